@@ -1,0 +1,286 @@
+#include "data/KvPgDataBase.h"
+
+#include "data/KvPgLib.h"
+
+#include <QtCore/QStringDecoder>
+
+namespace {
+const char *const kNoHandle = "Handle de connexion PostgreSQL non alloué.";
+
+QString Tr(const char *utf8) { return QString::fromUtf8(utf8); }
+
+PGTransactionStatusType ServerState(PGconn *conn)
+{
+    return conn ? Pq.PQtransactionStatus(conn) : PQTRANS_UNKNOWN;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+EKvPostgreSQLError EKvPostgreSQLError::CreateResultat(const PGresult *res, const QString &message)
+{
+    EKvPostgreSQLError e(message);
+    if (res && Pq.PQresultErrorField) {
+        const char *state = Pq.PQresultErrorField(res, PG_DIAG_SQLSTATE);
+        if (state)
+            e.FSqlState = QString::fromLatin1(state);
+    }
+    return e;
+}
+
+// ---------------------------------------------------------------------------------------------
+TKvPgDataBase::TKvPgDataBase(QObject *owner) : TCustomConnection(owner) {}
+
+TKvPgDataBase::~TKvPgDataBase()
+{
+    try {
+        if (GetConnected())
+            SetConnected(false);
+        else if (FConn)
+            DoDisconnect();
+    } catch (...) {
+    }
+}
+
+QString TKvPgDataBase::QuoteConnValue(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    v.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+QByteArray TKvPgDataBase::BuildConnString() const
+{
+    QStringList parts;
+    if (!FHost.isEmpty())
+        parts << QStringLiteral("host=") + QuoteConnValue(FHost);
+    if (FPort > 0)
+        parts << QStringLiteral("port=") + QString::number(FPort);
+    if (!FDatabaseName.isEmpty())
+        parts << QStringLiteral("dbname=") + QuoteConnValue(FDatabaseName);
+    if (!FUserName.isEmpty())
+        parts << QStringLiteral("user=") + QuoteConnValue(FUserName);
+    if (!FPassword.isEmpty())
+        parts << QStringLiteral("password=") + QuoteConnValue(FPassword);
+    parts << QStringLiteral("client_encoding='UTF8'");
+    for (const QString &raw : FParametres) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            parts << line;
+            continue;
+        }
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))
+            parts << key + QLatin1Char('=') + value;
+        else
+            parts << key + QLatin1Char('=') + QuoteConnValue(value);
+    }
+    return parts.join(QLatin1Char(' ')).trimmed().toUtf8();
+}
+
+void TKvPgDataBase::DoConnect()
+{
+    if (FConn)
+        return;
+    LoadLibpq();
+    FConn = Pq.PQconnectdb(BuildConnString().constData());
+    auto fail = [this] {
+        Pq.PQfinish(FConn);
+        FConn = nullptr;
+    };
+    if (!FConn)
+        throw EKvPostgreSQLError(Tr(kNoHandle));
+    if (Pq.PQstatus(FConn) != CONNECTION_OK) {
+        const QString text = PgErrorToString(Pq.PQerrorMessage(FConn));
+        fail();
+        throw EKvPostgreSQLError(text.isEmpty() ? Tr(kNoHandle) : text);
+    }
+    if (Pq.PQsetClientEncoding(FConn, "UTF8") != 0) {
+        const QString text = PgErrorToString(Pq.PQerrorMessage(FConn));
+        fail();
+        throw EKvPostgreSQLError(text.isEmpty() ? Tr(kNoHandle) : text);
+    }
+}
+
+void TKvPgDataBase::DoDisconnect()
+{
+    FTableOidCache.clear();
+    FCompteurTransaction = 0;
+    if (FConn) {
+        Pq.PQfinish(FConn);
+        FConn = nullptr;
+    }
+}
+
+bool TKvPgDataBase::GetConnected() { return FConn && Pq.PQstatus(FConn) == CONNECTION_OK; }
+
+bool TKvPgDataBase::ConnectionLost() const { return FConn && Pq.PQstatus(FConn) == CONNECTION_BAD; }
+
+bool TKvPgDataBase::ConnectionShutDown() const { return !FConn || Pq.PQstatus(FConn) == CONNECTION_BAD; }
+
+// ---------------------------------------------------------------------------------------------
+bool TKvPgDataBase::ExecCommand(PGconn *conn, const QByteArray &sql)
+{
+    if (!conn || !Pq.PQexec)
+        return false;
+    PGresult *res = Pq.PQexec(conn, sql.constData());
+    if (!res)
+        return false;
+    const ExecStatusType st = Pq.PQresultStatus(res);
+    Pq.PQclear(res);
+    return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+}
+
+void TKvPgDataBase::ExecuteDirect(const QString &sql)
+{
+    if (!Connected())
+        SetConnected(true);
+    PGresult *res = Pq.PQexec(FConn, sql.toUtf8().constData());
+    if (!res) {
+        CheckError();
+        return;
+    }
+    const ExecStatusType st = Pq.PQresultStatus(res);
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+        Pq.PQclear(res);
+        return;
+    }
+    EKvPostgreSQLError e = EKvPostgreSQLError::CreateResultat(res, PgErrorToString(Pq.PQresultErrorMessage(res)));
+    Pq.PQclear(res);
+    CheckIntransactionError();
+    throw e;
+}
+
+QString TKvPgDataBase::PgErrorToString(const char *err)
+{
+    if (!err || !*err)
+        return QString();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(QByteArrayView(err));
+    if (!utf8.hasError())
+        return text;
+    return QString::fromLatin1(err);
+}
+
+void TKvPgDataBase::CheckError()
+{
+    if (!FConn)
+        throw EKvPostgreSQLError(Tr(kNoHandle));
+    const QString text = PgErrorToString(Pq.PQerrorMessage(FConn));
+    if (!text.isEmpty())
+        throw EKvPostgreSQLError(text);
+}
+
+void TKvPgDataBase::CheckError(const TpgProc &proc)
+{
+    if (!FConn)
+        throw EKvPostgreSQLError(Tr(kNoHandle));
+    const QString text = PgErrorToString(Pq.PQerrorMessage(FConn));
+    if (proc)
+        proc();
+    if (!text.isEmpty())
+        throw EKvPostgreSQLError(text);
+}
+
+void TKvPgDataBase::CheckIntransactionError()
+{
+    if (FConn && Pq.PQtransactionStatus(FConn) == PQTRANS_INERROR && FCompteurTransaction == 0)
+        ExecCommand(FConn, "ROLLBACK");
+}
+
+// ---------------------------------------------------------------------------------------------
+void TKvPgDataBase::BeginTransaction()
+{
+    if (!Connected())
+        SetConnected(true);
+    const PGTransactionStatusType st = ServerState(FConn);
+    if (st == PQTRANS_IDLE && FCompteurTransaction == 0) {
+        if (!ExecCommand(FConn, "BEGIN"))
+            CheckError();
+        ++FCompteurTransaction;
+        return;
+    }
+    if (st == PQTRANS_INTRANS && FCompteurTransaction >= 1) {
+        ++FCompteurTransaction;
+        return;
+    }
+    if (st == PQTRANS_INERROR)
+        throw EKvPostgreSQLError(Tr("Transaction en erreur dans PostgreSQL (nécessite un ROLLBACK)."));
+    if (st == PQTRANS_UNKNOWN)
+        throw EKvPostgreSQLError(Tr("État de la transaction indéterminé ou connexion rompue."));
+    throw EKvPostgreSQLError(
+        Tr("État de transaction inattendu (%1) avec compteur=%2").arg(int(st)).arg(FCompteurTransaction));
+}
+
+void TKvPgDataBase::EndTransaction()
+{
+    if (FCompteurTransaction < 1)
+        throw EKvPostgreSQLError(Tr("EndTransaction appelé sans BeginTransaction correspondant."));
+    switch (ServerState(FConn)) {
+    case PQTRANS_ACTIVE:
+    case PQTRANS_INTRANS:
+        --FCompteurTransaction;
+        if (FCompteurTransaction == 0 && !ExecCommand(FConn, "COMMIT"))
+            CheckError([this] { ExecCommand(FConn, "ROLLBACK"); });
+        return;
+    case PQTRANS_IDLE:
+        FCompteurTransaction = 0;
+        throw EKvPostgreSQLError(Tr("Aucune transaction active sur le serveur."));
+    case PQTRANS_INERROR:
+        FCompteurTransaction = 0;
+        ExecCommand(FConn, "ROLLBACK");
+        throw EKvPostgreSQLError(Tr("Transaction en échec sur le serveur : validation impossible (ROLLBACK effectué)."));
+    default:
+        FCompteurTransaction = 0;
+        throw EKvPostgreSQLError(Tr("Connexion rompue ou état de transaction inconnu."));
+    }
+}
+
+void TKvPgDataBase::RollBackTransaction()
+{
+    if (!FConn || !Connected())
+        return;
+    const PGTransactionStatusType st = Pq.PQtransactionStatus(FConn);
+    if (st == PQTRANS_ACTIVE || st == PQTRANS_INTRANS || st == PQTRANS_INERROR) {
+        FCompteurTransaction = 0;
+        ExecCommand(FConn, "ROLLBACK");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+void TKvPgDataBase::SendOrCheck(const QByteArray &sql)
+{
+    if (!ExecCommand(FConn, sql))
+        CheckError();
+}
+
+void TKvPgDataBase::SavePoint(const QByteArray &name) { SendOrCheck("SAVEPOINT " + name); }
+void TKvPgDataBase::ReleaseSavePoint(const QByteArray &name) { SendOrCheck("RELEASE SAVEPOINT " + name); }
+void TKvPgDataBase::RollBackToSavePoint(const QByteArray &name) { SendOrCheck("ROLLBACK TO SAVEPOINT " + name); }
+
+QString TKvPgDataBase::GetTableName(Oid oid)
+{
+    if (oid == 0 || !Connected())
+        return QString();
+    const auto it = FTableOidCache.constFind(oid);
+    if (it != FTableOidCache.constEnd())
+        return it.value();
+    PGresult *res = Pq.PQexec(FConn, QByteArray("SELECT relname FROM pg_class WHERE oid = ") +
+                                         QByteArray::number(oid) + ";");
+    QString name;
+    bool ok = false;
+    if (res) {
+        if (Pq.PQresultStatus(res) == PGRES_TUPLES_OK && Pq.PQntuples(res) > 0) {
+            name = QString::fromUtf8(Pq.PQgetvalue(res, 0, 0));
+            ok = true;
+        }
+        Pq.PQclear(res);
+    }
+    if (ok)
+        FTableOidCache.insert(oid, name);
+    return name;
+}

@@ -1,0 +1,127 @@
+#pragma once
+// One PostgreSQL connection: connection string, nested transactions counted against the
+// server's own state, savepoints, simple commands and a cache of table names.
+
+#include "data/KvPgTypes.h"
+#include "platform/CustomConnection.h"
+#include "platform/Exception.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QStringList>
+#include <functional>
+
+// The data layer's error: the server's or the layer's text, and the SQLSTATE of a failed result.
+class EKvPostgreSQLError : public Exception {
+public:
+    explicit EKvPostgreSQLError(const QString &message) : Exception(message) {}
+    // The message stays as given (libpq's full formatted error text); the SQLSTATE is read from
+    // the result ('' without a result).
+    static EKvPostgreSQLError CreateResultat(const PGresult *res, const QString &message);
+
+    const QString &SqlState() const { return FSqlState; }
+    QString ClassName() const override { return QStringLiteral("EKvPostgreSQLError"); }
+
+private:
+    QString FSqlState;
+};
+
+using TpgProc = std::function<void()>;
+
+class TKvPgDataBase : public TCustomConnection {
+public:
+    explicit TKvPgDataBase(QObject *owner = nullptr);
+    ~TKvPgDataBase() override;
+
+    const QString &Host() const { return FHost; }
+    void SetHost(const QString &v) { FHost = v; }
+    int Port() const { return FPort; }
+    void SetPort(int v) { FPort = v; }
+    const QString &DatabaseName() const { return FDatabaseName; }
+    void SetDatabaseName(const QString &v) { FDatabaseName = v; }
+    const QString &UserName() const { return FUserName; }
+    void SetUserName(const QString &v) { FUserName = v; }
+    const QString &Password() const { return FPassword; }
+    void SetPassword(const QString &v) { FPassword = v; }
+    // Extra connection-string lines key=value.
+    const QStringList &Parametres() const { return FParametres; }
+    void SetParametres(const QStringList &lines) { FParametres = lines; }
+
+    PGconn *Handle() const { return FConn; }
+    int TransactionLevel() const { return FCompteurTransaction; }
+
+    QByteArray BuildConnString() const;
+    static QString QuoteConnValue(const QString &value);
+
+    // One simple command on a handle; true on COMMAND_OK or TUPLES_OK. Never raises.
+    static bool ExecCommand(PGconn *conn, const QByteArray &sql);
+    // One simple command on this connection (connecting first); rows are discarded.
+    void ExecuteDirect(const QString &sql);
+
+    static QString PgErrorToString(const char *err);
+    void CheckError();
+    void CheckError(const TpgProc &proc);
+    void CheckIntransactionError();
+
+    void BeginTransaction();
+    void EndTransaction();
+    void RollBackTransaction();
+    void Commit() { EndTransaction(); }
+    void Rollback() { RollBackTransaction(); }
+
+    void SavePoint(const QByteArray &name);
+    void ReleaseSavePoint(const QByteArray &name);
+    void RollBackToSavePoint(const QByteArray &name);
+
+    QString GetTableName(Oid oid);
+    void ClearTableCache() { FTableOidCache.clear(); }
+
+    bool ConnectionLost() const;
+    bool CheckConnectionLost() const { return ConnectionLost(); }
+    bool ConnectionShutDown() const;
+
+protected:
+    void DoConnect() override;
+    void DoDisconnect() override;
+    bool GetConnected() override;
+
+private:
+    void SendOrCheck(const QByteArray &sql);
+
+    QString FHost;
+    int FPort = 5432;
+    QString FDatabaseName;
+    QString FUserName;
+    QString FPassword;
+    PGconn *FConn = nullptr;
+    int FCompteurTransaction = 0;
+    QHash<Oid, QString> FTableOidCache;
+    QStringList FParametres;
+};
+
+// Runs BeginTransaction now and RollBackTransaction on destruction unless Commit() was called:
+// the exception-safe form of a unit of work.
+class TKvPgTransaction {
+public:
+    explicit TKvPgTransaction(TKvPgDataBase &db) : FDb(db) { FDb.BeginTransaction(); }
+    ~TKvPgTransaction()
+    {
+        if (!FDone) {
+            try {
+                FDb.RollBackTransaction();
+            } catch (...) {
+            }
+        }
+    }
+    void Commit()
+    {
+        FDone = true;
+        FDb.EndTransaction();
+    }
+    TKvPgTransaction(const TKvPgTransaction &) = delete;
+    TKvPgTransaction &operator=(const TKvPgTransaction &) = delete;
+
+private:
+    TKvPgDataBase &FDb;
+    bool FDone = false;
+};

@@ -1,0 +1,20 @@
+#include "platform/CustomConnection.h"
+
+void TCustomConnection::SetConnected(bool value)
+{
+    if (value == GetConnected())
+        return;
+    if (value) {
+        if (BeforeConnect)
+            BeforeConnect(this);
+        DoConnect();
+        if (AfterConnect)
+            AfterConnect(this);
+    } else {
+        if (BeforeDisconnect)
+            BeforeDisconnect(this);
+        DoDisconnect();
+        if (AfterDisconnect)
+            AfterDisconnect(this);
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The root of every error the system raises: a French message shown to the user.
+
+#include <QtCore/QString>
+#include <QtCore/QByteArray>
+#include <exception>
+
+class Exception : public std::exception {
+public:
+    explicit Exception(const QString &message) : FMessage(message) {}
+    ~Exception() override = default;
+
+    const QString &Message() const { return FMessage; }
+    void SetMessage(const QString &message) { FMessage = message; FUtf8.clear(); }
+
+    // The class name shown in the error log ("Error Class: ").
+    virtual QString ClassName() const { return QStringLiteral("Exception"); }
+
+    const char *what() const noexcept override;
+
+private:
+    QString FMessage;
+    mutable QByteArray FUtf8;
+};
+
+// An operating-system call failed; the message holds the system's text.
+class EOSError : public Exception {
+public:
+    EOSError(int errorCode, const QString &message) : Exception(message), FErrorCode(errorCode) {}
+    int ErrorCode() const { return FErrorCode; }
+    QString ClassName() const override { return QStringLiteral("EOSError"); }
+
+private:
+    int FErrorCode;
+};

@@ -1,0 +1,245 @@
+#include "data/KvPgDataBase.h"
+#include "data/KvPgLib.h"
+#include "tests/support/PgTest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DataBase : public PgDatabaseTest {
+protected:
+    static PGTransactionStatusType State(TKvPgDataBase &db) { return Pq.PQtransactionStatus(db.Handle()); }
+
+    // One value of a simple query, as text.
+    static QString Scalar(TKvPgDataBase &db, const char *sql)
+    {
+        PGresult *r = Pq.PQexec(db.Handle(), sql);
+        QString v = Pq.PQresultStatus(r) == PGRES_TUPLES_OK ? QString::fromUtf8(Pq.PQgetvalue(r, 0, 0))
+                                                             : QStringLiteral("<error>");
+        Pq.PQclear(r);
+        return v;
+    }
+
+    static QString ExpectPgError(const std::function<void()> &f)
+    {
+        try {
+            f();
+        } catch (const EKvPostgreSQLError &e) {
+            return e.Message();
+        }
+        ADD_FAILURE() << "EKvPostgreSQLError expected";
+        return {};
+    }
+};
+
+TEST_F(DataBase, ConnectsWithUtf8AndDisconnects)
+{
+    auto db = Connect();
+    ASSERT_TRUE(db->Connected());
+    EXPECT_EQ(Scalar(*db, "SHOW client_encoding"), QStringLiteral("UTF8"));
+    EXPECT_EQ(Scalar(*db, "SELECT 'été'"), QStringLiteral("été"));
+    db->SetConnected(false);
+    EXPECT_EQ(db->Handle(), nullptr);
+}
+
+TEST_F(DataBase, EventsRunAroundConnectAndDisconnect)
+{
+    auto db = Connect(false);
+    QStringList seen;
+    db->BeforeConnect = [&](TCustomConnection *) { seen << "bc"; };
+    db->AfterConnect = [&](TCustomConnection *) { seen << "ac"; };
+    db->BeforeDisconnect = [&](TCustomConnection *) { seen << "bd"; };
+    db->AfterDisconnect = [&](TCustomConnection *) { seen << "ad"; };
+    db->SetConnected(true);
+    db->SetConnected(true); // already connected: nothing
+    db->SetConnected(false);
+    db->SetConnected(false);
+    EXPECT_EQ(seen, QStringList({"bc", "ac", "bd", "ad"}));
+}
+
+TEST_F(DataBase, NestedTransactionsCommitOnlyAtTheOuterLevel)
+{
+    auto db = Connect();
+    auto other = Connect();
+    db->ExecuteDirect("CREATE TABLE nest(v int)");
+
+    db->BeginTransaction();
+    db->BeginTransaction(); // nothing sent: already inside
+    EXPECT_EQ(db->TransactionLevel(), 2);
+    db->ExecuteDirect("INSERT INTO nest VALUES (1)");
+    db->EndTransaction(); // inner end: nothing sent, still open
+    EXPECT_EQ(db->TransactionLevel(), 1);
+    EXPECT_EQ(State(*db), PQTRANS_INTRANS);
+    EXPECT_EQ(Scalar(*other, "SELECT count(*) FROM nest"), QStringLiteral("0"));
+    db->EndTransaction();
+    EXPECT_EQ(db->TransactionLevel(), 0);
+    EXPECT_EQ(State(*db), PQTRANS_IDLE);
+    EXPECT_EQ(Scalar(*other, "SELECT count(*) FROM nest"), QStringLiteral("1"));
+}
+
+TEST_F(DataBase, RollbackAtAnyLevelEndsTheWholeTransaction)
+{
+    auto db = Connect();
+    db->ExecuteDirect("CREATE TABLE rb(v int)");
+    db->BeginTransaction();
+    db->ExecuteDirect("INSERT INTO rb VALUES (1)");
+    db->BeginTransaction();
+    db->RollBackTransaction();
+    EXPECT_EQ(db->TransactionLevel(), 0);
+    EXPECT_EQ(State(*db), PQTRANS_IDLE);
+    EXPECT_EQ(Scalar(*db, "SELECT count(*) FROM rb"), QStringLiteral("0"));
+
+    // on an idle server nothing is sent and the counter is untouched
+    db->RollBackTransaction();
+    EXPECT_EQ(State(*db), PQTRANS_IDLE);
+}
+
+TEST_F(DataBase, EndOnAFailedTransactionRollsBackWithItsMessage)
+{
+    auto db = Connect();
+    db->BeginTransaction();
+    EXPECT_THROW(db->ExecuteDirect("SELECT 1/0"), EKvPostgreSQLError);
+    EXPECT_EQ(State(*db), PQTRANS_INERROR); // inside a unit of work the caller decides
+    EXPECT_EQ(ExpectPgError([&] { db->BeginTransaction(); }),
+              QStringLiteral("Transaction en erreur dans PostgreSQL (nécessite un ROLLBACK)."));
+    EXPECT_EQ(db->TransactionLevel(), 1);
+    EXPECT_EQ(ExpectPgError([&] { db->EndTransaction(); }),
+              QStringLiteral("Transaction en échec sur le serveur : validation impossible (ROLLBACK effectué)."));
+    EXPECT_EQ(db->TransactionLevel(), 0);
+    EXPECT_EQ(State(*db), PQTRANS_IDLE);
+}
+
+TEST_F(DataBase, CommitRefusedByADeferredConstraintRaisesAfterRollback)
+{
+    auto db = Connect();
+    db->ExecuteDirect("CREATE TABLE parent(id int PRIMARY KEY);"
+                      "CREATE TABLE child(id int REFERENCES parent DEFERRABLE INITIALLY DEFERRED)");
+    db->BeginTransaction();
+    db->ExecuteDirect("INSERT INTO child VALUES (42)");
+    const QString msg = ExpectPgError([&] { db->EndTransaction(); });
+    EXPECT_TRUE(msg.contains(QStringLiteral("child"))) << msg.toStdString();
+    EXPECT_EQ(db->TransactionLevel(), 0);
+    EXPECT_EQ(State(*db), PQTRANS_IDLE);
+    EXPECT_EQ(Scalar(*db, "SELECT count(*) FROM child"), QStringLiteral("0"));
+}
+
+TEST_F(DataBase, EndWhenTheServerIsIdleOrUnexpectedStates)
+{
+    auto db = Connect();
+    db->BeginTransaction();
+    db->ExecuteDirect("COMMIT"); // someone ended the transaction behind our back
+    EXPECT_EQ(ExpectPgError([&] { db->EndTransaction(); }), QStringLiteral("Aucune transaction active sur le serveur."));
+    EXPECT_EQ(db->TransactionLevel(), 0);
+
+    db->ExecuteDirect("BEGIN"); // server inside, counter 0
+    EXPECT_EQ(ExpectPgError([&] { db->BeginTransaction(); }),
+              QStringLiteral("État de transaction inattendu (2) avec compteur=0"));
+    db->ExecuteDirect("ROLLBACK");
+}
+
+TEST_F(DataBase, GuardRollsBackUnlessCommitted)
+{
+    auto db = Connect();
+    db->ExecuteDirect("CREATE TABLE g(v int)");
+    try {
+        TKvPgTransaction tr(*db);
+        db->ExecuteDirect("INSERT INTO g VALUES (1)");
+        throw Exception(QStringLiteral("boom"));
+    } catch (const Exception &) {
+    }
+    EXPECT_EQ(Scalar(*db, "SELECT count(*) FROM g"), QStringLiteral("0"));
+    {
+        TKvPgTransaction tr(*db);
+        db->ExecuteDirect("INSERT INTO g VALUES (1)");
+        tr.Commit();
+    }
+    EXPECT_EQ(Scalar(*db, "SELECT count(*) FROM g"), QStringLiteral("1"));
+}
+
+TEST_F(DataBase, SavePoints)
+{
+    auto db = Connect();
+    db->ExecuteDirect("CREATE TABLE sp(v int)");
+    db->BeginTransaction();
+    db->ExecuteDirect("INSERT INTO sp VALUES (1)");
+    db->SavePoint("avant");
+    db->ExecuteDirect("INSERT INTO sp VALUES (2)");
+    db->RollBackToSavePoint("avant");
+    db->ReleaseSavePoint("avant");
+    db->EndTransaction();
+    EXPECT_EQ(Scalar(*db, "SELECT string_agg(v::text, ',') FROM sp"), QStringLiteral("1"));
+    // outside a transaction the server refuses and its text is raised
+    EXPECT_THROW(db->ReleaseSavePoint("nulle_part"), EKvPostgreSQLError);
+}
+
+TEST_F(DataBase, ExecuteDirectDiscardsRowsAndKeepsTheSqlState)
+{
+    auto db = Connect();
+    EXPECT_NO_THROW(db->ExecuteDirect("SELECT generate_series(1, 10)"));
+    try {
+        db->ExecuteDirect("SELECT * FROM table_absente");
+        FAIL();
+    } catch (const EKvPostgreSQLError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("42P01"));
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("table_absente")));
+    }
+    // outside a unit of work a failed statement does not leave the connection in error
+    EXPECT_EQ(State(*db), PQTRANS_IDLE);
+}
+
+TEST_F(DataBase, TableNamesAreCachedPerConnection)
+{
+    auto db = Connect();
+    db->ExecuteDirect("CREATE TABLE nom_cache(v int)");
+    const Oid oid = Scalar(*db, "SELECT 'nom_cache'::regclass::oid").toUInt();
+    EXPECT_EQ(db->GetTableName(0), QString());
+    EXPECT_EQ(db->GetTableName(oid), QStringLiteral("nom_cache"));
+    db->ExecuteDirect("ALTER TABLE nom_cache RENAME TO nom_nouveau");
+    EXPECT_EQ(db->GetTableName(oid), QStringLiteral("nom_cache")); // from the cache, no query
+    db->ClearTableCache();
+    EXPECT_EQ(db->GetTableName(oid), QStringLiteral("nom_nouveau"));
+    EXPECT_EQ(db->GetTableName(4000000000u), QString());
+}
+
+TEST_F(DataBase, LostConnectionIsSeenAndReleased)
+{
+    auto db = Connect();
+    auto admin = Connect();
+    const QString pid = Scalar(*db, "SELECT pg_backend_pid()");
+    Scalar(*admin, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid).toUtf8().constData());
+    // the client learns of it at its next command
+    EXPECT_THROW(db->ExecuteDirect("SELECT 1"), EKvPostgreSQLError);
+    EXPECT_TRUE(db->ConnectionLost());
+    EXPECT_TRUE(db->ConnectionShutDown());
+    EXPECT_FALSE(db->Connected());
+    EXPECT_EQ(ExpectPgError([&] { db->BeginTransaction(); }).isEmpty(), false);
+    db.reset(); // releases the dead handle
+}
+
+TEST(Libpq, TableBindsNamesAndLoadsOnce)
+{
+    EXPECT_TRUE(LoadLibpq());
+    EXPECT_TRUE(LoadLibpq());
+    EXPECT_EQ(LibpqEntryCount(), 121);
+    EXPECT_NE(LibpqEntry("PQconnectdb"), nullptr);
+    EXPECT_EQ(LibpqEntry("PQexec"), reinterpret_cast<void *>(Pq.PQexec));
+}
+
+TEST(Libpq, MissingLibraryRaisesTheFrenchMessage)
+{
+    // a second loader instance is not possible; check the message through a bogus path only when
+    // the library is not loaded yet in this process
+    if (LibpqLoaded())
+        UnloadLibpq();
+    try {
+        LoadLibpq(QStringLiteral("/nonexistent/libpq.so"));
+        FAIL();
+    } catch (const EOSError &e) {
+        EXPECT_TRUE(e.Message().contains(
+            QStringLiteral("Impossible de charger la bibliothèque PostgreSQL : /nonexistent/libpq.so")));
+    }
+    EXPECT_FALSE(LibpqLoaded());
+    EXPECT_TRUE(LoadLibpq());
+}
+
+} // namespace

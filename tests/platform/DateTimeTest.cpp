@@ -1,0 +1,44 @@
+#include "platform/DateTime.h"
+
+#include <QtCore/QDateTime>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DateTime, KnownDays)
+{
+    EXPECT_DOUBLE_EQ(DateTime::EncodeDate(1899, 12, 30), 0.0);
+    EXPECT_DOUBLE_EQ(DateTime::EncodeDate(2000, 1, 1), 36526.0);
+    EXPECT_DOUBLE_EQ(DateTime::EncodeDate(1970, 1, 1), 25569.0);
+    EXPECT_DOUBLE_EQ(DateTime::EncodeDateTime(2000, 1, 1, 12, 0, 0), 36526.5);
+}
+
+TEST(DateTime, DecodeKeepsMillisecondsAndCarriesAtMidnight)
+{
+    const TDateTime v = DateTime::EncodeDateTime(2024, 2, 29, 23, 59, 59, 999);
+    const DateTime::Parts p = DateTime::Decode(v);
+    EXPECT_EQ(p.year, 2024);
+    EXPECT_EQ(p.month, 2);
+    EXPECT_EQ(p.day, 29);
+    EXPECT_EQ(p.hour, 23);
+    EXPECT_EQ(p.minute, 59);
+    EXPECT_EQ(p.second, 59);
+    EXPECT_EQ(p.msec, 999);
+
+    // a value a hair below midnight rounds to the next day, not to 24:00
+    const DateTime::Parts q = DateTime::Decode(DateTime::EncodeDate(2024, 3, 1) - 1e-10);
+    EXPECT_EQ(q.day, 1);
+    EXPECT_EQ(q.month, 3);
+    EXPECT_EQ(q.hour, 0);
+}
+
+TEST(DateTime, WallMillisecondsRoundTrip)
+{
+    const TDateTime v = DateTime::EncodeDateTime(2031, 7, 14, 8, 30, 15, 250);
+    const int64_t ms = DateTime::ToWallMsecs(v);
+    EXPECT_EQ(ms, QDateTime(QDate(2031, 7, 14), QTime(8, 30, 15, 250), Qt::UTC).toMSecsSinceEpoch());
+    EXPECT_NEAR(DateTime::FromWallMsecs(ms), v, 1e-9);
+    EXPECT_EQ(DateTime::ToQDateTime(v), QDateTime(QDate(2031, 7, 14), QTime(8, 30, 15, 250)));
+}
+
+} // namespace

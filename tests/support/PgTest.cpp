@@ -1,0 +1,163 @@
+#include "tests/support/PgTest.h"
+
+#include "data/KvPgDataBase.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
+#include <QtCore/QThread>
+#include <cstdlib>
+
+namespace VelmorTest {
+
+namespace {
+QString Env(const char *name) { return QString::fromLocal8Bit(qgetenv(name)); }
+
+QString gTemplate;
+bool gOwnTemplate = false;
+int gCounter = 0;
+
+struct TemplateCleanup {
+    ~TemplateCleanup()
+    {
+        if (gOwnTemplate) {
+            try {
+                DropDatabase(gTemplate);
+            } catch (...) {
+            }
+        }
+    }
+} gTemplateCleanup;
+} // namespace
+
+bool Server(ServerParams &out, QString &why)
+{
+    out.host = Env("VELMOR_PGHOST");
+    out.port = Env("VELMOR_PGPORT").toInt();
+    out.user = Env("VELMOR_PGUSER");
+    if (out.host.isEmpty() || out.port <= 0 || out.user.isEmpty()) {
+        why = QStringLiteral("VELMOR_PGHOST, VELMOR_PGPORT and VELMOR_PGUSER are not set: database tests need the "
+                             "private cluster (run scripts/test, or eval \"$(scripts/pg-local env DIR)\"); "
+                             "set VELMOR_SKIP_DB=1 to skip them on purpose");
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<TKvPgDataBase> Connection(const QString &database, bool connect)
+{
+    ServerParams p;
+    QString why;
+    if (!Server(p, why))
+        throw Exception(why);
+    auto db = std::make_unique<TKvPgDataBase>();
+    db->SetHost(p.host);
+    db->SetPort(p.port);
+    db->SetUserName(p.user);
+    db->SetDatabaseName(database);
+    db->SetParametres({QStringLiteral("application_name=velmor-tests")});
+    if (connect)
+        db->SetConnected(true);
+    return db;
+}
+
+void AdminExec(const QString &database, const QString &sql)
+{
+    Connection(database)->ExecuteDirect(sql);
+}
+
+QString TemplateDatabase()
+{
+    if (!gTemplate.isEmpty())
+        return gTemplate;
+    const QString given = Env("VELMOR_TEMPLATE_DB");
+    if (!given.isEmpty())
+        return gTemplate = given;
+    // Run directly, outside scripts/test: build a template of our own for this process.
+    const QString name = QStringLiteral("velmor_tpl_%1").arg(QCoreApplication::applicationPid());
+    QString source = Env("VELMOR_SOURCE_DIR");
+    if (source.isEmpty())
+        source = QStringLiteral(VELMOR_SOURCE_DIR);
+    QProcess load;
+    load.start(source + QStringLiteral("/sql/load"), {QStringLiteral("dossier"), name});
+    if (!load.waitForFinished(120000) || load.exitCode() != 0)
+        throw Exception(QStringLiteral("sql/load dossier failed: ") + QString::fromLocal8Bit(load.readAllStandardError()));
+    gOwnTemplate = true;
+    return gTemplate = name;
+}
+
+QString CreateDossierDatabase(const QString &stem)
+{
+    const QString tpl = TemplateDatabase();
+    const QString name = QStringLiteral("t_%1_%2_%3")
+                             .arg(stem.toLower().left(30))
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(++gCounter);
+    const QString sql = QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(name, tpl);
+    // Another test process copying the same template at the same moment makes the server refuse
+    // for a short while ("being accessed by other users"): try again.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            AdminExec(QStringLiteral("postgres"), sql);
+            return name;
+        } catch (const EKvPostgreSQLError &e) {
+            if (attempt >= 50 || e.SqlState() != QLatin1String("55006"))
+                throw;
+            QThread::msleep(100);
+        }
+    }
+}
+
+void DropDatabase(const QString &name)
+{
+    AdminExec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+}
+
+} // namespace VelmorTest
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+QString gSuiteDb;
+QString gSuiteError;
+} // namespace
+
+void PgDatabaseTest::SetUpTestSuite()
+{
+    gSuiteDb.clear();
+    gSuiteError.clear();
+    VelmorTest::ServerParams p;
+    if (!VelmorTest::Server(p, gSuiteError))
+        return;
+    try {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_suite();
+        gSuiteDb = VelmorTest::CreateDossierDatabase(QString::fromLatin1(info ? info->name() : "suite"));
+    } catch (const Exception &e) {
+        gSuiteError = e.Message();
+    }
+}
+
+void PgDatabaseTest::TearDownTestSuite()
+{
+    if (!gSuiteDb.isEmpty()) {
+        try {
+            VelmorTest::DropDatabase(gSuiteDb);
+        } catch (...) {
+        }
+        gSuiteDb.clear();
+    }
+}
+
+void PgDatabaseTest::SetUp()
+{
+    if (gSuiteDb.isEmpty()) {
+        if (qgetenv("VELMOR_SKIP_DB") == "1")
+            GTEST_SKIP() << "database tests skipped (VELMOR_SKIP_DB=1)";
+        FAIL() << gSuiteError.toStdString();
+    }
+}
+
+const QString &PgDatabaseTest::DbName() { return gSuiteDb; }
+
+std::unique_ptr<TKvPgDataBase> PgDatabaseTest::Connect(bool connect)
+{
+    return VelmorTest::Connection(gSuiteDb, connect);
+}

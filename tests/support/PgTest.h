@@ -1,0 +1,52 @@
+#pragma once
+// Test support for suites that need a real PostgreSQL server (the private cluster that
+// scripts/test starts). Each suite gets a fresh dossier database copied from the template.
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QString>
+#include <memory>
+
+class TKvPgDataBase;
+
+namespace VelmorTest {
+
+// Where the private cluster is, from the variables of `scripts/pg-local env`.
+struct ServerParams {
+    QString host;
+    int port = 0;
+    QString user;
+};
+
+// False with a reason when the variables are missing. Database tests then fail (or are skipped
+// when VELMOR_SKIP_DB=1 asks so explicitly).
+bool Server(ServerParams &out, QString &why);
+
+// The name of the template dossier database (made once per run).
+QString TemplateDatabase();
+
+// A new database copied from the template; the caller drops it.
+QString CreateDossierDatabase(const QString &stem);
+void DropDatabase(const QString &name);
+
+// A connection to `database` as the cluster's superuser (not yet connected when connect=false).
+std::unique_ptr<TKvPgDataBase> Connection(const QString &database, bool connect = true);
+
+// Runs one simple command as superuser on a database; raises on failure.
+void AdminExec(const QString &database, const QString &sql);
+
+} // namespace VelmorTest
+
+// Base of test fixtures that work on a fresh dossier database, one per test suite.
+class PgDatabaseTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+protected:
+    void SetUp() override;
+    // The suite's database.
+    static const QString &DbName();
+    // A new superuser connection to the suite's database.
+    static std::unique_ptr<TKvPgDataBase> Connect(bool connect = true);
+};

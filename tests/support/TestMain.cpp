@@ -1,0 +1,11 @@
+// The tests' main: one Qt application object for the whole run, then GoogleTest.
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
