@@ -46,12 +46,18 @@ function(velmor_link_areas target scope)
     endforeach()
 endfunction()
 
-# One GoogleTest executable per area folder of tests/, every .cpp in it.
+# One GoogleTest executable per area folder of tests/, every .cpp in it. GUI makes its main
+# create a QApplication (widget tests run offscreen) instead of a QCoreApplication.
 function(velmor_test_area name)
-    cmake_parse_arguments(ARG "" "" "AREAS;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "" "AREAS;LIBS" ${ARGN})
     file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     add_executable(test_${name} ${_srcs})
     target_compile_options(test_${name} PRIVATE ${VELMOR_WARNINGS})
+    if(ARG_GUI)
+        target_link_libraries(test_${name} PRIVATE velmor_test_main_gui)
+    else()
+        target_link_libraries(test_${name} PRIVATE velmor_test_main)
+    endif()
     target_link_libraries(test_${name} PRIVATE velmor_test_support ${ARG_LIBS})
     velmor_link_areas(test_${name} PRIVATE ${ARG_AREAS})
     velmor_pch(test_${name})
