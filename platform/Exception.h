@@ -33,3 +33,10 @@ public:
 private:
     int FErrorCode;
 };
+
+// A value could not be converted to the type asked for (a malformed GUID, number or date text).
+class EConvertError : public Exception {
+public:
+    explicit EConvertError(const QString &message) : Exception(message) {}
+    QString ClassName() const override { return QStringLiteral("EConvertError"); }
+};

@@ -1,0 +1,413 @@
+// Reading speed of the statement layer against raw libpq and two other clients.
+//
+// Reads one 1,000,000-row result (int4, int8, numeric(15,2), text, timestamptz, uuid, bool) into
+// typed values through: (a) TKvPgSql's readers, (b) libpq binary results decoded by hand,
+// (c) libpq text results parsed by hand, (d) libpqxx, (e) Qt's QPSQL driver; then runs 10,000
+// single-row prepared executions through TKvPgSql and through raw PQexecPrepared. Prints each
+// best-of-N time and its ratio to (b). Arguments: [rounds, default 3] ["single": skip the bulk read].
+//
+// Needs the private cluster's variables (scripts/pg-local env DIR). The rows are made once in the
+// database "velmor_bench" of that cluster.
+
+#include "data/KvPgBinary.h"
+#include "data/KvPgDataBase.h"
+#include "data/KvPgSql.h"
+
+#include <libpq-fe.h>
+#include <pqxx/pqxx>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlQuery>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRows = 1000000;
+constexpr int kSingle = 10000;
+const char *const kBulkSql = "SELECT i4, i8, amount, label, at, id, flag FROM velmor_bench_rows ORDER BY i4";
+const char *const kOneSql = "SELECT i4, i8, amount, label, at, id, flag FROM velmor_bench_rows WHERE i4 = $1";
+
+QString Env(const char *name, const char *def = "")
+{
+    const char *v = std::getenv(name);
+    return QString::fromLocal8Bit(v && *v ? v : def);
+}
+
+std::string ConnString(const char *db)
+{
+    return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4 client_encoding=UTF8")
+        .arg(Env("VELMOR_PGHOST", "127.0.0.1"), Env("VELMOR_PGPORT", "5432"), Env("VELMOR_PGUSER", "postgres"),
+             QString::fromLatin1(db))
+        .toStdString();
+}
+
+// What every variant folds its typed values into, so that none can skip work and all can be
+// compared.
+struct Sum {
+    int64_t ints = 0;
+    double amounts = 0;
+    int64_t textChars = 0;
+    double dates = 0;
+    uint32_t guids = 0;
+    int64_t flags = 0;
+    int64_t rows = 0;
+
+    void Add(int32_t i4, int64_t i8, double amount, const QString &label, TDateTime at, const TGUID &id, bool flag)
+    {
+        ints += i4 + i8;
+        amounts += amount;
+        textChars += label.size();
+        dates += at;
+        guids ^= id.D1 ^ id.D4[7];
+        flags += flag;
+        ++rows;
+    }
+    bool SameAs(const Sum &o) const
+    {
+        auto close = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(a)); };
+        return ints == o.ints && close(amounts, o.amounts) && textChars == o.textChars && close(dates, o.dates) &&
+               guids == o.guids && flags == o.flags && rows == o.rows;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Text forms, for the text-result clients.
+
+int Hex(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+TGUID GuidFromText(const char *p)
+{
+    uint8_t d[16];
+    int n = 0;
+    for (; *p && n < 32; ++p) {
+        if (*p == '-')
+            continue;
+        if (n % 2 == 0)
+            d[n / 2] = uint8_t(Hex(*p) << 4);
+        else
+            d[n / 2] |= uint8_t(Hex(*p));
+        ++n;
+    }
+    return PgRawToGuid(reinterpret_cast<const char *>(d));
+}
+
+int Num(const char *&p, int digits)
+{
+    int v = 0;
+    for (int i = 0; i < digits; ++i)
+        v = v * 10 + (*p++ - '0');
+    return v;
+}
+
+// "yyyy-mm-dd hh:mm:ss[.ffffff]+hh" with the session in UTC.
+TDateTime TimestampTzFromText(const char *p)
+{
+    const int y = Num(p, 4);
+    ++p;
+    const int mo = Num(p, 2);
+    ++p;
+    const int d = Num(p, 2);
+    ++p;
+    const int h = Num(p, 2);
+    ++p;
+    const int mi = Num(p, 2);
+    ++p;
+    const int s = Num(p, 2);
+    double frac = 0;
+    if (*p == '.') {
+        ++p;
+        double scale = 0.1;
+        while (*p >= '0' && *p <= '9') {
+            frac += (*p++ - '0') * scale;
+            scale /= 10;
+        }
+    }
+    const TDateTime utc = DateTime::EncodeDate(y, mo, d) + ((h * 60.0 + mi) * 60.0 + s + frac) / 86400.0;
+    return UtcToLocalDateTime(utc);
+}
+
+// ---------------------------------------------------------------------------------------------
+Sum ReadKvPgSql(TKvPgDataBase &db)
+{
+    Sum sum;
+    std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(&db, kBulkSql));
+    q->Execute();
+    while (!q->Eof()) {
+        sum.Add(q->AsInt32(0), q->AsInt64(1), q->AsNumeric(2), q->AsString(3), q->AsDateTime(4), q->AsUuid(5),
+                q->AsBoolean(6));
+        q->Next();
+    }
+    return sum;
+}
+
+Sum ReadKvPgSqlByName(TKvPgDataBase &db)
+{
+    Sum sum;
+    std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(&db, kBulkSql));
+    q->Execute();
+    const QString i4 = "i4", i8 = "i8", amount = "amount", label = "label", at = "at", id = "id", flag = "flag";
+    while (!q->Eof()) {
+        sum.Add(q->AsInt32(i4), q->AsInt64(i8), q->AsNumeric(amount), q->AsString(label), q->AsDateTime(at),
+                q->AsUuid(id), q->AsBoolean(flag));
+        q->Next();
+    }
+    return sum;
+}
+
+// One binary row decoded by hand, as a program using libpq alone would.
+void AddBinaryRow(Sum &sum, const PGresult *r, int row)
+{
+    auto cell = [&](int c) { return PQgetisnull(r, row, c) ? nullptr : PQgetvalue(r, row, c); };
+    const char *p0 = cell(0), *p1 = cell(1), *p2 = cell(2), *p3 = cell(3), *p4 = cell(4), *p5 = cell(5),
+               *p6 = cell(6);
+    const int64_t m = p4 ? PgReadI64(p4) : 0;
+    sum.Add(p0 ? PgReadI32(p0) : 0, p1 ? PgReadI64(p1) : 0, p2 ? PgNumericToDouble(p2, PQgetlength(r, row, 2), 0) : 0,
+            p3 ? QString::fromUtf8(p3, PQgetlength(r, row, 3)) : QString(),
+            p4 ? UtcToLocalDateTime(PgEpochDateTime + double(m) / PgMicrosecondsPerDay) : 0,
+            p5 ? PgRawToGuid(p5) : TGUID{}, p6 && p6[0] != 0);
+}
+
+PGresult *Prepared(PGconn *c, const char *name, const char *sql, int nparams)
+{
+    PGresult *r = PQprepare(c, name, sql, nparams, nullptr);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        std::fprintf(stderr, "prepare: %s", PQerrorMessage(c));
+        std::exit(1);
+    }
+    return r;
+}
+
+Sum ReadRaw(PGconn *c, int format)
+{
+    Sum sum;
+    PGresult *r = PQexecPrepared(c, format ? "bulk_bin" : "bulk_txt", 0, nullptr, nullptr, nullptr, format);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        std::fprintf(stderr, "exec: %s", PQerrorMessage(c));
+        std::exit(1);
+    }
+    const int n = PQntuples(r);
+    for (int row = 0; row < n; ++row) {
+        if (format) {
+            AddBinaryRow(sum, r, row);
+            continue;
+        }
+        auto cell = [&](int col) { return PQgetisnull(r, row, col) ? nullptr : PQgetvalue(r, row, col); };
+        const char *p3 = cell(3), *p4 = cell(4), *p5 = cell(5), *p6 = cell(6);
+        sum.Add(std::atoi(PQgetvalue(r, row, 0)), std::atoll(PQgetvalue(r, row, 1)), std::strtod(PQgetvalue(r, row, 2), nullptr),
+                p3 ? QString::fromUtf8(p3, PQgetlength(r, row, 3)) : QString(), p4 ? TimestampTzFromText(p4) : 0,
+                p5 ? GuidFromText(p5) : TGUID{}, p6 && p6[0] == 't');
+    }
+    PQclear(r);
+    return sum;
+}
+
+Sum ReadPqxx(pqxx::connection &c)
+{
+    Sum sum;
+    pqxx::nontransaction w(c);
+    const pqxx::result r = w.exec(kBulkSql);
+    for (const auto &row : r) {
+        sum.Add(row[0].as<int>(), row[1].as<long long>(), row[2].as<double>(),
+                QString::fromUtf8(row[3].c_str(), int(row[3].size())), TimestampTzFromText(row[4].c_str()),
+                GuidFromText(row[5].c_str()), row[6].as<bool>());
+    }
+    return sum;
+}
+
+Sum ReadQpsql(QSqlDatabase &db)
+{
+    Sum sum;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QString::fromLatin1(kBulkSql))) {
+        std::fprintf(stderr, "QPSQL: %s\n", qPrintable(q.lastError().text()));
+        std::exit(1);
+    }
+    while (q.next()) {
+        TGUID g;
+        TryTextToGuid(q.value(5).toString(), g);
+        sum.Add(q.value(0).toInt(), q.value(1).toLongLong(), q.value(2).toDouble(), q.value(3).toString(),
+                DateTime::FromQDateTime(q.value(4).toDateTime().toLocalTime()), g, q.value(6).toBool());
+    }
+    return sum;
+}
+
+// ---------------------------------------------------------------------------------------------
+Sum OneRowKvPgSql(TKvPgDataBase &db)
+{
+    Sum sum;
+    std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(&db, QString::fromLatin1(kOneSql)));
+    for (int i = 0; i < kSingle; ++i) {
+        q->ParamByName("1")->SetAsInteger(1 + (i * 7919) % kRows);
+        q->Execute();
+        sum.Add(q->AsInt32(0), q->AsInt64(1), q->AsNumeric(2), q->AsString(3), q->AsDateTime(4), q->AsUuid(5),
+                q->AsBoolean(6));
+    }
+    return sum;
+}
+
+Sum OneRowRaw(PGconn *c)
+{
+    Sum sum;
+    char value[4];
+    const char *values[1] = {value};
+    const int lengths[1] = {4}, formats[1] = {1};
+    for (int i = 0; i < kSingle; ++i) {
+        const uint32_t k = uint32_t(1 + (i * 7919) % kRows);
+        value[0] = char(k >> 24);
+        value[1] = char(k >> 16);
+        value[2] = char(k >> 8);
+        value[3] = char(k);
+        PGresult *r = PQexecPrepared(c, "one_bin", 1, values, lengths, formats, 1);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1) {
+            std::fprintf(stderr, "one: %s", PQerrorMessage(c));
+            std::exit(1);
+        }
+        AddBinaryRow(sum, r, 0);
+        PQclear(r);
+    }
+    return sum;
+}
+
+// ---------------------------------------------------------------------------------------------
+struct Timing {
+    double best = 1e300;
+    Sum sum;
+};
+
+// Best time of each variant over several rounds; the variants take turns within a round, so that
+// a busy machine slows them alike.
+std::vector<Timing> TimeRounds(int runs, const std::vector<std::function<Sum()>> &variants)
+{
+    std::vector<Timing> out(variants.size());
+    for (int round = 0; round < runs; ++round) {
+        for (size_t v = 0; v < variants.size(); ++v) {
+            const auto start = std::chrono::steady_clock::now();
+            Sum s = variants[v]();
+            const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            out[v].best = std::min(out[v].best, secs);
+            out[v].sum = s;
+        }
+    }
+    return out;
+}
+
+void MakeRows()
+{
+    PGconn *admin = PQconnectdb(ConnString("postgres").c_str());
+    if (PQstatus(admin) != CONNECTION_OK) {
+        std::fprintf(stderr, "cannot connect: %s(start the cluster: scripts/pg-local start DIR; eval \"$(scripts/pg-local env DIR)\")\n",
+                     PQerrorMessage(admin));
+        std::exit(1);
+    }
+    PGresult *r = PQexec(admin, "SELECT 1 FROM pg_database WHERE datname = 'velmor_bench'");
+    const bool exists = PQntuples(r) == 1;
+    PQclear(r);
+    if (!exists)
+        PQclear(PQexec(admin, "CREATE DATABASE velmor_bench"));
+    PQfinish(admin);
+
+    PGconn *c = PQconnectdb(ConnString("velmor_bench").c_str());
+    r = PQexec(c, "SELECT count(*) FROM velmor_bench_rows");
+    const bool ready = PQresultStatus(r) == PGRES_TUPLES_OK && std::atoi(PQgetvalue(r, 0, 0)) == kRows;
+    PQclear(r);
+    if (!ready) {
+        std::printf("making %d rows...\n", kRows);
+        r = PQexec(c, "DROP TABLE IF EXISTS velmor_bench_rows;"
+                      "CREATE TABLE velmor_bench_rows (i4 int4 PRIMARY KEY, i8 int8, amount numeric(15,2), "
+                      "label text, at timestamptz, id uuid, flag bool);"
+                      "INSERT INTO velmor_bench_rows SELECT g, g::int8 * 1000003, (g * 37 % 100000) / 100.0 + g % 7, "
+                      "'Article n° ' || g, timestamptz '2024-01-01 00:00+00' + g * interval '37 seconds', "
+                      "md5(g::text)::uuid, g % 3 = 0 FROM generate_series(1, 1000000) g;"
+                      "ANALYZE velmor_bench_rows;");
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            std::fprintf(stderr, "make rows: %s", PQerrorMessage(c));
+            std::exit(1);
+        }
+        PQclear(r);
+    }
+    PQfinish(c);
+}
+
+void Report(const char *label, const Timing &t, const Timing &base, double target = 0)
+{
+    const double ratio = t.best / base.best;
+    std::printf("  %-44s %9.1f ms   x%5.2f", label, t.best * 1000, ratio);
+    if (target > 0)
+        std::printf("   (target <= %.2f: %s)", target, ratio <= target ? "met" : "MISSED");
+    if (!t.sum.SameAs(base.sum))
+        std::printf("   VALUES DIFFER");
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    MakeRows();
+
+    TKvPgDataBase db;
+    db.SetHost(Env("VELMOR_PGHOST", "127.0.0.1"));
+    db.SetPort(Env("VELMOR_PGPORT", "5432").toInt());
+    db.SetUserName(Env("VELMOR_PGUSER", "postgres"));
+    db.SetDatabaseName(QStringLiteral("velmor_bench"));
+    db.SetConnected(true);
+
+    PGconn *raw = PQconnectdb(ConnString("velmor_bench").c_str());
+    PQclear(PQexec(raw, "SET TimeZone = 'UTC'"));
+    PQclear(Prepared(raw, "bulk_bin", kBulkSql, 0));
+    PQclear(Prepared(raw, "bulk_txt", kBulkSql, 0));
+    PQclear(Prepared(raw, "one_bin", kOneSql, 1));
+
+    pqxx::connection pqxxConn(ConnString("velmor_bench"));
+    pqxx::nontransaction(pqxxConn).exec("SET TimeZone = 'UTC'");
+
+    QSqlDatabase qdb = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
+    qdb.setHostName(Env("VELMOR_PGHOST", "127.0.0.1"));
+    qdb.setPort(Env("VELMOR_PGPORT", "5432").toInt());
+    qdb.setUserName(Env("VELMOR_PGUSER", "postgres"));
+    qdb.setDatabaseName(QStringLiteral("velmor_bench"));
+    if (!qdb.open()) {
+        std::fprintf(stderr, "QPSQL: %s\n", qPrintable(qdb.lastError().text()));
+        return 1;
+    }
+
+    const bool bulk = argc <= 2 || std::strcmp(argv[2], "single") != 0;
+    if (bulk) {
+        std::printf("Bulk read of %d rows (int4, int8, numeric(15,2), text, timestamptz, uuid, bool), best of %d:\n",
+                    kRows, runs);
+        const std::vector<Timing> t = TimeRounds(runs, {[&] { return ReadRaw(raw, 1); }, [&] { return ReadKvPgSql(db); },
+                                                        [&] { return ReadKvPgSqlByName(db); },
+                                                        [&] { return ReadRaw(raw, 0); }, [&] { return ReadPqxx(pqxxConn); },
+                                                        [&] { return ReadQpsql(qdb); }});
+        const Timing &b = t[0];
+        Report("(a) TKvPgSql readers, by column index", t[1], b, 1.15);
+        Report("    TKvPgSql readers, by column name", t[2], b);
+        Report("(b) libpq binary, decoded by hand", b, b);
+        Report("(c) libpq text, parsed by hand", t[3], b);
+        Report("(d) libpqxx", t[4], b);
+        Report("(e) Qt QPSQL", t[5], b);
+        std::printf("  (a) faster than (d): %s; faster than (e): %s\n", t[1].best < t[4].best ? "yes" : "NO",
+                    t[1].best < t[5].best ? "yes" : "NO");
+    }
+
+    std::printf("Single-row prepared executions (%d), best of %d:\n", kSingle, runs);
+    const std::vector<Timing> s = TimeRounds(runs, {[&] { return OneRowRaw(raw); }, [&] { return OneRowKvPgSql(db); }});
+    Report("(a) TKvPgSql: parameter, Execute, readers", s[1], s[0], 1.10);
+    Report("(b) raw PQexecPrepared, decoded by hand", s[0], s[0]);
+
+    PQfinish(raw);
+    return 0;
+}

@@ -1,0 +1,76 @@
+#include "data/KvPgResultCells.h"
+
+#include "data/KvPgBinary.h"
+#include "data/KvPgLib.h"
+
+int PgResultRowCount(const PGresult *res) { return res ? Pq.PQntuples(res) : 0; }
+
+int PgResultColumnCount(const PGresult *res) { return res ? Pq.PQnfields(res) : 0; }
+
+Oid PgResultColumnType(const PGresult *res, int col)
+{
+    return res && col >= 0 && col < Pq.PQnfields(res) ? Pq.PQftype(res, col) : 0;
+}
+
+QVariant PgCellVariant(const PGresult *res, int row, int col)
+{
+    if (!res || row < 0 || col < 0 || row >= Pq.PQntuples(res) || col >= Pq.PQnfields(res) ||
+        Pq.PQgetisnull(res, row, col))
+        return QVariant();
+    const char *p = Pq.PQgetvalue(res, row, col);
+    const int len = Pq.PQgetlength(res, row, col);
+    switch (Pq.PQftype(res, col)) {
+    case PgOid::Bool:
+        return QVariant(len >= 1 && p[0] != 0);
+    case PgOid::Bytea:
+        return QVariant(QByteArray(p, len));
+    case PgOid::Int8:
+        return QVariant(qint64(len >= 8 ? PgReadI64(p) : 0));
+    case PgOid::Int2:
+        return QVariant(int(len >= 2 ? PgReadI16(p) : 0));
+    case PgOid::Int4:
+        return QVariant(int(len >= 4 ? PgReadI32(p) : 0));
+    case PgOid::Json:
+        return QVariant(QString::fromUtf8(p, len));
+    case PgOid::Jsonb:
+        return QVariant(len >= 1 ? QString::fromUtf8(p + 1, len - 1) : QString());
+    case PgOid::Float4:
+        return QVariant(len >= 4 ? double(PgReadF32(p)) : 0.0);
+    case PgOid::Float8:
+        return QVariant(len >= 8 ? PgReadF64(p) : 0.0);
+    case PgOid::Date: {
+        if (len < 4)
+            return QVariant(0.0);
+        const int32_t d = PgReadI32(p);
+        if (d == PgDateInfinity || d == PgDateMinusInfinity)
+            return QVariant(0.0);
+        return QVariant(PgEpochDateTime + d);
+    }
+    case PgOid::Time: {
+        if (len < 8)
+            return QVariant(0.0);
+        const int64_t us = PgReadI64(p);
+        if (us < 0 || us > 86399999999LL)
+            return QVariant(0.0);
+        return QVariant(double(us) / PgMicrosecondsPerDay);
+    }
+    case PgOid::Timestamp:
+    case PgOid::TimestampTz: {
+        if (len < 8)
+            return QVariant(0.0);
+        const int64_t us = PgReadI64(p);
+        if (us == PgTimestampInfinity || us == PgTimestampMinusInfinity)
+            return QVariant(0.0);
+        const TDateTime v = PgEpochDateTime + double(us) / PgMicrosecondsPerDay;
+        return QVariant(Pq.PQftype(res, col) == PgOid::TimestampTz ? UtcToLocalDateTime(v) : v);
+    }
+    case PgOid::Numeric:
+        return QVariant(PgNumericToDouble(p, len, 0));
+    case PgOid::Uuid:
+        if (len < 16)
+            return QVariant(QString());
+        return QVariant(GUIDToString(PgRawToGuid(p)));
+    default:
+        return QVariant(QString::fromUtf8(p, len));
+    }
+}

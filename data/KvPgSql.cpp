@@ -1,0 +1,837 @@
+#include "data/KvPgSql.h"
+
+#include "data/KvPgBinary.h"
+#include "data/KvPgDataBase.h"
+#include "data/KvPgLib.h"
+#include "data/KvPgText.h"
+#include "platform/Exception.h"
+
+#include <QtCore/QIODevice>
+#include <cmath>
+
+TKvDatabaseAccessor DatabaseAccessor;
+
+TKvPgDataBase *GetFactDatabase() { return DatabaseAccessor ? DatabaseAccessor(true) : nullptr; }
+
+size_t qHash(const TKvPgSql::CiKey &k, size_t seed) noexcept
+{
+    size_t h = seed ^ 0x9e3779b9u;
+    for (const QChar c : k.s)
+        h = h * 31 + QChar::toCaseFolded(c.unicode());
+    return h;
+}
+
+namespace {
+
+QString Tr(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// Frees a libpq result when it goes out of scope.
+struct ResultGuard {
+    PGresult *res;
+    ~ResultGuard()
+    {
+        if (res)
+            Pq.PQclear(res);
+    }
+};
+
+// To nearest, ties to even, kept inside the 64-bit range.
+int64_t RoundEven(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    const double r = std::nearbyint(v);
+    if (r >= 9.2233720368547758e18)
+        return INT64_MAX;
+    if (r <= -9.2233720368547758e18)
+        return INT64_MIN;
+    return static_cast<int64_t>(r);
+}
+
+TDateTime DateOfDays(int32_t days)
+{
+    return (days == PgDateInfinity || days == PgDateMinusInfinity) ? 0 : PgEpochDateTime + days;
+}
+TDateTime DateTimeOfMicros(int64_t m)
+{
+    return (m == PgTimestampInfinity || m == PgTimestampMinusInfinity) ? 0
+                                                                         : PgEpochDateTime + double(m) / PgMicrosecondsPerDay;
+}
+TDateTime TimeOfMicros(int64_t m)
+{
+    return (m >= 0 && m < int64_t(PgMicrosecondsPerDay)) ? double(m) / PgMicrosecondsPerDay : 0;
+}
+
+// money travels as a 64-bit count of hundredths.
+double MoneyValue(const char *p, int len) { return len >= 8 ? double(PgReadI64(p)) / 100.0 : 0.0; }
+
+const char kAsInt16[] = "AsInt16", kAsInt32[] = "AsInt32", kAsInt64[] = "AsInt64", kAsBoolean[] = "AsBoolean",
+           kAsFloat32[] = "AsFloat32", kAsFloat64[] = "AsFloat64", kAsDate[] = "AsDate", kAsDateTime[] = "AsDateTime",
+           kAsString[] = "AsString", kAsJsonb[] = "AsJsonb", kAsUuid[] = "AsUuid";
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+void TKvPgSqlLines::SetText(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (t.endsWith(QLatin1Char('\n')))
+        t.chop(1);
+    FLines = t.isEmpty() && text.isEmpty() ? QStringList() : t.split(QLatin1Char('\n'));
+    Changed();
+}
+
+void TKvPgSqlLines::Assign(const QStringList &lines)
+{
+    FLines = lines;
+    Changed();
+}
+
+void TKvPgSqlLines::Add(const QString &line)
+{
+    FLines.append(line);
+    Changed();
+}
+
+void TKvPgSqlLines::Clear()
+{
+    FLines.clear();
+    Changed();
+}
+
+// ---------------------------------------------------------------------------------------------
+TKvPgSql::TKvPgSql(QObject *AOwner) : QObject(AOwner), FParams(0)
+{
+    FSQL.FOnChange = [this] { SQLChanged(); };
+    FParams.SetOnPrepare([this] { EnsurePrepared(); });
+    FStmtName = MakeStatementName(this, "pgsql");
+    if (auto *db = dynamic_cast<TKvPgDataBase *>(AOwner))
+        SetDatabase(db);
+}
+
+TKvPgSql::~TKvPgSql()
+{
+    if (FIsPrepared) {
+        try {
+            Unprepare();
+        } catch (...) {
+        }
+    }
+    FreeResult();
+    QObject::disconnect(FDatabaseWatch);
+}
+
+std::unique_ptr<TKvPgSql> TKvPgSql::CreateRead(const QString &ASQL, bool AFact)
+{
+    auto s = std::make_unique<TKvPgSql>(nullptr);
+    if (DatabaseAccessor)
+        s->SetDatabase(DatabaseAccessor(AFact));
+    if (!ASQL.isEmpty())
+        s->FSQL.SetText(ASQL);
+    return s;
+}
+
+std::unique_ptr<TKvPgSql> TKvPgSql::CreateWrite(const QString &ASQL, bool AFact) { return CreateRead(ASQL, AFact); }
+
+TKvPgSql *TKvPgSql::CreateRead(TKvPgDataBase *aDatabase, const QString &ASQL)
+{
+    auto *s = new TKvPgSql(aDatabase);
+    if (!ASQL.isEmpty())
+        s->FSQL.SetText(ASQL);
+    return s;
+}
+
+TKvPgSql *TKvPgSql::CreateWrite(TKvPgDataBase *aDatabase, const QString &ASQL) { return CreateRead(aDatabase, ASQL); }
+
+void TKvPgSql::SetDatabase(TKvPgDataBase *v)
+{
+    if (v == FDatabase)
+        return;
+    QObject::disconnect(FDatabaseWatch);
+    FDatabase = v;
+    if (v) {
+        // The connection is going away: forget it (its destructor has already disconnected, so
+        // there is no server statement left to remove).
+        FDatabaseWatch = QObject::connect(v, &QObject::destroyed, this, [this] {
+            FDatabase = nullptr;
+            if (FIsPrepared)
+                Unprepare();
+        });
+    }
+}
+
+void TKvPgSql::SetSQL(const QStringList &lines)
+{
+    if (FIsPrepared)
+        Unprepare();
+    FSQL.Assign(lines);
+}
+
+void TKvPgSql::SQLChanged()
+{
+    try {
+        if (FIsPrepared)
+            Unprepare();
+    } catch (...) {
+        FParams.Clear();
+        throw;
+    }
+    FParams.Clear();
+}
+
+void TKvPgSql::EnsurePrepared()
+{
+    if (!FIsPrepared && !FIsPreparing)
+        Prepare();
+}
+
+void TKvPgSql::CheckDatabase() const
+{
+    if (!FDatabase || !FDatabase->Connected() || !FDatabase->Handle())
+        throw EKvPostgreSQLError(Tr("Connexion de base de données non valide ou inactive."));
+}
+
+void TKvPgSql::CheckResult(PGresult *res, bool acceptTuples) const
+{
+    if (!res)
+        throw EKvPostgreSQLError(TKvPgDataBase::PgErrorToString(Pq.PQerrorMessage(FDatabase->Handle())));
+    const ExecStatusType st = Pq.PQresultStatus(res);
+    FDatabase->CheckIntransactionError();
+    if (st == PGRES_COMMAND_OK || (acceptTuples && st == PGRES_TUPLES_OK))
+        return;
+    throw EKvPostgreSQLError::CreateResultat(res, TKvPgDataBase::PgErrorToString(Pq.PQresultErrorMessage(res)));
+}
+
+void TKvPgSql::ClearFields()
+{
+    FFields.clear();
+    FFieldMap.clear();
+}
+
+void TKvPgSql::FreeResult()
+{
+    if (FResultHandle) {
+        Pq.PQclear(FResultHandle);
+        FResultHandle = nullptr;
+    }
+    FRowCount = 0;
+    FColCount = 0;
+    FResultTypes.clear();
+    FResultFormats.clear();
+}
+
+void TKvPgSql::Prepare()
+{
+    CheckDatabase();
+    if (FIsPrepared || FIsPreparing)
+        return;
+    const QString text = FSQL.Text().trimmed();
+    if (text.isEmpty())
+        throw EKvPostgreSQLError(Tr("Requête SQL vide."));
+    FIsPreparing = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{FIsPreparing};
+
+    PGconn *h = FDatabase->Handle();
+    bool created = false;
+    try {
+        const QByteArray sql = FParams.ParseSqlAndPopulateParams(text).toUtf8();
+        {
+            ResultGuard r{Pq.PQprepare(h, FStmtName.constData(), sql.constData(), 0, nullptr)};
+            CheckResult(r.res, false);
+        }
+        created = true;
+        ResultGuard d{Pq.PQdescribePrepared(h, FStmtName.constData())};
+        CheckResult(d.res, false);
+        if (Pq.PQnparams && Pq.PQparamtype) {
+            const int np = std::min(Pq.PQnparams(d.res), FParams.Count());
+            for (int i = 0; i < np; ++i) {
+                const Oid t = Pq.PQparamtype(d.res, i);
+                if (t != 0)
+                    FParams.Items(i)->SetOidType(t);
+            }
+        }
+        ClearFields();
+        const int nf = Pq.PQnfields(d.res);
+        FFields.reserve(size_t(nf));
+        for (int j = 0; j < nf; ++j) {
+            TPGField_Info f;
+            f.FieldIndex = j;
+            f.FieldName = QString::fromUtf8(Pq.PQfname(d.res, j));
+            f.FieldType = Pq.PQftype(d.res, j);
+            f.FieldSize = Pq.PQfsize(d.res, j);
+            f.FieldMod = Pq.PQfmod(d.res, j);
+            f.FieldFormat = Pq.PQfformat(d.res, j);
+            f.FieldTableOid = Pq.PQftable(d.res, j);
+            f.FieldTableCol = Pq.PQftablecol(d.res, j);
+            FFields.push_back(f);
+            if (!FFieldMap.contains(CiKey{f.FieldName}))
+                FFieldMap.insert(CiKey{f.FieldName}, j);
+        }
+        if (FResolveNotNull)
+            ResolveNotNullFlags();
+    } catch (...) {
+        FIsPrepared = false;
+        ClearFields();
+        if (created)
+            TKvPgDataBase::ExecCommand(h, "DEALLOCATE " + FStmtName + ";");
+        throw;
+    }
+    FIsPrepared = true;
+}
+
+void TKvPgSql::ResolveNotNullFlags()
+{
+    QList<QPair<Oid, int>> pairs;
+    for (const TPGField_Info &f : FFields) {
+        const QPair<Oid, int> p(f.FieldTableOid, f.FieldTableCol);
+        if (p.first != 0 && p.second != 0 && !pairs.contains(p))
+            pairs << p;
+    }
+    if (pairs.isEmpty())
+        return;
+    QByteArray sql = "SELECT attrelid, attnum, attnotnull FROM pg_catalog.pg_attribute WHERE (attrelid, attnum) IN (";
+    for (int i = 0; i < pairs.size(); ++i) {
+        if (i > 0)
+            sql += ',';
+        sql += '(' + QByteArray::number(pairs[i].first) + ',' + QByteArray::number(pairs[i].second) + ')';
+    }
+    sql += ") AND NOT attisdropped;";
+    ResultGuard r{Pq.PQexec(FDatabase->Handle(), sql.constData())};
+    if (!r.res || Pq.PQresultStatus(r.res) != PGRES_TUPLES_OK)
+        return;
+    QHash<QPair<Oid, int>, bool> notNull;
+    for (int i = 0; i < Pq.PQntuples(r.res); ++i) {
+        const Oid rel = QByteArray(Pq.PQgetvalue(r.res, i, 0)).toUInt();
+        const int num = QByteArray(Pq.PQgetvalue(r.res, i, 1)).toInt();
+        notNull.insert(qMakePair(rel, num), Pq.PQgetvalue(r.res, i, 2)[0] == 't');
+    }
+    for (TPGField_Info &f : FFields)
+        f.FieldNotNull = notNull.value(qMakePair(f.FieldTableOid, f.FieldTableCol), false);
+}
+
+void TKvPgSql::Unprepare()
+{
+    if (!FIsPrepared)
+        return;
+    struct Reset {
+        TKvPgSql *s;
+        ~Reset()
+        {
+            s->FIsPrepared = false;
+            s->ClearFields();
+            s->FreeResult();
+        }
+    } reset{this};
+    if (FDatabase && FDatabase->Connected() && FDatabase->Handle()) {
+        PGresult *res = Pq.PQexec(FDatabase->Handle(), ("DEALLOCATE " + FStmtName + ";").constData());
+        if (!res) {
+            FDatabase->CheckError();
+            return;
+        }
+        ResultGuard r{res};
+        const ExecStatusType st = Pq.PQresultStatus(res);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            throw EKvPostgreSQLError(TKvPgDataBase::PgErrorToString(Pq.PQresultErrorMessage(res)));
+    }
+}
+
+void TKvPgSql::Execute()
+{
+    if (!FIsPrepared)
+        Prepare();
+    FreeResult();
+    if (!FDatabase || !FDatabase->Handle())
+        throw EKvPostgreSQLError(Tr("Connexion de base de données non valide ou inactive."));
+    PGconn *h = FDatabase->Handle();
+    const int n = FParams.Count();
+    if (n == 0) {
+        FResultHandle = Pq.PQexecPrepared(h, FStmtName.constData(), 0, nullptr, nullptr, nullptr, 1);
+    } else {
+        FParams.PrepareBuffers();
+        FResultHandle = Pq.PQexecPrepared(h, FStmtName.constData(), n, FParams.ValuesPtr(), FParams.LengthsPtr(),
+                                          FParams.FormatsPtr(), 1);
+    }
+    FCurrentRecord = -1;
+    CheckResult(FResultHandle, true);
+    FRowCount = Pq.PQntuples(FResultHandle);
+    FColCount = Pq.PQnfields(FResultHandle);
+    FResultTypes.resize(size_t(FColCount));
+    FResultFormats.resize(size_t(FColCount));
+    for (int j = 0; j < FColCount; ++j) {
+        FResultTypes[size_t(j)] = Pq.PQftype(FResultHandle, j);
+        FResultFormats[size_t(j)] = Pq.PQfformat(FResultHandle, j);
+    }
+    FCurrentRecord = FRowCount > 0 ? 0 : -1;
+}
+
+void TKvPgSql::Close()
+{
+    FreeResult();
+    FCurrentRecord = -1;
+}
+
+bool TKvPgSql::Eof() const { return !FResultHandle || FCurrentRecord < 0 || FCurrentRecord >= FRowCount; }
+
+bool TKvPgSql::Next()
+{
+    if (!FResultHandle)
+        return false;
+    if (FCurrentRecord < FRowCount - 1) {
+        ++FCurrentRecord;
+        return true;
+    }
+    FCurrentRecord = FRowCount;
+    return false;
+}
+
+bool TKvPgSql::Preview()
+{
+    if (!FResultHandle || FCurrentRecord < 1)
+        return false;
+    --FCurrentRecord;
+    return true;
+}
+
+int TKvPgSql::RowsAffected() const
+{
+    if (!FResultHandle)
+        return 0;
+    bool ok = false;
+    const int n = QByteArray(Pq.PQcmdTuples(FResultHandle)).toInt(&ok);
+    return ok ? n : 0;
+}
+
+bool TKvPgSql::IsNull(int Row, int Col) const
+{
+    if (!FResultHandle || Row < 0 || Row >= FRowCount || Col < 0 || Col >= FColCount)
+        return true;
+    return Pq.PQgetisnull(FResultHandle, Row, Col) != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+int TKvPgSql::FieldCount()
+{
+    if (!FIsPrepared)
+        Prepare();
+    return int(FFields.size());
+}
+
+TPGField_Info TKvPgSql::FieldInfo(int Index)
+{
+    if (!FIsPrepared)
+        Prepare();
+    if (Index < 0 || Index >= int(FFields.size()))
+        throw EKvPostgreSQLError(Tr("Index de champ hors limites: %1").arg(Index));
+    return FFields[size_t(Index)];
+}
+
+TPGField_Info TKvPgSql::FieldInfoByName(const QString &AFieldName)
+{
+    if (!FIsPrepared)
+        Prepare();
+    const auto it = FFieldMap.constFind(CiKey{AFieldName});
+    if (it != FFieldMap.constEnd())
+        return FFields[size_t(it.value())];
+    for (const TPGField_Info &f : FFields)
+        if (f.FieldName.compare(AFieldName, Qt::CaseInsensitive) == 0)
+            return f;
+    throw EKvPostgreSQLError(Tr("Champ non trouvé: %1").arg(AFieldName));
+}
+
+void TKvPgSql::FillTableColones(QStringList &Aitems)
+{
+    if (!FIsPrepared)
+        Prepare();
+    Aitems.clear();
+    QList<Oid> seen;
+    for (const TPGField_Info &f : FFields) {
+        if (f.FieldTableOid == 0 || seen.contains(f.FieldTableOid))
+            continue;
+        seen << f.FieldTableOid;
+        const QString name = FDatabase ? FDatabase->GetTableName(f.FieldTableOid) : QString();
+        if (!name.isEmpty())
+            Aitems << name;
+    }
+}
+
+bool TKvPgSql::isFieldNameInTable(const QString &AfieldName, const QString &ATable)
+{
+    if (!FIsPrepared)
+        Prepare();
+    for (const TPGField_Info &f : FFields) {
+        if (f.FieldTableOid != 0 && f.FieldName.compare(AfieldName, Qt::CaseInsensitive) == 0 && FDatabase &&
+            FDatabase->GetTableName(f.FieldTableOid).compare(ATable, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+int TKvPgSql::IndexName(const QString &AFieldName) const
+{
+    if (!FResultHandle)
+        throw EKvPostgreSQLError(Tr("Aucun résultat disponible. Avez-vous appelé Execute ?"));
+    const CiKey key{AFieldName};
+    const auto it = FFieldMap.constFind(key);
+    if (it != FFieldMap.constEnd())
+        return it.value();
+    const int i = Pq.PQfnumber(FResultHandle, AFieldName.toUtf8().constData());
+    if (i >= 0)
+        FFieldMap.insert(key, i);
+    return i;
+}
+
+int TKvPgSql::IndexByName(const QString &AFieldName) const
+{
+    const int i = IndexName(AFieldName);
+    if (i < 0)
+        throw EKvPostgreSQLError(Tr("Champ introuvable dans le résultat : %1").arg(AFieldName));
+    return i;
+}
+
+TKvPgParams &TKvPgSql::Params()
+{
+    if (!FIsPrepared)
+        Prepare();
+    return FParams;
+}
+
+TKvPgParam *TKvPgSql::GetItemByName(const QString &AName)
+{
+    if (!FIsPrepared)
+        Prepare();
+    TKvPgParam *p = FParams.FindParam(AName);
+    return p ? p : FParams.GetOrAddParam(AName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Readers.
+
+QString TKvPgSql::SqlHead() const { return FSQL.Text().trimmed().left(300); }
+
+int TKvPgSql::ReaderRow(int Row) const
+{
+    const int row = Row < 0 ? FCurrentRecord : Row;
+    if (!FResultHandle || row < 0 || row >= FRowCount)
+        throw EKvPostgreSQLError(Tr("Ligne d'enregistrement invalide ou hors limites : %1\r\n%2").arg(row).arg(SqlHead()));
+    return row;
+}
+
+void TKvPgSql::CheckColumn(int col, const char *reader) const
+{
+    if (col < 0 || col >= FColCount)
+        throw EKvPostgreSQLError(Tr("Index de colonne invalide (%1) pour %2").arg(col).arg(QLatin1String(reader)));
+}
+
+void TKvPgSql::Refuse(int col, const char *reader) const
+{
+    throw EKvPostgreSQLError(Tr("Champ \"%1\" (Index %2, Type OID %3) incompatible avec %4")
+                                 .arg(QString::fromUtf8(Pq.PQfname(FResultHandle, col)))
+                                 .arg(col)
+                                 .arg(FResultTypes[size_t(col)])
+                                 .arg(QLatin1String(reader)));
+}
+
+const char *TKvPgSql::Cell(int col, int row, int &len, Oid &type, const char *reader) const
+{
+    const int r = ReaderRow(row);
+    CheckColumn(col, reader);
+    if (Pq.PQgetisnull(FResultHandle, r, col))
+        return nullptr;
+    len = Pq.PQgetlength(FResultHandle, r, col);
+    type = FResultTypes[size_t(col)];
+    return Pq.PQgetvalue(FResultHandle, r, col);
+}
+
+bool TKvPgSql::AsIsNull(int AFieldIndex, int Row) const
+{
+    const int r = ReaderRow(Row);
+    if (AFieldIndex < 0 || AFieldIndex >= FColCount)
+        return true;
+    return Pq.PQgetisnull(FResultHandle, r, AFieldIndex) != 0;
+}
+
+int16_t TKvPgSql::AsInt16(int AFieldIndex, int Row) const
+{
+    int len;
+    Oid t;
+    const char *p = Cell(AFieldIndex, Row, len, t, kAsInt16);
+    if (!p)
+        return 0;
+    switch (t) {
+    case PgOid::Bool: return len >= 1 && p[0] != 0 ? 1 : 0;
+    case PgOid::Int8: return len >= 8 ? int16_t(PgReadI64(p)) : 0;
+    case PgOid::Int2: return len >= 2 ? PgReadI16(p) : 0;
+    case PgOid::Int4: return len >= 4 ? int16_t(PgReadI32(p)) : 0;
+    default: Refuse(AFieldIndex, kAsInt16);
+    }
+}
+
+int32_t TKvPgSql::AsInt32(int AFieldIndex, int Row) const
+{
+    int len;
+    Oid t;
+    const char *p = Cell(AFieldIndex, Row, len, t, kAsInt32);
+    if (!p)
+        return 0;
+    switch (t) {
+    case PgOid::Bool: return len >= 1 && p[0] != 0 ? 1 : 0;
+    case PgOid::Int8: return len >= 8 ? int32_t(PgReadI64(p)) : 0;
+    case PgOid::Int2: return len >= 2 ? PgReadI16(p) : 0;
+    case PgOid::Int4:
+    case PgOid::OidT: return len >= 4 ? PgReadI32(p) : 0;
+    case PgOid::Float4: return len >= 4 ? int32_t(RoundEven(PgReadF32(p))) : 0;
+    case PgOid::Float8: return len >= 8 ? int32_t(RoundEven(PgReadF64(p))) : 0;
+    case PgOid::Numeric: return int32_t(RoundEven(PgNumericToDouble(p, len, 0)));
+    default: Refuse(AFieldIndex, kAsInt32);
+    }
+}
+
+int64_t TKvPgSql::AsInt64(int AFieldIndex, int Row) const
+{
+    int len;
+    Oid t;
+    const char *p = Cell(AFieldIndex, Row, len, t, kAsInt64);
+    if (!p)
+        return 0;
+    switch (t) {
+    case PgOid::Bool: return len >= 1 && p[0] != 0 ? 1 : 0;
+    case PgOid::Int8: return len >= 8 ? PgReadI64(p) : 0;
+    case PgOid::Int2: return len >= 2 ? PgReadI16(p) : 0;
+    case PgOid::Int4:
+    case PgOid::OidT: return len >= 4 ? PgReadI32(p) : 0;
+    case PgOid::Float4: return len >= 4 ? RoundEven(PgReadF32(p)) : 0;
+    case PgOid::Float8: return len >= 8 ? RoundEven(PgReadF64(p)) : 0;
+    case PgOid::Numeric: return RoundEven(PgNumericToDouble(p, len, 0));
+    default: Refuse(AFieldIndex, kAsInt64);
+    }
+}
+
+bool TKvPgSql::AsBoolean(int AFieldIndex, int Row) const
+{
+    int len;
+    Oid t;
+    const char *p = Cell(AFieldIndex, Row, len, t, kAsBoolean);
+    if (!p)
+        return false;
+    switch (t) {
+    case PgOid::Bool: return len >= 1 && p[0] != 0;
+    case PgOid::Int8: return len >= 8 && PgReadI64(p) != 0;
+    case PgOid::Int2: return len >= 2 && PgReadI16(p) != 0;
+    case PgOid::Int4:
+    case PgOid::OidT: return len >= 4 && PgReadI32(p) != 0;
+    default: Refuse(AFieldIndex, kAsBoolean);
+    }
+}
+
+namespace {
+// The floating readers' conversions; false for a type they refuse.
+bool FloatOf(Oid t, const char *p, int len, double &out)
+{
+    switch (t) {
+    case PgOid::Int8: out = len >= 8 ? double(PgReadI64(p)) : 0; return true;
+    case PgOid::Int2: out = len >= 2 ? PgReadI16(p) : 0; return true;
+    case PgOid::Int4:
+    case PgOid::OidT: out = len >= 4 ? PgReadI32(p) : 0; return true;
+    case PgOid::Float4: out = len >= 4 ? PgReadF32(p) : 0; return true;
+    case PgOid::Float8: out = len >= 8 ? PgReadF64(p) : 0; return true;
+    case PgOid::Money: out = MoneyValue(p, len); return true;
+    case PgOid::Numeric: out = PgNumericToDouble(p, len, 0); return true;
+    default: return false;
+    }
+}
+
+// The date-time readers' conversions; false for a type they refuse.
+bool DateTimeOf(Oid t, const char *p, int len, bool withTime, TDateTime &out)
+{
+    switch (t) {
+    case PgOid::Date: out = len >= 4 ? DateOfDays(PgReadI32(p)) : 0; return true;
+    case PgOid::Timestamp: out = len >= 8 ? DateTimeOfMicros(PgReadI64(p)) : 0; break;
+    case PgOid::TimestampTz: out = len >= 8 ? UtcToLocalDateTime(DateTimeOfMicros(PgReadI64(p))) : 0; break;
+    case PgOid::Time:
+    case PgOid::TimeTz:
+        if (!withTime)
+            return false;
+        out = len >= 8 ? TimeOfMicros(PgReadI64(p)) : 0;
+        return true;
+    default: return false;
+    }
+    if (!withTime)
+        out = std::trunc(out);
+    return true;
+}
+} // namespace
+
+float TKvPgSql::AsFloat32(int AFieldIndex, int Row) const
+{
+    int len;
+    Oid t;
+    const char *p = Cell(AFieldIndex, Row, len, t, kAsFloat32);
+    double v = 0;
+    if (p && !FloatOf(t, p, len, v))
+        Refuse(AFieldIndex, kAsFloat32);
+    return float(v);
+}
+
+double TKvPgSql::AsFloat64(int AFieldIndex, int Row) const
+{
+    int len;
+    Oid t;
+    const char *p = Cell(AFieldIndex, Row, len, t, kAsFloat64);
+    double v = 0;
+    if (p && !FloatOf(t, p, len, v))
+        Refuse(AFieldIndex, kAsFloat64);
+    return v;
+}
+
+TDateTime TKvPgSql::AsDate(int AFieldIndex, int Row) const
+{
+    int len;
+    Oid t;
+    const char *p = Cell(AFieldIndex, Row, len, t, kAsDate);
+    TDateTime v = 0;
+    if (p && !DateTimeOf(t, p, len, false, v))
+        Refuse(AFieldIndex, kAsDate);
+    return v;
+}
+
+TDateTime TKvPgSql::AsDateTime(int AFieldIndex, int Row) const
+{
+    int len;
+    Oid t;
+    const char *p = Cell(AFieldIndex, Row, len, t, kAsDateTime);
+    TDateTime v = 0;
+    if (p && !DateTimeOf(t, p, len, true, v))
+        Refuse(AFieldIndex, kAsDateTime);
+    return v;
+}
+
+QString TKvPgSql::AsString(int AFieldIndex, int Row) const
+{
+    int len;
+    Oid t;
+    const char *p = Cell(AFieldIndex, Row, len, t, kAsString);
+    if (!p)
+        return QString();
+    if (FResultFormats[size_t(AFieldIndex)] == 0)
+        return QString::fromUtf8(p, len);
+    switch (t) {
+    case PgOid::Bool: return len >= 1 && p[0] != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    case PgOid::Char:
+    case PgOid::Name:
+    case PgOid::Text:
+    case PgOid::Json:
+    case PgOid::Xml:
+    case PgOid::BpChar:
+    case PgOid::VarChar: return QString::fromUtf8(p, len);
+    case PgOid::Int8: return QString::number(len >= 8 ? PgReadI64(p) : 0);
+    case PgOid::Int2: return QString::number(len >= 2 ? PgReadI16(p) : 0);
+    case PgOid::Int4: return QString::number(len >= 4 ? PgReadI32(p) : 0);
+    case PgOid::OidT: return QString::number(len >= 4 ? PgReadU32(p) : 0u);
+    case PgOid::Float4:
+    case PgOid::Float8:
+    case PgOid::Money:
+    case PgOid::Numeric: {
+        double v = 0;
+        FloatOf(t, p, len, v);
+        return PgText::FloatToStr(v);
+    }
+    case PgOid::Date: {
+        TDateTime v = 0;
+        DateTimeOf(t, p, len, true, v);
+        return PgText::DateToStr(v);
+    }
+    case PgOid::Time:
+    case PgOid::TimeTz: return PgText::TimeToStr(len >= 8 ? TimeOfMicros(PgReadI64(p)) : 0);
+    case PgOid::Timestamp:
+    case PgOid::TimestampTz: {
+        TDateTime v = 0;
+        DateTimeOf(t, p, len, true, v);
+        return PgText::DateTimeToStr(v);
+    }
+    case PgOid::Uuid: return GUIDToString(len == 16 ? PgRawToGuid(p) : TGUID{});
+    case PgOid::Jsonb:
+        if (len > 0 && p[0] == 1)
+            return QString::fromUtf8(p + 1, len - 1);
+        return QString::fromUtf8(p, len);
+    default: Refuse(AFieldIndex, kAsString);
+    }
+}
+
+QString TKvPgSql::AsJsonb(int AFieldIndex, int Row) const
+{
+    int len;
+    Oid t;
+    const char *p = Cell(AFieldIndex, Row, len, t, kAsJsonb);
+    if (!p)
+        return QString();
+    switch (t) {
+    case PgOid::Text:
+    case PgOid::Json:
+    case PgOid::BpChar:
+    case PgOid::VarChar: return QString::fromUtf8(p, len);
+    case PgOid::Jsonb:
+        if (len > 0 && p[0] == 1)
+            return QString::fromUtf8(p + 1, len - 1);
+        return QString::fromUtf8(p, len);
+    default: Refuse(AFieldIndex, kAsJsonb);
+    }
+}
+
+TGUID TKvPgSql::AsUuid(int AFieldIndex, int Row) const
+{
+    int len;
+    Oid t;
+    const char *p = Cell(AFieldIndex, Row, len, t, kAsUuid);
+    if (!p)
+        return TGUID{};
+    switch (t) {
+    case PgOid::Uuid: return len == 16 ? PgRawToGuid(p) : TGUID{};
+    case PgOid::Text:
+    case PgOid::BpChar:
+    case PgOid::VarChar: {
+        const QString text = QString::fromUtf8(p, len);
+        TGUID g;
+        if (!TryTextToGuid(text, g))
+            throw EConvertError(QStringLiteral("'%1' is not a valid GUID value").arg(text));
+        return g;
+    }
+    default: Refuse(AFieldIndex, kAsUuid);
+    }
+}
+
+void TKvPgSql::ReadBlobToStream(int AFieldIndex, QIODevice *AStream, int Row) const
+{
+    if (!AStream)
+        return;
+    const int r = ReaderRow(Row);
+    if (AFieldIndex < 0 || AFieldIndex >= FColCount || Pq.PQgetisnull(FResultHandle, r, AFieldIndex))
+        return;
+    const int len = Pq.PQgetlength(FResultHandle, r, AFieldIndex);
+    if (len > 0)
+        AStream->write(Pq.PQgetvalue(FResultHandle, r, AFieldIndex), len);
+}
+
+// By-name forms: the name is resolved first, so an unknown name is reported before any row check.
+bool TKvPgSql::AsIsNull(const QString &AFieldName, int Row) const { return AsIsNull(IndexByName(AFieldName), Row); }
+int16_t TKvPgSql::AsInt16(const QString &AFieldName, int Row) const { return AsInt16(IndexByName(AFieldName), Row); }
+int32_t TKvPgSql::AsInt32(const QString &AFieldName, int Row) const { return AsInt32(IndexByName(AFieldName), Row); }
+int64_t TKvPgSql::AsInt64(const QString &AFieldName, int Row) const { return AsInt64(IndexByName(AFieldName), Row); }
+bool TKvPgSql::AsBoolean(const QString &AFieldName, int Row) const { return AsBoolean(IndexByName(AFieldName), Row); }
+float TKvPgSql::AsFloat32(const QString &AFieldName, int Row) const { return AsFloat32(IndexByName(AFieldName), Row); }
+double TKvPgSql::AsFloat64(const QString &AFieldName, int Row) const { return AsFloat64(IndexByName(AFieldName), Row); }
+TDateTime TKvPgSql::AsDate(const QString &AFieldName, int Row) const { return AsDate(IndexByName(AFieldName), Row); }
+TDateTime TKvPgSql::AsDateTime(const QString &AFieldName, int Row) const
+{
+    return AsDateTime(IndexByName(AFieldName), Row);
+}
+QString TKvPgSql::AsString(const QString &AFieldName, int Row) const { return AsString(IndexByName(AFieldName), Row); }
+QString TKvPgSql::AsJsonb(const QString &AFieldName, int Row) const { return AsJsonb(IndexByName(AFieldName), Row); }
+TGUID TKvPgSql::AsUuid(const QString &AFieldName, int Row) const { return AsUuid(IndexByName(AFieldName), Row); }
+void TKvPgSql::ReadBlobToStream(const QString &AFieldName, QIODevice *AStream, int Row) const
+{
+    ReadBlobToStream(IndexByName(AFieldName), AStream, Row);
+}

@@ -1,0 +1,196 @@
+#pragma once
+// TKvPgSql: one SQL text with :name parameters, prepared once on the server under a generated
+// name, executed with binary parameters and binary results, read through a row cursor and typed
+// readers.
+
+#include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgParams.h"
+#include "data/KvPgTypes.h"
+#include "platform/DateTime.h"
+#include "platform/Guid.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class TKvPgDataBase;
+
+// The description of one result column.
+struct TPGField_Info {
+    int FieldIndex = 0;
+    QString FieldName;
+    Oid FieldType = 0;
+    int FieldSize = 0;
+    int FieldMod = 0;
+    int FieldFormat = 0;
+    bool FieldNotNull = false;
+    Oid FieldTableOid = 0;
+    int FieldTableCol = 0;
+};
+
+// The lines of a statement's SQL text; every change tells the statement, which unprepares.
+class TKvPgSqlLines {
+public:
+    QString Text() const { return FLines.join(QLatin1Char('\n')); }
+    void SetText(const QString &text);
+    const QStringList &Strings() const { return FLines; }
+    void Assign(const QStringList &lines);
+    void Add(const QString &line);
+    void Clear();
+    int Count() const { return int(FLines.size()); }
+
+private:
+    friend class TKvPgSql;
+    void Changed() const
+    {
+        if (FOnChange)
+            FOnChange();
+    }
+    QStringList FLines;
+    std::function<void()> FOnChange;
+};
+
+class TKvPgSql : public QObject {
+public:
+    // A statement without SQL; an owner that is a TKvPgDataBase also becomes its Database.
+    explicit TKvPgSql(QObject *AOwner = nullptr);
+    ~TKvPgSql() override;
+    TKvPgSql(const TKvPgSql &) = delete;
+    TKvPgSql &operator=(const TKvPgSql &) = delete;
+
+    // Database from the connection accessor (left empty while none is installed).
+    static std::unique_ptr<TKvPgSql> CreateRead(const QString &ASQL, bool AFact);
+    static std::unique_ptr<TKvPgSql> CreateWrite(const QString &ASQL, bool AFact);
+    // Owned by aDatabase (freed with it, or deleted earlier by the caller), which is also its
+    // Database; for worker threads, which never use the connection accessor.
+    static TKvPgSql *CreateRead(TKvPgDataBase *aDatabase, const QString &ASQL);
+    static TKvPgSql *CreateWrite(TKvPgDataBase *aDatabase, const QString &ASQL);
+
+    TKvPgDataBase *Database() const { return FDatabase; }
+    // A plain reference: assigning neither prepares nor unprepares.
+    void SetDatabase(TKvPgDataBase *v);
+    TKvPgSqlLines &SQL() { return FSQL; }
+    const TKvPgSqlLines &SQL() const { return FSQL; }
+    // Unprepares, then replaces the lines.
+    void SetSQL(const QStringList &lines);
+
+    const QByteArray &StmtName() const { return FStmtName; }
+    bool IsPrepared() const { return FIsPrepared; }
+    bool ResolveNotNull() const { return FResolveNotNull; }
+    void SetResolveNotNull(bool v) { FResolveNotNull = v; }
+    PGresult *ResultHandle() const { return FResultHandle; }
+
+    // Execution and cursor.
+    void Prepare();
+    void Unprepare();
+    void Execute();
+    void ExecQuery() { Execute(); }
+    void Close();
+    bool Eof() const;
+    bool Next();
+    bool Preview();
+    int CurrentRecord() const { return FCurrentRecord; }
+    void SetCurrentRecord(int v) { FCurrentRecord = v; }
+    int RecordCount() const { return FRowCount; }
+    int RowsAffected() const;
+    bool IsNull(int Row, int Col) const;
+
+    // Description (prepares first, so it works before Execute).
+    int FieldCount();
+    TPGField_Info FieldInfo(int Index);
+    TPGField_Info FieldInfoByName(const QString &AFieldName);
+    void FillTableColones(QStringList &Aitems);
+    bool isFieldNameInTable(const QString &AfieldName, const QString &ATable);
+
+    // Column lookup in the current result.
+    int IndexName(const QString &AFieldName) const;
+    int IndexByName(const QString &AFieldName) const;
+
+    // Parameters (both prepare first).
+    TKvPgParams &Params();
+    TKvPgParam *ParamByName(const QString &AName) { return GetItemByName(AName); }
+
+    // Typed readers of one cell; a negative Row reads the cursor row.
+    bool AsIsNull(int AFieldIndex, int Row = -1) const;
+    bool AsIsNull(const QString &AFieldName, int Row = -1) const;
+    int16_t AsInt16(int AFieldIndex, int Row = -1) const;
+    int16_t AsInt16(const QString &AFieldName, int Row = -1) const;
+    int32_t AsInt32(int AFieldIndex, int Row = -1) const;
+    int32_t AsInt32(const QString &AFieldName, int Row = -1) const;
+    int64_t AsInt64(int AFieldIndex, int Row = -1) const;
+    int64_t AsInt64(const QString &AFieldName, int Row = -1) const;
+    bool AsBoolean(int AFieldIndex, int Row = -1) const;
+    bool AsBoolean(const QString &AFieldName, int Row = -1) const;
+    float AsFloat32(int AFieldIndex, int Row = -1) const;
+    float AsFloat32(const QString &AFieldName, int Row = -1) const;
+    double AsFloat64(int AFieldIndex, int Row = -1) const;
+    double AsFloat64(const QString &AFieldName, int Row = -1) const;
+    double AsNumeric(int AFieldIndex, int Row = -1) const { return AsFloat64(AFieldIndex, Row); }
+    double AsNumeric(const QString &AFieldName, int Row = -1) const { return AsFloat64(AFieldName, Row); }
+    double AsDouble(int AFieldIndex, int Row = -1) const { return AsFloat64(AFieldIndex, Row); }
+    double AsDouble(const QString &AFieldName, int Row = -1) const { return AsFloat64(AFieldName, Row); }
+    TDateTime AsDate(int AFieldIndex, int Row = -1) const;
+    TDateTime AsDate(const QString &AFieldName, int Row = -1) const;
+    TDateTime AsDateTime(int AFieldIndex, int Row = -1) const;
+    TDateTime AsDateTime(const QString &AFieldName, int Row = -1) const;
+    TDateTime AsTimestamp(int AFieldIndex, int Row = -1) const { return AsDateTime(AFieldIndex, Row); }
+    TDateTime AsTimestamp(const QString &AFieldName, int Row = -1) const { return AsDateTime(AFieldName, Row); }
+    QString AsString(int AFieldIndex, int Row = -1) const;
+    QString AsString(const QString &AFieldName, int Row = -1) const;
+    QString AsJsonb(int AFieldIndex, int Row = -1) const;
+    QString AsJsonb(const QString &AFieldName, int Row = -1) const;
+    TGUID AsUuid(int AFieldIndex, int Row = -1) const;
+    TGUID AsUuid(const QString &AFieldName, int Row = -1) const;
+    // Writes the cell's raw bytes at the stream's position (nothing for a null or empty cell).
+    void ReadBlobToStream(int AFieldIndex, QIODevice *AStream, int Row = -1) const;
+    void ReadBlobToStream(const QString &AFieldName, QIODevice *AStream, int Row = -1) const;
+
+private:
+    void SQLChanged();
+    void EnsurePrepared();
+    void CheckDatabase() const;
+    void CheckResult(PGresult *res, bool acceptTuples) const;
+    void ClearFields();
+    void FreeResult();
+    void ResolveNotNullFlags();
+    TKvPgParam *GetItemByName(const QString &AName);
+    QString SqlHead() const;
+    // The row a reader reads (raises when there is none) and the column check.
+    int ReaderRow(int Row) const;
+    void CheckColumn(int col, const char *reader) const;
+    [[noreturn]] void Refuse(int col, const char *reader) const;
+    // A non-null cell's bytes and type, or nullptr for a null cell.
+    const char *Cell(int col, int row, int &len, Oid &type, const char *reader) const;
+
+    TKvPgDataBase *FDatabase = nullptr;
+    QMetaObject::Connection FDatabaseWatch;
+    TKvPgSqlLines FSQL;
+    QByteArray FStmtName;
+    bool FIsPrepared = false;
+    bool FIsPreparing = false;
+    bool FResolveNotNull = false;
+    TKvPgParams FParams;
+    std::vector<TPGField_Info> FFields;
+    struct CiKey {
+        QString s;
+        friend bool operator==(const CiKey &a, const CiKey &b)
+        {
+            return a.s.compare(b.s, Qt::CaseInsensitive) == 0;
+        }
+    };
+    friend size_t qHash(const CiKey &k, size_t seed) noexcept;
+    mutable QHash<CiKey, int> FFieldMap; // extended by IndexName with the names it finds
+    PGresult *FResultHandle = nullptr;
+    int FCurrentRecord = -1;
+    // Shape of the current result, read once per Execute.
+    int FRowCount = 0;
+    int FColCount = 0;
+    std::vector<Oid> FResultTypes;
+    std::vector<int> FResultFormats;
+};

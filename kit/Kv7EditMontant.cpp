@@ -1,0 +1,147 @@
+#include "kit/Kv7EditMontant.h"
+
+#include "kit/KvEditorRepository.h"
+#include "platform/FormatFloat.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtGui/QAction>
+#include <QtGui/QIcon>
+#include <cmath>
+
+namespace {
+
+// The deferred show of the check result: at most one pending per editor.
+const QEvent::Type CheckEventType = static_cast<QEvent::Type>(QEvent::registerEventType(QEvent::User + 1));
+
+class TCheckEvent : public QEvent {
+public:
+    explicit TCheckEvent(int mismatch) : QEvent(CheckEventType), Mismatch(mismatch) {}
+    int Mismatch;
+};
+
+QIcon CheckGlyph(bool red)
+{
+    return QIcon(red ? QStringLiteral(":/kit/SBROUGE.png") : QStringLiteral(":/kit/SBVERT.png"));
+}
+
+const bool Registered = [] {
+    KvEditorRepository::Register(QStringLiteral("TKvEditMontantProperties"),
+                                 QStringLiteral("EditMontant|Editeur des montants des calculés"));
+    return true;
+}();
+
+} // namespace
+
+void TKv7CustomEditMontantProperties::SetValueCalculated(double v)
+{
+    FValueCalculated = v;
+    if (FEdit) {
+        FEdit->FStateButtonError = -1; // every setting reports
+        FEdit->RefreshCheck();
+    }
+}
+
+bool TKv7CustomEditMontantProperties::Down() const
+{
+    return FEdit && std::fabs(FValueCalculated - FEdit->Value()) > FEpsilon;
+}
+
+void TKv7CustomEditMontantProperties::SetReadOnly(bool v)
+{
+    FReadOnly = v;
+    if (FEdit)
+        FEdit->setReadOnly(v);
+}
+
+void TKv7CustomEditMontantProperties::Assign(const TKv7CustomEditMontantProperties &other)
+{
+    SetReadOnly(other.FReadOnly);
+    FEpsilon = other.FEpsilon;
+    SetValueCalculated(other.FValueCalculated);
+}
+
+TKv7CustomEditMontant::TKv7CustomEditMontant(QWidget *parent) : TNumberEdit(parent), FProperties(this)
+{
+    FCheckButton = addAction(CheckGlyph(false), QLineEdit::TrailingPosition);
+    FCheckButton->setVisible(false);
+    QObject::connect(FCheckButton, &QAction::triggered, this, [this] { ClickCheckButton(); });
+    QObject::connect(this, &QLineEdit::textEdited, this, [this] { FUserModified = true; });
+    QObject::connect(this, &QLineEdit::editingFinished, this, [this] { FUserModified = false; });
+    resize(121, 21);
+}
+
+TKv7CustomEditMontant::~TKv7CustomEditMontant() { QCoreApplication::removePostedEvents(this, CheckEventType); }
+
+double TKv7CustomEditMontant::Value() const { return TNumberEdit::Value(); }
+
+void TKv7CustomEditMontant::SetValue(double v)
+{
+    if (v == Value() || FUserModified)
+        return;
+    SetEditValue(v);
+    FProperties.SetValueCalculated(v);
+}
+
+void TKv7CustomEditMontant::SetHint(const QString &v)
+{
+    FHint = v;
+    if (FStateButtonError != 1)
+        setToolTip(v);
+}
+
+bool TKv7CustomEditMontant::CheckButtonVisible() const { return FCheckButton->isVisible(); }
+
+void TKv7CustomEditMontant::EditValueChanged()
+{
+    TNumberEdit::EditValueChanged();
+    RefreshCheck();
+}
+
+void TKv7CustomEditMontant::focusOutEvent(QFocusEvent *e)
+{
+    TNumberEdit::focusOutEvent(e);
+    FUserModified = false;
+}
+
+void TKv7CustomEditMontant::RefreshCheck()
+{
+    const int mismatch = std::fabs(FProperties.FValueCalculated - Value()) > FProperties.FEpsilon ? 1 : 0;
+    if (mismatch == FStateButtonError)
+        return;
+    if (mismatch)
+        setToolTip(QStringLiteral("la Valeur stockée: ") + FormatFloat(QStringLiteral("#,0.00###"), Value()) +
+                   QStringLiteral(" est différente de celle calculée: ") +
+                   FormatFloat(QStringLiteral("#,0.00###"), FProperties.FValueCalculated));
+    else
+        setToolTip(FHint);
+    QCoreApplication::removePostedEvents(this, CheckEventType);
+    QCoreApplication::postEvent(this, new TCheckEvent(mismatch));
+}
+
+bool TKv7CustomEditMontant::event(QEvent *e)
+{
+    if (e->type() == CheckEventType) {
+        const int mismatch = static_cast<TCheckEvent *>(e)->Mismatch;
+        FStateButtonError = mismatch;
+        FCheckButton->setIcon(CheckGlyph(mismatch != 0));
+        FCheckButton->setVisible(true);
+        return true;
+    }
+    return TNumberEdit::event(e);
+}
+
+void TKv7CustomEditMontant::ClickCheckButton()
+{
+    if (std::fabs(FProperties.FValueCalculated - Value()) > FProperties.FEpsilon && !FProperties.FReadOnly) {
+        // A change made by the user: it passes even over typing not yet posted.
+        FUserModified = false;
+        SetEditValue(FProperties.FValueCalculated);
+        FUserModified = true;
+        if (OnEditValueChanged)
+            OnEditValueChanged(this);
+        FUserModified = false;
+    }
+    if (FProperties.OnBoutonClick)
+        FProperties.OnBoutonClick(this);
+}

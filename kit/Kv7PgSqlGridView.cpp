@@ -1,0 +1,548 @@
+#include "kit/Kv7PgSqlGridView.h"
+
+#include "data/KvPgBinary.h"
+#include "data/KvPgParams.h"
+#include "data/KvPgResultCells.h"
+#include "data/KvPgSql.h"
+#include "kit/Kv7NumberFormats.h"
+
+#include <QtCore/QMap>
+
+// ---------------------------------------------------------------------------------------------
+// Data source
+
+int TKvPgSqlDataSource::GetRecordCount()
+{
+    TKvPgSql *sql = FGridView->SQLQuery();
+    return sql && sql->ResultHandle() ? PgResultRowCount(sql->ResultHandle()) : 0;
+}
+
+QVariant TKvPgSqlDataSource::GetValue(int record, int item)
+{
+    TKvPgSql *sql = FGridView->SQLQuery();
+    if (!sql || !sql->ResultHandle() || item < 0 || item >= FGridView->ColumnCount())
+        return QVariant();
+    if (!FEdits.isEmpty()) {
+        const auto it = FEdits.constFind(Key(record, item));
+        if (it != FEdits.constEnd())
+            return it.value();
+    }
+    const int b = FGridView->Columns(item)->DataBinding();
+    if (b < 0)
+        return QVariant();
+    return PgCellVariant(sql->ResultHandle(), record, b); // null outside the result
+}
+
+void TKvPgSqlDataSource::SetValue(int record, int item, const QVariant &value) { FEdits.insert(Key(record, item), value); }
+
+bool TKvPgSqlDataSource::IsEdited(int row, int item) const { return FEdits.contains(Key(row, item)); }
+
+// ---------------------------------------------------------------------------------------------
+// View
+
+namespace {
+QMap<QString, QString> &ViewClasses()
+{
+    static QMap<QString, QString> m;
+    return m;
+}
+const bool Registered = [] {
+    KvGridViewRegistry::Register(QStringLiteral("TKv7PgSqlGridView"), QStringLiteral("Table KvPgSql"));
+    return true;
+}();
+
+void SetNumberColumn(TGridColumn *c, const QString &format)
+{
+    c->SetAlignment(TGridAlign::Right);
+    c->SetFooterAlignment(TGridAlign::Right);
+    c->SetDisplayFormat(format);
+    c->SetFooterFormat(format);
+    c->SetGroupFooterFormat(format);
+    c->SetGroupFormat(format);
+}
+
+QString AsciiUpper(const QString &s)
+{
+    QString out = s;
+    for (QChar &c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+    return out;
+}
+} // namespace
+
+void KvGridViewRegistry::Register(const QString &className, const QString &description)
+{
+    ViewClasses().insert(className, description);
+}
+void KvGridViewRegistry::Unregister(const QString &className) { ViewClasses().remove(className); }
+QString KvGridViewRegistry::Description(const QString &className) { return ViewClasses().value(className); }
+
+TKv7PgSqlGridView::TKv7PgSqlGridView(QWidget *parent)
+    : TGridTableView(parent), FSQL(new TKvPgSql(this)), FDataSource(new TKvPgSqlDataSource(this))
+{
+    DataController()->SetCustomDataSource(FDataSource);
+    AppliquerOptionsDefaut();
+}
+
+TKv7PgSqlGridView::~TKv7PgSqlGridView()
+{
+    DataController()->SetCustomDataSource(nullptr);
+    for (TGridColumn *c : FAutoTypedCols)
+        c->OnDestroyed = nullptr;
+    FAutoTypedCols.clear();
+    delete FDataSource;
+    FDataSource = nullptr;
+    // The statement is a child object: freed (and deallocated on the server) by QObject.
+}
+
+TKvPgDataBase *TKv7PgSqlGridView::Database() const { return FSQL ? FSQL->Database() : nullptr; }
+
+void TKv7PgSqlGridView::SetDatabase(TKvPgDataBase *database)
+{
+    if (database != FSQL->Database())
+        FSQL->SetDatabase(database); // the statement forgets a connection that is freed
+}
+
+QStringList TKv7PgSqlGridView::GetSQL() const { return FSQL->SQL().Strings(); }
+
+void TKv7PgSqlGridView::SetSQL(const QStringList &lines) { FSQL->SetSQL(lines); }
+
+TKvPgParams &TKv7PgSqlGridView::Params() { return FSQL->Params(); }
+
+QString TKv7PgSqlGridView::NomChampColonne(const TGridColumn *column) const
+{
+    const QString view = objectName();
+    const QString name = column->Name();
+    if (!view.isEmpty() && name.startsWith(view, Qt::CaseInsensitive))
+        return name.mid(view.size());
+    return name;
+}
+
+bool TKv7PgSqlGridView::EstColonneAutoTypee(const TGridColumn *column) const
+{
+    return std::find(FAutoTypedCols.begin(), FAutoTypedCols.end(), column) != FAutoTypedCols.end();
+}
+
+void TKv7PgSqlGridView::RetirerColonneAutoTypee(TGridColumn *column)
+{
+    auto it = std::find(FAutoTypedCols.begin(), FAutoTypedCols.end(), column);
+    if (it == FAutoTypedCols.end())
+        return;
+    column->OnDestroyed = nullptr;
+    FAutoTypedCols.erase(it);
+}
+
+void TKv7PgSqlGridView::TyperColonne(TGridColumn *column, const TPGField_Info &field)
+{
+    const Oid t = field.FieldType;
+    const bool fresh = column->EditorKind() == TGridEditorKind::None;
+    const QString name = field.FieldName, caption = column->Caption();
+    auto finish = [&](TGridEditorKind kind, int width) {
+        column->SetEditorKind(kind);
+        column->SetHeaderAlignment(TGridAlign::Center);
+        if (!FDontChangeWidthCol && width > 0)
+            column->SetWidth(width);
+    };
+    auto asInteger = [&](TGridValueType vt, int width) {
+        column->SetValueType(vt);
+        if (!fresh)
+            return;
+        finish(TGridEditorKind::Spin, width);
+        SetNumberColumn(column, FormatEntierColonne(name, caption));
+    };
+    auto asFloat = [&](int width) {
+        column->SetValueType(TGridValueType::Float);
+        if (!fresh) {
+            AppliquerFormatColonne(column, name);
+            return;
+        }
+        finish(TGridEditorKind::Calc, width);
+        SetNumberColumn(column, FormatFlottantColonne(name, caption));
+    };
+    switch (t) {
+    case PgOid::Bool:
+        column->SetValueType(TGridValueType::Boolean);
+        if (fresh) {
+            finish(TGridEditorKind::CheckBox, 0);
+            column->SetAlignment(TGridAlign::Center);
+            column->Properties().ValueChecked = true;
+            column->Properties().ValueUnchecked = false;
+        }
+        break;
+    case PgOid::Bytea:
+        column->SetValueType(TGridValueType::Blob);
+        if (fresh) {
+            finish(TGridEditorKind::Image, 200);
+            column->Properties().ImageCaption = QStringLiteral("Image");
+            column->Properties().PictureCentered = true;
+        }
+        break;
+    case PgOid::Char:
+    case PgOid::Name:
+    case PgOid::Text:
+    case PgOid::BpChar:
+    case PgOid::VarChar: {
+        column->SetValueType(TGridValueType::String);
+        int width = 200;
+        if ((t == PgOid::BpChar || t == PgOid::VarChar) && field.FieldMod >= 5) {
+            const int n = field.FieldMod - 4;
+            width = n <= 10 ? 80 : n <= 30 ? 140 : n <= 60 ? 200 : 250;
+        }
+        if (fresh)
+            finish(TGridEditorKind::Text, width);
+        break;
+    }
+    case PgOid::Int8:
+        asInteger(TGridValueType::LargeInt, 100);
+        break;
+    case PgOid::Int2:
+    case PgOid::Int4:
+        asInteger(TGridValueType::Integer, 80);
+        break;
+    case PgOid::Json:
+    case PgOid::Jsonb:
+        column->SetValueType(TGridValueType::String);
+        if (fresh)
+            finish(TGridEditorKind::Text, 200);
+        break;
+    case PgOid::Float4:
+    case PgOid::Float8:
+    case PgOid::Money:
+        asFloat(120);
+        break;
+    case PgOid::Date:
+    case PgOid::Time:
+    case PgOid::TimeTz:
+    case PgOid::Timestamp:
+    case PgOid::TimestampTz:
+        column->SetValueType(TGridValueType::DateTime);
+        if (fresh) {
+            const bool time = t == PgOid::Time || t == PgOid::TimeTz;
+            const bool stamp = t == PgOid::Timestamp || t == PgOid::TimestampTz;
+            finish(time ? TGridEditorKind::Time : TGridEditorKind::Date, time ? 80 : stamp ? 140 : 100);
+            column->Properties().ShowTime = stamp;
+            column->SetAlignment(TGridAlign::Center);
+        }
+        break;
+    case PgOid::Numeric: {
+        const int scale = field.FieldMod < 5 ? 2 : ((field.FieldMod - 4) & 0xFFFF);
+        if (scale != 0) {
+            asFloat(120);
+        } else {
+            column->SetValueType(TGridValueType::LargeInt);
+            if (!fresh) {
+                AppliquerFormatColonne(column, name);
+                break;
+            }
+            finish(TGridEditorKind::Calc, 100);
+            SetNumberColumn(column, FormatEntierColonne(name, caption));
+        }
+        break;
+    }
+    case PgOid::Uuid:
+        column->SetValueType(TGridValueType::String);
+        if (fresh)
+            finish(TGridEditorKind::Text, 260);
+        break;
+    default:
+        column->SetValueType(TGridValueType::String);
+        if (fresh)
+            finish(TGridEditorKind::Text, 200);
+        break;
+    }
+}
+
+void TKv7PgSqlGridView::BindFields()
+{
+    FKeyFieldCol = nullptr;
+    for (int i = 0; i < ColumnCount(); ++i)
+        Columns(i)->SetDataBinding(-1);
+    if (FSQL->SQL().Count() == 0)
+        return;
+    if (!FSQL->IsPrepared())
+        FSQL->Prepare();
+    const int fieldCount = FSQL->FieldCount();
+    if (fieldCount == 0)
+        return;
+    struct WidthGuard {
+        bool &flag;
+        bool saved;
+        ~WidthGuard() { flag = saved; }
+    } guard{FDontChangeWidthCol, FDontChangeWidthCol};
+    FDontChangeWidthCol = true; // designed columns keep their widths
+    std::vector<TPGField_Info> fields;
+    for (int f = 0; f < fieldCount; ++f)
+        fields.push_back(FSQL->FieldInfo(f));
+    BeginUpdate();
+    for (int i = 0; i < ColumnCount(); ++i) {
+        TGridColumn *col = Columns(i);
+        const QString fieldName = NomChampColonne(col);
+        if (!FKeyFieldName.isEmpty() && FKeyFieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+            FKeyFieldCol = col;
+        if (fieldName.isEmpty())
+            continue;
+        const TPGField_Info *match = nullptr;
+        for (const TPGField_Info &f : fields)
+            if (f.FieldName.compare(fieldName, Qt::CaseInsensitive) == 0) {
+                match = &f;
+                break;
+            }
+        if (!match)
+            continue;
+        const bool auto_ = EstColonneAutoTypee(col);
+        if (col->EditorKind() == TGridEditorKind::None || auto_) {
+            if (auto_ && col->EditorKind() != TGridEditorKind::None)
+                col->SetEditorKind(TGridEditorKind::None);
+            TyperColonne(col, *match);
+            if (!auto_) {
+                FAutoTypedCols.push_back(col);
+                col->OnDestroyed = [this](TGridColumn *c) { std::erase(FAutoTypedCols, c); };
+            }
+        } else if (match->FieldType == PgOid::Bool && col->EditorKind() == TGridEditorKind::CheckBox) {
+            col->SetValueType(TGridValueType::Boolean);
+            col->Properties().ValueChecked = true;
+            col->Properties().ValueUnchecked = false;
+        } else if (match->FieldType == PgOid::Float4 || match->FieldType == PgOid::Float8 ||
+                   match->FieldType == PgOid::Money || match->FieldType == PgOid::Numeric) {
+            AppliquerFormatColonne(col, match->FieldName);
+        }
+        col->SetDataBinding(match->FieldIndex);
+    }
+    EndUpdate();
+}
+
+void TKv7PgSqlGridView::FillColwWithSqlField(int)
+{
+    if (ColumnCount() > 0 || !FSQL->Database())
+        return;
+    if (!FSQL->IsPrepared())
+        FSQL->Prepare();
+    BeginUpdate();
+    const int n = FSQL->FieldCount();
+    for (int i = 0; i < n; ++i) {
+        const TPGField_Info f = FSQL->FieldInfo(i);
+        TGridColumn *col = CreateColumn();
+        col->SetName(objectName() + AsciiUpper(f.FieldName));
+        col->SetCaption(f.FieldName);
+        TyperColonne(col, f);
+        col->SetVisible(false);
+        col->SetVisibleForCustomization(false);
+        col->SetDataBinding(i);
+    }
+    EndUpdate();
+}
+
+void TKv7PgSqlGridView::OpenSql(const QString &sqlQuery)
+{
+    if (!sqlQuery.isEmpty())
+        FSQL->SQL().SetText(sqlQuery);
+    BindFields();
+    if (FProcParam)
+        FProcParam(*FSQL);
+    if (NeedParameter)
+        NeedParameter(this, FSQL->Params());
+    FDataSource->ClearEdits();
+    FSQL->Execute();
+    if (DataController()->CustomDataSource())
+        DataController()->CustomDataSource()->DataChanged();
+}
+
+void TKv7PgSqlGridView::FillGrid(bool) { OpenSql(QString()); }
+
+void TKv7PgSqlGridView::CloseSql()
+{
+    if (FSQL->IsPrepared())
+        FSQL->Unprepare();
+    FDataSource->ClearEdits();
+    BindFields();
+    FDataSource->DataChanged();
+}
+
+QVariant TKv7PgSqlGridView::GetValue(TGridColumn *column) const
+{
+    const int record = FocusedRecordIndex();
+    if (!column || record < 0)
+        return QVariant();
+    return DataController()->Value(record, column->Index());
+}
+
+void TKv7PgSqlGridView::SetValue(TGridColumn *column, const QVariant &value)
+{
+    const int record = FocusedRecordIndex();
+    if (!column || record < 0)
+        return;
+    DataController()->SetValue(record, column->Index(), value);
+}
+
+QVariant TKv7PgSqlGridView::GetValueAtRecordIndex(TGridColumn *column, int recordIndex) const
+{
+    if (!column || recordIndex < 0 || recordIndex >= DataController()->RecordCount())
+        return QVariant();
+    return DataController()->Value(recordIndex, column->Index());
+}
+
+TGridColumn *TKv7PgSqlGridView::ColByName(const QString &name) const
+{
+    for (int i = 0; i < ColumnCount(); ++i) {
+        TGridColumn *c = Columns(i);
+        if (NomChampColonne(c).compare(name, Qt::CaseInsensitive) == 0 ||
+            c->Caption().compare(name, Qt::CaseInsensitive) == 0 || c->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return nullptr;
+}
+
+QVariant TKv7PgSqlGridView::GetValueByColName(const QString &name, int recordIndex) const
+{
+    TGridColumn *c = ColByName(name);
+    return c ? GetValueAtRecordIndex(c, recordIndex) : QVariant();
+}
+
+TGUID TKv7PgSqlGridView::GetGuidByColName(const QString &name, int recordIndex) const
+{
+    const QVariant v = GetValueByColName(name, recordIndex);
+    if (!v.isValid() || v.isNull())
+        return TGUID{};
+    const QString text = v.toString().trimmed();
+    // Only the braced form in which uuid cells read.
+    if (text.isEmpty() || !text.startsWith(QLatin1Char('{')) || !text.endsWith(QLatin1Char('}')))
+        return TGUID{};
+    TGUID g;
+    return TryTextToGuid(text, g) ? g : TGUID{};
+}
+
+bool TKv7PgSqlGridView::SetFocusRecordAt(TGridColumn *column, const QVariant &value)
+{
+    if (!column || !value.isValid() || value.isNull())
+        return false;
+    TGridDataController *dc = DataController();
+    const int item = column->Index();
+    for (int r = 0; r < dc->RecordCount(); ++r) {
+        if (GridCompareValues(dc->Value(r, item), value) != 0)
+            continue;
+        if (dc->RecordToRow(r, true) < 0)
+            return false; // hidden by the filter: nothing to focus
+        dc->SetFocusedRecordIndex(r);
+        if (!OptionsSelection().MultiSelect || OptionsSelection().MultiSelectMode != TGridMultiSelectMode::Persistent) {
+            dc->ClearSelection();
+            dc->SelectRecord(r, true);
+        }
+        MakeFocusedRowVisible();
+        return true;
+    }
+    return false;
+}
+
+bool TKv7PgSqlGridView::IsValueEdited(int recordIndex, TGridColumn *column) const
+{
+    return column && FDataSource->IsEdited(recordIndex, column->Index());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Default options
+
+void TKv7PgSqlGridView::AppliquerOptionsDefaut()
+{
+    InitNavigateur();
+    InitPanneauRecherche();
+    InitControleurDonnees();
+    InitLigneFiltre();
+    InitComportement();
+    InitPersonnalisation();
+    InitOptionsDonnees();
+    InitSelection();
+    InitOptionsView();
+    OptionsChanged();
+}
+
+void TKv7PgSqlGridView::InitNavigateur()
+{
+    TGridNavigatorOptions &n = Navigator();
+    n.ConfirmDelete = true;
+    n.ButtonVisible[6] = false;
+    n.ButtonVisible[7] = true;
+    n.ButtonVisible[8] = true;
+    for (int i = 9; i <= 12; ++i)
+        n.ButtonVisible[i] = false;
+    n.InfoPanelDisplayMask = QStringLiteral("[RecordIndex]/[RecordCount]");
+    n.InfoPanelVisible = true;
+    n.Visible = true;
+}
+
+void TKv7PgSqlGridView::InitPanneauRecherche()
+{
+    FindPanel().InfoText = QStringLiteral("Entrer le texte à rechercher");
+    FindPanel().UseExtendedSyntax = true;
+    FindPanel().HighlightSearchResults = true;
+}
+
+void TKv7PgSqlGridView::InitControleurDonnees()
+{
+    TGridControllerOptions &o = DataController()->Options();
+    o = TGridControllerOptions();
+    o.AssignGroupingValues = true;
+    o.SaveExpanding = true;
+    o.FocusTopRowAfterSorting = true;
+    o.MultiSelectionSyncGroupWithChildren = true;
+    o.SummaryNullIgnore = true;
+    o.SummaryMultipleSelectedRecords = true;
+    DataController()->SetFilterActive(true);
+}
+
+void TKv7PgSqlGridView::InitLigneFiltre()
+{
+    SetDateTimeFilterFormat(QStringLiteral("dd/mm/yy hh:mm"));
+    FilterRow().InfoText = QStringLiteral("Cliquer ici pour définir un filtre");
+    FilterRow().Visible = false;
+}
+
+void TKv7PgSqlGridView::InitComportement()
+{
+    TGridOptionsBehavior &b = OptionsBehavior();
+    b.AlwaysShowEditor = b.CellHints = b.NavigatorHints = b.ColumnHeaderHints = b.DragDropText = true;
+    b.DragFocusing = true;
+    b.FocusFirstCellOnNewRecord = b.GoToNextCellOnEnter = b.IncSearch = b.FocusCellOnCycle = true;
+    b.RecordScrollByRecord = true;
+    b.PullFocusing = true;
+}
+
+void TKv7PgSqlGridView::InitPersonnalisation()
+{
+    OptionsCustomize().ColumnHiding = true;
+    OptionsCustomize().ColumnsQuickCustomization = true;
+    OptionsCustomize().ColumnsQuickCustomizationReordering = true;
+}
+
+void TKv7PgSqlGridView::InitOptionsDonnees()
+{
+    TGridOptionsData &d = OptionsData();
+    d.Appending = d.CancelOnExit = d.Deleting = d.DeletingConfirmation = d.Editing = true;
+    d.Inserting = false;
+}
+
+void TKv7PgSqlGridView::InitSelection()
+{
+    TGridOptionsSelection &s = OptionsSelection();
+    s.CellMultiSelect = false;
+    s.CellSelect = false;
+    s.CheckBoxIndicator = true;
+    s.CheckBoxDataRows = s.CheckBoxGroupRows = s.CheckBoxColumnHeader = true;
+    s.ClearPersistentSelectionOnOutsideClick = true;
+    s.HideFocusRect = false;
+    s.HideSelection = false;
+    s.InvertSelect = true;
+    s.MultiSelect = true;
+    s.MultiSelectMode = TGridMultiSelectMode::Persistent;
+    s.UnselectFocusedRecordOnExit = false;
+    s.ShowCheckBoxesDynamically = false;
+}
+
+void TKv7PgSqlGridView::InitOptionsView()
+{
+    TGridOptionsView &v = OptionsView();
+    v.NoDataToDisplayInfoText = QStringLiteral("Pas de données à afficher");
+    v.GroupByHeaderLayoutHorizontal = true;
+    v.GroupFooters = TGridGroupFooters::VisibleWhenExpanded;
+    v.CellEndEllipsis = v.FooterAutoHeight = v.HeaderEndEllipsis = v.Indicator = true;
+}

@@ -1,0 +1,56 @@
+#include "kit/KvConditionsFormat.h"
+
+#include "data/KvPgSql.h"
+#include "platform/Exception.h"
+
+#include <QtCore/QBuffer>
+
+TKv7ConditionFormatStore::TKv7ConditionFormatStore(QObject *AOwner) : QObject(AOwner) {}
+
+bool TKv7ConditionFormatStore::Guards(const TGUID &AidUser, const QString &aname) const
+{
+    if (AidUser == TGUID::Empty() || aname.isEmpty())
+        return false;
+    if (!FConditionalFormatting)
+        throw Exception(QStringLiteral("Erreur interne : FConditionalFormatting = nil"));
+    return true;
+}
+
+void TKv7ConditionFormatStore::RestoreFrom(const TGUID &AidUser, int Acat, const QString &aname)
+{
+    if (!Guards(AidUser, aname))
+        return;
+    auto q = TKvPgSql::CreateRead(QStringLiteral("select NAMEBLOB from CONDITIONSFORMAT\r\n"
+                                                 "  where iduser_id = :iduser_id AND NOM = :NOM AND CAT = :CAT"),
+                                  true);
+    q->Params().Items(0)->SetAsGuid(AidUser);
+    q->Params().Items(1)->SetAsString(aname);
+    q->Params().Items(2)->SetAsInteger(Acat);
+    q->Execute();
+    if (!q->Eof()) {
+        QByteArray bytes;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        q->ReadBlobToStream(QStringLiteral("NAMEBLOB"), &buf);
+        buf.close();
+        FConditionalFormatting->LoadRulesFromStream(bytes);
+    }
+    q->Close();
+}
+
+void TKv7ConditionFormatStore::Storeto(const TGUID &AidUser, int Acat, const QString &aname)
+{
+    if (!Guards(AidUser, aname))
+        return;
+    auto q = TKvPgSql::CreateWrite(
+        QStringLiteral("  insert into CONDITIONSFORMAT (iduser_id, NOM, CAT, NAMEBLOB) values\r\n"
+                       "  (:iduser_id, :NOM, :CAT, :NAMEBLOB)\r\n"
+                       "  on conflict (iduser_id, nom, cat) do update set nameblob = excluded.nameblob"),
+        true);
+    q->Params().Items(0)->SetAsGuid(AidUser);
+    q->Params().Items(1)->SetAsString(aname);
+    q->Params().Items(2)->SetAsInteger(Acat);
+    q->Params().Items(3)->SetAsBytes(FConditionalFormatting->SaveRulesToStream());
+    q->Execute();
+    q->Close();
+}

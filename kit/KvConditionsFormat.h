@@ -1,0 +1,40 @@
+#pragma once
+// TKv7ConditionFormatStore: keeps the conditional-formatting rules of one grid per user, window
+// class and category in the dossier table CONDITIONSFORMAT.
+
+#include "platform/Guid.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+// What the store needs of a grid's conditional-formatting rules: their stream form. The rules
+// object of the grid layer implements it; the inner format of the stream is its own.
+class IKvConditionalFormatting {
+public:
+    virtual ~IKvConditionalFormatting() = default;
+    // The rules as bytes; empty when there are none.
+    virtual QByteArray SaveRulesToStream() const = 0;
+    // Replaces the rules by those of the bytes.
+    virtual void LoadRulesFromStream(const QByteArray &data) = 0;
+};
+
+class TKv7ConditionFormatStore : public QObject {
+public:
+    explicit TKv7ConditionFormatStore(QObject *AOwner = nullptr);
+
+    // The grid's rules, set by the owning frame before each call (not owned).
+    IKvConditionalFormatting *ConditionalFormatting() const { return FConditionalFormatting; }
+    void SetConditionalFormatting(IKvConditionalFormatting *v) { FConditionalFormatting = v; }
+
+    // Loads the saved rules of (user, category, name) into the rules object; leaves them
+    // unchanged when there is no row. Nothing for an empty user or name. Errors reach the caller.
+    void RestoreFrom(const TGUID &AidUser, int Acat, const QString &aname);
+    // Saves the rules (NULL when there are none) under (user, category, name), replacing a saved
+    // row. Nothing for an empty user or name. Errors reach the caller.
+    void Storeto(const TGUID &AidUser, int Acat, const QString &aname);
+
+private:
+    bool Guards(const TGUID &AidUser, const QString &aname) const;
+    IKvConditionalFormatting *FConditionalFormatting = nullptr;
+};

@@ -1,0 +1,131 @@
+#include "platform/JsonFull.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Json {
+
+namespace {
+
+TJsonValue ParseStd(const std::string &text) {
+    try {
+        return TJsonValue::parse(text);
+    } catch (const nlohmann::json::parse_error &e) {
+        if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+            throw EJsonError(QStringLiteral("Texte JSON vide."));
+        throw EJsonError(QStringLiteral("Texte JSON invalide à la position %1.").arg(qulonglong(e.byte)));
+    }
+}
+
+const TJsonValue *Member(const TJsonValue &object, const QString &name) {
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(ToStd(name));
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+template <typename T> T GetIntegral(const TJsonValue &object, const QString &name, T def) {
+    const TJsonValue *v = Member(object, name);
+    if (!v)
+        return def;
+    if (v->is_number_unsigned()) {
+        const uint64_t u = v->get<uint64_t>();
+        return u <= uint64_t(std::numeric_limits<T>::max()) ? T(u) : def;
+    }
+    if (v->is_number_integer()) {
+        const int64_t i = v->get<int64_t>();
+        return (i >= int64_t(std::numeric_limits<T>::min()) && i <= int64_t(std::numeric_limits<T>::max()))
+                   ? T(i)
+                   : def;
+    }
+    if (v->is_number_float()) {
+        const double d = std::nearbyint(v->get<double>());
+        // The bounds of int64 are not exact doubles: keep strictly inside them.
+        if (std::isfinite(d) && d >= double(std::numeric_limits<T>::min()) &&
+            d < -double(std::numeric_limits<T>::min()))
+            return T(d);
+    }
+    return def;
+}
+
+} // namespace
+
+TJsonValue Parse(const QString &text) {
+    return ParseStd(ToStd(text));
+}
+
+TJsonValue ParseUtf8(const QByteArray &utf8) {
+    return ParseStd(std::string(utf8.constData(), size_t(utf8.size())));
+}
+
+QByteArray DumpUtf8(const TJsonValue &value, int indent, bool asciiOnly) {
+    // Invalid UTF-8 inside a string (from BSON bytes) is replaced rather than refused.
+    const std::string s =
+        value.dump(indent < 0 ? -1 : indent, ' ', asciiOnly, nlohmann::json::error_handler_t::replace);
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+QString Dump(const TJsonValue &value, int indent, bool asciiOnly) {
+    return QString::fromUtf8(DumpUtf8(value, indent, asciiOnly));
+}
+
+TJsonValue FromBson(const QByteArray &bson) {
+    try {
+        return TJsonValue::from_bson(reinterpret_cast<const uint8_t *>(bson.constData()),
+                                     reinterpret_cast<const uint8_t *>(bson.constData()) + bson.size());
+    } catch (const nlohmann::json::exception &e) {
+        Q_UNUSED(e)
+        throw EJsonError(QStringLiteral("Document BSON invalide."));
+    }
+}
+
+QByteArray ToBson(const TJsonValue &object) {
+    if (!object.is_object())
+        throw EJsonError(QStringLiteral("Un document BSON doit être un objet JSON."));
+    const std::vector<uint8_t> bytes = TJsonValue::to_bson(object);
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+}
+
+std::string ToStd(const QString &text) {
+    const QByteArray utf8 = text.toUtf8();
+    return std::string(utf8.constData(), size_t(utf8.size()));
+}
+
+QString FromStd(const std::string &text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+bool Has(const TJsonValue &object, const QString &name) {
+    return object.is_object() && object.contains(ToStd(name));
+}
+
+QString GetString(const TJsonValue &object, const QString &name, const QString &def) {
+    const TJsonValue *v = Member(object, name);
+    return v ? AsString(*v, def) : def;
+}
+
+int GetInt(const TJsonValue &object, const QString &name, int def) {
+    return GetIntegral<int>(object, name, def);
+}
+
+int64_t GetInt64(const TJsonValue &object, const QString &name, int64_t def) {
+    return GetIntegral<int64_t>(object, name, def);
+}
+
+double GetDouble(const TJsonValue &object, const QString &name, double def) {
+    const TJsonValue *v = Member(object, name);
+    return v && v->is_number() ? v->get<double>() : def;
+}
+
+bool GetBool(const TJsonValue &object, const QString &name, bool def) {
+    const TJsonValue *v = Member(object, name);
+    return v && v->is_boolean() ? v->get<bool>() : def;
+}
+
+QString AsString(const TJsonValue &value, const QString &def) {
+    return value.is_string() ? FromStd(value.get_ref<const std::string &>()) : def;
+}
+
+} // namespace Json

@@ -1,0 +1,204 @@
+#include "platform/grid/GridColumn.h"
+
+#include "platform/DateTime.h"
+#include "platform/FormatFloat.h"
+#include "platform/grid/GridDataController.h"
+
+#include <QtCore/QDateTime>
+
+namespace GridFormat {
+QString DateText(double v, bool withTime)
+{
+    const QDateTime dt = DateTime::ToQDateTime(v);
+    return dt.toString(withTime ? QStringLiteral("dd/MM/yyyy HH:mm:ss") : QStringLiteral("dd/MM/yyyy"));
+}
+QString TimeText(double v) { return DateTime::ToQDateTime(v).toString(QStringLiteral("HH:mm:ss")); }
+} // namespace GridFormat
+
+TGridColumn::TGridColumn(TGridDataController *owner) : FController(owner) {}
+
+TGridColumn::~TGridColumn()
+{
+    if (OnDestroyed)
+        OnDestroyed(this);
+}
+
+int TGridColumn::Index() const { return FController ? FController->IndexOfColumn(this) : -1; }
+
+void TGridColumn::Changed(bool layout)
+{
+    if (FController)
+        FController->ColumnChanged(this, layout);
+}
+
+void TGridColumn::SetCaption(const QString &v)
+{
+    FCaption = v;
+    Changed(false);
+}
+void TGridColumn::SetWidth(int v)
+{
+    FWidth = std::max(0, v);
+    Changed(true);
+}
+void TGridColumn::SetVisible(bool v)
+{
+    if (FVisible == v)
+        return;
+    FVisible = v;
+    Changed(true);
+}
+int TGridColumn::Position() const
+{
+    if (!FController)
+        return -1;
+    const auto &p = FController->ColumnsByPosition();
+    for (size_t i = 0; i < p.size(); ++i)
+        if (p[i] == this)
+            return int(i);
+    return -1;
+}
+void TGridColumn::SetPosition(int v)
+{
+    if (FController)
+        FController->MoveColumn(this, v);
+}
+void TGridColumn::SetAlignment(TGridAlign v)
+{
+    FAlignment = v;
+    Changed(false);
+}
+void TGridColumn::SetHeaderAlignment(TGridAlign v)
+{
+    FHeaderAlignment = v;
+    Changed(false);
+}
+void TGridColumn::SetFooterAlignment(TGridAlign v)
+{
+    FFooterAlignment = v;
+    Changed(false);
+}
+void TGridColumn::SetEditorKind(TGridEditorKind v)
+{
+    if (v == FEditorKind)
+        return;
+    FEditorKind = v;
+    FProperties = TGridEditProperties(); // a new editor starts with its own defaults
+    Changed(false);
+}
+void TGridColumn::SetDisplayFormat(const QString &v)
+{
+    FProperties.DisplayFormat = v;
+    Changed(false);
+}
+void TGridColumn::SetSortOrder(TGridSortOrder v)
+{
+    if (FSortOrder == v)
+        return;
+    FSortOrder = v;
+    if (FController)
+        FController->ColumnSortChanged(this);
+}
+void TGridColumn::SetGroupIndex(int v)
+{
+    if (FGroupIndex == v)
+        return;
+    FGroupIndex = v;
+    if (FController)
+        FController->ColumnGroupChanged(this);
+}
+
+#define VELMOR_SUMMARY_ACCESSORS(Pos, KindName, FormatName, SetName, SetFormatName)                       \
+    TGridSummaryKind TGridColumn::KindName() const                                                         \
+    {                                                                                                      \
+        const TGridSummaryItem *i = FController ? FController->SummaryItem(this, Pos) : nullptr;           \
+        return i ? i->Kind : TGridSummaryKind::None;                                                       \
+    }                                                                                                      \
+    QString TGridColumn::FormatName() const                                                                \
+    {                                                                                                      \
+        const TGridSummaryItem *i = FController ? FController->SummaryItem(this, Pos) : nullptr;           \
+        return i ? i->Format : QString();                                                                  \
+    }                                                                                                      \
+    void TGridColumn::SetName(TGridSummaryKind kind, const QString &format)                                \
+    {                                                                                                      \
+        if (FController)                                                                                   \
+            FController->SetSummaryItem(this, Pos, kind, &format);                                         \
+    }                                                                                                      \
+    void TGridColumn::SetFormatName(const QString &format)                                                 \
+    {                                                                                                      \
+        if (TGridSummaryItem *i = FController ? FController->SummaryItem(this, Pos) : nullptr)             \
+            i->Format = format;                                                                            \
+    }
+VELMOR_SUMMARY_ACCESSORS(TGridSummaryPosition::Footer, FooterKind, FooterFormat, SetFooterSummary, SetFooterFormat)
+VELMOR_SUMMARY_ACCESSORS(TGridSummaryPosition::GroupFooter, GroupFooterKind, GroupFooterFormat,
+                         SetGroupFooterSummary, SetGroupFooterFormat)
+VELMOR_SUMMARY_ACCESSORS(TGridSummaryPosition::GroupRow, GroupKind, GroupFormat, SetGroupSummary, SetGroupFormat)
+#undef VELMOR_SUMMARY_ACCESSORS
+
+void TGridColumn::SetOnGetDisplayText(TGridDisplayTextEvent handler, const void *owner)
+{
+    FOnGetDisplayText = std::move(handler);
+    FOnGetDisplayTextOwner = FOnGetDisplayText ? owner : nullptr;
+    Changed(false);
+}
+
+static bool IsNumberType(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString TGridColumn::FormatValue(const QVariant &value) const
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    const bool number = IsNumberType(value);
+    switch (FEditorKind) {
+    case TGridEditorKind::CheckBox:
+        return value == FProperties.ValueChecked ? QStringLiteral("Vrai") : QStringLiteral("Faux");
+    case TGridEditorKind::Image:
+        return FProperties.ImageCaption;
+    case TGridEditorKind::Date:
+        if (number)
+            return value.toDouble() == 0 ? QString() : GridFormat::DateText(value.toDouble(), FProperties.ShowTime);
+        break;
+    case TGridEditorKind::Time:
+        if (number)
+            return GridFormat::TimeText(value.toDouble());
+        break;
+    default:
+        break;
+    }
+    if (FValueType == TGridValueType::DateTime && number)
+        return value.toDouble() == 0 ? QString() : GridFormat::DateText(value.toDouble(), true);
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("Vrai") : QStringLiteral("Faux");
+    if (number) {
+        if (!FProperties.DisplayFormat.isEmpty())
+            return FormatFloat(FProperties.DisplayFormat, value.toDouble());
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            return FloatToStr(value.toDouble());
+        return value.toString();
+    }
+    if (value.typeId() == QMetaType::QByteArray)
+        return FProperties.ImageCaption;
+    return value.toString();
+}
+
+QString TGridColumn::DisplayText(const QVariant &value, int recordIndex) const
+{
+    QString text = FEditorKind == TGridEditorKind::CheckBox ? QString() : FormatValue(value);
+    if (FOnGetDisplayText)
+        FOnGetDisplayText(const_cast<TGridColumn *>(this), recordIndex, text);
+    return text;
+}

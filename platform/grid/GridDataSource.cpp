@@ -1,0 +1,17 @@
+#include "platform/grid/GridDataSource.h"
+
+#include "platform/grid/GridDataController.h"
+
+TGridDataSource::~TGridDataSource()
+{
+    if (FController)
+        FController->SetCustomDataSource(nullptr);
+}
+
+void TGridDataSource::SetValue(int, int, const QVariant &) {}
+
+void TGridDataSource::DataChanged()
+{
+    if (FController)
+        FController->DataChanged();
+}

@@ -1,0 +1,255 @@
+#pragma once
+// The grid table view: a table of columns over a data controller in provider mode, with group
+// rows, group footers and a summary footer, check-box multi-selection in the indicator column,
+// a find panel, filter criteria (by code, by Ctrl+click on a cell, by the header drop-downs), a
+// navigator with its info panel, in-cell editing and the events the screens hook.
+
+#include "platform/grid/GridDataController.h"
+
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtWidgets/QWidget>
+#include <functional>
+
+class QKeyEvent;
+class QPainter;
+class QTableView;
+class TGridTableWidget;
+class TGridModel;
+class TGridHeader;
+class TGridFooter;
+class TGridGroupByBox;
+class TGridFindPanel;
+class TGridFilterBox;
+class TGridNavigator;
+
+struct TGridOptionsView {
+    QString NoDataToDisplayInfoText;
+    bool GroupByBox = true;
+    bool GroupByHeaderLayoutHorizontal = true;
+    TGridGroupFooters GroupFooters = TGridGroupFooters::Never;
+    bool CellEndEllipsis = false;
+    bool FooterAutoHeight = false;
+    bool HeaderEndEllipsis = false;
+    bool Indicator = false;
+    bool Footer = false;
+    bool GridLines = true;
+};
+
+struct TGridOptionsBehavior {
+    bool AlwaysShowEditor = false;
+    bool CellHints = false;
+    bool NavigatorHints = false;
+    bool ColumnHeaderHints = true;
+    bool DragDropText = false;
+    bool DragFocusing = false;
+    bool FocusFirstCellOnNewRecord = false;
+    bool GoToNextCellOnEnter = false;
+    bool IncSearch = false;
+    bool FocusCellOnCycle = false;
+    bool RecordScrollByRecord = true;
+    bool PullFocusing = false;
+};
+
+struct TGridOptionsCustomize {
+    bool ColumnHiding = false;
+    bool ColumnsQuickCustomization = false;
+    bool ColumnsQuickCustomizationReordering = false;
+    bool ColumnFiltering = true;
+    bool ColumnGrouping = true;
+    bool ColumnSorting = true;
+    bool ColumnMoving = true;
+};
+
+struct TGridOptionsData {
+    bool Appending = false;
+    bool CancelOnExit = true;
+    bool Deleting = true;
+    bool DeletingConfirmation = true;
+    bool Editing = true;
+    bool Inserting = true;
+};
+
+enum class TGridMultiSelectMode { Standard, Persistent };
+
+struct TGridOptionsSelection {
+    bool CellMultiSelect = false;
+    bool CellSelect = true;
+    bool CheckBoxIndicator = false;   // check boxes in the indicator column
+    bool CheckBoxDataRows = false;
+    bool CheckBoxGroupRows = false;
+    bool CheckBoxColumnHeader = false;
+    bool ClearPersistentSelectionOnOutsideClick = false;
+    bool HideFocusRect = true;
+    bool HideSelection = false;
+    bool InvertSelect = true;
+    bool MultiSelect = false;
+    TGridMultiSelectMode MultiSelectMode = TGridMultiSelectMode::Standard;
+    bool UnselectFocusedRecordOnExit = true;
+    bool ShowCheckBoxesDynamically = false;
+};
+
+struct TGridFindPanelOptions {
+    QString InfoText;
+    bool UseExtendedSyntax = false;
+    bool HighlightSearchResults = true;
+};
+
+struct TGridFilterRowOptions {
+    QString InfoText;
+    bool Visible = false;
+};
+
+// Navigator buttons by index: 0 first, 1 prior page, 2 prior, 3 next, 4 next page, 5 last,
+// 6 insert, 7 append, 8 delete, 9 edit, 10 post, 11 cancel, 12 refresh.
+struct TGridNavigatorOptions {
+    bool Visible = false;
+    bool ConfirmDelete = true;
+    bool ButtonVisible[13] = {true, true, true, true, true, true, true, true, true, true, true, true, true};
+    bool InfoPanelVisible = false;
+    QString InfoPanelDisplayMask = QStringLiteral("[RecordIndex] of [RecordCount]");
+};
+
+// What the cell-draw hook receives: it may change the colours and font, or paint the cell
+// itself and set Handled.
+struct TGridCellDrawInfo {
+    QPainter *Painter = nullptr;
+    QRect Rect;
+    TGridColumn *Column = nullptr;
+    int RecordIndex = -1;
+    int RowIndex = -1;
+    bool Focused = false;  // the focused row
+    bool Selected = false; // a selected record
+    QString Text;
+    QColor Background;
+    QColor TextColor;
+    QFont Font;
+    bool Handled = false;
+};
+
+class TGridTableView : public QWidget {
+public:
+    explicit TGridTableView(QWidget *parent = nullptr);
+    ~TGridTableView() override;
+
+    TGridDataController *DataController() const { return FController; }
+
+    // Columns (owned by the data controller).
+    TGridColumn *CreateColumn();
+    int ColumnCount() const { return FController->ColumnCount(); }
+    TGridColumn *Columns(int index) const { return FController->Column(index); }
+    // First column whose name or caption equals `name`, without regard to case.
+    TGridColumn *FindColumn(const QString &name) const;
+
+    TGridOptionsView &OptionsView() { return FOptionsView; }
+    TGridOptionsBehavior &OptionsBehavior() { return FOptionsBehavior; }
+    TGridOptionsCustomize &OptionsCustomize() { return FOptionsCustomize; }
+    TGridOptionsData &OptionsData() { return FOptionsData; }
+    TGridOptionsSelection &OptionsSelection() { return FOptionsSelection; }
+    TGridFindPanelOptions &FindPanel() { return FFindPanel; }
+    TGridFilterRowOptions &FilterRow() { return FFilterRow; }
+    TGridNavigatorOptions &Navigator() { return FNavigator; }
+    QString DateTimeFilterFormat() const { return FDateTimeFilterFormat; }
+    void SetDateTimeFilterFormat(const QString &v) { FDateTimeFilterFormat = v; }
+    // Applies option changes made through the structures above to the widgets.
+    void OptionsChanged();
+
+    // Focus.
+    int FocusedRecordIndex() const { return FController->FocusedRecordIndex(); }
+    void SetFocusedRecordIndex(int record);
+    TGridColumn *FocusedColumn() const;
+    void SetFocusedColumn(TGridColumn *column);
+    // Focuses the first record (source order) whose cell of `column` equals `value` and scrolls it
+    // into view; false, focus unchanged, when none does.
+    bool FocusRecordByKey(TGridColumn *column, const QVariant &value);
+    void MakeFocusedRowVisible();
+
+    // Find panel.
+    void ShowFindPanel();
+    void HideFindPanel();
+    bool FindPanelVisible() const;
+
+    // Column widths from their contents: during a best-fit bracket the requests are merged and
+    // run once at its end.
+    void ApplyBestFit(TGridColumn *column = nullptr);
+    void BeginBestFitUpdate();
+    void EndBestFitUpdate();
+
+    // The column chooser: a list of the offered columns with their visibility.
+    void ShowColumnCustomization();
+
+    // Update bracket of the whole view.
+    void BeginUpdate();
+    void EndUpdate();
+
+    // Events.
+    std::function<void(TGridTableView *, int recordIndex, TGridColumn *)> OnCellClick;
+    std::function<void(TGridTableView *, int recordIndex, TGridColumn *)> OnCellDblClick;
+    std::function<void(TGridTableView *, int prevRecord, int newRecord)> OnFocusedRecordChanged;
+    std::function<void(TGridTableView *, TGridColumn *prev, TGridColumn *cur)> OnFocusedItemChanged;
+    std::function<void(TGridTableView *, TGridColumn *, int recordIndex, const QVariant &)> OnEditValueChanged;
+    std::function<void(TGridTableView *, QKeyEvent *, bool &handled)> OnKeyDown;
+    std::function<void(TGridTableView *, TGridColumn *, int recordIndex, QString &text)> OnGetDisplayText;
+    std::function<void(TGridTableView *, TGridCellDrawInfo &)> OnCustomDrawCell;
+    std::function<void(TGridTableView *, TGridColumn *, int recordIndex, QString &hint)> OnGetCellHint;
+    std::function<void(TGridTableView *)> OnNavigatorRefresh;
+
+    // The inner item view (tests and printing look at it).
+    QTableView *Table() const;
+    // The text a cell shows (display format, column hook, view hook).
+    QString CellText(int recordIndex, TGridColumn *column) const;
+    // The visible columns in display order.
+    std::vector<TGridColumn *> VisibleColumns() const;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    friend class TGridTableWidget;
+    friend class TGridModel;
+    friend class TGridHeader;
+    friend class TGridFooter;
+    friend class TGridGroupByBox;
+    friend class TGridFindPanel;
+    friend class TGridFilterBox;
+    friend class TGridNavigator;
+    friend class TGridDelegate;
+
+    void ColumnsChanged();
+    void RowsChanged();
+    void FocusChanged(int prevRow, int newRow);
+    void SyncCurrentIndex();
+    void UpdatePanels();
+    void DoBestFit(const std::vector<TGridColumn *> &cols);
+    void NavigatorAction(int button);
+    void HeaderFilterMenu(TGridColumn *column, const QPoint &globalPos);
+    TGridColumn *ModelColumn(int modelColumn) const; // nullptr for the indicator
+    int ModelColumnOf(const TGridColumn *column) const;
+
+    TGridDataController *FController;
+    TGridOptionsView FOptionsView;
+    TGridOptionsBehavior FOptionsBehavior;
+    TGridOptionsCustomize FOptionsCustomize;
+    TGridOptionsData FOptionsData;
+    TGridOptionsSelection FOptionsSelection;
+    TGridFindPanelOptions FFindPanel;
+    TGridFilterRowOptions FFilterRow;
+    TGridNavigatorOptions FNavigator;
+    QString FDateTimeFilterFormat;
+
+    TGridTableWidget *FTable;
+    TGridModel *FModel;
+    TGridHeader *FHeader;
+    TGridFooter *FFooter;
+    TGridGroupByBox *FGroupBox;
+    TGridFindPanel *FFindPanelWidget;
+    TGridFilterBox *FFilterBox;
+    TGridNavigator *FNavigatorWidget;
+    std::vector<TGridColumn *> FModelColumns; // visible columns by position
+    int FSyncing = 0;
+    int FBestFitLock = 0;
+    bool FBestFitAll = false;
+    std::vector<TGridColumn *> FBestFitPending;
+    int FLastFocusedRecord = -1;
+    TGridColumn *FLastFocusedColumn = nullptr;
+};

@@ -1,0 +1,170 @@
+#include "shell/ErrorLog.h"
+
+#include "platform/Exception.h"
+#include "shell/StackTrace.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QStringList>
+#include <cxxabi.h>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <typeinfo>
+#include <unistd.h>
+
+namespace {
+
+std::mutex gSourcesLock;
+ErrorLog::TTexteFourni gFichier;
+ErrorLog::TTexteFourni gUtilisateur;
+
+const QString Fin = QStringLiteral("\r\n");
+
+QString NomDeType(const std::type_info &type)
+{
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    if (status != 0 || !demangled)
+        return QString::fromLatin1(type.name());
+    QString text = QString::fromLatin1(demangled);
+    std::free(demangled);
+    return text;
+}
+
+QString Message(const std::exception &e)
+{
+    if (auto *ex = dynamic_cast<const Exception *>(&e))
+        return ex->Message();
+    return QString::fromUtf8(e.what());
+}
+
+QString Classe(const std::exception &e)
+{
+    if (auto *ex = dynamic_cast<const Exception *>(&e))
+        return ex->ClassName();
+    return NomDeType(typeid(e));
+}
+
+// The innermost exception of the chain of wrapped exceptions (std::throw_with_nested); the
+// exception itself when it wraps none. Calls `f` with it while it is alive.
+template <class F>
+void AvecExceptionDeBase(const std::exception &e, F &&f)
+{
+    auto *nested = dynamic_cast<const std::nested_exception *>(&e);
+    if (!nested || !nested->nested_ptr()) {
+        f(e);
+        return;
+    }
+    try {
+        nested->rethrow_nested();
+    } catch (const std::exception &inner) {
+        AvecExceptionDeBase(inner, f);
+    } catch (...) {
+        f(e); // the wrapped value is not an exception object: this one is the last
+    }
+}
+
+QString Source(const ErrorLog::TTexteFourni &source)
+{
+    ErrorLog::TTexteFourni copie;
+    {
+        std::lock_guard<std::mutex> lock(gSourcesLock);
+        copie = source;
+    }
+    return copie ? copie() : QString();
+}
+
+} // namespace
+
+namespace ErrorLog {
+
+void DefinirFichier(TTexteFourni ASource)
+{
+    std::lock_guard<std::mutex> lock(gSourcesLock);
+    gFichier = std::move(ASource);
+}
+
+void DefinirUtilisateur(TTexteFourni ASource)
+{
+    std::lock_guard<std::mutex> lock(gSourcesLock);
+    gUtilisateur = std::move(ASource);
+}
+
+QString Fichier()
+{
+    return Source(gFichier);
+}
+
+QString Utilisateur()
+{
+    return Source(gUtilisateur);
+}
+
+QString Tirets()
+{
+    return QString(60, QLatin1Char('-'));
+}
+
+QString Rapport(const std::exception &E, const QString &AContexte, const QString &AUtilisateur)
+{
+    QString r;
+    r += Fin;
+    r += Tirets() + Fin;
+    r += QStringLiteral("Error occurred at: ") +
+         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + Fin;
+    r += QStringLiteral("Logged By: ") + AUtilisateur + Fin;
+    r += QStringLiteral("Error Message: ") + Message(E) + Fin;
+    if (!AContexte.isEmpty())
+        r += QStringLiteral("SQL Info: ") + AContexte + Fin;
+    r += QStringLiteral("Error Class: ") + Classe(E) + Fin;
+    AvecExceptionDeBase(E, [&r](const std::exception &base) {
+        r += QStringLiteral("Base Exception Error: ") + Message(base) + Fin;
+        r += QStringLiteral("Base Exception Class: ") + Classe(base) + Fin;
+    });
+    const QString pile = StackTrace::OfException(E);
+    if (!pile.isEmpty())
+        r += QStringLiteral("Stack Trace: ") + pile + Fin;
+    r += Tirets() + Fin;
+    return r;
+}
+
+bool Ajouter(const QString &AFichier, const QString &ATexte)
+{
+    if (AFichier.isEmpty())
+        return false;
+    const QByteArray nom = QFile::encodeName(AFichier);
+    const int fd = ::open(nom.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat st {};
+        QByteArray data;
+        if (::fstat(fd, &st) == 0 && st.st_size == 0)
+            data = QByteArray("\xEF\xBB\xBF");
+        data += ATexte.toUtf8();
+        ok = ::write(fd, data.constData(), size_t(data.size())) == data.size();
+        ::flock(fd, LOCK_UN);
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace ErrorLog
+
+void EcrireRapportErreur(const std::exception *E, const QString &AContexte)
+{
+    if (!E)
+        return;
+    try {
+        const QString fichier = ErrorLog::Fichier();
+        if (fichier.isEmpty())
+            return;
+        ErrorLog::Ajouter(fichier, ErrorLog::Rapport(*E, AContexte, ErrorLog::Utilisateur()));
+    } catch (...) {
+        // a report that cannot be built or written is lost; the caller goes on
+    }
+}

@@ -1,0 +1,290 @@
+// The prepared statement: preparation on first use, re-execution, the cursor, the column
+// description, unprepare on a changed text, deallocation and the connection accessor.
+
+#include "data/KvPgBinary.h"
+#include "data/KvPgDataBase.h"
+#include "data/KvPgLib.h"
+#include "data/KvPgSql.h"
+#include "tests/support/PgTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QPointer>
+
+namespace {
+
+class Sql : public PgDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        PgDatabaseTest::SetUp();
+        db = Connect();
+    }
+    void TearDown() override { DatabaseAccessor = nullptr; }
+
+    // Whether the server holds a prepared statement of that name on the statement's connection.
+    static bool OnServer(TKvPgDataBase &conn, const QByteArray &name)
+    {
+        PGresult *r = Pq.PQexec(conn.Handle(),
+                                "SELECT count(*) FROM pg_prepared_statements WHERE name = '" + name + "'");
+        const bool found = QByteArray(Pq.PQgetvalue(r, 0, 0)) == "1";
+        Pq.PQclear(r);
+        return found;
+    }
+
+    static QString PgError(const std::function<void()> &f)
+    {
+        try {
+            f();
+        } catch (const EKvPostgreSQLError &e) {
+            return e.Message();
+        }
+        return QStringLiteral("<no exception>");
+    }
+
+    std::unique_ptr<TKvPgSql> Make(const QString &sql) { return std::unique_ptr<TKvPgSql>(TKvPgSql::CreateRead(db.get(), sql)); }
+
+    std::unique_ptr<TKvPgDataBase> db;
+};
+
+TEST_F(Sql, BlankTextRaisesBeforeReachingTheServer)
+{
+    auto q = Make("  \n ");
+    const QString empty = QStringLiteral("Requête SQL vide.");
+    EXPECT_EQ(PgError([&] { q->Prepare(); }), empty);
+    EXPECT_EQ(PgError([&] { q->Params(); }), empty);
+    EXPECT_EQ(PgError([&] { q->Execute(); }), empty);
+    EXPECT_FALSE(q->IsPrepared());
+}
+
+TEST_F(Sql, WithoutAccessorTheStatementHasNoDatabase)
+{
+    auto q = TKvPgSql::CreateRead("SELECT 1", true);
+    EXPECT_EQ(q->Database(), nullptr);
+    EXPECT_EQ(PgError([&] { q->Prepare(); }), QStringLiteral("Connexion de base de données non valide ou inactive."));
+    EXPECT_EQ(PgError([&] { q->Execute(); }), QStringLiteral("Connexion de base de données non valide ou inactive."));
+}
+
+TEST_F(Sql, AccessorGivesTheDossierOrTheParameterDatabase)
+{
+    auto param = Connect();
+    DatabaseAccessor = [&](bool fact) { return fact ? db.get() : param.get(); };
+    EXPECT_EQ(TKvPgSql::CreateRead("SELECT 1", true)->Database(), db.get());
+    EXPECT_EQ(TKvPgSql::CreateWrite("SELECT 1", false)->Database(), param.get());
+    EXPECT_EQ(GetFactDatabase(), db.get());
+    auto q = TKvPgSql::CreateRead("SELECT 41 + 1 AS v", true);
+    q->Execute();
+    EXPECT_EQ(q->AsInt32("v"), 42);
+}
+
+TEST_F(Sql, SettingAParameterPreparesAndEncodesForTheServersType)
+{
+    db->ExecuteDirect("CREATE TABLE t (id int8, d date)");
+    auto q = Make("INSERT INTO t VALUES (:id, :d)");
+    EXPECT_FALSE(q->IsPrepared());
+    q->ParamByName("id")->SetAsInteger(5); // int4 writer, int8 placeholder
+    EXPECT_TRUE(q->IsPrepared());
+    EXPECT_EQ(q->ParamByName("id")->OidType(), PgOid::Int8);
+    EXPECT_EQ(q->ParamByName("id")->Length(), 8);
+    q->ParamByName("d")->SetAsDateTime(DateTime::EncodeDateTime(2024, 5, 1, 10, 0, 0)); // date placeholder
+    q->Execute();
+    EXPECT_EQ(q->RowsAffected(), 1);
+    auto r = Make("SELECT id, d::text FROM t");
+    r->Execute();
+    EXPECT_EQ(r->AsInt64(0), 5);
+    EXPECT_EQ(r->AsString(1), QStringLiteral("2024-05-01"));
+}
+
+TEST_F(Sql, ReexecutingUsesTheSamePreparedStatement)
+{
+    auto q = Make("SELECT :a::int4 * 10 AS v");
+    q->ParamByName("a")->SetAsInteger(1);
+    q->Execute();
+    const QByteArray name = q->StmtName();
+    EXPECT_TRUE(name.startsWith("pgsql_"));
+    EXPECT_EQ(q->AsInt32("v"), 10);
+    q->ParamByName("a")->SetAsInteger(2);
+    q->Execute();
+    EXPECT_EQ(q->AsInt32("v"), 20);
+    EXPECT_EQ(q->StmtName(), name);
+    PGresult *r = Pq.PQexec(db->Handle(), "SELECT count(*) FROM pg_prepared_statements");
+    EXPECT_EQ(QByteArray(Pq.PQgetvalue(r, 0, 0)), "1");
+    Pq.PQclear(r);
+}
+
+TEST_F(Sql, ChangedTextUnpreparesOnTheServerAndClearsParameters)
+{
+    auto q = Make("SELECT :a::int4");
+    q->ParamByName("a")->SetAsInteger(1);
+    q->Execute();
+    ASSERT_TRUE(OnServer(*db, q->StmtName()));
+    q->SQL().SetText("SELECT :b::text, :c::text");
+    EXPECT_FALSE(q->IsPrepared());
+    EXPECT_FALSE(OnServer(*db, q->StmtName()));
+    EXPECT_EQ(q->ResultHandle(), nullptr);
+    EXPECT_EQ(q->Params().Count(), 2);
+    EXPECT_EQ(q->Params().FindParam("a"), nullptr);
+}
+
+TEST_F(Sql, FreeingTheStatementDeallocatesIt)
+{
+    QByteArray name;
+    {
+        auto q = Make("SELECT 1");
+        q->Execute();
+        name = q->StmtName();
+        ASSERT_TRUE(OnServer(*db, name));
+    }
+    EXPECT_FALSE(OnServer(*db, name));
+}
+
+TEST_F(Sql, CursorWalksTheRows)
+{
+    auto none = Make("SELECT 1 WHERE false");
+    none->Execute();
+    EXPECT_EQ(none->CurrentRecord(), -1);
+    EXPECT_TRUE(none->Eof());
+    EXPECT_FALSE(none->Next());
+
+    auto q = Make("SELECT g FROM generate_series(1, 3) g");
+    EXPECT_TRUE(q->Eof()); // no result yet
+    q->Execute();
+    EXPECT_EQ(q->RecordCount(), 3);
+    EXPECT_EQ(q->CurrentRecord(), 0);
+    std::vector<int> seen{q->AsInt32(0)};
+    EXPECT_TRUE(q->Next());
+    seen.push_back(q->AsInt32(0));
+    EXPECT_TRUE(q->Next());
+    seen.push_back(q->AsInt32(0));
+    EXPECT_FALSE(q->Next());
+    EXPECT_EQ(q->CurrentRecord(), 3);
+    EXPECT_TRUE(q->Eof());
+    EXPECT_EQ(seen, std::vector<int>({1, 2, 3}));
+    EXPECT_TRUE(q->Preview());
+    EXPECT_EQ(q->AsInt32(0), 3);
+    EXPECT_EQ(q->AsInt32(0, 0), 1); // by row index, cursor unchanged
+    EXPECT_EQ(q->CurrentRecord(), 2);
+    q->Close();
+    EXPECT_EQ(q->CurrentRecord(), -1);
+    EXPECT_TRUE(q->Eof());
+    EXPECT_EQ(q->RecordCount(), 0);
+}
+
+TEST_F(Sql, DescriptionWorksBeforeExecuteAndLookupAfter)
+{
+    db->ExecuteDirect("CREATE TABLE art (code varchar(10) NOT NULL, prix numeric(15,2))");
+    auto q = Make("SELECT code, prix, 1 AS Code, prix * 2 AS total FROM art");
+    q->SetResolveNotNull(true);
+    EXPECT_EQ(q->FieldCount(), 4);
+    const TPGField_Info code = q->FieldInfo(0);
+    EXPECT_EQ(code.FieldName, QStringLiteral("code"));
+    EXPECT_EQ(code.FieldType, PgOid::VarChar);
+    EXPECT_TRUE(code.FieldNotNull);
+    EXPECT_NE(code.FieldTableOid, 0u);
+    EXPECT_EQ(code.FieldTableCol, 1);
+    EXPECT_FALSE(q->FieldInfo(1).FieldNotNull);
+    EXPECT_EQ(q->FieldInfo(3).FieldTableOid, 0u);
+    EXPECT_EQ(q->FieldInfoByName("TOTAL").FieldIndex, 3);
+    EXPECT_EQ(PgError([&] { q->FieldInfo(4); }), QStringLiteral("Index de champ hors limites: 4"));
+    EXPECT_EQ(PgError([&] { q->FieldInfoByName("zz"); }), QStringLiteral("Champ non trouvé: zz"));
+    QStringList tables{"old"};
+    q->FillTableColones(tables);
+    EXPECT_EQ(tables, QStringList({"art"}));
+    EXPECT_TRUE(q->isFieldNameInTable("PRIX", "ART"));
+    EXPECT_FALSE(q->isFieldNameInTable("total", "art"));
+
+    EXPECT_EQ(PgError([&] { q->IndexName("code"); }),
+              QStringLiteral("Aucun résultat disponible. Avez-vous appelé Execute ?"));
+    q->Execute();
+    EXPECT_EQ(q->IndexName("CODE"), 0); // two columns of that name: the first
+    EXPECT_EQ(q->IndexName("Total"), 3);
+    EXPECT_EQ(q->IndexName("zz"), -1);
+    EXPECT_EQ(PgError([&] { q->IndexByName("zz"); }), QStringLiteral("Champ introuvable dans le résultat : zz"));
+}
+
+TEST_F(Sql, RowsAffectedCountsWrittenOrReturnedRows)
+{
+    db->ExecuteDirect("CREATE TABLE n (v int); INSERT INTO n SELECT generate_series(1, 7)");
+    auto u = Make("UPDATE n SET v = v + 1 WHERE v <= :m");
+    u->ParamByName("m")->SetAsInteger(5);
+    u->Execute();
+    EXPECT_EQ(u->RowsAffected(), 5);
+    auto s = Make("SELECT * FROM n");
+    s->Execute();
+    EXPECT_EQ(s->RowsAffected(), 7);
+    EXPECT_EQ(Make("SELECT 1")->RowsAffected(), 0); // no result
+}
+
+TEST_F(Sql, ServerErrorsCarryTheirSqlStateAndAFailedPrepareLeavesNothing)
+{
+    auto bad = Make("SELEC 1");
+    try {
+        bad->Prepare();
+        ADD_FAILURE();
+    } catch (const EKvPostgreSQLError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("42601"));
+    }
+    EXPECT_FALSE(bad->IsPrepared());
+    EXPECT_FALSE(OnServer(*db, bad->StmtName()));
+    EXPECT_THROW(bad->FieldCount(), EKvPostgreSQLError); // the next use prepares again, and fails again
+}
+
+TEST_F(Sql, ExecutionErrorKeepsTheFailedResultAndTheStatementReusable)
+{
+    auto q = Make("SELECT 1 / :d::int4");
+    q->ParamByName("d")->SetAsInteger(0);
+    try {
+        q->Execute();
+        ADD_FAILURE();
+    } catch (const EKvPostgreSQLError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("22012"));
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("division")));
+    }
+    EXPECT_NE(q->ResultHandle(), nullptr); // the failed result stays until the next Execute
+    q->ParamByName("d")->SetAsInteger(1);
+    q->Execute();
+    EXPECT_EQ(q->AsInt32(0), 1);
+}
+
+TEST_F(Sql, AnExtraParameterMakesTheServerRefuseTheExecution)
+{
+    auto q = Make("SELECT :a::int4");
+    q->ParamByName("a")->SetAsInteger(1);
+    q->ParamByName("extra")->SetAsInteger(2);
+    EXPECT_EQ(q->Params().Count(), 2);
+    EXPECT_THROW(q->Execute(), EKvPostgreSQLError);
+}
+
+TEST_F(Sql, AFailureOutsideATransactionLeavesTheConnectionUsable)
+{
+    auto q = Make("SELECT 1 / :d::int4");
+    q->ParamByName("d")->SetAsInteger(0);
+    EXPECT_THROW(q->Execute(), EKvPostgreSQLError);
+    EXPECT_EQ(Pq.PQtransactionStatus(db->Handle()), PQTRANS_IDLE);
+    db->BeginTransaction();
+    EXPECT_THROW(q->Execute(), EKvPostgreSQLError);
+    EXPECT_EQ(Pq.PQtransactionStatus(db->Handle()), PQTRANS_INERROR); // the caller's to roll back
+    db->RollBackTransaction();
+}
+
+TEST_F(Sql, StatementForgetsADatabaseThatGoesAway)
+{
+    auto conn = Connect();
+    auto q = std::make_unique<TKvPgSql>();
+    q->SetDatabase(conn.get());
+    q->SQL().Add("SELECT 1");
+    q->Execute();
+    conn.reset();
+    EXPECT_EQ(q->Database(), nullptr);
+    EXPECT_FALSE(q->IsPrepared());
+    EXPECT_EQ(PgError([&] { q->Execute(); }), QStringLiteral("Connexion de base de données non valide ou inactive."));
+
+    // A statement owned by its database is freed with it.
+    auto owner = Connect();
+    QPointer<TKvPgSql> child(TKvPgSql::CreateRead(owner.get(), "SELECT 1"));
+    child->Execute();
+    owner.reset();
+    EXPECT_TRUE(child.isNull());
+}
+
+} // namespace

@@ -1,0 +1,257 @@
+#include "data/KvPgDataBase.h"
+#include "data/KvPgParams.h"
+#include "data/KvPgSql.h"
+#include "kit/Kv7PgSqlGridView.h"
+#include "platform/DateTime.h"
+#include "tests/support/PgTest.h"
+
+#include <QtCore/QDateTime>
+#include <QtWidgets/QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SqlGridView : public PgDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        PgDatabaseTest::SetUp();
+        db = Connect();
+        view = std::make_unique<TKv7PgSqlGridView>();
+        view->setObjectName("view");
+        view->SetDatabase(db.get());
+    }
+    void TearDown() override
+    {
+        view.reset();
+        db.reset();
+    }
+    TGridColumn *Col(const char *name) { return view->ColByName(QString::fromUtf8(name)); }
+    std::unique_ptr<TKvPgDataBase> db;
+    std::unique_ptr<TKv7PgSqlGridView> view;
+};
+
+struct TypeCase {
+    const char *column;
+    TGridEditorKind kind;
+    TGridValueType type;
+    int width;
+    const char *format;
+};
+void PrintTo(const TypeCase &c, std::ostream *os) { *os << c.column; }
+
+const char *TypesSql =
+    "SELECT true AS b, '\\x01'::bytea AS img, 'x'::varchar(10) AS v10, 'x'::varchar(11) AS v11,"
+    " 'x'::varchar(30) AS v30, 'x'::varchar(61) AS v61, 'x'::char(3) AS c3, 'x'::text AS t, 1::int8 AS i8,"
+    " 1::int2 AS i2, 1::int4 AS i4, '{}'::jsonb AS j, 1.5::float8 AS prixvente, 1.5::float4 AS qtestock,"
+    " 1.5::float8 AS tauxtva, 1.5::float8 AS latitude, 7::numeric(12,0) AS n0, 2024::int4 AS annee_exercice,"
+    " 1.5::numeric AS montant, 1.5::numeric(10,3) AS poids, current_date AS d, '10:00'::time AS tm,"
+    " now()::timestamp AS ts, now() AS tstz, gen_random_uuid() AS id, 1::oid AS other";
+
+class SqlGridTyping : public SqlGridView, public ::testing::WithParamInterface<TypeCase> {};
+
+TEST_P(SqlGridTyping, ColumnsFromTheResultAreTypedByOid)
+{
+    view->SetSQL({TypesSql});
+    view->FillColwWithSqlField();
+    const TypeCase c = GetParam();
+    TGridColumn *col = Col(c.column);
+    ASSERT_NE(col, nullptr);
+    EXPECT_EQ(col->Name(), QStringLiteral("view") + QString::fromUtf8(c.column).toUpper());
+    EXPECT_EQ(col->EditorKind(), c.kind);
+    EXPECT_EQ(col->ValueType(), c.type);
+    EXPECT_EQ(col->Width(), c.width);
+    EXPECT_EQ(col->DisplayFormat(), QString::fromUtf8(c.format));
+    EXPECT_FALSE(col->Visible());
+    EXPECT_FALSE(col->VisibleForCustomization());
+    EXPECT_FALSE(view->EstColonneAutoTypee(col));
+}
+using K = TGridEditorKind;
+using V = TGridValueType;
+INSTANTIATE_TEST_SUITE_P(
+    Table, SqlGridTyping,
+    ::testing::Values(TypeCase{"b", K::CheckBox, V::Boolean, 64, ""}, TypeCase{"img", K::Image, V::Blob, 200, ""},
+                      TypeCase{"v10", K::Text, V::String, 80, ""}, TypeCase{"v11", K::Text, V::String, 140, ""},
+                      TypeCase{"v30", K::Text, V::String, 140, ""}, TypeCase{"v61", K::Text, V::String, 250, ""},
+                      TypeCase{"c3", K::Text, V::String, 80, ""}, TypeCase{"t", K::Text, V::String, 200, ""},
+                      TypeCase{"i8", K::Spin, V::LargeInt, 100, "#,0"}, TypeCase{"i2", K::Spin, V::Integer, 80, "#,0"},
+                      TypeCase{"i4", K::Spin, V::Integer, 80, "#,0"}, TypeCase{"j", K::Text, V::String, 200, ""},
+                      TypeCase{"prixvente", K::Calc, V::Float, 120, "#,0.00"},
+                      TypeCase{"qtestock", K::Calc, V::Float, 120, "#,0.###"},
+                      TypeCase{"tauxtva", K::Calc, V::Float, 120, "#,0.####"},
+                      TypeCase{"latitude", K::Calc, V::Float, 120, "#,0.00"},
+                      TypeCase{"n0", K::Calc, V::LargeInt, 100, "#,0"},
+                      TypeCase{"annee_exercice", K::Spin, V::Integer, 80, "0"},
+                      TypeCase{"montant", K::Calc, V::Float, 120, "#,0.00"},
+                      TypeCase{"poids", K::Calc, V::Float, 120, "#,0.###"}, TypeCase{"d", K::Date, V::DateTime, 100, ""},
+                      TypeCase{"tm", K::Time, V::DateTime, 80, ""}, TypeCase{"ts", K::Date, V::DateTime, 140, ""},
+                      TypeCase{"tstz", K::Date, V::DateTime, 140, ""}, TypeCase{"id", K::Text, V::String, 260, ""},
+                      TypeCase{"other", K::Text, V::String, 200, ""}));
+
+TEST_F(SqlGridView, DontChangeWidthColKeepsTheWidths)
+{
+    view->SetDontChangeWidthCol(true);
+    view->SetSQL({"SELECT 'x'::varchar(61) AS v"});
+    view->FillColwWithSqlField();
+    EXPECT_EQ(Col("v")->Width(), 64);
+    EXPECT_EQ(Col("annee_exercice"), nullptr);
+}
+
+TEST_F(SqlGridView, CellsDecodeFromTheBinaryResult)
+{
+    view->SetSQL({"SELECT true AS b, '\\x0102ff'::bytea AS img, -5000000000::int8 AS i8, -7::int2 AS i2, 123456::int4 AS i4,"
+                  " 1.25::float4 AS f4, -2.5::float8 AS f8, 1234.5678::numeric(12,4) AS n, '2024-03-01'::date AS d,"
+                  " 'infinity'::date AS dinf, '24:00'::time AS t24, '12:00'::time AS t12,"
+                  " '2024-03-01 06:00'::timestamp AS ts, '2024-03-01 06:00+00'::timestamptz AS tz,"
+                  " '01234567-89ab-cdef-0123-456789abcdef'::uuid AS id, '{\"a\": 1}'::jsonb AS j, 'Durée'::text AS txt,"
+                  " NULL::int4 AS nul"});
+    view->FillColwWithSqlField();
+    view->FillGrid();
+    ASSERT_EQ(view->DataController()->RecordCount(), 1);
+    auto v = [&](const char *n) { return view->GetValueByColName(QString::fromUtf8(n), 0); };
+    EXPECT_EQ(v("b"), QVariant(true));
+    EXPECT_EQ(v("img").toByteArray(), QByteArray("\x01\x02\xff", 3));
+    EXPECT_EQ(v("i8").toLongLong(), -5000000000LL);
+    EXPECT_EQ(v("i2").toInt(), -7);
+    EXPECT_EQ(v("i4").toInt(), 123456);
+    EXPECT_DOUBLE_EQ(v("f4").toDouble(), 1.25);
+    EXPECT_DOUBLE_EQ(v("f8").toDouble(), -2.5);
+    EXPECT_DOUBLE_EQ(v("n").toDouble(), 1234.5678);
+    EXPECT_DOUBLE_EQ(v("d").toDouble(), DateTime::EncodeDate(2024, 3, 1));
+    EXPECT_DOUBLE_EQ(v("dinf").toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(v("t24").toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(v("t12").toDouble(), 0.5);
+    EXPECT_NEAR(v("ts").toDouble(), DateTime::EncodeDateTime(2024, 3, 1, 6, 0, 0), 1e-9);
+    const QDateTime utc(QDate(2024, 3, 1), QTime(6, 0), Qt::UTC);
+    EXPECT_NEAR(v("tz").toDouble(), DateTime::FromQDateTime(utc.toLocalTime()), 1e-6);
+    EXPECT_EQ(v("id").toString(), QStringLiteral("{01234567-89AB-CDEF-0123-456789ABCDEF}"));
+    EXPECT_EQ(v("j").toString(), QStringLiteral("{\"a\": 1}"));
+    EXPECT_EQ(v("txt").toString(), QStringLiteral("Durée"));
+    EXPECT_FALSE(v("nul").isValid());
+    EXPECT_FALSE(v("absent").isValid());
+    // The displayed texts.
+    EXPECT_EQ(view->CellText(0, Col("n")), QStringLiteral("1 234.57"));
+    EXPECT_EQ(view->CellText(0, Col("d")), QStringLiteral("01/03/2024"));
+    EXPECT_EQ(view->GetGuidByColName("id", 0), TextToGuid("01234567-89ab-cdef-0123-456789abcdef"));
+    EXPECT_TRUE(view->GetGuidByColName("txt", 0).IsEmpty());
+    EXPECT_TRUE(view->GetGuidByColName("absent", 0).IsEmpty());
+}
+
+TEST_F(SqlGridView, DesignedColumnsBindByNameAndKeepTheirEditors)
+{
+    TGridColumn *code = view->CreateColumn();
+    code->SetName("viewCODEFACT");
+    code->SetWidth(77);
+    TGridColumn *ghost = view->CreateColumn();
+    ghost->SetName("viewNOPE");
+    TGridColumn *total = view->CreateColumn();
+    total->SetName("viewMONTANT");
+    total->SetEditorKind(TGridEditorKind::Currency);
+    total->SetDisplayFormat("#,0.00 DA");
+    TGridColumn *ok = view->CreateColumn();
+    ok->SetName("viewVALIDE");
+    ok->SetEditorKind(TGridEditorKind::CheckBox);
+    ok->Properties().ValueChecked = 1;
+    view->SetKeyFieldName("codefact");
+    view->SetSQL({"SELECT 'F1'::varchar(20) AS codefact, 12.5::numeric(12,2) AS montant, true AS valide"});
+    view->FillGrid();
+    EXPECT_EQ(view->KeyFieldCol(), code);
+    EXPECT_EQ(code->EditorKind(), TGridEditorKind::Text);
+    EXPECT_EQ(code->Width(), 77) << "designed columns keep their widths";
+    EXPECT_TRUE(view->EstColonneAutoTypee(code));
+    EXPECT_EQ(ghost->DataBinding(), -1);
+    EXPECT_FALSE(view->GetValueAtRecordIndex(ghost, 0).isValid());
+    EXPECT_EQ(total->EditorKind(), TGridEditorKind::Currency);
+    EXPECT_EQ(total->DisplayFormat(), QStringLiteral("#,0.00"));
+    EXPECT_EQ(ok->Properties().ValueChecked, QVariant(true));
+    EXPECT_EQ(view->GetValueAtRecordIndex(code, 0).toString(), QStringLiteral("F1"));
+    EXPECT_FALSE(view->GetValueAtRecordIndex(code, 1).isValid());
+    EXPECT_FALSE(view->GetValueAtRecordIndex(code, -1).isValid());
+
+    // A new text whose column changes type retypes the auto-typed column.
+    view->OpenSql("SELECT 42::int4 AS codefact");
+    EXPECT_EQ(code->EditorKind(), TGridEditorKind::Spin);
+    EXPECT_EQ(code->DisplayFormat(), QStringLiteral("#,0"));
+    EXPECT_EQ(total->DataBinding(), -1);
+    delete view.release(); // columns leave the auto-typed list when the view goes
+}
+
+TEST_F(SqlGridView, ParametersAreFilledBeforeEachRunAndRefillClearsEdits)
+{
+    int runs = 0;
+    int wanted = 2;
+    view->NeedParam([&](TKvPgSql &sql) { sql.ParamByName("n")->SetAsInteger(wanted); });
+    view->NeedParameter = [&](QObject *sender, TKvPgParams &) {
+        EXPECT_EQ(sender, view.get());
+        ++runs;
+    };
+    view->SetSQL({"SELECT g AS num, 'L' || g AS lib FROM generate_series(1, :n) g"});
+    view->FillColwWithSqlField();
+    view->FillGrid();
+    EXPECT_EQ(view->DataController()->RecordCount(), 2);
+    TGridColumn *lib = Col("lib");
+    view->DataController()->SetFocusedRecordIndex(1);
+    view->SetValue(lib, "changé");
+    EXPECT_TRUE(view->IsValueEdited(1, lib));
+    EXPECT_FALSE(view->IsValueEdited(0, lib));
+    EXPECT_EQ(view->GetValue(lib).toString(), QStringLiteral("changé"));
+    wanted = 5;
+    view->FillGrid();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(view->DataController()->RecordCount(), 5);
+    EXPECT_FALSE(view->IsValueEdited(1, lib));
+    EXPECT_EQ(view->GetValueAtRecordIndex(lib, 1).toString(), QStringLiteral("L2"));
+
+    view->CloseSql();
+    EXPECT_EQ(view->DataController()->RecordCount(), 0);
+    EXPECT_TRUE(view->SQLQuery()->IsPrepared()) << "columns stay bound";
+    EXPECT_EQ(lib->DataBinding(), 1);
+    view->FillGrid();
+    EXPECT_EQ(view->DataController()->RecordCount(), 5);
+}
+
+TEST_F(SqlGridView, FocusByValueUsesTheResultOrder)
+{
+    view->SetSQL({"SELECT * FROM (VALUES (1, 'b'), (2, 'a'), (3, 'b')) v(num, lib)"});
+    view->FillColwWithSqlField();
+    view->FillGrid();
+    TGridColumn *num = Col("num"), *lib = Col("lib");
+    view->DataController()->SetSort(lib, TGridSortOrder::Descending); // rows: 1 b, 3 b, 2 a
+    EXPECT_EQ(view->DataController()->RowToRecord(2), 1);
+    view->DataController()->SetFocusedRecordIndex(1);
+    EXPECT_FALSE(view->SetFocusRecordAt(lib, QVariant()));
+    EXPECT_FALSE(view->SetFocusRecordAt(lib, "zz"));
+    EXPECT_EQ(view->FocusedRecordIndex(), 1);
+    EXPECT_TRUE(view->SetFocusRecordAt(lib, "B"));
+    EXPECT_EQ(view->FocusedRecordIndex(), 0) << "the first in the result, not on screen";
+    EXPECT_EQ(view->GetValue(num).toInt(), 1);
+    EXPECT_EQ(view->GetValueByColName("num", 2).toInt(), 3);
+}
+
+TEST_F(SqlGridView, ErrorsReachTheScreen)
+{
+    try {
+        view->FillGrid();
+        FAIL() << "an empty text must raise";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Requête SQL vide."));
+    }
+    view->SetSQL({"SELECT * FROM table_absente"});
+    EXPECT_THROW(view->FillGrid(), EKvPostgreSQLError);
+    EXPECT_EQ(view->DataController()->RecordCount(), 0);
+}
+
+TEST_F(SqlGridView, DefaultOptions)
+{
+    EXPECT_EQ(view->FindPanel().InfoText, QStringLiteral("Entrer le texte à rechercher"));
+    EXPECT_EQ(view->Navigator().InfoPanelDisplayMask, QStringLiteral("[RecordIndex]/[RecordCount]"));
+    EXPECT_FALSE(view->Navigator().ButtonVisible[6]);
+    EXPECT_TRUE(view->Navigator().ButtonVisible[8]);
+    EXPECT_EQ(view->OptionsView().NoDataToDisplayInfoText, QStringLiteral("Pas de données à afficher"));
+    EXPECT_EQ(view->OptionsSelection().MultiSelectMode, TGridMultiSelectMode::Persistent);
+    EXPECT_TRUE(view->DataController()->Options().SummaryMultipleSelectedRecords);
+    EXPECT_FALSE(view->OptionsData().Inserting);
+    EXPECT_EQ(KvGridViewRegistry::Description("TKv7PgSqlGridView"), QStringLiteral("Table KvPgSql"));
+}
+
+} // namespace
