@@ -93,8 +93,8 @@ int Demo(TKvPgDataBase *db)
     view.DataController()->FullExpand();
     view.DataController()->SetGroupExpanded(view.DataController()->RowInfo(0).Group, false);
     view.DataController()->SetFocusedRowIndex(3);
-    view.DataController()->SelectRecord(4, true);
-    view.DataController()->SelectRecord(7, true);
+    view.DataController()->SelectRecord(2, true);
+    view.DataController()->SelectRecord(14, true);
     view.DataController()->SetFindText(QStringLiteral("lait"));
     view.ShowFindPanel();
     view.resize(1000, 600);

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -37,17 +38,15 @@ constexpr int kSingle = 10000;
 const char *const kBulkSql = "SELECT i4, i8, amount, label, at, id, flag FROM velmor_bench_rows ORDER BY i4";
 const char *const kOneSql = "SELECT i4, i8, amount, label, at, id, flag FROM velmor_bench_rows WHERE i4 = $1";
 
-QString Env(const char *name, const char *def = "")
-{
+QString Env(const char *name, const char *def = "") {
     const char *v = std::getenv(name);
     return QString::fromLocal8Bit(v && *v ? v : def);
 }
 
-std::string ConnString(const char *db)
-{
+std::string ConnString(const char *db) {
     return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4 client_encoding=UTF8")
-        .arg(Env("VELMOR_PGHOST", "127.0.0.1"), Env("VELMOR_PGPORT", "5432"), Env("VELMOR_PGUSER", "postgres"),
-             QString::fromLatin1(db))
+        .arg(Env("VELMOR_PGHOST", "127.0.0.1"), Env("VELMOR_PGPORT", "5432"),
+             Env("VELMOR_PGUSER", "postgres"), QString::fromLatin1(db))
         .toStdString();
 }
 
@@ -62,8 +61,8 @@ struct Sum {
     int64_t flags = 0;
     int64_t rows = 0;
 
-    void Add(int32_t i4, int64_t i8, double amount, const QString &label, TDateTime at, const TGUID &id, bool flag)
-    {
+    void Add(int32_t i4, int64_t i8, double amount, const QString &label, TDateTime at, const TGUID &id,
+             bool flag) {
         ints += i4 + i8;
         amounts += amount;
         textChars += label.size();
@@ -72,21 +71,23 @@ struct Sum {
         flags += flag;
         ++rows;
     }
-    bool SameAs(const Sum &o) const
-    {
-        auto close = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(a)); };
-        return ints == o.ints && close(amounts, o.amounts) && textChars == o.textChars && close(dates, o.dates) &&
-               guids == o.guids && flags == o.flags && rows == o.rows;
+    bool SameAs(const Sum &o) const {
+        auto close = [](double a, double b) {
+            return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(a));
+        };
+        return ints == o.ints && close(amounts, o.amounts) && textChars == o.textChars &&
+               close(dates, o.dates) && guids == o.guids && flags == o.flags && rows == o.rows;
     }
 };
 
 // ---------------------------------------------------------------------------------------------
 // Text forms, for the text-result clients.
 
-int Hex(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+int Hex(char c) {
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
 
-TGUID GuidFromText(const char *p)
-{
+TGUID GuidFromText(const char *p) {
     uint8_t d[16];
     int n = 0;
     for (; *p && n < 32; ++p) {
@@ -101,8 +102,7 @@ TGUID GuidFromText(const char *p)
     return PgRawToGuid(reinterpret_cast<const char *>(d));
 }
 
-int Num(const char *&p, int digits)
-{
+int Num(const char *&p, int digits) {
     int v = 0;
     for (int i = 0; i < digits; ++i)
         v = v * 10 + (*p++ - '0');
@@ -110,8 +110,7 @@ int Num(const char *&p, int digits)
 }
 
 // "yyyy-mm-dd hh:mm:ss[.ffffff]+hh" with the session in UTC.
-TDateTime TimestampTzFromText(const char *p)
-{
+TDateTime TimestampTzFromText(const char *p) {
     const int y = Num(p, 4);
     ++p;
     const int mo = Num(p, 2);
@@ -137,8 +136,7 @@ TDateTime TimestampTzFromText(const char *p)
 }
 
 // ---------------------------------------------------------------------------------------------
-Sum ReadKvPgSql(TKvPgDataBase &db)
-{
+Sum ReadKvPgSql(TKvPgDataBase &db) {
     Sum sum;
     std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(&db, kBulkSql));
     q->Execute();
@@ -150,12 +148,12 @@ Sum ReadKvPgSql(TKvPgDataBase &db)
     return sum;
 }
 
-Sum ReadKvPgSqlByName(TKvPgDataBase &db)
-{
+Sum ReadKvPgSqlByName(TKvPgDataBase &db) {
     Sum sum;
     std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(&db, kBulkSql));
     q->Execute();
-    const QString i4 = "i4", i8 = "i8", amount = "amount", label = "label", at = "at", id = "id", flag = "flag";
+    const QString i4 = "i4", i8 = "i8", amount = "amount", label = "label", at = "at", id = "id",
+                  flag = "flag";
     while (!q->Eof()) {
         sum.Add(q->AsInt32(i4), q->AsInt64(i8), q->AsNumeric(amount), q->AsString(label), q->AsDateTime(at),
                 q->AsUuid(id), q->AsBoolean(flag));
@@ -165,20 +163,19 @@ Sum ReadKvPgSqlByName(TKvPgDataBase &db)
 }
 
 // One binary row decoded by hand, as a program using libpq alone would.
-void AddBinaryRow(Sum &sum, const PGresult *r, int row)
-{
+void AddBinaryRow(Sum &sum, const PGresult *r, int row) {
     auto cell = [&](int c) { return PQgetisnull(r, row, c) ? nullptr : PQgetvalue(r, row, c); };
     const char *p0 = cell(0), *p1 = cell(1), *p2 = cell(2), *p3 = cell(3), *p4 = cell(4), *p5 = cell(5),
                *p6 = cell(6);
     const int64_t m = p4 ? PgReadI64(p4) : 0;
-    sum.Add(p0 ? PgReadI32(p0) : 0, p1 ? PgReadI64(p1) : 0, p2 ? PgNumericToDouble(p2, PQgetlength(r, row, 2), 0) : 0,
+    sum.Add(p0 ? PgReadI32(p0) : 0, p1 ? PgReadI64(p1) : 0,
+            p2 ? PgNumericToDouble(p2, PQgetlength(r, row, 2), 0) : 0,
             p3 ? QString::fromUtf8(p3, PQgetlength(r, row, 3)) : QString(),
             p4 ? UtcToLocalDateTime(PgEpochDateTime + double(m) / PgMicrosecondsPerDay) : 0,
             p5 ? PgRawToGuid(p5) : TGUID{}, p6 && p6[0] != 0);
 }
 
-PGresult *Prepared(PGconn *c, const char *name, const char *sql, int nparams)
-{
+PGresult *Prepared(PGconn *c, const char *name, const char *sql, int nparams) {
     PGresult *r = PQprepare(c, name, sql, nparams, nullptr);
     if (PQresultStatus(r) != PGRES_COMMAND_OK) {
         std::fprintf(stderr, "prepare: %s", PQerrorMessage(c));
@@ -187,8 +184,7 @@ PGresult *Prepared(PGconn *c, const char *name, const char *sql, int nparams)
     return r;
 }
 
-Sum ReadRaw(PGconn *c, int format)
-{
+Sum ReadRaw(PGconn *c, int format) {
     Sum sum;
     PGresult *r = PQexecPrepared(c, format ? "bulk_bin" : "bulk_txt", 0, nullptr, nullptr, nullptr, format);
     if (PQresultStatus(r) != PGRES_TUPLES_OK) {
@@ -203,16 +199,16 @@ Sum ReadRaw(PGconn *c, int format)
         }
         auto cell = [&](int col) { return PQgetisnull(r, row, col) ? nullptr : PQgetvalue(r, row, col); };
         const char *p3 = cell(3), *p4 = cell(4), *p5 = cell(5), *p6 = cell(6);
-        sum.Add(std::atoi(PQgetvalue(r, row, 0)), std::atoll(PQgetvalue(r, row, 1)), std::strtod(PQgetvalue(r, row, 2), nullptr),
-                p3 ? QString::fromUtf8(p3, PQgetlength(r, row, 3)) : QString(), p4 ? TimestampTzFromText(p4) : 0,
-                p5 ? GuidFromText(p5) : TGUID{}, p6 && p6[0] == 't');
+        sum.Add(std::atoi(PQgetvalue(r, row, 0)), std::atoll(PQgetvalue(r, row, 1)),
+                std::strtod(PQgetvalue(r, row, 2), nullptr),
+                p3 ? QString::fromUtf8(p3, PQgetlength(r, row, 3)) : QString(),
+                p4 ? TimestampTzFromText(p4) : 0, p5 ? GuidFromText(p5) : TGUID{}, p6 && p6[0] == 't');
     }
     PQclear(r);
     return sum;
 }
 
-Sum ReadPqxx(pqxx::connection &c)
-{
+Sum ReadPqxx(pqxx::connection &c) {
     Sum sum;
     pqxx::nontransaction w(c);
     const pqxx::result r = w.exec(kBulkSql);
@@ -224,8 +220,7 @@ Sum ReadPqxx(pqxx::connection &c)
     return sum;
 }
 
-Sum ReadQpsql(QSqlDatabase &db)
-{
+Sum ReadQpsql(QSqlDatabase &db) {
     Sum sum;
     QSqlQuery q(db);
     q.setForwardOnly(true);
@@ -243,8 +238,7 @@ Sum ReadQpsql(QSqlDatabase &db)
 }
 
 // ---------------------------------------------------------------------------------------------
-Sum OneRowKvPgSql(TKvPgDataBase &db)
-{
+Sum OneRowKvPgSql(TKvPgDataBase &db) {
     Sum sum;
     std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(&db, QString::fromLatin1(kOneSql)));
     for (int i = 0; i < kSingle; ++i) {
@@ -256,8 +250,7 @@ Sum OneRowKvPgSql(TKvPgDataBase &db)
     return sum;
 }
 
-Sum OneRowRaw(PGconn *c)
-{
+Sum OneRowRaw(PGconn *c) {
     Sum sum;
     char value[4];
     const char *values[1] = {value};
@@ -281,32 +274,43 @@ Sum OneRowRaw(PGconn *c)
 
 // ---------------------------------------------------------------------------------------------
 struct Timing {
-    double best = 1e300;
+    double best = 1e300;    // wall-clock seconds: client, network and server
+    double bestCpu = 1e300; // this process's CPU seconds: the client's own work
     Sum sum;
 };
 
+double CpuSeconds() {
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // Best time of each variant over several rounds; the variants take turns within a round, so that
 // a busy machine slows them alike.
-std::vector<Timing> TimeRounds(int runs, const std::vector<std::function<Sum()>> &variants)
-{
+std::vector<Timing> TimeRounds(int runs, const std::vector<std::function<Sum()>> &variants) {
     std::vector<Timing> out(variants.size());
     for (int round = 0; round < runs; ++round) {
         for (size_t v = 0; v < variants.size(); ++v) {
             const auto start = std::chrono::steady_clock::now();
+            const double cpu = CpuSeconds();
             Sum s = variants[v]();
-            const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double secs =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             out[v].best = std::min(out[v].best, secs);
+            out[v].bestCpu = std::min(out[v].bestCpu, CpuSeconds() - cpu);
             out[v].sum = s;
         }
     }
     return out;
 }
 
-void MakeRows()
-{
+void MakeRows() {
     PGconn *admin = PQconnectdb(ConnString("postgres").c_str());
     if (PQstatus(admin) != CONNECTION_OK) {
-        std::fprintf(stderr, "cannot connect: %s(start the cluster: scripts/pg-local start DIR; eval \"$(scripts/pg-local env DIR)\")\n",
+        std::fprintf(stderr,
+                     "cannot connect: %s(start the cluster: scripts/pg-local start DIR; eval "
+                     "\"$(scripts/pg-local env DIR)\")\n",
                      PQerrorMessage(admin));
         std::exit(1);
     }
@@ -323,13 +327,15 @@ void MakeRows()
     PQclear(r);
     if (!ready) {
         std::printf("making %d rows...\n", kRows);
-        r = PQexec(c, "DROP TABLE IF EXISTS velmor_bench_rows;"
-                      "CREATE TABLE velmor_bench_rows (i4 int4 PRIMARY KEY, i8 int8, amount numeric(15,2), "
-                      "label text, at timestamptz, id uuid, flag bool);"
-                      "INSERT INTO velmor_bench_rows SELECT g, g::int8 * 1000003, (g * 37 % 100000) / 100.0 + g % 7, "
-                      "'Article n° ' || g, timestamptz '2024-01-01 00:00+00' + g * interval '37 seconds', "
-                      "md5(g::text)::uuid, g % 3 = 0 FROM generate_series(1, 1000000) g;"
-                      "ANALYZE velmor_bench_rows;");
+        r = PQexec(
+            c,
+            "DROP TABLE IF EXISTS velmor_bench_rows;"
+            "CREATE TABLE velmor_bench_rows (i4 int4 PRIMARY KEY, i8 int8, amount numeric(15,2), "
+            "label text, at timestamptz, id uuid, flag bool);"
+            "INSERT INTO velmor_bench_rows SELECT g, g::int8 * 1000003, (g * 37 % 100000) / 100.0 + g % 7, "
+            "'Article n° ' || g, timestamptz '2024-01-01 00:00+00' + g * interval '37 seconds', "
+            "md5(g::text)::uuid, g % 3 = 0 FROM generate_series(1, 1000000) g;"
+            "ANALYZE velmor_bench_rows;");
         if (PQresultStatus(r) != PGRES_COMMAND_OK) {
             std::fprintf(stderr, "make rows: %s", PQerrorMessage(c));
             std::exit(1);
@@ -339,10 +345,10 @@ void MakeRows()
     PQfinish(c);
 }
 
-void Report(const char *label, const Timing &t, const Timing &base, double target = 0)
-{
+void Report(const char *label, const Timing &t, const Timing &base, double target = 0) {
     const double ratio = t.best / base.best;
-    std::printf("  %-44s %9.1f ms   x%5.2f", label, t.best * 1000, ratio);
+    std::printf("  %-42s %8.1f ms  x%5.2f   %8.1f ms  x%5.2f", label, t.best * 1000, ratio, t.bestCpu * 1000,
+                t.bestCpu / base.bestCpu);
     if (target > 0)
         std::printf("   (target <= %.2f: %s)", target, ratio <= target ? "met" : "MISSED");
     if (!t.sum.SameAs(base.sum))
@@ -350,10 +356,13 @@ void Report(const char *label, const Timing &t, const Timing &base, double targe
     std::printf("\n");
 }
 
+void Header() {
+    std::printf("  %-42s %11s  %6s   %11s  %6s\n", "", "wall", "/(b)", "client CPU", "/(b)");
+}
+
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     MakeRows();
@@ -386,12 +395,14 @@ int main(int argc, char **argv)
 
     const bool bulk = argc <= 2 || std::strcmp(argv[2], "single") != 0;
     if (bulk) {
-        std::printf("Bulk read of %d rows (int4, int8, numeric(15,2), text, timestamptz, uuid, bool), best of %d:\n",
-                    kRows, runs);
-        const std::vector<Timing> t = TimeRounds(runs, {[&] { return ReadRaw(raw, 1); }, [&] { return ReadKvPgSql(db); },
-                                                        [&] { return ReadKvPgSqlByName(db); },
-                                                        [&] { return ReadRaw(raw, 0); }, [&] { return ReadPqxx(pqxxConn); },
-                                                        [&] { return ReadQpsql(qdb); }});
+        std::printf(
+            "Bulk read of %d rows (int4, int8, numeric(15,2), text, timestamptz, uuid, bool), best of %d:\n",
+            kRows, runs);
+        Header();
+        const std::vector<Timing> t =
+            TimeRounds(runs, {[&] { return ReadRaw(raw, 1); }, [&] { return ReadKvPgSql(db); },
+                              [&] { return ReadKvPgSqlByName(db); }, [&] { return ReadRaw(raw, 0); },
+                              [&] { return ReadPqxx(pqxxConn); }, [&] { return ReadQpsql(qdb); }});
         const Timing &b = t[0];
         Report("(a) TKvPgSql readers, by column index", t[1], b, 1.15);
         Report("    TKvPgSql readers, by column name", t[2], b);
@@ -404,7 +415,9 @@ int main(int argc, char **argv)
     }
 
     std::printf("Single-row prepared executions (%d), best of %d:\n", kSingle, runs);
-    const std::vector<Timing> s = TimeRounds(runs, {[&] { return OneRowRaw(raw); }, [&] { return OneRowKvPgSql(db); }});
+    Header();
+    const std::vector<Timing> s =
+        TimeRounds(runs, {[&] { return OneRowRaw(raw); }, [&] { return OneRowKvPgSql(db); }});
     Report("(a) TKvPgSql: parameter, Execute, readers", s[1], s[0], 1.10);
     Report("(b) raw PQexecPrepared, decoded by hand", s[0], s[0]);
 

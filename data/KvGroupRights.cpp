@@ -11,14 +11,12 @@ struct Current {
     QString reason;
 };
 
-Current &Rights()
-{
+Current &Rights() {
     static Current c;
     return c;
 }
 
-void Set(TSessionRightsState state, std::shared_ptr<const IKvGroupRights> group, const QString &reason)
-{
+void Set(TSessionRightsState state, std::shared_ptr<const IKvGroupRights> group, const QString &reason) {
     Current &c = Rights();
     std::lock_guard<std::mutex> g(c.lock);
     c.state = state;
@@ -27,8 +25,7 @@ void Set(TSessionRightsState state, std::shared_ptr<const IKvGroupRights> group,
 }
 
 // A consistent snapshot of the state and the group's rights.
-TSessionRightsState Snapshot(std::shared_ptr<const IKvGroupRights> &group)
-{
+TSessionRightsState Snapshot(std::shared_ptr<const IKvGroupRights> &group) {
     Current &c = Rights();
     std::lock_guard<std::mutex> g(c.lock);
     group = c.group;
@@ -39,35 +36,38 @@ TSessionRightsState Snapshot(std::shared_ptr<const IKvGroupRights> &group)
 
 namespace SessionRights {
 
-TSessionRightsState State()
-{
+TSessionRightsState State() {
     std::shared_ptr<const IKvGroupRights> g;
     return Snapshot(g);
 }
 
-void SetNoSession() { Set(TSessionRightsState::NoSession, nullptr, QString()); }
-void SetAdministrator() { Set(TSessionRightsState::Administrator, nullptr, QString()); }
+void SetNoSession() {
+    Set(TSessionRightsState::NoSession, nullptr, QString());
+}
+void SetAdministrator() {
+    Set(TSessionRightsState::Administrator, nullptr, QString());
+}
 
-void SetGroup(std::shared_ptr<const IKvGroupRights> ARights)
-{
+void SetGroup(std::shared_ptr<const IKvGroupRights> ARights) {
     if (!ARights) {
-        SetRefused(QStringLiteral("Les droits du groupe d'utilisateurs ne sont pas chargés : aucun droit n'est accordé."));
+        SetRefused(QStringLiteral(
+            "Les droits du groupe d'utilisateurs ne sont pas chargés : aucun droit n'est accordé."));
         return;
     }
     Set(TSessionRightsState::Group, std::move(ARights), QString());
 }
 
-void SetRefused(const QString &AReason) { Set(TSessionRightsState::Refused, nullptr, AReason); }
+void SetRefused(const QString &AReason) {
+    Set(TSessionRightsState::Refused, nullptr, AReason);
+}
 
-std::shared_ptr<const IKvGroupRights> Group()
-{
+std::shared_ptr<const IKvGroupRights> Group() {
     std::shared_ptr<const IKvGroupRights> g;
     Snapshot(g);
     return g;
 }
 
-QString RefusalReason()
-{
+QString RefusalReason() {
     Current &c = Rights();
     std::lock_guard<std::mutex> g(c.lock);
     return c.reason;
@@ -75,8 +75,7 @@ QString RefusalReason()
 
 } // namespace SessionRights
 
-TAccessCompe FullAccessCompe()
-{
+TAccessCompe FullAccessCompe() {
     TAccessCompe a;
     a.Attrib = 7;
     a.AffMarge = a.Transfert = a.ModifPrix = a.Modiftarif = true;
@@ -84,8 +83,7 @@ TAccessCompe FullAccessCompe()
     return a;
 }
 
-TAccessCompe GetAccessCompe(TCompoType ACompoType, const TGUID &ACatId)
-{
+TAccessCompe GetAccessCompe(TCompoType ACompoType, const TGUID &ACatId) {
     std::shared_ptr<const IKvGroupRights> group;
     switch (Snapshot(group)) {
     case TSessionRightsState::Group:
@@ -97,8 +95,7 @@ TAccessCompe GetAccessCompe(TCompoType ACompoType, const TGUID &ACatId)
     }
 }
 
-bool DroitActionAccorde(const QString &ARightName)
-{
+bool DroitActionAccorde(const QString &ARightName) {
     std::shared_ptr<const IKvGroupRights> group;
     switch (Snapshot(group)) {
     case TSessionRightsState::Group:
@@ -110,8 +107,8 @@ bool DroitActionAccorde(const QString &ARightName)
     }
 }
 
-bool AccesAutorise(const QString &AName, TCompoType ACompoType, const TGUID &ACatId, TTypeStringList ATypeList)
-{
+bool AccesAutorise(const QString &AName, TCompoType ACompoType, const TGUID &ACatId,
+                   TTypeStringList ATypeList) {
     std::shared_ptr<const IKvGroupRights> group;
     switch (Snapshot(group)) {
     case TSessionRightsState::Group:

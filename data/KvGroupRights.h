@@ -21,7 +21,8 @@ public:
     // The action id (or right name) is forbidden to the group; compared without case.
     virtual bool ActionInterdite(const QString &AId) const = 0;
     // Names of the bar buttons that the category's windows of one list kind hide.
-    virtual QStringList BoutonsMasques(TCompoType AKind, const TGUID &ACatId, TTypeStringList AList) const = 0;
+    virtual QStringList BoutonsMasques(TCompoType AKind, const TGUID &ACatId,
+                                       TTypeStringList AList) const = 0;
 };
 
 enum class TSessionRightsState {
@@ -54,4 +55,5 @@ bool DroitActionAccorde(const QString &ARightName);
 
 // False when the category's entry hides the button AName in windows of that list kind, and for
 // every button while the group's rights could not be read.
-bool AccesAutorise(const QString &AName, TCompoType ACompoType, const TGUID &ACatId, TTypeStringList ATypeList);
+bool AccesAutorise(const QString &AName, TCompoType ACompoType, const TGUID &ACatId,
+                   TTypeStringList ATypeList);

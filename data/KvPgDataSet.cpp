@@ -483,6 +483,20 @@ void TKvPgDataSet::ClearPendingChanges()
 
 int TKvPgDataSet::PhysicalRowOfKey(const TGUID &key) const { return FGuidToPhysRowMap.value(key, -1); }
 
+TGUID TKvPgDataSet::IntegerRowKey(int64_t value) const { return IntegerKey(value, FIdOid == PgOid::Int8); }
+
+std::unique_ptr<TField> TKvPgDataSet::CreateField(const TFieldDef &def)
+{
+    switch (FColOids.value(Fold(def.Name), 0)) {
+    case PgOid::Text: return std::make_unique<TKvPgTextField>(this, def);
+    case PgOid::Json:
+    case PgOid::Jsonb: return std::make_unique<TKvPgJsonbField>(this, def);
+    case PgOid::Numeric: return std::make_unique<TKvPgNumericField>(this, def);
+    case PgOid::Uuid: return std::make_unique<TKvPgUuidField>(this, def);
+    default: return TDataSet::CreateField(def);
+    }
+}
+
 int TKvPgDataSet::CurrentRowIndex() const
 {
     const int row = ActiveBuffer().Row;
@@ -790,11 +804,15 @@ bool TKvPgDataSet::GetFieldData(const TField *field, QVariant *out) const
         if (State() == dsInsert)
             return false;
     }
-    if (FRowIndexMap.isEmpty())
-        return false;
-    const int r = CurrentRowIndex();
+    return RowFieldData(field, CurrentRowIndex(), out);
+}
+
+// The stored value of a data field in a logical row: cached insert, cached modification, cell.
+bool TKvPgDataSet::RowFieldData(const TField *field, int r, QVariant *out) const
+{
     if (r < 0 || r >= FRowIndexMap.size())
         return false;
+    const QString key = Fold(field->FieldName());
     const int e = FRowIndexMap[r];
     if (e < 0) {
         const size_t ins = size_t(~e);

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+class TKvPgBlobStream;
 class TKvPgDataBase;
 class TKvPgParam;
 class TKvPgParams;
@@ -94,6 +95,43 @@ public:
     bool BookmarkValid(const TBookmark &bookmark) const override;
     int CompareBookmarks(const TBookmark &a, const TBookmark &b) const override;
 
+    // Search over the rows as they will be after saving (cached values first). One field or
+    // several separated by ';' (keyValues then a QVariantList, one value per field). A search on
+    // the key field costs one hash look-up. Locate moves the cursor to the first matching row;
+    // Lookup leaves it and gives the value of resultFields (a QVariantList for several names).
+    // An unknown field name finds nothing; a null search value finds nothing.
+    bool Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options = 0);
+    QVariant Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields);
+
+    // Typed readers of the current record: by field, by name (unknown: the framework's error) or
+    // by position in the field list. A nil field or a null value gives 0, False, '' or the empty
+    // GUID. While no modification is cached they decode the result cell directly; otherwise they
+    // read through the field, cached values included. A type a reader cannot convert raises
+    // "Champ "…" (Type …) incompatible avec … dans le dataset "…"".
+#define KVPG_READER(T, N)                                                                        \
+    T N(const TField *field) const;                                                              \
+    T N(const QString &fieldName) const { return N(FieldByName(fieldName)); }                    \
+    T N(int fieldIndex) const { return N(ReaderField(fieldIndex, #N)); }
+    KVPG_READER(bool, AsIsNull)
+    KVPG_READER(int16_t, AsInt16)
+    KVPG_READER(int32_t, AsInt32)
+    KVPG_READER(int64_t, AsInt64)
+    KVPG_READER(bool, AsBoolean)
+    KVPG_READER(float, AsFloat32)
+    KVPG_READER(double, AsFloat64)
+    KVPG_READER(double, AsNumeric)
+    KVPG_READER(TDateTime, AsDate)
+    KVPG_READER(TDateTime, AsDateTime)
+    KVPG_READER(TDateTime, AsTimestamp)
+    KVPG_READER(QString, AsString)
+    KVPG_READER(QString, AsJsonb)
+    KVPG_READER(TGUID, AsUuid)
+#undef KVPG_READER
+
+    // A stream over a memo or blob field of the current record (data/KvPgBlobStream.h). Written
+    // during an edit, its content becomes the field's value when the stream is freed.
+    std::unique_ptr<TKvPgBlobStream> CreateBlobStream(TField *field, TBlobStreamMode mode);
+
     // Bookmark layout: 16 bytes of row key, then the row-map entry (signed 32-bit).
     static constexpr int BookmarkSize = 20;
 
@@ -120,6 +158,8 @@ protected:
     bool GetCanModify() const override;
     void GetBookmarkData(const TRecordBuffer &buffer, TBookmark &data) const override;
     void InternalGotoBookmark(const TBookmark &bookmark) override;
+    // Text, json and jsonb, numeric and uuid columns get the dataset's own field classes.
+    std::unique_ptr<TField> CreateField(const TFieldDef &def) override;
 
     // The logical row that reads refer to.
     int CurrentRowIndex() const;
@@ -130,6 +170,28 @@ protected:
     void StoreEditValue(const QString &fieldName, const TKvFieldValue &value);
 
 private:
+    friend class TKvPgBlobStream;
+    friend class TKvPgJsonbField;
+    friend class TKvPgTextField;
+
+    // Search and readers.
+    int FindRowIndex(const QString &keyFields, const QVariant &keyValues, TLocateOptions options) const;
+    int KeyRowIndex(const TGUID &key) const;
+    TGUID IntegerRowKey(int64_t value) const;
+    bool RowFieldData(const TField *field, int row, QVariant *out) const;
+    QVariant GetRowFieldValue(int row, const TField *field) const;
+    TField *ReaderField(int index, const char *reader) const;
+    [[noreturn]] void RaiseIncompatibleField(const char *reader, const TField *field) const;
+    enum class TFastRead { No, Null, Value };
+    TFastRead FastCell(const TField *field, QVariant &out) const;
+    int64_t SlowInteger(const TField *field, const char *reader, bool wide) const;
+    double SlowFloat(const TField *field, const char *reader) const;
+    TGUID OwnUuid(const TField *field) const;
+    // Field classes and blob streams.
+    void StoreFieldText(TField *field, const QString &text);
+    QByteArray BlobContent(const TField *field) const;
+    void StoreBlobContent(TField *field, const QByteArray &content);
+
     void CheckDatabase() const;
     void CheckResult(PGresult *res, std::initializer_list<int> accepted) const;
     void DescribeFields(const PGresult *description);
@@ -175,4 +237,47 @@ private:
     QString FKeyFieldName = QStringLiteral("id");
     QHash<QString, Oid> FColOids; // case-folded column name
     QHash<TGUID, int> FGuidToPhysRowMap;
+};
+
+// A text column (text): reads and writes its text through the dataset, an empty text staying a
+// non-null empty value.
+class TKvPgTextField : public TField {
+public:
+    TKvPgTextField(TDataSet *dataSet, const TFieldDef &def);
+    QString AsText() const { return AsString(); }
+    void SetAsText(const QString &v) { SetAsString(v); }
+
+protected:
+    QString GetAsString() const override;
+    void SetAsStringImpl(const QString &v) override;
+};
+
+// A json or jsonb column: its JSON text without the jsonb version byte; an empty text is saved
+// as an empty string, not as null.
+class TKvPgJsonbField : public TField {
+public:
+    TKvPgJsonbField(TDataSet *dataSet, const TFieldDef &def);
+    QString AsJson() const { return AsString(); }
+    void SetAsJson(const QString &v) { SetAsString(v); }
+
+protected:
+    QString GetAsString() const override;
+    void SetAsStringImpl(const QString &v) override;
+};
+
+// A uuid column: AsGuid reads the binary uuid; the empty GUID writes null.
+class TKvPgUuidField : public TField {
+public:
+    TKvPgUuidField(TDataSet *dataSet, const TFieldDef &def);
+
+protected:
+    TGUID GetAsGuid() const override;
+};
+
+// A numeric column, read as a double (the field's size holds the declared scale).
+class TKvPgNumericField : public TField {
+public:
+    TKvPgNumericField(TDataSet *dataSet, const TFieldDef &def);
+    double AsDouble() const { return AsFloat(); }
+    void SetAsDouble(double v) { SetAsFloat(v); }
 };

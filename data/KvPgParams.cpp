@@ -11,61 +11,66 @@
 
 namespace {
 
-bool IsTextOid(Oid oid) { return oid == PgOid::Text || oid == PgOid::BpChar || oid == PgOid::VarChar; }
-bool IsIntOid(Oid oid) { return oid == PgOid::Int2 || oid == PgOid::Int4 || oid == PgOid::Int8; }
+bool IsTextOid(Oid oid) {
+    return oid == PgOid::Text || oid == PgOid::BpChar || oid == PgOid::VarChar;
+}
+bool IsIntOid(Oid oid) {
+    return oid == PgOid::Int2 || oid == PgOid::Int4 || oid == PgOid::Int8;
+}
 
-bool TextIsTrue(const QString &text)
-{
+bool TextIsTrue(const QString &text) {
     const QString t = text.trimmed().toUpper();
     return t == QLatin1String("TRUE") || t == QLatin1String("T") || t == QLatin1String("1") ||
            t == QLatin1String("YES");
 }
 
-int64_t ParseInt(const QString &text)
-{
+int64_t ParseInt(const QString &text) {
     bool ok = false;
     const qlonglong v = text.trimmed().toLongLong(&ok);
     return ok ? v : 0;
 }
 
 // "." is the decimal mark whatever the regional settings.
-double ParseDouble(const QString &text)
-{
+double ParseDouble(const QString &text) {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
     return ok ? v : 0.0;
 }
 
 // To nearest, ties to even (the default rounding mode).
-int64_t RoundEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
+int64_t RoundEven(double v) {
+    return static_cast<int64_t>(std::nearbyint(v));
+}
 
 // The text of a number: general format, 15 significant digits, "." as decimal mark.
-QString NumberText(double v) { return PgText::FloatToStr(v, QLatin1Char('.')); }
+QString NumberText(double v) {
+    return PgText::FloatToStr(v, QLatin1Char('.'));
+}
 
-int64_t DayMicros(TDateTime v) { return RoundEven((v - PgEpochDateTime) * PgMicrosecondsPerDay); }
-int32_t WholeDays(TDateTime v) { return static_cast<int32_t>(std::trunc(v) - PgEpochDateTime); }
-int64_t TimeMicros(TDateTime v)
-{
+int64_t DayMicros(TDateTime v) {
+    return RoundEven((v - PgEpochDateTime) * PgMicrosecondsPerDay);
+}
+int32_t WholeDays(TDateTime v) {
+    return static_cast<int32_t>(std::trunc(v) - PgEpochDateTime);
+}
+int64_t TimeMicros(TDateTime v) {
     const double a = std::fabs(v);
     return RoundEven((a - std::floor(a)) * PgMicrosecondsPerDay);
 }
 
-TDateTime DateFromDays(int32_t days)
-{
+TDateTime DateFromDays(int32_t days) {
     return (days == PgDateInfinity || days == PgDateMinusInfinity) ? 0 : PgEpochDateTime + days;
 }
-TDateTime DateTimeFromMicros(int64_t m)
-{
-    return (m == PgTimestampInfinity || m == PgTimestampMinusInfinity) ? 0
-                                                                         : PgEpochDateTime + double(m) / PgMicrosecondsPerDay;
+TDateTime DateTimeFromMicros(int64_t m) {
+    return (m == PgTimestampInfinity || m == PgTimestampMinusInfinity)
+               ? 0
+               : PgEpochDateTime + double(m) / PgMicrosecondsPerDay;
 }
-TDateTime TimeFromMicros(int64_t m)
-{
+TDateTime TimeFromMicros(int64_t m) {
     return (m >= 0 && m < int64_t(PgMicrosecondsPerDay)) ? double(m) / PgMicrosecondsPerDay : 0;
 }
 
-bool IsIntegerVariant(int t)
-{
+bool IsIntegerVariant(int t) {
     switch (t) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -83,12 +88,17 @@ bool IsIntegerVariant(int t)
         return false;
     }
 }
-bool IsFloatVariant(int t) { return t == QMetaType::Double || t == QMetaType::Float; }
-bool IsNumberVariant(int t) { return IsIntegerVariant(t) || IsFloatVariant(t); }
-bool IsStringVariant(int t) { return t == QMetaType::QString || t == QMetaType::QChar; }
+bool IsFloatVariant(int t) {
+    return t == QMetaType::Double || t == QMetaType::Float;
+}
+bool IsNumberVariant(int t) {
+    return IsIntegerVariant(t) || IsFloatVariant(t);
+}
+bool IsStringVariant(int t) {
+    return t == QMetaType::QString || t == QMetaType::QChar;
+}
 
-TDateTime VariantDateTime(const QVariant &v)
-{
+TDateTime VariantDateTime(const QVariant &v) {
     const int t = v.typeId();
     if (t == QMetaType::QDateTime)
         return DateTime::FromQDateTime(v.toDateTime());
@@ -98,8 +108,7 @@ TDateTime VariantDateTime(const QVariant &v)
 }
 
 // A number variant as an integer: floating values rounded to nearest, ties to even.
-int64_t VariantInt(const QVariant &v)
-{
+int64_t VariantInt(const QVariant &v) {
     if (IsFloatVariant(v.typeId()))
         return RoundEven(v.toDouble());
     return v.toLongLong();
@@ -111,73 +120,63 @@ const char kEmpty[1] = {0};
 // ---------------------------------------------------------------------------------------------
 TKvPgParam::TKvPgParam(const QString &AName) : FName(AName) {}
 
-void TKvPgParam::Clear()
-{
+void TKvPgParam::Clear() {
     FBuffer.clear();
     FIsNull = true;
     FFormat = 1;
     FOid = 0;
 }
 
-void TKvPgParam::RunHook() const
-{
+void TKvPgParam::RunHook() const {
     if (FOnPrepare)
         FOnPrepare();
 }
 
-const char *TKvPgParam::Ptr() const
-{
+const char *TKvPgParam::Ptr() const {
     if (FIsNull)
         return nullptr;
     return FBuffer.isEmpty() ? kEmpty : FBuffer.constData();
 }
 
-void TKvPgParam::SetBinary(Oid oid)
-{
+void TKvPgParam::SetBinary(Oid oid) {
     FIsNull = false;
     FFormat = 1;
     FOid = oid;
     FBuffer.resize(0);
 }
 
-void TKvPgParam::PutI16(int16_t v)
-{
+void TKvPgParam::PutI16(int16_t v) {
     FBuffer.resize(0);
     PgAppendU16(FBuffer, uint16_t(v));
     FIsNull = false;
     FFormat = 1;
 }
-void TKvPgParam::PutI32(int32_t v)
-{
+void TKvPgParam::PutI32(int32_t v) {
     FBuffer.resize(0);
     PgAppendU32(FBuffer, uint32_t(v));
     FIsNull = false;
     FFormat = 1;
 }
-void TKvPgParam::PutI64(int64_t v)
-{
+void TKvPgParam::PutI64(int64_t v) {
     FBuffer.resize(0);
     PgAppendU64(FBuffer, uint64_t(v));
     FIsNull = false;
     FFormat = 1;
 }
-void TKvPgParam::PutF32(float v)
-{
+void TKvPgParam::PutF32(float v) {
     uint32_t u;
     std::memcpy(&u, &v, 4);
     PutI32(int32_t(u));
 }
-void TKvPgParam::PutF64(double v)
-{
+void TKvPgParam::PutF64(double v) {
     uint64_t u;
     std::memcpy(&u, &v, 8);
     PutI64(int64_t(u));
 }
-void TKvPgParam::PutTimestampTz(TDateTime local)
-{
+void TKvPgParam::PutTimestampTz(TDateTime local) {
     QByteArray out;
     TimestampTzToPgBytes(local, out);
-    if (out.isEmpty()) { // the instant 2000-01-01 UTC cannot be told from "no date": send NULL
+    if (out.isEmpty()) { // a local time whose UTC value is day 0 reads as "no date": send NULL
         FIsNull = true;
         FBuffer.clear();
         FFormat = 1;
@@ -188,8 +187,7 @@ void TKvPgParam::PutTimestampTz(TDateTime local)
     FFormat = 1;
 }
 
-void TKvPgParam::SetDateNull(Oid defaultOid)
-{
+void TKvPgParam::SetDateNull(Oid defaultOid) {
     FIsNull = true;
     FFormat = 1;
     FBuffer.clear();
@@ -197,8 +195,7 @@ void TKvPgParam::SetDateNull(Oid defaultOid)
         FOid = defaultOid;
 }
 
-void TKvPgParam::SetNull(Oid AOid)
-{
+void TKvPgParam::SetNull(Oid AOid) {
     RunHook();
     FIsNull = true;
     FFormat = 1;
@@ -207,15 +204,13 @@ void TKvPgParam::SetNull(Oid AOid)
         FOid = AOid;
 }
 
-void TKvPgParam::SetUUID(const TGUID &AGUID)
-{
+void TKvPgParam::SetUUID(const TGUID &AGUID) {
     RunHook();
     SetBinary(PgOid::Uuid);
     GuidToPgBytes(AGUID, FBuffer);
 }
 
-void TKvPgParam::SetJson(const QString &AVal)
-{
+void TKvPgParam::SetJson(const QString &AVal) {
     RunHook();
     if (FOid == PgOid::Jsonb) {
         SetBinary(FOid);
@@ -227,8 +222,7 @@ void TKvPgParam::SetJson(const QString &AVal)
     }
 }
 
-void TKvPgParam::SetJsonb(const QString &AVal)
-{
+void TKvPgParam::SetJsonb(const QString &AVal) {
     RunHook();
     if (IsTextOid(FOid) || FOid == PgOid::Json) {
         SetBinary(FOid);
@@ -240,8 +234,7 @@ void TKvPgParam::SetJsonb(const QString &AVal)
     }
 }
 
-void TKvPgParam::SetAsText(const QString &AVal, Oid AOid)
-{
+void TKvPgParam::SetAsText(const QString &AVal, Oid AOid) {
     RunHook();
     FIsNull = false;
     FFormat = 0;
@@ -253,14 +246,21 @@ void TKvPgParam::SetAsText(const QString &AVal, Oid AOid)
 // Writers: encoded for the current OID when it is one the writer converts to, else the writer's
 // own type.
 
-void TKvPgParam::SetAsSmallInt(int16_t v)
-{
+void TKvPgParam::SetAsSmallInt(int16_t v) {
     RunHook();
     switch (FOid) {
-    case PgOid::Int8: PutI64(v); break;
-    case PgOid::Int4: PutI32(v); break;
-    case PgOid::Float4: PutF32(float(v)); break;
-    case PgOid::Float8: PutF64(double(v)); break;
+    case PgOid::Int8:
+        PutI64(v);
+        break;
+    case PgOid::Int4:
+        PutI32(v);
+        break;
+    case PgOid::Float4:
+        PutF32(float(v));
+        break;
+    case PgOid::Float8:
+        PutF64(double(v));
+        break;
     case PgOid::Numeric:
         FIsNull = false;
         FFormat = 0;
@@ -272,14 +272,21 @@ void TKvPgParam::SetAsSmallInt(int16_t v)
     }
 }
 
-void TKvPgParam::SetAsInteger(int32_t v)
-{
+void TKvPgParam::SetAsInteger(int32_t v) {
     RunHook();
     switch (FOid) {
-    case PgOid::Int8: PutI64(v); break;
-    case PgOid::Int2: PutI16(int16_t(v)); break;
-    case PgOid::Float4: PutF32(float(v)); break;
-    case PgOid::Float8: PutF64(double(v)); break;
+    case PgOid::Int8:
+        PutI64(v);
+        break;
+    case PgOid::Int2:
+        PutI16(int16_t(v));
+        break;
+    case PgOid::Float4:
+        PutF32(float(v));
+        break;
+    case PgOid::Float8:
+        PutF64(double(v));
+        break;
     case PgOid::Numeric:
         FIsNull = false;
         FFormat = 0;
@@ -291,14 +298,21 @@ void TKvPgParam::SetAsInteger(int32_t v)
     }
 }
 
-void TKvPgParam::SetAsInt64(int64_t v)
-{
+void TKvPgParam::SetAsInt64(int64_t v) {
     RunHook();
     switch (FOid) {
-    case PgOid::Int2: PutI16(int16_t(v)); break;
-    case PgOid::Int4: PutI32(int32_t(v)); break;
-    case PgOid::Float4: PutF32(float(v)); break;
-    case PgOid::Float8: PutF64(double(v)); break;
+    case PgOid::Int2:
+        PutI16(int16_t(v));
+        break;
+    case PgOid::Int4:
+        PutI32(int32_t(v));
+        break;
+    case PgOid::Float4:
+        PutF32(float(v));
+        break;
+    case PgOid::Float8:
+        PutF64(double(v));
+        break;
     case PgOid::Numeric:
         FIsNull = false;
         FFormat = 0;
@@ -310,14 +324,21 @@ void TKvPgParam::SetAsInt64(int64_t v)
     }
 }
 
-void TKvPgParam::SetAsSingle(float v)
-{
+void TKvPgParam::SetAsSingle(float v) {
     RunHook();
     switch (FOid) {
-    case PgOid::Int8: PutI64(RoundEven(v)); break;
-    case PgOid::Int4: PutI32(int32_t(RoundEven(v))); break;
-    case PgOid::Int2: PutI16(int16_t(RoundEven(v))); break;
-    case PgOid::Float8: PutF64(double(v)); break;
+    case PgOid::Int8:
+        PutI64(RoundEven(v));
+        break;
+    case PgOid::Int4:
+        PutI32(int32_t(RoundEven(v)));
+        break;
+    case PgOid::Int2:
+        PutI16(int16_t(RoundEven(v)));
+        break;
+    case PgOid::Float8:
+        PutF64(double(v));
+        break;
     case PgOid::Numeric:
         FIsNull = false;
         FFormat = 0;
@@ -329,14 +350,21 @@ void TKvPgParam::SetAsSingle(float v)
     }
 }
 
-void TKvPgParam::SetAsDouble(double v)
-{
+void TKvPgParam::SetAsDouble(double v) {
     RunHook();
     switch (FOid) {
-    case PgOid::Int8: PutI64(RoundEven(v)); break;
-    case PgOid::Int4: PutI32(int32_t(RoundEven(v))); break;
-    case PgOid::Int2: PutI16(int16_t(RoundEven(v))); break;
-    case PgOid::Float4: PutF32(float(v)); break;
+    case PgOid::Int8:
+        PutI64(RoundEven(v));
+        break;
+    case PgOid::Int4:
+        PutI32(int32_t(RoundEven(v)));
+        break;
+    case PgOid::Int2:
+        PutI16(int16_t(RoundEven(v)));
+        break;
+    case PgOid::Float4:
+        PutF32(float(v));
+        break;
     case PgOid::Numeric:
         FIsNull = false;
         FFormat = 0;
@@ -348,15 +376,13 @@ void TKvPgParam::SetAsDouble(double v)
     }
 }
 
-void TKvPgParam::SetAsBoolean(bool v)
-{
+void TKvPgParam::SetAsBoolean(bool v) {
     RunHook();
     SetBinary(PgOid::Bool);
     FBuffer.append(v ? '\x01' : '\x00');
 }
 
-void TKvPgParam::SetAsString(const QString &v)
-{
+void TKvPgParam::SetAsString(const QString &v) {
     RunHook();
     switch (FOid) {
     case PgOid::Jsonb:
@@ -395,22 +421,24 @@ void TKvPgParam::SetAsString(const QString &v)
     }
 }
 
-void TKvPgParam::SetAsDate(TDateTime v)
-{
+void TKvPgParam::SetAsDate(TDateTime v) {
     RunHook();
     if (v == 0)
         return SetDateNull(PgOid::Date);
     switch (FOid) {
-    case PgOid::Timestamp: PutI64(DayMicros(v)); break;
-    case PgOid::TimestampTz: PutTimestampTz(v); break;
+    case PgOid::Timestamp:
+        PutI64(DayMicros(v));
+        break;
+    case PgOid::TimestampTz:
+        PutTimestampTz(v);
+        break;
     default:
         FOid = PgOid::Date;
         PutI32(WholeDays(v));
     }
 }
 
-void TKvPgParam::SetAsTime(TDateTime v)
-{
+void TKvPgParam::SetAsTime(TDateTime v) {
     RunHook();
     if (v == 0)
         return SetDateNull(PgOid::Time);
@@ -418,37 +446,44 @@ void TKvPgParam::SetAsTime(TDateTime v)
     PutI64(TimeMicros(v));
 }
 
-void TKvPgParam::SetAsDateTime(TDateTime v)
-{
+void TKvPgParam::SetAsDateTime(TDateTime v) {
     RunHook();
     if (v == 0)
         return SetDateNull(PgOid::Timestamp);
     switch (FOid) {
-    case PgOid::Date: PutI32(WholeDays(v)); break;
-    case PgOid::Time: PutI64(TimeMicros(v)); break;
-    case PgOid::TimestampTz: PutTimestampTz(v); break;
+    case PgOid::Date:
+        PutI32(WholeDays(v));
+        break;
+    case PgOid::Time:
+        PutI64(TimeMicros(v));
+        break;
+    case PgOid::TimestampTz:
+        PutTimestampTz(v);
+        break;
     default:
         FOid = PgOid::Timestamp;
         PutI64(DayMicros(v));
     }
 }
 
-void TKvPgParam::SetAsDateTimeTZ(TDateTime v)
-{
+void TKvPgParam::SetAsDateTimeTZ(TDateTime v) {
     RunHook();
     if (v == 0)
         return SetDateNull(PgOid::TimestampTz);
     switch (FOid) {
-    case PgOid::Date: PutI32(WholeDays(v)); break;
-    case PgOid::Timestamp: PutI64(DayMicros(v)); break;
+    case PgOid::Date:
+        PutI32(WholeDays(v));
+        break;
+    case PgOid::Timestamp:
+        PutI64(DayMicros(v));
+        break;
     default:
         FOid = PgOid::TimestampTz;
         PutTimestampTz(v);
     }
 }
 
-void TKvPgParam::SetAsBytes(const QByteArray &v)
-{
+void TKvPgParam::SetAsBytes(const QByteArray &v) {
     RunHook();
     if (v.isEmpty()) {
         FOid = PgOid::Bytea;
@@ -461,8 +496,7 @@ void TKvPgParam::SetAsBytes(const QByteArray &v)
     FBuffer = v;
 }
 
-void TKvPgParam::SetAsGuid(const TGUID &v)
-{
+void TKvPgParam::SetAsGuid(const TGUID &v) {
     RunHook();
     if (v.IsEmpty()) {
         FOid = PgOid::Uuid;
@@ -475,8 +509,7 @@ void TKvPgParam::SetAsGuid(const TGUID &v)
     GuidToPgBytes(v, FBuffer);
 }
 
-void TKvPgParam::SetValue(const QVariant &v)
-{
+void TKvPgParam::SetValue(const QVariant &v) {
     if (!v.isValid() || v.isNull()) {
         RunHook();
         FIsNull = true;
@@ -509,8 +542,9 @@ void TKvPgParam::SetValue(const QVariant &v)
     case PgOid::Int8:
     case PgOid::Int2:
     case PgOid::Int4: {
-        const int64_t n = IsNumberVariant(t) ? VariantInt(v) : IsStringVariant(t) ? ParseInt(v.toString())
-                                                                                  : v.toLongLong();
+        const int64_t n = IsNumberVariant(t)   ? VariantInt(v)
+                          : IsStringVariant(t) ? ParseInt(v.toString())
+                                               : v.toLongLong();
         if (FOid == PgOid::Int8)
             SetAsInt64(n);
         else if (FOid == PgOid::Int2)
@@ -552,10 +586,18 @@ void TKvPgParam::SetValue(const QVariant &v)
             d = VariantDateTime(v);
         }
         switch (FOid) {
-        case PgOid::Date: SetAsDate(d); break;
-        case PgOid::Time: SetAsTime(d); break;
-        case PgOid::Timestamp: SetAsDateTime(d); break;
-        default: SetAsDateTimeTZ(d); break;
+        case PgOid::Date:
+            SetAsDate(d);
+            break;
+        case PgOid::Time:
+            SetAsTime(d);
+            break;
+        case PgOid::Timestamp:
+            SetAsDateTime(d);
+            break;
+        default:
+            SetAsDateTimeTZ(d);
+            break;
         }
         return;
     }
@@ -634,11 +676,14 @@ void TKvPgParam::SetValue(const QVariant &v)
 // ---------------------------------------------------------------------------------------------
 // Readers.
 
-double TKvPgParam::TextToDouble() const { return ParseDouble(QString::fromUtf8(FBuffer)); }
-int64_t TKvPgParam::TextToInt64() const { return ParseInt(QString::fromUtf8(FBuffer)); }
+double TKvPgParam::TextToDouble() const {
+    return ParseDouble(QString::fromUtf8(FBuffer));
+}
+int64_t TKvPgParam::TextToInt64() const {
+    return ParseInt(QString::fromUtf8(FBuffer));
+}
 
-int16_t TKvPgParam::AsSmallInt() const
-{
+int16_t TKvPgParam::AsSmallInt() const {
     if (FIsNull)
         return 0;
     const qsizetype n = FBuffer.size();
@@ -652,8 +697,7 @@ int16_t TKvPgParam::AsSmallInt() const
     return n >= 2 ? PgReadI16(p) : 0;
 }
 
-int32_t TKvPgParam::AsInteger() const
-{
+int32_t TKvPgParam::AsInteger() const {
     if (FIsNull)
         return 0;
     const qsizetype n = FBuffer.size();
@@ -667,8 +711,7 @@ int32_t TKvPgParam::AsInteger() const
     return n >= 4 ? PgReadI32(p) : 0;
 }
 
-int64_t TKvPgParam::AsInt64() const
-{
+int64_t TKvPgParam::AsInt64() const {
     if (FIsNull)
         return 0;
     const qsizetype n = FBuffer.size();
@@ -682,8 +725,7 @@ int64_t TKvPgParam::AsInt64() const
     return n >= 8 ? PgReadI64(p) : 0;
 }
 
-double TKvPgParam::AsDouble() const
-{
+double TKvPgParam::AsDouble() const {
     if (FIsNull)
         return 0;
     if (FFormat == 0)
@@ -691,19 +733,26 @@ double TKvPgParam::AsDouble() const
     const qsizetype n = FBuffer.size();
     const char *p = FBuffer.constData();
     switch (FOid) {
-    case PgOid::Float4: return n >= 4 ? PgReadF32(p) : 0;
-    case PgOid::Int2: return n >= 2 ? PgReadI16(p) : 0;
-    case PgOid::Int4: return n >= 4 ? PgReadI32(p) : 0;
-    case PgOid::Int8: return n >= 8 ? double(PgReadI64(p)) : 0;
-    case PgOid::Numeric: return PgBytesToNumeric(FBuffer, 0, 0);
-    default: return n >= 8 ? PgReadF64(p) : 0;
+    case PgOid::Float4:
+        return n >= 4 ? PgReadF32(p) : 0;
+    case PgOid::Int2:
+        return n >= 2 ? PgReadI16(p) : 0;
+    case PgOid::Int4:
+        return n >= 4 ? PgReadI32(p) : 0;
+    case PgOid::Int8:
+        return n >= 8 ? double(PgReadI64(p)) : 0;
+    case PgOid::Numeric:
+        return PgBytesToNumeric(FBuffer, 0, 0);
+    default:
+        return n >= 8 ? PgReadF64(p) : 0;
     }
 }
 
-float TKvPgParam::AsSingle() const { return float(AsDouble()); }
+float TKvPgParam::AsSingle() const {
+    return float(AsDouble());
+}
 
-bool TKvPgParam::AsBoolean() const
-{
+bool TKvPgParam::AsBoolean() const {
     if (FIsNull)
         return false;
     if (IsIntOid(FOid))
@@ -713,70 +762,84 @@ bool TKvPgParam::AsBoolean() const
     return !FBuffer.isEmpty() && FBuffer[0] != 0;
 }
 
-QString TKvPgParam::AsString() const
-{
+QString TKvPgParam::AsString() const {
     if (FIsNull)
         return QString();
     switch (FOid) {
-    case PgOid::Bool: return AsBoolean() ? QStringLiteral("true") : QStringLiteral("false");
+    case PgOid::Bool:
+        return AsBoolean() ? QStringLiteral("true") : QStringLiteral("false");
     case PgOid::Int2:
     case PgOid::Int4:
-    case PgOid::Int8: return QString::number(AsInt64());
+    case PgOid::Int8:
+        return QString::number(AsInt64());
     case PgOid::Json:
-    case PgOid::Jsonb: return PgBytesToJson(FBuffer, 0);
+    case PgOid::Jsonb:
+        return PgBytesToJson(FBuffer, 0);
     case PgOid::Float4:
     case PgOid::Float8:
-    case PgOid::Numeric: return NumberText(AsDouble());
-    case PgOid::Date: return PgText::FormatDateTimePattern(QStringLiteral("yyyy-mm-dd"), AsDate());
-    case PgOid::Time: return PgText::FormatDateTimePattern(QStringLiteral("hh:nn:ss.zzz"), AsTime());
+    case PgOid::Numeric:
+        return NumberText(AsDouble());
+    case PgOid::Date:
+        return PgText::FormatDateTimePattern(QStringLiteral("yyyy-mm-dd"), AsDate());
+    case PgOid::Time:
+        return PgText::FormatDateTimePattern(QStringLiteral("hh:nn:ss.zzz"), AsTime());
     case PgOid::Timestamp:
     case PgOid::TimestampTz:
         return PgText::FormatDateTimePattern(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), AsDateTime());
-    case PgOid::Uuid: return GUIDToString(AsGuid());
-    default: return QString::fromUtf8(FBuffer);
+    case PgOid::Uuid:
+        return GUIDToString(AsGuid());
+    default:
+        return QString::fromUtf8(FBuffer);
     }
 }
 
-TDateTime TKvPgParam::AsDate() const
-{
+TDateTime TKvPgParam::AsDate() const {
     if (FIsNull)
         return 0;
     const qsizetype n = FBuffer.size();
     const char *p = FBuffer.constData();
     switch (FOid) {
-    case PgOid::Timestamp: return n >= 8 ? DateTimeFromMicros(PgReadI64(p)) : 0;
-    case PgOid::TimestampTz: return PgBytesToTimestampTz(FBuffer, 0, 0);
-    default: return n >= 4 ? DateFromDays(PgReadI32(p)) : 0;
+    case PgOid::Timestamp:
+        return n >= 8 ? DateTimeFromMicros(PgReadI64(p)) : 0;
+    case PgOid::TimestampTz:
+        return PgBytesToTimestampTz(FBuffer, 0, 0);
+    default:
+        return n >= 4 ? DateFromDays(PgReadI32(p)) : 0;
     }
 }
 
-TDateTime TKvPgParam::AsTime() const
-{
+TDateTime TKvPgParam::AsTime() const {
     if (FIsNull || FBuffer.size() < 8)
         return 0;
     return TimeFromMicros(PgReadI64(FBuffer.constData()));
 }
 
-TDateTime TKvPgParam::AsDateTime() const
-{
+TDateTime TKvPgParam::AsDateTime() const {
     if (FIsNull)
         return 0;
     const qsizetype n = FBuffer.size();
     const char *p = FBuffer.constData();
     switch (FOid) {
-    case PgOid::Date: return n >= 4 ? DateFromDays(PgReadI32(p)) : 0;
-    case PgOid::Time: return AsTime();
-    case PgOid::TimestampTz: return PgBytesToTimestampTz(FBuffer, 0, 0);
-    default: return n >= 8 ? DateTimeFromMicros(PgReadI64(p)) : 0;
+    case PgOid::Date:
+        return n >= 4 ? DateFromDays(PgReadI32(p)) : 0;
+    case PgOid::Time:
+        return AsTime();
+    case PgOid::TimestampTz:
+        return PgBytesToTimestampTz(FBuffer, 0, 0);
+    default:
+        return n >= 8 ? DateTimeFromMicros(PgReadI64(p)) : 0;
     }
 }
 
-TDateTime TKvPgParam::AsDateTimeTZ() const { return AsDateTime(); }
+TDateTime TKvPgParam::AsDateTimeTZ() const {
+    return AsDateTime();
+}
 
-QByteArray TKvPgParam::AsBytes() const { return FIsNull ? QByteArray() : FBuffer; }
+QByteArray TKvPgParam::AsBytes() const {
+    return FIsNull ? QByteArray() : FBuffer;
+}
 
-TGUID TKvPgParam::AsGuid() const
-{
+TGUID TKvPgParam::AsGuid() const {
     if (FIsNull)
         return TGUID{};
     if (FOid == PgOid::Uuid && FBuffer.size() == 16)
@@ -785,35 +848,43 @@ TGUID TKvPgParam::AsGuid() const
     return PgTryStrToGuid(QString::fromUtf8(FBuffer), g) ? g : TGUID{};
 }
 
-QVariant TKvPgParam::Value() const
-{
+QVariant TKvPgParam::Value() const {
     if (FIsNull)
         return QVariant();
     const qsizetype n = FBuffer.size();
     switch (FOid) {
-    case PgOid::Bool: return QVariant(AsBoolean());
-    case PgOid::Bytea: return QVariant(FBuffer);
-    case PgOid::Int8: return QVariant(qlonglong(AsInt64()));
-    case PgOid::Int2: return QVariant::fromValue<short>(AsSmallInt());
-    case PgOid::Int4: return QVariant(int(AsInteger()));
+    case PgOid::Bool:
+        return QVariant(AsBoolean());
+    case PgOid::Bytea:
+        return QVariant(FBuffer);
+    case PgOid::Int8:
+        return QVariant(qlonglong(AsInt64()));
+    case PgOid::Int2:
+        return QVariant::fromValue<short>(AsSmallInt());
+    case PgOid::Int4:
+        return QVariant(int(AsInteger()));
     case PgOid::Float4:
     case PgOid::Float8:
-    case PgOid::Numeric: return QVariant(AsDouble());
-    case PgOid::Date: return n >= 4 ? QVariant(DateTime::ToQDateTime(AsDate())) : QVariant();
-    case PgOid::Time: return n >= 8 ? QVariant(DateTime::ToQDateTime(AsTime())) : QVariant();
+    case PgOid::Numeric:
+        return QVariant(AsDouble());
+    case PgOid::Date:
+        return n >= 4 ? QVariant(DateTime::ToQDateTime(AsDate())) : QVariant();
+    case PgOid::Time:
+        return n >= 8 ? QVariant(DateTime::ToQDateTime(AsTime())) : QVariant();
     case PgOid::Timestamp:
-    case PgOid::TimestampTz: return n >= 8 ? QVariant(DateTime::ToQDateTime(AsDateTime())) : QVariant();
+    case PgOid::TimestampTz:
+        return n >= 8 ? QVariant(DateTime::ToQDateTime(AsDateTime())) : QVariant();
     case PgOid::Uuid:
         if (n == 16)
             return QVariant(GUIDToString(AsGuid()));
         return QVariant(AsString());
-    default: return QVariant(AsString());
+    default:
+        return QVariant(AsString());
     }
 }
 
 // ---------------------------------------------------------------------------------------------
-void TKvPgParam::SetOidType(Oid AOid)
-{
+void TKvPgParam::SetOidType(Oid AOid) {
     if (AOid == FOid)
         return;
     const Oid old = FOid;
@@ -881,7 +952,8 @@ void TKvPgParam::SetOidType(Oid AOid)
         return;
     case PgOid::TimestampTz:
         if ((old == PgOid::Date && n == 4) || (old == PgOid::Timestamp && n == 8)) {
-            const TDateTime v = old == PgOid::Date ? DateFromDays(PgReadI32(p)) : DateTimeFromMicros(PgReadI64(p));
+            const TDateTime v =
+                old == PgOid::Date ? DateFromDays(PgReadI32(p)) : DateTimeFromMicros(PgReadI64(p));
             if (v == 0) {
                 FIsNull = true;
                 FBuffer.clear();
@@ -899,11 +971,12 @@ void TKvPgParam::SetOidType(Oid AOid)
         return;
     case PgOid::Numeric:
         if (FFormat == 1 && (old == PgOid::Float4 || old == PgOid::Float8)) {
-            const double d = old == PgOid::Float4 ? (n == 4 ? double(PgReadF32(p)) : 0.0) : (n == 8 ? PgReadF64(p) : 0.0);
+            const double d =
+                old == PgOid::Float4 ? (n == 4 ? double(PgReadF32(p)) : 0.0) : (n == 8 ? PgReadF64(p) : 0.0);
             FBuffer = NumberText(d).toLatin1();
             FFormat = 0;
         } else if (FFormat == 1 && IsIntOid(old)) {
-            const int64_t v = old == PgOid::Int2 ? (n == 2 ? PgReadI16(p) : 0)
+            const int64_t v = old == PgOid::Int2   ? (n == 2 ? PgReadI16(p) : 0)
                               : old == PgOid::Int4 ? (n == 4 ? PgReadI32(p) : 0)
                                                    : (n == 8 ? PgReadI64(p) : 0);
             FBuffer = QByteArray::number(qlonglong(v));
@@ -951,8 +1024,7 @@ void TKvPgParam::SetOidType(Oid AOid)
 }
 
 // ---------------------------------------------------------------------------------------------
-TKvPgParams::TKvPgParams(int AInitialCapacity)
-{
+TKvPgParams::TKvPgParams(int AInitialCapacity) {
     if (AInitialCapacity > 0) {
         FList.reserve(size_t(AInitialCapacity));
         FItems.reserve(AInitialCapacity);
@@ -961,30 +1033,26 @@ TKvPgParams::TKvPgParams(int AInitialCapacity)
 
 TKvPgParams::~TKvPgParams() = default;
 
-void TKvPgParams::ClearArrays()
-{
+void TKvPgParams::ClearArrays() {
     FValues.clear();
     FLengths.clear();
     FFormats.clear();
     FTypes.clear();
 }
 
-void TKvPgParams::Clear()
-{
+void TKvPgParams::Clear() {
     FItems.clear();
     FList.clear();
     ClearArrays();
 }
 
-void TKvPgParams::SetOnPrepare(const TKvPgPrepareProc &v)
-{
+void TKvPgParams::SetOnPrepare(const TKvPgPrepareProc &v) {
     FOnPrepare = v;
     for (auto &p : FList)
         p->SetOnPrepare(v);
 }
 
-void TKvPgParams::RunHook()
-{
+void TKvPgParams::RunHook() {
     if (FIsPreparing || !FOnPrepare)
         return;
     FIsPreparing = true;
@@ -995,16 +1063,14 @@ void TKvPgParams::RunHook()
     FOnPrepare();
 }
 
-TKvPgParam *TKvPgParams::GetItemByIndex(int Index)
-{
+TKvPgParam *TKvPgParams::GetItemByIndex(int Index) {
     RunHook();
     if (Index < 0 || Index >= Count())
         throw Exception(QStringLiteral("Index de paramètre hors limites : %1").arg(Index));
     return FList[size_t(Index)].get();
 }
 
-TKvPgParam *TKvPgParams::FindParam(const QString &AName)
-{
+TKvPgParam *TKvPgParams::FindParam(const QString &AName) {
     RunHook();
     if (TKvPgParam *p = FItems.value(AName.toLower()))
         return p;
@@ -1013,16 +1079,14 @@ TKvPgParam *TKvPgParams::FindParam(const QString &AName)
     return nullptr;
 }
 
-TKvPgParam *TKvPgParams::ParamByName(const QString &AName)
-{
+TKvPgParam *TKvPgParams::ParamByName(const QString &AName) {
     TKvPgParam *p = FindParam(AName);
     if (!p)
         throw Exception(QStringLiteral("Paramètre introuvable : %1").arg(AName));
     return p;
 }
 
-TKvPgParam *TKvPgParams::GetOrAddParam(const QString &AName)
-{
+TKvPgParam *TKvPgParams::GetOrAddParam(const QString &AName) {
     const QString key = AName.toLower();
     if (TKvPgParam *p = FItems.value(key))
         return p;
@@ -1034,8 +1098,8 @@ TKvPgParam *TKvPgParams::GetOrAddParam(const QString &AName)
     return raw;
 }
 
-TKvPgParam *TKvPgParams::Enter(const QString &name, std::unordered_map<QString, std::unique_ptr<TKvPgParam>> &setAside)
-{
+TKvPgParam *TKvPgParams::Enter(const QString &name,
+                               std::unordered_map<QString, std::unique_ptr<TKvPgParam>> &setAside) {
     const QString key = name.toLower();
     if (TKvPgParam *p = FItems.value(key))
         return p;
@@ -1055,20 +1119,17 @@ TKvPgParam *TKvPgParams::Enter(const QString &name, std::unordered_map<QString, 
 }
 
 namespace {
-bool IsNameChar(QChar c)
-{
+bool IsNameChar(QChar c) {
     const char16_t u = c.unicode();
     return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_';
 }
-bool IsTagStart(QChar c)
-{
+bool IsTagStart(QChar c) {
     const char16_t u = c.unicode();
     return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_';
 }
 } // namespace
 
-QString TKvPgParams::ParseSqlAndPopulateParams(const QString &ASql)
-{
+QString TKvPgParams::ParseSqlAndPopulateParams(const QString &ASql) {
     // Set every parameter aside by name: those the text still uses come back as the same objects.
     std::unordered_map<QString, std::unique_ptr<TKvPgParam>> setAside;
     for (auto &p : FList) {
@@ -1163,8 +1224,7 @@ QString TKvPgParams::ParseSqlAndPopulateParams(const QString &ASql)
     return out; // the parameters set aside and no longer used are freed here
 }
 
-void TKvPgParams::PrepareBuffers()
-{
+void TKvPgParams::PrepareBuffers() {
     const size_t n = FList.size();
     if (FValues.size() != n) {
         FValues.resize(n);
@@ -1181,8 +1241,7 @@ void TKvPgParams::PrepareBuffers()
     }
 }
 
-void TKvPgParams::Assign(const TKvPgParams *Source)
-{
+void TKvPgParams::Assign(const TKvPgParams *Source) {
     Clear();
     if (!Source)
         return;

@@ -158,9 +158,10 @@ public:
 private:
     void RunHook();
     void ClearArrays();
-    TKvPgParam *Enter(const QString &name, std::unordered_map<QString, std::unique_ptr<TKvPgParam>> &setAside);
+    TKvPgParam *Enter(const QString &name,
+                      std::unordered_map<QString, std::unique_ptr<TKvPgParam>> &setAside);
 
-    QHash<QString, TKvPgParam *> FItems; // lower-case name -> parameter
+    QHash<QString, TKvPgParam *> FItems;            // lower-case name -> parameter
     std::vector<std::unique_ptr<TKvPgParam>> FList; // owns the parameters, in position order
     std::vector<const char *> FValues;
     std::vector<int> FLengths;

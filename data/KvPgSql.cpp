@@ -11,10 +11,11 @@
 
 TKvDatabaseAccessor DatabaseAccessor;
 
-TKvPgDataBase *GetFactDatabase() { return DatabaseAccessor ? DatabaseAccessor(true) : nullptr; }
+TKvPgDataBase *GetFactDatabase() {
+    return DatabaseAccessor ? DatabaseAccessor(true) : nullptr;
+}
 
-size_t qHash(const TKvPgSql::CiKey &k, size_t seed) noexcept
-{
+size_t qHash(const TKvPgSql::CiKey &k, size_t seed) noexcept {
     size_t h = seed ^ 0x9e3779b9u;
     for (const QChar c : k.s)
         h = h * 31 + QChar::toCaseFolded(c.unicode());
@@ -23,21 +24,21 @@ size_t qHash(const TKvPgSql::CiKey &k, size_t seed) noexcept
 
 namespace {
 
-QString Tr(const char *utf8) { return QString::fromUtf8(utf8); }
+QString Tr(const char *utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // Frees a libpq result when it goes out of scope.
 struct ResultGuard {
     PGresult *res;
-    ~ResultGuard()
-    {
+    ~ResultGuard() {
         if (res)
             Pq.PQclear(res);
     }
 };
 
 // To nearest, ties to even, kept inside the 64-bit range.
-int64_t RoundEven(double v)
-{
+int64_t RoundEven(double v) {
     if (!std::isfinite(v))
         return 0;
     const double r = std::nearbyint(v);
@@ -48,31 +49,31 @@ int64_t RoundEven(double v)
     return static_cast<int64_t>(r);
 }
 
-TDateTime DateOfDays(int32_t days)
-{
+TDateTime DateOfDays(int32_t days) {
     return (days == PgDateInfinity || days == PgDateMinusInfinity) ? 0 : PgEpochDateTime + days;
 }
-TDateTime DateTimeOfMicros(int64_t m)
-{
-    return (m == PgTimestampInfinity || m == PgTimestampMinusInfinity) ? 0
-                                                                         : PgEpochDateTime + double(m) / PgMicrosecondsPerDay;
+TDateTime DateTimeOfMicros(int64_t m) {
+    return (m == PgTimestampInfinity || m == PgTimestampMinusInfinity)
+               ? 0
+               : PgEpochDateTime + double(m) / PgMicrosecondsPerDay;
 }
-TDateTime TimeOfMicros(int64_t m)
-{
+TDateTime TimeOfMicros(int64_t m) {
     return (m >= 0 && m < int64_t(PgMicrosecondsPerDay)) ? double(m) / PgMicrosecondsPerDay : 0;
 }
 
 // money travels as a 64-bit count of hundredths.
-double MoneyValue(const char *p, int len) { return len >= 8 ? double(PgReadI64(p)) / 100.0 : 0.0; }
+double MoneyValue(const char *p, int len) {
+    return len >= 8 ? double(PgReadI64(p)) / 100.0 : 0.0;
+}
 
 const char kAsInt16[] = "AsInt16", kAsInt32[] = "AsInt32", kAsInt64[] = "AsInt64", kAsBoolean[] = "AsBoolean",
-           kAsFloat32[] = "AsFloat32", kAsFloat64[] = "AsFloat64", kAsDate[] = "AsDate", kAsDateTime[] = "AsDateTime",
-           kAsString[] = "AsString", kAsJsonb[] = "AsJsonb", kAsUuid[] = "AsUuid";
+           kAsFloat32[] = "AsFloat32", kAsFloat64[] = "AsFloat64", kAsDate[] = "AsDate",
+           kAsDateTime[] = "AsDateTime", kAsString[] = "AsString", kAsJsonb[] = "AsJsonb",
+           kAsUuid[] = "AsUuid";
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-void TKvPgSqlLines::SetText(const QString &text)
-{
+void TKvPgSqlLines::SetText(const QString &text) {
     QString t = text;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -82,27 +83,23 @@ void TKvPgSqlLines::SetText(const QString &text)
     Changed();
 }
 
-void TKvPgSqlLines::Assign(const QStringList &lines)
-{
+void TKvPgSqlLines::Assign(const QStringList &lines) {
     FLines = lines;
     Changed();
 }
 
-void TKvPgSqlLines::Add(const QString &line)
-{
+void TKvPgSqlLines::Add(const QString &line) {
     FLines.append(line);
     Changed();
 }
 
-void TKvPgSqlLines::Clear()
-{
+void TKvPgSqlLines::Clear() {
     FLines.clear();
     Changed();
 }
 
 // ---------------------------------------------------------------------------------------------
-TKvPgSql::TKvPgSql(QObject *AOwner) : QObject(AOwner), FParams(0)
-{
+TKvPgSql::TKvPgSql(QObject *AOwner) : QObject(AOwner), FParams(0) {
     FSQL.FOnChange = [this] { SQLChanged(); };
     FParams.SetOnPrepare([this] { EnsurePrepared(); });
     FStmtName = MakeStatementName(this, "pgsql");
@@ -110,8 +107,7 @@ TKvPgSql::TKvPgSql(QObject *AOwner) : QObject(AOwner), FParams(0)
         SetDatabase(db);
 }
 
-TKvPgSql::~TKvPgSql()
-{
+TKvPgSql::~TKvPgSql() {
     if (FIsPrepared) {
         try {
             Unprepare();
@@ -122,8 +118,7 @@ TKvPgSql::~TKvPgSql()
     QObject::disconnect(FDatabaseWatch);
 }
 
-std::unique_ptr<TKvPgSql> TKvPgSql::CreateRead(const QString &ASQL, bool AFact)
-{
+std::unique_ptr<TKvPgSql> TKvPgSql::CreateRead(const QString &ASQL, bool AFact) {
     auto s = std::make_unique<TKvPgSql>(nullptr);
     if (DatabaseAccessor)
         s->SetDatabase(DatabaseAccessor(AFact));
@@ -132,20 +127,22 @@ std::unique_ptr<TKvPgSql> TKvPgSql::CreateRead(const QString &ASQL, bool AFact)
     return s;
 }
 
-std::unique_ptr<TKvPgSql> TKvPgSql::CreateWrite(const QString &ASQL, bool AFact) { return CreateRead(ASQL, AFact); }
+std::unique_ptr<TKvPgSql> TKvPgSql::CreateWrite(const QString &ASQL, bool AFact) {
+    return CreateRead(ASQL, AFact);
+}
 
-TKvPgSql *TKvPgSql::CreateRead(TKvPgDataBase *aDatabase, const QString &ASQL)
-{
+TKvPgSql *TKvPgSql::CreateRead(TKvPgDataBase *aDatabase, const QString &ASQL) {
     auto *s = new TKvPgSql(aDatabase);
     if (!ASQL.isEmpty())
         s->FSQL.SetText(ASQL);
     return s;
 }
 
-TKvPgSql *TKvPgSql::CreateWrite(TKvPgDataBase *aDatabase, const QString &ASQL) { return CreateRead(aDatabase, ASQL); }
+TKvPgSql *TKvPgSql::CreateWrite(TKvPgDataBase *aDatabase, const QString &ASQL) {
+    return CreateRead(aDatabase, ASQL);
+}
 
-void TKvPgSql::SetDatabase(TKvPgDataBase *v)
-{
+void TKvPgSql::SetDatabase(TKvPgDataBase *v) {
     if (v == FDatabase)
         return;
     QObject::disconnect(FDatabaseWatch);
@@ -161,15 +158,13 @@ void TKvPgSql::SetDatabase(TKvPgDataBase *v)
     }
 }
 
-void TKvPgSql::SetSQL(const QStringList &lines)
-{
+void TKvPgSql::SetSQL(const QStringList &lines) {
     if (FIsPrepared)
         Unprepare();
     FSQL.Assign(lines);
 }
 
-void TKvPgSql::SQLChanged()
-{
+void TKvPgSql::SQLChanged() {
     try {
         if (FIsPrepared)
             Unprepare();
@@ -180,37 +175,33 @@ void TKvPgSql::SQLChanged()
     FParams.Clear();
 }
 
-void TKvPgSql::EnsurePrepared()
-{
+void TKvPgSql::EnsurePrepared() {
     if (!FIsPrepared && !FIsPreparing)
         Prepare();
 }
 
-void TKvPgSql::CheckDatabase() const
-{
+void TKvPgSql::CheckDatabase() const {
     if (!FDatabase || !FDatabase->Connected() || !FDatabase->Handle())
         throw EKvPostgreSQLError(Tr("Connexion de base de données non valide ou inactive."));
 }
 
-void TKvPgSql::CheckResult(PGresult *res, bool acceptTuples) const
-{
+void TKvPgSql::CheckResult(PGresult *res, bool acceptTuples) const {
     if (!res)
         throw EKvPostgreSQLError(TKvPgDataBase::PgErrorToString(Pq.PQerrorMessage(FDatabase->Handle())));
     const ExecStatusType st = Pq.PQresultStatus(res);
     FDatabase->CheckIntransactionError();
     if (st == PGRES_COMMAND_OK || (acceptTuples && st == PGRES_TUPLES_OK))
         return;
-    throw EKvPostgreSQLError::CreateResultat(res, TKvPgDataBase::PgErrorToString(Pq.PQresultErrorMessage(res)));
+    throw EKvPostgreSQLError::CreateResultat(res,
+                                             TKvPgDataBase::PgErrorToString(Pq.PQresultErrorMessage(res)));
 }
 
-void TKvPgSql::ClearFields()
-{
+void TKvPgSql::ClearFields() {
     FFields.clear();
     FFieldMap.clear();
 }
 
-void TKvPgSql::FreeResult()
-{
+void TKvPgSql::FreeResult() {
     if (FResultHandle) {
         Pq.PQclear(FResultHandle);
         FResultHandle = nullptr;
@@ -221,8 +212,7 @@ void TKvPgSql::FreeResult()
     FResultFormats.clear();
 }
 
-void TKvPgSql::Prepare()
-{
+void TKvPgSql::Prepare() {
     CheckDatabase();
     if (FIsPrepared || FIsPreparing)
         return;
@@ -283,8 +273,7 @@ void TKvPgSql::Prepare()
     FIsPrepared = true;
 }
 
-void TKvPgSql::ResolveNotNullFlags()
-{
+void TKvPgSql::ResolveNotNullFlags() {
     QList<QPair<Oid, int>> pairs;
     for (const TPGField_Info &f : FFields) {
         const QPair<Oid, int> p(f.FieldTableOid, f.FieldTableCol);
@@ -293,7 +282,8 @@ void TKvPgSql::ResolveNotNullFlags()
     }
     if (pairs.isEmpty())
         return;
-    QByteArray sql = "SELECT attrelid, attnum, attnotnull FROM pg_catalog.pg_attribute WHERE (attrelid, attnum) IN (";
+    QByteArray sql =
+        "SELECT attrelid, attnum, attnotnull FROM pg_catalog.pg_attribute WHERE (attrelid, attnum) IN (";
     for (int i = 0; i < pairs.size(); ++i) {
         if (i > 0)
             sql += ',';
@@ -313,14 +303,12 @@ void TKvPgSql::ResolveNotNullFlags()
         f.FieldNotNull = notNull.value(qMakePair(f.FieldTableOid, f.FieldTableCol), false);
 }
 
-void TKvPgSql::Unprepare()
-{
+void TKvPgSql::Unprepare() {
     if (!FIsPrepared)
         return;
     struct Reset {
         TKvPgSql *s;
-        ~Reset()
-        {
+        ~Reset() {
             s->FIsPrepared = false;
             s->ClearFields();
             s->FreeResult();
@@ -339,8 +327,7 @@ void TKvPgSql::Unprepare()
     }
 }
 
-void TKvPgSql::Execute()
-{
+void TKvPgSql::Execute() {
     if (!FIsPrepared)
         Prepare();
     FreeResult();
@@ -352,8 +339,8 @@ void TKvPgSql::Execute()
         FResultHandle = Pq.PQexecPrepared(h, FStmtName.constData(), 0, nullptr, nullptr, nullptr, 1);
     } else {
         FParams.PrepareBuffers();
-        FResultHandle = Pq.PQexecPrepared(h, FStmtName.constData(), n, FParams.ValuesPtr(), FParams.LengthsPtr(),
-                                          FParams.FormatsPtr(), 1);
+        FResultHandle = Pq.PQexecPrepared(h, FStmtName.constData(), n, FParams.ValuesPtr(),
+                                          FParams.LengthsPtr(), FParams.FormatsPtr(), 1);
     }
     FCurrentRecord = -1;
     CheckResult(FResultHandle, true);
@@ -368,16 +355,16 @@ void TKvPgSql::Execute()
     FCurrentRecord = FRowCount > 0 ? 0 : -1;
 }
 
-void TKvPgSql::Close()
-{
+void TKvPgSql::Close() {
     FreeResult();
     FCurrentRecord = -1;
 }
 
-bool TKvPgSql::Eof() const { return !FResultHandle || FCurrentRecord < 0 || FCurrentRecord >= FRowCount; }
+bool TKvPgSql::Eof() const {
+    return !FResultHandle || FCurrentRecord < 0 || FCurrentRecord >= FRowCount;
+}
 
-bool TKvPgSql::Next()
-{
+bool TKvPgSql::Next() {
     if (!FResultHandle)
         return false;
     if (FCurrentRecord < FRowCount - 1) {
@@ -388,16 +375,14 @@ bool TKvPgSql::Next()
     return false;
 }
 
-bool TKvPgSql::Preview()
-{
+bool TKvPgSql::Preview() {
     if (!FResultHandle || FCurrentRecord < 1)
         return false;
     --FCurrentRecord;
     return true;
 }
 
-int TKvPgSql::RowsAffected() const
-{
+int TKvPgSql::RowsAffected() const {
     if (!FResultHandle)
         return 0;
     bool ok = false;
@@ -405,23 +390,20 @@ int TKvPgSql::RowsAffected() const
     return ok ? n : 0;
 }
 
-bool TKvPgSql::IsNull(int Row, int Col) const
-{
+bool TKvPgSql::IsNull(int Row, int Col) const {
     if (!FResultHandle || Row < 0 || Row >= FRowCount || Col < 0 || Col >= FColCount)
         return true;
     return Pq.PQgetisnull(FResultHandle, Row, Col) != 0;
 }
 
 // ---------------------------------------------------------------------------------------------
-int TKvPgSql::FieldCount()
-{
+int TKvPgSql::FieldCount() {
     if (!FIsPrepared)
         Prepare();
     return int(FFields.size());
 }
 
-TPGField_Info TKvPgSql::FieldInfo(int Index)
-{
+TPGField_Info TKvPgSql::FieldInfo(int Index) {
     if (!FIsPrepared)
         Prepare();
     if (Index < 0 || Index >= int(FFields.size()))
@@ -429,8 +411,7 @@ TPGField_Info TKvPgSql::FieldInfo(int Index)
     return FFields[size_t(Index)];
 }
 
-TPGField_Info TKvPgSql::FieldInfoByName(const QString &AFieldName)
-{
+TPGField_Info TKvPgSql::FieldInfoByName(const QString &AFieldName) {
     if (!FIsPrepared)
         Prepare();
     const auto it = FFieldMap.constFind(CiKey{AFieldName});
@@ -442,8 +423,7 @@ TPGField_Info TKvPgSql::FieldInfoByName(const QString &AFieldName)
     throw EKvPostgreSQLError(Tr("Champ non trouvé: %1").arg(AFieldName));
 }
 
-void TKvPgSql::FillTableColones(QStringList &Aitems)
-{
+void TKvPgSql::FillTableColones(QStringList &Aitems) {
     if (!FIsPrepared)
         Prepare();
     Aitems.clear();
@@ -458,8 +438,7 @@ void TKvPgSql::FillTableColones(QStringList &Aitems)
     }
 }
 
-bool TKvPgSql::isFieldNameInTable(const QString &AfieldName, const QString &ATable)
-{
+bool TKvPgSql::isFieldNameInTable(const QString &AfieldName, const QString &ATable) {
     if (!FIsPrepared)
         Prepare();
     for (const TPGField_Info &f : FFields) {
@@ -470,8 +449,7 @@ bool TKvPgSql::isFieldNameInTable(const QString &AfieldName, const QString &ATab
     return false;
 }
 
-int TKvPgSql::IndexName(const QString &AFieldName) const
-{
+int TKvPgSql::IndexName(const QString &AFieldName) const {
     if (!FResultHandle)
         throw EKvPostgreSQLError(Tr("Aucun résultat disponible. Avez-vous appelé Execute ?"));
     const CiKey key{AFieldName};
@@ -484,23 +462,20 @@ int TKvPgSql::IndexName(const QString &AFieldName) const
     return i;
 }
 
-int TKvPgSql::IndexByName(const QString &AFieldName) const
-{
+int TKvPgSql::IndexByName(const QString &AFieldName) const {
     const int i = IndexName(AFieldName);
     if (i < 0)
         throw EKvPostgreSQLError(Tr("Champ introuvable dans le résultat : %1").arg(AFieldName));
     return i;
 }
 
-TKvPgParams &TKvPgSql::Params()
-{
+TKvPgParams &TKvPgSql::Params() {
     if (!FIsPrepared)
         Prepare();
     return FParams;
 }
 
-TKvPgParam *TKvPgSql::GetItemByName(const QString &AName)
-{
+TKvPgParam *TKvPgSql::GetItemByName(const QString &AName) {
     if (!FIsPrepared)
         Prepare();
     TKvPgParam *p = FParams.FindParam(AName);
@@ -510,24 +485,25 @@ TKvPgParam *TKvPgSql::GetItemByName(const QString &AName)
 // ---------------------------------------------------------------------------------------------
 // Readers.
 
-QString TKvPgSql::SqlHead() const { return FSQL.Text().trimmed().left(300); }
+QString TKvPgSql::SqlHead() const {
+    return FSQL.Text().trimmed().left(300);
+}
 
-int TKvPgSql::ReaderRow(int Row) const
-{
+int TKvPgSql::ReaderRow(int Row) const {
     const int row = Row < 0 ? FCurrentRecord : Row;
     if (!FResultHandle || row < 0 || row >= FRowCount)
-        throw EKvPostgreSQLError(Tr("Ligne d'enregistrement invalide ou hors limites : %1\r\n%2").arg(row).arg(SqlHead()));
+        throw EKvPostgreSQLError(
+            Tr("Ligne d'enregistrement invalide ou hors limites : %1\r\n%2").arg(row).arg(SqlHead()));
     return row;
 }
 
-void TKvPgSql::CheckColumn(int col, const char *reader) const
-{
+void TKvPgSql::CheckColumn(int col, const char *reader) const {
     if (col < 0 || col >= FColCount)
-        throw EKvPostgreSQLError(Tr("Index de colonne invalide (%1) pour %2").arg(col).arg(QLatin1String(reader)));
+        throw EKvPostgreSQLError(
+            Tr("Index de colonne invalide (%1) pour %2").arg(col).arg(QLatin1String(reader)));
 }
 
-void TKvPgSql::Refuse(int col, const char *reader) const
-{
+void TKvPgSql::Refuse(int col, const char *reader) const {
     throw EKvPostgreSQLError(Tr("Champ \"%1\" (Index %2, Type OID %3) incompatible avec %4")
                                  .arg(QString::fromUtf8(Pq.PQfname(FResultHandle, col)))
                                  .arg(col)
@@ -535,8 +511,7 @@ void TKvPgSql::Refuse(int col, const char *reader) const
                                  .arg(QLatin1String(reader)));
 }
 
-const char *TKvPgSql::Cell(int col, int row, int &len, Oid &type, const char *reader) const
-{
+const char *TKvPgSql::Cell(int col, int row, int &len, Oid &type, const char *reader) const {
     const int r = ReaderRow(row);
     CheckColumn(col, reader);
     if (Pq.PQgetisnull(FResultHandle, r, col))
@@ -546,118 +521,159 @@ const char *TKvPgSql::Cell(int col, int row, int &len, Oid &type, const char *re
     return Pq.PQgetvalue(FResultHandle, r, col);
 }
 
-bool TKvPgSql::AsIsNull(int AFieldIndex, int Row) const
-{
+bool TKvPgSql::AsIsNull(int AFieldIndex, int Row) const {
     const int r = ReaderRow(Row);
     if (AFieldIndex < 0 || AFieldIndex >= FColCount)
         return true;
     return Pq.PQgetisnull(FResultHandle, r, AFieldIndex) != 0;
 }
 
-int16_t TKvPgSql::AsInt16(int AFieldIndex, int Row) const
-{
+int16_t TKvPgSql::AsInt16(int AFieldIndex, int Row) const {
     int len;
     Oid t;
     const char *p = Cell(AFieldIndex, Row, len, t, kAsInt16);
     if (!p)
         return 0;
     switch (t) {
-    case PgOid::Bool: return len >= 1 && p[0] != 0 ? 1 : 0;
-    case PgOid::Int8: return len >= 8 ? int16_t(PgReadI64(p)) : 0;
-    case PgOid::Int2: return len >= 2 ? PgReadI16(p) : 0;
-    case PgOid::Int4: return len >= 4 ? int16_t(PgReadI32(p)) : 0;
-    default: Refuse(AFieldIndex, kAsInt16);
+    case PgOid::Bool:
+        return len >= 1 && p[0] != 0 ? 1 : 0;
+    case PgOid::Int8:
+        return len >= 8 ? int16_t(PgReadI64(p)) : 0;
+    case PgOid::Int2:
+        return len >= 2 ? PgReadI16(p) : 0;
+    case PgOid::Int4:
+        return len >= 4 ? int16_t(PgReadI32(p)) : 0;
+    default:
+        Refuse(AFieldIndex, kAsInt16);
     }
 }
 
-int32_t TKvPgSql::AsInt32(int AFieldIndex, int Row) const
-{
+int32_t TKvPgSql::AsInt32(int AFieldIndex, int Row) const {
     int len;
     Oid t;
     const char *p = Cell(AFieldIndex, Row, len, t, kAsInt32);
     if (!p)
         return 0;
     switch (t) {
-    case PgOid::Bool: return len >= 1 && p[0] != 0 ? 1 : 0;
-    case PgOid::Int8: return len >= 8 ? int32_t(PgReadI64(p)) : 0;
-    case PgOid::Int2: return len >= 2 ? PgReadI16(p) : 0;
+    case PgOid::Bool:
+        return len >= 1 && p[0] != 0 ? 1 : 0;
+    case PgOid::Int8:
+        return len >= 8 ? int32_t(PgReadI64(p)) : 0;
+    case PgOid::Int2:
+        return len >= 2 ? PgReadI16(p) : 0;
     case PgOid::Int4:
-    case PgOid::OidT: return len >= 4 ? PgReadI32(p) : 0;
-    case PgOid::Float4: return len >= 4 ? int32_t(RoundEven(PgReadF32(p))) : 0;
-    case PgOid::Float8: return len >= 8 ? int32_t(RoundEven(PgReadF64(p))) : 0;
-    case PgOid::Numeric: return int32_t(RoundEven(PgNumericToDouble(p, len, 0)));
-    default: Refuse(AFieldIndex, kAsInt32);
+    case PgOid::OidT:
+        return len >= 4 ? PgReadI32(p) : 0;
+    case PgOid::Float4:
+        return len >= 4 ? int32_t(RoundEven(PgReadF32(p))) : 0;
+    case PgOid::Float8:
+        return len >= 8 ? int32_t(RoundEven(PgReadF64(p))) : 0;
+    case PgOid::Numeric:
+        return int32_t(RoundEven(PgNumericToDouble(p, len, 0)));
+    default:
+        Refuse(AFieldIndex, kAsInt32);
     }
 }
 
-int64_t TKvPgSql::AsInt64(int AFieldIndex, int Row) const
-{
+int64_t TKvPgSql::AsInt64(int AFieldIndex, int Row) const {
     int len;
     Oid t;
     const char *p = Cell(AFieldIndex, Row, len, t, kAsInt64);
     if (!p)
         return 0;
     switch (t) {
-    case PgOid::Bool: return len >= 1 && p[0] != 0 ? 1 : 0;
-    case PgOid::Int8: return len >= 8 ? PgReadI64(p) : 0;
-    case PgOid::Int2: return len >= 2 ? PgReadI16(p) : 0;
+    case PgOid::Bool:
+        return len >= 1 && p[0] != 0 ? 1 : 0;
+    case PgOid::Int8:
+        return len >= 8 ? PgReadI64(p) : 0;
+    case PgOid::Int2:
+        return len >= 2 ? PgReadI16(p) : 0;
     case PgOid::Int4:
-    case PgOid::OidT: return len >= 4 ? PgReadI32(p) : 0;
-    case PgOid::Float4: return len >= 4 ? RoundEven(PgReadF32(p)) : 0;
-    case PgOid::Float8: return len >= 8 ? RoundEven(PgReadF64(p)) : 0;
-    case PgOid::Numeric: return RoundEven(PgNumericToDouble(p, len, 0));
-    default: Refuse(AFieldIndex, kAsInt64);
+    case PgOid::OidT:
+        return len >= 4 ? PgReadI32(p) : 0;
+    case PgOid::Float4:
+        return len >= 4 ? RoundEven(PgReadF32(p)) : 0;
+    case PgOid::Float8:
+        return len >= 8 ? RoundEven(PgReadF64(p)) : 0;
+    case PgOid::Numeric:
+        return RoundEven(PgNumericToDouble(p, len, 0));
+    default:
+        Refuse(AFieldIndex, kAsInt64);
     }
 }
 
-bool TKvPgSql::AsBoolean(int AFieldIndex, int Row) const
-{
+bool TKvPgSql::AsBoolean(int AFieldIndex, int Row) const {
     int len;
     Oid t;
     const char *p = Cell(AFieldIndex, Row, len, t, kAsBoolean);
     if (!p)
         return false;
     switch (t) {
-    case PgOid::Bool: return len >= 1 && p[0] != 0;
-    case PgOid::Int8: return len >= 8 && PgReadI64(p) != 0;
-    case PgOid::Int2: return len >= 2 && PgReadI16(p) != 0;
+    case PgOid::Bool:
+        return len >= 1 && p[0] != 0;
+    case PgOid::Int8:
+        return len >= 8 && PgReadI64(p) != 0;
+    case PgOid::Int2:
+        return len >= 2 && PgReadI16(p) != 0;
     case PgOid::Int4:
-    case PgOid::OidT: return len >= 4 && PgReadI32(p) != 0;
-    default: Refuse(AFieldIndex, kAsBoolean);
+    case PgOid::OidT:
+        return len >= 4 && PgReadI32(p) != 0;
+    default:
+        Refuse(AFieldIndex, kAsBoolean);
     }
 }
 
 namespace {
 // The floating readers' conversions; false for a type they refuse.
-bool FloatOf(Oid t, const char *p, int len, double &out)
-{
+bool FloatOf(Oid t, const char *p, int len, double &out) {
     switch (t) {
-    case PgOid::Int8: out = len >= 8 ? double(PgReadI64(p)) : 0; return true;
-    case PgOid::Int2: out = len >= 2 ? PgReadI16(p) : 0; return true;
+    case PgOid::Int8:
+        out = len >= 8 ? double(PgReadI64(p)) : 0;
+        return true;
+    case PgOid::Int2:
+        out = len >= 2 ? PgReadI16(p) : 0;
+        return true;
     case PgOid::Int4:
-    case PgOid::OidT: out = len >= 4 ? PgReadI32(p) : 0; return true;
-    case PgOid::Float4: out = len >= 4 ? PgReadF32(p) : 0; return true;
-    case PgOid::Float8: out = len >= 8 ? PgReadF64(p) : 0; return true;
-    case PgOid::Money: out = MoneyValue(p, len); return true;
-    case PgOid::Numeric: out = PgNumericToDouble(p, len, 0); return true;
-    default: return false;
+    case PgOid::OidT:
+        out = len >= 4 ? PgReadI32(p) : 0;
+        return true;
+    case PgOid::Float4:
+        out = len >= 4 ? PgReadF32(p) : 0;
+        return true;
+    case PgOid::Float8:
+        out = len >= 8 ? PgReadF64(p) : 0;
+        return true;
+    case PgOid::Money:
+        out = MoneyValue(p, len);
+        return true;
+    case PgOid::Numeric:
+        out = PgNumericToDouble(p, len, 0);
+        return true;
+    default:
+        return false;
     }
 }
 
 // The date-time readers' conversions; false for a type they refuse.
-bool DateTimeOf(Oid t, const char *p, int len, bool withTime, TDateTime &out)
-{
+bool DateTimeOf(Oid t, const char *p, int len, bool withTime, TDateTime &out) {
     switch (t) {
-    case PgOid::Date: out = len >= 4 ? DateOfDays(PgReadI32(p)) : 0; return true;
-    case PgOid::Timestamp: out = len >= 8 ? DateTimeOfMicros(PgReadI64(p)) : 0; break;
-    case PgOid::TimestampTz: out = len >= 8 ? UtcToLocalDateTime(DateTimeOfMicros(PgReadI64(p))) : 0; break;
+    case PgOid::Date:
+        out = len >= 4 ? DateOfDays(PgReadI32(p)) : 0;
+        return true;
+    case PgOid::Timestamp:
+        out = len >= 8 ? DateTimeOfMicros(PgReadI64(p)) : 0;
+        break;
+    case PgOid::TimestampTz:
+        out = len >= 8 ? UtcToLocalDateTime(DateTimeOfMicros(PgReadI64(p))) : 0;
+        break;
     case PgOid::Time:
     case PgOid::TimeTz:
         if (!withTime)
             return false;
         out = len >= 8 ? TimeOfMicros(PgReadI64(p)) : 0;
         return true;
-    default: return false;
+    default:
+        return false;
     }
     if (!withTime)
         out = std::trunc(out);
@@ -665,8 +681,7 @@ bool DateTimeOf(Oid t, const char *p, int len, bool withTime, TDateTime &out)
 }
 } // namespace
 
-float TKvPgSql::AsFloat32(int AFieldIndex, int Row) const
-{
+float TKvPgSql::AsFloat32(int AFieldIndex, int Row) const {
     int len;
     Oid t;
     const char *p = Cell(AFieldIndex, Row, len, t, kAsFloat32);
@@ -676,8 +691,7 @@ float TKvPgSql::AsFloat32(int AFieldIndex, int Row) const
     return float(v);
 }
 
-double TKvPgSql::AsFloat64(int AFieldIndex, int Row) const
-{
+double TKvPgSql::AsFloat64(int AFieldIndex, int Row) const {
     int len;
     Oid t;
     const char *p = Cell(AFieldIndex, Row, len, t, kAsFloat64);
@@ -687,8 +701,7 @@ double TKvPgSql::AsFloat64(int AFieldIndex, int Row) const
     return v;
 }
 
-TDateTime TKvPgSql::AsDate(int AFieldIndex, int Row) const
-{
+TDateTime TKvPgSql::AsDate(int AFieldIndex, int Row) const {
     int len;
     Oid t;
     const char *p = Cell(AFieldIndex, Row, len, t, kAsDate);
@@ -698,8 +711,7 @@ TDateTime TKvPgSql::AsDate(int AFieldIndex, int Row) const
     return v;
 }
 
-TDateTime TKvPgSql::AsDateTime(int AFieldIndex, int Row) const
-{
+TDateTime TKvPgSql::AsDateTime(int AFieldIndex, int Row) const {
     int len;
     Oid t;
     const char *p = Cell(AFieldIndex, Row, len, t, kAsDateTime);
@@ -709,8 +721,7 @@ TDateTime TKvPgSql::AsDateTime(int AFieldIndex, int Row) const
     return v;
 }
 
-QString TKvPgSql::AsString(int AFieldIndex, int Row) const
-{
+QString TKvPgSql::AsString(int AFieldIndex, int Row) const {
     int len;
     Oid t;
     const char *p = Cell(AFieldIndex, Row, len, t, kAsString);
@@ -719,18 +730,24 @@ QString TKvPgSql::AsString(int AFieldIndex, int Row) const
     if (FResultFormats[size_t(AFieldIndex)] == 0)
         return QString::fromUtf8(p, len);
     switch (t) {
-    case PgOid::Bool: return len >= 1 && p[0] != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    case PgOid::Bool:
+        return len >= 1 && p[0] != 0 ? QStringLiteral("True") : QStringLiteral("False");
     case PgOid::Char:
     case PgOid::Name:
     case PgOid::Text:
     case PgOid::Json:
     case PgOid::Xml:
     case PgOid::BpChar:
-    case PgOid::VarChar: return QString::fromUtf8(p, len);
-    case PgOid::Int8: return QString::number(len >= 8 ? PgReadI64(p) : 0);
-    case PgOid::Int2: return QString::number(len >= 2 ? PgReadI16(p) : 0);
-    case PgOid::Int4: return QString::number(len >= 4 ? PgReadI32(p) : 0);
-    case PgOid::OidT: return QString::number(len >= 4 ? PgReadU32(p) : 0u);
+    case PgOid::VarChar:
+        return QString::fromUtf8(p, len);
+    case PgOid::Int8:
+        return QString::number(len >= 8 ? PgReadI64(p) : 0);
+    case PgOid::Int2:
+        return QString::number(len >= 2 ? PgReadI16(p) : 0);
+    case PgOid::Int4:
+        return QString::number(len >= 4 ? PgReadI32(p) : 0);
+    case PgOid::OidT:
+        return QString::number(len >= 4 ? PgReadU32(p) : 0u);
     case PgOid::Float4:
     case PgOid::Float8:
     case PgOid::Money:
@@ -745,24 +762,26 @@ QString TKvPgSql::AsString(int AFieldIndex, int Row) const
         return PgText::DateToStr(v);
     }
     case PgOid::Time:
-    case PgOid::TimeTz: return PgText::TimeToStr(len >= 8 ? TimeOfMicros(PgReadI64(p)) : 0);
+    case PgOid::TimeTz:
+        return PgText::TimeToStr(len >= 8 ? TimeOfMicros(PgReadI64(p)) : 0);
     case PgOid::Timestamp:
     case PgOid::TimestampTz: {
         TDateTime v = 0;
         DateTimeOf(t, p, len, true, v);
         return PgText::DateTimeToStr(v);
     }
-    case PgOid::Uuid: return GUIDToString(len == 16 ? PgRawToGuid(p) : TGUID{});
+    case PgOid::Uuid:
+        return GUIDToString(len == 16 ? PgRawToGuid(p) : TGUID{});
     case PgOid::Jsonb:
         if (len > 0 && p[0] == 1)
             return QString::fromUtf8(p + 1, len - 1);
         return QString::fromUtf8(p, len);
-    default: Refuse(AFieldIndex, kAsString);
+    default:
+        Refuse(AFieldIndex, kAsString);
     }
 }
 
-QString TKvPgSql::AsJsonb(int AFieldIndex, int Row) const
-{
+QString TKvPgSql::AsJsonb(int AFieldIndex, int Row) const {
     int len;
     Oid t;
     const char *p = Cell(AFieldIndex, Row, len, t, kAsJsonb);
@@ -772,24 +791,26 @@ QString TKvPgSql::AsJsonb(int AFieldIndex, int Row) const
     case PgOid::Text:
     case PgOid::Json:
     case PgOid::BpChar:
-    case PgOid::VarChar: return QString::fromUtf8(p, len);
+    case PgOid::VarChar:
+        return QString::fromUtf8(p, len);
     case PgOid::Jsonb:
         if (len > 0 && p[0] == 1)
             return QString::fromUtf8(p + 1, len - 1);
         return QString::fromUtf8(p, len);
-    default: Refuse(AFieldIndex, kAsJsonb);
+    default:
+        Refuse(AFieldIndex, kAsJsonb);
     }
 }
 
-TGUID TKvPgSql::AsUuid(int AFieldIndex, int Row) const
-{
+TGUID TKvPgSql::AsUuid(int AFieldIndex, int Row) const {
     int len;
     Oid t;
     const char *p = Cell(AFieldIndex, Row, len, t, kAsUuid);
     if (!p)
         return TGUID{};
     switch (t) {
-    case PgOid::Uuid: return len == 16 ? PgRawToGuid(p) : TGUID{};
+    case PgOid::Uuid:
+        return len == 16 ? PgRawToGuid(p) : TGUID{};
     case PgOid::Text:
     case PgOid::BpChar:
     case PgOid::VarChar: {
@@ -799,12 +820,12 @@ TGUID TKvPgSql::AsUuid(int AFieldIndex, int Row) const
             throw EConvertError(QStringLiteral("'%1' is not a valid GUID value").arg(text));
         return g;
     }
-    default: Refuse(AFieldIndex, kAsUuid);
+    default:
+        Refuse(AFieldIndex, kAsUuid);
     }
 }
 
-void TKvPgSql::ReadBlobToStream(int AFieldIndex, QIODevice *AStream, int Row) const
-{
+void TKvPgSql::ReadBlobToStream(int AFieldIndex, QIODevice *AStream, int Row) const {
     if (!AStream)
         return;
     const int r = ReaderRow(Row);
@@ -816,22 +837,42 @@ void TKvPgSql::ReadBlobToStream(int AFieldIndex, QIODevice *AStream, int Row) co
 }
 
 // By-name forms: the name is resolved first, so an unknown name is reported before any row check.
-bool TKvPgSql::AsIsNull(const QString &AFieldName, int Row) const { return AsIsNull(IndexByName(AFieldName), Row); }
-int16_t TKvPgSql::AsInt16(const QString &AFieldName, int Row) const { return AsInt16(IndexByName(AFieldName), Row); }
-int32_t TKvPgSql::AsInt32(const QString &AFieldName, int Row) const { return AsInt32(IndexByName(AFieldName), Row); }
-int64_t TKvPgSql::AsInt64(const QString &AFieldName, int Row) const { return AsInt64(IndexByName(AFieldName), Row); }
-bool TKvPgSql::AsBoolean(const QString &AFieldName, int Row) const { return AsBoolean(IndexByName(AFieldName), Row); }
-float TKvPgSql::AsFloat32(const QString &AFieldName, int Row) const { return AsFloat32(IndexByName(AFieldName), Row); }
-double TKvPgSql::AsFloat64(const QString &AFieldName, int Row) const { return AsFloat64(IndexByName(AFieldName), Row); }
-TDateTime TKvPgSql::AsDate(const QString &AFieldName, int Row) const { return AsDate(IndexByName(AFieldName), Row); }
-TDateTime TKvPgSql::AsDateTime(const QString &AFieldName, int Row) const
-{
+bool TKvPgSql::AsIsNull(const QString &AFieldName, int Row) const {
+    return AsIsNull(IndexByName(AFieldName), Row);
+}
+int16_t TKvPgSql::AsInt16(const QString &AFieldName, int Row) const {
+    return AsInt16(IndexByName(AFieldName), Row);
+}
+int32_t TKvPgSql::AsInt32(const QString &AFieldName, int Row) const {
+    return AsInt32(IndexByName(AFieldName), Row);
+}
+int64_t TKvPgSql::AsInt64(const QString &AFieldName, int Row) const {
+    return AsInt64(IndexByName(AFieldName), Row);
+}
+bool TKvPgSql::AsBoolean(const QString &AFieldName, int Row) const {
+    return AsBoolean(IndexByName(AFieldName), Row);
+}
+float TKvPgSql::AsFloat32(const QString &AFieldName, int Row) const {
+    return AsFloat32(IndexByName(AFieldName), Row);
+}
+double TKvPgSql::AsFloat64(const QString &AFieldName, int Row) const {
+    return AsFloat64(IndexByName(AFieldName), Row);
+}
+TDateTime TKvPgSql::AsDate(const QString &AFieldName, int Row) const {
+    return AsDate(IndexByName(AFieldName), Row);
+}
+TDateTime TKvPgSql::AsDateTime(const QString &AFieldName, int Row) const {
     return AsDateTime(IndexByName(AFieldName), Row);
 }
-QString TKvPgSql::AsString(const QString &AFieldName, int Row) const { return AsString(IndexByName(AFieldName), Row); }
-QString TKvPgSql::AsJsonb(const QString &AFieldName, int Row) const { return AsJsonb(IndexByName(AFieldName), Row); }
-TGUID TKvPgSql::AsUuid(const QString &AFieldName, int Row) const { return AsUuid(IndexByName(AFieldName), Row); }
-void TKvPgSql::ReadBlobToStream(const QString &AFieldName, QIODevice *AStream, int Row) const
-{
+QString TKvPgSql::AsString(const QString &AFieldName, int Row) const {
+    return AsString(IndexByName(AFieldName), Row);
+}
+QString TKvPgSql::AsJsonb(const QString &AFieldName, int Row) const {
+    return AsJsonb(IndexByName(AFieldName), Row);
+}
+TGUID TKvPgSql::AsUuid(const QString &AFieldName, int Row) const {
+    return AsUuid(IndexByName(AFieldName), Row);
+}
+void TKvPgSql::ReadBlobToStream(const QString &AFieldName, QIODevice *AStream, int Row) const {
     ReadBlobToStream(IndexByName(AFieldName), AStream, Row);
 }

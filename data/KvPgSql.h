@@ -47,8 +47,7 @@ public:
 
 private:
     friend class TKvPgSql;
-    void Changed() const
-    {
+    void Changed() const {
         if (FOnChange)
             FOnChange();
     }
@@ -140,7 +139,9 @@ public:
     TDateTime AsDateTime(int AFieldIndex, int Row = -1) const;
     TDateTime AsDateTime(const QString &AFieldName, int Row = -1) const;
     TDateTime AsTimestamp(int AFieldIndex, int Row = -1) const { return AsDateTime(AFieldIndex, Row); }
-    TDateTime AsTimestamp(const QString &AFieldName, int Row = -1) const { return AsDateTime(AFieldName, Row); }
+    TDateTime AsTimestamp(const QString &AFieldName, int Row = -1) const {
+        return AsDateTime(AFieldName, Row);
+    }
     QString AsString(int AFieldIndex, int Row = -1) const;
     QString AsString(const QString &AFieldName, int Row = -1) const;
     QString AsJsonb(int AFieldIndex, int Row = -1) const;
@@ -179,8 +180,7 @@ private:
     std::vector<TPGField_Info> FFields;
     struct CiKey {
         QString s;
-        friend bool operator==(const CiKey &a, const CiKey &b)
-        {
+        friend bool operator==(const CiKey &a, const CiKey &b) {
             return a.s.compare(b.s, Qt::CaseInsensitive) == 0;
         }
     };

@@ -10,10 +10,11 @@
 
 namespace PgText {
 
-QString FloatToStr(double value) { return FloatToStr(value, FormatSettings().DecimalSeparator); }
+QString FloatToStr(double value) {
+    return FloatToStr(value, FormatSettings().DecimalSeparator);
+}
 
-QString FloatToStr(double value, QChar decimalSeparator)
-{
+QString FloatToStr(double value, QChar decimalSeparator) {
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
@@ -52,12 +53,13 @@ QString FloatToStr(double value, QChar decimalSeparator)
     return negative ? QLatin1Char('-') + out : out;
 }
 
-QString FormatDateTimePattern(const QString &pattern, TDateTime value)
-{
+QString FormatDateTimePattern(const QString &pattern, TDateTime value) {
     const DateTime::Parts p = DateTime::Decode(value);
     const TFormatSettings &fs = FormatSettings();
     QString out;
-    auto num = [&out](int v, int width) { out += QString::number(v).rightJustified(width, QLatin1Char('0')); };
+    auto num = [&out](int v, int width) {
+        out += QString::number(v).rightJustified(width, QLatin1Char('0'));
+    };
     for (int i = 0; i < pattern.size();) {
         const QChar c = pattern[i];
         const QChar lc = c.toLower();
@@ -111,12 +113,15 @@ QString FormatDateTimePattern(const QString &pattern, TDateTime value)
     return out;
 }
 
-QString DateToStr(TDateTime value) { return FormatDateTimePattern(FormatSettings().ShortDateFormat, value); }
+QString DateToStr(TDateTime value) {
+    return FormatDateTimePattern(FormatSettings().ShortDateFormat, value);
+}
 
-QString TimeToStr(TDateTime value) { return FormatDateTimePattern(QStringLiteral("hh:nn:ss"), value); }
+QString TimeToStr(TDateTime value) {
+    return FormatDateTimePattern(QStringLiteral("hh:nn:ss"), value);
+}
 
-QString DateTimeToStr(TDateTime value)
-{
+QString DateTimeToStr(TDateTime value) {
     const DateTime::Parts p = DateTime::Decode(value);
     if (p.hour == 0 && p.minute == 0 && p.second == 0 && p.msec == 0)
         return DateToStr(value);
@@ -124,8 +129,7 @@ QString DateTimeToStr(TDateTime value)
 }
 
 namespace {
-bool ReadInts(const QString &text, QChar sep, QList<int> &out)
-{
+bool ReadInts(const QString &text, QChar sep, QList<int> &out) {
     const QStringList parts = text.split(sep);
     for (const QString &part : parts) {
         bool ok = false;
@@ -137,8 +141,7 @@ bool ReadInts(const QString &text, QChar sep, QList<int> &out)
     return true;
 }
 
-bool ReadDate(const QString &text, TDateTime &out)
-{
+bool ReadDate(const QString &text, TDateTime &out) {
     const TFormatSettings &fs = FormatSettings();
     QList<int> n;
     if (!ReadInts(text, fs.DateSeparator, n) || n.size() < 2 || n.size() > 3)
@@ -151,7 +154,7 @@ bool ReadDate(const QString &text, TDateTime &out)
     if (order.size() != 3)
         order = QStringLiteral("dmy");
     int day = 0, month = 0, year = QDate::currentDate().year();
-    bool yearGiven = false;
+    bool twoDigitYear = false;
     int k = 0;
     for (const QChar c : order) {
         if (c == QLatin1Char('y') && n.size() == 2)
@@ -165,10 +168,10 @@ bool ReadDate(const QString &text, TDateTime &out)
             month = v;
         else {
             year = v;
-            yearGiven = len <= 2;
+            twoDigitYear = len <= 2;
         }
     }
-    if (yearGiven) { // a two-digit year: the century that puts it within 50 years of today
+    if (twoDigitYear) { // a two-digit year: the century that puts it within 50 years of today
         const int now = QDate::currentDate().year();
         year += (now / 100) * 100;
         if (year > now + 50)
@@ -182,8 +185,7 @@ bool ReadDate(const QString &text, TDateTime &out)
     return true;
 }
 
-bool ReadTime(const QString &text, TDateTime &out)
-{
+bool ReadTime(const QString &text, TDateTime &out) {
     const TFormatSettings &fs = FormatSettings();
     QString t = text.trimmed();
     int msec = 0;
@@ -207,8 +209,7 @@ bool ReadTime(const QString &text, TDateTime &out)
 }
 } // namespace
 
-bool TryStrToDateTime(const QString &text, TDateTime &out)
-{
+bool TryStrToDateTime(const QString &text, TDateTime &out) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;

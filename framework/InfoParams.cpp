@@ -4,21 +4,25 @@
 
 namespace {
 
-TInfoParamsSession &Session()
-{
+TInfoParamsSession &Session() {
     static TInfoParamsSession s;
     return s;
 }
 
-TGUID SessionValue(const std::function<TGUID()> &f) { return f ? f() : TGUID{}; }
+TGUID SessionValue(const std::function<TGUID()> &f) {
+    return f ? f() : TGUID{};
+}
 
 } // namespace
 
-void SetInfoParamsSession(const TInfoParamsSession &ASession) { Session() = ASession; }
-void ClearInfoParamsSession() { Session() = TInfoParamsSession{}; }
+void SetInfoParamsSession(const TInfoParamsSession &ASession) {
+    Session() = ASession;
+}
+void ClearInfoParamsSession() {
+    Session() = TInfoParamsSession{};
+}
 
-TCustomInfoParams::TCustomInfoParams(IInfoParamsFrame *aFrame) : FFrame(aFrame)
-{
+TCustomInfoParams::TCustomInfoParams(IInfoParamsFrame *aFrame) : FFrame(aFrame) {
     // A session whose group rights could not be read grants nothing, not even on windows
     // without a category.
     FAutorisation.Attrib = SessionRights::State() == TSessionRightsState::Refused ? 0 : 7;
@@ -36,15 +40,13 @@ TCustomInfoParams::TCustomInfoParams(IInfoParamsFrame *aFrame) : FFrame(aFrame)
 
 TCustomInfoParams::~TCustomInfoParams() = default;
 
-void TCustomInfoParams::InitExercice(const TGUID &ACodePeriode)
-{
+void TCustomInfoParams::InitExercice(const TGUID &ACodePeriode) {
     FCodePeriode = ACodePeriode;
     const auto &closed = Session().ExerciceCloture;
     FExerciceCloture = !ACodePeriode.IsEmpty() && closed && closed(ACodePeriode);
 }
 
-void TCustomInfoParams::assign(const TCustomInfoParams &info)
-{
+void TCustomInfoParams::assign(const TCustomInfoParams &info) {
     FId = info.FId;
     FTypeX = info.FTypeX;
     FtypeOper = info.FtypeOper;
@@ -60,80 +62,68 @@ void TCustomInfoParams::assign(const TCustomInfoParams &info)
     FOnGetJournalJsonContenu = info.FOnGetJournalJsonContenu;
 }
 
-void TCustomInfoParams::GetAccAuto() const
-{
+void TCustomInfoParams::GetAccAuto() const {
     if (FCodeCat.IsEmpty() || FCompoType == TCT_AUCUN)
         return;
     FAutorisation = GetAccessCompe(FCompoType, FCodeCat);
     FAutorisation.Assigned = true;
 }
 
-void TCustomInfoParams::SetTypeX(int32_t v)
-{
+void TCustomInfoParams::SetTypeX(int32_t v) {
     FTypeX = v;
     if (FFrame)
         FFrame->TypeXChange();
 }
 
-void TCustomInfoParams::SetCodeCat(const TGUID &v)
-{
+void TCustomInfoParams::SetCodeCat(const TGUID &v) {
     FCodeCat = v;
     GetAccAuto();
 }
 
-const TAccessCompe &TCustomInfoParams::Autorisation() const
-{
+const TAccessCompe &TCustomInfoParams::Autorisation() const {
     if (!FAutorisation.Assigned)
         GetAccAuto();
     return FAutorisation;
 }
 
-void TCustomInfoParams::Setmag(const TGUID &v)
-{
+void TCustomInfoParams::Setmag(const TGUID &v) {
     Fmag = v;
     if (FFrame)
         FFrame->SetMag(v);
 }
 
-void TCustomInfoParams::SetCodePeriode(const TGUID &v)
-{
+void TCustomInfoParams::SetCodePeriode(const TGUID &v) {
     if (v != FCodePeriode)
         InitExercice(v);
 }
 
-bool TCustomInfoParams::CanModify() const
-{
+bool TCustomInfoParams::CanModify() const {
     if (IsNewDoc())
         return false;
     return Autorisation().Attrib & 2;
 }
 
-bool TCustomInfoParams::CanDelete() const
-{
+bool TCustomInfoParams::CanDelete() const {
     if (FFrame && FFrame->ReadOnly())
         return false;
     return Autorisation().Attrib & 4;
 }
 
-bool TCustomInfoParams::ExerciceReadOnly() const
-{
+bool TCustomInfoParams::ExerciceReadOnly() const {
     if (FExerciceCloture)
         return true;
     return !FCodePeriode.IsEmpty() && (GetAccessCompe(TCT_EXERCICE, FCodePeriode).Attrib & 8);
 }
 
-bool TCustomInfoParams::isPeriodeReadOnly() const
-{
+bool TCustomInfoParams::isPeriodeReadOnly() const {
     return ExerciceReadOnly() || FCodePeriode != SessionValue(Session().CodePeriode);
 }
 
-bool TCustomInfoParams::IsAlwaysReadOnly() const
-{
+bool TCustomInfoParams::IsAlwaysReadOnly() const {
     return IsEditedFromJournal() || isPeriodeReadOnly() || (Autorisation().Attrib & 8);
 }
 
-int32_t TCustomInfoParams::ParamTypeOper() const
-{
+int32_t TCustomInfoParams::ParamTypeOper() const {
     const int32_t x = FTypeX.value_or(0);
     return x > 0 ? x : FtypeOper.value_or(0);
 }

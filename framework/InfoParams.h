@@ -154,8 +154,7 @@ private:
 
 // Makes a parameters object of one class for a frame (nullptr for a caller's object).
 using TCustomInfoParamsClass = std::function<std::unique_ptr<TCustomInfoParams>(IInfoParamsFrame *)>;
-template <class T> TCustomInfoParamsClass InfoParamsClassOf()
-{
+template <class T> TCustomInfoParamsClass InfoParamsClassOf() {
     return [](IInfoParamsFrame *aFrame) { return std::make_unique<T>(aFrame); };
 }
 // Fills the parameters before a window opens, or reads them back after a dialog.

@@ -245,12 +245,9 @@ void TcxTableGridViewStateStorage::LoadState(TGridTableView *AView, bool Arefres
             if (r->isTopIndex)
                 topRow = FindRow(AView, *r);
     info.TopRecordIndex = std::max(topRow, 0);
-    if (LoadFocusedView && info.IsFocused) {
-        if (!AView->isVisible())
-            AView->show();
+    if (LoadFocusedView && info.IsFocused)
         if (QTableView *t = AView->Table())
             t->setFocus();
-    }
     if (LoadTopRecord && topRow >= 0)
         if (QTableView *t = AView->Table())
             t->scrollTo(t->model()->index(topRow, 0), QAbstractItemView::PositionAtTop);
@@ -258,8 +255,9 @@ void TcxTableGridViewStateStorage::LoadState(TGridTableView *AView, bool Arefres
 
 QDomElement TcxTableGridViewStateStorage::Root(QDomDocument &ADoc)
 {
-    QDomElement root = ADoc.firstChild().toElement();
-    if (ADoc.firstChild().isNull()) {
+    // The first element: an XML declaration or a comment ahead of it is not the root.
+    QDomElement root = ADoc.documentElement();
+    if (root.isNull()) {
         root = ADoc.createElement(QStringLiteral("ViewState"));
         ADoc.appendChild(root);
     }

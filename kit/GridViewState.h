@@ -79,7 +79,7 @@ public:
     void LoadStateFromXmlDoc(TGridTableView *AView, TGridColumn *AItem, QDomDocument &ADoc);
     void LoadStateFromXmlNode(TGridTableView *AView, const QDomElement &AParentNode);
 
-    // The root of a document: its first child, an element "ViewState" added when it has none.
+    // The root of a document: its first element, an element "ViewState" added when it has none.
     static QDomElement Root(QDomDocument &ADoc);
 
 private:

@@ -233,9 +233,11 @@ TGridTableView *Tkv7PropertiesStore::FindGridView(const QString &name) const
     auto search = [&](QObject *owner) -> TGridTableView * {
         if (!owner)
             return nullptr;
-        for (TGridTableView *v : owner->findChildren<TGridTableView *>())
-            if (v->objectName().compare(name, Qt::CaseInsensitive) == 0)
-                return v;
+        // The grid view class has no meta-object of its own: its type is checked with RTTI.
+        for (QWidget *w : owner->findChildren<QWidget *>())
+            if (w->objectName().compare(name, Qt::CaseInsensitive) == 0)
+                if (auto *v = dynamic_cast<TGridTableView *>(w))
+                    return v;
         return nullptr;
     };
     TGridTableView *v = search(parent());
@@ -778,7 +780,10 @@ TStoreFormHook::~TStoreFormHook()
 
 void TStoreFormHook::Inscrire(Tkv7PropertiesStore *AStore, QWidget *AForm)
 {
-    auto *hook = AForm->findChild<TStoreFormHook *>(QString(), Qt::FindDirectChildrenOnly);
+    TStoreFormHook *hook = nullptr;
+    for (QObject *c : AForm->children())
+        if ((hook = dynamic_cast<TStoreFormHook *>(c)))
+            break;
     if (!hook)
         hook = new TStoreFormHook(AForm);
     if (AStore->FFormHook == hook)

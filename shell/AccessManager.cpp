@@ -15,14 +15,14 @@
 namespace {
 
 const char *const RubricKeys[CompoTypeCount] = {
-    "main",       "articles", "clients",    "documents", "docreglement", "doecheance",
-    "tresors",    "rapports", "listes",     "exports",   "reglements",   "catremises",
-    "depots",     "magasins", "catstocks",  "catcomptecli", "tarif",     "exercice"};
+    "main",    "articles", "clients",   "documents",    "docreglement", "doecheance",
+    "tresors", "rapports", "listes",    "exports",      "reglements",   "catremises",
+    "depots",  "magasins", "catstocks", "catcomptecli", "tarif",        "exercice"};
 
 const char *const CategoryTables[CompoTypeCount] = {
-    "",          "catarticle", "catclient", "catfacture", "catfacture",  "catfacture",
-    "tresorerie", "rapport",   "userliste", "exportdata", "reglement",   "catpayrem",
-    "artdepot",  "magazin",    "catstock",  "catcomptecli", "catprix",   "periodeclotures"};
+    "",           "catarticle", "catclient", "catfacture",   "catfacture", "catfacture",
+    "tresorerie", "rapport",    "userliste", "exportdata",   "reglement",  "catpayrem",
+    "artdepot",   "magazin",    "catstock",  "catcomptecli", "catprix",    "periodeclotures"};
 
 const char *const ListKeys[TypeStringListCount] = {"list", "etat_edit", "mvt"};
 
@@ -37,34 +37,32 @@ const ExtraRight ExtraRights[] = {
     {"depasscredit", &TEditAcessOper::FDepassCredit}, {"modiftotaux", &TEditAcessOper::FModifTotaux},
     {"affprixachat", &TEditAcessOper::FAffPrixAchat}};
 
-int RubricIndex(const QString &name)
-{
+int RubricIndex(const QString &name) {
     for (int i = 0; i < CompoTypeCount; ++i)
         if (name.compare(QLatin1String(RubricKeys[i]), Qt::CaseInsensitive) == 0)
             return i;
     return TCT_AUCUN;
 }
 
-bool LessNoCase(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
+bool LessNoCase(const QString &a, const QString &b) {
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
 
 // Names of older main-window buttons that never had an action: dropped without a trace.
-bool IgnoredMainButton(const QString &name)
-{
+bool IgnoredMainButton(const QString &name) {
     return name.compare(QLatin1String("btnsaveFenetres"), Qt::CaseInsensitive) == 0 ||
            name.compare(QLatin1String("btnRepertoireFtp"), Qt::CaseInsensitive) == 0;
 }
 
 // Skips the value that follows a member name (the reader stands on the name).
-void SkipValue(TJsonTokenReader &r)
-{
+void SkipValue(TJsonTokenReader &r) {
     if (!r.Read())
         return;
     if (r.TokenType() == TJsonToken::StartObject || r.TokenType() == TJsonToken::StartArray)
         r.Skip();
 }
 
-int ReadInt(const TJsonTokenReader &r)
-{
+int ReadInt(const TJsonTokenReader &r) {
     switch (r.TokenType()) {
     case TJsonToken::Integer:
     case TJsonToken::Float:
@@ -79,8 +77,7 @@ int ReadInt(const TJsonTokenReader &r)
 }
 
 // The action that a button of the older main window links to, empty when none.
-QString MainButtonAction(const QString &name)
-{
+QString MainButtonAction(const QString &name) {
     return RegistreActions().IdentifiantLiaison(QStringLiteral("TMainFactForm"), name);
 }
 
@@ -89,8 +86,7 @@ QString MainButtonAction(const QString &name)
 // ---------------------------------------------------------------------------------------------
 // TEditAcessOper
 
-void TEditAcessOper::SetArrtib()
-{
+void TEditAcessOper::SetArrtib() {
     if (FLectureSeul) {
         FAttrib = 8;
         return;
@@ -106,8 +102,7 @@ void TEditAcessOper::SetArrtib()
     }
 }
 
-void TEditAcessOper::SetcheckValue()
-{
+void TEditAcessOper::SetcheckValue() {
     if (FAttrib == 0)
         return;
     FVisible = true;
@@ -123,8 +118,7 @@ void TEditAcessOper::SetcheckValue()
         FSupprimer = true;
 }
 
-bool TEditAcessOper::allaccess() const
-{
+bool TEditAcessOper::allaccess() const {
     if (FAttrib != 7)
         return false;
     for (const ExtraRight &e : ExtraRights)
@@ -136,8 +130,7 @@ bool TEditAcessOper::allaccess() const
     return true;
 }
 
-void TEditAcessOper::FreeAccListStr()
-{
+void TEditAcessOper::FreeAccListStr() {
     for (QStringList &l : FAccListstr)
         l.clear();
 }
@@ -145,51 +138,44 @@ void TEditAcessOper::FreeAccListStr()
 // ---------------------------------------------------------------------------------------------
 // TAccessManager: construction and simple queries
 
-TAccessManager::TAccessManager(TKvPgDataBase *ADatabase) : FDatabase(ADatabase)
-{
+TAccessManager::TAccessManager(TKvPgDataBase *ADatabase) : FDatabase(ADatabase) {
     const TBarManRessources main(TCT_MAIN, TSTRL_LIST);
     for (int i = 0; i < main.CatsCount(); ++i)
         FMainCats.append(main.Categorie(i));
 }
 
-TAccessManager::TAccessManager(const QByteArray &AStream, TKvPgDataBase *ADatabase) : TAccessManager(ADatabase)
-{
+TAccessManager::TAccessManager(const QByteArray &AStream, TKvPgDataBase *ADatabase)
+    : TAccessManager(ADatabase) {
     LoadData(AStream);
 }
 
-TAccessManager::TAccessManager(const QString &AJson, TKvPgDataBase *ADatabase) : TAccessManager(ADatabase)
-{
+TAccessManager::TAccessManager(const QString &AJson, TKvPgDataBase *ADatabase) : TAccessManager(ADatabase) {
     if (!AJson.trimmed().isEmpty())
         LoadData(AJson);
 }
 
 TAccessManager::~TAccessManager() = default;
 
-void TAccessManager::SetDatabase(TKvPgDataBase *ADatabase)
-{
+void TAccessManager::SetDatabase(TKvPgDataBase *ADatabase) {
     if (ADatabase == FDatabase)
         return;
     FChecks.clear();
     FDatabase = ADatabase;
 }
 
-QString TAccessManager::RubricKey(TCompoType AKind)
-{
+QString TAccessManager::RubricKey(TCompoType AKind) {
     return AKind < CompoTypeCount ? QLatin1String(RubricKeys[AKind]) : QString();
 }
 
-QString TAccessManager::CategoryTable(TCompoType AKind)
-{
+QString TAccessManager::CategoryTable(TCompoType AKind) {
     return AKind < CompoTypeCount ? QLatin1String(CategoryTables[AKind]) : QString();
 }
 
-QString TAccessManager::ListKey(TTypeStringList AList)
-{
+QString TAccessManager::ListKey(TTypeStringList AList) {
     return AList < TypeStringListCount ? QLatin1String(ListKeys[AList]) : QString();
 }
 
-void TAccessManager::Clear()
-{
+void TAccessManager::Clear() {
     for (auto &rub : FEditAcessRub)
         rub.reset();
     FActionsInterdites.clear();
@@ -197,19 +183,16 @@ void TAccessManager::Clear()
     Fmodified = false;
 }
 
-void TAccessManager::GrantAllAccess()
-{
+void TAccessManager::GrantAllAccess() {
     Clear();
     Fmodified = true;
 }
 
-bool TAccessManager::ActionInterdite(const QString &AId) const
-{
+bool TAccessManager::ActionInterdite(const QString &AId) const {
     return std::binary_search(FActionsInterdites.cbegin(), FActionsInterdites.cend(), AId, LessNoCase);
 }
 
-void TAccessManager::InterdireAction(const QString &AId, bool AInterdite)
-{
+void TAccessManager::InterdireAction(const QString &AId, bool AInterdite) {
     auto it = std::lower_bound(FActionsInterdites.begin(), FActionsInterdites.end(), AId, LessNoCase);
     const bool present = it != FActionsInterdites.end() && it->compare(AId, Qt::CaseInsensitive) == 0;
     if (present == AInterdite)
@@ -224,42 +207,37 @@ void TAccessManager::InterdireAction(const QString &AId, bool AInterdite)
 // ---------------------------------------------------------------------------------------------
 // Entries
 
-TEditAcessList &TAccessManager::Rub(TCompoType AKind)
-{
+TEditAcessList &TAccessManager::Rub(TCompoType AKind) {
     auto &rub = FEditAcessRub.at(AKind);
     if (!rub)
         rub = std::make_unique<TEditAcessList>();
     return *rub;
 }
 
-const TEditAcessList *TAccessManager::GetEditAcessRub(TCompoType AKind) const
-{
+const TEditAcessList *TAccessManager::GetEditAcessRub(TCompoType AKind) const {
     return AKind < CompoTypeCount ? FEditAcessRub[AKind].get() : nullptr;
 }
 
-const TEditAcessOper &TAccessManager::Entry(TCompoType AKind, int AIndex) const
-{
+const TEditAcessOper &TAccessManager::Entry(TCompoType AKind, int AIndex) const {
     const TEditAcessList *rub = GetEditAcessRub(AKind);
     if (!rub || AIndex < 0 || size_t(AIndex) >= rub->size())
         throw Exception(QStringLiteral("Index de liste hors limites (%1)").arg(AIndex));
     return (*rub)[size_t(AIndex)];
 }
 
-TEditAcessOper &TAccessManager::Entry(TCompoType AKind, int AIndex)
-{
+TEditAcessOper &TAccessManager::Entry(TCompoType AKind, int AIndex) {
     return const_cast<TEditAcessOper &>(std::as_const(*this).Entry(AKind, AIndex));
 }
 
-void TAccessManager::Sort(TCompoType AKind)
-{
+void TAccessManager::Sort(TCompoType AKind) {
     // Stable, so that entries of equal code (all loaded entries have code 0) keep their order.
     TEditAcessList &rub = Rub(AKind);
-    std::stable_sort(rub.begin(), rub.end(),
-                     [](const TEditAcessOper &a, const TEditAcessOper &b) { return a.FCodeCat < b.FCodeCat; });
+    std::stable_sort(rub.begin(), rub.end(), [](const TEditAcessOper &a, const TEditAcessOper &b) {
+        return a.FCodeCat < b.FCodeCat;
+    });
 }
 
-int TAccessManager::GetEditAcessIndex(TCompoType AKind, int ACodeCat) const
-{
+int TAccessManager::GetEditAcessIndex(TCompoType AKind, int ACodeCat) const {
     const TEditAcessList *rub = GetEditAcessRub(AKind);
     if (!rub || ACodeCat < 1)
         return -1;
@@ -268,8 +246,7 @@ int TAccessManager::GetEditAcessIndex(TCompoType AKind, int ACodeCat) const
     return it != rub->end() && it->FCodeCat == ACodeCat ? int(it - rub->begin()) : -1;
 }
 
-int TAccessManager::GetEditAcessIndex(TCompoType AKind, const TGUID &ACatId) const
-{
+int TAccessManager::GetEditAcessIndex(TCompoType AKind, const TGUID &ACatId) const {
     const TEditAcessList *rub = GetEditAcessRub(AKind);
     if (!rub || ACatId.IsEmpty())
         return -1;
@@ -282,86 +259,72 @@ int TAccessManager::GetEditAcessIndex(TCompoType AKind, const TGUID &ACatId) con
     return -1;
 }
 
-TEditAcessOper TAccessManager::GetEditAccessOper(TCompoType AKind, int ACodeCat) const
-{
+TEditAcessOper TAccessManager::GetEditAccessOper(TCompoType AKind, int ACodeCat) const {
     const int i = GetEditAcessIndex(AKind, ACodeCat);
     return i < 0 ? TEditAcessOper{} : Entry(AKind, i);
 }
 
-TEditAcessOper TAccessManager::GetEditAccessOper(TCompoType AKind, const TGUID &ACatId) const
-{
+TEditAcessOper TAccessManager::GetEditAccessOper(TCompoType AKind, const TGUID &ACatId) const {
     const int i = GetEditAcessIndex(AKind, ACatId);
     return i < 0 ? TEditAcessOper{} : Entry(AKind, i);
 }
 
-int TAccessManager::getAttrib(TCompoType AKind, int AIndex) const
-{
+int TAccessManager::getAttrib(TCompoType AKind, int AIndex) const {
     return AIndex < 0 || !GetEditAcessRub(AKind) ? 7 : Entry(AKind, AIndex).FAttrib;
 }
 
-int TAccessManager::getCodecat(TCompoType AKind, int AIndex) const
-{
+int TAccessManager::getCodecat(TCompoType AKind, int AIndex) const {
     return AIndex < 0 || !GetEditAcessRub(AKind) ? -1 : Entry(AKind, AIndex).FCodeCat;
 }
 
-QString TAccessManager::getUidCat(TCompoType AKind, int AIndex) const
-{
+QString TAccessManager::getUidCat(TCompoType AKind, int AIndex) const {
     return AIndex < 0 || !GetEditAcessRub(AKind) ? QString() : Entry(AKind, AIndex).FCatuid;
 }
 
-QStringList TAccessManager::getAccList(TCompoType AKind, int AIndex, TTypeStringList AList) const
-{
+QStringList TAccessManager::getAccList(TCompoType AKind, int AIndex, TTypeStringList AList) const {
     if (AIndex < 0 || !GetEditAcessRub(AKind) || AList >= TypeStringListCount)
         return {};
     return Entry(AKind, AIndex).FAccListstr[AList];
 }
 
-int TAccessManager::getAttribcat(TCompoType AKind, int ACodeCat) const
-{
+int TAccessManager::getAttribcat(TCompoType AKind, int ACodeCat) const {
     return getAttrib(AKind, GetEditAcessIndex(AKind, ACodeCat));
 }
 
-QString TAccessManager::getUidCatCat(TCompoType AKind, int ACodeCat) const
-{
+QString TAccessManager::getUidCatCat(TCompoType AKind, int ACodeCat) const {
     return getUidCat(AKind, GetEditAcessIndex(AKind, ACodeCat));
 }
 
-QStringList TAccessManager::getAccListCat(TCompoType AKind, int ACodeCat, TTypeStringList AList) const
-{
+QStringList TAccessManager::getAccListCat(TCompoType AKind, int ACodeCat, TTypeStringList AList) const {
     return getAccList(AKind, GetEditAcessIndex(AKind, ACodeCat), AList);
 }
 
-void TAccessManager::setAttrib(TCompoType AKind, int AIndex, int AValue)
-{
+void TAccessManager::setAttrib(TCompoType AKind, int AIndex, int AValue) {
     Entry(AKind, AIndex).FAttrib = AValue;
     Fmodified = true;
 }
 
-void TAccessManager::setCodecat(TCompoType AKind, int AIndex, int AValue)
-{
+void TAccessManager::setCodecat(TCompoType AKind, int AIndex, int AValue) {
     // Tree codes are the editor's own keys and are not written: no change of the document.
     Entry(AKind, AIndex).FCodeCat = AValue;
     Sort(AKind);
 }
 
-void TAccessManager::setUidcat(TCompoType AKind, int AIndex, const QString &AValue)
-{
+void TAccessManager::setUidcat(TCompoType AKind, int AIndex, const QString &AValue) {
     TEditAcessOper &e = Entry(AKind, AIndex);
     e.FCatuid = AValue;
     e.FCatId = TextToGuidDef(AValue, TGUID{});
     Fmodified = true;
 }
 
-QStringList &TAccessManager::AccList(TCompoType AKind, int AIndex, TTypeStringList AList)
-{
+QStringList &TAccessManager::AccList(TCompoType AKind, int AIndex, TTypeStringList AList) {
     if (AList >= TypeStringListCount)
         throw Exception(QStringLiteral("Index de liste hors limites (%1)").arg(int(AList)));
     Fmodified = true;
     return Entry(AKind, AIndex).FAccListstr[AList];
 }
 
-TEditAcessOper TAccessManager::FillEditAccessRub(int ACodeCat)
-{
+TEditAcessOper TAccessManager::FillEditAccessRub(int ACodeCat) {
     TEditAcessOper e;
     e.FCodeCat = ACodeCat;
     e.FAttrib = 7;
@@ -370,15 +333,13 @@ TEditAcessOper TAccessManager::FillEditAccessRub(int ACodeCat)
     return e;
 }
 
-TEditAcessOper TAccessManager::AddEditOpers(TCompoType AKind, int ACodeCat, int &AIndex)
-{
+TEditAcessOper TAccessManager::AddEditOpers(TCompoType AKind, int ACodeCat, int &AIndex) {
     AIndex = AddEditAccessRub(AKind, FillEditAccessRub(ACodeCat));
     return Entry(AKind, AIndex);
 }
 
 TEditAcessOper TAccessManager::AddEditOpers(TCompoType AKind, int ACodeCat, const QString &ACatuid,
-                                            const QString &ACatName, int &AIndex)
-{
+                                            const QString &ACatName, int &AIndex) {
     AddEditOpers(AKind, ACodeCat, AIndex);
     TEditAcessOper &e = Entry(AKind, AIndex);
     e.FCatuid = ACatuid;
@@ -388,8 +349,7 @@ TEditAcessOper TAccessManager::AddEditOpers(TCompoType AKind, int ACodeCat, cons
     return e;
 }
 
-int TAccessManager::AddEditAccessRub(TCompoType AKind, const TEditAcessOper &AEntry)
-{
+int TAccessManager::AddEditAccessRub(TCompoType AKind, const TEditAcessOper &AEntry) {
     TEditAcessOper e = AEntry;
     e.SetcheckValue();
     TEditAcessList &rub = Rub(AKind);
@@ -402,8 +362,7 @@ int TAccessManager::AddEditAccessRub(TCompoType AKind, const TEditAcessOper &AEn
     return int(it - rub.begin()) - 1;
 }
 
-void TAccessManager::DeleteEditAcess(TCompoType AKind, int AIndex)
-{
+void TAccessManager::DeleteEditAcess(TCompoType AKind, int AIndex) {
     TEditAcessList *rub = AKind < CompoTypeCount ? FEditAcessRub[AKind].get() : nullptr;
     if (!rub || AIndex < 0 || size_t(AIndex) >= rub->size())
         return;
@@ -411,8 +370,7 @@ void TAccessManager::DeleteEditAcess(TCompoType AKind, int AIndex)
     Fmodified = true;
 }
 
-void TAccessManager::LinkCodeCat(TCompoType AKind, const QString &ACatUid, int ACodeCat)
-{
+void TAccessManager::LinkCodeCat(TCompoType AKind, const QString &ACatUid, int ACodeCat) {
     TGUID id;
     if (ACodeCat < 1 || !TryTextToGuid(ACatUid, id))
         return;
@@ -423,8 +381,7 @@ void TAccessManager::LinkCodeCat(TCompoType AKind, const QString &ACatUid, int A
     Sort(AKind);
 }
 
-bool TAccessManager::isAcessEmptyCat(TCompoType AKind, int ACodeCat) const
-{
+bool TAccessManager::isAcessEmptyCat(TCompoType AKind, int ACodeCat) const {
     const int i = GetEditAcessIndex(AKind, ACodeCat);
     if (i < 0)
         return true;
@@ -433,16 +390,14 @@ bool TAccessManager::isAcessEmptyCat(TCompoType AKind, int ACodeCat) const
                                          [](const QStringList &l) { return l.isEmpty(); });
 }
 
-int TAccessManager::TakeOrAdd(TCompoType AKind, const TNodeInfo &ANode)
-{
+int TAccessManager::TakeOrAdd(TCompoType AKind, const TNodeInfo &ANode) {
     int i = GetEditAcessIndex(AKind, ANode.FCodeCat);
     if (i < 0)
         AddEditOpers(AKind, ANode.FCodeCat, ANode.Fuid, ANode.FCategName, i);
     return i;
 }
 
-void TAccessManager::SetAcess(const TNodeInfo *ANode, TAllSetAccess ASetAcc)
-{
+void TAccessManager::SetAcess(const TNodeInfo *ANode, TAllSetAccess ASetAcc) {
     if (!ANode || ANode->FCodeCat < 0)
         return;
     const TCompoType kind = ANode->FCompoType;
@@ -490,8 +445,7 @@ void TAccessManager::SetAcess(const TNodeInfo *ANode, TAllSetAccess ASetAcc)
     Fmodified = true;
 }
 
-void TAccessManager::GrantAcess(const TNodeInfo *ANode)
-{
+void TAccessManager::GrantAcess(const TNodeInfo *ANode) {
     if (!ANode)
         return;
     DeleteEditAcess(ANode->FCompoType, GetEditAcessIndex(ANode->FCompoType, ANode->FCodeCat));
@@ -501,8 +455,7 @@ void TAccessManager::GrantAcess(const TNodeInfo *ANode)
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-void TAccessManager::LoadData(const QString &AJson)
-{
+void TAccessManager::LoadData(const QString &AJson) {
     if (AJson.trimmed().isEmpty()) {
         Clear();
         return;
@@ -511,8 +464,7 @@ void TAccessManager::LoadData(const QString &AJson)
     LoadData(reader);
 }
 
-void TAccessManager::LoadData(const QByteArray &AStream)
-{
+void TAccessManager::LoadData(const QByteArray &AStream) {
     if (AStream.isEmpty()) {
         Clear();
         return;
@@ -528,8 +480,12 @@ void TAccessManager::LoadData(const QByteArray &AStream)
     }
 }
 
-void TAccessManager::LoadData(TJsonTokenReader &AReader)
-{
+void TAccessManager::LoadData(TJsonTokenReader &AReader) {
+    // The category checks are prepared for one reading only.
+    struct ReleaseChecks {
+        std::map<int, std::unique_ptr<TKvPgSql>> &checks;
+        ~ReleaseChecks() { checks.clear(); }
+    } release{FChecks};
     Clear();
     int rubric = TCT_AUCUN;
     QString lastName;
@@ -558,8 +514,7 @@ void TAccessManager::LoadData(TJsonTokenReader &AReader)
     ConvertMain();
 }
 
-void TAccessManager::ReadActions(TJsonTokenReader &AReader)
-{
+void TAccessManager::ReadActions(TJsonTokenReader &AReader) {
     while (AReader.Read() && AReader.TokenType() != TJsonToken::EndObject) {
         if (AReader.TokenType() != TJsonToken::PropertyName)
             continue;
@@ -578,8 +533,7 @@ void TAccessManager::ReadActions(TJsonTokenReader &AReader)
     }
 }
 
-void TAccessManager::ReadMain(TJsonTokenReader &AReader)
-{
+void TAccessManager::ReadMain(TJsonTokenReader &AReader) {
     while (AReader.Read() && AReader.TokenType() != TJsonToken::EndObject) {
         if (AReader.TokenType() != TJsonToken::PropertyName)
             continue;
@@ -603,8 +557,7 @@ void TAccessManager::ReadMain(TJsonTokenReader &AReader)
     }
 }
 
-void TAccessManager::ReadEntries(TJsonTokenReader &AReader, TCompoType AKind)
-{
+void TAccessManager::ReadEntries(TJsonTokenReader &AReader, TCompoType AKind) {
     while (AReader.Read() && AReader.TokenType() != TJsonToken::EndArray) {
         if (AReader.TokenType() != TJsonToken::StartObject) {
             AReader.Skip(); // a nested array in place of an entry; scalars are passed over
@@ -673,15 +626,15 @@ void TAccessManager::ReadEntries(TJsonTokenReader &AReader, TCompoType AKind)
     }
 }
 
-bool TAccessManager::CategoryExists(TCompoType AKind, TGUID &ACatId)
-{
+bool TAccessManager::CategoryExists(TCompoType AKind, TGUID &ACatId) {
     if (AKind == TCT_MAIN)
         return true;
     auto &check = FChecks[AKind];
     if (!check) {
         TKvPgDataBase *db = FDatabase ? FDatabase : GetFactDatabase();
         if (!db)
-            throw Exception(QStringLiteral("Aucune connexion au dossier : les droits ne peuvent pas être lus"));
+            throw Exception(
+                QStringLiteral("Aucune connexion au dossier : les droits ne peuvent pas être lus"));
         // The table name comes from the fixed table of kinds, never from the document.
         check.reset(TKvPgSql::CreateRead(db, QStringLiteral("select id from ") + CategoryTable(AKind) +
                                                  QStringLiteral(" where id = :id")));
@@ -696,8 +649,7 @@ bool TAccessManager::CategoryExists(TCompoType AKind, TGUID &ACatId)
     return found;
 }
 
-void TAccessManager::ConvertMain()
-{
+void TAccessManager::ConvertMain() {
     TEditAcessList *main = FEditAcessRub[TCT_MAIN].get();
     if (!main || main->empty())
         return;
@@ -706,7 +658,8 @@ void TAccessManager::ConvertMain()
         for (const QString &name : e.FAccListstr[TSTRL_LIST]) {
             const QString action = MainButtonAction(name);
             if (!action.isEmpty()) {
-                auto it = std::lower_bound(FActionsInterdites.begin(), FActionsInterdites.end(), action, LessNoCase);
+                auto it = std::lower_bound(FActionsInterdites.begin(), FActionsInterdites.end(), action,
+                                           LessNoCase);
                 if (it == FActionsInterdites.end() || it->compare(action, Qt::CaseInsensitive) != 0)
                     FActionsInterdites.insert(it, action);
             } else if (!IgnoredMainButton(name) && !FMainNonConvertis.contains(name)) {
@@ -721,8 +674,7 @@ void TAccessManager::ConvertMain()
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-QString TAccessManager::SaveData()
-{
+QString TAccessManager::SaveData() {
     Fmodified = false;
     TJsonStringWriter w;
     w.WriteStartObject();
@@ -775,25 +727,22 @@ QString TAccessManager::SaveData()
     return w.ToString();
 }
 
-void TAccessManager::SaveData(QByteArray &AStream)
-{
+void TAccessManager::SaveData(QByteArray &AStream) {
     AStream = SaveData().toUtf8();
 }
 
-void TAccessManager::SaveToJSFile(const QString &AfileName)
-{
+void TAccessManager::SaveToJSFile(const QString &AfileName) {
     const QByteArray bytes = SaveData().toUtf8();
     QFile file(AfileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw Exception(QStringLiteral("Impossible d'écrire le fichier ") + AfileName + QStringLiteral(" : ") +
-                        file.errorString());
+        throw Exception(QStringLiteral("Impossible d'écrire le fichier ") + AfileName +
+                        QStringLiteral(" : ") + file.errorString());
 }
 
 // ---------------------------------------------------------------------------------------------
 // The session's rights
 
-TAccessCompe TAccessManager::AccessCompe(TCompoType AKind, const TGUID &ACatId) const
-{
+TAccessCompe TAccessManager::AccessCompe(TCompoType AKind, const TGUID &ACatId) const {
     const int i = GetEditAcessIndex(AKind, ACatId);
     if (i < 0)
         return FullAccessCompe();
@@ -810,20 +759,18 @@ TAccessCompe TAccessManager::AccessCompe(TCompoType AKind, const TGUID &ACatId) 
     return a;
 }
 
-QStringList TAccessManager::BoutonsMasques(TCompoType AKind, const TGUID &ACatId, TTypeStringList AList) const
-{
+QStringList TAccessManager::BoutonsMasques(TCompoType AKind, const TGUID &ACatId,
+                                           TTypeStringList AList) const {
     return getAccList(AKind, GetEditAcessIndex(AKind, ACatId), AList);
 }
 
-std::shared_ptr<const TAccessManager> SessionAccessManager()
-{
+std::shared_ptr<const TAccessManager> SessionAccessManager() {
     return std::dynamic_pointer_cast<const TAccessManager>(SessionRights::Group());
 }
 
-std::unique_ptr<TAccessManager> ChargerDroitsGroupe(TKvPgDataBase &ADatabase, const TGUID &AIdGroupe)
-{
-    std::unique_ptr<TKvPgSql> q(
-        TKvPgSql::CreateRead(&ADatabase, QStringLiteral("select U.ACCESS from USERGROUPS U where U.ID = :IDGRP")));
+std::unique_ptr<TAccessManager> ChargerDroitsGroupe(TKvPgDataBase &ADatabase, const TGUID &AIdGroupe) {
+    std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(
+        &ADatabase, QStringLiteral("select U.ACCESS from USERGROUPS U where U.ID = :IDGRP")));
     q->setParent(nullptr);
     q->ParamByName(QStringLiteral("IDGRP"))->SetAsGuid(AIdGroupe);
     q->Execute();
@@ -836,31 +783,32 @@ std::unique_ptr<TAccessManager> ChargerDroitsGroupe(TKvPgDataBase &ADatabase, co
     return manager;
 }
 
-std::shared_ptr<const TAccessManager> InstallerDroitsGroupe(TKvPgDataBase &ADatabase, const TGUID &AIdGroupe)
-{
+std::shared_ptr<const TAccessManager> InstallerDroitsGroupe(TKvPgDataBase &ADatabase,
+                                                            const TGUID &AIdGroupe) {
     try {
         std::shared_ptr<const TAccessManager> manager = ChargerDroitsGroupe(ADatabase, AIdGroupe);
         SessionRights::SetGroup(manager);
         return manager;
     } catch (const Exception &e) {
-        SessionRights::SetRefused(QStringLiteral("Les droits de votre groupe d'utilisateurs n'ont pas pu être lus (") +
-                                  e.Message() + QStringLiteral(") : aucun droit n'est accordé."));
+        SessionRights::SetRefused(
+            QStringLiteral("Les droits de votre groupe d'utilisateurs n'ont pas pu être lus (") +
+            e.Message() + QStringLiteral(") : aucun droit n'est accordé."));
         throw;
     } catch (...) {
-        SessionRights::SetRefused(
-            QStringLiteral("Les droits de votre groupe d'utilisateurs n'ont pas pu être lus : aucun droit n'est accordé."));
+        SessionRights::SetRefused(QStringLiteral(
+            "Les droits de votre groupe d'utilisateurs n'ont pas pu être lus : aucun droit n'est accordé."));
         throw;
     }
 }
 
-void JournaliserConversionDroits(const QString &AFileName, const TGUID &AIdGroupe, const QStringList &ANames)
-{
+void JournaliserConversionDroits(const QString &AFileName, const TGUID &AIdGroupe,
+                                 const QStringList &ANames) {
     if (ANames.isEmpty())
         return;
     QFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw Exception(QStringLiteral("Impossible d'écrire le fichier ") + AFileName + QStringLiteral(" : ") +
-                        file.errorString());
+        throw Exception(QStringLiteral("Impossible d'écrire le fichier ") + AFileName +
+                        QStringLiteral(" : ") + file.errorString());
     const QString line = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) +
                          QStringLiteral(" groupe ") + GUIDToString(AIdGroupe) +
                          QStringLiteral(" : boutons interdits non convertis en actions : ") +
@@ -868,12 +816,13 @@ void JournaliserConversionDroits(const QString &AFileName, const TGUID &AIdGroup
     file.write(line.toUtf8());
 }
 
-QString DroitsPeriodesJson(TKvPgDataBase *ADatabase)
-{
+QString DroitsPeriodesJson(TKvPgDataBase *ADatabase) {
     TKvPgDataBase *db = ADatabase ? ADatabase : GetFactDatabase();
     if (!db)
-        throw Exception(QStringLiteral("Aucune connexion au dossier : les droits des exercices ne peuvent pas être lus"));
-    std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(db, QStringLiteral("select P.id from PERIODECLOTURES P")));
+        throw Exception(
+            QStringLiteral("Aucune connexion au dossier : les droits des exercices ne peuvent pas être lus"));
+    std::unique_ptr<TKvPgSql> q(
+        TKvPgSql::CreateRead(db, QStringLiteral("select P.id from PERIODECLOTURES P")));
     q->setParent(nullptr);
     q->Execute();
     QString text = QStringLiteral("{");
@@ -891,4 +840,6 @@ QString DroitsPeriodesJson(TKvPgDataBase *ADatabase)
     return text + QLatin1Char('}');
 }
 
-void InstallerAutorisationDroits() { RegistreActions().SetAutorisation(&DroitActionAccorde); }
+void InstallerAutorisationDroits() {
+    RegistreActions().SetAutorisation(&DroitActionAccorde);
+}

@@ -27,11 +27,11 @@ enum TAllSetAccess { ASA_DENYALL, ASA_READONLYALL, ASA_DENYDELALL };
 
 // One rights entry: the rights of the group on one category.
 struct TEditAcessOper {
-    TGUID FCatId;          // empty when FCatuid is not a GUID
-    int32_t FCodeCat = 0;  // the rights editor's tree code (0 until linked); the sort key
-    QString FCatuid;       // the category id as written in the document
-    QString FCatName;      // display only
-    int32_t FAttrib = 0;   // 0 hidden, 8 read-only, else 1 add + 2 modify + 4 delete
+    TGUID FCatId;         // empty when FCatuid is not a GUID
+    int32_t FCodeCat = 0; // the rights editor's tree code (0 until linked); the sort key
+    QString FCatuid;      // the category id as written in the document
+    QString FCatName;     // display only
+    int32_t FAttrib = 0;  // 0 hidden, 8 read-only, else 1 add + 2 modify + 4 delete
     bool FVisible = false, FModifier = false, FAjouter = false, FSupprimer = false, FLectureSeul = false;
     bool FAffMarge = false, FTransfert = false, FModifPrix = false, FModiftarif = false;
     bool FDepassCredit = false, FModifTotaux = false, FAffPrixAchat = false;

@@ -9,8 +9,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
-const std::vector<TResBarManInfo> &ResBarManInfos()
-{
+const std::vector<TResBarManInfo> &ResBarManInfos() {
     static const std::vector<TResBarManInfo> infos = {
         {"Access_main", TCT_MAIN, TSTRL_LIST, ""},
         {"Access_article_list", TCT_ARTICLE, TSTRL_LIST, "Liste des articles"},
@@ -29,8 +28,7 @@ const std::vector<TResBarManInfo> &ResBarManInfos()
     return infos;
 }
 
-QByteArray AccessResourceBytes(const QString &AResName)
-{
+QByteArray AccessResourceBytes(const QString &AResName) {
     const QString wanted = AResName + QStringLiteral(".bson");
     const QDir dir(QStringLiteral(":/access"));
     for (const QString &entry : dir.entryList(QDir::Files)) {
@@ -43,8 +41,7 @@ QByteArray AccessResourceBytes(const QString &AResName)
     return {};
 }
 
-TBarManRessources::TBarManRessources(TCompoType ACompType, TTypeStringList ATypeList, int)
-{
+TBarManRessources::TBarManRessources(TCompoType ACompType, TTypeStringList ATypeList, int) {
     for (const TResBarManInfo &info : ResBarManInfos()) {
         if (info.FCompoType == ACompType && info.FTypeStringList == ATypeList) {
             LoadResource(QString::fromUtf8(info.FResName));
@@ -54,15 +51,18 @@ TBarManRessources::TBarManRessources(TCompoType ACompType, TTypeStringList AType
     }
 }
 
-TBarManRessources::~TBarManRessources() { clearCheckBox(); }
+TBarManRessources::~TBarManRessources() {
+    clearCheckBox();
+}
 
-void TBarManRessources::LoadResource(const QString &AResName) { LoadBson(AccessResourceBytes(AResName)); }
+void TBarManRessources::LoadResource(const QString &AResName) {
+    LoadBson(AccessResourceBytes(AResName));
+}
 
 namespace {
 
 // The button field named "f" + member, compared without case.
-QString *TextField(TBarManResBarButon &b, const QString &field)
-{
+QString *TextField(TBarManResBarButon &b, const QString &field) {
     if (field.compare(QLatin1String("fname"), Qt::CaseInsensitive) == 0)
         return &b.FName;
     if (field.compare(QLatin1String("fcaption"), Qt::CaseInsensitive) == 0)
@@ -76,8 +76,7 @@ QString *TextField(TBarManResBarButon &b, const QString &field)
 
 } // namespace
 
-void TBarManRessources::LoadBson(const QByteArray &ABson)
-{
+void TBarManRessources::LoadBson(const QByteArray &ABson) {
     FBarManCategories.clear();
     FCategories.clear();
     if (ABson.isEmpty())
@@ -126,15 +125,13 @@ void TBarManRessources::LoadBson(const QByteArray &ABson)
     }
 }
 
-void TBarManRessources::clearCheckBox()
-{
+void TBarManRessources::clearCheckBox() {
     for (const auto &cat : FBarManCategories)
         for (const auto &b : cat->FBarButons)
             b->Fcheckbox = nullptr;
 }
 
-QString TBarManRessources::GetCategorie(int ACattIndex) const
-{
+QString TBarManRessources::GetCategorie(int ACattIndex) const {
     if (FCategories.isEmpty())
         throw Exception(QStringLiteral("catIndex hors limites"));
     if (ACattIndex < 0 || ACattIndex >= FCategories.size())
@@ -142,8 +139,7 @@ QString TBarManRessources::GetCategorie(int ACattIndex) const
     return FCategories.at(ACattIndex);
 }
 
-QStringList TBarManRessources::GetItems(int AIndex) const
-{
+QStringList TBarManRessources::GetItems(int AIndex) const {
     QStringList names;
     if (const TBarManCategorie *cat = GetBarManCategorie(AIndex))
         for (const auto &b : cat->FBarButons)
@@ -151,8 +147,7 @@ QStringList TBarManRessources::GetItems(int AIndex) const
     return names;
 }
 
-TBarManCategorie *TBarManRessources::GetBarManCategorie(int ACatIndex) const
-{
+TBarManCategorie *TBarManRessources::GetBarManCategorie(int ACatIndex) const {
     if (FBarManCategories.empty())
         return nullptr;
     if (ACatIndex < 0 || size_t(ACatIndex) >= FBarManCategories.size())
@@ -160,8 +155,7 @@ TBarManCategorie *TBarManRessources::GetBarManCategorie(int ACatIndex) const
     return FBarManCategories[size_t(ACatIndex)].get();
 }
 
-int TBarManRessources::GetdxBarButtonCount(int ACatIndex) const
-{
+int TBarManRessources::GetdxBarButtonCount(int ACatIndex) const {
     const TBarManCategorie *cat = GetBarManCategorie(ACatIndex);
     return cat ? cat->Count() : 0;
 }
@@ -173,15 +167,13 @@ namespace {
 
 // Whether a pass runs: a group's rights are in force, or they could not be read (then every
 // button whose action is refused is hidden).
-bool PassesActives()
-{
+bool PassesActives() {
     const TSessionRightsState s = SessionRights::State();
     return s == TSessionRightsState::Group || s == TSessionRightsState::Refused;
 }
 
 // The items of each category of the manager, in item order.
-QList<QList<TBarItem *>> ItemsParCategorie(const TBarManager *m)
-{
+QList<QList<TBarItem *>> ItemsParCategorie(const TBarManager *m) {
     QList<QList<TBarItem *>> cats(m->Categories().size());
     for (int i = 0; i < m->ItemCount(); ++i) {
         TBarItem *item = m->Item(i);
@@ -203,18 +195,16 @@ private:
 
 } // namespace
 
-void AppliquerAccesBoutons(const QList<TBarItem *> &AItems, const QStringList *ANames)
-{
+void AppliquerAccesBoutons(const QList<TBarItem *> &AItems, const QStringList *ANames) {
     const TVelmorRegistreActions &registre = RegistreActions();
     for (TBarItem *item : AItems) {
-        const bool hidden = (ANames && ANames->contains(item->Name(), Qt::CaseInsensitive)) ||
-                            !registre.BoutonAutorise(item);
+        const bool hidden =
+            (ANames && ANames->contains(item->Name(), Qt::CaseInsensitive)) || !registre.BoutonAutorise(item);
         item->SetVisible(hidden ? ivNever : ivAlways);
     }
 }
 
-void AppliquerAccesRuban(TBarManager *ABarManager)
-{
+void AppliquerAccesRuban(TBarManager *ABarManager) {
     if (!ABarManager || !PassesActives())
         return;
     const std::shared_ptr<const TAccessManager> access = SessionAccessManager();
@@ -234,8 +224,7 @@ void AppliquerAccesRuban(TBarManager *ABarManager)
 }
 
 void AppliquerAccesBarManager(TCompoType ACompoTyp, TBarManager *ABarManager, const TGUID &ACatId,
-                              TTypeStringList ATypeList)
-{
+                              TTypeStringList ATypeList) {
     if (!ABarManager || ACompoTyp == TCT_MAIN || !PassesActives())
         return;
     QStringList names;

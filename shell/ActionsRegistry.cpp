@@ -17,8 +17,7 @@ namespace {
 
 const char *const CatalogueResource = ":/actions/CATALOGUE_ACTIONS.json";
 
-void AfficherParDefaut(TVelmorGenreMessage genre, const QString &texte)
-{
+void AfficherParDefaut(TVelmorGenreMessage genre, const QString &texte) {
     QWidget *parent = QApplication::activeWindow();
     const QString titre = QApplication::applicationDisplayName();
     if (genre == TVelmorGenreMessage::Avertissement)
@@ -27,30 +26,27 @@ void AfficherParDefaut(TVelmorGenreMessage genre, const QString &texte)
         QMessageBox::information(parent, titre, texte, QMessageBox::Ok);
 }
 
-TVelmorAfficheurMessage &Afficheur()
-{
+TVelmorAfficheurMessage &Afficheur() {
     static TVelmorAfficheurMessage afficheur = AfficherParDefaut;
     return afficheur;
 }
 
-void Afficher(TVelmorGenreMessage genre, const QString &texte)
-{
+void Afficher(TVelmorGenreMessage genre, const QString &texte) {
     if (Afficheur())
         Afficheur()(genre, texte);
 }
 
 // The member value as an object; anything else is a malformed catalogue.
-const TJsonValue &CommeObjet(const TJsonValue &value, const QString &ou)
-{
+const TJsonValue &CommeObjet(const TJsonValue &value, const QString &ou) {
     if (!value.is_object())
-        throw EInvalidCast(QStringLiteral("Erreur interne : le catalogue des actions est mal formé (%1 n'est pas un objet)")
-                               .arg(ou));
+        throw EInvalidCast(
+            QStringLiteral("Erreur interne : le catalogue des actions est mal formé (%1 n'est pas un objet)")
+                .arg(ou));
     return value;
 }
 
 // Qt's own classes end the search of a link along an owner's class chain.
-bool EstClasseDuToolkit(const QMetaObject *mo)
-{
+bool EstClasseDuToolkit(const QMetaObject *mo) {
     const char *name = mo->className();
     return name[0] == 'Q' && name[1] >= 'A' && name[1] <= 'Z';
 }
@@ -59,8 +55,7 @@ bool EstClasseDuToolkit(const QMetaObject *mo)
 
 // ---------------------------------------------------------------- loading
 
-TVelmorRegistreActions::TVelmorRegistreActions() : FScreenTips(std::make_unique<TScreenTipRepository>())
-{
+TVelmorRegistreActions::TVelmorRegistreActions() : FScreenTips(std::make_unique<TScreenTipRepository>()) {
     velmor_resources_present();
     QFile file(QString::fromLatin1(CatalogueResource));
     if (file.open(QIODevice::ReadOnly))
@@ -68,15 +63,13 @@ TVelmorRegistreActions::TVelmorRegistreActions() : FScreenTips(std::make_unique<
 }
 
 TVelmorRegistreActions::TVelmorRegistreActions(const QByteArray &catalogue)
-    : FScreenTips(std::make_unique<TScreenTipRepository>())
-{
+    : FScreenTips(std::make_unique<TScreenTipRepository>()) {
     Charger(catalogue);
 }
 
 TVelmorRegistreActions::~TVelmorRegistreActions() = default;
 
-void TVelmorRegistreActions::Charger(const QByteArray &catalogue)
-{
+void TVelmorRegistreActions::Charger(const QByteArray &catalogue) {
     TJsonValue root;
     try {
         root = Json::ParseUtf8(catalogue);
@@ -121,7 +114,8 @@ void TVelmorRegistreActions::Charger(const QByteArray &catalogue)
         const TJsonValue &liaisons = CommeObjet(root["liaisons"], QStringLiteral("\"liaisons\""));
         for (auto it = liaisons.begin(); it != liaisons.end(); ++it) {
             const QString cle = Json::FromStd(it.key()).toLower();
-            const TJsonValue &v = CommeObjet(it.value(), QStringLiteral("\"%1\"").arg(Json::FromStd(it.key())));
+            const TJsonValue &v =
+                CommeObjet(it.value(), QStringLiteral("\"%1\"").arg(Json::FromStd(it.key())));
             if (!FLiaisons.contains(cle))
                 FOrdreLiaisons.append(cle);
             FLiaisons.insert(cle, TVelmorLiaison{Json::GetString(v, QStringLiteral("action")),
@@ -132,29 +126,25 @@ void TVelmorRegistreActions::Charger(const QByteArray &catalogue)
 
 // ---------------------------------------------------------------- lookups and handlers
 
-const TVelmorDefinitionAction *TVelmorRegistreActions::Definition(const QString &AId) const
-{
+const TVelmorDefinitionAction *TVelmorRegistreActions::Definition(const QString &AId) const {
     return FIndex.value(AId.toLower());
 }
 
-void TVelmorRegistreActions::Ajouter(const QString &AId, TVelmorExecution AExecution)
-{
+void TVelmorRegistreActions::Ajouter(const QString &AId, TVelmorExecution AExecution) {
     if (!Definition(AId))
         throw Exception(QStringLiteral("Erreur interne : l'action ") + AId +
                         QStringLiteral(" est absente du catalogue des actions"));
     FExecutions.insert(AId.toLower(), std::move(AExecution));
 }
 
-void TVelmorRegistreActions::AjouterPourBouton(const QString &AId, TVelmorExecutionBouton AExecution)
-{
+void TVelmorRegistreActions::AjouterPourBouton(const QString &AId, TVelmorExecutionBouton AExecution) {
     if (!Definition(AId))
         throw Exception(QStringLiteral("Erreur interne : l'action ") + AId +
                         QStringLiteral(" est absente du catalogue des actions"));
     FExecutionsBouton.insert(AId.toLower(), std::move(AExecution));
 }
 
-bool TVelmorRegistreActions::Autorisee(const QString &AId) const
-{
+bool TVelmorRegistreActions::Autorisee(const QString &AId) const {
     QString droit = AId;
     if (const TVelmorDefinitionAction *def = Definition(AId); def && !def->Droit().isEmpty())
         droit = def->Droit();
@@ -163,8 +153,7 @@ bool TVelmorRegistreActions::Autorisee(const QString &AId) const
     return FAutorisation ? FAutorisation(droit) : true;
 }
 
-bool TVelmorRegistreActions::Executer(const QString &AId)
-{
+bool TVelmorRegistreActions::Executer(const QString &AId) {
     const TVelmorExecution execution = FExecutions.value(AId.toLower());
     if (!execution)
         return false;
@@ -179,20 +168,17 @@ bool TVelmorRegistreActions::Executer(const QString &AId)
     return true;
 }
 
-bool TVelmorRegistreActions::Executable(const QString &AId) const
-{
+bool TVelmorRegistreActions::Executable(const QString &AId) const {
     return bool(FExecutions.value(AId.toLower()));
 }
 
-bool TVelmorRegistreActions::Disponible(const QString &AId) const
-{
+bool TVelmorRegistreActions::Disponible(const QString &AId) const {
     if (!Definition(AId) || !Executable(AId) || !Autorisee(AId))
         return false;
     return !FFenetrePrincipale || FFenetrePrincipale->ActionAccessible(AId);
 }
 
-const TVelmorLiaison *TVelmorRegistreActions::TrouverLiaison(const TBarItem *item, QString *cle) const
-{
+const TVelmorLiaison *TVelmorRegistreActions::TrouverLiaison(const TBarItem *item, QString *cle) const {
     if (!item || !item->parent())
         return nullptr;
     const QString composant = item->Name().toLower();
@@ -209,24 +195,20 @@ const TVelmorLiaison *TVelmorRegistreActions::TrouverLiaison(const TBarItem *ite
     return nullptr;
 }
 
-QString TVelmorRegistreActions::IdentifiantAction(const TBarItem *ABouton) const
-{
+QString TVelmorRegistreActions::IdentifiantAction(const TBarItem *ABouton) const {
     const TVelmorLiaison *liaison = TrouverLiaison(ABouton, nullptr);
     return liaison ? liaison->Action : QString();
 }
 
-QString TVelmorRegistreActions::IdentifiantLiaison(const QString &AClasse, const QString &AComposant) const
-{
+QString TVelmorRegistreActions::IdentifiantLiaison(const QString &AClasse, const QString &AComposant) const {
     return FLiaisons.value((AClasse + QLatin1Char('.') + AComposant).toLower()).Action;
 }
 
-bool TVelmorRegistreActions::BoutonAutorise(const TBarItem *ABouton) const
-{
+bool TVelmorRegistreActions::BoutonAutorise(const TBarItem *ABouton) const {
     return Autorisee(IdentifiantAction(ABouton));
 }
 
-QList<const TVelmorDefinitionAction *> TVelmorRegistreActions::DefinitionsLiees() const
-{
+QList<const TVelmorDefinitionAction *> TVelmorRegistreActions::DefinitionsLiees() const {
     QList<const TVelmorDefinitionAction *> result;
     QSet<QString> vus;
     for (const QString &cle : FOrdreLiaisons) {
@@ -246,8 +228,7 @@ QList<const TVelmorDefinitionAction *> TVelmorRegistreActions::DefinitionsLiees(
 
 // ---------------------------------------------------------------- binding
 
-void TVelmorRegistreActions::LierComposants(QObject *AProprietaire)
-{
+void TVelmorRegistreActions::LierComposants(QObject *AProprietaire) {
     if (!AProprietaire || FLiaisons.isEmpty())
         return;
     TBarActionList *liste = nullptr;
@@ -331,12 +312,9 @@ void TVelmorRegistreActions::LierComposants(QObject *AProprietaire)
 
 TVelmorAction::TVelmorAction(TVelmorRegistreActions *registre, const TVelmorDefinitionAction *definition,
                              TBarItem *bouton, QObject *owner)
-    : TBarAction(owner), FRegistre(registre), FDefinition(definition), FBouton(bouton)
-{
-}
+    : TBarAction(owner), FRegistre(registre), FDefinition(definition), FBouton(bouton) {}
 
-bool TVelmorAction::Execute()
-{
+bool TVelmorAction::Execute() {
     if (!FRegistre->Autorisee(FDefinition->Id()))
         return false;
     if (FExecution) {
@@ -359,46 +337,39 @@ bool TVelmorAction::Execute()
     return false;
 }
 
-TVelmorDeclencheur::TVelmorDeclencheur(TVelmorRegistreActions *registre, const TVelmorDefinitionAction *definition,
+TVelmorDeclencheur::TVelmorDeclencheur(TVelmorRegistreActions *registre,
+                                       const TVelmorDefinitionAction *definition,
                                        TVelmorExecutionBouton execution, QObject *owner)
-    : QObject(owner), FRegistre(registre), FDefinition(definition), FExecution(std::move(execution))
-{
-}
+    : QObject(owner), FRegistre(registre), FDefinition(definition), FExecution(std::move(execution)) {}
 
-void TVelmorDeclencheur::Clic(QObject *Sender)
-{
+void TVelmorDeclencheur::Clic(QObject *Sender) {
     if (FRegistre->Autorisee(FDefinition->Id()))
         FExecution(*FDefinition, qobject_cast<TBarItem *>(Sender));
 }
 
 // ---------------------------------------------------------------- routines
 
-TVelmorRegistreActions &RegistreActions()
-{
+TVelmorRegistreActions &RegistreActions() {
     static std::unique_ptr<TVelmorRegistreActions> registre;
     if (!registre)
         registre = std::make_unique<TVelmorRegistreActions>();
     return *registre;
 }
 
-void LierComposants(QObject *AProprietaire)
-{
+void LierComposants(QObject *AProprietaire) {
     RegistreActions().LierComposants(AProprietaire);
 }
 
-void ExecutionNonMigree(const TVelmorDefinitionAction &ADefinition)
-{
+void ExecutionNonMigree(const TVelmorDefinitionAction &ADefinition) {
     Afficher(TVelmorGenreMessage::Information,
              QStringLiteral("La fonctionnalité \"") + ADefinition.Titre() +
                  QStringLiteral("\" est en cours de migration vers VELMOR7 (PostgreSQL)."));
 }
 
-bool ToucheCtrlEnfoncee()
-{
+bool ToucheCtrlEnfoncee() {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
-void DefinirAfficheurMessages(TVelmorAfficheurMessage AAfficheur)
-{
+void DefinirAfficheurMessages(TVelmorAfficheurMessage AAfficheur) {
     Afficheur() = std::move(AAfficheur);
 }

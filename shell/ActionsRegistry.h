@@ -129,8 +129,7 @@ public:
 
     // The plain and button handlers, looked up by lower-cased id (for bound actions).
     TVelmorExecution ExecutionDe(const QString &AId) const { return FExecutions.value(AId.toLower()); }
-    TVelmorExecutionBouton ExecutionBoutonDe(const QString &AId) const
-    {
+    TVelmorExecutionBouton ExecutionBoutonDe(const QString &AId) const {
         return FExecutionsBouton.value(AId.toLower());
     }
 

@@ -6,8 +6,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -23,8 +23,7 @@ ErrorLog::TTexteFourni gUtilisateur;
 
 const QString Fin = QStringLiteral("\r\n");
 
-QString NomDeType(const std::type_info &type)
-{
+QString NomDeType(const std::type_info &type) {
     int status = 0;
     char *demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
     if (status != 0 || !demangled)
@@ -34,15 +33,13 @@ QString NomDeType(const std::type_info &type)
     return text;
 }
 
-QString Message(const std::exception &e)
-{
+QString Message(const std::exception &e) {
     if (auto *ex = dynamic_cast<const Exception *>(&e))
         return ex->Message();
     return QString::fromUtf8(e.what());
 }
 
-QString Classe(const std::exception &e)
-{
+QString Classe(const std::exception &e) {
     if (auto *ex = dynamic_cast<const Exception *>(&e))
         return ex->ClassName();
     return NomDeType(typeid(e));
@@ -50,9 +47,7 @@ QString Classe(const std::exception &e)
 
 // The innermost exception of the chain of wrapped exceptions (std::throw_with_nested); the
 // exception itself when it wraps none. Calls `f` with it while it is alive.
-template <class F>
-void AvecExceptionDeBase(const std::exception &e, F &&f)
-{
+template <class F> void AvecExceptionDeBase(const std::exception &e, F &&f) {
     auto *nested = dynamic_cast<const std::nested_exception *>(&e);
     if (!nested || !nested->nested_ptr()) {
         f(e);
@@ -67,8 +62,7 @@ void AvecExceptionDeBase(const std::exception &e, F &&f)
     }
 }
 
-QString Source(const ErrorLog::TTexteFourni &source)
-{
+QString Source(const ErrorLog::TTexteFourni &source) {
     ErrorLog::TTexteFourni copie;
     {
         std::lock_guard<std::mutex> lock(gSourcesLock);
@@ -81,35 +75,29 @@ QString Source(const ErrorLog::TTexteFourni &source)
 
 namespace ErrorLog {
 
-void DefinirFichier(TTexteFourni ASource)
-{
+void DefinirFichier(TTexteFourni ASource) {
     std::lock_guard<std::mutex> lock(gSourcesLock);
     gFichier = std::move(ASource);
 }
 
-void DefinirUtilisateur(TTexteFourni ASource)
-{
+void DefinirUtilisateur(TTexteFourni ASource) {
     std::lock_guard<std::mutex> lock(gSourcesLock);
     gUtilisateur = std::move(ASource);
 }
 
-QString Fichier()
-{
+QString Fichier() {
     return Source(gFichier);
 }
 
-QString Utilisateur()
-{
+QString Utilisateur() {
     return Source(gUtilisateur);
 }
 
-QString Tirets()
-{
+QString Tirets() {
     return QString(60, QLatin1Char('-'));
 }
 
-QString Rapport(const std::exception &E, const QString &AContexte, const QString &AUtilisateur)
-{
+QString Rapport(const std::exception &E, const QString &AContexte, const QString &AUtilisateur) {
     QString r;
     r += Fin;
     r += Tirets() + Fin;
@@ -131,8 +119,7 @@ QString Rapport(const std::exception &E, const QString &AContexte, const QString
     return r;
 }
 
-bool Ajouter(const QString &AFichier, const QString &ATexte)
-{
+bool Ajouter(const QString &AFichier, const QString &ATexte) {
     if (AFichier.isEmpty())
         return false;
     const QByteArray nom = QFile::encodeName(AFichier);
@@ -155,8 +142,7 @@ bool Ajouter(const QString &AFichier, const QString &ATexte)
 
 } // namespace ErrorLog
 
-void EcrireRapportErreur(const std::exception *E, const QString &AContexte)
-{
+void EcrireRapportErreur(const std::exception *E, const QString &AContexte) {
     if (!E)
         return;
     try {

@@ -20,8 +20,7 @@ const bool gWarm = [] {
     return true;
 }();
 
-QString Demangle(const char *name)
-{
+QString Demangle(const char *name) {
     int status = 0;
     char *demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
     if (status != 0 || !demangled)
@@ -35,8 +34,7 @@ QString Demangle(const char *name)
 
 namespace StackTrace {
 
-std::vector<void *> Capture(int skip)
-{
+std::vector<void *> Capture(int skip) {
     void *frames[MaxFrames + 8];
     const int n = backtrace(frames, MaxFrames + 8);
     std::vector<void *> result;
@@ -45,8 +43,7 @@ std::vector<void *> Capture(int skip)
     return result;
 }
 
-QString Format(void *const *frames, int count, const QString &separator)
-{
+QString Format(void *const *frames, int count, const QString &separator) {
     QStringList lines;
     for (int i = 0; i < count; ++i) {
         void *address = frames[i];
@@ -70,8 +67,7 @@ QString Format(void *const *frames, int count, const QString &separator)
     return lines.join(separator);
 }
 
-QString OfException(const std::exception &e)
-{
+QString OfException(const std::exception &e) {
     std::vector<void *> frames;
     if (!FramesOfThrow(dynamic_cast<const void *>(&e), typeid(e), frames))
         return QString();

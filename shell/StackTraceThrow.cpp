@@ -30,8 +30,7 @@ int gRingNext = 0;
 
 using TCxaThrow = void (*)(void *, void *, void (*)(void *));
 
-TCxaThrow RealThrow()
-{
+TCxaThrow RealThrow() {
     static TCxaThrow real = reinterpret_cast<TCxaThrow>(dlsym(RTLD_NEXT, "__cxa_throw"));
     return real;
 }
@@ -42,8 +41,7 @@ const bool gResolved = (RealThrow(), true);
 
 // Every throw passes here first: its stack is kept with the exception's address, then the
 // run-time's own throw goes on.
-extern "C" void __cxa_throw(void *object, void *type, void (*destructor)(void *))
-{
+extern "C" void __cxa_throw(void *object, void *type, void (*destructor)(void *)) {
     {
         std::lock_guard<std::mutex> lock(gRingLock);
         TThrowRecord &record = gRing[size_t(gRingNext)];
@@ -61,8 +59,7 @@ extern "C" void __cxa_throw(void *object, void *type, void (*destructor)(void *)
     std::abort(); // the run-time's throw does not return
 }
 
-bool StackTrace::FramesOfThrow(const void *object, const std::type_info &type, std::vector<void *> &frames)
-{
+bool StackTrace::FramesOfThrow(const void *object, const std::type_info &type, std::vector<void *> &frames) {
     std::lock_guard<std::mutex> lock(gRingLock);
     for (int k = 1; k <= RingSize; ++k) {
         const TThrowRecord &record = gRing[size_t((gRingNext - k + RingSize) % RingSize)];

@@ -30,13 +30,11 @@ void *gMainFrames[MaxFrames];
 std::atomic<int> gMainFrameCount{0};
 std::atomic<bool> gMainStackReady{false};
 
-int StackSignal()
-{
+int StackSignal() {
     return SIGRTMIN + 3;
 }
 
-void OnStackSignal(int)
-{
+void OnStackSignal(int) {
     // backtrace() was warmed up when the library loaded, so it allocates nothing here.
     const int n = backtrace(gMainFrames, MaxFrames);
     gMainFrameCount.store(n, std::memory_order_relaxed);
@@ -45,8 +43,7 @@ void OnStackSignal(int)
 
 // Asks the main thread for its stack and waits for it at most `attente` ms; the frames of the
 // signal handler and of the signal return are left out.
-QString MainThreadStack(int attente)
-{
+QString MainThreadStack(int attente) {
     struct sigaction sa {};
     sa.sa_handler = OnStackSignal;
     sigemptyset(&sa.sa_mask);
@@ -64,8 +61,7 @@ QString MainThreadStack(int attente)
     return StackTrace::Format(gMainFrames + skip, n - skip);
 }
 
-QString ForcedStopRecord(const QString &pile)
-{
+QString ForcedStopRecord(const QString &pile) {
     const QString fin = QStringLiteral("\r\n");
     QString r = fin + ErrorLog::Tirets() + fin;
     r += QStringLiteral("Arret bloque, processus termine de force : ") +
@@ -83,8 +79,7 @@ struct TEtatRapport {
     bool termine = false;
 };
 
-void Surveiller(QString fichier, Watchdog::TDelais delais)
-{
+void Surveiller(QString fichier, Watchdog::TDelais delais) {
     std::this_thread::sleep_for(std::chrono::milliseconds(delais.Arret));
     if (!fichier.isEmpty()) {
         auto etat = std::make_shared<TEtatRapport>();
@@ -105,14 +100,12 @@ void Surveiller(QString fichier, Watchdog::TDelais delais)
 
 } // namespace
 
-void Watchdog::DefinirDelais(const TDelais &ADelais)
-{
+void Watchdog::DefinirDelais(const TDelais &ADelais) {
     std::lock_guard<std::mutex> lock(gDelaisLock);
     gDelais = ADelais;
 }
 
-void SurveillerArret()
-{
+void SurveillerArret() {
     if (gStarted.exchange(true))
         return;
     Watchdog::TDelais delais;

@@ -6,8 +6,8 @@
 namespace Watchdog {
 
 struct TDelais {
-    int Arret = 20000;   // ms from the start of shutdown to the forced stop
-    int Rapport = 5000;  // ms the forced-stop record may take
+    int Arret = 20000;  // ms from the start of shutdown to the forced stop
+    int Rapport = 5000; // ms the forced-stop record may take
 };
 
 // The delays of the next start (tests shorten them).

@@ -21,8 +21,7 @@ const QEvent::Type DeferredClickEvent = QEvent::Type(QEvent::User + 0x801);
 const quint32 LayoutMagic = 0x56424152; // "VBAR"
 const quint16 LayoutVersion = 1;
 
-QString HtmlEscaped(const QString &text)
-{
+QString HtmlEscaped(const QString &text) {
     return text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
 }
 
@@ -30,8 +29,7 @@ QString HtmlEscaped(const QString &text)
 
 // ---------------------------------------------------------------- screen tips
 
-QString TScreenTip::ToolTipHtml() const
-{
+QString TScreenTip::ToolTipHtml() const {
     QString html;
     if (!Header.isEmpty())
         html += QStringLiteral("<b>") + HtmlEscaped(Header) + QStringLiteral("</b>");
@@ -48,8 +46,7 @@ QString TScreenTip::ToolTipHtml() const
     return html;
 }
 
-TScreenTip *TScreenTipRepository::Add()
-{
+TScreenTip *TScreenTipRepository::Add() {
     FTips.push_back(std::make_unique<TScreenTip>());
     return FTips.back().get();
 }
@@ -59,25 +56,22 @@ TScreenTip *TScreenTipRepository::Add()
 TBarAction::TBarAction(QObject *owner) : QObject(owner) {}
 TBarAction::~TBarAction() = default;
 
-#define BAR_ACTION_SETTER(Name, Field)                                                             \
-    void TBarAction::Set##Name(decltype(Field) v)                                                  \
-    {                                                                                              \
-        if (Field == v)                                                                            \
-            return;                                                                                \
-        Field = v;                                                                                 \
-        emit Changed();                                                                            \
+#define BAR_ACTION_SETTER(Name, Field)                                                                       \
+    void TBarAction::Set##Name(decltype(Field) v) {                                                          \
+        if (Field == v)                                                                                      \
+            return;                                                                                          \
+        Field = v;                                                                                           \
+        emit Changed();                                                                                      \
     }
 
-void TBarAction::SetCaption(const QString &v)
-{
+void TBarAction::SetCaption(const QString &v) {
     if (FCaption == v)
         return;
     FCaption = v;
     emit Changed();
 }
 
-void TBarAction::SetHint(const QString &v)
-{
+void TBarAction::SetHint(const QString &v) {
     if (FHint == v)
         return;
     FHint = v;
@@ -91,8 +85,7 @@ BAR_ACTION_SETTER(Checked, FChecked)
 BAR_ACTION_SETTER(ShortCut, FShortCut)
 #undef BAR_ACTION_SETTER
 
-bool TBarAction::Execute()
-{
+bool TBarAction::Execute() {
     if (!OnExecute)
         return false;
     OnExecute(this);
@@ -101,14 +94,10 @@ bool TBarAction::Execute()
 
 // ---------------------------------------------------------------- items
 
-TBarItem::TBarItem(TBarManager *manager, const QString &name)
-    : TBarItem(manager, name, nullptr)
-{
-}
+TBarItem::TBarItem(TBarManager *manager, const QString &name) : TBarItem(manager, name, nullptr) {}
 
 TBarItem::TBarItem(TBarManager *manager, const QString &name, QAction *qtAction)
-    : QObject(manager->Owner()), FManager(manager), FQtAction(qtAction)
-{
+    : QObject(manager->Owner()), FManager(manager), FQtAction(qtAction) {
     setObjectName(name);
     if (!FQtAction)
         FQtAction = new QAction(this);
@@ -117,8 +106,7 @@ TBarItem::TBarItem(TBarManager *manager, const QString &name, QAction *qtAction)
     Init();
 }
 
-void TBarItem::Init()
-{
+void TBarItem::Init() {
     FManager->FItems.append(this);
     connect(FQtAction, &QAction::triggered, this, [this] { DoClick(); });
     // Shortcuts work wherever the item shows, even in a closed sub-menu: the owner's window
@@ -127,8 +115,7 @@ void TBarItem::Init()
         w->addAction(FQtAction);
 }
 
-TBarItem::~TBarItem()
-{
+TBarItem::~TBarItem() {
     if (FManager) {
         FManager->FItems.removeOne(this);
         for (TBar *bar : std::as_const(FManager->FBars))
@@ -141,71 +128,60 @@ TBarItem::~TBarItem()
     }
 }
 
-void TBarItem::SetCaption(const QString &v)
-{
+void TBarItem::SetCaption(const QString &v) {
     FCaption = v;
     FQtAction->setText(v);
     FQtAction->setIconText(v);
 }
 
-void TBarItem::SetHint(const QString &v)
-{
+void TBarItem::SetHint(const QString &v) {
     FHint = v;
     FQtAction->setStatusTip(v);
     UpdateToolTip();
 }
 
-void TBarItem::SetShortCut(int v)
-{
+void TBarItem::SetShortCut(int v) {
     FShortCut = v;
     FQtAction->setShortcut(v ? QKeySequence(v) : QKeySequence());
 }
 
-QString TBarItem::ShortCutText() const
-{
+QString TBarItem::ShortCutText() const {
     return FShortCut ? QKeySequence(FShortCut).toString(QKeySequence::PortableText) : QString();
 }
 
-void TBarItem::SetVisible(TBarItemVisible v)
-{
+void TBarItem::SetVisible(TBarItemVisible v) {
     FVisible = v;
     FQtAction->setVisible(v == ivAlways);
 }
 
-void TBarItem::SetEnabled(bool v)
-{
+void TBarItem::SetEnabled(bool v) {
     FEnabled = v;
     FQtAction->setEnabled(v);
 }
 
-void TBarItem::SetImageIndex(int v)
-{
+void TBarItem::SetImageIndex(int v) {
     FImageIndex = v;
     UpdateIcon();
 }
 
-void TBarItem::SetLargeImageIndex(int v)
-{
+void TBarItem::SetLargeImageIndex(int v) {
     FLargeImageIndex = v;
     UpdateIcon();
 }
 
-void TBarItem::SetScreenTip(TScreenTip *tip)
-{
+void TBarItem::SetScreenTip(TScreenTip *tip) {
     FScreenTip = tip;
     UpdateToolTip();
 }
 
-void TBarItem::UpdateToolTip()
-{
+void TBarItem::UpdateToolTip() {
     if (FScreenTip)
         FQtAction->setToolTip(FScreenTip->ToolTipHtml());
     else
         FQtAction->setToolTip(FHint.isEmpty() ? FCaption : FHint);
 }
 
-void TBarItem::UpdateIcon()
-{
+void TBarItem::UpdateIcon() {
     if (!FManager || !FManager->IconProvider)
         return;
     const bool large = FLargeImageIndex >= 0;
@@ -213,8 +189,7 @@ void TBarItem::UpdateIcon()
     FQtAction->setIcon(index >= 0 ? FManager->IconProvider(index, large) : QIcon());
 }
 
-void TBarItem::SetAction(TBarAction *action)
-{
+void TBarItem::SetAction(TBarAction *action) {
     if (FAction == action)
         return;
     if (FAction)
@@ -227,8 +202,7 @@ void TBarItem::SetAction(TBarAction *action)
     }
 }
 
-void TBarItem::ActionChanged()
-{
+void TBarItem::ActionChanged() {
     SetCaption(FAction->Caption());
     SetHint(FAction->Hint());
     SetImageIndex(FAction->ImageIndex());
@@ -237,16 +211,14 @@ void TBarItem::ActionChanged()
     SetShortCut(FAction->ShortCut());
 }
 
-void TBarItem::Click()
-{
+void TBarItem::Click() {
     if (OnClick)
         OnClick(this);
     else if (FAction)
         FAction->Execute();
 }
 
-void TBarItem::DoClick()
-{
+void TBarItem::DoClick() {
     Click();
 }
 
@@ -254,19 +226,16 @@ void TBarItem::DoClick()
 
 TBarButton::TBarButton(TBarManager *manager, const QString &name) : TBarItem(manager, name) {}
 
-void TBarButton::SetButtonStyle(TBarButtonStyle v)
-{
+void TBarButton::SetButtonStyle(TBarButtonStyle v) {
     FButtonStyle = v;
     FQtAction->setCheckable(v == bsChecked);
 }
 
-bool TBarButton::Down() const
-{
+bool TBarButton::Down() const {
     return FQtAction->isChecked();
 }
 
-void TBarButton::SetDown(bool v)
-{
+void TBarButton::SetDown(bool v) {
     // Qt keeps the state only on a checkable action; a plain button shows it as long as set.
     if (!FQtAction->isCheckable() && v)
         FQtAction->setCheckable(true);
@@ -275,20 +244,16 @@ void TBarButton::SetDown(bool v)
         FQtAction->setCheckable(false);
 }
 
-void TBarButton::ActionChanged()
-{
+void TBarButton::ActionChanged() {
     TBarItem::ActionChanged();
     if (FAction->Checked() != Down())
         SetDown(FAction->Checked());
 }
 
 TBarDeferredLargeButton::TBarDeferredLargeButton(TBarManager *manager, const QString &name)
-    : TBarLargeButton(manager, name)
-{
-}
+    : TBarLargeButton(manager, name) {}
 
-std::function<void()> &TBarDeferredLargeButton::FinishEdit()
-{
+std::function<void()> &TBarDeferredLargeButton::FinishEdit() {
     static std::function<void()> finish = [] {
         QWidget *focused = QApplication::focusWidget();
         if (!focused)
@@ -299,14 +264,12 @@ std::function<void()> &TBarDeferredLargeButton::FinishEdit()
     return finish;
 }
 
-void TBarDeferredLargeButton::DoClick()
-{
+void TBarDeferredLargeButton::DoClick() {
     QCoreApplication::removePostedEvents(this, DeferredClickEvent);
     QCoreApplication::postEvent(this, new QEvent(DeferredClickEvent));
 }
 
-bool TBarDeferredLargeButton::event(QEvent *e)
-{
+bool TBarDeferredLargeButton::event(QEvent *e) {
     if (e->type() != DeferredClickEvent)
         return TBarLargeButton::event(e);
     if (FinishEdit())
@@ -318,26 +281,22 @@ bool TBarDeferredLargeButton::event(QEvent *e)
 // ---------------------------------------------------------------- sub-menus
 
 TBarSubItem::TBarSubItem(TBarManager *manager, const QString &name)
-    : TBarItem(manager, name), FMenu(new QMenu)
-{
+    : TBarItem(manager, name), FMenu(new QMenu) {
     FQtAction->setMenu(FMenu);
 }
 
-TBarSubItem::~TBarSubItem()
-{
+TBarSubItem::~TBarSubItem() {
     delete FMenu;
 }
 
-void TBarSubItem::AddItem(TBarItem *item, bool beginGroup)
-{
+void TBarSubItem::AddItem(TBarItem *item, bool beginGroup) {
     if (beginGroup && !FMenu->isEmpty())
         FMenu->addSeparator();
     FMenu->addAction(item->QtAction());
     FItems.append(item);
 }
 
-void TBarSubItem::Clear()
-{
+void TBarSubItem::Clear() {
     const QList<TBarItem *> items = FItems;
     FItems.clear();
     FMenu->clear();
@@ -347,8 +306,7 @@ void TBarSubItem::Clear()
 // ---------------------------------------------------------------- combos
 
 TBarCombo::TBarCombo(TBarManager *manager, const QString &name)
-    : TBarItem(manager, name, new QWidgetAction(nullptr)), FCombo(new QComboBox)
-{
+    : TBarItem(manager, name, new QWidgetAction(nullptr)), FCombo(new QComboBox) {
     static_cast<QWidgetAction *>(FQtAction)->setDefaultWidget(FCombo);
     connect(FCombo, &QComboBox::activated, this, [this](int) {
         if (OnChange)
@@ -356,37 +314,31 @@ TBarCombo::TBarCombo(TBarManager *manager, const QString &name)
     });
 }
 
-QStringList TBarCombo::Items() const
-{
+QStringList TBarCombo::Items() const {
     QStringList items;
     for (int i = 0; i < FCombo->count(); ++i)
         items << FCombo->itemText(i);
     return items;
 }
 
-void TBarCombo::SetItems(const QStringList &items)
-{
+void TBarCombo::SetItems(const QStringList &items) {
     FCombo->clear();
     FCombo->addItems(items);
 }
 
-int TBarCombo::ItemIndex() const
-{
+int TBarCombo::ItemIndex() const {
     return FCombo->currentIndex();
 }
 
-void TBarCombo::SetItemIndex(int index)
-{
+void TBarCombo::SetItemIndex(int index) {
     FCombo->setCurrentIndex(index);
 }
 
-QString TBarCombo::Text() const
-{
+QString TBarCombo::Text() const {
     return FCombo->currentText();
 }
 
-void TBarCombo::SetText(const QString &text)
-{
+void TBarCombo::SetText(const QString &text) {
     const int index = FCombo->findText(text);
     if (index >= 0)
         FCombo->setCurrentIndex(index);
@@ -397,30 +349,25 @@ void TBarCombo::SetText(const QString &text)
 // ---------------------------------------------------------------- bars
 
 TBar::TBar(TBarManager *manager, const QString &name, const QString &caption)
-    : QObject(manager), FToolBar(new QToolBar(caption, manager->OwnerWidget()))
-{
+    : QObject(manager), FToolBar(new QToolBar(caption, manager->OwnerWidget())) {
     setObjectName(name);
     FToolBar->setObjectName(name);
 }
 
-TBar::~TBar()
-{
-    delete QPointer<QToolBar>(FToolBar).data();
+TBar::~TBar() {
+    delete FToolBar.data();
 }
 
-QString TBar::Caption() const
-{
+QString TBar::Caption() const {
     return FToolBar->windowTitle();
 }
 
-void TBar::SetVisible(bool v)
-{
+void TBar::SetVisible(bool v) {
     FVisible = v;
     FToolBar->setVisible(v);
 }
 
-void TBar::AddItem(TBarItem *item, bool beginGroup)
-{
+void TBar::AddItem(TBarItem *item, bool beginGroup) {
     if (beginGroup && !FItems.isEmpty())
         FToolBar->addSeparator();
     FToolBar->addAction(item->QtAction());
@@ -437,27 +384,22 @@ void TBar::AddItem(TBarItem *item, bool beginGroup)
 
 // ---------------------------------------------------------------- pop-up menus
 
-TBarPopupMenu::TBarPopupMenu(TBarManager *manager, const QString &name)
-    : QObject(manager), FMenu(new QMenu)
-{
+TBarPopupMenu::TBarPopupMenu(TBarManager *manager, const QString &name) : QObject(manager), FMenu(new QMenu) {
     setObjectName(name);
 }
 
-TBarPopupMenu::~TBarPopupMenu()
-{
+TBarPopupMenu::~TBarPopupMenu() {
     delete FMenu;
 }
 
-void TBarPopupMenu::AddItem(TBarItem *item, bool beginGroup)
-{
+void TBarPopupMenu::AddItem(TBarItem *item, bool beginGroup) {
     if (beginGroup && !FMenu->isEmpty())
         FMenu->addSeparator();
     FMenu->addAction(item->QtAction());
     FItems.append(item);
 }
 
-void TBarPopupMenu::Popup(const QPoint &globalPos)
-{
+void TBarPopupMenu::Popup(const QPoint &globalPos) {
     if (OnPopup)
         OnPopup(this);
     FMenu->popup(globalPos);
@@ -465,56 +407,48 @@ void TBarPopupMenu::Popup(const QPoint &globalPos)
 
 // ---------------------------------------------------------------- manager
 
-TBarManager::TBarManager(QObject *owner, const QString &name) : QObject(owner)
-{
+TBarManager::TBarManager(QObject *owner, const QString &name) : QObject(owner) {
     setObjectName(name);
 }
 
-TBarManager::~TBarManager()
-{
+TBarManager::~TBarManager() {
     // Items belong to the owner and may outlive the manager for a moment while it is destroyed.
     for (TBarItem *item : std::as_const(FItems))
         item->FManager = nullptr;
     FItems.clear();
 }
 
-QWidget *TBarManager::OwnerWidget() const
-{
+QWidget *TBarManager::OwnerWidget() const {
     return qobject_cast<QWidget *>(parent());
 }
 
-TBar *TBarManager::AddBar(const QString &name, const QString &caption)
-{
+TBar *TBarManager::AddBar(const QString &name, const QString &caption) {
     auto *bar = new TBar(this, name, caption);
     FBars.append(bar);
     return bar;
 }
 
-TBar *TBarManager::BarByName(const QString &name) const
-{
+TBar *TBarManager::BarByName(const QString &name) const {
     for (TBar *bar : FBars)
         if (bar->Name().compare(name, Qt::CaseInsensitive) == 0)
             return bar;
     return nullptr;
 }
 
-TBarItem *TBarManager::ItemByName(const QString &name) const
-{
+TBarItem *TBarManager::ItemByName(const QString &name) const {
     for (TBarItem *item : FItems)
         if (item->Name().compare(name, Qt::CaseInsensitive) == 0)
             return item;
     return nullptr;
 }
 
-void TBarManager::BeginUpdate()
-{
+void TBarManager::BeginUpdate() {
     if (FUpdateCount++ == 0)
         for (TBar *bar : std::as_const(FBars))
             bar->FToolBar->setUpdatesEnabled(false);
 }
 
-void TBarManager::EndUpdate()
-{
+void TBarManager::EndUpdate() {
     if (FUpdateCount == 0 || --FUpdateCount > 0)
         return;
     for (TBar *bar : std::as_const(FBars)) {
@@ -523,8 +457,7 @@ void TBarManager::EndUpdate()
     }
 }
 
-QByteArray TBarManager::SaveToStream() const
-{
+QByteArray TBarManager::SaveToStream() const {
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_0);
@@ -534,8 +467,7 @@ QByteArray TBarManager::SaveToStream() const
     return data;
 }
 
-void TBarManager::LoadFromStream(const QByteArray &data)
-{
+void TBarManager::LoadFromStream(const QByteArray &data) {
     QDataStream in(data);
     in.setVersion(QDataStream::Qt_6_0);
     quint32 magic = 0;
@@ -555,8 +487,7 @@ void TBarManager::LoadFromStream(const QByteArray &data)
     }
 }
 
-void TBarManager::ResetBars()
-{
+void TBarManager::ResetBars() {
     for (TBar *bar : std::as_const(FBars))
         bar->SetVisible(true);
 }

@@ -14,6 +14,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <any>
@@ -281,12 +282,13 @@ public:
     int ItemCount() const { return int(FItems.size()); }
     TBarItem *Item(int index) const { return FItems.at(index); }
     // The Qt tool bar; the window places it (in its layout or as a main-window tool bar).
-    QToolBar *ToolBar() const { return FToolBar; }
+    QToolBar *ToolBar() const { return FToolBar.data(); }
 
 private:
     friend class TBarManager;
     friend class TBarItem;
-    QToolBar *FToolBar;
+    // Guarded: the tool bar may be placed in a container that deletes it before the bar.
+    QPointer<QToolBar> FToolBar;
     QList<TBarItem *> FItems;
     bool FVisible = true;
 };

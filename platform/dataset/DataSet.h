@@ -77,6 +77,13 @@ enum TGetResult { grOK, grBOF, grEOF, grError };
 enum TResyncOption { rmExact = 1, rmCenter = 2 };
 using TResyncMode = int;
 
+// Options of a search (Locate): ignore case; match the beginning of the text only.
+enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = int;
+
+// What a blob stream is opened for.
+enum TBlobStreamMode { bmRead, bmWrite, bmReadWrite };
+
 // Bookmark flags of a record buffer.
 enum TBookmarkFlag : uint8_t { bfCurrent = 0, bfBOF = 1, bfEOF = 2, bfInserted = 3 };
 

@@ -732,7 +732,7 @@ protected:
         p.setPen(palette().color(QPalette::Mid));
         p.drawLine(0, 0, width(), 0);
         QTableView *t = FView->FTable;
-        const int x0 = t->viewport()->mapTo(this, QPoint(0, 0)).x();
+        const int x0 = t->viewport()->mapTo(FView, QPoint(0, 0)).x() - pos().x();
         TGridDataController *dc = FView->FController;
         for (const TGridSummaryItem &item : dc->FooterSummaryItems()) {
             const int mc = FView->ModelColumnOf(item.Column);
@@ -946,14 +946,19 @@ public:
         auto *l = new QHBoxLayout(this);
         l->setContentsMargins(2, 1, 2, 1);
         l->setSpacing(1);
-        static const char *texts[13] = {"⏮", "⏪", "◀", "▶", "⏩", "⏭", "⊕", "+", "−", "✎", "✔", "✖", "⟳"};
+        static const QStyle::StandardPixmap icons[13] = {
+            QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward, QStyle::SP_ArrowLeft,
+            QStyle::SP_ArrowRight,        QStyle::SP_MediaSeekForward,  QStyle::SP_MediaSkipForward,
+            QStyle::SP_FileIcon,          QStyle::SP_FileDialogNewFolder, QStyle::SP_TrashIcon,
+            QStyle::SP_FileDialogDetailedView, QStyle::SP_DialogApplyButton, QStyle::SP_DialogCancelButton,
+            QStyle::SP_BrowserReload};
         static const char *hints[13] = {"Premier",     "Page précédente", "Précédent", "Suivant",
                                         "Page suivante", "Dernier",       "Insérer",   "Ajouter",
                                         "Supprimer",   "Modifier",        "Valider",   "Annuler",
                                         "Actualiser"};
         for (int i = 0; i < 13; ++i) {
             auto *b = new QToolButton(this);
-            b->setText(QString::fromUtf8(texts[i]));
+            b->setIcon(style()->standardIcon(icons[i]));
             b->setProperty("hintText", QString::fromUtf8(hints[i]));
             b->setAutoRaise(true);
             QObject::connect(b, &QToolButton::clicked, this, [this, i] { FView->NavigatorAction(i); });
@@ -1085,6 +1090,9 @@ TGridTableView::~TGridTableView()
     FController->OnFocusChanged = nullptr;
     FController->OnSelectionChanged = nullptr;
     FController->OnDataValueChanged = nullptr;
+    // The inner widgets still read columns while they go: they go first.
+    FModelColumns.clear();
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     delete FController;
 }
 
@@ -1157,7 +1165,7 @@ void TGridTableView::ColumnsChanged()
         return;
     std::vector<TGridColumn *> cols;
     for (TGridColumn *c : FController->ColumnsByPosition())
-        if (c->Visible())
+        if (c->Visible() && c->GroupIndex() < 0) // a grouped column shows in its group rows
             cols.push_back(c);
     ++FSyncing;
     if (cols != FModelColumns) {
@@ -1185,6 +1193,7 @@ void TGridTableView::ColumnsChanged()
 
 void TGridTableView::RowsChanged()
 {
+    ColumnsChanged();
     ++FSyncing;
     FModel->Reset();
     FTable->clearSpans();
@@ -1266,6 +1275,7 @@ void TGridTableView::MakeFocusedRowVisible()
 
 void TGridTableView::ShowFindPanel()
 {
+    FFindPanelWidget->FEdit->setText(FController->FindText());
     FFindPanelWidget->show();
     FFindPanelWidget->FEdit->setFocus();
     FFindPanelWidget->FEdit->selectAll();

@@ -15,10 +15,11 @@
 
 namespace {
 
-QString Hex(const QByteArray &b) { return QString::fromLatin1(b.toHex(' ')); }
+QString Hex(const QByteArray &b) {
+    return QString::fromLatin1(b.toHex(' '));
+}
 
-template <class E> QString MessageOf(const std::function<void()> &f)
-{
+template <class E> QString MessageOf(const std::function<void()> &f) {
     try {
         f();
     } catch (const E &e) {
@@ -27,8 +28,7 @@ template <class E> QString MessageOf(const std::function<void()> &f)
     return QStringLiteral("<no exception>");
 }
 
-QStringList Names(TKvPgParams &p)
-{
+QStringList Names(TKvPgParams &p) {
     QStringList out;
     for (int i = 0; i < p.Count(); ++i)
         out << p.Items(i)->Name();
@@ -43,12 +43,13 @@ struct RewriteCase {
     QStringList params;
 };
 
-void PrintTo(const RewriteCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const RewriteCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class Rewrite : public ::testing::TestWithParam<RewriteCase> {};
 
-TEST_P(Rewrite, GivesPositionalPlaceholdersAndOneParameterPerName)
-{
+TEST_P(Rewrite, GivesPositionalPlaceholdersAndOneParameterPerName) {
     const RewriteCase &c = GetParam();
     TKvPgParams params;
     EXPECT_EQ(params.ParseSqlAndPopulateParams(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected));
@@ -56,8 +57,10 @@ TEST_P(Rewrite, GivesPositionalPlaceholdersAndOneParameterPerName)
 }
 
 const RewriteCase kRewrites[] = {
-    {"RepeatedName", "select * from t where a = :a and b = :b or c = :a",
-     "select * from t where a = $1 and b = $2 or c = $1", {"a", "b"}},
+    {"RepeatedName",
+     "select * from t where a = :a and b = :b or c = :a",
+     "select * from t where a = $1 and b = $2 or c = $1",
+     {"a", "b"}},
     {"NamesIgnoreCase", "select :Id, :id, :ID", "select $1, $1, $1", {"Id"}},
     {"CastAndAssignment", "select x::int, :p::text; v := 1", "select x::int, $1::text; v := 1", {"p"}},
     {"StringLiteral", "select 'it''s :x', :y", "select 'it''s :x', $1", {"y"}},
@@ -68,8 +71,10 @@ const RewriteCase kRewrites[] = {
     {"DollarDollar", "select $$ :x $$, :y", "select $$ :x $$, $1", {"y"}},
     {"ColonAlone", "select a : b, x:", "select a : b, x:", {}},
     {"SliceMakesParameter", "select a[1:2]", "select a[1$1]", {"2"}},
-    {"Positional", "select * from t where a = $1 and b = $2 or c = $1",
-     "select * from t where a = $1 and b = $2 or c = $1", {"$1", "$2"}},
+    {"Positional",
+     "select * from t where a = $1 and b = $2 or c = $1",
+     "select * from t where a = $1 and b = $2 or c = $1",
+     {"$1", "$2"}},
     {"UnterminatedQuote", "select 'abc :x", "select 'abc :x", {}},
     {"NonAsciiEndsName", "select :prixé", "select $1é", {"prix"}},
     {"LoneDollar", "select $ 1, $x", "select $ 1, $x", {}},
@@ -77,19 +82,18 @@ const RewriteCase kRewrites[] = {
 INSTANTIATE_TEST_SUITE_P(Params, Rewrite, ::testing::ValuesIn(kRewrites),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(Params, FindParamIgnoresCaseAndFindsPositionalByNumber)
-{
+TEST(Params, FindParamIgnoresCaseAndFindsPositionalByNumber) {
     TKvPgParams p;
     p.ParseSqlAndPopulateParams("select :id");
     EXPECT_EQ(p.FindParam("ID"), p.Items(0));
     p.ParseSqlAndPopulateParams("select $1, $2");
     EXPECT_EQ(p.FindParam("2"), p.Items(1));
     EXPECT_EQ(p.FindParam("3"), nullptr);
-    EXPECT_EQ(MessageOf<Exception>([&] { p.ParamByName("zz"); }), QStringLiteral("Paramètre introuvable : zz"));
+    EXPECT_EQ(MessageOf<Exception>([&] { p.ParamByName("zz"); }),
+              QStringLiteral("Paramètre introuvable : zz"));
 }
 
-TEST(Params, ReparsingKeepsObjectsAndValuesOfNamesStillUsed)
-{
+TEST(Params, ReparsingKeepsObjectsAndValuesOfNamesStillUsed) {
     TKvPgParams p;
     p.ParseSqlAndPopulateParams("select :a, :b");
     TKvPgParam *a = p.FindParam("a");
@@ -100,16 +104,16 @@ TEST(Params, ReparsingKeepsObjectsAndValuesOfNamesStillUsed)
     EXPECT_EQ(a->AsInteger(), 7);
 }
 
-TEST(Params, IndexOutsideTheListRaises)
-{
+TEST(Params, IndexOutsideTheListRaises) {
     TKvPgParams p;
     p.ParseSqlAndPopulateParams("select :a");
-    EXPECT_EQ(MessageOf<Exception>([&] { p.Items(-1); }), QStringLiteral("Index de paramètre hors limites : -1"));
-    EXPECT_EQ(MessageOf<Exception>([&] { p.Items(1); }), QStringLiteral("Index de paramètre hors limites : 1"));
+    EXPECT_EQ(MessageOf<Exception>([&] { p.Items(-1); }),
+              QStringLiteral("Index de paramètre hors limites : -1"));
+    EXPECT_EQ(MessageOf<Exception>([&] { p.Items(1); }),
+              QStringLiteral("Index de paramètre hors limites : 1"));
 }
 
-TEST(Params, HookRunsBeforeEveryWriteAndAFailingHookLeavesTheValue)
-{
+TEST(Params, HookRunsBeforeEveryWriteAndAFailingHookLeavesTheValue) {
     TKvPgParams p;
     p.ParseSqlAndPopulateParams("select :a");
     TKvPgParam *a = p.Items(0);
@@ -128,8 +132,7 @@ TEST(Params, HookRunsBeforeEveryWriteAndAFailingHookLeavesTheValue)
     EXPECT_EQ(a->AsInteger(), 2);
 }
 
-TEST(Params, BuffersPointAtZeroTerminatedValues)
-{
+TEST(Params, BuffersPointAtZeroTerminatedValues) {
     TKvPgParams p;
     p.ParseSqlAndPopulateParams("select :a, :b, :c");
     p.Items(0)->SetOidType(PgOid::Numeric);
@@ -162,12 +165,13 @@ struct EncodeCase {
     const char *hex; // bytes, space separated
 };
 
-void PrintTo(const EncodeCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const EncodeCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class Encode : public ::testing::TestWithParam<EncodeCase> {};
 
-TEST_P(Encode, SendsTheFormOfTheServersType)
-{
+TEST_P(Encode, SendsTheFormOfTheServersType) {
     const EncodeCase &c = GetParam();
     TKvPgParam p("p");
     p.SetOidType(c.declared);
@@ -183,43 +187,50 @@ const TDateTime kDay = DateTime::EncodeDate(2000, 1, 2); // day 1 of the server'
 const EncodeCase kEncodes[] = {
     {"IntegerOnInt8", PgOid::Int8, [](TKvPgParam &p) { p.SetAsInteger(5); }, PgOid::Int8, false, 1,
      "00 00 00 00 00 00 00 05"},
-    {"IntegerOnNumeric", PgOid::Numeric, [](TKvPgParam &p) { p.SetAsInteger(5); }, PgOid::Numeric, false, 0, "35"},
-    {"IntegerOnInt2KeepsLowBits", PgOid::Int2, [](TKvPgParam &p) { p.SetAsInteger(65537); }, PgOid::Int2, false, 1,
-     "00 01"},
-    {"IntegerOnText", PgOid::Text, [](TKvPgParam &p) { p.SetAsInteger(1); }, PgOid::Int4, false, 1, "00 00 00 01"},
+    {"IntegerOnNumeric", PgOid::Numeric, [](TKvPgParam &p) { p.SetAsInteger(5); }, PgOid::Numeric, false, 0,
+     "35"},
+    {"IntegerOnInt2KeepsLowBits", PgOid::Int2, [](TKvPgParam &p) { p.SetAsInteger(65537); }, PgOid::Int2,
+     false, 1, "00 01"},
+    {"IntegerOnText", PgOid::Text, [](TKvPgParam &p) { p.SetAsInteger(1); }, PgOid::Int4, false, 1,
+     "00 00 00 01"},
     {"DoubleTwoAndHalfOnInt4", PgOid::Int4, [](TKvPgParam &p) { p.SetAsDouble(2.5); }, PgOid::Int4, false, 1,
      "00 00 00 02"},
-    {"DoubleThreeAndHalfOnInt4", PgOid::Int4, [](TKvPgParam &p) { p.SetAsDouble(3.5); }, PgOid::Int4, false, 1,
-     "00 00 00 04"},
+    {"DoubleThreeAndHalfOnInt4", PgOid::Int4, [](TKvPgParam &p) { p.SetAsDouble(3.5); }, PgOid::Int4, false,
+     1, "00 00 00 04"},
     {"DoubleOnNumeric", PgOid::Numeric, [](TKvPgParam &p) { p.SetAsDouble(0.1); }, PgOid::Numeric, false, 0,
      "30 2e 31"},
-    {"BooleanAlwaysBool", PgOid::Int4, [](TKvPgParam &p) { p.SetAsBoolean(true); }, PgOid::Bool, false, 1, "01"},
+    {"BooleanAlwaysBool", PgOid::Int4, [](TKvPgParam &p) { p.SetAsBoolean(true); }, PgOid::Bool, false, 1,
+     "01"},
     {"EmptyGuidIsNullUuid", 0, [](TKvPgParam &p) { p.SetAsGuid(TGUID{}); }, PgOid::Uuid, true, 1, ""},
     {"SetUuidSendsEmptyGuid", 0, [](TKvPgParam &p) { p.SetUUID(TGUID{}); }, PgOid::Uuid, false, 1,
      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
     {"DateZeroWithoutOid", 0, [](TKvPgParam &p) { p.SetAsDate(0); }, PgOid::Date, true, 1, ""},
-    {"DateZeroKeepsOid", PgOid::Timestamp, [](TKvPgParam &p) { p.SetAsDate(0); }, PgOid::Timestamp, true, 1, ""},
+    {"DateZeroKeepsOid", PgOid::Timestamp, [](TKvPgParam &p) { p.SetAsDate(0); }, PgOid::Timestamp, true, 1,
+     ""},
     {"DateOnDate", 0, [](TKvPgParam &p) { p.SetAsDate(kDay + 0.75); }, PgOid::Date, false, 1, "00 00 00 01"},
     {"DateOnTimestampKeepsTime", PgOid::Timestamp, [](TKvPgParam &p) { p.SetAsDate(kDay + 0.5); },
      PgOid::Timestamp, false, 1, "00 00 00 1e 2c c3 10 00"},
     {"TimeMidnightIsNull", 0, [](TKvPgParam &p) { p.SetAsTime(0); }, PgOid::Time, true, 1, ""},
-    {"TimeTakesTheFraction", PgOid::Int4, [](TKvPgParam &p) { p.SetAsTime(kDay + 0.5); }, PgOid::Time, false, 1,
-     "00 00 00 0a 0e eb b0 00"},
+    {"TimeTakesTheFraction", PgOid::Int4, [](TKvPgParam &p) { p.SetAsTime(kDay + 0.5); }, PgOid::Time, false,
+     1, "00 00 00 0a 0e eb b0 00"},
     {"DateTimeOnDate", PgOid::Date, [](TKvPgParam &p) { p.SetAsDateTime(kDay + 0.5); }, PgOid::Date, false, 1,
      "00 00 00 01"},
-    {"StringEmptyOnUuidIsNull", PgOid::Uuid, [](TKvPgParam &p) { p.SetAsString(""); }, PgOid::Uuid, true, 1, ""},
-    {"StringBracesOnUuidIsNull", PgOid::Uuid, [](TKvPgParam &p) { p.SetAsString("{}"); }, PgOid::Uuid, true, 1,
+    {"StringEmptyOnUuidIsNull", PgOid::Uuid, [](TKvPgParam &p) { p.SetAsString(""); }, PgOid::Uuid, true, 1,
      ""},
-    {"StringOtherOnUuidGoesAsText", PgOid::Uuid, [](TKvPgParam &p) { p.SetAsString("zz"); }, PgOid::Uuid, false,
-     0, "7a 7a"},
-    {"StringOnBpCharKeepsOid", PgOid::BpChar, [](TKvPgParam &p) { p.SetAsString("é"); }, PgOid::BpChar, false, 1,
-     "c3 a9"},
-    {"StringOnDateIsVarChar", PgOid::Date, [](TKvPgParam &p) { p.SetAsString("a"); }, PgOid::VarChar, false, 1,
-     "61"},
-    {"StringOnJsonb", PgOid::Jsonb, [](TKvPgParam &p) { p.SetAsString("1"); }, PgOid::Jsonb, false, 1, "01 31"},
+    {"StringBracesOnUuidIsNull", PgOid::Uuid, [](TKvPgParam &p) { p.SetAsString("{}"); }, PgOid::Uuid, true,
+     1, ""},
+    {"StringOtherOnUuidGoesAsText", PgOid::Uuid, [](TKvPgParam &p) { p.SetAsString("zz"); }, PgOid::Uuid,
+     false, 0, "7a 7a"},
+    {"StringOnBpCharKeepsOid", PgOid::BpChar, [](TKvPgParam &p) { p.SetAsString("é"); }, PgOid::BpChar, false,
+     1, "c3 a9"},
+    {"StringOnDateIsVarChar", PgOid::Date, [](TKvPgParam &p) { p.SetAsString("a"); }, PgOid::VarChar, false,
+     1, "61"},
+    {"StringOnJsonb", PgOid::Jsonb, [](TKvPgParam &p) { p.SetAsString("1"); }, PgOid::Jsonb, false, 1,
+     "01 31"},
     {"JsonOnJsonb", PgOid::Jsonb, [](TKvPgParam &p) { p.SetJson("1"); }, PgOid::Jsonb, false, 1, "01 31"},
     {"JsonbOnText", PgOid::Text, [](TKvPgParam &p) { p.SetJsonb("1"); }, PgOid::Text, false, 1, "31"},
-    {"EmptyBytesIsNullBytea", 0, [](TKvPgParam &p) { p.SetAsBytes(QByteArray()); }, PgOid::Bytea, true, 1, ""},
+    {"EmptyBytesIsNullBytea", 0, [](TKvPgParam &p) { p.SetAsBytes(QByteArray()); }, PgOid::Bytea, true, 1,
+     ""},
     {"SingleOnNumeric", PgOid::Numeric, [](TKvPgParam &p) { p.SetAsSingle(1.5f); }, PgOid::Numeric, false, 0,
      "31 2e 35"},
 };
@@ -236,17 +247,19 @@ struct ConvertCase {
     const char *hex;
 };
 
-void PrintTo(const ConvertCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ConvertCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class Convert : public ::testing::TestWithParam<ConvertCase> {};
 
-TEST_P(Convert, RewritesTheValueForTheNewType)
-{
+TEST_P(Convert, RewritesTheValueForTheNewType) {
     const ConvertCase &c = GetParam();
     TKvPgParam p("p");
     c.write(p);
     p.SetOidType(c.to);
     EXPECT_EQ(p.OidType(), c.to);
+    EXPECT_EQ(p.IsNull(), c.hex[0] == 0);
     EXPECT_EQ(p.Format(), c.format);
     EXPECT_EQ(Hex(p.Buffer()), QString::fromLatin1(c.hex));
 }
@@ -254,9 +267,12 @@ TEST_P(Convert, RewritesTheValueForTheNewType)
 const ConvertCase kConverts[] = {
     {"VarCharTrueToBool", [](TKvPgParam &p) { p.SetAsString("TRUE"); }, PgOid::Bool, 1, "01"},
     {"VarCharAbcToInt4", [](TKvPgParam &p) { p.SetAsString("abc"); }, PgOid::Int4, 1, "00 00 00 00"},
-    {"VarCharToInt8", [](TKvPgParam &p) { p.SetAsString(" -3 "); }, PgOid::Int8, 1, "ff ff ff ff ff ff ff fd"},
-    {"VarCharToFloat8", [](TKvPgParam &p) { p.SetAsString("0.5"); }, PgOid::Float8, 1, "3f e0 00 00 00 00 00 00"},
-    {"VarCharToNumericKeepsText", [](TKvPgParam &p) { p.SetAsString("1.25"); }, PgOid::Numeric, 0, "31 2e 32 35"},
+    {"VarCharToInt8", [](TKvPgParam &p) { p.SetAsString(" -3 "); }, PgOid::Int8, 1,
+     "ff ff ff ff ff ff ff fd"},
+    {"VarCharToFloat8", [](TKvPgParam &p) { p.SetAsString("0.5"); }, PgOid::Float8, 1,
+     "3f e0 00 00 00 00 00 00"},
+    {"VarCharToNumericKeepsText", [](TKvPgParam &p) { p.SetAsString("1.25"); }, PgOid::Numeric, 0,
+     "31 2e 32 35"},
     {"VarCharToJsonb", [](TKvPgParam &p) { p.SetAsString("1"); }, PgOid::Jsonb, 1, "01 31"},
     {"VarCharGuidToUuid", [](TKvPgParam &p) { p.SetAsString("{00000001-0002-0003-0405-060708090a0b}"); },
      PgOid::Uuid, 1, "00 00 00 01 00 02 00 03 04 05 06 07 08 09 0a 0b"},
@@ -266,17 +282,24 @@ const ConvertCase kConverts[] = {
     {"Int8ToNumeric", [](TKvPgParam &p) { p.SetAsInt64(-42); }, PgOid::Numeric, 0, "2d 34 32"},
     {"Float8ToFloat4", [](TKvPgParam &p) { p.SetAsDouble(1.5); }, PgOid::Float4, 1, "3f c0 00 00"},
     {"Float8ToNumeric", [](TKvPgParam &p) { p.SetAsDouble(2.5); }, PgOid::Numeric, 0, "32 2e 35"},
-    {"DateToTimestamp", [](TKvPgParam &p) { p.SetAsDate(kDay); }, PgOid::Timestamp, 1, "00 00 00 14 1d d7 60 00"},
+    {"DateToTimestamp", [](TKvPgParam &p) { p.SetAsDate(kDay); }, PgOid::Timestamp, 1,
+     "00 00 00 14 1d d7 60 00"},
     {"TimestampToDate", [](TKvPgParam &p) { p.SetAsDateTime(kDay + 0.5); }, PgOid::Date, 1, "00 00 00 01"},
     {"Int4ToDateUnchanged", [](TKvPgParam &p) { p.SetAsInteger(3); }, PgOid::Date, 1, "00 00 00 03"},
     {"NotNullEmptyToJsonb", [](TKvPgParam &p) { p.SetAsString(""); }, PgOid::Jsonb, 1, "01"},
+    // A date that reads as "no date" becomes NULL rather than an empty binary value the server refuses.
+    {"InfiniteDateToTimestampIsNull",
+     [](TKvPgParam &p) {
+         p.SetAsInteger(INT32_MAX);
+         p.SetOidType(PgOid::Date);
+     },
+     PgOid::Timestamp, 1, ""},
 };
 INSTANTIATE_TEST_SUITE_P(Params, Convert, ::testing::ValuesIn(kConverts),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
-TEST(ParamValue, UuidRulesRaiseTheirMessages)
-{
+TEST(ParamValue, UuidRulesRaiseTheirMessages) {
     TKvPgParam p("p");
     p.SetOidType(PgOid::Uuid);
     EXPECT_EQ(MessageOf<Exception>([&] { p.SetValue(QStringLiteral("zz")); }),
@@ -301,12 +324,13 @@ struct VariantCase {
     const char *hex;
 };
 
-void PrintTo(const VariantCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const VariantCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class Variant : public ::testing::TestWithParam<VariantCase> {};
 
-TEST_P(Variant, IsWrittenByTheDeclaredTypeThenByItsKind)
-{
+TEST_P(Variant, IsWrittenByTheDeclaredTypeThenByItsKind) {
     const VariantCase &c = GetParam();
     TKvPgParam p("p");
     p.SetOidType(c.declared);
@@ -340,19 +364,19 @@ const VariantCase kVariants[] = {
     {"UnknownOidInt", 0, QVariant(7), PgOid::Int4, false, 1, "00 00 00 07"},
     {"UnknownOidLongLong", 0, QVariant(qlonglong(7)), PgOid::Int8, false, 1, "00 00 00 00 00 00 00 07"},
     {"UnknownOidBool", 0, QVariant(true), PgOid::Bool, false, 1, "01"},
-    {"UnknownOidGuidText", 0, QVariant(QStringLiteral("00000001-0002-0003-0405-060708090a0b")), PgOid::Uuid, false,
-     1, "00 00 00 01 00 02 00 03 04 05 06 07 08 09 0a 0b"},
+    {"UnknownOidGuidText", 0, QVariant(QStringLiteral("00000001-0002-0003-0405-060708090a0b")), PgOid::Uuid,
+     false, 1, "00 00 00 01 00 02 00 03 04 05 06 07 08 09 0a 0b"},
     {"UnknownOidEmptyGuidTextIsText", 0, QVariant(QStringLiteral("{00000000-0000-0000-0000-000000000000}")),
      PgOid::VarChar, false, 1,
-     "7b 30 30 30 30 30 30 30 30 2d 30 30 30 30 2d 30 30 30 30 2d 30 30 30 30 2d 30 30 30 30 30 30 30 30 30 30 30 "
+     "7b 30 30 30 30 30 30 30 30 2d 30 30 30 30 2d 30 30 30 30 2d 30 30 30 30 2d 30 30 30 30 30 30 30 30 30 "
+     "30 30 "
      "30 7d"},
     {"UnknownOidText", 0, QVariant(QStringLiteral("é")), PgOid::VarChar, false, 1, "c3 a9"},
 };
 INSTANTIATE_TEST_SUITE_P(Params, Variant, ::testing::ValuesIn(kVariants),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(ParamValue, ReadersOfTheParameterFollowItsType)
-{
+TEST(ParamValue, ReadersOfTheParameterFollowItsType) {
     TKvPgParam p("p");
     p.SetAsInt64(-5);
     EXPECT_EQ(p.AsString(), QStringLiteral("-5"));
@@ -381,15 +405,13 @@ TEST(ParamValue, ReadersOfTheParameterFollowItsType)
 // Round trips through the server: the server's own text of what each encoder sent.
 class ParamRoundTrip : public PgDatabaseTest {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         PgDatabaseTest::SetUpTestSuite();
         FOldTz = qgetenv("TZ");
         qputenv("TZ", "Africa/Algiers"); // UTC+1 all year
         tzset();
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         if (FOldTz.isNull())
             qunsetenv("TZ");
         else
@@ -408,14 +430,15 @@ struct RoundTripCase {
     std::function<QString(TKvPgSql &)> readBack; // the value read back by a reader, as text
 };
 
-void PrintTo(const RoundTripCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const RoundTripCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class RoundTrip : public ParamRoundTrip, public ::testing::WithParamInterface<RoundTripCase> {};
 
 const TGUID kGuid = TextToGuid("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
 
-TEST_P(RoundTrip, ServerReadsWhatWasSentAndTheReaderGivesItBack)
-{
+TEST_P(RoundTrip, ServerReadsWhatWasSentAndTheReaderGivesItBack) {
     const RoundTripCase &c = GetParam();
     auto db = Connect();
     db->ExecuteDirect("SET TimeZone = 'UTC'");
@@ -424,15 +447,21 @@ TEST_P(RoundTrip, ServerReadsWhatWasSentAndTheReaderGivesItBack)
     c.write(*q->ParamByName("v"));
     q->Execute();
     EXPECT_EQ(q->AsString("t"), QString::fromUtf8(c.serverText));
-    if (c.readBack)
+    if (c.readBack) {
         EXPECT_EQ(c.readBack(*q), QString::fromUtf8(c.serverText));
+    }
 }
 
 const RoundTripCase kRoundTrips[] = {
     {"Bool", "bool", [](TKvPgParam &p) { p.SetAsBoolean(true); }, "true",
      [](TKvPgSql &q) { return QString::fromLatin1(q.AsBoolean(0) ? "true" : "false"); }},
-    {"Bytea", "bytea", [](TKvPgParam &p) { p.SetAsBytes(QByteArray("\x00\x01" "ab", 4)); }, "\\x00016162",
-     nullptr},
+    {"Bytea", "bytea",
+     [](TKvPgParam &p) {
+         p.SetAsBytes(QByteArray("\x00\x01"
+                                 "ab",
+                                 4));
+     },
+     "\\x00016162", nullptr},
     {"Int8", "int8", [](TKvPgParam &p) { p.SetAsInt64(-9000000000LL); }, "-9000000000",
      [](TKvPgSql &q) { return QString::number(q.AsInt64(0)); }},
     {"Int2", "int2", [](TKvPgParam &p) { p.SetAsSmallInt(-12); }, "-12",
@@ -463,24 +492,25 @@ const RoundTripCase kRoundTrips[] = {
      "2024-02-29 12:45:30+00", nullptr},
     {"NumericFromDouble", "numeric", [](TKvPgParam &p) { p.SetAsDouble(12345.678); }, "12345.678",
      [](TKvPgSql &q) { return QString::number(q.AsNumeric(0), 'f', 3); }},
-    {"NumericFromText", "numeric(15,2)", [](TKvPgParam &p) { p.SetAsString(QStringLiteral("-0.01")); }, "-0.01",
-     [](TKvPgSql &q) { return QString::number(q.AsNumeric(0), 'f', 2); }},
+    {"NumericFromText", "numeric(15,2)", [](TKvPgParam &p) { p.SetAsString(QStringLiteral("-0.01")); },
+     "-0.01", [](TKvPgSql &q) { return QString::number(q.AsNumeric(0), 'f', 2); }},
     {"NumericFromInt64", "numeric", [](TKvPgParam &p) { p.SetAsInt64(1234567890123456789LL); },
      "1234567890123456789", nullptr},
     {"Uuid", "uuid", [](TKvPgParam &p) { p.SetAsGuid(kGuid); }, "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0",
      [](TKvPgSql &q) { return GuidToText(q.AsUuid(0)); }},
-    {"UuidFromText", "uuid", [](TKvPgParam &p) { p.SetAsString(QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}")); },
+    {"UuidFromText", "uuid",
+     [](TKvPgParam &p) { p.SetAsString(QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}")); },
      "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", nullptr},
     {"Jsonb", "jsonb", [](TKvPgParam &p) { p.SetJsonb(QStringLiteral("{\"a\":1}")); }, "{\"a\": 1}",
      [](TKvPgSql &q) { return q.AsJsonb(0); }},
-    {"VariantDateOnTimestampTz", "timestamptz", [](TKvPgParam &p) { p.SetValue(QStringLiteral("29/02/2024 13:45")); },
-     "2024-02-29 12:45:00+00", nullptr},
+    {"VariantDateOnTimestampTz", "timestamptz",
+     [](TKvPgParam &p) { p.SetValue(QStringLiteral("29/02/2024 13:45")); }, "2024-02-29 12:45:00+00",
+     nullptr},
 };
 INSTANTIATE_TEST_SUITE_P(Params, RoundTrip, ::testing::ValuesIn(kRoundTrips),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(ParamRoundTrip, NullParameterIsSqlNull)
-{
+TEST_F(ParamRoundTrip, NullParameterIsSqlNull) {
     auto db = Connect();
     std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(db.get(), "SELECT :v::int4 IS NULL"));
     q->ParamByName("v")->SetAsDate(0);

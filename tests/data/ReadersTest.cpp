@@ -17,19 +17,19 @@
 namespace {
 
 // One column of each type, in this order.
-const char *const kAllTypes = "SELECT true AS b, 4294967298::int8 AS i8, (-2)::int2 AS i2, 65537::int4 AS i4, "
-                              "3000000000::oid AS o, 1.5::float4 AS f4, 2.5::float8 AS f8, 3.5::numeric AS n, "
-                              "12.34::numeric::money AS m, 'txt'::text AS t, "
-                              "'0f1e2d3c4b5a69788796a5b4c3d2e1f0'::varchar AS vc, '{\"a\":1}'::json AS j, "
-                              "'{\"a\": 1}'::jsonb AS jb, date '2024-02-29' AS d, time '12:30:00' AS tm, "
-                              "timestamp '2024-02-29 06:00:00' AS ts, timestamptz '2024-02-29 23:30:00+00' AS tz, "
-                              "'0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0'::uuid AS u, '\\x01ff'::bytea AS by, "
-                              "'infinity'::date AS dinf, 'abc'::name AS nm, timetz '12:30:00+02' AS ttz";
+const char *const kAllTypes =
+    "SELECT true AS b, 4294967298::int8 AS i8, (-2)::int2 AS i2, 65537::int4 AS i4, "
+    "3000000000::oid AS o, 1.5::float4 AS f4, 2.5::float8 AS f8, 3.5::numeric AS n, "
+    "12.34::numeric::money AS m, 'txt'::text AS t, "
+    "'0f1e2d3c4b5a69788796a5b4c3d2e1f0'::varchar AS vc, '{\"a\":1}'::json AS j, "
+    "'{\"a\": 1}'::jsonb AS jb, date '2024-02-29' AS d, time '12:30:00' AS tm, "
+    "timestamp '2024-02-29 06:00:00' AS ts, timestamptz '2024-02-29 23:30:00+00' AS tz, "
+    "'0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0'::uuid AS u, '\\x01ff'::bytea AS by, "
+    "'infinity'::date AS dinf, 'abc'::name AS nm, timetz '12:30:00+02' AS ttz";
 
 class Readers : public PgDatabaseTest {
 public:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         PgDatabaseTest::SetUpTestSuite();
         FOldTz = qgetenv("TZ");
         qputenv("TZ", "Africa/Algiers"); // UTC+1 all year
@@ -38,8 +38,7 @@ public:
         FAll = TKvPgSql::CreateRead(FDb, kAllTypes);
         FAll->Execute();
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete FDb; // frees FAll with it
         FDb = nullptr;
         if (FOldTz.isNull())
@@ -56,9 +55,9 @@ protected:
     static inline TKvPgSql *FAll = nullptr;
 };
 
-QString DateText(TDateTime v)
-{
-    return v == 0 ? QStringLiteral("0") : DateTime::ToQDateTime(v).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+QString DateText(TDateTime v) {
+    return v == 0 ? QStringLiteral("0")
+                  : DateTime::ToQDateTime(v).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 // Each reader's result as text, and the reader's name in its messages.
@@ -88,7 +87,9 @@ struct Column {
     const char *expect[kReaderCount];
 };
 
-void PrintTo(const Column &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const Column &c, std::ostream *os) {
+    *os << c.name;
+}
 
 const char *const G = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
 const char *const X = "!";
@@ -105,7 +106,9 @@ const Column kColumns[] = {
     {"n", 1700, {X, "4", "4", X, "3.5", X, X, "3.5", X, X}},
     {"m", 790, {X, X, X, X, "12.34", X, X, "12.34", X, X}},
     {"t", 25, {X, X, X, X, X, X, X, "txt", "txt", "E"}},
-    {"vc", 1043, {X, X, X, X, X, X, X, "0f1e2d3c4b5a69788796a5b4c3d2e1f0", "0f1e2d3c4b5a69788796a5b4c3d2e1f0", G}},
+    {"vc",
+     1043,
+     {X, X, X, X, X, X, X, "0f1e2d3c4b5a69788796a5b4c3d2e1f0", "0f1e2d3c4b5a69788796a5b4c3d2e1f0", G}},
     {"j", 114, {X, X, X, X, X, X, X, "{\"a\":1}", "{\"a\":1}", X}},
     {"jb", 3802, {X, X, X, X, X, X, X, "{\"a\": 1}", "{\"a\": 1}", X}},
     {"d", 1082, {X, X, X, X, X, "2024-02-29 00:00:00", "2024-02-29 00:00:00", "29/02/2024", X, X}},
@@ -121,8 +124,7 @@ const Column kColumns[] = {
 
 class ReaderMatrix : public Readers, public ::testing::WithParamInterface<Column> {};
 
-TEST_P(ReaderMatrix, ConvertsWhatItAcceptsAndNamesWhatItRefuses)
-{
+TEST_P(ReaderMatrix, ConvertsWhatItAcceptsAndNamesWhatItRefuses) {
     const Column &c = GetParam();
     int col = 0;
     while (std::string(kColumns[col].name) != c.name)
@@ -137,11 +139,12 @@ TEST_P(ReaderMatrix, ConvertsWhatItAcceptsAndNamesWhatItRefuses)
                 kReaders[r].read(*FAll, col);
                 ADD_FAILURE() << "refusal expected";
             } catch (const EKvPostgreSQLError &e) {
-                EXPECT_EQ(e.Message(), QStringLiteral("Champ \"%1\" (Index %2, Type OID %3) incompatible avec %4")
-                                           .arg(QLatin1String(c.name))
-                                           .arg(col)
-                                           .arg(c.oid)
-                                           .arg(QLatin1String(kReaders[r].name)));
+                EXPECT_EQ(e.Message(),
+                          QStringLiteral("Champ \"%1\" (Index %2, Type OID %3) incompatible avec %4")
+                              .arg(QLatin1String(c.name))
+                              .arg(col)
+                              .arg(c.oid)
+                              .arg(QLatin1String(kReaders[r].name)));
                 EXPECT_TRUE(e.SqlState().isEmpty());
             }
         } else if (expect == QLatin1String("E")) {
@@ -154,8 +157,7 @@ TEST_P(ReaderMatrix, ConvertsWhatItAcceptsAndNamesWhatItRefuses)
 INSTANTIATE_TEST_SUITE_P(Readers, ReaderMatrix, ::testing::ValuesIn(kColumns),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(Readers, AliasesReportTheReaderTheyStandFor)
-{
+TEST_F(Readers, AliasesReportTheReaderTheyStandFor) {
     const int t = FAll->IndexByName("t");
     auto message = [](const std::function<void()> &f) {
         try {
@@ -174,10 +176,9 @@ TEST_F(Readers, AliasesReportTheReaderTheyStandFor)
     EXPECT_EQ(FAll->AsInt64("I8"), 4294967298LL); // by name, any case
 }
 
-TEST_F(Readers, NullCellsGiveEachReadersNullValueWhateverTheType)
-{
-    auto q = std::unique_ptr<TKvPgSql>(
-        TKvPgSql::CreateRead(FDb, "SELECT NULL::int4 AS i, NULL::text AS t, NULL::bytea AS b, ''::bytea AS e"));
+TEST_F(Readers, NullCellsGiveEachReadersNullValueWhateverTheType) {
+    auto q = std::unique_ptr<TKvPgSql>(TKvPgSql::CreateRead(
+        FDb, "SELECT NULL::int4 AS i, NULL::text AS t, NULL::bytea AS b, ''::bytea AS e"));
     q->Execute();
     for (int col = 0; col < 3; ++col) {
         SCOPED_TRACE(col);
@@ -199,8 +200,7 @@ TEST_F(Readers, NullCellsGiveEachReadersNullValueWhateverTheType)
     EXPECT_FALSE(q->AsIsNull("e"));
 }
 
-TEST_F(Readers, BlobIsWrittenRawAtTheStreamPosition)
-{
+TEST_F(Readers, BlobIsWrittenRawAtTheStreamPosition) {
     QBuffer buf;
     buf.open(QIODevice::WriteOnly);
     buf.write("<");
@@ -210,8 +210,7 @@ TEST_F(Readers, BlobIsWrittenRawAtTheStreamPosition)
     EXPECT_EQ(buf.data(), QByteArray("<\x01\xff"));
 }
 
-TEST_F(Readers, RowAndColumnChecks)
-{
+TEST_F(Readers, RowAndColumnChecks) {
     const QString longSql = QStringLiteral("SELECT 1 AS a WHERE false -- ") + QString(400, QLatin1Char('x'));
     auto q = std::unique_ptr<TKvPgSql>(TKvPgSql::CreateRead(FDb, longSql));
     auto message = [](const std::function<void()> &f) {
@@ -223,21 +222,23 @@ TEST_F(Readers, RowAndColumnChecks)
         return QStringLiteral("<no exception>");
     };
     // Before Execute, by name: the name lookup speaks first.
-    EXPECT_EQ(message([&] { q->AsInt32("a"); }), QStringLiteral("Aucun résultat disponible. Avez-vous appelé Execute ?"));
+    EXPECT_EQ(message([&] { q->AsInt32("a"); }),
+              QStringLiteral("Aucun résultat disponible. Avez-vous appelé Execute ?"));
     q->Execute();
     EXPECT_EQ(message([&] { q->AsInt32(0); }),
               QStringLiteral("Ligne d'enregistrement invalide ou hors limites : -1\r\n") + longSql.left(300));
     EXPECT_EQ(message([&] { q->AsString("zz"); }), QStringLiteral("Champ introuvable dans le résultat : zz"));
-    EXPECT_EQ(message([&] { FAll->AsInt32(99); }), QStringLiteral("Index de colonne invalide (99) pour AsInt32"));
+    EXPECT_EQ(message([&] { FAll->AsInt32(99); }),
+              QStringLiteral("Index de colonne invalide (99) pour AsInt32"));
     EXPECT_EQ(message([&] { FAll->AsInt32(0, 1); }).section(QLatin1Char('\r'), 0, 0),
               QStringLiteral("Ligne d'enregistrement invalide ou hors limites : 1"));
     EXPECT_TRUE(FAll->AsIsNull(99));
     EXPECT_EQ(FAll->CurrentRecord(), 0); // readers never move the cursor
 }
 
-TEST_F(Readers, UuidOfAnEmptyTextIsAConversionError)
-{
-    auto q = std::unique_ptr<TKvPgSql>(TKvPgSql::CreateRead(FDb, "SELECT ''::varchar, ' {0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0} '::text"));
+TEST_F(Readers, UuidOfAnEmptyTextIsAConversionError) {
+    auto q = std::unique_ptr<TKvPgSql>(
+        TKvPgSql::CreateRead(FDb, "SELECT ''::varchar, ' {0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0} '::text"));
     q->Execute();
     try {
         q->AsUuid(0);
@@ -248,8 +249,7 @@ TEST_F(Readers, UuidOfAnEmptyTextIsAConversionError)
     EXPECT_EQ(GuidToText(q->AsUuid(1)), QString::fromLatin1(G));
 }
 
-TEST_F(Readers, NumbersFollowTheRegionalDecimalSeparator)
-{
+TEST_F(Readers, NumbersFollowTheRegionalDecimalSeparator) {
     const QChar old = FormatSettings().DecimalSeparator;
     FormatSettings().DecimalSeparator = QLatin1Char(',');
     const QString f8 = FAll->AsString("f8");
@@ -259,8 +259,7 @@ TEST_F(Readers, NumbersFollowTheRegionalDecimalSeparator)
     EXPECT_EQ(m, QStringLiteral("12,34"));
 }
 
-TEST_F(Readers, StringOfATimestampLeavesOutMidnight)
-{
+TEST_F(Readers, StringOfATimestampLeavesOutMidnight) {
     auto q = std::unique_ptr<TKvPgSql>(
         TKvPgSql::CreateRead(FDb, "SELECT timestamp '2024-01-05 00:00:00', 1e20::float8, 0.0000015::float8"));
     q->Execute();

@@ -15,16 +15,14 @@ namespace {
 
 class Sql : public PgDatabaseTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PgDatabaseTest::SetUp();
         db = Connect();
     }
     void TearDown() override { DatabaseAccessor = nullptr; }
 
     // Whether the server holds a prepared statement of that name on the statement's connection.
-    static bool OnServer(TKvPgDataBase &conn, const QByteArray &name)
-    {
+    static bool OnServer(TKvPgDataBase &conn, const QByteArray &name) {
         PGresult *r = Pq.PQexec(conn.Handle(),
                                 "SELECT count(*) FROM pg_prepared_statements WHERE name = '" + name + "'");
         const bool found = QByteArray(Pq.PQgetvalue(r, 0, 0)) == "1";
@@ -32,8 +30,7 @@ protected:
         return found;
     }
 
-    static QString PgError(const std::function<void()> &f)
-    {
+    static QString PgError(const std::function<void()> &f) {
         try {
             f();
         } catch (const EKvPostgreSQLError &e) {
@@ -42,13 +39,14 @@ protected:
         return QStringLiteral("<no exception>");
     }
 
-    std::unique_ptr<TKvPgSql> Make(const QString &sql) { return std::unique_ptr<TKvPgSql>(TKvPgSql::CreateRead(db.get(), sql)); }
+    std::unique_ptr<TKvPgSql> Make(const QString &sql) {
+        return std::unique_ptr<TKvPgSql>(TKvPgSql::CreateRead(db.get(), sql));
+    }
 
     std::unique_ptr<TKvPgDataBase> db;
 };
 
-TEST_F(Sql, BlankTextRaisesBeforeReachingTheServer)
-{
+TEST_F(Sql, BlankTextRaisesBeforeReachingTheServer) {
     auto q = Make("  \n ");
     const QString empty = QStringLiteral("Requête SQL vide.");
     EXPECT_EQ(PgError([&] { q->Prepare(); }), empty);
@@ -57,16 +55,16 @@ TEST_F(Sql, BlankTextRaisesBeforeReachingTheServer)
     EXPECT_FALSE(q->IsPrepared());
 }
 
-TEST_F(Sql, WithoutAccessorTheStatementHasNoDatabase)
-{
+TEST_F(Sql, WithoutAccessorTheStatementHasNoDatabase) {
     auto q = TKvPgSql::CreateRead("SELECT 1", true);
     EXPECT_EQ(q->Database(), nullptr);
-    EXPECT_EQ(PgError([&] { q->Prepare(); }), QStringLiteral("Connexion de base de données non valide ou inactive."));
-    EXPECT_EQ(PgError([&] { q->Execute(); }), QStringLiteral("Connexion de base de données non valide ou inactive."));
+    EXPECT_EQ(PgError([&] { q->Prepare(); }),
+              QStringLiteral("Connexion de base de données non valide ou inactive."));
+    EXPECT_EQ(PgError([&] { q->Execute(); }),
+              QStringLiteral("Connexion de base de données non valide ou inactive."));
 }
 
-TEST_F(Sql, AccessorGivesTheDossierOrTheParameterDatabase)
-{
+TEST_F(Sql, AccessorGivesTheDossierOrTheParameterDatabase) {
     auto param = Connect();
     DatabaseAccessor = [&](bool fact) { return fact ? db.get() : param.get(); };
     EXPECT_EQ(TKvPgSql::CreateRead("SELECT 1", true)->Database(), db.get());
@@ -77,8 +75,7 @@ TEST_F(Sql, AccessorGivesTheDossierOrTheParameterDatabase)
     EXPECT_EQ(q->AsInt32("v"), 42);
 }
 
-TEST_F(Sql, SettingAParameterPreparesAndEncodesForTheServersType)
-{
+TEST_F(Sql, SettingAParameterPreparesAndEncodesForTheServersType) {
     db->ExecuteDirect("CREATE TABLE t (id int8, d date)");
     auto q = Make("INSERT INTO t VALUES (:id, :d)");
     EXPECT_FALSE(q->IsPrepared());
@@ -95,8 +92,7 @@ TEST_F(Sql, SettingAParameterPreparesAndEncodesForTheServersType)
     EXPECT_EQ(r->AsString(1), QStringLiteral("2024-05-01"));
 }
 
-TEST_F(Sql, ReexecutingUsesTheSamePreparedStatement)
-{
+TEST_F(Sql, ReexecutingUsesTheSamePreparedStatement) {
     auto q = Make("SELECT :a::int4 * 10 AS v");
     q->ParamByName("a")->SetAsInteger(1);
     q->Execute();
@@ -112,8 +108,7 @@ TEST_F(Sql, ReexecutingUsesTheSamePreparedStatement)
     Pq.PQclear(r);
 }
 
-TEST_F(Sql, ChangedTextUnpreparesOnTheServerAndClearsParameters)
-{
+TEST_F(Sql, ChangedTextUnpreparesOnTheServerAndClearsParameters) {
     auto q = Make("SELECT :a::int4");
     q->ParamByName("a")->SetAsInteger(1);
     q->Execute();
@@ -126,8 +121,7 @@ TEST_F(Sql, ChangedTextUnpreparesOnTheServerAndClearsParameters)
     EXPECT_EQ(q->Params().FindParam("a"), nullptr);
 }
 
-TEST_F(Sql, FreeingTheStatementDeallocatesIt)
-{
+TEST_F(Sql, FreeingTheStatementDeallocatesIt) {
     QByteArray name;
     {
         auto q = Make("SELECT 1");
@@ -138,8 +132,7 @@ TEST_F(Sql, FreeingTheStatementDeallocatesIt)
     EXPECT_FALSE(OnServer(*db, name));
 }
 
-TEST_F(Sql, CursorWalksTheRows)
-{
+TEST_F(Sql, CursorWalksTheRows) {
     auto none = Make("SELECT 1 WHERE false");
     none->Execute();
     EXPECT_EQ(none->CurrentRecord(), -1);
@@ -170,8 +163,7 @@ TEST_F(Sql, CursorWalksTheRows)
     EXPECT_EQ(q->RecordCount(), 0);
 }
 
-TEST_F(Sql, DescriptionWorksBeforeExecuteAndLookupAfter)
-{
+TEST_F(Sql, DescriptionWorksBeforeExecuteAndLookupAfter) {
     db->ExecuteDirect("CREATE TABLE art (code varchar(10) NOT NULL, prix numeric(15,2))");
     auto q = Make("SELECT code, prix, 1 AS Code, prix * 2 AS total FROM art");
     q->SetResolveNotNull(true);
@@ -199,11 +191,11 @@ TEST_F(Sql, DescriptionWorksBeforeExecuteAndLookupAfter)
     EXPECT_EQ(q->IndexName("CODE"), 0); // two columns of that name: the first
     EXPECT_EQ(q->IndexName("Total"), 3);
     EXPECT_EQ(q->IndexName("zz"), -1);
-    EXPECT_EQ(PgError([&] { q->IndexByName("zz"); }), QStringLiteral("Champ introuvable dans le résultat : zz"));
+    EXPECT_EQ(PgError([&] { q->IndexByName("zz"); }),
+              QStringLiteral("Champ introuvable dans le résultat : zz"));
 }
 
-TEST_F(Sql, RowsAffectedCountsWrittenOrReturnedRows)
-{
+TEST_F(Sql, RowsAffectedCountsWrittenOrReturnedRows) {
     db->ExecuteDirect("CREATE TABLE n (v int); INSERT INTO n SELECT generate_series(1, 7)");
     auto u = Make("UPDATE n SET v = v + 1 WHERE v <= :m");
     u->ParamByName("m")->SetAsInteger(5);
@@ -215,8 +207,7 @@ TEST_F(Sql, RowsAffectedCountsWrittenOrReturnedRows)
     EXPECT_EQ(Make("SELECT 1")->RowsAffected(), 0); // no result
 }
 
-TEST_F(Sql, ServerErrorsCarryTheirSqlStateAndAFailedPrepareLeavesNothing)
-{
+TEST_F(Sql, ServerErrorsCarryTheirSqlStateAndAFailedPrepareLeavesNothing) {
     auto bad = Make("SELEC 1");
     try {
         bad->Prepare();
@@ -229,8 +220,7 @@ TEST_F(Sql, ServerErrorsCarryTheirSqlStateAndAFailedPrepareLeavesNothing)
     EXPECT_THROW(bad->FieldCount(), EKvPostgreSQLError); // the next use prepares again, and fails again
 }
 
-TEST_F(Sql, ExecutionErrorKeepsTheFailedResultAndTheStatementReusable)
-{
+TEST_F(Sql, ExecutionErrorKeepsTheFailedResultAndTheStatementReusable) {
     auto q = Make("SELECT 1 / :d::int4");
     q->ParamByName("d")->SetAsInteger(0);
     try {
@@ -246,8 +236,7 @@ TEST_F(Sql, ExecutionErrorKeepsTheFailedResultAndTheStatementReusable)
     EXPECT_EQ(q->AsInt32(0), 1);
 }
 
-TEST_F(Sql, AnExtraParameterMakesTheServerRefuseTheExecution)
-{
+TEST_F(Sql, AnExtraParameterMakesTheServerRefuseTheExecution) {
     auto q = Make("SELECT :a::int4");
     q->ParamByName("a")->SetAsInteger(1);
     q->ParamByName("extra")->SetAsInteger(2);
@@ -255,8 +244,7 @@ TEST_F(Sql, AnExtraParameterMakesTheServerRefuseTheExecution)
     EXPECT_THROW(q->Execute(), EKvPostgreSQLError);
 }
 
-TEST_F(Sql, AFailureOutsideATransactionLeavesTheConnectionUsable)
-{
+TEST_F(Sql, AFailureOutsideATransactionLeavesTheConnectionUsable) {
     auto q = Make("SELECT 1 / :d::int4");
     q->ParamByName("d")->SetAsInteger(0);
     EXPECT_THROW(q->Execute(), EKvPostgreSQLError);
@@ -267,8 +255,7 @@ TEST_F(Sql, AFailureOutsideATransactionLeavesTheConnectionUsable)
     db->RollBackTransaction();
 }
 
-TEST_F(Sql, StatementForgetsADatabaseThatGoesAway)
-{
+TEST_F(Sql, StatementForgetsADatabaseThatGoesAway) {
     auto conn = Connect();
     auto q = std::make_unique<TKvPgSql>();
     q->SetDatabase(conn.get());
@@ -277,7 +264,8 @@ TEST_F(Sql, StatementForgetsADatabaseThatGoesAway)
     conn.reset();
     EXPECT_EQ(q->Database(), nullptr);
     EXPECT_FALSE(q->IsPrepared());
-    EXPECT_EQ(PgError([&] { q->Execute(); }), QStringLiteral("Connexion de base de données non valide ou inactive."));
+    EXPECT_EQ(PgError([&] { q->Execute(); }),
+              QStringLiteral("Connexion de base de données non valide ou inactive."));
 
     // A statement owned by its database is freed with it.
     auto owner = Connect();

@@ -12,8 +12,7 @@ namespace {
 class FakeGroup : public IKvGroupRights {
 public:
     std::map<QString, TAccessCompe> entries;
-    TAccessCompe AccessCompe(TCompoType, const TGUID &id) const override
-    {
+    TAccessCompe AccessCompe(TCompoType, const TGUID &id) const override {
         auto it = entries.find(GuidToText(id));
         return it == entries.end() ? FullAccessCompe() : it->second;
     }
@@ -21,25 +20,23 @@ public:
     QStringList BoutonsMasques(TCompoType, const TGUID &, TTypeStringList) const override { return {}; }
 };
 
-TAccessCompe Rights(uint8_t attrib, bool extras)
-{
+TAccessCompe Rights(uint8_t attrib, bool extras) {
     TAccessCompe a;
     a.Attrib = attrib;
-    a.AffMarge = a.Transfert = a.ModifPrix = a.Modiftarif = a.DepassCredit = a.ModifTotaux = a.AffPrixAchat = extras;
+    a.AffMarge = a.Transfert = a.ModifPrix = a.Modiftarif = a.DepassCredit = a.ModifTotaux = a.AffPrixAchat =
+        extras;
     return a;
 }
 
 // Document parameters: rights of document categories, new-document flag.
 class DocParams : public TCustomInfoParams {
 public:
-    explicit DocParams(IInfoParamsFrame *f = nullptr) : TCustomInfoParams(f)
-    {
+    explicit DocParams(IInfoParamsFrame *f = nullptr) : TCustomInfoParams(f) {
         FCompoType = TCT_DOCUMENT;
         FindexAccList = TSTRL_ETAT;
     }
     bool GetIsNewDoc() const override { return newDoc; }
-    bool Compare(const TCustomInfoParams &info) const override
-    {
+    bool Compare(const TCustomInfoParams &info) const override {
         auto *other = dynamic_cast<const DocParams *>(&info);
         return other && other->Id() == Id();
     }
@@ -61,8 +58,7 @@ public:
 
 class InfoParams : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         group = std::make_shared<FakeGroup>();
         group->entries[GuidToText(hiddenCat)] = Rights(0, false);
         group->entries[GuidToText(readOnlyCat)] = Rights(8, true);
@@ -80,21 +76,21 @@ protected:
         };
         SetInfoParamsSession(s);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ClearInfoParamsSession();
         SessionRights::SetNoSession();
     }
 
     std::shared_ptr<FakeGroup> group;
-    TGUID hiddenCat = TGUID::New(), readOnlyCat = TGUID::New(), addOnlyCat = TGUID::New(), freeCat = TGUID::New();
-    TGUID current = TGUID::New(), closedPeriod = TGUID::New(), lockedPeriod = TGUID::New(), other = TGUID::New();
+    TGUID hiddenCat = TGUID::New(), readOnlyCat = TGUID::New(), addOnlyCat = TGUID::New(),
+          freeCat = TGUID::New();
+    TGUID current = TGUID::New(), closedPeriod = TGUID::New(), lockedPeriod = TGUID::New(),
+          other = TGUID::New();
     TGUID store = TGUID::New();
     int exerciceReads = 0;
 };
 
-TEST_F(InfoParams, WithoutCategoryEverythingButTheExtraRights)
-{
+TEST_F(InfoParams, WithoutCategoryEverythingButTheExtraRights) {
     DocParams p;
     EXPECT_EQ(p.Autorisation().Attrib, 7);
     EXPECT_FALSE(p.Autorisation().Assigned) << "asked again at the next reading";
@@ -119,12 +115,13 @@ struct CategoryCase {
     int which; // 0 hidden, 1 read-only, 2 add only, 3 no entry
     bool visible, add, modify, del, alwaysReadOnly, modifPrix, affMarge;
 };
-void PrintTo(const CategoryCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const CategoryCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class CategoryRights : public InfoParams, public ::testing::WithParamInterface<CategoryCase> {};
 
-TEST_P(CategoryRights, LoadedWhenTheCategoryIsSet)
-{
+TEST_P(CategoryRights, LoadedWhenTheCategoryIsSet) {
     const CategoryCase c = GetParam();
     const TGUID cats[] = {hiddenCat, readOnlyCat, addOnlyCat, freeCat};
     DocParams p;
@@ -139,14 +136,14 @@ TEST_P(CategoryRights, LoadedWhenTheCategoryIsSet)
     EXPECT_EQ(p.CanAffMarge(), c.affMarge);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CategoryRights,
-                         ::testing::Values(CategoryCase{"hidden", 0, false, false, false, false, false, false, false},
-                                           CategoryCase{"readonly", 1, true, false, false, false, true, false, true},
-                                           CategoryCase{"addonly", 2, true, true, false, false, false, false, false},
-                                           CategoryCase{"noentry", 3, true, true, true, true, false, true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CategoryRights,
+    ::testing::Values(CategoryCase{"hidden", 0, false, false, false, false, false, false, false},
+                      CategoryCase{"readonly", 1, true, false, false, false, true, false, true},
+                      CategoryCase{"addonly", 2, true, true, false, false, false, false, false},
+                      CategoryCase{"noentry", 3, true, true, true, true, false, true, true}));
 
-TEST_F(InfoParams, ClosedOrOtherExerciseIsReadOnly)
-{
+TEST_F(InfoParams, ClosedOrOtherExerciseIsReadOnly) {
     DocParams p;
     p.SetCodeCat(freeCat);
     EXPECT_FALSE(p.isPeriodeReadOnly());
@@ -170,8 +167,7 @@ TEST_F(InfoParams, ClosedOrOtherExerciseIsReadOnly)
     EXPECT_FALSE(p.CanModiftarif());
 }
 
-TEST_F(InfoParams, AssignCopiesValuesButEachCopyKeepsItsOwnRights)
-{
+TEST_F(InfoParams, AssignCopiesValuesButEachCopyKeepsItsOwnRights) {
     Frame frame;
     DocParams source;
     source.SetId(TGUID::New());
@@ -211,8 +207,7 @@ TEST_F(InfoParams, AssignCopiesValuesButEachCopyKeepsItsOwnRights)
     EXPECT_FALSE(fresh.isVisible());
 }
 
-TEST_F(InfoParams, FrameAnswersAndSetters)
-{
+TEST_F(InfoParams, FrameAnswersAndSetters) {
     Frame frame;
     DocParams p(&frame);
     p.SetCodeCat(freeCat);
@@ -239,8 +234,7 @@ TEST_F(InfoParams, FrameAnswersAndSetters)
     EXPECT_EQ(none.ParamTypeOper(), 102);
 }
 
-TEST_F(InfoParams, UnreadableRightsGrantNothing)
-{
+TEST_F(InfoParams, UnreadableRightsGrantNothing) {
     SessionRights::SetRefused(QStringLiteral("droits illisibles"));
     DocParams p;
     EXPECT_FALSE(p.isVisible());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDateTime>
+#include <map>
 
 namespace {
 
@@ -181,16 +182,15 @@ TEST(TDictionnaire, RoomGrowsFifteenAtATime)
 {
     TDictionnaire d;
     EXPECT_EQ(d.Capacity(), 15);
+    std::map<int, int> room;
     for (int i = 1; i <= 30; ++i) {
         d.Add(QString::number(i), i);
-        if (i == 14)
-            EXPECT_EQ(d.Capacity(), 15);
-        if (i == 15)
-            EXPECT_EQ(d.Capacity(), 30);
-        if (i == 29)
-            EXPECT_EQ(d.Capacity(), 30);
+        room[i] = d.Capacity();
     }
-    EXPECT_EQ(d.Capacity(), 45);
+    EXPECT_EQ(room[14], 15);
+    EXPECT_EQ(room[15], 30) << "the 15th entry grows the room";
+    EXPECT_EQ(room[29], 30);
+    EXPECT_EQ(room[30], 45);
 }
 
 TEST(Kv7Store, Adler32AndAnsiText)

@@ -24,12 +24,13 @@ const QString Period2 = QStringLiteral("0190a000-0000-7000-8000-0000000000a2");
 const QString Gone = QStringLiteral("0190a000-0000-7000-8000-0000000000ff");
 
 // The document as SaveData writes it: every rubric present, members in their fixed order.
-QString Saved(const QString &documents, const QString &articles = QString(), const QString &actions = QString())
-{
-    QString s = QStringLiteral("{\"articles\":[") + articles + QStringLiteral("],\"clients\":[],\"documents\":[") +
-                documents + QStringLiteral("]");
-    for (const char *k : {"docreglement", "doecheance", "tresors", "rapports", "listes", "exports", "reglements",
-                          "catremises", "depots", "magasins", "catstocks", "catcomptecli", "tarif", "exercice"})
+QString Saved(const QString &documents, const QString &articles = QString(),
+              const QString &actions = QString()) {
+    QString s = QStringLiteral("{\"articles\":[") + articles +
+                QStringLiteral("],\"clients\":[],\"documents\":[") + documents + QStringLiteral("]");
+    for (const char *k :
+         {"docreglement", "doecheance", "tresors", "rapports", "listes", "exports", "reglements",
+          "catremises", "depots", "magasins", "catstocks", "catcomptecli", "tarif", "exercice"})
         s += QStringLiteral(",\"") + QLatin1String(k) + QStringLiteral("\":[]");
     if (!actions.isEmpty())
         s += QStringLiteral(",\"actions\":{") + actions + QLatin1Char('}');
@@ -38,9 +39,10 @@ QString Saved(const QString &documents, const QString &articles = QString(), con
 
 class AccessManagerDb : public PgDatabaseTest {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         PgDatabaseTest::SetUpTestSuite();
+        if (DbName().isEmpty())
+            return; // SetUp reports why
         auto db = Connect();
         db->ExecuteDirect(QStringLiteral("insert into catfacture(id) values ('%1'),('%2');"
                                          "insert into catarticle(id) values ('%3');"
@@ -48,9 +50,10 @@ protected:
                               .arg(DocCat, DocCat2, ArtCat, Period1, Period2));
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         PgDatabaseTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
         FDb = Connect();
         SessionRights::SetNoSession();
     }
@@ -59,18 +62,19 @@ protected:
     std::unique_ptr<TKvPgDataBase> FDb;
 };
 
-TEST_F(AccessManagerDb, ReadsTheThreeStoredFormsAndWritesTheSameOrderedDocument)
-{
+TEST_F(AccessManagerDb, ReadsTheThreeStoredFormsAndWritesTheSameOrderedDocument) {
     // Members in another order than the writer's, braces on one uid, an unknown member.
-    const QString source = QStringLiteral(
-        R"({"documents":[{"access":8,"uid":"{%1}","categorie":"Ventes","mvt":["x"],"affmarge":false,"autre":{"a":[1]}},)"
-        R"({"uid":"%2","categorie":"Achats","access":3,"list":["ExportCsv","PrintView"],"etat_edit":["btValider"]}],)"
-        R"("articles":[{"uid":"%3","categorie":"Divers","access":0,"modifprix":false}],)"
-        R"("actions":{"vente.documents":false,"achat.documents":false}})")
-                               .arg(DocCat.toUpper(), DocCat2, ArtCat);
+    const QString source =
+        QStringLiteral(
+            R"({"documents":[{"access":8,"uid":"{%1}","categorie":"Ventes","mvt":["x"],"affmarge":false,"autre":{"a":[1]}},)"
+            R"({"uid":"%2","categorie":"Achats","access":3,"list":["ExportCsv","PrintView"],"etat_edit":["btValider"]}],)"
+            R"("articles":[{"uid":"%3","categorie":"Divers","access":0,"modifprix":false}],)"
+            R"("actions":{"vente.documents":false,"achat.documents":false}})")
+            .arg(DocCat.toUpper(), DocCat2, ArtCat);
     const QString expected = Saved(
-        QStringLiteral(R"({"uid":"{%1}","categorie":"Ventes","access":8,"affmarge":false,"mvt":["x"]},)"
-                       R"({"uid":"%2","categorie":"Achats","access":3,"list":["ExportCsv","PrintView"],"etat_edit":["btValider"]})")
+        QStringLiteral(
+            R"({"uid":"{%1}","categorie":"Ventes","access":8,"affmarge":false,"mvt":["x"]},)"
+            R"({"uid":"%2","categorie":"Achats","access":3,"list":["ExportCsv","PrintView"],"etat_edit":["btValider"]})")
             .arg(DocCat.toUpper(), DocCat2),
         QStringLiteral(R"({"uid":"%1","categorie":"Divers","access":0})").arg(ArtCat),
         QStringLiteral(R"("achat.documents":false,"vente.documents":false)"));
@@ -99,8 +103,7 @@ TEST_F(AccessManagerDb, ReadsTheThreeStoredFormsAndWritesTheSameOrderedDocument)
     EXPECT_EQ(m.getAccListCat(TCT_DOCUMENT, 5, TSTRL_LIST), (QStringList{"ExportCsv", "PrintView"}));
 }
 
-TEST_F(AccessManagerDb, BlankInputClearsAndAnUnknownArrayIsRefused)
-{
+TEST_F(AccessManagerDb, BlankInputClearsAndAnUnknownArrayIsRefused) {
     TAccessManager m(Saved(QString(), QString(), QStringLiteral(R"("a.b":false)")), FDb.get());
     EXPECT_EQ(m.NbActionsInterdites(), 1);
     m.LoadData(QStringLiteral("   "));
@@ -123,31 +126,32 @@ struct ActionValueCase {
     const char *value;
     bool forbidden;
 };
-void PrintTo(const ActionValueCase &c, std::ostream *os) { *os << c.value; }
+void PrintTo(const ActionValueCase &c, std::ostream *os) {
+    *os << c.value;
+}
 
-class ActionValues : public ::testing::TestWithParam<ActionValueCase> {};
+class RightsActionValues : public ::testing::TestWithParam<ActionValueCase> {};
 
-TEST_P(ActionValues, OnlyTheBooleanTrueAllows)
-{
-    TAccessManager m(QStringLiteral(R"({"actions":{"vente.documents":%1}})").arg(QLatin1String(GetParam().value)));
+TEST_P(RightsActionValues, OnlyTheBooleanTrueAllows) {
+    TAccessManager m(
+        QStringLiteral(R"({"actions":{"vente.documents":%1}})").arg(QLatin1String(GetParam().value)));
     EXPECT_EQ(m.ActionInterdite(QStringLiteral("Vente.Documents")), GetParam().forbidden);
     EXPECT_EQ(m.NbActionsInterdites(), GetParam().forbidden ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ActionValues,
+INSTANTIATE_TEST_SUITE_P(Table, RightsActionValues,
                          ::testing::Values(ActionValueCase{"false", true}, ActionValueCase{"true", false},
                                            ActionValueCase{"0", true}, ActionValueCase{"1", true},
                                            ActionValueCase{"\"true\"", true}, ActionValueCase{"null", true},
                                            ActionValueCase{"{\"a\":true}", true}));
 
-TEST_F(AccessManagerDb, EntriesOfCategoriesThatDoNotExistAreDropped)
-{
+TEST_F(AccessManagerDb, EntriesOfCategoriesThatDoNotExistAreDropped) {
     TAccessManager m(QStringLiteral(R"({"documents":[)"
-                                    R"({"uid":"%1","access":8},)"        // no such category
+                                    R"({"uid":"%1","access":8},)"          // no such category
                                     R"({"uid":"pas-un-guid","access":8},)" // not a GUID
                                     R"({"categorie":"sans uid","access":8},)"
                                     R"({"uid":"%2","access":2},)"
-                                    R"({"uid":"%3","access":4}],)"        // an article category
+                                    R"({"uid":"%3","access":4}],)" // an article category
                                     R"("exercice":[{"uid":"%4","access":8}]})")
                          .arg(Gone, DocCat, ArtCat, Period1),
                      FDb.get());
@@ -163,8 +167,7 @@ TEST_F(AccessManagerDb, EntriesOfCategoriesThatDoNotExistAreDropped)
     EXPECT_EQ(m.getAttrib(TCT_DOCUMENT, 0), 4);
 }
 
-TEST_F(AccessManagerDb, WithoutConnectionTheChecksFail)
-{
+TEST_F(AccessManagerDb, WithoutConnectionTheChecksFail) {
     TAccessManager m;
     const QString doc = QStringLiteral(R"({"documents":[{"uid":"%1","access":8}]})").arg(DocCat);
     EXPECT_THROW(m.LoadData(doc), Exception);
@@ -174,20 +177,20 @@ TEST_F(AccessManagerDb, WithoutConnectionTheChecksFail)
 }
 
 // The access values and extra rights as the session's answers give them.
-TEST_F(AccessManagerDb, AccessValuesAndExtraRights)
-{
+TEST_F(AccessManagerDb, AccessValuesAndExtraRights) {
     auto m = std::make_shared<TAccessManager>(
-        QStringLiteral(R"({"documents":[{"uid":"%1","access":8},)"
-                       R"({"uid":"%2","access":0,"affmarge":false,"transfert":"false","modifprix":1,"depasscredit":true}],)"
-                       R"("articles":[{"uid":"%3","access":5,"affprixachat":false}]})")
+        QStringLiteral(
+            R"({"documents":[{"uid":"%1","access":8},)"
+            R"({"uid":"%2","access":0,"affmarge":false,"transfert":"false","modifprix":1,"depasscredit":true}],)"
+            R"("articles":[{"uid":"%3","access":5,"affprixachat":false}]})")
             .arg(DocCat, DocCat2, ArtCat),
         FDb.get());
     SessionRights::SetGroup(m);
 
     const TAccessCompe ro = GetAccessCompe(TCT_DOCUMENT, TextToGuid(DocCat));
     EXPECT_EQ(ro.Attrib, 8);
-    EXPECT_TRUE(ro.AffMarge && ro.Transfert && ro.ModifPrix && ro.Modiftarif && ro.DepassCredit && ro.ModifTotaux &&
-                ro.AffPrixAchat)
+    EXPECT_TRUE(ro.AffMarge && ro.Transfert && ro.ModifPrix && ro.Modiftarif && ro.DepassCredit &&
+                ro.ModifTotaux && ro.AffPrixAchat)
         << "absent extra rights are allowed";
     EXPECT_FALSE(ro.Assigned);
 
@@ -208,22 +211,21 @@ TEST_F(AccessManagerDb, AccessValuesAndExtraRights)
     EXPECT_TRUE(none.AffMarge && none.AffPrixAchat && none.ModifTotaux);
 
     // A hidden category is written back without its extra rights.
-    EXPECT_TRUE(m->SaveData().contains(
-        QStringLiteral(R"({"uid":"%1","categorie":"","access":0}])").arg(DocCat2)));
+    EXPECT_TRUE(
+        m->SaveData().contains(QStringLiteral(R"({"uid":"%1","categorie":"","access":0}])").arg(DocCat2)));
 }
 
 struct AttribCase {
     bool visible, ajouter, modifier, supprimer, lecture;
     int attrib;
 };
-void PrintTo(const AttribCase &c, std::ostream *os)
-{
-    *os << "v" << c.visible << "a" << c.ajouter << "m" << c.modifier << "s" << c.supprimer << "r" << c.lecture;
+void PrintTo(const AttribCase &c, std::ostream *os) {
+    *os << "v" << c.visible << "a" << c.ajouter << "m" << c.modifier << "s" << c.supprimer << "r"
+        << c.lecture;
 }
-class AttribFromBoxes : public ::testing::TestWithParam<AttribCase> {};
+class RightsAttribFromBoxes : public ::testing::TestWithParam<AttribCase> {};
 
-TEST_P(AttribFromBoxes, SetArrtibAndBack)
-{
+TEST_P(RightsAttribFromBoxes, SetArrtibAndBack) {
     const AttribCase c = GetParam();
     TEditAcessOper e;
     e.FVisible = c.visible;
@@ -246,7 +248,7 @@ TEST_P(AttribFromBoxes, SetArrtibAndBack)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AttribFromBoxes,
+INSTANTIATE_TEST_SUITE_P(Table, RightsAttribFromBoxes,
                          ::testing::Values(AttribCase{true, true, true, true, false, 7},
                                            AttribCase{true, false, false, false, false, 7}, // nothing ticked
                                            AttribCase{true, true, false, false, false, 1},
@@ -259,8 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AttribFromBoxes,
                                            AttribCase{true, true, true, true, true, 8},
                                            AttribCase{false, false, false, false, true, 8}));
 
-TEST_F(AccessManagerDb, EditingEntriesAndWhatTheSaveKeeps)
-{
+TEST_F(AccessManagerDb, EditingEntriesAndWhatTheSaveKeeps) {
     TAccessManager m(FDb.get());
     int i = -1;
     m.AddEditOpers(TCT_DOCUMENT, 3, DocCat, QStringLiteral("Ventes"), i);
@@ -293,7 +294,8 @@ TEST_F(AccessManagerDb, EditingEntriesAndWhatTheSaveKeeps)
     m.InterdireAction(QStringLiteral("achat.articles"), true);
     EXPECT_EQ(m.NbActionsInterdites(), 2);
     const QString text = m.SaveData();
-    EXPECT_TRUE(text.endsWith(QStringLiteral(R"("actions":{"achat.articles":false,"vente.documents":false}})")));
+    EXPECT_TRUE(
+        text.endsWith(QStringLiteral(R"("actions":{"achat.articles":false,"vente.documents":false}})")));
     m.InterdireAction(QStringLiteral("Vente.Documents"), false);
     EXPECT_FALSE(m.ActionInterdite(QStringLiteral("vente.documents")));
 
@@ -322,8 +324,7 @@ TEST_F(AccessManagerDb, EditingEntriesAndWhatTheSaveKeeps)
     EXPECT_EQ(m.SaveData(), Saved(QString()));
 }
 
-TEST_F(AccessManagerDb, PeriodRights)
-{
+TEST_F(AccessManagerDb, PeriodRights) {
     auto m = std::make_shared<TAccessManager>(FDb.get());
     SessionRights::SetGroup(m);
     QString json = DroitsPeriodesJson(FDb.get());
@@ -332,18 +333,20 @@ TEST_F(AccessManagerDb, PeriodRights)
     m->LoadData(QStringLiteral(R"({"exercice":[{"uid":"%1","access":8}]})").arg(Period2));
     EXPECT_EQ(DroitsPeriodesJson(FDb.get()), QStringLiteral(R"({"%1":7,"%2":8})").arg(Period1, Period2));
 
-    m->LoadData(QStringLiteral(R"({"exercice":[{"uid":"%1","access":0},{"uid":"%2","access":0}]})").arg(Period1, Period2));
+    m->LoadData(QStringLiteral(R"({"exercice":[{"uid":"%1","access":0},{"uid":"%2","access":0}]})")
+                    .arg(Period1, Period2));
     EXPECT_EQ(DroitsPeriodesJson(FDb.get()), QStringLiteral("{}"));
 }
 
 // The group's rights as the session loads them from USERGROUPS, and the safe answers when they
 // cannot be read.
-TEST_F(AccessManagerDb, SessionLoadingAndUnreadableRights)
-{
+TEST_F(AccessManagerDb, SessionLoadingAndUnreadableRights) {
     const TGUID group = TGUID::New();
-    FDb->ExecuteDirect(QStringLiteral("insert into usergroups(id, nom, access) values ('%1', 'Ventes', "
-                                      "'{\"documents\":[{\"uid\":\"%2\",\"access\":8}],\"actions\":{\"vente.documents\":false}}')")
-                           .arg(GuidToText(group), DocCat));
+    FDb->ExecuteDirect(
+        QStringLiteral(
+            "insert into usergroups(id, nom, access) values ('%1', 'Ventes', "
+            "'{\"documents\":[{\"uid\":\"%2\",\"access\":8}],\"actions\":{\"vente.documents\":false}}')")
+            .arg(GuidToText(group), DocCat));
     auto loaded = InstallerDroitsGroupe(*FDb, group);
     EXPECT_EQ(SessionRights::State(), TSessionRightsState::Group);
     EXPECT_EQ(SessionAccessManager(), loaded);
@@ -369,8 +372,9 @@ TEST_F(AccessManagerDb, SessionLoadingAndUnreadableRights)
 
     // A document that does not parse leaves the session without rights too.
     const TGUID broken = TGUID::New();
-    FDb->ExecuteDirect(QStringLiteral("insert into usergroups(id, access) values ('%1', '{\"produits\":[1]}')")
-                           .arg(GuidToText(broken)));
+    FDb->ExecuteDirect(
+        QStringLiteral("insert into usergroups(id, access) values ('%1', '{\"produits\":[1]}')")
+            .arg(GuidToText(broken)));
     EXPECT_THROW(InstallerDroitsGroupe(*FDb, broken), Exception);
     EXPECT_EQ(SessionRights::State(), TSessionRightsState::Refused);
 
@@ -383,20 +387,20 @@ TEST_F(AccessManagerDb, SessionLoadingAndUnreadableRights)
     EXPECT_TRUE(AccesAutorise(QStringLiteral("ExportCsv"), TCT_DOCUMENT, TextToGuid(DocCat), TSTRL_LIST));
 }
 
-TEST_F(AccessManagerDb, ButtonListsOfACategory)
-{
+TEST_F(AccessManagerDb, ButtonListsOfACategory) {
     SessionRights::SetGroup(std::make_shared<TAccessManager>(
-        QStringLiteral(R"({"documents":[{"uid":"%1","list":["ExportCsv",3,"PrintView"],"mvt":"x"}]})").arg(DocCat),
+        QStringLiteral(R"({"documents":[{"uid":"%1","list":["ExportCsv",3,"PrintView"],"mvt":"x"}]})")
+            .arg(DocCat),
         FDb.get()));
     EXPECT_FALSE(AccesAutorise(QStringLiteral("exportcsv"), TCT_DOCUMENT, TextToGuid(DocCat), TSTRL_LIST));
     EXPECT_FALSE(AccesAutorise(QStringLiteral("PrintView"), TCT_DOCUMENT, TextToGuid(DocCat), TSTRL_LIST));
     EXPECT_TRUE(AccesAutorise(QStringLiteral("ExportCsv"), TCT_DOCUMENT, TextToGuid(DocCat), TSTRL_ETAT));
     EXPECT_TRUE(AccesAutorise(QStringLiteral("ExportCsv"), TCT_DOCUMENT, TextToGuid(DocCat2), TSTRL_LIST));
-    EXPECT_EQ(SessionAccessManager()->getAccList(TCT_DOCUMENT, 0, TSTRL_LIST).size(), 2) << "non-strings are skipped";
+    EXPECT_EQ(SessionAccessManager()->getAccList(TCT_DOCUMENT, 0, TSTRL_LIST).size(), 2)
+        << "non-strings are skipped";
 }
 
-TEST(AccessConversionLog, AppendsOneLinePerGroup)
-{
+TEST(AccessConversionLog, AppendsOneLinePerGroup) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("droits-conversion.log"));
     const TGUID g = TextToGuid(QStringLiteral("0190a000-0000-7000-8000-00000000abcd"));
@@ -408,9 +412,11 @@ TEST(AccessConversionLog, AppendsOneLinePerGroup)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(
-        " groupe {0190A000-0000-7000-8000-00000000ABCD} : boutons interdits non convertis en actions : btA,btÉ")));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d groupe )")).match(lines[0]).hasMatch());
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" groupe {0190A000-0000-7000-8000-00000000ABCD} : boutons "
+                                                 "interdits non convertis en actions : btA,btÉ")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d groupe )"))
+                    .match(lines[0])
+                    .hasMatch());
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": btB")));
 }
 

@@ -18,12 +18,13 @@ struct ResourceCase {
     const char *name;
 };
 
-void PrintTo(const ResourceCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ResourceCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class RibbonResource : public ::testing::TestWithParam<ResourceCase> {};
 
-TEST_P(RibbonResource, LoadsEveryCategoryWithItsButtons)
-{
+TEST_P(RibbonResource, LoadsEveryCategoryWithItsButtons) {
     const ResourceCase &c = GetParam();
     const TBarManRessources res(c.kind, c.list);
     EXPECT_EQ(res.TabName(), QString::fromUtf8(c.tab));
@@ -44,31 +45,66 @@ TEST_P(RibbonResource, LoadsEveryCategoryWithItsButtons)
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, RibbonResource,
     ::testing::Values(
-        ResourceCase{TCT_MAIN, TSTRL_LIST, "",
-                     {{"Configuration", 16}, {"Dossier", 2}, {"Ventes", 13}, {"Achats", 12}, {"Charges", 12},
-                      {"Production", 3}, {"Cessions InterMagasins", 3}, {"Reports", 4}, {"Trésorerie", 5},
-                      {"Aide", 1}, {"Véhicules", 2}, {"G50", 0}, {"Outils", 22}, {"Accès rapide", 14},
-                      {"Fenêtres", 5}, {"poubelle", 2}, {"Stocks", 1}, {"Controle cessions utilisateurs", 3},
-                      {"Logistiques", 5}, {"Location", 8}},
+        ResourceCase{TCT_MAIN,
+                     TSTRL_LIST,
+                     "",
+                     {{"Configuration", 16},
+                      {"Dossier", 2},
+                      {"Ventes", 13},
+                      {"Achats", 12},
+                      {"Charges", 12},
+                      {"Production", 3},
+                      {"Cessions InterMagasins", 3},
+                      {"Reports", 4},
+                      {"Trésorerie", 5},
+                      {"Aide", 1},
+                      {"Véhicules", 2},
+                      {"G50", 0},
+                      {"Outils", 22},
+                      {"Accès rapide", 14},
+                      {"Fenêtres", 5},
+                      {"poubelle", 2},
+                      {"Stocks", 1},
+                      {"Controle cessions utilisateurs", 3},
+                      {"Logistiques", 5},
+                      {"Location", 8}},
                      "main"},
-        ResourceCase{TCT_ARTICLE, TSTRL_LIST, "Liste des articles", {{"Listearticles", 17}, {"ArticlesSel", 2}}, "article_list"},
+        ResourceCase{TCT_ARTICLE,
+                     TSTRL_LIST,
+                     "Liste des articles",
+                     {{"Listearticles", 17}, {"ArticlesSel", 2}},
+                     "article_list"},
         ResourceCase{TCT_ARTICLE, TSTRL_ETAT, "Etat des Stocks", {{"Facturation", 10}}, "article_etat"},
         ResourceCase{TCT_ARTICLE, TSTRL_MVT, "Fiche de stock", {{"Facturation", 10}}, "article_mvt"},
         ResourceCase{TCT_CLIENT, TSTRL_LIST, "Liste des tièrs", {{"Facturation", 11}}, "client_list"},
         ResourceCase{TCT_CLIENT, TSTRL_ETAT, "Etat des comptes tièrs", {{"Facturation", 9}}, "client_etat"},
-        ResourceCase{TCT_CLIENT, TSTRL_MVT, "Fiche mouvement de compte tiers", {{"Facturation", 24}}, "client_mvt"},
+        ResourceCase{
+            TCT_CLIENT, TSTRL_MVT, "Fiche mouvement de compte tiers", {{"Facturation", 24}}, "client_mvt"},
         ResourceCase{TCT_DOCUMENT, TSTRL_LIST, "Liste des documents", {{"Facturation", 14}}, "document_list"},
-        ResourceCase{TCT_DOCUMENT, TSTRL_ETAT, "Edition de document", {{"Main", 45}, {"Charges", 4}, {"LIENS", 0}}, "document_edit"},
-        ResourceCase{TCT_DOCREGL, TSTRL_LIST, "Liste des Règlements", {{"Facturation", 10}}, "reglement_list"},
+        ResourceCase{TCT_DOCUMENT,
+                     TSTRL_ETAT,
+                     "Edition de document",
+                     {{"Main", 45}, {"Charges", 4}, {"LIENS", 0}},
+                     "document_edit"},
+        ResourceCase{
+            TCT_DOCREGL, TSTRL_LIST, "Liste des Règlements", {{"Facturation", 10}}, "reglement_list"},
         // Payment documents share the document editor's resource.
-        ResourceCase{TCT_DOCREGL, TSTRL_ETAT, "Edition de document", {{"Main", 45}, {"Charges", 4}, {"LIENS", 0}}, "docregl_edit"},
-        ResourceCase{TCT_TRESOR, TSTRL_LIST, "Liste des comptes de trésorerie", {{"Facturation", 7}}, "tresor_list"},
-        ResourceCase{TCT_TRESOR, TSTRL_MVT, "Mouvement des comptes de trésorerie", {{"Facturation", 12}}, "tresor_mvt"},
+        ResourceCase{TCT_DOCREGL,
+                     TSTRL_ETAT,
+                     "Edition de document",
+                     {{"Main", 45}, {"Charges", 4}, {"LIENS", 0}},
+                     "docregl_edit"},
+        ResourceCase{
+            TCT_TRESOR, TSTRL_LIST, "Liste des comptes de trésorerie", {{"Facturation", 7}}, "tresor_list"},
+        ResourceCase{TCT_TRESOR,
+                     TSTRL_MVT,
+                     "Mouvement des comptes de trésorerie",
+                     {{"Facturation", 12}},
+                     "tresor_mvt"},
         ResourceCase{TCT_DOCREGL, TSTRL_MVT, "", {}, "docregl_mvt_none"},
         ResourceCase{TCT_EXERCICE, TSTRL_LIST, "", {}, "exercice_none"}));
 
-TEST(RibbonResourceFile, ButtonFieldsAndExampleButton)
-{
+TEST(RibbonResourceFile, ButtonFieldsAndExampleButton) {
     const TBarManRessources main(TCT_MAIN, TSTRL_LIST);
     const TBarManResBarButon *b = main.BarManCategorie(2)->Item(0);
     EXPECT_EQ(b->FName, QStringLiteral("BtnDocsVente"));
@@ -82,8 +118,7 @@ TEST(RibbonResourceFile, ButtonFieldsAndExampleButton)
 
 // The BSON resources are generated from their JSON sources by scripts/access-resources: a JSON
 // file edited without running the script is caught here.
-TEST(RibbonResourceFile, EveryBsonResourceMatchesItsJsonSource)
-{
+TEST(RibbonResourceFile, EveryBsonResourceMatchesItsJsonSource) {
     const QDir dir(QStringLiteral(":/access"));
     const QStringList bsons = dir.entryList({QStringLiteral("*.bson")}, QDir::Files);
     EXPECT_EQ(bsons.size(), 12);
@@ -94,18 +129,17 @@ TEST(RibbonResourceFile, EveryBsonResourceMatchesItsJsonSource)
         ASSERT_TRUE(json.open(QIODevice::ReadOnly)) << name.toStdString();
         const TJsonValue fromBson = Json::FromBson(bson.readAll());
         const TJsonValue fromJson = Json::ParseUtf8(json.readAll());
-        EXPECT_EQ(Json::Dump(fromBson), Json::Dump(fromJson)) << name.toStdString() << ": run scripts/access-resources";
+        EXPECT_EQ(Json::Dump(fromBson), Json::Dump(fromJson))
+            << name.toStdString() << ": run scripts/access-resources";
     }
 }
 
-TEST(RibbonResourceFile, ResourceNamesMatchWithoutCase)
-{
+TEST(RibbonResourceFile, ResourceNamesMatchWithoutCase) {
     EXPECT_FALSE(AccessResourceBytes(QStringLiteral("access_Document_EDIT")).isEmpty());
     EXPECT_TRUE(AccessResourceBytes(QStringLiteral("ACCESS_NOTHING")).isEmpty());
 }
 
-TEST(RibbonResourceFile, EmptyCatalogueAndBadMembers)
-{
+TEST(RibbonResourceFile, EmptyCatalogueAndBadMembers) {
     TBarManRessources none(TCT_EXERCICE, TSTRL_LIST);
     try {
         none.Categorie(0);
@@ -116,8 +150,8 @@ TEST(RibbonResourceFile, EmptyCatalogueAndBadMembers)
     EXPECT_EQ(none.BarManCategorie(0), nullptr);
     EXPECT_EQ(none.dxbarButtonCount(0), 0);
 
-    const TJsonValue bad = Json::Parse(
-        QStringLiteral(R"({"T":{"Cat":[{"name":"btA","caption":"A","couleur":"rouge"}]}})"));
+    const TJsonValue bad =
+        Json::Parse(QStringLiteral(R"({"T":{"Cat":[{"name":"btA","caption":"A","couleur":"rouge"}]}})"));
     try {
         none.LoadBson(Json::ToBson(bad));
         FAIL() << "a member that is no button field stops the loading";
@@ -126,7 +160,8 @@ TEST(RibbonResourceFile, EmptyCatalogueAndBadMembers)
     }
 
     // Field names match without case; an image index may be absent.
-    none.LoadBson(Json::ToBson(Json::Parse(QStringLiteral(R"({"T":{"Cat":[{"NAME":"btA","Caption":"A"}],"Vide":[]}})"))));
+    none.LoadBson(Json::ToBson(
+        Json::Parse(QStringLiteral(R"({"T":{"Cat":[{"NAME":"btA","Caption":"A"}],"Vide":[]}})"))));
     ASSERT_EQ(none.CatsCount(), 2);
     EXPECT_EQ(none.BarManCategorie(0)->Item(0)->FName, QStringLiteral("btA"));
     EXPECT_EQ(none.BarManCategorie(0)->Item(0)->Fimageindex, -1);

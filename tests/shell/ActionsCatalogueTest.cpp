@@ -13,23 +13,20 @@ namespace {
 
 class CatalogueTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         QFile file(QStringLiteral(":/actions/CATALOGUE_ACTIONS.json"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the catalogue resource is missing";
         const QByteArray bytes = file.readAll();
         ASSERT_FALSE(bytes.startsWith("\xEF\xBB\xBF")) << "the catalogue has no byte-order mark";
         Root = new TJsonValue(Json::ParseUtf8(bytes));
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete Root;
         Root = nullptr;
     }
     static const TJsonValue &Actions() { return (*Root)["actions"]; }
     static const TJsonValue &Liaisons() { return (*Root)["liaisons"]; }
-    static QSet<QString> Ids()
-    {
+    static QSet<QString> Ids() {
         QSet<QString> ids;
         for (auto it = Actions().begin(); it != Actions().end(); ++it)
             ids.insert(Json::FromStd(it.key()).toLower());
@@ -41,8 +38,7 @@ protected:
 
 TJsonValue *CatalogueTest::Root = nullptr;
 
-TEST_F(CatalogueTest, ActionsAreUniqueAndComplete)
-{
+TEST_F(CatalogueTest, ActionsAreUniqueAndComplete) {
     ASSERT_TRUE(Actions().is_object());
     EXPECT_EQ(Actions().size(), 335u);
     EXPECT_EQ(Ids().size(), 335) << "ids must be unique ignoring case";
@@ -77,6 +73,17 @@ TEST_F(CatalogueTest, ActionsAreUniqueAndComplete)
             categories.insert(categorie);
         }
     }
+    // Ids by prefix (the text before the first full stop; none for window and frame commands).
+    QHash<QString, int> parPrefixe;
+    for (const QString &id : Ids())
+        ++parPrefixe[id.contains(QLatin1Char('.')) ? id.section(QLatin1Char('.'), 0, 0) : QString()];
+    const QHash<QString, int> attendu{
+        {"acces", 7},       {"achat", 15},     {"charges", 23},  {"commun", 9},     {"comptabilite", 20},
+        {"controle", 1},    {"documents", 1},  {"dossiers", 16}, {"exercice", 6},   {"fenetres", 8},
+        {"gestion", 12},    {"interface", 18}, {"location", 12}, {"logistique", 7}, {"outils", 18},
+        {"production", 11}, {"rapports", 8},   {"stock", 10},    {"tresorerie", 7}, {"vehicules", 2},
+        {"vente", 18},      {"", 106}};
+    EXPECT_EQ(parPrefixe, attendu);
     EXPECT_EQ(sansImage, 17);
     EXPECT_EQ(maxImage, 522);
     EXPECT_EQ(aideAutre, 1);
@@ -85,8 +92,7 @@ TEST_F(CatalogueTest, ActionsAreUniqueAndComplete)
     EXPECT_TRUE(categories.contains(QStringLiteral("Production > Rpports productions")));
 }
 
-TEST_F(CatalogueTest, RightsNameKnownActions)
-{
+TEST_F(CatalogueTest, RightsNameKnownActions) {
     const QSet<QString> ids = Ids();
     int droits = 0;
     for (auto it = Actions().begin(); it != Actions().end(); ++it) {
@@ -101,8 +107,7 @@ TEST_F(CatalogueTest, RightsNameKnownActions)
     EXPECT_EQ(droits, 16);
 }
 
-TEST_F(CatalogueTest, LinksNameKnownActions)
-{
+TEST_F(CatalogueTest, LinksNameKnownActions) {
     ASSERT_TRUE(Liaisons().is_object());
     EXPECT_EQ(Liaisons().size(), 487u);
     const QSet<QString> ids = Ids();
@@ -126,8 +131,7 @@ TEST_F(CatalogueTest, LinksNameKnownActions)
     EXPECT_EQ(avecDescription, 75);
 }
 
-TEST_F(CatalogueTest, TextsGivenForTellingRows)
-{
+TEST_F(CatalogueTest, TextsGivenForTellingRows) {
     TVelmorRegistreActions registre;
     struct Cas {
         const char *id, *libelle, *titre, *droit;
@@ -153,8 +157,9 @@ TEST_F(CatalogueTest, TextsGivenForTellingRows)
             EXPECT_EQ(d->Image(), c.image);
     }
     const TVelmorDefinitionAction *ventes = registre.Definition(QStringLiteral("vente.documents"));
-    EXPECT_EQ(ventes->Description(),
-              QStringLiteral("Liste des documents de vente : devis, commandes, bons de livraison et factures."));
+    EXPECT_EQ(
+        ventes->Description(),
+        QStringLiteral("Liste des documents de vente : devis, commandes, bons de livraison et factures."));
     EXPECT_EQ(ventes->Icone(), QStringLiteral("doc_vente+liste"));
     EXPECT_EQ(ventes->Categorie(), QStringLiteral("Vente > Document ventes"));
     const TVelmorDefinitionAction *rouvrir = registre.Definition(QStringLiteral("production.of.rouvrir"));
@@ -169,72 +174,178 @@ TEST_F(CatalogueTest, TextsGivenForTellingRows)
 
 // The ids the command units register at start-up: each must be in the catalogue, or the
 // start-up stops on the registry's internal error.
-TEST_F(CatalogueTest, EveryCommandUnitIdIsKnown)
-{
+TEST_F(CatalogueTest, EveryCommandUnitIdIsKnown) {
     const char *const plain[] = {
         // windows
-        "fenetres.accueil", "fenetres.fermer-toutes", "fenetres.cascade", "fenetres.mosaique-horizontale",
-        "fenetres.mosaique-verticale", "fenetres.reorganiser", "fenetres.reinitialiser",
+        "fenetres.accueil",
+        "fenetres.fermer-toutes",
+        "fenetres.cascade",
+        "fenetres.mosaique-horizontale",
+        "fenetres.mosaique-verticale",
+        "fenetres.reorganiser",
+        "fenetres.reinitialiser",
         // management
-        "gestion.tableaux-de-bord", "gestion.objectifs", "gestion.tableaux-de-bord-sources",
+        "gestion.tableaux-de-bord",
+        "gestion.objectifs",
+        "gestion.tableaux-de-bord-sources",
         // administration
-        "dossiers.mot-de-passe", "dossiers.groupes-utilisateurs", "dossiers.accueil-groupes",
+        "dossiers.mot-de-passe",
+        "dossiers.groupes-utilisateurs",
+        "dossiers.accueil-groupes",
         "dossiers.utilisateurs-connectes",
         // documents
-        "acces.documents", "acces.articles", "acces.tiers", "acces.comptes-tiers", "acces.reglement-tiers",
+        "acces.documents",
+        "acces.articles",
+        "acces.tiers",
+        "acces.comptes-tiers",
+        "acces.reglement-tiers",
         "acces.reception",
         // sales
-        "vente.documents", "vente.articles", "vente.stock", "vente.clients", "vente.comptes-clients",
-        "vente.reglements-clients", "vente.prospects", "vente.nouvelle-prospection", "vente.liaisons-bl-factures",
-        "vente.liaisons-reglements-factures", "documents.liaisons-standard", "vente.suivi-commandes",
+        "vente.documents",
+        "vente.articles",
+        "vente.stock",
+        "vente.clients",
+        "vente.comptes-clients",
+        "vente.reglements-clients",
+        "vente.prospects",
+        "vente.nouvelle-prospection",
+        "vente.liaisons-bl-factures",
+        "vente.liaisons-reglements-factures",
+        "documents.liaisons-standard",
+        "vente.suivi-commandes",
         "vente.echeanciers",
         // purchases
-        "achat.documents", "achat.articles", "achat.stock", "achat.fournisseurs", "achat.comptes-fournisseurs",
-        "achat.reglements-fournisseurs", "achat.liaisons-br-factures", "achat.liaisons-reglements-factures",
-        "achat.suivi-commandes", "achat.echeanciers",
+        "achat.documents",
+        "achat.articles",
+        "achat.stock",
+        "achat.fournisseurs",
+        "achat.comptes-fournisseurs",
+        "achat.reglements-fournisseurs",
+        "achat.liaisons-br-factures",
+        "achat.liaisons-reglements-factures",
+        "achat.suivi-commandes",
+        "achat.echeanciers",
         // charges
-        "charges.tiers", "charges.liste", "charges.transitaires", "charges.autres", "charges.production",
-        "charges.d3", "charges.indirectes", "charges.cout-revient-ventes", "charges.employes",
-        "charges.comptes-tiers", "charges.liste-employes", "charges.nouvel-employe", "charges.pointage",
-        "charges.conges", "charges.paie-preparation", "charges.livre-paie", "charges.rh-etats",
-        "charges.comptes-employes", "charges.liaisons-reglements",
+        "charges.tiers",
+        "charges.liste",
+        "charges.transitaires",
+        "charges.autres",
+        "charges.production",
+        "charges.d3",
+        "charges.indirectes",
+        "charges.cout-revient-ventes",
+        "charges.employes",
+        "charges.comptes-tiers",
+        "charges.liste-employes",
+        "charges.nouvel-employe",
+        "charges.pointage",
+        "charges.conges",
+        "charges.paie-preparation",
+        "charges.livre-paie",
+        "charges.rh-etats",
+        "charges.comptes-employes",
+        "charges.liaisons-reglements",
         // treasury
-        "tresorerie.operation-caisse", "tresorerie.operation-banque", "tresorerie.comptes", "tresorerie.tresor",
-        "tresorerie.cheques-remis", "tresorerie.effets",
+        "tresorerie.operation-caisse",
+        "tresorerie.operation-banque",
+        "tresorerie.comptes",
+        "tresorerie.tresor",
+        "tresorerie.cheques-remis",
+        "tresorerie.effets",
         // vehicles and logistics
-        "vehicules.nouveau", "vehicules.liste", "logistique.transporteurs", "logistique.comptes-transporteurs",
-        "logistique.rapports-transporteurs", "logistique.preventes", "logistique.planificateur-visites",
+        "vehicules.nouveau",
+        "vehicules.liste",
+        "logistique.transporteurs",
+        "logistique.comptes-transporteurs",
+        "logistique.rapports-transporteurs",
+        "logistique.preventes",
+        "logistique.planificateur-visites",
         // tools
-        "outils.maj-stock", "outils.maj-comptes-tiers", "outils.maj-tresorerie", "outils.maj-articles-fournisseurs",
-        "outils.journal", "outils.editeur-texte", "outils.articles-actifs", "outils.tiers-actifs",
-        "outils.modeles-documents", "outils.verrouillage-documents", "outils.corbeille", "outils.import-csv",
-        "outils.fusion-tiers", "outils.fusion-articles", "outils.edition-articles", "outils.editeur-pascal",
+        "outils.maj-stock",
+        "outils.maj-comptes-tiers",
+        "outils.maj-tresorerie",
+        "outils.maj-articles-fournisseurs",
+        "outils.journal",
+        "outils.editeur-texte",
+        "outils.articles-actifs",
+        "outils.tiers-actifs",
+        "outils.modeles-documents",
+        "outils.verrouillage-documents",
+        "outils.corbeille",
+        "outils.import-csv",
+        "outils.fusion-tiers",
+        "outils.fusion-articles",
+        "outils.edition-articles",
+        "outils.editeur-pascal",
         "outils.recalcul-documents",
         // reports
-        "rapports.choix", "rapports.construction", "rapports.fastreport", "rapports.imprimantes",
-        "rapports.choix-liste", "rapports.choix-script", "rapports.construction-listes",
-        "rapports.construction-scripts", "outils.transfert-documents",
+        "rapports.choix",
+        "rapports.construction",
+        "rapports.fastreport",
+        "rapports.imprimantes",
+        "rapports.choix-liste",
+        "rapports.choix-script",
+        "rapports.construction-listes",
+        "rapports.construction-scripts",
+        "outils.transfert-documents",
         // exercise
-        "exercice.stocks-initiaux", "exercice.soldes-tresorerie", "exercice.cloture", "exercice.soldes-clients",
+        "exercice.stocks-initiaux",
+        "exercice.soldes-tresorerie",
+        "exercice.cloture",
+        "exercice.soldes-clients",
         "exercice.soldes-fournisseurs",
         // dossiers
-        "dossiers.ouvrir", "dossiers.quitter", "dossiers.parametres", "dossiers.administration",
-        "dossiers.controles-sessions", "dossiers.a-propos", "dossiers.sauvegarde", "dossiers.restauration",
-        "dossiers.synchronisation", "dossiers.assistants", "dossiers.mise-a-jour-version",
+        "dossiers.ouvrir",
+        "dossiers.quitter",
+        "dossiers.parametres",
+        "dossiers.administration",
+        "dossiers.controles-sessions",
+        "dossiers.a-propos",
+        "dossiers.sauvegarde",
+        "dossiers.restauration",
+        "dossiers.synchronisation",
+        "dossiers.assistants",
+        "dossiers.mise-a-jour-version",
         // accounting
-        "comptabilite.analytique.balance", "comptabilite.analytique.budgets", "comptabilite.analytique.controle",
-        "comptabilite.analytique.cout-revient", "comptabilite.analytique.grand-livre", "comptabilite.balance",
-        "comptabilite.cloture", "comptabilite.consulter", "comptabilite.diagnostic",
-        "comptabilite.etats-financiers", "comptabilite.export", "comptabilite.generer", "comptabilite.grand-livre",
-        "comptabilite.immobilisations", "comptabilite.journaux", "comptabilite.lettrer",
-        "comptabilite.prod.rapprochement", "comptabilite.rapprochement", "comptabilite.tva-g50",
+        "comptabilite.analytique.balance",
+        "comptabilite.analytique.budgets",
+        "comptabilite.analytique.controle",
+        "comptabilite.analytique.cout-revient",
+        "comptabilite.analytique.grand-livre",
+        "comptabilite.balance",
+        "comptabilite.cloture",
+        "comptabilite.consulter",
+        "comptabilite.diagnostic",
+        "comptabilite.etats-financiers",
+        "comptabilite.export",
+        "comptabilite.generer",
+        "comptabilite.grand-livre",
+        "comptabilite.immobilisations",
+        "comptabilite.journaux",
+        "comptabilite.lettrer",
+        "comptabilite.prod.rapprochement",
+        "comptabilite.rapprochement",
+        "comptabilite.tva-g50",
         "comptabilite.valider",
         // rental
-        "location.articles", "location.locataires", "location.comptes-locataires", "location.reglements-locataires",
-        "location.documents", "location.contrats", "location.rapports", "location.documents-charges",
+        "location.articles",
+        "location.locataires",
+        "location.comptes-locataires",
+        "location.reglements-locataires",
+        "location.documents",
+        "location.contrats",
+        "location.rapports",
+        "location.documents-charges",
         // production and stock
-        "production.compositions", "production.productions", "production.documents", "production.ordres",
-        "stock.etat", "stock.stock-cessions", "stock.articles-magasins", "stock.ajustements", "stock.cessions",
+        "production.compositions",
+        "production.productions",
+        "production.documents",
+        "production.ordres",
+        "stock.etat",
+        "stock.stock-cessions",
+        "stock.articles-magasins",
+        "stock.ajustements",
+        "stock.cessions",
     };
     const char *const bouton[] = {"commun.imprimer-grille", "commun.exporter-csv", "commun.exporter-excel",
                                   "commun.plein-ecran", "commun.reinitialiser"};

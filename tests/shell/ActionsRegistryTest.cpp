@@ -1,7 +1,7 @@
 // The action registry: loading the catalogue, handlers, rights, the refusal message, and the
 // binding of bar items of windows and frames to their actions.
-#include "platform/bars/Bars.h"
 #include "shell/ActionsRegistry.h"
+#include "platform/bars/Bars.h"
 #include "shell/VelmorAction.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,10 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QWidget>
 
-// Frames as the binding sees them: a base frame and a frame derived from it.
+namespace {
+
+// Frames as the binding sees them: a base frame and a frame derived from it. Inside an unnamed
+// namespace they never meet the real classes at link time.
 class TFrBase : public QWidget {
     Q_OBJECT
 };
@@ -27,7 +30,6 @@ class TMainFactForm : public QWidget {
     Q_OBJECT
 };
 
-namespace {
 
 const char *const Catalogue = R"({
   "version": 1,
@@ -61,9 +63,10 @@ struct Message {
 
 class RegistreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        DefinirAfficheurMessages([this](TVelmorGenreMessage g, const QString &t) { Messages.push_back({g, t}); });
+    void SetUp() override {
+        DefinirAfficheurMessages([this](TVelmorGenreMessage g, const QString &t) {
+            Messages.push_back({g, t});
+        });
         Registre.SetAutorisation([this](const QString &droit) { return !Interdits.contains(droit); });
     }
     void TearDown() override { DefinirAfficheurMessages(nullptr); }
@@ -75,8 +78,7 @@ protected:
 
 // ---------------------------------------------------------------- loading
 
-TEST(RegistreChargement, BadCatalogueTextsGiveAnEmptyCatalogue)
-{
+TEST(RegistreChargement, BadCatalogueTextsGiveAnEmptyCatalogue) {
     for (const char *texte : {"", "pas du json", "[1, 2]", "\"texte\"", "{\"actions\": "}) {
         TVelmorRegistreActions r{QByteArray(texte)};
         EXPECT_TRUE(r.Definitions().empty()) << texte;
@@ -84,16 +86,14 @@ TEST(RegistreChargement, BadCatalogueTextsGiveAnEmptyCatalogue)
     }
 }
 
-TEST(RegistreChargement, PartsThatAreNotObjectsRaise)
-{
+TEST(RegistreChargement, PartsThatAreNotObjectsRaise) {
     for (const char *texte : {R"({"actions": []})", R"({"actions": {"a": 1}})", R"({"liaisons": "x"})",
                               R"({"liaisons": {"TFr.bt": ["a"]}})"}) {
         EXPECT_THROW(TVelmorRegistreActions r{QByteArray(texte)}, EInvalidCast) << texte;
     }
 }
 
-TEST(RegistreChargement, MembersTakeTheirDefaultsAndLaterIdsReplaceEarlierOnes)
-{
+TEST(RegistreChargement, MembersTakeTheirDefaultsAndLaterIdsReplaceEarlierOnes) {
     TVelmorRegistreActions r{QByteArray(R"({"actions": {
         "A.B": {"libelle": null, "image": "12", "aide": 5, "titre": ["x"]},
         "x": {"titre": "premier"}, "c": {"titre": "C", "droit": ""}, "X": {"titre": "second", "image": 7.0}}})")};
@@ -116,8 +116,7 @@ TEST(RegistreChargement, MembersTakeTheirDefaultsAndLaterIdsReplaceEarlierOnes)
     EXPECT_FALSE(r.Autorisee(QStringLiteral("c")));
 }
 
-TEST(RegistreChargement, TheProgramCatalogueLoadsOnFirstUse)
-{
+TEST(RegistreChargement, TheProgramCatalogueLoadsOnFirstUse) {
     EXPECT_EQ(RegistreActions().Definitions().size(), 335u);
     EXPECT_EQ(RegistreActions().Liaisons().size(), 487);
     EXPECT_EQ(&RegistreActions(), &RegistreActions());
@@ -125,22 +124,22 @@ TEST(RegistreChargement, TheProgramCatalogueLoadsOnFirstUse)
 
 // ---------------------------------------------------------------- handlers and rights
 
-TEST_F(RegistreTest, UnknownIdsCannotBeRegistered)
-{
+TEST_F(RegistreTest, UnknownIdsCannotBeRegistered) {
     try {
         Registre.Ajouter(QStringLiteral("vente.inconnue"), ExecutionNonMigree);
         FAIL() << "no exception";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("Erreur interne : l'action vente.inconnue est absente du catalogue des actions"));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral("Erreur interne : l'action vente.inconnue est absente du catalogue des actions"));
     }
     EXPECT_THROW(Registre.AjouterPourBouton(QStringLiteral("x"), [](auto &, auto *) {}), Exception);
 }
 
-TEST_F(RegistreTest, LookupsIgnoreCase)
-{
+TEST_F(RegistreTest, LookupsIgnoreCase) {
     QString recu;
-    Registre.Ajouter(QStringLiteral("vente.documents"), [&](const TVelmorDefinitionAction &d) { recu = d.Id(); });
+    Registre.Ajouter(QStringLiteral("vente.documents"),
+                     [&](const TVelmorDefinitionAction &d) { recu = d.Id(); });
     EXPECT_NE(Registre.Definition(QStringLiteral("Vente.Documents")), nullptr);
     EXPECT_TRUE(Registre.Executable(QStringLiteral("VENTE.DOCUMENTS")));
     Interdits << QStringLiteral("vente.documents");
@@ -150,8 +149,7 @@ TEST_F(RegistreTest, LookupsIgnoreCase)
     EXPECT_EQ(recu, QStringLiteral("vente.documents"));
 }
 
-TEST_F(RegistreTest, ExecuterChecksTheRightAndExplainsARefusal)
-{
+TEST_F(RegistreTest, ExecuterChecksTheRightAndExplainsARefusal) {
     int appels = 0;
     Registre.Ajouter(QStringLiteral("compta.balance"), [&](auto &) { ++appels; });
     Registre.AjouterPourBouton(QStringLiteral("modifier"), [&](auto &, auto *) { ++appels; });
@@ -165,8 +163,9 @@ TEST_F(RegistreTest, ExecuterChecksTheRightAndExplainsARefusal)
     EXPECT_FALSE(Registre.Executer(QStringLiteral("compta.balance")));
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].genre, TVelmorGenreMessage::Avertissement);
-    EXPECT_EQ(Messages[0].texte,
-              QStringLiteral("Votre groupe d'utilisateurs n'a pas le droit d'utiliser « Consulter la balance »."));
+    EXPECT_EQ(
+        Messages[0].texte,
+        QStringLiteral("Votre groupe d'utilisateurs n'a pas le droit d'utiliser « Consulter la balance »."));
     EXPECT_EQ(appels, 0);
 
     Interdits = QStringList{QStringLiteral("compta.balance")}; // the governing right decides
@@ -174,8 +173,7 @@ TEST_F(RegistreTest, ExecuterChecksTheRightAndExplainsARefusal)
     EXPECT_EQ(appels, 1);
 }
 
-TEST_F(RegistreTest, WithoutAnAuthorisationEverythingIsAllowed)
-{
+TEST_F(RegistreTest, WithoutAnAuthorisationEverythingIsAllowed) {
     Registre.SetAutorisation(nullptr);
     Interdits << QStringLiteral("compta.consulter");
     EXPECT_TRUE(Registre.Autorisee(QStringLiteral("compta.balance")));
@@ -190,8 +188,7 @@ public:
     bool ActionAccessible(const QString &AId) override { return AId != QLatin1String("vente.documents"); }
 };
 
-TEST_F(RegistreTest, DisponibleNeedsAHandlerTheRightAndTheRibbon)
-{
+TEST_F(RegistreTest, DisponibleNeedsAHandlerTheRightAndTheRibbon) {
     Registre.Ajouter(QStringLiteral("vente.documents"), ExecutionNonMigree);
     Registre.Ajouter(QStringLiteral("compta.balance"), ExecutionNonMigree);
     EXPECT_TRUE(Registre.Disponible(QStringLiteral("vente.documents")));
@@ -204,17 +201,16 @@ TEST_F(RegistreTest, DisponibleNeedsAHandlerTheRightAndTheRibbon)
     EXPECT_FALSE(Registre.Disponible(QStringLiteral("vente.documents")));
 }
 
-TEST_F(RegistreTest, ExecutionNonMigreeTellsTheTitle)
-{
+TEST_F(RegistreTest, ExecutionNonMigreeTellsTheTitle) {
     ExecutionNonMigree(*Registre.Definition(QStringLiteral("vente.documents")));
     ASSERT_EQ(Messages.size(), 1u);
     EXPECT_EQ(Messages[0].genre, TVelmorGenreMessage::Information);
-    EXPECT_EQ(Messages[0].texte, QStringLiteral("La fonctionnalité \"Documents de vente\" est en cours de migration "
-                                                "vers VELMOR7 (PostgreSQL)."));
+    EXPECT_EQ(Messages[0].texte,
+              QStringLiteral("La fonctionnalité \"Documents de vente\" est en cours de migration "
+                             "vers VELMOR7 (PostgreSQL)."));
 }
 
-TEST_F(RegistreTest, LinkedDefinitionsFollowTheirRights)
-{
+TEST_F(RegistreTest, LinkedDefinitionsFollowTheirRights) {
     QStringList ids;
     for (const TVelmorDefinitionAction *d : Registre.DefinitionsLiees())
         ids << d->Id();
@@ -227,8 +223,7 @@ TEST_F(RegistreTest, LinkedDefinitionsFollowTheirRights)
 
 class LiaisonTest : public RegistreTest {
 protected:
-    TBarButton *Bouton(const QString &nom)
-    {
+    TBarButton *Bouton(const QString &nom) {
         auto *b = new TBarButton(Manager, nom);
         b->SetCaption(QStringLiteral("Légende ") + nom);
         b->SetHint(QStringLiteral("Astuce ") + nom);
@@ -239,8 +234,7 @@ protected:
     TBarManager *Manager = new TBarManager(&Frame);
 };
 
-TEST_F(LiaisonTest, LinkedButtonsTakeTheCatalogueTextsAndRunTheirHandler)
-{
+TEST_F(LiaisonTest, LinkedButtonsTakeTheCatalogueTextsAndRunTheirHandler) {
     TBarItem *recuBouton = nullptr;
     int plain = 0;
     Registre.Ajouter(QStringLiteral("vente.documents"), [&](auto &) { ++plain; });
@@ -277,8 +271,7 @@ TEST_F(LiaisonTest, LinkedButtonsTakeTheCatalogueTextsAndRunTheirHandler)
     EXPECT_EQ(recuBouton, exporter);
 }
 
-TEST_F(LiaisonTest, ItemsWithoutAKnownActionStayAsTheyAre)
-{
+TEST_F(LiaisonTest, ItemsWithoutAKnownActionStayAsTheyAre) {
     int clics = 0;
     for (const char *nom : {"btSansLien", "btInconnu"}) {
         TBarButton *b = Bouton(QString::fromLatin1(nom));
@@ -302,8 +295,7 @@ TEST_F(LiaisonTest, ItemsWithoutAKnownActionStayAsTheyAre)
     EXPECT_EQ(Registre.IdentifiantAction(nullptr), QString());
 }
 
-TEST_F(LiaisonTest, RefusedActionsHideTheirButtonsAndSilenceThem)
-{
+TEST_F(LiaisonTest, RefusedActionsHideTheirButtonsAndSilenceThem) {
     int appels = 0;
     Registre.Ajouter(QStringLiteral("compta.balance"), [&](auto &) { ++appels; });
     TBarButton *balance = Bouton(QStringLiteral("btBalance"));
@@ -322,8 +314,7 @@ TEST_F(LiaisonTest, RefusedActionsHideTheirButtonsAndSilenceThem)
     EXPECT_TRUE(Messages.empty()) << "a refused click says nothing";
 }
 
-TEST_F(LiaisonTest, AButtonWithoutHandlerKeepsItsOwnClickOnce)
-{
+TEST_F(LiaisonTest, AButtonWithoutHandlerKeepsItsOwnClickOnce) {
     TBarButton *modifier = Bouton(QStringLiteral("btModifier"));
     int clics = 0;
     bool imbriquer = false, imbrique = true;
@@ -351,8 +342,7 @@ TEST_F(LiaisonTest, AButtonWithoutHandlerKeepsItsOwnClickOnce)
     EXPECT_EQ(clics, 2);
 }
 
-TEST_F(LiaisonTest, CheckedButtonsKeepTheirClickUnlessAButtonHandlerIsRegistered)
-{
+TEST_F(LiaisonTest, CheckedButtonsKeepTheirClickUnlessAButtonHandlerIsRegistered) {
     TBarButton *coche = Bouton(QStringLiteral("btCoche"));
     coche->SetButtonStyle(bsChecked);
     int propre = 0;
@@ -370,8 +360,9 @@ TEST_F(LiaisonTest, CheckedButtonsKeepTheirClickUnlessAButtonHandlerIsRegistered
     coche2->SetButtonStyle(bsChecked);
     coche2->OnClick = [&](QObject *) { ++propre; };
     std::vector<bool> etats;
-    Registre.AjouterPourBouton(QStringLiteral("basculer"),
-                               [&](auto &, TBarItem *b) { etats.push_back(static_cast<TBarButton *>(b)->Down()); });
+    Registre.AjouterPourBouton(QStringLiteral("basculer"), [&](auto &, TBarItem *b) {
+        etats.push_back(static_cast<TBarButton *>(b)->Down());
+    });
     Registre.LierComposants(&autre);
     coche2->QtAction()->trigger();
     EXPECT_EQ(etats, std::vector<bool>{true});
@@ -381,8 +372,7 @@ TEST_F(LiaisonTest, CheckedButtonsKeepTheirClickUnlessAButtonHandlerIsRegistered
     EXPECT_EQ(etats.size(), 1u) << "refused: nothing happens";
 }
 
-TEST_F(LiaisonTest, BindingTwiceBindsNothingAgainAndTipsAreShared)
-{
+TEST_F(LiaisonTest, BindingTwiceBindsNothingAgainAndTipsAreShared) {
     Registre.Ajouter(QStringLiteral("vente.documents"), ExecutionNonMigree);
     TBarButton *docs = Bouton(QStringLiteral("btDocs"));
     auto *menu = new TBarSubItem(Manager, QStringLiteral("btMenu"));
@@ -405,8 +395,7 @@ TEST_F(LiaisonTest, BindingTwiceBindsNothingAgainAndTipsAreShared)
     EXPECT_EQ(docs3->ScreenTip()->Footer, QStringLiteral("Raccourci : F5      F1 : aide"));
 }
 
-TEST_F(LiaisonTest, TheCatalogueImageIsUsedOnlyWithTheMainImageLists)
-{
+TEST_F(LiaisonTest, TheCatalogueImageIsUsedOnlyWithTheMainImageLists) {
     QObject principale, autre;
     Registre.SetListesImagesPrincipales({&principale});
     TBarButton *docs = Bouton(QStringLiteral("btDocs"));
@@ -427,8 +416,7 @@ TEST_F(LiaisonTest, TheCatalogueImageIsUsedOnlyWithTheMainImageLists)
 
 // ---------------------------------------------------------------- the program's catalogue
 
-TEST(RegistreProgramme, ListFramesShareTheBaseFrameLinks)
-{
+TEST(RegistreProgramme, ListFramesShareTheBaseFrameLinks) {
     TVelmorRegistreActions registre;
     TBarItem *recu = nullptr;
     registre.AjouterPourBouton(QStringLiteral("commun.exporter-csv"), [&](auto &, TBarItem *b) { recu = b; });
@@ -443,17 +431,18 @@ TEST(RegistreProgramme, ListFramesShareTheBaseFrameLinks)
     EXPECT_EQ(recu, export_);
 }
 
-TEST(RegistreProgramme, ForbiddingTheAccountingRightHidesItsButtons)
-{
+TEST(RegistreProgramme, ForbiddingTheAccountingRightHidesItsButtons) {
     TVelmorRegistreActions registre;
-    registre.SetAutorisation([](const QString &droit) { return droit != QLatin1String("comptabilite.consulter"); });
+    registre.SetAutorisation(
+        [](const QString &droit) { return droit != QLatin1String("comptabilite.consulter"); });
     TMainFactForm fenetre;
     auto *manager = new TBarManager(&fenetre);
-    const QStringList gouvernes{"btComptaConsulter", "btComptaBalance", "btComptaCloture", "btComptaDiagnostic",
-                                "btComptaEtatsFinanciers", "btComptaExport", "btComptaGrandLivre",
-                                "btComptaImmobilisations", "btComptaJournaux", "btComptaProdRapprochement",
-                                "btComptaRapprochement", "btComptaTvaG50"};
-    const QStringList libres{"btComptaGenerer", "btComptaValider", "btComptaLettrage", "btComptaAnalytBalance"};
+    const QStringList gouvernes{"btComptaConsulter",         "btComptaBalance",         "btComptaCloture",
+                                "btComptaDiagnostic",        "btComptaEtatsFinanciers", "btComptaExport",
+                                "btComptaGrandLivre",        "btComptaImmobilisations", "btComptaJournaux",
+                                "btComptaProdRapprochement", "btComptaRapprochement",   "btComptaTvaG50"};
+    const QStringList libres{"btComptaGenerer", "btComptaValider", "btComptaLettrage",
+                             "btComptaAnalytBalance"};
     for (const QString &nom : gouvernes + libres)
         new TBarLargeButton(manager, nom);
     registre.LierComposants(&fenetre);

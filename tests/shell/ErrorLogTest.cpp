@@ -1,7 +1,7 @@
 // The error log: the report of an exception line by line, one byte-order mark per file, and
 // writes that fail without raising.
-#include "shell/ActionsRegistry.h"
 #include "shell/ErrorLog.h"
+#include "shell/ActionsRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +18,17 @@ namespace {
 
 class ErrorLogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
         Fichier = Dir.filePath(QStringLiteral("vl7-2026-03-05 09h07mn02s.log"));
         ErrorLog::DefinirFichier([this] { return Fichier; });
         ErrorLog::DefinirUtilisateur([this] { return Utilisateur; });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ErrorLog::DefinirFichier(nullptr);
         ErrorLog::DefinirUtilisateur(nullptr);
     }
-    QByteArray Contenu() const
-    {
+    QByteArray Contenu() const {
         QFile f(Fichier);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
@@ -44,14 +41,12 @@ protected:
 };
 
 // Throws from inside the shell library, so the stack names a function of it.
-void ActionInconnue()
-{
+void ActionInconnue() {
     TVelmorRegistreActions registre{QByteArray("{}")};
     registre.Ajouter(QStringLiteral("inconnue"), nullptr);
 }
 
-TEST_F(ErrorLogTest, AReportHasItsLinesInOrder)
-{
+TEST_F(ErrorLogTest, AReportHasItsLinesInOrder) {
     try {
         ActionInconnue();
     } catch (const Exception &e) {
@@ -61,12 +56,15 @@ TEST_F(ErrorLogTest, AReportHasItsLinesInOrder)
     ASSERT_TRUE(contenu.startsWith("\xEF\xBB\xBF\r\n"));
     const QStringList l = Lignes();
     const QString tirets(60, QLatin1Char('-'));
-    const QString message = QStringLiteral("Erreur interne : l'action inconnue est absente du catalogue des actions");
+    const QString message =
+        QStringLiteral("Erreur interne : l'action inconnue est absente du catalogue des actions");
     ASSERT_GE(l.size(), 12);
     EXPECT_EQ(l[0], QString());
     EXPECT_EQ(l[1], tirets);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Error occurred at: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
-                    .match(l[2]).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Error occurred at: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+            .match(l[2])
+            .hasMatch())
         << l[2].toStdString();
     EXPECT_EQ(l[3], QStringLiteral("Logged By: ")) << "no user before a login";
     EXPECT_EQ(l[4], QStringLiteral("Error Message: ") + message);
@@ -82,8 +80,7 @@ TEST_F(ErrorLogTest, AReportHasItsLinesInOrder)
     EXPECT_EQ(l.last(), QString()) << "the last line ends with CR LF";
 }
 
-TEST_F(ErrorLogTest, TheByteOrderMarkIsWrittenOnceAndSqlInfoOnlyWithAContext)
-{
+TEST_F(ErrorLogTest, TheByteOrderMarkIsWrittenOnceAndSqlInfoOnlyWithAContext) {
     Utilisateur = QStringLiteral("jdupont");
     const std::runtime_error erreur("disque plein");
     EcrireRapportErreur(&erreur, QString());
@@ -96,11 +93,11 @@ TEST_F(ErrorLogTest, TheByteOrderMarkIsWrittenOnceAndSqlInfoOnlyWithAContext)
     EXPECT_EQ(l.filter(QStringLiteral("SQL Info: ")), QStringList{QStringLiteral("SQL Info: --")});
     EXPECT_EQ(l.count(QStringLiteral("Error Class: std::runtime_error")), 2);
     EXPECT_EQ(l.count(QStringLiteral("Base Exception Error: disque plein")), 2);
-    EXPECT_TRUE(l.filter(QStringLiteral("Stack Trace: ")).isEmpty()) << "no stack for an exception never thrown";
+    EXPECT_TRUE(l.filter(QStringLiteral("Stack Trace: ")).isEmpty())
+        << "no stack for an exception never thrown";
 }
 
-TEST_F(ErrorLogTest, WrappedExceptionsNameTheInnermost)
-{
+TEST_F(ErrorLogTest, WrappedExceptionsNameTheInnermost) {
     try {
         try {
             try {
@@ -121,8 +118,7 @@ TEST_F(ErrorLogTest, WrappedExceptionsNameTheInnermost)
     EXPECT_TRUE(l.contains(QStringLiteral("Base Exception Class: EOSError")));
 }
 
-TEST_F(ErrorLogTest, NothingIsWrittenWithoutExceptionOrFile)
-{
+TEST_F(ErrorLogTest, NothingIsWrittenWithoutExceptionOrFile) {
     EcrireRapportErreur(nullptr, QStringLiteral("x"));
     EXPECT_FALSE(QFile::exists(Fichier));
     const Exception e(QStringLiteral("x"));
@@ -136,8 +132,7 @@ TEST_F(ErrorLogTest, NothingIsWrittenWithoutExceptionOrFile)
     EXPECT_NO_THROW(EcrireRapportErreur(&e, QString()));
 }
 
-TEST_F(ErrorLogTest, AnAppendWhileAnotherWriterHoldsTheFileIsLost)
-{
+TEST_F(ErrorLogTest, AnAppendWhileAnotherWriterHoldsTheFileIsLost) {
     ASSERT_TRUE(ErrorLog::Ajouter(Fichier, QStringLiteral("premier\r\n")));
     const int fd = ::open(QFile::encodeName(Fichier).constData(), O_WRONLY);
     ASSERT_GE(fd, 0);

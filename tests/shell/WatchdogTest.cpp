@@ -1,7 +1,7 @@
 // The shutdown watchdog, run in a child process: a hung process gets a forced-stop record with
 // the main thread's stack and exit code 1; one that ends in time leaves nothing.
-#include "shell/ErrorLog.h"
 #include "shell/Watchdog.h"
+#include "shell/ErrorLog.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,7 @@ namespace {
 // environment so that parent and child agree on it.
 class WatchdogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         if (qEnvironmentVariableIsEmpty("VELMOR_TEST_WATCHDOG_DIR")) {
             Dir = std::make_unique<QTemporaryDir>();
@@ -30,22 +29,19 @@ protected:
                   QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
                   QStringLiteral(".log");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (Dir)
             qunsetenv("VELMOR_TEST_WATCHDOG_DIR");
     }
     // What the child does before it hangs or ends.
-    void Demarrer() const
-    {
+    void Demarrer() const {
         const QString f = Fichier;
         ErrorLog::DefinirFichier([f] { return f; });
         Watchdog::DefinirDelais({300, 2000});
         SurveillerArret();
         SurveillerArret();
     }
-    QByteArray Octets() const
-    {
+    QByteArray Octets() const {
         QFile f(Fichier);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
@@ -56,8 +52,7 @@ protected:
     QString Fichier;
 };
 
-TEST_F(WatchdogTest, AHungProcessIsStoppedWithItsMainStack)
-{
+TEST_F(WatchdogTest, AHungProcessIsStoppedWithItsMainStack) {
     QElapsedTimer chrono;
     chrono.start();
     EXPECT_EXIT(
@@ -80,8 +75,7 @@ TEST_F(WatchdogTest, AHungProcessIsStoppedWithItsMainStack)
     EXPECT_EQ(l[l.size() - 2], QString(60, QLatin1Char('-')));
 }
 
-TEST_F(WatchdogTest, AMainThreadThatCannotAnswerStillGetsTheRecord)
-{
+TEST_F(WatchdogTest, AMainThreadThatCannotAnswerStillGetsTheRecord) {
     EXPECT_EXIT(
         {
             Demarrer();
@@ -98,8 +92,7 @@ TEST_F(WatchdogTest, AMainThreadThatCannotAnswerStillGetsTheRecord)
     EXPECT_EQ(l[3], QString(60, QLatin1Char('-')));
 }
 
-TEST_F(WatchdogTest, AProcessThatEndsInTimeLeavesNoRecord)
-{
+TEST_F(WatchdogTest, AProcessThatEndsInTimeLeavesNoRecord) {
     EXPECT_EXIT(
         {
             Demarrer();

@@ -1,0 +1,358 @@
+// The session's side of the parameter database: its connection, its dossiers and the login
+// accounts of each dossier. Every operation runs inside one nested transaction level of its own
+// and ends only that level, so a caller's transaction stays the caller's.
+
+#include "data/KvPgDataBase.h"
+#include "data/KvPgSql.h"
+#include "data/KvResourceStream.h"
+#include "data/KvSession.h"
+
+namespace {
+
+const char *const kParamNonConnectee = "Base de données param non connectée\r"
+                                       "Entrer avec le mot de passe ADMIN pour résoudre le problème";
+
+QString Tr(const char *s) {
+    return QString::fromUtf8(s);
+}
+
+// A statement on the parameter connection.
+struct Requete : TKvPgSql {
+    Requete(TKvPgDataBase *db, const QString &sql) : TKvPgSql(nullptr) {
+        SetDatabase(db);
+        SQL().SetText(sql);
+    }
+    TKvPgParam *P(const char *name) { return Params().ParamByName(QString::fromLatin1(name)); }
+};
+
+} // namespace
+
+void TInfoUserDossier::ParamConnect() {
+    if (FIBParam->Connected())
+        return;
+    FVersionParamDb = -1;
+    FTraceError = QStringLiteral("param connecting");
+    ConnectRoot(FIBParam.get(), FParamDbPath, false);
+    try {
+        FIBParam->SetConnected(true);
+    } catch (Exception &e) {
+        JournaliserErreur(&e, FTraceError + QStringLiteral("\r\n") + FIBParam->DatabaseName());
+    }
+    if (FIBParam->Connected()) {
+        VersionParam();
+        loadParamRootPassWord();
+    }
+}
+
+void TInfoUserDossier::SetParamDbPath(const QString &Value) {
+    if (Value != FParamDbPath) {
+        FIBParam->SetConnected(false);
+        FParamDbPath = Value;
+    }
+    if (!FParamDbPath.isEmpty() && !FIBParam->Connected())
+        ParamConnect();
+}
+
+int32_t TInfoUserDossier::VersionParam() {
+    if (!FIBParam->Connected())
+        return 0;
+    try {
+        Requete q(FIBParam.get(), QStringLiteral("select get_version()"));
+        q.Execute();
+        FVersionParamDb = q.Eof() || q.AsIsNull(0) ? 0 : q.AsInt32(0);
+    } catch (const Exception &) {
+        FVersionParamDb = 0;
+    }
+    return FVersionParamDb;
+}
+
+bool TInfoUserDossier::TrParam() const {
+    return FIBParam->TransactionLevel() > 0;
+}
+
+void TInfoUserDossier::SetTrParam(bool Value) {
+    if (Value) {
+        if (FIBParam->TransactionLevel() == 0)
+            FIBParam->BeginTransaction();
+    } else if (FIBParam->TransactionLevel() > 0) {
+        FIBParam->EndTransaction();
+    }
+}
+
+void TInfoUserDossier::loadParamRootPassWord() {
+    if (!FIBParam->Connected())
+        return;
+    try {
+        Requete q(FIBParam.get(), QStringLiteral("Select pwd FROM SYSDBAPW LIMIT 1"));
+        q.Execute();
+        if (!q.Eof())
+            FRootPassWord = q.AsString(0);
+    } catch (...) {
+    }
+}
+
+int32_t TInfoUserDossier::locateVersionScript(QStringList &Ascript) {
+    int32_t result = -1;
+    int marker = -1;
+    for (int i = 0; i < Ascript.size(); ++i) {
+        const QString t = Ascript[i].trimmed().toUpper();
+        if (t.startsWith(QLatin1String("--VERSION="))) {
+            const QString text = Ascript[i].mid(10).trimmed();
+            bool ok = false;
+            result = text.toInt(&ok);
+            if (!ok)
+                throw EConvertError(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(text));
+        }
+        if (t.startsWith(QLatin1String("--DEBUT MODIFICATION"))) {
+            marker = i;
+            break;
+        }
+    }
+    if (marker > 0)
+        Ascript.remove(0, marker + 1);
+    return result;
+}
+
+void TInfoUserDossier::InstallParamSchema() {
+    if (!FIBParam->Connected())
+        return;
+    FTraceError = QStringLiteral("param schema");
+    try {
+        QByteArray bytes = TRessourceStream::ResourceBytes(QStringLiteral("VELMOR7PARAM"));
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+        const int32_t v = locateVersionScript(lines);
+        if (v > 0 && VersionParam() >= v)
+            return;
+        FIBParam->ExecuteDirect(lines.join(QLatin1Char('\n')));
+    } catch (Exception &e) {
+        JournaliserErreur(&e, FTraceError + QStringLiteral("\r\n") + FIBParam->DatabaseName());
+    }
+}
+
+int32_t TInfoUserDossier::LocateUserFiles(const QString &AuserName, const QString &ApassWord,
+                                          TKvArrayInteger &AcodeDossier) {
+    AcodeDossier.clear();
+    if (!FIBParam->Connected()) {
+        ArretVelmor();
+        throw Exception(Tr(kParamNonConnectee));
+    }
+    TKvPgTransaction tr(*FIBParam);
+    Requete q(FIBParam.get(),
+              QStringLiteral("select distinct d.id from dossiers d join users u on u.catdossier = d.id "
+                             "and upper(u.username) = upper(:usr) and u.motdepasse = :pwd"));
+    q.P("usr")->SetAsString(AuserName);
+    q.P("pwd")->SetAsString(ApassWord);
+    q.Execute();
+    while (!q.Eof()) {
+        AcodeDossier.push_back(q.AsInt32(0));
+        q.Next();
+    }
+    q.Close();
+    tr.Commit();
+    return int32_t(AcodeDossier.size());
+}
+
+bool TInfoUserDossier::LoadDossierFromDataBase(int32_t Acode) {
+    TKvPgTransaction tr(*FIBParam);
+    Requete q(FIBParam.get(),
+              QStringLiteral("select dossier, dbname, dbhost, dbport, observation, debexercice, "
+                             "finexercice, localite, backuppath from dossiers where id = :id"));
+    q.P("id")->SetAsInteger(Acode);
+    q.Execute();
+    if (q.Eof()) {
+        q.Close();
+        tr.Commit();
+        FIdDossier = 0;
+        FNomDossier.clear();
+        FDossierDbPath.clear();
+        Fobservation.clear();
+        FLocalite.clear();
+        FdateDebDos = 0;
+        FdateFinDos = 0;
+        FIsPosteServeur = false;
+        return false;
+    }
+    FIdDossier = Acode;
+    FNomDossier = q.AsString(0);
+    QString host = q.AsString(2).trimmed();
+    if (host.isEmpty() || host == QLatin1String("127.0.0.1") ||
+        host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        host = QStringLiteral("127.0.0.1");
+    QString port = q.AsIsNull(3) ? QString() : QString::number(q.AsInt32(3));
+    if (port.isEmpty() || port == QLatin1String("0"))
+        port = QStringLiteral("5432");
+    FDossierDbPath = host + QLatin1Char(':') + port + QLatin1Char('/') + q.AsString(1).trimmed();
+    FIsPosteServeur = false;
+    Fobservation = q.AsString(4);
+    FdateDebDos = q.AsDateTime(5);
+    FdateFinDos = q.AsDateTime(6);
+    FLocalite = q.AsString(7);
+    // backuppath is read but the backup folder comes from "backup.ini"
+    q.Close();
+    tr.Commit();
+    return true;
+}
+
+int32_t TInfoUserDossier::SaveDossierToDataBase(int32_t Acode) {
+    if (FNomDossier.isEmpty())
+        throw Exception(QStringLiteral("Nom du dossier manquant"));
+    if (FDossierDbPath.isEmpty())
+        throw Exception(QStringLiteral("Chemin de la base donnée manquante"));
+    const TPathDatabase path = ::GetPathDatabase(FDossierDbPath);
+    const QString dejaPris =
+        QStringLiteral("Le nom du dossier ") + FNomDossier + QStringLiteral(" existe déja");
+    const QString backup = PathBackup();
+    TKvPgTransaction tr(*FIBParam);
+    std::unique_ptr<Requete> q;
+    if (Acode > 0) {
+        q = std::make_unique<Requete>(
+            FIBParam.get(),
+            QStringLiteral(
+                "update dossiers set dossier = :dossier, dbname = :dbname, dbhost = :dbhost, dbport = "
+                ":dbport, backuppath = :backuppath,\nobservation = :observation, DEBEXERCICE = :datedeb, "
+                "FINEXERCICE = :datefin, localite = :localite where id = :id"));
+    } else {
+        Requete check(FIBParam.get(),
+                      QStringLiteral("select id from dossiers where upper(dossier) = upper(:dos)"));
+        check.P("dos")->SetAsString(FNomDossier);
+        check.Execute();
+        if (!check.Eof())
+            throw Exception(dejaPris);
+        check.Close();
+        q = std::make_unique<Requete>(
+            FIBParam.get(),
+            QStringLiteral(
+                "insert into DOSSIERS (DOSSIER, DBNAME, DBHOST, DBPORT, BACKUPPATH, OBSERVATION, "
+                "DEBEXERCICE, FINEXERCICE, LOCALITE)\nvalues (:DOSSIER, :DBNAME, :DBHOST, :DBPORT, "
+                ":BACKUPPATH, :OBSERVATION, :DATEDEB, :DATEFIN, :LOCALITE) RETURNING ID"));
+    }
+    q->P("dossier")->SetAsString(FNomDossier);
+    q->P("dbname")->SetAsString(path.FDatabaseName);
+    q->P("dbhost")->SetAsString(path.Fcomputer);
+    q->P("dbport")->SetAsInteger(path.FPort);
+    q->P("backuppath")->SetAsString(backup);
+    q->P("observation")->SetAsString(Fobservation);
+    if (FdateDebDos > 0)
+        q->P("datedeb")->SetAsDate(FdateDebDos);
+    else
+        q->P("datedeb")->SetNull();
+    if (FdateFinDos > 0)
+        q->P("datefin")->SetAsDate(FdateFinDos);
+    else
+        q->P("datefin")->SetNull();
+    q->P("localite")->SetAsString(FLocalite);
+    int32_t id = Acode;
+    try {
+        if (Acode > 0)
+            q->P("id")->SetAsInteger(Acode);
+        q->Execute();
+        if (Acode <= 0)
+            id = q->AsInt32(0);
+    } catch (const EKvPostgreSQLError &e) {
+        // Another workstation created the same name meanwhile: the unique index refuses it.
+        if (e.SqlState() == QLatin1String("23505"))
+            throw Exception(dejaPris);
+        throw;
+    }
+    q->Close();
+    tr.Commit();
+    FIdDossier = id;
+    return id;
+}
+
+bool TInfoUserDossier::CheckNomDossier(const QString &Anom, int32_t &IdDossier) {
+    if (!FIBParam->Connected())
+        return false;
+    {
+        TKvPgTransaction tr(*FIBParam);
+        Requete q(FIBParam.get(),
+                  QStringLiteral("select id from dossiers where upper(dossier) = upper(:doss)"));
+        q.P("doss")->SetAsString(Anom);
+        q.Execute();
+        IdDossier = q.Eof() ? 0 : q.AsInt32(0);
+        q.Close();
+        tr.Commit();
+    }
+    if (IdDossier == 0)
+        return true;
+    const bool remplacer =
+        DemandeConfirmation &&
+        DemandeConfirmation(QStringLiteral("Ce dossier existe déjà. Voulez-vous le remplacer ?"));
+    if (!remplacer)
+        throw Exception(QStringLiteral("Erreur : le nom du dossier ") + Anom +
+                        QStringLiteral(" doit être unique"));
+    return false;
+}
+
+int32_t TInfoUserDossier::SaveParamUserToDataBase(QString AuserName, QString ApassWord) {
+    if (FIdDossier == 0)
+        throw Exception(QStringLiteral("Nom du dossier manquant"));
+    if (AuserName.isEmpty()) {
+        AuserName = Fusername;
+        ApassWord = Fmotpasse;
+    }
+    if (AuserName.isEmpty() || ApassWord.isEmpty())
+        throw Exception(QStringLiteral("Nom utilisateur ou mot de passe incorrect"));
+    TKvPgTransaction tr(*FIBParam);
+    int32_t existing = 0;
+    {
+        Requete q(
+            FIBParam.get(),
+            QStringLiteral("select id from users where catDossier = :id and upper(username) = upper(:usr)"));
+        q.P("id")->SetAsInteger(FIdDossier);
+        q.P("usr")->SetAsString(AuserName);
+        q.Execute();
+        existing = q.Eof() ? 0 : q.AsInt32(0);
+    }
+    int32_t result = existing;
+    if (existing != 0) {
+        Requete q(FIBParam.get(),
+                  QStringLiteral("update USERS set CATDOSSIER = :CATDOSSIER, USERNAME = :USERNAME, "
+                                 "MOTDEPASSE = :MOTDEPASSE where id = :id"));
+        q.P("CATDOSSIER")->SetAsInteger(FIdDossier);
+        q.P("USERNAME")->SetAsString(AuserName);
+        q.P("MOTDEPASSE")->SetAsString(ApassWord);
+        q.P("id")->SetAsInteger(existing);
+        q.Execute();
+    } else {
+        Requete q(FIBParam.get(),
+                  QStringLiteral("insert into USERS (CATDOSSIER, USERNAME, MOTDEPASSE) values (:ID, "
+                                 ":USERNAME, :PASSWORD) RETURNING ID"));
+        q.P("ID")->SetAsInteger(FIdDossier);
+        q.P("USERNAME")->SetAsString(AuserName);
+        q.P("PASSWORD")->SetAsString(ApassWord);
+        q.Execute();
+        result = q.AsInt32(0);
+    }
+    tr.Commit();
+    return result;
+}
+
+void TInfoUserDossier::DeleteParamUserFromDataBase(const QString &AuserName) {
+    if (FIdDossier == 0)
+        throw Exception(QStringLiteral("Nom du dossier manquant"));
+    if (AuserName.isEmpty())
+        throw Exception(QStringLiteral("Nom utilisateur ou mot de passe incorrect"));
+    TKvPgTransaction tr(*FIBParam);
+    Requete q(FIBParam.get(),
+              QStringLiteral("delete from users where catDossier = :id and upper(username) = upper(:usr)"));
+    q.P("id")->SetAsInteger(FIdDossier);
+    q.P("usr")->SetAsString(AuserName);
+    q.Execute();
+    q.Close();
+    tr.Commit();
+}
+
+bool TInfoUserDossier::isZeroDossier() {
+    if (!FIBParam->Connected())
+        return false;
+    TKvPgTransaction tr(*FIBParam);
+    Requete q(FIBParam.get(), QStringLiteral("select count(*) from users"));
+    q.Execute();
+    const bool zero = q.Eof() || q.AsInt64(0) == 0;
+    q.Close();
+    tr.Commit();
+    return zero;
+}

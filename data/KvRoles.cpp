@@ -1,0 +1,497 @@
+#include "data/KvRoles.h"
+
+#include "data/KvFileUtils.h"
+#include "data/KvPathDatabase.h"
+#include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgDataBase.h"
+#include "data/KvPgLib.h"
+#include "data/KvPgParams.h"
+#include "data/KvPgSql.h"
+#include "data/KvSession.h"
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TKvPgSql> Requete(TKvPgDataBase &db, const QString &sql) {
+    std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(&db, sql));
+    q->setParent(nullptr);
+    return q;
+}
+
+// A temporary connection as the superuser on a path, opened.
+std::unique_ptr<TKvPgDataBase> ConnexionRoot(TInfoUserDossier &ASession, const QString &APath) {
+    auto db = std::make_unique<TKvPgDataBase>();
+    ASession.ConnectRoot(db.get(), APath, true);
+    return db;
+}
+
+// The SCRAM verifier of a password for a role, made by the client library so that the clear
+// password never reaches the server's statement text or logs.
+QString VerificateurMotDePasse(TKvPgDataBase &db, const QString &AUser, const QString &APassword) {
+    if (!db.Handle())
+        throw Exception(QStringLiteral("Connexion administrateur fermée"));
+    char *v = Pq.PQencryptPasswordConn(db.Handle(), APassword.toUtf8().constData(),
+                                       AUser.toUtf8().constData(), "scram-sha-256");
+    if (!v)
+        throw EKvPostgreSQLError(TKvPgDataBase::PgErrorToString(Pq.PQerrorMessage(db.Handle())));
+    const QString text = QString::fromUtf8(v);
+    Pq.PQfreemem(v);
+    return text;
+}
+
+// The text of one server-built command for a role name ('%I' placeholders).
+QStringList CommandesPourRole(TKvPgDataBase &db, const QStringList &AFormats, const QString &ARole) {
+    QString sql = QStringLiteral("select ");
+    for (int i = 0; i < AFormats.size(); ++i) {
+        if (i)
+            sql += QStringLiteral(", ");
+        sql += QStringLiteral("format('") + AFormats[i] + QStringLiteral("', current_database(), p.n)");
+    }
+    sql += QStringLiteral(" from (select cast(:usr as text) n) p");
+    auto q = Requete(db, sql);
+    q->ParamByName(QStringLiteral("usr"))->SetAsString(ARole);
+    q->Execute();
+    QStringList out;
+    for (int i = 0; i < AFormats.size(); ++i)
+        out << q->AsString(i);
+    q->Close();
+    return out;
+}
+
+void Ignorer(const std::function<void()> &AProc) {
+    try {
+        AProc();
+    } catch (const std::exception &) {
+    }
+}
+
+const QRegularExpression &NomSur() {
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_.-]+")));
+    return re;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- roles
+
+void ProvisionnerRole(TKvPgDataBase &aDB, const QString &AUser, const QString &APassword, bool ASuperUser) {
+    if (AUser.trimmed().isEmpty() || APassword.isEmpty())
+        throw Exception(QStringLiteral("Nom utilisateur ou mot de passe vide"));
+    if (AUser.compare(QStringLiteral("postgres"), Qt::CaseInsensitive) == 0)
+        throw Exception(QStringLiteral(
+            "Le compte administrateur PostgreSQL ne peut pas être modifié comme utilisateur métier"));
+
+    const QString verifier = VerificateurMotDePasse(aDB, AUser, APassword);
+    QString command;
+    {
+        auto q =
+            Requete(aDB, QStringLiteral(
+                             "select format(case when exists (select 1 from pg_roles r where r.rolname = p.n)"
+                             " then 'ALTER ROLE %I WITH LOGIN PASSWORD %L'"
+                             " else 'CREATE ROLE %I WITH LOGIN PASSWORD %L' end, p.n, p.v)"
+                             " from (select cast(:usr as text) n, cast(:pwd as text) v) p"));
+        q->ParamByName(QStringLiteral("usr"))->SetAsString(AUser);
+        q->ParamByName(QStringLiteral("pwd"))->SetAsString(verifier);
+        q->Execute();
+        command = q->AsString(0);
+        q->Close();
+    }
+    command += ASuperUser ? QStringLiteral(" SUPERUSER")
+                          : QStringLiteral(" NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS");
+    aDB.ExecuteDirect(command);
+    if (ASuperUser)
+        return;
+
+    bool provides = false;
+    {
+        auto q = Requete(
+            aDB,
+            QStringLiteral("select to_regprocedure('velmor_runtime.provision_user_role(uuid,name,boolean)') "
+                           "is not null"));
+        q->Execute();
+        provides = !q->Eof() && q->AsBoolean(0);
+        q->Close();
+    }
+    if (provides) {
+        auto q =
+            Requete(aDB, QStringLiteral("select velmor_runtime.provision_user_role(u.id, p.role_name::name, "
+                                        "coalesce(u.administrateur,false))\n"
+                                        "from public.utilisateurs u cross join (select cast(:usr as text) "
+                                        "role_name) p\n"
+                                        "where lower(u.username)=lower(p.role_name) and u.actif is true"));
+        q->ParamByName(QStringLiteral("usr"))->SetAsString(AUser);
+        q->Execute();
+        const bool found = !q->Eof();
+        q->Close();
+        if (!found)
+            throw Exception(QStringLiteral("Utilisateur VELMOR actif introuvable pour le rôle ") + AUser);
+        return;
+    }
+    const QStringList grants = CommandesPourRole(
+        aDB,
+        {QStringLiteral("GRANT CONNECT ON DATABASE %I TO %I"),
+         QStringLiteral("GRANT USAGE ON SCHEMA public TO %2$I"),
+         QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %2$I"),
+         QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %2$I"),
+         QStringLiteral("GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA public TO %2$I")},
+        AUser);
+    for (const QString &g : grants)
+        aDB.ExecuteDirect(g);
+}
+
+void CreateUserInDataBase(TInfoUserDossier &ASession, QString AuserName, QString AMotPasse, QString dbPath) {
+    if (AuserName.isEmpty()) {
+        AuserName = ASession.Username();
+        AMotPasse = ASession.Motpasse();
+    }
+    if (dbPath.isEmpty())
+        dbPath = ASession.DossierDbPath();
+    if (AuserName.isEmpty())
+        throw Exception(QStringLiteral("Nom utilisateur vide"));
+    if (AMotPasse.isEmpty())
+        throw Exception(QStringLiteral("mot de passe vide"));
+    if (dbPath.isEmpty())
+        throw Exception(QStringLiteral("Chemin base de données vide"));
+    auto db = ConnexionRoot(ASession, dbPath);
+    TKvPgTransaction tr(*db);
+    ProvisionnerRole(*db, AuserName, AMotPasse, false);
+    tr.Commit();
+}
+
+void CreateAllUsersInDataBase(TInfoUserDossier &ASession, const QString &dbPath, const TEnumUsers &Aproc) {
+    if (!Aproc)
+        throw Exception(QStringLiteral("Erreur interne pas de enumerateur"));
+    auto db = ConnexionRoot(ASession, dbPath);
+    TKvPgTransaction tr(*db);
+    auto q = Requete(
+        *db, QStringLiteral("select id from utilisateurs where upper(username) = upper(:name) limit 1"));
+    QString user, password;
+    while (Aproc(user, password)) {
+        q->ParamByName(QStringLiteral("name"))->SetAsString(user);
+        q->Execute();
+        const bool known = !q->Eof();
+        q->Close();
+        if (known)
+            ProvisionnerRole(*db, user, password, false);
+    }
+    q.reset();
+    tr.Commit();
+}
+
+void AjusterLesMotdePasseDesUtilisateurs(TInfoUserDossier &ASession, int32_t idDossier) {
+    TKvPgDataBase *param = ASession.IBParam();
+    auto q =
+        Requete(*param, QStringLiteral("select d.dbname, u.username, u.motdepasse, d.dbhost, d.dbport::text "
+                                       "from users u join dossiers d on d.id = u.catdossier "
+                                       "where u.catdossier = :id"));
+    q->ParamByName(QStringLiteral("id"))->SetAsInteger(idDossier);
+    q->Execute();
+    if (q->Eof()) {
+        q->Close();
+        return;
+    }
+    // The dossier's own server and database, as the dossier opening reaches them.
+    QString host = q->AsString(3).trimmed();
+    if (host.isEmpty() || host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        host = QStringLiteral("127.0.0.1");
+    QString port = q->AsIsNull(4) ? QString() : q->AsString(4).trimmed();
+    if (port.isEmpty() || port == QStringLiteral("0"))
+        port = QStringLiteral("5432");
+    const QString path = host + QLatin1Char(':') + port + QLatin1Char('/') + q->AsString(0).trimmed();
+    struct Ligne {
+        QString user, password;
+    };
+    std::vector<Ligne> lignes;
+    while (!q->Eof()) {
+        lignes.push_back({q->AsString(1), q->AsString(2)});
+        q->Next();
+    }
+    q->Close();
+    size_t i = 0;
+    CreateAllUsersInDataBase(ASession, path, [&](QString &u, QString &p) {
+        if (i >= lignes.size())
+            return false;
+        u = lignes[i].user;
+        p = lignes[i].password;
+        ++i;
+        return true;
+    });
+}
+
+void RetirerConnexionUtilisateur(TInfoUserDossier &ASession, const TGUID &AIdUser, const QString &ARole,
+                                 QString dbPath) {
+    if (AIdUser.IsEmpty())
+        return;
+    if (dbPath.isEmpty())
+        dbPath = ASession.DossierDbPath();
+    auto db = ConnexionRoot(ASession, dbPath);
+    TKvPgTransaction tr(*db);
+    auto q =
+        Requete(*db, QStringLiteral("select velmor_runtime.retirer_connexion_utilisateur(cast(:id as uuid), "
+                                    "cast(nullif(:role, '') as name))"));
+    q->ParamByName(QStringLiteral("id"))->SetAsGuid(AIdUser);
+    q->ParamByName(QStringLiteral("role"))->SetAsString(ARole);
+    q->Execute();
+    q->Close();
+    q.reset();
+    tr.Commit();
+}
+
+bool SupprimerUtilisateur(TInfoUserDossier &ASession, const TGUID &AIdUser, QString dbPath) {
+    if (AIdUser.IsEmpty())
+        return false;
+    if (AIdUser == ASession.IDUser())
+        throw Exception(
+            QStringLiteral("Vous ne pouvez pas supprimer le compte avec lequel vous êtes connecté."));
+    if (dbPath.isEmpty())
+        dbPath = ASession.DossierDbPath();
+    auto db = ConnexionRoot(ASession, dbPath);
+    TKvPgTransaction tr(*db);
+    auto q = Requete(*db, QStringLiteral("select velmor_runtime.supprimer_utilisateur(cast(:id as uuid))"));
+    q->ParamByName(QStringLiteral("id"))->SetAsGuid(AIdUser);
+    q->Execute();
+    const bool result = !q->Eof() && !q->AsIsNull(0) && q->AsBoolean(0);
+    q->Close();
+    q.reset();
+    tr.Commit();
+    return result;
+}
+
+// ---------------------------------------------------------------- maintenance
+
+bool CreateDatabaseIfMissing(const QString &aUrlConnection) {
+    TPathDatabase path = GetPathDatabase(aUrlConnection);
+    if (path.FDatabaseName.isEmpty())
+        return false;
+    const QString name = path.FDatabaseName;
+    auto db = std::make_unique<TKvPgDataBase>();
+    db->SetUserName(path.FUserName.isEmpty() ? QStringLiteral("postgres") : path.FUserName);
+    db->SetPassword(path.FUserName.isEmpty() ? SuperUserPassword() : path.FPassword);
+    path.FDatabaseName = QStringLiteral("postgres");
+    AppliquerCheminBase(db.get(), path, true, false);
+    auto q = Requete(*db, QStringLiteral("select 1 from pg_database where datname = :DATNAME"));
+    q->ParamByName(QStringLiteral("DATNAME"))->SetAsString(name);
+    q->Execute();
+    const bool exists = !q->Eof();
+    q->Close();
+    if (exists)
+        return false;
+    q = Requete(*db, QStringLiteral("select format('CREATE DATABASE %I WITH TEMPLATE template0 ENCODING %L', "
+                                    "cast(:n as text), 'UTF8')"));
+    q->ParamByName(QStringLiteral("n"))->SetAsString(name);
+    q->Execute();
+    const QString command = q->AsString(0);
+    q->Close();
+    q.reset();
+    db->ExecuteDirect(command);
+    return true;
+}
+
+void RecalculTouslesIndexes(TKvPgSql *Pg) {
+    if (!Pg || !Pg->Database())
+        return;
+    Ignorer([&] { Pg->Database()->ExecuteDirect(QStringLiteral("ANALYZE\r\n")); });
+}
+
+void ReconstruirelesIndexes(TInfoUserDossier &ASession, const QString &aDbPath) {
+    auto db = ConnexionRoot(ASession, aDbPath);
+    auto q = Requete(*db, QStringLiteral("select format('REINDEX DATABASE %I', current_database())"));
+    q->Execute();
+    const QString command = q->AsString(0);
+    q->Close();
+    q.reset();
+    db->ExecuteDirect(command);
+}
+
+void ValidationDatabase(TInfoUserDossier &ASession, const QString &aDbPath) {
+    if (aDbPath.isEmpty())
+        return;
+    auto db = ConnexionRoot(ASession, aDbPath);
+    const bool cursor = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (cursor)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        db->ExecuteDirect(QStringLiteral("VACUUM ANALYZE;"));
+    } catch (...) {
+        if (cursor)
+            QGuiApplication::restoreOverrideCursor();
+        throw;
+    }
+    if (cursor)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+int32_t VersionDb() {
+    TKvPgDataBase *db = GetFactDatabase();
+    if (!db || !db->Connected())
+        return 0;
+    try {
+        auto q = Requete(*db, QStringLiteral("select get_version()"));
+        q->Execute();
+        const int32_t v = q->Eof() || q->AsIsNull(0) ? 0 : q->AsInt32(0);
+        q->Close();
+        return v;
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+
+void SetversionDb(TKvPgSql *Pg, int32_t Value, bool flgfact) {
+    if (Value <= 0 || !Pg || !Pg->Database())
+        return;
+    TKvPgDataBase *db = Pg->Database();
+    Ignorer([&] {
+        db->ExecuteDirect(QStringLiteral("SELECT setval('version_no',\r\n") + QString::number(Value) +
+                          QStringLiteral(", true)"));
+    });
+    if (flgfact)
+        Ignorer([&] {
+            db->ExecuteDirect(QStringLiteral("UPDATE ENTREPRISE SET VERSIONNO =\r\n") +
+                              QString::number(Value) + QStringLiteral(";"));
+        });
+}
+
+QString OutilGestion(const TInfoUserDossier &ASession) {
+    return QDir(ASession.BinPath()).filePath(QStringLiteral("pgwarden"));
+}
+
+bool NomMoteurValide(const QString &AName) {
+    return NomSur().match(AName).hasMatch();
+}
+
+namespace {
+bool OutilPresent(const QString &ATool) {
+    const QFileInfo fi(ATool);
+    return fi.isFile() && fi.isExecutable();
+}
+} // namespace
+
+void PrepareMiseAjour(TInfoUserDossier &ASession, const QString &ADatabaseName, QString &engine,
+                      QString &noeud, int32_t &sym_present) {
+    engine.clear();
+    noeud.clear();
+    sym_present = 0;
+    auto db = ConnexionRoot(ASession, ADatabaseName);
+    Ignorer([&] {
+        db->ExecuteDirect(
+            QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> "
+                           "pg_backend_pid() AND datname = current_database();"));
+    });
+    {
+        auto q = Requete(*db, QStringLiteral("select public.get_current_sym_present()"));
+        q->Execute();
+        sym_present = q->Eof() || q->AsIsNull(0) ? 0 : q->AsInt32(0);
+        q->Close();
+    }
+    const QString tool = OutilGestion(ASession);
+    if (sym_present != 0 && OutilPresent(tool)) {
+        try {
+            auto q =
+                Requete(*db, QStringLiteral("select SYNC_URL, public.get_current_noeud() from sym.sym_node "
+                                            "where NODE_ID = public.get_current_noeud()"));
+            q->Execute();
+            if (!q->Eof()) {
+                const QString url = q->AsString(0);
+                const int slash = url.lastIndexOf(QLatin1Char('/'));
+                engine = slash >= 0 ? url.mid(slash + 1) : QString();
+                noeud = q->AsString(1);
+            }
+            q->Close();
+            if (!engine.isEmpty() && NomMoteurValide(engine)) {
+                ExecuterCommandeCachee(tool, {QStringLiteral("stop_sym"), QStringLiteral("-silent")},
+                                       QString());
+                ExecuterCommandeCachee(tool,
+                                       {QStringLiteral("sym_drop_triggers"), QStringLiteral("-engine"),
+                                        engine, QStringLiteral("-silent")},
+                                       QString());
+            } else {
+                engine.clear();
+                noeud.clear();
+                sym_present = 0;
+            }
+        } catch (const std::exception &) {
+        }
+    }
+    QThread::msleep(500);
+    try {
+        db->ExecuteDirect(QStringLiteral("SELECT setval('disable_connect', 1, true)"));
+    } catch (const std::exception &) {
+        Ignorer([&] {
+            db->ExecuteDirect(
+                QStringLiteral("CREATE SEQUENCE IF NOT EXISTS disable_connect START WITH 1 INCREMENT BY 1"));
+        });
+    }
+}
+
+void EndMiseAjour(TInfoUserDossier &ASession, const QString &ADatabaseName, const QString &engine,
+                  const QString &noeud, int32_t sym_present) {
+    Q_UNUSED(ADatabaseName);
+    Q_UNUSED(noeud);
+    const QString tool = OutilGestion(ASession);
+    if (sym_present != 1 || engine.isEmpty() || !NomMoteurValide(engine) || !OutilPresent(tool))
+        return;
+    const bool cursor = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (cursor)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        ExecuterCommandeCachee(tool,
+                               {QStringLiteral("sym_sync_triggers"), QStringLiteral("-engine"), engine,
+                                QStringLiteral("-silent")},
+                               QDir(ASession.LogPath()).filePath(QStringLiteral("sync-triggers.log")));
+        ExecuterCommandeCachee(tool, {QStringLiteral("start_sym"), QStringLiteral("-silent")}, QString());
+    } catch (...) {
+        if (cursor)
+            QGuiApplication::restoreOverrideCursor();
+        throw;
+    }
+    if (cursor)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void AutoriseUSerAfterInstall() {
+    TKvPgDataBase *db = GetFactDatabase();
+    if (!db)
+        return;
+    Ignorer([&] { db->ExecuteDirect(QStringLiteral("SELECT setval('disable_connect', 0, false)")); });
+}
+
+void UpdateUrlVErsion(TInfoUserDossier &ASession) {
+    if (!ASession.IsPosteServeur())
+        return;
+    QDir().mkpath(ASession.BinPath());
+    TIniFile ini(QDir(ASession.BinPath()).filePath(QStringLiteral("version.ini")));
+    ini.WriteString(QStringLiteral("VELMORVERSION"), QStringLiteral("version"), QStringLiteral("7.0.0"));
+}
+
+void ExecuterCommandeCachee(const QString &AProgramme, const QStringList &AArguments,
+                            const QString &AFichierSortie) {
+    QProcess process;
+    process.setProgram(AProgramme.trimmed());
+    process.setArguments(AArguments);
+    if (!AFichierSortie.isEmpty()) {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setStandardOutputFile(AFichierSortie, QIODevice::Truncate);
+    } else {
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+    process.start();
+    if (!process.waitForStarted())
+        throw Exception(QStringLiteral("Impossible de lancer ") + AProgramme + QStringLiteral(" : ") +
+                        process.errorString());
+    while (!process.waitForFinished(10))
+        QCoreApplication::processEvents();
+    if (!AFichierSortie.isEmpty())
+        Ignorer([&] { ConvertFileToUtf8(AFichierSortie); });
+}

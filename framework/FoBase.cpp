@@ -1,0 +1,463 @@
+#include "framework/FoBase.h"
+
+#include "data/KvResponseTimer.h"
+#include "platform/layout/LayoutControl.h"
+#include "platform/messenger/Messenger.h"
+#include "platform/prompts/Prompts.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+#include <algorithm>
+
+int ZoomApplication = 0;
+int ZoomWindows = 100;
+std::function<void(int)> DemanderZoom;
+std::function<void(TFoBase *)> OnFenetreRecreee;
+
+TFoBase::TFoBase(QWidget *AOwner) : QWidget(AOwner), FOwner(AOwner)
+{
+    setWindowTitle(QStringLiteral("Form de base"));
+    resize(612, 243);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(13);
+    setFont(f);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    FLayout = new TLayoutControl(this, QStringLiteral("Layout"), QStringLiteral("GrpRoot"));
+    l->addWidget(FLayout);
+    FbtValider = new QPushButton(QStringLiteral("Valider"));
+    FbtValider->setObjectName(QStringLiteral("btValider"));
+    FbtValider->setToolTip(QStringLiteral("Valider"));
+    FbtValider->setDefault(true);
+    FbtValider->setFixedWidth(141);
+    FItmValider = FLayout->Root()->AddItem(QStringLiteral("ItmValider"), FbtValider);
+    FItmValider->SetShowCaption(false);
+    FItmValider->SetAlignHorz(ahRight);
+    FItmValider->SetAlignVert(avBottom);
+    connect(FbtValider, &QPushButton::clicked, this, [this] { btValiderClick(); });
+    FMessenger = new TMessenger(this);
+    FMessenger->setObjectName(QStringLiteral("FoBaseMessenger"));
+    FMessenger->OnMessage = [this](int m, qintptr w, qintptr lp) { return TraiterMessage(m, w, lp); };
+    qApp->installEventFilter(this);
+}
+
+TFoBase::~TFoBase()
+{
+    FormIsDetroyed = true;
+    qApp->removeEventFilter(this);
+    if (FModalLoop)
+        FModalLoop->quit();
+    // The frame goes first: its destruction may still ask the window (reload state, host).
+    delete FFrame;
+    FFrame = nullptr;
+}
+
+TLayoutGroup *TFoBase::GrpRoot() const { return FLayout->Root(); }
+
+TCustomInfoParams *TFoBase::GetInfoParams()
+{
+    TFrBaseFiche *f = GetFrame();
+    return f ? f->InfoParams() : nullptr;
+}
+
+bool TFoBase::readonly()
+{
+    TFrBaseFiche *f = GetFrame();
+    return f ? f->readonly() : false;
+}
+
+bool TFoBase::IsDocFromjournal()
+{
+    TFrBaseFiche *f = GetFrame();
+    return f ? f->InfoParams()->IsEditedFromJournal() : false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation and display
+
+void TFoBase::Construct(const TCustomInfoParams *aInfo, bool aIsModal, TCustomInfoParamsClass aInfoClass,
+                        TFoBaseClass aSelfClass)
+{
+    TResponseTimer timer = TResponseTimer::Start(Kv7Store::ClassNameOf(this) + QStringLiteral(" : ouverture"));
+    FCreatingResponse = true;
+    FIsModal = aIsModal;
+    FReloadForm = false;
+    FSelfClass = std::move(aSelfClass);
+    FInfoClass = aInfoClass ? std::move(aInfoClass) : InfoParamsClassOf<TCustomInfoParams>();
+    try {
+        if (aInfo) {
+            FXinfo = FInfoClass(nullptr);
+            FXinfo->assign(*aInfo);
+        }
+        Loaded();
+        if (TFrBaseFiche *f = GetFrame()) {
+            f->CreateFrame();
+            f->Setreadonly(f->readonly());
+        }
+    } catch (...) {
+        FCreatingResponse = false;
+        timer.Finish();
+        FCreationMilliseconds = timer.ElapsedMilliseconds();
+        throw;
+    }
+    FCreatingResponse = false;
+    timer.Finish();
+    FCreationMilliseconds = timer.ElapsedMilliseconds();
+    FormCreate();
+}
+
+void TFoBase::Loaded()
+{
+    if (GetFrame())
+        return;
+    if (TFrBaseFicheClass cls = GetFrameClass(FXinfo.get())) {
+        FFrame = cls(this);
+        // The frame fills the window above the "Valider" item.
+        TLayoutItem *item = FLayout->Root()->AddItem(QStringLiteral("ItmFrame"), FFrame, QString(), 0);
+        item->SetShowCaption(false);
+        item->SetAlignHorz(ahClient);
+        item->SetAlignVert(avClient);
+    }
+}
+
+void TFoBase::FormCreate()
+{
+    if (FIsModal && FFormStyle == fsMDIChild) {
+        QCoreApplication::processEvents();
+        FFormStyle = fsNormal;
+        FItmValider->SetVisible(true);
+    } else if (FFormStyle == fsMDIChild) {
+        FItmValider->SetVisible(false);
+    }
+    if (TFrBaseFiche *f = GetFrame())
+        f->FlgModale = FFormStyle == fsNormal;
+    if (FFormStyle == fsMDIChild)
+        show();
+}
+
+void TFoBase::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (FCreatingResponse) {
+        FResponseShown = true;
+        FormShow();
+        return;
+    }
+    const bool first = !FResponseShown;
+    FResponseShown = true;
+    TResponseTimer timer = TResponseTimer::Start(windowTitle() + QStringLiteral(" : affichage"));
+    try {
+        FormShow();
+    } catch (...) {
+        timer.Finish(first ? FCreationMilliseconds : 0);
+        throw;
+    }
+    timer.Finish(first ? FCreationMilliseconds : 0);
+}
+
+void TFoBase::FormShow()
+{
+    if (ZoomApplication != 0)
+        AjusterZoom(ZoomWindows + ZoomApplication);
+    if (TFrBaseFiche *f = GetFrame()) {
+        f->FEventWindowHandle = this;
+        f->InscrireNotifications();
+        f->OnShow();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Modal use and closing
+
+int TFoBase::ShowModal()
+{
+    FModalResult = mrNone;
+    setWindowFlag(Qt::Dialog, true);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    QEventLoop loop;
+    FModalLoop = &loop;
+    if (isVisible())
+        loop.exec();
+    FModalLoop = nullptr;
+    return FModalResult;
+}
+
+void TFoBase::SetModalResult(TModalResult v)
+{
+    FModalResult = v;
+    if (v != mrNone && FModalLoop && !FClosing)
+        close();
+}
+
+void TFoBase::FormClose(TCloseAction &Action)
+{
+    if (FbtValider->isVisible())
+        FbtValider->setFocus();
+    else
+        setFocus();
+    if (TFrBaseFiche *f = GetFrame())
+        f->BoutonCancel(Action);
+}
+
+void TFoBase::closeEvent(QCloseEvent *e)
+{
+    if (FClosing)
+        return;
+    FClosing = true;
+    TCloseAction action = caFree;
+    try {
+        FormClose(action);
+    } catch (const std::exception &ex) {
+        FClosing = false;
+        const auto *kx = dynamic_cast<const Exception *>(&ex);
+        Prompts::ShowError(kx ? kx->Message() : QString::fromUtf8(ex.what()));
+        e->ignore();
+        return;
+    }
+    FClosing = false;
+    if (action == caNone) {
+        e->ignore();
+        if (FModalResult != mrNone && FModalLoop)
+            FModalResult = mrNone;
+        return;
+    }
+    e->accept();
+    if (FModalLoop) {
+        if (FModalResult == mrNone)
+            FModalResult = mrCancel;
+        FModalLoop->quit();
+    } else if (action == caFree) {
+        deleteLater();
+    }
+}
+
+void TFoBase::btValiderClick()
+{
+    TFrBaseFiche *f = GetFrame();
+    if (!f || f->readonly())
+        return;
+    if (FbtValider->isVisible())
+        FbtValider->setFocus();
+    f->BoutonOk();
+    if (f->InfoParams()->flgError) {
+        FModalResult = mrNone;
+        return;
+    }
+    if (FFormStyle == fsNormal)
+        SetModalResult(mrOk);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reload
+
+void TFoBase::SetReloadForm(bool Value)
+{
+    FReloadForm = Value;
+    if (!Value)
+        return;
+    if (FFormStyle != fsNormal)
+        FMessenger->Post(WM_RECREER);
+    else
+        SetModalResult(mrCancel);
+}
+
+bool TFoBase::TraiterMessage(int AMsg, qintptr AWParam, qintptr)
+{
+    if (AMsg == WM_DESACTIVER_RACCOURCIS) {
+        FDisableShortCut = AWParam != 0;
+        return true;
+    }
+    if (AMsg == WM_RECREER) {
+        Recreer();
+        return true;
+    }
+    return false;
+}
+
+void TFoBase::Recreer()
+{
+    std::unique_ptr<TCustomInfoParams> copy;
+    if (FXinfo) {
+        copy = FInfoClass(nullptr);
+        copy->assign(*FXinfo);
+    }
+    TFoBaseClass cls = FSelfClass;
+    QWidget *owner = FOwner;
+    hide();
+    deleteLater();
+    QCoreApplication::processEvents();
+    if (!cls)
+        return;
+    TFoBase *w = cls(owner, copy.get(), false);
+    if (OnFenetreRecreee)
+        OnFenetreRecreee(w);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Activation and deferred notifications
+
+bool TFoBase::IsActiveForm() const
+{
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(p))
+            return sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub && isActiveWindow();
+    return isActiveWindow();
+}
+
+void TFoBase::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && IsActiveForm())
+        dxFormActivate();
+}
+
+void TFoBase::AssignCodeEvent(THandleCodeEvent &AcodeEvent)
+{
+    FcodeEvent.HandleWnd = AcodeEvent.HandleWnd;
+    QList<TCodeEvent> &list = FcodeEvent.CodeEvents;
+    auto less = [](const TCodeEvent &a, const TCodeEvent &b) { return TCodeEventCompare(a, b) < 0; };
+    for (const TCodeEvent &ev : AcodeEvent.CodeEvents) {
+        auto it = std::lower_bound(list.begin(), list.end(), ev, less);
+        if (it != list.end() && TCodeEventCompare(*it, ev) == 0)
+            continue;
+        list.insert(it, ev);
+    }
+}
+
+void TFoBase::dxFormActivate()
+{
+    TFrBaseFiche *f = GetFrame();
+    if (!f || FcodeEvent.CodeEvents.isEmpty() || f->SaisieEnCours())
+        return;
+    THandleCodeEvent pending = FcodeEvent;
+    FcodeEvent.CodeEvents.clear();
+    f->ActualiseGrille(pending);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Zoom and keys
+
+const QFont &TFoBase::GetFontFoBase() const
+{
+    return FFrame ? FFrame->font() : font();
+}
+
+int TFoBase::AjusterZoom(int AnewZoom)
+{
+    if (AnewZoom <= 0 || AnewZoom == FZoom)
+        return FZoom;
+    TFrBaseFiche *f = GetFrame();
+    const bool wasModified = f && f->ModifiedByUser();
+    const double factor = double(AnewZoom) / FZoom;
+    auto scale = [factor](QWidget *w) {
+        QFont font = w->font();
+        if (font.pixelSize() > 0)
+            font.setPixelSize(std::max(1, int(font.pixelSize() * factor + 0.5)));
+        else
+            font.setPointSizeF(std::max(1.0, font.pointSizeF() * factor));
+        w->setFont(font);
+    };
+    scale(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        if (w->testAttribute(Qt::WA_SetFont))
+            scale(w);
+    resize(int(width() * factor + 0.5), int(height() * factor + 0.5));
+    FZoom = AnewZoom;
+    if (f && !wasModified && f->ModifiedByUser())
+        f->SetModifiedByUser(false);
+    return FZoom;
+}
+
+void TFoBase::AfficherInfosAffichage()
+{
+    const QFont &f = font();
+    Prompts::ShowInformation(QStringLiteral("Class ->Name:") + Kv7Store::ClassNameOf(this) +
+                             QStringLiteral(" font ->name:") + f.family() + QStringLiteral(" Font->size: ") +
+                             QString::number(f.pointSize()) + QStringLiteral(" Font->height: ") +
+                             QString::number(QFontMetrics(f).height()) + QStringLiteral("\nEchelle : ") +
+                             QString::number(FZoom) + QStringLiteral("\nWidth : ") + QString::number(width()) +
+                             QStringLiteral(",   Height: ") + QString::number(height()));
+}
+
+bool TFoBase::IsShortCut(QKeyEvent *AKey)
+{
+    const int etat = GetEtatClavier(AKey->modifiers());
+    const bool keypad = AKey->modifiers() & Qt::KeypadModifier;
+    const int key = AKey->key();
+    if (keypad && key == Qt::Key_Asterisk && etat == 6) {
+        AfficherInfosAffichage();
+        return true;
+    }
+    if (GetFrame() && etat == 4 && keypad) {
+        const int total = ZoomWindows + ZoomApplication;
+        if (key == Qt::Key_Plus) {
+            if (total + 5 <= ZoomMax && DemanderZoom)
+                DemanderZoom(ZoomApplication + 5);
+            return true;
+        }
+        if (key == Qt::Key_Minus) {
+            if (total - 5 >= ZoomMin && DemanderZoom)
+                DemanderZoom(ZoomApplication - 5);
+            return true;
+        }
+        if (key == Qt::Key_0) {
+            if (DemanderZoom)
+                DemanderZoom(0);
+            return true;
+        }
+    }
+    if (FDisableShortCut)
+        return false;
+    if (key == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && FFormStyle == fsNormal && FItmValider->Visible() &&
+        !FbtValider->isHidden() && FbtValider->isDefault()) {
+        FbtValider->setFocus();
+        btValiderClick();
+        return true;
+    }
+    if (TFrBaseFiche *f = GetFrame())
+        return f->IsShortCut(AKey);
+    return false;
+}
+
+bool TFoBase::WheelZoom(bool AUp, Qt::KeyboardModifiers AModifiers)
+{
+    if (GetEtatClavier(AModifiers) != 4)
+        return false;
+    const int total = ZoomWindows + ZoomApplication;
+    if (AUp) {
+        if (total + 5 <= ZoomMax && DemanderZoom)
+            DemanderZoom(ZoomApplication + 5);
+    } else if (total - 5 >= ZoomMin && DemanderZoom) {
+        DemanderZoom(ZoomApplication - 5);
+    }
+    return true;
+}
+
+bool TFoBase::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::Wheel)
+        return false;
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || (w != this && !isAncestorOf(w)) || e == FLastKey)
+        return false;
+    // A key travels up the parents through the filter again: it is answered once.
+    FLastKey = e;
+    if (e->type() == QEvent::Wheel) {
+        auto *we = static_cast<QWheelEvent *>(e);
+        return WheelZoom(we->angleDelta().y() > 0, we->modifiers());
+    }
+    return IsShortCut(static_cast<QKeyEvent *>(e));
+}

@@ -1,0 +1,994 @@
+#include "framework/FrBaseKvSqlGrid.h"
+
+#include "data/KvCoreTypes.h"
+#include "data/KvGroupRights.h"
+#include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgSql.h"
+#include "data/KvSession.h"
+#include "framework/FoBase.h"
+#include "framework/GridConditionalRules.h"
+#include "kit/GridViewState.h"
+#include "kit/Kv7PgSqlGridView.h"
+#include "kit/KvConditionsFormat.h"
+#include "platform/Exception.h"
+#include "platform/bars/Bars.h"
+#include "platform/editors/Editors.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/GridDataController.h"
+#include "platform/layout/LayoutControl.h"
+#include "platform/messenger/Messenger.h"
+#include "platform/theme/Contrast.h"
+
+#include <QtCore/QIODevice>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCalendarWidget>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolTip>
+#include <cmath>
+
+namespace {
+
+const QString SectionFiltres = QStringLiteral("ListFilters");
+
+TGUID SessionUser()
+{
+    TInfoUserDossier *s = InfoUserDossierExistant();
+    return s ? s->IDUser() : TGUID::Empty();
+}
+
+TGUID ItemGuid(const TKvComboBox *ACombo, int AIndex)
+{
+    if (!ACombo)
+        return TGUID::Empty();
+    const std::any &o = ACombo->ItemObject(AIndex);
+    if (const auto *g = std::any_cast<TGUIDItem>(&o))
+        return g->Id;
+    return TGUID::Empty();
+}
+
+bool HasGuidItem(const TKvComboBox *ACombo, int AIndex)
+{
+    return ACombo && std::any_cast<TGUIDItem>(&ACombo->ItemObject(AIndex)) != nullptr;
+}
+
+QString GuidTexte(const TGUID &g) { return GUIDToString(g).toUpper(); }
+
+// Each channel moved towards white (lighter) or black (darker) by 10 %.
+QColor Eclaircir(const QColor &c)
+{
+    auto f = [](int v) { return 255 - int(std::lround((255 - v) * 0.9)); };
+    return QColor(f(c.red()), f(c.green()), f(c.blue()));
+}
+QColor Assombrir(const QColor &c)
+{
+    auto f = [](int v) { return int(std::lround(v * 0.9)); };
+    return QColor(f(c.red()), f(c.green()), f(c.blue()));
+}
+bool Sombre(const QColor &c) { return LuminanceRelative(c) < 0.5; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Parameters
+
+TBasekvSqlGridInfoParams::TBasekvSqlGridInfoParams(IInfoParamsFrame *aFrame) : TCustomInfoParams(aFrame)
+{
+    // A list starts unfiltered by store, depot, control session and user.
+    Fmag = TGUID::Empty();
+    if (aFrame)
+        aFrame->SetMag(Fmag);
+    FArtDepot = TGUID::Empty();
+    FIdCession = TGUID::Empty();
+    FIdUser = TGUID::Empty();
+}
+
+void TBasekvSqlGridInfoParams::assign(const TCustomInfoParams &info)
+{
+    TCustomInfoParams::assign(info);
+    if (const auto *p = dynamic_cast<const TBasekvSqlGridInfoParams *>(&info)) {
+        FTriDate = p->FTriDate;
+        Datedeb = p->Datedeb;
+        DateFin = p->DateFin;
+        Exploration = p->Exploration;
+        FNoeud = p->FNoeud;
+        FSelectedCode = p->FSelectedCode;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction
+
+TFrBasekvSqlGrid::TFrBasekvSqlGrid(QWidget *aOwner, TCustomInfoParamsClass aInfoClass)
+    : TFrBaseFiche(aOwner, aInfoClass ? std::move(aInfoClass) : InfoParamsClassOf<TBasekvSqlGridInfoParams>()),
+      FViewStorage(std::make_unique<TcxTableGridViewStateStorage>())
+{
+    if (!dynamic_cast<TBasekvSqlGridInfoParams *>(FInfo.get()))
+        throw Exception(QStringLiteral("Erreur interne : paramètres de liste attendus"));
+    ConstruireComposants();
+
+    Tkv7PropertiesStore *st = kvSt();
+    st->SetGridView({QStringLiteral("view")});
+    st->OnGetCategoprie = [this](Tkv7PropertiesStore *, TGUID &cat) { cat = CategorieFenetre(); };
+    st->OnGetVueState = [this](QIODevice *AStream) {
+        try {
+            QDomDocument doc;
+            if (doc.setContent(AStream->readAll()))
+                FXmlDocViewState = doc;
+        } catch (...) {
+        }
+    };
+    st->OnSetVueState = [this](QIODevice *AStream) {
+        try {
+            if (!FXmlDocViewState.isNull())
+                AStream->write(FXmlDocViewState.toByteArray());
+        } catch (...) {
+        }
+    };
+    st->OnValuesLoaded = [this](QObject *) { kvStValuesLoaded(); };
+    st->OnSaveValues = [this](QObject *) { kvStSaveValues(); };
+}
+
+TFrBasekvSqlGrid::~TFrBasekvSqlGrid()
+{
+    FCellRect = QRect();
+    QToolTip::hideText();
+    if (Fview) {
+        Fview->OnCellDblClick = nullptr;
+        Fview->OnCustomDrawCell = nullptr;
+        Fview->OnKeyDown = nullptr;
+        Fview->OnFocusedRecordChanged = nullptr;
+    }
+}
+
+void TFrBasekvSqlGrid::ConstruireComposants()
+{
+    FBarManager = new TBarManager(this, QStringLiteral("dxBarManager"));
+    Fmainbar = FBarManager->AddBar(QStringLiteral("mainbar"), QStringLiteral("Main"));
+    auto bouton = [this](const char *name, const char *caption, TBarButtonStyle style = bsDefault) {
+        auto *b = new TBarButton(FBarManager, QLatin1String(name));
+        b->SetCaption(QString::fromUtf8(caption));
+        b->SetButtonStyle(style);
+        Fmainbar->AddItem(b);
+        return b;
+    };
+    FbActualiser = bouton("bActualiser", "Actualiser");
+    FResertManager = bouton("ResertManager", "Reset");
+    FPrintView = bouton("PrintView", "Imprimer grille");
+    FExportCsv = bouton("ExportCsv", "Exporter vers csv");
+    FExportToExcel = bouton("ExportToExcel", "Exporter vers Excel");
+    Ftridatecreation = bouton("tridatecreation", "Date Création", bsChecked);
+    Ftrierdatemodif = bouton("trierdatemodif", "Date Modif", bsChecked);
+    FbtFullScreen = bouton("btFullScreen", "Plein ecran");
+    FbtShowRuleManager = bouton("btShowRuleManager", "Condition");
+    FbActualiser->OnClick = [this](QObject *) { bActualiserClick(); };
+    Ftridatecreation->OnClick = [this](QObject *) { tridatecreationClick(); };
+    Ftrierdatemodif->OnClick = [this](QObject *) { trierdatemodifClick(); };
+    FbtShowRuleManager->OnClick = [this](QObject *) { btShowRuleManagerClick(); };
+
+    TLayoutGroup *root = GrpRoot();
+    // The bar stays a direct child of the frame, above its layout (the bar deletes its tool bar).
+    if (auto *box = qobject_cast<QBoxLayout *>(layout()))
+        box->insertWidget(0, Fmainbar->ToolBar());
+
+    TLayoutGroup *filtres = root->AddGroup(QStringLiteral("grpFiltres"));
+    filtres->SetDirection(ldHorizontal);
+    filtres->SetShowBorder(false);
+    FContainer = filtres->AddGroup(QStringLiteral("Container"), QStringLiteral("Periodes"));
+    FContainer->SetDirection(ldHorizontal);
+    FbtExercice = new TKvComboBox(this);
+    FbtExercice->setObjectName(QStringLiteral("btExercice"));
+    FContainer->AddItem(QStringLiteral("itmExercice"), FbtExercice, QStringLiteral("Exercice"));
+    FbtControlCession = new TKvComboBox(this);
+    FbtControlCession->setObjectName(QStringLiteral("btControlCession"));
+    FContainer->AddItem(QStringLiteral("itmControlCession"), FbtControlCession, QStringLiteral("Cession"));
+    FbtExercice->OnEditValueChanged = [this](QObject *) { btExerciceChange(); };
+    FbtControlCession->OnEditValueChanged = [this](QObject *) { btControlCessionChange(); };
+
+    FDatedeb = new TKvDateEdit(this);
+    FDatedeb->setObjectName(QStringLiteral("Datedeb"));
+    FDatedeb->setToolTip(QStringLiteral("Choisir le début de la période"));
+    FitmDateDeb = filtres->AddItem(QStringLiteral("itmDateDeb"), FDatedeb, QStringLiteral("Période du"));
+    FitmDateDeb->SetHint(QStringLiteral("Choisir le début de la période si nulle alors c'est la première date du tableau"));
+    FDateFin = new TKvDateEdit(this);
+    FDateFin->setObjectName(QStringLiteral("DateFin"));
+    FDateFin->setToolTip(QStringLiteral("Choisir la fin de la période"));
+    FItmDateFin = filtres->AddItem(QStringLiteral("ItmDateFin"), FDateFin, QStringLiteral("Au"));
+    FItmDateFin->SetHint(QStringLiteral("Choisir la fin de la période si nulle alors c'est la date d'aujourd'hui"));
+    // A change of a date (typed or picked in the drop-down) is taken on a later turn.
+    FDatedeb->OnEditValueChanged = [this](QObject *) { PosterDate(WM_DATEDEB); };
+    FDateFin->OnEditValueChanged = [this](QObject *) { PosterDate(WM_DATEFIN); };
+
+    Fview = new TKv7PgSqlGridView(this);
+    Fview->setObjectName(QStringLiteral("view"));
+    TLayoutItem *itmGrid = root->AddItem(QStringLiteral("Grid"), Fview);
+    itmGrid->SetShowCaption(false);
+    Fview->OnCellDblClick = [this](TGridTableView *, int record, TGridColumn *) { viewCellDblClick(record); };
+    Fview->OnCustomDrawCell = [this](TGridTableView *, TGridCellDrawInfo &cell) { viewCustomDrawCell(cell); };
+    Fview->OnKeyDown = [this](TGridTableView *, QKeyEvent *e, bool &handled) { ViewKeyDown(e, handled); };
+    Fview->OnFocusedRecordChanged = [this](TGridTableView *, int prev, int) { FoldFocusedRecordIndex = prev; };
+    Fview->installEventFilter(this);
+    for (QWidget *w : Fview->findChildren<QWidget *>())
+        w->installEventFilter(this);
+
+    FRules = std::make_unique<TGridConditionalRules>(Fview);
+    FConditionFormatStore = new TKv7ConditionFormatStore(this);
+    FConditionFormatStore->setObjectName(QStringLiteral("KvConditionFormatStore"));
+}
+
+TGUID TFrBasekvSqlGrid::CategorieFenetre()
+{
+    if (!FWindowCategoryResolved) {
+        const TCustomInfoParams *p = InfoParams();
+        if (!p->CodeCat().IsEmpty()) {
+            FWindowCategory = p->CodeCat();
+        } else {
+            FWindowCategory = TGUID::Empty();
+            FWindowCategory.D1 = uint32_t(p->TypeOper().value_or(0));
+        }
+        FWindowCategoryResolved = true;
+    }
+    return FWindowCategory;
+}
+
+void TFrBasekvSqlGrid::CreateFrame()
+{
+    FChoixListe = true;
+    AvecDataChg([this] { TFrBaseFiche::CreateFrame(); });
+    Fview->SetDatabase(GetFactDatabase());
+    Fmainbar->SetVisible(true);
+    RestaurerFiltres();
+    Initialisation();
+    FFiltersInitialized = true;
+}
+
+void TFrBasekvSqlGrid::RestaurerFiltres()
+{
+    if (FFiltersRestored)
+        return;
+    FFiltersRestored = true;
+    if (kvSt()->HasSavedValues() && !InfoParams()->Exploration)
+        StockerFiltres(true);
+}
+
+void TFrBasekvSqlGrid::Initialisation()
+{
+    AvecDataChg([this] {
+        TBasekvSqlGridInfoParams *p = InfoParams();
+        FConditionFormatStore->SetConditionalFormatting(FRules.get());
+        try {
+            FConditionFormatStore->RestoreFrom(SessionUser(), 0, Kv7Store::ClassNameOf(this));
+        } catch (...) {
+            // the list goes on without the saved rules
+        }
+        LoadParams();
+        const int index = RemplirPeriodes(FbtExercice, p->CodePeriode());
+        FbtExercice->SetItemIndex(index);
+        FbtExercice->setEnabled(FbtExercice->ItemCount() > 1);
+        if (index >= 0) {
+            const TGUID selected = ItemGuid(FbtExercice, index);
+            if (selected != p->CodePeriode()) {
+                p->ExerciceDatePeriode.Init(selected);
+                p->SetCodePeriode(selected);
+            }
+        }
+        AppliquerPeriode(p);
+    });
+}
+
+int TFrBasekvSqlGrid::RemplirPeriodes(TKvComboBox *AItems, const TGUID &APeriode)
+{
+    int result = -1;
+    AItems->BeginUpdate();
+    try {
+        AItems->ClearItems();
+        auto q = TKvPgSql::CreateRead(QStringLiteral("select id, NOM from PERIODECLOTURES order by DATEDEB desc"), true);
+        for (q->Execute(); !q->Eof(); q->Next()) {
+            const TGUID id = q->AsUuid(0);
+            if (GetAccessCompe(TCT_EXERCICE, id).Attrib == 0)
+                continue;
+            const int i = AItems->AddItem(q->AsString(1), TGUIDItem(id));
+            if (id == APeriode && result < 0)
+                result = i;
+        }
+    } catch (...) {
+        AItems->EndUpdate();
+        throw;
+    }
+    AItems->EndUpdate();
+    if (result < 0)
+        result = AItems->ItemCount() > 0 ? 0 : -1;
+    return result;
+}
+
+TGUID TFrBasekvSqlGrid::RemplirSessionsControle(TKvComboBox *ACombo, const TGUID &ASession, const TGUID &APeriode)
+{
+    ACombo->BeginUpdate();
+    ACombo->ClearItems();
+    TGUID result;
+    try {
+        if (APeriode.IsEmpty()) {
+            ACombo->EndUpdate();
+            return TGUID::Empty();
+        }
+        TInfoUserDossier *s = InfoUserDossierExistant();
+        const int mode = s ? int(s->TypeCessionUser()) : int(TUC_ALL);
+        QString sql = QStringLiteral("select ces.id, ces.nocession from SESSIONCONTROL ces where ces.codeperiode_id = "
+                                     ":codeperiode_id");
+        switch (mode) {
+        case TUC_ALL:
+            sql += QStringLiteral(" order by ces.utilisateur_id, ces.datedeb desc");
+            break;
+        case TUC_USERCESS:
+            sql += QStringLiteral(" and ces.utilisateur_id = public.get_current_user_id() order by ces.utilisateur_id, "
+                                  "ces.datedeb desc");
+            break;
+        case TUC_ENCOURS:
+            sql += QStringLiteral(" and ces.id = public.get_current_cession_id() limit 1");
+            break;
+        default:
+            ACombo->EndUpdate();
+            return TGUID::Empty();
+        }
+        if (mode != TUC_ENCOURS)
+            ACombo->AddItem(QStringLiteral("Tous les contrôles"));
+        auto q = TKvPgSql::CreateRead(sql, true);
+        q->ParamByName(QStringLiteral("codeperiode_id"))->SetAsGuid(APeriode);
+        for (q->Execute(); !q->Eof(); q->Next())
+            ACombo->AddItem(q->AsString(1), TGUIDItem(q->AsUuid(0)));
+        int index = -1;
+        if (!ASession.IsEmpty())
+            for (int i = 0; i < ACombo->ItemCount(); ++i)
+                if (HasGuidItem(ACombo, i) && ItemGuid(ACombo, i) == ASession) {
+                    index = i;
+                    break;
+                }
+        if (index >= 0) {
+            ACombo->SetItemIndex(index);
+            result = ASession;
+        } else {
+            ACombo->SetItemIndex(ACombo->ItemCount() > 0 ? 0 : -1);
+            if (mode == TUC_ENCOURS)
+                result = ACombo->ItemCount() == 0 ? (s ? s->IDCession() : TGUID::Empty()) : ItemGuid(ACombo, 0);
+        }
+    } catch (...) {
+        ACombo->EndUpdate();
+        throw;
+    }
+    ACombo->EndUpdate();
+    return result;
+}
+
+void TFrBasekvSqlGrid::AppliquerPeriode(TBasekvSqlGridInfoParams *AParams)
+{
+    AvecDataChg([&] {
+        AParams->SetIdCession(RemplirSessionsControle(FbtControlCession, AParams->IdCession(), AParams->CodePeriode()));
+        // The exercise bounds what the drop-downs offer; the editors keep their null date.
+        const TExerciceDatePeriode &ex = AParams->ExerciceDatePeriode;
+        for (TKvDateEdit *e : {FDatedeb, FDateFin}) {
+            QCalendarWidget *cal = e->calendarWidget();
+            if (!cal)
+                continue;
+            cal->setMinimumDate(ex.FDateDebPeriodeExercice != 0 ? DateTime::ToQDate(ex.FDateDebPeriodeExercice)
+                                                                  : e->minimumDate());
+            cal->setMaximumDate(ex.FDateFinPeriodeExercice != 0 ? DateTime::ToQDate(ex.FDateFinPeriodeExercice)
+                                                                  : e->maximumDate());
+        }
+        FDatedeb->SetDate(AParams->Datedeb > 0 ? AParams->Datedeb : NullDate);
+        FDateFin->SetDate(AParams->DateFin > 0 ? AParams->DateFin : NullDate);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Combos, dates, sorting
+
+void TFrBasekvSqlGrid::btExerciceChange()
+{
+    if (flgDataChg())
+        return;
+    const int i = FbtExercice->ItemIndex();
+    if (i < 0 || !HasGuidItem(FbtExercice, i))
+        return;
+    TBasekvSqlGridInfoParams *p = InfoParams();
+    const TGUID id = ItemGuid(FbtExercice, i);
+    if (id == p->CodePeriode())
+        return;
+    p->ExerciceDatePeriode.Init(id);
+    p->SetCodePeriode(id);
+    AppliquerPeriode(p);
+    Rafraichir();
+}
+
+void TFrBasekvSqlGrid::btControlCessionChange()
+{
+    if (flgDataChg())
+        return;
+    const int i = FbtControlCession->ItemIndex();
+    const TGUID id = ItemGuid(FbtControlCession, i);
+    if (id != InfoParams()->IdCession())
+        InfoParams()->SetIdCession(id);
+    Rafraichir();
+}
+
+void TFrBasekvSqlGrid::PosterDate(int AMsg)
+{
+    if (flgDataChg())
+        return;
+    Messenger()->Post(AMsg);
+}
+
+void TFrBasekvSqlGrid::DateDebChanged() { PosterDate(WM_DATEDEB); }
+void TFrBasekvSqlGrid::DateFinChanged() { PosterDate(WM_DATEFIN); }
+
+TDateTime TFrBasekvSqlGrid::FinDeJournee(TDateTime ADate)
+{
+    if (ADate <= 0)
+        return ADate;
+    return VarToEndOfDay(QVariant::fromValue(DateTime::ToQDateTime(ADate)));
+}
+
+void TFrBasekvSqlGrid::TraiterDateDeb()
+{
+    const TDateTime d = FDatedeb->Date();
+    if (d == InfoParams()->Datedeb)
+        return;
+    InfoParams()->Datedeb = d;
+    Rafraichir();
+}
+
+void TFrBasekvSqlGrid::TraiterDateFin()
+{
+    bool changed = false;
+    AvecDataChg([&] {
+        TDateTime d = FDateFin->Date();
+        if (d > 0)
+            d = FinDeJournee(d);
+        if (d != InfoParams()->DateFin) {
+            InfoParams()->DateFin = d;
+            FDateFin->SetDate(d);
+            changed = true;
+        }
+    });
+    if (changed)
+        Rafraichir();
+}
+
+bool TFrBasekvSqlGrid::TraiterMessage(int AMsg, qintptr AWParam, qintptr ALParam)
+{
+    switch (AMsg) {
+    case WM_DATEDEB:
+        TraiterDateDeb();
+        return true;
+    case WM_DATEFIN:
+        TraiterDateFin();
+        return true;
+    case WM_OUVRIR:
+        OuvrirEnregistrement(int(ALParam));
+        return true;
+    default:
+        return TFrBaseFiche::TraiterMessage(AMsg, AWParam, ALParam);
+    }
+}
+
+void TFrBasekvSqlGrid::tridatecreationClick()
+{
+    if (flgDataChg())
+        return;
+    AvecDataChg([this] {
+        InfoParams()->SetTriDate(Ftridatecreation->Down() ? 1 : 0);
+        Ftrierdatemodif->SetDown(false);
+    });
+    Rafraichir();
+}
+
+void TFrBasekvSqlGrid::trierdatemodifClick()
+{
+    if (flgDataChg())
+        return;
+    AvecDataChg([this] {
+        InfoParams()->SetTriDate(Ftrierdatemodif->Down() ? 2 : 0);
+        Ftridatecreation->SetDown(false);
+    });
+    Rafraichir();
+}
+
+void TFrBasekvSqlGrid::Rafraichir() { TFrBaseFiche::Actualiser(); }
+
+void TFrBasekvSqlGrid::bActualiserClick()
+{
+    Initialisation();
+    Rafraichir();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refresh, view state, closing
+
+void TFrBasekvSqlGrid::ActualiseGrille(THandleCodeEvent &)
+{
+    FViewStorage->SetItemKey(FitemKey);
+    FViewStorage->SaveState(Fview, true);
+    try {
+        Fview->FillGrid();
+    } catch (...) {
+        FViewStorage->LoadState(Fview, true);
+        throw;
+    }
+    FViewStorage->LoadState(Fview, true);
+}
+
+void TFrBasekvSqlGrid::FermerDonnees()
+{
+    try {
+        FXmlDocViewState = QDomDocument();
+        FViewStorage->SaveStateToXmlDoc(Fview, FitemKey, FXmlDocViewState);
+    } catch (...) {
+    }
+    TFrBaseFiche::FermerDonnees();
+}
+
+void TFrBasekvSqlGrid::LectureSeuleChange(bool AReadOnly)
+{
+    if (!AReadOnly)
+        return;
+    TGridOptionsData &d = Fview->OptionsData();
+    d.Appending = false;
+    d.Deleting = false;
+    d.Editing = false;
+    d.Inserting = false;
+    Fview->OptionsSelection().CellMultiSelect = false;
+    Fview->OptionsSelection().CellSelect = false;
+    Fview->OptionsChanged();
+}
+
+bool TFrBasekvSqlGrid::SaisieEnCours()
+{
+    // The grid has no filter row: any cell editor open in it is an entry in progress.
+    QWidget *f = QApplication::focusWidget();
+    if (!f || !Fview->isAncestorOf(f))
+        return false;
+    return f != Fview->Table() && Fview->Table() && Fview->Table()->isAncestorOf(f);
+}
+
+TGridTableView *TFrBasekvSqlGrid::VueGrille() { return Fview; }
+
+// ---------------------------------------------------------------------------------------------
+// Saved filters
+
+void TFrBasekvSqlGrid::kvStSaveValues()
+{
+    TBasekvSqlGridInfoParams *p = InfoParams();
+    if (p->Exploration)
+        return;
+    StockerFiltres(false);
+    kvSt()->Setdt(1, p->Datedeb > 0 ? p->Datedeb : NullDate);
+    kvSt()->Setdt(2, p->DateFin > 0 ? p->DateFin : NullDate);
+}
+
+void TFrBasekvSqlGrid::kvStValuesLoaded()
+{
+    TBasekvSqlGridInfoParams *p = InfoParams();
+    if (!kvSt()->HasSavedValues() || p->Exploration)
+        return;
+    RestaurerFiltres();
+    if (!(p->Datedeb > 0))
+        p->Datedeb = kvSt()->dt(1);
+    if (!(p->DateFin > 0))
+        p->DateFin = kvSt()->dt(2);
+}
+
+void TFrBasekvSqlGrid::StockerFiltres(bool ARestore)
+{
+    TBasekvSqlGridInfoParams *p = InfoParams();
+    p->Setmag(FiltreListeGuid(QStringLiteral("MAG"), p->mag(), ARestore));
+    SetMag(p->mag());
+    p->SetArtDepot(FiltreListeGuid(QStringLiteral("ARTDEPOT"), p->ArtDepot(), ARestore));
+    p->SetCatStock(FiltreListeGuid(QStringLiteral("CATSTOCK"), p->CatStock(), ARestore));
+    p->SetCatCompteCli(FiltreListeGuid(QStringLiteral("CATCOMPTECLI"), p->CatCompteCli(), ARestore));
+    p->SetIdCession(FiltreListeGuid(QStringLiteral("IDCESSION"), p->IdCession(), ARestore));
+    p->SetIdUser(FiltreListeGuid(QStringLiteral("IDUSER"), p->IdUser(), ARestore));
+    p->SetCodeCat(FiltreListeGuid(QStringLiteral("CODECAT"), p->CodeCat(), ARestore));
+    const std::optional<int> typex =
+        FiltreListeEntierOpt(QStringLiteral("TYPEX"), p->TypeX() ? std::optional<int>(*p->TypeX()) : std::nullopt,
+                             ARestore, -1);
+    if (typex && (!p->TypeX() || *p->TypeX() != *typex))
+        p->SetTypeX(*typex);
+    p->SetNoeud(FiltreListeTexte(QStringLiteral("NOEUD"), p->Noeud(), ARestore));
+}
+
+TGUID TFrBasekvSqlGrid::FiltreListeGuid(const QString &AName, const TGUID &AValue, bool ARestore)
+{
+    const QString key = AName.toUpper();
+    if (!ARestore) {
+        kvSt()->SetDico(SectionFiltres, key, GuidTexte(AValue));
+        return AValue;
+    }
+    if (!AValue.IsEmpty())
+        return AValue;
+    const QVariant v = kvSt()->GetDico(SectionFiltres, key);
+    if (!v.isValid() || v.isNull())
+        return AValue;
+    TGUID g;
+    return TryTextToGuid(v.toString(), g) ? g : TGUID::Empty();
+}
+
+std::optional<int> TFrBasekvSqlGrid::FiltreListeEntierOpt(const QString &AName, const std::optional<int> &AValue,
+                                                          bool ARestore, int ADefault)
+{
+    const QString key = AName.toUpper();
+    if (!ARestore) {
+        kvSt()->SetDico(SectionFiltres, key, AValue.value_or(0));
+        return AValue;
+    }
+    if (AValue)
+        return AValue;
+    const QVariant v = kvSt()->GetDico(SectionFiltres, key);
+    bool ok = false;
+    const int i = v.isValid() && !v.isNull() ? v.toInt(&ok) : 0;
+    if (ok)
+        return i;
+    if (ADefault >= 0)
+        return ADefault;
+    return AValue;
+}
+
+int TFrBasekvSqlGrid::FiltreListeEntier(const QString &AName, int AValue, bool ARestore, int ADefault)
+{
+    const QString key = AName.toUpper();
+    if (!ARestore) {
+        kvSt()->SetDico(SectionFiltres, key, AValue);
+        return AValue;
+    }
+    if (AValue >= 0)
+        return AValue;
+    const QVariant v = kvSt()->GetDico(SectionFiltres, key);
+    bool ok = false;
+    const int i = v.isValid() && !v.isNull() ? v.toInt(&ok) : 0;
+    if (ok)
+        return i;
+    return ADefault >= 0 ? ADefault : AValue;
+}
+
+QString TFrBasekvSqlGrid::FiltreListeTexte(const QString &AName, const QString &AValue, bool ARestore)
+{
+    const QString key = AName.toUpper();
+    if (!ARestore) {
+        kvSt()->SetDico(SectionFiltres, key, AValue);
+        return AValue;
+    }
+    if (!AValue.isEmpty())
+        return AValue;
+    const QVariant v = kvSt()->GetDico(SectionFiltres, key);
+    return v.isValid() && !v.isNull() ? v.toString() : AValue;
+}
+
+bool TFrBasekvSqlGrid::FiltreListeBooleen(const QString &AName, bool AValue, bool ARestore, bool AAlreadySet,
+                                          int ADefault)
+{
+    const QString key = AName.toUpper();
+    if (!ARestore) {
+        kvSt()->SetDico(SectionFiltres, key, AValue);
+        return AValue;
+    }
+    if (AAlreadySet)
+        return AValue;
+    const QVariant v = kvSt()->GetDico(SectionFiltres, key);
+    if (v.isValid() && !v.isNull())
+        return v.toBool();
+    if (ADefault == 0)
+        return false;
+    if (ADefault > 0)
+        return true;
+    return AValue;
+}
+
+int TFrBasekvSqlGrid::DefautFiltreListe(int AFallback, const QString &AName)
+{
+    if (!kvSt()->HasSavedValues() || FFiltersInitialized || InfoParams()->Exploration)
+        return -1;
+    if (AName.isEmpty())
+        return AFallback;
+    const QVariant v = kvSt()->GetDico(SectionFiltres, AName.toUpper());
+    return !v.isValid() || v.isNull() ? AFallback : -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rights on the bar
+
+void TFrBasekvSqlGrid::AppliquerDroitsCategorie(const TGUID &ACodeCat)
+{
+    const TCustomInfoParams *p = InfoParams();
+    if (ACodeCat.IsEmpty() || !FBarManager || p->CompoType() == TCT_AUCUN || p->IndexAccList() == TSTRL_AUCUN)
+        return;
+    FBarManager->BeginUpdate();
+    for (int i = 0; i < FBarManager->ItemCount(); ++i) {
+        TBarItem *item = FBarManager->Item(i);
+        if (!AccesAutorise(item->Name(), p->CompoType(), ACodeCat, p->IndexAccList()))
+            item->SetVisible(ivNever);
+    }
+    FBarManager->EndUpdate();
+}
+
+void TFrBasekvSqlGrid::AppliquerDroitsBarre(int AColumnIndex)
+{
+    if (AColumnIndex < 0 || AColumnIndex >= Fview->ColumnCount() || Fview->DataController()->RecordCount() == 0)
+        return;
+    const QVariant v = Fview->DataController()->Value(0, AColumnIndex);
+    if (!v.isValid() || v.isNull())
+        return;
+    TGUID g;
+    if (!TryTextToGuid(v.toString(), g))
+        return;
+    if (!g.IsEmpty())
+        AppliquerDroitsCategorie(g);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Conditional formats
+
+void TFrBasekvSqlGrid::AddConditinalFormatting(const QString &Aexpression, const QString &AColorName)
+{
+    QColor color;
+    for (const QString &n : QColor::colorNames())
+        if (n.compare(AColorName.trimmed(), Qt::CaseInsensitive) == 0) {
+            color = QColor(n);
+            break;
+        }
+    if (!color.isValid())
+        throw Exception(QStringLiteral("La couleur ") + AColorName + QStringLiteral(" n'existe pas"));
+    AddConditinalFormatting(Aexpression, color);
+}
+
+void TFrBasekvSqlGrid::AddConditinalFormatting(const QString &Aexpression, const QColor &ATextColor)
+{
+    if (FRules->RegleExiste(Aexpression))
+        return;
+    QColor fond = CouleurSkin(QStringLiteral("ContentEvenColor"));
+    if (!fond.isValid())
+        fond = Fview->palette().color(QPalette::Base);
+    QColor texte = ATextColor;
+    for (int step = 0; step < 20 && RapportContraste(texte, fond) <= 3.0; ++step) {
+        QColor t = texte, f = fond;
+        const bool texteSombre = Sombre(texte), fondSombre = Sombre(fond);
+        if (texteSombre && fondSombre) {
+            t = Eclaircir(texte);
+            f = Assombrir(fond);
+        } else if (!texteSombre && !fondSombre) {
+            t = Assombrir(texte);
+            f = Eclaircir(fond);
+        } else if (fondSombre) {
+            t = Eclaircir(texte);
+            if (t == texte) // text already white: the background gives way
+                f = Assombrir(fond);
+        } else {
+            f = Eclaircir(fond);
+            if (f == fond) // background already white: the text gives way
+                t = Assombrir(texte);
+        }
+        if (t == texte && f == fond)
+            break;
+        texte = t;
+        fond = f;
+    }
+    FRules->Add({Aexpression, fond, texte});
+}
+
+void TFrBasekvSqlGrid::SauverRegles()
+{
+    try {
+        FConditionFormatStore->SetConditionalFormatting(FRules.get());
+        FConditionFormatStore->Storeto(SessionUser(), 0, Kv7Store::ClassNameOf(this));
+    } catch (...) {
+        // a rule set that cannot be saved does not stop the list
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grid behaviour
+
+bool TFrBasekvSqlGrid::PeutColorerCellule(const TGridCellDrawInfo &ACell)
+{
+    if (ACell.RecordIndex < 0 || ACell.Focused || ACell.Selected)
+        return false;
+    return ACell.RecordIndex != Fview->FocusedRecordIndex();
+}
+
+bool TFrBasekvSqlGrid::GetIndexFocus(int &AIndex)
+{
+    AIndex = Fview->FocusedRecordIndex();
+    if (AIndex < 0) {
+        AIndex = -1;
+        return false;
+    }
+    return true;
+}
+
+QVariant TFrBasekvSqlGrid::GetValeurFocus(TGridColumn *AColumn)
+{
+    int i = -1;
+    if (!AColumn || !GetIndexFocus(i))
+        return QVariant();
+    return Fview->DataController()->Value(i, AColumn->Index());
+}
+
+void TFrBasekvSqlGrid::viewCellDblClick(int ARecordIndex, int AButton)
+{
+    if (ARecordIndex < 0)
+        return;
+    TFoBase *host = HostWindow();
+    if (FlgModale && host && host->btValider()) {
+        host->btValider()->click();
+        return;
+    }
+    Messenger()->Post(WM_OUVRIR, 0, AButton);
+}
+
+void TFrBasekvSqlGrid::viewCustomDrawCell(TGridCellDrawInfo &ACell)
+{
+    if (ACell.RecordIndex >= 0 && PeutColorerCellule(ACell))
+        FRules->Appliquer(ACell);
+    if (ACell.Focused || (ACell.RecordIndex >= 0 && ACell.RecordIndex == Fview->FocusedRecordIndex())) {
+        ACell.Background = QColor(0, 139, 139);
+        ACell.TextColor = Qt::white;
+    }
+}
+
+void TFrBasekvSqlGrid::ViewKeyDown(QKeyEvent *AKey, bool &AHandled)
+{
+    if (!AKey || GetEtatClavier(AKey->modifiers() & ~Qt::KeypadModifier) != 4 ||
+        !(AKey->modifiers() & Qt::KeypadModifier))
+        return;
+    QFont f = Fview->font();
+    const int size = f.pointSize();
+    if (AKey->key() == Qt::Key_Plus) {
+        f.setPointSize(size + 1);
+        Fview->setFont(f);
+        AHandled = true;
+    } else if (AKey->key() == Qt::Key_Minus) {
+        if (size > 6) {
+            f.setPointSize(size - 1);
+            Fview->setFont(f);
+        }
+        AHandled = true;
+    }
+}
+
+bool TFrBasekvSqlGrid::ZoomMolette(QWheelEvent *AWheel)
+{
+    if (!AWheel || GetEtatClavier(AWheel->modifiers()) != 4 || AWheel->angleDelta().y() == 0)
+        return false;
+    QFont f = font();
+    const int size = f.pointSize() > 0 ? f.pointSize() : QFontInfo(f).pointSize();
+    if (AWheel->angleDelta().y() < 0)
+        f.setPointSize(size + 1);
+    else if (size > 6)
+        f.setPointSize(size - 1);
+    setFont(f);
+    return true;
+}
+
+bool TFrBasekvSqlGrid::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::Wheel && ZoomMolette(static_cast<QWheelEvent *>(AEvent)))
+        return true;
+    if (AEvent->type() == QEvent::FocusOut && AWatched == Fview->Table()) {
+        FCellRect = QRect();
+        QToolTip::hideText();
+    }
+    return TFrBaseFiche::eventFilter(AWatched, AEvent);
+}
+
+QColor TFrBasekvSqlGrid::AjusterCouleur(const QColor &AColor, int ADelta)
+{
+    auto adj = [ADelta](int b) {
+        if (ADelta < 0)
+            return b > -ADelta ? b + ADelta : b;
+        return b + ADelta < 255 ? b + ADelta : b;
+    };
+    return QColor(adj(AColor.red()), adj(AColor.green()), adj(AColor.blue()));
+}
+
+void TFrBasekvSqlGrid::SurlignerFiltre(TCustomEdit *AEditor, bool AActive)
+{
+    if (!AEditor)
+        return;
+    const QPalette pal = QApplication::palette();
+    const QColor fond = pal.color(QPalette::Active, QPalette::Highlight);
+    const QColor texte = pal.color(QPalette::Active, QPalette::HighlightedText);
+    if (AActive) {
+        if (AEditor->StyleColor() != fond || AEditor->StyleTextColor() != texte) {
+            AEditor->SetStyleColor(fond);
+            AEditor->SetStyleTextColor(texte);
+        }
+    } else {
+        AEditor->SetStyleColor(QColor());
+        AEditor->SetStyleTextColor(QColor());
+    }
+}
+
+bool TFrBasekvSqlGrid::FiltreSurligne(TCustomEdit *AEditor) const
+{
+    if (!AEditor)
+        return false;
+    const QPalette pal = QApplication::palette();
+    return AEditor->StyleColor() == pal.color(QPalette::Active, QPalette::Highlight) &&
+           AEditor->StyleTextColor() == pal.color(QPalette::Active, QPalette::HighlightedText);
+}
+
+std::function<bool(QWidget *, TGridConditionalRules &)> TFrBasekvSqlGrid::GestionnaireRegles =
+    [](QWidget *AParent, TGridConditionalRules &ARules) { return GererReglesDialogue(AParent, ARules); };
+
+void TFrBasekvSqlGrid::btShowRuleManagerClick()
+{
+    if (!GestionnaireRegles || !GestionnaireRegles(this, *FRules))
+        return;
+    SauverRegles();
+}
+
+bool GererReglesDialogue(QWidget *AParent, TGridConditionalRules &ARules)
+{
+    QDialog dlg(AParent);
+    dlg.setWindowTitle(QStringLiteral("Mise en forme conditionnelle"));
+    auto *lay = new QVBoxLayout(&dlg);
+    auto *liste = new QListWidget(&dlg);
+    std::vector<TGridExpressionRule> regles = ARules.Rules();
+    auto remplir = [&] {
+        liste->clear();
+        for (const TGridExpressionRule &r : regles) {
+            auto *it = new QListWidgetItem(r.Expression, liste);
+            it->setForeground(r.TextColor);
+            it->setBackground(r.Background);
+        }
+    };
+    remplir();
+    lay->addWidget(liste);
+    auto *ligne = new QHBoxLayout;
+    auto *expr = new QLineEdit(&dlg);
+    expr->setPlaceholderText(QStringLiteral("[Colonne] < 0"));
+    auto *couleur = new QComboBox(&dlg);
+    couleur->addItems(QColor::colorNames());
+    couleur->setCurrentText(QStringLiteral("red"));
+    auto *ajouter = new QPushButton(QStringLiteral("Ajouter"), &dlg);
+    auto *supprimer = new QPushButton(QStringLiteral("Supprimer"), &dlg);
+    ligne->addWidget(expr, 1);
+    ligne->addWidget(couleur);
+    ligne->addWidget(ajouter);
+    ligne->addWidget(supprimer);
+    lay->addLayout(ligne);
+    QObject::connect(ajouter, &QPushButton::clicked, &dlg, [&] {
+        const QString e = expr->text().trimmed();
+        if (e.isEmpty())
+            return;
+        for (const TGridExpressionRule &r : regles)
+            if (r.Expression.compare(e, Qt::CaseInsensitive) == 0)
+                return;
+        regles.push_back({e, QColor(), QColor(couleur->currentText())});
+        remplir();
+    });
+    QObject::connect(supprimer, &QPushButton::clicked, &dlg, [&] {
+        const int i = liste->currentRow();
+        if (i >= 0 && i < int(regles.size())) {
+            regles.erase(regles.begin() + i);
+            remplir();
+        }
+    });
+    auto *boutons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    boutons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
+    QObject::connect(boutons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(boutons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    lay->addWidget(boutons);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    ARules.Clear();
+    for (const TGridExpressionRule &r : regles)
+        ARules.Add(r);
+    return true;
+}

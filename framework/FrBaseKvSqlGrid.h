@@ -1,0 +1,207 @@
+#pragma once
+// TFrBasekvSqlGrid: the base of every list screen. One SQL grid view with a bar of common
+// buttons, the exercise and control-session combos, a date range, per-user conditional formats,
+// a view state kept across refills and per-user saved filters. Each list adds its columns, filter
+// editors and buttons, writes its SQL parameters in LoadParams and fills the grid in Actualiser.
+// In a modal window the list is a choice list: a double click validates the window.
+
+#include "data/KvExercice.h"
+#include "framework/FrBaseFiche.h"
+
+#include <QtCore/QRect>
+#include <QtCore/QVariant>
+#include <QtXml/QDomDocument>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QWheelEvent;
+class TBar;
+class TBarButton;
+class TBarManager;
+class TGridConditionalRules;
+class TKv7ConditionFormatStore;
+class TKv7PgSqlGridView;
+class TKvComboBox;
+class TKvDateEdit;
+class TLayoutGroup;
+class TLayoutItem;
+class TcxTableGridViewStateStorage;
+struct TGridCellDrawInfo;
+
+// The rules dialog of a grid: list, add (expression and named colour), delete.
+bool GererReglesDialogue(QWidget *AParent, TGridConditionalRules &ARules);
+
+// The parameters of every list window.
+class TBasekvSqlGridInfoParams : public TCustomInfoParams {
+public:
+    explicit TBasekvSqlGridInfoParams(IInfoParamsFrame *aFrame = nullptr);
+    void assign(const TCustomInfoParams &info) override;
+
+    int TriDate() const { return FTriDate; }
+    void SetTriDate(int v) { FTriDate = v; }
+    const QString &Noeud() const { return FNoeud; }
+    void SetNoeud(const QString &v) { FNoeud = v; }
+    const QList<TInfoDocTransfert> &SelectedCode() const { return FSelectedCode; }
+    QList<TInfoDocTransfert> &SelectedCode() { return FSelectedCode; }
+    void SetSelectedCode(const QList<TInfoDocTransfert> &v) { FSelectedCode = v; }
+
+    TDateTime Datedeb = -700000.0;
+    TDateTime DateFin = -700000.0;
+    bool Exploration = false;
+    // The record of the exercise the list works in (re-read when the exercise changes).
+    TExerciceDatePeriode ExerciceDatePeriode;
+
+private:
+    int FTriDate = 0;
+    QString FNoeud;
+    QList<TInfoDocTransfert> FSelectedCode;
+};
+
+class TFrBasekvSqlGrid : public TFrBaseFiche {
+public:
+    // Private messages of the list.
+    static constexpr int WM_DATEDEB = 0x83EE;
+    static constexpr int WM_DATEFIN = 0x83EF;
+    static constexpr int WM_OUVRIR = 0x83F0;
+
+    explicit TFrBasekvSqlGrid(QWidget *aOwner, TCustomInfoParamsClass aInfoClass = {});
+    ~TFrBasekvSqlGrid() override;
+
+    TBasekvSqlGridInfoParams *InfoParams() const { return static_cast<TBasekvSqlGridInfoParams *>(FInfo.get()); }
+
+    // Components.
+    TKv7PgSqlGridView *view() const { return Fview; }
+    TBarManager *dxBarManager() const { return FBarManager; }
+    TBar *mainbar() const { return Fmainbar; }
+    TBarButton *bActualiser() const { return FbActualiser; }
+    TBarButton *tridatecreation() const { return Ftridatecreation; }
+    TBarButton *trierdatemodif() const { return Ftrierdatemodif; }
+    TBarButton *btShowRuleManager() const { return FbtShowRuleManager; }
+    TKvComboBox *btExercice() const { return FbtExercice; }
+    TKvComboBox *btControlCession() const { return FbtControlCession; }
+    TKvDateEdit *Datedeb() const { return FDatedeb; }
+    TKvDateEdit *DateFin() const { return FDateFin; }
+    TLayoutGroup *Container() const { return FContainer; }
+    TGridConditionalRules *ConditionalFormatting() const { return FRules.get(); }
+    TKv7ConditionFormatStore *KvConditionFormatStore() const { return FConditionFormatStore; }
+    QDomDocument &FxmlDocViewState() { return FXmlDocViewState; }
+    TGridColumn *FitemKey = nullptr;
+
+    // Virtual operations of the lists.
+    virtual int IndexColonneDate() { return -1; }
+    virtual bool OuvrirEnregistrement(int AButton) { return false; }
+    virtual void Initialisation();
+    virtual void StockerFiltres(bool ARestore);
+    virtual bool PeutColorerCellule(const TGridCellDrawInfo &ACell);
+    virtual bool GetIndexFocus(int &AIndex);
+    virtual void LoadParams() {}
+    virtual void AppliquerDroitsBarre(int AColumnIndex);
+    virtual void AppliquerDroitsCategorie(const TGUID &ACodeCat);
+
+    // Record-frame operations.
+    void FermerDonnees() override;
+    void LectureSeuleChange(bool AReadOnly) override;
+    bool Getreadonly() override { return false; }
+    void CreateFrame() override;
+    void ActualiseGrille(THandleCodeEvent &AcodeEvent) override;
+    bool SaisieEnCours() override;
+    TGridTableView *VueGrille() override;
+    bool TraiterMessage(int AMsg, qintptr AWParam, qintptr ALParam) override;
+
+    // Conditional formats; the colour name is one of the named colours ("red"), any case.
+    void AddConditinalFormatting(const QString &Aexpression, const QString &AColorName);
+    void AddConditinalFormatting(const QString &Aexpression, const QColor &ATextColor);
+
+    // Saved filters ("ListFilters" section of the layout store); each answers the resulting value.
+    TGUID FiltreListeGuid(const QString &AName, const TGUID &AValue, bool ARestore);
+    std::optional<int> FiltreListeEntierOpt(const QString &AName, const std::optional<int> &AValue, bool ARestore,
+                                            int ADefault);
+    int FiltreListeEntier(const QString &AName, int AValue, bool ARestore, int ADefault);
+    QString FiltreListeTexte(const QString &AName, const QString &AValue, bool ARestore);
+    bool FiltreListeBooleen(const QString &AName, bool AValue, bool ARestore, bool AAlreadySet, int ADefault);
+    int DefautFiltreListe(int AFallback, const QString &AName);
+
+    // Combo fillers.
+    int RemplirPeriodes(TKvComboBox *AItems, const TGUID &APeriode);
+    TGUID RemplirSessionsControle(TKvComboBox *ACombo, const TGUID &ASession, const TGUID &APeriode);
+    void AppliquerPeriode(TBasekvSqlGridInfoParams *AParams);
+
+    // Handlers (public so that derived lists and tests can drive them).
+    void btExerciceChange();
+    void btControlCessionChange();
+    void DateDebChanged();
+    void DateFinChanged();
+    void tridatecreationClick();
+    void trierdatemodifClick();
+    void bActualiserClick();
+    void btShowRuleManagerClick();
+    void viewCellDblClick(int ARecordIndex, int AButton = Qt::LeftButton);
+    void viewCustomDrawCell(TGridCellDrawInfo &ACell);
+    void ViewKeyDown(QKeyEvent *AKey, bool &AHandled);
+    // Ctrl and the wheel: the frame's font grows (turned down) or shrinks (turned up).
+    bool ZoomMolette(QWheelEvent *AWheel);
+
+    // Small services of the lists.
+    static QColor AjusterCouleur(const QColor &AColor, int ADelta);
+    QVariant GetValeurFocus(TGridColumn *AColumn);
+    void SurlignerFiltre(TCustomEdit *AEditor, bool AActive);
+    bool FiltreSurligne(TCustomEdit *AEditor) const;
+    // The end of day an end-date editor's date stands for: a date without time gets the last
+    // millisecond of its day; a date with a time is kept.
+    static TDateTime FinDeJournee(TDateTime ADate);
+    // The category the layout store and the saved filters are kept under.
+    TGUID CategorieFenetre();
+
+    // Shows the rules of the view for editing; true when the user confirmed (the rules are then
+    // replaced). Tests put an answer of their own in place of the dialog.
+    static std::function<bool(QWidget *AParent, TGridConditionalRules &ARules)> GestionnaireRegles;
+
+    bool FiltersRestored() const { return FFiltersRestored; }
+    bool FiltersInitialized() const { return FFiltersInitialized; }
+
+protected:
+    void RestaurerFiltres();
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
+private:
+    void ConstruireComposants();
+    void kvStValuesLoaded();
+    void kvStSaveValues();
+    void PosterDate(int AMsg);
+    void TraiterDateDeb();
+    void TraiterDateFin();
+    void SauverRegles();
+    void Rafraichir();
+
+    QRect FCellRect;
+    int FoldFocusedRecordIndex = -1;
+    bool FFiltersRestored = false;
+    bool FFiltersInitialized = false;
+    bool FWindowCategoryResolved = false;
+    TGUID FWindowCategory;
+    std::unique_ptr<TcxTableGridViewStateStorage> FViewStorage;
+    QDomDocument FXmlDocViewState;
+
+    TKv7PgSqlGridView *Fview = nullptr;
+    TBarManager *FBarManager = nullptr;
+    TBar *Fmainbar = nullptr;
+    TBarButton *FbActualiser = nullptr;
+    TBarButton *FResertManager = nullptr;
+    TBarButton *FPrintView = nullptr;
+    TBarButton *FExportCsv = nullptr;
+    TBarButton *FExportToExcel = nullptr;
+    TBarButton *Ftridatecreation = nullptr;
+    TBarButton *Ftrierdatemodif = nullptr;
+    TBarButton *FbtFullScreen = nullptr;
+    TBarButton *FbtShowRuleManager = nullptr;
+    TKvComboBox *FbtExercice = nullptr;
+    TKvComboBox *FbtControlCession = nullptr;
+    TKvDateEdit *FDatedeb = nullptr;
+    TKvDateEdit *FDateFin = nullptr;
+    TLayoutGroup *FContainer = nullptr;
+    TLayoutItem *FitmDateDeb = nullptr;
+    TLayoutItem *FItmDateFin = nullptr;
+    std::unique_ptr<TGridConditionalRules> FRules;
+    TKv7ConditionFormatStore *FConditionFormatStore = nullptr;
+};

@@ -1,0 +1,138 @@
+#pragma once
+// The small routines screens of every subsystem share: filling filter combo boxes with reference
+// data (and remembering whether such data exist), filling bar sub-menus with categories, stores
+// or users, switching the unit quantities are shown in, and a handful of services (modifier keys,
+// shortcut switching, SQL marker substitution, grid selection walking, skin colours, icons,
+// hiding empty layout groups). Every SQL text here is fixed; values go as bound parameters.
+
+#include "platform/Guid.h"
+#include "platform/theme/Contrast.h" // LineariserComposante, LuminanceRelative, RapportContraste
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtGui/QColor>
+#include <functional>
+
+class QLabel;
+class QObject;
+class QWidget;
+class TBarSubItem;
+class TGridDataController;
+class TGridTableView;
+class TKvComboBox;
+class TLayoutGroup;
+
+using TNotifyHandler = std::function<void(QObject *sender)>;
+
+struct TInfoCatStock {
+    TGUID catstock;
+    bool flgMark = false;
+};
+using TInfoCatStocks = QList<TInfoCatStock>;
+
+// Existence flags and the combo fillers of one frame.
+struct TInfoStock {
+    bool flgLot = false;
+    bool flgMarque = false;
+    bool flgStock = false;
+    bool flgMag = false;
+    bool flgcatprix = false;
+    bool flgDepot = false;
+    bool flgReglement = false;
+    bool flgRemise = false;
+    bool flgCatCompteCli = false;
+    TInfoCatStocks InfoCatstock;
+    bool FTestMarqueScanned = false;
+    bool FTestLotScanned = false;
+
+    // Each filler answers the id of the item left selected (see the routine's comment in the
+    // source). ASaved is an item index kept by the screen; AddNull adds the "all" item first.
+    TGUID remplissage_CatArticle(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, int ATypeOperArt,
+                                 bool AddNull);
+    TGUID remplissage_CatArticle(TKvComboBox *ACombo, int ASaved, int ATypeOperArt, const TGUID &ADefault,
+                                 bool AddNull);
+    TGUID remplissage_Marques(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull);
+    TGUID remplissage_catstock(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                               bool AUnfiltered = false);
+    TGUID remplissage_Magasin(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                              bool AddAll = false, int AAttrib = 0, const TGUID &AUserMag = TGUID());
+    TGUID remplissage_catprix(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                              int AAttrib = 0, bool AUnfiltered = false);
+    TGUID remplissage_Depots(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull);
+    TGUID remplissage_CatCli(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, int ATypeOper, bool AddNull);
+    TGUID remplissage_CatCli(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, int ATypeOper);
+    TGUID remplissage_catcompte(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                                bool AUnfiltered = false);
+    TGUID remplissage_modereglement(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull);
+    TGUID remplissage_Remise(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull, int AAttrib = 0);
+
+    bool TestMarque();
+    bool TestLot();
+    bool CheckCommercial();
+};
+
+// The id a combo item carries (empty GUID without one).
+TGUID GetComboGuid(const TKvComboBox *ACombo);
+TGUID GetComboItemGuid(const TKvComboBox *ACombo, int AIndex);
+
+// The unit quantities are shown in.
+struct TInfoUniteCarton {
+    int flgCarton = 0; // 0 pieces, 1 cartons, 2 sachets, 3 pallets
+    double QutCarton = 0, QutSachet = 0, QutPalette = 0;
+    QObject *button = nullptr;
+    QString Caption, hint;
+    static TInfoUniteCarton Create(int AflgCarton, QObject *Abutton, double AQutCarton, double AQutSachet,
+                                   double AQutPalette);
+};
+int BasculerUniteQuantite(bool AAdvance, TInfoUniteCarton &AInfo);
+
+// Bar sub-menu fillers (see the source for the rows each one lists).
+bool RemplirMenuCategoriesArticles(int ATypeOper, TBarSubItem *ASubItem, TNotifyHandler AOnClick);
+bool RemplirMenuCategoriesTiers(int ATypeOper, TBarSubItem *ASubItem, TNotifyHandler AOnClick);
+void RemplirMenuCategoriesDocuments(int ATypeOper, TBarSubItem *ASubItem, TNotifyHandler AOnClick);
+bool RemplirMenuSql(const QString &ASql, TBarSubItem *ASubItem, TNotifyHandler AOnClick);
+bool RemplirMenuCategoriesBail(TBarSubItem *ASubItem, TNotifyHandler AOnClick);
+bool RemplirMenuCategoriesProduction(TBarSubItem *ASubItem, TNotifyHandler AOnClick);
+bool RemplirMenuMagasins(TBarSubItem *ASubItem, TNotifyHandler AOnClick);
+void RemplirMenuCategoriesVehicules(TBarSubItem *ASubItem, TNotifyHandler AOnClick);
+void RemplirMenuUtilisateurs(TBarSubItem *ASubItem, TNotifyHandler AOnClick);
+void RemplirMenuRaccourcisDocuments(TBarSubItem *ASubItem, TNotifyHandler AOnClick);
+
+// Private message of the host window: shortcuts off (1) or on (0).
+constexpr int WM_DESACTIVER_RACCOURCIS = 0xA70F;
+// Switch the active window's own shortcuts off while a control needs its keys, and on again.
+void DesactiverRaccourcis();
+void ActiverRaccourcis();
+// The modifier keys held: 1 Shift, 2 Alt, 4 Ctrl, added.
+int GetEtatClavier();
+int GetEtatClavier(Qt::KeyboardModifiers AModifiers);
+
+// Puts a condition in place of the marker "/*AMarker*/" (case ignored): " WHERE " for the first
+// condition (AFirst then becomes false), " AND " after.
+void InsererConditionSql(QString &ASql, const QString &AMarker, const QString &ACondition, bool &AFirst);
+// Puts " " + AText in place of every "/*AMarker*/" (case ignored).
+void RemplacerMarqueurSql(QString &ASql, const QString &AMarker, const QString &AText);
+
+// The notice of a feature not available yet, named after the sender's caption.
+void AfficherFonctionnaliteEnMigration(QObject *Sender);
+QString TexteFonctionnaliteEnMigration(QObject *Sender);
+bool EstBoutonVisible(QObject *AItem);
+// The third party's business name, empty when none.
+QString RaisonSocialeTiers(const TGUID &AId);
+// A label showing the program's icon (at 512 × 512 for the large one; nullptr when none).
+QLabel *CreerImageIcone(QWidget *AOwner);
+QLabel *CreerGrandeImageIcone(QWidget *AOwner);
+
+// Walks the selected rows of a grid view (or every record when none is selected and
+// AAllWhenNone); AProc gets the data controller, the position, the record index and a stop flag.
+using TParcoursProc = std::function<void(TGridDataController *, int APosition, int ARecordIndex, bool &AStop)>;
+void ParcourirSelection(TGridTableView *AView, const TParcoursProc &AProc, bool AAllWhenNone);
+
+// The colour of that name in the active skin; invalid (the control's default) when none.
+QColor CouleurSkin(const QString &AName);
+
+// Whether the read statement returns a row.
+bool RequeteRenvoieLigne(const QString &ASql);
+
+// Hides, recursively, the groups whose items are all hidden; answers whether anything stays shown.
+bool MasquerGroupesVides(TLayoutGroup *AGroup);

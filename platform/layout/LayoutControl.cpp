@@ -1,0 +1,685 @@
+#include "platform/layout/LayoutControl.h"
+
+#include "platform/Exception.h"
+
+#include <QtCore/QDataStream>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolButton>
+
+namespace {
+
+constexpr quint32 LayoutMagic = 0x564C4159; // "VLAY"
+constexpr qint32 LayoutVersion = 1;
+
+// The handle of a splitter item: drags resize the element before it.
+class TSplitterHandle : public QFrame {
+public:
+    TSplitterHandle(TLayoutSplitterItem *item, QWidget *parent) : QFrame(parent), FItem(item)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setMinimumSize(5, 5);
+    }
+    void SetVertical(bool vertical)
+    {
+        setCursor(vertical ? Qt::SplitVCursor : Qt::SplitHCursor);
+        setSizePolicy(vertical ? QSizePolicy::Expanding : QSizePolicy::Fixed,
+                      vertical ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+        FVertical = vertical;
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override { FLast = e->globalPosition().toPoint(); }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if (!(e->buttons() & Qt::LeftButton))
+            return;
+        const QPoint p = e->globalPosition().toPoint();
+        const int delta = FVertical ? p.y() - FLast.y() : p.x() - FLast.x();
+        FLast = p;
+        if (delta)
+            FItem->DragBy(delta);
+    }
+
+private:
+    TLayoutSplitterItem *FItem;
+    QPoint FLast;
+    bool FVertical = true;
+};
+
+enum TElementKind : qint8 { ekGroup = 0, ekItem = 1, ekSplitter = 2 };
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TLayoutElement
+
+TLayoutElement::TLayoutElement(TLayoutControl *container, TLayoutGroup *parent, const QString &name)
+    : QObject(parent ? static_cast<QObject *>(parent) : static_cast<QObject *>(container)), FContainer(container),
+      FParent(parent)
+{
+    if (!name.isEmpty() && container->FindElement(name))
+        throw Exception(QStringLiteral("Erreur interne : élément de disposition en double « %1 »").arg(name));
+    setObjectName(name);
+    container->Register(this);
+}
+
+TLayoutElement::~TLayoutElement()
+{
+    FContainer->Unregister(this);
+    if (FParent)
+        FParent->Detach(this);
+    delete FWidget.data();
+}
+
+int TLayoutElement::Index() const { return FParent ? int(FParent->FChildren.indexOf(const_cast<TLayoutElement *>(this))) : -1; }
+
+void TLayoutElement::SetWidget(QWidget *w) { FWidget = w; }
+
+void TLayoutElement::ParentChanged()
+{
+    UpdateLook();
+    if (FParent)
+        FParent->Rebuild();
+}
+
+void TLayoutElement::SetCaption(const QString &v)
+{
+    if (FCaption == v)
+        return;
+    FCaption = v;
+    ParentChanged();
+}
+
+void TLayoutElement::SetShowCaption(bool v)
+{
+    if (FShowCaption == v)
+        return;
+    FShowCaption = v;
+    UpdateLook();
+}
+
+void TLayoutElement::SetVisible(bool v)
+{
+    if (FVisible == v)
+        return;
+    FVisible = v;
+    if (FParent)
+        FParent->Rebuild();
+    else if (FWidget)
+        FWidget->setVisible(v);
+}
+
+void TLayoutElement::SetEnabled(bool v)
+{
+    if (FEnabled == v)
+        return;
+    FEnabled = v;
+    if (FWidget)
+        FWidget->setEnabled(v);
+    if (FParent && FParent->FTabs)
+        FParent->Rebuild();
+}
+
+void TLayoutElement::SetHint(const QString &v)
+{
+    FHint = v;
+    if (FWidget)
+        FWidget->setToolTip(v);
+}
+
+void TLayoutElement::SetAlignHorz(TLayoutAlignHorz v)
+{
+    if (FAlignHorz == v)
+        return;
+    FAlignHorz = v;
+    ParentChanged();
+}
+
+void TLayoutElement::SetAlignVert(TLayoutAlignVert v)
+{
+    if (FAlignVert == v)
+        return;
+    FAlignVert = v;
+    ParentChanged();
+}
+
+void TLayoutElement::SetSize(int v)
+{
+    v = std::max(0, v);
+    if (FSize == v)
+        return;
+    FSize = v;
+    if (FParent)
+        FParent->Rebuild();
+}
+
+bool TLayoutElement::ActuallyVisible() const
+{
+    if (!FVisible)
+        return false;
+    if (!FParent)
+        return true;
+    if (FParent->FButtonsVisible && !FParent->FExpanded)
+        return false;
+    return FParent->ActuallyVisible();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TLayoutItem
+
+TLayoutItem::TLayoutItem(TLayoutControl *container, TLayoutGroup *parent, const QString &name)
+    : TLayoutElement(container, parent, name)
+{
+    auto *w = new QWidget(parent->Body());
+    w->setObjectName(name.isEmpty() ? QString() : name + QStringLiteral("_item"));
+    FBox = new QBoxLayout(QBoxLayout::LeftToRight, w);
+    FBox->setContentsMargins(0, 0, 0, 0);
+    FBox->setSpacing(4);
+    FLabel = new QLabel(w);
+    FBox->addWidget(FLabel);
+    SetWidget(w);
+    UpdateLook();
+}
+
+void TLayoutItem::SetControl(QWidget *control)
+{
+    if (FControl == control)
+        return;
+    if (FControl) {
+        FBox->removeWidget(FControl);
+        FControl->setParent(nullptr);
+    }
+    FControl = control;
+    if (control) {
+        control->setParent(Widget());
+        FBox->addWidget(control, 1);
+        control->show();
+        FLabel->setBuddy(control);
+    }
+}
+
+void TLayoutItem::UpdateLook()
+{
+    FLabel->setText(Caption());
+    FLabel->setVisible(ShowCaption() && !Caption().isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TLayoutSplitterItem
+
+TLayoutSplitterItem::TLayoutSplitterItem(TLayoutControl *container, TLayoutGroup *parent, const QString &name)
+    : TLayoutElement(container, parent, name)
+{
+    auto *h = new TSplitterHandle(this, parent->Body());
+    h->SetVertical(parent->Direction() != ldHorizontal);
+    SetWidget(h);
+}
+
+TLayoutElement *TLayoutSplitterItem::Target() const
+{
+    TLayoutGroup *g = Parent();
+    for (int i = Index() - 1; i >= 0; --i)
+        if (g->Child(i)->Visible())
+            return g->Child(i);
+    return nullptr;
+}
+
+void TLayoutSplitterItem::DragBy(int ADelta)
+{
+    TLayoutElement *t = Target();
+    if (!t)
+        return;
+    const bool vertical = Parent()->Direction() != ldHorizontal;
+    int current = t->Size();
+    if (current <= 0 && t->Widget())
+        current = vertical ? t->Widget()->height() : t->Widget()->width();
+    t->SetSize(std::max(10, current + ADelta));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TLayoutGroup
+
+TLayoutGroup::TLayoutGroup(TLayoutControl *container, TLayoutGroup *parent, const QString &name)
+    : TLayoutElement(container, parent, name)
+{
+    FFrame = new QFrame(parent ? parent->Body() : static_cast<QWidget *>(container));
+    auto *outer = new QVBoxLayout(FFrame);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(2);
+    FHeader = new QWidget(FFrame);
+    auto *hb = new QHBoxLayout(FHeader);
+    hb->setContentsMargins(2, 0, 2, 0);
+    FExpandButton = new QToolButton(FHeader);
+    FExpandButton->setAutoRaise(true);
+    FExpandButton->setObjectName(QStringLiteral("expand"));
+    QObject::connect(FExpandButton, &QToolButton::clicked, this, [this] { SetExpanded(!FExpanded); });
+    FTitle = new QLabel(FHeader);
+    QFont f = FTitle->font();
+    f.setBold(true);
+    FTitle->setFont(f);
+    hb->addWidget(FExpandButton);
+    hb->addWidget(FTitle, 1);
+    FBody = new QWidget(FFrame);
+    auto *bl = new QVBoxLayout(FBody);
+    bl->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(FHeader);
+    outer->addWidget(FBody, 1);
+    SetWidget(FFrame);
+    Rebuild();
+    UpdateLook();
+}
+
+void TLayoutGroup::SetDirection(TLayoutDirection v)
+{
+    if (FDirection == v)
+        return;
+    FDirection = v;
+    for (TLayoutElement *c : FChildren)
+        if (auto *h = dynamic_cast<TSplitterHandle *>(c->Widget()))
+            h->SetVertical(v != ldHorizontal);
+    Rebuild();
+    for (TLayoutElement *c : FChildren)
+        c->UpdateLook(); // tab pages show no header of their own
+}
+
+void TLayoutGroup::SetShowBorder(bool v)
+{
+    if (FShowBorder == v)
+        return;
+    FShowBorder = v;
+    UpdateLook();
+}
+
+TLayoutItem *TLayoutGroup::AddItem(const QString &AName, QWidget *AControl, const QString &ACaption, int AIndex)
+{
+    auto *item = new TLayoutItem(Container(), this, AName);
+    item->FCaption = ACaption;
+    item->UpdateLook();
+    item->SetControl(AControl);
+    Attach(item, AIndex);
+    return item;
+}
+
+TLayoutGroup *TLayoutGroup::AddGroup(const QString &AName, const QString &ACaption, int AIndex)
+{
+    auto *g = new TLayoutGroup(Container(), this, AName);
+    g->FCaption = ACaption;
+    g->UpdateLook();
+    Attach(g, AIndex);
+    return g;
+}
+
+TLayoutSplitterItem *TLayoutGroup::AddSplitter(const QString &AName, int AIndex)
+{
+    auto *s = new TLayoutSplitterItem(Container(), this, AName);
+    Attach(s, AIndex);
+    return s;
+}
+
+void TLayoutGroup::MoveTo(TLayoutElement *AChild, TLayoutGroup *ATarget, int AIndex)
+{
+    if (!AChild || AChild->FParent != this || !ATarget)
+        return;
+    for (TLayoutGroup *g = ATarget; g; g = g->Parent())
+        if (g == AChild)
+            throw Exception(QStringLiteral("Erreur interne : un groupe ne peut pas être placé en lui-même"));
+    Detach(AChild);
+    AChild->FParent = ATarget;
+    AChild->setParent(ATarget);
+    if (AChild->Widget())
+        AChild->Widget()->setParent(ATarget->Body());
+    ATarget->Attach(AChild, AIndex);
+    Rebuild();
+}
+
+void TLayoutGroup::Attach(TLayoutElement *child, int index)
+{
+    if (index < 0 || index > FChildren.size())
+        FChildren.append(child);
+    else
+        FChildren.insert(index, child);
+    if (child->Widget()) {
+        child->Widget()->setEnabled(child->Enabled());
+        child->Widget()->setToolTip(child->Hint());
+    }
+    Rebuild();
+}
+
+void TLayoutGroup::Detach(TLayoutElement *child)
+{
+    FChildren.removeAll(child);
+    if (!FRebuilding && Container()->FRoot)
+        Rebuild();
+}
+
+void TLayoutGroup::Rebuild()
+{
+    if (FRebuilding)
+        return;
+    FRebuilding = true;
+    auto *bodyLayout = static_cast<QVBoxLayout *>(FBody->layout());
+    if (FDirection == ldTabbed) {
+        if (FBox) {
+            while (FBox->count())
+                delete FBox->takeAt(0);
+            delete FBox;
+            FBox = nullptr;
+        }
+        if (!FTabs) {
+            FTabs = new QTabWidget(FBody);
+            bodyLayout->addWidget(FTabs);
+            QObject::connect(FTabs, &QTabWidget::currentChanged, this, [this](int t) { TabBarChanged(t); });
+        }
+        while (FTabs->count())
+            FTabs->removeTab(0);
+        int visibleIndex = 0, current = -1, firstVisible = -1;
+        for (int i = 0; i < FChildren.size(); ++i) {
+            TLayoutElement *c = FChildren[i];
+            if (!c->Widget())
+                continue;
+            FTabs->addTab(c->Widget(), c->Caption());
+            FTabs->setTabVisible(i, c->Visible());
+            FTabs->setTabEnabled(i, c->Enabled());
+            FTabs->setTabToolTip(i, c->Hint());
+            if (c->Visible()) {
+                if (firstVisible < 0)
+                    firstVisible = i;
+                if (visibleIndex == FItemIndex)
+                    current = i;
+                ++visibleIndex;
+            }
+        }
+        if (current < 0 && firstVisible >= 0) {
+            current = firstVisible;
+            FItemIndex = 0;
+        }
+        if (current >= 0)
+            FTabs->setCurrentIndex(current);
+    } else {
+        if (FTabs) {
+            for (TLayoutElement *c : FChildren)
+                if (c->Widget())
+                    c->Widget()->setParent(FBody);
+            delete FTabs;
+            FTabs = nullptr;
+        }
+        const bool vertical = FDirection == ldVertical;
+        if (!FBox) {
+            FBox = new QBoxLayout(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+            bodyLayout->addLayout(FBox, 1);
+        }
+        FBox->setDirection(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        FBox->setSpacing(2);
+        while (FBox->count())
+            delete FBox->takeAt(0);
+        // Children aligned to the far end go after a stretch, unless a child fills the space.
+        bool hasClient = false;
+        for (TLayoutElement *c : FChildren)
+            if (c->Visible() && (vertical ? c->AlignVert() == avClient : c->AlignHorz() == ahClient))
+                hasClient = true;
+        bool stretched = hasClient;
+        for (TLayoutElement *c : FChildren) {
+            QWidget *w = c->Widget();
+            if (!w)
+                continue;
+            const bool atEnd = vertical ? c->AlignVert() == avBottom : c->AlignHorz() == ahRight;
+            if (atEnd && !stretched) {
+                FBox->addStretch(1);
+                stretched = true;
+            }
+            const bool client = vertical ? c->AlignVert() == avClient : c->AlignHorz() == ahClient;
+            Qt::Alignment cross;
+            if (vertical) {
+                if (c->AlignHorz() == ahLeft)
+                    cross = Qt::AlignLeft;
+                else if (c->AlignHorz() == ahCenter)
+                    cross = Qt::AlignHCenter;
+                else if (c->AlignHorz() == ahRight)
+                    cross = Qt::AlignRight;
+            } else {
+                if (c->AlignVert() == avTop)
+                    cross = Qt::AlignTop;
+                else if (c->AlignVert() == avCenter)
+                    cross = Qt::AlignVCenter;
+                else if (c->AlignVert() == avBottom)
+                    cross = Qt::AlignBottom;
+            }
+            const int size = c->Size();
+            if (size > 0) {
+                if (vertical)
+                    w->setFixedHeight(size);
+                else
+                    w->setFixedWidth(size);
+            } else if (!dynamic_cast<TSplitterHandle *>(w)) {
+                if (vertical) {
+                    w->setMinimumHeight(0);
+                    w->setMaximumHeight(QWIDGETSIZE_MAX);
+                } else {
+                    w->setMinimumWidth(0);
+                    w->setMaximumWidth(QWIDGETSIZE_MAX);
+                }
+            }
+            FBox->addWidget(w, client && size <= 0 ? 1 : 0, cross);
+            w->setVisible(c->Visible());
+        }
+        if (!stretched)
+            FBox->addStretch(1);
+    }
+    FRebuilding = false;
+}
+
+void TLayoutGroup::TabBarChanged(int tab)
+{
+    if (FRebuilding || tab < 0)
+        return;
+    int visibleIndex = 0;
+    for (int i = 0; i < tab && i < FChildren.size(); ++i)
+        if (FChildren[i]->Visible())
+            ++visibleIndex;
+    if (visibleIndex == FItemIndex)
+        return;
+    FItemIndex = visibleIndex;
+    if (OnTabChanged)
+        OnTabChanged(this);
+}
+
+void TLayoutGroup::SetItemIndex(int v)
+{
+    if (v < 0 || v == FItemIndex)
+        return;
+    FItemIndex = v;
+    if (FTabs)
+        Rebuild();
+    if (OnTabChanged)
+        OnTabChanged(this);
+}
+
+void TLayoutGroup::SetButtonsVisible(bool v)
+{
+    if (FButtonsVisible == v)
+        return;
+    FButtonsVisible = v;
+    UpdateLook();
+}
+
+void TLayoutGroup::SetExpanded(bool v)
+{
+    if (FExpanded == v)
+        return;
+    FExpanded = v;
+    UpdateLook();
+    if (OnExpandedChanged)
+        OnExpandedChanged(this);
+}
+
+void TLayoutGroup::UpdateLook()
+{
+    const bool tabPage = Parent() && Parent()->Direction() == ldTabbed;
+    FFrame->setFrameShape(FShowBorder && !tabPage ? QFrame::StyledPanel : QFrame::NoFrame);
+    const int m = FShowBorder && !tabPage ? 4 : 0;
+    FBody->layout()->setContentsMargins(m, FShowBorder && !tabPage ? 2 : 0, m, m);
+    FTitle->setText(Caption());
+    const bool showTitle = ShowCaption() && !Caption().isEmpty() && !tabPage;
+    FTitle->setVisible(showTitle);
+    FExpandButton->setVisible(FButtonsVisible);
+    FExpandButton->setArrowType(FExpanded ? Qt::DownArrow : Qt::RightArrow);
+    FHeader->setVisible(showTitle || FButtonsVisible);
+    FBody->setVisible(FExpanded || !FButtonsVisible);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TLayoutControl
+
+TLayoutControl::TLayoutControl(QWidget *parent, const QString &AName, const QString &ARootName) : QWidget(parent)
+{
+    setObjectName(AName);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    FRoot = new TLayoutGroup(this, nullptr, ARootName);
+    FRoot->FShowBorder = false;
+    FRoot->FShowCaption = false;
+    FRoot->UpdateLook();
+    l->addWidget(FRoot->Widget());
+}
+
+TLayoutControl::~TLayoutControl()
+{
+    TLayoutGroup *root = FRoot;
+    FRoot = nullptr;
+    delete root;
+}
+
+TLayoutGroup::~TLayoutGroup()
+{
+    FRebuilding = true;
+    while (!FChildren.isEmpty())
+        delete FChildren.takeLast();
+}
+
+void TLayoutControl::Register(TLayoutElement *e) { FElements.append(e); }
+void TLayoutControl::Unregister(TLayoutElement *e) { FElements.removeAll(e); }
+
+void TLayoutControl::ForEach(const std::function<void(TLayoutElement *)> &f) const
+{
+    std::function<void(TLayoutElement *)> walk = [&](TLayoutElement *e) {
+        f(e);
+        if (auto *g = dynamic_cast<TLayoutGroup *>(e))
+            for (TLayoutElement *c : g->FChildren)
+                walk(c);
+    };
+    if (FRoot)
+        walk(FRoot);
+}
+
+TLayoutElement *TLayoutControl::FindElement(const QString &AName) const
+{
+    if (AName.isEmpty())
+        return nullptr;
+    for (TLayoutElement *e : FElements)
+        if (e->objectName().compare(AName, Qt::CaseInsensitive) == 0)
+            return e;
+    return nullptr;
+}
+
+TLayoutGroup *TLayoutControl::FindGroup(const QString &AName) const
+{
+    return dynamic_cast<TLayoutGroup *>(FindElement(AName));
+}
+
+TLayoutItem *TLayoutControl::FindItem(const QString &AName) const
+{
+    return dynamic_cast<TLayoutItem *>(FindElement(AName));
+}
+
+TLayoutItem *TLayoutControl::ItemOf(const QWidget *AControl) const
+{
+    if (!AControl)
+        return nullptr;
+    for (TLayoutElement *e : FElements)
+        if (auto *i = dynamic_cast<TLayoutItem *>(e); i && i->Control() == AControl)
+            return i;
+    return nullptr;
+}
+
+void TLayoutControl::BeginUpdate()
+{
+    if (FUpdateCount++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void TLayoutControl::EndUpdate()
+{
+    if (FUpdateCount == 0)
+        return;
+    if (--FUpdateCount == 0) {
+        setUpdatesEnabled(true);
+        update();
+    }
+}
+
+QStringList TLayoutControl::ChildControlNames() const
+{
+    QStringList out;
+    ForEach([&](TLayoutElement *e) {
+        if (auto *i = dynamic_cast<TLayoutItem *>(e); i && i->Control())
+            out << i->Control()->objectName();
+    });
+    return out;
+}
+
+QByteArray TLayoutControl::SaveLayoutToStream() const
+{
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    QList<TLayoutElement *> named;
+    ForEach([&](TLayoutElement *e) {
+        if (!e->Name().isEmpty())
+            named << e;
+    });
+    out << LayoutMagic << LayoutVersion << qint32(named.size());
+    for (TLayoutElement *e : named) {
+        auto *g = dynamic_cast<TLayoutGroup *>(e);
+        const qint8 kind = g ? ekGroup : dynamic_cast<TLayoutSplitterItem *>(e) ? ekSplitter : ekItem;
+        out << e->Name() << kind << bool(g ? g->Expanded() : true) << qint32(g ? g->ItemIndex() : 0)
+            << qint32(e->Size());
+    }
+    return data;
+}
+
+void TLayoutControl::LoadLayoutFromStream(const QByteArray &AData)
+{
+    QDataStream in(AData);
+    in.setVersion(QDataStream::Qt_6_0);
+    quint32 magic = 0;
+    qint32 version = 0, count = 0;
+    in >> magic >> version >> count;
+    if (in.status() != QDataStream::Ok || magic != LayoutMagic || version != LayoutVersion || count < 0)
+        return;
+    BeginUpdate();
+    for (qint32 i = 0; i < count; ++i) {
+        QString name;
+        qint8 kind = 0;
+        bool expanded = true;
+        qint32 itemIndex = 0, size = 0;
+        in >> name >> kind >> expanded >> itemIndex >> size;
+        if (in.status() != QDataStream::Ok)
+            break;
+        TLayoutElement *e = FindElement(name);
+        if (!e)
+            continue;
+        auto *g = dynamic_cast<TLayoutGroup *>(e);
+        if ((kind == ekGroup) != bool(g))
+            continue;
+        if (g && g->ButtonsVisible())
+            g->SetExpanded(expanded);
+        if (g && g->Direction() == ldTabbed)
+            g->SetItemIndex(itemIndex);
+        e->SetSize(size);
+    }
+    EndUpdate();
+}

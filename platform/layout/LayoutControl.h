@@ -1,0 +1,216 @@
+#pragma once
+// The layout control of windows and frames: a tree of named groups and items, each found by its
+// name (the code of the screens addresses "ItmValider", "GrpRoot", "TabGrpDoc" …). Items hold one
+// control with an optional caption; groups lay out their children horizontally, vertically or
+// as tabs, with an optional border and caption, and may be collapsible; splitter items let the
+// user resize the element before them. The user's arrangement (tab shown, groups expanded,
+// splitter sizes) is saved and loaded as bytes; the settings store frames them with a checksum
+// of ChildControlNames().
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtWidgets/QWidget>
+#include <functional>
+
+class QBoxLayout;
+class QFrame;
+class QLabel;
+class QTabWidget;
+class QToolButton;
+class TLayoutControl;
+class TLayoutGroup;
+
+enum TLayoutDirection { ldHorizontal, ldVertical, ldTabbed };
+enum TLayoutAlignHorz { ahParentManaged, ahLeft, ahCenter, ahRight, ahClient };
+enum TLayoutAlignVert { avParentManaged, avTop, avCenter, avBottom, avClient };
+
+// What groups and items share. Visible() is the element's own flag: a visible element inside a
+// hidden group is not shown but stays Visible().
+class TLayoutElement : public QObject {
+public:
+    ~TLayoutElement() override;
+
+    QString Name() const { return objectName(); }
+    TLayoutControl *Container() const { return FContainer; }
+    TLayoutGroup *Parent() const { return FParent; }
+    int Index() const; // position among the parent's children, -1 for the root
+
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString &v);
+    bool ShowCaption() const { return FShowCaption; }
+    void SetShowCaption(bool v);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool v);
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool v);
+    QString Hint() const { return FHint; }
+    void SetHint(const QString &v);
+    TLayoutAlignHorz AlignHorz() const { return FAlignHorz; }
+    void SetAlignHorz(TLayoutAlignHorz v);
+    TLayoutAlignVert AlignVert() const { return FAlignVert; }
+    void SetAlignVert(TLayoutAlignVert v);
+    // Visible, and every group above visible (and, in a collapsed group, not shown).
+    bool ActuallyVisible() const;
+
+    // The widget that shows the element.
+    QWidget *Widget() const { return FWidget; }
+
+    // Width or height (by the parent's direction) set by a splitter; 0 for the natural size.
+    int Size() const { return FSize; }
+    void SetSize(int v);
+
+protected:
+    TLayoutElement(TLayoutControl *container, TLayoutGroup *parent, const QString &name);
+    void SetWidget(QWidget *w);
+    virtual void UpdateLook() {}
+    void ParentChanged();
+
+private:
+    friend class TLayoutGroup;
+    friend class TLayoutControl;
+    TLayoutControl *FContainer;
+    TLayoutGroup *FParent;
+    QPointer<QWidget> FWidget;
+    QString FCaption, FHint;
+    bool FShowCaption = true;
+    bool FVisible = true;
+    bool FEnabled = true;
+    TLayoutAlignHorz FAlignHorz = ahParentManaged;
+    TLayoutAlignVert FAlignVert = avParentManaged;
+    int FSize = 0;
+};
+
+// One control with its caption.
+class TLayoutItem : public TLayoutElement {
+public:
+    QWidget *Control() const { return FControl; }
+    // The control moves into the item (the item's widget becomes its parent).
+    void SetControl(QWidget *control);
+    QLabel *CaptionLabel() const { return FLabel; }
+
+protected:
+    void UpdateLook() override;
+
+private:
+    friend class TLayoutGroup;
+    TLayoutItem(TLayoutControl *container, TLayoutGroup *parent, const QString &name);
+    QPointer<QWidget> FControl;
+    QLabel *FLabel;
+    QBoxLayout *FBox;
+};
+
+// A bar the user drags to resize the visible sibling before it.
+class TLayoutSplitterItem : public TLayoutElement {
+public:
+    // The element it resizes, nullptr when none.
+    TLayoutElement *Target() const;
+    // What a drag by Delta pixels does (used by the mouse and by tests).
+    void DragBy(int ADelta);
+
+private:
+    friend class TLayoutGroup;
+    TLayoutSplitterItem(TLayoutControl *container, TLayoutGroup *parent, const QString &name);
+};
+
+class TLayoutGroup : public TLayoutElement {
+public:
+    ~TLayoutGroup() override;
+    TLayoutDirection Direction() const { return FDirection; }
+    void SetDirection(TLayoutDirection v);
+    bool ShowBorder() const { return FShowBorder; }
+    void SetShowBorder(bool v);
+
+    int Count() const { return int(FChildren.size()); }
+    TLayoutElement *Child(int i) const { return FChildren.at(i); }
+    // New children, appended (or inserted at AIndex); names must be unique in the control.
+    TLayoutItem *AddItem(const QString &AName, QWidget *AControl = nullptr, const QString &ACaption = QString(),
+                         int AIndex = -1);
+    TLayoutGroup *AddGroup(const QString &AName, const QString &ACaption = QString(), int AIndex = -1);
+    TLayoutSplitterItem *AddSplitter(const QString &AName, int AIndex = -1);
+    // Moves a child of this group to another place (of this or another group).
+    void MoveTo(TLayoutElement *AChild, TLayoutGroup *ATarget, int AIndex = -1);
+
+    // Tabbed groups: the child group shown; hidden children have no tab.
+    int ItemIndex() const { return FItemIndex; }
+    void SetItemIndex(int v);
+    // After the user or the code shows another tab (lazy filling of a tab).
+    std::function<void(TLayoutGroup *sender)> OnTabChanged;
+
+    // Collapsible groups: a button in the caption expands and collapses the group.
+    bool ButtonsVisible() const { return FButtonsVisible; }
+    void SetButtonsVisible(bool v);
+    bool Expanded() const { return FExpanded; }
+    void SetExpanded(bool v);
+    std::function<void(TLayoutGroup *sender)> OnExpandedChanged;
+
+    // The widget that holds the children's widgets.
+    QWidget *Body() const { return FBody; }
+
+protected:
+    void UpdateLook() override;
+
+private:
+    friend class TLayoutControl;
+    friend class TLayoutElement;
+    TLayoutGroup(TLayoutControl *container, TLayoutGroup *parent, const QString &name);
+    void Attach(TLayoutElement *child, int index);
+    void Detach(TLayoutElement *child);
+    void Rebuild();
+    void TabBarChanged(int tab);
+
+    QList<TLayoutElement *> FChildren;
+    TLayoutDirection FDirection = ldVertical;
+    bool FShowBorder = true;
+    bool FButtonsVisible = false;
+    bool FExpanded = true;
+    int FItemIndex = 0;
+    bool FRebuilding = false;
+    QFrame *FFrame;
+    QWidget *FHeader;
+    QLabel *FTitle;
+    QToolButton *FExpandButton;
+    QWidget *FBody;
+    QBoxLayout *FBox = nullptr;
+    QTabWidget *FTabs = nullptr;
+};
+
+class TLayoutControl : public QWidget {
+public:
+    explicit TLayoutControl(QWidget *parent = nullptr, const QString &AName = QStringLiteral("Layout"),
+                            const QString &ARootName = QStringLiteral("GrpRoot"));
+    ~TLayoutControl() override;
+
+    TLayoutGroup *Root() const { return FRoot; }
+    // The element of that name (case ignored), nullptr when none.
+    TLayoutElement *FindElement(const QString &AName) const;
+    TLayoutGroup *FindGroup(const QString &AName) const;
+    TLayoutItem *FindItem(const QString &AName) const;
+    // The item that holds a control, nullptr when none.
+    TLayoutItem *ItemOf(const QWidget *AControl) const;
+
+    // Brackets many changes: the control repaints once at the end. Nested brackets count.
+    void BeginUpdate();
+    void EndUpdate();
+    bool IsUpdating() const { return FUpdateCount > 0; }
+
+    // The names of the controls the items hold, in the order of the tree.
+    QStringList ChildControlNames() const;
+    // The user's arrangement: shown tab, expanded state and splitter sizes, by element name.
+    QByteArray SaveLayoutToStream() const;
+    // Applies a saved arrangement; names the control no longer has are skipped, bad bytes ignored.
+    void LoadLayoutFromStream(const QByteArray &AData);
+
+private:
+    friend class TLayoutElement;
+    friend class TLayoutGroup;
+    void Register(TLayoutElement *e);
+    void Unregister(TLayoutElement *e);
+    void ForEach(const std::function<void(TLayoutElement *)> &f) const;
+    TLayoutGroup *FRoot = nullptr;
+    QList<TLayoutElement *> FElements;
+    int FUpdateCount = 0;
+};

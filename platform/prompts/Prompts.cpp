@@ -1,0 +1,99 @@
+#include "platform/prompts/Prompts.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+namespace {
+
+TPromptHandler &Handler()
+{
+    static TPromptHandler handler;
+    return handler;
+}
+
+TPromptResult DismissResult(int buttons)
+{
+    if (buttons & pbCancel)
+        return TPromptResult::Cancel;
+    if (buttons & pbNo)
+        return TPromptResult::No;
+    return TPromptResult::OK;
+}
+
+TPromptResult ShowBox(const TPromptRequest &r)
+{
+    QMessageBox box(QApplication::activeWindow());
+    switch (r.Kind) {
+    case TPromptKind::Error:
+        box.setIcon(QMessageBox::Critical);
+        box.setWindowTitle(QStringLiteral("Erreur"));
+        break;
+    case TPromptKind::Warning:
+        box.setIcon(QMessageBox::Warning);
+        box.setWindowTitle(QStringLiteral("Avertissement"));
+        break;
+    case TPromptKind::Confirmation:
+        box.setIcon(QMessageBox::Question);
+        box.setWindowTitle(QStringLiteral("Confirmation"));
+        break;
+    case TPromptKind::Information:
+        box.setIcon(QMessageBox::Information);
+        box.setWindowTitle(QStringLiteral("Information"));
+        break;
+    }
+    box.setText(r.Text);
+    struct B {
+        int flag;
+        QMessageBox::StandardButton std;
+        const char *text;
+        TPromptResult result;
+    };
+    static const B buttons[] = {{pbYes, QMessageBox::Yes, "&Oui", TPromptResult::Yes},
+                                {pbNo, QMessageBox::No, "&Non", TPromptResult::No},
+                                {pbOK, QMessageBox::Ok, "OK", TPromptResult::OK},
+                                {pbCancel, QMessageBox::Cancel, "Annuler", TPromptResult::Cancel}};
+    for (const B &b : buttons)
+        if (r.Buttons & b.flag)
+            box.addButton(b.std)->setText(QString::fromUtf8(b.text));
+    const int chosen = box.exec();
+    for (const B &b : buttons)
+        if (chosen == b.std)
+            return b.result;
+    return DismissResult(r.Buttons);
+}
+
+} // namespace
+
+namespace Prompts {
+
+TPromptResult Ask(TPromptKind AKind, const QString &AText, int AButtons)
+{
+    TPromptRequest r{AKind, AText, AButtons ? AButtons : int(pbOK)};
+    if (Handler())
+        return Handler()(r);
+    return ShowBox(r);
+}
+
+TPromptResult Confirm(const QString &AText, int AButtons) { return Ask(TPromptKind::Confirmation, AText, AButtons); }
+void ShowError(const QString &AText) { Ask(TPromptKind::Error, AText, pbOK); }
+void ShowWarning(const QString &AText) { Ask(TPromptKind::Warning, AText, pbOK); }
+void ShowInformation(const QString &AText) { Ask(TPromptKind::Information, AText, pbOK); }
+
+void SetHandler(TPromptHandler AHandler) { Handler() = std::move(AHandler); }
+
+} // namespace Prompts
+
+TScriptedPrompts::TScriptedPrompts(QList<TPromptResult> AAnswers) : FAnswers(std::move(AAnswers))
+{
+    Prompts::SetHandler([this](const TPromptRequest &r) {
+        FAsked.append(r);
+        if (FAnswers.isEmpty()) {
+            FUnexpected.append(r);
+            return r.Buttons == pbOK ? TPromptResult::OK : TPromptResult::Cancel;
+        }
+        return FAnswers.takeFirst();
+    });
+}
+
+TScriptedPrompts::~TScriptedPrompts() { Prompts::SetHandler({}); }

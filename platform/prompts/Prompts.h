@@ -1,0 +1,62 @@
+#pragma once
+// The one way the program asks the user something or tells them something: every message box
+// goes through here. The default answers with a modal message box; tests install a script of
+// answers and see every question that was not expected.
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <functional>
+
+class QWidget;
+
+enum class TPromptKind { Error, Warning, Confirmation, Information };
+
+// Buttons offered (added together).
+enum TPromptButton { pbOK = 1, pbYes = 2, pbNo = 4, pbCancel = 8 };
+constexpr int pbYesNo = pbYes | pbNo;
+constexpr int pbYesNoCancel = pbYes | pbNo | pbCancel;
+
+enum class TPromptResult { None, OK, Cancel, Yes, No };
+
+struct TPromptRequest {
+    TPromptKind Kind = TPromptKind::Information;
+    QString Text;
+    int Buttons = pbOK;
+};
+
+using TPromptHandler = std::function<TPromptResult(const TPromptRequest &)>;
+
+namespace Prompts {
+// Shows the question and answers the button chosen; closing the box answers Cancel (No when
+// there is no Cancel button, OK for a box with OK only).
+TPromptResult Ask(TPromptKind AKind, const QString &AText, int AButtons);
+TPromptResult Confirm(const QString &AText, int AButtons = pbYesNo);
+void ShowError(const QString &AText);
+void ShowWarning(const QString &AText);
+void ShowInformation(const QString &AText);
+
+// Replaces the way questions are shown; an empty handler restores the message boxes.
+void SetHandler(TPromptHandler AHandler);
+} // namespace Prompts
+
+// A script of answers for tests: while it lives, each question takes the next answer. A
+// question with no answer left is recorded in Unexpected() and answered Cancel (or OK for a box
+// that has only OK).
+class TScriptedPrompts {
+public:
+    explicit TScriptedPrompts(QList<TPromptResult> AAnswers = {});
+    ~TScriptedPrompts();
+    TScriptedPrompts(const TScriptedPrompts &) = delete;
+    TScriptedPrompts &operator=(const TScriptedPrompts &) = delete;
+
+    void Add(TPromptResult AAnswer) { FAnswers.append(AAnswer); }
+    // Every question asked, in order.
+    const QList<TPromptRequest> &Asked() const { return FAsked; }
+    const QList<TPromptRequest> &Unexpected() const { return FUnexpected; }
+    int Remaining() const { return int(FAnswers.size()); }
+
+private:
+    QList<TPromptResult> FAnswers;
+    QList<TPromptRequest> FAsked;
+    QList<TPromptRequest> FUnexpected;
+};

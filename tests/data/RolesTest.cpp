@@ -1,0 +1,422 @@
+// Users' roles and maintenance against the real server: every role made here carries the prefix
+// of this test process and is dropped when the suite ends, whatever happened.
+
+#include "data/KvPgDataBase.h"
+#include "data/KvPgSql.h"
+#include "data/KvRoles.h"
+#include "data/KvSession.h"
+#include "platform/Exception.h"
+#include "platform/Registry.h"
+#include "tests/support/PgTest.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Prefixe() {
+    return QStringLiteral("vr%1_").arg(QCoreApplication::applicationPid());
+}
+
+QString Chemin(const QString &db) {
+    VelmorTest::ServerParams p;
+    QString why;
+    VelmorTest::Server(p, why);
+    return QStringLiteral("%1:%2/%3").arg(p.host).arg(p.port).arg(db);
+}
+
+QString Scalaire(const QString &db, const QString &sql) {
+    auto c = VelmorTest::Connection(db);
+    std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(c.get(), sql));
+    q->setParent(nullptr);
+    q->Execute();
+    const QString v = q->Eof() ? QString() : q->AsString(0);
+    q->Close();
+    return v;
+}
+
+bool RoleExiste(const QString &role) {
+    auto c = VelmorTest::Connection(QStringLiteral("postgres"));
+    std::unique_ptr<TKvPgSql> q(
+        TKvPgSql::CreateRead(c.get(), QStringLiteral("select 1 from pg_roles where rolname = :r")));
+    q->setParent(nullptr);
+    q->ParamByName(QStringLiteral("r"))->SetAsString(role);
+    q->Execute();
+    return !q->Eof();
+}
+
+// Logs in as a role and reads the users table; the server's message when refused.
+QString EssaiConnexion(const QString &db, const QString &role, const QString &password) {
+    VelmorTest::ServerParams p;
+    QString why;
+    VelmorTest::Server(p, why);
+    TKvPgDataBase c;
+    c.SetHost(p.host);
+    c.SetPort(p.port);
+    c.SetDatabaseName(db);
+    c.SetUserName(role);
+    c.SetPassword(password);
+    try {
+        c.SetConnected(true);
+        std::unique_ptr<TKvPgSql> q(
+            TKvPgSql::CreateRead(&c, QStringLiteral("select count(*) from utilisateurs")));
+        q->setParent(nullptr);
+        q->Execute();
+        q->Close();
+        return QStringLiteral("ok");
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+}
+
+void SupprimerRolesDeTest() {
+    VelmorTest::AdminExec(
+        QStringLiteral("postgres"),
+        QStringLiteral("DO $$ DECLARE r record; BEGIN FOR r IN SELECT rolname FROM pg_roles "
+                       "WHERE starts_with(rolname, '%1') LOOP EXECUTE format('DROP ROLE %I', "
+                       "r.rolname); END LOOP; END $$")
+            .arg(Prefixe()));
+}
+
+} // namespace
+
+class RolesTest : public PgDatabaseTest {
+public:
+    static void TearDownTestSuite() {
+        for (const QString &db : Autres())
+            try {
+                VelmorTest::AdminExec(
+                    QStringLiteral("postgres"),
+                    QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)")
+                        .arg(QString(db).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
+            } catch (...) {
+            }
+        Autres().clear();
+        PgDatabaseTest::TearDownTestSuite();
+        try {
+            SupprimerRolesDeTest();
+        } catch (...) {
+        }
+    }
+
+protected:
+    static QStringList &Autres() {
+        static QStringList list;
+        return list;
+    }
+
+    void SetUp() override {
+        PgDatabaseTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        ASSERT_TRUE(FDir.isValid());
+        TRegistry::SetStorageFile(FDir.filePath(QStringLiteral("registre.ini")));
+        FSession = std::make_unique<TInfoUserDossier>(FDir.filePath(QStringLiteral("prog")));
+        FSession->SetDossierDbPath(Chemin(DbName()));
+    }
+
+    void TearDown() override {
+        FSession.reset();
+        TRegistry::SetStorageFile(QString());
+    }
+
+    // An active (or not) user row of the dossier; its id.
+    TGUID Utilisateur(const QString &name, bool actif = true, const QString &db = QString()) {
+        auto c = VelmorTest::Connection(db.isEmpty() ? DbName() : db);
+        std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateWrite(
+            c.get(), QStringLiteral("insert into utilisateurs (username, nom, actif) values (:u, :u2, :a) "
+                                    "on conflict (upper(username)) do update set actif = excluded.actif "
+                                    "returning id")));
+        q->setParent(nullptr);
+        q->ParamByName(QStringLiteral("u"))->SetAsString(name);
+        q->ParamByName(QStringLiteral("u2"))->SetAsString(name);
+        q->ParamByName(QStringLiteral("a"))->SetAsBoolean(actif);
+        q->Execute();
+        const TGUID id = q->AsUuid(0);
+        q->Close();
+        return id;
+    }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TInfoUserDossier> FSession;
+};
+
+// Refused before any command reaches the server: the role is never created.
+TEST_F(RolesTest, ProvisioningRefusesEmptyNamesAndTheSuperuser) {
+    struct Cas {
+        QString user, password, message;
+    } cas[] = {
+        {QStringLiteral("   "), QStringLiteral("x"), QStringLiteral("Nom utilisateur ou mot de passe vide")},
+        {Prefixe() + QStringLiteral("a"), QString(), QStringLiteral("Nom utilisateur ou mot de passe vide")},
+        {QStringLiteral("postgres"), QStringLiteral("x"),
+         QStringLiteral(
+             "Le compte administrateur PostgreSQL ne peut pas être modifié comme utilisateur métier")},
+        {QStringLiteral("PoStGrEs"), QStringLiteral("x"),
+         QStringLiteral(
+             "Le compte administrateur PostgreSQL ne peut pas être modifié comme utilisateur métier")},
+    };
+    auto db = Connect();
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.user.toStdString());
+        try {
+            ProvisionnerRole(*db, c.user, c.password, false);
+            ADD_FAILURE() << "accepted";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+    EXPECT_FALSE(RoleExiste(Prefixe() + QStringLiteral("a")));
+    // The superuser's own password was not touched: the admin connection still works.
+    EXPECT_EQ(Scalaire(DbName(), QStringLiteral("select 1")), QStringLiteral("1"));
+}
+
+// Names with quotes are quoted by the server, the password is stored as a SCRAM verifier, and the
+// role can then log in and read the dossier; provisioning again changes the password.
+TEST_F(RolesTest, QuotedNamesGetWorkingRolesWithScramPasswords) {
+    const QString names[] = {Prefixe() + QStringLiteral("o'brien"), Prefixe() + QStringLiteral("Dup\"ont x"),
+                             Prefixe() + QStringLiteral("x; drop role postgres; --")};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        Utilisateur(name);
+        CreateUserInDataBase(*FSession, name, QStringLiteral("pw'1\"é"), QString());
+        EXPECT_TRUE(RoleExiste(name));
+        EXPECT_EQ(EssaiConnexion(DbName(), name, QStringLiteral("pw'1\"é")), QStringLiteral("ok"));
+        auto c = VelmorTest::Connection(QStringLiteral("postgres"));
+        std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(
+            c.get(),
+            QStringLiteral("select rolpassword, rolsuper, rolcreaterole from pg_authid where rolname = :r")));
+        q->setParent(nullptr);
+        q->ParamByName(QStringLiteral("r"))->SetAsString(name);
+        q->Execute();
+        EXPECT_TRUE(q->AsString(0).startsWith(QStringLiteral("SCRAM-SHA-256$")));
+        EXPECT_FALSE(q->AsBoolean(1));
+        EXPECT_FALSE(q->AsBoolean(2));
+        q->Close();
+
+        CreateUserInDataBase(*FSession, name, QStringLiteral("nouveau"), QString());
+        EXPECT_EQ(EssaiConnexion(DbName(), name, QStringLiteral("nouveau")), QStringLiteral("ok"));
+        EXPECT_NE(EssaiConnexion(DbName(), name, QStringLiteral("pw'1\"é")), QStringLiteral("ok"));
+    }
+    EXPECT_TRUE(RoleExiste(QStringLiteral("postgres")));
+}
+
+// Without the dossier's provisioning function the standard grants are given, still quoted.
+TEST_F(RolesTest, StandardGrantsWithoutProvisioningFunction) {
+    const QString other = VelmorTest::CreateDossierDatabase(QStringLiteral("rolesgrants"));
+    Autres() << other;
+    VelmorTest::AdminExec(
+        other, QStringLiteral("DROP FUNCTION velmor_runtime.provision_user_role(uuid, name, boolean)"));
+    const QString name = Prefixe() + QStringLiteral("g'r\"ant");
+    Utilisateur(name, true, other);
+    CreateUserInDataBase(*FSession, name, QStringLiteral("secret"), Chemin(other));
+    EXPECT_EQ(EssaiConnexion(other, name, QStringLiteral("secret")), QStringLiteral("ok"));
+}
+
+// An inactive user's role command is rolled back with the rest of the transaction.
+TEST_F(RolesTest, InactiveUserIsRolledBack) {
+    const QString name = Prefixe() + QStringLiteral("inactif");
+    Utilisateur(name, false);
+    try {
+        CreateUserInDataBase(*FSession, name, QStringLiteral("secret"), QString());
+        ADD_FAILURE() << "accepted";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Utilisateur VELMOR actif introuvable pour le rôle ") + name);
+    }
+    EXPECT_FALSE(RoleExiste(name));
+}
+
+// All accounts or none; accounts without a row in the dossier are skipped.
+TEST_F(RolesTest, CreateAllUsersIsAllOrNothing) {
+    const QString a = Prefixe() + QStringLiteral("tous_a"), b = Prefixe() + QStringLiteral("tous_b"),
+                  absent = Prefixe() + QStringLiteral("tous_absent"),
+                  inactif = Prefixe() + QStringLiteral("tous_i");
+    Utilisateur(a);
+    Utilisateur(b);
+    Utilisateur(inactif, false);
+    auto enumerer = [](std::vector<std::pair<QString, QString>> list) {
+        auto i = std::make_shared<size_t>(0);
+        return TEnumUsers([list, i](QString &u, QString &p) {
+            if (*i >= list.size())
+                return false;
+            u = list[*i].first;
+            p = list[*i].second;
+            ++*i;
+            return true;
+        });
+    };
+    EXPECT_THROW(
+        CreateAllUsersInDataBase(*FSession, Chemin(DbName()),
+                                 enumerer({{a, QStringLiteral("pa")}, {inactif, QStringLiteral("pi")}})),
+        Exception);
+    EXPECT_FALSE(RoleExiste(a));
+
+    CreateAllUsersInDataBase(
+        *FSession, Chemin(DbName()),
+        enumerer({{a, QStringLiteral("pa")}, {absent, QStringLiteral("px")}, {b, QStringLiteral("pb")}}));
+    EXPECT_EQ(EssaiConnexion(DbName(), a, QStringLiteral("pa")), QStringLiteral("ok"));
+    EXPECT_EQ(EssaiConnexion(DbName(), b, QStringLiteral("pb")), QStringLiteral("ok"));
+    EXPECT_FALSE(RoleExiste(absent));
+
+    try {
+        CreateAllUsersInDataBase(*FSession, Chemin(DbName()), TEnumUsers());
+        ADD_FAILURE();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Erreur interne pas de enumerateur"));
+    }
+}
+
+TEST_F(RolesTest, ArgumentChecks) {
+    struct Cas {
+        QString user, password, path, message;
+    } cas[] = {
+        {QString(), QString(), QStringLiteral("x"), QStringLiteral("Nom utilisateur vide")},
+        {QStringLiteral("u"), QString(), QStringLiteral("x"), QStringLiteral("mot de passe vide")},
+    };
+    for (const Cas &c : cas) {
+        try {
+            CreateUserInDataBase(*FSession, c.user, c.password, c.path);
+            ADD_FAILURE();
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+    FSession->SetUsername(QStringLiteral("u"));
+    FSession->SetMotpasse(QStringLiteral("p"));
+    FSession->SetDossierDbPath(QString());
+    try {
+        CreateUserInDataBase(*FSession, QString(), QString(), QString());
+        ADD_FAILURE();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Chemin base de données vide"));
+    }
+}
+
+// The connected user cannot delete their own account; the check comes before any connection.
+TEST_F(RolesTest, DeletingYourselfIsRefused) {
+    const TGUID me = Utilisateur(Prefixe() + QStringLiteral("moi"));
+    const TGUID other = Utilisateur(Prefixe() + QStringLiteral("autre"));
+    FSession->SetIDUser(me);
+    try {
+        SupprimerUtilisateur(*FSession, me, QStringLiteral("127.0.0.1:1/nulle_part"));
+        ADD_FAILURE();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Vous ne pouvez pas supprimer le compte avec lequel vous êtes connecté."));
+    }
+    EXPECT_FALSE(SupprimerUtilisateur(*FSession, TGUID(), QString()));
+    EXPECT_TRUE(SupprimerUtilisateur(*FSession, other, QString()));
+    EXPECT_FALSE(SupprimerUtilisateur(*FSession, other, QString()));
+    EXPECT_EQ(Scalaire(DbName(), QStringLiteral("select count(*) from utilisateurs where id = '") +
+                                     GuidToText(me) + QStringLiteral("'")),
+              QStringLiteral("1"));
+}
+
+// Withdrawing a user's connection ends the sessions that role has open on the dossier.
+TEST_F(RolesTest, WithdrawingAConnectionEndsIt) {
+    const QString name = Prefixe() + QStringLiteral("retrait");
+    const TGUID id = Utilisateur(name);
+    CreateUserInDataBase(*FSession, name, QStringLiteral("pw"), QString());
+    VelmorTest::ServerParams p;
+    QString why;
+    VelmorTest::Server(p, why);
+    TKvPgDataBase c;
+    c.SetHost(p.host);
+    c.SetPort(p.port);
+    c.SetDatabaseName(DbName());
+    c.SetUserName(name);
+    c.SetPassword(QStringLiteral("pw"));
+    c.SetConnected(true);
+    RetirerConnexionUtilisateur(*FSession, id, QString(), QString());
+    EXPECT_THROW(c.ExecuteDirect(QStringLiteral("select 1")), Exception);
+    RetirerConnexionUtilisateur(*FSession, TGUID(), name, QStringLiteral("127.0.0.1:1/nulle_part"));
+}
+
+// Aligning passwords reaches the dossier's own server, port and database as the dossier row of
+// the parameter database names them (not a database of that name on the default port).
+TEST_F(RolesTest, AligningPasswordsUsesTheDossiersServer) {
+    const QString param = VelmorTest::CreateDossierDatabase(QStringLiteral("rolesparam"));
+    Autres() << param;
+    VelmorTest::AdminExec(
+        param,
+        QStringLiteral("CREATE TABLE IF NOT EXISTS dossiers (id serial PRIMARY KEY, dossier text, dbname "
+                       "text, dbhost text, dbport integer);"
+                       "CREATE TABLE IF NOT EXISTS users (id serial PRIMARY KEY, catdossier integer, "
+                       "username text, motdepasse text)"));
+    VelmorTest::ServerParams p;
+    QString why;
+    VelmorTest::Server(p, why);
+    const QString name = Prefixe() + QStringLiteral("aligne");
+    Utilisateur(name);
+    VelmorTest::AdminExec(param, QStringLiteral("INSERT INTO dossiers VALUES (7, 'D', '%1', 'LOCALHOST', %2);"
+                                                "INSERT INTO users (catdossier, username, motdepasse) VALUES "
+                                                "(7, '%3', 'aligné'), (7, '%4', 'x'), (8, 'autre', 'y')")
+                                     .arg(DbName())
+                                     .arg(p.port)
+                                     .arg(name, Prefixe() + QStringLiteral("sans_ligne")));
+    FSession->SetParamDbPath(Chemin(param));
+    ASSERT_TRUE(FSession->IBParam()->Connected());
+    AjusterLesMotdePasseDesUtilisateurs(*FSession, 7);
+    EXPECT_EQ(EssaiConnexion(DbName(), name, QStringLiteral("aligné")), QStringLiteral("ok"));
+    EXPECT_FALSE(RoleExiste(Prefixe() + QStringLiteral("sans_ligne")));
+    AjusterLesMotdePasseDesUtilisateurs(*FSession, 99); // no rows: nothing happens
+    FSession->IBParam()->SetConnected(false);
+}
+
+TEST_F(RolesTest, CreateDatabaseIfMissing) {
+    VelmorTest::ServerParams p;
+    QString why;
+    VelmorTest::Server(p, why);
+    const QString base = QStringLiteral("%1:%2/").arg(p.host).arg(p.port);
+    EXPECT_FALSE(CreateDatabaseIfMissing(QStringLiteral("127.0.0.1:1/")));
+    EXPECT_FALSE(CreateDatabaseIfMissing(base + DbName()));
+    const QString nouvelle = QStringLiteral("%1cr\"e'ée").arg(Prefixe());
+    Autres() << nouvelle;
+    EXPECT_TRUE(CreateDatabaseIfMissing(base + nouvelle));
+    EXPECT_EQ(
+        Scalaire(QStringLiteral("postgres"),
+                 QStringLiteral("select pg_encoding_to_char(encoding) from pg_database where datname = '") +
+                     QString(nouvelle).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                     QStringLiteral("'")),
+        QStringLiteral("UTF8"));
+    EXPECT_FALSE(CreateDatabaseIfMissing(base + nouvelle));
+}
+
+TEST_F(RolesTest, MaintenanceCommandsRun) {
+    EXPECT_NO_THROW(ReconstruirelesIndexes(*FSession, Chemin(DbName())));
+    EXPECT_NO_THROW(ValidationDatabase(*FSession, Chemin(DbName())));
+    EXPECT_NO_THROW(ValidationDatabase(*FSession, QString()));
+    EXPECT_THROW(ReconstruirelesIndexes(*FSession, QStringLiteral("127.0.0.1:1/nulle_part")), Exception);
+
+    auto db = Connect();
+    std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(db.get(), QStringLiteral("select 1")));
+    q->setParent(nullptr);
+    SetversionDb(q.get(), 42, true);
+    SetversionDb(q.get(), -1, true);
+    RecalculTouslesIndexes(q.get());
+    EXPECT_EQ(Scalaire(DbName(), QStringLiteral("select get_version()")), QStringLiteral("42"));
+    EXPECT_EQ(Scalaire(DbName(), QStringLiteral("select last_value from version_no")), QStringLiteral("42"));
+}
+
+// Tools get their arguments as a list: text from the database never becomes shell syntax.
+TEST_F(RolesTest, ChildProcessesGetArgumentLists) {
+    struct Cas {
+        const char *name;
+        bool ok;
+    } cas[] = {{"engine_1.a-b", true}, {"x; rm -rf /", false}, {"", false},
+               {"a b", false},         {"$(id)", false},       {"moteur\n", false}};
+    for (const Cas &c : cas)
+        EXPECT_EQ(NomMoteurValide(QString::fromUtf8(c.name)), c.ok) << c.name;
+
+    const QString out = FDir.filePath(QStringLiteral("sortie.log"));
+    ExecuterCommandeCachee(QStringLiteral("/bin/echo"),
+                           {QStringLiteral("a; touch %1/pwned").arg(FDir.path()), QStringLiteral("é")}, out);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(text.contains("a; touch"));
+    EXPECT_FALSE(QFile::exists(FDir.filePath(QStringLiteral("pwned"))));
+    EXPECT_THROW(ExecuterCommandeCachee(FDir.filePath(QStringLiteral("absent")), {}, QString()), Exception);
+}

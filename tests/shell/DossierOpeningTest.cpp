@@ -1,0 +1,316 @@
+// Opening a dossier end to end under a real PostgreSQL role of a test user, with the shell's
+// rights loading and the application data module's connection. Roles carry the prefix of this
+// test process and are dropped when the suite ends, whatever happened.
+
+#include "data/KvDossierOpening.h"
+#include "data/KvGroupRights.h"
+#include "data/KvNotifications.h"
+#include "data/KvPathDatabase.h"
+#include "data/KvPgDataBase.h"
+#include "data/KvPgSql.h"
+#include "data/KvRoles.h"
+#include "data/KvSession.h"
+#include "kit/KvDataFactModule.h"
+#include "platform/Exception.h"
+#include "platform/Registry.h"
+#include "tests/support/PgTest.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Prefixe() {
+    return QStringLiteral("vo%1_").arg(QCoreApplication::applicationPid());
+}
+
+VelmorTest::ServerParams Serveur() {
+    VelmorTest::ServerParams p;
+    QString why;
+    VelmorTest::Server(p, why);
+    return p;
+}
+
+QString Valeur(TKvPgDataBase &db, const QString &sql) {
+    std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(&db, sql));
+    q->setParent(nullptr);
+    q->Execute();
+    const QString v = q->Eof() ? QString() : q->AsString(0);
+    q->Close();
+    return v;
+}
+
+TGUID Uuid(TKvPgDataBase &db, const QString &sql) {
+    std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateWrite(&db, sql));
+    q->setParent(nullptr);
+    q->Execute();
+    const TGUID v = q->AsUuid(0);
+    q->Close();
+    return v;
+}
+
+} // namespace
+
+class DossierOpeningTest : public PgDatabaseTest {
+public:
+    static void TearDownTestSuite() {
+        StopNotifListener();
+        PgDatabaseTest::TearDownTestSuite();
+        try {
+            VelmorTest::AdminExec(
+                QStringLiteral("postgres"),
+                QStringLiteral("DO $$ DECLARE r record; BEGIN FOR r IN SELECT rolname FROM pg_roles "
+                               "WHERE starts_with(rolname, '%1') LOOP EXECUTE format('DROP ROLE %I', "
+                               "r.rolname); END LOOP; END $$")
+                    .arg(Prefixe()));
+        } catch (...) {
+        }
+    }
+
+protected:
+    void SetUp() override {
+        PgDatabaseTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        ASSERT_TRUE(FDir.isValid());
+        TRegistry::SetStorageFile(FDir.filePath(QStringLiteral("registre.ini")));
+        LibererInfoUserDossier();
+        FModule = std::make_unique<TDatafact>();
+        FSession = InfoUserDossier();
+        FErreurs.clear();
+        FChoix = 0;
+        AfficherErreurOuverture = [this](const QString &m) { FErreurs << m; };
+        ChoixExercice = [this](const TGUID &current, TGUID &chosen) {
+            ++FChoix;
+            FChoixCourant = current;
+            chosen = FReponse.IsEmpty() ? current : FReponse;
+            return !FReponse.IsEmpty();
+        };
+
+        auto db = Connect();
+        db->ExecuteDirect(QStringLiteral(
+            "delete from sessioncontrol; delete from utilisateurs; delete from periodeclotures"));
+        FGroupe = Uuid(*db, QStringLiteral("insert into usergroups (nom) values ('VENTE') returning id"));
+        // An active closed exercise and an older open one.
+        FClos =
+            Uuid(*db, QStringLiteral("insert into periodeclotures (nom, datedeb, datefin, actif, cloture) "
+                                     "values ('2026', '2026-01-01', '2026-12-31', true, true) returning id"));
+        FOuvert = Uuid(
+            *db, QStringLiteral("insert into periodeclotures (nom, datedeb, datefin, actif, cloture) "
+                                "values ('2025', '2025-01-01', '2025-12-31', false, false) returning id"));
+        FUser = Prefixe() + QStringLiteral("ali'o");
+        FIdUser = Uuid(
+            *db,
+            QStringLiteral("insert into utilisateurs (username, nom, usergroup_id, objectif, cessionuser) "
+                           "values ('%1', 'Ali O', '%2', 12.5, 7) returning id")
+                .arg(QString(FUser).replace(QLatin1Char('\''), QStringLiteral("''")), GuidToText(FGroupe)));
+        const VelmorTest::ServerParams p = Serveur();
+        FPath = QStringLiteral("127.0.0.1:%1/%2").arg(p.port).arg(DbName());
+        CreateUserInDataBase(*FSession, FUser, QStringLiteral("mot'passe"), FPath);
+        FSession->SetNomDossier(QStringLiteral("Démo"));
+        FSession->SetDossierDbPath(FPath);
+        FSession->SetUsername(FUser);
+        FSession->SetMotpasse(QStringLiteral("mot'passe"));
+    }
+
+    void TearDown() override {
+        ChoixExercice = nullptr;
+        AfficherErreurOuverture = nullptr;
+        if (FSession)
+            Disconnect(*FSession);
+        FModule.reset();
+        LibererInfoUserDossier();
+        TRegistry::SetStorageFile(QString());
+    }
+
+    TKvPgDataBase &Dossier() { return *FModule->IbFacturation(); }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TDatafact> FModule;
+    TInfoUserDossier *FSession = nullptr;
+    QStringList FErreurs;
+    int FChoix = 0;
+    TGUID FChoixCourant, FReponse;
+    TGUID FGroupe, FClos, FOuvert, FIdUser;
+    QString FUser, FPath;
+};
+
+TEST_F(DossierOpeningTest, OpensUnderTheUsersOwnRole) {
+    FacturationConnect(*FSession, false, 0);
+    ASSERT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(FSession->AbortVelmor());
+    EXPECT_EQ(Valeur(Dossier(), QStringLiteral("select current_user")), FUser);
+    EXPECT_TRUE(FSession->IsPosteServeur());
+
+    EXPECT_EQ(FSession->IDUser(), FIdUser);
+    EXPECT_EQ(FSession->InfoUser().FNom, QStringLiteral("Ali O"));
+    EXPECT_EQ(FSession->InfoUser().Fgroupe, QStringLiteral("VENTE"));
+    EXPECT_EQ(FSession->InfoUser().FIdGroupe, FGroupe);
+    EXPECT_EQ(FSession->InfoUser().FTypeCessionUser, TUC_ENCOURS); // 7 clamped to 2
+    EXPECT_DOUBLE_EQ(FSession->InfoUser().FObjectif, 12.5);
+    EXPECT_GT(FSession->InfoUser().FNow, 0);
+    EXPECT_EQ(SessionRights::State(), TSessionRightsState::Group);
+
+    // The older open exercise wins over the active closed one; with two visible the chooser is
+    // asked with it and its "no" keeps it.
+    EXPECT_EQ(FSession->CodePeriode(), FOuvert);
+    EXPECT_EQ(FChoix, 1);
+    EXPECT_EQ(FChoixCourant, FOuvert);
+
+    // The work session of that exercise is open on the server and in the server context.
+    EXPECT_FALSE(FSession->IDCession().IsEmpty());
+    EXPECT_EQ(
+        Valeur(
+            Dossier(),
+            QStringLiteral(
+                "select count(*) from sessioncontrol where utilisateur_id = '%1' and codeperiode_id = '%2'")
+                .arg(GuidToText(FIdUser), GuidToText(FOuvert))),
+        QStringLiteral("1"));
+    EXPECT_EQ(Valeur(Dossier(), QStringLiteral("select public.get_current_cession_id()::text")),
+              GuidToText(FSession->IDCession()));
+    EXPECT_NE(NotifListener(), nullptr);
+}
+
+TEST_F(DossierOpeningTest, ChooserAnswerAndSingleExercise) {
+    FReponse = FClos;
+    FacturationConnect(*FSession, false, 0);
+    ASSERT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(FSession->CodePeriode(), FClos);
+    EXPECT_TRUE(FSession->ExerciceDatePeriode().FClotureExercice);
+
+    // With one exercise left the chooser is not asked.
+    Connect()->ExecuteDirect(
+        QStringLiteral("delete from sessioncontrol; delete from periodeclotures where id = '") +
+        GuidToText(FClos) + QStringLiteral("'"));
+    FChoix = 0;
+    FacturationConnect(*FSession, false, 0);
+    ASSERT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(FChoix, 0);
+    EXPECT_EQ(FSession->CodePeriode(), FOuvert);
+}
+
+// A role that logs in but has no active user row is refused through the error hook; the program
+// is told to stop (AbortVelmor) and the process goes on.
+TEST_F(DossierOpeningTest, UnauthorisedUserIsRefusedThroughTheHook) {
+    Connect()->ExecuteDirect(QStringLiteral("update utilisateurs set actif = false"));
+    FacturationConnect(*FSession, false, 0);
+    EXPECT_EQ(FErreurs, QStringList{QStringLiteral("Utilisateur non autorisé")});
+    EXPECT_TRUE(FSession->AbortVelmor());
+    EXPECT_FALSE(Dossier().Connected());
+    EXPECT_TRUE(FSession->IDUser().IsEmpty());
+    EXPECT_EQ(NotifListener(), nullptr);
+}
+
+TEST_F(DossierOpeningTest, NoVisibleExerciseStopsTheOpening) {
+    Connect()->ExecuteDirect(QStringLiteral("delete from periodeclotures"));
+    FacturationConnect(*FSession, false, 0);
+    EXPECT_EQ(FErreurs, QStringList{QStringLiteral("Aucun exercice autorisé pour l'utilisateur ") + FUser});
+    EXPECT_TRUE(FSession->AbortVelmor());
+}
+
+TEST_F(DossierOpeningTest, WrongPasswordIsShownNotThrown) {
+    FSession->SetMotpasse(QStringLiteral("faux"));
+    EXPECT_NO_THROW(FacturationConnect(*FSession, false, 0));
+    ASSERT_EQ(FErreurs.size(), 1);
+    EXPECT_FALSE(FErreurs[0].contains(QStringLiteral("faux")));
+    EXPECT_TRUE(FSession->AbortVelmor());
+}
+
+TEST_F(DossierOpeningTest, DisconnectKeepsThePathAndReopens) {
+    FacturationConnect(*FSession, false, 0);
+    ASSERT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    RechargementDemande = true;
+    Disconnect(*FSession);
+    EXPECT_FALSE(RechargementDemande);
+    EXPECT_FALSE(Dossier().Connected());
+    EXPECT_EQ(NotifListener(), nullptr);
+    EXPECT_TRUE(FSession->IDUser().IsEmpty());
+    EXPECT_TRUE(FSession->IDCession().IsEmpty());
+    EXPECT_TRUE(FSession->ExerciceDatePeriode().FCodePeriode.IsEmpty());
+    EXPECT_TRUE(FSession->InfoUser().FNom.isEmpty());
+    EXPECT_EQ(SessionRights::State(), TSessionRightsState::NoSession);
+    EXPECT_EQ(FSession->DossierDbPath(), FPath);
+    EXPECT_EQ(FSession->NomDossier(), QStringLiteral("Démo"));
+    EXPECT_EQ(FSession->Username(), FUser);
+
+    FacturationConnect(*FSession, false, 0);
+    ASSERT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(FSession->IDUser(), FIdUser);
+    EXPECT_NE(NotifListener(), nullptr);
+}
+
+TEST_F(DossierOpeningTest, ReadOnlyToggle) {
+    FacturationConnect(*FSession, false, 0);
+    ASSERT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    const QString insert =
+        QStringLiteral("insert into registevent (iduser, event) values ('%1', 'x')").arg(GuidToText(FIdUser));
+
+    DefinirLectureSeule(*FSession, true);
+    EXPECT_TRUE(FSession->LectureSeule());
+    EXPECT_TRUE(Dossier().Parametres().contains(LigneLectureSeule));
+    try {
+        Dossier().ExecuteDirect(insert);
+        ADD_FAILURE() << "written while read-only";
+    } catch (const EKvPostgreSQLError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("25006"));
+    }
+
+    // Off again with no work session open: one is opened.
+    FSession->SetIDCession(TGUID());
+    DefinirLectureSeule(*FSession, false);
+    EXPECT_FALSE(FSession->LectureSeule());
+    EXPECT_FALSE(Dossier().Parametres().contains(LigneLectureSeule));
+    EXPECT_NO_THROW(Dossier().ExecuteDirect(insert));
+    EXPECT_FALSE(FSession->IDCession().IsEmpty());
+
+    DelRegEvent();
+    EXPECT_EQ(Valeur(Dossier(), QStringLiteral("select count(*) from registevent")), QStringLiteral("0"));
+
+    // A new opening always starts read-write.
+    DefinirLectureSeule(*FSession, true);
+    FacturationConnect(*FSession, false, 0);
+    EXPECT_FALSE(FSession->LectureSeule());
+    EXPECT_NO_THROW(Dossier().ExecuteDirect(insert));
+}
+
+TEST_F(DossierOpeningTest, AdminOpensAsSuperuserWithoutUserContext) {
+    FacturationConnect(*FSession, true, 0);
+    ASSERT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Valeur(Dossier(), QStringLiteral("select current_user")), QStringLiteral("postgres"));
+    EXPECT_TRUE(FSession->IDUser().IsEmpty());
+    EXPECT_EQ(NotifListener(), nullptr);
+    EXPECT_EQ(VersionDb(), 0);
+    EXPECT_EQ(SynchronisationsPresentes(*FSession), QString());
+    EXPECT_FALSE(IsSymPresent(*FSession));
+}
+
+// The super-administrator on a dossier where the account is not a user gets the built-in
+// administrator profile: every right, the default exercise, no work session.
+TEST_F(DossierOpeningTest, SuperAdministratorProfile) {
+    Connect()->ExecuteDirect(QStringLiteral("update utilisateurs set actif = false"));
+    FSession->SetSuperADmin(true);
+    FacturationConnect(*FSession, false, 0);
+    ASSERT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(FSession->InfoUser().FNom, QStringLiteral("ADMINISTRATEUR"));
+    EXPECT_TRUE(FSession->InfoUser().FAdministrateur);
+    EXPECT_EQ(FSession->InfoUser().FPlatform, QStringLiteral("VELMOR"));
+    EXPECT_EQ(SessionRights::State(), TSessionRightsState::Administrator);
+    EXPECT_EQ(FSession->CodePeriode(), FOuvert);
+    EXPECT_TRUE(FSession->IDCession().IsEmpty());
+    EXPECT_NE(NotifListener(), nullptr);
+}
+
+TEST_F(DossierOpeningTest, UserWithoutGroupThenReloadedRights) {
+    Connect()->ExecuteDirect(QStringLiteral("update utilisateurs set usergroup_id = null"));
+    FacturationConnect(*FSession, false, 0);
+    ASSERT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    // Without a group there are no restrictions to load.
+    EXPECT_EQ(SessionRights::State(), TSessionRightsState::NoSession);
+
+    Connect()->ExecuteDirect(
+        QStringLiteral("update utilisateurs set usergroup_id = '%1'").arg(GuidToText(FGroupe)));
+    RechargerDroits(*FSession);
+    EXPECT_EQ(FSession->InfoUser().FIdGroupe, FGroupe);
+    EXPECT_EQ(SessionRights::State(), TSessionRightsState::Group);
+}
