@@ -490,7 +490,8 @@ void ExecuterCommandeCachee(const QString &AProgramme, const QStringList &AArgum
     if (!process.waitForStarted())
         throw Exception(QStringLiteral("Impossible de lancer ") + AProgramme + QStringLiteral(" : ") +
                         process.errorString());
-    while (!process.waitForFinished(10))
+    // waitForFinished answers false also once the process is over, so the loop watches the state.
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(10))
         QCoreApplication::processEvents();
     if (!AFichierSortie.isEmpty())
         Ignorer([&] { ConvertFileToUtf8(AFichierSortie); });

@@ -352,10 +352,12 @@ TBar::TBar(TBarManager *manager, const QString &name, const QString &caption)
     : QObject(manager), FToolBar(new QToolBar(caption, manager->OwnerWidget())) {
     setObjectName(name);
     FToolBar->setObjectName(name);
+    FToolBarGuard = FToolBar;
 }
 
 TBar::~TBar() {
-    delete FToolBar.data();
+    if (FToolBarGuard)
+        delete FToolBar;
 }
 
 QString TBar::Caption() const {

@@ -282,13 +282,14 @@ public:
     int ItemCount() const { return int(FItems.size()); }
     TBarItem *Item(int index) const { return FItems.at(index); }
     // The Qt tool bar; the window places it (in its layout or as a main-window tool bar).
-    QToolBar *ToolBar() const { return FToolBar.data(); }
+    QToolBar *ToolBar() const { return FToolBarGuard ? FToolBar : nullptr; }
 
 private:
     friend class TBarManager;
     friend class TBarItem;
-    // Guarded: the tool bar may be placed in a container that deletes it before the bar.
-    QPointer<QToolBar> FToolBar;
+    QToolBar *FToolBar;
+    // The tool bar may be placed in a container that deletes it before the bar.
+    QPointer<QObject> FToolBarGuard;
     QList<TBarItem *> FItems;
     bool FVisible = true;
 };

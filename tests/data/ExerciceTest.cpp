@@ -41,7 +41,7 @@ TExerciceDatePeriode Annee2024() {
 
 TEST(ExerciceDates, BoundsOfAPeriodFilter) {
     const TDateTime jan5 = EncodeDate(2024, 1, 5);
-    EXPECT_DOUBLE_EQ(TExerciceDatePeriode::ConvDateFin(jan5), EncodeDateTime(2024, 1, 5, 23, 59, 59, 99));
+    EXPECT_DOUBLE_EQ(TExerciceDatePeriode::ConvDateFin(jan5), EncodeDateTime(2024, 1, 5, 23, 59, 59, 999));
     EXPECT_DOUBLE_EQ(TExerciceDatePeriode::ConvDateFin(EncodeDateTime(2024, 1, 5, 10, 0, 0)),
                      EncodeDateTime(2024, 1, 5, 10, 0, 0));
     EXPECT_EQ(TExerciceDatePeriode::ConvDateFin(0), 0);
@@ -50,7 +50,7 @@ TEST(ExerciceDates, BoundsOfAPeriodFilter) {
     TExerciceDatePeriode e = Annee2024();
     EXPECT_EQ(e.SetDateDeb(0), -700000);
     EXPECT_EQ(e.SetDateFin(-1), -700000);
-    EXPECT_DOUBLE_EQ(e.SetDateFin(jan5), EncodeDateTime(2024, 1, 5, 23, 59, 59, 99));
+    EXPECT_DOUBLE_EQ(e.SetDateFin(jan5), EncodeDateTime(2024, 1, 5, 23, 59, 59, 999));
     EXPECT_EQ(e.SetDateFin(EncodeDate(2025, 2, 3)), EncodeDate(2024, 12, 31));
     EXPECT_EQ(e.SetDateDeb(EncodeDate(2023, 12, 1)), EncodeDate(2024, 1, 1));
     EXPECT_EQ(e.SetDateDeb(jan5), jan5);
@@ -58,7 +58,7 @@ TEST(ExerciceDates, BoundsOfAPeriodFilter) {
     TExerciceDatePeriode open;
     open.FCodePeriode = TGUID::New();
     EXPECT_EQ(open.SetDateDeb(EncodeDate(1990, 1, 1)), EncodeDate(1990, 1, 1));
-    EXPECT_DOUBLE_EQ(open.SetDateFin(EncodeDate(2090, 1, 1)), EncodeDateTime(2090, 1, 1, 23, 59, 59, 99));
+    EXPECT_DOUBLE_EQ(open.SetDateFin(EncodeDate(2090, 1, 1)), EncodeDateTime(2090, 1, 1, 23, 59, 59, 999));
 }
 
 TEST(ExerciceDates, ChecksOfAnEntryDate) {

@@ -384,7 +384,17 @@ TEST_F(RolesTest, CreateDatabaseIfMissing) {
 }
 
 TEST_F(RolesTest, MaintenanceCommandsRun) {
-    EXPECT_NO_THROW(ReconstruirelesIndexes(*FSession, Chemin(DbName())));
+    // REINDEX DATABASE also rebuilds the cluster-wide catalogues, so it can deadlock with another
+    // test process creating roles at the same moment; the server then cancels one of them.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            ReconstruirelesIndexes(*FSession, Chemin(DbName()));
+            break;
+        } catch (const EKvPostgreSQLError &e) {
+            if (attempt >= 5 || e.SqlState() != QLatin1String("40P01"))
+                FAIL() << e.Message().toStdString();
+        }
+    }
     EXPECT_NO_THROW(ValidationDatabase(*FSession, Chemin(DbName())));
     EXPECT_NO_THROW(ValidationDatabase(*FSession, QString()));
     EXPECT_THROW(ReconstruirelesIndexes(*FSession, QStringLiteral("127.0.0.1:1/nulle_part")), Exception);

@@ -107,6 +107,22 @@ QString CreateDossierDatabase(const QString &stem)
     }
 }
 
+QString CreateParamDatabase(const QString &stem)
+{
+    const QString name = QStringLiteral("t_%1_%2_%3")
+                             .arg(stem.toLower().left(30))
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(++gCounter);
+    QString source = Env("VELMOR_SOURCE_DIR");
+    if (source.isEmpty())
+        source = QStringLiteral(VELMOR_SOURCE_DIR);
+    QProcess load;
+    load.start(source + QStringLiteral("/sql/load"), {QStringLiteral("param"), name});
+    if (!load.waitForFinished(120000) || load.exitCode() != 0)
+        throw Exception(QStringLiteral("sql/load param failed: ") + QString::fromLocal8Bit(load.readAllStandardError()));
+    return name;
+}
+
 void DropDatabase(const QString &name)
 {
     AdminExec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));

@@ -27,6 +27,8 @@ QString TemplateDatabase();
 
 // A new database copied from the template; the caller drops it.
 QString CreateDossierDatabase(const QString &stem);
+// A new, empty parameter database loaded with sql/param (no demo rows); the caller drops it.
+QString CreateParamDatabase(const QString &stem);
 void DropDatabase(const QString &name);
 
 // A connection to `database` as the cluster's superuser (not yet connected when connect=false).

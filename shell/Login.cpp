@@ -1,0 +1,122 @@
+#include "shell/Login.h"
+
+#include "data/KvPgDataBase.h"
+#include "framework/Formes.h"
+#include "platform/Exception.h"
+#include "platform/prompts/Prompts.h"
+#include "shell/LoginDialogs.h"
+
+TDemandeMotDePasse DemandeMotDePasse;
+TChoixDossierLogin ChoixDossierLogin;
+
+namespace {
+const char *const kParamNonConnectee = "Base de données param non connectée\r"
+                                       "Entrer avec le mot de passe ADMIN pour résoudre le problème";
+}
+
+bool EstNomAdministrateur(const QString &AUsername) {
+    return AUsername.compare(QLatin1String("ADMIN"), Qt::CaseInsensitive) == 0 ||
+           AUsername.compare(QLatin1String("postgres"), Qt::CaseInsensitive) == 0;
+}
+
+TLogin::TLogin(TInfoUserDossier &ASession, bool ARelogin) : FSession(ASession), FRelogin(ARelogin) {}
+
+bool TLogin::DemanderPaire() {
+    QString user = Fdefusername;
+    QString password;
+    bool ok = false;
+    if (DemandeMotDePasse) {
+        ok = DemandeMotDePasse(user, password);
+    } else {
+        Formes().execute(
+            FormeClasseOf<TFoKvMotdePasse>(),
+            [&](TCustomInfoParams &p) { static_cast<TMotdePasseInfoParams &>(p).username = user; },
+            [&](TCustomInfoParams &p) {
+                auto &mp = static_cast<TMotdePasseInfoParams &>(p);
+                user = mp.username;
+                password = mp.password;
+                ok = true;
+            },
+            false);
+    }
+    if (ok) {
+        FSession.SetUsername(user);
+        FSession.SetMotpasse(password);
+    }
+    return ok;
+}
+
+bool TLogin::ChoisirDossier(int32_t &AChoisi) {
+    if (ChoixDossierLogin)
+        return ChoixDossierLogin(FCodedossiers, AChoisi);
+    bool ok = false;
+    Formes().execute(
+        FormeClasseOf<TFoKvChoixDossierOuvrir>(),
+        [&](TCustomInfoParams &p) { static_cast<TChoixDossierOuvrirInfoParams &>(p).PCodedossier = &FCodedossiers; },
+        [&](TCustomInfoParams &p) {
+            AChoisi = static_cast<TChoixDossierOuvrirInfoParams &>(p).FCodeDossier;
+            ok = AChoisi > 0;
+        },
+        false);
+    return ok;
+}
+
+bool TLogin::GetUserPassword() {
+    FSession.SetSuperADmin(false);
+    FSession.SetUsername(QString());
+    FSession.SetMotpasse(QString());
+    FSession.SetIdDossier(0);
+    FEssais = NombreEssais;
+    Fdefusername = FSession.DefaultUserName();
+    bool resultat = false;
+    do {
+        if (!DemanderPaire())
+            return false;
+        Fdefusername = FSession.Username();
+        try {
+            FSession.ParamConnect();
+        } catch (const std::exception &) {
+            // ParamConnect logs its own failures; the lookup below reports the lost connection
+        }
+        resultat = TestPassWord();
+    } while (!resultat && FEssais > 0);
+    if (resultat)
+        FSession.SetDefaultUserName(FSession.Username());
+    return resultat;
+}
+
+bool TLogin::TestPassWord() {
+    const QString user = FSession.Username();
+    const QString password = FSession.Motpasse();
+    // The administrator password is never empty: an empty one (none stored) matches nothing.
+    if (EstNomAdministrateur(user) && !FSession.RootPassWord().isEmpty() && password == FSession.RootPassWord()) {
+        FSession.SetSuperADmin(true);
+        FSession.SetUsername(QStringLiteral("ADMIN"));
+        FSession.SetMotpasse(FSession.RootPassWord());
+        return true;
+    }
+    if (user.compare(QLatin1String("postgres"), Qt::CaseInsensitive) == 0) {
+        --FEssais;
+        return false;
+    }
+    if (FRelogin && (!FSession.IBParam() || !FSession.IBParam()->Connected())) {
+        // A dossier is open: the program and its windows stay, only this login fails.
+        const Exception e(QString::fromUtf8(kParamNonConnectee));
+        FSession.JournaliserErreur(&e, QStringLiteral("Connexion"));
+        Prompts::ShowError(e.Message());
+        FEssais = 0;
+        return false;
+    }
+    const int32_t n = FSession.LocateUserFiles(user, password, FCodedossiers);
+    if (n == 1)
+        return FSession.LoadDossierFromDataBase(FCodedossiers[0]);
+    if (n > 1) {
+        int32_t choisi = 0;
+        if (!ChoisirDossier(choisi))
+            return false; // a cancelled choice costs no try
+        FCodedossiers[0] = choisi;
+        return FSession.LoadDossierFromDataBase(choisi);
+    }
+    --FEssais;
+    return false;
+}

@@ -1,0 +1,449 @@
+#include "shell/MainFactForm.h"
+
+#include "data/KvDossierOpening.h"
+#include "data/KvNotifications.h"
+#include "data/KvPathDatabase.h"
+#include "data/KvPgDataBase.h"
+#include "data/KvSession.h"
+#include "framework/FoBase.h"
+#include "framework/Formes.h"
+#include "kit/Kv7ImageKvor.h"
+#include "kit/KvDataFactModule.h"
+#include "platform/Exception.h"
+#include "platform/prompts/Prompts.h"
+#include "shell/ErrorLog.h"
+#include "shell/Login.h"
+#include "shell/Watchdog.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QStatusBar>
+#include <QtWidgets/QTabBar>
+
+bool FermetureEnCours = false;
+
+namespace {
+
+const char *const kTitre = "Gestion: Facturation, Stocks, Comptes Tièrs, Production et Trésorerie, "
+                           "comptabilité, ressources humaines";
+
+// A private message of the main window, one event type per message number so that a poster can
+// remove a queued one of the same number.
+class TMessagePrive : public QEvent {
+public:
+    TMessagePrive(int AMsg, qintptr AParam) : QEvent(TypeDe(AMsg)), Msg(AMsg), Param(AParam) {}
+    static QEvent::Type TypeDe(int AMsg) { return QEvent::Type(QEvent::User + (AMsg - 0x8000)); }
+    int Msg;
+    qintptr Param;
+};
+
+QString Tr(const char *s) {
+    return QString::fromUtf8(s);
+}
+
+QString MessageDe(const std::exception &e) {
+    if (auto *ex = dynamic_cast<const Exception *>(&e))
+        return ex->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// What a re-login changes in the session, kept to put back when it fails.
+struct TEtatSession {
+    explicit TEtatSession(const TInfoUserDossier &s)
+        : Username(s.Username()), Motpasse(s.Motpasse()), IdDossier(s.IdDossier()), SuperADmin(s.SuperADmin()),
+          NomDossier(s.NomDossier()), DossierDbPath(s.DossierDbPath()), Observation(s.Observation()),
+          Localite(s.Localite()), DateDeb(s.DateDebDos()), DateFin(s.DateFinDos()), PosteServeur(s.IsPosteServeur()) {}
+    void Restaurer(TInfoUserDossier &s) const {
+        s.SetUsername(Username);
+        s.SetMotpasse(Motpasse);
+        s.SetIdDossier(IdDossier);
+        s.SetSuperADmin(SuperADmin);
+        s.SetNomDossier(NomDossier);
+        s.SetDossierDbPath(DossierDbPath);
+        s.SetObservation(Observation);
+        s.SetLocalite(Localite);
+        s.SetDateDebDos(DateDeb);
+        s.SetDateFinDos(DateFin);
+        s.SetIsPosteServeur(PosteServeur);
+    }
+    QString Username, Motpasse;
+    int32_t IdDossier;
+    bool SuperADmin;
+    QString NomDossier, DossierDbPath, Observation, Localite;
+    TDateTime DateDeb, DateFin;
+    bool PosteServeur;
+};
+
+} // namespace
+
+TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
+    setObjectName(QStringLiteral("MainFactForm"));
+    setWindowTitle(Tr(kTitre));
+    OnArret = [] { SurveillerArret(); };
+
+    // The ribbon's place: disabled until a dossier is open.
+    FRibbon = new QWidget(this);
+    FRibbon->setObjectName(QStringLiteral("RibbonMain"));
+    FRibbon->setMinimumHeight(28);
+    auto *ribbonLayout = new QHBoxLayout(FRibbon);
+    ribbonLayout->setContentsMargins(4, 2, 4, 0);
+    auto *onglets = new QTabBar(FRibbon);
+    onglets->setObjectName(QStringLiteral("TabVente"));
+    onglets->addTab(QStringLiteral("Ventes"));
+    onglets->setCurrentIndex(0);
+    ribbonLayout->addWidget(onglets);
+    ribbonLayout->addStretch();
+    FRibbon->setEnabled(false);
+    setMenuWidget(FRibbon);
+
+    FMdi = new QMdiArea(this);
+    FMdi->setObjectName(QStringLiteral("dxTabbedMDIManager"));
+    FMdi->setViewMode(QMdiArea::TabbedView);
+    FMdi->setTabsClosable(true);
+    FMdi->setTabsMovable(true);
+    FMdi->setDocumentMode(true);
+    setCentralWidget(FMdi);
+    // The banner under the tabs, painted into the area's background.
+    FImageKv = new Tkv7ImageKvor(this);
+    FImageKv->setObjectName(QStringLiteral("ImageKv"));
+    FImageKv->setEnabled(false);
+    FImageKv->hide();
+    FImageKv->Setindex11(0), FImageKv->Setindex12(1), FImageKv->Setindex13(2);
+    FImageKv->Setindex21(0), FImageKv->Setindex22(1), FImageKv->Setindex23(2);
+    FImageKv->Setindex31(0), FImageKv->Setindex32(1), FImageKv->Setindex33(2);
+    FImageKv->Settitre(QStringLiteral("VELMOR 7"));
+    FImageKv->Setversion(QStringLiteral(" version ") + TDatafact::VelmorVersionInfo());
+    FImageKv->Setcopyright(QString());
+
+    FIndicateur = new QLabel(this);
+    FIndicateur->setObjectName(QStringLiteral("IndicateurEvenements"));
+    FIndicateur->setFixedSize(12, 12);
+    statusBar()->addPermanentWidget(FIndicateur);
+
+    FTimerIbEvent = new QTimer(this);
+    FTimerIbEvent->setSingleShot(true);
+    connect(FTimerIbEvent, &QTimer::timeout, this, [this] { FIndicateur->setStyleSheet(QString()); });
+
+    // The idle pass: at once when a reload is asked, and on a 500 ms tick for the connection watch.
+    FIdle = new QTimer(this);
+    FIdle->setInterval(500);
+    connect(FIdle, &QTimer::timeout, this, [this] { ApplicationIdle(); });
+    FIdle->start();
+
+    RegistreActions().SetFenetrePrincipale(this);
+    SetFormesMainForm(this);
+    LierComposants(this);
+    OnFenetreRecreee = [](TFoBase *w) { PlacerFenetreMdi(w); };
+
+    if (Datafact) {
+        int style = 0;
+        Datafact->loadDefaultTheme(style);
+    }
+    QPointer<TMainFactForm> moi(this);
+    OnReplicationEvent = [moi](bool AReplication) {
+        if (moi)
+            moi->PosterMessage(WM_INDICATEUR, AReplication ? 1 : 0);
+    };
+    OnMainWindowHandle = [moi]() -> QObject * { return moi.data(); };
+    PosterMessage(WM_RECHARGER);
+}
+
+TMainFactForm::~TMainFactForm() {
+    FDestruction = true;
+    FIdle->stop();
+    OnReplicationEvent = nullptr;
+    OnMainWindowHandle = nullptr;
+    OnFenetreRecreee = nullptr;
+    try {
+        closedataBase();
+    } catch (const std::exception &e) {
+        EcrireRapportErreur(&e, QStringLiteral("Fermeture de l'application"));
+    }
+    if (RegistreActions().FenetrePrincipale() == this)
+        RegistreActions().SetFenetrePrincipale(nullptr);
+    if (FormesMainForm() == this)
+        SetFormesMainForm(nullptr);
+}
+
+void TMainFactForm::PosterMessage(int AMsg, qintptr AParam) {
+    QCoreApplication::removePostedEvents(this, TMessagePrive::TypeDe(AMsg));
+    QCoreApplication::postEvent(this, new TMessagePrive(AMsg, AParam));
+}
+
+void TMainFactForm::customEvent(QEvent *e) {
+    if (e->type() < QEvent::User + 0x62A || e->type() > QEvent::User + 0x62F)
+        return QMainWindow::customEvent(e);
+    const auto *m = static_cast<TMessagePrive *>(e);
+    switch (m->Msg) {
+    case WM_INDICATEUR:
+        FIndicateur->setStyleSheet(m->Param ? QStringLiteral("background: red; border-radius: 6px")
+                                            : QStringLiteral("background: green; border-radius: 6px"));
+        FTimerIbEvent->start(300);
+        break;
+    case WM_RECHARGER:
+        RechargerMenus();
+        break;
+    case WM_ERREUR_FATALE:
+        FflgErrFatale = true;
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainFactForm::showEvent(QShowEvent *e) {
+    QMainWindow::showEvent(e);
+    // The banner under the tabs follows the window's size.
+    const QSize taille = FMdi->viewport()->size();
+    if (!taille.isEmpty()) {
+        FImageKv->resize(taille);
+        QPixmap fond(taille);
+        fond.fill(palette().color(QPalette::Window));
+        QPainter p(&fond);
+        FImageKv->Dessiner(p);
+        FMdi->setBackground(fond);
+    }
+}
+
+bool TMainFactForm::DossierOuvert() const {
+    const TKvPgDataBase *db = TInfoUserDossier::IbFacturation();
+    return db && const_cast<TKvPgDataBase *>(db)->Connected();
+}
+
+void TMainFactForm::RechargerMenus() {
+    RechargementDemande = true;
+    QTimer::singleShot(0, this, [this] { ApplicationIdle(); });
+}
+
+void TMainFactForm::ApplicationIdle() {
+    if (FDestruction)
+        return;
+    TInfoUserDossier *s = InfoUserDossierExistant();
+    if (s && s->AbortVelmor())
+        return;
+    TKvPgDataBase *db = TInfoUserDossier::IbFacturation();
+    if (db && db->Handle() && db->ConnectionLost()) {
+        if (FflgtryConnectToServer)
+            return;
+        FflgtryConnectToServer = true;
+        close();
+        return;
+    }
+    if (RechargementDemande && !(s && s->AbortVelmor()))
+        InitFactAchatVenteMenu();
+}
+
+bool TMainFactForm::ActionAccessible(const QString &AId) {
+    // The ribbon is disabled while no dossier is open.
+    return FRibbon->isEnabled() && RegistreActions().Executable(AId) && RegistreActions().Autorisee(AId);
+}
+
+bool TMainFactForm::FermerAutresFenetres() {
+    // MDI windows from the last opened to the first.
+    QList<QMdiSubWindow *> subs = FMdi->subWindowList(QMdiArea::CreationOrder);
+    for (int i = int(subs.size()) - 1; i >= 0; --i) {
+        QPointer<QMdiSubWindow> sub = subs[i];
+        if (!sub)
+            continue;
+        sub->close();
+        QCoreApplication::processEvents();
+        if (sub && sub->isVisible())
+            return false;
+    }
+    // Then the other visible top-level windows.
+    const QList<QWidget *> tops = QApplication::topLevelWidgets();
+    for (int i = int(tops.size()) - 1; i >= 0; --i) {
+        QPointer<QWidget> w = tops[i];
+        if (!w || w == this || !w->isVisible() || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)
+            continue;
+        w->close();
+        QCoreApplication::processEvents();
+        if (w && w->isVisible())
+            return false;
+    }
+    return true;
+}
+
+bool TMainFactForm::FermerToutesFenetres() {
+    const bool sauve = FermetureEnCours;
+    FermetureEnCours = true;
+    bool ok = false;
+    try {
+        ok = FermerAutresFenetres();
+    } catch (...) {
+        FermetureEnCours = sauve;
+        throw;
+    }
+    FermetureEnCours = sauve;
+    return ok;
+}
+
+void TMainFactForm::FermerFenetres() {
+    FermerAutresFenetres();
+}
+
+void TMainFactForm::closeEvent(QCloseEvent *e) {
+    if (FflgErrFatale) {
+        e->accept();
+        return;
+    }
+    // Every other window is asked first; one that refuses keeps the program open.
+    FermetureEnCours = true;
+    try {
+        if (!FermerAutresFenetres()) {
+            FermetureEnCours = false;
+            FflgtryConnectToServer = false;
+            e->ignore();
+            return;
+        }
+        FermetureEnCours = false;
+        e->accept();
+        if (OnArret)
+            OnArret();
+    } catch (const std::exception &ex) {
+        FermetureEnCours = false;
+        e->ignore();
+        EcrireRapportErreur(&ex, QStringLiteral("Fermeture de l'application"));
+        Prompts::ShowError(MessageDe(ex));
+        RechargementDemande = true;
+    }
+}
+
+void TMainFactForm::closedataBase() {
+    if (FflgErrFatale)
+        return;
+    TKvPgDataBase *db = TInfoUserDossier::IbFacturation();
+    if (!db || !db->Connected())
+        return;
+    if (db->TransactionLevel() > 0) {
+        // An operation was interrupted with its transaction open: its work is not kept.
+        const Exception e(QStringLiteral("Transaction non terminée annulée à la fermeture (niveau %1)")
+                              .arg(db->TransactionLevel()));
+        EcrireRapportErreur(&e, QStringLiteral("Fermeture de l'application"));
+        db->Rollback();
+    }
+    if (TInfoUserDossier *s = InfoUserDossierExistant())
+        Disconnect(*s);
+    if (db->Connected())
+        db->SetConnected(false);
+}
+
+bool TMainFactForm::Connecting(bool Aprompt) {
+    RechargementDemande = false;
+    TInfoUserDossier *s = InfoUserDossier();
+    const bool ouvert = DossierOuvert();
+    const TEtatSession avant(*s);
+    if (!s->SuperADmin() && Aprompt) {
+        bool ok = false;
+        try {
+            ok = TLogin(*s, ouvert).GetUserPassword();
+        } catch (const std::exception &e) {
+            if (!ouvert)
+                throw;
+            // The open dossier stays: only this login failed.
+            avant.Restaurer(*s);
+            EcrireRapportErreur(&e, QStringLiteral("Connexion"));
+            Prompts::ShowError(MessageDe(e));
+            return false;
+        }
+        if (!ok) {
+            if (!ouvert)
+                s->ArretVelmor();
+            else
+                avant.Restaurer(*s);
+            return false;
+        }
+    }
+    if (ouvert) {
+        if (!FermerToutesFenetres()) {
+            avant.Restaurer(*s);
+            return false;
+        }
+        Disconnect(*s);
+    }
+    if (s->SuperADmin()) {
+        FRibbon->setEnabled(false);
+        setWindowTitle(Tr(kTitre));
+        // The dossier list of the administration opens when it is part of the program.
+        for (int i = 0; i < Formes().Count(); ++i)
+            if (Formes().Item(i).BaseClasses().ClassName() == QLatin1String("TFoKvListDossiers")) {
+                Formes().Item(i).execute({}, {}, false);
+                break;
+            }
+        return true;
+    }
+    FacturationConnect(*s, false, 0);
+    if (s->AbortVelmor())
+        return false;
+    LoadThemeFromRegistry(QString());
+    return !s->AbortVelmor();
+}
+
+void TMainFactForm::LoadThemeFromRegistry(const QString &Astatus) {
+    TInfoUserDossier *s = InfoUserDossier();
+    if (Datafact) {
+        int style = 0;
+        const QString base = QFileInfo(GetPathDatabase(s->DossierDbPath()).FDatabaseName).completeBaseName();
+        Datafact->loadTheme(base, style);
+        FRibbon->setVisible(Datafact->LoadRubanVisible());
+    }
+    QApplication::setApplicationDisplayName(s->NomDossier());
+    setWindowTitle(s->NomDossier() + QLatin1Char(' ') + Astatus);
+    setToolTip(s->NomDossier());
+}
+
+void TMainFactForm::InitFactAchatVenteMenu() {
+    if (!DossierOuvert()) {
+        setWindowTitle(Tr(kTitre));
+        setToolTip(QString());
+        if (!Connecting(true))
+            return;
+    }
+    TInfoUserDossier *s = InfoUserDossier();
+    if (s->AbortVelmor() || !DossierOuvert())
+        return;
+    RechargementDemande = false;
+    FRibbon->setEnabled(true);
+    SignalerSymIdentiteAbsente();
+}
+
+void TMainFactForm::OuvrirDossier() {
+    // Nothing is disconnected under a window that refuses to close.
+    if (DossierOuvert() && !FermerToutesFenetres())
+        return;
+    if (!Connecting(true))
+        return;
+    TInfoUserDossier *s = InfoUserDossier();
+    if (s->AbortVelmor() || !DossierOuvert())
+        return;
+    RechargementDemande = false;
+    FRibbon->setEnabled(true);
+    FAccueilPropose = false;
+    SignalerSymIdentiteAbsente();
+}
+
+void TMainFactForm::SignalerSymIdentiteAbsente() {
+    TInfoUserDossier *s = InfoUserDossier();
+    if (!s->SymIdentiteAbsente() ||
+        s->NomDossier().compare(FSymIdentiteSignaleePour, Qt::CaseInsensitive) == 0)
+        return;
+    FSymIdentiteSignaleePour = s->NomDossier();
+    const QString texte =
+        Tr("Le schéma SymmetricDS est présent sur le dossier « %1 », mais l'identité du nœud est absente "
+           "(enregistrement auprès du serveur non abouti).\r\n\r\nLe dossier est ouvert en lecture seule afin "
+           "de préserver l'intégrité des données.\r\n\r\nOuvrir l'écran Synchronisation pour diagnostiquer, "
+           "corriger ou désactiver le nœud ?")
+            .arg(s->NomDossier());
+    if (Prompts::Ask(TPromptKind::Warning, texte, pbYesNo) == TPromptResult::Yes)
+        RegistreActions().Executer(QStringLiteral("dossiers.synchronisation"));
+}

@@ -1,0 +1,77 @@
+#pragma once
+// TMainFactForm: the main window. Its client area is a tabbed MDI area that hosts every other
+// window; the ribbon's place sits above it. From the idle pass it opens the dossier (login, then
+// the dossier connection) when the reload flag is set and watches the dossier connection: when
+// the connection is lost the window closes. Closing closes every other window (a window that
+// refuses keeps the program open) and starts the shutdown watchdog; destroying it rolls back a
+// transaction left open and closes the session.
+
+#include "shell/ActionsRegistry.h"
+
+#include <QtWidgets/QMainWindow>
+#include <functional>
+
+class QLabel;
+class QMdiArea;
+class QTimer;
+class TInfoUserDossier;
+class Tkv7ImageKvor;
+
+// All windows are being closed (the home page then accepts to close).
+extern bool FermetureEnCours;
+
+class TMainFactForm : public QMainWindow, public IVelmorFenetrePrincipale {
+public:
+    static constexpr int WM_INDICATEUR = 0x862A;
+    static constexpr int WM_RECHARGER = 0x862B;
+    static constexpr int WM_ERREUR_FATALE = 0x862C;
+
+    explicit TMainFactForm(QWidget *AParent = nullptr);
+    ~TMainFactForm() override;
+
+    // IVelmorFenetrePrincipale
+    void OuvrirDossier() override;
+    void FermerFenetres() override;
+    void RechargerMenus() override;
+    bool ActionAccessible(const QString &AId) override;
+
+    // One idle pass (run by a zero-interval timer while the event loop is idle).
+    void ApplicationIdle();
+    // Login and dossier connection (Aprompt: ask the login).
+    bool Connecting(bool Aprompt);
+    void InitFactAchatVenteMenu();
+    void LoadThemeFromRegistry(const QString &Astatus);
+    void SignalerSymIdentiteAbsente();
+    // Ends a transaction left open (rolled back, logged) and closes the session.
+    void closedataBase();
+
+    QMdiArea *MdiArea() const { return FMdi; }
+    QWidget *RibbonMain() const { return FRibbon; }
+    bool flgErrFatale() const { return FflgErrFatale; }
+    bool DossierOuvert() const;
+    // Called where shutdown starts (the watchdog by default; tests replace it).
+    std::function<void()> OnArret;
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void customEvent(QEvent *e) override;
+
+private:
+    // Closes every window but this one, from the last to the first; false when one refused.
+    bool FermerAutresFenetres();
+    bool FermerToutesFenetres();
+    void PosterMessage(int AMsg, qintptr AParam = 0);
+
+    QMdiArea *FMdi;
+    QWidget *FRibbon;
+    Tkv7ImageKvor *FImageKv;
+    QLabel *FIndicateur;
+    QTimer *FIdle;
+    QTimer *FTimerIbEvent;
+    bool FAccueilPropose = false;
+    QString FSymIdentiteSignaleePour;
+    bool FflgErrFatale = false;
+    bool FflgtryConnectToServer = false;
+    bool FDestruction = false;
+};

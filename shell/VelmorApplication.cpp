@@ -1,0 +1,85 @@
+#include "shell/VelmorApplication.h"
+
+#include "data/KvSession.h"
+#include "kit/KvDataFactModule.h"
+#include "platform/Exception.h"
+#include "platform/Registry.h"
+#include "platform/prompts/Prompts.h"
+#include "shell/ErrorLog.h"
+#include "shell/MainFactForm.h"
+#include "shell/Watchdog.h"
+
+#include <memory>
+
+TVelmorApplication::TVelmorApplication(int &argc, char **argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("velmor"));
+    setApplicationDisplayName(
+        QString::fromUtf8("Logiciel de Facturation gestion des Stocks, Productions, Comptes tiers, Trésorerie"));
+    setQuitOnLastWindowClosed(true);
+}
+
+bool TVelmorApplication::notify(QObject *AReceiver, QEvent *AEvent) {
+    try {
+        return QApplication::notify(AReceiver, AEvent);
+    } catch (const std::exception &e) {
+        ApplicationException(&e);
+    } catch (...) {
+        ApplicationException(nullptr);
+    }
+    return false;
+}
+
+void ApplicationException(const std::exception *E) {
+    try {
+        if (!E) {
+            const Exception inconnue(QStringLiteral("Erreur interne : exception inconnue"));
+            EcrireRapportErreur(&inconnue, QStringLiteral("--"));
+            Prompts::ShowError(inconnue.Message());
+            return;
+        }
+        EcrireRapportErreur(E, QStringLiteral("--"));
+        const auto *ex = dynamic_cast<const Exception *>(E);
+        Prompts::ShowError(ex ? ex->Message() : QString::fromLocal8Bit(E->what()));
+    } catch (...) {
+        // showing the error failed as well: nothing more can be done here
+    }
+}
+
+QString CheminBaseParamDemarrage() {
+    TRegistry reg;
+    if (reg.OpenKey(TInfoUserDossier::CleRegistre, true) && reg.ValueExists(QStringLiteral("ParamDBPath"))) {
+        const QString v = reg.ReadString(QStringLiteral("ParamDBPath")).trimmed();
+        if (!v.isEmpty())
+            return v;
+    }
+    const QString host = qEnvironmentVariable("VELMOR_PGHOST", QStringLiteral("127.0.0.1"));
+    const QString port = qEnvironmentVariable("VELMOR_PGPORT", QStringLiteral("5432"));
+    const QString base = qEnvironmentVariable("VELMOR_PARAM_DB", QStringLiteral("velmor_param"));
+    return host + QLatin1Char(':') + port + QLatin1Char('/') + base;
+}
+
+int ExecuterVelmor(TVelmorApplication &AApp) {
+    Q_UNUSED(AApp);
+    TInfoUserDossier *session = nullptr;
+    try {
+        session = InfoUserDossier();
+        session->SetParamDbPath(CheminBaseParamDemarrage());
+    } catch (const std::exception &e) {
+        ApplicationException(&e);
+        if (!session)
+            return 1;
+    }
+    int rc = 0;
+    {
+        auto datafact = std::make_unique<TDatafact>();
+        auto fenetre = std::make_unique<TMainFactForm>();
+        fenetre->showMaximized();
+        if (!session->AbortVelmor())
+            rc = QApplication::exec();
+        SurveillerArret();
+        fenetre.reset();
+        datafact.reset();
+    }
+    LibererInfoUserDossier();
+    return session && rc == 0 ? 0 : rc;
+}
