@@ -178,6 +178,7 @@ void Tkv7ImageKvor::DrawTextLine(QPainter &p, const QString &AText, int ASize, c
     r.setBottom(std::min(CurPos + h, H));
     p.save();
     p.setClipRect(QRect(0, 0, W - W / 20, H));
+    FLignes.append({AText, r});
     if (AShadow) {
         p.setPen(Qt::black);
         p.drawText(r, Qt::AlignLeft | Qt::AlignTop, AText);
@@ -186,6 +187,5 @@ void Tkv7ImageKvor::DrawTextLine(QPainter &p, const QString &AText, int ASize, c
     p.setPen(AColor);
     p.drawText(r, Qt::AlignLeft | Qt::AlignTop, AText);
     p.restore();
-    FLignes.append({AText, r});
     CurPos += h + 1;
 }

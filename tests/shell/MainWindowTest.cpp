@@ -13,6 +13,7 @@
 #include "platform/Registry.h"
 #include "platform/prompts/Prompts.h"
 #include "shell/Apropos.h"
+#include "shell/ErrorLog.h"
 #include "shell/Login.h"
 #include "shell/MainFactForm.h"
 #include "shell/VelmorApplication.h"
@@ -154,6 +155,9 @@ protected:
             pwd = QString::fromUtf8(r.Password);
             return true;
         };
+        FErreurs.clear();
+        FSauveAfficheur = AfficherErreurOuverture;
+        AfficherErreurOuverture = [this](const QString &m) { FErreurs << m; };
         ChoixDossierLogin = [this](const TKvArrayInteger &ids, int32_t &chosen) {
             ++FChoix;
             FIdsOfferts = ids;
@@ -165,6 +169,7 @@ protected:
     void TearDown() override {
         DemandeMotDePasse = nullptr;
         ChoixDossierLogin = nullptr;
+        AfficherErreurOuverture = FSauveAfficheur;
         LibererInfoUserDossier();
         TRegistry::SetStorageFile(QString());
     }
@@ -193,9 +198,11 @@ protected:
     int32_t FReponseChoix = 0;
     TKvArrayInteger FIdsOfferts;
     QStringList FNoms;
+    QStringList FErreurs;
+    TAfficheurErreur FSauveAfficheur;
     QByteArray FCompte;
     const char *Compte() {
-        FCompte = FUser.toLower().toUtf8();
+        FCompte = FUser.toUpper().toUtf8(); // the password window types names in upper case
         return FCompte.constData();
     }
 };
@@ -250,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasLogin{"PostgresAnyCase", {{"PoStGrEs", "Racine!7"}}, 0, true, true, 0, 1, 0, 3},
         CasLogin{"AdminRootCaseCounts", {{"ADMIN", "racine!7"}, {"ADMIN", "RACINE!7"}, {"ADMIN", "x"}}, 0, false,
                  false, 0, 3, 0, 0},
-        CasLogin{"WrongPasswordCostsATry", {{"*", "bad"}, {"*", "pw1"}}, 0, true, false, 1, 2, 0, 3},
+        CasLogin{"WrongPasswordCostsATry", {{"*", "bad"}, {"*", "pw1"}}, 0, true, false, 1, 2, 0, 2},
         CasLogin{"ThreeWrongTriesEnd", {{"MULTI", "a"}, {"MULTI", "b"}, {"MULTI", "c"}, {"MULTI", "pw2"}}, 0,
                  false, false, 0, 3, 0, 0},
         CasLogin{"CancelEnds", {{"", ""}}, 0, false, false, 0, 1, 0, 3},
@@ -290,8 +297,7 @@ TEST_F(MainWindowDbTest, StartUpReachesTheMainWindowWithTheDossierOpen) {
     w->OnArret = [&] { ++arrets; };
     w->show();
     ASSERT_TRUE(Attendre([&] { return w->DossierOuvert() || FSession->AbortVelmor(); }));
-    ASSERT_FALSE(FSession->AbortVelmor()) << (prompts.Asked().isEmpty() ? std::string()
-                                                                          : prompts.Asked().last().Text.toStdString());
+    ASSERT_FALSE(FSession->AbortVelmor()) << FErreurs.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(w->RibbonMain()->isEnabled());
     EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Démo")));
     EXPECT_EQ(Valeur(*datafact->IbFacturation(), QStringLiteral("select current_user")), FUser.toUpper());
@@ -321,6 +327,11 @@ TEST_F(MainWindowDbTest, StartUpReachesTheMainWindowWithTheDossierOpen) {
     EXPECT_TRUE(prompts.Asked()[0].Text.startsWith(QStringLiteral("Base de données param non connectée")));
 
     // A transaction left open by an interrupted operation is rolled back at shutdown, never kept.
+    // (Other suites of this program point the error log elsewhere: back to the session's file.)
+    ErrorLog::DefinirFichier([] {
+        const TInfoUserDossier *s = InfoUserDossierExistant();
+        return s ? s->ErrorLogFileName() : QString();
+    });
     Connect()->ExecuteDirect(QStringLiteral("create table if not exists t_fermeture (x integer);"
                                             "grant insert on t_fermeture to public"));
     TKvPgDataBase *db = datafact->IbFacturation();
@@ -381,8 +392,11 @@ protected:
         TRegistry::SetStorageFile(FDir.filePath(QStringLiteral("registre.ini")));
         LibererInfoUserDossier();
         RechargementDemande = false;
+        // The start-up login of these windows is cancelled (no database here).
+        DemandeMotDePasse = [](QString &, QString &) { return false; };
     }
     void TearDown() override {
+        DemandeMotDePasse = nullptr;
         LibererInfoUserDossier();
         TRegistry::SetStorageFile(QString());
     }
@@ -443,12 +457,20 @@ TEST_F(MainWindowTest, ExactlyOneReloadMessageAndTheFatalClose) {
     };
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    DemandeMotDePasse = nullptr;
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(InfoUserDossier()->AbortVelmor());
 }
 
 TEST_F(MainWindowTest, ParamDatabaseComesFromTheRegistryElseTheCluster) {
+    // The cluster's variables are put back for the tests that follow.
+    struct Sauve {
+        QByteArray h = qgetenv("VELMOR_PGHOST"), p = qgetenv("VELMOR_PGPORT"), d = qgetenv("VELMOR_PARAM_DB");
+        ~Sauve() {
+            qputenv("VELMOR_PGHOST", h);
+            qputenv("VELMOR_PGPORT", p);
+            qputenv("VELMOR_PARAM_DB", d);
+        }
+    } sauve;
     qputenv("VELMOR_PGHOST", "10.1.2.3");
     qputenv("VELMOR_PGPORT", "6543");
     qputenv("VELMOR_PARAM_DB", "velmor_param");
@@ -469,6 +491,7 @@ TEST(Banner, GeometryOfTheTextLines) {
     b.Setversion(QStringLiteral(" version 7.0.0"));
     b.Setcopyright(QStringLiteral("(c)"));
     b.Setdescription4(QString());
+    b.Setindex11(0), b.Setindex12(1), b.Setindex13(2);
     QImage img(876, 548, QImage::Format_ARGB32);
     img.fill(Qt::white);
     QPainter p(&img);
@@ -483,7 +506,7 @@ TEST(Banner, GeometryOfTheTextLines) {
     EXPECT_EQ(l.last().Texte, QStringLiteral("(c)"));
     EXPECT_EQ(l.last().Rect.top(), 548 - 54);
     // Without a skin everything stays black: the triangles paint black over the white.
-    EXPECT_EQ(QColor(img.pixel(400, 300)), QColor(Qt::black));
+    EXPECT_EQ(img.pixel(400, 300), qRgb(0, 0, 0));
     EXPECT_EQ(b.TitleColor(), QColor(Qt::black));
 }
 
