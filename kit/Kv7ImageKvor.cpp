@@ -21,6 +21,9 @@ Tkv7ImageKvor::Tkv7ImageKvor(QWidget *AOwner) : QWidget(AOwner) {
     fversion = QStringLiteral("Version");
     fcopyright = QStringLiteral("Copyright");
     FEcouteur = Theme::AjouterEcouteur([this] { SkinChanged(); });
+    // The colours a banner starts with, before any skin: the palette's, so that a program
+    // running without a skin shows a readable banner rather than a black one.
+    AppliquerCouleurs();
     FFirstTime = true;
 }
 
@@ -64,6 +67,12 @@ void Tkv7ImageKvor::LoadSkinColors() {
     // Only a skin gives the colours; the platform's own look leaves them as they are.
     if (Theme::SkinName().isEmpty())
         return;
+    AppliquerCouleurs();
+}
+
+void Tkv7ImageKvor::AppliquerCouleurs() {
+    // Without a skin, Theme::CouleurSkin gives invalid colours and the defaults come from the
+    // application's palette.
     const TSkinDefaultColors c = Theme::CouleursParDefaut();
     auto ou = [](const QColor &skin, const QColor &defaut) { return skin.isValid() ? skin : defaut; };
     FTextColor = c.ContentText;

@@ -84,6 +84,7 @@ private:
                       int i2, int i3);
     void DrawTextLine(QPainter &p, const QString &AText, int ASize, const QColor &AColor, bool AShadow);
 
+    void AppliquerCouleurs();
     QColor FGradientStartColor1{Qt::black}, FGradientEndColor1{Qt::black};
     QColor FGradientStartColor2{Qt::black}, FGradientEndColor2{Qt::black};
     int Findex11 = 0, Findex23 = 0, Findex21 = 0, Findex12 = 0, Findex13 = 0, Findex22 = 0;

@@ -203,7 +203,19 @@ void TMainFactForm::customEvent(QEvent *e) {
 
 void TMainFactForm::showEvent(QShowEvent *e) {
     QMainWindow::showEvent(e);
+    // after the layout has given the MDI area its size
+    QTimer::singleShot(0, this, &TMainFactForm::PeindreFond);
+}
+
+void TMainFactForm::resizeEvent(QResizeEvent *e) {
+    QMainWindow::resizeEvent(e);
+    QTimer::singleShot(0, this, &TMainFactForm::PeindreFond);
+}
+
+void TMainFactForm::PeindreFond() {
     // The banner under the tabs follows the window's size.
+    if (!FMdi || !FImageKv)
+        return;
     const QSize taille = FMdi->viewport()->size();
     if (!taille.isEmpty()) {
         FImageKv->resize(taille);

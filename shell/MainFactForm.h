@@ -55,6 +55,9 @@ public:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    // Paints the banner as the background of the MDI area, at the area's current size.
+    void PeindreFond();
     void customEvent(QEvent *e) override;
 
 private:
