@@ -136,6 +136,8 @@ TFrBaseFicheClass TFoKvMotdePasse::GetFrameClass(const TCustomInfoParams *) {
 
 void TFoKvMotdePasse::FormShow() {
     TFoBase::FormShow();
+    // the frame has its own "Valider"; the one a modal host shows would be a second button
+    ItmValider()->SetVisible(false);
     if (auto *f = dynamic_cast<TFtKVMotDePasse *>(GetFrame()))
         f->edMP()->setFocus();
 }
