@@ -71,14 +71,7 @@ QString EssaiConnexion(const QString &db, const QString &role, const QString &pa
     }
 }
 
-void SupprimerRolesDeTest() {
-    VelmorTest::AdminExec(
-        QStringLiteral("postgres"),
-        QStringLiteral("DO $$ DECLARE r record; BEGIN FOR r IN SELECT rolname FROM pg_roles "
-                       "WHERE starts_with(rolname, '%1') LOOP EXECUTE format('DROP ROLE %I', "
-                       "r.rolname); END LOOP; END $$")
-            .arg(Prefixe()));
-}
+void SupprimerRolesDeTest() { VelmorTest::DropRolesWithPrefix(Prefixe()); }
 
 } // namespace
 

@@ -57,15 +57,7 @@ public:
     static void TearDownTestSuite() {
         StopNotifListener();
         PgDatabaseTest::TearDownTestSuite();
-        try {
-            VelmorTest::AdminExec(
-                QStringLiteral("postgres"),
-                QStringLiteral("DO $$ DECLARE r record; BEGIN FOR r IN SELECT rolname FROM pg_roles "
-                               "WHERE starts_with(rolname, '%1') LOOP EXECUTE format('DROP ROLE %I', "
-                               "r.rolname); END LOOP; END $$")
-                    .arg(Prefixe()));
-        } catch (...) {
-        }
+        VelmorTest::DropRolesWithPrefix(Prefixe());
     }
 
 protected:

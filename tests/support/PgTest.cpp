@@ -65,6 +65,20 @@ void AdminExec(const QString &database, const QString &sql)
     Connection(database)->ExecuteDirect(sql);
 }
 
+void DropRolesWithPrefix(const QString &prefix)
+{
+    QString literal = prefix;
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    try {
+        AdminExec(QStringLiteral("postgres"),
+                  QStringLiteral("DO $$ DECLARE r record; BEGIN FOR r IN SELECT rolname FROM pg_roles "
+                                 "WHERE starts_with(rolname, '%1') LOOP EXECUTE format('DROP OWNED BY %I', "
+                                 "r.rolname); EXECUTE format('DROP ROLE %I', r.rolname); END LOOP; END $$")
+                      .arg(literal));
+    } catch (...) {
+    }
+}
+
 QString TemplateDatabase()
 {
     if (!gTemplate.isEmpty())

@@ -37,6 +37,10 @@ std::unique_ptr<TKvPgDataBase> Connection(const QString &database, bool connect 
 // Runs one simple command as superuser on a database; raises on failure.
 void AdminExec(const QString &database, const QString &sql);
 
+// Drops every role whose name starts with `prefix` (roles are cluster-wide, so tests that make
+// roles name them with a prefix of their own and drop them afterwards). Never raises.
+void DropRolesWithPrefix(const QString &prefix);
+
 } // namespace VelmorTest
 
 // Base of test fixtures that work on a fresh dossier database, one per test suite.
