@@ -11,21 +11,27 @@
 #include "kit/KvDataFactModule.h"
 #include "platform/Exception.h"
 #include "platform/prompts/Prompts.h"
+#include "platform/statusbar/StatusBar.h"
 #include "shell/ErrorLog.h"
 #include "shell/Login.h"
+#include "shell/MainStatusBar.h"
 #include "shell/Watchdog.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QTime>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QSlider>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabBar>
 
@@ -124,10 +130,38 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
     FImageKv->Setversion(QStringLiteral(" version ") + TDatafact::VelmorVersionInfo());
     FImageKv->Setcopyright(QString());
 
+    auto *bar = new TStatusBar(this);
+    bar->setObjectName(QStringLiteral("dxStatusBar"));
+    setStatusBar(bar);
+    FStatus = std::make_unique<TMainStatusBar>(bar);
     FIndicateur = new QLabel(this);
     FIndicateur->setObjectName(QStringLiteral("IndicateurEvenements"));
     FIndicateur->setFixedSize(12, 12);
-    statusBar()->addPermanentWidget(FIndicateur);
+    bar->SetPanelWidget(TMainStatusBar::piNotification, FIndicateur);
+
+    // The zoom slider; the rescaling waits until the slider rests for 500 ms.
+    FZoomTrack = new QSlider(Qt::Horizontal);
+    FZoomTrack->setObjectName(QStringLiteral("ZoomTrack"));
+    FZoomTrack->setRange(TMainZoom::Min, TMainZoom::Max);
+    FZoomTrack->setSingleStep(TMainZoom::Step);
+    FZoomTrack->setPageStep(10);
+    FZoomTrack->setValue(100);
+    bar->SetPanelWidget(TMainStatusBar::piZoomSlider, FZoomTrack);
+    FTimerZoom = new QTimer(this);
+    FTimerZoom->setInterval(500);
+    connect(FZoomTrack, &QSlider::valueChanged, this, [this](int APosition) {
+        if (!FZoomLoaded)
+            return;
+        ZoomApplication = APosition - ZoomWindows;
+        FTimerZoom->start();
+    });
+    connect(FTimerZoom, &QTimer::timeout, this, [this] {
+        if (FZoomTrack->isSliderDown())
+            return; // the user still holds the slider
+        FTimerZoom->stop();
+        AppliquerZoom();
+    });
+    DemanderZoom = [this](int AOffset) { SetZoomValue(AOffset); };
 
     FTimerIbEvent = new QTimer(this);
     FTimerIbEvent->setSingleShot(true);
@@ -136,7 +170,11 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
     // The idle pass: at once when a reload is asked, and on a 500 ms tick for the connection watch.
     FIdle = new QTimer(this);
     FIdle->setInterval(500);
-    connect(FIdle, &QTimer::timeout, this, [this] { ApplicationIdle(); });
+    connect(FIdle, &QTimer::timeout, this, [this] {
+        ApplicationIdle();
+        InfoStatusBar();
+        FStatus->TickCaption(QTime::currentTime().second());
+    });
     FIdle->start();
 
     RegistreActions().SetFenetrePrincipale(this);
@@ -159,6 +197,7 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
 
 TMainFactForm::~TMainFactForm() {
     FDestruction = true;
+    DemanderZoom = nullptr;
     FIdle->stop();
     OnReplicationEvent = nullptr;
     OnMainWindowHandle = nullptr;
@@ -203,6 +242,16 @@ void TMainFactForm::customEvent(QEvent *e) {
 
 void TMainFactForm::showEvent(QShowEvent *e) {
     QMainWindow::showEvent(e);
+    if (!FZoomLoaded) {
+        // The system scale of the window in percent (100 at 96 DPI).
+        const int scale = qRound(logicalDpiX() * 100.0 / 96.0);
+        const int total = TMainZoom::Load(scale);
+        FZoomTrack->setValue(total);
+        FZoomLoaded = true;
+        if (ZoomApplication != 0)
+            AppliquerZoom();
+        InfoStatusBar();
+    }
     // after the layout has given the MDI area its size
     QTimer::singleShot(0, this, &TMainFactForm::PeindreFond);
 }
@@ -458,4 +507,70 @@ void TMainFactForm::SignalerSymIdentiteAbsente() {
             .arg(s->NomDossier());
     if (Prompts::Ask(TPromptKind::Warning, texte, pbYesNo) == TPromptResult::Yes)
         RegistreActions().Executer(QStringLiteral("dossiers.synchronisation"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status bar and zoom
+
+void TMainFactForm::InfoStatusBar() {
+    TMainStatusInfo info;
+    if (TInfoUserDossier *s = InfoUserDossierExistant()) {
+        info.UserName = s->Username();
+        info.DossierName = s->NomDossier();
+        info.ExerciceName = s->Nomperiode();
+    }
+    info.Hint = statusTip();
+    FStatus->InfoStatusBar(info);
+}
+
+void TMainFactForm::SetZoomValue(int AOffset) {
+    FZoomTrack->setValue(TMainZoom::ClampTotal(AOffset + ZoomWindows));
+}
+
+void TMainFactForm::AppliquerZoom() {
+    const int total = TMainZoom::SetTotal(ZoomWindows + ZoomApplication);
+    setUpdatesEnabled(false);
+    for (QMdiSubWindow *sub : FMdi->subWindowList()) {
+        if (auto *w = dynamic_cast<TFoBase *>(sub->widget()))
+            w->AjusterZoom(total);
+    }
+    setUpdatesEnabled(true);
+    if (FZoomTrack->value() != total) {
+        const QSignalBlocker block(FZoomTrack);
+        FZoomTrack->setValue(total);
+    }
+    InfoStatusBar();
+}
+
+void TMainFactForm::wheelEvent(QWheelEvent *e) {
+    if (e->modifiers() != Qt::ControlModifier || e->angleDelta().y() == 0) {
+        QMainWindow::wheelEvent(e);
+        return;
+    }
+    // Consumed even at the limits.
+    if (const auto offset = TMainZoom::WheelOffset(e->angleDelta().y() > 0))
+        SetZoomValue(*offset);
+    e->accept();
+}
+
+void TMainFactForm::keyPressEvent(QKeyEvent *e) {
+    if (e->modifiers() == (Qt::ControlModifier | Qt::KeypadModifier)) {
+        std::optional<int> offset;
+        switch (e->key()) {
+        case Qt::Key_Plus: offset = TMainZoom::WheelOffset(true); break;
+        case Qt::Key_Minus: offset = TMainZoom::WheelOffset(false); break;
+        case Qt::Key_0: offset = 0; break;
+        default: QMainWindow::keyPressEvent(e); return;
+        }
+        if (offset)
+            SetZoomValue(*offset);
+        e->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}
+
+void TMainFactForm::ActionNonMigree(const QString &AFeature) {
+    Prompts::ShowInformation(QStringLiteral("La fonctionnalité \"") + AFeature +
+                             QStringLiteral("\" est en cours de migration vers VELMOR7 (PostgreSQL)."));
 }

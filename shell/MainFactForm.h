@@ -10,9 +10,12 @@
 
 #include <QtWidgets/QMainWindow>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QMdiArea;
+class QSlider;
+class TMainStatusBar;
 class QTimer;
 class TInfoUserDossier;
 class Tkv7ImageKvor;
@@ -45,6 +48,15 @@ public:
     // Ends a transaction left open (rolled back, logged) and closes the session.
     void closedataBase();
 
+    // Refreshes the status panels (user, dossier, response time, zoom, hint).
+    void InfoStatusBar();
+    // Zoom of the whole application: the slider goes to AOffset + ZoomWindows.
+    void SetZoomValue(int AOffset);
+    // Tells the user that AFeature is not available yet in this version.
+    static void ActionNonMigree(const QString &AFeature);
+    TMainStatusBar *StatusPanels() const { return FStatus.get(); }
+    QSlider *ZoomTrack() const { return FZoomTrack; }
+
     QMdiArea *MdiArea() const { return FMdi; }
     QWidget *RibbonMain() const { return FRibbon; }
     bool flgErrFatale() const { return FflgErrFatale; }
@@ -56,6 +68,9 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    // Ctrl + wheel and Ctrl + numeric-pad "+", "-", "0" zoom the application.
+    void wheelEvent(QWheelEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     // Paints the banner as the background of the MDI area, at the area's current size.
     void PeindreFond();
     void customEvent(QEvent *e) override;
@@ -72,6 +87,12 @@ private:
     QLabel *FIndicateur;
     QTimer *FIdle;
     QTimer *FTimerIbEvent;
+    std::unique_ptr<TMainStatusBar> FStatus;
+    QSlider *FZoomTrack;
+    QTimer *FTimerZoom;
+    bool FZoomLoaded = false;
+    // Applies ZoomWindows + ZoomApplication to every open window and stores the pair.
+    void AppliquerZoom();
     bool FAccueilPropose = false;
     QString FSymIdentiteSignaleePour;
     bool FflgErrFatale = false;

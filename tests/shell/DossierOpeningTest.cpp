@@ -72,6 +72,8 @@ protected:
         FSession = InfoUserDossier();
         FErreurs.clear();
         FChoix = 0;
+        FChoixAvant = ChoixExercice;
+        FErreurAvant = AfficherErreurOuverture;
         AfficherErreurOuverture = [this](const QString &m) { FErreurs << m; };
         ChoixExercice = [this](const TGUID &current, TGUID &chosen) {
             ++FChoix;
@@ -107,8 +109,9 @@ protected:
     }
 
     void TearDown() override {
-        ChoixExercice = nullptr;
-        AfficherErreurOuverture = nullptr;
+        // the hooks the program installed at start-up are put back for the next tests
+        ChoixExercice = FChoixAvant;
+        AfficherErreurOuverture = FErreurAvant;
         if (FSession)
             Disconnect(*FSession);
         FModule.reset();
@@ -119,6 +122,8 @@ protected:
     TKvPgDataBase &Dossier() { return *FModule->IbFacturation(); }
 
     QTemporaryDir FDir;
+    decltype(ChoixExercice) FChoixAvant;
+    decltype(AfficherErreurOuverture) FErreurAvant;
     std::unique_ptr<TDatafact> FModule;
     TInfoUserDossier *FSession = nullptr;
     QStringList FErreurs;

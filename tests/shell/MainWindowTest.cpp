@@ -17,6 +17,7 @@
 #include "shell/Login.h"
 #include "shell/MainFactForm.h"
 #include "shell/VelmorApplication.h"
+#include "platform/theme/Theme.h"
 #include "tests/support/PgTest.h"
 
 #include <QtCore/QCoreApplication>
@@ -497,9 +498,10 @@ TEST(Banner, GeometryOfTheTextLines) {
         EXPECT_LE(ligne.Rect.right(), 833) << ligne.Texte.toStdString();
     EXPECT_EQ(l.last().Texte, QStringLiteral("(c)"));
     EXPECT_EQ(l.last().Rect.top(), 548 - 54);
-    // Without a skin everything stays black: the triangles paint black over the white.
-    EXPECT_EQ(img.pixel(400, 300), qRgb(0, 0, 0));
-    EXPECT_EQ(b.TitleColor(), QColor(Qt::black));
+    // Without a skin the banner takes the palette's colours: never a black banner with black text.
+    EXPECT_NE(img.pixel(400, 300), qRgb(0, 0, 0));
+    EXPECT_EQ(b.TitleColor(), Theme::CouleursParDefaut().HeaderText);
+    EXPECT_NE(b.TitleColor(), QColor(img.pixel(400, 300)));
 }
 
 TEST(Banner, LongDescriptionStartsAtZero) {

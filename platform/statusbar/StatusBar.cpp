@@ -1,0 +1,81 @@
+#include "platform/statusbar/StatusBar.h"
+
+#include "platform/Exception.h"
+
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+
+TStatusBar::TStatusBar(QWidget *AParent) : QStatusBar(AParent) {
+    setSizeGripEnabled(false);
+}
+
+int TStatusBar::AddPanel(const QString &AText, int AWidth, bool AStretch) {
+    TPanel panel;
+    panel.Widget = new QWidget(this);
+    auto *layout = new QHBoxLayout(panel.Widget);
+    layout->setContentsMargins(2, 0, 2, 0);
+    panel.Label = new QLabel(AText, panel.Widget);
+    layout->addWidget(panel.Label);
+    if (AStretch)
+        panel.Widget->setMinimumWidth(AWidth);
+    else
+        panel.Widget->setFixedWidth(AWidth);
+    addPermanentWidget(panel.Widget, AStretch ? 1 : 0);
+    FPanels.push_back(panel);
+    return int(FPanels.size()) - 1;
+}
+
+const TStatusBar::TPanel &TStatusBar::Panel(int AIndex) const {
+    if (AIndex < 0 || AIndex >= int(FPanels.size()))
+        throw Exception(QStringLiteral("Index de panneau hors limites (%1)").arg(AIndex));
+    return FPanels[size_t(AIndex)];
+}
+
+QString TStatusBar::PanelText(int AIndex) const {
+    return Panel(AIndex).Label->text();
+}
+
+void TStatusBar::SetPanelText(int AIndex, const QString &AText) {
+    QLabel *label = Panel(AIndex).Label;
+    if (label->text() != AText)
+        label->setText(AText);
+}
+
+int TStatusBar::PanelWidth(int AIndex) const {
+    const QWidget *w = Panel(AIndex).Widget;
+    return w->minimumWidth();
+}
+
+void TStatusBar::SetPanelWidth(int AIndex, int AWidth) {
+    QWidget *w = Panel(AIndex).Widget;
+    if (w->maximumWidth() == QWIDGETSIZE_MAX)
+        w->setMinimumWidth(AWidth);
+    else
+        w->setFixedWidth(AWidth);
+}
+
+bool TStatusBar::PanelVisible(int AIndex) const {
+    return Panel(AIndex).Visible;
+}
+
+void TStatusBar::SetPanelVisible(int AIndex, bool AVisible) {
+    TPanel &panel = const_cast<TPanel &>(Panel(AIndex));
+    panel.Visible = AVisible;
+    panel.Widget->setVisible(AVisible);
+}
+
+void TStatusBar::SetPanelWidget(int AIndex, QWidget *AWidget) {
+    const TPanel &panel = Panel(AIndex);
+    panel.Label->hide();
+    AWidget->setParent(panel.Widget);
+    panel.Widget->layout()->addWidget(AWidget);
+}
+
+int TStatusBar::TextWidth(const QString &AText) const {
+    return QFontMetrics(font()).horizontalAdvance(AText);
+}
+
+QLabel *TStatusBar::PanelLabel(int AIndex) const {
+    return Panel(AIndex).Label;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A status bar of numbered panels: each panel has a text, a width in pixels and may stretch to
+// share the room left; code addresses panels by index, as the main window's status code does.
+// A panel may hold a widget (a slider) in place of its text.
+
+#include <QtWidgets/QStatusBar>
+#include <vector>
+
+class QLabel;
+
+class TStatusBar : public QStatusBar {
+public:
+    explicit TStatusBar(QWidget *AParent = nullptr);
+
+    // Adds a panel at the end and answers its index.
+    int AddPanel(const QString &AText, int AWidth, bool AStretch = false);
+    int PanelCount() const { return int(FPanels.size()); }
+
+    QString PanelText(int AIndex) const;
+    void SetPanelText(int AIndex, const QString &AText);
+    int PanelWidth(int AIndex) const;
+    void SetPanelWidth(int AIndex, int AWidth);
+    // A hidden panel takes no room; isVisible() of the bar may be false while the flag holds.
+    bool PanelVisible(int AIndex) const;
+    void SetPanelVisible(int AIndex, bool AVisible);
+    // Puts AWidget inside the panel (the bar owns it).
+    void SetPanelWidget(int AIndex, QWidget *AWidget);
+    // Width in pixels of AText in the bar's font.
+    int TextWidth(const QString &AText) const;
+    QLabel *PanelLabel(int AIndex) const;
+
+private:
+    struct TPanel {
+        QLabel *Label = nullptr;
+        QWidget *Widget = nullptr;
+        bool Visible = true;
+    };
+    const TPanel &Panel(int AIndex) const;
+    std::vector<TPanel> FPanels;
+};

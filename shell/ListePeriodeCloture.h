@@ -1,0 +1,27 @@
+#pragma once
+// The exercise choice: the list of the exercises the user's group may see (closed ones and those
+// granted read-only are marked "Lecture seule"), opened modally by the session when a dossier
+// offers more than one exercise. Confirming picks the focused exercise.
+
+#include "framework/FoBase.h"
+#include "framework/FrBaseKvSqlGrid.h"
+
+// The list of exercises, key column `id`, single selection.
+class TFrKvListePeriodeCloture : public TFrBasekvSqlGrid {
+public:
+    explicit TFrKvListePeriodeCloture(QWidget *aOwner);
+    void CreateFrame() override;
+    void Actualiser(const TGUID &AId) override;
+    // The focused exercise becomes the parameters' id.
+    void BoutonOk() override;
+};
+
+class TFoKvListePeriodeCloture : public TFoBase {
+public:
+    explicit TFoKvListePeriodeCloture(QWidget *aOwner = nullptr);
+    TFrBaseFicheClass GetFrameClass(const TCustomInfoParams *aInfo) override;
+};
+
+// Opens the exercise list on ACurrent; true with AChosen set to the confirmed exercise,
+// otherwise false with AChosen = ACurrent. The session's exercise choice runs it.
+bool ChoisirExercice(const TGUID &ACurrent, TGUID &AChosen);
