@@ -87,10 +87,14 @@ int CaptionPhase(int ACount) {
 
 QString TMainStatusBar::CaptionPhrase(int ACount) {
     switch (CaptionPhase(ACount)) {
-    case 0: return QStringLiteral("Bienvenue dans VELMOR");
-    case 2: return QStringLiteral("Bon travail");
-    case 3: return QStringLiteral("Gestion commerciale et comptabilité");
-    default: return QStringLiteral(" ");
+    case 0:
+        return QStringLiteral("Bienvenue dans VELMOR");
+    case 2:
+        return QStringLiteral("Bon travail");
+    case 3:
+        return QStringLiteral("Gestion commerciale et comptabilité");
+    default:
+        return QStringLiteral(" ");
     }
 }
 

@@ -1,13 +1,13 @@
 #include "shell/MainStatusBar.h"
 
 #include "data/KvResponseTimer.h"
+#include "data/KvSession.h"
 #include "framework/FoBase.h"
 #include "platform/Registry.h"
-#include "platform/statusbar/StatusBar.h"
-#include "shell/MainFactForm.h"
-#include "shell/Login.h"
 #include "platform/prompts/Prompts.h"
-#include "data/KvSession.h"
+#include "platform/statusbar/StatusBar.h"
+#include "shell/Login.h"
+#include "shell/MainFactForm.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
@@ -35,7 +35,8 @@ protected:
     static std::pair<int, int> StoredPair() {
         TRegistry reg;
         EXPECT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("software\\vl7")));
-        return {reg.ReadInteger(QStringLiteral("zoomapplication")), reg.ReadInteger(QStringLiteral("zoomwindows"))};
+        return {reg.ReadInteger(QStringLiteral("zoomapplication")),
+                reg.ReadInteger(QStringLiteral("zoomwindows"))};
     }
     QTemporaryDir FDir;
 };
@@ -76,14 +77,10 @@ struct TWheelCase {
 
 TEST_F(MainZoomTest, WheelTable) {
     const TWheelCase cases[] = {
-        {"up from 100", 100, 0, true, 5},
-        {"down from 100", 100, 0, false, -5},
-        {"down at 75", 100, -25, false, -30},
-        {"down at 70", 100, -30, false, std::nullopt},
-        {"up at 245", 100, 145, true, 150},
-        {"up at 250", 100, 150, true, std::nullopt},
-        {"up at 150 scale", 150, 0, true, 5},
-        {"down at 72", 72, 0, false, std::nullopt},
+        {"up from 100", 100, 0, true, 5},     {"down from 100", 100, 0, false, -5},
+        {"down at 75", 100, -25, false, -30}, {"down at 70", 100, -30, false, std::nullopt},
+        {"up at 245", 100, 145, true, 150},   {"up at 250", 100, 150, true, std::nullopt},
+        {"up at 150 scale", 150, 0, true, 5}, {"down at 72", 72, 0, false, std::nullopt},
     };
     for (const auto &c : cases) {
         ZoomWindows = c.windows;
@@ -167,7 +164,8 @@ TEST(MainWindowNotice, NotMigratedFeatureNamesItInQuotes) {
     });
     TMainFactForm::ActionNonMigree("Scan code-barres");
     Prompts::SetHandler(nullptr);
-    EXPECT_EQ(shown, "La fonctionnalité \"Scan code-barres\" est en cours de migration vers VELMOR7 (PostgreSQL).");
+    EXPECT_EQ(shown,
+              "La fonctionnalité \"Scan code-barres\" est en cours de migration vers VELMOR7 (PostgreSQL).");
 }
 
 TEST_F(MainZoomTest, MainWindowTakesTheStoredZoomAndStoresTheSliderOnceItRests) {
