@@ -1,5 +1,7 @@
 #include "kit/KvDeferredClick.h"
 
+#include "platform/bars/Bars.h"
+
 #include "kit/Kv7PropertiesStore.h"
 #include "platform/Exception.h"
 #include "platform/editors/Editors.h"
@@ -31,6 +33,14 @@ void KvFinishFocusedEdit() {
     if (focused->isVisible())
         focused->setFocus(Qt::OtherFocusReason);
 }
+
+namespace {
+// The bar layer's deferred large buttons finish the focused edit the same way, editors included.
+const bool gBarsFinishEdit = [] {
+    TBarDeferredLargeButton::FinishEdit() = KvFinishFocusedEdit;
+    return true;
+}();
+} // namespace
 
 TKvDeferredClick::TKvDeferredClick(QObject *AOwner) : QObject(AOwner), FMessenger(new TMessenger(this)) {
     FMessenger->OnMessage = [this](int AMsg, qintptr, qintptr) {
