@@ -93,6 +93,8 @@ public:
 };
 
 class TFrBaseFiche : public QWidget, public IKv7Frame, public IInfoParamsFrame {
+    // The class name is what the action catalogue's links name ("TFrBaseFiche.ExportCsv").
+    Q_OBJECT
 public:
     // Private message: select the text of an editor entered with the mouse.
     static constexpr int WM_SELECTALL = 0x8003;

@@ -168,7 +168,8 @@ void TFrBasekvSqlGrid::ConstruireComposants()
     FExportToExcel = bouton("ExportToExcel", "Exporter vers Excel");
     Ftridatecreation = bouton("tridatecreation", "Date Création", bsChecked);
     Ftrierdatemodif = bouton("trierdatemodif", "Date Modif", bsChecked);
-    FbtFullScreen = bouton("btFullScreen", "Plein ecran");
+    // A check button: its pressed state says whether the window is in full screen.
+    FbtFullScreen = bouton("btFullScreen", "Plein ecran", bsChecked);
     FbtShowRuleManager = bouton("btShowRuleManager", "Condition");
     FbActualiser->OnClick = [this](QObject *) { bActualiserClick(); };
     Ftridatecreation->OnClick = [this](QObject *) { tridatecreationClick(); };

@@ -59,6 +59,7 @@ private:
 };
 
 class TFrBasekvSqlGrid : public TFrBaseFiche {
+    Q_OBJECT
 public:
     // Private messages of the list.
     static constexpr int WM_DATEDEB = 0x83EE;
@@ -122,9 +123,11 @@ public:
     bool FiltreListeBooleen(const QString &AName, bool AValue, bool ARestore, bool AAlreadySet, int ADefault);
     int DefautFiltreListe(int AFallback, const QString &AName);
 
-    // Combo fillers.
-    int RemplirPeriodes(TKvComboBox *AItems, const TGUID &APeriode);
-    TGUID RemplirSessionsControle(TKvComboBox *ACombo, const TGUID &ASession, const TGUID &APeriode);
+    // Combo fillers, shared with the main window's period and control-session combos: the
+    // periods the user may see (answers the index of APeriode, else 0, -1 when empty); the
+    // control sessions of a period (answers the session chosen).
+    static int RemplirPeriodes(TKvComboBox *AItems, const TGUID &APeriode);
+    static TGUID RemplirSessionsControle(TKvComboBox *ACombo, const TGUID &ASession, const TGUID &APeriode);
     void AppliquerPeriode(TBasekvSqlGridInfoParams *AParams);
 
     // Handlers (public so that derived lists and tests can drive them).

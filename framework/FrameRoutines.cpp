@@ -1,4 +1,5 @@
 #include "framework/FrameRoutines.h"
+#include "framework/MenuFillers.h"
 
 #include "data/KvCoreTypes.h"
 #include "data/KvGroupRights.h"
@@ -571,4 +572,10 @@ bool MasquerGroupesVides(TLayoutGroup *AGroup)
     }
     AGroup->SetVisible(any);
     return any;
+}
+
+TRemplisseursMenus &RemplisseursMenus()
+{
+    static TRemplisseursMenus r;
+    return r;
 }

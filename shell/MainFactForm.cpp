@@ -15,6 +15,11 @@
 #include "shell/ErrorLog.h"
 #include "shell/Login.h"
 #include "shell/MainStatusBar.h"
+#include "shell/MainRibbon.h"
+#include "platform/bars/Bars.h"
+#include "platform/bars/BarCustomize.h"
+#include "platform/ribbon/Ribbon.h"
+#include "platform/theme/Theme.h"
 #include "shell/Watchdog.h"
 
 #include <QtCore/QCoreApplication>
@@ -34,6 +39,11 @@
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolBar>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QMouseEvent>
 
 bool FermetureEnCours = false;
 
@@ -96,20 +106,11 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
     setWindowTitle(Tr(kTitre));
     OnArret = [] { SurveillerArret(); };
 
-    // The ribbon's place: disabled until a dossier is open.
-    FRibbon = new QWidget(this);
-    FRibbon->setObjectName(QStringLiteral("RibbonMain"));
-    FRibbon->setMinimumHeight(28);
-    auto *ribbonLayout = new QHBoxLayout(FRibbon);
-    ribbonLayout->setContentsMargins(4, 2, 4, 0);
-    auto *onglets = new QTabBar(FRibbon);
-    onglets->setObjectName(QStringLiteral("TabVente"));
-    onglets->addTab(QStringLiteral("Ventes"));
-    onglets->setCurrentIndex(0);
-    ribbonLayout->addWidget(onglets);
-    ribbonLayout->addStretch();
-    FRibbon->setEnabled(false);
-    setMenuWidget(FRibbon);
+    // The ribbon: disabled until a dossier is open, its tab groups folded and the sales tab active.
+    FRuban = new TMainRibbon(this);
+    FRuban->Ribbon()->setEnabled(false);
+    FRuban->FermerFenetres = [this] { return FermerToutesFenetres(); };
+    setMenuWidget(FRuban->Ribbon());
 
     FMdi = new QMdiArea(this);
     FMdi->setObjectName(QStringLiteral("dxTabbedMDIManager"));
@@ -117,7 +118,10 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
     FMdi->setTabsClosable(true);
     FMdi->setTabsMovable(true);
     FMdi->setDocumentMode(true);
+    FMdi->setTabShape(QTabWidget::Triangular);
     setCentralWidget(FMdi);
+    connect(FMdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *) { BoutonsFenetresMdi(); });
+    FMdi->viewport()->installEventFilter(this);
     // The banner under the tabs, painted into the area's background.
     FImageKv = new Tkv7ImageKvor(this);
     FImageKv->setObjectName(QStringLiteral("ImageKv"));
@@ -150,7 +154,7 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
     FTimerZoom = new QTimer(this);
     FTimerZoom->setInterval(500);
     connect(FZoomTrack, &QSlider::valueChanged, this, [this](int APosition) {
-        if (!FZoomLoaded)
+        if (!FZoomLoaded || flgDataChg > 0)
             return;
         ZoomApplication = APosition - ZoomWindows;
         FTimerZoom->start();
@@ -180,12 +184,28 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
     RegistreActions().SetFenetrePrincipale(this);
     SetFormesMainForm(this);
     LierComposants(this);
+    FRuban->Ribbon()->SetMinimised(true);
+    if (TRibbonTab *vente = FRuban->Ribbon()->TabByName(QStringLiteral("TabVente")))
+        FRuban->Ribbon()->SetActiveTab(vente);
+    FRuban->ActiverMenuApplication(false);
+    BoutonsFenetresMdi();
+    ConnecterApparence();
     OnFenetreRecreee = [](TFoBase *w) { PlacerFenetreMdi(w); };
 
     if (Datafact) {
         int style = 0;
         Datafact->loadDefaultTheme(style);
+        ++flgDataChg;
+        if (style >= 0 && style <= 5)
+            FRuban->Ribbon()->SetStyle(style);
+        FRuban->RemplirApparence(FRuban->Ribbon()->Style());
+        --flgDataChg;
     }
+    // The synchronisation indicator has nothing to show while no replication runs here.
+    FTimerSync = new QTimer(this);
+    FTimerSync->setInterval(5000);
+    connect(FTimerSync, &QTimer::timeout, this, &TMainFactForm::MettreAJourSynchronisation);
+    MettreAJourSynchronisation();
     QPointer<TMainFactForm> moi(this);
     OnReplicationEvent = [moi](bool AReplication) {
         if (moi)
@@ -202,6 +222,7 @@ TMainFactForm::~TMainFactForm() {
     OnReplicationEvent = nullptr;
     OnMainWindowHandle = nullptr;
     OnFenetreRecreee = nullptr;
+    FRuban->ViderSousMenus();
     try {
         closedataBase();
     } catch (const std::exception &e) {
@@ -246,8 +267,22 @@ void TMainFactForm::showEvent(QShowEvent *e) {
         // The system scale of the window in percent (100 at 96 DPI).
         const int scale = qRound(logicalDpiX() * 100.0 / 96.0);
         const int total = TMainZoom::Load(scale);
+        ++flgDataChg;
         FZoomTrack->setValue(total);
+        --flgDataChg;
+        FZoomPrincipal = scale;
         FZoomLoaded = true;
+        // A monitor of another resolution: the system scale changes and the user's offset goes.
+        if (QWindow *w = windowHandle())
+            connect(w, &QWindow::screenChanged, this, [this](QScreen *) {
+                const int nouvelle = qRound(logicalDpiX() * 100.0 / 96.0);
+                if (nouvelle == ZoomWindows)
+                    return;
+                ++flgDataChg;
+                TMainZoom::ScaleChanged(nouvelle);
+                FZoomTrack->setValue(ZoomWindows);
+                --flgDataChg;
+            });
         if (ZoomApplication != 0)
             AppliquerZoom();
         InfoStatusBar();
@@ -305,8 +340,11 @@ void TMainFactForm::ApplicationIdle() {
 }
 
 bool TMainFactForm::ActionAccessible(const QString &AId) {
-    // The ribbon is disabled while no dossier is open.
-    return FRibbon->isEnabled() && RegistreActions().Executable(AId) && RegistreActions().Autorisee(AId);
+    return FRuban->ActionAccessible(AId);
+}
+
+QWidget *TMainFactForm::RibbonMain() const {
+    return FRuban->Ribbon();
 }
 
 bool TMainFactForm::FermerAutresFenetres() {
@@ -433,7 +471,8 @@ bool TMainFactForm::Connecting(bool Aprompt) {
         Disconnect(*s);
     }
     if (s->SuperADmin()) {
-        FRibbon->setEnabled(false);
+        FRuban->ActiverMenuApplication(false);
+        FRuban->Ribbon()->setEnabled(false);
         setWindowTitle(Tr(kTitre));
         // The dossier list of the administration opens when it is part of the program.
         for (int i = 0; i < Formes().Count(); ++i)
@@ -453,10 +492,19 @@ bool TMainFactForm::Connecting(bool Aprompt) {
 void TMainFactForm::LoadThemeFromRegistry(const QString &Astatus) {
     TInfoUserDossier *s = InfoUserDossier();
     if (Datafact) {
-        int style = 0;
-        const QString base = QFileInfo(GetPathDatabase(s->DossierDbPath()).FDatabaseName).completeBaseName();
-        Datafact->loadTheme(base, style);
-        FRibbon->setVisible(Datafact->LoadRubanVisible());
+        ++flgDataChg;
+        try {
+            int style = 0;
+            Datafact->loadTheme(NomBaseDossier(), style);
+            FRuban->Ribbon()->SetMinimised(!Datafact->LoadRubanVisible());
+            if (style >= 0 && style <= 5)
+                FRuban->Ribbon()->SetStyle(style);
+            FRuban->RemplirApparence(FRuban->Ribbon()->Style());
+        } catch (...) {
+            --flgDataChg;
+            throw;
+        }
+        --flgDataChg;
     }
     QApplication::setApplicationDisplayName(s->NomDossier());
     setWindowTitle(s->NomDossier() + QLatin1Char(' ') + Astatus);
@@ -474,7 +522,7 @@ void TMainFactForm::InitFactAchatVenteMenu() {
     if (s->AbortVelmor() || !DossierOuvert())
         return;
     RechargementDemande = false;
-    FRibbon->setEnabled(true);
+    ReconstruireRuban(false);
     SignalerSymIdentiteAbsente();
 }
 
@@ -488,7 +536,7 @@ void TMainFactForm::OuvrirDossier() {
     if (s->AbortVelmor() || !DossierOuvert())
         return;
     RechargementDemande = false;
-    FRibbon->setEnabled(true);
+    ReconstruireRuban(true);
     FAccueilPropose = false;
     SignalerSymIdentiteAbsente();
 }
@@ -530,6 +578,10 @@ void TMainFactForm::SetZoomValue(int AOffset) {
 void TMainFactForm::AppliquerZoom() {
     const int total = TMainZoom::SetTotal(ZoomWindows + ZoomApplication);
     setUpdatesEnabled(false);
+    FRuban->Ribbon()->BeginUpdate();
+    RedimensionnerFenetrePrincipale(FZoomPrincipal, total);
+    FZoomPrincipal = total;
+    FRuban->Ribbon()->EndUpdate();
     for (QMdiSubWindow *sub : FMdi->subWindowList()) {
         if (auto *w = dynamic_cast<TFoBase *>(sub->widget()))
             w->AjusterZoom(total);
@@ -554,6 +606,18 @@ void TMainFactForm::wheelEvent(QWheelEvent *e) {
 }
 
 void TMainFactForm::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Asterisk &&
+        e->modifiers() == (Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier)) {
+        // What the window is drawn with, for support calls about sizes and fonts.
+        const QFont f = font();
+        Prompts::ShowInformation(QStringLiteral("Class ->Name:") + QString::fromLatin1(metaObject()->className()) +
+                                 QStringLiteral(" font ->name:") + f.family() + QStringLiteral(" Font->size: ") +
+                                 QString::number(f.pointSize()) + QStringLiteral(" Font->height: ") +
+                                 QString::number(-QFontMetrics(f).height()) + QStringLiteral("\r\n") +
+                                 QStringLiteral("Echelle : ") + QString::number(ZoomWindows + ZoomApplication));
+        e->accept();
+        return;
+    }
     if (e->modifiers() == (Qt::ControlModifier | Qt::KeypadModifier)) {
         std::optional<int> offset;
         switch (e->key()) {
@@ -573,4 +637,159 @@ void TMainFactForm::keyPressEvent(QKeyEvent *e) {
 void TMainFactForm::ActionNonMigree(const QString &AFeature) {
     Prompts::ShowInformation(QStringLiteral("La fonctionnalité \"") + AFeature +
                              QStringLiteral("\" est en cours de migration vers VELMOR7 (PostgreSQL)."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ribbon and appearance
+
+void TMainFactForm::ReconstruireRuban(bool AFermer) {
+    if (AFermer && !FermerToutesFenetres())
+        return;
+    FRuban->Reconstruire();
+    TInfoUserDossier *s = InfoUserDossierExistant();
+    FRuban->Ribbon()->setEnabled(!(s && s->SuperADmin()));
+    MettreAJourSynchronisation();
+}
+
+QString TMainFactForm::NomBaseDossier() const {
+    TInfoUserDossier *s = InfoUserDossierExistant();
+    if (!s || s->DossierDbPath().isEmpty())
+        return QString();
+    return QFileInfo(GetPathDatabase(s->DossierDbPath()).FDatabaseName).completeBaseName();
+}
+
+void TMainFactForm::SauverTheme() {
+    const QString base = NomBaseDossier();
+    if (!Datafact || base.isEmpty())
+        return;
+    Datafact->SaveTheme(base, Theme::SkinName(), Theme::PaletteName(), FRuban->Ribbon()->Style());
+}
+
+void TMainFactForm::setStyleruban(int AStyle) {
+    if (AStyle < 0 || AStyle > 5)
+        return;
+    FRuban->Ribbon()->SetStyle(AStyle);
+    SauverTheme();
+}
+
+void TMainFactForm::ConnecterApparence() {
+    FRuban->btnSkinChooser()->OnChange = [this](QObject *) {
+        if (flgDataChg > 0 || FRuban->flgDataChg > 0)
+            return;
+        const QString skin = FRuban->btnSkinChooser()->Text();
+        if (skin.isEmpty())
+            return;
+        setUpdatesEnabled(false);
+        Theme::AppliquerTheme(skin);
+        setUpdatesEnabled(true);
+        // The ribbon's icons follow a dark or light skin.
+        FRuban->BarManager()->RefreshIcons();
+        FRuban->RemplirApparence(FRuban->Ribbon()->Style());
+        SauverTheme();
+        PeindreFond();
+    };
+    FRuban->btSkinPaletteChooser()->OnChange = [this](QObject *) {
+        if (flgDataChg > 0 || FRuban->flgDataChg > 0)
+            return;
+        const QString palette = FRuban->btSkinPaletteChooser()->Text();
+        if (palette.isEmpty())
+            return;
+        Theme::AppliquerTheme(Theme::SkinName(), palette);
+        SauverTheme();
+        PeindreFond();
+    };
+    FRuban->btStyleRuban()->OnChange = [this](QObject *) {
+        if (flgDataChg > 0 || FRuban->flgDataChg > 0)
+            return;
+        setStyleruban(FRuban->btStyleRuban()->ItemIndex());
+    };
+    FRuban->Ribbon()->OnMinimisedChanged = [this](bool AMinimised) {
+        if (flgDataChg > 0 || NomBaseDossier().isEmpty() || !Datafact)
+            return;
+        Datafact->SaveRubanVisible(AMinimised ? 0 : 1);
+    };
+    // The new-version toggle flips the session's setting; the button follows it.
+    if (TBarItem *b = FRuban->Item(QStringLiteral("btCheckVelmorNewVersion")))
+        b->OnClick = [this](QObject *) {
+            TInfoUserDossier *s = InfoUserDossierExistant();
+            if (!s)
+                return;
+            FRuban->MettreAJourNouvelleVersion(s->ToggleCheckVelmorUpdateVersion());
+        };
+}
+
+void TMainFactForm::BoutonsFenetresMdi() {
+    const bool fenetres = !FMdi->subWindowList().isEmpty();
+    if (TBarItem *b = FRuban->Item(QStringLiteral("btnFermerTout"))) {
+        if (b->Visible() == ivAlways && !fenetres)
+            b->SetVisible(ivNever);
+        else if (b->Visible() == ivNever && fenetres && RegistreActions().BoutonAutorise(b))
+            b->SetVisible(ivAlways);
+    }
+    // The tabs: a hint with the window's caption, a close button on the active one only.
+    if (auto *tabs = FMdi->findChild<QTabBar *>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setTabToolTip(i, tabs->tabText(i));
+            if (QWidget *fermer = tabs->tabButton(i, QTabBar::RightSide))
+                fermer->setVisible(i == tabs->currentIndex());
+        }
+    }
+}
+
+void TMainFactForm::MettreAJourSynchronisation() {
+    // No replication service runs beside this program: the indicator stays hidden while the
+    // dossier connection is up, and its timer rests.
+    TKvPgDataBase *db = TInfoUserDossier::IbFacturation();
+    if (db && db->Handle() && db->ConnectionLost())
+        return;
+    FStatus->Bar()->SetPanelVisible(TMainStatusBar::piSynchronisation, false);
+    FTimerSync->stop();
+}
+
+void TMainFactForm::RedimensionnerFenetrePrincipale(int ADe, int AVers) {
+    if (ADe <= 0 || AVers <= 0 || ADe == AVers)
+        return;
+    const double facteur = double(AVers) / ADe;
+    for (QWidget *w : {static_cast<QWidget *>(FRuban->Ribbon()), static_cast<QWidget *>(statusBar())}) {
+        QFont f = w->font();
+        if (f.pixelSize() > 0)
+            f.setPixelSize(std::max(1, int(f.pixelSize() * facteur + 0.5)));
+        else
+            f.setPointSizeF(std::max(1.0, f.pointSizeF() * facteur));
+        w->setFont(f);
+    }
+    for (QToolBar *t : FRuban->Ribbon()->findChildren<QToolBar *>()) {
+        const QSize s = t->iconSize();
+        t->setIconSize(QSize(std::max(8, int(s.width() * facteur + 0.5)), std::max(8, int(s.height() * facteur + 0.5))));
+    }
+}
+
+void TMainFactForm::mousePressEvent(QMouseEvent *e) {
+    if (e->button() == Qt::MiddleButton && e->buttons() == Qt::MiddleButton) {
+        PersonnaliserBarres(FRuban->BarManager(), this);
+        e->accept();
+        return;
+    }
+    QMainWindow::mousePressEvent(e);
+}
+
+bool TMainFactForm::eventFilter(QObject *AObject, QEvent *AEvent) {
+    if (AObject == FMdi->viewport() && AEvent->type() == QEvent::MouseButtonPress) {
+        auto *m = static_cast<QMouseEvent *>(AEvent);
+        TInfoUserDossier *s = InfoUserDossierExistant();
+        // The banner's right click opens the dossier list in administrator mode.
+        if (m->button() == Qt::RightButton && s && s->SuperADmin()) {
+            for (int i = 0; i < Formes().Count(); ++i)
+                if (Formes().Item(i).BaseClasses().ClassName() == QLatin1String("TFoKvListDossiers")) {
+                    Formes().Item(i).execute({}, {}, false);
+                    break;
+                }
+            return true;
+        }
+        if (m->button() == Qt::MiddleButton && m->buttons() == Qt::MiddleButton) {
+            PersonnaliserBarres(FRuban->BarManager(), this);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(AObject, AEvent);
 }

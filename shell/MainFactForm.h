@@ -16,6 +16,7 @@ class QLabel;
 class QMdiArea;
 class QSlider;
 class TMainStatusBar;
+class TMainRibbon;
 class QTimer;
 class TInfoUserDossier;
 class Tkv7ImageKvor;
@@ -24,6 +25,7 @@ class Tkv7ImageKvor;
 extern bool FermetureEnCours;
 
 class TMainFactForm : public QMainWindow, public IVelmorFenetrePrincipale {
+    Q_OBJECT
 public:
     static constexpr int WM_INDICATEUR = 0x862A;
     static constexpr int WM_RECHARGER = 0x862B;
@@ -58,7 +60,12 @@ public:
     QSlider *ZoomTrack() const { return FZoomTrack; }
 
     QMdiArea *MdiArea() const { return FMdi; }
-    QWidget *RibbonMain() const { return FRibbon; }
+    QWidget *RibbonMain() const;
+    TMainRibbon *Ruban() const { return FRuban; }
+    // Applies a ribbon style (0 to 5; other indexes do nothing) and saves the appearance.
+    void setStyleruban(int AStyle);
+    // Programmatic changes of the appearance controls are bracketed by this counter.
+    int flgDataChg = 0;
     bool flgErrFatale() const { return FflgErrFatale; }
     bool DossierOuvert() const;
     // Called where shutdown starts (the watchdog by default; tests replace it).
@@ -74,6 +81,9 @@ protected:
     // Paints the banner as the background of the MDI area, at the area's current size.
     void PeindreFond();
     void customEvent(QEvent *e) override;
+    // A middle click opens the customisation of the bars.
+    void mousePressEvent(QMouseEvent *e) override;
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override;
 
 private:
     // Closes every window but this one, from the last to the first; false when one refused.
@@ -81,8 +91,21 @@ private:
     bool FermerToutesFenetres();
     void PosterMessage(int AMsg, qintptr AParam = 0);
 
+    // The ribbon rebuild for the open dossier (AFermer: close every window first).
+    void ReconstruireRuban(bool AFermer);
+    // Saves the skin, palette and ribbon style of the open dossier.
+    void SauverTheme();
+    QString NomBaseDossier() const;
+    void ConnecterApparence();
+    // Rescales the main window's own bars from one zoom to another.
+    void RedimensionnerFenetrePrincipale(int ADe, int AVers);
+    void MettreAJourSynchronisation();
+    void BoutonsFenetresMdi();
+
     QMdiArea *FMdi;
-    QWidget *FRibbon;
+    TMainRibbon *FRuban;
+    int FZoomPrincipal = 100;
+    QTimer *FTimerSync;
     Tkv7ImageKvor *FImageKv;
     QLabel *FIndicateur;
     QTimer *FIdle;

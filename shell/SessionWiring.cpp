@@ -1,11 +1,13 @@
 // Ties the session of the data layer to the shell when the shell is loaded: the action catalogue
 // asks the rights of the user's group before running an action, the error log writes to the
 // session's log file of the run under the session's user, the session's errors go to the error
-// log, and the session's questions and folder choice use the shell's dialogs. It is done when
+// log, the session's questions and folder choice use the shell's dialogs, and the windows and
+// frames of the framework bind their bars to the catalogue. It is done when
 // the application object is created and undone when it is destroyed.
 
 #include "data/KvGroupRights.h"
 #include "data/KvSession.h"
+#include "framework/FrBaseFiche.h"
 #include "shell/AccessManager.h"
 #include "shell/ActionsRegistry.h"
 #include "shell/ErrorLog.h"
@@ -34,6 +36,9 @@ void RetirerLiaisonSession() {
     JournaliseurErreur = nullptr;
     DemandeConfirmation = nullptr;
     ChoixRepertoireDialogue = nullptr;
+    FrameworkHooks::LierComposants = nullptr;
+    FrameworkHooks::JournaliserErreur = nullptr;
+    FrameworkHooks::MasquerAchatSession = nullptr;
 }
 
 // Runs when the application object is created, once every library of the program is loaded.
@@ -66,6 +71,16 @@ void InstallerLiaisonSession() {
             return false;
         APath = chosen;
         return true;
+    };
+    // Windows and frames bind their bars to the catalogue, log their errors and hide purchase
+    // data through the shell.
+    FrameworkHooks::LierComposants = [](QObject *AOwner) { LierComposants(AOwner); };
+    FrameworkHooks::JournaliserErreur = [](const std::exception &AError, const QString &AContext) {
+        EcrireRapportErreur(&AError, AContext);
+    };
+    FrameworkHooks::MasquerAchatSession = [] {
+        const TInfoUserDossier *s = InfoUserDossierExistant();
+        return s && s->InfoUser().FMasquerAchat;
     };
     qAddPostRoutine(RetirerLiaisonSession);
 }

@@ -128,6 +128,23 @@ TBarItem::~TBarItem() {
     }
 }
 
+QList<QObject *> TBarItem::LinkContainers() const {
+    QList<QObject *> links;
+    for (const QPointer<QObject> &link : FLinks)
+        if (link)
+            links.append(link.data());
+    return links;
+}
+
+void TBarItem::AddLinkContainer(QObject *container) {
+    if (!container)
+        return;
+    for (const QPointer<QObject> &link : std::as_const(FLinks))
+        if (link == container)
+            return;
+    FLinks.append(container);
+}
+
 void TBarItem::SetCaption(const QString &v) {
     FCaption = v;
     FQtAction->setText(v);
@@ -179,6 +196,11 @@ void TBarItem::UpdateToolTip() {
         FQtAction->setToolTip(FScreenTip->ToolTipHtml());
     else
         FQtAction->setToolTip(FHint.isEmpty() ? FCaption : FHint);
+}
+
+void TBarManager::RefreshIcons() {
+    for (TBarItem *item : FItems)
+        item->UpdateIcon();
 }
 
 void TBarItem::UpdateIcon() {
@@ -294,6 +316,7 @@ void TBarSubItem::AddItem(TBarItem *item, bool beginGroup) {
         FMenu->addSeparator();
     FMenu->addAction(item->QtAction());
     FItems.append(item);
+    item->AddLinkContainer(this);
 }
 
 void TBarSubItem::Clear() {
@@ -303,10 +326,36 @@ void TBarSubItem::Clear() {
     qDeleteAll(items);
 }
 
+TBarListItem::TBarListItem(TBarManager *manager, const QString &name) : TBarSubItem(manager, name) {
+    connect(Menu(), &QMenu::aboutToShow, this, [this] {
+        if (OnGetStrings)
+            OnGetStrings();
+    });
+}
+
+void TBarListItem::SetStrings(const QStringList &strings) {
+    FStrings = strings;
+    RebuildMenu();
+}
+
+void TBarListItem::RebuildMenu() {
+    // The entries are plain menu actions: they belong to the menu and die with its next fill.
+    Menu()->clear();
+    for (int i = 0; i < FStrings.size(); ++i) {
+        QAction *entry = Menu()->addAction(FStrings.at(i));
+        connect(entry, &QAction::triggered, this, [this, i] {
+            if (OnListClick)
+                OnListClick(i);
+        });
+    }
+}
+
 // ---------------------------------------------------------------- combos
 
-TBarCombo::TBarCombo(TBarManager *manager, const QString &name)
-    : TBarItem(manager, name, new QWidgetAction(nullptr)), FCombo(new QComboBox) {
+TBarCombo::TBarCombo(TBarManager *manager, const QString &name) : TBarCombo(manager, name, new QComboBox) {}
+
+TBarCombo::TBarCombo(TBarManager *manager, const QString &name, QComboBox *combo)
+    : TBarItem(manager, name, new QWidgetAction(nullptr)), FCombo(combo) {
     static_cast<QWidgetAction *>(FQtAction)->setDefaultWidget(FCombo);
     connect(FCombo, &QComboBox::activated, this, [this](int) {
         if (OnChange)
@@ -374,6 +423,7 @@ void TBar::AddItem(TBarItem *item, bool beginGroup) {
         FToolBar->addSeparator();
     FToolBar->addAction(item->QtAction());
     FItems.append(item);
+    item->AddLinkContainer(this);
     if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(item->QtAction()))) {
         if (qobject_cast<TBarLargeButton *>(item)) {
             button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -399,6 +449,7 @@ void TBarPopupMenu::AddItem(TBarItem *item, bool beginGroup) {
         FMenu->addSeparator();
     FMenu->addAction(item->QtAction());
     FItems.append(item);
+    item->AddLinkContainer(this);
 }
 
 void TBarPopupMenu::Popup(const QPoint &globalPos) {

@@ -165,6 +165,12 @@ public:
 
     QAction *QtAction() const { return FQtAction; }
 
+    // The bars, sub-menus, pop-up menus and other containers that show this item, in the order
+    // it was placed in them; containers already freed are left out. One item may show in many.
+    QList<QObject *> LinkContainers() const;
+    // Notes one more container showing the item (a container records each of its items once).
+    void AddLinkContainer(QObject *container);
+
 protected:
     TBarItem(TBarManager *manager, const QString &name, QAction *qtAction);
     virtual void ActionChanged();
@@ -185,6 +191,7 @@ private:
     qintptr FTag = 0;
     std::any FData;
     TScreenTip *FScreenTip = nullptr;
+    QList<QPointer<QObject>> FLinks;
 
 protected:
     TBarAction *FAction = nullptr;
@@ -242,6 +249,8 @@ public:
     // Removes every entry and frees the entries' items.
     void Clear();
     QMenu *Menu() const { return FMenu; }
+    // A list item lists strings rather than bar items; rules about sub-menus leave it out.
+    virtual bool IsListItem() const { return false; }
 
 private:
     friend class TBarItem;
@@ -249,11 +258,30 @@ private:
     QList<TBarItem *> FItems;
 };
 
+// A sub-menu listing strings; a click on one reports its index. OnGetStrings runs just before
+// the menu shows, so the owner can fill it with what is current.
+class TBarListItem : public TBarSubItem {
+    Q_OBJECT
+public:
+    TBarListItem(TBarManager *manager, const QString &name);
+    bool IsListItem() const override { return true; }
+    QStringList Strings() const { return FStrings; }
+    void SetStrings(const QStringList &strings);
+    std::function<void()> OnGetStrings;
+    std::function<void(int index)> OnListClick;
+
+private:
+    void RebuildMenu();
+    QStringList FStrings;
+};
+
 // A combo box in a bar.
 class TBarCombo : public TBarItem {
     Q_OBJECT
 public:
     TBarCombo(TBarManager *manager, const QString &name);
+    // With a combo of the caller's (a combo whose entries carry objects); the item owns it.
+    TBarCombo(TBarManager *manager, const QString &name, QComboBox *combo);
     QStringList Items() const;
     void SetItems(const QStringList &items);
     int ItemIndex() const;
@@ -353,6 +381,8 @@ public:
     const QObject *LargeImages() const { return FLargeImages; }
     void SetLargeImages(const QObject *v) { FLargeImages = v; }
     std::function<QIcon(int imageIndex, bool large)> IconProvider;
+    // Asks every item for its icon again (after the images changed, e.g. with the skin).
+    void RefreshIcons();
 
     TScreenTipRepository &ScreenTips() { return FScreenTips; }
 
