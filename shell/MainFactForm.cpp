@@ -142,6 +142,9 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
     FIndicateur->setObjectName(QStringLiteral("IndicateurEvenements"));
     FIndicateur->setFixedSize(12, 12);
     bar->SetPanelWidget(TMainStatusBar::piNotification, FIndicateur);
+    // Qt gives no portable reading of the lock keys' state: the keyboard panel stays hidden
+    // rather than show a state it cannot know.
+    bar->SetPanelVisible(TMainStatusBar::piKeyboard, false);
 
     // The zoom slider; the rescaling waits until the slider rests for 500 ms.
     FZoomTrack = new QSlider(Qt::Horizontal);

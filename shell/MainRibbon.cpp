@@ -19,6 +19,7 @@
 
 #include <QtWidgets/QMainWindow>
 #include <QtGui/QIcon>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <set>
@@ -362,7 +363,6 @@ TBarItem *TMainRibbon::Nouveau(const QString &AName, char AKind) {
     }
     case 'C': {
         auto *combo = new TKvComboBox;
-        combo->setMinimumContentsLength(14);
         auto *c = new TBarCombo(FBarManager, AName, combo);
         if (AName.compare(QLatin1String("btPeriode"), Qt::CaseInsensitive) == 0)
             FComboPeriode = combo;
@@ -483,6 +483,11 @@ void TMainRibbon::Creer(QMainWindow *AOwner) {
     FbtnSkinChooser->SetHint(QStringLiteral("Thème de l'interface"));
     FbtSkinPaletteChooser->SetHint(QStringLiteral("Palette de couleurs"));
     FbtStyleRuban->SetHint(QStringLiteral("Style du ruban"));
+    // Combos as wide as a few words, so that the tab row fits a small screen.
+    for (TBarCombo *c : {FbtPeriode, FbtSessionControl, FbtStyleRuban, FbtnSkinChooser, FbtSkinPaletteChooser}) {
+        c->Combo()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->Combo()->setMinimumContentsLength(c == FbtPeriode || c == FbtSessionControl ? 14 : 10);
+    }
     FbtPeriode->OnChange = [this](QObject *) { PeriodeChange(); };
     FbtSessionControl->OnChange = [this](QObject *) { SessionControlChange(); };
 

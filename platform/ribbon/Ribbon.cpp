@@ -3,6 +3,8 @@
 #include "platform/bars/Bars.h"
 
 #include <QtCore/QEvent>
+#include <QtGui/QActionEvent>
+#include <QtWidgets/QWidgetAction>
 #include <QtGui/QAction>
 #include <QtGui/QColor>
 #include <QtGui/QPalette>
@@ -11,6 +13,8 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolBar>
@@ -69,10 +73,19 @@ TRibbonGroup::TRibbonGroup(TRibbonTab *tab, TBar *bar)
     auto *column = new QVBoxLayout;
     column->setContentsMargins(2, 2, 2, 0);
     column->setSpacing(0);
+    FButtons = new QWidget(widget);
+    FButtons->setObjectName(QStringLiteral("RibbonGroupButtons"));
+    auto *buttons = new QHBoxLayout(FButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(1);
+    column->addWidget(FButtons, 1, Qt::AlignLeft | Qt::AlignTop);
     if (QToolBar *toolBar = bar->ToolBar()) {
-        column->addWidget(toolBar, 1, Qt::AlignLeft | Qt::AlignTop);
+        // The bar's tool bar keeps the items' actions and the bar's shown state; the group draws
+        // the buttons itself, so the tool bar takes no room.
+        toolBar->setParent(widget);
         toolBar->setMovable(false);
         toolBar->setFloatable(false);
+        toolBar->setFixedSize(0, 0);
         // A new parent hides the tool bar; the bar's own state decides.
         toolBar->setVisible(bar->Visible());
         toolBar->installEventFilter(this);
@@ -91,6 +104,7 @@ TRibbonGroup::TRibbonGroup(TRibbonTab *tab, TBar *bar)
 
     FWidget = widget;
     connect(bar, &QObject::destroyed, this, [this] { SyncVisible(); });
+    Arrange();
     SyncVisible();
 }
 
@@ -103,10 +117,105 @@ void TRibbonGroup::SyncVisible() {
         FWidget->setVisible(Visible());
 }
 
+QToolButton *TRibbonGroup::ButtonFor(const TBarItem *item) const {
+    if (!item || !FButtons)
+        return nullptr;
+    for (QToolButton *b : FButtons->findChildren<QToolButton *>())
+        if (b->defaultAction() == item->QtAction())
+            return b;
+    return nullptr;
+}
+
+void TRibbonGroup::ArrangeLater() {
+    if (FArrangePending)
+        return;
+    FArrangePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FArrangePending = false;
+            Arrange();
+        },
+        Qt::QueuedConnection);
+}
+
+void TRibbonGroup::Arrange() {
+    FArrangePending = false;
+    if (!FButtons)
+        return;
+    auto *row = static_cast<QHBoxLayout *>(FButtons->layout());
+    while (QLayoutItem *li = row->takeAt(0)) {
+        if (QLayout *l = li->layout()) {
+            while (QLayoutItem *inner = l->takeAt(0)) {
+                delete inner->widget();
+                delete inner;
+            }
+        }
+        delete li->widget();
+        delete li;
+    }
+    QToolBar *toolBar = FBar ? FBar->ToolBar() : nullptr;
+    if (!toolBar)
+        return;
+    QVBoxLayout *stack = nullptr;
+    for (QAction *action : toolBar->actions()) {
+        if (!action->isVisible() || qobject_cast<QWidgetAction *>(action))
+            continue;
+        auto *item = qobject_cast<TBarItem *>(action->parent());
+        const auto *sub = qobject_cast<TBarSubItem *>(item);
+        const bool large = qobject_cast<TBarLargeButton *>(item) || (sub && !sub->IsListItem());
+        auto *button = new QToolButton(FButtons);
+        button->setObjectName(QStringLiteral("RibbonButton"));
+        button->setAutoRaise(true);
+        button->setDefaultAction(action);
+        if (action->menu())
+            button->setPopupMode(QToolButton::InstantPopup);
+        if (large) {
+            stack = nullptr;
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            button->setIconSize(LargeIconSize);
+            button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+            row->addWidget(button);
+        } else {
+            if (!stack || stack->count() == 3) {
+                stack = new QVBoxLayout;
+                stack->setSpacing(0);
+                stack->setContentsMargins(0, 0, 0, 0);
+                row->addLayout(stack);
+            }
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            button->setIconSize(SmallIconSize);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            stack->addWidget(button);
+        }
+    }
+    for (int i = 0; i < row->count(); ++i)
+        if (QLayout *l = row->itemAt(i)->layout())
+            static_cast<QVBoxLayout *>(l)->addStretch(1);
+    FTab->FitHeight();
+}
+
 bool TRibbonGroup::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
     // Sent when the tool bar itself is shown or hidden, which is what TBar::SetVisible does.
-    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
         SyncVisible();
+        break;
+    // An item added, removed, or shown or hidden by its action.
+    case QEvent::ActionAdded:
+    case QEvent::ActionRemoved:
+        ArrangeLater();
+        break;
+    case QEvent::ActionChanged: {
+        auto *a = static_cast<QActionEvent *>(event)->action();
+        if (a && a->isVisible() != (ButtonFor(qobject_cast<TBarItem *>(a->parent())) != nullptr))
+            ArrangeLater();
+        break;
+    }
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -116,6 +225,13 @@ TRibbonTab::TRibbonTab(TRibbon *ribbon, const QString &name, const QString &capt
     : QObject(ribbon), FRibbon(ribbon), FCaption(caption), FPage(new QWidget) {
     setObjectName(name);
     FPage->setObjectName(QStringLiteral("RibbonPage"));
+    FPageHost = new QScrollArea;
+    FPageHost->setObjectName(QStringLiteral("RibbonPageHost"));
+    FPageHost->setFrameShape(QFrame::NoFrame);
+    FPageHost->setWidgetResizable(true);
+    FPageHost->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FPageHost->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    FPageHost->setWidget(FPage);
     FPageLayout = new QHBoxLayout(FPage);
     FPageLayout->setContentsMargins(4, 2, 4, 2);
     FPageLayout->setSpacing(4);
@@ -136,8 +252,15 @@ TRibbonGroup *TRibbonTab::AddGroup(TBar *bar) {
     FGroups.append(group);
     // Before the closing stretch, so groups pack to the left.
     FPageLayout->insertWidget(FPageLayout->count() - 1, group->Widget());
-    FRibbon->WatchToolBar(bar);
+    FitHeight();
     return group;
+}
+
+void TRibbonTab::FitHeight() {
+    // The page keeps its whole height; a sideways scroll bar comes below it when needed.
+    FPage->adjustSize();
+    FPageHost->setMinimumHeight(FPage->sizeHint().height() +
+                                FPageHost->horizontalScrollBar()->sizeHint().height());
 }
 
 // ---------------------------------------------------------------- backstage
@@ -261,7 +384,7 @@ TRibbon::~TRibbon() {
 TRibbonTab *TRibbon::AddTab(const QString &name, const QString &caption) {
     auto *tab = new TRibbonTab(this, name, caption);
     FTabs.append(tab);
-    FPanel->addWidget(tab->FPage);
+    FPanel->addWidget(tab->FPageHost);
     FSyncingTabs = true;
     FTabBar->addTab(caption);
     FSyncingTabs = false;
@@ -309,7 +432,7 @@ void TRibbon::ActivateTab(TRibbonTab *tab) {
     if (tab)
         FTabBar->setCurrentIndex(IndexOf(tab));
     FSyncingTabs = false;
-    FPanel->setCurrentWidget(tab ? tab->FPage : FEmptyPage);
+    FPanel->setCurrentWidget(tab ? static_cast<QWidget *>(tab->FPageHost) : FEmptyPage);
     if (changed && OnActiveTabChanged)
         OnActiveTabChanged();
 }
@@ -405,8 +528,8 @@ void TRibbon::EndUpdate() {
         FManager->EndUpdate();
     for (TRibbonTab *tab : std::as_const(FTabs))
         for (TRibbonGroup *group : std::as_const(tab->FGroups))
-            if (group->Bar() && group->Bar()->ToolBar())
-                FitButtons(group->Bar()->ToolBar());
+            if (group->FArrangePending)
+                group->Arrange();
     if (QLayout *l = layout()) {
         l->invalidate();
         l->activate();

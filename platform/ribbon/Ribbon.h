@@ -23,6 +23,7 @@ class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
@@ -41,21 +42,30 @@ public:
     // The bar's own visibility; a group whose bar is gone is not visible.
     bool Visible() const;
     TRibbonTab *Tab() const { return FTab; }
-    // The widget that holds the bar's tool bar, its caption and the separator after it.
+    // The widget that holds the group's buttons, its caption and the separator after it.
     QWidget *Widget() const { return FWidget; }
+    // The button that shows an item in the group; nullptr while the item is hidden.
+    QToolButton *ButtonFor(const TBarItem *item) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class TRibbonTab;
+    friend class TRibbon;
     TRibbonGroup(TRibbonTab *tab, TBar *bar);
     void SyncVisible();
+    // Lays the shown items out as a ribbon does: a large item takes the group's height with its
+    // caption under a large image; small items stack by three with their caption beside.
+    void Arrange();
+    void ArrangeLater();
 
     TRibbonTab *FTab;
     QPointer<TBar> FBar;
     QString FCaption;
     QPointer<QWidget> FWidget;
+    QWidget *FButtons = nullptr;
+    bool FArrangePending = false;
 };
 
 // One tab of the ribbon with its groups in order.
@@ -81,7 +91,10 @@ private:
     QString FCaption;
     bool FVisible = true;
     QWidget *FPage;
+    // Scrolls the page sideways when its groups are wider than the window.
+    QScrollArea *FPageHost;
     QHBoxLayout *FPageLayout;
+    void FitHeight();
     QList<TRibbonGroup *> FGroups;
 };
 

@@ -17,10 +17,16 @@ int TStatusBar::AddPanel(const QString &AText, int AWidth, bool AStretch) {
     layout->setContentsMargins(2, 0, 2, 0);
     panel.Label = new QLabel(AText, panel.Widget);
     layout->addWidget(panel.Label);
-    if (AStretch)
-        panel.Widget->setMinimumWidth(AWidth);
-    else
+    panel.Stretch = AStretch;
+    panel.Width = AWidth;
+    if (AStretch) {
+        // A stretching panel shares the room left and gives way on a narrow screen: its width is
+        // what it asks, not a minimum that would widen the window.
+        panel.Widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        panel.Label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    } else {
         panel.Widget->setFixedWidth(AWidth);
+    }
     addPermanentWidget(panel.Widget, AStretch ? 1 : 0);
     FPanels.push_back(panel);
     return int(FPanels.size()) - 1;
@@ -43,16 +49,15 @@ void TStatusBar::SetPanelText(int AIndex, const QString &AText) {
 }
 
 int TStatusBar::PanelWidth(int AIndex) const {
-    const QWidget *w = Panel(AIndex).Widget;
-    return w->minimumWidth();
+    const TPanel &panel = Panel(AIndex);
+    return panel.Stretch ? panel.Width : panel.Widget->minimumWidth();
 }
 
 void TStatusBar::SetPanelWidth(int AIndex, int AWidth) {
-    QWidget *w = Panel(AIndex).Widget;
-    if (w->maximumWidth() == QWIDGETSIZE_MAX)
-        w->setMinimumWidth(AWidth);
-    else
-        w->setFixedWidth(AWidth);
+    TPanel &panel = const_cast<TPanel &>(Panel(AIndex));
+    panel.Width = AWidth;
+    if (!panel.Stretch)
+        panel.Widget->setFixedWidth(AWidth);
 }
 
 bool TStatusBar::PanelVisible(int AIndex) const {

@@ -34,6 +34,8 @@ private:
         QLabel *Label = nullptr;
         QWidget *Widget = nullptr;
         bool Visible = true;
+        bool Stretch = false;
+        int Width = 0;
     };
     const TPanel &Panel(int AIndex) const;
     std::vector<TPanel> FPanels;

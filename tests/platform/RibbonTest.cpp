@@ -38,7 +38,11 @@ protected:
     }
 
     QToolButton *ButtonOf(TBar *bar, TBarItem *item) const {
-        return qobject_cast<QToolButton *>(bar->ToolBar()->widgetForAction(item->QtAction()));
+        TRibbonTab *tab = Ribbon->TabOfBar(bar);
+        for (int g = 0; tab && g < tab->GroupCount(); ++g)
+            if (tab->Group(g)->Bar() == bar)
+                return tab->Group(g)->ButtonFor(item);
+        return nullptr;
     }
 
     QWidget Fenetre;
@@ -171,6 +175,29 @@ TEST_F(RibbonTest, LargeItemsShowCaptionsUnderImagesAndSubMenusDropDown) {
     EXPECT_EQ(ButtonOf(BarClients, grand)->iconSize(), QSize(32, 32));
     EXPECT_EQ(ButtonOf(BarClients, petit)->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     EXPECT_EQ(ButtonOf(BarClients, sub)->popupMode(), QToolButton::InstantPopup);
+
+    // Small items stack by three (a large item ends a stack); a hidden item leaves no button and
+    // no gap.
+    QList<TBarButton *> petits;
+    for (int i = 0; i < 4; ++i) {
+        petits << new TBarButton(Manager, QStringLiteral("btPetit%1").arg(i));
+        petits.last()->SetCaption(QStringLiteral("Petit %1").arg(i));
+        BarClients->AddItem(petits.last());
+    }
+    for (int i = 0; i < 3; ++i) // the arrangement, then the layouts
+        QCoreApplication::processEvents();
+    const int x0 = ButtonOf(BarClients, petits[0])->x();
+    EXPECT_GT(x0, ButtonOf(BarClients, sub)->x());
+    EXPECT_EQ(ButtonOf(BarClients, petits[1])->x(), x0);
+    EXPECT_EQ(ButtonOf(BarClients, petits[2])->x(), x0);
+    EXPECT_GT(ButtonOf(BarClients, petits[3])->x(), x0) << "the fourth starts a new column";
+    petits[1]->SetVisible(ivNever);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(ButtonOf(BarClients, petits[1]), nullptr);
+    ASSERT_NE(ButtonOf(BarClients, petits[3]), nullptr);
+    EXPECT_EQ(ButtonOf(BarClients, petits[3])->x(), ButtonOf(BarClients, petits[0])->x())
+        << "the column closes up";
 }
 
 TEST_F(RibbonTest, TheApplicationMenuNeverStaysOpenWhenSwitchedOffOrRefused) {

@@ -67,6 +67,8 @@ protected:
             "('%2', 'Exercice 2026', '2026-01-01', '2026-12-31', true)")
                               .arg(QLatin1String(P1), QLatin1String(P2)));
         InfoUserDossier()->InfoUser().FTypeCessionUser = TUC_ALL;
+        // No dossier user: a period change opens no work session here.
+        InfoUserDossier()->SetIDUser(TGUID());
         InfoUserDossier()->SetCodePeriode(G(P2));
         fenetre = std::make_unique<TMainFactForm>();
         ruban = new TMainRibbon(fenetre.get());
