@@ -7,7 +7,9 @@
 #include <QtWidgets/QWidgetAction>
 #include <QtGui/QAction>
 #include <QtGui/QColor>
+#include <QtGui/QIcon>
 #include <QtGui/QPalette>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QFrame>
@@ -192,6 +194,18 @@ void TRibbonGroup::Arrange() {
     for (int i = 0; i < row->count(); ++i)
         if (QLayout *l = row->itemAt(i)->layout())
             static_cast<QVBoxLayout *>(l)->addStretch(1);
+    // Every group as tall as three small buttons (or one large), so that captions and buttons
+    // line up from group to group.
+    QToolButton sample;
+    sample.setText(QStringLiteral("Ag"));
+    sample.setIcon(QIcon(QPixmap(SmallIconSize)));
+    sample.setIconSize(SmallIconSize);
+    sample.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    sample.setAutoRaise(true);
+    const int small = sample.sizeHint().height();
+    sample.setIconSize(LargeIconSize);
+    sample.setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    FButtons->setFixedHeight(std::max(3 * small, sample.sizeHint().height()));
     FTab->FitHeight();
 }
 

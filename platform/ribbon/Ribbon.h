@@ -11,6 +11,8 @@
 // - The application button shows the backstage menu; when the application menu is switched off
 //   the button is hidden and the menu cannot stay open.
 
+#include "platform/bars/Bars.h"
+
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>

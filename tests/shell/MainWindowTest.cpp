@@ -16,6 +16,8 @@
 #include "shell/ErrorLog.h"
 #include "shell/Login.h"
 #include "shell/MainFactForm.h"
+#include "shell/MainRibbon.h"
+#include "platform/ribbon/Ribbon.h"
 #include "shell/VelmorApplication.h"
 #include "platform/theme/Theme.h"
 #include "tests/support/PgTest.h"
@@ -292,6 +294,11 @@ TEST_F(MainWindowDbTest, StartUpReachesTheMainWindowWithTheDossierOpen) {
     ASSERT_TRUE(Attendre([&] { return w->DossierOuvert() || FSession->AbortVelmor(); }));
     ASSERT_FALSE(FSession->AbortVelmor()) << FErreurs.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(w->RibbonMain()->isEnabled());
+    // The ribbon was rebuilt for the dossier: a plain accounting button is reachable, an active
+    // tab is shown.
+    EXPECT_TRUE(w->ActionAccessible(QStringLiteral("comptabilite.balance")));
+    ASSERT_NE(w->Ruban()->Ribbon()->ActiveTab(), nullptr);
+    EXPECT_TRUE(w->Ruban()->Ribbon()->ActiveTab()->Visible());
     EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Démo")));
     EXPECT_EQ(Valeur(*datafact->IbFacturation(), QStringLiteral("select current_user")), FUser.toUpper());
     EXPECT_EQ(w->MdiArea()->viewMode(), QMdiArea::TabbedView);
