@@ -351,6 +351,16 @@ const QFont &TFoBase::GetFontFoBase() const
     return FFrame ? FFrame->font() : font();
 }
 
+void MettreAEchellePolice(QWidget *AWidget, double AFacteur)
+{
+    QFont font = AWidget->font();
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(font.pixelSize() * AFacteur + 0.5)));
+    else
+        font.setPointSizeF(std::max(1.0, font.pointSizeF() * AFacteur));
+    AWidget->setFont(font);
+}
+
 int TFoBase::AjusterZoom(int AnewZoom)
 {
     if (AnewZoom <= 0 || AnewZoom == FZoom)
@@ -358,18 +368,10 @@ int TFoBase::AjusterZoom(int AnewZoom)
     TFrBaseFiche *f = GetFrame();
     const bool wasModified = f && f->ModifiedByUser();
     const double factor = double(AnewZoom) / FZoom;
-    auto scale = [factor](QWidget *w) {
-        QFont font = w->font();
-        if (font.pixelSize() > 0)
-            font.setPixelSize(std::max(1, int(font.pixelSize() * factor + 0.5)));
-        else
-            font.setPointSizeF(std::max(1.0, font.pointSizeF() * factor));
-        w->setFont(font);
-    };
-    scale(this);
+    MettreAEchellePolice(this, factor);
     for (QWidget *w : findChildren<QWidget *>())
         if (w->testAttribute(Qt::WA_SetFont))
-            scale(w);
+            MettreAEchellePolice(w, factor);
     resize(int(width() * factor + 0.5), int(height() * factor + 0.5));
     FZoom = AnewZoom;
     if (f && !wasModified && f->ModifiedByUser())

@@ -37,6 +37,9 @@ extern std::function<void(int ANewZoomApplication)> DemanderZoom;
 // Told of every window re-created after a reload (the shell puts it in its MDI area).
 extern std::function<void(TFoBase *ANewWindow)> OnFenetreRecreee;
 
+// Scales a widget's font by a factor (pixel or point size, at least 1), as a zoom does.
+void MettreAEchellePolice(QWidget *AWidget, double AFacteur);
+
 class TFoBase : public QWidget, public IKvInterFaceFoBase {
 public:
     // Private message: re-create the window after its settings were cleared.

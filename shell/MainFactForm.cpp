@@ -753,14 +753,8 @@ void TMainFactForm::RedimensionnerFenetrePrincipale(int ADe, int AVers) {
     if (ADe <= 0 || AVers <= 0 || ADe == AVers)
         return;
     const double facteur = double(AVers) / ADe;
-    for (QWidget *w : {static_cast<QWidget *>(FRuban->Ribbon()), static_cast<QWidget *>(statusBar())}) {
-        QFont f = w->font();
-        if (f.pixelSize() > 0)
-            f.setPixelSize(std::max(1, int(f.pixelSize() * facteur + 0.5)));
-        else
-            f.setPointSizeF(std::max(1.0, f.pointSizeF() * facteur));
-        w->setFont(f);
-    }
+    for (QWidget *w : {static_cast<QWidget *>(FRuban->Ribbon()), static_cast<QWidget *>(statusBar())})
+        MettreAEchellePolice(w, facteur);
     for (QToolBar *t : FRuban->Ribbon()->findChildren<QToolBar *>()) {
         const QSize s = t->iconSize();
         t->setIconSize(QSize(std::max(8, int(s.width() * facteur + 0.5)), std::max(8, int(s.height() * facteur + 0.5))));
