@@ -40,6 +40,7 @@
 #include <QtWidgets/QStatusBar>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtGui/QFontMetrics>
@@ -191,6 +192,8 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
     if (TRibbonTab *vente = FRuban->Ribbon()->TabByName(QStringLiteral("TabVente")))
         FRuban->Ribbon()->SetActiveTab(vente);
     FRuban->ActiverMenuApplication(false);
+    if (!QApplication::windowIcon().isNull())
+        FRuban->Ribbon()->ApplicationButton()->setIcon(QApplication::windowIcon());
     BoutonsFenetresMdi();
     ConnecterApparence();
     OnFenetreRecreee = [](TFoBase *w) { PlacerFenetreMdi(w); };

@@ -20,6 +20,8 @@
 #include "tests/framework/FormesTestSupport.h"
 #include "tests/support/PgTest.h"
 
+#include "framework/FrBaseFiche.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QTemporaryDir>
@@ -341,6 +343,22 @@ TEST_F(CommandesFicheTest, FullScreenFollowsTheButtonsState) {
     b->SetDown(false);
     Cliquer("btFullScreen");
     EXPECT_EQ(hote.FormStyle(), fiche->FoldStyle);
+    EXPECT_FALSE(hote.isMaximized());
+}
+
+// The list's own button, clicked as the user does: a check button bound to the command.
+TEST_F(CommandesFicheTest, TheListsFullScreenButtonSwitchesOnAndOff) {
+    TBarButton *b = Bouton("btFullScreen");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->ButtonStyle(), bsChecked);
+    // What the frame's creation does through the shell's hook.
+    ASSERT_TRUE(bool(FrameworkHooks::LierComposants));
+    FrameworkHooks::LierComposants(fiche);
+    b->QtAction()->trigger();
+    EXPECT_TRUE(b->Down());
+    EXPECT_TRUE(hote.isMaximized());
+    b->QtAction()->trigger();
+    EXPECT_FALSE(b->Down());
     EXPECT_FALSE(hote.isMaximized());
 }
 
