@@ -477,7 +477,12 @@ QString TexteFonctionnaliteEnMigration(QObject *Sender)
     }
     caption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
     caption.replace(QStringLiteral("&&"), QStringLiteral("&"));
-    return QStringLiteral("La fonctionnalité \"") + caption +
+    return TexteFonctionnaliteEnMigration(caption);
+}
+
+QString TexteFonctionnaliteEnMigration(const QString &AFonction)
+{
+    return QStringLiteral("La fonctionnalité \"") + AFonction +
            QStringLiteral("\" est en cours de migration vers VELMOR7 (PostgreSQL).");
 }
 

@@ -116,6 +116,8 @@ void RemplacerMarqueurSql(QString &ASql, const QString &AMarker, const QString &
 // The notice of a feature not available yet, named after the sender's caption.
 void AfficherFonctionnaliteEnMigration(QObject *Sender);
 QString TexteFonctionnaliteEnMigration(QObject *Sender);
+// The notice that a feature named AFonction is not part of this version yet.
+QString TexteFonctionnaliteEnMigration(const QString &AFonction);
 bool EstBoutonVisible(QObject *AItem);
 // The third party's business name, empty when none.
 QString RaisonSocialeTiers(const TGUID &AId);

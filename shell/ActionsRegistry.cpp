@@ -1,5 +1,6 @@
 #include "shell/ActionsRegistry.h"
 
+#include "framework/FrameRoutines.h"
 #include "platform/JsonFull.h"
 #include "platform/bars/Bars.h"
 #include "shell/VelmorAction.h"
@@ -361,9 +362,7 @@ void LierComposants(QObject *AProprietaire) {
 }
 
 void ExecutionNonMigree(const TVelmorDefinitionAction &ADefinition) {
-    Afficher(TVelmorGenreMessage::Information,
-             QStringLiteral("La fonctionnalité \"") + ADefinition.Titre() +
-                 QStringLiteral("\" est en cours de migration vers VELMOR7 (PostgreSQL)."));
+    Afficher(TVelmorGenreMessage::Information, TexteFonctionnaliteEnMigration(ADefinition.Titre()));
 }
 
 bool ToucheCtrlEnfoncee() {

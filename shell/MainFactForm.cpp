@@ -7,6 +7,7 @@
 #include "data/KvSession.h"
 #include "framework/FoBase.h"
 #include "framework/Formes.h"
+#include "framework/FrameRoutines.h"
 #include "kit/Kv7ImageKvor.h"
 #include "kit/KvDataFactModule.h"
 #include "platform/Exception.h"
@@ -16,6 +17,7 @@
 #include "shell/Login.h"
 #include "shell/MainStatusBar.h"
 #include "shell/MainRibbon.h"
+#include "shell/actions/OuvrirFenetreParClasse.h"
 #include "platform/bars/Bars.h"
 #include "platform/bars/BarCustomize.h"
 #include "platform/ribbon/Ribbon.h"
@@ -481,11 +483,7 @@ bool TMainFactForm::Connecting(bool Aprompt) {
         FRuban->Ribbon()->setEnabled(false);
         setWindowTitle(Tr(kTitre));
         // The dossier list of the administration opens when it is part of the program.
-        for (int i = 0; i < Formes().Count(); ++i)
-            if (Formes().Item(i).BaseClasses().ClassName() == QLatin1String("TFoKvListDossiers")) {
-                Formes().Item(i).execute({}, {}, false);
-                break;
-            }
+        OuvrirFenetreParClasse(QStringLiteral("TFoKvListDossiers"));
         return true;
     }
     FacturationConnect(*s, false, 0);
@@ -498,19 +496,13 @@ bool TMainFactForm::Connecting(bool Aprompt) {
 void TMainFactForm::LoadThemeFromRegistry(const QString &Astatus) {
     TInfoUserDossier *s = InfoUserDossier();
     if (Datafact) {
-        ++flgDataChg;
-        try {
-            int style = 0;
-            Datafact->loadTheme(NomBaseDossier(), style);
-            FRuban->Ribbon()->SetMinimised(!Datafact->LoadRubanVisible());
-            if (style >= 0 && style <= 5)
-                FRuban->Ribbon()->SetStyle(style);
-            FRuban->RemplirApparence(FRuban->Ribbon()->Style());
-        } catch (...) {
-            --flgDataChg;
-            throw;
-        }
-        --flgDataChg;
+        const TDataChgGuard garde(flgDataChg);
+        int style = 0;
+        Datafact->loadTheme(NomBaseDossier(), style);
+        FRuban->Ribbon()->SetMinimised(!Datafact->LoadRubanVisible());
+        if (style >= 0 && style <= 5)
+            FRuban->Ribbon()->SetStyle(style);
+        FRuban->RemplirApparence(FRuban->Ribbon()->Style());
     }
     QApplication::setApplicationDisplayName(s->NomDossier());
     setWindowTitle(s->NomDossier() + QLatin1Char(' ') + Astatus);
@@ -641,8 +633,7 @@ void TMainFactForm::keyPressEvent(QKeyEvent *e) {
 }
 
 void TMainFactForm::ActionNonMigree(const QString &AFeature) {
-    Prompts::ShowInformation(QStringLiteral("La fonctionnalité \"") + AFeature +
-                             QStringLiteral("\" est en cours de migration vers VELMOR7 (PostgreSQL)."));
+    Prompts::ShowInformation(TexteFonctionnaliteEnMigration(AFeature));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -652,6 +643,7 @@ void TMainFactForm::ReconstruireRuban(bool AFermer) {
     if (AFermer && !FermerToutesFenetres())
         return;
     FRuban->Reconstruire();
+    BoutonsFenetresMdi(); // the rebuild showed every button
     TInfoUserDossier *s = InfoUserDossierExistant();
     FRuban->Ribbon()->setEnabled(!(s && s->SuperADmin()));
     MettreAJourSynchronisation();
@@ -779,11 +771,7 @@ bool TMainFactForm::eventFilter(QObject *AObject, QEvent *AEvent) {
         TInfoUserDossier *s = InfoUserDossierExistant();
         // The banner's right click opens the dossier list in administrator mode.
         if (m->button() == Qt::RightButton && s && s->SuperADmin()) {
-            for (int i = 0; i < Formes().Count(); ++i)
-                if (Formes().Item(i).BaseClasses().ClassName() == QLatin1String("TFoKvListDossiers")) {
-                    Formes().Item(i).execute({}, {}, false);
-                    break;
-                }
+            OuvrirFenetreParClasse(QStringLiteral("TFoKvListDossiers"));
             return true;
         }
         if (m->button() == Qt::MiddleButton && m->buttons() == Qt::MiddleButton) {

@@ -8,6 +8,7 @@
 #include "framework/FrameRoutines.h"
 #include "framework/MenuFillers.h"
 #include "kit/ActionIcons.h"
+#include "platform/Exception.h"
 #include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
 #include "platform/prompts/Prompts.h"
@@ -22,7 +23,6 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
-#include <set>
 
 namespace {
 
@@ -288,8 +288,7 @@ std::function<void(QObject *)> Gestionnaire(std::function<void(QObject *)> TMenu
         if (h)
             h(sender);
         else
-            Prompts::ShowInformation(QStringLiteral("La fonctionnalité \"") + AFonction +
-                                     QStringLiteral("\" est en cours de migration vers VELMOR7 (PostgreSQL)."));
+            Prompts::ShowInformation(TexteFonctionnaliteEnMigration(AFonction));
     };
 }
 
@@ -567,19 +566,15 @@ void TMainRibbon::Reconstruire() {
 void TMainRibbon::LoadCatMenus() {
     try {
         TInfoUserDossier *s = InfoUserDossier();
-        ++flgDataChg;
-        try {
+        {
+            const TDataChgGuard garde(flgDataChg);
             const int index = TFrBasekvSqlGrid::RemplirPeriodes(FComboPeriode, s->CodePeriode());
             FComboPeriode->BeginUpdate();
             FComboPeriode->SetItemIndex(index);
             FComboPeriode->EndUpdate();
             FbtPeriode->SetEnabled(FComboPeriode->ItemCount() > 1);
             RemplirSessionsControle();
-        } catch (...) {
-            --flgDataChg;
-            throw;
         }
-        --flgDataChg;
 
         const auto nouveauDoc = Gestionnaire(&TMenusCategoriesHandlers::NouveauDocument,
                                              QStringLiteral("Nouveau document"));
@@ -646,16 +641,10 @@ void TMainRibbon::LoadCatMenus() {
 void TMainRibbon::RemplirSessionsControle() {
     TInfoUserDossier *s = InfoUserDossier();
     const TGUID preselection = s->TypeCessionUser() == TUC_ENCOURS ? s->IDCession() : TGUID::Empty();
-    ++flgDataChg;
-    try {
-        s->SetMainChoixIdCession(
-            TFrBasekvSqlGrid::RemplirSessionsControle(FComboSession, preselection, s->CodePeriode()));
-        FbtSessionControl->SetEnabled(FComboSession->ItemCount() > 1);
-    } catch (...) {
-        --flgDataChg;
-        throw;
-    }
-    --flgDataChg;
+    const TDataChgGuard garde(flgDataChg);
+    s->SetMainChoixIdCession(
+        TFrBasekvSqlGrid::RemplirSessionsControle(FComboSession, preselection, s->CodePeriode()));
+    FbtSessionControl->SetEnabled(FComboSession->ItemCount() > 1);
 }
 
 void TMainRibbon::PeriodeChange() {
@@ -665,34 +654,38 @@ void TMainRibbon::PeriodeChange() {
     if (choisi.IsEmpty())
         return;
     TInfoUserDossier *s = InfoUserDossier();
-    const auto repositionner = [this, s] {
-        ++flgDataChg;
-        const TGUID courant = s->CodePeriode();
-        for (int i = 0; i < FComboPeriode->ItemCount(); ++i)
-            if (GetComboItemGuid(FComboPeriode, i) == courant) {
-                FComboPeriode->SetItemIndex(i);
-                break;
-            }
-        --flgDataChg;
-        RemplirSessionsControle();
-    };
-    try {
-        if (choisi != s->CodePeriode()) {
-            ++flgDataChg;
-            try {
-                if (!FermerFenetres || FermerFenetres())
-                    s->SetCodePeriode(choisi);
-            } catch (...) {
-                --flgDataChg;
-                throw;
-            }
-            --flgDataChg;
+    // Runs from the combo's signal: a failure is shown here, it may not cross the event loop.
+    QString erreur;
+    if (choisi != s->CodePeriode()) {
+        const TDataChgGuard garde(flgDataChg);
+        try {
+            if (!FermerFenetres || FermerFenetres())
+                s->SetCodePeriode(choisi);
+        } catch (const Exception &e) {
+            erreur = e.Message();
+        } catch (const std::exception &e) {
+            erreur = QString::fromLocal8Bit(e.what());
         }
-    } catch (...) {
-        repositionner();
-        throw;
     }
-    repositionner();
+    // Also after a failure: the combo shows the session's period and its control sessions.
+    try {
+        {
+            const TDataChgGuard garde(flgDataChg);
+            const TGUID courant = s->CodePeriode();
+            for (int i = 0; i < FComboPeriode->ItemCount(); ++i)
+                if (GetComboItemGuid(FComboPeriode, i) == courant) {
+                    FComboPeriode->SetItemIndex(i);
+                    break;
+                }
+        }
+        RemplirSessionsControle();
+    } catch (const Exception &e) {
+        erreur = erreur.isEmpty() ? e.Message() : erreur;
+    } catch (const std::exception &e) {
+        erreur = erreur.isEmpty() ? QString::fromLocal8Bit(e.what()) : erreur;
+    }
+    if (!erreur.isEmpty())
+        Prompts::ShowError(erreur);
 }
 
 void TMainRibbon::SessionControlChange() {
@@ -763,8 +756,7 @@ void TMainRibbon::ActiverMenuApplication(bool AActif) {
     FRibbon->SetApplicationMenuShown(AActif);
 }
 
-bool TMainRibbon::LienAccessible(const TBarItem *AItem, QObject *AContainer, int AProfondeur) const {
-    Q_UNUSED(AItem);
+bool TMainRibbon::LienAccessible(QObject *AContainer, int AProfondeur) const {
     if (auto *bar = qobject_cast<TBar *>(AContainer)) {
         if (!bar->Visible())
             return false;
@@ -782,7 +774,7 @@ bool TMainRibbon::ItemAccessible(const TBarItem *AItem, int AProfondeur) const {
     if (AItem->Visible() != ivAlways)
         return false;
     for (QObject *c : AItem->LinkContainers())
-        if (LienAccessible(AItem, c, AProfondeur))
+        if (LienAccessible(c, AProfondeur))
             return true;
     return false;
 }
@@ -803,7 +795,7 @@ bool TMainRibbon::ActionAccessible(const QString &AId) const {
 }
 
 void TMainRibbon::RemplirApparence(int AStyle) {
-    ++flgDataChg;
+    const TDataChgGuard garde(flgDataChg);
     FbtStyleRuban->SetItems(TRibbon::StyleNames());
     FbtStyleRuban->SetItemIndex(AStyle >= 0 && AStyle <= 5 ? AStyle : 0);
     FbtnSkinChooser->SetItems(Theme::SkinNames());
@@ -813,5 +805,4 @@ void TMainRibbon::RemplirApparence(int AStyle) {
     const QString active = Theme::PaletteName();
     FbtSkinPaletteChooser->SetItemIndex(palettes.indexOf(active) >= 0 ? palettes.indexOf(active)
                                                                       : palettes.indexOf(QStringLiteral("Default")));
-    --flgDataChg;
 }

@@ -46,6 +46,18 @@ struct TMenuRapport {
 };
 extern const TMenuRapport MenusRapports[8];
 
+// Holds a programmatic-change counter raised for its lifetime.
+class TDataChgGuard {
+public:
+    explicit TDataChgGuard(int &ACompteur) : FCompteur(ACompteur) { ++FCompteur; }
+    ~TDataChgGuard() { --FCompteur; }
+    TDataChgGuard(const TDataChgGuard &) = delete;
+    TDataChgGuard &operator=(const TDataChgGuard &) = delete;
+
+private:
+    int &FCompteur;
+};
+
 class TMainRibbon : public QObject {
     Q_OBJECT
 public:
@@ -68,9 +80,8 @@ public:
     TKvComboBox *ComboPeriode() const;
     TKvComboBox *ComboSessionControl() const;
 
-    // The whole rebuild for the open dossier, inside one ribbon update. ADemarrage: the first
-    // rebuild after start-up (the caller activates the scanner). The caller closes the windows
-    // first when another dossier is opened.
+    // The whole rebuild for the open dossier, inside one ribbon update. The caller closes the
+    // windows first when another dossier is opened.
     void Reconstruire();
     void ViderSousMenus();
     void ToutAfficher();
@@ -99,7 +110,7 @@ private:
     TBarItem *Nouveau(const QString &AName, char AKind);
     void PeriodeChange();
     void SessionControlChange();
-    bool LienAccessible(const TBarItem *AItem, QObject *AContainer, int AProfondeur) const;
+    bool LienAccessible(QObject *AContainer, int AProfondeur) const;
     bool ItemAccessible(const TBarItem *AItem, int AProfondeur) const;
 
     TBarManager *FBarManager = nullptr;

@@ -28,6 +28,13 @@ namespace {
 const QSize LargeIconSize(32, 32);
 const QSize SmallIconSize(16, 16);
 
+// Shown with its caption under a large image: a large button or a sub-menu of new records; the
+// other items show theirs beside a small one.
+bool EstGrand(const TBarItem *item) {
+    const auto *sub = qobject_cast<const TBarSubItem *>(item);
+    return qobject_cast<const TBarLargeButton *>(item) || (sub && !sub->IsListItem());
+}
+
 // What sets one look apart from another; every colour comes from the application palette.
 struct TRibbonLook {
     int TabRadius;     // rounded tab corners
@@ -163,9 +170,7 @@ void TRibbonGroup::Arrange() {
     for (QAction *action : toolBar->actions()) {
         if (!action->isVisible() || qobject_cast<QWidgetAction *>(action))
             continue;
-        auto *item = qobject_cast<TBarItem *>(action->parent());
-        const auto *sub = qobject_cast<TBarSubItem *>(item);
-        const bool large = qobject_cast<TBarLargeButton *>(item) || (sub && !sub->IsListItem());
+        const bool large = EstGrand(qobject_cast<TBarItem *>(action->parent()));
         auto *button = new QToolButton(FButtons);
         button->setObjectName(QStringLiteral("RibbonButton"));
         button->setAutoRaise(true);
@@ -500,9 +505,7 @@ void TRibbon::FitButtons(QWidget *toolBarWidget) {
         auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(action));
         if (!button)
             continue;
-        // Large: a large button, or any item given a large image (a sub-menu among large buttons).
-        auto *item = qobject_cast<TBarItem *>(action->parent());
-        const bool large = qobject_cast<TBarLargeButton *>(item) || (item && item->LargeImageIndex() >= 0);
+        const bool large = EstGrand(qobject_cast<TBarItem *>(action->parent()));
         const Qt::ToolButtonStyle style = large ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon;
         const QSize icon = large ? LargeIconSize : SmallIconSize;
         if (button->toolButtonStyle() != style)

@@ -11,7 +11,9 @@
 #include "data/KvSession.h"
 #include "framework/FrameRoutines.h"
 #include "framework/MenuFillers.h"
+#include "platform/Exception.h"
 #include "platform/bars/Bars.h"
+#include "platform/prompts/Prompts.h"
 #include "platform/editors/Editors.h"
 #include "platform/ribbon/Ribbon.h"
 #include "shell/AccessManager.h"
@@ -250,6 +252,21 @@ TEST_F(MainRibbon, APeriodChangeRefusedByAWindowKeepsThePeriod) {
     ruban->btPeriode()->OnChange(ruban->btPeriode());
     EXPECT_EQ(GuidToText(InfoUserDossier()->CodePeriode()), QString::fromLatin1(P2));
     EXPECT_EQ(periodes->ItemIndex(), courant) << "the combo goes back to the session's period";
+}
+
+TEST_F(MainRibbon, AFailedPeriodChangeIsShownAndTheComboComesBack) {
+    Preparer({});
+    ruban->FermerFenetres = []() -> bool { throw Exception(QStringLiteral("Fenêtre occupée")); };
+    TKvComboBox *periodes = ruban->ComboPeriode();
+    const int courant = periodes->ItemIndex();
+    periodes->SetItemIndex(courant == 0 ? 1 : 0);
+    TScriptedPrompts prompts({TPromptResult::OK});
+    EXPECT_NO_THROW(ruban->btPeriode()->OnChange(ruban->btPeriode())) << "nothing crosses the event loop";
+    ASSERT_EQ(prompts.Asked().size(), 1);
+    EXPECT_EQ(prompts.Asked()[0].Text, QStringLiteral("Fenêtre occupée"));
+    EXPECT_EQ(GuidToText(InfoUserDossier()->CodePeriode()), QString::fromLatin1(P2));
+    EXPECT_EQ(periodes->ItemIndex(), courant);
+    EXPECT_EQ(ruban->flgDataChg, 0);
 }
 
 TEST_F(MainRibbon, EveryLinkedComponentOfTheMainWindowExists) {
