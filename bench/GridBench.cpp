@@ -26,16 +26,14 @@ const char *Sql = "SELECT g AS num, 'Article ' || g AS libelle, (g % 1000)::nume
                   " (g % 50)::float8 AS qtestock, DATE '2024-01-01' + (g % 365) AS dateop,"
                   " md5(g::text)::uuid AS id FROM generate_series(1, 1000000) g";
 
-double RssMb()
-{
+double RssMb() {
     std::ifstream f("/proc/self/statm");
     long pages = 0, rss = 0;
     f >> pages >> rss;
     return double(rss) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-std::unique_ptr<TKvPgDataBase> Connect()
-{
+std::unique_ptr<TKvPgDataBase> Connect() {
     auto db = std::make_unique<TKvPgDataBase>();
     db->SetHost(qEnvironmentVariable("VELMOR_PGHOST", "127.0.0.1"));
     db->SetPort(qEnvironmentVariableIntValue("VELMOR_PGPORT"));
@@ -48,16 +46,14 @@ std::unique_ptr<TKvPgDataBase> Connect()
 // Counts the paints of the table's viewport.
 struct PaintWatch : QObject {
     int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
+    bool eventFilter(QObject *, QEvent *e) override {
         if (e->type() == QEvent::Paint)
             ++paints;
         return false;
     }
 };
 
-int Demo(TKvPgDataBase *db)
-{
+int Demo(TKvPgDataBase *db) {
     TKv7PgSqlGridView view;
     view.setObjectName("view");
     view.SetDatabase(db);
@@ -78,11 +74,14 @@ int Demo(TKvPgDataBase *db)
     add("TAUXTVA", "Taux TVA", 80);
     add("DATEMAJ", "Mise à jour", 100);
     add("ACTIF", "Actif", 50);
-    view.SetSQL({"SELECT 'ART' || lpad(g::text, 4, '0') AS code, (ARRAY['Huile d''olive 1L', 'Semoule fine 5kg',"
-                 " 'Café moulu 250g', 'Lait UHT 1L', 'Sucre 1kg', 'Dattes Deglet Nour'])[1 + g % 6] || ' n°' || g AS libelle,"
-                 " (ARRAY['Épicerie', 'Boissons', 'Frais'])[1 + g % 3] AS categorie, (g * 137.25)::numeric(12,2) AS prixvente,"
-                 " (g * 3.5)::float8 AS qtestock, 19.0::float8 AS tauxtva, DATE '2024-01-01' + g AS datemaj,"
-                 " g % 4 <> 0 AS actif FROM generate_series(1, 40) g"});
+    view.SetSQL(
+        {"SELECT 'ART' || lpad(g::text, 4, '0') AS code, (ARRAY['Huile d''olive 1L', 'Semoule fine 5kg',"
+         " 'Café moulu 250g', 'Lait UHT 1L', 'Sucre 1kg', 'Dattes Deglet Nour'])[1 + g % 6] || ' n°' || g AS "
+         "libelle,"
+         " (ARRAY['Épicerie', 'Boissons', 'Frais'])[1 + g % 3] AS categorie, (g * 137.25)::numeric(12,2) AS "
+         "prixvente,"
+         " (g * 3.5)::float8 AS qtestock, 19.0::float8 AS tauxtva, DATE '2024-01-01' + g AS datemaj,"
+         " g % 4 <> 0 AS actif FROM generate_series(1, 40) g"});
     view.FillGrid();
     view.OptionsView().Footer = true;
     prix->SetFooterSummary(TGridSummaryKind::Sum);
@@ -99,16 +98,16 @@ int Demo(TKvPgDataBase *db)
     view.ShowFindPanel();
     view.resize(1000, 600);
     view.show();
-    QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0 ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
-                                                                           : 60000,
+    QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0
+                           ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
+                           : 60000,
                        qApp, &QApplication::quit);
     return qApp->exec();
 }
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QApplication app(argc, argv);
     auto db = Connect();
     if (app.arguments().contains(QStringLiteral("--demo")))

@@ -56,7 +56,9 @@ struct TLienDocInfo {
 struct TCodeItem {
     QString Text;
     int Code = 0;
-    friend bool operator==(const TCodeItem &a, const TCodeItem &b) { return a.Text == b.Text && a.Code == b.Code; }
+    friend bool operator==(const TCodeItem &a, const TCodeItem &b) {
+        return a.Text == b.Text && a.Code == b.Code;
+    }
 };
 using TCodeItems = QList<TCodeItem>;
 

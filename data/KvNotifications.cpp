@@ -33,15 +33,13 @@ struct TInscription {
 QList<TInscription> Inscriptions;
 std::unique_ptr<TNotifListener> gListener;
 
-uint64_t SteadyTicks()
-{
+uint64_t SteadyTicks() {
     using namespace std::chrono;
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 // A decimal integer, optionally signed, nothing else (no blanks, no other base).
-bool StrictInt(const QString &text, int &out)
-{
+bool StrictInt(const QString &text, int &out) {
     if (text.isEmpty() || text.size() > 11)
         return false;
     int i = (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')) ? 1 : 0;
@@ -59,8 +57,7 @@ bool StrictInt(const QString &text, int &out)
 }
 
 // A GUID field: empty, or exactly the 36-character hyphenated form.
-bool PayloadGuid(const QString &text, TGUID &out)
-{
+bool PayloadGuid(const QString &text, TGUID &out) {
     out = TGUID::Empty();
     if (text.isEmpty())
         return true;
@@ -71,7 +68,8 @@ bool PayloadGuid(const QString &text, TGUID &out)
         if (k == 8 || k == 13 || k == 18 || k == 23) {
             if (c != QLatin1Char('-'))
                 return false;
-        } else if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+        } else if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                     (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
                      (c >= QLatin1Char('A') && c <= QLatin1Char('F')))) {
             return false;
         }
@@ -80,8 +78,7 @@ bool PayloadGuid(const QString &text, TGUID &out)
 }
 
 // The 16 bytes of a GUID in its native memory layout (groups least significant byte first).
-void GuidBytes(const TGUID &g, unsigned char out[16])
-{
+void GuidBytes(const TGUID &g, unsigned char out[16]) {
     for (int k = 0; k < 4; ++k)
         out[k] = (g.D1 >> (8 * k)) & 0xFF;
     out[4] = g.D2 & 0xFF;
@@ -91,8 +88,7 @@ void GuidBytes(const TGUID &g, unsigned char out[16])
     std::memcpy(out + 8, g.D4, 8);
 }
 
-bool MatchesTypeFilter(const TCodeEvent &e, const TInscription &ins)
-{
+bool MatchesTypeFilter(const TCodeEvent &e, const TInscription &ins) {
     if (ins.TypeOper == 0 || e.typex == 0)
         return true;
     TMetadataRegistry *reg = GetRegistry();
@@ -110,8 +106,7 @@ bool MatchesTypeFilter(const TCodeEvent &e, const TInscription &ins)
     }
 }
 
-bool MatchesSubscription(const TCodeEvent &e, const TInscription &ins)
-{
+bool MatchesSubscription(const TCodeEvent &e, const TInscription &ins) {
     if (e.CatEvent == -1)
         return true;
     if (!ins.Categories.contains(e.CatEvent))
@@ -123,8 +118,7 @@ bool MatchesSubscription(const TCodeEvent &e, const TInscription &ins)
 
 // Main thread: every live subscription gets the events that match it, sorted. Walked from the
 // last subscription down, re-checking the count, so that callbacks may unsubscribe anyone.
-void DispatchEvents(const QList<TCodeEvent> &events)
-{
+void DispatchEvents(const QList<TCodeEvent> &events) {
     for (qsizetype i = Inscriptions.size() - 1; i >= 0; --i) {
         if (i >= Inscriptions.size())
             continue;
@@ -139,8 +133,9 @@ void DispatchEvents(const QList<TCodeEvent> &events)
                 handle.CodeEvents.append(e);
         if (handle.CodeEvents.isEmpty())
             continue;
-        std::stable_sort(handle.CodeEvents.begin(), handle.CodeEvents.end(),
-                         [](const TCodeEvent &a, const TCodeEvent &b) { return TCodeEventCompare(a, b) < 0; });
+        std::stable_sort(
+            handle.CodeEvents.begin(), handle.CodeEvents.end(),
+            [](const TCodeEvent &a, const TCodeEvent &b) { return TCodeEventCompare(a, b) < 0; });
         // An exception cannot cross the event loop: one failing window must not deprive the others.
         try {
             ins.Proc(handle);
@@ -152,12 +147,13 @@ void DispatchEvents(const QList<TCodeEvent> &events)
     }
 }
 
-void StopAtExit() { StopNotifListener(); }
+void StopAtExit() {
+    StopNotifListener();
+}
 
 // The unit's end: no thread may outlive the program's globals.
 struct TFinalisation {
-    ~TFinalisation()
-    {
+    ~TFinalisation() {
         StopNotifListener();
         Inscriptions.clear();
         OnReplicationEvent = nullptr;
@@ -168,8 +164,7 @@ struct TFinalisation {
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-int TCodeEventCompare(const TCodeEvent &a, const TCodeEvent &b)
-{
+int TCodeEventCompare(const TCodeEvent &a, const TCodeEvent &b) {
     if (a.CatEvent != b.CatEvent)
         return a.CatEvent < b.CatEvent ? -1 : 1;
     if (a.typex != b.typex)
@@ -181,8 +176,7 @@ int TCodeEventCompare(const TCodeEvent &a, const TCodeEvent &b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-bool ParseNotification(const QString &text, TCodeEvent &event)
-{
+bool ParseNotification(const QString &text, TCodeEvent &event) {
     event = TCodeEvent();
     event.DateEvent = DateTime::Now();
     const QStringList parts = text.split(QLatin1Char('|'), Qt::KeepEmptyParts);
@@ -207,22 +201,19 @@ bool ParseNotification(const QString &text, TCodeEvent &event)
 }
 
 // ---------------------------------------------------------------------------------------------
-void TNotifLot::MarkActivity(uint64_t now)
-{
+void TNotifLot::MarkActivity(uint64_t now) {
     FDernier = now;
     if (FLot.isEmpty() && !FToutActualiser)
         FPremier = now;
 }
 
-void TNotifLot::RequestRefreshAll(uint64_t now)
-{
+void TNotifLot::RequestRefreshAll(uint64_t now) {
     MarkActivity(now);
     FLot.clear();
     FToutActualiser = true;
 }
 
-void TNotifLot::HandlePayload(const QString &text, uint64_t now)
-{
+void TNotifLot::HandlePayload(const QString &text, uint64_t now) {
     if (FToutActualiser)
         return;
     TCodeEvent e;
@@ -238,8 +229,7 @@ void TNotifLot::HandlePayload(const QString &text, uint64_t now)
         RequestRefreshAll(now);
 }
 
-bool TNotifLot::FlushBatch(uint64_t now, QList<TCodeEvent> &out)
-{
+bool TNotifLot::FlushBatch(uint64_t now, QList<TCodeEvent> &out) {
     if (FLot.isEmpty() && !FToutActualiser)
         return false;
     if (now - FDernier < QuietMs && now - FPremier < MaxAgeMs)
@@ -272,8 +262,7 @@ struct TNotifListener::TThread {
 
 namespace {
 // Main thread: takes what the listener handed over and dispatches it.
-void DeliverBatch(const std::weak_ptr<TNotifListener::TShared> &weak)
-{
+void DeliverBatch(const std::weak_ptr<TNotifListener::TShared> &weak) {
     const std::shared_ptr<TNotifListener::TShared> shared = weak.lock();
     if (!shared)
         return; // the listener was stopped: queued batches are dropped
@@ -295,13 +284,11 @@ void DeliverBatch(const std::weak_ptr<TNotifListener::TShared> &weak)
 
 TNotifListener::TNotifListener(TConnectListener connect, TTickSource clock)
     : FConnect(std::move(connect)), FClock(clock ? std::move(clock) : TTickSource(SteadyTicks)),
-      FShared(std::make_shared<TShared>()), FThread(std::make_unique<TThread>())
-{
+      FShared(std::make_shared<TShared>()), FThread(std::make_unique<TThread>()) {
     FThread->Worker = std::thread([this] { Execute(); });
 }
 
-TNotifListener::~TNotifListener()
-{
+TNotifListener::~TNotifListener() {
     FThread->Terminated = true;
     if (FThread->Worker.joinable())
         FThread->Worker.join();
@@ -309,8 +296,7 @@ TNotifListener::~TNotifListener()
     FShared.reset();
 }
 
-void TNotifListener::Execute()
-{
+void TNotifListener::Execute() {
     TKvPgDataBase db;
     bool connectedBefore = false;
     while (!FThread->Terminated) {
@@ -337,14 +323,14 @@ void TNotifListener::Execute()
     // db closes its connection when it goes out of scope.
 }
 
-bool TNotifListener::ConnectAndListen(TKvPgDataBase &db)
-{
+bool TNotifListener::ConnectAndListen(TKvPgDataBase &db) {
     try {
         if (!db.Handle()) {
             if (FConnect)
                 FConnect(db);
             static const char *const own[] = {"application_name=VELMOR7 notifications", "connect_timeout=3",
-                                               "keepalives_idle=30", "keepalives_interval=10", "keepalives_count=3"};
+                                              "keepalives_idle=30", "keepalives_interval=10",
+                                              "keepalives_count=3"};
             // Our lines come after the dossier's; any earlier copy of them is dropped first.
             QStringList lines;
             for (const QString &line : db.Parametres()) {
@@ -370,8 +356,7 @@ bool TNotifListener::ConnectAndListen(TKvPgDataBase &db)
     }
 }
 
-int TNotifListener::WaitForSocket(TKvPgDataBase &db)
-{
+int TNotifListener::WaitForSocket(TKvPgDataBase &db) {
     const int s = Pq.PQsocket(db.Handle());
     if (s < 0)
         return -1;
@@ -382,16 +367,14 @@ int TNotifListener::WaitForSocket(TKvPgDataBase &db)
     return r;
 }
 
-void TNotifListener::PauseMs(int ms)
-{
+void TNotifListener::PauseMs(int ms) {
     // Real time, not the injected clock: this only paces connection attempts.
     const uint64_t start = SteadyTicks();
     while (!FThread->Terminated && SteadyTicks() - start < uint64_t(ms))
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-void TNotifListener::DrainNotifications(TKvPgDataBase &db)
-{
+void TNotifListener::DrainNotifications(TKvPgDataBase &db) {
     while (PGnotify *n = Pq.PQnotifies(db.Handle())) {
         try {
             FLot.HandlePayload(QString::fromUtf8(n->extra), FClock());
@@ -401,8 +384,7 @@ void TNotifListener::DrainNotifications(TKvPgDataBase &db)
     }
 }
 
-void TNotifListener::FlushBatch()
-{
+void TNotifListener::FlushBatch() {
     QList<TCodeEvent> out;
     if (!FLot.FlushBatch(FClock(), out))
         return;
@@ -414,12 +396,12 @@ void TNotifListener::FlushBatch()
     if (!app)
         return;
     std::weak_ptr<TShared> weak = FShared;
-    QMetaObject::invokeMethod(app, [weak] { DeliverBatch(weak); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [weak] { DeliverBatch(weak); }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------------------------------------
-void StartNotifListener(TConnectListener connect, TTickSource clock)
-{
+void StartNotifListener(TConnectListener connect, TTickSource clock) {
     StopNotifListener();
     static bool postRoutine = false;
     if (!postRoutine && QCoreApplication::instance()) {
@@ -430,17 +412,17 @@ void StartNotifListener(TConnectListener connect, TTickSource clock)
     gListener = std::make_unique<TNotifListener>(std::move(connect), std::move(clock));
 }
 
-void StopNotifListener()
-{
+void StopNotifListener() {
     std::unique_ptr<TNotifListener> listener = std::move(gListener);
     listener.reset();
 }
 
-TNotifListener *NotifListener() { return gListener.get(); }
+TNotifListener *NotifListener() {
+    return gListener.get();
+}
 
 void SubscribeEvents(QObject *handleWnd, const THookRefreshWindow &proc, int typeOper, const TGUID &valeur,
-                     const QList<int> &categories)
-{
+                     const QList<int> &categories) {
     UnsubscribeEvents(proc);
     TInscription ins;
     ins.HandleWnd = handleWnd;
@@ -451,8 +433,7 @@ void SubscribeEvents(QObject *handleWnd, const THookRefreshWindow &proc, int typ
     Inscriptions.append(ins);
 }
 
-void UnsubscribeEvents(const THookRefreshWindow &proc)
-{
+void UnsubscribeEvents(const THookRefreshWindow &proc) {
     for (qsizetype i = Inscriptions.size() - 1; i >= 0; --i)
         if (Inscriptions.at(i).Proc.SameAs(proc))
             Inscriptions.removeAt(i);

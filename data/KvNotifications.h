@@ -19,13 +19,13 @@ class TKvPgDataBase;
 
 // One change notification.
 struct TCodeEvent {
-    int CatEvent = 0;       // category; -1 asks for a refresh of everything
-    int typex = 0;          // kind of the changed object, 0 when not given
-    TDateTime DateEvent = 0; // local time at which the listener read it
+    int CatEvent = 0;         // category; -1 asks for a refresh of everything
+    int typex = 0;            // kind of the changed object, 0 when not given
+    TDateTime DateEvent = 0;  // local time at which the listener read it
     bool SymmetricDs = false; // the change came from replication
-    TGUID Valeur;           // changed object
-    TGUID Utilisateur;      // user who made the change
-    TGUID IdCession;        // work session in which it was made
+    TGUID Valeur;             // changed object
+    TGUID Utilisateur;        // user who made the change
+    TGUID IdCession;          // work session in which it was made
 };
 
 // Order of the events a subscriber receives: category, kind, then the GUID's bytes in memory order.
@@ -46,16 +46,14 @@ public:
     template <class O, class T>
     THookRefreshWindow(O *object, void (T::*method)(THandleCodeEvent &))
         : FObject(static_cast<T *>(object)), FType(&typeid(method)),
-          FCall([target = static_cast<T *>(object), method](THandleCodeEvent &e) { (target->*method)(e); })
-    {
+          FCall([target = static_cast<T *>(object), method](THandleCodeEvent &e) { (target->*method)(e); }) {
         static_assert(sizeof(method) <= sizeof(FCode), "method pointer too large");
         std::memcpy(FCode, &method, sizeof(method));
     }
 
     explicit operator bool() const { return bool(FCall); }
     void operator()(THandleCodeEvent &e) const { FCall(e); }
-    bool SameAs(const THookRefreshWindow &other) const
-    {
+    bool SameAs(const THookRefreshWindow &other) const {
         return FObject == other.FObject && FType && other.FType && *FType == *other.FType &&
                std::memcmp(FCode, other.FCode, sizeof(FCode)) == 0;
     }

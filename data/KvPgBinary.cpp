@@ -6,27 +6,23 @@
 #include <cmath>
 #include <ctime>
 
-void PgAppendU16(QByteArray &out, uint16_t v)
-{
+void PgAppendU16(QByteArray &out, uint16_t v) {
     const char b[2] = {char(v >> 8), char(v)};
     out.append(b, 2);
 }
 
-void PgAppendU32(QByteArray &out, uint32_t v)
-{
+void PgAppendU32(QByteArray &out, uint32_t v) {
     const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
     out.append(b, 4);
 }
 
-void PgAppendU64(QByteArray &out, uint64_t v)
-{
+void PgAppendU64(QByteArray &out, uint64_t v) {
     PgAppendU32(out, uint32_t(v >> 32));
     PgAppendU32(out, uint32_t(v));
 }
 
 // ---------------------------------------------------------------------------------------------
-TGUID PgRawToGuid(const char *p)
-{
+TGUID PgRawToGuid(const char *p) {
     TGUID g;
     g.D1 = PgReadU32(p);
     g.D2 = PgReadU16(p + 4);
@@ -35,15 +31,13 @@ TGUID PgRawToGuid(const char *p)
     return g;
 }
 
-TGUID PgBytesToGuid(const QByteArray &bytes, int offset)
-{
+TGUID PgBytesToGuid(const QByteArray &bytes, int offset) {
     if (offset < 0 || bytes.size() - offset < 16)
         return TGUID{};
     return PgRawToGuid(bytes.constData() + offset);
 }
 
-void GuidToBigEndianBytes(const TGUID &g, QByteArray &out)
-{
+void GuidToBigEndianBytes(const TGUID &g, QByteArray &out) {
     out.clear();
     out.reserve(16);
     PgAppendU32(out, g.D1);
@@ -55,8 +49,7 @@ void GuidToBigEndianBytes(const TGUID &g, QByteArray &out)
 // ---------------------------------------------------------------------------------------------
 namespace {
 // The cell's bytes, or null when the result is null, the cell is null or empty.
-const char *Cell(const PGresult *res, int row, int col, int &len)
-{
+const char *Cell(const PGresult *res, int row, int col, int &len) {
     len = 0;
     if (!res || Pq.PQgetisnull(res, row, col))
         return nullptr;
@@ -64,8 +57,7 @@ const char *Cell(const PGresult *res, int row, int col, int &len)
     return len > 0 ? Pq.PQgetvalue(res, row, col) : nullptr;
 }
 
-QString JsonFromRaw(const char *p, int len)
-{
+QString JsonFromRaw(const char *p, int len) {
     if (len > 0 && p[0] == 1) { // jsonb version byte
         ++p;
         --len;
@@ -77,72 +69,62 @@ const double kPow10000[17] = {1e-32, 1e-28, 1e-24, 1e-20, 1e-16, 1e-12, 1e-8, 1e
                               1e4,   1e8,   1e12,  1e16,  1e20,  1e24,  1e28, 1e32};
 } // namespace
 
-QString PgGetText(const PGresult *res, int row, int col)
-{
+QString PgGetText(const PGresult *res, int row, int col) {
     int len;
     const char *p = Cell(res, row, col, len);
     return p ? QString::fromUtf8(p, len) : QString();
 }
 
-QString PgGetJson(const PGresult *res, int row, int col)
-{
+QString PgGetJson(const PGresult *res, int row, int col) {
     int len;
     const char *p = Cell(res, row, col, len);
     return p ? JsonFromRaw(p, len) : QString();
 }
 
-TGUID PgGetUuid(const PGresult *res, int row, int col)
-{
+TGUID PgGetUuid(const PGresult *res, int row, int col) {
     int len;
     const char *p = Cell(res, row, col, len);
     return p && len == 16 ? PgRawToGuid(p) : TGUID{};
 }
 
-double PgGetNumeric(const PGresult *res, int row, int col, double def)
-{
+double PgGetNumeric(const PGresult *res, int row, int col, double def) {
     if (!res || Pq.PQgetisnull(res, row, col))
         return def;
     return PgNumericToDouble(Pq.PQgetvalue(res, row, col), Pq.PQgetlength(res, row, col), def);
 }
 
-void PgGetBytes(const PGresult *res, int row, int col, QByteArray &out)
-{
+void PgGetBytes(const PGresult *res, int row, int col, QByteArray &out) {
     int len;
     const char *p = Cell(res, row, col, len);
     out = p ? QByteArray(p, len) : QByteArray();
 }
 
-QVariant PgGetBytesVariant(const PGresult *res, int row, int col)
-{
+QVariant PgGetBytesVariant(const PGresult *res, int row, int col) {
     int len;
     const char *p = Cell(res, row, col, len);
     return p ? QVariant(QByteArray(p, len)) : QVariant();
 }
 
-QByteArray PgGetRawString(const PGresult *res, int row, int col)
-{
+QByteArray PgGetRawString(const PGresult *res, int row, int col) {
     int len;
     const char *p = Cell(res, row, col, len);
     return p ? QByteArray(p, len) : QByteArray();
 }
 
 // ---------------------------------------------------------------------------------------------
-QString PgBytesToText(const QByteArray &bytes, int offset)
-{
+QString PgBytesToText(const QByteArray &bytes, int offset) {
     if (offset < 0 || offset >= bytes.size())
         return QString();
     return QString::fromUtf8(bytes.constData() + offset, bytes.size() - offset);
 }
 
-QString PgBytesToJson(const QByteArray &bytes, int offset)
-{
+QString PgBytesToJson(const QByteArray &bytes, int offset) {
     if (offset < 0 || offset >= bytes.size())
         return QString();
     return JsonFromRaw(bytes.constData() + offset, bytes.size() - offset);
 }
 
-double PgNumericToDouble(const char *buf, int len, double def)
-{
+double PgNumericToDouble(const char *buf, int len, double def) {
     if (!buf || len < 8)
         return def;
     const int n = PgReadI16(buf);
@@ -178,8 +160,7 @@ double PgNumericToDouble(const char *buf, int len, double def)
     return sign == 0x4000 ? -sum : sum;
 }
 
-double PgBytesToNumeric(const QByteArray &bytes, int offset, double def)
-{
+double PgBytesToNumeric(const QByteArray &bytes, int offset, double def) {
     if (offset < 0 || offset >= bytes.size() || bytes.size() - offset < 8)
         return def;
     return PgNumericToDouble(bytes.constData() + offset, bytes.size() - offset, def);
@@ -188,8 +169,7 @@ double PgBytesToNumeric(const QByteArray &bytes, int offset, double def)
 // ---------------------------------------------------------------------------------------------
 namespace {
 // The system zone's offset from UTC, in seconds, at a UTC instant.
-long OffsetAt(int64_t utcSeconds)
-{
+long OffsetAt(int64_t utcSeconds) {
     const time_t t = static_cast<time_t>(utcSeconds);
     struct tm tmv;
     if (!localtime_r(&t, &tmv))
@@ -197,15 +177,13 @@ long OffsetAt(int64_t utcSeconds)
     return tmv.tm_gmtoff;
 }
 
-bool IsDstAt(int64_t utcSeconds)
-{
+bool IsDstAt(int64_t utcSeconds) {
     const time_t t = static_cast<time_t>(utcSeconds);
     struct tm tmv;
     return localtime_r(&t, &tmv) && tmv.tm_isdst > 0;
 }
 
-int64_t FloorDiv(int64_t a, int64_t b)
-{
+int64_t FloorDiv(int64_t a, int64_t b) {
     int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0)))
         --q;
@@ -214,8 +192,7 @@ int64_t FloorDiv(int64_t a, int64_t b)
 
 // The offsets valid for a local wall-clock time in ms: none (skipped hour), one, or two
 // (repeated hour).
-int ValidOffsets(int64_t localMs, long out[2])
-{
+int ValidOffsets(int64_t localMs, long out[2]) {
     const int64_t localS = FloorDiv(localMs, 1000);
     const long candidates[2] = {OffsetAt(localS - 86400), OffsetAt(localS + 86400)};
     int n = 0;
@@ -229,16 +206,14 @@ int ValidOffsets(int64_t localMs, long out[2])
 }
 } // namespace
 
-TDateTime UtcToLocalDateTime(TDateTime utc)
-{
+TDateTime UtcToLocalDateTime(TDateTime utc) {
     if (utc == 0)
         return 0;
     const int64_t ms = DateTime::ToWallMsecs(utc);
     return DateTime::FromWallMsecs(ms + int64_t(OffsetAt(FloorDiv(ms, 1000))) * 1000);
 }
 
-TDateTime LocalToUtcDateTime(TDateTime local)
-{
+TDateTime LocalToUtcDateTime(TDateTime local) {
     if (local == 0)
         return 0;
     const int64_t ms = DateTime::ToWallMsecs(local);
@@ -260,8 +235,7 @@ TDateTime LocalToUtcDateTime(TDateTime local)
     return DateTime::FromWallMsecs(ms - int64_t(offset) * 1000);
 }
 
-TDateTime PgBytesToTimestampTz(const QByteArray &bytes, int offset, TDateTime def)
-{
+TDateTime PgBytesToTimestampTz(const QByteArray &bytes, int offset, TDateTime def) {
     if (offset < 0 || bytes.size() - offset < 8)
         return def;
     const int64_t m = PgReadI64(bytes.constData() + offset);
@@ -271,8 +245,7 @@ TDateTime PgBytesToTimestampTz(const QByteArray &bytes, int offset, TDateTime de
     return v != 0 ? UtcToLocalDateTime(v) : def;
 }
 
-void TimestampTzToPgBytes(TDateTime localValue, QByteArray &out)
-{
+void TimestampTzToPgBytes(TDateTime localValue, QByteArray &out) {
     out.clear();
     const TDateTime u = LocalToUtcDateTime(localValue);
     if (u == 0)
@@ -282,12 +255,12 @@ void TimestampTzToPgBytes(TDateTime localValue, QByteArray &out)
 }
 
 // ---------------------------------------------------------------------------------------------
-QByteArray MakeStatementName(const void *owner, const QByteArray &prefix)
-{
+QByteArray MakeStatementName(const void *owner, const QByteArray &prefix) {
     static std::atomic<int64_t> counter{0};
     const int64_t n = ++counter;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "_%016llx_%lld", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(owner)),
+    std::snprintf(buf, sizeof buf, "_%016llx_%lld",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(owner)),
                   static_cast<long long>(n));
     return ((prefix.isEmpty() ? QByteArray("stm") : prefix) + buf).toLower();
 }

@@ -28,31 +28,30 @@ constexpr int64_t PgTimestampInfinity = INT64_MAX;
 constexpr int64_t PgTimestampMinusInfinity = INT64_MIN;
 
 // Big-endian reads and writes of the wire.
-inline uint16_t PgReadU16(const char *p)
-{
+inline uint16_t PgReadU16(const char *p) {
     const auto *b = reinterpret_cast<const unsigned char *>(p);
     return static_cast<uint16_t>((b[0] << 8) | b[1]);
 }
-inline int16_t PgReadI16(const char *p) { return static_cast<int16_t>(PgReadU16(p)); }
-inline uint32_t PgReadU32(const char *p)
-{
+inline int16_t PgReadI16(const char *p) {
+    return static_cast<int16_t>(PgReadU16(p));
+}
+inline uint32_t PgReadU32(const char *p) {
     const auto *b = reinterpret_cast<const unsigned char *>(p);
     return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
 }
-inline int32_t PgReadI32(const char *p) { return static_cast<int32_t>(PgReadU32(p)); }
-inline int64_t PgReadI64(const char *p)
-{
+inline int32_t PgReadI32(const char *p) {
+    return static_cast<int32_t>(PgReadU32(p));
+}
+inline int64_t PgReadI64(const char *p) {
     return static_cast<int64_t>((uint64_t(PgReadU32(p)) << 32) | uint64_t(PgReadU32(p + 4)));
 }
-inline double PgReadF64(const char *p)
-{
+inline double PgReadF64(const char *p) {
     const uint64_t u = static_cast<uint64_t>(PgReadI64(p));
     double d;
     std::memcpy(&d, &u, 8);
     return d;
 }
-inline float PgReadF32(const char *p)
-{
+inline float PgReadF32(const char *p) {
     const uint32_t u = PgReadU32(p);
     float f;
     std::memcpy(&f, &u, 4);
@@ -66,7 +65,9 @@ void PgAppendU64(QByteArray &out, uint64_t v);
 TGUID PgBytesToGuid(const QByteArray &bytes, int offset);
 TGUID PgRawToGuid(const char *p); // 16 bytes
 void GuidToBigEndianBytes(const TGUID &guid, QByteArray &out);
-inline void GuidToPgBytes(const TGUID &guid, QByteArray &out) { GuidToBigEndianBytes(guid, out); }
+inline void GuidToPgBytes(const TGUID &guid, QByteArray &out) {
+    GuidToBigEndianBytes(guid, out);
+}
 
 // Result cells; the result may be null.
 QString PgGetText(const PGresult *res, int row, int col);

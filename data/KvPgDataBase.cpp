@@ -7,17 +7,17 @@
 namespace {
 const char *const kNoHandle = "Handle de connexion PostgreSQL non alloué.";
 
-QString Tr(const char *utf8) { return QString::fromUtf8(utf8); }
+QString Tr(const char *utf8) {
+    return QString::fromUtf8(utf8);
+}
 
-PGTransactionStatusType ServerState(PGconn *conn)
-{
+PGTransactionStatusType ServerState(PGconn *conn) {
     return conn ? Pq.PQtransactionStatus(conn) : PQTRANS_UNKNOWN;
 }
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-EKvPostgreSQLError EKvPostgreSQLError::CreateResultat(const PGresult *res, const QString &message)
-{
+EKvPostgreSQLError EKvPostgreSQLError::CreateResultat(const PGresult *res, const QString &message) {
     EKvPostgreSQLError e(message);
     if (res && Pq.PQresultErrorField) {
         const char *state = Pq.PQresultErrorField(res, PG_DIAG_SQLSTATE);
@@ -30,8 +30,7 @@ EKvPostgreSQLError EKvPostgreSQLError::CreateResultat(const PGresult *res, const
 // ---------------------------------------------------------------------------------------------
 TKvPgDataBase::TKvPgDataBase(QObject *owner) : TCustomConnection(owner) {}
 
-TKvPgDataBase::~TKvPgDataBase()
-{
+TKvPgDataBase::~TKvPgDataBase() {
     try {
         if (GetConnected())
             SetConnected(false);
@@ -41,16 +40,14 @@ TKvPgDataBase::~TKvPgDataBase()
     }
 }
 
-QString TKvPgDataBase::QuoteConnValue(const QString &value)
-{
+QString TKvPgDataBase::QuoteConnValue(const QString &value) {
     QString v = value;
     v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     v.replace(QLatin1Char('\''), QStringLiteral("\\'"));
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
-QByteArray TKvPgDataBase::BuildConnString() const
-{
+QByteArray TKvPgDataBase::BuildConnString() const {
     QStringList parts;
     if (!FHost.isEmpty())
         parts << QStringLiteral("host=") + QuoteConnValue(FHost);
@@ -82,8 +79,7 @@ QByteArray TKvPgDataBase::BuildConnString() const
     return parts.join(QLatin1Char(' ')).trimmed().toUtf8();
 }
 
-void TKvPgDataBase::DoConnect()
-{
+void TKvPgDataBase::DoConnect() {
     if (FConn)
         return;
     LoadLibpq();
@@ -106,8 +102,7 @@ void TKvPgDataBase::DoConnect()
     }
 }
 
-void TKvPgDataBase::DoDisconnect()
-{
+void TKvPgDataBase::DoDisconnect() {
     FTableOidCache.clear();
     FCompteurTransaction = 0;
     if (FConn) {
@@ -116,15 +111,20 @@ void TKvPgDataBase::DoDisconnect()
     }
 }
 
-bool TKvPgDataBase::GetConnected() { return FConn && Pq.PQstatus(FConn) == CONNECTION_OK; }
+bool TKvPgDataBase::GetConnected() {
+    return FConn && Pq.PQstatus(FConn) == CONNECTION_OK;
+}
 
-bool TKvPgDataBase::ConnectionLost() const { return FConn && Pq.PQstatus(FConn) == CONNECTION_BAD; }
+bool TKvPgDataBase::ConnectionLost() const {
+    return FConn && Pq.PQstatus(FConn) == CONNECTION_BAD;
+}
 
-bool TKvPgDataBase::ConnectionShutDown() const { return !FConn || Pq.PQstatus(FConn) == CONNECTION_BAD; }
+bool TKvPgDataBase::ConnectionShutDown() const {
+    return !FConn || Pq.PQstatus(FConn) == CONNECTION_BAD;
+}
 
 // ---------------------------------------------------------------------------------------------
-bool TKvPgDataBase::ExecCommand(PGconn *conn, const QByteArray &sql)
-{
+bool TKvPgDataBase::ExecCommand(PGconn *conn, const QByteArray &sql) {
     if (!conn || !Pq.PQexec)
         return false;
     PGresult *res = Pq.PQexec(conn, sql.constData());
@@ -135,8 +135,7 @@ bool TKvPgDataBase::ExecCommand(PGconn *conn, const QByteArray &sql)
     return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
 }
 
-void TKvPgDataBase::ExecuteDirect(const QString &sql)
-{
+void TKvPgDataBase::ExecuteDirect(const QString &sql) {
     if (!Connected())
         SetConnected(true);
     PGresult *res = Pq.PQexec(FConn, sql.toUtf8().constData());
@@ -149,14 +148,14 @@ void TKvPgDataBase::ExecuteDirect(const QString &sql)
         Pq.PQclear(res);
         return;
     }
-    EKvPostgreSQLError e = EKvPostgreSQLError::CreateResultat(res, PgErrorToString(Pq.PQresultErrorMessage(res)));
+    EKvPostgreSQLError e =
+        EKvPostgreSQLError::CreateResultat(res, PgErrorToString(Pq.PQresultErrorMessage(res)));
     Pq.PQclear(res);
     CheckIntransactionError();
     throw e;
 }
 
-QString TKvPgDataBase::PgErrorToString(const char *err)
-{
+QString TKvPgDataBase::PgErrorToString(const char *err) {
     if (!err || !*err)
         return QString();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -166,8 +165,7 @@ QString TKvPgDataBase::PgErrorToString(const char *err)
     return QString::fromLatin1(err);
 }
 
-void TKvPgDataBase::CheckError()
-{
+void TKvPgDataBase::CheckError() {
     if (!FConn)
         throw EKvPostgreSQLError(Tr(kNoHandle));
     const QString text = PgErrorToString(Pq.PQerrorMessage(FConn));
@@ -175,8 +173,7 @@ void TKvPgDataBase::CheckError()
         throw EKvPostgreSQLError(text);
 }
 
-void TKvPgDataBase::CheckError(const TpgProc &proc)
-{
+void TKvPgDataBase::CheckError(const TpgProc &proc) {
     if (!FConn)
         throw EKvPostgreSQLError(Tr(kNoHandle));
     const QString text = PgErrorToString(Pq.PQerrorMessage(FConn));
@@ -186,15 +183,13 @@ void TKvPgDataBase::CheckError(const TpgProc &proc)
         throw EKvPostgreSQLError(text);
 }
 
-void TKvPgDataBase::CheckIntransactionError()
-{
+void TKvPgDataBase::CheckIntransactionError() {
     if (FConn && Pq.PQtransactionStatus(FConn) == PQTRANS_INERROR && FCompteurTransaction == 0)
         ExecCommand(FConn, "ROLLBACK");
 }
 
 // ---------------------------------------------------------------------------------------------
-void TKvPgDataBase::BeginTransaction()
-{
+void TKvPgDataBase::BeginTransaction() {
     if (!Connected())
         SetConnected(true);
     const PGTransactionStatusType st = ServerState(FConn);
@@ -216,8 +211,7 @@ void TKvPgDataBase::BeginTransaction()
         Tr("État de transaction inattendu (%1) avec compteur=%2").arg(int(st)).arg(FCompteurTransaction));
 }
 
-void TKvPgDataBase::EndTransaction()
-{
+void TKvPgDataBase::EndTransaction() {
     if (FCompteurTransaction < 1)
         throw EKvPostgreSQLError(Tr("EndTransaction appelé sans BeginTransaction correspondant."));
     switch (ServerState(FConn)) {
@@ -233,15 +227,15 @@ void TKvPgDataBase::EndTransaction()
     case PQTRANS_INERROR:
         FCompteurTransaction = 0;
         ExecCommand(FConn, "ROLLBACK");
-        throw EKvPostgreSQLError(Tr("Transaction en échec sur le serveur : validation impossible (ROLLBACK effectué)."));
+        throw EKvPostgreSQLError(
+            Tr("Transaction en échec sur le serveur : validation impossible (ROLLBACK effectué)."));
     default:
         FCompteurTransaction = 0;
         throw EKvPostgreSQLError(Tr("Connexion rompue ou état de transaction inconnu."));
     }
 }
 
-void TKvPgDataBase::RollBackTransaction()
-{
+void TKvPgDataBase::RollBackTransaction() {
     if (!FConn || !Connected())
         return;
     const PGTransactionStatusType st = Pq.PQtransactionStatus(FConn);
@@ -252,18 +246,22 @@ void TKvPgDataBase::RollBackTransaction()
 }
 
 // ---------------------------------------------------------------------------------------------
-void TKvPgDataBase::SendOrCheck(const QByteArray &sql)
-{
+void TKvPgDataBase::SendOrCheck(const QByteArray &sql) {
     if (!ExecCommand(FConn, sql))
         CheckError();
 }
 
-void TKvPgDataBase::SavePoint(const QByteArray &name) { SendOrCheck("SAVEPOINT " + name); }
-void TKvPgDataBase::ReleaseSavePoint(const QByteArray &name) { SendOrCheck("RELEASE SAVEPOINT " + name); }
-void TKvPgDataBase::RollBackToSavePoint(const QByteArray &name) { SendOrCheck("ROLLBACK TO SAVEPOINT " + name); }
+void TKvPgDataBase::SavePoint(const QByteArray &name) {
+    SendOrCheck("SAVEPOINT " + name);
+}
+void TKvPgDataBase::ReleaseSavePoint(const QByteArray &name) {
+    SendOrCheck("RELEASE SAVEPOINT " + name);
+}
+void TKvPgDataBase::RollBackToSavePoint(const QByteArray &name) {
+    SendOrCheck("ROLLBACK TO SAVEPOINT " + name);
+}
 
-QString TKvPgDataBase::GetTableName(Oid oid)
-{
+QString TKvPgDataBase::GetTableName(Oid oid) {
     if (oid == 0 || !Connected())
         return QString();
     const auto it = FTableOidCache.constFind(oid);

@@ -104,8 +104,7 @@ private:
 class TKvPgTransaction {
 public:
     explicit TKvPgTransaction(TKvPgDataBase &db) : FDb(db) { FDb.BeginTransaction(); }
-    ~TKvPgTransaction()
-    {
+    ~TKvPgTransaction() {
         if (!FDone) {
             try {
                 FDb.RollBackTransaction();
@@ -113,8 +112,7 @@ public:
             }
         }
     }
-    void Commit()
-    {
+    void Commit() {
         FDone = true;
         FDb.EndTransaction();
     }

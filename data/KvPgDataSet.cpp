@@ -10,7 +10,9 @@
 
 namespace {
 
-QString Fold(const QString &name) { return name.toCaseFolded(); }
+QString Fold(const QString &name) {
+    return name.toCaseFolded();
+}
 
 constexpr int32_t NoRowEntry = 0x7FFFFFFF;
 
@@ -18,29 +20,25 @@ constexpr int32_t NoRowEntry = 0x7FFFFFFF;
 struct TPgResultGuard {
     PGresult *res;
     explicit TPgResultGuard(PGresult *r) : res(r) {}
-    ~TPgResultGuard()
-    {
+    ~TPgResultGuard() {
         if (res)
             Pq.PQclear(res);
     }
-    PGresult *release()
-    {
+    PGresult *release() {
         PGresult *r = res;
         res = nullptr;
         return r;
     }
 };
 
-TGUID GuidFromBytes(const uint8_t bytes[16])
-{
+TGUID GuidFromBytes(const uint8_t bytes[16]) {
     TGUID g;
     std::memcpy(&g, bytes, 16);
     return g;
 }
 
 // The row key of an integer value: the value in the first bytes (machine order), byte 15 = 1.
-TGUID IntegerKey(int64_t value, bool wide)
-{
+TGUID IntegerKey(int64_t value, bool wide) {
     uint8_t b[16] = {};
     if (wide) {
         std::memcpy(b, &value, 8);
@@ -52,32 +50,50 @@ TGUID IntegerKey(int64_t value, bool wide)
     return GuidFromBytes(b);
 }
 
-template <typename T> QByteArray RawBytes(T v) { return QByteArray(reinterpret_cast<const char *>(&v), sizeof(T)); }
+template <typename T> QByteArray RawBytes(T v) {
+    return QByteArray(reinterpret_cast<const char *>(&v), sizeof(T));
+}
 
-template <typename T> bool FromRaw(const QByteArray &bytes, T &out)
-{
+template <typename T> bool FromRaw(const QByteArray &bytes, T &out) {
     if (bytes.size() < int(sizeof(T)))
         return false;
     std::memcpy(&out, bytes.constData(), sizeof(T));
     return true;
 }
 
-bool IsTextType(TFieldType t) { return t == ftString || t == ftMemo || t == ftWideString || t == ftWideMemo; }
+bool IsTextType(TFieldType t) {
+    return t == ftString || t == ftMemo || t == ftWideString || t == ftWideMemo;
+}
 
-void MapColumnType(Oid oid, int mod, TFieldType &type, int &size)
-{
+void MapColumnType(Oid oid, int mod, TFieldType &type, int &size) {
     size = 0;
     switch (oid) {
-    case PgOid::Bool: type = ftBoolean; break;
-    case PgOid::Bytea: type = ftBlob; break;
-    case PgOid::Int8: type = ftLargeint; break;
-    case PgOid::Int2: type = ftSmallint; break;
-    case PgOid::Int4: type = ftInteger; break;
+    case PgOid::Bool:
+        type = ftBoolean;
+        break;
+    case PgOid::Bytea:
+        type = ftBlob;
+        break;
+    case PgOid::Int8:
+        type = ftLargeint;
+        break;
+    case PgOid::Int2:
+        type = ftSmallint;
+        break;
+    case PgOid::Int4:
+        type = ftInteger;
+        break;
     case PgOid::Text:
     case PgOid::Json:
-    case PgOid::Jsonb: type = ftWideMemo; break;
-    case PgOid::Float4: type = ftSingle; break;
-    case PgOid::Float8: type = ftFloat; break;
+    case PgOid::Jsonb:
+        type = ftWideMemo;
+        break;
+    case PgOid::Float4:
+        type = ftSingle;
+        break;
+    case PgOid::Float8:
+        type = ftFloat;
+        break;
     case PgOid::Numeric:
         type = ftFloat;
         size = mod > 4 ? ((mod - 4) & 0xFFFF) : 0;
@@ -87,10 +103,16 @@ void MapColumnType(Oid oid, int mod, TFieldType &type, int &size)
         type = ftWideString;
         size = mod > 4 ? mod - 4 : 255;
         break;
-    case PgOid::Date: type = ftDate; break;
-    case PgOid::Time: type = ftTime; break;
+    case PgOid::Date:
+        type = ftDate;
+        break;
+    case PgOid::Time:
+        type = ftTime;
+        break;
     case PgOid::Timestamp:
-    case PgOid::TimestampTz: type = ftDateTime; break;
+    case PgOid::TimestampTz:
+        type = ftDateTime;
+        break;
     case PgOid::Uuid:
         type = ftGuid;
         size = 38;
@@ -102,15 +124,16 @@ void MapColumnType(Oid oid, int mod, TFieldType &type, int &size)
     }
 }
 
-QString NumberText(double v) { return QString::number(v, 'g', 15); }
+QString NumberText(double v) {
+    return QString::number(v, 'g', 15);
+}
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Construction, statement
 
-TKvPgDataSet::TKvPgDataSet() : FParams(std::make_unique<TKvPgParams>(0))
-{
+TKvPgDataSet::TKvPgDataSet() : FParams(std::make_unique<TKvPgParams>(0)) {
     FParams->SetOnPrepare([this] {
         if (!FIsPreparing && !FIsPrepared)
             Prepare();
@@ -118,8 +141,7 @@ TKvPgDataSet::TKvPgDataSet() : FParams(std::make_unique<TKvPgParams>(0))
     FStmtName = MakeStatementName(this, "Sel");
 }
 
-TKvPgDataSet::~TKvPgDataSet()
-{
+TKvPgDataSet::~TKvPgDataSet() {
     try {
         Close();
     } catch (...) {
@@ -136,8 +158,7 @@ TKvPgDataSet::~TKvPgDataSet()
     QObject::disconnect(FDatabaseGone);
 }
 
-void TKvPgDataSet::SetDatabase(TKvPgDataBase *db)
-{
+void TKvPgDataSet::SetDatabase(TKvPgDataBase *db) {
     if (db == FDatabase)
         return;
     QObject::disconnect(FDatabaseGone);
@@ -155,8 +176,7 @@ void TKvPgDataSet::SetDatabase(TKvPgDataBase *db)
     }
 }
 
-void TKvPgDataSet::SetSQL(const QString &sql)
-{
+void TKvPgDataSet::SetSQL(const QString &sql) {
     if (Active())
         Close();
     if (FIsPrepared)
@@ -165,8 +185,7 @@ void TKvPgDataSet::SetSQL(const QString &sql)
     FParams->Clear();
 }
 
-void TKvPgDataSet::SetKeyFieldName(const QString &name)
-{
+void TKvPgDataSet::SetKeyFieldName(const QString &name) {
     if (name == FKeyFieldName)
         return;
     FKeyFieldName = name;
@@ -177,28 +196,24 @@ void TKvPgDataSet::SetKeyFieldName(const QString &name)
     }
 }
 
-TKvPgParams &TKvPgDataSet::Params()
-{
+TKvPgParams &TKvPgDataSet::Params() {
     if (!FIsPrepared)
         Prepare();
     return *FParams;
 }
 
-TKvPgParam *TKvPgDataSet::ParamByName(const QString &name)
-{
+TKvPgParam *TKvPgDataSet::ParamByName(const QString &name) {
     if (!FIsPrepared)
         Prepare();
     return FParams->FindParam(name);
 }
 
-void TKvPgDataSet::CheckDatabase() const
-{
+void TKvPgDataSet::CheckDatabase() const {
     if (!FDatabase || !FDatabase->Connected() || !FDatabase->Handle())
         throw EKvPostgreSQLError(QStringLiteral("Base de données non connectée ou inactive."));
 }
 
-void TKvPgDataSet::CheckResult(PGresult *res, std::initializer_list<int> accepted) const
-{
+void TKvPgDataSet::CheckResult(PGresult *res, std::initializer_list<int> accepted) const {
     PGconn *conn = FDatabase->Handle();
     if (!res) {
         const QString message = TKvPgDataBase::PgErrorToString(Pq.PQerrorMessage(conn));
@@ -217,8 +232,7 @@ void TKvPgDataSet::CheckResult(PGresult *res, std::initializer_list<int> accepte
     throw e;
 }
 
-void TKvPgDataSet::Prepare()
-{
+void TKvPgDataSet::Prepare() {
     CheckDatabase();
     if (FIsPreparing || FIsPrepared)
         return;
@@ -231,7 +245,8 @@ void TKvPgDataSet::Prepare()
     try {
         FConvertedSQL = FParams->ParseSqlAndPopulateParams(text);
         {
-            TPgResultGuard res(Pq.PQprepare(conn, FStmtName.constData(), FConvertedSQL.toUtf8().constData(), 0, nullptr));
+            TPgResultGuard res(
+                Pq.PQprepare(conn, FStmtName.constData(), FConvertedSQL.toUtf8().constData(), 0, nullptr));
             CheckResult(res.res, {PGRES_COMMAND_OK});
             created = true;
         }
@@ -257,17 +272,16 @@ void TKvPgDataSet::Prepare()
     FIsPreparing = false;
 }
 
-void TKvPgDataSet::Unprepare()
-{
+void TKvPgDataSet::Unprepare() {
     if (FIsPrepared && FDatabase && FDatabase->Connected() && FDatabase->Handle()) {
-        if (PGresult *r = Pq.PQexec(FDatabase->Handle(), QByteArray("DEALLOCATE " + FStmtName + ";").constData()))
+        if (PGresult *r =
+                Pq.PQexec(FDatabase->Handle(), QByteArray("DEALLOCATE " + FStmtName + ";").constData()))
             Pq.PQclear(r);
     }
     FIsPrepared = false;
 }
 
-void TKvPgDataSet::DescribeFields(const PGresult *description)
-{
+void TKvPgDataSet::DescribeFields(const PGresult *description) {
     FieldDefs().Clear();
     FColOids.clear();
     FIdColIndex = -1;
@@ -292,8 +306,7 @@ void TKvPgDataSet::DescribeFields(const PGresult *description)
     ValidateKeyColumn(description);
 }
 
-void TKvPgDataSet::FindKeyColumn(const PGresult *res)
-{
+void TKvPgDataSet::FindKeyColumn(const PGresult *res) {
     FIdColIndex = -1;
     FIdOid = 0;
     FIdIsInteger = false;
@@ -307,50 +320,49 @@ void TKvPgDataSet::FindKeyColumn(const PGresult *res)
     }
 }
 
-void TKvPgDataSet::ValidateKeyColumn(const PGresult *res)
-{
+void TKvPgDataSet::ValidateKeyColumn(const PGresult *res) {
     if (!res || Pq.PQnfields(res) < 1 || FKeyFieldName.isEmpty() || (FIdColIndex < 0 && !GetCanModify()))
         return;
     const QString d = DisplayName();
     if (FIdColIndex < 0)
-        throw EDatabaseError(
-            QStringLiteral("Le dataset \"%1\" ne possède pas de champ clé primaire \"%2\".").arg(d, FKeyFieldName));
+        throw EDatabaseError(QStringLiteral("Le dataset \"%1\" ne possède pas de champ clé primaire \"%2\".")
+                                 .arg(d, FKeyFieldName));
     if (FIdOid == PgOid::Int8 || FIdOid == PgOid::Int2 || FIdOid == PgOid::Int4) {
         FIdIsInteger = true;
     } else if (FIdOid == PgOid::Uuid) {
         FIdIsInteger = false;
     } else {
-        throw EDatabaseError(QStringLiteral("Le champ clé primaire \"%1\" du dataset \"%2\" a un type non supporté "
-                                            "(OID=%3). Il doit impérativement être de type UUID ou INTEGER.")
-                                 .arg(FKeyFieldName, d)
-                                 .arg(FIdOid));
+        throw EDatabaseError(
+            QStringLiteral("Le champ clé primaire \"%1\" du dataset \"%2\" a un type non supporté "
+                           "(OID=%3). Il doit impérativement être de type UUID ou INTEGER.")
+                .arg(FKeyFieldName, d)
+                .arg(FIdOid));
     }
 }
 
-int TKvPgDataSet::IndexByName(const QString &fieldName) const
-{
+int TKvPgDataSet::IndexByName(const QString &fieldName) const {
     TField *f = FindField(fieldName);
     if (!f)
         throw Exception(QStringLiteral("Champ non trouvé : %1").arg(fieldName));
     return f->FieldNo() > 0 ? f->FieldNo() - 1 : f->Index();
 }
 
-bool TKvPgDataSet::GetCanModify() const
-{
-    return !FSQLInsert.trimmed().isEmpty() || !FSQLUpdate.trimmed().isEmpty() || !FSQLDelete.trimmed().isEmpty();
+bool TKvPgDataSet::GetCanModify() const {
+    return !FSQLInsert.trimmed().isEmpty() || !FSQLUpdate.trimmed().isEmpty() ||
+           !FSQLDelete.trimmed().isEmpty();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Opening, rows and keys
 
-PGresult *TKvPgDataSet::ExecuteSelect()
-{
+PGresult *TKvPgDataSet::ExecuteSelect() {
     if (!FIsPrepared)
         Prepare();
     FParams->PrepareBuffers();
     const int n = FParams->Count();
-    PGresult *res = Pq.PQexecPrepared(FDatabase->Handle(), FStmtName.constData(), n, n ? FParams->ValuesPtr() : nullptr,
-                                      n ? FParams->LengthsPtr() : nullptr, n ? FParams->FormatsPtr() : nullptr, 1);
+    PGresult *res =
+        Pq.PQexecPrepared(FDatabase->Handle(), FStmtName.constData(), n, n ? FParams->ValuesPtr() : nullptr,
+                          n ? FParams->LengthsPtr() : nullptr, n ? FParams->FormatsPtr() : nullptr, 1);
     try {
         CheckResult(res, {PGRES_TUPLES_OK, PGRES_COMMAND_OK});
     } catch (...) {
@@ -361,8 +373,7 @@ PGresult *TKvPgDataSet::ExecuteSelect()
     return res;
 }
 
-void TKvPgDataSet::ResetRowMap()
-{
+void TKvPgDataSet::ResetRowMap() {
     FRowIndexMap.clear();
     const int n = FResultHandle ? Pq.PQntuples(FResultHandle) : 0;
     FRowIndexMap.reserve(n);
@@ -371,8 +382,7 @@ void TKvPgDataSet::ResetRowMap()
     RebuildKeyRowMap();
 }
 
-void TKvPgDataSet::InternalOpen()
-{
+void TKvPgDataSet::InternalOpen() {
     CheckDatabase();
     if (!FIsPrepared)
         Prepare();
@@ -387,8 +397,7 @@ void TKvPgDataSet::InternalOpen()
     CreateFields();
 }
 
-void TKvPgDataSet::InternalClose()
-{
+void TKvPgDataSet::InternalClose() {
     if (FResultHandle) {
         Pq.PQclear(FResultHandle);
         FResultHandle = nullptr;
@@ -398,14 +407,12 @@ void TKvPgDataSet::InternalClose()
     FCurrentEditValues.clear();
 }
 
-void TKvPgDataSet::InternalInitFieldDefs()
-{
+void TKvPgDataSet::InternalInitFieldDefs() {
     if (!FIsPrepared)
         Prepare();
 }
 
-void TKvPgDataSet::InternalRefresh()
-{
+void TKvPgDataSet::InternalRefresh() {
     CheckDatabase();
     TGUID k;
     if (FCursorIndex >= 0 && FCursorIndex < GetRecordCount() && FIdColIndex >= 0)
@@ -425,31 +432,33 @@ void TKvPgDataSet::InternalRefresh()
     Resync(n > 0 ? (rmExact | rmCenter) : 0);
 }
 
-TGUID TKvPgDataSet::KeyFromCell(const PGresult *res, int row, int col, Oid oid) const
-{
+TGUID TKvPgDataSet::KeyFromCell(const PGresult *res, int row, int col, Oid oid) const {
     if (!res || row < 0 || row >= Pq.PQntuples(res) || col < 0 || col >= Pq.PQnfields(res) ||
         Pq.PQgetisnull(res, row, col))
         return TGUID();
     const int len = Pq.PQgetlength(res, row, col);
     const char *p = Pq.PQgetvalue(res, row, col);
     switch (oid) {
-    case PgOid::Int8: return IntegerKey(len > 7 ? PgReadI64(p) : 0, true);
-    case PgOid::Int4: return IntegerKey(len > 3 ? PgReadI32(p) : 0, false);
-    case PgOid::Int2: return IntegerKey(len == 2 ? PgReadI16(p) : 0, false);
-    case PgOid::Uuid: return PgGetUuid(res, row, col);
-    default: return TGUID();
+    case PgOid::Int8:
+        return IntegerKey(len > 7 ? PgReadI64(p) : 0, true);
+    case PgOid::Int4:
+        return IntegerKey(len > 3 ? PgReadI32(p) : 0, false);
+    case PgOid::Int2:
+        return IntegerKey(len == 2 ? PgReadI16(p) : 0, false);
+    case PgOid::Uuid:
+        return PgGetUuid(res, row, col);
+    default:
+        return TGUID();
     }
 }
 
-TGUID TKvPgDataSet::GetRowKey(int physicalRow) const
-{
+TGUID TKvPgDataSet::GetRowKey(int physicalRow) const {
     if (!FResultHandle || FIdColIndex < 0)
         return TGUID();
     return KeyFromCell(FResultHandle, physicalRow, FIdColIndex, FIdOid);
 }
 
-TGUID TKvPgDataSet::GetLogicalRowKey(int row) const
-{
+TGUID TKvPgDataSet::GetLogicalRowKey(int row) const {
     if (row < 0 || row >= FRowIndexMap.size())
         return TGUID();
     const int e = FRowIndexMap[row];
@@ -459,8 +468,7 @@ TGUID TKvPgDataSet::GetLogicalRowKey(int row) const
     return ins < FInsertedChanges.size() ? FInsertedChanges[ins]->IdValue : TGUID();
 }
 
-void TKvPgDataSet::RebuildKeyRowMap()
-{
+void TKvPgDataSet::RebuildKeyRowMap() {
     FGuidToPhysRowMap.clear();
     if (!FResultHandle || FIdColIndex < 0)
         return;
@@ -472,8 +480,7 @@ void TKvPgDataSet::RebuildKeyRowMap()
     }
 }
 
-void TKvPgDataSet::ClearPendingChanges()
-{
+void TKvPgDataSet::ClearPendingChanges() {
     FRowIndexMap.clear();
     FGuidToPhysRowMap.clear();
     FInsertedChanges.clear();
@@ -481,24 +488,31 @@ void TKvPgDataSet::ClearPendingChanges()
     FDeletedChanges.clear();
 }
 
-int TKvPgDataSet::PhysicalRowOfKey(const TGUID &key) const { return FGuidToPhysRowMap.value(key, -1); }
+int TKvPgDataSet::PhysicalRowOfKey(const TGUID &key) const {
+    return FGuidToPhysRowMap.value(key, -1);
+}
 
-TGUID TKvPgDataSet::IntegerRowKey(int64_t value) const { return IntegerKey(value, FIdOid == PgOid::Int8); }
+TGUID TKvPgDataSet::IntegerRowKey(int64_t value) const {
+    return IntegerKey(value, FIdOid == PgOid::Int8);
+}
 
-std::unique_ptr<TField> TKvPgDataSet::CreateField(const TFieldDef &def)
-{
+std::unique_ptr<TField> TKvPgDataSet::CreateField(const TFieldDef &def) {
     switch (FColOids.value(Fold(def.Name), 0)) {
-    case PgOid::Text: return std::make_unique<TKvPgTextField>(this, def);
+    case PgOid::Text:
+        return std::make_unique<TKvPgTextField>(this, def);
     case PgOid::Json:
-    case PgOid::Jsonb: return std::make_unique<TKvPgJsonbField>(this, def);
-    case PgOid::Numeric: return std::make_unique<TKvPgNumericField>(this, def);
-    case PgOid::Uuid: return std::make_unique<TKvPgUuidField>(this, def);
-    default: return TDataSet::CreateField(def);
+    case PgOid::Jsonb:
+        return std::make_unique<TKvPgJsonbField>(this, def);
+    case PgOid::Numeric:
+        return std::make_unique<TKvPgNumericField>(this, def);
+    case PgOid::Uuid:
+        return std::make_unique<TKvPgUuidField>(this, def);
+    default:
+        return TDataSet::CreateField(def);
     }
 }
 
-int TKvPgDataSet::CurrentRowIndex() const
-{
+int TKvPgDataSet::CurrentRowIndex() const {
     const int row = ActiveBuffer().Row;
     if ((State() == dsBrowse || State() == dsFilter) && row >= 0 && row < GetRecordCount())
         return row;
@@ -508,8 +522,7 @@ int TKvPgDataSet::CurrentRowIndex() const
 // ---------------------------------------------------------------------------------------------
 // Navigation and bookmarks
 
-TGetResult TKvPgDataSet::GetRecord(TRecordBuffer &buffer, TGetMode mode, bool doCheck)
-{
+TGetResult TKvPgDataSet::GetRecord(TRecordBuffer &buffer, TGetMode mode, bool doCheck) {
     const int count = GetRecordCount();
     if (count == 0)
         return grEOF;
@@ -548,8 +561,7 @@ TGetResult TKvPgDataSet::GetRecord(TRecordBuffer &buffer, TGetMode mode, bool do
     }
 }
 
-int TKvPgDataSet::GetRecNo() const
-{
+int TKvPgDataSet::GetRecNo() const {
     const int count = GetRecordCount();
     if (count == 0)
         return 0;
@@ -561,8 +573,7 @@ int TKvPgDataSet::GetRecNo() const
     return 0;
 }
 
-void TKvPgDataSet::DoSetRecNo(int value)
-{
+void TKvPgDataSet::DoSetRecNo(int value) {
     if (value < 1 || value > GetRecordCount() || value == FCursorIndex + 1)
         return;
     DoBeforeScroll();
@@ -571,14 +582,12 @@ void TKvPgDataSet::DoSetRecNo(int value)
     DoAfterScroll();
 }
 
-void TKvPgDataSet::InternalSetToRecord(const TRecordBuffer &buffer)
-{
+void TKvPgDataSet::InternalSetToRecord(const TRecordBuffer &buffer) {
     if (buffer.Row >= 0 && buffer.Row < GetRecordCount())
         FCursorIndex = buffer.Row;
 }
 
-void TKvPgDataSet::GetBookmarkData(const TRecordBuffer &buffer, TBookmark &data) const
-{
+void TKvPgDataSet::GetBookmarkData(const TRecordBuffer &buffer, TBookmark &data) const {
     data.resize(BookmarkSize);
     TGUID key;
     int32_t entry = NoRowEntry;
@@ -590,8 +599,7 @@ void TKvPgDataSet::GetBookmarkData(const TRecordBuffer &buffer, TBookmark &data)
     std::memcpy(data.data() + 16, &entry, 4);
 }
 
-int TKvPgDataSet::BookmarkToRowIndex(const TBookmark &bookmark) const
-{
+int TKvPgDataSet::BookmarkToRowIndex(const TBookmark &bookmark) const {
     if (bookmark.size() < BookmarkSize || FRowIndexMap.isEmpty())
         return -1;
     TGUID g;
@@ -620,20 +628,17 @@ int TKvPgDataSet::BookmarkToRowIndex(const TBookmark &bookmark) const
     return -1;
 }
 
-void TKvPgDataSet::InternalGotoBookmark(const TBookmark &bookmark)
-{
+void TKvPgDataSet::InternalGotoBookmark(const TBookmark &bookmark) {
     const int r = BookmarkToRowIndex(bookmark);
     if (r >= 0)
         FCursorIndex = r;
 }
 
-bool TKvPgDataSet::BookmarkValid(const TBookmark &bookmark) const
-{
+bool TKvPgDataSet::BookmarkValid(const TBookmark &bookmark) const {
     return Active() && BookmarkToRowIndex(bookmark) >= 0;
 }
 
-int TKvPgDataSet::CompareBookmarks(const TBookmark &a, const TBookmark &b) const
-{
+int TKvPgDataSet::CompareBookmarks(const TBookmark &a, const TBookmark &b) const {
     const bool va = a.size() >= BookmarkSize, vb = b.size() >= BookmarkSize;
     if (!va && !vb)
         return 0;
@@ -650,10 +655,10 @@ int TKvPgDataSet::CompareBookmarks(const TBookmark &a, const TBookmark &b) const
 // ---------------------------------------------------------------------------------------------
 // Reading values
 
-bool TKvPgDataSet::ReadCell(const TField *field, int p, QVariant *out) const
-{
+bool TKvPgDataSet::ReadCell(const TField *field, int p, QVariant *out) const {
     const int col = field->FieldNo() - 1;
-    if (!FResultHandle || p < 0 || p >= Pq.PQntuples(FResultHandle) || col < 0 || col >= Pq.PQnfields(FResultHandle))
+    if (!FResultHandle || p < 0 || p >= Pq.PQntuples(FResultHandle) || col < 0 ||
+        col >= Pq.PQnfields(FResultHandle))
         return false;
     if (Pq.PQgetisnull(FResultHandle, p, col))
         return false;
@@ -663,13 +668,22 @@ bool TKvPgDataSet::ReadCell(const TField *field, int p, QVariant *out) const
     const char *c = Pq.PQgetvalue(FResultHandle, p, col);
     const Oid oid = Pq.PQftype(FResultHandle, col);
     switch (field->DataType()) {
-    case ftString: *out = QString::fromLatin1(PgGetRawString(FResultHandle, p, col)); return true;
-    case ftSmallint: *out = int(len > 1 ? PgReadI16(c) : 0); return true;
-    case ftInteger: *out = int(len > 3 ? PgReadI32(c) : 0); return true;
-    case ftBoolean: *out = len >= 1 && c[0] != 0; return true;
+    case ftString:
+        *out = QString::fromLatin1(PgGetRawString(FResultHandle, p, col));
+        return true;
+    case ftSmallint:
+        *out = int(len > 1 ? PgReadI16(c) : 0);
+        return true;
+    case ftInteger:
+        *out = int(len > 3 ? PgReadI32(c) : 0);
+        return true;
+    case ftBoolean:
+        *out = len >= 1 && c[0] != 0;
+        return true;
     case ftFloat:
     case ftBCD:
-        *out = oid == PgOid::Numeric ? PgGetNumeric(FResultHandle, p, col, 0) : (len > 7 ? PgReadF64(c) : 0.0);
+        *out =
+            oid == PgOid::Numeric ? PgGetNumeric(FResultHandle, p, col, 0) : (len > 7 ? PgReadF64(c) : 0.0);
         return true;
     case ftDate: {
         double v = 0;
@@ -715,15 +729,21 @@ bool TKvPgDataSet::ReadCell(const TField *field, int p, QVariant *out) const
     case ftWideString:
         *out = oid == PgOid::Jsonb ? PgGetJson(FResultHandle, p, col) : PgGetText(FResultHandle, p, col);
         return true;
-    case ftLargeint: *out = qint64(len > 7 ? PgReadI64(c) : 0); return true;
-    case ftGuid: *out = GUIDToString(PgGetUuid(FResultHandle, p, col)); return true;
-    case ftSingle: *out = double(len > 3 ? PgReadF32(c) : 0.0f); return true;
-    default: return false;
+    case ftLargeint:
+        *out = qint64(len > 7 ? PgReadI64(c) : 0);
+        return true;
+    case ftGuid:
+        *out = GUIDToString(PgGetUuid(FResultHandle, p, col));
+        return true;
+    case ftSingle:
+        *out = double(len > 3 ? PgReadF32(c) : 0.0f);
+        return true;
+    default:
+        return false;
     }
 }
 
-bool TKvPgDataSet::PendingValueToVariant(const TField *field, const TKvFieldValue &v, QVariant *out) const
-{
+bool TKvPgDataSet::PendingValueToVariant(const TField *field, const TKvFieldValue &v, QVariant *out) const {
     if (v.IsNull)
         return false;
     QVariant r;
@@ -776,8 +796,12 @@ bool TKvPgDataSet::PendingValueToVariant(const TField *field, const TKvFieldValu
     case ftString:
     case ftWideString:
     case ftMemo:
-    case ftWideMemo: r = v.StrValue; break;
-    case ftBlob: r = v.DataBytes; break;
+    case ftWideMemo:
+        r = v.StrValue;
+        break;
+    case ftBlob:
+        r = v.DataBytes;
+        break;
     case ftGuid: {
         QString t = v.StrValue.trimmed();
         if (t.size() == 36 && !t.startsWith(QLatin1Char('{')))
@@ -785,15 +809,15 @@ bool TKvPgDataSet::PendingValueToVariant(const TField *field, const TKvFieldValu
         r = t;
         break;
     }
-    default: return false;
+    default:
+        return false;
     }
     if (out)
         *out = r;
     return true;
 }
 
-bool TKvPgDataSet::GetFieldData(const TField *field, QVariant *out) const
-{
+bool TKvPgDataSet::GetFieldData(const TField *field, QVariant *out) const {
     if (field->FieldNo() <= 0)
         return false;
     const QString key = Fold(field->FieldName());
@@ -808,8 +832,7 @@ bool TKvPgDataSet::GetFieldData(const TField *field, QVariant *out) const
 }
 
 // The stored value of a data field in a logical row: cached insert, cached modification, cell.
-bool TKvPgDataSet::RowFieldData(const TField *field, int r, QVariant *out) const
-{
+bool TKvPgDataSet::RowFieldData(const TField *field, int r, QVariant *out) const {
     if (r < 0 || r >= FRowIndexMap.size())
         return false;
     const QString key = Fold(field->FieldName());
@@ -837,13 +860,11 @@ bool TKvPgDataSet::RowFieldData(const TField *field, int r, QVariant *out) const
 // ---------------------------------------------------------------------------------------------
 // Editing
 
-void TKvPgDataSet::StoreEditValue(const QString &fieldName, const TKvFieldValue &value)
-{
+void TKvPgDataSet::StoreEditValue(const QString &fieldName, const TKvFieldValue &value) {
     FCurrentEditValues.insert(Fold(fieldName), value);
 }
 
-void TKvPgDataSet::SetFieldData(TField *field, const QVariant &value)
-{
+void TKvPgDataSet::SetFieldData(TField *field, const QVariant &value) {
     if (field->FieldNo() <= 0)
         DatabaseError(QStringLiteral("Dataset non en mode edition ou calcul"));
     if (State() != dsEdit && State() != dsInsert)
@@ -854,20 +875,34 @@ void TKvPgDataSet::SetFieldData(TField *field, const QVariant &value)
         v.IsNull = true;
     } else {
         switch (field->DataType()) {
-        case ftSmallint: v.DataBytes = RawBytes(int16_t(value.toInt())); break;
-        case ftInteger: v.DataBytes = RawBytes(int32_t(value.toInt())); break;
-        case ftLargeint: v.DataBytes = RawBytes(int64_t(value.toLongLong())); break;
+        case ftSmallint:
+            v.DataBytes = RawBytes(int16_t(value.toInt()));
+            break;
+        case ftInteger:
+            v.DataBytes = RawBytes(int32_t(value.toInt()));
+            break;
+        case ftLargeint:
+            v.DataBytes = RawBytes(int64_t(value.toLongLong()));
+            break;
         case ftFloat:
         case ftBCD:
         case ftDate:
         case ftTime:
-        case ftDateTime: v.DataBytes = RawBytes(value.toDouble()); break;
-        case ftSingle: v.DataBytes = RawBytes(float(value.toDouble())); break;
-        case ftBoolean: v.DataBytes = QByteArray(1, value.toBool() ? 1 : 0); break;
+        case ftDateTime:
+            v.DataBytes = RawBytes(value.toDouble());
+            break;
+        case ftSingle:
+            v.DataBytes = RawBytes(float(value.toDouble()));
+            break;
+        case ftBoolean:
+            v.DataBytes = QByteArray(1, value.toBool() ? 1 : 0);
+            break;
         case ftString:
         case ftMemo:
         case ftWideString:
-        case ftWideMemo: v.StrValue = value.toString(); break;
+        case ftWideMemo:
+            v.StrValue = value.toString();
+            break;
         case ftBlob:
             v.DataBytes = value.toByteArray();
             v.IsNull = v.DataBytes.isEmpty();
@@ -881,31 +916,32 @@ void TKvPgDataSet::SetFieldData(TField *field, const QVariant &value)
                 v.DataBytes = QByteArray(reinterpret_cast<const char *>(&g), 16);
             break;
         }
-        default: FieldChanged(field); return;
+        default:
+            FieldChanged(field);
+            return;
         }
     }
     StoreEditValue(field->FieldName(), v);
     FieldChanged(field);
 }
 
-void TKvPgDataSet::InternalEdit()
-{
+void TKvPgDataSet::InternalEdit() {
     FCurrentEditValues.clear();
     FCurrentEditKind = ukModify;
     FActiveId = GetLogicalRowKey(FCursorIndex);
 }
 
-void TKvPgDataSet::InternalInsert()
-{
+void TKvPgDataSet::InternalInsert() {
     FCurrentEditValues.clear();
     FCurrentEditKind = ukInsert;
     FActiveId = TGUID();
 }
 
-void TKvPgDataSet::InternalCancel() { FCurrentEditValues.clear(); }
+void TKvPgDataSet::InternalCancel() {
+    FCurrentEditValues.clear();
+}
 
-void TKvPgDataSet::KeyFromPendingValues(const TKvFieldValues &values, TGUID &key) const
-{
+void TKvPgDataSet::KeyFromPendingValues(const TKvFieldValues &values, TGUID &key) const {
     auto it = values.constFind(Fold(FKeyFieldName));
     if (it == values.cend() || it->IsNull)
         return;
@@ -931,8 +967,7 @@ void TKvPgDataSet::KeyFromPendingValues(const TKvFieldValues &values, TGUID &key
     }
 }
 
-void TKvPgDataSet::InternalPost()
-{
+void TKvPgDataSet::InternalPost() {
     if (FCurrentEditKind == ukModify && FCurrentEditValues.isEmpty())
         return;
     auto c = std::make_unique<TKvPendingChange>();
@@ -966,8 +1001,7 @@ void TKvPgDataSet::InternalPost()
     FModifiedChanges.emplace(id, std::move(c));
 }
 
-void TKvPgDataSet::InternalDelete()
-{
+void TKvPgDataSet::InternalDelete() {
     if (FCursorIndex < 0 || FCursorIndex >= GetRecordCount())
         return;
     const int e = FRowIndexMap[FCursorIndex];
@@ -992,19 +1026,18 @@ void TKvPgDataSet::InternalDelete()
 // ---------------------------------------------------------------------------------------------
 // Cached updates
 
-int TKvPgDataSet::ChangeCount() const
-{
+int TKvPgDataSet::ChangeCount() const {
     return int(FInsertedChanges.size() + FModifiedChanges.size() + FDeletedChanges.size());
 }
 
-void TKvPgDataSet::CheckUpdateStatements(bool deletesOnly) const
-{
+void TKvPgDataSet::CheckUpdateStatements(bool deletesOnly) const {
     // A kind of change without its statement would be dropped unsaved: refuse before writing.
     auto check = [this](bool pending, const QString &sql, const QString &what) {
         if (pending && sql.trimmed().isEmpty())
-            throw EDatabaseError(QStringLiteral("Impossible d'enregistrer les modifications du dataset \"%1\" : "
-                                                "aucune requête %2 n'est définie.")
-                                     .arg(DisplayName(), what));
+            throw EDatabaseError(
+                QStringLiteral("Impossible d'enregistrer les modifications du dataset \"%1\" : "
+                               "aucune requête %2 n'est définie.")
+                    .arg(DisplayName(), what));
     };
     if (!deletesOnly) {
         check(!FInsertedChanges.empty(), FSQLInsert, QStringLiteral("d'insertion"));
@@ -1013,8 +1046,7 @@ void TKvPgDataSet::CheckUpdateStatements(bool deletesOnly) const
     check(!FDeletedChanges.empty(), FSQLDelete, QStringLiteral("de suppression"));
 }
 
-void TKvPgDataSet::ApplyUpdates()
-{
+void TKvPgDataSet::ApplyUpdates() {
     if (!Active())
         return;
     if (State() == dsEdit || State() == dsInsert)
@@ -1065,8 +1097,7 @@ void TKvPgDataSet::ApplyUpdates()
     }
 }
 
-void TKvPgDataSet::ApplyDeletes()
-{
+void TKvPgDataSet::ApplyDeletes() {
     if (!Active())
         return;
     if (State() == dsEdit || State() == dsInsert)
@@ -1092,8 +1123,7 @@ void TKvPgDataSet::ApplyDeletes()
     FDeletedChanges.clear();
 }
 
-void TKvPgDataSet::SetParamFromKey(TKvPgParam &param, const TGUID &key) const
-{
+void TKvPgDataSet::SetParamFromKey(TKvPgParam &param, const TGUID &key) const {
     if (FIdIsInteger) {
         if (FIdOid == PgOid::Int8) {
             int64_t v;
@@ -1109,8 +1139,7 @@ void TKvPgDataSet::SetParamFromKey(TKvPgParam &param, const TGUID &key) const
     }
 }
 
-void TKvPgDataSet::SetParamFromPendingValue(TKvPgParam &param, const TKvFieldValue &value) const
-{
+void TKvPgDataSet::SetParamFromPendingValue(TKvPgParam &param, const TKvFieldValue &value) const {
     if (value.IsNull) {
         param.SetNull();
         return;
@@ -1135,7 +1164,9 @@ void TKvPgDataSet::SetParamFromPendingValue(TKvPgParam &param, const TKvFieldVal
         param.SetAsLargeInt(x);
         break;
     }
-    case ftBoolean: param.SetAsBoolean(!b.isEmpty() && b[0] != 0); break;
+    case ftBoolean:
+        param.SetAsBoolean(!b.isEmpty() && b[0] != 0);
+        break;
     case ftFloat: {
         double x = 0;
         FromRaw(b, x);
@@ -1161,7 +1192,9 @@ void TKvPgDataSet::SetParamFromPendingValue(TKvPgParam &param, const TKvFieldVal
             param.SetAsDateTime(x);
         break;
     }
-    case ftBlob: param.SetAsBytes(b); break;
+    case ftBlob:
+        param.SetAsBytes(b);
+        break;
     case ftSingle: {
         float x = 0;
         FromRaw(b, x);
@@ -1186,12 +1219,13 @@ void TKvPgDataSet::SetParamFromPendingValue(TKvPgParam &param, const TKvFieldVal
             param.SetAsString(value.StrValue);
         break;
     }
-    default: param.SetAsString(value.StrValue); break;
+    default:
+        param.SetAsString(value.StrValue);
+        break;
     }
 }
 
-void TKvPgDataSet::SetParamFromResultCell(TKvPgParam &param, int p) const
-{
+void TKvPgDataSet::SetParamFromResultCell(TKvPgParam &param, int p) const {
     TField *field = FindField(param.Name());
     if (p < 0 || !FResultHandle || !field || field->FieldNo() <= 0) {
         param.SetNull();
@@ -1220,7 +1254,9 @@ void TKvPgDataSet::SetParamFromResultCell(TKvPgParam &param, int p) const
         param.SetAsBytes(b);
         return;
     }
-    case ftGuid: param.SetUUID(PgGetUuid(FResultHandle, p, col)); return;
+    case ftGuid:
+        param.SetUUID(PgGetUuid(FResultHandle, p, col));
+        return;
     case ftWideMemo:
         if (oid == PgOid::Jsonb)
             param.SetJsonb(PgGetJson(FResultHandle, p, col));
@@ -1229,13 +1265,34 @@ void TKvPgDataSet::SetParamFromResultCell(TKvPgParam &param, int p) const
         else
             param.SetAsString(PgGetText(FResultHandle, p, col));
         return;
-    case ftSmallint: ReadCell(field, p, &v); param.SetAsSmallInt(int16_t(v.toInt())); return;
-    case ftInteger: ReadCell(field, p, &v); param.SetAsInteger(v.toInt()); return;
-    case ftLargeint: ReadCell(field, p, &v); param.SetAsLargeInt(v.toLongLong()); return;
-    case ftBoolean: ReadCell(field, p, &v); param.SetAsBoolean(v.toBool()); return;
-    case ftSingle: ReadCell(field, p, &v); param.SetAsSingle(float(v.toDouble())); return;
-    case ftDate: ReadCell(field, p, &v); param.SetAsDate(v.toDouble()); return;
-    case ftTime: ReadCell(field, p, &v); param.SetAsTime(v.toDouble()); return;
+    case ftSmallint:
+        ReadCell(field, p, &v);
+        param.SetAsSmallInt(int16_t(v.toInt()));
+        return;
+    case ftInteger:
+        ReadCell(field, p, &v);
+        param.SetAsInteger(v.toInt());
+        return;
+    case ftLargeint:
+        ReadCell(field, p, &v);
+        param.SetAsLargeInt(v.toLongLong());
+        return;
+    case ftBoolean:
+        ReadCell(field, p, &v);
+        param.SetAsBoolean(v.toBool());
+        return;
+    case ftSingle:
+        ReadCell(field, p, &v);
+        param.SetAsSingle(float(v.toDouble()));
+        return;
+    case ftDate:
+        ReadCell(field, p, &v);
+        param.SetAsDate(v.toDouble());
+        return;
+    case ftTime:
+        ReadCell(field, p, &v);
+        param.SetAsTime(v.toDouble());
+        return;
     case ftDateTime:
         // A timestamptz column keeps its instant: the local value is converted back by the writer.
         ReadCell(field, p, &v);
@@ -1244,13 +1301,14 @@ void TKvPgDataSet::SetParamFromResultCell(TKvPgParam &param, int p) const
         else
             param.SetAsDateTime(v.toDouble());
         return;
-    default: param.SetAsString(PgGetText(FResultHandle, p, col)); return;
+    default:
+        param.SetAsString(PgGetText(FResultHandle, p, col));
+        return;
     }
 }
 
 void TKvPgDataSet::ApplyChangeList(const QString &sql, const std::vector<TKvPendingChange *> &changes,
-                                   TKvUpdateKind kind)
-{
+                                   TKvUpdateKind kind) {
     const QString text = sql.trimmed();
     if (changes.empty() || text.isEmpty())
         return;
@@ -1317,15 +1375,17 @@ void TKvPgDataSet::ApplyChangeList(const QString &sql, const std::vector<TKvPend
             params.PrepareBuffers();
             const int n = params.Count();
             PGresult *r =
-                prepared ? Pq.PQexecPrepared(conn, name.constData(), n, n ? params.ValuesPtr() : nullptr,
-                                             n ? params.LengthsPtr() : nullptr, n ? params.FormatsPtr() : nullptr, 1)
-                         : Pq.PQexecParams(conn, converted.constData(), n, n ? params.TypesPtr() : nullptr,
-                                           n ? params.ValuesPtr() : nullptr, n ? params.LengthsPtr() : nullptr,
-                                           n ? params.FormatsPtr() : nullptr, 1);
+                prepared
+                    ? Pq.PQexecPrepared(conn, name.constData(), n, n ? params.ValuesPtr() : nullptr,
+                                        n ? params.LengthsPtr() : nullptr, n ? params.FormatsPtr() : nullptr,
+                                        1)
+                    : Pq.PQexecParams(conn, converted.constData(), n, n ? params.TypesPtr() : nullptr,
+                                      n ? params.ValuesPtr() : nullptr, n ? params.LengthsPtr() : nullptr,
+                                      n ? params.FormatsPtr() : nullptr, 1);
             TPgResultGuard res(r);
             CheckResult(res.res, {PGRES_COMMAND_OK, PGRES_TUPLES_OK});
-            if (kind == ukInsert && Pq.PQresultStatus(res.res) == PGRES_TUPLES_OK && Pq.PQntuples(res.res) > 0 &&
-                Pq.PQnfields(res.res) > 0) {
+            if (kind == ukInsert && Pq.PQresultStatus(res.res) == PGRES_TUPLES_OK &&
+                Pq.PQntuples(res.res) > 0 && Pq.PQnfields(res.res) > 0) {
                 const TGUID key = KeyFromCell(res.res, 0, 0, Pq.PQftype(res.res, 0));
                 if (!key.IsEmpty())
                     c->IdValue = key;
@@ -1342,8 +1402,7 @@ void TKvPgDataSet::ApplyChangeList(const QString &sql, const std::vector<TKvPend
             Pq.PQclear(r);
 }
 
-void TKvPgDataSet::CancelUpdates()
-{
+void TKvPgDataSet::CancelUpdates() {
     if (!Active())
         return;
     if (State() == dsEdit || State() == dsInsert)
@@ -1366,8 +1425,7 @@ void TKvPgDataSet::CancelUpdates()
 // ---------------------------------------------------------------------------------------------
 // Scanning
 
-bool TKvPgDataSet::Scan(bool edit, const std::function<bool()> &proc)
-{
+bool TKvPgDataSet::Scan(bool edit, const std::function<bool()> &proc) {
     if (!Active() || FRowIndexMap.isEmpty() || !FDatabase || !FDatabase->Connected() || !proc)
         return false;
     bool reappend = false;
@@ -1431,8 +1489,7 @@ bool TKvPgDataSet::Scan(bool edit, const std::function<bool()> &proc)
     return found;
 }
 
-void TKvPgDataSet::ScanRecords(bool edit, const std::function<void()> &proc)
-{
+void TKvPgDataSet::ScanRecords(bool edit, const std::function<void()> &proc) {
     if (!proc)
         return;
     Scan(edit, [&] {
@@ -1441,4 +1498,6 @@ void TKvPgDataSet::ScanRecords(bool edit, const std::function<void()> &proc)
     });
 }
 
-bool TKvPgDataSet::ScanRecordsExit(bool edit, const std::function<bool()> &proc) { return Scan(edit, proc); }
+bool TKvPgDataSet::ScanRecordsExit(bool edit, const std::function<bool()> &proc) {
+    return Scan(edit, proc);
+}

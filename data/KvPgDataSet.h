@@ -108,10 +108,14 @@ public:
     // GUID. While no modification is cached they decode the result cell directly; otherwise they
     // read through the field, cached values included. A type a reader cannot convert raises
     // "Champ "…" (Type …) incompatible avec … dans le dataset "…"".
-#define KVPG_READER(T, N)                                                                        \
-    T N(const TField *field) const;                                                              \
-    T N(const QString &fieldName) const { return N(FieldByName(fieldName)); }                    \
-    T N(int fieldIndex) const { return N(ReaderField(fieldIndex, #N)); }
+#define KVPG_READER(T, N)                                                                                    \
+    T N(const TField *field) const;                                                                          \
+    T N(const QString &fieldName) const {                                                                    \
+        return N(FieldByName(fieldName));                                                                    \
+    }                                                                                                        \
+    T N(int fieldIndex) const {                                                                              \
+        return N(ReaderField(fieldIndex, #N));                                                               \
+    }
     KVPG_READER(bool, AsIsNull)
     KVPG_READER(int16_t, AsInt16)
     KVPG_READER(int32_t, AsInt32)
@@ -138,12 +142,20 @@ public:
 protected:
     void InternalOpen() override;
     void InternalClose() override;
-    bool IsCursorOpen() const override { return FResultHandle != nullptr; }
+    bool IsCursorOpen() const override {
+        return FResultHandle != nullptr;
+    }
     void InternalInitFieldDefs() override;
     TGetResult GetRecord(TRecordBuffer &buffer, TGetMode mode, bool doCheck) override;
-    void InternalFirst() override { FCursorIndex = -1; }
-    void InternalLast() override { FCursorIndex = GetRecordCount(); }
-    int GetRecordCount() const override { return int(FRowIndexMap.size()); }
+    void InternalFirst() override {
+        FCursorIndex = -1;
+    }
+    void InternalLast() override {
+        FCursorIndex = GetRecordCount();
+    }
+    int GetRecordCount() const override {
+        return int(FRowIndexMap.size());
+    }
     int GetRecNo() const override;
     void DoSetRecNo(int value) override;
     void InternalSetToRecord(const TRecordBuffer &buffer) override;
@@ -207,7 +219,8 @@ private:
     bool PendingValueToVariant(const TField *field, const TKvFieldValue &v, QVariant *out) const;
     void KeyFromPendingValues(const TKvFieldValues &values, TGUID &key) const;
     TGUID KeyFromCell(const PGresult *res, int row, int col, Oid oid) const;
-    void ApplyChangeList(const QString &sql, const std::vector<TKvPendingChange *> &changes, TKvUpdateKind kind);
+    void ApplyChangeList(const QString &sql, const std::vector<TKvPendingChange *> &changes,
+                         TKvUpdateKind kind);
     void SetParamFromPendingValue(TKvPgParam &param, const TKvFieldValue &value) const;
     void SetParamFromResultCell(TKvPgParam &param, int physicalRow) const;
     void SetParamFromKey(TKvPgParam &param, const TGUID &key) const;

@@ -3,17 +3,19 @@
 #include "data/KvPgBinary.h"
 #include "data/KvPgLib.h"
 
-int PgResultRowCount(const PGresult *res) { return res ? Pq.PQntuples(res) : 0; }
+int PgResultRowCount(const PGresult *res) {
+    return res ? Pq.PQntuples(res) : 0;
+}
 
-int PgResultColumnCount(const PGresult *res) { return res ? Pq.PQnfields(res) : 0; }
+int PgResultColumnCount(const PGresult *res) {
+    return res ? Pq.PQnfields(res) : 0;
+}
 
-Oid PgResultColumnType(const PGresult *res, int col)
-{
+Oid PgResultColumnType(const PGresult *res, int col) {
     return res && col >= 0 && col < Pq.PQnfields(res) ? Pq.PQftype(res, col) : 0;
 }
 
-QVariant PgCellVariant(const PGresult *res, int row, int col)
-{
+QVariant PgCellVariant(const PGresult *res, int row, int col) {
     if (!res || row < 0 || col < 0 || row >= Pq.PQntuples(res) || col >= Pq.PQnfields(res) ||
         Pq.PQgetisnull(res, row, col))
         return QVariant();

@@ -22,8 +22,7 @@ int ZoomWindows = 100;
 std::function<void(int)> DemanderZoom;
 std::function<void(TFoBase *)> OnFenetreRecreee;
 
-TFoBase::TFoBase(QWidget *AOwner) : QWidget(AOwner), FOwner(AOwner)
-{
+TFoBase::TFoBase(QWidget *AOwner) : QWidget(AOwner), FOwner(AOwner) {
     setWindowTitle(QStringLiteral("Form de base"));
     resize(612, 243);
     QFont f(QStringLiteral("Tahoma"));
@@ -49,8 +48,7 @@ TFoBase::TFoBase(QWidget *AOwner) : QWidget(AOwner), FOwner(AOwner)
     qApp->installEventFilter(this);
 }
 
-TFoBase::~TFoBase()
-{
+TFoBase::~TFoBase() {
     FormIsDetroyed = true;
     qApp->removeEventFilter(this);
     if (FModalLoop)
@@ -60,22 +58,21 @@ TFoBase::~TFoBase()
     FFrame = nullptr;
 }
 
-TLayoutGroup *TFoBase::GrpRoot() const { return FLayout->Root(); }
+TLayoutGroup *TFoBase::GrpRoot() const {
+    return FLayout->Root();
+}
 
-TCustomInfoParams *TFoBase::GetInfoParams()
-{
+TCustomInfoParams *TFoBase::GetInfoParams() {
     TFrBaseFiche *f = GetFrame();
     return f ? f->InfoParams() : nullptr;
 }
 
-bool TFoBase::readonly()
-{
+bool TFoBase::readonly() {
     TFrBaseFiche *f = GetFrame();
     return f ? f->readonly() : false;
 }
 
-bool TFoBase::IsDocFromjournal()
-{
+bool TFoBase::IsDocFromjournal() {
     TFrBaseFiche *f = GetFrame();
     return f ? f->InfoParams()->IsEditedFromJournal() : false;
 }
@@ -84,9 +81,9 @@ bool TFoBase::IsDocFromjournal()
 // Creation and display
 
 void TFoBase::Construct(const TCustomInfoParams *aInfo, bool aIsModal, TCustomInfoParamsClass aInfoClass,
-                        TFoBaseClass aSelfClass)
-{
-    TResponseTimer timer = TResponseTimer::Start(Kv7Store::ClassNameOf(this) + QStringLiteral(" : ouverture"));
+                        TFoBaseClass aSelfClass) {
+    TResponseTimer timer =
+        TResponseTimer::Start(Kv7Store::ClassNameOf(this) + QStringLiteral(" : ouverture"));
     FCreatingResponse = true;
     FIsModal = aIsModal;
     FReloadForm = false;
@@ -114,8 +111,7 @@ void TFoBase::Construct(const TCustomInfoParams *aInfo, bool aIsModal, TCustomIn
     FormCreate();
 }
 
-void TFoBase::Loaded()
-{
+void TFoBase::Loaded() {
     if (GetFrame())
         return;
     if (TFrBaseFicheClass cls = GetFrameClass(FXinfo.get())) {
@@ -128,8 +124,7 @@ void TFoBase::Loaded()
     }
 }
 
-void TFoBase::FormCreate()
-{
+void TFoBase::FormCreate() {
     if (FIsModal && FFormStyle == fsMDIChild) {
         QCoreApplication::processEvents();
         FFormStyle = fsNormal;
@@ -143,8 +138,7 @@ void TFoBase::FormCreate()
         show();
 }
 
-void TFoBase::showEvent(QShowEvent *e)
-{
+void TFoBase::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     if (FCreatingResponse) {
         FResponseShown = true;
@@ -163,8 +157,7 @@ void TFoBase::showEvent(QShowEvent *e)
     timer.Finish(first ? FCreationMilliseconds : 0);
 }
 
-void TFoBase::FormShow()
-{
+void TFoBase::FormShow() {
     if (ZoomApplication != 0)
         AjusterZoom(ZoomWindows + ZoomApplication);
     if (TFrBaseFiche *f = GetFrame()) {
@@ -177,8 +170,7 @@ void TFoBase::FormShow()
 // ---------------------------------------------------------------------------------------------
 // Modal use and closing
 
-int TFoBase::ShowModal()
-{
+int TFoBase::ShowModal() {
     FModalResult = mrNone;
     setWindowFlag(Qt::Dialog, true);
     setWindowModality(Qt::ApplicationModal);
@@ -191,15 +183,13 @@ int TFoBase::ShowModal()
     return FModalResult;
 }
 
-void TFoBase::SetModalResult(TModalResult v)
-{
+void TFoBase::SetModalResult(TModalResult v) {
     FModalResult = v;
     if (v != mrNone && FModalLoop && !FClosing)
         close();
 }
 
-void TFoBase::FormClose(TCloseAction &Action)
-{
+void TFoBase::FormClose(TCloseAction &Action) {
     if (FbtValider->isVisible())
         FbtValider->setFocus();
     else
@@ -208,8 +198,7 @@ void TFoBase::FormClose(TCloseAction &Action)
         f->BoutonCancel(Action);
 }
 
-void TFoBase::closeEvent(QCloseEvent *e)
-{
+void TFoBase::closeEvent(QCloseEvent *e) {
     if (FClosing)
         return;
     FClosing = true;
@@ -240,8 +229,7 @@ void TFoBase::closeEvent(QCloseEvent *e)
     }
 }
 
-void TFoBase::btValiderClick()
-{
+void TFoBase::btValiderClick() {
     TFrBaseFiche *f = GetFrame();
     if (!f || f->readonly())
         return;
@@ -259,8 +247,7 @@ void TFoBase::btValiderClick()
 // ---------------------------------------------------------------------------------------------
 // Reload
 
-void TFoBase::SetReloadForm(bool Value)
-{
+void TFoBase::SetReloadForm(bool Value) {
     FReloadForm = Value;
     if (!Value)
         return;
@@ -270,8 +257,7 @@ void TFoBase::SetReloadForm(bool Value)
         SetModalResult(mrCancel);
 }
 
-bool TFoBase::TraiterMessage(int AMsg, qintptr AWParam, qintptr)
-{
+bool TFoBase::TraiterMessage(int AMsg, qintptr AWParam, qintptr) {
     if (AMsg == WM_DESACTIVER_RACCOURCIS) {
         FDisableShortCut = AWParam != 0;
         return true;
@@ -283,8 +269,7 @@ bool TFoBase::TraiterMessage(int AMsg, qintptr AWParam, qintptr)
     return false;
 }
 
-void TFoBase::Recreer()
-{
+void TFoBase::Recreer() {
     std::unique_ptr<TCustomInfoParams> copy;
     if (FXinfo) {
         copy = FInfoClass(nullptr);
@@ -305,23 +290,20 @@ void TFoBase::Recreer()
 // ---------------------------------------------------------------------------------------------
 // Activation and deferred notifications
 
-bool TFoBase::IsActiveForm() const
-{
+bool TFoBase::IsActiveForm() const {
     for (QWidget *p = parentWidget(); p; p = p->parentWidget())
         if (auto *sub = qobject_cast<QMdiSubWindow *>(p))
             return sub->mdiArea() && sub->mdiArea()->activeSubWindow() == sub && isActiveWindow();
     return isActiveWindow();
 }
 
-void TFoBase::changeEvent(QEvent *e)
-{
+void TFoBase::changeEvent(QEvent *e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && IsActiveForm())
         dxFormActivate();
 }
 
-void TFoBase::AssignCodeEvent(THandleCodeEvent &AcodeEvent)
-{
+void TFoBase::AssignCodeEvent(THandleCodeEvent &AcodeEvent) {
     FcodeEvent.HandleWnd = AcodeEvent.HandleWnd;
     QList<TCodeEvent> &list = FcodeEvent.CodeEvents;
     auto less = [](const TCodeEvent &a, const TCodeEvent &b) { return TCodeEventCompare(a, b) < 0; };
@@ -333,8 +315,7 @@ void TFoBase::AssignCodeEvent(THandleCodeEvent &AcodeEvent)
     }
 }
 
-void TFoBase::dxFormActivate()
-{
+void TFoBase::dxFormActivate() {
     TFrBaseFiche *f = GetFrame();
     if (!f || FcodeEvent.CodeEvents.isEmpty() || f->SaisieEnCours())
         return;
@@ -346,13 +327,11 @@ void TFoBase::dxFormActivate()
 // ---------------------------------------------------------------------------------------------
 // Zoom and keys
 
-const QFont &TFoBase::GetFontFoBase() const
-{
+const QFont &TFoBase::GetFontFoBase() const {
     return FFrame ? FFrame->font() : font();
 }
 
-void MettreAEchellePolice(QWidget *AWidget, double AFacteur)
-{
+void MettreAEchellePolice(QWidget *AWidget, double AFacteur) {
     QFont font = AWidget->font();
     if (font.pixelSize() > 0)
         font.setPixelSize(std::max(1, int(font.pixelSize() * AFacteur + 0.5)));
@@ -361,8 +340,7 @@ void MettreAEchellePolice(QWidget *AWidget, double AFacteur)
     AWidget->setFont(font);
 }
 
-int TFoBase::AjusterZoom(int AnewZoom)
-{
+int TFoBase::AjusterZoom(int AnewZoom) {
     if (AnewZoom <= 0 || AnewZoom == FZoom)
         return FZoom;
     TFrBaseFiche *f = GetFrame();
@@ -379,19 +357,17 @@ int TFoBase::AjusterZoom(int AnewZoom)
     return FZoom;
 }
 
-void TFoBase::AfficherInfosAffichage()
-{
+void TFoBase::AfficherInfosAffichage() {
     const QFont &f = font();
-    Prompts::ShowInformation(QStringLiteral("Class ->Name:") + Kv7Store::ClassNameOf(this) +
-                             QStringLiteral(" font ->name:") + f.family() + QStringLiteral(" Font->size: ") +
-                             QString::number(f.pointSize()) + QStringLiteral(" Font->height: ") +
-                             QString::number(QFontMetrics(f).height()) + QStringLiteral("\nEchelle : ") +
-                             QString::number(FZoom) + QStringLiteral("\nWidth : ") + QString::number(width()) +
-                             QStringLiteral(",   Height: ") + QString::number(height()));
+    Prompts::ShowInformation(
+        QStringLiteral("Class ->Name:") + Kv7Store::ClassNameOf(this) + QStringLiteral(" font ->name:") +
+        f.family() + QStringLiteral(" Font->size: ") + QString::number(f.pointSize()) +
+        QStringLiteral(" Font->height: ") + QString::number(QFontMetrics(f).height()) +
+        QStringLiteral("\nEchelle : ") + QString::number(FZoom) + QStringLiteral("\nWidth : ") +
+        QString::number(width()) + QStringLiteral(",   Height: ") + QString::number(height()));
 }
 
-bool TFoBase::IsShortCut(QKeyEvent *AKey)
-{
+bool TFoBase::IsShortCut(QKeyEvent *AKey) {
     const int etat = GetEtatClavier(AKey->modifiers());
     const bool keypad = AKey->modifiers() & Qt::KeypadModifier;
     const int key = AKey->key();
@@ -434,8 +410,7 @@ bool TFoBase::IsShortCut(QKeyEvent *AKey)
     return false;
 }
 
-bool TFoBase::WheelZoom(bool AUp, Qt::KeyboardModifiers AModifiers)
-{
+bool TFoBase::WheelZoom(bool AUp, Qt::KeyboardModifiers AModifiers) {
     if (GetEtatClavier(AModifiers) != 4)
         return false;
     const int total = ZoomWindows + ZoomApplication;
@@ -448,8 +423,7 @@ bool TFoBase::WheelZoom(bool AUp, Qt::KeyboardModifiers AModifiers)
     return true;
 }
 
-bool TFoBase::eventFilter(QObject *watched, QEvent *e)
-{
+bool TFoBase::eventFilter(QObject *watched, QEvent *e) {
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::Wheel)
         return false;
     auto *w = qobject_cast<QWidget *>(watched);

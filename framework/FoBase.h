@@ -51,14 +51,13 @@ public:
     // Builds a window of class W and runs its creation. AInfoClass makes the window's copy of the
     // parameters (the class the registry registered with the window; the base class when empty).
     template <class W>
-    static W *Create(QWidget *AOwner, const TCustomInfoParams *AInfo, bool AIsModal, TCustomInfoParamsClass AInfoClass = {})
-    {
+    static W *Create(QWidget *AOwner, const TCustomInfoParams *AInfo, bool AIsModal,
+                     TCustomInfoParamsClass AInfoClass = {}) {
         auto *w = new W(AOwner);
         w->Construct(AInfo, AIsModal, AInfoClass, ClassOf<W>(AInfoClass));
         return w;
     }
-    template <class W> static TFoBaseClass ClassOf(TCustomInfoParamsClass AInfoClass = {})
-    {
+    template <class W> static TFoBaseClass ClassOf(TCustomInfoParamsClass AInfoClass = {}) {
         return [AInfoClass](QWidget *o, const TCustomInfoParams *i, bool m) -> TFoBase * {
             return Create<W>(o, i, m, AInfoClass);
         };

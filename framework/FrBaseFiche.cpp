@@ -50,23 +50,20 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Shortcuts
 
-void TShortCutItems::AddShortCut(TShortCut aShortCut, const QString &AHandlerId, TNotifyEvent AonPressed)
-{
+void TShortCutItems::AddShortCut(TShortCut aShortCut, const QString &AHandlerId, TNotifyEvent AonPressed) {
     if (FindShortCutItem(aShortCut, AHandlerId) >= 0)
         return;
     FItems.push_back({aShortCut, AHandlerId, std::move(AonPressed)});
 }
 
-int TShortCutItems::FindShortCutItem(TShortCut aShortCut, const QString &AHandlerId) const
-{
+int TShortCutItems::FindShortCutItem(TShortCut aShortCut, const QString &AHandlerId) const {
     for (size_t i = 0; i < FItems.size(); ++i)
         if (FItems[i].FshorkCut == aShortCut && FItems[i].FHandlerId == AHandlerId)
             return int(i);
     return -1;
 }
 
-bool TShortCutItems::execute(TShortCut aShortCut, QObject *ASender) const
-{
+bool TShortCutItems::execute(TShortCut aShortCut, QObject *ASender) const {
     for (const TShortCutItem &it : FItems)
         if (it.FshorkCut == aShortCut && it.FonPressed) {
             it.FonPressed(ASender);
@@ -79,8 +76,8 @@ bool TShortCutItems::execute(TShortCut aShortCut, QObject *ASender) const
 // Construction
 
 TFrBaseFiche::TFrBaseFiche(QWidget *aOwner, TCustomInfoParamsClass aInfoClass)
-    : QWidget(aOwner), FInfoClass(aInfoClass ? std::move(aInfoClass) : InfoParamsClassOf<TCustomInfoParams>())
-{
+    : QWidget(aOwner),
+      FInfoClass(aInfoClass ? std::move(aInfoClass) : InfoParamsClassOf<TCustomInfoParams>()) {
     FInfo = FInfoClass(this);
     if (auto *host = dynamic_cast<TFoBase *>(aOwner)) {
         FFormParent = host;
@@ -115,17 +112,17 @@ TFrBaseFiche::TFrBaseFiche(QWidget *aOwner, TCustomInfoParamsClass aInfoClass)
                     : fsMDIChild;
 }
 
-TFrBaseFiche::~TFrBaseFiche()
-{
+TFrBaseFiche::~TFrBaseFiche() {
     RetirerInscriptions();
     FModifUserEvent.clear();
     FModifUserViewEvent.clear();
 }
 
-TLayoutGroup *TFrBaseFiche::GrpRoot() const { return FLayoutBase->Root(); }
+TLayoutGroup *TFrBaseFiche::GrpRoot() const {
+    return FLayoutBase->Root();
+}
 
-QWidget *TFrBaseFiche::FormParent()
-{
+QWidget *TFrBaseFiche::FormParent() {
     if (!FFormParent) {
         QWidget *p = parentWidget();
         if (p && (p->isWindow() || dynamic_cast<TFoBase *>(p)))
@@ -134,27 +131,26 @@ QWidget *TFrBaseFiche::FormParent()
     return FFormParent;
 }
 
-TFoBase *TFrBaseFiche::HostWindow() { return dynamic_cast<TFoBase *>(FormParent()); }
+TFoBase *TFrBaseFiche::HostWindow() {
+    return dynamic_cast<TFoBase *>(FormParent());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Change tracking
 
-void TFrBaseFiche::SetflgDataChg(bool v)
-{
+void TFrBaseFiche::SetflgDataChg(bool v) {
     if (v)
         ++FCountDataChg;
     else if (FCountDataChg >= 1)
         --FCountDataChg;
 }
 
-void TFrBaseFiche::AvecDataChg(const std::function<void()> &AProc)
-{
+void TFrBaseFiche::AvecDataChg(const std::function<void()> &AProc) {
     TDataChgGuard g(this);
     AProc();
 }
 
-void TFrBaseFiche::SetModifiedByUser(bool v)
-{
+void TFrBaseFiche::SetModifiedByUser(bool v) {
     if (FModifiedByUser == v)
         return;
     FModifiedByUser = v;
@@ -162,8 +158,7 @@ void TFrBaseFiche::SetModifiedByUser(bool v)
         OnModifiedUser(this, v);
 }
 
-void TFrBaseFiche::BrancherModifications()
-{
+void TFrBaseFiche::BrancherModifications() {
     if (FChoixListe)
         return;
     for (QObject *o : findChildren<QObject *>()) {
@@ -192,8 +187,7 @@ void TFrBaseFiche::BrancherModifications()
     }
 }
 
-void TFrBaseFiche::EditeurModifie(QObject *Sender)
-{
+void TFrBaseFiche::EditeurModifie(QObject *Sender) {
     const bool defaultInProgress = Sender && Sender->property("ValeurParDefautEnCours").toBool();
     if (!flgDataChg() && !Getreadonly() && !defaultInProgress)
         SetModifiedByUser(true);
@@ -202,8 +196,8 @@ void TFrBaseFiche::EditeurModifie(QObject *Sender)
         it.value()(Sender);
 }
 
-void TFrBaseFiche::VueModifiee(TGridTableView *Sender, TGridColumn *AColumn, int ARecord, const QVariant &AValue)
-{
+void TFrBaseFiche::VueModifiee(TGridTableView *Sender, TGridColumn *AColumn, int ARecord,
+                               const QVariant &AValue) {
     if (!flgDataChg() && !Getreadonly())
         SetModifiedByUser(true);
     auto it = FModifUserViewEvent.constFind(Sender);
@@ -211,23 +205,20 @@ void TFrBaseFiche::VueModifiee(TGridTableView *Sender, TGridColumn *AColumn, int
         it.value()(Sender, AColumn, ARecord, AValue);
 }
 
-void TFrBaseFiche::BrancherSelectionTexte()
-{
+void TFrBaseFiche::BrancherSelectionTexte() {
     for (QObject *o : findChildren<QObject *>())
         if (auto *e = dynamic_cast<TCustomEdit *>(o); e && e->IsTextEdit())
             e->OnEnter = [this](QObject *s) { EntreeEditeur(s); };
 }
 
-void TFrBaseFiche::EntreeEditeur(QObject *Sender)
-{
+void TFrBaseFiche::EntreeEditeur(QObject *Sender) {
     auto *e = dynamic_cast<TCustomEdit *>(Sender);
     if (!e || !e->EnteredByMouse())
         return;
     FMessenger->Post(WM_SELECTALL, reinterpret_cast<qintptr>(Sender));
 }
 
-bool TFrBaseFiche::ProcedureFenetre(int AMsg, qintptr AWParam, qintptr ALParam)
-{
+bool TFrBaseFiche::ProcedureFenetre(int AMsg, qintptr AWParam, qintptr ALParam) {
     if (AMsg == WM_SELECTALL) {
         auto *o = reinterpret_cast<QObject *>(AWParam);
         // The editor may be gone since the message was posted.
@@ -244,8 +235,7 @@ bool TFrBaseFiche::ProcedureFenetre(int AMsg, qintptr AWParam, qintptr ALParam)
 }
 
 // The grid view has no meta-object of its own: it is recognised by its C++ type.
-QList<TGridTableView *> TFrBaseFiche::GridViews() const
-{
+QList<TGridTableView *> TFrBaseFiche::GridViews() const {
     QList<TGridTableView *> out;
     for (QWidget *w : findChildren<QWidget *>())
         if (auto *v = dynamic_cast<TGridTableView *>(w))
@@ -256,8 +246,7 @@ QList<TGridTableView *> TFrBaseFiche::GridViews() const
 // ---------------------------------------------------------------------------------------------
 // Second construction step
 
-void TFrBaseFiche::MemoriserTailleFenetre()
-{
+void TFrBaseFiche::MemoriserTailleFenetre() {
     TFoBase *host = HostWindow();
     if (!host || !(host->IsModal() || host->FormStyle() == fsNormal) || !host->Sizeable())
         return;
@@ -271,8 +260,7 @@ void TFrBaseFiche::MemoriserTailleFenetre()
     FkvSt->AddComponent(host, {QStringLiteral("Width"), QStringLiteral("Height")});
 }
 
-void TFrBaseFiche::CreateFrame()
-{
+void TFrBaseFiche::CreateFrame() {
     if (FrameworkHooks::LierComposants)
         FrameworkHooks::LierComposants(this);
     InitComponent();
@@ -294,27 +282,25 @@ void TFrBaseFiche::CreateFrame()
 // ---------------------------------------------------------------------------------------------
 // Titles, read-only state
 
-QString TFrBaseFiche::GetTitleForm()
-{
+QString TFrBaseFiche::GetTitleForm() {
     QWidget *f = FormParent();
     return f ? f->windowTitle() : QString();
 }
 
-QString TFrBaseFiche::GetTitleNode() { throw Exception(QStringLiteral("Title node non definie")); }
+QString TFrBaseFiche::GetTitleNode() {
+    throw Exception(QStringLiteral("Title node non definie"));
+}
 
-void TFrBaseFiche::SetTitleForm(const QString &Value)
-{
+void TFrBaseFiche::SetTitleForm(const QString &Value) {
     if (QWidget *f = FormParent())
         f->setWindowTitle(Value);
 }
 
-bool TFrBaseFiche::Getreadonly()
-{
+bool TFrBaseFiche::Getreadonly() {
     return !FInfo->IsNewDoc() && (FInfo->IsAlwaysReadOnly() || FReadOnly);
 }
 
-void TFrBaseFiche::Setreadonly(bool Value)
-{
+void TFrBaseFiche::Setreadonly(bool Value) {
     const bool state = !FInfo->IsNewDoc() && (Value || FInfo->IsAlwaysReadOnly() || !FInfo->CanModify());
     if (state == FReadOnly)
         return;
@@ -324,8 +310,7 @@ void TFrBaseFiche::Setreadonly(bool Value)
         host->SetReadOnly(state);
 }
 
-void TFrBaseFiche::AppliquerLectureSeule(bool Value)
-{
+void TFrBaseFiche::AppliquerLectureSeule(bool Value) {
     QList<TDataSet *> datasets;
     for (QObject *o : findChildren<QObject *>())
         if (auto *e = dynamic_cast<TCustomEdit *>(o); e && e->IsBound() && e->DataField()) {
@@ -361,8 +346,7 @@ void TFrBaseFiche::AppliquerLectureSeule(bool Value)
     LectureSeuleChange(Value);
 }
 
-void TFrBaseFiche::Valider()
-{
+void TFrBaseFiche::Valider() {
     if (TFoBase *host = HostWindow(); host && host->FormStyle() == fsNormal)
         host->btValiderClick();
 }
@@ -370,15 +354,13 @@ void TFrBaseFiche::Valider()
 // ---------------------------------------------------------------------------------------------
 // Data operations
 
-void TFrBaseFiche::FermerDonnees()
-{
+void TFrBaseFiche::FermerDonnees() {
     FInfo->flgError = false;
     if (TKvPgDataSet *ds = GetDataSet(); ds && ds->Active())
         AvecDataChg([&] { ds->Close(); });
 }
 
-void TFrBaseFiche::ChargerEditeurs()
-{
+void TFrBaseFiche::ChargerEditeurs() {
     TKvPgDataSet *ds = GetDataSet();
     if (!ds || !ds->Active())
         return;
@@ -394,22 +376,19 @@ void TFrBaseFiche::ChargerEditeurs()
     });
 }
 
-bool TFrBaseFiche::isEmpty() const
-{
+bool TFrBaseFiche::isEmpty() const {
     TKvPgDataSet *ds = const_cast<TFrBaseFiche *>(this)->GetDataSet();
     return ds && ds->State() == dsInsert && !ds->Modified() && !FModifiedByUser;
 }
 
-void TFrBaseFiche::ShowError(const std::exception &e, const QString &AContext)
-{
+void TFrBaseFiche::ShowError(const std::exception &e, const QString &AContext) {
     if (FrameworkHooks::JournaliserErreur)
         FrameworkHooks::JournaliserErreur(e, AContext);
     const auto *ex = dynamic_cast<const Exception *>(&e);
     Prompts::ShowError(ex ? ex->Message() : QString::fromUtf8(e.what()));
 }
 
-bool TFrBaseFiche::SauverFiche()
-{
+bool TFrBaseFiche::SauverFiche() {
     TKvPgDataSet *ds = GetDataSet();
     if (!ds)
         return false;
@@ -440,8 +419,7 @@ bool TFrBaseFiche::SauverFiche()
     return result;
 }
 
-void TFrBaseFiche::BoutonOk()
-{
+void TFrBaseFiche::BoutonOk() {
     TDataChgGuard g(this);
     FInfo->flgError = false;
     SauverFiche();
@@ -449,8 +427,7 @@ void TFrBaseFiche::BoutonOk()
         FermerDonnees();
 }
 
-bool TFrBaseFiche::AjouterFiche()
-{
+bool TFrBaseFiche::AjouterFiche() {
     TKvPgDataSet *ds = GetDataSet();
     if (!ds || isEmpty())
         return false;
@@ -458,8 +435,7 @@ bool TFrBaseFiche::AjouterFiche()
     return true;
 }
 
-bool TFrBaseFiche::SupprimerFiche()
-{
+bool TFrBaseFiche::SupprimerFiche() {
     FInfo->flgError = false;
     if (!FInfo->CanDelete() || Getreadonly()) {
         Prompts::ShowError(QStringLiteral("Vous n'avez pas l'autorisation de supprimer la fiche"));
@@ -497,8 +473,7 @@ bool TFrBaseFiche::SupprimerFiche()
     }
 }
 
-void TFrBaseFiche::Cancel(TCloseAction &Action)
-{
+void TFrBaseFiche::Cancel(TCloseAction &Action) {
     Action = caFree;
     FInfo->flgError = false;
     TKvPgDataSet *ds = GetDataSet();
@@ -534,8 +509,7 @@ void TFrBaseFiche::Cancel(TCloseAction &Action)
     }
 }
 
-void TFrBaseFiche::BoutonCancel(TCloseAction &Action)
-{
+void TFrBaseFiche::BoutonCancel(TCloseAction &Action) {
     Cancel(Action);
     if (Action == caFree)
         FermerDonnees();
@@ -544,16 +518,14 @@ void TFrBaseFiche::BoutonCancel(TCloseAction &Action)
 // ---------------------------------------------------------------------------------------------
 // Refresh, notifications, window settings
 
-TResponseTimer TFrBaseFiche::BeginResponseTime(const QString &AOperation)
-{
+TResponseTimer TFrBaseFiche::BeginResponseTime(const QString &AOperation) {
     QString name = GetTitleForm();
     if (name.isEmpty())
         name = Kv7Store::ClassNameOf(this);
     return TResponseTimer::Start(name + QStringLiteral(" : ") + AOperation);
 }
 
-void TFrBaseFiche::Actualiser()
-{
+void TFrBaseFiche::Actualiser() {
     TResponseTimer t = BeginResponseTime(QStringLiteral("actualisation"));
     try {
         Actualiser(TGUID::Empty());
@@ -564,22 +536,19 @@ void TFrBaseFiche::Actualiser()
     t.Finish();
 }
 
-void TFrBaseFiche::ActualiseGrilleForce()
-{
+void TFrBaseFiche::ActualiseGrilleForce() {
     THandleCodeEvent e;
     ActualiseGrille(e);
 }
 
-void TFrBaseFiche::CloseForm()
-{
+void TFrBaseFiche::CloseForm() {
     if (!ModifiedByUser())
         FCloseForm = true;
     if (QWidget *f = FormParent())
         f->close();
 }
 
-void TFrBaseFiche::BasculerPleinEcran(bool AActif)
-{
+void TFrBaseFiche::BasculerPleinEcran(bool AActif) {
     TFoBase *host = HostWindow();
     if (!host)
         return;
@@ -592,17 +561,15 @@ void TFrBaseFiche::BasculerPleinEcran(bool AActif)
     }
 }
 
-bool TFrBaseFiche::IsShortCut(QKeyEvent *AKey)
-{
+bool TFrBaseFiche::IsShortCut(QKeyEvent *AKey) {
     if (!AKey || (AKey->modifiers() & Qt::GroupSwitchModifier))
         return false;
-    const int mods = int(AKey->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier |
-                                               Qt::MetaModifier));
+    const int mods = int(AKey->modifiers() &
+                         (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     return FShrtCuts.execute(AKey->key() | mods, this);
 }
 
-void TFrBaseFiche::RecevoirEvenements(THandleCodeEvent &AcodeEvent)
-{
+void TFrBaseFiche::RecevoirEvenements(THandleCodeEvent &AcodeEvent) {
     TFoBase *host = HostWindow();
     if (host && (!host->IsActiveForm() || SaisieEnCours())) {
         host->AssignCodeEvent(AcodeEvent);
@@ -612,10 +579,11 @@ void TFrBaseFiche::RecevoirEvenements(THandleCodeEvent &AcodeEvent)
         ActualiseGrille(AcodeEvent);
 }
 
-void TFrBaseFiche::RetirerInscriptions() { UnsubscribeEvents(THookRefreshWindow(this, &TFrBaseFiche::RecevoirEvenements)); }
+void TFrBaseFiche::RetirerInscriptions() {
+    UnsubscribeEvents(THookRefreshWindow(this, &TFrBaseFiche::RecevoirEvenements));
+}
 
-void TFrBaseFiche::ViderStores()
-{
+void TFrBaseFiche::ViderStores() {
     // The store has no meta-object of its own: it is recognised by its C++ type.
     auto firstStore = [](QObject *owner) -> Tkv7PropertiesStore * {
         for (QObject *o : owner->children())
@@ -630,8 +598,7 @@ void TFrBaseFiche::ViderStores()
             s->clear();
 }
 
-void TFrBaseFiche::EffacerParametresFenetre(TBarManager *ABarManager)
-{
+void TFrBaseFiche::EffacerParametresFenetre(TBarManager *ABarManager) {
     if (Prompts::Confirm(QStringLiteral("Voulez-vous effacer les paramètres de la fenêtre?"), pbYesNo) !=
         TPromptResult::Yes)
         return;
@@ -642,8 +609,7 @@ void TFrBaseFiche::EffacerParametresFenetre(TBarManager *ABarManager)
         host->SetReloadForm(true);
 }
 
-void TFrBaseFiche::ReinitialiserBarres(TBarManager *ABarManager)
-{
+void TFrBaseFiche::ReinitialiserBarres(TBarManager *ABarManager) {
     if (ABarManager)
         ABarManager->ResetBars();
 }

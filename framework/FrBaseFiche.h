@@ -140,7 +140,8 @@ public:
     virtual TKvPgDataSet *GetDataSet() { return nullptr; }
     virtual void FermerDonnees();
     virtual void EditeurModifie(QObject *Sender);
-    virtual void VueModifiee(TGridTableView *Sender, TGridColumn *AColumn, int ARecord, const QVariant &AValue);
+    virtual void VueModifiee(TGridTableView *Sender, TGridColumn *AColumn, int ARecord,
+                             const QVariant &AValue);
     virtual void BrancherModifications();
     virtual void ChargerEditeurs();
     virtual QString GetTitleForm();
@@ -235,7 +236,6 @@ private:
 
 // Makes a frame of one class for a host window.
 using TFrBaseFicheClass = std::function<TFrBaseFiche *(QWidget *AOwner)>;
-template <class F> TFrBaseFicheClass FrameClassOf()
-{
+template <class F> TFrBaseFicheClass FrameClassOf() {
     return [](QWidget *AOwner) { return new F(AOwner); };
 }

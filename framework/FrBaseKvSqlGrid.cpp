@@ -23,13 +23,13 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
-#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolBar>
@@ -40,14 +40,12 @@ namespace {
 
 const QString SectionFiltres = QStringLiteral("ListFilters");
 
-TGUID SessionUser()
-{
+TGUID SessionUser() {
     TInfoUserDossier *s = InfoUserDossierExistant();
     return s ? s->IDUser() : TGUID::Empty();
 }
 
-TGUID ItemGuid(const TKvComboBox *ACombo, int AIndex)
-{
+TGUID ItemGuid(const TKvComboBox *ACombo, int AIndex) {
     if (!ACombo)
         return TGUID::Empty();
     const std::any &o = ACombo->ItemObject(AIndex);
@@ -56,33 +54,33 @@ TGUID ItemGuid(const TKvComboBox *ACombo, int AIndex)
     return TGUID::Empty();
 }
 
-bool HasGuidItem(const TKvComboBox *ACombo, int AIndex)
-{
+bool HasGuidItem(const TKvComboBox *ACombo, int AIndex) {
     return ACombo && std::any_cast<TGUIDItem>(&ACombo->ItemObject(AIndex)) != nullptr;
 }
 
-QString GuidTexte(const TGUID &g) { return GUIDToString(g).toUpper(); }
+QString GuidTexte(const TGUID &g) {
+    return GUIDToString(g).toUpper();
+}
 
 // Each channel moved towards white (lighter) or black (darker) by 10 %.
-QColor Eclaircir(const QColor &c)
-{
+QColor Eclaircir(const QColor &c) {
     auto f = [](int v) { return 255 - int(std::lround((255 - v) * 0.9)); };
     return QColor(f(c.red()), f(c.green()), f(c.blue()));
 }
-QColor Assombrir(const QColor &c)
-{
+QColor Assombrir(const QColor &c) {
     auto f = [](int v) { return int(std::lround(v * 0.9)); };
     return QColor(f(c.red()), f(c.green()), f(c.blue()));
 }
-bool Sombre(const QColor &c) { return LuminanceRelative(c) < 0.5; }
+bool Sombre(const QColor &c) {
+    return LuminanceRelative(c) < 0.5;
+}
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Parameters
 
-TBasekvSqlGridInfoParams::TBasekvSqlGridInfoParams(IInfoParamsFrame *aFrame) : TCustomInfoParams(aFrame)
-{
+TBasekvSqlGridInfoParams::TBasekvSqlGridInfoParams(IInfoParamsFrame *aFrame) : TCustomInfoParams(aFrame) {
     // A list starts unfiltered by store, depot, control session and user.
     Fmag = TGUID::Empty();
     if (aFrame)
@@ -92,8 +90,7 @@ TBasekvSqlGridInfoParams::TBasekvSqlGridInfoParams(IInfoParamsFrame *aFrame) : T
     FIdUser = TGUID::Empty();
 }
 
-void TBasekvSqlGridInfoParams::assign(const TCustomInfoParams &info)
-{
+void TBasekvSqlGridInfoParams::assign(const TCustomInfoParams &info) {
     TCustomInfoParams::assign(info);
     if (const auto *p = dynamic_cast<const TBasekvSqlGridInfoParams *>(&info)) {
         FTriDate = p->FTriDate;
@@ -109,9 +106,9 @@ void TBasekvSqlGridInfoParams::assign(const TCustomInfoParams &info)
 // Construction
 
 TFrBasekvSqlGrid::TFrBasekvSqlGrid(QWidget *aOwner, TCustomInfoParamsClass aInfoClass)
-    : TFrBaseFiche(aOwner, aInfoClass ? std::move(aInfoClass) : InfoParamsClassOf<TBasekvSqlGridInfoParams>()),
-      FViewStorage(std::make_unique<TcxTableGridViewStateStorage>())
-{
+    : TFrBaseFiche(aOwner,
+                   aInfoClass ? std::move(aInfoClass) : InfoParamsClassOf<TBasekvSqlGridInfoParams>()),
+      FViewStorage(std::make_unique<TcxTableGridViewStateStorage>()) {
     if (!dynamic_cast<TBasekvSqlGridInfoParams *>(FInfo.get()))
         throw Exception(QStringLiteral("Erreur interne : paramètres de liste attendus"));
     ConstruireComposants();
@@ -138,8 +135,7 @@ TFrBasekvSqlGrid::TFrBasekvSqlGrid(QWidget *aOwner, TCustomInfoParamsClass aInfo
     st->OnSaveValues = [this](QObject *) { kvStSaveValues(); };
 }
 
-TFrBasekvSqlGrid::~TFrBasekvSqlGrid()
-{
+TFrBasekvSqlGrid::~TFrBasekvSqlGrid() {
     FCellRect = QRect();
     QToolTip::hideText();
     if (Fview) {
@@ -150,8 +146,7 @@ TFrBasekvSqlGrid::~TFrBasekvSqlGrid()
     }
 }
 
-void TFrBasekvSqlGrid::ConstruireComposants()
-{
+void TFrBasekvSqlGrid::ConstruireComposants() {
     FBarManager = new TBarManager(this, QStringLiteral("dxBarManager"));
     Fmainbar = FBarManager->AddBar(QStringLiteral("mainbar"), QStringLiteral("Main"));
     auto bouton = [this](const char *name, const char *caption, TBarButtonStyle style = bsDefault) {
@@ -199,12 +194,14 @@ void TFrBasekvSqlGrid::ConstruireComposants()
     FDatedeb->setObjectName(QStringLiteral("Datedeb"));
     FDatedeb->setToolTip(QStringLiteral("Choisir le début de la période"));
     FitmDateDeb = filtres->AddItem(QStringLiteral("itmDateDeb"), FDatedeb, QStringLiteral("Période du"));
-    FitmDateDeb->SetHint(QStringLiteral("Choisir le début de la période si nulle alors c'est la première date du tableau"));
+    FitmDateDeb->SetHint(
+        QStringLiteral("Choisir le début de la période si nulle alors c'est la première date du tableau"));
     FDateFin = new TKvDateEdit(this);
     FDateFin->setObjectName(QStringLiteral("DateFin"));
     FDateFin->setToolTip(QStringLiteral("Choisir la fin de la période"));
     FItmDateFin = filtres->AddItem(QStringLiteral("ItmDateFin"), FDateFin, QStringLiteral("Au"));
-    FItmDateFin->SetHint(QStringLiteral("Choisir la fin de la période si nulle alors c'est la date d'aujourd'hui"));
+    FItmDateFin->SetHint(
+        QStringLiteral("Choisir la fin de la période si nulle alors c'est la date d'aujourd'hui"));
     // A change of a date (typed or picked in the drop-down) is taken on a later turn.
     FDatedeb->OnEditValueChanged = [this](QObject *) { PosterDate(WM_DATEDEB); };
     FDateFin->OnEditValueChanged = [this](QObject *) { PosterDate(WM_DATEFIN); };
@@ -216,7 +213,9 @@ void TFrBasekvSqlGrid::ConstruireComposants()
     Fview->OnCellDblClick = [this](TGridTableView *, int record, TGridColumn *) { viewCellDblClick(record); };
     Fview->OnCustomDrawCell = [this](TGridTableView *, TGridCellDrawInfo &cell) { viewCustomDrawCell(cell); };
     Fview->OnKeyDown = [this](TGridTableView *, QKeyEvent *e, bool &handled) { ViewKeyDown(e, handled); };
-    Fview->OnFocusedRecordChanged = [this](TGridTableView *, int prev, int) { FoldFocusedRecordIndex = prev; };
+    Fview->OnFocusedRecordChanged = [this](TGridTableView *, int prev, int) {
+        FoldFocusedRecordIndex = prev;
+    };
     Fview->installEventFilter(this);
     for (QWidget *w : Fview->findChildren<QWidget *>())
         w->installEventFilter(this);
@@ -226,8 +225,7 @@ void TFrBasekvSqlGrid::ConstruireComposants()
     FConditionFormatStore->setObjectName(QStringLiteral("KvConditionFormatStore"));
 }
 
-TGUID TFrBasekvSqlGrid::CategorieFenetre()
-{
+TGUID TFrBasekvSqlGrid::CategorieFenetre() {
     if (!FWindowCategoryResolved) {
         const TCustomInfoParams *p = InfoParams();
         if (!p->CodeCat().IsEmpty()) {
@@ -241,8 +239,7 @@ TGUID TFrBasekvSqlGrid::CategorieFenetre()
     return FWindowCategory;
 }
 
-void TFrBasekvSqlGrid::CreateFrame()
-{
+void TFrBasekvSqlGrid::CreateFrame() {
     FChoixListe = true;
     AvecDataChg([this] { TFrBaseFiche::CreateFrame(); });
     Fview->SetDatabase(GetFactDatabase());
@@ -252,8 +249,7 @@ void TFrBasekvSqlGrid::CreateFrame()
     FFiltersInitialized = true;
 }
 
-void TFrBasekvSqlGrid::RestaurerFiltres()
-{
+void TFrBasekvSqlGrid::RestaurerFiltres() {
     if (FFiltersRestored)
         return;
     FFiltersRestored = true;
@@ -261,8 +257,7 @@ void TFrBasekvSqlGrid::RestaurerFiltres()
         StockerFiltres(true);
 }
 
-void TFrBasekvSqlGrid::Initialisation()
-{
+void TFrBasekvSqlGrid::Initialisation() {
     AvecDataChg([this] {
         TBasekvSqlGridInfoParams *p = InfoParams();
         FConditionFormatStore->SetConditionalFormatting(FRules.get());
@@ -286,13 +281,13 @@ void TFrBasekvSqlGrid::Initialisation()
     });
 }
 
-int TFrBasekvSqlGrid::RemplirPeriodes(TKvComboBox *AItems, const TGUID &APeriode)
-{
+int TFrBasekvSqlGrid::RemplirPeriodes(TKvComboBox *AItems, const TGUID &APeriode) {
     int result = -1;
     AItems->BeginUpdate();
     try {
         AItems->ClearItems();
-        auto q = TKvPgSql::CreateRead(QStringLiteral("select id, NOM from PERIODECLOTURES order by DATEDEB desc"), true);
+        auto q = TKvPgSql::CreateRead(
+            QStringLiteral("select id, NOM from PERIODECLOTURES order by DATEDEB desc"), true);
         for (q->Execute(); !q->Eof(); q->Next()) {
             const TGUID id = q->AsUuid(0);
             if (GetAccessCompe(TCT_EXERCICE, id).Attrib == 0)
@@ -311,8 +306,8 @@ int TFrBasekvSqlGrid::RemplirPeriodes(TKvComboBox *AItems, const TGUID &APeriode
     return result;
 }
 
-TGUID TFrBasekvSqlGrid::RemplirSessionsControle(TKvComboBox *ACombo, const TGUID &ASession, const TGUID &APeriode)
-{
+TGUID TFrBasekvSqlGrid::RemplirSessionsControle(TKvComboBox *ACombo, const TGUID &ASession,
+                                                const TGUID &APeriode) {
     ACombo->BeginUpdate();
     ACombo->ClearItems();
     TGUID result;
@@ -323,15 +318,17 @@ TGUID TFrBasekvSqlGrid::RemplirSessionsControle(TKvComboBox *ACombo, const TGUID
         }
         TInfoUserDossier *s = InfoUserDossierExistant();
         const int mode = s ? int(s->TypeCessionUser()) : int(TUC_ALL);
-        QString sql = QStringLiteral("select ces.id, ces.nocession from SESSIONCONTROL ces where ces.codeperiode_id = "
-                                     ":codeperiode_id");
+        QString sql =
+            QStringLiteral("select ces.id, ces.nocession from SESSIONCONTROL ces where ces.codeperiode_id = "
+                           ":codeperiode_id");
         switch (mode) {
         case TUC_ALL:
             sql += QStringLiteral(" order by ces.utilisateur_id, ces.datedeb desc");
             break;
         case TUC_USERCESS:
-            sql += QStringLiteral(" and ces.utilisateur_id = public.get_current_user_id() order by ces.utilisateur_id, "
-                                  "ces.datedeb desc");
+            sql += QStringLiteral(
+                " and ces.utilisateur_id = public.get_current_user_id() order by ces.utilisateur_id, "
+                "ces.datedeb desc");
             break;
         case TUC_ENCOURS:
             sql += QStringLiteral(" and ces.id = public.get_current_cession_id() limit 1");
@@ -359,7 +356,8 @@ TGUID TFrBasekvSqlGrid::RemplirSessionsControle(TKvComboBox *ACombo, const TGUID
         } else {
             ACombo->SetItemIndex(ACombo->ItemCount() > 0 ? 0 : -1);
             if (mode == TUC_ENCOURS)
-                result = ACombo->ItemCount() == 0 ? (s ? s->IDCession() : TGUID::Empty()) : ItemGuid(ACombo, 0);
+                result =
+                    ACombo->ItemCount() == 0 ? (s ? s->IDCession() : TGUID::Empty()) : ItemGuid(ACombo, 0);
         }
     } catch (...) {
         ACombo->EndUpdate();
@@ -369,20 +367,22 @@ TGUID TFrBasekvSqlGrid::RemplirSessionsControle(TKvComboBox *ACombo, const TGUID
     return result;
 }
 
-void TFrBasekvSqlGrid::AppliquerPeriode(TBasekvSqlGridInfoParams *AParams)
-{
+void TFrBasekvSqlGrid::AppliquerPeriode(TBasekvSqlGridInfoParams *AParams) {
     AvecDataChg([&] {
-        AParams->SetIdCession(RemplirSessionsControle(FbtControlCession, AParams->IdCession(), AParams->CodePeriode()));
+        AParams->SetIdCession(
+            RemplirSessionsControle(FbtControlCession, AParams->IdCession(), AParams->CodePeriode()));
         // The exercise bounds what the drop-downs offer; the editors keep their null date.
         const TExerciceDatePeriode &ex = AParams->ExerciceDatePeriode;
         for (TKvDateEdit *e : {FDatedeb, FDateFin}) {
             QCalendarWidget *cal = e->calendarWidget();
             if (!cal)
                 continue;
-            cal->setMinimumDate(ex.FDateDebPeriodeExercice != 0 ? DateTime::ToQDate(ex.FDateDebPeriodeExercice)
-                                                                  : e->minimumDate());
-            cal->setMaximumDate(ex.FDateFinPeriodeExercice != 0 ? DateTime::ToQDate(ex.FDateFinPeriodeExercice)
-                                                                  : e->maximumDate());
+            cal->setMinimumDate(ex.FDateDebPeriodeExercice != 0
+                                    ? DateTime::ToQDate(ex.FDateDebPeriodeExercice)
+                                    : e->minimumDate());
+            cal->setMaximumDate(ex.FDateFinPeriodeExercice != 0
+                                    ? DateTime::ToQDate(ex.FDateFinPeriodeExercice)
+                                    : e->maximumDate());
         }
         FDatedeb->SetDate(AParams->Datedeb > 0 ? AParams->Datedeb : NullDate);
         FDateFin->SetDate(AParams->DateFin > 0 ? AParams->DateFin : NullDate);
@@ -392,8 +392,7 @@ void TFrBasekvSqlGrid::AppliquerPeriode(TBasekvSqlGridInfoParams *AParams)
 // ---------------------------------------------------------------------------------------------
 // Combos, dates, sorting
 
-void TFrBasekvSqlGrid::btExerciceChange()
-{
+void TFrBasekvSqlGrid::btExerciceChange() {
     if (flgDataChg())
         return;
     const int i = FbtExercice->ItemIndex();
@@ -409,8 +408,7 @@ void TFrBasekvSqlGrid::btExerciceChange()
     Rafraichir();
 }
 
-void TFrBasekvSqlGrid::btControlCessionChange()
-{
+void TFrBasekvSqlGrid::btControlCessionChange() {
     if (flgDataChg())
         return;
     const int i = FbtControlCession->ItemIndex();
@@ -420,25 +418,26 @@ void TFrBasekvSqlGrid::btControlCessionChange()
     Rafraichir();
 }
 
-void TFrBasekvSqlGrid::PosterDate(int AMsg)
-{
+void TFrBasekvSqlGrid::PosterDate(int AMsg) {
     if (flgDataChg())
         return;
     Messenger()->Post(AMsg);
 }
 
-void TFrBasekvSqlGrid::DateDebChanged() { PosterDate(WM_DATEDEB); }
-void TFrBasekvSqlGrid::DateFinChanged() { PosterDate(WM_DATEFIN); }
+void TFrBasekvSqlGrid::DateDebChanged() {
+    PosterDate(WM_DATEDEB);
+}
+void TFrBasekvSqlGrid::DateFinChanged() {
+    PosterDate(WM_DATEFIN);
+}
 
-TDateTime TFrBasekvSqlGrid::FinDeJournee(TDateTime ADate)
-{
+TDateTime TFrBasekvSqlGrid::FinDeJournee(TDateTime ADate) {
     if (ADate <= 0)
         return ADate;
     return VarToEndOfDay(QVariant::fromValue(DateTime::ToQDateTime(ADate)));
 }
 
-void TFrBasekvSqlGrid::TraiterDateDeb()
-{
+void TFrBasekvSqlGrid::TraiterDateDeb() {
     const TDateTime d = FDatedeb->Date();
     if (d == InfoParams()->Datedeb)
         return;
@@ -446,8 +445,7 @@ void TFrBasekvSqlGrid::TraiterDateDeb()
     Rafraichir();
 }
 
-void TFrBasekvSqlGrid::TraiterDateFin()
-{
+void TFrBasekvSqlGrid::TraiterDateFin() {
     bool changed = false;
     AvecDataChg([&] {
         TDateTime d = FDateFin->Date();
@@ -463,8 +461,7 @@ void TFrBasekvSqlGrid::TraiterDateFin()
         Rafraichir();
 }
 
-bool TFrBasekvSqlGrid::TraiterMessage(int AMsg, qintptr AWParam, qintptr ALParam)
-{
+bool TFrBasekvSqlGrid::TraiterMessage(int AMsg, qintptr AWParam, qintptr ALParam) {
     switch (AMsg) {
     case WM_DATEDEB:
         TraiterDateDeb();
@@ -480,8 +477,7 @@ bool TFrBasekvSqlGrid::TraiterMessage(int AMsg, qintptr AWParam, qintptr ALParam
     }
 }
 
-void TFrBasekvSqlGrid::tridatecreationClick()
-{
+void TFrBasekvSqlGrid::tridatecreationClick() {
     if (flgDataChg())
         return;
     AvecDataChg([this] {
@@ -491,8 +487,7 @@ void TFrBasekvSqlGrid::tridatecreationClick()
     Rafraichir();
 }
 
-void TFrBasekvSqlGrid::trierdatemodifClick()
-{
+void TFrBasekvSqlGrid::trierdatemodifClick() {
     if (flgDataChg())
         return;
     AvecDataChg([this] {
@@ -502,10 +497,11 @@ void TFrBasekvSqlGrid::trierdatemodifClick()
     Rafraichir();
 }
 
-void TFrBasekvSqlGrid::Rafraichir() { TFrBaseFiche::Actualiser(); }
+void TFrBasekvSqlGrid::Rafraichir() {
+    TFrBaseFiche::Actualiser();
+}
 
-void TFrBasekvSqlGrid::bActualiserClick()
-{
+void TFrBasekvSqlGrid::bActualiserClick() {
     Initialisation();
     Rafraichir();
 }
@@ -513,8 +509,7 @@ void TFrBasekvSqlGrid::bActualiserClick()
 // ---------------------------------------------------------------------------------------------
 // Refresh, view state, closing
 
-void TFrBasekvSqlGrid::ActualiseGrille(THandleCodeEvent &)
-{
+void TFrBasekvSqlGrid::ActualiseGrille(THandleCodeEvent &) {
     FViewStorage->SetItemKey(FitemKey);
     FViewStorage->SaveState(Fview, true);
     try {
@@ -526,8 +521,7 @@ void TFrBasekvSqlGrid::ActualiseGrille(THandleCodeEvent &)
     FViewStorage->LoadState(Fview, true);
 }
 
-void TFrBasekvSqlGrid::FermerDonnees()
-{
+void TFrBasekvSqlGrid::FermerDonnees() {
     try {
         FXmlDocViewState = QDomDocument();
         FViewStorage->SaveStateToXmlDoc(Fview, FitemKey, FXmlDocViewState);
@@ -536,8 +530,7 @@ void TFrBasekvSqlGrid::FermerDonnees()
     TFrBaseFiche::FermerDonnees();
 }
 
-void TFrBasekvSqlGrid::LectureSeuleChange(bool AReadOnly)
-{
+void TFrBasekvSqlGrid::LectureSeuleChange(bool AReadOnly) {
     if (!AReadOnly)
         return;
     TGridOptionsData &d = Fview->OptionsData();
@@ -550,8 +543,7 @@ void TFrBasekvSqlGrid::LectureSeuleChange(bool AReadOnly)
     Fview->OptionsChanged();
 }
 
-bool TFrBasekvSqlGrid::SaisieEnCours()
-{
+bool TFrBasekvSqlGrid::SaisieEnCours() {
     // The grid has no filter row: any cell editor open in it is an entry in progress.
     QWidget *f = QApplication::focusWidget();
     if (!f || !Fview->isAncestorOf(f))
@@ -559,13 +551,14 @@ bool TFrBasekvSqlGrid::SaisieEnCours()
     return f != Fview->Table() && Fview->Table() && Fview->Table()->isAncestorOf(f);
 }
 
-TGridTableView *TFrBasekvSqlGrid::VueGrille() { return Fview; }
+TGridTableView *TFrBasekvSqlGrid::VueGrille() {
+    return Fview;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Saved filters
 
-void TFrBasekvSqlGrid::kvStSaveValues()
-{
+void TFrBasekvSqlGrid::kvStSaveValues() {
     TBasekvSqlGridInfoParams *p = InfoParams();
     if (p->Exploration)
         return;
@@ -574,8 +567,7 @@ void TFrBasekvSqlGrid::kvStSaveValues()
     kvSt()->Setdt(2, p->DateFin > 0 ? p->DateFin : NullDate);
 }
 
-void TFrBasekvSqlGrid::kvStValuesLoaded()
-{
+void TFrBasekvSqlGrid::kvStValuesLoaded() {
     TBasekvSqlGridInfoParams *p = InfoParams();
     if (!kvSt()->HasSavedValues() || p->Exploration)
         return;
@@ -586,8 +578,7 @@ void TFrBasekvSqlGrid::kvStValuesLoaded()
         p->DateFin = kvSt()->dt(2);
 }
 
-void TFrBasekvSqlGrid::StockerFiltres(bool ARestore)
-{
+void TFrBasekvSqlGrid::StockerFiltres(bool ARestore) {
     TBasekvSqlGridInfoParams *p = InfoParams();
     p->Setmag(FiltreListeGuid(QStringLiteral("MAG"), p->mag(), ARestore));
     SetMag(p->mag());
@@ -597,16 +588,14 @@ void TFrBasekvSqlGrid::StockerFiltres(bool ARestore)
     p->SetIdCession(FiltreListeGuid(QStringLiteral("IDCESSION"), p->IdCession(), ARestore));
     p->SetIdUser(FiltreListeGuid(QStringLiteral("IDUSER"), p->IdUser(), ARestore));
     p->SetCodeCat(FiltreListeGuid(QStringLiteral("CODECAT"), p->CodeCat(), ARestore));
-    const std::optional<int> typex =
-        FiltreListeEntierOpt(QStringLiteral("TYPEX"), p->TypeX() ? std::optional<int>(*p->TypeX()) : std::nullopt,
-                             ARestore, -1);
+    const std::optional<int> typex = FiltreListeEntierOpt(
+        QStringLiteral("TYPEX"), p->TypeX() ? std::optional<int>(*p->TypeX()) : std::nullopt, ARestore, -1);
     if (typex && (!p->TypeX() || *p->TypeX() != *typex))
         p->SetTypeX(*typex);
     p->SetNoeud(FiltreListeTexte(QStringLiteral("NOEUD"), p->Noeud(), ARestore));
 }
 
-TGUID TFrBasekvSqlGrid::FiltreListeGuid(const QString &AName, const TGUID &AValue, bool ARestore)
-{
+TGUID TFrBasekvSqlGrid::FiltreListeGuid(const QString &AName, const TGUID &AValue, bool ARestore) {
     const QString key = AName.toUpper();
     if (!ARestore) {
         kvSt()->SetDico(SectionFiltres, key, GuidTexte(AValue));
@@ -621,9 +610,9 @@ TGUID TFrBasekvSqlGrid::FiltreListeGuid(const QString &AName, const TGUID &AValu
     return TryTextToGuid(v.toString(), g) ? g : TGUID::Empty();
 }
 
-std::optional<int> TFrBasekvSqlGrid::FiltreListeEntierOpt(const QString &AName, const std::optional<int> &AValue,
-                                                          bool ARestore, int ADefault)
-{
+std::optional<int> TFrBasekvSqlGrid::FiltreListeEntierOpt(const QString &AName,
+                                                          const std::optional<int> &AValue, bool ARestore,
+                                                          int ADefault) {
     const QString key = AName.toUpper();
     if (!ARestore) {
         kvSt()->SetDico(SectionFiltres, key, AValue.value_or(0));
@@ -641,8 +630,7 @@ std::optional<int> TFrBasekvSqlGrid::FiltreListeEntierOpt(const QString &AName, 
     return AValue;
 }
 
-int TFrBasekvSqlGrid::FiltreListeEntier(const QString &AName, int AValue, bool ARestore, int ADefault)
-{
+int TFrBasekvSqlGrid::FiltreListeEntier(const QString &AName, int AValue, bool ARestore, int ADefault) {
     const QString key = AName.toUpper();
     if (!ARestore) {
         kvSt()->SetDico(SectionFiltres, key, AValue);
@@ -658,8 +646,7 @@ int TFrBasekvSqlGrid::FiltreListeEntier(const QString &AName, int AValue, bool A
     return ADefault >= 0 ? ADefault : AValue;
 }
 
-QString TFrBasekvSqlGrid::FiltreListeTexte(const QString &AName, const QString &AValue, bool ARestore)
-{
+QString TFrBasekvSqlGrid::FiltreListeTexte(const QString &AName, const QString &AValue, bool ARestore) {
     const QString key = AName.toUpper();
     if (!ARestore) {
         kvSt()->SetDico(SectionFiltres, key, AValue);
@@ -672,8 +659,7 @@ QString TFrBasekvSqlGrid::FiltreListeTexte(const QString &AName, const QString &
 }
 
 bool TFrBasekvSqlGrid::FiltreListeBooleen(const QString &AName, bool AValue, bool ARestore, bool AAlreadySet,
-                                          int ADefault)
-{
+                                          int ADefault) {
     const QString key = AName.toUpper();
     if (!ARestore) {
         kvSt()->SetDico(SectionFiltres, key, AValue);
@@ -691,8 +677,7 @@ bool TFrBasekvSqlGrid::FiltreListeBooleen(const QString &AName, bool AValue, boo
     return AValue;
 }
 
-int TFrBasekvSqlGrid::DefautFiltreListe(int AFallback, const QString &AName)
-{
+int TFrBasekvSqlGrid::DefautFiltreListe(int AFallback, const QString &AName) {
     if (!kvSt()->HasSavedValues() || FFiltersInitialized || InfoParams()->Exploration)
         return -1;
     if (AName.isEmpty())
@@ -704,8 +689,7 @@ int TFrBasekvSqlGrid::DefautFiltreListe(int AFallback, const QString &AName)
 // ---------------------------------------------------------------------------------------------
 // Rights on the bar
 
-void TFrBasekvSqlGrid::AppliquerDroitsCategorie(const TGUID &ACodeCat)
-{
+void TFrBasekvSqlGrid::AppliquerDroitsCategorie(const TGUID &ACodeCat) {
     const TCustomInfoParams *p = InfoParams();
     if (ACodeCat.IsEmpty() || !FBarManager || p->CompoType() == TCT_AUCUN || p->IndexAccList() == TSTRL_AUCUN)
         return;
@@ -718,9 +702,9 @@ void TFrBasekvSqlGrid::AppliquerDroitsCategorie(const TGUID &ACodeCat)
     FBarManager->EndUpdate();
 }
 
-void TFrBasekvSqlGrid::AppliquerDroitsBarre(int AColumnIndex)
-{
-    if (AColumnIndex < 0 || AColumnIndex >= Fview->ColumnCount() || Fview->DataController()->RecordCount() == 0)
+void TFrBasekvSqlGrid::AppliquerDroitsBarre(int AColumnIndex) {
+    if (AColumnIndex < 0 || AColumnIndex >= Fview->ColumnCount() ||
+        Fview->DataController()->RecordCount() == 0)
         return;
     const QVariant v = Fview->DataController()->Value(0, AColumnIndex);
     if (!v.isValid() || v.isNull())
@@ -735,8 +719,7 @@ void TFrBasekvSqlGrid::AppliquerDroitsBarre(int AColumnIndex)
 // ---------------------------------------------------------------------------------------------
 // Conditional formats
 
-void TFrBasekvSqlGrid::AddConditinalFormatting(const QString &Aexpression, const QString &AColorName)
-{
+void TFrBasekvSqlGrid::AddConditinalFormatting(const QString &Aexpression, const QString &AColorName) {
     QColor color;
     for (const QString &n : QColor::colorNames())
         if (n.compare(AColorName.trimmed(), Qt::CaseInsensitive) == 0) {
@@ -748,8 +731,7 @@ void TFrBasekvSqlGrid::AddConditinalFormatting(const QString &Aexpression, const
     AddConditinalFormatting(Aexpression, color);
 }
 
-void TFrBasekvSqlGrid::AddConditinalFormatting(const QString &Aexpression, const QColor &ATextColor)
-{
+void TFrBasekvSqlGrid::AddConditinalFormatting(const QString &Aexpression, const QColor &ATextColor) {
     if (FRules->RegleExiste(Aexpression))
         return;
     QColor fond = CouleurSkin(QStringLiteral("ContentEvenColor"));
@@ -782,8 +764,7 @@ void TFrBasekvSqlGrid::AddConditinalFormatting(const QString &Aexpression, const
     FRules->Add({Aexpression, fond, texte});
 }
 
-void TFrBasekvSqlGrid::SauverRegles()
-{
+void TFrBasekvSqlGrid::SauverRegles() {
     try {
         FConditionFormatStore->SetConditionalFormatting(FRules.get());
         FConditionFormatStore->Storeto(SessionUser(), 0, Kv7Store::ClassNameOf(this));
@@ -795,15 +776,13 @@ void TFrBasekvSqlGrid::SauverRegles()
 // ---------------------------------------------------------------------------------------------
 // Grid behaviour
 
-bool TFrBasekvSqlGrid::PeutColorerCellule(const TGridCellDrawInfo &ACell)
-{
+bool TFrBasekvSqlGrid::PeutColorerCellule(const TGridCellDrawInfo &ACell) {
     if (ACell.RecordIndex < 0 || ACell.Focused || ACell.Selected)
         return false;
     return ACell.RecordIndex != Fview->FocusedRecordIndex();
 }
 
-bool TFrBasekvSqlGrid::GetIndexFocus(int &AIndex)
-{
+bool TFrBasekvSqlGrid::GetIndexFocus(int &AIndex) {
     AIndex = Fview->FocusedRecordIndex();
     if (AIndex < 0) {
         AIndex = -1;
@@ -812,16 +791,14 @@ bool TFrBasekvSqlGrid::GetIndexFocus(int &AIndex)
     return true;
 }
 
-QVariant TFrBasekvSqlGrid::GetValeurFocus(TGridColumn *AColumn)
-{
+QVariant TFrBasekvSqlGrid::GetValeurFocus(TGridColumn *AColumn) {
     int i = -1;
     if (!AColumn || !GetIndexFocus(i))
         return QVariant();
     return Fview->DataController()->Value(i, AColumn->Index());
 }
 
-void TFrBasekvSqlGrid::viewCellDblClick(int ARecordIndex, int AButton)
-{
+void TFrBasekvSqlGrid::viewCellDblClick(int ARecordIndex, int AButton) {
     if (ARecordIndex < 0)
         return;
     TFoBase *host = HostWindow();
@@ -832,8 +809,7 @@ void TFrBasekvSqlGrid::viewCellDblClick(int ARecordIndex, int AButton)
     Messenger()->Post(WM_OUVRIR, 0, AButton);
 }
 
-void TFrBasekvSqlGrid::viewCustomDrawCell(TGridCellDrawInfo &ACell)
-{
+void TFrBasekvSqlGrid::viewCustomDrawCell(TGridCellDrawInfo &ACell) {
     if (ACell.RecordIndex >= 0 && PeutColorerCellule(ACell))
         FRules->Appliquer(ACell);
     if (ACell.Focused || (ACell.RecordIndex >= 0 && ACell.RecordIndex == Fview->FocusedRecordIndex())) {
@@ -842,8 +818,7 @@ void TFrBasekvSqlGrid::viewCustomDrawCell(TGridCellDrawInfo &ACell)
     }
 }
 
-void TFrBasekvSqlGrid::ViewKeyDown(QKeyEvent *AKey, bool &AHandled)
-{
+void TFrBasekvSqlGrid::ViewKeyDown(QKeyEvent *AKey, bool &AHandled) {
     if (!AKey || GetEtatClavier(AKey->modifiers() & ~Qt::KeypadModifier) != 4 ||
         !(AKey->modifiers() & Qt::KeypadModifier))
         return;
@@ -862,8 +837,7 @@ void TFrBasekvSqlGrid::ViewKeyDown(QKeyEvent *AKey, bool &AHandled)
     }
 }
 
-bool TFrBasekvSqlGrid::ZoomMolette(QWheelEvent *AWheel)
-{
+bool TFrBasekvSqlGrid::ZoomMolette(QWheelEvent *AWheel) {
     if (!AWheel || GetEtatClavier(AWheel->modifiers()) != 4 || AWheel->angleDelta().y() == 0)
         return false;
     QFont f = font();
@@ -876,8 +850,7 @@ bool TFrBasekvSqlGrid::ZoomMolette(QWheelEvent *AWheel)
     return true;
 }
 
-bool TFrBasekvSqlGrid::eventFilter(QObject *AWatched, QEvent *AEvent)
-{
+bool TFrBasekvSqlGrid::eventFilter(QObject *AWatched, QEvent *AEvent) {
     if (AEvent->type() == QEvent::Wheel && ZoomMolette(static_cast<QWheelEvent *>(AEvent)))
         return true;
     if (AEvent->type() == QEvent::FocusOut && AWatched == Fview->Table()) {
@@ -887,8 +860,7 @@ bool TFrBasekvSqlGrid::eventFilter(QObject *AWatched, QEvent *AEvent)
     return TFrBaseFiche::eventFilter(AWatched, AEvent);
 }
 
-QColor TFrBasekvSqlGrid::AjusterCouleur(const QColor &AColor, int ADelta)
-{
+QColor TFrBasekvSqlGrid::AjusterCouleur(const QColor &AColor, int ADelta) {
     auto adj = [ADelta](int b) {
         if (ADelta < 0)
             return b > -ADelta ? b + ADelta : b;
@@ -897,8 +869,7 @@ QColor TFrBasekvSqlGrid::AjusterCouleur(const QColor &AColor, int ADelta)
     return QColor(adj(AColor.red()), adj(AColor.green()), adj(AColor.blue()));
 }
 
-void TFrBasekvSqlGrid::SurlignerFiltre(TCustomEdit *AEditor, bool AActive)
-{
+void TFrBasekvSqlGrid::SurlignerFiltre(TCustomEdit *AEditor, bool AActive) {
     if (!AEditor)
         return;
     const QPalette pal = QApplication::palette();
@@ -915,8 +886,7 @@ void TFrBasekvSqlGrid::SurlignerFiltre(TCustomEdit *AEditor, bool AActive)
     }
 }
 
-bool TFrBasekvSqlGrid::FiltreSurligne(TCustomEdit *AEditor) const
-{
+bool TFrBasekvSqlGrid::FiltreSurligne(TCustomEdit *AEditor) const {
     if (!AEditor)
         return false;
     const QPalette pal = QApplication::palette();
@@ -927,15 +897,13 @@ bool TFrBasekvSqlGrid::FiltreSurligne(TCustomEdit *AEditor) const
 std::function<bool(QWidget *, TGridConditionalRules &)> TFrBasekvSqlGrid::GestionnaireRegles =
     [](QWidget *AParent, TGridConditionalRules &ARules) { return GererReglesDialogue(AParent, ARules); };
 
-void TFrBasekvSqlGrid::btShowRuleManagerClick()
-{
+void TFrBasekvSqlGrid::btShowRuleManagerClick() {
     if (!GestionnaireRegles || !GestionnaireRegles(this, *FRules))
         return;
     SauverRegles();
 }
 
-bool GererReglesDialogue(QWidget *AParent, TGridConditionalRules &ARules)
-{
+bool GererReglesDialogue(QWidget *AParent, TGridConditionalRules &ARules) {
     QDialog dlg(AParent);
     dlg.setWindowTitle(QStringLiteral("Mise en forme conditionnelle"));
     auto *lay = new QVBoxLayout(&dlg);

@@ -69,7 +69,9 @@ public:
     explicit TFrBasekvSqlGrid(QWidget *aOwner, TCustomInfoParamsClass aInfoClass = {});
     ~TFrBasekvSqlGrid() override;
 
-    TBasekvSqlGridInfoParams *InfoParams() const { return static_cast<TBasekvSqlGridInfoParams *>(FInfo.get()); }
+    TBasekvSqlGridInfoParams *InfoParams() const {
+        return static_cast<TBasekvSqlGridInfoParams *>(FInfo.get());
+    }
 
     // Components.
     TKv7PgSqlGridView *view() const { return Fview; }
@@ -116,8 +118,8 @@ public:
 
     // Saved filters ("ListFilters" section of the layout store); each answers the resulting value.
     TGUID FiltreListeGuid(const QString &AName, const TGUID &AValue, bool ARestore);
-    std::optional<int> FiltreListeEntierOpt(const QString &AName, const std::optional<int> &AValue, bool ARestore,
-                                            int ADefault);
+    std::optional<int> FiltreListeEntierOpt(const QString &AName, const std::optional<int> &AValue,
+                                            bool ARestore, int ADefault);
     int FiltreListeEntier(const QString &AName, int AValue, bool ARestore, int ADefault);
     QString FiltreListeTexte(const QString &AName, const QString &AValue, bool ARestore);
     bool FiltreListeBooleen(const QString &AName, bool AValue, bool ARestore, bool AAlreadySet, int ADefault);

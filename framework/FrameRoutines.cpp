@@ -25,22 +25,23 @@
 
 namespace {
 
-const char *const SqlCatArticle = "SELECT ca.id, ca.CATEGORIE AS NOM FROM CATARTICLE ca\r\n"
-                                  "WHERE (:typeoper = 0 OR EXISTS (SELECT 1 FROM typeoperart ta WHERE ta.typex = "
-                                  "ca.typex AND ta.typeoper = :typeoper))\r\n"
-                                  "ORDER BY ca.CATEGORIE";
-const char *const SqlCatCli = "SELECT cc.id, cc.CATEGORIE AS NOM FROM CATCLIENT cc\r\n"
-                              "WHERE (:typeoper = 0 OR EXISTS (SELECT 1 FROM typeopercli tc WHERE tc.typex = cc.typex "
-                              "AND tc.typeoper = :typeoper))\r\n"
-                              "ORDER BY cc.CATEGORIE";
+const char *const SqlCatArticle =
+    "SELECT ca.id, ca.CATEGORIE AS NOM FROM CATARTICLE ca\r\n"
+    "WHERE (:typeoper = 0 OR EXISTS (SELECT 1 FROM typeoperart ta WHERE ta.typex = "
+    "ca.typex AND ta.typeoper = :typeoper))\r\n"
+    "ORDER BY ca.CATEGORIE";
+const char *const SqlCatCli =
+    "SELECT cc.id, cc.CATEGORIE AS NOM FROM CATCLIENT cc\r\n"
+    "WHERE (:typeoper = 0 OR EXISTS (SELECT 1 FROM typeopercli tc WHERE tc.typex = cc.typex "
+    "AND tc.typeoper = :typeoper))\r\n"
+    "ORDER BY cc.CATEGORIE";
 const char *const SqlMagasins = "SELECT id, NOM FROM MAGAZIN ORDER BY NOM";
 
 // One filling of a combo box; see TInfoStock.
 struct TFilling {
-    TFilling(TKvComboBox *c, int saved, const TGUID &def, bool addNull, const QString &all, const QString &sql)
-        : Combo(c), Saved(saved), Default(def), AddNull(addNull), AllText(all), Sql(sql)
-    {
-    }
+    TFilling(TKvComboBox *c, int saved, const TGUID &def, bool addNull, const QString &all,
+             const QString &sql)
+        : Combo(c), Saved(saved), Default(def), AddNull(addNull), AllText(all), Sql(sql) {}
     TKvComboBox *Combo;
     int Saved;
     TGUID Default;
@@ -54,8 +55,7 @@ struct TFilling {
     std::function<void()> BeforeQuery;
 };
 
-TGUID Fill(const TFilling &f)
-{
+TGUID Fill(const TFilling &f) {
     TGUID result = f.Default;
     if (!f.Combo)
         return result;
@@ -109,8 +109,8 @@ TGUID Fill(const TFilling &f)
 
 // Clears the sub-menu and adds one button per row (id, nom); answers the number of rows added.
 int FillMenu(TBarSubItem *ASubItem, const QString &ASql, const std::function<void(TKvPgSql &)> &AParams,
-             const TNotifyHandler &AOnClick, const std::function<bool(TKvPgSql &)> &AAccept, bool &AQueryRan)
-{
+             const TNotifyHandler &AOnClick, const std::function<bool(TKvPgSql &)> &AAccept,
+             bool &AQueryRan) {
     AQueryRan = false;
     if (!ASubItem || !ASubItem->BarManager())
         return 0;
@@ -137,12 +137,13 @@ int FillMenu(TBarSubItem *ASubItem, const QString &ASql, const std::function<voi
     return added;
 }
 
-void TypeOperParam(TKvPgSql &q, int ATypeOper) { q.ParamByName(QStringLiteral("typeoper"))->SetAsInteger(ATypeOper); }
+void TypeOperParam(TKvPgSql &q, int ATypeOper) {
+    q.ParamByName(QStringLiteral("typeoper"))->SetAsInteger(ATypeOper);
+}
 
 } // namespace
 
-TGUID GetComboItemGuid(const TKvComboBox *ACombo, int AIndex)
-{
+TGUID GetComboItemGuid(const TKvComboBox *ACombo, int AIndex) {
     if (!ACombo)
         return TGUID::Empty();
     if (const auto *item = std::any_cast<TGUIDItem>(&ACombo->ItemObject(AIndex)))
@@ -150,41 +151,44 @@ TGUID GetComboItemGuid(const TKvComboBox *ACombo, int AIndex)
     return TGUID::Empty();
 }
 
-TGUID GetComboGuid(const TKvComboBox *ACombo)
-{
+TGUID GetComboGuid(const TKvComboBox *ACombo) {
     return ACombo ? GetComboItemGuid(ACombo, ACombo->ItemIndex()) : TGUID::Empty();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Combo fillers
 
-TGUID TInfoStock::remplissage_CatArticle(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, int ATypeOperArt,
-                                         bool AddNull)
-{
+TGUID TInfoStock::remplissage_CatArticle(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault,
+                                         int ATypeOperArt, bool AddNull) {
     TFilling f(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Toutes les catégories"), SqlCatArticle);
     f.WithTypeOper = true;
     f.TypeOper = ATypeOperArt;
     return Fill(f);
 }
 
-TGUID TInfoStock::remplissage_CatArticle(TKvComboBox *ACombo, int ASaved, int ATypeOperArt, const TGUID &ADefault,
-                                         bool AddNull)
-{
+TGUID TInfoStock::remplissage_CatArticle(TKvComboBox *ACombo, int ASaved, int ATypeOperArt,
+                                         const TGUID &ADefault, bool AddNull) {
     return remplissage_CatArticle(ACombo, ASaved, ADefault, ATypeOperArt, AddNull);
 }
 
-TGUID TInfoStock::remplissage_Marques(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull)
-{
-    TFilling f{ACombo, ASaved, ADefault, AddNull, QStringLiteral("Toutes les marques"),
+TGUID TInfoStock::remplissage_Marques(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull) {
+    TFilling f{ACombo,
+               ASaved,
+               ADefault,
+               AddNull,
+               QStringLiteral("Toutes les marques"),
                QStringLiteral("SELECT id, NOM FROM MARQUE ORDER BY NOM")};
     f.PerRow = [this](TKvPgSql &) { flgMarque = true; };
     return Fill(f);
 }
 
 TGUID TInfoStock::remplissage_catstock(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
-                                       bool AUnfiltered)
-{
-    TFilling f{ACombo, ASaved, ADefault, AddNull, QStringLiteral("Tous les stocks"),
+                                       bool AUnfiltered) {
+    TFilling f{ACombo,
+               ASaved,
+               ADefault,
+               AddNull,
+               QStringLiteral("Tous les stocks"),
                QStringLiteral("SELECT id, CATEGORIE AS NOM, FLGMARQUE FROM CATSTOCK ORDER BY CATEGORIE")};
     f.AllLast = AUnfiltered;
     f.BeforeQuery = [this] { InfoCatstock.clear(); };
@@ -195,67 +199,69 @@ TGUID TInfoStock::remplissage_catstock(TKvComboBox *ACombo, int ASaved, const TG
     return Fill(f);
 }
 
-TGUID TInfoStock::remplissage_Magasin(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull, bool,
-                                      int, const TGUID &)
-{
+TGUID TInfoStock::remplissage_Magasin(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                                      bool, int, const TGUID &) {
     TFilling f(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Tous les magasins"), SqlMagasins);
     f.PerRow = [this](TKvPgSql &) { flgMag = true; };
     return Fill(f);
 }
 
-TGUID TInfoStock::remplissage_catprix(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull, int,
-                                      bool AUnfiltered)
-{
-    TFilling f{ACombo, ASaved, ADefault, AddNull, QStringLiteral("Tous les tarifs"),
+TGUID TInfoStock::remplissage_catprix(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                                      int, bool AUnfiltered) {
+    TFilling f{ACombo,
+               ASaved,
+               ADefault,
+               AddNull,
+               QStringLiteral("Tous les tarifs"),
                QStringLiteral("SELECT id, CATEGORIE AS NOM FROM CATPRIX ORDER BY CATEGORIE")};
     f.AllLast = AUnfiltered;
     f.PerRow = [this](TKvPgSql &) { flgcatprix = true; };
     return Fill(f);
 }
 
-TGUID TInfoStock::remplissage_Depots(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull)
-{
+TGUID TInfoStock::remplissage_Depots(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull) {
     return Fill(TFilling(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Tous les dépôts"),
-                 QStringLiteral("SELECT id, NOM FROM ARTDEPOT ORDER BY NOM")));
+                         QStringLiteral("SELECT id, NOM FROM ARTDEPOT ORDER BY NOM")));
 }
 
 TGUID TInfoStock::remplissage_CatCli(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, int ATypeOper,
-                                     bool AddNull)
-{
+                                     bool AddNull) {
     TFilling f(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Toutes les catégories"), SqlCatCli);
     f.WithTypeOper = true;
     f.TypeOper = ATypeOper;
     return Fill(f);
 }
 
-TGUID TInfoStock::remplissage_CatCli(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, int ATypeOper)
-{
+TGUID TInfoStock::remplissage_CatCli(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, int ATypeOper) {
     return remplissage_CatCli(ACombo, ASaved, ADefault, ATypeOper, true);
 }
 
 TGUID TInfoStock::remplissage_catcompte(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
-                                        bool AUnfiltered)
-{
-    TFilling f{ACombo, ASaved, ADefault, AddNull, QStringLiteral("Tous les comptes"),
+                                        bool AUnfiltered) {
+    TFilling f{ACombo,
+               ASaved,
+               ADefault,
+               AddNull,
+               QStringLiteral("Tous les comptes"),
                QStringLiteral("SELECT id, CATEGORIE AS NOM FROM CATCOMPTECLI ORDER BY CATEGORIE")};
     f.AllLast = AUnfiltered;
     return Fill(f);
 }
 
-TGUID TInfoStock::remplissage_modereglement(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull)
-{
-    return Fill(TFilling(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Tous les règlements"),
+TGUID TInfoStock::remplissage_modereglement(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault,
+                                            bool AddNull) {
+    return Fill(
+        TFilling(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Tous les règlements"),
                  QStringLiteral("SELECT id, MODEREGLEMENT AS NOM FROM REGLEMENT ORDER BY MODEREGLEMENT")));
 }
 
-TGUID TInfoStock::remplissage_Remise(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull, int)
-{
+TGUID TInfoStock::remplissage_Remise(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                                     int) {
     return Fill(TFilling(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Toutes les remises"),
-                 QStringLiteral("SELECT id, CATEGORIE AS NOM FROM CATPAYREM ORDER BY CATEGORIE")));
+                         QStringLiteral("SELECT id, CATEGORIE AS NOM FROM CATPAYREM ORDER BY CATEGORIE")));
 }
 
-bool TInfoStock::TestMarque()
-{
+bool TInfoStock::TestMarque() {
     if (!FTestMarqueScanned) {
         FTestMarqueScanned = true;
         flgMarque = RequeteRenvoieLigne(QStringLiteral("SELECT 1 FROM MARQUE LIMIT 1"));
@@ -263,17 +269,16 @@ bool TInfoStock::TestMarque()
     return flgMarque;
 }
 
-bool TInfoStock::TestLot()
-{
+bool TInfoStock::TestLot() {
     if (!FTestLotScanned) {
         FTestLotScanned = true;
-        flgLot = RequeteRenvoieLigne(QStringLiteral("SELECT 1 FROM LOT WHERE datesuppression IS NULL LIMIT 1"));
+        flgLot =
+            RequeteRenvoieLigne(QStringLiteral("SELECT 1 FROM LOT WHERE datesuppression IS NULL LIMIT 1"));
     }
     return flgLot;
 }
 
-bool TInfoStock::CheckCommercial()
-{
+bool TInfoStock::CheckCommercial() {
     return RequeteRenvoieLigne(QStringLiteral(
         "SELECT id FROM CLIENT WHERE typex = 7 AND iscommercial = true AND datesuppression IS NULL LIMIT 1"));
 }
@@ -281,9 +286,8 @@ bool TInfoStock::CheckCommercial()
 // ---------------------------------------------------------------------------------------------
 // Quantity unit
 
-TInfoUniteCarton TInfoUniteCarton::Create(int AflgCarton, QObject *Abutton, double AQutCarton, double AQutSachet,
-                                          double AQutPalette)
-{
+TInfoUniteCarton TInfoUniteCarton::Create(int AflgCarton, QObject *Abutton, double AQutCarton,
+                                          double AQutSachet, double AQutPalette) {
     TInfoUniteCarton r;
     r.flgCarton = AflgCarton;
     r.button = Abutton;
@@ -293,8 +297,7 @@ TInfoUniteCarton TInfoUniteCarton::Create(int AflgCarton, QObject *Abutton, doub
     return r;
 }
 
-int BasculerUniteQuantite(bool AAdvance, TInfoUniteCarton &AInfo)
-{
+int BasculerUniteQuantite(bool AAdvance, TInfoUniteCarton &AInfo) {
     if (AAdvance) {
         ++AInfo.flgCarton;
         if (AInfo.flgCarton > 3)
@@ -331,81 +334,82 @@ int BasculerUniteQuantite(bool AAdvance, TInfoUniteCarton &AInfo)
 // ---------------------------------------------------------------------------------------------
 // Menu fillers
 
-bool RemplirMenuCategoriesArticles(int ATypeOper, TBarSubItem *ASubItem, TNotifyHandler AOnClick)
-{
+bool RemplirMenuCategoriesArticles(int ATypeOper, TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
     bool ran = false;
-    FillMenu(ASubItem, SqlCatArticle, [&](TKvPgSql &q) { TypeOperParam(q, ATypeOper); }, AOnClick, {}, ran);
+    FillMenu(
+        ASubItem, SqlCatArticle, [&](TKvPgSql &q) { TypeOperParam(q, ATypeOper); }, AOnClick, {}, ran);
     return ran;
 }
 
-bool RemplirMenuCategoriesTiers(int ATypeOper, TBarSubItem *ASubItem, TNotifyHandler AOnClick)
-{
+bool RemplirMenuCategoriesTiers(int ATypeOper, TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
     bool ran = false;
-    FillMenu(ASubItem, SqlCatCli, [&](TKvPgSql &q) { TypeOperParam(q, ATypeOper); }, AOnClick, {}, ran);
+    FillMenu(
+        ASubItem, SqlCatCli, [&](TKvPgSql &q) { TypeOperParam(q, ATypeOper); }, AOnClick, {}, ran);
     return ran;
 }
 
-void RemplirMenuCategoriesDocuments(int ATypeOper, TBarSubItem *ASubItem, TNotifyHandler AOnClick)
-{
+void RemplirMenuCategoriesDocuments(int ATypeOper, TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
     bool ran = false;
-    FillMenu(ASubItem,
-             QStringLiteral("SELECT cf.id, cf.categorie AS nom, cf.typex, td.typeopercli, td.typeoperart, td.codecli\r\n"
-                            "FROM typeoperdoc td\r\n"
-                            "JOIN catfacture cf ON cf.typex = td.typex\r\n"
-                            "WHERE td.typeoper = :typeoper\r\n"
-                            "ORDER BY cf.categorie"),
-             [&](TKvPgSql &q) { TypeOperParam(q, ATypeOper); }, AOnClick, {}, ran);
+    FillMenu(
+        ASubItem,
+        QStringLiteral(
+            "SELECT cf.id, cf.categorie AS nom, cf.typex, td.typeopercli, td.typeoperart, td.codecli\r\n"
+            "FROM typeoperdoc td\r\n"
+            "JOIN catfacture cf ON cf.typex = td.typex\r\n"
+            "WHERE td.typeoper = :typeoper\r\n"
+            "ORDER BY cf.categorie"),
+        [&](TKvPgSql &q) { TypeOperParam(q, ATypeOper); }, AOnClick, {}, ran);
 }
 
-bool RemplirMenuSql(const QString &ASql, TBarSubItem *ASubItem, TNotifyHandler AOnClick)
-{
+bool RemplirMenuSql(const QString &ASql, TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
     bool ran = false;
     return FillMenu(ASubItem, ASql, {}, AOnClick, {}, ran) > 0;
 }
 
-bool RemplirMenuCategoriesBail(TBarSubItem *ASubItem, TNotifyHandler AOnClick)
-{
-    return RemplirMenuSql(QStringLiteral("SELECT cb.id, cb.categorie AS nom FROM catbail cb ORDER BY cb.categorie"),
-                          ASubItem, AOnClick);
-}
-
-bool RemplirMenuCategoriesProduction(TBarSubItem *ASubItem, TNotifyHandler AOnClick)
-{
+bool RemplirMenuCategoriesBail(TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
     return RemplirMenuSql(
-        QStringLiteral("SELECT cp.id, cp.categorie AS nom FROM catproduction cp ORDER BY cp.categorie"), ASubItem,
+        QStringLiteral("SELECT cb.id, cb.categorie AS nom FROM catbail cb ORDER BY cb.categorie"), ASubItem,
         AOnClick);
 }
 
-bool RemplirMenuMagasins(TBarSubItem *ASubItem, TNotifyHandler AOnClick)
-{
+bool RemplirMenuCategoriesProduction(TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
+    return RemplirMenuSql(
+        QStringLiteral("SELECT cp.id, cp.categorie AS nom FROM catproduction cp ORDER BY cp.categorie"),
+        ASubItem, AOnClick);
+}
+
+bool RemplirMenuMagasins(TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
     return RemplirMenuSql(SqlMagasins, ASubItem, AOnClick);
 }
 
-void RemplirMenuCategoriesVehicules(TBarSubItem *ASubItem, TNotifyHandler AOnClick)
-{
+void RemplirMenuCategoriesVehicules(TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
     if (!ASubItem || !ASubItem->BarManager())
         return;
     bool ran = false;
-    FillMenu(ASubItem,
-             QStringLiteral("SELECT cf.id, cf.categorie AS nom, cf.typex, td.typeopercli, td.typeoperart, td.codecli\r\n"
-                            "FROM typeoperdoc td\r\n"
-                            "JOIN catfacture cf ON cf.typex = td.typex AND cf.flgvehicule IS TRUE\r\n"
-                            "WHERE td.typeoper = 101\r\n"
-                            "ORDER BY cf.categorie"),
-             {}, AOnClick,
-             [](TKvPgSql &q) { return (GetAccessCompe(TCT_DOCUMENT, q.AsUuid(QStringLiteral("id"))).Attrib & 1) != 0; },
-             ran);
+    FillMenu(
+        ASubItem,
+        QStringLiteral(
+            "SELECT cf.id, cf.categorie AS nom, cf.typex, td.typeopercli, td.typeoperart, td.codecli\r\n"
+            "FROM typeoperdoc td\r\n"
+            "JOIN catfacture cf ON cf.typex = td.typex AND cf.flgvehicule IS TRUE\r\n"
+            "WHERE td.typeoper = 101\r\n"
+            "ORDER BY cf.categorie"),
+        {}, AOnClick,
+        [](TKvPgSql &q) {
+            return (GetAccessCompe(TCT_DOCUMENT, q.AsUuid(QStringLiteral("id"))).Attrib & 1) != 0;
+        },
+        ran);
     ASubItem->SetVisible(ASubItem->ItemCount() > 0 ? ivAlways : ivNever);
 }
 
-void RemplirMenuUtilisateurs(TBarSubItem *ASubItem, TNotifyHandler AOnClick)
-{
+void RemplirMenuUtilisateurs(TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
     bool ran = false;
-    FillMenu(ASubItem,
-             QStringLiteral("SELECT id, COALESCE(NULLIF(TRIM(nom), ''), username) AS nom FROM utilisateurs\r\n"
-                            "WHERE COALESCE(actif, FALSE) AND NOT COALESCE(controleurcession, FALSE)\r\n"
-                            "ORDER BY 2\r\n"),
-             {}, AOnClick, {}, ran);
+    FillMenu(
+        ASubItem,
+        QStringLiteral("SELECT id, COALESCE(NULLIF(TRIM(nom), ''), username) AS nom FROM utilisateurs\r\n"
+                       "WHERE COALESCE(actif, FALSE) AND NOT COALESCE(controleurcession, FALSE)\r\n"
+                       "ORDER BY 2\r\n"),
+        {}, AOnClick, {}, ran);
 }
 
 void RemplirMenuRaccourcisDocuments(TBarSubItem *, TNotifyHandler) {}
@@ -414,8 +418,7 @@ void RemplirMenuRaccourcisDocuments(TBarSubItem *, TNotifyHandler) {}
 // Small services
 
 namespace {
-void EnvoyerRaccourcis(qintptr AOff)
-{
+void EnvoyerRaccourcis(qintptr AOff) {
     QWidget *w = QApplication::activeWindow();
     if (!w)
         return;
@@ -429,11 +432,14 @@ void EnvoyerRaccourcis(qintptr AOff)
 }
 } // namespace
 
-void DesactiverRaccourcis() { EnvoyerRaccourcis(1); }
-void ActiverRaccourcis() { EnvoyerRaccourcis(0); }
+void DesactiverRaccourcis() {
+    EnvoyerRaccourcis(1);
+}
+void ActiverRaccourcis() {
+    EnvoyerRaccourcis(0);
+}
 
-int GetEtatClavier(Qt::KeyboardModifiers AModifiers)
-{
+int GetEtatClavier(Qt::KeyboardModifiers AModifiers) {
     int r = 0;
     if (AModifiers & Qt::ShiftModifier)
         r += 1;
@@ -444,16 +450,16 @@ int GetEtatClavier(Qt::KeyboardModifiers AModifiers)
     return r;
 }
 
-int GetEtatClavier() { return GetEtatClavier(QGuiApplication::queryKeyboardModifiers()); }
+int GetEtatClavier() {
+    return GetEtatClavier(QGuiApplication::queryKeyboardModifiers());
+}
 
-void RemplacerMarqueurSql(QString &ASql, const QString &AMarker, const QString &AText)
-{
+void RemplacerMarqueurSql(QString &ASql, const QString &AMarker, const QString &AText) {
     const QString marker = QStringLiteral("/*") + AMarker + QStringLiteral("*/");
     ASql.replace(marker, QStringLiteral(" ") + AText, Qt::CaseInsensitive);
 }
 
-void InsererConditionSql(QString &ASql, const QString &AMarker, const QString &ACondition, bool &AFirst)
-{
+void InsererConditionSql(QString &ASql, const QString &AMarker, const QString &ACondition, bool &AFirst) {
     QString text;
     if (AFirst) {
         text = QStringLiteral(" WHERE ") + ACondition;
@@ -464,8 +470,7 @@ void InsererConditionSql(QString &ASql, const QString &AMarker, const QString &A
     ASql.replace(QStringLiteral("/*") + AMarker + QStringLiteral("*/"), text, Qt::CaseInsensitive);
 }
 
-QString TexteFonctionnaliteEnMigration(QObject *Sender)
-{
+QString TexteFonctionnaliteEnMigration(QObject *Sender) {
     QString caption;
     if (Sender) {
         if (auto *b = dynamic_cast<TBarItem *>(Sender))
@@ -480,18 +485,20 @@ QString TexteFonctionnaliteEnMigration(QObject *Sender)
     return TexteFonctionnaliteEnMigration(caption);
 }
 
-QString TexteFonctionnaliteEnMigration(const QString &AFonction)
-{
+QString TexteFonctionnaliteEnMigration(const QString &AFonction) {
     return QStringLiteral("La fonctionnalité \"") + AFonction +
            QStringLiteral("\" est en cours de migration vers VELMOR7 (PostgreSQL).");
 }
 
-void AfficherFonctionnaliteEnMigration(QObject *Sender) { Prompts::ShowInformation(TexteFonctionnaliteEnMigration(Sender)); }
+void AfficherFonctionnaliteEnMigration(QObject *Sender) {
+    Prompts::ShowInformation(TexteFonctionnaliteEnMigration(Sender));
+}
 
-bool EstBoutonVisible(QObject *) { return true; }
+bool EstBoutonVisible(QObject *) {
+    return true;
+}
 
-QString RaisonSocialeTiers(const TGUID &AId)
-{
+QString RaisonSocialeTiers(const TGUID &AId) {
     if (AId == TGUID::Empty())
         return QString();
     auto q = TKvPgSql::CreateRead(QStringLiteral("select raisonsociale from client where id = :id"), true);
@@ -500,8 +507,7 @@ QString RaisonSocialeTiers(const TGUID &AId)
     return q->Eof() ? QString() : q->AsString(0);
 }
 
-QLabel *CreerImageIcone(QWidget *AOwner)
-{
+QLabel *CreerImageIcone(QWidget *AOwner) {
     auto *l = new QLabel(AOwner);
     const QIcon icon = QApplication::windowIcon();
     const int size = l->style()->pixelMetric(QStyle::PM_LargeIconSize);
@@ -509,8 +515,7 @@ QLabel *CreerImageIcone(QWidget *AOwner)
     return l;
 }
 
-QLabel *CreerGrandeImageIcone(QWidget *AOwner)
-{
+QLabel *CreerGrandeImageIcone(QWidget *AOwner) {
     const QIcon icon = QApplication::windowIcon();
     if (icon.isNull())
         return nullptr;
@@ -520,8 +525,7 @@ QLabel *CreerGrandeImageIcone(QWidget *AOwner)
     return l;
 }
 
-void ParcourirSelection(TGridTableView *AView, const TParcoursProc &AProc, bool AAllWhenNone)
-{
+void ParcourirSelection(TGridTableView *AView, const TParcoursProc &AProc, bool AAllWhenNone) {
     if (!AProc)
         throw Exception(QStringLiteral("Erreur interne procedure Aproc non dfinie"));
     if (!AView)
@@ -552,17 +556,17 @@ void ParcourirSelection(TGridTableView *AView, const TParcoursProc &AProc, bool 
     }
 }
 
-QColor CouleurSkin(const QString &AName) { return Theme::CouleurSkin(AName); }
+QColor CouleurSkin(const QString &AName) {
+    return Theme::CouleurSkin(AName);
+}
 
-bool RequeteRenvoieLigne(const QString &ASql)
-{
+bool RequeteRenvoieLigne(const QString &ASql) {
     auto q = TKvPgSql::CreateRead(ASql, true);
     q->Execute();
     return !q->Eof();
 }
 
-bool MasquerGroupesVides(TLayoutGroup *AGroup)
-{
+bool MasquerGroupesVides(TLayoutGroup *AGroup) {
     if (!AGroup || !AGroup->Visible())
         return false;
     bool any = false;
@@ -579,8 +583,7 @@ bool MasquerGroupesVides(TLayoutGroup *AGroup)
     return any;
 }
 
-TRemplisseursMenus &RemplisseursMenus()
-{
+TRemplisseursMenus &RemplisseursMenus() {
     static TRemplisseursMenus r;
     return r;
 }

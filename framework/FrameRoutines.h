@@ -59,12 +59,14 @@ struct TInfoStock {
     TGUID remplissage_catprix(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
                               int AAttrib = 0, bool AUnfiltered = false);
     TGUID remplissage_Depots(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull);
-    TGUID remplissage_CatCli(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, int ATypeOper, bool AddNull);
+    TGUID remplissage_CatCli(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, int ATypeOper,
+                             bool AddNull);
     TGUID remplissage_CatCli(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, int ATypeOper);
     TGUID remplissage_catcompte(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
                                 bool AUnfiltered = false);
     TGUID remplissage_modereglement(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull);
-    TGUID remplissage_Remise(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull, int AAttrib = 0);
+    TGUID remplissage_Remise(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                             int AAttrib = 0);
 
     bool TestMarque();
     bool TestLot();
@@ -127,7 +129,8 @@ QLabel *CreerGrandeImageIcone(QWidget *AOwner);
 
 // Walks the selected rows of a grid view (or every record when none is selected and
 // AAllWhenNone); AProc gets the data controller, the position, the record index and a stop flag.
-using TParcoursProc = std::function<void(TGridDataController *, int APosition, int ARecordIndex, bool &AStop)>;
+using TParcoursProc =
+    std::function<void(TGridDataController *, int APosition, int ARecordIndex, bool &AStop)>;
 void ParcourirSelection(TGridTableView *AView, const TParcoursProc &AProc, bool AAllWhenNone);
 
 // The colour of that name in the active skin; invalid (the control's default) when none.

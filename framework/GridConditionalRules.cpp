@@ -16,12 +16,9 @@ namespace {
 class TExpressionReader {
 public:
     TExpressionReader(const QString &AText, const TGridTableView *AView, int ARecord)
-        : FText(AText), FView(AView), FRecord(ARecord)
-    {
-    }
+        : FText(AText), FView(AView), FRecord(ARecord) {}
 
-    bool Run()
-    {
+    bool Run() {
         const QVariant v = Or();
         Blanks();
         if (FPos != FText.size())
@@ -30,8 +27,7 @@ public:
     }
 
 private:
-    static bool Truth(const QVariant &v)
-    {
+    static bool Truth(const QVariant &v) {
         if (!v.isValid() || v.isNull())
             return false;
         if (v.typeId() == QMetaType::Bool)
@@ -40,13 +36,11 @@ private:
         const double d = v.toDouble(&ok);
         return ok ? d != 0 : !v.toString().isEmpty();
     }
-    void Blanks()
-    {
+    void Blanks() {
         while (FPos < FText.size() && FText.at(FPos).isSpace())
             ++FPos;
     }
-    bool Word(const char *w)
-    {
+    bool Word(const char *w) {
         Blanks();
         const QString word = QLatin1String(w);
         if (FText.mid(FPos, word.size()).compare(word, Qt::CaseInsensitive) != 0)
@@ -57,8 +51,7 @@ private:
         FPos = end;
         return true;
     }
-    bool Symbol(const char *s)
-    {
+    bool Symbol(const char *s) {
         Blanks();
         const QString sym = QLatin1String(s);
         if (FText.mid(FPos, sym.size()) != sym)
@@ -66,8 +59,7 @@ private:
         FPos += sym.size();
         return true;
     }
-    QVariant Or()
-    {
+    QVariant Or() {
         QVariant l = And();
         while (Word("or")) {
             const QVariant r = And();
@@ -75,8 +67,7 @@ private:
         }
         return l;
     }
-    QVariant And()
-    {
+    QVariant And() {
         QVariant l = Not();
         while (Word("and")) {
             const QVariant r = Not();
@@ -84,14 +75,12 @@ private:
         }
         return l;
     }
-    QVariant Not()
-    {
+    QVariant Not() {
         if (Word("not"))
             return !Truth(Not());
         return Comparison();
     }
-    QVariant Comparison()
-    {
+    QVariant Comparison() {
         const QVariant l = Operand();
         static const char *const ops[] = {"<=", ">=", "<>", "!=", "=", "<", ">"};
         for (const char *op : ops)
@@ -115,8 +104,7 @@ private:
             }
         return l;
     }
-    QVariant Operand()
-    {
+    QVariant Operand() {
         Blanks();
         if (FPos >= FText.size())
             throw Exception(QStringLiteral("Expression incorrecte"));
@@ -187,22 +175,19 @@ private:
 
 } // namespace
 
-bool TGridConditionalRules::RegleExiste(const QString &AExpression) const
-{
+bool TGridConditionalRules::RegleExiste(const QString &AExpression) const {
     for (const TGridExpressionRule &r : FRules)
         if (r.Expression.compare(AExpression, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
 
-void TGridConditionalRules::Delete(int AIndex)
-{
+void TGridConditionalRules::Delete(int AIndex) {
     if (AIndex >= 0 && AIndex < Count())
         FRules.erase(FRules.begin() + AIndex);
 }
 
-bool TGridConditionalRules::Evaluer(const QString &AExpression, int ARecordIndex) const
-{
+bool TGridConditionalRules::Evaluer(const QString &AExpression, int ARecordIndex) const {
     if (!FView || ARecordIndex < 0 || ARecordIndex >= FView->DataController()->RecordCount())
         return false;
     try {
@@ -212,8 +197,7 @@ bool TGridConditionalRules::Evaluer(const QString &AExpression, int ARecordIndex
     }
 }
 
-void TGridConditionalRules::Appliquer(TGridCellDrawInfo &ACell) const
-{
+void TGridConditionalRules::Appliquer(TGridCellDrawInfo &ACell) const {
     for (const TGridExpressionRule &r : FRules)
         if (Evaluer(r.Expression, ACell.RecordIndex)) {
             if (r.Background.isValid())
@@ -223,8 +207,7 @@ void TGridConditionalRules::Appliquer(TGridCellDrawInfo &ACell) const
         }
 }
 
-QByteArray TGridConditionalRules::SaveRulesToStream() const
-{
+QByteArray TGridConditionalRules::SaveRulesToStream() const {
     if (FRules.empty())
         return {};
     nlohmann::ordered_json a = nlohmann::ordered_json::array();
@@ -235,8 +218,7 @@ QByteArray TGridConditionalRules::SaveRulesToStream() const
     return QByteArray::fromStdString(a.dump());
 }
 
-void TGridConditionalRules::LoadRulesFromStream(const QByteArray &data)
-{
+void TGridConditionalRules::LoadRulesFromStream(const QByteArray &data) {
     const nlohmann::ordered_json a = nlohmann::ordered_json::parse(data.toStdString());
     if (!a.is_array())
         throw Exception(QStringLiteral("Règles de mise en forme illisibles"));

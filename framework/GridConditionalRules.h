@@ -6,8 +6,8 @@
 
 #include "kit/KvConditionsFormat.h"
 
-#include <QtGui/QColor>
 #include <QtCore/QString>
+#include <QtGui/QColor>
 #include <vector>
 
 class TGridTableView;

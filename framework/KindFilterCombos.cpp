@@ -15,8 +15,7 @@ struct TKindEntry {
 };
 
 // One filling of a combo inside one update of its items.
-int Remplir(TKvComboBox *ACombo, int ATypex, const QString &AHeading, const QList<TKindEntry> &AEntries)
-{
+int Remplir(TKvComboBox *ACombo, int ATypex, const QString &AHeading, const QList<TKindEntry> &AEntries) {
     if (!ACombo)
         return -1;
     ACombo->BeginUpdate();
@@ -38,8 +37,7 @@ int Remplir(TKvComboBox *ACombo, int ATypex, const QString &AHeading, const QLis
     return ACombo->ItemIndex();
 }
 
-template <class Row> QList<TKindEntry> RowsOfFamily(const QList<Row> &ARows, int ATypeOper)
-{
+template <class Row> QList<TKindEntry> RowsOfFamily(const QList<Row> &ARows, int ATypeOper) {
     QList<TKindEntry> entries;
     for (const Row &r : ARows)
         if (r.TypeOper == ATypeOper)
@@ -49,14 +47,12 @@ template <class Row> QList<TKindEntry> RowsOfFamily(const QList<Row> &ARows, int
 
 } // namespace
 
-int RemplirComboTypesDocFamille(TKvComboBox *ACombo, int ATypex, int ATypeOperDoc)
-{
+int RemplirComboTypesDocFamille(TKvComboBox *ACombo, int ATypex, int ATypeOperDoc) {
     const TMetadataRegistry *r = TMetadataRegistry::GetInstance();
     return Remplir(ACombo, ATypex, r->GetDocFamilyTitle(ATypeOperDoc), RowsOfFamily(r->Docs(), ATypeOperDoc));
 }
 
-int RemplirComboTousDocuments(TKvComboBox *ACombo, int ATypex)
-{
+int RemplirComboTousDocuments(TKvComboBox *ACombo, int ATypex) {
     QList<TKindEntry> entries;
     for (const TOperDocInfo &d : TMetadataRegistry::GetInstance()->Docs()) {
         if (d.Typex >= 100)
@@ -66,20 +62,17 @@ int RemplirComboTousDocuments(TKvComboBox *ACombo, int ATypex)
     return Remplir(ACombo, ATypex, QStringLiteral("Tous les documents"), entries);
 }
 
-int RemplirComboTypesArticles(TKvComboBox *ACombo, int ATypex, int ATypeOperArt)
-{
+int RemplirComboTypesArticles(TKvComboBox *ACombo, int ATypex, int ATypeOperArt) {
     const TMetadataRegistry *r = TMetadataRegistry::GetInstance();
     return Remplir(ACombo, ATypex, r->GetArtFamilyTitle(ATypeOperArt), RowsOfFamily(r->Arts(), ATypeOperArt));
 }
 
-int RemplirComboTypesTiers(TKvComboBox *ACombo, int ATypex, int ATypeOperCli)
-{
+int RemplirComboTypesTiers(TKvComboBox *ACombo, int ATypex, int ATypeOperCli) {
     const TMetadataRegistry *r = TMetadataRegistry::GetInstance();
     return Remplir(ACombo, ATypex, r->GetCliFamilyTitle(ATypeOperCli), RowsOfFamily(r->Clis(), ATypeOperCli));
 }
 
-int TypexCombo(const TKvComboBox *ACombo, int AIndex)
-{
+int TypexCombo(const TKvComboBox *ACombo, int AIndex) {
     if (!ACombo)
         return 0;
     const std::any &o = ACombo->ItemObject(AIndex);

@@ -13,7 +13,8 @@ class TBarSubItem;
 
 struct TRemplisseursMenus {
     // Charge categories of a kind (15 or 16) and a link type, one entry per category.
-    std::function<void(int ATypeX, int ATypeLien, TBarSubItem *ASubItem, std::function<void(QObject *)> AOnClick)>
+    std::function<void(int ATypeX, int ATypeLien, TBarSubItem *ASubItem,
+                       std::function<void(QObject *)> AOnClick)>
         ChargerMenuCategoriesCharges;
     // The report models of a class that the user's group may use; true when any was added.
     std::function<bool(const TGUID &AClasse, TBarSubItem *ASubItem, std::function<void(QObject *)> AOnClick)>

@@ -11,8 +11,7 @@ namespace {
 
 // The group path of a displayed group row: ";" + its value, then the same for each parent
 // group up to the top level.
-QString GroupPath(TGridDataController *dc, int row)
-{
+QString GroupPath(TGridDataController *dc, int row) {
     QString path;
     TGridRowInfo info = dc->RowInfo(row);
     int level = info.Level;
@@ -26,22 +25,19 @@ QString GroupPath(TGridDataController *dc, int row)
     return path;
 }
 
-bool ViewHasFocus(TGridTableView *view)
-{
+bool ViewHasFocus(TGridTableView *view) {
     QWidget *fw = QApplication::focusWidget();
     return fw && (fw == view || view->isAncestorOf(fw));
 }
 
-int TopRow(TGridTableView *view)
-{
+int TopRow(TGridTableView *view) {
     QTableView *t = view->Table();
     return t ? t->rowAt(0) : -1;
 }
 
 void WriteView(QDomDocument doc, QDomElement &parent, const TcxViewInfo &info);
 
-void WriteRecord(QDomDocument doc, QDomElement &view, const TcxViewRecordInfo &r)
-{
+void WriteRecord(QDomDocument doc, QDomElement &view, const TcxViewRecordInfo &r) {
     QDomElement e = doc.createElement(QStringLiteral("Record"));
     e.setAttribute(QStringLiteral("KeyValue"), KvVarType::ToText(r.KeyValues));
     e.setAttribute(QStringLiteral("KeyValueType"), QString::number(KvVarType::Of(r.KeyValues)));
@@ -56,8 +52,7 @@ void WriteRecord(QDomDocument doc, QDomElement &view, const TcxViewRecordInfo &r
     view.appendChild(e);
 }
 
-void WriteView(QDomDocument doc, QDomElement &parent, const TcxViewInfo &info)
-{
+void WriteView(QDomDocument doc, QDomElement &parent, const TcxViewInfo &info) {
     QDomElement v = doc.createElement(QStringLiteral("View"));
     v.setAttribute(QStringLiteral("FocusedItemIndex"), QString::number(info.FocusedItemIndex));
     v.setAttribute(QStringLiteral("IsFocused"), KvVarType::BoolToText(info.IsFocused));
@@ -69,8 +64,7 @@ void WriteView(QDomDocument doc, QDomElement &parent, const TcxViewInfo &info)
 
 void ReadView(const QDomElement &v, TcxViewInfo &info);
 
-void ReadRecord(const QDomElement &e, TcxViewRecordInfo &r)
-{
+void ReadRecord(const QDomElement &e, TcxViewRecordInfo &r) {
     const int type = KvVarType::TextToInt(e.attribute(QStringLiteral("KeyValueType")));
     r.KeyValues = KvVarType::FromText(e.attribute(QStringLiteral("KeyValue")), type);
     r.IsData = KvVarType::TextToBool(e.attribute(QStringLiteral("IsData")));
@@ -86,8 +80,7 @@ void ReadRecord(const QDomElement &e, TcxViewRecordInfo &r)
     }
 }
 
-void ReadView(const QDomElement &v, TcxViewInfo &info)
-{
+void ReadView(const QDomElement &v, TcxViewInfo &info) {
     info.FocusedItemIndex = KvVarType::TextToInt(v.attribute(QStringLiteral("FocusedItemIndex")));
     info.IsFocused = KvVarType::TextToBool(v.attribute(QStringLiteral("IsFocused")));
     info.FindPanelVisible = KvVarType::TextToBool(v.attribute(QStringLiteral("FindPanelVisible")));
@@ -98,8 +91,7 @@ void ReadView(const QDomElement &v, TcxViewInfo &info)
     }
 }
 
-QDomElement FindComponent(const QDomElement &parent, const QString &name)
-{
+QDomElement FindComponent(const QDomElement &parent, const QString &name) {
     for (QDomElement c = parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
         if (c.attribute(QStringLiteral("ComponentName")) == name)
             return c;
@@ -108,16 +100,14 @@ QDomElement FindComponent(const QDomElement &parent, const QString &name)
 
 } // namespace
 
-TcxCustomTableGridViewStateStorage::TcxCustomTableGridViewStateStorage() : FViewInfo(std::make_unique<TcxViewInfo>())
-{
-}
+TcxCustomTableGridViewStateStorage::TcxCustomTableGridViewStateStorage()
+    : FViewInfo(std::make_unique<TcxViewInfo>()) {}
 
 TcxCustomTableGridViewStateStorage::~TcxCustomTableGridViewStateStorage() = default;
 
 TcxTableGridViewStateStorage::TcxTableGridViewStateStorage() = default;
 
-QVariant TcxTableGridViewStateStorage::RecordKey(TGridTableView *view, int record) const
-{
+QVariant TcxTableGridViewStateStorage::RecordKey(TGridTableView *view, int record) const {
     try {
         if (FItemKey)
             return view->DataController()->Value(record, FItemKey->Index());
@@ -127,8 +117,7 @@ QVariant TcxTableGridViewStateStorage::RecordKey(TGridTableView *view, int recor
     }
 }
 
-void TcxTableGridViewStateStorage::Capture(TGridTableView *view, TcxViewInfo &info, bool refresh)
-{
+void TcxTableGridViewStateStorage::Capture(TGridTableView *view, TcxViewInfo &info, bool refresh) {
     TGridDataController *dc = view->DataController();
     info.IsFocused = ViewHasFocus(view);
     TGridColumn *fc = view->FocusedColumn();
@@ -160,15 +149,13 @@ void TcxTableGridViewStateStorage::Capture(TGridTableView *view, TcxViewInfo &in
     }
 }
 
-void TcxTableGridViewStateStorage::SaveState(TGridTableView *AView, bool Arefresh)
-{
+void TcxTableGridViewStateStorage::SaveState(TGridTableView *AView, bool Arefresh) {
     FViewInfo = std::make_unique<TcxViewInfo>();
     if (AView)
         Capture(AView, *FViewInfo, Arefresh);
 }
 
-int TcxTableGridViewStateStorage::FindRow(TGridTableView *view, const TcxViewRecordInfo &r) const
-{
+int TcxTableGridViewStateStorage::FindRow(TGridTableView *view, const TcxViewRecordInfo &r) const {
     TGridDataController *dc = view->DataController();
     if (r.IsData) {
         if (!r.KeyValues.isValid() || r.KeyValues.isNull())
@@ -199,8 +186,7 @@ int TcxTableGridViewStateStorage::FindRow(TGridTableView *view, const TcxViewRec
     return -1;
 }
 
-void TcxTableGridViewStateStorage::LoadState(TGridTableView *AView, bool Arefresh)
-{
+void TcxTableGridViewStateStorage::LoadState(TGridTableView *AView, bool Arefresh) {
     if (!AView)
         return;
     TGridDataController *dc = AView->DataController();
@@ -220,7 +206,8 @@ void TcxTableGridViewStateStorage::LoadState(TGridTableView *AView, bool Arefres
                 continue;
             const TGridRowInfo ri = dc->RowInfo(row);
             if (!Arefresh && ri.Kind == TGridRowKind::Group) {
-                dc->SetGroupExpanded(ri.Group, LoadExpanding && r->IsExpanded, !(LoadExpanding && r->IsExpanded));
+                dc->SetGroupExpanded(ri.Group, LoadExpanding && r->IsExpanded,
+                                     !(LoadExpanding && r->IsExpanded));
                 row = FindRow(AView, *r);
             }
             if (row < 0 || row >= dc->RowCount())
@@ -253,8 +240,7 @@ void TcxTableGridViewStateStorage::LoadState(TGridTableView *AView, bool Arefres
             t->scrollTo(t->model()->index(topRow, 0), QAbstractItemView::PositionAtTop);
 }
 
-QDomElement TcxTableGridViewStateStorage::Root(QDomDocument &ADoc)
-{
+QDomElement TcxTableGridViewStateStorage::Root(QDomDocument &ADoc) {
     // The first element: an XML declaration or a comment ahead of it is not the root.
     QDomElement root = ADoc.documentElement();
     if (root.isNull()) {
@@ -264,15 +250,14 @@ QDomElement TcxTableGridViewStateStorage::Root(QDomDocument &ADoc)
     return root;
 }
 
-void TcxTableGridViewStateStorage::SaveStateToXmlDoc(TGridTableView *AView, TGridColumn *AItem, QDomDocument &ADoc)
-{
+void TcxTableGridViewStateStorage::SaveStateToXmlDoc(TGridTableView *AView, TGridColumn *AItem,
+                                                     QDomDocument &ADoc) {
     QDomElement root = Root(ADoc); // creating the root opens a null document
     FItemKey = AItem;
     SaveStateToXmlNode(AView, root);
 }
 
-void TcxTableGridViewStateStorage::SaveStateToXmlNode(TGridTableView *AView, QDomElement &AParentNode)
-{
+void TcxTableGridViewStateStorage::SaveStateToXmlNode(TGridTableView *AView, QDomElement &AParentNode) {
     SaveState(AView, false);
     const QString name = AView->objectName();
     QDomElement old = FindComponent(AParentNode, name);
@@ -285,8 +270,8 @@ void TcxTableGridViewStateStorage::SaveStateToXmlNode(TGridTableView *AView, QDo
     AParentNode.appendChild(c);
 }
 
-void TcxTableGridViewStateStorage::LoadStateFromXmlDoc(TGridTableView *AView, TGridColumn *AItem, QDomDocument &ADoc)
-{
+void TcxTableGridViewStateStorage::LoadStateFromXmlDoc(TGridTableView *AView, TGridColumn *AItem,
+                                                       QDomDocument &ADoc) {
     if (ADoc.isNull())
         return;
     QDomElement root = Root(ADoc);
@@ -294,8 +279,8 @@ void TcxTableGridViewStateStorage::LoadStateFromXmlDoc(TGridTableView *AView, TG
     LoadStateFromXmlNode(AView, root);
 }
 
-void TcxTableGridViewStateStorage::LoadStateFromXmlNode(TGridTableView *AView, const QDomElement &AParentNode)
-{
+void TcxTableGridViewStateStorage::LoadStateFromXmlNode(TGridTableView *AView,
+                                                        const QDomElement &AParentNode) {
     FViewInfo = std::make_unique<TcxViewInfo>();
     const QDomElement c = FindComponent(AParentNode, AView->objectName());
     if (c.isNull())

@@ -20,8 +20,7 @@ public:
     int Mismatch;
 };
 
-QIcon CheckGlyph(bool red)
-{
+QIcon CheckGlyph(bool red) {
     return QIcon(red ? QStringLiteral(":/kit/SBROUGE.png") : QStringLiteral(":/kit/SBVERT.png"));
 }
 
@@ -33,8 +32,7 @@ const bool Registered = [] {
 
 } // namespace
 
-void TKv7CustomEditMontantProperties::SetValueCalculated(double v)
-{
+void TKv7CustomEditMontantProperties::SetValueCalculated(double v) {
     FValueCalculated = v;
     if (FEdit) {
         FEdit->FStateButtonError = -1; // every setting reports
@@ -42,27 +40,23 @@ void TKv7CustomEditMontantProperties::SetValueCalculated(double v)
     }
 }
 
-bool TKv7CustomEditMontantProperties::Down() const
-{
+bool TKv7CustomEditMontantProperties::Down() const {
     return FEdit && std::fabs(FValueCalculated - FEdit->Value()) > FEpsilon;
 }
 
-void TKv7CustomEditMontantProperties::SetReadOnly(bool v)
-{
+void TKv7CustomEditMontantProperties::SetReadOnly(bool v) {
     FReadOnly = v;
     if (FEdit)
         FEdit->setReadOnly(v);
 }
 
-void TKv7CustomEditMontantProperties::Assign(const TKv7CustomEditMontantProperties &other)
-{
+void TKv7CustomEditMontantProperties::Assign(const TKv7CustomEditMontantProperties &other) {
     SetReadOnly(other.FReadOnly);
     FEpsilon = other.FEpsilon;
     SetValueCalculated(other.FValueCalculated);
 }
 
-TKv7CustomEditMontant::TKv7CustomEditMontant(QWidget *parent) : TNumberEdit(parent), FProperties(this)
-{
+TKv7CustomEditMontant::TKv7CustomEditMontant(QWidget *parent) : TNumberEdit(parent), FProperties(this) {
     FCheckButton = addAction(CheckGlyph(false), QLineEdit::TrailingPosition);
     FCheckButton->setVisible(false);
     QObject::connect(FCheckButton, &QAction::triggered, this, [this] { ClickCheckButton(); });
@@ -71,41 +65,42 @@ TKv7CustomEditMontant::TKv7CustomEditMontant(QWidget *parent) : TNumberEdit(pare
     resize(121, 21);
 }
 
-TKv7CustomEditMontant::~TKv7CustomEditMontant() { QCoreApplication::removePostedEvents(this, CheckEventType); }
+TKv7CustomEditMontant::~TKv7CustomEditMontant() {
+    QCoreApplication::removePostedEvents(this, CheckEventType);
+}
 
-double TKv7CustomEditMontant::Value() const { return TNumberEdit::Value(); }
+double TKv7CustomEditMontant::Value() const {
+    return TNumberEdit::Value();
+}
 
-void TKv7CustomEditMontant::SetValue(double v)
-{
+void TKv7CustomEditMontant::SetValue(double v) {
     if (v == Value() || FUserModified)
         return;
     SetEditValue(v);
     FProperties.SetValueCalculated(v);
 }
 
-void TKv7CustomEditMontant::SetHint(const QString &v)
-{
+void TKv7CustomEditMontant::SetHint(const QString &v) {
     FHint = v;
     if (FStateButtonError != 1)
         setToolTip(v);
 }
 
-bool TKv7CustomEditMontant::CheckButtonVisible() const { return FCheckButton->isVisible(); }
+bool TKv7CustomEditMontant::CheckButtonVisible() const {
+    return FCheckButton->isVisible();
+}
 
-void TKv7CustomEditMontant::EditValueChanged()
-{
+void TKv7CustomEditMontant::EditValueChanged() {
     TNumberEdit::EditValueChanged();
     RefreshCheck();
 }
 
-void TKv7CustomEditMontant::focusOutEvent(QFocusEvent *e)
-{
+void TKv7CustomEditMontant::focusOutEvent(QFocusEvent *e) {
     TNumberEdit::focusOutEvent(e);
     FUserModified = false;
 }
 
-void TKv7CustomEditMontant::RefreshCheck()
-{
+void TKv7CustomEditMontant::RefreshCheck() {
     const int mismatch = std::fabs(FProperties.FValueCalculated - Value()) > FProperties.FEpsilon ? 1 : 0;
     if (mismatch == FStateButtonError)
         return;
@@ -119,8 +114,7 @@ void TKv7CustomEditMontant::RefreshCheck()
     QCoreApplication::postEvent(this, new TCheckEvent(mismatch));
 }
 
-bool TKv7CustomEditMontant::event(QEvent *e)
-{
+bool TKv7CustomEditMontant::event(QEvent *e) {
     if (e->type() == CheckEventType) {
         const int mismatch = static_cast<TCheckEvent *>(e)->Mismatch;
         FStateButtonError = mismatch;
@@ -131,8 +125,7 @@ bool TKv7CustomEditMontant::event(QEvent *e)
     return TNumberEdit::event(e);
 }
 
-void TKv7CustomEditMontant::ClickCheckButton()
-{
+void TKv7CustomEditMontant::ClickCheckButton() {
     if (std::fabs(FProperties.FValueCalculated - Value()) > FProperties.FEpsilon && !FProperties.FReadOnly) {
         // A change made by the user: it passes even over typing not yet posted.
         FUserModified = false;

@@ -46,8 +46,9 @@ void Tkv7ImageKvor::SetTexte(QString &AField, const QString &v) {
 }
 
 QString Tkv7ImageKvor::GetVersion() {
-    const QString path = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
-                                                      : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString path = QCoreApplication::instance()
+                             ? QCoreApplication::applicationFilePath()
+                             : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("Error");
@@ -130,8 +131,8 @@ void Tkv7ImageKvor::Dessiner(QPainter &p) {
         DrawTextLine(p, fcopyright, 18, FCopyrightColor, false);
 }
 
-void Tkv7ImageKvor::FillTriangle(QPainter &p, const QColor &AStart, const QColor &AEnd, const QPoint (&APoints)[3],
-                                 int i1, int i2, int i3) {
+void Tkv7ImageKvor::FillTriangle(QPainter &p, const QColor &AStart, const QColor &AEnd,
+                                 const QPoint (&APoints)[3], int i1, int i2, int i3) {
     const int idx[3] = {i1, i2, i3};
     for (int i : idx)
         if (i < 0 || i > 2)
@@ -160,7 +161,9 @@ void Tkv7ImageKvor::FillTriangle(QPainter &p, const QColor &AStart, const QColor
             const double l3 = 1 - l1 - l2;
             if (l1 < 0 || l2 < 0 || l3 < 0)
                 continue;
-            auto mix = [&](int va, int vb, int vc) { return std::clamp(int(l1 * va + l2 * vb + l3 * vc + 0.5), 0, 255); };
+            auto mix = [&](int va, int vb, int vc) {
+                return std::clamp(int(l1 * va + l2 * vb + l3 * vc + 0.5), 0, 255);
+            };
             line[x - x0] = qRgb(mix(ca.red(), cb.red(), cc.red()), mix(ca.green(), cb.green(), cc.green()),
                                 mix(ca.blue(), cb.blue(), cc.blue()));
         }
@@ -168,7 +171,8 @@ void Tkv7ImageKvor::FillTriangle(QPainter &p, const QColor &AStart, const QColor
     p.drawImage(x0, y0, img);
 }
 
-void Tkv7ImageKvor::DrawTextLine(QPainter &p, const QString &AText, int ASize, const QColor &AColor, bool AShadow) {
+void Tkv7ImageKvor::DrawTextLine(QPainter &p, const QString &AText, int ASize, const QColor &AColor,
+                                 bool AShadow) {
     const int W = width();
     const int H = height();
     QFont f = font();

@@ -80,8 +80,8 @@ protected:
 private:
     void SetIndex(int &AField, int v);
     void SetTexte(QString &AField, const QString &v);
-    void FillTriangle(QPainter &p, const QColor &AStart, const QColor &AEnd, const QPoint (&APoints)[3], int i1,
-                      int i2, int i3);
+    void FillTriangle(QPainter &p, const QColor &AStart, const QColor &AEnd, const QPoint (&APoints)[3],
+                      int i1, int i2, int i3);
     void DrawTextLine(QPainter &p, const QString &AText, int ASize, const QColor &AColor, bool AShadow);
 
     void AppliquerCouleurs();

@@ -14,15 +14,13 @@ const bool Registered = [] {
 }();
 } // namespace
 
-Tkv7CustomLabel::Tkv7CustomLabel(QWidget *parent) : QLabel(parent)
-{
+Tkv7CustomLabel::Tkv7CustomLabel(QWidget *parent) : QLabel(parent) {
     setFocusPolicy(Qt::StrongFocus);
     resize(121, 21);
     PropertiesChanged();
 }
 
-void Tkv7CustomLabel::PropertiesChanged()
-{
+void Tkv7CustomLabel::PropertiesChanged() {
     setAlignment(FProperties.Alignment);
     setWordWrap(FProperties.WordWrap);
     setTextFormat(Qt::PlainText);
@@ -34,8 +32,7 @@ void Tkv7CustomLabel::PropertiesChanged()
     update();
 }
 
-void Tkv7CustomLabel::SetCaption(const QString &v)
-{
+void Tkv7CustomLabel::SetCaption(const QString &v) {
     if (v == text())
         return;
     setText(v);
@@ -50,8 +47,7 @@ void Tkv7CustomLabel::SetCaption(const QString &v)
     setBuddy(FFocusControl && FProperties.ShowAccelChar ? FFocusControl.data() : nullptr);
 }
 
-void Tkv7CustomLabel::SetEditValue(const QVariant &v)
-{
+void Tkv7CustomLabel::SetEditValue(const QVariant &v) {
     FEditValue = v;
     if (!FLockCaption) {
         FLockCaption = true;
@@ -60,16 +56,14 @@ void Tkv7CustomLabel::SetEditValue(const QVariant &v)
     }
 }
 
-void Tkv7CustomLabel::SetFocusControl(QWidget *control)
-{
+void Tkv7CustomLabel::SetFocusControl(QWidget *control) {
     if (control == this)
         return;
     FFocusControl = control;
     setBuddy(control && FProperties.ShowAccelChar ? control : nullptr);
 }
 
-void Tkv7CustomLabel::SetAutoSize(bool v)
-{
+void Tkv7CustomLabel::SetAutoSize(bool v) {
     FAutoSize = v;
     if (v) {
         FProperties.LineOptions.Visible = false;
@@ -77,16 +71,14 @@ void Tkv7CustomLabel::SetAutoSize(bool v)
     }
 }
 
-void Tkv7CustomLabel::SetLineVisible(bool v)
-{
+void Tkv7CustomLabel::SetLineVisible(bool v) {
     FProperties.LineOptions.Visible = v;
     if (v)
         FAutoSize = false;
     update();
 }
 
-bool Tkv7CustomLabel::event(QEvent *e)
-{
+bool Tkv7CustomLabel::event(QEvent *e) {
     if (e->type() == QEvent::Shortcut) {
         // A freed or refused control takes nothing; the key counts as handled either way.
         if (FFocusControl && isEnabled() && FProperties.ShowAccelChar && FFocusControl->isEnabled() &&
@@ -97,8 +89,7 @@ bool Tkv7CustomLabel::event(QEvent *e)
     return QLabel::event(e);
 }
 
-void Tkv7CustomLabel::mousePressEvent(QMouseEvent *e)
-{
+void Tkv7CustomLabel::mousePressEvent(QMouseEvent *e) {
     setFocus(Qt::MouseFocusReason);
     QLabel::mousePressEvent(e);
 }

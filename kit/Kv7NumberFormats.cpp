@@ -12,35 +12,34 @@
 
 namespace {
 
-const char *const MoneyStems[] = {"VAL",   "COUT",    "PRIX",   "PUA",     "PUV",    "PU_",     "CU_",
-                                  "CUA",   "CUMP",    "MONTANT", "TTC",    "TVA",    "TAXE",    "TIMBRE",
-                                  "REMISE", "SOLDE",  "DEBIT",  "CREDIT",  "MARGE",  "VENTE",   "ACHAT",
-                                  "CAHT",  "CHARGE",  "CHARE",  "D3",      "TRANSIT", "DEVISE", "THT",
-                                  "MONAIE", "MONNAIE", "PAYE",  "SALAIRE", "PANIER", "BRUT",    "COTIS",
-                                  "IMPOS", "RETENUE", "NET",    "PATRONAL", "GAIN",  "BASE",    "ACOMPTE",
-                                  "REGLE", "BORNE",   "ECART",  "GPS"};
-const char *const QuantityStems[] = {"QUANT",    "QUT",       "QTE",      "QT_",     "QTCOMM",     "QTRESERV",
-                                     "QANT",     "QUNT",      "QCOM",     "QLIV",    "STOCK",      "STINIT",
-                                     "STENTREE", "STSORTIE",  "STFINAL",  "STPREV",  "CESENTREE",  "CESSORTIE",
-                                     "MANQUANT", "INVENTAIRE", "POIDS",   "VOLUME",  "LONGUEUR",   "LARGEUR",
-                                     "HAUTEUR",  "NOMBRE",    "PTAC",     "TARE",    "KILOMETRE",  "NBHR",
-                                     "NBJOUR",   "JOUREXPIRE", "JOURS_",  "HEURE",   "COMPCOEFF"};
+const char *const MoneyStems[] = {
+    "VAL",   "COUT",    "PRIX",   "PUA",    "PUV",    "PU_",     "CU_",     "CUA",    "CUMP",     "MONTANT",
+    "TTC",   "TVA",     "TAXE",   "TIMBRE", "REMISE", "SOLDE",   "DEBIT",   "CREDIT", "MARGE",    "VENTE",
+    "ACHAT", "CAHT",    "CHARGE", "CHARE",  "D3",     "TRANSIT", "DEVISE",  "THT",    "MONAIE",   "MONNAIE",
+    "PAYE",  "SALAIRE", "PANIER", "BRUT",   "COTIS",  "IMPOS",   "RETENUE", "NET",    "PATRONAL", "GAIN",
+    "BASE",  "ACOMPTE", "REGLE",  "BORNE",  "ECART",  "GPS"};
+const char *const QuantityStems[] = {"QUANT",    "QUT",        "QTE",     "QT_",    "QTCOMM",    "QTRESERV",
+                                     "QANT",     "QUNT",       "QCOM",    "QLIV",   "STOCK",     "STINIT",
+                                     "STENTREE", "STSORTIE",   "STFINAL", "STPREV", "CESENTREE", "CESSORTIE",
+                                     "MANQUANT", "INVENTAIRE", "POIDS",   "VOLUME", "LONGUEUR",  "LARGEUR",
+                                     "HAUTEUR",  "NOMBRE",     "PTAC",    "TARE",   "KILOMETRE", "NBHR",
+                                     "NBJOUR",   "JOUREXPIRE", "JOURS_",  "HEURE",  "COMPCOEFF"};
 const char *const QuantityNames[] = {"ENTREE", "SORTIE", "JOURS", "DUREE", "IDXI", "IDXF"};
 const char *const MoneyCaptionWords[] = {"MONTANT", "PRIX", "VAL",   "COUT",  "COÛT",  "SOLDE", "TAXE",
                                          "TVA",     "TTC",  "MARGE", "VENTE", "ACHAT", "REMISE"};
-const char *const QuantityCaptionPrefixes[] = {"QT",     "QUT",     "QUANT",  "STOCK",    "ST ",    "POIDS",
-                                               "VOLUME", "LONGUEUR", "LARGEUR", "HAUTEUR", "NOMBRE", "KILOM",
-                                               "JOURS",  "HEURES",  "NB JOURS", "MANQUANT", "PTAC",  "TARE",
-                                               "ENTR",   "SORTIE",  "PRÉVU",  "CONSOMM"};
-const char *const PercentStems[] = {"MARGEP", "MARGEBENEF", "RECOUVREMENT", "TAUBLFA", "TAUREGL", "COMMISTAUX"};
-const char *const AmountCalcNames[] = {"SOLDEPRECEDANT", "SOLDEFINAL", "SOLDEMAX",   "TOTALHTR",     "TOTALMAGEBENF",
-                                       "MONTANTTTC",     "MONTANTPYE", "MONAIEVRSE", "MONAIERNDU",   "CAISSEREMISETOTAL",
-                                       "RESTEAPAYER",    "MONTANTDU",  "D3TVA",      "QUITTTC",      "TOTALTAXECALC",
-                                       "EDTOTALHT",      "EDTOTALTC",  "EDNETAPAYER"};
+const char *const QuantityCaptionPrefixes[] = {
+    "QT",      "QUT",     "QUANT",  "STOCK",  "ST ",   "POIDS",  "VOLUME",   "LONGUEUR",
+    "LARGEUR", "HAUTEUR", "NOMBRE", "KILOM",  "JOURS", "HEURES", "NB JOURS", "MANQUANT",
+    "PTAC",    "TARE",    "ENTR",   "SORTIE", "PRÉVU", "CONSOMM"};
+const char *const PercentStems[] = {"MARGEP",  "MARGEBENEF", "RECOUVREMENT",
+                                    "TAUBLFA", "TAUREGL",    "COMMISTAUX"};
+const char *const AmountCalcNames[] = {
+    "SOLDEPRECEDANT", "SOLDEFINAL", "SOLDEMAX",      "TOTALHTR",          "TOTALMAGEBENF", "MONTANTTTC",
+    "MONTANTPYE",     "MONAIEVRSE", "MONAIERNDU",    "CAISSEREMISETOTAL", "RESTEAPAYER",   "MONTANTDU",
+    "D3TVA",          "QUITTTC",    "TOTALTAXECALC", "EDTOTALHT",         "EDTOTALTC",     "EDNETAPAYER"};
 
 // Upper case of the ASCII letters only: accented letters stay as they are.
-QString AsciiUpper(const QString &s)
-{
+QString AsciiUpper(const QString &s) {
     QString out = s;
     for (QChar &c : out)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
@@ -48,32 +47,30 @@ QString AsciiUpper(const QString &s)
     return out;
 }
 
-QString Norm(const QString &s) { return AsciiUpper(s.trimmed()); }
+QString Norm(const QString &s) {
+    return AsciiUpper(s.trimmed());
+}
 
-template <size_t N> bool ContainsAny(const QString &text, const char *const (&words)[N])
-{
+template <size_t N> bool ContainsAny(const QString &text, const char *const (&words)[N]) {
     for (const char *w : words)
         if (text.contains(QString::fromUtf8(w)))
             return true;
     return false;
 }
-template <size_t N> bool EqualsAny(const QString &text, const char *const (&words)[N])
-{
+template <size_t N> bool EqualsAny(const QString &text, const char *const (&words)[N]) {
     for (const char *w : words)
         if (text == QString::fromUtf8(w))
             return true;
     return false;
 }
-template <size_t N> bool StartsWithAny(const QString &text, const char *const (&words)[N])
-{
+template <size_t N> bool StartsWithAny(const QString &text, const char *const (&words)[N]) {
     for (const char *w : words)
         if (text.startsWith(QString::fromUtf8(w)))
             return true;
     return false;
 }
 
-bool IsGridColumnOfSqlView(TGridColumn *column, TKv7PgSqlGridView *&view)
-{
+bool IsGridColumnOfSqlView(TGridColumn *column, TKv7PgSqlGridView *&view) {
     view = nullptr;
     if (!column || !column->Controller())
         return false;
@@ -83,29 +80,28 @@ bool IsGridColumnOfSqlView(TGridColumn *column, TKv7PgSqlGridView *&view)
 
 } // namespace
 
-bool EstChampTaux(const QString &name, const QString &caption)
-{
+bool EstChampTaux(const QString &name, const QString &caption) {
     const QString n = Norm(name), c = Norm(caption);
-    return n.contains(QLatin1String("TAUX")) || c.contains(QLatin1String("(%)")) || c.contains(QLatin1String("TAUX"));
+    return n.contains(QLatin1String("TAUX")) || c.contains(QLatin1String("(%)")) ||
+           c.contains(QLatin1String("TAUX"));
 }
 
-bool EstChampAnnee(const QString &name, const QString &caption)
-{
+bool EstChampAnnee(const QString &name, const QString &caption) {
     const QString n = Norm(name), c = Norm(caption);
-    return n == QLatin1String("ANNEE") || n.contains(QLatin1String("_ANNEE")) || n.contains(QLatin1String("ANNEE_")) ||
-           c.contains(QStringLiteral("ANNÉE")) || c.contains(QLatin1String("ANNEE"));
+    return n == QLatin1String("ANNEE") || n.contains(QLatin1String("_ANNEE")) ||
+           n.contains(QLatin1String("ANNEE_")) || c.contains(QStringLiteral("ANNÉE")) ||
+           c.contains(QLatin1String("ANNEE"));
 }
 
-bool EstChampPourcentage(const QString &name, const QString &caption, const QString &format)
-{
+bool EstChampPourcentage(const QString &name, const QString &caption, const QString &format) {
     return format.contains(QLatin1Char('%')) || Norm(caption).contains(QLatin1Char('%')) ||
            ContainsAny(Norm(name), PercentStems);
 }
 
-bool EstChampQuantite(const QString &name, const QString &caption)
-{
+bool EstChampQuantite(const QString &name, const QString &caption) {
     const QString n = Norm(name), c = Norm(caption);
-    if (n.contains(QLatin1String("LATITUDE")) || n.contains(QLatin1String("LONGITUDE")) || n.contains(QLatin1String("TAUX")))
+    if (n.contains(QLatin1String("LATITUDE")) || n.contains(QLatin1String("LONGITUDE")) ||
+        n.contains(QLatin1String("TAUX")))
         return false;
     if (c.contains(QLatin1String("(J)")))
         return true;
@@ -120,20 +116,17 @@ bool EstChampQuantite(const QString &name, const QString &caption)
     return StartsWithAny(c, QuantityCaptionPrefixes);
 }
 
-bool EstCalculMontant(const TCalcEdit *edit)
-{
+bool EstCalculMontant(const TCalcEdit *edit) {
     if (!edit || edit->DisplayFormat().contains(QLatin1Char('%')))
         return false;
     return EqualsAny(AsciiUpper(edit->objectName()), AmountCalcNames);
 }
 
-QString FormatEntierColonne(const QString &name, const QString &caption)
-{
+QString FormatEntierColonne(const QString &name, const QString &caption) {
     return QString::fromLatin1(EstChampAnnee(name, caption) ? Kv7Formats::Annee : Kv7Formats::Entier);
 }
 
-QString FormatFlottantColonne(const QString &name, const QString &caption)
-{
+QString FormatFlottantColonne(const QString &name, const QString &caption) {
     if (EstChampTaux(name, caption))
         return QString::fromLatin1(Kv7Formats::Taux);
     if (EstChampQuantite(name, caption))
@@ -141,8 +134,7 @@ QString FormatFlottantColonne(const QString &name, const QString &caption)
     return QString::fromLatin1(Kv7Formats::Montant);
 }
 
-void AppliquerFormatColonne(TGridColumn *column, const QString &name)
-{
+void AppliquerFormatColonne(TGridColumn *column, const QString &name) {
     if (!column)
         return;
     const QString n = name.isEmpty() ? column->Name() : name;
@@ -174,8 +166,7 @@ void AppliquerFormatColonne(TGridColumn *column, const QString &name)
     }
 }
 
-void AppliquerFormatsResumes(std::vector<TGridSummaryItem> &items)
-{
+void AppliquerFormatsResumes(std::vector<TGridSummaryItem> &items) {
     for (TGridSummaryItem &item : items) {
         if (item.Kind == TGridSummaryKind::Count)
             continue;
@@ -185,14 +176,14 @@ void AppliquerFormatsResumes(std::vector<TGridSummaryItem> &items)
         if (item.Format.isEmpty() && item.Column) {
             if (item.Column->EditorKind() == TGridEditorKind::Currency)
                 item.Format = item.Column->DisplayFormat();
-            else if (item.Column->EditorKind() == TGridEditorKind::Calc && !item.Column->DisplayFormat().isEmpty())
+            else if (item.Column->EditorKind() == TGridEditorKind::Calc &&
+                     !item.Column->DisplayFormat().isEmpty())
                 item.Format = item.Column->DisplayFormat();
         }
     }
 }
 
-void AppliquerFormatsVue(TGridTableView *view)
-{
+void AppliquerFormatsVue(TGridTableView *view) {
     if (!view)
         return;
     for (int i = 0; i < view->ColumnCount(); ++i)
@@ -201,8 +192,7 @@ void AppliquerFormatsVue(TGridTableView *view)
     AppliquerFormatsResumes(view->DataController()->DefaultGroupSummaryItems());
 }
 
-void AppliquerFormatNombreColonne(TGridColumn *column, int mode)
-{
+void AppliquerFormatNombreColonne(TGridColumn *column, int mode) {
     if (!column)
         return;
     TKv7PgSqlGridView *view = nullptr;
@@ -215,13 +205,14 @@ void AppliquerFormatNombreColonne(TGridColumn *column, int mode)
     column->SetFooterAlignment(TGridAlign::Right);
     TKvFormatNombreTexteHelper *h = KvFormatNombreTexteHelper();
     if (mode > 0)
-        column->SetOnGetDisplayText([h](TGridColumn *c, int r, QString &t) { h->GetDisplayTextMontant(c, r, t); }, h);
+        column->SetOnGetDisplayText(
+            [h](TGridColumn *c, int r, QString &t) { h->GetDisplayTextMontant(c, r, t); }, h);
     else
-        column->SetOnGetDisplayText([h](TGridColumn *c, int r, QString &t) { h->GetDisplayTextNombre(c, r, t); }, h);
+        column->SetOnGetDisplayText(
+            [h](TGridColumn *c, int r, QString &t) { h->GetDisplayTextNombre(c, r, t); }, h);
 }
 
-void AppliquerFormatTexteColonne(TGridColumn *column)
-{
+void AppliquerFormatTexteColonne(TGridColumn *column) {
     if (!column)
         return;
     TKv7PgSqlGridView *view = nullptr;
@@ -235,13 +226,13 @@ void AppliquerFormatTexteColonne(TGridColumn *column)
     column->SetHeaderAlignment(TGridAlign::Center);
 }
 
-static void WalkFormatsMontants(QObject *root, QObject *node, bool relayout, const QString &f)
-{
+static void WalkFormatsMontants(QObject *root, QObject *node, bool relayout, const QString &f) {
     for (QObject *o : node->children()) {
         const QString upper = AsciiUpper(o->objectName());
         if (auto *cur = dynamic_cast<TCurrencyEdit *>(o)) {
-            if (!cur->DisplayFormat().contains(QLatin1Char('%')) && !upper.contains(QLatin1String("POURCENT")) &&
-                !upper.contains(QLatin1String("TAUX")) && !upper.contains(QLatin1String("MARGEBENF"))) {
+            if (!cur->DisplayFormat().contains(QLatin1Char('%')) &&
+                !upper.contains(QLatin1String("POURCENT")) && !upper.contains(QLatin1String("TAUX")) &&
+                !upper.contains(QLatin1String("MARGEBENF"))) {
                 cur->SetDisplayFormat(f);
                 cur->SetEditFormat(QString());
                 cur->SetUseDisplayFormatWhenEditing(false);
@@ -269,15 +260,13 @@ static void WalkFormatsMontants(QObject *root, QObject *node, bool relayout, con
     }
 }
 
-void AppliquerFormatsMontants(QObject *root, bool relayout)
-{
+void AppliquerFormatsMontants(QObject *root, bool relayout) {
     if (!root)
         return;
     WalkFormatsMontants(root, root, relayout, FormatMonetaire(2));
 }
 
-QString RetirerSymboleMonetaire(const QString &format, const TFormatSettings &fs)
-{
+QString RetirerSymboleMonetaire(const QString &format, const TFormatSettings &fs) {
     if (format.isEmpty())
         return format;
     QString f = format;
@@ -296,13 +285,16 @@ QString RetirerSymboleMonetaire(const QString &format, const TFormatSettings &fs
     return f.trimmed();
 }
 
-QString FormatMonetaire(int decimals, const TFormatSettings &fs)
-{
-    const QString m = decimals < 1 ? QStringLiteral("#,##0") : QStringLiteral("#,0.") + QString(decimals, QLatin1Char('0'));
+QString FormatMonetaire(int decimals, const TFormatSettings &fs) {
+    const QString m =
+        decimals < 1 ? QStringLiteral("#,##0") : QStringLiteral("#,0.") + QString(decimals, QLatin1Char('0'));
     const QString s = fs.CurrencyString;
     if (s.isEmpty())
         return m + QStringLiteral(";-") + m;
-    auto q = [](const QString &x) { return QLatin1Char('\'') + QString(x).replace(QLatin1String("'"), QLatin1String("''")) + QLatin1Char('\''); };
+    auto q = [](const QString &x) {
+        return QLatin1Char('\'') + QString(x).replace(QLatin1String("'"), QLatin1String("''")) +
+               QLatin1Char('\'');
+    };
     QString p;
     switch (fs.CurrencyFormat) {
     case 0:
@@ -321,36 +313,68 @@ QString FormatMonetaire(int decimals, const TFormatSettings &fs)
     const QString sp = q(s + QLatin1Char(' ')), ps = q(QLatin1Char(' ') + s), qs = q(s);
     QString n;
     switch (fs.NegCurrFormat) {
-    case 0: n = QLatin1Char('(') + qs + m + QLatin1Char(')'); break;
-    case 1: n = QLatin1Char('-') + qs + m; break;
-    case 2: n = qs + QLatin1Char('-') + m; break;
-    case 3: n = qs + m + QLatin1Char('-'); break;
-    case 4: n = QLatin1Char('(') + m + qs + QLatin1Char(')'); break;
-    case 5: n = QLatin1Char('-') + m + qs; break;
-    case 6: n = m + QLatin1Char('-') + qs; break;
-    case 7: n = m + qs + QLatin1Char('-'); break;
-    case 8: n = QLatin1Char('-') + m + ps; break;
-    case 9: n = QLatin1Char('-') + sp + m; break;
-    case 10: n = m + ps + QLatin1Char('-'); break;
-    case 11: n = sp + m + QLatin1Char('-'); break;
-    case 12: n = sp + QLatin1Char('-') + m; break;
-    case 13: n = m + QLatin1Char('-') + ps; break;
-    case 14: n = QLatin1Char('(') + sp + m + QLatin1Char(')'); break;
-    case 15: n = QLatin1Char('(') + m + ps + QLatin1Char(')'); break;
-    default: n = QLatin1Char('-') + p; break;
+    case 0:
+        n = QLatin1Char('(') + qs + m + QLatin1Char(')');
+        break;
+    case 1:
+        n = QLatin1Char('-') + qs + m;
+        break;
+    case 2:
+        n = qs + QLatin1Char('-') + m;
+        break;
+    case 3:
+        n = qs + m + QLatin1Char('-');
+        break;
+    case 4:
+        n = QLatin1Char('(') + m + qs + QLatin1Char(')');
+        break;
+    case 5:
+        n = QLatin1Char('-') + m + qs;
+        break;
+    case 6:
+        n = m + QLatin1Char('-') + qs;
+        break;
+    case 7:
+        n = m + qs + QLatin1Char('-');
+        break;
+    case 8:
+        n = QLatin1Char('-') + m + ps;
+        break;
+    case 9:
+        n = QLatin1Char('-') + sp + m;
+        break;
+    case 10:
+        n = m + ps + QLatin1Char('-');
+        break;
+    case 11:
+        n = sp + m + QLatin1Char('-');
+        break;
+    case 12:
+        n = sp + QLatin1Char('-') + m;
+        break;
+    case 13:
+        n = m + QLatin1Char('-') + ps;
+        break;
+    case 14:
+        n = QLatin1Char('(') + sp + m + QLatin1Char(')');
+        break;
+    case 15:
+        n = QLatin1Char('(') + m + ps + QLatin1Char(')');
+        break;
+    default:
+        n = QLatin1Char('-') + p;
+        break;
     }
     return p + QLatin1Char(';') + n;
 }
 
-QString FormaterMontant(double value, int decimals, const TFormatSettings &fs)
-{
+QString FormaterMontant(double value, int decimals, const TFormatSettings &fs) {
     if (std::fabs(value) < 1e-12)
         value = 0;
     return FormatFloat(FormatMonetaire(decimals, fs), value, fs);
 }
 
-QString FormaterTexteNombre(const QString &text, int decimals, const TFormatSettings &fs)
-{
+QString FormaterTexteNombre(const QString &text, int decimals, const TFormatSettings &fs) {
     QString t = text.trimmed();
     if (t.isEmpty())
         return QString();
@@ -403,8 +427,7 @@ QString FormaterTexteNombre(const QString &text, int decimals, const TFormatSett
     return out;
 }
 
-QString FormaterTexteMontant(const QString &text, int decimals, const TFormatSettings &fs)
-{
+QString FormaterTexteMontant(const QString &text, int decimals, const TFormatSettings &fs) {
     QString t = FormaterTexteNombre(text, decimals, fs);
     if (t.isEmpty())
         return QString();
@@ -428,18 +451,15 @@ QString FormaterTexteMontant(const QString &text, int decimals, const TFormatSet
     }
 }
 
-void TKvFormatNombreTexteHelper::GetDisplayTextMontant(TGridColumn *, int, QString &text)
-{
+void TKvFormatNombreTexteHelper::GetDisplayTextMontant(TGridColumn *, int, QString &text) {
     text = FormaterTexteNombre(text, 2);
 }
 
-void TKvFormatNombreTexteHelper::GetDisplayTextNombre(TGridColumn *, int, QString &text)
-{
+void TKvFormatNombreTexteHelper::GetDisplayTextNombre(TGridColumn *, int, QString &text) {
     text = FormaterTexteNombre(text, 0);
 }
 
-TKvFormatNombreTexteHelper *KvFormatNombreTexteHelper()
-{
+TKvFormatNombreTexteHelper *KvFormatNombreTexteHelper() {
     static TKvFormatNombreTexteHelper helper;
     return &helper;
 }

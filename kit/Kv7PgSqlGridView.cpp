@@ -11,14 +11,12 @@
 // ---------------------------------------------------------------------------------------------
 // Data source
 
-int TKvPgSqlDataSource::GetRecordCount()
-{
+int TKvPgSqlDataSource::GetRecordCount() {
     TKvPgSql *sql = FGridView->SQLQuery();
     return sql && sql->ResultHandle() ? PgResultRowCount(sql->ResultHandle()) : 0;
 }
 
-QVariant TKvPgSqlDataSource::GetValue(int record, int item)
-{
+QVariant TKvPgSqlDataSource::GetValue(int record, int item) {
     TKvPgSql *sql = FGridView->SQLQuery();
     if (!sql || !sql->ResultHandle() || item < 0 || item >= FGridView->ColumnCount())
         return QVariant();
@@ -33,16 +31,19 @@ QVariant TKvPgSqlDataSource::GetValue(int record, int item)
     return PgCellVariant(sql->ResultHandle(), record, b); // null outside the result
 }
 
-void TKvPgSqlDataSource::SetValue(int record, int item, const QVariant &value) { FEdits.insert(Key(record, item), value); }
+void TKvPgSqlDataSource::SetValue(int record, int item, const QVariant &value) {
+    FEdits.insert(Key(record, item), value);
+}
 
-bool TKvPgSqlDataSource::IsEdited(int row, int item) const { return FEdits.contains(Key(row, item)); }
+bool TKvPgSqlDataSource::IsEdited(int row, int item) const {
+    return FEdits.contains(Key(row, item));
+}
 
 // ---------------------------------------------------------------------------------------------
 // View
 
 namespace {
-QMap<QString, QString> &ViewClasses()
-{
+QMap<QString, QString> &ViewClasses() {
     static QMap<QString, QString> m;
     return m;
 }
@@ -51,8 +52,7 @@ const bool Registered = [] {
     return true;
 }();
 
-void SetNumberColumn(TGridColumn *c, const QString &format)
-{
+void SetNumberColumn(TGridColumn *c, const QString &format) {
     c->SetAlignment(TGridAlign::Right);
     c->SetFooterAlignment(TGridAlign::Right);
     c->SetDisplayFormat(format);
@@ -61,8 +61,7 @@ void SetNumberColumn(TGridColumn *c, const QString &format)
     c->SetGroupFormat(format);
 }
 
-QString AsciiUpper(const QString &s)
-{
+QString AsciiUpper(const QString &s) {
     QString out = s;
     for (QChar &c : out)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
@@ -71,22 +70,23 @@ QString AsciiUpper(const QString &s)
 }
 } // namespace
 
-void KvGridViewRegistry::Register(const QString &className, const QString &description)
-{
+void KvGridViewRegistry::Register(const QString &className, const QString &description) {
     ViewClasses().insert(className, description);
 }
-void KvGridViewRegistry::Unregister(const QString &className) { ViewClasses().remove(className); }
-QString KvGridViewRegistry::Description(const QString &className) { return ViewClasses().value(className); }
+void KvGridViewRegistry::Unregister(const QString &className) {
+    ViewClasses().remove(className);
+}
+QString KvGridViewRegistry::Description(const QString &className) {
+    return ViewClasses().value(className);
+}
 
 TKv7PgSqlGridView::TKv7PgSqlGridView(QWidget *parent)
-    : TGridTableView(parent), FSQL(new TKvPgSql(this)), FDataSource(new TKvPgSqlDataSource(this))
-{
+    : TGridTableView(parent), FSQL(new TKvPgSql(this)), FDataSource(new TKvPgSqlDataSource(this)) {
     DataController()->SetCustomDataSource(FDataSource);
     AppliquerOptionsDefaut();
 }
 
-TKv7PgSqlGridView::~TKv7PgSqlGridView()
-{
+TKv7PgSqlGridView::~TKv7PgSqlGridView() {
     DataController()->SetCustomDataSource(nullptr);
     for (TGridColumn *c : FAutoTypedCols)
         c->OnDestroyed = nullptr;
@@ -96,22 +96,28 @@ TKv7PgSqlGridView::~TKv7PgSqlGridView()
     // The statement is a child object: freed (and deallocated on the server) by QObject.
 }
 
-TKvPgDataBase *TKv7PgSqlGridView::Database() const { return FSQL ? FSQL->Database() : nullptr; }
+TKvPgDataBase *TKv7PgSqlGridView::Database() const {
+    return FSQL ? FSQL->Database() : nullptr;
+}
 
-void TKv7PgSqlGridView::SetDatabase(TKvPgDataBase *database)
-{
+void TKv7PgSqlGridView::SetDatabase(TKvPgDataBase *database) {
     if (database != FSQL->Database())
         FSQL->SetDatabase(database); // the statement forgets a connection that is freed
 }
 
-QStringList TKv7PgSqlGridView::GetSQL() const { return FSQL->SQL().Strings(); }
+QStringList TKv7PgSqlGridView::GetSQL() const {
+    return FSQL->SQL().Strings();
+}
 
-void TKv7PgSqlGridView::SetSQL(const QStringList &lines) { FSQL->SetSQL(lines); }
+void TKv7PgSqlGridView::SetSQL(const QStringList &lines) {
+    FSQL->SetSQL(lines);
+}
 
-TKvPgParams &TKv7PgSqlGridView::Params() { return FSQL->Params(); }
+TKvPgParams &TKv7PgSqlGridView::Params() {
+    return FSQL->Params();
+}
 
-QString TKv7PgSqlGridView::NomChampColonne(const TGridColumn *column) const
-{
+QString TKv7PgSqlGridView::NomChampColonne(const TGridColumn *column) const {
     const QString view = objectName();
     const QString name = column->Name();
     if (!view.isEmpty() && name.startsWith(view, Qt::CaseInsensitive))
@@ -119,13 +125,11 @@ QString TKv7PgSqlGridView::NomChampColonne(const TGridColumn *column) const
     return name;
 }
 
-bool TKv7PgSqlGridView::EstColonneAutoTypee(const TGridColumn *column) const
-{
+bool TKv7PgSqlGridView::EstColonneAutoTypee(const TGridColumn *column) const {
     return std::find(FAutoTypedCols.begin(), FAutoTypedCols.end(), column) != FAutoTypedCols.end();
 }
 
-void TKv7PgSqlGridView::RetirerColonneAutoTypee(TGridColumn *column)
-{
+void TKv7PgSqlGridView::RetirerColonneAutoTypee(TGridColumn *column) {
     auto it = std::find(FAutoTypedCols.begin(), FAutoTypedCols.end(), column);
     if (it == FAutoTypedCols.end())
         return;
@@ -133,8 +137,7 @@ void TKv7PgSqlGridView::RetirerColonneAutoTypee(TGridColumn *column)
     FAutoTypedCols.erase(it);
 }
 
-void TKv7PgSqlGridView::TyperColonne(TGridColumn *column, const TPGField_Info &field)
-{
+void TKv7PgSqlGridView::TyperColonne(TGridColumn *column, const TPGField_Info &field) {
     const Oid t = field.FieldType;
     const bool fresh = column->EditorKind() == TGridEditorKind::None;
     const QString name = field.FieldName, caption = column->Caption();
@@ -253,8 +256,7 @@ void TKv7PgSqlGridView::TyperColonne(TGridColumn *column, const TPGField_Info &f
     }
 }
 
-void TKv7PgSqlGridView::BindFields()
-{
+void TKv7PgSqlGridView::BindFields() {
     FKeyFieldCol = nullptr;
     for (int i = 0; i < ColumnCount(); ++i)
         Columns(i)->SetDataBinding(-1);
@@ -312,8 +314,7 @@ void TKv7PgSqlGridView::BindFields()
     EndUpdate();
 }
 
-void TKv7PgSqlGridView::FillColwWithSqlField(int)
-{
+void TKv7PgSqlGridView::FillColwWithSqlField(int) {
     if (ColumnCount() > 0 || !FSQL->Database())
         return;
     if (!FSQL->IsPrepared())
@@ -333,8 +334,7 @@ void TKv7PgSqlGridView::FillColwWithSqlField(int)
     EndUpdate();
 }
 
-void TKv7PgSqlGridView::OpenSql(const QString &sqlQuery)
-{
+void TKv7PgSqlGridView::OpenSql(const QString &sqlQuery) {
     if (!sqlQuery.isEmpty())
         FSQL->SQL().SetText(sqlQuery);
     BindFields();
@@ -348,10 +348,11 @@ void TKv7PgSqlGridView::OpenSql(const QString &sqlQuery)
         DataController()->CustomDataSource()->DataChanged();
 }
 
-void TKv7PgSqlGridView::FillGrid(bool) { OpenSql(QString()); }
+void TKv7PgSqlGridView::FillGrid(bool) {
+    OpenSql(QString());
+}
 
-void TKv7PgSqlGridView::CloseSql()
-{
+void TKv7PgSqlGridView::CloseSql() {
     if (FSQL->IsPrepared())
         FSQL->Unprepare();
     FDataSource->ClearEdits();
@@ -359,48 +360,43 @@ void TKv7PgSqlGridView::CloseSql()
     FDataSource->DataChanged();
 }
 
-QVariant TKv7PgSqlGridView::GetValue(TGridColumn *column) const
-{
+QVariant TKv7PgSqlGridView::GetValue(TGridColumn *column) const {
     const int record = FocusedRecordIndex();
     if (!column || record < 0)
         return QVariant();
     return DataController()->Value(record, column->Index());
 }
 
-void TKv7PgSqlGridView::SetValue(TGridColumn *column, const QVariant &value)
-{
+void TKv7PgSqlGridView::SetValue(TGridColumn *column, const QVariant &value) {
     const int record = FocusedRecordIndex();
     if (!column || record < 0)
         return;
     DataController()->SetValue(record, column->Index(), value);
 }
 
-QVariant TKv7PgSqlGridView::GetValueAtRecordIndex(TGridColumn *column, int recordIndex) const
-{
+QVariant TKv7PgSqlGridView::GetValueAtRecordIndex(TGridColumn *column, int recordIndex) const {
     if (!column || recordIndex < 0 || recordIndex >= DataController()->RecordCount())
         return QVariant();
     return DataController()->Value(recordIndex, column->Index());
 }
 
-TGridColumn *TKv7PgSqlGridView::ColByName(const QString &name) const
-{
+TGridColumn *TKv7PgSqlGridView::ColByName(const QString &name) const {
     for (int i = 0; i < ColumnCount(); ++i) {
         TGridColumn *c = Columns(i);
         if (NomChampColonne(c).compare(name, Qt::CaseInsensitive) == 0 ||
-            c->Caption().compare(name, Qt::CaseInsensitive) == 0 || c->Name().compare(name, Qt::CaseInsensitive) == 0)
+            c->Caption().compare(name, Qt::CaseInsensitive) == 0 ||
+            c->Name().compare(name, Qt::CaseInsensitive) == 0)
             return c;
     }
     return nullptr;
 }
 
-QVariant TKv7PgSqlGridView::GetValueByColName(const QString &name, int recordIndex) const
-{
+QVariant TKv7PgSqlGridView::GetValueByColName(const QString &name, int recordIndex) const {
     TGridColumn *c = ColByName(name);
     return c ? GetValueAtRecordIndex(c, recordIndex) : QVariant();
 }
 
-TGUID TKv7PgSqlGridView::GetGuidByColName(const QString &name, int recordIndex) const
-{
+TGUID TKv7PgSqlGridView::GetGuidByColName(const QString &name, int recordIndex) const {
     const QVariant v = GetValueByColName(name, recordIndex);
     if (!v.isValid() || v.isNull())
         return TGUID{};
@@ -412,8 +408,7 @@ TGUID TKv7PgSqlGridView::GetGuidByColName(const QString &name, int recordIndex) 
     return TryTextToGuid(text, g) ? g : TGUID{};
 }
 
-bool TKv7PgSqlGridView::SetFocusRecordAt(TGridColumn *column, const QVariant &value)
-{
+bool TKv7PgSqlGridView::SetFocusRecordAt(TGridColumn *column, const QVariant &value) {
     if (!column || !value.isValid() || value.isNull())
         return false;
     TGridDataController *dc = DataController();
@@ -424,7 +419,8 @@ bool TKv7PgSqlGridView::SetFocusRecordAt(TGridColumn *column, const QVariant &va
         if (dc->RecordToRow(r, true) < 0)
             return false; // hidden by the filter: nothing to focus
         dc->SetFocusedRecordIndex(r);
-        if (!OptionsSelection().MultiSelect || OptionsSelection().MultiSelectMode != TGridMultiSelectMode::Persistent) {
+        if (!OptionsSelection().MultiSelect ||
+            OptionsSelection().MultiSelectMode != TGridMultiSelectMode::Persistent) {
             dc->ClearSelection();
             dc->SelectRecord(r, true);
         }
@@ -434,16 +430,14 @@ bool TKv7PgSqlGridView::SetFocusRecordAt(TGridColumn *column, const QVariant &va
     return false;
 }
 
-bool TKv7PgSqlGridView::IsValueEdited(int recordIndex, TGridColumn *column) const
-{
+bool TKv7PgSqlGridView::IsValueEdited(int recordIndex, TGridColumn *column) const {
     return column && FDataSource->IsEdited(recordIndex, column->Index());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Default options
 
-void TKv7PgSqlGridView::AppliquerOptionsDefaut()
-{
+void TKv7PgSqlGridView::AppliquerOptionsDefaut() {
     InitNavigateur();
     InitPanneauRecherche();
     InitControleurDonnees();
@@ -456,8 +450,7 @@ void TKv7PgSqlGridView::AppliquerOptionsDefaut()
     OptionsChanged();
 }
 
-void TKv7PgSqlGridView::InitNavigateur()
-{
+void TKv7PgSqlGridView::InitNavigateur() {
     TGridNavigatorOptions &n = Navigator();
     n.ConfirmDelete = true;
     n.ButtonVisible[6] = false;
@@ -470,15 +463,13 @@ void TKv7PgSqlGridView::InitNavigateur()
     n.Visible = true;
 }
 
-void TKv7PgSqlGridView::InitPanneauRecherche()
-{
+void TKv7PgSqlGridView::InitPanneauRecherche() {
     FindPanel().InfoText = QStringLiteral("Entrer le texte à rechercher");
     FindPanel().UseExtendedSyntax = true;
     FindPanel().HighlightSearchResults = true;
 }
 
-void TKv7PgSqlGridView::InitControleurDonnees()
-{
+void TKv7PgSqlGridView::InitControleurDonnees() {
     TGridControllerOptions &o = DataController()->Options();
     o = TGridControllerOptions();
     o.AssignGroupingValues = true;
@@ -490,15 +481,13 @@ void TKv7PgSqlGridView::InitControleurDonnees()
     DataController()->SetFilterActive(true);
 }
 
-void TKv7PgSqlGridView::InitLigneFiltre()
-{
+void TKv7PgSqlGridView::InitLigneFiltre() {
     SetDateTimeFilterFormat(QStringLiteral("dd/mm/yy hh:mm"));
     FilterRow().InfoText = QStringLiteral("Cliquer ici pour définir un filtre");
     FilterRow().Visible = false;
 }
 
-void TKv7PgSqlGridView::InitComportement()
-{
+void TKv7PgSqlGridView::InitComportement() {
     TGridOptionsBehavior &b = OptionsBehavior();
     b.AlwaysShowEditor = b.CellHints = b.NavigatorHints = b.ColumnHeaderHints = b.DragDropText = true;
     b.DragFocusing = true;
@@ -507,22 +496,19 @@ void TKv7PgSqlGridView::InitComportement()
     b.PullFocusing = true;
 }
 
-void TKv7PgSqlGridView::InitPersonnalisation()
-{
+void TKv7PgSqlGridView::InitPersonnalisation() {
     OptionsCustomize().ColumnHiding = true;
     OptionsCustomize().ColumnsQuickCustomization = true;
     OptionsCustomize().ColumnsQuickCustomizationReordering = true;
 }
 
-void TKv7PgSqlGridView::InitOptionsDonnees()
-{
+void TKv7PgSqlGridView::InitOptionsDonnees() {
     TGridOptionsData &d = OptionsData();
     d.Appending = d.CancelOnExit = d.Deleting = d.DeletingConfirmation = d.Editing = true;
     d.Inserting = false;
 }
 
-void TKv7PgSqlGridView::InitSelection()
-{
+void TKv7PgSqlGridView::InitSelection() {
     TGridOptionsSelection &s = OptionsSelection();
     s.CellMultiSelect = false;
     s.CellSelect = false;
@@ -538,8 +524,7 @@ void TKv7PgSqlGridView::InitSelection()
     s.ShowCheckBoxesDynamically = false;
 }
 
-void TKv7PgSqlGridView::InitOptionsView()
-{
+void TKv7PgSqlGridView::InitOptionsView() {
     TGridOptionsView &v = OptionsView();
     v.NoDataToDisplayInfoText = QStringLiteral("Pas de données à afficher");
     v.GroupByHeaderLayoutHorizontal = true;

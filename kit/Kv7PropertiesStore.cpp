@@ -14,9 +14,9 @@
 #include <QtCore/QDebug>
 #include <QtCore/QtEndian>
 #include <QtWidgets/QWidget>
-#include <cxxabi.h>
 #include <cstdlib>
 #include <cstring>
+#include <cxxabi.h>
 #include <typeinfo>
 
 std::function<void(const std::exception &)> Kv7HandleException;
@@ -30,8 +30,7 @@ constexpr int PopupRoom = 16;
 constexpr quint32 ComponentsMagic = 0x4B565053;
 constexpr quint16 ComponentsVersion = 1;
 
-void Report(const std::exception &e)
-{
+void Report(const std::exception &e) {
     if (Kv7HandleException) {
         try {
             Kv7HandleException(e);
@@ -44,8 +43,7 @@ void Report(const std::exception &e)
 }
 
 // Runs f; an exception goes to the application's exception handler.
-template <typename F> void Guarded(F &&f)
-{
+template <typename F> void Guarded(F &&f) {
     try {
         f();
     } catch (const std::exception &e) {
@@ -53,17 +51,17 @@ template <typename F> void Guarded(F &&f)
     }
 }
 
-[[noreturn]] void ReadError() { throw Exception(QStringLiteral("Erreur de lecture du flux")); }
+[[noreturn]] void ReadError() {
+    throw Exception(QStringLiteral("Erreur de lecture du flux"));
+}
 
-void PutU32(QByteArray &out, uint32_t v)
-{
+void PutU32(QByteArray &out, uint32_t v) {
     char b[4];
     qToLittleEndian<uint32_t>(v, b);
     out.append(b, 4);
 }
 
-void PutText8(QByteArray &out, const QString &text)
-{
+void PutText8(QByteArray &out, const QString &text) {
     const QByteArray b = Kv7Store::ToAnsi(text);
     PutU32(out, uint32_t(b.size()));
     out.append(b);
@@ -72,24 +70,21 @@ void PutText8(QByteArray &out, const QString &text)
 struct Reader {
     const QByteArray &data;
     qsizetype pos = 0;
-    bool I32(int32_t &v)
-    {
+    bool I32(int32_t &v) {
         if (data.size() - pos < 4)
             return false;
         v = qFromLittleEndian<int32_t>(data.constData() + pos);
         pos += 4;
         return true;
     }
-    bool Bytes(QByteArray &out, int32_t n)
-    {
+    bool Bytes(QByteArray &out, int32_t n) {
         if (n < 0 || data.size() - pos < n)
             return false;
         out = data.mid(pos, n);
         pos += n;
         return true;
     }
-    bool Text8(QString &out, int32_t n)
-    {
+    bool Text8(QString &out, int32_t n) {
         QByteArray b;
         if (!Bytes(b, n))
             return false;
@@ -98,13 +93,16 @@ struct Reader {
     }
 };
 
-QString ColumnSuffix(int i) { return QString::number(i, 16).toUpper(); }
+QString ColumnSuffix(int i) {
+    return QString::number(i, 16).toUpper();
+}
 
-bool IsFrame(const QObject *o) { return dynamic_cast<const IKv7Frame *>(o) != nullptr; }
+bool IsFrame(const QObject *o) {
+    return dynamic_cast<const IKv7Frame *>(o) != nullptr;
+}
 
 // The first window up the owner chain that is not a frame.
-QWidget *HostForm(const QObject *from)
-{
+QWidget *HostForm(const QObject *from) {
     for (QObject *o = from ? from->parent() : nullptr; o; o = o->parent()) {
         auto *w = qobject_cast<QWidget *>(o);
         if (w && w->isWindow() && !IsFrame(w))
@@ -117,8 +115,7 @@ QWidget *HostForm(const QObject *from)
 
 namespace Kv7Store {
 
-uint32_t Adler32(const QByteArray &bytes)
-{
+uint32_t Adler32(const QByteArray &bytes) {
     uint32_t a = 1, b = 0;
     for (char ch : bytes) {
         a = (a + uint8_t(ch)) % 65521;
@@ -127,8 +124,7 @@ uint32_t Adler32(const QByteArray &bytes)
     return (b << 16) | a;
 }
 
-QByteArray ToAnsi(const QString &text)
-{
+QByteArray ToAnsi(const QString &text) {
     static const ushort high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
                                     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
@@ -152,8 +148,7 @@ QByteArray ToAnsi(const QString &text)
     return out;
 }
 
-QString ClassNameOf(const QObject *object)
-{
+QString ClassNameOf(const QObject *object) {
     if (!object)
         return QString();
     const char *raw = typeid(*object).name();
@@ -171,43 +166,37 @@ QString ClassNameOf(const QObject *object)
 
 Tkv7PropertiesStore::Tkv7PropertiesStore(QObject *AOwner) : QObject(AOwner) {}
 
-Tkv7PropertiesStore::~Tkv7PropertiesStore()
-{
+Tkv7PropertiesStore::~Tkv7PropertiesStore() {
     if (FFormHook)
         FFormHook->Retirer(this);
     QObject::disconnect(FOwnerWatch);
     QObject::disconnect(FLayoutWatch);
 }
 
-size_t Tkv7PropertiesStore::Slot(int n, int lo, int hi)
-{
+size_t Tkv7PropertiesStore::Slot(int n, int lo, int hi) {
     if (n < lo || n > hi)
         throw Exception(QStringLiteral("Index de valeur hors limites : %1").arg(n));
     return size_t(n - lo);
 }
 
-void Tkv7PropertiesStore::AddComponent(QObject *component, const QStringList &properties)
-{
+void Tkv7PropertiesStore::AddComponent(QObject *component, const QStringList &properties) {
     FComponents.push_back({component, properties});
 }
 
-void Tkv7PropertiesStore::SetLayoutControl(IKv7StoredLayout *v)
-{
+void Tkv7PropertiesStore::SetLayoutControl(IKv7StoredLayout *v) {
     QObject::disconnect(FLayoutWatch);
     FLayoutControl = v;
     if (auto *o = dynamic_cast<QObject *>(v))
         FLayoutWatch = connect(o, &QObject::destroyed, this, [this] { FLayoutControl = nullptr; });
 }
 
-TGUID Tkv7PropertiesStore::Cat()
-{
+TGUID Tkv7PropertiesStore::Cat() {
     if (FCat == TGUID::Empty() && OnGetCategoprie)
         OnGetCategoprie(this, FCat);
     return FCat;
 }
 
-QString Tkv7PropertiesStore::FormName()
-{
+QString Tkv7PropertiesStore::FormName() {
     if (!FFormName.isEmpty())
         return FFormName;
     for (auto *w = qobject_cast<QWidget *>(parent()); w; w = w->parentWidget())
@@ -218,8 +207,7 @@ QString Tkv7PropertiesStore::FormName()
     return NoForm;
 }
 
-bool Tkv7PropertiesStore::IsConnected() const
-{
+bool Tkv7PropertiesStore::IsConnected() const {
     try {
         TKvPgDataBase *db = GetFactDatabase();
         return db && db->Connected();
@@ -228,8 +216,7 @@ bool Tkv7PropertiesStore::IsConnected() const
     }
 }
 
-TGridTableView *Tkv7PropertiesStore::FindGridView(const QString &name) const
-{
+TGridTableView *Tkv7PropertiesStore::FindGridView(const QString &name) const {
     auto search = [&](QObject *owner) -> TGridTableView * {
         if (!owner)
             return nullptr;
@@ -246,8 +233,7 @@ TGridTableView *Tkv7PropertiesStore::FindGridView(const QString &name) const
     return v;
 }
 
-TBarManager *Tkv7PropertiesStore::FindBarManager() const
-{
+TBarManager *Tkv7PropertiesStore::FindBarManager() const {
     auto search = [](QObject *owner) -> TBarManager * {
         return owner ? owner->findChild<TBarManager *>() : nullptr;
     };
@@ -257,8 +243,7 @@ TBarManager *Tkv7PropertiesStore::FindBarManager() const
     return m;
 }
 
-uint32_t Tkv7PropertiesStore::ViewChecksum(TGridTableView *view) const
-{
+uint32_t Tkv7PropertiesStore::ViewChecksum(TGridTableView *view) const {
     if (!view)
         return 0;
     const int skip = int(view->objectName().size());
@@ -272,8 +257,7 @@ uint32_t Tkv7PropertiesStore::ViewChecksum(TGridTableView *view) const
     return Kv7Store::Adler32(Kv7Store::ToAnsi(all));
 }
 
-uint32_t Tkv7PropertiesStore::BarChecksum() const
-{
+uint32_t Tkv7PropertiesStore::BarChecksum() const {
     TBarManager *m = FindBarManager();
     if (!m)
         return 0;
@@ -285,8 +269,7 @@ uint32_t Tkv7PropertiesStore::BarChecksum() const
     return Kv7Store::Adler32(Kv7Store::ToAnsi(all));
 }
 
-uint32_t Tkv7PropertiesStore::LayoutChecksum() const
-{
+uint32_t Tkv7PropertiesStore::LayoutChecksum() const {
     if (!FLayoutControl)
         return 0;
     QString all = FLayoutControl->ChildControlNames().join(QString());
@@ -295,8 +278,7 @@ uint32_t Tkv7PropertiesStore::LayoutChecksum() const
     return Kv7Store::Adler32(Kv7Store::ToAnsi(all));
 }
 
-uint32_t Tkv7PropertiesStore::GridViewChecksum(const QString &name) const
-{
+uint32_t Tkv7PropertiesStore::GridViewChecksum(const QString &name) const {
     for (const TkvGridViewCheckSum &c : FGridViewCheksums)
         if (c.nameView.compare(name, Qt::CaseInsensitive) == 0)
             return c.checksumView;
@@ -305,8 +287,7 @@ uint32_t Tkv7PropertiesStore::GridViewChecksum(const QString &name) const
 
 // --- components' properties (NAMEBLOB) ---
 
-QByteArray Tkv7PropertiesStore::SaveComponents() const
-{
+QByteArray Tkv7PropertiesStore::SaveComponents() const {
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_0);
@@ -326,8 +307,7 @@ QByteArray Tkv7PropertiesStore::SaveComponents() const
     return data;
 }
 
-void Tkv7PropertiesStore::RestoreComponents(const QByteArray &data)
-{
+void Tkv7PropertiesStore::RestoreComponents(const QByteArray &data) {
     QDataStream in(data);
     in.setVersion(QDataStream::Qt_6_0);
     quint32 magic = 0;
@@ -362,8 +342,7 @@ void Tkv7PropertiesStore::RestoreComponents(const QByteArray &data)
 
 // --- reading ---
 
-void Tkv7PropertiesStore::RestoreFrom()
-{
+void Tkv7PropertiesStore::RestoreFrom() {
     if (FFlgRefresh)
         return;
     FGridViewCheksums.clear();
@@ -383,17 +362,17 @@ void Tkv7PropertiesStore::RestoreFrom()
         OnValuesLoaded(this);
 }
 
-bool Tkv7PropertiesStore::LireBase(QByteArray &AStream)
-{
+bool Tkv7PropertiesStore::LireBase(QByteArray &AStream) {
     FStoreAllowed = false;
     FHasSavedValues = false;
     if (!IsConnected())
         return false;
     try {
         auto q = TKvPgSql::CreateRead(
-            QStringLiteral("select u.id as UTILISATEUR, s.*\r\n"
-                           "  from (select public.get_current_user_id() as id) u\r\n"
-                           "  left join SAVEPARAMFENETRES s on s.IDUSER = u.id and s.NOM = :NOM and s.CAT = :CAT"),
+            QStringLiteral(
+                "select u.id as UTILISATEUR, s.*\r\n"
+                "  from (select public.get_current_user_id() as id) u\r\n"
+                "  left join SAVEPARAMFENETRES s on s.IDUSER = u.id and s.NOM = :NOM and s.CAT = :CAT"),
             true);
         q->ParamByName(QStringLiteral("NOM"))->SetAsString(FormName());
         q->ParamByName(QStringLiteral("CAT"))->SetUUID(Cat());
@@ -450,8 +429,7 @@ bool Tkv7PropertiesStore::LireBase(QByteArray &AStream)
     }
 }
 
-void Tkv7PropertiesStore::LoadOptionGridView(TGridTableView *view, const QByteArray &layout)
-{
+void Tkv7PropertiesStore::LoadOptionGridView(TGridTableView *view, const QByteArray &layout) {
     try {
         KvGridViewLayout::RestoreFromStream(view, layout, view->objectName(),
                                             parent() ? parent()->objectName() : QString());
@@ -477,8 +455,7 @@ void Tkv7PropertiesStore::LoadOptionGridView(TGridTableView *view, const QByteAr
         QStringLiteral("Vue@") + view->objectName());
 }
 
-void Tkv7PropertiesStore::ReadVuesBlob(const QByteArray &data)
-{
+void Tkv7PropertiesStore::ReadVuesBlob(const QByteArray &data) {
     Reader r{data};
     int32_t len = 0;
     while (r.I32(len) && len >= 1) {
@@ -495,8 +472,7 @@ void Tkv7PropertiesStore::ReadVuesBlob(const QByteArray &data)
     }
 }
 
-void Tkv7PropertiesStore::ReadVueState(const QByteArray &data)
-{
+void Tkv7PropertiesStore::ReadVueState(const QByteArray &data) {
     if (!OnGetVueState)
         return;
     QByteArray copy = data;
@@ -505,15 +481,13 @@ void Tkv7PropertiesStore::ReadVueState(const QByteArray &data)
     OnGetVueState(&buf);
 }
 
-void Tkv7PropertiesStore::ClearPopups()
-{
+void Tkv7PropertiesStore::ClearPopups() {
     for (TkvPoppVue &p : FpopupVues)
         p = TkvPoppVue();
     FpopupCount = 0;
 }
 
-void Tkv7PropertiesStore::ReadPopupVues(const QByteArray &data)
-{
+void Tkv7PropertiesStore::ReadPopupVues(const QByteArray &data) {
     ClearPopups();
     Reader r{data};
     int32_t len = 0;
@@ -533,8 +507,7 @@ void Tkv7PropertiesStore::ReadPopupVues(const QByteArray &data)
     }
 }
 
-void Tkv7PropertiesStore::ReadBarManager(const QByteArray &data)
-{
+void Tkv7PropertiesStore::ReadBarManager(const QByteArray &data) {
     TBarManager *m = FindBarManager();
     if (!m || data.size() <= 4)
         return;
@@ -542,8 +515,7 @@ void Tkv7PropertiesStore::ReadBarManager(const QByteArray &data)
         m->LoadFromStream(data.mid(4));
 }
 
-void Tkv7PropertiesStore::ReadLayoutControl(const QByteArray &data)
-{
+void Tkv7PropertiesStore::ReadLayoutControl(const QByteArray &data) {
     if (!FLayoutControl || data.size() < 4)
         return;
     if (qFromLittleEndian<uint32_t>(data.constData()) == FCheckSumlayer)
@@ -552,8 +524,7 @@ void Tkv7PropertiesStore::ReadLayoutControl(const QByteArray &data)
 
 // --- writing ---
 
-void Tkv7PropertiesStore::StoreTo(bool)
-{
+void Tkv7PropertiesStore::StoreTo(bool) {
     if (FClear || !FStoreAllowed || !IsConnected())
         return;
     Guarded([&] {
@@ -563,15 +534,14 @@ void Tkv7PropertiesStore::StoreTo(bool)
     });
 }
 
-QByteArray Tkv7PropertiesStore::WriteVuesBlob()
-{
+QByteArray Tkv7PropertiesStore::WriteVuesBlob() {
     QByteArray out;
     for (const QString &line : std::as_const(FGridView)) {
         TGridTableView *view = FindGridView(line);
         if (!view)
             continue;
-        const QByteArray layout = KvGridViewLayout::StoreToStream(view, view->objectName(),
-                                                                  parent() ? parent()->objectName() : QString());
+        const QByteArray layout = KvGridViewLayout::StoreToStream(
+            view, view->objectName(), parent() ? parent()->objectName() : QString());
         TGridDataController *dc = view->DataController();
         for (int i = 0; i < dc->ColumnCount(); ++i) {
             TGridColumn *c = dc->Column(i);
@@ -586,8 +556,7 @@ QByteArray Tkv7PropertiesStore::WriteVuesBlob()
     return out;
 }
 
-QByteArray Tkv7PropertiesStore::WriteVueState()
-{
+QByteArray Tkv7PropertiesStore::WriteVueState() {
     if (!OnSetVueState)
         return QByteArray();
     QByteArray bytes;
@@ -597,8 +566,7 @@ QByteArray Tkv7PropertiesStore::WriteVueState()
     return bytes;
 }
 
-QByteArray Tkv7PropertiesStore::WritePopupVues() const
-{
+QByteArray Tkv7PropertiesStore::WritePopupVues() const {
     QByteArray out;
     for (int i = 0; i < FpopupCount; ++i) {
         const TkvPoppVue &p = FpopupVues[size_t(i)];
@@ -611,8 +579,7 @@ QByteArray Tkv7PropertiesStore::WritePopupVues() const
     return out;
 }
 
-QByteArray Tkv7PropertiesStore::WriteBarManager() const
-{
+QByteArray Tkv7PropertiesStore::WriteBarManager() const {
     TBarManager *m = FindBarManager();
     if (!m)
         return QByteArray();
@@ -624,8 +591,7 @@ QByteArray Tkv7PropertiesStore::WriteBarManager() const
     return out + layout;
 }
 
-QByteArray Tkv7PropertiesStore::WriteLayoutControl() const
-{
+QByteArray Tkv7PropertiesStore::WriteLayoutControl() const {
     if (!FLayoutControl)
         return QByteArray();
     QByteArray out;
@@ -633,13 +599,14 @@ QByteArray Tkv7PropertiesStore::WriteLayoutControl() const
     return out + FLayoutControl->SaveLayoutToStream();
 }
 
-QByteArray Tkv7PropertiesStore::SaveALLDico() const { return FDico ? KvDico::Save(*FDico) : QByteArray(); }
+QByteArray Tkv7PropertiesStore::SaveALLDico() const {
+    return FDico ? KvDico::Save(*FDico) : QByteArray();
+}
 
-void Tkv7PropertiesStore::EcrireBase(const QByteArray &AStream)
-{
-    static const QStringList blobs = {QStringLiteral("NAMEBLOB"),  QStringLiteral("VUESBLOB"),
-                                      QStringLiteral("VUESTATE"),  QStringLiteral("POPUPVUES"),
-                                      QStringLiteral("DICO"),      QStringLiteral("BARMANAGER"),
+void Tkv7PropertiesStore::EcrireBase(const QByteArray &AStream) {
+    static const QStringList blobs = {QStringLiteral("NAMEBLOB"),     QStringLiteral("VUESBLOB"),
+                                      QStringLiteral("VUESTATE"),     QStringLiteral("POPUPVUES"),
+                                      QStringLiteral("DICO"),         QStringLiteral("BARMANAGER"),
                                       QStringLiteral("LAYOUTCONTROL")};
     static const QString sql = [] {
         QStringList cols;
@@ -660,7 +627,8 @@ void Tkv7PropertiesStore::EcrireBase(const QByteArray &AStream)
         return QStringLiteral("insert into SAVEPARAMFENETRES (IDUSER, NOM, CAT, %1)\r\n"
                               "values (public.get_current_user_id(), :NOM, :CAT, %2)\r\n"
                               "on conflict (IDUSER, NOM, CAT) do update set %3")
-            .arg(cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")), sets.join(QStringLiteral(", ")));
+            .arg(cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")),
+                 sets.join(QStringLiteral(", ")));
     }();
     try {
         auto q = TKvPgSql::CreateWrite(sql, true);
@@ -679,8 +647,13 @@ void Tkv7PropertiesStore::EcrireBase(const QByteArray &AStream)
             q->ParamByName(QStringLiteral("IDX") + ColumnSuffix(i))->SetAsInteger(FIdx[i]);
         // The grid layouts go first: they add their column options to the dictionary.
         const QByteArray vues = WriteVuesBlob();
-        const QByteArray values[] = {AStream, vues, WriteVueState(), WritePopupVues(), SaveALLDico(),
-                                     WriteBarManager(), WriteLayoutControl()};
+        const QByteArray values[] = {AStream,
+                                     vues,
+                                     WriteVueState(),
+                                     WritePopupVues(),
+                                     SaveALLDico(),
+                                     WriteBarManager(),
+                                     WriteLayoutControl()};
         for (int i = 0; i < blobs.size(); ++i)
             q->ParamByName(blobs[i])->SetAsBytes(values[i]);
         q->Execute();
@@ -690,13 +663,13 @@ void Tkv7PropertiesStore::EcrireBase(const QByteArray &AStream)
     }
 }
 
-void Tkv7PropertiesStore::clear()
-{
+void Tkv7PropertiesStore::clear() {
     if (!IsConnected())
         return;
-    auto q = TKvPgSql::CreateWrite(QStringLiteral("delete from SAVEPARAMFENETRES where IDUSER = "
-                                                  "public.get_current_user_id() and NOM = :NOM and CAT = :CAT"),
-                                   true);
+    auto q =
+        TKvPgSql::CreateWrite(QStringLiteral("delete from SAVEPARAMFENETRES where IDUSER = "
+                                             "public.get_current_user_id() and NOM = :NOM and CAT = :CAT"),
+                              true);
     q->ParamByName(QStringLiteral("NOM"))->SetAsString(FormName());
     q->ParamByName(QStringLiteral("CAT"))->SetUUID(Cat());
     q->Execute();
@@ -706,27 +679,23 @@ void Tkv7PropertiesStore::clear()
 
 // --- dictionary and pop-ups ---
 
-QVariant Tkv7PropertiesStore::GetDico(const QString &section, const QString &key) const
-{
+QVariant Tkv7PropertiesStore::GetDico(const QString &section, const QString &key) const {
     return FDico ? FDico->GetItems(section + QLatin1Char('.') + key) : QVariant();
 }
 
-void Tkv7PropertiesStore::SetDico(const QString &section, const QString &key, const QVariant &Value)
-{
+void Tkv7PropertiesStore::SetDico(const QString &section, const QString &key, const QVariant &Value) {
     if (!FDico)
         FDico = std::make_unique<TDictionnaire>();
     FDico->Add(section + QLatin1Char('.') + key, Value);
 }
 
 void Tkv7PropertiesStore::ForEach(const std::function<void(const QString &, const QVariant &)> &Aproc,
-                                  const QString &Afiltre) const
-{
+                                  const QString &Afiltre) const {
     if (FDico)
         FDico->ScanekeyFiltre(Aproc, Afiltre);
 }
 
-int Tkv7PropertiesStore::IndexOfPopupName(const QString &name)
-{
+int Tkv7PropertiesStore::IndexOfPopupName(const QString &name) {
     for (int i = 0; i < FpopupCount; ++i)
         if (FpopupVues[size_t(i)].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
@@ -736,15 +705,13 @@ int Tkv7PropertiesStore::IndexOfPopupName(const QString &name)
     return FpopupCount++;
 }
 
-TkvPoppVue &Tkv7PropertiesStore::GetPopupVues(const QString &name)
-{
+TkvPoppVue &Tkv7PropertiesStore::GetPopupVues(const QString &name) {
     return FpopupVues[size_t(IndexOfPopupName(name))];
 }
 
 // --- life cycle ---
 
-void Tkv7PropertiesStore::Loaded()
-{
+void Tkv7PropertiesStore::Loaded() {
     QObject *owner = parent();
     if (!owner)
         return;
@@ -767,19 +734,16 @@ void Tkv7PropertiesStore::Loaded()
 // ---------------------------------------------------------------------------------------------
 // TStoreFormHook
 
-TStoreFormHook::TStoreFormHook(QWidget *AForm) : QObject(AForm)
-{
+TStoreFormHook::TStoreFormHook(QWidget *AForm) : QObject(AForm) {
     connect(AForm, &QObject::destroyed, this, [this] { FormDestroying(); });
 }
 
-TStoreFormHook::~TStoreFormHook()
-{
+TStoreFormHook::~TStoreFormHook() {
     for (Tkv7PropertiesStore *s : std::as_const(FStores))
         s->FFormHook = nullptr;
 }
 
-void TStoreFormHook::Inscrire(Tkv7PropertiesStore *AStore, QWidget *AForm)
-{
+void TStoreFormHook::Inscrire(Tkv7PropertiesStore *AStore, QWidget *AForm) {
     TStoreFormHook *hook = nullptr;
     for (QObject *c : AForm->children())
         if ((hook = dynamic_cast<TStoreFormHook *>(c)))
@@ -794,15 +758,13 @@ void TStoreFormHook::Inscrire(Tkv7PropertiesStore *AStore, QWidget *AForm)
     AStore->FFormHook = hook;
 }
 
-void TStoreFormHook::Retirer(Tkv7PropertiesStore *AStore)
-{
+void TStoreFormHook::Retirer(Tkv7PropertiesStore *AStore) {
     FStores.removeAll(AStore);
     if (AStore->FFormHook == this)
         AStore->FFormHook = nullptr;
 }
 
-void TStoreFormHook::FormDestroying()
-{
+void TStoreFormHook::FormDestroying() {
     const QList<Tkv7PropertiesStore *> stores = FStores;
     for (Tkv7PropertiesStore *s : stores)
         if (FStores.contains(s) && s->Active())

@@ -7,8 +7,7 @@
 
 TKv7ConditionFormatStore::TKv7ConditionFormatStore(QObject *AOwner) : QObject(AOwner) {}
 
-bool TKv7ConditionFormatStore::Guards(const TGUID &AidUser, const QString &aname) const
-{
+bool TKv7ConditionFormatStore::Guards(const TGUID &AidUser, const QString &aname) const {
     if (AidUser == TGUID::Empty() || aname.isEmpty())
         return false;
     if (!FConditionalFormatting)
@@ -16,13 +15,13 @@ bool TKv7ConditionFormatStore::Guards(const TGUID &AidUser, const QString &aname
     return true;
 }
 
-void TKv7ConditionFormatStore::RestoreFrom(const TGUID &AidUser, int Acat, const QString &aname)
-{
+void TKv7ConditionFormatStore::RestoreFrom(const TGUID &AidUser, int Acat, const QString &aname) {
     if (!Guards(AidUser, aname))
         return;
-    auto q = TKvPgSql::CreateRead(QStringLiteral("select NAMEBLOB from CONDITIONSFORMAT\r\n"
-                                                 "  where iduser_id = :iduser_id AND NOM = :NOM AND CAT = :CAT"),
-                                  true);
+    auto q =
+        TKvPgSql::CreateRead(QStringLiteral("select NAMEBLOB from CONDITIONSFORMAT\r\n"
+                                            "  where iduser_id = :iduser_id AND NOM = :NOM AND CAT = :CAT"),
+                             true);
     q->Params().Items(0)->SetAsGuid(AidUser);
     q->Params().Items(1)->SetAsString(aname);
     q->Params().Items(2)->SetAsInteger(Acat);
@@ -38,8 +37,7 @@ void TKv7ConditionFormatStore::RestoreFrom(const TGUID &AidUser, int Acat, const
     q->Close();
 }
 
-void TKv7ConditionFormatStore::Storeto(const TGUID &AidUser, int Acat, const QString &aname)
-{
+void TKv7ConditionFormatStore::Storeto(const TGUID &AidUser, int Acat, const QString &aname) {
     if (!Guards(AidUser, aname))
         return;
     auto q = TKvPgSql::CreateWrite(

@@ -12,22 +12,19 @@ namespace {
 
 constexpr int Room = 15;
 
-void PutU32(QByteArray &out, uint32_t v)
-{
+void PutU32(QByteArray &out, uint32_t v) {
     char b[4];
     qToLittleEndian<uint32_t>(v, b);
     out.append(b, 4);
 }
 
-template <typename T> void PutLE(QByteArray &out, T v)
-{
+template <typename T> void PutLE(QByteArray &out, T v) {
     char b[sizeof(T)];
     qToLittleEndian<T>(v, b);
     out.append(b, sizeof(T));
 }
 
-void PutDouble(QByteArray &out, double v)
-{
+void PutDouble(QByteArray &out, double v) {
     uint64_t bits;
     std::memcpy(&bits, &v, 8);
     PutLE<uint64_t>(out, bits);
@@ -37,24 +34,21 @@ void PutDouble(QByteArray &out, double v)
 struct Reader {
     const QByteArray &data;
     qsizetype pos = 0;
-    bool Read(void *dst, qsizetype n)
-    {
+    bool Read(void *dst, qsizetype n) {
         if (n < 0 || data.size() - pos < n)
             return false;
         std::memcpy(dst, data.constData() + pos, size_t(n));
         pos += n;
         return true;
     }
-    bool ReadI32(int32_t &v)
-    {
+    bool ReadI32(int32_t &v) {
         char b[4];
         if (!Read(b, 4))
             return false;
         v = qFromLittleEndian<int32_t>(b);
         return true;
     }
-    bool ReadBytes(QByteArray &out, int32_t n)
-    {
+    bool ReadBytes(QByteArray &out, int32_t n) {
         if (n < 0 || data.size() - pos < n)
             return false;
         out = data.mid(pos, n);
@@ -63,11 +57,12 @@ struct Reader {
     }
 };
 
-[[noreturn]] void TooSmall() { throw Exception(QStringLiteral("Buffer Trop petit")); }
+[[noreturn]] void TooSmall() {
+    throw Exception(QStringLiteral("Buffer Trop petit"));
+}
 
 // The payload of a record after its type word; raises when it holds fewer than n bytes.
-const char *Payload(const QByteArray &record, int n)
-{
+const char *Payload(const QByteArray &record, int n) {
     if (record.size() - 2 < n)
         TooSmall();
     return record.constData() + 2;
@@ -75,10 +70,11 @@ const char *Payload(const QByteArray &record, int n)
 
 } // namespace
 
-TDictionnaire::TDictionnaire() { FItemsDico.resize(Room); }
+TDictionnaire::TDictionnaire() {
+    FItemsDico.resize(Room);
+}
 
-void TDictionnaire::Add(const QString &AKey, const QVariant &Avalue)
-{
+void TDictionnaire::Add(const QString &AKey, const QVariant &Avalue) {
     for (int i = 0; i < Fcount; ++i)
         if (FItemsDico[size_t(i)].Key == AKey) {
             FItemsDico[size_t(i)].Value = Avalue;
@@ -90,24 +86,21 @@ void TDictionnaire::Add(const QString &AKey, const QVariant &Avalue)
         FItemsDico.resize(FItemsDico.size() + Room);
 }
 
-QVariant TDictionnaire::GetItems(const QString &AKey) const
-{
+QVariant TDictionnaire::GetItems(const QString &AKey) const {
     for (int i = 0; i < Fcount; ++i)
         if (FItemsDico[size_t(i)].Key == AKey)
             return FItemsDico[size_t(i)].Value;
     return QVariant();
 }
 
-void TDictionnaire::Scanekey(const THookItemsDic &Aproc) const
-{
+void TDictionnaire::Scanekey(const THookItemsDic &Aproc) const {
     if (!Aproc)
         return;
     for (int i = 0; i < Fcount; ++i)
         Aproc(FItemsDico[size_t(i)].Key, FItemsDico[size_t(i)].Value);
 }
 
-void TDictionnaire::ScanekeyFiltre(const THookItemsDic &Aproc, const QString &Afiltre) const
-{
+void TDictionnaire::ScanekeyFiltre(const THookItemsDic &Aproc, const QString &Afiltre) const {
     if (Afiltre.isEmpty()) {
         Scanekey(Aproc);
         return;
@@ -132,8 +125,7 @@ void TDictionnaire::ScanekeyFiltre(const THookItemsDic &Aproc, const QString &Af
 
 namespace KvDico {
 
-QByteArray EncodeValue(const QVariant &value)
-{
+QByteArray EncodeValue(const QVariant &value) {
     const int code = KvVarType::Of(value);
     if (code < 0)
         return QByteArray();
@@ -163,8 +155,9 @@ QByteArray EncodeValue(const QVariant &value)
         break;
     case KvVarType::Date: {
         type();
-        const TDateTime d = value.metaType().id() == QMetaType::QDate ? DateTime::FromQDate(value.toDate())
-                                                                       : DateTime::FromQDateTime(value.toDateTime());
+        const TDateTime d = value.metaType().id() == QMetaType::QDate
+                                ? DateTime::FromQDate(value.toDate())
+                                : DateTime::FromQDateTime(value.toDateTime());
         PutDouble(out, d);
         break;
     }
@@ -186,13 +179,13 @@ QByteArray EncodeValue(const QVariant &value)
         PutLE<uint16_t>(out, 0);
         break;
     }
-    default: break; // null, empty and the other kinds are not written
+    default:
+        break; // null, empty and the other kinds are not written
     }
     return out;
 }
 
-QVariant DecodeValue(const QByteArray &record)
-{
+QVariant DecodeValue(const QByteArray &record) {
     if (record.size() <= 2)
         return QVariant();
     const uint16_t full = qFromLittleEndian<uint16_t>(record.constData());
@@ -201,8 +194,10 @@ QVariant DecodeValue(const QByteArray &record)
     case KvVarType::Integer:
     case KvVarType::ShortInt:
     case KvVarType::Byte:
-    case KvVarType::Word: return qFromLittleEndian<int32_t>(Payload(record, 4));
-    case KvVarType::Boolean: return qFromLittleEndian<int32_t>(Payload(record, 4)) != 0;
+    case KvVarType::Word:
+        return qFromLittleEndian<int32_t>(Payload(record, 4));
+    case KvVarType::Boolean:
+        return qFromLittleEndian<int32_t>(Payload(record, 4)) != 0;
     case KvVarType::Single:
     case KvVarType::Double:
     case KvVarType::Currency: {
@@ -219,7 +214,8 @@ QVariant DecodeValue(const QByteArray &record)
     }
     case KvVarType::LongWord:
     case KvVarType::Int64:
-    case KvVarType::UInt64: return qlonglong(qFromLittleEndian<int64_t>(Payload(record, 8)));
+    case KvVarType::UInt64:
+        return qlonglong(qFromLittleEndian<int64_t>(Payload(record, 8)));
     case KvVarType::OleStr:
     case KvVarType::String:
     case KvVarType::UString: {
@@ -233,12 +229,12 @@ QVariant DecodeValue(const QByteArray &record)
         }
         return s;
     }
-    default: throw Exception(QStringLiteral("type de variant non supporte"));
+    default:
+        throw Exception(QStringLiteral("type de variant non supporte"));
     }
 }
 
-QByteArray Save(const TDictionnaire &dico)
-{
+QByteArray Save(const TDictionnaire &dico) {
     QByteArray out;
     PutU32(out, Magic);
     dico.Scanekey([&](const QString &key, const QVariant &value) {
@@ -254,8 +250,7 @@ QByteArray Save(const TDictionnaire &dico)
     return out;
 }
 
-void Load(const QByteArray &data, std::unique_ptr<TDictionnaire> &dico)
-{
+void Load(const QByteArray &data, std::unique_ptr<TDictionnaire> &dico) {
     Reader r{data};
     int32_t magic = 0;
     if (!r.ReadI32(magic) || uint32_t(magic) != Magic)

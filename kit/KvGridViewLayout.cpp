@@ -12,13 +12,11 @@ namespace {
 const char *const FormatName = "velmor.gridview";
 constexpr int Version = 1;
 
-TJsonValue Summary(TGridSummaryKind kind, const QString &format)
-{
+TJsonValue Summary(TGridSummaryKind kind, const QString &format) {
     return TJsonValue::array({int(kind), Json::ToStd(format)});
 }
 
-bool ReadSummary(const TJsonValue &c, const char *name, TGridSummaryKind &kind, QString &format)
-{
+bool ReadSummary(const TJsonValue &c, const char *name, TGridSummaryKind &kind, QString &format) {
     auto it = c.find(name);
     if (it == c.end() || !it->is_array() || it->size() != 2 || !(*it)[0].is_number_integer())
         return false;
@@ -32,8 +30,7 @@ bool ReadSummary(const TJsonValue &c, const char *name, TGridSummaryKind &kind, 
 
 } // namespace
 
-QByteArray StoreToStream(TGridTableView *view, const QString &storageName, const QString &ownerName)
-{
+QByteArray StoreToStream(TGridTableView *view, const QString &storageName, const QString &ownerName) {
     TGridDataController *dc = view->DataController();
     TJsonValue cols = TJsonValue::array();
     const std::vector<TGridColumn *> sorted = dc->SortedColumns();
@@ -62,8 +59,7 @@ QByteArray StoreToStream(TGridTableView *view, const QString &storageName, const
     return Json::DumpUtf8(doc);
 }
 
-void RestoreFromStream(TGridTableView *view, const QByteArray &data, const QString &, const QString &)
-{
+void RestoreFromStream(TGridTableView *view, const QByteArray &data, const QString &, const QString &) {
     const TJsonValue doc = Json::ParseUtf8(data);
     if (!doc.is_object() || Json::GetString(doc, QStringLiteral("format")) != QLatin1String(FormatName))
         throw EJsonError(QStringLiteral("Disposition de grille non reconnue."));
@@ -88,7 +84,8 @@ void RestoreFromStream(TGridTableView *view, const QByteArray &data, const QStri
         if (!column)
             continue;
         found.push_back({column, Json::GetInt(c, QStringLiteral("position"), -1),
-                         Json::GetInt(c, QStringLiteral("sort")), Json::GetInt(c, QStringLiteral("sortIndex"), -1),
+                         Json::GetInt(c, QStringLiteral("sort")),
+                         Json::GetInt(c, QStringLiteral("sortIndex"), -1),
                          Json::GetInt(c, QStringLiteral("groupIndex"), -1)});
         column->SetWidth(Json::GetInt(c, QStringLiteral("width"), column->Width()));
         column->SetVisible(Json::GetBool(c, QStringLiteral("visible"), column->Visible()));

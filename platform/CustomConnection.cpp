@@ -1,7 +1,6 @@
 #include "platform/CustomConnection.h"
 
-void TCustomConnection::SetConnected(bool value)
-{
+void TCustomConnection::SetConnected(bool value) {
     if (value == GetConnected())
         return;
     if (value) {

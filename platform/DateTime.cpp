@@ -10,37 +10,34 @@ namespace DateTime {
 namespace {
 const qint64 kJulianDayZero = QDate(1899, 12, 30).toJulianDay();
 
-int64_t DayOf(TDateTime v) { return static_cast<int64_t>(std::trunc(v)); }
+int64_t DayOf(TDateTime v) {
+    return static_cast<int64_t>(std::trunc(v));
+}
 } // namespace
 
-TDateTime EncodeDate(int year, int month, int day)
-{
+TDateTime EncodeDate(int year, int month, int day) {
     QDate d(year, month, day);
     return d.isValid() ? static_cast<double>(d.toJulianDay() - kJulianDayZero) : 0.0;
 }
 
-TDateTime EncodeTime(int hour, int minute, int second, int msec)
-{
+TDateTime EncodeTime(int hour, int minute, int second, int msec) {
     return ((hour * 3600.0 + minute * 60.0 + second) * 1000.0 + msec) / MsPerDay;
 }
 
-TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec)
-{
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec) {
     const TDateTime d = EncodeDate(year, month, day);
     const TDateTime t = EncodeTime(hour, minute, second, msec);
     return d >= 0 ? d + t : d - t;
 }
 
-bool TryEncodeDateTime(const Parts &p, TDateTime &out)
-{
+bool TryEncodeDateTime(const Parts &p, TDateTime &out) {
     if (!QDate::isValid(p.year, p.month, p.day) || !QTime::isValid(p.hour, p.minute, p.second, p.msec))
         return false;
     out = EncodeDateTime(p.year, p.month, p.day, p.hour, p.minute, p.second, p.msec);
     return true;
 }
 
-Parts Decode(TDateTime value)
-{
+Parts Decode(TDateTime value) {
     int64_t day = DayOf(value);
     int64_t ms = std::llround(std::fabs(value - static_cast<double>(day)) * MsPerDay);
     if (ms >= static_cast<int64_t>(MsPerDay)) { // rounding reached midnight
@@ -59,25 +56,21 @@ Parts Decode(TDateTime value)
     return p;
 }
 
-QDate ToQDate(TDateTime value)
-{
+QDate ToQDate(TDateTime value) {
     const Parts p = Decode(value);
     return QDate(p.year, p.month, p.day);
 }
 
-QDateTime ToQDateTime(TDateTime value)
-{
+QDateTime ToQDateTime(TDateTime value) {
     const Parts p = Decode(value);
     return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec));
 }
 
-TDateTime FromQDate(const QDate &date)
-{
+TDateTime FromQDate(const QDate &date) {
     return date.isValid() ? static_cast<double>(date.toJulianDay() - kJulianDayZero) : 0.0;
 }
 
-TDateTime FromQDateTime(const QDateTime &dateTime)
-{
+TDateTime FromQDateTime(const QDateTime &dateTime) {
     if (!dateTime.isValid())
         return 0.0;
     const QDate d = dateTime.date();
@@ -85,18 +78,20 @@ TDateTime FromQDateTime(const QDateTime &dateTime)
     return EncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
 }
 
-TDateTime Now() { return FromQDateTime(QDateTime::currentDateTime()); }
-TDateTime Today() { return FromQDate(QDate::currentDate()); }
+TDateTime Now() {
+    return FromQDateTime(QDateTime::currentDateTime());
+}
+TDateTime Today() {
+    return FromQDate(QDate::currentDate());
+}
 
-int64_t ToWallMsecs(TDateTime value)
-{
+int64_t ToWallMsecs(TDateTime value) {
     const Parts p = Decode(value);
     const int64_t days = QDate(p.year, p.month, p.day).toJulianDay() - QDate(1970, 1, 1).toJulianDay();
     return days * 86400000LL + ((p.hour * 60LL + p.minute) * 60LL + p.second) * 1000LL + p.msec;
 }
 
-TDateTime FromWallMsecs(int64_t msecs)
-{
+TDateTime FromWallMsecs(int64_t msecs) {
     int64_t days = msecs / 86400000LL;
     int64_t rest = msecs % 86400000LL;
     if (rest < 0) {

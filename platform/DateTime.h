@@ -13,8 +13,8 @@ using TDateTime = double;
 
 namespace DateTime {
 
-constexpr TDateTime PgEpoch = 36526.0;        // 2000-01-01 00:00
-constexpr TDateTime UnixEpoch = 25569.0;      // 1970-01-01 00:00
+constexpr TDateTime PgEpoch = 36526.0;   // 2000-01-01 00:00
+constexpr TDateTime UnixEpoch = 25569.0; // 1970-01-01 00:00
 constexpr double MsPerDay = 86400000.0;
 
 // Calendar parts of a TDateTime; negative values follow the convention that the integer part

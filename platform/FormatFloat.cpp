@@ -7,8 +7,7 @@
 namespace {
 
 // Splits a mask into its sections at ';' outside quotes.
-QStringList SplitSections(const QString &mask)
-{
+QStringList SplitSections(const QString &mask) {
     QStringList out;
     QString cur;
     QChar quote;
@@ -42,8 +41,7 @@ struct Section {
     bool thousands = false, hasPoint = false, scientific = false;
 };
 
-Section ParseSection(const QString &s)
-{
+Section ParseSection(const QString &s) {
     Section sec;
     const int n = s.size();
     bool afterPoint = false;
@@ -98,8 +96,7 @@ Section ParseSection(const QString &s)
 
 // |value| as decimal digits rounded (halves away from zero) to `frac` decimals, on 15
 // significant digits: integer part without leading zeros ("" for 0) and exactly `frac` decimals.
-void DecimalDigits(double absValue, int frac, QString &intPart, QString &fracPart)
-{
+void DecimalDigits(double absValue, int frac, QString &intPart, QString &fracPart) {
     intPart.clear();
     fracPart.clear();
     char buf[64];
@@ -150,16 +147,14 @@ void DecimalDigits(double absValue, int frac, QString &intPart, QString &fracPar
     intPart = intPart.mid(lead);
 }
 
-bool AllZero(const QString &s)
-{
+bool AllZero(const QString &s) {
     for (QChar c : s)
         if (c != QLatin1Char('0'))
             return false;
     return true;
 }
 
-QString Render(const Section &sec, double absValue, bool negative, const TFormatSettings &fs)
-{
+QString Render(const Section &sec, double absValue, bool negative, const TFormatSettings &fs) {
     QString intPart, fracPart;
     int exponent = 0;
     if (sec.scientific && absValue != 0) {
@@ -250,8 +245,7 @@ QString Render(const Section &sec, double absValue, bool negative, const TFormat
     return out;
 }
 
-bool RoundsToZero(const Section &sec, double absValue)
-{
+bool RoundsToZero(const Section &sec, double absValue) {
     if (absValue == 0)
         return true;
     QString i, f;
@@ -261,8 +255,7 @@ bool RoundsToZero(const Section &sec, double absValue)
 
 } // namespace
 
-QString FloatToStr(double value, const TFormatSettings &fs)
-{
+QString FloatToStr(double value, const TFormatSettings &fs) {
     if (std::isnan(value))
         return QStringLiteral("NAN");
     if (std::isinf(value))
@@ -273,8 +266,7 @@ QString FloatToStr(double value, const TFormatSettings &fs)
     return s;
 }
 
-QString FormatFloat(const QString &mask, double value, const TFormatSettings &fs)
-{
+QString FormatFloat(const QString &mask, double value, const TFormatSettings &fs) {
     if (std::isnan(value) || std::isinf(value) || mask.isEmpty())
         return FloatToStr(value, fs);
     const QStringList sections = SplitSections(mask);
@@ -295,8 +287,7 @@ QString FormatFloat(const QString &mask, double value, const TFormatSettings &fs
     return Render(*use, absValue, negative, fs);
 }
 
-bool TryStrToFloat(const QString &text, double &out, const TFormatSettings &fs)
-{
+bool TryStrToFloat(const QString &text, double &out, const TFormatSettings &fs) {
     QString s;
     for (QChar c : text) {
         if (c.isSpace() || c == QChar(0x00A0) || c == QChar(0x202F))

@@ -1,7 +1,6 @@
 #include "platform/FormatSettings.h"
 
-TFormatSettings &FormatSettings()
-{
+TFormatSettings &FormatSettings() {
     static TFormatSettings settings;
     return settings;
 }

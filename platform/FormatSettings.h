@@ -10,8 +10,8 @@ struct TFormatSettings {
     QChar ThousandSeparator = QLatin1Char(' '); // a null character: no grouping
     QChar DecimalSeparator = QLatin1Char('.');
     QString CurrencyString = QStringLiteral("DA");
-    int CurrencyFormat = 3;  // positive: 0 "DA1", 1 "1DA", 2 "DA 1", 3 "1 DA"
-    int NegCurrFormat = 8;   // negative: 8 "-1 DA" (the usual sixteen codes)
+    int CurrencyFormat = 3; // positive: 0 "DA1", 1 "1DA", 2 "DA 1", 3 "1 DA"
+    int NegCurrFormat = 8;  // negative: 8 "-1 DA" (the usual sixteen codes)
     int CurrencyDecimals = 2;
     QChar ListSeparator = QLatin1Char(';');
     QChar DateSeparator = QLatin1Char('/');

@@ -2,8 +2,7 @@
 
 #include <QtCore/QUuid>
 
-bool operator<(const TGUID &a, const TGUID &b)
-{
+bool operator<(const TGUID &a, const TGUID &b) {
     if (a.D1 != b.D1)
         return a.D1 < b.D1;
     if (a.D2 != b.D2)
@@ -13,8 +12,7 @@ bool operator<(const TGUID &a, const TGUID &b)
     return std::memcmp(a.D4, b.D4, 8) < 0;
 }
 
-TGUID TGUID::New()
-{
+TGUID TGUID::New() {
     const QUuid u = QUuid::createUuid();
     TGUID g;
     g.D1 = u.data1;
@@ -24,8 +22,7 @@ TGUID TGUID::New()
     return g;
 }
 
-bool TryTextToGuid(const QString &text, TGUID &out)
-{
+bool TryTextToGuid(const QString &text, TGUID &out) {
     uint8_t digits[32];
     int n = 0;
     for (const QChar c : text) {
@@ -63,28 +60,26 @@ bool TryTextToGuid(const QString &text, TGUID &out)
     return true;
 }
 
-TGUID TextToGuidDef(const QString &text, const TGUID &def)
-{
+TGUID TextToGuidDef(const QString &text, const TGUID &def) {
     TGUID g;
     return TryTextToGuid(text, g) ? g : def;
 }
 
-TGUID TextToGuid(const QString &text) { return TextToGuidDef(text, TGUID{}); }
+TGUID TextToGuid(const QString &text) {
+    return TextToGuidDef(text, TGUID{});
+}
 
-QString GuidToText(const TGUID &g)
-{
+QString GuidToText(const TGUID &g) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.8x-%.4x-%.4x-%.2x%.2x-%.2x%.2x%.2x%.2x%.2x%.2x", g.D1, g.D2, g.D3, g.D4[0],
-                  g.D4[1], g.D4[2], g.D4[3], g.D4[4], g.D4[5], g.D4[6], g.D4[7]);
+    std::snprintf(buf, sizeof buf, "%.8x-%.4x-%.4x-%.2x%.2x-%.2x%.2x%.2x%.2x%.2x%.2x", g.D1, g.D2, g.D3,
+                  g.D4[0], g.D4[1], g.D4[2], g.D4[3], g.D4[4], g.D4[5], g.D4[6], g.D4[7]);
     return QString::fromLatin1(buf);
 }
 
-QString GUIDToString(const TGUID &g)
-{
+QString GUIDToString(const TGUID &g) {
     return QLatin1Char('{') + GuidToText(g).toUpper() + QLatin1Char('}');
 }
 
-size_t qHash(const TGUID &g, size_t seed) noexcept
-{
+size_t qHash(const TGUID &g, size_t seed) noexcept {
     return qHashBits(&g, sizeof(TGUID), seed);
 }

@@ -2,8 +2,8 @@
 // TGUID: the identifier of business rows (uuid columns), documents, users and sessions.
 // Held in the platform's native layout: one 32-bit group, two 16-bit groups and 8 bytes.
 
-#include <QtCore/QString>
 #include <QtCore/QHashFunctions>
+#include <QtCore/QString>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -14,9 +14,10 @@ struct TGUID {
     uint16_t D3 = 0;
     uint8_t D4[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 
-    bool IsEmpty() const { return D1 == 0 && D2 == 0 && D3 == 0 && std::memcmp(D4, "\0\0\0\0\0\0\0\0", 8) == 0; }
-    friend bool operator==(const TGUID &a, const TGUID &b)
-    {
+    bool IsEmpty() const {
+        return D1 == 0 && D2 == 0 && D3 == 0 && std::memcmp(D4, "\0\0\0\0\0\0\0\0", 8) == 0;
+    }
+    friend bool operator==(const TGUID &a, const TGUID &b) {
         return a.D1 == b.D1 && a.D2 == b.D2 && a.D3 == b.D3 && std::memcmp(a.D4, b.D4, 8) == 0;
     }
     friend bool operator!=(const TGUID &a, const TGUID &b) { return !(a == b); }
@@ -31,7 +32,9 @@ struct TGUID {
 // Reads exactly 32 hexadecimal digits; blanks, '-', '{' and '}' are skipped wherever they stand.
 // The out value is written only on success.
 bool TryTextToGuid(const QString &text, TGUID &out);
-inline bool PgTryStrToGuid(const QString &text, TGUID &out) { return TryTextToGuid(text, out); }
+inline bool PgTryStrToGuid(const QString &text, TGUID &out) {
+    return TryTextToGuid(text, out);
+}
 TGUID TextToGuidDef(const QString &text, const TGUID &def);
 TGUID TextToGuid(const QString &text);
 

@@ -43,7 +43,8 @@ void TFoApropos::FormCreate() {
     FImageKvor->Setindex11(0), FImageKvor->Setindex12(1), FImageKvor->Setindex13(2);
     FImageKvor->Setindex21(0), FImageKvor->Setindex22(1), FImageKvor->Setindex23(2);
     FImageKvor->Setindex31(0), FImageKvor->Setindex32(1), FImageKvor->Setindex33(2);
-    FImageKvor->Settitre(QStringLiteral("VELMOR 7") + QStringLiteral(" version ") + TDatafact::VelmorVersionInfo());
+    FImageKvor->Settitre(QStringLiteral("VELMOR 7") + QStringLiteral(" version ") +
+                         TDatafact::VelmorVersionInfo());
     FImageKvor->Setdescription1(QStringLiteral("LOGICIEL DE FACTURATION"));
     FImageKvor->Setdescription2(QStringLiteral("GESTION DES COMPTES DE TIERS ET COMPTES DE TRESORERIE"));
     FImageKvor->Setdescription3(QStringLiteral("GESTION DES STOCKS ET PRODUCTION"));

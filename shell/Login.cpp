@@ -52,7 +52,9 @@ bool TLogin::ChoisirDossier(int32_t &AChoisi) {
     bool ok = false;
     Formes().execute(
         FormeClasseOf<TFoKvChoixDossierOuvrir>(),
-        [&](TCustomInfoParams &p) { static_cast<TChoixDossierOuvrirInfoParams &>(p).PCodedossier = &FCodedossiers; },
+        [&](TCustomInfoParams &p) {
+            static_cast<TChoixDossierOuvrirInfoParams &>(p).PCodedossier = &FCodedossiers;
+        },
         [&](TCustomInfoParams &p) {
             AChoisi = static_cast<TChoixDossierOuvrirInfoParams &>(p).FCodeDossier;
             ok = AChoisi > 0;
@@ -89,7 +91,8 @@ bool TLogin::TestPassWord() {
     const QString user = FSession.Username();
     const QString password = FSession.Motpasse();
     // The administrator password is never empty: an empty one (none stored) matches nothing.
-    if (EstNomAdministrateur(user) && !FSession.RootPassWord().isEmpty() && password == FSession.RootPassWord()) {
+    if (EstNomAdministrateur(user) && !FSession.RootPassWord().isEmpty() &&
+        password == FSession.RootPassWord()) {
         FSession.SetSuperADmin(true);
         FSession.SetUsername(QStringLiteral("ADMIN"));
         FSession.SetMotpasse(FSession.RootPassWord());

@@ -19,12 +19,12 @@ namespace {
 
 // A reveal button at the end of a password field.
 void AjouterRevelation(QLineEdit *AEdit) {
-    QAction *voir = AEdit->addAction(QIcon::fromTheme(QStringLiteral("view-visible")), QLineEdit::TrailingPosition);
+    QAction *voir =
+        AEdit->addAction(QIcon::fromTheme(QStringLiteral("view-visible")), QLineEdit::TrailingPosition);
     voir->setToolTip(QStringLiteral("Afficher le mot de passe"));
     voir->setCheckable(true);
-    QObject::connect(voir, &QAction::toggled, AEdit, [AEdit](bool on) {
-        AEdit->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
-    });
+    QObject::connect(voir, &QAction::toggled, AEdit,
+                     [AEdit](bool on) { AEdit->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
 }
 
 bool ParamConnectionPerdue() {
@@ -202,7 +202,8 @@ void TfrKvChoixDossierOuvrir::CreateFrame() {
         QStringList liste;
         for (int32_t id : *ids)
             liste << QString::number(id);
-        std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(s->IBParam(),
+        std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(
+            s->IBParam(),
             QStringLiteral("select d.id, d.dossier, d.dbname, d.observation from dossiers d "
                            "where d.id = any(string_to_array(:ids, ',')::integer[]) order by d.dossier")));
         q->setParent(nullptr);
@@ -289,7 +290,8 @@ TFoKvRootPassWord::TFoKvRootPassWord(QWidget *aOwner) : QDialog(aOwner) {
     bas->addStretch();
     bas->addWidget(FbtValider);
     lay->addLayout(bas);
-    connect(FEdit, &QLineEdit::textChanged, this, [this](const QString &t) { FbtValider->setEnabled(!t.isEmpty()); });
+    connect(FEdit, &QLineEdit::textChanged, this,
+            [this](const QString &t) { FbtValider->setEnabled(!t.isEmpty()); });
     connect(FbtValider, &QPushButton::clicked, this, &QDialog::accept);
     if (aOwner) {
         adjustSize();
@@ -306,4 +308,5 @@ static const TInscriptionFenetre inscriptionMotdePasse("{645869DC-4BB7-40D4-84AF
                                                        InfoParamsClassOf<TMotdePasseInfoParams>(), true);
 static const TInscriptionFenetre inscriptionChoixDossier("{02797DAE-B8CA-41FF-916E-4FF6B3815871}",
                                                          FormeClasseOf<TFoKvChoixDossierOuvrir>(),
-                                                         InfoParamsClassOf<TChoixDossierOuvrirInfoParams>(), true);
+                                                         InfoParamsClassOf<TChoixDossierOuvrirInfoParams>(),
+                                                         true);

@@ -60,6 +60,7 @@ class TFoKvMotdePasse : public TFoBase {
 public:
     explicit TFoKvMotdePasse(QWidget *aOwner = nullptr);
     TFrBaseFicheClass GetFrameClass(const TCustomInfoParams *aInfo) override;
+
 protected:
     void FormShow() override;
 };

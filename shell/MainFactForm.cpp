@@ -11,18 +11,18 @@
 #include "kit/Kv7ImageKvor.h"
 #include "kit/KvDataFactModule.h"
 #include "platform/Exception.h"
+#include "platform/bars/BarCustomize.h"
+#include "platform/bars/Bars.h"
 #include "platform/prompts/Prompts.h"
+#include "platform/ribbon/Ribbon.h"
 #include "platform/statusbar/StatusBar.h"
+#include "platform/theme/Theme.h"
 #include "shell/ErrorLog.h"
 #include "shell/Login.h"
-#include "shell/MainStatusBar.h"
 #include "shell/MainRibbon.h"
-#include "shell/actions/OuvrirFenetreParClasse.h"
-#include "platform/bars/Bars.h"
-#include "platform/bars/BarCustomize.h"
-#include "platform/ribbon/Ribbon.h"
-#include "platform/theme/Theme.h"
+#include "shell/MainStatusBar.h"
 #include "shell/Watchdog.h"
+#include "shell/actions/OuvrirFenetreParClasse.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
@@ -30,9 +30,13 @@
 #include <QtCore/QTime>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtGui/QWheelEvent>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -43,10 +47,6 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
-#include <QtGui/QScreen>
-#include <QtGui/QWindow>
-#include <QtGui/QFontMetrics>
-#include <QtGui/QMouseEvent>
 
 bool FermetureEnCours = false;
 
@@ -78,9 +78,10 @@ QString MessageDe(const std::exception &e) {
 // What a re-login changes in the session, kept to put back when it fails.
 struct TEtatSession {
     explicit TEtatSession(const TInfoUserDossier &s)
-        : Username(s.Username()), Motpasse(s.Motpasse()), IdDossier(s.IdDossier()), SuperADmin(s.SuperADmin()),
-          NomDossier(s.NomDossier()), DossierDbPath(s.DossierDbPath()), Observation(s.Observation()),
-          Localite(s.Localite()), DateDeb(s.DateDebDos()), DateFin(s.DateFinDos()), PosteServeur(s.IsPosteServeur()) {}
+        : Username(s.Username()), Motpasse(s.Motpasse()), IdDossier(s.IdDossier()),
+          SuperADmin(s.SuperADmin()), NomDossier(s.NomDossier()), DossierDbPath(s.DossierDbPath()),
+          Observation(s.Observation()), Localite(s.Localite()), DateDeb(s.DateDebDos()),
+          DateFin(s.DateFinDos()), PosteServeur(s.IsPosteServeur()) {}
     void Restaurer(TInfoUserDossier &s) const {
         s.SetUsername(Username);
         s.SetMotpasse(Motpasse);
@@ -371,7 +372,8 @@ bool TMainFactForm::FermerAutresFenetres() {
     const QList<QWidget *> tops = QApplication::topLevelWidgets();
     for (int i = int(tops.size()) - 1; i >= 0; --i) {
         QPointer<QWidget> w = tops[i];
-        if (!w || w == this || !w->isVisible() || w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)
+        if (!w || w == this || !w->isVisible() || w->windowType() == Qt::ToolTip ||
+            w->windowType() == Qt::Popup)
             continue;
         w->close();
         QCoreApplication::processEvents();
@@ -547,7 +549,8 @@ void TMainFactForm::SignalerSymIdentiteAbsente() {
     FSymIdentiteSignaleePour = s->NomDossier();
     const QString texte =
         Tr("Le schéma SymmetricDS est présent sur le dossier « %1 », mais l'identité du nœud est absente "
-           "(enregistrement auprès du serveur non abouti).\r\n\r\nLe dossier est ouvert en lecture seule afin "
+           "(enregistrement auprès du serveur non abouti).\r\n\r\nLe dossier est ouvert en lecture seule "
+           "afin "
            "de préserver l'intégrité des données.\r\n\r\nOuvrir l'écran Synchronisation pour diagnostiquer, "
            "corriger ou désactiver le nœud ?")
             .arg(s->NomDossier());
@@ -608,21 +611,30 @@ void TMainFactForm::keyPressEvent(QKeyEvent *e) {
         e->modifiers() == (Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier)) {
         // What the window is drawn with, for support calls about sizes and fonts.
         const QFont f = font();
-        Prompts::ShowInformation(QStringLiteral("Class ->Name:") + QString::fromLatin1(metaObject()->className()) +
-                                 QStringLiteral(" font ->name:") + f.family() + QStringLiteral(" Font->size: ") +
-                                 QString::number(f.pointSize()) + QStringLiteral(" Font->height: ") +
-                                 QString::number(-QFontMetrics(f).height()) + QStringLiteral("\r\n") +
-                                 QStringLiteral("Echelle : ") + QString::number(ZoomWindows + ZoomApplication));
+        Prompts::ShowInformation(
+            QStringLiteral("Class ->Name:") + QString::fromLatin1(metaObject()->className()) +
+            QStringLiteral(" font ->name:") + f.family() + QStringLiteral(" Font->size: ") +
+            QString::number(f.pointSize()) + QStringLiteral(" Font->height: ") +
+            QString::number(-QFontMetrics(f).height()) + QStringLiteral("\r\n") +
+            QStringLiteral("Echelle : ") + QString::number(ZoomWindows + ZoomApplication));
         e->accept();
         return;
     }
     if (e->modifiers() == (Qt::ControlModifier | Qt::KeypadModifier)) {
         std::optional<int> offset;
         switch (e->key()) {
-        case Qt::Key_Plus: offset = TMainZoom::WheelOffset(true); break;
-        case Qt::Key_Minus: offset = TMainZoom::WheelOffset(false); break;
-        case Qt::Key_0: offset = 0; break;
-        default: QMainWindow::keyPressEvent(e); return;
+        case Qt::Key_Plus:
+            offset = TMainZoom::WheelOffset(true);
+            break;
+        case Qt::Key_Minus:
+            offset = TMainZoom::WheelOffset(false);
+            break;
+        case Qt::Key_0:
+            offset = 0;
+            break;
+        default:
+            QMainWindow::keyPressEvent(e);
+            return;
         }
         if (offset)
             SetZoomValue(*offset);
@@ -752,7 +764,8 @@ void TMainFactForm::RedimensionnerFenetrePrincipale(int ADe, int AVers) {
         MettreAEchellePolice(w, facteur);
     for (QToolBar *t : FRuban->Ribbon()->findChildren<QToolBar *>()) {
         const QSize s = t->iconSize();
-        t->setIconSize(QSize(std::max(8, int(s.width() * facteur + 0.5)), std::max(8, int(s.height() * facteur + 0.5))));
+        t->setIconSize(
+            QSize(std::max(8, int(s.width() * facteur + 0.5)), std::max(8, int(s.height() * facteur + 0.5))));
     }
 }
 

@@ -1,9 +1,9 @@
 #include "shell/MainRibbon.h"
 
 #include "data/KvCoreTypes.h"
-#include "data/KvSession.h"
-#include "data/KvPgSql.h"
 #include "data/KvPgDataBase.h"
+#include "data/KvPgSql.h"
+#include "data/KvSession.h"
 #include "framework/FrBaseKvSqlGrid.h"
 #include "framework/FrameRoutines.h"
 #include "framework/MenuFillers.h"
@@ -18,9 +18,9 @@
 #include "shell/ActionsRegistry.h"
 #include "shell/VelmorAction.h"
 
-#include <QtWidgets/QMainWindow>
 #include <QtGui/QIcon>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 
@@ -50,28 +50,46 @@ struct TOnglet {
 // placed in several groups (its first place creates it).
 const std::initializer_list<TOnglet> &Onglets() {
     static const std::initializer_list<TOnglet> onglets = {
-        {"TabVente", "Vente", "Ventes",
-         {{"barDocumentsVentes", "Document ventes",
+        {"TabVente",
+         "Vente",
+         "Ventes",
+         {{"barDocumentsVentes",
+           "Document ventes",
            {{"BtnDocsVente", 'B'}, {"galVentes", 'S'}, {"btListeBLFact", 'b'}, {"btLiaisonBCLivVente", 'b'}}},
-          {"BarArticleVente", "Articles ventes",
+          {"BarArticleVente",
+           "Articles ventes",
            {{"btnArticlesVente", 'B'}, {"btnAjoutArticleVente", 'S'}, {"btnSockVente", 'B'}}},
-          {"BarClients", "Clients", {{"BtnTiersClients", 'B'}, {"btnAjoutClient", 'S'}, {"BtnComptesClients", 'B'}}},
-          {"BarReglementclients", "Règlements clients",
+          {"BarClients",
+           "Clients",
+           {{"BtnTiersClients", 'B'}, {"btnAjoutClient", 'S'}, {"BtnComptesClients", 'B'}}},
+          {"BarReglementclients",
+           "Règlements clients",
            {{"BtnReglementsClients", 'B'},
             {"GalReglementclient", 'S'},
             {"btLiaisonReglFactVente", 'b'},
             {"btListeEcheancierVente", 'b'},
             {"BtnEchanciesClients", 'b'},
             {"BtnEcheancierClient", 'b'}}},
-          {"BarRapportdeVentes", "rapports des ventes", {{"BtRapportsVentes", 'S'}, {"btrapportCompteTiers", 'S'}}}}},
-        {"Tabachat", "Achat", "Achats",
-         {{"BarDocumentsAchats", "Documents achats",
-           {{"BtnDocsAchat", 'B'}, {"galAchats", 'S'}, {"btliaisonBRFACT", 'b'}, {"btLiaisonComLivAchat", 'b'}}},
-          {"BarArticlesAchats", "Articles achats",
+          {"BarRapportdeVentes",
+           "rapports des ventes",
+           {{"BtRapportsVentes", 'S'}, {"btrapportCompteTiers", 'S'}}}}},
+        {"Tabachat",
+         "Achat",
+         "Achats",
+         {{"BarDocumentsAchats",
+           "Documents achats",
+           {{"BtnDocsAchat", 'B'},
+            {"galAchats", 'S'},
+            {"btliaisonBRFACT", 'b'},
+            {"btLiaisonComLivAchat", 'b'}}},
+          {"BarArticlesAchats",
+           "Articles achats",
            {{"BtnArticlesAchats", 'B'}, {"btnAjoutArticleAchat", 'S'}, {"btnstockachat", 'B'}}},
-          {"BarFournisseurs", "Fournisseurs",
+          {"BarFournisseurs",
+           "Fournisseurs",
            {{"BtnTiersFournisseurs", 'B'}, {"btnAjoutFourn", 'S'}, {"BtnComptesFourniss", 'B'}}},
-          {"BarReglementFournisseurs", "Règlements fournisseurs",
+          {"BarReglementFournisseurs",
+           "Règlements fournisseurs",
            {{"BtnReglementsFour", 'B'},
             {"GalReglementFournisseur", 'S'},
             {"btLiaisonRegFactAchat", 'b'},
@@ -79,67 +97,114 @@ const std::initializer_list<TOnglet> &Onglets() {
             {"BtnEchanciesFournisseur", 'b'},
             {"BtnEcheancierFournisseur", 'b'}}},
           {"BarRapportsAchats", "Rapports achats", {{"BtRapportsAchats", 'S'}}}}},
-        {"TabProduction", "Production", "Production",
+        {"TabProduction",
+         "Production",
+         "Production",
          {{"BarDocProd", "Documents de production", {{"btlisteDocProd", 'B'}, {"btajoutdocProd", 'S'}}},
-          {"barComposition", "Documents de composition", {{"BtnFichCompos", 'B'}, {"BtnAjoutFicheCompos", 'S'}}},
+          {"barComposition",
+           "Documents de composition",
+           {{"BtnFichCompos", 'B'}, {"BtnAjoutFicheCompos", 'S'}}},
           {"BarOrdreFab", "Ordres de fabrication", {{"btListOrdreFab", 'B'}, {"btAjoutOrdreFab", 'S'}}},
           {"BarProduction", "Fiches de production", {{"BtnProductions", 'B'}, {"BtnAjoutProduction", 'S'}}},
-          {"barcharprod", "Charges de production", {{"btChargeProduction", 'B'}, {"galNewChargesProduction", 'S'}}},
+          {"barcharprod",
+           "Charges de production",
+           {{"btChargeProduction", 'B'}, {"galNewChargesProduction", 'S'}}},
           {"barRappCession", "Rpports productions", {{"btRapportProd", 'S'}}}}},
-        {"TabStocks", "Stocks", "Stocks",
+        {"TabStocks",
+         "Stocks",
+         "Stocks",
          {{"barStocks", "Stocks", {{"BtnStocks", 'B'}, {"galstockmag", 'S'}, {"btListeArticleMag", 'B'}}},
-          {"barRegularision", "Ajustement stock", {{"btRegularisationStock", 'B'}, {"GalNouvRegulStock", 'S'}}},
+          {"barRegularision",
+           "Ajustement stock",
+           {{"btRegularisationStock", 'B'}, {"GalNouvRegulStock", 'S'}}},
           {"Barrapportstocks", "Rapports stocks", {{"btRapportStock", 'S'}}}}},
-        {"TabContratLocation", "Contrats location", "Location",
+        {"TabContratLocation",
+         "Contrats location",
+         "Location",
          {{"BarContratLocation", "Contrat de location", {{"btListLocation", 'B'}, {"btNonvContLoac", 'S'}}},
-          {"BarDocLocation", "Documents",
+          {"BarDocLocation",
+           "Documents",
            {{"btDoclocation", 'B'}, {"btDocChargesLocation", 'B'}, {"btRapLocataires", 'B'}}},
-          {"BarArticlesLocation", "Articles de location", {{"listeartlocations", 'B'}, {"NouvArtlocation", 'S'}}},
-          {"BarLocataires", "Locataires",
+          {"BarArticlesLocation",
+           "Articles de location",
+           {{"listeartlocations", 'B'}, {"NouvArtlocation", 'S'}}},
+          {"BarLocataires",
+           "Locataires",
            {{"btlisteLocataire", 'B'}, {"btAjoutLocatire", 'S'}, {"btCompteLocataire", 'B'}}},
-          {"BarReglLocataire", "Règlements locataires", {{"btListeRegLocataires", 'B'}, {"btAjoutReglLocataire", 'S'}}}}},
-        {"Tabcharge", "Charges", "Charges",
+          {"BarReglLocataire",
+           "Règlements locataires",
+           {{"btListeRegLocataires", 'B'}, {"btAjoutReglLocataire", 'S'}}}}},
+        {"Tabcharge",
+         "Charges",
+         "Charges",
          {{"barChages", "Edition des charges", {{"btListeCharges", 'B'}, {"btCoutRevientVentes", 'B'}}},
-          {"barchargedistrib", "Charges directes",
+          {"barchargedistrib",
+           "Charges directes",
            {{"GalNewReglementCharges", 'S'},
             {"btReglCharges", 'b'},
             {"btChargetansit", 'b'},
             {"btChargeAutre", 'b'},
             {"btchargeD3", 'b'}}},
-          {"barChargesIndirectes", "Charges indirectes",
+          {"barChargesIndirectes",
+           "Charges indirectes",
            {{"btChargesIndirectes", 'B'}, {"GalNewChargesIndirect", 'S'}}},
-          {"BarTiersCharges", "Tièrs charges",
+          {"BarTiersCharges",
+           "Tièrs charges",
            {{"btListeTiersCharges", 'B'}, {"btNouTiersCharges", 'S'}, {"btCompteTiersCharges", 'B'}}},
-          {"barChargesproductions", "Charges productions",
+          {"barChargesproductions",
+           "Charges productions",
            {{"btChargeProduction", 'B'}, {"galNewChargesProduction", 'S'}}}}},
-        {"TabRH", "Ressources humaines", "Ressources humaines",
-         {{"BarEmployes", "Employés",
+        {"TabRH",
+         "Ressources humaines",
+         "Ressources humaines",
+         {{"BarEmployes",
+           "Employés",
            {{"btListeEmployes", 'B'},
             {"btNouvEmploye", 'B'},
             {"btCompteEmploye", 'B'},
             {"btPointage", 'b'},
             {"btConges", 'b'}}},
           {"BarPaie", "Paie", {{"btPaiePreparation", 'B'}, {"btLivrePaie", 'B'}, {"btRhEtats", 'B'}}},
-          {"barReglementEmployes", "Règlements employés", {{"btChargesEmploye", 'B'}, {"galNewReglementEmployes", 'S'}}}}},
-        {"TabCessions", "Cessions inter magasin", "Cessions InterMagasins",
-         {{"barCession", "Cessions inter-magasins",
+          {"barReglementEmployes",
+           "Règlements employés",
+           {{"btChargesEmploye", 'B'}, {"galNewReglementEmployes", 'S'}}}}},
+        {"TabCessions",
+         "Cessions inter magasin",
+         "Cessions InterMagasins",
+         {{"barCession",
+           "Cessions inter-magasins",
            {{"BtListDocCess", 'B'}, {"galCessions", 'S'}, {"BtnStockcess", 'B'}}},
           {"barRapportsdecession", "Rapports des cessions", {{"btRapportCession", 'S'}}}}},
-        {"TabLogistique", "Logistique", "Logistiques",
-         {{"BarGestionReservation", "Gestion des préventes",
+        {"TabLogistique",
+         "Logistique",
+         "Logistiques",
+         {{"BarGestionReservation",
+           "Gestion des préventes",
            {{"btnListeReservations", 'B'}, {"btNouvelleReservation", 'S'}, {"bpPlanificateur", 'B'}}},
-          {"BarTransporteurs", "Transporteurs",
+          {"BarTransporteurs",
+           "Transporteurs",
            {{"btnListeTransporteur", 'B'},
             {"btnAjoutTransporteur", 'S'},
             {"btCompteTransporteurs", 'B'},
             {"btRapportTranspoteurs", 'B'}}}}},
-        {"TabTresorerie", "Trésorerie", "Trésorerie",
-         {{"barComptedeTresorerie", "Comptes de trésorerie", {{"BtnTresoreries", 'B'}, {"BtMouvTresor", 'B'}}},
-          {"barTresoreries", "Opérations trésorerie",
-           {{"BtNouvOpeCaisse", 'B'}, {"BtNouvOperBanque", 'B'}, {"BtEffetsTresor", 'b'}, {"BtCheqRemis", 'b'}}},
+        {"TabTresorerie",
+         "Trésorerie",
+         "Trésorerie",
+         {{"barComptedeTresorerie",
+           "Comptes de trésorerie",
+           {{"BtnTresoreries", 'B'}, {"BtMouvTresor", 'B'}}},
+          {"barTresoreries",
+           "Opérations trésorerie",
+           {{"BtNouvOpeCaisse", 'B'},
+            {"BtNouvOperBanque", 'B'},
+            {"BtEffetsTresor", 'b'},
+            {"BtCheqRemis", 'b'}}},
           {"barRapportsdetresorerie", "Rapports de trésorerie", {{"btRapportsTresor", 'S'}}}}},
-        {"TabComptabilite", "Comptabilité", "Comptabilité",
-         {{"barComptabilite", "Opérations comptables",
+        {"TabComptabilite",
+         "Comptabilité",
+         "Comptabilité",
+         {{"barComptabilite",
+           "Opérations comptables",
            {{"btComptaConsulter", 'B'},
             {"btComptaGenerer", 'B'},
             {"btComptaValider", 'B'},
@@ -147,7 +212,8 @@ const std::initializer_list<TOnglet> &Onglets() {
             {"btComptaRapprochement", 'b'},
             {"btComptaImmobilisations", 'b'},
             {"btComptaCloture", 'b'}}},
-          {"barComptaEtats", "États comptables",
+          {"barComptaEtats",
+           "États comptables",
            {{"btComptaJournaux", 'B'},
             {"btComptaGrandLivre", 'B'},
             {"btComptaBalance", 'B'},
@@ -155,15 +221,19 @@ const std::initializer_list<TOnglet> &Onglets() {
             {"btComptaTvaG50", 'b'},
             {"btComptaDiagnostic", 'b'},
             {"btComptaExport", 'b'}}},
-          {"barComptaAnalytique", "Analytique & Production",
+          {"barComptaAnalytique",
+           "Analytique & Production",
            {{"btComptaAnalytGrandLivre", 'B'},
             {"btComptaAnalytBalance", 'B'},
             {"btComptaAnalytBudgets", 'b'},
             {"btComptaAnalytControle", 'b'},
             {"btComptaAnalytCoutRevient", 'b'},
             {"btComptaProdRapprochement", 'b'}}}}},
-        {"TabReports", "Reports", "Reports",
-         {{"barstock", "Reports",
+        {"TabReports",
+         "Reports",
+         "Reports",
+         {{"barstock",
+           "Reports",
            {{"BtEditStockInit", 'B'},
             {"btSoldesInitiauxCli", 'b'},
             {"btSoldesInitFou", 'b'},
@@ -172,21 +242,32 @@ const std::initializer_list<TOnglet> &Onglets() {
             {"BtConstructUerListe", 'b'},
             {"BtConstructExportData", 'b'},
             {"BtnFastReport", 'b'}}},
-          {"barRapStock", "Rapports",
+          {"barRapStock",
+           "Rapports",
            {{"BtnChoixRapports", 'B'},
             {"btRapportreports", 'S'},
             {"BtnChoixUserListe", 'b'},
             {"BtnChoixScriptExp", 'b'},
             {"BtnImprimantes", 'b'}}}}},
-        {"TabCesCtrl", "Contrôle de gestion", "Controle cessions utilisateurs",
-         {{"BarCesCtrlUser", "Sessions contrôles utilisateurs", {{"btListSesCtrlUser", 'B'}, {"btControler", 'S'}}},
-          {"BarProspects", "Prospection clients",
+        {"TabCesCtrl",
+         "Contrôle de gestion",
+         "Controle cessions utilisateurs",
+         {{"BarCesCtrlUser",
+           "Sessions contrôles utilisateurs",
+           {{"btListSesCtrlUser", 'B'}, {"btControler", 'S'}}},
+          {"BarProspects",
+           "Prospection clients",
            {{"btListeProspecfts", 'B'}, {"btNouvProspects", 'B'}, {"btMap", 'B'}}},
           {"BarTableauxBord", "Tableaux de bord", {{"btTableauxBord", 'B'}}}}},
-        {"TabVehicules", "Véhicules", "Véhicules",
+        {"TabVehicules",
+         "Véhicules",
+         "Véhicules",
          {{"BarVehicles", "Véhicules", {{"BtListeVehicules", 'B'}, {"BtNouvVehicule", 'B'}}}}},
-        {"TabOutils", "Outils", "Outils",
-         {{"barMiseAjour", "Gestion mises à jour",
+        {"TabOutils",
+         "Outils",
+         "Outils",
+         {{"barMiseAjour",
+           "Gestion mises à jour",
            {{"BtStockUpdate", 'B'},
             {"BtCompteTierUpdate", 'B'},
             {"BtTresorUpdate", 'B'},
@@ -194,7 +275,8 @@ const std::initializer_list<TOnglet> &Onglets() {
             {"BtRecalcParDoc", 'b'},
             {"BtUpdateVersion", 'b'}}},
           {"barMonitor", "Moniteur des opérations", {{"BtJournalOperat", 'B'}, {"BtConnectedUsers", 'B'}}},
-          {"barDocOper", "Opérations sur les documents",
+          {"barDocOper",
+           "Opérations sur les documents",
            {{"BtTransfertDocs", 'B'},
             {"BtVerrDocs", 'B'},
             {"BtCorbeilleDocs", 'B'},
@@ -202,7 +284,8 @@ const std::initializer_list<TOnglet> &Onglets() {
             {"btLiaisonStandard", 'b'},
             {"btP", 'b'},
             {"btPoubelle", 'b'}}},
-          {"barAutres", "Autres outils",
+          {"barAutres",
+           "Autres outils",
            {{"BtTextEditor", 'B'},
             {"btScriptPascal", 'B'},
             {"btImporterCsv", 'b'},
@@ -213,14 +296,18 @@ const std::initializer_list<TOnglet> &Onglets() {
             {"btnFusionClients", 'b'},
             {"ActifArticle", 'b'},
             {"ActifClients", 'b'}}},
-          {"barDataBase", "Gestion bases de données",
+          {"barDataBase",
+           "Gestion bases de données",
            {{"btBackupDb", 'B'},
             {"BtRestoreDatabase", 'B'},
             {"BtGestionSauvegarde", 'b'},
             {"BtClotureDatabase", 'b'},
             {"Synchronisation", 'b'}}}}},
-        {"TabFentres", "Fenêtres", "Fenêtres",
-         {{"barFentres", "Fenêtres",
+        {"TabFentres",
+         "Fenêtres",
+         "Fenêtres",
+         {{"barFentres",
+           "Fenêtres",
            {{"btAccueil", 'B'},
             {"btnFermerTout", 'B'},
             {"btFenCascade", 'b'},
@@ -246,7 +333,8 @@ const std::initializer_list<TGroupeMenu> &MenuApplication() {
         {"Synchronisation", {"Synchronisation"}},
         {"Assistants", {"btAssistants"}},
         {"Modèles", {"btRacDocTemplate"}},
-        {"Rapports et listes", {"BtConstructRapport", "BtConstructUerListe", "BtConstructExportData", "BtnFastReport"}},
+        {"Rapports et listes",
+         {"BtConstructRapport", "BtConstructUerListe", "BtConstructExportData", "BtnFastReport"}},
         {"Exercice", {"BtClotureDatabase"}},
         {"Articles", {"btListeEditArticle"}},
         {"Fenêtres et impression", {"BtnImprimantes", "btnEffacerParamFenetres"}},
@@ -262,15 +350,16 @@ const std::initializer_list<TGroupeMenu> &MenuApplication() {
 // The quick-access tool bar and the tool bars of the tab row.
 const std::initializer_list<TComposant> &AccesRapide() {
     static const std::initializer_list<TComposant> c = {
-        {"BtnDocuments", 'b'}, {"BtnArticles", 'b'}, {"BtnTiers", 'b'}, {"BtnComptesTiers", 'b'},
-        {"btReglementTiers", 'b'}, {"btnEcheanciers", 'b'}, {"btnRaccourcisDoc", 'b'}, {"btReception", 'b'},
-        {"btnPese", 'b'}, {"btPeriode", 'C'}, {"btSessionControl", 'C'},
+        {"BtnDocuments", 'b'},     {"BtnArticles", 'b'},      {"BtnTiers", 'b'},
+        {"BtnComptesTiers", 'b'},  {"btReglementTiers", 'b'}, {"btnEcheanciers", 'b'},
+        {"btnRaccourcisDoc", 'b'}, {"btReception", 'b'},      {"btnPese", 'b'},
+        {"btPeriode", 'C'},        {"btSessionControl", 'C'},
     };
     return c;
 }
 const std::initializer_list<TComposant> &BarreRecherche() {
     static const std::initializer_list<TComposant> c = {
-        {"btnChercher", 'b'}, {"btnSkinChooser", 'c'}, {"btSkinPaletteChooser", 'c'},
+        {"btnChercher", 'b'},  {"btnSkinChooser", 'c'}, {"btSkinPaletteChooser", 'c'},
         {"btStyleRuban", 'c'}, {"Apropos", 'b'},
     };
     return c;
@@ -351,9 +440,15 @@ TBarItem *TMainRibbon::Nouveau(const QString &AName, char AKind) {
         return existant;
     TBarItem *item = nullptr;
     switch (AKind) {
-    case 'B': item = new TBarDeferredLargeButton(FBarManager, AName); break;
-    case 'S': item = new TBarSubItem(FBarManager, AName); break;
-    case 'L': item = new TBarListItem(FBarManager, AName); break;
+    case 'B':
+        item = new TBarDeferredLargeButton(FBarManager, AName);
+        break;
+    case 'S':
+        item = new TBarSubItem(FBarManager, AName);
+        break;
+    case 'L':
+        item = new TBarListItem(FBarManager, AName);
+        break;
     case 'K': {
         auto *b = new TBarButton(FBarManager, AName);
         b->SetButtonStyle(bsChecked);
@@ -370,8 +465,12 @@ TBarItem *TMainRibbon::Nouveau(const QString &AName, char AKind) {
         item = c;
         break;
     }
-    case 'c': item = new TBarCombo(FBarManager, AName); break;
-    default: item = new TBarButton(FBarManager, AName); break;
+    case 'c':
+        item = new TBarCombo(FBarManager, AName);
+        break;
+    default:
+        item = new TBarButton(FBarManager, AName);
+        break;
     }
     FItems.insert(AName.toLower(), item);
     // Buttons whose command is not part of this version say so; the catalogue's handlers take
@@ -395,7 +494,8 @@ void TMainRibbon::Creer(QMainWindow *AOwner) {
     FBarManager->SetLargeImages(&imagesPrincipales);
     RegistreActions().SetListesImagesPrincipales({&imagesPrincipales});
     FBarManager->IconProvider = [](int AIndex, bool) {
-        return IconeImage(AIndex, Theme::SkinName().compare(QLatin1String("Velmor_Theme_sombre"), Qt::CaseInsensitive) == 0);
+        return IconeImage(AIndex, Theme::SkinName().compare(QLatin1String("Velmor_Theme_sombre"),
+                                                            Qt::CaseInsensitive) == 0);
     };
     FRibbon = new TRibbon(FBarManager, AOwner);
     FRibbon->setObjectName(QStringLiteral("RibbonMain"));
@@ -456,7 +556,8 @@ void TMainRibbon::Creer(QMainWindow *AOwner) {
     for (const TGroupeMenu &g : MenuApplication()) {
         menu->AddGroup(U(g.Titre));
         for (const char *n : g.Composants) {
-            TBarItem *item = Nouveau(U(n), QLatin1String(n) == QLatin1String("btCheckVelmorNewVersion") ? 'K' : 'b');
+            TBarItem *item =
+                Nouveau(U(n), QLatin1String(n) == QLatin1String("btCheckVelmorNewVersion") ? 'K' : 'b');
             classer(item, QStringLiteral("Configuration"));
             menu->AddItem(item);
         }
@@ -483,7 +584,8 @@ void TMainRibbon::Creer(QMainWindow *AOwner) {
     FbtSkinPaletteChooser->SetHint(QStringLiteral("Palette de couleurs"));
     FbtStyleRuban->SetHint(QStringLiteral("Style du ruban"));
     // Combos as wide as a few words, so that the tab row fits a small screen.
-    for (TBarCombo *c : {FbtPeriode, FbtSessionControl, FbtStyleRuban, FbtnSkinChooser, FbtSkinPaletteChooser}) {
+    for (TBarCombo *c :
+         {FbtPeriode, FbtSessionControl, FbtStyleRuban, FbtnSkinChooser, FbtSkinPaletteChooser}) {
         c->Combo()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->Combo()->setMinimumContentsLength(c == FbtPeriode || c == FbtSessionControl ? 14 : 10);
     }
@@ -516,7 +618,8 @@ void TMainRibbon::MettreAJourNouvelleVersion(bool ACoche) {
         return;
     b->SetDown(ACoche);
     if (ACoche) {
-        b->SetHint(QStringLiteral("Appuyer pour désactiver la verification d'une nouvelle version de velmor"));
+        b->SetHint(
+            QStringLiteral("Appuyer pour désactiver la verification d'une nouvelle version de velmor"));
         b->SetCaption(QStringLiteral("Verifier nouvelle version activé"));
     } else {
         b->SetHint(QStringLiteral("Appuyer pour activer la verification d'une nouvelle version de velmor"));
@@ -576,25 +679,32 @@ void TMainRibbon::LoadCatMenus() {
             RemplirSessionsControle();
         }
 
-        const auto nouveauDoc = Gestionnaire(&TMenusCategoriesHandlers::NouveauDocument,
-                                             QStringLiteral("Nouveau document"));
-        const auto nouvelArticle = Gestionnaire(&TMenusCategoriesHandlers::NouvelArticle,
-                                                QStringLiteral("Nouvel article"));
-        const auto nouveauTiers = Gestionnaire(&TMenusCategoriesHandlers::NouveauTiers,
-                                               QStringLiteral("Nouveau tiers"));
+        const auto nouveauDoc =
+            Gestionnaire(&TMenusCategoriesHandlers::NouveauDocument, QStringLiteral("Nouveau document"));
+        const auto nouvelArticle =
+            Gestionnaire(&TMenusCategoriesHandlers::NouvelArticle, QStringLiteral("Nouvel article"));
+        const auto nouveauTiers =
+            Gestionnaire(&TMenusCategoriesHandlers::NouveauTiers, QStringLiteral("Nouveau tiers"));
         const struct {
             const char *SousMenu;
             int Code;
-        } documents[] = {{"galVentes", 101},          {"galAchats", 102},
-                         {"galCessions", 103},        {"GalNouvRegulStock", 108},
-                         {"GalReglementclient", 13},  {"GalReglementFournisseur", 14},
-                         {"galNewReglementEmployes", 16}, {"btNouvelleReservation", 26},
-                         {"btAjoutReglLocataire", 13}, {"btajoutdocProd", 9},
-                         {"BtnAjoutFicheCompos", 11}, {"btAjoutOrdreFab", 33}};
+        } documents[] = {{"galVentes", 101},
+                         {"galAchats", 102},
+                         {"galCessions", 103},
+                         {"GalNouvRegulStock", 108},
+                         {"GalReglementclient", 13},
+                         {"GalReglementFournisseur", 14},
+                         {"galNewReglementEmployes", 16},
+                         {"btNouvelleReservation", 26},
+                         {"btAjoutReglLocataire", 13},
+                         {"btajoutdocProd", 9},
+                         {"BtnAjoutFicheCompos", 11},
+                         {"btAjoutOrdreFab", 33}};
         for (const auto &d : documents)
             RemplirMenuCategoriesDocuments(d.Code, SousMenu(U(d.SousMenu)), nouveauDoc);
-        RemplirMenuMagasins(SousMenu(QStringLiteral("galstockmag")),
-                            Gestionnaire(&TMenusCategoriesHandlers::StockMagasin, QStringLiteral("Stock par magasin")));
+        RemplirMenuMagasins(
+            SousMenu(QStringLiteral("galstockmag")),
+            Gestionnaire(&TMenusCategoriesHandlers::StockMagasin, QStringLiteral("Stock par magasin")));
         if (const auto &charges = RemplisseursMenus().ChargerMenuCategoriesCharges) {
             charges(15, 0, SousMenu(QStringLiteral("GalNewReglementCharges")), nouveauDoc);
             charges(15, 1, SousMenu(QStringLiteral("GalNewChargesIndirect")), nouveauDoc);
@@ -620,7 +730,8 @@ void TMainRibbon::LoadCatMenus() {
         RemplirMenuCategoriesProduction(SousMenu(QStringLiteral("BtnAjoutProduction")),
                                         Gestionnaire(&TMenusCategoriesHandlers::NouvelleProduction,
                                                      QStringLiteral("Nouvelle fiche de production")));
-        const auto rapport = Gestionnaire(&TMenusCategoriesHandlers::OuvrirRapport, QStringLiteral("Rapports"));
+        const auto rapport =
+            Gestionnaire(&TMenusCategoriesHandlers::OuvrirRapport, QStringLiteral("Rapports"));
         if (const auto &rapports = RemplisseursMenus().RemplirMenuRapports)
             for (const TMenuRapport &r : MenusRapports)
                 rapports(TextToGuid(U(r.Classe)), SousMenu(U(r.SousMenu)), rapport);
@@ -803,6 +914,7 @@ void TMainRibbon::RemplirApparence(int AStyle) {
     QStringList palettes = Theme::PaletteNames(Theme::SkinName());
     FbtSkinPaletteChooser->SetItems(palettes);
     const QString active = Theme::PaletteName();
-    FbtSkinPaletteChooser->SetItemIndex(palettes.indexOf(active) >= 0 ? palettes.indexOf(active)
-                                                                      : palettes.indexOf(QStringLiteral("Default")));
+    FbtSkinPaletteChooser->SetItemIndex(palettes.indexOf(active) >= 0
+                                            ? palettes.indexOf(active)
+                                            : palettes.indexOf(QStringLiteral("Default")));
 }

@@ -13,8 +13,8 @@
 
 TVelmorApplication::TVelmorApplication(int &argc, char **argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("velmor"));
-    setApplicationDisplayName(
-        QString::fromUtf8("Logiciel de Facturation gestion des Stocks, Productions, Comptes tiers, Trésorerie"));
+    setApplicationDisplayName(QString::fromUtf8(
+        "Logiciel de Facturation gestion des Stocks, Productions, Comptes tiers, Trésorerie"));
     setQuitOnLastWindowClosed(true);
 }
 

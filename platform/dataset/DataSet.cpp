@@ -11,8 +11,7 @@ struct TRecordGuard {
     TDataSetState savedState;
     TRecordBuffer savedBuffer;
     TRecordGuard(TDataSetState &s, TRecordBuffer &b) : state(s), buffer(b), savedState(s), savedBuffer(b) {}
-    ~TRecordGuard()
-    {
+    ~TRecordGuard() {
         state = savedState;
         buffer = savedBuffer;
     }
@@ -23,16 +22,14 @@ struct TRecordGuard {
 // ---------------------------------------------------------------------------------------------
 // Field definitions
 
-int TFieldDefs::IndexOf(const QString &name) const
-{
+int TFieldDefs::IndexOf(const QString &name) const {
     for (int i = 0; i < FItems.size(); ++i)
         if (FItems[i].Name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
-void TFieldDefs::Add(const QString &name, TFieldType type, int size)
-{
+void TFieldDefs::Add(const QString &name, TFieldType type, int size) {
     TFieldDef d;
     d.Name = name;
     d.DataType = type;
@@ -41,46 +38,73 @@ void TFieldDefs::Add(const QString &name, TFieldType type, int size)
     FItems.append(d);
 }
 
-QString FieldTypeName(TFieldType type)
-{
+QString FieldTypeName(TFieldType type) {
     switch (type) {
-    case ftUnknown: return QStringLiteral("ftUnknown");
-    case ftString: return QStringLiteral("ftString");
-    case ftSmallint: return QStringLiteral("ftSmallint");
-    case ftInteger: return QStringLiteral("ftInteger");
-    case ftWord: return QStringLiteral("ftWord");
-    case ftBoolean: return QStringLiteral("ftBoolean");
-    case ftFloat: return QStringLiteral("ftFloat");
-    case ftCurrency: return QStringLiteral("ftCurrency");
-    case ftBCD: return QStringLiteral("ftBCD");
-    case ftDate: return QStringLiteral("ftDate");
-    case ftTime: return QStringLiteral("ftTime");
-    case ftDateTime: return QStringLiteral("ftDateTime");
-    case ftBytes: return QStringLiteral("ftBytes");
-    case ftVarBytes: return QStringLiteral("ftVarBytes");
-    case ftAutoInc: return QStringLiteral("ftAutoInc");
-    case ftBlob: return QStringLiteral("ftBlob");
-    case ftMemo: return QStringLiteral("ftMemo");
-    case ftGraphic: return QStringLiteral("ftGraphic");
-    case ftFmtMemo: return QStringLiteral("ftFmtMemo");
-    case ftFixedChar: return QStringLiteral("ftFixedChar");
-    case ftWideString: return QStringLiteral("ftWideString");
-    case ftLargeint: return QStringLiteral("ftLargeint");
-    case ftGuid: return QStringLiteral("ftGuid");
-    case ftTimeStamp: return QStringLiteral("ftTimeStamp");
-    case ftFMTBcd: return QStringLiteral("ftFMTBcd");
-    case ftFixedWideChar: return QStringLiteral("ftFixedWideChar");
-    case ftWideMemo: return QStringLiteral("ftWideMemo");
-    case ftSingle: return QStringLiteral("ftSingle");
-    default: return QStringLiteral("TFieldType(%1)").arg(int(type));
+    case ftUnknown:
+        return QStringLiteral("ftUnknown");
+    case ftString:
+        return QStringLiteral("ftString");
+    case ftSmallint:
+        return QStringLiteral("ftSmallint");
+    case ftInteger:
+        return QStringLiteral("ftInteger");
+    case ftWord:
+        return QStringLiteral("ftWord");
+    case ftBoolean:
+        return QStringLiteral("ftBoolean");
+    case ftFloat:
+        return QStringLiteral("ftFloat");
+    case ftCurrency:
+        return QStringLiteral("ftCurrency");
+    case ftBCD:
+        return QStringLiteral("ftBCD");
+    case ftDate:
+        return QStringLiteral("ftDate");
+    case ftTime:
+        return QStringLiteral("ftTime");
+    case ftDateTime:
+        return QStringLiteral("ftDateTime");
+    case ftBytes:
+        return QStringLiteral("ftBytes");
+    case ftVarBytes:
+        return QStringLiteral("ftVarBytes");
+    case ftAutoInc:
+        return QStringLiteral("ftAutoInc");
+    case ftBlob:
+        return QStringLiteral("ftBlob");
+    case ftMemo:
+        return QStringLiteral("ftMemo");
+    case ftGraphic:
+        return QStringLiteral("ftGraphic");
+    case ftFmtMemo:
+        return QStringLiteral("ftFmtMemo");
+    case ftFixedChar:
+        return QStringLiteral("ftFixedChar");
+    case ftWideString:
+        return QStringLiteral("ftWideString");
+    case ftLargeint:
+        return QStringLiteral("ftLargeint");
+    case ftGuid:
+        return QStringLiteral("ftGuid");
+    case ftTimeStamp:
+        return QStringLiteral("ftTimeStamp");
+    case ftFMTBcd:
+        return QStringLiteral("ftFMTBcd");
+    case ftFixedWideChar:
+        return QStringLiteral("ftFixedWideChar");
+    case ftWideMemo:
+        return QStringLiteral("ftWideMemo");
+    case ftSingle:
+        return QStringLiteral("ftSingle");
+    default:
+        return QStringLiteral("TFieldType(%1)").arg(int(type));
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Data sources and links
 
-TDataLink::~TDataLink()
-{
+TDataLink::~TDataLink() {
     // No notification from here: the subclass is already gone.
     if (FDataSource) {
         auto &v = FDataSource->FLinks;
@@ -88,8 +112,7 @@ TDataLink::~TDataLink()
     }
 }
 
-void TDataLink::SetDataSource(TDataSource *source)
-{
+void TDataLink::SetDataSource(TDataSource *source) {
     if (source == FDataSource)
         return;
     if (FDataSource) {
@@ -102,25 +125,26 @@ void TDataLink::SetDataSource(TDataSource *source)
     DataEvent(deLayoutChange, nullptr);
 }
 
-TDataSet *TDataLink::DataSet() const { return FDataSource ? FDataSource->DataSet() : nullptr; }
+TDataSet *TDataLink::DataSet() const {
+    return FDataSource ? FDataSource->DataSet() : nullptr;
+}
 
-bool TDataLink::Active() const
-{
+bool TDataLink::Active() const {
     TDataSet *ds = DataSet();
     return ds && ds->Active();
 }
 
-TDataSource::TDataSource(TDataSet *dataSet) { SetDataSet(dataSet); }
+TDataSource::TDataSource(TDataSet *dataSet) {
+    SetDataSet(dataSet);
+}
 
-TDataSource::~TDataSource()
-{
+TDataSource::~TDataSource() {
     SetDataSet(nullptr);
     for (TDataLink *l : std::vector<TDataLink *>(FLinks))
         l->SetDataSource(nullptr);
 }
 
-void TDataSource::SetDataSet(TDataSet *dataSet)
-{
+void TDataSource::SetDataSet(TDataSet *dataSet) {
     if (dataSet == FDataSet)
         return;
     if (FDataSet)
@@ -131,8 +155,7 @@ void TDataSource::SetDataSet(TDataSet *dataSet)
     Notify(deLayoutChange, nullptr);
 }
 
-void TDataSource::Notify(TDataEvent event, TField *field)
-{
+void TDataSource::Notify(TDataEvent event, TField *field) {
     // A link may detach itself while reacting.
     for (TDataLink *l : std::vector<TDataLink *>(FLinks))
         if (std::find(FLinks.begin(), FLinks.end(), l) != FLinks.end())
@@ -144,38 +167,34 @@ void TDataSource::Notify(TDataEvent event, TField *field)
 
 TDataSet::TDataSet() = default;
 
-TDataSet::~TDataSet()
-{
+TDataSet::~TDataSet() {
     for (TDataSource *s : std::vector<TDataSource *>(FDataSources))
         s->SetDataSet(nullptr);
 }
 
-void TDataSet::RemoveDataSource(TDataSource *s)
-{
+void TDataSet::RemoveDataSource(TDataSource *s) {
     FDataSources.erase(std::remove(FDataSources.begin(), FDataSources.end(), s), FDataSources.end());
 }
 
-void TDataSet::DatabaseError(const QString &text) const
-{
+void TDataSet::DatabaseError(const QString &text) const {
     throw EDatabaseError(FName.isEmpty() ? text : FName + QStringLiteral(": ") + text);
 }
 
-void TDataSet::CheckActive() const
-{
+void TDataSet::CheckActive() const {
     if (!Active())
         DatabaseError(QStringLiteral("Impossible d'effectuer cette opération sur un dataset fermé."));
 }
 
-void TDataSet::CheckCanModify() const
-{
+void TDataSet::CheckCanModify() const {
     if (!GetCanModify())
         DatabaseError(QStringLiteral("Impossible de modifier un dataset en lecture seule."));
 }
 
-bool TDataSet::CanModify() const { return Active() && GetCanModify(); }
+bool TDataSet::CanModify() const {
+    return Active() && GetCanModify();
+}
 
-void TDataSet::SetActive(bool value)
-{
+void TDataSet::SetActive(bool value) {
     if (value == Active())
         return;
     if (value) {
@@ -198,8 +217,7 @@ void TDataSet::SetActive(bool value)
     }
 }
 
-void TDataSet::RefreshFirst()
-{
+void TDataSet::RefreshFirst() {
     InternalFirst();
     TRecordBuffer b;
     if (GetRecord(b, gmNext, true) == grOK) {
@@ -212,8 +230,7 @@ void TDataSet::RefreshFirst()
     }
 }
 
-void TDataSet::SetState(TDataSetState value)
-{
+void TDataSet::SetState(TDataSetState value) {
     if (FState == value)
         return;
     FState = value;
@@ -221,8 +238,7 @@ void TDataSet::SetState(TDataSetState value)
     DataEvent(deUpdateState);
 }
 
-void TDataSet::Resync(TResyncMode mode)
-{
+void TDataSet::Resync(TResyncMode mode) {
     TRecordBuffer b = FActive;
     if (GetRecordCount() > 0 && GetRecord(b, gmCurrent, false) == grOK) {
         FActive = b;
@@ -234,8 +250,7 @@ void TDataSet::Resync(TResyncMode mode)
     DataEvent(deDataSetChange);
 }
 
-void TDataSet::DataEvent(TDataEvent event, TField *field)
-{
+void TDataSet::DataEvent(TDataEvent event, TField *field) {
     if (FDisableCount > 0 && event != deUpdateRecord) {
         FPendingChange = true;
         return;
@@ -244,17 +259,17 @@ void TDataSet::DataEvent(TDataEvent event, TField *field)
         s->Notify(event, field);
 }
 
-void TDataSet::FieldChanged(TField *field)
-{
+void TDataSet::FieldChanged(TField *field) {
     if (FState == dsEdit || FState == dsInsert)
         FModified = true;
     DataEvent(deFieldChange, field);
 }
 
-void TDataSet::DisableControls() { ++FDisableCount; }
+void TDataSet::DisableControls() {
+    ++FDisableCount;
+}
 
-void TDataSet::EnableControls()
-{
+void TDataSet::EnableControls() {
     if (FDisableCount == 0)
         return;
     if (--FDisableCount == 0 && FPendingChange) {
@@ -264,53 +279,49 @@ void TDataSet::EnableControls()
     }
 }
 
-void TDataSet::DoBeforeScroll()
-{
+void TDataSet::DoBeforeScroll() {
     if (BeforeScroll)
         BeforeScroll(this);
 }
-void TDataSet::DoAfterScroll()
-{
+void TDataSet::DoAfterScroll() {
     if (AfterScroll)
         AfterScroll(this);
 }
-void TDataSet::DoBeforePost()
-{
+void TDataSet::DoBeforePost() {
     if (BeforePost)
         BeforePost(this);
 }
-void TDataSet::DoAfterPost()
-{
+void TDataSet::DoAfterPost() {
     if (AfterPost)
         AfterPost(this);
 }
 
-TField *TDataSet::FindField(const QString &name) const
-{
+TField *TDataSet::FindField(const QString &name) const {
     for (const auto &f : FFields)
         if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
             return f.get();
     return nullptr;
 }
 
-TField *TDataSet::FieldByName(const QString &name) const
-{
+TField *TDataSet::FieldByName(const QString &name) const {
     TField *f = FindField(name);
     if (!f)
         DatabaseError(QStringLiteral("Champ '%1' non trouvé.").arg(name));
     return f;
 }
 
-std::unique_ptr<TField> TDataSet::CreateField(const TFieldDef &def) { return std::make_unique<TField>(this, def); }
+std::unique_ptr<TField> TDataSet::CreateField(const TFieldDef &def) {
+    return std::make_unique<TField>(this, def);
+}
 
-void TDataSet::CreateFields()
-{
+void TDataSet::CreateFields() {
     std::vector<std::unique_ptr<TField>> fields;
     fields.reserve(size_t(FFieldDefs.Count()));
     for (int i = 0; i < FFieldDefs.Count(); ++i) {
         const TFieldDef &def = FFieldDefs.Items(i);
         auto it = std::find_if(FFields.begin(), FFields.end(), [&](const std::unique_ptr<TField> &f) {
-            return f && f->FieldName().compare(def.Name, Qt::CaseInsensitive) == 0 && f->DataType() == def.DataType;
+            return f && f->FieldName().compare(def.Name, Qt::CaseInsensitive) == 0 &&
+                   f->DataType() == def.DataType;
         });
         if (it != FFields.end()) {
             (*it)->Bind(def);
@@ -322,24 +333,23 @@ void TDataSet::CreateFields()
     FFields = std::move(fields);
 }
 
-int TDataSet::RecordCount() const { return Active() ? GetRecordCount() : 0; }
+int TDataSet::RecordCount() const {
+    return Active() ? GetRecordCount() : 0;
+}
 
-int TDataSet::RecNo() const
-{
+int TDataSet::RecNo() const {
     if (!Active() || FState == dsInsert)
         return 0;
     return GetRecNo();
 }
 
-void TDataSet::SetRecNo(int value)
-{
+void TDataSet::SetRecNo(int value) {
     CheckActive();
     CheckBrowseMode();
     DoSetRecNo(value);
 }
 
-void TDataSet::First()
-{
+void TDataSet::First() {
     CheckBrowseMode();
     DoBeforeScroll();
     RefreshFirst();
@@ -347,8 +357,7 @@ void TDataSet::First()
     DoAfterScroll();
 }
 
-void TDataSet::Last()
-{
+void TDataSet::Last() {
     CheckBrowseMode();
     DoBeforeScroll();
     InternalLast();
@@ -365,8 +374,7 @@ void TDataSet::Last()
     DoAfterScroll();
 }
 
-void TDataSet::Next()
-{
+void TDataSet::Next() {
     CheckBrowseMode();
     if (FEof)
         return;
@@ -384,8 +392,7 @@ void TDataSet::Next()
     DoAfterScroll();
 }
 
-void TDataSet::Prior()
-{
+void TDataSet::Prior() {
     CheckBrowseMode();
     if (FBof)
         return;
@@ -402,8 +409,7 @@ void TDataSet::Prior()
     DoAfterScroll();
 }
 
-void TDataSet::CheckBrowseMode()
-{
+void TDataSet::CheckBrowseMode() {
     CheckActive();
     if (FState == dsEdit || FState == dsInsert) {
         UpdateRecord();
@@ -414,14 +420,12 @@ void TDataSet::CheckBrowseMode()
     }
 }
 
-void TDataSet::UpdateRecord()
-{
+void TDataSet::UpdateRecord() {
     if (FState == dsEdit || FState == dsInsert)
         DataEvent(deUpdateRecord);
 }
 
-void TDataSet::Append()
-{
+void TDataSet::Append() {
     CheckBrowseMode();
     CheckCanModify();
     DoBeforeScroll();
@@ -435,8 +439,7 @@ void TDataSet::Append()
     DoAfterScroll();
 }
 
-void TDataSet::Edit()
-{
+void TDataSet::Edit() {
     if (FState == dsEdit || FState == dsInsert)
         return;
     CheckActive();
@@ -450,15 +453,14 @@ void TDataSet::Edit()
     DataEvent(deRecordChange);
 }
 
-void TDataSet::CheckRequiredFields()
-{
+void TDataSet::CheckRequiredFields() {
     for (const auto &f : FFields)
         if (f->Required() && !f->ReadOnly() && f->IsNull())
-            throw EDatabaseError(QStringLiteral("Le champ '%1' doit avoir une valeur.").arg(f->DisplayLabel()));
+            throw EDatabaseError(
+                QStringLiteral("Le champ '%1' doit avoir une valeur.").arg(f->DisplayLabel()));
 }
 
-void TDataSet::Post()
-{
+void TDataSet::Post() {
     UpdateRecord();
     if (FState != dsEdit && FState != dsInsert)
         return;
@@ -470,8 +472,7 @@ void TDataSet::Post()
     DoAfterPost();
 }
 
-void TDataSet::Cancel()
-{
+void TDataSet::Cancel() {
     if (FState != dsEdit && FState != dsInsert)
         return;
     InternalCancel();
@@ -479,8 +480,7 @@ void TDataSet::Cancel()
     Resync(0);
 }
 
-void TDataSet::Delete()
-{
+void TDataSet::Delete() {
     CheckActive();
     if (FState == dsInsert) {
         Cancel();
@@ -501,23 +501,20 @@ void TDataSet::Delete()
     DoAfterScroll();
 }
 
-void TDataSet::Refresh()
-{
+void TDataSet::Refresh() {
     CheckBrowseMode();
     InternalRefresh();
     DataEvent(deDataSetChange);
 }
 
-TBookmark TDataSet::GetBookmark() const
-{
+TBookmark TDataSet::GetBookmark() const {
     TBookmark b;
     if (Active() && FActive.Row >= 0)
         GetBookmarkData(FActive, b);
     return b;
 }
 
-void TDataSet::GotoBookmark(const TBookmark &bookmark)
-{
+void TDataSet::GotoBookmark(const TBookmark &bookmark) {
     CheckBrowseMode();
     DoBeforeScroll();
     InternalGotoBookmark(bookmark);
@@ -525,8 +522,7 @@ void TDataSet::GotoBookmark(const TBookmark &bookmark)
     DoAfterScroll();
 }
 
-void TDataSet::DoSetFiltered(bool value)
-{
+void TDataSet::DoSetFiltered(bool value) {
     if (value == FFiltered)
         return;
     if (Active()) {
@@ -538,8 +534,7 @@ void TDataSet::DoSetFiltered(bool value)
     }
 }
 
-bool TDataSet::FilterAccepts(int row)
-{
+bool TDataSet::FilterAccepts(int row) {
     if (!FFiltered || !OnFilterRecord)
         return true;
     TRecordGuard guard(FState, FActive);
@@ -550,8 +545,7 @@ bool TDataSet::FilterAccepts(int row)
     return accept;
 }
 
-void TDataSet::ReadRow(int row, const std::function<void()> &f)
-{
+void TDataSet::ReadRow(int row, const std::function<void()> &f) {
     TRecordGuard guard(FState, FActive);
     const bool newRecord = FState == dsInsert && row >= GetRecordCount();
     const bool editedRow = FState == dsEdit && row == FActive.Row;

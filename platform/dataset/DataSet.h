@@ -50,24 +50,50 @@ public:
 // Field types. The ordinal values are those of the platform's type list, so that a type the
 // messages do not name can still be written as "TFieldType(n)".
 enum TFieldType : int {
-    ftUnknown = 0, ftString = 1, ftSmallint = 2, ftInteger = 3, ftWord = 4, ftBoolean = 5, ftFloat = 6,
-    ftCurrency = 7, ftBCD = 8, ftDate = 9, ftTime = 10, ftDateTime = 11, ftBytes = 12, ftVarBytes = 13,
-    ftAutoInc = 14, ftBlob = 15, ftMemo = 16, ftGraphic = 17, ftFmtMemo = 18, ftFixedChar = 23,
-    ftWideString = 24, ftLargeint = 25, ftGuid = 38, ftTimeStamp = 39, ftFMTBcd = 40, ftFixedWideChar = 41,
-    ftWideMemo = 42, ftShortint = 48, ftByte = 49, ftExtended = 50, ftSingle = 51
+    ftUnknown = 0,
+    ftString = 1,
+    ftSmallint = 2,
+    ftInteger = 3,
+    ftWord = 4,
+    ftBoolean = 5,
+    ftFloat = 6,
+    ftCurrency = 7,
+    ftBCD = 8,
+    ftDate = 9,
+    ftTime = 10,
+    ftDateTime = 11,
+    ftBytes = 12,
+    ftVarBytes = 13,
+    ftAutoInc = 14,
+    ftBlob = 15,
+    ftMemo = 16,
+    ftGraphic = 17,
+    ftFmtMemo = 18,
+    ftFixedChar = 23,
+    ftWideString = 24,
+    ftLargeint = 25,
+    ftGuid = 38,
+    ftTimeStamp = 39,
+    ftFMTBcd = 40,
+    ftFixedWideChar = 41,
+    ftWideMemo = 42,
+    ftShortint = 48,
+    ftByte = 49,
+    ftExtended = 50,
+    ftSingle = 51
 };
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsFilter };
 
 // What a dataset tells its links.
 enum TDataEvent {
-    deFieldChange,    // one field of the active record changed (field given)
-    deRecordChange,   // the active record changed as a whole (edit started, cancelled)
-    deDataSetChange,  // rows or their order changed: views re-read everything
-    deDataSetScroll,  // the cursor moved to another row
-    deLayoutChange,   // the fields changed (opened with other columns)
-    deUpdateRecord,   // about to post: links write what the user typed into their field
-    deUpdateState     // the state changed (browse, edit, insert, inactive)
+    deFieldChange,   // one field of the active record changed (field given)
+    deRecordChange,  // the active record changed as a whole (edit started, cancelled)
+    deDataSetChange, // rows or their order changed: views re-read everything
+    deDataSetScroll, // the cursor moved to another row
+    deLayoutChange,  // the fields changed (opened with other columns)
+    deUpdateRecord,  // about to post: links write what the user typed into their field
+    deUpdateState    // the state changed (browse, edit, insert, inactive)
 };
 
 enum TGetMode { gmCurrent, gmNext, gmPrior };
@@ -236,7 +262,7 @@ public:
     TFieldDefs &FieldDefs() { return FFieldDefs; }
     int FieldCount() const { return int(FFields.size()); }
     TField *Fields(int index) const { return FFields.at(size_t(index)).get(); }
-    TField *FindField(const QString &name) const; // case-insensitive, nullptr when absent
+    TField *FindField(const QString &name) const;   // case-insensitive, nullptr when absent
     TField *FieldByName(const QString &name) const; // raises "Champ '…' non trouvé."
 
     // Navigation.

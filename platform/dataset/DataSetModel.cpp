@@ -7,13 +7,18 @@ public:
     explicit TLink(TDataSetModel *model) : FModel(model) {}
 
 protected:
-    void DataEvent(TDataEvent event, TField *field) override
-    {
+    void DataEvent(TDataEvent event, TField *field) override {
         switch (event) {
-        case deLayoutChange: FModel->Rebuild(true); break;
+        case deLayoutChange:
+            FModel->Rebuild(true);
+            break;
         case deDataSetChange:
-        case deUpdateState: FModel->Rebuild(false); break;
-        case deDataSetScroll: emit FModel->CurrentRowChanged(FModel->CurrentRow()); break;
+        case deUpdateState:
+            FModel->Rebuild(false);
+            break;
+        case deDataSetScroll:
+            emit FModel->CurrentRowChanged(FModel->CurrentRow());
+            break;
         case deRecordChange:
         case deFieldChange: {
             const int row = FModel->CurrentRow();
@@ -21,7 +26,8 @@ protected:
                 emit FModel->dataChanged(FModel->index(row, 0), FModel->index(row, FModel->FColumns - 1));
             break;
         }
-        case deUpdateRecord: break;
+        case deUpdateRecord:
+            break;
         }
     }
 
@@ -30,26 +36,27 @@ private:
 };
 
 TDataSetModel::TDataSetModel(TDataSource *source, QObject *parent)
-    : QAbstractTableModel(parent), FLink(std::make_unique<TLink>(this))
-{
+    : QAbstractTableModel(parent), FLink(std::make_unique<TLink>(this)) {
     FLink->SetDataSource(source);
 }
 
 TDataSetModel::~TDataSetModel() = default;
 
-TDataSource *TDataSetModel::DataSource() const { return FLink->DataSource(); }
-TDataSet *TDataSetModel::DataSet() const { return FLink->DataSet(); }
+TDataSource *TDataSetModel::DataSource() const {
+    return FLink->DataSource();
+}
+TDataSet *TDataSetModel::DataSet() const {
+    return FLink->DataSet();
+}
 
-TField *TDataSetModel::FieldOfColumn(int column) const
-{
+TField *TDataSetModel::FieldOfColumn(int column) const {
     TDataSet *ds = DataSet();
     if (!ds || column < 0 || column >= ds->FieldCount())
         return nullptr;
     return ds->Fields(column);
 }
 
-QList<int> TDataSetModel::ComputeRows() const
-{
+QList<int> TDataSetModel::ComputeRows() const {
     QList<int> rows;
     TDataSet *ds = DataSet();
     if (!ds || !ds->Active())
@@ -64,8 +71,7 @@ QList<int> TDataSetModel::ComputeRows() const
     return rows;
 }
 
-void TDataSetModel::Rebuild(bool forceReset)
-{
+void TDataSetModel::Rebuild(bool forceReset) {
     QList<int> rows = ComputeRows();
     TDataSet *ds = DataSet();
     const int columns = ds && ds->Active() ? ds->FieldCount() : 0;
@@ -82,12 +88,15 @@ void TDataSetModel::Rebuild(bool forceReset)
     emit CurrentRowChanged(CurrentRow());
 }
 
-int TDataSetModel::RecordOfRow(int row) const { return row >= 0 && row < FRows.size() ? FRows[row] : -1; }
+int TDataSetModel::RecordOfRow(int row) const {
+    return row >= 0 && row < FRows.size() ? FRows[row] : -1;
+}
 
-int TDataSetModel::RowOfRecord(int record) const { return int(FRows.indexOf(record)); }
+int TDataSetModel::RowOfRecord(int record) const {
+    return int(FRows.indexOf(record));
+}
 
-int TDataSetModel::CurrentRow() const
-{
+int TDataSetModel::CurrentRow() const {
     TDataSet *ds = DataSet();
     if (!ds || !ds->Active())
         return -1;
@@ -96,8 +105,7 @@ int TDataSetModel::CurrentRow() const
     return RowOfRecord(ds->ActiveRow());
 }
 
-bool TDataSetModel::SetCurrentRow(int row)
-{
+bool TDataSetModel::SetCurrentRow(int row) {
     TDataSet *ds = DataSet();
     const int record = RecordOfRow(row);
     if (!ds || record < 0)
@@ -113,12 +121,15 @@ bool TDataSetModel::SetCurrentRow(int row)
     }
 }
 
-int TDataSetModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(FRows.size()); }
+int TDataSetModel::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : int(FRows.size());
+}
 
-int TDataSetModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : FColumns; }
+int TDataSetModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : FColumns;
+}
 
-QVariant TDataSetModel::data(const QModelIndex &index, int role) const
-{
+QVariant TDataSetModel::data(const QModelIndex &index, int role) const {
     TField *field = FieldOfColumn(index.column());
     const int record = RecordOfRow(index.row());
     if (!field || record < 0)
@@ -144,8 +155,7 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const
     return out;
 }
 
-Qt::ItemFlags TDataSetModel::flags(const QModelIndex &index) const
-{
+Qt::ItemFlags TDataSetModel::flags(const QModelIndex &index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     TField *field = FieldOfColumn(index.column());
     TDataSet *ds = DataSet();
@@ -154,8 +164,7 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex &index) const
     return f;
 }
 
-bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
+bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int role) {
     TField *field = FieldOfColumn(index.column());
     TDataSet *ds = DataSet();
     if (!field || !ds || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
@@ -177,8 +186,7 @@ bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int
     }
 }
 
-QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole)
         return QVariant();
     if (orientation == Qt::Horizontal) {

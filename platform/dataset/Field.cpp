@@ -10,8 +10,7 @@ namespace {
 
 enum class TKind { Integer, Large, Boolean, Float, Date, Time, DateTime, Text, Guid, Blob, Other };
 
-TKind KindOf(TFieldType t)
-{
+TKind KindOf(TFieldType t) {
     switch (t) {
     case ftSmallint:
     case ftInteger:
@@ -59,10 +58,11 @@ TKind KindOf(TFieldType t)
 }
 
 // Rounded to the nearest integer, halves to even.
-int64_t RoundEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
+int64_t RoundEven(double v) {
+    return static_cast<int64_t>(std::nearbyint(v));
+}
 
-QString DateText(TDateTime v)
-{
+QString DateText(TDateTime v) {
     const QChar sep = FormatSettings().DateSeparator;
     const QDate d = DateTime::ToQDate(v);
     return QStringLiteral("%1%2%3%4%5")
@@ -73,8 +73,7 @@ QString DateText(TDateTime v)
         .arg(d.year(), 4, 10, QLatin1Char('0'));
 }
 
-QString TimeText(TDateTime v)
-{
+QString TimeText(TDateTime v) {
     const DateTime::Parts p = DateTime::Decode(v);
     const QChar sep = FormatSettings().TimeSeparator;
     return QStringLiteral("%1%2%3%4%5")
@@ -86,8 +85,7 @@ QString TimeText(TDateTime v)
 }
 
 // Day, month, year (or year-month-day) and an optional time h:m[:s].
-bool ParseDateTime(const QString &text, TKind kind, TDateTime &out)
-{
+bool ParseDateTime(const QString &text, TKind kind, TDateTime &out) {
     static const QRegularExpression reDate(
         QStringLiteral(R"(^\s*(?:(\d{1,2})[/.\-](\d{1,2})[/.\-](\d{2,4})|(\d{4})-(\d{1,2})-(\d{1,2}))?)"
                        R"(\s*(?:(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
@@ -131,59 +129,53 @@ bool ParseDateTime(const QString &text, TKind kind, TDateTime &out)
 } // namespace
 
 TField::TField(TDataSet *dataSet, const TFieldDef &def)
-    : FDataSet(dataSet), FFieldName(def.Name), FDataType(def.DataType), FSize(def.Size), FFieldNo(def.FieldNo)
-{
-}
+    : FDataSet(dataSet), FFieldName(def.Name), FDataType(def.DataType), FSize(def.Size),
+      FFieldNo(def.FieldNo) {}
 
-void TField::Bind(const TFieldDef &def)
-{
+void TField::Bind(const TFieldDef &def) {
     FDataType = def.DataType;
     FSize = def.Size;
     FFieldNo = def.FieldNo;
 }
 
-int TField::Index() const
-{
+int TField::Index() const {
     for (int i = 0; i < FDataSet->FieldCount(); ++i)
         if (FDataSet->Fields(i) == this)
             return i;
     return -1;
 }
 
-bool TField::GetData(QVariant *out) const
-{
+bool TField::GetData(QVariant *out) const {
     if (!FDataSet->Active())
         return false;
     return FDataSet->GetFieldData(this, out);
 }
 
-void TField::SetData(const QVariant &v)
-{
+void TField::SetData(const QVariant &v) {
     if (FReadOnly)
         throw EDatabaseError(QStringLiteral("Le champ '%1' ne peut pas être modifié.").arg(DisplayLabel()));
     FDataSet->SetFieldData(this, v);
 }
 
-void TField::ConvertError(const QString &text, const QString &kind) const
-{
+void TField::ConvertError(const QString &text, const QString &kind) const {
     if (text.isNull())
         throw EDatabaseError(QStringLiteral("Impossible d'accéder au champ '%1' en tant que type %2.")
                                  .arg(DisplayLabel(), kind));
     throw EConvertError(QStringLiteral("'%1' n'est pas %2 valide.").arg(text, kind));
 }
 
-bool TField::IsNull() const { return !GetData(nullptr); }
+bool TField::IsNull() const {
+    return !GetData(nullptr);
+}
 
-QVariant TField::Value() const
-{
+QVariant TField::Value() const {
     QVariant v;
     if (!GetData(&v))
         return QVariant();
     return v;
 }
 
-void TField::SetValue(const QVariant &v)
-{
+void TField::SetValue(const QVariant &v) {
     if (!v.isValid() || v.isNull()) {
         SetData(QVariant());
         return;
@@ -195,47 +187,67 @@ void TField::SetValue(const QVariant &v)
         return;
     }
     if (id == QMetaType::QDate || id == QMetaType::QDateTime) {
-        SetAsDateTime(id == QMetaType::QDate ? DateTime::FromQDate(v.toDate()) : DateTime::FromQDateTime(v.toDateTime()));
+        SetAsDateTime(id == QMetaType::QDate ? DateTime::FromQDate(v.toDate())
+                                             : DateTime::FromQDateTime(v.toDateTime()));
         return;
     }
     switch (k) {
-    case TKind::Integer: SetAsInteger(v.toInt()); break;
-    case TKind::Large: SetAsLargeInt(v.toLongLong()); break;
-    case TKind::Boolean: SetAsBoolean(v.toBool()); break;
-    case TKind::Float: SetAsFloat(v.toDouble()); break;
+    case TKind::Integer:
+        SetAsInteger(v.toInt());
+        break;
+    case TKind::Large:
+        SetAsLargeInt(v.toLongLong());
+        break;
+    case TKind::Boolean:
+        SetAsBoolean(v.toBool());
+        break;
+    case TKind::Float:
+        SetAsFloat(v.toDouble());
+        break;
     case TKind::Date:
     case TKind::Time:
-    case TKind::DateTime: SetAsDateTime(v.toDouble()); break;
-    case TKind::Blob: SetAsBytes(v.toByteArray()); break;
-    default: SetAsString(v.toString()); break;
+    case TKind::DateTime:
+        SetAsDateTime(v.toDouble());
+        break;
+    case TKind::Blob:
+        SetAsBytes(v.toByteArray());
+        break;
+    default:
+        SetAsString(v.toString());
+        break;
     }
 }
 
-QString TField::GetAsString() const
-{
+QString TField::GetAsString() const {
     QVariant v;
     if (!GetData(&v))
         return QString();
     switch (KindOf(FDataType)) {
     case TKind::Integer:
-    case TKind::Large: return QString::number(v.toLongLong());
-    case TKind::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case TKind::Float: return FloatToStr(v.toDouble());
-    case TKind::Date: return DateText(v.toDouble());
-    case TKind::Time: return TimeText(v.toDouble());
+    case TKind::Large:
+        return QString::number(v.toLongLong());
+    case TKind::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case TKind::Float:
+        return FloatToStr(v.toDouble());
+    case TKind::Date:
+        return DateText(v.toDouble());
+    case TKind::Time:
+        return TimeText(v.toDouble());
     case TKind::DateTime: {
         const double d = v.toDouble();
         if (d == std::floor(d))
             return DateText(d);
         return DateText(d) + QLatin1Char(' ') + TimeText(d);
     }
-    case TKind::Blob: return QString::fromLatin1(v.toByteArray());
-    default: return v.toString();
+    case TKind::Blob:
+        return QString::fromLatin1(v.toByteArray());
+    default:
+        return v.toString();
     }
 }
 
-void TField::SetAsStringImpl(const QString &text)
-{
+void TField::SetAsStringImpl(const QString &text) {
     const TKind k = KindOf(FDataType);
     if (k == TKind::Text || k == TKind::Other) {
         SetData(text);
@@ -294,23 +306,31 @@ void TField::SetAsStringImpl(const QString &text)
         SetData(GUIDToString(g));
         break;
     }
-    case TKind::Blob: SetData(text.toLatin1()); break;
-    default: SetData(text); break;
+    case TKind::Blob:
+        SetData(text.toLatin1());
+        break;
+    default:
+        SetData(text);
+        break;
     }
 }
 
-int32_t TField::AsInteger() const { return int32_t(AsLargeInt()); }
+int32_t TField::AsInteger() const {
+    return int32_t(AsLargeInt());
+}
 
-int64_t TField::AsLargeInt() const
-{
+int64_t TField::AsLargeInt() const {
     QVariant v;
     if (!GetData(&v))
         return 0;
     switch (KindOf(FDataType)) {
     case TKind::Integer:
-    case TKind::Large: return v.toLongLong();
-    case TKind::Boolean: return v.toBool() ? 1 : 0;
-    case TKind::Float: return RoundEven(v.toDouble());
+    case TKind::Large:
+        return v.toLongLong();
+    case TKind::Boolean:
+        return v.toBool() ? 1 : 0;
+    case TKind::Float:
+        return RoundEven(v.toDouble());
     case TKind::Text: {
         bool ok = false;
         const qlonglong n = v.toString().trimmed().toLongLong(&ok);
@@ -318,91 +338,127 @@ int64_t TField::AsLargeInt() const
             ConvertError(v.toString(), QStringLiteral("une valeur entière"));
         return n;
     }
-    default: ConvertError(QString(), QStringLiteral("Integer"));
+    default:
+        ConvertError(QString(), QStringLiteral("Integer"));
     }
 }
 
-void TField::SetAsInteger(int32_t v) { SetAsLargeInt(v); }
+void TField::SetAsInteger(int32_t v) {
+    SetAsLargeInt(v);
+}
 
-void TField::SetAsLargeInt(int64_t v)
-{
+void TField::SetAsLargeInt(int64_t v) {
     switch (KindOf(FDataType)) {
-    case TKind::Integer: SetData(int(v)); break;
-    case TKind::Large: SetData(qint64(v)); break;
-    case TKind::Boolean: SetData(v != 0); break;
-    case TKind::Float: SetData(double(v)); break;
-    case TKind::Text: SetData(QString::number(v)); break;
-    default: ConvertError(QString(), QStringLiteral("Integer"));
+    case TKind::Integer:
+        SetData(int(v));
+        break;
+    case TKind::Large:
+        SetData(qint64(v));
+        break;
+    case TKind::Boolean:
+        SetData(v != 0);
+        break;
+    case TKind::Float:
+        SetData(double(v));
+        break;
+    case TKind::Text:
+        SetData(QString::number(v));
+        break;
+    default:
+        ConvertError(QString(), QStringLiteral("Integer"));
     }
 }
 
-double TField::AsFloat() const
-{
+double TField::AsFloat() const {
     QVariant v;
     if (!GetData(&v))
         return 0;
     switch (KindOf(FDataType)) {
     case TKind::Integer:
-    case TKind::Large: return double(v.toLongLong());
+    case TKind::Large:
+        return double(v.toLongLong());
     case TKind::Float:
     case TKind::Date:
     case TKind::Time:
-    case TKind::DateTime: return v.toDouble();
+    case TKind::DateTime:
+        return v.toDouble();
     case TKind::Text: {
         double d = 0;
         if (!TryStrToFloat(v.toString().trimmed(), d))
             ConvertError(v.toString(), QStringLiteral("une valeur numérique"));
         return d;
     }
-    default: ConvertError(QString(), QStringLiteral("Float"));
+    default:
+        ConvertError(QString(), QStringLiteral("Float"));
     }
 }
 
-void TField::SetAsFloat(double v)
-{
+void TField::SetAsFloat(double v) {
     switch (KindOf(FDataType)) {
-    case TKind::Integer: SetData(int(RoundEven(v))); break;
-    case TKind::Large: SetData(qint64(RoundEven(v))); break;
-    case TKind::Float: SetData(v); break;
-    case TKind::Date: SetData(std::floor(v)); break;
+    case TKind::Integer:
+        SetData(int(RoundEven(v)));
+        break;
+    case TKind::Large:
+        SetData(qint64(RoundEven(v)));
+        break;
+    case TKind::Float:
+        SetData(v);
+        break;
+    case TKind::Date:
+        SetData(std::floor(v));
+        break;
     case TKind::Time:
-    case TKind::DateTime: SetData(v); break;
-    case TKind::Text: SetData(FloatToStr(v)); break;
-    default: ConvertError(QString(), QStringLiteral("Float"));
+    case TKind::DateTime:
+        SetData(v);
+        break;
+    case TKind::Text:
+        SetData(FloatToStr(v));
+        break;
+    default:
+        ConvertError(QString(), QStringLiteral("Float"));
     }
 }
 
-bool TField::AsBoolean() const
-{
+bool TField::AsBoolean() const {
     QVariant v;
     if (!GetData(&v))
         return false;
     switch (KindOf(FDataType)) {
-    case TKind::Boolean: return v.toBool();
+    case TKind::Boolean:
+        return v.toBool();
     case TKind::Integer:
-    case TKind::Large: return v.toLongLong() != 0;
+    case TKind::Large:
+        return v.toLongLong() != 0;
     case TKind::Text: {
         const QString u = v.toString().trimmed().toUpper();
         return u == QLatin1String("TRUE") || u == QLatin1String("T") || u == QLatin1String("1") ||
                u == QLatin1String("VRAI") || u == QLatin1String("OUI");
     }
-    default: ConvertError(QString(), QStringLiteral("Boolean"));
+    default:
+        ConvertError(QString(), QStringLiteral("Boolean"));
     }
 }
 
-void TField::SetAsBoolean(bool v)
-{
+void TField::SetAsBoolean(bool v) {
     switch (KindOf(FDataType)) {
-    case TKind::Boolean: SetData(v); break;
-    case TKind::Integer: SetData(v ? 1 : 0); break;
-    case TKind::Large: SetData(qint64(v ? 1 : 0)); break;
-    case TKind::Text: SetData(v ? QStringLiteral("True") : QStringLiteral("False")); break;
-    default: ConvertError(QString(), QStringLiteral("Boolean"));
+    case TKind::Boolean:
+        SetData(v);
+        break;
+    case TKind::Integer:
+        SetData(v ? 1 : 0);
+        break;
+    case TKind::Large:
+        SetData(qint64(v ? 1 : 0));
+        break;
+    case TKind::Text:
+        SetData(v ? QStringLiteral("True") : QStringLiteral("False"));
+        break;
+    default:
+        ConvertError(QString(), QStringLiteral("Boolean"));
     }
 }
 
-TDateTime TField::AsDateTime() const
-{
+TDateTime TField::AsDateTime() const {
     QVariant v;
     if (!GetData(&v))
         return 0;
@@ -410,31 +466,40 @@ TDateTime TField::AsDateTime() const
     case TKind::Date:
     case TKind::Time:
     case TKind::DateTime:
-    case TKind::Float: return v.toDouble();
+    case TKind::Float:
+        return v.toDouble();
     case TKind::Text: {
         TDateTime d = 0;
         if (!ParseDateTime(v.toString(), TKind::DateTime, d))
             ConvertError(v.toString(), QStringLiteral("une date et heure"));
         return d;
     }
-    default: ConvertError(QString(), QStringLiteral("DateTime"));
+    default:
+        ConvertError(QString(), QStringLiteral("DateTime"));
     }
 }
 
-void TField::SetAsDateTime(TDateTime v)
-{
+void TField::SetAsDateTime(TDateTime v) {
     switch (KindOf(FDataType)) {
-    case TKind::Date: SetData(std::floor(v)); break;
-    case TKind::Time: SetData(v - std::floor(v)); break;
+    case TKind::Date:
+        SetData(std::floor(v));
+        break;
+    case TKind::Time:
+        SetData(v - std::floor(v));
+        break;
     case TKind::DateTime:
-    case TKind::Float: SetData(v); break;
-    case TKind::Text: SetData(std::floor(v) == v ? DateText(v) : DateText(v) + QLatin1Char(' ') + TimeText(v)); break;
-    default: ConvertError(QString(), QStringLiteral("DateTime"));
+    case TKind::Float:
+        SetData(v);
+        break;
+    case TKind::Text:
+        SetData(std::floor(v) == v ? DateText(v) : DateText(v) + QLatin1Char(' ') + TimeText(v));
+        break;
+    default:
+        ConvertError(QString(), QStringLiteral("DateTime"));
     }
 }
 
-TGUID TField::GetAsGuid() const
-{
+TGUID TField::GetAsGuid() const {
     QVariant v;
     if (!GetData(&v))
         return TGUID();
@@ -450,8 +515,7 @@ TGUID TField::GetAsGuid() const
     return g;
 }
 
-void TField::SetAsGuidImpl(const TGUID &v)
-{
+void TField::SetAsGuidImpl(const TGUID &v) {
     const TKind k = KindOf(FDataType);
     if (k != TKind::Guid && k != TKind::Text)
         ConvertError(QString(), QStringLiteral("GUID"));
@@ -461,30 +525,35 @@ void TField::SetAsGuidImpl(const TGUID &v)
         SetData(GUIDToString(v));
 }
 
-QByteArray TField::AsBytes() const
-{
+QByteArray TField::AsBytes() const {
     QVariant v;
     if (!GetData(&v))
         return QByteArray();
     switch (KindOf(FDataType)) {
-    case TKind::Blob: return v.toByteArray();
+    case TKind::Blob:
+        return v.toByteArray();
     case TKind::Text:
-    case TKind::Guid: return v.toString().toUtf8();
-    default: ConvertError(QString(), QStringLiteral("Bytes"));
+    case TKind::Guid:
+        return v.toString().toUtf8();
+    default:
+        ConvertError(QString(), QStringLiteral("Bytes"));
     }
 }
 
-void TField::SetAsBytes(const QByteArray &v)
-{
+void TField::SetAsBytes(const QByteArray &v) {
     switch (KindOf(FDataType)) {
-    case TKind::Blob: SetData(v.isEmpty() ? QVariant() : QVariant(v)); break;
-    case TKind::Text: SetData(QString::fromUtf8(v)); break;
-    default: ConvertError(QString(), QStringLiteral("Bytes"));
+    case TKind::Blob:
+        SetData(v.isEmpty() ? QVariant() : QVariant(v));
+        break;
+    case TKind::Text:
+        SetData(QString::fromUtf8(v));
+        break;
+    default:
+        ConvertError(QString(), QStringLiteral("Bytes"));
     }
 }
 
-QString TField::DisplayText() const
-{
+QString TField::DisplayText() const {
     if (OnGetText) {
         QString t;
         OnGetText(const_cast<TField *>(this), t, true);
@@ -493,8 +562,7 @@ QString TField::DisplayText() const
     return AsString();
 }
 
-QString TField::Text() const
-{
+QString TField::Text() const {
     if (OnGetText) {
         QString t;
         OnGetText(const_cast<TField *>(this), t, false);
@@ -503,8 +571,7 @@ QString TField::Text() const
     return AsString();
 }
 
-void TField::SetText(const QString &v)
-{
+void TField::SetText(const QString &v) {
     if (OnSetText)
         OnSetText(this, v);
     else

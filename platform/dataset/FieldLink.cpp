@@ -15,15 +15,15 @@ public:
     explicit TLink(TFieldLink *owner) : FOwner(owner) {}
 
 protected:
-    void DataEvent(TDataEvent event, TField *field) override
-    {
+    void DataEvent(TDataEvent event, TField *field) override {
         if (event == deUpdateRecord) {
             FOwner->UpdateData(); // an error aborts the post
             return;
         }
         if (FOwner->FStarting || FOwner->FWriting)
             return;
-        if (event == deFieldChange && field && field->FieldName().compare(FOwner->FFieldName, Qt::CaseInsensitive))
+        if (event == deFieldChange && field &&
+            field->FieldName().compare(FOwner->FFieldName, Qt::CaseInsensitive))
             return;
         FOwner->LoadControl();
     }
@@ -33,8 +33,7 @@ private:
 };
 
 TFieldLink::TFieldLink(QWidget *control, TDataSource *source, const QString &fieldName)
-    : QObject(control), FControl(control), FFieldName(fieldName), FLink(std::make_unique<TLink>(this))
-{
+    : QObject(control), FControl(control), FFieldName(fieldName), FLink(std::make_unique<TLink>(this)) {
     if (auto *e = qobject_cast<QLineEdit *>(control)) {
         connect(e, &QLineEdit::textEdited, this, [this] { UserChanged(false); });
         connect(e, &QLineEdit::editingFinished, this, [this] { Finished(); });
@@ -52,22 +51,21 @@ TFieldLink::TFieldLink(QWidget *control, TDataSource *source, const QString &fie
         connect(e, &QDateTimeEdit::dateTimeChanged, this, [this] { UserChanged(false); });
         connect(e, &QDateTimeEdit::editingFinished, this, [this] { Finished(); });
     } else {
-        throw Exception(QStringLiteral("Le contrôle « %1 » ne peut pas être lié à un champ.")
-                            .arg(control ? QString::fromLatin1(control->metaObject()->className()) : QString()));
+        throw Exception(
+            QStringLiteral("Le contrôle « %1 » ne peut pas être lié à un champ.")
+                .arg(control ? QString::fromLatin1(control->metaObject()->className()) : QString()));
     }
     FLink->SetDataSource(source); // loads the control
 }
 
 TFieldLink::~TFieldLink() = default;
 
-TField *TFieldLink::Field() const
-{
+TField *TFieldLink::Field() const {
     TDataSet *ds = FLink->DataSet();
     return ds && ds->Active() ? ds->FindField(FFieldName) : nullptr;
 }
 
-void TFieldLink::LoadControl()
-{
+void TFieldLink::LoadControl() {
     FLoading = true;
     TField *f = Field();
     TDataSet *ds = FLink->DataSet();
@@ -99,8 +97,7 @@ void TFieldLink::LoadControl()
     FLoading = false;
 }
 
-void TFieldLink::UserChanged(bool writeNow)
-{
+void TFieldLink::UserChanged(bool writeNow) {
     if (FLoading)
         return;
     TDataSet *ds = FLink->DataSet();
@@ -127,8 +124,7 @@ void TFieldLink::UserChanged(bool writeNow)
     }
 }
 
-void TFieldLink::Finished()
-{
+void TFieldLink::Finished() {
     try {
         UpdateData();
     } catch (const Exception &e) {
@@ -136,8 +132,7 @@ void TFieldLink::Finished()
     }
 }
 
-void TFieldLink::UpdateData()
-{
+void TFieldLink::UpdateData() {
     TField *f = Field();
     if (!FModified || !f)
         return;
@@ -167,8 +162,7 @@ void TFieldLink::UpdateData()
     FModified = false;
 }
 
-void TFieldLink::ReportError(const QString &message)
-{
+void TFieldLink::ReportError(const QString &message) {
     if (OnError) {
         OnError(message);
         return;

@@ -14,14 +14,12 @@ class TCustomEdit::TBinding : public TDataLink {
 public:
     TBinding(TCustomEdit *owner, const QString &field) : FOwner(owner), FFieldName(field) {}
 
-    TField *Field() const
-    {
+    TField *Field() const {
         TDataSet *ds = DataSet();
         return ds && ds->Active() ? ds->FindField(FFieldName) : nullptr;
     }
 
-    void Load()
-    {
+    void Load() {
         TField *f = Field();
         TDataSet *ds = DataSet();
         FOwner->FLoading = true;
@@ -37,8 +35,7 @@ public:
     }
 
     // The user changed the editor: the dataset goes into edit and the field takes the value.
-    void Write()
-    {
+    void Write() {
         TDataSet *ds = DataSet();
         TField *f = Field();
         if (!ds || !f)
@@ -59,8 +56,7 @@ public:
     QString FFieldNameValue() const { return FFieldName; }
 
 protected:
-    void DataEvent(TDataEvent event, TField *field) override
-    {
+    void DataEvent(TDataEvent event, TField *field) override {
         if (FBusy || event == deUpdateRecord)
             return; // what the user typed is already in the field
         if (event == deFieldChange && field && field->FieldName().compare(FFieldName, Qt::CaseInsensitive))
@@ -76,46 +72,39 @@ private:
 
 TCustomEdit::~TCustomEdit() = default;
 
-void TCustomEdit::SetEditValue(const QVariant &AValue)
-{
+void TCustomEdit::SetEditValue(const QVariant &AValue) {
     const QVariant before = EditValue();
     DoSetEditValue(AValue);
     if (EditValue() != before)
         FireChanged();
 }
 
-void TCustomEdit::SetReadOnly(bool v)
-{
+void TCustomEdit::SetReadOnly(bool v) {
     FReadOnly = v;
     ApplyReadOnly(v || FBoundReadOnly);
 }
 
-void TCustomEdit::SetDisplayFormat(const QString &v)
-{
+void TCustomEdit::SetDisplayFormat(const QString &v) {
     FDisplayFormat = v;
     ApplyDisplayFormat();
 }
 
-void TCustomEdit::SetTextHint(const QString &v)
-{
+void TCustomEdit::SetTextHint(const QString &v) {
     FTextHint = v;
     ApplyTextHint();
 }
 
-void TCustomEdit::SetStyleColor(const QColor &v)
-{
+void TCustomEdit::SetStyleColor(const QColor &v) {
     FStyleColor = v;
     ApplyStyle();
 }
 
-void TCustomEdit::SetStyleTextColor(const QColor &v)
-{
+void TCustomEdit::SetStyleTextColor(const QColor &v) {
     FStyleTextColor = v;
     ApplyStyle();
 }
 
-void TCustomEdit::ApplyStyle()
-{
+void TCustomEdit::ApplyStyle() {
     // Only the roles set here are resolved: the others keep following the look.
     QPalette p;
     if (FStyleColor.isValid()) {
@@ -131,8 +120,7 @@ void TCustomEdit::ApplyStyle()
     EditWidget()->setAutoFillBackground(FStyleColor.isValid());
 }
 
-void TCustomEdit::SetDataBinding(TDataSource *ASource, const QString &AFieldName)
-{
+void TCustomEdit::SetDataBinding(TDataSource *ASource, const QString &AFieldName) {
     FBinding.reset();
     FBoundReadOnly = false;
     if (ASource) {
@@ -144,17 +132,19 @@ void TCustomEdit::SetDataBinding(TDataSource *ASource, const QString &AFieldName
     }
 }
 
-void TCustomEdit::RefreshBinding()
-{
+void TCustomEdit::RefreshBinding() {
     if (FBinding)
         FBinding->Load();
 }
 
-QString TCustomEdit::DataFieldName() const { return FBinding ? FBinding->FFieldNameValue() : QString(); }
-TField *TCustomEdit::DataField() const { return FBinding ? FBinding->Field() : nullptr; }
+QString TCustomEdit::DataFieldName() const {
+    return FBinding ? FBinding->FFieldNameValue() : QString();
+}
+TField *TCustomEdit::DataField() const {
+    return FBinding ? FBinding->Field() : nullptr;
+}
 
-void TCustomEdit::UserChanged()
-{
+void TCustomEdit::UserChanged() {
     if (FLoading)
         return;
     if (FBinding)
@@ -162,21 +152,18 @@ void TCustomEdit::UserChanged()
     FireChanged();
 }
 
-void TCustomEdit::FireChanged()
-{
+void TCustomEdit::FireChanged() {
     if (OnEditValueChanged)
         OnEditValueChanged(dynamic_cast<QObject *>(EditWidget()));
 }
 
-void TCustomEdit::Entered(Qt::FocusReason AReason)
-{
+void TCustomEdit::Entered(Qt::FocusReason AReason) {
     FFocusReason = AReason;
     if (OnEnter)
         OnEnter(EditWidget());
 }
 
-bool TCustomEdit::ValidateEdit()
-{
+bool TCustomEdit::ValidateEdit() {
     if (!OnValidate || FReadOnly)
         return true;
     QVariant value = EditValue();
@@ -198,22 +185,19 @@ bool TCustomEdit::ValidateEdit()
 // ---------------------------------------------------------------------------------------------
 // Text, button edit, memo
 
-TKvTextEdit::TKvTextEdit(QWidget *parent) : QLineEdit(parent)
-{
+TKvTextEdit::TKvTextEdit(QWidget *parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::textEdited, this, [this] { UserChanged(); });
     connect(this, &QLineEdit::editingFinished, this, [this] { ValidateEdit(); });
 }
 
-void TKvTextEdit::focusInEvent(QFocusEvent *e)
-{
+void TKvTextEdit::focusInEvent(QFocusEvent *e) {
     QLineEdit::focusInEvent(e);
     Entered(e->reason());
 }
 
 TKvButtonEdit::TKvButtonEdit(QWidget *parent) : TKvTextEdit(parent) {}
 
-int TKvButtonEdit::AddButton(const QString &ACaption, const QIcon &AIcon)
-{
+int TKvButtonEdit::AddButton(const QString &ACaption, const QIcon &AIcon) {
     const int index = int(FButtons.size());
     QAction *a = AIcon.isNull() ? new QAction(ACaption, this) : new QAction(AIcon, ACaption, this);
     if (AIcon.isNull())
@@ -225,37 +209,32 @@ int TKvButtonEdit::AddButton(const QString &ACaption, const QIcon &AIcon)
     return index;
 }
 
-void TKvButtonEdit::ClickButton(int AIndex)
-{
+void TKvButtonEdit::ClickButton(int AIndex) {
     if (ReadOnly() || AIndex < 0 || AIndex >= ButtonCount())
         return;
     if (OnButtonClick)
         OnButtonClick(this, AIndex);
 }
 
-TKvMemo::TKvMemo(QWidget *parent) : QPlainTextEdit(parent)
-{
+TKvMemo::TKvMemo(QWidget *parent) : QPlainTextEdit(parent) {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!FSetting)
             UserChanged();
     });
 }
 
-void TKvMemo::DoSetEditValue(const QVariant &AValue)
-{
+void TKvMemo::DoSetEditValue(const QVariant &AValue) {
     FSetting = true;
     setPlainText(AValue.toString());
     FSetting = false;
 }
 
-void TKvMemo::focusInEvent(QFocusEvent *e)
-{
+void TKvMemo::focusInEvent(QFocusEvent *e) {
     QPlainTextEdit::focusInEvent(e);
     Entered(e->reason());
 }
 
-void TKvMemo::focusOutEvent(QFocusEvent *e)
-{
+void TKvMemo::focusOutEvent(QFocusEvent *e) {
     QPlainTextEdit::focusOutEvent(e);
     ValidateEdit();
 }
@@ -263,8 +242,7 @@ void TKvMemo::focusOutEvent(QFocusEvent *e)
 // ---------------------------------------------------------------------------------------------
 // Date
 
-TKvDateEdit::TKvDateEdit(QWidget *parent) : QDateEdit(parent)
-{
+TKvDateEdit::TKvDateEdit(QWidget *parent) : QDateEdit(parent) {
     setMinimumDate(QDate(100, 1, 1)); // the minimum shows as empty: the null date
     setSpecialValueText(QStringLiteral(" "));
     setCalendarPopup(true);
@@ -279,19 +257,23 @@ TKvDateEdit::TKvDateEdit(QWidget *parent) : QDateEdit(parent)
     connect(this, &QDateEdit::editingFinished, this, [this] { ValidateEdit(); });
 }
 
-QVariant TKvDateEdit::EditValue() const
-{
+QVariant TKvDateEdit::EditValue() const {
     return IsNull() ? QVariant() : QVariant(DateTime::FromQDate(date()));
 }
 
-QString TKvDateEdit::Text() const { return IsNull() ? QString() : date().toString(displayFormat()); }
+QString TKvDateEdit::Text() const {
+    return IsNull() ? QString() : date().toString(displayFormat());
+}
 
-TDateTime TKvDateEdit::Date() const { return IsNull() ? NullDate : DateTime::FromQDate(date()); }
+TDateTime TKvDateEdit::Date() const {
+    return IsNull() ? NullDate : DateTime::FromQDate(date());
+}
 
-void TKvDateEdit::SetDate(TDateTime v) { SetEditValue(v <= NullDate ? QVariant() : QVariant(v)); }
+void TKvDateEdit::SetDate(TDateTime v) {
+    SetEditValue(v <= NullDate ? QVariant() : QVariant(v));
+}
 
-void TKvDateEdit::DoSetEditValue(const QVariant &AValue)
-{
+void TKvDateEdit::DoSetEditValue(const QVariant &AValue) {
     FSetting = true;
     bool ok = false;
     const double v = AValue.toDouble(&ok);
@@ -302,16 +284,16 @@ void TKvDateEdit::DoSetEditValue(const QVariant &AValue)
     FSetting = false;
 }
 
-void TKvDateEdit::ApplyDisplayFormat() { setDisplayFormat(DisplayFormat()); }
+void TKvDateEdit::ApplyDisplayFormat() {
+    setDisplayFormat(DisplayFormat());
+}
 
-void TKvDateEdit::focusInEvent(QFocusEvent *e)
-{
+void TKvDateEdit::focusInEvent(QFocusEvent *e) {
     QDateEdit::focusInEvent(e);
     Entered(e->reason());
 }
 
-void TKvDateEdit::keyPressEvent(QKeyEvent *e)
-{
+void TKvDateEdit::keyPressEvent(QKeyEvent *e) {
     if ((e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) && !ReadOnly() &&
         lineEdit()->selectedText().size() == lineEdit()->text().size()) {
         FSetting = true;
@@ -326,8 +308,7 @@ void TKvDateEdit::keyPressEvent(QKeyEvent *e)
 // ---------------------------------------------------------------------------------------------
 // Spin, calculator
 
-TKvSpinEdit::TKvSpinEdit(QWidget *parent) : QDoubleSpinBox(parent)
-{
+TKvSpinEdit::TKvSpinEdit(QWidget *parent) : QDoubleSpinBox(parent) {
     setDecimals(0);
     setRange(-2147483647.0, 2147483647.0);
     connect(this, &QDoubleSpinBox::valueChanged, this, [this] {
@@ -337,41 +318,35 @@ TKvSpinEdit::TKvSpinEdit(QWidget *parent) : QDoubleSpinBox(parent)
     connect(this, &QDoubleSpinBox::editingFinished, this, [this] { ValidateEdit(); });
 }
 
-QVariant TKvSpinEdit::EditValue() const
-{
+QVariant TKvSpinEdit::EditValue() const {
     return decimals() == 0 ? QVariant(qint64(value())) : QVariant(value());
 }
 
-void TKvSpinEdit::DoSetEditValue(const QVariant &AValue)
-{
+void TKvSpinEdit::DoSetEditValue(const QVariant &AValue) {
     FSetting = true;
     setValue(AValue.isValid() ? AValue.toDouble() : 0.0);
     FSetting = false;
 }
 
-void TKvSpinEdit::focusInEvent(QFocusEvent *e)
-{
+void TKvSpinEdit::focusInEvent(QFocusEvent *e) {
     QDoubleSpinBox::focusInEvent(e);
     Entered(e->reason());
 }
 
-TKvCalcEdit::TKvCalcEdit(QWidget *parent) : TCalcEdit(parent)
-{
+TKvCalcEdit::TKvCalcEdit(QWidget *parent) : TCalcEdit(parent) {
     TNumberEdit::OnEditValueChanged = [this](TNumberEdit *) {
         if (!FSetting)
             UserChanged();
     };
 }
 
-void TKvCalcEdit::DoSetEditValue(const QVariant &AValue)
-{
+void TKvCalcEdit::DoSetEditValue(const QVariant &AValue) {
     FSetting = true;
     TCalcEdit::SetEditValue(AValue);
     FSetting = false;
 }
 
-void TKvCalcEdit::focusInEvent(QFocusEvent *e)
-{
+void TKvCalcEdit::focusInEvent(QFocusEvent *e) {
     TCalcEdit::focusInEvent(e);
     Entered(e->reason());
 }
@@ -380,43 +355,37 @@ void TKvCalcEdit::focusInEvent(QFocusEvent *e)
 // Check box
 
 namespace {
-bool SameValue(const QVariant &a, const QVariant &b)
-{
+bool SameValue(const QVariant &a, const QVariant &b) {
     if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
         return a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
     return a == b;
 }
 } // namespace
 
-TKvCheckBox::TKvCheckBox(QWidget *parent) : QCheckBox(parent)
-{
+TKvCheckBox::TKvCheckBox(QWidget *parent) : QCheckBox(parent) {
     connect(this, &QCheckBox::toggled, this, [this] {
         if (!FSetting)
             UserChanged();
     });
 }
 
-void TKvCheckBox::SetValues(const QVariant &AChecked, const QVariant &AUnchecked)
-{
+void TKvCheckBox::SetValues(const QVariant &AChecked, const QVariant &AUnchecked) {
     FValueChecked = AChecked;
     FValueUnchecked = AUnchecked;
 }
 
-void TKvCheckBox::DoSetEditValue(const QVariant &AValue)
-{
+void TKvCheckBox::DoSetEditValue(const QVariant &AValue) {
     FSetting = true;
     setChecked(AValue.isValid() && SameValue(AValue, FValueChecked));
     FSetting = false;
 }
 
-void TKvCheckBox::ApplyReadOnly(bool v)
-{
+void TKvCheckBox::ApplyReadOnly(bool v) {
     setAttribute(Qt::WA_TransparentForMouseEvents, v);
     setFocusPolicy(v ? Qt::NoFocus : Qt::StrongFocus);
 }
 
-void TKvCheckBox::focusInEvent(QFocusEvent *e)
-{
+void TKvCheckBox::focusInEvent(QFocusEvent *e) {
     QCheckBox::focusInEvent(e);
     Entered(e->reason());
 }
@@ -424,30 +393,26 @@ void TKvCheckBox::focusInEvent(QFocusEvent *e)
 // ---------------------------------------------------------------------------------------------
 // Combo box
 
-TKvComboBox::TKvComboBox(QWidget *parent) : QComboBox(parent)
-{
+TKvComboBox::TKvComboBox(QWidget *parent) : QComboBox(parent) {
     connect(this, &QComboBox::activated, this, [this] {
         if (!FSetting && FUpdateCount == 0)
             UserChanged();
     });
 }
 
-void TKvComboBox::BeginUpdate()
-{
+void TKvComboBox::BeginUpdate() {
     if (FUpdateCount++ == 0)
         FIndexBeforeUpdate = currentIndex();
 }
 
-void TKvComboBox::EndUpdate()
-{
+void TKvComboBox::EndUpdate() {
     if (FUpdateCount == 0 || --FUpdateCount > 0)
         return;
     if (currentIndex() != FIndexBeforeUpdate && OnEditValueChanged)
         OnEditValueChanged(this);
 }
 
-void TKvComboBox::ClearItems()
-{
+void TKvComboBox::ClearItems() {
     const int before = currentIndex();
     FSetting = true;
     clear();
@@ -457,8 +422,7 @@ void TKvComboBox::ClearItems()
         OnEditValueChanged(this);
 }
 
-int TKvComboBox::AddItem(const QString &AText, std::any AObject)
-{
+int TKvComboBox::AddItem(const QString &AText, std::any AObject) {
     FSetting = true;
     const bool wasEmpty = count() == 0;
     addItem(AText);
@@ -469,14 +433,12 @@ int TKvComboBox::AddItem(const QString &AText, std::any AObject)
     return count() - 1;
 }
 
-const std::any &TKvComboBox::ItemObject(int i) const
-{
+const std::any &TKvComboBox::ItemObject(int i) const {
     static const std::any none;
     return i >= 0 && i < int(FObjects.size()) ? FObjects[size_t(i)] : none;
 }
 
-void TKvComboBox::SetItemIndex(int v)
-{
+void TKvComboBox::SetItemIndex(int v) {
     if (v < -1 || v >= count())
         v = -1;
     if (v == currentIndex())
@@ -488,21 +450,18 @@ void TKvComboBox::SetItemIndex(int v)
         OnEditValueChanged(this);
 }
 
-void TKvComboBox::DoSetEditValue(const QVariant &AValue)
-{
+void TKvComboBox::DoSetEditValue(const QVariant &AValue) {
     FSetting = true;
     setCurrentIndex(AValue.isValid() ? findText(AValue.toString(), Qt::MatchFixedString) : -1);
     FSetting = false;
 }
 
-void TKvComboBox::ApplyReadOnly(bool v)
-{
+void TKvComboBox::ApplyReadOnly(bool v) {
     setAttribute(Qt::WA_TransparentForMouseEvents, v);
     setFocusPolicy(v ? Qt::NoFocus : Qt::StrongFocus);
 }
 
-void TKvComboBox::focusInEvent(QFocusEvent *e)
-{
+void TKvComboBox::focusInEvent(QFocusEvent *e) {
     QComboBox::focusInEvent(e);
     Entered(e->reason());
 }

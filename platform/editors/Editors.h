@@ -35,7 +35,8 @@ class TCustomEdit {
 public:
     using TNotify = std::function<void(QObject *sender)>;
     // What the user typed (AValue, may be changed); set AError and AErrorText to refuse it.
-    using TValidate = std::function<void(QObject *sender, QVariant &AValue, QString &AErrorText, bool &AError)>;
+    using TValidate =
+        std::function<void(QObject *sender, QVariant &AValue, QString &AErrorText, bool &AError)>;
 
     virtual ~TCustomEdit();
 

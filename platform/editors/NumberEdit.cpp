@@ -4,14 +4,12 @@
 
 #include <QtGui/QKeyEvent>
 
-TNumberEdit::TNumberEdit(QWidget *parent) : QLineEdit(parent)
-{
+TNumberEdit::TNumberEdit(QWidget *parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QObject::connect(this, &QLineEdit::editingFinished, this, [this] { PostText(); });
 }
 
-QString TNumberEdit::ValueText(bool editing) const
-{
+QString TNumberEdit::ValueText(bool editing) const {
     if (FValue.isNull() || !FValue.isValid())
         return QString();
     const double v = FValue.toDouble();
@@ -20,10 +18,11 @@ QString TNumberEdit::ValueText(bool editing) const
     return FDisplayFormat.isEmpty() ? FloatToStr(v) : FormatFloat(FDisplayFormat, v);
 }
 
-void TNumberEdit::Repaint() { setText(ValueText(FEditing)); }
+void TNumberEdit::Repaint() {
+    setText(ValueText(FEditing));
+}
 
-void TNumberEdit::SetEditValue(const QVariant &value)
-{
+void TNumberEdit::SetEditValue(const QVariant &value) {
     QVariant v = value.isValid() && !value.isNull() ? QVariant(value.toDouble()) : QVariant();
     const bool changed = v != FValue;
     FValue = v;
@@ -32,30 +31,25 @@ void TNumberEdit::SetEditValue(const QVariant &value)
         EditValueChanged();
 }
 
-void TNumberEdit::SetDisplayFormat(const QString &v)
-{
+void TNumberEdit::SetDisplayFormat(const QString &v) {
     FDisplayFormat = v;
     Repaint();
 }
-void TNumberEdit::SetEditFormat(const QString &v)
-{
+void TNumberEdit::SetEditFormat(const QString &v) {
     FEditFormat = v;
     Repaint();
 }
-void TNumberEdit::SetUseDisplayFormatWhenEditing(bool v)
-{
+void TNumberEdit::SetUseDisplayFormatWhenEditing(bool v) {
     FUseDisplayFormatWhenEditing = v;
     Repaint();
 }
 
-void TNumberEdit::EditValueChanged()
-{
+void TNumberEdit::EditValueChanged() {
     if (OnEditValueChanged)
         OnEditValueChanged(this);
 }
 
-bool TNumberEdit::PostText()
-{
+bool TNumberEdit::PostText() {
     if (isReadOnly())
         return true;
     const QString t = text().trimmed();
@@ -75,24 +69,21 @@ bool TNumberEdit::PostText()
     return true;
 }
 
-void TNumberEdit::focusInEvent(QFocusEvent *e)
-{
+void TNumberEdit::focusInEvent(QFocusEvent *e) {
     FEditing = true;
     Repaint();
     QLineEdit::focusInEvent(e);
     selectAll();
 }
 
-void TNumberEdit::focusOutEvent(QFocusEvent *e)
-{
+void TNumberEdit::focusOutEvent(QFocusEvent *e) {
     PostText();
     FEditing = false;
     Repaint();
     QLineEdit::focusOutEvent(e);
 }
 
-void TNumberEdit::keyPressEvent(QKeyEvent *e)
-{
+void TNumberEdit::keyPressEvent(QKeyEvent *e) {
     if (e->key() == Qt::Key_Escape) {
         Repaint();
         return;

@@ -7,49 +7,46 @@
 #include <QtCore/QDateTime>
 
 namespace GridFormat {
-QString DateText(double v, bool withTime)
-{
+QString DateText(double v, bool withTime) {
     const QDateTime dt = DateTime::ToQDateTime(v);
     return dt.toString(withTime ? QStringLiteral("dd/MM/yyyy HH:mm:ss") : QStringLiteral("dd/MM/yyyy"));
 }
-QString TimeText(double v) { return DateTime::ToQDateTime(v).toString(QStringLiteral("HH:mm:ss")); }
+QString TimeText(double v) {
+    return DateTime::ToQDateTime(v).toString(QStringLiteral("HH:mm:ss"));
+}
 } // namespace GridFormat
 
 TGridColumn::TGridColumn(TGridDataController *owner) : FController(owner) {}
 
-TGridColumn::~TGridColumn()
-{
+TGridColumn::~TGridColumn() {
     if (OnDestroyed)
         OnDestroyed(this);
 }
 
-int TGridColumn::Index() const { return FController ? FController->IndexOfColumn(this) : -1; }
+int TGridColumn::Index() const {
+    return FController ? FController->IndexOfColumn(this) : -1;
+}
 
-void TGridColumn::Changed(bool layout)
-{
+void TGridColumn::Changed(bool layout) {
     if (FController)
         FController->ColumnChanged(this, layout);
 }
 
-void TGridColumn::SetCaption(const QString &v)
-{
+void TGridColumn::SetCaption(const QString &v) {
     FCaption = v;
     Changed(false);
 }
-void TGridColumn::SetWidth(int v)
-{
+void TGridColumn::SetWidth(int v) {
     FWidth = std::max(0, v);
     Changed(true);
 }
-void TGridColumn::SetVisible(bool v)
-{
+void TGridColumn::SetVisible(bool v) {
     if (FVisible == v)
         return;
     FVisible = v;
     Changed(true);
 }
-int TGridColumn::Position() const
-{
+int TGridColumn::Position() const {
     if (!FController)
         return -1;
     const auto &p = FController->ColumnsByPosition();
@@ -58,49 +55,41 @@ int TGridColumn::Position() const
             return int(i);
     return -1;
 }
-void TGridColumn::SetPosition(int v)
-{
+void TGridColumn::SetPosition(int v) {
     if (FController)
         FController->MoveColumn(this, v);
 }
-void TGridColumn::SetAlignment(TGridAlign v)
-{
+void TGridColumn::SetAlignment(TGridAlign v) {
     FAlignment = v;
     Changed(false);
 }
-void TGridColumn::SetHeaderAlignment(TGridAlign v)
-{
+void TGridColumn::SetHeaderAlignment(TGridAlign v) {
     FHeaderAlignment = v;
     Changed(false);
 }
-void TGridColumn::SetFooterAlignment(TGridAlign v)
-{
+void TGridColumn::SetFooterAlignment(TGridAlign v) {
     FFooterAlignment = v;
     Changed(false);
 }
-void TGridColumn::SetEditorKind(TGridEditorKind v)
-{
+void TGridColumn::SetEditorKind(TGridEditorKind v) {
     if (v == FEditorKind)
         return;
     FEditorKind = v;
     FProperties = TGridEditProperties(); // a new editor starts with its own defaults
     Changed(false);
 }
-void TGridColumn::SetDisplayFormat(const QString &v)
-{
+void TGridColumn::SetDisplayFormat(const QString &v) {
     FProperties.DisplayFormat = v;
     Changed(false);
 }
-void TGridColumn::SetSortOrder(TGridSortOrder v)
-{
+void TGridColumn::SetSortOrder(TGridSortOrder v) {
     if (FSortOrder == v)
         return;
     FSortOrder = v;
     if (FController)
         FController->ColumnSortChanged(this);
 }
-void TGridColumn::SetGroupIndex(int v)
-{
+void TGridColumn::SetGroupIndex(int v) {
     if (FGroupIndex == v)
         return;
     FGroupIndex = v;
@@ -108,42 +97,38 @@ void TGridColumn::SetGroupIndex(int v)
         FController->ColumnGroupChanged(this);
 }
 
-#define VELMOR_SUMMARY_ACCESSORS(Pos, KindName, FormatName, SetName, SetFormatName)                       \
-    TGridSummaryKind TGridColumn::KindName() const                                                         \
-    {                                                                                                      \
-        const TGridSummaryItem *i = FController ? FController->SummaryItem(this, Pos) : nullptr;           \
-        return i ? i->Kind : TGridSummaryKind::None;                                                       \
-    }                                                                                                      \
-    QString TGridColumn::FormatName() const                                                                \
-    {                                                                                                      \
-        const TGridSummaryItem *i = FController ? FController->SummaryItem(this, Pos) : nullptr;           \
-        return i ? i->Format : QString();                                                                  \
-    }                                                                                                      \
-    void TGridColumn::SetName(TGridSummaryKind kind, const QString &format)                                \
-    {                                                                                                      \
-        if (FController)                                                                                   \
-            FController->SetSummaryItem(this, Pos, kind, &format);                                         \
-    }                                                                                                      \
-    void TGridColumn::SetFormatName(const QString &format)                                                 \
-    {                                                                                                      \
-        if (TGridSummaryItem *i = FController ? FController->SummaryItem(this, Pos) : nullptr)             \
-            i->Format = format;                                                                            \
+#define VELMOR_SUMMARY_ACCESSORS(Pos, KindName, FormatName, SetName, SetFormatName)                          \
+    TGridSummaryKind TGridColumn::KindName() const {                                                         \
+        const TGridSummaryItem *i = FController ? FController->SummaryItem(this, Pos) : nullptr;             \
+        return i ? i->Kind : TGridSummaryKind::None;                                                         \
+    }                                                                                                        \
+    QString TGridColumn::FormatName() const {                                                                \
+        const TGridSummaryItem *i = FController ? FController->SummaryItem(this, Pos) : nullptr;             \
+        return i ? i->Format : QString();                                                                    \
+    }                                                                                                        \
+    void TGridColumn::SetName(TGridSummaryKind kind, const QString &format) {                                \
+        if (FController)                                                                                     \
+            FController->SetSummaryItem(this, Pos, kind, &format);                                           \
+    }                                                                                                        \
+    void TGridColumn::SetFormatName(const QString &format) {                                                 \
+        if (TGridSummaryItem *i = FController ? FController->SummaryItem(this, Pos) : nullptr)               \
+            i->Format = format;                                                                              \
     }
-VELMOR_SUMMARY_ACCESSORS(TGridSummaryPosition::Footer, FooterKind, FooterFormat, SetFooterSummary, SetFooterFormat)
+VELMOR_SUMMARY_ACCESSORS(TGridSummaryPosition::Footer, FooterKind, FooterFormat, SetFooterSummary,
+                         SetFooterFormat)
 VELMOR_SUMMARY_ACCESSORS(TGridSummaryPosition::GroupFooter, GroupFooterKind, GroupFooterFormat,
                          SetGroupFooterSummary, SetGroupFooterFormat)
-VELMOR_SUMMARY_ACCESSORS(TGridSummaryPosition::GroupRow, GroupKind, GroupFormat, SetGroupSummary, SetGroupFormat)
+VELMOR_SUMMARY_ACCESSORS(TGridSummaryPosition::GroupRow, GroupKind, GroupFormat, SetGroupSummary,
+                         SetGroupFormat)
 #undef VELMOR_SUMMARY_ACCESSORS
 
-void TGridColumn::SetOnGetDisplayText(TGridDisplayTextEvent handler, const void *owner)
-{
+void TGridColumn::SetOnGetDisplayText(TGridDisplayTextEvent handler, const void *owner) {
     FOnGetDisplayText = std::move(handler);
     FOnGetDisplayTextOwner = FOnGetDisplayText ? owner : nullptr;
     Changed(false);
 }
 
-static bool IsNumberType(const QVariant &v)
-{
+static bool IsNumberType(const QVariant &v) {
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -158,8 +143,7 @@ static bool IsNumberType(const QVariant &v)
     }
 }
 
-QString TGridColumn::FormatValue(const QVariant &value) const
-{
+QString TGridColumn::FormatValue(const QVariant &value) const {
     if (!value.isValid() || value.isNull())
         return QString();
     const bool number = IsNumberType(value);
@@ -170,7 +154,8 @@ QString TGridColumn::FormatValue(const QVariant &value) const
         return FProperties.ImageCaption;
     case TGridEditorKind::Date:
         if (number)
-            return value.toDouble() == 0 ? QString() : GridFormat::DateText(value.toDouble(), FProperties.ShowTime);
+            return value.toDouble() == 0 ? QString()
+                                         : GridFormat::DateText(value.toDouble(), FProperties.ShowTime);
         break;
     case TGridEditorKind::Time:
         if (number)
@@ -195,8 +180,7 @@ QString TGridColumn::FormatValue(const QVariant &value) const
     return value.toString();
 }
 
-QString TGridColumn::DisplayText(const QVariant &value, int recordIndex) const
-{
+QString TGridColumn::DisplayText(const QVariant &value, int recordIndex) const {
     QString text = FEditorKind == TGridEditorKind::CheckBox ? QString() : FormatValue(value);
     if (FOnGetDisplayText)
         FOnGetDisplayText(const_cast<TGridColumn *>(this), recordIndex, text);

@@ -19,15 +19,15 @@ enum class TGridAlign { Left, Center, Right };
 
 // Settings of the column's editor that matter for display and in-cell editing.
 struct TGridEditProperties {
-    QString DisplayFormat;          // number mask, or date mask for date editors
+    QString DisplayFormat; // number mask, or date mask for date editors
     QString EditFormat;
     bool UseDisplayFormatWhenEditing = true;
-    bool ShowTime = false;          // date editor showing date and time
-    QVariant ValueChecked = true;   // check box
+    bool ShowTime = false;        // date editor showing date and time
+    QVariant ValueChecked = true; // check box
     QVariant ValueUnchecked = false;
-    QString ImageCaption;           // image editor: text shown when the cell holds no picture
+    QString ImageCaption; // image editor: text shown when the cell holds no picture
     bool PictureCentered = true;
-    bool WordWrap = false;          // label editor
+    bool WordWrap = false; // label editor
     bool ReadOnly = false;
 };
 
@@ -151,4 +151,4 @@ private:
 namespace GridFormat {
 QString DateText(double dateTime, bool withTime);
 QString TimeText(double dateTime);
-}
+} // namespace GridFormat

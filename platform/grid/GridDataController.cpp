@@ -9,8 +9,7 @@
 
 namespace {
 
-bool IsNumeric(const QVariant &v)
-{
+bool IsNumeric(const QVariant &v) {
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -26,13 +25,14 @@ bool IsNumeric(const QVariant &v)
     }
 }
 
-bool IsNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
+bool IsNull(const QVariant &v) {
+    return !v.isValid() || v.isNull();
+}
 
 } // namespace
 
 // Nulls first; numbers by value; texts without regard to case; anything else by its text.
-int GridCompareValues(const QVariant &a, const QVariant &b)
-{
+int GridCompareValues(const QVariant &a, const QVariant &b) {
     const bool na = IsNull(a), nb = IsNull(b);
     if (na || nb)
         return na == nb ? 0 : (na ? -1 : 1);
@@ -54,16 +54,14 @@ int GridCompareValues(const QVariant &a, const QVariant &b)
 
 TGridDataController::TGridDataController() = default;
 
-TGridDataController::~TGridDataController()
-{
+TGridDataController::~TGridDataController() {
     FInDestructor = true;
     if (FSource)
         FSource->FController = nullptr;
     FColumns.clear();
 }
 
-void TGridDataController::SetCustomDataSource(TGridDataSource *source)
-{
+void TGridDataController::SetCustomDataSource(TGridDataSource *source) {
     if (FSource == source)
         return;
     if (FSource)
@@ -78,8 +76,7 @@ void TGridDataController::SetCustomDataSource(TGridDataSource *source)
         DataChanged();
 }
 
-void TGridDataController::DataChanged()
-{
+void TGridDataController::DataChanged() {
     FSelectedOrder.clear();
     FSelected.clear();
     if (!FOptions.SaveExpanding)
@@ -91,8 +88,7 @@ void TGridDataController::DataChanged()
 // ---------------------------------------------------------------------------------------------
 // Columns
 
-TGridColumn *TGridDataController::CreateColumn()
-{
+TGridColumn *TGridDataController::CreateColumn() {
     FColumns.push_back(std::make_unique<TGridColumn>(this));
     TGridColumn *c = FColumns.back().get();
     FPositions.push_back(c);
@@ -101,8 +97,7 @@ TGridColumn *TGridDataController::CreateColumn()
     return c;
 }
 
-void TGridDataController::DeleteColumn(TGridColumn *column)
-{
+void TGridDataController::DeleteColumn(TGridColumn *column) {
     const int i = IndexOfColumn(column);
     if (i < 0)
         return;
@@ -122,24 +117,21 @@ void TGridDataController::DeleteColumn(TGridColumn *column)
         Changed();
 }
 
-void TGridDataController::ClearColumns()
-{
+void TGridDataController::ClearColumns() {
     BeginUpdate();
     while (!FColumns.empty())
         DeleteColumn(FColumns.back().get());
     EndUpdate();
 }
 
-int TGridDataController::IndexOfColumn(const TGridColumn *column) const
-{
+int TGridDataController::IndexOfColumn(const TGridColumn *column) const {
     for (size_t i = 0; i < FColumns.size(); ++i)
         if (FColumns[i].get() == column)
             return int(i);
     return -1;
 }
 
-void TGridDataController::MoveColumn(TGridColumn *column, int position)
-{
+void TGridDataController::MoveColumn(TGridColumn *column, int position) {
     auto it = std::find(FPositions.begin(), FPositions.end(), column);
     if (it == FPositions.end())
         return;
@@ -150,14 +142,12 @@ void TGridDataController::MoveColumn(TGridColumn *column, int position)
         OnColumnsChanged();
 }
 
-void TGridDataController::ColumnChanged(TGridColumn *, bool)
-{
+void TGridDataController::ColumnChanged(TGridColumn *, bool) {
     if (OnColumnsChanged && !Updating())
         OnColumnsChanged();
 }
 
-void TGridDataController::ColumnSortChanged(TGridColumn *column)
-{
+void TGridDataController::ColumnSortChanged(TGridColumn *column) {
     std::erase(FSortColumns, column);
     if (column->SortOrder() != TGridSortOrder::None)
         FSortColumns.push_back(column);
@@ -166,8 +156,7 @@ void TGridDataController::ColumnSortChanged(TGridColumn *column)
         SetFocusedRowIndex(RowCount() > 0 ? 0 : -1);
 }
 
-void TGridDataController::ColumnGroupChanged(TGridColumn *column)
-{
+void TGridDataController::ColumnGroupChanged(TGridColumn *column) {
     std::erase(FGroupColumns, column);
     if (column->GroupIndex() >= 0) {
         const int at = std::min<int>(column->GroupIndex(), int(FGroupColumns.size()));
@@ -182,16 +171,14 @@ void TGridDataController::ColumnGroupChanged(TGridColumn *column)
 // ---------------------------------------------------------------------------------------------
 // Cells
 
-QVariant TGridDataController::Value(int recordIndex, int itemIndex) const
-{
+QVariant TGridDataController::Value(int recordIndex, int itemIndex) const {
     if (!FSource || recordIndex < 0 || recordIndex >= FRecordCount || itemIndex < 0 ||
         itemIndex >= int(FColumns.size()))
         return QVariant();
     return FSource->GetValue(recordIndex, itemIndex);
 }
 
-void TGridDataController::SetValue(int recordIndex, int itemIndex, const QVariant &value)
-{
+void TGridDataController::SetValue(int recordIndex, int itemIndex, const QVariant &value) {
     if (!FSource || recordIndex < 0 || recordIndex >= FRecordCount || itemIndex < 0 ||
         itemIndex >= int(FColumns.size()))
         return;
@@ -200,8 +187,7 @@ void TGridDataController::SetValue(int recordIndex, int itemIndex, const QVarian
         OnDataValueChanged();
 }
 
-QString TGridDataController::DisplayText(int recordIndex, int itemIndex) const
-{
+QString TGridDataController::DisplayText(int recordIndex, int itemIndex) const {
     if (itemIndex < 0 || itemIndex >= int(FColumns.size()))
         return QString();
     return FColumns[itemIndex]->DisplayText(Value(recordIndex, itemIndex), recordIndex);
@@ -210,8 +196,7 @@ QString TGridDataController::DisplayText(int recordIndex, int itemIndex) const
 // ---------------------------------------------------------------------------------------------
 // Rows
 
-int TGridDataController::RowCount() const
-{
+int TGridDataController::RowCount() const {
     if (FIdentity)
         return FRecordCount;
     if (!FGroupColumns.empty())
@@ -219,8 +204,7 @@ int TGridDataController::RowCount() const
     return int(FOrdered.size());
 }
 
-TGridRowInfo TGridDataController::RowInfo(int row) const
-{
+TGridRowInfo TGridDataController::RowInfo(int row) const {
     TGridRowInfo info;
     if (row < 0 || row >= RowCount()) {
         info.RecordIndex = -1;
@@ -236,14 +220,12 @@ TGridRowInfo TGridDataController::RowInfo(int row) const
     return info;
 }
 
-int TGridDataController::RowToRecord(int row) const
-{
+int TGridDataController::RowToRecord(int row) const {
     const TGridRowInfo i = RowInfo(row);
     return i.Kind == TGridRowKind::Data ? i.RecordIndex : -1;
 }
 
-int TGridDataController::RecordToRow(int record, bool makeVisible)
-{
+int TGridDataController::RecordToRow(int record, bool makeVisible) {
     if (record < 0 || record >= FRecordCount)
         return -1;
     if (FIdentity)
@@ -290,8 +272,7 @@ int TGridDataController::RecordToRow(int record, bool makeVisible)
     return -1;
 }
 
-std::vector<int> TGridDataController::FilteredRecords() const
-{
+std::vector<int> TGridDataController::FilteredRecords() const {
     if (FIdentity) {
         std::vector<int> all(FRecordCount);
         std::iota(all.begin(), all.end(), 0);
@@ -300,13 +281,14 @@ std::vector<int> TGridDataController::FilteredRecords() const
     return FOrdered;
 }
 
-int TGridDataController::FilteredRecordCount() const { return FIdentity ? FRecordCount : int(FOrdered.size()); }
+int TGridDataController::FilteredRecordCount() const {
+    return FIdentity ? FRecordCount : int(FOrdered.size());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Sorting, filtering, find
 
-void TGridDataController::SetSort(TGridColumn *column, TGridSortOrder order, bool add)
-{
+void TGridDataController::SetSort(TGridColumn *column, TGridSortOrder order, bool add) {
     BeginUpdate();
     if (!add)
         for (TGridColumn *c : std::vector<TGridColumn *>(FSortColumns))
@@ -319,40 +301,37 @@ void TGridDataController::SetSort(TGridColumn *column, TGridSortOrder order, boo
         SetFocusedRowIndex(RowCount() > 0 ? 0 : -1);
 }
 
-void TGridDataController::ClearSorting() { SetSort(nullptr, TGridSortOrder::None); }
+void TGridDataController::ClearSorting() {
+    SetSort(nullptr, TGridSortOrder::None);
+}
 
-void TGridDataController::AddFilter(const TGridFilterCriterion &criterion)
-{
+void TGridDataController::AddFilter(const TGridFilterCriterion &criterion) {
     FFilter.removeIf([&](const TGridFilterCriterion &c) { return c.Column == criterion.Column; });
     FFilter.append(criterion);
     FFilterActive = true;
     Changed();
 }
 
-void TGridDataController::RemoveFilter(TGridColumn *column)
-{
+void TGridDataController::RemoveFilter(TGridColumn *column) {
     if (FFilter.removeIf([&](const TGridFilterCriterion &c) { return c.Column == column; }) > 0)
         Changed();
 }
 
-void TGridDataController::ClearFilter()
-{
+void TGridDataController::ClearFilter() {
     if (FFilter.isEmpty())
         return;
     FFilter.clear();
     Changed();
 }
 
-void TGridDataController::SetFilterActive(bool v)
-{
+void TGridDataController::SetFilterActive(bool v) {
     if (FFilterActive == v)
         return;
     FFilterActive = v;
     Changed();
 }
 
-QString TGridDataController::FilterText() const
-{
+QString TGridDataController::FilterText() const {
     QStringList parts;
     for (const TGridFilterCriterion &c : FFilter) {
         if (!c.Column)
@@ -399,16 +378,14 @@ QString TGridDataController::FilterText() const
     return parts.join(QStringLiteral(" ET "));
 }
 
-void TGridDataController::SetFindText(const QString &text)
-{
+void TGridDataController::SetFindText(const QString &text) {
     if (FFindText == text)
         return;
     FFindText = text;
     Changed();
 }
 
-void TGridDataController::SetFindUseExtendedSyntax(bool v)
-{
+void TGridDataController::SetFindUseExtendedSyntax(bool v) {
     if (FFindExtended == v)
         return;
     FFindExtended = v;
@@ -416,8 +393,7 @@ void TGridDataController::SetFindUseExtendedSyntax(bool v)
         Changed();
 }
 
-QStringList TGridDataController::FindWords() const
-{
+QStringList TGridDataController::FindWords() const {
     const QString t = FFindText.trimmed();
     if (t.isEmpty())
         return {};
@@ -444,8 +420,7 @@ QStringList TGridDataController::FindWords() const
     return words;
 }
 
-bool TGridDataController::MatchCriterion(const TGridFilterCriterion &c, const QVariant &v) const
-{
+bool TGridDataController::MatchCriterion(const TGridFilterCriterion &c, const QVariant &v) const {
     switch (c.Operator) {
     case TGridFilterOperator::IsNull:
         return IsNull(v) || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
@@ -458,7 +433,8 @@ bool TGridDataController::MatchCriterion(const TGridFilterCriterion &c, const QV
         return false;
     case TGridFilterOperator::Like: {
         QString pattern = QRegularExpression::escape(c.Value.toString());
-        pattern.replace(QStringLiteral("%"), QStringLiteral(".*")).replace(QStringLiteral("_"), QStringLiteral("."));
+        pattern.replace(QStringLiteral("%"), QStringLiteral(".*"))
+            .replace(QStringLiteral("_"), QStringLiteral("."));
         const QRegularExpression re(QRegularExpression::anchoredPattern(pattern),
                                     QRegularExpression::CaseInsensitiveOption |
                                         QRegularExpression::DotMatchesEverythingOption);
@@ -488,8 +464,8 @@ bool TGridDataController::MatchCriterion(const TGridFilterCriterion &c, const QV
     }
 }
 
-bool TGridDataController::PassesFilter(int record, const QStringList &words, const std::vector<bool> &neg) const
-{
+bool TGridDataController::PassesFilter(int record, const QStringList &words,
+                                       const std::vector<bool> &neg) const {
     if (FFilterActive)
         for (const TGridFilterCriterion &c : FFilter) {
             if (!c.Column)
@@ -519,8 +495,7 @@ bool TGridDataController::PassesFilter(int record, const QStringList &words, con
 // ---------------------------------------------------------------------------------------------
 // Rebuild
 
-void TGridDataController::Changed()
-{
+void TGridDataController::Changed() {
     if (FLockCount > 0) {
         FPending = true;
         return;
@@ -528,10 +503,11 @@ void TGridDataController::Changed()
     Rebuild();
 }
 
-void TGridDataController::BeginUpdate() { ++FLockCount; }
+void TGridDataController::BeginUpdate() {
+    ++FLockCount;
+}
 
-void TGridDataController::EndUpdate()
-{
+void TGridDataController::EndUpdate() {
     if (FLockCount > 0 && --FLockCount == 0) {
         if (FPending) {
             FPending = false;
@@ -543,8 +519,7 @@ void TGridDataController::EndUpdate()
 }
 
 int TGridDataController::CompareRecords(int a, int b, const std::vector<std::pair<int, bool>> &keys,
-                                        const std::vector<std::vector<QVariant>> &cache) const
-{
+                                        const std::vector<std::vector<QVariant>> &cache) const {
     for (size_t k = 0; k < keys.size(); ++k) {
         const int c = GridCompareValues(cache[k][a], cache[k][b]);
         if (c != 0)
@@ -553,16 +528,14 @@ int TGridDataController::CompareRecords(int a, int b, const std::vector<std::pai
     return 0;
 }
 
-QStringList TGridDataController::GroupPath(int group) const
-{
+QStringList TGridDataController::GroupPath(int group) const {
     QStringList path;
     for (int g = group; g >= 0; g = FGroups[g].Parent)
         path.prepend(FGroups[g].Value.toString());
     return path;
 }
 
-void TGridDataController::Rebuild()
-{
+void TGridDataController::Rebuild() {
     const int prevRow = FFocusedRow;
     const bool reset = FFocusedRow == -2;
     const int focusedRecord = reset ? -1 : FocusedRecordIndex();
@@ -586,7 +559,8 @@ void TGridDataController::Rebuild()
     QStringList plainWords;
     for (QString w : words) {
         const bool n = FFindExtended && w.size() > 1 && w.startsWith(QLatin1Char('-'));
-        if (FFindExtended && w.size() > 1 && (w.startsWith(QLatin1Char('-')) || w.startsWith(QLatin1Char('+'))))
+        if (FFindExtended && w.size() > 1 &&
+            (w.startsWith(QLatin1Char('-')) || w.startsWith(QLatin1Char('+'))))
             w = w.mid(1);
         plainWords << w;
         neg.push_back(n);
@@ -615,9 +589,8 @@ void TGridDataController::Rebuild()
                 for (int r : FOrdered)
                     cache[k][r] = Value(r, keys[k].first);
             }
-            std::stable_sort(FOrdered.begin(), FOrdered.end(), [&](int a, int b) {
-                return CompareRecords(a, b, keys, cache) < 0;
-            });
+            std::stable_sort(FOrdered.begin(), FOrdered.end(),
+                             [&](int a, int b) { return CompareRecords(a, b, keys, cache) < 0; });
         }
         // Group tree over the ordered records.
         if (!FGroupColumns.empty()) {
@@ -671,16 +644,14 @@ void TGridDataController::Rebuild()
         OnFocusChanged(prevRow < 0 ? -1 : prevRow, row);
 }
 
-static TGridGroupFooters GroupFootersMode(const std::vector<TGridSummaryItem> &items)
-{
+static TGridGroupFooters GroupFootersMode(const std::vector<TGridSummaryItem> &items) {
     for (const TGridSummaryItem &i : items)
         if (i.Position == TGridSummaryPosition::GroupFooter)
             return TGridGroupFooters::VisibleWhenExpanded;
     return TGridGroupFooters::Never;
 }
 
-void TGridDataController::AppendGroupRows(int g)
-{
+void TGridDataController::AppendGroupRows(int g) {
     const TGroup &grp = FGroups[g];
     TGridRowInfo gr;
     gr.Kind = TGridRowKind::Group;
@@ -711,8 +682,7 @@ void TGridDataController::AppendGroupRows(int g)
     }
 }
 
-void TGridDataController::RebuildRows()
-{
+void TGridDataController::RebuildRows() {
     FRows.clear();
     for (int g : FRootGroups)
         AppendGroupRows(g);
@@ -721,39 +691,35 @@ void TGridDataController::RebuildRows()
 // ---------------------------------------------------------------------------------------------
 // Grouping
 
-void TGridDataController::GroupBy(TGridColumn *column, int groupIndex)
-{
+void TGridDataController::GroupBy(TGridColumn *column, int groupIndex) {
     if (!column)
         return;
     if (groupIndex < 0) {
-        const bool already = std::find(FGroupColumns.begin(), FGroupColumns.end(), column) != FGroupColumns.end();
+        const bool already =
+            std::find(FGroupColumns.begin(), FGroupColumns.end(), column) != FGroupColumns.end();
         groupIndex = already ? column->GroupIndex() : int(FGroupColumns.size());
     }
     column->FGroupIndex = -1;
     column->SetGroupIndex(groupIndex);
 }
 
-void TGridDataController::Ungroup(TGridColumn *column)
-{
+void TGridDataController::Ungroup(TGridColumn *column) {
     if (column)
         column->SetGroupIndex(-1);
 }
 
-void TGridDataController::ClearGrouping()
-{
+void TGridDataController::ClearGrouping() {
     BeginUpdate();
     for (TGridColumn *c : std::vector<TGridColumn *>(FGroupColumns))
         c->SetGroupIndex(-1);
     EndUpdate();
 }
 
-bool TGridDataController::IsGroupExpanded(int g) const
-{
+bool TGridDataController::IsGroupExpanded(int g) const {
     return g >= 0 && g < int(FGroups.size()) && FGroups[g].Expanded;
 }
 
-void TGridDataController::SetGroupExpanded(int g, bool expanded, bool recursive)
-{
+void TGridDataController::SetGroupExpanded(int g, bool expanded, bool recursive) {
     if (g < 0 || g >= int(FGroups.size()))
         return;
     if (FOptions.GroupsAlwaysExpanded)
@@ -772,7 +738,8 @@ void TGridDataController::SetGroupExpanded(int g, bool expanded, bool recursive)
     int row = focusedRecord >= 0 ? RecordToRow(focusedRecord, false) : -1;
     if (row < 0)
         for (size_t r = 0; r < FRows.size(); ++r)
-            if (FRows[r].Kind == TGridRowKind::Group && FRows[r].Group == (focusedGroup >= 0 ? focusedGroup : g)) {
+            if (FRows[r].Kind == TGridRowKind::Group &&
+                FRows[r].Group == (focusedGroup >= 0 ? focusedGroup : g)) {
                 row = int(r);
                 break;
             }
@@ -790,16 +757,14 @@ void TGridDataController::SetGroupExpanded(int g, bool expanded, bool recursive)
         OnFocusChanged(prev, row);
 }
 
-void TGridDataController::FullExpand()
-{
+void TGridDataController::FullExpand() {
     for (TGroup &g : FGroups)
         g.Expanded = true;
     if (!FGroups.empty())
         SetGroupExpanded(0, true);
 }
 
-void TGridDataController::FullCollapse()
-{
+void TGridDataController::FullCollapse() {
     if (FOptions.GroupsAlwaysExpanded)
         return;
     for (TGroup &g : FGroups)
@@ -808,22 +773,21 @@ void TGridDataController::FullCollapse()
         SetGroupExpanded(0, false);
 }
 
-QVariant TGridDataController::GroupValue(int g) const
-{
+QVariant TGridDataController::GroupValue(int g) const {
     return g >= 0 && g < int(FGroups.size()) ? FGroups[g].Value : QVariant();
 }
 
-int TGridDataController::GroupLevel(int g) const { return g >= 0 && g < int(FGroups.size()) ? FGroups[g].Level : -1; }
+int TGridDataController::GroupLevel(int g) const {
+    return g >= 0 && g < int(FGroups.size()) ? FGroups[g].Level : -1;
+}
 
-std::vector<int> TGridDataController::GroupRecords(int g) const
-{
+std::vector<int> TGridDataController::GroupRecords(int g) const {
     if (g < 0 || g >= int(FGroups.size()))
         return {};
     return std::vector<int>(FOrdered.begin() + FGroups[g].First, FOrdered.begin() + FGroups[g].Last + 1);
 }
 
-QString TGridDataController::GroupRowText(int g) const
-{
+QString TGridDataController::GroupRowText(int g) const {
     if (g < 0 || g >= int(FGroups.size()))
         return QString();
     const TGroup &grp = FGroups[g];
@@ -846,8 +810,7 @@ QString TGridDataController::GroupRowText(int g) const
 // ---------------------------------------------------------------------------------------------
 // Summaries
 
-TGridSummaryItem *TGridDataController::SummaryItem(const TGridColumn *column, TGridSummaryPosition position)
-{
+TGridSummaryItem *TGridDataController::SummaryItem(const TGridColumn *column, TGridSummaryPosition position) {
     auto &list = position == TGridSummaryPosition::Footer ? FFooterItems : FGroupItems;
     for (TGridSummaryItem &i : list)
         if (i.Column == column && i.Position == position)
@@ -855,12 +818,12 @@ TGridSummaryItem *TGridDataController::SummaryItem(const TGridColumn *column, TG
     return nullptr;
 }
 
-void TGridDataController::SetSummaryItem(TGridColumn *column, TGridSummaryPosition position, TGridSummaryKind kind,
-                                         const QString *format)
-{
+void TGridDataController::SetSummaryItem(TGridColumn *column, TGridSummaryPosition position,
+                                         TGridSummaryKind kind, const QString *format) {
     auto &list = position == TGridSummaryPosition::Footer ? FFooterItems : FGroupItems;
     if (kind == TGridSummaryKind::None) {
-        std::erase_if(list, [&](const TGridSummaryItem &i) { return i.Column == column && i.Position == position; });
+        std::erase_if(
+            list, [&](const TGridSummaryItem &i) { return i.Column == column && i.Position == position; });
     } else if (TGridSummaryItem *i = SummaryItem(column, position)) {
         i->Kind = kind;
         if (format)
@@ -883,8 +846,8 @@ void TGridDataController::SetSummaryItem(TGridColumn *column, TGridSummaryPositi
     }
 }
 
-QVariant TGridDataController::Summarize(TGridSummaryKind kind, const std::vector<QVariant> &values, bool nullIgnore)
-{
+QVariant TGridDataController::Summarize(TGridSummaryKind kind, const std::vector<QVariant> &values,
+                                        bool nullIgnore) {
     qint64 count = 0;
     double sum = 0;
     QVariant best;
@@ -927,8 +890,7 @@ QVariant TGridDataController::Summarize(TGridSummaryKind kind, const std::vector
     }
 }
 
-std::vector<int> TGridDataController::SummaryRecords(const std::vector<int> &scope) const
-{
+std::vector<int> TGridDataController::SummaryRecords(const std::vector<int> &scope) const {
     if (!FOptions.SummaryMultipleSelectedRecords || FSelectedOrder.size() < 2)
         return scope;
     std::vector<int> out;
@@ -938,8 +900,7 @@ std::vector<int> TGridDataController::SummaryRecords(const std::vector<int> &sco
     return out;
 }
 
-QVariant TGridDataController::FooterSummaryValue(const TGridSummaryItem &item) const
-{
+QVariant TGridDataController::FooterSummaryValue(const TGridSummaryItem &item) const {
     if (!item.Column)
         return QVariant();
     const int idx = item.Column->Index();
@@ -955,8 +916,7 @@ QVariant TGridDataController::FooterSummaryValue(const TGridSummaryItem &item) c
     return Summarize(item.Kind, values, FOptions.SummaryNullIgnore);
 }
 
-QVariant TGridDataController::GroupSummaryValue(int group, const TGridSummaryItem &item) const
-{
+QVariant TGridDataController::GroupSummaryValue(int group, const TGridSummaryItem &item) const {
     if (!item.Column)
         return QVariant();
     const int idx = item.Column->Index();
@@ -966,8 +926,7 @@ QVariant TGridDataController::GroupSummaryValue(int group, const TGridSummaryIte
     return Summarize(item.Kind, values, FOptions.SummaryNullIgnore);
 }
 
-QString TGridDataController::SummaryText(const TGridSummaryItem &item, const QVariant &value) const
-{
+QString TGridDataController::SummaryText(const TGridSummaryItem &item, const QVariant &value) const {
     if (IsNull(value))
         return QString();
     const bool number = IsNumeric(value);
@@ -981,8 +940,7 @@ QString TGridDataController::SummaryText(const TGridSummaryItem &item, const QVa
 // ---------------------------------------------------------------------------------------------
 // Focus and selection
 
-void TGridDataController::SetFocusedRowIndex(int row)
-{
+void TGridDataController::SetFocusedRowIndex(int row) {
     const int rows = RowCount();
     row = rows == 0 ? -1 : std::clamp(row, -1, rows - 1);
     if (row == FFocusedRow)
@@ -993,22 +951,21 @@ void TGridDataController::SetFocusedRowIndex(int row)
         OnFocusChanged(prev, row);
 }
 
-int TGridDataController::FocusedRecordIndex() const { return RowToRecord(FFocusedRow); }
+int TGridDataController::FocusedRecordIndex() const {
+    return RowToRecord(FFocusedRow);
+}
 
-void TGridDataController::SetFocusedRecordIndex(int record)
-{
+void TGridDataController::SetFocusedRecordIndex(int record) {
     const int row = RecordToRow(record, true);
     if (row >= 0)
         SetFocusedRowIndex(row);
 }
 
-bool TGridDataController::IsRecordSelected(int record) const
-{
+bool TGridDataController::IsRecordSelected(int record) const {
     return record >= 0 && record < int(FSelected.size()) && FSelected[record];
 }
 
-void TGridDataController::SelectRecord(int record, bool selected)
-{
+void TGridDataController::SelectRecord(int record, bool selected) {
     if (record < 0 || record >= FRecordCount)
         return;
     if (FSelected.size() != size_t(FRecordCount))
@@ -1024,8 +981,7 @@ void TGridDataController::SelectRecord(int record, bool selected)
         OnSelectionChanged();
 }
 
-void TGridDataController::ClearSelection()
-{
+void TGridDataController::ClearSelection() {
     if (FSelectedOrder.empty())
         return;
     FSelectedOrder.clear();
@@ -1034,8 +990,7 @@ void TGridDataController::ClearSelection()
         OnSelectionChanged();
 }
 
-void TGridDataController::SelectAll()
-{
+void TGridDataController::SelectAll() {
     if (FSelected.size() != size_t(FRecordCount))
         FSelected.assign(FRecordCount, false);
     if (FIdentity) {
@@ -1055,10 +1010,11 @@ void TGridDataController::SelectAll()
         OnSelectionChanged();
 }
 
-bool TGridDataController::IsRowSelected(int row) const { return RowCheckState(row) == 2; }
+bool TGridDataController::IsRowSelected(int row) const {
+    return RowCheckState(row) == 2;
+}
 
-int TGridDataController::RowCheckState(int row) const
-{
+int TGridDataController::RowCheckState(int row) const {
     const TGridRowInfo info = RowInfo(row);
     if (info.Kind == TGridRowKind::Data)
         return IsRecordSelected(info.RecordIndex) ? 2 : 0;
@@ -1071,8 +1027,7 @@ int TGridDataController::RowCheckState(int row) const
     return n == 0 ? 0 : (n == g.Last - g.First + 1 ? 2 : 1);
 }
 
-void TGridDataController::SetRowSelected(int row, bool selected)
-{
+void TGridDataController::SetRowSelected(int row, bool selected) {
     const TGridRowInfo info = RowInfo(row);
     if (info.Kind == TGridRowKind::Data) {
         SelectRecord(info.RecordIndex, selected);
@@ -1088,8 +1043,7 @@ void TGridDataController::SetRowSelected(int row, bool selected)
         OnSelectionChanged();
 }
 
-int TGridDataController::AllCheckState() const
-{
+int TGridDataController::AllCheckState() const {
     if (FSelectedOrder.empty())
         return 0;
     const int total = FilteredRecordCount();

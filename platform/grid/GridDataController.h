@@ -27,8 +27,18 @@ struct TGridSummaryItem {
     TGridSummaryPosition Position = TGridSummaryPosition::Footer;
 };
 
-enum class TGridFilterOperator { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Like, IsNull,
-                                 NotNull, InList };
+enum class TGridFilterOperator {
+    Equal,
+    NotEqual,
+    Less,
+    LessEqual,
+    Greater,
+    GreaterEqual,
+    Like,
+    IsNull,
+    NotNull,
+    InList
+};
 
 struct TGridFilterCriterion {
     TGridColumn *Column = nullptr;
@@ -50,7 +60,7 @@ struct TGridRowInfo {
 // Options of the controller, named after what they change.
 struct TGridControllerOptions {
     bool AssignGroupingValues = false;
-    bool SaveExpanding = false;              // expansion kept by group values across rebuilds
+    bool SaveExpanding = false; // expansion kept by group values across rebuilds
     bool FocusTopRowAfterSorting = false;
     bool MultiSelectionSyncGroupWithChildren = false;
     bool SummaryNullIgnore = true;
@@ -181,11 +191,11 @@ public:
     bool Updating() const { return FLockCount > 0; }
 
     // Notifications to the view.
-    std::function<void()> OnLayoutChanged;                  // rows or columns changed
-    std::function<void()> OnColumnsChanged;                 // column set, order or look changed
+    std::function<void()> OnLayoutChanged;  // rows or columns changed
+    std::function<void()> OnColumnsChanged; // column set, order or look changed
     std::function<void(int prevRow, int newRow)> OnFocusChanged;
     std::function<void()> OnSelectionChanged;
-    std::function<void()> OnDataValueChanged;               // a cell was edited
+    std::function<void()> OnDataValueChanged; // a cell was edited
 
     // Internal: a column's setting changed.
     void ColumnChanged(TGridColumn *column, bool layout);
@@ -227,12 +237,12 @@ private:
     bool FFindExtended = false;
 
     int FRecordCount = 0;
-    bool FIdentity = true;          // rows are the records in source order
-    std::vector<int> FOrdered;      // filtered records in display order (unless identity)
-    std::vector<TGroup> FGroups;    // grouping tree (roots have Parent -1)
+    bool FIdentity = true;       // rows are the records in source order
+    std::vector<int> FOrdered;   // filtered records in display order (unless identity)
+    std::vector<TGroup> FGroups; // grouping tree (roots have Parent -1)
     std::vector<int> FRootGroups;
     std::vector<TGridRowInfo> FRows; // displayed rows when grouped
-    QSet<QString> FExpandedPaths;   // saved expansion
+    QSet<QString> FExpandedPaths;    // saved expansion
 
     int FFocusedRow = -1;
     std::vector<int> FSelectedOrder;

@@ -2,16 +2,14 @@
 
 #include "platform/grid/GridDataController.h"
 
-TGridDataSource::~TGridDataSource()
-{
+TGridDataSource::~TGridDataSource() {
     if (FController)
         FController->SetCustomDataSource(nullptr);
 }
 
 void TGridDataSource::SetValue(int, int, const QVariant &) {}
 
-void TGridDataSource::DataChanged()
-{
+void TGridDataSource::DataChanged() {
     if (FController)
         FController->DataChanged();
 }

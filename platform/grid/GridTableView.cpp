@@ -36,8 +36,7 @@ constexpr int IndicatorWidth = 22;
 constexpr int GroupIndent = 16;
 const char *ColumnMime = "application/x-velmor-grid-column";
 
-Qt::Alignment ToQt(TGridAlign a)
-{
+Qt::Alignment ToQt(TGridAlign a) {
     switch (a) {
     case TGridAlign::Center:
         return Qt::AlignHCenter | Qt::AlignVCenter;
@@ -48,15 +47,17 @@ Qt::Alignment ToQt(TGridAlign a)
     }
 }
 
-QString ColumnTitle(const TGridColumn *c) { return c->Caption().isEmpty() ? c->Name() : c->Caption(); }
+QString ColumnTitle(const TGridColumn *c) {
+    return c->Caption().isEmpty() ? c->Name() : c->Caption();
+}
 
-void DrawCheck(QPainter *p, const QRect &cell, int state, const QWidget *w)
-{
+void DrawCheck(QPainter *p, const QRect &cell, int state, const QWidget *w) {
     QStyleOptionButton opt;
     const int s = 13;
     opt.rect = QRect(cell.center().x() - s / 2, cell.center().y() - s / 2, s, s);
-    opt.state = QStyle::State_Enabled | (state == 2 ? QStyle::State_On : state == 1 ? QStyle::State_NoChange
-                                                                                       : QStyle::State_Off);
+    opt.state = QStyle::State_Enabled | (state == 2   ? QStyle::State_On
+                                         : state == 1 ? QStyle::State_NoChange
+                                                      : QStyle::State_Off);
     w->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, p, w);
 }
 
@@ -68,21 +69,17 @@ void DrawCheck(QPainter *p, const QRect &cell, int state, const QWidget *w)
 class TGridModel : public QAbstractTableModel {
 public:
     explicit TGridModel(TGridTableView *view) : QAbstractTableModel(view), FView(view) {}
-    void Reset()
-    {
+    void Reset() {
         beginResetModel();
         endResetModel();
     }
-    int rowCount(const QModelIndex &parent) const override
-    {
+    int rowCount(const QModelIndex &parent) const override {
         return parent.isValid() ? 0 : FView->FController->RowCount();
     }
-    int columnCount(const QModelIndex &parent) const override
-    {
+    int columnCount(const QModelIndex &parent) const override {
         return parent.isValid() ? 0 : int(FView->FModelColumns.size()) + 1;
     }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
+    QVariant data(const QModelIndex &index, int role) const override {
         TGridColumn *col = FView->ModelColumn(index.column());
         const TGridRowInfo info = FView->FController->RowInfo(index.row());
         if (!col || info.Kind != TGridRowKind::Data)
@@ -100,8 +97,7 @@ public:
             return QVariant();
         }
     }
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override
-    {
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override {
         TGridColumn *col = FView->ModelColumn(index.column());
         const int record = FView->FController->RowToRecord(index.row());
         if (!col || record < 0 || role != Qt::EditRole)
@@ -112,8 +108,7 @@ public:
         emit dataChanged(index, index);
         return true;
     }
-    Qt::ItemFlags flags(const QModelIndex &index) const override
-    {
+    Qt::ItemFlags flags(const QModelIndex &index) const override {
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         TGridColumn *col = FView->ModelColumn(index.column());
         if (col && FView->FOptionsData.Editing && col->Editing() && !col->Properties().ReadOnly &&
@@ -122,8 +117,7 @@ public:
             f |= Qt::ItemIsEditable;
         return f;
     }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o != Qt::Horizontal)
             return QVariant();
         TGridColumn *col = FView->ModelColumn(section);
@@ -131,7 +125,8 @@ public:
             return QVariant();
         if (role == Qt::DisplayRole)
             return col->Caption();
-        if (role == Qt::ToolTipRole && FView->FOptionsBehavior.ColumnHeaderHints && !col->HeaderHint().isEmpty())
+        if (role == Qt::ToolTipRole && FView->FOptionsBehavior.ColumnHeaderHints &&
+            !col->HeaderHint().isEmpty())
             return col->HeaderHint();
         if (role == Qt::TextAlignmentRole)
             return int(ToQt(col->HeaderAlignment()));
@@ -150,8 +145,7 @@ class TGridDelegate : public QStyledItemDelegate {
 public:
     explicit TGridDelegate(TGridTableView *view) : QStyledItemDelegate(view), FView(view) {}
 
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         TGridDataController *dc = FView->FController;
         const int row = index.row();
         const TGridRowInfo info = dc->RowInfo(row);
@@ -166,12 +160,14 @@ public:
                 p->setBrush(pal.color(QPalette::ButtonText));
                 const QPoint c = r.center();
                 QPolygon tri;
-                tri << QPoint(c.x() - 7, c.y() - 4) << QPoint(c.x() - 3, c.y()) << QPoint(c.x() - 7, c.y() + 4);
+                tri << QPoint(c.x() - 7, c.y() - 4) << QPoint(c.x() - 3, c.y())
+                    << QPoint(c.x() - 7, c.y() + 4);
                 p->drawPolygon(tri);
             }
             const TGridOptionsSelection &s = FView->FOptionsSelection;
-            const bool box = s.CheckBoxIndicator && ((info.Kind == TGridRowKind::Data && s.CheckBoxDataRows) ||
-                                                     (info.Kind == TGridRowKind::Group && s.CheckBoxGroupRows));
+            const bool box =
+                s.CheckBoxIndicator && ((info.Kind == TGridRowKind::Data && s.CheckBoxDataRows) ||
+                                        (info.Kind == TGridRowKind::Group && s.CheckBoxGroupRows));
             if (box)
                 DrawCheck(p, r.adjusted(6, 0, 0, 0), dc->RowCheckState(row), FView);
             p->restore();
@@ -245,7 +241,8 @@ public:
                 const QVariant v = dc->Value(info.RecordIndex, col->Index());
                 QImage img;
                 if (v.typeId() == QMetaType::QByteArray && img.loadFromData(v.toByteArray())) {
-                    const QImage scaled = img.scaled(tr.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                    const QImage scaled =
+                        img.scaled(tr.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
                     const QPoint at = col->Properties().PictureCentered
                                           ? tr.center() - QPoint(scaled.width() / 2, scaled.height() / 2)
                                           : tr.topLeft();
@@ -268,8 +265,7 @@ public:
     }
 
     // Yellow marks under the parts of the text that match the find words.
-    void PaintHighlights(QPainter *p, const QRect &tr, Qt::Alignment al, const QString &text) const
-    {
+    void PaintHighlights(QPainter *p, const QRect &tr, Qt::Alignment al, const QString &text) const {
         const QStringList words = FView->FController->FindWords();
         if (words.isEmpty() || text.isEmpty())
             return;
@@ -296,8 +292,8 @@ public:
         }
     }
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
-    {
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &index) const override {
         TGridColumn *col = FView->ModelColumn(index.column());
         if (!col)
             return nullptr;
@@ -305,8 +301,8 @@ public:
             auto *e = new QDateTimeEdit(parent);
             e->setCalendarPopup(col->EditorKind() == TGridEditorKind::Date);
             e->setDisplayFormat(col->EditorKind() == TGridEditorKind::Time ? QStringLiteral("HH:mm:ss")
-                                : col->Properties().ShowTime             ? QStringLiteral("dd/MM/yyyy HH:mm:ss")
-                                                                         : QStringLiteral("dd/MM/yyyy"));
+                                : col->Properties().ShowTime ? QStringLiteral("dd/MM/yyyy HH:mm:ss")
+                                                             : QStringLiteral("dd/MM/yyyy"));
             return e;
         }
         auto *e = new QLineEdit(parent);
@@ -314,8 +310,7 @@ public:
         e->setAlignment(ToQt(col->Alignment()));
         return e;
     }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override {
         TGridColumn *col = FView->ModelColumn(index.column());
         const QVariant v = index.data(Qt::EditRole);
         if (auto *de = qobject_cast<QDateTimeEdit *>(editor)) {
@@ -326,14 +321,14 @@ public:
         if (!v.isValid() || v.isNull())
             e->clear();
         else if (col && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float))
-            e->setText(col->Properties().EditFormat.isEmpty() ? FloatToStr(v.toDouble())
-                                                              : FormatFloat(col->Properties().EditFormat, v.toDouble()));
+            e->setText(col->Properties().EditFormat.isEmpty()
+                           ? FloatToStr(v.toDouble())
+                           : FormatFloat(col->Properties().EditFormat, v.toDouble()));
         else
             e->setText(v.toString());
         e->selectAll();
     }
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override {
         TGridColumn *col = FView->ModelColumn(index.column());
         if (!col)
             return;
@@ -350,9 +345,11 @@ public:
                 if (t.trimmed().isEmpty())
                     value = QVariant();
                 else if (TryStrToFloat(t, d))
-                    value = col->ValueType() == TGridValueType::Float ? QVariant(d) : QVariant(qint64(std::llround(d)));
+                    value = col->ValueType() == TGridValueType::Float ? QVariant(d)
+                                                                      : QVariant(qint64(std::llround(d)));
                 else {
-                    QMessageBox::warning(editor, QString(), QStringLiteral("Valeur numérique non valide : %1").arg(t));
+                    QMessageBox::warning(editor, QString(),
+                                         QStringLiteral("Valeur numérique non valide : %1").arg(t));
                     return; // the cell keeps its value
                 }
                 break;
@@ -374,24 +371,20 @@ private:
 
 class TGridHeader : public QHeaderView {
 public:
-    explicit TGridHeader(TGridTableView *view) : QHeaderView(Qt::Horizontal), FView(view)
-    {
+    explicit TGridHeader(TGridTableView *view) : QHeaderView(Qt::Horizontal), FView(view) {
         setSectionsClickable(true);
         setHighlightSections(false);
         setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
 
 protected:
-    QRect FilterButtonRect(const QRect &section) const
-    {
+    QRect FilterButtonRect(const QRect &section) const {
         return QRect(section.right() - 16, section.top() + (section.height() - 14) / 2, 14, 14);
     }
-    bool HasFilterButton(TGridColumn *c) const
-    {
+    bool HasFilterButton(TGridColumn *c) const {
         return c && c->Filtering() && FView->FOptionsCustomize.ColumnFiltering;
     }
-    void paintSection(QPainter *p, const QRect &rect, int logical) const override
-    {
+    void paintSection(QPainter *p, const QRect &rect, int logical) const override {
         p->save();
         QHeaderView::paintSection(p, rect, logical);
         p->restore();
@@ -429,8 +422,7 @@ protected:
         }
         p->restore();
     }
-    void mousePressEvent(QMouseEvent *e) override
-    {
+    void mousePressEvent(QMouseEvent *e) override {
         const int logical = logicalIndexAt(e->pos());
         FPressPos = e->pos();
         FPressLogical = logical;
@@ -457,11 +449,11 @@ protected:
         }
         QHeaderView::mousePressEvent(e);
     }
-    void mouseMoveEvent(QMouseEvent *e) override
-    {
+    void mouseMoveEvent(QMouseEvent *e) override {
         TGridColumn *c = FView->ModelColumn(FPressLogical);
-        if ((e->buttons() & Qt::LeftButton) && c && !FDragStarted && FView->FOptionsCustomize.ColumnGrouping &&
-            c->Grouping() && std::abs(e->pos().y() - FPressPos.y()) > height()) {
+        if ((e->buttons() & Qt::LeftButton) && c && !FDragStarted &&
+            FView->FOptionsCustomize.ColumnGrouping && c->Grouping() &&
+            std::abs(e->pos().y() - FPressPos.y()) > height()) {
             FDragStarted = true;
             auto *drag = new QDrag(this);
             auto *mime = new QMimeData;
@@ -473,20 +465,22 @@ protected:
         }
         QHeaderView::mouseMoveEvent(e);
     }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
+    void mouseReleaseEvent(QMouseEvent *e) override {
         const int logical = logicalIndexAt(e->pos());
-        const bool click = !FDragStarted && logical == FPressLogical && (e->pos() - FPressPos).manhattanLength() < 4;
+        const bool click =
+            !FDragStarted && logical == FPressLogical && (e->pos() - FPressPos).manhattanLength() < 4;
         QHeaderView::mouseReleaseEvent(e);
         TGridColumn *c = FView->ModelColumn(logical);
-        if (click && c && e->button() == Qt::LeftButton && c->Sorting() && FView->FOptionsCustomize.ColumnSorting) {
+        if (click && c && e->button() == Qt::LeftButton && c->Sorting() &&
+            FView->FOptionsCustomize.ColumnSorting) {
             const Qt::KeyboardModifiers m = e->modifiers();
             if (m & Qt::ControlModifier)
                 c->SetSortOrder(TGridSortOrder::None);
             else
                 FView->FController->SetSort(c,
-                                            c->SortOrder() == TGridSortOrder::Ascending ? TGridSortOrder::Descending
-                                                                                         : TGridSortOrder::Ascending,
+                                            c->SortOrder() == TGridSortOrder::Ascending
+                                                ? TGridSortOrder::Descending
+                                                : TGridSortOrder::Ascending,
                                             m & Qt::ShiftModifier);
         }
         FPressLogical = -1;
@@ -507,14 +501,12 @@ class TGridTableWidget : public QTableView {
 public:
     explicit TGridTableWidget(TGridTableView *view) : QTableView(view), FView(view) {}
 
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
-    {
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
         return QTableView::moveCursor(action, modifiers);
     }
 
 protected:
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
-    {
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override {
         QTableView::currentChanged(current, previous);
         if (FView->FSyncing)
             return;
@@ -531,20 +523,18 @@ protected:
         }
         viewport()->update();
     }
-    void wheelEvent(QWheelEvent *e) override
-    {
+    void wheelEvent(QWheelEvent *e) override {
         const int steps = -e->angleDelta().y() / 120;
         if (steps == 0 || FView->FController->RowCount() == 0) {
             QTableView::wheelEvent(e);
             return;
         }
-        const int row = std::clamp(FView->FController->FocusedRowIndex() + steps, 0,
-                                   FView->FController->RowCount() - 1);
+        const int row =
+            std::clamp(FView->FController->FocusedRowIndex() + steps, 0, FView->FController->RowCount() - 1);
         FView->FController->SetFocusedRowIndex(row);
         e->accept();
     }
-    void keyPressEvent(QKeyEvent *e) override
-    {
+    void keyPressEvent(QKeyEvent *e) override {
         bool handled = false;
         if (FView->OnKeyDown)
             FView->OnKeyDown(FView, e, handled);
@@ -580,21 +570,21 @@ protected:
             dc->SetRowSelected(row, dc->RowCheckState(row) != 2);
             return;
         }
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && FView->FOptionsBehavior.GoToNextCellOnEnter &&
-            state() != EditingState) {
+        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+            FView->FOptionsBehavior.GoToNextCellOnEnter && state() != EditingState) {
             const QModelIndex next = model()->index(currentIndex().row(), currentIndex().column() + 1);
             if (next.isValid())
                 setCurrentIndex(next);
             return;
         }
-        if (e->key() == Qt::Key_A && e->modifiers() == Qt::ControlModifier && FView->FOptionsSelection.MultiSelect) {
+        if (e->key() == Qt::Key_A && e->modifiers() == Qt::ControlModifier &&
+            FView->FOptionsSelection.MultiSelect) {
             dc->SelectAll();
             return;
         }
         QTableView::keyPressEvent(e);
     }
-    void mousePressEvent(QMouseEvent *e) override
-    {
+    void mousePressEvent(QMouseEvent *e) override {
         const QModelIndex idx = indexAt(e->pos());
         TGridDataController *dc = FView->FController;
         if (!idx.isValid()) {
@@ -607,8 +597,9 @@ protected:
         TGridColumn *col = FView->ModelColumn(idx.column());
         if (e->button() == Qt::LeftButton) {
             if (idx.column() == 0 && FView->FOptionsSelection.CheckBoxIndicator) {
-                const bool box = (info.Kind == TGridRowKind::Data && FView->FOptionsSelection.CheckBoxDataRows) ||
-                                 (info.Kind == TGridRowKind::Group && FView->FOptionsSelection.CheckBoxGroupRows);
+                const bool box =
+                    (info.Kind == TGridRowKind::Data && FView->FOptionsSelection.CheckBoxDataRows) ||
+                    (info.Kind == TGridRowKind::Group && FView->FOptionsSelection.CheckBoxGroupRows);
                 if (box) {
                     dc->SetRowSelected(idx.row(), dc->RowCheckState(idx.row()) != 2);
                     setCurrentIndex(model()->index(idx.row(), std::max(1, currentIndex().column())));
@@ -628,7 +619,8 @@ protected:
                 TGridFilterCriterion c;
                 c.Column = col;
                 const QVariant v = dc->Value(info.RecordIndex, col->Index());
-                c.Operator = v.isValid() && !v.isNull() ? TGridFilterOperator::Equal : TGridFilterOperator::IsNull;
+                c.Operator =
+                    v.isValid() && !v.isNull() ? TGridFilterOperator::Equal : TGridFilterOperator::IsNull;
                 c.Value = v;
                 dc->AddFilter(c);
                 return;
@@ -650,8 +642,7 @@ protected:
         if (e->button() == Qt::LeftButton && info.Kind == TGridRowKind::Data && FView->OnCellClick)
             FView->OnCellClick(FView, info.RecordIndex, col);
     }
-    void mouseDoubleClickEvent(QMouseEvent *e) override
-    {
+    void mouseDoubleClickEvent(QMouseEvent *e) override {
         const QModelIndex idx = indexAt(e->pos());
         TGridDataController *dc = FView->FController;
         if (idx.isValid() && idx.column() > 0) {
@@ -667,8 +658,7 @@ protected:
         }
         QTableView::mouseDoubleClickEvent(e);
     }
-    bool viewportEvent(QEvent *e) override
-    {
+    bool viewportEvent(QEvent *e) override {
         if (e->type() == QEvent::ToolTip) {
             auto *he = static_cast<QHelpEvent *>(e);
             const QModelIndex idx = indexAt(he->pos());
@@ -692,8 +682,7 @@ protected:
         }
         return QTableView::viewportEvent(e);
     }
-    void paintEvent(QPaintEvent *e) override
-    {
+    void paintEvent(QPaintEvent *e) override {
         QTableView::paintEvent(e);
         if (FView->FController->RowCount() == 0 && !FView->FOptionsView.NoDataToDisplayInfoText.isEmpty()) {
             QPainter p(viewport());
@@ -702,13 +691,11 @@ protected:
                        FView->FOptionsView.NoDataToDisplayInfoText);
         }
     }
-    void focusOutEvent(QFocusEvent *e) override
-    {
+    void focusOutEvent(QFocusEvent *e) override {
         QTableView::focusOutEvent(e);
         viewport()->update();
     }
-    void focusInEvent(QFocusEvent *e) override
-    {
+    void focusInEvent(QFocusEvent *e) override {
         QTableView::focusInEvent(e);
         viewport()->update();
     }
@@ -725,8 +712,7 @@ public:
     explicit TGridFooter(TGridTableView *view) : QWidget(view), FView(view) { setFixedHeight(22); }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
+    void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.fillRect(rect(), palette().color(QPalette::Window));
         p.setPen(palette().color(QPalette::Mid));
@@ -758,8 +744,7 @@ private:
 
 class TGridGroupByBox : public QWidget {
 public:
-    explicit TGridGroupByBox(TGridTableView *view) : QWidget(view), FView(view)
-    {
+    explicit TGridGroupByBox(TGridTableView *view) : QWidget(view), FView(view) {
         setAcceptDrops(true);
         auto *l = new QHBoxLayout(this);
         l->setContentsMargins(6, 4, 6, 4);
@@ -768,15 +753,16 @@ public:
         FCustomize->setText(QStringLiteral("☰"));
         FCustomize->setToolTip(QStringLiteral("Choisir les colonnes"));
         FCustomize->setAutoRaise(true);
-        QObject::connect(FCustomize, &QToolButton::clicked, this, [this] { FView->ShowColumnCustomization(); });
+        QObject::connect(FCustomize, &QToolButton::clicked, this,
+                         [this] { FView->ShowColumnCustomization(); });
         l->addWidget(FCustomize);
-        FInfo = new QLabel(QStringLiteral("Faites glisser un en-tête de colonne ici pour grouper par cette colonne"), this);
+        FInfo = new QLabel(
+            QStringLiteral("Faites glisser un en-tête de colonne ici pour grouper par cette colonne"), this);
         FInfo->setForegroundRole(QPalette::PlaceholderText);
         l->addWidget(FInfo);
         l->addStretch(1);
     }
-    void Refresh()
-    {
+    void Refresh() {
         auto *l = static_cast<QHBoxLayout *>(layout());
         for (QWidget *b : FButtons)
             delete b;
@@ -787,7 +773,8 @@ public:
         int at = 2;
         for (TGridColumn *c : cols) {
             auto *b = new QToolButton(this);
-            const QString arrow = c->SortOrder() == TGridSortOrder::Descending ? QStringLiteral(" ▼") : QStringLiteral(" ▲");
+            const QString arrow =
+                c->SortOrder() == TGridSortOrder::Descending ? QStringLiteral(" ▼") : QStringLiteral(" ▲");
             b->setText(ColumnTitle(c) + arrow + QStringLiteral("   ✕"));
             b->setToolTip(QStringLiteral("Clic : ordre du groupe ; clic droit : dégrouper"));
             b->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -796,8 +783,9 @@ public:
                 if (p.x() > b->width() - 18)
                     FView->FController->Ungroup(c);
                 else
-                    c->SetSortOrder(c->SortOrder() == TGridSortOrder::Descending ? TGridSortOrder::Ascending
-                                                                                 : TGridSortOrder::Descending);
+                    c->SetSortOrder(c->SortOrder() == TGridSortOrder::Descending
+                                        ? TGridSortOrder::Ascending
+                                        : TGridSortOrder::Descending);
             });
             QObject::connect(b, &QToolButton::customContextMenuRequested, this,
                              [this, c] { FView->FController->Ungroup(c); });
@@ -807,21 +795,18 @@ public:
     }
 
 protected:
-    void dragEnterEvent(QDragEnterEvent *e) override
-    {
+    void dragEnterEvent(QDragEnterEvent *e) override {
         if (e->mimeData()->hasFormat(ColumnMime))
             e->acceptProposedAction();
     }
-    void dropEvent(QDropEvent *e) override
-    {
+    void dropEvent(QDropEvent *e) override {
         const int idx = e->mimeData()->data(ColumnMime).toInt();
         if (idx >= 0 && idx < FView->ColumnCount()) {
             FView->FController->GroupBy(FView->Columns(idx));
             e->acceptProposedAction();
         }
     }
-    void paintEvent(QPaintEvent *) override
-    {
+    void paintEvent(QPaintEvent *) override {
         QPainter p(this);
         p.fillRect(rect(), palette().color(QPalette::Window).darker(103));
     }
@@ -839,8 +824,7 @@ private:
 
 class TGridFindPanel : public QWidget {
 public:
-    explicit TGridFindPanel(TGridTableView *view) : QWidget(view), FView(view)
-    {
+    explicit TGridFindPanel(TGridTableView *view) : QWidget(view), FView(view) {
         auto *l = new QHBoxLayout(this);
         l->setContentsMargins(6, 3, 6, 3);
         auto *close = new QToolButton(this);
@@ -869,8 +853,7 @@ public:
         QObject::connect(close, &QToolButton::clicked, this, [this] { FView->HideFindPanel(); });
         FEdit->installEventFilter(this);
     }
-    void Apply()
-    {
+    void Apply() {
         FTimer.stop();
         FView->FController->SetFindUseExtendedSyntax(FView->FFindPanel.UseExtendedSyntax);
         FView->FController->SetFindText(FEdit->text());
@@ -878,8 +861,7 @@ public:
     QLineEdit *FEdit;
 
 protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
+    bool eventFilter(QObject *o, QEvent *e) override {
         if (o == FEdit && e->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(e);
             if (k->key() == Qt::Key_Escape) {
@@ -904,8 +886,7 @@ private:
 
 class TGridFilterBox : public QWidget {
 public:
-    explicit TGridFilterBox(TGridTableView *view) : QWidget(view), FView(view)
-    {
+    explicit TGridFilterBox(TGridTableView *view) : QWidget(view), FView(view) {
         auto *l = new QHBoxLayout(this);
         l->setContentsMargins(6, 2, 6, 2);
         auto *clear = new QToolButton(this);
@@ -918,10 +899,10 @@ public:
         l->addWidget(FActive);
         l->addWidget(FText, 1);
         QObject::connect(clear, &QToolButton::clicked, this, [this] { FView->FController->ClearFilter(); });
-        QObject::connect(FActive, &QCheckBox::toggled, this, [this](bool on) { FView->FController->SetFilterActive(on); });
+        QObject::connect(FActive, &QCheckBox::toggled, this,
+                         [this](bool on) { FView->FController->SetFilterActive(on); });
     }
-    void Refresh()
-    {
+    void Refresh() {
         TGridDataController *dc = FView->FController;
         setVisible(!dc->FilterCriteria().isEmpty());
         FActive->blockSignals(true);
@@ -941,21 +922,21 @@ private:
 
 class TGridNavigator : public QWidget {
 public:
-    explicit TGridNavigator(TGridTableView *view) : QWidget(view), FView(view)
-    {
+    explicit TGridNavigator(TGridTableView *view) : QWidget(view), FView(view) {
         auto *l = new QHBoxLayout(this);
         l->setContentsMargins(2, 1, 2, 1);
         l->setSpacing(1);
         static const QStyle::StandardPixmap icons[13] = {
-            QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward, QStyle::SP_ArrowLeft,
-            QStyle::SP_ArrowRight,        QStyle::SP_MediaSeekForward,  QStyle::SP_MediaSkipForward,
-            QStyle::SP_FileIcon,          QStyle::SP_FileDialogNewFolder, QStyle::SP_TrashIcon,
-            QStyle::SP_FileDialogDetailedView, QStyle::SP_DialogApplyButton, QStyle::SP_DialogCancelButton,
+            QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
+            QStyle::SP_ArrowLeft,         QStyle::SP_ArrowRight,
+            QStyle::SP_MediaSeekForward,  QStyle::SP_MediaSkipForward,
+            QStyle::SP_FileIcon,          QStyle::SP_FileDialogNewFolder,
+            QStyle::SP_TrashIcon,         QStyle::SP_FileDialogDetailedView,
+            QStyle::SP_DialogApplyButton, QStyle::SP_DialogCancelButton,
             QStyle::SP_BrowserReload};
-        static const char *hints[13] = {"Premier",     "Page précédente", "Précédent", "Suivant",
-                                        "Page suivante", "Dernier",       "Insérer",   "Ajouter",
-                                        "Supprimer",   "Modifier",        "Valider",   "Annuler",
-                                        "Actualiser"};
+        static const char *hints[13] = {
+            "Premier", "Page précédente", "Précédent", "Suivant", "Page suivante", "Dernier",   "Insérer",
+            "Ajouter", "Supprimer",       "Modifier",  "Valider", "Annuler",       "Actualiser"};
         for (int i = 0; i < 13; ++i) {
             auto *b = new QToolButton(this);
             b->setIcon(style()->standardIcon(icons[i]));
@@ -970,14 +951,14 @@ public:
         l->addWidget(FInfo);
         l->addStretch(1);
     }
-    void Refresh()
-    {
+    void Refresh() {
         const TGridNavigatorOptions &o = FView->FNavigator;
         TGridDataSource *src = FView->FController->CustomDataSource();
         for (int i = 0; i < 13; ++i) {
             FButtons[i]->setVisible(o.ButtonVisible[i]);
-            FButtons[i]->setToolTip(FView->FOptionsBehavior.NavigatorHints ? FButtons[i]->property("hintText").toString()
-                                                                          : QString());
+            FButtons[i]->setToolTip(FView->FOptionsBehavior.NavigatorHints
+                                        ? FButtons[i]->property("hintText").toString()
+                                        : QString());
         }
         const bool modify = src && src->CanAppendDelete();
         FButtons[6]->setEnabled(modify && FView->FOptionsData.Inserting);
@@ -993,9 +974,10 @@ public:
             for (int r = 0; r <= dc->FocusedRowIndex(); ++r)
                 if (dc->RowInfo(r).Kind == TGridRowKind::Data)
                     ++n;
-            pos = dc->CustomDataSource() && dc->RowCount() == dc->RecordCount() && dc->GroupedColumns().empty()
-                      ? dc->FocusedRowIndex() + 1
-                      : n;
+            pos =
+                dc->CustomDataSource() && dc->RowCount() == dc->RecordCount() && dc->GroupedColumns().empty()
+                    ? dc->FocusedRowIndex() + 1
+                    : n;
         }
         QString t = o.InfoPanelDisplayMask;
         t.replace(QStringLiteral("[RecordIndex]"), QString::number(pos));
@@ -1012,8 +994,7 @@ private:
 // ---------------------------------------------------------------------------------------------
 // The view
 
-TGridTableView::TGridTableView(QWidget *parent) : QWidget(parent), FController(new TGridDataController)
-{
+TGridTableView::TGridTableView(QWidget *parent) : QWidget(parent), FController(new TGridDataController) {
     FController->SetOwnerView(this);
     FGroupBox = new TGridGroupByBox(this);
     FFindPanelWidget = new TGridFindPanel(this);
@@ -1056,20 +1037,22 @@ TGridTableView::TGridTableView(QWidget *parent) : QWidget(parent), FController(n
         }
         FFooter->update();
     });
-    QObject::connect(FTable->horizontalScrollBar(), &QScrollBar::valueChanged, FFooter, [this] { FFooter->update(); });
+    QObject::connect(FTable->horizontalScrollBar(), &QScrollBar::valueChanged, FFooter,
+                     [this] { FFooter->update(); });
     FHeader->setSectionsMovable(true);
-    QObject::connect(FHeader, &QHeaderView::sectionMoved, this, [this](int logical, int oldVisual, int newVisual) {
-        if (FSyncing)
-            return;
-        TGridColumn *c = ModelColumn(logical);
-        ++FSyncing;
-        FHeader->moveSection(newVisual, oldVisual); // the model order is the display order
-        --FSyncing;
-        if (!c || newVisual == 0 || !FOptionsCustomize.ColumnMoving)
-            return;
-        TGridColumn *target = ModelColumn(FHeader->logicalIndex(newVisual));
-        FController->MoveColumn(c, target ? target->Position() : c->Position());
-    });
+    QObject::connect(FHeader, &QHeaderView::sectionMoved, this,
+                     [this](int logical, int oldVisual, int newVisual) {
+                         if (FSyncing)
+                             return;
+                         TGridColumn *c = ModelColumn(logical);
+                         ++FSyncing;
+                         FHeader->moveSection(newVisual, oldVisual); // the model order is the display order
+                         --FSyncing;
+                         if (!c || newVisual == 0 || !FOptionsCustomize.ColumnMoving)
+                             return;
+                         TGridColumn *target = ModelColumn(FHeader->logicalIndex(newVisual));
+                         FController->MoveColumn(c, target ? target->Position() : c->Position());
+                     });
 
     FController->OnColumnsChanged = [this] { ColumnsChanged(); };
     FController->OnLayoutChanged = [this] { RowsChanged(); };
@@ -1083,8 +1066,7 @@ TGridTableView::TGridTableView(QWidget *parent) : QWidget(parent), FController(n
     OptionsChanged();
 }
 
-TGridTableView::~TGridTableView()
-{
+TGridTableView::~TGridTableView() {
     FController->OnColumnsChanged = nullptr;
     FController->OnLayoutChanged = nullptr;
     FController->OnFocusChanged = nullptr;
@@ -1096,37 +1078,40 @@ TGridTableView::~TGridTableView()
     delete FController;
 }
 
-QTableView *TGridTableView::Table() const { return FTable; }
+QTableView *TGridTableView::Table() const {
+    return FTable;
+}
 
-TGridColumn *TGridTableView::CreateColumn() { return FController->CreateColumn(); }
+TGridColumn *TGridTableView::CreateColumn() {
+    return FController->CreateColumn();
+}
 
-TGridColumn *TGridTableView::FindColumn(const QString &name) const
-{
+TGridColumn *TGridTableView::FindColumn(const QString &name) const {
     for (int i = 0; i < ColumnCount(); ++i) {
         TGridColumn *c = Columns(i);
-        if (c->Name().compare(name, Qt::CaseInsensitive) == 0 || c->Caption().compare(name, Qt::CaseInsensitive) == 0)
+        if (c->Name().compare(name, Qt::CaseInsensitive) == 0 ||
+            c->Caption().compare(name, Qt::CaseInsensitive) == 0)
             return c;
     }
     return nullptr;
 }
 
-TGridColumn *TGridTableView::ModelColumn(int mc) const
-{
+TGridColumn *TGridTableView::ModelColumn(int mc) const {
     return mc >= 1 && mc <= int(FModelColumns.size()) ? FModelColumns[mc - 1] : nullptr;
 }
 
-int TGridTableView::ModelColumnOf(const TGridColumn *column) const
-{
+int TGridTableView::ModelColumnOf(const TGridColumn *column) const {
     for (size_t i = 0; i < FModelColumns.size(); ++i)
         if (FModelColumns[i] == column)
             return int(i) + 1;
     return -1;
 }
 
-std::vector<TGridColumn *> TGridTableView::VisibleColumns() const { return FModelColumns; }
+std::vector<TGridColumn *> TGridTableView::VisibleColumns() const {
+    return FModelColumns;
+}
 
-QString TGridTableView::CellText(int record, TGridColumn *column) const
-{
+QString TGridTableView::CellText(int record, TGridColumn *column) const {
     if (!column)
         return QString();
     QString t = FController->DisplayText(record, column->Index());
@@ -1135,8 +1120,7 @@ QString TGridTableView::CellText(int record, TGridColumn *column) const
     return t;
 }
 
-void TGridTableView::OptionsChanged()
-{
+void TGridTableView::OptionsChanged() {
     TGridControllerOptions &o = FController->Options();
     o.GroupFooters = FOptionsView.GroupFooters;
     o.MultiSelect = FOptionsSelection.MultiSelect;
@@ -1148,8 +1132,7 @@ void TGridTableView::OptionsChanged()
     ColumnsChanged();
 }
 
-void TGridTableView::UpdatePanels()
-{
+void TGridTableView::UpdatePanels() {
     FGroupBox->setVisible(FOptionsView.GroupByBox);
     FGroupBox->Refresh();
     FFooter->setVisible(FOptionsView.Footer);
@@ -1159,8 +1142,7 @@ void TGridTableView::UpdatePanels()
     FNavigatorWidget->Refresh();
 }
 
-void TGridTableView::ColumnsChanged()
-{
+void TGridTableView::ColumnsChanged() {
     if (FSyncing)
         return;
     std::vector<TGridColumn *> cols;
@@ -1191,8 +1173,7 @@ void TGridTableView::ColumnsChanged()
     UpdatePanels();
 }
 
-void TGridTableView::RowsChanged()
-{
+void TGridTableView::RowsChanged() {
     ColumnsChanged();
     ++FSyncing;
     FModel->Reset();
@@ -1207,8 +1188,7 @@ void TGridTableView::RowsChanged()
     UpdatePanels();
 }
 
-void TGridTableView::SyncCurrentIndex()
-{
+void TGridTableView::SyncCurrentIndex() {
     const int row = FController->FocusedRowIndex();
     ++FSyncing;
     if (row < 0) {
@@ -1222,8 +1202,7 @@ void TGridTableView::SyncCurrentIndex()
     FTable->viewport()->update();
 }
 
-void TGridTableView::FocusChanged(int, int newRow)
-{
+void TGridTableView::FocusChanged(int, int newRow) {
     SyncCurrentIndex();
     if (newRow >= 0 && !FSyncing)
         FTable->scrollTo(FModel->index(newRow, std::max(1, FTable->currentIndex().column())));
@@ -1237,20 +1216,22 @@ void TGridTableView::FocusChanged(int, int newRow)
     FNavigatorWidget->Refresh();
 }
 
-void TGridTableView::SetFocusedRecordIndex(int record) { FController->SetFocusedRecordIndex(record); }
+void TGridTableView::SetFocusedRecordIndex(int record) {
+    FController->SetFocusedRecordIndex(record);
+}
 
-TGridColumn *TGridTableView::FocusedColumn() const { return ModelColumn(FTable->currentIndex().column()); }
+TGridColumn *TGridTableView::FocusedColumn() const {
+    return ModelColumn(FTable->currentIndex().column());
+}
 
-void TGridTableView::SetFocusedColumn(TGridColumn *column)
-{
+void TGridTableView::SetFocusedColumn(TGridColumn *column) {
     const int mc = ModelColumnOf(column);
     const int row = FController->FocusedRowIndex();
     if (mc > 0 && row >= 0)
         FTable->setCurrentIndex(FModel->index(row, mc));
 }
 
-bool TGridTableView::FocusRecordByKey(TGridColumn *column, const QVariant &value)
-{
+bool TGridTableView::FocusRecordByKey(TGridColumn *column, const QVariant &value) {
     if (!column || !value.isValid() || value.isNull())
         return false;
     const int item = column->Index();
@@ -1266,33 +1247,31 @@ bool TGridTableView::FocusRecordByKey(TGridColumn *column, const QVariant &value
     return false;
 }
 
-void TGridTableView::MakeFocusedRowVisible()
-{
+void TGridTableView::MakeFocusedRowVisible() {
     const int row = FController->FocusedRowIndex();
     if (row >= 0)
         FTable->scrollTo(FModel->index(row, std::max(1, FTable->currentIndex().column())));
 }
 
-void TGridTableView::ShowFindPanel()
-{
+void TGridTableView::ShowFindPanel() {
     FFindPanelWidget->FEdit->setText(FController->FindText());
     FFindPanelWidget->show();
     FFindPanelWidget->FEdit->setFocus();
     FFindPanelWidget->FEdit->selectAll();
 }
 
-void TGridTableView::HideFindPanel()
-{
+void TGridTableView::HideFindPanel() {
     FFindPanelWidget->FEdit->clear();
     FFindPanelWidget->Apply();
     FFindPanelWidget->hide();
     FTable->setFocus();
 }
 
-bool TGridTableView::FindPanelVisible() const { return FFindPanelWidget->isVisible(); }
+bool TGridTableView::FindPanelVisible() const {
+    return FFindPanelWidget->isVisible();
+}
 
-void TGridTableView::ApplyBestFit(TGridColumn *column)
-{
+void TGridTableView::ApplyBestFit(TGridColumn *column) {
     if (FBestFitLock > 0) {
         if (!column)
             FBestFitAll = true;
@@ -1303,10 +1282,11 @@ void TGridTableView::ApplyBestFit(TGridColumn *column)
     DoBestFit(column ? std::vector<TGridColumn *>{column} : FModelColumns);
 }
 
-void TGridTableView::BeginBestFitUpdate() { ++FBestFitLock; }
+void TGridTableView::BeginBestFitUpdate() {
+    ++FBestFitLock;
+}
 
-void TGridTableView::EndBestFitUpdate()
-{
+void TGridTableView::EndBestFitUpdate() {
     if (FBestFitLock == 0 || --FBestFitLock > 0)
         return;
     std::vector<TGridColumn *> cols = FBestFitAll ? FModelColumns : FBestFitPending;
@@ -1316,8 +1296,7 @@ void TGridTableView::EndBestFitUpdate()
         DoBestFit(cols);
 }
 
-void TGridTableView::DoBestFit(const std::vector<TGridColumn *> &cols)
-{
+void TGridTableView::DoBestFit(const std::vector<TGridColumn *> &cols) {
     const QFontMetrics fm = FTable->fontMetrics();
     QFont bold = FHeader->font();
     const QFontMetrics hm(bold);
@@ -1333,8 +1312,7 @@ void TGridTableView::DoBestFit(const std::vector<TGridColumn *> &cols)
     }
 }
 
-void TGridTableView::ShowColumnCustomization()
-{
+void TGridTableView::ShowColumnCustomization() {
     QMenu menu(this);
     for (TGridColumn *c : FController->ColumnsByPosition()) {
         if (!c->VisibleForCustomization())
@@ -1348,18 +1326,19 @@ void TGridTableView::ShowColumnCustomization()
     menu.exec(QCursor::pos());
 }
 
-void TGridTableView::HeaderFilterMenu(TGridColumn *column, const QPoint &globalPos)
-{
+void TGridTableView::HeaderFilterMenu(TGridColumn *column, const QPoint &globalPos) {
     // The column's distinct values among the records (first 100,000 for huge results).
     std::vector<QVariant> values;
     const int n = std::min(FController->RecordCount(), 100000);
     const int item = column->Index();
     for (int r = 0; r < n; ++r)
         values.push_back(FController->Value(r, item));
-    std::sort(values.begin(), values.end(), [](const QVariant &a, const QVariant &b) { return GridCompareValues(a, b) < 0; });
-    values.erase(std::unique(values.begin(), values.end(),
-                             [](const QVariant &a, const QVariant &b) { return GridCompareValues(a, b) == 0; }),
-                 values.end());
+    std::sort(values.begin(), values.end(),
+              [](const QVariant &a, const QVariant &b) { return GridCompareValues(a, b) < 0; });
+    values.erase(
+        std::unique(values.begin(), values.end(),
+                    [](const QVariant &a, const QVariant &b) { return GridCompareValues(a, b) == 0; }),
+        values.end());
     QVariantList current;
     for (const TGridFilterCriterion &f : FController->FilterCriteria())
         if (f.Column == column)
@@ -1398,11 +1377,11 @@ void TGridTableView::HeaderFilterMenu(TGridColumn *column, const QPoint &globalP
     FController->AddFilter(c);
 }
 
-void TGridTableView::NavigatorAction(int button)
-{
+void TGridTableView::NavigatorAction(int button) {
     TGridDataController *dc = FController;
     const int rows = dc->RowCount();
-    const int page = std::max(1, FTable->viewport()->height() / std::max(1, FTable->verticalHeader()->defaultSectionSize()));
+    const int page = std::max(1, FTable->viewport()->height() /
+                                     std::max(1, FTable->verticalHeader()->defaultSectionSize()));
     const int cur = dc->FocusedRowIndex();
     switch (button) {
     case 0:
@@ -1436,7 +1415,8 @@ void TGridTableView::NavigatorAction(int button)
         if (record < 0 || !dc->CustomDataSource() || !dc->CustomDataSource()->CanAppendDelete())
             break;
         if (FNavigator.ConfirmDelete &&
-            QMessageBox::question(this, QString(), QStringLiteral("Supprimer l'enregistrement ?")) != QMessageBox::Yes)
+            QMessageBox::question(this, QString(), QStringLiteral("Supprimer l'enregistrement ?")) !=
+                QMessageBox::Yes)
             break;
         dc->CustomDataSource()->DeleteRecord(record);
         dc->CustomDataSource()->DataChanged();
@@ -1468,12 +1448,15 @@ void TGridTableView::NavigatorAction(int button)
     }
 }
 
-void TGridTableView::BeginUpdate() { FController->BeginUpdate(); }
+void TGridTableView::BeginUpdate() {
+    FController->BeginUpdate();
+}
 
-void TGridTableView::EndUpdate() { FController->EndUpdate(); }
+void TGridTableView::EndUpdate() {
+    FController->EndUpdate();
+}
 
-void TGridTableView::showEvent(QShowEvent *e)
-{
+void TGridTableView::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
     UpdatePanels();
 }

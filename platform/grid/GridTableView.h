@@ -75,7 +75,7 @@ enum class TGridMultiSelectMode { Standard, Persistent };
 struct TGridOptionsSelection {
     bool CellMultiSelect = false;
     bool CellSelect = true;
-    bool CheckBoxIndicator = false;   // check boxes in the indicator column
+    bool CheckBoxIndicator = false; // check boxes in the indicator column
     bool CheckBoxDataRows = false;
     bool CheckBoxGroupRows = false;
     bool CheckBoxColumnHeader = false;
@@ -187,7 +187,8 @@ public:
     std::function<void(TGridTableView *, int recordIndex, TGridColumn *)> OnCellDblClick;
     std::function<void(TGridTableView *, int prevRecord, int newRecord)> OnFocusedRecordChanged;
     std::function<void(TGridTableView *, TGridColumn *prev, TGridColumn *cur)> OnFocusedItemChanged;
-    std::function<void(TGridTableView *, TGridColumn *, int recordIndex, const QVariant &)> OnEditValueChanged;
+    std::function<void(TGridTableView *, TGridColumn *, int recordIndex, const QVariant &)>
+        OnEditValueChanged;
     std::function<void(TGridTableView *, QKeyEvent *, bool &handled)> OnKeyDown;
     std::function<void(TGridTableView *, TGridColumn *, int recordIndex, QString &text)> OnGetDisplayText;
     std::function<void(TGridTableView *, TGridCellDrawInfo &)> OnCustomDrawCell;

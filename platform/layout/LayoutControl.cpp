@@ -18,13 +18,11 @@ constexpr qint32 LayoutVersion = 1;
 // The handle of a splitter item: drags resize the element before it.
 class TSplitterHandle : public QFrame {
 public:
-    TSplitterHandle(TLayoutSplitterItem *item, QWidget *parent) : QFrame(parent), FItem(item)
-    {
+    TSplitterHandle(TLayoutSplitterItem *item, QWidget *parent) : QFrame(parent), FItem(item) {
         setFrameShape(QFrame::NoFrame);
         setMinimumSize(5, 5);
     }
-    void SetVertical(bool vertical)
-    {
+    void SetVertical(bool vertical) {
         setCursor(vertical ? Qt::SplitVCursor : Qt::SplitHCursor);
         setSizePolicy(vertical ? QSizePolicy::Expanding : QSizePolicy::Fixed,
                       vertical ? QSizePolicy::Fixed : QSizePolicy::Expanding);
@@ -33,8 +31,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *e) override { FLast = e->globalPosition().toPoint(); }
-    void mouseMoveEvent(QMouseEvent *e) override
-    {
+    void mouseMoveEvent(QMouseEvent *e) override {
         if (!(e->buttons() & Qt::LeftButton))
             return;
         const QPoint p = e->globalPosition().toPoint();
@@ -58,52 +55,50 @@ enum TElementKind : qint8 { ekGroup = 0, ekItem = 1, ekSplitter = 2 };
 // TLayoutElement
 
 TLayoutElement::TLayoutElement(TLayoutControl *container, TLayoutGroup *parent, const QString &name)
-    : QObject(parent ? static_cast<QObject *>(parent) : static_cast<QObject *>(container)), FContainer(container),
-      FParent(parent)
-{
+    : QObject(parent ? static_cast<QObject *>(parent) : static_cast<QObject *>(container)),
+      FContainer(container), FParent(parent) {
     if (!name.isEmpty() && container->FindElement(name))
         throw Exception(QStringLiteral("Erreur interne : élément de disposition en double « %1 »").arg(name));
     setObjectName(name);
     container->Register(this);
 }
 
-TLayoutElement::~TLayoutElement()
-{
+TLayoutElement::~TLayoutElement() {
     FContainer->Unregister(this);
     if (FParent)
         FParent->Detach(this);
     delete FWidget.data();
 }
 
-int TLayoutElement::Index() const { return FParent ? int(FParent->FChildren.indexOf(const_cast<TLayoutElement *>(this))) : -1; }
+int TLayoutElement::Index() const {
+    return FParent ? int(FParent->FChildren.indexOf(const_cast<TLayoutElement *>(this))) : -1;
+}
 
-void TLayoutElement::SetWidget(QWidget *w) { FWidget = w; }
+void TLayoutElement::SetWidget(QWidget *w) {
+    FWidget = w;
+}
 
-void TLayoutElement::ParentChanged()
-{
+void TLayoutElement::ParentChanged() {
     UpdateLook();
     if (FParent)
         FParent->Rebuild();
 }
 
-void TLayoutElement::SetCaption(const QString &v)
-{
+void TLayoutElement::SetCaption(const QString &v) {
     if (FCaption == v)
         return;
     FCaption = v;
     ParentChanged();
 }
 
-void TLayoutElement::SetShowCaption(bool v)
-{
+void TLayoutElement::SetShowCaption(bool v) {
     if (FShowCaption == v)
         return;
     FShowCaption = v;
     UpdateLook();
 }
 
-void TLayoutElement::SetVisible(bool v)
-{
+void TLayoutElement::SetVisible(bool v) {
     if (FVisible == v)
         return;
     FVisible = v;
@@ -113,8 +108,7 @@ void TLayoutElement::SetVisible(bool v)
         FWidget->setVisible(v);
 }
 
-void TLayoutElement::SetEnabled(bool v)
-{
+void TLayoutElement::SetEnabled(bool v) {
     if (FEnabled == v)
         return;
     FEnabled = v;
@@ -124,31 +118,27 @@ void TLayoutElement::SetEnabled(bool v)
         FParent->Rebuild();
 }
 
-void TLayoutElement::SetHint(const QString &v)
-{
+void TLayoutElement::SetHint(const QString &v) {
     FHint = v;
     if (FWidget)
         FWidget->setToolTip(v);
 }
 
-void TLayoutElement::SetAlignHorz(TLayoutAlignHorz v)
-{
+void TLayoutElement::SetAlignHorz(TLayoutAlignHorz v) {
     if (FAlignHorz == v)
         return;
     FAlignHorz = v;
     ParentChanged();
 }
 
-void TLayoutElement::SetAlignVert(TLayoutAlignVert v)
-{
+void TLayoutElement::SetAlignVert(TLayoutAlignVert v) {
     if (FAlignVert == v)
         return;
     FAlignVert = v;
     ParentChanged();
 }
 
-void TLayoutElement::SetSize(int v)
-{
+void TLayoutElement::SetSize(int v) {
     v = std::max(0, v);
     if (FSize == v)
         return;
@@ -157,8 +147,7 @@ void TLayoutElement::SetSize(int v)
         FParent->Rebuild();
 }
 
-bool TLayoutElement::ActuallyVisible() const
-{
+bool TLayoutElement::ActuallyVisible() const {
     if (!FVisible)
         return false;
     if (!FParent)
@@ -172,8 +161,7 @@ bool TLayoutElement::ActuallyVisible() const
 // TLayoutItem
 
 TLayoutItem::TLayoutItem(TLayoutControl *container, TLayoutGroup *parent, const QString &name)
-    : TLayoutElement(container, parent, name)
-{
+    : TLayoutElement(container, parent, name) {
     auto *w = new QWidget(parent->Body());
     w->setObjectName(name.isEmpty() ? QString() : name + QStringLiteral("_item"));
     FBox = new QBoxLayout(QBoxLayout::LeftToRight, w);
@@ -185,8 +173,7 @@ TLayoutItem::TLayoutItem(TLayoutControl *container, TLayoutGroup *parent, const 
     UpdateLook();
 }
 
-void TLayoutItem::SetControl(QWidget *control)
-{
+void TLayoutItem::SetControl(QWidget *control) {
     if (FControl == control)
         return;
     if (FControl) {
@@ -202,8 +189,7 @@ void TLayoutItem::SetControl(QWidget *control)
     }
 }
 
-void TLayoutItem::UpdateLook()
-{
+void TLayoutItem::UpdateLook() {
     FLabel->setText(Caption());
     FLabel->setVisible(ShowCaption() && !Caption().isEmpty());
 }
@@ -212,15 +198,13 @@ void TLayoutItem::UpdateLook()
 // TLayoutSplitterItem
 
 TLayoutSplitterItem::TLayoutSplitterItem(TLayoutControl *container, TLayoutGroup *parent, const QString &name)
-    : TLayoutElement(container, parent, name)
-{
+    : TLayoutElement(container, parent, name) {
     auto *h = new TSplitterHandle(this, parent->Body());
     h->SetVertical(parent->Direction() != ldHorizontal);
     SetWidget(h);
 }
 
-TLayoutElement *TLayoutSplitterItem::Target() const
-{
+TLayoutElement *TLayoutSplitterItem::Target() const {
     TLayoutGroup *g = Parent();
     for (int i = Index() - 1; i >= 0; --i)
         if (g->Child(i)->Visible())
@@ -228,8 +212,7 @@ TLayoutElement *TLayoutSplitterItem::Target() const
     return nullptr;
 }
 
-void TLayoutSplitterItem::DragBy(int ADelta)
-{
+void TLayoutSplitterItem::DragBy(int ADelta) {
     TLayoutElement *t = Target();
     if (!t)
         return;
@@ -244,8 +227,7 @@ void TLayoutSplitterItem::DragBy(int ADelta)
 // TLayoutGroup
 
 TLayoutGroup::TLayoutGroup(TLayoutControl *container, TLayoutGroup *parent, const QString &name)
-    : TLayoutElement(container, parent, name)
-{
+    : TLayoutElement(container, parent, name) {
     FFrame = new QFrame(parent ? parent->Body() : static_cast<QWidget *>(container));
     auto *outer = new QVBoxLayout(FFrame);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -273,8 +255,7 @@ TLayoutGroup::TLayoutGroup(TLayoutControl *container, TLayoutGroup *parent, cons
     UpdateLook();
 }
 
-void TLayoutGroup::SetDirection(TLayoutDirection v)
-{
+void TLayoutGroup::SetDirection(TLayoutDirection v) {
     if (FDirection == v)
         return;
     FDirection = v;
@@ -286,16 +267,15 @@ void TLayoutGroup::SetDirection(TLayoutDirection v)
         c->UpdateLook(); // tab pages show no header of their own
 }
 
-void TLayoutGroup::SetShowBorder(bool v)
-{
+void TLayoutGroup::SetShowBorder(bool v) {
     if (FShowBorder == v)
         return;
     FShowBorder = v;
     UpdateLook();
 }
 
-TLayoutItem *TLayoutGroup::AddItem(const QString &AName, QWidget *AControl, const QString &ACaption, int AIndex)
-{
+TLayoutItem *TLayoutGroup::AddItem(const QString &AName, QWidget *AControl, const QString &ACaption,
+                                   int AIndex) {
     auto *item = new TLayoutItem(Container(), this, AName);
     item->FCaption = ACaption;
     item->UpdateLook();
@@ -304,8 +284,7 @@ TLayoutItem *TLayoutGroup::AddItem(const QString &AName, QWidget *AControl, cons
     return item;
 }
 
-TLayoutGroup *TLayoutGroup::AddGroup(const QString &AName, const QString &ACaption, int AIndex)
-{
+TLayoutGroup *TLayoutGroup::AddGroup(const QString &AName, const QString &ACaption, int AIndex) {
     auto *g = new TLayoutGroup(Container(), this, AName);
     g->FCaption = ACaption;
     g->UpdateLook();
@@ -313,15 +292,13 @@ TLayoutGroup *TLayoutGroup::AddGroup(const QString &AName, const QString &ACapti
     return g;
 }
 
-TLayoutSplitterItem *TLayoutGroup::AddSplitter(const QString &AName, int AIndex)
-{
+TLayoutSplitterItem *TLayoutGroup::AddSplitter(const QString &AName, int AIndex) {
     auto *s = new TLayoutSplitterItem(Container(), this, AName);
     Attach(s, AIndex);
     return s;
 }
 
-void TLayoutGroup::MoveTo(TLayoutElement *AChild, TLayoutGroup *ATarget, int AIndex)
-{
+void TLayoutGroup::MoveTo(TLayoutElement *AChild, TLayoutGroup *ATarget, int AIndex) {
     if (!AChild || AChild->FParent != this || !ATarget)
         return;
     for (TLayoutGroup *g = ATarget; g; g = g->Parent())
@@ -336,8 +313,7 @@ void TLayoutGroup::MoveTo(TLayoutElement *AChild, TLayoutGroup *ATarget, int AIn
     Rebuild();
 }
 
-void TLayoutGroup::Attach(TLayoutElement *child, int index)
-{
+void TLayoutGroup::Attach(TLayoutElement *child, int index) {
     if (index < 0 || index > FChildren.size())
         FChildren.append(child);
     else
@@ -349,15 +325,13 @@ void TLayoutGroup::Attach(TLayoutElement *child, int index)
     Rebuild();
 }
 
-void TLayoutGroup::Detach(TLayoutElement *child)
-{
+void TLayoutGroup::Detach(TLayoutElement *child) {
     FChildren.removeAll(child);
     if (!FRebuilding && Container()->FRoot)
         Rebuild();
 }
 
-void TLayoutGroup::Rebuild()
-{
+void TLayoutGroup::Rebuild() {
     if (FRebuilding)
         return;
     FRebuilding = true;
@@ -472,8 +446,7 @@ void TLayoutGroup::Rebuild()
     FRebuilding = false;
 }
 
-void TLayoutGroup::TabBarChanged(int tab)
-{
+void TLayoutGroup::TabBarChanged(int tab) {
     if (FRebuilding || tab < 0)
         return;
     int visibleIndex = 0;
@@ -487,8 +460,7 @@ void TLayoutGroup::TabBarChanged(int tab)
         OnTabChanged(this);
 }
 
-void TLayoutGroup::SetItemIndex(int v)
-{
+void TLayoutGroup::SetItemIndex(int v) {
     if (v < 0 || v == FItemIndex)
         return;
     FItemIndex = v;
@@ -498,16 +470,14 @@ void TLayoutGroup::SetItemIndex(int v)
         OnTabChanged(this);
 }
 
-void TLayoutGroup::SetButtonsVisible(bool v)
-{
+void TLayoutGroup::SetButtonsVisible(bool v) {
     if (FButtonsVisible == v)
         return;
     FButtonsVisible = v;
     UpdateLook();
 }
 
-void TLayoutGroup::SetExpanded(bool v)
-{
+void TLayoutGroup::SetExpanded(bool v) {
     if (FExpanded == v)
         return;
     FExpanded = v;
@@ -516,8 +486,7 @@ void TLayoutGroup::SetExpanded(bool v)
         OnExpandedChanged(this);
 }
 
-void TLayoutGroup::UpdateLook()
-{
+void TLayoutGroup::UpdateLook() {
     const bool tabPage = Parent() && Parent()->Direction() == ldTabbed;
     FFrame->setFrameShape(FShowBorder && !tabPage ? QFrame::StyledPanel : QFrame::NoFrame);
     const int m = FShowBorder && !tabPage ? 4 : 0;
@@ -534,8 +503,8 @@ void TLayoutGroup::UpdateLook()
 // ---------------------------------------------------------------------------------------------
 // TLayoutControl
 
-TLayoutControl::TLayoutControl(QWidget *parent, const QString &AName, const QString &ARootName) : QWidget(parent)
-{
+TLayoutControl::TLayoutControl(QWidget *parent, const QString &AName, const QString &ARootName)
+    : QWidget(parent) {
     setObjectName(AName);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
@@ -546,25 +515,26 @@ TLayoutControl::TLayoutControl(QWidget *parent, const QString &AName, const QStr
     l->addWidget(FRoot->Widget());
 }
 
-TLayoutControl::~TLayoutControl()
-{
+TLayoutControl::~TLayoutControl() {
     TLayoutGroup *root = FRoot;
     FRoot = nullptr;
     delete root;
 }
 
-TLayoutGroup::~TLayoutGroup()
-{
+TLayoutGroup::~TLayoutGroup() {
     FRebuilding = true;
     while (!FChildren.isEmpty())
         delete FChildren.takeLast();
 }
 
-void TLayoutControl::Register(TLayoutElement *e) { FElements.append(e); }
-void TLayoutControl::Unregister(TLayoutElement *e) { FElements.removeAll(e); }
+void TLayoutControl::Register(TLayoutElement *e) {
+    FElements.append(e);
+}
+void TLayoutControl::Unregister(TLayoutElement *e) {
+    FElements.removeAll(e);
+}
 
-void TLayoutControl::ForEach(const std::function<void(TLayoutElement *)> &f) const
-{
+void TLayoutControl::ForEach(const std::function<void(TLayoutElement *)> &f) const {
     std::function<void(TLayoutElement *)> walk = [&](TLayoutElement *e) {
         f(e);
         if (auto *g = dynamic_cast<TLayoutGroup *>(e))
@@ -575,8 +545,7 @@ void TLayoutControl::ForEach(const std::function<void(TLayoutElement *)> &f) con
         walk(FRoot);
 }
 
-TLayoutElement *TLayoutControl::FindElement(const QString &AName) const
-{
+TLayoutElement *TLayoutControl::FindElement(const QString &AName) const {
     if (AName.isEmpty())
         return nullptr;
     for (TLayoutElement *e : FElements)
@@ -585,18 +554,15 @@ TLayoutElement *TLayoutControl::FindElement(const QString &AName) const
     return nullptr;
 }
 
-TLayoutGroup *TLayoutControl::FindGroup(const QString &AName) const
-{
+TLayoutGroup *TLayoutControl::FindGroup(const QString &AName) const {
     return dynamic_cast<TLayoutGroup *>(FindElement(AName));
 }
 
-TLayoutItem *TLayoutControl::FindItem(const QString &AName) const
-{
+TLayoutItem *TLayoutControl::FindItem(const QString &AName) const {
     return dynamic_cast<TLayoutItem *>(FindElement(AName));
 }
 
-TLayoutItem *TLayoutControl::ItemOf(const QWidget *AControl) const
-{
+TLayoutItem *TLayoutControl::ItemOf(const QWidget *AControl) const {
     if (!AControl)
         return nullptr;
     for (TLayoutElement *e : FElements)
@@ -605,14 +571,12 @@ TLayoutItem *TLayoutControl::ItemOf(const QWidget *AControl) const
     return nullptr;
 }
 
-void TLayoutControl::BeginUpdate()
-{
+void TLayoutControl::BeginUpdate() {
     if (FUpdateCount++ == 0)
         setUpdatesEnabled(false);
 }
 
-void TLayoutControl::EndUpdate()
-{
+void TLayoutControl::EndUpdate() {
     if (FUpdateCount == 0)
         return;
     if (--FUpdateCount == 0) {
@@ -621,8 +585,7 @@ void TLayoutControl::EndUpdate()
     }
 }
 
-QStringList TLayoutControl::ChildControlNames() const
-{
+QStringList TLayoutControl::ChildControlNames() const {
     QStringList out;
     ForEach([&](TLayoutElement *e) {
         if (auto *i = dynamic_cast<TLayoutItem *>(e); i && i->Control())
@@ -631,8 +594,7 @@ QStringList TLayoutControl::ChildControlNames() const
     return out;
 }
 
-QByteArray TLayoutControl::SaveLayoutToStream() const
-{
+QByteArray TLayoutControl::SaveLayoutToStream() const {
     QByteArray data;
     QDataStream out(&data, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_0);
@@ -651,8 +613,7 @@ QByteArray TLayoutControl::SaveLayoutToStream() const
     return data;
 }
 
-void TLayoutControl::LoadLayoutFromStream(const QByteArray &AData)
-{
+void TLayoutControl::LoadLayoutFromStream(const QByteArray &AData) {
     QDataStream in(AData);
     in.setVersion(QDataStream::Qt_6_0);
     quint32 magic = 0;

@@ -127,8 +127,8 @@ public:
     int Count() const { return int(FChildren.size()); }
     TLayoutElement *Child(int i) const { return FChildren.at(i); }
     // New children, appended (or inserted at AIndex); names must be unique in the control.
-    TLayoutItem *AddItem(const QString &AName, QWidget *AControl = nullptr, const QString &ACaption = QString(),
-                         int AIndex = -1);
+    TLayoutItem *AddItem(const QString &AName, QWidget *AControl = nullptr,
+                         const QString &ACaption = QString(), int AIndex = -1);
     TLayoutGroup *AddGroup(const QString &AName, const QString &ACaption = QString(), int AIndex = -1);
     TLayoutSplitterItem *AddSplitter(const QString &AName, int AIndex = -1);
     // Moves a child of this group to another place (of this or another group).

@@ -6,14 +6,12 @@
 
 namespace {
 
-TPromptHandler &Handler()
-{
+TPromptHandler &Handler() {
     static TPromptHandler handler;
     return handler;
 }
 
-TPromptResult DismissResult(int buttons)
-{
+TPromptResult DismissResult(int buttons) {
     if (buttons & pbCancel)
         return TPromptResult::Cancel;
     if (buttons & pbNo)
@@ -21,8 +19,7 @@ TPromptResult DismissResult(int buttons)
     return TPromptResult::OK;
 }
 
-TPromptResult ShowBox(const TPromptRequest &r)
-{
+TPromptResult ShowBox(const TPromptRequest &r) {
     QMessageBox box(QApplication::activeWindow());
     switch (r.Kind) {
     case TPromptKind::Error:
@@ -67,25 +64,33 @@ TPromptResult ShowBox(const TPromptRequest &r)
 
 namespace Prompts {
 
-TPromptResult Ask(TPromptKind AKind, const QString &AText, int AButtons)
-{
+TPromptResult Ask(TPromptKind AKind, const QString &AText, int AButtons) {
     TPromptRequest r{AKind, AText, AButtons ? AButtons : int(pbOK)};
     if (Handler())
         return Handler()(r);
     return ShowBox(r);
 }
 
-TPromptResult Confirm(const QString &AText, int AButtons) { return Ask(TPromptKind::Confirmation, AText, AButtons); }
-void ShowError(const QString &AText) { Ask(TPromptKind::Error, AText, pbOK); }
-void ShowWarning(const QString &AText) { Ask(TPromptKind::Warning, AText, pbOK); }
-void ShowInformation(const QString &AText) { Ask(TPromptKind::Information, AText, pbOK); }
+TPromptResult Confirm(const QString &AText, int AButtons) {
+    return Ask(TPromptKind::Confirmation, AText, AButtons);
+}
+void ShowError(const QString &AText) {
+    Ask(TPromptKind::Error, AText, pbOK);
+}
+void ShowWarning(const QString &AText) {
+    Ask(TPromptKind::Warning, AText, pbOK);
+}
+void ShowInformation(const QString &AText) {
+    Ask(TPromptKind::Information, AText, pbOK);
+}
 
-void SetHandler(TPromptHandler AHandler) { Handler() = std::move(AHandler); }
+void SetHandler(TPromptHandler AHandler) {
+    Handler() = std::move(AHandler);
+}
 
 } // namespace Prompts
 
-TScriptedPrompts::TScriptedPrompts(QList<TPromptResult> AAnswers) : FAnswers(std::move(AAnswers))
-{
+TScriptedPrompts::TScriptedPrompts(QList<TPromptResult> AAnswers) : FAnswers(std::move(AAnswers)) {
     Prompts::SetHandler([this](const TPromptRequest &r) {
         FAsked.append(r);
         if (FAnswers.isEmpty()) {
@@ -96,4 +101,6 @@ TScriptedPrompts::TScriptedPrompts(QList<TPromptResult> AAnswers) : FAnswers(std
     });
 }
 
-TScriptedPrompts::~TScriptedPrompts() { Prompts::SetHandler({}); }
+TScriptedPrompts::~TScriptedPrompts() {
+    Prompts::SetHandler({});
+}

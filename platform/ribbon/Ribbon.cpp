@@ -3,9 +3,8 @@
 #include "platform/bars/Bars.h"
 
 #include <QtCore/QEvent>
-#include <QtGui/QActionEvent>
-#include <QtWidgets/QWidgetAction>
 #include <QtGui/QAction>
+#include <QtGui/QActionEvent>
 #include <QtGui/QColor>
 #include <QtGui/QIcon>
 #include <QtGui/QPalette>
@@ -21,6 +20,7 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QWidgetAction>
 #include <iterator>
 
 namespace {

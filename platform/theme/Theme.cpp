@@ -23,52 +23,56 @@ struct TSkinDef {
     QList<TPaletteDef> Palettes;
 };
 
-const QList<TSkinDef> &Skins()
-{
-    static const QList<TSkinDef> skins = {
-        {QStringLiteral("Velmor_Theme"), false,
-         {{"ControlColor", QColor(0xF3, 0xF3, 0xF3)},
-          {"ControlTextColor", QColor(0x20, 0x20, 0x20)},
-          {"ContentColor", QColor(0xFF, 0xFF, 0xFF)},
-          {"ContentEvenColor", QColor(0xF7, 0xF9, 0xFC)},
-          {"ContentOddColor", QColor(0xFF, 0xFF, 0xFF)},
-          {"ContentTextColor", QColor(0x1E, 0x1E, 0x1E)},
-          {"EditorBackgroundColor", QColor(0xFF, 0xFF, 0xFF)},
-          {"EditorTextColor", QColor(0x1E, 0x1E, 0x1E)},
-          {"SelectionColor", QColor(0x2E, 0x75, 0xB6)},
-          {"SelectionTextColor", QColor(0xFF, 0xFF, 0xFF)},
-          {"HeaderColor", QColor(0xE4, 0xE8, 0xEE)},
-          {"HeaderTextColor", QColor(0x20, 0x20, 0x20)},
-          {"HyperlinkTextColor", QColor(0x1F, 0x5F, 0xA8)},
-          {"GroupBackgroundColor", QColor(0xFA, 0xFA, 0xFA)},
-          {"AccentColor", QColor(0x2E, 0x75, 0xB6)}},
-         {{QStringLiteral("Default"), {}},
-          {QStringLiteral("Vert"),
-           {{"SelectionColor", QColor(0x2E, 0x7D, 0x32)}, {"AccentColor", QColor(0x2E, 0x7D, 0x32)},
-            {"HeaderColor", QColor(0xE3, 0xEF, 0xE3)}}},
-          {QStringLiteral("Orange"),
-           {{"SelectionColor", QColor(0xA8, 0x4B, 0x0C)}, {"AccentColor", QColor(0xA8, 0x4B, 0x0C)},
-            {"HeaderColor", QColor(0xF6, 0xE7, 0xDA)}}}}},
-        {QStringLiteral("Velmor_Theme_sombre"), true,
-         {{"ControlColor", QColor(0x2B, 0x2B, 0x2B)},
-          {"ControlTextColor", QColor(0xE6, 0xE6, 0xE6)},
-          {"ContentColor", QColor(0x1E, 0x1E, 0x1E)},
-          {"ContentEvenColor", QColor(0x26, 0x26, 0x26)},
-          {"ContentOddColor", QColor(0x1E, 0x1E, 0x1E)},
-          {"ContentTextColor", QColor(0xE6, 0xE6, 0xE6)},
-          {"EditorBackgroundColor", QColor(0x33, 0x33, 0x33)},
-          {"EditorTextColor", QColor(0xF0, 0xF0, 0xF0)},
-          {"SelectionColor", QColor(0x2D, 0x68, 0xBD)},
-          {"SelectionTextColor", QColor(0xFF, 0xFF, 0xFF)},
-          {"HeaderColor", QColor(0x38, 0x38, 0x38)},
-          {"HeaderTextColor", QColor(0xE6, 0xE6, 0xE6)},
-          {"HyperlinkTextColor", QColor(0x8A, 0xB4, 0xF8)},
-          {"GroupBackgroundColor", QColor(0x2F, 0x2F, 0x2F)},
-          {"AccentColor", QColor(0x2D, 0x68, 0xBD)}},
-         {{QStringLiteral("Default"), {}},
-          {QStringLiteral("Ardoise"),
-           {{"ControlColor", QColor(0x26, 0x32, 0x38)}, {"ContentColor", QColor(0x1C, 0x26, 0x2B)},
-            {"ContentEvenColor", QColor(0x23, 0x2F, 0x34)}, {"HeaderColor", QColor(0x37, 0x47, 0x4F)}}}}}};
+const QList<TSkinDef> &Skins() {
+    static const QList<TSkinDef> skins = {{QStringLiteral("Velmor_Theme"),
+                                           false,
+                                           {{"ControlColor", QColor(0xF3, 0xF3, 0xF3)},
+                                            {"ControlTextColor", QColor(0x20, 0x20, 0x20)},
+                                            {"ContentColor", QColor(0xFF, 0xFF, 0xFF)},
+                                            {"ContentEvenColor", QColor(0xF7, 0xF9, 0xFC)},
+                                            {"ContentOddColor", QColor(0xFF, 0xFF, 0xFF)},
+                                            {"ContentTextColor", QColor(0x1E, 0x1E, 0x1E)},
+                                            {"EditorBackgroundColor", QColor(0xFF, 0xFF, 0xFF)},
+                                            {"EditorTextColor", QColor(0x1E, 0x1E, 0x1E)},
+                                            {"SelectionColor", QColor(0x2E, 0x75, 0xB6)},
+                                            {"SelectionTextColor", QColor(0xFF, 0xFF, 0xFF)},
+                                            {"HeaderColor", QColor(0xE4, 0xE8, 0xEE)},
+                                            {"HeaderTextColor", QColor(0x20, 0x20, 0x20)},
+                                            {"HyperlinkTextColor", QColor(0x1F, 0x5F, 0xA8)},
+                                            {"GroupBackgroundColor", QColor(0xFA, 0xFA, 0xFA)},
+                                            {"AccentColor", QColor(0x2E, 0x75, 0xB6)}},
+                                           {{QStringLiteral("Default"), {}},
+                                            {QStringLiteral("Vert"),
+                                             {{"SelectionColor", QColor(0x2E, 0x7D, 0x32)},
+                                              {"AccentColor", QColor(0x2E, 0x7D, 0x32)},
+                                              {"HeaderColor", QColor(0xE3, 0xEF, 0xE3)}}},
+                                            {QStringLiteral("Orange"),
+                                             {{"SelectionColor", QColor(0xA8, 0x4B, 0x0C)},
+                                              {"AccentColor", QColor(0xA8, 0x4B, 0x0C)},
+                                              {"HeaderColor", QColor(0xF6, 0xE7, 0xDA)}}}}},
+                                          {QStringLiteral("Velmor_Theme_sombre"),
+                                           true,
+                                           {{"ControlColor", QColor(0x2B, 0x2B, 0x2B)},
+                                            {"ControlTextColor", QColor(0xE6, 0xE6, 0xE6)},
+                                            {"ContentColor", QColor(0x1E, 0x1E, 0x1E)},
+                                            {"ContentEvenColor", QColor(0x26, 0x26, 0x26)},
+                                            {"ContentOddColor", QColor(0x1E, 0x1E, 0x1E)},
+                                            {"ContentTextColor", QColor(0xE6, 0xE6, 0xE6)},
+                                            {"EditorBackgroundColor", QColor(0x33, 0x33, 0x33)},
+                                            {"EditorTextColor", QColor(0xF0, 0xF0, 0xF0)},
+                                            {"SelectionColor", QColor(0x2D, 0x68, 0xBD)},
+                                            {"SelectionTextColor", QColor(0xFF, 0xFF, 0xFF)},
+                                            {"HeaderColor", QColor(0x38, 0x38, 0x38)},
+                                            {"HeaderTextColor", QColor(0xE6, 0xE6, 0xE6)},
+                                            {"HyperlinkTextColor", QColor(0x8A, 0xB4, 0xF8)},
+                                            {"GroupBackgroundColor", QColor(0x2F, 0x2F, 0x2F)},
+                                            {"AccentColor", QColor(0x2D, 0x68, 0xBD)}},
+                                           {{QStringLiteral("Default"), {}},
+                                            {QStringLiteral("Ardoise"),
+                                             {{"ControlColor", QColor(0x26, 0x32, 0x38)},
+                                              {"ContentColor", QColor(0x1C, 0x26, 0x2B)},
+                                              {"ContentEvenColor", QColor(0x23, 0x2F, 0x34)},
+                                              {"HeaderColor", QColor(0x37, 0x47, 0x4F)}}}}}};
     return skins;
 }
 
@@ -82,43 +86,40 @@ struct TState {
     int NextId = 1;
 };
 
-TState &State()
-{
+TState &State() {
     static TState s;
     return s;
 }
 
-const TSkinDef *FindSkin(const QString &name)
-{
+const TSkinDef *FindSkin(const QString &name) {
     for (const TSkinDef &s : Skins())
         if (s.Name.compare(name, Qt::CaseInsensitive) == 0)
             return &s;
     return nullptr;
 }
 
-void Notify()
-{
+void Notify() {
     const auto listeners = State().Listeners; // a listener may remove itself
     for (const auto &l : listeners)
         l.second();
 }
 
-QString Hex(const QColor &c) { return c.name(QColor::HexRgb); }
+QString Hex(const QColor &c) {
+    return c.name(QColor::HexRgb);
+}
 
 } // namespace
 
 namespace Theme {
 
-QStringList SkinNames()
-{
+QStringList SkinNames() {
     QStringList out;
     for (const TSkinDef &s : Skins())
         out << s.Name;
     return out;
 }
 
-QStringList PaletteNames(const QString &ASkin)
-{
+QStringList PaletteNames(const QString &ASkin) {
     QStringList out;
     if (const TSkinDef *s = FindSkin(ASkin))
         for (const TPaletteDef &p : s->Palettes)
@@ -126,8 +127,7 @@ QStringList PaletteNames(const QString &ASkin)
     return out;
 }
 
-bool AppliquerTheme(const QString &ASkin, const QString &APalette)
-{
+bool AppliquerTheme(const QString &ASkin, const QString &APalette) {
     const TSkinDef *skin = FindSkin(ASkin);
     if (!skin)
         return false;
@@ -162,7 +162,8 @@ bool AppliquerTheme(const QString &ASkin, const QString &APalette)
         p.setColor(QPalette::ToolTipBase, CouleurSkin("ContentColor"));
         p.setColor(QPalette::ToolTipText, CouleurSkin("ContentTextColor"));
         p.setColor(QPalette::Link, CouleurSkin("HyperlinkTextColor"));
-        p.setColor(QPalette::PlaceholderText, skin->Dark ? QColor(0x9A, 0x9A, 0x9A) : QColor(0x80, 0x80, 0x80));
+        p.setColor(QPalette::PlaceholderText,
+                   skin->Dark ? QColor(0x9A, 0x9A, 0x9A) : QColor(0x80, 0x80, 0x80));
         QApplication::setPalette(p);
         app->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: %2; }\n"
                                           "QTabBar::tab:selected { border-bottom: 2px solid %3; }")
@@ -173,8 +174,7 @@ bool AppliquerTheme(const QString &ASkin, const QString &APalette)
     return true;
 }
 
-void RetirerTheme()
-{
+void RetirerTheme() {
     TState &st = State();
     if (!st.Skin)
         return;
@@ -188,45 +188,54 @@ void RetirerTheme()
     Notify();
 }
 
-QString SkinName() { return State().Skin ? State().Skin->Name : QString(); }
-QString PaletteName() { return State().Palette; }
-bool IsDark() { return State().Skin && State().Skin->Dark; }
+QString SkinName() {
+    return State().Skin ? State().Skin->Name : QString();
+}
+QString PaletteName() {
+    return State().Palette;
+}
+bool IsDark() {
+    return State().Skin && State().Skin->Dark;
+}
 
-QColor CouleurSkin(const QString &AName)
-{
+QColor CouleurSkin(const QString &AName) {
     for (const auto &c : State().Colours)
         if (c.first.compare(AName, Qt::CaseInsensitive) == 0)
             return c.second;
     return QColor();
 }
 
-QStringList NomsCouleurs()
-{
+QStringList NomsCouleurs() {
     QStringList out;
     for (const auto &c : State().Colours)
         out << c.first;
     return out;
 }
 
-TSkinDefaultColors CouleursParDefaut()
-{
+TSkinDefaultColors CouleursParDefaut() {
     if (State().Skin)
-        return {CouleurSkin("ControlColor"),   CouleurSkin("ContentColor"),       CouleurSkin("ContentTextColor"),
-                CouleurSkin("SelectionColor"), CouleurSkin("SelectionTextColor"), CouleurSkin("HeaderColor"),
+        return {CouleurSkin("ControlColor"),       CouleurSkin("ContentColor"),
+                CouleurSkin("ContentTextColor"),   CouleurSkin("SelectionColor"),
+                CouleurSkin("SelectionTextColor"), CouleurSkin("HeaderColor"),
                 CouleurSkin("HeaderTextColor")};
     const QPalette p = QGuiApplication::palette();
-    return {p.color(QPalette::Button),    p.color(QPalette::Base),          p.color(QPalette::Text),
-            p.color(QPalette::Highlight), p.color(QPalette::HighlightedText), p.color(QPalette::Button),
+    return {p.color(QPalette::Button),
+            p.color(QPalette::Base),
+            p.color(QPalette::Text),
+            p.color(QPalette::Highlight),
+            p.color(QPalette::HighlightedText),
+            p.color(QPalette::Button),
             p.color(QPalette::ButtonText)};
 }
 
-int AjouterEcouteur(std::function<void()> AProc)
-{
+int AjouterEcouteur(std::function<void()> AProc) {
     const int id = State().NextId++;
     State().Listeners[id] = std::move(AProc);
     return id;
 }
 
-void RetirerEcouteur(int AId) { State().Listeners.erase(AId); }
+void RetirerEcouteur(int AId) {
+    State().Listeners.erase(AId);
+}
 
 } // namespace Theme

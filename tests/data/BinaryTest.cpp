@@ -5,18 +5,17 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QRegularExpression>
-#include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <gtest/gtest.h>
 
 namespace {
 
 // Pins the process time zone for the test's lifetime.
 class ZoneGuard {
 public:
-    explicit ZoneGuard(const char *zone)
-    {
+    explicit ZoneGuard(const char *zone) {
         const char *old = std::getenv("TZ");
         FHad = old != nullptr;
         if (FHad)
@@ -24,8 +23,7 @@ public:
         setenv("TZ", zone, 1);
         tzset();
     }
-    ~ZoneGuard()
-    {
+    ~ZoneGuard() {
         if (FHad)
             setenv("TZ", FOld.c_str(), 1);
         else
@@ -38,8 +36,8 @@ private:
     std::string FOld;
 };
 
-QByteArray NumericBytes(int16_t ndigits, int16_t weight, uint16_t sign, std::initializer_list<uint16_t> digits)
-{
+QByteArray NumericBytes(int16_t ndigits, int16_t weight, uint16_t sign,
+                        std::initializer_list<uint16_t> digits) {
     QByteArray b;
     PgAppendU16(b, uint16_t(ndigits));
     PgAppendU16(b, uint16_t(weight));
@@ -50,8 +48,7 @@ QByteArray NumericBytes(int16_t ndigits, int16_t weight, uint16_t sign, std::ini
     return b;
 }
 
-TEST(Binary, NumericDecoder)
-{
+TEST(Binary, NumericDecoder) {
     const QByteArray v = NumericBytes(3, 1, 0x0000, {1, 2345, 6780});
     EXPECT_DOUBLE_EQ(PgNumericToDouble(v.constData(), v.size(), -1), 12345.678);
     const QByteArray n = NumericBytes(3, 1, 0x4000, {1, 2345, 6780});
@@ -79,8 +76,7 @@ TEST(Binary, NumericDecoder)
     EXPECT_EQ(PgBytesToNumeric(padded, padded.size() - 4, -1), -1);
 }
 
-TEST(Binary, GuidBytesAndTextReaders)
-{
+TEST(Binary, GuidBytesAndTextReaders) {
     const TGUID g = TextToGuid(QStringLiteral("01234567-89ab-cdef-0123-456789abcdef"));
     QByteArray b;
     GuidToPgBytes(g, b);
@@ -97,8 +93,7 @@ TEST(Binary, GuidBytesAndTextReaders)
     EXPECT_EQ(PgBytesToText(QByteArray("ab"), 2), QString());
 }
 
-TEST(Binary, TimeZoneConversionsAroundDaylightSaving)
-{
+TEST(Binary, TimeZoneConversionsAroundDaylightSaving) {
     ZoneGuard zone("Europe/Paris");
     using DateTime::EncodeDateTime;
     struct Case {
@@ -110,9 +105,12 @@ TEST(Binary, TimeZoneConversionsAroundDaylightSaving)
         {EncodeDateTime(2024, 10, 27, 2, 30, 0), EncodeDateTime(2024, 10, 27, 1, 30, 0)}, // repeated hour
     };
     for (const Case &c : cases)
-        EXPECT_NEAR(LocalToUtcDateTime(c.local), c.utc, 1e-9) << DateTime::ToQDateTime(c.local).toString().toStdString();
-    EXPECT_NEAR(UtcToLocalDateTime(EncodeDateTime(2024, 10, 27, 0, 30, 0)), EncodeDateTime(2024, 10, 27, 2, 30, 0), 1e-9);
-    EXPECT_NEAR(UtcToLocalDateTime(EncodeDateTime(2024, 10, 27, 1, 30, 0)), EncodeDateTime(2024, 10, 27, 2, 30, 0), 1e-9);
+        EXPECT_NEAR(LocalToUtcDateTime(c.local), c.utc, 1e-9)
+            << DateTime::ToQDateTime(c.local).toString().toStdString();
+    EXPECT_NEAR(UtcToLocalDateTime(EncodeDateTime(2024, 10, 27, 0, 30, 0)),
+                EncodeDateTime(2024, 10, 27, 2, 30, 0), 1e-9);
+    EXPECT_NEAR(UtcToLocalDateTime(EncodeDateTime(2024, 10, 27, 1, 30, 0)),
+                EncodeDateTime(2024, 10, 27, 2, 30, 0), 1e-9);
     EXPECT_EQ(UtcToLocalDateTime(0), 0);
     EXPECT_EQ(LocalToUtcDateTime(0), 0);
 
@@ -124,8 +122,7 @@ TEST(Binary, TimeZoneConversionsAroundDaylightSaving)
     EXPECT_EQ(PgBytesToTimestampTz(inf, 0, 123.0), 123.0);
 }
 
-TEST(Binary, StatementNamesAreUniqueAndShaped)
-{
+TEST(Binary, StatementNamesAreUniqueAndShaped) {
     int dummy = 0;
     const QByteArray a = MakeStatementName(&dummy, "pgsql");
     const QByteArray b = MakeStatementName(&dummy, "insert_");
@@ -143,20 +140,17 @@ TEST(Binary, StatementNamesAreUniqueAndShaped)
 // Round trips through the server: values sent and read back in the binary form.
 class BinaryServer : public PgDatabaseTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PgDatabaseTest::SetUp();
         if (!IsSkipped() && !HasFatalFailure())
             db = Connect();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (res)
             Pq.PQclear(res);
     }
     // Runs a statement with binary results and optional binary parameters.
-    PGresult *Run(const char *sql, std::vector<std::pair<Oid, QByteArray>> params = {})
-    {
+    PGresult *Run(const char *sql, std::vector<std::pair<Oid, QByteArray>> params = {}) {
         if (res)
             Pq.PQclear(res);
         std::vector<Oid> types;
@@ -168,13 +162,12 @@ protected:
             lengths.push_back(p.second.size());
             formats.push_back(1);
         }
-        res = Pq.PQexecParams(db->Handle(), sql, int(params.size()), types.data(), values.data(), lengths.data(),
-                              formats.data(), 1);
+        res = Pq.PQexecParams(db->Handle(), sql, int(params.size()), types.data(), values.data(),
+                              lengths.data(), formats.data(), 1);
         EXPECT_EQ(Pq.PQresultStatus(res), PGRES_TUPLES_OK) << Pq.PQresultErrorMessage(res);
         return res;
     }
-    QByteArray Cell(int row, int col)
-    {
+    QByteArray Cell(int row, int col) {
         QByteArray b;
         PgGetBytes(res, row, col, b);
         return b;
@@ -184,8 +177,7 @@ protected:
     PGresult *res = nullptr;
 };
 
-TEST_F(BinaryServer, NumericValuesFromTheServer)
-{
+TEST_F(BinaryServer, NumericValuesFromTheServer) {
     Run("SELECT '12345.678'::numeric, '-12345.678'::numeric, 'NaN'::numeric, 0::numeric, "
         "'Infinity'::numeric, '-Infinity'::numeric, NULL::numeric, '0.00000001'::numeric, "
         "'99999999999999.99'::numeric(16,2), '1e100'::numeric");
@@ -202,8 +194,7 @@ TEST_F(BinaryServer, NumericValuesFromTheServer)
     EXPECT_EQ(PgGetNumeric(nullptr, 0, 0, -3), -3);
 }
 
-TEST_F(BinaryServer, UuidTextJsonAndBytes)
-{
+TEST_F(BinaryServer, UuidTextJsonAndBytes) {
     const TGUID g = TGUID::New();
     QByteArray gb;
     GuidToPgBytes(g, gb);
@@ -225,8 +216,7 @@ TEST_F(BinaryServer, UuidTextJsonAndBytes)
     EXPECT_TRUE(PgGetUuid(res, 0, 6).IsEmpty());
 }
 
-TEST_F(BinaryServer, TimestampTzRoundTripUnderAPinnedZone)
-{
+TEST_F(BinaryServer, TimestampTzRoundTripUnderAPinnedZone) {
     ZoneGuard zone("Europe/Paris");
     using DateTime::EncodeDateTime;
     struct Case {
@@ -257,14 +247,14 @@ TEST_F(BinaryServer, TimestampTzRoundTripUnderAPinnedZone)
     EXPECT_EQ(PgBytesToTimestampTz(Cell(0, 2), 0, 5.0), 5.0);
 }
 
-TEST_F(BinaryServer, DateTimeAndIntegerWireForms)
-{
+TEST_F(BinaryServer, DateTimeAndIntegerWireForms) {
     Run("SELECT '2000-01-01'::date, '2024-02-29'::date, 'infinity'::date, '13:30:15.5'::time, "
         "'2024-02-29 13:30:00'::timestamp, (-42)::int2, 70000::int4, 9000000000::int8, 1.5::float8, true");
     EXPECT_EQ(PgReadI32(Cell(0, 0).constData()), 0);
     EXPECT_EQ(PgEpochDateTime + PgReadI32(Cell(0, 1).constData()), DateTime::EncodeDate(2024, 2, 29));
     EXPECT_EQ(PgReadI32(Cell(0, 2).constData()), PgDateInfinity);
-    EXPECT_NEAR(PgReadI64(Cell(0, 3).constData()) / PgMicrosecondsPerDay, DateTime::EncodeTime(13, 30, 15, 500), 1e-12);
+    EXPECT_NEAR(PgReadI64(Cell(0, 3).constData()) / PgMicrosecondsPerDay,
+                DateTime::EncodeTime(13, 30, 15, 500), 1e-12);
     EXPECT_NEAR(PgEpochDateTime + PgReadI64(Cell(0, 4).constData()) / PgMicrosecondsPerDay,
                 DateTime::EncodeDateTime(2024, 2, 29, 13, 30, 0), 1e-9);
     EXPECT_EQ(PgReadI16(Cell(0, 5).constData()), -42);

@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(ConnString, FieldsInOrderQuotedAndEncodingAlways)
-{
+TEST(ConnString, FieldsInOrderQuotedAndEncodingAlways) {
     TKvPgDataBase db;
     EXPECT_EQ(db.Port(), 5432);
     EXPECT_EQ(db.BuildConnString(), QByteArray("port=5432 client_encoding='UTF8'"));
@@ -16,7 +15,8 @@ TEST(ConnString, FieldsInOrderQuotedAndEncodingAlways)
     db.SetUserName(QStringLiteral("ali"));
     db.SetPassword(QStringLiteral("a'b\\c"));
     EXPECT_EQ(QString::fromUtf8(db.BuildConnString()),
-              QStringLiteral("host='srv' dbname='Société' user='ali' password='a\\'b\\\\c' client_encoding='UTF8'"));
+              QStringLiteral(
+                  "host='srv' dbname='Société' user='ali' password='a\\'b\\\\c' client_encoding='UTF8'"));
 }
 
 struct LineCase {
@@ -24,12 +24,13 @@ struct LineCase {
     const char *sent; // "" when the line is dropped
 };
 
-void PrintTo(const LineCase &c, std::ostream *os) { *os << '"' << c.line << '"'; }
+void PrintTo(const LineCase &c, std::ostream *os) {
+    *os << '"' << c.line << '"';
+}
 
 class ConnStringLines : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(ConnStringLines, ParametresLines)
-{
+TEST_P(ConnStringLines, ParametresLines) {
     TKvPgDataBase db;
     db.SetPort(0);
     db.SetParametres({QString::fromUtf8(GetParam().line)});
@@ -40,19 +41,18 @@ TEST_P(ConnStringLines, ParametresLines)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConnStringLines,
-    ::testing::Values(
-        LineCase{"options=-c default_transaction_read_only=on -c statement_timeout=60s",
-                 "options='-c default_transaction_read_only=on -c statement_timeout=60s'"},
-        LineCase{"  application_name = VELMOR7 notifications ", "application_name='VELMOR7 notifications'"},
-        LineCase{"options='-c a=b'", "options='-c a=b'"},   // already quoted: unchanged
-        LineCase{"sslmode", "sslmode"},                     // no "=": unchanged
-        LineCase{"=weird", "=weird"},                       // "=" first: unchanged
-        LineCase{"key='", "key='\\''"},                     // a lone quote is a value to quote
-        LineCase{"connect_timeout=3", "connect_timeout='3'"},
-        LineCase{"   ", ""}));                              // blank: dropped
+    ::testing::Values(LineCase{"options=-c default_transaction_read_only=on -c statement_timeout=60s",
+                               "options='-c default_transaction_read_only=on -c statement_timeout=60s'"},
+                      LineCase{"  application_name = VELMOR7 notifications ",
+                               "application_name='VELMOR7 notifications'"},
+                      LineCase{"options='-c a=b'", "options='-c a=b'"}, // already quoted: unchanged
+                      LineCase{"sslmode", "sslmode"},                   // no "=": unchanged
+                      LineCase{"=weird", "=weird"},                     // "=" first: unchanged
+                      LineCase{"key='", "key='\\''"},                   // a lone quote is a value to quote
+                      LineCase{"connect_timeout=3", "connect_timeout='3'"},
+                      LineCase{"   ", ""})); // blank: dropped
 
-TEST(ConnString, ErrorTextDecoding)
-{
+TEST(ConnString, ErrorTextDecoding) {
     EXPECT_EQ(TKvPgDataBase::PgErrorToString(nullptr), QString());
     EXPECT_EQ(TKvPgDataBase::PgErrorToString(""), QString());
     EXPECT_EQ(TKvPgDataBase::PgErrorToString("relation « élément » absente"),
@@ -61,8 +61,7 @@ TEST(ConnString, ErrorTextDecoding)
     EXPECT_EQ(TKvPgDataBase::PgErrorToString("caf\xe9"), QStringLiteral("café"));
 }
 
-TEST(ConnString, FailedConnectKeepsNoHandle)
-{
+TEST(ConnString, FailedConnectKeepsNoHandle) {
     TKvPgDataBase db;
     db.SetHost(QStringLiteral("127.0.0.1"));
     db.SetPort(1); // nothing listens there
@@ -80,8 +79,7 @@ TEST(ConnString, FailedConnectKeepsNoHandle)
     EXPECT_FALSE(db.ConnectionLost());
 }
 
-TEST(ConnString, NoHandleMessages)
-{
+TEST(ConnString, NoHandleMessages) {
     TKvPgDataBase db;
     const QString noHandle = QStringLiteral("Handle de connexion PostgreSQL non alloué.");
     try {

@@ -11,17 +11,15 @@ protected:
     static PGTransactionStatusType State(TKvPgDataBase &db) { return Pq.PQtransactionStatus(db.Handle()); }
 
     // One value of a simple query, as text.
-    static QString Scalar(TKvPgDataBase &db, const char *sql)
-    {
+    static QString Scalar(TKvPgDataBase &db, const char *sql) {
         PGresult *r = Pq.PQexec(db.Handle(), sql);
         QString v = Pq.PQresultStatus(r) == PGRES_TUPLES_OK ? QString::fromUtf8(Pq.PQgetvalue(r, 0, 0))
-                                                             : QStringLiteral("<error>");
+                                                            : QStringLiteral("<error>");
         Pq.PQclear(r);
         return v;
     }
 
-    static QString ExpectPgError(const std::function<void()> &f)
-    {
+    static QString ExpectPgError(const std::function<void()> &f) {
         try {
             f();
         } catch (const EKvPostgreSQLError &e) {
@@ -32,8 +30,7 @@ protected:
     }
 };
 
-TEST_F(DataBase, ConnectsWithUtf8AndDisconnects)
-{
+TEST_F(DataBase, ConnectsWithUtf8AndDisconnects) {
     auto db = Connect();
     ASSERT_TRUE(db->Connected());
     EXPECT_EQ(Scalar(*db, "SHOW client_encoding"), QStringLiteral("UTF8"));
@@ -42,8 +39,7 @@ TEST_F(DataBase, ConnectsWithUtf8AndDisconnects)
     EXPECT_EQ(db->Handle(), nullptr);
 }
 
-TEST_F(DataBase, EventsRunAroundConnectAndDisconnect)
-{
+TEST_F(DataBase, EventsRunAroundConnectAndDisconnect) {
     auto db = Connect(false);
     QStringList seen;
     db->BeforeConnect = [&](TCustomConnection *) { seen << "bc"; };
@@ -57,8 +53,7 @@ TEST_F(DataBase, EventsRunAroundConnectAndDisconnect)
     EXPECT_EQ(seen, QStringList({"bc", "ac", "bd", "ad"}));
 }
 
-TEST_F(DataBase, NestedTransactionsCommitOnlyAtTheOuterLevel)
-{
+TEST_F(DataBase, NestedTransactionsCommitOnlyAtTheOuterLevel) {
     auto db = Connect();
     auto other = Connect();
     db->ExecuteDirect("CREATE TABLE nest(v int)");
@@ -77,8 +72,7 @@ TEST_F(DataBase, NestedTransactionsCommitOnlyAtTheOuterLevel)
     EXPECT_EQ(Scalar(*other, "SELECT count(*) FROM nest"), QStringLiteral("1"));
 }
 
-TEST_F(DataBase, RollbackAtAnyLevelEndsTheWholeTransaction)
-{
+TEST_F(DataBase, RollbackAtAnyLevelEndsTheWholeTransaction) {
     auto db = Connect();
     db->ExecuteDirect("CREATE TABLE rb(v int)");
     db->BeginTransaction();
@@ -94,8 +88,7 @@ TEST_F(DataBase, RollbackAtAnyLevelEndsTheWholeTransaction)
     EXPECT_EQ(State(*db), PQTRANS_IDLE);
 }
 
-TEST_F(DataBase, EndOnAFailedTransactionRollsBackWithItsMessage)
-{
+TEST_F(DataBase, EndOnAFailedTransactionRollsBackWithItsMessage) {
     auto db = Connect();
     db->BeginTransaction();
     EXPECT_THROW(db->ExecuteDirect("SELECT 1/0"), EKvPostgreSQLError);
@@ -103,14 +96,14 @@ TEST_F(DataBase, EndOnAFailedTransactionRollsBackWithItsMessage)
     EXPECT_EQ(ExpectPgError([&] { db->BeginTransaction(); }),
               QStringLiteral("Transaction en erreur dans PostgreSQL (nécessite un ROLLBACK)."));
     EXPECT_EQ(db->TransactionLevel(), 1);
-    EXPECT_EQ(ExpectPgError([&] { db->EndTransaction(); }),
-              QStringLiteral("Transaction en échec sur le serveur : validation impossible (ROLLBACK effectué)."));
+    EXPECT_EQ(
+        ExpectPgError([&] { db->EndTransaction(); }),
+        QStringLiteral("Transaction en échec sur le serveur : validation impossible (ROLLBACK effectué)."));
     EXPECT_EQ(db->TransactionLevel(), 0);
     EXPECT_EQ(State(*db), PQTRANS_IDLE);
 }
 
-TEST_F(DataBase, CommitRefusedByADeferredConstraintRaisesAfterRollback)
-{
+TEST_F(DataBase, CommitRefusedByADeferredConstraintRaisesAfterRollback) {
     auto db = Connect();
     db->ExecuteDirect("CREATE TABLE parent(id int PRIMARY KEY);"
                       "CREATE TABLE child(id int REFERENCES parent DEFERRABLE INITIALLY DEFERRED)");
@@ -123,12 +116,12 @@ TEST_F(DataBase, CommitRefusedByADeferredConstraintRaisesAfterRollback)
     EXPECT_EQ(Scalar(*db, "SELECT count(*) FROM child"), QStringLiteral("0"));
 }
 
-TEST_F(DataBase, EndWhenTheServerIsIdleOrUnexpectedStates)
-{
+TEST_F(DataBase, EndWhenTheServerIsIdleOrUnexpectedStates) {
     auto db = Connect();
     db->BeginTransaction();
     db->ExecuteDirect("COMMIT"); // someone ended the transaction behind our back
-    EXPECT_EQ(ExpectPgError([&] { db->EndTransaction(); }), QStringLiteral("Aucune transaction active sur le serveur."));
+    EXPECT_EQ(ExpectPgError([&] { db->EndTransaction(); }),
+              QStringLiteral("Aucune transaction active sur le serveur."));
     EXPECT_EQ(db->TransactionLevel(), 0);
 
     db->ExecuteDirect("BEGIN"); // server inside, counter 0
@@ -137,8 +130,7 @@ TEST_F(DataBase, EndWhenTheServerIsIdleOrUnexpectedStates)
     db->ExecuteDirect("ROLLBACK");
 }
 
-TEST_F(DataBase, GuardRollsBackUnlessCommitted)
-{
+TEST_F(DataBase, GuardRollsBackUnlessCommitted) {
     auto db = Connect();
     db->ExecuteDirect("CREATE TABLE g(v int)");
     try {
@@ -156,8 +148,7 @@ TEST_F(DataBase, GuardRollsBackUnlessCommitted)
     EXPECT_EQ(Scalar(*db, "SELECT count(*) FROM g"), QStringLiteral("1"));
 }
 
-TEST_F(DataBase, SavePoints)
-{
+TEST_F(DataBase, SavePoints) {
     auto db = Connect();
     db->ExecuteDirect("CREATE TABLE sp(v int)");
     db->BeginTransaction();
@@ -172,8 +163,7 @@ TEST_F(DataBase, SavePoints)
     EXPECT_THROW(db->ReleaseSavePoint("nulle_part"), EKvPostgreSQLError);
 }
 
-TEST_F(DataBase, ExecuteDirectDiscardsRowsAndKeepsTheSqlState)
-{
+TEST_F(DataBase, ExecuteDirectDiscardsRowsAndKeepsTheSqlState) {
     auto db = Connect();
     EXPECT_NO_THROW(db->ExecuteDirect("SELECT generate_series(1, 10)"));
     try {
@@ -187,8 +177,7 @@ TEST_F(DataBase, ExecuteDirectDiscardsRowsAndKeepsTheSqlState)
     EXPECT_EQ(State(*db), PQTRANS_IDLE);
 }
 
-TEST_F(DataBase, TableNamesAreCachedPerConnection)
-{
+TEST_F(DataBase, TableNamesAreCachedPerConnection) {
     auto db = Connect();
     db->ExecuteDirect("CREATE TABLE nom_cache(v int)");
     const Oid oid = Scalar(*db, "SELECT 'nom_cache'::regclass::oid").toUInt();
@@ -201,8 +190,7 @@ TEST_F(DataBase, TableNamesAreCachedPerConnection)
     EXPECT_EQ(db->GetTableName(4000000000u), QString());
 }
 
-TEST_F(DataBase, LostConnectionIsSeenAndReleased)
-{
+TEST_F(DataBase, LostConnectionIsSeenAndReleased) {
     auto db = Connect();
     auto admin = Connect();
     const QString pid = Scalar(*db, "SELECT pg_backend_pid()");
@@ -216,8 +204,7 @@ TEST_F(DataBase, LostConnectionIsSeenAndReleased)
     db.reset(); // releases the dead handle
 }
 
-TEST(Libpq, TableBindsNamesAndLoadsOnce)
-{
+TEST(Libpq, TableBindsNamesAndLoadsOnce) {
     EXPECT_TRUE(LoadLibpq());
     EXPECT_TRUE(LoadLibpq());
     EXPECT_EQ(LibpqEntryCount(), 121);
@@ -225,8 +212,7 @@ TEST(Libpq, TableBindsNamesAndLoadsOnce)
     EXPECT_EQ(LibpqEntry("PQexec"), reinterpret_cast<void *>(Pq.PQexec));
 }
 
-TEST(Libpq, MissingLibraryRaisesTheFrenchMessage)
-{
+TEST(Libpq, MissingLibraryRaisesTheFrenchMessage) {
     // a second loader instance is not possible; check the message through a bogus path only when
     // the library is not loaded yet in this process
     if (LibpqLoaded())

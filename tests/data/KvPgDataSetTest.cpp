@@ -1,5 +1,5 @@
-#include "data/KvPgDataBase.h"
 #include "data/KvPgDataSet.h"
+#include "data/KvPgDataBase.h"
 #include "data/KvPgLib.h"
 #include "data/KvPgParams.h"
 #include "tests/support/PgTest.h"
@@ -35,8 +35,7 @@ CREATE TABLE IF NOT EXISTS ds_k8 (id bigserial PRIMARY KEY, name text NOT NULL);
 
 class KvPgDataSetTest : public PgDatabaseTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PgDatabaseTest::SetUp();
         db = Connect();
         db->ExecuteDirect(QString::fromUtf8(Schema));
@@ -52,43 +51,45 @@ protected:
     }
 
     // The article dataset with its three statements.
-    std::unique_ptr<TKvPgDataSet> Articles()
-    {
+    std::unique_ptr<TKvPgDataSet> Articles() {
         auto ds = std::make_unique<TKvPgDataSet>();
         ds->SetDatabase(db.get());
         ds->SetSQL(QStringLiteral("SELECT id, code, qte, note, flag, d, meta FROM ds_art ORDER BY code"));
-        ds->SetSQLInsert(QStringLiteral("INSERT INTO ds_art(id, code, qte, note, flag, d, meta) "
-                                        "VALUES (COALESCE(:id, gen_random_uuid()), :code, :qte, :note, :flag, :d, "
-                                        ":meta) RETURNING id"));
-        ds->SetSQLUpdate(QStringLiteral("UPDATE ds_art SET code = :code, qte = :qte, note = :note, flag = :flag, "
-                                        "d = :d, meta = :meta WHERE id = :id"));
+        ds->SetSQLInsert(
+            QStringLiteral("INSERT INTO ds_art(id, code, qte, note, flag, d, meta) "
+                           "VALUES (COALESCE(:id, gen_random_uuid()), :code, :qte, :note, :flag, :d, "
+                           ":meta) RETURNING id"));
+        ds->SetSQLUpdate(
+            QStringLiteral("UPDATE ds_art SET code = :code, qte = :qte, note = :note, flag = :flag, "
+                           "d = :d, meta = :meta WHERE id = :id"));
         ds->SetSQLDelete(QStringLiteral("DELETE FROM ds_art WHERE id = :id"));
         ds->Open();
         return ds;
     }
 
-    QString Scalar(const QString &sql)
-    {
+    QString Scalar(const QString &sql) {
         PGresult *r = Pq.PQexec(db->Handle(), sql.toUtf8().constData());
         QString v = Pq.PQresultStatus(r) == PGRES_TUPLES_OK && Pq.PQntuples(r) > 0
-                        ? (Pq.PQgetisnull(r, 0, 0) ? QStringLiteral("<null>") : QString::fromUtf8(Pq.PQgetvalue(r, 0, 0)))
+                        ? (Pq.PQgetisnull(r, 0, 0) ? QStringLiteral("<null>")
+                                                   : QString::fromUtf8(Pq.PQgetvalue(r, 0, 0)))
                         : QStringLiteral("<none>");
         Pq.PQclear(r);
         return v;
     }
 
-    QString Log() { return Scalar(QStringLiteral("SELECT coalesce(string_agg(op || ':' || code, ',' ORDER BY n), '') FROM ds_log")); }
+    QString Log() {
+        return Scalar(
+            QStringLiteral("SELECT coalesce(string_agg(op || ':' || code, ',' ORDER BY n), '') FROM ds_log"));
+    }
 
-    static QStringList Codes(TKvPgDataSet &ds)
-    {
+    static QStringList Codes(TKvPgDataSet &ds) {
         QStringList out;
         for (ds.First(); !ds.Eof(); ds.Next())
             out << ds.FieldByName(QStringLiteral("code"))->AsString();
         return out;
     }
 
-    static void GoTo(TKvPgDataSet &ds, const QString &code)
-    {
+    static void GoTo(TKvPgDataSet &ds, const QString &code) {
         for (ds.First(); !ds.Eof(); ds.Next())
             if (ds.FieldByName(QStringLiteral("code"))->AsString() == code)
                 return;
@@ -98,8 +99,7 @@ protected:
     std::unique_ptr<TKvPgDataBase> db;
 };
 
-TEST_F(KvPgDataSetTest, OpensMapsColumnsAndReadsCells)
-{
+TEST_F(KvPgDataSetTest, OpensMapsColumnsAndReadsCells) {
     auto ds = Articles();
     EXPECT_EQ(ds->RecordCount(), 3);
     EXPECT_EQ(Codes(*ds), QStringList({"A", "B", "C"}));
@@ -127,8 +127,7 @@ TEST_F(KvPgDataSetTest, OpensMapsColumnsAndReadsCells)
     EXPECT_EQ(ds->RecNo(), 3);
 }
 
-TEST_F(KvPgDataSetTest, EmptyResultAndParameters)
-{
+TEST_F(KvPgDataSetTest, EmptyResultAndParameters) {
     TKvPgDataSet ds;
     ds.SetDatabase(db.get());
     ds.SetSQL(QStringLiteral("SELECT id, code FROM ds_art WHERE code = :code"));
@@ -145,8 +144,7 @@ TEST_F(KvPgDataSetTest, EmptyResultAndParameters)
     EXPECT_EQ(ds.RecordCount(), 1);
 }
 
-TEST_F(KvPgDataSetTest, KeyColumnRules)
-{
+TEST_F(KvPgDataSetTest, KeyColumnRules) {
     auto message = [&](const QString &sql, const QString &update, const QString &name) {
         TKvPgDataSet ds;
         ds.SetName(name);
@@ -160,12 +158,16 @@ TEST_F(KvPgDataSetTest, KeyColumnRules)
         }
         return QStringLiteral("<opened>");
     };
-    EXPECT_EQ(message(QStringLiteral("SELECT code FROM ds_art"), QString(), QString()), QStringLiteral("<opened>"));
-    EXPECT_EQ(message(QStringLiteral("SELECT code FROM ds_art"), QStringLiteral("UPDATE ds_art SET code = :code"), QString()),
+    EXPECT_EQ(message(QStringLiteral("SELECT code FROM ds_art"), QString(), QString()),
+              QStringLiteral("<opened>"));
+    EXPECT_EQ(message(QStringLiteral("SELECT code FROM ds_art"),
+                      QStringLiteral("UPDATE ds_art SET code = :code"), QString()),
               QStringLiteral("Le dataset \"TKvPgDataSet\" ne possède pas de champ clé primaire \"id\"."));
-    EXPECT_EQ(message(QStringLiteral("SELECT code::text AS id FROM ds_art"), QString(), QStringLiteral("QArt")),
-              QStringLiteral("Le champ clé primaire \"id\" du dataset \"QArt\" a un type non supporté (OID=25). Il doit "
-                             "impérativement être de type UUID ou INTEGER."));
+    EXPECT_EQ(
+        message(QStringLiteral("SELECT code::text AS id FROM ds_art"), QString(), QStringLiteral("QArt")),
+        QStringLiteral(
+            "Le champ clé primaire \"id\" du dataset \"QArt\" a un type non supporté (OID=25). Il doit "
+            "impérativement être de type UUID ou INTEGER."));
 
     TKvPgDataSet none;
     try {
@@ -184,8 +186,7 @@ TEST_F(KvPgDataSetTest, KeyColumnRules)
 }
 
 // The cache: what each sequence of edits leaves to write.
-TEST_F(KvPgDataSetTest, CacheMatrix)
-{
+TEST_F(KvPgDataSetTest, CacheMatrix) {
     auto ds = Articles();
     TField *code = ds->FieldByName(QStringLiteral("code"));
     TField *note = ds->FieldByName(QStringLiteral("note"));
@@ -238,13 +239,13 @@ TEST_F(KvPgDataSetTest, CacheMatrix)
 
     ds->ApplyUpdates();
     EXPECT_EQ(Log(), QStringLiteral("INSERT:N2,UPDATE:B,DELETE:C"));
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT note || '/' || qte FROM ds_art WHERE code = 'B'")), QStringLiteral("b1/7.50"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT note || '/' || qte FROM ds_art WHERE code = 'B'")),
+              QStringLiteral("b1/7.50"));
     EXPECT_EQ(ds->ChangeCount(), 0);
     EXPECT_EQ(Codes(*ds), QStringList({"A", "B", "N2"}));
 }
 
-TEST_F(KvPgDataSetTest, ApplyOrderIsInsertsThenModificationsThenDeletions)
-{
+TEST_F(KvPgDataSetTest, ApplyOrderIsInsertsThenModificationsThenDeletions) {
     auto ds = Articles();
     TField *code = ds->FieldByName(QStringLiteral("code"));
     GoTo(*ds, QStringLiteral("A"));
@@ -262,8 +263,7 @@ TEST_F(KvPgDataSetTest, ApplyOrderIsInsertsThenModificationsThenDeletions)
     EXPECT_EQ(Log(), QStringLiteral("INSERT:X,INSERT:Y,UPDATE:B2,DELETE:A"));
 }
 
-TEST_F(KvPgDataSetTest, InsertKeyIsReadBackAndCursorStaysOnTheRow)
-{
+TEST_F(KvPgDataSetTest, InsertKeyIsReadBackAndCursorStaysOnTheRow) {
     auto ds = Articles();
     ds->Append();
     ds->FieldByName(QStringLiteral("code"))->SetAsString(QStringLiteral("AA"));
@@ -277,8 +277,7 @@ TEST_F(KvPgDataSetTest, InsertKeyIsReadBackAndCursorStaysOnTheRow)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT id FROM ds_art WHERE code = 'AA'")), GuidToText(id));
 }
 
-TEST_F(KvPgDataSetTest, FailureRollsBackCallerTransactionAndKeepsCacheForRetry)
-{
+TEST_F(KvPgDataSetTest, FailureRollsBackCallerTransactionAndKeepsCacheForRetry) {
     auto ds = Articles();
     TField *code = ds->FieldByName(QStringLiteral("code"));
     db->BeginTransaction();
@@ -316,15 +315,15 @@ TEST_F(KvPgDataSetTest, FailureRollsBackCallerTransactionAndKeepsCacheForRetry)
     EXPECT_EQ(ds->ChangeCount(), 0);
 }
 
-TEST_F(KvPgDataSetTest, UnchangedFieldsKeepTheirRowValues)
-{
+TEST_F(KvPgDataSetTest, UnchangedFieldsKeepTheirRowValues) {
     auto ds = Articles();
     GoTo(*ds, QStringLiteral("A"));
     ds->Edit();
     ds->FieldByName(QStringLiteral("note"))->SetAsString(QStringLiteral("changée"));
     ds->Post();
     ds->ApplyUpdates();
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT concat_ws('|', code, qte, note, flag, d, meta) FROM ds_art WHERE code = 'A'")),
+    EXPECT_EQ(Scalar(QStringLiteral(
+                  "SELECT concat_ws('|', code, qte, note, flag, d, meta) FROM ds_art WHERE code = 'A'")),
               QStringLiteral("A|12.34|changée|t|2024-03-05|{\"x\": 1}"));
     // A null cell stays null.
     GoTo(*ds, QStringLiteral("C"));
@@ -335,8 +334,7 @@ TEST_F(KvPgDataSetTest, UnchangedFieldsKeepTheirRowValues)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT qte FROM ds_art WHERE code = 'C'")), QStringLiteral("<null>"));
 }
 
-TEST_F(KvPgDataSetTest, UpdateMatchingNoRowIsNotAnError)
-{
+TEST_F(KvPgDataSetTest, UpdateMatchingNoRowIsNotAnError) {
     auto ds = Articles();
     GoTo(*ds, QStringLiteral("B"));
     db->ExecuteDirect(QStringLiteral("DELETE FROM ds_art WHERE code = 'B'"));
@@ -348,8 +346,7 @@ TEST_F(KvPgDataSetTest, UpdateMatchingNoRowIsNotAnError)
 }
 
 // Mended: a kind of change whose statement is missing is refused before anything is written.
-TEST_F(KvPgDataSetTest, MissingStatementRefusedBeforeWriting)
-{
+TEST_F(KvPgDataSetTest, MissingStatementRefusedBeforeWriting) {
     auto ds = Articles();
     ds->SetSQLUpdate(QString());
     ds->SetName(QStringLiteral("QArticles"));
@@ -364,8 +361,9 @@ TEST_F(KvPgDataSetTest, MissingStatementRefusedBeforeWriting)
         ds->ApplyUpdates();
         ADD_FAILURE() << "modifications without an update statement must be refused";
     } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Impossible d'enregistrer les modifications du dataset \"QArticles\" : "
-                                              "aucune requête de modification n'est définie."));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Impossible d'enregistrer les modifications du dataset \"QArticles\" : "
+                                 "aucune requête de modification n'est définie."));
     }
     EXPECT_EQ(Log(), QString());
     EXPECT_EQ(ds->ChangeCount(), 2);
@@ -376,12 +374,13 @@ struct IntKeyCase {
     const char *table;
     Oid oid;
 };
-void PrintTo(const IntKeyCase &c, std::ostream *os) { *os << c.table; }
+void PrintTo(const IntKeyCase &c, std::ostream *os) {
+    *os << c.table;
+}
 
 class KvPgDataSetIntKey : public KvPgDataSetTest, public ::testing::WithParamInterface<IntKeyCase> {};
 
-TEST_P(KvPgDataSetIntKey, KeysOfEachIntegerWidth)
-{
+TEST_P(KvPgDataSetIntKey, KeysOfEachIntegerWidth) {
     const QString t = QString::fromLatin1(GetParam().table);
     TKvPgDataSet ds;
     ds.SetDatabase(db.get());
@@ -414,11 +413,11 @@ TEST_P(KvPgDataSetIntKey, KeysOfEachIntegerWidth)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, KvPgDataSetIntKey,
-                         ::testing::Values(IntKeyCase{"ds_k2", 21}, IntKeyCase{"ds_k4", 23}, IntKeyCase{"ds_k8", 20}),
+                         ::testing::Values(IntKeyCase{"ds_k2", 21}, IntKeyCase{"ds_k4", 23},
+                                           IntKeyCase{"ds_k8", 20}),
                          [](const auto &info) { return std::string(info.param.table); });
 
-TEST_F(KvPgDataSetTest, BookmarksSurviveRefreshAndCachedChanges)
-{
+TEST_F(KvPgDataSetTest, BookmarksSurviveRefreshAndCachedChanges) {
     auto ds = Articles();
     GoTo(*ds, QStringLiteral("C"));
     const TBookmark c = ds->GetBookmark();
@@ -444,8 +443,7 @@ TEST_F(KvPgDataSetTest, BookmarksSurviveRefreshAndCachedChanges)
     EXPECT_EQ(ds->CompareBookmarks(c, c), 0);
 }
 
-TEST_F(KvPgDataSetTest, RefreshDiscardsCacheAndCancelUpdatesKeepsCursor)
-{
+TEST_F(KvPgDataSetTest, RefreshDiscardsCacheAndCancelUpdatesKeepsCursor) {
     auto ds = Articles();
     GoTo(*ds, QStringLiteral("B"));
     ds->Edit();
@@ -457,8 +455,7 @@ TEST_F(KvPgDataSetTest, RefreshDiscardsCacheAndCancelUpdatesKeepsCursor)
     EXPECT_EQ(ds->FieldByName(QStringLiteral("code"))->AsString(), QStringLiteral("B"));
 }
 
-TEST_F(KvPgDataSetTest, ScanRecordsEditsEveryRowAndRestoresTheCursor)
-{
+TEST_F(KvPgDataSetTest, ScanRecordsEditsEveryRowAndRestoresTheCursor) {
     auto ds = Articles();
     GoTo(*ds, QStringLiteral("B"));
     TField *note = ds->FieldByName(QStringLiteral("note"));
@@ -484,11 +481,11 @@ TEST_F(KvPgDataSetTest, ScanRecordsEditsEveryRowAndRestoresTheCursor)
     EXPECT_EQ(code->AsString(), QStringLiteral("B"));
     ds->ApplyUpdates(); // modifications go in no particular order
     const QString log = Log();
-    EXPECT_TRUE(log == QLatin1String("UPDATE:A,UPDATE:B") || log == QLatin1String("UPDATE:B,UPDATE:A")) << log.toStdString();
+    EXPECT_TRUE(log == QLatin1String("UPDATE:A,UPDATE:B") || log == QLatin1String("UPDATE:B,UPDATE:A"))
+        << log.toStdString();
 }
 
-TEST_F(KvPgDataSetTest, FilterCallbackHidesRows)
-{
+TEST_F(KvPgDataSetTest, FilterCallbackHidesRows) {
     auto ds = Articles();
     ds->OnFilterRecord = [](TDataSet *d, bool &accept) {
         accept = d->FieldByName(QStringLiteral("code"))->AsString() != QLatin1String("B");
@@ -500,8 +497,7 @@ TEST_F(KvPgDataSetTest, FilterCallbackHidesRows)
     EXPECT_TRUE(ds->Eof());
 }
 
-TEST_F(KvPgDataSetTest, RequiredFieldIsCheckedAtPost)
-{
+TEST_F(KvPgDataSetTest, RequiredFieldIsCheckedAtPost) {
     auto ds = Articles();
     ds->FieldByName(QStringLiteral("code"))->SetRequired(true);
     ds->FieldByName(QStringLiteral("code"))->SetDisplayLabel(QStringLiteral("Code article"));

@@ -10,8 +10,7 @@
 
 namespace {
 
-QString ExceptionText(const std::function<void()> &f)
-{
+QString ExceptionText(const std::function<void()> &f) {
     try {
         f();
     } catch (const Exception &e) {
@@ -24,22 +23,19 @@ QString ExceptionText(const std::function<void()> &f)
 // transaction are rolled back, so every test starts from the same rows.
 class MetadataRegistry : public PgDatabaseTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PgDatabaseTest::SetUp();
         FDb = Connect();
         FDb->BeginTransaction();
     }
     void TearDown() override { FDb->RollBackTransaction(); }
 
-    TMetadataRegistry &Load()
-    {
+    TMetadataRegistry &Load() {
         std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(FDb.get(), QString()));
         GetRegistry()->LoadFromDatabase(q.release()); // the connection owns it
         return *GetRegistry();
     }
-    int Count(const char *table)
-    {
+    int Count(const char *table) {
         PGresult *r = Pq.PQexec(FDb->Handle(), QByteArray("SELECT count(*) FROM ") + table);
         const int n = QByteArray(Pq.PQgetvalue(r, 0, 0)).toInt();
         Pq.PQclear(r);
@@ -49,8 +45,7 @@ protected:
     std::unique_ptr<TKvPgDataBase> FDb;
 };
 
-TEST_F(MetadataRegistry, ReadsTheFourTablesWithTheDossiersOwnConnectionByDefault)
-{
+TEST_F(MetadataRegistry, ReadsTheFourTablesWithTheDossiersOwnConnectionByDefault) {
     TKvPgDataBase *db = FDb.get();
     const TKvDatabaseAccessor saved = DatabaseAccessor;
     DatabaseAccessor = [db](bool fact) { return fact ? db : nullptr; };
@@ -87,8 +82,7 @@ TEST_F(MetadataRegistry, ReadsTheFourTablesWithTheDossiersOwnConnectionByDefault
     EXPECT_EQ(r.Liens()[0].TypeOperCol, 101);
 }
 
-TEST_F(MetadataRegistry, AnswersFromTheRowsItRead)
-{
+TEST_F(MetadataRegistry, AnswersFromTheRowsItRead) {
     const TMetadataRegistry &r = Load();
     EXPECT_EQ(r.GetDocFamilyTitle(101), QStringLiteral("Ventes"));
     EXPECT_EQ(r.GetDocFamilyTitle(105), QString());
@@ -148,17 +142,19 @@ TEST_F(MetadataRegistry, AnswersFromTheRowsItRead)
     EXPECT_FALSE(r.IsTypeArtCharge(299));
 }
 
-TEST_F(MetadataRegistry, FirstRowWinsForTitlesAndScansStopAtTheBound)
-{
+TEST_F(MetadataRegistry, FirstRowWinsForTitlesAndScansStopAtTheBound) {
     // The same kind in two families, first the sales one; kinds of 100 and above.
     FDb->ExecuteDirect(QStringLiteral(
         "DELETE FROM typeoperdoc;"
-        "INSERT INTO typeoperdoc (typeoper, typex, typeopercli, typeoperart, codecli, categorie, famille) VALUES "
+        "INSERT INTO typeoperdoc (typeoper, typex, typeopercli, typeoperart, codecli, categorie, famille) "
+        "VALUES "
         "(101, 1, 301, 201, '0190a1b2-dddd-7000-8000-00000000000d', 'Facture client', 'Ventes'),"
         "(100, 1, 303, 200, NULL, 'Facture', 'Facturation'),"
         "(100, 100, 303, 200, NULL, 'Cent', 'Facturation');"
-        "INSERT INTO typeoperart (typeoper, typex, categorie, famille) VALUES (207, 150, 'Hors série', 'Stock');"
-        "INSERT INTO typeopercli (typeoper, typex, categorie, famille) VALUES (303, 150, 'Hors série', 'Comptes')"));
+        "INSERT INTO typeoperart (typeoper, typex, categorie, famille) VALUES (207, 150, 'Hors série', "
+        "'Stock');"
+        "INSERT INTO typeopercli (typeoper, typex, categorie, famille) VALUES (303, 150, 'Hors série', "
+        "'Comptes')"));
     const TMetadataRegistry &r = Load();
     EXPECT_EQ(r.GetDocTitle(1), QStringLiteral("Facture client"));
     bool end = true;
@@ -170,7 +166,7 @@ TEST_F(MetadataRegistry, FirstRowWinsForTitlesAndScansStopAtTheBound)
     EXPECT_TRUE(end);
     EXPECT_EQ(r.GetDocTitle(100), QStringLiteral("Cent"));
     EXPECT_EQ(r.GetArtTitle(150), QStringLiteral("Hors série")); // looked up
-    EXPECT_EQ(r.GetCliTitle(150), QString());                     // not looked up
+    EXPECT_EQ(r.GetCliTitle(150), QString());                    // not looked up
     EXPECT_EQ(r.GetCliTitleTypex(150, end), QStringLiteral("Hors série"));
     EXPECT_EQ(r.GetArtTitleTypex(150, end), QString());
     EXPECT_TRUE(end);
@@ -181,39 +177,44 @@ TEST_F(MetadataRegistry, FirstRowWinsForTitlesAndScansStopAtTheBound)
     EXPECT_EQ(GuidToText(code), QStringLiteral("0190a1b2-dddd-7000-8000-00000000000d"));
 }
 
-TEST_F(MetadataRegistry, FillsListsForComboBoxes)
-{
+TEST_F(MetadataRegistry, FillsListsForComboBoxes) {
     const TMetadataRegistry &r = Load();
     TCodeItems items;
     r.FillDocItems(items, 103);
-    EXPECT_EQ(items, (TCodeItems{{"Cessions", 0}, {"Cession Magasin", 6}, {"Cession Inventaire", 7},
-                                 {"Bon d'Avarie", 31}}));
+    EXPECT_EQ(items,
+              (TCodeItems{
+                  {"Cessions", 0}, {"Cession Magasin", 6}, {"Cession Inventaire", 7}, {"Bon d'Avarie", 31}}));
     r.FillDocItems(items, 199); // not checked: the family line alone
     EXPECT_EQ(items, (TCodeItems{{QString(), 0}}));
     r.FillStockDocItems(items);
     ASSERT_EQ(items.size(), 7);
     EXPECT_EQ(items[0], (TCodeItem{"Stock Initial", 8}));
     r.FillArtItems(items, 205);
-    EXPECT_EQ(items, (TCodeItems{{"Production produits", 0}, {"Produit fini", 1}, {"Semi-fini", 3},
-                                 {"Article composé", 15}}));
+    EXPECT_EQ(
+        items,
+        (TCodeItems{
+            {"Production produits", 0}, {"Produit fini", 1}, {"Semi-fini", 3}, {"Article composé", 15}}));
     r.FillCliItems(items, 301);
     EXPECT_EQ(items, (TCodeItems{{"Clients", 0}, {"Client", 1}, {"Mixte", 3}}));
 
     // An absent family raises before the list is touched.
-    EXPECT_EQ(ExceptionText([&] { r.FillCliItems(items, 304); }), QStringLiteral("Type client incorrect 304"));
+    EXPECT_EQ(ExceptionText([&] { r.FillCliItems(items, 304); }),
+              QStringLiteral("Type client incorrect 304"));
     EXPECT_EQ(items.size(), 3);
-    EXPECT_EQ(ExceptionText([&] { r.FillArtItems(items, 208); }), QStringLiteral("Type article incorrect 208"));
+    EXPECT_EQ(ExceptionText([&] { r.FillArtItems(items, 208); }),
+              QStringLiteral("Type article incorrect 208"));
     EXPECT_EQ(ExceptionText([&] { r.GetDocTitleType(1, 99); }), QStringLiteral("Type Document incorrect 99"));
     EXPECT_EQ(ExceptionText([&] { r.GetCliTitleType(1, 300); }), QStringLiteral("<no exception>"));
 }
 
-TEST_F(MetadataRegistry, ReadsYesNoColumnsStoredAsText)
-{
+TEST_F(MetadataRegistry, ReadsYesNoColumnsStoredAsText) {
     FDb->ExecuteDirect(QStringLiteral(
-        "ALTER TABLE typeoperart ALTER hastarif DROP DEFAULT, ALTER hastarif DROP NOT NULL, ALTER hastarif TYPE text USING '';"
+        "ALTER TABLE typeoperart ALTER hastarif DROP DEFAULT, ALTER hastarif DROP NOT NULL, ALTER hastarif "
+        "TYPE text USING '';"
         "DELETE FROM typeoperart;"
         "INSERT INTO typeoperart (typeoper, typex, categorie, famille, hastarif) VALUES "
-        "(201, 1, 'a', 'f', 'oui'), (201, 2, 'b', 'f', ' o '), (201, 3, 'c', 'f', 'true'), (201, 4, 'd', 'f', '1'),"
+        "(201, 1, 'a', 'f', 'oui'), (201, 2, 'b', 'f', ' o '), (201, 3, 'c', 'f', 'true'), (201, 4, 'd', "
+        "'f', '1'),"
         "(201, 5, 'e', 'f', 'Y'), (201, 6, 'g', 'f', 'T'), (201, 7, 'h', 'f', ''), (201, 8, 'i', 'f', NULL),"
         "(201, 9, 'j', 'f', 'N'), (201, 10, 'k', 'f', E'\\tO\\n')"));
     const TMetadataRegistry &r = Load();
@@ -222,8 +223,7 @@ TEST_F(MetadataRegistry, ReadsYesNoColumnsStoredAsText)
         EXPECT_EQ(r.IsTypeArtHasTarif(k), expected[k - 1]) << "kind " << k;
 }
 
-TEST_F(MetadataRegistry, AFailedLoadKeepsTheRowsReadSoFarWithoutTitles)
-{
+TEST_F(MetadataRegistry, AFailedLoadKeepsTheRowsReadSoFarWithoutTitles) {
     FDb->ExecuteDirect(QStringLiteral("ALTER TABLE typeopercli RENAME TO typeopercli_old"));
     TMetadataRegistry *r = GetRegistry();
     std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(FDb.get(), QString()));
@@ -244,14 +244,16 @@ struct TitleCaseCase {
     bool all;
     const char *expected;
 };
-void PrintTo(const TitleCaseCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const TitleCaseCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class TitleCase : public ::testing::TestWithParam<TitleCaseCase> {};
 
-TEST_P(TitleCase, LowersThenRaisesAsciiLettersAfterOneBlank)
-{
+TEST_P(TitleCase, LowersThenRaisesAsciiLettersAfterOneBlank) {
     const TitleCaseCase &c = GetParam();
-    EXPECT_EQ(TMetadataRegistry::TitleCase(QString::fromUtf8(c.caption), c.all), QString::fromUtf8(c.expected));
+    EXPECT_EQ(TMetadataRegistry::TitleCase(QString::fromUtf8(c.caption), c.all),
+              QString::fromUtf8(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -264,8 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCaseCase{"digit_first", "1ER ÉTAGE", true, "1er étage"}),
     [](const ::testing::TestParamInfo<TitleCaseCase> &i) { return std::string(i.param.name); });
 
-TEST(MetadataRegistryFixed, KindsMasksAndLabels)
-{
+TEST(MetadataRegistryFixed, KindsMasksAndLabels) {
     for (int k : {0, 9, -1, 33})
         EXPECT_FALSE(TMetadataRegistry::IsDocGereStock(k)) << k;
     for (int k : {1, 5, 8})

@@ -19,7 +19,9 @@ const char *const kGuidA = "0190a1b2-aaaa-7000-8000-00000000000a";
 const char *const kGuidB = "0190a1b2-bbbb-7000-8000-00000000000b";
 const char *const kGuidC = "0190a1b2-cccc-7000-8000-00000000000c";
 
-TGUID G(const char *text) { return TextToGuid(QString::fromLatin1(text)); }
+TGUID G(const char *text) {
+    return TextToGuid(QString::fromLatin1(text));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Payloads
@@ -34,12 +36,13 @@ struct PayloadCase {
     const char *valeur = "";
 };
 
-void PrintTo(const PayloadCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const PayloadCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class Payload : public ::testing::TestWithParam<PayloadCase> {};
 
-TEST_P(Payload, ParsesOrIsDropped)
-{
+TEST_P(Payload, ParsesOrIsDropped) {
     const PayloadCase &c = GetParam();
     TCodeEvent e;
     ASSERT_EQ(ParseNotification(QString::fromUtf8(c.payload), e), c.ok);
@@ -55,23 +58,22 @@ TEST_P(Payload, ParsesOrIsDropped)
 INSTANTIATE_TEST_SUITE_P(
     Table, Payload,
     ::testing::Values(
-        PayloadCase{"document", "6|0190a1b2-aaaa-7000-8000-00000000000a|1|0190a1b2-bbbb-7000-8000-00000000000b|"
-                                "0190a1b2-cccc-7000-8000-00000000000c|N",
+        PayloadCase{"document",
+                    "6|0190a1b2-aaaa-7000-8000-00000000000a|1|0190a1b2-bbbb-7000-8000-00000000000b|"
+                    "0190a1b2-cccc-7000-8000-00000000000c|N",
                     true, 6, 1, false, kGuidA},
         PayloadCase{"replicated", "6|0190a1b2-aaaa-7000-8000-00000000000a|1|||O", true, 6, 1, true, kGuidA},
-        PayloadCase{"small_o_is_not_replication", "6|0190a1b2-aaaa-7000-8000-00000000000a|1|||o", true, 6, 1, false,
+        PayloadCase{"small_o_is_not_replication", "6|0190a1b2-aaaa-7000-8000-00000000000a|1|||o", true, 6, 1,
+                    false, kGuidA},
+        PayloadCase{"upper_case_guid", "6|0190A1B2-AAAA-7000-8000-00000000000A|1|||N", true, 6, 1, false,
                     kGuidA},
-        PayloadCase{"upper_case_guid", "6|0190A1B2-AAAA-7000-8000-00000000000A|1|||N", true, 6, 1, false, kGuidA},
         PayloadCase{"five_empty_fields", "6|||||", true, 6, 0, false},
         PayloadCase{"refresh_all", "-1|||||N", true, -1, 0, false},
         PayloadCase{"kind_in_letters_is_zero", "9||abc|||N", true, 9, 0, false},
         PayloadCase{"kind_with_blank_is_zero", "9|| 4|||N", true, 9, 0, false},
-        PayloadCase{"five_fields", "6||1||", false},
-        PayloadCase{"seven_fields", "6||1||||N", false},
-        PayloadCase{"empty_text", "", false},
-        PayloadCase{"category_letter", "x||1|||N", false},
-        PayloadCase{"category_empty", "||1|||N", false},
-        PayloadCase{"category_blank", " 6||1|||N", false},
+        PayloadCase{"five_fields", "6||1||", false}, PayloadCase{"seven_fields", "6||1||||N", false},
+        PayloadCase{"empty_text", "", false}, PayloadCase{"category_letter", "x||1|||N", false},
+        PayloadCase{"category_empty", "||1|||N", false}, PayloadCase{"category_blank", " 6||1|||N", false},
         PayloadCase{"category_too_large", "99999999999||1|||N", false},
         PayloadCase{"guid_with_braces", "6|{0190a1b2-aaaa-7000-8000-00000000000a}|1|||N", false},
         PayloadCase{"guid_missing_a_digit", "6|0190a1b2-aaaa-7000-8000-00000000000|1|||N", false},
@@ -80,8 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         PayloadCase{"session_guid_malformed", "6||1||0190a1b2-cccc-7000-8000-00000000000g|N", false}),
     [](const ::testing::TestParamInfo<PayloadCase> &i) { return std::string(i.param.name); });
 
-TEST(CodeEventCompare, OrdersByCategoryKindThenGuidBytesInMemoryOrder)
-{
+TEST(CodeEventCompare, OrdersByCategoryKindThenGuidBytesInMemoryOrder) {
     TCodeEvent a, b;
     a.CatEvent = 3;
     b.CatEvent = 6;
@@ -103,10 +104,11 @@ TEST(CodeEventCompare, OrdersByCategoryKindThenGuidBytesInMemoryOrder)
 // ---------------------------------------------------------------------------------------------
 // Batching windows, on explicit tick counts
 
-QString P(int cat, int n) { return QStringLiteral("%1||%2|||N").arg(cat).arg(n); }
+QString P(int cat, int n) {
+    return QStringLiteral("%1||%2|||N").arg(cat).arg(n);
+}
 
-TEST(NotifLot, IdenticalPayloadsCollapseAndGoOutAfterThreeHundredQuietMs)
-{
+TEST(NotifLot, IdenticalPayloadsCollapseAndGoOutAfterThreeHundredQuietMs) {
     TNotifLot lot;
     QList<TCodeEvent> out;
     EXPECT_FALSE(lot.FlushBatch(0, out)); // empty
@@ -125,8 +127,7 @@ TEST(NotifLot, IdenticalPayloadsCollapseAndGoOutAfterThreeHundredQuietMs)
     EXPECT_FALSE(lot.FlushBatch(5000, out));
 }
 
-TEST(NotifLot, SteadyStreamGoesOutEveryTwoSecondsNotOnlyAtTheEnd)
-{
+TEST(NotifLot, SteadyStreamGoesOutEveryTwoSecondsNotOnlyAtTheEnd) {
     // A payload every 200 ms for 5 s; the listener flushes after every wait of at most 100 ms.
     TNotifLot lot;
     QList<uint64_t> flushes;
@@ -144,8 +145,7 @@ TEST(NotifLot, SteadyStreamGoesOutEveryTwoSecondsNotOnlyAtTheEnd)
     EXPECT_EQ(delivered, 25); // none lost
 }
 
-TEST(NotifLot, MoreThanFiveHundredPayloadsBecomeOneRefreshAll)
-{
+TEST(NotifLot, MoreThanFiveHundredPayloadsBecomeOneRefreshAll) {
     TNotifLot lot;
     for (int i = 1; i <= 500; ++i)
         lot.HandlePayload(P(6, i), 10);
@@ -168,8 +168,7 @@ TEST(NotifLot, MoreThanFiveHundredPayloadsBecomeOneRefreshAll)
     EXPECT_EQ(lot.Count(), 1);
 }
 
-TEST(NotifLot, CategoryMinusOneDropsTheBatchForARefreshAll)
-{
+TEST(NotifLot, CategoryMinusOneDropsTheBatchForARefreshAll) {
     TNotifLot lot;
     lot.HandlePayload(P(6, 1), 0);
     lot.HandlePayload(QStringLiteral("-1|||||N"), 1900);
@@ -186,32 +185,27 @@ TEST(NotifLot, CategoryMinusOneDropsTheBatchForARefreshAll)
 class Fenetre : public QObject {
 public:
     explicit Fenetre(bool unsubscribeOnDestroy = true) : FUnsubscribe(unsubscribeOnDestroy) {}
-    ~Fenetre() override
-    {
+    ~Fenetre() override {
         if (FUnsubscribe)
             UnsubscribeEvents(Hook());
     }
     THookRefreshWindow Hook() { return THookRefreshWindow(this, &Fenetre::Refresh); }
-    void Subscribe(const QList<int> &categories, int typeOper = 0, const TGUID &valeur = TGUID())
-    {
+    void Subscribe(const QList<int> &categories, int typeOper = 0, const TGUID &valeur = TGUID()) {
         SubscribeEvents(this, Hook(), typeOper, valeur, categories);
     }
-    void Refresh(THandleCodeEvent &e)
-    {
+    void Refresh(THandleCodeEvent &e) {
         EXPECT_EQ(e.HandleWnd, this);
         Batches.append(e.CodeEvents);
         if (OnRefresh)
             OnRefresh();
     }
-    int EventCount() const
-    {
+    int EventCount() const {
         int n = 0;
         for (const auto &b : Batches)
             n += int(b.size());
         return n;
     }
-    QList<int> Categories() const
-    {
+    QList<int> Categories() const {
         QList<int> c;
         for (const auto &b : Batches)
             for (const TCodeEvent &e : b)
@@ -227,9 +221,7 @@ private:
 };
 
 // Processes events until cond holds or the deadline passes.
-template <class Cond>
-bool WaitFor(Cond cond, int ms = 10000)
-{
+template <class Cond> bool WaitFor(Cond cond, int ms = 10000) {
     QDeadlineTimer deadline(ms);
     while (!cond()) {
         if (deadline.hasExpired())
@@ -241,26 +233,22 @@ bool WaitFor(Cond cond, int ms = 10000)
 }
 
 // Processes events for a while (to check that nothing more arrives).
-void Pump(int ms)
-{
+void Pump(int ms) {
     WaitFor([] { return false; }, ms);
 }
 
 class Notifications : public PgDatabaseTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PgDatabaseTest::SetUp();
         FAdmin = Connect();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         StopNotifListener();
         OnReplicationEvent = nullptr;
     }
 
-    static TConnectListener ConnectToSuiteDb()
-    {
+    static TConnectListener ConnectToSuiteDb() {
         VelmorTest::ServerParams p;
         QString why;
         VelmorTest::Server(p, why);
@@ -274,8 +262,7 @@ protected:
         };
     }
 
-    QString Scalar(const QString &sql)
-    {
+    QString Scalar(const QString &sql) {
         PGresult *r = Pq.PQexec(FAdmin->Handle(), sql.toUtf8().constData());
         QString v;
         if (Pq.PQresultStatus(r) == PGRES_TUPLES_OK && Pq.PQntuples(r) > 0)
@@ -285,8 +272,7 @@ protected:
     }
 
     // The pid of the listener's backend once it listens, or '' after the deadline.
-    QString ListenerPid(const QString &other = QString())
-    {
+    QString ListenerPid(const QString &other = QString()) {
         QString pid;
         WaitFor([&] {
             pid = Scalar(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE application_name = "
@@ -297,15 +283,13 @@ protected:
         return pid;
     }
 
-    void StartListening(TTickSource clock = {})
-    {
+    void StartListening(TTickSource clock = {}) {
         StartNotifListener(ConnectToSuiteDb(), std::move(clock));
         ASSERT_FALSE(ListenerPid().isEmpty()) << "the listener never listened";
     }
 
     // Each payload in its own statement, so the server does not collapse identical ones.
-    void Notify(const QStringList &payloads)
-    {
+    void Notify(const QStringList &payloads) {
         for (const QString &p : payloads)
             FAdmin->ExecuteDirect(QStringLiteral("SELECT pg_notify('velmor_maj', '%1')").arg(p));
     }
@@ -316,8 +300,7 @@ protected:
     std::unique_ptr<TKvPgDataBase> FAdmin;
 };
 
-TEST_F(Notifications, IdenticalPayloadsReachTheWindowAsOneEventSorted)
-{
+TEST_F(Notifications, IdenticalPayloadsReachTheWindowAsOneEventSorted) {
     StartListening();
     Fenetre w;
     w.Subscribe({3, 6});
@@ -332,8 +315,7 @@ TEST_F(Notifications, IdenticalPayloadsReachTheWindowAsOneEventSorted)
     EXPECT_EQ(w.Batches[0][1].Valeur, G(kGuidA));
 }
 
-TEST_F(Notifications, BatchWaitsForTheInjectedClockNotForRealTime)
-{
+TEST_F(Notifications, BatchWaitsForTheInjectedClockNotForRealTime) {
     std::atomic<uint64_t> now{100000};
     StartListening([&now] { return now.load(); });
     Fenetre w;
@@ -348,8 +330,7 @@ TEST_F(Notifications, BatchWaitsForTheInjectedClockNotForRealTime)
     }));
 }
 
-TEST_F(Notifications, MoreThanFiveHundredPayloadsGiveEveryWindowOneRefreshAll)
-{
+TEST_F(Notifications, MoreThanFiveHundredPayloadsGiveEveryWindowOneRefreshAll) {
     StartListening();
     Fenetre docs, articles;
     docs.Subscribe({6}, 101, G(kGuidA)); // filters do not hold back a refresh-all
@@ -363,8 +344,7 @@ TEST_F(Notifications, MoreThanFiveHundredPayloadsGiveEveryWindowOneRefreshAll)
     EXPECT_EQ(articles.Categories(), QList<int>{-1});
 }
 
-TEST_F(Notifications, ALostConnectionGivesARefreshAllOnceListeningAgain)
-{
+TEST_F(Notifications, ALostConnectionGivesARefreshAllOnceListeningAgain) {
     StartListening();
     const QString pid = ListenerPid();
     Fenetre w;
@@ -379,29 +359,28 @@ TEST_F(Notifications, ALostConnectionGivesARefreshAllOnceListeningAgain)
     EXPECT_EQ(w.Batches.last()[0].typex, 2);
 }
 
-TEST_F(Notifications, SubscriptionsFilterByCategoryObjectAndKind)
-{
+TEST_F(Notifications, SubscriptionsFilterByCategoryObjectAndKind) {
     LoadRegistry();
     StartListening();
     Fenetre all, stockArticles, oneDoc, salesDocs, suppliers, again;
     all.Subscribe({0, 3, 6, 9, 12});
-    stockArticles.Subscribe({0, 9}, 207);   // article kinds of family 207
-    oneDoc.Subscribe({6}, 0, G(kGuidA));    // one document
-    salesDocs.Subscribe({6}, 101);          // sales document kinds
-    suppliers.Subscribe({3, 10}, 302);      // supplier kinds
+    stockArticles.Subscribe({0, 9}, 207); // article kinds of family 207
+    oneDoc.Subscribe({6}, 0, G(kGuidA));  // one document
+    salesDocs.Subscribe({6}, 101);        // sales document kinds
+    suppliers.Subscribe({3, 10}, 302);    // supplier kinds
     again.Subscribe({6});
     again.Subscribe({12}); // the same callback again: replaces the first subscription
     Fenetre none;
     none.Subscribe({});
 
-    Notify({QStringLiteral("9||4|||N"),  // matière première: in 207
-            QStringLiteral("9||7|||N"),  // prestation: not in 207
-            QStringLiteral("0||0|||N"),  // no kind: passes any kind filter
+    Notify({QStringLiteral("9||4|||N"),               // matière première: in 207
+            QStringLiteral("9||7|||N"),               // prestation: not in 207
+            QStringLiteral("0||0|||N"),               // no kind: passes any kind filter
             QStringLiteral("6|%1|3|||N").arg(kGuidA), // facture d'achat: not a sales kind
             QStringLiteral("6|%1|1|||N").arg(kGuidB), // facture de vente
-            QStringLiteral("3||2|||N"),  // fournisseur
-            QStringLiteral("3||1|||N"),  // client
-            QStringLiteral("12||5|||N")}); // a category without kind test
+            QStringLiteral("3||2|||N"),               // fournisseur
+            QStringLiteral("3||1|||N"),               // client
+            QStringLiteral("12||5|||N")});            // a category without kind test
     ASSERT_TRUE(WaitFor([&] { return all.EventCount() == 8; }));
     Pump(300);
 
@@ -422,8 +401,7 @@ TEST_F(Notifications, SubscriptionsFilterByCategoryObjectAndKind)
     EXPECT_EQ(all.Batches.size(), 1);
 }
 
-TEST_F(Notifications, ACallbackMayUnsubscribeWindowsDuringTheDelivery)
-{
+TEST_F(Notifications, ACallbackMayUnsubscribeWindowsDuringTheDelivery) {
     StartListening();
     Fenetre first, second, third;
     first.Subscribe({6});
@@ -442,8 +420,7 @@ TEST_F(Notifications, ACallbackMayUnsubscribeWindowsDuringTheDelivery)
     EXPECT_EQ(third.EventCount(), 1);
 }
 
-TEST_F(Notifications, NothingReachesAWindowOnceItIsDestroyed)
-{
+TEST_F(Notifications, NothingReachesAWindowOnceItIsDestroyed) {
     StartListening();
     Fenetre witness;
     witness.Subscribe({6});
@@ -459,15 +436,14 @@ TEST_F(Notifications, NothingReachesAWindowOnceItIsDestroyed)
     UnsubscribeEvents(stale); // compares identities only
 }
 
-TEST_F(Notifications, TriggersSendThePayloadAndTheReplicationHookSeesIt)
-{
+TEST_F(Notifications, TriggersSendThePayloadAndTheReplicationHookSeesIt) {
     StartListening();
     QList<bool> hook;
     OnReplicationEvent = [&](bool replication) { hook << replication; };
-    FAdmin->ExecuteDirect(QStringLiteral(
-        "CREATE TABLE facture_t (id uuid PRIMARY KEY, typex integer);"
-        "CREATE TRIGGER facture_t_maj AFTER INSERT OR UPDATE OR DELETE ON facture_t "
-        "FOR EACH ROW EXECUTE FUNCTION velmor_notifier('6', 'id', 'typex')"));
+    FAdmin->ExecuteDirect(
+        QStringLiteral("CREATE TABLE facture_t (id uuid PRIMARY KEY, typex integer);"
+                       "CREATE TRIGGER facture_t_maj AFTER INSERT OR UPDATE OR DELETE ON facture_t "
+                       "FOR EACH ROW EXECUTE FUNCTION velmor_notifier('6', 'id', 'typex')"));
     Fenetre w;
     w.Subscribe({6});
     FAdmin->ExecuteDirect(QStringLiteral("SELECT set_config('velmor.IDCESSION', '{%1}', false)")
@@ -500,8 +476,7 @@ TEST_F(Notifications, TriggersSendThePayloadAndTheReplicationHookSeesIt)
     EXPECT_EQ(hook, (QList<bool>{false, true, false}));
 }
 
-TEST_F(Notifications, StoppingDropsBatchesNotYetDelivered)
-{
+TEST_F(Notifications, StoppingDropsBatchesNotYetDelivered) {
     StartListening();
     Fenetre w;
     w.Subscribe({6});
@@ -513,8 +488,7 @@ TEST_F(Notifications, StoppingDropsBatchesNotYetDelivered)
     EXPECT_EQ(w.EventCount(), 0);
 }
 
-TEST_F(Notifications, StopsPromptlyWhileTheServerCannotBeReached)
-{
+TEST_F(Notifications, StopsPromptlyWhileTheServerCannotBeReached) {
     StartNotifListener([](TKvPgDataBase &conn) {
         conn.SetHost(QStringLiteral("127.0.0.1"));
         conn.SetPort(1); // nothing listens there: the listener waits between attempts

@@ -71,7 +71,9 @@ QString EssaiConnexion(const QString &db, const QString &role, const QString &pa
     }
 }
 
-void SupprimerRolesDeTest() { VelmorTest::DropRolesWithPrefix(Prefixe()); }
+void SupprimerRolesDeTest() {
+    VelmorTest::DropRolesWithPrefix(Prefixe());
+}
 
 } // namespace
 

@@ -4,12 +4,12 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgDataSet.h"
 #include "data/KvPgSql.h"
-#include "platform/messenger/Messenger.h"
 #include "framework/FoBase.h"
 #include "framework/FrBaseFiche.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/editors/Editors.h"
 #include "platform/layout/LayoutControl.h"
+#include "platform/messenger/Messenger.h"
 #include "platform/prompts/Prompts.h"
 #include "tests/support/PgTest.h"
 
@@ -24,8 +24,7 @@ namespace {
 
 class TFrFicheTest : public TFrBaseFiche {
 public:
-    explicit TFrFicheTest(QWidget *o) : TFrBaseFiche(o), Src(&Ds)
-    {
+    explicit TFrFicheTest(QWidget *o) : TFrBaseFiche(o), Src(&Ds) {
         Nom = new TKvTextEdit;
         Nom->setObjectName(QStringLiteral("nom"));
         Actif = new TKvCheckBox;
@@ -38,8 +37,7 @@ public:
         GrpRoot()->AddItem(QStringLiteral("ItmActif"), Actif, QStringLiteral("Actif"));
         GrpRoot()->AddItem(QStringLiteral("ItmNote"), Note, QStringLiteral("Note"));
     }
-    void InitComponent() override
-    {
+    void InitComponent() override {
         Ds.SetDatabase(GetFactDatabase());
         Ds.SetSQL(QStringLiteral("SELECT id, nom, actif FROM fiche_test ORDER BY nom"));
         Ds.SetSQLInsert(QStringLiteral("INSERT INTO fiche_test(id, nom, actif) VALUES "
@@ -48,8 +46,7 @@ public:
         Ds.SetSQLDelete(QStringLiteral("DELETE FROM fiche_test WHERE id = :id"));
     }
     TKvPgDataSet *GetDataSet() override { return &Ds; }
-    void Actualiser(const TGUID &) override
-    {
+    void Actualiser(const TGUID &) override {
         AvecDataChg([this] {
             Ds.Close();
             Ds.Open();
@@ -59,20 +56,17 @@ public:
         SetModifiedByUser(false);
     }
     using TFrBaseFiche::Actualiser;
-    void ActualiseGrille(THandleCodeEvent &e) override
-    {
+    void ActualiseGrille(THandleCodeEvent &e) override {
         ++Refreshes;
         LastEvents = e.CodeEvents;
     }
-    void Type(QWidget *w, const QString &text)
-    {
+    void Type(QWidget *w, const QString &text) {
         for (QChar c : text) {
             QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
             QApplication::sendEvent(w, &k);
         }
     }
-    void ClearText(TKvTextEdit *e)
-    {
+    void ClearText(TKvTextEdit *e) {
         e->selectAll();
         QKeyEvent k(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
         QApplication::sendEvent(e, &k);
@@ -90,21 +84,21 @@ public:
 class TFoFicheTest : public TFoBase {
 public:
     using TFoBase::TFoBase;
-    TFrBaseFicheClass GetFrameClass(const TCustomInfoParams *) override { return FrameClassOf<TFrFicheTest>(); }
+    TFrBaseFicheClass GetFrameClass(const TCustomInfoParams *) override {
+        return FrameClassOf<TFrFicheTest>();
+    }
 };
 
 class FicheTest : public PgDatabaseTest {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         PgDatabaseTest::SetUpTestSuite();
         if (!DbName().isEmpty())
-            VelmorTest::AdminExec(DbName(),
-                                  QStringLiteral("CREATE TABLE IF NOT EXISTS fiche_test (id uuid PRIMARY KEY, "
-                                                 "nom text NOT NULL CHECK (nom <> ''), actif text NOT NULL)"));
+            VelmorTest::AdminExec(
+                DbName(), QStringLiteral("CREATE TABLE IF NOT EXISTS fiche_test (id uuid PRIMARY KEY, "
+                                         "nom text NOT NULL CHECK (nom <> ''), actif text NOT NULL)"));
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         PgDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -113,26 +107,24 @@ protected:
         db->ExecuteDirect(QStringLiteral("DELETE FROM fiche_test; INSERT INTO fiche_test VALUES "
                                          "('11111111-1111-1111-1111-111111111111', 'Alger', 'O')"));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete window.data();
         QCoreApplication::processEvents();
         DatabaseAccessor = nullptr;
         OnFenetreRecreee = nullptr;
         DemanderZoom = nullptr;
     }
-    TFrFicheTest *Open(bool modal = false)
-    {
+    TFrFicheTest *Open(bool modal = false) {
         window = TFoBase::Create<TFoFicheTest>(nullptr, nullptr, modal);
         auto *f = static_cast<TFrFicheTest *>(window->Frame());
         f->Actualiser();
         return f;
     }
-    QString Nom()
-    {
-        auto q = TKvPgSql::CreateRead(QStringLiteral("SELECT string_agg(nom || '/' || actif, ',' ORDER BY nom) "
-                                                     "FROM fiche_test"),
-                                      true);
+    QString Nom() {
+        auto q =
+            TKvPgSql::CreateRead(QStringLiteral("SELECT string_agg(nom || '/' || actif, ',' ORDER BY nom) "
+                                                "FROM fiche_test"),
+                                 true);
         q->Execute();
         return q->AsString(0);
     }
@@ -141,8 +133,7 @@ protected:
     QPointer<TFoBase> window;
 };
 
-TEST_F(FicheTest, ProgrammaticChangesNeverMarkTheFrameModifiedUserEditsDo)
-{
+TEST_F(FicheTest, ProgrammaticChangesNeverMarkTheFrameModifiedUserEditsDo) {
     TFrFicheTest *f = Open();
     QList<bool> told;
     f->OnModifiedUser = [&](QObject *, bool m) { told << m; };
@@ -174,12 +165,13 @@ struct CloseCase {
     bool closed;
     const char *rows;
 };
-void PrintTo(const CloseCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const CloseCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class FicheClose : public FicheTest, public ::testing::WithParamInterface<CloseCase> {};
 
-TEST_P(FicheClose, AsksToSaveTheUsersChanges)
-{
+TEST_P(FicheClose, AsksToSaveTheUsersChanges) {
     const CloseCase c = GetParam();
     TFrFicheTest *f = Open();
     if (c.breakSave)
@@ -207,13 +199,13 @@ TEST_P(FicheClose, AsksToSaveTheUsersChanges)
 INSTANTIATE_TEST_SUITE_P(
     Table, FicheClose,
     ::testing::Values(CloseCase{"YesSaves", TPromptResult::Yes, false, true, "Alger-Centre/O"},
-                      CloseCase{"YesWithFailingSaveKeepsTheWindowOpen", TPromptResult::Yes, true, false, "Alger/O"},
+                      CloseCase{"YesWithFailingSaveKeepsTheWindowOpen", TPromptResult::Yes, true, false,
+                                "Alger/O"},
                       CloseCase{"NoDiscards", TPromptResult::No, false, true, "Alger/O"},
                       CloseCase{"CancelStays", TPromptResult::Cancel, false, false, "Alger/O"}),
     [](const auto &i) { return std::string(i.param.name); });
 
-TEST_F(FicheTest, AnUntouchedNewRecordIsCancelledSilently)
-{
+TEST_F(FicheTest, AnUntouchedNewRecordIsCancelledSilently) {
     TFrFicheTest *f = Open();
     TScriptedPrompts script;
     ASSERT_TRUE(f->AjouterFiche());
@@ -231,23 +223,24 @@ TEST_F(FicheTest, AnUntouchedNewRecordIsCancelledSilently)
     EXPECT_EQ(Nom(), QStringLiteral("Alger/O"));
 }
 
-TEST_F(FicheTest, DeleteAsksThenWritesAndShowsTheServersRefusal)
-{
+TEST_F(FicheTest, DeleteAsksThenWritesAndShowsTheServersRefusal) {
     TFrFicheTest *f = Open();
     {
         TScriptedPrompts script({TPromptResult::No});
         EXPECT_FALSE(f->SupprimerFiche());
         EXPECT_EQ(script.Asked()[0].Text, QStringLiteral("Voulez-vous vraiment supprimer cette fiche ?"));
     }
-    db->ExecuteDirect(QStringLiteral("CREATE OR REPLACE FUNCTION fiche_test_nodel() RETURNS trigger LANGUAGE plpgsql "
-                                     "AS $$ BEGIN RAISE EXCEPTION 'fiche protégée'; END $$;"
-                                     "CREATE TRIGGER fiche_test_nodel BEFORE DELETE ON fiche_test "
-                                     "FOR EACH ROW EXECUTE FUNCTION fiche_test_nodel()"));
+    db->ExecuteDirect(
+        QStringLiteral("CREATE OR REPLACE FUNCTION fiche_test_nodel() RETURNS trigger LANGUAGE plpgsql "
+                       "AS $$ BEGIN RAISE EXCEPTION 'fiche protégée'; END $$;"
+                       "CREATE TRIGGER fiche_test_nodel BEFORE DELETE ON fiche_test "
+                       "FOR EACH ROW EXECUTE FUNCTION fiche_test_nodel()"));
     {
         TScriptedPrompts script({TPromptResult::Yes, TPromptResult::OK});
         EXPECT_FALSE(f->SupprimerFiche());
         ASSERT_EQ(script.Asked().size(), 2);
-        EXPECT_TRUE(script.Asked()[1].Text.startsWith(QStringLiteral("Cette Fiche ne peut être supprimée : \r")));
+        EXPECT_TRUE(
+            script.Asked()[1].Text.startsWith(QStringLiteral("Cette Fiche ne peut être supprimée : \r")));
         EXPECT_TRUE(script.Asked()[1].Text.contains(QStringLiteral("fiche protégée")));
         EXPECT_EQ(f->Ds.ChangeCount(), 0) << "the cached deletion is dropped";
     }
@@ -258,8 +251,7 @@ TEST_F(FicheTest, DeleteAsksThenWritesAndShowsTheServersRefusal)
     EXPECT_EQ(Nom(), QString());
 }
 
-TEST_F(FicheTest, ShortcutsAreStoredOnceAndTheFirstHandlerRuns)
-{
+TEST_F(FicheTest, ShortcutsAreStoredOnceAndTheFirstHandlerRuns) {
     TFrFicheTest *f = Open();
     QStringList ran;
     const int key = Qt::Key_F5;
@@ -281,8 +273,7 @@ TEST_F(FicheTest, ShortcutsAreStoredOnceAndTheFirstHandlerRuns)
     EXPECT_EQ(ran.size(), 1) << "shortcuts switched off";
 }
 
-TEST_F(FicheTest, NotificationsWhileInactiveAreMergedAndReplayedOnce)
-{
+TEST_F(FicheTest, NotificationsWhileInactiveAreMergedAndReplayedOnce) {
     TFrFicheTest *f = Open();
     ASSERT_FALSE(window->IsActiveForm());
     auto ev = [](int cat, int typex) {
@@ -310,8 +301,7 @@ TEST_F(FicheTest, NotificationsWhileInactiveAreMergedAndReplayedOnce)
     EXPECT_TRUE(window->PendingEvents().isEmpty());
 }
 
-TEST_F(FicheTest, ADoubleReloadGivesOneRecreationWithACopyOfTheParameters)
-{
+TEST_F(FicheTest, ADoubleReloadGivesOneRecreationWithACopyOfTheParameters) {
     TCustomInfoParams info;
     info.SetId(TGUID::Empty());
     info.SetCodeCat(TGUID::Empty());
@@ -337,15 +327,13 @@ struct ZoomCase {
     bool asks;
     int asked;
 };
-void PrintTo(const ZoomCase &c, std::ostream *os)
-{
+void PrintTo(const ZoomCase &c, std::ostream *os) {
     *os << c.windows << "+" << c.application << " key " << c.key;
 }
 
 class FicheZoom : public FicheTest, public ::testing::WithParamInterface<ZoomCase> {};
 
-TEST_P(FicheZoom, KeypadZoomStaysWithinLimits)
-{
+TEST_P(FicheZoom, KeypadZoomStaysWithinLimits) {
     const ZoomCase c = GetParam();
     Open();
     ZoomWindows = c.windows;
@@ -370,8 +358,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FicheZoom,
                                            ZoomCase{100, -26, Qt::Key_Minus, false, 0},
                                            ZoomCase{120, 30, Qt::Key_0, true, 0}));
 
-TEST_F(FicheTest, ZoomRescalesWithoutMarkingTheFrameModified)
-{
+TEST_F(FicheTest, ZoomRescalesWithoutMarkingTheFrameModified) {
     TFrFicheTest *f = Open();
     const int px = f->font().pixelSize();
     EXPECT_EQ(window->AjusterZoom(150), 150);
@@ -381,8 +368,7 @@ TEST_F(FicheTest, ZoomRescalesWithoutMarkingTheFrameModified)
     EXPECT_EQ(f->font().pixelSize(), px);
 }
 
-TEST_F(FicheTest, EnterClicksValiderOnlyInAModalWindowAndEscapeClosesWithTheQuestion)
-{
+TEST_F(FicheTest, EnterClicksValiderOnlyInAModalWindowAndEscapeClosesWithTheQuestion) {
     TFrFicheTest *f = Open(false);
     EXPECT_FALSE(window->ItmValider()->Visible());
     f->Type(f->Nom, QStringLiteral("-Est"));
@@ -408,8 +394,7 @@ TEST_F(FicheTest, EnterClicksValiderOnlyInAModalWindowAndEscapeClosesWithTheQues
     EXPECT_FALSE(f->ModifiedByUser());
 }
 
-TEST_F(FicheTest, EditorsEnteredWithTheMouseAreSelectedAfterTheClick)
-{
+TEST_F(FicheTest, EditorsEnteredWithTheMouseAreSelectedAfterTheClick) {
     TFrFicheTest *f = Open();
     window->show();
     f->Nom->SetEditValue(QStringLiteral("Alger"));
@@ -425,8 +410,7 @@ TEST_F(FicheTest, EditorsEnteredWithTheMouseAreSelectedAfterTheClick)
     EXPECT_EQ(f->Nom->selectedText(), QStringLiteral("Alger"));
 }
 
-TEST_F(FicheTest, WithoutTheModifyRightTheFrameIsReadOnly)
-{
+TEST_F(FicheTest, WithoutTheModifyRightTheFrameIsReadOnly) {
     TFrFicheTest *f = Open();
     EXPECT_FALSE(f->readonly());
     f->Setreadonly(true);

@@ -34,8 +34,7 @@ const TGUID Absent = [] {
 
 class Fillers : public PgDatabaseTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PgDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -47,8 +46,7 @@ protected:
             "('bbbbbbbb-0000-0000-0000-000000000002', 'Beta', false), "
             "('aaaaaaaa-0000-0000-0000-000000000001', 'Alpha', true)"));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         DatabaseAccessor = nullptr;
         SessionRights::SetNoSession();
     }
@@ -60,16 +58,17 @@ struct FillCase {
     int saved;
     TGUID def;
     bool addNull, unfiltered;
-    int index;       // the item left selected
-    TGUID result;    // what the filler answers
+    int index;        // the item left selected
+    TGUID result;     // what the filler answers
     const char *last; // the last item's text
 };
-void PrintTo(const FillCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FillCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class StockFiller : public Fillers, public ::testing::WithParamInterface<FillCase> {};
 
-TEST_P(StockFiller, SelectsByDefaultThenSavedIndex)
-{
+TEST_P(StockFiller, SelectsByDefaultThenSavedIndex) {
     const FillCase c = GetParam();
     TKvComboBox combo;
     TInfoStock info;
@@ -84,19 +83,18 @@ TEST_P(StockFiller, SelectsByDefaultThenSavedIndex)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StockFiller,
-    ::testing::Values(FillCase{"DefaultFound", 0, Beta, true, false, 2, Beta, "Beta"},
-                      FillCase{"DefaultAbsentLeavesNoSelection", 1, Absent, true, false, -1, Absent, "Beta"},
-                      FillCase{"SavedOutOfRangeTakesTheAllItem", 9, TGUID::Empty(), true, false, 0, TGUID::Empty(),
-                               "Beta"},
-                      FillCase{"SavedOutOfRangeWithoutAllItem", -1, TGUID::Empty(), false, false, 0, Alpha, "Beta"},
-                      FillCase{"SavedIndex", 1, TGUID::Empty(), true, false, 1, Alpha, "Beta"},
-                      FillCase{"UnfilteredPutsAllLastAndSelectsIt", 7, TGUID::Empty(), false, true, 2,
-                               TGUID::Empty(), "Tous les stocks"},
-                      FillCase{"UnfilteredWithDefault", 0, Alpha, false, true, 0, Alpha, "Tous les stocks"}),
+    ::testing::Values(
+        FillCase{"DefaultFound", 0, Beta, true, false, 2, Beta, "Beta"},
+        FillCase{"DefaultAbsentLeavesNoSelection", 1, Absent, true, false, -1, Absent, "Beta"},
+        FillCase{"SavedOutOfRangeTakesTheAllItem", 9, TGUID::Empty(), true, false, 0, TGUID::Empty(), "Beta"},
+        FillCase{"SavedOutOfRangeWithoutAllItem", -1, TGUID::Empty(), false, false, 0, Alpha, "Beta"},
+        FillCase{"SavedIndex", 1, TGUID::Empty(), true, false, 1, Alpha, "Beta"},
+        FillCase{"UnfilteredPutsAllLastAndSelectsIt", 7, TGUID::Empty(), false, true, 2, TGUID::Empty(),
+                 "Tous les stocks"},
+        FillCase{"UnfilteredWithDefault", 0, Alpha, false, true, 0, Alpha, "Tous les stocks"}),
     [](const auto &i) { return std::string(i.param.name); });
 
-TEST_F(Fillers, AFailingQueryLeavesThePartialListAndNoneIsRaised)
-{
+TEST_F(Fillers, AFailingQueryLeavesThePartialListAndNoneIsRaised) {
     db->ExecuteDirect(QStringLiteral("ALTER TABLE catprix RENAME TO catprix_absent"));
     TKvComboBox combo;
     TInfoStock info;
@@ -108,8 +106,7 @@ TEST_F(Fillers, AFailingQueryLeavesThePartialListAndNoneIsRaised)
     EXPECT_EQ(info.remplissage_Marques(nullptr, 0, Beta, true), Beta) << "no combo: the default comes back";
 }
 
-TEST_F(Fillers, BrandQuestionIsAskedOncePerFrame)
-{
+TEST_F(Fillers, BrandQuestionIsAskedOncePerFrame) {
     TInfoStock info;
     EXPECT_FALSE(info.TestMarque());
     db->ExecuteDirect(QStringLiteral("INSERT INTO marque(nom) VALUES ('Condor')"));
@@ -118,12 +115,11 @@ TEST_F(Fillers, BrandQuestionIsAskedOncePerFrame)
     EXPECT_TRUE(other.TestMarque());
 }
 
-TEST_F(Fillers, VehicleMenuShowsOnlyCategoriesTheGroupMayAddTo)
-{
-    db->ExecuteDirect(QStringLiteral(
-        "INSERT INTO typeoperdoc(typeoper, typex, categorie, famille) VALUES (101, 40, 'Location', 'Location');"
-        "INSERT INTO catfacture(id, categorie, typex, flgvehicule) VALUES "
-        "('aaaaaaaa-0000-0000-0000-000000000001', 'Location', 40, true)"));
+TEST_F(Fillers, VehicleMenuShowsOnlyCategoriesTheGroupMayAddTo) {
+    db->ExecuteDirect(QStringLiteral("INSERT INTO typeoperdoc(typeoper, typex, categorie, famille) VALUES "
+                                     "(101, 40, 'Location', 'Location');"
+                                     "INSERT INTO catfacture(id, categorie, typex, flgvehicule) VALUES "
+                                     "('aaaaaaaa-0000-0000-0000-000000000001', 'Location', 40, true)"));
     QObject owner;
     TBarManager manager(&owner);
     auto *sub = new TBarSubItem(&manager, QStringLiteral("btVehicules"));
@@ -134,8 +130,7 @@ TEST_F(Fillers, VehicleMenuShowsOnlyCategoriesTheGroupMayAddTo)
     EXPECT_EQ(sub->Visible(), ivAlways);
 
     struct ReadOnlyRights : IKvGroupRights {
-        TAccessCompe AccessCompe(TCompoType, const TGUID &) const override
-        {
+        TAccessCompe AccessCompe(TCompoType, const TGUID &) const override {
             TAccessCompe a;
             a.Attrib = 8;
             return a;
@@ -149,8 +144,7 @@ TEST_F(Fillers, VehicleMenuShowsOnlyCategoriesTheGroupMayAddTo)
     EXPECT_EQ(sub->Visible(), ivNever);
 }
 
-TEST(FrameRoutines, SqlMarkersTakeWhereThenAnd)
-{
+TEST(FrameRoutines, SqlMarkersTakeWhereThenAnd) {
     QString sql = QStringLiteral("SELECT * FROM t /*cond1*/ /*COND2*/ ORDER BY 1 /*fin*/");
     bool first = true;
     InsererConditionSql(sql, QStringLiteral("Cond1"), QStringLiteral("a = :a"), first);
@@ -160,8 +154,7 @@ TEST(FrameRoutines, SqlMarkersTakeWhereThenAnd)
     EXPECT_EQ(sql, QStringLiteral("SELECT * FROM t  WHERE a = :a  AND b = :b ORDER BY 1  LIMIT 10"));
 }
 
-TEST(FrameRoutines, QuantityUnitCyclesThroughFourUnits)
-{
+TEST(FrameRoutines, QuantityUnitCyclesThroughFourUnits) {
     TInfoUniteCarton info = TInfoUniteCarton::Create(0, nullptr, 12, 6, 240);
     QStringList captions;
     for (int i = 0; i < 4; ++i) {
@@ -175,8 +168,7 @@ TEST(FrameRoutines, QuantityUnitCyclesThroughFourUnits)
     EXPECT_EQ(info.Caption, QStringLiteral("Pièces"));
 }
 
-TEST(FrameRoutines, EmptyGroupsAreHiddenRecursively)
-{
+TEST(FrameRoutines, EmptyGroupsAreHiddenRecursively) {
     TLayoutControl layout;
     TLayoutGroup *filtres = layout.Root()->AddGroup(QStringLiteral("GrpFiltres"));
     TLayoutGroup *stock = filtres->AddGroup(QStringLiteral("GrpStock"));
@@ -192,8 +184,7 @@ TEST(FrameRoutines, EmptyGroupsAreHiddenRecursively)
     EXPECT_FALSE(MasquerGroupesVides(filtres)) << "a hidden group is left alone";
 }
 
-TEST(FrameRoutines, ModifierStateAndMigrationNotice)
-{
+TEST(FrameRoutines, ModifierStateAndMigrationNotice) {
     EXPECT_EQ(GetEtatClavier(Qt::ShiftModifier | Qt::ControlModifier), 5);
     EXPECT_EQ(GetEtatClavier(Qt::AltModifier | Qt::ControlModifier), 6);
     QObject owner;
@@ -201,7 +192,8 @@ TEST(FrameRoutines, ModifierStateAndMigrationNotice)
     TBarButton b(&manager, QStringLiteral("btX"));
     b.SetCaption(QStringLiteral("&Importer"));
     EXPECT_EQ(TexteFonctionnaliteEnMigration(&b),
-              QStringLiteral("La fonctionnalité \"Importer\" est en cours de migration vers VELMOR7 (PostgreSQL)."));
+              QStringLiteral(
+                  "La fonctionnalité \"Importer\" est en cours de migration vers VELMOR7 (PostgreSQL)."));
     EXPECT_THROW(ParcourirSelection(nullptr, {}, true), Exception);
 }
 

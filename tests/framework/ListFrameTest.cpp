@@ -14,8 +14,8 @@
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/bars/Bars.h"
-#include "platform/theme/Contrast.h"
 #include "platform/editors/Editors.h"
+#include "platform/theme/Contrast.h"
 #include "tests/support/PgTest.h"
 
 #include <gtest/gtest.h>
@@ -33,14 +33,15 @@ const QString S1 = QStringLiteral("{00000000-0000-0000-0000-0000000000c1}"); // 
 const QString S2 = QStringLiteral("{00000000-0000-0000-0000-0000000000c2}"); // 2024, user B
 const QString S3 = QStringLiteral("{00000000-0000-0000-0000-0000000000c3}"); // 2023, user A
 
-TGUID G(const QString &s) { return TextToGuid(s); }
+TGUID G(const QString &s) {
+    return TextToGuid(s);
+}
 
 class TFrListeTest : public TFrBasekvSqlGrid {
 public:
     explicit TFrListeTest(QWidget *aOwner = nullptr) : TFrBasekvSqlGrid(aOwner) {}
     void Actualiser(const TGUID &) override { ++Actualisations; }
-    bool OuvrirEnregistrement(int AButton) override
-    {
+    bool OuvrirEnregistrement(int AButton) override {
         ++Ouvertures;
         return true;
     }
@@ -48,8 +49,7 @@ public:
     int Ouvertures = 0;
 };
 
-void Attendre()
-{
+void Attendre() {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
 }
@@ -58,42 +58,43 @@ void Attendre()
 
 class ListFrameTest : public PgDatabaseTest {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         PgDatabaseTest::SetUpTestSuite();
         if (DbName().isEmpty())
             return;
-        VelmorTest::AdminExec(DbName(), QStringLiteral(
-            "CREATE OR REPLACE FUNCTION public.get_current_user_id() RETURNS uuid LANGUAGE sql STABLE "
-            "AS $$ SELECT nullif(current_setting('velmortest.iduser', true), '')::uuid $$"));
-        VelmorTest::AdminExec(DbName(), QStringLiteral(
-            "delete from sessioncontrol; delete from periodeclotures;"
-            "insert into periodeclotures (id, nom, datedeb, datefin) values "
-            "('%1', 'Exercice 2023', '2023-01-01', '2023-12-31 23:59:59'),"
-            "('%2', 'Exercice 2024', '2024-01-01', '2024-12-31 23:59:59');"
-            "insert into sessioncontrol (id, codeperiode_id, nocession, utilisateur_id, datedeb) values "
-            "('%3', '%2', 'C-A-2024', '%5', '2024-03-01'),"
-            "('%4', '%2', 'C-B-2024', '%6', '2024-04-01'),"
-            "('%7', '%1', 'C-A-2023', '%5', '2023-03-01')")
-                                  .arg(GuidToText(G(P2023)), GuidToText(G(P2024)), GuidToText(G(S1)),
-                                       GuidToText(G(S2)), GuidToText(G(UserA)), GuidToText(G(UserB)),
-                                       GuidToText(G(S3))));
+        VelmorTest::AdminExec(
+            DbName(),
+            QStringLiteral(
+                "CREATE OR REPLACE FUNCTION public.get_current_user_id() RETURNS uuid LANGUAGE sql STABLE "
+                "AS $$ SELECT nullif(current_setting('velmortest.iduser', true), '')::uuid $$"));
+        VelmorTest::AdminExec(
+            DbName(),
+            QStringLiteral(
+                "delete from sessioncontrol; delete from periodeclotures;"
+                "insert into periodeclotures (id, nom, datedeb, datefin) values "
+                "('%1', 'Exercice 2023', '2023-01-01', '2023-12-31 23:59:59'),"
+                "('%2', 'Exercice 2024', '2024-01-01', '2024-12-31 23:59:59');"
+                "insert into sessioncontrol (id, codeperiode_id, nocession, utilisateur_id, datedeb) values "
+                "('%3', '%2', 'C-A-2024', '%5', '2024-03-01'),"
+                "('%4', '%2', 'C-B-2024', '%6', '2024-04-01'),"
+                "('%7', '%1', 'C-A-2023', '%5', '2023-03-01')")
+                .arg(GuidToText(G(P2023)), GuidToText(G(P2024)), GuidToText(G(S1)), GuidToText(G(S2)),
+                     GuidToText(G(UserA)), GuidToText(G(UserB)), GuidToText(G(S3))));
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         PgDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         db = Connect();
         DatabaseAccessor = [this](bool fact) { return fact ? db.get() : nullptr; };
         db->ExecuteDirect(QStringLiteral("delete from saveparamfenetres; delete from conditionsformat"));
-        db->ExecuteDirect(QStringLiteral("select set_config('velmortest.iduser', '%1', false)").arg(GuidToText(G(UserA))));
+        db->ExecuteDirect(
+            QStringLiteral("select set_config('velmortest.iduser', '%1', false)").arg(GuidToText(G(UserA))));
         SessionRights::SetNoSession();
         InfoUserDossier()->SetIDUser(G(UserA));
         InfoUserDossier()->InfoUser().FTypeCessionUser = TUC_ALL;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         DatabaseAccessor = nullptr;
         SessionRights::SetNoSession();
     }
@@ -102,8 +103,7 @@ protected:
 
 // ---- periods and sessions
 
-TEST_F(ListFrameTest, AnAbsentPeriodFallsBackToTheNewestVisibleOne)
-{
+TEST_F(ListFrameTest, AnAbsentPeriodFallsBackToTheNewestVisibleOne) {
     TFrListeTest f;
     f.InfoParams()->SetCodePeriode(G(QStringLiteral("{00000000-0000-0000-0000-000000009999}")));
     f.CreateFrame();
@@ -116,8 +116,7 @@ TEST_F(ListFrameTest, AnAbsentPeriodFallsBackToTheNewestVisibleOne)
     EXPECT_EQ(f.Actualisations, 0) << "creation never refreshes by itself";
 }
 
-TEST_F(ListFrameTest, WithoutVisiblePeriodTheComboIsEmptyDisabledAndTheParametersKeepTheirs)
-{
+TEST_F(ListFrameTest, WithoutVisiblePeriodTheComboIsEmptyDisabledAndTheParametersKeepTheirs) {
     db->ExecuteDirect(QStringLiteral("begin"));
     db->ExecuteDirect(QStringLiteral("delete from periodeclotures"));
     TFrListeTest f;
@@ -138,12 +137,13 @@ struct SessionCase {
     QString asked;   // session in the parameters
     QString expected;
 };
-void PrintTo(const SessionCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SessionCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class ListFrameSessions : public ListFrameTest, public ::testing::WithParamInterface<SessionCase> {};
 
-TEST_P(ListFrameSessions, TheModeChoosesTheRowsAndTheResult)
-{
+TEST_P(ListFrameSessions, TheModeChoosesTheRowsAndTheResult) {
     const SessionCase &c = GetParam();
     InfoUserDossier()->InfoUser().FTypeCessionUser = c.mode;
     db->ExecuteDirect(QStringLiteral("select set_config('velmor.idcession', '%1', false)")
@@ -164,15 +164,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SessionCase{"all_unfiltered", TUC_ALL, {"Tous les contrôles", "C-A-2024", "C-B-2024"}, "", "", ""},
         SessionCase{"all_keeps_asked", TUC_ALL, {"Tous les contrôles", "C-A-2024", "C-B-2024"}, "", S2, S2},
-        SessionCase{"all_other_period_session_cleared", TUC_ALL,
-                    {"Tous les contrôles", "C-A-2024", "C-B-2024"}, "", S3, ""},
+        SessionCase{"all_other_period_session_cleared",
+                    TUC_ALL,
+                    {"Tous les contrôles", "C-A-2024", "C-B-2024"},
+                    "",
+                    S3,
+                    ""},
         SessionCase{"user_only_own", TUC_USERCESS, {"Tous les contrôles", "C-A-2024"}, "", "", ""},
         SessionCase{"current_only", TUC_ENCOURS, {"C-B-2024"}, S2, "", S2},
         SessionCase{"current_none_listed", TUC_ENCOURS, {}, "", "", ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(ListFrameTest, ChangingThePeriodRefillsTheSessionsAndRefreshesOnce)
-{
+TEST_F(ListFrameTest, ChangingThePeriodRefillsTheSessionsAndRefreshesOnce) {
     TFrListeTest f;
     f.InfoParams()->SetCodePeriode(G(P2023));
     f.InfoParams()->SetIdCession(G(S3));
@@ -187,8 +190,7 @@ TEST_F(ListFrameTest, ChangingThePeriodRefillsTheSessionsAndRefreshesOnce)
 
 // ---- dates
 
-TEST_F(ListFrameTest, AnEndDateIsTakenAsTheEndOfItsDayAndRefreshesOnce)
-{
+TEST_F(ListFrameTest, AnEndDateIsTakenAsTheEndOfItsDayAndRefreshesOnce) {
     TFrListeTest f;
     f.InfoParams()->SetCodePeriode(G(P2024));
     f.CreateFrame();
@@ -205,8 +207,7 @@ TEST_F(ListFrameTest, AnEndDateIsTakenAsTheEndOfItsDayAndRefreshesOnce)
     EXPECT_EQ(TFrBasekvSqlGrid::FinDeJournee(withTime), withTime);
 }
 
-TEST_F(ListFrameTest, DatesSetByCodeDoNotRefreshButTheUsersStartDateDoes)
-{
+TEST_F(ListFrameTest, DatesSetByCodeDoNotRefreshButTheUsersStartDateDoes) {
     TFrListeTest f;
     f.InfoParams()->SetCodePeriode(G(P2024));
     f.CreateFrame();
@@ -222,8 +223,7 @@ TEST_F(ListFrameTest, DatesSetByCodeDoNotRefreshButTheUsersStartDateDoes)
     EXPECT_EQ(f.Actualisations, 1);
 }
 
-TEST_F(ListFrameTest, SortButtonsExcludeEachOther)
-{
+TEST_F(ListFrameTest, SortButtonsExcludeEachOther) {
     TFrListeTest f;
     f.CreateFrame();
     f.trierdatemodif()->SetDown(true);
@@ -241,8 +241,7 @@ TEST_F(ListFrameTest, SortButtonsExcludeEachOther)
 
 // ---- saved filters
 
-TEST_F(ListFrameTest, EverySavedFilterAndTheDatesComeBackInTheNextList)
-{
+TEST_F(ListFrameTest, EverySavedFilterAndTheDatesComeBackInTheNextList) {
     const TGUID mag = TGUID::New(), depot = TGUID::New(), catstock = TGUID::New(), catcpt = TGUID::New(),
                 user = TGUID::New(), cat = TGUID::New();
     {
@@ -287,8 +286,7 @@ TEST_F(ListFrameTest, EverySavedFilterAndTheDatesComeBackInTheNextList)
     }
 }
 
-TEST_F(ListFrameTest, FilterOperationsRestoreOnlyWhatIsUnsetAndReadBadGuidsAsEmpty)
-{
+TEST_F(ListFrameTest, FilterOperationsRestoreOnlyWhatIsUnsetAndReadBadGuidsAsEmpty) {
     TFrListeTest f;
     f.kvSt()->SetDico(QStringLiteral("ListFilters"), QStringLiteral("BAD"), QStringLiteral("pas un guid"));
     EXPECT_EQ(f.FiltreListeGuid(QStringLiteral("bad"), TGUID::Empty(), true), TGUID::Empty());
@@ -322,11 +320,12 @@ struct CatCase {
     std::optional<int> typeOper;
     uint32_t d1;
 };
-void PrintTo(const CatCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const CatCase &c, std::ostream *os) {
+    *os << c.name;
+}
 class ListFrameCategory : public ::testing::TestWithParam<CatCase> {};
 
-TEST_P(ListFrameCategory, FromTheCodeOrTheOperationType)
-{
+TEST_P(ListFrameCategory, FromTheCodeOrTheOperationType) {
     const CatCase &c = GetParam();
     TFrListeTest f;
     const TGUID cat = TextToGuid(QStringLiteral("{12345678-1111-2222-3333-444455556666}"));
@@ -344,14 +343,14 @@ TEST_P(ListFrameCategory, FromTheCodeOrTheOperationType)
     EXPECT_EQ(f.CategorieFenetre(), expected) << "worked out once per frame";
 }
 INSTANTIATE_TEST_SUITE_P(Cases, ListFrameCategory,
-                         ::testing::Values(CatCase{"code", true, 101, 0}, CatCase{"typeoper", false, 101, 101},
+                         ::testing::Values(CatCase{"code", true, 101, 0},
+                                           CatCase{"typeoper", false, 101, 101},
                                            CatCase{"nothing", false, std::nullopt, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---- conditional formats
 
-TEST_F(ListFrameTest, ConditionalRulesAreDeduplicatedSavedAndAnUnknownColourIsRefused)
-{
+TEST_F(ListFrameTest, ConditionalRulesAreDeduplicatedSavedAndAnUnknownColourIsRefused) {
     {
         TFrListeTest f;
         f.CreateFrame();
@@ -379,8 +378,7 @@ TEST_F(ListFrameTest, ConditionalRulesAreDeduplicatedSavedAndAnUnknownColourIsRe
     EXPECT_EQ(g.ConditionalFormatting()->Rules()[1].Expression, QStringLiteral("[Qte]>10"));
 }
 
-TEST(ListFrameColours, ReadableColoursAreKeptAndPoorContrastIsRaised)
-{
+TEST(ListFrameColours, ReadableColoursAreKeptAndPoorContrastIsRaised) {
 
     TFrListeTest f;
     f.AddConditinalFormatting(QStringLiteral("a"), QColor(Qt::red));
@@ -395,8 +393,7 @@ TEST(ListFrameColours, ReadableColoursAreKeptAndPoorContrastIsRaised)
 
 // ---- double click
 
-TEST(ListFrameDoubleClick, AModalListValidatesAndOtherwiseTheRecordOpensLater)
-{
+TEST(ListFrameDoubleClick, AModalListValidatesAndOtherwiseTheRecordOpensLater) {
     TFoBase host;
     auto *f = new TFrListeTest(&host);
     int validations = 0;
@@ -418,8 +415,7 @@ TEST(ListFrameDoubleClick, AModalListValidatesAndOtherwiseTheRecordOpensLater)
 
 // ---- kind combos
 
-TEST_F(ListFrameTest, KindCombosListTheRegistryAndSelectTheKind)
-{
+TEST_F(ListFrameTest, KindCombosListTheRegistryAndSelectTheKind) {
     GetRegistry()->LoadFromDatabase();
     TKvComboBox c;
     EXPECT_EQ(RemplirComboTypesDocFamille(&c, 2, 100), 2);

@@ -9,17 +9,20 @@
 
 namespace {
 
-void Pump() { QCoreApplication::processEvents(); }
+void Pump() {
+    QCoreApplication::processEvents();
+}
 
 struct CheckCase {
     double stored, computed;
     int state; // 0 green, 1 red
 };
-void PrintTo(const CheckCase &c, std::ostream *os) { *os << c.stored << " vs " << c.computed; }
+void PrintTo(const CheckCase &c, std::ostream *os) {
+    *os << c.stored << " vs " << c.computed;
+}
 
 class AmountCheck : public ::testing::TestWithParam<CheckCase> {};
-TEST_P(AmountCheck, GreenWithinEpsilonRedBeyond)
-{
+TEST_P(AmountCheck, GreenWithinEpsilonRedBeyond) {
     const CheckCase c = GetParam();
     Tkv7EditMontant e;
     EXPECT_FALSE(e.CheckButtonVisible()) << "hidden until the first check";
@@ -35,14 +38,14 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, AmountCheck,
                                            CheckCase{100.00, 99.995, 0}, CheckCase{100.00, 100.02, 1},
                                            CheckCase{0, 0, 0}));
 
-TEST(AmountEditor, HintGivesBothAmountsAndEveryCheckReports)
-{
+TEST(AmountEditor, HintGivesBothAmountsAndEveryCheckReports) {
     Tkv7EditMontant e;
     e.SetHint("Total net");
     e.SetValue(1234.5);
     e.Properties().SetValueCalculated(1234.52);
     Pump();
-    EXPECT_EQ(e.toolTip(), QStringLiteral("la Valeur stockée: 1 234.50 est différente de celle calculée: 1 234.52"));
+    EXPECT_EQ(e.toolTip(),
+              QStringLiteral("la Valeur stockée: 1 234.50 est différente de celle calculée: 1 234.52"));
     // Setting the same mismatching amount again reports again.
     e.setToolTip(QString());
     e.Properties().SetValueCalculated(1234.52);
@@ -53,8 +56,7 @@ TEST(AmountEditor, HintGivesBothAmountsAndEveryCheckReports)
     EXPECT_EQ(e.toolTip(), QStringLiteral("Total net"));
 }
 
-TEST(AmountEditor, ButtonWritesTheComputedAmountUnlessReadOnly)
-{
+TEST(AmountEditor, ButtonWritesTheComputedAmountUnlessReadOnly) {
     Tkv7EditMontant e;
     int clicks = 0;
     e.Properties().OnBoutonClick = [&](TKv7CustomEditMontant *) { ++clicks; };
@@ -72,8 +74,7 @@ TEST(AmountEditor, ButtonWritesTheComputedAmountUnlessReadOnly)
     EXPECT_EQ(e.CheckState(), 0);
 }
 
-TEST(AmountEditor, SetValueLeavesWhatTheUserTyped)
-{
+TEST(AmountEditor, SetValueLeavesWhatTheUserTyped) {
     QWidget w;
     Tkv7EditMontant e(&w);
     e.SetValue(10);
@@ -87,8 +88,7 @@ TEST(AmountEditor, SetValueLeavesWhatTheUserTyped)
     EXPECT_DOUBLE_EQ(e.Value(), 55);
 }
 
-TEST(AmountEditor, WindowFormatsSkipTotalDevise)
-{
+TEST(AmountEditor, WindowFormatsSkipTotalDevise) {
     QWidget w;
     auto *a = new Tkv7EditMontant(&w);
     a->setObjectName("TotalTTC");
@@ -110,8 +110,7 @@ TEST(AmountEditor, WindowFormatsSkipTotalDevise)
     EXPECT_EQ(calc->text(), FormaterMontant(-1500, 2));
 }
 
-TEST(LabelEditor, CaptionFollowsValueAndRefusesItselfAsFocusControl)
-{
+TEST(LabelEditor, CaptionFollowsValueAndRefusesItselfAsFocusControl) {
     QWidget w;
     auto *edit = new QLineEdit(&w);
     Tkv7LabelEdit label(&w);

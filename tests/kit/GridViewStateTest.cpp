@@ -22,8 +22,7 @@ class RowsSource : public TGridDataSource {
 public:
     std::vector<Row> rows;
     int GetRecordCount() override { return int(rows.size()); }
-    QVariant GetValue(int r, int item) override
-    {
+    QVariant GetValue(int r, int item) override {
         const Row &row = rows[size_t(r)];
         return item == 0 ? QVariant(row.id) : item == 1 ? QVariant(row.ville) : QVariant(row.type);
     }
@@ -31,35 +30,30 @@ public:
 
 class GridViewStateTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         view.setObjectName(QStringLiteral("tvListe"));
         for (const char *n : {"tvListeID", "tvListeVILLE", "tvListeTYPE"})
             view.CreateColumn()->SetName(QLatin1String(n));
         Fill({{1, "Alger", "x"}, {2, "Blida", "y"}, {3, "Alger", "y"}, {4, "Oran", "x"}, {5, "Blida", "x"}});
         view.DataController()->SetCustomDataSource(&source);
     }
-    void Fill(const std::vector<Row> &rows)
-    {
+    void Fill(const std::vector<Row> &rows) {
         source.rows = rows;
         source.DataChanged();
     }
     TGridDataController *dc() { return view.DataController(); }
-    int RecordOf(int id)
-    {
+    int RecordOf(int id) {
         for (size_t i = 0; i < source.rows.size(); ++i)
             if (source.rows[i].id == id)
                 return int(i);
         return -1;
     }
-    int FocusedId()
-    {
+    int FocusedId() {
         const int r = dc()->FocusedRecordIndex();
         return r < 0 ? -1 : source.rows[size_t(r)].id;
     }
     // Expanded groups by their value path ("Alger", "Alger/x").
-    QStringList Expanded()
-    {
+    QStringList Expanded() {
         QStringList out, path;
         for (int row = 0; row < dc()->RowCount(); ++row) {
             const TGridRowInfo ri = dc()->RowInfo(row);
@@ -72,17 +66,16 @@ protected:
         }
         return out;
     }
-    void GroupByVilleAndType()
-    {
+    void GroupByVilleAndType() {
         dc()->GroupBy(view.Columns(1));
         dc()->GroupBy(view.Columns(2));
         dc()->FullCollapse();
     }
-    int GroupRow(const QString &value, int level)
-    {
+    int GroupRow(const QString &value, int level) {
         for (int row = 0; row < dc()->RowCount(); ++row) {
             const TGridRowInfo ri = dc()->RowInfo(row);
-            if (ri.Kind == TGridRowKind::Group && ri.Level == level && dc()->GroupValue(ri.Group).toString() == value)
+            if (ri.Kind == TGridRowKind::Group && ri.Level == level &&
+                dc()->GroupValue(ri.Group).toString() == value)
                 return row;
         }
         return -1;
@@ -95,8 +88,7 @@ protected:
 
 } // namespace
 
-TEST_F(GridViewStateTest, SameRecordIsFocusedAndSelectedAfterARefillThatMovedIt)
-{
+TEST_F(GridViewStateTest, SameRecordIsFocusedAndSelectedAfterARefillThatMovedIt) {
     storage.SetItemKey(view.Columns(0));
     dc()->SetFocusedRecordIndex(RecordOf(3));
     dc()->SelectRecord(RecordOf(4), true);
@@ -110,8 +102,7 @@ TEST_F(GridViewStateTest, SameRecordIsFocusedAndSelectedAfterARefillThatMovedIt)
     EXPECT_EQ(dc()->SelectedRecordCount(), 1);
 }
 
-TEST_F(GridViewStateTest, DeletedFocusedRecordLeavesNothingFocusedByTheStorage)
-{
+TEST_F(GridViewStateTest, DeletedFocusedRecordLeavesNothingFocusedByTheStorage) {
     storage.SetItemKey(view.Columns(0));
     dc()->SetFocusedRecordIndex(RecordOf(3));
     storage.SaveState(&view, false);
@@ -121,8 +112,7 @@ TEST_F(GridViewStateTest, DeletedFocusedRecordLeavesNothingFocusedByTheStorage)
     EXPECT_EQ(FocusedId(), before);
 }
 
-TEST_F(GridViewStateTest, WithoutKeyColumnRowsAreFoundByRecordIndex)
-{
+TEST_F(GridViewStateTest, WithoutKeyColumnRowsAreFoundByRecordIndex) {
     dc()->SetFocusedRecordIndex(1);
     storage.SaveState(&view, false);
     Fill({{7, "Oran", "x"}, {8, "Oran", "y"}, {9, "Oran", "x"}});
@@ -130,8 +120,7 @@ TEST_F(GridViewStateTest, WithoutKeyColumnRowsAreFoundByRecordIndex)
     EXPECT_EQ(dc()->FocusedRecordIndex(), 1);
 }
 
-TEST_F(GridViewStateTest, FullReloadExpandsOnlyTheSavedGroupsAndRefreshLeavesExpansion)
-{
+TEST_F(GridViewStateTest, FullReloadExpandsOnlyTheSavedGroupsAndRefreshLeavesExpansion) {
     GroupByVilleAndType();
     dc()->SetGroupExpanded(dc()->RowInfo(GroupRow(QStringLiteral("Blida"), 0)).Group, true);
     ASSERT_EQ(Expanded(), QStringList{QStringLiteral("Blida")});
@@ -149,8 +138,7 @@ TEST_F(GridViewStateTest, FullReloadExpandsOnlyTheSavedGroupsAndRefreshLeavesExp
     EXPECT_EQ(Expanded(), all);
 }
 
-TEST_F(GridViewStateTest, XmlDocumentGetsItsRootAndOneComponentPerView)
-{
+TEST_F(GridViewStateTest, XmlDocumentGetsItsRootAndOneComponentPerView) {
     QDomDocument never;
     storage.LoadStateFromXmlDoc(&view, view.Columns(0), never);
     EXPECT_TRUE(never.isNull()) << "a document that was never opened is left alone";
@@ -175,8 +163,7 @@ TEST_F(GridViewStateTest, XmlDocumentGetsItsRootAndOneComponentPerView)
     EXPECT_EQ(comps.at(1).toElement().attribute(QStringLiteral("ComponentName")), QStringLiteral("tvListe"));
 }
 
-TEST_F(GridViewStateTest, StateSurvivesTheXmlTextWithKeysAndGroupPaths)
-{
+TEST_F(GridViewStateTest, StateSurvivesTheXmlTextWithKeysAndGroupPaths) {
     GroupByVilleAndType();
     dc()->SetGroupExpanded(dc()->RowInfo(GroupRow(QStringLiteral("Alger"), 0)).Group, true);
     dc()->SetGroupExpanded(dc()->RowInfo(GroupRow(QStringLiteral("y"), 1)).Group, true);
@@ -185,8 +172,7 @@ TEST_F(GridViewStateTest, StateSurvivesTheXmlTextWithKeysAndGroupPaths)
     storage.SaveStateToXmlDoc(&view, view.Columns(0), doc);
     const QByteArray text = doc.toByteArray();
     EXPECT_TRUE(text.contains("KeyValue=\";y;Alger\"")) << text.toStdString();
-    EXPECT_TRUE(text.contains("KeyValue=\"3\"") && text.contains("KeyValueType=\"3\""))
-        << text.toStdString();
+    EXPECT_TRUE(text.contains("KeyValue=\"3\"") && text.contains("KeyValueType=\"3\"")) << text.toStdString();
 
     Fill({{3, "Alger", "y"}, {6, "Alger", "x"}, {2, "Blida", "y"}});
     dc()->FullExpand();
@@ -198,12 +184,13 @@ TEST_F(GridViewStateTest, StateSurvivesTheXmlTextWithKeysAndGroupPaths)
     EXPECT_EQ(FocusedId(), 3);
 }
 
-TEST_F(GridViewStateTest, MalformedXmlValuesReachTheCaller)
-{
+TEST_F(GridViewStateTest, MalformedXmlValuesReachTheCaller) {
     QDomDocument doc;
     ASSERT_TRUE(doc.setContent(QByteArray(
         "<ViewState><Component ComponentName=\"tvListe\"><View FocusedItemIndex=\"0\" IsFocused=\"false\" "
-        "FindPanelVisible=\"false\"><Record KeyValue=\"abc\" KeyValueType=\"3\" IsData=\"true\" IsSelected=\"false\" "
-        "IsFocused=\"true\" IsExpanded=\"false\" isTopIndex=\"false\" Level=\"0\"/></View></Component></ViewState>")));
+        "FindPanelVisible=\"false\"><Record KeyValue=\"abc\" KeyValueType=\"3\" IsData=\"true\" "
+        "IsSelected=\"false\" "
+        "IsFocused=\"true\" IsExpanded=\"false\" isTopIndex=\"false\" "
+        "Level=\"0\"/></View></Component></ViewState>")));
     EXPECT_THROW(storage.LoadStateFromXmlDoc(&view, view.Columns(0), doc), EConvertError);
 }

@@ -1,8 +1,8 @@
 // The window layout store and the conditional-format store against the real server.
 
+#include "kit/Kv7PropertiesStore.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
-#include "kit/Kv7PropertiesStore.h"
 #include "kit/KvConditionsFormat.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
@@ -57,8 +57,7 @@ struct Screen {
     TGridTableView *view = new TGridTableView(frame);
     Tkv7PropertiesStore *store = new Tkv7PropertiesStore(frame);
 
-    explicit Screen(const QStringList &columns = {QStringLiteral("CODE"), QStringLiteral("DES")})
-    {
+    explicit Screen(const QStringList &columns = {QStringLiteral("CODE"), QStringLiteral("DES")}) {
         view->setObjectName(QStringLiteral("tvListe"));
         for (const QString &c : columns) {
             TGridColumn *col = view->CreateColumn();
@@ -66,8 +65,7 @@ struct Screen {
         }
         store->SetGridView({QStringLiteral("tvListe")});
     }
-    TGridColumn *Column(const QString &suffix) const
-    {
+    TGridColumn *Column(const QString &suffix) const {
         auto *dc = view->DataController();
         for (int i = 0; i < dc->ColumnCount(); ++i)
             if (dc->Column(i)->Name() == QStringLiteral("tvListe") + suffix)
@@ -80,17 +78,18 @@ struct Screen {
 
 class StoreTest : public PgDatabaseTest {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         PgDatabaseTest::SetUpTestSuite();
         if (!DbName().isEmpty())
             // The session's user, as the test chooses it.
-            VelmorTest::AdminExec(DbName(), QStringLiteral(
-                "CREATE OR REPLACE FUNCTION public.get_current_user_id() RETURNS uuid LANGUAGE sql STABLE "
-                "AS $$ SELECT nullif(current_setting('velmortest.iduser', true), '')::uuid $$"));
+            VelmorTest::AdminExec(
+                DbName(),
+                QStringLiteral(
+                    "CREATE OR REPLACE FUNCTION public.get_current_user_id() RETURNS uuid LANGUAGE sql "
+                    "STABLE "
+                    "AS $$ SELECT nullif(current_setting('velmortest.iduser', true), '')::uuid $$"));
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         PgDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -103,23 +102,19 @@ protected:
             reported << (ex ? ex->Message() : QString::fromUtf8(e.what()));
         };
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         DatabaseAccessor = nullptr;
         Kv7HandleException = nullptr;
     }
-    void SetUser(const QString &id)
-    {
+    void SetUser(const QString &id) {
         db->ExecuteDirect(QStringLiteral("select set_config('velmortest.iduser', '%1', false)").arg(id));
     }
-    QString Scalar(const QString &sql)
-    {
+    QString Scalar(const QString &sql) {
         std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(db.get(), sql));
         q->Execute();
         return q->AsIsNull(0) ? QStringLiteral("NULL") : q->AsString(0);
     }
-    int Rows(const QString &where = QStringLiteral("true"))
-    {
+    int Rows(const QString &where = QStringLiteral("true")) {
         return Scalar(QStringLiteral("select count(*) from saveparamfenetres where ") + where).toInt();
     }
 
@@ -127,8 +122,7 @@ protected:
     QStringList reported;
 };
 
-TEST_F(StoreTest, FirstClosingInsertsAndTheNextUpdatesTheSameRow)
-{
+TEST_F(StoreTest, FirstClosingInsertsAndTheNextUpdatesTheSameRow) {
     const QString longText(300, QLatin1Char('x'));
     const TDateTime when = DateTime::EncodeDateTime(2024, 5, 2, 14, 30, 0);
     {
@@ -152,7 +146,8 @@ TEST_F(StoreTest, FirstClosingInsertsAndTheNextUpdatesTheSameRow)
         s.store->StoreTo(true);
     }
     ASSERT_EQ(Rows(), 1);
-    EXPECT_EQ(Scalar(QStringLiteral("select nom from saveparamfenetres")), QStringLiteral("TFrStoreTestFrame"));
+    EXPECT_EQ(Scalar(QStringLiteral("select nom from saveparamfenetres")),
+              QStringLiteral("TFrStoreTestFrame"));
     EXPECT_EQ(Scalar(QStringLiteral("select iduser::text from saveparamfenetres")), UserA);
     EXPECT_EQ(Scalar(QStringLiteral("select length(st1) from saveparamfenetres")), QStringLiteral("256"));
     EXPECT_EQ(Scalar(QStringLiteral("select (dt2 is null and dt3 is null)::text from saveparamfenetres")),
@@ -173,8 +168,7 @@ TEST_F(StoreTest, FirstClosingInsertsAndTheNextUpdatesTheSameRow)
     EXPECT_TRUE(reported.isEmpty()) << reported.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(StoreTest, CategoriesAndUsersGiveRowsOfTheirOwn)
-{
+TEST_F(StoreTest, CategoriesAndUsersGiveRowsOfTheirOwn) {
     const TGUID c1 = TextToGuid(QStringLiteral("aaaaaaaa-0000-0000-0000-000000000001"));
     const TGUID c2 = TextToGuid(QStringLiteral("aaaaaaaa-0000-0000-0000-000000000002"));
     for (const TGUID &cat : {c1, c2, TGUID::Empty()}) {
@@ -195,8 +189,7 @@ TEST_F(StoreTest, CategoriesAndUsersGiveRowsOfTheirOwn)
     EXPECT_EQ(Rows(), 4);
 }
 
-TEST_F(StoreTest, SessionWithoutUserLoadsNothingAndNeverWrites)
-{
+TEST_F(StoreTest, SessionWithoutUserLoadsNothingAndNeverWrites) {
     {
         Screen s;
         s.store->RestoreFrom();
@@ -216,8 +209,7 @@ TEST_F(StoreTest, SessionWithoutUserLoadsNothingAndNeverWrites)
     EXPECT_EQ(Rows(), 1) << "a store that was never read never writes";
 }
 
-TEST_F(StoreTest, NothingIsWrittenAfterClear)
-{
+TEST_F(StoreTest, NothingIsWrittenAfterClear) {
     {
         Screen s;
         s.store->RestoreFrom();
@@ -232,8 +224,7 @@ TEST_F(StoreTest, NothingIsWrittenAfterClear)
     EXPECT_EQ(Rows(), 0);
 }
 
-TEST_F(StoreTest, NoConnectionMeansNothingReadWrittenOrDeleted)
-{
+TEST_F(StoreTest, NoConnectionMeansNothingReadWrittenOrDeleted) {
     {
         Screen s;
         s.store->RestoreFrom();
@@ -248,8 +239,7 @@ TEST_F(StoreTest, NoConnectionMeansNothingReadWrittenOrDeleted)
     EXPECT_EQ(Rows(), 1);
 }
 
-TEST_F(StoreTest, GridLayoutIsKeptUnderTheSameColumnsOnly)
-{
+TEST_F(StoreTest, GridLayoutIsKeptUnderTheSameColumnsOnly) {
     {
         Screen s({QStringLiteral("CODE"), QStringLiteral("DES"), QStringLiteral("LIB")});
         s.store->SetGridView({QStringLiteral("tvListe"), QStringLiteral("tvAbsent")});
@@ -260,11 +250,13 @@ TEST_F(StoreTest, GridLayoutIsKeptUnderTheSameColumnsOnly)
         s.Column(QStringLiteral("LIB"))->SetEditorKind(TGridEditorKind::Label);
         s.Column(QStringLiteral("LIB"))->Properties().WordWrap = true;
         s.store->StoreTo(true);
-        EXPECT_EQ(s.store->GetDico(QStringLiteral("Vue@tvListe"), QStringLiteral("tvListeLIB")), QVariant(false));
+        EXPECT_EQ(s.store->GetDico(QStringLiteral("Vue@tvListe"), QStringLiteral("tvListeLIB")),
+                  QVariant(false));
     }
     {
         // Same columns, plus one the checksum leaves out.
-        Screen s({QStringLiteral("CODE"), QStringLiteral("DES"), QStringLiteral("LIB"), QStringLiteral("__st")});
+        Screen s(
+            {QStringLiteral("CODE"), QStringLiteral("DES"), QStringLiteral("LIB"), QStringLiteral("__st")});
         s.Column(QStringLiteral("LIB"))->SetEditorKind(TGridEditorKind::Label);
         s.store->RestoreFrom();
         EXPECT_EQ(s.Column(QStringLiteral("DES"))->Width(), 210);
@@ -274,7 +266,8 @@ TEST_F(StoreTest, GridLayoutIsKeptUnderTheSameColumnsOnly)
     }
     {
         // Another set of columns: the saved layout is ignored, the next write carries the new one.
-        Screen s({QStringLiteral("CODE"), QStringLiteral("DES"), QStringLiteral("LIB"), QStringLiteral("PRIX")});
+        Screen s(
+            {QStringLiteral("CODE"), QStringLiteral("DES"), QStringLiteral("LIB"), QStringLiteral("PRIX")});
         s.store->RestoreFrom();
         EXPECT_EQ(s.Column(QStringLiteral("DES"))->Width(), 64);
         s.Column(QStringLiteral("PRIX"))->SetWidth(99);
@@ -286,8 +279,7 @@ TEST_F(StoreTest, GridLayoutIsKeptUnderTheSameColumnsOnly)
     EXPECT_TRUE(reported.isEmpty()) << reported.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(StoreTest, OtherColumnsComeBackThroughTheirReaders)
-{
+TEST_F(StoreTest, OtherColumnsComeBackThroughTheirReaders) {
     const TGUID cat = TGUID::New();
     auto setUp = [&](Screen &s, TStoreTestLayout &layout, QLineEdit *&edit) {
         s.store->OnGetCategoprie = [cat](Tkv7PropertiesStore *, TGUID &c) { c = cat; };
@@ -330,7 +322,8 @@ TEST_F(StoreTest, OtherColumnsComeBackThroughTheirReaders)
         EXPECT_FALSE(bars->Bar(1)->Visible());
         EXPECT_EQ(layout.Loaded, QByteArray("grpFiltre=fermé"));
         EXPECT_EQ(state, QByteArray("<ViewState/>"));
-        EXPECT_EQ(s.store->GetDico(QStringLiteral("ListFilters"), QStringLiteral("DES")), QVariant(QStringLiteral("ABC")));
+        EXPECT_EQ(s.store->GetDico(QStringLiteral("ListFilters"), QStringLiteral("DES")),
+                  QVariant(QStringLiteral("ABC")));
         ASSERT_EQ(s.store->PopupCount(), 2);
         EXPECT_EQ(s.store->PopupVue(0).name, QStringLiteral("Articles"));
         EXPECT_EQ(s.store->PopupVue(0).width, 300);
@@ -353,8 +346,7 @@ TEST_F(StoreTest, OtherColumnsComeBackThroughTheirReaders)
     EXPECT_TRUE(reported.isEmpty()) << reported.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(StoreTest, BrokenColumnIsReportedAndTheOthersStillLoad)
-{
+TEST_F(StoreTest, BrokenColumnIsReportedAndTheOthersStillLoad) {
     {
         Screen s;
         s.store->RestoreFrom();
@@ -369,11 +361,11 @@ TEST_F(StoreTest, BrokenColumnIsReportedAndTheOthersStillLoad)
     Screen s;
     s.store->RestoreFrom();
     EXPECT_EQ(s.store->val(2), 4.0);
-    EXPECT_EQ(reported, (QStringList{QStringLiteral("Buffer Trop petit"), QStringLiteral("Erreur de lecture du flux")}));
+    EXPECT_EQ(reported, (QStringList{QStringLiteral("Buffer Trop petit"),
+                                     QStringLiteral("Erreur de lecture du flux")}));
 }
 
-TEST_F(StoreTest, FrameStoresAreWrittenWhenTheirWindowIsDestroyed)
-{
+TEST_F(StoreTest, FrameStoresAreWrittenWhenTheirWindowIsDestroyed) {
     auto *form = new TFoStoreTestForm;
     auto *frame = new TFrStoreTestFrame(form);
     auto *store = new Tkv7PropertiesStore(frame);
@@ -399,8 +391,7 @@ TEST_F(StoreTest, FrameStoresAreWrittenWhenTheirWindowIsDestroyed)
               QStringLiteral("fenêtre"));
 }
 
-TEST_F(StoreTest, StoreWithoutWindowUsesThePlaceholderName)
-{
+TEST_F(StoreTest, StoreWithoutWindowUsesThePlaceholderName) {
     QObject owner;
     Tkv7PropertiesStore store(&owner);
     EXPECT_EQ(store.FormName(), QStringLiteral("-*-"));
@@ -409,8 +400,7 @@ TEST_F(StoreTest, StoreWithoutWindowUsesThePlaceholderName)
     EXPECT_EQ(Rows(QStringLiteral("nom = '-*-'")), 1);
 }
 
-TEST_F(StoreTest, ConditionalFormatsAreUpsertedPerUserNameAndCategory)
-{
+TEST_F(StoreTest, ConditionalFormatsAreUpsertedPerUserNameAndCategory) {
     TKv7ConditionFormatStore cf;
     TStoreTestRules rules;
     const TGUID user = TextToGuid(UserA);

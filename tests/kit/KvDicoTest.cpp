@@ -1,7 +1,7 @@
 // The layout dictionary and its DICO encoding, byte for byte.
 
-#include "kit/Kv7PropertiesStore.h"
 #include "kit/KvDico.h"
+#include "kit/Kv7PropertiesStore.h"
 #include "kit/KvVariantType.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
@@ -13,10 +13,11 @@
 
 namespace {
 
-QByteArray Hex(const char *hex) { return QByteArray::fromHex(hex); }
+QByteArray Hex(const char *hex) {
+    return QByteArray::fromHex(hex);
+}
 
-QString Thrown(const std::function<void()> &f)
-{
+QString Thrown(const std::function<void()> &f) {
     try {
         f();
     } catch (const Exception &e) {
@@ -27,14 +28,19 @@ QString Thrown(const std::function<void()> &f)
 
 } // namespace
 
-TEST(KvDico, ListFiltersExampleIsWrittenByteForByte)
-{
+TEST(KvDico, ListFiltersExampleIsWrittenByteForByte) {
     Tkv7PropertiesStore store(nullptr);
     store.SetDico(QStringLiteral("ListFilters"), QStringLiteral("DES"), QStringLiteral("ABC"));
     const QByteArray bytes = store.SaveALLDico();
     EXPECT_EQ(bytes.toHex(' '), Hex("23010F00"
-                                    "0F000000" "4C69737446696C746572732E444553"
-                                    "0A000000" "0201" "4100" "4200" "4300" "0000")
+                                    "0F000000"
+                                    "4C69737446696C746572732E444553"
+                                    "0A000000"
+                                    "0201"
+                                    "4100"
+                                    "4200"
+                                    "4300"
+                                    "0000")
                                     .toHex(' '));
 
     std::unique_ptr<TDictionnaire> back;
@@ -51,12 +57,13 @@ struct ValueCase {
     QVariant back;
 };
 
-void PrintTo(const ValueCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ValueCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class KvDicoValue : public ::testing::TestWithParam<ValueCase> {};
 
-TEST_P(KvDicoValue, EncodesAndReadsBack)
-{
+TEST_P(KvDicoValue, EncodesAndReadsBack) {
     const ValueCase &c = GetParam();
     const QByteArray rec = KvDico::EncodeValue(c.value);
     EXPECT_EQ(rec.toHex(), Hex(c.record).toHex());
@@ -71,24 +78,29 @@ const QDateTime SomeDate = DateTime::ToQDateTime(DateTime::EncodeDateTime(2024, 
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, KvDicoValue,
-    ::testing::Values(
-        ValueCase{"BoolTrue", true, "0B00FFFFFFFF", true},
-        ValueCase{"BoolFalse", false, "0B0000000000", false},
-        ValueCase{"Integer", -2, "0300FEFFFFFF", -2},
-        ValueCase{"SmallIntAsInteger", QVariant::fromValue(short(7)), "020007000000", 7},
-        ValueCase{"Double", 1.5, "0500000000000000F83F", 1.5},
-        ValueCase{"CurrencyBackAsDouble", QVariant::fromValue(TKvCurrency::FromDouble(12.25)),
-                  "0600" "0000000000802840", 12.25},
-        ValueCase{"Int64", QVariant::fromValue(qlonglong(1) << 40), "1400" "0000000000010000",
-                  QVariant::fromValue(qlonglong(1) << 40)},
-        ValueCase{"DateStaysDate", SomeDate, "0700" "00000000CE26E640", SomeDate},
-        ValueCase{"EmptyText", QString(""), "02010000", QString("")},
-        ValueCase{"NullNotWritten", QVariant(), "", QVariant()},
-        ValueCase{"ByteArrayNotWritten", QByteArray("x"), "", QVariant()}),
+    ::testing::Values(ValueCase{"BoolTrue", true, "0B00FFFFFFFF", true},
+                      ValueCase{"BoolFalse", false, "0B0000000000", false},
+                      ValueCase{"Integer", -2, "0300FEFFFFFF", -2},
+                      ValueCase{"SmallIntAsInteger", QVariant::fromValue(short(7)), "020007000000", 7},
+                      ValueCase{"Double", 1.5, "0500000000000000F83F", 1.5},
+                      ValueCase{"CurrencyBackAsDouble", QVariant::fromValue(TKvCurrency::FromDouble(12.25)),
+                                "0600"
+                                "0000000000802840",
+                                12.25},
+                      ValueCase{"Int64", QVariant::fromValue(qlonglong(1) << 40),
+                                "1400"
+                                "0000000000010000",
+                                QVariant::fromValue(qlonglong(1) << 40)},
+                      ValueCase{"DateStaysDate", SomeDate,
+                                "0700"
+                                "00000000CE26E640",
+                                SomeDate},
+                      ValueCase{"EmptyText", QString(""), "02010000", QString("")},
+                      ValueCase{"NullNotWritten", QVariant(), "", QVariant()},
+                      ValueCase{"ByteArrayNotWritten", QByteArray("x"), "", QVariant()}),
     [](const ::testing::TestParamInfo<ValueCase> &i) { return std::string(i.param.name); });
 
-TEST(KvDico, DecodingRules)
-{
+TEST(KvDico, DecodingRules) {
     EXPECT_FALSE(KvDico::DecodeValue(Hex("0B00")).isValid()) << "2 bytes or fewer is Null";
     EXPECT_EQ(KvDico::DecodeValue(Hex("0B0001000000")), QVariant(true)) << "any non-zero is True";
     EXPECT_EQ(KvDico::DecodeValue(Hex("03200A000000")), QVariant(10)) << "flag bits are masked";
@@ -98,17 +110,28 @@ TEST(KvDico, DecodingRules)
               QStringLiteral("type de variant non supporte"));
 }
 
-TEST(KvDico, ReadingStopsQuietlyOnBadMagicAndShortRecords)
-{
+TEST(KvDico, ReadingStopsQuietlyOnBadMagicAndShortRecords) {
     std::unique_ptr<TDictionnaire> d;
-    KvDico::Load(Hex("24010F00" "01000000" "41" "06000000" "030001000000"), d);
+    KvDico::Load(Hex("24010F00"
+                     "01000000"
+                     "41"
+                     "06000000"
+                     "030001000000"),
+                 d);
     EXPECT_FALSE(d) << "wrong magic loads nothing";
     KvDico::Load(Hex("2301"), d);
     EXPECT_FALSE(d);
 
     // One whole entry, then a record whose value is cut short.
-    const QByteArray data = Hex("23010F00" "01000000" "41" "06000000" "030001000000"
-                                "01000000" "42" "06000000" "0300");
+    const QByteArray data = Hex("23010F00"
+                                "01000000"
+                                "41"
+                                "06000000"
+                                "030001000000"
+                                "01000000"
+                                "42"
+                                "06000000"
+                                "0300");
     KvDico::Load(data, d);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->Count(), 1);
@@ -116,15 +139,25 @@ TEST(KvDico, ReadingStopsQuietlyOnBadMagicAndShortRecords)
 
     // A huge announced length is a short read, not an allocation.
     std::unique_ptr<TDictionnaire> e;
-    KvDico::Load(Hex("23010F00" "FFFFFF7F" "41"), e);
+    KvDico::Load(Hex("23010F00"
+                     "FFFFFF7F"
+                     "41"),
+                 e);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Count(), 0);
 
     // A bad value raises and keeps what was read before it.
     std::unique_ptr<TDictionnaire> f;
     EXPECT_EQ(Thrown([&] {
-                  KvDico::Load(Hex("23010F00" "01000000" "41" "06000000" "030001000000"
-                                   "01000000" "42" "04000000" "0300FFFF"),
+                  KvDico::Load(Hex("23010F00"
+                                   "01000000"
+                                   "41"
+                                   "06000000"
+                                   "030001000000"
+                                   "01000000"
+                                   "42"
+                                   "04000000"
+                                   "0300FFFF"),
                                f);
               }),
               QStringLiteral("Buffer Trop petit"));
@@ -132,8 +165,7 @@ TEST(KvDico, ReadingStopsQuietlyOnBadMagicAndShortRecords)
     EXPECT_EQ(f->Count(), 1);
 }
 
-TEST(KvDico, NullValueIsLeftOutAndAbsentAfterReading)
-{
+TEST(KvDico, NullValueIsLeftOutAndAbsentAfterReading) {
     Tkv7PropertiesStore store(nullptr);
     store.SetDico(QStringLiteral("S"), QStringLiteral("gone"), QVariant());
     store.SetDico(QStringLiteral("S"), QStringLiteral("kept"), 3);
@@ -145,8 +177,7 @@ TEST(KvDico, NullValueIsLeftOutAndAbsentAfterReading)
     EXPECT_FALSE(Tkv7PropertiesStore(nullptr).GetDico(QStringLiteral("S"), QStringLiteral("x")).isValid());
 }
 
-TEST(TDictionnaire, AddReplacesInPlaceAndKeysAreCaseSensitive)
-{
+TEST(TDictionnaire, AddReplacesInPlaceAndKeysAreCaseSensitive) {
     TDictionnaire d;
     d.Add(QStringLiteral("a.X"), 1);
     d.Add(QStringLiteral("A.x"), 2);
@@ -163,23 +194,22 @@ TEST(TDictionnaire, AddReplacesInPlaceAndKeysAreCaseSensitive)
     EXPECT_EQ(seen, (QStringList{QStringLiteral("X"), QStringLiteral("x")})) << "section filter ignores case";
 }
 
-TEST(TDictionnaire, SectionFilterIsTrimmedAndNeedsARest)
-{
+TEST(TDictionnaire, SectionFilterIsTrimmedAndNeedsARest) {
     TDictionnaire d;
     d.Add(QStringLiteral("ListFilters.DES"), 1);
     d.Add(QStringLiteral("ListFilters."), 2);
     d.Add(QStringLiteral("ListFiltersX.DES"), 3);
     d.Add(QStringLiteral("Volets.Arbre"), 4);
     QStringList seen;
-    d.ScanekeyFiltre([&](const QString &k, const QVariant &) { seen << k; }, QStringLiteral("  ListFilters \t"));
+    d.ScanekeyFiltre([&](const QString &k, const QVariant &) { seen << k; },
+                     QStringLiteral("  ListFilters \t"));
     EXPECT_EQ(seen, QStringList{QStringLiteral("DES")});
     seen.clear();
     d.ScanekeyFiltre([&](const QString &k, const QVariant &) { seen << k; }, QString());
     EXPECT_EQ(seen.size(), 4) << "an empty filter passes whole keys";
 }
 
-TEST(TDictionnaire, RoomGrowsFifteenAtATime)
-{
+TEST(TDictionnaire, RoomGrowsFifteenAtATime) {
     TDictionnaire d;
     EXPECT_EQ(d.Capacity(), 15);
     std::map<int, int> room;
@@ -193,15 +223,13 @@ TEST(TDictionnaire, RoomGrowsFifteenAtATime)
     EXPECT_EQ(room[30], 45);
 }
 
-TEST(Kv7Store, Adler32AndAnsiText)
-{
+TEST(Kv7Store, Adler32AndAnsiText) {
     EXPECT_EQ(Kv7Store::Adler32(QByteArray()), 1u);
     EXPECT_EQ(Kv7Store::Adler32("Wikipedia"), 0x11E60398u);
     EXPECT_EQ(Kv7Store::ToAnsi(QStringLiteral("é€Ω")), QByteArray("\xE9\x80?"));
 }
 
-TEST(Kv7PropertiesStore, PopupNamesIgnoreCaseAndGrowSixteenAtATime)
-{
+TEST(Kv7PropertiesStore, PopupNamesIgnoreCaseAndGrowSixteenAtATime) {
     Tkv7PropertiesStore store(nullptr);
     EXPECT_EQ(store.IndexOfPopupName(QStringLiteral("Articles")), 0);
     EXPECT_EQ(store.IndexOfPopupName(QStringLiteral("ARTICLES")), 0);

@@ -7,8 +7,7 @@
 namespace {
 
 // The locale of the examples: blank thousands, decimal comma, "DA" after the amount.
-TFormatSettings Fr()
-{
+TFormatSettings Fr() {
     TFormatSettings fs;
     fs.ThousandSeparator = QLatin1Char(' ');
     fs.DecimalSeparator = QLatin1Char(',');
@@ -23,27 +22,30 @@ struct MaskCase {
     double value;
     const char *expected;
 };
-void PrintTo(const MaskCase &c, std::ostream *os) { *os << c.mask << " @ " << c.value; }
+void PrintTo(const MaskCase &c, std::ostream *os) {
+    *os << c.mask << " @ " << c.value;
+}
 
 class Mask : public ::testing::TestWithParam<MaskCase> {};
-TEST_P(Mask, FormatsLikeTheGridMasks)
-{
+TEST_P(Mask, FormatsLikeTheGridMasks) {
     const MaskCase c = GetParam();
     EXPECT_EQ(FormatFloat(QString::fromUtf8(c.mask), c.value, Fr()), QString::fromUtf8(c.expected));
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, Mask,
     ::testing::Values(MaskCase{"#,0.00", 1234567.891, "1 234 567,89"}, MaskCase{"#,0.00", -0.004, "0,00"},
-                      MaskCase{"#,0.00", 2.675, "2,68"},        // 15 digits, halves away from zero
+                      MaskCase{"#,0.00", 2.675, "2,68"}, // 15 digits, halves away from zero
                       MaskCase{"#,0.00", -1234.5, "-1 234,50"}, MaskCase{"#,0.###", 12.5, "12,5"},
                       MaskCase{"#,0.###", 3, "3"}, MaskCase{"#,0.###", 0.12345, "0,123"},
-                      MaskCase{"#,0.####", 19.25, "19,25"}, MaskCase{"0", 2024, "2024"}, MaskCase{"#,0", 2024, "2 024"},
-                      MaskCase{"#,0", 999.5, "1 000"}, MaskCase{"#,0.00%", 12.5, "12,50%"},
+                      MaskCase{"#,0.####", 19.25, "19,25"}, MaskCase{"0", 2024, "2024"},
+                      MaskCase{"#,0", 2024, "2 024"}, MaskCase{"#,0", 999.5, "1 000"},
+                      MaskCase{"#,0.00%", 12.5, "12,50%"},
                       MaskCase{"#,0.00' DA';-#,0.00' DA'", -1500, "-1 500,00 DA"},
                       MaskCase{"#,##0' DA';-#,##0' DA'", 1500.4, "1 500 DA"},
-                      MaskCase{"#,0.00;(#,0.00);'zéro'", 0.001, "zéro"}, MaskCase{"#,0.00;(#,0.00)", -5, "(5,00)"},
-                      MaskCase{"#,0.00###", 100.02, "100,02"}, MaskCase{"#,0.00###", 0.123456, "0,12346"},
-                      MaskCase{"0.00E+00", 12345, "1,23E+04"}, MaskCase{"#", 0, ""}, MaskCase{"00000", 42, "00042"}));
+                      MaskCase{"#,0.00;(#,0.00);'zéro'", 0.001, "zéro"},
+                      MaskCase{"#,0.00;(#,0.00)", -5, "(5,00)"}, MaskCase{"#,0.00###", 100.02, "100,02"},
+                      MaskCase{"#,0.00###", 0.123456, "0,12346"}, MaskCase{"0.00E+00", 12345, "1,23E+04"},
+                      MaskCase{"#", 0, ""}, MaskCase{"00000", 42, "00042"}));
 
 struct NameCase {
     const char *name;
@@ -51,46 +53,55 @@ struct NameCase {
     bool integer; // int column (year rule) or float column
     const char *format;
 };
-void PrintTo(const NameCase &c, std::ostream *os) { *os << c.name << " / " << c.caption; }
+void PrintTo(const NameCase &c, std::ostream *os) {
+    *os << c.name << " / " << c.caption;
+}
 
 class ColumnName : public ::testing::TestWithParam<NameCase> {};
-TEST_P(ColumnName, ChoosesTheFormatOfTheColumn)
-{
+TEST_P(ColumnName, ChoosesTheFormatOfTheColumn) {
     const NameCase c = GetParam();
     const QString n = QString::fromUtf8(c.name), cap = QString::fromUtf8(c.caption);
-    EXPECT_EQ(c.integer ? FormatEntierColonne(n, cap) : FormatFlottantColonne(n, cap), QString::fromUtf8(c.format));
+    EXPECT_EQ(c.integer ? FormatEntierColonne(n, cap) : FormatFlottantColonne(n, cap),
+              QString::fromUtf8(c.format));
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, ColumnName,
     ::testing::Values(NameCase{"PRIXVENTE", "", false, "#,0.00"}, NameCase{"QTESTOCK", "", false, "#,0.###"},
                       NameCase{"TAUXTVA", "", false, "#,0.####"}, NameCase{"LATITUDE", "", false, "#,0.00"},
-                      NameCase{"X", "Durée (J)", false, "#,0.###"}, NameCase{"X", "ST rayon", false, "#,0.###"},
-                      NameCase{"X", "Stock", false, "#,0.###"}, NameCase{"X", "Prévu", false, "#,0.00"},
-                      NameCase{"X", "Remise (%)", false, "#,0.####"}, NameCase{"poids_net", "", false, "#,0.00"},
-                      NameCase{"duree", "", false, "#,0.###"}, NameCase{"X", "Quantité vendue", false, "#,0.###"},
+                      NameCase{"X", "Durée (J)", false, "#,0.###"},
+                      NameCase{"X", "ST rayon", false, "#,0.###"}, NameCase{"X", "Stock", false, "#,0.###"},
+                      NameCase{"X", "Prévu", false, "#,0.00"}, NameCase{"X", "Remise (%)", false, "#,0.####"},
+                      NameCase{"poids_net", "", false, "#,0.00"}, NameCase{"duree", "", false, "#,0.###"},
+                      NameCase{"X", "Quantité vendue", false, "#,0.###"},
                       NameCase{"X", "Qté prix", false, "#,0.00"}, NameCase{"ANNEE_EXERCICE", "", true, "0"},
-                      NameCase{"annee", "", true, "0"}, NameCase{"X", "ANNÉE", true, "0"}, NameCase{"X", "Année", true, "#,0"},
-                      NameCase{"NB", "", true, "#,0"}, NameCase{"ANNEES", "", true, "#,0"}));
+                      NameCase{"annee", "", true, "0"}, NameCase{"X", "ANNÉE", true, "0"},
+                      NameCase{"X", "Année", true, "#,0"}, NameCase{"NB", "", true, "#,0"},
+                      NameCase{"ANNEES", "", true, "#,0"}));
 
-TEST(NumberFormats, PercentagePredicate)
-{
+TEST(NumberFormats, PercentagePredicate) {
     EXPECT_TRUE(EstChampPourcentage("X", "", "#,0.00%"));
     EXPECT_TRUE(EstChampPourcentage("X", "Marge %", ""));
     EXPECT_TRUE(EstChampPourcentage("margebenef", "", ""));
     EXPECT_FALSE(EstChampPourcentage("MARGE", "Marge", "#,0.00"));
 }
 
-TEST(NumberFormats, NumberTexts)
-{
+TEST(NumberFormats, NumberTexts) {
     const TFormatSettings fs = Fr();
     struct Case {
         const char *in;
         int dec;
         const char *out;
-    } cases[] = {{"123456789.5", 2, "123 456 789,50"}, {"-0.000", 2, "0,00"}, {"0012", 0, "12"},
-                 {"12.3456", 2, "12,3456"},        {"12.50", 0, "12,5"},  {"1.2.3", 2, "1.2.3"},
-                 {"12a", 2, "12a"},                {"", 2, ""},           {" -", 2, " -"},
-                 {",5", 2, "0,50"},                {"+7", 1, "7,0"}};
+    } cases[] = {{"123456789.5", 2, "123 456 789,50"},
+                 {"-0.000", 2, "0,00"},
+                 {"0012", 0, "12"},
+                 {"12.3456", 2, "12,3456"},
+                 {"12.50", 0, "12,5"},
+                 {"1.2.3", 2, "1.2.3"},
+                 {"12a", 2, "12a"},
+                 {"", 2, ""},
+                 {" -", 2, " -"},
+                 {",5", 2, "0,50"},
+                 {"+7", 1, "7,0"}};
     for (const Case &c : cases)
         EXPECT_EQ(FormaterTexteNombre(QString::fromUtf8(c.in), c.dec, fs), QString::fromUtf8(c.out)) << c.in;
     EXPECT_EQ(FormaterTexteMontant("-1500", 2, fs), QStringLiteral("-1 500,00 DA"));
@@ -99,8 +110,7 @@ TEST(NumberFormats, NumberTexts)
     EXPECT_EQ(FormaterMontant(1234.5, 2, fs), QStringLiteral("1 234,50 DA"));
 }
 
-TEST(NumberFormats, CurrencyMasksAndSymbolRemoval)
-{
+TEST(NumberFormats, CurrencyMasksAndSymbolRemoval) {
     TFormatSettings fs = Fr();
     EXPECT_EQ(FormatMonetaire(2, fs), QStringLiteral("#,0.00' DA';-#,0.00' DA'"));
     EXPECT_EQ(FormatMonetaire(0, fs), QStringLiteral("#,##0' DA';-#,##0' DA'"));
@@ -122,8 +132,7 @@ TEST(NumberFormats, CurrencyMasksAndSymbolRemoval)
     EXPECT_EQ(RetirerSymboleMonetaire("", Fr()), QString());
 }
 
-TEST(NumberFormats, CurrencyColumnsAndSummaries)
-{
+TEST(NumberFormats, CurrencyColumnsAndSummaries) {
     TGridTableView view;
     TGridColumn *pct = view.CreateColumn();
     pct->SetEditorKind(TGridEditorKind::Currency);
@@ -150,11 +159,11 @@ TEST(NumberFormats, CurrencyColumnsAndSummaries)
     EXPECT_EQ(amount->FooterFormat(), QStringLiteral("#,0.00"));
     EXPECT_EQ(amount->GroupFooterFormat(), QStringLiteral("0")) << "a count keeps its format";
     EXPECT_EQ(calc->DisplayFormat(), QStringLiteral("#,0.000"));
-    EXPECT_EQ(calc->FooterFormat(), QStringLiteral("#,0.000")) << "an empty summary format takes the column's";
+    EXPECT_EQ(calc->FooterFormat(), QStringLiteral("#,0.000"))
+        << "an empty summary format takes the column's";
 }
 
-TEST(NumberFormats, NumberAndTextColumns)
-{
+TEST(NumberFormats, NumberAndTextColumns) {
     TGridTableView view;
     TGridColumn *c = view.CreateColumn();
     c->SetEditorKind(TGridEditorKind::Calc);

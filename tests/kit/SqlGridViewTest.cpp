@@ -13,16 +13,14 @@ namespace {
 
 class SqlGridView : public PgDatabaseTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PgDatabaseTest::SetUp();
         db = Connect();
         view = std::make_unique<TKv7PgSqlGridView>();
         view->setObjectName("view");
         view->SetDatabase(db.get());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         view.reset();
         db.reset();
     }
@@ -38,7 +36,9 @@ struct TypeCase {
     int width;
     const char *format;
 };
-void PrintTo(const TypeCase &c, std::ostream *os) { *os << c.column; }
+void PrintTo(const TypeCase &c, std::ostream *os) {
+    *os << c.column;
+}
 
 const char *TypesSql =
     "SELECT true AS b, '\\x01'::bytea AS img, 'x'::varchar(10) AS v10, 'x'::varchar(11) AS v11,"
@@ -50,8 +50,7 @@ const char *TypesSql =
 
 class SqlGridTyping : public SqlGridView, public ::testing::WithParamInterface<TypeCase> {};
 
-TEST_P(SqlGridTyping, ColumnsFromTheResultAreTypedByOid)
-{
+TEST_P(SqlGridTyping, ColumnsFromTheResultAreTypedByOid) {
     view->SetSQL({TypesSql});
     view->FillColwWithSqlField();
     const TypeCase c = GetParam();
@@ -70,26 +69,26 @@ using K = TGridEditorKind;
 using V = TGridValueType;
 INSTANTIATE_TEST_SUITE_P(
     Table, SqlGridTyping,
-    ::testing::Values(TypeCase{"b", K::CheckBox, V::Boolean, 64, ""}, TypeCase{"img", K::Image, V::Blob, 200, ""},
-                      TypeCase{"v10", K::Text, V::String, 80, ""}, TypeCase{"v11", K::Text, V::String, 140, ""},
-                      TypeCase{"v30", K::Text, V::String, 140, ""}, TypeCase{"v61", K::Text, V::String, 250, ""},
-                      TypeCase{"c3", K::Text, V::String, 80, ""}, TypeCase{"t", K::Text, V::String, 200, ""},
-                      TypeCase{"i8", K::Spin, V::LargeInt, 100, "#,0"}, TypeCase{"i2", K::Spin, V::Integer, 80, "#,0"},
-                      TypeCase{"i4", K::Spin, V::Integer, 80, "#,0"}, TypeCase{"j", K::Text, V::String, 200, ""},
-                      TypeCase{"prixvente", K::Calc, V::Float, 120, "#,0.00"},
-                      TypeCase{"qtestock", K::Calc, V::Float, 120, "#,0.###"},
-                      TypeCase{"tauxtva", K::Calc, V::Float, 120, "#,0.####"},
-                      TypeCase{"latitude", K::Calc, V::Float, 120, "#,0.00"},
-                      TypeCase{"n0", K::Calc, V::LargeInt, 100, "#,0"},
-                      TypeCase{"annee_exercice", K::Spin, V::Integer, 80, "0"},
-                      TypeCase{"montant", K::Calc, V::Float, 120, "#,0.00"},
-                      TypeCase{"poids", K::Calc, V::Float, 120, "#,0.###"}, TypeCase{"d", K::Date, V::DateTime, 100, ""},
-                      TypeCase{"tm", K::Time, V::DateTime, 80, ""}, TypeCase{"ts", K::Date, V::DateTime, 140, ""},
-                      TypeCase{"tstz", K::Date, V::DateTime, 140, ""}, TypeCase{"id", K::Text, V::String, 260, ""},
-                      TypeCase{"other", K::Text, V::String, 200, ""}));
+    ::testing::Values(
+        TypeCase{"b", K::CheckBox, V::Boolean, 64, ""}, TypeCase{"img", K::Image, V::Blob, 200, ""},
+        TypeCase{"v10", K::Text, V::String, 80, ""}, TypeCase{"v11", K::Text, V::String, 140, ""},
+        TypeCase{"v30", K::Text, V::String, 140, ""}, TypeCase{"v61", K::Text, V::String, 250, ""},
+        TypeCase{"c3", K::Text, V::String, 80, ""}, TypeCase{"t", K::Text, V::String, 200, ""},
+        TypeCase{"i8", K::Spin, V::LargeInt, 100, "#,0"}, TypeCase{"i2", K::Spin, V::Integer, 80, "#,0"},
+        TypeCase{"i4", K::Spin, V::Integer, 80, "#,0"}, TypeCase{"j", K::Text, V::String, 200, ""},
+        TypeCase{"prixvente", K::Calc, V::Float, 120, "#,0.00"},
+        TypeCase{"qtestock", K::Calc, V::Float, 120, "#,0.###"},
+        TypeCase{"tauxtva", K::Calc, V::Float, 120, "#,0.####"},
+        TypeCase{"latitude", K::Calc, V::Float, 120, "#,0.00"},
+        TypeCase{"n0", K::Calc, V::LargeInt, 100, "#,0"},
+        TypeCase{"annee_exercice", K::Spin, V::Integer, 80, "0"},
+        TypeCase{"montant", K::Calc, V::Float, 120, "#,0.00"},
+        TypeCase{"poids", K::Calc, V::Float, 120, "#,0.###"}, TypeCase{"d", K::Date, V::DateTime, 100, ""},
+        TypeCase{"tm", K::Time, V::DateTime, 80, ""}, TypeCase{"ts", K::Date, V::DateTime, 140, ""},
+        TypeCase{"tstz", K::Date, V::DateTime, 140, ""}, TypeCase{"id", K::Text, V::String, 260, ""},
+        TypeCase{"other", K::Text, V::String, 200, ""}));
 
-TEST_F(SqlGridView, DontChangeWidthColKeepsTheWidths)
-{
+TEST_F(SqlGridView, DontChangeWidthColKeepsTheWidths) {
     view->SetDontChangeWidthCol(true);
     view->SetSQL({"SELECT 'x'::varchar(61) AS v"});
     view->FillColwWithSqlField();
@@ -97,14 +96,16 @@ TEST_F(SqlGridView, DontChangeWidthColKeepsTheWidths)
     EXPECT_EQ(Col("annee_exercice"), nullptr);
 }
 
-TEST_F(SqlGridView, CellsDecodeFromTheBinaryResult)
-{
-    view->SetSQL({"SELECT true AS b, '\\x0102ff'::bytea AS img, -5000000000::int8 AS i8, -7::int2 AS i2, 123456::int4 AS i4,"
-                  " 1.25::float4 AS f4, -2.5::float8 AS f8, 1234.5678::numeric(12,4) AS n, '2024-03-01'::date AS d,"
-                  " 'infinity'::date AS dinf, '24:00'::time AS t24, '12:00'::time AS t12,"
-                  " '2024-03-01 06:00'::timestamp AS ts, '2024-03-01 06:00+00'::timestamptz AS tz,"
-                  " '01234567-89ab-cdef-0123-456789abcdef'::uuid AS id, '{\"a\": 1}'::jsonb AS j, 'Durée'::text AS txt,"
-                  " NULL::int4 AS nul"});
+TEST_F(SqlGridView, CellsDecodeFromTheBinaryResult) {
+    view->SetSQL(
+        {"SELECT true AS b, '\\x0102ff'::bytea AS img, -5000000000::int8 AS i8, -7::int2 AS i2, 123456::int4 "
+         "AS i4,"
+         " 1.25::float4 AS f4, -2.5::float8 AS f8, 1234.5678::numeric(12,4) AS n, '2024-03-01'::date AS d,"
+         " 'infinity'::date AS dinf, '24:00'::time AS t24, '12:00'::time AS t12,"
+         " '2024-03-01 06:00'::timestamp AS ts, '2024-03-01 06:00+00'::timestamptz AS tz,"
+         " '01234567-89ab-cdef-0123-456789abcdef'::uuid AS id, '{\"a\": 1}'::jsonb AS j, 'Durée'::text AS "
+         "txt,"
+         " NULL::int4 AS nul"});
     view->FillColwWithSqlField();
     view->FillGrid();
     ASSERT_EQ(view->DataController()->RecordCount(), 1);
@@ -137,8 +138,7 @@ TEST_F(SqlGridView, CellsDecodeFromTheBinaryResult)
     EXPECT_TRUE(view->GetGuidByColName("absent", 0).IsEmpty());
 }
 
-TEST_F(SqlGridView, DesignedColumnsBindByNameAndKeepTheirEditors)
-{
+TEST_F(SqlGridView, DesignedColumnsBindByNameAndKeepTheirEditors) {
     TGridColumn *code = view->CreateColumn();
     code->SetName("viewCODEFACT");
     code->SetWidth(77);
@@ -176,8 +176,7 @@ TEST_F(SqlGridView, DesignedColumnsBindByNameAndKeepTheirEditors)
     delete view.release(); // columns leave the auto-typed list when the view goes
 }
 
-TEST_F(SqlGridView, ParametersAreFilledBeforeEachRunAndRefillClearsEdits)
-{
+TEST_F(SqlGridView, ParametersAreFilledBeforeEachRunAndRefillClearsEdits) {
     int runs = 0;
     int wanted = 2;
     view->NeedParam([&](TKvPgSql &sql) { sql.ParamByName("n")->SetAsInteger(wanted); });
@@ -210,8 +209,7 @@ TEST_F(SqlGridView, ParametersAreFilledBeforeEachRunAndRefillClearsEdits)
     EXPECT_EQ(view->DataController()->RecordCount(), 5);
 }
 
-TEST_F(SqlGridView, FocusByValueUsesTheResultOrder)
-{
+TEST_F(SqlGridView, FocusByValueUsesTheResultOrder) {
     view->SetSQL({"SELECT * FROM (VALUES (1, 'b'), (2, 'a'), (3, 'b')) v(num, lib)"});
     view->FillColwWithSqlField();
     view->FillGrid();
@@ -228,8 +226,7 @@ TEST_F(SqlGridView, FocusByValueUsesTheResultOrder)
     EXPECT_EQ(view->GetValueByColName("num", 2).toInt(), 3);
 }
 
-TEST_F(SqlGridView, ErrorsReachTheScreen)
-{
+TEST_F(SqlGridView, ErrorsReachTheScreen) {
     try {
         view->FillGrid();
         FAIL() << "an empty text must raise";
@@ -241,8 +238,7 @@ TEST_F(SqlGridView, ErrorsReachTheScreen)
     EXPECT_EQ(view->DataController()->RecordCount(), 0);
 }
 
-TEST_F(SqlGridView, DefaultOptions)
-{
+TEST_F(SqlGridView, DefaultOptions) {
     EXPECT_EQ(view->FindPanel().InfoText, QStringLiteral("Entrer le texte à rechercher"));
     EXPECT_EQ(view->Navigator().InfoPanelDisplayMask, QStringLiteral("[RecordIndex]/[RecordCount]"));
     EXPECT_FALSE(view->Navigator().ButtonVisible[6]);

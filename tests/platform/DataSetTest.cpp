@@ -15,19 +15,19 @@ public:
     QList<QVariantList> Rows;
     bool ReadOnlySet = false;
 
-    TRowsDataSet()
-    {
+    TRowsDataSet() {
         FieldDefs().Add(QStringLiteral("code"), ftWideString, 20);
         FieldDefs().Add(QStringLiteral("qte"), ftInteger, 0);
         FieldDefs().Add(QStringLiteral("actif"), ftBoolean, 0);
-        Rows = {{QStringLiteral("A"), 1, true}, {QStringLiteral("B"), 2, false}, {QStringLiteral("C"), QVariant(), true}};
+        Rows = {{QStringLiteral("A"), 1, true},
+                {QStringLiteral("B"), 2, false},
+                {QStringLiteral("C"), QVariant(), true}};
     }
     bool BookmarkValid(const TBookmark &b) const override { return b.size() == 4 && Pos(b) < Rows.size(); }
     int CompareBookmarks(const TBookmark &a, const TBookmark &b) const override { return Pos(a) - Pos(b); }
 
 protected:
-    static int Pos(const TBookmark &b)
-    {
+    static int Pos(const TBookmark &b) {
         int p;
         std::memcpy(&p, b.constData(), 4);
         return p;
@@ -36,8 +36,7 @@ protected:
     void InternalClose() override {}
     bool IsCursorOpen() const override { return true; }
     void InternalInitFieldDefs() override {}
-    TGetResult GetRecord(TRecordBuffer &buffer, TGetMode mode, bool) override
-    {
+    TGetResult GetRecord(TRecordBuffer &buffer, TGetMode mode, bool) override {
         const int n = int(Rows.size());
         if (n == 0)
             return grEOF;
@@ -66,8 +65,7 @@ protected:
     void InternalLast() override { Cursor = int(Rows.size()); }
     int GetRecordCount() const override { return int(Rows.size()); }
     int GetRecNo() const override { return ActiveBuffer().Row + 1; }
-    void DoSetRecNo(int v) override
-    {
+    void DoSetRecNo(int v) override {
         DoBeforeScroll();
         Cursor = v - 1;
         Resync(rmExact);
@@ -76,8 +74,7 @@ protected:
     void InternalSetToRecord(const TRecordBuffer &b) override { Cursor = b.Row; }
     void InternalEdit() override { Edits = Rows[Cursor]; }
     void InternalInsert() override { Edits = {QVariant(), QVariant(), QVariant()}; }
-    void InternalPost() override
-    {
+    void InternalPost() override {
         if (State() == dsInsert) {
             Rows.append(Edits);
             Cursor = int(Rows.size()) - 1;
@@ -86,14 +83,12 @@ protected:
         }
     }
     void InternalCancel() override {}
-    void InternalDelete() override
-    {
+    void InternalDelete() override {
         Rows.removeAt(Cursor);
         Cursor = std::min(Cursor, int(Rows.size()) - 1);
     }
     void InternalRefresh() override { Resync(0); }
-    bool GetFieldData(const TField *f, QVariant *out) const override
-    {
+    bool GetFieldData(const TField *f, QVariant *out) const override {
         const int c = f->FieldNo() - 1;
         QVariant v;
         if (State() == dsEdit || State() == dsInsert)
@@ -106,16 +101,14 @@ protected:
             *out = v;
         return true;
     }
-    void SetFieldData(TField *f, const QVariant &v) override
-    {
+    void SetFieldData(TField *f, const QVariant &v) override {
         if (State() != dsEdit && State() != dsInsert)
             DatabaseError(QStringLiteral("Dataset non en mode edition"));
         Edits[f->FieldNo() - 1] = v;
         FieldChanged(f);
     }
     bool GetCanModify() const override { return !ReadOnlySet; }
-    void GetBookmarkData(const TRecordBuffer &b, TBookmark &d) const override
-    {
+    void GetBookmarkData(const TRecordBuffer &b, TBookmark &d) const override {
         d = QByteArray(reinterpret_cast<const char *>(&b.Row), 4);
     }
     void InternalGotoBookmark(const TBookmark &b) override { Cursor = Pos(b); }
@@ -132,8 +125,7 @@ protected:
     TField *Code() { return ds.FieldByName(QStringLiteral("code")); }
 };
 
-TEST_F(DataSetFramework, NavigationEofLoopAndScrollEvents)
-{
+TEST_F(DataSetFramework, NavigationEofLoopAndScrollEvents) {
     QStringList seen;
     int scrolls = 0;
     ds.AfterScroll = [&](TDataSet *) { ++scrolls; };
@@ -150,8 +142,7 @@ TEST_F(DataSetFramework, NavigationEofLoopAndScrollEvents)
     EXPECT_THROW(ds.FieldByName(QStringLiteral("nope")), EDatabaseError);
 }
 
-TEST_F(DataSetFramework, EditingStatesAndEvents)
-{
+TEST_F(DataSetFramework, EditingStatesAndEvents) {
     QStringList events;
     ds.AfterInsert = [&](TDataSet *) { events << "AfterInsert"; };
     ds.BeforePost = [&](TDataSet *) { events << "BeforePost"; };
@@ -191,8 +182,7 @@ TEST_F(DataSetFramework, EditingStatesAndEvents)
     EXPECT_THROW(ds.Edit(), EDatabaseError);
 }
 
-TEST_F(DataSetFramework, RequiredAndReadOnlyFields)
-{
+TEST_F(DataSetFramework, RequiredAndReadOnlyFields) {
     Code()->SetRequired(true);
     ds.Append();
     try {
@@ -210,8 +200,7 @@ TEST_F(DataSetFramework, RequiredAndReadOnlyFields)
     EXPECT_THROW(ds.FieldByName(QStringLiteral("qte"))->SetAsInteger(5), EDatabaseError);
 }
 
-TEST_F(DataSetFramework, FieldsAndTheirSettingsSurviveReopening)
-{
+TEST_F(DataSetFramework, FieldsAndTheirSettingsSurviveReopening) {
     TField *code = Code();
     code->SetDisplayLabel(QStringLiteral("Code"));
     code->OnGetText = [](TField *f, QString &text, bool display) {
@@ -228,8 +217,7 @@ TEST_F(DataSetFramework, FieldsAndTheirSettingsSurviveReopening)
     EXPECT_EQ(code->AsString(), QStringLiteral("ABC"));
 }
 
-TEST_F(DataSetFramework, BookmarksAndDisableControls)
-{
+TEST_F(DataSetFramework, BookmarksAndDisableControls) {
     ds.SetRecNo(2);
     const TBookmark b = ds.GetBookmark();
     ds.First();
@@ -250,8 +238,7 @@ TEST_F(DataSetFramework, BookmarksAndDisableControls)
     EXPECT_EQ(resets, 1);
 }
 
-TEST_F(DataSetFramework, ModelShowsAndEditsRows)
-{
+TEST_F(DataSetFramework, ModelShowsAndEditsRows) {
     TDataSource source(&ds);
     TDataSetModel model(&source);
     ASSERT_EQ(model.rowCount(), 3);
@@ -279,14 +266,15 @@ TEST_F(DataSetFramework, ModelShowsAndEditsRows)
     ds.Append();
     EXPECT_EQ(model.rowCount(), 4);
     ds.Cancel();
-    ds.OnFilterRecord = [](TDataSet *d, bool &accept) { accept = d->FieldByName(QStringLiteral("actif"))->AsBoolean(); };
+    ds.OnFilterRecord = [](TDataSet *d, bool &accept) {
+        accept = d->FieldByName(QStringLiteral("actif"))->AsBoolean();
+    };
     ds.SetFiltered(true);
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.data(model.index(1, 0)).toString(), QStringLiteral("Cx"));
 }
 
-TEST_F(DataSetFramework, FieldLinkShowsAndWritesTheField)
-{
+TEST_F(DataSetFramework, FieldLinkShowsAndWritesTheField) {
     TDataSource source(&ds);
     QLineEdit edit;
     QCheckBox check;

@@ -5,16 +5,14 @@
 
 namespace {
 
-TEST(DateTime, KnownDays)
-{
+TEST(DateTime, KnownDays) {
     EXPECT_DOUBLE_EQ(DateTime::EncodeDate(1899, 12, 30), 0.0);
     EXPECT_DOUBLE_EQ(DateTime::EncodeDate(2000, 1, 1), 36526.0);
     EXPECT_DOUBLE_EQ(DateTime::EncodeDate(1970, 1, 1), 25569.0);
     EXPECT_DOUBLE_EQ(DateTime::EncodeDateTime(2000, 1, 1, 12, 0, 0), 36526.5);
 }
 
-TEST(DateTime, DecodeKeepsMillisecondsAndCarriesAtMidnight)
-{
+TEST(DateTime, DecodeKeepsMillisecondsAndCarriesAtMidnight) {
     const TDateTime v = DateTime::EncodeDateTime(2024, 2, 29, 23, 59, 59, 999);
     const DateTime::Parts p = DateTime::Decode(v);
     EXPECT_EQ(p.year, 2024);
@@ -32,8 +30,7 @@ TEST(DateTime, DecodeKeepsMillisecondsAndCarriesAtMidnight)
     EXPECT_EQ(q.hour, 0);
 }
 
-TEST(DateTime, WallMillisecondsRoundTrip)
-{
+TEST(DateTime, WallMillisecondsRoundTrip) {
     const TDateTime v = DateTime::EncodeDateTime(2031, 7, 14, 8, 30, 15, 250);
     const int64_t ms = DateTime::ToWallMsecs(v);
     EXPECT_EQ(ms, QDateTime(QDate(2031, 7, 14), QTime(8, 30, 15, 250), Qt::UTC).toMSecsSinceEpoch());

@@ -9,10 +9,10 @@
 #include "platform/theme/Theme.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtGui/QKeyEvent>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -20,8 +20,7 @@ namespace {
 
 // --- private messages ---
 
-TEST(Messenger, PostsOfOneNumberBeforeTheLoopTurnsGiveOneDeliveryWithTheLastArguments)
-{
+TEST(Messenger, PostsOfOneNumberBeforeTheLoopTurnsGiveOneDeliveryWithTheLastArguments) {
     TMessenger m;
     QList<std::pair<int, qintptr>> got;
     m.OnMessage = [&](int msg, qintptr w, qintptr) {
@@ -38,8 +37,7 @@ TEST(Messenger, PostsOfOneNumberBeforeTheLoopTurnsGiveOneDeliveryWithTheLastArgu
     EXPECT_EQ(got[1], std::make_pair(0xA710, qintptr(7)));
 }
 
-TEST(Messenger, SendRunsAtOnceAndRemovePendingDropsTheQueuedCopy)
-{
+TEST(Messenger, SendRunsAtOnceAndRemovePendingDropsTheQueuedCopy) {
     TMessenger m;
     int calls = 0;
     m.OnMessage = [&](int, qintptr, qintptr) { return ++calls > 0; };
@@ -54,8 +52,7 @@ TEST(Messenger, SendRunsAtOnceAndRemovePendingDropsTheQueuedCopy)
 
 // --- prompts ---
 
-TEST(Prompts, ScriptedAnswersInOrderAndUnexpectedQuestionsAreRecorded)
-{
+TEST(Prompts, ScriptedAnswersInOrderAndUnexpectedQuestionsAreRecorded) {
     TScriptedPrompts script({TPromptResult::No});
     EXPECT_EQ(Prompts::Confirm(QStringLiteral("Q1"), pbYesNoCancel), TPromptResult::No);
     EXPECT_EQ(Prompts::Confirm(QStringLiteral("Q2"), pbYesNo), TPromptResult::Cancel);
@@ -73,12 +70,13 @@ struct ContrastCase {
     const char *a, *b;
     double ratio;
 };
-void PrintTo(const ContrastCase &c, std::ostream *os) { *os << c.a << " on " << c.b; }
+void PrintTo(const ContrastCase &c, std::ostream *os) {
+    *os << c.a << " on " << c.b;
+}
 
 class Contrast : public ::testing::TestWithParam<ContrastCase> {};
 
-TEST_P(Contrast, RatioOfWcagTwo)
-{
+TEST_P(Contrast, RatioOfWcagTwo) {
     const ContrastCase c = GetParam();
     EXPECT_NEAR(RapportContraste(QColor(c.a), QColor(c.b)), c.ratio, 0.01);
     EXPECT_NEAR(RapportContraste(QColor(c.b), QColor(c.a)), c.ratio, 0.01) << "order does not matter";
@@ -91,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Contrast,
                                            ContrastCase{"#ff0000", "#ffffff", 4.0},
                                            ContrastCase{"#0000ff", "#000000", 2.44}));
 
-TEST(Contrast, ChannelLinearisationSwitchesAtTheThreshold)
-{
+TEST(Contrast, ChannelLinearisationSwitchesAtTheThreshold) {
     EXPECT_DOUBLE_EQ(LineariserComposante(0), 0.0);
     EXPECT_DOUBLE_EQ(LineariserComposante(255), 1.0);
     EXPECT_NEAR(LineariserComposante(10), 10 / 255.0 / 12.92, 1e-12); // 0.0392 ≤ 0.03928: linear part
@@ -100,8 +97,7 @@ TEST(Contrast, ChannelLinearisationSwitchesAtTheThreshold)
     EXPECT_NEAR(LuminanceRelative(QColor(0, 255, 0)), 0.7152, 1e-9);
 }
 
-TEST(Theme, SkinColoursExistOnlyWhileASkinIsApplied)
-{
+TEST(Theme, SkinColoursExistOnlyWhileASkinIsApplied) {
     Theme::RetirerTheme();
     EXPECT_FALSE(Theme::CouleurSkin(QStringLiteral("ContentEvenColor")).isValid());
     EXPECT_FALSE(Theme::AppliquerTheme(QStringLiteral("Inconnu")));
@@ -109,7 +105,8 @@ TEST(Theme, SkinColoursExistOnlyWhileASkinIsApplied)
 
     int notified = 0;
     const int id = Theme::AjouterEcouteur([&] { ++notified; });
-    ASSERT_TRUE(Theme::AppliquerTheme(QStringLiteral("velmor_theme_sombre"), QStringLiteral("palette inconnue")));
+    ASSERT_TRUE(
+        Theme::AppliquerTheme(QStringLiteral("velmor_theme_sombre"), QStringLiteral("palette inconnue")));
     EXPECT_EQ(Theme::PaletteName(), QStringLiteral("Default"));
     EXPECT_TRUE(Theme::IsDark());
     const QColor base = Theme::CouleurSkin(QStringLiteral("editorbackgroundcolor"));
@@ -117,7 +114,8 @@ TEST(Theme, SkinColoursExistOnlyWhileASkinIsApplied)
     EXPECT_EQ(QApplication::palette().color(QPalette::Base), base);
     EXPECT_FALSE(Theme::CouleurSkin(QStringLiteral("NoSuchColour")).isValid());
     // Text of the dark skin stays readable on its content.
-    EXPECT_GE(RapportContraste(Theme::CouleurSkin("ContentTextColor"), Theme::CouleurSkin("ContentColor")), 4.5);
+    EXPECT_GE(RapportContraste(Theme::CouleurSkin("ContentTextColor"), Theme::CouleurSkin("ContentColor")),
+              4.5);
 
     Theme::RetirerTheme();
     Theme::RetirerEcouteur(id);
@@ -126,8 +124,7 @@ TEST(Theme, SkinColoursExistOnlyWhileASkinIsApplied)
     EXPECT_NE(QApplication::palette().color(QPalette::Base), base);
 }
 
-TEST(Theme, EveryPaletteOfEverySkinKeepsTextReadable)
-{
+TEST(Theme, EveryPaletteOfEverySkinKeepsTextReadable) {
     for (const QString &skin : Theme::SkinNames())
         for (const QString &pal : Theme::PaletteNames(skin)) {
             ASSERT_TRUE(Theme::AppliquerTheme(skin, pal));
@@ -145,8 +142,7 @@ TEST(Theme, EveryPaletteOfEverySkinKeepsTextReadable)
 
 class Layout : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         layout = new TLayoutControl(nullptr, QStringLiteral("LayoutBase"));
         auto *edit = new QLineEdit;
         edit->setObjectName(QStringLiteral("Nom"));
@@ -176,8 +172,7 @@ protected:
     TLayoutSplitterItem *split;
 };
 
-TEST_F(Layout, ElementsAreFoundByNameWithoutCaseAndNamesAreUnique)
-{
+TEST_F(Layout, ElementsAreFoundByNameWithoutCaseAndNamesAreUnique) {
     EXPECT_EQ(layout->FindItem(QStringLiteral("itmnom")), itmNom);
     EXPECT_EQ(layout->FindGroup(QStringLiteral("GRPROOT")), root);
     EXPECT_EQ(layout->FindGroup(QStringLiteral("ItmNom")), nullptr) << "an item is not a group";
@@ -186,8 +181,7 @@ TEST_F(Layout, ElementsAreFoundByNameWithoutCaseAndNamesAreUnique)
     EXPECT_EQ(layout->ChildControlNames(), (QStringList{"Nom", "Filtre", "", "", ""}));
 }
 
-TEST_F(Layout, VisibilityCaptionAndEnabledReachTheWidgets)
-{
+TEST_F(Layout, VisibilityCaptionAndEnabledReachTheWidgets) {
     itmNom->SetVisible(false);
     EXPECT_FALSE(itmNom->Widget()->isVisible());
     itmNom->SetVisible(true);
@@ -202,8 +196,7 @@ TEST_F(Layout, VisibilityCaptionAndEnabledReachTheWidgets)
     EXPECT_TRUE(layout->FindItem(QStringLiteral("ItmFiltre"))->Visible());
 }
 
-TEST_F(Layout, TabbedGroupSelectsByVisibleIndexAndTellsTheChange)
-{
+TEST_F(Layout, TabbedGroupSelectsByVisibleIndexAndTellsTheChange) {
     QList<int> changes;
     tabs->OnTabChanged = [&](TLayoutGroup *g) { changes << g->ItemIndex(); };
     tabs->SetItemIndex(1);
@@ -216,8 +209,7 @@ TEST_F(Layout, TabbedGroupSelectsByVisibleIndexAndTellsTheChange)
     EXPECT_TRUE(tabRef->Widget()->isVisible());
 }
 
-TEST_F(Layout, ArrangementRoundTripsAndForeignBytesAreIgnored)
-{
+TEST_F(Layout, ArrangementRoundTripsAndForeignBytesAreIgnored) {
     filtre->SetExpanded(false);
     tabs->SetItemIndex(1);
     split->DragBy(-1000); // never below 10 pixels
@@ -244,8 +236,7 @@ TEST_F(Layout, ArrangementRoundTripsAndForeignBytesAreIgnored)
     EXPECT_FALSE(other.FindGroup(QStringLiteral("GrpFiltre"))->Expanded());
 }
 
-TEST_F(Layout, UpdateBracketsNest)
-{
+TEST_F(Layout, UpdateBracketsNest) {
     layout->BeginUpdate();
     layout->BeginUpdate();
     layout->EndUpdate();
@@ -259,8 +250,7 @@ TEST_F(Layout, UpdateBracketsNest)
 
 // --- editors ---
 
-TEST(Editors, ValueChangedFiresOnEveryRealChangeByCodeOrUser)
-{
+TEST(Editors, ValueChangedFiresOnEveryRealChangeByCodeOrUser) {
     TKvTextEdit e;
     int fired = 0;
     e.OnEditValueChanged = [&](QObject *s) {
@@ -277,8 +267,7 @@ TEST(Editors, ValueChangedFiresOnEveryRealChangeByCodeOrUser)
     EXPECT_EQ(e.Text(), QStringLiteral("abcx"));
 }
 
-TEST(Editors, CheckBoxWithOuiNonValues)
-{
+TEST(Editors, CheckBoxWithOuiNonValues) {
     TKvCheckBox c;
     c.SetValues(QStringLiteral("O"), QStringLiteral("N"));
     EXPECT_EQ(c.EditValue(), QVariant(QStringLiteral("N")));
@@ -291,8 +280,7 @@ TEST(Editors, CheckBoxWithOuiNonValues)
     EXPECT_TRUE(c.testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
-TEST(Editors, DateEditorKeepsTheNullDate)
-{
+TEST(Editors, DateEditorKeepsTheNullDate) {
     TKvDateEdit d;
     EXPECT_TRUE(d.IsNull());
     EXPECT_EQ(d.Date(), NullDate);
@@ -304,8 +292,7 @@ TEST(Editors, DateEditorKeepsTheNullDate)
     EXPECT_TRUE(d.IsNull());
 }
 
-TEST(Editors, ComboItemsCarryObjectsAndUpdatesFireOnce)
-{
+TEST(Editors, ComboItemsCarryObjectsAndUpdatesFireOnce) {
     TKvComboBox c;
     int fired = 0;
     c.OnEditValueChanged = [&](QObject *) { ++fired; };
@@ -324,8 +311,7 @@ TEST(Editors, ComboItemsCarryObjectsAndUpdatesFireOnce)
     EXPECT_EQ(fired, 2);
 }
 
-TEST(Editors, ValidationRefusesWithTheHandlersText)
-{
+TEST(Editors, ValidationRefusesWithTheHandlersText) {
     TScriptedPrompts script({TPromptResult::OK});
     TKvTextEdit e;
     e.OnValidate = [](QObject *, QVariant &v, QString &text, bool &error) {
@@ -339,8 +325,7 @@ TEST(Editors, ValidationRefusesWithTheHandlersText)
     EXPECT_TRUE(script.Unexpected().isEmpty());
 }
 
-TEST(Editors, StyleColoursAndTextHint)
-{
+TEST(Editors, StyleColoursAndTextHint) {
     TKvTextEdit e;
     e.SetStyleColor(Qt::yellow);
     e.SetTextHint(QStringLiteral("Chercher"));
@@ -350,8 +335,7 @@ TEST(Editors, StyleColoursAndTextHint)
     EXPECT_EQ(e.palette().color(QPalette::Base), QApplication::palette(&e).color(QPalette::Base));
 }
 
-TEST(Editors, ButtonEditRunsItsButtonsUnlessReadOnly)
-{
+TEST(Editors, ButtonEditRunsItsButtonsUnlessReadOnly) {
     TKvButtonEdit e;
     QList<int> clicks;
     e.OnButtonClick = [&](QObject *, int i) { clicks << i; };

@@ -16,10 +16,12 @@ public:
 
 class GridController : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        src.rows = {{"Dattes", "Fruits", 30.0},  {"Bananes", "Fruits", 10.0}, {"Lait", "Laitages", QVariant()},
-                    {"Beurre", "Laitages", 5.5}, {"Abricots", "Fruits", 20.0}};
+    void SetUp() override {
+        src.rows = {{"Dattes", "Fruits", 30.0},
+                    {"Bananes", "Fruits", 10.0},
+                    {"Lait", "Laitages", QVariant()},
+                    {"Beurre", "Laitages", 5.5},
+                    {"Abricots", "Fruits", 20.0}};
         name = dc.CreateColumn();
         cat = dc.CreateColumn();
         amount = dc.CreateColumn();
@@ -28,8 +30,7 @@ protected:
         amount->SetCaption("Montant");
         dc.SetCustomDataSource(&src);
     }
-    std::vector<int> RowRecords()
-    {
+    std::vector<int> RowRecords() {
         std::vector<int> out;
         for (int r = 0; r < dc.RowCount(); ++r)
             out.push_back(dc.RowToRecord(r));
@@ -40,8 +41,7 @@ protected:
     TGridColumn *name = nullptr, *cat = nullptr, *amount = nullptr;
 };
 
-TEST_F(GridController, RecordOrderStaysApartFromRowOrderAfterSort)
-{
+TEST_F(GridController, RecordOrderStaysApartFromRowOrderAfterSort) {
     EXPECT_EQ(RowRecords(), (std::vector<int>{0, 1, 2, 3, 4})); // identity before any sort
     dc.SetFocusedRecordIndex(3);
     dc.SetSort(name, TGridSortOrder::Ascending);
@@ -58,8 +58,7 @@ TEST_F(GridController, RecordOrderStaysApartFromRowOrderAfterSort)
     EXPECT_EQ(RowRecords(), (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
-TEST_F(GridController, FilterCriteriaFindTextAndTheirText)
-{
+TEST_F(GridController, FilterCriteriaFindTextAndTheirText) {
     TGridFilterCriterion c;
     c.Column = cat;
     c.Value = "laitages"; // compared without regard to case
@@ -77,8 +76,7 @@ TEST_F(GridController, FilterCriteriaFindTextAndTheirText)
     EXPECT_EQ(RowRecords(), (std::vector<int>{0}));
 }
 
-TEST_F(GridController, FooterSummariesIgnoreNullsAndCoverTheSelection)
-{
+TEST_F(GridController, FooterSummariesIgnoreNullsAndCoverTheSelection) {
     amount->SetFooterSummary(TGridSummaryKind::Sum, "#,0.00");
     amount->SetGroupFooterSummary(TGridSummaryKind::Count);
     dc.Options().SummaryMultipleSelectedRecords = true;
@@ -98,8 +96,7 @@ TEST_F(GridController, FooterSummariesIgnoreNullsAndCoverTheSelection)
     EXPECT_DOUBLE_EQ(dc.FooterSummaryValue(sum).toDouble(), 65.5);
 }
 
-TEST_F(GridController, GroupRowsFootersAndGroupCheckBoxSelection)
-{
+TEST_F(GridController, GroupRowsFootersAndGroupCheckBoxSelection) {
     dc.Options().MultiSelectionSyncGroupWithChildren = true;
     dc.Options().GroupFooters = TGridGroupFooters::VisibleWhenExpanded;
     amount->SetGroupSummary(TGridSummaryKind::Sum, "0.00");
@@ -143,8 +140,7 @@ TEST_F(GridController, GroupRowsFootersAndGroupCheckBoxSelection)
     EXPECT_EQ(dc.RowCount(), 2 + 3 + 2 + 2);
 }
 
-TEST_F(GridController, DataChangedRereadsCountAndDropsSelection)
-{
+TEST_F(GridController, DataChangedRereadsCountAndDropsSelection) {
     dc.SelectRecord(0, true);
     src.rows.push_back({"Miel", "Epicerie", 12.0});
     src.DataChanged();
@@ -156,8 +152,7 @@ TEST_F(GridController, DataChangedRereadsCountAndDropsSelection)
     EXPECT_EQ(dc.FocusedRowIndex(), -1);
 }
 
-TEST_F(GridController, UpdateBracketRebuildsOnce)
-{
+TEST_F(GridController, UpdateBracketRebuildsOnce) {
     int layouts = 0;
     dc.OnLayoutChanged = [&] { ++layouts; };
     dc.BeginUpdate();

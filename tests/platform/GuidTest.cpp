@@ -9,12 +9,13 @@ struct ParseCase {
     bool ok;
 };
 
-void PrintTo(const ParseCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
+void PrintTo(const ParseCase &c, std::ostream *os) {
+    *os << '"' << c.text << '"';
+}
 
 class GuidParse : public ::testing::TestWithParam<ParseCase> {};
 
-TEST_P(GuidParse, AcceptsOnlyThirtyTwoDigitsAmongSeparators)
-{
+TEST_P(GuidParse, AcceptsOnlyThirtyTwoDigitsAmongSeparators) {
     const ParseCase c = GetParam();
     TGUID g;
     g.D1 = 0xDEADBEEF;
@@ -36,11 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"0123456789abcdef0123456789abcdef0", false}, // 33 digits
                       ParseCase{"0123456789abcdef0123456789abcdeg", false},  // letter beyond F
                       ParseCase{"01234567_89ab-cdef-0123-456789abcdef", false},
-                      ParseCase{"0123456789abcdef0123456789abcdé", false},
-                      ParseCase{"", false}));
+                      ParseCase{"0123456789abcdef0123456789abcdé", false}, ParseCase{"", false}));
 
-TEST(Guid, TextFormsAndRoundTrip)
-{
+TEST(Guid, TextFormsAndRoundTrip) {
     EXPECT_EQ(GuidToText(TGUID{}), QStringLiteral("00000000-0000-0000-0000-000000000000"));
     EXPECT_TRUE(TextToGuid(QStringLiteral("not a guid")).IsEmpty());
 

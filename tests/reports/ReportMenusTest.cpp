@@ -1,10 +1,10 @@
 // The report sub-menus of the ribbon: models of one class, hidden by the group's rights, in the
 // order of their titles.
 #include "reports/ReportMenus.h"
-#include "framework/MenuFillers.h"
 #include "data/KvCoreTypes.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgDataBase.h"
+#include "framework/MenuFillers.h"
 #include "platform/Guid.h"
 #include "platform/bars/Bars.h"
 #include "tests/support/PgTest.h"

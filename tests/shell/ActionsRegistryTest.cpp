@@ -30,7 +30,6 @@ class TMainFactForm : public QWidget {
     Q_OBJECT
 };
 
-
 const char *const Catalogue = R"({
   "version": 1,
   "actions": {

@@ -1,8 +1,8 @@
 // The main window's appearance settings without a database: ribbon style, skin and palette saved
 // per dossier, the folded ribbon remembered, the new-version toggle and the keys of the window.
 
-#include "kit/KvDataFactModule.h"
 #include "data/KvSession.h"
+#include "kit/KvDataFactModule.h"
 #include "platform/Registry.h"
 #include "platform/bars/Bars.h"
 #include "platform/prompts/Prompts.h"
@@ -86,7 +86,8 @@ TEST_F(MainAppearance, ASkinChosenIsAppliedAndSavedWithItsPalettes) {
     skins->SetItemIndex(sombre);
     skins->OnChange(skins);
     EXPECT_EQ(Theme::SkinName(), QStringLiteral("Velmor_Theme_sombre"));
-    EXPECT_EQ(w->Ruban()->btSkinPaletteChooser()->Items(), Theme::PaletteNames(QStringLiteral("Velmor_Theme_sombre")));
+    EXPECT_EQ(w->Ruban()->btSkinPaletteChooser()->Items(),
+              Theme::PaletteNames(QStringLiteral("Velmor_Theme_sombre")));
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("\\Software\\VELMOR7\\DATABASE\\velmor_essai")));
     EXPECT_EQ(reg.ReadString(QStringLiteral("THEME")), QStringLiteral("Velmor_Theme_sombre"));
@@ -128,13 +129,16 @@ TEST_F(MainAppearance, TheNewVersionToggleFollowsTheSession) {
                                    : QStringLiteral("Verifier nouvelle version désactivé"));
     b->Click();
     EXPECT_EQ(InfoUserDossier()->CheckVelmorUpdateVersion(), avant);
-    EXPECT_EQ(b->Hint(), avant ? QStringLiteral("Appuyer pour désactiver la verification d'une nouvelle version de velmor")
-                               : QStringLiteral("Appuyer pour activer la verification d'une nouvelle version de velmor"));
+    EXPECT_EQ(b->Hint(),
+              avant
+                  ? QStringLiteral("Appuyer pour désactiver la verification d'une nouvelle version de velmor")
+                  : QStringLiteral("Appuyer pour activer la verification d'une nouvelle version de velmor"));
 }
 
 TEST_F(MainAppearance, CtrlAltStarTellsTheWindowsFontAndScale) {
     TScriptedPrompts prompts({TPromptResult::OK});
-    QKeyEvent e(QEvent::KeyPress, Qt::Key_Asterisk, Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier);
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_Asterisk,
+                Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier);
     QApplication::sendEvent(w.get(), &e);
     ASSERT_EQ(prompts.Asked().size(), 1);
     const QString texte = prompts.Asked()[0].Text;

@@ -13,8 +13,8 @@
 #include "framework/MenuFillers.h"
 #include "platform/Exception.h"
 #include "platform/bars/Bars.h"
-#include "platform/prompts/Prompts.h"
 #include "platform/editors/Editors.h"
+#include "platform/prompts/Prompts.h"
 #include "platform/ribbon/Ribbon.h"
 #include "shell/AccessManager.h"
 #include "shell/AccessRibbon.h"
@@ -61,13 +61,14 @@ protected:
         FPrevious = RegistreActions().Autorisation();
         InstallerAutorisationDroits();
         SessionRights::SetNoSession();
-        db->ExecuteDirect(QStringLiteral(
-            "delete from catfacture; delete from magazin; delete from catbail; delete from sessioncontrol;"
-            "delete from periodeclotures;"
-            "insert into periodeclotures (id, nom, datedeb, datefin, actif) values "
-            "('%1', 'Exercice 2025', '2025-01-01', '2025-12-31', true),"
-            "('%2', 'Exercice 2026', '2026-01-01', '2026-12-31', true)")
-                              .arg(QLatin1String(P1), QLatin1String(P2)));
+        db->ExecuteDirect(
+            QStringLiteral("delete from catfacture; delete from magazin; delete from catbail; delete from "
+                           "sessioncontrol;"
+                           "delete from periodeclotures;"
+                           "insert into periodeclotures (id, nom, datedeb, datefin, actif) values "
+                           "('%1', 'Exercice 2025', '2025-01-01', '2025-12-31', true),"
+                           "('%2', 'Exercice 2026', '2026-01-01', '2026-12-31', true)")
+                .arg(QLatin1String(P1), QLatin1String(P2)));
         InfoUserDossier()->InfoUser().FTypeCessionUser = TUC_ALL;
         // No dossier user: a period change opens no work session here.
         InfoUserDossier()->SetIDUser(TGUID());
@@ -86,7 +87,8 @@ protected:
 
     void Preparer(const Dossier &d) {
         if (d.categoriesVente)
-            db->ExecuteDirect(QStringLiteral("insert into catfacture (categorie, typex) values ('Facture', 1)"));
+            db->ExecuteDirect(
+                QStringLiteral("insert into catfacture (categorie, typex) values ('Facture', 1)"));
         for (int i = 0; i < d.magasins; ++i)
             db->ExecuteDirect(QStringLiteral("insert into magazin (nom) values ('Magasin %1')").arg(i + 1));
         if (d.bail)
@@ -131,21 +133,27 @@ TEST_P(RibbonVisibility, GroupsAndTabsFollowTheDossier) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RibbonVisibility,
-    ::testing::Values(
-        VisibiliteCas{"sales_categories_show_the_group", {}, "barDocumentsVentes", true},
-        // the list button alone does not keep a group whose new-record sub-menu is empty
-        VisibiliteCas{"empty_sub_menu_hides_its_group", {false}, "barDocumentsVentes", false},
-        VisibiliteCas{"group_of_plain_buttons_shows", {}, "barComptabilite", true},
-        VisibiliteCas{"two_stores_show_the_transfer_tab", {}, "TabCessions", true},
-        VisibiliteCas{"one_store_hides_the_transfer_tab", {true, 1}, "TabCessions", false},
-        VisibiliteCas{"rental_category_shows_the_rental_tab", {}, "TabContratLocation", true},
-        VisibiliteCas{"no_rental_category_hides_the_rental_tab", {true, 2, false}, "TabContratLocation", false},
-        VisibiliteCas{"refused_buttons_hide_their_tab",
-                      {true, 2, true, true, R"({"actions":{"vehicules.liste":false,"vehicules.nouveau":false}})"},
-                      "TabVehicules", false},
-        VisibiliteCas{"one_allowed_button_keeps_its_tab",
-                      {true, 2, true, true, R"({"actions":{"vehicules.liste":false}})"}, "TabVehicules", true},
-        VisibiliteCas{"report_group_without_models_hidden", {}, "BarRapportdeVentes", false}));
+    ::testing::Values(VisibiliteCas{"sales_categories_show_the_group", {}, "barDocumentsVentes", true},
+                      // the list button alone does not keep a group whose new-record sub-menu is empty
+                      VisibiliteCas{"empty_sub_menu_hides_its_group", {false}, "barDocumentsVentes", false},
+                      VisibiliteCas{"group_of_plain_buttons_shows", {}, "barComptabilite", true},
+                      VisibiliteCas{"two_stores_show_the_transfer_tab", {}, "TabCessions", true},
+                      VisibiliteCas{"one_store_hides_the_transfer_tab", {true, 1}, "TabCessions", false},
+                      VisibiliteCas{"rental_category_shows_the_rental_tab", {}, "TabContratLocation", true},
+                      VisibiliteCas{"no_rental_category_hides_the_rental_tab",
+                                    {true, 2, false},
+                                    "TabContratLocation",
+                                    false},
+                      VisibiliteCas{"refused_buttons_hide_their_tab",
+                                    {true, 2, true, true,
+                                     R"({"actions":{"vehicules.liste":false,"vehicules.nouveau":false}})"},
+                                    "TabVehicules",
+                                    false},
+                      VisibiliteCas{"one_allowed_button_keeps_its_tab",
+                                    {true, 2, true, true, R"({"actions":{"vehicules.liste":false}})"},
+                                    "TabVehicules",
+                                    true},
+                      VisibiliteCas{"report_group_without_models_hidden", {}, "BarRapportdeVentes", false}));
 
 TEST_F(MainRibbon, AHiddenActiveTabGivesWayToTheFirstShownTab) {
     ruban->Ribbon()->SetActiveTab(ruban->Ribbon()->TabByName(QStringLiteral("TabVehicules")));
@@ -187,17 +195,16 @@ TEST_P(Reachability, ActionAccessibleFollowsWhatTheUserCanReach) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Reachability,
-    ::testing::Values(
-        AccesCas{"button_of_a_shown_group", "comptabilite.balance", false, true},
-        AccesCas{"button_of_a_hidden_group", "vente.documents", false, false},
-        AccesCas{"button_of_a_hidden_tab", "stock.cessions", false, false},
-        AccesCas{"refused_button", "vehicules.liste", false, false},
-        AccesCas{"no_button_carries_it", "production.of.rouvrir", false, true},
-        AccesCas{"quick_access_button", "acces.documents", false, true},
-        AccesCas{"id_without_case", "COMPTABILITE.BALANCE", false, true},
-        AccesCas{"application_menu_only_for_a_user", "dossiers.parametres", false, false},
-        AccesCas{"application_menu_for_an_administrator", "dossiers.parametres", true, true},
-        AccesCas{"menu_button_also_on_a_shown_group", "outils.import-csv", false, true}));
+    ::testing::Values(AccesCas{"button_of_a_shown_group", "comptabilite.balance", false, true},
+                      AccesCas{"button_of_a_hidden_group", "vente.documents", false, false},
+                      AccesCas{"button_of_a_hidden_tab", "stock.cessions", false, false},
+                      AccesCas{"refused_button", "vehicules.liste", false, false},
+                      AccesCas{"no_button_carries_it", "production.of.rouvrir", false, true},
+                      AccesCas{"quick_access_button", "acces.documents", false, true},
+                      AccesCas{"id_without_case", "COMPTABILITE.BALANCE", false, true},
+                      AccesCas{"application_menu_only_for_a_user", "dossiers.parametres", false, false},
+                      AccesCas{"application_menu_for_an_administrator", "dossiers.parametres", true, true},
+                      AccesCas{"menu_button_also_on_a_shown_group", "outils.import-csv", false, true}));
 
 TEST_F(MainRibbon, TheApplicationMenuIsForAdministratorsOnly) {
     Preparer({});

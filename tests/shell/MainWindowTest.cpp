@@ -12,14 +12,14 @@
 #include "kit/KvDataFactModule.h"
 #include "platform/Registry.h"
 #include "platform/prompts/Prompts.h"
+#include "platform/ribbon/Ribbon.h"
+#include "platform/theme/Theme.h"
 #include "shell/Apropos.h"
 #include "shell/ErrorLog.h"
 #include "shell/Login.h"
 #include "shell/MainFactForm.h"
 #include "shell/MainRibbon.h"
-#include "platform/ribbon/Ribbon.h"
 #include "shell/VelmorApplication.h"
-#include "platform/theme/Theme.h"
 #include "tests/support/PgTest.h"
 
 #include <QtCore/QCoreApplication>
@@ -77,6 +77,7 @@ struct Paire {
 class FenetreRetive : public QWidget {
 public:
     bool Refuser = true;
+
 protected:
     void closeEvent(QCloseEvent *e) override {
         if (Refuser)
@@ -127,11 +128,12 @@ protected:
         p.ExecuteDirect(QStringLiteral("TRUNCATE users, dossiers, sysdbapw RESTART IDENTITY"));
         p.ExecuteDirect(QStringLiteral("insert into sysdbapw (pwd) values ('%1')").arg(kRoot));
         FUser = Prefixe() + QStringLiteral("ali");
-        p.ExecuteDirect(QStringLiteral("insert into dossiers (dossier, dbname, dbhost, dbport, observation) values "
-                                       "('Démo', '%1', '127.0.0.1', %2, 'Essai'), "
-                                       "('Autre', 'velmor_autre', '127.0.0.1', %2, '')")
-                            .arg(DbName())
-                            .arg(Port()));
+        p.ExecuteDirect(
+            QStringLiteral("insert into dossiers (dossier, dbname, dbhost, dbport, observation) values "
+                           "('Démo', '%1', '127.0.0.1', %2, 'Essai'), "
+                           "('Autre', 'velmor_autre', '127.0.0.1', %2, '')")
+                .arg(DbName())
+                .arg(Port()));
         p.ExecuteDirect(QStringLiteral("insert into users (catdossier, username, motdepasse) values "
                                        "(1, '%1', 'pw1'), (1, 'MULTI', 'pw2'), (2, 'MULTI', 'pw2')")
                             .arg(FUser.toUpper()));
@@ -250,18 +252,38 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasLogin{"AdminAnyCase", {{"admin", "Racine!7"}}, 0, true, true, 0, 1, 0, 3},
         CasLogin{"PostgresAnyCase", {{"PoStGrEs", "Racine!7"}}, 0, true, true, 0, 1, 0, 3},
-        CasLogin{"AdminRootCaseCounts", {{"ADMIN", "racine!7"}, {"ADMIN", "RACINE!7"}, {"ADMIN", "x"}}, 0, false,
-                 false, 0, 3, 0, 0},
+        CasLogin{"AdminRootCaseCounts",
+                 {{"ADMIN", "racine!7"}, {"ADMIN", "RACINE!7"}, {"ADMIN", "x"}},
+                 0,
+                 false,
+                 false,
+                 0,
+                 3,
+                 0,
+                 0},
         CasLogin{"WrongPasswordCostsATry", {{"*", "bad"}, {"*", "pw1"}}, 0, true, false, 1, 2, 0, 2},
-        CasLogin{"ThreeWrongTriesEnd", {{"MULTI", "a"}, {"MULTI", "b"}, {"MULTI", "c"}, {"MULTI", "pw2"}}, 0,
-                 false, false, 0, 3, 0, 0},
+        CasLogin{"ThreeWrongTriesEnd",
+                 {{"MULTI", "a"}, {"MULTI", "b"}, {"MULTI", "c"}, {"MULTI", "pw2"}},
+                 0,
+                 false,
+                 false,
+                 0,
+                 3,
+                 0,
+                 0},
         CasLogin{"CancelEnds", {{"", ""}}, 0, false, false, 0, 1, 0, 3},
         CasLogin{"CancelOnSecondTryEnds", {{"MULTI", "bad"}, {"", ""}}, 0, false, false, 0, 2, 0, 2},
         CasLogin{"OneDossierNoChoice", {{"*", "pw1"}}, 0, true, false, 1, 1, 0, 3},
         CasLogin{"SeveralDossiersChoice", {{"multi", "pw2"}}, 2, true, false, 2, 1, 1, 3},
         CasLogin{"CancelledChoiceIsNotCounted",
-                 {{"MULTI", "pw2"}, {"MULTI", "pw2"}, {"MULTI", "pw2"}, {"MULTI", "pw2"}, {"", ""}}, 0, false,
-                 false, 0, 5, 4, 3}),
+                 {{"MULTI", "pw2"}, {"MULTI", "pw2"}, {"MULTI", "pw2"}, {"MULTI", "pw2"}, {"", ""}},
+                 0,
+                 false,
+                 false,
+                 0,
+                 5,
+                 4,
+                 3}),
     [](const ::testing::TestParamInfo<CasLogin> &i) { return std::string(i.param.Nom); });
 
 TEST_F(MainWindowDbTest, SecondTryShowsTheNameJustTyped) {
@@ -344,7 +366,8 @@ TEST_F(MainWindowDbTest, StartUpReachesTheMainWindowWithTheDossierOpen) {
     EXPECT_EQ(Valeur(*Connect(), QStringLiteral("select count(*) from t_fermeture")), QStringLiteral("0"));
     QFile log(FSession->ErrorLogFileName());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Transaction non terminée annulée")));
+    EXPECT_TRUE(
+        QString::fromUtf8(log.readAll()).contains(QStringLiteral("Transaction non terminée annulée")));
     datafact.reset();
 }
 

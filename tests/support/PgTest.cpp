@@ -10,15 +10,16 @@
 namespace VelmorTest {
 
 namespace {
-QString Env(const char *name) { return QString::fromLocal8Bit(qgetenv(name)); }
+QString Env(const char *name) {
+    return QString::fromLocal8Bit(qgetenv(name));
+}
 
 QString gTemplate;
 bool gOwnTemplate = false;
 int gCounter = 0;
 
 struct TemplateCleanup {
-    ~TemplateCleanup()
-    {
+    ~TemplateCleanup() {
         if (gOwnTemplate) {
             try {
                 DropDatabase(gTemplate);
@@ -29,22 +30,21 @@ struct TemplateCleanup {
 } gTemplateCleanup;
 } // namespace
 
-bool Server(ServerParams &out, QString &why)
-{
+bool Server(ServerParams &out, QString &why) {
     out.host = Env("VELMOR_PGHOST");
     out.port = Env("VELMOR_PGPORT").toInt();
     out.user = Env("VELMOR_PGUSER");
     if (out.host.isEmpty() || out.port <= 0 || out.user.isEmpty()) {
-        why = QStringLiteral("VELMOR_PGHOST, VELMOR_PGPORT and VELMOR_PGUSER are not set: database tests need the "
-                             "private cluster (run scripts/test, or eval \"$(scripts/pg-local env DIR)\"); "
-                             "set VELMOR_SKIP_DB=1 to skip them on purpose");
+        why = QStringLiteral(
+            "VELMOR_PGHOST, VELMOR_PGPORT and VELMOR_PGUSER are not set: database tests need the "
+            "private cluster (run scripts/test, or eval \"$(scripts/pg-local env DIR)\"); "
+            "set VELMOR_SKIP_DB=1 to skip them on purpose");
         return false;
     }
     return true;
 }
 
-std::unique_ptr<TKvPgDataBase> Connection(const QString &database, bool connect)
-{
+std::unique_ptr<TKvPgDataBase> Connection(const QString &database, bool connect) {
     ServerParams p;
     QString why;
     if (!Server(p, why))
@@ -60,13 +60,11 @@ std::unique_ptr<TKvPgDataBase> Connection(const QString &database, bool connect)
     return db;
 }
 
-void AdminExec(const QString &database, const QString &sql)
-{
+void AdminExec(const QString &database, const QString &sql) {
     Connection(database)->ExecuteDirect(sql);
 }
 
-void DropRolesWithPrefix(const QString &prefix)
-{
+void DropRolesWithPrefix(const QString &prefix) {
     QString literal = prefix;
     literal.replace(QLatin1Char('\''), QStringLiteral("''"));
     try {
@@ -79,8 +77,7 @@ void DropRolesWithPrefix(const QString &prefix)
     }
 }
 
-QString TemplateDatabase()
-{
+QString TemplateDatabase() {
     if (!gTemplate.isEmpty())
         return gTemplate;
     const QString given = Env("VELMOR_TEMPLATE_DB");
@@ -94,13 +91,13 @@ QString TemplateDatabase()
     QProcess load;
     load.start(source + QStringLiteral("/sql/load"), {QStringLiteral("dossier"), name});
     if (!load.waitForFinished(120000) || load.exitCode() != 0)
-        throw Exception(QStringLiteral("sql/load dossier failed: ") + QString::fromLocal8Bit(load.readAllStandardError()));
+        throw Exception(QStringLiteral("sql/load dossier failed: ") +
+                        QString::fromLocal8Bit(load.readAllStandardError()));
     gOwnTemplate = true;
     return gTemplate = name;
 }
 
-QString CreateDossierDatabase(const QString &stem)
-{
+QString CreateDossierDatabase(const QString &stem) {
     const QString tpl = TemplateDatabase();
     const QString name = QStringLiteral("t_%1_%2_%3")
                              .arg(stem.toLower().left(30))
@@ -121,8 +118,7 @@ QString CreateDossierDatabase(const QString &stem)
     }
 }
 
-QString CreateParamDatabase(const QString &stem)
-{
+QString CreateParamDatabase(const QString &stem) {
     const QString name = QStringLiteral("t_%1_%2_%3")
                              .arg(stem.toLower().left(30))
                              .arg(QCoreApplication::applicationPid())
@@ -133,13 +129,14 @@ QString CreateParamDatabase(const QString &stem)
     QProcess load;
     load.start(source + QStringLiteral("/sql/load"), {QStringLiteral("param"), name});
     if (!load.waitForFinished(120000) || load.exitCode() != 0)
-        throw Exception(QStringLiteral("sql/load param failed: ") + QString::fromLocal8Bit(load.readAllStandardError()));
+        throw Exception(QStringLiteral("sql/load param failed: ") +
+                        QString::fromLocal8Bit(load.readAllStandardError()));
     return name;
 }
 
-void DropDatabase(const QString &name)
-{
-    AdminExec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+void DropDatabase(const QString &name) {
+    AdminExec(QStringLiteral("postgres"),
+              QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
 }
 
 } // namespace VelmorTest
@@ -150,8 +147,7 @@ QString gSuiteDb;
 QString gSuiteError;
 } // namespace
 
-void PgDatabaseTest::SetUpTestSuite()
-{
+void PgDatabaseTest::SetUpTestSuite() {
     gSuiteDb.clear();
     gSuiteError.clear();
     VelmorTest::ServerParams p;
@@ -165,8 +161,7 @@ void PgDatabaseTest::SetUpTestSuite()
     }
 }
 
-void PgDatabaseTest::TearDownTestSuite()
-{
+void PgDatabaseTest::TearDownTestSuite() {
     if (!gSuiteDb.isEmpty()) {
         try {
             VelmorTest::DropDatabase(gSuiteDb);
@@ -176,8 +171,7 @@ void PgDatabaseTest::TearDownTestSuite()
     }
 }
 
-void PgDatabaseTest::SetUp()
-{
+void PgDatabaseTest::SetUp() {
     if (gSuiteDb.isEmpty()) {
         if (qgetenv("VELMOR_SKIP_DB") == "1")
             GTEST_SKIP() << "database tests skipped (VELMOR_SKIP_DB=1)";
@@ -185,9 +179,10 @@ void PgDatabaseTest::SetUp()
     }
 }
 
-const QString &PgDatabaseTest::DbName() { return gSuiteDb; }
+const QString &PgDatabaseTest::DbName() {
+    return gSuiteDb;
+}
 
-std::unique_ptr<TKvPgDataBase> PgDatabaseTest::Connect(bool connect)
-{
+std::unique_ptr<TKvPgDataBase> PgDatabaseTest::Connect(bool connect) {
     return VelmorTest::Connection(gSuiteDb, connect);
 }

@@ -1,9 +1,9 @@
 // The sub-menus of new charge and employee payments over real categories and document links.
 #include "treasury/ChargesMenus.h"
-#include "framework/MenuFillers.h"
 #include "data/KvCoreTypes.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgDataBase.h"
+#include "framework/MenuFillers.h"
 #include "platform/bars/Bars.h"
 #include "tests/support/PgTest.h"
 
