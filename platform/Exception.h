@@ -1,8 +1,8 @@
 #pragma once
 // The root of every error the system raises: a French message shown to the user.
 
-#include <QtCore/QString>
 #include <QtCore/QByteArray>
+#include <QtCore/QString>
 #include <exception>
 
 class Exception : public std::exception {
@@ -11,7 +11,10 @@ public:
     ~Exception() override = default;
 
     const QString &Message() const { return FMessage; }
-    void SetMessage(const QString &message) { FMessage = message; FUtf8.clear(); }
+    void SetMessage(const QString &message) {
+        FMessage = message;
+        FUtf8.clear();
+    }
 
     // The class name shown in the error log ("Error Class: ").
     virtual QString ClassName() const { return QStringLiteral("Exception"); }
@@ -40,3 +43,6 @@ public:
     explicit EConvertError(const QString &message) : Exception(message) {}
     QString ClassName() const override { return QStringLiteral("EConvertError"); }
 };
+
+// The French text of any exception: the message of ours, the UTF-8 what() of any other.
+QString MessageException(const std::exception &E);
