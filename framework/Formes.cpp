@@ -111,12 +111,22 @@ TFormeItem *TFormes::ActionByClass(const TFormeClasse &aBaseClass) {
     return nullptr;
 }
 
+TFormeItem *TFormes::ActionByClassName(const QString &AClassName) {
+    for (auto &item : FItems)
+        if (item->BaseClasses().ClassName() == AClassName)
+            return item.get();
+    return nullptr;
+}
+
+QString TexteClasseNonTrouvee(const QString &AClassName) {
+    return QStringLiteral("Erreur Internne : classe ") + AClassName + QStringLiteral(" non trouvée");
+}
+
 TFoBase *TFormes::execute(const TFormeClasse &aBaseClass, const TFillInfoParamsProc &aInput,
                           const TFillInfoParamsProc &aOutPut, bool aMultiFenetre) {
     TFormeItem *item = ActionByClass(aBaseClass);
     if (!item)
-        throw Exception(QStringLiteral("Erreur Internne : classe ") + aBaseClass.ClassName() +
-                        QStringLiteral(" non trouvée"));
+        throw Exception(TexteClasseNonTrouvee(aBaseClass.ClassName()));
     return item->execute(aInput, aOutPut, aMultiFenetre);
 }
 

@@ -101,6 +101,8 @@ public:
     void AddAction(const TGUID &aGUID, const TFormeClasse &aBaseClass,
                    const TCustomInfoParamsClass &AInfoClass);
     TFormeItem *ActionByClass(const TFormeClasse &aBaseClass);
+    // The first item whose window class has this name (as NomDeClasse writes it), nullptr when none.
+    TFormeItem *ActionByClassName(const QString &AClassName);
     TFoBase *execute(const TFormeClasse &aBaseClass, const TFillInfoParamsProc &aInput = {},
                      const TFillInfoParamsProc &aOutPut = {}, bool aMultiFenetre = false);
     int Count() const { return int(FItems.size()); }
@@ -112,6 +114,8 @@ private:
 
 // The single window registry, created on first use.
 TFormes &Formes();
+// The internal error of opening a window class that nothing registered.
+QString TexteClasseNonTrouvee(const QString &AClassName);
 
 // Procedure of a user-list action: the row's id and the list code.
 using TprocOpenDoc = std::function<void(const TGUID &ACode, const TGUID &AListCode)>;

@@ -1,6 +1,7 @@
 #include "framework/FrBaseFiche.h"
 
 #include "data/KvPgDataSet.h"
+#include "framework/DataChgGuard.h"
 #include "framework/FoBase.h"
 #include "kit/Kv7NumberFormats.h"
 #include "platform/bars/Bars.h"
@@ -33,16 +34,6 @@ public:
 
 private:
     TLayoutControl *FLayout;
-};
-
-// Raises a counter for the time of a block.
-class TDataChgGuard {
-public:
-    explicit TDataChgGuard(TFrBaseFiche *f) : FFrame(f) { f->SetflgDataChg(true); }
-    ~TDataChgGuard() { FFrame->SetflgDataChg(false); }
-
-private:
-    TFrBaseFiche *FFrame;
 };
 
 } // namespace
@@ -146,7 +137,7 @@ void TFrBaseFiche::SetflgDataChg(bool v) {
 }
 
 void TFrBaseFiche::AvecDataChg(const std::function<void()> &AProc) {
-    TDataChgGuard g(this);
+    const TDataChgGuard g(FCountDataChg);
     AProc();
 }
 
@@ -400,7 +391,7 @@ bool TFrBaseFiche::SauverFiche() {
     bool result = false;
     try {
         if (ModifiedByUser() || ds->ChangeCount() > 0 || ds->State() == dsEdit || ds->State() == dsInsert) {
-            TDataChgGuard g(this);
+            const TDataChgGuard g(FCountDataChg);
             ds->CheckBrowseMode();
             if (ds->ChangeCount() > 0) {
                 ds->ApplyUpdates();
@@ -420,7 +411,7 @@ bool TFrBaseFiche::SauverFiche() {
 }
 
 void TFrBaseFiche::BoutonOk() {
-    TDataChgGuard g(this);
+    const TDataChgGuard g(FCountDataChg);
     FInfo->flgError = false;
     SauverFiche();
     if (!FInfo->flgError)
@@ -453,7 +444,7 @@ bool TFrBaseFiche::SupprimerFiche() {
         TPromptResult::Yes)
         return false;
     try {
-        TDataChgGuard g(this);
+        const TDataChgGuard g(FCountDataChg);
         ds->Delete();
         if (ds->ChangeCount() > 0)
             ds->ApplyUpdates();
@@ -461,7 +452,7 @@ bool TFrBaseFiche::SupprimerFiche() {
         return true;
     } catch (const std::exception &e) {
         try {
-            TDataChgGuard g(this);
+            const TDataChgGuard g(FCountDataChg);
             ds->CancelUpdates();
         } catch (const std::exception &) {
         }

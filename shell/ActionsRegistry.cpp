@@ -131,18 +131,31 @@ const TVelmorDefinitionAction *TVelmorRegistreActions::Definition(const QString 
     return FIndex.value(AId.toLower());
 }
 
-void TVelmorRegistreActions::Ajouter(const QString &AId, TVelmorExecution AExecution) {
-    if (!Definition(AId))
+namespace {
+
+// An id may take one handler of each kind: a second one is a registration fault, never a silent
+// replacement that depends on the order in which libraries load.
+template <typename H>
+void Inscrire(QHash<QString, H> &AHandlers, const TVelmorDefinitionAction *ADefinition, const QString &AId,
+              H AExecution) {
+    if (!ADefinition)
         throw Exception(QStringLiteral("Erreur interne : l'action ") + AId +
                         QStringLiteral(" est absente du catalogue des actions"));
-    FExecutions.insert(AId.toLower(), std::move(AExecution));
+    const QString cle = AId.toLower();
+    if (AHandlers.contains(cle))
+        throw Exception(QStringLiteral("Erreur interne : l'action ") + AId +
+                        QStringLiteral(" a déjà un exécutant enregistré"));
+    AHandlers.insert(cle, std::move(AExecution));
+}
+
+} // namespace
+
+void TVelmorRegistreActions::Ajouter(const QString &AId, TVelmorExecution AExecution) {
+    Inscrire(FExecutions, Definition(AId), AId, std::move(AExecution));
 }
 
 void TVelmorRegistreActions::AjouterPourBouton(const QString &AId, TVelmorExecutionBouton AExecution) {
-    if (!Definition(AId))
-        throw Exception(QStringLiteral("Erreur interne : l'action ") + AId +
-                        QStringLiteral(" est absente du catalogue des actions"));
-    FExecutionsBouton.insert(AId.toLower(), std::move(AExecution));
+    Inscrire(FExecutionsBouton, Definition(AId), AId, std::move(AExecution));
 }
 
 bool TVelmorRegistreActions::Autorisee(const QString &AId) const {

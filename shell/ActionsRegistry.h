@@ -97,8 +97,8 @@ public:
     // The links, keyed by lower-cased "class.component".
     const QHash<QString, TVelmorLiaison> &Liaisons() const { return FLiaisons; }
 
-    // Register a handler; an id absent from the catalogue raises "Erreur interne : …". A second
-    // registration of an id replaces the first.
+    // Register a handler; an id absent from the catalogue, or one that already has a handler of
+    // that kind, raises "Erreur interne : …" naming the id.
     void Ajouter(const QString &AId, TVelmorExecution AExecution);
     void AjouterPourBouton(const QString &AId, TVelmorExecutionBouton AExecution);
 

@@ -5,6 +5,7 @@
 #include "data/KvPathDatabase.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvSession.h"
+#include "framework/DataChgGuard.h"
 #include "framework/FoBase.h"
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
@@ -13,6 +14,7 @@
 #include "platform/Exception.h"
 #include "platform/bars/BarCustomize.h"
 #include "platform/bars/Bars.h"
+#include "platform/messenger/Messenger.h"
 #include "platform/prompts/Prompts.h"
 #include "platform/ribbon/Ribbon.h"
 #include "platform/statusbar/StatusBar.h"
@@ -27,7 +29,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
-#include <QtCore/QTime>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QFontMetrics>
@@ -54,16 +55,6 @@ namespace {
 
 const char *const kTitre = "Gestion: Facturation, Stocks, Comptes Tièrs, Production et Trésorerie, "
                            "comptabilité, ressources humaines";
-
-// A private message of the main window, one event type per message number so that a poster can
-// remove a queued one of the same number.
-class TMessagePrive : public QEvent {
-public:
-    TMessagePrive(int AMsg, qintptr AParam) : QEvent(TypeDe(AMsg)), Msg(AMsg), Param(AParam) {}
-    static QEvent::Type TypeDe(int AMsg) { return QEvent::Type(QEvent::User + (AMsg - 0x8000)); }
-    int Msg;
-    qintptr Param;
-};
 
 QString Tr(const char *s) {
     return QString::fromUtf8(s);
@@ -108,6 +99,8 @@ struct TEtatSession {
 TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
     setObjectName(QStringLiteral("MainFactForm"));
     setWindowTitle(Tr(kTitre));
+    FMessages = new TMessenger(this);
+    FMessages->OnMessage = [this](int AMsg, qintptr AParam, qintptr) { return TraiterMessage(AMsg, AParam); };
     OnArret = [] { SurveillerArret(); };
 
     // The ribbon: disabled until a dossier is open, its tab groups folded and the sales tab active.
@@ -184,7 +177,6 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
     connect(FIdle, &QTimer::timeout, this, [this] {
         ApplicationIdle();
         InfoStatusBar();
-        FStatus->TickCaption(QTime::currentTime().second());
     });
     FIdle->start();
 
@@ -204,11 +196,10 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
     if (Datafact) {
         int style = 0;
         Datafact->loadDefaultTheme(style);
-        ++flgDataChg;
+        const TDataChgGuard garde(flgDataChg);
         if (style >= 0 && style <= 5)
             FRuban->Ribbon()->SetStyle(style);
         FRuban->RemplirApparence(FRuban->Ribbon()->Style());
-        --flgDataChg;
     }
     // The synchronisation indicator has nothing to show while no replication runs here.
     FTimerSync = new QTimer(this);
@@ -244,29 +235,25 @@ TMainFactForm::~TMainFactForm() {
 }
 
 void TMainFactForm::PosterMessage(int AMsg, qintptr AParam) {
-    QCoreApplication::removePostedEvents(this, TMessagePrive::TypeDe(AMsg));
-    QCoreApplication::postEvent(this, new TMessagePrive(AMsg, AParam));
+    FMessages->Post(AMsg, AParam);
 }
 
-void TMainFactForm::customEvent(QEvent *e) {
-    if (e->type() < QEvent::User + 0x62A || e->type() > QEvent::User + 0x62F)
-        return QMainWindow::customEvent(e);
-    const auto *m = static_cast<TMessagePrive *>(e);
-    switch (m->Msg) {
+bool TMainFactForm::TraiterMessage(int AMsg, qintptr AParam) {
+    switch (AMsg) {
     case WM_INDICATEUR:
-        FIndicateur->setStyleSheet(m->Param ? QStringLiteral("background: red; border-radius: 6px")
-                                            : QStringLiteral("background: green; border-radius: 6px"));
+        FIndicateur->setStyleSheet(AParam ? QStringLiteral("background: red; border-radius: 6px")
+                                          : QStringLiteral("background: green; border-radius: 6px"));
         FTimerIbEvent->start(300);
-        break;
+        return true;
     case WM_RECHARGER:
         RechargerMenus();
-        break;
+        return true;
     case WM_ERREUR_FATALE:
         FflgErrFatale = true;
         close();
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
 }
 
@@ -276,9 +263,10 @@ void TMainFactForm::showEvent(QShowEvent *e) {
         // The system scale of the window in percent (100 at 96 DPI).
         const int scale = qRound(logicalDpiX() * 100.0 / 96.0);
         const int total = TMainZoom::Load(scale);
-        ++flgDataChg;
-        FZoomTrack->setValue(total);
-        --flgDataChg;
+        {
+            const TDataChgGuard garde(flgDataChg);
+            FZoomTrack->setValue(total);
+        }
         FZoomPrincipal = scale;
         FZoomLoaded = true;
         // A monitor of another resolution: the system scale changes and the user's offset goes.
@@ -287,10 +275,9 @@ void TMainFactForm::showEvent(QShowEvent *e) {
                 const int nouvelle = qRound(logicalDpiX() * 100.0 / 96.0);
                 if (nouvelle == ZoomWindows)
                     return;
-                ++flgDataChg;
+                const TDataChgGuard garde(flgDataChg);
                 TMainZoom::ScaleChanged(nouvelle);
                 FZoomTrack->setValue(ZoomWindows);
-                --flgDataChg;
             });
         if (ZoomApplication != 0)
             AppliquerZoom();

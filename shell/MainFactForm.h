@@ -17,6 +17,7 @@ class QMdiArea;
 class QSlider;
 class TMainStatusBar;
 class TMainRibbon;
+class TMessenger;
 class QTimer;
 class TInfoUserDossier;
 class Tkv7ImageKvor;
@@ -80,7 +81,6 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     // Paints the banner as the background of the MDI area, at the area's current size.
     void PeindreFond();
-    void customEvent(QEvent *e) override;
     // A middle click opens the customisation of the bars.
     void mousePressEvent(QMouseEvent *e) override;
     bool eventFilter(QObject *AObject, QEvent *AEvent) override;
@@ -89,7 +89,9 @@ private:
     // Closes every window but this one, from the last to the first; false when one refused.
     bool FermerAutresFenetres();
     bool FermerToutesFenetres();
+    // The window's private messages: a post replaces a copy of the same number still queued.
     void PosterMessage(int AMsg, qintptr AParam = 0);
+    bool TraiterMessage(int AMsg, qintptr AParam);
 
     // The ribbon rebuild for the open dossier (AFermer: close every window first).
     void ReconstruireRuban(bool AFermer);
@@ -102,6 +104,7 @@ private:
     void MettreAJourSynchronisation();
     void BoutonsFenetresMdi();
 
+    TMessenger *FMessages;
     QMdiArea *FMdi;
     TMainRibbon *FRuban;
     int FZoomPrincipal = 100;

@@ -5,6 +5,7 @@
 // and control-session combos, the rights pass, and which groups and tabs show. The main window
 // owns one; its buttons are children of the main window so that the catalogue binds them.
 
+#include "framework/DataChgGuard.h"
 #include "platform/Guid.h"
 
 #include <QtCore/QHash>
@@ -45,18 +46,6 @@ struct TMenuRapport {
     const char *Classe;
 };
 extern const TMenuRapport MenusRapports[8];
-
-// Holds a programmatic-change counter raised for its lifetime.
-class TDataChgGuard {
-public:
-    explicit TDataChgGuard(int &ACompteur) : FCompteur(ACompteur) { ++FCompteur; }
-    ~TDataChgGuard() { --FCompteur; }
-    TDataChgGuard(const TDataChgGuard &) = delete;
-    TDataChgGuard &operator=(const TDataChgGuard &) = delete;
-
-private:
-    int &FCompteur;
-};
 
 class TMainRibbon : public QObject {
     Q_OBJECT

@@ -5,6 +5,8 @@
 #include "platform/Registry.h"
 #include "platform/statusbar/StatusBar.h"
 
+#include <QtCore/QTime>
+#include <QtCore/QTimer>
 #include <QtGui/QFont>
 #include <QtWidgets/QLabel>
 #include <algorithm>
@@ -16,9 +18,24 @@ const QString ZoomApplicationValue = QStringLiteral("ZoomApplication");
 const QString ZoomWindowsValue = QStringLiteral("ZoomWindows");
 constexpr int MaxResponseWidth = 500;
 
+// The wall clock, ticked by a 500 ms timer.
+class THorlogeSysteme : public IMainStatusHorloge {
+public:
+    void Demarrer(std::function<void()> ATic) override {
+        FTimer.setInterval(500);
+        QObject::connect(&FTimer, &QTimer::timeout, std::move(ATic));
+        FTimer.start();
+    }
+    int Seconde() const override { return QTime::currentTime().second(); }
+
+private:
+    QTimer FTimer;
+};
+
 } // namespace
 
-TMainStatusBar::TMainStatusBar(TStatusBar *ABar) : FBar(ABar) {
+TMainStatusBar::TMainStatusBar(TStatusBar *ABar, std::unique_ptr<IMainStatusHorloge> AHorloge)
+    : FBar(ABar), FHorloge(AHorloge ? std::move(AHorloge) : std::make_unique<THorlogeSysteme>()) {
     FBar->AddPanel(QStringLiteral("Utilisteur"), 80);
     FBar->AddPanel(QStringLiteral("Nom du dossier"), 80);
     FBar->SetPanelVisible(FBar->AddPanel(QString(), 0), false);
@@ -36,7 +53,10 @@ TMainStatusBar::TMainStatusBar(TStatusBar *ABar) : FBar(ABar) {
     FBar->AddPanel(QString(), 20);
     // Synchronisation state: hidden while the dossier connection holds.
     FBar->SetPanelVisible(FBar->AddPanel(QString(), 27), false);
+    FHorloge->Demarrer([this] { TickCaption(FHorloge->Seconde()); });
 }
+
+TMainStatusBar::~TMainStatusBar() = default;
 
 void TMainStatusBar::SetTextPanel(int AIndex, const QString &AText) {
     if (FBar->PanelText(AIndex).compare(AText, Qt::CaseInsensitive) == 0 &&

@@ -8,9 +8,22 @@
 
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class TStatusBar;
+
+// What times the rotating caption: a tick every 500 ms and the second of the current minute. The
+// status bar's own is a QTimer and the wall clock; tests hand in one they tick by hand.
+class IMainStatusHorloge {
+public:
+    virtual ~IMainStatusHorloge() = default;
+    // Calls ATic on every tick from now on, until the clock is destroyed.
+    virtual void Demarrer(std::function<void()> ATic) = 0;
+    // The second of the current minute, 0 to 59.
+    virtual int Seconde() const = 0;
+};
 
 // What the status panels show.
 struct TMainStatusInfo {
@@ -37,17 +50,16 @@ public:
         PanelCount = 11
     };
 
-    // Adds the panels to an empty bar.
-    explicit TMainStatusBar(TStatusBar *ABar);
+    // Adds the panels to an empty bar and starts the caption's rotation on AHorloge (the wall
+    // clock with a 500 ms timer when none is given).
+    explicit TMainStatusBar(TStatusBar *ABar, std::unique_ptr<IMainStatusHorloge> AHorloge = {});
+    ~TMainStatusBar();
 
     // Refreshes the response time, then the user, dossier, zoom and hint panels.
     void InfoStatusBar(const TMainStatusInfo &AInfo);
     // Shows the last published response time when it is new.
     void RefreshResponseTime();
 
-    // One 500 ms tick of the status timer at second ASecond of the clock: drives the rotating
-    // caption, whose 30-tick cycle starts at the first tick on a multiple of 30 seconds.
-    void TickCaption(int ASecond);
     // The caption's phrase for a count of the cycle (29 down to 0).
     static QString CaptionPhrase(int ACount);
 
@@ -55,8 +67,12 @@ public:
 
 private:
     void SetTextPanel(int AIndex, const QString &AText);
+    // One 500 ms tick of the clock at second ASecond of the minute: drives the rotating caption,
+    // whose 30-tick cycle starts at the first tick on a multiple of 30 seconds.
+    void TickCaption(int ASecond);
 
     TStatusBar *FBar;
+    std::unique_ptr<IMainStatusHorloge> FHorloge;
     uint64_t FResponseRevision = 0;
     bool FResponseShown = false;
     bool FCaptionStarted = false;

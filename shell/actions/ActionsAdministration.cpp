@@ -17,33 +17,28 @@ void RechargerDroitsEtMenus() {
 }
 
 void Utilisateurs(const TVelmorDefinitionAction &ADefinition) {
-    if (!OuvrirFenetreParClasse(QStringLiteral("TFoKvUserEdit"))) {
-        ExecutionNonMigree(ADefinition);
+    if (!OuvrirFenetreAction(ADefinition, QStringLiteral("TFoKvUserEdit")))
         return;
-    }
     // The users window is an MDI tab: it is open (not closed) when this runs.
     RechargerDroitsEtMenus();
 }
 
 void GroupesUtilisateurs(const TVelmorDefinitionAction &ADefinition) {
     // With an output reader the editor runs modally: the rights are read once it is closed.
-    if (!OuvrirFenetreParClasse(QStringLiteral("TFoKvEditAccessGroup"), [](TCustomInfoParams &) {})) {
-        ExecutionNonMigree(ADefinition);
+    if (!OuvrirFenetreAction(ADefinition, QStringLiteral("TFoKvEditAccessGroup"), [](TCustomInfoParams &) {}))
         return;
-    }
     RechargerDroitsEtMenus();
 }
 
 void UtilisateursConnectes(const TVelmorDefinitionAction &ADefinition) {
-    if (!OuvrirFenetreParClasse(QStringLiteral("TFoKvListeConnectes")))
-        ExecutionNonMigree(ADefinition);
+    OuvrirFenetreAction(ADefinition, QStringLiteral("TFoKvListeConnectes"));
 }
 
 const bool inscrits = [] {
     TVelmorRegistreActions &r = RegistreActions();
     r.Ajouter(QStringLiteral("dossiers.mot-de-passe"), Utilisateurs);
     r.Ajouter(QStringLiteral("dossiers.groupes-utilisateurs"), GroupesUtilisateurs);
-    // The home page's group configuration takes this action over when it is part of the program.
+    // The home page's group configuration is still to be written: until then the feature is coming.
     r.Ajouter(QStringLiteral("dossiers.accueil-groupes"), ExecutionNonMigree);
     r.Ajouter(QStringLiteral("dossiers.utilisateurs-connectes"), UtilisateursConnectes);
     return true;

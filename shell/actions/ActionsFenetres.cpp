@@ -104,8 +104,7 @@ void FermerToutes(const TVelmorDefinitionAction &) {
 }
 
 void Accueil(const TVelmorDefinitionAction &ADefinition) {
-    if (!OuvrirFenetreParClasse(QStringLiteral("TFoKvAccueil")))
-        ExecutionNonMigree(ADefinition);
+    OuvrirFenetreAction(ADefinition, QStringLiteral("TFoKvAccueil"));
 }
 
 void ReinitialiserFenetres(const TVelmorDefinitionAction &ADefinition) {

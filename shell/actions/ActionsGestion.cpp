@@ -7,8 +7,7 @@ namespace {
 
 TVelmorExecution Ouvrir(const char *AClasse) {
     return [classe = QString::fromLatin1(AClasse)](const TVelmorDefinitionAction &ADefinition) {
-        if (!OuvrirFenetreParClasse(classe))
-            ExecutionNonMigree(ADefinition);
+        OuvrirFenetreAction(ADefinition, classe);
     };
 }
 

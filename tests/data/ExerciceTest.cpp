@@ -10,7 +10,7 @@
 #include "data/KvSession.h"
 #include "platform/FormatSettings.h"
 #include "platform/Registry.h"
-#include "tests/support/PgTest.h"
+#include "tests/support/PgDossierTest.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QTemporaryDir>
@@ -93,10 +93,10 @@ public:
     QStringList BoutonsMasques(TCompoType, const TGUID &, TTypeStringList) const override { return {}; }
 };
 
-class Exercice : public PgDatabaseTest {
+class Exercice : public PgDossierTest {
 protected:
     void SetUp() override {
-        PgDatabaseTest::SetUp();
+        PgDossierTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
         TRegistry::SetStorageFile(FDir.filePath(QStringLiteral("registry.ini")));
@@ -105,11 +105,7 @@ protected:
             r.OpenKey(TInfoUserDossier::CleRegistre, true);
             r.WriteString(QStringLiteral("CurrentPath"), FDir.filePath(QStringLiteral("conf")));
         }
-        Db = Connect();
-        FPrevious = DatabaseAccessor;
-        TKvPgDataBase *db = Db.get();
-        DatabaseAccessor = [db](bool fact) { return fact ? db : nullptr; };
-        Db->ExecuteDirect(
+        db->ExecuteDirect(
             QStringLiteral("delete from sessioncontrol; delete from periodeclotures;"
                            "insert into periodeclotures (id, nom, datedeb, datefin, actif, cloture) values "
                            "('%1', 'Exercice 2024', '2024-01-01', '2024-12-31', true, false),"
@@ -121,14 +117,13 @@ protected:
     void TearDown() override {
         LibererInfoUserDossier();
         SessionRights::SetNoSession();
-        DatabaseAccessor = FPrevious;
-        Db.reset();
+        PgDossierTest::TearDown();
         TRegistry::SetStorageFile(QString());
     }
 
     QString Setting(const QString &name) {
         TKvPgSql q(nullptr);
-        q.SetDatabase(Db.get());
+        q.SetDatabase(db.get());
         q.SQL().SetText(QStringLiteral("select coalesce(current_setting(:n, true), '<null>')"));
         q.Params().ParamByName(QStringLiteral("n"))->SetAsString(name);
         q.Execute();
@@ -137,11 +132,11 @@ protected:
 
     // A user row of the dossier for the connection's role, so that work sessions can be opened.
     TGUID AddUserForTheRole() {
-        Db->ExecuteDirect(
+        db->ExecuteDirect(
             QStringLiteral("create table if not exists utilisateurs (id uuid primary key default "
                            "uuidv7(), username text)"));
         const TGUID id = TGUID::New();
-        Db->ExecuteDirect(
+        db->ExecuteDirect(
             QStringLiteral("insert into utilisateurs (id, username) values ('%1', current_user)")
                 .arg(GuidToText(id)));
         return id;
@@ -149,8 +144,6 @@ protected:
 
     const TGUID P2024 = TGUID::New(), P2023 = TGUID::New(), P2025 = TGUID::New();
     QTemporaryDir FDir;
-    std::unique_ptr<TKvPgDataBase> Db;
-    TKvDatabaseAccessor FPrevious;
     TInfoUserDossier *S = nullptr;
 };
 
@@ -188,7 +181,7 @@ TEST_F(Exercice, LoadingSetsTheServersCurrentExercise) {
 TEST_F(Exercice, ARecordOnTheSessionsExerciseIsACopyAndAnotherMovesOnlyTheServer) {
     S->SetCodePeriode(P2024); // no user: no work session is opened
     EXPECT_EQ(S->Nomperiode(), QStringLiteral("Exercice 2024"));
-    Db->ExecuteDirect(
+    db->ExecuteDirect(
         QStringLiteral("update periodeclotures set nom = 'renommé' where id = '%1'").arg(GuidToText(P2024)));
 
     TExerciceDatePeriode copie; // an unloaded record becomes the session's exercise on first use
@@ -234,9 +227,9 @@ TEST_F(Exercice, ContextValuesRoundTrip) {
     EXPECT_TRUE(S->getContext(QStringLiteral("CATCLIENT_DEFAULT")).isNull()) << "empty reads as null";
     EXPECT_TRUE(S->getContext(QStringLiteral("JAMAIS_ECRIT")).isNull());
 
-    Db->ExecuteDirect(QStringLiteral("begin"));
+    db->ExecuteDirect(QStringLiteral("begin"));
     S->SetContext(QStringLiteral("IDCESSION"), GUIDToString(P2023));
-    Db->ExecuteDirect(QStringLiteral("commit"));
+    db->ExecuteDirect(QStringLiteral("commit"));
     EXPECT_EQ(S->GetIDCessionFromServer(), P2023) << "session scope: kept after the transaction";
 
     DatabaseAccessor = nullptr;
@@ -254,7 +247,7 @@ TEST_F(Exercice, WorkSessionFollowsTheExercise) {
     EXPECT_EQ(Setting(QStringLiteral("velmor.idcession")), GUIDToString(session));
     {
         TKvPgSql q(nullptr);
-        q.SetDatabase(Db.get());
+        q.SetDatabase(db.get());
         q.SQL().SetText(
             QStringLiteral("select nocession, codeperiode_id from sessioncontrol where id = :id"));
         q.Params().ParamByName(QStringLiteral("id"))->SetAsGuid(session);
@@ -263,12 +256,12 @@ TEST_F(Exercice, WorkSessionFollowsTheExercise) {
         EXPECT_TRUE(q.AsString(0).startsWith(QStringLiteral("Martin ("))) << q.AsString(0).toStdString();
         EXPECT_EQ(q.AsUuid(1), P2024);
     }
-    Db->ExecuteDirect(QStringLiteral("delete from sessioncontrol"));
+    db->ExecuteDirect(QStringLiteral("delete from sessioncontrol"));
     S->SetCodePeriode(P2024);
     EXPECT_EQ(S->IDCession(), session) << "the same exercise does not reopen the work session";
 
     // A work session that cannot be opened brings the previous exercise back.
-    Db->ExecuteDirect(QStringLiteral("delete from utilisateurs"));
+    db->ExecuteDirect(QStringLiteral("delete from utilisateurs"));
     EXPECT_EQ(Raised([this] { S->SetCodePeriode(P2025); }),
               QStringLiteral("Aucune session de contrôle pour l'utilisateur MARTIN"));
     EXPECT_EQ(S->CodePeriode(), P2024);

@@ -4,6 +4,7 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgDataSet.h"
 #include "data/KvPgSql.h"
+#include "framework/DataChgGuard.h"
 #include "framework/FoBase.h"
 #include "framework/FrBaseFiche.h"
 #include "platform/dataset/DataSet.h"
@@ -11,7 +12,7 @@
 #include "platform/layout/LayoutControl.h"
 #include "platform/messenger/Messenger.h"
 #include "platform/prompts/Prompts.h"
-#include "tests/support/PgTest.h"
+#include "tests/support/PgDossierTest.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -89,7 +90,7 @@ public:
     }
 };
 
-class FicheTest : public PgDatabaseTest {
+class FicheTest : public PgDossierTest {
 protected:
     static void SetUpTestSuite() {
         PgDatabaseTest::SetUpTestSuite();
@@ -99,18 +100,16 @@ protected:
                                          "nom text NOT NULL CHECK (nom <> ''), actif text NOT NULL)"));
     }
     void SetUp() override {
-        PgDatabaseTest::SetUp();
+        PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db = Connect();
-        DatabaseAccessor = [this](bool fact) { return fact ? db.get() : nullptr; };
         db->ExecuteDirect(QStringLiteral("DELETE FROM fiche_test; INSERT INTO fiche_test VALUES "
                                          "('11111111-1111-1111-1111-111111111111', 'Alger', 'O')"));
     }
     void TearDown() override {
         delete window.data();
         QCoreApplication::processEvents();
-        DatabaseAccessor = nullptr;
+        PgDossierTest::TearDown();
         OnFenetreRecreee = nullptr;
         DemanderZoom = nullptr;
     }
@@ -129,7 +128,6 @@ protected:
         return q->AsString(0);
     }
 
-    std::unique_ptr<TKvPgDataBase> db;
     QPointer<TFoBase> window;
 };
 
@@ -156,6 +154,24 @@ TEST_F(FicheTest, ProgrammaticChangesNeverMarkTheFrameModifiedUserEditsDo) {
     EXPECT_EQ(told, QList<bool>{true}) << "told once, when the state changes";
     EXPECT_EQ(f->Ds.State(), dsEdit);
     EXPECT_EQ(f->Ds.FieldByName(QStringLiteral("nom"))->AsString(), QStringLiteral("Algerie"));
+}
+
+// Guards nest, and a stray lowering inside a block never leaves the counter below zero (which
+// would make the next guard count for nothing).
+TEST(DataChgGuard, NestsAndNeverLeavesTheCounterBelowZero) {
+    int compteur = 0;
+    {
+        const TDataChgGuard a(compteur);
+        {
+            const TDataChgGuard b(compteur);
+            EXPECT_EQ(compteur, 2);
+        }
+        EXPECT_EQ(compteur, 1);
+        compteur = 0;
+    }
+    EXPECT_EQ(compteur, 0);
+    const TDataChgGuard c(compteur);
+    EXPECT_EQ(compteur, 1);
 }
 
 struct CloseCase {

@@ -9,7 +9,7 @@
 #include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
 #include "platform/layout/LayoutControl.h"
-#include "tests/support/PgTest.h"
+#include "tests/support/PgDossierTest.h"
 
 #include <QtWidgets/QLabel>
 #include <gtest/gtest.h>
@@ -32,14 +32,12 @@ const TGUID Absent = [] {
     return g;
 }();
 
-class Fillers : public PgDatabaseTest {
+class Fillers : public PgDossierTest {
 protected:
     void SetUp() override {
-        PgDatabaseTest::SetUp();
+        PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db = Connect();
-        DatabaseAccessor = [this](bool fact) { return fact ? db.get() : nullptr; };
         db->ExecuteDirect(QStringLiteral(
             "DELETE FROM catstock; DELETE FROM marque; DELETE FROM catfacture; DELETE FROM typeoperdoc;"
             "INSERT INTO catstock(id, categorie, flgmarque) VALUES "
@@ -47,10 +45,9 @@ protected:
             "('aaaaaaaa-0000-0000-0000-000000000001', 'Alpha', true)"));
     }
     void TearDown() override {
-        DatabaseAccessor = nullptr;
+        PgDossierTest::TearDown();
         SessionRights::SetNoSession();
     }
-    std::unique_ptr<TKvPgDataBase> db;
 };
 
 struct FillCase {

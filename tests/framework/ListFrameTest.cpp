@@ -16,7 +16,7 @@
 #include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
 #include "platform/theme/Contrast.h"
-#include "tests/support/PgTest.h"
+#include "tests/support/PgDossierTest.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ void Attendre() {
 
 } // namespace
 
-class ListFrameTest : public PgDatabaseTest {
+class ListFrameTest : public PgDossierTest {
 protected:
     static void SetUpTestSuite() {
         PgDatabaseTest::SetUpTestSuite();
@@ -82,11 +82,9 @@ protected:
                      GuidToText(G(UserA)), GuidToText(G(UserB)), GuidToText(G(S3))));
     }
     void SetUp() override {
-        PgDatabaseTest::SetUp();
+        PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db = Connect();
-        DatabaseAccessor = [this](bool fact) { return fact ? db.get() : nullptr; };
         db->ExecuteDirect(QStringLiteral("delete from saveparamfenetres; delete from conditionsformat"));
         db->ExecuteDirect(
             QStringLiteral("select set_config('velmortest.iduser', '%1', false)").arg(GuidToText(G(UserA))));
@@ -95,10 +93,9 @@ protected:
         InfoUserDossier()->InfoUser().FTypeCessionUser = TUC_ALL;
     }
     void TearDown() override {
-        DatabaseAccessor = nullptr;
+        PgDossierTest::TearDown();
         SessionRights::SetNoSession();
     }
-    std::unique_ptr<TKvPgDataBase> db;
 };
 
 // ---- periods and sessions

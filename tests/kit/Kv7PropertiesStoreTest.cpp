@@ -8,7 +8,7 @@
 #include "platform/Exception.h"
 #include "platform/bars/Bars.h"
 #include "platform/grid/GridTableView.h"
-#include "tests/support/PgTest.h"
+#include "tests/support/PgDossierTest.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ struct Screen {
 
 } // namespace
 
-class StoreTest : public PgDatabaseTest {
+class StoreTest : public PgDossierTest {
 protected:
     static void SetUpTestSuite() {
         PgDatabaseTest::SetUpTestSuite();
@@ -90,11 +90,9 @@ protected:
                     "AS $$ SELECT nullif(current_setting('velmortest.iduser', true), '')::uuid $$"));
     }
     void SetUp() override {
-        PgDatabaseTest::SetUp();
+        PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db = Connect();
-        DatabaseAccessor = [this](bool fact) { return fact ? db.get() : nullptr; };
         db->ExecuteDirect(QStringLiteral("delete from saveparamfenetres; delete from conditionsformat"));
         SetUser(UserA);
         Kv7HandleException = [this](const std::exception &e) {
@@ -103,7 +101,7 @@ protected:
         };
     }
     void TearDown() override {
-        DatabaseAccessor = nullptr;
+        PgDossierTest::TearDown();
         Kv7HandleException = nullptr;
     }
     void SetUser(const QString &id) {
@@ -118,7 +116,6 @@ protected:
         return Scalar(QStringLiteral("select count(*) from saveparamfenetres where ") + where).toInt();
     }
 
-    std::unique_ptr<TKvPgDataBase> db;
     QStringList reported;
 };
 

@@ -7,7 +7,7 @@
 #include "framework/MenuFillers.h"
 #include "platform/Guid.h"
 #include "platform/bars/Bars.h"
-#include "tests/support/PgTest.h"
+#include "tests/support/PgDossierTest.h"
 
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>
@@ -45,20 +45,18 @@ const char *const SetupSql =
     " ('e0000000-0000-7000-8000-000000000001', 'f0000000-0000-7000-8000-000000000004', 8),"
     " ('e0000000-0000-7000-8000-000000000002', 'f0000000-0000-7000-8000-000000000003', 0);";
 
-class ReportMenus : public PgDatabaseTest {
+class ReportMenus : public PgDossierTest {
 protected:
     void SetUp() override {
-        PgDatabaseTest::SetUp();
+        PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db = Connect();
         db->ExecuteDirect(QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user"));
         db->ExecuteDirect(QString::fromLatin1(SetupSql));
-        DatabaseAccessor = [this](bool fact) { return fact ? db.get() : nullptr; };
         sub = new TBarSubItem(&manager, QStringLiteral("BtRapportsVentes"));
     }
     void TearDown() override {
-        DatabaseAccessor = nullptr;
+        PgDossierTest::TearDown();
         if (db) {
             db->ExecuteDirect(
                 QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user;"
@@ -73,7 +71,6 @@ protected:
         return r;
     }
 
-    std::unique_ptr<TKvPgDataBase> db;
     QObject owner;
     TBarManager manager{&owner};
     TBarSubItem *sub = nullptr;

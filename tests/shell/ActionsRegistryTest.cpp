@@ -1,6 +1,7 @@
 // The action registry: loading the catalogue, handlers, rights, the refusal message, and the
 // binding of bar items of windows and frames to their actions.
 #include "shell/ActionsRegistry.h"
+#include "platform/Inscription.h"
 #include "platform/bars/Bars.h"
 #include "shell/VelmorAction.h"
 
@@ -133,6 +134,46 @@ TEST_F(RegistreTest, UnknownIdsCannotBeRegistered) {
             QStringLiteral("Erreur interne : l'action vente.inconnue est absente du catalogue des actions"));
     }
     EXPECT_THROW(Registre.AjouterPourBouton(QStringLiteral("x"), [](auto &, auto *) {}), Exception);
+}
+
+// A second handler of one kind for an id is a registration fault, whatever the case of the id,
+// and the first one stays; a plain and a button handler may share an id.
+TEST_F(RegistreTest, ASecondHandlerOfAnIdIsRefusedWithItsName) {
+    int premier = 0;
+    Registre.Ajouter(QStringLiteral("vente.documents"), [&](auto &) { ++premier; });
+    Registre.AjouterPourBouton(QStringLiteral("exporter"), [](auto &, auto *) {});
+    const struct {
+        const char *id;
+        bool bouton;
+    } cas[] = {{"vente.documents", false}, {"Vente.DOCUMENTS", false}, {"exporter", true}};
+    for (const auto &c : cas) {
+        const QString id = QString::fromLatin1(c.id);
+        try {
+            if (c.bouton)
+                Registre.AjouterPourBouton(id, [](auto &, auto *) {});
+            else
+                Registre.Ajouter(id, ExecutionNonMigree);
+            ADD_FAILURE() << c.id << ": no exception";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Erreur interne : l'action ") + id +
+                                       QStringLiteral(" a déjà un exécutant enregistré"));
+        }
+    }
+    EXPECT_TRUE(Registre.Executer(QStringLiteral("vente.documents")));
+    EXPECT_EQ(premier, 1) << "the first handler stays";
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_NO_THROW(Registre.AjouterPourBouton(QStringLiteral("vente.documents"), [](auto &, auto *) {}));
+}
+
+// At load, a unit that registers an id another unit of the program already took stops the
+// program with the id's name, whichever library happens to load last.
+TEST(RegistreProgramme, AnIdRegisteredTwiceStopsTheProgramAtLoad) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(RegistreActions().Executable(QStringLiteral("fenetres.cascade")));
+    EXPECT_DEATH(TInscription([] {
+                     RegistreActions().Ajouter(QStringLiteral("fenetres.cascade"), ExecutionNonMigree);
+                 }),
+                 "Erreur interne .*l'action fenetres\\.cascade a d");
 }
 
 TEST_F(RegistreTest, LookupsIgnoreCase) {

@@ -10,6 +10,7 @@
 #include "framework/Formes.h"
 #include "framework/FrBaseKvSqlGrid.h"
 #include "kit/GridExport.h"
+#include "platform/ErrorSink.h"
 #include "platform/bars/Bars.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataSource.h"
@@ -18,7 +19,7 @@
 #include "shell/ActionsRegistry.h"
 #include "shell/actions/OuvrirFenetreParClasse.h"
 #include "tests/framework/FormesTestSupport.h"
-#include "tests/support/PgTest.h"
+#include "tests/support/PgDossierTest.h"
 
 #include "framework/FrBaseFiche.h"
 
@@ -194,8 +195,8 @@ TEST_F(CommandesTest, CloseAllWaitsForTheMainWindowsInterface) {
     EXPECT_EQ(fenetre.fermetures, 1);
 }
 
-// Commands whose window is not part of the program say so and change nothing else.
-TEST_F(CommandesTest, CommandsWhoseWindowIsAbsentSayItIsNotAvailableYet) {
+// Commands whose window is still to be written say so and change nothing else.
+TEST_F(CommandesTest, CommandsWhoseWindowIsStillToComeSayItIsNotAvailableYet) {
     const struct {
         const char *id;
         const char *classe; // nullptr: not a window of the registry
@@ -221,6 +222,77 @@ TEST_F(CommandesTest, CommandsWhoseWindowIsAbsentSayItIsNotAvailableYet) {
     }
 }
 
+// The error log as the tests see it.
+class JournalRecu : public IErrorSink {
+public:
+    JournalRecu() : FPrecedent(ErrorSink::Installer(this)) {}
+    ~JournalRecu() override { ErrorSink::Installer(FPrecedent); }
+    void Journaliser(const std::exception &E, const QString &AContexte) override {
+        lignes << AContexte + QStringLiteral(" | ") + MessageException(E);
+    }
+    void Traiter(const std::exception *E) override {
+        lignes << QStringLiteral("-- | ") + (E ? MessageException(*E) : QString());
+    }
+    QStringList lignes;
+
+private:
+    IErrorSink *FPrecedent;
+};
+
+// A window class that nothing registered and that is not a window still to be written is a fault:
+// it goes to the error log and the user reads the registry's error, never the notice of a
+// feature to come. A window still to be written opened outside a command says nothing.
+TEST_F(CommandesTest, AClassNothingRegisteredIsAnErrorNeverAFeatureToCome) {
+    const TVelmorDefinitionAction &accueil =
+        *RegistreActions().Definition(QStringLiteral("fenetres.accueil"));
+    const struct {
+        const char *nom;
+        std::function<bool()> ouvrir;
+        QStringList journal;
+        QStringList erreurs;
+        QStringList avis;
+    } cas[] = {
+        {"by class",
+         [] { return OuvrirFenetreParClasse(QStringLiteral("TFoKvAcceuil")); },
+         {QStringLiteral(
+             "Ouverture de la fenêtre TFoKvAcceuil | Erreur Internne : classe TFoKvAcceuil non trouvée")},
+         {QStringLiteral("Erreur Internne : classe TFoKvAcceuil non trouvée")},
+         {}},
+        {"by a command",
+         [&] { return OuvrirFenetreAction(accueil, QStringLiteral("TFoKvAcceuil")); },
+         {QStringLiteral(
+             "Ouverture de la fenêtre TFoKvAcceuil | Erreur Internne : classe TFoKvAcceuil non trouvée")},
+         {QStringLiteral("Erreur Internne : classe TFoKvAcceuil non trouvée")},
+         {}},
+        {"still to come, by class",
+         [] { return OuvrirFenetreParClasse(QStringLiteral("TFoKvAccueil")); },
+         {},
+         {},
+         {}},
+        {"still to come, by a command",
+         [&] { return OuvrirFenetreAction(accueil, QStringLiteral("TFoKvAccueil")); },
+         {},
+         {},
+         {NonMigree("fenetres.accueil")}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        JournalRecu journal;
+        MessagesRecus avis;
+        TScriptedPrompts prompts;
+        EXPECT_FALSE(c.ouvrir());
+        EXPECT_EQ(journal.lignes, c.journal);
+        QStringList erreurs;
+        for (const TPromptRequest &r : prompts.Asked()) {
+            EXPECT_EQ(r.Kind, TPromptKind::Error);
+            erreurs << r.Text;
+        }
+        EXPECT_EQ(erreurs, c.erreurs);
+        EXPECT_EQ(avis.textes, c.avis);
+        EXPECT_TRUE(zone->subWindowList().isEmpty());
+    }
+}
+
 // The users window opens as a tab; the rights and menus are read again as soon as it is open.
 // Ctrl held asks for no second window.
 TEST_F(CommandesTest, UsersWindowReloadsTheMenusAndCtrlOpensNoSecondOne) {
@@ -236,7 +308,6 @@ TEST_F(CommandesTest, UsersWindowReloadsTheMenusAndCtrlOpensNoSecondOne) {
     EXPECT_EQ(zone->subWindowList().size(), 1);
     EXPECT_EQ(fenetre.rechargements, 2);
 
-    EXPECT_FALSE(OuvrirFenetreParClasse(QStringLiteral("TFoInconnue")));
     EXPECT_TRUE(OuvrirFenetreParClasse(QStringLiteral("TFoKvUserEdit"), {}, true));
     EXPECT_EQ(zone->subWindowList().size(), 2) << "the multi-window flag is passed on";
     for (QMdiSubWindow *w : zone->subWindowList())
@@ -415,17 +486,15 @@ TEST_F(CommandesFicheTest, ButtonsOutsideARecordFrameDoNothing) {
 
 // ---------------------------------------------------------------- saved window settings
 
-class ReinitialiserFenetresTest : public PgDatabaseTest {
+class ReinitialiserFenetresTest : public PgDossierTest {
 protected:
     void SetUp() override {
-        PgDatabaseTest::SetUp();
+        PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         VelmorTest::ServerParams serveur;
         QString why;
         ASSERT_TRUE(VelmorTest::Server(serveur, why)) << why.toStdString();
-        db = Connect();
-        DatabaseAccessor = [this](bool fact) { return fact ? db.get() : nullptr; };
         // The login role of the connection is a user of the dossier; another user has rows too.
         db->ExecuteDirect(
             QStringLiteral(
@@ -436,7 +505,6 @@ protected:
                 "'TFrListeArticles', '%4')")
                 .arg(QLatin1String(Moi), QLatin1String(Autre), serveur.user, QLatin1String(Cat)));
     }
-    void TearDown() override { DatabaseAccessor = nullptr; }
     QString Restants() {
         std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(
             db.get(),
@@ -450,7 +518,6 @@ protected:
     static constexpr const char *Moi = "0000000c-0000-4000-8000-000000000001";
     static constexpr const char *Autre = "0000000c-0000-4000-8000-000000000002";
     static constexpr const char *Cat = "00000000-0000-0000-0000-000000000000";
-    std::unique_ptr<TKvPgDataBase> db;
 };
 
 TEST_F(ReinitialiserFenetresTest, OnlyAYesClosesTheWindowsAndDeletesTheUsersOwnSettings) {

@@ -10,7 +10,7 @@
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/grid/GridDataController.h"
 #include "shell/AccessManager.h"
-#include "tests/support/PgTest.h"
+#include "tests/support/PgDossierTest.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ public:
 
 } // namespace
 
-class ListePeriodeClotureTest : public PgDatabaseTest {
+class ListePeriodeClotureTest : public PgDossierTest {
 protected:
     static void SetUpTestSuite() {
         PgDatabaseTest::SetUpTestSuite();
@@ -81,11 +81,9 @@ protected:
                 .arg(GuidToText(G(P2022)), GuidToText(G(P2023)), GuidToText(G(P2024)), GuidToText(G(P2025))));
     }
     void SetUp() override {
-        PgDatabaseTest::SetUp();
+        PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db = Connect();
-        DatabaseAccessor = [this](bool fact) { return fact ? db.get() : nullptr; };
         db->ExecuteDirect(
             QStringLiteral("select set_config('velmortest.iduser', '%1', false)").arg(GuidToText(G(UserA))));
         InfoUserDossier()->SetIDUser(G(UserA));
@@ -95,10 +93,9 @@ protected:
         SessionRights::SetGroup(droits);
     }
     void TearDown() override {
-        DatabaseAccessor = nullptr;
+        PgDossierTest::TearDown();
         SessionRights::SetNoSession();
     }
-    std::unique_ptr<TKvPgDataBase> db;
 };
 
 TEST_F(ListePeriodeClotureTest, ListsTheVisiblePeriodsByStartDateWithTheirReadOnlyState) {

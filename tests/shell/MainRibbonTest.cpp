@@ -19,7 +19,7 @@
 #include "shell/AccessManager.h"
 #include "shell/AccessRibbon.h"
 #include "shell/ActionsRegistry.h"
-#include "tests/support/PgTest.h"
+#include "tests/support/PgDossierTest.h"
 
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
@@ -50,14 +50,12 @@ struct Dossier {
     const char *droits = nullptr; // the group's rights document, none: every right
 };
 
-class MainRibbon : public PgDatabaseTest {
+class MainRibbon : public PgDossierTest {
 protected:
     void SetUp() override {
-        PgDatabaseTest::SetUp();
+        PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db = Connect();
-        DatabaseAccessor = [this](bool fact) { return fact ? db.get() : nullptr; };
         FPrevious = RegistreActions().Autorisation();
         InstallerAutorisationDroits();
         SessionRights::SetNoSession();
@@ -80,7 +78,7 @@ protected:
     void TearDown() override {
         ruban = nullptr;
         fenetre.reset();
-        DatabaseAccessor = nullptr;
+        PgDossierTest::TearDown();
         SessionRights::SetNoSession();
         RegistreActions().SetAutorisation(FPrevious);
     }
@@ -105,7 +103,6 @@ protected:
         return ruban->Ribbon()->TabByName(QString::fromLatin1(ANom))->Visible();
     }
 
-    std::unique_ptr<TKvPgDataBase> db;
     std::unique_ptr<TMainFactForm> fenetre;
     TMainRibbon *ruban = nullptr;
     TVelmorAutorisation FPrevious;

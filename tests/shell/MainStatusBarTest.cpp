@@ -119,22 +119,57 @@ TEST(MainStatusBarTest, PanelsFollowTheSessionAndEmptyOnesHide) {
     EXPECT_TRUE(bar.PanelVisible(TMainStatusBar::piHint)) << "and shown again with a text";
 }
 
-TEST(MainStatusBarTest, CaptionCycleStartsOnAHalfMinuteAndChangesByPhase) {
-    TStatusBar bar;
-    TMainStatusBar status(&bar);
-    const QString initial = bar.PanelText(TMainStatusBar::piCaption);
-    status.TickCaption(7);
-    EXPECT_EQ(bar.PanelText(TMainStatusBar::piCaption), initial) << "waits for a multiple of 30 seconds";
-    // Counts 29..0 over 30 ticks: phases 0 (29-26), 2 (25-21), 3 (20-16), 4 (15-0), then again.
-    QStringList seen;
-    for (int tick = 0; tick < 31; ++tick) {
-        status.TickCaption(tick == 0 ? 30 : 31);
-        const QString text = bar.PanelText(TMainStatusBar::piCaption);
-        if (seen.isEmpty() || seen.last() != text)
-            seen << text;
+// A clock the test moves by hand: each tick is 500 ms later than the one before.
+class THorlogeManuelle : public IMainStatusHorloge {
+public:
+    explicit THorlogeManuelle(int AMillisecondes) : FMs(AMillisecondes) {}
+    void Demarrer(std::function<void()> ATic) override { FTic = std::move(ATic); }
+    int Seconde() const override { return FMs / 1000 % 60; }
+    // Moves the clock 500 ms on and ticks; false when the status bar never started the clock.
+    bool Tic() {
+        FMs += 500;
+        if (!FTic)
+            return false;
+        FTic();
+        return true;
     }
-    EXPECT_EQ(seen, QStringList({TMainStatusBar::CaptionPhrase(29), TMainStatusBar::CaptionPhrase(25),
-                                 TMainStatusBar::CaptionPhrase(20), " ", TMainStatusBar::CaptionPhrase(29)}));
+
+private:
+    std::function<void()> FTic;
+    int FMs;
+};
+
+TEST(MainStatusBarTest, CaptionRotatesOnTheClocksTicksFromTheFirstHalfMinute) {
+    TStatusBar bar;
+    // 12:00:27.500; the first tick is at 28.0 s.
+    auto horloge = std::make_unique<THorlogeManuelle>(27500);
+    THorlogeManuelle *h = horloge.get();
+    TMainStatusBar status(&bar, std::move(horloge));
+    const QString initial = bar.PanelText(TMainStatusBar::piCaption);
+
+    // Each change of the caption, with the tick it came on (tick 5 is 30.0 s).
+    QList<std::pair<int, QString>> vus;
+    for (int tic = 1; tic <= 70; ++tic) {
+        ASSERT_TRUE(h->Tic()) << "the status bar started its clock";
+        const QString texte = bar.PanelText(TMainStatusBar::piCaption);
+        if (vus.isEmpty() ? texte != initial : vus.last().second != texte)
+            vus.append({tic, texte});
+    }
+    // Counts 29..0 over 30 ticks from the first tick on a multiple of 30 seconds: phases 0
+    // (29-26), 2 (25-21), 3 (20-16), 4 (15-0), then again.
+    const QList<std::pair<int, QString>> attendus = {
+        {5, QStringLiteral("Bienvenue dans VELMOR")},
+        {9, QStringLiteral("Bon travail")},
+        {14, QStringLiteral("Gestion commerciale et comptabilité")},
+        {19, QStringLiteral(" ")},
+        {35, QStringLiteral("Bienvenue dans VELMOR")},
+        {39, QStringLiteral("Bon travail")},
+        {44, QStringLiteral("Gestion commerciale et comptabilité")},
+        {49, QStringLiteral(" ")},
+        {65, QStringLiteral("Bienvenue dans VELMOR")},
+        {69, QStringLiteral("Bon travail")},
+    };
+    EXPECT_EQ(vus, attendus);
 }
 
 TEST(MainStatusBarTest, ResponseTimeShowsTheLastMeasure) {

@@ -3,6 +3,7 @@
 // The login's questions are answered through its hooks, message boxes through scripted prompts.
 
 #include "data/KvDossierOpening.h"
+#include "data/KvNotifications.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "data/KvRoles.h"
@@ -448,6 +449,24 @@ TEST_F(MainWindowTest, ReplicationWarningOncePerDossier) {
     s->SetNomDossier(QStringLiteral("Troisième"));
     w.SignalerSymIdentiteAbsente();
     EXPECT_EQ(prompts.Asked().size(), 2);
+}
+
+// Replication batches reach the window as its private message, once the current event is over;
+// the indicator shows the last state.
+TEST_F(MainWindowTest, ReplicationEventsLightTheIndicatorAfterTheCurrentEvent) {
+    TMainFactForm w;
+    w.OnArret = [] {};
+    auto *indicateur = w.findChild<QLabel *>(QStringLiteral("IndicateurEvenements"));
+    ASSERT_NE(indicateur, nullptr);
+    ASSERT_TRUE(OnReplicationEvent);
+    OnReplicationEvent(true);
+    OnReplicationEvent(false);
+    EXPECT_TRUE(indicateur->styleSheet().isEmpty()) << "the message waits for the event loop";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(indicateur->styleSheet(), QStringLiteral("background: green; border-radius: 6px"));
+    OnReplicationEvent(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(indicateur->styleSheet(), QStringLiteral("background: red; border-radius: 6px"));
 }
 
 TEST_F(MainWindowTest, RefusedCloseKeepsTheWindowAndClearsTheClosingFlag) {

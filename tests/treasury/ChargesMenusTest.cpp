@@ -5,7 +5,7 @@
 #include "data/KvPgDataBase.h"
 #include "framework/MenuFillers.h"
 #include "platform/bars/Bars.h"
-#include "tests/support/PgTest.h"
+#include "tests/support/PgDossierTest.h"
 
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>
@@ -34,18 +34,15 @@ const char *const SetupSql =
     " (13, 'd0000000-0000-7000-8000-000000000002', 'c0000000-0000-7000-8000-000000000003'),"
     " (13, 'd0000000-0000-7000-8000-000000000002', 'c0000000-0000-7000-8000-000000000006');";
 
-class ChargesMenus : public PgDatabaseTest {
+class ChargesMenus : public PgDossierTest {
 protected:
     void SetUp() override {
-        PgDatabaseTest::SetUp();
+        PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db = Connect();
         db->ExecuteDirect(QString::fromLatin1(SetupSql));
-        DatabaseAccessor = [this](bool fact) { return fact ? db.get() : nullptr; };
         sub = new TBarSubItem(&manager, QStringLiteral("GalNewReglementCharges"));
     }
-    void TearDown() override { DatabaseAccessor = nullptr; }
 
     static QStringList Captions(const TBarSubItem *s) {
         QStringList r;
@@ -54,7 +51,6 @@ protected:
         return r;
     }
 
-    std::unique_ptr<TKvPgDataBase> db;
     QObject owner;
     TBarManager manager{&owner};
     TBarSubItem *sub = nullptr;
