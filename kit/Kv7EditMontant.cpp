@@ -2,23 +2,16 @@
 
 #include "kit/KvEditorRepository.h"
 #include "platform/FormatFloat.h"
+#include "platform/messenger/Messenger.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QEvent>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
 #include <cmath>
 
 namespace {
 
-// The deferred show of the check result: at most one pending per editor.
-const QEvent::Type CheckEventType = static_cast<QEvent::Type>(QEvent::registerEventType(QEvent::User + 1));
-
-class TCheckEvent : public QEvent {
-public:
-    explicit TCheckEvent(int mismatch) : QEvent(CheckEventType), Mismatch(mismatch) {}
-    int Mismatch;
-};
+// The deferred show of the check result, as the editor's private message: at most one pending.
+constexpr int WM_MONTRER_CONTROLE = 1;
 
 QIcon CheckGlyph(bool red) {
     return QIcon(red ? QStringLiteral(":/kit/SBROUGE.png") : QStringLiteral(":/kit/SBVERT.png"));
@@ -56,7 +49,14 @@ void TKv7CustomEditMontantProperties::Assign(const TKv7CustomEditMontantProperti
     SetValueCalculated(other.FValueCalculated);
 }
 
-TKv7CustomEditMontant::TKv7CustomEditMontant(QWidget *parent) : TNumberEdit(parent), FProperties(this) {
+TKv7CustomEditMontant::TKv7CustomEditMontant(QWidget *parent)
+    : TNumberEdit(parent), FProperties(this), FMessages(new TMessenger(this)) {
+    FMessages->OnMessage = [this](int, qintptr AMismatch, qintptr) {
+        FStateButtonError = int(AMismatch);
+        FCheckButton->setIcon(CheckGlyph(AMismatch != 0));
+        FCheckButton->setVisible(true);
+        return true;
+    };
     FCheckButton = addAction(CheckGlyph(false), QLineEdit::TrailingPosition);
     FCheckButton->setVisible(false);
     QObject::connect(FCheckButton, &QAction::triggered, this, [this] { ClickCheckButton(); });
@@ -65,9 +65,7 @@ TKv7CustomEditMontant::TKv7CustomEditMontant(QWidget *parent) : TNumberEdit(pare
     resize(121, 21);
 }
 
-TKv7CustomEditMontant::~TKv7CustomEditMontant() {
-    QCoreApplication::removePostedEvents(this, CheckEventType);
-}
+TKv7CustomEditMontant::~TKv7CustomEditMontant() = default;
 
 double TKv7CustomEditMontant::Value() const {
     return TNumberEdit::Value();
@@ -110,19 +108,7 @@ void TKv7CustomEditMontant::RefreshCheck() {
                    FormatFloat(QStringLiteral("#,0.00###"), FProperties.FValueCalculated));
     else
         setToolTip(FHint);
-    QCoreApplication::removePostedEvents(this, CheckEventType);
-    QCoreApplication::postEvent(this, new TCheckEvent(mismatch));
-}
-
-bool TKv7CustomEditMontant::event(QEvent *e) {
-    if (e->type() == CheckEventType) {
-        const int mismatch = static_cast<TCheckEvent *>(e)->Mismatch;
-        FStateButtonError = mismatch;
-        FCheckButton->setIcon(CheckGlyph(mismatch != 0));
-        FCheckButton->setVisible(true);
-        return true;
-    }
-    return TNumberEdit::event(e);
+    FMessages->Post(WM_MONTRER_CONTROLE, mismatch);
 }
 
 void TKv7CustomEditMontant::ClickCheckButton() {

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QAction;
+class TMessenger;
 class TKv7CustomEditMontant;
 
 class TKv7CustomEditMontantProperties {
@@ -63,7 +64,6 @@ public:
     bool UserModified() const { return FUserModified; }
 
 protected:
-    bool event(QEvent *e) override;
     void EditValueChanged() override;
     void focusOutEvent(QFocusEvent *e) override;
 
@@ -71,6 +71,7 @@ private:
     friend class TKv7CustomEditMontantProperties;
     TKv7CustomEditMontantProperties FProperties;
     QAction *FCheckButton;
+    TMessenger *FMessages;
     QString FHint;
     int FStateButtonError = -1;
     bool FUserModified = false;

@@ -152,6 +152,7 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
     FZoomTrack->setValue(100);
     bar->SetPanelWidget(TMainStatusBar::piZoomSlider, FZoomTrack);
     FTimerZoom = new QTimer(this);
+    FTimerZoom->setObjectName(QStringLiteral("TimerZoom"));
     FTimerZoom->setInterval(500);
     connect(FZoomTrack, &QSlider::valueChanged, this, [this](int APosition) {
         if (!FZoomLoaded || flgDataChg > 0)

@@ -1,5 +1,7 @@
 #include "platform/bars/Bars.h"
 
+#include "platform/messenger/Messenger.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
 #include <QtCore/QEvent>
@@ -17,7 +19,8 @@
 
 namespace {
 
-const QEvent::Type DeferredClickEvent = QEvent::Type(QEvent::User + 0x801);
+// The deferred click, as the button's private message.
+constexpr int WM_CLIC_DIFFERE = 0x801;
 const quint32 LayoutMagic = 0x56424152; // "VBAR"
 const quint16 LayoutVersion = 1;
 
@@ -273,7 +276,14 @@ void TBarButton::ActionChanged() {
 }
 
 TBarDeferredLargeButton::TBarDeferredLargeButton(TBarManager *manager, const QString &name)
-    : TBarLargeButton(manager, name) {}
+    : TBarLargeButton(manager, name), FMessages(new TMessenger(this)) {
+    FMessages->OnMessage = [this](int, qintptr, qintptr) {
+        if (FinishEdit())
+            FinishEdit()();
+        Click();
+        return true;
+    };
+}
 
 std::function<void()> &TBarDeferredLargeButton::FinishEdit() {
     static std::function<void()> finish = [] {
@@ -287,17 +297,7 @@ std::function<void()> &TBarDeferredLargeButton::FinishEdit() {
 }
 
 void TBarDeferredLargeButton::DoClick() {
-    QCoreApplication::removePostedEvents(this, DeferredClickEvent);
-    QCoreApplication::postEvent(this, new QEvent(DeferredClickEvent));
-}
-
-bool TBarDeferredLargeButton::event(QEvent *e) {
-    if (e->type() != DeferredClickEvent)
-        return TBarLargeButton::event(e);
-    if (FinishEdit())
-        FinishEdit()();
-    Click();
-    return true;
+    FMessages->Post(WM_CLIC_DIFFERE);
 }
 
 // ---------------------------------------------------------------- sub-menus

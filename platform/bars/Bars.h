@@ -39,6 +39,7 @@ class TBarAction;
 class TBarItem;
 class TBarManager;
 class TBarSubItem;
+class TMessenger;
 
 // A screen tip: the rich tool tip of a bar item (a bold header, a description, a footer).
 class TScreenTip {
@@ -233,8 +234,8 @@ public:
     // makes Qt editors commit their value.
     static std::function<void()> &FinishEdit();
 
-protected:
-    bool event(QEvent *e) override;
+private:
+    TMessenger *FMessages;
 };
 
 // A sub-menu whose entries are bar items; menus of categories and reports are filled at run time.

@@ -10,6 +10,7 @@
 #include "shell/MainFactForm.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QSlider>
 
@@ -219,15 +220,24 @@ TEST_F(MainZoomTest, MainWindowTakesTheStoredZoomAndStoresTheSliderOnceItRests) 
         EXPECT_EQ(w.ZoomTrack()->value(), scale + 30);
         EXPECT_EQ(w.statusBar()->findChildren<QWidget *>().contains(w.ZoomTrack()), true);
 
+        // The slider comes to rest: the timer its change started runs out, at once.
+        auto *repos = w.findChild<QTimer *>(QStringLiteral("TimerZoom"));
+        ASSERT_NE(repos, nullptr);
+        const auto reposer = [repos] {
+            ASSERT_TRUE(repos->isActive()) << "the change started the rest timer";
+            QMetaObject::invokeMethod(repos, "timeout");
+            EXPECT_FALSE(repos->isActive());
+        };
         w.SetZoomValue(-10);
         EXPECT_EQ(StoredPair(), std::make_pair(30, scale)) << "stored only once the slider rests";
-        QTest::qWait(700);
+        reposer();
         EXPECT_EQ(ZoomApplication, -10);
         EXPECT_EQ(StoredPair(), std::make_pair(-10, scale));
         // Ctrl + numeric-pad 0: back to the system scale.
         QTest::keyClick(&w, Qt::Key_0, Qt::ControlModifier | Qt::KeypadModifier);
         QTest::keyClick(&w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
-        QTest::qWait(700);
+        EXPECT_EQ(StoredPair(), std::make_pair(-10, scale));
+        reposer();
         EXPECT_EQ(ZoomApplication, 5);
         EXPECT_EQ(StoredPair(), std::make_pair(5, scale));
         auto *status = w.StatusPanels();
