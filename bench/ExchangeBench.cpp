@@ -1,0 +1,170 @@
+// Speed of the data files of the export and reception scripts, in one run on one file:
+// (a) reading and splitting a data file with TDataFileReader (lines read through the 128 MiB
+//     buffer, classified, rows cut into fields) against a plain std::getline loop over the file;
+// (b) writing the same lines with TCsvWriteFile against a plain fwrite loop.
+// Targets: (a) <= 1.5; (b) <= 1.3. Each time is the best of the rounds.
+//
+// The file (500 MB unless told otherwise) is made in a temporary folder and removed at the end.
+// Arguments: [size in MB, default 500] [rounds, default 3] [folder, default the system's temp].
+
+#include "exchange/Kv7BigCsvFile.h"
+#include "exchange/Kv7DataFile.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A pool of rows shaped like an export of articles: codes, labels with accents, amounts, dates,
+// GUIDs, booleans, some empty and NULL values, now and then a quoted value holding the separator.
+std::vector<std::string> MakeRows(int count) {
+    const char *labels[] = {"Huile d'olive 1L", "Semoule fine 5kg",   "Café moulu 250g",      "Lait UHT 1L",
+                            "Sucre 1kg",        "Dattes Deglet Nour", "Thé vert à la menthe", "Pâtes n°3"};
+    std::vector<std::string> rows;
+    rows.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        char buf[512];
+        const bool quoted = i % 50 == 0;
+        std::snprintf(
+            buf, sizeof buf,
+            "ART%06d;%s%s n%d%s;%d.%02d;%d;%02d/%02d/2024;{%08X-1A2B-4C3D-8E9F-%012X};%s;%s;CAT%02d;"
+            "Dépôt central;%d",
+            i, quoted ? "\"" : "", labels[i % 8], i, quoted ? "; promo\"" : "", 100 + i % 9000, i % 100,
+            i % 500, 1 + i % 28, 1 + i % 12, unsigned(i) * 2654435761u, unsigned(i), i % 3 ? "True" : "False",
+            i % 7 ? "" : "NULL", i % 40, i * 13 % 100000);
+        rows.emplace_back(buf);
+    }
+    return rows;
+}
+
+double Best(int rounds, const std::function<void()> &f) {
+    double best = 1e300;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qint64 sizeMb = args.size() > 1 ? args[1].toLongLong() : 500;
+    const int rounds = args.size() > 2 ? args[2].toInt() : 3;
+    QTemporaryDir dir(
+        QDir(args.size() > 3 ? args[3] : QDir::tempPath()).filePath(QStringLiteral("velmor-bench-XXXXXX")));
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 2;
+    }
+    const QString dataPath = dir.filePath(QStringLiteral("donnees.csv"));
+    const QString outPath = dir.filePath(QStringLiteral("sortie.csv"));
+    const std::string dataStd = QFile::encodeName(dataPath).toStdString();
+    const std::string outStd = QFile::encodeName(outPath).toStdString();
+
+    // The lines to write, as each side takes them: QString for the writer, UTF-8 with CR LF for
+    // fwrite. The same lines make the data file that is read.
+    std::vector<std::string> rows = MakeRows(4096);
+    std::vector<QString> rowsQ;
+    std::vector<std::string> rowsCrLf;
+    for (const std::string &r : rows) {
+        rowsQ.push_back(QString::fromStdString(r));
+        rowsCrLf.push_back(r + "\r\n");
+    }
+    const qint64 target = sizeMb * 1000 * 1000;
+    std::vector<int> order; // which pooled row each line of the file is
+    {
+        qint64 bytes = 0;
+        const char *head[] = {
+            "DATE=lundi 01 janvier 2024 à 10:00:00\r\n", "TABLE=ARTICLES,INSERT\r\n",
+            "CHAMPS=CODE;LIBELLE;PRIXVENTE;QTE;DATEMAJ;ID;ACTIF;NOTE;CATEGORIE;DEPOT;NUM\r\n"};
+        FILE *f = std::fopen(dataStd.c_str(), "wb");
+        for (const char *h : head)
+            bytes += qint64(std::fwrite(h, 1, std::strlen(h), f));
+        for (size_t i = 0; bytes < target; ++i) {
+            const int k = int((i * 2654435761u) % rows.size());
+            order.push_back(k);
+            bytes += qint64(std::fwrite(rowsCrLf[size_t(k)].data(), 1, rowsCrLf[size_t(k)].size(), f));
+        }
+        std::fclose(f);
+        std::printf("data file                 %8.1f MB, %zu rows\n", double(bytes) / 1e6, order.size());
+    }
+
+    // (a) reading. A first getline pass brings the file into the page cache for both sides.
+    size_t getlineLines = 0, getlineChars = 0;
+    auto getlineLoop = [&] {
+        std::ifstream in(dataStd, std::ios::binary);
+        std::string line;
+        getlineLines = getlineChars = 0;
+        while (std::getline(in, line)) {
+            ++getlineLines;
+            getlineChars += line.size();
+        }
+    };
+    getlineLoop();
+    size_t readerLines = 0, readerFields = 0;
+    auto readerLoop = [&] {
+        TDataFileReader reader(dataPath, 128);
+        readerLines = readerFields = 0;
+        while (reader.ReadLine()) {
+            ++readerLines;
+            readerFields += size_t(reader.Cols().size());
+        }
+        reader.Close();
+    };
+    double getlineMs = 1e300, readerMs = 1e300;
+    for (int r = 0; r < rounds; ++r) {
+        getlineMs = std::min(getlineMs, Best(1, getlineLoop));
+        readerMs = std::min(readerMs, Best(1, readerLoop));
+    }
+    if (readerLines != getlineLines)
+        std::fprintf(stderr, "line counts differ: %zu against %zu\n", readerLines, getlineLines);
+
+    // (b) writing.
+    auto fwriteLoop = [&] {
+        FILE *f = std::fopen(outStd.c_str(), "wb");
+        for (const int k : order)
+            std::fwrite(rowsCrLf[size_t(k)].data(), 1, rowsCrLf[size_t(k)].size(), f);
+        std::fclose(f);
+    };
+    auto writerLoop = [&] {
+        TCsvWriteFile out(outPath, 128);
+        for (const int k : order)
+            out.Addline(rowsQ[size_t(k)]);
+        out.Close();
+    };
+    double fwriteMs = 1e300, writerMs = 1e300;
+    for (int r = 0; r < rounds; ++r) {
+        QFile::remove(outPath);
+        fwriteMs = std::min(fwriteMs, Best(1, fwriteLoop));
+        QFile::remove(outPath);
+        writerMs = std::min(writerMs, Best(1, writerLoop));
+    }
+    QFile::remove(outPath);
+    QFile::remove(dataPath);
+
+    const double readRatio = readerMs / getlineMs;
+    const double writeRatio = writerMs / fwriteMs;
+    std::printf("getline loop              %8.1f ms   %zu lines\n", getlineMs, getlineLines);
+    std::printf("reader, rows split        %8.1f ms   %zu fields\n", readerMs, readerFields);
+    std::printf("read ratio                %8.3f   (target <= 1.5)\n", readRatio);
+    std::printf("fwrite loop               %8.1f ms\n", fwriteMs);
+    std::printf("TCsvWriteFile             %8.1f ms\n", writerMs);
+    std::printf("write ratio               %8.3f   (target <= 1.3)\n", writeRatio);
+    return readRatio <= 1.5 && writeRatio <= 1.3 ? 0 : 1;
+}
