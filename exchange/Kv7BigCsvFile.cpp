@@ -19,6 +19,10 @@
 namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
+// The largest block read or written at once, whatever capacity is asked for: a block that stays in
+// the processor's cache is read, scanned and decoded several times faster than one that must go
+// through memory (and page-faulted in) on each pass, and 1 MiB still means few system calls.
+constexpr qint64 MaxBlock = MiB;
 
 QString SysError(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
@@ -91,7 +95,7 @@ void TCsvReadFile::Open(qint64 capacity) {
         throw EInOutError(
             QStringLiteral("Impossible de lire le fichier « %1 » : %2").arg(FFileName, SysError(errno)));
     FsizeFile = st.st_size;
-    Fcapacity = std::clamp<qint64>(capacity, 0, FsizeFile);
+    Fcapacity = std::clamp<qint64>(capacity, 0, std::min(FsizeFile, MaxBlock));
     Fbuffer = std::make_unique_for_overwrite<char[]>(size_t(Fcapacity));
     FillBuffer();
 }
@@ -173,8 +177,8 @@ bool TCsvReadFile::FillBuffer() {
     return true;
 }
 
-bool TCsvReadFile::litligne(QString &acurligne) {
-    acurligne.resize(0);
+bool TCsvReadFile::NextLineBytes(QByteArrayView &ALine) {
+    ALine = QByteArrayView();
     if (FcsvFile < 0)
         throw EInOutError(QStringLiteral("Le fichier « %1 » est fermé").arg(FFileName));
     while (Fcurpos >= FposFin) {
@@ -188,11 +192,7 @@ bool TCsvReadFile::litligne(QString &acurligne) {
     const char *buf = Fbuffer.get();
     const char *end = FindLineEnd(buf + Fcurpos, buf + FposFin);
     const qint64 stop = end ? end - buf : FposFin;
-    if (const qint64 n = stop - Fcurpos) {
-        acurligne.resize(Futf8.requiredSpace(n));
-        const QChar *out = Futf8.appendToBuffer(acurligne.data(), QByteArrayView(buf + Fcurpos, n));
-        acurligne.resize(out - acurligne.constData());
-    }
+    ALine = QByteArrayView(buf + Fcurpos, stop - Fcurpos);
     ++FPosition;
     Fcurpos = stop;
     if (end) {
@@ -205,6 +205,19 @@ bool TCsvReadFile::litligne(QString &acurligne) {
         }
     }
     return true;
+}
+
+bool TCsvReadFile::litligne(QString &acurligne) {
+    QByteArrayView bytes;
+    const bool got = NextLineBytes(bytes);
+    DecodeInto(bytes, acurligne);
+    return got;
+}
+
+void TCsvReadFile::DecodeInto(QByteArrayView ABytes, QString &AText) {
+    AText.resize(Futf8.requiredSpace(ABytes.size()));
+    const QChar *out = Futf8.appendToBuffer(AText.data(), ABytes);
+    AText.resize(out - AText.constData());
 }
 
 void TCsvReadFile::Close() {
@@ -245,7 +258,7 @@ void TCsvWriteFile::Open(const QString &fileName, qint64 capacity) {
     if (FcsvFile < 0)
         throw EInOutError(
             QStringLiteral("Impossible de créer le fichier « %1 » : %2").arg(fileName, SysError(errno)));
-    Fcapacity = std::max<qint64>(capacity, 0);
+    Fcapacity = std::clamp<qint64>(capacity, 0, MaxBlock);
     Fbuffer = std::make_unique_for_overwrite<char[]>(size_t(Fcapacity));
 }
 

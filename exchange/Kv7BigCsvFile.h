@@ -6,6 +6,7 @@
 // Each object serves one thread. Failures of the system raise EInOutError; a full disk raises
 // EInOutError "Disque plein".
 
+#include <QtCore/QByteArrayView>
 #include <QtCore/QString>
 #include <QtCore/QStringConverter>
 #include <QtCore/QStringList>
@@ -32,6 +33,10 @@ public:
     // The next line without its line end, decoded from UTF-8 into acurligne (whose storage is
     // reused); false, with an empty line, at the end of the file.
     bool litligne(QString &acurligne);
+    // The same line as its raw bytes, valid until the next read; false at the end of the file.
+    bool NextLineBytes(QByteArrayView &ALine);
+    // Decodes UTF-8 bytes into AText as litligne does (a byte-order mark stays), reusing its storage.
+    void DecodeInto(QByteArrayView ABytes, QString &AText);
     void Close();
 
     const QString &FileName() const { return FFileName; }

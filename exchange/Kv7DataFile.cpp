@@ -7,6 +7,13 @@
 #include <QtCore/QSaveFile>
 
 #include <array>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -21,29 +28,160 @@ const std::array<QLatin1StringView, DataFileKeyCount> Keys = {
 
 constexpr qsizetype LongestKey = 11; // "SEPARATEUR="
 
-// Blanks as the trimming of the scripts sees them: every control character and the space.
-bool IsBlank(QChar c) {
-    return c.unicode() <= u' ';
+char16_t Unit(QChar c) {
+    return c.unicode();
+}
+char16_t Unit(char c) {
+    return char16_t(uchar(c));
 }
 
-qsizetype FirstNonBlank(QStringView s) {
-    qsizetype i = 0;
-    while (i < s.size() && IsBlank(s[i]))
-        ++i;
-    return i;
+qsizetype IndexOfEqual(QStringView s) {
+    return s.indexOf(u'=');
+}
+qsizetype IndexOfEqual(QByteArrayView s) {
+    return s.indexOf('=');
 }
 
 // Upper-casing touches ASCII letters only, as the scripts' own upper-casing does.
-bool SameKey(QStringView text, QLatin1StringView key) {
+template <typename View> bool SameUpper(View text, QLatin1StringView key) {
     if (text.size() != key.size())
         return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        char16_t c = text[i].unicode();
+        char16_t c = Unit(text[i]);
         if (c >= u'a' && c <= u'z')
             c = char16_t(c - u'a' + u'A');
         if (c != key[i].unicode())
             return false;
     }
+    return true;
+}
+
+template <typename View> qsizetype FirstNonBlankOf(View s) {
+    qsizetype i = 0;
+    while (i < s.size() && Unit(s[i]) <= u' ')
+        ++i;
+    return i;
+}
+
+template <typename View> bool IsComment(View s) {
+    const qsizetype i = FirstNonBlankOf(s);
+    return i < s.size() && Unit(s[i]) == u'*';
+}
+
+// Works on text and on UTF-8 bytes alike: the keys, the blanks and "=" are ASCII.
+template <typename View> SetEgal KeyOf(View line, qsizetype *valueStart) {
+    const qsizetype equal = IndexOfEqual(line);
+    if (equal < 0)
+        return EG_DATAROW;
+    const qsizetype start = FirstNonBlankOf(line);
+    const qsizetype size = equal + 1 - start;
+    if (size > LongestKey)
+        return EG_DATAROW;
+    for (int k = 0; k < DataFileKeyCount; ++k) {
+        const QLatin1StringView key = Keys[k];
+        if (SameUpper(line.sliced(start, size), key)) {
+            if (valueStart)
+                *valueStart = equal + 1;
+            return SetEgal(k);
+        }
+    }
+    return EG_DATAROW;
+}
+
+// Decodes one multi-byte UTF-8 character at s (strictly: no overlong form, no surrogate, nothing
+// past U+10FFFF) into d; answers the bytes used, 0 when they are not valid UTF-8.
+int DecodeMultiByte(const uchar *s, const uchar *end, char16_t *&d) {
+    const uchar c = s[0];
+    auto cont = [&](int i, uchar lo = 0x80, uchar hi = 0xBF) {
+        return s + i < end && s[i] >= lo && s[i] <= hi;
+    };
+    if (c >= 0xC2 && c <= 0xDF) {
+        if (!cont(1))
+            return 0;
+        *d++ = char16_t(((c & 0x1F) << 6) | (s[1] & 0x3F));
+        return 2;
+    }
+    if (c >= 0xE0 && c <= 0xEF) {
+        const uchar lo = c == 0xE0 ? 0xA0 : 0x80;
+        const uchar hi = c == 0xED ? 0x9F : 0xBF;
+        if (!cont(1, lo, hi) || !cont(2))
+            return 0;
+        *d++ = char16_t(((c & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const uchar lo = c == 0xF0 ? 0x90 : 0x80;
+        const uchar hi = c == 0xF4 ? 0x8F : 0xBF;
+        if (!cont(1, lo, hi) || !cont(2) || !cont(3))
+            return 0;
+        const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(s[1] & 0x3F) << 12) |
+                           (char32_t(s[2] & 0x3F) << 6) | (s[3] & 0x3F);
+        *d++ = char16_t(0xD7C0 + (u >> 10));
+        *d++ = char16_t(0xDC00 | (u & 0x3FF));
+        return 4;
+    }
+    return 0;
+}
+
+// Decodes the UTF-8 bytes of a data row into text in one pass, noting where the (ASCII) separator
+// stands and whether a double quote or a vertical bar occurs. False for bytes that are not valid
+// UTF-8: the caller then decodes them as the reader does, with its replacement characters.
+bool DecodeRow(QByteArrayView raw, char sep, QString &text, std::vector<qsizetype> &seps, bool &special) {
+    seps.clear();
+    text.resize(raw.size()); // valid UTF-8 never needs more UTF-16 units than bytes
+    char16_t *const base = reinterpret_cast<char16_t *>(text.data());
+    char16_t *d = base;
+    const uchar *s = reinterpret_cast<const uchar *>(raw.data());
+    const uchar *const end = s + raw.size();
+    bool found = false;
+    auto ascii = [&](uchar c) {
+        if (c == uchar(sep))
+            seps.push_back(d - base);
+        found = found || c == '"' || c == '|';
+        *d++ = c;
+    };
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i vsep = _mm_set1_epi8(sep);
+    const __m128i vquote = _mm_set1_epi8('"');
+    const __m128i vbar = _mm_set1_epi8('|');
+    while (end - s >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        const unsigned high = unsigned(_mm_movemask_epi8(v));
+        // The ASCII bytes before the first other one (all 16 when there is none) are widened and
+        // searched at once; the bytes widened past them are written over by what follows.
+        const int ascii16 = high ? __builtin_ctz(high) : 16;
+        const unsigned keep = ascii16 == 16 ? 0xFFFFu : (1u << ascii16) - 1;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(v, zero));
+        for (unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vsep))) & keep; m; m &= m - 1)
+            seps.push_back(d - base + __builtin_ctz(m));
+        found =
+            found ||
+            (unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, vquote), _mm_cmpeq_epi8(v, vbar)))) &
+             keep);
+        s += ascii16;
+        d += ascii16;
+        if (!high)
+            continue;
+        const int used = DecodeMultiByte(s, end, d);
+        if (!used)
+            return false;
+        s += used;
+    }
+#endif
+    while (s < end) {
+        if (*s < 0x80) {
+            ascii(*s++);
+            continue;
+        }
+        const int used = DecodeMultiByte(s, end, d);
+        if (!used)
+            return false;
+        s += used;
+    }
+    text.resize(d - base);
+    special = found;
     return true;
 }
 
@@ -100,26 +238,11 @@ QLatin1StringView DataFileKey(SetEgal AKey) {
 }
 
 bool IsCommentLine(QStringView ALine) {
-    const qsizetype i = FirstNonBlank(ALine);
-    return i < ALine.size() && ALine[i] == u'*';
+    return IsComment(ALine);
 }
 
 SetEgal HeaderKey(QStringView ALine, qsizetype *AValueStart) {
-    const qsizetype equal = ALine.indexOf(u'=');
-    if (equal < 0)
-        return EG_DATAROW;
-    const qsizetype start = FirstNonBlank(ALine);
-    const QStringView text = ALine.sliced(start, equal + 1 - start);
-    if (text.size() > LongestKey)
-        return EG_DATAROW;
-    for (int k = 0; k < DataFileKeyCount; ++k) {
-        if (SameKey(text, Keys[k])) {
-            if (AValueStart)
-                *AValueStart = equal + 1;
-            return SetEgal(k);
-        }
-    }
-    return EG_DATAROW;
+    return KeyOf(ALine, AValueStart);
 }
 
 TDataFileReader::TDataFileReader(const QString &AFileName, quint32 ACapacityMiB)
@@ -135,25 +258,78 @@ bool TDataFileReader::NextLine() {
     return true;
 }
 
+void TDataFileReader::ColsFromStore(QStringView ALine) {
+    SplitFields(ALine, FSeparateur, u'"', FStore);
+    for (const QString &field : std::as_const(FStore))
+        FCols.append(field);
+}
+
+void TDataFileReader::SplitRow(QByteArrayView ARaw) {
+    FCols.clear();
+    bool special = false;
+    const bool asciiSeparator = FSeparateur.unicode() < 0x80;
+    if (!asciiSeparator || !DecodeRow(ARaw, char(FSeparateur.unicode()), FCurligne, FSeps, special)) {
+        FFile.DecodeInto(ARaw, FCurligne);
+        ColsFromStore(FCurligne);
+        return;
+    }
+    if (FCurligne.isEmpty())
+        return;
+    // Most rows hold no quote and no "|\n": their fields are the text between separators, seen in
+    // place; a field wrapped in "&" is unwrapped into the store.
+    if (special && FCurligne.contains(u'"')) {
+        ColsFromStore(FCurligne);
+        return;
+    }
+    const qsizetype count = qsizetype(FSeps.size()) + 1;
+    FCols.resize(count);
+    QStringView *out = FCols.data();
+    const char16_t *const text = reinterpret_cast<const char16_t *>(FCurligne.constData());
+    qsizetype start = 0;
+    qsizetype stored = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype end = i + 1 < count ? FSeps[size_t(i)] : FCurligne.size();
+        out[i] = QStringView(text + start, end - start);
+        if (end - start > 1 && ((text[start] == u'&' && text[end - 1] == u'&') || special))
+            out[i] = CleanedField(out[i], stored);
+        start = end + 1;
+    }
+}
+
+QStringView TDataFileReader::CleanedField(QStringView AField, qsizetype &AStored) {
+    if (!AField.contains(u'|') && !(AField.front() == u'&' && AField.back() == u'&'))
+        return AField;
+    const QString cleaned = UnwrapValue(ExpandLineBreaks(AField.toString()));
+    if (AStored < FStore.size())
+        FStore[AStored] = cleaned;
+    else
+        FStore.append(cleaned);
+    return FStore[AStored++];
+}
+
 bool TDataFileReader::ReadLine() {
     FCurEgal = EG_DATAROW;
+    // Comments and keys are told apart on the line's bytes: blanks, "*", "=" and the keys are
+    // ASCII, which UTF-8 never uses inside another character.
+    QByteArrayView raw;
     do {
-        if (!NextLine()) {
+        if (!FFile.NextLineBytes(raw)) {
             FCurligne.resize(0);
             FCols.clear();
             return false;
         }
-    } while (IsCommentLine(FLine));
+        ++FInpCompteur;
+    } while (IsComment(raw));
 
     qsizetype valueStart = 0;
-    const SetEgal key = HeaderKey(FLine, &valueStart);
+    const SetEgal key = KeyOf(raw, &valueStart);
     if (key == EG_DATAROW) {
-        // The row's storage and the next line's trade places, so that reading allocates little.
-        FCurligne.swap(FLine);
-        SplitFields(FCurligne, FSeparateur, u'"', FCols);
+        SplitRow(raw);
         return true;
     }
 
+    FFile.DecodeInto(raw, FLine);
+    KeyOf(QStringView(FLine), &valueStart); // the same key; the value's start in the text
     FCurEgal = key;
     FCurligne = FLine.sliced(valueStart);
     const qsizetype open = FCurligne.indexOf(BlockOpen);
@@ -180,12 +356,11 @@ bool TDataFileReader::ReadLine() {
         --size;
     FCurligne.truncate(size);
 
+    FCols.clear();
     if (key == EG_CHAMPS)
-        SplitFields(FCurligne, FSeparateur, u'"', FCols);
-    else
-        FCols.clear();
+        ColsFromStore(FCurligne);
     if (key == EG_SEPARATEUR) {
-        const qsizetype first = FirstNonBlank(FCurligne);
+        const qsizetype first = FirstNonBlankOf(QStringView(FCurligne));
         if (first < FCurligne.size())
             FSeparateur = FCurligne[first];
     }
@@ -193,7 +368,7 @@ bool TDataFileReader::ReadLine() {
 }
 
 bool IsNullField(QStringView AValue) {
-    return AValue.isEmpty() || SameKey(AValue, QLatin1StringView("NULL"));
+    return AValue.isEmpty() || SameUpper(AValue, QLatin1StringView("NULL"));
 }
 
 QString EncodeExportValue(const QString &AValue, QChar ASeparator) {
@@ -209,7 +384,7 @@ QString JoinExportRow(const QStringList &AValues, QChar ASeparator) {
     }
     if (AValues.isEmpty())
         return line;
-    const bool emptyLine = FirstNonBlank(line) == line.size();
+    const bool emptyLine = FirstNonBlankOf(QStringView(line)) == line.size();
     if (emptyLine || IsCommentLine(line) || HeaderKey(line) != EG_DATAROW) {
         const qsizetype firstEnd = EncodeValue(AValues[0], ASeparator, false).size();
         line.replace(0, firstEnd, EncodeValue(AValues[0], ASeparator, true));

@@ -7,8 +7,12 @@
 #include "exchange/Kv7BigCsvFile.h"
 
 #include <QtCore/QLatin1StringView>
+#include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QStringView>
+
+#include <vector>
 
 // The key of a line, in the order by which the reception dispatches them; EG_DATAROW for a data
 // row (any other line).
@@ -68,8 +72,9 @@ public:
     SetEgal CurEgal() const { return FCurEgal; }
     // The value of a header line, or the whole data row.
     const QString &Curligne() const { return FCurligne; }
-    // The fields of a data row or of a CHAMPS= value; empty for other header lines.
-    const QStringList &Cols() const { return FCols; }
+    // The fields of a data row or of a CHAMPS= value; empty for other header lines. They view the
+    // reader's own text and stay valid until the next ReadLine: copy what must live longer.
+    const QList<QStringView> &Cols() const { return FCols; }
 
     QChar Separateur() const { return FSeparateur; }
     void SetSeparateur(QChar ASeparateur) { FSeparateur = ASeparateur; }
@@ -81,11 +86,16 @@ public:
 
 private:
     bool NextLine();
+    void SplitRow(QByteArrayView ARaw);
+    void ColsFromStore(QStringView ALine);
+    QStringView CleanedField(QStringView AField, qsizetype &AStored);
 
     TCsvReadFile FFile;
     QString FLine;
     QString FCurligne;
-    QStringList FCols;
+    QList<QStringView> FCols;
+    QStringList FStore;           // fields that differ from the row's text (quoted, unwrapped...)
+    std::vector<qsizetype> FSeps; // where the separators of the current row stand
     SetEgal FCurEgal = EG_DATAROW;
     QChar FSeparateur = u';';
     qint64 FInpCompteur = 0;

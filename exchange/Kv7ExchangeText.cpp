@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Only ASCII letters belong to the classes: accented letters end a name.
@@ -54,6 +58,59 @@ QString &Slot(QStringList &list, qsizetype n) {
     if (n < list.size())
         return list[n];
     return list.emplace_back();
+}
+
+// The fields of a non-empty line without quotes: the text between separators, each cleaned; k
+// separators give k + 1 fields.
+void SplitPlain(QStringView line, char16_t sep, bool bars, QStringList &list, qsizetype &n) {
+    const char16_t *const text = line.utf16();
+    const qsizetype len = line.size();
+    qsizetype start = 0;
+    auto take = [&](qsizetype end) {
+        QString &field = Slot(list, n++);
+        const qsizetype size = end - start;
+        field.resize(size);
+        if (size)
+            std::memcpy(static_cast<void *>(field.data()), text + start, size_t(size) * sizeof(char16_t));
+        if (bars || (size > 1 && text[start] == u'&'))
+            CleanField(field);
+        start = end + 1;
+    };
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i separator = _mm_set1_epi16(short(sep));
+    for (; i + 8 <= len; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+        // two mask bits per character
+        for (unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, separator))); m;
+             m &= m - 1, m &= m - 1)
+            take(i + qsizetype(__builtin_ctz(m) / 2));
+    }
+#endif
+    for (; i < len; ++i)
+        if (text[i] == sep)
+            take(i);
+    take(len);
+}
+
+// Whether the line holds c or d; rows are searched for their rare characters before being cut.
+bool Holds(QStringView line, char16_t c, char16_t d) {
+    const char16_t *const text = line.utf16();
+    const qsizetype len = line.size();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i vc = _mm_set1_epi16(short(c));
+    const __m128i vd = _mm_set1_epi16(short(d));
+    for (; i + 8 <= len; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, vc), _mm_cmpeq_epi16(v, vd))))
+            return true;
+    }
+#endif
+    for (; i < len; ++i)
+        if (text[i] == c || text[i] == d)
+            return true;
+    return false;
 }
 
 int HexDigit(char16_t c) {
@@ -165,27 +222,20 @@ void SplitFields(QStringView ALine, QChar ASeparator, QChar AQuote, QStringList 
     const qsizetype len = ALine.size();
     // Rows rarely hold a quote: without one a field simply runs to the next separator.
     const bool quotes =
-        AQuote.isNull() ? (ALine.contains(u'"') || ALine.contains(u'\'')) : ALine.contains(AQuote);
-    qsizetype pos = 0;
-    bool endedOnSeparator = false;
-    while (pos < len) {
-        QString &field = Slot(AList, n++);
-        if (quotes) {
+        AQuote.isNull() ? Holds(ALine, u'"', u'\'') : Holds(ALine, AQuote.unicode(), AQuote.unicode());
+    if (!quotes) {
+        if (len)
+            SplitPlain(ALine, ASeparator.unicode(), Holds(ALine, u'|', u'|'), AList, n);
+    } else {
+        qsizetype pos = 0;
+        bool endedOnSeparator = false;
+        while (pos < len) {
+            QString &field = Slot(AList, n++);
             ExtractField(ALine, pos, ASeparator, AQuote, field, endedOnSeparator);
-        } else {
-            qsizetype end = ALine.indexOf(ASeparator, pos);
-            endedOnSeparator = end >= 0;
-            if (end < 0)
-                end = len;
-            const qsizetype size = end - pos;
-            field.resize(size);
-            if (size)
-                std::memcpy(field.data(), ALine.data() + pos, size_t(size) * sizeof(QChar));
-            pos = endedOnSeparator ? end + 1 : end;
+            CleanField(field);
+            if (endedOnSeparator && pos >= len)
+                Slot(AList, n++).resize(0);
         }
-        CleanField(field);
-        if (endedOnSeparator && pos >= len)
-            Slot(AList, n++).resize(0);
     }
     while (AList.size() > n)
         AList.removeLast();

@@ -1,12 +1,22 @@
 #include "exchange/Kv7DataFile.h"
 
+#include "exchange/Kv7ExchangeText.h"
+
 #include "platform/FileErrors.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QStringDecoder>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
+
+QStringList Texts(const QList<QStringView> &views) {
+    QStringList out;
+    for (const QStringView v : views)
+        out << v.toString();
+    return out;
+}
 
 class DataFiles : public ::testing::Test {
 protected:
@@ -85,7 +95,7 @@ TEST_F(DataFiles, ReaderSeesKeysValuesBlocksAndRows) {
     TDataFileReader reader(path, TBufferBytes{16});
     QList<Seen> seen;
     while (reader.ReadLine())
-        seen.append({reader.CurEgal(), reader.Curligne(), reader.Cols()});
+        seen.append({reader.CurEgal(), reader.Curligne(), Texts(reader.Cols())});
     const QString e;
     const QList<Seen> expected = {
         {EG_DATE, QStringLiteral("lundi 01 janvier 2024 à 10:00:00"), {}},
@@ -108,6 +118,43 @@ TEST_F(DataFiles, ReaderSeesKeysValuesBlocksAndRows) {
     EXPECT_EQ(reader.File().Position(), 17);
     EXPECT_FALSE(reader.ReadLine());
     reader.Close();
+}
+
+// Rows are cut on a fast path that decodes and splits in one pass; it must give exactly what
+// decoding the line and SplitFields give, whatever the bytes.
+TEST_F(DataFiles, RowsReadAsDecodedTextSplit) {
+    const QByteArray rows[] = {
+        "a;b;",
+        "Caf\xC3\xA9 moulu 250g;D\xC3\xA9p\xC3\xB4t central;\xE2\x82\xAC;12",
+        "0123456789abcd\xC3\xA9;0123456789abcdefghij\xF0\x9F\x98\x80xyz;0123456789abcdef\xE2\x82\xAC",
+        "bad \xC3 byte;\xFF\xFE;\xED\xA0\x80 surrogate;\xE0\x80\xAF overlong;\xF4\x90\x80\x80 big",
+        "\xEF\xBB\xBF"
+        "first;line",
+        "&A&&B&;x|\\ny;&\xC3\xA9&;\"q;uoted\";z",
+        ";;",
+        "0123456789abcdef0123456789abcdef;0123456789abcdef0123456789abcdef|\\n;&x&",
+        "tab\tsep;arated",
+        "sect\xC2\xA7ion\xC2\xA7sign",
+    };
+    QByteArray file;
+    for (const QByteArray &r : rows)
+        file += r + "\r\n";
+    const QChar separators[] = {u';', u'\t', QChar(0xA7)};
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    for (const QChar sep : separators) {
+        SCOPED_TRACE(int(sep.unicode()));
+        TDataFileReader reader(Put(file), TBufferBytes{64});
+        reader.SetSeparateur(sep);
+        for (const QByteArray &r : rows) {
+            ASSERT_TRUE(reader.ReadLine());
+            const QString text = utf8(r);
+            QStringList expected;
+            SplitFields(text, sep, u'"', expected);
+            EXPECT_EQ(reader.Curligne(), text) << r.toHex().toStdString();
+            EXPECT_EQ(Texts(reader.Cols()), expected) << r.toHex().toStdString();
+        }
+    }
 }
 
 // Values that a plain export would cut or change, and plain ones that must stay as they are.
@@ -163,7 +210,7 @@ TEST_F(DataFiles, ProtectedValuesComeBackUnchanged) {
         for (const QStringList &row : rows) {
             ASSERT_TRUE(reader.ReadLine());
             EXPECT_EQ(reader.CurEgal(), EG_DATAROW) << row.join(u'|').toStdString();
-            EXPECT_EQ(reader.Cols(), row) << reader.Curligne().toStdString();
+            EXPECT_EQ(Texts(reader.Cols()), row) << reader.Curligne().toStdString();
         }
         EXPECT_FALSE(reader.ReadLine());
     }
@@ -186,7 +233,7 @@ TEST_F(DataFiles, LoneLineBreaksComeBackAsCrLf) {
     }
     TDataFileReader reader(path);
     ASSERT_TRUE(reader.ReadLine());
-    EXPECT_EQ(reader.Cols(), QStringList{QStringLiteral("a\r\nb\r\nc")});
+    EXPECT_EQ(Texts(reader.Cols()), QStringList{QStringLiteral("a\r\nb\r\nc")});
 }
 
 TEST_F(DataFiles, ErrorFile) {
