@@ -127,7 +127,12 @@ TEST_F(DataFiles, RowsReadAsDecodedTextSplit) {
         "a;b;",
         "Caf\xC3\xA9 moulu 250g;D\xC3\xA9p\xC3\xB4t central;\xE2\x82\xAC;12",
         "0123456789abcd\xC3\xA9;0123456789abcdefghij\xF0\x9F\x98\x80xyz;0123456789abcdef\xE2\x82\xAC",
-        "bad \xC3 byte;\xFF\xFE;\xED\xA0\x80 surrogate;\xE0\x80\xAF overlong;\xF4\x90\x80\x80 big",
+        "bad \xC3 byte;x",
+        "\xFF\xFE;x",
+        "a;\xED\xA0\x80 surrogate",
+        "a;\xE0\x80\xAF overlong",
+        "a;\xF4\x90\x80\x80 too big",
+        "a;\xC3\xA9\xC3",
         "\xEF\xBB\xBF"
         "first;line",
         "&A&&B&;x|\\ny;&\xC3\xA9&;\"q;uoted\";z",
