@@ -1,10 +1,11 @@
 #pragma once
-// Line files of the export and reception scripts, read and written through one large buffer so
-// that files of hundreds of megabytes go through few system calls. Lines are UTF-8; a line end is
-// one CR or LF, and a CR or LF right after it belongs to the same line end (CR LF, LF CR, a lone CR
-// or LF end one line; CR LF CR LF leaves one empty line). Sizes and positions are 64-bit.
-// Each object serves one thread. Failures of the system raise EInOutError; a full disk raises
-// EInOutError "Disque plein".
+// Line files of the export and reception scripts, read and written through one buffer so that
+// files of hundreds of megabytes go through few system calls. The buffer holds the capacity asked
+// for, but never more than 1 MiB: a block that stays in the processor's cache is scanned and
+// decoded several times faster than a larger one, and 1 MiB is still few calls. Lines are UTF-8; a line end
+// is one CR or LF, and a CR or LF right after it belongs to the same line end (CR LF, LF CR, a lone CR or LF
+// end one line; CR LF CR LF leaves one empty line). Sizes and positions are 64-bit. Each object serves one
+// thread. Failures of the system raise EInOutError; a full disk raises EInOutError "Disque plein".
 
 #include <QtCore/QByteArrayView>
 #include <QtCore/QString>
@@ -19,8 +20,8 @@ struct TBufferBytes {
 };
 
 // Reads the lines of a UTF-8 file, keeping a running count of the line ends met so far for the
-// progress of a reception. The buffer is capped at the file's size; a line longer than the buffer
-// makes it grow. A byte-order mark is not removed: it stays at the start of the first line.
+// progress of a reception. The buffer is capped at the file's size too; a line longer than the
+// buffer makes it grow. A byte-order mark is not removed: it stays at the start of the first line.
 class TCsvReadFile {
 public:
     // Opens the file and reads its first block; AcapacityMiB in MiB (128 for the scripts).

@@ -6,6 +6,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -70,18 +71,17 @@ template <typename View> bool IsComment(View s) {
 
 // Works on text and on UTF-8 bytes alike: the keys, the blanks and "=" are ASCII.
 template <typename View> SetEgal KeyOf(View line, qsizetype *valueStart) {
-    const qsizetype equal = IndexOfEqual(line);
+    // A key ends at most LongestKey characters after the blanks: only they are searched for "=".
+    const qsizetype start = FirstNonBlankOf(line);
+    const qsizetype equal = IndexOfEqual(line.sliced(start, std::min(LongestKey, line.size() - start)));
     if (equal < 0)
         return EG_DATAROW;
-    const qsizetype start = FirstNonBlankOf(line);
-    const qsizetype size = equal + 1 - start;
-    if (size > LongestKey)
-        return EG_DATAROW;
+    const qsizetype size = equal + 1;
     for (int k = 0; k < DataFileKeyCount; ++k) {
         const QLatin1StringView key = Keys[k];
         if (SameUpper(line.sliced(start, size), key)) {
             if (valueStart)
-                *valueStart = equal + 1;
+                *valueStart = start + equal + 1;
             return SetEgal(k);
         }
     }
@@ -128,30 +128,34 @@ int DecodeMultiByte(const uchar *s, const uchar *end, char16_t *&d) {
 // UTF-8: the caller then decodes them as the reader does, with its replacement characters.
 bool DecodeRow(QByteArrayView raw, char sep, QString &text, std::vector<qsizetype> &seps, bool &special) {
     seps.clear();
-    text.resize(raw.size()); // valid UTF-8 never needs more UTF-16 units than bytes
+    // Valid UTF-8 never needs more UTF-16 units than bytes; 16 more let the last block be stored
+    // whole.
+    text.resize(raw.size() + 16);
     char16_t *const base = reinterpret_cast<char16_t *>(text.data());
     char16_t *d = base;
     const uchar *s = reinterpret_cast<const uchar *>(raw.data());
     const uchar *const end = s + raw.size();
     bool found = false;
-    auto ascii = [&](uchar c) {
-        if (c == uchar(sep))
-            seps.push_back(d - base);
-        found = found || c == '"' || c == '|';
-        *d++ = c;
-    };
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     const __m128i vsep = _mm_set1_epi8(sep);
     const __m128i vquote = _mm_set1_epi8('"');
     const __m128i vbar = _mm_set1_epi8('|');
-    while (end - s >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    while (s < end) {
+        const qsizetype avail = end - s;
+        __m128i v;
+        if (avail >= 16) {
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        } else {
+            alignas(16) uchar pad[16] = {};
+            std::memcpy(pad, s, size_t(avail));
+            v = _mm_load_si128(reinterpret_cast<const __m128i *>(pad));
+        }
+        // The ASCII bytes before the first other one are widened and searched at once; the
+        // characters stored past them are written over by what follows.
         const unsigned high = unsigned(_mm_movemask_epi8(v));
-        // The ASCII bytes before the first other one (all 16 when there is none) are widened and
-        // searched at once; the bytes widened past them are written over by what follows.
-        const int ascii16 = high ? __builtin_ctz(high) : 16;
-        const unsigned keep = ascii16 == 16 ? 0xFFFFu : (1u << ascii16) - 1;
+        const int run = int(std::min<qsizetype>(high ? __builtin_ctz(high) : 16, avail));
+        const unsigned keep = run == 16 ? 0xFFFFu : (1u << run) - 1;
         _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(v, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(v, zero));
         for (unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vsep))) & keep; m; m &= m - 1)
@@ -160,26 +164,30 @@ bool DecodeRow(QByteArrayView raw, char sep, QString &text, std::vector<qsizetyp
             found ||
             (unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, vquote), _mm_cmpeq_epi8(v, vbar)))) &
              keep);
-        s += ascii16;
-        d += ascii16;
-        if (!high)
-            continue;
-        const int used = DecodeMultiByte(s, end, d);
-        if (!used)
-            return false;
-        s += used;
+        s += run;
+        d += run;
+        if (s < end && *s >= 0x80) {
+            const int used = DecodeMultiByte(s, end, d);
+            if (!used)
+                return false;
+            s += used;
+        }
     }
-#endif
+#else
     while (s < end) {
-        if (*s < 0x80) {
-            ascii(*s++);
+        if (*s >= 0x80) {
+            const int used = DecodeMultiByte(s, end, d);
+            if (!used)
+                return false;
+            s += used;
             continue;
         }
-        const int used = DecodeMultiByte(s, end, d);
-        if (!used)
-            return false;
-        s += used;
+        if (*s == uchar(sep))
+            seps.push_back(d - base);
+        found = found || *s == '"' || *s == '|';
+        *d++ = *s++;
     }
+#endif
     text.resize(d - base);
     special = found;
     return true;
