@@ -219,6 +219,8 @@ template <typename F> void TGridDataSetSource::Operate(TSync AWhen, F &&f) {
         f();
     } catch (const std::exception &e) {
         ErrorSink::Traiter(&e);
+    } catch (...) {
+        ErrorSink::Traiter(nullptr);
     }
     --FBusy;
     if (FBusy > 0)
