@@ -127,6 +127,19 @@ TEST_F(GridDataSet, TheGridFollowsTheDatasetsCursorRowsAndFilter) {
     EXPECT_EQ(Dc()->RecordCount(), 0);
 }
 
+TEST_F(GridDataSet, AnUntouchedNewRecordGoesWhenTheUserLeavesIt) {
+    ds.Append();
+    ASSERT_EQ(Dc()->RecordCount(), 4);
+    view.Table()->setCurrentIndex(Cell(0, "code")); // as a click on the first row does
+    EXPECT_EQ(ds.State(), dsBrowse);
+    EXPECT_EQ(ds.RecNo(), 1);
+    // The grid drops the record once the focus change that cancelled it is over.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Dc()->RecordCount(), 3);
+    EXPECT_EQ(Dc()->FocusedRecordIndex(), 0);
+    EXPECT_EQ(Text(2, "code"), QStringLiteral("C"));
+}
+
 TEST_F(GridDataSet, ReadOnlyFieldsAndDatasetsAreNotEditable) {
     QAbstractItemModel *model = view.Table()->model();
     EXPECT_TRUE(model->flags(Cell(0, "code")) & Qt::ItemIsEditable);

@@ -10,6 +10,8 @@
 #include "tests/support/PgTest.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QAbstractItemDelegate>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableView>
 #include <gtest/gtest.h>
 
@@ -71,7 +73,10 @@ TEST_F(GridPgDataSet, CellsEditedInTheGridAreSavedByApplyUpdates) {
 
     QAbstractItemModel *model = view.Table()->model();
     ASSERT_TRUE(model->setData(Cell(1, "designation"), QStringLiteral("Chaise pliante"), Qt::EditRole));
-    ASSERT_TRUE(model->setData(Cell(1, "montantht"), 30.25, Qt::EditRole));
+    // Typed in the cell's editor, as the user does: the text becomes the column's number.
+    QLineEdit editor;
+    editor.setText(QStringLiteral("30.25"));
+    view.Table()->itemDelegate()->setModelData(&editor, model, Cell(1, "montantht"));
     EXPECT_EQ(ds.State(), dsEdit);
     dc->SetFocusedRecordIndex(0); // leaving the row posts it into the cache
     EXPECT_EQ(ds.State(), dsBrowse);
