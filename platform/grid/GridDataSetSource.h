@@ -68,8 +68,8 @@ private:
     void Sync();
     void FocusCursor();
     // Runs an operation of the grid on the dataset: the dataset's notifications wait until it
-    // ends, a failure is reported, then the grid follows (at once, or once the event that
-    // started it is over when that event belongs to the grid's own item view).
+    // ends, a failure is reported, then the grid follows; a change of its rows that an edit or a
+    // focus change of the item view caused waits until that event is over.
     template <typename F> void Operate(TSync AWhen, F &&f);
     void MoveTo(int recordIndex);
 
