@@ -9,7 +9,6 @@
 #include "data/KvPgText.h"
 #include "data/KvSession.h"
 
-#include <QtWidgets/QDateTimeEdit>
 #include <cmath>
 
 void TExerciceDatePeriode::Init(const TGUID &AcodePeriode, bool Aself) {
@@ -91,18 +90,10 @@ TDateTime TExerciceDatePeriode::SetDateFin(TDateTime dt) {
     return ConvDateFin(dt);
 }
 
-void TExerciceDatePeriode::SetDateLimite(QDateTimeEdit *ADateEdit) {
+void TExerciceDatePeriode::Limites(TDateTime &ADeb, TDateTime &AFin) {
     AssurerCharge();
-    if (!ADateEdit)
-        return;
-    if (FDateDebPeriodeExercice != 0)
-        ADateEdit->setMinimumDateTime(DateTime::ToQDateTime(FDateDebPeriodeExercice));
-    else
-        ADateEdit->clearMinimumDateTime();
-    if (FDateFinPeriodeExercice != 0)
-        ADateEdit->setMaximumDateTime(DateTime::ToQDateTime(FDateFinPeriodeExercice));
-    else
-        ADateEdit->clearMaximumDateTime();
+    ADeb = FDateDebPeriodeExercice;
+    AFin = FDateFinPeriodeExercice;
 }
 
 void TExerciceDatePeriode::CheckDateVaild(TDateTime dt) {

@@ -9,8 +9,6 @@
 
 #include <QtCore/QString>
 
-class QDateTimeEdit;
-
 // The value the date bounds give for "no date".
 constexpr TDateTime SansDate = -700000;
 
@@ -39,8 +37,9 @@ struct TExerciceDatePeriode {
     // Lower and upper bounds of a period filter, kept inside the exercise; SansDate for none.
     TDateTime SetDateDeb(TDateTime dt);
     TDateTime SetDateFin(TDateTime dt);
-    // The editor's minimum and maximum become the exercise's days (removed where unset).
-    void SetDateLimite(QDateTimeEdit *ADateEdit);
+    // The first and last days of the exercise (0 where unset), the session's exercise when none
+    // is loaded yet. Date editors take them as bounds with SetDateLimite (kit/KvExerciceDateEdit.h).
+    void Limites(TDateTime &ADeb, TDateTime &AFin);
     // Raises when dt lies outside the exercise.
     void CheckDateVaild(TDateTime dt);
     // The session user may not change entry dates.

@@ -10,6 +10,7 @@
 #include "data/KvSession.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/WaitCursor.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -17,8 +18,6 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
-#include <QtGui/QCursor>
-#include <QtGui/QGuiApplication>
 #include <memory>
 
 namespace {
@@ -319,18 +318,8 @@ void ValidationDatabase(TInfoUserDossier &ASession, const QString &aDbPath) {
     if (aDbPath.isEmpty())
         return;
     auto db = ConnexionRoot(ASession, aDbPath);
-    const bool cursor = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-    if (cursor)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        db->ExecuteDirect(QStringLiteral("VACUUM ANALYZE;"));
-    } catch (...) {
-        if (cursor)
-            QGuiApplication::restoreOverrideCursor();
-        throw;
-    }
-    if (cursor)
-        QGuiApplication::restoreOverrideCursor();
+    TWaitCursor busy;
+    db->ExecuteDirect(QStringLiteral("VACUUM ANALYZE;"));
 }
 
 int32_t VersionDb() {
@@ -442,22 +431,12 @@ void EndMiseAjour(TInfoUserDossier &ASession, const QString &ADatabaseName, cons
     const QString tool = OutilGestion(ASession);
     if (sym_present != 1 || engine.isEmpty() || !NomMoteurValide(engine) || !OutilPresent(tool))
         return;
-    const bool cursor = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-    if (cursor)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        ExecuterCommandeCachee(tool,
-                               {QStringLiteral("sym_sync_triggers"), QStringLiteral("-engine"), engine,
-                                QStringLiteral("-silent")},
-                               QDir(ASession.LogPath()).filePath(QStringLiteral("sync-triggers.log")));
-        ExecuterCommandeCachee(tool, {QStringLiteral("start_sym"), QStringLiteral("-silent")}, QString());
-    } catch (...) {
-        if (cursor)
-            QGuiApplication::restoreOverrideCursor();
-        throw;
-    }
-    if (cursor)
-        QGuiApplication::restoreOverrideCursor();
+    TWaitCursor busy;
+    ExecuterCommandeCachee(
+        tool,
+        {QStringLiteral("sym_sync_triggers"), QStringLiteral("-engine"), engine, QStringLiteral("-silent")},
+        QDir(ASession.LogPath()).filePath(QStringLiteral("sync-triggers.log")));
+    ExecuterCommandeCachee(tool, {QStringLiteral("start_sym"), QStringLiteral("-silent")}, QString());
 }
 
 void AutoriseUSerAfterInstall() {

@@ -10,8 +10,9 @@
 // Records. The framework keeps one active record buffer (TRecordBuffer: the logical row the
 // record shows and a flag). GetRecord fills a buffer for the current, next or previous row of the
 // concrete dataset's cursor; Resync re-reads the active buffer. Views that show many rows (the
-// table model of DataSetModel.h) read any row through ReadRow, which points the active buffer at
-// that row for the time of the read without moving the cursor or firing events.
+// grid's dataset source, platform/grid/GridDataSetSource.h) read any row through ReadRow, which
+// points the active buffer at that row for the time of the read without moving the cursor or
+// firing events.
 //
 // Values. A field's value passes between a field and its dataset as a QVariant: an invalid
 // QVariant is null; integers as int/qint64, Booleans as bool, floats as double, dates and times

@@ -1,5 +1,6 @@
 #include "platform/editors/Editors.h"
 
+#include "platform/ErrorSink.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/prompts/Prompts.h"
 
@@ -46,9 +47,9 @@ public:
                 ds->Edit();
             f->SetValue(FOwner->FieldValue());
             FBusy = false;
-        } catch (const Exception &e) {
+        } catch (const std::exception &e) {
             FBusy = false;
-            Prompts::ShowError(e.Message());
+            ErrorSink::Traiter(&e);
             Load();
         }
     }

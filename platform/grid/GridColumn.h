@@ -91,6 +91,9 @@ public:
     // A free slot for the owner of the data source (the SQL grid keeps the result column there).
     int DataBinding() const { return FDataBinding; }
     void SetDataBinding(int v) { FDataBinding = v; }
+    // The dataset field the column shows when the grid shows a dataset (GridDataSetSource.h).
+    const QString &FieldName() const { return FFieldName; }
+    void SetFieldName(const QString &v) { FFieldName = v; }
 
     // Sorting and grouping (the controller keeps the order among columns).
     TGridSortOrder SortOrder() const { return FSortOrder; }
@@ -141,6 +144,7 @@ private:
     TGridEditProperties FProperties;
     bool FEditing = true, FFiltering = true, FSorting = true, FGrouping = true;
     int FDataBinding = -1;
+    QString FFieldName;
     TGridSortOrder FSortOrder = TGridSortOrder::None;
     int FGroupIndex = -1;
     TGridDisplayTextEvent FOnGetDisplayText;

@@ -946,9 +946,13 @@ void TGridDataController::SetFocusedRowIndex(int row) {
     if (row == FFocusedRow)
         return;
     const int prev = FFocusedRow;
+    const int prevRecord = FocusedRecordIndex();
     FFocusedRow = row;
     if (OnFocusChanged)
         OnFocusChanged(prev, row);
+    const int record = FocusedRecordIndex();
+    if (FSource && record >= 0 && record != prevRecord)
+        FSource->FocusedRecordChanged(record);
 }
 
 int TGridDataController::FocusedRecordIndex() const {

@@ -164,7 +164,7 @@ public:
     QString SummaryText(const TGridSummaryItem &item, const QVariant &value) const;
     static QVariant Summarize(TGridSummaryKind kind, const std::vector<QVariant> &values, bool nullIgnore);
 
-    // Focus (row based; the record follows).
+    // Focus (row based; the record follows). A move to another record tells the source.
     int FocusedRowIndex() const { return FFocusedRow; }
     void SetFocusedRowIndex(int row);
     int FocusedRecordIndex() const;
@@ -195,7 +195,7 @@ public:
     std::function<void()> OnColumnsChanged; // column set, order or look changed
     std::function<void(int prevRow, int newRow)> OnFocusChanged;
     std::function<void()> OnSelectionChanged;
-    std::function<void()> OnDataValueChanged; // a cell was edited
+    std::function<void()> OnDataValueChanged; // a cell was edited, or the source's values changed
 
     // Internal: a column's setting changed.
     void ColumnChanged(TGridColumn *column, bool layout);

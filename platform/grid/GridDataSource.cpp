@@ -13,3 +13,8 @@ void TGridDataSource::DataChanged() {
     if (FController)
         FController->DataChanged();
 }
+
+void TGridDataSource::ValuesChanged() {
+    if (FController && FController->OnDataValueChanged)
+        FController->OnDataValueChanged();
+}

@@ -224,7 +224,8 @@ private:
     void DoBestFit(const std::vector<TGridColumn *> &cols);
     void NavigatorAction(int button);
     void HeaderFilterMenu(TGridColumn *column, const QPoint &globalPos);
-    TGridColumn *ModelColumn(int modelColumn) const; // nullptr for the indicator
+    TGridColumn *ModelColumn(int modelColumn) const;    // nullptr for the indicator
+    bool CanEditCells(const TGridColumn *column) const; // as far as the data source allows
     int ModelColumnOf(const TGridColumn *column) const;
 
     TGridDataController *FController;

@@ -1,121 +1,21 @@
 #include "platform/dataset/DataSet.h"
-#include "platform/dataset/DataSetModel.h"
-#include "platform/dataset/FieldLink.h"
+#include "tests/platform/RowsDataSet.h"
 
-#include <QtWidgets/QCheckBox>
-#include <QtWidgets/QLineEdit>
 #include <gtest/gtest.h>
 
 namespace {
 
-// A small dataset over rows held in memory, enough to drive the framework: a cursor, edit values
-// and posted rows (no cache).
-class TRowsDataSet : public TDataSet {
+// Records what a dataset tells its links.
+class TEventLink : public TDataLink {
 public:
-    QList<QVariantList> Rows;
-    bool ReadOnlySet = false;
-
-    TRowsDataSet() {
-        FieldDefs().Add(QStringLiteral("code"), ftWideString, 20);
-        FieldDefs().Add(QStringLiteral("qte"), ftInteger, 0);
-        FieldDefs().Add(QStringLiteral("actif"), ftBoolean, 0);
-        Rows = {{QStringLiteral("A"), 1, true},
-                {QStringLiteral("B"), 2, false},
-                {QStringLiteral("C"), QVariant(), true}};
-    }
-    bool BookmarkValid(const TBookmark &b) const override { return b.size() == 4 && Pos(b) < Rows.size(); }
-    int CompareBookmarks(const TBookmark &a, const TBookmark &b) const override { return Pos(a) - Pos(b); }
+    explicit TEventLink(TDataSource *source) { SetDataSource(source); }
+    QList<TDataEvent> Events;
 
 protected:
-    static int Pos(const TBookmark &b) {
-        int p;
-        std::memcpy(&p, b.constData(), 4);
-        return p;
+    void DataEvent(TDataEvent event, TField *) override {
+        if (event != deUpdateRecord) // a request to write what was typed, which always passes
+            Events.append(event);
     }
-    void InternalOpen() override { CreateFields(); }
-    void InternalClose() override {}
-    bool IsCursorOpen() const override { return true; }
-    void InternalInitFieldDefs() override {}
-    TGetResult GetRecord(TRecordBuffer &buffer, TGetMode mode, bool) override {
-        const int n = int(Rows.size());
-        if (n == 0)
-            return grEOF;
-        for (;;) {
-            if (mode == gmNext) {
-                if (Cursor >= n - 1)
-                    return grEOF;
-                ++Cursor;
-            } else if (mode == gmPrior) {
-                if (Cursor < 1)
-                    return grBOF;
-                --Cursor;
-            } else {
-                Cursor = std::max(Cursor, 0);
-                if (Cursor >= n)
-                    return grError;
-            }
-            buffer.Row = Cursor;
-            if (FilterAccepts(Cursor))
-                return grOK;
-            if (mode == gmCurrent)
-                mode = gmNext;
-        }
-    }
-    void InternalFirst() override { Cursor = -1; }
-    void InternalLast() override { Cursor = int(Rows.size()); }
-    int GetRecordCount() const override { return int(Rows.size()); }
-    int GetRecNo() const override { return ActiveBuffer().Row + 1; }
-    void DoSetRecNo(int v) override {
-        DoBeforeScroll();
-        Cursor = v - 1;
-        Resync(rmExact);
-        DoAfterScroll();
-    }
-    void InternalSetToRecord(const TRecordBuffer &b) override { Cursor = b.Row; }
-    void InternalEdit() override { Edits = Rows[Cursor]; }
-    void InternalInsert() override { Edits = {QVariant(), QVariant(), QVariant()}; }
-    void InternalPost() override {
-        if (State() == dsInsert) {
-            Rows.append(Edits);
-            Cursor = int(Rows.size()) - 1;
-        } else {
-            Rows[Cursor] = Edits;
-        }
-    }
-    void InternalCancel() override {}
-    void InternalDelete() override {
-        Rows.removeAt(Cursor);
-        Cursor = std::min(Cursor, int(Rows.size()) - 1);
-    }
-    void InternalRefresh() override { Resync(0); }
-    bool GetFieldData(const TField *f, QVariant *out) const override {
-        const int c = f->FieldNo() - 1;
-        QVariant v;
-        if (State() == dsEdit || State() == dsInsert)
-            v = Edits[c];
-        else if (ActiveBuffer().Row >= 0 && ActiveBuffer().Row < Rows.size())
-            v = Rows[ActiveBuffer().Row][c];
-        if (!v.isValid())
-            return false;
-        if (out)
-            *out = v;
-        return true;
-    }
-    void SetFieldData(TField *f, const QVariant &v) override {
-        if (State() != dsEdit && State() != dsInsert)
-            DatabaseError(QStringLiteral("Dataset non en mode edition"));
-        Edits[f->FieldNo() - 1] = v;
-        FieldChanged(f);
-    }
-    bool GetCanModify() const override { return !ReadOnlySet; }
-    void GetBookmarkData(const TRecordBuffer &b, TBookmark &d) const override {
-        d = QByteArray(reinterpret_cast<const char *>(&b.Row), 4);
-    }
-    void InternalGotoBookmark(const TBookmark &b) override { Cursor = Pos(b); }
-
-private:
-    int Cursor = -1;
-    QVariantList Edits;
 };
 
 class DataSetFramework : public ::testing::Test {
@@ -225,82 +125,16 @@ TEST_F(DataSetFramework, BookmarksAndDisableControls) {
     EXPECT_EQ(Code()->AsString(), QStringLiteral("B"));
 
     TDataSource source(&ds);
-    TDataSetModel model(&source);
-    int resets = 0;
-    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    TEventLink link(&source);
+    link.Events.clear();
     ds.DisableControls();
     ds.Append();
     Code()->SetAsString(QStringLiteral("D"));
     ds.Post();
-    EXPECT_EQ(model.rowCount(), 3); // not told yet
+    EXPECT_TRUE(link.Events.isEmpty()); // not told yet
     ds.EnableControls();
-    EXPECT_EQ(model.rowCount(), 4);
-    EXPECT_EQ(resets, 1);
-}
-
-TEST_F(DataSetFramework, ModelShowsAndEditsRows) {
-    TDataSource source(&ds);
-    TDataSetModel model(&source);
-    ASSERT_EQ(model.rowCount(), 3);
-    ASSERT_EQ(model.columnCount(), 3);
-    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("code"));
-    EXPECT_EQ(model.data(model.index(1, 0)).toString(), QStringLiteral("B"));
-    EXPECT_EQ(model.data(model.index(2, 1)).toString(), QString());
-    EXPECT_EQ(model.data(model.index(0, 2), Qt::CheckStateRole).toInt(), int(Qt::Checked));
-
-    // Editing a cell moves to its row and leaves the record in edit; other rows show their values.
-    ASSERT_TRUE(model.setData(model.index(2, 0), QStringLiteral("Cx")));
-    EXPECT_EQ(ds.State(), dsEdit);
-    EXPECT_EQ(model.CurrentRow(), 2);
-    EXPECT_EQ(model.data(model.index(2, 0)).toString(), QStringLiteral("Cx"));
-    EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("A"));
-    QString error;
-    QObject::connect(&model, &TDataSetModel::Error, [&](const QString &m) { error = m; });
-    EXPECT_FALSE(model.setData(model.index(2, 1), QStringLiteral("abc")));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_TRUE(model.SetCurrentRow(0)); // posts row 3
-    EXPECT_EQ(ds.State(), dsBrowse);
-    EXPECT_EQ(ds.Rows[2][0].toString(), QStringLiteral("Cx"));
-
-    // A record being appended is an extra row; the filter callback hides rows.
-    ds.Append();
-    EXPECT_EQ(model.rowCount(), 4);
-    ds.Cancel();
-    ds.OnFilterRecord = [](TDataSet *d, bool &accept) {
-        accept = d->FieldByName(QStringLiteral("actif"))->AsBoolean();
-    };
-    ds.SetFiltered(true);
-    EXPECT_EQ(model.rowCount(), 2);
-    EXPECT_EQ(model.data(model.index(1, 0)).toString(), QStringLiteral("Cx"));
-}
-
-TEST_F(DataSetFramework, FieldLinkShowsAndWritesTheField) {
-    TDataSource source(&ds);
-    QLineEdit edit;
-    QCheckBox check;
-    new TFieldLink(&edit, &source, QStringLiteral("code"));
-    new TFieldLink(&check, &source, QStringLiteral("actif"));
-    EXPECT_EQ(edit.text(), QStringLiteral("A"));
-    EXPECT_TRUE(check.isChecked());
-    ds.Next();
-    EXPECT_EQ(edit.text(), QStringLiteral("B"));
-    EXPECT_FALSE(check.isChecked());
-
-    // The user types: the dataset goes into edit, the text reaches the field at post.
-    edit.setText(QStringLiteral("B2"));
-    emit edit.textEdited(edit.text());
-    EXPECT_EQ(ds.State(), dsEdit);
-    check.setChecked(true); // a check box writes at once
-    EXPECT_TRUE(ds.FieldByName(QStringLiteral("actif"))->AsBoolean());
-    ds.Post();
-    EXPECT_EQ(ds.Rows[1][0].toString(), QStringLiteral("B2"));
-    EXPECT_TRUE(ds.Rows[1][2].toBool());
-
-    ds.FieldByName(QStringLiteral("code"))->SetReadOnly(true);
-    ds.First();
-    EXPECT_TRUE(edit.isReadOnly());
-    ds.Close();
-    EXPECT_EQ(edit.text(), QString());
+    EXPECT_EQ(link.Events, (QList<TDataEvent>{deUpdateState, deDataSetChange}));
+    EXPECT_EQ(ds.RecordCount(), 4);
 }
 
 } // namespace

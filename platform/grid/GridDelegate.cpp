@@ -1,0 +1,229 @@
+#include "platform/grid/GridDelegate.h"
+
+#include "platform/DateTime.h"
+#include "platform/FormatFloat.h"
+#include "platform/grid/GridDraw.h"
+#include "platform/grid/GridTableView.h"
+#include "platform/prompts/Prompts.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTableView>
+
+using namespace GridDraw;
+
+void TGridDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+    TGridDataController *dc = FView->FController;
+    const int row = index.row();
+    const TGridRowInfo info = dc->RowInfo(row);
+    const bool focused = row == dc->FocusedRowIndex();
+    const QPalette &pal = option.palette;
+    const QRect r = option.rect;
+    p->save();
+    if (index.column() == 0) { // indicator
+        p->fillRect(r, pal.color(QPalette::Button));
+        if (focused) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(pal.color(QPalette::ButtonText));
+            const QPoint c = r.center();
+            QPolygon tri;
+            tri << QPoint(c.x() - 7, c.y() - 4) << QPoint(c.x() - 3, c.y()) << QPoint(c.x() - 7, c.y() + 4);
+            p->drawPolygon(tri);
+        }
+        const TGridOptionsSelection &s = FView->FOptionsSelection;
+        const bool box = s.CheckBoxIndicator && ((info.Kind == TGridRowKind::Data && s.CheckBoxDataRows) ||
+                                                 (info.Kind == TGridRowKind::Group && s.CheckBoxGroupRows));
+        if (box)
+            DrawCheck(p, r.adjusted(6, 0, 0, 0), dc->RowCheckState(row), FView);
+        p->restore();
+        return;
+    }
+    if (info.Kind == TGridRowKind::Group) {
+        QColor bg = pal.color(QPalette::AlternateBase).darker(104);
+        if (focused)
+            bg = pal.color(QPalette::Highlight).lighter(170);
+        p->fillRect(r, bg);
+        const int x0 = r.left() + 4 + info.Level * GroupIndent;
+        const QRect box(x0, r.center().y() - 5, 10, 10);
+        p->setPen(pal.color(QPalette::Dark));
+        p->drawRect(box);
+        p->drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
+        if (!dc->IsGroupExpanded(info.Group))
+            p->drawLine(box.center().x(), box.top() + 2, box.center().x(), box.bottom() - 2);
+        QFont f = option.font;
+        f.setBold(true);
+        p->setFont(f);
+        p->setPen(pal.color(QPalette::Text));
+        p->drawText(QRect(box.right() + 8, r.top(), r.width() - (box.right() + 8 - r.left()), r.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+        p->restore();
+        return;
+    }
+    TGridColumn *col = FView->ModelColumn(index.column());
+    if (info.Kind == TGridRowKind::GroupFooter) {
+        p->fillRect(r, pal.color(QPalette::Window));
+        if (const TGridSummaryItem *it = dc->SummaryItem(col, TGridSummaryPosition::GroupFooter)) {
+            const QString t = dc->SummaryText(*it, dc->GroupSummaryValue(info.Group, *it));
+            p->setPen(pal.color(QPalette::Text));
+            p->drawText(r.adjusted(3, 0, -3, 0), int(ToQt(col->FooterAlignment())), t);
+        }
+        p->restore();
+        return;
+    }
+    // Data cell.
+    TGridCellDrawInfo d;
+    d.Painter = p;
+    d.Rect = r;
+    d.Column = col;
+    d.RecordIndex = info.RecordIndex;
+    d.RowIndex = row;
+    d.Focused = focused;
+    d.Selected = dc->IsRecordSelected(info.RecordIndex);
+    d.Text = index.data().toString();
+    d.Font = option.font;
+    d.Background = pal.color(QPalette::Base);
+    d.TextColor = pal.color(QPalette::Text);
+    const bool hasFocus = FView->Table()->hasFocus() || !FView->FOptionsSelection.HideSelection;
+    if (d.Selected && hasFocus) {
+        d.Background = pal.color(QPalette::Highlight).lighter(150);
+    }
+    if (focused && hasFocus) {
+        d.Background = pal.color(QPalette::Highlight);
+        d.TextColor = pal.color(QPalette::HighlightedText);
+    }
+    if (FView->OnCustomDrawCell)
+        FView->OnCustomDrawCell(FView, d);
+    if (!d.Handled) {
+        p->fillRect(r, d.Background);
+        p->setFont(d.Font);
+        p->setPen(d.TextColor);
+        const QRect tr = r.adjusted(3 + (index.column() == 1 ? info.Level * GroupIndent : 0), 0, -3, 0);
+        if (col->EditorKind() == TGridEditorKind::CheckBox) {
+            const QVariant v = dc->Value(info.RecordIndex, col->Index());
+            if (v.isValid() && !v.isNull())
+                DrawCheck(p, r, v == col->Properties().ValueChecked ? 2 : 0, FView);
+        } else if (col->EditorKind() == TGridEditorKind::Image) {
+            const QVariant v = dc->Value(info.RecordIndex, col->Index());
+            QImage img;
+            if (v.typeId() == QMetaType::QByteArray && img.loadFromData(v.toByteArray())) {
+                const QImage scaled = img.scaled(tr.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                const QPoint at = col->Properties().PictureCentered
+                                      ? tr.center() - QPoint(scaled.width() / 2, scaled.height() / 2)
+                                      : tr.topLeft();
+                p->drawImage(at, scaled);
+            } else {
+                p->drawText(tr, Qt::AlignCenter, d.Text);
+            }
+        } else {
+            const Qt::Alignment al = ToQt(col->Alignment());
+            const QString shown = FView->FOptionsView.CellEndEllipsis
+                                      ? p->fontMetrics().elidedText(d.Text, Qt::ElideRight, tr.width())
+                                      : d.Text;
+            if (FView->FFindPanel.HighlightSearchResults)
+                PaintHighlights(p, tr, al, shown);
+            p->setPen(d.TextColor);
+            p->drawText(tr, int(al), shown);
+        }
+    }
+    p->restore();
+}
+
+void TGridDelegate::PaintHighlights(QPainter *p, const QRect &tr, Qt::Alignment al,
+                                    const QString &text) const {
+    const QStringList words = FView->FController->FindWords();
+    if (words.isEmpty() || text.isEmpty())
+        return;
+    const QFontMetrics fm = p->fontMetrics();
+    const int full = fm.horizontalAdvance(text);
+    int x0 = tr.left();
+    if (al & Qt::AlignRight)
+        x0 = tr.right() - full;
+    else if (al & Qt::AlignHCenter)
+        x0 = tr.left() + (tr.width() - full) / 2;
+    for (QString w : words) {
+        if (w.size() > 1 && (w.startsWith(QLatin1Char('-')) || w.startsWith(QLatin1Char('+')))) {
+            if (w.startsWith(QLatin1Char('-')))
+                continue;
+            w = w.mid(1);
+        }
+        int at = 0;
+        while ((at = text.indexOf(w, at, Qt::CaseInsensitive)) >= 0) {
+            const int x = x0 + fm.horizontalAdvance(text.left(at));
+            const int wd = fm.horizontalAdvance(text.mid(at, w.size()));
+            p->fillRect(QRect(x, tr.top() + 2, wd, tr.height() - 4), QColor(255, 230, 80));
+            at += w.size();
+        }
+    }
+}
+
+QWidget *TGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                     const QModelIndex &index) const {
+    TGridColumn *col = FView->ModelColumn(index.column());
+    if (!col)
+        return nullptr;
+    if (col->EditorKind() == TGridEditorKind::Date || col->EditorKind() == TGridEditorKind::Time) {
+        auto *e = new QDateTimeEdit(parent);
+        e->setCalendarPopup(col->EditorKind() == TGridEditorKind::Date);
+        e->setDisplayFormat(col->EditorKind() == TGridEditorKind::Time ? QStringLiteral("HH:mm:ss")
+                            : col->Properties().ShowTime               ? QStringLiteral("dd/MM/yyyy HH:mm:ss")
+                                                                       : QStringLiteral("dd/MM/yyyy"));
+        return e;
+    }
+    auto *e = new QLineEdit(parent);
+    e->setFrame(false);
+    e->setAlignment(ToQt(col->Alignment()));
+    return e;
+}
+
+void TGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const {
+    TGridColumn *col = FView->ModelColumn(index.column());
+    const QVariant v = index.data(Qt::EditRole);
+    if (auto *de = qobject_cast<QDateTimeEdit *>(editor)) {
+        de->setDateTime(DateTime::ToQDateTime(v.toDouble()));
+        return;
+    }
+    auto *e = static_cast<QLineEdit *>(editor);
+    if (!v.isValid() || v.isNull())
+        e->clear();
+    else if (col && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float))
+        e->setText(col->Properties().EditFormat.isEmpty()
+                       ? FloatToStr(v.toDouble())
+                       : FormatFloat(col->Properties().EditFormat, v.toDouble()));
+    else
+        e->setText(v.toString());
+    e->selectAll();
+}
+
+void TGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const {
+    TGridColumn *col = FView->ModelColumn(index.column());
+    if (!col)
+        return;
+    QVariant value;
+    if (auto *de = qobject_cast<QDateTimeEdit *>(editor)) {
+        value = DateTime::FromQDateTime(de->dateTime());
+    } else {
+        const QString t = static_cast<QLineEdit *>(editor)->text();
+        switch (col->ValueType()) {
+        case TGridValueType::Integer:
+        case TGridValueType::LargeInt:
+        case TGridValueType::Float: {
+            double d = 0;
+            if (t.trimmed().isEmpty())
+                value = QVariant();
+            else if (TryStrToFloat(t, d))
+                value = col->ValueType() == TGridValueType::Float ? QVariant(d)
+                                                                  : QVariant(qint64(std::llround(d)));
+            else {
+                Prompts::ShowWarning(QStringLiteral("Valeur numérique non valide : %1").arg(t));
+                return; // the cell keeps its value
+            }
+            break;
+        }
+        default:
+            value = t;
+        }
+    }
+    model->setData(index, value, Qt::EditRole);
+}

@@ -1,0 +1,216 @@
+#include "platform/grid/GridTableWidget.h"
+
+#include "platform/grid/GridDraw.h"
+#include "platform/grid/GridTableView.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QToolTip>
+
+using namespace GridDraw;
+
+QModelIndex TGridTableWidget::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    return QTableView::moveCursor(action, modifiers);
+}
+
+void TGridTableWidget::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
+    QTableView::currentChanged(current, previous);
+    if (FView->FSyncing)
+        return;
+    ++FView->FSyncing;
+    if (current.isValid())
+        FView->FController->SetFocusedRowIndex(current.row());
+    --FView->FSyncing;
+    TGridColumn *c = FView->ModelColumn(current.column());
+    if (c != FView->FLastFocusedColumn) {
+        TGridColumn *prev = FView->FLastFocusedColumn;
+        FView->FLastFocusedColumn = c;
+        if (FView->OnFocusedItemChanged)
+            FView->OnFocusedItemChanged(FView, prev, c);
+    }
+    viewport()->update();
+}
+
+void TGridTableWidget::wheelEvent(QWheelEvent *e) {
+    const int steps = -e->angleDelta().y() / 120;
+    if (steps == 0 || FView->FController->RowCount() == 0) {
+        QTableView::wheelEvent(e);
+        return;
+    }
+    const int row =
+        std::clamp(FView->FController->FocusedRowIndex() + steps, 0, FView->FController->RowCount() - 1);
+    FView->FController->SetFocusedRowIndex(row);
+    e->accept();
+}
+
+void TGridTableWidget::keyPressEvent(QKeyEvent *e) {
+    bool handled = false;
+    if (FView->OnKeyDown)
+        FView->OnKeyDown(FView, e, handled);
+    if (handled)
+        return;
+    TGridDataController *dc = FView->FController;
+    const TGridRowInfo info = dc->RowInfo(dc->FocusedRowIndex());
+    if (e->matches(QKeySequence::Find)) {
+        FView->ShowFindPanel();
+        return;
+    }
+    if (info.Kind == TGridRowKind::Group) {
+        switch (e->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Right:
+            dc->SetGroupExpanded(info.Group, true);
+            return;
+        case Qt::Key_Minus:
+        case Qt::Key_Left:
+            dc->SetGroupExpanded(info.Group, false);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            dc->SetGroupExpanded(info.Group, !dc->IsGroupExpanded(info.Group));
+            return;
+        default:
+            break;
+        }
+    }
+    if (e->key() == Qt::Key_Space && FView->FOptionsSelection.MultiSelect && state() != EditingState &&
+        (e->modifiers() & Qt::ControlModifier || FView->FOptionsSelection.CheckBoxIndicator)) {
+        const int row = dc->FocusedRowIndex();
+        dc->SetRowSelected(row, dc->RowCheckState(row) != 2);
+        return;
+    }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        FView->FOptionsBehavior.GoToNextCellOnEnter && state() != EditingState) {
+        const QModelIndex next = model()->index(currentIndex().row(), currentIndex().column() + 1);
+        if (next.isValid())
+            setCurrentIndex(next);
+        return;
+    }
+    if (e->key() == Qt::Key_A && e->modifiers() == Qt::ControlModifier &&
+        FView->FOptionsSelection.MultiSelect) {
+        dc->SelectAll();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+void TGridTableWidget::mousePressEvent(QMouseEvent *e) {
+    const QModelIndex idx = indexAt(e->pos());
+    TGridDataController *dc = FView->FController;
+    if (!idx.isValid()) {
+        if (FView->FOptionsSelection.ClearPersistentSelectionOnOutsideClick)
+            dc->ClearSelection();
+        QTableView::mousePressEvent(e);
+        return;
+    }
+    const TGridRowInfo info = dc->RowInfo(idx.row());
+    TGridColumn *col = FView->ModelColumn(idx.column());
+    if (e->button() == Qt::LeftButton) {
+        if (idx.column() == 0 && FView->FOptionsSelection.CheckBoxIndicator) {
+            const bool box = (info.Kind == TGridRowKind::Data && FView->FOptionsSelection.CheckBoxDataRows) ||
+                             (info.Kind == TGridRowKind::Group && FView->FOptionsSelection.CheckBoxGroupRows);
+            if (box) {
+                dc->SetRowSelected(idx.row(), dc->RowCheckState(idx.row()) != 2);
+                setCurrentIndex(model()->index(idx.row(), std::max(1, currentIndex().column())));
+                return;
+            }
+        }
+        if (info.Kind == TGridRowKind::Group) {
+            const QRect r = visualRect(idx);
+            const int x0 = r.left() + 4 + info.Level * GroupIndent;
+            if (e->pos().x() >= x0 - 2 && e->pos().x() <= x0 + 12) {
+                dc->SetGroupExpanded(info.Group, !dc->IsGroupExpanded(info.Group));
+                return;
+            }
+        }
+        if (col && info.Kind == TGridRowKind::Data && (e->modifiers() & Qt::ControlModifier) &&
+            col->Filtering()) {
+            TGridFilterCriterion c;
+            c.Column = col;
+            const QVariant v = dc->Value(info.RecordIndex, col->Index());
+            c.Operator =
+                v.isValid() && !v.isNull() ? TGridFilterOperator::Equal : TGridFilterOperator::IsNull;
+            c.Value = v;
+            dc->AddFilter(c);
+            return;
+        }
+        if (col && info.Kind == TGridRowKind::Data && col->EditorKind() == TGridEditorKind::CheckBox &&
+            FView->FOptionsData.Editing && col->Editing() && !col->Properties().ReadOnly &&
+            FView->CanEditCells(col)) {
+            const QVariant v = dc->Value(info.RecordIndex, col->Index());
+            QTableView::mousePressEvent(e);
+            const QVariant nv = v == col->Properties().ValueChecked ? col->Properties().ValueUnchecked
+                                                                    : col->Properties().ValueChecked;
+            dc->SetValue(info.RecordIndex, col->Index(), nv);
+            if (FView->OnEditValueChanged)
+                FView->OnEditValueChanged(FView, col, info.RecordIndex, nv);
+            viewport()->update();
+            return;
+        }
+    }
+    QTableView::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton && info.Kind == TGridRowKind::Data && FView->OnCellClick)
+        FView->OnCellClick(FView, info.RecordIndex, col);
+}
+
+void TGridTableWidget::mouseDoubleClickEvent(QMouseEvent *e) {
+    const QModelIndex idx = indexAt(e->pos());
+    TGridDataController *dc = FView->FController;
+    if (idx.isValid() && idx.column() > 0) {
+        const TGridRowInfo info = dc->RowInfo(idx.row());
+        if (info.Kind == TGridRowKind::Group) {
+            dc->SetGroupExpanded(info.Group, !dc->IsGroupExpanded(info.Group));
+            return;
+        }
+        if (info.Kind == TGridRowKind::Data && FView->OnCellDblClick) {
+            FView->OnCellDblClick(FView, info.RecordIndex, FView->ModelColumn(idx.column()));
+            return;
+        }
+    }
+    QTableView::mouseDoubleClickEvent(e);
+}
+
+bool TGridTableWidget::viewportEvent(QEvent *e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto *he = static_cast<QHelpEvent *>(e);
+        const QModelIndex idx = indexAt(he->pos());
+        TGridColumn *col = FView->ModelColumn(idx.column());
+        const int record = idx.isValid() ? FView->FController->RowToRecord(idx.row()) : -1;
+        QString hint;
+        if (col && record >= 0) {
+            if (FView->FOptionsBehavior.CellHints) {
+                const QString text = idx.data().toString();
+                if (fontMetrics().horizontalAdvance(text) > visualRect(idx).width() - 6)
+                    hint = text;
+            }
+            if (FView->OnGetCellHint)
+                FView->OnGetCellHint(FView, col, record, hint);
+        }
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(he->globalPos(), hint, this, visualRect(idx));
+        return true;
+    }
+    return QTableView::viewportEvent(e);
+}
+
+void TGridTableWidget::paintEvent(QPaintEvent *e) {
+    QTableView::paintEvent(e);
+    if (FView->FController->RowCount() == 0 && !FView->FOptionsView.NoDataToDisplayInfoText.isEmpty()) {
+        QPainter p(viewport());
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+                   FView->FOptionsView.NoDataToDisplayInfoText);
+    }
+}
+
+void TGridTableWidget::focusOutEvent(QFocusEvent *e) {
+    QTableView::focusOutEvent(e);
+    viewport()->update();
+}
+
+void TGridTableWidget::focusInEvent(QFocusEvent *e) {
+    QTableView::focusInEvent(e);
+    viewport()->update();
+}
