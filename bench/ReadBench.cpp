@@ -167,12 +167,11 @@ void AddBinaryRow(Sum &sum, const PGresult *r, int row) {
     auto cell = [&](int c) { return PQgetisnull(r, row, c) ? nullptr : PQgetvalue(r, row, c); };
     const char *p0 = cell(0), *p1 = cell(1), *p2 = cell(2), *p3 = cell(3), *p4 = cell(4), *p5 = cell(5),
                *p6 = cell(6);
-    const int64_t m = p4 ? PgReadI64(p4) : 0;
     sum.Add(p0 ? PgReadI32(p0) : 0, p1 ? PgReadI64(p1) : 0,
             p2 ? PgNumericToDouble(p2, PQgetlength(r, row, 2), 0) : 0,
             p3 ? QString::fromUtf8(p3, PQgetlength(r, row, 3)) : QString(),
-            p4 ? UtcToLocalDateTime(PgEpochDateTime + double(m) / PgMicrosecondsPerDay) : 0,
-            p5 ? PgRawToGuid(p5) : TGUID{}, p6 && p6[0] != 0);
+            p4 ? UtcToLocalDateTime(PgDateTimeFromMicros(PgReadI64(p4))) : 0, p5 ? PgRawToGuid(p5) : TGUID{},
+            p6 && p6[0] != 0);
 }
 
 PGresult *Prepared(PGconn *c, const char *name, const char *sql, int nparams) {

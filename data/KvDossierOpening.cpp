@@ -22,12 +22,6 @@ namespace {
 QString gNoeud;
 int32_t gSymPresent = -1;
 
-std::unique_ptr<TKvPgSql> Requete(TKvPgDataBase &db, const QString &sql) {
-    std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(&db, sql));
-    q->setParent(nullptr);
-    return q;
-}
-
 TKvPgDataBase *DossierOuvert(TInfoUserDossier &S) {
     TKvPgDataBase *db = S.IbFacturation();
     return db && db->Connected() ? db : nullptr;
@@ -94,9 +88,11 @@ void FacturationConnect(TInfoUserDossier &S, bool Admin, int32_t AidDossier) {
             ChoisirExerciceParDefaut(S);
         }
         TMetadataRegistry::GetInstance()->LoadFromDatabase();
-        TInfoUserDossier *session = &S;
-        StartNotifListener(
-            [session](TKvPgDataBase &ADb) { session->Connect(&ADb, session->DossierDbPath(), false); });
+        // The listener's settings are worked out here, on the main thread, and copied: its own
+        // thread, which reconnects by itself, never reads the session's user and password.
+        TKvPgDataBase reglages;
+        S.Connect(&reglages, S.DossierDbPath(), false);
+        StartNotifListener(CopieReglagesConnexion(reglages));
     } catch (const Exception &e) {
         if (AfficherErreurOuverture)
             AfficherErreurOuverture(e.Message());
@@ -134,8 +130,8 @@ bool ChargerUtilisateurDossier(TInfoUserDossier &S) {
     TKvPgDataBase *db = DossierOuvert(S);
     if (!db)
         return false;
-    auto q = Requete(
-        *db,
+    auto q = TKvPgSql::CreateRead(
+        db,
         QStringLiteral(
             "select U.usergroup_id, G.NOM, U.NOM, U.USERNAME, coalesce(G.MASQUERACHAT,false), "
             "coalesce(U.NOTMODIFDATE,false), coalesce(U.AUTORISTOCKNEG,false), U.PERIODEDEB, U.PERIODEFIN, "
@@ -219,10 +215,11 @@ void RechargerDroits(TInfoUserDossier &S) {
     TKvPgDataBase *db = DossierOuvert(S);
     if (!db || S.IDUser().IsEmpty())
         return;
-    auto q = Requete(*db, QStringLiteral("select U.usergroup_id, G.NOM, coalesce(G.MASQUERACHAT, false), "
-                                         "coalesce(U.ADMINISTRATEUR, false)\n"
-                                         "from UTILISATEURS U left join USERGROUPS G on G.id=U.usergroup_id\n"
-                                         "where U.id = :id"));
+    auto q = TKvPgSql::CreateRead(
+        db, QStringLiteral("select U.usergroup_id, G.NOM, coalesce(G.MASQUERACHAT, false), "
+                           "coalesce(U.ADMINISTRATEUR, false)\n"
+                           "from UTILISATEURS U left join USERGROUPS G on G.id=U.usergroup_id\n"
+                           "where U.id = :id"));
     q->ParamByName(QStringLiteral("id"))->SetAsGuid(S.IDUser());
     q->Execute();
     if (q->Eof()) {
@@ -243,8 +240,9 @@ int32_t ChoisirExerciceParDefaut(TInfoUserDossier &S) {
     TKvPgDataBase *db = DossierOuvert(S);
     if (!db)
         throw Exception(QStringLiteral("Aucun exercice autorisé pour l'utilisateur ") + S.Username());
-    auto q = Requete(*db, QStringLiteral("select P.id, coalesce(P.CLOTURE,false) from PERIODECLOTURES P "
-                                         "order by coalesce(P.ACTIF,false) desc, P.DATEDEB desc"));
+    auto q = TKvPgSql::CreateRead(
+        db, QStringLiteral("select P.id, coalesce(P.CLOTURE,false) from PERIODECLOTURES P "
+                           "order by coalesce(P.ACTIF,false) desc, P.DATEDEB desc"));
     q->Execute();
     int32_t visibles = 0;
     TGUID candidat, premier;
@@ -294,7 +292,7 @@ bool VerifierIdentiteNoeud(TInfoUserDossier &S) {
         return false;
     gSymPresent = -1;
     try {
-        auto q = Requete(*db, QStringLiteral("select public.get_current_noeud()"));
+        auto q = TKvPgSql::CreateRead(db, QStringLiteral("select public.get_current_noeud()"));
         q->Execute();
         gNoeud = q->Eof() || q->AsIsNull(0) ? QString() : q->AsString(0);
         q->Close();
@@ -312,7 +310,7 @@ bool VerifierIdentiteNoeud(TInfoUserDossier &S) {
 bool IsSymPresent(TInfoUserDossier &S) {
     if (gSymPresent == -1) {
         if (TKvPgDataBase *db = DossierOuvert(S)) {
-            auto q = Requete(*db, QStringLiteral("select public.get_current_sym_present()"));
+            auto q = TKvPgSql::CreateRead(db, QStringLiteral("select public.get_current_sym_present()"));
             q->Execute();
             gSymPresent = q->Eof() || q->AsIsNull(0) ? 0 : q->AsInt32(0);
             q->Close();
@@ -332,7 +330,7 @@ QString SynchronisationsPresentes(TInfoUserDossier &S) {
     } catch (const std::exception &) {
     }
     try {
-        auto q = Requete(*db, QStringLiteral("select public.get_current_powersync_present()"));
+        auto q = TKvPgSql::CreateRead(db, QStringLiteral("select public.get_current_powersync_present()"));
         q->Execute();
         const int v = q->Eof() || q->AsIsNull(0) ? 0 : q->AsInt32(0);
         q->Close();
@@ -354,8 +352,8 @@ void DelRegEvent() {
     TKvPgDataBase *db = InfoUserDossier()->IbFacturation();
     if (!db)
         return;
-    auto q = Requete(
-        *db, QStringLiteral("delete from REGISTEVENT r where r.IDUSER = public.get_current_user_id()"));
+    auto q = TKvPgSql::CreateRead(
+        db, QStringLiteral("delete from REGISTEVENT r where r.IDUSER = public.get_current_user_id()"));
     q->Execute();
     q->Close();
 }

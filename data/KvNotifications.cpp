@@ -257,6 +257,8 @@ struct TNotifListener::TShared {
 
 struct TNotifListener::TThread {
     std::atomic<bool> Terminated{false};
+    std::atomic<int> PayloadsRead{0};
+    std::atomic<int> FailedAttempts{0};
     std::thread Worker;
 };
 
@@ -296,11 +298,20 @@ TNotifListener::~TNotifListener() {
     FShared.reset();
 }
 
+int TNotifListener::PayloadsRead() const {
+    return FThread->PayloadsRead;
+}
+
+int TNotifListener::FailedAttempts() const {
+    return FThread->FailedAttempts;
+}
+
 void TNotifListener::Execute() {
     TKvPgDataBase db;
     bool connectedBefore = false;
     while (!FThread->Terminated) {
         if (!ConnectAndListen(db)) {
+            ++FThread->FailedAttempts;
             PauseMs(5000);
             continue;
         }
@@ -380,6 +391,7 @@ void TNotifListener::DrainNotifications(TKvPgDataBase &db) {
             FLot.HandlePayload(QString::fromUtf8(n->extra), FClock());
         } catch (...) {
         }
+        ++FThread->PayloadsRead;
         Pq.PQfreemem(n);
     }
 }
@@ -401,6 +413,18 @@ void TNotifListener::FlushBatch() {
 }
 
 // ---------------------------------------------------------------------------------------------
+TConnectListener CopieReglagesConnexion(const TKvPgDataBase &model) {
+    return [host = model.Host(), port = model.Port(), base = model.DatabaseName(), user = model.UserName(),
+            password = model.Password(), lines = model.Parametres()](TKvPgDataBase &db) {
+        db.SetHost(host);
+        db.SetPort(port);
+        db.SetDatabaseName(base);
+        db.SetUserName(user);
+        db.SetPassword(password);
+        db.SetParametres(lines);
+    };
+}
+
 void StartNotifListener(TConnectListener connect, TTickSource clock) {
     StopNotifListener();
     static bool postRoutine = false;

@@ -68,6 +68,9 @@ private:
 // Fills in the listener's connection settings (host, port, database, user, password, extra
 // lines) without opening it; runs on the listener thread before every first-connection attempt.
 using TConnectListener = std::function<void(TKvPgDataBase &)>;
+// A connect callback holding a copy of model's settings, taken now on the calling thread: the
+// listener's thread then reads only that copy, never the session or its connection.
+TConnectListener CopieReglagesConnexion(const TKvPgDataBase &model);
 // Millisecond tick count that times the batches; a steady clock unless another is given.
 using TTickSource = std::function<uint64_t()>;
 
@@ -116,6 +119,11 @@ public:
     ~TNotifListener();
     TNotifListener(const TNotifListener &) = delete;
     TNotifListener &operator=(const TNotifListener &) = delete;
+
+    // What the listener has done so far: payloads read from the server, and connection attempts
+    // that failed. Safe from any thread.
+    int PayloadsRead() const;
+    int FailedAttempts() const;
 
     struct TShared;
 

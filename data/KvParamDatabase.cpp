@@ -16,15 +16,6 @@ QString Tr(const char *s) {
     return QString::fromUtf8(s);
 }
 
-// A statement on the parameter connection.
-struct Requete : TKvPgSql {
-    Requete(TKvPgDataBase *db, const QString &sql) : TKvPgSql(nullptr) {
-        SetDatabase(db);
-        SQL().SetText(sql);
-    }
-    TKvPgParam *P(const char *name) { return Params().ParamByName(QString::fromLatin1(name)); }
-};
-
 } // namespace
 
 void TInfoUserDossier::ParamConnect() {
@@ -57,9 +48,9 @@ int32_t TInfoUserDossier::VersionParam() {
     if (!FIBParam->Connected())
         return 0;
     try {
-        Requete q(FIBParam.get(), QStringLiteral("select get_version()"));
-        q.Execute();
-        FVersionParamDb = q.Eof() || q.AsIsNull(0) ? 0 : q.AsInt32(0);
+        auto q = TKvPgSql::CreateRead(FIBParam.get(), QStringLiteral("select get_version()"));
+        q->Execute();
+        FVersionParamDb = q->Eof() || q->AsIsNull(0) ? 0 : q->AsInt32(0);
     } catch (const Exception &) {
         FVersionParamDb = 0;
     }
@@ -83,10 +74,10 @@ void TInfoUserDossier::loadParamRootPassWord() {
     if (!FIBParam->Connected())
         return;
     try {
-        Requete q(FIBParam.get(), QStringLiteral("Select pwd FROM SYSDBAPW LIMIT 1"));
-        q.Execute();
-        if (!q.Eof())
-            FRootPassWord = q.AsString(0);
+        auto q = TKvPgSql::CreateRead(FIBParam.get(), QStringLiteral("Select pwd FROM SYSDBAPW LIMIT 1"));
+        q->Execute();
+        if (!q->Eof())
+            FRootPassWord = q->AsString(0);
     } catch (...) {
     }
 }
@@ -139,30 +130,31 @@ int32_t TInfoUserDossier::LocateUserFiles(const QString &AuserName, const QStrin
         throw Exception(Tr(kParamNonConnectee));
     }
     TKvPgTransaction tr(*FIBParam);
-    Requete q(FIBParam.get(),
-              QStringLiteral("select distinct d.id from dossiers d join users u on u.catdossier = d.id "
-                             "and upper(u.username) = upper(:usr) and u.motdepasse = :pwd"));
-    q.P("usr")->SetAsString(AuserName);
-    q.P("pwd")->SetAsString(ApassWord);
-    q.Execute();
-    while (!q.Eof()) {
-        AcodeDossier.push_back(q.AsInt32(0));
-        q.Next();
+    auto q = TKvPgSql::CreateRead(
+        FIBParam.get(),
+        QStringLiteral("select distinct d.id from dossiers d join users u on u.catdossier = d.id "
+                       "and upper(u.username) = upper(:usr) and u.motdepasse = :pwd"));
+    q->ParamByName(QStringLiteral("usr"))->SetAsString(AuserName);
+    q->ParamByName(QStringLiteral("pwd"))->SetAsString(ApassWord);
+    q->Execute();
+    while (!q->Eof()) {
+        AcodeDossier.push_back(q->AsInt32(0));
+        q->Next();
     }
-    q.Close();
+    q->Close();
     tr.Commit();
     return int32_t(AcodeDossier.size());
 }
 
 bool TInfoUserDossier::LoadDossierFromDataBase(int32_t Acode) {
     TKvPgTransaction tr(*FIBParam);
-    Requete q(FIBParam.get(),
-              QStringLiteral("select dossier, dbname, dbhost, dbport, observation, debexercice, "
-                             "finexercice, localite, backuppath from dossiers where id = :id"));
-    q.P("id")->SetAsInteger(Acode);
-    q.Execute();
-    if (q.Eof()) {
-        q.Close();
+    auto q = TKvPgSql::CreateRead(
+        FIBParam.get(), QStringLiteral("select dossier, dbname, dbhost, dbport, observation, debexercice, "
+                                       "finexercice, localite, backuppath from dossiers where id = :id"));
+    q->ParamByName(QStringLiteral("id"))->SetAsInteger(Acode);
+    q->Execute();
+    if (q->Eof()) {
+        q->Close();
         tr.Commit();
         FIdDossier = 0;
         FNomDossier.clear();
@@ -175,22 +167,22 @@ bool TInfoUserDossier::LoadDossierFromDataBase(int32_t Acode) {
         return false;
     }
     FIdDossier = Acode;
-    FNomDossier = q.AsString(0);
-    QString host = q.AsString(2).trimmed();
+    FNomDossier = q->AsString(0);
+    QString host = q->AsString(2).trimmed();
     if (host.isEmpty() || host == QLatin1String("127.0.0.1") ||
         host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         host = QStringLiteral("127.0.0.1");
-    QString port = q.AsIsNull(3) ? QString() : QString::number(q.AsInt32(3));
+    QString port = q->AsIsNull(3) ? QString() : QString::number(q->AsInt32(3));
     if (port.isEmpty() || port == QLatin1String("0"))
         port = QStringLiteral("5432");
-    FDossierDbPath = host + QLatin1Char(':') + port + QLatin1Char('/') + q.AsString(1).trimmed();
+    FDossierDbPath = host + QLatin1Char(':') + port + QLatin1Char('/') + q->AsString(1).trimmed();
     FIsPosteServeur = false;
-    Fobservation = q.AsString(4);
-    FdateDebDos = q.AsDateTime(5);
-    FdateFinDos = q.AsDateTime(6);
-    FLocalite = q.AsString(7);
+    Fobservation = q->AsString(4);
+    FdateDebDos = q->AsDateTime(5);
+    FdateFinDos = q->AsDateTime(6);
+    FLocalite = q->AsString(7);
     // backuppath is read but the backup folder comes from "backup.ini"
-    q.Close();
+    q->Close();
     tr.Commit();
     return true;
 }
@@ -205,54 +197,56 @@ int32_t TInfoUserDossier::SaveDossierToDataBase(int32_t Acode) {
         QStringLiteral("Le nom du dossier ") + FNomDossier + QStringLiteral(" existe déja");
     const QString backup = PathBackup();
     TKvPgTransaction tr(*FIBParam);
-    std::unique_ptr<Requete> q;
+    std::unique_ptr<TKvPgSql> q;
     if (Acode > 0) {
-        q = std::make_unique<Requete>(
+        q = TKvPgSql::CreateWrite(
             FIBParam.get(),
             QStringLiteral(
                 "update dossiers set dossier = :dossier, dbname = :dbname, dbhost = :dbhost, dbport = "
                 ":dbport, backuppath = :backuppath,\nobservation = :observation, DEBEXERCICE = :datedeb, "
                 "FINEXERCICE = :datefin, localite = :localite where id = :id"));
     } else {
-        Requete check(FIBParam.get(),
-                      QStringLiteral("select id from dossiers where upper(dossier) = upper(:dos)"));
-        check.P("dos")->SetAsString(FNomDossier);
-        check.Execute();
-        if (!check.Eof())
+        auto check = TKvPgSql::CreateRead(
+            FIBParam.get(), QStringLiteral("select id from dossiers where upper(dossier) = upper(:dos)"));
+        check->ParamByName(QStringLiteral("dos"))->SetAsString(FNomDossier);
+        check->Execute();
+        if (!check->Eof())
             throw Exception(dejaPris);
-        check.Close();
-        q = std::make_unique<Requete>(
+        check->Close();
+        q = TKvPgSql::CreateWrite(
             FIBParam.get(),
             QStringLiteral(
                 "insert into DOSSIERS (DOSSIER, DBNAME, DBHOST, DBPORT, BACKUPPATH, OBSERVATION, "
                 "DEBEXERCICE, FINEXERCICE, LOCALITE)\nvalues (:DOSSIER, :DBNAME, :DBHOST, :DBPORT, "
                 ":BACKUPPATH, :OBSERVATION, :DATEDEB, :DATEFIN, :LOCALITE) RETURNING ID"));
     }
-    q->P("dossier")->SetAsString(FNomDossier);
-    q->P("dbname")->SetAsString(path.FDatabaseName);
-    q->P("dbhost")->SetAsString(path.Fcomputer);
-    q->P("dbport")->SetAsInteger(path.FPort);
-    q->P("backuppath")->SetAsString(backup);
-    q->P("observation")->SetAsString(Fobservation);
+    q->ParamByName(QStringLiteral("dossier"))->SetAsString(FNomDossier);
+    q->ParamByName(QStringLiteral("dbname"))->SetAsString(path.FDatabaseName);
+    q->ParamByName(QStringLiteral("dbhost"))->SetAsString(path.Fcomputer);
+    q->ParamByName(QStringLiteral("dbport"))->SetAsInteger(path.FPort);
+    q->ParamByName(QStringLiteral("backuppath"))->SetAsString(backup);
+    q->ParamByName(QStringLiteral("observation"))->SetAsString(Fobservation);
     if (FdateDebDos > 0)
-        q->P("datedeb")->SetAsDate(FdateDebDos);
+        q->ParamByName(QStringLiteral("datedeb"))->SetAsDate(FdateDebDos);
     else
-        q->P("datedeb")->SetNull();
+        q->ParamByName(QStringLiteral("datedeb"))->SetNull();
     if (FdateFinDos > 0)
-        q->P("datefin")->SetAsDate(FdateFinDos);
+        q->ParamByName(QStringLiteral("datefin"))->SetAsDate(FdateFinDos);
     else
-        q->P("datefin")->SetNull();
-    q->P("localite")->SetAsString(FLocalite);
+        q->ParamByName(QStringLiteral("datefin"))->SetNull();
+    q->ParamByName(QStringLiteral("localite"))->SetAsString(FLocalite);
     int32_t id = Acode;
     try {
-        if (Acode > 0)
-            q->P("id")->SetAsInteger(Acode);
-        q->Execute();
-        if (Acode <= 0)
+        if (Acode > 0) {
+            q->ParamByName(QStringLiteral("id"))->SetAsInteger(Acode);
+            q->ExecOneRow(); // a dossier removed meanwhile is not reported as saved
+        } else {
+            q->Execute();
             id = q->AsInt32(0);
+        }
     } catch (const EKvPostgreSQLError &e) {
         // Another workstation created the same name meanwhile: the unique index refuses it.
-        if (e.SqlState() == QLatin1String("23505"))
+        if (e.Kind() == TKvPgErrorKind::UniqueViolation)
             throw Exception(dejaPris);
         throw;
     }
@@ -267,12 +261,12 @@ bool TInfoUserDossier::CheckNomDossier(const QString &Anom, int32_t &IdDossier) 
         return false;
     {
         TKvPgTransaction tr(*FIBParam);
-        Requete q(FIBParam.get(),
-                  QStringLiteral("select id from dossiers where upper(dossier) = upper(:doss)"));
-        q.P("doss")->SetAsString(Anom);
-        q.Execute();
-        IdDossier = q.Eof() ? 0 : q.AsInt32(0);
-        q.Close();
+        auto q = TKvPgSql::CreateRead(
+            FIBParam.get(), QStringLiteral("select id from dossiers where upper(dossier) = upper(:doss)"));
+        q->ParamByName(QStringLiteral("doss"))->SetAsString(Anom);
+        q->Execute();
+        IdDossier = q->Eof() ? 0 : q->AsInt32(0);
+        q->Close();
         tr.Commit();
     }
     if (IdDossier == 0)
@@ -298,33 +292,34 @@ int32_t TInfoUserDossier::SaveParamUserToDataBase(QString AuserName, QString Apa
     TKvPgTransaction tr(*FIBParam);
     int32_t existing = 0;
     {
-        Requete q(
+        auto q = TKvPgSql::CreateRead(
             FIBParam.get(),
             QStringLiteral("select id from users where catDossier = :id and upper(username) = upper(:usr)"));
-        q.P("id")->SetAsInteger(FIdDossier);
-        q.P("usr")->SetAsString(AuserName);
-        q.Execute();
-        existing = q.Eof() ? 0 : q.AsInt32(0);
+        q->ParamByName(QStringLiteral("id"))->SetAsInteger(FIdDossier);
+        q->ParamByName(QStringLiteral("usr"))->SetAsString(AuserName);
+        q->Execute();
+        existing = q->Eof() ? 0 : q->AsInt32(0);
     }
     int32_t result = existing;
     if (existing != 0) {
-        Requete q(FIBParam.get(),
-                  QStringLiteral("update USERS set CATDOSSIER = :CATDOSSIER, USERNAME = :USERNAME, "
-                                 "MOTDEPASSE = :MOTDEPASSE where id = :id"));
-        q.P("CATDOSSIER")->SetAsInteger(FIdDossier);
-        q.P("USERNAME")->SetAsString(AuserName);
-        q.P("MOTDEPASSE")->SetAsString(ApassWord);
-        q.P("id")->SetAsInteger(existing);
-        q.Execute();
+        auto q = TKvPgSql::CreateWrite(
+            FIBParam.get(), QStringLiteral("update USERS set CATDOSSIER = :CATDOSSIER, USERNAME = :USERNAME, "
+                                           "MOTDEPASSE = :MOTDEPASSE where id = :id"));
+        q->ParamByName(QStringLiteral("CATDOSSIER"))->SetAsInteger(FIdDossier);
+        q->ParamByName(QStringLiteral("USERNAME"))->SetAsString(AuserName);
+        q->ParamByName(QStringLiteral("MOTDEPASSE"))->SetAsString(ApassWord);
+        q->ParamByName(QStringLiteral("id"))->SetAsInteger(existing);
+        q->ExecOneRow();
     } else {
-        Requete q(FIBParam.get(),
-                  QStringLiteral("insert into USERS (CATDOSSIER, USERNAME, MOTDEPASSE) values (:ID, "
-                                 ":USERNAME, :PASSWORD) RETURNING ID"));
-        q.P("ID")->SetAsInteger(FIdDossier);
-        q.P("USERNAME")->SetAsString(AuserName);
-        q.P("PASSWORD")->SetAsString(ApassWord);
-        q.Execute();
-        result = q.AsInt32(0);
+        auto q = TKvPgSql::CreateWrite(
+            FIBParam.get(),
+            QStringLiteral("insert into USERS (CATDOSSIER, USERNAME, MOTDEPASSE) values (:ID, "
+                           ":USERNAME, :PASSWORD) RETURNING ID"));
+        q->ParamByName(QStringLiteral("ID"))->SetAsInteger(FIdDossier);
+        q->ParamByName(QStringLiteral("USERNAME"))->SetAsString(AuserName);
+        q->ParamByName(QStringLiteral("PASSWORD"))->SetAsString(ApassWord);
+        q->Execute();
+        result = q->AsInt32(0);
     }
     tr.Commit();
     return result;
@@ -336,12 +331,13 @@ void TInfoUserDossier::DeleteParamUserFromDataBase(const QString &AuserName) {
     if (AuserName.isEmpty())
         throw Exception(QStringLiteral("Nom utilisateur ou mot de passe incorrect"));
     TKvPgTransaction tr(*FIBParam);
-    Requete q(FIBParam.get(),
-              QStringLiteral("delete from users where catDossier = :id and upper(username) = upper(:usr)"));
-    q.P("id")->SetAsInteger(FIdDossier);
-    q.P("usr")->SetAsString(AuserName);
-    q.Execute();
-    q.Close();
+    auto q = TKvPgSql::CreateWrite(
+        FIBParam.get(),
+        QStringLiteral("delete from users where catDossier = :id and upper(username) = upper(:usr)"));
+    q->ParamByName(QStringLiteral("id"))->SetAsInteger(FIdDossier);
+    q->ParamByName(QStringLiteral("usr"))->SetAsString(AuserName);
+    q->Execute();
+    q->Close();
     tr.Commit();
 }
 
@@ -349,10 +345,10 @@ bool TInfoUserDossier::isZeroDossier() {
     if (!FIBParam->Connected())
         return false;
     TKvPgTransaction tr(*FIBParam);
-    Requete q(FIBParam.get(), QStringLiteral("select count(*) from users"));
-    q.Execute();
-    const bool zero = q.Eof() || q.AsInt64(0) == 0;
-    q.Close();
+    auto q = TKvPgSql::CreateRead(FIBParam.get(), QStringLiteral("select count(*) from users"));
+    q->Execute();
+    const bool zero = q->Eof() || q->AsInt64(0) == 0;
+    q->Close();
     tr.Commit();
     return zero;
 }

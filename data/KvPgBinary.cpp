@@ -168,6 +168,69 @@ double PgBytesToNumeric(const QByteArray &bytes, int offset, double def) {
 
 // ---------------------------------------------------------------------------------------------
 namespace {
+// Round half to even into [lo, hi]; NaN and values beyond the range go to the bound of their sign.
+int64_t RoundInto(double v, int64_t lo, int64_t hi) {
+    if (std::isnan(v))
+        return hi;
+    const double r = std::nearbyint(v);
+    if (r >= double(hi))
+        return hi;
+    if (r <= double(lo))
+        return lo;
+    return static_cast<int64_t>(r);
+}
+} // namespace
+
+TDateTime PgDateFromDays(int32_t days) {
+    return (days == PgDateInfinity || days == PgDateMinusInfinity) ? 0 : PgEpochDateTime + days;
+}
+
+int32_t PgDaysFromDate(TDateTime value) {
+    const double d = std::trunc(value) - PgEpochDateTime;
+    return int32_t(RoundInto(d, int64_t(PgDateMinusInfinity) + 1, int64_t(PgDateInfinity) - 1));
+}
+
+TDateTime PgDateTimeFromMicros(int64_t micros) {
+    return (micros == PgTimestampInfinity || micros == PgTimestampMinusInfinity)
+               ? 0
+               : PgEpochDateTime + double(micros) / PgMicrosecondsPerDay;
+}
+
+int64_t PgMicrosFromDateTime(TDateTime value) {
+    return RoundInto((value - PgEpochDateTime) * PgMicrosecondsPerDay, PgTimestampMinusInfinity + 1,
+                     PgTimestampInfinity - 1);
+}
+
+TDateTime PgTimeFromMicros(int64_t micros) {
+    return (micros >= 0 && micros < int64_t(PgMicrosecondsPerDay)) ? double(micros) / PgMicrosecondsPerDay
+                                                                   : 0;
+}
+
+int64_t PgMicrosFromTime(TDateTime value) {
+    const double a = std::fabs(value);
+    if (!std::isfinite(a))
+        return 0;
+    return RoundInto((a - std::floor(a)) * PgMicrosecondsPerDay, 0, int64_t(PgMicrosecondsPerDay));
+}
+
+TDateTime PgDateTimeFromCell(Oid type, const char *p, int len) {
+    switch (type) {
+    case PgOid::Date:
+        return len >= 4 ? PgDateFromDays(PgReadI32(p)) : 0;
+    case PgOid::Time:
+    case PgOid::TimeTz: // the zone offset that follows is not used
+        return len >= 8 ? PgTimeFromMicros(PgReadI64(p)) : 0;
+    case PgOid::Timestamp:
+        return len >= 8 ? PgDateTimeFromMicros(PgReadI64(p)) : 0;
+    case PgOid::TimestampTz:
+        return len >= 8 ? UtcToLocalDateTime(PgDateTimeFromMicros(PgReadI64(p))) : 0;
+    default:
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+namespace {
 // The system zone's offset from UTC, in seconds, at a UTC instant.
 long OffsetAt(int64_t utcSeconds) {
     const time_t t = static_cast<time_t>(utcSeconds);
@@ -238,10 +301,7 @@ TDateTime LocalToUtcDateTime(TDateTime local) {
 TDateTime PgBytesToTimestampTz(const QByteArray &bytes, int offset, TDateTime def) {
     if (offset < 0 || bytes.size() - offset < 8)
         return def;
-    const int64_t m = PgReadI64(bytes.constData() + offset);
-    const TDateTime v = (m == PgTimestampInfinity || m == PgTimestampMinusInfinity)
-                            ? 0
-                            : PgEpochDateTime + double(m) / PgMicrosecondsPerDay;
+    const TDateTime v = PgDateTimeFromMicros(PgReadI64(bytes.constData() + offset));
     return v != 0 ? UtcToLocalDateTime(v) : def;
 }
 
@@ -250,8 +310,7 @@ void TimestampTzToPgBytes(TDateTime localValue, QByteArray &out) {
     const TDateTime u = LocalToUtcDateTime(localValue);
     if (u == 0)
         return;
-    const double micro = std::nearbyint((u - PgEpochDateTime) * PgMicrosecondsPerDay);
-    PgAppendU64(out, static_cast<uint64_t>(static_cast<int64_t>(micro)));
+    PgAppendU64(out, static_cast<uint64_t>(PgMicrosFromDateTime(u)));
 }
 
 // ---------------------------------------------------------------------------------------------

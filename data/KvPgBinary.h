@@ -27,6 +27,20 @@ constexpr int32_t PgDateMinusInfinity = INT32_MIN;
 constexpr int64_t PgTimestampInfinity = INT64_MAX;
 constexpr int64_t PgTimestampMinusInfinity = INT64_MIN;
 
+// The one date/time codec of the layer, between TDateTime (days since 1899-12-30, the fraction
+// being the time of day) and the wire's counts from 2000-01-01. 0 means "no date": the server's
+// infinities read as 0. A value the wire cannot hold is written just inside the 32- or 64-bit
+// range, which the server refuses as out of range, instead of turning into an infinity.
+TDateTime PgDateFromDays(int32_t days);         // date: 36526 + days
+int32_t PgDaysFromDate(TDateTime value);        // whole days: truncation of value - 36526
+TDateTime PgDateTimeFromMicros(int64_t micros); // timestamp: 36526 + micros / 86400000000
+int64_t PgMicrosFromDateTime(TDateTime value);  // (value - 36526) * 86400000000, ties to even
+TDateTime PgTimeFromMicros(int64_t micros);     // time: micros / 86400000000, 0 outside one day
+int64_t PgMicrosFromTime(TDateTime value);      // the fraction of |value| in micros, ties to even
+// One binary cell of type date, time, timetz, timestamp or timestamptz (this one in local time);
+// 0 for a cell shorter than its type's form or of any other type.
+TDateTime PgDateTimeFromCell(Oid type, const char *p, int len);
+
 // Big-endian reads and writes of the wire.
 inline uint16_t PgReadU16(const char *p) {
     const auto *b = reinterpret_cast<const unsigned char *>(p);

@@ -27,6 +27,52 @@ EKvPostgreSQLError EKvPostgreSQLError::CreateResultat(const PGresult *res, const
     return e;
 }
 
+EKvPostgreSQLError EKvPostgreSQLError::CreateResultat(const PGresult *res, const QString &message,
+                                                      PGconn *conn) {
+    EKvPostgreSQLError e = CreateResultat(res, message);
+    e.FConnexionRompue = conn && Pq.PQstatus(conn) == CONNECTION_BAD;
+    return e;
+}
+
+TKvPgErrorKind EKvPostgreSQLError::Kind() const {
+    return FConnexionRompue ? TKvPgErrorKind::ConnectionLost : KindOfSqlState(FSqlState);
+}
+
+TKvPgErrorKind EKvPostgreSQLError::KindOfSqlState(const QString &s) {
+    using K = TKvPgErrorKind;
+    if (s.isEmpty())
+        return K::None;
+    static const QHash<QString, TKvPgErrorKind> cases = {
+        {QStringLiteral("23505"), K::UniqueViolation},
+        {QStringLiteral("23503"), K::ForeignKeyViolation},
+        {QStringLiteral("23502"), K::NotNullViolation},
+        {QStringLiteral("23514"), K::CheckViolation},
+        {QStringLiteral("40001"), K::SerializationFailure},
+        {QStringLiteral("40P01"), K::DeadlockDetected},
+        {QStringLiteral("57P01"), K::ConnectionLost}, // admin shutdown, backend terminated
+        {QStringLiteral("57P02"), K::ConnectionLost}, // crash shutdown
+        {QStringLiteral("57P03"), K::ConnectionLost}, // cannot connect now
+        {QStringLiteral("25006"), K::ReadOnlyTransaction},
+        {QStringLiteral("55006"), K::ObjectInUse},
+        {QStringLiteral("57014"), K::QueryCanceled},
+        {QStringLiteral("42501"), K::InsufficientPrivilege},
+        {QStringLiteral("28P01"), K::InvalidPassword},
+        {QStringLiteral("28000"), K::InvalidPassword},
+        {QStringLiteral("3D000"), K::UndefinedDatabase},
+        {QStringLiteral("42P01"), K::UndefinedTable},
+        {QStringLiteral("42601"), K::SyntaxError},
+        {QStringLiteral("22P02"), K::InvalidTextRepresentation},
+        {QStringLiteral("22012"), K::DivisionByZero},
+        {QStringLiteral("22008"), K::DatetimeOverflow},
+    };
+    const auto it = cases.constFind(s);
+    if (it != cases.cend())
+        return *it;
+    if (s.startsWith(QLatin1String("08"))) // connection exception
+        return K::ConnectionLost;
+    return K::Other;
+}
+
 // ---------------------------------------------------------------------------------------------
 TKvPgDataBase::TKvPgDataBase(QObject *owner) : TCustomConnection(owner) {}
 
@@ -149,7 +195,7 @@ void TKvPgDataBase::ExecuteDirect(const QString &sql) {
         return;
     }
     EKvPostgreSQLError e =
-        EKvPostgreSQLError::CreateResultat(res, PgErrorToString(Pq.PQresultErrorMessage(res)));
+        EKvPostgreSQLError::CreateResultat(res, PgErrorToString(Pq.PQresultErrorMessage(res)), FConn);
     Pq.PQclear(res);
     CheckIntransactionError();
     throw e;
@@ -170,7 +216,7 @@ void TKvPgDataBase::CheckError() {
         throw EKvPostgreSQLError(Tr(kNoHandle));
     const QString text = PgErrorToString(Pq.PQerrorMessage(FConn));
     if (!text.isEmpty())
-        throw EKvPostgreSQLError(text);
+        throw EKvPostgreSQLError::CreateResultat(nullptr, text, FConn);
 }
 
 void TKvPgDataBase::CheckError(const TpgProc &proc) {
@@ -180,7 +226,7 @@ void TKvPgDataBase::CheckError(const TpgProc &proc) {
     if (proc)
         proc();
     if (!text.isEmpty())
-        throw EKvPostgreSQLError(text);
+        throw EKvPostgreSQLError::CreateResultat(nullptr, text, FConn);
 }
 
 void TKvPgDataBase::CheckIntransactionError() {
@@ -206,7 +252,8 @@ void TKvPgDataBase::BeginTransaction() {
     if (st == PQTRANS_INERROR)
         throw EKvPostgreSQLError(Tr("Transaction en erreur dans PostgreSQL (nécessite un ROLLBACK)."));
     if (st == PQTRANS_UNKNOWN)
-        throw EKvPostgreSQLError(Tr("État de la transaction indéterminé ou connexion rompue."));
+        throw EKvPostgreSQLError::CreateResultat(
+            nullptr, Tr("État de la transaction indéterminé ou connexion rompue."), FConn);
     throw EKvPostgreSQLError(
         Tr("État de transaction inattendu (%1) avec compteur=%2").arg(int(st)).arg(FCompteurTransaction));
 }
@@ -231,7 +278,8 @@ void TKvPgDataBase::EndTransaction() {
             Tr("Transaction en échec sur le serveur : validation impossible (ROLLBACK effectué)."));
     default:
         FCompteurTransaction = 0;
-        throw EKvPostgreSQLError(Tr("Connexion rompue ou état de transaction inconnu."));
+        throw EKvPostgreSQLError::CreateResultat(
+            nullptr, Tr("Connexion rompue ou état de transaction inconnu."), FConn);
     }
 }
 

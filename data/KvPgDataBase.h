@@ -11,6 +11,31 @@
 #include <QtCore/QStringList>
 #include <functional>
 
+// The failures the system tells apart, each mapped once from the SQLSTATE. A connection that
+// broke has no SQLSTATE of its own (libpq reports it) and is recognised from the connection.
+enum class TKvPgErrorKind {
+    None,                      // the layer's own error, without SQLSTATE
+    Other,                     // an SQLSTATE without a case of its own
+    UniqueViolation,           // 23505
+    ForeignKeyViolation,       // 23503
+    NotNullViolation,          // 23502
+    CheckViolation,            // 23514
+    SerializationFailure,      // 40001
+    DeadlockDetected,          // 40P01
+    ConnectionLost,            // class 08, 57P01-57P03, or the connection found broken
+    ReadOnlyTransaction,       // 25006
+    ObjectInUse,               // 55006
+    QueryCanceled,             // 57014
+    InsufficientPrivilege,     // 42501
+    InvalidPassword,           // 28P01, 28000
+    UndefinedDatabase,         // 3D000
+    UndefinedTable,            // 42P01
+    SyntaxError,               // 42601
+    InvalidTextRepresentation, // 22P02
+    DivisionByZero,            // 22012
+    DatetimeOverflow,          // 22008
+};
+
 // The data layer's error: the server's or the layer's text, and the SQLSTATE of a failed result.
 class EKvPostgreSQLError : public Exception {
 public:
@@ -18,12 +43,18 @@ public:
     // The message stays as given (libpq's full formatted error text); the SQLSTATE is read from
     // the result ('' without a result).
     static EKvPostgreSQLError CreateResultat(const PGresult *res, const QString &message);
+    // A failure on conn: as above, and a connection that libpq now reports broken makes the
+    // error a lost connection whatever its SQLSTATE.
+    static EKvPostgreSQLError CreateResultat(const PGresult *res, const QString &message, PGconn *conn);
 
     const QString &SqlState() const { return FSqlState; }
+    TKvPgErrorKind Kind() const;
+    static TKvPgErrorKind KindOfSqlState(const QString &sqlState);
     QString ClassName() const override { return QStringLiteral("EKvPostgreSQLError"); }
 
 private:
     QString FSqlState;
+    bool FConnexionRompue = false;
 };
 
 using TpgProc = std::function<void()>;

@@ -218,7 +218,7 @@ void TKvPgDataSet::CheckResult(PGresult *res, std::initializer_list<int> accepte
     if (!res) {
         const QString message = TKvPgDataBase::PgErrorToString(Pq.PQerrorMessage(conn));
         FDatabase->CheckIntransactionError();
-        throw EKvPostgreSQLError(message);
+        throw EKvPostgreSQLError::CreateResultat(nullptr, message, conn);
     }
     const int status = Pq.PQresultStatus(res);
     for (int a : accepted)
@@ -227,7 +227,7 @@ void TKvPgDataSet::CheckResult(PGresult *res, std::initializer_list<int> accepte
     QString message = TKvPgDataBase::PgErrorToString(Pq.PQresultErrorMessage(res));
     if (message.isEmpty())
         message = TKvPgDataBase::PgErrorToString(Pq.PQerrorMessage(conn));
-    EKvPostgreSQLError e = EKvPostgreSQLError::CreateResultat(res, message);
+    EKvPostgreSQLError e = EKvPostgreSQLError::CreateResultat(res, message, conn);
     FDatabase->CheckIntransactionError();
     throw e;
 }
@@ -685,37 +685,11 @@ bool TKvPgDataSet::ReadCell(const TField *field, int p, QVariant *out) const {
         *out =
             oid == PgOid::Numeric ? PgGetNumeric(FResultHandle, p, col, 0) : (len > 7 ? PgReadF64(c) : 0.0);
         return true;
-    case ftDate: {
-        double v = 0;
-        if (len > 3) {
-            const int32_t days = PgReadI32(c);
-            v = (days == PgDateInfinity || days == PgDateMinusInfinity) ? 0 : PgEpochDateTime + days;
-        }
-        *out = v;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        *out = PgDateTimeFromCell(oid, c, len);
         return true;
-    }
-    case ftTime: {
-        double v = 0;
-        if (len > 7) {
-            const int64_t us = PgReadI64(c);
-            v = (us < 0 || double(us) >= PgMicrosecondsPerDay) ? 0 : double(us) / PgMicrosecondsPerDay;
-        }
-        *out = v;
-        return true;
-    }
-    case ftDateTime: {
-        double v = 0;
-        if (len > 7) {
-            const int64_t us = PgReadI64(c);
-            if (us != PgTimestampInfinity && us != PgTimestampMinusInfinity) {
-                v = PgEpochDateTime + double(us) / PgMicrosecondsPerDay;
-                if (oid == PgOid::TimestampTz)
-                    v = UtcToLocalDateTime(v);
-            }
-        }
-        *out = v;
-        return true;
-    }
     case ftBlob: {
         QByteArray b;
         PgGetBytes(FResultHandle, p, col, b);
@@ -1056,8 +1030,10 @@ void TKvPgDataSet::ApplyUpdates() {
     CheckUpdateStatements(false);
     CheckDatabase();
     TGUID k = GetLogicalRowKey(FCursorIndex);
-    FDatabase->BeginTransaction();
-    try {
+    {
+        // Nests in the caller's transaction; a failure rolls the whole of it back and keeps the
+        // cache, so that the user can correct and save again.
+        TKvPgTransaction tr(*FDatabase);
         if (!FInsertedChanges.empty()) {
             std::vector<TKvPendingChange *> list;
             for (auto &c : FInsertedChanges)
@@ -1076,13 +1052,7 @@ void TKvPgDataSet::ApplyUpdates() {
                 list.push_back(c.get());
             ApplyChangeList(FSQLDelete, list, ukDelete);
         }
-        FDatabase->EndTransaction();
-    } catch (...) {
-        try {
-            FDatabase->RollBackTransaction();
-        } catch (...) {
-        }
-        throw;
+        tr.Commit();
     }
     if (FCursorIndex >= 0 && FCursorIndex < FRowIndexMap.size() && FRowIndexMap[FCursorIndex] < 0)
         k = FInsertedChanges[size_t(~FRowIndexMap[FCursorIndex])]->IdValue;
@@ -1106,19 +1076,13 @@ void TKvPgDataSet::ApplyDeletes() {
         return;
     CheckUpdateStatements(true);
     CheckDatabase();
-    FDatabase->BeginTransaction();
-    try {
+    {
+        TKvPgTransaction tr(*FDatabase);
         std::vector<TKvPendingChange *> list;
         for (auto &c : FDeletedChanges)
             list.push_back(c.get());
         ApplyChangeList(FSQLDelete, list, ukDelete);
-        FDatabase->EndTransaction();
-    } catch (...) {
-        try {
-            FDatabase->RollBackTransaction();
-        } catch (...) {
-        }
-        throw;
+        tr.Commit();
     }
     FDeletedChanges.clear();
 }

@@ -285,6 +285,7 @@ public:
 
 protected:
     TGUID GetAsGuid() const override;
+    void SetAsStringImpl(const QString &v) override;
 };
 
 // A numeric column, read as a double (the field's size holds the declared scale).

@@ -94,6 +94,18 @@ TGUID TKvPgUuidField::GetAsGuid() const {
     return g;
 }
 
+void TKvPgUuidField::SetAsStringImpl(const QString &v) {
+    // A GUID text is stored as written (with its 16 bytes): it reads back in the same case,
+    // braced when it was the bare 36-character form. The base field would rewrite it in upper
+    // case; it still handles the empty text (null) and refuses a text that is not a GUID.
+    TGUID g;
+    if (EditingDataSet(this) && !ReadOnly() && PgTryStrToGuid(v, g)) {
+        SetData(v);
+        return;
+    }
+    TField::SetAsStringImpl(v);
+}
+
 TKvPgNumericField::TKvPgNumericField(TDataSet *dataSet, const TFieldDef &def)
     : TField(dataSet, WithType(def, ftFloat)) {}
 

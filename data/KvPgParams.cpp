@@ -47,29 +47,6 @@ QString NumberText(double v) {
     return PgText::FloatToStr(v, QLatin1Char('.'));
 }
 
-int64_t DayMicros(TDateTime v) {
-    return RoundEven((v - PgEpochDateTime) * PgMicrosecondsPerDay);
-}
-int32_t WholeDays(TDateTime v) {
-    return static_cast<int32_t>(std::trunc(v) - PgEpochDateTime);
-}
-int64_t TimeMicros(TDateTime v) {
-    const double a = std::fabs(v);
-    return RoundEven((a - std::floor(a)) * PgMicrosecondsPerDay);
-}
-
-TDateTime DateFromDays(int32_t days) {
-    return (days == PgDateInfinity || days == PgDateMinusInfinity) ? 0 : PgEpochDateTime + days;
-}
-TDateTime DateTimeFromMicros(int64_t m) {
-    return (m == PgTimestampInfinity || m == PgTimestampMinusInfinity)
-               ? 0
-               : PgEpochDateTime + double(m) / PgMicrosecondsPerDay;
-}
-TDateTime TimeFromMicros(int64_t m) {
-    return (m >= 0 && m < int64_t(PgMicrosecondsPerDay)) ? double(m) / PgMicrosecondsPerDay : 0;
-}
-
 bool IsIntegerVariant(int t) {
     switch (t) {
     case QMetaType::Int:
@@ -427,14 +404,14 @@ void TKvPgParam::SetAsDate(TDateTime v) {
         return SetDateNull(PgOid::Date);
     switch (FOid) {
     case PgOid::Timestamp:
-        PutI64(DayMicros(v));
+        PutI64(PgMicrosFromDateTime(v));
         break;
     case PgOid::TimestampTz:
         PutTimestampTz(v);
         break;
     default:
         FOid = PgOid::Date;
-        PutI32(WholeDays(v));
+        PutI32(PgDaysFromDate(v));
     }
 }
 
@@ -443,7 +420,7 @@ void TKvPgParam::SetAsTime(TDateTime v) {
     if (v == 0)
         return SetDateNull(PgOid::Time);
     FOid = PgOid::Time;
-    PutI64(TimeMicros(v));
+    PutI64(PgMicrosFromTime(v));
 }
 
 void TKvPgParam::SetAsDateTime(TDateTime v) {
@@ -452,17 +429,17 @@ void TKvPgParam::SetAsDateTime(TDateTime v) {
         return SetDateNull(PgOid::Timestamp);
     switch (FOid) {
     case PgOid::Date:
-        PutI32(WholeDays(v));
+        PutI32(PgDaysFromDate(v));
         break;
     case PgOid::Time:
-        PutI64(TimeMicros(v));
+        PutI64(PgMicrosFromTime(v));
         break;
     case PgOid::TimestampTz:
         PutTimestampTz(v);
         break;
     default:
         FOid = PgOid::Timestamp;
-        PutI64(DayMicros(v));
+        PutI64(PgMicrosFromDateTime(v));
     }
 }
 
@@ -472,10 +449,10 @@ void TKvPgParam::SetAsDateTimeTZ(TDateTime v) {
         return SetDateNull(PgOid::TimestampTz);
     switch (FOid) {
     case PgOid::Date:
-        PutI32(WholeDays(v));
+        PutI32(PgDaysFromDate(v));
         break;
     case PgOid::Timestamp:
-        PutI64(DayMicros(v));
+        PutI64(PgMicrosFromDateTime(v));
         break;
     default:
         FOid = PgOid::TimestampTz;
@@ -800,18 +777,18 @@ TDateTime TKvPgParam::AsDate() const {
     const char *p = FBuffer.constData();
     switch (FOid) {
     case PgOid::Timestamp:
-        return n >= 8 ? DateTimeFromMicros(PgReadI64(p)) : 0;
+        return n >= 8 ? PgDateTimeFromMicros(PgReadI64(p)) : 0;
     case PgOid::TimestampTz:
         return PgBytesToTimestampTz(FBuffer, 0, 0);
     default:
-        return n >= 4 ? DateFromDays(PgReadI32(p)) : 0;
+        return n >= 4 ? PgDateFromDays(PgReadI32(p)) : 0;
     }
 }
 
 TDateTime TKvPgParam::AsTime() const {
     if (FIsNull || FBuffer.size() < 8)
         return 0;
-    return TimeFromMicros(PgReadI64(FBuffer.constData()));
+    return PgTimeFromMicros(PgReadI64(FBuffer.constData()));
 }
 
 TDateTime TKvPgParam::AsDateTime() const {
@@ -821,13 +798,13 @@ TDateTime TKvPgParam::AsDateTime() const {
     const char *p = FBuffer.constData();
     switch (FOid) {
     case PgOid::Date:
-        return n >= 4 ? DateFromDays(PgReadI32(p)) : 0;
+        return n >= 4 ? PgDateFromDays(PgReadI32(p)) : 0;
     case PgOid::Time:
         return AsTime();
     case PgOid::TimestampTz:
         return PgBytesToTimestampTz(FBuffer, 0, 0);
     default:
-        return n >= 8 ? DateTimeFromMicros(PgReadI64(p)) : 0;
+        return n >= 8 ? PgDateTimeFromMicros(PgReadI64(p)) : 0;
     }
 }
 
@@ -908,9 +885,9 @@ void TKvPgParam::SetOidType(Oid AOid) {
             FBuffer.clear();
             FFormat = 1;
         } else if (asDays) {
-            PutI32(WholeDays(v));
+            PutI32(PgDaysFromDate(v));
         } else {
-            PutI64(DayMicros(v));
+            PutI64(PgMicrosFromDateTime(v));
         }
     };
     switch (AOid) {
@@ -946,14 +923,14 @@ void TKvPgParam::SetOidType(Oid AOid) {
         return;
     case PgOid::Timestamp:
         if (old == PgOid::Date && n == 4)
-            putDateTime(DateFromDays(PgReadI32(p)), false);
+            putDateTime(PgDateFromDays(PgReadI32(p)), false);
         else if (old == PgOid::TimestampTz && n == 8)
             putDateTime(PgBytesToTimestampTz(FBuffer, 0, 0), false);
         return;
     case PgOid::TimestampTz:
         if ((old == PgOid::Date && n == 4) || (old == PgOid::Timestamp && n == 8)) {
             const TDateTime v =
-                old == PgOid::Date ? DateFromDays(PgReadI32(p)) : DateTimeFromMicros(PgReadI64(p));
+                old == PgOid::Date ? PgDateFromDays(PgReadI32(p)) : PgDateTimeFromMicros(PgReadI64(p));
             if (v == 0) {
                 FIsNull = true;
                 FBuffer.clear();
@@ -965,7 +942,7 @@ void TKvPgParam::SetOidType(Oid AOid) {
         return;
     case PgOid::Date:
         if (old == PgOid::Timestamp && n == 8)
-            putDateTime(std::trunc(DateTimeFromMicros(PgReadI64(p))), true);
+            putDateTime(std::trunc(PgDateTimeFromMicros(PgReadI64(p))), true);
         else if (old == PgOid::TimestampTz && n == 8)
             putDateTime(std::trunc(PgBytesToTimestampTz(FBuffer, 0, 0)), true);
         return;

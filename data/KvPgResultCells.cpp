@@ -40,32 +40,12 @@ QVariant PgCellVariant(const PGresult *res, int row, int col) {
         return QVariant(len >= 4 ? double(PgReadF32(p)) : 0.0);
     case PgOid::Float8:
         return QVariant(len >= 8 ? PgReadF64(p) : 0.0);
-    case PgOid::Date: {
-        if (len < 4)
-            return QVariant(0.0);
-        const int32_t d = PgReadI32(p);
-        if (d == PgDateInfinity || d == PgDateMinusInfinity)
-            return QVariant(0.0);
-        return QVariant(PgEpochDateTime + d);
-    }
-    case PgOid::Time: {
-        if (len < 8)
-            return QVariant(0.0);
-        const int64_t us = PgReadI64(p);
-        if (us < 0 || us > 86399999999LL)
-            return QVariant(0.0);
-        return QVariant(double(us) / PgMicrosecondsPerDay);
-    }
+    case PgOid::Date:
+    case PgOid::Time:
+    case PgOid::TimeTz:
     case PgOid::Timestamp:
-    case PgOid::TimestampTz: {
-        if (len < 8)
-            return QVariant(0.0);
-        const int64_t us = PgReadI64(p);
-        if (us == PgTimestampInfinity || us == PgTimestampMinusInfinity)
-            return QVariant(0.0);
-        const TDateTime v = PgEpochDateTime + double(us) / PgMicrosecondsPerDay;
-        return QVariant(Pq.PQftype(res, col) == PgOid::TimestampTz ? UtcToLocalDateTime(v) : v);
-    }
+    case PgOid::TimestampTz:
+        return QVariant(PgDateTimeFromCell(Pq.PQftype(res, col), p, len));
     case PgOid::Numeric:
         return QVariant(PgNumericToDouble(p, len, 0));
     case PgOid::Uuid:

@@ -6,13 +6,30 @@
 #include "data/KvPgText.h"
 #include "platform/Exception.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QIODevice>
+#include <QtCore/QThread>
 #include <cmath>
 
 TKvDatabaseAccessor DatabaseAccessor;
 
+namespace {
+// The accessor hands out the main thread's connections, which no other thread may use: a worker
+// makes its own connection. Checked in every build, since a slip here fails only under load.
+TKvPgDataBase *ConnexionDeLAccesseur(bool AFact) {
+    if (!DatabaseAccessor)
+        return nullptr;
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        throw Exception(QString::fromUtf8(
+            "Erreur interne : la connexion de l'application est demandée hors du thread principal ; "
+            "un traitement en arrière-plan doit ouvrir sa propre connexion."));
+    return DatabaseAccessor(AFact);
+}
+} // namespace
+
 TKvPgDataBase *GetFactDatabase() {
-    return DatabaseAccessor ? DatabaseAccessor(true) : nullptr;
+    return ConnexionDeLAccesseur(true);
 }
 
 size_t qHash(const TKvPgSql::CiKey &k, size_t seed) noexcept {
@@ -47,18 +64,6 @@ int64_t RoundEven(double v) {
     if (r <= -9.2233720368547758e18)
         return INT64_MIN;
     return static_cast<int64_t>(r);
-}
-
-TDateTime DateOfDays(int32_t days) {
-    return (days == PgDateInfinity || days == PgDateMinusInfinity) ? 0 : PgEpochDateTime + days;
-}
-TDateTime DateTimeOfMicros(int64_t m) {
-    return (m == PgTimestampInfinity || m == PgTimestampMinusInfinity)
-               ? 0
-               : PgEpochDateTime + double(m) / PgMicrosecondsPerDay;
-}
-TDateTime TimeOfMicros(int64_t m) {
-    return (m >= 0 && m < int64_t(PgMicrosecondsPerDay)) ? double(m) / PgMicrosecondsPerDay : 0;
 }
 
 // money travels as a 64-bit count of hundredths.
@@ -120,8 +125,7 @@ TKvPgSql::~TKvPgSql() {
 
 std::unique_ptr<TKvPgSql> TKvPgSql::CreateRead(const QString &ASQL, bool AFact) {
     auto s = std::make_unique<TKvPgSql>(nullptr);
-    if (DatabaseAccessor)
-        s->SetDatabase(DatabaseAccessor(AFact));
+    s->SetDatabase(ConnexionDeLAccesseur(AFact));
     if (!ASQL.isEmpty())
         s->FSQL.SetText(ASQL);
     return s;
@@ -131,14 +135,15 @@ std::unique_ptr<TKvPgSql> TKvPgSql::CreateWrite(const QString &ASQL, bool AFact)
     return CreateRead(ASQL, AFact);
 }
 
-TKvPgSql *TKvPgSql::CreateRead(TKvPgDataBase *aDatabase, const QString &ASQL) {
-    auto *s = new TKvPgSql(aDatabase);
+std::unique_ptr<TKvPgSql> TKvPgSql::CreateRead(TKvPgDataBase *aDatabase, const QString &ASQL) {
+    auto s = std::make_unique<TKvPgSql>(nullptr);
+    s->SetDatabase(aDatabase);
     if (!ASQL.isEmpty())
         s->FSQL.SetText(ASQL);
     return s;
 }
 
-TKvPgSql *TKvPgSql::CreateWrite(TKvPgDataBase *aDatabase, const QString &ASQL) {
+std::unique_ptr<TKvPgSql> TKvPgSql::CreateWrite(TKvPgDataBase *aDatabase, const QString &ASQL) {
     return CreateRead(aDatabase, ASQL);
 }
 
@@ -186,14 +191,16 @@ void TKvPgSql::CheckDatabase() const {
 }
 
 void TKvPgSql::CheckResult(PGresult *res, bool acceptTuples) const {
+    PGconn *conn = FDatabase->Handle();
     if (!res)
-        throw EKvPostgreSQLError(TKvPgDataBase::PgErrorToString(Pq.PQerrorMessage(FDatabase->Handle())));
+        throw EKvPostgreSQLError::CreateResultat(
+            nullptr, TKvPgDataBase::PgErrorToString(Pq.PQerrorMessage(conn)), conn);
     const ExecStatusType st = Pq.PQresultStatus(res);
     FDatabase->CheckIntransactionError();
     if (st == PGRES_COMMAND_OK || (acceptTuples && st == PGRES_TUPLES_OK))
         return;
-    throw EKvPostgreSQLError::CreateResultat(res,
-                                             TKvPgDataBase::PgErrorToString(Pq.PQresultErrorMessage(res)));
+    throw EKvPostgreSQLError::CreateResultat(
+        res, TKvPgDataBase::PgErrorToString(Pq.PQresultErrorMessage(res)), conn);
 }
 
 void TKvPgSql::ClearFields() {
@@ -353,6 +360,20 @@ void TKvPgSql::Execute() {
         FResultFormats[size_t(j)] = Pq.PQfformat(FResultHandle, j);
     }
     FCurrentRecord = FRowCount > 0 ? 0 : -1;
+}
+
+void TKvPgSql::ExecOneRow() {
+    CheckDatabase();
+    TKvPgTransaction tr(*FDatabase);
+    Execute();
+    const int n = RowsAffected();
+    if (n == 0)
+        throw EKvPostgreSQLError(
+            Tr("Enregistrement introuvable : il a peut-être été supprimé par un autre utilisateur."));
+    if (n != 1)
+        throw EKvPostgreSQLError(
+            Tr("L'opération concernait %1 enregistrements au lieu d'un seul ; elle a été annulée.").arg(n));
+    tr.Commit();
 }
 
 void TKvPgSql::Close() {
@@ -658,26 +679,21 @@ bool FloatOf(Oid t, const char *p, int len, double &out) {
 bool DateTimeOf(Oid t, const char *p, int len, bool withTime, TDateTime &out) {
     switch (t) {
     case PgOid::Date:
-        out = len >= 4 ? DateOfDays(PgReadI32(p)) : 0;
-        return true;
     case PgOid::Timestamp:
-        out = len >= 8 ? DateTimeOfMicros(PgReadI64(p)) : 0;
-        break;
     case PgOid::TimestampTz:
-        out = len >= 8 ? UtcToLocalDateTime(DateTimeOfMicros(PgReadI64(p))) : 0;
-        break;
+        out = PgDateTimeFromCell(t, p, len);
+        if (!withTime)
+            out = std::trunc(out);
+        return true;
     case PgOid::Time:
     case PgOid::TimeTz:
         if (!withTime)
             return false;
-        out = len >= 8 ? TimeOfMicros(PgReadI64(p)) : 0;
+        out = PgDateTimeFromCell(t, p, len);
         return true;
     default:
         return false;
     }
-    if (!withTime)
-        out = std::trunc(out);
-    return true;
 }
 } // namespace
 
@@ -763,7 +779,7 @@ QString TKvPgSql::AsString(int AFieldIndex, int Row) const {
     }
     case PgOid::Time:
     case PgOid::TimeTz:
-        return PgText::TimeToStr(len >= 8 ? TimeOfMicros(PgReadI64(p)) : 0);
+        return PgText::TimeToStr(PgDateTimeFromCell(t, p, len));
     case PgOid::Timestamp:
     case PgOid::TimestampTz: {
         TDateTime v = 0;

@@ -63,13 +63,14 @@ public:
     TKvPgSql(const TKvPgSql &) = delete;
     TKvPgSql &operator=(const TKvPgSql &) = delete;
 
-    // Database from the connection accessor (left empty while none is installed).
+    // Database from the connection accessor (left empty while none is installed). Main thread
+    // only: anywhere else it raises an internal error.
     static std::unique_ptr<TKvPgSql> CreateRead(const QString &ASQL, bool AFact);
     static std::unique_ptr<TKvPgSql> CreateWrite(const QString &ASQL, bool AFact);
-    // Owned by aDatabase (freed with it, or deleted earlier by the caller), which is also its
-    // Database; for worker threads, which never use the connection accessor.
-    static TKvPgSql *CreateRead(TKvPgDataBase *aDatabase, const QString &ASQL);
-    static TKvPgSql *CreateWrite(TKvPgDataBase *aDatabase, const QString &ASQL);
+    // On an explicit connection, for worker threads and administration connections. The caller
+    // owns the statement; it forgets the connection if that goes away first.
+    static std::unique_ptr<TKvPgSql> CreateRead(TKvPgDataBase *aDatabase, const QString &ASQL);
+    static std::unique_ptr<TKvPgSql> CreateWrite(TKvPgDataBase *aDatabase, const QString &ASQL);
 
     TKvPgDataBase *Database() const { return FDatabase; }
     // A plain reference: assigning neither prepares nor unprepares.
@@ -90,6 +91,9 @@ public:
     void Unprepare();
     void Execute();
     void ExecQuery() { Execute(); }
+    // Runs an UPDATE or DELETE of one record, which must touch exactly one row: any other count
+    // raises a French error and undoes the statement (with the caller's transaction, if any).
+    void ExecOneRow();
     void Close();
     bool Eof() const;
     bool Next();

@@ -22,12 +22,6 @@
 
 namespace {
 
-std::unique_ptr<TKvPgSql> Requete(TKvPgDataBase &db, const QString &sql) {
-    std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(&db, sql));
-    q->setParent(nullptr);
-    return q;
-}
-
 // A temporary connection as the superuser on a path, opened.
 std::unique_ptr<TKvPgDataBase> ConnexionRoot(TInfoUserDossier &ASession, const QString &APath) {
     auto db = std::make_unique<TKvPgDataBase>();
@@ -58,7 +52,7 @@ QStringList CommandesPourRole(TKvPgDataBase &db, const QStringList &AFormats, co
         sql += QStringLiteral("format('") + AFormats[i] + QStringLiteral("', current_database(), p.n)");
     }
     sql += QStringLiteral(" from (select cast(:usr as text) n) p");
-    auto q = Requete(db, sql);
+    auto q = TKvPgSql::CreateRead(&db, sql);
     q->ParamByName(QStringLiteral("usr"))->SetAsString(ARole);
     q->Execute();
     QStringList out;
@@ -95,12 +89,12 @@ void ProvisionnerRole(TKvPgDataBase &aDB, const QString &AUser, const QString &A
     const QString verifier = VerificateurMotDePasse(aDB, AUser, APassword);
     QString command;
     {
-        auto q =
-            Requete(aDB, QStringLiteral(
-                             "select format(case when exists (select 1 from pg_roles r where r.rolname = p.n)"
-                             " then 'ALTER ROLE %I WITH LOGIN PASSWORD %L'"
-                             " else 'CREATE ROLE %I WITH LOGIN PASSWORD %L' end, p.n, p.v)"
-                             " from (select cast(:usr as text) n, cast(:pwd as text) v) p"));
+        auto q = TKvPgSql::CreateRead(
+            &aDB,
+            QStringLiteral("select format(case when exists (select 1 from pg_roles r where r.rolname = p.n)"
+                           " then 'ALTER ROLE %I WITH LOGIN PASSWORD %L'"
+                           " else 'CREATE ROLE %I WITH LOGIN PASSWORD %L' end, p.n, p.v)"
+                           " from (select cast(:usr as text) n, cast(:pwd as text) v) p"));
         q->ParamByName(QStringLiteral("usr"))->SetAsString(AUser);
         q->ParamByName(QStringLiteral("pwd"))->SetAsString(verifier);
         q->Execute();
@@ -115,8 +109,8 @@ void ProvisionnerRole(TKvPgDataBase &aDB, const QString &AUser, const QString &A
 
     bool provides = false;
     {
-        auto q = Requete(
-            aDB,
+        auto q = TKvPgSql::CreateRead(
+            &aDB,
             QStringLiteral("select to_regprocedure('velmor_runtime.provision_user_role(uuid,name,boolean)') "
                            "is not null"));
         q->Execute();
@@ -124,12 +118,12 @@ void ProvisionnerRole(TKvPgDataBase &aDB, const QString &AUser, const QString &A
         q->Close();
     }
     if (provides) {
-        auto q =
-            Requete(aDB, QStringLiteral("select velmor_runtime.provision_user_role(u.id, p.role_name::name, "
-                                        "coalesce(u.administrateur,false))\n"
-                                        "from public.utilisateurs u cross join (select cast(:usr as text) "
-                                        "role_name) p\n"
-                                        "where lower(u.username)=lower(p.role_name) and u.actif is true"));
+        auto q = TKvPgSql::CreateRead(
+            &aDB, QStringLiteral("select velmor_runtime.provision_user_role(u.id, p.role_name::name, "
+                                 "coalesce(u.administrateur,false))\n"
+                                 "from public.utilisateurs u cross join (select cast(:usr as text) "
+                                 "role_name) p\n"
+                                 "where lower(u.username)=lower(p.role_name) and u.actif is true"));
         q->ParamByName(QStringLiteral("usr"))->SetAsString(AUser);
         q->Execute();
         const bool found = !q->Eof();
@@ -174,8 +168,8 @@ void CreateAllUsersInDataBase(TInfoUserDossier &ASession, const QString &dbPath,
         throw Exception(QStringLiteral("Erreur interne pas de enumerateur"));
     auto db = ConnexionRoot(ASession, dbPath);
     TKvPgTransaction tr(*db);
-    auto q = Requete(
-        *db, QStringLiteral("select id from utilisateurs where upper(username) = upper(:name) limit 1"));
+    auto q = TKvPgSql::CreateRead(
+        db.get(), QStringLiteral("select id from utilisateurs where upper(username) = upper(:name) limit 1"));
     QString user, password;
     while (Aproc(user, password)) {
         q->ParamByName(QStringLiteral("name"))->SetAsString(user);
@@ -191,10 +185,10 @@ void CreateAllUsersInDataBase(TInfoUserDossier &ASession, const QString &dbPath,
 
 void AjusterLesMotdePasseDesUtilisateurs(TInfoUserDossier &ASession, int32_t idDossier) {
     TKvPgDataBase *param = ASession.IBParam();
-    auto q =
-        Requete(*param, QStringLiteral("select d.dbname, u.username, u.motdepasse, d.dbhost, d.dbport::text "
-                                       "from users u join dossiers d on d.id = u.catdossier "
-                                       "where u.catdossier = :id"));
+    auto q = TKvPgSql::CreateRead(
+        param, QStringLiteral("select d.dbname, u.username, u.motdepasse, d.dbhost, d.dbport::text "
+                              "from users u join dossiers d on d.id = u.catdossier "
+                              "where u.catdossier = :id"));
     q->ParamByName(QStringLiteral("id"))->SetAsInteger(idDossier);
     q->Execute();
     if (q->Eof()) {
@@ -237,9 +231,9 @@ void RetirerConnexionUtilisateur(TInfoUserDossier &ASession, const TGUID &AIdUse
         dbPath = ASession.DossierDbPath();
     auto db = ConnexionRoot(ASession, dbPath);
     TKvPgTransaction tr(*db);
-    auto q =
-        Requete(*db, QStringLiteral("select velmor_runtime.retirer_connexion_utilisateur(cast(:id as uuid), "
-                                    "cast(nullif(:role, '') as name))"));
+    auto q = TKvPgSql::CreateRead(
+        db.get(), QStringLiteral("select velmor_runtime.retirer_connexion_utilisateur(cast(:id as uuid), "
+                                 "cast(nullif(:role, '') as name))"));
     q->ParamByName(QStringLiteral("id"))->SetAsGuid(AIdUser);
     q->ParamByName(QStringLiteral("role"))->SetAsString(ARole);
     q->Execute();
@@ -258,7 +252,8 @@ bool SupprimerUtilisateur(TInfoUserDossier &ASession, const TGUID &AIdUser, QStr
         dbPath = ASession.DossierDbPath();
     auto db = ConnexionRoot(ASession, dbPath);
     TKvPgTransaction tr(*db);
-    auto q = Requete(*db, QStringLiteral("select velmor_runtime.supprimer_utilisateur(cast(:id as uuid))"));
+    auto q = TKvPgSql::CreateRead(
+        db.get(), QStringLiteral("select velmor_runtime.supprimer_utilisateur(cast(:id as uuid))"));
     q->ParamByName(QStringLiteral("id"))->SetAsGuid(AIdUser);
     q->Execute();
     const bool result = !q->Eof() && !q->AsIsNull(0) && q->AsBoolean(0);
@@ -280,15 +275,17 @@ bool CreateDatabaseIfMissing(const QString &aUrlConnection) {
     db->SetPassword(path.FUserName.isEmpty() ? SuperUserPassword() : path.FPassword);
     path.FDatabaseName = QStringLiteral("postgres");
     AppliquerCheminBase(db.get(), path, true, false);
-    auto q = Requete(*db, QStringLiteral("select 1 from pg_database where datname = :DATNAME"));
+    auto q =
+        TKvPgSql::CreateRead(db.get(), QStringLiteral("select 1 from pg_database where datname = :DATNAME"));
     q->ParamByName(QStringLiteral("DATNAME"))->SetAsString(name);
     q->Execute();
     const bool exists = !q->Eof();
     q->Close();
     if (exists)
         return false;
-    q = Requete(*db, QStringLiteral("select format('CREATE DATABASE %I WITH TEMPLATE template0 ENCODING %L', "
-                                    "cast(:n as text), 'UTF8')"));
+    q = TKvPgSql::CreateRead(
+        db.get(), QStringLiteral("select format('CREATE DATABASE %I WITH TEMPLATE template0 ENCODING %L', "
+                                 "cast(:n as text), 'UTF8')"));
     q->ParamByName(QStringLiteral("n"))->SetAsString(name);
     q->Execute();
     const QString command = q->AsString(0);
@@ -306,7 +303,8 @@ void RecalculTouslesIndexes(TKvPgSql *Pg) {
 
 void ReconstruirelesIndexes(TInfoUserDossier &ASession, const QString &aDbPath) {
     auto db = ConnexionRoot(ASession, aDbPath);
-    auto q = Requete(*db, QStringLiteral("select format('REINDEX DATABASE %I', current_database())"));
+    auto q = TKvPgSql::CreateRead(db.get(),
+                                  QStringLiteral("select format('REINDEX DATABASE %I', current_database())"));
     q->Execute();
     const QString command = q->AsString(0);
     q->Close();
@@ -327,7 +325,7 @@ int32_t VersionDb() {
     if (!db || !db->Connected())
         return 0;
     try {
-        auto q = Requete(*db, QStringLiteral("select get_version()"));
+        auto q = TKvPgSql::CreateRead(db, QStringLiteral("select get_version()"));
         q->Execute();
         const int32_t v = q->Eof() || q->AsIsNull(0) ? 0 : q->AsInt32(0);
         q->Close();
@@ -379,7 +377,7 @@ void PrepareMiseAjour(TInfoUserDossier &ASession, const QString &ADatabaseName, 
                            "pg_backend_pid() AND datname = current_database();"));
     });
     {
-        auto q = Requete(*db, QStringLiteral("select public.get_current_sym_present()"));
+        auto q = TKvPgSql::CreateRead(db.get(), QStringLiteral("select public.get_current_sym_present()"));
         q->Execute();
         sym_present = q->Eof() || q->AsIsNull(0) ? 0 : q->AsInt32(0);
         q->Close();
@@ -387,9 +385,9 @@ void PrepareMiseAjour(TInfoUserDossier &ASession, const QString &ADatabaseName, 
     const QString tool = OutilGestion(ASession);
     if (sym_present != 0 && OutilPresent(tool)) {
         try {
-            auto q =
-                Requete(*db, QStringLiteral("select SYNC_URL, public.get_current_noeud() from sym.sym_node "
-                                            "where NODE_ID = public.get_current_noeud()"));
+            auto q = TKvPgSql::CreateRead(
+                db.get(), QStringLiteral("select SYNC_URL, public.get_current_noeud() from sym.sym_node "
+                                         "where NODE_ID = public.get_current_noeud()"));
             q->Execute();
             if (!q->Eof()) {
                 const QString url = q->AsString(0);

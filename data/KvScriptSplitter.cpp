@@ -185,11 +185,11 @@ QList<TSQLScriptStatement> SplitSqlScript(const QStringList &lines) {
 
     if (state == State::String || state == State::Identifier || state == State::Dollar ||
         state == State::BlockComment) {
-        // The text ends with a line break, so the count of line feeds is the number of the last
-        // line: the line at which the script stops while the construct is still open.
+        // Every line, the last one included, ends with a line break: the script stops on the line
+        // after the last one counted.
         throw Exception(
             QStringLiteral("Script SQL incomplet à la ligne %1 : chaîne, commentaire ou bloc non fermé.")
-                .arg(qMax(line, 1)));
+                .arg(line + 1));
     }
     if (n > 0)
         endStatement(n - 1);

@@ -13,7 +13,6 @@ using TDateTime = double;
 
 namespace DateTime {
 
-constexpr TDateTime PgEpoch = 36526.0;   // 2000-01-01 00:00
 constexpr TDateTime UnixEpoch = 25569.0; // 1970-01-01 00:00
 constexpr double MsPerDay = 86400000.0;
 

@@ -636,9 +636,8 @@ bool TAccessManager::CategoryExists(TCompoType AKind, TGUID &ACatId) {
             throw Exception(
                 QStringLiteral("Aucune connexion au dossier : les droits ne peuvent pas être lus"));
         // The table name comes from the fixed table of kinds, never from the document.
-        check.reset(TKvPgSql::CreateRead(db, QStringLiteral("select id from ") + CategoryTable(AKind) +
-                                                 QStringLiteral(" where id = :id")));
-        check->setParent(nullptr); // owned here, not by the connection
+        check = TKvPgSql::CreateRead(db, QStringLiteral("select id from ") + CategoryTable(AKind) +
+                                             QStringLiteral(" where id = :id"));
     }
     check->ParamByName(QStringLiteral("id"))->SetAsGuid(ACatId);
     check->Execute();
@@ -771,7 +770,6 @@ std::shared_ptr<const TAccessManager> SessionAccessManager() {
 std::unique_ptr<TAccessManager> ChargerDroitsGroupe(TKvPgDataBase &ADatabase, const TGUID &AIdGroupe) {
     std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(
         &ADatabase, QStringLiteral("select U.ACCESS from USERGROUPS U where U.ID = :IDGRP")));
-    q->setParent(nullptr);
     q->ParamByName(QStringLiteral("IDGRP"))->SetAsGuid(AIdGroupe);
     q->Execute();
     if (q->Eof())
@@ -823,7 +821,6 @@ QString DroitsPeriodesJson(TKvPgDataBase *ADatabase) {
             QStringLiteral("Aucune connexion au dossier : les droits des exercices ne peuvent pas être lus"));
     std::unique_ptr<TKvPgSql> q(
         TKvPgSql::CreateRead(db, QStringLiteral("select P.id from PERIODECLOTURES P")));
-    q->setParent(nullptr);
     q->Execute();
     QString text = QStringLiteral("{");
     while (!q->Eof()) {

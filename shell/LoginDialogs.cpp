@@ -206,7 +206,6 @@ void TfrKvChoixDossierOuvrir::CreateFrame() {
             s->IBParam(),
             QStringLiteral("select d.id, d.dossier, d.dbname, d.observation from dossiers d "
                            "where d.id = any(string_to_array(:ids, ',')::integer[]) order by d.dossier")));
-        q->setParent(nullptr);
         q->Params().ParamByName(QStringLiteral("ids"))->SetAsString(liste.join(QLatin1Char(',')));
         q->Execute();
         while (!q->Eof()) {

@@ -122,6 +122,79 @@ TEST(Binary, TimeZoneConversionsAroundDaylightSaving) {
     EXPECT_EQ(PgBytesToTimestampTz(inf, 0, 123.0), 123.0);
 }
 
+// The date/time codec at its edges: the epoch, both sides of it, the infinities, the ends of a
+// day, and values the wire cannot hold (written just inside the range, so the server refuses
+// them rather than storing an infinity).
+TEST(Binary, DateTimeCodecEdgeValues) {
+    const double us = 1.0 / PgMicrosecondsPerDay;
+    struct Decode {
+        const char *name;
+        TDateTime got, want;
+    } decodes[] = {
+        {"date epoch", PgDateFromDays(0), 36526},
+        {"date day after", PgDateFromDays(1), 36527},
+        {"date day before", PgDateFromDays(-1), 36525},
+        {"date +infinity", PgDateFromDays(PgDateInfinity), 0},
+        {"date -infinity", PgDateFromDays(PgDateMinusInfinity), 0},
+        {"date largest finite", PgDateFromDays(PgDateInfinity - 1), 36526.0 + PgDateInfinity - 1},
+        {"timestamp epoch", PgDateTimeFromMicros(0), 36526},
+        {"timestamp one day", PgDateTimeFromMicros(86400000000LL), 36527},
+        {"timestamp one micro before", PgDateTimeFromMicros(-1), 36526 - us},
+        {"timestamp +infinity", PgDateTimeFromMicros(PgTimestampInfinity), 0},
+        {"timestamp -infinity", PgDateTimeFromMicros(PgTimestampMinusInfinity), 0},
+        {"time midnight", PgTimeFromMicros(0), 0},
+        {"time last micro", PgTimeFromMicros(86399999999LL), 86399999999.0 * us},
+        {"time a whole day", PgTimeFromMicros(86400000000LL), 0},
+        {"time negative", PgTimeFromMicros(-1), 0},
+    };
+    for (const Decode &c : decodes)
+        EXPECT_NEAR(c.got, c.want, 1e-12) << c.name;
+
+    const double nan = std::nan("");
+    struct Encode {
+        const char *name;
+        int64_t got, want;
+    } encodes[] = {
+        {"days epoch", PgDaysFromDate(36526), 0},
+        {"days keep the date of a late time", PgDaysFromDate(36526.99), 0},
+        {"days before the epoch", PgDaysFromDate(36525.5), -1},
+        {"days of a negative value truncate", PgDaysFromDate(-1.5), -36527},
+        {"days too large", PgDaysFromDate(1e300), int64_t(PgDateInfinity) - 1},
+        {"days too small", PgDaysFromDate(-1e300), int64_t(PgDateMinusInfinity) + 1},
+        {"days NaN", PgDaysFromDate(nan), int64_t(PgDateInfinity) - 1},
+        {"micros epoch", PgMicrosFromDateTime(36526), 0},
+        {"micros one day", PgMicrosFromDateTime(36527), 86400000000LL},
+        {"micros one before the epoch", PgMicrosFromDateTime(36526 - us), -1},
+        {"micros too large", PgMicrosFromDateTime(1e300), PgTimestampInfinity - 1},
+        {"micros too small", PgMicrosFromDateTime(-1e300), PgTimestampMinusInfinity + 1},
+        {"micros NaN", PgMicrosFromDateTime(nan), PgTimestampInfinity - 1},
+        {"time of day", PgMicrosFromTime(0.5), 43200000000LL},
+        {"time of a date-time", PgMicrosFromTime(45000.75), 64800000000LL},
+        {"time of a negative value", PgMicrosFromTime(-1.25), 21600000000LL},
+        {"time rounded down", PgMicrosFromTime(0.4 * us), 0},
+        {"time rounded up", PgMicrosFromTime(0.6 * us), 1},
+        {"time NaN", PgMicrosFromTime(nan), 0},
+    };
+    for (const Encode &c : encodes)
+        EXPECT_EQ(c.got, c.want) << c.name;
+
+    // Whole cells by type, including the forms too short for their type.
+    ZoneGuard zone("Africa/Algiers"); // UTC+1 all year
+    QByteArray date, micros, timetz;
+    PgAppendU32(date, 1);
+    PgAppendU64(micros, 3600000000ULL); // 01:00 on the epoch day
+    timetz = micros;
+    PgAppendU32(timetz, uint32_t(-3600));
+    EXPECT_EQ(PgDateTimeFromCell(PgOid::Date, date.constData(), 4), 36527);
+    EXPECT_EQ(PgDateTimeFromCell(PgOid::Date, date.constData(), 3), 0);
+    EXPECT_NEAR(PgDateTimeFromCell(PgOid::Time, micros.constData(), 8), 1.0 / 24, 1e-12);
+    EXPECT_NEAR(PgDateTimeFromCell(PgOid::TimeTz, timetz.constData(), 12), 1.0 / 24, 1e-12);
+    EXPECT_NEAR(PgDateTimeFromCell(PgOid::Timestamp, micros.constData(), 8), 36526 + 1.0 / 24, 1e-9);
+    EXPECT_NEAR(PgDateTimeFromCell(PgOid::TimestampTz, micros.constData(), 8), 36526 + 2.0 / 24, 1e-9);
+    EXPECT_EQ(PgDateTimeFromCell(PgOid::Timestamp, micros.constData(), 7), 0);
+    EXPECT_EQ(PgDateTimeFromCell(PgOid::Int8, micros.constData(), 8), 0);
+}
+
 TEST(Binary, StatementNamesAreUniqueAndShaped) {
     int dummy = 0;
     const QByteArray a = MakeStatementName(&dummy, "pgsql");
@@ -250,18 +323,77 @@ TEST_F(BinaryServer, TimestampTzRoundTripUnderAPinnedZone) {
 TEST_F(BinaryServer, DateTimeAndIntegerWireForms) {
     Run("SELECT '2000-01-01'::date, '2024-02-29'::date, 'infinity'::date, '13:30:15.5'::time, "
         "'2024-02-29 13:30:00'::timestamp, (-42)::int2, 70000::int4, 9000000000::int8, 1.5::float8, true");
+    auto read = [&](Oid type, int col) {
+        const QByteArray b = Cell(0, col);
+        return PgDateTimeFromCell(type, b.constData(), int(b.size()));
+    };
     EXPECT_EQ(PgReadI32(Cell(0, 0).constData()), 0);
-    EXPECT_EQ(PgEpochDateTime + PgReadI32(Cell(0, 1).constData()), DateTime::EncodeDate(2024, 2, 29));
-    EXPECT_EQ(PgReadI32(Cell(0, 2).constData()), PgDateInfinity);
-    EXPECT_NEAR(PgReadI64(Cell(0, 3).constData()) / PgMicrosecondsPerDay,
-                DateTime::EncodeTime(13, 30, 15, 500), 1e-12);
-    EXPECT_NEAR(PgEpochDateTime + PgReadI64(Cell(0, 4).constData()) / PgMicrosecondsPerDay,
-                DateTime::EncodeDateTime(2024, 2, 29, 13, 30, 0), 1e-9);
+    EXPECT_EQ(read(PgOid::Date, 1), DateTime::EncodeDate(2024, 2, 29));
+    EXPECT_EQ(read(PgOid::Date, 2), 0);
+    EXPECT_NEAR(read(PgOid::Time, 3), DateTime::EncodeTime(13, 30, 15, 500), 1e-12);
+    EXPECT_NEAR(read(PgOid::Timestamp, 4), DateTime::EncodeDateTime(2024, 2, 29, 13, 30, 0), 1e-9);
     EXPECT_EQ(PgReadI16(Cell(0, 5).constData()), -42);
     EXPECT_EQ(PgReadI32(Cell(0, 6).constData()), 70000);
     EXPECT_EQ(PgReadI64(Cell(0, 7).constData()), 9000000000LL);
     EXPECT_EQ(PgReadF64(Cell(0, 8).constData()), 1.5);
     EXPECT_EQ(Cell(0, 9), QByteArray("\x01", 1));
+}
+
+// What the codec writes is what the server reads, at the edges of its calendar and of a day.
+TEST_F(BinaryServer, TheServerReadsWhatTheCodecWrites) {
+    using DateTime::EncodeDate;
+    using DateTime::EncodeDateTime;
+    struct Case {
+        Oid type;
+        QByteArray bytes;
+        const char *text;
+    };
+    auto days = [](TDateTime v) {
+        QByteArray b;
+        PgAppendU32(b, uint32_t(PgDaysFromDate(v)));
+        return b;
+    };
+    auto micros = [](int64_t m) {
+        QByteArray b;
+        PgAppendU64(b, uint64_t(m));
+        return b;
+    };
+    const Case cases[] = {
+        {PgOid::Date, days(EncodeDate(2000, 1, 1)), "2000-01-01"},
+        {PgOid::Date, days(EncodeDate(1999, 12, 31) + 0.75), "1999-12-31"},
+        {PgOid::Date, days(EncodeDate(2024, 2, 29)), "2024-02-29"},
+        {PgOid::Date, days(EncodeDate(1, 1, 1)), "0001-01-01"},
+        {PgOid::Date, days(EncodeDate(9999, 12, 31)), "9999-12-31"},
+        {PgOid::Timestamp, micros(PgMicrosFromDateTime(EncodeDateTime(2000, 1, 1, 0, 0, 0))),
+         "2000-01-01 00:00:00"},
+        {PgOid::Timestamp, micros(PgMicrosFromDateTime(EncodeDate(2000, 1, 1) - 1 / PgMicrosecondsPerDay)),
+         "1999-12-31 23:59:59.999999"},
+        {PgOid::Timestamp, micros(PgMicrosFromDateTime(EncodeDateTime(2024, 12, 31, 23, 59, 59, 999))),
+         "2024-12-31 23:59:59.999"},
+        {PgOid::Timestamp, micros(PgMicrosFromDateTime(EncodeDateTime(1950, 6, 1, 8, 0, 0))),
+         "1950-06-01 08:00:00"},
+        {PgOid::Time, micros(PgMicrosFromTime(EncodeDateTime(2024, 5, 1, 23, 59, 59, 999))), "23:59:59.999"},
+        {PgOid::Time, micros(PgMicrosFromTime(1 / PgMicrosecondsPerDay)), "00:00:00.000001"},
+    };
+    for (const Case &c : cases) {
+        Run("SELECT $1::text, $1", {{c.type, c.bytes}});
+        EXPECT_EQ(PgGetText(res, 0, 0), QString::fromLatin1(c.text));
+        // and back: the value read is the value sent
+        const QByteArray back = Cell(0, 1);
+        EXPECT_EQ(back, c.bytes) << c.text;
+    }
+
+    // A date-time beyond the wire's range is refused, not stored as an infinity.
+    const QByteArray tooLarge = micros(PgMicrosFromDateTime(1e300));
+    const char *values[] = {tooLarge.constData()};
+    const int lengths[] = {8}, formats[] = {1};
+    const Oid types[] = {PgOid::Timestamp};
+    PGresult *r = Pq.PQexecParams(db->Handle(), "SELECT $1", 1, types, values, lengths, formats, 1);
+    EXPECT_EQ(Pq.PQresultStatus(r), PGRES_FATAL_ERROR);
+    EXPECT_EQ(
+        EKvPostgreSQLError::KindOfSqlState(QString::fromLatin1(Pq.PQresultErrorField(r, PG_DIAG_SQLSTATE))),
+        TKvPgErrorKind::DatetimeOverflow);
+    Pq.PQclear(r);
 }
 
 } // namespace

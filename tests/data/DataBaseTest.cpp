@@ -170,11 +170,66 @@ TEST_F(DataBase, ExecuteDirectDiscardsRowsAndKeepsTheSqlState) {
         db->ExecuteDirect("SELECT * FROM table_absente");
         FAIL();
     } catch (const EKvPostgreSQLError &e) {
-        EXPECT_EQ(e.SqlState(), QStringLiteral("42P01"));
+        EXPECT_EQ(e.Kind(), TKvPgErrorKind::UndefinedTable);
         EXPECT_TRUE(e.Message().contains(QStringLiteral("table_absente")));
     }
     // outside a unit of work a failed statement does not leave the connection in error
     EXPECT_EQ(State(*db), PQTRANS_IDLE);
+}
+
+// Each SQLSTATE the system tells apart has its case; a class-08 state or a terminated session is
+// a lost connection; anything else is "other", and no SQLSTATE is the layer's own error.
+TEST(PgErrorKind, SqlStatesMapToTheirCases) {
+    using K = TKvPgErrorKind;
+    const std::pair<const char *, K> cases[] = {
+        {"", K::None},
+        {"23505", K::UniqueViolation},
+        {"23503", K::ForeignKeyViolation},
+        {"23502", K::NotNullViolation},
+        {"23514", K::CheckViolation},
+        {"40001", K::SerializationFailure},
+        {"40P01", K::DeadlockDetected},
+        {"08006", K::ConnectionLost},
+        {"08001", K::ConnectionLost},
+        {"57P01", K::ConnectionLost},
+        {"57P02", K::ConnectionLost},
+        {"57P03", K::ConnectionLost},
+        {"25006", K::ReadOnlyTransaction},
+        {"55006", K::ObjectInUse},
+        {"57014", K::QueryCanceled},
+        {"42501", K::InsufficientPrivilege},
+        {"28P01", K::InvalidPassword},
+        {"28000", K::InvalidPassword},
+        {"3D000", K::UndefinedDatabase},
+        {"42P01", K::UndefinedTable},
+        {"42601", K::SyntaxError},
+        {"22P02", K::InvalidTextRepresentation},
+        {"22012", K::DivisionByZero},
+        {"22008", K::DatetimeOverflow},
+        {"23000", K::Other}, // the class alone is not a case
+        {"XX000", K::Other},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(EKvPostgreSQLError::KindOfSqlState(QString::fromLatin1(c.first)), c.second) << c.first;
+    EXPECT_EQ(EKvPostgreSQLError(QStringLiteral("texte")).Kind(), K::None);
+}
+
+TEST_F(DataBase, ConstraintFailuresOfTheServerComeWithTheirCase) {
+    auto db = Connect();
+    db->ExecuteDirect("CREATE TABLE kp (id int PRIMARY KEY, n int CHECK (n >= 0));"
+                      "CREATE TABLE kc (p int REFERENCES kp(id)); INSERT INTO kp VALUES (1, 0)");
+    auto kind = [&](const char *sql) {
+        try {
+            db->ExecuteDirect(sql);
+        } catch (const EKvPostgreSQLError &e) {
+            return e.Kind();
+        }
+        return TKvPgErrorKind::None;
+    };
+    EXPECT_EQ(kind("INSERT INTO kp VALUES (1, 0)"), TKvPgErrorKind::UniqueViolation);
+    EXPECT_EQ(kind("INSERT INTO kc VALUES (2)"), TKvPgErrorKind::ForeignKeyViolation);
+    EXPECT_EQ(kind("INSERT INTO kp VALUES (2, -1)"), TKvPgErrorKind::CheckViolation);
+    EXPECT_EQ(kind("INSERT INTO kp VALUES (NULL, 0)"), TKvPgErrorKind::NotNullViolation);
 }
 
 TEST_F(DataBase, TableNamesAreCachedPerConnection) {

@@ -401,7 +401,7 @@ TEST_F(DataSetSearchTest, JsonEmptyTextIsNotNull) {
         ds->ApplyUpdates();
         FAIL() << "no error";
     } catch (const EKvPostgreSQLError &e) {
-        EXPECT_EQ(e.SqlState(), QStringLiteral("22P02"));
+        EXPECT_EQ(e.Kind(), TKvPgErrorKind::InvalidTextRepresentation);
     }
     EXPECT_EQ(ds->ChangeCount(), 1);
     ds->Edit();

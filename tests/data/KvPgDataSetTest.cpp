@@ -67,8 +67,9 @@ protected:
         return ds;
     }
 
-    QString Scalar(const QString &sql) {
-        PGresult *r = Pq.PQexec(db->Handle(), sql.toUtf8().constData());
+    QString Scalar(const QString &sql) { return Scalar(*db, sql); }
+    static QString Scalar(TKvPgDataBase &conn, const QString &sql) {
+        PGresult *r = Pq.PQexec(conn.Handle(), sql.toUtf8().constData());
         QString v = Pq.PQresultStatus(r) == PGRES_TUPLES_OK && Pq.PQntuples(r) > 0
                         ? (Pq.PQgetisnull(r, 0, 0) ? QStringLiteral("<null>")
                                                    : QString::fromUtf8(Pq.PQgetvalue(r, 0, 0)))
@@ -297,7 +298,7 @@ TEST_F(KvPgDataSetTest, FailureRollsBackCallerTransactionAndKeepsCacheForRetry) 
         ds->ApplyUpdates();
         ADD_FAILURE() << "the insert without code must fail";
     } catch (const EKvPostgreSQLError &e) {
-        EXPECT_EQ(e.SqlState(), QStringLiteral("23502"));
+        EXPECT_EQ(e.Kind(), TKvPgErrorKind::NotNullViolation);
     }
     EXPECT_EQ(db->TransactionLevel(), 0);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM ds_log")), QStringLiteral("0"));
@@ -312,6 +313,77 @@ TEST_F(KvPgDataSetTest, FailureRollsBackCallerTransactionAndKeepsCacheForRetry) 
     ds->Post();
     ds->ApplyUpdates();
     EXPECT_EQ(Log(), QStringLiteral("INSERT:OK1,INSERT:OK2,UPDATE:A"));
+    EXPECT_EQ(ds->ChangeCount(), 0);
+}
+
+// The server ends the session while the user saves (a restart, an administrator): the error
+// says the connection is lost and nothing the user typed is dropped, whether the save opened
+// the transaction or nested in the caller's.
+TEST_F(KvPgDataSetTest, ALostConnectionDuringApplyUpdatesKeepsTheCacheAndSaysSo) {
+    for (const bool callerTransaction : {false, true}) {
+        SCOPED_TRACE(callerTransaction ? "inside the caller's transaction" : "own transaction");
+        db = Connect();
+        auto ds = Articles();
+        GoTo(*ds, QStringLiteral("A"));
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("note"))->SetAsString(QStringLiteral("modifiée"));
+        ds->Post();
+        ds->Append();
+        ds->FieldByName(QStringLiteral("code"))->SetAsString(QStringLiteral("NOUVEAU"));
+        ds->Post();
+        ASSERT_EQ(ds->ChangeCount(), 2);
+        if (callerTransaction)
+            db->BeginTransaction();
+
+        const QString pid = Scalar(QStringLiteral("SELECT pg_backend_pid()"));
+        auto admin = Connect();
+        // With a time-out, the call returns once the backend has ended, not just been signalled.
+        ASSERT_EQ(Scalar(*admin, QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(pid)),
+                  QStringLiteral("t"));
+
+        try {
+            ds->ApplyUpdates();
+            ADD_FAILURE() << "the save cannot succeed without its connection";
+        } catch (const EKvPostgreSQLError &e) {
+            EXPECT_EQ(e.Kind(), TKvPgErrorKind::ConnectionLost) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(db->ConnectionLost());
+        EXPECT_EQ(ds->ChangeCount(), 2);
+        EXPECT_EQ(ds->RecordCount(), 4);
+        GoTo(*ds, QStringLiteral("A"));
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("note"))->AsString(), QStringLiteral("modifiée"));
+        EXPECT_EQ(Codes(*ds), QStringList({"A", "B", "C", "NOUVEAU"}));
+        EXPECT_EQ(Scalar(*admin, QStringLiteral("SELECT count(*) FROM ds_art")), QStringLiteral("3"));
+    }
+}
+
+// A GUID typed as text reads back as it was written, not rewritten in upper case.
+TEST_F(KvPgDataSetTest, AGuidTextKeepsItsCaseInTheCache) {
+    auto ds = Articles();
+    TField *id = ds->FieldByName(QStringLiteral("id"));
+    const QString lower = QStringLiteral("0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0");
+    ds->Append();
+    id->SetAsString(lower);
+    ds->FieldByName(QStringLiteral("code"))->SetAsString(QStringLiteral("G"));
+    EXPECT_EQ(id->AsString(), QLatin1Char('{') + lower + QLatin1Char('}')); // while inserting
+    ds->Post();
+    EXPECT_EQ(id->AsString(), QLatin1Char('{') + lower + QLatin1Char('}')); // from the cache
+    EXPECT_EQ(id->AsGuid(), TextToGuid(lower));
+
+    const QString mixed = QStringLiteral("{0F1e2D3c-4B5a-6978-8796-A5b4C3d2E1f0}");
+    ds->Edit();
+    id->SetAsString(mixed);
+    ds->Post();
+    EXPECT_EQ(id->AsString(), mixed);
+    EXPECT_EQ(ds->ChangeCount(), 1); // still the one insert, its key unchanged
+    ds->ApplyUpdates();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT code FROM ds_art WHERE id = '%1'").arg(lower)),
+              QStringLiteral("G"));
+
+    // A text that is not a GUID is refused and nothing is stored.
+    ds->Edit();
+    EXPECT_THROW(id->SetAsString(QStringLiteral("0f1e2d3c")), EConvertError);
+    ds->Cancel();
     EXPECT_EQ(ds->ChangeCount(), 0);
 }
 

@@ -32,7 +32,7 @@ protected:
 
     TMetadataRegistry &Load() {
         std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(FDb.get(), QString()));
-        GetRegistry()->LoadFromDatabase(q.release()); // the connection owns it
+        GetRegistry()->LoadFromDatabase(q.get());
         return *GetRegistry();
     }
     int Count(const char *table) {
@@ -227,7 +227,7 @@ TEST_F(MetadataRegistry, AFailedLoadKeepsTheRowsReadSoFarWithoutTitles) {
     FDb->ExecuteDirect(QStringLiteral("ALTER TABLE typeopercli RENAME TO typeopercli_old"));
     TMetadataRegistry *r = GetRegistry();
     std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(FDb.get(), QString()));
-    EXPECT_THROW(r->LoadFromDatabase(q.release()), EKvPostgreSQLError);
+    EXPECT_THROW(r->LoadFromDatabase(q.get()), EKvPostgreSQLError);
     EXPECT_FALSE(r->Docs().isEmpty());
     EXPECT_FALSE(r->Arts().isEmpty());
     EXPECT_TRUE(r->Clis().isEmpty());

@@ -9,9 +9,11 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
-#include <QtCore/QThread>
-#include <atomic>
+#include <QtCore/QTimer>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -220,14 +222,16 @@ private:
     bool FUnsubscribe;
 };
 
-// Processes events until cond holds or the deadline passes.
+// Processes events until cond holds or the deadline passes. A repeating timer wakes the wait to
+// look again at what the server or the listener has done meanwhile; nothing sleeps.
 template <class Cond> bool WaitFor(Cond cond, int ms = 10000) {
     QDeadlineTimer deadline(ms);
+    QTimer tick;
+    tick.start(10);
     while (!cond()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -236,6 +240,49 @@ template <class Cond> bool WaitFor(Cond cond, int ms = 10000) {
 void Pump(int ms) {
     WaitFor([] { return false; }, ms);
 }
+
+// The listener's time, set by the test (or following real time). Each read wakes the test: since
+// the listener reads the clock once per payload and once per flush, and first once it listens,
+// "n more reads" tells that it has finished the steps it was in, without waiting for any length
+// of real time.
+class ManualClock {
+public:
+    explicit ManualClock(bool realTime) : FRealTime(realTime) {}
+    TTickSource Source() {
+        return [this] {
+            std::lock_guard<std::mutex> lock(FLock);
+            ++FReads;
+            FRead.notify_all();
+            if (FRealTime)
+                return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now().time_since_epoch())
+                                    .count());
+            return FNow;
+        };
+    }
+    void Advance(uint64_t ms) {
+        std::lock_guard<std::mutex> lock(FLock);
+        FNow += ms;
+    }
+    // Returns once the listener has read the clock n more times (false after a long deadline).
+    bool WaitMoreReads(int n) {
+        std::unique_lock<std::mutex> lock(FLock);
+        const uint64_t target = FReads + uint64_t(n);
+        return FRead.wait_for(lock, std::chrono::seconds(10), [&] { return FReads >= target; });
+    }
+    // Returns once cond holds, looking again at every read of the clock.
+    template <class Cond> bool WaitUntil(Cond cond) {
+        std::unique_lock<std::mutex> lock(FLock);
+        return FRead.wait_for(lock, std::chrono::seconds(10), cond);
+    }
+
+private:
+    const bool FRealTime;
+    std::mutex FLock;
+    std::condition_variable FRead;
+    uint64_t FNow = 100000;
+    uint64_t FReads = 0;
+};
 
 class Notifications : public PgDatabaseTest {
 protected:
@@ -283,9 +330,31 @@ protected:
         return pid;
     }
 
-    void StartListening(TTickSource clock = {}) {
-        StartNotifListener(ConnectToSuiteDb(), std::move(clock));
-        ASSERT_FALSE(ListenerPid().isEmpty()) << "the listener never listened";
+    // The listener in real time; it listens once it reads the clock (its first flush).
+    void StartListening() {
+        StartNotifListener(ConnectToSuiteDb(), FRealClock.Source());
+        ASSERT_TRUE(FRealClock.WaitMoreReads(1)) << "the listener never listened";
+    }
+
+    // The listener on the test's clock.
+    void StartOnTheClock(TConnectListener connect = {}) {
+        StartNotifListener(connect ? std::move(connect) : ConnectToSuiteDb(), FClock.Source());
+        ASSERT_TRUE(FClock.WaitMoreReads(1)) << "the listener never listened";
+    }
+
+    // Waits until the listener has read n payloads and finished the step it was in, then runs
+    // what the main thread was handed meanwhile.
+    void SettleAfterPayloads(int n) {
+        ASSERT_TRUE(FClock.WaitUntil([n] { return NotifListener()->PayloadsRead() >= n; }));
+        ASSERT_TRUE(FClock.WaitMoreReads(2));
+        QCoreApplication::processEvents();
+    }
+
+    // Moves the clock on, lets the listener flush with it, and delivers what it handed over.
+    void AdvanceAndDeliver(uint64_t ms) {
+        FClock.Advance(ms);
+        ASSERT_TRUE(FClock.WaitMoreReads(2));
+        QCoreApplication::processEvents();
     }
 
     // Each payload in its own statement, so the server does not collapse identical ones.
@@ -295,39 +364,53 @@ protected:
     }
 
     // The kind filter asks the registry of the dossier's operation types.
-    void LoadRegistry() { GetRegistry()->LoadFromDatabase(TKvPgSql::CreateRead(FAdmin.get(), QString())); }
+    void LoadRegistry() {
+        GetRegistry()->LoadFromDatabase(TKvPgSql::CreateRead(FAdmin.get(), QString()).get());
+    }
 
     std::unique_ptr<TKvPgDataBase> FAdmin;
+    // Both outlive the listener, which TearDown stops.
+    ManualClock FClock{false};
+    ManualClock FRealClock{true};
 };
 
-TEST_F(Notifications, IdenticalPayloadsReachTheWindowAsOneEventSorted) {
-    StartListening();
+// The batch through the real listener, on the test's clock: identical payloads collapse, and
+// the batch goes out 300 ms after its last payload on that clock, not one tick earlier.
+TEST_F(Notifications, ABatchGoesOutThreeHundredMsAfterItsLastPayloadOnTheClock) {
+    StartOnTheClock();
     Fenetre w;
     w.Subscribe({3, 6});
     const QString doc = QStringLiteral("6|%1|1|||N").arg(kGuidA);
     Notify({doc, doc, QStringLiteral("3|%1|2|||N").arg(kGuidB), doc});
-    ASSERT_TRUE(WaitFor([&] { return w.EventCount() >= 2; }));
-    Pump(500);
+    SettleAfterPayloads(4);
+    EXPECT_EQ(w.EventCount(), 0); // read, but the clock has not moved
+    AdvanceAndDeliver(TNotifLot::QuietMs - 1);
+    EXPECT_EQ(w.EventCount(), 0);
+    AdvanceAndDeliver(1);
     ASSERT_EQ(w.Batches.size(), 1);
     ASSERT_EQ(w.Batches[0].size(), 2);
     EXPECT_EQ(w.Batches[0][0].CatEvent, 3); // sorted by category
     EXPECT_EQ(w.Batches[0][1].CatEvent, 6);
     EXPECT_EQ(w.Batches[0][1].Valeur, G(kGuidA));
+    AdvanceAndDeliver(TNotifLot::MaxAgeMs);
+    EXPECT_EQ(w.Batches.size(), 1); // nothing more
 }
 
-TEST_F(Notifications, BatchWaitsForTheInjectedClockNotForRealTime) {
-    std::atomic<uint64_t> now{100000};
-    StartListening([&now] { return now.load(); });
+// The listener connects with the settings copied when it started: a later change of the
+// session's connection (another user, another dossier) does not reach its thread.
+TEST_F(Notifications, TheListenerKeepsTheSettingsCopiedAtItsStart) {
+    TKvPgDataBase model;
+    ConnectToSuiteDb()(model);
+    TConnectListener copy = CopieReglagesConnexion(model);
+    model.SetDatabaseName(QStringLiteral("nulle_part"));
+    model.SetUserName(QStringLiteral("personne"));
+    StartOnTheClock(copy);
     Fenetre w;
     w.Subscribe({6});
     Notify({QStringLiteral("6||1|||N")});
-    Pump(700); // well past 300 ms of real time: the frozen clock holds the batch
-    EXPECT_EQ(w.EventCount(), 0);
-    // Let the clock run: the batch goes out once 300 ms have passed on it.
-    ASSERT_TRUE(WaitFor([&] {
-        now += 50;
-        return w.EventCount() == 1;
-    }));
+    SettleAfterPayloads(1);
+    AdvanceAndDeliver(TNotifLot::QuietMs);
+    EXPECT_EQ(w.EventCount(), 1);
 }
 
 TEST_F(Notifications, MoreThanFiveHundredPayloadsGiveEveryWindowOneRefreshAll) {
@@ -477,14 +560,16 @@ TEST_F(Notifications, TriggersSendThePayloadAndTheReplicationHookSeesIt) {
 }
 
 TEST_F(Notifications, StoppingDropsBatchesNotYetDelivered) {
-    StartListening();
+    StartOnTheClock();
     Fenetre w;
     w.Subscribe({6});
     Notify({QStringLiteral("6||1|||N")});
-    QThread::msleep(1000); // the batch is handed over meanwhile, but the main thread is busy
+    ASSERT_TRUE(FClock.WaitUntil([] { return NotifListener()->PayloadsRead() >= 1; }));
+    FClock.Advance(TNotifLot::QuietMs);
+    ASSERT_TRUE(FClock.WaitMoreReads(2)); // handed over, while the main thread is busy
     StopNotifListener();
     EXPECT_EQ(NotifListener(), nullptr);
-    Pump(300);
+    QCoreApplication::processEvents();
     EXPECT_EQ(w.EventCount(), 0);
 }
 
@@ -494,7 +579,7 @@ TEST_F(Notifications, StopsPromptlyWhileTheServerCannotBeReached) {
         conn.SetPort(1); // nothing listens there: the listener waits between attempts
         conn.SetDatabaseName(QStringLiteral("none"));
     });
-    QThread::msleep(200);
+    ASSERT_TRUE(WaitFor([] { return NotifListener()->FailedAttempts() >= 1; }));
     StopNotifListener(); // within one pause step, not the 5 s between attempts
     EXPECT_EQ(NotifListener(), nullptr);
 }

@@ -184,6 +184,12 @@ TEST_F(ParamDatabase, DossierRows) {
     EXPECT_EQ(Scalar(QStringLiteral("select dbhost, dbport, dbname, debexercice from dossiers")),
               QStringLiteral("(serveur,6000,compta2,)"));
 
+    // A dossier removed meanwhile (another workstation) is not reported as saved.
+    EXPECT_EQ(
+        Raised([this] { S->SaveDossierToDataBase(42); }),
+        QStringLiteral("Enregistrement introuvable : il a peut-être été supprimé par un autre utilisateur."));
+    EXPECT_EQ(S->IBParam()->TransactionLevel(), 0);
+
     EXPECT_FALSE(S->LoadDossierFromDataBase(42));
     EXPECT_EQ(S->IdDossier(), 0);
     EXPECT_EQ(S->NomDossier(), QString());

@@ -35,11 +35,13 @@ public:
         qputenv("TZ", "Africa/Algiers"); // UTC+1 all year
         tzset();
         FDb = Connect().release();
-        FAll = TKvPgSql::CreateRead(FDb, kAllTypes);
+        FAll = TKvPgSql::CreateRead(FDb, kAllTypes).release();
         FAll->Execute();
     }
     static void TearDownTestSuite() {
-        delete FDb; // frees FAll with it
+        delete FAll;
+        FAll = nullptr;
+        delete FDb;
         FDb = nullptr;
         if (FOldTz.isNull())
             qunsetenv("TZ");

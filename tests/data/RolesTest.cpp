@@ -30,7 +30,6 @@ QString Chemin(const QString &db) {
 QString Scalaire(const QString &db, const QString &sql) {
     auto c = VelmorTest::Connection(db);
     std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(c.get(), sql));
-    q->setParent(nullptr);
     q->Execute();
     const QString v = q->Eof() ? QString() : q->AsString(0);
     q->Close();
@@ -41,7 +40,6 @@ bool RoleExiste(const QString &role) {
     auto c = VelmorTest::Connection(QStringLiteral("postgres"));
     std::unique_ptr<TKvPgSql> q(
         TKvPgSql::CreateRead(c.get(), QStringLiteral("select 1 from pg_roles where rolname = :r")));
-    q->setParent(nullptr);
     q->ParamByName(QStringLiteral("r"))->SetAsString(role);
     q->Execute();
     return !q->Eof();
@@ -62,7 +60,6 @@ QString EssaiConnexion(const QString &db, const QString &role, const QString &pa
         c.SetConnected(true);
         std::unique_ptr<TKvPgSql> q(
             TKvPgSql::CreateRead(&c, QStringLiteral("select count(*) from utilisateurs")));
-        q->setParent(nullptr);
         q->Execute();
         q->Close();
         return QStringLiteral("ok");
@@ -124,7 +121,6 @@ protected:
             c.get(), QStringLiteral("insert into utilisateurs (username, nom, actif) values (:u, :u2, :a) "
                                     "on conflict (upper(username)) do update set actif = excluded.actif "
                                     "returning id")));
-        q->setParent(nullptr);
         q->ParamByName(QStringLiteral("u"))->SetAsString(name);
         q->ParamByName(QStringLiteral("u2"))->SetAsString(name);
         q->ParamByName(QStringLiteral("a"))->SetAsBoolean(actif);
@@ -182,7 +178,6 @@ TEST_F(RolesTest, QuotedNamesGetWorkingRolesWithScramPasswords) {
         std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(
             c.get(),
             QStringLiteral("select rolpassword, rolsuper, rolcreaterole from pg_authid where rolname = :r")));
-        q->setParent(nullptr);
         q->ParamByName(QStringLiteral("r"))->SetAsString(name);
         q->Execute();
         EXPECT_TRUE(q->AsString(0).startsWith(QStringLiteral("SCRAM-SHA-256$")));
@@ -386,7 +381,7 @@ TEST_F(RolesTest, MaintenanceCommandsRun) {
             ReconstruirelesIndexes(*FSession, Chemin(DbName()));
             break;
         } catch (const EKvPostgreSQLError &e) {
-            if (attempt >= 5 || e.SqlState() != QLatin1String("40P01"))
+            if (attempt >= 5 || e.Kind() != TKvPgErrorKind::DeadlockDetected)
                 FAIL() << e.Message().toStdString();
         }
     }
@@ -396,7 +391,6 @@ TEST_F(RolesTest, MaintenanceCommandsRun) {
 
     auto db = Connect();
     std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(db.get(), QStringLiteral("select 1")));
-    q->setParent(nullptr);
     SetversionDb(q.get(), 42, true);
     SetversionDb(q.get(), -1, true);
     RecalculTouslesIndexes(q.get());

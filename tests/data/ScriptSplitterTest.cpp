@@ -86,7 +86,7 @@ TEST(SplitScript, StatementTextKeepsCrLf) {
 struct OpenCase {
     const char *name;
     const char *script;
-    int line; // 1-based line reported
+    int line; // one more than the line feeds of the text, which ends every line with one
 };
 void PrintTo(const OpenCase &c, std::ostream *os) {
     *os << c.name;
@@ -109,12 +109,14 @@ TEST_P(SplitScriptUnterminated, RaisesWithTheLastLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SplitScriptUnterminated,
-    ::testing::Values(OpenCase{"string_on_single_line", "select 'abc", 1},
-                      OpenCase{"string_on_last_line", "select 1;\nselect 2;\nselect 'x", 3},
-                      OpenCase{"identifier", "select \"abc;\nfrom t;", 2},
-                      OpenCase{"dollar_body", "do $f$ begin;\nend; $g$;\n", 3},
-                      OpenCase{"block_comment_one_level_closed", "/* a /* b */ c;\n", 2},
-                      OpenCase{"escape_string_ending_in_backslash", "select E'a\\'", 1}));
+    ::testing::Values(OpenCase{"string_on_single_line", "select 'abc", 2},
+                      OpenCase{"string_on_last_line", "select 1;\nselect 2;\nselect 'x", 4},
+                      OpenCase{"identifier", "select \"abc;\nfrom t;", 3},
+                      OpenCase{"dollar_body", "do $f$ begin;\nend; $g$;\n", 4},
+                      OpenCase{"block_comment_one_level_closed", "/* a /* b */ c;\n", 3},
+                      OpenCase{"escape_string_ending_in_backslash", "select E'a\\'", 2},
+                      // a line that ends inside an escape string, on a backslash, still counts
+                      OpenCase{"escaped_line_feed", "select E'a\\\nb", 3}));
 
 TEST(SplitScript, CountTakesTextWithAnyLineBreak) {
     EXPECT_EQ(CountScriptStatements(QStringLiteral("select 1;\r\nselect 2;\nselect 3;\rselect 4;\n")), 4);

@@ -8,8 +8,7 @@
 #include "tests/support/PgTest.h"
 
 #include <gtest/gtest.h>
-
-#include <QtCore/QPointer>
+#include <thread>
 
 namespace {
 
@@ -39,9 +38,7 @@ protected:
         return QStringLiteral("<no exception>");
     }
 
-    std::unique_ptr<TKvPgSql> Make(const QString &sql) {
-        return std::unique_ptr<TKvPgSql>(TKvPgSql::CreateRead(db.get(), sql));
-    }
+    std::unique_ptr<TKvPgSql> Make(const QString &sql) { return TKvPgSql::CreateRead(db.get(), sql); }
 
     std::unique_ptr<TKvPgDataBase> db;
 };
@@ -73,6 +70,26 @@ TEST_F(Sql, AccessorGivesTheDossierOrTheParameterDatabase) {
     auto q = TKvPgSql::CreateRead("SELECT 41 + 1 AS v", true);
     q->Execute();
     EXPECT_EQ(q->AsInt32("v"), 42);
+
+    // The accessor's connections belong to the main thread: a worker that asks is refused.
+    QStringList refusals;
+    std::thread worker([&] {
+        for (const auto &ask : std::initializer_list<std::function<void()>>{
+                 [] { TKvPgSql::CreateRead("SELECT 1", true); },
+                 [] { TKvPgSql::CreateWrite("SELECT 1", false); }, [] { GetFactDatabase(); }}) {
+            try {
+                ask();
+                refusals << QStringLiteral("<accepted>");
+            } catch (const Exception &e) {
+                refusals << e.Message();
+            }
+        }
+    });
+    worker.join();
+    const QString refusal = QStringLiteral(
+        "Erreur interne : la connexion de l'application est demandée hors du thread principal ; un "
+        "traitement en arrière-plan doit ouvrir sa propre connexion.");
+    EXPECT_EQ(refusals, QStringList({refusal, refusal, refusal}));
 }
 
 TEST_F(Sql, SettingAParameterPreparesAndEncodesForTheServersType) {
@@ -207,13 +224,51 @@ TEST_F(Sql, RowsAffectedCountsWrittenOrReturnedRows) {
     EXPECT_EQ(Make("SELECT 1")->RowsAffected(), 0); // no result
 }
 
+// A statement that must touch one record says so: no row or several rows raise, and the several
+// rows are put back, inside the caller's transaction or without one.
+TEST_F(Sql, ExecOneRowRaisesAndUndoesAnyOtherCount) {
+    db->ExecuteDirect("CREATE TABLE one (id int, v int); INSERT INTO one VALUES (1, 0), (2, 0), (2, 0)");
+    auto u = Make("UPDATE one SET v = v + 1 WHERE id = :id");
+    auto total = [&] {
+        auto s = Make("SELECT sum(v) FROM one");
+        s->Execute();
+        return s->AsInt32(0);
+    };
+    u->ParamByName("id")->SetAsInteger(1);
+    u->ExecOneRow();
+    EXPECT_EQ(total(), 1);
+    EXPECT_EQ(db->TransactionLevel(), 0);
+
+    struct Case {
+        int id;
+        bool inTransaction;
+        const char *message;
+    } cases[] = {
+        {9, false, "Enregistrement introuvable : il a peut-être été supprimé par un autre utilisateur."},
+        {2, false, "L'opération concernait 2 enregistrements au lieu d'un seul ; elle a été annulée."},
+        {2, true, "L'opération concernait 2 enregistrements au lieu d'un seul ; elle a été annulée."},
+    };
+    for (const Case &c : cases) {
+        if (c.inTransaction) {
+            db->BeginTransaction();
+            u->ParamByName("id")->SetAsInteger(1);
+            u->Execute(); // the caller's own work, undone with the rest
+        }
+        u->ParamByName("id")->SetAsInteger(c.id);
+        EXPECT_EQ(PgError([&] { u->ExecOneRow(); }), QString::fromUtf8(c.message));
+        EXPECT_EQ(db->TransactionLevel(), 0) << c.id;
+        EXPECT_EQ(Pq.PQtransactionStatus(db->Handle()), PQTRANS_IDLE) << c.id;
+        EXPECT_EQ(total(), 1) << c.id;
+    }
+}
+
 TEST_F(Sql, ServerErrorsCarryTheirSqlStateAndAFailedPrepareLeavesNothing) {
     auto bad = Make("SELEC 1");
     try {
         bad->Prepare();
         ADD_FAILURE();
     } catch (const EKvPostgreSQLError &e) {
-        EXPECT_EQ(e.SqlState(), QStringLiteral("42601"));
+        EXPECT_EQ(e.Kind(), TKvPgErrorKind::SyntaxError);
     }
     EXPECT_FALSE(bad->IsPrepared());
     EXPECT_FALSE(OnServer(*db, bad->StmtName()));
@@ -227,7 +282,7 @@ TEST_F(Sql, ExecutionErrorKeepsTheFailedResultAndTheStatementReusable) {
         q->Execute();
         ADD_FAILURE();
     } catch (const EKvPostgreSQLError &e) {
-        EXPECT_EQ(e.SqlState(), QStringLiteral("22012"));
+        EXPECT_EQ(e.Kind(), TKvPgErrorKind::DivisionByZero);
         EXPECT_TRUE(e.Message().contains(QStringLiteral("division")));
     }
     EXPECT_NE(q->ResultHandle(), nullptr); // the failed result stays until the next Execute
@@ -256,23 +311,15 @@ TEST_F(Sql, AFailureOutsideATransactionLeavesTheConnectionUsable) {
 }
 
 TEST_F(Sql, StatementForgetsADatabaseThatGoesAway) {
+    // The caller owns the statement, which outlives its connection safely.
     auto conn = Connect();
-    auto q = std::make_unique<TKvPgSql>();
-    q->SetDatabase(conn.get());
-    q->SQL().Add("SELECT 1");
+    std::unique_ptr<TKvPgSql> q = TKvPgSql::CreateRead(conn.get(), "SELECT 1");
     q->Execute();
     conn.reset();
     EXPECT_EQ(q->Database(), nullptr);
     EXPECT_FALSE(q->IsPrepared());
     EXPECT_EQ(PgError([&] { q->Execute(); }),
               QStringLiteral("Connexion de base de données non valide ou inactive."));
-
-    // A statement owned by its database is freed with it.
-    auto owner = Connect();
-    QPointer<TKvPgSql> child(TKvPgSql::CreateRead(owner.get(), "SELECT 1"));
-    child->Execute();
-    owner.reset();
-    EXPECT_TRUE(child.isNull());
 }
 
 } // namespace

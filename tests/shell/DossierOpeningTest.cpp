@@ -34,7 +34,6 @@ VelmorTest::ServerParams Serveur() {
 
 QString Valeur(TKvPgDataBase &db, const QString &sql) {
     std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(&db, sql));
-    q->setParent(nullptr);
     q->Execute();
     const QString v = q->Eof() ? QString() : q->AsString(0);
     q->Close();
@@ -43,7 +42,6 @@ QString Valeur(TKvPgDataBase &db, const QString &sql) {
 
 TGUID Uuid(TKvPgDataBase &db, const QString &sql) {
     std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateWrite(&db, sql));
-    q->setParent(nullptr);
     q->Execute();
     const TGUID v = q->AsUuid(0);
     q->Close();
@@ -250,7 +248,7 @@ TEST_F(DossierOpeningTest, ReadOnlyToggle) {
         Dossier().ExecuteDirect(insert);
         ADD_FAILURE() << "written while read-only";
     } catch (const EKvPostgreSQLError &e) {
-        EXPECT_EQ(e.SqlState(), QStringLiteral("25006"));
+        EXPECT_EQ(e.Kind(), TKvPgErrorKind::ReadOnlyTransaction);
     }
 
     // Off again with no work session open: one is opened.

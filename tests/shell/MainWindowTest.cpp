@@ -53,7 +53,6 @@ int Port() {
 
 QString Valeur(TKvPgDataBase &db, const QString &sql) {
     std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(&db, sql));
-    q->setParent(nullptr);
     q->Execute();
     const QString v = q->Eof() ? QString() : q->AsString(0);
     q->Close();

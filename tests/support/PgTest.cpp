@@ -111,7 +111,7 @@ QString CreateDossierDatabase(const QString &stem) {
             AdminExec(QStringLiteral("postgres"), sql);
             return name;
         } catch (const EKvPostgreSQLError &e) {
-            if (attempt >= 50 || e.SqlState() != QLatin1String("55006"))
+            if (attempt >= 50 || e.Kind() != TKvPgErrorKind::ObjectInUse)
                 throw;
             QThread::msleep(100);
         }
