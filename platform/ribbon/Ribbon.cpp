@@ -67,6 +67,16 @@ QColor Mix(const QColor &a, const QColor &b, double bShare) {
                             float(a.blueF() * aShare + b.blueF() * bShare));
 }
 
+// The application colours the ribbon's sheet is made of.
+QString SignaturePalette() {
+    const QPalette p = QApplication::palette();
+    QString signature;
+    for (QPalette::ColorRole role :
+         {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Highlight, QPalette::HighlightedText})
+        signature += p.color(role).name();
+    return signature;
+}
+
 QString Css(const QColor &c) {
     return c.name(QColor::HexRgb);
 }
@@ -855,12 +865,27 @@ void TRibbon::InvalidateGroups() {
 
 bool TRibbon::event(QEvent *e) {
     // The ribbon's colours are drawn from the application palette: follow a change of theme.
-    if (e->type() == QEvent::ApplicationPaletteChange)
-        ApplyStyleSheet();
+    // Not every palette change reaches a child as ApplicationPaletteChange: a change of the
+    // widget's own palette counts too, and the sheet is made again only for new colours.
+    if (e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::PaletteChange) {
+        // Once the change has reached every child: a sheet set while it travels is undone.
+        if (!FRestylePending && SignaturePalette() != FPaletteSignature) {
+            FRestylePending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    FRestylePending = false;
+                    if (SignaturePalette() != FPaletteSignature)
+                        ApplyStyleSheet();
+                },
+                Qt::QueuedConnection);
+        }
+    }
     return QWidget::event(e);
 }
 
 void TRibbon::ApplyStyleSheet() {
+    FPaletteSignature = SignaturePalette();
     const TRibbonLook &look = Looks[FStyle];
     const QPalette p = QApplication::palette();
     const QColor window = p.color(QPalette::Window);
@@ -974,10 +999,12 @@ QChar LettreTouche(QChar c) {
     return l.isLetterOrNumber() ? l.toUpper() : QChar();
 }
 
-// Tips for captions in order: the first free letter of the caption when there is one, else its
-// first letter followed by a digit. Letters already taken (the application button's "F") are
-// left to their owner.
-QStringList AttribuerTips(const QStringList &captions, QSet<QString> taken) {
+// Tips for captions in order: the first free letter of the caption when there is one, else a
+// letter and a digit, the letter being one that is no tip on its own (the caption's first letter
+// when it can). Letters already taken (the application button's "F") are left to their owner.
+QStringList AttribuerTips(const QStringList &captions, const QSet<QString> &reserved) {
+    QSet<QString> singles = reserved; // tips of one letter
+    QSet<QString> used = reserved;    // every tip, and the first letter of every longer one
     QStringList tips;
     for (const QString &caption : captions) {
         QString tip;
@@ -988,22 +1015,22 @@ QStringList AttribuerTips(const QStringList &captions, QSet<QString> taken) {
                 continue;
             if (first.isNull())
                 first = l;
-            if (!taken.contains(QString(l))) {
+            if (!used.contains(QString(l))) {
                 tip = QString(l);
+                singles.insert(tip);
                 break;
             }
         }
-        if (first.isNull())
-            first = QLatin1Char('X');
-        for (int n = 1; tip.isEmpty(); ++n) {
-            const QString candidate = QString(first) + QString::number(n);
-            if (!taken.contains(candidate))
-                tip = candidate;
+        if (tip.isEmpty()) {
+            QChar prefix = first;
+            for (char c = 'A'; (prefix.isNull() || singles.contains(QString(prefix))) && c <= 'Z'; ++c)
+                prefix = QLatin1Char(c);
+            for (int n = 1; tip.isEmpty(); ++n)
+                if (const QString candidate = QString(prefix) + QString::number(n); !used.contains(candidate))
+                    tip = candidate;
+            used.insert(tip.left(1));
         }
-        // A tip may not be the start of another one, or the longer could never be typed.
-        taken.insert(tip);
-        if (tip.size() > 1)
-            taken.insert(tip.left(1));
+        used.insert(tip);
         tips << tip;
     }
     return tips;

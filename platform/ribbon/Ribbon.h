@@ -285,6 +285,8 @@ private:
     bool FKeyTipsUnfolded = false;
     QString FKeyTipTyped;
     QString FKeyTipCss;
+    QString FPaletteSignature;
+    bool FRestylePending = false;
     QList<QPair<QString, QWidget *>> FKeyTips;
     QList<QLabel *> FKeyTipLabels;
 };

@@ -199,8 +199,13 @@ QStringList CaptionsIlisibles(QWidget *AFenetre) {
                 controler(l, l->text(), l->palette().color(l->foregroundRole()), rect);
         } else if (auto *t = qobject_cast<QTabBar *>(c)) {
             // The tabs' colours come from the sheet: the text is the pixel that stands out most.
+            // Tabs scrolled out of sight, or under the scroll buttons, are not looked at.
+            QRegion vu(t->rect());
+            for (QToolButton *defile : t->findChildren<QToolButton *>())
+                if (defile->isVisible())
+                    vu -= defile->geometry();
             for (int i = 0; i < t->count(); ++i) {
-                if (!t->isTabVisible(i))
+                if (!t->isTabVisible(i) || vu.intersected(t->tabRect(i)) != QRegion(t->tabRect(i)))
                     continue;
                 const QRect r = t->tabRect(i).translated(rect.topLeft()) & image.rect();
                 if (r.isEmpty())

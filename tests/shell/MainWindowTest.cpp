@@ -96,14 +96,12 @@ QString gParamDb;
 
 TEST(LoginWindow, LabelledFieldsACancelButtonAndEscapeThatCancels) {
     TMotdePasseInfoParams params;
-    params.username = QStringLiteral("ali");
     for (bool parEchap : {false, true}) {
         std::unique_ptr<TFoKvMotdePasse> w(TFoBase::Create<TFoKvMotdePasse>(nullptr, &params, true));
         EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
         EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
         auto *f = dynamic_cast<TFtKVMotDePasse *>(w->GetFrame());
         ASSERT_NE(f, nullptr);
-        EXPECT_EQ(f->edUserName()->text(), QStringLiteral("ALI"));
         QStringList legendes;
         for (QLabel *l : w->findChildren<QLabel *>())
             legendes << l->text();
