@@ -2,8 +2,8 @@
 
 #include "framework/FrameRoutines.h"
 #include "platform/JsonFull.h"
-#include "platform/prompts/Prompts.h"
 #include "platform/bars/Bars.h"
+#include "platform/prompts/Prompts.h"
 #include "shell/VelmorAction.h"
 
 #include <QtCore/QFile>

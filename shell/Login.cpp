@@ -134,7 +134,8 @@ void TLogin::EchecEssai() {
     else if (FEssais == 1)
         texte += QStringLiteral("Il reste 1 essai.");
     else if (FRelogin)
-        texte += QStringLiteral("Les %1 essais ont échoué : le dossier ouvert reste ouvert.").arg(NombreEssais);
+        texte +=
+            QStringLiteral("Les %1 essais ont échoué : le dossier ouvert reste ouvert.").arg(NombreEssais);
     else
         texte += QStringLiteral("Les %1 essais ont échoué : le programme s'arrête.").arg(NombreEssais);
     Prompts::ShowError(texte);

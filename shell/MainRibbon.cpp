@@ -588,6 +588,9 @@ void TMainRibbon::Creer(QMainWindow *AOwner) {
     FbtnSkinChooser->SetHint(QStringLiteral("Thème de l'interface"));
     FbtSkinPaletteChooser->SetHint(QStringLiteral("Palette de couleurs"));
     FbtStyleRuban->SetHint(QStringLiteral("Style du ruban"));
+    // Before a skin is chosen, the combos say what they choose.
+    FbtnSkinChooser->Combo()->setPlaceholderText(QStringLiteral("Thème"));
+    FbtSkinPaletteChooser->Combo()->setPlaceholderText(QStringLiteral("Palette"));
     // Combos as wide as a few words, so that the tab row fits a small screen.
     for (TBarCombo *c :
          {FbtPeriode, FbtSessionControl, FbtStyleRuban, FbtnSkinChooser, FbtSkinPaletteChooser}) {
@@ -623,7 +626,8 @@ void TMainRibbon::MettreAJourNouvelleVersion(bool ACoche) {
         return;
     b->SetDown(ACoche);
     if (ACoche) {
-        b->SetHint(QStringLiteral("Appuyer pour désactiver la vérification d'une nouvelle version de Velmor"));
+        b->SetHint(
+            QStringLiteral("Appuyer pour désactiver la vérification d'une nouvelle version de Velmor"));
         b->SetCaption(QStringLiteral("Vérification des nouvelles versions activée"));
     } else {
         b->SetHint(QStringLiteral("Appuyer pour activer la vérification d'une nouvelle version de Velmor"));
@@ -927,4 +931,5 @@ void TMainRibbon::RemplirApparence(int AStyle) {
     if (active < 0)
         active = palettes->findData(QStringLiteral("Default"));
     palettes->setCurrentIndex(active);
+    FRibbon->RelayoutBars();
 }

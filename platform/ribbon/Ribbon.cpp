@@ -4,11 +4,11 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QSet>
-#include <QtGui/QKeyEvent>
 #include <QtGui/QAction>
 #include <QtGui/QActionEvent>
 #include <QtGui/QColor>
 #include <QtGui/QIcon>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPalette>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
@@ -71,8 +71,8 @@ QColor Mix(const QColor &a, const QColor &b, double bShare) {
 QString SignaturePalette() {
     const QPalette p = QApplication::palette();
     QString signature;
-    for (QPalette::ColorRole role :
-         {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Highlight, QPalette::HighlightedText})
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base,
+                                     QPalette::Highlight, QPalette::HighlightedText})
         signature += p.color(role).name();
     return signature;
 }
@@ -491,12 +491,22 @@ TRibbon::TRibbon(TBarManager *manager, QWidget *parent) : QWidget(parent), FMana
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    // Two lines: the quick-access bar and the tab-area bars above, the application button and
+    // the tabs under them, so that the tabs keep the window's whole width.
     auto *tabRow = new QWidget(this);
     tabRow->setObjectName(QStringLiteral("RibbonTabRow"));
     tabRow->setAttribute(Qt::WA_StyledBackground);
-    FTabRow = new QHBoxLayout(tabRow);
-    FTabRow->setContentsMargins(2, 2, 2, 0);
+    auto *lines = new QVBoxLayout(tabRow);
+    lines->setContentsMargins(2, 1, 2, 0);
+    lines->setSpacing(0);
+    auto *barLine = new QHBoxLayout;
+    barLine->setContentsMargins(0, 0, 0, 0);
+    barLine->setSpacing(4);
+    lines->addLayout(barLine);
+    FTabRow = new QHBoxLayout;
+    FTabRow->setContentsMargins(0, 0, 0, 0);
     FTabRow->setSpacing(4);
+    lines->addLayout(FTabRow);
 
     FAppButton = new QToolButton(tabRow);
     FAppButton->setObjectName(QStringLiteral("RibbonApplicationButton"));
@@ -513,8 +523,9 @@ TRibbon::TRibbon(TBarManager *manager, QWidget *parent) : QWidget(parent), FMana
         quick->setFloatable(false);
         quick->setIconSize(BaseSmallIcon);
         quick->setVisible(FQuickAccess->Visible());
-        FTabRow->addWidget(quick, 0, Qt::AlignVCenter);
+        barLine->addWidget(quick, 0, Qt::AlignVCenter);
     }
+    barLine->addStretch(1);
 
     FTabBar = new QTabBar(tabRow);
     FTabBar->setObjectName(QStringLiteral("RibbonTabs"));
@@ -522,14 +533,13 @@ TRibbon::TRibbon(TBarManager *manager, QWidget *parent) : QWidget(parent), FMana
     FTabBar->setExpanding(false);
     FTabBar->setUsesScrollButtons(true);
     FTabBar->setElideMode(Qt::ElideNone);
-    // The tabs give way first (they scroll); the bars beside them keep what they need and put
-    // the rest in their overflow menus.
+    // A window narrower than every tab scrolls the tabs rather than growing.
     FTabBar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     FTabRow->addWidget(FTabBar, 1, Qt::AlignBottom);
     FTabAreaLayout = new QHBoxLayout;
     FTabAreaLayout->setContentsMargins(0, 0, 0, 0);
     FTabAreaLayout->setSpacing(2);
-    FTabRow->addLayout(FTabAreaLayout);
+    barLine->addLayout(FTabAreaLayout);
     layout->addWidget(tabRow);
 
     FPanel = new QStackedWidget(this);
@@ -858,8 +868,8 @@ void TRibbon::InvalidateGroups() {
     }
     if (FManager)
         for (int i = 0; i < FManager->BarCount(); ++i)
-            if (QToolBar *t = FManager->Bar(i)->ToolBar(); t && t->parentWidget() &&
-                                                           t->parentWidget()->objectName() == QLatin1String("RibbonTabRow"))
+            if (QToolBar *t = FManager->Bar(i)->ToolBar();
+                t && t->parentWidget() && t->parentWidget()->objectName() == QLatin1String("RibbonTabRow"))
                 FitButtons(t);
 }
 
@@ -986,6 +996,25 @@ void TRibbon::ApplyStyleSheet() {
                      .arg(Css(Mix(windowText, window, 0.15)), Css(window), Css(line), fontSize);
     setStyleSheet(css);
     InvalidateGroups();
+    // The bars of the tab row measure their items again once the new look has reached them.
+    QMetaObject::invokeMethod(
+        this, [this] { RelayoutBars(); }, Qt::QueuedConnection);
+}
+
+void TRibbon::RelayoutBars() {
+    // A tool bar keeps the sizes it measured: after a new look or new entries in its combos, it
+    // would place its items by the old sizes and push the last ones out of sight without
+    // offering them in its overflow menu.
+    for (QToolBar *toolBar : findChildren<QToolBar *>()) {
+        if (!toolBar->parentWidget() ||
+            toolBar->parentWidget()->objectName() != QLatin1String("RibbonTabRow"))
+            continue;
+        for (QWidget *w : toolBar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            w->updateGeometry();
+        if (toolBar->layout())
+            toolBar->layout()->invalidate();
+        toolBar->updateGeometry();
+    }
 }
 
 // ---------------------------------------------------------------- key tips
@@ -1121,7 +1150,12 @@ void TRibbon::ShowKeyTipsFor(int level) {
         const QStringList tips = AttribuerTips(captions, {});
         for (int k = 0; k < tips.size(); ++k) {
             FKeyTips << qMakePair(tips[k], targets[k]);
-            label(tips[k], targets[k], QPoint(targets[k]->width() / 2, targets[k]->height() - 4));
+            // Under a large button, over the image of a small one.
+            auto *b = static_cast<QToolButton *>(targets[k]);
+            const bool grand = b->toolButtonStyle() == Qt::ToolButtonTextUnderIcon;
+            label(tips[k], b,
+                  grand ? QPoint(b->width() / 2, b->height() - 2)
+                        : QPoint(b->iconSize().width() / 2 + 3, b->height() / 2));
         }
         if (!targets.isEmpty())
             targets.first()->setFocus(Qt::ShortcutFocusReason);

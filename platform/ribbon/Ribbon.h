@@ -22,8 +22,8 @@
 #include "platform/bars/Bars.h"
 
 #include <QtCore/QList>
-#include <QtCore/QPair>
 #include <QtCore/QObject>
+#include <QtCore/QPair>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -229,6 +229,8 @@ public:
     // Fills a menu with what a tab-row bar cannot show: its hidden buttons, and each hidden combo
     // as a sub-menu of its entries (choosing one is choosing it in the combo).
     void FillOverflowMenu(TBar *bar, QMenu *menu) const;
+    // Makes the tab row's bars measure their items again (after their combos changed).
+    void RelayoutBars();
 
     // Key tips: shown on the tabs and the application button (level 1), then on the active tab's
     // buttons (level 2). Typing a tip runs what it names.

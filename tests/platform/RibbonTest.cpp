@@ -334,8 +334,8 @@ TEST_F(RibbonTest, GroupsShrinkStepByStepFromTheRightAsTheRibbonNarrows) {
         // The groups on the right give way first.
         EXPECT_LE(tailles[0], tailles[1]);
         // Sideways scrolling only once every group took every step it may take.
-        const bool auBout = tailles[0] == TRibbonGroup::gsCollapsed && tailles[1] == TRibbonGroup::gsCollapsed &&
-                            tailles[2] == TRibbonGroup::gsIcons;
+        const bool auBout = tailles[0] == TRibbonGroup::gsCollapsed &&
+                            tailles[1] == TRibbonGroup::gsCollapsed && tailles[2] == TRibbonGroup::gsIcons;
         if (!auBout)
             EXPECT_FALSE(Vente->Scrolls());
         vus << tailles;

@@ -120,8 +120,11 @@ TEST_F(MainWindowFit, EveryTabFitsTheUsualScreenWidthsByShrinkingItsGroups) {
 TEST_F(MainWindowFit, TheTabRowBarsKeepEveryItemReachableAtANarrowWidth) {
     // The tablet look is the roomiest: with it even more of the tab row overflows.
     for (int style : {0, 4}) {
-        Ouvrir(1024);
+        Ouvrir(style == 0 ? 1024 : 900);
         w->setStyleruban(style);
+        // The skin names are longer than the placeholders: the widest combos.
+        Theme::AppliquerTheme(QStringLiteral("Velmor_Theme_sombre"));
+        w->Ruban()->RemplirApparence(style);
         Settle();
         for (TBar *bar : {Ruban()->QuickAccessToolbar(), w->Ruban()->Barre(QStringLiteral("barseach"))}) {
             QToolBar *barre = bar->ToolBar();
@@ -135,6 +138,13 @@ TEST_F(MainWindowFit, TheTabRowBarsKeepEveryItemReachableAtANarrowWidth) {
             QStringList titres;
             for (QAction *a : menu.actions())
                 titres << a->text();
+            // What the bar cannot show waits behind its overflow button, which the user can see.
+            if (!menu.isEmpty()) {
+                ASSERT_NE(extension, nullptr);
+                EXPECT_TRUE(extension->isVisible()) << "style " << style << ", " << bar->Name().toStdString();
+                const QRect ou(extension->mapTo(w.get(), QPoint(0, 0)), extension->size());
+                EXPECT_TRUE(w->rect().contains(ou)) << "style " << style << ", " << bar->Name().toStdString();
+            }
             for (int i = 0; i < bar->ItemCount(); ++i) {
                 TBarItem *item = bar->Item(i);
                 if (item->Visible() != ivAlways)
@@ -143,7 +153,8 @@ TEST_F(MainWindowFit, TheTabRowBarsKeepEveryItemReachableAtANarrowWidth) {
                 const bool surLaBarre = montre && !montre->isHidden() && barre->isVisible();
                 bool dansLeMenu = menu.actions().contains(item->QtAction());
                 if (auto *combo = qobject_cast<TBarCombo *>(item))
-                    dansLeMenu = titres.contains(combo->Caption().isEmpty() ? combo->Hint() : combo->Caption());
+                    dansLeMenu =
+                        titres.contains(combo->Caption().isEmpty() ? combo->Hint() : combo->Caption());
                 EXPECT_TRUE(surLaBarre || dansLeMenu)
                     << "style " << style << ": " << item->Name().toStdString() << " is out of reach";
             }
@@ -176,7 +187,8 @@ QColor Fond(const QImage &AImage, const QRect &ARect) {
 QStringList CaptionsIlisibles(QWidget *AFenetre) {
     QStringList out;
     const QImage image = AFenetre->grab().toImage();
-    auto controler = [&](QWidget *AWidget, const QString &ATexte, const QColor &ATexteCouleur, const QRect &ARect) {
+    auto controler = [&](QWidget *AWidget, const QString &ATexte, const QColor &ATexteCouleur,
+                         const QRect &ARect) {
         if (ATexte.trimmed().isEmpty() || ARect.isEmpty())
             return;
         const QColor fond = Fond(image, ARect);
@@ -219,7 +231,8 @@ QStringList CaptionsIlisibles(QWidget *AFenetre) {
                             texte = p;
                     }
                 if (RapportContraste(texte, fond) < 4.5)
-                    out << QStringLiteral("tab \"%1\" %2 on %3").arg(t->tabText(i), texte.name(), fond.name());
+                    out << QStringLiteral("tab \"%1\" %2 on %3")
+                               .arg(t->tabText(i), texte.name(), fond.name());
             }
         }
     }
@@ -302,7 +315,8 @@ TEST_F(MainWindowFit, ZoomRescalesTabsCaptionsButtonsAndStatusBar) {
         legende->ensurePolished();
         bouton->ensurePolished();
         const Mesure m{Ruban()->TabBar()->font().pointSizeF(), legende->font().pointSizeF(),
-                       bouton->font().pointSizeF(), w->statusBar()->font().pointSizeF(), Ruban()->LargeIconSize()};
+                       bouton->font().pointSizeF(), w->statusBar()->font().pointSizeF(),
+                       Ruban()->LargeIconSize()};
         w.reset();
         return m;
     };

@@ -15,17 +15,17 @@
 #include "platform/ribbon/Ribbon.h"
 #include "platform/theme/Theme.h"
 #include "shell/Apropos.h"
-#include <QtWidgets/QLineEdit>
-#include <QtWidgets/QPushButton>
-#include <QtTest/QTest>
-#include <QtCore/QTimer>
-#include "shell/LoginDialogs.h"
 #include "shell/ErrorLog.h"
 #include "shell/Login.h"
+#include "shell/LoginDialogs.h"
 #include "shell/MainFactForm.h"
 #include "shell/MainRibbon.h"
 #include "shell/VelmorApplication.h"
 #include "tests/support/PgTest.h"
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -273,10 +273,12 @@ TEST_P(LoginTable, Login) {
     for (int i = 0; i < echecs; ++i) {
         const QString texte = prompts.Asked()[i].Text;
         EXPECT_EQ(prompts.Asked()[i].Kind, TPromptKind::Error);
-        EXPECT_TRUE(texte.startsWith(QStringLiteral("Utilisateur ou mot de passe incorrect."))) << texte.toStdString();
+        EXPECT_TRUE(texte.startsWith(QStringLiteral("Utilisateur ou mot de passe incorrect.")))
+            << texte.toStdString();
         const int restants = TLogin::NombreEssais - i - 1;
         if (restants > 1)
-            EXPECT_TRUE(texte.endsWith(QStringLiteral("Il reste %1 essais.").arg(restants))) << texte.toStdString();
+            EXPECT_TRUE(texte.endsWith(QStringLiteral("Il reste %1 essais.").arg(restants)))
+                << texte.toStdString();
         else if (restants == 1)
             EXPECT_TRUE(texte.endsWith(QStringLiteral("Il reste 1 essai."))) << texte.toStdString();
         else
