@@ -596,6 +596,9 @@ void TMainRibbon::Creer(QMainWindow *AOwner) {
          {FbtPeriode, FbtSessionControl, FbtStyleRuban, FbtnSkinChooser, FbtSkinPaletteChooser}) {
         c->Combo()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->Combo()->setMinimumContentsLength(c == FbtPeriode || c == FbtSessionControl ? 14 : 10);
+        // A combo keeps its width: a bar short of room moves whole items to its overflow menu
+        // instead of squeezing the combos until their entries cannot be read.
+        c->Combo()->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     FbtPeriode->OnChange = [this](QObject *) { PeriodeChange(); };
     FbtSessionControl->OnChange = [this](QObject *) { SessionControlChange(); };

@@ -9,7 +9,9 @@
 #include <QtGui/QColor>
 #include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QPalette>
+#include <QtGui/QPen>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
@@ -697,6 +699,24 @@ void TRibbon::HookOverflow(QToolBar *toolBar) {
     // A tool bar outside a main window lists what it cannot show in the menu of its extension
     // button, but a combo cannot show there; the ribbon fills that menu itself as it opens.
     auto *extension = toolBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    if (extension && extension->property("velmorColour").toString() != FTabTextColour.name()) {
+        // The platform draws the overflow button's arrows in a fixed dark colour, lost on a dark
+        // skin: they are drawn in the tab row's text colour.
+        const qreal ratio = extension->devicePixelRatioF();
+        QPixmap pm(QSize(12, 16) * ratio);
+        pm.setDevicePixelRatio(ratio);
+        pm.fill(Qt::transparent);
+        QPainter painter(&pm);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(FTabTextColour, 1.5));
+        for (int x : {2, 7}) {
+            painter.drawLine(QPointF(x, 4), QPointF(x + 3.5, 8));
+            painter.drawLine(QPointF(x + 3.5, 8), QPointF(x, 12));
+        }
+        painter.end();
+        extension->setIcon(QIcon(pm));
+        extension->setProperty("velmorColour", FTabTextColour.name());
+    }
     QMenu *menu = extension ? extension->menu() : nullptr;
     if (!menu || menu->property("velmorOverflow").toBool())
         return;
@@ -910,6 +930,7 @@ void TRibbon::ApplyStyleSheet() {
 
     const QColor rowBack = look.TabRowFilled ? highlight : window;
     const QColor tabText = look.TabRowFilled ? highlightText : windowText;
+    FTabTextColour = tabText;
     const QColor tabHover = look.TabRowFilled ? Mix(highlight, highlightText, 0.2) : hover;
     const QString panelBack = look.Gradient
                                   ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, "
@@ -1014,6 +1035,7 @@ void TRibbon::RelayoutBars() {
         if (toolBar->layout())
             toolBar->layout()->invalidate();
         toolBar->updateGeometry();
+        HookOverflow(toolBar);
     }
 }
 

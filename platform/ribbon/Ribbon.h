@@ -27,6 +27,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 #include <functional>
 
@@ -288,6 +289,7 @@ private:
     QString FKeyTipTyped;
     QString FKeyTipCss;
     QString FPaletteSignature;
+    QColor FTabTextColour;
     bool FRestylePending = false;
     QList<QPair<QString, QWidget *>> FKeyTips;
     QList<QLabel *> FKeyTipLabels;

@@ -389,7 +389,9 @@ TEST_F(MainWindowDbTest, StartUpReachesTheMainWindowWithTheDossierOpen) {
         QString vu;
         QTimer::singleShot(0, [&] {
             if (QWidget *m = QApplication::activeModalWidget()) {
-                vu = QString::fromLatin1(m->metaObject()->className()) + QLatin1Char(' ') + m->windowTitle();
+                vu = (dynamic_cast<TFoApropos *>(m) ? QStringLiteral("TFoApropos ")
+                                                    : QStringLiteral("autre ")) +
+                     m->windowTitle();
                 m->close();
             }
         });
