@@ -142,6 +142,8 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
     auto *bar = new TStatusBar(this);
     bar->setObjectName(QStringLiteral("dxStatusBar"));
     setStatusBar(bar);
+    // Its panels never widen the window at a large zoom: the last ones are cut instead.
+    bar->setSizePolicy(QSizePolicy::Ignored, bar->sizePolicy().verticalPolicy());
     FStatus = std::make_unique<TMainStatusBar>(bar);
     FIndicateur = new QLabel(this);
     FIndicateur->setObjectName(QStringLiteral("IndicateurEvenements"));

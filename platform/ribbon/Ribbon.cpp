@@ -549,7 +549,9 @@ TRibbon::TRibbon(TBarManager *manager, QWidget *parent) : QWidget(parent), FMana
     FEmptyPage = new QWidget(FPanel);
     FPanel->addWidget(FEmptyPage);
     layout->addWidget(FPanel);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The ribbon never widens its window: its groups shrink and its bars overflow instead, even
+    // at a large zoom.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     connect(FTabBar, &QTabBar::currentChanged, this, [this](int index) { CurrentTabChanged(index); });
     connect(FTabBar, &QTabBar::tabBarDoubleClicked, this, [this](int) { SetMinimised(!FMinimised); });

@@ -383,6 +383,8 @@ TEST_F(MainWindowDbTest, StartUpReachesTheMainWindowWithTheDossierOpen) {
         EXPECT_EQ(a->lBUser()->text(), FUser.toUpper());
         EXPECT_EQ(a->LbDossier()->text(), QStringLiteral("Démo [2026]"));
         EXPECT_EQ(a->ImageKvor()->titre(), QStringLiteral("VELMOR 7 version 7.0.0"));
+        EXPECT_TRUE(a->ImageKvor()->version().isEmpty()) << "no placeholder under the title";
+        EXPECT_TRUE(a->ImageKvor()->copyright().isEmpty());
     }
     // The command opens it modally over the main window.
     {
