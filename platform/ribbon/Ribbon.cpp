@@ -69,6 +69,12 @@ QColor Mix(const QColor &a, const QColor &b, double bShare) {
                             float(a.blueF() * aShare + b.blueF() * bShare));
 }
 
+// A bar placed in the ribbon's tab row (the quick-access bar and the tab-area bars).
+bool EstBarreDuRangOnglets(const QToolBar *t, const QWidget *ribbon) {
+    return t->parentWidget() && t->parentWidget()->objectName() == QLatin1String("RibbonTabRow") &&
+           ribbon->isAncestorOf(t);
+}
+
 // The application colours the ribbon's sheet is made of.
 QString SignaturePalette() {
     const QPalette p = QApplication::palette();
@@ -793,15 +799,17 @@ bool TRibbon::eventFilter(QObject *watched, QEvent *event) {
             HideKeyTips();
         FAltAlone = false;
         break;
+    // The filter also sees every other window's events: only the ribbon's own bars are fitted.
     case QEvent::Resize:
         if (watched == FPanel && FActiveTab)
             FActiveTab->Reduce();
-        else if (qobject_cast<QToolBar *>(watched))
-            HookOverflow(static_cast<QToolBar *>(watched));
+        else if (auto *t = qobject_cast<QToolBar *>(watched); t && EstBarreDuRangOnglets(t, this))
+            HookOverflow(t);
         break;
     case QEvent::LayoutRequest:
     case QEvent::ActionAdded:
-        FitButtons(qobject_cast<QWidget *>(watched));
+        if (auto *t = qobject_cast<QToolBar *>(watched); t && EstBarreDuRangOnglets(t, this))
+            FitButtons(t);
         break;
     default:
         break;
