@@ -3,6 +3,7 @@
 #include "framework/FrameRoutines.h"
 #include "platform/JsonFull.h"
 #include "platform/bars/Bars.h"
+#include "platform/prompts/Prompts.h"
 #include "shell/VelmorAction.h"
 
 #include <QtCore/QFile>
@@ -10,7 +11,6 @@
 #include <QtCore/QSet>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QMessageBox>
 
 extern "C" int velmor_resources_present(); // keeps the resource library (and its catalogue) linked
 
@@ -18,13 +18,12 @@ namespace {
 
 const char *const CatalogueResource = ":/actions/CATALOGUE_ACTIONS.json";
 
+// Through the prompts service, so that a message has the same box and title wherever it comes from.
 void AfficherParDefaut(TVelmorGenreMessage genre, const QString &texte) {
-    QWidget *parent = QApplication::activeWindow();
-    const QString titre = QApplication::applicationDisplayName();
     if (genre == TVelmorGenreMessage::Avertissement)
-        QMessageBox::warning(parent, titre, texte, QMessageBox::Ok);
+        Prompts::ShowWarning(texte);
     else
-        QMessageBox::information(parent, titre, texte, QMessageBox::Ok);
+        Prompts::ShowInformation(texte);
 }
 
 TVelmorAfficheurMessage &Afficheur() {

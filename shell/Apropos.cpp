@@ -5,6 +5,8 @@
 #include "kit/KvDataFactModule.h"
 #include "platform/layout/LayoutControl.h"
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <memory>
@@ -49,6 +51,10 @@ void TFoApropos::FormCreate() {
     FImageKvor->Setdescription2(QStringLiteral("GESTION DES COMPTES DE TIERS ET COMPTES DE TRESORERIE"));
     FImageKvor->Setdescription3(QStringLiteral("GESTION DES STOCKS ET PRODUCTION"));
     FImageKvor->Setdescription4(QString());
+    // The title carries the version; the banner's own version and copyright lines would show
+    // their placeholder words.
+    FImageKvor->Setversion(QString());
+    FImageKvor->Setcopyright(QString());
     QFont f = FImageKvor->font();
     f.setFamily(QStringLiteral("Century Gothic"));
     FImageKvor->setFont(f);
@@ -56,5 +62,8 @@ void TFoApropos::FormCreate() {
 
 void AfficherApropos(QWidget *AOwner) {
     std::unique_ptr<TFoApropos> w(TFoBase::Create<TFoApropos>(AOwner, nullptr, true));
+    // Centred on the screen, also where no window manager places it.
+    if (QScreen *ecran = AOwner ? AOwner->screen() : QGuiApplication::primaryScreen())
+        w->move(ecran->availableGeometry().center() - w->rect().center());
     w->ShowModal();
 }

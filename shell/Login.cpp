@@ -99,7 +99,7 @@ bool TLogin::TestPassWord() {
         return true;
     }
     if (user.compare(QLatin1String("postgres"), Qt::CaseInsensitive) == 0) {
-        --FEssais;
+        EchecEssai();
         return false;
     }
     if (FRelogin && (!FSession.IBParam() || !FSession.IBParam()->Connected())) {
@@ -120,6 +120,23 @@ bool TLogin::TestPassWord() {
         FCodedossiers[0] = choisi;
         return FSession.LoadDossierFromDataBase(choisi);
     }
-    --FEssais;
+    EchecEssai();
     return false;
+}
+
+void TLogin::EchecEssai() {
+    // The user learns that the pair was refused, how many tries are left, and after the last
+    // one what happens next, instead of a window that simply opens again.
+    --FEssais;
+    QString texte = QStringLiteral("Utilisateur ou mot de passe incorrect.\n");
+    if (FEssais > 1)
+        texte += QStringLiteral("Il reste %1 essais.").arg(FEssais);
+    else if (FEssais == 1)
+        texte += QStringLiteral("Il reste 1 essai.");
+    else if (FRelogin)
+        texte +=
+            QStringLiteral("Les %1 essais ont échoué : le dossier ouvert reste ouvert.").arg(NombreEssais);
+    else
+        texte += QStringLiteral("Les %1 essais ont échoué : le programme s'arrête.").arg(NombreEssais);
+    Prompts::ShowError(texte);
 }

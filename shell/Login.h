@@ -33,6 +33,8 @@ public:
 
 private:
     bool TestPassWord();
+    // One try less, and the user is told so.
+    void EchecEssai();
     bool DemanderPaire();
     bool ChoisirDossier(int32_t &AChoisi);
 

@@ -72,12 +72,25 @@ TFtKVMotDePasse::TFtKVMotDePasse(QWidget *aOwner)
     FConnectLost->setStyleSheet(QStringLiteral("color: red"));
     TLayoutGroup *root = LayoutBase()->Root();
     root->AddItem(QStringLiteral("itmLogo"), logo)->SetShowCaption(false);
-    root->AddItem(QStringLiteral("itmUserName"), FedUserName)->SetShowCaption(false);
-    root->AddItem(QStringLiteral("itmMP"), FedMP)->SetShowCaption(false);
+    root->AddItem(QStringLiteral("itmUserName"), FedUserName, QStringLiteral("Utilisateur"));
+    root->AddItem(QStringLiteral("itmMP"), FedMP, QStringLiteral("Mot de passe"));
     root->AddItem(QStringLiteral("itmConnectLost"), FConnectLost)->SetShowCaption(false);
-    TLayoutItem *ok = root->AddItem(QStringLiteral("itmOk"), FbtOk);
+    // "Valider" and "Annuler" side by side at the right; Escape cancels as "Annuler" does.
+    FbtAnnuler = new QPushButton(QStringLiteral("Annuler"));
+    FbtAnnuler->setObjectName(QStringLiteral("btAnnuler"));
+    auto *boutons = new QWidget;
+    auto *rangee = new QHBoxLayout(boutons);
+    rangee->setContentsMargins(0, 0, 0, 0);
+    rangee->addStretch(1);
+    rangee->addWidget(FbtOk);
+    rangee->addWidget(FbtAnnuler);
+    TLayoutItem *ok = root->AddItem(QStringLiteral("itmOk"), boutons);
     ok->SetShowCaption(false);
-    ok->SetAlignHorz(ahRight);
+    ok->SetAlignHorz(ahClient);
+    connect(FbtAnnuler, &QPushButton::clicked, this, [this] {
+        if (TFoBase *w = HostWindow())
+            w->close();
+    });
     connect(FedUserName, &QLineEdit::textEdited, this, [this](const QString &t) {
         // the name is typed in upper case
         const int pos = FedUserName->cursorPosition();
@@ -124,7 +137,14 @@ void TFtKVMotDePasse::Cancel(TCloseAction &Action) {
     SetModifiedByUser(false);
 }
 
+// A dialog's frame: a title and a close button, no minimise or maximise.
+void CadreDialogue(QWidget *AWindow) {
+    AWindow->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint);
+}
+
 TFoKvMotdePasse::TFoKvMotdePasse(QWidget *aOwner) : TFoBase(aOwner) {
+    CadreDialogue(this);
     setWindowTitle(QStringLiteral("Introduire le mot de passe"));
     resize(360, 260);
     ItmValider()->SetVisible(false);
@@ -194,7 +214,7 @@ void TfrKvChoixDossierOuvrir::SetSaveIndexDos(const QString &v) {
 void TfrKvChoixDossierOuvrir::CreateFrame() {
     FChoixListe = true;
     TFrBaseFiche::CreateFrame();
-    SetTitleForm(QStringLiteral("Choisir un dossie à ouvrir"));
+    SetTitleForm(QStringLiteral("Choisir un dossier à ouvrir"));
     const TKvArrayInteger *ids = InfoParams()->PCodedossier;
     TInfoUserDossier *s = InfoUserDossierExistant();
     if (ids && !ids->empty() && s && s->IBParam() && s->IBParam()->Connected()) {
@@ -259,7 +279,8 @@ void TfrKvChoixDossierOuvrir::Cancel(TCloseAction &Action) {
 }
 
 TFoKvChoixDossierOuvrir::TFoKvChoixDossierOuvrir(QWidget *aOwner) : TFoBase(aOwner) {
-    setWindowTitle(QStringLiteral("Choisir un dossie à ouvrir"));
+    CadreDialogue(this);
+    setWindowTitle(QStringLiteral("Choisir un dossier à ouvrir"));
     resize(420, 360);
 }
 
@@ -271,6 +292,7 @@ TFrBaseFicheClass TFoKvChoixDossierOuvrir::GetFrameClass(const TCustomInfoParams
 // Administrator password
 
 TFoKvRootPassWord::TFoKvRootPassWord(QWidget *aOwner) : QDialog(aOwner) {
+    CadreDialogue(this);
     setWindowTitle(QStringLiteral("Mot de passe Admin"));
     auto *lay = new QVBoxLayout(this);
     auto *label = new QLabel(QStringLiteral("Entrer le mot de passe ADMIN"));

@@ -45,6 +45,7 @@ public:
     QLineEdit *edUserName() const { return FedUserName; }
     QLineEdit *edMP() const { return FedMP; }
     QPushButton *btOk() const { return FbtOk; }
+    QPushButton *btAnnuler() const { return FbtAnnuler; }
     QLabel *ConnectLost() const { return FConnectLost; }
 
 private:
@@ -53,6 +54,7 @@ private:
     QLineEdit *FedUserName;
     QLineEdit *FedMP;
     QPushButton *FbtOk;
+    QPushButton *FbtAnnuler;
     QLabel *FConnectLost;
 };
 
@@ -108,6 +110,9 @@ public:
     explicit TFoKvChoixDossierOuvrir(QWidget *aOwner = nullptr);
     TFrBaseFicheClass GetFrameClass(const TCustomInfoParams *aInfo) override;
 };
+
+// Gives a window the frame of a dialog: a title and a close button, no minimise or maximise.
+void CadreDialogue(QWidget *AWindow);
 
 // The administrator-password dialog of the dossier administration.
 class TFoKvRootPassWord : public QDialog {

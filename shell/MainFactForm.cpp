@@ -39,6 +39,7 @@
 #include <QtGui/QWheelEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMdiArea>
@@ -53,7 +54,7 @@ bool FermetureEnCours = false;
 
 namespace {
 
-const char *const kTitre = "Gestion: Facturation, Stocks, Comptes Tièrs, Production et Trésorerie, "
+const char *const kTitre = "Velmor — Gestion : facturation, stocks, comptes tiers, production, trésorerie, "
                            "comptabilité, ressources humaines";
 
 QString Tr(const char *s) {
@@ -134,6 +135,8 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
     auto *bar = new TStatusBar(this);
     bar->setObjectName(QStringLiteral("dxStatusBar"));
     setStatusBar(bar);
+    // Its panels never widen the window at a large zoom: the last ones are cut instead.
+    bar->setSizePolicy(QSizePolicy::Ignored, bar->sizePolicy().verticalPolicy());
     FStatus = std::make_unique<TMainStatusBar>(bar);
     FIndicateur = new QLabel(this);
     FIndicateur->setObjectName(QStringLiteral("IndicateurEvenements"));
@@ -192,6 +195,12 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
         FRuban->Ribbon()->ApplicationButton()->setIcon(QApplication::windowIcon());
     BoutonsFenetresMdi();
     ConnecterApparence();
+    // Whoever changes the skin or palette (the dossier's settings, the skin chooser), the whole
+    // window follows: the ribbon's images and the banner behind the windows.
+    FEcouteurTheme = Theme::AjouterEcouteur([this] {
+        FRuban->BarManager()->RefreshIcons();
+        PeindreFond();
+    });
     OnFenetreRecreee = [](TFoBase *w) { PlacerFenetreMdi(w); };
 
     if (Datafact) {
@@ -218,6 +227,7 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
 
 TMainFactForm::~TMainFactForm() {
     FDestruction = true;
+    Theme::RetirerEcouteur(FEcouteurTheme);
     DemanderZoom = nullptr;
     FIdle->stop();
     OnReplicationEvent = nullptr;
@@ -494,8 +504,8 @@ void TMainFactForm::LoadThemeFromRegistry(const QString &Astatus) {
             FRuban->Ribbon()->SetStyle(style);
         FRuban->RemplirApparence(FRuban->Ribbon()->Style());
     }
-    QApplication::setApplicationDisplayName(s->NomDossier());
-    setWindowTitle(s->NomDossier() + QLatin1Char(' ') + Astatus);
+    FStatutTitre = Astatus;
+    MettreAJourTitre();
     setToolTip(s->NomDossier());
 }
 
@@ -549,7 +559,23 @@ void TMainFactForm::SignalerSymIdentiteAbsente() {
 // ---------------------------------------------------------------------------------------------
 // Status bar and zoom
 
+void TMainFactForm::MettreAJourTitre() {
+    // "Velmor — dossier [exercice]", and the status when one is given; the exercise follows the
+    // period the user picks.
+    TInfoUserDossier *s = InfoUserDossierExistant();
+    if (!s || s->NomDossier().isEmpty() || !DossierOuvert())
+        return;
+    QString titre = QStringLiteral("Velmor — ") + s->NomDossier();
+    if (!s->Nomperiode().isEmpty())
+        titre += QStringLiteral(" [") + s->Nomperiode() + QLatin1Char(']');
+    if (!FStatutTitre.trimmed().isEmpty())
+        titre += QLatin1Char(' ') + FStatutTitre.trimmed();
+    if (windowTitle() != titre)
+        setWindowTitle(titre);
+}
+
 void TMainFactForm::InfoStatusBar() {
+    MettreAJourTitre();
     TMainStatusInfo info;
     if (TInfoUserDossier *s = InfoUserDossierExistant()) {
         info.UserName = s->Username();
@@ -674,7 +700,7 @@ void TMainFactForm::ConnecterApparence() {
     FRuban->btnSkinChooser()->OnChange = [this](QObject *) {
         if (flgDataChg > 0 || FRuban->flgDataChg > 0)
             return;
-        const QString skin = FRuban->btnSkinChooser()->Text();
+        const QString skin = FRuban->btnSkinChooser()->Combo()->currentData().toString();
         if (skin.isEmpty())
             return;
         setUpdatesEnabled(false);
@@ -689,7 +715,7 @@ void TMainFactForm::ConnecterApparence() {
     FRuban->btSkinPaletteChooser()->OnChange = [this](QObject *) {
         if (flgDataChg > 0 || FRuban->flgDataChg > 0)
             return;
-        const QString palette = FRuban->btSkinPaletteChooser()->Text();
+        const QString palette = FRuban->btSkinPaletteChooser()->Combo()->currentData().toString();
         if (palette.isEmpty())
             return;
         Theme::AppliquerTheme(Theme::SkinName(), palette);
@@ -748,13 +774,14 @@ void TMainFactForm::RedimensionnerFenetrePrincipale(int ADe, int AVers) {
     if (ADe <= 0 || AVers <= 0 || ADe == AVers)
         return;
     const double facteur = double(AVers) / ADe;
-    for (QWidget *w : {static_cast<QWidget *>(FRuban->Ribbon()), static_cast<QWidget *>(statusBar())})
-        MettreAEchellePolice(w, facteur);
-    for (QToolBar *t : FRuban->Ribbon()->findChildren<QToolBar *>()) {
-        const QSize s = t->iconSize();
-        t->setIconSize(
-            QSize(std::max(8, int(s.width() * facteur + 0.5)), std::max(8, int(s.height() * facteur + 0.5))));
-    }
+    // The ribbon draws its texts and images at its own zoom (tabs, captions, buttons, the tab
+    // row's bars); the status bar's texts scale with their fonts.
+    if (ZoomWindows > 0)
+        FRuban->Ribbon()->SetZoom(qRound(100.0 * AVers / ZoomWindows));
+    MettreAEchellePolice(statusBar(), facteur);
+    for (QWidget *w : statusBar()->findChildren<QWidget *>())
+        if (w->testAttribute(Qt::WA_SetFont))
+            MettreAEchellePolice(w, facteur);
 }
 
 void TMainFactForm::mousePressEvent(QMouseEvent *e) {

@@ -102,6 +102,10 @@ private:
     // Rescales the main window's own bars from one zoom to another.
     void RedimensionnerFenetrePrincipale(int ADe, int AVers);
     void MettreAJourSynchronisation();
+    // The window's title from the open dossier, its exercise and the status text.
+    void MettreAJourTitre();
+    QString FStatutTitre;
+    int FEcouteurTheme = 0;
     void BoutonsFenetresMdi();
 
     TMessenger *FMessages;

@@ -71,7 +71,7 @@ const std::initializer_list<TOnglet> &Onglets() {
             {"BtnEchanciesClients", 'b'},
             {"BtnEcheancierClient", 'b'}}},
           {"BarRapportdeVentes",
-           "rapports des ventes",
+           "Rapports des ventes",
            {{"BtRapportsVentes", 'S'}, {"btrapportCompteTiers", 'S'}}}}},
         {"Tabachat",
          "Achat",
@@ -109,7 +109,7 @@ const std::initializer_list<TOnglet> &Onglets() {
           {"barcharprod",
            "Charges de production",
            {{"btChargeProduction", 'B'}, {"galNewChargesProduction", 'S'}}},
-          {"barRappCession", "Rpports productions", {{"btRapportProd", 'S'}}}}},
+          {"barRappCession", "Rapports productions", {{"btRapportProd", 'S'}}}}},
         {"TabStocks",
          "Stocks",
          "Stocks",
@@ -149,7 +149,7 @@ const std::initializer_list<TOnglet> &Onglets() {
            "Charges indirectes",
            {{"btChargesIndirectes", 'B'}, {"GalNewChargesIndirect", 'S'}}},
           {"BarTiersCharges",
-           "Tièrs charges",
+           "Tiers charges",
            {{"btListeTiersCharges", 'B'}, {"btNouTiersCharges", 'S'}, {"btCompteTiersCharges", 'B'}}},
           {"barChargesproductions",
            "Charges productions",
@@ -281,9 +281,7 @@ const std::initializer_list<TOnglet> &Onglets() {
             {"BtVerrDocs", 'B'},
             {"BtCorbeilleDocs", 'B'},
             {"btRacDocTemplate", 'b'},
-            {"btLiaisonStandard", 'b'},
-            {"btP", 'b'},
-            {"btPoubelle", 'b'}}},
+            {"btLiaisonStandard", 'b'}}},
           {"barAutres",
            "Autres outils",
            {{"BtTextEditor", 'B'},
@@ -535,7 +533,10 @@ void TMainRibbon::Creer(QMainWindow *AOwner) {
                 classer(item, U(o.Categorie));
                 bar->AddItem(item);
             }
-            tab->AddGroup(bar);
+            TRibbonGroup *group = tab->AddGroup(bar);
+            // The database group keeps its buttons in sight however narrow the window.
+            if (group && bar->Name() == QLatin1String("barDataBase"))
+                group->SetCollapsible(false);
         }
     }
     TBar *acces = FRibbon->QuickAccessToolbar();
@@ -551,6 +552,10 @@ void TMainRibbon::Creer(QMainWindow *AOwner) {
         recherche->AddItem(item);
     }
     FRibbon->AddTabAreaToolbar(recherche);
+    // Buttons the rights resource still names but that the ribbon no longer shows: the documents'
+    // recycle bin is reached from "Corbeille des documents" only.
+    for (const char *n : {"btP", "btPoubelle"})
+        classer(Nouveau(U(n), 'b'), QStringLiteral("Outils"));
     TRibbonBackstage *menu = FRibbon->Backstage();
     menu->setObjectName(QStringLiteral("RibbonAppMenu"));
     for (const TGroupeMenu &g : MenuApplication()) {
@@ -583,11 +588,17 @@ void TMainRibbon::Creer(QMainWindow *AOwner) {
     FbtnSkinChooser->SetHint(QStringLiteral("Thème de l'interface"));
     FbtSkinPaletteChooser->SetHint(QStringLiteral("Palette de couleurs"));
     FbtStyleRuban->SetHint(QStringLiteral("Style du ruban"));
+    // Before a skin is chosen, the combos say what they choose.
+    FbtnSkinChooser->Combo()->setPlaceholderText(QStringLiteral("Thème"));
+    FbtSkinPaletteChooser->Combo()->setPlaceholderText(QStringLiteral("Palette"));
     // Combos as wide as a few words, so that the tab row fits a small screen.
     for (TBarCombo *c :
          {FbtPeriode, FbtSessionControl, FbtStyleRuban, FbtnSkinChooser, FbtSkinPaletteChooser}) {
         c->Combo()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->Combo()->setMinimumContentsLength(c == FbtPeriode || c == FbtSessionControl ? 14 : 10);
+        // A combo keeps its width: a bar short of room moves whole items to its overflow menu
+        // instead of squeezing the combos until their entries cannot be read.
+        c->Combo()->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     FbtPeriode->OnChange = [this](QObject *) { PeriodeChange(); };
     FbtSessionControl->OnChange = [this](QObject *) { SessionControlChange(); };
@@ -619,11 +630,11 @@ void TMainRibbon::MettreAJourNouvelleVersion(bool ACoche) {
     b->SetDown(ACoche);
     if (ACoche) {
         b->SetHint(
-            QStringLiteral("Appuyer pour désactiver la verification d'une nouvelle version de velmor"));
-        b->SetCaption(QStringLiteral("Verifier nouvelle version activé"));
+            QStringLiteral("Appuyer pour désactiver la vérification d'une nouvelle version de Velmor"));
+        b->SetCaption(QStringLiteral("Vérification des nouvelles versions activée"));
     } else {
-        b->SetHint(QStringLiteral("Appuyer pour activer la verification d'une nouvelle version de velmor"));
-        b->SetCaption(QStringLiteral("Verifier nouvelle version désactivé"));
+        b->SetHint(QStringLiteral("Appuyer pour activer la vérification d'une nouvelle version de Velmor"));
+        b->SetCaption(QStringLiteral("Vérification des nouvelles versions désactivée"));
     }
 }
 
@@ -909,12 +920,19 @@ void TMainRibbon::RemplirApparence(int AStyle) {
     const TDataChgGuard garde(flgDataChg);
     FbtStyleRuban->SetItems(TRibbon::StyleNames());
     FbtStyleRuban->SetItemIndex(AStyle >= 0 && AStyle <= 5 ? AStyle : 0);
-    FbtnSkinChooser->SetItems(Theme::SkinNames());
-    FbtnSkinChooser->SetText(Theme::SkinName());
-    QStringList palettes = Theme::PaletteNames(Theme::SkinName());
-    FbtSkinPaletteChooser->SetItems(palettes);
-    const QString active = Theme::PaletteName();
-    FbtSkinPaletteChooser->SetItemIndex(palettes.indexOf(active) >= 0
-                                            ? palettes.indexOf(active)
-                                            : palettes.indexOf(QStringLiteral("Default")));
+    // The entries show the names a user reads and carry the stored names.
+    QComboBox *skins = FbtnSkinChooser->Combo();
+    skins->clear();
+    for (const QString &skin : Theme::SkinNames())
+        skins->addItem(Theme::LibelleSkin(skin), skin);
+    skins->setCurrentIndex(skins->findData(Theme::SkinName(), Qt::UserRole, Qt::MatchFixedString));
+    QComboBox *palettes = FbtSkinPaletteChooser->Combo();
+    palettes->clear();
+    for (const QString &palette : Theme::PaletteNames(Theme::SkinName()))
+        palettes->addItem(Theme::LibellePalette(palette), palette);
+    int active = palettes->findData(Theme::PaletteName(), Qt::UserRole, Qt::MatchFixedString);
+    if (active < 0)
+        active = palettes->findData(QStringLiteral("Default"));
+    palettes->setCurrentIndex(active);
+    FRibbon->RelayoutBars();
 }

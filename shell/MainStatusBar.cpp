@@ -36,14 +36,14 @@ private:
 
 TMainStatusBar::TMainStatusBar(TStatusBar *ABar, std::unique_ptr<IMainStatusHorloge> AHorloge)
     : FBar(ABar), FHorloge(AHorloge ? std::move(AHorloge) : std::make_unique<THorlogeSysteme>()) {
-    FBar->AddPanel(QStringLiteral("Utilisteur"), 80);
+    FBar->AddPanel(QStringLiteral("Utilisateur"), 80);
     FBar->AddPanel(QStringLiteral("Nom du dossier"), 80);
     FBar->SetPanelVisible(FBar->AddPanel(QString(), 0), false);
     FBar->AddPanel(QStringLiteral("T= --"), 100);
     FBar->AddPanel(QStringLiteral("Zoom"), 140);
     FBar->AddPanel(QStringLiteral("Sauvegarde interne"), 120);
-    FBar->AddPanel(QStringLiteral("Logiciel de facturation gestion des stock, comptes tièrs, comptes de "
-                                  "térsorerie et production"),
+    FBar->AddPanel(QStringLiteral("Logiciel de facturation, gestion des stocks, comptes tiers, comptes de "
+                                  "trésorerie et production"),
                    400, true);
     FBar->AddPanel(QStringLiteral("bismi"), 200, true);
     FBar->PanelLabel(piCaption)->setFont(QFont(QStringLiteral("Times New Roman"), 15));
@@ -59,12 +59,15 @@ TMainStatusBar::TMainStatusBar(TStatusBar *ABar, std::unique_ptr<IMainStatusHorl
 TMainStatusBar::~TMainStatusBar() = default;
 
 void TMainStatusBar::SetTextPanel(int AIndex, const QString &AText) {
+    // The width is checked even when the text stays: a zoom changes the font under the same text.
+    const int width = FBar->TextWidth(AText) + 5;
     if (FBar->PanelText(AIndex).compare(AText, Qt::CaseInsensitive) == 0 &&
-        FBar->PanelVisible(AIndex) == !AText.isEmpty())
+        FBar->PanelVisible(AIndex) == !AText.isEmpty() && FBar->PanelWidth(AIndex) == width)
         return;
-    FBar->SetPanelText(AIndex, AText);
+    if (FBar->PanelText(AIndex).compare(AText, Qt::CaseInsensitive) != 0)
+        FBar->SetPanelText(AIndex, AText);
     FBar->SetPanelVisible(AIndex, !AText.isEmpty());
-    FBar->SetPanelWidth(AIndex, FBar->TextWidth(AText) + 5);
+    FBar->SetPanelWidth(AIndex, width);
 }
 
 void TMainStatusBar::InfoStatusBar(const TMainStatusInfo &AInfo) {

@@ -9,12 +9,14 @@
 #include "shell/MainFactForm.h"
 #include "shell/Watchdog.h"
 
+#include <QtGui/QScreen>
+
 #include <memory>
 
 TVelmorApplication::TVelmorApplication(int &argc, char **argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("velmor"));
-    setApplicationDisplayName(QString::fromUtf8(
-        "Logiciel de Facturation gestion des Stocks, Productions, Comptes tiers, Trésorerie"));
+    // No display name: the platform would add it to every window's title; the main window names
+    // the program itself and dialogs keep their own short titles.
     setQuitOnLastWindowClosed(true);
 }
 
@@ -73,6 +75,9 @@ int ExecuterVelmor(TVelmorApplication &AApp) {
     {
         auto datafact = std::make_unique<TDatafact>();
         auto fenetre = std::make_unique<TMainFactForm>();
+        // The whole screen also without a window manager to maximise it.
+        if (QScreen *ecran = QGuiApplication::primaryScreen())
+            fenetre->setGeometry(ecran->availableGeometry());
         fenetre->showMaximized();
         if (!session->AbortVelmor())
             rc = QApplication::exec();

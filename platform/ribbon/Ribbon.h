@@ -10,18 +10,29 @@
 // - A hidden tab never becomes active; hiding the active tab activates the first tab that shows.
 // - The application button shows the backstage menu; when the application menu is switched off
 //   the button is hidden and the menu cannot stay open.
+// - The groups of a tab fit its width as long as they can: as the window narrows, the groups from
+//   the right first show their large buttons as small ones, then icons only, then fold into one
+//   drop-down button that shows the whole group; the page scrolls sideways only when even that
+//   does not fit.
+// - Every item of a tab-row bar stays reachable: what the bar cannot show goes into its overflow
+//   menu, a combo as a sub-menu of its entries.
+// - Alt (pressed and released alone) or F10 shows key tips on the tabs and the application button,
+//   then on the chosen tab's buttons; arrows move, Enter runs, Escape goes back a level.
 
 #include "platform/bars/Bars.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPair>
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtGui/QColor>
 #include <QtWidgets/QWidget>
 #include <functional>
 
 class QFrame;
+class QKeyEvent;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -39,6 +50,16 @@ class TRibbonTab;
 class TRibbonGroup : public QObject {
     Q_OBJECT
 public:
+    // How much of the group shows, from the whole to one drop-down button.
+    enum TSize { gsLarge, gsSmall, gsIcons, gsCollapsed };
+    TSize Size() const { return FSize; }
+    // A group that must never fold into one button (it still takes the other steps).
+    bool Collapsible() const { return FCollapsible; }
+    void SetCollapsible(bool v);
+    // The button of the folded group; nullptr while the group is not folded.
+    QToolButton *CollapsedButton() const { return FCollapsedButton; }
+    // The buttons the group shows now, in order (the folded button alone when folded).
+    QList<QToolButton *> Buttons() const;
     TBar *Bar() const { return FBar; }
     QString Caption() const { return FCaption; }
     // The bar's own visibility; a group whose bar is gone is not visible.
@@ -57,17 +78,27 @@ private:
     friend class TRibbon;
     TRibbonGroup(TRibbonTab *tab, TBar *bar);
     void SyncVisible();
-    // Lays the shown items out as a ribbon does: a large item takes the group's height with its
-    // caption under a large image; small items stack by three with their caption beside.
-    void Arrange();
-    void ArrangeLater();
+    // Lays the shown items out as a ribbon does at that size: a large item takes the group's
+    // height with its caption under a large image; small items stack by three with their caption
+    // beside (or alone, icons only); folded, one button drops the whole group down.
+    void Arrange(TSize size);
+    // The items changed: the widths known for each size are out of date.
+    void Invalidate();
+    // The group's width at a size (arranged once to be measured, then remembered).
+    int WidthAt(TSize size);
 
     TRibbonTab *FTab;
     QPointer<TBar> FBar;
     QString FCaption;
     QPointer<QWidget> FWidget;
     QWidget *FButtons = nullptr;
-    bool FArrangePending = false;
+    QLabel *FCaptionLabel = nullptr;
+    QToolButton *FCollapsedButton = nullptr;
+    QList<QAction *> FShown;
+    TSize FSize = gsLarge;
+    bool FCollapsible = true;
+    bool FDirty = true;
+    int FWidths[4] = {-1, -1, -1, -1};
 };
 
 // One tab of the ribbon with its groups in order.
@@ -83,11 +114,18 @@ public:
     int GroupCount() const { return int(FGroups.size()); }
     TRibbonGroup *Group(int index) const { return FGroups.at(index); }
     TRibbon *Ribbon() const { return FRibbon; }
+    // Fits the groups to the ribbon's width (see the rules above).
+    void Reduce();
+    // True while the page is wider than the ribbon and scrolls sideways.
+    bool Scrolls() const;
 
 private:
     friend class TRibbon;
     friend class TRibbonGroup;
     TRibbonTab(TRibbon *ribbon, const QString &name, const QString &caption);
+    void ReduceLater();
+    bool FReducePending = false;
+    bool FReducing = false;
 
     TRibbon *FRibbon;
     QString FCaption;
@@ -182,6 +220,27 @@ public:
     // Applies the look of that index; an index outside the list does nothing.
     void SetStyle(int index);
 
+    // The zoom of the ribbon's texts and images in percent (100: as designed).
+    int Zoom() const { return FZoom; }
+    void SetZoom(int percent);
+    QSize LargeIconSize() const;
+    QSize SmallIconSize() const;
+
+    QTabBar *TabBar() const { return FTabBar; }
+    // Fills a menu with what a tab-row bar cannot show: its hidden buttons, and each hidden combo
+    // as a sub-menu of its entries (choosing one is choosing it in the combo).
+    void FillOverflowMenu(TBar *bar, QMenu *menu) const;
+    // Makes the tab row's bars measure their items again (after their combos changed).
+    void RelayoutBars();
+
+    // Key tips: shown on the tabs and the application button (level 1), then on the active tab's
+    // buttons (level 2). Typing a tip runs what it names.
+    int KeyTipsLevel() const { return FKeyTipsLevel; }
+    void ShowKeyTips();
+    void HideKeyTips();
+    // The tips shown now and what each names.
+    QList<QPair<QString, QWidget *>> KeyTips() const;
+
 protected:
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -196,7 +255,16 @@ private:
     TRibbonTab *FirstVisibleTab() const;
     void WatchToolBar(TBar *bar);
     void FitButtons(QWidget *toolBar);
+    void HookOverflow(QToolBar *toolBar);
     void ApplyStyleSheet();
+    void InvalidateGroups();
+    // Key tips
+    void ShowKeyTipsFor(int level);
+    void ClearKeyTipLabels();
+    bool KeyTipKey(QKeyEvent *e);
+    void RunKeyTip(QWidget *target);
+    void MoveKeyTipFocus(int step);
+    QList<QWidget *> KeyTipTargets(int level) const;
 
     QPointer<TBarManager> FManager;
     QList<TRibbonTab *> FTabs;
@@ -214,4 +282,15 @@ private:
     bool FSyncingTabs = false;
     int FUpdateCount = 0;
     int FStyle = 0;
+    int FZoom = 100;
+    int FKeyTipsLevel = 0;
+    bool FAltAlone = false;
+    bool FKeyTipsUnfolded = false;
+    QString FKeyTipTyped;
+    QString FKeyTipCss;
+    QString FPaletteSignature;
+    QColor FTabTextColour;
+    bool FRestylePending = false;
+    QList<QPair<QString, QWidget *>> FKeyTips;
+    QList<QLabel *> FKeyTipLabels;
 };

@@ -119,6 +119,21 @@ QStringList SkinNames() {
     return out;
 }
 
+QString LibelleSkin(const QString &ASkin) {
+    if (ASkin.compare(QLatin1String("Velmor_Theme"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Velmor clair");
+    if (ASkin.compare(QLatin1String("Velmor_Theme_sombre"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Velmor sombre");
+    QString s = ASkin;
+    return s.replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+QString LibellePalette(const QString &APalette) {
+    if (APalette.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Défaut");
+    return APalette;
+}
+
 QStringList PaletteNames(const QString &ASkin) {
     QStringList out;
     if (const TSkinDef *s = FindSkin(ASkin))
@@ -162,6 +177,17 @@ bool AppliquerTheme(const QString &ASkin, const QString &APalette) {
         p.setColor(QPalette::ToolTipBase, CouleurSkin("ContentColor"));
         p.setColor(QPalette::ToolTipText, CouleurSkin("ContentTextColor"));
         p.setColor(QPalette::Link, CouleurSkin("HyperlinkTextColor"));
+        // Bevels, frames and disabled texts from the skin too, or a dark skin keeps light edges
+        // and unreadable greyed captions from the platform's palette.
+        const QColor control = CouleurSkin("ControlColor");
+        p.setColor(QPalette::Light, control.lighter(skin->Dark ? 160 : 120));
+        p.setColor(QPalette::Midlight, control.lighter(skin->Dark ? 130 : 110));
+        p.setColor(QPalette::Mid, skin->Dark ? control.lighter(115) : control.darker(130));
+        p.setColor(QPalette::Dark, control.darker(skin->Dark ? 150 : 180));
+        p.setColor(QPalette::Shadow, Qt::black);
+        const QColor disabled = skin->Dark ? QColor(0x8A, 0x8A, 0x8A) : QColor(0x76, 0x76, 0x76);
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            p.setColor(QPalette::Disabled, role, disabled);
         p.setColor(QPalette::PlaceholderText,
                    skin->Dark ? QColor(0x9A, 0x9A, 0x9A) : QColor(0x80, 0x80, 0x80));
         QApplication::setPalette(p);

@@ -19,6 +19,10 @@ namespace Theme {
 QStringList SkinNames();
 QStringList PaletteNames(const QString &ASkin);
 
+// The names a user reads for a skin and a palette (the stored names stay as they are).
+QString LibelleSkin(const QString &ASkin);
+QString LibellePalette(const QString &APalette);
+
 // Applies a skin and a palette (names compared without case); an unknown palette gives
 // "Default". False, and nothing changed, for an unknown skin.
 bool AppliquerTheme(const QString &ASkin, const QString &APalette = QString());

@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QtGui/QAction>
 #include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
 namespace {
@@ -21,6 +25,11 @@ class RibbonTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Ribbon = new TRibbon(Manager, &Fenetre);
+        // Placed as in a main window: as wide as the window, its own height.
+        auto *disposition = new QVBoxLayout(&Fenetre);
+        disposition->setContentsMargins(0, 0, 0, 0);
+        disposition->addWidget(Ribbon);
+        disposition->addStretch(1);
         Vente = Ribbon->AddTab(QStringLiteral("TabVente"), QStringLiteral("Vente"));
         Achat = Ribbon->AddTab(QStringLiteral("Tabachat"), QStringLiteral("Achat"));
         Stocks = Ribbon->AddTab(QStringLiteral("TabStocks"), QStringLiteral("Stocks"));
@@ -33,7 +42,7 @@ protected:
         Achat->AddGroup(BarAchats);
         Stocks->AddGroup(BarStocks);
         Ribbon->OnActiveTabChanged = [this] { ++ActiveChanges; };
-        Fenetre.resize(1000, 200);
+        Fenetre.resize(1000, 300);
         Fenetre.show();
     }
 
@@ -286,6 +295,193 @@ TEST_F(RibbonTest, MinimisingShowsOnlyTheTabRowAndReportsEachChangeOnce) {
     EXPECT_FALSE(panel->isHidden());
     Ribbon->SetMinimised(false);
     EXPECT_EQ(changes, (QList<bool>{true, false}));
+}
+
+// Lets queued arrangements and the layouts that follow them run.
+void Settle() {
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+TEST_F(RibbonTest, GroupsShrinkStepByStepFromTheRightAsTheRibbonNarrows) {
+    TBar *base = Manager->AddBar(QStringLiteral("barDataBase"), QStringLiteral("Gestion bases de données"));
+    TRibbonGroup *fixe = Vente->AddGroup(base);
+    fixe->SetCollapsible(false);
+    const QList<TBar *> bars = {BarDocs, BarClients, base};
+    for (TBar *bar : bars)
+        for (int i = 0; i < 5; ++i) {
+            TBarItem *item = i < 2 ? static_cast<TBarItem *>(new TBarLargeButton(Manager, QString()))
+                                   : static_cast<TBarItem *>(new TBarButton(Manager, QString()));
+            item->SetCaption(QStringLiteral("%1 commande numéro %2").arg(bar->Caption()).arg(i));
+            item->QtAction()->setIcon(QIcon(QPixmap(16, 16)));
+            bar->AddItem(item);
+        }
+    Ribbon->SetMinimised(false);
+    QList<QList<TRibbonGroup::TSize>> vus;
+    for (int largeur = 2400; largeur >= 120; largeur -= 40) {
+        Fenetre.resize(largeur, 300);
+        Settle();
+        QList<TRibbonGroup::TSize> tailles;
+        for (int g = 0; g < Vente->GroupCount(); ++g)
+            tailles << Vente->Group(g)->Size();
+        SCOPED_TRACE(largeur);
+        // The two left groups may fold; the right one stops at icons only.
+        EXPECT_NE(tailles[2], TRibbonGroup::gsCollapsed);
+        // Each narrower width shrinks a group or keeps it, never grows it back.
+        if (!vus.isEmpty())
+            for (int g = 0; g < tailles.size(); ++g)
+                EXPECT_GE(tailles[g], vus.last()[g]);
+        // The groups on the right give way first.
+        EXPECT_LE(tailles[0], tailles[1]);
+        // Sideways scrolling only once every group took every step it may take.
+        const bool auBout = tailles[0] == TRibbonGroup::gsCollapsed &&
+                            tailles[1] == TRibbonGroup::gsCollapsed && tailles[2] == TRibbonGroup::gsIcons;
+        if (!auBout)
+            EXPECT_FALSE(Vente->Scrolls());
+        vus << tailles;
+    }
+    EXPECT_EQ(vus.first(), (QList<TRibbonGroup::TSize>{TRibbonGroup::gsLarge, TRibbonGroup::gsLarge,
+                                                       TRibbonGroup::gsLarge}));
+    EXPECT_EQ(vus.last(), (QList<TRibbonGroup::TSize>{TRibbonGroup::gsCollapsed, TRibbonGroup::gsCollapsed,
+                                                      TRibbonGroup::gsIcons}));
+    for (TRibbonGroup::TSize t : {TRibbonGroup::gsSmall, TRibbonGroup::gsIcons})
+        EXPECT_TRUE(std::any_of(vus.begin(), vus.end(), [t](const auto &v) { return v[1] == t; }))
+            << "size " << t << " is a step of its own";
+
+    // A folded group drops down every item it holds; its items leave the ribbon's face.
+    QToolButton *plie = Vente->Group(0)->CollapsedButton();
+    ASSERT_NE(plie, nullptr);
+    EXPECT_EQ(plie->text(), QStringLiteral("Document ventes"));
+    ASSERT_NE(plie->menu(), nullptr);
+    EXPECT_EQ(plie->menu()->actions().size(), 5);
+    EXPECT_EQ(ButtonOf(BarDocs, Manager->Item(0)), nullptr);
+
+    // Wide again, everything is back in full.
+    Fenetre.resize(2400, 300);
+    Settle();
+    for (int g = 0; g < Vente->GroupCount(); ++g)
+        EXPECT_EQ(Vente->Group(g)->Size(), TRibbonGroup::gsLarge);
+    EXPECT_EQ(Vente->Group(0)->CollapsedButton(), nullptr);
+}
+
+TEST_F(RibbonTest, StackedSmallButtonsKeepTheirHeightInEveryLook) {
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new TBarButton(Manager, QStringLiteral("btPetit%1").arg(i));
+        b->SetCaption(QStringLiteral("Petit %1").arg(i));
+        b->QtAction()->setIcon(QIcon(QPixmap(16, 16)));
+        BarClients->AddItem(b);
+    }
+    Ribbon->SetMinimised(false);
+    Fenetre.resize(1600, 300);
+    for (int style = 0; style < TRibbon::StyleNames().size(); ++style) {
+        Ribbon->SetStyle(style);
+        Fenetre.resize(1600, 300);
+        Settle();
+        for (int i = 0; i < 3; ++i) {
+            QToolButton *b = ButtonOf(BarClients, Manager->ItemByName(QStringLiteral("btPetit%1").arg(i)));
+            ASSERT_NE(b, nullptr);
+            EXPECT_GE(b->height(), b->sizeHint().height()) << "style " << style << ", button " << i;
+        }
+    }
+}
+
+TEST_F(RibbonTest, AnOverflowingTabRowBarKeepsEveryItemReachableCombosIncluded) {
+    TBar *zone = Manager->AddBar(QStringLiteral("barseach"), QStringLiteral("Chercher une action"));
+    QList<TBarButton *> boutons;
+    for (int i = 0; i < 4; ++i) {
+        boutons << new TBarButton(Manager, QStringLiteral("btZone%1").arg(i));
+        boutons.last()->SetCaption(QStringLiteral("Commande assez longue %1").arg(i));
+        zone->AddItem(boutons.last());
+    }
+    auto *combo = new TBarCombo(Manager, QStringLiteral("btStyleRuban"));
+    combo->SetHint(QStringLiteral("Style du ruban"));
+    combo->SetItems({QStringLiteral("Un"), QStringLiteral("Deux"), QStringLiteral("Trois")});
+    int changements = 0;
+    combo->OnChange = [&](QObject *) { ++changements; };
+    zone->AddItem(combo);
+    Ribbon->AddTabAreaToolbar(zone);
+    Fenetre.resize(420, 300);
+    Settle();
+
+    QToolBar *barre = zone->ToolBar();
+    auto *extension = barre->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(extension, nullptr);
+    ASSERT_NE(extension->menu(), nullptr) << "the bar overflows at this width";
+    QMenu *menu = extension->menu();
+    emit menu->aboutToShow();
+    // Every item is either on the bar or in its overflow menu.
+    int caches = 0;
+    for (TBarButton *b : boutons) {
+        const bool montre = !barre->widgetForAction(b->QtAction())->isHidden();
+        const bool menuLeTient = menu->actions().contains(b->QtAction());
+        EXPECT_NE(montre, menuLeTient) << b->Name().toStdString();
+        caches += !montre;
+    }
+    EXPECT_GT(caches, 0);
+    ASSERT_TRUE(barre->widgetForAction(combo->QtAction())->isHidden()) << "the last item goes first";
+    QMenu *sousMenu = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->menu() && a->text() == QStringLiteral("Style du ruban"))
+            sousMenu = a->menu();
+    ASSERT_NE(sousMenu, nullptr) << "the hidden combo is a sub-menu named after it";
+    ASSERT_EQ(sousMenu->actions().size(), 3);
+    EXPECT_TRUE(sousMenu->actions()[0]->isChecked());
+    sousMenu->actions()[2]->trigger();
+    EXPECT_EQ(combo->ItemIndex(), 2);
+    EXPECT_EQ(changements, 1) << "choosing in the menu is choosing in the combo";
+}
+
+TEST_F(RibbonTest, KeyTipsLeadFromTheTabsToTheButtonsAndBack) {
+    int factures = 0, commandes = 0;
+    auto *liste = new TBarLargeButton(Manager, QStringLiteral("btFactures"));
+    liste->SetCaption(QStringLiteral("Factures"));
+    liste->OnClick = [&](QObject *) { ++factures; };
+    BarDocs->AddItem(liste);
+    auto *cmd = new TBarButton(Manager, QStringLiteral("btCommandes"));
+    cmd->SetCaption(QStringLiteral("Commandes"));
+    cmd->OnClick = [&](QObject *) { ++commandes; };
+    BarAchats->AddItem(cmd);
+    Fenetre.resize(1000, 300);
+    Settle();
+    auto tips = [&] {
+        QStringList t;
+        for (const auto &p : Ribbon->KeyTips())
+            t << p.first;
+        return t;
+    };
+
+    QTest::keyClick(&Fenetre, Qt::Key_F10);
+    EXPECT_EQ(Ribbon->KeyTipsLevel(), 1);
+    EXPECT_EQ(tips(), (QStringList{"F", "V", "A", "S"})) << "the application button, then the tabs";
+    QTest::keyClicks(&Fenetre, QStringLiteral("a"));
+    EXPECT_EQ(Ribbon->ActiveTab(), Achat);
+    EXPECT_EQ(Ribbon->KeyTipsLevel(), 2);
+    EXPECT_EQ(tips(), QStringList{"C"});
+    QTest::keyClicks(&Fenetre, QStringLiteral("c"));
+    EXPECT_EQ(commandes, 1);
+    EXPECT_EQ(Ribbon->KeyTipsLevel(), 0);
+
+    // Alt alone, then Escape one level at a time.
+    QTest::keyClick(&Fenetre, Qt::Key_Alt);
+    EXPECT_EQ(Ribbon->KeyTipsLevel(), 1);
+    QTest::keyClicks(&Fenetre, QStringLiteral("v"));
+    EXPECT_EQ(Ribbon->KeyTipsLevel(), 2);
+    QTest::keyClick(&Fenetre, Qt::Key_Escape);
+    EXPECT_EQ(Ribbon->KeyTipsLevel(), 1);
+    QTest::keyClick(&Fenetre, Qt::Key_Escape);
+    EXPECT_EQ(Ribbon->KeyTipsLevel(), 0);
+
+    // Arrows move from tab to tab, Enter goes down to the buttons and runs the focused one.
+    QTest::keyClick(&Fenetre, Qt::Key_F10);
+    QTest::keyClick(&Fenetre, Qt::Key_Right);
+    EXPECT_EQ(Ribbon->ActiveTab(), Achat);
+    QTest::keyClick(&Fenetre, Qt::Key_Left);
+    EXPECT_EQ(Ribbon->ActiveTab(), Vente);
+    QTest::keyClick(&Fenetre, Qt::Key_Return);
+    EXPECT_EQ(Ribbon->KeyTipsLevel(), 2);
+    QTest::keyClick(&Fenetre, Qt::Key_Return);
+    EXPECT_EQ(factures, 1);
+    EXPECT_EQ(Ribbon->KeyTipsLevel(), 0);
 }
 
 } // namespace

@@ -81,13 +81,16 @@ TEST_F(MainAppearance, RibbonStyleOutOfRangeChangesNothingAndAValidOneIsSaved) {
 TEST_F(MainAppearance, ASkinChosenIsAppliedAndSavedWithItsPalettes) {
     OuvrirDossierFictif();
     TBarCombo *skins = w->Ruban()->btnSkinChooser();
-    const int sombre = skins->Items().indexOf(QStringLiteral("Velmor_Theme_sombre"));
+    const int sombre = skins->Combo()->findData(QStringLiteral("Velmor_Theme_sombre"));
     ASSERT_GE(sombre, 0);
+    EXPECT_EQ(skins->Items().value(sombre), QStringLiteral("Velmor sombre"));
     skins->SetItemIndex(sombre);
     skins->OnChange(skins);
     EXPECT_EQ(Theme::SkinName(), QStringLiteral("Velmor_Theme_sombre"));
-    EXPECT_EQ(w->Ruban()->btSkinPaletteChooser()->Items(),
-              Theme::PaletteNames(QStringLiteral("Velmor_Theme_sombre")));
+    QStringList palettes;
+    for (const QString &p : Theme::PaletteNames(QStringLiteral("Velmor_Theme_sombre")))
+        palettes << Theme::LibellePalette(p);
+    EXPECT_EQ(w->Ruban()->btSkinPaletteChooser()->Items(), palettes);
     TRegistry reg;
     ASSERT_TRUE(reg.OpenKeyReadOnly(QStringLiteral("\\Software\\VELMOR7\\DATABASE\\velmor_essai")));
     EXPECT_EQ(reg.ReadString(QStringLiteral("THEME")), QStringLiteral("Velmor_Theme_sombre"));
@@ -125,14 +128,14 @@ TEST_F(MainAppearance, TheNewVersionToggleFollowsTheSession) {
     b->Click();
     EXPECT_EQ(InfoUserDossier()->CheckVelmorUpdateVersion(), !avant);
     EXPECT_EQ(static_cast<TBarButton *>(b)->Down(), !avant);
-    EXPECT_EQ(b->Caption(), !avant ? QStringLiteral("Verifier nouvelle version activé")
-                                   : QStringLiteral("Verifier nouvelle version désactivé"));
+    EXPECT_EQ(b->Caption(), !avant ? QStringLiteral("Vérification des nouvelles versions activée")
+                                   : QStringLiteral("Vérification des nouvelles versions désactivée"));
     b->Click();
     EXPECT_EQ(InfoUserDossier()->CheckVelmorUpdateVersion(), avant);
     EXPECT_EQ(b->Hint(),
               avant
-                  ? QStringLiteral("Appuyer pour désactiver la verification d'une nouvelle version de velmor")
-                  : QStringLiteral("Appuyer pour activer la verification d'une nouvelle version de velmor"));
+                  ? QStringLiteral("Appuyer pour désactiver la vérification d'une nouvelle version de Velmor")
+                  : QStringLiteral("Appuyer pour activer la vérification d'une nouvelle version de Velmor"));
 }
 
 TEST_F(MainAppearance, CtrlAltStarTellsTheWindowsFontAndScale) {

@@ -18,10 +18,15 @@
 #include "shell/Apropos.h"
 #include "shell/ErrorLog.h"
 #include "shell/Login.h"
+#include "shell/LoginDialogs.h"
 #include "shell/MainFactForm.h"
 #include "shell/MainRibbon.h"
 #include "shell/VelmorApplication.h"
 #include "tests/support/PgTest.h"
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -88,6 +93,31 @@ protected:
 };
 
 QString gParamDb;
+
+TEST(LoginWindow, LabelledFieldsACancelButtonAndEscapeThatCancels) {
+    TMotdePasseInfoParams params;
+    for (bool parEchap : {false, true}) {
+        std::unique_ptr<TFoKvMotdePasse> w(TFoBase::Create<TFoKvMotdePasse>(nullptr, &params, true));
+        EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+        auto *f = dynamic_cast<TFtKVMotDePasse *>(w->GetFrame());
+        ASSERT_NE(f, nullptr);
+        QStringList legendes;
+        for (QLabel *l : w->findChildren<QLabel *>())
+            legendes << l->text();
+        EXPECT_TRUE(legendes.contains(QStringLiteral("Utilisateur"))) << legendes.join('|').toStdString();
+        EXPECT_TRUE(legendes.contains(QStringLiteral("Mot de passe"))) << legendes.join('|').toStdString();
+        ASSERT_NE(f->btAnnuler(), nullptr);
+        EXPECT_EQ(f->btAnnuler()->text(), QStringLiteral("Annuler"));
+        QTimer::singleShot(0, [&] {
+            if (parEchap)
+                QTest::keyClick(f->edMP(), Qt::Key_Escape);
+            else
+                f->btAnnuler()->click();
+        });
+        EXPECT_EQ(w->ShowModal(), mrCancel) << (parEchap ? "Escape" : "Annuler");
+    }
+}
 
 } // namespace
 
@@ -234,8 +264,27 @@ TEST_P(LoginTable, Login) {
         if (QByteArray(p.User) == "*")
             p.User = compte.constData();
     FReponseChoix = c.ReponseChoix;
+    TScriptedPrompts prompts;
     TLogin login(*FSession, false);
     EXPECT_EQ(login.GetUserPassword(), c.Resultat);
+    // Each refused pair says so with the tries left; the last one says why the program stops.
+    const int echecs = TLogin::NombreEssais - c.EssaisRestants;
+    ASSERT_EQ(prompts.Asked().size(), echecs);
+    for (int i = 0; i < echecs; ++i) {
+        const QString texte = prompts.Asked()[i].Text;
+        EXPECT_EQ(prompts.Asked()[i].Kind, TPromptKind::Error);
+        EXPECT_TRUE(texte.startsWith(QStringLiteral("Utilisateur ou mot de passe incorrect.")))
+            << texte.toStdString();
+        const int restants = TLogin::NombreEssais - i - 1;
+        if (restants > 1)
+            EXPECT_TRUE(texte.endsWith(QStringLiteral("Il reste %1 essais.").arg(restants)))
+                << texte.toStdString();
+        else if (restants == 1)
+            EXPECT_TRUE(texte.endsWith(QStringLiteral("Il reste 1 essai."))) << texte.toStdString();
+        else
+            EXPECT_TRUE(texte.endsWith(QStringLiteral("Les 3 essais ont échoué : le programme s'arrête.")))
+                << texte.toStdString();
+    }
     EXPECT_EQ(FSession->SuperADmin(), c.Admin);
     if (c.Admin) {
         EXPECT_EQ(FSession->Username(), QStringLiteral("ADMIN"));
@@ -288,7 +337,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainWindowDbTest, SecondTryShowsTheNameJustTyped) {
     FPaires = {{"MULTI", "bad"}, {"", ""}};
+    TScriptedPrompts prompts;
     TLogin(*FSession, false).GetUserPassword();
+    EXPECT_EQ(prompts.Asked().size(), 1) << "the refused pair is told";
     ASSERT_EQ(FNoms.size(), 2);
     EXPECT_EQ(FNoms[0], QStringLiteral("ADMIN")); // no stored name yet
     EXPECT_EQ(FNoms[1], QStringLiteral("MULTI"));
@@ -321,7 +372,7 @@ TEST_F(MainWindowDbTest, StartUpReachesTheMainWindowWithTheDossierOpen) {
     EXPECT_TRUE(w->ActionAccessible(QStringLiteral("comptabilite.balance")));
     ASSERT_NE(w->Ruban()->Ribbon()->ActiveTab(), nullptr);
     EXPECT_TRUE(w->Ruban()->Ribbon()->ActiveTab()->Visible());
-    EXPECT_TRUE(w->windowTitle().startsWith(QStringLiteral("Démo")));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Velmor — Démo [2026]"));
     EXPECT_EQ(Valeur(*datafact->IbFacturation(), QStringLiteral("select current_user")), FUser.toUpper());
     EXPECT_EQ(w->MdiArea()->viewMode(), QMdiArea::TabbedView);
     EXPECT_EQ(FAsked, 1);
@@ -332,6 +383,22 @@ TEST_F(MainWindowDbTest, StartUpReachesTheMainWindowWithTheDossierOpen) {
         EXPECT_EQ(a->lBUser()->text(), FUser.toUpper());
         EXPECT_EQ(a->LbDossier()->text(), QStringLiteral("Démo [2026]"));
         EXPECT_EQ(a->ImageKvor()->titre(), QStringLiteral("VELMOR 7 version 7.0.0"));
+        EXPECT_TRUE(a->ImageKvor()->version().isEmpty()) << "no placeholder under the title";
+        EXPECT_TRUE(a->ImageKvor()->copyright().isEmpty());
+    }
+    // The command opens it modally over the main window.
+    {
+        QString vu;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *m = QApplication::activeModalWidget()) {
+                vu = (dynamic_cast<TFoApropos *>(m) ? QStringLiteral("TFoApropos ")
+                                                    : QStringLiteral("autre ")) +
+                     m->windowTitle();
+                m->close();
+            }
+        });
+        RegistreActions().Executer(QStringLiteral("dossiers.a-propos"));
+        EXPECT_EQ(vu, QStringLiteral("TFoApropos A propos"));
     }
 
     // A re-login while the parameter database cannot be reached fails that login only.
