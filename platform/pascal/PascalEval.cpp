@@ -123,6 +123,24 @@ TPsFlow RunList(TPsRun &r, const std::vector<TPsStmtPtr> &AList) {
     return TPsFlow::Normal;
 }
 
+// A var parameter or a with block that refers to an element or a field holds its array or
+// record too, so that SetLength or an assignment of the whole variable meanwhile leaves the
+// reference valid (SetLength then works on a copy, as for a shared array).
+void KeepContainers(TPsRun &r, const TPsExpr *e, std::vector<TPsValue> &AKeep) {
+    for (;;) {
+        const TPsExpr *base = nullptr;
+        if (const auto *ix = dynamic_cast<const TPsIndexExpr *>(e))
+            base = ix->Base.get();
+        else if (const auto *f = dynamic_cast<const TPsFieldExpr *>(e))
+            base = f->Base.get();
+        if (!base)
+            return;
+        if (TPsValue *p = base->Ref(r); p && p->Deref().IsArray())
+            AKeep.push_back(p->Deref());
+        e = base;
+    }
+}
+
 int64_t IndexOf(const TPsArray *a, int64_t AIndex) {
     const int64_t k = AIndex - a->Low;
     if (k < 0 || k >= int64_t(a->Items.size()))
@@ -403,9 +421,11 @@ TPsValue TPsCallExpr::Eval(TPsRun &r) const {
             r.Stack->Pop(size, saved);
         }
     } guard{r, r.Frame, size, saved};
+    std::vector<TPsValue> keep;
     for (size_t k = 0; k < Args.size(); ++k) {
         const TPsParamInfo &p = R->Params[k];
         if (p.Mode == TPsParamMode::Var || p.Mode == TPsParamMode::Out) {
+            KeepContainers(r, Args[k].get(), keep);
             TPsValue *target = Args[k]->Ref(r);
             if (!target)
                 RunError(QStringLiteral("Variable attendue"));
@@ -524,7 +544,7 @@ TPsValue TPsBuiltinExpr::Eval(TPsRun &r) const {
     int64_t n = Args[1]->Eval(r).ToInt();
     if (n < 0)
         n = 0;
-    if (n > 100000000)
+    if (n > 10000000)
         RunError(QStringLiteral("Mémoire insuffisante"), QStringLiteral("EOutOfMemory"));
     const bool text = p->T == TPsType::String || (Args[0]->Type && (Args[0]->Type->Kind == TPsKind::String));
     if (text) {
@@ -642,9 +662,13 @@ TPsFlow TPsFlowStmt::Exec(TPsRun &r) const {
 }
 
 TPsFlow TPsWithStmt::Exec(TPsRun &r) const {
+    std::vector<TPsValue> keep;
     for (const auto &t : Temps) {
         TPsValue *slot = t.first->Ref(r);
         if (t.first->Type && t.first->Type->Kind == TPsKind::Record) {
+            KeepContainers(r, t.second.get(), keep);
+            if (TPsValue *whole = t.second->Ref(r))
+                keep.push_back(whole->Deref());
             TPsValue *rec = t.second->Ref(r);
             if (!rec)
                 RunError(QStringLiteral("Variable attendue"));

@@ -622,7 +622,6 @@ TPsStmtPtr TPsCompiler::WithStmt() {
         if (isRecord) {
             // the block works on the record itself, through a reference
             slot.ByRef = true;
-            static_cast<TPsVarExpr *>(hidden.get())->ByRef = false;
         }
         FScope->Withs.push_back(TPsScope::With{slot, t});
         ++pushed;

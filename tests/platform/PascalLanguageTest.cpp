@@ -87,10 +87,14 @@ const TProgramCase Programs[] = {
      "r", "min1345!"},
     {"records: fields, with, copies",
      "type TPoint = record X, Y: Integer; Nom: String; end;\nvar p, q: TPoint; r: String;\n"
-     "procedure Move(var a: TPoint); begin a.X := a.X + 1; end;\nbegin\n"
+     "procedure Move(var a: TPoint); begin a.X := a.X + 1; end;\n"
+     "function Norme(a: TPoint): Integer;\nvar t: TPoint;\nbegin\n  t := a;\n  with t do begin X := X * X; Y "
+     ":= Y * Y; Result := X + Y; end;\n"
+     "  with a do Result := Result * 100 + X;\nend;\nbegin\n"
      "  with p do begin X := 3; Y := 4; Nom := 'p'; end;\n  q := p; q.X := 10; Move(p);\n"
-     "  r := IntToStr(p.X) + IntToStr(p.Y) + p.Nom + IntToStr(q.X);\nend.",
-     "r", "44p10"},
+     "  r := IntToStr(p.X) + IntToStr(p.Y) + p.Nom + IntToStr(q.X) + ',' + IntToStr(Norme(p)) + "
+     "IntToStr(p.X);\nend.",
+     "r", "44p10,32044"},
     {"constants, div mod shl shr xor, conversions on assignment",
      "const Base = 10; Deux = Base div 5;\nvar i: Integer; d: Double; r: String;\nbegin\n"
      "  i := 2.5; r := IntToStr(i);\n  i := 3.5; r := r + IntToStr(i);\n  i := (1 shl 4) + (256 shr 2) + (6 "
@@ -133,6 +137,11 @@ const TProgramCase Programs[] = {
      "IntToStr(l.Count) + ',' + o.ClassName;\n"
      "  o.Free;\n  if not Assigned(l) then r := r + ',libre';\nend.",
      "r", "nil,strings,1,TStringList,libre"},
+    {"a var parameter into an array stays valid when the array is resized",
+     "var a: array of Integer; r: String;\nprocedure Grow(var x: Integer);\nbegin\n  SetLength(a, 100000);\n "
+     " x := 7;\nend;\n"
+     "begin\n  SetLength(a, 1);\n  Grow(a[0]);\n  r := IntToStr(Length(a));\nend.",
+     "r", "100000"},
     {"Inc, Dec, dates and Variants",
      "var i: Integer; v: Variant; d: TDateTime; r: String;\nbegin\n  Inc(i); Inc(i, 10); Dec(i, 2);\n"
      "  d := EncodeDate(2024, 2, 28) + 1;\n  v := 'abc';\n  r := IntToStr(i) + FormatDateTime('dd/mm/yyyy "
