@@ -475,6 +475,7 @@ TPsExprPtr TPsCompiler::Member(TPsExprPtr ABase, const QString &AName, const TPs
     }
     if (m && m->K == TPsMember::Property) {
         me->Type = TypeByName(m->TypeName, APos);
+        me->ReadOnly = m->ReadOnly;
         if (!m->IndexTypes.empty()) {
             Expect(TPsTok::LBrack);
             me->Indexed = true;

@@ -94,7 +94,8 @@ struct TPsMemberExpr : TPsExpr {
     QString Name;  // upper case
     QString Shown; // as written
     std::vector<TPsExprPtr> Args;
-    bool Indexed = false; // obj.Prop[i]
+    bool Indexed = false;  // obj.Prop[i]
+    bool ReadOnly = false; // a read-only property of a class known when compiling
     TPsValue Eval(TPsRun &r) const override;
     void Assign(TPsRun &r, TPsValue v) const override;
     bool IsLValue() const override { return true; }

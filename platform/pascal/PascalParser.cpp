@@ -766,6 +766,8 @@ TPsStmtPtr TPsCompiler::SimpleStmt() {
         Count(*s);
         if (!target->IsLValue())
             Fail(p, QStringLiteral("Impossible d'affecter une valeur à cette expression"));
+        if (const auto *me = dynamic_cast<const TPsMemberExpr *>(target.get()); me && me->ReadOnly)
+            Fail(me->Pos, QStringLiteral("Propriété en lecture seule : %1").arg(me->Shown));
         s->Type = target->Type;
         if (auto *loc = dynamic_cast<TPsLocalExpr *>(target.get()))
             s->LocalSlot = loc->Slot;
@@ -1055,8 +1057,9 @@ TPsExprPtr TPsCompiler::Postfix(TPsExprPtr e) {
     for (;;) {
         const TPsPos p = Tok().Pos;
         if (Accept(TPsTok::Dot)) {
+            const TPsPos np = Tok().Pos;
             const QString name = ExpectIdent();
-            e = Member(std::move(e), name, p);
+            e = Member(std::move(e), name, np);
         } else if (Is(TPsTok::LBrack)) {
             ++FI;
             const bool isObject = e->Type && e->Type->Kind == TPsKind::Class;

@@ -22,12 +22,15 @@ TPromptResult DismissResult(int buttons) {
 
 TPromptResult ShowBox(const TPromptRequest &r) {
     if (r.Input) {
-        bool ok = false;
-        const QString text = QInputDialog::getText(QApplication::activeWindow(), r.Caption, r.Text,
-                                                   QLineEdit::Normal, *r.Input, &ok);
-        if (!ok)
+        QInputDialog dialog(QApplication::activeWindow());
+        dialog.setWindowTitle(r.Caption);
+        dialog.setLabelText(r.Text);
+        dialog.setTextValue(*r.Input);
+        dialog.setOkButtonText(QStringLiteral("OK"));
+        dialog.setCancelButtonText(QStringLiteral("Annuler"));
+        if (dialog.exec() != QDialog::Accepted)
             return TPromptResult::Cancel;
-        *r.Input = text;
+        *r.Input = dialog.textValue();
         return TPromptResult::OK;
     }
     QMessageBox box(QApplication::activeWindow());

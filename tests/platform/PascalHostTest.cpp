@@ -97,8 +97,12 @@ TEST(PascalHost, FunctionsClassesAndVariablesOfTheHost) {
     EXPECT_EQ(calls, (QStringList{"CREATE", "DOUBLE", "AJOUTER", "NOM", "NOM", "CASES", "CASES", "CASES",
                                   "NOM", "VALEUR", "CASES", "REMPLIR"}));
 
-    // a read-only property refuses a value when the script compiles... or runs
+    // a read-only property refuses a value: when compiling if the class is known, else when running
     SetSource(s, "var c: TCompteur;\nbegin\n  c := TCompteur.Create('x');\n  c.Valeur := 2;\nend.");
+    EXPECT_FALSE(s.Compile());
+    EXPECT_EQ(s.ErrorReport(),
+              QStringLiteral("Erreur de script à 4:5 : Propriété en lecture seule : Valeur"));
+    SetSource(s, "var c: Variant;\nbegin\n  c := TCompteur.Create('x');\n  c.Valeur := 2;\nend.");
     ASSERT_TRUE(s.Compile());
     EXPECT_THROW(s.Execute(), EPascalError);
     EXPECT_EQ(s.ErrorMsg(), QStringLiteral("Propriété en lecture seule : Valeur"));
