@@ -53,7 +53,7 @@ const char *const MonthsShort[] = {"janv.", "févr.", "mars",  "avr.", "mai",  "
 const char *const DaysLong[] = {"dimanche", "lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi"};
 const char *const DaysShort[] = {"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."};
 
-int DayOfWeek(double d) { // 1 = Sunday, as Delphi
+int DayOfWeek(double d) { // 1 = Sunday, as scripts expect
     const int64_t days = int64_t(std::floor(d));
     return int(((days - 1) % 7 + 7) % 7) + 1;
 }

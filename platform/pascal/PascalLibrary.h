@@ -31,7 +31,7 @@ TPsStrings *PsStringsArg(const TPsValue &AValue);
 // last reference goes), otherwise the caller keeps it alive.
 TPsValue PsStringsValue(TPascalScript &AScript, TPsStrings *AList, bool AOwned);
 
-// Delphi's Format: %d %u %s %f %n %m %e %g %x %p with index, width and precision.
+// Format of the Pascal library: %d %u %s %f %n %m %e %g %x with index, width and precision.
 QString PsFormat(const QString &AFormat, const std::vector<TPsValue> &AArgs);
 // FormatDateTime with French month and day names.
 QString PsFormatDateTime(const QString &AFormat, double AValue);

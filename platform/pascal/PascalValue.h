@@ -8,7 +8,7 @@
 // static arrays behave as values (copied when changed while shared, or when assigned), dynamic
 // arrays and objects as references.
 //
-// Variant rules, as the scripts of Delphi expect them:
+// Variant rules, as Pascal scripts expect them:
 // - Arithmetic with Null gives Null; Unassigned counts as 0 in arithmetic and '' in texts.
 // - "+" of two texts concatenates; a text and a number add as numbers (the text converted,
 //   "Impossible de convertir ..." when it is not a number).
