@@ -1,6 +1,7 @@
 #include "platform/prompts/Prompts.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -20,6 +21,18 @@ TPromptResult DismissResult(int buttons) {
 }
 
 TPromptResult ShowBox(const TPromptRequest &r) {
+    if (r.Input) {
+        QInputDialog dialog(QApplication::activeWindow());
+        dialog.setWindowTitle(r.Caption);
+        dialog.setLabelText(r.Text);
+        dialog.setTextValue(*r.Input);
+        dialog.setOkButtonText(QStringLiteral("OK"));
+        dialog.setCancelButtonText(QStringLiteral("Annuler"));
+        if (dialog.exec() != QDialog::Accepted)
+            return TPromptResult::Cancel;
+        *r.Input = dialog.textValue();
+        return TPromptResult::OK;
+    }
     QMessageBox box(QApplication::activeWindow());
     switch (r.Kind) {
     case TPromptKind::Error:
@@ -65,7 +78,10 @@ TPromptResult ShowBox(const TPromptRequest &r) {
 namespace Prompts {
 
 TPromptResult Ask(TPromptKind AKind, const QString &AText, int AButtons) {
-    TPromptRequest r{AKind, AText, AButtons ? AButtons : int(pbOK)};
+    TPromptRequest r;
+    r.Kind = AKind;
+    r.Text = AText;
+    r.Buttons = AButtons ? AButtons : int(pbOK);
     if (Handler())
         return Handler()(r);
     return ShowBox(r);
@@ -84,6 +100,16 @@ void ShowInformation(const QString &AText) {
     Ask(TPromptKind::Information, AText, pbOK);
 }
 
+bool InputText(const QString &ACaption, const QString &APrompt, QString &AValue) {
+    QString value = AValue;
+    TPromptRequest r{TPromptKind::Information, APrompt, pbOK | pbCancel, &value, ACaption};
+    const TPromptResult answer = Handler() ? Handler()(r) : ShowBox(r);
+    if (answer != TPromptResult::OK)
+        return false;
+    AValue = value;
+    return true;
+}
+
 void SetHandler(TPromptHandler AHandler) {
     Handler() = std::move(AHandler);
 }
@@ -93,6 +119,8 @@ void SetHandler(TPromptHandler AHandler) {
 TScriptedPrompts::TScriptedPrompts(QList<TPromptResult> AAnswers) : FAnswers(std::move(AAnswers)) {
     Prompts::SetHandler([this](const TPromptRequest &r) {
         FAsked.append(r);
+        if (r.Input && !FTexts.isEmpty())
+            *r.Input = FTexts.takeFirst();
         if (FAnswers.isEmpty()) {
             FUnexpected.append(r);
             return r.Buttons == pbOK ? TPromptResult::OK : TPromptResult::Cancel;

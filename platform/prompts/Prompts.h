@@ -22,6 +22,9 @@ struct TPromptRequest {
     TPromptKind Kind = TPromptKind::Information;
     QString Text;
     int Buttons = pbOK;
+    // A question that asks for a line of text: the proposed text, replaced by the answer on OK.
+    QString *Input = nullptr;
+    QString Caption;
 };
 
 using TPromptHandler = std::function<TPromptResult(const TPromptRequest &)>;
@@ -34,6 +37,9 @@ TPromptResult Confirm(const QString &AText, int AButtons = pbYesNo);
 void ShowError(const QString &AText);
 void ShowWarning(const QString &AText);
 void ShowInformation(const QString &AText);
+// Asks for a line of text under a caption; AValue holds the proposed text and receives the
+// answer. False when the user cancels (AValue unchanged).
+bool InputText(const QString &ACaption, const QString &APrompt, QString &AValue);
 
 // Replaces the way questions are shown; an empty handler restores the message boxes.
 void SetHandler(TPromptHandler AHandler);
@@ -50,6 +56,8 @@ public:
     TScriptedPrompts &operator=(const TScriptedPrompts &) = delete;
 
     void Add(TPromptResult AAnswer) { FAnswers.append(AAnswer); }
+    // The text typed at the next question that asks for one (with the answer OK given by Add).
+    void AddText(const QString &AText) { FTexts.append(AText); }
     // Every question asked, in order.
     const QList<TPromptRequest> &Asked() const { return FAsked; }
     const QList<TPromptRequest> &Unexpected() const { return FUnexpected; }
@@ -57,6 +65,7 @@ public:
 
 private:
     QList<TPromptResult> FAnswers;
+    QList<QString> FTexts;
     QList<TPromptRequest> FAsked;
     QList<TPromptRequest> FUnexpected;
 };

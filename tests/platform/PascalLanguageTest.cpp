@@ -1,0 +1,295 @@
+// The language: programs run to the final values of their variables, the Variant and Null
+// rules, and the French compile and run errors with their places.
+
+#include "platform/pascal/PascalScript.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Lines(const char *ASource) {
+    return QString::fromUtf8(ASource);
+}
+
+// Compiles and runs; the failure text tells what went wrong.
+::testing::AssertionResult Runs(TPascalScript &s, const QString &ASource) {
+    s.Lines() = ASource.split(QLatin1Char('\n'));
+    if (!s.Compile())
+        return ::testing::AssertionFailure() << s.ErrorReport().toStdString();
+    try {
+        s.Execute();
+    } catch (const std::exception &e) {
+        return ::testing::AssertionFailure() << s.ErrorPos().toStdString() << " " << e.what();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct TProgramCase {
+    const char *Name;
+    const char *Source;
+    const char *Variable;
+    const char *Expected;
+};
+
+const TProgramCase Programs[] = {
+    {"for, while, repeat, break, continue",
+     "var i, n: Integer;\nbegin\n  for i := 1 to 10 do begin if i mod 2 = 0 then continue; n := n + i; end;\n"
+     "  i := 0; while True do begin i := i + 1; if i > 4 then break; end; n := n * 100 + i;\n"
+     "  repeat n := n + 1 until n mod 7 = 0;\n  for i := 3 downto 1 do n := n * 10 + i;\nend.",
+     "n", "2506321"},
+    {"case with ranges, lists and strings",
+     "var r: String; i: Integer; s: String;\nbegin\n  for i := 0 to 12 do\n    case i of\n      0: r := r + "
+     "'z';\n"
+     "      1..3, 5: r := r + 'a';\n      10..11: r := r + 'b';\n    else r := r + '.';\n    end;\n"
+     "  s := 'deux';\n  case s of 'un': r := r + '1'; 'deux': r := r + '2'; end;\nend.",
+     "r", "zaaa.a....bb.2"},
+    {"nested routines reach the locals of their parent",
+     "var r: Integer;\nfunction Outer(a: Integer): Integer;\nvar k: Integer;\n  procedure Add(n: Integer);\n"
+     "  begin k := k + n * a; end;\nbegin\n  k := 1; Add(2); Add(3); Result := k;\nend;\nbegin r := "
+     "Outer(10); end.",
+     "r", "51"},
+    {"var and out parameters",
+     "var a, b: Integer; t: String;\nprocedure Swap(var x, y: Integer);\nvar t: Integer;\nbegin t := x; x := "
+     "y; y := t; "
+     "end;\nprocedure Fill(out s: String);\nbegin s := 'rempli'; end;\nbegin a := 1; b := 2; Swap(a, b); "
+     "Fill(t);\n"
+     "  t := t + IntToStr(a) + IntToStr(b);\nend.",
+     "t", "rempli21"},
+    {"recursion, forward routines, Exit and the function's name",
+     "var r: Integer;\nfunction Odd2(n: Integer): Boolean; forward;\nfunction Even2(n: Integer): "
+     "Boolean;\nbegin\n"
+     "  if n = 0 then begin Result := True; Exit; end;\n  Result := Odd2(n - 1);\nend;\n"
+     "function Odd2(n: Integer): Boolean;\nbegin if n = 0 then Exit(False); Odd2 := Even2(n - 1); end;\n"
+     "function Fact(n: Integer): Integer;\nbegin if n <= 1 then Result := 1 else Result := n * Fact(n - 1); "
+     "end;\n"
+     "begin r := Fact(10); if Even2(10) and not Even2(7) then r := r + 1; end.",
+     "r", "3628801"},
+    {"dynamic arrays: SetLength, Length, Low, High, shared references",
+     "var a, b: array of Integer; i, s: Integer;\nbegin\n  SetLength(a, 5);\n  for i := Low(a) to High(a) do "
+     "a[i] := i * i;\n"
+     "  b := a; b[0] := 100;\n  SetLength(a, 6);\n  for i := 0 to High(a) do s := s + a[i];\n"
+     "  s := s * 1000 + Length(a) * 10 + b[0] div 100;\nend.",
+     "s", "130061"},
+    {"static arrays keep their bounds and copy on assignment",
+     "var a, b: array[1..3] of String; m: array[0..1, 0..1] of Integer; r: String;\nbegin\n"
+     "  a[1] := 'x'; a[3] := 'z'; b := a; b[1] := 'y';\n  m[1, 0] := 7;\n"
+     "  r := a[1] + b[1] + a[3] + IntToStr(Low(a)) + IntToStr(High(a)) + IntToStr(m[1][0]);\nend.",
+     "r", "xyz137"},
+    {"strings are indexed from 1 and changed in place",
+     "var s, r: String; i: Integer;\nbegin\n  s := 'abcd';\n  s[2] := 'X';\n  for i := Length(s) downto 1 do "
+     "r := r + s[i];\n"
+     "  r := r + Copy(s, 2, 2) + IntToStr(Pos('cd', s));\nend.",
+     "r", "dcXaXc3"},
+    {"sets and in",
+     "var r: String; c: String; i: Integer;\nbegin\n  c := 'k';\n  if c in ['a'..'z'] then r := 'min';\n"
+     "  for i := 0 to 6 do if i in [1, 3..5] then r := r + IntToStr(i);\n  if not (9 in [1..8]) then r := r "
+     "+ '!';\nend.",
+     "r", "min1345!"},
+    {"records: fields, with, copies",
+     "type TPoint = record X, Y: Integer; Nom: String; end;\nvar p, q: TPoint; r: String;\n"
+     "procedure Move(var a: TPoint); begin a.X := a.X + 1; end;\n"
+     "function Norme(a: TPoint): Integer;\nvar t: TPoint;\nbegin\n  t := a;\n  with t do begin X := X * X; Y "
+     ":= Y * Y; Result := X + Y; end;\n"
+     "  with a do Result := Result * 100 + X;\nend;\nbegin\n"
+     "  with p do begin X := 3; Y := 4; Nom := 'p'; end;\n  q := p; q.X := 10; Move(p);\n"
+     "  r := IntToStr(p.X) + IntToStr(p.Y) + p.Nom + IntToStr(q.X) + ',' + IntToStr(Norme(p)) + "
+     "IntToStr(p.X);\nend.",
+     "r", "44p10,32044"},
+    {"constants, div mod shl shr xor, conversions on assignment",
+     "const Base = 10; Deux = Base div 5;\nvar i: Integer; d: Double; r: String;\nbegin\n"
+     "  i := 2.5; r := IntToStr(i);\n  i := 3.5; r := r + IntToStr(i);\n  i := (1 shl 4) + (256 shr 2) + (6 "
+     "xor 3) + 17 mod Deux;\n"
+     "  d := 7 / 2;\n  r := r + IntToStr(i) + FloatToStr(d) + IntToStr(-7 div 2);\nend.",
+     "r", "24863.5-3"},
+    {"try finally runs on the way out",
+     "var r: String;\nprocedure P;\nbegin\n  try r := r + 'a'; Exit; finally r := r + 'f'; end;\n  r := r + "
+     "'x';\nend;\n"
+     "begin P; try try raise Exception.Create('e'); finally r := r + 'g'; end; except r := r + 'h'; end; "
+     "end.",
+     "r", "afgh"},
+    {"except picks the handler of the error's class",
+     "var r: String; i: Integer;\nbegin\n  i := 0;\n  try r := IntToStr(10 div i); except\n"
+     "    on E: EConvertError do r := 'conv';\n    on E: EDivByZero do r := 'div:' + E.Message;\n  end;\n"
+     "  try raise EConvertError.Create('x'); except on E: Exception do r := r + ',' + E.ClassName; end;\n"
+     "  try try raise Exception.CreateFmt('n=%d', [5]); except raise; end; except on E: Exception do r := r "
+     "+ ',' + E.Message; end;\n"
+     "end.",
+     "r", "div:Division par zéro,EConvertError,n=5"},
+    {"default parameters and string functions",
+     "var r: String;\nfunction F(a: Integer; b: Integer = 5): Integer; begin Result := a * b; end;\nbegin\n"
+     "  r := IntToStr(F(2)) + IntToStr(F(2, 3)) + UpperCase('é') + Trim('  x ') + StringReplace('a-b-c', "
+     "'-', '+', [rfReplaceAll])\n"
+     "    + Format('%s=%5.2f|%-3d|%x', ['v', 3.14159, 7, 255]) + FormatFloat('#,0.00', 1234.5) + "
+     "QuotedStr('l''a');\nend.",
+     "r", "106Éxa+b+cv= 3.14|7  |FF1 234.50'l''a'"},
+    {"TStringList: sorted, CommaText, Values, default property",
+     "var l: TStringList; r: String;\nbegin\n  l := TStringList.Create;\n  try\n    l.Sorted := True;\n"
+     "    l.Add('poire'); l.Add('abricot'); l.Add('Pomme'); l.Add('poire');\n    r := l.CommaText + '|' + "
+     "l[1] + '|' + IntToStr(l.Count);\n"
+     "    l.Sorted := False; l.Clear; l.Values['cle'] := 'v a'; l.Add('b=2');\n    r := r + '|' + "
+     "l.Values['B'] + l.CommaText + IntToStr(l.IndexOf('B=2'));\n"
+     "  finally l.Free; end;\nend.",
+     "r", "abricot,poire,Pomme|poire|3|2\"cle=v a\",b=21"},
+    {"objects: nil, Assigned, is, as",
+     "var o: TObject; l: TStringList; r: String;\nbegin\n  if not Assigned(o) then r := 'nil';\n  o := "
+     "TStringList.Create;\n"
+     "  if o is TStrings then r := r + ',strings';\n  l := o as TStringList; l.Add('x');\n  r := r + ',' + "
+     "IntToStr(l.Count) + ',' + o.ClassName;\n"
+     "  o.Free;\n  if not Assigned(l) then r := r + ',libre';\nend.",
+     "r", "nil,strings,1,TStringList,libre"},
+    {"a var parameter into an array stays valid when the array is resized",
+     "var a: array of Integer; r: String;\nprocedure Grow(var x: Integer);\nbegin\n  SetLength(a, 100000);\n "
+     " x := 7;\nend;\n"
+     "begin\n  SetLength(a, 1);\n  Grow(a[0]);\n  r := IntToStr(Length(a));\nend.",
+     "r", "100000"},
+    {"Inc, Dec, dates and Variants",
+     "var i: Integer; v: Variant; d: TDateTime; r: String;\nbegin\n  Inc(i); Inc(i, 10); Dec(i, 2);\n"
+     "  d := EncodeDate(2024, 2, 28) + 1;\n  v := 'abc';\n  r := IntToStr(i) + FormatDateTime('dd/mm/yyyy "
+     "dddd mmmm', d) + VarToStr(v) + IntToStr(Length(v));\nend.",
+     "r", "929/02/2024 jeudi févrierabc3"},
+};
+
+class PascalPrograms : public ::testing::TestWithParam<TProgramCase> {};
+
+TEST_P(PascalPrograms, EndWithTheirValues) {
+    const TProgramCase &c = GetParam();
+    TPascalScript s;
+    ASSERT_TRUE(Runs(s, Lines(c.Source))) << c.Name;
+    EXPECT_EQ(s.Variable(QString::fromUtf8(c.Variable)).VarToStr(), QString::fromUtf8(c.Expected)) << c.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PascalPrograms, ::testing::ValuesIn(Programs));
+
+TEST(PascalVariants, NullAndConversionRules) {
+    TPascalScript s;
+    ASSERT_TRUE(Runs(s, QStringLiteral("begin end.")));
+    const struct {
+        const char *Expression;
+        const char *Expected;
+    } cases[] = {
+        {"Null = Null", "True"},
+        {"Null = 0", "False"},
+        {"Null <> ''", "True"},
+        {"Null < 1", "True"},
+        {"VarIsNull(Null + 1)", "True"},
+        {"VarIsNull(Unassigned)", "False"},
+        {"VarIsEmpty(Unassigned)", "True"},
+        {"VarToStr(Null) + 'x'", "x"},
+        {"Unassigned + 1", "1"},
+        {"'1' + 2", "3"},
+        {"'1' + '2'", "12"},
+        {"'10' > 9", "True"},
+        {"'b' > 'a'", "True"},
+        {"'a' = 'A'", "False"},
+        {"True and (1 < 2)", "True"},
+        {"5 / 2", "2.5"},
+        {"VarType('x') = varString", "True"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(s.Evaluate(QString::fromUtf8(c.Expression)).VarToStr(), QString::fromUtf8(c.Expected))
+            << c.Expression;
+
+    const struct {
+        const char *Expression;
+        const char *Message;
+    } errors[] = {
+        {"IntToStr(Null)", "Impossible de convertir un variant de type (Null) en type (Integer)"},
+        {"'abc' + 1", "Impossible de convertir un variant de type (String) en type (Double)"},
+        {"StrToInt('12a')", "« 12a » n'est pas une valeur entière correcte"},
+        {"1 div 0", "Division par zéro"},
+    };
+    for (const auto &e : errors) {
+        try {
+            s.Evaluate(QString::fromUtf8(e.Expression));
+            ADD_FAILURE() << e.Expression << " did not raise";
+        } catch (const Exception &ex) {
+            EXPECT_EQ(ex.Message(), QString::fromUtf8(e.Message)) << e.Expression;
+        }
+    }
+}
+
+TEST(PascalVariants, NullIntoATypedVariableIsRefused) {
+    TPascalScript s;
+    EXPECT_FALSE(Runs(s, QStringLiteral("var s: String;\nbegin\n  s := Null;\nend.")));
+    EXPECT_EQ(s.ErrorPos(), QStringLiteral("3:3"));
+    EXPECT_EQ(s.ErrorMsg(),
+              QStringLiteral("Impossible de convertir un variant de type (Null) en type (String)"));
+    TPascalScript v;
+    ASSERT_TRUE(Runs(v, QStringLiteral("var x: Variant;\nbegin\n  x := Null;\nend.")));
+    EXPECT_TRUE(v.Variable(QStringLiteral("x")).IsNull());
+}
+
+TEST(PascalErrors, CompileErrorsTellTheirPlace) {
+    const struct {
+        const char *Source;
+        const char *Pos;
+        const char *Message;
+    } cases[] = {
+        {"begin\n  x := 1;\nend.", "2:3", "Identificateur non déclaré : x"},
+        {"var i: Integer;\nbegin\n  i := 1\n  i := 2;\nend.", "4:3", "« ; » attendu"},
+        {"begin\n  ShowMessage('a';\nend.", "2:18", "« ) » attendu"},
+        {"begin\n  ShowMessage('a);\nend.", "2:15", "Chaîne non terminée"},
+        {"begin\n  ShowMessage(IntToStr(1, 2));\nend.", "2:15", "Nombre de paramètres incorrect : IntToStr"},
+        {"var t: TInconnu;\nbegin end.", "1:8", "Type inconnu : TInconnu"},
+        {"begin\n  break;\nend.", "2:3", "BREAK ou CONTINUE hors d'une boucle"},
+        {"var i: Integer;\nvar i: String;\nbegin end.", "2:5", "Identificateur redéclaré : i"},
+        {"begin\n  if 1 = 1 then\n", "3:1", "Fin de fichier inattendue"},
+        {"{ pas fini\nbegin end.", "1:1", "Commentaire non terminé"},
+        {"procedure P; forward;\nbegin end.", "1:11", "Déclaration forward non résolue : P"},
+        {"procedure P(var x: Integer); begin end;\nbegin\n  P(1 + 2);\nend.", "3:5", "Variable attendue"},
+    };
+    for (const auto &c : cases) {
+        TPascalScript s;
+        s.Lines() = QString::fromUtf8(c.Source).split(QLatin1Char('\n'));
+        EXPECT_FALSE(s.Compile()) << c.Source;
+        EXPECT_EQ(s.ErrorPos(), QString::fromLatin1(c.Pos)) << c.Source;
+        EXPECT_EQ(s.ErrorMsg(), QString::fromUtf8(c.Message)) << c.Source;
+        EXPECT_FALSE(s.IsCompiled());
+    }
+    TPascalScript s;
+    s.Lines() = QStringList{QStringLiteral("begin"), QStringLiteral("  x := 1;"), QStringLiteral("end.")};
+    ASSERT_FALSE(s.Compile());
+    EXPECT_EQ(s.ErrorReport(), QStringLiteral("Erreur de script à 2:3 : Identificateur non déclaré : x"));
+}
+
+TEST(PascalErrors, RunErrorsArePlacedOnTheFailingStatement) {
+    TPascalScript s;
+    s.Lines() =
+        Lines(
+            "var a, b: Integer;\nfunction Divise(x: Integer): Integer;\nbegin\n  Result := 100 div x;\nend;\n"
+            "begin\n  a := 5;\n  b := Divise(a - 5);\n  a := 6;\nend.")
+            .split(QLatin1Char('\n'));
+    ASSERT_TRUE(s.Compile());
+    try {
+        s.Execute();
+        FAIL() << "no error";
+    } catch (const EPascalError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Division par zéro"));
+    }
+    EXPECT_EQ(s.ErrorPos(), QStringLiteral("4:3"));
+    EXPECT_EQ(s.Variable(QStringLiteral("a")).ToInt(), 5) << "the run stopped there";
+
+    // a runaway recursion stops instead of overflowing the program's stack
+    TPascalScript deep;
+    EXPECT_FALSE(
+        Runs(deep, QStringLiteral("function F(n: Integer): Integer;\nbegin\n  Result := F(n + 1);\nend;\n"
+                                  "begin\n  F(0);\nend.")));
+    EXPECT_EQ(deep.ErrorMsg(), QStringLiteral("Dépassement de la pile d'appels"));
+    EXPECT_EQ(deep.ErrorPos(), QStringLiteral("3:3"));
+    // and the script can still run again afterwards
+    EXPECT_TRUE(Runs(deep, QStringLiteral("var x: Integer;\nbegin x := 1; end.")));
+}
+
+TEST(PascalErrors, AnEmptyProgramCompilesWithNoStatement) {
+    TPascalScript s;
+    int hooks = 0;
+    s.SetLineHook([&](const TPsFrame &, const TPsPos &) { ++hooks; });
+    s.Lines() = QStringList{QStringLiteral("begin"), QString(), QStringLiteral("end.")};
+    ASSERT_TRUE(s.Compile()) << s.ErrorReport().toStdString();
+    EXPECT_EQ(s.StatementCount(), 0);
+    EXPECT_TRUE(s.ExecutableLines().isEmpty());
+    s.Execute();
+    EXPECT_EQ(hooks, 0);
+}
+
+} // namespace
