@@ -108,6 +108,24 @@ TEST_F(CategorieFactureTest, KindOnlyPredicatesAnswerExactlyTheirSets) {
         {"IsDocAchatNotDi", &TCategorieFacture::IsDocAchatNotDi, {3, 4}},
         {"IsDocVente", &TCategorieFacture::IsDocVente, {1, 2, 6, 21, 22, 26, 27, 29, 32}},
         {"IsDossierImportation", &TCategorieFacture::IsDossierImportation, {5}},
+        // with every switch on and every right, the combined predicates answer their kind sets
+        {"SupportTVA", &TCategorieFacture::SupportTVA,
+         Kinds({{1, 5}, {15, 15}, {21, 22}, {26, 27}, {29, 30}, {32, 32}})},
+        {"SupportTAXE", &TCategorieFacture::SupportTAXE, Kinds({{1, 5}, {26, 26}})},
+        {"SupportTimbre", [](const TCategorieFacture &c) { return c.SupportTimbre(true); },
+         Kinds({{1, 4}, {21, 22}, {29, 30}, {32, 32}})},
+        {"SupportRemiseArt", &TCategorieFacture::SupportRemiseArt,
+         Kinds({{1, 5}, {22, 22}, {26, 27}, {29, 30}, {32, 32}})},
+        {"SupportRemiseDoc", &TCategorieFacture::SupportRemiseDoc,
+         Kinds({{1, 9}, {21, 22}, {26, 27}, {29, 33}})},
+        {"canModifPrix", &TCategorieFacture::canModifPrix, Kinds({{1, 9}, {21, 22}, {26, 27}, {29, 33}})},
+        {"CanModifTarif", &TCategorieFacture::CanModifTarif, {1, 2, 6, 21, 22, 26, 27, 29, 32}},
+        {"CanShowCump", &TCategorieFacture::CanShowCump, Kinds({{1, 10}, {26, 26}, {28, 31}})},
+        {"CanShowPrixAchat", &TCategorieFacture::CanShowPrixAchat, {1, 2, 26, 29}},
+        {"CanShowMarges", &TCategorieFacture::CanShowMarges, {1, 3, 5, 26, 29}},
+        {"GetPrixArrondi",
+         [](const TCategorieFacture &c) { return c.GetPrixArrondi(0.4) != 0.4; },
+         {1, 2, 22, 26, 27, 29, 32}},
     };
     const TCategorieFacture vide(TGUID(), TCT_DOCUMENT);
     for (int kind = -9; kind <= 34; ++kind) {
@@ -117,7 +135,9 @@ TEST_F(CategorieFactureTest, KindOnlyPredicatesAnswerExactlyTheirSets) {
         const TCategorieFacture *cat = &vide;
         if (kind != 0) {
             owned = std::make_unique<TCategorieFacture>(
-                Categorie(kind, QStringLiteral("flgtva = true, flgtaxe = true, moderemise = 0")),
+                Categorie(kind, QStringLiteral(
+                                    "flgtva = true, flgtaxe = true, flgtimbre = true, flgremisetht = true, "
+                                    "flgmarge = true, moderemise = 0, arrondi = 0")),
                 TCT_DOCUMENT);
             cat = owned.get();
         }
