@@ -15,7 +15,7 @@ QString Lignes(const QStringList &l) {
 }
 
 std::unique_ptr<TKvPgSql> Lecture(TKvPgDataBase *db, const QString &sql) {
-    return std::unique_ptr<TKvPgSql>(TKvPgSql::CreateRead(db, sql));
+    return TKvPgSql::CreateRead(db, sql);
 }
 
 QString TexteCandidat(TNumerotationForme AForme) {

@@ -217,8 +217,8 @@ protected:
             "insert into facture (typex, codecat_id, numfact, numfactcompteur, noeud, codeperiode_id, "
             "datesuppression) values (:typex, :cat, :num, :cpt, :noeud, :periode, case when :supp then now() "
             "end)");
-        std::unique_ptr<TKvPgSql> q(conn ? TKvPgSql::CreateWrite(conn, sql)
-                                         : TKvPgSql::CreateWrite(sql, true).release());
+        std::unique_ptr<TKvPgSql> q =
+            conn ? TKvPgSql::CreateWrite(conn, sql) : TKvPgSql::CreateWrite(sql, true);
         q->ParamByName(QStringLiteral("typex"))->SetAsInteger(d.typex);
         q->ParamByName(QStringLiteral("cat"))->SetAsGuid(d.cat);
         q->ParamByName(QStringLiteral("num"))->SetAsString(d.numfact);
