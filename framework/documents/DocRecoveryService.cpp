@@ -305,17 +305,25 @@ QList<TDocRecoverySnapshot> TDocRecoveryService::GetPendingSnapshots(const QStri
     for (const QString &name : names) {
         const QString path = dir.filePath(name);
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue; // gone or locked meanwhile: not offered
+        if (!file.open(QIODevice::ReadOnly)) {
+            // Not offered, but the log keeps a trace of the copy that could not be read.
+            ErrorSink::Journaliser(
+                EFOpenError(
+                    QStringLiteral("Impossible de lire le fichier %1 : %2").arg(path, file.errorString())),
+                QStringLiteral("copies de récupération"));
+            continue;
+        }
         QByteArray bytes = file.readAll();
         if (bytes.startsWith("\xEF\xBB\xBF"))
             bytes.remove(0, 3);
         TDocRecoverySnapshot s;
         try {
             if (!TDocRecoverySnapshot::TryFromJSON(QString::fromUtf8(bytes), path, s))
-                continue; // not a snapshot: left out
-        } catch (const EConvertError &) {
-            continue; // a damaged member (GUID or date): the file cannot be restored
+                throw EConvertError(
+                    QStringLiteral("Le fichier %1 n'est pas une copie de récupération.").arg(path));
+        } catch (const EConvertError &e) {
+            ErrorSink::Journaliser(e, QStringLiteral("copies de récupération"));
+            continue;
         }
         if (OfKeyAndUser(s, ADatabaseKey, AUserId))
             result.append(s);

@@ -1,6 +1,7 @@
 // The recovery service over a temporary folder, with its clock and retry timer driven by the test.
 
 #include "framework/documents/DocRecovery.h"
+#include "platform/ErrorSink.h"
 #include "platform/FileErrors.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,16 @@
 #include <sys/stat.h>
 
 namespace {
+
+// Collects what goes to the error log.
+class TRecordingSink : public IErrorSink {
+public:
+    QStringList Reports;
+    void Journaliser(const std::exception &E, const QString &AContexte) override {
+        Reports << AContexte + QStringLiteral(" : ") + MessageException(E);
+    }
+    void Traiter(const std::exception *E) override { Reports << QStringLiteral("Traiter"); }
+};
 
 const QString Key = QStringLiteral("localhost:5432/dossier");
 
@@ -217,7 +228,14 @@ TEST_F(DocRecoveryService, PendingSnapshotsSkipInvalidFilesAndFilterKeyAndUser) 
     WriteRaw(kp + QStringLiteral("_") + user + QStringLiteral("_1_new_C.json"), alike.ToJSON().toUtf8());
     ASSERT_TRUE(QDir(Folder).mkdir(kp + QStringLiteral("_") + user + QStringLiteral("_1_new_D.json")));
 
+    TRecordingSink sink;
+    IErrorSink *previous = ErrorSink::Installer(&sink);
     const auto mine = Service.GetPendingSnapshots(QStringLiteral("LocalHost:5432/Dossier"), User);
+    ErrorSink::Installer(previous);
+    // The two damaged copies are left out but not silently.
+    ASSERT_EQ(sink.Reports.size(), 2);
+    EXPECT_TRUE(sink.Reports.at(0).startsWith(QStringLiteral("copies de récupération : Le fichier ")));
+    EXPECT_TRUE(sink.Reports.at(1).contains(QStringLiteral("n'est pas un GUID valide")));
     ASSERT_EQ(mine.size(), 1);
     EXPECT_EQ(mine.at(0).UserId, User);
     EXPECT_EQ(Service.GetPendingSnapshots(Key, other).size(), 1);
