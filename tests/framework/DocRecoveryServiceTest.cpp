@@ -258,7 +258,7 @@ TEST(DocRecoveryServiceDefault, FolderInTheUsersDataFolder) {
     TDocRecoveryService service;
     const QString folder = service.GetRecoveryDir();
     const QString log = service.ErrorLogPath();
-    QDir(folder).removeRecursively();
+    QDir(QFileInfo(folder).absolutePath()).removeRecursively(); // the test-mode VELMOR7 folder
     QStandardPaths::setTestModeEnabled(false);
     EXPECT_TRUE(folder.contains(QStringLiteral("qttest"))) << folder.toStdString();
     EXPECT_TRUE(folder.endsWith(QStringLiteral("/VELMOR7/recovery"))) << folder.toStdString();
