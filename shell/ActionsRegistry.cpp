@@ -3,6 +3,7 @@
 #include "framework/FrameRoutines.h"
 #include "platform/JsonFull.h"
 #include "platform/bars/Bars.h"
+#include "platform/prompts/Prompts.h"
 #include "shell/VelmorAction.h"
 
 #include <QtCore/QFile>
@@ -10,32 +11,12 @@
 #include <QtCore/QSet>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QMessageBox>
 
 extern "C" int velmor_resources_present(); // keeps the resource library (and its catalogue) linked
 
 namespace {
 
 const char *const CatalogueResource = ":/actions/CATALOGUE_ACTIONS.json";
-
-void AfficherParDefaut(TVelmorGenreMessage genre, const QString &texte) {
-    QWidget *parent = QApplication::activeWindow();
-    const QString titre = QApplication::applicationDisplayName();
-    if (genre == TVelmorGenreMessage::Avertissement)
-        QMessageBox::warning(parent, titre, texte, QMessageBox::Ok);
-    else
-        QMessageBox::information(parent, titre, texte, QMessageBox::Ok);
-}
-
-TVelmorAfficheurMessage &Afficheur() {
-    static TVelmorAfficheurMessage afficheur = AfficherParDefaut;
-    return afficheur;
-}
-
-void Afficher(TVelmorGenreMessage genre, const QString &texte) {
-    if (Afficheur())
-        Afficheur()(genre, texte);
-}
 
 // The member value as an object; anything else is a malformed catalogue.
 const TJsonValue &CommeObjet(const TJsonValue &value, const QString &ou) {
@@ -160,9 +141,8 @@ bool TVelmorRegistreActions::Executer(const QString &AId) {
         return false;
     const TVelmorDefinitionAction *def = Definition(AId);
     if (!Autorisee(AId)) {
-        Afficher(TVelmorGenreMessage::Avertissement,
-                 QStringLiteral("Votre groupe d'utilisateurs n'a pas le droit d'utiliser « ") + def->Titre() +
-                     QStringLiteral(" »."));
+        Prompts::ShowWarning(QStringLiteral("Votre groupe d'utilisateurs n'a pas le droit d'utiliser « ") +
+                             def->Titre() + QStringLiteral(" »."));
         return false;
     }
     execution(*def);
@@ -362,13 +342,9 @@ void LierComposants(QObject *AProprietaire) {
 }
 
 void ExecutionNonMigree(const TVelmorDefinitionAction &ADefinition) {
-    Afficher(TVelmorGenreMessage::Information, TexteFonctionnaliteEnMigration(ADefinition.Titre()));
+    Prompts::ShowInformation(TexteFonctionnaliteEnMigration(ADefinition.Titre()));
 }
 
 bool ToucheCtrlEnfoncee() {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-}
-
-void DefinirAfficheurMessages(TVelmorAfficheurMessage AAfficheur) {
-    Afficheur() = std::move(AAfficheur);
 }

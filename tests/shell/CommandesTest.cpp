@@ -21,6 +21,8 @@
 #include "tests/support/PgTest.h"
 
 #include "framework/FrBaseFiche.h"
+#include "framework/InterfaceShell.h"
+#include "platform/Inscription.h"
 
 #include <gtest/gtest.h>
 
@@ -57,9 +59,10 @@ public:
 
 namespace {
 
-const TInscriptionFenetre inscriptionUsers("{5c0e1d2a-7b61-4f0e-9a55-3d6c2b8e4f01}",
-                                           FormeClasseOf<TFoKvUserEdit>(),
-                                           InfoParamsClassOf<TParamsUnique>());
+const TInscription gInscription([] {
+    InscrireFenetre("{5c0e1d2a-7b61-4f0e-9a55-3d6c2b8e4f01}", FormeClasseOf<TFoKvUserEdit>(),
+                    InfoParamsClassOf<TParamsUnique>());
+});
 
 // The main window as the commands see it.
 class TFenetrePrincipaleTest : public IVelmorFenetrePrincipale {
@@ -74,14 +77,18 @@ public:
     int rechargements = 0;
 };
 
-// The registry's messages, collected.
+// The registry's messages (through the prompts service), collected.
 class MessagesRecus {
 public:
-    MessagesRecus() {
-        DefinirAfficheurMessages([this](TVelmorGenreMessage, const QString &t) { textes << t; });
+    QStringList Textes() const {
+        QStringList r;
+        for (const TPromptRequest &q : FPrompts.Asked())
+            r << q.Text;
+        return r;
     }
-    ~MessagesRecus() { DefinirAfficheurMessages(nullptr); }
-    QStringList textes;
+
+private:
+    TScriptedPrompts FPrompts;
 };
 
 QString NonMigree(const char *AId) {
@@ -215,7 +222,7 @@ TEST_F(CommandesTest, CommandsWhoseWindowIsAbsentSayItIsNotAvailableYet) {
             continue; // its window has become part of the program
         MessagesRecus messages;
         ASSERT_TRUE(Executer(c.id));
-        EXPECT_EQ(messages.textes, QStringList{NonMigree(c.id)});
+        EXPECT_EQ(messages.Textes(), QStringList{NonMigree(c.id)});
         EXPECT_EQ(fenetre.rechargements, 0) << "no rights reload without a window";
         EXPECT_TRUE(zone->subWindowList().isEmpty());
     }
@@ -351,9 +358,8 @@ TEST_F(CommandesFicheTest, TheListsFullScreenButtonSwitchesOnAndOff) {
     TBarButton *b = Bouton("btFullScreen");
     ASSERT_TRUE(b);
     EXPECT_EQ(b->ButtonStyle(), bsChecked);
-    // What the frame's creation does through the shell's hook.
-    ASSERT_TRUE(bool(FrameworkHooks::LierComposants));
-    FrameworkHooks::LierComposants(fiche);
+    // What the frame's creation does through the shell's interface.
+    InterfaceShell().LierComposants(fiche);
     b->QtAction()->trigger();
     EXPECT_TRUE(b->Down());
     EXPECT_TRUE(hote.isMaximized());
@@ -366,7 +372,7 @@ TEST_F(CommandesFicheTest, PrintUsesTheInstalledDialogElseSaysItIsNotAvailableYe
     {
         MessagesRecus messages;
         Cliquer("PrintView");
-        EXPECT_EQ(messages.textes, QStringList{NonMigree("commun.imprimer-grille")});
+        EXPECT_EQ(messages.Textes(), QStringList{NonMigree("commun.imprimer-grille")});
     }
     TDialogueImpression::affichages = 0;
     QWidget *proprietaire = nullptr;
@@ -398,7 +404,6 @@ TEST_F(CommandesFicheTest, ButtonsOutsideARecordFrameDoNothing) {
     TBarManager manager(&autre);
     TBarButton bouton(&manager, QStringLiteral("ExportCsv"));
     bouton.SetDown(true);
-    MessagesRecus messages;
     TScriptedPrompts prompts;
     for (const char *id : {"commun.imprimer-grille", "commun.exporter-csv", "commun.exporter-excel",
                            "commun.plein-ecran", "commun.reinitialiser"}) {
@@ -409,7 +414,6 @@ TEST_F(CommandesFicheTest, ButtonsOutsideARecordFrameDoNothing) {
         h(*RegistreActions().Definition(QString::fromLatin1(id)), nullptr);
     }
     EXPECT_TRUE(titres.isEmpty());
-    EXPECT_TRUE(messages.textes.isEmpty());
     EXPECT_TRUE(prompts.Asked().isEmpty());
 }
 

@@ -20,6 +20,7 @@
 #include "shell/MainFactForm.h"
 #include "shell/MainRibbon.h"
 #include "shell/VelmorApplication.h"
+#include "tests/shell/SessionScriptee.h"
 #include "tests/support/PgTest.h"
 
 #include <QtCore/QCoreApplication>
@@ -141,7 +142,7 @@ protected:
         FAsked = 0;
         FChoix = 0;
         FNoms.clear();
-        DemandeMotDePasse = [this](QString &user, QString &pwd) {
+        FLogin.MotDePasse = [this](QString &user, QString &pwd) {
             FNoms << user;
             if (FAsked >= int(FPaires.size()) || !*FPaires[size_t(FAsked)].User) {
                 ++FAsked;
@@ -152,10 +153,8 @@ protected:
             pwd = QString::fromUtf8(r.Password);
             return true;
         };
-        FErreurs.clear();
-        FSauveAfficheur = AfficherErreurOuverture;
-        AfficherErreurOuverture = [this](const QString &m) { FErreurs << m; };
-        ChoixDossierLogin = [this](const TKvArrayInteger &ids, int32_t &chosen) {
+        FErreurs.Clear();
+        FLogin.Dossier = [this](const TKvArrayInteger &ids, int32_t &chosen) {
             ++FChoix;
             FIdsOfferts = ids;
             chosen = FReponseChoix;
@@ -164,9 +163,6 @@ protected:
     }
 
     void TearDown() override {
-        DemandeMotDePasse = nullptr;
-        ChoixDossierLogin = nullptr;
-        AfficherErreurOuverture = FSauveAfficheur;
         LibererInfoUserDossier();
         TRegistry::SetStorageFile(QString());
     }
@@ -195,8 +191,8 @@ protected:
     int32_t FReponseChoix = 0;
     TKvArrayInteger FIdsOfferts;
     QStringList FNoms;
-    QStringList FErreurs;
-    TAfficheurErreur FSauveAfficheur;
+    TSessionScriptee FLogin;
+    TErreursEnregistrees FErreurs; // what the application's handler is given
     QByteArray FCompte;
     const char *Compte() {
         FCompte = FUser.toUpper().toUtf8(); // the password window types names in upper case
@@ -314,7 +310,7 @@ TEST_F(MainWindowDbTest, StartUpReachesTheMainWindowWithTheDossierOpen) {
     w->OnArret = [&] { ++arrets; };
     w->show();
     ASSERT_TRUE(Attendre([&] { return w->DossierOuvert() || FSession->AbortVelmor(); }));
-    ASSERT_FALSE(FSession->AbortVelmor()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(FSession->AbortVelmor()) << FErreurs.Montres().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(w->RibbonMain()->isEnabled());
     // The ribbon was rebuilt for the dossier: a plain accounting button is reachable, an active
     // tab is shown.
@@ -415,15 +411,13 @@ protected:
         TRegistry::SetStorageFile(FDir.filePath(QStringLiteral("registre.ini")));
         LibererInfoUserDossier();
         RechargementDemande = false;
-        // The start-up login of these windows is cancelled (no database here).
-        DemandeMotDePasse = [](QString &, QString &) { return false; };
     }
     void TearDown() override {
-        DemandeMotDePasse = nullptr;
         LibererInfoUserDossier();
         TRegistry::SetStorageFile(QString());
     }
     QTemporaryDir FDir;
+    TSessionScriptee FLogin; // the start-up login of these windows is cancelled (no database here)
 };
 
 TEST_F(MainWindowTest, ReplicationWarningOncePerDossier) {
@@ -474,7 +468,7 @@ TEST_F(MainWindowTest, ExactlyOneReloadMessageAndTheFatalClose) {
     w.OnArret = [] {};
     // Created with a reload posted: the idle pass runs the login at once (cancelled here).
     int asked = 0;
-    DemandeMotDePasse = [&](QString &, QString &) {
+    FLogin.MotDePasse = [&](QString &, QString &) {
         ++asked;
         return false;
     };
