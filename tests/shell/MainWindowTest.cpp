@@ -345,11 +345,7 @@ TEST_F(MainWindowDbTest, StartUpReachesTheMainWindowWithTheDossierOpen) {
     EXPECT_TRUE(prompts.Asked()[0].Text.startsWith(QStringLiteral("Base de données param non connectée")));
 
     // A transaction left open by an interrupted operation is rolled back at shutdown, never kept.
-    // (Other suites of this program point the error log elsewhere: back to the session's file.)
-    ErrorLog::DefinirFichier([] {
-        const TInfoUserDossier *s = InfoUserDossierExistant();
-        return s ? s->ErrorLogFileName() : QString();
-    });
+    FErreurs.Clear();
     Connect()->ExecuteDirect(QStringLiteral("create table if not exists t_fermeture (x integer);"
                                             "grant insert on t_fermeture to public"));
     TKvPgDataBase *db = datafact->IbFacturation();
@@ -360,10 +356,10 @@ TEST_F(MainWindowDbTest, StartUpReachesTheMainWindowWithTheDossierOpen) {
     w.reset();
     EXPECT_FALSE(db->Connected());
     EXPECT_EQ(Valeur(*Connect(), QStringLiteral("select count(*) from t_fermeture")), QStringLiteral("0"));
-    QFile log(FSession->ErrorLogFileName());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(
-        QString::fromUtf8(log.readAll()).contains(QStringLiteral("Transaction non terminée annulée")));
+    ASSERT_EQ(FErreurs.Rapports.size(), 1);
+    EXPECT_TRUE(FErreurs.Rapports[0].Message.startsWith(QStringLiteral("Transaction non terminée annulée")));
+    EXPECT_EQ(FErreurs.Rapports[0].Contexte, QStringLiteral("Fermeture de l'application"));
+    EXPECT_FALSE(FErreurs.Rapports[0].Montre) << "logged at shutdown, not shown";
     datafact.reset();
 }
 
