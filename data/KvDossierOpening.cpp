@@ -1,5 +1,6 @@
 #include "data/KvDossierOpening.h"
 
+#include "data/InterfaceSession.h"
 #include "data/KvGroupRights.h"
 #include "data/KvMetadataRegistry.h"
 #include "data/KvNotifications.h"
@@ -8,13 +9,11 @@
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
+#include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 
 #include <algorithm>
 #include <memory>
-
-TChargeurDroitsGroupe ChargeurDroitsGroupe;
-TAfficheurErreur AfficherErreurOuverture;
 
 namespace {
 
@@ -94,8 +93,7 @@ void FacturationConnect(TInfoUserDossier &S, bool Admin, int32_t AidDossier) {
         S.Connect(&reglages, S.DossierDbPath(), false);
         StartNotifListener(CopieReglagesConnexion(reglages));
     } catch (const Exception &e) {
-        if (AfficherErreurOuverture)
-            AfficherErreurOuverture(e.Message());
+        ErrorSink::Traiter(&e);
         S.ArretVelmor();
     }
 }
@@ -188,9 +186,9 @@ bool ChargerUtilisateurDossier(TInfoUserDossier &S) {
     VerifierIdentiteNoeud(S);
     ChargerDroitsGroupe(S);
     const int32_t n = ChoisirExerciceParDefaut(S);
-    if (n > 1 && ChoixExercice) {
+    if (n > 1) {
         TGUID chosen;
-        if (ChoixExercice(S.CodePeriode(), chosen) && !chosen.IsEmpty())
+        if (InterfaceSession().ChoisirExercice(S.CodePeriode(), chosen) && !chosen.IsEmpty())
             S.ExerciceDatePeriode().Init(chosen, true);
     }
     S.OuvrirSessionControle();
@@ -202,13 +200,7 @@ void ChargerDroitsGroupe(TInfoUserDossier &S) {
     TKvPgDataBase *db = DossierOuvert(S);
     if (!db || S.InfoUser().FIdGroupe.IsEmpty())
         return;
-    if (!ChargeurDroitsGroupe) {
-        const QString reason = QStringLiteral(
-            "Les droits de votre groupe d'utilisateurs ne peuvent pas être lus : aucun droit n'est accordé.");
-        SessionRights::SetRefused(reason);
-        throw Exception(reason);
-    }
-    ChargeurDroitsGroupe(*db, S.InfoUser().FIdGroupe);
+    InterfaceSession().ChargerDroitsGroupe(*db, S.InfoUser().FIdGroupe);
 }
 
 void RechargerDroits(TInfoUserDossier &S) {
@@ -327,7 +319,8 @@ QString SynchronisationsPresentes(TInfoUserDossier &S) {
     try {
         if (IsSymPresent(S))
             text = QStringLiteral("SymmetricDS");
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ErrorSink::Journaliser(e, QStringLiteral("Synchronisations présentes : SymmetricDS"));
     }
     try {
         auto q = TKvPgSql::CreateRead(db, QStringLiteral("select public.get_current_powersync_present()"));
@@ -339,13 +332,14 @@ QString SynchronisationsPresentes(TInfoUserDossier &S) {
                 text += QStringLiteral(" et ");
             text += QStringLiteral("PowerSync");
         }
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        ErrorSink::Journaliser(e, QStringLiteral("Synchronisations présentes : PowerSync"));
     }
     return text;
 }
 
 void DuplicateUser(const QString &AHostInfo, bool &AEjectUser) {
-    AEjectUser = DemandeConfirmation && DemandeConfirmation(AHostInfo);
+    AEjectUser = InterfaceSession().Confirmer(AHostInfo);
 }
 
 void DelRegEvent() {

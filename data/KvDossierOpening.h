@@ -5,33 +5,22 @@
 // reloaded and the change-notification listener started. Disconnect undoes it and keeps the
 // dossier's name and path, so the same dossier can be reopened.
 //
-// What the opening needs of the shell comes through hooks: loading a group's rights (the shell's
-// access manager) and showing the error that stops the program. Without the rights hook a group
-// gets no right at all; without the error hook the error is not shown but the program still
-// stops.
+// What the opening needs of the shell comes through the session's interface (InterfaceSession:
+// loading a group's rights, choosing an exercise); the error that stops the program goes to the
+// error sink's handler, which logs and shows it.
 
 #include "platform/Guid.h"
 
 #include <QtCore/QString>
 #include <cstdint>
-#include <functional>
 
 class TInfoUserDossier;
 class TKvPgDataBase;
 
-// Loads the rights of a group and makes them the session's; raises when they cannot be read
-// ("id du groupe utilisateur introuvable" for an unknown group).
-using TChargeurDroitsGroupe = std::function<void(TKvPgDataBase &ADatabase, const TGUID &AIdGroupe)>;
-// Shows an error of the dossier opening to the user (an error message with an OK button).
-using TAfficheurErreur = std::function<void(const QString &AMessage)>;
-
-extern TChargeurDroitsGroupe ChargeurDroitsGroupe;
-extern TAfficheurErreur AfficherErreurOuverture;
-
 // Opens the session's dossier (AidDossier > 0: that dossier of the parameter database first).
-// Admin opens it as the superuser without user context. An error is shown through the hook and
-// stops the program (the session's AbortVelmor, tested by the caller); nothing propagates except
-// errors that are not the program's own exceptions.
+// Admin opens it as the superuser without user context. An error goes to the error sink's
+// handler (ErrorSink::Traiter) and stops the program (the session's AbortVelmor, tested by the caller);
+// nothing propagates except errors that are not the program's own exceptions.
 void FacturationConnect(TInfoUserDossier &ASession, bool Admin, int32_t AidDossier);
 // Closes the dossier connection, stops the listener and clears the user context.
 void Disconnect(TInfoUserDossier &ASession);

@@ -3,6 +3,7 @@
 #include "data/KvMetadataRegistry.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgLib.h"
+#include "platform/ErrorSink.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -16,10 +17,9 @@
 #include <poll.h>
 #include <thread>
 
-std::function<void(bool)> OnReplicationEvent;
-std::function<QObject *()> OnMainWindowHandle;
-
 namespace {
+
+IIndicateurEvenements *gIndicateur = nullptr;
 
 // One subscription; the window is watched so that nothing reaches it once it is destroyed.
 struct TInscription {
@@ -156,12 +156,17 @@ struct TFinalisation {
     ~TFinalisation() {
         StopNotifListener();
         Inscriptions.clear();
-        OnReplicationEvent = nullptr;
-        OnMainWindowHandle = nullptr;
+        gIndicateur = nullptr;
     }
 } gFinalisation;
 
 } // namespace
+
+IIndicateurEvenements *InstallerIndicateurEvenements(IIndicateurEvenements *AIndicateur) {
+    IIndicateurEvenements *avant = gIndicateur;
+    gIndicateur = AIndicateur;
+    return avant;
+}
 
 // ---------------------------------------------------------------------------------------------
 int TCodeEventCompare(const TCodeEvent &a, const TCodeEvent &b) {
@@ -275,10 +280,10 @@ void DeliverBatch(const std::weak_ptr<TNotifListener::TShared> &weak) {
     }
     if (events.isEmpty())
         return;
-    if (OnReplicationEvent) {
+    if (gIndicateur) {
         const bool replication =
             std::any_of(events.cbegin(), events.cend(), [](const TCodeEvent &e) { return e.SymmetricDs; });
-        OnReplicationEvent(replication);
+        gIndicateur->EvenementsLivres(replication);
     }
     DispatchEvents(events);
 }
@@ -389,7 +394,9 @@ void TNotifListener::DrainNotifications(TKvPgDataBase &db) {
     while (PGnotify *n = Pq.PQnotifies(db.Handle())) {
         try {
             FLot.HandlePayload(QString::fromUtf8(n->extra), FClock());
-        } catch (...) {
+        } catch (const std::exception &e) {
+            // This payload is lost; the next ones are still delivered.
+            ErrorSink::Journaliser(e, QStringLiteral("Notification ") + QString::fromUtf8(n->extra));
         }
         ++FThread->PayloadsRead;
         Pq.PQfreemem(n);

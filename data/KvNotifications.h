@@ -74,10 +74,15 @@ TConnectListener CopieReglagesConnexion(const TKvPgDataBase &model);
 // Millisecond tick count that times the batches; a steady clock unless another is given.
 using TTickSource = std::function<uint64_t()>;
 
-// Hooks of the main window: the replication hook is called for every delivered batch with
-// whether it held a replication event; the handle hook is only kept here.
-extern std::function<void(bool)> OnReplicationEvent;
-extern std::function<QObject *()> OnMainWindowHandle;
+// What the delivery tells the main window, which installs itself when it is created and removes
+// itself when it is destroyed: every delivered batch, with whether it held a replication event.
+class IIndicateurEvenements {
+public:
+    virtual ~IIndicateurEvenements() = default;
+    virtual void EvenementsLivres(bool AReplication) = 0;
+};
+// Installs the indicator (null: none); answers the one it replaces. Main thread only.
+IIndicateurEvenements *InstallerIndicateurEvenements(IIndicateurEvenements *AIndicateur);
 
 // Reads one payload "category|object|kind|user|session|mark"; false (event zeroed except the
 // date) when it is malformed.

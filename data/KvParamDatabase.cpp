@@ -2,10 +2,12 @@
 // accounts of each dossier. Every operation runs inside one nested transaction level of its own
 // and ends only that level, so a caller's transaction stays the caller's.
 
+#include "data/InterfaceSession.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "data/KvResourceStream.h"
 #include "data/KvSession.h"
+#include "platform/ErrorSink.h"
 
 namespace {
 
@@ -78,7 +80,9 @@ void TInfoUserDossier::loadParamRootPassWord() {
         q->Execute();
         if (!q->Eof())
             FRootPassWord = q->AsString(0);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // Without it the administrator login is refused; ordinary users log in all the same.
+        ErrorSink::Journaliser(e, QStringLiteral("SYSDBAPW\r\n") + FIBParam->DatabaseName());
     }
 }
 
@@ -272,8 +276,7 @@ bool TInfoUserDossier::CheckNomDossier(const QString &Anom, int32_t &IdDossier) 
     if (IdDossier == 0)
         return true;
     const bool remplacer =
-        DemandeConfirmation &&
-        DemandeConfirmation(QStringLiteral("Ce dossier existe déjà. Voulez-vous le remplacer ?"));
+        InterfaceSession().Confirmer(QStringLiteral("Ce dossier existe déjà. Voulez-vous le remplacer ?"));
     if (!remplacer)
         throw Exception(QStringLiteral("Erreur : le nom du dossier ") + Anom +
                         QStringLiteral(" doit être unique"));

@@ -1,6 +1,7 @@
 #include "data/KvPgDataBase.h"
 
 #include "data/KvPgLib.h"
+#include "platform/ErrorSink.h"
 
 #include <QtCore/QStringDecoder>
 
@@ -82,7 +83,8 @@ TKvPgDataBase::~TKvPgDataBase() {
             SetConnected(false);
         else if (FConn)
             DoDisconnect();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        ErrorSink::Journaliser(e, QStringLiteral("Déconnexion de ") + FDatabaseName);
     }
 }
 

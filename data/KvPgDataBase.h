@@ -4,6 +4,7 @@
 
 #include "data/KvPgTypes.h"
 #include "platform/CustomConnection.h"
+#include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 
 #include <QtCore/QByteArray>
@@ -139,7 +140,8 @@ public:
         if (!FDone) {
             try {
                 FDb.RollBackTransaction();
-            } catch (...) {
+            } catch (const std::exception &e) {
+                ErrorSink::Journaliser(e, QStringLiteral("RollBackTransaction"));
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgLib.h"
 #include "data/KvPgParams.h"
+#include "platform/ErrorSink.h"
 
 #include <cmath>
 #include <cstring>
@@ -144,12 +145,15 @@ TKvPgDataSet::TKvPgDataSet() : FParams(std::make_unique<TKvPgParams>(0)) {
 TKvPgDataSet::~TKvPgDataSet() {
     try {
         Close();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        ErrorSink::Journaliser(e, QStringLiteral("TKvPgDataSet.Close ") + QString::fromLatin1(FStmtName));
     }
     if (FIsPrepared) {
         try {
             Unprepare();
-        } catch (...) {
+        } catch (const std::exception &e) {
+            ErrorSink::Journaliser(e, QStringLiteral("TKvPgDataSet.Unprepare ") +
+                                          QString::fromLatin1(FStmtName));
         }
     }
     ClearPendingChanges();
@@ -169,7 +173,9 @@ void TKvPgDataSet::SetDatabase(TKvPgDataBase *db) {
             FDatabase = nullptr;
             try {
                 Close();
-            } catch (...) {
+            } catch (const std::exception &e) {
+                ErrorSink::Journaliser(e, QStringLiteral("TKvPgDataSet.Close ") +
+                                              QString::fromLatin1(FStmtName));
             }
             FIsPrepared = false;
         });

@@ -4,6 +4,7 @@
 #include "data/KvPgBlobStream.h"
 #include "data/KvPgDataSet.h"
 #include "data/KvPgLib.h"
+#include "platform/ErrorSink.h"
 
 namespace {
 
@@ -198,7 +199,8 @@ TKvPgBlobStream::~TKvPgBlobStream() {
         return;
     try {
         FDataSet->StoreBlobContent(FField, data());
-    } catch (...) {
+    } catch (const std::exception &e) {
         // A destructor cannot raise: a view that failed to follow the change is refreshed later.
+        ErrorSink::Journaliser(e, QStringLiteral("TKvPgBlobStream ") + FField->FieldName());
     }
 }

@@ -4,6 +4,7 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgLib.h"
 #include "data/KvPgText.h"
+#include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 
 #include <QtCore/QCoreApplication>
@@ -116,7 +117,8 @@ TKvPgSql::~TKvPgSql() {
     if (FIsPrepared) {
         try {
             Unprepare();
-        } catch (...) {
+        } catch (const std::exception &e) {
+            ErrorSink::Journaliser(e, QStringLiteral("TKvPgSql.Unprepare ") + QString::fromLatin1(FStmtName));
         }
     }
     FreeResult();

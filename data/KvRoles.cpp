@@ -8,6 +8,7 @@
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
+#include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/WaitCursor.h"
@@ -62,11 +63,9 @@ QStringList CommandesPourRole(TKvPgDataBase &db, const QStringList &AFormats, co
     return out;
 }
 
-void Ignorer(const std::function<void()> &AProc) {
-    try {
-        AProc();
-    } catch (const std::exception &) {
-    }
+// A maintenance step whose failure must not stop the others: logged with the step, then on.
+void Ignorer(const QString &AEtape, const std::function<void()> &AProc) {
+    JournaliserEchec(AEtape, AProc);
 }
 
 const QRegularExpression &NomSur() {
@@ -298,7 +297,7 @@ bool CreateDatabaseIfMissing(const QString &aUrlConnection) {
 void RecalculTouslesIndexes(TKvPgSql *Pg) {
     if (!Pg || !Pg->Database())
         return;
-    Ignorer([&] { Pg->Database()->ExecuteDirect(QStringLiteral("ANALYZE\r\n")); });
+    Ignorer(QStringLiteral("ANALYZE"), [&] { Pg->Database()->ExecuteDirect(QStringLiteral("ANALYZE\r\n")); });
 }
 
 void ReconstruirelesIndexes(TInfoUserDossier &ASession, const QString &aDbPath) {
@@ -339,12 +338,12 @@ void SetversionDb(TKvPgSql *Pg, int32_t Value, bool flgfact) {
     if (Value <= 0 || !Pg || !Pg->Database())
         return;
     TKvPgDataBase *db = Pg->Database();
-    Ignorer([&] {
+    Ignorer(QStringLiteral("version_no"), [&] {
         db->ExecuteDirect(QStringLiteral("SELECT setval('version_no',\r\n") + QString::number(Value) +
                           QStringLiteral(", true)"));
     });
     if (flgfact)
-        Ignorer([&] {
+        Ignorer(QStringLiteral("ENTREPRISE.VERSIONNO"), [&] {
             db->ExecuteDirect(QStringLiteral("UPDATE ENTREPRISE SET VERSIONNO =\r\n") +
                               QString::number(Value) + QStringLiteral(";"));
         });
@@ -371,7 +370,7 @@ void PrepareMiseAjour(TInfoUserDossier &ASession, const QString &ADatabaseName, 
     noeud.clear();
     sym_present = 0;
     auto db = ConnexionRoot(ASession, ADatabaseName);
-    Ignorer([&] {
+    Ignorer(QStringLiteral("pg_terminate_backend ") + ADatabaseName, [&] {
         db->ExecuteDirect(
             QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> "
                            "pg_backend_pid() AND datname = current_database();"));
@@ -408,14 +407,17 @@ void PrepareMiseAjour(TInfoUserDossier &ASession, const QString &ADatabaseName, 
                 noeud.clear();
                 sym_present = 0;
             }
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            // The update goes on without stopping the replication engine.
+            ErrorSink::Journaliser(e, QStringLiteral("Arrêt de la réplication de ") + ADatabaseName);
         }
     }
     QThread::msleep(500);
     try {
         db->ExecuteDirect(QStringLiteral("SELECT setval('disable_connect', 1, true)"));
     } catch (const std::exception &) {
-        Ignorer([&] {
+        // The sequence is missing on a dossier that never had an update: it is created.
+        Ignorer(QStringLiteral("disable_connect"), [&] {
             db->ExecuteDirect(
                 QStringLiteral("CREATE SEQUENCE IF NOT EXISTS disable_connect START WITH 1 INCREMENT BY 1"));
         });
@@ -441,7 +443,8 @@ void AutoriseUSerAfterInstall() {
     TKvPgDataBase *db = GetFactDatabase();
     if (!db)
         return;
-    Ignorer([&] { db->ExecuteDirect(QStringLiteral("SELECT setval('disable_connect', 0, false)")); });
+    Ignorer(QStringLiteral("disable_connect"),
+            [&] { db->ExecuteDirect(QStringLiteral("SELECT setval('disable_connect', 0, false)")); });
 }
 
 void UpdateUrlVErsion(TInfoUserDossier &ASession) {
@@ -471,5 +474,5 @@ void ExecuterCommandeCachee(const QString &AProgramme, const QStringList &AArgum
     while (process.state() != QProcess::NotRunning && !process.waitForFinished(10))
         QCoreApplication::processEvents();
     if (!AFichierSortie.isEmpty())
-        Ignorer([&] { ConvertFileToUtf8(AFichierSortie); });
+        Ignorer(AFichierSortie, [&] { ConvertFileToUtf8(AFichierSortie); });
 }

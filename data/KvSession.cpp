@@ -5,6 +5,7 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "data/KvPgText.h"
+#include "platform/ErrorSink.h"
 #include "platform/FormatFloat.h"
 #include "platform/Registry.h"
 
@@ -18,10 +19,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-TJournaliseurErreur JournaliseurErreur;
-TDemandeConfirmation DemandeConfirmation;
-TChoixRepertoire ChoixRepertoireDialogue;
-TChoixExercice ChoixExercice;
 bool RechargementDemande = false;
 
 namespace {
@@ -182,11 +179,10 @@ void TInfoUserDossier::SetCodePeriode(const TGUID &Value) {
         OuvrirSessionControle();
     } catch (...) {
         if (!previous.IsEmpty()) {
-            try {
-                FExerciceDatePeriode.Init(previous, true);
-            } catch (...) {
-                // the first error is the one to report
-            }
+            // The first error is the one to report; a failed return to the previous period is
+            // only logged.
+            JournaliserEchec(QStringLiteral("Retour à l'exercice précédent"),
+                             [&] { FExerciceDatePeriode.Init(previous, true); });
         }
         throw;
     }

@@ -61,21 +61,6 @@ struct TinfoUser {
 
 using TKvArrayInteger = std::vector<int32_t>;
 
-// Hooks the shell fills at start-up and empties at shutdown.
-// Appends a report of an exception to the error log; never raises.
-using TJournaliseurErreur = std::function<void(const std::exception *E, const QString &AContexte)>;
-// A warning with Yes and No buttons; true for Yes.
-using TDemandeConfirmation = std::function<bool(const QString &AQuestion)>;
-// Lets the user pick an existing folder, starting from APath; true with APath replaced when
-// confirmed.
-using TChoixRepertoire = std::function<bool(QObject *AOwner, QString &APath)>;
-// Shows the exercises the group may see and returns the one picked (false: keep the current).
-using TChoixExercice = std::function<bool(const TGUID &ACurrent, TGUID &AChosen)>;
-
-extern TJournaliseurErreur JournaliseurErreur;
-extern TDemandeConfirmation DemandeConfirmation;
-extern TChoixRepertoire ChoixRepertoireDialogue;
-extern TChoixExercice ChoixExercice;
 // Set by the shell when the dossier must be opened or the ribbon rebuilt.
 extern bool RechargementDemande;
 

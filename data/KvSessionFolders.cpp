@@ -1,9 +1,11 @@
 // The session's folders, its values in the current user's registry, the backup settings of
 // "backup.ini" and its small file operations.
 
+#include "data/InterfaceSession.h"
 #include "data/KvFileUtils.h"
 #include "data/KvPgText.h"
 #include "data/KvSession.h"
+#include "platform/ErrorSink.h"
 #include "platform/FileErrors.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
@@ -33,12 +35,6 @@ bool MemeDossier(const QString &a, const QString &b) {
 void CreerDossier(const QString &path) {
     if (!QDir().mkpath(path))
         throw EInOutError(QStringLiteral("Impossible de créer le dossier %1").arg(path));
-}
-
-QString MessageDe(const std::exception &e) {
-    if (auto *ex = dynamic_cast<const Exception *>(&e))
-        return ex->Message();
-    return QString::fromUtf8(e.what());
 }
 
 } // namespace
@@ -177,8 +173,9 @@ void TInfoUserDossier::GetParamBackupFromRegistry(const QString &AdbFileName, QS
         ABackupPath = ini.ReadString(section, QStringLiteral("BACKPATH"), QString());
         AIntervalle = ini.ReadTime(section, QStringLiteral("INTERVAL"), 0);
         AKeepDays = ini.ReadInteger(section, QStringLiteral("KEEPDAYS"), 30);
-    } catch (...) {
-        // bad content: the values read so far stand
+    } catch (const std::exception &e) {
+        // Bad content: the values read so far stand.
+        ErrorSink::Journaliser(e, QStringLiteral("backup.ini [") + section + QLatin1Char(']'));
     }
 }
 
@@ -194,11 +191,8 @@ QString TInfoUserDossier::PathBackup() {
 }
 
 void TInfoUserDossier::JournaliserErreur(const std::exception *E, const QString &context) {
-    try {
-        if (JournaliseurErreur)
-            JournaliseurErreur(E, context);
-    } catch (...) {
-    }
+    if (E)
+        ErrorSink::Journaliser(*E, context);
 }
 
 void TInfoUserDossier::AddLogError(QObject *Sender, const std::exception &e) {
@@ -208,9 +202,11 @@ void TInfoUserDossier::AddLogError(QObject *Sender, const std::exception &e) {
             PgText::FormatDateTimePattern(QStringLiteral("dd/mm/yyyy hh:nn:ss"), DateTime::Now()) +
             QStringLiteral(": ") +
             (Sender ? QString::fromLatin1(Sender->metaObject()->className()) : QString()) + crlf +
-            FTraceError + crlf + MessageDe(e) + crlf + QString(65, QLatin1Char('-')) + crlf;
+            FTraceError + crlf + MessageException(e) + crlf + QString(65, QLatin1Char('-')) + crlf;
         AppendTextToFile(FErrorLogFileName, text);
     } catch (...) {
+        // This writes the log itself: the debugger output is all that is left.
+        qWarning("VELMOR7 AddLogError : le journal n'a pas pu être écrit");
     }
 }
 
@@ -218,9 +214,9 @@ bool TInfoUserDossier::FileExistRename(const QString &AfileName, bool Aprompt) {
     if (!QFileInfo::exists(AfileName))
         return true;
     if (Aprompt) {
-        const bool oui = DemandeConfirmation &&
-                         DemandeConfirmation(QStringLiteral("Attention le fichier: ") + AfileName +
-                                             QStringLiteral(" existe déja. Voulez-vous le remplacer?"));
+        const bool oui =
+            InterfaceSession().Confirmer(QStringLiteral("Attention le fichier: ") + AfileName +
+                                         QStringLiteral(" existe déja. Voulez-vous le remplacer?"));
         if (!oui)
             return false;
     }
@@ -234,5 +230,5 @@ bool TInfoUserDossier::FileExistRename(const QString &AfileName, bool Aprompt) {
 }
 
 bool TInfoUserDossier::ChoisirRepertoire(QObject *AOwner, QString &APath) {
-    return ChoixRepertoireDialogue && ChoixRepertoireDialogue(AOwner, APath);
+    return InterfaceSession().ChoisirRepertoire(AOwner, APath);
 }

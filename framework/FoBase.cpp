@@ -1,6 +1,9 @@
 #include "framework/FoBase.h"
 
 #include "data/KvResponseTimer.h"
+#include "framework/InterfaceShell.h"
+#include "platform/ErrorSink.h"
+#include "platform/Exception.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/messenger/Messenger.h"
 #include "platform/prompts/Prompts.h"
@@ -19,8 +22,6 @@
 
 int ZoomApplication = 0;
 int ZoomWindows = 100;
-std::function<void(int)> DemanderZoom;
-std::function<void(TFoBase *)> OnFenetreRecreee;
 
 TFoBase::TFoBase(QWidget *AOwner) : QWidget(AOwner), FOwner(AOwner) {
     setWindowTitle(QStringLiteral("Form de base"));
@@ -207,8 +208,7 @@ void TFoBase::closeEvent(QCloseEvent *e) {
         FormClose(action);
     } catch (const std::exception &ex) {
         FClosing = false;
-        const auto *kx = dynamic_cast<const Exception *>(&ex);
-        Prompts::ShowError(kx ? kx->Message() : QString::fromUtf8(ex.what()));
+        ErrorSink::Traiter(&ex);
         e->ignore();
         return;
     }
@@ -283,8 +283,7 @@ void TFoBase::Recreer() {
     if (!cls)
         return;
     TFoBase *w = cls(owner, copy.get(), false);
-    if (OnFenetreRecreee)
-        OnFenetreRecreee(w);
+    InterfaceShell().FenetreRecreee(w);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -378,18 +377,17 @@ bool TFoBase::IsShortCut(QKeyEvent *AKey) {
     if (GetFrame() && etat == 4 && keypad) {
         const int total = ZoomWindows + ZoomApplication;
         if (key == Qt::Key_Plus) {
-            if (total + 5 <= ZoomMax && DemanderZoom)
-                DemanderZoom(ZoomApplication + 5);
+            if (total + 5 <= ZoomMax)
+                InterfaceShell().DemanderZoom(ZoomApplication + 5);
             return true;
         }
         if (key == Qt::Key_Minus) {
-            if (total - 5 >= ZoomMin && DemanderZoom)
-                DemanderZoom(ZoomApplication - 5);
+            if (total - 5 >= ZoomMin)
+                InterfaceShell().DemanderZoom(ZoomApplication - 5);
             return true;
         }
         if (key == Qt::Key_0) {
-            if (DemanderZoom)
-                DemanderZoom(0);
+            InterfaceShell().DemanderZoom(0);
             return true;
         }
     }
@@ -415,10 +413,10 @@ bool TFoBase::WheelZoom(bool AUp, Qt::KeyboardModifiers AModifiers) {
         return false;
     const int total = ZoomWindows + ZoomApplication;
     if (AUp) {
-        if (total + 5 <= ZoomMax && DemanderZoom)
-            DemanderZoom(ZoomApplication + 5);
-    } else if (total - 5 >= ZoomMin && DemanderZoom) {
-        DemanderZoom(ZoomApplication - 5);
+        if (total + 5 <= ZoomMax)
+            InterfaceShell().DemanderZoom(ZoomApplication + 5);
+    } else if (total - 5 >= ZoomMin) {
+        InterfaceShell().DemanderZoom(ZoomApplication - 5);
     }
     return true;
 }

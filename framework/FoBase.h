@@ -32,10 +32,8 @@ using TFoBaseClass = std::function<TFoBase *(QWidget *AOwner, const TCustomInfoP
 // Percentage points added to every window's zoom, and the main window's own zoom percentage.
 extern int ZoomApplication;
 extern int ZoomWindows;
-// Asks the application for a new ZoomApplication; nothing when none is installed.
-extern std::function<void(int ANewZoomApplication)> DemanderZoom;
-// Told of every window re-created after a reload (the shell puts it in its MDI area).
-extern std::function<void(TFoBase *ANewWindow)> OnFenetreRecreee;
+// A zoom request goes to the shell (InterfaceShell().DemanderZoom), as does a window re-created
+// after a reload (InterfaceShell().FenetreRecreee).
 
 // Scales a widget's font by a factor (pixel or point size, at least 1), as a zoom does.
 void MettreAEchellePolice(QWidget *AWidget, double AFacteur);

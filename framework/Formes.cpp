@@ -1,6 +1,7 @@
 #include "framework/Formes.h"
 
 #include "data/KvGroupRights.h"
+#include "framework/InterfaceShell.h"
 #include "platform/prompts/Prompts.h"
 
 #include <QtCore/QPointer>
@@ -21,11 +22,6 @@ namespace {
 QPointer<QWidget> &MainFormRef() {
     static QPointer<QWidget> mainForm;
     return mainForm;
-}
-
-TRefusActionFenetre &RefusRef() {
-    static TRefusActionFenetre refus;
-    return refus;
 }
 
 // The windows of the main window's MDI area, in the order they were opened.
@@ -285,7 +281,7 @@ void TUserListeActionItem::execute(const TGUID &Acode, const QVariant &aListCode
     if (!FBaseClass.IsNull()) {
         // An administration window also needs the right on the action that governs it.
         if (!FDroitAction.isEmpty()) {
-            const QString refus = RefusActionFenetre(FDroitAction);
+            const QString refus = InterfaceShell().RefusActionFenetre(FDroitAction);
             if (!refus.isEmpty()) {
                 Prompts::ShowWarning(refus);
                 return;
@@ -310,30 +306,11 @@ TUserListeActions &UserListeActions() {
     return *actions;
 }
 
-void SetRefusActionFenetre(TRefusActionFenetre ARefus) {
-    RefusRef() = std::move(ARefus);
-}
-
-QString RefusActionFenetre(const QString &AIdAction) {
-    if (const TRefusActionFenetre &refus = RefusRef())
-        return refus(AIdAction);
-    if (DroitActionAccorde(AIdAction))
-        return {};
-    return QStringLiteral("Votre groupe d'utilisateurs n'a pas le droit d'utiliser « ") + AIdAction +
-           QStringLiteral(" ».");
-}
-
-TInscriptionFenetre::TInscriptionFenetre(const char *AGuid, const TFormeClasse &ABaseClass,
-                                         const TCustomInfoParamsClass &AInfoClass, bool AUserListe) {
-    try {
-        if (AUserListe)
-            UserListeActions().AddUserActionFenetre(ABaseClass);
-        Formes().AddAction(TextToGuid(U(AGuid)), ABaseClass, AInfoClass);
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-        std::fflush(stderr);
-        std::abort();
-    }
+void InscrireFenetre(const char *AGuid, const TFormeClasse &ABaseClass,
+                     const TCustomInfoParamsClass &AInfoClass, bool AUserListe) {
+    if (AUserListe)
+        UserListeActions().AddUserActionFenetre(ABaseClass);
+    Formes().AddAction(TextToGuid(U(AGuid)), ABaseClass, AInfoClass);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -182,17 +182,8 @@ struct TUserListeFenetre {
 };
 const std::vector<TUserListeFenetre> &UserListeFenetres();
 
-// Answers the refusal text when the group may not use a catalogue action (empty when allowed).
-// The shell installs the catalogue's own check; without it the group's forbidden actions are
-// read directly.
-using TRefusActionFenetre = std::function<QString(const QString &AIdAction)>;
-void SetRefusActionFenetre(TRefusActionFenetre ARefus);
-QString RefusActionFenetre(const QString &AIdAction);
-
-// One registration line per window unit, as a static object next to the window class: the
-// window (and, when AUserListe, its user-list entry of the fixed table) is registered at load
-// time; a conflict stops the program with the internal error.
-struct TInscriptionFenetre {
-    TInscriptionFenetre(const char *AGuid, const TFormeClasse &ABaseClass,
-                        const TCustomInfoParamsClass &AInfoClass, bool AUserListe = false);
-};
+// Registers a window (and, when AUserListe, its user-list entry of the fixed table); raises on a
+// conflict. Window units call it from their load-time registration, next to the window class:
+//   const TInscription gInscription([] { InscrireFenetre("{...}", FormeClasseOf<W>(), ...); });
+void InscrireFenetre(const char *AGuid, const TFormeClasse &ABaseClass,
+                     const TCustomInfoParamsClass &AInfoClass, bool AUserListe = false);

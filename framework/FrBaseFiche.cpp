@@ -3,7 +3,10 @@
 #include "data/KvPgDataSet.h"
 #include "framework/DataChgGuard.h"
 #include "framework/FoBase.h"
+#include "framework/InterfaceShell.h"
 #include "kit/Kv7NumberFormats.h"
+#include "platform/ErrorSink.h"
+#include "platform/Exception.h"
 #include "platform/bars/Bars.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/editors/Editors.h"
@@ -15,12 +18,6 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QVBoxLayout>
-
-namespace FrameworkHooks {
-std::function<void(QObject *)> LierComposants;
-std::function<void(const std::exception &, const QString &)> JournaliserErreur;
-std::function<bool()> MasquerAchatSession;
-} // namespace FrameworkHooks
 
 namespace {
 
@@ -252,8 +249,7 @@ void TFrBaseFiche::MemoriserTailleFenetre() {
 }
 
 void TFrBaseFiche::CreateFrame() {
-    if (FrameworkHooks::LierComposants)
-        FrameworkHooks::LierComposants(this);
+    InterfaceShell().LierComposants(this);
     InitComponent();
     if (!FNoSaveLayoutForm) {
         MemoriserTailleFenetre();
@@ -261,7 +257,7 @@ void TFrBaseFiche::CreateFrame() {
         FkvSt->Loaded();
         FkvSt->RestoreFrom();
     }
-    if (FrameworkHooks::MasquerAchatSession && FrameworkHooks::MasquerAchatSession())
+    if (InterfaceShell().MasquerAchat())
         MasquerAchat();
     BrancherModifications();
     BrancherSelectionTexte();
@@ -373,10 +369,8 @@ bool TFrBaseFiche::isEmpty() const {
 }
 
 void TFrBaseFiche::ShowError(const std::exception &e, const QString &AContext) {
-    if (FrameworkHooks::JournaliserErreur)
-        FrameworkHooks::JournaliserErreur(e, AContext);
-    const auto *ex = dynamic_cast<const Exception *>(&e);
-    Prompts::ShowError(ex ? ex->Message() : QString::fromUtf8(e.what()));
+    ErrorSink::Journaliser(e, AContext);
+    Prompts::ShowError(MessageException(e));
 }
 
 bool TFrBaseFiche::SauverFiche() {
@@ -451,14 +445,12 @@ bool TFrBaseFiche::SupprimerFiche() {
         SetModifiedByUser(false);
         return true;
     } catch (const std::exception &e) {
-        try {
+        // The refusal below is what the user needs; a failed cancel is only logged.
+        JournaliserEchec(Kv7Store::ClassNameOf(this) + QStringLiteral(".Supprimer"), [&] {
             const TDataChgGuard g(FCountDataChg);
             ds->CancelUpdates();
-        } catch (const std::exception &) {
-        }
-        const auto *ex = dynamic_cast<const Exception *>(&e);
-        Prompts::ShowError(QStringLiteral("Cette Fiche ne peut être supprimée : \r") +
-                           (ex ? ex->Message() : QString::fromUtf8(e.what())));
+        });
+        Prompts::ShowError(QStringLiteral("Cette Fiche ne peut être supprimée : \r") + MessageException(e));
         ClearErreur();
         return false;
     }

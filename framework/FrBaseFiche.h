@@ -75,16 +75,6 @@ private:
     std::vector<TShortCutItem> FItems;
 };
 
-// What the framework needs of the higher layers, installed by the shell at start-up.
-namespace FrameworkHooks {
-// Binds the bar items a window or frame owns to the action catalogue.
-extern std::function<void(QObject *AOwner)> LierComposants;
-// Writes an error to the error log with a context text.
-extern std::function<void(const std::exception &AError, const QString &AContext)> JournaliserErreur;
-// Whether the logged-in user's group hides purchase data.
-extern std::function<bool()> MasquerAchatSession;
-} // namespace FrameworkHooks
-
 // A failure the user already knows about: the save stops without a message.
 class EAbort : public Exception {
 public:

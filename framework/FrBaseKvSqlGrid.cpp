@@ -10,6 +10,7 @@
 #include "kit/GridViewState.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "kit/KvConditionsFormat.h"
+#include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
@@ -116,20 +117,15 @@ TFrBasekvSqlGrid::TFrBasekvSqlGrid(QWidget *aOwner, TCustomInfoParamsClass aInfo
     Tkv7PropertiesStore *st = kvSt();
     st->SetGridView({QStringLiteral("view")});
     st->OnGetCategoprie = [this](Tkv7PropertiesStore *, TGUID &cat) { cat = CategorieFenetre(); };
+    // A state that is not XML is left out; the store reports what it could not read or write.
     st->OnGetVueState = [this](QIODevice *AStream) {
-        try {
-            QDomDocument doc;
-            if (doc.setContent(AStream->readAll()))
-                FXmlDocViewState = doc;
-        } catch (...) {
-        }
+        QDomDocument doc;
+        if (doc.setContent(AStream->readAll()))
+            FXmlDocViewState = doc;
     };
     st->OnSetVueState = [this](QIODevice *AStream) {
-        try {
-            if (!FXmlDocViewState.isNull())
-                AStream->write(FXmlDocViewState.toByteArray());
-        } catch (...) {
-        }
+        if (!FXmlDocViewState.isNull())
+            AStream->write(FXmlDocViewState.toByteArray());
     };
     st->OnValuesLoaded = [this](QObject *) { kvStValuesLoaded(); };
     st->OnSaveValues = [this](QObject *) { kvStSaveValues(); };
@@ -261,11 +257,10 @@ void TFrBasekvSqlGrid::Initialisation() {
     AvecDataChg([this] {
         TBasekvSqlGridInfoParams *p = InfoParams();
         FConditionFormatStore->SetConditionalFormatting(FRules.get());
-        try {
+        // The list goes on without the saved rules.
+        JournaliserEchec(Kv7Store::ClassNameOf(this) + QStringLiteral(".ChargerRegles"), [this] {
             FConditionFormatStore->RestoreFrom(SessionUser(), 0, Kv7Store::ClassNameOf(this));
-        } catch (...) {
-            // the list goes on without the saved rules
-        }
+        });
         LoadParams();
         const int index = RemplirPeriodes(FbtExercice, p->CodePeriode());
         FbtExercice->SetItemIndex(index);
@@ -522,11 +517,11 @@ void TFrBasekvSqlGrid::ActualiseGrille(THandleCodeEvent &) {
 }
 
 void TFrBasekvSqlGrid::FermerDonnees() {
-    try {
+    // The window closes even when its grid state cannot be kept.
+    JournaliserEchec(Kv7Store::ClassNameOf(this) + QStringLiteral(".FermerDonnees"), [this] {
         FXmlDocViewState = QDomDocument();
         FViewStorage->SaveStateToXmlDoc(Fview, FitemKey, FXmlDocViewState);
-    } catch (...) {
-    }
+    });
     TFrBaseFiche::FermerDonnees();
 }
 
@@ -765,12 +760,11 @@ void TFrBasekvSqlGrid::AddConditinalFormatting(const QString &Aexpression, const
 }
 
 void TFrBasekvSqlGrid::SauverRegles() {
-    try {
+    // A rule set that cannot be saved does not stop the list.
+    JournaliserEchec(Kv7Store::ClassNameOf(this) + QStringLiteral(".SauverRegles"), [this] {
         FConditionFormatStore->SetConditionalFormatting(FRules.get());
         FConditionFormatStore->Storeto(SessionUser(), 0, Kv7Store::ClassNameOf(this));
-    } catch (...) {
-        // a rule set that cannot be saved does not stop the list
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "data/KvCoreTypes.h"
 #include "data/KvGroupRights.h"
 #include "data/KvPgSql.h"
+#include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
@@ -76,8 +77,10 @@ TGUID Fill(const TFilling &f) {
                 if (f.PerRow)
                     f.PerRow(*q);
             }
-        } catch (const std::exception &) {
-            // the list stays as far as it was filled
+        } catch (const std::exception &e) {
+            // The list stays as far as it was filled; the screen goes on.
+            ErrorSink::Journaliser(e, QStringLiteral("Liste ") + c->objectName() + QStringLiteral("\r\n") +
+                                          f.Sql);
         }
         if (f.AllLast && !f.AddNull)
             c->AddItem(f.AllText);
@@ -105,36 +108,6 @@ TGUID Fill(const TFilling &f) {
     }
     c->EndUpdate();
     return result;
-}
-
-// Clears the sub-menu and adds one button per row (id, nom); answers the number of rows added.
-int FillMenu(TBarSubItem *ASubItem, const QString &ASql, const std::function<void(TKvPgSql &)> &AParams,
-             const TNotifyHandler &AOnClick, const std::function<bool(TKvPgSql &)> &AAccept,
-             bool &AQueryRan) {
-    AQueryRan = false;
-    if (!ASubItem || !ASubItem->BarManager())
-        return 0;
-    ASubItem->Clear();
-    int added = 0;
-    try {
-        auto q = TKvPgSql::CreateRead(ASql, true);
-        if (AParams)
-            AParams(*q);
-        for (q->Execute(); !q->Eof(); q->Next()) {
-            if (AAccept && !AAccept(*q))
-                continue;
-            auto *b = new TBarButton(ASubItem->BarManager(), QString());
-            b->SetCaption(q->AsString(QStringLiteral("nom")));
-            b->SetData(TGUIDItem(q->AsUuid(QStringLiteral("id"))));
-            b->OnClick = AOnClick;
-            ASubItem->AddItem(b);
-            ++added;
-        }
-        AQueryRan = true;
-    } catch (const std::exception &) {
-        // the menu stays as far as it was filled
-    }
-    return added;
 }
 
 void TypeOperParam(TKvPgSql &q, int ATypeOper) {
@@ -334,36 +307,59 @@ int BasculerUniteQuantite(bool AAdvance, TInfoUniteCarton &AInfo) {
 // ---------------------------------------------------------------------------------------------
 // Menu fillers
 
+int RemplirMenu(TBarSubItem *ASubItem, const TRemplissageMenu &ARemplissage, const TNotifyHandler &AOnClick) {
+    if (!ASubItem || !ASubItem->BarManager())
+        return -1;
+    ASubItem->Clear();
+    int added = 0;
+    try {
+        auto q = TKvPgSql::CreateRead(ARemplissage.Sql, true);
+        if (ARemplissage.Parametres)
+            ARemplissage.Parametres(*q);
+        for (q->Execute(); !q->Eof(); q->Next()) {
+            if (ARemplissage.Accepter && !ARemplissage.Accepter(*q))
+                continue;
+            auto *b = new TBarButton(ASubItem->BarManager(), QString());
+            b->SetCaption(q->AsString(ARemplissage.ColonneTitre));
+            b->SetData(TGUIDItem(q->AsUuid(QStringLiteral("id"))));
+            b->OnClick = AOnClick;
+            ASubItem->AddItem(b);
+            ++added;
+        }
+    } catch (const std::exception &e) {
+        // The menu keeps what was filled and can be refilled; the ribbon goes on with the others.
+        ErrorSink::Journaliser(e, QStringLiteral("Menu ") + ASubItem->Name() + QStringLiteral("\r\n") +
+                                      ARemplissage.Sql);
+        return -1;
+    }
+    return added;
+}
+
 bool RemplirMenuCategoriesArticles(int ATypeOper, TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
-    bool ran = false;
-    FillMenu(
-        ASubItem, SqlCatArticle, [&](TKvPgSql &q) { TypeOperParam(q, ATypeOper); }, AOnClick, {}, ran);
-    return ran;
+    return RemplirMenu(ASubItem, {SqlCatArticle, [&](TKvPgSql &q) { TypeOperParam(q, ATypeOper); }},
+                       AOnClick) >= 0;
 }
 
 bool RemplirMenuCategoriesTiers(int ATypeOper, TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
-    bool ran = false;
-    FillMenu(
-        ASubItem, SqlCatCli, [&](TKvPgSql &q) { TypeOperParam(q, ATypeOper); }, AOnClick, {}, ran);
-    return ran;
+    return RemplirMenu(ASubItem, {SqlCatCli, [&](TKvPgSql &q) { TypeOperParam(q, ATypeOper); }}, AOnClick) >=
+           0;
 }
 
 void RemplirMenuCategoriesDocuments(int ATypeOper, TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
-    bool ran = false;
-    FillMenu(
+    RemplirMenu(
         ASubItem,
-        QStringLiteral(
-            "SELECT cf.id, cf.categorie AS nom, cf.typex, td.typeopercli, td.typeoperart, td.codecli\r\n"
-            "FROM typeoperdoc td\r\n"
-            "JOIN catfacture cf ON cf.typex = td.typex\r\n"
-            "WHERE td.typeoper = :typeoper\r\n"
-            "ORDER BY cf.categorie"),
-        [&](TKvPgSql &q) { TypeOperParam(q, ATypeOper); }, AOnClick, {}, ran);
+        {QStringLiteral(
+             "SELECT cf.id, cf.categorie AS nom, cf.typex, td.typeopercli, td.typeoperart, td.codecli\r\n"
+             "FROM typeoperdoc td\r\n"
+             "JOIN catfacture cf ON cf.typex = td.typex\r\n"
+             "WHERE td.typeoper = :typeoper\r\n"
+             "ORDER BY cf.categorie"),
+         [&](TKvPgSql &q) { TypeOperParam(q, ATypeOper); }},
+        AOnClick);
 }
 
 bool RemplirMenuSql(const QString &ASql, TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
-    bool ran = false;
-    return FillMenu(ASubItem, ASql, {}, AOnClick, {}, ran) > 0;
+    return RemplirMenu(ASubItem, {ASql}, AOnClick) > 0;
 }
 
 bool RemplirMenuCategoriesBail(TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
@@ -385,31 +381,26 @@ bool RemplirMenuMagasins(TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
 void RemplirMenuCategoriesVehicules(TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
     if (!ASubItem || !ASubItem->BarManager())
         return;
-    bool ran = false;
-    FillMenu(
-        ASubItem,
-        QStringLiteral(
-            "SELECT cf.id, cf.categorie AS nom, cf.typex, td.typeopercli, td.typeoperart, td.codecli\r\n"
-            "FROM typeoperdoc td\r\n"
-            "JOIN catfacture cf ON cf.typex = td.typex AND cf.flgvehicule IS TRUE\r\n"
-            "WHERE td.typeoper = 101\r\n"
-            "ORDER BY cf.categorie"),
-        {}, AOnClick,
-        [](TKvPgSql &q) {
-            return (GetAccessCompe(TCT_DOCUMENT, q.AsUuid(QStringLiteral("id"))).Attrib & 1) != 0;
-        },
-        ran);
+    TRemplissageMenu r{QStringLiteral(
+        "SELECT cf.id, cf.categorie AS nom, cf.typex, td.typeopercli, td.typeoperart, td.codecli\r\n"
+        "FROM typeoperdoc td\r\n"
+        "JOIN catfacture cf ON cf.typex = td.typex AND cf.flgvehicule IS TRUE\r\n"
+        "WHERE td.typeoper = 101\r\n"
+        "ORDER BY cf.categorie")};
+    r.Accepter = [](TKvPgSql &q) {
+        return (GetAccessCompe(TCT_DOCUMENT, q.AsUuid(QStringLiteral("id"))).Attrib & 1) != 0;
+    };
+    RemplirMenu(ASubItem, r, AOnClick);
     ASubItem->SetVisible(ASubItem->ItemCount() > 0 ? ivAlways : ivNever);
 }
 
 void RemplirMenuUtilisateurs(TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
-    bool ran = false;
-    FillMenu(
+    RemplirMenu(
         ASubItem,
-        QStringLiteral("SELECT id, COALESCE(NULLIF(TRIM(nom), ''), username) AS nom FROM utilisateurs\r\n"
-                       "WHERE COALESCE(actif, FALSE) AND NOT COALESCE(controleurcession, FALSE)\r\n"
-                       "ORDER BY 2\r\n"),
-        {}, AOnClick, {}, ran);
+        {QStringLiteral("SELECT id, COALESCE(NULLIF(TRIM(nom), ''), username) AS nom FROM utilisateurs\r\n"
+                        "WHERE COALESCE(actif, FALSE) AND NOT COALESCE(controleurcession, FALSE)\r\n"
+                        "ORDER BY 2\r\n")},
+        AOnClick);
 }
 
 void RemplirMenuRaccourcisDocuments(TBarSubItem *, TNotifyHandler) {}

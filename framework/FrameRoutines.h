@@ -20,6 +20,7 @@ class TBarSubItem;
 class TGridDataController;
 class TGridTableView;
 class TKvComboBox;
+class TKvPgSql;
 class TLayoutGroup;
 
 using TNotifyHandler = std::function<void(QObject *sender)>;
@@ -87,6 +88,21 @@ struct TInfoUniteCarton {
                                    double AQutPalette);
 };
 int BasculerUniteQuantite(bool AAdvance, TInfoUniteCarton &AInfo);
+
+// One parametrised sub-menu: a read statement giving "id" and a caption column, what binds its
+// parameters and which rows to keep.
+struct TRemplissageMenu {
+    QString Sql;
+    std::function<void(TKvPgSql &)> Parametres; // binds the statement's parameters (none when empty)
+    std::function<bool(TKvPgSql &)> Accepter;   // keeps a row (every row when empty)
+    QString ColonneTitre = QStringLiteral("nom");
+};
+
+// Refills ASubItem with one button per row (caption the caption column, Data a TGUIDItem with
+// "id", AOnClick as click handler). Answers the number of entries added; -1 without a sub-menu or
+// bar manager (left as it was) and when the read fails: the failure is written to the error log
+// with the sub-menu's name and the statement, and the menu keeps what was filled.
+int RemplirMenu(TBarSubItem *ASubItem, const TRemplissageMenu &ARemplissage, const TNotifyHandler &AOnClick);
 
 // Bar sub-menu fillers (see the source for the rows each one lists).
 bool RemplirMenuCategoriesArticles(int ATypeOper, TBarSubItem *ASubItem, TNotifyHandler AOnClick);

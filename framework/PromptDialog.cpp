@@ -1,6 +1,7 @@
 #include "framework/PromptDialog.h"
 
 #include "framework/Formes.h"
+#include "platform/Inscription.h"
 #include "platform/layout/LayoutControl.h"
 
 #include <QtWidgets/QCheckBox>
@@ -119,6 +120,9 @@ int prompt(const QString &Atitre, const QString &AQuestion, const QStringList &a
     return result;
 }
 
-static const TInscriptionFenetre inscriptionPrompt("{F1F2E14E-7CB9-42AB-B46C-62241F1F0D0C}",
-                                                   FormeClasseOf<TFoKvPrompt>(),
-                                                   InfoParamsClassOf<TPromptInfoParams>());
+namespace {
+const TInscription gInscription([] {
+    InscrireFenetre("{F1F2E14E-7CB9-42AB-B46C-62241F1F0D0C}", FormeClasseOf<TFoKvPrompt>(),
+                    InfoParamsClassOf<TPromptInfoParams>());
+});
+} // namespace

@@ -54,13 +54,7 @@ TSettingsDialogInfos &SettingsDialogInfos() {
     return *infos;
 }
 
-TInscriptionPage::TInscriptionPage(const TPageClasse &ADialogClass, TSettingDialogBox AtypeSettings,
-                                   std::initializer_list<int> Atype) {
-    try {
-        SettingsDialogInfos().AddSetting(ADialogClass, AtypeSettings, Atype);
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-        std::fflush(stderr);
-        std::abort();
-    }
+void InscrirePage(const TPageClasse &ADialogClass, TSettingDialogBox AtypeSettings,
+                  std::initializer_list<int> Atype) {
+    SettingsDialogInfos().AddSetting(ADialogClass, AtypeSettings, Atype);
 }

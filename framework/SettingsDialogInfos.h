@@ -114,9 +114,7 @@ private:
 // The single registry, created on first use.
 TSettingsDialogInfos &SettingsDialogInfos();
 
-// One registration line per settings-page unit, as a static object next to the page class; a
-// conflict stops the program with the internal error.
-struct TInscriptionPage {
-    TInscriptionPage(const TPageClasse &ADialogClass, TSettingDialogBox AtypeSettings,
-                     std::initializer_list<int> Atype = {});
-};
+// Registers a settings page; raises on a conflict. Page units call it from their load-time
+// registration (a static TInscription next to the page class).
+void InscrirePage(const TPageClasse &ADialogClass, TSettingDialogBox AtypeSettings,
+                  std::initializer_list<int> Atype = {});

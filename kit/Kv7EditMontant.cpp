@@ -2,6 +2,7 @@
 
 #include "kit/KvEditorRepository.h"
 #include "platform/FormatFloat.h"
+#include "platform/Inscription.h"
 #include "platform/messenger/Messenger.h"
 
 #include <QtGui/QAction>
@@ -17,11 +18,10 @@ QIcon CheckGlyph(bool red) {
     return QIcon(red ? QStringLiteral(":/kit/SBROUGE.png") : QStringLiteral(":/kit/SBVERT.png"));
 }
 
-const bool Registered = [] {
+const TInscription gInscription([] {
     KvEditorRepository::Register(QStringLiteral("TKvEditMontantProperties"),
                                  QStringLiteral("EditMontant|Editeur des montants des calculés"));
-    return true;
-}();
+});
 
 } // namespace
 

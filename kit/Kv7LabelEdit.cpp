@@ -1,17 +1,17 @@
 #include "kit/Kv7LabelEdit.h"
 
 #include "kit/KvEditorRepository.h"
+#include "platform/Inscription.h"
 
 #include <QtGui/QKeySequence>
 #include <QtGui/QShortcutEvent>
 #include <QtWidgets/QApplication>
 
 namespace {
-const bool Registered = [] {
+const TInscription gInscription([] {
     KvEditorRepository::Register(QStringLiteral("Tkv7LabelEditProperties"),
                                  QStringLiteral("LabelEdit|Represents a label editable"));
-    return true;
-}();
+});
 } // namespace
 
 Tkv7CustomLabel::Tkv7CustomLabel(QWidget *parent) : QLabel(parent) {

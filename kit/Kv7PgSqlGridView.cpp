@@ -5,6 +5,7 @@
 #include "data/KvPgResultCells.h"
 #include "data/KvPgSql.h"
 #include "kit/Kv7NumberFormats.h"
+#include "platform/Inscription.h"
 
 #include <QtCore/QMap>
 
@@ -47,10 +48,9 @@ QMap<QString, QString> &ViewClasses() {
     static QMap<QString, QString> m;
     return m;
 }
-const bool Registered = [] {
+const TInscription gInscription([] {
     KvGridViewRegistry::Register(QStringLiteral("TKv7PgSqlGridView"), QStringLiteral("Table KvPgSql"));
-    return true;
-}();
+});
 
 void SetNumberColumn(TGridColumn *c, const QString &format) {
     c->SetAlignment(TGridAlign::Right);

@@ -5,6 +5,7 @@
 #include "data/KvPgSql.h"
 #include "kit/KvDico.h"
 #include "kit/KvGridViewLayout.h"
+#include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/bars/Bars.h"
 #include "platform/grid/GridTableView.h"
@@ -19,8 +20,6 @@
 #include <cxxabi.h>
 #include <typeinfo>
 
-std::function<void(const std::exception &)> Kv7HandleException;
-
 namespace {
 
 const QString NoForm = QStringLiteral("-*-");
@@ -30,16 +29,9 @@ constexpr int PopupRoom = 16;
 constexpr quint32 ComponentsMagic = 0x4B565053;
 constexpr quint16 ComponentsVersion = 1;
 
+// Settings errors never stop a window: the application's handler logs and shows them.
 void Report(const std::exception &e) {
-    if (Kv7HandleException) {
-        try {
-            Kv7HandleException(e);
-        } catch (...) {
-        }
-        return;
-    }
-    const auto *ex = dynamic_cast<const Exception *>(&e);
-    qWarning().noquote() << "Paramètres de fenêtre :" << (ex ? ex->Message() : QString::fromUtf8(e.what()));
+    ErrorSink::Traiter(&e);
 }
 
 // Runs f; an exception goes to the application's exception handler.
@@ -433,8 +425,9 @@ void Tkv7PropertiesStore::LoadOptionGridView(TGridTableView *view, const QByteAr
     try {
         KvGridViewLayout::RestoreFromStream(view, layout, view->objectName(),
                                             parent() ? parent()->objectName() : QString());
-    } catch (...) {
-        // a layout the view cannot take is ignored
+    } catch (const std::exception &e) {
+        // A layout the view cannot take is ignored; the view keeps its own.
+        ErrorSink::Journaliser(e, QStringLiteral("Disposition de ") + view->objectName());
     }
     if (!FDico)
         return;

@@ -47,11 +47,6 @@ public:
     virtual void LoadLayoutFromStream(const QByteArray &data) = 0;
 };
 
-// The application's exception handler as the stores reach it: errors while reading or writing
-// settings are shown through it and never stop a window. The main window installs the standard
-// error message; until then errors go to the debug log.
-extern std::function<void(const std::exception &)> Kv7HandleException;
-
 // One component and the names of its properties (Qt properties) kept in column NAMEBLOB.
 struct TKvStoreComponent {
     QPointer<QObject> Component;

@@ -5,6 +5,7 @@
 #include "data/KvResponseTimer.h"
 #include "data/KvSession.h"
 #include "kit/Kv7NumberFormats.h"
+#include "platform/ErrorSink.h"
 #include "platform/FormatSettings.h"
 #include "platform/Registry.h"
 #include "platform/theme/Theme.h"
@@ -91,15 +92,9 @@ TDatafact::TDatafact(QObject *AOwner) : QObject(AOwner), FIbFacturation(std::mak
     FIbFacturation->SetUserName(QStringLiteral("postgres"));
     FIbFacturation->SetPassword(SuperUserPassword());
     ChargerTraductions();
-    try {
-        loadFormatSetting();
-    } catch (const std::exception &) {
-        // the defaults of the format record stay
-    }
-    try {
-        loadEcranTactil();
-    } catch (const std::exception &) {
-    }
+    // Unreadable settings are logged; the defaults stay.
+    JournaliserEchec(QStringLiteral("Formats régionaux"), [this] { loadFormatSetting(); });
+    JournaliserEchec(QStringLiteral("Mode tactile"), [this] { loadEcranTactil(); });
     Datafact = this;
     DatabaseAccessor = [this](bool AFact) -> TKvPgDataBase * {
         if (AFact)
@@ -184,7 +179,8 @@ void TDatafact::SaveTheme(const QString &aDataBaseName, const QString &ASkinName
         reg.WriteString(QStringLiteral("PALETTE_THEME"), APaletteName);
         reg.WriteString(QStringLiteral("STYLERUBAN"), QString::number(AribbonStyle));
         reg.CloseKey();
-    } catch (const ERegistryException &) {
+    } catch (const ERegistryException &e) {
+        ErrorSink::Journaliser(e, QStringLiteral("Thème de ") + aDataBaseName);
     }
 }
 
@@ -232,8 +228,9 @@ void TDatafact::loadFormatSetting() {
             const int v = reg.ReadInteger(QStringLiteral("CurrencyFormat"));
             if (v >= 0 && v <= 3)
                 format = v;
-        } catch (const ERegistryException &) {
-            // a value that is not a whole number counts as absent
+        } catch (const ERegistryException &e) {
+            // A value that is not a whole number counts as absent.
+            ErrorSink::Journaliser(e, QStringLiteral("CurrencyFormat"));
         }
     }
     static const int negatif[4] = {1, 5, 9, 8};
@@ -268,7 +265,8 @@ void TDatafact::loadEcranTactil() {
     if (reg.ValueExists(QStringLiteral("EcranTactil"))) {
         try {
             SetModeTactile(reg.ReadBool(QStringLiteral("EcranTactil")));
-        } catch (const ERegistryException &) {
+        } catch (const ERegistryException &e) {
+            ErrorSink::Journaliser(e, QStringLiteral("EcranTactil"));
         }
     }
     reg.CloseKey();

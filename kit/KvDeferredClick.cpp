@@ -3,7 +3,9 @@
 #include "platform/bars/Bars.h"
 
 #include "kit/Kv7PropertiesStore.h"
+#include "platform/ErrorSink.h"
 #include "platform/Exception.h"
+#include "platform/Inscription.h"
 #include "platform/editors/Editors.h"
 #include "platform/messenger/Messenger.h"
 
@@ -36,10 +38,7 @@ void KvFinishFocusedEdit() {
 
 namespace {
 // The bar layer's deferred large buttons finish the focused edit the same way, editors included.
-const bool gBarsFinishEdit = [] {
-    TBarDeferredLargeButton::FinishEdit() = KvFinishFocusedEdit;
-    return true;
-}();
+const TInscription gInscription([] { TBarDeferredLargeButton::FinishEdit() = KvFinishFocusedEdit; });
 } // namespace
 
 TKvDeferredClick::TKvDeferredClick(QObject *AOwner) : QObject(AOwner), FMessenger(new TMessenger(this)) {
@@ -65,10 +64,7 @@ void TKvDeferredClick::Run() {
         if (OnClick)
             OnClick();
     } catch (const std::exception &e) {
-        if (Kv7HandleException)
-            Kv7HandleException(e);
-        else
-            qWarning().noquote() << QString::fromUtf8(e.what());
+        ErrorSink::Traiter(&e);
     }
 }
 

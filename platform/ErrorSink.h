@@ -12,10 +12,11 @@
 class IErrorSink {
 public:
     virtual ~IErrorSink() = default;
-    // Appends the report of E with its context to the error log. Must not raise.
+    // Appends the report of E with its context to the error log. Must not raise; may be called
+    // from any thread (the notification listener logs a payload it cannot read).
     virtual void Journaliser(const std::exception &E, const QString &AContexte) = 0;
     // The application's handler: the report (context "--"), then the message shown to the user.
-    // E is null for an exception that is not a std::exception. Must not raise.
+    // E is null for an exception that is not a std::exception. Must not raise; main thread only.
     virtual void Traiter(const std::exception *E) = 0;
 };
 

@@ -1,9 +1,10 @@
 #include "reports/ReportMenus.h"
+#include "framework/FrameRoutines.h"
 #include "framework/MenuFillers.h"
 
-#include "data/KvCoreTypes.h"
 #include "data/KvPgSql.h"
 #include "platform/Guid.h"
+#include "platform/Inscription.h"
 #include "platform/bars/Bars.h"
 
 namespace {
@@ -22,27 +23,17 @@ const char *const SqlRapportsClasse =
 } // namespace
 
 bool RemplirMenuRapports(const TGUID &AClass, TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
-    if (!ASubItem || !ASubItem->BarManager())
-        return false;
     // Clear frees every entry's button together with the model id it holds.
-    ASubItem->Clear();
-    auto q = TKvPgSql::CreateRead(QString::fromLatin1(SqlRapportsClasse), true);
-    q->ParamByName(QStringLiteral("class"))->SetAsGuid(AClass);
-    q->ParamByName(QStringLiteral("model"))->SetAsGuid(TGUID::Empty());
-    for (q->Execute(); !q->Eof(); q->Next()) {
-        auto *b = new TBarButton(ASubItem->BarManager(), QString());
-        b->SetCaption(q->AsString(QStringLiteral("TITRE")));
-        b->SetData(TGUIDItem(q->AsUuid(QStringLiteral("id"))));
-        b->OnClick = AOnClick;
-        ASubItem->AddItem(b);
-    }
-    return ASubItem->ItemCount() > 0;
+    TRemplissageMenu r{QString::fromLatin1(SqlRapportsClasse), [&](TKvPgSql &q) {
+                           q.ParamByName(QStringLiteral("class"))->SetAsGuid(AClass);
+                           q.ParamByName(QStringLiteral("model"))->SetAsGuid(TGUID::Empty());
+                       }};
+    r.ColonneTitre = QStringLiteral("TITRE");
+    RemplirMenu(ASubItem, r, AOnClick);
+    return ASubItem && ASubItem->BarManager() && ASubItem->ItemCount() > 0;
 }
 
 namespace {
 // The main window fills its report sub-menus through the framework's hook.
-const bool InstalleDansLeRuban = [] {
-    RemplisseursMenus().RemplirMenuRapports = RemplirMenuRapports;
-    return true;
-}();
+const TInscription gInscription([] { RemplisseursMenus().RemplirMenuRapports = RemplirMenuRapports; });
 } // namespace

@@ -18,24 +18,6 @@ namespace {
 
 const char *const CatalogueResource = ":/actions/CATALOGUE_ACTIONS.json";
 
-// Through the prompts service, so that a message has the same box and title wherever it comes from.
-void AfficherParDefaut(TVelmorGenreMessage genre, const QString &texte) {
-    if (genre == TVelmorGenreMessage::Avertissement)
-        Prompts::ShowWarning(texte);
-    else
-        Prompts::ShowInformation(texte);
-}
-
-TVelmorAfficheurMessage &Afficheur() {
-    static TVelmorAfficheurMessage afficheur = AfficherParDefaut;
-    return afficheur;
-}
-
-void Afficher(TVelmorGenreMessage genre, const QString &texte) {
-    if (Afficheur())
-        Afficheur()(genre, texte);
-}
-
 // The member value as an object; anything else is a malformed catalogue.
 const TJsonValue &CommeObjet(const TJsonValue &value, const QString &ou) {
     if (!value.is_object())
@@ -172,9 +154,8 @@ bool TVelmorRegistreActions::Executer(const QString &AId) {
         return false;
     const TVelmorDefinitionAction *def = Definition(AId);
     if (!Autorisee(AId)) {
-        Afficher(TVelmorGenreMessage::Avertissement,
-                 QStringLiteral("Votre groupe d'utilisateurs n'a pas le droit d'utiliser « ") + def->Titre() +
-                     QStringLiteral(" »."));
+        Prompts::ShowWarning(QStringLiteral("Votre groupe d'utilisateurs n'a pas le droit d'utiliser « ") +
+                             def->Titre() + QStringLiteral(" »."));
         return false;
     }
     execution(*def);
@@ -374,13 +355,9 @@ void LierComposants(QObject *AProprietaire) {
 }
 
 void ExecutionNonMigree(const TVelmorDefinitionAction &ADefinition) {
-    Afficher(TVelmorGenreMessage::Information, TexteFonctionnaliteEnMigration(ADefinition.Titre()));
+    Prompts::ShowInformation(TexteFonctionnaliteEnMigration(ADefinition.Titre()));
 }
 
 bool ToucheCtrlEnfoncee() {
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-}
-
-void DefinirAfficheurMessages(TVelmorAfficheurMessage AAfficheur) {
-    Afficheur() = std::move(AAfficheur);
 }

@@ -74,11 +74,6 @@ public:
     virtual bool ActionAccessible(const QString &AId) = 0;
 };
 
-// Kinds of message the registry shows.
-enum class TVelmorGenreMessage { Information, Avertissement };
-// Shows a message with an OK button; replaced by the prompts service and by tests.
-using TVelmorAfficheurMessage = std::function<void(TVelmorGenreMessage, const QString &texte)>;
-
 // The action registry: definitions, links, handlers and the screen tips made by binding.
 class TVelmorRegistreActions {
 public:
@@ -159,5 +154,3 @@ void LierComposants(QObject *AProprietaire);
 void ExecutionNonMigree(const TVelmorDefinitionAction &ADefinition);
 // True while the Ctrl key is held down (handlers pass it as the "new window" flag).
 bool ToucheCtrlEnfoncee();
-// How the registry shows its messages (information with OK, warning with OK).
-void DefinirAfficheurMessages(TVelmorAfficheurMessage AAfficheur);

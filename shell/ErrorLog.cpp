@@ -18,8 +18,16 @@
 namespace {
 
 std::mutex gSourcesLock;
-ErrorLog::TTexteFourni gFichier;
-ErrorLog::TTexteFourni gUtilisateur;
+
+// Function-local, so that a unit installing a source while the library loads finds it built.
+ErrorLog::TTexteFourni &SourceFichier() {
+    static ErrorLog::TTexteFourni s;
+    return s;
+}
+ErrorLog::TTexteFourni &SourceUtilisateur() {
+    static ErrorLog::TTexteFourni s;
+    return s;
+}
 
 const QString Fin = QStringLiteral("\r\n");
 
@@ -31,12 +39,6 @@ QString NomDeType(const std::type_info &type) {
     QString text = QString::fromLatin1(demangled);
     std::free(demangled);
     return text;
-}
-
-QString Message(const std::exception &e) {
-    if (auto *ex = dynamic_cast<const Exception *>(&e))
-        return ex->Message();
-    return QString::fromUtf8(e.what());
 }
 
 QString Classe(const std::exception &e) {
@@ -77,20 +79,20 @@ namespace ErrorLog {
 
 void DefinirFichier(TTexteFourni ASource) {
     std::lock_guard<std::mutex> lock(gSourcesLock);
-    gFichier = std::move(ASource);
+    SourceFichier() = std::move(ASource);
 }
 
 void DefinirUtilisateur(TTexteFourni ASource) {
     std::lock_guard<std::mutex> lock(gSourcesLock);
-    gUtilisateur = std::move(ASource);
+    SourceUtilisateur() = std::move(ASource);
 }
 
 QString Fichier() {
-    return Source(gFichier);
+    return Source(SourceFichier());
 }
 
 QString Utilisateur() {
-    return Source(gUtilisateur);
+    return Source(SourceUtilisateur());
 }
 
 QString Tirets() {
@@ -104,12 +106,12 @@ QString Rapport(const std::exception &E, const QString &AContexte, const QString
     r += QStringLiteral("Error occurred at: ") +
          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + Fin;
     r += QStringLiteral("Logged By: ") + AUtilisateur + Fin;
-    r += QStringLiteral("Error Message: ") + Message(E) + Fin;
+    r += QStringLiteral("Error Message: ") + MessageException(E) + Fin;
     if (!AContexte.isEmpty())
         r += QStringLiteral("SQL Info: ") + AContexte + Fin;
     r += QStringLiteral("Error Class: ") + Classe(E) + Fin;
     AvecExceptionDeBase(E, [&r](const std::exception &base) {
-        r += QStringLiteral("Base Exception Error: ") + Message(base) + Fin;
+        r += QStringLiteral("Base Exception Error: ") + MessageException(base) + Fin;
         r += QStringLiteral("Base Exception Class: ") + Classe(base) + Fin;
     });
     const QString pile = StackTrace::OfException(E);
@@ -151,6 +153,7 @@ void EcrireRapportErreur(const std::exception *E, const QString &AContexte) {
             return;
         ErrorLog::Ajouter(fichier, ErrorLog::Rapport(*E, AContexte, ErrorLog::Utilisateur()));
     } catch (...) {
-        // a report that cannot be built or written is lost; the caller goes on
+        // The error log itself failed: the debugger output is all that is left.
+        qWarning("VELMOR7 un rapport d'erreur n'a pas pu être écrit dans le journal");
     }
 }

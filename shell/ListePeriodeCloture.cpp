@@ -4,6 +4,7 @@
 #include "data/KvSession.h"
 #include "framework/Formes.h"
 #include "kit/Kv7PgSqlGridView.h"
+#include "platform/Inscription.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "shell/AccessManager.h"
@@ -101,22 +102,9 @@ bool ChoisirExercice(const TGUID &ACurrent, TGUID &AChosen) {
     return true;
 }
 
-static const TInscriptionFenetre inscriptionListePeriodeCloture("{DA442C74-085C-445C-A71C-0D7A0521D078}",
-                                                                FormeClasseOf<TFoKvListePeriodeCloture>(),
-                                                                InfoParamsClassOf<TBasekvSqlGridInfoParams>(),
-                                                                true);
-
 namespace {
-
-void RetirerChoixExercice() {
-    ChoixExercice = nullptr;
-}
-
-void InstallerChoixExercice() {
-    ChoixExercice = &ChoisirExercice;
-    qAddPostRoutine(RetirerChoixExercice);
-}
-
+const TInscription gInscription([] {
+    InscrireFenetre("{DA442C74-085C-445C-A71C-0D7A0521D078}", FormeClasseOf<TFoKvListePeriodeCloture>(),
+                    InfoParamsClassOf<TBasekvSqlGridInfoParams>(), true);
+});
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(InstallerChoixExercice)

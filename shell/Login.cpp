@@ -1,13 +1,10 @@
 #include "shell/Login.h"
 
+#include "data/InterfaceSession.h"
 #include "data/KvPgDataBase.h"
-#include "framework/Formes.h"
+#include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/prompts/Prompts.h"
-#include "shell/LoginDialogs.h"
-
-TDemandeMotDePasse DemandeMotDePasse;
-TChoixDossierLogin ChoixDossierLogin;
 
 namespace {
 const char *const kParamNonConnectee = "Base de données param non connectée\r"
@@ -24,21 +21,7 @@ TLogin::TLogin(TInfoUserDossier &ASession, bool ARelogin) : FSession(ASession), 
 bool TLogin::DemanderPaire() {
     QString user = Fdefusername;
     QString password;
-    bool ok = false;
-    if (DemandeMotDePasse) {
-        ok = DemandeMotDePasse(user, password);
-    } else {
-        Formes().execute(
-            FormeClasseOf<TFoKvMotdePasse>(),
-            [&](TCustomInfoParams &p) { static_cast<TMotdePasseInfoParams &>(p).username = user; },
-            [&](TCustomInfoParams &p) {
-                auto &mp = static_cast<TMotdePasseInfoParams &>(p);
-                user = mp.username;
-                password = mp.password;
-                ok = true;
-            },
-            false);
-    }
+    const bool ok = InterfaceSession().DemanderMotDePasse(user, password);
     if (ok) {
         FSession.SetUsername(user);
         FSession.SetMotpasse(password);
@@ -47,20 +30,7 @@ bool TLogin::DemanderPaire() {
 }
 
 bool TLogin::ChoisirDossier(int32_t &AChoisi) {
-    if (ChoixDossierLogin)
-        return ChoixDossierLogin(FCodedossiers, AChoisi);
-    bool ok = false;
-    Formes().execute(
-        FormeClasseOf<TFoKvChoixDossierOuvrir>(),
-        [&](TCustomInfoParams &p) {
-            static_cast<TChoixDossierOuvrirInfoParams &>(p).PCodedossier = &FCodedossiers;
-        },
-        [&](TCustomInfoParams &p) {
-            AChoisi = static_cast<TChoixDossierOuvrirInfoParams &>(p).FCodeDossier;
-            ok = AChoisi > 0;
-        },
-        false);
-    return ok;
+    return InterfaceSession().ChoisirDossier(FCodedossiers, AChoisi);
 }
 
 bool TLogin::GetUserPassword() {
@@ -75,11 +45,9 @@ bool TLogin::GetUserPassword() {
         if (!DemanderPaire())
             return false;
         Fdefusername = FSession.Username();
-        try {
-            FSession.ParamConnect();
-        } catch (const std::exception &) {
-            // ParamConnect logs its own failures; the lookup below reports the lost connection
-        }
+        // ParamConnect logs the program's own failures; the lookup below reports the lost
+        // connection.
+        JournaliserEchec(QStringLiteral("Connexion"), [&] { FSession.ParamConnect(); });
         resultat = TestPassWord();
     } while (!resultat && FEssais > 0);
     if (resultat)

@@ -2,21 +2,12 @@
 // The login against the parameter database: user name and password, up to three tries, then the
 // choice among the dossiers the pair opens. The administrator names ("ADMIN", "postgres", any
 // case) with the parameter database's administrator password make an administrator session that
-// opens no dossier. The two questions go through the hooks below so the sequence runs without a
-// window (tests answer them); empty hooks open the password and dossier-choice windows.
+// opens no dossier. The two questions go through the session's interface (InterfaceSession), whose
+// shell implementation opens the password and dossier-choice windows; tests install a fake.
 
 #include "data/KvSession.h"
 
 #include <QtCore/QString>
-#include <functional>
-
-// Asks the pair: AUsername holds the name to show and receives the typed one; false: cancelled.
-using TDemandeMotDePasse = std::function<bool(QString &AUsername, QString &APassword)>;
-// Asks which of the dossiers to open; false: cancelled.
-using TChoixDossierLogin = std::function<bool(const TKvArrayInteger &ADossiers, int32_t &AChoisi)>;
-
-extern TDemandeMotDePasse DemandeMotDePasse;
-extern TChoixDossierLogin ChoixDossierLogin;
 
 // One login run on the session.
 class TLogin {

@@ -3,6 +3,7 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "framework/Formes.h"
+#include "platform/Inscription.h"
 #include "platform/Registry.h"
 #include "platform/layout/LayoutControl.h"
 
@@ -324,10 +325,11 @@ QString TFoKvRootPassWord::Password() const {
     return FEdit->text();
 }
 
-static const TInscriptionFenetre inscriptionMotdePasse("{645869DC-4BB7-40D4-84AF-ADDF71F1045B}",
-                                                       FormeClasseOf<TFoKvMotdePasse>(),
-                                                       InfoParamsClassOf<TMotdePasseInfoParams>(), true);
-static const TInscriptionFenetre inscriptionChoixDossier("{02797DAE-B8CA-41FF-916E-4FF6B3815871}",
-                                                         FormeClasseOf<TFoKvChoixDossierOuvrir>(),
-                                                         InfoParamsClassOf<TChoixDossierOuvrirInfoParams>(),
-                                                         true);
+namespace {
+const TInscription gInscription([] {
+    InscrireFenetre("{645869DC-4BB7-40D4-84AF-ADDF71F1045B}", FormeClasseOf<TFoKvMotdePasse>(),
+                    InfoParamsClassOf<TMotdePasseInfoParams>(), true);
+    InscrireFenetre("{02797DAE-B8CA-41FF-916E-4FF6B3815871}", FormeClasseOf<TFoKvChoixDossierOuvrir>(),
+                    InfoParamsClassOf<TChoixDossierOuvrirInfoParams>(), true);
+});
+} // namespace

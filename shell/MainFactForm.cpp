@@ -11,6 +11,7 @@
 #include "framework/FrameRoutines.h"
 #include "kit/Kv7ImageKvor.h"
 #include "kit/KvDataFactModule.h"
+#include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/bars/BarCustomize.h"
 #include "platform/bars/Bars.h"
@@ -59,12 +60,6 @@ const char *const kTitre = "Velmor — Gestion : facturation, stocks, comptes ti
 
 QString Tr(const char *s) {
     return QString::fromUtf8(s);
-}
-
-QString MessageDe(const std::exception &e) {
-    if (auto *ex = dynamic_cast<const Exception *>(&e))
-        return ex->Message();
-    return QString::fromLocal8Bit(e.what());
 }
 
 // What a re-login changes in the session, kept to put back when it fails.
@@ -169,7 +164,6 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
         FTimerZoom->stop();
         AppliquerZoom();
     });
-    DemanderZoom = [this](int AOffset) { SetZoomValue(AOffset); };
 
     FTimerIbEvent = new QTimer(this);
     FTimerIbEvent->setSingleShot(true);
@@ -201,7 +195,6 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
         FRuban->BarManager()->RefreshIcons();
         PeindreFond();
     });
-    OnFenetreRecreee = [](TFoBase *w) { PlacerFenetreMdi(w); };
 
     if (Datafact) {
         int style = 0;
@@ -216,28 +209,24 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
     FTimerSync->setInterval(5000);
     connect(FTimerSync, &QTimer::timeout, this, &TMainFactForm::MettreAJourSynchronisation);
     MettreAJourSynchronisation();
-    QPointer<TMainFactForm> moi(this);
-    OnReplicationEvent = [moi](bool AReplication) {
-        if (moi)
-            moi->PosterMessage(WM_INDICATEUR, AReplication ? 1 : 0);
-    };
-    OnMainWindowHandle = [moi]() -> QObject * { return moi.data(); };
+    InstallerIndicateurEvenements(this);
     PosterMessage(WM_RECHARGER);
+}
+
+void TMainFactForm::EvenementsLivres(bool AReplication) {
+    PosterMessage(WM_INDICATEUR, AReplication ? 1 : 0);
 }
 
 TMainFactForm::~TMainFactForm() {
     FDestruction = true;
     Theme::RetirerEcouteur(FEcouteurTheme);
-    DemanderZoom = nullptr;
     FIdle->stop();
-    OnReplicationEvent = nullptr;
-    OnMainWindowHandle = nullptr;
-    OnFenetreRecreee = nullptr;
+    InstallerIndicateurEvenements(nullptr);
     FRuban->ViderSousMenus();
     try {
         closedataBase();
     } catch (const std::exception &e) {
-        EcrireRapportErreur(&e, QStringLiteral("Fermeture de l'application"));
+        ErrorSink::Journaliser(e, QStringLiteral("Fermeture de l'application"));
     }
     if (RegistreActions().FenetrePrincipale() == this)
         RegistreActions().SetFenetrePrincipale(nullptr);
@@ -420,8 +409,8 @@ void TMainFactForm::closeEvent(QCloseEvent *e) {
     } catch (const std::exception &ex) {
         FermetureEnCours = false;
         e->ignore();
-        EcrireRapportErreur(&ex, QStringLiteral("Fermeture de l'application"));
-        Prompts::ShowError(MessageDe(ex));
+        ErrorSink::Journaliser(ex, QStringLiteral("Fermeture de l'application"));
+        Prompts::ShowError(MessageException(ex));
         RechargementDemande = true;
     }
 }
@@ -436,7 +425,7 @@ void TMainFactForm::closedataBase() {
         // An operation was interrupted with its transaction open: its work is not kept.
         const Exception e(QStringLiteral("Transaction non terminée annulée à la fermeture (niveau %1)")
                               .arg(db->TransactionLevel()));
-        EcrireRapportErreur(&e, QStringLiteral("Fermeture de l'application"));
+        ErrorSink::Journaliser(e, QStringLiteral("Fermeture de l'application"));
         db->Rollback();
     }
     if (TInfoUserDossier *s = InfoUserDossierExistant())
@@ -459,8 +448,8 @@ bool TMainFactForm::Connecting(bool Aprompt) {
                 throw;
             // The open dossier stays: only this login failed.
             avant.Restaurer(*s);
-            EcrireRapportErreur(&e, QStringLiteral("Connexion"));
-            Prompts::ShowError(MessageDe(e));
+            ErrorSink::Journaliser(e, QStringLiteral("Connexion"));
+            Prompts::ShowError(MessageException(e));
             return false;
         }
         if (!ok) {

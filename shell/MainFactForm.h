@@ -6,6 +6,7 @@
 // refuses keeps the program open) and starts the shutdown watchdog; destroying it rolls back a
 // transaction left open and closes the session.
 
+#include "data/KvNotifications.h"
 #include "shell/ActionsRegistry.h"
 
 #include <QtWidgets/QMainWindow>
@@ -25,7 +26,7 @@ class Tkv7ImageKvor;
 // All windows are being closed (the home page then accepts to close).
 extern bool FermetureEnCours;
 
-class TMainFactForm : public QMainWindow, public IVelmorFenetrePrincipale {
+class TMainFactForm : public QMainWindow, public IVelmorFenetrePrincipale, public IIndicateurEvenements {
     Q_OBJECT
 public:
     static constexpr int WM_INDICATEUR = 0x862A;
@@ -71,6 +72,9 @@ public:
     bool DossierOuvert() const;
     // Called where shutdown starts (the watchdog by default; tests replace it).
     std::function<void()> OnArret;
+
+    // A batch of change notifications: the indicator message, 1 when it held a replication event.
+    void EvenementsLivres(bool AReplication) override;
 
 protected:
     void closeEvent(QCloseEvent *e) override;

@@ -8,6 +8,7 @@
 #include "framework/FrameRoutines.h"
 #include "framework/MenuFillers.h"
 #include "kit/ActionIcons.h"
+#include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
@@ -755,8 +756,9 @@ void TMainRibbon::LoadCatMenus() {
         q->Execute();
         if (!q->Eof())
             magCount = q->AsInt32(QStringLiteral("nb"));
-    } catch (const std::exception &) {
-        // the ribbon shows what could be filled
+    } catch (const std::exception &e) {
+        // The ribbon shows what could be filled.
+        ErrorSink::Journaliser(e, QStringLiteral("Chargement des menus du ruban"));
     }
 }
 
@@ -783,10 +785,9 @@ void TMainRibbon::PeriodeChange() {
         try {
             if (!FermerFenetres || FermerFenetres())
                 s->SetCodePeriode(choisi);
-        } catch (const Exception &e) {
-            erreur = e.Message();
         } catch (const std::exception &e) {
-            erreur = QString::fromLocal8Bit(e.what());
+            ErrorSink::Journaliser(e, QStringLiteral("Changement d'exercice"));
+            erreur = MessageException(e);
         }
     }
     // Also after a failure: the combo shows the session's period and its control sessions.
@@ -801,10 +802,10 @@ void TMainRibbon::PeriodeChange() {
                 }
         }
         RemplirSessionsControle();
-    } catch (const Exception &e) {
-        erreur = erreur.isEmpty() ? e.Message() : erreur;
     } catch (const std::exception &e) {
-        erreur = erreur.isEmpty() ? QString::fromLocal8Bit(e.what()) : erreur;
+        ErrorSink::Journaliser(e, QStringLiteral("Changement d'exercice"));
+        if (erreur.isEmpty())
+            erreur = MessageException(e);
     }
     if (!erreur.isEmpty())
         Prompts::ShowError(erreur);

@@ -2,6 +2,7 @@
 
 #include "data/KvResponseTimer.h"
 #include "framework/FoBase.h"
+#include "platform/ErrorSink.h"
 #include "platform/Registry.h"
 #include "platform/statusbar/StatusBar.h"
 
@@ -150,8 +151,9 @@ int TMainZoom::Load(int ACurrentScalePercent) {
                     ZoomApplication = reg.ReadInteger(ZoomApplicationValue);
                     known = true;
                 }
-            } catch (const ERegistryException &) {
+            } catch (const ERegistryException &e) {
                 // A value of the wrong kind counts as none.
+                ErrorSink::Journaliser(e, QStringLiteral("Zoom de l'application"));
             }
         }
     }

@@ -1,21 +1,26 @@
-// Ties the session of the data layer to the shell when the shell is loaded: the action catalogue
-// asks the rights of the user's group before running an action, the error log writes to the
-// session's log file of the run under the session's user, the session's errors go to the error
-// log, the session's questions and folder choice use the shell's dialogs, and the windows and
-// frames of the framework bind their bars to the catalogue. It is done when
-// the application object is created and undone when it is destroyed.
+// Ties the lower layers to the shell when the shell is loaded: the action catalogue asks the
+// rights of the user's group before running an action, the error log writes to the session's log
+// file of the run under the session's user, and the session's and framework's interfaces get the
+// shell's answers. Undone when the shell is unloaded.
+
+#include "shell/SessionWiring.h"
 
 #include "data/KvGroupRights.h"
 #include "data/KvSession.h"
-#include "framework/FrBaseFiche.h"
+#include "framework/Formes.h"
+#include "platform/ErrorSink.h"
+#include "platform/Inscription.h"
+#include "platform/prompts/Prompts.h"
 #include "shell/AccessManager.h"
 #include "shell/ActionsRegistry.h"
 #include "shell/ErrorLog.h"
+#include "shell/ListePeriodeCloture.h"
+#include "shell/LoginDialogs.h"
+#include "shell/MainFactForm.h"
 
-#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
-#include <QtWidgets/QMessageBox>
 
 namespace {
 
@@ -25,66 +30,124 @@ QWidget *Parent(QObject *owner) {
     return QApplication::activeWindow();
 }
 
-bool gAutorisationInstallee = false;
-
-void RetirerLiaisonSession() {
-    if (gAutorisationInstallee)
-        RegistreActions().SetAutorisation(nullptr);
-    gAutorisationInstallee = false;
-    ErrorLog::DefinirFichier(nullptr);
-    ErrorLog::DefinirUtilisateur(nullptr);
-    JournaliseurErreur = nullptr;
-    DemandeConfirmation = nullptr;
-    ChoixRepertoireDialogue = nullptr;
-    FrameworkHooks::LierComposants = nullptr;
-    FrameworkHooks::JournaliserErreur = nullptr;
-    FrameworkHooks::MasquerAchatSession = nullptr;
-}
-
-// Runs when the application object is created, once every library of the program is loaded.
-void InstallerLiaisonSession() {
-    try {
-        InstallerAutorisationDroits();
-        gAutorisationInstallee = true;
-    } catch (...) {
-        // an unreadable catalogue is reported when it is first used
-    }
-    ErrorLog::DefinirFichier([] {
-        const TInfoUserDossier *s = InfoUserDossierExistant();
-        return s ? s->ErrorLogFileName() : QString();
-    });
-    ErrorLog::DefinirUtilisateur([] {
-        const TInfoUserDossier *s = InfoUserDossierExistant();
-        return s ? s->Username() : QStringLiteral("Unknown");
-    });
-    JournaliseurErreur = [](const std::exception *E, const QString &AContexte) {
-        EcrireRapportErreur(E, AContexte);
-    };
-    DemandeConfirmation = [](const QString &AQuestion) {
-        return QMessageBox::warning(Parent(nullptr), QCoreApplication::applicationName(), AQuestion,
-                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-    };
-    ChoixRepertoireDialogue = [](QObject *AOwner, QString &APath) {
-        const QString chosen =
-            QFileDialog::getExistingDirectory(Parent(AOwner), QString(), APath, QFileDialog::ShowDirsOnly);
-        if (chosen.isEmpty())
-            return false;
-        APath = chosen;
-        return true;
-    };
-    // Windows and frames bind their bars to the catalogue, log their errors and hide purchase
-    // data through the shell.
-    FrameworkHooks::LierComposants = [](QObject *AOwner) { LierComposants(AOwner); };
-    FrameworkHooks::JournaliserErreur = [](const std::exception &AError, const QString &AContext) {
-        EcrireRapportErreur(&AError, AContext);
-    };
-    FrameworkHooks::MasquerAchatSession = [] {
-        const TInfoUserDossier *s = InfoUserDossierExistant();
-        return s && s->InfoUser().FMasquerAchat;
-    };
-    qAddPostRoutine(RetirerLiaisonSession);
-}
-
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(InstallerLiaisonSession)
+bool TInterfaceSessionShell::Confirmer(const QString &AQuestion) {
+    return Prompts::Ask(TPromptKind::Warning, AQuestion, pbYesNo) == TPromptResult::Yes;
+}
+
+bool TInterfaceSessionShell::ChoisirRepertoire(QObject *AOwner, QString &APath) {
+    const QString chosen =
+        QFileDialog::getExistingDirectory(Parent(AOwner), QString(), APath, QFileDialog::ShowDirsOnly);
+    if (chosen.isEmpty())
+        return false;
+    APath = chosen;
+    return true;
+}
+
+bool TInterfaceSessionShell::ChoisirExercice(const TGUID &ACurrent, TGUID &AChosen) {
+    return ::ChoisirExercice(ACurrent, AChosen);
+}
+
+void TInterfaceSessionShell::ChargerDroitsGroupe(TKvPgDataBase &ADatabase, const TGUID &AIdGroupe) {
+    const std::shared_ptr<const TAccessManager> manager = InstallerDroitsGroupe(ADatabase, AIdGroupe);
+    if (!manager || manager->MainNonConvertis().isEmpty())
+        return;
+    const TInfoUserDossier *s = InfoUserDossierExistant();
+    if (!s || s->LogPath().isEmpty())
+        return;
+    const QString fichier = QDir(s->LogPath()).filePath(QStringLiteral("droits-conversion.log"));
+    // The log is a help for the administrator; the rights themselves are loaded.
+    JournaliserEchec(fichier, [&] {
+        QDir().mkpath(s->LogPath());
+        JournaliserConversionDroits(fichier, AIdGroupe, manager->MainNonConvertis());
+    });
+}
+
+bool TInterfaceSessionShell::DemanderMotDePasse(QString &AUsername, QString &APassword) {
+    bool ok = false;
+    Formes().execute(
+        FormeClasseOf<TFoKvMotdePasse>(),
+        [&](TCustomInfoParams &p) { static_cast<TMotdePasseInfoParams &>(p).username = AUsername; },
+        [&](TCustomInfoParams &p) {
+            auto &mp = static_cast<TMotdePasseInfoParams &>(p);
+            AUsername = mp.username;
+            APassword = mp.password;
+            ok = true;
+        },
+        false);
+    return ok;
+}
+
+bool TInterfaceSessionShell::ChoisirDossier(const std::vector<int32_t> &ADossiers, int32_t &AChoisi) {
+    TKvArrayInteger dossiers = ADossiers;
+    bool ok = false;
+    Formes().execute(
+        FormeClasseOf<TFoKvChoixDossierOuvrir>(),
+        [&](TCustomInfoParams &p) {
+            static_cast<TChoixDossierOuvrirInfoParams &>(p).PCodedossier = &dossiers;
+        },
+        [&](TCustomInfoParams &p) {
+            AChoisi = static_cast<TChoixDossierOuvrirInfoParams &>(p).FCodeDossier;
+            ok = AChoisi > 0;
+        },
+        false);
+    return ok;
+}
+
+void TInterfaceShellVelmor::LierComposants(QObject *AOwner) {
+    ::LierComposants(AOwner);
+}
+
+bool TInterfaceShellVelmor::MasquerAchat() {
+    const TInfoUserDossier *s = InfoUserDossierExistant();
+    return s && s->InfoUser().FMasquerAchat;
+}
+
+void TInterfaceShellVelmor::DemanderZoom(int ANewZoomApplication) {
+    if (auto *principale = dynamic_cast<TMainFactForm *>(FormesMainForm()))
+        principale->SetZoomValue(ANewZoomApplication);
+}
+
+void TInterfaceShellVelmor::FenetreRecreee(TFoBase *ANewWindow) {
+    PlacerFenetreMdi(ANewWindow);
+}
+
+QString TInterfaceShellVelmor::RefusActionFenetre(const QString &AIdAction) {
+    TVelmorRegistreActions &registre = RegistreActions();
+    const TVelmorDefinitionAction *def = registre.Definition(AIdAction);
+    const QString droit = def && !def->Droit().isEmpty() ? def->Droit() : AIdAction;
+    if (registre.Autorisee(AIdAction) && DroitActionAccorde(droit))
+        return {};
+    return QStringLiteral("Votre groupe d'utilisateurs n'a pas le droit d'utiliser « ") +
+           (def ? def->Titre() : AIdAction) + QStringLiteral(" ».");
+}
+
+namespace {
+
+TInterfaceSessionShell gInterfaceSession;
+TInterfaceShellVelmor gInterfaceShell;
+
+const TInscription gInscription(
+    [] {
+        InstallerAutorisationDroits();
+        ErrorLog::DefinirFichier([] {
+            const TInfoUserDossier *s = InfoUserDossierExistant();
+            return s ? s->ErrorLogFileName() : QString();
+        });
+        ErrorLog::DefinirUtilisateur([] {
+            const TInfoUserDossier *s = InfoUserDossierExistant();
+            return s ? s->Username() : QStringLiteral("Unknown");
+        });
+        InstallerInterfaceSession(&gInterfaceSession);
+        InstallerInterfaceShell(&gInterfaceShell);
+    },
+    [] {
+        RegistreActions().SetAutorisation(nullptr);
+        ErrorLog::DefinirFichier(nullptr);
+        ErrorLog::DefinirUtilisateur(nullptr);
+        InstallerInterfaceSession(nullptr);
+        InstallerInterfaceShell(nullptr);
+    });
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "shell/StackTrace.h"
+#include "platform/Inscription.h"
 
 #include <QtCore/QStringList>
 #include <array>
@@ -14,11 +15,10 @@ constexpr int MaxFrames = 48;
 
 // backtrace() loads its unwinder on first use; doing it at load time keeps that out of throws
 // and of signal handlers.
-const bool gWarm = [] {
+const TInscription gInscription([] {
     void *frames[2];
     backtrace(frames, 2);
-    return true;
-}();
+});
 
 QString Demangle(const char *name) {
     int status = 0;

@@ -2,10 +2,8 @@
 
 #include "data/KvSession.h"
 #include "kit/KvDataFactModule.h"
-#include "platform/Exception.h"
+#include "platform/ErrorSink.h"
 #include "platform/Registry.h"
-#include "platform/prompts/Prompts.h"
-#include "shell/ErrorLog.h"
 #include "shell/MainFactForm.h"
 #include "shell/Watchdog.h"
 
@@ -24,27 +22,11 @@ bool TVelmorApplication::notify(QObject *AReceiver, QEvent *AEvent) {
     try {
         return QApplication::notify(AReceiver, AEvent);
     } catch (const std::exception &e) {
-        ApplicationException(&e);
+        ErrorSink::Traiter(&e);
     } catch (...) {
-        ApplicationException(nullptr);
+        ErrorSink::Traiter(nullptr);
     }
     return false;
-}
-
-void ApplicationException(const std::exception *E) {
-    try {
-        if (!E) {
-            const Exception inconnue(QStringLiteral("Erreur interne : exception inconnue"));
-            EcrireRapportErreur(&inconnue, QStringLiteral("--"));
-            Prompts::ShowError(inconnue.Message());
-            return;
-        }
-        EcrireRapportErreur(E, QStringLiteral("--"));
-        const auto *ex = dynamic_cast<const Exception *>(E);
-        Prompts::ShowError(ex ? ex->Message() : QString::fromLocal8Bit(E->what()));
-    } catch (...) {
-        // showing the error failed as well: nothing more can be done here
-    }
 }
 
 QString CheminBaseParamDemarrage() {
@@ -67,7 +49,7 @@ int ExecuterVelmor(TVelmorApplication &AApp) {
         session = InfoUserDossier();
         session->SetParamDbPath(CheminBaseParamDemarrage());
     } catch (const std::exception &e) {
-        ApplicationException(&e);
+        ErrorSink::Traiter(&e);
         if (!session)
             return 1;
     }

@@ -1,9 +1,9 @@
 #include "treasury/ChargesMenus.h"
+#include "framework/FrameRoutines.h"
 #include "framework/MenuFillers.h"
 
-#include "data/KvCoreTypes.h"
 #include "data/KvPgSql.h"
-#include "platform/bars/Bars.h"
+#include "platform/Inscription.h"
 
 namespace {
 
@@ -25,29 +25,18 @@ const char *const SqlCategoriesCharges =
 } // namespace
 
 void ChargerMenuCategoriesCharges(int ATypeX, int ATypeLien, TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
-    if (!ASubItem || !ASubItem->BarManager())
-        return;
-    ASubItem->Clear();
-    try {
-        auto q = TKvPgSql::CreateRead(QString::fromLatin1(SqlCategoriesCharges), true);
-        q->ParamByName(QStringLiteral("typex"))->SetAsInteger(ATypeX);
-        q->ParamByName(QStringLiteral("typelien"))->SetAsInteger(ATypeLien);
-        for (q->Execute(); !q->Eof(); q->Next()) {
-            auto *b = new TBarButton(ASubItem->BarManager(), QString());
-            b->SetCaption(q->AsString(QStringLiteral("nom")));
-            b->SetData(TGUIDItem(q->AsUuid(QStringLiteral("id"))));
-            b->OnClick = AOnClick;
-            ASubItem->AddItem(b);
-        }
-    } catch (const std::exception &) {
-        // the menu keeps what was filled; the ribbon shows the rest
-    }
+    RemplirMenu(ASubItem,
+                {QString::fromLatin1(SqlCategoriesCharges),
+                 [&](TKvPgSql &q) {
+                     q.ParamByName(QStringLiteral("typex"))->SetAsInteger(ATypeX);
+                     q.ParamByName(QStringLiteral("typelien"))->SetAsInteger(ATypeLien);
+                 }},
+                AOnClick);
 }
 
 namespace {
 // The main window fills its charge sub-menus through the framework's hook.
-const bool InstalleDansLeRuban = [] {
+const TInscription gInscription([] {
     RemplisseursMenus().ChargerMenuCategoriesCharges = ChargerMenuCategoriesCharges;
-    return true;
-}();
+});
 } // namespace

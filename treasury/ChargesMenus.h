@@ -15,5 +15,6 @@ using TNotifyHandler = std::function<void(QObject *sender)>;
 // - ATypeX 15: the charge categories (kind 15) kept by ATypeLien: 0 all of them, 1 those attached
 //   to no document link category, above 1 those attached to a link category of that kind;
 // - any other ATypeX: the categories of kinds 15 and 16.
-// Nothing happens without a bar manager; a failing read leaves the menu as far as it was filled.
+// Nothing happens without a bar manager; a failing read is written to the error log and leaves
+// the menu as far as it was filled.
 void ChargerMenuCategoriesCharges(int ATypeX, int ATypeLien, TBarSubItem *ASubItem, TNotifyHandler AOnClick);

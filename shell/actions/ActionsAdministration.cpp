@@ -4,6 +4,7 @@
 
 #include "data/KvDossierOpening.h"
 #include "data/KvSession.h"
+#include "platform/Inscription.h"
 #include "shell/ActionsRegistry.h"
 #include "shell/actions/OuvrirFenetreParClasse.h"
 
@@ -34,14 +35,13 @@ void UtilisateursConnectes(const TVelmorDefinitionAction &ADefinition) {
     OuvrirFenetreAction(ADefinition, QStringLiteral("TFoKvListeConnectes"));
 }
 
-const bool inscrits = [] {
+const TInscription gInscription([] {
     TVelmorRegistreActions &r = RegistreActions();
     r.Ajouter(QStringLiteral("dossiers.mot-de-passe"), Utilisateurs);
     r.Ajouter(QStringLiteral("dossiers.groupes-utilisateurs"), GroupesUtilisateurs);
     // The home page's group configuration is still to be written: until then the feature is coming.
     r.Ajouter(QStringLiteral("dossiers.accueil-groupes"), ExecutionNonMigree);
     r.Ajouter(QStringLiteral("dossiers.utilisateurs-connectes"), UtilisateursConnectes);
-    return true;
-}();
+});
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "framework/FrBaseFiche.h"
 #include "kit/GridExport.h"
+#include "platform/Inscription.h"
 #include "platform/bars/Bars.h"
 #include "shell/ActionsRegistry.h"
 
@@ -54,14 +55,13 @@ void Reinitialiser(const TVelmorDefinitionAction &, TBarItem *AItem) {
         fiche->ReinitialiserFenetre(AItem->BarManager());
 }
 
-const bool inscrits = [] {
+const TInscription gInscription([] {
     TVelmorRegistreActions &r = RegistreActions();
     r.AjouterPourBouton(QStringLiteral("commun.imprimer-grille"), ImprimerGrille);
     r.AjouterPourBouton(QStringLiteral("commun.exporter-csv"), ExporterCsv);
     r.AjouterPourBouton(QStringLiteral("commun.exporter-excel"), ExporterExcel);
     r.AjouterPourBouton(QStringLiteral("commun.plein-ecran"), PleinEcran);
     r.AjouterPourBouton(QStringLiteral("commun.reinitialiser"), Reinitialiser);
-    return true;
-}();
+});
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "data/KvPgSql.h"
 #include "framework/Formes.h"
+#include "platform/Inscription.h"
 #include "platform/prompts/Prompts.h"
 #include "shell/ActionsRegistry.h"
 #include "shell/actions/OuvrirFenetreParClasse.h"
@@ -119,7 +120,7 @@ void ReinitialiserFenetres(const TVelmorDefinitionAction &ADefinition) {
     q->Execute();
 }
 
-const bool inscrits = [] {
+const TInscription gInscription([] {
     TVelmorRegistreActions &r = RegistreActions();
     r.Ajouter(QStringLiteral("fenetres.accueil"), Accueil);
     r.Ajouter(QStringLiteral("fenetres.fermer-toutes"), FermerToutes);
@@ -130,7 +131,6 @@ const bool inscrits = [] {
               [](const TVelmorDefinitionAction &) { Mosaique(Qt::Horizontal); });
     r.Ajouter(QStringLiteral("fenetres.reorganiser"), ReorganiserIcones);
     r.Ajouter(QStringLiteral("fenetres.reinitialiser"), ReinitialiserFenetres);
-    return true;
-}();
+});
 
 } // namespace

@@ -1,5 +1,6 @@
 // Commands of the dashboard lists: each opens its list window (one at a time).
 
+#include "platform/Inscription.h"
 #include "shell/ActionsRegistry.h"
 #include "shell/actions/OuvrirFenetreParClasse.h"
 
@@ -11,12 +12,11 @@ TVelmorExecution Ouvrir(const char *AClasse) {
     };
 }
 
-const bool inscrits = [] {
+const TInscription gInscription([] {
     TVelmorRegistreActions &r = RegistreActions();
     r.Ajouter(QStringLiteral("gestion.tableaux-de-bord"), Ouvrir("TFoKvListeTableauxBord"));
     r.Ajouter(QStringLiteral("gestion.objectifs"), Ouvrir("TFoKvListeObjectifs"));
     r.Ajouter(QStringLiteral("gestion.tableaux-de-bord-sources"), Ouvrir("TFoKvListeTdbSources"));
-    return true;
-}();
+});
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgLib.h"
 #include "data/KvPgSql.h"
+#include "tests/support/Fakes.h"
 #include "tests/support/PgTest.h"
 
 #include <gtest/gtest.h>
@@ -290,10 +291,7 @@ protected:
         PgDatabaseTest::SetUp();
         FAdmin = Connect();
     }
-    void TearDown() override {
-        StopNotifListener();
-        OnReplicationEvent = nullptr;
-    }
+    void TearDown() override { StopNotifListener(); }
 
     static TConnectListener ConnectToSuiteDb() {
         VelmorTest::ServerParams p;
@@ -521,8 +519,12 @@ TEST_F(Notifications, NothingReachesAWindowOnceItIsDestroyed) {
 
 TEST_F(Notifications, TriggersSendThePayloadAndTheReplicationHookSeesIt) {
     StartListening();
-    QList<bool> hook;
-    OnReplicationEvent = [&](bool replication) { hook << replication; };
+    struct TIndicateur : IIndicateurEvenements {
+        QList<bool> lots;
+        void EvenementsLivres(bool replication) override { lots << replication; }
+    } indicateur;
+    const TInstallation<IIndicateurEvenements, InstallerIndicateurEvenements> installe(&indicateur);
+    const QList<bool> &hook = indicateur.lots;
     FAdmin->ExecuteDirect(
         QStringLiteral("CREATE TABLE facture_t (id uuid PRIMARY KEY, typex integer);"
                        "CREATE TRIGGER facture_t_maj AFTER INSERT OR UPDATE OR DELETE ON facture_t "

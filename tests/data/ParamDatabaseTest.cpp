@@ -2,10 +2,12 @@
 // own script, then the login lookup, the dossier rows, the login accounts and the transaction
 // levels of these operations are checked.
 
+#include "data/InterfaceSession.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
 #include "platform/Registry.h"
+#include "tests/support/Fakes.h"
 #include "tests/support/PgTest.h"
 
 #include <QtCore/QCoreApplication>
@@ -68,8 +70,6 @@ protected:
     void TearDown() override {
         S.reset();
         TRegistry::SetStorageFile(QString());
-        JournaliseurErreur = nullptr;
-        DemandeConfirmation = nullptr;
     }
 
     static QString Path(const QString &db) {
@@ -209,14 +209,17 @@ TEST_F(ParamDatabase, DuplicateDossierNameNeedsTheUsersConsent) {
     EXPECT_EQ(Raised([&] { S->CheckNomDossier(QStringLiteral("ALPHA"), id); }),
               QStringLiteral("Erreur : le nom du dossier ALPHA doit être unique"))
         << "no answer counts as No";
-    QString asked;
-    DemandeConfirmation = [&asked](const QString &q) {
-        asked = q;
-        return true;
-    };
+    struct TOui : IInterfaceSession {
+        QString asked;
+        bool Confirmer(const QString &q) override {
+            asked = q;
+            return true;
+        }
+    } oui;
+    const TInstallation<IInterfaceSession, InstallerInterfaceSession> installee(&oui);
     EXPECT_FALSE(S->CheckNomDossier(QStringLiteral("alpha"), id));
     EXPECT_EQ(id, a);
-    EXPECT_EQ(asked, QStringLiteral("Ce dossier existe déjà. Voulez-vous le remplacer ?"));
+    EXPECT_EQ(oui.asked, QStringLiteral("Ce dossier existe déjà. Voulez-vous le remplacer ?"));
 }
 
 TEST_F(ParamDatabase, LoginAccounts) {
@@ -257,15 +260,12 @@ TEST_F(ParamDatabase, AnOperationInsideTheCallersTransactionEndsOnlyItsOwnLevel)
 }
 
 TEST_F(ParamDatabase, RefusedConnectionIsLoggedWithoutPasswordAndLaterOperationsReportIt) {
-    std::vector<QString> logged;
-    JournaliseurErreur = [&logged](const std::exception *E, const QString &ctx) {
-        logged.push_back(static_cast<const Exception *>(E)->Message() + QStringLiteral("#") + ctx);
-    };
+    TErreursEnregistrees erreurs;
     S->SetParamDbPath(Path(QStringLiteral("t_absente_xyz")));
     EXPECT_FALSE(S->IBParam()->Connected());
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_TRUE(logged[0].endsWith(QStringLiteral("#param connecting\r\nt_absente_xyz")))
-        << logged[0].toStdString();
+    ASSERT_EQ(erreurs.Rapports.size(), 1);
+    EXPECT_EQ(erreurs.Rapports[0].Contexte, QStringLiteral("param connecting\r\nt_absente_xyz"));
+    EXPECT_FALSE(erreurs.Rapports[0].Montre);
     EXPECT_EQ(S->VersionParam(), 0);
 
     TKvArrayInteger ids{1};

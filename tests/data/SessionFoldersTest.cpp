@@ -2,10 +2,12 @@
 // of "backup.ini" and how it points connections at a path, on temporary folders and a temporary
 // registry.
 
+#include "data/InterfaceSession.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvSession.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
+#include "tests/support/Fakes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -229,15 +231,19 @@ TEST_F(SessionFolders, MovingAnExistingFileAside) {
     f.close();
     EXPECT_FALSE(s.FileExistRename(name, true)) << "nobody answered Yes";
     EXPECT_TRUE(QFile::exists(name));
-    QString asked;
-    DemandeConfirmation = [&asked](const QString &q) {
-        asked = q;
-        return true;
-    };
-    EXPECT_TRUE(s.FileExistRename(name, true));
-    DemandeConfirmation = nullptr;
-    EXPECT_EQ(asked, QStringLiteral("Attention le fichier: ") + name +
-                         QStringLiteral(" existe déja. Voulez-vous le remplacer?"));
+    struct TOui : IInterfaceSession {
+        QString asked;
+        bool Confirmer(const QString &q) override {
+            asked = q;
+            return true;
+        }
+    } oui;
+    {
+        const TInstallation<IInterfaceSession, InstallerInterfaceSession> installee(&oui);
+        EXPECT_TRUE(s.FileExistRename(name, true));
+    }
+    EXPECT_EQ(oui.asked, QStringLiteral("Attention le fichier: ") + name +
+                             QStringLiteral(" existe déja. Voulez-vous le remplacer?"));
     EXPECT_FALSE(QFile::exists(name));
     EXPECT_EQ(QDir(Tmp(QString())).entryList({QStringLiteral("export-*.csv")}).size(), 1);
 }

@@ -7,11 +7,13 @@
 #include "framework/DataChgGuard.h"
 #include "framework/FoBase.h"
 #include "framework/FrBaseFiche.h"
+#include "framework/InterfaceShell.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/editors/Editors.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/messenger/Messenger.h"
 #include "platform/prompts/Prompts.h"
+#include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
 
 #include <QtCore/QCoreApplication>
@@ -110,9 +112,14 @@ protected:
         delete window.data();
         QCoreApplication::processEvents();
         PgDossierTest::TearDown();
-        OnFenetreRecreee = nullptr;
-        DemanderZoom = nullptr;
     }
+    // The shell as the framework sees it: windows re-created and zoom requests.
+    struct TShellFactice : IInterfaceShell {
+        QList<QPointer<TFoBase>> Recreees;
+        QList<int> Zooms;
+        void FenetreRecreee(TFoBase *w) override { Recreees << w; }
+        void DemanderZoom(int v) override { Zooms << v; }
+    };
     TFrFicheTest *Open(bool modal = false) {
         window = TFoBase::Create<TFoFicheTest>(nullptr, nullptr, modal);
         auto *f = static_cast<TFrFicheTest *>(window->Frame());
@@ -128,6 +135,8 @@ protected:
         return q->AsString(0);
     }
 
+    TShellFactice shell;
+    TInstallation<IInterfaceShell, InstallerInterfaceShell> shellInstalle{&shell};
     QPointer<TFoBase> window;
 };
 
@@ -322,8 +331,7 @@ TEST_F(FicheTest, ADoubleReloadGivesOneRecreationWithACopyOfTheParameters) {
     info.SetId(TGUID::Empty());
     info.SetCodeCat(TGUID::Empty());
     window = TFoBase::Create<TFoFicheTest>(nullptr, &info, false);
-    QList<QPointer<TFoBase>> made;
-    OnFenetreRecreee = [&](TFoBase *w) { made << w; };
+    const QList<QPointer<TFoBase>> &made = shell.Recreees;
     TScriptedPrompts script;
     window->SetReloadForm(true);
     window->SetReloadForm(true);
@@ -354,8 +362,7 @@ TEST_P(FicheZoom, KeypadZoomStaysWithinLimits) {
     Open();
     ZoomWindows = c.windows;
     ZoomApplication = c.application;
-    QList<int> asked;
-    DemanderZoom = [&](int v) { asked << v; };
+    QList<int> &asked = shell.Zooms;
     QKeyEvent k(QEvent::KeyPress, c.key, Qt::ControlModifier | Qt::KeypadModifier);
     EXPECT_TRUE(window->IsShortCut(&k)) << "handled even when the limit refuses it";
     EXPECT_EQ(asked, c.asks ? QList<int>{c.asked} : QList<int>{});

@@ -9,6 +9,7 @@
 #include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
 #include "platform/layout/LayoutControl.h"
+#include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
 
 #include <QtWidgets/QLabel>
@@ -91,11 +92,16 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"UnfilteredWithDefault", 0, Alpha, false, true, 0, Alpha, "Tous les stocks"}),
     [](const auto &i) { return std::string(i.param.name); });
 
-TEST_F(Fillers, AFailingQueryLeavesThePartialListAndNoneIsRaised) {
+TEST_F(Fillers, AFailingQueryIsLoggedAndLeavesThePartialList) {
     db->ExecuteDirect(QStringLiteral("ALTER TABLE catprix RENAME TO catprix_absent"));
     TKvComboBox combo;
+    combo.setObjectName(QStringLiteral("cbTarifs"));
     TInfoStock info;
+    TErreursEnregistrees erreurs;
     EXPECT_EQ(info.remplissage_catprix(&combo, 0, TGUID::Empty(), true), TGUID::Empty());
+    ASSERT_EQ(erreurs.Rapports.size(), 1);
+    EXPECT_TRUE(erreurs.Rapports[0].Contexte.startsWith(QStringLiteral("Liste cbTarifs\r\nSELECT")));
+    EXPECT_FALSE(erreurs.Rapports[0].Montre);
     EXPECT_EQ(combo.ItemCount(), 1);
     EXPECT_EQ(combo.ItemText(0), QStringLiteral("Tous les tarifs"));
     EXPECT_FALSE(info.flgcatprix);

@@ -1,7 +1,10 @@
 #include "FormesTestSupport.h"
 
 #include "data/KvGroupRights.h"
+#include "framework/InterfaceShell.h"
+#include "platform/Inscription.h"
 #include "platform/prompts/Prompts.h"
+#include "tests/support/Fakes.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -49,11 +52,12 @@ const TGUID kCatCachee = TextToGuid(QStringLiteral("{33333333-0000-4000-8000-000
 const TGUID kCatLecture = TextToGuid(QStringLiteral("{33333333-0000-4000-8000-000000000002}"));
 
 // Registered once, as a window unit would in its static initialisation.
-const TInscriptionFenetre inscriptionFiche("{11111111-0000-4000-8000-000000000001}",
-                                           FormeClasseOf<TFenetreFiche>(), InfoParamsClassOf<TParamsFiche>());
-const TInscriptionFenetre inscriptionSimple("{11111111-0000-4000-8000-000000000002}",
-                                            FormeClasseOf<TFenetreSimple>(),
-                                            InfoParamsClassOf<TParamsSimples>());
+const TInscription gInscription([] {
+    InscrireFenetre("{11111111-0000-4000-8000-000000000001}", FormeClasseOf<TFenetreFiche>(),
+                    InfoParamsClassOf<TParamsFiche>());
+    InscrireFenetre("{11111111-0000-4000-8000-000000000002}", FormeClasseOf<TFenetreSimple>(),
+                    InfoParamsClassOf<TParamsSimples>());
+});
 
 // A group whose rights hide one category and forbid some actions.
 class TGroupeTest : public IKvGroupRights {
@@ -448,14 +452,18 @@ TEST_F(FormesTest, AnAdministrationWindowChecksTheGoverningActionsRight) {
     EXPECT_EQ(TFenetreAdmin::Compteurs.Crees, 0);
 
     // The shell's own check (the catalogue's title in the message) is used when installed.
-    SetRefusActionFenetre([](const QString &id) { return QStringLiteral("refus de ") + id; });
     {
+        struct TShellRefus : IInterfaceShell {
+            QString RefusActionFenetre(const QString &id) override {
+                return QStringLiteral("refus de ") + id;
+            }
+        } shell;
+        const TInstallation<IInterfaceShell, InstallerInterfaceShell> installee(&shell);
         TScriptedPrompts prompts({TPromptResult::OK});
         actions.execute(kGuidAdmin, kRec1);
         ASSERT_EQ(prompts.Asked().size(), 1);
         EXPECT_EQ(prompts.Asked()[0].Text, QStringLiteral("refus de dossiers.groupes-utilisateurs"));
     }
-    SetRefusActionFenetre({});
 
     groupe->interdites.clear();
     TScriptedPrompts prompts;

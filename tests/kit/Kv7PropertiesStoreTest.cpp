@@ -8,6 +8,7 @@
 #include "platform/Exception.h"
 #include "platform/bars/Bars.h"
 #include "platform/grid/GridTableView.h"
+#include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
 
 #include <gtest/gtest.h>
@@ -95,14 +96,6 @@ protected:
             return;
         db->ExecuteDirect(QStringLiteral("delete from saveparamfenetres; delete from conditionsformat"));
         SetUser(UserA);
-        Kv7HandleException = [this](const std::exception &e) {
-            const auto *ex = dynamic_cast<const Exception *>(&e);
-            reported << (ex ? ex->Message() : QString::fromUtf8(e.what()));
-        };
-    }
-    void TearDown() override {
-        PgDossierTest::TearDown();
-        Kv7HandleException = nullptr;
     }
     void SetUser(const QString &id) {
         db->ExecuteDirect(QStringLiteral("select set_config('velmortest.iduser', '%1', false)").arg(id));
@@ -116,7 +109,7 @@ protected:
         return Scalar(QStringLiteral("select count(*) from saveparamfenetres where ") + where).toInt();
     }
 
-    QStringList reported;
+    TErreursEnregistrees erreurs; // what the application's handler is given
 };
 
 TEST_F(StoreTest, FirstClosingInsertsAndTheNextUpdatesTheSameRow) {
@@ -162,7 +155,7 @@ TEST_F(StoreTest, FirstClosingInsertsAndTheNextUpdatesTheSameRow) {
     s.store->StoreTo(true);
     EXPECT_EQ(Rows(), 1);
     EXPECT_EQ(Scalar(QStringLiteral("select val7 from saveparamfenetres")).toDouble(), 8.0);
-    EXPECT_TRUE(reported.isEmpty()) << reported.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(erreurs.Montres().isEmpty()) << erreurs.Montres().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(StoreTest, CategoriesAndUsersGiveRowsOfTheirOwn) {
@@ -273,7 +266,7 @@ TEST_F(StoreTest, GridLayoutIsKeptUnderTheSameColumnsOnly) {
     Screen s({QStringLiteral("CODE"), QStringLiteral("DES"), QStringLiteral("LIB"), QStringLiteral("PRIX")});
     s.store->RestoreFrom();
     EXPECT_EQ(s.Column(QStringLiteral("PRIX"))->Width(), 99);
-    EXPECT_TRUE(reported.isEmpty()) << reported.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(erreurs.Montres().isEmpty()) << erreurs.Montres().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(StoreTest, OtherColumnsComeBackThroughTheirReaders) {
@@ -340,7 +333,7 @@ TEST_F(StoreTest, OtherColumnsComeBackThroughTheirReaders) {
         EXPECT_TRUE(layout.Loaded.isNull());
         EXPECT_TRUE(bars->Bar(1)->Visible());
     }
-    EXPECT_TRUE(reported.isEmpty()) << reported.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(erreurs.Montres().isEmpty()) << erreurs.Montres().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(StoreTest, BrokenColumnIsReportedAndTheOthersStillLoad) {
@@ -358,8 +351,8 @@ TEST_F(StoreTest, BrokenColumnIsReportedAndTheOthersStillLoad) {
     Screen s;
     s.store->RestoreFrom();
     EXPECT_EQ(s.store->val(2), 4.0);
-    EXPECT_EQ(reported, (QStringList{QStringLiteral("Buffer Trop petit"),
-                                     QStringLiteral("Erreur de lecture du flux")}));
+    EXPECT_EQ(erreurs.Montres(), (QStringList{QStringLiteral("Buffer Trop petit"),
+                                              QStringLiteral("Erreur de lecture du flux")}));
 }
 
 TEST_F(StoreTest, FrameStoresAreWrittenWhenTheirWindowIsDestroyed) {

@@ -7,6 +7,7 @@
 #include "framework/MenuFillers.h"
 #include "platform/Guid.h"
 #include "platform/bars/Bars.h"
+#include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
 
 #include <QtCore/QStringList>
@@ -131,6 +132,19 @@ TEST_F(ReportMenus, WithoutSubMenuOrBarManagerAnswersFalse) {
     delete lone;
     EXPECT_FALSE(RemplirMenuRapports(Ventes, orphan, {}));
     EXPECT_EQ(orphan->ItemCount(), 1);
+}
+
+TEST_F(ReportMenus, AFailingReadIsLoggedAndAnswersFalse) {
+    ASSERT_TRUE(RemplirMenuRapports(Ventes, sub, {}));
+    TErreursEnregistrees erreurs;
+    db->ExecuteDirect(QStringLiteral("ALTER TABLE dra_rapport RENAME TO dra_rapport_absente"));
+    EXPECT_FALSE(RemplirMenuRapports(Ventes, sub, {}));
+    db->ExecuteDirect(QStringLiteral("ALTER TABLE dra_rapport_absente RENAME TO dra_rapport"));
+    EXPECT_EQ(sub->ItemCount(), 0);
+    ASSERT_EQ(erreurs.Rapports.size(), 1);
+    EXPECT_TRUE(
+        erreurs.Rapports[0].Contexte.startsWith(QStringLiteral("Menu BtRapportsVentes\r\nSELECT r.id")));
+    EXPECT_TRUE(RemplirMenuRapports(Ventes, sub, {})) << "the next filling works again";
 }
 
 TEST_F(ReportMenus, AUserWithoutGroupRowSeesEveryModel) {

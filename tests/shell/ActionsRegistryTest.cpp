@@ -3,6 +3,7 @@
 #include "shell/ActionsRegistry.h"
 #include "platform/Inscription.h"
 #include "platform/bars/Bars.h"
+#include "platform/prompts/Prompts.h"
 #include "shell/VelmorAction.h"
 
 #include <gtest/gtest.h>
@@ -56,24 +57,16 @@ const char *const Catalogue = R"({
   }
 })";
 
-struct Message {
-    TVelmorGenreMessage genre;
-    QString texte;
-};
-
 class RegistreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DefinirAfficheurMessages([this](TVelmorGenreMessage g, const QString &t) {
-            Messages.push_back({g, t});
-        });
         Registre.SetAutorisation([this](const QString &droit) { return !Interdits.contains(droit); });
     }
-    void TearDown() override { DefinirAfficheurMessages(nullptr); }
 
     TVelmorRegistreActions Registre{QByteArray(Catalogue)};
     QStringList Interdits;
-    std::vector<Message> Messages;
+    TScriptedPrompts FPrompts; // the registry's messages, each answered OK
+    const QList<TPromptRequest> &Messages = FPrompts.Asked();
 };
 
 // ---------------------------------------------------------------- loading
@@ -197,14 +190,14 @@ TEST_F(RegistreTest, ExecuterChecksTheRightAndExplainsARefusal) {
     EXPECT_FALSE(Registre.Executer(QStringLiteral("vente.documents"))) << "no handler";
     EXPECT_FALSE(Registre.Executer(QStringLiteral("modifier"))) << "a button handler does not count";
     EXPECT_FALSE(Registre.Executer(QStringLiteral("nexiste.pas")));
-    EXPECT_TRUE(Messages.empty());
+    EXPECT_TRUE(Messages.isEmpty());
 
     Interdits << QStringLiteral("compta.consulter");
     EXPECT_FALSE(Registre.Executer(QStringLiteral("compta.balance")));
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0].genre, TVelmorGenreMessage::Avertissement);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0].Kind, TPromptKind::Warning);
     EXPECT_EQ(
-        Messages[0].texte,
+        Messages[0].Text,
         QStringLiteral("Votre groupe d'utilisateurs n'a pas le droit d'utiliser « Consulter la balance »."));
     EXPECT_EQ(appels, 0);
 
@@ -243,9 +236,9 @@ TEST_F(RegistreTest, DisponibleNeedsAHandlerTheRightAndTheRibbon) {
 
 TEST_F(RegistreTest, ExecutionNonMigreeTellsTheTitle) {
     ExecutionNonMigree(*Registre.Definition(QStringLiteral("vente.documents")));
-    ASSERT_EQ(Messages.size(), 1u);
-    EXPECT_EQ(Messages[0].genre, TVelmorGenreMessage::Information);
-    EXPECT_EQ(Messages[0].texte,
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0].Kind, TPromptKind::Information);
+    EXPECT_EQ(Messages[0].Text,
               QStringLiteral("La fonctionnalité \"Documents de vente\" est en cours de migration "
                              "vers VELMOR7 (PostgreSQL)."));
 }
@@ -351,7 +344,7 @@ TEST_F(LiaisonTest, RefusedActionsHideTheirButtonsAndSilenceThem) {
     EXPECT_FALSE(balance->Action()->Execute());
     balance->Click();
     EXPECT_EQ(appels, 0);
-    EXPECT_TRUE(Messages.empty()) << "a refused click says nothing";
+    EXPECT_TRUE(Messages.isEmpty()) << "a refused click says nothing";
 }
 
 TEST_F(LiaisonTest, AButtonWithoutHandlerKeepsItsOwnClickOnce) {

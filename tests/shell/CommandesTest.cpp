@@ -22,6 +22,8 @@
 #include "tests/support/PgDossierTest.h"
 
 #include "framework/FrBaseFiche.h"
+#include "framework/InterfaceShell.h"
+#include "platform/Inscription.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +60,10 @@ public:
 
 namespace {
 
-const TInscriptionFenetre inscriptionUsers("{5c0e1d2a-7b61-4f0e-9a55-3d6c2b8e4f01}",
-                                           FormeClasseOf<TFoKvUserEdit>(),
-                                           InfoParamsClassOf<TParamsUnique>());
+const TInscription gInscription([] {
+    InscrireFenetre("{5c0e1d2a-7b61-4f0e-9a55-3d6c2b8e4f01}", FormeClasseOf<TFoKvUserEdit>(),
+                    InfoParamsClassOf<TParamsUnique>());
+});
 
 // The main window as the commands see it.
 class TFenetrePrincipaleTest : public IVelmorFenetrePrincipale {
@@ -75,14 +78,18 @@ public:
     int rechargements = 0;
 };
 
-// The registry's messages, collected.
+// The registry's messages (through the prompts service), collected.
 class MessagesRecus {
 public:
-    MessagesRecus() {
-        DefinirAfficheurMessages([this](TVelmorGenreMessage, const QString &t) { textes << t; });
+    QStringList Textes() const {
+        QStringList r;
+        for (const TPromptRequest &q : FPrompts.Asked())
+            r << q.Text;
+        return r;
     }
-    ~MessagesRecus() { DefinirAfficheurMessages(nullptr); }
-    QStringList textes;
+
+private:
+    TScriptedPrompts FPrompts;
 };
 
 QString NonMigree(const char *AId) {
@@ -216,7 +223,7 @@ TEST_F(CommandesTest, CommandsWhoseWindowIsStillToComeSayItIsNotAvailableYet) {
             continue; // its window has become part of the program
         MessagesRecus messages;
         ASSERT_TRUE(Executer(c.id));
-        EXPECT_EQ(messages.textes, QStringList{NonMigree(c.id)});
+        EXPECT_EQ(messages.Textes(), QStringList{NonMigree(c.id)});
         EXPECT_EQ(fenetre.rechargements, 0) << "no rights reload without a window";
         EXPECT_TRUE(zone->subWindowList().isEmpty());
     }
@@ -422,9 +429,8 @@ TEST_F(CommandesFicheTest, TheListsFullScreenButtonSwitchesOnAndOff) {
     TBarButton *b = Bouton("btFullScreen");
     ASSERT_TRUE(b);
     EXPECT_EQ(b->ButtonStyle(), bsChecked);
-    // What the frame's creation does through the shell's hook.
-    ASSERT_TRUE(bool(FrameworkHooks::LierComposants));
-    FrameworkHooks::LierComposants(fiche);
+    // What the frame's creation does through the shell's interface.
+    InterfaceShell().LierComposants(fiche);
     b->QtAction()->trigger();
     EXPECT_TRUE(b->Down());
     EXPECT_TRUE(hote.isMaximized());
@@ -437,7 +443,7 @@ TEST_F(CommandesFicheTest, PrintUsesTheInstalledDialogElseSaysItIsNotAvailableYe
     {
         MessagesRecus messages;
         Cliquer("PrintView");
-        EXPECT_EQ(messages.textes, QStringList{NonMigree("commun.imprimer-grille")});
+        EXPECT_EQ(messages.Textes(), QStringList{NonMigree("commun.imprimer-grille")});
     }
     TDialogueImpression::affichages = 0;
     QWidget *proprietaire = nullptr;
@@ -469,7 +475,6 @@ TEST_F(CommandesFicheTest, ButtonsOutsideARecordFrameDoNothing) {
     TBarManager manager(&autre);
     TBarButton bouton(&manager, QStringLiteral("ExportCsv"));
     bouton.SetDown(true);
-    MessagesRecus messages;
     TScriptedPrompts prompts;
     for (const char *id : {"commun.imprimer-grille", "commun.exporter-csv", "commun.exporter-excel",
                            "commun.plein-ecran", "commun.reinitialiser"}) {
@@ -480,7 +485,6 @@ TEST_F(CommandesFicheTest, ButtonsOutsideARecordFrameDoNothing) {
         h(*RegistreActions().Definition(QString::fromLatin1(id)), nullptr);
     }
     EXPECT_TRUE(titres.isEmpty());
-    EXPECT_TRUE(messages.textes.isEmpty());
     EXPECT_TRUE(prompts.Asked().isEmpty());
 }
 

@@ -13,6 +13,8 @@
 #include "kit/KvDataFactModule.h"
 #include "platform/Exception.h"
 #include "platform/Registry.h"
+#include "shell/SessionWiring.h"
+#include "tests/support/Fakes.h"
 #include "tests/support/PgTest.h"
 
 #include <QtCore/QCoreApplication>
@@ -68,17 +70,8 @@ protected:
         LibererInfoUserDossier();
         FModule = std::make_unique<TDatafact>();
         FSession = InfoUserDossier();
-        FErreurs.clear();
+        FErreurs.Clear();
         FChoix = 0;
-        FChoixAvant = ChoixExercice;
-        FErreurAvant = AfficherErreurOuverture;
-        AfficherErreurOuverture = [this](const QString &m) { FErreurs << m; };
-        ChoixExercice = [this](const TGUID &current, TGUID &chosen) {
-            ++FChoix;
-            FChoixCourant = current;
-            chosen = FReponse.IsEmpty() ? current : FReponse;
-            return !FReponse.IsEmpty();
-        };
 
         auto db = Connect();
         db->ExecuteDirect(QStringLiteral(
@@ -107,9 +100,6 @@ protected:
     }
 
     void TearDown() override {
-        // the hooks the program installed at start-up are put back for the next tests
-        ChoixExercice = FChoixAvant;
-        AfficherErreurOuverture = FErreurAvant;
         if (FSession)
             Disconnect(*FSession);
         FModule.reset();
@@ -119,12 +109,24 @@ protected:
 
     TKvPgDataBase &Dossier() { return *FModule->IbFacturation(); }
 
+    // The shell's session answers, with the exercise choice scripted.
+    struct TSessionFactice : TInterfaceSessionShell {
+        explicit TSessionFactice(DossierOpeningTest &ATest) : T(ATest) {}
+        bool ChoisirExercice(const TGUID &current, TGUID &chosen) override {
+            ++T.FChoix;
+            T.FChoixCourant = current;
+            chosen = T.FReponse.IsEmpty() ? current : T.FReponse;
+            return !T.FReponse.IsEmpty();
+        }
+        DossierOpeningTest &T;
+    };
+
     QTemporaryDir FDir;
-    decltype(ChoixExercice) FChoixAvant;
-    decltype(AfficherErreurOuverture) FErreurAvant;
+    TSessionFactice FSessionFactice{*this};
+    TInstallation<IInterfaceSession, InstallerInterfaceSession> FSessionInstallee{&FSessionFactice};
+    TErreursEnregistrees FErreurs; // what the application's handler is given
     std::unique_ptr<TDatafact> FModule;
     TInfoUserDossier *FSession = nullptr;
-    QStringList FErreurs;
     int FChoix = 0;
     TGUID FChoixCourant, FReponse;
     TGUID FGroupe, FClos, FOuvert, FIdUser;
@@ -133,7 +135,7 @@ protected:
 
 TEST_F(DossierOpeningTest, OpensUnderTheUsersOwnRole) {
     FacturationConnect(*FSession, false, 0);
-    ASSERT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(FErreurs.Montres().isEmpty()) << FErreurs.Montres().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(FSession->AbortVelmor());
     EXPECT_EQ(Valeur(Dossier(), QStringLiteral("select current_user")), FUser);
     EXPECT_TRUE(FSession->IsPosteServeur());
@@ -170,7 +172,7 @@ TEST_F(DossierOpeningTest, OpensUnderTheUsersOwnRole) {
 TEST_F(DossierOpeningTest, ChooserAnswerAndSingleExercise) {
     FReponse = FClos;
     FacturationConnect(*FSession, false, 0);
-    ASSERT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(FErreurs.Montres().isEmpty()) << FErreurs.Montres().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(FSession->CodePeriode(), FClos);
     EXPECT_TRUE(FSession->ExerciceDatePeriode().FClotureExercice);
 
@@ -180,7 +182,7 @@ TEST_F(DossierOpeningTest, ChooserAnswerAndSingleExercise) {
         GuidToText(FClos) + QStringLiteral("'"));
     FChoix = 0;
     FacturationConnect(*FSession, false, 0);
-    ASSERT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(FErreurs.Montres().isEmpty()) << FErreurs.Montres().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(FChoix, 0);
     EXPECT_EQ(FSession->CodePeriode(), FOuvert);
 }
@@ -190,7 +192,7 @@ TEST_F(DossierOpeningTest, ChooserAnswerAndSingleExercise) {
 TEST_F(DossierOpeningTest, UnauthorisedUserIsRefusedThroughTheHook) {
     Connect()->ExecuteDirect(QStringLiteral("update utilisateurs set actif = false"));
     FacturationConnect(*FSession, false, 0);
-    EXPECT_EQ(FErreurs, QStringList{QStringLiteral("Utilisateur non autorisé")});
+    EXPECT_EQ(FErreurs.Montres(), QStringList{QStringLiteral("Utilisateur non autorisé")});
     EXPECT_TRUE(FSession->AbortVelmor());
     EXPECT_FALSE(Dossier().Connected());
     EXPECT_TRUE(FSession->IDUser().IsEmpty());
@@ -200,21 +202,22 @@ TEST_F(DossierOpeningTest, UnauthorisedUserIsRefusedThroughTheHook) {
 TEST_F(DossierOpeningTest, NoVisibleExerciseStopsTheOpening) {
     Connect()->ExecuteDirect(QStringLiteral("delete from periodeclotures"));
     FacturationConnect(*FSession, false, 0);
-    EXPECT_EQ(FErreurs, QStringList{QStringLiteral("Aucun exercice autorisé pour l'utilisateur ") + FUser});
+    EXPECT_EQ(FErreurs.Montres(),
+              QStringList{QStringLiteral("Aucun exercice autorisé pour l'utilisateur ") + FUser});
     EXPECT_TRUE(FSession->AbortVelmor());
 }
 
 TEST_F(DossierOpeningTest, WrongPasswordIsShownNotThrown) {
     FSession->SetMotpasse(QStringLiteral("faux"));
     EXPECT_NO_THROW(FacturationConnect(*FSession, false, 0));
-    ASSERT_EQ(FErreurs.size(), 1);
-    EXPECT_FALSE(FErreurs[0].contains(QStringLiteral("faux")));
+    ASSERT_EQ(FErreurs.Montres().size(), 1);
+    EXPECT_FALSE(FErreurs.Montres()[0].contains(QStringLiteral("faux")));
     EXPECT_TRUE(FSession->AbortVelmor());
 }
 
 TEST_F(DossierOpeningTest, DisconnectKeepsThePathAndReopens) {
     FacturationConnect(*FSession, false, 0);
-    ASSERT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(FErreurs.Montres().isEmpty()) << FErreurs.Montres().join(QLatin1Char('\n')).toStdString();
     RechargementDemande = true;
     Disconnect(*FSession);
     EXPECT_FALSE(RechargementDemande);
@@ -230,14 +233,14 @@ TEST_F(DossierOpeningTest, DisconnectKeepsThePathAndReopens) {
     EXPECT_EQ(FSession->Username(), FUser);
 
     FacturationConnect(*FSession, false, 0);
-    ASSERT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(FErreurs.Montres().isEmpty()) << FErreurs.Montres().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(FSession->IDUser(), FIdUser);
     EXPECT_NE(NotifListener(), nullptr);
 }
 
 TEST_F(DossierOpeningTest, ReadOnlyToggle) {
     FacturationConnect(*FSession, false, 0);
-    ASSERT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(FErreurs.Montres().isEmpty()) << FErreurs.Montres().join(QLatin1Char('\n')).toStdString();
     const QString insert =
         QStringLiteral("insert into registevent (iduser, event) values ('%1', 'x')").arg(GuidToText(FIdUser));
 
@@ -271,7 +274,7 @@ TEST_F(DossierOpeningTest, ReadOnlyToggle) {
 
 TEST_F(DossierOpeningTest, AdminOpensAsSuperuserWithoutUserContext) {
     FacturationConnect(*FSession, true, 0);
-    ASSERT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(FErreurs.Montres().isEmpty()) << FErreurs.Montres().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Valeur(Dossier(), QStringLiteral("select current_user")), QStringLiteral("postgres"));
     EXPECT_TRUE(FSession->IDUser().IsEmpty());
     EXPECT_EQ(NotifListener(), nullptr);
@@ -286,7 +289,7 @@ TEST_F(DossierOpeningTest, SuperAdministratorProfile) {
     Connect()->ExecuteDirect(QStringLiteral("update utilisateurs set actif = false"));
     FSession->SetSuperADmin(true);
     FacturationConnect(*FSession, false, 0);
-    ASSERT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(FErreurs.Montres().isEmpty()) << FErreurs.Montres().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(FSession->InfoUser().FNom, QStringLiteral("ADMINISTRATEUR"));
     EXPECT_TRUE(FSession->InfoUser().FAdministrateur);
     EXPECT_EQ(FSession->InfoUser().FPlatform, QStringLiteral("VELMOR"));
@@ -299,7 +302,7 @@ TEST_F(DossierOpeningTest, SuperAdministratorProfile) {
 TEST_F(DossierOpeningTest, UserWithoutGroupThenReloadedRights) {
     Connect()->ExecuteDirect(QStringLiteral("update utilisateurs set usergroup_id = null"));
     FacturationConnect(*FSession, false, 0);
-    ASSERT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(FErreurs.Montres().isEmpty()) << FErreurs.Montres().join(QLatin1Char('\n')).toStdString();
     // Without a group there are no restrictions to load.
     EXPECT_EQ(SessionRights::State(), TSessionRightsState::NoSession);
 

@@ -1,5 +1,5 @@
 #include "data/KvGroupRights.h"
-#include "framework/Formes.h"
+#include "framework/InterfaceShell.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,13 @@ TEST(FormesDroits, TheRefusalOfAnAdministrationWindowNamesTheCatalogueTitle) {
     auto groupe = std::make_shared<TGroupeInterdit>();
     groupe->interdites << QStringLiteral("dossiers.groupes-utilisateurs");
     SessionRights::SetGroup(groupe);
-    EXPECT_EQ(RefusActionFenetre(QStringLiteral("dossiers.groupes-utilisateurs")),
+    EXPECT_EQ(InterfaceShell().RefusActionFenetre(QStringLiteral("dossiers.groupes-utilisateurs")),
               QStringLiteral(
                   "Votre groupe d'utilisateurs n'a pas le droit d'utiliser « Groupes d'utilisateurs »."));
-    EXPECT_EQ(RefusActionFenetre(QStringLiteral("exercice.cloture")), QString());
+    EXPECT_EQ(InterfaceShell().RefusActionFenetre(QStringLiteral("exercice.cloture")), QString());
     SessionRights::SetRefused(QStringLiteral("droits illisibles"));
-    EXPECT_FALSE(RefusActionFenetre(QStringLiteral("exercice.cloture")).isEmpty());
+    EXPECT_FALSE(InterfaceShell().RefusActionFenetre(QStringLiteral("exercice.cloture")).isEmpty());
     SessionRights::SetNoSession();
-    EXPECT_EQ(RefusActionFenetre(QStringLiteral("dossiers.groupes-utilisateurs")), QString());
+    EXPECT_EQ(InterfaceShell().RefusActionFenetre(QStringLiteral("dossiers.groupes-utilisateurs")),
+              QString());
 }

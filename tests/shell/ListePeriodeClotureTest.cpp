@@ -10,6 +10,7 @@
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/grid/GridDataController.h"
 #include "shell/AccessManager.h"
+#include "shell/SessionWiring.h"
 #include "tests/support/PgDossierTest.h"
 
 #include <gtest/gtest.h>
@@ -46,16 +47,6 @@ void RepondreFenetre(std::function<void(TFoBase *)> AReponse, int AEssais = 300)
             ADD_FAILURE() << "the exercise window was not shown";
     });
 }
-
-// The hook as the application's start-up left it (other suites empty the global afterwards).
-// Read before the first test runs, once the application object exists.
-TChoixExercice gChoixAuDemarrage;
-class TRelireChoix : public ::testing::Environment {
-public:
-    void SetUp() override { gChoixAuDemarrage = ChoixExercice; }
-};
-[[maybe_unused]] ::testing::Environment *const gRelireChoix =
-    ::testing::AddGlobalTestEnvironment(new TRelireChoix);
 
 } // namespace
 
@@ -149,7 +140,8 @@ class ListePeriodeClotureChoix : public ListePeriodeClotureTest,
 
 TEST_P(ListePeriodeClotureChoix, TheSessionHookAnswersTheConfirmedExerciseOrKeepsTheCurrent) {
     const ChoixCase &c = GetParam();
-    ASSERT_TRUE(gChoixAuDemarrage) << "the hook is filled when the application starts";
+    ASSERT_TRUE(dynamic_cast<TInterfaceSessionShell *>(&InterfaceSession()))
+        << "the shell's answers are installed when the shell is loaded";
     TGUID ouvert;
     RepondreFenetre([&](TFoBase *w) {
         auto *f = static_cast<TFrKvListePeriodeCloture *>(w->GetFrame());
@@ -161,7 +153,7 @@ TEST_P(ListePeriodeClotureChoix, TheSessionHookAnswersTheConfirmedExerciseOrKeep
             w->SetModalResult(mrCancel);
     });
     TGUID choisi;
-    EXPECT_EQ(gChoixAuDemarrage(G(P2023), choisi), c.resultat);
+    EXPECT_EQ(InterfaceSession().ChoisirExercice(G(P2023), choisi), c.resultat);
     EXPECT_EQ(ouvert, G(P2023)) << "the window opens on the current exercise";
     EXPECT_EQ(choisi, G(*c.attendu));
 }

@@ -11,6 +11,7 @@
 #include "shell/Login.h"
 #include "shell/MainFactForm.h"
 #include "shell/MainRibbon.h"
+#include "tests/shell/SessionScriptee.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QKeyEvent>
@@ -29,7 +30,6 @@ protected:
         TRegistry::SetStorageFile(FDir.filePath(QStringLiteral("registre.ini")));
         LibererInfoUserDossier();
         RechargementDemande = false;
-        DemandeMotDePasse = [](QString &, QString &) { return false; };
         FDatafact = std::make_unique<TDatafact>();
         FSkin = Theme::SkinName();
         FPalette = Theme::PaletteName();
@@ -43,7 +43,6 @@ protected:
         else
             Theme::AppliquerTheme(FSkin, FPalette);
         FDatafact.reset();
-        DemandeMotDePasse = nullptr;
         LibererInfoUserDossier();
         TRegistry::SetStorageFile(QString());
     }
@@ -57,6 +56,7 @@ protected:
         return style;
     }
     QTemporaryDir FDir;
+    TSessionScriptee FSansLogin; // the start-up login is cancelled (no database here)
     std::unique_ptr<TDatafact> FDatafact;
     std::unique_ptr<TMainFactForm> w;
     QString FSkin, FPalette;

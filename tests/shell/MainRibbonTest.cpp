@@ -19,8 +19,11 @@
 #include "shell/AccessManager.h"
 #include "shell/AccessRibbon.h"
 #include "shell/ActionsRegistry.h"
+#include "shell/ErrorLog.h"
 #include "tests/support/PgDossierTest.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
 #include <gtest/gtest.h>
@@ -271,6 +274,47 @@ TEST_F(MainRibbon, AFailedPeriodChangeIsShownAndTheComboComesBack) {
     EXPECT_EQ(GuidToText(InfoUserDossier()->CodePeriode()), QString::fromLatin1(P2));
     EXPECT_EQ(periodes->ItemIndex(), courant);
     EXPECT_EQ(ruban->flgDataChg, 0);
+}
+
+TEST_F(MainRibbon, AFailingMenuQueryWritesOneErrorLogRecordAndLeavesTheMenuUsable) {
+    QTemporaryDir dir;
+    const QString journal = dir.filePath(QStringLiteral("vl7.log"));
+    struct TJournalDuTest {
+        explicit TJournalDuTest(const QString &f) {
+            ErrorLog::DefinirFichier([f] { return f; });
+        }
+        ~TJournalDuTest() {
+            ErrorLog::DefinirFichier([] {
+                const TInfoUserDossier *s = InfoUserDossierExistant();
+                return s ? s->ErrorLogFileName() : QString();
+            });
+        }
+    } journalDuTest(journal);
+    Preparer({});
+    TBarSubItem *bail = ruban->SousMenu(QStringLiteral("btNonvContLoac"));
+    ASSERT_EQ(bail->ItemCount(), 1);
+
+    // A mistyped statement: here the table it reads is missing.
+    db->ExecuteDirect(QStringLiteral("ALTER TABLE catbail RENAME TO catbail_absente"));
+    TScriptedPrompts prompts;
+    EXPECT_NO_THROW(ruban->Reconstruire());
+    db->ExecuteDirect(QStringLiteral("ALTER TABLE catbail_absente RENAME TO catbail"));
+    EXPECT_TRUE(prompts.Asked().isEmpty()) << "a menu that cannot be filled asks nothing";
+
+    QFile f(journal);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString texte = QString::fromUtf8(f.readAll());
+    EXPECT_EQ(texte.count(QStringLiteral("Error Message: ")), 1) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("SQL Info: Menu btNonvContLoac\r\nSELECT cb.id")))
+        << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("catbail"))) << texte.toStdString();
+
+    EXPECT_EQ(bail->ItemCount(), 0);
+    EXPECT_EQ(ruban->SousMenu(QStringLiteral("galVentes"))->ItemCount(), 1);
+    EXPECT_EQ(ruban->magCount, 2) << "the menus after the failing one are filled";
+    ruban->Reconstruire();
+    ASSERT_EQ(bail->ItemCount(), 1) << "the next rebuild fills it again";
+    EXPECT_EQ(bail->Item(0)->Caption(), QStringLiteral("Bail commercial"));
 }
 
 TEST_F(MainRibbon, EveryLinkedComponentOfTheMainWindowExists) {

@@ -8,6 +8,7 @@
 #include "platform/statusbar/StatusBar.h"
 #include "shell/Login.h"
 #include "shell/MainFactForm.h"
+#include "tests/shell/SessionScriptee.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
@@ -207,7 +208,7 @@ TEST(MainWindowNotice, NotMigratedFeatureNamesItInQuotes) {
 TEST_F(MainZoomTest, MainWindowTakesTheStoredZoomAndStoresTheSliderOnceItRests) {
     LibererInfoUserDossier();
     RechargementDemande = false;
-    DemandeMotDePasse = [](QString &, QString &) { return false; };
+    const TSessionScriptee sansLogin; // the start-up login is cancelled
     {
         TMainFactForm w;
         w.OnArret = [] {};
@@ -243,7 +244,6 @@ TEST_F(MainZoomTest, MainWindowTakesTheStoredZoomAndStoresTheSliderOnceItRests) 
         auto *status = w.StatusPanels();
         EXPECT_EQ(status->Bar()->PanelText(TMainStatusBar::piZoomPercent), QString::number(scale + 5) + "%");
     }
-    DemandeMotDePasse = nullptr;
     LibererInfoUserDossier();
 }
 

@@ -22,6 +22,7 @@
 #include "shell/MainFactForm.h"
 #include "shell/MainRibbon.h"
 #include "shell/VelmorApplication.h"
+#include "tests/shell/SessionScriptee.h"
 #include "tests/support/PgTest.h"
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
@@ -171,7 +172,7 @@ protected:
         FAsked = 0;
         FChoix = 0;
         FNoms.clear();
-        DemandeMotDePasse = [this](QString &user, QString &pwd) {
+        FLogin.MotDePasse = [this](QString &user, QString &pwd) {
             FNoms << user;
             if (FAsked >= int(FPaires.size()) || !*FPaires[size_t(FAsked)].User) {
                 ++FAsked;
@@ -182,10 +183,8 @@ protected:
             pwd = QString::fromUtf8(r.Password);
             return true;
         };
-        FErreurs.clear();
-        FSauveAfficheur = AfficherErreurOuverture;
-        AfficherErreurOuverture = [this](const QString &m) { FErreurs << m; };
-        ChoixDossierLogin = [this](const TKvArrayInteger &ids, int32_t &chosen) {
+        FErreurs.Clear();
+        FLogin.Dossier = [this](const TKvArrayInteger &ids, int32_t &chosen) {
             ++FChoix;
             FIdsOfferts = ids;
             chosen = FReponseChoix;
@@ -194,9 +193,6 @@ protected:
     }
 
     void TearDown() override {
-        DemandeMotDePasse = nullptr;
-        ChoixDossierLogin = nullptr;
-        AfficherErreurOuverture = FSauveAfficheur;
         LibererInfoUserDossier();
         TRegistry::SetStorageFile(QString());
     }
@@ -225,8 +221,8 @@ protected:
     int32_t FReponseChoix = 0;
     TKvArrayInteger FIdsOfferts;
     QStringList FNoms;
-    QStringList FErreurs;
-    TAfficheurErreur FSauveAfficheur;
+    TSessionScriptee FLogin;
+    TErreursEnregistrees FErreurs; // what the application's handler is given
     QByteArray FCompte;
     const char *Compte() {
         FCompte = FUser.toUpper().toUtf8(); // the password window types names in upper case
@@ -365,7 +361,7 @@ TEST_F(MainWindowDbTest, StartUpReachesTheMainWindowWithTheDossierOpen) {
     w->OnArret = [&] { ++arrets; };
     w->show();
     ASSERT_TRUE(Attendre([&] { return w->DossierOuvert() || FSession->AbortVelmor(); }));
-    ASSERT_FALSE(FSession->AbortVelmor()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(FSession->AbortVelmor()) << FErreurs.Montres().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(w->RibbonMain()->isEnabled());
     // The ribbon was rebuilt for the dossier: a plain accounting button is reachable, an active
     // tab is shown.
@@ -416,11 +412,7 @@ TEST_F(MainWindowDbTest, StartUpReachesTheMainWindowWithTheDossierOpen) {
     EXPECT_TRUE(prompts.Asked()[0].Text.startsWith(QStringLiteral("Base de données param non connectée")));
 
     // A transaction left open by an interrupted operation is rolled back at shutdown, never kept.
-    // (Other suites of this program point the error log elsewhere: back to the session's file.)
-    ErrorLog::DefinirFichier([] {
-        const TInfoUserDossier *s = InfoUserDossierExistant();
-        return s ? s->ErrorLogFileName() : QString();
-    });
+    FErreurs.Clear();
     Connect()->ExecuteDirect(QStringLiteral("create table if not exists t_fermeture (x integer);"
                                             "grant insert on t_fermeture to public"));
     TKvPgDataBase *db = datafact->IbFacturation();
@@ -431,10 +423,10 @@ TEST_F(MainWindowDbTest, StartUpReachesTheMainWindowWithTheDossierOpen) {
     w.reset();
     EXPECT_FALSE(db->Connected());
     EXPECT_EQ(Valeur(*Connect(), QStringLiteral("select count(*) from t_fermeture")), QStringLiteral("0"));
-    QFile log(FSession->ErrorLogFileName());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(
-        QString::fromUtf8(log.readAll()).contains(QStringLiteral("Transaction non terminée annulée")));
+    ASSERT_EQ(FErreurs.Rapports.size(), 1);
+    EXPECT_TRUE(FErreurs.Rapports[0].Message.startsWith(QStringLiteral("Transaction non terminée annulée")));
+    EXPECT_EQ(FErreurs.Rapports[0].Contexte, QStringLiteral("Fermeture de l'application"));
+    EXPECT_FALSE(FErreurs.Rapports[0].Montre) << "logged at shutdown, not shown";
     datafact.reset();
 }
 
@@ -482,15 +474,13 @@ protected:
         TRegistry::SetStorageFile(FDir.filePath(QStringLiteral("registre.ini")));
         LibererInfoUserDossier();
         RechargementDemande = false;
-        // The start-up login of these windows is cancelled (no database here).
-        DemandeMotDePasse = [](QString &, QString &) { return false; };
     }
     void TearDown() override {
-        DemandeMotDePasse = nullptr;
         LibererInfoUserDossier();
         TRegistry::SetStorageFile(QString());
     }
     QTemporaryDir FDir;
+    TSessionScriptee FLogin; // the start-up login of these windows is cancelled (no database here)
 };
 
 TEST_F(MainWindowTest, ReplicationWarningOncePerDossier) {
@@ -559,7 +549,7 @@ TEST_F(MainWindowTest, ExactlyOneReloadMessageAndTheFatalClose) {
     w.OnArret = [] {};
     // Created with a reload posted: the idle pass runs the login at once (cancelled here).
     int asked = 0;
-    DemandeMotDePasse = [&](QString &, QString &) {
+    FLogin.MotDePasse = [&](QString &, QString &) {
         ++asked;
         return false;
     };

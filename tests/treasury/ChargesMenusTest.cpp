@@ -5,6 +5,7 @@
 #include "data/KvPgDataBase.h"
 #include "framework/MenuFillers.h"
 #include "platform/bars/Bars.h"
+#include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
 
 #include <QtCore/QStringList>
@@ -110,13 +111,23 @@ TEST_F(ChargesMenus, WithoutBarManagerOrSubMenuNothingHappens) {
     ChargerMenuCategoriesCharges(15, 0, nullptr, {});
 }
 
-TEST_F(ChargesMenus, AFailingReadLeavesTheMenuClearedWithoutRaising) {
+TEST_F(ChargesMenus, AFailingReadIsLoggedWithTheMenuAndTheMenuCanBeRefilled) {
     ChargerMenuCategoriesCharges(15, 0, sub, {});
     ASSERT_EQ(sub->ItemCount(), 3);
+    TErreursEnregistrees erreurs;
     db->ExecuteDirect(QStringLiteral("ALTER TABLE doclienfacture RENAME TO doclienfacture_absent"));
     EXPECT_NO_THROW(ChargerMenuCategoriesCharges(15, 1, sub, {}));
     db->ExecuteDirect(QStringLiteral("ALTER TABLE doclienfacture_absent RENAME TO doclienfacture"));
     EXPECT_EQ(sub->ItemCount(), 0);
+    ASSERT_EQ(erreurs.Rapports.size(), 1);
+    EXPECT_FALSE(erreurs.Rapports[0].Montre) << "logged, not shown: the ribbon goes on";
+    EXPECT_TRUE(
+        erreurs.Rapports[0].Contexte.startsWith(QStringLiteral("Menu GalNewReglementCharges\r\nSELECT")))
+        << erreurs.Rapports[0].Contexte.toStdString();
+    EXPECT_TRUE(erreurs.Rapports[0].Message.contains(QStringLiteral("doclienfacture")))
+        << erreurs.Rapports[0].Message.toStdString();
+    ChargerMenuCategoriesCharges(15, 1, sub, {});
+    EXPECT_EQ(Captions(sub), QStringList{QStringLiteral("Loyer")}) << "the next filling works again";
 }
 
 } // namespace
