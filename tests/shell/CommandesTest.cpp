@@ -285,17 +285,15 @@ TEST_F(CommandesTest, AClassNothingRegisteredIsAnErrorNeverAFeatureToCome) {
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);
         JournalRecu journal;
-        MessagesRecus avis;
         TScriptedPrompts prompts;
         EXPECT_FALSE(c.ouvrir());
         EXPECT_EQ(journal.lignes, c.journal);
-        QStringList erreurs;
-        for (const TPromptRequest &r : prompts.Asked()) {
-            EXPECT_EQ(r.Kind, TPromptKind::Error);
-            erreurs << r.Text;
-        }
+        // Errors and the notice of a feature to come both reach the user through the prompts.
+        QStringList erreurs, avis;
+        for (const TPromptRequest &r : prompts.Asked())
+            (r.Kind == TPromptKind::Error ? erreurs : avis) << r.Text;
         EXPECT_EQ(erreurs, c.erreurs);
-        EXPECT_EQ(avis.textes, c.avis);
+        EXPECT_EQ(avis, c.avis);
         EXPECT_TRUE(zone->subWindowList().isEmpty());
     }
 }

@@ -18,6 +18,7 @@
 #include "shell/MainFactForm.h"
 #include "shell/MainRibbon.h"
 #include "shell/MainStatusBar.h"
+#include "tests/shell/SessionScriptee.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QTemporaryDir>
@@ -48,7 +49,6 @@ protected:
         TRegistry::SetStorageFile(FDir.filePath(QStringLiteral("registre.ini")));
         LibererInfoUserDossier();
         RechargementDemande = false;
-        DemandeMotDePasse = [](QString &, QString &) { return false; };
         FDatafact = std::make_unique<TDatafact>();
         FSkin = Theme::SkinName();
         FPalette = Theme::PaletteName();
@@ -61,7 +61,6 @@ protected:
         else
             Theme::AppliquerTheme(FSkin, FPalette);
         FDatafact.reset();
-        DemandeMotDePasse = nullptr;
         LibererInfoUserDossier();
         TRegistry::SetStorageFile(QString());
         ZoomApplication = 0;
@@ -90,6 +89,7 @@ protected:
     }
 
     QTemporaryDir FDir;
+    TSessionScriptee FLogin; // the start-up login is refused: no database here
     std::unique_ptr<TDatafact> FDatafact;
     std::unique_ptr<TMainFactForm> w;
     QString FSkin, FPalette;

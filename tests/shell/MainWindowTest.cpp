@@ -514,13 +514,13 @@ TEST_F(MainWindowTest, ReplicationEventsLightTheIndicatorAfterTheCurrentEvent) {
     w.OnArret = [] {};
     auto *indicateur = w.findChild<QLabel *>(QStringLiteral("IndicateurEvenements"));
     ASSERT_NE(indicateur, nullptr);
-    ASSERT_TRUE(OnReplicationEvent);
-    OnReplicationEvent(true);
-    OnReplicationEvent(false);
+    IIndicateurEvenements &evenements = w;
+    evenements.EvenementsLivres(true);
+    evenements.EvenementsLivres(false);
     EXPECT_TRUE(indicateur->styleSheet().isEmpty()) << "the message waits for the event loop";
     QCoreApplication::processEvents();
     EXPECT_EQ(indicateur->styleSheet(), QStringLiteral("background: green; border-radius: 6px"));
-    OnReplicationEvent(true);
+    evenements.EvenementsLivres(true);
     QCoreApplication::processEvents();
     EXPECT_EQ(indicateur->styleSheet(), QStringLiteral("background: red; border-radius: 6px"));
 }
