@@ -7,6 +7,11 @@
 # many test executables quick to link.
 
 set(VELMOR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# CI builds with warnings as errors, so that none creeps in.
+option(VELMOR_WERROR "Treat compiler warnings in our code as errors" OFF)
+if(VELMOR_WERROR)
+    list(APPEND VELMOR_WARNINGS -Werror)
+endif()
 
 # The Qt and standard headers almost every file includes, compiled once per target.
 set(VELMOR_PCH_HEADERS

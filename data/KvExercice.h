@@ -32,7 +32,7 @@ struct TExerciceDatePeriode {
     bool ReadOnly();
     // The date without its time.
     static TDateTime ConvDateDeb(TDateTime dt);
-    // A date without time becomes the end of that day (23:59:59.099).
+    // A date without time becomes the end of that day (23:59:59.999).
     static TDateTime ConvDateFin(TDateTime dt);
     // Lower and upper bounds of a period filter, kept inside the exercise; SansDate for none.
     TDateTime SetDateDeb(TDateTime dt);

@@ -62,10 +62,6 @@ template <typename T> bool FromRaw(const QByteArray &bytes, T &out) {
     return true;
 }
 
-bool IsTextType(TFieldType t) {
-    return t == ftString || t == ftMemo || t == ftWideString || t == ftWideMemo;
-}
-
 void MapColumnType(Oid oid, int mod, TFieldType &type, int &size) {
     size = 0;
     switch (oid) {

@@ -7,17 +7,18 @@
 #include <QtCore/QString>
 
 // The entry points the system calls, bound by name when the library is loaded.
-#define VELMOR_LIBPQ_USED(X)                                                                                 \
-    X(PQconnectdb)                                                                                           \
-    X(PQstatus) X(PQerrorMessage) X(PQsetClientEncoding) X(PQfinish) X(PQtransactionStatus) X(PQexec)        \
-        X(PQprepare) X(PQdescribePrepared) X(PQexecPrepared) X(PQnparams) X(PQparamtype) X(PQexecParams)     \
-            X(PQresultStatus) X(PQresultErrorMessage) X(PQresultErrorField) X(PQclear) X(PQntuples)          \
-                X(PQnfields) X(PQfname) X(PQfnumber) X(PQftype) X(PQfmod) X(PQfsize) X(PQfformat)            \
-                    X(PQftable) X(PQftablecol) X(PQgetvalue) X(PQgetlength) X(PQgetisnull) X(PQcmdTuples)    \
-                        X(PQnotifies) X(PQconsumeInput) X(PQsocket) X(PQreset) X(PQfreemem) X(PQgetCancel)   \
-                            X(PQcancel) X(PQfreeCancel) X(PQsendQuery) X(PQisBusy) X(PQgetResult)            \
-                                X(PQrequestCancel) X(PQsetNoticeProcessor) X(PQresStatus)                    \
-                                    X(PQencryptPasswordConn)
+// clang-format off
+#define VELMOR_LIBPQ_USED(X) \
+    X(PQconnectdb) X(PQstatus) X(PQerrorMessage) X(PQsetClientEncoding) X(PQfinish) \
+    X(PQtransactionStatus) X(PQexec) X(PQprepare) X(PQdescribePrepared) X(PQexecPrepared) \
+    X(PQnparams) X(PQparamtype) X(PQexecParams) X(PQresultStatus) X(PQresultErrorMessage) \
+    X(PQresultErrorField) X(PQclear) X(PQntuples) X(PQnfields) X(PQfname) X(PQfnumber) X(PQftype) \
+    X(PQfmod) X(PQfsize) X(PQfformat) X(PQftable) X(PQftablecol) X(PQgetvalue) X(PQgetlength) \
+    X(PQgetisnull) X(PQcmdTuples) X(PQnotifies) X(PQconsumeInput) X(PQsocket) X(PQreset) \
+    X(PQfreemem) X(PQgetCancel) X(PQcancel) X(PQfreeCancel) X(PQsendQuery) X(PQisBusy) \
+    X(PQgetResult) X(PQrequestCancel) X(PQsetNoticeProcessor) X(PQresStatus) \
+    X(PQencryptPasswordConn)
+// clang-format on
 
 struct TLibPqApi {
 #define VELMOR_LIBPQ_MEMBER(name) decltype(&::name) name = nullptr;

@@ -42,7 +42,7 @@ public:
     void RechargerMenus() override;
     bool ActionAccessible(const QString &AId) override;
 
-    // One idle pass (run by a zero-interval timer while the event loop is idle).
+    // One idle pass: on the main window's 500 ms tick, and at once when a menu reload is asked.
     void ApplicationIdle();
     // Login and dossier connection (Aprompt: ask the login).
     bool Connecting(bool Aprompt);

@@ -368,8 +368,9 @@ TEST_P(FicheZoom, KeypadZoomStaysWithinLimits) {
     EXPECT_EQ(asked, c.asks ? QList<int>{c.asked} : QList<int>{});
     asked.clear();
     EXPECT_TRUE(window->WheelZoom(c.key == Qt::Key_Plus, Qt::ControlModifier));
-    if (c.key != Qt::Key_0)
+    if (c.key != Qt::Key_0) {
         EXPECT_EQ(asked, c.asks ? QList<int>{c.asked} : QList<int>{});
+    }
     ZoomWindows = 100;
     ZoomApplication = 0;
 }

@@ -240,7 +240,7 @@ TEST_F(ListFrameTest, SortButtonsExcludeEachOther) {
 
 TEST_F(ListFrameTest, EverySavedFilterAndTheDatesComeBackInTheNextList) {
     const TGUID mag = TGUID::New(), depot = TGUID::New(), catstock = TGUID::New(), catcpt = TGUID::New(),
-                user = TGUID::New(), cat = TGUID::New();
+                user = TGUID::New();
     {
         TFrListeTest f;
         f.CreateFrame();

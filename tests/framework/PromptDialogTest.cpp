@@ -66,10 +66,12 @@ TEST_P(PromptDialogTest, AnswersTheCheckedAnswerOnOkElseMinusOne) {
     EXPECT_EQ(prompt(QStringLiteral("Choix"), QStringLiteral("Que faire ?"), c.answers), c.expected);
     EXPECT_EQ(titre, QStringLiteral("Choix"));
     EXPECT_EQ(question, QStringLiteral("Que faire ?"));
-    if (c.geste == Geste::DeuxiemePuisOk)
+    if (c.geste == Geste::DeuxiemePuisOk) {
         EXPECT_EQ(etats, (QList<bool>{false, true, false})); // radio-like: the first is unchecked
-    if (c.geste == Geste::Ok && !c.answers.isEmpty())
+    }
+    if (c.geste == Geste::Ok && !c.answers.isEmpty()) {
         EXPECT_TRUE(etats.value(0)); // the first answer is proposed
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

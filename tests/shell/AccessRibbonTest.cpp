@@ -116,8 +116,8 @@ TEST(RibbonResourceFile, ButtonFieldsAndExampleButton) {
     EXPECT_EQ(main.Items(16), QStringList{QStringLiteral("btRegularisationStock")});
 }
 
-// The BSON resources are generated from their JSON sources by scripts/access-resources: a JSON
-// file edited without running the script is caught here.
+// The BSON resources are made by the build from their JSON sources (resources/tools): each one
+// reads back as its source, members in the same order.
 TEST(RibbonResourceFile, EveryBsonResourceMatchesItsJsonSource) {
     const QDir dir(QStringLiteral(":/access"));
     const QStringList bsons = dir.entryList({QStringLiteral("*.bson")}, QDir::Files);
@@ -129,8 +129,7 @@ TEST(RibbonResourceFile, EveryBsonResourceMatchesItsJsonSource) {
         ASSERT_TRUE(json.open(QIODevice::ReadOnly)) << name.toStdString();
         const TJsonValue fromBson = Json::FromBson(bson.readAll());
         const TJsonValue fromJson = Json::ParseUtf8(json.readAll());
-        EXPECT_EQ(Json::Dump(fromBson), Json::Dump(fromJson))
-            << name.toStdString() << ": run scripts/access-resources";
+        EXPECT_EQ(Json::Dump(fromBson), Json::Dump(fromJson)) << name.toStdString();
     }
 }
 

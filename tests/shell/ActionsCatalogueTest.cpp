@@ -101,8 +101,9 @@ TEST_F(CatalogueTest, RightsNameKnownActions) {
         ++droits;
         const QString droit = Json::GetString(it.value(), QStringLiteral("droit"));
         // The analytic right is a right name without an action of its own.
-        if (droit != QLatin1String("comptabilite.analytique.consulter"))
+        if (droit != QLatin1String("comptabilite.analytique.consulter")) {
             EXPECT_TRUE(ids.contains(droit.toLower())) << it.key() << " -> " << droit.toStdString();
+        }
     }
     EXPECT_EQ(droits, 16);
 }
@@ -153,8 +154,9 @@ TEST_F(CatalogueTest, TextsGivenForTellingRows) {
         EXPECT_EQ(d->Libelle(), QString::fromUtf8(c.libelle));
         EXPECT_EQ(d->Titre(), QString::fromUtf8(c.titre));
         EXPECT_EQ(d->Droit(), QString::fromUtf8(c.droit));
-        if (c.image != 0)
+        if (c.image != 0) {
             EXPECT_EQ(d->Image(), c.image);
+        }
     }
     const TVelmorDefinitionAction *ventes = registre.Definition(QStringLiteral("vente.documents"));
     EXPECT_EQ(

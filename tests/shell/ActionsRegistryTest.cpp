@@ -273,7 +273,7 @@ TEST_F(LiaisonTest, LinkedButtonsTakeTheCatalogueTextsAndRunTheirHandler) {
     Registre.Ajouter(QStringLiteral("vente.documents"), [&](auto &) { ++plain; });
     Registre.AjouterPourBouton(QStringLiteral("exporter"), [&](auto &, TBarItem *b) { recuBouton = b; });
     TBarButton *docs = Bouton(QStringLiteral("btDocs"));
-    docs->SetShortCut(int(Qt::CTRL | Qt::Key_D));
+    docs->SetShortCut((Qt::CTRL | Qt::Key_D).toCombined());
     int ancienClic = 0;
     docs->OnClick = [&](QObject *) { ++ancienClic; };
     TBarButton *exporter = Bouton(QStringLiteral("btExport"));
@@ -284,7 +284,7 @@ TEST_F(LiaisonTest, LinkedButtonsTakeTheCatalogueTextsAndRunTheirHandler) {
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(docs->Caption(), QStringLiteral("Liste doc ventes"));
     EXPECT_EQ(docs->Hint(), QStringLiteral("Liste des documents de vente."));
-    EXPECT_EQ(docs->ShortCut(), int(Qt::CTRL | Qt::Key_D)) << "the shortcut survives the binding";
+    EXPECT_EQ(docs->ShortCut(), (Qt::CTRL | Qt::Key_D).toCombined()) << "the shortcut survives the binding";
     EXPECT_EQ(action->HelpKeyword(), QStringLiteral("vente.documents"));
     EXPECT_EQ(action->Category(), QStringLiteral("Vente > Document ventes"));
     ASSERT_NE(docs->ScreenTip(), nullptr);
@@ -332,7 +332,7 @@ TEST_F(LiaisonTest, RefusedActionsHideTheirButtonsAndSilenceThem) {
     int appels = 0;
     Registre.Ajouter(QStringLiteral("compta.balance"), [&](auto &) { ++appels; });
     TBarButton *balance = Bouton(QStringLiteral("btBalance"));
-    balance->SetShortCut(int(Qt::CTRL | Qt::Key_B));
+    balance->SetShortCut((Qt::CTRL | Qt::Key_B).toCombined());
     Interdits << QStringLiteral("compta.consulter");
 
     Registre.LierComposants(&Frame);

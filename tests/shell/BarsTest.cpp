@@ -69,7 +69,7 @@ TEST_F(BarsTest, OnlyAlwaysVisibleItemsShowAndAnswerTheirShortcut) {
     layout->addWidget(bar->ToolBar());
     auto *bouton = new TBarButton(Manager, QStringLiteral("btActualiser"));
     bouton->SetCaption(QStringLiteral("Actualiser"));
-    bouton->SetShortCut(int(Qt::CTRL | Qt::Key_R));
+    bouton->SetShortCut((Qt::CTRL | Qt::Key_R).toCombined());
     int clics = 0;
     bouton->OnClick = [&](QObject *) { ++clics; };
     bar->AddItem(bouton);
