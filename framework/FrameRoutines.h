@@ -93,8 +93,8 @@ int BasculerUniteQuantite(bool AAdvance, TInfoUniteCarton &AInfo);
 // parameters and which rows to keep.
 struct TRemplissageMenu {
     QString Sql;
-    std::function<void(TKvPgSql &)> Parametres; // binds the statement's parameters (none when empty)
-    std::function<bool(TKvPgSql &)> Accepter;   // keeps a row (every row when empty)
+    std::function<void(TKvPgSql &)> Parametres = {}; // binds the statement's parameters (none when empty)
+    std::function<bool(TKvPgSql &)> Accepter = {};   // keeps a row (every row when empty)
     QString ColonneTitre = QStringLiteral("nom");
 };
 

@@ -208,9 +208,9 @@ protected:
         TGUID cat;
         QString numfact;
         int compteur = 0;
-        QString noeud;
+        QString noeud = {};
         bool supprime = false;
-        TGUID periode;
+        TGUID periode = {};
     };
     void Document(const Doc &d, TKvPgDataBase *conn = nullptr) {
         const QString sql = QStringLiteral(

@@ -328,16 +328,18 @@ TEST_F(RibbonTest, GroupsShrinkStepByStepFromTheRightAsTheRibbonNarrows) {
         // The two left groups may fold; the right one stops at icons only.
         EXPECT_NE(tailles[2], TRibbonGroup::gsCollapsed);
         // Each narrower width shrinks a group or keeps it, never grows it back.
-        if (!vus.isEmpty())
+        if (!vus.isEmpty()) {
             for (int g = 0; g < tailles.size(); ++g)
                 EXPECT_GE(tailles[g], vus.last()[g]);
+        }
         // The groups on the right give way first.
         EXPECT_LE(tailles[0], tailles[1]);
         // Sideways scrolling only once every group took every step it may take.
         const bool auBout = tailles[0] == TRibbonGroup::gsCollapsed &&
                             tailles[1] == TRibbonGroup::gsCollapsed && tailles[2] == TRibbonGroup::gsIcons;
-        if (!auBout)
+        if (!auBout) {
             EXPECT_FALSE(Vente->Scrolls());
+        }
         vus << tailles;
     }
     EXPECT_EQ(vus.first(), (QList<TRibbonGroup::TSize>{TRibbonGroup::gsLarge, TRibbonGroup::gsLarge,
