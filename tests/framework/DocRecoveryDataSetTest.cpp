@@ -4,23 +4,21 @@
 #include "framework/documents/DocRecovery.h"
 #include "platform/JsonFull.h"
 #include "platform/dataset/DataSet.h"
+#include "tests/platform/RowsDataSet.h"
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 namespace {
 
 const QString CalcName = QStringLiteral("montant");
 
-// Lines in memory: the cursor, the values being edited and posted rows. A new row takes a new id,
-// as the lines dataset's own default gives one. "montant" is calculated (no source column).
-class TLinesDataSet : public TDataSet {
+// Lines in memory with a read-only column ("verrou") and a calculated one ("montant", no source
+// column).
+class TLinesDataSet : public TRowsDataSet {
 public:
-    QList<QVariantList> Rows;
     int CalcWrites = 0;
 
-    TLinesDataSet() {
+    TLinesDataSet() : TRowsDataSet(true) {
         FieldDefs().Add(QStringLiteral("id"), ftGuid, 38);
         FieldDefs().Add(QStringLiteral("codefact_id"), ftGuid, 38);
         FieldDefs().Add(QStringLiteral("designation"), ftWideString, 100);
@@ -54,15 +52,8 @@ public:
             out << r[2].toString();
         return out;
     }
-    bool BookmarkValid(const TBookmark &b) const override { return b.size() == 4 && Pos(b) < Rows.size(); }
-    int CompareBookmarks(const TBookmark &a, const TBookmark &b) const override { return Pos(a) - Pos(b); }
 
 protected:
-    static int Pos(const TBookmark &b) {
-        int p;
-        std::memcpy(&p, b.constData(), 4);
-        return p;
-    }
     std::unique_ptr<TField> CreateField(const TFieldDef &def) override {
         TFieldDef d = def;
         if (d.Name == CalcName)
@@ -72,90 +63,24 @@ protected:
             f->SetReadOnly(true);
         return f;
     }
-    void InternalOpen() override { CreateFields(); }
-    void InternalClose() override {}
-    bool IsCursorOpen() const override { return true; }
-    void InternalInitFieldDefs() override {}
-    TGetResult GetRecord(TRecordBuffer &buffer, TGetMode mode, bool) override {
-        const int n = int(Rows.size());
-        if (n == 0)
-            return grEOF;
-        if (mode == gmNext) {
-            if (Cursor >= n - 1)
-                return grEOF;
-            ++Cursor;
-        } else if (mode == gmPrior) {
-            if (Cursor < 1)
-                return grBOF;
-            --Cursor;
-        } else {
-            Cursor = std::min(std::max(Cursor, 0), n - 1);
-        }
-        buffer.Row = Cursor;
-        return grOK;
-    }
-    void InternalFirst() override { Cursor = -1; }
-    void InternalLast() override { Cursor = int(Rows.size()); }
-    int GetRecordCount() const override { return int(Rows.size()); }
-    int GetRecNo() const override { return ActiveBuffer().Row + 1; }
-    void DoSetRecNo(int v) override {
-        DoBeforeScroll();
-        Cursor = v - 1;
-        Resync(rmExact);
-        DoAfterScroll();
-    }
-    void InternalSetToRecord(const TRecordBuffer &b) override { Cursor = b.Row; }
-    void InternalEdit() override { Edits = Rows[Cursor]; }
+    // A new line takes a new id, as the lines dataset's own default gives one.
     void InternalInsert() override {
-        Edits = Row(TGUID::New(), QString(), 0);
-        for (int i = 1; i < Edits.size(); ++i)
-            Edits[i] = QVariant();
+        TRowsDataSet::InternalInsert();
+        Edits[0] = GuidToText(TGUID::New());
     }
-    void InternalPost() override {
-        if (State() == dsInsert) {
-            Rows.append(Edits);
-            Cursor = int(Rows.size()) - 1;
-        } else {
-            Rows[Cursor] = Edits;
-        }
-    }
-    void InternalCancel() override {}
-    void InternalDelete() override {
-        Rows.removeAt(Cursor);
-        Cursor = std::min(Cursor, int(Rows.size()) - 1);
-    }
-    void InternalRefresh() override { Resync(0); }
     bool GetFieldData(const TField *f, QVariant *out) const override {
-        QVariant v;
-        if (f->FieldNo() == 0)
-            v = 99.5; // the calculated amount
-        else if (State() == dsEdit || State() == dsInsert)
-            v = Edits[f->FieldNo() - 1];
-        else if (ActiveBuffer().Row >= 0 && ActiveBuffer().Row < Rows.size())
-            v = Rows[ActiveBuffer().Row][f->FieldNo() - 1];
-        if (!v.isValid())
-            return false;
+        if (f->FieldNo() != 0)
+            return TRowsDataSet::GetFieldData(f, out);
         if (out)
-            *out = v;
+            *out = 99.5; // the calculated amount
         return true;
     }
     void SetFieldData(TField *f, const QVariant &v) override {
-        if (f->FieldNo() == 0) {
+        if (f->FieldNo() == 0)
             ++CalcWrites;
-            return;
-        }
-        Edits[f->FieldNo() - 1] = v;
-        FieldChanged(f);
+        else
+            TRowsDataSet::SetFieldData(f, v);
     }
-    bool GetCanModify() const override { return true; }
-    void GetBookmarkData(const TRecordBuffer &b, TBookmark &d) const override {
-        d = QByteArray(reinterpret_cast<const char *>(&b.Row), 4);
-    }
-    void InternalGotoBookmark(const TBookmark &b) override { Cursor = Pos(b); }
-
-private:
-    int Cursor = -1;
-    QVariantList Edits;
 };
 
 TJsonValue J(const char *text) {

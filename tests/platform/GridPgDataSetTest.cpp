@@ -21,6 +21,8 @@ class GridPgDataSet : public PgDatabaseTest {
 protected:
     void SetUp() override {
         PgDatabaseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         db = Connect();
         db->ExecuteDirect(QStringLiteral("DELETE FROM facture;"
                                          "INSERT INTO facture(typex, numfact, designation, montantht) VALUES "

@@ -14,7 +14,8 @@ public:
     QList<QVariantList> Rows;
     bool ReadOnlySet = false;
 
-    TRowsDataSet() {
+    // Columns "code", "qte" and "actif" with three rows; a derived dataset declares its own.
+    TRowsDataSet() : TRowsDataSet(false) {
         FieldDefs().Add(QStringLiteral("code"), ftWideString, 20);
         FieldDefs().Add(QStringLiteral("qte"), ftInteger, 0);
         FieldDefs().Add(QStringLiteral("actif"), ftBoolean, 0);
@@ -22,6 +23,7 @@ public:
                 {QStringLiteral("B"), 2, false},
                 {QStringLiteral("C"), QVariant(), true}};
     }
+    explicit TRowsDataSet(bool /*AColonnesPropres*/) {}
     bool BookmarkValid(const TBookmark &b) const override { return b.size() == 4 && Pos(b) < Rows.size(); }
     int CompareBookmarks(const TBookmark &a, const TBookmark &b) const override { return Pos(a) - Pos(b); }
 
@@ -72,7 +74,7 @@ protected:
     }
     void InternalSetToRecord(const TRecordBuffer &b) override { Cursor = b.Row; }
     void InternalEdit() override { Edits = Rows[Cursor]; }
-    void InternalInsert() override { Edits = {QVariant(), QVariant(), QVariant()}; }
+    void InternalInsert() override { Edits = QVariantList(FieldDefs().Count()); }
     void InternalPost() override {
         if (State() == dsInsert) {
             Rows.append(Edits);
@@ -112,7 +114,6 @@ protected:
     }
     void InternalGotoBookmark(const TBookmark &b) override { Cursor = Pos(b); }
 
-private:
     int Cursor = -1;
     QVariantList Edits;
 };
