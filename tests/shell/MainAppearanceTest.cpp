@@ -11,7 +11,7 @@
 #include "shell/Login.h"
 #include "shell/MainFactForm.h"
 #include "shell/MainRibbon.h"
-#include "tests/shell/SessionScriptee.h"
+#include "tests/shell/MainWindowSansBase.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QKeyEvent>
@@ -23,28 +23,12 @@
 
 namespace {
 
-class MainAppearance : public ::testing::Test {
+class MainAppearance : public MainWindowSansBase {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        TRegistry::SetStorageFile(FDir.filePath(QStringLiteral("registre.ini")));
-        LibererInfoUserDossier();
-        RechargementDemande = false;
-        FDatafact = std::make_unique<TDatafact>();
-        FSkin = Theme::SkinName();
-        FPalette = Theme::PaletteName();
+        MainWindowSansBase::SetUp();
         w = std::make_unique<TMainFactForm>();
         w->OnArret = [] {};
-    }
-    void TearDown() override {
-        w.reset();
-        if (FSkin.isEmpty())
-            Theme::RetirerTheme();
-        else
-            Theme::AppliquerTheme(FSkin, FPalette);
-        FDatafact.reset();
-        LibererInfoUserDossier();
-        TRegistry::SetStorageFile(QString());
     }
     // The session points at a dossier database named velmor_essai.
     void OuvrirDossierFictif() {
@@ -55,11 +39,6 @@ protected:
         FDatafact->loadTheme(QStringLiteral("velmor_essai"), style);
         return style;
     }
-    QTemporaryDir FDir;
-    TSessionScriptee FSansLogin; // the start-up login is cancelled (no database here)
-    std::unique_ptr<TDatafact> FDatafact;
-    std::unique_ptr<TMainFactForm> w;
-    QString FSkin, FPalette;
 };
 
 TEST_F(MainAppearance, RibbonStyleOutOfRangeChangesNothingAndAValidOneIsSaved) {

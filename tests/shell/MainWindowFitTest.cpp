@@ -18,7 +18,7 @@
 #include "shell/MainFactForm.h"
 #include "shell/MainRibbon.h"
 #include "shell/MainStatusBar.h"
-#include "tests/shell/SessionScriptee.h"
+#include "tests/shell/MainWindowSansBase.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QTemporaryDir>
@@ -42,27 +42,14 @@ void Settle() {
         QCoreApplication::processEvents();
 }
 
-class MainWindowFit : public ::testing::Test {
+class MainWindowFit : public MainWindowSansBase {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FDir.isValid());
-        TRegistry::SetStorageFile(FDir.filePath(QStringLiteral("registre.ini")));
-        LibererInfoUserDossier();
-        RechargementDemande = false;
-        FDatafact = std::make_unique<TDatafact>();
-        FSkin = Theme::SkinName();
-        FPalette = Theme::PaletteName();
+        MainWindowSansBase::SetUp();
         ZoomApplication = 0;
     }
     void TearDown() override {
-        w.reset();
-        if (FSkin.isEmpty())
-            Theme::RetirerTheme();
-        else
-            Theme::AppliquerTheme(FSkin, FPalette);
-        FDatafact.reset();
-        LibererInfoUserDossier();
-        TRegistry::SetStorageFile(QString());
+        MainWindowSansBase::TearDown();
         ZoomApplication = 0;
     }
     // A main window of that size with its ribbon unfolded and usable, as once a dossier is open.
@@ -87,12 +74,6 @@ protected:
         Ruban()->SetActiveTab(AOnglet);
         Settle();
     }
-
-    QTemporaryDir FDir;
-    TSessionScriptee FLogin; // the start-up login is refused: no database here
-    std::unique_ptr<TDatafact> FDatafact;
-    std::unique_ptr<TMainFactForm> w;
-    QString FSkin, FPalette;
 };
 
 // ---------------------------------------------------------------------------------------------
