@@ -40,7 +40,10 @@ qsizetype IndexOfEqual(QStringView s) {
     return s.indexOf(u'=');
 }
 qsizetype IndexOfEqual(QByteArrayView s) {
-    return s.indexOf('=');
+    // At most a key's length is searched: a direct memchr spares the general search's set-up on
+    // every row.
+    const void *at = s.isEmpty() ? nullptr : std::memchr(s.data(), '=', size_t(s.size()));
+    return at ? static_cast<const char *>(at) - s.data() : -1;
 }
 
 // Upper-casing touches ASCII letters only, as the scripts' own upper-casing does.
