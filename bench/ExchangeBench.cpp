@@ -1,6 +1,6 @@
 // Speed of the data files of the export and reception scripts, in one run on one file:
-// (a) reading and splitting a data file with TDataFileReader (lines read through the 128 MiB
-//     buffer, classified, rows cut into fields) against a plain std::getline loop over the file;
+// (a) reading and splitting a data file with TDataFileReader (128 MiB asked, as the scripts do, the
+//     reader keeping 1 MiB; lines classified, rows cut into fields) against a plain std::getline loop;
 // (b) writing the same lines with TCsvWriteFile against a plain fwrite loop.
 // Targets: (a) <= 1.5; (b) <= 1.3, on the processor time of the thread (wall time is printed too).
 // Each time is the best of the rounds.

@@ -40,7 +40,10 @@ qsizetype IndexOfEqual(QStringView s) {
     return s.indexOf(u'=');
 }
 qsizetype IndexOfEqual(QByteArrayView s) {
-    return s.indexOf('=');
+    // At most a key's length is searched: a direct memchr spares the general search's set-up on
+    // every row.
+    const void *at = s.isEmpty() ? nullptr : std::memchr(s.data(), '=', size_t(s.size()));
+    return at ? static_cast<const char *>(at) - s.data() : -1;
 }
 
 // Upper-casing touches ASCII letters only, as the scripts' own upper-casing does.
@@ -123,11 +126,17 @@ int DecodeMultiByte(const uchar *s, const uchar *end, char16_t *&d) {
     return 0;
 }
 
-// Decodes the UTF-8 bytes of a data row into text in one pass, noting where the (ASCII) separator
-// stands and whether a double quote or a vertical bar occurs. False for bytes that are not valid
-// UTF-8: the caller then decodes them as the reader does, with its replacement characters.
-bool DecodeRow(QByteArrayView raw, char sep, QString &text, std::vector<qsizetype> &seps, bool &special) {
-    seps.clear();
+// Decodes the UTF-8 bytes of a data row into text in one pass, noting in seps (grown as needed,
+// never shrunk, so that rows reuse it) where the (ASCII) separator stands and in sepCount how many
+// there are, and whether a double quote or a vertical bar occurs. False for bytes that are not
+// valid UTF-8: the caller then decodes them as the reader does, with its replacement characters.
+bool DecodeRow(QByteArrayView raw, char sep, QString &text, std::vector<qsizetype> &seps, qsizetype &sepCount,
+               bool &special) {
+    // A row holds at most one separator per byte.
+    if (seps.size() < size_t(raw.size()) + 1)
+        seps.resize(size_t(raw.size()) + 1);
+    qsizetype *const sepBase = seps.data();
+    qsizetype *sp = sepBase;
     // Valid UTF-8 never needs more UTF-16 units than bytes; 16 more let the last block be stored
     // whole.
     text.resize(raw.size() + 16);
@@ -135,12 +144,15 @@ bool DecodeRow(QByteArrayView raw, char sep, QString &text, std::vector<qsizetyp
     char16_t *d = base;
     const uchar *s = reinterpret_cast<const uchar *>(raw.data());
     const uchar *const end = s + raw.size();
-    bool found = false;
 #ifdef __SSE2__
     const __m128i zero = _mm_setzero_si128();
     const __m128i vsep = _mm_set1_epi8(sep);
     const __m128i vquote = _mm_set1_epi8('"');
     const __m128i vbar = _mm_set1_epi8('|');
+    // Every byte loaded belongs to the row (the last block is padded with zeros) and is loaded
+    // again when a multi-byte character cuts its block, so the quotes and bars are gathered once
+    // for the row instead of once per block.
+    __m128i marks = zero;
     while (s < end) {
         const qsizetype avail = end - s;
         __m128i v;
@@ -151,29 +163,39 @@ bool DecodeRow(QByteArrayView raw, char sep, QString &text, std::vector<qsizetyp
             std::memcpy(pad, s, size_t(avail));
             v = _mm_load_si128(reinterpret_cast<const __m128i *>(pad));
         }
+        marks = _mm_or_si128(marks, _mm_or_si128(_mm_cmpeq_epi8(v, vquote), _mm_cmpeq_epi8(v, vbar)));
         // The ASCII bytes before the first other one are widened and searched at once; the
         // characters stored past them are written over by what follows.
         const unsigned high = unsigned(_mm_movemask_epi8(v));
-        const int run = int(std::min<qsizetype>(high ? __builtin_ctz(high) : 16, avail));
-        const unsigned keep = run == 16 ? 0xFFFFu : (1u << run) - 1;
         _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(v, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(v, zero));
-        for (unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vsep))) & keep; m; m &= m - 1)
-            seps.push_back(d - base + __builtin_ctz(m));
-        found =
-            found ||
-            (unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, vquote), _mm_cmpeq_epi8(v, vbar)))) &
-             keep);
+        unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vsep)));
+        if (high == 0 && avail >= 16) {
+            const qsizetype at = d - base;
+            for (; m; m &= m - 1)
+                *sp++ = at + __builtin_ctz(m);
+            s += 16;
+            d += 16;
+            continue;
+        }
+        const int run = int(std::min<qsizetype>(high ? __builtin_ctz(high) : 16, avail));
+        const qsizetype at = d - base;
+        for (m &= run == 16 ? 0xFFFFu : (1u << run) - 1; m; m &= m - 1)
+            *sp++ = at + __builtin_ctz(m);
         s += run;
         d += run;
-        if (s < end && *s >= 0x80) {
+        // A run of characters outside ASCII (accented words) is decoded without going back to the
+        // vector loop for each.
+        while (s < end && *s >= 0x80) {
             const int used = DecodeMultiByte(s, end, d);
             if (!used)
                 return false;
             s += used;
         }
     }
+    special = _mm_movemask_epi8(marks) != 0;
 #else
+    bool found = false;
     while (s < end) {
         if (*s >= 0x80) {
             const int used = DecodeMultiByte(s, end, d);
@@ -183,13 +205,14 @@ bool DecodeRow(QByteArrayView raw, char sep, QString &text, std::vector<qsizetyp
             continue;
         }
         if (*s == uchar(sep))
-            seps.push_back(d - base);
+            *sp++ = d - base;
         found = found || *s == '"' || *s == '|';
         *d++ = *s++;
     }
+    special = found;
 #endif
     text.resize(d - base);
-    special = found;
+    sepCount = sp - sepBase;
     return true;
 }
 
@@ -273,30 +296,38 @@ void TDataFileReader::ColsFromStore(QStringView ALine) {
 }
 
 void TDataFileReader::SplitRow(QByteArrayView ARaw) {
-    FCols.clear();
     bool special = false;
+    qsizetype sepCount = 0;
     const bool asciiSeparator = FSeparateur.unicode() < 0x80;
-    if (!asciiSeparator || !DecodeRow(ARaw, char(FSeparateur.unicode()), FCurligne, FSeps, special)) {
+    if (!asciiSeparator ||
+        !DecodeRow(ARaw, char(FSeparateur.unicode()), FCurligne, FSeps, sepCount, special)) {
+        FCols.clear();
         FFile.DecodeInto(ARaw, FCurligne);
         ColsFromStore(FCurligne);
         return;
     }
-    if (FCurligne.isEmpty())
+    if (FCurligne.isEmpty()) {
+        FCols.clear();
         return;
+    }
     // Most rows hold no quote and no "|\n": their fields are the text between separators, seen in
     // place; a field wrapped in "&" is unwrapped into the store.
     if (special && FCurligne.contains(u'"')) {
+        FCols.clear();
         ColsFromStore(FCurligne);
         return;
     }
-    const qsizetype count = qsizetype(FSeps.size()) + 1;
+    // Rows of a table have the same number of fields: the list keeps its size and is written over.
+    const qsizetype count = sepCount + 1;
     FCols.resize(count);
     QStringView *out = FCols.data();
+    const qsizetype *const seps = FSeps.data();
     const char16_t *const text = reinterpret_cast<const char16_t *>(FCurligne.constData());
+    const qsizetype size = FCurligne.size();
     qsizetype start = 0;
     qsizetype stored = 0;
     for (qsizetype i = 0; i < count; ++i) {
-        const qsizetype end = i + 1 < count ? FSeps[size_t(i)] : FCurligne.size();
+        const qsizetype end = i < sepCount ? seps[i] : size;
         out[i] = QStringView(text + start, end - start);
         if (end - start > 1 && ((text[start] == u'&' && text[end - 1] == u'&') || special))
             out[i] = CleanedField(out[i], stored);

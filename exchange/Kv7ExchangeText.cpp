@@ -177,17 +177,25 @@ void ExtractField(QStringView ALine, qsizetype &APos, QChar ASeparator, QChar &A
     qsizetype openedAt = -1;
     qsizetype remembered = 0;
     qsizetype i = APos;
+    // The characters kept are appended a run at a time (a run ends at a quote), not one by one.
+    qsizetype run = i;
+    auto flush = [&](qsizetype to) {
+        if (to > run)
+            AField += ALine.sliced(run, to - run);
+    };
     for (; i < len; ++i) {
         const QChar c = ALine[i];
         if (inQuote) {
-            if (c != AQuote) {
-                AField += c;
-            } else if (i + 1 < len && ALine[i + 1] == AQuote) {
+            if (c != AQuote)
+                continue;
+            flush(i);
+            if (i + 1 < len && ALine[i + 1] == AQuote) {
                 AField += c;
                 ++i;
             } else {
                 inQuote = false;
             }
+            run = i + 1;
             continue;
         }
         if (c == ASeparator) {
@@ -197,13 +205,14 @@ void ExtractField(QStringView ALine, qsizetype &APos, QChar ASeparator, QChar &A
         if (AQuote.isNull() && (c == u'"' || c == u'\''))
             AQuote = c;
         if (c == AQuote) {
+            flush(i);
             inQuote = true;
             openedAt = i;
             remembered = AField.size();
-        } else {
-            AField += c;
+            run = i + 1;
         }
     }
+    flush(i);
     if (inQuote) {
         // Never closed: the quote is an ordinary character and the field ends at the next separator.
         AField.truncate(remembered);
