@@ -84,6 +84,10 @@ enum TFieldType : int {
     ftSingle = 51
 };
 
+// The families of field types that behave alike (reading, writing, showing).
+enum class TFieldKind { Integer, Large, Boolean, Float, Date, Time, DateTime, Text, Guid, Blob, Other };
+TFieldKind FieldKindOf(TFieldType AType);
+
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsFilter };
 
 // What a dataset tells its links.

@@ -6,11 +6,7 @@
 #include <QtCore/QRegularExpression>
 #include <cmath>
 
-namespace {
-
-enum class TKind { Integer, Large, Boolean, Float, Date, Time, DateTime, Text, Guid, Blob, Other };
-
-TKind KindOf(TFieldType t) {
+TFieldKind FieldKindOf(TFieldType t) {
     switch (t) {
     case ftSmallint:
     case ftInteger:
@@ -18,25 +14,25 @@ TKind KindOf(TFieldType t) {
     case ftAutoInc:
     case ftShortint:
     case ftByte:
-        return TKind::Integer;
+        return TFieldKind::Integer;
     case ftLargeint:
-        return TKind::Large;
+        return TFieldKind::Large;
     case ftBoolean:
-        return TKind::Boolean;
+        return TFieldKind::Boolean;
     case ftFloat:
     case ftCurrency:
     case ftBCD:
     case ftFMTBcd:
     case ftExtended:
     case ftSingle:
-        return TKind::Float;
+        return TFieldKind::Float;
     case ftDate:
-        return TKind::Date;
+        return TFieldKind::Date;
     case ftTime:
-        return TKind::Time;
+        return TFieldKind::Time;
     case ftDateTime:
     case ftTimeStamp:
-        return TKind::DateTime;
+        return TFieldKind::DateTime;
     case ftString:
     case ftFixedChar:
     case ftWideString:
@@ -44,18 +40,20 @@ TKind KindOf(TFieldType t) {
     case ftMemo:
     case ftFmtMemo:
     case ftWideMemo:
-        return TKind::Text;
+        return TFieldKind::Text;
     case ftGuid:
-        return TKind::Guid;
+        return TFieldKind::Guid;
     case ftBlob:
     case ftBytes:
     case ftVarBytes:
     case ftGraphic:
-        return TKind::Blob;
+        return TFieldKind::Blob;
     default:
-        return TKind::Other;
+        return TFieldKind::Other;
     }
 }
+
+namespace {
 
 // Rounded to the nearest integer, halves to even.
 int64_t RoundEven(double v) {
@@ -85,7 +83,7 @@ QString TimeText(TDateTime v) {
 }
 
 // Day, month, year (or year-month-day) and an optional time h:m[:s].
-bool ParseDateTime(const QString &text, TKind kind, TDateTime &out) {
+bool ParseDateTime(const QString &text, TFieldKind kind, TDateTime &out) {
     static const QRegularExpression reDate(
         QStringLiteral(R"(^\s*(?:(\d{1,2})[/.\-](\d{1,2})[/.\-](\d{2,4})|(\d{4})-(\d{1,2})-(\d{1,2}))?)"
                        R"(\s*(?:(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*$)"));
@@ -109,7 +107,7 @@ bool ParseDateTime(const QString &text, TKind kind, TDateTime &out) {
             p.month = m.captured(5).toInt();
             p.day = m.captured(6).toInt();
         }
-    } else if (kind != TKind::Time) {
+    } else if (kind != TFieldKind::Time) {
         return false;
     }
     if (hasTime) {
@@ -180,9 +178,9 @@ void TField::SetValue(const QVariant &v) {
         SetData(QVariant());
         return;
     }
-    const TKind k = KindOf(FDataType);
+    const TFieldKind k = FieldKindOf(FDataType);
     const int id = v.typeId();
-    if (id == QMetaType::QString && k != TKind::Text && k != TKind::Guid) {
+    if (id == QMetaType::QString && k != TFieldKind::Text && k != TFieldKind::Guid) {
         SetAsString(v.toString());
         return;
     }
@@ -192,24 +190,24 @@ void TField::SetValue(const QVariant &v) {
         return;
     }
     switch (k) {
-    case TKind::Integer:
+    case TFieldKind::Integer:
         SetAsInteger(v.toInt());
         break;
-    case TKind::Large:
+    case TFieldKind::Large:
         SetAsLargeInt(v.toLongLong());
         break;
-    case TKind::Boolean:
+    case TFieldKind::Boolean:
         SetAsBoolean(v.toBool());
         break;
-    case TKind::Float:
+    case TFieldKind::Float:
         SetAsFloat(v.toDouble());
         break;
-    case TKind::Date:
-    case TKind::Time:
-    case TKind::DateTime:
+    case TFieldKind::Date:
+    case TFieldKind::Time:
+    case TFieldKind::DateTime:
         SetAsDateTime(v.toDouble());
         break;
-    case TKind::Blob:
+    case TFieldKind::Blob:
         SetAsBytes(v.toByteArray());
         break;
     default:
@@ -222,25 +220,25 @@ QString TField::GetAsString() const {
     QVariant v;
     if (!GetData(&v))
         return QString();
-    switch (KindOf(FDataType)) {
-    case TKind::Integer:
-    case TKind::Large:
+    switch (FieldKindOf(FDataType)) {
+    case TFieldKind::Integer:
+    case TFieldKind::Large:
         return QString::number(v.toLongLong());
-    case TKind::Boolean:
+    case TFieldKind::Boolean:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case TKind::Float:
+    case TFieldKind::Float:
         return FloatToStr(v.toDouble());
-    case TKind::Date:
+    case TFieldKind::Date:
         return DateText(v.toDouble());
-    case TKind::Time:
+    case TFieldKind::Time:
         return TimeText(v.toDouble());
-    case TKind::DateTime: {
+    case TFieldKind::DateTime: {
         const double d = v.toDouble();
         if (d == std::floor(d))
             return DateText(d);
         return DateText(d) + QLatin1Char(' ') + TimeText(d);
     }
-    case TKind::Blob:
+    case TFieldKind::Blob:
         return QString::fromLatin1(v.toByteArray());
     default:
         return v.toString();
@@ -248,8 +246,8 @@ QString TField::GetAsString() const {
 }
 
 void TField::SetAsStringImpl(const QString &text) {
-    const TKind k = KindOf(FDataType);
-    if (k == TKind::Text || k == TKind::Other) {
+    const TFieldKind k = FieldKindOf(FDataType);
+    if (k == TFieldKind::Text || k == TFieldKind::Other) {
         SetData(text);
         return;
     }
@@ -259,19 +257,19 @@ void TField::SetAsStringImpl(const QString &text) {
         return;
     }
     switch (k) {
-    case TKind::Integer:
-    case TKind::Large: {
+    case TFieldKind::Integer:
+    case TFieldKind::Large: {
         bool ok = false;
         const qlonglong n = t.toLongLong(&ok);
         if (!ok)
             ConvertError(text, QStringLiteral("une valeur entière"));
-        if (k == TKind::Integer)
+        if (k == TFieldKind::Integer)
             SetData(int(n));
         else
             SetData(qint64(n));
         break;
     }
-    case TKind::Boolean: {
+    case TFieldKind::Boolean: {
         const QString u = t.toUpper();
         if (u == QLatin1String("TRUE") || u == QLatin1String("T") || u == QLatin1String("1") ||
             u == QLatin1String("VRAI") || u == QLatin1String("OUI"))
@@ -283,30 +281,30 @@ void TField::SetAsStringImpl(const QString &text) {
             ConvertError(text, QStringLiteral("une valeur booléenne"));
         break;
     }
-    case TKind::Float: {
+    case TFieldKind::Float: {
         double d = 0;
         if (!TryStrToFloat(t, d))
             ConvertError(text, QStringLiteral("une valeur numérique"));
         SetData(d);
         break;
     }
-    case TKind::Date:
-    case TKind::Time:
-    case TKind::DateTime: {
+    case TFieldKind::Date:
+    case TFieldKind::Time:
+    case TFieldKind::DateTime: {
         TDateTime d = 0;
         if (!ParseDateTime(t, k, d))
             ConvertError(text, QStringLiteral("une date et heure"));
-        SetData(k == TKind::Date ? std::floor(d) : d);
+        SetData(k == TFieldKind::Date ? std::floor(d) : d);
         break;
     }
-    case TKind::Guid: {
+    case TFieldKind::Guid: {
         TGUID g;
         if (!TryTextToGuid(t, g))
             ConvertError(text, QStringLiteral("une valeur GUID"));
         SetData(GUIDToString(g));
         break;
     }
-    case TKind::Blob:
+    case TFieldKind::Blob:
         SetData(text.toLatin1());
         break;
     default:
@@ -323,15 +321,15 @@ int64_t TField::AsLargeInt() const {
     QVariant v;
     if (!GetData(&v))
         return 0;
-    switch (KindOf(FDataType)) {
-    case TKind::Integer:
-    case TKind::Large:
+    switch (FieldKindOf(FDataType)) {
+    case TFieldKind::Integer:
+    case TFieldKind::Large:
         return v.toLongLong();
-    case TKind::Boolean:
+    case TFieldKind::Boolean:
         return v.toBool() ? 1 : 0;
-    case TKind::Float:
+    case TFieldKind::Float:
         return RoundEven(v.toDouble());
-    case TKind::Text: {
+    case TFieldKind::Text: {
         bool ok = false;
         const qlonglong n = v.toString().trimmed().toLongLong(&ok);
         if (!ok)
@@ -348,20 +346,20 @@ void TField::SetAsInteger(int32_t v) {
 }
 
 void TField::SetAsLargeInt(int64_t v) {
-    switch (KindOf(FDataType)) {
-    case TKind::Integer:
+    switch (FieldKindOf(FDataType)) {
+    case TFieldKind::Integer:
         SetData(int(v));
         break;
-    case TKind::Large:
+    case TFieldKind::Large:
         SetData(qint64(v));
         break;
-    case TKind::Boolean:
+    case TFieldKind::Boolean:
         SetData(v != 0);
         break;
-    case TKind::Float:
+    case TFieldKind::Float:
         SetData(double(v));
         break;
-    case TKind::Text:
+    case TFieldKind::Text:
         SetData(QString::number(v));
         break;
     default:
@@ -373,16 +371,16 @@ double TField::AsFloat() const {
     QVariant v;
     if (!GetData(&v))
         return 0;
-    switch (KindOf(FDataType)) {
-    case TKind::Integer:
-    case TKind::Large:
+    switch (FieldKindOf(FDataType)) {
+    case TFieldKind::Integer:
+    case TFieldKind::Large:
         return double(v.toLongLong());
-    case TKind::Float:
-    case TKind::Date:
-    case TKind::Time:
-    case TKind::DateTime:
+    case TFieldKind::Float:
+    case TFieldKind::Date:
+    case TFieldKind::Time:
+    case TFieldKind::DateTime:
         return v.toDouble();
-    case TKind::Text: {
+    case TFieldKind::Text: {
         double d = 0;
         if (!TryStrToFloat(v.toString().trimmed(), d))
             ConvertError(v.toString(), QStringLiteral("une valeur numérique"));
@@ -394,24 +392,24 @@ double TField::AsFloat() const {
 }
 
 void TField::SetAsFloat(double v) {
-    switch (KindOf(FDataType)) {
-    case TKind::Integer:
+    switch (FieldKindOf(FDataType)) {
+    case TFieldKind::Integer:
         SetData(int(RoundEven(v)));
         break;
-    case TKind::Large:
+    case TFieldKind::Large:
         SetData(qint64(RoundEven(v)));
         break;
-    case TKind::Float:
+    case TFieldKind::Float:
         SetData(v);
         break;
-    case TKind::Date:
+    case TFieldKind::Date:
         SetData(std::floor(v));
         break;
-    case TKind::Time:
-    case TKind::DateTime:
+    case TFieldKind::Time:
+    case TFieldKind::DateTime:
         SetData(v);
         break;
-    case TKind::Text:
+    case TFieldKind::Text:
         SetData(FloatToStr(v));
         break;
     default:
@@ -423,13 +421,13 @@ bool TField::AsBoolean() const {
     QVariant v;
     if (!GetData(&v))
         return false;
-    switch (KindOf(FDataType)) {
-    case TKind::Boolean:
+    switch (FieldKindOf(FDataType)) {
+    case TFieldKind::Boolean:
         return v.toBool();
-    case TKind::Integer:
-    case TKind::Large:
+    case TFieldKind::Integer:
+    case TFieldKind::Large:
         return v.toLongLong() != 0;
-    case TKind::Text: {
+    case TFieldKind::Text: {
         const QString u = v.toString().trimmed().toUpper();
         return u == QLatin1String("TRUE") || u == QLatin1String("T") || u == QLatin1String("1") ||
                u == QLatin1String("VRAI") || u == QLatin1String("OUI");
@@ -440,17 +438,17 @@ bool TField::AsBoolean() const {
 }
 
 void TField::SetAsBoolean(bool v) {
-    switch (KindOf(FDataType)) {
-    case TKind::Boolean:
+    switch (FieldKindOf(FDataType)) {
+    case TFieldKind::Boolean:
         SetData(v);
         break;
-    case TKind::Integer:
+    case TFieldKind::Integer:
         SetData(v ? 1 : 0);
         break;
-    case TKind::Large:
+    case TFieldKind::Large:
         SetData(qint64(v ? 1 : 0));
         break;
-    case TKind::Text:
+    case TFieldKind::Text:
         SetData(v ? QStringLiteral("True") : QStringLiteral("False"));
         break;
     default:
@@ -462,15 +460,15 @@ TDateTime TField::AsDateTime() const {
     QVariant v;
     if (!GetData(&v))
         return 0;
-    switch (KindOf(FDataType)) {
-    case TKind::Date:
-    case TKind::Time:
-    case TKind::DateTime:
-    case TKind::Float:
+    switch (FieldKindOf(FDataType)) {
+    case TFieldKind::Date:
+    case TFieldKind::Time:
+    case TFieldKind::DateTime:
+    case TFieldKind::Float:
         return v.toDouble();
-    case TKind::Text: {
+    case TFieldKind::Text: {
         TDateTime d = 0;
-        if (!ParseDateTime(v.toString(), TKind::DateTime, d))
+        if (!ParseDateTime(v.toString(), TFieldKind::DateTime, d))
             ConvertError(v.toString(), QStringLiteral("une date et heure"));
         return d;
     }
@@ -480,18 +478,18 @@ TDateTime TField::AsDateTime() const {
 }
 
 void TField::SetAsDateTime(TDateTime v) {
-    switch (KindOf(FDataType)) {
-    case TKind::Date:
+    switch (FieldKindOf(FDataType)) {
+    case TFieldKind::Date:
         SetData(std::floor(v));
         break;
-    case TKind::Time:
+    case TFieldKind::Time:
         SetData(v - std::floor(v));
         break;
-    case TKind::DateTime:
-    case TKind::Float:
+    case TFieldKind::DateTime:
+    case TFieldKind::Float:
         SetData(v);
         break;
-    case TKind::Text:
+    case TFieldKind::Text:
         SetData(std::floor(v) == v ? DateText(v) : DateText(v) + QLatin1Char(' ') + TimeText(v));
         break;
     default:
@@ -503,8 +501,8 @@ TGUID TField::GetAsGuid() const {
     QVariant v;
     if (!GetData(&v))
         return TGUID();
-    const TKind k = KindOf(FDataType);
-    if (k != TKind::Guid && k != TKind::Text)
+    const TFieldKind k = FieldKindOf(FDataType);
+    if (k != TFieldKind::Guid && k != TFieldKind::Text)
         ConvertError(QString(), QStringLiteral("GUID"));
     const QString t = v.toString().trimmed();
     if (t.isEmpty())
@@ -516,10 +514,10 @@ TGUID TField::GetAsGuid() const {
 }
 
 void TField::SetAsGuidImpl(const TGUID &v) {
-    const TKind k = KindOf(FDataType);
-    if (k != TKind::Guid && k != TKind::Text)
+    const TFieldKind k = FieldKindOf(FDataType);
+    if (k != TFieldKind::Guid && k != TFieldKind::Text)
         ConvertError(QString(), QStringLiteral("GUID"));
-    if (v.IsEmpty() && k == TKind::Guid)
+    if (v.IsEmpty() && k == TFieldKind::Guid)
         SetData(QVariant());
     else
         SetData(GUIDToString(v));
@@ -529,11 +527,11 @@ QByteArray TField::AsBytes() const {
     QVariant v;
     if (!GetData(&v))
         return QByteArray();
-    switch (KindOf(FDataType)) {
-    case TKind::Blob:
+    switch (FieldKindOf(FDataType)) {
+    case TFieldKind::Blob:
         return v.toByteArray();
-    case TKind::Text:
-    case TKind::Guid:
+    case TFieldKind::Text:
+    case TFieldKind::Guid:
         return v.toString().toUtf8();
     default:
         ConvertError(QString(), QStringLiteral("Bytes"));
@@ -541,11 +539,11 @@ QByteArray TField::AsBytes() const {
 }
 
 void TField::SetAsBytes(const QByteArray &v) {
-    switch (KindOf(FDataType)) {
-    case TKind::Blob:
+    switch (FieldKindOf(FDataType)) {
+    case TFieldKind::Blob:
         SetData(v.isEmpty() ? QVariant() : QVariant(v));
         break;
-    case TKind::Text:
+    case TFieldKind::Text:
         SetData(QString::fromUtf8(v));
         break;
     default:

@@ -83,54 +83,40 @@ void TGridDataSetSource::CreateColumns() {
         col->Properties().ReadOnly = f->ReadOnly();
         TGridEditorKind editor = TGridEditorKind::Text;
         TGridValueType type = TGridValueType::String;
-        switch (f->DataType()) {
-        case ftBoolean:
+        switch (FieldKindOf(f->DataType())) {
+        case TFieldKind::Boolean:
             editor = TGridEditorKind::CheckBox;
             type = TGridValueType::Boolean;
             col->Properties().ValueChecked = true;
             col->Properties().ValueUnchecked = false;
             col->SetAlignment(TGridAlign::Center);
             break;
-        case ftSmallint:
-        case ftInteger:
-        case ftWord:
-        case ftAutoInc:
-        case ftShortint:
-        case ftByte:
+        case TFieldKind::Integer:
             type = TGridValueType::Integer;
             col->SetAlignment(TGridAlign::Right);
             break;
-        case ftLargeint:
+        case TFieldKind::Large:
             type = TGridValueType::LargeInt;
             col->SetAlignment(TGridAlign::Right);
             break;
-        case ftFloat:
-        case ftCurrency:
-        case ftBCD:
-        case ftFMTBcd:
-        case ftExtended:
-        case ftSingle:
+        case TFieldKind::Float:
             type = TGridValueType::Float;
             col->SetAlignment(TGridAlign::Right);
             break;
-        case ftDate:
+        case TFieldKind::Date:
             editor = TGridEditorKind::Date;
             type = TGridValueType::DateTime;
             break;
-        case ftDateTime:
-        case ftTimeStamp:
+        case TFieldKind::DateTime:
             editor = TGridEditorKind::Date;
             type = TGridValueType::DateTime;
             col->Properties().ShowTime = true;
             break;
-        case ftTime:
+        case TFieldKind::Time:
             editor = TGridEditorKind::Time;
             type = TGridValueType::DateTime;
             break;
-        case ftBlob:
-        case ftGraphic:
-        case ftBytes:
-        case ftVarBytes:
+        case TFieldKind::Blob:
             editor = TGridEditorKind::None;
             type = TGridValueType::Blob;
             col->Properties().ReadOnly = true; // bytes are not typed in a cell

@@ -4,6 +4,7 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
+#include "tests/support/FakeGroupRights.h"
 #include "tests/support/PgDossierTest.h"
 
 #include <gtest/gtest.h>
@@ -14,17 +15,6 @@
 #include <set>
 
 namespace {
-
-class FakeGroup : public IKvGroupRights {
-public:
-    std::map<QString, TAccessCompe> entries;
-    TAccessCompe AccessCompe(TCompoType, const TGUID &id) const override {
-        auto it = entries.find(GuidToText(id));
-        return it == entries.end() ? FullAccessCompe() : it->second;
-    }
-    bool ActionInterdite(const QString &) const override { return false; }
-    QStringList BoutonsMasques(TCompoType, const TGUID &, TTypeStringList) const override { return {}; }
-};
 
 class CategorieFactureTest : public PgDossierTest {
 protected:

@@ -1,24 +1,13 @@
 #include "framework/InfoParams.h"
 
 #include "data/KvGroupRights.h"
+#include "tests/support/FakeGroupRights.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 namespace {
-
-// The group's rights in memory: one entry per category id.
-class FakeGroup : public IKvGroupRights {
-public:
-    std::map<QString, TAccessCompe> entries;
-    TAccessCompe AccessCompe(TCompoType, const TGUID &id) const override {
-        auto it = entries.find(GuidToText(id));
-        return it == entries.end() ? FullAccessCompe() : it->second;
-    }
-    bool ActionInterdite(const QString &) const override { return false; }
-    QStringList BoutonsMasques(TCompoType, const TGUID &, TTypeStringList) const override { return {}; }
-};
 
 TAccessCompe Rights(uint8_t attrib, bool extras) {
     TAccessCompe a;
