@@ -162,8 +162,8 @@ public:
     virtual void ClearErreur() {}
     virtual void OnShow() {}
     void SetMag(const TGUID &ACodeMag) override {}
-    virtual void SetMagDest(const TGUID &ACodeMag) {}
-    virtual void SetMagMat(const TGUID &ACodeMag) {}
+    void SetMagDest(const TGUID &ACodeMag) override {}
+    void SetMagMat(const TGUID &ACodeMag) override {}
     virtual TGridTableView *VueGrille() { return nullptr; }
     bool ReadOnly() const override { return const_cast<TFrBaseFiche *>(this)->Getreadonly(); }
 

@@ -26,6 +26,9 @@ public:
     // Called after the kind or the store of the frame's parameters changed.
     virtual void TypeXChange() = 0;
     virtual void SetMag(const TGUID &AMag) = 0;
+    // The destination store and the materials store of a document; frames without them ignore it.
+    virtual void SetMagDest(const TGUID &AMag) {}
+    virtual void SetMagMat(const TGUID &AMag) {}
 };
 
 // What the parameters take from the open session. The session installs it when a dossier opens

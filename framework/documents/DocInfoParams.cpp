@@ -96,14 +96,14 @@ void TDocInfoParams::SetCodeArts(const QList<TInfoArticle> *v) {
 
 void TDocInfoParams::SetMagDest(const TGUID &v) {
     FMagDest = v;
-    if (auto *frame = dynamic_cast<TFrBaseFiche *>(Frame()))
-        frame->SetMagDest(v);
+    if (Frame())
+        Frame()->SetMagDest(v);
 }
 
 void TDocInfoParams::SetMagMat(const TGUID &v) {
     FMagMat = v;
-    if (auto *frame = dynamic_cast<TFrBaseFiche *>(Frame()))
-        frame->SetMagMat(v);
+    if (Frame())
+        Frame()->SetMagMat(v);
 }
 
 // --- TTresoreInfo ---
