@@ -45,8 +45,8 @@ protected:
     QString Stored(const QString &numfact) {
         TKvPgSql q;
         q.SetDatabase(db.get());
-        q.SetSQL(
-            {QStringLiteral("SELECT designation || ' ' || montantht::text FROM facture WHERE numfact = :n")});
+        q.SetSQL({QStringLiteral(
+            "SELECT designation || ' ' || montantht::numeric(18, 2)::text FROM facture WHERE numfact = :n")});
         q.ParamByName(QStringLiteral("n"))->SetAsString(numfact);
         q.Execute();
         return q.Eof() ? QStringLiteral("<aucune>") : q.AsString(0);
