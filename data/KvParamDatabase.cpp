@@ -92,7 +92,7 @@ int32_t TInfoUserDossier::locateVersionScript(QStringList &Ascript) {
     for (int i = 0; i < Ascript.size(); ++i) {
         const QString t = Ascript[i].trimmed().toUpper();
         if (t.startsWith(QLatin1String("--VERSION="))) {
-            const QString text = Ascript[i].mid(10).trimmed();
+            const QString text = Ascript[i].trimmed().mid(10).trimmed();
             bool ok = false;
             result = text.toInt(&ok);
             if (!ok)

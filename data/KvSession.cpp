@@ -313,26 +313,40 @@ QString SuperUserPasswordFile() {
     return TRegistry::StorageFolder() + QStringLiteral("/superuser.pw");
 }
 
+namespace {
+// The first line of a settings file that only its owner may read, like the client library's own
+// password file; '' when the file is missing or others may read it.
+QString LireSecretPrive(const QString &AName) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(AName).constData(), &st) != 0)
+        return {};
+    if ((st.st_mode & 077) != 0 || st.st_uid != ::getuid())
+        return {};
+    QFile f(AName);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray line = f.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+} // namespace
+
 QString SuperUserPassword() {
     std::lock_guard<std::mutex> g(gSuperUserLock);
     if (gSuperUserLu)
         return gSuperUser;
     gSuperUserLu = true;
-    const QString name = SuperUserPasswordFile();
-    struct stat st {};
-    if (::stat(QFile::encodeName(name).constData(), &st) != 0)
-        return gSuperUser;
-    // Like the client library's own password file: ignored unless only its owner may read it.
-    if ((st.st_mode & 077) != 0 || st.st_uid != ::getuid())
-        return gSuperUser;
-    QFile f(name);
-    if (f.open(QIODevice::ReadOnly)) {
-        QByteArray line = f.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        gSuperUser = QString::fromUtf8(line);
-    }
+    gSuperUser = LireSecretPrive(SuperUserPasswordFile());
     return gSuperUser;
+}
+
+QString AdminPasswordFile() {
+    return TRegistry::StorageFolder() + QStringLiteral("/admin.pw");
+}
+
+QString AdminPasswordParDefaut() {
+    return LireSecretPrive(AdminPasswordFile());
 }
 
 void OublierSuperUserPassword() {

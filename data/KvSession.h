@@ -291,3 +291,9 @@ QString SuperUserPassword();
 // The file that holds it, and, for tests, forgetting the value read.
 QString SuperUserPasswordFile();
 void OublierSuperUserPassword();
+
+// The installation's default password of the ADMIN user of a new dossier, used when neither the
+// user's nor the administrator's password is known. No built-in value: the file "admin.pw" beside
+// the superuser's, under the same rule (readable by its owner only); '' when there is none.
+QString AdminPasswordParDefaut();
+QString AdminPasswordFile();

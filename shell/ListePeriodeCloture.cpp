@@ -86,8 +86,7 @@ TFrBaseFicheClass TFoKvListePeriodeCloture::GetFrameClass(const TCustomInfoParam
     return FrameClassOf<TFrKvListePeriodeCloture>();
 }
 
-bool ChoisirExercice(const TGUID &ACurrent, TGUID &AChosen) {
-    AChosen = ACurrent;
+bool ChoixExerciceUI(const TGUID &ACurrent, TGUID &AChosen) {
     bool confirme = false;
     TGUID choisi;
     Formes().execute(
@@ -96,10 +95,8 @@ bool ChoisirExercice(const TGUID &ACurrent, TGUID &AChosen) {
             confirme = true;
             choisi = p.Id();
         });
-    if (!confirme || choisi.IsEmpty())
-        return false;
-    AChosen = choisi;
-    return true;
+    AChosen = confirme && !choisi.IsEmpty() ? choisi : ACurrent;
+    return confirme;
 }
 
 namespace {

@@ -22,6 +22,7 @@ public:
     TFrBaseFicheClass GetFrameClass(const TCustomInfoParams *aInfo) override;
 };
 
-// Opens the exercise list on ACurrent; true with AChosen set to the confirmed exercise,
-// otherwise false with AChosen = ACurrent. The session's exercise choice runs it.
-bool ChoisirExercice(const TGUID &ACurrent, TGUID &AChosen);
+// Opens the exercise list on ACurrent; true when the user confirmed, AChosen being the confirmed
+// exercise (ACurrent when none was taken); false with AChosen = ACurrent. The session's exercise
+// choice at login runs it.
+bool ChoixExerciceUI(const TGUID &ACurrent, TGUID &AChosen);

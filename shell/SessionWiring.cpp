@@ -46,7 +46,7 @@ bool TInterfaceSessionShell::ChoisirRepertoire(QObject *AOwner, QString &APath) 
 }
 
 bool TInterfaceSessionShell::ChoisirExercice(const TGUID &ACurrent, TGUID &AChosen) {
-    return ::ChoisirExercice(ACurrent, AChosen);
+    return ChoixExerciceUI(ACurrent, AChosen);
 }
 
 void TInterfaceSessionShell::ChargerDroitsGroupe(TKvPgDataBase &ADatabase, const TGUID &AIdGroupe) {

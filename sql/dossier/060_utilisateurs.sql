@@ -57,7 +57,9 @@ CREATE SEQUENCE IF NOT EXISTS disable_connect START WITH 1 INCREMENT BY 1 MINVAL
 -- The schema version of the dossier.
 CREATE OR REPLACE FUNCTION public.get_version() RETURNS integer
 LANGUAGE sql STABLE AS $$
-    SELECT coalesce((SELECT versionno FROM entreprise ORDER BY id LIMIT 1), 0)
+    -- A dossier made by the program has its version in the sequence until a company row exists.
+    SELECT coalesce(nullif((SELECT versionno FROM entreprise ORDER BY id LIMIT 1), 0),
+                    (SELECT last_value::integer FROM version_no WHERE is_called), 0)
 $$;
 
 -- The user of the running session: the active row whose user name is the connected role.

@@ -1,0 +1,31 @@
+# Makes the dossier schema script compiled into the program from sql/dossier/*.sql (demo rows
+# left out), in name order, with the "\ir" lines replaced by the files they name, so a database
+# created by the program has the same schema as the ones our tests load with sql/load.
+# cmake -DSQL_DIR=<sql/dossier> -DVERSION=<n> -DOUT=<file> -P SchemaDossier.cmake
+file(GLOB _files ${SQL_DIR}/*.sql)
+list(SORT _files)
+set(_out "--VERSION=${VERSION}\n")
+string(APPEND _out "-- Dossier database schema, made at build time from the program's SQL scripts.\n")
+string(APPEND _out "-- Every statement may run again on an existing dossier.\n")
+string(APPEND _out "--DEBUT MODIFICATION\n")
+foreach(_f IN LISTS _files)
+    get_filename_component(_dir ${_f} DIRECTORY)
+    get_filename_component(_name ${_f} NAME)
+    string(APPEND _out "\n-- ${_name}\n")
+    file(READ ${_f} _text)
+    # Only the include lines change, each into the file it names. (The text is never walked as a
+    # CMake list: SQL is full of semicolons.)
+    string(REGEX MATCHALL "\\\\ir[ \t]+[^ \t\r\n]+" _includes "${_text}")
+    foreach(_inc IN LISTS _includes)
+        string(REGEX REPLACE "^\\\\ir[ \t]+" "" _incfile "${_inc}")
+        file(READ ${_dir}/${_incfile} _inctext)
+        string(REPLACE "${_inc}" "${_inctext}" _text "${_text}")
+    endforeach()
+    string(APPEND _out "${_text}")
+    string(APPEND _out "\n")
+endforeach()
+string(APPEND _out "\n-- The version the program reads back with get_version().\n")
+string(APPEND _out "SELECT setval('version_no', ${VERSION}, true);\n")
+string(APPEND _out "UPDATE entreprise SET versionno = ${VERSION};\n")
+file(WRITE ${OUT}.tmp "${_out}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

@@ -1,0 +1,100 @@
+#pragma once
+// The physical administration of dossier databases, on top of the session: running SQL scripts
+// with a progress window, updating a schema from the scripts built into the program, backing up,
+// restoring, dropping and creating databases with the PostgreSQL client programs, and the steps
+// that make a new dossier (server, names, copy of the data, login roles, registration).
+//
+// Failures raise, with the French message the caller shows, unless an operation says it shows
+// its own. Tools are run with an argument list (never through a shell), and a password reaches
+// them only through a private password file named in the child's environment.
+
+#include "data/KvPathDatabase.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TInfoUserDossier;
+class ISuiviScript;
+
+// A progress window for a script run: it receives the runner's reports and says whether the user
+// asked to stop. The kit's progress window is the one the program uses; tests give their own.
+class ISuiviScriptFenetre {
+public:
+    virtual ~ISuiviScriptFenetre() = default;
+    virtual ISuiviScript &Suivi() = 0;
+    virtual bool Annule() const = 0;
+};
+using TFabriqueSuiviScript = std::function<std::unique_ptr<ISuiviScriptFenetre>(int ATotal)>;
+
+class TInfoUserDossierUIHelper {
+public:
+    explicit TInfoUserDossierUIHelper(TInfoUserDossier &ASession) : FSession(ASession) {}
+
+    // ---- scripts
+    // True when the script ran without error and was not cancelled; false at once, silently, for
+    // no lines or a blank text. Errors are shown together at the end; a cancel shows nothing.
+    bool RunSqlScript(const QString &APath, const QStringList &ALines);
+    void RunSqlScriptFile(const QString &APath, const QString &AFileName);
+    // The update part of the dossier schema built into the program, on a dossier database.
+    bool UpdateDossierSchema(const QString &APath, bool AAsk, bool ACompare);
+    // The update part of the parameter database's schema.
+    void UpdateParamSchema(bool ACompare);
+    // Loads the dossier's row, updates its schema (asking first), then the parameter database.
+    void UpdateDossier(int32_t AIdDossier);
+    // Removes the replication triggers of a database; their errors are ignored.
+    void DropSymTriggers(const QString &APath);
+
+    // ---- PostgreSQL tools
+    // Runs "pg_dump" or "pg_restore" hidden against the path's server and waits for it while the
+    // application's events go on; the tool's output goes to "<tool>.log" of the Logs folder.
+    void RunPgTool(const QString &ATool, const QStringList &AArguments, const TPathDatabase &APath);
+    QString BackupDatabase(const QString &APath, const QString &AFolder);
+    void RestoreDatabase(const QString &AFile, const QString &APath);
+    void DropDatabase(const QString &APath);
+    // Creates the database when missing and runs the dossier schema on it; false when it could
+    // not (the reason has been shown).
+    bool CreateDossierDatabase(const QString &APath);
+
+    // ---- testing seams
+    // The time that names a backup file (now when unset).
+    void SetHorloge(std::function<QDateTime()> AHorloge) { FHorloge = std::move(AHorloge); }
+    // The progress window of script runs (the kit's progress window when unset).
+    void SetFabriqueSuivi(TFabriqueSuiviScript AFabrique) { FFabriqueSuivi = std::move(AFabrique); }
+
+private:
+    TInfoUserDossier &FSession;
+    std::function<QDateTime()> FHorloge;
+    TFabriqueSuiviScript FFabriqueSuivi;
+};
+
+// The arguments given to a PostgreSQL tool before its own: never asks for a password, then host,
+// port and user (the path's user when it names one, else "postgres").
+QStringList ArgumentsOutilPg(const TPathDatabase &APath);
+// Where a tool is taken from: the program folder, else the client of the server's major version
+// (when known, > 0), else the PATH; '' when none has it.
+QString LocaliserOutilPg(const QString &ATool, const QString &ABinPath, int AVersionMajeure);
+
+// Leaves out of an update the first line holding "/* END UPDATE */" and every line after it.
+void CouperFinMiseAJour(QStringList &ALines);
+
+// The kit's progress window for script runs, owned by the main window.
+std::unique_ptr<ISuiviScriptFenetre> CreerSuiviScriptFenetre(int ATotal);
+
+// ---- new dossiers
+// The server where a new dossier's database goes: the current dossier's, else the parameter
+// database's, else this computer on port 5432.
+TPathDatabase ServeurNouveauDossier(TInfoUserDossier &ASession);
+// Raises when the name or the base is blank, or when either is already used.
+void VerifierNouveauDossier(TInfoUserDossier &ASession, const QString &ANom, const QString &ABase);
+// Copies the business data of the database ASource (same server) into the target database, on a
+// worker thread while the application's events go on; raises the server's message.
+void CopierDossier(TInfoUserDossier &ASession, const QString &ASource, const QString &ATargetPath);
+// Gives the new database the login roles of the current dossier's users, or the ADMIN role.
+void ProvisionnerUtilisateurs(TInfoUserDossier &ASession, const QString &ATargetPath);
+// Registers the new dossier with its users in the parameter database, all or nothing.
+int32_t EnregistrerNouveauDossier(TInfoUserDossier &ASession, const QString &ANom, const QString &ABase,
+                                  const QString &AObservation, const QDate &ADebut);
