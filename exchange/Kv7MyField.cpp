@@ -3,6 +3,8 @@
 
 #include "data/KvPgSql.h"
 
+#include <algorithm>
+
 namespace {
 
 const QLatin1StringView Crlf("\r\n");
@@ -23,6 +25,29 @@ QString FirstCell(TKvPgSql &q) {
         result = q.AsString(0, 0);
     q.Close();
     return result;
+}
+
+bool IsBlank(QChar c) {
+    return c == u' ' || c.unicode() == 0xA0;
+}
+
+// A date value loses its blanks, except the one between a date and its time: without it
+// "01/02/2024 10:30" would read as no date at all.
+QString RemoveDateBlanks(const QString &value) {
+    const qsizetype colon = value.indexOf(u':');
+    qsizetype hour = colon;
+    while (hour > 0 && value[hour - 1].isDigit())
+        --hour;
+    qsizetype gap = hour;
+    while (gap > 0 && IsBlank(value[gap - 1]))
+        --gap;
+    if (colon < 0 || hour == colon || gap == hour)
+        return RemoveBlanks(value);
+    // Digits alone before the time are a stray blank inside the hour ("1 0:30"), not a date.
+    const QString date = RemoveBlanks(value.left(gap));
+    if (std::all_of(date.cbegin(), date.cend(), [](QChar c) { return c.isDigit(); }))
+        return RemoveBlanks(value);
+    return date + u' ' + RemoveBlanks(value.mid(hour));
 }
 
 } // namespace
@@ -127,7 +152,9 @@ void TMyField::SetValue(const QString &Value) {
         return;
     }
     QString v = Value;
-    if (fNoSpace || fdataType == TF_INTEGER || fdataType == TF_DOUBLE || fdataType == TF_DATE)
+    if (fdataType == TF_DATE)
+        v = RemoveDateBlanks(v);
+    else if (fNoSpace || fdataType == TF_INTEGER || fdataType == TF_DOUBLE)
         v = RemoveBlanks(v);
     if (v == u"NULL")
         v.clear();

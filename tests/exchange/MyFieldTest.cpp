@@ -78,12 +78,29 @@ TEST_F(Fields, ValuesCleanedByKind) {
         {&articles, "CODE", false, QStringLiteral("NULL"), QString()},
         {&articles, "LIBELLE", false, QStringLiteral("null"), QStringLiteral("null")}, // exactly NULL only
         {&articles, "QTE", false, QStringLiteral("NU LL"), QString()},                 // blanks go first
+        // a date-time keeps the one blank before its time
+        {&genres, "C_TSTZ", false, QStringLiteral(" 01/02/ 2024  10: 30 "),
+         QStringLiteral("01/02/2024 10:30")},
+        {&genres, "C_TSTZ", true, QStringLiteral("01/02/2024") + nbsp + QStringLiteral("10:30"),
+         QStringLiteral("01/02/2024 10:30")},
+        {&genres, "C_TIME", false, QStringLiteral(" 10 :30"), QStringLiteral("10:30")},
+        {&genres, "C_TIME", false, QStringLiteral("1 0:30"), QStringLiteral("10:30")},
+        {&genres, "C_DATE", false, QStringLiteral("0 1/02/2024"), QStringLiteral("01/02/2024")},
     };
     for (const auto &c : cases) {
         TMyField f(hote.get(), c.table, QString::fromLatin1(c.column), false, c.noSpace, nullptr);
         f.SetValue(c.value);
         EXPECT_EQ(f.Value(), c.expected) << c.column << " " << c.value.toStdString();
     }
+    // The cleaned date-time reaches a statement as that date and time, not as no date at all.
+    TMyField when(hote.get(), &genres, QStringLiteral("C_TSTZ"), false, false, nullptr);
+    when.SetValue(QStringLiteral("01/02/2024 10:30:00"));
+    auto q = TKvPgSql::CreateRead(
+        db.get(), QStringLiteral("SELECT to_char(CAST(:D AS timestamp), 'YYYY-MM-DD HH24:MI')"));
+    q->Params().FindParam(QStringLiteral("D"))->SetValue(QVariant(when.Value()));
+    q->Execute();
+    EXPECT_EQ(q->AsString(0, 0), QStringLiteral("2024-02-01 10:30"));
+
     TMyField category(hote.get(), &articles, QStringLiteral("QTE"), false, false, nullptr);
     category.SetIsCodecat(true);
     category.SetValue(QStringLiteral(" 1 2 "));
