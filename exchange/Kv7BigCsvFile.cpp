@@ -117,29 +117,34 @@ qint64 TCsvReadFile::ReadBlock(char *to, qint64 count) {
     return done;
 }
 
-void TCsvReadFile::CountLineEnds(const char *p, const char *end) {
-    // A CR or LF right after a counted one belongs to it, across block edges too.
-    bool pending = FCountPending;
-    while (p < end) {
-        if (pending) {
-            pending = false;
-            if (IsLineEnd(*p))
+qint64 TCsvReadFile::MaxLines() const {
+    if (FBlockEnds < 0) {
+        // A CR or LF right after a counted one belongs to it. The block's first line starts
+        // after the end of the previous block's last line, so no line end is pending there.
+        qint64 count = 0;
+        const char *p = Fbuffer ? Fbuffer.get() + FBlockStart : nullptr;
+        const char *const end = Fbuffer ? Fbuffer.get() + FposFin : nullptr;
+        while (p && p < end) {
+            const char *q = FindLineEnd(p, end);
+            if (!q)
+                break;
+            ++count;
+            p = q + 1;
+            if (p < end && IsLineEnd(*p))
                 ++p;
-            continue;
         }
-        const char *q = FindLineEnd(p, end);
-        if (!q)
-            break;
-        ++FMaxLines;
-        p = q + 1;
-        pending = true;
+        FBlockEnds = count;
     }
-    FCountPending = pending;
+    return FEndsBefore + FBlockEnds;
 }
 
 bool TCsvReadFile::FillBuffer() {
     if (FTotalLus >= FsizeFile)
         return false;
+    // Every line of the previous block has been returned: its line ends are those lines'.
+    FEndsBefore = FEndedLines;
+    FBlockEnds = -1;
+    FBlockStart = 0;
     // The incomplete last line of the previous block opens this one.
     char *buf = Fbuffer.get();
     qint64 carried = FdataEnd - FposFin;
@@ -173,7 +178,6 @@ bool TCsvReadFile::FillBuffer() {
         }
     }
     FdataEnd = carried;
-    CountLineEnds(buf, buf + FposFin);
     return true;
 }
 
@@ -187,6 +191,7 @@ bool TCsvReadFile::NextLineBytes(QByteArrayView &ALine) {
         // A line end cut by the block edge: its second byte opens this block.
         if (FEndAtBlockEdge && FposFin > 0 && IsLineEnd(Fbuffer[0]))
             Fcurpos = 1;
+        FBlockStart = Fcurpos;
         FEndAtBlockEdge = false;
     }
     const char *buf = Fbuffer.get();
@@ -196,6 +201,7 @@ bool TCsvReadFile::NextLineBytes(QByteArrayView &ALine) {
     ++FPosition;
     Fcurpos = stop;
     if (end) {
+        ++FEndedLines;
         ++Fcurpos;
         if (Fcurpos < FposFin) {
             if (IsLineEnd(buf[Fcurpos]))
@@ -225,6 +231,7 @@ void TCsvReadFile::Close() {
         return;
     const int fd = FcsvFile;
     FcsvFile = -1;
+    MaxLines(); // counted while the block is still there
     Fbuffer.reset();
     Fcapacity = Fcurpos = FposFin = FdataEnd = 0;
     if (::close(fd) != 0)

@@ -45,7 +45,9 @@ public:
     // Lines returned so far.
     qint64 Position() const { return FPosition; }
     // Line ends counted in the blocks read so far: the total of lines for a progress display.
-    qint64 MaxLines() const { return FMaxLines; }
+    // Those of the lines already returned are known; the rest of the current block is counted
+    // once, the first time it is asked for.
+    qint64 MaxLines() const;
     // The buffer's size in bytes.
     qint64 Capacity() const { return Fcapacity; }
 
@@ -53,7 +55,6 @@ private:
     void Open(qint64 capacity);
     bool FillBuffer();
     qint64 ReadBlock(char *to, qint64 count);
-    void CountLineEnds(const char *from, const char *to);
 
     QString FFileName;
     QStringDecoder Futf8;
@@ -66,9 +67,11 @@ private:
     qint64 Fcapacity = 0;
     qint64 FTotalLus = 0; // bytes read from the file
     qint64 FPosition = 0;
-    qint64 FMaxLines = 0;
-    bool FEndAtBlockEdge = false; // the last line end returned began on the block's last byte
-    bool FCountPending = false;   // the block's last counted byte began a line end
+    qint64 FEndedLines = 0;         // lines returned that ended with a line end
+    qint64 FEndsBefore = 0;         // line ends of the blocks before the current one
+    qint64 FBlockStart = 0;         // where the current block's first line begins
+    mutable qint64 FBlockEnds = -1; // line ends of the current block; -1 until asked for
+    bool FEndAtBlockEdge = false;   // the last line end returned began on the block's last byte
 };
 
 // Appends UTF-8 lines ended by CR LF to a file (created or truncated at once), or keeps them in a

@@ -68,10 +68,24 @@ TEST_F(CsvFiles, LineEndsWhateverTheBlockSize) {
         for (qint64 capacity = 1; capacity <= c.bytes.size() + 1; ++capacity) {
             SCOPED_TRACE(std::string(c.name) + ", capacity " + std::to_string(capacity));
             TCsvReadFile file(path, TBufferBytes{capacity});
-            EXPECT_EQ(ReadAll(file), c.lines);
+            if (capacity >= c.bytes.size()) { // one block: every line end is known at once
+                EXPECT_EQ(file.MaxLines(), c.lineEnds);
+            }
+            // Asked after every line, the count only grows and never passes the file's.
+            QStringList lines;
+            QString line;
+            qint64 seen = 0;
+            while (file.litligne(line)) {
+                lines << line;
+                EXPECT_GE(file.MaxLines(), seen);
+                seen = file.MaxLines();
+                EXPECT_LE(seen, c.lineEnds);
+            }
+            EXPECT_EQ(lines, c.lines);
             EXPECT_EQ(file.Position(), c.lines.size());
             EXPECT_EQ(file.MaxLines(), c.lineEnds);
             file.Close();
+            EXPECT_EQ(file.MaxLines(), c.lineEnds);
         }
     }
 }
