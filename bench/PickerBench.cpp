@@ -7,6 +7,8 @@
 //
 // Needs the private cluster's variables (scripts/pg-local env DIR). Makes the database
 // "velmor_bench_pickers" on that cluster the first time (about half a minute) and keeps it.
+// With --demo DOSSIER [compte] it shows the pickers on a demo dossier (sql/load dossier DB
+// --demo), one drop-down open, for a look.
 
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgDataBase.h"
@@ -17,11 +19,13 @@
 #include "kit/KvSearchCodeBarre.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -114,10 +118,61 @@ void Report(const char *what, double mine, double base, const char *baseName, do
                 base, mine / base, target);
 }
 
+int Demo(const QString &ADossier, bool ACompte) {
+    auto db = Connect(ADossier);
+    DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+    QWidget form;
+    form.setWindowTitle(QStringLiteral("Pièce : choix de l'article et du compte"));
+    form.resize(700, 420);
+    auto *article = new Tkv7ComboGrid(&form);
+    article->setObjectName("cbArticle");
+    article->setGeometry(20, 20, 260, 26);
+    Tkv7CustomComboGridProperties &p = article->Properties();
+    p.SQL =
+        QStringList{QStringLiteral("SELECT a.id, a.codearticle, a.designation, a.codeabarre FROM article a"
+                                   " WHERE a.datesuppression IS NULL ORDER BY a.codearticle")};
+    p.KeyField = "id";
+    p.EditField = "designation";
+    p.SetButtonAddElem(true);
+    p.SetButtonClear(true);
+    p.FilterCaption = QStringLiteral("Tous");
+    for (auto [name, title, width] :
+         {std::tuple{"codearticle", "Code", 80}, std::tuple{"designation", "Désignation", 180},
+          std::tuple{"codeabarre", "Code-barres", 120}}) {
+        TGridColItem &i = p.GridCols.Add();
+        i.Name = name;
+        i.Title = QString::fromUtf8(title);
+        i.Width = width;
+        i.Visible = true;
+    }
+    auto *compte = new Tkv7PopupEditComptable(&form);
+    compte->setGeometry(320, 20, 160, 26);
+    compte->setText(QStringLiteral("4456"));
+    form.show();
+    QTimer::singleShot(300, &form, [&] {
+        if (ACompte)
+            compte->DropDown();
+        else {
+            article->DropDown();
+            article->View()->DataController()->SetFocusedRecordIndex(1);
+        }
+    });
+    QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0
+                           ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
+                           : 60000,
+                       qApp, &QApplication::quit);
+    const int rc = qApp->exec();
+    DatabaseAccessor = nullptr;
+    return rc;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && args.at(1) == QStringLiteral("--demo"))
+        return Demo(args.at(2), args.contains(QStringLiteral("compte")));
     PrepareDatabase();
     auto db = Connect(BenchDb);
     DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };

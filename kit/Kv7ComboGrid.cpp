@@ -95,6 +95,14 @@ void TGridColItems::remouveName(const QString &AName) {
 // ---------------------------------------------------------------------------------------------
 // Properties
 
+Tkv7PropertiesStore *Tkv7CustomComboGridProperties::KvPropStore() const {
+    return FKvPropStore;
+}
+
+void Tkv7CustomComboGridProperties::SetKvPropStore(Tkv7PropertiesStore *v) {
+    FKvPropStore = v;
+}
+
 void Tkv7CustomComboGridProperties::SetButtonClear(bool v) {
     FButtonClear = v;
     if (FEdit)

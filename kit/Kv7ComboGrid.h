@@ -66,8 +66,8 @@ public:
     void SetButtonClear(bool v);
     bool ButtonAddElem() const { return FButtonAddElem; }
     void SetButtonAddElem(bool v);
-    Tkv7PropertiesStore *KvPropStore() const { return FKvPropStore; }
-    void SetKvPropStore(Tkv7PropertiesStore *v) { FKvPropStore = v; }
+    Tkv7PropertiesStore *KvPropStore() const;
+    void SetKvPropStore(Tkv7PropertiesStore *v);
     QString EditField;
     QString KeyField;
     TGridColItems GridCols;

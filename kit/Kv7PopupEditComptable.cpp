@@ -138,6 +138,8 @@ Tkv7CustomPopupEditComptable::Tkv7CustomPopupEditComptable(QWidget *parent)
     FTree = new TKvTreeList(popup);
     FTreeNoCpt = FTree->AddColumn(QStringLiteral("N° compte"), 110);
     FTreeLib = FTree->AddColumn(QStringLiteral("Libellé"), 340);
+    FTree->SetColumnsAutoWidth(true);
+    FTree->setIndentation(12); // deep account numbers stay readable in their column
     FTree->setFocusPolicy(Qt::NoFocus);
     FTree->SetFocusFollowsPointer(true);
     FTree->OnNodeMouseUp = [this](TKvTreeNode *n, TKvTreeHit h) {

@@ -2,6 +2,7 @@
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHeaderView>
+#include <algorithm>
 
 TKvTreeList::TKvTreeList(QWidget *parent) : QTreeWidget(parent) {
     setColumnCount(0);
@@ -21,6 +22,8 @@ int TKvTreeList::AddColumn(const QString &ACaption, int AWidth) {
     h->setText(index, ACaption);
     h->setTextAlignment(index, Qt::AlignLeft | Qt::AlignVCenter);
     setColumnWidth(index, AWidth);
+    FWidths.push_back(AWidth);
+    FitColumns();
     return index;
 }
 
@@ -134,4 +137,32 @@ void TKvTreeList::mouseReleaseEvent(QMouseEvent *e) {
     if (e->button() == Qt::LeftButton && OnNodeMouseUp)
         if (TKvTreeNode *node = itemAt(e->position().toPoint()))
             OnNodeMouseUp(node, HitAt(e->position().toPoint()));
+}
+
+void TKvTreeList::SetColumnsAutoWidth(bool v) {
+    FAutoWidth = v;
+    setHorizontalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    header()->setStretchLastSection(!v);
+    FitColumns();
+}
+
+void TKvTreeList::FitColumns() {
+    if (!FAutoWidth || FWidths.empty())
+        return;
+    int sum = 0;
+    for (int w : FWidths)
+        sum += std::max(w, 1);
+    const int total = viewport()->width();
+    int used = 0;
+    for (size_t i = 0; i + 1 < FWidths.size(); ++i) {
+        const int w = std::max(FWidths[i], 1) * total / sum;
+        setColumnWidth(int(i), w);
+        used += w;
+    }
+    setColumnWidth(int(FWidths.size()) - 1, std::max(total - used, 1));
+}
+
+void TKvTreeList::resizeEvent(QResizeEvent *e) {
+    QTreeWidget::resizeEvent(e);
+    FitColumns();
 }

@@ -48,14 +48,22 @@ public:
     // The focus moves to the node under the pointer.
     bool FocusFollowsPointer() const { return FFollow; }
     void SetFocusFollowsPointer(bool v);
+    // The columns share the tree's width in the proportions of their given widths.
+    bool ColumnsAutoWidth() const { return FAutoWidth; }
+    void SetColumnsAutoWidth(bool v);
+
     // A left-button release on a node, with where it fell.
     std::function<void(TKvTreeNode *, TKvTreeHit)> OnNodeMouseUp;
 
 protected:
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
+    void FitColumns();
+    std::vector<int> FWidths; // as the columns were given
+    bool FAutoWidth = false;
     int FUpdate = 0;
     bool FFollow = false;
     QList<QTreeWidgetItem *> FPendingRoots;
