@@ -228,12 +228,14 @@ int main(int argc, char **argv) {
     // 2. Typed filter vs the controller's find.
     std::unique_ptr<Tkv7ComboGrid> c(makeCombo());
     c->DropDown();
+    int findRows = 0;
     const double find = BestOf3([&] {
         TGridDataController *dc = c->View()->DataController();
         QElapsedTimer t;
         t.start();
         dc->SetFindText(QStringLiteral("Client 1999"));
         const double ms = t.nsecsElapsed() / 1e6;
+        findRows = dc->FilteredRecordCount();
         dc->SetFindText(QString());
         return ms;
     });
@@ -244,9 +246,9 @@ int main(int argc, char **argv) {
         t.start();
         QTest::keyClick(c->PopupWindow(), Qt::Key_9);
         const double ms = t.nsecsElapsed() / 1e6;
-        if (c->View()->DataController()->FilteredRecordCount() != 11)
-            std::fprintf(stderr, "unexpected filtered count %d\n",
-                         c->View()->DataController()->FilteredRecordCount());
+        const int rows = c->View()->DataController()->FilteredRecordCount();
+        if (rows != findRows)
+            std::fprintf(stderr, "typed filter found %d rows, the find %d\n", rows, findRows);
         c->View()->DataController()->SetFindText(QString());
         return ms;
     });

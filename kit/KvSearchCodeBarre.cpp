@@ -1,6 +1,7 @@
 #include "kit/KvSearchCodeBarre.h"
 
 #include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgDataBase.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "platform/Exception.h"
@@ -27,6 +28,20 @@ const char *SqlArticle = "select A.CODEARTICLE, A.DESIGNATION from ARTICLE A WHE
 const char *SqlLot =
     "select A.CODEARTICLE, A.DESIGNATION, L.nom from LOT L JOIN ARTICLE A ON A.id = L.codeart_id "
     "where L.id = :CODELOT";
+
+const QString NomRequete = QStringLiteral("velmor.recherche.codebarre");
+
+// Scanning is a hot path: one prepared lookup per connection, a child of the connection, so that
+// it goes with it.
+TKvPgSql &RequeteRecherche(TKvPgDataBase *ADatabase) {
+    for (QObject *child : ADatabase->children())
+        if (auto *sql = dynamic_cast<TKvPgSql *>(child); sql && sql->objectName() == NomRequete)
+            return *sql;
+    auto *sql = new TKvPgSql(ADatabase);
+    sql->setObjectName(NomRequete);
+    sql->SQL().SetText(QString::fromUtf8(SqlRecherche));
+    return *sql;
+}
 
 } // namespace
 
@@ -56,14 +71,20 @@ TSearchCodeBarre::TSearchCodeBarre(QString &ACodeBarres, TKvPgDataBase *ADatabas
             ACodeBarres = article;
         }
     }
-    auto sql = TKvPgSql::CreateRead(Database(), QString::fromUtf8(SqlRecherche));
-    sql->ParamByName(QStringLiteral("cb"))->SetAsString(ACodeBarres);
-    sql->Execute();
-    if (sql->RecordCount() == 0)
-        return;
-    FInfo.CodeArt = sql->AsUuid(0, 0);
-    FInfo.ArtlotCode = sql->AsIsNull(1, 0) ? TGUID{} : sql->AsUuid(1, 0);
-    FInfo.itm = TTypeCodeABarres(sql->AsInt32(2, 0));
+    TKvPgDataBase *db = Database();
+    if (!db)
+        throw Exception(
+            QStringLiteral("Erreur interne : aucune connexion au dossier pour rechercher le code-barres"));
+    TKvPgSql &sql = RequeteRecherche(db);
+    sql.ParamByName(QStringLiteral("cb"))->SetAsString(ACodeBarres);
+    sql.Execute();
+    const bool found = sql.RecordCount() > 0;
+    if (found) {
+        FInfo.CodeArt = sql.AsUuid(0, 0);
+        FInfo.ArtlotCode = sql.AsIsNull(1, 0) ? TGUID{} : sql.AsUuid(1, 0);
+        FInfo.itm = TTypeCodeABarres(sql.AsInt32(2, 0));
+    }
+    sql.Close();
 }
 
 TKvPgDataBase *TSearchCodeBarre::Database() const {
