@@ -3,6 +3,7 @@
 #include "platform/ErrorSink.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
@@ -40,6 +41,7 @@ void TKvDropDownWindow::SetSizeable(bool v) {
 }
 
 void TKvDropDownWindow::showEvent(QShowEvent *e) {
+    setAttribute(Qt::WA_NoMouseReplay, false);
     QFrame::showEvent(e);
     qApp->installEventFilter(this);
 }
@@ -48,6 +50,15 @@ void TKvDropDownWindow::hideEvent(QHideEvent *e) {
     qApp->removeEventFilter(this);
     QFrame::hideEvent(e);
     FEdit->PopupHidden();
+}
+
+void TKvDropDownWindow::mousePressEvent(QMouseEvent *e) {
+    // A press on the editor only closes the frame: replayed, it would reach the arrow and open
+    // the frame again.
+    if (!rect().contains(e->position().toPoint()) &&
+        FEdit->rect().contains(FEdit->mapFromGlobal(e->globalPosition().toPoint())))
+        setAttribute(Qt::WA_NoMouseReplay);
+    QFrame::mousePressEvent(e);
 }
 
 bool TKvDropDownWindow::eventFilter(QObject *watched, QEvent *e) {

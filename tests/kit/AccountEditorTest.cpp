@@ -1,6 +1,7 @@
 #include "data/KvPgDataBase.h"
 #include "kit/Kv7PopupEditComptable.h"
 #include "kit/KvEditorRepository.h"
+#include "tests/platform/RowsDataSet.h"
 #include "tests/support/PgDossierTest.h"
 
 #include <QtTest/QTest>
@@ -164,6 +165,25 @@ TEST_F(AccountEditor, MouseFocusFollowsThePointerAndAReleaseOnACellChooses) {
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(r41.left() + 30, r41.center().y()));
     EXPECT_FALSE(edit->DroppedDown());
     EXPECT_EQ(edit->text(), QStringLiteral("41")) << "the number only";
+}
+
+TEST_F(AccountEditor, TheFieldBoundFormWritesTheChosenNumberIntoItsField) {
+    Comptes({"512|Banque", "53|Caisse"});
+    TRowsDataSet ds;
+    ds.Open();
+    TDataSource source(&ds);
+    auto *bound = new Tkv7DBPopupEditComptable(form.get());
+    bound->setGeometry(10, 50, 160, 24);
+    bound->show();
+    bound->SetDataBinding(&source, QStringLiteral("code"));
+    EXPECT_EQ(bound->text(), QStringLiteral("A"));
+    bound->DropDown();
+    QTest::keyClick(bound->PopupWindow(), Qt::Key_Down);
+    QTest::keyClick(bound->PopupWindow(), Qt::Key_Down);
+    QTest::keyClick(bound->PopupWindow(), Qt::Key_Return);
+    EXPECT_EQ(bound->text(), QStringLiteral("53"));
+    EXPECT_EQ(ds.State(), dsEdit);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("code"))->AsString(), QStringLiteral("53"));
 }
 
 class HintFixe : public IKvFournisseurHintCompte {
