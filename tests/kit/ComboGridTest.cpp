@@ -328,6 +328,7 @@ TEST_F(ComboGrid, DropDownSizeIsKeptUnderTheStoringName) {
     combo->DropDown();
     EXPECT_EQ(Popup()->size(), QSize(350, 250)) << "nothing stored yet";
     Popup()->resize(420, 310);
+    combo->View()->ColByName("nom")->SetWidth(155);
     Key(Qt::Key_Escape);
     ASSERT_EQ(store->PopupCount(), 1);
     EXPECT_EQ(store->PopupVue(0).name, QStringLiteral("cbTiers"));
@@ -342,6 +343,7 @@ TEST_F(ComboGrid, DropDownSizeIsKeptUnderTheStoringName) {
     other->Properties().SetKvPropStore(store);
     other->DropDown();
     EXPECT_EQ(other->PopupWindow()->size(), QSize(420, 310));
+    EXPECT_EQ(other->View()->ColByName("nom")->Width(), 155) << "the grid's layout comes back too";
     other->CloseUp(TDropDownCloseReason::Cancel);
 
     // No name anywhere: nothing is stored.
