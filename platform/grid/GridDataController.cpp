@@ -432,9 +432,16 @@ bool TGridDataController::MatchCriterion(const TGridFilterCriterion &c, const QV
                 return true;
         return false;
     case TGridFilterOperator::Like: {
-        QString pattern = QRegularExpression::escape(c.Value.toString());
-        pattern.replace(QStringLiteral("%"), QStringLiteral(".*"))
-            .replace(QStringLiteral("_"), QStringLiteral("."));
+        // Wildcards become their patterns, every other character stands for itself.
+        QString pattern;
+        for (const QChar ch : c.Value.toString()) {
+            if (ch == QLatin1Char('%'))
+                pattern += QStringLiteral(".*");
+            else if (ch == QLatin1Char('_'))
+                pattern += QLatin1Char('.');
+            else
+                pattern += QRegularExpression::escape(QString(ch));
+        }
         const QRegularExpression re(QRegularExpression::anchoredPattern(pattern),
                                     QRegularExpression::CaseInsensitiveOption |
                                         QRegularExpression::DotMatchesEverythingOption);
