@@ -34,6 +34,7 @@ struct Doc {
         ctx.TypeListfact = kind;
         ctx.IsTypeArtStockable = Stockable;
         ctx.IsTypeArtCharge = Charge;
+        lignes.reserve(8); // references to lines stay valid while a case adds a few
     }
     TLigneCalcul &Ajouter(double quantite, double prix, int32_t typeart = 2) {
         TLigneCalcul l;
@@ -266,10 +267,11 @@ TEST(CalculLigne, ImportLinesShareTheFreightByGrossForeignValue) {
     // Customs taxes on the foreign amount; the unit tax only when asked.
     EXPECT_DOUBLE_EQ(l.totaltaxe, 33 + 16.5);
     EXPECT_DOUBLE_EQ(d.calc.GetTaxe(l, true), 33 + 16.5 + 6);
-    // The VAT and TTC of an import line are not its business.
+    // An import line computes no VAT nor TTC price; its TTC column holds the landed cost.
     EXPECT_EQ(l.totaltva, 11);
-    EXPECT_EQ(l.montanttc, 12);
     EXPECT_EQ(l.puttc, 13);
+    EXPECT_DOUBLE_EQ(l.montanttc, 49500);
+    EXPECT_DOUBLE_EQ(l.cuadinar, 16500);
     (void)b;
 
     // Without freight nothing is added; a return that cancels the gross value adds nothing

@@ -31,6 +31,7 @@ struct Doc {
         ctx.TypeListfact = kind;
         ctx.IsTypeArtStockable = Stockable;
         ctx.IsTypeArtCharge = Charge;
+        lignes.reserve(8); // references to lines stay valid while a case adds a few
     }
     TLigneCalcul &Ajouter(double quantite, double prix, double tva = 0, int32_t typeart = 2) {
         TLigneCalcul l;
@@ -218,7 +219,7 @@ TEST(CalculTotaux, LineSumsOfTheRecord) {
     EXPECT_DOUBLE_EQ(t.ctotalmarge, (90 - 4 * 12.5) + (20 - 1));
     // Weights of the totals count the charged quantity, the line's own the free one too.
     EXPECT_DOUBLE_EQ(t.ctotalpoids, 20);
-    EXPECT_DOUBLE_EQ(a.totalpoids, 25);
+    EXPECT_DOUBLE_EQ(d.lignes[0].totalpoids, 25);
     EXPECT_DOUBLE_EQ(t.ctotalvolume, 30);
     EXPECT_EQ(t.ctotalcommission, 0);
     EXPECT_EQ(t.ctotalDevise, 0);
