@@ -20,29 +20,37 @@ class TCalCulDistribCharge;
 // One article line: the inputs the user or the article insertion gives, and the fields the
 // computation derives from them. A NULL number of the row reads as 0.
 struct TLigneCalcul {
+    // What the totals read as well lies at the start, so that a pass over many lines reads as few
+    // cache lines as possible.
     TGUID codeart_id; // empty: a line without article, never computed
     int32_t typeart = 0;
-    // quantities
-    double quantite = 0, quantgratuite = 0, qutgratuite = 0;
+    // quantities: quantite + quantgratuite is the moved quantity
+    double quantite = 0, quantgratuite = 0;
+    // prices (inputs)
+    double prixuht = 0, puadevise = 0, remise = 0, tva = 0, taxe = 0;
+    // weights and per-unit taxes (inputs)
+    double poids = 0, volume = 0, taxeunip = 0, taxeuniq = 0;
+    // amounts, taxes and cost
+    double montantht = 0, totalrem = 0, montantcharge = 0;
+    double totaltaxepoids = 0, totaltaxevolume = 0, totaltaxeunip = 0, totaltaxeuniq = 0;
+    // margin
+    double cump = 0, cuachat = 0, puachat = 0, marge = 0, margep = 0;
+
+    // units per free unit (0: none)
+    double qutgratuite = 0;
     // packing
     double qutcarton = 0, qutsachet = 0, qutpalette = 0;
     double quantcarton = 0, quantsachet = 0, quantpalette = 0, quantunite = 0;
     // dimensions
     double longueur = 0, largeur = 0, hauteur = 0, nombre = 0;
     // weights and per-unit taxes
-    double poids = 0, volume = 0, taxepoids = 0, taxevolume = 0, taxeunip = 0, taxeuniq = 0;
-    double totalpoids = 0, totalvolume = 0, totaltaxepoids = 0, totaltaxevolume = 0, totaltaxeunip = 0,
-           totaltaxeuniq = 0;
-    // prices
-    double prixuht = 0, puadevise = 0, remise = 0, tva = 0, taxe = 0;
+    double taxepoids = 0, taxevolume = 0;
+    double totalpoids = 0, totalvolume = 0;
     TGUID codetva_id;
     // amounts
-    double montantht = 0, totalrem = 0, totaltva = 0, totaltaxe = 0, montanttc = 0, puttc = 0, puvcarton = 0,
-           thtdevise = 0;
+    double totaltva = 0, totaltaxe = 0, montanttc = 0, puttc = 0, puvcarton = 0, thtdevise = 0;
     // charges and cost
-    double montantcharge = 0, chargeglobale = 0, cuadinar = 0;
-    // margin
-    double cump = 0, cuachat = 0, puachat = 0, marge = 0, margep = 0;
+    double chargeglobale = 0, cuadinar = 0;
     // linked orders
     double qcomold = 0, qlivold = 0, quntcomm = 0, quntlivree = 0, quntrest = 0;
     // previous period
