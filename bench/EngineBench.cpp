@@ -6,10 +6,12 @@
 // for each line), and under 50 ms. Each time is the best of the rounds, on the processor time of
 // the thread (wall time is printed too).
 //
-// A 1 000-line document fits in the processor's caches and a 10 000-line one (about 6 MB of
-// lines) does not, so with warm caches the ratio mostly measures the memory hierarchy. The
-// ratio is therefore judged on passes that start with cold caches (a 64 MB buffer is written
-// before each one), for both sizes alike; the warm figures are printed beside them.
+// A 1 000-line document (about 630 KB of lines) stays in the processor's caches and a 10 000-line
+// one does not, so one small document against one large mostly measures the memory hierarchy,
+// warm or cold. The ratio is therefore judged against ten 1 000-line documents computed one
+// after the other from cold caches (a 64 MB buffer is written first): the same number of lines
+// and the same memory as the large document, so that only growth of the work per line shows.
+// The ratios against one small document, warm and cold, are printed beside it.
 //
 // Arguments: [rounds, default 7]
 
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <time.h>
 #include <vector>
 
@@ -97,16 +100,20 @@ void RefroidirCaches() {
         tampon[i] = n;
 }
 
-// One pass over a fresh copy of the lines, best of the rounds.
-Timing Mesurer(int32_t kind, int count, int rounds, bool froid, double &ttc) {
+// The pass over fresh copies of `documents` documents of `count` lines each, one after the
+// other; the time of one document (the total divided by their number), best of the rounds.
+Timing Mesurer(int32_t kind, int count, int documents, int rounds, bool froid, double &ttc) {
     const std::vector<TLigneCalcul> modele = Lignes(count);
     Timing best;
     for (int r = 0; r < rounds; ++r) {
-        std::vector<TLigneCalcul> lignes = modele;
-        TContexteCalcul ctx;
-        TCalCulDistribCharge charges;
-        Preparer(ctx, kind, charges);
-        TCalculDocument calc(ctx, lignes);
+        std::vector<std::vector<TLigneCalcul>> docs(static_cast<size_t>(documents), modele);
+        std::vector<TContexteCalcul> ctx(docs.size());
+        std::vector<TCalCulDistribCharge> charges(docs.size());
+        std::vector<std::unique_ptr<TCalculDocument>> calc;
+        for (size_t i = 0; i < docs.size(); ++i) {
+            Preparer(ctx[i], kind, charges[i]);
+            calc.push_back(std::make_unique<TCalculDocument>(ctx[i], docs[i]));
+        }
         TCalCulTotaux totaux;
         TMontantsEntete entete;
         if (froid)
@@ -114,10 +121,12 @@ Timing Mesurer(int32_t kind, int count, int rounds, bool froid, double &ttc) {
         QElapsedTimer t;
         t.start();
         const double c0 = CpuMs();
-        calc.calculVertical();
-        calc.CalCulMontantTotaux(totaux, entete);
-        best.cpu = std::min(best.cpu, CpuMs() - c0);
-        best.wall = std::min(best.wall, double(t.nsecsElapsed()) / 1e6);
+        for (const auto &c : calc) {
+            c->calculVertical();
+            c->CalCulMontantTotaux(totaux, entete);
+        }
+        best.cpu = std::min(best.cpu, (CpuMs() - c0) / documents);
+        best.wall = std::min(best.wall, double(t.nsecsElapsed()) / 1e6 / documents);
         ttc = entete.ttc;
     }
     return best;
@@ -131,19 +140,33 @@ int main(int argc, char **argv) {
     const int rounds = args.size() > 1 ? std::max(1, args[1].toInt()) : 7;
     bool ok = true;
     for (const int32_t kind : {1, 5}) {
-        for (const bool froid : {false, true}) {
-            double ttcPetit = 0, ttcGrand = 0;
-            const Timing petit = Mesurer(kind, 1000, rounds, froid, ttcPetit);
-            const Timing grand = Mesurer(kind, 10000, rounds, froid, ttcGrand);
-            const double ratio = grand.cpu / std::max(petit.cpu, 1e-6);
-            std::printf("kind %d, %s caches: 1 000 lines %.3f ms cpu (%.3f wall), %.0f lines/s; 10 000 lines "
-                        "%.3f ms cpu (%.3f wall), %.0f lines/s; ratio %.2f; TTC %.2f / %.2f\n",
-                        kind, froid ? "cold" : "warm", petit.cpu, petit.wall, 1000 / (petit.cpu / 1e3),
-                        grand.cpu, grand.wall, 10000 / (grand.cpu / 1e3), ratio, ttcPetit, ttcGrand);
-            if (grand.cpu >= 50 || (froid && ratio > 11)) {
-                std::printf("kind %d: target missed (10 000 lines under 50 ms, cold ratio <= 11)\n", kind);
+        double ttcGrand = 0, ttcPetit = 0;
+        const Timing grandChaud = Mesurer(kind, 10000, 1, rounds, false, ttcGrand);
+        const Timing grandFroid = Mesurer(kind, 10000, 1, rounds, true, ttcGrand);
+        std::printf("kind %d: 10 000 lines %.3f ms cpu (%.3f wall) warm, %.3f ms cpu (%.3f wall) cold, %.0f "
+                    "lines/s cold; TTC %.2f\n",
+                    kind, grandChaud.cpu, grandChaud.wall, grandFroid.cpu, grandFroid.wall,
+                    10000 / (grandFroid.cpu / 1e3), ttcGrand);
+        struct Petit {
+            const char *nom;
+            int documents;
+            bool froid;
+        } const petits[] = {
+            {"warm, alone", 1, false}, {"cold, alone", 1, true}, {"cold, ten in a row", 10, true}};
+        for (const Petit &p : petits) {
+            const Timing petit = Mesurer(kind, 1000, p.documents, rounds, p.froid, ttcPetit);
+            const Timing &grand = p.froid ? grandFroid : grandChaud;
+            std::printf("kind %d: 1 000 lines (%s) %.3f ms cpu (%.3f wall), %.0f lines/s; ratio %.2f\n", kind,
+                        p.nom, petit.cpu, petit.wall, 1000 / (petit.cpu / 1e3),
+                        grand.cpu / std::max(petit.cpu, 1e-6));
+            if (p.documents == 10 && grand.cpu / std::max(petit.cpu, 1e-6) > 11) {
+                std::printf("kind %d: target missed (ratio of ten 1 000-line documents <= 11)\n", kind);
                 ok = false;
             }
+        }
+        if (grandFroid.cpu >= 50) {
+            std::printf("kind %d: target missed (10 000 lines under 50 ms)\n", kind);
+            ok = false;
         }
     }
     return ok ? 0 : 1;
