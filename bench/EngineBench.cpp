@@ -1,0 +1,173 @@
+// Speed of the document computation: every line of a document through calculHorizontal (one
+// pass, as calculVertical runs it), then CalCulMontantTotaux, on 1 000 and 10 000 lines in the
+// same run. Two documents: a sales invoice (discounts, VAT, unit taxes, margins) and an import
+// file (freight spread over the lines, charges shared by quantity and value, customs receipts).
+// Targets: the 10 000-line pass within 11 times the 1 000-line one (nothing summed over all lines
+// for each line), and under 50 ms. Each time is the best of the rounds, on the processor time of
+// the thread (wall time is printed too).
+//
+// A 1 000-line document (about 630 KB of lines) stays in the processor's caches and a 10 000-line
+// one does not, so one small document against one large mostly measures the memory hierarchy,
+// warm or cold. The ratio is therefore judged against ten 1 000-line documents computed one
+// after the other from cold caches (a 64 MB buffer is written first): the same number of lines
+// and the same memory as the large document, so that only growth of the work per line shows.
+// The ratios against one small document, warm and cold, are printed beside it.
+//
+// Arguments: [rounds, default 7]
+
+#include "framework/documents/engine/CalculDocument.h"
+#include "framework/documents/engine/DistribCharge.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <time.h>
+#include <vector>
+
+namespace {
+
+double CpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Timing {
+    double cpu = 1e300;
+    double wall = 1e300;
+};
+
+std::vector<TLigneCalcul> Lignes(int count) {
+    std::vector<TLigneCalcul> v(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        TLigneCalcul &l = v[size_t(i)];
+        l.codeart_id = TGUID::New();
+        l.typeart = i % 17 == 0 ? 5 : 2;
+        l.quantite = 1 + i % 23;
+        l.prixuht = 10 + i % 400;
+        l.puadevise = 1 + i % 90;
+        l.remise = i % 5;
+        l.tva = i % 2 ? 19 : 9;
+        l.taxe = i % 3;
+        l.poids = 0.5;
+        l.volume = 0.1;
+        l.taxeunip = 0.2;
+        l.qutcarton = 12;
+        l.qutgratuite = i % 11 == 0 ? 10 : 0;
+        l.quantgratuite = l.qutgratuite != 0 ? l.quantite / l.qutgratuite : 0;
+        l.cump = l.prixuht * 0.7;
+        if (i % 29 == 0)
+            l.longueur = 2;
+    }
+    return v;
+}
+
+void Preparer(TContexteCalcul &ctx, int32_t kind, TCalCulDistribCharge &charges) {
+    ctx.Categorie = TCategorieCalcul(kind);
+    ctx.Categorie.Flgtva = true;
+    ctx.Categorie.Flgtaxe = true;
+    ctx.Categorie.Flgmarge = true;
+    ctx.Categorie.AffMarge = true;
+    ctx.Categorie.ModifPrix = true;
+    ctx.Categorie.ModeRemise = 1;
+    ctx.Categorie.CatPayRemRec.Code = TGUID::New();
+    ctx.Categorie.CatPayRemRec.TypeRemise = 1;
+    ctx.TypeX = kind;
+    ctx.TypeListfact = kind;
+    ctx.D3COURS = 148.5;
+    ctx.TRANSPORT = 1200;
+    ctx.IsTypeArtStockable = [](int32_t t) { return t == 2; };
+    ctx.IsTypeArtCharge = [](int32_t t) { return t == 5; };
+    if (kind == 5) {
+        charges.CalCulChargesModule({{QVariant(5000.0), QVariant(950.0), QStringLiteral("O")},
+                                     {QVariant(2500.0), QVariant(475.0), QStringLiteral("N")}},
+                                    12);
+        charges.CalCulChargesModule({{QVariant(90000.0), QVariant(17100.0), QStringLiteral("N")}}, 11);
+        charges.CalCulChargesModule({{QVariant(3000.0), QVariant(570.0), QStringLiteral("N")}}, 10);
+        ctx.Charges = &charges;
+    }
+}
+
+// Writes a buffer larger than the caches, so that the next pass reads its lines from memory.
+void RefroidirCaches() {
+    static std::vector<char> tampon(64u << 20);
+    static char n = 0;
+    ++n;
+    for (size_t i = 0; i < tampon.size(); i += 64)
+        tampon[i] = n;
+}
+
+// The pass over fresh copies of `documents` documents of `count` lines each, one after the
+// other; the time of one document (the total divided by their number), best of the rounds.
+Timing Mesurer(int32_t kind, int count, int documents, int rounds, bool froid, double &ttc) {
+    const std::vector<TLigneCalcul> modele = Lignes(count);
+    Timing best;
+    for (int r = 0; r < rounds; ++r) {
+        std::vector<std::vector<TLigneCalcul>> docs(static_cast<size_t>(documents), modele);
+        std::vector<TContexteCalcul> ctx(docs.size());
+        std::vector<TCalCulDistribCharge> charges(docs.size());
+        std::vector<std::unique_ptr<TCalculDocument>> calc;
+        for (size_t i = 0; i < docs.size(); ++i) {
+            Preparer(ctx[i], kind, charges[i]);
+            calc.push_back(std::make_unique<TCalculDocument>(ctx[i], docs[i]));
+        }
+        TCalCulTotaux totaux;
+        TMontantsEntete entete;
+        if (froid)
+            RefroidirCaches();
+        QElapsedTimer t;
+        t.start();
+        const double c0 = CpuMs();
+        for (const auto &c : calc) {
+            c->calculVertical();
+            c->CalCulMontantTotaux(totaux, entete);
+        }
+        best.cpu = std::min(best.cpu, (CpuMs() - c0) / documents);
+        best.wall = std::min(best.wall, double(t.nsecsElapsed()) / 1e6 / documents);
+        ttc = entete.ttc;
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int rounds = args.size() > 1 ? std::max(1, args[1].toInt()) : 7;
+    bool ok = true;
+    for (const int32_t kind : {1, 5}) {
+        double ttcGrand = 0, ttcPetit = 0;
+        const Timing grandChaud = Mesurer(kind, 10000, 1, rounds, false, ttcGrand);
+        const Timing grandFroid = Mesurer(kind, 10000, 1, rounds, true, ttcGrand);
+        std::printf("kind %d: 10 000 lines %.3f ms cpu (%.3f wall) warm, %.3f ms cpu (%.3f wall) cold, %.0f "
+                    "lines/s cold; TTC %.2f\n",
+                    kind, grandChaud.cpu, grandChaud.wall, grandFroid.cpu, grandFroid.wall,
+                    10000 / (grandFroid.cpu / 1e3), ttcGrand);
+        struct Petit {
+            const char *nom;
+            int documents;
+            bool froid;
+        } const petits[] = {
+            {"warm, alone", 1, false}, {"cold, alone", 1, true}, {"cold, ten in a row", 10, true}};
+        for (const Petit &p : petits) {
+            const Timing petit = Mesurer(kind, 1000, p.documents, rounds, p.froid, ttcPetit);
+            const Timing &grand = p.froid ? grandFroid : grandChaud;
+            std::printf("kind %d: 1 000 lines (%s) %.3f ms cpu (%.3f wall), %.0f lines/s; ratio %.2f\n", kind,
+                        p.nom, petit.cpu, petit.wall, 1000 / (petit.cpu / 1e3),
+                        grand.cpu / std::max(petit.cpu, 1e-6));
+            if (p.documents == 10 && grand.cpu / std::max(petit.cpu, 1e-6) > 11) {
+                std::printf("kind %d: target missed (ratio of ten 1 000-line documents <= 11)\n", kind);
+                ok = false;
+            }
+        }
+        if (grandFroid.cpu >= 50) {
+            std::printf("kind %d: target missed (10 000 lines under 50 ms)\n", kind);
+            ok = false;
+        }
+    }
+    return ok ? 0 : 1;
+}

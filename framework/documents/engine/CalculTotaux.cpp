@@ -1,0 +1,113 @@
+#include "framework/documents/engine/CalculDocument.h"
+#include "framework/documents/engine/DistribCharge.h"
+
+#include <cmath>
+
+void TCalculDocument::calculVertical() {
+    TPasse passe(*this);
+    if (FCtx.Charges)
+        FCtx.Charges->CalTotalQuantiteMontant(*this);
+    for (TLigneCalcul &l : FLignes)
+        calculHorizontal(l);
+}
+
+void TCalculDocument::CalculInfoTotaux(TCalCulTotaux *pinfo) const {
+    *pinfo = TCalCulTotaux();
+    const TCategorieCalcul &cat = FCtx.Categorie;
+    const bool taxes = cat.CompteTaxesUnit();
+    const bool remiseArt = cat.SupportRemiseArt();
+    const bool marges = cat.CanShowMarges();
+    const bool import = cat.Typex() == 5;
+    TPasse passe(*this);
+    for (const TLigneCalcul &l : FLignes) {
+        pinfo->cmontantht += GetThtR(l);
+        pinfo->ctotaltva += GetTotalTva(l);
+        if (FCtx.Charges && EstStockable(l))
+            pinfo->ctotalCharge += l.montantcharge;
+        if (taxes) {
+            pinfo->ctotaltaxe += GetTaxe(l, false);
+            pinfo->ctotaltaxeUp += l.taxeunip * l.quantite;
+        }
+        if (remiseArt)
+            pinfo->ctotalremiseart += l.totalrem;
+        if (import)
+            pinfo->ctotalDevise += GetThtRDevise(l);
+        if (marges) {
+            pinfo->ctotalAchat += l.quantite * GetPrixAchat(l);
+            pinfo->ctotalmarge += l.marge;
+        }
+        // The totals weigh the charged quantity only, unlike the line's own weights.
+        pinfo->ctotalpoids += l.poids * l.quantite;
+        pinfo->ctotalvolume += l.volume * l.quantite;
+    }
+}
+
+double TCalculDocument::calculTotalTva(double atotaltva, double amontant,
+                                       const TMontantsEntete &AEntete) const {
+    const TCategorieCalcul &cat = FCtx.Categorie;
+    if (cat.Typex() == 5) {
+        // The lines of an import file carry no VAT: the VAT is that of its charge documents.
+        const TCalCulDistribCharge *c = FCtx.Charges;
+        return c ? c->FTvaAutre + c->FQuittanceTva + c->FTransitTva : 0;
+    }
+    if (!cat.Flgtva || !cat.KindTva() || amontant == 0 || atotaltva == 0)
+        return 0;
+    // The global discount reduces the VAT in its proportion to the HT total.
+    const double r = FCtx.Entete.GetTotalRemise(AEntete);
+    return atotaltva * (1 - r / amontant);
+}
+
+double TCalculDocument::calculTotalTaxe(double atotaltaxe) const {
+    if (FCtx.Categorie.Typex() != 5)
+        return atotaltaxe;
+    return FCtx.Charges ? FCtx.Charges->FQuittanceTaxe : 0;
+}
+
+void TCalculDocument::CalCulMontantTotaux(TCalCulTotaux &ainfo, TMontantsEntete &AEntete) const {
+    const TRappelsEntete &rap = FCtx.Entete;
+    CalculInfoTotaux(&ainfo);
+    AEntete.montantht = ainfo.cmontantht;
+    AEntete.remise = rap.GetTotalRemise(AEntete);
+    const double r = AEntete.remise;
+    ainfo.ctotaltva = calculTotalTva(ainfo.ctotaltva, ainfo.cmontantht, AEntete);
+    AEntete.tva = ainfo.ctotaltva;
+    AEntete.taxe = calculTotalTaxe(ainfo.ctotaltaxe);
+    double net = ainfo.cmontantht - r + ainfo.ctotaltva + AEntete.taxe;
+
+    const double timbre = rap.calculTimbre(net, AEntete);
+    if (std::fabs(AEntete.timbre - timbre) > 0.01)
+        rap.OublierTimbreSaisi();
+    AEntete.timbre = timbre;
+
+    if (const TCalCulDistribCharge *c = FCtx.Charges) {
+        AEntete.autrechargeht = c->FAutreHt;
+        AEntete.d3ht = c->FQuittanceTaxe;
+        AEntete.transitht = c->FTransitHt;
+        AEntete.autrechargetva = c->FTvaAutre;
+        AEntete.d3tva = c->FQuittanceTva;
+        AEntete.transittva = c->FTransitTva;
+        if (FCtx.Categorie.Typex() == 5)
+            net += c->FAutreHt + c->FTransitHt;
+    }
+    AEntete.ttc = net + timbre;
+    AEntete.totaldevise = ainfo.ctotalDevise;
+    AEntete.montantpaye = rap.calculMontantPaye(AEntete);
+    AEntete.monaieversee = rap.calculMonaieVerse(AEntete);
+    AEntete.monaierendue = rap.calculMonaieRendue(AEntete);
+}
+
+void TCalculDocument::ActualiseTTCVert() {
+    const int32_t liste = FCtx.TypeListfact;
+    // Unlike the line computation, list type 4 keeps its TTC here.
+    const bool cout = liste == 3 || liste == 5 || liste == 9;
+    for (TLigneCalcul &l : FLignes) {
+        if (cout && EstStockable(l)) {
+            l.montanttc = l.montantht + l.montantcharge + l.chargeglobale;
+            if (l.quantite != 0)
+                l.cuadinar = l.montanttc / l.quantite;
+        }
+        ActualiseMarge(l);
+        if (l.quantite != 0)
+            l.puttc = l.montanttc / l.quantite;
+    }
+}
