@@ -48,17 +48,36 @@ bool WriteAll(int fd, const char *data, qsizetype len) {
 
 } // namespace
 
-void AppendTextToFile(const QString &fileName, const QString &text) {
+int OpenLogFileForAppend(const QString &fileName) {
     const QByteArray path = QFile::encodeName(fileName);
-    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    // O_NONBLOCK: a pipe put in the log's place must not hold the program at the open.
+    const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+    int fd = ::open(path.constData(), flags);
     if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0)
+        fd = ::open(path.constData(), flags | O_CREAT | O_EXCL, 0600);
+        if (fd < 0 && errno == EEXIST) // made by someone else meanwhile: checked as any other
+            fd = ::open(path.constData(), flags);
+    }
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+void AppendTextToFile(const QString &fileName, const QString &text) {
+    const int fd = OpenLogFileForAppend(fileName);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT) // the folder is missing: the file could not be made
             throw EFCreateError(
-                QStringLiteral("Impossible de créer le fichier « %1 » : %2").arg(fileName, SysError(errno)));
-    } else if (fd < 0) {
+                QStringLiteral("Impossible de créer le fichier « %1 » : %2").arg(fileName, SysError(err)));
         throw EFOpenError(
-            QStringLiteral("Impossible d'ouvrir le fichier « %1 » : %2").arg(fileName, SysError(errno)));
+            QStringLiteral("Impossible d'ouvrir le fichier « %1 » : %2").arg(fileName, SysError(err)));
     }
     FdGuard guard{fd};
     // Other writers of the program wait here; readers are not held up.

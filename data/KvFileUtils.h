@@ -12,6 +12,13 @@ class QDateTime;
 // Raises EFCreateError or EFOpenError when the file cannot be created or opened.
 void AppendTextToFile(const QString &fileName, const QString &text);
 
+// Opens a log file to append to it, as AppendTextToFile and the error log do: a new file is made
+// readable and writable by its owner only; a symbolic link is never followed; a file that is not
+// a regular file of the current user with one name only (a device, a pipe, another user's file,
+// a hard link to some other file) is refused. -1 with errno set when it cannot be opened (ELOOP
+// for a link, EPERM for a refused file); the descriptor is closed on exec.
+int OpenLogFileForAppend(const QString &fileName);
+
 // Rewrites a file without byte-order mark as UTF-8 with the mark: its bytes are read as UTF-8 when
 // they are valid UTF-8, otherwise as Windows-1252 (the code page of the program's users). Nothing
 // happens when the file is missing or already starts with the mark. The file is replaced

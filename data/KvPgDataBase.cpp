@@ -4,6 +4,7 @@
 #include "platform/ErrorSink.h"
 
 #include <QtCore/QStringDecoder>
+#include <atomic>
 
 namespace {
 const char *const kNoHandle = "Handle de connexion PostgreSQL non alloué.";
@@ -15,16 +16,41 @@ QString Tr(const char *utf8) {
 PGTransactionStatusType ServerState(PGconn *conn) {
     return conn ? Pq.PQtransactionStatus(conn) : PQTRANS_UNKNOWN;
 }
+
+std::atomic<quint64> gDerniereConnexion{0};
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
+namespace {
+// A not-null or check violation's DETAIL is the whole failing row ("Failing row contains (…)"),
+// values the user never sees on that screen, a password among them in a users row: it is left
+// out of the message, which still names the column or the constraint; the SQLSTATE stays.
+QString SansLigneEnEchec(const PGresult *res, const QString &sqlState, const QString &message) {
+    if (sqlState != QLatin1String("23502") && sqlState != QLatin1String("23514"))
+        return message;
+    const QString detail = TKvPgDataBase::PgErrorToString(Pq.PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL));
+    if (detail.isEmpty())
+        return message;
+    const qsizetype at = message.indexOf(detail);
+    if (at < 0) // not found as sent: the primary line only, rather than a row
+        return message.section(QLatin1Char('\n'), 0, 0);
+    const qsizetype debut = message.lastIndexOf(QLatin1Char('\n'), at) + 1; // the "DETAIL:" label
+    qsizetype fin = at + detail.size();
+    if (fin < message.size() && message[fin] == QLatin1Char('\n'))
+        ++fin;
+    return QString(message).remove(debut, fin - debut);
+}
+} // namespace
+
 EKvPostgreSQLError EKvPostgreSQLError::CreateResultat(const PGresult *res, const QString &message) {
-    EKvPostgreSQLError e(message);
+    QString sqlState;
     if (res && Pq.PQresultErrorField) {
         const char *state = Pq.PQresultErrorField(res, PG_DIAG_SQLSTATE);
         if (state)
-            e.FSqlState = QString::fromLatin1(state);
+            sqlState = QString::fromLatin1(state);
     }
+    EKvPostgreSQLError e(res ? SansLigneEnEchec(res, sqlState, message) : message);
+    e.FSqlState = sqlState;
     return e;
 }
 
@@ -128,8 +154,12 @@ QByteArray TKvPgDataBase::BuildConnString() const {
 }
 
 void TKvPgDataBase::DoConnect() {
-    if (FConn)
+    if (FConn && Pq.PQstatus(FConn) == CONNECTION_OK)
         return;
+    // A link that broke is released first: its server session, with the transaction it had
+    // open, is gone, and the new connection starts from nothing.
+    if (FConn)
+        DoDisconnect();
     LoadLibpq();
     FConn = Pq.PQconnectdb(BuildConnString().constData());
     auto fail = [this] {
@@ -148,11 +178,13 @@ void TKvPgDataBase::DoConnect() {
         fail();
         throw EKvPostgreSQLError(text.isEmpty() ? Tr(kNoHandle) : text);
     }
+    FNumeroConnexion = ++gDerniereConnexion;
 }
 
 void TKvPgDataBase::DoDisconnect() {
     FTableOidCache.clear();
     FCompteurTransaction = 0;
+    FNumeroConnexion = 0;
     if (FConn) {
         Pq.PQfinish(FConn);
         FConn = nullptr;
@@ -184,7 +216,9 @@ bool TKvPgDataBase::ExecCommand(PGconn *conn, const QByteArray &sql) {
 }
 
 void TKvPgDataBase::ExecuteDirect(const QString &sql) {
-    if (!Connected())
+    // Only a missing handle connects: a link that broke is reported, not silently replaced by a
+    // session without the settings the lost one carried.
+    if (!FConn)
         SetConnected(true);
     PGresult *res = Pq.PQexec(FConn, sql.toUtf8().constData());
     if (!res) {
@@ -238,7 +272,7 @@ void TKvPgDataBase::CheckIntransactionError() {
 
 // ---------------------------------------------------------------------------------------------
 void TKvPgDataBase::BeginTransaction() {
-    if (!Connected())
+    if (!FConn) // a broken link raises below (state UNKNOWN), as in ExecuteDirect
         SetConnected(true);
     const PGTransactionStatusType st = ServerState(FConn);
     if (st == PQTRANS_IDLE && FCompteurTransaction == 0) {
@@ -286,7 +320,14 @@ void TKvPgDataBase::EndTransaction() {
 }
 
 void TKvPgDataBase::RollBackTransaction() {
-    if (!FConn || !Connected())
+    if (!FConn)
+        return;
+    if (ConnectionLost()) {
+        // The transaction ended with the server session: nothing to send, nothing left to count.
+        FCompteurTransaction = 0;
+        return;
+    }
+    if (!Connected())
         return;
     const PGTransactionStatusType st = Pq.PQtransactionStatus(FConn);
     if (st == PQTRANS_ACTIVE || st == PQTRANS_INTRANS || st == PQTRANS_INERROR) {
@@ -301,13 +342,26 @@ void TKvPgDataBase::SendOrCheck(const QByteArray &sql) {
         CheckError();
 }
 
+void TKvPgDataBase::CheckSavePointName(const QByteArray &name) {
+    auto lettre = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    bool ok = !name.isEmpty() && lettre(name.front());
+    for (char c : name)
+        ok = ok && (lettre(c) || (c >= '0' && c <= '9'));
+    if (!ok)
+        throw EKvPostgreSQLError(
+            Tr("Nom de point de sauvegarde non valide : « %1 ».").arg(QString::fromUtf8(name)));
+}
+
 void TKvPgDataBase::SavePoint(const QByteArray &name) {
+    CheckSavePointName(name);
     SendOrCheck("SAVEPOINT " + name);
 }
 void TKvPgDataBase::ReleaseSavePoint(const QByteArray &name) {
+    CheckSavePointName(name);
     SendOrCheck("RELEASE SAVEPOINT " + name);
 }
 void TKvPgDataBase::RollBackToSavePoint(const QByteArray &name) {
+    CheckSavePointName(name);
     SendOrCheck("ROLLBACK TO SAVEPOINT " + name);
 }
 

@@ -81,6 +81,10 @@ public:
 
     PGconn *Handle() const { return FConn; }
     int TransactionLevel() const { return FCompteurTransaction; }
+    // The server session the handle belongs to: a new number, unique in the process, at every
+    // connection, 0 without handle. What a statement prepared on an earlier session (before the
+    // link was lost) is not on the server any more.
+    quint64 NumeroConnexion() const { return FNumeroConnexion; }
 
     QByteArray BuildConnString() const;
     static QString QuoteConnValue(const QString &value);
@@ -101,6 +105,8 @@ public:
     void Commit() { EndTransaction(); }
     void Rollback() { RollBackTransaction(); }
 
+    // The name is sent as it stands, so it must be a plain identifier (letters, digits and
+    // underscores, not beginning with a digit); any other name raises before anything is sent.
     void SavePoint(const QByteArray &name);
     void ReleaseSavePoint(const QByteArray &name);
     void RollBackToSavePoint(const QByteArray &name);
@@ -116,9 +122,11 @@ protected:
     void DoConnect() override;
     void DoDisconnect() override;
     bool GetConnected() override;
+    bool GetLinkLost() override { return ConnectionLost(); }
 
 private:
     void SendOrCheck(const QByteArray &sql);
+    static void CheckSavePointName(const QByteArray &name);
 
     QString FHost;
     int FPort = 5432;
@@ -126,6 +134,7 @@ private:
     QString FUserName;
     QString FPassword;
     PGconn *FConn = nullptr;
+    quint64 FNumeroConnexion = 0;
     int FCompteurTransaction = 0;
     QHash<Oid, QString> FTableOidCache;
     QStringList FParametres;

@@ -261,6 +261,7 @@ void TKvPgDataSet::Prepare() {
                     FParams->Items(i)->SetOidType(t);
         }
         DescribeFields(desc.res);
+        FPreparedOn = FDatabase->NumeroConnexion();
         FIsPrepared = true;
     } catch (...) {
         FIsPrepared = false;
@@ -275,7 +276,8 @@ void TKvPgDataSet::Prepare() {
 }
 
 void TKvPgDataSet::Unprepare() {
-    if (FIsPrepared && FDatabase && FDatabase->Connected() && FDatabase->Handle()) {
+    if (FIsPrepared && FDatabase && FDatabase->Connected() && FDatabase->Handle() &&
+        FPreparedOn == FDatabase->NumeroConnexion()) {
         if (PGresult *r =
                 Pq.PQexec(FDatabase->Handle(), QByteArray("DEALLOCATE " + FStmtName + ";").constData()))
             Pq.PQclear(r);
@@ -357,7 +359,20 @@ bool TKvPgDataSet::GetCanModify() const {
 // ---------------------------------------------------------------------------------------------
 // Opening, rows and keys
 
+// The database connected again after its link was lost: the SELECT is prepared again on the new
+// session under its name, with the text and fields already worked out, so that the rows and the
+// cached changes kept through the loss can be saved and read again.
+void TKvPgDataSet::PrepareAgainIfReconnected() {
+    if (!FIsPrepared || !FDatabase || !FDatabase->Connected() || FPreparedOn == FDatabase->NumeroConnexion())
+        return;
+    TPgResultGuard res(Pq.PQprepare(FDatabase->Handle(), FStmtName.constData(),
+                                    FConvertedSQL.toUtf8().constData(), 0, nullptr));
+    CheckResult(res.res, {PGRES_COMMAND_OK});
+    FPreparedOn = FDatabase->NumeroConnexion();
+}
+
 PGresult *TKvPgDataSet::ExecuteSelect() {
+    PrepareAgainIfReconnected();
     if (!FIsPrepared)
         Prepare();
     FParams->PrepareBuffers();

@@ -210,6 +210,7 @@ private:
     void ValidateKeyColumn(const PGresult *res);
     void FindKeyColumn(const PGresult *res);
     PGresult *ExecuteSelect();
+    void PrepareAgainIfReconnected();
     void RebuildKeyRowMap();
     void ResetRowMap();
     void ClearPendingChanges();
@@ -234,6 +235,7 @@ private:
     QByteArray FStmtName;
     bool FIsPrepared = false;
     bool FIsPreparing = false;
+    quint64 FPreparedOn = 0; // the connection's NumeroConnexion when prepared
     QString FConvertedSQL;
     PGresult *FResultHandle = nullptr;
     int FCursorIndex = -1;

@@ -187,6 +187,13 @@ void TKvPgSql::EnsurePrepared() {
         Prepare();
 }
 
+// The database connected again after its link was lost: the statement prepared on the lost
+// session is not on the server any more and is prepared again (parameter values are kept).
+void TKvPgSql::ForgetStaleStatement() {
+    if (FIsPrepared && FDatabase && FDatabase->Connected() && FPreparedOn != FDatabase->NumeroConnexion())
+        FIsPrepared = false;
+}
+
 void TKvPgSql::CheckDatabase() const {
     if (!FDatabase || !FDatabase->Connected() || !FDatabase->Handle())
         throw EKvPostgreSQLError(Tr("Connexion de base de données non valide ou inactive."));
@@ -279,6 +286,7 @@ void TKvPgSql::Prepare() {
             TKvPgDataBase::ExecCommand(h, "DEALLOCATE " + FStmtName + ";");
         throw;
     }
+    FPreparedOn = FDatabase->NumeroConnexion();
     FIsPrepared = true;
 }
 
@@ -323,7 +331,8 @@ void TKvPgSql::Unprepare() {
             s->FreeResult();
         }
     } reset{this};
-    if (FDatabase && FDatabase->Connected() && FDatabase->Handle()) {
+    if (FDatabase && FDatabase->Connected() && FDatabase->Handle() &&
+        FPreparedOn == FDatabase->NumeroConnexion()) {
         PGresult *res = Pq.PQexec(FDatabase->Handle(), ("DEALLOCATE " + FStmtName + ";").constData());
         if (!res) {
             FDatabase->CheckError();
@@ -337,6 +346,7 @@ void TKvPgSql::Unprepare() {
 }
 
 void TKvPgSql::Execute() {
+    ForgetStaleStatement();
     if (!FIsPrepared)
         Prepare();
     FreeResult();

@@ -159,6 +159,7 @@ public:
 private:
     void SQLChanged();
     void EnsurePrepared();
+    void ForgetStaleStatement();
     void CheckDatabase() const;
     void CheckResult(PGresult *res, bool acceptTuples) const;
     void ClearFields();
@@ -179,6 +180,7 @@ private:
     QByteArray FStmtName;
     bool FIsPrepared = false;
     bool FIsPreparing = false;
+    quint64 FPreparedOn = 0; // the connection's NumeroConnexion when prepared
     bool FResolveNotNull = false;
     TKvPgParams FParams;
     std::vector<TPGField_Info> FFields;

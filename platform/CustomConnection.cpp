@@ -1,7 +1,7 @@
 #include "platform/CustomConnection.h"
 
 void TCustomConnection::SetConnected(bool value) {
-    if (value == GetConnected())
+    if (value == GetConnected() && (value || !GetLinkLost()))
         return;
     if (value) {
         if (BeforeConnect)

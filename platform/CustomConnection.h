@@ -13,8 +13,9 @@ public:
     ~TCustomConnection() override = default;
 
     bool Connected() { return GetConnected(); }
-    // Setting the value GetConnected already gives does nothing; otherwise runs the Before
-    // event, the work and the After event.
+    // Setting the value GetConnected already gives does nothing, except that False still
+    // releases a link that broke by itself; otherwise runs the Before event, the work and the
+    // After event.
     void SetConnected(bool value);
 
     TNotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
@@ -23,4 +24,7 @@ protected:
     virtual void DoConnect() = 0;
     virtual void DoDisconnect() = 0;
     virtual bool GetConnected() = 0;
+    // A link that broke by itself: it reads as disconnected but still holds what disconnecting
+    // releases.
+    virtual bool GetLinkLost() { return false; }
 };

@@ -1,5 +1,7 @@
 #include "platform/DateTime.h"
 
+#include "platform/Exception.h"
+
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QTime>
@@ -9,11 +11,21 @@ namespace DateTime {
 
 namespace {
 const qint64 kJulianDayZero = QDate(1899, 12, 30).toJulianDay();
+// Julian days 0 to 2^31 - 1: beyond them the day count leaves the range the conversions below
+// compute in (milliseconds since 1970 in 64 bits among them).
+const double kPremierJour = -double(kJulianDayZero);
+const double kApresDernierJour = 2147483648.0 - double(kJulianDayZero);
 
 int64_t DayOf(TDateTime v) {
+    if (!IsDecodable(v))
+        throw EConvertError(QStringLiteral("'%1' n'est pas une date et heure correcte").arg(v, 0, 'g', 15));
     return static_cast<int64_t>(std::trunc(v));
 }
 } // namespace
+
+bool IsDecodable(TDateTime value) {
+    return value >= kPremierJour && value < kApresDernierJour; // false for NaN too
+}
 
 TDateTime EncodeDate(int year, int month, int day) {
     QDate d(year, month, day);

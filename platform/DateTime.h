@@ -27,6 +27,10 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec = 0);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec = 0);
 // False when the parts are not a valid date or time.
 bool TryEncodeDateTime(const Parts &parts, TDateTime &out);
+// A value that is not a number, infinite or beyond the dates PostgreSQL keeps (Julian day 0, in
+// 4714 BC, to the year 5874897) is no date: Decode and everything built on it raise
+// EConvertError "'…' n'est pas une date et heure correcte".
+bool IsDecodable(TDateTime value);
 Parts Decode(TDateTime value);
 
 QDate ToQDate(TDateTime value);

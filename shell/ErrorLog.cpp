@@ -1,15 +1,19 @@
 #include "shell/ErrorLog.h"
 
+#include "data/KvFileUtils.h"
 #include "platform/Exception.h"
 #include "shell/StackTrace.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QStringList>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <fcntl.h>
 #include <mutex>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <typeinfo>
@@ -121,11 +125,28 @@ QString Rapport(const std::exception &E, const QString &AContexte, const QString
     return r;
 }
 
+QString FichierPersonnel(const QString &AFichier) {
+    QString compte;
+    struct passwd pw {};
+    struct passwd *trouve = nullptr;
+    char tampon[1024];
+    if (::getpwuid_r(::geteuid(), &pw, tampon, sizeof tampon, &trouve) == 0 && trouve)
+        compte = QFile::decodeName(trouve->pw_name);
+    if (compte.isEmpty())
+        compte = QString::number(::geteuid());
+    const QFileInfo info(AFichier);
+    const QString suffixe = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return info.dir().filePath(info.completeBaseName() + QLatin1Char('-') + compte + suffixe);
+}
+
 bool Ajouter(const QString &AFichier, const QString &ATexte) {
     if (AFichier.isEmpty())
         return false;
-    const QByteArray nom = QFile::encodeName(AFichier);
-    const int fd = ::open(nom.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Owner-only and never through a link; the name is already another user's (several users
+    // share the installation's Logs folder) or not a plain file: this user's own file beside it.
+    int fd = OpenLogFileForAppend(AFichier);
+    if (fd < 0 && errno != ENOENT)
+        fd = OpenLogFileForAppend(FichierPersonnel(AFichier));
     if (fd < 0)
         return false;
     bool ok = false;

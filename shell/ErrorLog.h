@@ -27,8 +27,14 @@ QString Rapport(const std::exception &E, const QString &AContexte, const QString
 
 // Appends UTF-8 text to a log file in one write, with other writers shut out (a concurrent
 // append fails rather than interleaves); a file that is empty first gets the UTF-8 byte-order
-// mark. Safe on any thread; false when nothing could be written.
+// mark. The file is made readable by its owner only and never written through a link; when the
+// name is taken by another user's file, or by anything but a plain file, the text goes to this
+// user's own file beside it (FichierPersonnel). Safe on any thread; false when nothing could be
+// written.
 bool Ajouter(const QString &AFichier, const QString &ATexte);
+// The file of the current user beside AFichier: its name with "-" and the login before the
+// extension (vl7-….log becomes vl7-…-martin.log).
+QString FichierPersonnel(const QString &AFichier);
 
 } // namespace ErrorLog
 

@@ -219,6 +219,9 @@ void TMainFactForm::EvenementsLivres(bool AReplication) {
 
 TMainFactForm::~TMainFactForm() {
     FDestruction = true;
+    // The area outlives this part of the window (it goes with the base's children) and says
+    // that its windows went: nobody here listens any more.
+    disconnect(FMdi, &QMdiArea::subWindowActivated, this, nullptr);
     Theme::RetirerEcouteur(FEcouteurTheme);
     FIdle->stop();
     InstallerIndicateurEvenements(nullptr);

@@ -1,5 +1,7 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgLib.h"
+#include "data/KvPgParams.h"
+#include "data/KvPgSql.h"
 #include "tests/support/PgTest.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +165,90 @@ TEST_F(DataBase, SavePoints) {
     EXPECT_THROW(db->ReleaseSavePoint("nulle_part"), EKvPostgreSQLError);
 }
 
+// Savepoint names are sent as they stand: only a plain identifier is taken, anything else is
+// refused before it reaches the server, and the transaction goes on untouched.
+TEST_F(DataBase, SavePointNamesMustBePlainIdentifiers) {
+    auto db = Connect();
+    db->ExecuteDirect("CREATE TABLE sp_nom(v int)");
+    db->BeginTransaction();
+    db->ExecuteDirect("INSERT INTO sp_nom VALUES (1)");
+    const std::vector<std::function<void(const QByteArray &)>> operations = {
+        [&](const QByteArray &n) { db->SavePoint(n); },
+        [&](const QByteArray &n) { db->ReleaseSavePoint(n); },
+        [&](const QByteArray &n) { db->RollBackToSavePoint(n); },
+    };
+    for (const char *nom : {"a'b", "x; ROLLBACK", "", "1abc", "a b", "\"\"", "été", "a-b"}) {
+        SCOPED_TRACE(nom);
+        for (const auto &operation : operations)
+            EXPECT_EQ(ExpectPgError([&] { operation(QByteArray(nom)); }),
+                      QStringLiteral("Nom de point de sauvegarde non valide : « %1 ».")
+                          .arg(QString::fromUtf8(nom)));
+    }
+    EXPECT_EQ(State(*db), PQTRANS_INTRANS) << "nothing reached the server";
+    for (const char *nom : {"_p1", "Avant_2"}) {
+        db->SavePoint(nom);
+        db->RollBackToSavePoint(nom);
+        db->ReleaseSavePoint(nom);
+    }
+    db->EndTransaction();
+    EXPECT_EQ(Scalar(*db, "SELECT count(*) FROM sp_nom"), QStringLiteral("1"));
+}
+
+// A not-null or check violation's DETAIL is the whole row, the password of a login account
+// among its values: the message keeps the server's text naming the column or the constraint,
+// and the SQLSTATE, but not the row. Other details (the key of a duplicate) stay.
+TEST_F(DataBase, AFailingRowIsNotEchoedInTheMessage) {
+    auto db = Connect();
+    db->ExecuteDirect("CREATE TABLE users_cpt (id int PRIMARY KEY, username text NOT NULL, "
+                      "motdepasse text, CONSTRAINT users_cpt_nom CHECK (username <> ''))");
+    struct Cas {
+        const char *sql;
+        TKvPgErrorKind kind;
+        const char *sqlState;
+        const char *named; // what the message still names
+    };
+    const Cas cas[] = {
+        {"INSERT INTO users_cpt VALUES (1, NULL, 'Secr3t-Pa55')", TKvPgErrorKind::NotNullViolation, "23502",
+         "\"username\""},
+        {"INSERT INTO users_cpt VALUES (1, '', 'Secr3t-Pa55')", TKvPgErrorKind::CheckViolation, "23514",
+         "users_cpt_nom"},
+        {"INSERT INTO users_cpt VALUES (1, E'a\\nb', E'Secr3t-Pa55\\nligne 2')", TKvPgErrorKind::None, "",
+         ""},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.sql);
+        if (c.kind == TKvPgErrorKind::None) { // a row whose values span lines, then its violation
+            db->ExecuteDirect(c.sql);
+            try {
+                db->ExecuteDirect("UPDATE users_cpt SET username = NULL");
+                ADD_FAILURE() << "the update must fail";
+            } catch (const EKvPostgreSQLError &e) {
+                EXPECT_EQ(e.Kind(), TKvPgErrorKind::NotNullViolation);
+                EXPECT_FALSE(e.Message().contains(QStringLiteral("Secr3t"))) << e.Message().toStdString();
+                EXPECT_FALSE(e.Message().contains(QStringLiteral("ligne 2"))) << e.Message().toStdString();
+            }
+            continue;
+        }
+        try {
+            db->ExecuteDirect(c.sql);
+            ADD_FAILURE() << "the insert must fail";
+        } catch (const EKvPostgreSQLError &e) {
+            EXPECT_EQ(e.Kind(), c.kind);
+            EXPECT_EQ(e.SqlState(), QLatin1String(c.sqlState));
+            EXPECT_FALSE(e.Message().contains(QStringLiteral("Secr3t"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.named))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("ERROR:"))) << e.Message().toStdString();
+        }
+    }
+    try {
+        db->ExecuteDirect("INSERT INTO users_cpt VALUES (1, 'b', NULL)");
+        ADD_FAILURE() << "the duplicate key must fail";
+    } catch (const EKvPostgreSQLError &e) {
+        EXPECT_EQ(e.Kind(), TKvPgErrorKind::UniqueViolation);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("(id)=(1)"))) << e.Message().toStdString();
+    }
+}
+
 TEST_F(DataBase, ExecuteDirectDiscardsRowsAndKeepsTheSqlState) {
     auto db = Connect();
     EXPECT_NO_THROW(db->ExecuteDirect("SELECT generate_series(1, 10)"));
@@ -257,6 +343,69 @@ TEST_F(DataBase, LostConnectionIsSeenAndReleased) {
     EXPECT_FALSE(db->Connected());
     EXPECT_EQ(ExpectPgError([&] { db->BeginTransaction(); }).isEmpty(), false);
     db.reset(); // releases the dead handle
+}
+
+// The server ends the session in the middle of a unit of work. The transaction went with it, so
+// the rollback leaves no level counted; the lost link stays visible until the owner disconnects
+// or connects again (nothing connects anew behind its back), and then the same object works,
+// its statements prepared on the lost session included.
+TEST_F(DataBase, AfterALostLinkTheSameObjectConnectsAgain) {
+    for (const bool disconnectFirst : {false, true}) {
+        SCOPED_TRACE(disconnectFirst ? "disconnected, then connected" : "connected again directly");
+        auto db = Connect();
+        auto admin = Connect();
+        db->ExecuteDirect("CREATE TABLE IF NOT EXISTS rec(v int)");
+        auto q = TKvPgSql::CreateRead(db.get(), QStringLiteral("SELECT count(*)::int + :n::int FROM rec"));
+        q->ParamByName(QStringLiteral("n"))->SetAsInteger(100);
+        q->Execute();
+        const quint64 session = db->NumeroConnexion();
+        EXPECT_NE(session, 0u);
+
+        db->BeginTransaction();
+        db->BeginTransaction();
+        const QString pid = Scalar(*db, "SELECT pg_backend_pid()");
+        EXPECT_EQ(
+            Scalar(*admin,
+                   QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(pid).toUtf8().constData()),
+            QStringLiteral("t"));
+        try {
+            db->ExecuteDirect("INSERT INTO rec VALUES (1)");
+            ADD_FAILURE() << "the insert cannot succeed without its connection";
+        } catch (const EKvPostgreSQLError &e) {
+            EXPECT_EQ(e.Kind(), TKvPgErrorKind::ConnectionLost) << e.Message().toStdString();
+        }
+        db->RollBackTransaction();
+        EXPECT_EQ(db->TransactionLevel(), 0);
+        EXPECT_TRUE(db->ConnectionLost()) << "the handle is kept for whoever watches the link";
+        try {
+            db->BeginTransaction();
+            ADD_FAILURE() << "a lost link is not replaced by a new session behind the owner's back";
+        } catch (const EKvPostgreSQLError &e) {
+            EXPECT_EQ(e.Kind(), TKvPgErrorKind::ConnectionLost) << e.Message().toStdString();
+        }
+        EXPECT_EQ(db->TransactionLevel(), 0);
+
+        if (disconnectFirst) {
+            db->SetConnected(false);
+            EXPECT_EQ(db->Handle(), nullptr);
+            EXPECT_FALSE(db->ConnectionLost());
+            EXPECT_TRUE(db->ConnectionShutDown());
+            EXPECT_EQ(db->NumeroConnexion(), 0u);
+        }
+        db->SetConnected(true);
+        ASSERT_TRUE(db->Connected());
+        EXPECT_NE(db->NumeroConnexion(), session);
+        EXPECT_EQ(db->TransactionLevel(), 0);
+        {
+            TKvPgTransaction tr(*db);
+            db->ExecuteDirect("INSERT INTO rec VALUES (2)");
+            tr.Commit();
+        }
+        EXPECT_EQ(db->TransactionLevel(), 0);
+        q->Execute();
+        EXPECT_EQ(q->AsInt32(0), 101) << "the statement was prepared again on the new session";
+        db->ExecuteDirect("DROP TABLE rec");
+    }
 }
 
 TEST(Libpq, TableBindsNamesAndLoadsOnce) {

@@ -17,6 +17,7 @@
 
 #include <clocale>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -134,6 +135,35 @@ TEST(JsonParams, VariantThatCannotBeConvertedRaises) {
     EXPECT_THROW(p->Add(K, kjtDate, QVariant(QStringLiteral("pas une date"))), EConvertError);
     EXPECT_THROW(p->Add(K, kjtBoolean, QVariant(QStringLiteral("peut-être"))), EConvertError);
     EXPECT_EQ(p->ToJson(), QStringLiteral("{}")) << "a failed addition adds nothing";
+}
+
+// A day count that is no date (beyond the dates the server keeps, or infinite) reaches the
+// builder from a number or a variant: it raises the conversion error and adds nothing.
+TEST(JsonParams, ADateOutOfRangeRaisesTheConversionError) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::function<void(IKvPgJsonParams &, double)>> ways = {
+        [](IKvPgJsonParams &p, double v) { p.Add(K, TDateTime(v), false); },
+        [](IKvPgJsonParams &p, double v) { p.Add(K, TDateTime(v), true); },
+        [](IKvPgJsonParams &p, double v) { p.Add(K, kjtDate, v); },
+        [](IKvPgJsonParams &p, double v) { p.Add(K, kjtDateTime, QVariant(v)); },
+    };
+    for (const double v : {1e300, inf, 2.2e9, 9.3e18}) {
+        for (size_t i = 0; i < ways.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << v << " way " << i);
+            auto p = TKvPgJsonParams::New();
+            try {
+                ways[i](*p, v);
+                ADD_FAILURE() << "no error";
+            } catch (const EConvertError &e) {
+                EXPECT_EQ(e.Message(),
+                          QStringLiteral("'%1' n'est pas une date et heure correcte").arg(v, 0, 'g', 15));
+            }
+            EXPECT_EQ(p->ToJson(), QStringLiteral("{}"));
+        }
+    }
+    // The last day the server keeps still gives its text.
+    EXPECT_EQ(TKvPgJsonParams::New()->Add(K, DateTime::EncodeDate(9999, 12, 31), false).ToJson(),
+              QStringLiteral(R"({"k":"9999-12-31"})"));
 }
 
 // Sets the process time zone for one test and restores it.

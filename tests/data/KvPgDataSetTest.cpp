@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
+
 namespace {
 
 // Work tables of these tests, made in the suite's own database: articles with a uuid key, a log
@@ -316,13 +319,34 @@ TEST_F(KvPgDataSetTest, FailureRollsBackCallerTransactionAndKeepsCacheForRetry) 
     EXPECT_EQ(ds->ChangeCount(), 0);
 }
 
-// The server ends the session while the user saves (a restart, an administrator): the error
-// says the connection is lost and nothing the user typed is dropped, whether the save opened
-// the transaction or nested in the caller's.
-TEST_F(KvPgDataSetTest, ALostConnectionDuringApplyUpdatesKeepsTheCacheAndSaysSo) {
-    for (const bool callerTransaction : {false, true}) {
-        SCOPED_TRACE(callerTransaction ? "inside the caller's transaction" : "own transaction");
+// The server ends the session while the user saves (a restart, an administrator): in the
+// caller's open transaction, at the start of the save, or while its COMMIT runs. The error says
+// the connection is lost, nothing the user typed is dropped, no transaction level is left
+// counted, and once the same connection is made again the kept changes are saved.
+enum class KillPlace { OpenTransaction, ApplyUpdates, Commit };
+
+TEST_F(KvPgDataSetTest, ALostConnectionKeepsTheCacheAndItIsSavedOnceConnectedAgain) {
+    // At COMMIT: a deferred trigger of the first session hands a lock over to the killer, then
+    // waits on one the killer holds, so that the session ends in the middle of the COMMIT.
+    db->ExecuteDirect(QStringLiteral(R"SQL(
+CREATE OR REPLACE FUNCTION ds_commit_gate() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF current_setting('velmortest.gate', true) = 'on' THEN
+    PERFORM set_config('velmortest.gate', 'off', false);
+    PERFORM pg_advisory_unlock(6801);
+    PERFORM pg_advisory_xact_lock(6802);
+  END IF;
+  RETURN NULL;
+END $$;
+DROP TRIGGER IF EXISTS ds_art_gate ON ds_art;
+CREATE CONSTRAINT TRIGGER ds_art_gate AFTER INSERT OR UPDATE ON ds_art
+  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION ds_commit_gate();
+)SQL"));
+    for (const KillPlace place : {KillPlace::OpenTransaction, KillPlace::ApplyUpdates, KillPlace::Commit}) {
+        SCOPED_TRACE(int(place));
         db = Connect();
+        db->ExecuteDirect(QStringLiteral("TRUNCATE ds_log; DELETE FROM ds_art WHERE code = 'NOUVEAU'; "
+                                         "UPDATE ds_art SET note = 'alpha' WHERE code = 'A'"));
         auto ds = Articles();
         GoTo(*ds, QStringLiteral("A"));
         ds->Edit();
@@ -332,14 +356,31 @@ TEST_F(KvPgDataSetTest, ALostConnectionDuringApplyUpdatesKeepsTheCacheAndSaysSo)
         ds->FieldByName(QStringLiteral("code"))->SetAsString(QStringLiteral("NOUVEAU"));
         ds->Post();
         ASSERT_EQ(ds->ChangeCount(), 2);
-        if (callerTransaction)
-            db->BeginTransaction();
 
         const QString pid = Scalar(QStringLiteral("SELECT pg_backend_pid()"));
         auto admin = Connect();
-        // With a time-out, the call returns once the backend has ended, not just been signalled.
-        ASSERT_EQ(Scalar(*admin, QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(pid)),
-                  QStringLiteral("t"));
+        const auto kill = [&](TKvPgDataBase &killer) {
+            // With a time-out, the call returns once the backend has ended, not just been signalled.
+            EXPECT_EQ(Scalar(killer, QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(pid)),
+                      QStringLiteral("t"));
+        };
+        std::optional<TKvPgTransaction> callers; // the caller's unit of work, open before the loss
+        if (place == KillPlace::OpenTransaction)
+            callers.emplace(*db);
+        std::thread killer;
+        auto attendant = Connect();
+        if (place == KillPlace::Commit) {
+            Scalar(
+                QStringLiteral("SELECT pg_advisory_lock(6801), set_config('velmortest.gate', 'on', false)"));
+            Scalar(*attendant, QStringLiteral("SELECT pg_advisory_lock(6802)"));
+            killer = std::thread([&] {
+                Scalar(*attendant,
+                       QStringLiteral("SELECT pg_advisory_lock(6801)")); // the COMMIT is under way
+                kill(*attendant);
+            });
+        } else {
+            kill(*admin);
+        }
 
         try {
             ds->ApplyUpdates();
@@ -347,14 +388,31 @@ TEST_F(KvPgDataSetTest, ALostConnectionDuringApplyUpdatesKeepsTheCacheAndSaysSo)
         } catch (const EKvPostgreSQLError &e) {
             EXPECT_EQ(e.Kind(), TKvPgErrorKind::ConnectionLost) << e.Message().toStdString();
         }
+        callers.reset(); // the caller rolls back
+        if (killer.joinable())
+            killer.join();
+        attendant.reset();
         EXPECT_TRUE(db->ConnectionLost());
+        EXPECT_EQ(db->TransactionLevel(), 0);
         EXPECT_EQ(ds->ChangeCount(), 2);
         EXPECT_EQ(ds->RecordCount(), 4);
         GoTo(*ds, QStringLiteral("A"));
         EXPECT_EQ(ds->FieldByName(QStringLiteral("note"))->AsString(), QStringLiteral("modifiée"));
         EXPECT_EQ(Codes(*ds), QStringList({"A", "B", "C", "NOUVEAU"}));
         EXPECT_EQ(Scalar(*admin, QStringLiteral("SELECT count(*) FROM ds_art")), QStringLiteral("3"));
+        EXPECT_EQ(Scalar(*admin, QStringLiteral("SELECT note FROM ds_art WHERE code = 'A'")),
+                  QStringLiteral("alpha"));
+
+        db->SetConnected(true);
+        ds->ApplyUpdates();
+        EXPECT_EQ(ds->ChangeCount(), 0);
+        EXPECT_EQ(Codes(*ds), QStringList({"A", "B", "C", "NOUVEAU"}));
+        EXPECT_EQ(Scalar(*admin, QStringLiteral("SELECT string_agg(code || '=' || coalesce(note, ''), ',' "
+                                                "ORDER BY code) FROM ds_art")),
+                  QStringLiteral("A=modifiée,B=beta,C=,NOUVEAU="));
+        EXPECT_EQ(db->TransactionLevel(), 0);
     }
+    db->ExecuteDirect(QStringLiteral("DROP TRIGGER ds_art_gate ON ds_art"));
 }
 
 // A GUID typed as text reads back as it was written, not rewritten in upper case.

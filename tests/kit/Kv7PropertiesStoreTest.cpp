@@ -355,6 +355,29 @@ TEST_F(StoreTest, BrokenColumnIsReportedAndTheOthersStillLoad) {
                                               QStringLiteral("Erreur de lecture du flux")}));
 }
 
+// A stored dictionary whose date holds a day count beyond every date (a damaged or crafted row):
+// the conversion error is reported like any unreadable value, the entries before it are kept
+// and the window opens.
+TEST_F(StoreTest, ADateBeyondTheRangeInTheDictionaryIsReported) {
+    {
+        Screen s;
+        s.store->RestoreFrom();
+        s.store->SetDico(QStringLiteral("S"), QStringLiteral("k"), 1);
+        s.store->Setval(2, 4);
+        s.store->StoreTo(true);
+    }
+    db->ExecuteDirect(QStringLiteral(
+        "update saveparamfenetres set dico = "
+        "'\\x23010f0003000000532e6b0600000003000100000003000000532e640a00000007009c7500883ce4377e'::bytea"));
+    Screen s;
+    s.store->RestoreFrom();
+    EXPECT_EQ(s.store->val(2), 4.0);
+    EXPECT_EQ(s.store->GetDico(QStringLiteral("S"), QStringLiteral("k")), QVariant(1));
+    EXPECT_FALSE(s.store->GetDico(QStringLiteral("S"), QStringLiteral("d")).isValid());
+    EXPECT_EQ(erreurs.Montres(),
+              QStringList{QStringLiteral("'1e+300' n'est pas une date et heure correcte")});
+}
+
 TEST_F(StoreTest, FrameStoresAreWrittenWhenTheirWindowIsDestroyed) {
     auto *form = new TFoStoreTestForm;
     auto *frame = new TFrStoreTestFrame(form);

@@ -1,7 +1,12 @@
 #include "platform/DateTime.h"
+#include "platform/Exception.h"
 
 #include <QtCore/QDateTime>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -36,6 +41,38 @@ TEST(DateTime, WallMillisecondsRoundTrip) {
     EXPECT_EQ(ms, QDateTime(QDate(2031, 7, 14), QTime(8, 30, 15, 250), Qt::UTC).toMSecsSinceEpoch());
     EXPECT_NEAR(DateTime::FromWallMsecs(ms), v, 1e-9);
     EXPECT_EQ(DateTime::ToQDateTime(v), QDateTime(QDate(2031, 7, 14), QTime(8, 30, 15, 250)));
+}
+
+// A day count that is not a number, infinite or beyond the dates the server keeps is no date: its
+// decoding raises the conversion error instead of casting it to an integer. The first and last
+// days of that range still decode.
+TEST(DateTime, ValuesBeyondTheDateRangeRaiseTheConversionError) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double v : {std::nan(""), inf, -inf, 1e19, -1e19, 9.3e18, 2145068629.0, -2415020.0}) {
+        SCOPED_TRACE(v);
+        EXPECT_FALSE(DateTime::IsDecodable(v));
+        const std::vector<std::function<void()>> decoders = {
+            [v] { DateTime::Decode(v); },
+            [v] { DateTime::ToQDate(v); },
+            [v] { DateTime::ToQDateTime(v); },
+            [v] { DateTime::ToWallMsecs(v); },
+        };
+        for (const auto &decode : decoders) {
+            try {
+                decode();
+                ADD_FAILURE() << "no error";
+            } catch (const EConvertError &e) {
+                EXPECT_EQ(e.Message(),
+                          QStringLiteral("'%1' n'est pas une date et heure correcte").arg(v, 0, 'g', 15));
+            }
+        }
+    }
+    const DateTime::Parts first = DateTime::Decode(-2415019.0);
+    EXPECT_EQ(QDate(first.year, first.month, first.day).toJulianDay(), 0);
+    // The server's last date, at noon.
+    const DateTime::Parts last = DateTime::Decode(DateTime::FromQDate(QDate(5874897, 12, 31)) + 0.5);
+    EXPECT_EQ(QDate(last.year, last.month, last.day), QDate(5874897, 12, 31));
+    EXPECT_EQ(last.hour, 12);
 }
 
 } // namespace

@@ -1,17 +1,27 @@
 // The error log: the report of an exception line by line, one byte-order mark per file, and
 // writes that fail without raising.
 #include "shell/ErrorLog.h"
+#include "data/KvPgDataBase.h"
+#include "data/KvPgParams.h"
+#include "data/KvPgSql.h"
+#include "data/KvResourceStream.h"
+#include "platform/ErrorSink.h"
+#include "platform/prompts/Prompts.h"
 #include "shell/ActionsRegistry.h"
+#include "tests/support/PgDossierTest.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <fcntl.h>
+#include <functional>
 #include <stdexcept>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -141,6 +151,114 @@ TEST_F(ErrorLogTest, AnAppendWhileAnotherWriterHoldsTheFileIsLost) {
     ::close(fd);
     EXPECT_TRUE(ErrorLog::Ajouter(Fichier, QStringLiteral("troisième\r\n")));
     EXPECT_EQ(Contenu(), QByteArray("\xEF\xBB\xBFpremier\r\ntroisi\xC3\xA8me\r\n"));
+}
+
+// The log holds messages, names and the stacks of the program: it is made readable by its owner
+// only, and a name that is not a plain file of this user (a link planted in the folder, towards
+// a file of the user's or anywhere else) is never written through; the report goes to this
+// user's own file beside it, as when several users share the installation's Logs folder.
+TEST_F(ErrorLogTest, TheLogIsPrivateAndNeverWrittenThroughALink) {
+    const Exception erreur(QStringLiteral("rapport"));
+    EcrireRapportErreur(&erreur, QString());
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(Fichier).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const QString cible = Dir.filePath(QStringLiteral("profil-du-compte"));
+    const QString personnel = ErrorLog::FichierPersonnel(Fichier);
+    EXPECT_EQ(QFileInfo(personnel).dir(), QFileInfo(Fichier).dir());
+    EXPECT_TRUE(QFileInfo(personnel).fileName().startsWith(QStringLiteral("vl7-2026-03-05 09h07mn02s-")));
+    EXPECT_TRUE(personnel.endsWith(QStringLiteral(".log")));
+    struct Piege {
+        const char *nom;
+        std::function<bool(const QString &cible, const QString &lien)> poser;
+    };
+    const Piege pieges[] = {
+        {"symbolic link", [](const QString &c, const QString &l) { return QFile::link(c, l); }},
+        {"hard link",
+         [](const QString &c, const QString &l) {
+             return ::link(QFile::encodeName(c).constData(), QFile::encodeName(l).constData()) == 0;
+         }},
+        {"dangling symbolic link",
+         [this](const QString &, const QString &l) {
+             return QFile::link(Dir.filePath(QStringLiteral("nulle-part")), l);
+         }},
+    };
+    for (const Piege &p : pieges) {
+        SCOPED_TRACE(p.nom);
+        QFile::remove(Fichier);
+        QFile::remove(personnel);
+        {
+            QFile f(cible);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("contenu\n");
+        }
+        ASSERT_TRUE(p.poser(cible, Fichier));
+        EcrireRapportErreur(&erreur, QString());
+        QFile f(cible);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("contenu\n")) << "nothing went through the link";
+        EXPECT_FALSE(QFile::exists(Dir.filePath(QStringLiteral("nulle-part"))));
+        QFile propre(personnel);
+        ASSERT_TRUE(propre.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(propre.readAll().contains("Error Message: rapport")) << "the report is kept beside";
+        ASSERT_EQ(::lstat(QFile::encodeName(personnel).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+}
+
+// A login account that breaks a constraint of the parameter schema, as the user's own save
+// reports it: neither the message box nor the error log shows the row, whose password the
+// server echoes in the failure's detail; both still name the column.
+class ErrorLogDb : public PgDossierTest {
+protected:
+    void SetUp() override {
+        PgDossierTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(Dir.isValid());
+        Fichier = Dir.filePath(QStringLiteral("vl7.log"));
+        ErrorLog::DefinirFichier([this] { return Fichier; });
+        QByteArray schema = TRessourceStream::ResourceBytes(QStringLiteral("VELMOR7PARAM"));
+        if (schema.startsWith("\xEF\xBB\xBF"))
+            schema.remove(0, 3);
+        db->ExecuteDirect(QString::fromUtf8(schema));
+        db->ExecuteDirect(QStringLiteral("INSERT INTO dossiers (dossier) VALUES ('JOURNAL')"));
+    }
+    void TearDown() override {
+        ErrorLog::DefinirFichier(nullptr);
+        PgDossierTest::TearDown();
+    }
+    QTemporaryDir Dir;
+    QString Fichier;
+};
+
+TEST_F(ErrorLogDb, AConstraintFailureOnALoginAccountShowsAndLogsNoPassword) {
+    const QString motDePasse = QStringLiteral("Secr3t-Pa55");
+    auto q =
+        TKvPgSql::CreateWrite(db.get(), QStringLiteral("insert into USERS (CATDOSSIER, USERNAME, MOTDEPASSE) "
+                                                       "values (:ID, :USERNAME, :PASSWORD) RETURNING ID"));
+    auto dossier = TKvPgSql::CreateRead(db.get(), QStringLiteral("select max(id) from dossiers"));
+    dossier->Execute();
+    q->ParamByName(QStringLiteral("ID"))->SetAsInteger(dossier->AsInt32(0));
+    q->ParamByName(QStringLiteral("USERNAME"))->SetNull();
+    q->ParamByName(QStringLiteral("PASSWORD"))->SetAsString(motDePasse);
+    TScriptedPrompts prompts({TPromptResult::OK});
+    try {
+        q->Execute();
+        ADD_FAILURE() << "a login account without a name is refused";
+    } catch (const std::exception &e) {
+        ErrorSink::Traiter(&e);
+    }
+    ASSERT_EQ(prompts.Asked().size(), 1);
+    const QString montre = prompts.Asked()[0].Text;
+    EXPECT_FALSE(montre.contains(motDePasse)) << montre.toStdString();
+    EXPECT_TRUE(montre.contains(QStringLiteral("\"username\""))) << montre.toStdString();
+    QFile f(Fichier);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString journal = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(journal.contains(QStringLiteral("Error Message: ") + montre)) << journal.toStdString();
+    EXPECT_FALSE(journal.contains(motDePasse)) << journal.toStdString();
 }
 
 } // namespace
