@@ -44,12 +44,17 @@ TKv7ConfirmReplaceDialog::TKv7ConfirmReplaceDialog(QWidget *AOwner) : QDialog(AO
     auto *haut = new QHBoxLayout;
     haut->addWidget(image);
     haut->addWidget(lblConfirmation, 1);
+    // The four buttons share the box's fixed width.
     auto *boutons = new QHBoxLayout;
     boutons->setSpacing(4);
-    for (QPushButton *b : {btnReplace, btnSkip, btnCancel, btnReplaceAll})
+    const int largeurs[] = {62, 62, 78, 104};
+    int i = 0;
+    for (QPushButton *b : {btnReplace, btnSkip, btnCancel, btnReplaceAll}) {
+        b->setFixedWidth(largeurs[i++]);
         boutons->addWidget(b);
+    }
     auto *box = new QVBoxLayout(this);
-    box->setContentsMargins(8, 8, 8, 8);
+    box->setContentsMargins(5, 8, 5, 8);
     box->addLayout(haut, 1);
     box->addLayout(boutons);
     setFixedSize(328, 98);

@@ -6,6 +6,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QVBoxLayout>
@@ -57,6 +58,12 @@ Tkv7TextSearchDialog::Tkv7TextSearchDialog(QWidget *AOwner) : QDialog(AOwner) {
     itmReplaceText =
         root->AddItem(QStringLiteral("itmReplaceText"), cbReplaceText, QStringLiteral("Remplacer"));
     itmReplaceText->SetVisible(false);
+    // Both combos start at the same place.
+    TLayoutItem *itmSearchText = FLayout->FindItem(QStringLiteral("itmSearchText"));
+    const int largeur = qMax(itmSearchText->CaptionLabel()->sizeHint().width(),
+                             itmReplaceText->CaptionLabel()->sizeHint().width());
+    itmSearchText->CaptionLabel()->setMinimumWidth(largeur);
+    itmReplaceText->CaptionLabel()->setMinimumWidth(largeur);
 
     TLayoutGroup *bas = root->AddGroup(QStringLiteral("grpBas"));
     bas->SetDirection(ldHorizontal);
