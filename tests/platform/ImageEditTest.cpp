@@ -2,7 +2,12 @@
 // the user changes once per action; clipboard, clear, icons and saving under another format.
 
 #include "platform/editors/ImageEdit.h"
+#include "data/KvPgDataBase.h"
+#include "data/KvPgDataSet.h"
+#include "data/KvPgSql.h"
+#include "tests/platform/GridTestSupport.h"
 #include "tests/platform/RowsDataSet.h"
+#include "tests/support/PgTest.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
@@ -113,6 +118,60 @@ TEST(ImageEdit, UnreadableBytesRaiseAndKeepThePicture) {
     e.SetEditValue(QByteArray("abc"));
     EXPECT_TRUE(e.IsEmpty());
     EXPECT_EQ(e.EditValue().toByteArray(), QByteArray("abc"));
+}
+
+// The picture of a record of the dossier: loaded by the user, saved in a bytea column and read
+// back byte for byte.
+class ImageEditPg : public PgDatabaseTest {};
+
+TEST_F(ImageEditPg, PictureLoadedFromAFileIsSavedInTheByteaColumn) {
+    std::unique_ptr<TKvPgDataBase> db = Connect();
+    db->ExecuteDirect(
+        QStringLiteral("CREATE TEMP TABLE photos(id uuid PRIMARY KEY DEFAULT uuidv7(), nom text, "
+                       "photo bytea); INSERT INTO photos(nom) VALUES ('A')"));
+    TRecordingSink sink;
+    TKvPgDataSet ds;
+    ds.SetDatabase(db.get());
+    ds.SetSQL(QStringLiteral("SELECT id, nom, photo FROM photos"));
+    ds.SetSQLUpdate(QStringLiteral("UPDATE photos SET photo = :photo WHERE id = :id"));
+    ds.Open();
+    TDataSource source(&ds);
+    TKvImageEdit e;
+    e.SetDataBinding(&source, QStringLiteral("photo"));
+    EXPECT_TRUE(e.IsEmpty());
+    ASSERT_TRUE(e.CanModify());
+
+    QTemporaryDir dir;
+    const QString fichier = dir.filePath(QStringLiteral("logo.jpg"));
+    const QByteArray jpeg = Image("jpeg", Qt::green);
+    {
+        QFile f(fichier);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(jpeg);
+    }
+    e.BeginUserAction();
+    e.LoadFromFile(fichier);
+    e.EndUserAction();
+    EXPECT_EQ(e.Format(), QStringLiteral("jpeg"));
+    ds.Post();
+    ds.ApplyUpdates();
+
+    TKvPgSql q;
+    q.SetDatabase(db.get());
+    q.SetSQL({QStringLiteral("SELECT photo FROM photos WHERE nom = 'A'")});
+    q.Execute();
+    QByteArray lu;
+    QBuffer b(&lu);
+    b.open(QIODevice::WriteOnly);
+    q.ReadBlobToStream(0, &b);
+    EXPECT_EQ(lu, jpeg);
+    EXPECT_TRUE(sink.Shown.isEmpty());
+
+    // Opened again, the record shows the stored picture.
+    ds.Close();
+    ds.Open();
+    e.RefreshBinding();
+    EXPECT_EQ(e.Donnees(), jpeg);
 }
 
 } // namespace
