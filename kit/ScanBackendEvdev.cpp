@@ -153,6 +153,12 @@ private:
             connect(o.Notifier, &QSocketNotifier::activated, this, [this, nom] { Lire(nom); });
             FOuverts.insert(nom, o);
         }
+        if (refus.isEmpty() && !FAEcouter.isEmpty() && !QFileInfo::exists(QStringLiteral("/dev/input"))) {
+            FDiagnostic =
+                QStringLiteral("Les lecteurs de codes-barres ne peuvent pas être lus : aucun périphérique "
+                               "d'entrée n'est visible sur ce poste (/dev/input absent).");
+            return;
+        }
         FDiagnostic =
             refus.isEmpty()
                 ? QString()
