@@ -5,6 +5,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
@@ -25,6 +26,23 @@ uint64_t HorlogeSysteme() {
 }
 
 } // namespace
+
+// The bar marks its peak: a position that goes back leaves a line where the bar was highest.
+class TFormProgress::TBarrePic : public QProgressBar {
+public:
+    int Pic = 0; // in the bar's steps
+
+protected:
+    void paintEvent(QPaintEvent *e) override {
+        QProgressBar::paintEvent(e);
+        if (maximum() <= minimum() || Pic <= value())
+            return;
+        QPainter p(this);
+        const int x = int(std::lround(double(width() - 1) * (Pic - minimum()) / (maximum() - minimum())));
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.drawLine(x, 1, x, height() - 2);
+    }
+};
 
 QString DureeEnTexte(int64_t AMillisecondes, const TFormatSettings &ASettings) {
     if (AMillisecondes < 60000)
@@ -63,7 +81,7 @@ TFormProgress::TFormProgress(QWidget *AOwner, THorloge AHorloge)
     Infovaleur->setObjectName(QStringLiteral("Infovaleur"));
     root->AddItem(QStringLiteral("itmInfovaleur"), Infovaleur)->SetShowCaption(false);
 
-    progressBar = new QProgressBar;
+    progressBar = new TBarrePic;
     progressBar->setObjectName(QStringLiteral("progressBar"));
     progressBar->setToolTip(QStringLiteral("barre de progression"));
     progressBar->setRange(0, PasBarre);
@@ -113,6 +131,8 @@ TFormProgress::~TFormProgress() {
 void TFormProgress::initialize() {
     origineTime = FHorloge();
     FCur = FMin;
+    FPic = FMin;
+    progressBar->Pic = 0;
     AppliquerBornes();
     laps = -1;
     FErreurCount = 0;
@@ -217,6 +237,10 @@ void TFormProgress::AppliquerBornes() {
     const double etendue = FMax - FMin;
     const double part = etendue > 0 ? std::clamp((FCur - FMin) / etendue, 0.0, 1.0) : 0.0;
     progressBar->setValue(int(std::lround(part * PasBarre)));
+    if (FCur > FPic) {
+        FPic = FCur;
+        progressBar->Pic = progressBar->value();
+    }
 }
 
 int TFormProgress::Pourcentage() const {
@@ -239,6 +263,10 @@ void TFormProgress::ProGressRefresh() {
         EstimateTime->setText(QStringLiteral("00:00:00"));
     else
         EstimateTime->setText(DureeEnTexte((100 - p) * ecoule / p));
+}
+
+QProgressBar *TFormProgress::Barre() const {
+    return progressBar;
 }
 
 QString TFormProgress::TexteInfo() const {

@@ -69,7 +69,9 @@ public:
     QString TexteEstime() const;
     QString TexteErreurs() const;
     bool LigneErreurVisible() const;
-    QProgressBar *Barre() const { return progressBar; }
+    QProgressBar *Barre() const;
+    // The highest position the bar reached since initialize (in the bar's bounds).
+    double Pic() const { return FPic; }
     QPushButton *BoutonAnnuler() const { return btValider; }
     // The bar's whole percentage done (0 to 100).
     int Pourcentage() const;
@@ -95,12 +97,14 @@ private:
     QString FDotProgress;
     TFormProgress **Adresse = nullptr;
     double FMin = 0, FMax = 100, FCur = 0;
+    double FPic = 0;
     bool FMarquee = false;
 
     TLayoutControl *FLayout;
     QLabel *Titre;
     QLabel *Infovaleur;
-    QProgressBar *progressBar;
+    class TBarrePic;
+    TBarrePic *progressBar;
     QLabel *ElapsedTime;
     QLabel *EstimateTime;
     QLabel *cxErreur;

@@ -62,6 +62,16 @@ TEST_F(Progression, EstimateAtZeroHalfAndFull) {
     EXPECT_EQ(f.Pourcentage(), 100);
 }
 
+TEST_F(Progression, BarKeepsItsPeakWhenThePositionGoesBack) {
+    f.SetMaxvalue(10);
+    f.SetCurvalue(6);
+    f.SetCurvalue(3);
+    EXPECT_EQ(f.Pic(), 6);
+    EXPECT_EQ(f.Pourcentage(), 30);
+    f.initialize();
+    EXPECT_EQ(f.Pic(), 0);
+}
+
 TEST_F(Progression, InitializeStartsTheMeasureAgain) {
     f.SetMaxvalue(4);
     maintenant += 5000;
