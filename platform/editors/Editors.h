@@ -38,6 +38,8 @@ public:
     using TValidate =
         std::function<void(QObject *sender, QVariant &AValue, QString &AErrorText, bool &AError)>;
 
+    // Out of line, so that editors defined in other files need not see the binding.
+    TCustomEdit();
     virtual ~TCustomEdit();
 
     virtual QWidget *EditWidget() = 0;
