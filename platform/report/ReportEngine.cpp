@@ -23,19 +23,31 @@ void TRptUserDataSet::Next() {
     if (OnNext)
         OnNext();
 }
-bool TRptUserDataSet::Eof() const { return !OnCheckEOF || OnCheckEOF(); }
-QVariant TRptUserDataSet::Value(const QString &AField) const { return OnGetValue ? OnGetValue(AField) : QVariant(); }
+bool TRptUserDataSet::Eof() const {
+    return !OnCheckEOF || OnCheckEOF();
+}
+QVariant TRptUserDataSet::Value(const QString &AField) const {
+    return OnGetValue ? OnGetValue(AField) : QVariant();
+}
 
-void TRptDataSetAdapter::First() { FDataSet.First(); }
-void TRptDataSetAdapter::Next() { FDataSet.Next(); }
-bool TRptDataSetAdapter::Eof() const { return FDataSet.Eof(); }
+void TRptDataSetAdapter::First() {
+    FDataSet.First();
+}
+void TRptDataSetAdapter::Next() {
+    FDataSet.Next();
+}
+bool TRptDataSetAdapter::Eof() const {
+    return FDataSet.Eof();
+}
 QStringList TRptDataSetAdapter::Fields() const {
     QStringList r;
     for (int i = 0; i < FDataSet.FieldCount(); ++i)
         r << FDataSet.Fields(i)->FieldName();
     return r;
 }
-QVariant TRptDataSetAdapter::Value(const QString &AField) const { return FDataSet.FieldByName(AField)->Value(); }
+QVariant TRptDataSetAdapter::Value(const QString &AField) const {
+    return FDataSet.FieldByName(AField)->Value();
+}
 
 namespace {
 std::map<QString, TRptOuvertureRequete> &Composants() {
@@ -49,7 +61,9 @@ void InscrireComposantRapport(const QString &AKind, TRptOuvertureRequete AOuvrir
         throw Exception(QStringLiteral("Composant de rapport déjà inscrit : %1").arg(AKind));
     Composants()[AKind] = std::move(AOuvrir);
 }
-void RetirerComposantRapport(const QString &AKind) { Composants().erase(AKind); }
+void RetirerComposantRapport(const QString &AKind) {
+    Composants().erase(AKind);
+}
 
 // ---- expressions ----
 
@@ -163,9 +177,9 @@ struct TAgregat {
 
 struct TSegment {
     bool IsExpr = false;
-    QString Text;    // literal text, or the expression as written
-    QString Pascal;  // translated expression
-    QString Direct;  // a lone <...>: answered without the interpreter
+    QString Text;     // literal text, or the expression as written
+    QString Pascal;   // translated expression
+    QString Direct;   // a lone <...>: answered without the interpreter
     int Position = 0; // of the "[" in the object's text
 };
 
@@ -212,7 +226,9 @@ std::vector<TSegment> DecouperTexte(const QString &t) {
     return r;
 }
 
-double Mm(const TRptObject &o, const char *p, double d = 0) { return o.Num(QString::fromLatin1(p), d); }
+double Mm(const TRptObject &o, const char *p, double d = 0) {
+    return o.Num(QString::fromLatin1(p), d);
+}
 
 QColor Couleur(const TRptObject &o, const char *p, const QColor &d = QColor()) {
     const QString v = o.Prop(QString::fromLatin1(p));
@@ -222,9 +238,13 @@ QColor Couleur(const TRptObject &o, const char *p, const QColor &d = QColor()) {
 Qt::Alignment Alignement(const TRptObject &o) {
     Qt::Alignment a;
     const QString h = o.Prop(QStringLiteral("HAlign"), QStringLiteral("Left"));
-    a |= h == QLatin1String("Right") ? Qt::AlignRight : h == QLatin1String("Center") ? Qt::AlignHCenter : Qt::AlignLeft;
+    a |= h == QLatin1String("Right")    ? Qt::AlignRight
+         : h == QLatin1String("Center") ? Qt::AlignHCenter
+                                        : Qt::AlignLeft;
     const QString v = o.Prop(QStringLiteral("VAlign"), QStringLiteral("Top"));
-    a |= v == QLatin1String("Bottom") ? Qt::AlignBottom : v == QLatin1String("Center") ? Qt::AlignVCenter : Qt::AlignTop;
+    a |= v == QLatin1String("Bottom")   ? Qt::AlignBottom
+         : v == QLatin1String("Center") ? Qt::AlignVCenter
+                                        : Qt::AlignTop;
     return a;
 }
 
@@ -249,8 +269,8 @@ struct TRptEngine::TRun {
     std::map<const TRptObject *, std::vector<TSegment>> Texts;
     std::map<const TRptObject *, int> Events;
     std::vector<TAgregat> Aggs;
-    std::map<const TRptObject *, std::vector<int>> AggsOfBand;      // aggregates printed by a band
-    std::map<const TRptObject *, std::vector<int>> AggsFedByBand;   // aggregates fed by a data band
+    std::map<const TRptObject *, std::vector<int>> AggsOfBand;    // aggregates printed by a band
+    std::map<const TRptObject *, std::vector<int>> AggsFedByBand; // aggregates fed by a data band
     int CurrentEvent = 0;
     const TRptObject *CurrentObject = nullptr;
 
@@ -401,7 +421,8 @@ struct TRptEngine::TRun {
                     for (auto &s : segs)
                         if (s.IsExpr) {
                             s.Pascal = TraduireAgregats(TraduireChevrons(s.Text), BandeDe(&o));
-                            static const QRegularExpression lone(QStringLiteral(R"(^RptValue\('((?:[^']|'')*)'\)$)"));
+                            static const QRegularExpression lone(
+                                QStringLiteral(R"(^RptValue\('((?:[^']|'')*)'\)$)"));
                             auto m = lone.match(s.Pascal);
                             if (m.hasMatch())
                                 s.Direct = m.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
@@ -447,33 +468,35 @@ struct TRptEngine::TRun {
                             [this](TPsCall &) { return TPsValue(int64_t(CurrentEvent)); });
         for (const char *sys : {"Page", "TotalPages", "Line"}) {
             const QString n = QString::fromLatin1(sys);
-            Script->AddFunction(QStringLiteral("function %1: Integer").arg(n), [this, n](TPsCall &) { return Valeur(n); });
+            Script->AddFunction(QStringLiteral("function %1: Integer").arg(n),
+                                [this, n](TPsCall &) { return Valeur(n); });
         }
         for (const auto &f : E.FFunctions)
             Script->AddFunction(f.Syntax, f.Callback, f.Category, f.Description);
-        TPsClass &cls = Script->AddClass(QStringLiteral("TRptObjet"), QStringLiteral("TObject"), [](TPsCall &c) {
-            auto *o = static_cast<TRptObject *>(c.Instance);
-            const QString prop = c.Name == QLatin1String("VISIBLE")  ? QStringLiteral("Visible")
-                                 : c.Name == QLatin1String("HEIGHT") ? QStringLiteral("Height")
-                                 : c.Name == QLatin1String("TEXT")   ? QStringLiteral("Text")
-                                                                     : QString();
-            if (prop.isEmpty())
-                return TPsValue();
-            if (c.K == TPsCall::SetProperty) {
+        TPsClass &cls =
+            Script->AddClass(QStringLiteral("TRptObjet"), QStringLiteral("TObject"), [](TPsCall &c) {
+                auto *o = static_cast<TRptObject *>(c.Instance);
+                const QString prop = c.Name == QLatin1String("VISIBLE")  ? QStringLiteral("Visible")
+                                     : c.Name == QLatin1String("HEIGHT") ? QStringLiteral("Height")
+                                     : c.Name == QLatin1String("TEXT")   ? QStringLiteral("Text")
+                                                                         : QString();
+                if (prop.isEmpty())
+                    return TPsValue();
+                if (c.K == TPsCall::SetProperty) {
+                    if (prop == QLatin1String("Visible"))
+                        o->SetFlag(prop, c.Value.ToBool());
+                    else if (prop == QLatin1String("Height"))
+                        o->SetNum(prop, c.Value.ToDouble());
+                    else
+                        o->SetProp(prop, c.Value.VarToStr());
+                    return TPsValue();
+                }
                 if (prop == QLatin1String("Visible"))
-                    o->SetFlag(prop, c.Value.ToBool());
-                else if (prop == QLatin1String("Height"))
-                    o->SetNum(prop, c.Value.ToDouble());
-                else
-                    o->SetProp(prop, c.Value.VarToStr());
-                return TPsValue();
-            }
-            if (prop == QLatin1String("Visible"))
-                return TPsValue(o->Flag(prop, true));
-            if (prop == QLatin1String("Height"))
-                return TPsValue(o->Num(prop));
-            return TPsValue(o->Prop(prop));
-        });
+                    return TPsValue(o->Flag(prop, true));
+                if (prop == QLatin1String("Height"))
+                    return TPsValue(o->Num(prop));
+                return TPsValue(o->Prop(prop));
+            });
         cls.AddProperty(QStringLiteral("Visible"), QStringLiteral("Boolean"));
         cls.AddProperty(QStringLiteral("Height"), QStringLiteral("Double"));
         cls.AddProperty(QStringLiteral("Text"), QStringLiteral("String"));
@@ -484,11 +507,14 @@ struct TRptEngine::TRun {
         for (TRptObject *page : R.Pages())
             page->Walk([&](TRptObject &o) {
                 if (!o.Name().isEmpty() && !Script->FindFunction(o.Name()) && !Script->FindHostVar(o.Name()))
-                    Script->AddVariable(o.Name(), QStringLiteral("TRptObjet"), TPsValue::Object(ObjClass, &o));
+                    Script->AddVariable(o.Name(), QStringLiteral("TRptObjet"),
+                                        TPsValue::Object(ObjClass, &o));
                 const QString ev = o.Prop(QStringLiteral("OnBeforePrint")).trimmed();
                 if (!ev.isEmpty()) {
                     Events[&o] = ++next;
-                    events += QStringLiteral("procedure RptEv%1;\nbegin\n%2\nend;\n").arg(next).arg(TraduireChevrons(ev));
+                    events += QStringLiteral("procedure RptEv%1;\nbegin\n%2\nend;\n")
+                                  .arg(next)
+                                  .arg(TraduireChevrons(ev));
                 }
             });
         QString main = QStringLiteral("begin\n");
@@ -499,7 +525,8 @@ struct TRptEngine::TRun {
             main += QStringLiteral("end;\n");
         }
         main += QStringLiteral("end.\n");
-        Script->Lines() = (TraduireChevrons(R.Script) + QLatin1Char('\n') + events + main).split(QLatin1Char('\n'));
+        Script->Lines() =
+            (TraduireChevrons(R.Script) + QLatin1Char('\n') + events + main).split(QLatin1Char('\n'));
         if (!Script->Compile())
             throw Exception(Script->ErrorReport());
     }
@@ -529,7 +556,8 @@ struct TRptEngine::TRun {
     // ---- layout ----
 
     double Bas() const {
-        double b = Page->Num(QStringLiteral("PaperHeight"), 297) - Page->Num(QStringLiteral("BottomMargin"), 10);
+        double b =
+            Page->Num(QStringLiteral("PaperHeight"), 297) - Page->Num(QStringLiteral("BottomMargin"), 10);
         if (const TRptObject *pf = BandOf(RptKind::PageFooter))
             b -= Mm(*pf, "Height");
         if (const TRptObject *cf = BandOf(RptKind::ColumnFooter))
@@ -575,7 +603,8 @@ struct TRptEngine::TRun {
                 const double pxPerMm = fm.fontDpi() / 25.4;
                 const double w = Mm(*c, "Width") * pxPerMm;
                 const int flags = c->Flag("WordWrap") ? Qt::TextWordWrap : 0;
-                const double need = fm.boundingRect(QRectF(0, 0, w, 1e6), flags, text).height() / pxPerMm + 0.5;
+                const double need =
+                    fm.boundingRect(QRectF(0, 0, w, 1e6), flags, text).height() / pxPerMm + 0.5;
                 th = std::max(th, need);
                 h = std::max(h, Mm(*c, "Top") + th);
             }
@@ -678,8 +707,8 @@ struct TRptEngine::TRun {
             if (SansFin())
                 Imprimer(*b, true);
             else {
-                Y = Page->Num(QStringLiteral("PaperHeight"), 297) - Page->Num(QStringLiteral("BottomMargin"), 10) -
-                    Mm(*b, "Height");
+                Y = Page->Num(QStringLiteral("PaperHeight"), 297) -
+                    Page->Num(QStringLiteral("BottomMargin"), 10) - Mm(*b, "Height");
                 Imprimer(*b, true);
             }
         }
@@ -759,7 +788,8 @@ struct TRptEngine::TRun {
         while (!ds->Eof()) {
             size_t changed = headers.size();
             for (size_t k = 0; k < headers.size(); ++k) {
-                QVariant v = ToVariant(EvaluerExpression(headers[k]->Prop(QStringLiteral("Condition")), *headers[k]));
+                QVariant v =
+                    ToVariant(EvaluerExpression(headers[k]->Prop(QStringLiteral("Condition")), *headers[k]));
                 if (first || v != last[k]) {
                     changed = std::min(changed, k);
                 }
@@ -820,19 +850,25 @@ void TRptEngine::AddDataSet(const QString &AName, IRptDataSet *ADataSet) {
     FDataSets.push_back({AName, ADataSet});
 }
 
-void TRptEngine::AddFunction(const TRptFunction &AFunction) { FFunctions.push_back(AFunction); }
+void TRptEngine::AddFunction(const TRptFunction &AFunction) {
+    FFunctions.push_back(AFunction);
+}
 
-void TRptEngine::RunPass(TRun &ARun) { ARun.Passe(); }
+void TRptEngine::RunPass(TRun &ARun) {
+    ARun.Passe();
+}
 
 void TRptEngine::PrepareReport(bool AClear) {
     TRun run(*this);
     run.Preparer();
     // A second pass when the page count is printed: the first one only counts the pages.
-    bool twoPasses = FReport.TwoPasses || FReport.Script.contains(QStringLiteral("TotalPages"), Qt::CaseInsensitive);
+    bool twoPasses =
+        FReport.TwoPasses || FReport.Script.contains(QStringLiteral("TotalPages"), Qt::CaseInsensitive);
     for (TRptObject *page : FReport.Pages())
         page->Walk([&](TRptObject &o) {
             if (o.Prop(QStringLiteral("Text")).contains(QStringLiteral("TotalPages"), Qt::CaseInsensitive) ||
-                o.Prop(QStringLiteral("OnBeforePrint")).contains(QStringLiteral("TotalPages"), Qt::CaseInsensitive))
+                o.Prop(QStringLiteral("OnBeforePrint"))
+                    .contains(QStringLiteral("TotalPages"), Qt::CaseInsensitive))
                 twoPasses = true;
         });
     if (twoPasses) {

@@ -80,10 +80,10 @@ struct TRptPrimitive {
     enum Kind : uint8_t { TextKind, LineKind, RectKind, PictureKind };
     Kind K = TextKind;
     QRectF Box;
-    QString Text;    // what is printed
-    QVariant Value;  // the source value of a text made of one expression
-    QString Object;  // the model object's name
-    int Band = 0;    // serial of the printed band, the same for every primitive of one printing
+    QString Text;   // what is printed
+    QVariant Value; // the source value of a text made of one expression
+    QString Object; // the model object's name
+    int Band = 0;   // serial of the printed band, the same for every primitive of one printing
     QString FontName = QStringLiteral("Arial");
     double FontSize = 10; // points
     bool Bold = false;

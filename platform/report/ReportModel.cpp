@@ -10,11 +10,14 @@
 
 namespace RptKind {
 bool IsBand(const QString &AKind) {
-    static const QStringList bands{ReportTitle, ReportSummary, PageHeader, PageFooter, ColumnHeader, ColumnFooter,
-                                   MasterData,  DetailData,    GroupHeader, GroupFooter, Footer};
+    static const QStringList bands{ReportTitle,  ReportSummary, PageHeader, PageFooter,
+                                   ColumnHeader, ColumnFooter,  MasterData, DetailData,
+                                   GroupHeader,  GroupFooter,   Footer};
     return bands.contains(AKind);
 }
-bool IsDataBand(const QString &AKind) { return AKind == MasterData || AKind == DetailData; }
+bool IsDataBand(const QString &AKind) {
+    return AKind == MasterData || AKind == DetailData;
+}
 } // namespace RptKind
 
 // ---- TRptObject ----
@@ -51,7 +54,9 @@ double TRptObject::Num(const QString &AName, double ADefault) const {
     return ok ? v : ADefault;
 }
 
-void TRptObject::SetNum(const QString &AName, double AValue) { SetProp(AName, QString::number(AValue, 'g', 15)); }
+void TRptObject::SetNum(const QString &AName, double AValue) {
+    SetProp(AName, QString::number(AValue, 'g', 15));
+}
 
 bool TRptObject::Flag(const QString &AName, bool ADefault) const {
     if (!HasProp(AName))
@@ -112,7 +117,9 @@ TRptObject &TRptReport::AddPage(const QString &AName) {
     return p;
 }
 
-TRptObject &TRptReport::AddDataPage(const QString &AName) { return FRoot->Add(RptKind::DataPage, AName); }
+TRptObject &TRptReport::AddDataPage(const QString &AName) {
+    return FRoot->Add(RptKind::DataPage, AName);
+}
 
 std::vector<TRptObject *> TRptReport::Pages(const QString &AKind) const {
     std::vector<TRptObject *> r;
@@ -159,7 +166,8 @@ std::vector<TRptParam> TRptReport::Params(const TRptObject &AQuery) {
     std::vector<TRptParam> r;
     for (const auto &c : AQuery.Children())
         if (c->Kind() == RptKind::Parameter)
-            r.push_back({c->Name(), c->Prop(QStringLiteral("Expression")), c->Prop(QStringLiteral("DataType"))});
+            r.push_back(
+                {c->Name(), c->Prop(QStringLiteral("Expression")), c->Prop(QStringLiteral("DataType"))});
     return r;
 }
 
@@ -179,7 +187,8 @@ void TRptReport::Clear() {
 }
 
 QString TRptReport::FormatNonReconnu() {
-    return QStringLiteral("Format de rapport non reconnu : ce modèle doit être recréé dans le concepteur d'états.");
+    return QStringLiteral(
+        "Format de rapport non reconnu : ce modèle doit être recréé dans le concepteur d'états.");
 }
 
 // ---- stored format: <kvreport version="1">, UTF-8 ----
@@ -199,7 +208,9 @@ void WriteObject(QXmlStreamWriter &w, const TRptObject &o) {
     w.writeEndElement();
 }
 
-[[noreturn]] void Refuse() { throw Exception(TRptReport::FormatNonReconnu()); }
+[[noreturn]] void Refuse() {
+    throw Exception(TRptReport::FormatNonReconnu());
+}
 
 void ReadObject(QXmlStreamReader &r, TRptObject &AParent) {
     const auto attrs = r.attributes();
@@ -279,7 +290,8 @@ void TRptReport::LoadFromStream(QIODevice &AStream) {
     // Nothing may follow the root element.
     while (!r.atEnd()) {
         r.readNext();
-        if (r.isStartElement() || (r.hasError() && r.error() != QXmlStreamReader::PrematureEndOfDocumentError))
+        if (r.isStartElement() ||
+            (r.hasError() && r.error() != QXmlStreamReader::PrematureEndOfDocumentError))
             Refuse();
     }
     Name = std::move(loaded.Name);
@@ -308,17 +320,18 @@ QByteArray TRptReport::SaveToBytes() const {
 void TRptReport::LoadFromFile(const QString &AFileName) {
     QFile f(AFileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Impossible d'ouvrir le rapport « %1 » : %2").arg(AFileName, f.errorString()));
+        throw Exception(
+            QStringLiteral("Impossible d'ouvrir le rapport « %1 » : %2").arg(AFileName, f.errorString()));
     LoadFromStream(f);
 }
 
 void TRptReport::SaveToFile(const QString &AFileName) const {
     QSaveFile f(AFileName);
     if (!f.open(QIODevice::WriteOnly))
-        throw Exception(
-            QStringLiteral("Impossible d'enregistrer le rapport « %1 » : %2").arg(AFileName, f.errorString()));
+        throw Exception(QStringLiteral("Impossible d'enregistrer le rapport « %1 » : %2")
+                            .arg(AFileName, f.errorString()));
     SaveToStream(f);
     if (!f.commit())
-        throw Exception(
-            QStringLiteral("Impossible d'enregistrer le rapport « %1 » : %2").arg(AFileName, f.errorString()));
+        throw Exception(QStringLiteral("Impossible d'enregistrer le rapport « %1 » : %2")
+                            .arg(AFileName, f.errorString()));
 }

@@ -23,7 +23,8 @@ QString CelluleCsv(const QString &s, QChar sep) {
 void Ecrire(const QString &AFileName, const QByteArray &ABytes) {
     QSaveFile f(AFileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(ABytes) != ABytes.size() || !f.commit())
-        throw Exception(QStringLiteral("Écriture du fichier « %1 » impossible : %2").arg(AFileName, f.errorString()));
+        throw Exception(
+            QStringLiteral("Écriture du fichier « %1 » impossible : %2").arg(AFileName, f.errorString()));
 }
 } // namespace
 
@@ -42,8 +43,9 @@ QByteArray RptCsvBytes(const TRptPreparedPages &APages, QChar ASeparator) {
         }
         for (int b : order) {
             auto &cells = bands[b];
-            std::stable_sort(cells.begin(), cells.end(),
-                             [](const TRptPrimitive *x, const TRptPrimitive *y) { return x->Box.left() < y->Box.left(); });
+            std::stable_sort(cells.begin(), cells.end(), [](const TRptPrimitive *x, const TRptPrimitive *y) {
+                return x->Box.left() < y->Box.left();
+            });
             QStringList line;
             for (const auto *c : cells)
                 line << CelluleCsv(c->Text, ASeparator);
@@ -118,7 +120,8 @@ void RptExportPdf(const TRptPreparedPages &APages, const QString &AFileName, con
         throw Exception(QStringLiteral("Aucune page préparée à exporter."));
     QSaveFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Écriture du fichier « %1 » impossible : %2").arg(AFileName, file.errorString()));
+        throw Exception(
+            QStringLiteral("Écriture du fichier « %1 » impossible : %2").arg(AFileName, file.errorString()));
     {
         QPdfWriter w(&file);
         w.setTitle(ATitle);
@@ -143,7 +146,8 @@ void RptExportPdf(const TRptPreparedPages &APages, const QString &AFileName, con
         painter.end();
     }
     if (!file.commit())
-        throw Exception(QStringLiteral("Écriture du fichier « %1 » impossible : %2").arg(AFileName, file.errorString()));
+        throw Exception(
+            QStringLiteral("Écriture du fichier « %1 » impossible : %2").arg(AFileName, file.errorString()));
 }
 
 void RptExportPng(const TRptPreparedPage &APage, const QString &AFileName, double ADotsPerMm) {

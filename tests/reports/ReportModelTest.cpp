@@ -1,7 +1,7 @@
 // Our stored report format: what is saved reads back the same, in a file or a stream, and any
 // other content is refused with the text that tells the user to re-create the model.
-#include "platform/Exception.h"
 #include "platform/report/ReportModel.h"
+#include "platform/Exception.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
@@ -27,7 +27,8 @@ void Construire(TRptReport &r) {
     master.SetProp(QStringLiteral("DataSet"), QStringLiteral("Requete"));
     TRptObject &g = master.Add(RptKind::GroupHeader, QStringLiteral("Groupe"));
     g.SetProp(QStringLiteral("Condition"), QStringLiteral("<Requete.\"FAMILLE\">"));
-    g.Add(RptKind::Text, QStringLiteral("Memo1")).SetProp(QStringLiteral("Text"), QStringLiteral("[<Requete.\"FAMILLE\">]"));
+    g.Add(RptKind::Text, QStringLiteral("Memo1"))
+        .SetProp(QStringLiteral("Text"), QStringLiteral("[<Requete.\"FAMILLE\">]"));
 }
 
 TEST(ReportModel, SavesAndReadsBackTheSameBytesInAFileAndAStream) {
