@@ -667,13 +667,13 @@ struct TRptEngine::TRun {
         if (!ABand.Flag("Visible", true))
             return;
         std::vector<TTexte> texts;
-        const double h = Calculer(ABand, texts);
+        double h = Calculer(ABand, texts);
         if (!AFixe && !SansFin() && PageHasData &&
             (Y + h > Bas() + 1e-9 || (ABand.Flag("StartNewPage") && PageHasData))) {
             FinPage();
             DebutPage();
             texts.clear();
-            Calculer(ABand, texts); // values that depend on the page
+            h = Calculer(ABand, texts); // values that depend on the page
         }
         Dessiner(ABand, h, texts);
         if (!AFixe)
