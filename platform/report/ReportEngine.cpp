@@ -1,0 +1,886 @@
+#include "platform/report/ReportEngine.h"
+
+#include "platform/DateTime.h"
+#include "platform/Exception.h"
+#include "platform/FormatFloat.h"
+#include "platform/dataset/DataSet.h"
+#include "platform/pascal/PascalScript.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QRegularExpression>
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+
+// ---- datasets ----
+
+void TRptUserDataSet::First() {
+    if (OnFirst)
+        OnFirst();
+}
+void TRptUserDataSet::Next() {
+    if (OnNext)
+        OnNext();
+}
+bool TRptUserDataSet::Eof() const {
+    return !OnCheckEOF || OnCheckEOF();
+}
+QVariant TRptUserDataSet::Value(const QString &AField) const {
+    return OnGetValue ? OnGetValue(AField) : QVariant();
+}
+
+void TRptDataSetAdapter::First() {
+    FDataSet.First();
+}
+void TRptDataSetAdapter::Next() {
+    FDataSet.Next();
+}
+bool TRptDataSetAdapter::Eof() const {
+    return FDataSet.Eof();
+}
+QStringList TRptDataSetAdapter::Fields() const {
+    QStringList r;
+    for (int i = 0; i < FDataSet.FieldCount(); ++i)
+        r << FDataSet.Fields(i)->FieldName();
+    return r;
+}
+QVariant TRptDataSetAdapter::Value(const QString &AField) const {
+    return FDataSet.FieldByName(AField)->Value();
+}
+
+namespace {
+std::map<QString, TRptOuvertureRequete> &Composants() {
+    static std::map<QString, TRptOuvertureRequete> m;
+    return m;
+}
+} // namespace
+
+void InscrireComposantRapport(const QString &AKind, TRptOuvertureRequete AOuvrir) {
+    if (Composants().count(AKind))
+        throw Exception(QStringLiteral("Composant de rapport déjà inscrit : %1").arg(AKind));
+    Composants()[AKind] = std::move(AOuvrir);
+}
+void RetirerComposantRapport(const QString &AKind) {
+    Composants().erase(AKind);
+}
+
+// ---- expressions ----
+
+namespace {
+const QString KValue = QStringLiteral("RptValue");
+
+TPsValue FromVariant(const QVariant &v) {
+    if (!v.isValid() || v.isNull())
+        return TPsValue::Null();
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return TPsValue(v.toBool());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return TPsValue(int64_t(v.toLongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return TPsValue(v.toDouble());
+    default:
+        return TPsValue(v.toString());
+    }
+}
+
+QVariant ToVariant(const TPsValue &v) {
+    switch (v.Type()) {
+    case TPsType::Boolean:
+        return v.AsBool();
+    case TPsType::Integer:
+        return qlonglong(v.AsInt());
+    case TPsType::Double:
+    case TPsType::DateTime:
+        return v.AsDouble();
+    case TPsType::String:
+        return v.AsString();
+    default:
+        return {};
+    }
+}
+
+QString PascalQuote(const QString &s) {
+    QString r = s;
+    r.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + r + QLatin1Char('\'');
+}
+
+// "<Name>" and "<DataSet."FIELD">" outside Pascal strings become RptValue('...'): the engine
+// answers them from values, so a value is never read again as an expression.
+QString TraduireChevrons(const QString &e) {
+    static const QRegularExpression ref(
+        QStringLiteral(R"(^<([A-Za-z_][A-Za-z0-9_]*(?:\.(?:"[^"]*"|[A-Za-z_][A-Za-z0-9_]*))?)>)"));
+    QString out;
+    for (int i = 0; i < e.size();) {
+        const QChar c = e[i];
+        if (c == QLatin1Char('\'')) {
+            int j = i + 1;
+            while (j < e.size()) {
+                if (e[j] == QLatin1Char('\'')) {
+                    if (j + 1 < e.size() && e[j + 1] == QLatin1Char('\''))
+                        j += 2;
+                    else
+                        break;
+                } else
+                    ++j;
+            }
+            out += e.mid(i, j + 1 - i);
+            i = j + 1;
+            continue;
+        }
+        if (c == QLatin1Char('<')) {
+            auto m = ref.match(QStringView(e).mid(i));
+            if (m.hasMatch()) {
+                out += KValue + QLatin1Char('(') + PascalQuote(m.captured(1)) + QLatin1Char(')');
+                i += m.capturedLength(0);
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+struct TAgregat {
+    QString Func; // SUM COUNT MIN MAX AVG
+    QString Expr; // translated
+    double Sum = 0, Min = 0, Max = 0;
+    int64_t Count = 0;
+    int Values = 0;
+    void Reset() {
+        Sum = Min = Max = 0;
+        Count = 0;
+        Values = 0;
+    }
+    TPsValue Result() const {
+        if (Func == QLatin1String("COUNT"))
+            return TPsValue(Count);
+        if (Values == 0)
+            return Func == QLatin1String("SUM") ? TPsValue(0.0) : TPsValue::Null();
+        if (Func == QLatin1String("SUM"))
+            return TPsValue(Sum);
+        if (Func == QLatin1String("MIN"))
+            return TPsValue(Min);
+        if (Func == QLatin1String("MAX"))
+            return TPsValue(Max);
+        return TPsValue(Sum / Values);
+    }
+};
+
+struct TSegment {
+    bool IsExpr = false;
+    QString Text;     // literal text, or the expression as written
+    QString Pascal;   // translated expression
+    QString Direct;   // a lone <...>: answered without the interpreter
+    int Position = 0; // of the "[" in the object's text
+};
+
+std::vector<TSegment> DecouperTexte(const QString &t) {
+    std::vector<TSegment> r;
+    QString lit;
+    for (int i = 0; i < t.size();) {
+        if (t[i] != QLatin1Char('[')) {
+            lit += t[i++];
+            continue;
+        }
+        int depth = 0, j = i;
+        QChar quote;
+        for (; j < t.size(); ++j) {
+            const QChar c = t[j];
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+                continue;
+            }
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+                quote = c;
+            else if (c == QLatin1Char('['))
+                ++depth;
+            else if (c == QLatin1Char(']') && --depth == 0)
+                break;
+        }
+        if (j >= t.size()) { // no closing bracket: the rest is plain text
+            lit += t.mid(i);
+            break;
+        }
+        if (!lit.isEmpty())
+            r.push_back({false, lit});
+        lit.clear();
+        TSegment s;
+        s.IsExpr = true;
+        s.Text = t.mid(i + 1, j - i - 1).trimmed();
+        s.Position = i + 1;
+        r.push_back(s);
+        i = j + 1;
+    }
+    if (!lit.isEmpty())
+        r.push_back({false, lit});
+    return r;
+}
+
+double Mm(const TRptObject &o, const char *p, double d = 0) {
+    return o.Num(QString::fromLatin1(p), d);
+}
+
+QColor Couleur(const TRptObject &o, const char *p, const QColor &d = QColor()) {
+    const QString v = o.Prop(QString::fromLatin1(p));
+    return v.isEmpty() ? d : QColor(v);
+}
+
+Qt::Alignment Alignement(const TRptObject &o) {
+    Qt::Alignment a;
+    const QString h = o.Prop(QStringLiteral("HAlign"), QStringLiteral("Left"));
+    a |= h == QLatin1String("Right")    ? Qt::AlignRight
+         : h == QLatin1String("Center") ? Qt::AlignHCenter
+                                        : Qt::AlignLeft;
+    const QString v = o.Prop(QStringLiteral("VAlign"), QStringLiteral("Top"));
+    a |= v == QLatin1String("Bottom")   ? Qt::AlignBottom
+         : v == QLatin1String("Center") ? Qt::AlignVCenter
+                                        : Qt::AlignTop;
+    return a;
+}
+
+QFont Police(const TRptObject &o) {
+    QFont f(o.Prop(QStringLiteral("FontName"), QStringLiteral("Arial")));
+    f.setPointSizeF(o.Num(QStringLiteral("FontSize"), 10));
+    f.setBold(o.Flag("Bold"));
+    f.setItalic(o.Flag("Italic"));
+    return f;
+}
+} // namespace
+
+// ---- one run ----
+
+struct TRptEngine::TRun {
+    TRptEngine &E;
+    TRptReport &R;
+    std::unique_ptr<TPascalScript> Script;
+    const TPsClass *ObjClass = nullptr;
+    std::map<QString, IRptDataSet *, std::less<>> DataSets; // upper-case names
+    std::vector<std::unique_ptr<IRptDataSet>> Owned;
+    std::map<const TRptObject *, std::vector<TSegment>> Texts;
+    std::map<const TRptObject *, int> Events;
+    std::vector<TAgregat> Aggs;
+    std::map<const TRptObject *, std::vector<int>> AggsOfBand;    // aggregates printed by a band
+    std::map<const TRptObject *, std::vector<int>> AggsFedByBand; // aggregates fed by a data band
+    int CurrentEvent = 0;
+    const TRptObject *CurrentObject = nullptr;
+
+    // pass state
+    bool FinalPass = true;
+    int TotalPages = 0;
+    TRptPreparedPages Pages;
+    int PageNo = 0;
+    double Y = 0;
+    bool PageHasData = false;
+    int BandSerial = 0;
+    int64_t Line = 0;
+    TRptObject *Page = nullptr;
+    double PrintDate = 0;
+
+    explicit TRun(TRptEngine &AE) : E(AE), R(AE.FReport) {}
+
+    TRptObject *BandOf(const QString &AKind) const {
+        for (const auto &c : Page->Children())
+            if (c->Kind() == AKind)
+                return c.get();
+        return nullptr;
+    }
+
+    IRptDataSet *DataSet(const QString &AName) const {
+        auto it = DataSets.find(AName.toUpper());
+        if (it == DataSets.end())
+            throw Exception(QStringLiteral("Jeu de données « %1 » introuvable dans le rapport").arg(AName));
+        return it->second;
+    }
+
+    TPsValue Valeur(const QString &ARef) {
+        const int dot = ARef.indexOf(QLatin1Char('.'));
+        if (dot > 0) {
+            QString field = ARef.mid(dot + 1);
+            if (field.startsWith(QLatin1Char('"')) && field.endsWith(QLatin1Char('"')) && field.size() >= 2)
+                field = field.mid(1, field.size() - 2);
+            return FromVariant(DataSet(ARef.left(dot))->Value(field));
+        }
+        const QString up = ARef.toUpper();
+        if (up == QLatin1String("PAGE"))
+            return TPsValue(int64_t(PageNo));
+        if (up == QLatin1String("TOTALPAGES"))
+            return TPsValue(int64_t(TotalPages));
+        if (up == QLatin1String("LINE"))
+            return TPsValue(Line);
+        if (up == QLatin1String("DATE"))
+            return TPsValue::DateTime(std::floor(PrintDate));
+        if (up == QLatin1String("TIME"))
+            return TPsValue::DateTime(PrintDate - std::floor(PrintDate));
+        if (R.HasVariable(ARef))
+            return TPsValue(R.Variable(ARef));
+        throw Exception(QStringLiteral("Variable « %1 » inconnue").arg(ARef));
+    }
+
+    // Replaces SUM(...) and its kind by RptAgg(n), registering each aggregate for ABand.
+    QString TraduireAgregats(const QString &e, const TRptObject *ABand) {
+        static const QRegularExpression fn(QStringLiteral(R"(\b(SUM|COUNT|MIN|MAX|AVG)\s*\()"),
+                                           QRegularExpression::CaseInsensitiveOption);
+        QString out;
+        int i = 0;
+        while (i < e.size()) {
+            auto m = fn.match(e, i);
+            if (!m.hasMatch()) {
+                out += e.mid(i);
+                break;
+            }
+            // skip matches inside Pascal strings
+            const QString before = e.left(m.capturedStart(0));
+            if (before.count(QLatin1Char('\'')) % 2 == 1) {
+                out += e.mid(i, m.capturedEnd(0) - i);
+                i = m.capturedEnd(0);
+                continue;
+            }
+            int depth = 1, j = m.capturedEnd(0);
+            bool inStr = false;
+            for (; j < e.size(); ++j) {
+                if (e[j] == QLatin1Char('\''))
+                    inStr = !inStr;
+                else if (!inStr && e[j] == QLatin1Char('('))
+                    ++depth;
+                else if (!inStr && e[j] == QLatin1Char(')') && --depth == 0)
+                    break;
+            }
+            if (j >= e.size())
+                throw Exception(QStringLiteral("Parenthèse fermante manquante après %1").arg(m.captured(1)));
+            TAgregat a;
+            a.Func = m.captured(1).toUpper();
+            a.Expr = e.mid(m.capturedEnd(0), j - m.capturedEnd(0)).trimmed();
+            Aggs.push_back(a);
+            const int n = int(Aggs.size()) - 1;
+            AggsOfBand[ABand].push_back(n);
+            out += e.mid(i, m.capturedStart(0) - i) + QStringLiteral("RptAgg(%1)").arg(n);
+            i = j + 1;
+        }
+        return out;
+    }
+
+    static const TRptObject *BandeDe(const TRptObject *o) {
+        while (o && !RptKind::IsBand(o->Kind()))
+            o = o->Parent();
+        return o;
+    }
+
+    TPsValue Evaluer(const QString &APascal, const QString &AWritten, const TRptObject &AObj, int APos) {
+        try {
+            CurrentObject = &AObj;
+            return Script->Evaluate(APascal);
+        } catch (const Exception &e) {
+            throw Exception(QStringLiteral("Expression « %1 » de l'objet « %2 » (position %3) : %4")
+                                .arg(AWritten, AObj.Name())
+                                .arg(APos)
+                                .arg(MessageException(e)));
+        }
+    }
+
+    TPsValue EvaluerSegment(const TSegment &s, const TRptObject &AObj) {
+        if (!s.Direct.isEmpty()) {
+            try {
+                return Valeur(s.Direct);
+            } catch (const Exception &e) {
+                throw Exception(QStringLiteral("Expression « %1 » de l'objet « %2 » (position %3) : %4")
+                                    .arg(s.Text, AObj.Name())
+                                    .arg(s.Position)
+                                    .arg(MessageException(e)));
+            }
+        }
+        return Evaluer(s.Pascal, s.Text, AObj, s.Position);
+    }
+
+    // A condition or parameter written without brackets.
+    TPsValue EvaluerExpression(const QString &AExpr, const TRptObject &AObj) {
+        TSegment s;
+        s.Text = AExpr;
+        s.Pascal = TraduireChevrons(AExpr);
+        return Evaluer(s.Pascal, AExpr, AObj, 1);
+    }
+
+    void Preparer() {
+        PrintDate = DateTime::FromQDateTime(QDateTime::currentDateTime());
+        for (const auto &d : E.FDataSets)
+            DataSets[d.first.toUpper()] = d.second;
+        // texts and aggregates
+        for (TRptObject *page : R.Pages())
+            page->Walk([&](TRptObject &o) {
+                if (o.Kind() == RptKind::Text) {
+                    auto segs = DecouperTexte(o.Prop(QStringLiteral("Text")));
+                    for (auto &s : segs)
+                        if (s.IsExpr) {
+                            s.Pascal = TraduireAgregats(TraduireChevrons(s.Text), BandeDe(&o));
+                            static const QRegularExpression lone(
+                                QStringLiteral(R"(^RptValue\('((?:[^']|'')*)'\)$)"));
+                            auto m = lone.match(s.Pascal);
+                            if (m.hasMatch())
+                                s.Direct = m.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+                        }
+                    Texts[&o] = std::move(segs);
+                }
+            });
+        for (auto &a : Aggs)
+            a.Expr = TraduireChevrons(a.Expr);
+        // which data band feeds each aggregate: the data band that owns the printing band, else
+        // the first master data band of the page
+        for (TRptObject *page : R.Pages()) {
+            TRptObject *firstMaster = nullptr;
+            page->Walk([&](TRptObject &o) {
+                if (!firstMaster && o.Kind() == RptKind::MasterData)
+                    firstMaster = &o;
+            });
+            page->Walk([&](TRptObject &o) {
+                auto it = AggsOfBand.find(&o);
+                if (it == AggsOfBand.end())
+                    return;
+                const TRptObject *feeder = RptKind::IsDataBand(o.Kind()) ? &o : o.Parent();
+                if (!feeder || !RptKind::IsDataBand(feeder->Kind()))
+                    feeder = firstMaster;
+                for (int n : it->second)
+                    AggsFedByBand[feeder].push_back(n);
+            });
+        }
+        CompilerScript();
+    }
+
+    void CompilerScript() {
+        Script = std::make_unique<TPascalScript>();
+        Script->SetAddedBy(&E);
+        Script->RemoveItems(&E);
+        Script->AddFunction(QStringLiteral("function RptValue(ARef: String): Variant"),
+                            [this](TPsCall &c) { return Valeur(c.Str(0)); });
+        Script->AddFunction(QStringLiteral("function RptAgg(AIndex: Integer): Variant"), [this](TPsCall &c) {
+            const auto n = size_t(c.Int(0));
+            return n < Aggs.size() ? Aggs[n].Result() : TPsValue::Null();
+        });
+        Script->AddFunction(QStringLiteral("function RptEvenement: Integer"),
+                            [this](TPsCall &) { return TPsValue(int64_t(CurrentEvent)); });
+        for (const char *sys : {"Page", "TotalPages", "Line"}) {
+            const QString n = QString::fromLatin1(sys);
+            Script->AddFunction(QStringLiteral("function %1: Integer").arg(n),
+                                [this, n](TPsCall &) { return Valeur(n); });
+        }
+        for (const auto &f : E.FFunctions)
+            Script->AddFunction(f.Syntax, f.Callback, f.Category, f.Description);
+        TPsClass &cls =
+            Script->AddClass(QStringLiteral("TRptObjet"), QStringLiteral("TObject"), [](TPsCall &c) {
+                auto *o = static_cast<TRptObject *>(c.Instance);
+                const QString prop = c.Name == QLatin1String("VISIBLE")  ? QStringLiteral("Visible")
+                                     : c.Name == QLatin1String("HEIGHT") ? QStringLiteral("Height")
+                                     : c.Name == QLatin1String("TEXT")   ? QStringLiteral("Text")
+                                                                         : QString();
+                if (prop.isEmpty())
+                    return TPsValue();
+                if (c.K == TPsCall::SetProperty) {
+                    if (prop == QLatin1String("Visible"))
+                        o->SetFlag(prop, c.Value.ToBool());
+                    else if (prop == QLatin1String("Height"))
+                        o->SetNum(prop, c.Value.ToDouble());
+                    else
+                        o->SetProp(prop, c.Value.VarToStr());
+                    return TPsValue();
+                }
+                if (prop == QLatin1String("Visible"))
+                    return TPsValue(o->Flag(prop, true));
+                if (prop == QLatin1String("Height"))
+                    return TPsValue(o->Num(prop));
+                return TPsValue(o->Prop(prop));
+            });
+        cls.AddProperty(QStringLiteral("Visible"), QStringLiteral("Boolean"));
+        cls.AddProperty(QStringLiteral("Height"), QStringLiteral("Double"));
+        cls.AddProperty(QStringLiteral("Text"), QStringLiteral("String"));
+        ObjClass = &cls;
+        // named bands and objects, as script variables (a name already taken stays the system's)
+        QString events;
+        int next = 0;
+        for (TRptObject *page : R.Pages())
+            page->Walk([&](TRptObject &o) {
+                if (!o.Name().isEmpty() && !Script->FindFunction(o.Name()) && !Script->FindHostVar(o.Name()))
+                    Script->AddVariable(o.Name(), QStringLiteral("TRptObjet"),
+                                        TPsValue::Object(ObjClass, &o));
+                const QString ev = o.Prop(QStringLiteral("OnBeforePrint")).trimmed();
+                if (!ev.isEmpty()) {
+                    Events[&o] = ++next;
+                    events += QStringLiteral("procedure RptEv%1;\nbegin\n%2\nend;\n")
+                                  .arg(next)
+                                  .arg(TraduireChevrons(ev));
+                }
+            });
+        QString main = QStringLiteral("begin\n");
+        if (next > 0) {
+            main += QStringLiteral("case RptEvenement of\n");
+            for (int i = 1; i <= next; ++i)
+                main += QStringLiteral("%1: RptEv%1;\n").arg(i);
+            main += QStringLiteral("end;\n");
+        }
+        main += QStringLiteral("end.\n");
+        Script->Lines() =
+            (TraduireChevrons(R.Script) + QLatin1Char('\n') + events + main).split(QLatin1Char('\n'));
+        if (!Script->Compile())
+            throw Exception(Script->ErrorReport());
+    }
+
+    void Evenement(const TRptObject &o) {
+        auto it = Events.find(&o);
+        if (it == Events.end())
+            return;
+        CurrentEvent = it->second;
+        try {
+            Script->Execute();
+        } catch (const Exception &e) {
+            CurrentEvent = 0;
+            throw Exception(QStringLiteral("Script OnBeforePrint de « %1 » (%2) : %3")
+                                .arg(o.Name(), Script->ErrorPos(), MessageException(e)));
+        }
+        CurrentEvent = 0;
+    }
+
+    QString Formater(const TPsValue &v, const TRptObject &o) {
+        const QString mask = o.Prop(QStringLiteral("DisplayFormat"));
+        if (!mask.isEmpty() && (v.Type() == TPsType::Integer || v.Type() == TPsType::Double))
+            return FormatFloat(mask, v.ToDouble());
+        return v.VarToStr();
+    }
+
+    // ---- layout ----
+
+    double Bas() const {
+        double b =
+            Page->Num(QStringLiteral("PaperHeight"), 297) - Page->Num(QStringLiteral("BottomMargin"), 10);
+        if (const TRptObject *pf = BandOf(RptKind::PageFooter))
+            b -= Mm(*pf, "Height");
+        if (const TRptObject *cf = BandOf(RptKind::ColumnFooter))
+            b -= Mm(*cf, "Height");
+        return b;
+    }
+    bool SansFin() const { return Page->Flag("EndlessHeight"); }
+
+    void Emettre(TRptPrimitive &&p) { Pages.back().Items.push_back(std::move(p)); }
+
+    // Texts of a band with their values, and its height once stretched.
+    struct TTexte {
+        const TRptObject *Obj;
+        QString Text;
+        QVariant Value;
+        double Height;
+    };
+
+    double Calculer(TRptObject &ABand, std::vector<TTexte> &ATexts) {
+        double h = Mm(ABand, "Height");
+        for (const auto &c : ABand.Children()) {
+            if (c->Kind() != RptKind::Text || !c->Flag("Visible", true))
+                continue;
+            const auto &segs = Texts[c.get()];
+            QString text;
+            QVariant value;
+            int exprs = 0;
+            for (const auto &s : segs) {
+                if (!s.IsExpr) {
+                    text += s.Text;
+                    continue;
+                }
+                TPsValue v = EvaluerSegment(s, *c);
+                ++exprs;
+                value = ToVariant(v);
+                text += Formater(v, *c);
+            }
+            if (exprs != 1 || segs.size() != 1)
+                value = text;
+            double th = Mm(*c, "Height");
+            if (c->Flag("Stretch") && !text.isEmpty()) {
+                QFontMetricsF fm(Police(*c));
+                const double pxPerMm = fm.fontDpi() / 25.4;
+                const double w = Mm(*c, "Width") * pxPerMm;
+                const int flags = c->Flag("WordWrap") ? Qt::TextWordWrap : 0;
+                const double need =
+                    fm.boundingRect(QRectF(0, 0, w, 1e6), flags, text).height() / pxPerMm + 0.5;
+                th = std::max(th, need);
+                h = std::max(h, Mm(*c, "Top") + th);
+            }
+            ATexts.push_back({c.get(), text, value, th});
+        }
+        return h;
+    }
+
+    void Dessiner(TRptObject &ABand, double AHeight, std::vector<TTexte> &ATexts) {
+        const double x0 = Page->Num(QStringLiteral("LeftMargin"), 10);
+        const int serial = ++BandSerial;
+        size_t t = 0;
+        for (const auto &c : ABand.Children()) {
+            if (RptKind::IsBand(c->Kind()) || !c->Flag("Visible", true))
+                continue;
+            TRptPrimitive p;
+            p.Object = c->Name();
+            p.Band = serial;
+            p.Box = QRectF(x0 + Mm(*c, "Left"), Y + Mm(*c, "Top"), Mm(*c, "Width"), Mm(*c, "Height"));
+            p.Fill = Couleur(*c, "Fill");
+            p.FrameColor = Couleur(*c, "FrameColor", Qt::black);
+            p.FrameWidth = c->Num(QStringLiteral("FrameWidth"), 0.5);
+            p.Frame = int(c->Num(QStringLiteral("Frame"), 0));
+            if (c->Kind() == RptKind::Text) {
+                const TTexte &tx = ATexts[t++];
+                p.K = TRptPrimitive::TextKind;
+                p.Text = tx.Text;
+                p.Value = tx.Value;
+                if (c->Flag("Stretch"))
+                    p.Box.setHeight(std::max(tx.Height, AHeight - Mm(*c, "Top")));
+                p.FontName = c->Prop(QStringLiteral("FontName"), QStringLiteral("Arial"));
+                p.FontSize = c->Num(QStringLiteral("FontSize"), 10);
+                p.Bold = c->Flag("Bold");
+                p.Italic = c->Flag("Italic");
+                p.FontColor = Couleur(*c, "FontColor", Qt::black);
+                p.Align = Alignement(*c);
+                p.WordWrap = c->Flag("WordWrap");
+            } else if (c->Kind() == RptKind::Line) {
+                p.K = TRptPrimitive::LineKind;
+                p.FrameColor = Couleur(*c, "Color", Qt::black);
+            } else if (c->Kind() == RptKind::Rectangle) {
+                p.K = TRptPrimitive::RectKind;
+            } else if (c->Kind() == RptKind::Picture) {
+                p.K = TRptPrimitive::PictureKind;
+                const QString field = c->Prop(QStringLiteral("DataField"));
+                if (!field.isEmpty())
+                    p.Image = DataSet(c->Prop(QStringLiteral("DataSet")))->Value(field).toByteArray();
+                else
+                    p.Image = QByteArray::fromBase64(c->Prop(QStringLiteral("Image")).toLatin1());
+            } else
+                continue;
+            Emettre(std::move(p));
+        }
+        Y += AHeight;
+    }
+
+    // Prints a band where the cursor stands, starting a new page when it does not fit.
+    void Imprimer(TRptObject &ABand, bool AFixe = false) {
+        Evenement(ABand);
+        if (!ABand.Flag("Visible", true))
+            return;
+        std::vector<TTexte> texts;
+        double h = Calculer(ABand, texts);
+        if (!AFixe && !SansFin() && PageHasData &&
+            (Y + h > Bas() + 1e-9 || (ABand.Flag("StartNewPage") && PageHasData))) {
+            FinPage();
+            DebutPage();
+            texts.clear();
+            h = Calculer(ABand, texts); // values that depend on the page
+        }
+        Dessiner(ABand, h, texts);
+        if (!AFixe)
+            PageHasData = true;
+    }
+
+    void DebutPage() {
+        ++PageNo;
+        TRptPreparedPage p;
+        p.Width = Page->Num(QStringLiteral("PaperWidth"), 210);
+        p.Height = Page->Num(QStringLiteral("PaperHeight"), 297);
+        Pages.push_back(std::move(p));
+        Y = Page->Num(QStringLiteral("TopMargin"), 10);
+        PageHasData = false;
+        for (auto &[band, list] : AggsOfBand)
+            if (band->Kind() == RptKind::PageFooter || band->Kind() == RptKind::ColumnFooter)
+                for (int n : list)
+                    Aggs[size_t(n)].Reset();
+        if (PageNo == 1)
+            if (TRptObject *b = BandOf(RptKind::ReportTitle))
+                Imprimer(*b, true);
+        for (const QString &k : {RptKind::PageHeader, RptKind::ColumnHeader})
+            if (TRptObject *b = BandOf(k))
+                Imprimer(*b, true);
+    }
+
+    void FinPage() {
+        if (TRptObject *b = BandOf(RptKind::ColumnFooter))
+            Imprimer(*b, true);
+        if (TRptObject *b = BandOf(RptKind::PageFooter)) {
+            if (SansFin())
+                Imprimer(*b, true);
+            else {
+                Y = Page->Num(QStringLiteral("PaperHeight"), 297) -
+                    Page->Num(QStringLiteral("BottomMargin"), 10) - Mm(*b, "Height");
+                Imprimer(*b, true);
+            }
+        }
+        if (SansFin())
+            Pages.back().Height = Y + Page->Num(QStringLiteral("BottomMargin"), 10);
+    }
+
+    void Accumuler(const TRptObject &AData) {
+        auto it = AggsFedByBand.find(&AData);
+        if (it == AggsFedByBand.end())
+            return;
+        for (int n : it->second) {
+            TAgregat &a = Aggs[size_t(n)];
+            ++a.Count;
+            if (a.Func == QLatin1String("COUNT"))
+                continue;
+            TPsValue v = Evaluer(a.Expr, a.Expr, AData, 1);
+            if (v.IsNull() || v.IsUnassigned())
+                continue;
+            const double d = v.ToDouble();
+            a.Sum += d;
+            a.Min = a.Values == 0 ? d : std::min(a.Min, d);
+            a.Max = a.Values == 0 ? d : std::max(a.Max, d);
+            ++a.Values;
+        }
+    }
+
+    void RemettreAZero(const TRptObject &AFooter) {
+        auto it = AggsOfBand.find(&AFooter);
+        if (it != AggsOfBand.end())
+            for (int n : it->second)
+                Aggs[size_t(n)].Reset();
+    }
+
+    IRptDataSet *Ouvrir(const QString &AName) {
+        // a query component of a data page is opened afresh with its parameters evaluated now
+        for (TRptObject *q : R.Queries())
+            if (q->Name().compare(AName, Qt::CaseInsensitive) == 0) {
+                auto it = Composants().find(q->Kind());
+                if (it == Composants().end())
+                    throw Exception(QStringLiteral("Composant de rapport inconnu : %1").arg(q->Kind()));
+                std::vector<std::pair<TRptParam, QVariant>> params;
+                for (const TRptParam &p : TRptReport::Params(*q))
+                    params.push_back({p, p.Expression.trimmed().isEmpty()
+                                             ? QVariant()
+                                             : ToVariant(EvaluerExpression(p.Expression, *q))});
+                Owned.push_back(it->second(*q, params));
+                DataSets[AName.toUpper()] = Owned.back().get();
+                return Owned.back().get();
+            }
+        return DataSet(AName);
+    }
+
+    std::vector<TRptObject *> SousBandes(TRptObject &AData, const QString &AKind) {
+        std::vector<TRptObject *> r;
+        for (const auto &c : AData.Children())
+            if (c->Kind() == AKind)
+                r.push_back(c.get());
+        return r;
+    }
+
+    void Donnees(TRptObject &AData) {
+        IRptDataSet *ds = Ouvrir(AData.Prop(QStringLiteral("DataSet")));
+        const auto headers = SousBandes(AData, RptKind::GroupHeader);
+        const auto footers = SousBandes(AData, RptKind::GroupFooter);
+        const auto details = SousBandes(AData, RptKind::DetailData);
+        std::vector<QVariant> last(headers.size());
+        bool first = true;
+        const int64_t savedLine = Line;
+        Line = 0;
+        auto fermer = [&](size_t from) { // group footers from the innermost down to level `from`
+            for (size_t k = headers.size(); k-- > from;)
+                if (k < footers.size())
+                    Imprimer(*footers[k]);
+        };
+        ds->First();
+        while (!ds->Eof()) {
+            size_t changed = headers.size();
+            for (size_t k = 0; k < headers.size(); ++k) {
+                QVariant v =
+                    ToVariant(EvaluerExpression(headers[k]->Prop(QStringLiteral("Condition")), *headers[k]));
+                if (first || v != last[k]) {
+                    changed = std::min(changed, k);
+                }
+                last[k] = v;
+            }
+            if (!first)
+                fermer(changed);
+            for (size_t k = changed; k < headers.size(); ++k) {
+                if (k < footers.size())
+                    RemettreAZero(*footers[k]);
+                Imprimer(*headers[k]);
+            }
+            first = false;
+            ++Line;
+            Accumuler(AData);
+            Imprimer(AData);
+            for (TRptObject *d : details)
+                Donnees(*d);
+            ds->Next();
+        }
+        if (!first)
+            fermer(0);
+        for (TRptObject *f : SousBandes(AData, RptKind::Footer))
+            Imprimer(*f);
+        Line = savedLine;
+    }
+
+    void Passe() {
+        Pages.clear();
+        PageNo = 0;
+        BandSerial = 0;
+        for (auto &a : Aggs)
+            a.Reset();
+        for (TRptObject *page : R.Pages()) {
+            Page = page;
+            DebutPage();
+            for (const auto &c : page->Children())
+                if (c->Kind() == RptKind::MasterData)
+                    Donnees(*c);
+            if (TRptObject *s = BandOf(RptKind::ReportSummary))
+                Imprimer(*s);
+            FinPage();
+        }
+    }
+};
+
+// ---- engine ----
+
+TRptEngine::TRptEngine(TRptReport &AReport) : FReport(AReport) {}
+TRptEngine::~TRptEngine() = default;
+
+void TRptEngine::AddDataSet(const QString &AName, IRptDataSet *ADataSet) {
+    for (auto &d : FDataSets)
+        if (d.first.compare(AName, Qt::CaseInsensitive) == 0) {
+            d.second = ADataSet;
+            return;
+        }
+    FDataSets.push_back({AName, ADataSet});
+}
+
+void TRptEngine::AddFunction(const TRptFunction &AFunction) {
+    FFunctions.push_back(AFunction);
+}
+
+void TRptEngine::RunPass(TRun &ARun) {
+    ARun.Passe();
+}
+
+void TRptEngine::PrepareReport(bool AClear) {
+    TRun run(*this);
+    run.Preparer();
+    // A second pass when the page count is printed: the first one only counts the pages.
+    bool twoPasses =
+        FReport.TwoPasses || FReport.Script.contains(QStringLiteral("TotalPages"), Qt::CaseInsensitive);
+    for (TRptObject *page : FReport.Pages())
+        page->Walk([&](TRptObject &o) {
+            if (o.Prop(QStringLiteral("Text")).contains(QStringLiteral("TotalPages"), Qt::CaseInsensitive) ||
+                o.Prop(QStringLiteral("OnBeforePrint"))
+                    .contains(QStringLiteral("TotalPages"), Qt::CaseInsensitive))
+                twoPasses = true;
+        });
+    if (twoPasses) {
+        run.FinalPass = false;
+        RunPass(run);
+        run.TotalPages = int(run.Pages.size());
+        run.FinalPass = true;
+    }
+    RunPass(run);
+    FTotalPages = int(run.Pages.size());
+    if (AClear)
+        FPages.clear();
+    for (auto &p : run.Pages)
+        FPages.push_back(std::move(p));
+}

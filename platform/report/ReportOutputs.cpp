@@ -1,0 +1,163 @@
+#include "platform/report/ReportOutputs.h"
+
+#include "platform/Exception.h"
+
+#include <QtCore/QSaveFile>
+#include <QtGui/QImage>
+#include <QtGui/QPageSize>
+#include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
+#include <algorithm>
+#include <map>
+
+namespace {
+QString CelluleCsv(const QString &s, QChar sep) {
+    if (!s.contains(sep) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n')) &&
+        !s.contains(QLatin1Char('\r')))
+        return s;
+    QString q = s;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+void Ecrire(const QString &AFileName, const QByteArray &ABytes) {
+    QSaveFile f(AFileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(ABytes) != ABytes.size() || !f.commit())
+        throw Exception(
+            QStringLiteral("Écriture du fichier « %1 » impossible : %2").arg(AFileName, f.errorString()));
+}
+} // namespace
+
+QByteArray RptCsvBytes(const TRptPreparedPages &APages, QChar ASeparator) {
+    QByteArray out;
+    for (const auto &page : APages) {
+        // bands in the order printed, texts of each band by x
+        std::vector<int> order;
+        std::map<int, std::vector<const TRptPrimitive *>> bands;
+        for (const auto &p : page.Items) {
+            if (p.K != TRptPrimitive::TextKind)
+                continue;
+            if (!bands.count(p.Band))
+                order.push_back(p.Band);
+            bands[p.Band].push_back(&p);
+        }
+        for (int b : order) {
+            auto &cells = bands[b];
+            std::stable_sort(cells.begin(), cells.end(), [](const TRptPrimitive *x, const TRptPrimitive *y) {
+                return x->Box.left() < y->Box.left();
+            });
+            QStringList line;
+            for (const auto *c : cells)
+                line << CelluleCsv(c->Text, ASeparator);
+            out += line.join(ASeparator).toUtf8() + "\r\n";
+        }
+    }
+    return out;
+}
+
+void RptExportCsv(const TRptPreparedPages &APages, const QString &AFileName, QChar ASeparator) {
+    Ecrire(AFileName, RptCsvBytes(APages, ASeparator));
+}
+
+void RptPaintPage(QPainter &APainter, const TRptPreparedPage &APage, double ADotsPerMm) {
+    const double k = ADotsPerMm;
+    const double ptToDots = ADotsPerMm * 25.4 / 72.0;
+    auto r = [k](const QRectF &b) { return QRectF(b.x() * k, b.y() * k, b.width() * k, b.height() * k); };
+    for (const auto &p : APage.Items) {
+        const QRectF box = r(p.Box);
+        QPen pen(p.FrameColor);
+        pen.setWidthF(std::max(1.0, p.FrameWidth * ptToDots));
+        if (p.Fill.isValid())
+            APainter.fillRect(box, p.Fill);
+        switch (p.K) {
+        case TRptPrimitive::LineKind:
+            APainter.setPen(pen);
+            if (p.Box.height() <= 0.001 || p.Box.width() > p.Box.height())
+                APainter.drawLine(box.topLeft(), box.topRight());
+            else
+                APainter.drawLine(box.topLeft(), box.bottomLeft());
+            break;
+        case TRptPrimitive::RectKind:
+            APainter.setPen(pen);
+            APainter.setBrush(Qt::NoBrush);
+            APainter.drawRect(box);
+            break;
+        case TRptPrimitive::PictureKind: {
+            QImage img = QImage::fromData(p.Image);
+            if (!img.isNull())
+                APainter.drawImage(box, img);
+            break;
+        }
+        case TRptPrimitive::TextKind: {
+            QFont f(p.FontName);
+            // sizes in points of the page, whatever the device's resolution
+            f.setPixelSize(std::max(1, int(std::lround(p.FontSize * ptToDots))));
+            f.setBold(p.Bold);
+            f.setItalic(p.Italic);
+            APainter.setFont(f);
+            APainter.setPen(p.FontColor);
+            const QRectF inner = box.adjusted(0.5 * k, 0, -0.5 * k, 0);
+            APainter.drawText(inner, int(p.Align) | (p.WordWrap ? Qt::TextWordWrap : 0), p.Text);
+            break;
+        }
+        }
+        if (p.Frame && p.K != TRptPrimitive::LineKind) {
+            APainter.setPen(pen);
+            if (p.Frame & 1)
+                APainter.drawLine(box.topLeft(), box.bottomLeft());
+            if (p.Frame & 2)
+                APainter.drawLine(box.topLeft(), box.topRight());
+            if (p.Frame & 4)
+                APainter.drawLine(box.topRight(), box.bottomRight());
+            if (p.Frame & 8)
+                APainter.drawLine(box.bottomLeft(), box.bottomRight());
+        }
+    }
+}
+
+void RptExportPdf(const TRptPreparedPages &APages, const QString &AFileName, const QString &ATitle) {
+    if (APages.empty())
+        throw Exception(QStringLiteral("Aucune page préparée à exporter."));
+    QSaveFile file(AFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(
+            QStringLiteral("Écriture du fichier « %1 » impossible : %2").arg(AFileName, file.errorString()));
+    {
+        QPdfWriter w(&file);
+        w.setTitle(ATitle);
+        w.setCreator(QStringLiteral("Velmor"));
+        const int dpi = 300;
+        w.setResolution(dpi);
+        auto taille = [&](const TRptPreparedPage &p) {
+            w.setPageSize(QPageSize(QSizeF(p.Width, p.Height), QPageSize::Millimeter));
+            w.setPageMargins(QMarginsF(0, 0, 0, 0));
+        };
+        taille(APages.front());
+        QPainter painter;
+        if (!painter.begin(&w))
+            throw Exception(QStringLiteral("Écriture du fichier « %1 » impossible").arg(AFileName));
+        for (size_t i = 0; i < APages.size(); ++i) {
+            if (i > 0) {
+                taille(APages[i]);
+                w.newPage();
+            }
+            RptPaintPage(painter, APages[i], dpi / 25.4);
+        }
+        painter.end();
+    }
+    if (!file.commit())
+        throw Exception(
+            QStringLiteral("Écriture du fichier « %1 » impossible : %2").arg(AFileName, file.errorString()));
+}
+
+void RptExportPng(const TRptPreparedPage &APage, const QString &AFileName, double ADotsPerMm) {
+    QImage img(int(APage.Width * ADotsPerMm), int(APage.Height * ADotsPerMm), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        RptPaintPage(p, APage, ADotsPerMm);
+    }
+    if (!img.save(AFileName, "PNG"))
+        throw Exception(QStringLiteral("Écriture du fichier « %1 » impossible").arg(AFileName));
+}
