@@ -212,7 +212,7 @@ std::vector<TSegment> DecouperTexte(const QString &t) {
             break;
         }
         if (!lit.isEmpty())
-            r.push_back({false, lit});
+            r.push_back({false, lit, {}, {}, 0});
         lit.clear();
         TSegment s;
         s.IsExpr = true;
@@ -222,7 +222,7 @@ std::vector<TSegment> DecouperTexte(const QString &t) {
         i = j + 1;
     }
     if (!lit.isEmpty())
-        r.push_back({false, lit});
+        r.push_back({false, lit, {}, {}, 0});
     return r;
 }
 

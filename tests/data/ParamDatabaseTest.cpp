@@ -136,8 +136,8 @@ TEST(ParamScript, VersionLineAndHeader) {
     QStringList bad{QStringLiteral("--VERSION=deux")};
     EXPECT_THROW(TInfoUserDossier::locateVersionScript(bad), EConvertError);
     QStringList indented{QStringLiteral("  --VERSION=7")};
-    EXPECT_THROW(TInfoUserDossier::locateVersionScript(indented), EConvertError)
-        << "the value is read from the 11th character of the line as it stands";
+    EXPECT_EQ(TInfoUserDossier::locateVersionScript(indented), 7)
+        << "the value follows the marker of the trimmed line, blanks before it or not";
 }
 
 TEST_F(ParamDatabase, LoginFindsTheDossiersOfANameInAnyCaseWithTheExactPassword) {

@@ -6,6 +6,7 @@
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
 #include "data/KvSqlScriptThread.h"
+#include "kit/Kv7Progress.h"
 #include "kit/KvUserAccessHelpers.h"
 #include "platform/Exception.h"
 #include "platform/Registry.h"
@@ -17,6 +18,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -531,4 +535,31 @@ TEST_F(NouveauDossierTest, TheCurrentDossiersUsersComeAlong) {
         EnregistrerNouveauDossier(*FSession, QStringLiteral("Suivant"), cible, QString(), QDate());
     EXPECT_EQ(FSession->IdDossier(), 5) << "the current dossier stays";
     EXPECT_EQ(Compte(QStringLiteral("select count(*) from users where catdossier = %1").arg(id)), 3);
+}
+
+// The program's own progress window: shown while the script runs, its "Annuler" stops the run,
+// and it is gone afterwards.
+TEST_F(UserAccessHelpersTest, TheProgressWindowCancelsAndGoes) {
+    FHelper->SetFabriqueSuivi({});
+    auto fenetres = [] {
+        QList<TFormProgress *> list;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = dynamic_cast<TFormProgress *>(w); f && f->isVisible())
+                list << f;
+        return list;
+    };
+    QString titre;
+    QTimer::singleShot(300, [&] {
+        const auto list = fenetres();
+        ASSERT_EQ(list.size(), 1);
+        titre = list.first()->Title();
+        list.first()->BoutonAnnuler()->click();
+    });
+    EXPECT_FALSE(FHelper->RunSqlScript(Chemin(DbName()), {QStringLiteral("select pg_sleep(60);")}));
+    EXPECT_EQ(titre, QStringLiteral("Exécution du script SQL"));
+    EXPECT_TRUE(FPrompts.Asked().isEmpty());
+    EXPECT_TRUE(fenetres().isEmpty());
+
+    EXPECT_TRUE(FHelper->RunSqlScript(Chemin(DbName()), {QStringLiteral("select 1;")}));
+    EXPECT_TRUE(fenetres().isEmpty());
 }

@@ -124,9 +124,11 @@ TEST_F(ReportEngine, BreaksPagesAndCountsThemInTwoPasses) {
     EXPECT_EQ(Textes(pages[0]).last(), QStringLiteral("Page 1 / 2"));
     EXPECT_EQ(Textes(pages[1]).last(), QStringLiteral("Page 2 / 2"));
     EXPECT_EQ(Textes(pages[1])[1], QStringLiteral("A3")) << "rows go on in order";
-    for (const auto &i : pages[0].Items)
-        if (i.Object == QLatin1String("NumPage"))
+    for (const auto &i : pages[0].Items) {
+        if (i.Object == QLatin1String("NumPage")) {
             EXPECT_DOUBLE_EQ(i.Box.top(), 60 - 10 - 5) << "page footer at the bottom margin";
+        }
+    }
 }
 
 TEST_F(ReportEngine, ColumnFooterScriptHidesItOnTheLastPage) {
