@@ -136,7 +136,7 @@ int main(int argc, char **argv) {
         readerLines = readerFields = 0;
         while (reader.ReadLine()) {
             ++readerLines;
-            readerFields += size_t(reader.Cols().size());
+            readerFields += size_t(reader.Cols().Count());
         }
         reader.Close();
     };

@@ -91,131 +91,6 @@ template <typename View> SetEgal KeyOf(View line, qsizetype *valueStart) {
     return EG_DATAROW;
 }
 
-// Decodes one multi-byte UTF-8 character at s (strictly: no overlong form, no surrogate, nothing
-// past U+10FFFF) into d; answers the bytes used, 0 when they are not valid UTF-8.
-int DecodeMultiByte(const uchar *s, const uchar *end, char16_t *&d) {
-    const uchar c = s[0];
-    auto cont = [&](int i, uchar lo = 0x80, uchar hi = 0xBF) {
-        return s + i < end && s[i] >= lo && s[i] <= hi;
-    };
-    if (c >= 0xC2 && c <= 0xDF) {
-        if (!cont(1))
-            return 0;
-        *d++ = char16_t(((c & 0x1F) << 6) | (s[1] & 0x3F));
-        return 2;
-    }
-    if (c >= 0xE0 && c <= 0xEF) {
-        const uchar lo = c == 0xE0 ? 0xA0 : 0x80;
-        const uchar hi = c == 0xED ? 0x9F : 0xBF;
-        if (!cont(1, lo, hi) || !cont(2))
-            return 0;
-        *d++ = char16_t(((c & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
-        return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        const uchar lo = c == 0xF0 ? 0x90 : 0x80;
-        const uchar hi = c == 0xF4 ? 0x8F : 0xBF;
-        if (!cont(1, lo, hi) || !cont(2) || !cont(3))
-            return 0;
-        const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(s[1] & 0x3F) << 12) |
-                           (char32_t(s[2] & 0x3F) << 6) | (s[3] & 0x3F);
-        *d++ = char16_t(0xD7C0 + (u >> 10));
-        *d++ = char16_t(0xDC00 | (u & 0x3FF));
-        return 4;
-    }
-    return 0;
-}
-
-// Decodes the UTF-8 bytes of a data row into text in one pass, noting in seps (grown as needed,
-// never shrunk, so that rows reuse it) where the (ASCII) separator stands and in sepCount how many
-// there are, and whether a double quote or a vertical bar occurs. False for bytes that are not
-// valid UTF-8: the caller then decodes them as the reader does, with its replacement characters.
-bool DecodeRow(QByteArrayView raw, char sep, QString &text, std::vector<qsizetype> &seps, qsizetype &sepCount,
-               bool &special) {
-    // A row holds at most one separator per byte.
-    if (seps.size() < size_t(raw.size()) + 1)
-        seps.resize(size_t(raw.size()) + 1);
-    qsizetype *const sepBase = seps.data();
-    qsizetype *sp = sepBase;
-    // Valid UTF-8 never needs more UTF-16 units than bytes; 16 more let the last block be stored
-    // whole.
-    text.resize(raw.size() + 16);
-    char16_t *const base = reinterpret_cast<char16_t *>(text.data());
-    char16_t *d = base;
-    const uchar *s = reinterpret_cast<const uchar *>(raw.data());
-    const uchar *const end = s + raw.size();
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i vsep = _mm_set1_epi8(sep);
-    const __m128i vquote = _mm_set1_epi8('"');
-    const __m128i vbar = _mm_set1_epi8('|');
-    // Every byte loaded belongs to the row (the last block is padded with zeros) and is loaded
-    // again when a multi-byte character cuts its block, so the quotes and bars are gathered once
-    // for the row instead of once per block.
-    __m128i marks = zero;
-    while (s < end) {
-        const qsizetype avail = end - s;
-        __m128i v;
-        if (avail >= 16) {
-            v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-        } else {
-            alignas(16) uchar pad[16] = {};
-            std::memcpy(pad, s, size_t(avail));
-            v = _mm_load_si128(reinterpret_cast<const __m128i *>(pad));
-        }
-        marks = _mm_or_si128(marks, _mm_or_si128(_mm_cmpeq_epi8(v, vquote), _mm_cmpeq_epi8(v, vbar)));
-        // The ASCII bytes before the first other one are widened and searched at once; the
-        // characters stored past them are written over by what follows.
-        const unsigned high = unsigned(_mm_movemask_epi8(v));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(v, zero));
-        unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vsep)));
-        if (high == 0 && avail >= 16) {
-            const qsizetype at = d - base;
-            for (; m; m &= m - 1)
-                *sp++ = at + __builtin_ctz(m);
-            s += 16;
-            d += 16;
-            continue;
-        }
-        const int run = int(std::min<qsizetype>(high ? __builtin_ctz(high) : 16, avail));
-        const qsizetype at = d - base;
-        for (m &= run == 16 ? 0xFFFFu : (1u << run) - 1; m; m &= m - 1)
-            *sp++ = at + __builtin_ctz(m);
-        s += run;
-        d += run;
-        // A run of characters outside ASCII (accented words) is decoded without going back to the
-        // vector loop for each.
-        while (s < end && *s >= 0x80) {
-            const int used = DecodeMultiByte(s, end, d);
-            if (!used)
-                return false;
-            s += used;
-        }
-    }
-    special = _mm_movemask_epi8(marks) != 0;
-#else
-    bool found = false;
-    while (s < end) {
-        if (*s >= 0x80) {
-            const int used = DecodeMultiByte(s, end, d);
-            if (!used)
-                return false;
-            s += used;
-            continue;
-        }
-        if (*s == uchar(sep))
-            *sp++ = d - base;
-        found = found || *s == '"' || *s == '|';
-        *d++ = *s++;
-    }
-    special = found;
-#endif
-    text.resize(d - base);
-    sepCount = sp - sepBase;
-    return true;
-}
-
 const QLatin1StringView BlockOpen("Q'{");
 const QLatin1StringView BlockClose("}'");
 const QLatin1StringView EscapedBreak("|\\n");
@@ -282,6 +157,80 @@ TDataFileReader::TDataFileReader(const QString &AFileName, quint32 ACapacityMiB)
 TDataFileReader::TDataFileReader(const QString &AFileName, TBufferBytes ACapacity)
     : FFile(AFileName, ACapacity) {}
 
+void TDataRow::Clear() {
+    FCount = 0;
+    FAsText = false;
+    FBytes = nullptr;
+}
+
+void TDataRow::SetTextes(const QStringList &ATextes) {
+    FTextes = ATextes;
+    FCount = ATextes.size();
+    FAsText = true;
+    FBytes = nullptr;
+}
+
+QString TDataRow::Texte(qsizetype AIndex) const {
+    Q_ASSERT(AIndex >= 0 && AIndex < FCount);
+    if (FAsText)
+        return FTextes[AIndex];
+    const qsizetype start = FEdges[size_t(AIndex)] + 1;
+    const QByteArrayView bytes(FBytes + start, FEdges[size_t(AIndex) + 1] - start);
+    // Each field decodes alone as it would inside its line: separators are ASCII, so no UTF-8
+    // sequence, valid or not, runs across one.
+    // A byte-order mark stays a character, as in the row's text (a field alone would lose it).
+    static constexpr char Bom[] = "\xEF\xBB\xBF";
+    QString text =
+        bytes.startsWith(Bom) ? QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(3)) : QString::fromUtf8(bytes);
+    if (bytes.size() > 1 && (bytes.front() == '&' || std::memchr(bytes.data(), '|', size_t(bytes.size()))))
+        CleanField(text);
+    return text;
+}
+
+QStringList TDataRow::Textes() const {
+    QStringList all;
+    all.reserve(FCount);
+    for (qsizetype i = 0; i < FCount; ++i)
+        all.append(Texte(i));
+    return all;
+}
+
+bool TDataRow::SplitBytes(QByteArrayView ARow, char ASeparator) {
+    const qsizetype size = ARow.size();
+    // A row holds at most one separator per byte.
+    if (FEdges.size() < size_t(size) + 2)
+        FEdges.resize(size_t(size) + 2);
+    qsizetype *const base = FEdges.data();
+    qsizetype *e = base;
+    *e++ = -1;
+    const char *const s = ARow.data();
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i vsep = _mm_set1_epi8(ASeparator);
+    const __m128i vquote = _mm_set1_epi8('"');
+    __m128i quotes = _mm_setzero_si128();
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+        quotes = _mm_or_si128(quotes, _mm_cmpeq_epi8(v, vquote));
+        for (unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vsep))); m; m &= m - 1)
+            *e++ = i + __builtin_ctz(m);
+    }
+    if (_mm_movemask_epi8(quotes))
+        return false;
+#endif
+    for (; i < size; ++i) {
+        if (s[i] == ASeparator)
+            *e++ = i;
+        else if (s[i] == '"')
+            return false;
+    }
+    *e++ = size;
+    FBytes = s;
+    FCount = e - base - 1;
+    FAsText = false;
+    return true;
+}
+
 bool TDataFileReader::NextLine() {
     if (!FFile.litligne(FLine))
         return false;
@@ -289,72 +238,48 @@ bool TDataFileReader::NextLine() {
     return true;
 }
 
-void TDataFileReader::ColsFromStore(QStringView ALine) {
-    SplitFields(ALine, FSeparateur, u'"', FStore);
-    for (const QString &field : std::as_const(FStore))
-        FCols.append(field);
+const QString &TDataFileReader::Curligne() const {
+    if (FRowBytes.data()) {
+        const_cast<TCsvReadFile &>(FFile).DecodeInto(FRowBytes, FCurligne);
+        FRowBytes = QByteArrayView();
+    }
+    return FCurligne;
+}
+
+void TDataFileReader::ColsFromText(QStringView ALine) {
+    SplitFields(ALine, FSeparateur, u'"', FCols.FTextes);
+    FCols.FCount = FCols.FTextes.size();
+    FCols.FAsText = true;
+    FCols.FBytes = nullptr;
 }
 
 void TDataFileReader::SplitRow(QByteArrayView ARaw) {
-    bool special = false;
-    qsizetype sepCount = 0;
-    const bool asciiSeparator = FSeparateur.unicode() < 0x80;
-    if (!asciiSeparator ||
-        !DecodeRow(ARaw, char(FSeparateur.unicode()), FCurligne, FSeps, sepCount, special)) {
-        FCols.clear();
-        FFile.DecodeInto(ARaw, FCurligne);
-        ColsFromStore(FCurligne);
+    if (ARaw.isEmpty()) {
+        FCurligne.resize(0);
+        FCols.Clear();
         return;
     }
-    if (FCurligne.isEmpty()) {
-        FCols.clear();
+    // Most rows hold no quote: their fields are the bytes between separators, decoded on demand,
+    // and so is the row's text.
+    const char16_t sep = FSeparateur.unicode();
+    if (sep < 0x80 && FCols.SplitBytes(ARaw, char(sep))) {
+        FRowBytes = ARaw;
         return;
     }
-    // Most rows hold no quote and no "|\n": their fields are the text between separators, seen in
-    // place; a field wrapped in "&" is unwrapped into the store.
-    if (special && FCurligne.contains(u'"')) {
-        FCols.clear();
-        ColsFromStore(FCurligne);
-        return;
-    }
-    // Rows of a table have the same number of fields: the list keeps its size and is written over.
-    const qsizetype count = sepCount + 1;
-    FCols.resize(count);
-    QStringView *out = FCols.data();
-    const qsizetype *const seps = FSeps.data();
-    const char16_t *const text = reinterpret_cast<const char16_t *>(FCurligne.constData());
-    const qsizetype size = FCurligne.size();
-    qsizetype start = 0;
-    qsizetype stored = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const qsizetype end = i < sepCount ? seps[i] : size;
-        out[i] = QStringView(text + start, end - start);
-        if (end - start > 1 && ((text[start] == u'&' && text[end - 1] == u'&') || special))
-            out[i] = CleanedField(out[i], stored);
-        start = end + 1;
-    }
-}
-
-QStringView TDataFileReader::CleanedField(QStringView AField, qsizetype &AStored) {
-    if (!AField.contains(u'|') && !(AField.front() == u'&' && AField.back() == u'&'))
-        return AField;
-    const QString cleaned = UnwrapValue(ExpandLineBreaks(AField.toString()));
-    if (AStored < FStore.size())
-        FStore[AStored] = cleaned;
-    else
-        FStore.append(cleaned);
-    return FStore[AStored++];
+    FFile.DecodeInto(ARaw, FCurligne);
+    ColsFromText(FCurligne);
 }
 
 bool TDataFileReader::ReadLine() {
     FCurEgal = EG_DATAROW;
+    FRowBytes = QByteArrayView();
     // Comments and keys are told apart on the line's bytes: blanks, "*", "=" and the keys are
     // ASCII, which UTF-8 never uses inside another character.
     QByteArrayView raw;
     do {
         if (!FFile.NextLineBytes(raw)) {
             FCurligne.resize(0);
-            FCols.clear();
+            FCols.Clear();
             return false;
         }
         ++FInpCompteur;
@@ -395,9 +320,9 @@ bool TDataFileReader::ReadLine() {
         --size;
     FCurligne.truncate(size);
 
-    FCols.clear();
+    FCols.Clear();
     if (key == EG_CHAMPS)
-        ColsFromStore(FCurligne);
+        ColsFromText(FCurligne);
     if (key == EG_SEPARATEUR) {
         const qsizetype first = FirstNonBlankOf(QStringView(FCurligne));
         if (first < FCurligne.size())

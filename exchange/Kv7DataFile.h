@@ -6,6 +6,7 @@
 
 #include "exchange/Kv7BigCsvFile.h"
 
+#include <QtCore/QByteArrayView>
 #include <QtCore/QLatin1StringView>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -54,6 +55,39 @@ bool IsCommentLine(QStringView ALine);
 // EG_DATAROW for any other line.
 SetEgal HeaderKey(QStringView ALine, qsizetype *AValueStart = nullptr);
 
+// The fields of one line as the reader cut it. A data row's fields stay slices of the row's UTF-8
+// bytes and become text only when asked for, so that a reception pays for the fields it uses; a
+// row holding a quote, a CHAMPS= value or fields given as text keep their fields as text. Each
+// text is exactly what SplitFields gives for the decoded line (quotes removed, "|\n" as CR LF, "&"
+// unwrapped). The slices view the reader's buffer: they stay valid until its next ReadLine.
+class TDataRow {
+public:
+    qsizetype Count() const { return FCount; }
+    bool IsEmpty() const { return FCount == 0; }
+    // The text of field AIndex (0 <= AIndex < Count()).
+    QString Texte(qsizetype AIndex) const;
+    QString operator[](qsizetype AIndex) const { return Texte(AIndex); }
+    // Every field's text.
+    QStringList Textes() const;
+    // Fields already as text, used as they are.
+    void SetTextes(const QStringList &ATextes);
+    void Clear();
+
+private:
+    friend class TDataFileReader;
+    // Cuts the UTF-8 bytes of a row at the (ASCII) separator; false, with nothing kept, when the
+    // row holds a double quote: quoted parts are cut on the decoded text instead.
+    bool SplitBytes(QByteArrayView ARow, char ASeparator);
+
+    const char *FBytes = nullptr;
+    // Field i runs from FEdges[i] + 1 to FEdges[i + 1]: -1, then the separators, then the row's
+    // size. Grown as needed, never shrunk, so that rows reuse it.
+    std::vector<qsizetype> FEdges;
+    QStringList FTextes; // the fields when they are held as text
+    qsizetype FCount = 0;
+    bool FAsText = false;
+};
+
 // Reads a data file line by line as a reception does: comments are passed over, a header line
 // gives its key and its value without trailing separators (a "Q'{" block completed from the
 // following lines up to the one holding "}'"), a data row its whole text and its fields. A
@@ -70,11 +104,13 @@ public:
     bool ReadLine();
 
     SetEgal CurEgal() const { return FCurEgal; }
-    // The value of a header line, or the whole data row.
-    const QString &Curligne() const { return FCurligne; }
+    // The value of a header line, or the whole data row (a row's text is decoded when first asked
+    // for).
+    const QString &Curligne() const;
     // The fields of a data row or of a CHAMPS= value; empty for other header lines. They view the
-    // reader's own text and stay valid until the next ReadLine: copy what must live longer.
-    const QList<QStringView> &Cols() const { return FCols; }
+    // reader's buffer and stay valid until the next ReadLine: take the text of what must live
+    // longer.
+    const TDataRow &Cols() const { return FCols; }
 
     QChar Separateur() const { return FSeparateur; }
     void SetSeparateur(QChar ASeparateur) { FSeparateur = ASeparateur; }
@@ -87,15 +123,13 @@ public:
 private:
     bool NextLine();
     void SplitRow(QByteArrayView ARaw);
-    void ColsFromStore(QStringView ALine);
-    QStringView CleanedField(QStringView AField, qsizetype &AStored);
+    void ColsFromText(QStringView ALine);
 
     TCsvReadFile FFile;
     QString FLine;
-    QString FCurligne;
-    QList<QStringView> FCols;
-    QStringList FStore;           // fields that differ from the row's text (quoted, unwrapped...)
-    std::vector<qsizetype> FSeps; // where the separators of the current row stand
+    mutable QString FCurligne;
+    mutable QByteArrayView FRowBytes; // a data row not yet decoded into FCurligne
+    TDataRow FCols;
     SetEgal FCurEgal = EG_DATAROW;
     QChar FSeparateur = u';';
     qint64 FInpCompteur = 0;

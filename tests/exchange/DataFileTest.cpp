@@ -11,11 +11,8 @@
 
 namespace {
 
-QStringList Texts(const QList<QStringView> &views) {
-    QStringList out;
-    for (const QStringView v : views)
-        out << v.toString();
-    return out;
+QStringList Texts(const TDataRow &row) {
+    return row.Textes();
 }
 
 class DataFiles : public ::testing::Test {
@@ -135,6 +132,8 @@ TEST_F(DataFiles, RowsReadAsDecodedTextSplit) {
         "a;\xC3\xA9\xC3",
         "\xEF\xBB\xBF"
         "first;line",
+        "a;\xEF\xBB\xBF"
+        "b;\xC3;\xE2\x82",
         "&A&&B&;x|\\ny;&\xC3\xA9&;\"q;uoted\";z",
         ";;",
         "0123456789abcdef0123456789abcdef;0123456789abcdef0123456789abcdef|\\n;&x&",
