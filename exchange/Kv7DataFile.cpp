@@ -91,6 +91,74 @@ template <typename View> SetEgal KeyOf(View line, qsizetype *valueStart) {
     return EG_DATAROW;
 }
 
+// The text of UTF-8 bytes cut from a row, as they read inside the decoded row: the cuts fall on
+// ASCII bytes (separators, quotes), which no UTF-8 sequence, valid or not, runs across. A
+// byte-order mark stays a character, as in the row's text (bytes decoded alone would lose it).
+QString DecodeBytes(QByteArrayView bytes) {
+    static constexpr char Bom[] = "\xEF\xBB\xBF";
+    return bytes.startsWith(Bom) ? QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(3))
+                                 : QString::fromUtf8(bytes);
+}
+
+// One field, from pos, of a row holding a double quote, as ExtractField reads it in the decoded
+// row (the quote being the double quote): the text is decoded a run at a time between quotes.
+// pos ends past the field and its separator; ended tells whether it stopped on a separator.
+QString QuotedField(QByteArrayView row, qsizetype &pos, char sep, bool &ended) {
+    const char *const s = row.data();
+    const qsizetype len = row.size();
+    QString field;
+    ended = false;
+    bool inQuote = false;
+    qsizetype openedAt = -1;
+    qsizetype remembered = 0;
+    qsizetype i = pos;
+    qsizetype run = i;
+    auto flush = [&](qsizetype to) {
+        if (to > run)
+            field += DecodeBytes(row.sliced(run, to - run));
+    };
+    for (; i < len; ++i) {
+        const char c = s[i];
+        if (inQuote) {
+            if (c != '"')
+                continue;
+            flush(i);
+            if (i + 1 < len && s[i + 1] == '"') {
+                field += u'"';
+                ++i;
+            } else {
+                inQuote = false;
+            }
+            run = i + 1;
+            continue;
+        }
+        if (c == sep) {
+            ended = true;
+            break;
+        }
+        if (c == '"') {
+            flush(i);
+            inQuote = true;
+            openedAt = i;
+            remembered = field.size();
+            run = i + 1;
+        }
+    }
+    flush(i);
+    if (inQuote) {
+        // Never closed: the quote is an ordinary character and the field ends at the next separator.
+        field.truncate(remembered);
+        const void *at = std::memchr(s + openedAt, sep, size_t(len - openedAt));
+        const qsizetype end = at ? static_cast<const char *>(at) - s : len;
+        field += DecodeBytes(row.sliced(openedAt, end - openedAt));
+        ended = end < len;
+        i = end;
+    }
+    pos = ended ? i + 1 : i;
+    CleanField(field);
+    return field;
+}
+
 const QLatin1StringView BlockOpen("Q'{");
 const QLatin1StringView BlockClose("}'");
 const QLatin1StringView EscapedBreak("|\\n");
@@ -160,6 +228,7 @@ TDataFileReader::TDataFileReader(const QString &AFileName, TBufferBytes ACapacit
 void TDataRow::Clear() {
     FCount = 0;
     FAsText = false;
+    FQuoted = false;
     FBytes = nullptr;
 }
 
@@ -167,6 +236,7 @@ void TDataRow::SetTextes(const QStringList &ATextes) {
     FTextes = ATextes;
     FCount = ATextes.size();
     FAsText = true;
+    FQuoted = false;
     FBytes = nullptr;
 }
 
@@ -174,14 +244,17 @@ QString TDataRow::Texte(qsizetype AIndex) const {
     Q_ASSERT(AIndex >= 0 && AIndex < FCount);
     if (FAsText)
         return FTextes[AIndex];
-    const qsizetype start = FEdges[size_t(AIndex)] + 1;
-    const QByteArrayView bytes(FBytes + start, FEdges[size_t(AIndex) + 1] - start);
-    // Each field decodes alone as it would inside its line: separators are ASCII, so no UTF-8
-    // sequence, valid or not, runs across one.
-    // A byte-order mark stays a character, as in the row's text (a field alone would lose it).
-    static constexpr char Bom[] = "\xEF\xBB\xBF";
-    QString text =
-        bytes.startsWith(Bom) ? QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(3)) : QString::fromUtf8(bytes);
+    QByteArrayView bytes;
+    if (FQuoted) {
+        const TSlot &slot = FSlots[size_t(AIndex)];
+        if (slot.text >= 0)
+            return FTextes[slot.text];
+        bytes = QByteArrayView(FBytes + slot.start, slot.end - slot.start);
+    } else {
+        const qsizetype start = FEdges[size_t(AIndex)] + 1;
+        bytes = QByteArrayView(FBytes + start, FEdges[size_t(AIndex) + 1] - start);
+    }
+    QString text = DecodeBytes(bytes);
     if (bytes.size() > 1 && (bytes.front() == '&' || std::memchr(bytes.data(), '|', size_t(bytes.size()))))
         CleanField(text);
     return text;
@@ -193,6 +266,41 @@ QStringList TDataRow::Textes() const {
     for (qsizetype i = 0; i < FCount; ++i)
         all.append(Texte(i));
     return all;
+}
+
+void TDataRow::SplitQuoted(QByteArrayView ARow, char ASeparator) {
+    FBytes = ARow.data();
+    FAsText = false;
+    FQuoted = true;
+    FSlots.clear();
+    qsizetype stored = 0;
+    auto store = [&](QString text) {
+        if (stored < FTextes.size())
+            FTextes[stored] = std::move(text);
+        else
+            FTextes.append(std::move(text));
+        return stored++;
+    };
+    const char *const s = ARow.data();
+    const qsizetype len = ARow.size();
+    qsizetype pos = 0;
+    bool ended = false;
+    while (pos < len) {
+        // A field without a quote stays a slice of the row; one with a quote is read as text.
+        qsizetype k = pos;
+        while (k < len && s[k] != ASeparator && s[k] != '"')
+            ++k;
+        if (k < len && s[k] == '"') {
+            FSlots.push_back({0, 0, store(QuotedField(ARow, pos, ASeparator, ended))});
+        } else {
+            FSlots.push_back({pos, k, -1});
+            ended = k < len;
+            pos = ended ? k + 1 : k;
+        }
+        if (ended && pos >= len)
+            FSlots.push_back({len, len, -1});
+    }
+    FCount = qsizetype(FSlots.size());
 }
 
 bool TDataRow::SplitBytes(QByteArrayView ARow, char ASeparator) {
@@ -209,11 +317,32 @@ bool TDataRow::SplitBytes(QByteArrayView ARow, char ASeparator) {
     const __m128i vsep = _mm_set1_epi8(ASeparator);
     const __m128i vquote = _mm_set1_epi8('"');
     __m128i quotes = _mm_setzero_si128();
-    for (; i + 16 <= size; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+    auto separators = [&](qsizetype at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + at));
         quotes = _mm_or_si128(quotes, _mm_cmpeq_epi8(v, vquote));
-        for (unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vsep))); m; m &= m - 1)
-            *e++ = i + __builtin_ctz(m);
+        return quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vsep))));
+    };
+    // The separators of 64 bytes are gathered in one mask before their positions are taken: the
+    // loop over a mask's bits ends at an unforeseeable place, so the fewer masks the better.
+    auto take = [&](qsizetype at, quint64 m) {
+        for (; m; m &= m - 1)
+            *e++ = at + __builtin_ctzll(m);
+    };
+    for (; i + 64 <= size; i += 64)
+        take(i,
+             separators(i) | separators(i + 16) << 16 | separators(i + 32) << 32 | separators(i + 48) << 48);
+    if (i < size && size >= 16) {
+        quint64 m = 0;
+        qsizetype j = i;
+        for (; j + 16 <= size; j += 16)
+            m |= separators(j) << (j - i);
+        if (j < size) {
+            // The last bytes: the final 16 of the row, those already searched left out.
+            const qsizetype from = size - 16;
+            m |= (separators(from) >> (j - from)) << (j - i);
+        }
+        take(i, m);
+        i = size;
     }
     if (_mm_movemask_epi8(quotes))
         return false;
@@ -228,6 +357,7 @@ bool TDataRow::SplitBytes(QByteArrayView ARow, char ASeparator) {
     FBytes = s;
     FCount = e - base - 1;
     FAsText = false;
+    FQuoted = false;
     return true;
 }
 
@@ -250,6 +380,7 @@ void TDataFileReader::ColsFromText(QStringView ALine) {
     SplitFields(ALine, FSeparateur, u'"', FCols.FTextes);
     FCols.FCount = FCols.FTextes.size();
     FCols.FAsText = true;
+    FCols.FQuoted = false;
     FCols.FBytes = nullptr;
 }
 
@@ -262,7 +393,9 @@ void TDataFileReader::SplitRow(QByteArrayView ARaw) {
     // Most rows hold no quote: their fields are the bytes between separators, decoded on demand,
     // and so is the row's text.
     const char16_t sep = FSeparateur.unicode();
-    if (sep < 0x80 && FCols.SplitBytes(ARaw, char(sep))) {
+    if (sep < 0x80) {
+        if (!FCols.SplitBytes(ARaw, char(sep)))
+            FCols.SplitQuoted(ARaw, char(sep));
         FRowBytes = ARaw;
         return;
     }

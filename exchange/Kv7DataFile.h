@@ -56,8 +56,9 @@ bool IsCommentLine(QStringView ALine);
 SetEgal HeaderKey(QStringView ALine, qsizetype *AValueStart = nullptr);
 
 // The fields of one line as the reader cut it. A data row's fields stay slices of the row's UTF-8
-// bytes and become text only when asked for, so that a reception pays for the fields it uses; a
-// row holding a quote, a CHAMPS= value or fields given as text keep their fields as text. Each
+// bytes and become text only when asked for, so that a reception pays for the fields it uses (a
+// quoted field is read as text with its row); a CHAMPS= value and fields given as text are held
+// as text. Each
 // text is exactly what SplitFields gives for the decoded line (quotes removed, "|\n" as CR LF, "&"
 // unwrapped). The slices view the reader's buffer: they stay valid until its next ReadLine.
 class TDataRow {
@@ -76,16 +77,27 @@ public:
 private:
     friend class TDataFileReader;
     // Cuts the UTF-8 bytes of a row at the (ASCII) separator; false, with nothing kept, when the
-    // row holds a double quote: quoted parts are cut on the decoded text instead.
+    // row holds a double quote.
     bool SplitBytes(QByteArrayView ARow, char ASeparator);
+    // Cuts a row holding a double quote: its fields with a quote are read as text at once, the
+    // others stay slices.
+    void SplitQuoted(QByteArrayView ARow, char ASeparator);
+
+    struct TSlot {
+        qsizetype start; // bytes of a slice
+        qsizetype end;
+        qsizetype text; // index in FTextes of a field read as text, or -1
+    };
 
     const char *FBytes = nullptr;
     // Field i runs from FEdges[i] + 1 to FEdges[i + 1]: -1, then the separators, then the row's
     // size. Grown as needed, never shrunk, so that rows reuse it.
     std::vector<qsizetype> FEdges;
-    QStringList FTextes; // the fields when they are held as text
+    QStringList FTextes;       // the fields held as text
+    std::vector<TSlot> FSlots; // the fields of a row holding a quote
     qsizetype FCount = 0;
     bool FAsText = false;
+    bool FQuoted = false;
 };
 
 // Reads a data file line by line as a reception does: comments are passed over, a header line

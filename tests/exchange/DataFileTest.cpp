@@ -135,6 +135,11 @@ TEST_F(DataFiles, RowsReadAsDecodedTextSplit) {
         "a;\xEF\xBB\xBF"
         "b;\xC3;\xE2\x82",
         "&A&&B&;x|\\ny;&\xC3\xA9&;\"q;uoted\";z",
+        "a;\"b;c",
+        "\"a\"\"b\";c;",
+        "x\"y;z\"w;&v&;\"\xC3\";\"\xE2\x82\"\xAC",
+        "\"&p&\";\"|\\n\";q|\\nr;\xEF\xBB\xBF\"s\"",
+        "\"",
         ";;",
         "0123456789abcdef0123456789abcdef;0123456789abcdef0123456789abcdef|\\n;&x&",
         "tab\tsep;arated",
