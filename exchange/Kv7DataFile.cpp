@@ -12,10 +12,6 @@
 #include <utility>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 const std::array<QLatin1StringView, DataFileKeyCount> Keys = {
@@ -251,8 +247,10 @@ QString TDataRow::Texte(qsizetype AIndex) const {
             return FTextes[slot.text];
         bytes = QByteArrayView(FBytes + slot.start, slot.end - slot.start);
     } else {
-        const qsizetype start = FEdges[size_t(AIndex)] + 1;
-        bytes = QByteArrayView(FBytes + start, FEdges[size_t(AIndex) + 1] - start);
+        // Field i runs from past separator i - 1 to separator i.
+        const qsizetype start = AIndex ? FMarks.at[size_t(AIndex) - 1] + 1 : 0;
+        const qsizetype end = AIndex < FMarks.count ? FMarks.at[size_t(AIndex)] : FSize;
+        bytes = QByteArrayView(FBytes + start, end - start);
     }
     QString text = DecodeBytes(bytes);
     if (bytes.size() > 1 && (bytes.front() == '&' || std::memchr(bytes.data(), '|', size_t(bytes.size()))))
@@ -303,64 +301,6 @@ void TDataRow::SplitQuoted(QByteArrayView ARow, char ASeparator) {
     FCount = qsizetype(FSlots.size());
 }
 
-bool TDataRow::SplitBytes(QByteArrayView ARow, char ASeparator) {
-    const qsizetype size = ARow.size();
-    // A row holds at most one separator per byte.
-    if (FEdges.size() < size_t(size) + 2)
-        FEdges.resize(size_t(size) + 2);
-    qsizetype *const base = FEdges.data();
-    qsizetype *e = base;
-    *e++ = -1;
-    const char *const s = ARow.data();
-    qsizetype i = 0;
-#ifdef __SSE2__
-    const __m128i vsep = _mm_set1_epi8(ASeparator);
-    const __m128i vquote = _mm_set1_epi8('"');
-    __m128i quotes = _mm_setzero_si128();
-    auto separators = [&](qsizetype at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + at));
-        quotes = _mm_or_si128(quotes, _mm_cmpeq_epi8(v, vquote));
-        return quint64(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vsep))));
-    };
-    // The separators of 64 bytes are gathered in one mask before their positions are taken: the
-    // loop over a mask's bits ends at an unforeseeable place, so the fewer masks the better.
-    auto take = [&](qsizetype at, quint64 m) {
-        for (; m; m &= m - 1)
-            *e++ = at + __builtin_ctzll(m);
-    };
-    for (; i + 64 <= size; i += 64)
-        take(i,
-             separators(i) | separators(i + 16) << 16 | separators(i + 32) << 32 | separators(i + 48) << 48);
-    if (i < size && size >= 16) {
-        quint64 m = 0;
-        qsizetype j = i;
-        for (; j + 16 <= size; j += 16)
-            m |= separators(j) << (j - i);
-        if (j < size) {
-            // The last bytes: the final 16 of the row, those already searched left out.
-            const qsizetype from = size - 16;
-            m |= (separators(from) >> (j - from)) << (j - i);
-        }
-        take(i, m);
-        i = size;
-    }
-    if (_mm_movemask_epi8(quotes))
-        return false;
-#endif
-    for (; i < size; ++i) {
-        if (s[i] == ASeparator)
-            *e++ = i;
-        else if (s[i] == '"')
-            return false;
-    }
-    *e++ = size;
-    FBytes = s;
-    FCount = e - base - 1;
-    FAsText = false;
-    FQuoted = false;
-    return true;
-}
-
 bool TDataFileReader::NextLine() {
     if (!FFile.litligne(FLine))
         return false;
@@ -384,18 +324,24 @@ void TDataFileReader::ColsFromText(QStringView ALine) {
     FCols.FBytes = nullptr;
 }
 
-void TDataFileReader::SplitRow(QByteArrayView ARaw) {
+void TDataFileReader::SplitRow(QByteArrayView ARaw, bool AMarked) {
     if (ARaw.isEmpty()) {
         FCurligne.resize(0);
         FCols.Clear();
         return;
     }
-    // Most rows hold no quote: their fields are the bytes between separators, decoded on demand,
-    // and so is the row's text.
-    const char16_t sep = FSeparateur.unicode();
-    if (sep < 0x80) {
-        if (!FCols.SplitBytes(ARaw, char(sep)))
-            FCols.SplitQuoted(ARaw, char(sep));
+    // With an ASCII separator, the separators were found with the line's end: a row's fields are
+    // the bytes between them, decoded on demand, and so is the row's text.
+    if (AMarked) {
+        if (FCols.FMarks.quote) {
+            FCols.SplitQuoted(ARaw, FCols.FMarks.byte);
+        } else {
+            FCols.FBytes = ARaw.data();
+            FCols.FSize = ARaw.size();
+            FCols.FCount = FCols.FMarks.count + 1;
+            FCols.FAsText = false;
+            FCols.FQuoted = false;
+        }
         FRowBytes = ARaw;
         return;
     }
@@ -409,8 +355,10 @@ bool TDataFileReader::ReadLine() {
     // Comments and keys are told apart on the line's bytes: blanks, "*", "=" and the keys are
     // ASCII, which UTF-8 never uses inside another character.
     QByteArrayView raw;
+    const bool marked = FSeparateur.unicode() < 0x80;
+    FCols.FMarks.byte = char(FSeparateur.unicode());
     do {
-        if (!FFile.NextLineBytes(raw)) {
+        if (!(marked ? FFile.NextLineBytes(raw, FCols.FMarks) : FFile.NextLineBytes(raw))) {
             FCurligne.resize(0);
             FCols.Clear();
             return false;
@@ -421,7 +369,7 @@ bool TDataFileReader::ReadLine() {
     qsizetype valueStart = 0;
     const SetEgal key = KeyOf(raw, &valueStart);
     if (key == EG_DATAROW) {
-        SplitRow(raw);
+        SplitRow(raw, marked);
         return true;
     }
 

@@ -76,9 +76,6 @@ public:
 
 private:
     friend class TDataFileReader;
-    // Cuts the UTF-8 bytes of a row at the (ASCII) separator; false, with nothing kept, when the
-    // row holds a double quote.
-    bool SplitBytes(QByteArrayView ARow, char ASeparator);
     // Cuts a row holding a double quote: its fields with a quote are read as text at once, the
     // others stay slices.
     void SplitQuoted(QByteArrayView ARow, char ASeparator);
@@ -90,9 +87,8 @@ private:
     };
 
     const char *FBytes = nullptr;
-    // Field i runs from FEdges[i] + 1 to FEdges[i + 1]: -1, then the separators, then the row's
-    // size. Grown as needed, never shrunk, so that rows reuse it.
-    std::vector<qsizetype> FEdges;
+    qsizetype FSize = 0;
+    TByteMarks FMarks;         // the separators of the row, noted by the reader
     QStringList FTextes;       // the fields held as text
     std::vector<TSlot> FSlots; // the fields of a row holding a quote
     qsizetype FCount = 0;
@@ -134,7 +130,7 @@ public:
 
 private:
     bool NextLine();
-    void SplitRow(QByteArrayView ARaw);
+    void SplitRow(QByteArrayView ARaw, bool AMarked);
     void ColsFromText(QStringView ALine);
 
     TCsvReadFile FFile;
