@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const std::array<QLatin1StringView, DataFileKeyCount> Keys = {
@@ -85,6 +89,41 @@ template <typename View> SetEgal KeyOf(View line, qsizetype *valueStart) {
         }
     }
     return EG_DATAROW;
+}
+
+// Decodes one multi-byte UTF-8 character at s (strictly: no overlong form, no surrogate, nothing
+// past U+10FFFF) into d; answers the bytes used, 0 when they are not valid UTF-8.
+int DecodeMultiByte(const uchar *s, const uchar *end, char16_t *&d) {
+    const uchar c = s[0];
+    auto cont = [&](int i, uchar lo = 0x80, uchar hi = 0xBF) {
+        return s + i < end && s[i] >= lo && s[i] <= hi;
+    };
+    if (c >= 0xC2 && c <= 0xDF) {
+        if (!cont(1))
+            return 0;
+        *d++ = char16_t(((c & 0x1F) << 6) | (s[1] & 0x3F));
+        return 2;
+    }
+    if (c >= 0xE0 && c <= 0xEF) {
+        const uchar lo = c == 0xE0 ? 0xA0 : 0x80;
+        const uchar hi = c == 0xED ? 0x9F : 0xBF;
+        if (!cont(1, lo, hi) || !cont(2))
+            return 0;
+        *d++ = char16_t(((c & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
+        return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const uchar lo = c == 0xF0 ? 0x90 : 0x80;
+        const uchar hi = c == 0xF4 ? 0x8F : 0xBF;
+        if (!cont(1, lo, hi) || !cont(2) || !cont(3))
+            return 0;
+        const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(s[1] & 0x3F) << 12) |
+                           (char32_t(s[2] & 0x3F) << 6) | (s[3] & 0x3F);
+        *d++ = char16_t(0xD7C0 + (u >> 10));
+        *d++ = char16_t(0xDC00 | (u & 0x3FF));
+        return 4;
+    }
+    return 0;
 }
 
 // The text of UTF-8 bytes cut from a row, as they read inside the decoded row: the cuts fall on
@@ -237,14 +276,24 @@ void TDataRow::SetTextes(const QStringList &ATextes) {
 }
 
 QString TDataRow::Texte(qsizetype AIndex) const {
+    QString text;
+    Texte(AIndex, text);
+    return text;
+}
+
+void TDataRow::Texte(qsizetype AIndex, QString &AText) const {
     Q_ASSERT(AIndex >= 0 && AIndex < FCount);
-    if (FAsText)
-        return FTextes[AIndex];
+    if (FAsText) {
+        AText = FTextes[AIndex];
+        return;
+    }
     QByteArrayView bytes;
     if (FQuoted) {
         const TSlot &slot = FSlots[size_t(AIndex)];
-        if (slot.text >= 0)
-            return FTextes[slot.text];
+        if (slot.text >= 0) {
+            AText = FTextes[slot.text];
+            return;
+        }
         bytes = QByteArrayView(FBytes + slot.start, slot.end - slot.start);
     } else {
         // Field i runs from past separator i - 1 to separator i.
@@ -252,10 +301,49 @@ QString TDataRow::Texte(qsizetype AIndex) const {
         const qsizetype end = AIndex < FMarks.count ? FMarks.at[size_t(AIndex)] : FSize;
         bytes = QByteArrayView(FBytes + start, end - start);
     }
-    QString text = DecodeBytes(bytes);
-    if (bytes.size() > 1 && (bytes.front() == '&' || std::memchr(bytes.data(), '|', size_t(bytes.size()))))
-        CleanField(text);
-    return text;
+    // Decoded straight into AText's storage (valid UTF-8 never needs more UTF-16 units than
+    // bytes); bytes that are not valid UTF-8 are decoded as the reader decodes them, with its
+    // replacement characters.
+    const qsizetype size = bytes.size();
+    AText.resize(size);
+    char16_t *const base = reinterpret_cast<char16_t *>(AText.data());
+    char16_t *d = base;
+    const auto *s = reinterpret_cast<const uchar *>(bytes.data());
+    const uchar *const end = s + size;
+    bool bar = false;
+#ifdef __SSE2__
+    // ASCII 16 bytes at a time.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i vbar = _mm_set1_epi8('|');
+    while (end - s >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        if (_mm_movemask_epi8(v))
+            break;
+        bar = bar || _mm_movemask_epi8(_mm_cmpeq_epi8(v, vbar));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(v, zero));
+        s += 16;
+        d += 16;
+    }
+#endif
+    while (s < end) {
+        if (*s < 0x80) {
+            bar = bar || *s == '|';
+            *d++ = *s++;
+            continue;
+        }
+        const int used = DecodeMultiByte(s, end, d);
+        if (!used) {
+            AText = DecodeBytes(bytes);
+            d = nullptr;
+            break;
+        }
+        s += used;
+    }
+    if (d && d - base < size)
+        AText.resize(d - base);
+    if (size > 1 && (bytes.front() == '&' || bar))
+        CleanField(AText);
 }
 
 QStringList TDataRow::Textes() const {

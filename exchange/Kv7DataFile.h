@@ -10,6 +10,7 @@
 #include <QtCore/QLatin1StringView>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringConverter>
 #include <QtCore/QStringList>
 #include <QtCore/QStringView>
 
@@ -67,6 +68,8 @@ public:
     bool IsEmpty() const { return FCount == 0; }
     // The text of field AIndex (0 <= AIndex < Count()).
     QString Texte(qsizetype AIndex) const;
+    // The same into AText, whose storage is reused: a loop over many rows allocates little.
+    void Texte(qsizetype AIndex, QString &AText) const;
     QString operator[](qsizetype AIndex) const { return Texte(AIndex); }
     // Every field's text.
     QStringList Textes() const;
