@@ -144,7 +144,7 @@ TEST_F(DataFiles, RowsReadAsDecodedTextSplit) {
         "0123456789abcdef0123456789abcdef;0123456789abcdef0123456789abcdef|\\n;&x&",
         "tab\tsep;arated",
         "sect\xC2\xA7ion\xC2\xA7sign",
-        "&x|\\n0123456789abcdefghij&;0123456789abcdefghij|\\nk;0123456789abcdef\xC3\xA9",
+        "&x|\\n0123456789abcdefghij&;0123|\\n456789abcdefghijk;0123456789abcdef\xC3\xA9",
         QByteArray("ab;").repeated(90) + "&c&", // more separators than the first room made for them
         QByteArray("x\xC3\xA9;").repeated(30) + "\"y;z\"",
     };
