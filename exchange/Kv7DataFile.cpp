@@ -36,16 +36,6 @@ char16_t Unit(char c) {
     return char16_t(uchar(c));
 }
 
-qsizetype IndexOfEqual(QStringView s) {
-    return s.indexOf(u'=');
-}
-qsizetype IndexOfEqual(QByteArrayView s) {
-    // At most a key's length is searched: a direct memchr spares the general search's set-up on
-    // every row.
-    const void *at = s.isEmpty() ? nullptr : std::memchr(s.data(), '=', size_t(s.size()));
-    return at ? static_cast<const char *>(at) - s.data() : -1;
-}
-
 // Upper-casing touches ASCII letters only, as the scripts' own upper-casing does.
 template <typename View> bool SameUpper(View text, QLatin1StringView key) {
     if (text.size() != key.size())
@@ -74,11 +64,19 @@ template <typename View> bool IsComment(View s) {
 
 // Works on text and on UTF-8 bytes alike: the keys, the blanks and "=" are ASCII.
 template <typename View> SetEgal KeyOf(View line, qsizetype *valueStart) {
-    // A key ends at most LongestKey characters after the blanks: only they are searched for "=".
+    // A key is ASCII letters then "=", LongestKey characters at most after the blanks: a data row
+    // is told apart at its first character that is not a letter.
     const qsizetype start = FirstNonBlankOf(line);
-    const qsizetype equal = IndexOfEqual(line.sliced(start, std::min(LongestKey, line.size() - start)));
-    if (equal < 0)
+    qsizetype k = start;
+    while (k < line.size() && k - start < LongestKey) {
+        const char16_t c = Unit(line[k]);
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+            break;
+        ++k;
+    }
+    if (k >= line.size() || Unit(line[k]) != u'=')
         return EG_DATAROW;
+    const qsizetype equal = k - start;
     const qsizetype size = equal + 1;
     for (int k = 0; k < DataFileKeyCount; ++k) {
         const QLatin1StringView key = Keys[k];
