@@ -10,7 +10,6 @@
 #include <QtCore/QLatin1StringView>
 #include <QtCore/QList>
 #include <QtCore/QString>
-#include <QtCore/QStringConverter>
 #include <QtCore/QStringList>
 #include <QtCore/QStringView>
 
@@ -59,9 +58,9 @@ SetEgal HeaderKey(QStringView ALine, qsizetype *AValueStart = nullptr);
 // The fields of one line as the reader cut it. A data row's fields stay slices of the row's UTF-8
 // bytes and become text only when asked for, so that a reception pays for the fields it uses (a
 // quoted field is read as text with its row); a CHAMPS= value and fields given as text are held
-// as text. Each
-// text is exactly what SplitFields gives for the decoded line (quotes removed, "|\n" as CR LF, "&"
-// unwrapped). The slices view the reader's buffer: they stay valid until its next ReadLine.
+// as text. Each text is exactly what SplitFields gives for the decoded line (quotes removed, "|\n"
+// as CR LF, "&" unwrapped). The slices view the reader's buffer: they stay valid until its next
+// ReadLine.
 class TDataRow {
 public:
     qsizetype Count() const { return FCount; }
