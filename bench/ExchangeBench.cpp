@@ -1,6 +1,8 @@
 // Speed of the data files of the export and reception scripts, in one run on one file:
 // (a) reading and splitting a data file with TDataFileReader (128 MiB asked, as the scripts do, the
-//     reader keeping 1 MiB; lines classified, rows cut into fields) against a plain std::getline loop;
+//     reader keeping 1 MiB; lines classified, rows cut into fields, which stay UTF-8 until a field's
+//     text is asked for) against a plain std::getline loop; the time with every field turned into
+//     text is printed beside it, for information;
 // (b) writing the same lines with TCsvWriteFile against a plain fwrite loop.
 // Targets: (a) <= 1.5; (b) <= 1.3, on the processor time of the thread (wall time is printed too).
 // Each time is the best of the rounds.
@@ -136,14 +138,29 @@ int main(int argc, char **argv) {
         readerLines = readerFields = 0;
         while (reader.ReadLine()) {
             ++readerLines;
-            readerFields += size_t(reader.Cols().size());
+            readerFields += size_t(reader.Cols().Count());
         }
         reader.Close();
     };
-    Timing getlineT, readerT;
+    size_t textChars = 0;
+    auto textLoop = [&] {
+        TDataFileReader reader(dataPath, 128);
+        textChars = 0;
+        QString text;
+        while (reader.ReadLine()) {
+            const TDataRow &row = reader.Cols();
+            for (qsizetype i = 0; i < row.Count(); ++i) {
+                row.Texte(i, text);
+                textChars += size_t(text.size());
+            }
+        }
+        reader.Close();
+    };
+    Timing getlineT, readerT, textT;
     for (int r = 0; r < rounds; ++r) {
         Measure(getlineT, getlineLoop);
         Measure(readerT, readerLoop);
+        Measure(textT, textLoop);
     }
     if (readerLines != getlineLines)
         std::fprintf(stderr, "line counts differ: %zu against %zu\n", readerLines, getlineLines);
@@ -180,6 +197,8 @@ int main(int argc, char **argv) {
                 readerFields);
     std::printf("read ratio                %10.3f %10.3f   (target <= 1.5)\n", readRatio,
                 readerT.wall / getlineT.wall);
+    std::printf("reader, fields as text    %10.1f %10.1f   ratio %.3f, %zu characters\n", textT.cpu,
+                textT.wall, textT.cpu / getlineT.cpu, textChars);
     std::printf("fwrite loop               %10.1f %10.1f\n", fwriteT.cpu, fwriteT.wall);
     std::printf("TCsvWriteFile             %10.1f %10.1f\n", writerT.cpu, writerT.wall);
     std::printf("write ratio               %10.3f %10.3f   (target <= 1.3)\n", writeRatio,

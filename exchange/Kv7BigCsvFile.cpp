@@ -51,6 +51,74 @@ const char *FindLineEnd(const char *p, const char *end) {
     return nullptr;
 }
 
+// FindLineEnd noting the places of marks.byte on the way (from p) and whether a double quote
+// comes before the line end.
+const char *FindLineEndMarking(const char *p, const char *end, TByteMarks &marks) {
+    const char *const line = p;
+    const char sep = marks.byte;
+    // A line holds at most one mark per byte: the room is made for each block of 16 at once.
+    if (marks.at.size() < 64)
+        marks.at.resize(64);
+    qsizetype *base = marks.at.data();
+    qsizetype *e = base;
+    qsizetype *limit = base + marks.at.size();
+    auto room = [&] {
+        if (limit - e < 16) {
+            const qsizetype used = e - base;
+            marks.at.resize(marks.at.size() * 2);
+            base = marks.at.data();
+            e = base + used;
+            limit = base + marks.at.size();
+        }
+    };
+    unsigned quotes = 0;
+    const char *found = nullptr;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i vsep = _mm_set1_epi8(sep);
+    const __m128i vquote = _mm_set1_epi8('"');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const unsigned eol =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        unsigned seps = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vsep)));
+        unsigned q = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vquote)));
+        if (eol) {
+            // Only the bytes before the line end belong to the line.
+            const unsigned before = (1u << __builtin_ctz(eol)) - 1;
+            seps &= before;
+            q &= before;
+            found = p + __builtin_ctz(eol);
+        }
+        quotes |= q;
+        room();
+        const qsizetype at = p - line;
+        for (; seps; seps &= seps - 1)
+            *e++ = at + __builtin_ctz(seps);
+        if (found)
+            break;
+        p += 16;
+    }
+    if (!found)
+#endif
+        for (; p < end; ++p) {
+            const char c = *p;
+            if (IsLineEnd(c)) {
+                found = p;
+                break;
+            }
+            if (c == sep) {
+                room();
+                *e++ = p - line;
+            }
+            quotes |= c == '"';
+        }
+    marks.count = e - base;
+    marks.quote = quotes != 0;
+    return found;
+}
+
 // The last CR or LF in [begin, end), or null.
 const char *FindLastLineEnd(const char *begin, const char *end) {
     const auto *lf = static_cast<const char *>(memrchr(begin, '\n', size_t(end - begin)));
@@ -182,6 +250,14 @@ bool TCsvReadFile::FillBuffer() {
 }
 
 bool TCsvReadFile::NextLineBytes(QByteArrayView &ALine) {
+    return NextLine(ALine, nullptr);
+}
+
+bool TCsvReadFile::NextLineBytes(QByteArrayView &ALine, TByteMarks &AMarks) {
+    return NextLine(ALine, &AMarks);
+}
+
+bool TCsvReadFile::NextLine(QByteArrayView &ALine, TByteMarks *AMarks) {
     ALine = QByteArrayView();
     if (FcsvFile < 0)
         throw EInOutError(QStringLiteral("Le fichier « %1 » est fermé").arg(FFileName));
@@ -195,7 +271,8 @@ bool TCsvReadFile::NextLineBytes(QByteArrayView &ALine) {
         FEndAtBlockEdge = false;
     }
     const char *buf = Fbuffer.get();
-    const char *end = FindLineEnd(buf + Fcurpos, buf + FposFin);
+    const char *end = AMarks ? FindLineEndMarking(buf + Fcurpos, buf + FposFin, *AMarks)
+                             : FindLineEnd(buf + Fcurpos, buf + FposFin);
     const qint64 stop = end ? end - buf : FposFin;
     ALine = QByteArrayView(buf + Fcurpos, stop - Fcurpos);
     ++FPosition;

@@ -13,10 +13,21 @@
 #include <QtCore/QStringList>
 
 #include <memory>
+#include <vector>
 
 // A buffer capacity given in bytes instead of MiB (small buffers show the block edges in tests).
 struct TBufferBytes {
     qint64 value;
+};
+
+// Where one ASCII byte (a data row's separator) stands in a line, noted while the line's end is
+// searched for, so that the line's bytes are gone through once; and whether it holds a double
+// quote.
+struct TByteMarks {
+    char byte = ';';
+    std::vector<qsizetype> at; // positions from the line's start; grown as needed, never shrunk
+    qsizetype count = 0;
+    bool quote = false;
 };
 
 // Reads the lines of a UTF-8 file, keeping a running count of the line ends met so far for the
@@ -36,6 +47,8 @@ public:
     bool litligne(QString &acurligne);
     // The same line as its raw bytes, valid until the next read; false at the end of the file.
     bool NextLineBytes(QByteArrayView &ALine);
+    // The same, with the places of AMarks.byte in the line noted in AMarks.
+    bool NextLineBytes(QByteArrayView &ALine, TByteMarks &AMarks);
     // Decodes UTF-8 bytes into AText as litligne does (a byte-order mark stays), reusing its storage.
     void DecodeInto(QByteArrayView ABytes, QString &AText);
     void Close();
@@ -53,6 +66,7 @@ public:
 
 private:
     void Open(qint64 capacity);
+    bool NextLine(QByteArrayView &ALine, TByteMarks *AMarks);
     bool FillBuffer();
     qint64 ReadBlock(char *to, qint64 count);
 

@@ -36,16 +36,6 @@ char16_t Unit(char c) {
     return char16_t(uchar(c));
 }
 
-qsizetype IndexOfEqual(QStringView s) {
-    return s.indexOf(u'=');
-}
-qsizetype IndexOfEqual(QByteArrayView s) {
-    // At most a key's length is searched: a direct memchr spares the general search's set-up on
-    // every row.
-    const void *at = s.isEmpty() ? nullptr : std::memchr(s.data(), '=', size_t(s.size()));
-    return at ? static_cast<const char *>(at) - s.data() : -1;
-}
-
 // Upper-casing touches ASCII letters only, as the scripts' own upper-casing does.
 template <typename View> bool SameUpper(View text, QLatin1StringView key) {
     if (text.size() != key.size())
@@ -74,11 +64,19 @@ template <typename View> bool IsComment(View s) {
 
 // Works on text and on UTF-8 bytes alike: the keys, the blanks and "=" are ASCII.
 template <typename View> SetEgal KeyOf(View line, qsizetype *valueStart) {
-    // A key ends at most LongestKey characters after the blanks: only they are searched for "=".
+    // A key is ASCII letters then "=", LongestKey characters at most after the blanks: a data row
+    // is told apart at its first character that is not a letter.
     const qsizetype start = FirstNonBlankOf(line);
-    const qsizetype equal = IndexOfEqual(line.sliced(start, std::min(LongestKey, line.size() - start)));
-    if (equal < 0)
+    qsizetype k = start;
+    while (k < line.size() && k - start < LongestKey) {
+        const char16_t c = Unit(line[k]);
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')))
+            break;
+        ++k;
+    }
+    if (k >= line.size() || Unit(line[k]) != u'=')
         return EG_DATAROW;
+    const qsizetype equal = k - start;
     const qsizetype size = equal + 1;
     for (int k = 0; k < DataFileKeyCount; ++k) {
         const QLatin1StringView key = Keys[k];
@@ -126,94 +124,72 @@ int DecodeMultiByte(const uchar *s, const uchar *end, char16_t *&d) {
     return 0;
 }
 
-// Decodes the UTF-8 bytes of a data row into text in one pass, noting in seps (grown as needed,
-// never shrunk, so that rows reuse it) where the (ASCII) separator stands and in sepCount how many
-// there are, and whether a double quote or a vertical bar occurs. False for bytes that are not
-// valid UTF-8: the caller then decodes them as the reader does, with its replacement characters.
-bool DecodeRow(QByteArrayView raw, char sep, QString &text, std::vector<qsizetype> &seps, qsizetype &sepCount,
-               bool &special) {
-    // A row holds at most one separator per byte.
-    if (seps.size() < size_t(raw.size()) + 1)
-        seps.resize(size_t(raw.size()) + 1);
-    qsizetype *const sepBase = seps.data();
-    qsizetype *sp = sepBase;
-    // Valid UTF-8 never needs more UTF-16 units than bytes; 16 more let the last block be stored
-    // whole.
-    text.resize(raw.size() + 16);
-    char16_t *const base = reinterpret_cast<char16_t *>(text.data());
-    char16_t *d = base;
-    const uchar *s = reinterpret_cast<const uchar *>(raw.data());
-    const uchar *const end = s + raw.size();
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i vsep = _mm_set1_epi8(sep);
-    const __m128i vquote = _mm_set1_epi8('"');
-    const __m128i vbar = _mm_set1_epi8('|');
-    // Every byte loaded belongs to the row (the last block is padded with zeros) and is loaded
-    // again when a multi-byte character cuts its block, so the quotes and bars are gathered once
-    // for the row instead of once per block.
-    __m128i marks = zero;
-    while (s < end) {
-        const qsizetype avail = end - s;
-        __m128i v;
-        if (avail >= 16) {
-            v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-        } else {
-            alignas(16) uchar pad[16] = {};
-            std::memcpy(pad, s, size_t(avail));
-            v = _mm_load_si128(reinterpret_cast<const __m128i *>(pad));
-        }
-        marks = _mm_or_si128(marks, _mm_or_si128(_mm_cmpeq_epi8(v, vquote), _mm_cmpeq_epi8(v, vbar)));
-        // The ASCII bytes before the first other one are widened and searched at once; the
-        // characters stored past them are written over by what follows.
-        const unsigned high = unsigned(_mm_movemask_epi8(v));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(v, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(v, zero));
-        unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vsep)));
-        if (high == 0 && avail >= 16) {
-            const qsizetype at = d - base;
-            for (; m; m &= m - 1)
-                *sp++ = at + __builtin_ctz(m);
-            s += 16;
-            d += 16;
+// The text of UTF-8 bytes cut from a row, as they read inside the decoded row: the cuts fall on
+// ASCII bytes (separators, quotes), which no UTF-8 sequence, valid or not, runs across. A
+// byte-order mark stays a character, as in the row's text (bytes decoded alone would lose it).
+QString DecodeBytes(QByteArrayView bytes) {
+    static constexpr char Bom[] = "\xEF\xBB\xBF";
+    return bytes.startsWith(Bom) ? QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(3))
+                                 : QString::fromUtf8(bytes);
+}
+
+// One field, from pos, of a row holding a double quote, as ExtractField reads it in the decoded
+// row (the quote being the double quote): the text is decoded a run at a time between quotes.
+// pos ends past the field and its separator; ended tells whether it stopped on a separator.
+QString QuotedField(QByteArrayView row, qsizetype &pos, char sep, bool &ended) {
+    const char *const s = row.data();
+    const qsizetype len = row.size();
+    QString field;
+    ended = false;
+    bool inQuote = false;
+    qsizetype openedAt = -1;
+    qsizetype remembered = 0;
+    qsizetype i = pos;
+    qsizetype run = i;
+    auto flush = [&](qsizetype to) {
+        if (to > run)
+            field += DecodeBytes(row.sliced(run, to - run));
+    };
+    for (; i < len; ++i) {
+        const char c = s[i];
+        if (inQuote) {
+            if (c != '"')
+                continue;
+            flush(i);
+            if (i + 1 < len && s[i + 1] == '"') {
+                field += u'"';
+                ++i;
+            } else {
+                inQuote = false;
+            }
+            run = i + 1;
             continue;
         }
-        const int run = int(std::min<qsizetype>(high ? __builtin_ctz(high) : 16, avail));
-        const qsizetype at = d - base;
-        for (m &= run == 16 ? 0xFFFFu : (1u << run) - 1; m; m &= m - 1)
-            *sp++ = at + __builtin_ctz(m);
-        s += run;
-        d += run;
-        // A run of characters outside ASCII (accented words) is decoded without going back to the
-        // vector loop for each.
-        while (s < end && *s >= 0x80) {
-            const int used = DecodeMultiByte(s, end, d);
-            if (!used)
-                return false;
-            s += used;
+        if (c == sep) {
+            ended = true;
+            break;
+        }
+        if (c == '"') {
+            flush(i);
+            inQuote = true;
+            openedAt = i;
+            remembered = field.size();
+            run = i + 1;
         }
     }
-    special = _mm_movemask_epi8(marks) != 0;
-#else
-    bool found = false;
-    while (s < end) {
-        if (*s >= 0x80) {
-            const int used = DecodeMultiByte(s, end, d);
-            if (!used)
-                return false;
-            s += used;
-            continue;
-        }
-        if (*s == uchar(sep))
-            *sp++ = d - base;
-        found = found || *s == '"' || *s == '|';
-        *d++ = *s++;
+    flush(i);
+    if (inQuote) {
+        // Never closed: the quote is an ordinary character and the field ends at the next separator.
+        field.truncate(remembered);
+        const void *at = std::memchr(s + openedAt, sep, size_t(len - openedAt));
+        const qsizetype end = at ? static_cast<const char *>(at) - s : len;
+        field += DecodeBytes(row.sliced(openedAt, end - openedAt));
+        ended = end < len;
+        i = end;
     }
-    special = found;
-#endif
-    text.resize(d - base);
-    sepCount = sp - sepBase;
-    return true;
+    pos = ended ? i + 1 : i;
+    CleanField(field);
+    return field;
 }
 
 const QLatin1StringView BlockOpen("Q'{");
@@ -282,6 +258,135 @@ TDataFileReader::TDataFileReader(const QString &AFileName, quint32 ACapacityMiB)
 TDataFileReader::TDataFileReader(const QString &AFileName, TBufferBytes ACapacity)
     : FFile(AFileName, ACapacity) {}
 
+void TDataRow::Clear() {
+    FCount = 0;
+    FAsText = false;
+    FQuoted = false;
+    FBytes = nullptr;
+}
+
+void TDataRow::SetTextes(const QStringList &ATextes) {
+    FTextes = ATextes;
+    FCount = ATextes.size();
+    FAsText = true;
+    FQuoted = false;
+    FBytes = nullptr;
+}
+
+QString TDataRow::Texte(qsizetype AIndex) const {
+    QString text;
+    Texte(AIndex, text);
+    return text;
+}
+
+void TDataRow::Texte(qsizetype AIndex, QString &AText) const {
+    Q_ASSERT(AIndex >= 0 && AIndex < FCount);
+    if (FAsText) {
+        AText = FTextes[AIndex];
+        return;
+    }
+    QByteArrayView bytes;
+    if (FQuoted) {
+        const TSlot &slot = FSlots[size_t(AIndex)];
+        if (slot.text >= 0) {
+            AText = FTextes[slot.text];
+            return;
+        }
+        bytes = QByteArrayView(FBytes + slot.start, slot.end - slot.start);
+    } else {
+        // Field i runs from past separator i - 1 to separator i.
+        const qsizetype start = AIndex ? FMarks.at[size_t(AIndex) - 1] + 1 : 0;
+        const qsizetype end = AIndex < FMarks.count ? FMarks.at[size_t(AIndex)] : FSize;
+        bytes = QByteArrayView(FBytes + start, end - start);
+    }
+    // Decoded straight into AText's storage (valid UTF-8 never needs more UTF-16 units than
+    // bytes); bytes that are not valid UTF-8 are decoded as the reader decodes them, with its
+    // replacement characters.
+    const qsizetype size = bytes.size();
+    AText.resize(size);
+    char16_t *const base = reinterpret_cast<char16_t *>(AText.data());
+    char16_t *d = base;
+    const auto *s = reinterpret_cast<const uchar *>(bytes.data());
+    const uchar *const end = s + size;
+    bool bar = false;
+#ifdef __SSE2__
+    // ASCII 16 bytes at a time.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i vbar = _mm_set1_epi8('|');
+    while (end - s >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        if (_mm_movemask_epi8(v))
+            break;
+        bar = bar || _mm_movemask_epi8(_mm_cmpeq_epi8(v, vbar));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + 8), _mm_unpackhi_epi8(v, zero));
+        s += 16;
+        d += 16;
+    }
+#endif
+    while (s < end) {
+        if (*s < 0x80) {
+            bar = bar || *s == '|';
+            *d++ = *s++;
+            continue;
+        }
+        const int used = DecodeMultiByte(s, end, d);
+        if (!used) {
+            AText = DecodeBytes(bytes);
+            d = nullptr;
+            break;
+        }
+        s += used;
+    }
+    if (d && d - base < size)
+        AText.resize(d - base);
+    if (size > 1 && (bytes.front() == '&' || bar))
+        CleanField(AText);
+}
+
+QStringList TDataRow::Textes() const {
+    QStringList all;
+    all.reserve(FCount);
+    for (qsizetype i = 0; i < FCount; ++i)
+        all.append(Texte(i));
+    return all;
+}
+
+void TDataRow::SplitQuoted(QByteArrayView ARow, char ASeparator) {
+    FBytes = ARow.data();
+    FAsText = false;
+    FQuoted = true;
+    FSlots.clear();
+    qsizetype stored = 0;
+    auto store = [&](QString text) {
+        if (stored < FTextes.size())
+            FTextes[stored] = std::move(text);
+        else
+            FTextes.append(std::move(text));
+        return stored++;
+    };
+    const char *const s = ARow.data();
+    const qsizetype len = ARow.size();
+    qsizetype pos = 0;
+    bool ended = false;
+    while (pos < len) {
+        // A field without a quote stays a slice of the row; one with a quote is read as text.
+        qsizetype k = pos;
+        while (k < len && s[k] != ASeparator && s[k] != '"')
+            ++k;
+        if (k < len && s[k] == '"') {
+            FSlots.push_back({0, 0, store(QuotedField(ARow, pos, ASeparator, ended))});
+        } else {
+            FSlots.push_back({pos, k, -1});
+            ended = k < len;
+            pos = ended ? k + 1 : k;
+        }
+        if (ended && pos >= len)
+            FSlots.push_back({len, len, -1});
+    }
+    FCount = qsizetype(FSlots.size());
+}
+
 bool TDataFileReader::NextLine() {
     if (!FFile.litligne(FLine))
         return false;
@@ -289,72 +394,59 @@ bool TDataFileReader::NextLine() {
     return true;
 }
 
-void TDataFileReader::ColsFromStore(QStringView ALine) {
-    SplitFields(ALine, FSeparateur, u'"', FStore);
-    for (const QString &field : std::as_const(FStore))
-        FCols.append(field);
+const QString &TDataFileReader::Curligne() const {
+    if (FRowBytes.data()) {
+        const_cast<TCsvReadFile &>(FFile).DecodeInto(FRowBytes, FCurligne);
+        FRowBytes = QByteArrayView();
+    }
+    return FCurligne;
 }
 
-void TDataFileReader::SplitRow(QByteArrayView ARaw) {
-    bool special = false;
-    qsizetype sepCount = 0;
-    const bool asciiSeparator = FSeparateur.unicode() < 0x80;
-    if (!asciiSeparator ||
-        !DecodeRow(ARaw, char(FSeparateur.unicode()), FCurligne, FSeps, sepCount, special)) {
-        FCols.clear();
-        FFile.DecodeInto(ARaw, FCurligne);
-        ColsFromStore(FCurligne);
-        return;
-    }
-    if (FCurligne.isEmpty()) {
-        FCols.clear();
-        return;
-    }
-    // Most rows hold no quote and no "|\n": their fields are the text between separators, seen in
-    // place; a field wrapped in "&" is unwrapped into the store.
-    if (special && FCurligne.contains(u'"')) {
-        FCols.clear();
-        ColsFromStore(FCurligne);
-        return;
-    }
-    // Rows of a table have the same number of fields: the list keeps its size and is written over.
-    const qsizetype count = sepCount + 1;
-    FCols.resize(count);
-    QStringView *out = FCols.data();
-    const qsizetype *const seps = FSeps.data();
-    const char16_t *const text = reinterpret_cast<const char16_t *>(FCurligne.constData());
-    const qsizetype size = FCurligne.size();
-    qsizetype start = 0;
-    qsizetype stored = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const qsizetype end = i < sepCount ? seps[i] : size;
-        out[i] = QStringView(text + start, end - start);
-        if (end - start > 1 && ((text[start] == u'&' && text[end - 1] == u'&') || special))
-            out[i] = CleanedField(out[i], stored);
-        start = end + 1;
-    }
+void TDataFileReader::ColsFromText(QStringView ALine) {
+    SplitFields(ALine, FSeparateur, u'"', FCols.FTextes);
+    FCols.FCount = FCols.FTextes.size();
+    FCols.FAsText = true;
+    FCols.FQuoted = false;
+    FCols.FBytes = nullptr;
 }
 
-QStringView TDataFileReader::CleanedField(QStringView AField, qsizetype &AStored) {
-    if (!AField.contains(u'|') && !(AField.front() == u'&' && AField.back() == u'&'))
-        return AField;
-    const QString cleaned = UnwrapValue(ExpandLineBreaks(AField.toString()));
-    if (AStored < FStore.size())
-        FStore[AStored] = cleaned;
-    else
-        FStore.append(cleaned);
-    return FStore[AStored++];
+void TDataFileReader::SplitRow(QByteArrayView ARaw, bool AMarked) {
+    if (ARaw.isEmpty()) {
+        FCurligne.resize(0);
+        FCols.Clear();
+        return;
+    }
+    // With an ASCII separator, the separators were found with the line's end: a row's fields are
+    // the bytes between them, decoded on demand, and so is the row's text.
+    if (AMarked) {
+        if (FCols.FMarks.quote) {
+            FCols.SplitQuoted(ARaw, FCols.FMarks.byte);
+        } else {
+            FCols.FBytes = ARaw.data();
+            FCols.FSize = ARaw.size();
+            FCols.FCount = FCols.FMarks.count + 1;
+            FCols.FAsText = false;
+            FCols.FQuoted = false;
+        }
+        FRowBytes = ARaw;
+        return;
+    }
+    FFile.DecodeInto(ARaw, FCurligne);
+    ColsFromText(FCurligne);
 }
 
 bool TDataFileReader::ReadLine() {
     FCurEgal = EG_DATAROW;
+    FRowBytes = QByteArrayView();
     // Comments and keys are told apart on the line's bytes: blanks, "*", "=" and the keys are
     // ASCII, which UTF-8 never uses inside another character.
     QByteArrayView raw;
+    const bool marked = FSeparateur.unicode() < 0x80;
+    FCols.FMarks.byte = char(FSeparateur.unicode());
     do {
-        if (!FFile.NextLineBytes(raw)) {
+        if (!(marked ? FFile.NextLineBytes(raw, FCols.FMarks) : FFile.NextLineBytes(raw))) {
             FCurligne.resize(0);
-            FCols.clear();
+            FCols.Clear();
             return false;
         }
         ++FInpCompteur;
@@ -363,7 +455,7 @@ bool TDataFileReader::ReadLine() {
     qsizetype valueStart = 0;
     const SetEgal key = KeyOf(raw, &valueStart);
     if (key == EG_DATAROW) {
-        SplitRow(raw);
+        SplitRow(raw, marked);
         return true;
     }
 
@@ -395,9 +487,9 @@ bool TDataFileReader::ReadLine() {
         --size;
     FCurligne.truncate(size);
 
-    FCols.clear();
+    FCols.Clear();
     if (key == EG_CHAMPS)
-        ColsFromStore(FCurligne);
+        ColsFromText(FCurligne);
     if (key == EG_SEPARATEUR) {
         const qsizetype first = FirstNonBlankOf(QStringView(FCurligne));
         if (first < FCurligne.size())

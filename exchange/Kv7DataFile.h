@@ -6,6 +6,7 @@
 
 #include "exchange/Kv7BigCsvFile.h"
 
+#include <QtCore/QByteArrayView>
 #include <QtCore/QLatin1StringView>
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -54,6 +55,49 @@ bool IsCommentLine(QStringView ALine);
 // EG_DATAROW for any other line.
 SetEgal HeaderKey(QStringView ALine, qsizetype *AValueStart = nullptr);
 
+// The fields of one line as the reader cut it. A data row's fields stay slices of the row's UTF-8
+// bytes and become text only when asked for, so that a reception pays for the fields it uses (a
+// quoted field is read as text with its row); a CHAMPS= value and fields given as text are held
+// as text. Each text is exactly what SplitFields gives for the decoded line (quotes removed, "|\n"
+// as CR LF, "&" unwrapped). The slices view the reader's buffer: they stay valid until its next
+// ReadLine.
+class TDataRow {
+public:
+    qsizetype Count() const { return FCount; }
+    bool IsEmpty() const { return FCount == 0; }
+    // The text of field AIndex (0 <= AIndex < Count()).
+    QString Texte(qsizetype AIndex) const;
+    // The same into AText, whose storage is reused: a loop over many rows allocates little.
+    void Texte(qsizetype AIndex, QString &AText) const;
+    QString operator[](qsizetype AIndex) const { return Texte(AIndex); }
+    // Every field's text.
+    QStringList Textes() const;
+    // Fields already as text, used as they are.
+    void SetTextes(const QStringList &ATextes);
+    void Clear();
+
+private:
+    friend class TDataFileReader;
+    // Cuts a row holding a double quote: its fields with a quote are read as text at once, the
+    // others stay slices.
+    void SplitQuoted(QByteArrayView ARow, char ASeparator);
+
+    struct TSlot {
+        qsizetype start; // bytes of a slice
+        qsizetype end;
+        qsizetype text; // index in FTextes of a field read as text, or -1
+    };
+
+    const char *FBytes = nullptr;
+    qsizetype FSize = 0;
+    TByteMarks FMarks;         // the separators of the row, noted by the reader
+    QStringList FTextes;       // the fields held as text
+    std::vector<TSlot> FSlots; // the fields of a row holding a quote
+    qsizetype FCount = 0;
+    bool FAsText = false;
+    bool FQuoted = false;
+};
+
 // Reads a data file line by line as a reception does: comments are passed over, a header line
 // gives its key and its value without trailing separators (a "Q'{" block completed from the
 // following lines up to the one holding "}'"), a data row its whole text and its fields. A
@@ -70,11 +114,13 @@ public:
     bool ReadLine();
 
     SetEgal CurEgal() const { return FCurEgal; }
-    // The value of a header line, or the whole data row.
-    const QString &Curligne() const { return FCurligne; }
+    // The value of a header line, or the whole data row (a row's text is decoded when first asked
+    // for).
+    const QString &Curligne() const;
     // The fields of a data row or of a CHAMPS= value; empty for other header lines. They view the
-    // reader's own text and stay valid until the next ReadLine: copy what must live longer.
-    const QList<QStringView> &Cols() const { return FCols; }
+    // reader's buffer and stay valid until the next ReadLine: take the text of what must live
+    // longer.
+    const TDataRow &Cols() const { return FCols; }
 
     QChar Separateur() const { return FSeparateur; }
     void SetSeparateur(QChar ASeparateur) { FSeparateur = ASeparateur; }
@@ -86,16 +132,14 @@ public:
 
 private:
     bool NextLine();
-    void SplitRow(QByteArrayView ARaw);
-    void ColsFromStore(QStringView ALine);
-    QStringView CleanedField(QStringView AField, qsizetype &AStored);
+    void SplitRow(QByteArrayView ARaw, bool AMarked);
+    void ColsFromText(QStringView ALine);
 
     TCsvReadFile FFile;
     QString FLine;
-    QString FCurligne;
-    QList<QStringView> FCols;
-    QStringList FStore;           // fields that differ from the row's text (quoted, unwrapped...)
-    std::vector<qsizetype> FSeps; // where the separators of the current row stand
+    mutable QString FCurligne;
+    mutable QByteArrayView FRowBytes; // a data row not yet decoded into FCurligne
+    TDataRow FCols;
     SetEgal FCurEgal = EG_DATAROW;
     QChar FSeparateur = u';';
     qint64 FInpCompteur = 0;

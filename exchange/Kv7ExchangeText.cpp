@@ -43,16 +43,6 @@ qsizetype IdentifierLength(QStringView s, bool dotted) {
 const QLatin1StringView EscapedBreak("|\\n");
 
 // "|\n" to CR LF and the outer "&" or double quotes off, without a copy when neither applies.
-void CleanField(QString &field) {
-    if (field.contains(u'|') && field.contains(EscapedBreak))
-        field.replace(EscapedBreak, QLatin1StringView("\r\n"));
-    if (field.size() > 1) {
-        const QChar first = field.front();
-        if ((first == u'&' || first == u'"') && field.back() == first)
-            field = UnwrapValue(field);
-    }
-}
-
 // The slot of field n, reusing the string already there.
 QString &Slot(QStringList &list, qsizetype n) {
     if (n < list.size())
@@ -224,6 +214,16 @@ void ExtractField(QStringView ALine, qsizetype &APos, QChar ASeparator, QChar &A
         i = end;
     }
     APos = AEndedOnSeparator ? i + 1 : i;
+}
+
+void CleanField(QString &AField) {
+    if (AField.contains(u'|') && AField.contains(EscapedBreak))
+        AField.replace(EscapedBreak, QLatin1StringView("\r\n"));
+    if (AField.size() > 1) {
+        const QChar first = AField.front();
+        if ((first == u'&' || first == u'"') && AField.back() == first)
+            AField = UnwrapValue(AField);
+    }
 }
 
 void SplitFields(QStringView ALine, QChar ASeparator, QChar AQuote, QStringList &AList) {

@@ -35,6 +35,10 @@ QString NextIdentifier(QStringView S, int &APos, bool ADotted);
 // The list is emptied first; its strings are reused, so that a loop over rows allocates little.
 void SplitFields(QStringView ALine, QChar ASeparator, QChar AQuote, QStringList &AList);
 
+// A field's text as SplitFields gives it once cut out: each "|\n" turned into CR LF, then unwrapped
+// (UnwrapValue) when it begins and ends with the same "&" or double quote.
+void CleanField(QString &AField);
+
 // One field of ALine from APos (counted from 0), into AField; APos ends past the field and its
 // separator. Outside a quoted part AQuote opens one (it is not kept); inside, two AQuote give one,
 // a single AQuote closes the part and the separator is ordinary. When the line ends inside a

@@ -249,10 +249,10 @@ void TMyFields::SetChamps() {
     const bool detail = !fMyTableDet.isEmpty();
     TinfoDetail *det = detail ? &fFieldsdet[size_t(LevelOf(fMyTableDet) - 1)] : nullptr;
     const QString table = detail ? fMyTableDet : fMyTable;
-    const QList<QStringView> &cols = fSavRest->Cols();
+    const TDataRow &cols = fSavRest->Cols();
     QStringList seen;
-    for (QStringView col : cols) {
-        const QString name = col.trimmed().toString().toUpper();
+    for (qsizetype c = 0; c < cols.Count(); ++c) {
+        const QString name = cols.Texte(c).trimmed().toUpper();
         // A name given twice keeps one field; its second column is passed over, so that the
         // columns after it still reach their own fields.
         if (ListHolds(seen, name)) {
@@ -271,7 +271,7 @@ void TMyFields::SetChamps() {
         else
             fFields.add(fSavRest, fpRefField, name, anul, noSpace, false);
     }
-    FNbcol = int(cols.size());
+    FNbcol = int(cols.Count());
 }
 
 void TMyFields::SetTableDet() {

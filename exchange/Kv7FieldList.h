@@ -6,6 +6,7 @@
 // the text of the file into the value a statement receives: blanks, line breaks, reference codes
 // replaced by keys, values computed by a statement of their own.
 
+#include "exchange/Kv7DataFile.h"
 #include "exchange/Kv7ExceptionLog.h"
 #include "exchange/Kv7TableInfo.h"
 
@@ -29,7 +30,7 @@ public:
     virtual ~IReceptionHote() = default;
     virtual TKvPgDataBase *IBDatabase() const = 0;
     virtual const QString &Curligne() const = 0;
-    virtual const QList<QStringView> &Cols() const = 0;
+    virtual const TDataRow &Cols() const = 0;
     virtual bool HasNotifyproc() const = 0;
 };
 

@@ -11,11 +11,8 @@
 
 namespace {
 
-QStringList Texts(const QList<QStringView> &views) {
-    QStringList out;
-    for (const QStringView v : views)
-        out << v.toString();
-    return out;
+QStringList Texts(const TDataRow &row) {
+    return row.Textes();
 }
 
 class DataFiles : public ::testing::Test {
@@ -135,11 +132,21 @@ TEST_F(DataFiles, RowsReadAsDecodedTextSplit) {
         "a;\xC3\xA9\xC3",
         "\xEF\xBB\xBF"
         "first;line",
+        "a;\xEF\xBB\xBF"
+        "b;\xC3;\xE2\x82",
         "&A&&B&;x|\\ny;&\xC3\xA9&;\"q;uoted\";z",
+        "a;\"b;c",
+        "\"a\"\"b\";c;",
+        "x\"y;z\"w;&v&;\"\xC3\";\"\xE2\x82\"\xAC",
+        "\"&p&\";\"|\\n\";q|\\nr;\xEF\xBB\xBF\"s\"",
+        "\"",
         ";;",
         "0123456789abcdef0123456789abcdef;0123456789abcdef0123456789abcdef|\\n;&x&",
         "tab\tsep;arated",
         "sect\xC2\xA7ion\xC2\xA7sign",
+        "&x|\\n0123456789abcdefghij&;0123|\\n456789abcdefghijk;0123456789abcdef\xC3\xA9",
+        QByteArray("ab;").repeated(90) + "&c&", // more separators than the first room made for them
+        QByteArray("x\xC3\xA9;").repeated(30) + "\"y;z\"",
     };
     QByteArray file;
     for (const QByteArray &r : rows)

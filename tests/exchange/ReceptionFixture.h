@@ -16,16 +16,13 @@ public:
     explicit TReceptionScriptee(TKvPgDataBase *ADb) : FDb(ADb) {}
     TKvPgDataBase *IBDatabase() const override { return FDb; }
     const QString &Curligne() const override { return FLigne; }
-    const QList<QStringView> &Cols() const override { return FCols; }
+    const TDataRow &Cols() const override { return FCols; }
     bool HasNotifyproc() const override { return FNotify; }
 
     void SetNotify(bool v) { FNotify = v; }
     void SetLigne(const QString &ALigne) {
         FLigne = ALigne;
-        FChamps = ALigne.split(u';');
-        FCols.clear();
-        for (const QString &c : std::as_const(FChamps))
-            FCols.append(QStringView(c));
+        FCols.SetTextes(ALigne.split(u';'));
     }
 
     // Hands each "KEY=value" line to the field list as the interpreter dispatches it; TABLE=
@@ -93,8 +90,7 @@ public:
 private:
     TKvPgDataBase *FDb;
     QString FLigne;
-    QStringList FChamps;
-    QList<QStringView> FCols;
+    TDataRow FCols;
     bool FNotify = false;
 };
 
