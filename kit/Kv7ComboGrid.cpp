@@ -12,6 +12,7 @@
 
 #include <QtCore/QLocale>
 #include <QtCore/QMap>
+#include <QtCore/QScopedValueRollback>
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
@@ -59,13 +60,6 @@ QToolButton *PanelButton(QWidget *AParent, const QString &ACaption, const QStrin
     b->setAutoRaise(true);
     return b;
 }
-
-struct TFlagScope {
-    bool &flag;
-    bool saved;
-    explicit TFlagScope(bool &f) : flag(f), saved(f) { flag = true; }
-    ~TFlagScope() { flag = saved; }
-};
 
 } // namespace
 
@@ -596,7 +590,7 @@ void Tkv7CustomComboGrid::Locate(const QVariant &AKey) {
 }
 
 void Tkv7CustomComboGrid::ApplyKeyFieldValue() {
-    TFlagScope scope(FValeurParDefautEnCours);
+    QScopedValueRollback<bool> scope(FValeurParDefautEnCours, true);
     PrepareGrid();
     // An empty key empties the editor too: its text must never name a record it no longer keys.
     Locate(FProperties->KeyFieldValue);
@@ -605,7 +599,7 @@ void Tkv7CustomComboGrid::ApplyKeyFieldValue() {
 
 void Tkv7CustomComboGrid::Clear() {
     {
-        TFlagScope scope(FSettingText);
+        QScopedValueRollback<bool> scope(FSettingText, true);
         SetEditValue(QVariant());
     }
     FGrid->SelectedRecords.clear();
@@ -623,7 +617,7 @@ void Tkv7CustomComboGrid::ButtonClick(int AIndex) {
 }
 
 void Tkv7CustomComboGrid::DoSetEditValue(const QVariant &AValue) {
-    TFlagScope scope(FSettingText);
+    QScopedValueRollback<bool> scope(FSettingText, true);
     if (!EstVide(AValue)) {
         setText(AValue.toString());
         return;

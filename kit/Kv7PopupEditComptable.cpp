@@ -5,6 +5,7 @@
 #include "kit/KvEditorRepository.h"
 #include "platform/Inscription.h"
 
+#include <QtCore/QScopedValueRollback>
 #include <QtCore/QStringListModel>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QKeyEvent>
@@ -34,13 +35,6 @@ const QString Simples = QStringLiteral("AAAAACEEEEIIIIOOOOOUUUUY");
 
 const char *SqlComptes =
     "select p.cpnumero, p.libcompte from comptacomptes p where p.actif IS TRUE order by p.cpnumero";
-
-struct TFlagScope {
-    bool &flag;
-    bool saved;
-    explicit TFlagScope(bool &f) : flag(f), saved(f) { flag = true; }
-    ~TFlagScope() { flag = saved; }
-};
 
 } // namespace
 
@@ -204,7 +198,7 @@ void Tkv7CustomPopupEditComptable::ChargerComptes() {
     if (!db)
         return;
     auto sql = TKvPgSql::CreateRead(db, QString::fromUtf8(SqlComptes));
-    TFlagScope loading(FChargement);
+    QScopedValueRollback<bool> loading(FChargement, true);
     FTree->BeginUpdate();
     struct End {
         Tkv7CustomPopupEditComptable *e;
@@ -254,7 +248,7 @@ void Tkv7CustomPopupEditComptable::ChoisirCompte(TKvTreeNode *ANode) {
     if (!ANode)
         return;
     {
-        TFlagScope choix(FChoix);
+        QScopedValueRollback<bool> choix(FChoix, true);
         setText(ANode->text(FTreeNoCpt));
         UserChanged(); // the user's choice: a bound field receives it
     }

@@ -4,6 +4,7 @@
 
 #include "framework/documents/engine/CalculDocument.h"
 #include "framework/documents/engine/DistribCharge.h"
+#include "tests/framework/CalculTestDoc.h"
 
 #include <gtest/gtest.h>
 
@@ -13,37 +14,10 @@
 
 namespace {
 
-// Article kinds as the dossier's registry answers them: 1, 2, 4 and 6 are stocked, 5 and 6 are
-// charges.
-bool Stockable(int32_t t) {
-    return t == 1 || t == 2 || t == 4 || t == 6;
-}
-bool Charge(int32_t t) {
-    return t == 5 || t == 6;
-}
-
-// A document of one kind, its lines, and the computation over them.
-struct Doc {
-    TContexteCalcul ctx;
-    std::vector<TLigneCalcul> lignes;
-    TCalculDocument calc{ctx, lignes};
-
-    explicit Doc(int32_t kind) {
-        ctx.Categorie = TCategorieCalcul(kind);
-        ctx.TypeX = kind;
-        ctx.TypeListfact = kind;
-        ctx.IsTypeArtStockable = Stockable;
-        ctx.IsTypeArtCharge = Charge;
-        lignes.reserve(8); // references to lines stay valid while a case adds a few
-    }
+struct Doc : TDocCalculTest {
+    using TDocCalculTest::TDocCalculTest;
     TLigneCalcul &Ajouter(double quantite, double prix, int32_t typeart = 2) {
-        TLigneCalcul l;
-        l.codeart_id = TGUID::New();
-        l.typeart = typeart;
-        l.quantite = quantite;
-        l.prixuht = prix;
-        lignes.push_back(l);
-        return lignes.back();
+        return AjouterLigne(quantite, prix, typeart);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "framework/documents/engine/CalculDocument.h"
 #include "framework/documents/engine/DistribCharge.h"
+#include "tests/framework/CalculTestDoc.h"
 
 #include <gtest/gtest.h>
 
@@ -12,36 +13,10 @@
 
 namespace {
 
-bool Stockable(int32_t t) {
-    return t == 1 || t == 2 || t == 4 || t == 6;
-}
-bool Charge(int32_t t) {
-    return t == 5 || t == 6;
-}
-
-struct Doc {
-    TContexteCalcul ctx;
-    std::vector<TLigneCalcul> lignes;
-    TCalculDocument calc{ctx, lignes};
-
-    explicit Doc(int32_t kind, bool tva = true) {
-        ctx.Categorie = TCategorieCalcul(kind);
-        ctx.Categorie.Flgtva = tva;
-        ctx.TypeX = kind;
-        ctx.TypeListfact = kind;
-        ctx.IsTypeArtStockable = Stockable;
-        ctx.IsTypeArtCharge = Charge;
-        lignes.reserve(8); // references to lines stay valid while a case adds a few
-    }
+struct Doc : TDocCalculTest {
+    explicit Doc(int32_t kind, bool tva = true) : TDocCalculTest(kind) { ctx.Categorie.Flgtva = tva; }
     TLigneCalcul &Ajouter(double quantite, double prix, double tva = 0, int32_t typeart = 2) {
-        TLigneCalcul l;
-        l.codeart_id = TGUID::New();
-        l.typeart = typeart;
-        l.quantite = quantite;
-        l.prixuht = prix;
-        l.tva = tva;
-        lignes.push_back(l);
-        return lignes.back();
+        return AjouterLigne(quantite, prix, typeart, tva);
     }
     TMontantsEntete Totaux(TMontantsEntete e = {}) {
         calc.calculVertical();

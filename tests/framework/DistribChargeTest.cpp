@@ -3,6 +3,7 @@
 
 #include "framework/documents/engine/DistribCharge.h"
 #include "framework/documents/engine/CalculDocument.h"
+#include "tests/framework/CalculTestDoc.h"
 
 #include <gtest/gtest.h>
 
@@ -10,35 +11,11 @@
 
 namespace {
 
-bool Stockable(int32_t t) {
-    return t == 1 || t == 2 || t == 4 || t == 6;
-}
-bool Charge(int32_t t) {
-    return t == 5 || t == 6;
-}
-
-struct Doc {
-    TContexteCalcul ctx;
-    std::vector<TLigneCalcul> lignes;
-    TCalculDocument calc{ctx, lignes};
+struct Doc : TDocCalculTest {
     TCalCulDistribCharge charges;
 
-    explicit Doc(int32_t kind) {
-        ctx.Categorie = TCategorieCalcul(kind);
-        ctx.TypeX = kind;
-        ctx.TypeListfact = kind;
-        ctx.IsTypeArtStockable = Stockable;
-        ctx.IsTypeArtCharge = Charge;
-        ctx.Charges = &charges;
-    }
-    void Ajouter(double quantite, double prix, int32_t typeart = 2) {
-        TLigneCalcul l;
-        l.codeart_id = TGUID::New();
-        l.typeart = typeart;
-        l.quantite = quantite;
-        l.prixuht = prix;
-        lignes.push_back(l);
-    }
+    explicit Doc(int32_t kind) : TDocCalculTest(kind) { ctx.Charges = &charges; }
+    void Ajouter(double quantite, double prix, int32_t typeart = 2) { AjouterLigne(quantite, prix, typeart); }
     std::vector<double> Parts() {
         calc.calculVertical();
         std::vector<double> p;
