@@ -23,9 +23,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <malloc.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -36,11 +35,11 @@ const char *SeriesSql = "SELECT g AS num, 'Article ' || g AS libelle, (g % 1000)
 const char *TableSql =
     "SELECT num, libelle, prixvente, qtestock, dateop, id, categorie FROM velmor_bench_grid";
 
-double RssMb() {
-    std::ifstream f("/proc/self/statm");
-    long pages = 0, rss = 0;
-    f >> pages >> rss;
-    return double(rss) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+// Bytes the process holds from malloc, mmapped blocks included: what a result or a grid keeps
+// while it lives (the resident size would not show memory reused from an earlier round).
+double HeapMb() {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 // Counts the paints of the table's viewport.
@@ -182,18 +181,18 @@ void Measure(TKvPgDataBase *db, const char *sql, bool sortAndGroup, Measures &m)
         {
             TKvPgSql q(db);
             q.SQL().SetText(QString::fromUtf8(sql));
-            const double rss0 = RssMb();
+            const double heap0 = HeapMb();
             QElapsedTimer t;
             t.start();
             q.Prepare();
             q.Execute();
             m.bare.v.push_back(t.nsecsElapsed() / 1e6);
-            m.memBare.v.push_back(RssMb() - rss0);
+            m.memBare.v.push_back(HeapMb() - heap0);
             m.payload = PayloadMb(q.ResultHandle());
             if (q.RecordCount() != 1000000)
                 std::fprintf(stderr, "unexpected row count %d\n", q.RecordCount());
         }
-        const double rss0 = RssMb();
+        const double heap0 = HeapMb();
         QElapsedTimer t;
         t.start();
         TKv7PgSqlGridView view;
@@ -208,17 +207,17 @@ void Measure(TKvPgDataBase *db, const char *sql, bool sortAndGroup, Measures &m)
         view.show();
         WaitForPaint(view);
         m.grid.v.push_back(t.nsecsElapsed() / 1e6);
-        m.memGrid.v.push_back(RssMb() - rss0);
+        m.memGrid.v.push_back(HeapMb() - heap0);
         if (view.DataController()->RecordCount() != 1000000)
             std::fprintf(stderr, "unexpected grid count\n");
         if (!sortAndGroup)
             continue;
         TGridColumn *libelle = nullptr, *categorie = nullptr;
         for (int i = 0; i < view.ColumnCount(); ++i) {
-            const QString name = view.Columns(i)->FieldName().toLower();
-            if (name == QLatin1String("libelle"))
+            const QString name = view.Columns(i)->Name().toLower(); // the view's name + the field's
+            if (name.endsWith(QLatin1String("libelle")))
                 libelle = view.Columns(i);
-            else if (name == QLatin1String("categorie"))
+            else if (name.endsWith(QLatin1String("categorie")))
                 categorie = view.Columns(i);
         }
         if (!libelle || !categorie) {
