@@ -1,11 +1,17 @@
 // Opening an SQL grid on a 1,000,000-row query: time to the first painted page and memory,
-// against the bare execution of the same prepared statement in the same run (best of 3 each).
+// against the bare execution of the same prepared statement in the same run. Two queries: one
+// made by the server on the fly (generate_series, mostly server work) and one over a stored table;
+// on the stored table, also the first page after sorting by a text column and after grouping by
+// a category. Memory is set against the libpq result and against the data's payload (the bytes
+// of its cells). Each line gives the median of 3 rounds with the fastest and slowest round.
 // Targets: grid time / bare time <= 1.3; grid memory <= 1.5 x the libpq result.
 //
-// Needs the private cluster's variables (scripts/pg-local env DIR); runs on the database
-// "postgres" of that cluster. With --demo it shows a small grouped list instead (for a look).
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise. Needs the private
+// cluster's variables (scripts/pg-local env DIR); the stored table is made once in the database
+// "velmor_bench" of that cluster. With --demo it shows a small grouped list instead (for a look).
 
 #include "data/KvPgDataBase.h"
+#include "data/KvPgLib.h"
 #include "data/KvPgSql.h"
 #include "kit/Kv7NumberFormats.h"
 #include "kit/Kv7PgSqlGridView.h"
@@ -14,33 +20,26 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <malloc.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
-const char *Sql = "SELECT g AS num, 'Article ' || g AS libelle, (g % 1000)::numeric(12,2) AS prixvente,"
-                  " (g % 50)::float8 AS qtestock, DATE '2024-01-01' + (g % 365) AS dateop,"
-                  " md5(g::text)::uuid AS id FROM generate_series(1, 1000000) g";
+const char *SeriesSql = "SELECT g AS num, 'Article ' || g AS libelle, (g % 1000)::numeric(12,2) AS prixvente,"
+                        " (g % 50)::float8 AS qtestock, DATE '2024-01-01' + (g % 365) AS dateop,"
+                        " md5(g::text)::uuid AS id, (ARRAY['Épicerie', 'Boissons', 'Frais'])[1 + g % 3] AS "
+                        "categorie FROM generate_series(1, 1000000) g";
+const char *TableSql =
+    "SELECT num, libelle, prixvente, qtestock, dateop, id, categorie FROM velmor_bench_grid";
 
-double RssMb() {
-    std::ifstream f("/proc/self/statm");
-    long pages = 0, rss = 0;
-    f >> pages >> rss;
-    return double(rss) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-std::unique_ptr<TKvPgDataBase> Connect() {
-    auto db = std::make_unique<TKvPgDataBase>();
-    db->SetHost(qEnvironmentVariable("VELMOR_PGHOST", "127.0.0.1"));
-    db->SetPort(qEnvironmentVariableIntValue("VELMOR_PGPORT"));
-    db->SetUserName(qEnvironmentVariable("VELMOR_PGUSER", "postgres"));
-    db->SetDatabaseName(QStringLiteral("postgres"));
-    db->SetConnected(true);
-    return db;
+// Bytes the process holds from malloc, mmapped blocks included: what a result or a grid keeps
+// while it lives (the resident size would not show memory reused from an earlier round).
+double HeapMb() {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 // Counts the paints of the table's viewport.
@@ -52,6 +51,73 @@ struct PaintWatch : QObject {
         return false;
     }
 };
+
+std::unique_ptr<TKvPgDataBase> Connect(const QString &database) {
+    auto db = std::make_unique<TKvPgDataBase>();
+    db->SetHost(qEnvironmentVariable("VELMOR_PGHOST", "127.0.0.1"));
+    db->SetPort(qEnvironmentVariableIntValue("VELMOR_PGPORT"));
+    db->SetUserName(qEnvironmentVariable("VELMOR_PGUSER", "postgres"));
+    db->SetDatabaseName(database);
+    db->SetConnected(true);
+    return db;
+}
+
+// The stored table: the rows of the generate_series query, written once.
+std::unique_ptr<TKvPgDataBase> BenchDatabase() {
+    {
+        auto admin = Connect(QStringLiteral("postgres"));
+        auto q =
+            TKvPgSql::CreateRead(admin.get(), "SELECT 1 FROM pg_database WHERE datname = 'velmor_bench'");
+        q->Execute();
+        if (q->Eof())
+            admin->ExecuteDirect(QStringLiteral("CREATE DATABASE velmor_bench"));
+    }
+    auto db = Connect(QStringLiteral("velmor_bench"));
+    auto count = TKvPgSql::CreateRead(
+        db.get(),
+        "SELECT count(*) FROM pg_class WHERE relname = 'velmor_bench_grid' AND reltuples >= 1000000");
+    count->Execute();
+    if (count->AsInt64(0) == 0) {
+        std::printf("making the stored table...\n");
+        db->ExecuteDirect(
+            QStringLiteral("DROP TABLE IF EXISTS velmor_bench_grid; CREATE TABLE velmor_bench_grid AS ") +
+            QString::fromUtf8(SeriesSql) + QStringLiteral("; ANALYZE velmor_bench_grid;"));
+    }
+    return db;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Series {
+    std::vector<double> v;
+    double Median() const { return ::Median(v); }
+    void Print(const char *label, const char *unit) const {
+        std::printf("  %-40s %9.1f %s [%8.1f-%8.1f]\n", label, Median(), unit,
+                    *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+    }
+};
+
+// The bytes of every cell of a result: what the rows carry, whatever holds them.
+double PayloadMb(PGresult *r) {
+    double bytes = 0;
+    const int rows = Pq.PQntuples(r), cols = Pq.PQnfields(r);
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < cols; ++j)
+            bytes += Pq.PQgetlength(r, i, j);
+    return bytes / (1024.0 * 1024.0);
+}
+
+void WaitForPaint(TKv7PgSqlGridView &view) {
+    PaintWatch watch;
+    view.Table()->viewport()->installEventFilter(&watch);
+    view.Table()->viewport()->update();
+    while (watch.paints == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    view.Table()->viewport()->removeEventFilter(&watch);
+}
 
 int Demo(TKvPgDataBase *db) {
     TKv7PgSqlGridView view;
@@ -105,13 +171,103 @@ int Demo(TKvPgDataBase *db) {
     return qApp->exec();
 }
 
+struct Measures {
+    Series bare, grid, memBare, memGrid, sorted, grouped;
+    double payload = 0;
+};
+
+void Measure(TKvPgDataBase *db, const char *sql, bool sortAndGroup, Measures &m) {
+    for (int round = 0; round < 3; ++round) {
+        {
+            TKvPgSql q(db);
+            q.SQL().SetText(QString::fromUtf8(sql));
+            const double heap0 = HeapMb();
+            QElapsedTimer t;
+            t.start();
+            q.Prepare();
+            q.Execute();
+            m.bare.v.push_back(t.nsecsElapsed() / 1e6);
+            m.memBare.v.push_back(HeapMb() - heap0);
+            m.payload = PayloadMb(q.ResultHandle());
+            if (q.RecordCount() != 1000000)
+                std::fprintf(stderr, "unexpected row count %d\n", q.RecordCount());
+        }
+        const double heap0 = HeapMb();
+        QElapsedTimer t;
+        t.start();
+        TKv7PgSqlGridView view;
+        view.setObjectName("view");
+        view.SetDatabase(db);
+        view.SetSQL({QString::fromUtf8(sql)});
+        view.FillColwWithSqlField();
+        for (int i = 0; i < view.ColumnCount(); ++i)
+            view.Columns(i)->SetVisible(true);
+        view.FillGrid();
+        view.resize(1000, 700);
+        view.show();
+        WaitForPaint(view);
+        m.grid.v.push_back(t.nsecsElapsed() / 1e6);
+        m.memGrid.v.push_back(HeapMb() - heap0);
+        if (view.DataController()->RecordCount() != 1000000)
+            std::fprintf(stderr, "unexpected grid count\n");
+        if (!sortAndGroup)
+            continue;
+        TGridColumn *libelle = nullptr, *categorie = nullptr;
+        for (int i = 0; i < view.ColumnCount(); ++i) {
+            const QString name = view.Columns(i)->Name().toLower(); // the view's name + the field's
+            if (name.endsWith(QLatin1String("libelle")))
+                libelle = view.Columns(i);
+            else if (name.endsWith(QLatin1String("categorie")))
+                categorie = view.Columns(i);
+        }
+        if (!libelle || !categorie) {
+            std::fprintf(stderr, "columns not found\n");
+            std::exit(1);
+        }
+        t.restart();
+        view.DataController()->SetSort(libelle, TGridSortOrder::Descending);
+        WaitForPaint(view);
+        m.sorted.v.push_back(t.nsecsElapsed() / 1e6);
+        view.DataController()->ClearSorting();
+        t.restart();
+        view.DataController()->GroupBy(categorie);
+        view.DataController()->FullExpand();
+        WaitForPaint(view);
+        m.grouped.v.push_back(t.nsecsElapsed() / 1e6);
+    }
+}
+
+void Report(const char *title, const Measures &m) {
+    std::printf("%s, 1,000,000 rows, payload %.1f MB:\n", title, m.payload);
+    m.bare.Print("bare prepare+execute", "ms");
+    m.grid.Print("grid to first paint", "ms");
+    m.memBare.Print("libpq result memory", "MB");
+    m.memGrid.Print("grid memory", "MB");
+    if (!m.sorted.v.empty()) {
+        m.sorted.Print("first page sorted by libelle (desc.)", "ms");
+        m.grouped.Print("first page grouped by categorie", "ms");
+    }
+    const double time = m.grid.Median() / m.bare.Median(), mem = m.memGrid.Median() / m.memBare.Median();
+    std::printf("  %-40s %9.3f   (target <= 1.3: %s)\n", "time ratio grid / bare", time,
+                time <= 1.3 ? "met" : "MISSED");
+    std::printf("  %-40s %9.3f   (target <= 1.5: %s)\n", "memory ratio grid / libpq result", mem,
+                mem <= 1.5 ? "met" : "MISSED");
+    std::printf("  %-40s %9.3f\n", "memory: libpq result / payload", m.memBare.Median() / m.payload);
+    std::printf("  %-40s %9.3f\n", "memory: grid / payload", m.memGrid.Median() / m.payload);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    bool demo = false;
+    for (int i = 1; i < argc; ++i)
+        demo = demo || QByteArray(argv[i]) == "--demo";
+    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
     QApplication app(argc, argv);
-    auto db = Connect();
-    if (app.arguments().contains(QStringLiteral("--demo")))
-        return Demo(db.get());
+    if (demo)
+        return Demo(Connect(QStringLiteral("postgres")).get());
+    auto db = BenchDatabase();
 
     // Warm-up: the server's plan cache, Qt's fonts and styles, a first grid.
     {
@@ -124,52 +280,10 @@ int main(int argc, char **argv) {
         warm.show();
         warm.repaint();
     }
-    double bestBare = 1e9, bestGrid = 1e9, memBare = 0, memGrid = 0;
-    for (int round = 0; round < 3; ++round) {
-        {
-            TKvPgSql sql(db.get());
-            sql.SQL().SetText(QString::fromUtf8(Sql));
-            const double rss0 = RssMb();
-            QElapsedTimer t;
-            t.start();
-            sql.Prepare();
-            sql.Execute();
-            const double ms = t.nsecsElapsed() / 1e6;
-            bestBare = std::min(bestBare, ms);
-            memBare = std::max(memBare, RssMb() - rss0);
-            if (sql.RecordCount() != 1000000)
-                std::fprintf(stderr, "unexpected row count %d\n", sql.RecordCount());
-        }
-        {
-            const double rss0 = RssMb();
-            QElapsedTimer t;
-            t.start();
-            TKv7PgSqlGridView view;
-            view.setObjectName("view");
-            view.SetDatabase(db.get());
-            view.SetSQL({QString::fromUtf8(Sql)});
-            view.FillColwWithSqlField();
-            for (int i = 0; i < view.ColumnCount(); ++i)
-                view.Columns(i)->SetVisible(true);
-            view.FillGrid();
-            PaintWatch watch;
-            view.Table()->viewport()->installEventFilter(&watch);
-            view.resize(1000, 700);
-            view.show();
-            while (watch.paints == 0)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            const double ms = t.nsecsElapsed() / 1e6;
-            bestGrid = std::min(bestGrid, ms);
-            memGrid = std::max(memGrid, RssMb() - rss0);
-            if (view.DataController()->RecordCount() != 1000000)
-                std::fprintf(stderr, "unexpected grid count\n");
-            view.Table()->viewport()->removeEventFilter(&watch);
-        }
-    }
-    std::printf("rows                      1000000\n");
-    std::printf("bare prepare+execute      %8.1f ms   result memory %7.1f MB\n", bestBare, memBare);
-    std::printf("grid to first paint       %8.1f ms   grid memory   %7.1f MB\n", bestGrid, memGrid);
-    std::printf("time ratio                %8.3f   (target <= 1.3)\n", bestGrid / bestBare);
-    std::printf("memory ratio              %8.3f   (target <= 1.5)\n", memGrid / memBare);
+    Measures series, table;
+    Measure(db.get(), SeriesSql, false, series);
+    Measure(db.get(), TableSql, true, table);
+    Report("generate_series query", series);
+    Report("stored table", table);
     return 0;
 }

@@ -1,10 +1,14 @@
 // Reading speed of the statement layer against raw libpq and two other clients.
 //
-// Reads one 1,000,000-row result (int4, int8, numeric(15,2), text, timestamptz, uuid, bool) into
-// typed values through: (a) TKvPgSql's readers, (b) libpq binary results decoded by hand,
-// (c) libpq text results parsed by hand, (d) libpqxx, (e) Qt's QPSQL driver; then runs 10,000
-// single-row prepared executions through TKvPgSql and through raw PQexecPrepared. Prints each
-// best-of-N time and its ratio to (b). Arguments: [rounds, default 3] ["single": skip the bulk read].
+// Reads one 1,000,000-row result (int4, int8, numeric(15,2), text, timestamptz, uuid, bool; the
+// numeric, text, timestamptz and uuid columns hold NULLs in some rows) into typed values through:
+// (f) TKvPgSql's forward-only reading, (a) TKvPgSql's readers over a whole result, (b0) libpq's
+// single-row mode, binary, decoded by hand (the best case: the client never holds the result),
+// (b) libpq binary results decoded by hand, (c) libpq text results parsed by hand, (d) libpqxx,
+// (e) Qt's QPSQL driver; then runs 10,000 single-row prepared executions through TKvPgSql and
+// through raw PQexecPrepared. Every variant runs once per round, the variants taking turns; each
+// line gives the median over the rounds with the fastest and slowest round, and the medians'
+// ratio to the baseline. Arguments: [rounds, default 5] ["single": skip the bulk read].
 //
 // Needs the private cluster's variables (scripts/pg-local env DIR). The rows are made once in the
 // database "velmor_bench" of that cluster.
@@ -21,6 +25,7 @@
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlQuery>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -35,8 +40,9 @@ namespace {
 
 constexpr int kRows = 1000000;
 constexpr int kSingle = 10000;
-const char *const kBulkSql = "SELECT i4, i8, amount, label, at, id, flag FROM velmor_bench_rows ORDER BY i4";
-const char *const kOneSql = "SELECT i4, i8, amount, label, at, id, flag FROM velmor_bench_rows WHERE i4 = $1";
+const char *const kBulkSql = "SELECT i4, i8, amount, label, at, id, flag FROM velmor_bench_nulls ORDER BY i4";
+const char *const kOneSql =
+    "SELECT i4, i8, amount, label, at, id, flag FROM velmor_bench_nulls WHERE i4 = $1";
 
 QString Env(const char *name, const char *def = "") {
     const char *v = std::getenv(name);
@@ -148,6 +154,19 @@ Sum ReadKvPgSql(TKvPgDataBase &db) {
     return sum;
 }
 
+Sum ReadKvPgSqlForward(TKvPgDataBase &db) {
+    Sum sum;
+    std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(&db, kBulkSql));
+    q->SetForwardOnly(true);
+    q->Execute();
+    while (!q->Eof()) {
+        sum.Add(q->AsInt32(0), q->AsInt64(1), q->AsNumeric(2), q->AsString(3), q->AsDateTime(4), q->AsUuid(5),
+                q->AsBoolean(6));
+        q->Next();
+    }
+    return sum;
+}
+
 Sum ReadKvPgSqlByName(TKvPgDataBase &db) {
     Sum sum;
     std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(&db, kBulkSql));
@@ -198,12 +217,33 @@ Sum ReadRaw(PGconn *c, int format) {
         }
         auto cell = [&](int col) { return PQgetisnull(r, row, col) ? nullptr : PQgetvalue(r, row, col); };
         const char *p3 = cell(3), *p4 = cell(4), *p5 = cell(5), *p6 = cell(6);
+        const char *p2 = cell(2);
         sum.Add(std::atoi(PQgetvalue(r, row, 0)), std::atoll(PQgetvalue(r, row, 1)),
-                std::strtod(PQgetvalue(r, row, 2), nullptr),
+                p2 ? std::strtod(p2, nullptr) : 0,
                 p3 ? QString::fromUtf8(p3, PQgetlength(r, row, 3)) : QString(),
                 p4 ? TimestampTzFromText(p4) : 0, p5 ? GuidFromText(p5) : TGUID{}, p6 && p6[0] == 't');
     }
     PQclear(r);
+    return sum;
+}
+
+// libpq's single-row mode: each row comes as a result of its own, freed once read.
+Sum ReadRawSingleRow(PGconn *c) {
+    Sum sum;
+    if (!PQsendQueryPrepared(c, "bulk_bin", 0, nullptr, nullptr, nullptr, 1) || !PQsetSingleRowMode(c)) {
+        std::fprintf(stderr, "single-row: %s", PQerrorMessage(c));
+        std::exit(1);
+    }
+    while (PGresult *r = PQgetResult(c)) {
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_SINGLE_TUPLE) {
+            AddBinaryRow(sum, r, 0);
+        } else if (st != PGRES_TUPLES_OK) {
+            std::fprintf(stderr, "single-row: %s", PQresultErrorMessage(r));
+            std::exit(1);
+        }
+        PQclear(r);
+    }
     return sum;
 }
 
@@ -212,9 +252,10 @@ Sum ReadPqxx(pqxx::connection &c) {
     pqxx::nontransaction w(c);
     const pqxx::result r = w.exec(kBulkSql);
     for (const auto &row : r) {
-        sum.Add(row[0].as<int>(), row[1].as<long long>(), row[2].as<double>(),
-                QString::fromUtf8(row[3].c_str(), int(row[3].size())), TimestampTzFromText(row[4].c_str()),
-                GuidFromText(row[5].c_str()), row[6].as<bool>());
+        sum.Add(row[0].as<int>(), row[1].as<long long>(), row[2].is_null() ? 0 : row[2].as<double>(),
+                row[3].is_null() ? QString() : QString::fromUtf8(row[3].c_str(), int(row[3].size())),
+                row[4].is_null() ? 0 : TimestampTzFromText(row[4].c_str()),
+                row[5].is_null() ? TGUID{} : GuidFromText(row[5].c_str()), row[6].as<bool>());
     }
     return sum;
 }
@@ -230,8 +271,10 @@ Sum ReadQpsql(QSqlDatabase &db) {
     while (q.next()) {
         TGUID g;
         TryTextToGuid(q.value(5).toString(), g);
+        const QVariant at = q.value(4);
         sum.Add(q.value(0).toInt(), q.value(1).toLongLong(), q.value(2).toDouble(), q.value(3).toString(),
-                DateTime::FromQDateTime(q.value(4).toDateTime().toLocalTime()), g, q.value(6).toBool());
+                at.isNull() ? 0 : DateTime::FromQDateTime(at.toDateTime().toLocalTime()), g,
+                q.value(6).toBool());
     }
     return sum;
 }
@@ -273,9 +316,19 @@ Sum OneRowRaw(PGconn *c) {
 
 // ---------------------------------------------------------------------------------------------
 struct Timing {
-    double best = 1e300;    // wall-clock seconds: client, network and server
-    double bestCpu = 1e300; // this process's CPU seconds: the client's own work
+    std::vector<double> wall; // per round, seconds: client, network and server
+    std::vector<double> cpu;  // per round, this process's CPU seconds: the client's own work
     Sum sum;
+
+    static double Median(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    double Wall() const { return Median(wall); }
+    double Cpu() const { return Median(cpu); }
+    double WallMin() const { return *std::min_element(wall.begin(), wall.end()); }
+    double WallMax() const { return *std::max_element(wall.begin(), wall.end()); }
 };
 
 double CpuSeconds() {
@@ -285,8 +338,8 @@ double CpuSeconds() {
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Best time of each variant over several rounds; the variants take turns within a round, so that
-// a busy machine slows them alike.
+// Times of each variant over several rounds; the variants take turns within a round, so that a
+// busy machine slows them alike.
 std::vector<Timing> TimeRounds(int runs, const std::vector<std::function<Sum()>> &variants) {
     std::vector<Timing> out(variants.size());
     for (int round = 0; round < runs; ++round) {
@@ -296,8 +349,8 @@ std::vector<Timing> TimeRounds(int runs, const std::vector<std::function<Sum()>>
             Sum s = variants[v]();
             const double secs =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            out[v].best = std::min(out[v].best, secs);
-            out[v].bestCpu = std::min(out[v].bestCpu, CpuSeconds() - cpu);
+            out[v].wall.push_back(secs);
+            out[v].cpu.push_back(CpuSeconds() - cpu);
             out[v].sum = s;
         }
     }
@@ -321,20 +374,22 @@ void MakeRows() {
     PQfinish(admin);
 
     PGconn *c = PQconnectdb(ConnString("velmor_bench").c_str());
-    r = PQexec(c, "SELECT count(*) FROM velmor_bench_rows");
+    r = PQexec(c, "SELECT count(*) FROM velmor_bench_nulls");
     const bool ready = PQresultStatus(r) == PGRES_TUPLES_OK && std::atoi(PQgetvalue(r, 0, 0)) == kRows;
     PQclear(r);
     if (!ready) {
         std::printf("making %d rows...\n", kRows);
-        r = PQexec(
-            c,
-            "DROP TABLE IF EXISTS velmor_bench_rows;"
-            "CREATE TABLE velmor_bench_rows (i4 int4 PRIMARY KEY, i8 int8, amount numeric(15,2), "
-            "label text, at timestamptz, id uuid, flag bool);"
-            "INSERT INTO velmor_bench_rows SELECT g, g::int8 * 1000003, (g * 37 % 100000) / 100.0 + g % 7, "
-            "'Article n° ' || g, timestamptz '2024-01-01 00:00+00' + g * interval '37 seconds', "
-            "md5(g::text)::uuid, g % 3 = 0 FROM generate_series(1, 1000000) g;"
-            "ANALYZE velmor_bench_rows;");
+        r = PQexec(c, "DROP TABLE IF EXISTS velmor_bench_nulls;"
+                      "CREATE TABLE velmor_bench_nulls (i4 int4 PRIMARY KEY, i8 int8, amount numeric(15,2), "
+                      "label text, at timestamptz, id uuid, flag bool);"
+                      "INSERT INTO velmor_bench_nulls SELECT g, g::int8 * 1000003, "
+                      "CASE WHEN g % 7 = 0 THEN NULL ELSE (g * 37 % 100000) / 100.0 + g % 7 END, "
+                      "CASE WHEN g % 10 = 0 THEN NULL ELSE 'Article n° ' || g END, "
+                      "CASE WHEN g % 13 = 0 THEN NULL ELSE timestamptz '2024-01-01 00:00+00' + g * interval "
+                      "'37 seconds' END, "
+                      "CASE WHEN g % 11 = 0 THEN NULL ELSE md5(g::text)::uuid END, g % 3 = 0 "
+                      "FROM generate_series(1, 1000000) g;"
+                      "ANALYZE velmor_bench_nulls;");
         if (PQresultStatus(r) != PGRES_COMMAND_OK) {
             std::fprintf(stderr, "make rows: %s", PQerrorMessage(c));
             std::exit(1);
@@ -345,9 +400,9 @@ void MakeRows() {
 }
 
 void Report(const char *label, const Timing &t, const Timing &base, double target = 0) {
-    const double ratio = t.best / base.best;
-    std::printf("  %-42s %8.1f ms  x%5.2f   %8.1f ms  x%5.2f", label, t.best * 1000, ratio, t.bestCpu * 1000,
-                t.bestCpu / base.bestCpu);
+    const double ratio = t.Wall() / base.Wall();
+    std::printf("  %-44s %8.1f ms [%7.1f-%7.1f]  x%5.2f   %8.1f ms  x%5.2f", label, t.Wall() * 1000,
+                t.WallMin() * 1000, t.WallMax() * 1000, ratio, t.Cpu() * 1000, t.Cpu() / base.Cpu());
     if (target > 0)
         std::printf("   (target <= %.2f: %s)", target, ratio <= target ? "met" : "MISSED");
     if (!t.sum.SameAs(base.sum))
@@ -355,15 +410,16 @@ void Report(const char *label, const Timing &t, const Timing &base, double targe
     std::printf("\n");
 }
 
-void Header() {
-    std::printf("  %-42s %11s  %6s   %11s  %6s\n", "", "wall", "/(b)", "client CPU", "/(b)");
+void Header(const char *base) {
+    std::printf("  %-44s %11s %17s  %6s   %11s  %6s\n", "", "median wall", "[fastest-slowest]", base,
+                "client CPU", base);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     MakeRows();
 
     TKvPgDataBase db;
@@ -395,26 +451,33 @@ int main(int argc, char **argv) {
     const bool bulk = argc <= 2 || std::strcmp(argv[2], "single") != 0;
     if (bulk) {
         std::printf(
-            "Bulk read of %d rows (int4, int8, numeric(15,2), text, timestamptz, uuid, bool), best of %d:\n",
+            "Bulk read of %d rows (int4, int8, numeric(15,2), text, timestamptz, uuid, bool; with NULLs), "
+            "%d rounds:\n",
             kRows, runs);
-        Header();
+        Header("/(b0)");
         const std::vector<Timing> t =
-            TimeRounds(runs, {[&] { return ReadRaw(raw, 1); }, [&] { return ReadKvPgSql(db); },
-                              [&] { return ReadKvPgSqlByName(db); }, [&] { return ReadRaw(raw, 0); },
+            TimeRounds(runs, {[&] { return ReadRawSingleRow(raw); }, [&] { return ReadKvPgSqlForward(db); },
+                              [&] { return ReadKvPgSql(db); }, [&] { return ReadKvPgSqlByName(db); },
+                              [&] { return ReadRaw(raw, 1); }, [&] { return ReadRaw(raw, 0); },
                               [&] { return ReadPqxx(pqxxConn); }, [&] { return ReadQpsql(qdb); }});
-        const Timing &b = t[0];
-        Report("(a) TKvPgSql readers, by column index", t[1], b, 1.15);
-        Report("    TKvPgSql readers, by column name", t[2], b);
-        Report("(b) libpq binary, decoded by hand", b, b);
-        Report("(c) libpq text, parsed by hand", t[3], b);
-        Report("(d) libpqxx", t[4], b);
-        Report("(e) Qt QPSQL", t[5], b);
-        std::printf("  (a) faster than (d): %s; faster than (e): %s\n", t[1].best < t[4].best ? "yes" : "NO",
-                    t[1].best < t[5].best ? "yes" : "NO");
+        const Timing &b0 = t[0];
+        Report("(f) TKvPgSql forward-only, by column index", t[1], b0, 1.15);
+        Report("(a) TKvPgSql readers, by column index", t[2], b0);
+        Report("    TKvPgSql readers, by column name", t[3], b0);
+        Report("(b0) libpq single-row mode, decoded by hand", b0, b0);
+        Report("(b) libpq binary, decoded by hand", t[4], b0);
+        Report("(c) libpq text, parsed by hand", t[5], b0);
+        Report("(d) libpqxx", t[6], b0);
+        Report("(e) Qt QPSQL", t[7], b0);
+        const double ab = t[2].Wall() / t[4].Wall();
+        std::printf("  (a) against (b), both holding the whole result: x%.2f (target <= 1.15: %s)\n", ab,
+                    ab <= 1.15 ? "met" : "MISSED");
+        std::printf("  (a) faster than (d): %s; faster than (e): %s\n",
+                    t[2].Wall() < t[6].Wall() ? "yes" : "NO", t[2].Wall() < t[7].Wall() ? "yes" : "NO");
     }
 
-    std::printf("Single-row prepared executions (%d), best of %d:\n", kSingle, runs);
-    Header();
+    std::printf("Single-row prepared executions (%d), %d rounds:\n", kSingle, runs);
+    Header("/(b)");
     const std::vector<Timing> s =
         TimeRounds(runs, {[&] { return OneRowRaw(raw); }, [&] { return OneRowKvPgSql(db); }});
     Report("(a) TKvPgSql: parameter, Execute, readers", s[1], s[0], 1.10);

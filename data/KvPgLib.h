@@ -17,7 +17,7 @@
     X(PQgetisnull) X(PQcmdTuples) X(PQnotifies) X(PQconsumeInput) X(PQsocket) X(PQreset) \
     X(PQfreemem) X(PQgetCancel) X(PQcancel) X(PQfreeCancel) X(PQsendQuery) X(PQisBusy) \
     X(PQgetResult) X(PQrequestCancel) X(PQsetNoticeProcessor) X(PQresStatus) \
-    X(PQencryptPasswordConn)
+    X(PQencryptPasswordConn) X(PQsendQueryPrepared) X(PQsetSingleRowMode)
 // clang-format on
 
 struct TLibPqApi {

@@ -222,6 +222,14 @@ void TKvPgSql::FreeResult() {
         Pq.PQclear(FResultHandle);
         FResultHandle = nullptr;
     }
+    if (FStreaming) {
+        // The rows nobody will read: the connection is free only once the server's last result
+        // has come. A cancel would also abort the caller's transaction, so they are drained.
+        FStreaming = false;
+        if (FDatabase && FDatabase->Handle())
+            while (PGresult *rest = Pq.PQgetResult(FDatabase->Handle()))
+                Pq.PQclear(rest);
+    }
     FRowCount = 0;
     FColCount = 0;
     FResultTypes.clear();
@@ -320,9 +328,17 @@ void TKvPgSql::ResolveNotNullFlags() {
         f.FieldNotNull = notNull.value(qMakePair(f.FieldTableOid, f.FieldTableCol), false);
 }
 
+void TKvPgSql::SetForwardOnly(bool v) {
+    if (v == FForwardOnly)
+        return;
+    Close();
+    FForwardOnly = v;
+}
+
 void TKvPgSql::Unprepare() {
     if (!FIsPrepared)
         return;
+    FreeResult(); // a forward-only reading in progress holds the connection
     struct Reset {
         TKvPgSql *s;
         ~Reset() {
@@ -352,6 +368,10 @@ void TKvPgSql::Execute() {
     FreeResult();
     if (!FDatabase || !FDatabase->Handle())
         throw EKvPostgreSQLError(Tr("Connexion de base de données non valide ou inactive."));
+    if (FForwardOnly) {
+        ExecuteForward();
+        return;
+    }
     PGconn *h = FDatabase->Handle();
     const int n = FParams.Count();
     if (n == 0) {
@@ -363,15 +383,68 @@ void TKvPgSql::Execute() {
     }
     FCurrentRecord = -1;
     CheckResult(FResultHandle, true);
-    FRowCount = Pq.PQntuples(FResultHandle);
-    FColCount = Pq.PQnfields(FResultHandle);
+    TakeShape(FResultHandle);
+    FCurrentRecord = FRowCount > 0 ? 0 : -1;
+}
+
+void TKvPgSql::TakeShape(PGresult *res) {
+    FRowCount = Pq.PQntuples(res);
+    FColCount = Pq.PQnfields(res);
     FResultTypes.resize(size_t(FColCount));
     FResultFormats.resize(size_t(FColCount));
     for (int j = 0; j < FColCount; ++j) {
-        FResultTypes[size_t(j)] = Pq.PQftype(FResultHandle, j);
-        FResultFormats[size_t(j)] = Pq.PQfformat(FResultHandle, j);
+        FResultTypes[size_t(j)] = Pq.PQftype(res, j);
+        FResultFormats[size_t(j)] = Pq.PQfformat(res, j);
     }
-    FCurrentRecord = FRowCount > 0 ? 0 : -1;
+}
+
+void TKvPgSql::ExecuteForward() {
+    PGconn *h = FDatabase->Handle();
+    const int n = FParams.Count();
+    if (n > 0)
+        FParams.PrepareBuffers();
+    FCurrentRecord = -1;
+    const int sent = n == 0
+                         ? Pq.PQsendQueryPrepared(h, FStmtName.constData(), 0, nullptr, nullptr, nullptr, 1)
+                         : Pq.PQsendQueryPrepared(h, FStmtName.constData(), n, FParams.ValuesPtr(),
+                                                  FParams.LengthsPtr(), FParams.FormatsPtr(), 1);
+    if (!sent)
+        CheckResult(nullptr, true);
+    FStreaming = true;
+    if (!Pq.PQsetSingleRowMode(h)) {
+        FreeResult();
+        throw EKvPostgreSQLError(
+            Tr("Erreur interne : lecture ligne à ligne refusée par la bibliothèque PostgreSQL."));
+    }
+    FetchRow();
+}
+
+void TKvPgSql::FetchRow() {
+    if (FResultHandle) {
+        Pq.PQclear(FResultHandle);
+        FResultHandle = nullptr;
+    }
+    PGresult *res = Pq.PQgetResult(FDatabase->Handle());
+    if (res && Pq.PQresultStatus(res) == PGRES_SINGLE_TUPLE) {
+        FResultHandle = res;
+        if (FColCount == 0)
+            TakeShape(res);
+        FRowCount = 1;
+        FCurrentRecord = 0;
+        return;
+    }
+    // The last result: the end of the rows (no row, the command's tag) or the failure. The
+    // connection is free once libpq has said there is nothing more.
+    FStreaming = false;
+    while (PGresult *rest = Pq.PQgetResult(FDatabase->Handle()))
+        Pq.PQclear(rest);
+    FResultHandle = res;
+    FRowCount = 0;
+    FCurrentRecord = -1;
+    CheckResult(res, true);
+    if (FColCount == 0)
+        TakeShape(res);
+    FRowCount = 0;
 }
 
 void TKvPgSql::ExecOneRow() {
@@ -400,6 +473,11 @@ bool TKvPgSql::Eof() const {
 bool TKvPgSql::Next() {
     if (!FResultHandle)
         return false;
+    if (FForwardOnly) {
+        if (FStreaming)
+            FetchRow();
+        return !Eof();
+    }
     if (FCurrentRecord < FRowCount - 1) {
         ++FCurrentRecord;
         return true;

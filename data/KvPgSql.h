@@ -86,6 +86,15 @@ public:
     void SetResolveNotNull(bool v) { FResolveNotNull = v; }
     PGresult *ResultHandle() const { return FResultHandle; }
 
+    // Forward-only reading, for consumers that walk a whole result once (exports): Execute sends
+    // the statement and the rows then come one at a time (libpq's single-row mode), so the client
+    // never holds the whole result. Eof, Next and the readers work on the current row as usual;
+    // RecordCount is 1 on a row and 0 after the last, and Preview or another row than the current
+    // one reads nothing. Until the last row is read, or Close, another Execute, Unprepare or the
+    // destruction has drained what the server still sends, the connection runs no other command.
+    bool ForwardOnly() const { return FForwardOnly; }
+    void SetForwardOnly(bool v);
+
     // Execution and cursor.
     void Prepare();
     void Unprepare();
@@ -164,6 +173,9 @@ private:
     void CheckResult(PGresult *res, bool acceptTuples) const;
     void ClearFields();
     void FreeResult();
+    void TakeShape(PGresult *res);
+    void ExecuteForward();
+    void FetchRow();
     void ResolveNotNullFlags();
     TKvPgParam *GetItemByName(const QString &AName);
     QString SqlHead() const;
@@ -199,4 +211,6 @@ private:
     int FColCount = 0;
     std::vector<Oid> FResultTypes;
     std::vector<int> FResultFormats;
+    bool FForwardOnly = false;
+    bool FStreaming = false; // forward-only rows still to come from the server
 };

@@ -15,9 +15,12 @@ bool IsTagStart(QChar c) {
     return u > 127 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
 }
 
+// What a statement is trimmed of (blanks, control characters, the byte-order mark) never makes
+// it a statement: a segment of nothing else, such as the end-of-file mark 0x1A of an old DOS file
+// before or after a semicolon, would reach the server as an empty query.
 bool IsBlank(QChar c) {
     const char16_t u = c.unicode();
-    return u == '\t' || u == '\n' || u == '\r' || u == ' ' || u == 0xFEFF;
+    return u <= ' ' || u == 0xFEFF;
 }
 
 // Trims blanks and control characters, and the byte-order mark that a script file may start with.

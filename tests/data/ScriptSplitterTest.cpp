@@ -72,6 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"empty_script", "", {}},
         SplitCase{"open_line_comment_at_end_accepted", "select 1; -- end", {{"select 1;", 0}}},
         SplitCase{"byte_order_mark_is_blank", "\xEF\xBB\xBF\nselect 1;", {{"select 1;", 1}}},
+        // control characters alone are trimmed away: no empty statement for the server
+        SplitCase{"dos_end_of_file_mark", "select 1;\n\x1A", {{"select 1;", 0}}},
+        SplitCase{"control_characters_and_semicolon", "select 1;\n\x01;", {{"select 1;", 0}}},
+        SplitCase{"control_characters_between",
+                  "select 1;\x0B\x0C;select 2;",
+                  {{"select 1;", 0}, {"select 2;", 0}}},
         SplitCase{
             "last_statement_without_semicolon_ends_on_last_line", "select\n1\n\n", {{"select\n1", 3}}}));
 

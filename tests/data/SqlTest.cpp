@@ -322,4 +322,95 @@ TEST_F(Sql, StatementForgetsADatabaseThatGoesAway) {
               QStringLiteral("Connexion de base de données non valide ou inactive."));
 }
 
+// Forward-only reading gives the rows and values of an ordinary execution, NULLs included.
+TEST_F(Sql, ForwardOnlyReadsWhatAnExecutionReads) {
+    const QString sql = QStringLiteral("SELECT g, CASE WHEN g % 3 = 0 THEN NULL ELSE 'ligne ' || g END AS "
+                                       "label, g * 1.5::numeric(9,2) AS amount, "
+                                       "CASE WHEN g % 4 = 0 THEN NULL ELSE md5(g::text)::uuid END AS id "
+                                       "FROM generate_series(1, :n) g ORDER BY g");
+    auto read = [&](bool forward, int n) {
+        auto q = Make(sql);
+        q->SetForwardOnly(forward);
+        q->ParamByName("n")->SetAsInteger(n);
+        q->Execute();
+        QStringList rows;
+        while (!q->Eof()) {
+            rows << QStringLiteral("%1|%2|%3|%4|%5")
+                        .arg(q->AsInt32(0))
+                        .arg(q->AsIsNull("label") ? QStringLiteral("<null>") : q->AsString("label"))
+                        .arg(q->AsNumeric(2))
+                        .arg(GuidToText(q->AsUuid(3)))
+                        .arg(q->RecordCount());
+            q->Next();
+        }
+        EXPECT_FALSE(q->Next());
+        EXPECT_EQ(q->RowsAffected(), n);
+        return rows;
+    };
+    for (int n : {0, 1, 7}) {
+        QStringList plain = read(false, n);
+        const QStringList forward = read(true, n);
+        ASSERT_EQ(forward.size(), n);
+        for (QString &r : plain) // an execution holds every row at once, a forward reading one
+            r = r.left(r.lastIndexOf(QLatin1Char('|'))) + QStringLiteral("|1");
+        EXPECT_EQ(forward, plain) << n;
+    }
+}
+
+// A reading left halfway frees the connection, also inside the caller's transaction, which
+// stays usable; rows of the current result are read, others are refused.
+TEST_F(Sql, ForwardOnlyLeftHalfwayFreesTheConnection) {
+    using Leave = std::function<void(std::unique_ptr<TKvPgSql> &)>;
+    auto other = Make("SELECT count(*) FROM generate_series(1, 3)");
+    for (const Leave &leave :
+         std::vector<Leave>{[](auto &q) { q->Close(); },
+                            [](auto &q) {
+                                q->Execute();
+                                q->Close();
+                            },
+                            [](auto &q) { q->Unprepare(); }, [](auto &q) { q->SetForwardOnly(false); },
+                            [](auto &q) { q.reset(); }}) {
+        auto q = Make("SELECT g FROM generate_series(1, 100000) g");
+        q->SetForwardOnly(true);
+        db->BeginTransaction();
+        q->Execute();
+        ASSERT_TRUE(q->Next());
+        EXPECT_EQ(q->AsInt32(0), 2);
+        EXPECT_FALSE(q->Preview());
+        EXPECT_EQ(PgError([&] { q->AsInt32(0, 1); }).left(40),
+                  QStringLiteral("Ligne d'enregistrement invalide ou hors "));
+        leave(q);
+        other->Execute();
+        EXPECT_EQ(other->AsInt64(0), 3);
+        EXPECT_EQ(Pq.PQtransactionStatus(db->Handle()), PQTRANS_INTRANS);
+        db->EndTransaction();
+    }
+}
+
+// A failure after some rows raises the server's error with its SQLSTATE, and outside a
+// transaction the connection is usable again.
+TEST_F(Sql, ForwardOnlyFailureAfterSomeRows) {
+    auto q = Make("SELECT 10 / (3 - g) FROM generate_series(1, 5) g");
+    q->SetForwardOnly(true);
+    q->Execute();
+    std::vector<int> seen;
+    try {
+        while (!q->Eof()) {
+            seen.push_back(q->AsInt32(0));
+            q->Next();
+        }
+        ADD_FAILURE() << "no error";
+    } catch (const EKvPostgreSQLError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("22012"));
+    }
+    EXPECT_EQ(seen, std::vector<int>({5, 10}));
+    EXPECT_TRUE(q->Eof());
+    EXPECT_EQ(Pq.PQtransactionStatus(db->Handle()), PQTRANS_IDLE);
+    q->SetForwardOnly(false);
+    EXPECT_THROW(q->Execute(), EKvPostgreSQLError);
+    auto other = Make("SELECT 1");
+    other->Execute();
+    EXPECT_EQ(other->AsInt32(0), 1);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/PgTest.h"
 
 #include "data/KvPgDataBase.h"
+#include "platform/Exception.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>
@@ -15,19 +16,21 @@ QString Env(const char *name) {
 }
 
 QString gTemplate;
-bool gOwnTemplate = false;
 int gCounter = 0;
 
-struct TemplateCleanup {
-    ~TemplateCleanup() {
-        if (gOwnTemplate) {
-            try {
-                DropDatabase(gTemplate);
-            } catch (...) {
-            }
+// Drops the template this process made once every test has run. Not at exit: by then the TLS
+// library under libpq has been torn down and a new connection crashes the process.
+class OwnTemplateCleanup : public ::testing::Environment {
+public:
+    void TearDown() override {
+        try {
+            DropDatabase(gTemplate);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "template " << gTemplate.toStdString()
+                          << " not dropped: " << MessageException(e).toStdString();
         }
     }
-} gTemplateCleanup;
+};
 } // namespace
 
 bool Server(ServerParams &out, QString &why) {
@@ -93,7 +96,7 @@ QString TemplateDatabase() {
     if (!load.waitForFinished(120000) || load.exitCode() != 0)
         throw Exception(QStringLiteral("sql/load dossier failed: ") +
                         QString::fromLocal8Bit(load.readAllStandardError()));
-    gOwnTemplate = true;
+    ::testing::AddGlobalTestEnvironment(new OwnTemplateCleanup); // GoogleTest owns it
     return gTemplate = name;
 }
 
