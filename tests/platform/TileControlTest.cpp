@@ -85,7 +85,7 @@ TEST_F(TileControl, TilesMoveByDraggingOnlyWhenAllowed) {
         QMouseEvent bouge(QEvent::MouseMove, QPointF(40, 40), AItem->mapToGlobal(QPointF(40, 40)),
                           Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(AItem, &bouge);
-        const QPoint cible = ACible->mapTo(AItem, QPoint(10, 10));
+        const QPoint cible = AItem->mapFromGlobal(ACible->mapToGlobal(QPoint(10, 10)));
         QTest::mouseRelease(AItem, Qt::LeftButton, {}, cible);
     };
     glisser(premier, b->Item(0));

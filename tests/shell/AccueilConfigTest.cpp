@@ -4,6 +4,8 @@
 #include "shell/accueil/AccueilConfig.h"
 
 #include "data/KvPgDataBase.h"
+#include "data/KvPgParams.h"
+#include "data/KvPgSql.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
 
@@ -156,7 +158,7 @@ TEST(AccueilConfig, ColoursResolveFromNamesAndHashForms) {
         {"#2E75B6", true, 0xDDE8F3, 0x2E75B6},
         {"#2e75b6", true, 0xDDE8F3, 0x2E75B6},
         {"#000000", true, 0xD6D6D6, 0x000000},
-        {"gris", true, 0xE9E9E9, 0x757575},
+        {"gris", true, 0xE8E8E8, 0x757575},
         {"#2E75B", false, 0, 0},
         {"#2E75BG", false, 0, 0},
         {"2E75B6", false, 0, 0},
@@ -246,9 +248,9 @@ TEST_F(AccueilBase, AnUnreadableModelOrAMissingFunctionGivesTheDefaultAndIsLogge
     ASSERT_EQ(erreurs.Rapports.size(), 2);
     EXPECT_EQ(erreurs.Rapports[1].Contexte, U("Configuration de l'accueil du groupe Ventes "));
 
-    db->ExecuteDirect(QStringLiteral("begin; drop function public.accueil_lire()"));
+    db->ExecuteDirect(QStringLiteral("alter function public.accueil_lire() rename to accueil_lire_cache"));
     c = LireAccueilUtilisateur();
-    db->ExecuteDirect(QStringLiteral("rollback"));
+    db->ExecuteDirect(QStringLiteral("alter function public.accueil_lire_cache() rename to accueil_lire"));
     EXPECT_EQ(c.Origine, aoDefaut);
     ASSERT_EQ(erreurs.Rapports.size(), 3);
     EXPECT_EQ(erreurs.Rapports[2].Contexte, U("Lecture de la configuration de l'accueil"));

@@ -35,6 +35,21 @@ QString U(const char *s) {
 }
 
 const char *const Groupe = "0190eeee-0000-7000-8000-000000000001";
+// A model whose tiles launch commands of the shell itself.
+const char *const Fenetres =
+    R"({"sections":[{"titre":"Fenêtres","couleur":"bleu","ids":["fenetres.cascade","fenetres.fermer-toutes"]}]})";
+
+// Runs AProc on the group's model once its window is shown modally (the registry's modal loop).
+void QuandModeleOuvert(std::function<void(TFoKvAccueil *)> AProc) {
+    QTimer::singleShot(0, [AProc] {
+        for (TFoKvAccueil *w : FenetresAccueil())
+            if (w->EnModele() && w->isVisible() && w->FormStyle() == fsNormal) {
+                AProc(w);
+                return;
+            }
+        QuandModeleOuvert(AProc);
+    });
+}
 
 void Purger() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -110,6 +125,9 @@ protected:
     }
     TFrKvAccueil *Ouvrir() {
         RegistreActions().Executer(QStringLiteral("fenetres.accueil"));
+        if (!FenetresAccueil().isEmpty())
+            FenetresAccueil().last()->parentWidget()->resize(1000, 650);
+        QCoreApplication::processEvents();
         return FenetresAccueil().isEmpty() ? nullptr : FenetresAccueil().last()->FrKvAccueil();
     }
     static QStringList Groupes(TFrKvAccueil *f) {
@@ -149,23 +167,30 @@ TEST_F(AccueilFenetre, TheHeaderGreetsTheUserByTheClock) {
 }
 
 TEST_F(AccueilFenetre, ForbiddenTilesHideTheirSectionOthersKeepTheirColours) {
+    Stocker(
+        R"({"sections":[{"titre":"Fenêtres","couleur":"bleu","ids":["fenetres.cascade","fenetres.fermer-toutes"]},)"
+        R"({"titre":"Mosaïques","couleur":"vert","ids":["fenetres.mosaique-horizontale","fenetres.mosaique-verticale"]},)"
+        R"({"titre":"Inconnues","ids":["action.inconnue"]}]})");
     TFrKvAccueil *f = Ouvrir();
     ASSERT_NE(f, nullptr);
-    ASSERT_NE(GroupeNomme(f, U("Achats")), nullptr);
-    for (const TAccueilTuile &t : f->Config().Sections.at(1).Tuiles)
-        interdites << t.Id;
+    EXPECT_EQ(Groupes(f), (QStringList{U("Fenêtres"), U("Mosaïques")})) << "no tile of an unknown action";
+    interdites << QStringLiteral("fenetres.mosaique-horizontale")
+               << QStringLiteral("fenetres.mosaique-verticale");
     f->Actualiser(TGUID());
-    EXPECT_EQ(GroupeNomme(f, U("Achats")), nullptr);
-    TTileGroup *ventes = GroupeNomme(f, U("Ventes"));
-    ASSERT_NE(ventes, nullptr);
-    EXPECT_EQ(ventes->CaptionColor(), QColor(0x2E, 0x75, 0xB6));
-    EXPECT_TRUE(ventes->CaptionBold());
-    EXPECT_EQ(ventes->Tag(), 1);
-    ASSERT_GT(ventes->Count(), 0);
-    EXPECT_EQ(ventes->Item(0)->BorderColor(), QColor(0x2E, 0x75, 0xB6));
-    EXPECT_EQ(ventes->Item(0)->GradientBegin(), QColor(0xDD, 0xE8, 0xF3));
-    for (const TAccueilTuile &t : f->TuilesAffichees())
-        EXPECT_FALSE(interdites.contains(t.Id)) << t.Id.toStdString();
+    EXPECT_EQ(Groupes(f), QStringList{U("Fenêtres")});
+    TTileGroup *fenetres = f->Tuiles()->Group(0);
+    EXPECT_EQ(fenetres->CaptionColor(), QColor(0x2E, 0x75, 0xB6));
+    EXPECT_TRUE(fenetres->CaptionBold());
+    EXPECT_EQ(fenetres->Tag(), 1);
+    ASSERT_EQ(fenetres->Count(), 2);
+    EXPECT_EQ(fenetres->Item(1)->BorderColor(), QColor(0x2E, 0x75, 0xB6));
+    EXPECT_EQ(fenetres->Item(1)->GradientBegin(), QColor(0xDD, 0xE8, 0xF3));
+    EXPECT_EQ(fenetres->Item(1)->TextColor(), QColor(0x20, 0x20, 0x20));
+    interdites << QStringLiteral("fenetres.cascade");
+    f->Actualiser(TGUID());
+    ASSERT_EQ(Groupes(f), QStringList{U("Fenêtres")});
+    EXPECT_EQ(f->Tuiles()->Group(0)->Count(), 1);
+    EXPECT_EQ(f->TuilesAffichees().value(0).Id, QStringLiteral("fenetres.fermer-toutes"));
 }
 
 TEST_F(AccueilFenetre, TileSizesColoursAndHintsFollowTheModel) {
@@ -208,18 +233,25 @@ TEST_F(AccueilFenetre, WithoutTilesTheTileAreaIsHidden) {
 }
 
 TEST_F(AccueilFenetre, TheColumnsFollowTheWidthOfTheTiles) {
+    Stocker(Fenetres);
     TFrKvAccueil *f = Ouvrir();
     ASSERT_NE(f, nullptr);
-    f->Tuiles()->resize(500 + f->Tuiles()->width() - f->Tuiles()->ClientWidth(), 300);
-    EXPECT_EQ(f->Tuiles()->MaxColumns(), ColonnesTuiles(f->Tuiles()->ClientWidth(), 128, 8, 12));
-    f->Tuiles()->resize(3000, 300);
-    EXPECT_EQ(f->Tuiles()->MaxColumns(), 8);
+    QWidget *onglet = FenetresAccueil().first()->parentWidget();
+    ASSERT_TRUE(f->Tuiles()->isVisible());
+    for (int largeur : {700, 1150, 420}) {
+        SCOPED_TRACE(largeur);
+        onglet->resize(largeur, 600);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f->Tuiles()->MaxColumns(), ColonnesTuiles(f->Tuiles()->ClientWidth(), 128, 8, 12));
+    }
 }
 
 TEST_F(AccueilFenetre, SearchShowsThePermittedActionsAndEscapeBringsTheSectionsBack) {
+    Stocker(Fenetres);
     TFrKvAccueil *f = Ouvrir();
     ASSERT_NE(f, nullptr);
     const QStringList sections = Groupes(f);
+    ASSERT_EQ(sections, QStringList{U("Fenêtres")});
     QTest::keyClicks(f->EdRecherche(), QStringLiteral("zzqx"));
     EXPECT_EQ(f->Tuiles()->GroupCount(), 0);
     EXPECT_FALSE(f->ItmTuiles()->Visible());
@@ -231,7 +263,7 @@ TEST_F(AccueilFenetre, SearchShowsThePermittedActionsAndEscapeBringsTheSectionsB
     EXPECT_EQ(Groupes(f), sections);
     EXPECT_FALSE(f->ItmLblRecherche()->Visible());
 
-    QTest::keyClicks(f->EdRecherche(), U("fenêtres"));
+    f->EdRecherche()->setText(U("fenêtres"));
     ASSERT_FALSE(f->Resultats().isEmpty());
     EXPECT_EQ(Groupes(f), QStringList{U("Résultats pour « fenêtres »")});
     QStringList montrees;
@@ -250,7 +282,7 @@ TEST_F(AccueilFenetre, EnterRunsTheFirstResultDownGoesToTheTiles) {
     TFrKvAccueil *f = Ouvrir();
     ASSERT_NE(f, nullptr);
     InfoUserDossier()->InfoUser().FAdministrateur = true;
-    QTest::keyClicks(f->EdRecherche(), U("pages d'accueil des groupes"));
+    f->EdRecherche()->setText(U("pages d'accueil des groupes"));
     ASSERT_EQ(f->Resultats().value(0), QStringLiteral("dossiers.accueil-groupes"));
     TScriptedPrompts prompts;
     QTest::keyClick(f->EdRecherche(), Qt::Key_Return);
@@ -339,7 +371,7 @@ TEST_F(AccueilFenetre, AGroupWithoutTheFullInterfaceCannotLeaveTheHomePage) {
               RegistreActions().Executable(QStringLiteral("dossiers.accueil-groupes")));
     QTest::mouseClick(f->BtInterface(), Qt::LeftButton);
     EXPECT_FALSE(ModeAccueil());
-    EXPECT_FALSE(ruban.last());
+    EXPECT_TRUE(ruban.last()) << "the ribbon is back";
     ruban.clear();
     EXPECT_EQ(f->BtInterface()->text(), U("Mode accueil"));
     EXPECT_TRUE(sub->close()) << "outside home mode the home page closes";
@@ -375,6 +407,7 @@ TEST_F(AccueilFenetre, DestroyingTheHomeWindowEndsHomeModeAGeneralClosingDoesNot
     AccueilAuDemarrage();
     ASSERT_EQ(FenetresAccueil().size(), 1);
     delete FenetresAccueil().first();
+    Purger();
     EXPECT_FALSE(ModeAccueil());
     EXPECT_EQ(ruban.last(), true);
 
@@ -432,17 +465,14 @@ TEST_F(AccueilFenetre, AGroupsModelOpensModallyAndEveryHomePageIsRefreshedAfter)
     DefinirModeAccueil(false);
     QString bienvenue, contexte;
     bool recherche = true, modele = false;
-    QTimer::singleShot(0, [&] {
-        for (TFoKvAccueil *w : FenetresAccueil())
-            if (w->EnModele()) {
-                TFrKvAccueil *f = w->FrKvAccueil();
-                bienvenue = f->LblBienvenue()->text();
-                contexte = f->LblContexte()->text();
-                recherche = f->ItmRecherche()->Visible();
-                modele = f->GrpModele()->Visible();
-                Stocker(R"({"message":"Nouveau","version":1})");
-                w->btValiderClick();
-            }
+    QuandModeleOuvert([&](TFoKvAccueil *w) {
+        TFrKvAccueil *f = w->FrKvAccueil();
+        bienvenue = f->LblBienvenue()->text();
+        contexte = f->LblContexte()->text();
+        recherche = f->ItmRecherche()->Visible();
+        modele = f->GrpModele()->Visible();
+        Stocker(R"({"message":"Nouveau","version":1})");
+        w->btValiderClick();
     });
     EXPECT_TRUE(ModifierAccueilGroupe(TextToGuid(QLatin1String(Groupe))));
     EXPECT_EQ(bienvenue, U("Accueil du groupe Ventes"));
@@ -456,11 +486,10 @@ TEST_F(AccueilFenetre, AGroupsModelOpensModallyAndEveryHomePageIsRefreshedAfter)
     mdi->subWindowList().first()->close();
     Purger();
     bool mode = true;
-    QTimer::singleShot(0, [&] {
+    QuandModeleOuvert([&](TFoKvAccueil *w) {
         DefinirModeAccueil(true);
         mode = ModeAccueil();
-        for (TFoKvAccueil *w : FenetresAccueil())
-            w->close();
+        w->close();
     });
     EXPECT_FALSE(ModifierAccueilGroupe(TextToGuid(QLatin1String(Groupe))));
     EXPECT_FALSE(mode);

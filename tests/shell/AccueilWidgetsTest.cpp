@@ -39,6 +39,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         SetElementsIndisponibles(false);
+        QCoreApplication::processEvents(); // signals still queued by an earlier test
         SetSurElementsModifies([this] { ++signaux; });
         db->ExecuteDirect(
             QStringLiteral(
@@ -135,9 +136,11 @@ TEST_F(AccueilDonnees, EachChangeSignalsOnceAfterTheCurrentEvent) {
 
 TEST_F(AccueilDonnees, AFailureLatchesTheItemsUnavailableForTheRun) {
     TErreursEnregistrees erreurs;
-    db->ExecuteDirect(QStringLiteral("begin; drop function public.accueil_element_noter(text, uuid)"));
+    db->ExecuteDirect(QStringLiteral(
+        "alter function public.accueil_element_noter(text, uuid) rename to accueil_element_noter_cache"));
     NoterElementRecent(anTiers, G(Client));
-    db->ExecuteDirect(QStringLiteral("rollback"));
+    db->ExecuteDirect(QStringLiteral(
+        "alter function public.accueil_element_noter_cache(text, uuid) rename to accueil_element_noter"));
     ASSERT_EQ(erreurs.Rapports.size(), 1);
     EXPECT_EQ(erreurs.Rapports[0].Contexte,
               U("Accueil : élément récent non noté (script VELMOR7DATA-DEVELOPPEMENT.sql à jouer ?)"));
@@ -156,9 +159,11 @@ TEST_F(AccueilDonnees, AFailureLatchesTheItemsUnavailableForTheRun) {
 TEST_F(AccueilDonnees, AFailedReadingIsLoggedAndLatches) {
     TErreursEnregistrees erreurs;
     NoterElementRecent(anTiers, G(Client));
-    db->ExecuteDirect(QStringLiteral("begin; drop function public.accueil_elements()"));
+    db->ExecuteDirect(
+        QStringLiteral("alter function public.accueil_elements() rename to accueil_elements_cache"));
     EXPECT_TRUE(LireRecentsFavoris().isEmpty());
-    db->ExecuteDirect(QStringLiteral("rollback"));
+    db->ExecuteDirect(
+        QStringLiteral("alter function public.accueil_elements_cache() rename to accueil_elements"));
     ASSERT_EQ(erreurs.Rapports.size(), 1);
     EXPECT_EQ(erreurs.Rapports[0].Contexte, U("Accueil : lecture des récents et favoris"));
     EXPECT_TRUE(ElementsIndisponibles());
