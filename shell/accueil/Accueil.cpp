@@ -48,10 +48,11 @@ template <class F> void PourChaqueFenetre(F AProc) {
             AProc(fenetres.at(i));
 }
 
+// In home mode the home page fills the main window.
 void AuPremierPlan(TFoKvAccueil *AFenetre) {
     AFenetre->show();
     if (auto *sub = qobject_cast<QMdiSubWindow *>(AFenetre->parentWidget()); sub && sub->mdiArea()) {
-        sub->show();
+        sub->showMaximized();
         sub->mdiArea()->setActiveSubWindow(sub);
     }
     AFenetre->raise();
