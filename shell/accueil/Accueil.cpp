@@ -242,6 +242,8 @@ void RafraichirListesAccueils() {
 namespace {
 const TInscription gInscription(
     [] {
+        // made before the registration ends, so that it is still there when the library unloads
+        SetAfficherRuban({});
         InscrireFenetre("{6C1E2B7A-3F4D-4E8B-9A51-2D7C0F8B4A63}", FormeClasseOf<TFoKvAccueil>(),
                         InfoParamsClassOf<TAccueilInfoParams>());
         SetSurElementsModifies(RafraichirElementsAccueils);
