@@ -54,8 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
                    aoGroupe},
         LectureCas{
             "options_and_trimmed_message",
-            R"({"ouvrirAuDemarrage":true,"interfaceComplete":false,"message":"  Bonne journée ","version":1})",
-            nullptr, aoGroupe},
+            R"({"ouvrirAuDemarrage":true,"interfaceComplete":false,"message":"  Bonne journée ","sections":[]})",
+            R"({"version":1,"ouvrirAuDemarrage":true,"interfaceComplete":false,"message":"Bonne journée","sections":[]})",
+            aoGroupe},
         LectureCas{"keys_of_another_type_are_ignored",
                    R"({"ouvrirAuDemarrage":"oui","interfaceComplete":0,"message":3,"sections":{}})", nullptr,
                    aoGroupe},
