@@ -25,6 +25,7 @@
 #include "shell/MainRibbon.h"
 #include "shell/MainStatusBar.h"
 #include "shell/Watchdog.h"
+#include "shell/accueil/Accueil.h"
 #include "shell/actions/OuvrirFenetreParClasse.h"
 
 #include <QtCore/QCoreApplication>
@@ -179,6 +180,11 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
     FIdle->start();
 
     RegistreActions().SetFenetrePrincipale(this);
+    // The home page hides the ribbon in home mode; a window being destroyed ignores it.
+    SetAfficherRuban([fenetre = QPointer<TMainFactForm>(this)](bool AVisible) {
+        if (fenetre && !fenetre->FDestruction && fenetre->FRuban->Ribbon()->isHidden() == AVisible)
+            fenetre->FRuban->Ribbon()->setVisible(AVisible);
+    });
     SetFormesMainForm(this);
     LierComposants(this);
     FRuban->Ribbon()->SetMinimised(true);
@@ -513,6 +519,12 @@ void TMainFactForm::InitFactAchatVenteMenu() {
         return;
     RechargementDemande = false;
     ReconstruireRuban(false);
+    try {
+        ActualiserAccueils();
+    } catch (const std::exception &e) {
+        ErrorSink::Journaliser(e, QStringLiteral("Actualisation de l'accueil"));
+    }
+    OuvrirAccueilAuDemarrage();
     SignalerSymIdentiteAbsente();
 }
 
@@ -528,7 +540,21 @@ void TMainFactForm::OuvrirDossier() {
     RechargementDemande = false;
     ReconstruireRuban(true);
     FAccueilPropose = false;
+    OuvrirAccueilAuDemarrage();
     SignalerSymIdentiteAbsente();
+}
+
+void TMainFactForm::OuvrirAccueilAuDemarrage() {
+    if (FAccueilPropose)
+        return;
+    FAccueilPropose = true;
+    try {
+        AccueilAuDemarrage();
+    } catch (const std::exception &e) {
+        ErrorSink::Journaliser(e, QStringLiteral("Ouverture de l'accueil"));
+        if (FRuban->Ribbon()->isHidden())
+            FRuban->Ribbon()->show();
+    }
 }
 
 void TMainFactForm::SignalerSymIdentiteAbsente() {

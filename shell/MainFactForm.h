@@ -128,6 +128,8 @@ private:
     // Applies ZoomWindows + ZoomApplication to every open window and stores the pair.
     void AppliquerZoom();
     bool FAccueilPropose = false;
+    // Offers the home page once per opened dossier, as the group's home model says.
+    void OuvrirAccueilAuDemarrage();
     QString FSymIdentiteSignaleePour;
     bool FflgErrFatale = false;
     bool FflgtryConnectToServer = false;

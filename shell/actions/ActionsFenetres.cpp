@@ -7,6 +7,7 @@
 #include "platform/Inscription.h"
 #include "platform/prompts/Prompts.h"
 #include "shell/ActionsRegistry.h"
+#include "shell/accueil/Accueil.h"
 #include "shell/actions/OuvrirFenetreParClasse.h"
 
 #include <QtWidgets/QMainWindow>
@@ -104,8 +105,8 @@ void FermerToutes(const TVelmorDefinitionAction &) {
         fenetre->FermerFenetres();
 }
 
-void Accueil(const TVelmorDefinitionAction &ADefinition) {
-    OuvrirFenetreAction(ADefinition, QStringLiteral("TFoKvAccueil"));
+void Accueil(const TVelmorDefinitionAction &) {
+    OuvrirAccueil();
 }
 
 void ReinitialiserFenetres(const TVelmorDefinitionAction &ADefinition) {

@@ -8,15 +8,14 @@
 #include <QtCore/QSet>
 
 bool FenetreAVenir(const QString &AClassName) {
-    // The windows the shell's commands open whose units are not written yet: the home page, the
-    // dashboard lists, the users, rights and connected-users windows, and the dossier list of the
-    // administration. A unit that comes registers its class, which then opens; take its name off
-    // this list at the same time.
+    // The windows the shell's commands open whose units are not written yet: the dashboard lists, the users,
+    // rights and connected-users windows, and the dossier list of the administration. A unit that comes
+    // registers its class, which then opens; take its name off this list at the same time.
     static const QSet<QString> aVenir = {
-        QStringLiteral("TFoKvAccueil"),        QStringLiteral("TFoKvListeTableauxBord"),
-        QStringLiteral("TFoKvListeObjectifs"), QStringLiteral("TFoKvListeTdbSources"),
-        QStringLiteral("TFoKvUserEdit"),       QStringLiteral("TFoKvEditAccessGroup"),
-        QStringLiteral("TFoKvListeConnectes"), QStringLiteral("TFoKvListDossiers"),
+        QStringLiteral("TFoKvListeTableauxBord"), QStringLiteral("TFoKvListeObjectifs"),
+        QStringLiteral("TFoKvListeTdbSources"),   QStringLiteral("TFoKvUserEdit"),
+        QStringLiteral("TFoKvEditAccessGroup"),   QStringLiteral("TFoKvListeConnectes"),
+        QStringLiteral("TFoKvListDossiers"),
     };
     return aVenir.contains(AClassName);
 }

@@ -250,8 +250,8 @@ private:
 // it goes to the error log and the user reads the registry's error, never the notice of a
 // feature to come. A window still to be written opened outside a command says nothing.
 TEST_F(CommandesTest, AClassNothingRegisteredIsAnErrorNeverAFeatureToCome) {
-    const TVelmorDefinitionAction &accueil =
-        *RegistreActions().Definition(QStringLiteral("fenetres.accueil"));
+    const TVelmorDefinitionAction &sources =
+        *RegistreActions().Definition(QStringLiteral("gestion.tableaux-de-bord-sources"));
     const struct {
         const char *nom;
         std::function<bool()> ouvrir;
@@ -266,21 +266,21 @@ TEST_F(CommandesTest, AClassNothingRegisteredIsAnErrorNeverAFeatureToCome) {
          {QStringLiteral("Erreur Internne : classe TFoKvAcceuil non trouvée")},
          {}},
         {"by a command",
-         [&] { return OuvrirFenetreAction(accueil, QStringLiteral("TFoKvAcceuil")); },
+         [&] { return OuvrirFenetreAction(sources, QStringLiteral("TFoKvAcceuil")); },
          {QStringLiteral(
              "Ouverture de la fenêtre TFoKvAcceuil | Erreur Internne : classe TFoKvAcceuil non trouvée")},
          {QStringLiteral("Erreur Internne : classe TFoKvAcceuil non trouvée")},
          {}},
         {"still to come, by class",
-         [] { return OuvrirFenetreParClasse(QStringLiteral("TFoKvAccueil")); },
+         [] { return OuvrirFenetreParClasse(QStringLiteral("TFoKvListeTdbSources")); },
          {},
          {},
          {}},
         {"still to come, by a command",
-         [&] { return OuvrirFenetreAction(accueil, QStringLiteral("TFoKvAccueil")); },
+         [&] { return OuvrirFenetreAction(sources, QStringLiteral("TFoKvListeTdbSources")); },
          {},
          {},
-         {NonMigree("fenetres.accueil")}},
+         {NonMigree("gestion.tableaux-de-bord-sources")}},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);

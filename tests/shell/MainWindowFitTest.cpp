@@ -363,11 +363,13 @@ TEST_F(MainWindowFit, KeyTipsReachAButtonOfEveryTab) {
             QTest::keyClick(w.get(), Qt::Key_Escape);
             continue;
         }
-        const int avant = int(prompts.Asked().size());
+        // a button runs: it asks or tells something, or opens a window (the home page)
+        auto traces = [&] { return int(prompts.Asked().size() + w->MdiArea()->subWindowList().size()); };
+        const int avant = traces();
         QTest::keyClicks(w.get(), tipBouton);
         Settle(); // large buttons run on the next turn
         EXPECT_EQ(Ruban()->KeyTipsLevel(), 0);
-        EXPECT_GT(prompts.Asked().size(), avant) << "the button " << tipBouton.toStdString() << " ran";
+        EXPECT_GT(traces(), avant) << "the button " << tipBouton.toStdString() << " ran";
     }
 }
 
