@@ -71,6 +71,7 @@ private:
     bool FBusy = false;
 };
 
+TCustomEdit::TCustomEdit() = default;
 TCustomEdit::~TCustomEdit() = default;
 
 void TCustomEdit::SetEditValue(const QVariant &AValue) {

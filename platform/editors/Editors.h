@@ -38,6 +38,8 @@ public:
     using TValidate =
         std::function<void(QObject *sender, QVariant &AValue, QString &AErrorText, bool &AError)>;
 
+    // Out of line, where the binding is complete: editors of other libraries derive from it.
+    TCustomEdit();
     virtual ~TCustomEdit();
 
     virtual QWidget *EditWidget() = 0;
