@@ -884,8 +884,8 @@ bool TFrBaseDoc::AppliquerDroits() {
     FBarMan->BeginUpdate();
     try {
         TDocInfoParams *p = InfoParams();
-        const bool contexte = p->IsEditedFromJournal() || p->ExerciceReadOnly() ||
-                              p->CodePeriode() != InfoUserDossier()->ExerciceDatePeriode().FCodePeriode;
+        // From the history journal, in a closed exercise or in another one than the session's.
+        const bool contexte = p->IsEditedFromJournal() || p->isPeriodeReadOnly();
         const bool droits = contexte || (p->Autorisation().Attrib & 8);
         FbuttonVerrouVisible = !droits;
         const bool ro = !p->IsNewDoc() && (droits || DocumentVerrouille() || !(p->Autorisation().Attrib & 2));
@@ -937,7 +937,14 @@ void TFrBaseDoc::btVerrouClick() {
 void TFrBaseDoc::SetVerrou(bool FVerrou) {
     const TCompteurDataChg g(*this);
     SetModifiedByUser(true);
-    EcrireEntete([&](TKvPgDataSet *f) { f->FieldByName(QStringLiteral("VERROU"))->SetAsBoolean(FVerrou); });
+    EcrireEntete([&](TKvPgDataSet *f) {
+        // A locked document has every field read-only: the lock itself must stay writable.
+        TField *v = f->FieldByName(QStringLiteral("VERROU"));
+        const bool lecture = v->ReadOnly();
+        v->SetReadOnly(false);
+        v->SetAsBoolean(FVerrou);
+        v->SetReadOnly(lecture);
+    });
     FVisibilityChecked = false;
     AppliquerDroits();
 }
