@@ -304,6 +304,12 @@ TEST_F(FrBaseDocTest, StateLabelSaveButtonAndDeleteTipFollowTheDocument) {
     EXPECT_TRUE(f->BarItem(QStringLiteral("stEtatDoc"))
                     ->Hint()
                     .endsWith(QStringLiteral("Le verrouillage du document n'est pas encore enregistré.")));
+
+    f->BarItem(QStringLiteral("btDeverrou"))->Click(); // unlocks, past the lock interval too
+    EXPECT_FALSE(f->readonly());
+    EXPECT_TRUE(f->ModFact()->FVerrouChanged);
+    EXPECT_FALSE(f->ModFact()->Facture()->FieldByName(QStringLiteral("VERROU"))->AsBoolean());
+    EXPECT_EQ(f->BarItem(QStringLiteral("btVerrou"))->Visible(), ivAlways);
 }
 
 TEST_F(FrBaseDocTest, ReadOnlyByRightsLockAndExercise) {
