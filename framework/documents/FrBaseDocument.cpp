@@ -903,6 +903,10 @@ bool TFrBaseDoc::AppliquerDroits() {
             b->SetVisible(ivNever);
         if (TBarItem *b = BarItem(QStringLiteral("btEffacer")); b && (readonly() || !p->CanDelete()))
             b->SetVisible(ivNever);
+        // Shown only for a document a payment schedule points to; none is known before the
+        // schedule commands look it up.
+        BarItem(QStringLiteral("btEditEcheancier"))
+            ->SetVisible(CodeFactEcheancier.IsEmpty() ? ivNever : ivAlways);
         AfficherBoutonsVerrou();
         AfficherEtatDocument();
     } catch (...) {
