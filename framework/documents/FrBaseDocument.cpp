@@ -21,6 +21,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtGui/QPalette>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QToolBar>
 #include <cmath>
@@ -45,24 +48,26 @@ struct TBoutonDoc {
 
 // The main bar, in bar order.
 const TBoutonDoc BoutonsBarre[] = {
-    {"btPrint", "Imp", int(Qt::CTRL | Qt::Key_P), false,
+    {"btPrint", "Imp", (Qt::CTRL | Qt::Key_P).toCombined(), false,
      "Imprimer directement un document suivant le model choisi"},
-    {"BtPerview", "Aper", int(Qt::CTRL | Qt::SHIFT | Qt::Key_P), false,
+    {"BtPerview", "Aper", (Qt::CTRL | Qt::SHIFT | Qt::Key_P).toCombined(), false,
      "Prévisualiserun document avant l'impression"},
-    {"btEtat", "Rap", int(Qt::CTRL | Qt::Key_R), false, "Choisir un model d'impression pour ce document"},
+    {"btEtat", "Rap", (Qt::CTRL | Qt::Key_R).toCombined(), false,
+     "Choisir un model d'impression pour ce document"},
     {"btEnvoyer", "Envoyer", 0, true, "Envoyer documents vers un autre dossier "},
     {"btAjusterNumFact", "Ajuster", 0, true, "Ajuster le numéro du document"},
     {"btLiaisonDoc", "Liais Doc", 0, true, "Liaison document"},
-    {"btVerrou", "Verrou", int(Qt::CTRL | Qt::Key_L), false,
+    {"btVerrou", "Verrou", (Qt::CTRL | Qt::Key_L).toCombined(), false,
      "Le Document est déverrouillé. Cliquer pour le rendre en lecture seul."},
     {"btDeverrou", "Déverrou", 0, false, "Le document est vérrouillé.\n Cliquer pour le rendre modifiable"},
-    {"btEffacer", "Eff Doc", int(Qt::SHIFT | Qt::Key_Delete), false,
+    {"btEffacer", "Eff Doc", (Qt::SHIFT | Qt::Key_Delete).toCombined(), false,
      "Supprimer le document (suppression logique) ou annuler un nouveau document"},
     {"btCancel", "Annuler", 0, true, "Annuler les modifications et quitter"},
     {"btValider", "Valider", int(Qt::Key_F10), false, "Enregistrer le document et quitter"},
-    {"btSauveDoc", "SauveDoc", int(Qt::SHIFT | Qt::Key_F10), false, "Sauver docuement sans quitter"},
+    {"btSauveDoc", "SauveDoc", (Qt::SHIFT | Qt::Key_F10).toCombined(), false,
+     "Sauver docuement sans quitter"},
     {"stEtatDoc", "Enregistré", 0, false, "État du document"},
-    {"btHistorique", "Historique", int(Qt::CTRL | Qt::SHIFT | Qt::Key_H), false,
+    {"btHistorique", "Historique", (Qt::CTRL | Qt::SHIFT | Qt::Key_H).toCombined(), false,
      "Historique des modifications"},
     {"btFullScreen", "Plein ecran", int(Qt::Key_F11), true, "Plein écran"},
     {"bActualiser", "Actualiser", 0, false,
@@ -74,19 +79,20 @@ const TBoutonDoc BoutonsBarre[] = {
 // Items the editors' forms place on their bars.
 const TBoutonDoc BoutonsHorsBarre[] = {
     {"PrintView", "Imprimer grille", 0, false, "Impression de la grille avec Fr4"},
-    {"ExportCsv", "Exporter vers csv", int(Qt::CTRL | Qt::SHIFT | Qt::Key_E), false,
+    {"ExportCsv", "Exporter vers csv", (Qt::CTRL | Qt::SHIFT | Qt::Key_E).toCombined(), false,
      "Exporter la grille  au format csv (excel)"},
-    {"ExportToExcel", "Exporter vers Excel", int(Qt::SHIFT | Qt::ALT | Qt::Key_E), false,
+    {"ExportToExcel", "Exporter vers Excel", (Qt::SHIFT | Qt::ALT | Qt::Key_E).toCombined(), false,
      "Exporter vers Excel"},
     {"btImporter", "Import", 0, false,
      "Importer un document (ajouter un document existant dans le document actuel)"},
     {"btcsv", "Csv", 0, false,
      "Importer un fichier excel (ajouter un fichier excel existant dans le document actuel)"},
-    {"btRecalculer", "Calcul", int(Qt::CTRL | Qt::ALT | Qt::Key_R), false,
+    {"btRecalculer", "Calcul", (Qt::CTRL | Qt::ALT | Qt::Key_R).toCombined(), false,
      "Recalculer les totaux du document"},
-    {"btChgTiers", "Tièrs", int(Qt::CTRL | Qt::Key_T), false,
+    {"btChgTiers", "Tièrs", (Qt::CTRL | Qt::Key_T).toCombined(), false,
      "Changer le nom du tiers associé à ce document"},
-    {"btEditTiers", "Fiche tièrs", int(Qt::CTRL | Qt::SHIFT | Qt::Key_T), false, "Editer la fiche tièrs"},
+    {"btEditTiers", "Fiche tièrs", (Qt::CTRL | Qt::SHIFT | Qt::Key_T).toCombined(), false,
+     "Editer la fiche tièrs"},
     {"btCompteCli", "Compte tièrs", 0, false, "Afficher le compte tièrs"},
     {"btReglTiers", "Règl", 0, false, "Ajouter un nouveau règlement associer à ce document"},
 };
@@ -1033,5 +1039,15 @@ void TFrBaseDoc::AfficherEtatDocument() {
     st->SetHint(QStringLiteral("État du document : ") + description);
     st->SetImageIndex(etats[i].image);
     st->SetVisible(ivAlways);
-    st->setProperty("couleur", etats[i].couleur);
+    // The label is drawn in bold, in the colour of the state, wherever the bars show it.
+    for (QObject *o : st->QtAction()->associatedObjects())
+        if (auto *w = qobject_cast<QAbstractButton *>(o)) {
+            QFont police = FBarMan->OwnerWidget() ? FBarMan->OwnerWidget()->font() : w->font();
+            police.setBold(true);
+            w->setFont(police);
+            QPalette pal = w->palette();
+            pal.setColor(QPalette::ButtonText, etats[i].couleur);
+            pal.setColor(QPalette::WindowText, etats[i].couleur);
+            w->setPalette(pal);
+        }
 }
