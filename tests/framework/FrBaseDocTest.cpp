@@ -273,6 +273,62 @@ TEST_F(FrBaseDocTest, ATypedNumberIsNoLongerReproposedWhenTheDateChanges) {
     EXPECT_TRUE(f->changes.contains(MCV_DATEFACT));
 }
 
+TEST_F(FrBaseDocTest, AStoreChangeRunsOnceAndTheSameStoreChangesNothing) {
+    auto magasin = [this](const char *nom) {
+        const TGUID id = TGUID::New();
+        auto q =
+            TKvPgSql::CreateWrite(QStringLiteral("insert into magazin (id, nom) values (:id, :nom)"), true);
+        q->ParamByName(QStringLiteral("id"))->SetAsGuid(id);
+        q->ParamByName(QStringLiteral("nom"))->SetAsString(QString::fromUtf8(nom));
+        q->Execute();
+        return id;
+    };
+    const TGUID second = magasin("00 second"), premier = magasin("00 premier");
+    TFrDocEssai *f = Ouvrir(Categorie(1));
+    EXPECT_EQ(f->InfoParams()->mag(), premier);
+    EXPECT_EQ(Entete(f, "mag_id"), premier);
+
+    TKvComboBox *liste = f->Liste(QStringLiteral("Magasin"));
+    f->MagasinPropertiesEditValueChanged(liste);
+    EXPECT_FALSE(f->changes.contains(MCV_MAGASIN));
+    liste->SetItemIndex(liste->findText(QStringLiteral("00 second")));
+    EXPECT_EQ(f->changes.count(MCV_MAGASIN), 1);
+    EXPECT_EQ(f->InfoParams()->mag(), second);
+    EXPECT_EQ(Entete(f, "mag_id"), second);
+}
+
+TEST_F(FrBaseDocTest, TheDiscountListFollowsTheCategorysDiscountMode) {
+    auto q = TKvPgSql::CreateWrite(
+        QStringLiteral("insert into catpayrem (id, categorie) values (:id, '00 remise')"), true);
+    const TGUID remise = TGUID::New();
+    q->ParamByName(QStringLiteral("id"))->SetAsGuid(remise);
+    q->Execute();
+    struct Cas {
+        int mode;
+        bool applicable, active;
+    };
+    for (const Cas &c : {Cas{-1, false, false}, Cas{0, true, true}, Cas{1, true, false}}) {
+        SCOPED_TRACE(c.mode);
+        TFrDocEssai *f = Ouvrir(Categorie(1, false, c.mode));
+        EXPECT_EQ(f->SupportCatRemise(false), c.applicable);
+        if (c.applicable) {
+            EXPECT_EQ(f->InfoParams()->CatRemise(), remise);
+            EXPECT_EQ(f->LayoutItem(QStringLiteral("itmCatRemise"))->Enabled(), c.active);
+        }
+        delete window.data();
+    }
+}
+
+TEST_F(FrBaseDocTest, StockAndAccountAnswersAreKeptAfterTheFirstFill) {
+    TFrDocEssai *f = Ouvrir(Categorie(1));
+    EXPECT_TRUE(f->SupportCatCompte(false));
+    EXPECT_TRUE(f->SupportCatStock(false)); // the kind decides until the first fill
+    EXPECT_TRUE(f->SupportCatStock(true));
+    f->InfoParams()->ChangeCat(Categorie(19)); // a kind without either list
+    EXPECT_TRUE(f->SupportCatCompte(false));
+    EXPECT_TRUE(f->SupportCatStock(false));
+}
+
 // --- rights, lock and state ---
 
 TEST_F(FrBaseDocTest, StateLabelSaveButtonAndDeleteTipFollowTheDocument) {
