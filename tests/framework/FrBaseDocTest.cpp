@@ -329,6 +329,23 @@ TEST_F(FrBaseDocTest, StockAndAccountAnswersAreKeptAfterTheFirstFill) {
     EXPECT_TRUE(f->SupportCatStock(false));
 }
 
+TEST_F(FrBaseDocTest, TheSalesRepresentativePickerShowsOnlyWhenOneExistsAndItsListRuns) {
+    TFrDocEssai *f = Ouvrir(Categorie(1));
+    EXPECT_FALSE(f->LayoutItem(QStringLiteral("itmCommerciale"))->Visible());
+    delete window.data();
+    Exec("insert into client (id, codeclient, raisonsociale, typex, iscommercial, observation) values "
+         "(gen_random_uuid(), 'E1', 'Karim', 7, true, 'Blida'), (gen_random_uuid(), 'E2', 'Ancien', 7, true, "
+         "'')");
+    Exec("update client set datesuppression = now() where codeclient = 'E2'");
+    f = Ouvrir(Categorie(1));
+    EXPECT_TRUE(f->LayoutItem(QStringLiteral("itmCommerciale"))->Visible());
+    auto q = TKvPgSql::CreateRead(f->Commerciale()->Properties().SQL.join(QString()), true);
+    q->Execute();
+    EXPECT_EQ(q->AsString(QStringLiteral("RAISONSOCIALE")), QStringLiteral("Karim"));
+    EXPECT_EQ(q->AsString(QStringLiteral("OBSERVATION")), QStringLiteral("Blida"));
+    EXPECT_FALSE(q->Next()) << "a deleted representative is not offered";
+}
+
 // --- rights, lock and state ---
 
 TEST_F(FrBaseDocTest, StateLabelSaveButtonAndDeleteTipFollowTheDocument) {
