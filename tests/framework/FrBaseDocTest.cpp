@@ -217,8 +217,6 @@ TEST_F(FrBaseDocTest, EmptyParametersTakeTheFirstPaymentModeByNameAndTheDepotSta
     EXPECT_EQ(f->InfoParams()->Codereglement(), premier);
     EXPECT_EQ(Entete(f, "codereglement_id"), premier);
     EXPECT_TRUE(f->InfoParams()->ArtDepot().IsEmpty());
-    EXPECT_FALSE(f->LayoutItem(QStringLiteral("ItmDepot"))->Visible() &&
-                 !f->SupportDepot(false)); // kind 1 takes a depot
     EXPECT_TRUE(f->SupportDepot(false));
 }
 
