@@ -112,7 +112,7 @@ public:
 
     // Handlers (public so the shell and tests can drive them).
     void dxFormActivate();
-    void btValiderClick();
+    virtual void btValiderClick();
     // Window-level keys; true when handled.
     bool IsShortCut(QKeyEvent *AKey);
     // Ctrl + wheel; true when handled.

@@ -6,6 +6,7 @@
 #include "platform/messenger/Messenger.h"
 
 #include <QtGui/QAction>
+#include <QtGui/QFocusEvent>
 #include <QtGui/QIcon>
 #include <cmath>
 
@@ -123,4 +124,30 @@ void TKv7CustomEditMontant::ClickCheckButton() {
     }
     if (FProperties.OnBoutonClick)
         FProperties.OnBoutonClick(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field-bound form
+
+Tkv7DBEditMontant::Tkv7DBEditMontant(QWidget *parent) : TKv7CustomEditMontant(parent) {
+    TNumberEdit::OnEditValueChanged = [this](TNumberEdit *) {
+        if (!FSetting)
+            UserChanged();
+    };
+}
+
+void Tkv7DBEditMontant::DoSetEditValue(const QVariant &AValue) {
+    FSetting = true;
+    TNumberEdit::SetEditValue(AValue);
+    FSetting = false;
+}
+
+void Tkv7DBEditMontant::ApplyReadOnly(bool v) {
+    setReadOnly(v);
+    Properties().SetReadOnly(v);
+}
+
+void Tkv7DBEditMontant::focusInEvent(QFocusEvent *e) {
+    TKv7CustomEditMontant::focusInEvent(e);
+    Entered(e->reason());
 }

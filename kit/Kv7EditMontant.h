@@ -4,6 +4,7 @@
 // agree within Epsilon and red when they differ, with a hint giving both amounts; clicking the
 // red button writes the computed amount into the editor.
 
+#include "platform/editors/Editors.h"
 #include "platform/editors/NumberEdit.h"
 
 #include <QtCore/QString>
@@ -80,4 +81,29 @@ private:
 class Tkv7EditMontant : public TKv7CustomEditMontant {
 public:
     using TKv7CustomEditMontant::TKv7CustomEditMontant;
+};
+
+// The field-bound form: bind it with SetDataBinding (the editors' one field binding). What the
+// user types goes into the field; a value loaded from the field does not count as typed.
+class Tkv7DBEditMontant : public TKv7CustomEditMontant, public TCustomEdit {
+public:
+    explicit Tkv7DBEditMontant(QWidget *parent = nullptr);
+    using TCustomEdit::DisplayFormat;
+    using TCustomEdit::OnEditValueChanged;
+    using TCustomEdit::SetDisplayFormat;
+    using TCustomEdit::SetEditValue;
+    QWidget *EditWidget() override { return this; }
+    QVariant EditValue() const override { return TKv7CustomEditMontant::EditValue(); }
+    QString Text() const override { return text(); }
+    bool IsTextEdit() const override { return true; }
+    void SelectAll() override { selectAll(); }
+
+protected:
+    void DoSetEditValue(const QVariant &AValue) override;
+    void ApplyReadOnly(bool v) override;
+    void ApplyDisplayFormat() override { TNumberEdit::SetDisplayFormat(TCustomEdit::DisplayFormat()); }
+    void focusInEvent(QFocusEvent *e) override;
+
+private:
+    bool FSetting = false;
 };

@@ -1,0 +1,216 @@
+#pragma once
+// TFrBaseDoc: the record frame every document editor derives from (article documents and their
+// production variants, payments, treasury operations, payment schedules). It owns the header
+// module of the document, the header editors and choice lists, the bar of document commands, the
+// state display and the automatic number proposed while the document is typed; editors override
+// its virtual operations (lines, totals, sections of the recovery copy).
+
+#include "framework/FrBaseFiche.h"
+#include "framework/documents/DocInfoParams.h"
+#include "platform/DateTime.h"
+#include "platform/Guid.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QVariant>
+#include <memory>
+
+class QTimer;
+class TBar;
+class TBarButton;
+class TBarItem;
+class TBarManager;
+class TBarPopupMenu;
+class TCategorieFacture;
+class TDataSource;
+class TKvButtonEdit;
+class TKvComboBox;
+class TKvDateEdit;
+class TKvModuleFacture;
+class TKvTextEdit;
+class TLayoutGroup;
+class TLayoutItem;
+class TScreenTip;
+class Tkv7ComboGrid;
+class Tkv7DBEditMontant;
+
+// Which header value changed, as editors are told through ActualiseDoc.
+enum TChangeVertical {
+    MCV_NONE,
+    MCV_DATEFACT,
+    MCV_SUIVCOMMANDE,
+    MCV_TARIF,
+    MCV_CATREMISE,
+    MCV_DEPOT,
+    MCV_MAGASIN,
+    MCV_CATSTOCK,
+    MCV_CODECLI,
+    MCV_MODEREGLEMENT,
+    MCV_TOUT,
+    MVC_LOT
+};
+
+class TFrBaseDoc : public TFrBaseFiche {
+    // The class name is what the action catalogue's links name ("TFrBaseDoc.btValider").
+    Q_OBJECT
+public:
+    // Private messages of the frame.
+    static constexpr int WM_FICHETIERS = 1125;
+    static constexpr int WM_ENVOYER = 1126;
+    static constexpr int WM_ETAT = 1127;
+    static constexpr int WM_APERCU = 1128;
+    static constexpr int WM_IMPRIMER = 1129;
+    static constexpr int WM_VALIDER = 1130;
+    static constexpr int WM_ACTUALISER = 1131;
+    static constexpr int WM_RAZMODIFICATION = 1132;
+    static constexpr int WM_SAUVERNOUVEAU = 1133;
+    static constexpr int WM_IMPRIMERNOUVEAU = 1134;
+    static constexpr int WM_ACTUALISEMONTANTS = 32780;
+
+    explicit TFrBaseDoc(QWidget *AOwner);
+    ~TFrBaseDoc() override;
+
+    TDocInfoParams *InfoParams() const { return static_cast<TDocInfoParams *>(FInfo.get()); }
+    TKvModuleFacture *ModFact() const { return FModFact.get(); }
+    TCategorieFacture *CatInfo() const { return InfoParams()->CatInfo(); }
+    const TGUID &DocSessionId() const { return FDocSessionId; }
+
+    // Components.
+    TBarManager *BarMan() const { return FBarMan; }
+    TBar *mainBar() const { return FmainBar; }
+    TBarItem *BarItem(const QString &AName) const;
+    TLayoutItem *LayoutItem(const QString &AName) const;
+    TLayoutGroup *grpheader() const { return Fgrpheader; }
+    TLayoutGroup *grpFooter() const { return FgrpFooter; }
+    TLayoutGroup *grpBody() const { return FgrpBody; }
+    TLayoutGroup *grpJournal() const { return FgrpJournal; }
+    TKvComboBox *Liste(const QString &AName) const;
+    TKvDateEdit *DateOper() const { return FDateOper; }
+    TKvTextEdit *Numfact() const { return FNumfact; }
+    TKvButtonEdit *Representant() const { return FRepresentant; }
+    Tkv7ComboGrid *Commerciale() const { return FCommerciale; }
+    TDataSource *dsFacture() const { return FdsFacture.get(); }
+    TDataSource *DSClient() const { return FDSClient.get(); }
+    QTimer *RecoveryTimer() const { return FRecoveryTimer; }
+
+    // Virtual operations of the document editors.
+    virtual bool SupportBonCommande() { return false; }
+    virtual bool SupportModeReglement(bool AFill);
+    virtual bool SupportCatStock(bool AFill);
+    virtual bool SupportCatCompte(bool AFill);
+    virtual void RazModification() { SetModifiedByUser(false); }
+    virtual void ApresChargement() {}
+    virtual bool AppliquerDroits();
+    virtual void AfficherPied() {}
+    virtual void AnnulerLignes() {}
+    virtual QString GetNumDoc();
+    virtual TGridTableView *GetVueLignes() { return nullptr; }
+    virtual void ActualiseMontants();
+    virtual std::unique_ptr<TKvModuleFacture> GetModuleClass();
+    virtual void LierEntete();
+    virtual QString GetSectionLignes() { return {}; }
+    virtual void RestoreLignesArticles(const QString &AJSONStr) {}
+    virtual void ActualiseDoc(TChangeVertical Amodif, const QVariant &Anewvalue) {}
+    virtual void SetVerrou(bool FVerrou);
+    virtual void SelectCodeFocus(const TGUID &Code) {}
+    // Saving and closing belong to the save cycle; until it exists they report that the feature
+    // is not available.
+    virtual bool SaveAndReload(const TGUID &Acode = TGUID());
+    virtual bool SaveAndNewDoc();
+    void SauverDocEtQuitter();
+
+    // Header lists and their values.
+    bool SupportTarif(bool AFill);
+    bool SupportMagasin(bool AFill);
+    bool SupportDepot(bool AFill);
+    bool SupportCatRemise(bool AFill);
+    bool SupportMarque() const { return false; }
+    static TGUID GetComboGuid(const TKvComboBox *ACombo);
+
+    // Record-frame operations.
+    void CreateFrame() override;
+    void Actualiser(const TGUID &AId) override;
+    using TFrBaseFiche::Actualiser;
+    bool TraiterMessage(int AMsg, qintptr AWParam, qintptr ALParam) override;
+    TKvPgDataSet *GetDataSet() override;
+    void FermerDonnees() override;
+    void SetMag(const TGUID &ACodeMag) override;
+    TGridTableView *VueGrille() override { return GetVueLignes(); }
+
+    // Other public operations.
+    void ActualiseMontantsLater();
+    bool DocModified() const { return ModifiedByUser(); }
+    int GetAttribDra() const;
+    bool DocumentVerrouille() const;
+    void AfficherBoutonsVerrou();
+    void AfficherEtatSauvegarde();
+    void AfficherEtatDocument();
+    // The save button's state: 0 clean, 1 modified existing, 2 modified new, 3 clean read-only.
+    int EtatSauvegarde();
+    bool ReadOnlyPrixDoc() const { return FReadOnlyPrixDoc; }
+
+    // Handlers (public so tests and editors can drive them).
+    void btDeverrouClick();
+    void btVerrouClick();
+    void CatComptePropertiesEditValueChanged(QObject *Sender);
+    void CatRemisePropertiesEditValueChanged(QObject *Sender);
+    void DepotPropertiesEditValueChanged(QObject *Sender);
+    void MagasinPropertiesEditValueChanged(QObject *Sender);
+    void DateOperPropertiesEditValueChanged(QObject *Sender);
+    void CatstockPropertiesEditValueChanged(QObject *Sender);
+    void TarifPropertiesEditValueChanged(QObject *Sender);
+    void ModereglementPropertiesEditValueChanged(QObject *Sender);
+    void NumfactPropertiesEditValueChanged(QObject *Sender);
+    void MONTANTPAYEPropertiesEditValueChanged(QObject *Sender);
+    void RepresentantPropertiesButtonClick(QObject *Sender, int AButtonIndex);
+    void CommercialePropertiesSelectRecord();
+
+    // Set by editors.
+    bool flgChargeLie = false;
+    bool FBonReservTransforme = false;
+    TGUID CodeFactEcheancier;
+    QString FRecoverySourceFile;
+
+protected:
+    void Loaded();
+    void DefinirLimitesDate();
+    void SurModificationUtilisateur(bool AModified);
+    // Runs AProc on the header row in edit state, with the programmatic-change counter raised.
+    void EcrireEntete(const std::function<void(TKvPgDataSet *)> &AProc);
+    // Fills a list through AFill (given the current value) and answers the id left selected.
+    TGUID RemplirListe(const QString &AName, const std::function<TGUID(TKvComboBox *)> &AFill);
+    bool ListeApplicable(const QString &AItem, bool AApplies);
+
+    bool FReadOnlyPrixDoc = false;
+    bool FVisibilityChecked = false;
+    bool FbuttonVerrouVisible = false;
+    QString FOldNumfact;
+    TDateTime FOlddatefact = 0;
+    TGUID FOldCodeRegl, FOldMag, FOldMagDest;
+    bool flgUpdateError = false;
+    bool flgNotEditMag = false;
+    int FSupportCatCompte = -1;
+    int FSupportCatStock = -1;
+    bool FRecoveryRestoreFailed = false;
+    bool FSaveTransactionFailed = false;
+
+private:
+    void ConstruireComposants();
+    void PosterCommande(int AMsg);
+
+    std::unique_ptr<TKvModuleFacture> FModFact;
+    std::unique_ptr<TDataSource> FdsFacture, FDSClient, FDSJournal;
+    TGUID FDocSessionId;
+    QTimer *FRecoveryTimer = nullptr;
+    TBarManager *FBarMan = nullptr;
+    TBar *FmainBar = nullptr;
+    TBarPopupMenu *FdxBarPopupMenu = nullptr;
+    TLayoutGroup *Fgrpheader = nullptr, *FgrpFooter = nullptr, *FgrpBody = nullptr, *FgrpJournal = nullptr;
+    TKvDateEdit *FDateOper = nullptr;
+    TKvTextEdit *FNumfact = nullptr;
+    Tkv7DBEditMontant *FMONTANTPAYE = nullptr;
+    TKvButtonEdit *FRepresentant = nullptr;
+    Tkv7ComboGrid *FCommerciale = nullptr;
+    QHash<QString, TKvComboBox *> FListes;
+    TScreenTip *FTipAnnulerDoc = nullptr;
+    TScreenTip *FTipSupprimerDoc = nullptr;
+};
