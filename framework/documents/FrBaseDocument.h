@@ -5,6 +5,7 @@
 // state display and the automatic number proposed while the document is typed; editors override
 // its virtual operations (lines, totals, sections of the recovery copy).
 
+#include "data/KvDomainTypes.h"
 #include "framework/FrBaseFiche.h"
 #include "framework/documents/DocInfoParams.h"
 #include "platform/DateTime.h"
@@ -32,22 +33,6 @@ class TLayoutItem;
 class TScreenTip;
 class Tkv7ComboGrid;
 class Tkv7DBEditMontant;
-
-// Which header value changed, as editors are told through ActualiseDoc.
-enum TChangeVertical {
-    MCV_NONE,
-    MCV_DATEFACT,
-    MCV_SUIVCOMMANDE,
-    MCV_TARIF,
-    MCV_CATREMISE,
-    MCV_DEPOT,
-    MCV_MAGASIN,
-    MCV_CATSTOCK,
-    MCV_CODECLI,
-    MCV_MODEREGLEMENT,
-    MCV_TOUT,
-    MVC_LOT
-};
 
 class TFrBaseDoc : public TFrBaseFiche {
     // The class name is what the action catalogue's links name ("TFrBaseDoc.btValider").
