@@ -10,6 +10,7 @@
 // Arguments: [rounds, default 5]. Needs the private cluster's variables (scripts/pg-local env DIR);
 // the table is made once in the database "velmor_bench" of that cluster.
 
+#include "bench/BenchSupport.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgDataSet.h"
 #include "data/KvPgLib.h"
@@ -29,16 +30,6 @@ constexpr int kRows = 200000;
 constexpr int kEdits = 1000;
 const char *const kSelect =
     "SELECT id, code, libelle, prix, qte, datemaj, version FROM velmor_bench_fiches ORDER BY code";
-
-std::unique_ptr<TKvPgDataBase> Connect(const QString &database) {
-    auto db = std::make_unique<TKvPgDataBase>();
-    db->SetHost(qEnvironmentVariable("VELMOR_PGHOST", "127.0.0.1"));
-    db->SetPort(qEnvironmentVariableIntValue("VELMOR_PGPORT"));
-    db->SetUserName(qEnvironmentVariable("VELMOR_PGUSER", "postgres"));
-    db->SetDatabaseName(database);
-    db->SetConnected(true);
-    return db;
-}
 
 void MakeRows() {
     auto admin = Connect(QStringLiteral("postgres"));

@@ -15,6 +15,7 @@
 //
 // Arguments: [rounds, default 7]
 
+#include "bench/BenchSupport.h"
 #include "framework/documents/engine/CalculDocument.h"
 #include "framework/documents/engine/DistribCharge.h"
 
@@ -28,17 +29,6 @@
 #include <vector>
 
 namespace {
-
-double CpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-struct Timing {
-    double cpu = 1e300;
-    double wall = 1e300;
-};
 
 std::vector<TLigneCalcul> Lignes(int count) {
     std::vector<TLigneCalcul> v(static_cast<size_t>(count));

@@ -10,6 +10,7 @@
 // The file (500 MB unless told otherwise) is made in a temporary folder and removed at the end.
 // Arguments: [size in MB, default 500] [rounds, default 3] [folder, default the system's temp].
 
+#include "bench/BenchSupport.h"
 #include "exchange/Kv7BigCsvFile.h"
 #include "exchange/Kv7DataFile.h"
 
@@ -51,19 +52,6 @@ std::vector<std::string> MakeRows(int count) {
     }
     return rows;
 }
-
-// Processor time of this thread (system calls included), in ms: on a machine shared with other
-// work, wall time says more about the neighbours than about the code.
-double CpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-struct Timing {
-    double cpu = 1e300;
-    double wall = 1e300;
-};
 
 void Measure(Timing &best, const std::function<void()> &f) {
     QElapsedTimer t;

@@ -10,6 +10,7 @@
 // cluster's variables (scripts/pg-local env DIR); the stored table is made once in the database
 // "velmor_bench" of that cluster. With --demo it shows a small grouped list instead (for a look).
 
+#include "bench/BenchSupport.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgLib.h"
 #include "data/KvPgSql.h"
@@ -51,16 +52,6 @@ struct PaintWatch : QObject {
         return false;
     }
 };
-
-std::unique_ptr<TKvPgDataBase> Connect(const QString &database) {
-    auto db = std::make_unique<TKvPgDataBase>();
-    db->SetHost(qEnvironmentVariable("VELMOR_PGHOST", "127.0.0.1"));
-    db->SetPort(qEnvironmentVariableIntValue("VELMOR_PGPORT"));
-    db->SetUserName(qEnvironmentVariable("VELMOR_PGUSER", "postgres"));
-    db->SetDatabaseName(database);
-    db->SetConnected(true);
-    return db;
-}
 
 // The stored table: the rows of the generate_series query, written once.
 std::unique_ptr<TKvPgDataBase> BenchDatabase() {

@@ -10,6 +10,7 @@
 // With --demo DOSSIER [compte] it shows the pickers on a demo dossier (sql/load dossier DB
 // --demo), one drop-down open, for a look.
 
+#include "bench/BenchSupport.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgParams.h"
@@ -32,16 +33,6 @@ namespace {
 const char *GridSql = "SELECT g AS num, 'Client ' || g AS nom, (g % 1000)::numeric(12,2) AS solde,"
                       " md5(g::text)::uuid AS id FROM generate_series(1, 200000) g";
 const QString BenchDb = QStringLiteral("velmor_bench_pickers");
-
-std::unique_ptr<TKvPgDataBase> Connect(const QString &database) {
-    auto db = std::make_unique<TKvPgDataBase>();
-    db->SetHost(qEnvironmentVariable("VELMOR_PGHOST", "127.0.0.1"));
-    db->SetPort(qEnvironmentVariableIntValue("VELMOR_PGPORT"));
-    db->SetUserName(qEnvironmentVariable("VELMOR_PGUSER", "postgres"));
-    db->SetDatabaseName(database);
-    db->SetConnected(true);
-    return db;
-}
 
 void Exec(TKvPgDataBase *db, const char *sql) {
     TKvPgSql s(db);

@@ -1,0 +1,34 @@
+#pragma once
+// What every benchmark needs: a connection to the private cluster named by the variables of
+// `scripts/pg-local env DIR`, and the processor time of the running thread.
+
+#include "data/KvPgDataBase.h"
+
+#include <QtCore/QString>
+#include <ctime>
+#include <memory>
+
+// A connected superuser connection to a database of the private cluster.
+inline std::unique_ptr<TKvPgDataBase> Connect(const QString &database) {
+    auto db = std::make_unique<TKvPgDataBase>();
+    db->SetHost(qEnvironmentVariable("VELMOR_PGHOST", "127.0.0.1"));
+    db->SetPort(qEnvironmentVariableIntValue("VELMOR_PGPORT"));
+    db->SetUserName(qEnvironmentVariable("VELMOR_PGUSER", "postgres"));
+    db->SetDatabaseName(database);
+    db->SetConnected(true);
+    return db;
+}
+
+// Processor time of this thread (system calls included), in ms: on a machine shared with other
+// work, wall time says more about the neighbours than about the code.
+inline double CpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The best processor and wall times of several rounds.
+struct Timing {
+    double cpu = 1e300;
+    double wall = 1e300;
+};
