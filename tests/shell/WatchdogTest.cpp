@@ -69,9 +69,14 @@ TEST_F(WatchdogTest, AHungProcessIsStoppedWithItsMainStack) {
     ASSERT_GE(l.size(), 6);
     EXPECT_EQ(l[1], QString(60, QLatin1Char('-')));
     EXPECT_TRUE(l[2].startsWith(QStringLiteral("Arret bloque, processus termine de force : 20")));
-    // The main thread was waiting in pause(): its stack starts in the C library.
+    // The main thread was waiting in pause(): its stack starts in the C library. Under the address
+    // sanitizer its interceptor of pause() stands between, and the C library's frame has no name.
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(l[3].contains(QStringLiteral("libc.so"))) << l[3].toStdString();
+#else
     EXPECT_TRUE(l[3].contains(QStringLiteral("libc.so")) && l[3].contains(QStringLiteral("pause")))
         << l[3].toStdString();
+#endif
     EXPECT_EQ(l[l.size() - 2], QString(60, QLatin1Char('-')));
 }
 
