@@ -375,13 +375,26 @@ TEST_F(RolesTest, CreateDatabaseIfMissing) {
 
 TEST_F(RolesTest, MaintenanceCommandsRun) {
     // REINDEX DATABASE also rebuilds the cluster-wide catalogues, so it can deadlock with another
-    // test process creating roles at the same moment; the server then cancels one of them.
+    // test process creating roles or databases at the same moment; the server then cancels one of
+    // them. A short deadlock timeout for this session makes it the one that finds the deadlock and
+    // is cancelled, so the other test never is, and this one tries again.
+    const QByteArray options = qgetenv("PGOPTIONS");
+    qputenv("PGOPTIONS", "-c deadlock_timeout=10ms");
+    struct TRestaurer {
+        QByteArray v;
+        ~TRestaurer() {
+            if (v.isEmpty())
+                qunsetenv("PGOPTIONS");
+            else
+                qputenv("PGOPTIONS", v);
+        }
+    } restaurer{options};
     for (int attempt = 0;; ++attempt) {
         try {
             ReconstruirelesIndexes(*FSession, Chemin(DbName()));
             break;
         } catch (const EKvPostgreSQLError &e) {
-            if (attempt >= 5 || e.Kind() != TKvPgErrorKind::DeadlockDetected)
+            if (attempt >= 20 || e.Kind() != TKvPgErrorKind::DeadlockDetected)
                 FAIL() << e.Message().toStdString();
         }
     }
