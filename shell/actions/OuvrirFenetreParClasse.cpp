@@ -9,13 +9,14 @@
 
 bool FenetreAVenir(const QString &AClassName) {
     // The windows the shell's commands open whose units are not written yet: the dashboard lists, the users,
-    // rights and connected-users windows, and the dossier list of the administration. A unit that comes
+    // rights and connected-users windows, the dossier list of the administration and the
+    // article-supplier links. A unit that comes
     // registers its class, which then opens; take its name off this list at the same time.
     static const QSet<QString> aVenir = {
         QStringLiteral("TFoKvListeTableauxBord"), QStringLiteral("TFoKvListeObjectifs"),
         QStringLiteral("TFoKvListeTdbSources"),   QStringLiteral("TFoKvUserEdit"),
         QStringLiteral("TFoKvEditAccessGroup"),   QStringLiteral("TFoKvListeConnectes"),
-        QStringLiteral("TFoKvListDossiers"),
+        QStringLiteral("TFoKvListDossiers"),      QStringLiteral("TFoKvListeArtFour"),
     };
     return aVenir.contains(AClassName);
 }
