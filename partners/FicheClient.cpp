@@ -7,8 +7,8 @@
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
 #include "framework/DataChgGuard.h"
-#include "framework/FrameRoutines.h"
 #include "framework/Formes.h"
+#include "framework/FrameRoutines.h"
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "kit/Kv7PopupEditComptable.h"
@@ -25,8 +25,8 @@
 #include "shell/accueil/AccueilWidgets.h"
 #include "shell/actions/OuvrirFenetreParClasse.h"
 
-#include <QtGui/QWheelEvent>
 #include <QtGui/QValidator>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
@@ -129,13 +129,14 @@ QString SqlUpdateClient() {
     for (const TColonne &c : Colonnes)
         if (qstrcmp(c.Nom, "id") != 0)
             affectations << QLatin1String(c.Nom) + QStringLiteral(" = ") + ValeurParametre(c);
-    return QStringLiteral("UPDATE CLIENT SET %1\r\nWHERE (id = :id)").arg(affectations.join(QStringLiteral(", ")));
+    return QStringLiteral("UPDATE CLIENT SET %1\r\nWHERE (id = :id)")
+        .arg(affectations.join(QStringLiteral(", ")));
 }
 
-const char *const SqlProposition =
-    "SELECT fn_format_code(COALESCE(NULLIF(TRIM(c.fmtcode), ''), 'CL#####'), "
-    "compteur_lire(COALESCE(NULLIF(TRIM(c.fmtcode), ''), 'CL#####')) + 1, '', CURRENT_TIMESTAMP) AS next_code "
-    "FROM CATCLIENT c WHERE c.id = :id";
+const char *const SqlProposition = "SELECT fn_format_code(COALESCE(NULLIF(TRIM(c.fmtcode), ''), 'CL#####'), "
+                                   "compteur_lire(COALESCE(NULLIF(TRIM(c.fmtcode), ''), 'CL#####')) + 1, '', "
+                                   "CURRENT_TIMESTAMP) AS next_code "
+                                   "FROM CATCLIENT c WHERE c.id = :id";
 const char *const SqlConsommation =
     "SELECT fn_format_code(COALESCE(NULLIF(TRIM(c.fmtcode), ''), 'CL#####'), "
     "next_code_format(public.get_current_noeud(), CAST(COALESCE(NULLIF(TRIM(c.fmtcode), ''), 'CL#####') AS "
@@ -309,7 +310,8 @@ void TFrKvFicheClient::Construire() {
     FTabs->SetAlignHorz(ahClient);
 
     // Civil and tax information.
-    TLayoutGroup *civil = FTabs->AddGroup(QStringLiteral("tabCivil"), QStringLiteral("Informations civiles et fiscales"));
+    TLayoutGroup *civil =
+        FTabs->AddGroup(QStringLiteral("tabCivil"), QStringLiteral("Informations civiles et fiscales"));
     TLayoutGroup *a1 = ligne(civil, QStringLiteral("grpAdresse"));
     item(a1, QStringLiteral("itmAdresse"), texte("ADRESSE", 80, 1), QStringLiteral("Adresse"));
     item(a1, QStringLiteral("itmVille"), texte("VILLE", 80, 1), QStringLiteral("Ville"));
@@ -333,7 +335,8 @@ void TFrKvFicheClient::Construire() {
         p.SetButtonClear(true);
         p.SetButtonAddElem(false);
         for (const auto &[nom, titre, visible, largeur] :
-             {std::tuple{"CODECLIENT", "Code employe", false, 150}, std::tuple{"RAISONSOCIALE", "Nom ", true, 250},
+             {std::tuple{"CODECLIENT", "Code employe", false, 150},
+              std::tuple{"RAISONSOCIALE", "Nom ", true, 250},
               std::tuple{"OBSERVATION", "Observation", false, 350}}) {
             TGridColItem &c = p.GridCols.Add();
             c.Name = QLatin1String(nom);
@@ -348,7 +351,8 @@ void TFrKvFicheClient::Construire() {
     lier(isCom, isCom, "ISCOMMERCIAL");
     civil->AddItem(QStringLiteral("itmIsCommercial"), isCom)->SetShowCaption(false);
 
-    TLayoutGroup *fiscal = civil->AddGroup(QStringLiteral("grpFiscal"), QStringLiteral("Identifiants fiscaux"));
+    TLayoutGroup *fiscal =
+        civil->AddGroup(QStringLiteral("grpFiscal"), QStringLiteral("Identifiants fiscaux"));
     TLayoutGroup *f1 = ligne(fiscal, QStringLiteral("grpFiscal1"));
     item(f1, QStringLiteral("itmRib"), texte("RIB", 45), QStringLiteral("R.I.B"));
     item(f1, QStringLiteral("itmRegCom"), texte("REGCOM", 45), QStringLiteral("Reg/Com"));
@@ -371,11 +375,13 @@ void TFrKvFicheClient::Construire() {
              {"CODE", "CODE", "", false, false, false, TGridEditorKind::Text, ""},
              {"CATCOMPTE", "CATCOMPTE", "", false, false, false, TGridEditorKind::Text, ""},
              {"CATEGORIE", "Catégorie Compte", "", true, true, false, TGridEditorKind::Text, ""},
-             {"NUMFACT", "No Doc", "Numéro document solde initial", true, true, false, TGridEditorKind::Text, ""},
-             {"DATEINIT", "Date Initiale", "Date du solde initial", true, true, false, TGridEditorKind::Date, ""},
-             {"SOLDEINIT", "Solde initial", "", true, true, true, TGridEditorKind::Calc, "#,0.00"},
-             {"DATEACTUELLE", "Date Actuelle", "Date du solde actuelle", false, true, false, TGridEditorKind::Date,
+             {"NUMFACT", "No Doc", "Numéro document solde initial", true, true, false, TGridEditorKind::Text,
               ""},
+             {"DATEINIT", "Date Initiale", "Date du solde initial", true, true, false, TGridEditorKind::Date,
+              ""},
+             {"SOLDEINIT", "Solde initial", "", true, true, true, TGridEditorKind::Calc, "#,0.00"},
+             {"DATEACTUELLE", "Date Actuelle", "Date du solde actuelle", false, true, false,
+              TGridEditorKind::Date, ""},
              {"SOLDEACTUEL", "Solde Actuel", "Dernier solde du du compte", false, true, false,
               TGridEditorKind::Calc, "#,0.00"},
              {"CODECLI", "CODECLI", "", false, false, false, TGridEditorKind::Text, ""},
@@ -423,7 +429,8 @@ void TFrKvFicheClient::Construire() {
         ->setMaximumWidth(300);
 
     // Carrier.
-    TLayoutGroup *transport = FTabs->AddGroup(QStringLiteral("tabTransporteur"), QStringLiteral("Transporteur"));
+    TLayoutGroup *transport =
+        FTabs->AddGroup(QStringLiteral("tabTransporteur"), QStringLiteral("Transporteur"));
     TLayoutGroup *t1 = ligne(transport, QStringLiteral("grpTransport1"));
     item(t1, QStringLiteral("itmIdentite"), texte("IDENTITE", 80), QStringLiteral("Identité"));
     item(t1, QStringLiteral("itmVehicule"), texte("VEHICULE", 80), QStringLiteral("Véhicule"));
@@ -431,9 +438,12 @@ void TFrKvFicheClient::Construire() {
     item(t2, QStringLiteral("itmPtac"), nombre("PTAC", QStringLiteral("#,0.00")), QStringLiteral("PTAC"));
     item(t2, QStringLiteral("itmTare"), nombre("TARE", QStringLiteral("#,0.00")), QStringLiteral("Tare"));
     TLayoutGroup *t3 = ligne(transport, QStringLiteral("grpTransport3"));
-    item(t3, QStringLiteral("itmTracteur"), texte("MATRICULE_TRACTEUR", 30), QStringLiteral("Matricule tracteur"));
-    item(t3, QStringLiteral("itmRemorque"), texte("MATRICULE_REMORQUE", 30), QStringLiteral("Matricule remorque"));
-    item(t3, QStringLiteral("itmPorteur"), texte("MATRICULE_PORTEUR", 30), QStringLiteral("Matricule porteur"));
+    item(t3, QStringLiteral("itmTracteur"), texte("MATRICULE_TRACTEUR", 30),
+         QStringLiteral("Matricule tracteur"));
+    item(t3, QStringLiteral("itmRemorque"), texte("MATRICULE_REMORQUE", 30),
+         QStringLiteral("Matricule remorque"));
+    item(t3, QStringLiteral("itmPorteur"), texte("MATRICULE_PORTEUR", 30),
+         QStringLiteral("Matricule porteur"));
     TKvMemo *obs = memo("OBSERVATION");
     obs->setFixedHeight(90);
     item(transport, QStringLiteral("itmObservation"), obs, QStringLiteral("Observation"));
@@ -464,7 +474,8 @@ void TFrKvFicheClient::Construire() {
     lier(FDateFin, FDateFin, "DATEVALID");
     item(o2, QStringLiteral("itmDateFin"), FDateFin, QStringLiteral("Date fin"));
     TLayoutGroup *o3 = ligne(autre, QStringLiteral("grpRemise"));
-    item(o3, QStringLiteral("itmRemiseMax"), nombre("REMISEMAX", QStringLiteral("#0.00%")), QStringLiteral("Rem. max"));
+    item(o3, QStringLiteral("itmRemiseMax"), nombre("REMISEMAX", QStringLiteral("#0.00%")),
+         QStringLiteral("Rem. max"));
     auto *taic = new TKvCheckBox;
     taic->setText(QStringLiteral("TAP réfaction ?"));
     lier(taic, taic, "TAIC");
@@ -563,22 +574,24 @@ void TFrKvFicheClient::InitComponent() {
     FClients.SetSQL(QStringLiteral("SELECT * FROM CLIENT WHERE id = :id"));
     FClients.SetSQLInsert(SqlInsertClient());
     FClients.SetSQLUpdate(SqlUpdateClient());
-    FClients.SetSQLDelete(QStringLiteral(
-        "UPDATE CLIENT SET datesuppression = CURRENT_TIMESTAMP WHERE (id = :id) AND datesuppression IS NULL"));
+    FClients.SetSQLDelete(QStringLiteral("UPDATE CLIENT SET datesuppression = CURRENT_TIMESTAMP WHERE (id = "
+                                         ":id) AND datesuppression IS NULL"));
     FClients.AfterInsert = [this](TDataSet *) { ValeursNouvelleLigne(); };
     FMedia.SetDatabase(GetFactDatabase());
-    FMedia.SetSQL(
-        QStringLiteral("SELECT id, client_id, image FROM media_client WHERE client_id = :id AND datesuppression IS NULL"));
-    FMedia.SetSQLInsert(QStringLiteral("INSERT INTO media_client (client_id, image) VALUES (:client_id, :image) RETURNING id"));
-    FMedia.SetSQLUpdate(QStringLiteral("UPDATE media_client SET client_id = :client_id, image = :image WHERE (id = :id)"));
-    FMedia.SetSQLDelete(QStringLiteral(
-        "UPDATE media_client SET datesuppression = CURRENT_TIMESTAMP WHERE (id = :id) AND datesuppression IS NULL"));
+    FMedia.SetSQL(QStringLiteral(
+        "SELECT id, client_id, image FROM media_client WHERE client_id = :id AND datesuppression IS NULL"));
+    FMedia.SetSQLInsert(QStringLiteral(
+        "INSERT INTO media_client (client_id, image) VALUES (:client_id, :image) RETURNING id"));
+    FMedia.SetSQLUpdate(
+        QStringLiteral("UPDATE media_client SET client_id = :client_id, image = :image WHERE (id = :id)"));
+    FMedia.SetSQLDelete(QStringLiteral("UPDATE media_client SET datesuppression = CURRENT_TIMESTAMP WHERE "
+                                       "(id = :id) AND datesuppression IS NULL"));
     FView->SetDatabase(GetFactDatabase());
     FCommerciale->Properties().SetDatabase(GetFactDatabase());
     FCommerciale->Properties().SetKvPropStore(kvSt());
-    FCommerciale->Properties().SQL = QStringList{
-        QStringLiteral("SELECT c.id, c.CODECLIENT, C.RAISONSOCIALE, C.OBSERVATION FROM CLIENT c WHERE c.typex = 7 AND "
-                       "c.ISCOMMERCIAL = true AND c.datesuppression IS NULL ORDER BY 3")};
+    FCommerciale->Properties().SQL = QStringList{QStringLiteral(
+        "SELECT c.id, c.CODECLIENT, C.RAISONSOCIALE, C.OBSERVATION FROM CLIENT c WHERE c.typex = 7 AND "
+        "c.ISCOMMERCIAL = true AND c.datesuppression IS NULL ORDER BY 3")};
     FCompte->Properties().SetDatabase(GetFactDatabase());
 }
 
@@ -669,13 +682,14 @@ void TFrKvFicheClient::LireCategorie() {
     TFicheClientInfoParams *p = InfoParams();
     std::unique_ptr<TKvPgSql> q;
     if (!p->CodeCat().IsEmpty()) {
-        q = TKvPgSql::CreateRead(QStringLiteral("SELECT id, typex, fmtcode, cpnumero FROM CATCLIENT WHERE id = :catcli"),
-                                 true);
+        q = TKvPgSql::CreateRead(
+            QStringLiteral("SELECT id, typex, fmtcode, cpnumero FROM CATCLIENT WHERE id = :catcli"), true);
         q->ParamByName(QStringLiteral("catcli"))->SetAsGuid(p->CodeCat());
     } else {
         q = TKvPgSql::CreateRead(
-            QStringLiteral("SELECT cc.id, cc.typex, cc.fmtcode, cc.cpnumero FROM CLIENT c JOIN CATCLIENT cc ON "
-                           "cc.id = c.codecat_id WHERE c.id = :codecli"),
+            QStringLiteral(
+                "SELECT cc.id, cc.typex, cc.fmtcode, cc.cpnumero FROM CLIENT c JOIN CATCLIENT cc ON "
+                "cc.id = c.codecat_id WHERE c.id = :codecli"),
             true);
         q->ParamByName(QStringLiteral("codecli"))->SetAsGuid(p->Id());
     }
@@ -698,11 +712,13 @@ void TFrKvFicheClient::RemplirCategories() {
         FCategorie->ClearItems();
         try {
             auto q = TKvPgSql::CreateRead(
-                QStringLiteral("SELECT id, CATEGORIE AS NOM FROM CATCLIENT WHERE typex = :typex ORDER BY CATEGORIE"),
+                QStringLiteral(
+                    "SELECT id, CATEGORIE AS NOM FROM CATCLIENT WHERE typex = :typex ORDER BY CATEGORIE"),
                 true);
             q->ParamByName(QStringLiteral("typex"))->SetAsInteger(kind);
             for (q->Execute(); !q->Eof(); q->Next())
-                FCategorie->AddItem(q->AsString(QStringLiteral("NOM")), TGUIDItem(q->AsUuid(QStringLiteral("id"))));
+                FCategorie->AddItem(q->AsString(QStringLiteral("NOM")),
+                                    TGUIDItem(q->AsUuid(QStringLiteral("id"))));
         } catch (...) {
             FCategorie->EndUpdate();
             throw;
@@ -715,7 +731,8 @@ void TFrKvFicheClient::RemplirCategories() {
         FCategorie->EndUpdate();
         choisie = GetComboGuid(FCategorie);
     } else {
-        choisie = infostock.remplissage_CatCli(FCategorie, -1, p->CodeCat(), p->TypeOper().value_or(0), false);
+        choisie =
+            infostock.remplissage_CatCli(FCategorie, -1, p->CodeCat(), p->TypeOper().value_or(0), false);
     }
     if (!choisie.IsEmpty() && choisie != p->CodeCat())
         p->SetCodeCat(choisie);
@@ -737,7 +754,8 @@ void TFrKvFicheClient::RafraichirAffichage() {
         if (commercial && (!ModifiedByUser() || FCommerciale->KeyFieldValue().toString().isEmpty())) {
             const TGUID lien = LireCommercial();
             if (!lien.IsEmpty())
-                FCommerciale->SetKeyFieldValue(GuidToText(lien));
+                // (the picker's grid shows keys in the platform's text form)
+                FCommerciale->SetKeyFieldValue(GUIDToString(lien));
             else
                 FCommerciale->Clear();
         }
@@ -762,7 +780,8 @@ void TFrKvFicheClient::RafraichirAffichage() {
             renommer(FTarif, QStringLiteral("Aucun tarif"));
         }
         if (Item(QStringLiteral("itmReglement"))->Visible()) {
-            p->Codereglement_id = infostock.remplissage_modereglement(FReglement, -1, p->Codereglement_id, true);
+            p->Codereglement_id =
+                infostock.remplissage_modereglement(FReglement, -1, p->Codereglement_id, true);
             renommer(FReglement, QStringLiteral("Aucun règlement"));
         }
         p->Setmag(infostock.remplissage_Magasin(FMagasin, -1, p->mag(), true));
@@ -820,8 +839,9 @@ void TFrKvFicheClient::VerifierCode() {
         FAutoCodeClient = true;
     } else {
         auto q = TKvPgSql::CreateRead(
-            QStringLiteral("SELECT id FROM CLIENT WHERE CODECLIENT = :val AND id <> :id AND TYPEX = :typex AND NOEUD = "
-                           "public.get_current_noeud() AND datesuppression IS NULL"),
+            QStringLiteral(
+                "SELECT id FROM CLIENT WHERE CODECLIENT = :val AND id <> :id AND TYPEX = :typex AND NOEUD = "
+                "public.get_current_noeud() AND datesuppression IS NULL"),
             true);
         q->ParamByName(QStringLiteral("val"))->SetAsString(saisi);
         q->ParamByName(QStringLiteral("id"))->SetAsGuid(GuidField(QStringLiteral("id")));
@@ -948,7 +968,8 @@ void TFrKvFicheClient::EnregistrerSoldesInit() {
         const QString catTexte = FView->GetValueByColName(QStringLiteral("CATCOMPTE"), r).toString();
         TGUID cat;
         if (!TryTextToGuid(catTexte, cat))
-            throw Exception(QStringLiteral("'%1' n'est pas un identifiant de catégorie de compte valide.").arg(catTexte));
+            throw Exception(
+                QStringLiteral("'%1' n'est pas un identifiant de catégorie de compte valide.").arg(catTexte));
         q->ParamByName(QStringLiteral("CODEPERIODE"))->SetAsGuid(InfoParams()->CodePeriode());
         q->ParamByName(QStringLiteral("CODECLI"))->SetAsGuid(cli);
         q->ParamByName(QStringLiteral("SOLDEINIT"))
@@ -963,9 +984,10 @@ TGUID TFrKvFicheClient::LireCommercial() {
     const TGUID id = GuidField(QStringLiteral("id"));
     if (id.IsEmpty())
         return TGUID::Empty();
-    auto q = TKvPgSql::CreateRead(QStringLiteral("SELECT lc.commercial_id FROM LIENCLICOM lc WHERE lc.codecli_id = "
-                                                 ":codecli AND lc.datesuppression IS NULL"),
-                                  true);
+    auto q = TKvPgSql::CreateRead(
+        QStringLiteral("SELECT lc.commercial_id FROM LIENCLICOM lc WHERE lc.codecli_id = "
+                       ":codecli AND lc.datesuppression IS NULL"),
+        true);
     q->ParamByName(QStringLiteral("codecli"))->SetAsGuid(id);
     q->Execute();
     return q->Eof() ? TGUID::Empty() : q->AsUuid(0);
@@ -975,15 +997,17 @@ void TFrKvFicheClient::EnregistrerCommercial(const TGUID &ACommercial) {
     const TGUID id = GuidField(QStringLiteral("id"));
     if (id.IsEmpty())
         return;
-    auto fermer = TKvPgSql::CreateWrite(QStringLiteral("UPDATE LIENCLICOM SET datesuppression = CURRENT_TIMESTAMP "
-                                                       "WHERE codecli_id = :codecli AND datesuppression IS NULL"),
-                                        true);
+    auto fermer =
+        TKvPgSql::CreateWrite(QStringLiteral("UPDATE LIENCLICOM SET datesuppression = CURRENT_TIMESTAMP "
+                                             "WHERE codecli_id = :codecli AND datesuppression IS NULL"),
+                              true);
     fermer->ParamByName(QStringLiteral("codecli"))->SetAsGuid(id);
     fermer->Execute();
     if (ACommercial.IsEmpty())
         return;
     auto lien = TKvPgSql::CreateWrite(
-        QStringLiteral("INSERT INTO LIENCLICOM (codecli_id, commercial_id) VALUES (:codecli, :commercial)"), true);
+        QStringLiteral("INSERT INTO LIENCLICOM (codecli_id, commercial_id) VALUES (:codecli, :commercial)"),
+        true);
     lien->ParamByName(QStringLiteral("codecli"))->SetAsGuid(id);
     lien->ParamByName(QStringLiteral("commercial"))->SetAsGuid(ACommercial);
     lien->Execute();
@@ -1039,8 +1063,9 @@ bool TFrKvFicheClient::VerifierCreateur() {
     if (!GuidField(QStringLiteral("iduser_id")).IsEmpty())
         return true;
     InfoParams()->flgError = true;
-    Prompts::ShowError(QStringLiteral("Le tiers ne peut pas être enregistré : aucun utilisateur n'est associé à la "
-                                      "session. Reconnectez-vous au dossier puis recommencez."));
+    Prompts::ShowError(
+        QStringLiteral("Le tiers ne peut pas être enregistré : aucun utilisateur n'est associé à la "
+                       "session. Reconnectez-vous au dossier puis recommencez."));
     return false;
 }
 
@@ -1180,9 +1205,10 @@ TFoKvFicheClient::TFoKvFicheClient(QWidget *aOwner) : TFoBase(aOwner) {
         boutons->AddItem(QStringLiteral("itm") + ANom, b)->SetShowCaption(false);
         return b;
     };
-    FbtAjouter = bouton(QStringLiteral("btAjouter"), QStringLiteral("Ajouter"), QStringLiteral("Ajouter un nouveau tièrs"));
-    FbtSupprimer =
-        bouton(QStringLiteral("btSupprimer"), QStringLiteral("Supprimer"), QStringLiteral("supprimer ce tièrs"));
+    FbtAjouter = bouton(QStringLiteral("btAjouter"), QStringLiteral("Ajouter"),
+                        QStringLiteral("Ajouter un nouveau tièrs"));
+    FbtSupprimer = bouton(QStringLiteral("btSupprimer"), QStringLiteral("Supprimer"),
+                          QStringLiteral("supprimer ce tièrs"));
     GrpRoot()->MoveTo(ItmValider(), boutons);
     ItmValider()->SetVisible(true);
     btValider()->setToolTip(QStringLiteral("Enregistrer les modifications"));
@@ -1229,7 +1255,8 @@ bool FicheClientEdit(const TGUID &AId, const TGUID &catId) {
             cat = q->AsUuid(QStringLiteral("codecat_id"));
     }
     if (AId.IsEmpty() || cat.IsEmpty())
-        throw Exception(QStringLiteral("FicheClientEdit ne peut pas être appelée avec des identifiants vides."));
+        throw Exception(
+            QStringLiteral("FicheClientEdit ne peut pas être appelée avec des identifiants vides."));
     NoterElementRecent(anTiers, AId);
     bool ok = false;
     Formes().execute(

@@ -39,13 +39,13 @@ public:
     // open, not read-only by the rights, and no third party yet.
     bool GetIsNewDoc() const override;
 
-    QString FFormatCode;      // code format of the category
-    TDateTime datedeb = 0;    // validity proposed by the caller, 0 when none
+    QString FFormatCode;   // code format of the category
+    TDateTime datedeb = 0; // validity proposed by the caller, 0 when none
     TDateTime datefin = 0;
     int nbjours = 0;
-    QString cpnumero;         // account number of the category
-    TGUID Codereglement_id;   // payment mode of the record
-    TGUID Catprix;            // price category of the record
+    QString cpnumero;       // account number of the category
+    TGUID Codereglement_id; // payment mode of the record
+    TGUID Catprix;          // price category of the record
 };
 
 class TFrKvFicheClient : public TFrBaseFiche {
