@@ -370,16 +370,17 @@ void TFrKvFicheClient::Construire() {
         bool Visible, Personnalisable, Modifiable;
         TGridEditorKind Genre;
         const char *Format;
+        int Largeur = 0;
     };
     for (const TColonneSolde &c : std::initializer_list<TColonneSolde>{
              {"CODE", "CODE", "", false, false, false, TGridEditorKind::Text, ""},
              {"CATCOMPTE", "CATCOMPTE", "", false, false, false, TGridEditorKind::Text, ""},
-             {"CATEGORIE", "Catégorie Compte", "", true, true, false, TGridEditorKind::Text, ""},
+             {"CATEGORIE", "Catégorie Compte", "", true, true, false, TGridEditorKind::Text, "", 240},
              {"NUMFACT", "No Doc", "Numéro document solde initial", true, true, false, TGridEditorKind::Text,
               ""},
              {"DATEINIT", "Date Initiale", "Date du solde initial", true, true, false, TGridEditorKind::Date,
               ""},
-             {"SOLDEINIT", "Solde initial", "", true, true, true, TGridEditorKind::Calc, "#,0.00"},
+             {"SOLDEINIT", "Solde initial", "", true, true, true, TGridEditorKind::Calc, "#,0.00", 140},
              {"DATEACTUELLE", "Date Actuelle", "Date du solde actuelle", false, true, false,
               TGridEditorKind::Date, ""},
              {"SOLDEACTUEL", "Solde Actuel", "Dernier solde du du compte", false, true, false,
@@ -395,6 +396,8 @@ void TFrKvFicheClient::Construire() {
         col->SetVisibleForCustomization(c.Personnalisable);
         col->SetEditing(c.Modifiable);
         col->SetEditorKind(c.Genre);
+        if (c.Largeur > 0)
+            col->SetWidth(c.Largeur);
         if (*c.Format) {
             col->SetDisplayFormat(QLatin1String(c.Format));
             col->SetAlignment(TGridAlign::Right);
@@ -403,6 +406,8 @@ void TFrKvFicheClient::Construire() {
     FView->OptionsData().Deleting = false;
     FView->OptionsData().Inserting = false;
     FView->OptionsData().Appending = true;
+    FView->SetDontChangeWidthCol(true);
+    FView->OptionsView().GroupByBox = false;
     FView->OptionsView().NoDataToDisplayInfoText = QStringLiteral("Pas de données à afficher");
     FView->OptionsSelection().CellSelect = true;
     FView->OptionsSelection().MultiSelect = true;
