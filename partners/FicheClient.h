@@ -4,7 +4,10 @@
 // identifiers, limits, default price list, payment mode and store, the transport data of a
 // carrier, and, on the same record, the opening balance in each account of the current
 // exercise, one photo and the commercial who follows the third party. The window is modal;
-// other screens open it through FicheClientEdit and FicheClientNew.
+// screens of this area open it through FicheClientEdit and FicheClientNew. Areas that may not
+// include this one open the class "TFoKvFicheClient" through the window registry
+// (Formes().ActionByClassName), setting only the base parameters' Id and CodeCat: the record
+// reads a missing category from its row, and hands the new third party back in Id after OK.
 
 #include "data/KvPgDataSet.h"
 #include "framework/FoBase.h"

@@ -26,6 +26,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
+#include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
@@ -551,6 +552,26 @@ TEST_F(FicheClient, ATypedBalanceSurvivesADisplayRefresh) {
     f->RafraichirAffichage();
     EXPECT_TRUE(f->SoldesInitModifies());
     EXPECT_DOUBLE_EQ(f->View()->GetValueByColName(QStringLiteral("SOLDEINIT"), 0).toDouble(), 750);
+}
+
+TEST_F(FicheClient, TheWheelOverTheBalanceGridMovesFromRowToRow) {
+    TFrKvFicheClient *f = Nouveau(CatClients);
+    TKv7PgSqlGridView *v = f->View();
+    ASSERT_EQ(v->DataController()->RecordCount(), 2);
+    v->SetFocusedRecordIndex(v->DataController()->RowToRecord(0));
+    auto tourner = [&](int ADelta) {
+        QWidget *vp = v->Table()->viewport();
+        QWheelEvent e(QPointF(5, 5), vp->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, ADelta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp, &e);
+        return e.isAccepted();
+    };
+    EXPECT_TRUE(tourner(-120)) << "the wheel is handled by the grid";
+    EXPECT_EQ(v->DataController()->RecordToRow(v->FocusedRecordIndex()), 1) << "wheel down: next row";
+    tourner(-120);
+    EXPECT_EQ(v->DataController()->RecordToRow(v->FocusedRecordIndex()), 1) << "the last row stays";
+    tourner(120);
+    EXPECT_EQ(v->DataController()->RecordToRow(v->FocusedRecordIndex()), 0) << "wheel up: previous row";
 }
 
 TEST_F(FicheClient, WhenTheBalancesFailTheRowStaysSavedAndASecondSaveRetriesThem) {
