@@ -488,6 +488,23 @@ TEST_F(FicheClient, AjouterSavesAndStartsTheNextOne) {
               QStringLiteral("CLT0001=PREMIER,CLT0002=SECOND"));
 }
 
+TEST_F(FicheClient, AddingNeedsTheRightAndTheArticleSupplierLinksAreStillComing) {
+    TScriptedPrompts prompts({TPromptResult::OK, TPromptResult::OK});
+    TFrKvFicheClient *f = Ouvrir(G(Existant), nullptr);
+    f->FourArt()->click();
+    ASSERT_EQ(prompts.Asked().size(), 1);
+    EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Information);
+    EXPECT_TRUE(prompts.Asked()[0].Text.contains(QStringLiteral("Four<->Art")))
+        << prompts.Asked()[0].Text.toStdString();
+
+    const_cast<TAccessCompe &>(f->InfoParams()->Autorisation()).Attrib = 2 | 4;
+    window->btAjouter()->click();
+    ASSERT_EQ(prompts.Asked().size(), 2);
+    EXPECT_EQ(prompts.Asked()[1].Text,
+              QStringLiteral("Vous n'avez pas l'autorisation d'ajouter un nouveau tiers."));
+    EXPECT_EQ(f->InfoParams()->Id(), G(Existant)) << "the record shown stays";
+}
+
 struct CasNouveau {
     bool Journal, ExerciceAutre, LectureSeule, AvecId;
     bool Attendu;
