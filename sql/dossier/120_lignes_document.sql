@@ -183,15 +183,18 @@ CREATE TRIGGER v_listfacture_complete_ecrire INSTEAD OF INSERT OR UPDATE OR DELE
     FOR EACH ROW EXECUTE FUNCTION velmor_runtime.v_listfacture_complete_ecrire();
 
 -- Link groups: each group has a row of its own, and each member tells whether it orders (L) or
--- delivers (R), from the kind of its document (orders are kinds 29 and 30).
+-- delivers (R), from the kind of its document (orders are kinds 29 and 30), and carries the
+-- period of its document.
 CREATE TABLE IF NOT EXISTS grp_liaison (id uuid PRIMARY KEY DEFAULT uuidv7());
 ALTER TABLE lienfactmvt ADD COLUMN IF NOT EXISTS grpos char(1);
+ALTER TABLE lienfactmvt ADD COLUMN IF NOT EXISTS codeperiode_id uuid;
 
 CREATE OR REPLACE FUNCTION velmor_runtime.lienfactmvt_grpos() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
-    NEW.grpos := CASE WHEN (SELECT f.typex FROM facture f WHERE f.id = NEW.codefact_id) IN (29, 30)
-                      THEN 'L' ELSE 'R' END;
+    SELECT CASE WHEN f.typex IN (29, 30) THEN 'L' ELSE 'R' END, f.codeperiode_id
+    INTO NEW.grpos, NEW.codeperiode_id
+    FROM facture f WHERE f.id = NEW.codefact_id;
     IF NEW.codegrp IS NOT NULL THEN
         INSERT INTO grp_liaison (id) VALUES (NEW.codegrp) ON CONFLICT (id) DO NOTHING;
     END IF;
@@ -201,7 +204,7 @@ $$;
 DROP TRIGGER IF EXISTS lienfactmvt_grpos ON lienfactmvt;
 CREATE TRIGGER lienfactmvt_grpos BEFORE INSERT OR UPDATE OF codefact_id, codegrp ON lienfactmvt
     FOR EACH ROW EXECUTE FUNCTION velmor_runtime.lienfactmvt_grpos();
-UPDATE lienfactmvt SET codefact_id = codefact_id WHERE grpos IS NULL;
+UPDATE lienfactmvt SET codefact_id = codefact_id WHERE grpos IS NULL OR codeperiode_id IS NULL;
 
 -- Stock movements: one row per article, brand, lot and store moved by a document line (quantity
 -- signed: entries positive), with the unit price and the unit cost of entries.

@@ -19,41 +19,38 @@ class TCalCulDistribCharge;
 
 // One article line: the inputs the user or the article insertion gives, and the fields the
 // computation derives from them. A NULL number of the row reads as 0.
-struct TLigneCalcul {
-    // What the totals read as well lies at the start, so that a pass over many lines reads as few
-    // cache lines as possible.
-    TGUID codeart_id; // empty: a line without article, never computed
-    int32_t typeart = 0;
-    // quantities: quantite + quantgratuite is the moved quantity
-    double quantite = 0, quantgratuite = 0;
-    // prices (inputs)
+//
+// The layout follows the passes over many lines: a document of 10 000 lines does not stay in the
+// processor's caches, so each pass should read as few cache lines per line as it can. The record
+// starts on a cache line; its first three lines hold everything the totals read, the next ones
+// what the line computation reads and writes besides, and the fields only the insertion, the
+// stock figures and the quantity split use come last.
+struct alignas(64) TLigneCalcul {
+    // Read by the totals.
+    int16_t typeart = 0; // article type: whether it moves stock, whether it is a charge
+    double quantite = 0; // quantite + quantgratuite is the moved quantity
     double prixuht = 0, puadevise = 0, remise = 0, tva = 0, taxe = 0;
-    // weights and per-unit taxes (inputs)
-    double poids = 0, volume = 0, taxeunip = 0, taxeuniq = 0;
-    // amounts, taxes and cost
-    double montantht = 0, totalrem = 0, montantcharge = 0;
+    double montantcharge = 0, totalrem = 0, marge = 0;
     double totaltaxepoids = 0, totaltaxevolume = 0, totaltaxeunip = 0, totaltaxeuniq = 0;
-    // margin
-    double cump = 0, cuachat = 0, puachat = 0, marge = 0, margep = 0;
+    double taxeunip = 0, taxeuniq = 0;
+    double poids = 0, volume = 0;
+    double cump = 0, cuachat = 0, puachat = 0;
 
-    // units per free unit (0: none)
-    double qutgratuite = 0;
-    // packing
-    double qutcarton = 0, qutsachet = 0, qutpalette = 0;
-    double quantcarton = 0, quantsachet = 0, quantpalette = 0, quantunite = 0;
-    // dimensions
+    // Read or written by the line computation as well.
+    TGUID codeart_id; // empty: a line without article, never computed
+    double quantgratuite = 0;
     double longueur = 0, largeur = 0, hauteur = 0, nombre = 0;
-    // weights and per-unit taxes
     double taxepoids = 0, taxevolume = 0;
     double totalpoids = 0, totalvolume = 0;
+    double montantht = 0, totaltva = 0, totaltaxe = 0, montanttc = 0, puttc = 0, puvcarton = 0;
+    double qutcarton = 0, thtdevise = 0, chargeglobale = 0, cuadinar = 0, margep = 0;
+
+    // Used by the quantity split, the VAT choice, linked orders and the previous period only.
+    double qutgratuite = 0; // units per free unit (0: none)
+    double qutsachet = 0, qutpalette = 0;
+    double quantcarton = 0, quantsachet = 0, quantpalette = 0, quantunite = 0;
     TGUID codetva_id;
-    // amounts
-    double totaltva = 0, totaltaxe = 0, montanttc = 0, puttc = 0, puvcarton = 0, thtdevise = 0;
-    // charges and cost
-    double chargeglobale = 0, cuadinar = 0;
-    // linked orders
     double qcomold = 0, qlivold = 0, quntcomm = 0, quntlivree = 0, quntrest = 0;
-    // previous period
     double stockprec = 0, valeurprec = 0, stockdiff = 0, valeurdiff = 0;
 };
 
