@@ -22,19 +22,23 @@ class TCalCulDistribCharge;
 //
 // The layout follows the passes over many lines: a document of 10 000 lines does not stay in the
 // processor's caches, so each pass should read as few cache lines per line as it can. The record
-// starts on a cache line; its first three lines hold everything the totals read, the next ones
-// what the line computation reads and writes besides, and the fields only the insertion, the
-// stock figures and the quantity split use come last.
+// starts on a cache line. The first holds what the passes before the lines (the foreign-currency
+// value of an import file, the charge totals) and the freight-dependent totals read; the next two
+// the rest of what the totals read; then what the line computation reads and writes besides; the
+// fields only the insertion, the stock figures and the quantity split use come last.
 struct alignas(64) TLigneCalcul {
-    // Read by the totals.
+    // Read before the lines, and by the freight-dependent totals.
     int16_t typeart = 0; // article type: whether it moves stock, whether it is a charge
     double quantite = 0; // quantite + quantgratuite is the moved quantity
-    double prixuht = 0, puadevise = 0, remise = 0, tva = 0, taxe = 0;
+    double puadevise = 0, remise = 0, taxe = 0, taxeuniq = 0;
+    double prixuht = 0, tva = 0;
+    // Read by the other totals.
     double montantcharge = 0, totalrem = 0, marge = 0;
     double totaltaxepoids = 0, totaltaxevolume = 0, totaltaxeunip = 0, totaltaxeuniq = 0;
-    double taxeunip = 0, taxeuniq = 0;
+    double taxeunip = 0;
     double poids = 0, volume = 0;
     double cump = 0, cuachat = 0, puachat = 0;
+    double montantht = 0;
 
     // Read or written by the line computation as well.
     TGUID codeart_id; // empty: a line without article, never computed
@@ -42,7 +46,7 @@ struct alignas(64) TLigneCalcul {
     double longueur = 0, largeur = 0, hauteur = 0, nombre = 0;
     double taxepoids = 0, taxevolume = 0;
     double totalpoids = 0, totalvolume = 0;
-    double montantht = 0, totaltva = 0, totaltaxe = 0, montanttc = 0, puttc = 0, puvcarton = 0;
+    double totaltva = 0, totaltaxe = 0, montanttc = 0, puttc = 0, puvcarton = 0;
     double qutcarton = 0, thtdevise = 0, chargeglobale = 0, cuadinar = 0, margep = 0;
 
     // Used by the quantity split, the VAT choice, linked orders and the previous period only.
@@ -204,6 +208,10 @@ public:
     // Recomputes every line (the charges' line totals first); the stock figures are the lines
     // module's.
     void calculVertical();
+    // calculVertical, then CalCulMontantTotaux, touching each line once: each line's share of the
+    // totals is added as soon as the line is computed. (On an import file whose freight share
+    // changed during the pass, the totals are read again after it, with the final shares.)
+    void calculVertical(TCalCulTotaux &ainfo, TMontantsEntete &AEntete);
     void CalculInfoTotaux(TCalCulTotaux *pinfo) const;
     void CalCulMontantTotaux(TCalCulTotaux &ainfo, TMontantsEntete &AEntete) const;
     double calculTotalTva(double atotaltva, double amontant, const TMontantsEntete &AEntete) const;
@@ -229,6 +237,15 @@ public:
     };
 
 private:
+    // What one line adds to the sums of the document.
+    struct TSommation {
+        explicit TSommation(const TCalculDocument &ADoc);
+        void Ajouter(TCalCulTotaux &ainfo, const TLigneCalcul &l) const;
+        const TCalculDocument &Doc;
+        bool Taxes, RemiseArt, Marges, Import;
+    };
+    // The header amounts from the document's sums.
+    void MontantsEntete(TCalCulTotaux &ainfo, TMontantsEntete &AEntete) const;
     double SommeDevise() const;
     static double ValeurDevise(const TLigneCalcul &L) { return L.quantite * L.puadevise; }
 
@@ -236,4 +253,6 @@ private:
     std::vector<TLigneCalcul> &FLignes;
     mutable bool FEnPasse = false;
     mutable double FSommeDevise = 0;
+    // A line's foreign-currency value changed during the current pass.
+    mutable bool FSommeDeviseChangee = false;
 };
