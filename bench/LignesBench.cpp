@@ -12,6 +12,7 @@
 // Arguments: [rounds, default 7]. The cluster: scripts/pg-local env DIR.
 
 #include "bench/BenchSupport.h"
+#include "data/KvMetadataRegistry.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgDataSet.h"
 #include "data/KvPgParams.h"
@@ -58,14 +59,16 @@ TDossier Remplir() {
     d.cat = TGUID::New();
     d.doc = TGUID::New();
     d.catStock = TGUID::New();
-    auto q = TKvPgSql::CreateWrite(
-        QStringLiteral("insert into catfacture (id, categorie, typex) values (:c, 'Stock "
-                       "initial', 8);\n"
-                       "insert into facture (id, typex, codecat_id) values (:d, 8, :c)"),
+    auto c = TKvPgSql::CreateWrite(
+        QStringLiteral("insert into catfacture (id, categorie, typex) values (:c, 'Stock initial', 8)"),
         true);
-    q->ParamByName(QStringLiteral("c"))->SetAsGuid(d.cat);
-    q->ParamByName(QStringLiteral("d"))->SetAsGuid(d.doc);
-    q->Execute();
+    c->ParamByName(QStringLiteral("c"))->SetAsGuid(d.cat);
+    c->Execute();
+    auto f = TKvPgSql::CreateWrite(
+        QStringLiteral("insert into facture (id, typex, codecat_id) values (:d, 8, :c)"), true);
+    f->ParamByName(QStringLiteral("c"))->SetAsGuid(d.cat);
+    f->ParamByName(QStringLiteral("d"))->SetAsGuid(d.doc);
+    f->Execute();
     Exec(QStringLiteral(
         "insert into catarticle (id, categorie, typex) values ('0190a1b2-0999-7000-8000-000000000001', "
         "'Revente', 1)"));
@@ -77,17 +80,22 @@ TDossier Remplir() {
         QStringLiteral(
             "insert into listfacture (codefact_id, typex, codeart_id, quantite, prixuht, nordre, nordredup) "
             "select :d, 8, a.id, 1 + row_number() over (order by a.codearticle) % 7, 10, row_number() "
-            "over (order by a.codearticle), 1 from article a;\n"
+            "over (order by a.codearticle), 1 from article a"),
+        true);
+    l->ParamByName(QStringLiteral("d"))->SetAsGuid(d.doc);
+    l->Execute();
+    auto m = TKvPgSql::CreateWrite(
+        QStringLiteral(
             "insert into mvtstockart (catstock_id, mag_id, codeart_id, datemvt, quantite, prixunit, "
             "coutunit) select :s, case when g % 2 = 0 then '0190a1b2-0999-7000-8000-000000000002'::uuid "
             "else '0190a1b2-0999-7000-8000-000000000003'::uuid end, a.id, timestamp '2026-01-01' + g * "
             "interval '1 day', case when g % 3 = 0 then -2 else 5 end, 10 + g, 11 + g from article a, "
-            "generate_series(1, 10) g;\n"
-            "analyze article; analyze listfacture; analyze mvtstockart"),
+            "generate_series(1, 10) g"),
         true);
-    l->ParamByName(QStringLiteral("d"))->SetAsGuid(d.doc);
-    l->ParamByName(QStringLiteral("s"))->SetAsGuid(d.catStock);
-    l->Execute();
+    m->ParamByName(QStringLiteral("s"))->SetAsGuid(d.catStock);
+    m->Execute();
+    for (const char *t : {"article", "listfacture", "mvtstockart"})
+        Exec(QStringLiteral("analyze ") + QString::fromLatin1(t));
     auto a = TKvPgSql::CreateRead(QStringLiteral("select id::text from article order by codearticle"), true);
     a->Execute();
     while (!a->Eof()) {
@@ -109,6 +117,7 @@ int main(int argc, char **argv) {
         auto db = Connect(base);
         DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
         const TDossier d = Remplir();
+        GetRegistry()->LoadFromDatabase(); // which article kinds move stock
 
         PGconn *raw = PQconnectdb(ConnString(base).c_str());
         if (PQstatus(raw) != CONNECTION_OK) {

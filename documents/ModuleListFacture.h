@@ -158,6 +158,10 @@ private:
     int32_t TypeCategorie() const;
     // The packing divisor of the current line: 1 when the document counts units.
     double DiviseurEmballage() const;
+    // One stock call, the figures in the packing unit of divisor d.
+    void LireStock(TKvPgSql &ib, const TGUID &Amag, const TGUID &Acodeart, const TGUID &acodeMark,
+                   const TGUID &AcodeLot, const TGUID &AcodeListfact, int32_t AtypeDoc, double d,
+                   double &Astfinal, double &Acump, double &AprixAchat, double &AcoutAchat);
     // The stock read of a line being inserted.
     void LireStockNouvelleLigne(const TGUID &Acodeart, const TGUID &acodeMark, const TGUID &AcodeLot);
 

@@ -55,15 +55,43 @@ bool EstStockable(int32_t ATypeArt) {
 }
 
 // Sets a number only when it differs, so that an unchanged line stays unmodified.
-void Poser(TDataSet &ADs, const char *ANom, double AValeur) {
-    TField *f = ADs.FieldByName(QString::fromLatin1(ANom));
-    if (f->IsNull() || f->AsFloat() != AValeur)
-        f->SetAsFloat(AValeur);
+void Poser(TField *AField, double AValeur) {
+    if (AField->IsNull() || AField->AsFloat() != AValeur)
+        AField->SetAsFloat(AValeur);
 }
 
-TGUID Guid(const TDataSet &ADs, const char *ANom) {
-    return ADs.FieldByName(QString::fromLatin1(ANom))->AsGuid();
-}
+// The fields a pass reads and writes, found once (a search by name walks every field).
+struct TChampsStock {
+    explicit TChampsStock(const TDataSet &ADs) {
+        for (auto &[champ, nom] :
+             std::initializer_list<std::pair<TField **, const char *>>{{&typeart, "typeart"},
+                                                                       {&codeart, "codeart_id"},
+                                                                       {&codemark, "codemark_id"},
+                                                                       {&lot, "lot_id"},
+                                                                       {&id, "id"},
+                                                                       {&typex, "typex"},
+                                                                       {&quantite, "quantite"},
+                                                                       {&stock, "stock"},
+                                                                       {&stockmag, "stockmag"},
+                                                                       {&stockmagdest, "stockmagdest"},
+                                                                       {&cump, "cump"},
+                                                                       {&cuachat, "cuachat"},
+                                                                       {&puachat, "puachat"},
+                                                                       {&stockprec, "stockprec"},
+                                                                       {&valeurprec, "valeurprec"},
+                                                                       {&stockdiff, "stockdiff"},
+                                                                       {&valeurdiff, "valeurdiff"},
+                                                                       {&qcomold, "qcomold"},
+                                                                       {&qlivold, "qlivold"},
+                                                                       {&quntcomm, "quntcomm"},
+                                                                       {&quntlivree, "quntlivree"},
+                                                                       {&quntrest, "quntrest"}})
+            *champ = ADs.FieldByName(QString::fromLatin1(nom));
+    }
+    TField *typeart, *codeart, *codemark, *lot, *id, *typex, *quantite, *stock, *stockmag, *stockmagdest,
+        *cump, *cuachat, *puachat, *stockprec, *valeurprec, *stockdiff, *valeurdiff, *qcomold, *qlivold,
+        *quntcomm, *quntlivree, *quntrest;
+};
 
 } // namespace
 
@@ -83,6 +111,14 @@ void TKvModuleListFacture::Getstockmag(TKvPgSql &ib, const TGUID &Amag, const TG
                                        const TGUID &acodeMark, const TGUID &AcodeLot,
                                        const TGUID &AcodeListfact, int32_t AtypeDoc, double &Astfinal,
                                        double &Acump, double &AprixAchat, double &AcoutAchat) {
+    LireStock(ib, Amag, Acodeart, acodeMark, AcodeLot, AcodeListfact, AtypeDoc, DiviseurEmballage(), Astfinal,
+              Acump, AprixAchat, AcoutAchat);
+}
+
+void TKvModuleListFacture::LireStock(TKvPgSql &ib, const TGUID &Amag, const TGUID &Acodeart,
+                                     const TGUID &acodeMark, const TGUID &AcodeLot,
+                                     const TGUID &AcodeListfact, int32_t AtypeDoc, double d, double &Astfinal,
+                                     double &Acump, double &AprixAchat, double &AcoutAchat) {
     ib.ParamByName(QStringLiteral("codeperiode"))
         ->SetAsGuid(infoparams ? infoparams->CodePeriode() : TGUID());
     ib.ParamByName(QStringLiteral("catstock"))->SetAsGuid(infoparams ? infoparams->CatStock() : TGUID());
@@ -101,7 +137,6 @@ void TKvModuleListFacture::Getstockmag(TKvPgSql &ib, const TGUID &Amag, const TG
     ib.ParamByName(QStringLiteral("codelistfact"))->SetAsGuid(AcodeListfact);
     ib.ParamByName(QStringLiteral("typedoc"))->SetAsInteger(AtypeDoc);
     ib.Execute();
-    const double d = DiviseurEmballage();
     Astfinal = ib.AsFloat64(0) / d;
     Acump = ib.AsFloat64(1) * d;
     AprixAchat = ib.AsFloat64(2) * d;
@@ -122,31 +157,34 @@ void TKvModuleListFacture::calculStocksVert() {
     const bool stockMag = KindStockMagasin(kind);
     const bool transfert = ListeTransfert(FtypeListfact);
     const bool cump = CatInfo()->CanShowCump();
-    const bool ht = KindInSet(TKindSet::Montant, kind);
     TContexteCalcul ctx = Contexte();
+    // The margin of an HT kind follows the new costs (nothing to do where margins are not shown).
+    const bool marge = KindInSet(TKindSet::Montant, kind) && ctx.Categorie.CanShowMarges();
     TLigneChamps champs(ds);
+    const TChampsStock f(ds);
     ScanRecords(true, [&] {
-        if (!EstStockable(ds.FieldByName(QStringLiteral("typeart"))->AsInteger()))
+        if (!EstStockable(f.typeart->AsInteger()))
             return;
-        const TGUID art = Guid(ds, "codeart_id"), mark = Guid(ds, "codemark_id"), lot = Guid(ds, "lot_id");
-        const TGUID id = Guid(ds, "id");
-        const int32_t typex = ds.FieldByName(QStringLiteral("typex"))->AsInteger();
+        const TGUID art = f.codeart->AsGuid(), mark = f.codemark->AsGuid(), lot = f.lot->AsGuid();
+        const TGUID id = f.id->AsGuid();
+        const int32_t typex = f.typex->AsInteger();
+        const double d = DiviseurEmballage();
         double st = 0, cu = 0, pa = 0, ca = 0;
         if (stockMag) {
-            Getstockmag(*ib, Fmag, art, mark, lot, id, typex, st, cu, pa, ca);
-            Poser(ds, "stockmag", st);
+            LireStock(*ib, Fmag, art, mark, lot, id, typex, d, st, cu, pa, ca);
+            Poser(f.stockmag, st);
             if (transfert) {
-                Getstockmag(*ib, FmagDest, art, mark, lot, id, typex, st, cu, pa, ca);
-                Poser(ds, "stockmagdest", st);
+                LireStock(*ib, FmagDest, art, mark, lot, id, typex, d, st, cu, pa, ca);
+                Poser(f.stockmagdest, st);
             }
         }
-        Getstockmag(*ib, TGUID(), art, mark, lot, id, typex, st, cu, pa, ca);
-        Poser(ds, "stock", st);
-        Poser(ds, "cump", cu);
+        LireStock(*ib, TGUID(), art, mark, lot, id, typex, d, st, cu, pa, ca);
+        Poser(f.stock, st);
+        Poser(f.cump, cu);
         if (cump) {
-            Poser(ds, "cuachat", ca);
-            Poser(ds, "puachat", pa);
-            if (ht) {
+            Poser(f.cuachat, ca);
+            Poser(f.puachat, pa);
+            if (marge) {
                 TLigneCalcul L = champs.Lire();
                 const TLigneCalcul avant = L;
                 std::vector<TLigneCalcul> aucune;
@@ -161,15 +199,14 @@ void TKvModuleListFacture::calculStocksVert() {
             prec->ParamByName(QStringLiteral("codemark"))->SetAsGuid(mark);
             prec->ParamByName(QStringLiteral("codelot"))->SetAsGuid(lot);
             prec->Execute();
-            const double stockprec = prec->AsFloat64(0) / DiviseurEmballage();
+            const double stockprec = prec->AsFloat64(0) / d;
             const double valeurprec = prec->AsFloat64(1);
             prec->Close();
-            const double quantite = ds.FieldByName(QStringLiteral("quantite"))->AsFloat();
-            Poser(ds, "stockprec", stockprec);
-            Poser(ds, "valeurprec", valeurprec);
-            Poser(ds, "stockdiff", quantite - stockprec);
-            Poser(ds, "valeurdiff",
-                  quantite * ds.FieldByName(QStringLiteral("cump"))->AsFloat() - valeurprec);
+            const double quantite = f.quantite->AsFloat();
+            Poser(f.stockprec, stockprec);
+            Poser(f.valeurprec, valeurprec);
+            Poser(f.stockdiff, quantite - stockprec);
+            Poser(f.valeurdiff, quantite * f.cump->AsFloat() - valeurprec);
         }
     });
 }
@@ -222,24 +259,25 @@ void TKvModuleListFacture::calculComLivraisonVert() {
     q->ParamByName(QStringLiteral("CODEFACT"))->SetAsGuid(infoparams->Id());
     const int32_t kind = TypeCategorie();
     const bool commande = kind == 29 || kind == 30;
+    const TChampsStock f(ds);
     ScanRecords(true, [&] {
-        q->ParamByName(QStringLiteral("CODEART"))->SetAsGuid(Guid(ds, "codeart_id"));
+        q->ParamByName(QStringLiteral("CODEART"))->SetAsGuid(f.codeart->AsGuid());
         q->Execute();
         const double c = q->Eof() ? 0 : q->AsFloat64(2);
         const double l = q->Eof() ? 0 : q->AsFloat64(3);
         q->Close();
-        const double quantite = ds.FieldByName(QStringLiteral("quantite"))->AsFloat();
-        Poser(ds, "qcomold", c);
-        Poser(ds, "qlivold", l);
+        const double quantite = f.quantite->AsFloat();
+        Poser(f.qcomold, c);
+        Poser(f.qlivold, l);
         if (commande) {
-            Poser(ds, "quntcomm", c + quantite);
-            Poser(ds, "quntlivree", l);
-            Poser(ds, "quntrest", c + quantite - l);
+            Poser(f.quntcomm, c + quantite);
+            Poser(f.quntlivree, l);
+            Poser(f.quntrest, c + quantite - l);
         } else {
             const double livree = quantite + l;
-            Poser(ds, "quntcomm", c);
-            Poser(ds, "quntlivree", livree);
-            Poser(ds, "quntrest", c - livree);
+            Poser(f.quntcomm, c);
+            Poser(f.quntlivree, livree);
+            Poser(f.quntrest, c - livree);
         }
     });
 }
