@@ -155,6 +155,7 @@ TEST_F(InsertionArticleTest, PriceByListType) {
         {"consumption: average cost", 9, -9, "typemarge = 0", stocke, 0, 0, 0, 60},
         {"consumption: purchase price", 9, -9, "typemarge = 3", stocke, 0, 0, 0, 55},
         {"transfer: purchase cost", 7, 7, "typemarge = 2", stocke, 0, 0, 0, 60},
+        {"damage note: average cost", 31, 31, "typemarge = 1", stocke, 0, 0, 0, 60},
         {"production", 9, 9, nullptr, stocke, 0, 0, 0, 0},
         {"manufacturing order", 33, 33, nullptr, stocke, 0, 0, 0, 0},
         {"other list type", 27, 27, nullptr, nu, 0, 0, 0, 99},

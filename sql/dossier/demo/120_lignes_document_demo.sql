@@ -16,19 +16,19 @@ INSERT INTO marque (id, nom) VALUES
     ('0190a1b2-0120-7000-8003-000000000001', 'Marque du terroir')
 ON CONFLICT (id) DO NOTHING;
 
-UPDATE article SET codecat_id = '0190a1b2-0070-7000-8004-000000000002', qutcarton = 12, tvavente = 9,
+UPDATE article SET codecat_id = '0190a1b2-0070-7000-8004-000000000002', typex = 2, qutcarton = 12, tvavente = 9,
                    tvaachat = 9, codetvavente_id = '0190a1b2-0120-7000-8001-000000000002',
                    codetvaachat_id = '0190a1b2-0120-7000-8001-000000000002', unite = 'Bouteille', puaref = 180
 WHERE id = '0190a1b2-0085-7000-8002-000000000001';
-UPDATE article SET codecat_id = '0190a1b2-0070-7000-8004-000000000002', qutcarton = 1, tvavente = 9,
+UPDATE article SET codecat_id = '0190a1b2-0070-7000-8004-000000000002', typex = 2, qutcarton = 1, tvavente = 9,
                    tvaachat = 9, codetvavente_id = '0190a1b2-0120-7000-8001-000000000002',
                    codetvaachat_id = '0190a1b2-0120-7000-8001-000000000002', unite = 'Sac', puaref = 1900
 WHERE id = '0190a1b2-0085-7000-8002-000000000002';
-UPDATE article SET codecat_id = '0190a1b2-0070-7000-8004-000000000002', qutcarton = 24, tvavente = 19,
+UPDATE article SET codecat_id = '0190a1b2-0070-7000-8004-000000000002', typex = 2, qutcarton = 24, tvavente = 19,
                    tvaachat = 19, codetvavente_id = '0190a1b2-0120-7000-8001-000000000003',
                    codetvaachat_id = '0190a1b2-0120-7000-8001-000000000003', unite = 'Paquet', puaref = 210
 WHERE id = '0190a1b2-0085-7000-8002-000000000003';
-UPDATE article SET codecat_id = '0190a1b2-0070-7000-8004-000000000002', tvavente = 19, tvaachat = 19,
+UPDATE article SET codecat_id = '0190a1b2-0070-7000-8004-000000000002', typex = 2, tvavente = 19, tvaachat = 19,
                    codetvavente_id = '0190a1b2-0120-7000-8001-000000000003',
                    codetvaachat_id = '0190a1b2-0120-7000-8001-000000000003', unite = 'kg', puaref = 1100
 WHERE id = '0190a1b2-0085-7000-8002-000000000004';
