@@ -5,6 +5,7 @@
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
 #include "documents/LigneChamps.h"
+#include "documents/ListeLotsInfoParams.h"
 #include "framework/Formes.h"
 #include "framework/documents/CatFactureInfo.h"
 #include "framework/documents/DocInfoParams.h"

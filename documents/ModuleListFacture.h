@@ -9,7 +9,6 @@
 // widgets: questions go through the prompts service, and the lots list is reached through the
 // window registry (or a chooser the caller installs).
 
-#include "framework/InfoParams.h"
 #include "framework/documents/engine/CalculDocument.h"
 #include "platform/Guid.h"
 
@@ -40,15 +39,6 @@ struct TInfoCommandLivraison {
 using TOnGetInfoArticleOnAdd = std::function<void(TKvPgDataSet *Alistfact)>;
 // Chooses a lot of an article and brand; the empty GUID when none is chosen.
 using TChoixLot = std::function<TGUID(const TGUID &Acodeart, const TGUID &AcodeMark)>;
-
-// The parameters of the lots list window: the article and brand whose lots are listed; on
-// confirmation Id is the chosen lot.
-class TListeLotsInfoParams : public TCustomInfoParams {
-public:
-    using TCustomInfoParams::TCustomInfoParams;
-    TGUID codeart;
-    TGUID codemark;
-};
 
 // The chooser that opens the lots list window through the window registry.
 TGUID ChoisirLotParFenetre(const TGUID &Acodeart, const TGUID &AcodeMark);
