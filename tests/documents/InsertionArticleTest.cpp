@@ -80,24 +80,36 @@ TEST_F(InsertionArticleTest, ReplacementOnASavedDocumentOnly) {
     const TGUID doc = Document(1, cat);
     Ligne(doc, 1, a, 1, "nordre = 1");
     Ligne(doc, 1, c, 1, "nordre = 2");
-    for (const TPromptResult reponse : {TPromptResult::No, TPromptResult::Yes}) {
+    using TLignes = std::vector<std::pair<TGUID, double>>;
+    struct Cas {
+        const char *nom;
+        bool derniere; // the current line is the last one
+        TPromptResult reponse;
+        const char *question;
+        TLignes apres;
+    };
+    const std::vector<Cas> cas = {
+        {"first line, no", false, TPromptResult::No, "A1\rDésignation A1", {{a, 1}, {c, 2}}},
+        {"first line, yes", false, TPromptResult::Yes, "A1\rDésignation A1", {{c, 1}, {b, 2}}},
+        {"last line, yes", true, TPromptResult::Yes, "C1\rDésignation C1", {{a, 1}, {b, 2}}},
+    };
+    for (const Cas &k : cas) {
+        SCOPED_TRACE(k.nom);
         Module(cat, 1, doc);
         Ouvrir();
-        Lignes().First();
-        TScriptedPrompts prompts({reponse});
+        if (k.derniere)
+            Lignes().Last();
+        else
+            Lignes().First();
+        TScriptedPrompts prompts({k.reponse});
         const bool ok = Inserer(b, false);
         ASSERT_EQ(prompts.Asked().size(), 1);
         EXPECT_EQ(prompts.Asked()[0].Text,
-                  QStringLiteral("Voulez-vous remplacer l'article\rA1\rDésignation A1"));
-        std::vector<std::pair<TGUID, double>> lu;
+                  QStringLiteral("Voulez-vous remplacer l'article\r") + QString::fromUtf8(k.question));
+        EXPECT_EQ(ok, k.reponse == TPromptResult::Yes);
+        TLignes lu;
         module->ScanRecords([&] { lu.emplace_back(G("codeart_id"), N("nordre")); });
-        if (reponse == TPromptResult::No) {
-            EXPECT_FALSE(ok);
-            EXPECT_EQ(lu, (std::vector<std::pair<TGUID, double>>{{a, 1}, {c, 2}}));
-        } else {
-            EXPECT_TRUE(ok);
-            EXPECT_EQ(lu, (std::vector<std::pair<TGUID, double>>{{c, 1}, {b, 2}}));
-        }
+        EXPECT_EQ(lu, k.apres);
     }
 
     // a new document: the current line takes the new article without question
