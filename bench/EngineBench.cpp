@@ -111,10 +111,8 @@ Timing Mesurer(int32_t kind, int count, int documents, int rounds, bool froid, d
         QElapsedTimer t;
         t.start();
         const double c0 = CpuMs();
-        for (const auto &c : calc) {
-            c->calculVertical();
-            c->CalCulMontantTotaux(totaux, entete);
-        }
+        for (const auto &c : calc)
+            c->calculVertical(totaux, entete);
         best.cpu = std::min(best.cpu, (CpuMs() - c0) / documents);
         best.wall = std::min(best.wall, double(t.nsecsElapsed()) / 1e6 / documents);
         ttc = entete.ttc;

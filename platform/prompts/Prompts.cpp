@@ -61,6 +61,7 @@ TPromptResult ShowBox(const TPromptRequest &r) {
     };
     static const B buttons[] = {{pbYes, QMessageBox::Yes, "&Oui", TPromptResult::Yes},
                                 {pbNo, QMessageBox::No, "&Non", TPromptResult::No},
+                                {pbAll, QMessageBox::YesToAll, "&Tous", TPromptResult::All},
                                 {pbOK, QMessageBox::Ok, "OK", TPromptResult::OK},
                                 {pbCancel, QMessageBox::Cancel, "Annuler", TPromptResult::Cancel}};
     for (const B &b : buttons)

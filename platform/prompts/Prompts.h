@@ -12,11 +12,12 @@ class QWidget;
 enum class TPromptKind { Error, Warning, Confirmation, Information };
 
 // Buttons offered (added together).
-enum TPromptButton { pbOK = 1, pbYes = 2, pbNo = 4, pbCancel = 8 };
+// pbAll: yes, and the same answer for every further case of the question.
+enum TPromptButton { pbOK = 1, pbYes = 2, pbNo = 4, pbCancel = 8, pbAll = 16 };
 constexpr int pbYesNo = pbYes | pbNo;
 constexpr int pbYesNoCancel = pbYes | pbNo | pbCancel;
 
-enum class TPromptResult { None, OK, Cancel, Yes, No };
+enum class TPromptResult { None, OK, Cancel, Yes, No, All };
 
 struct TPromptRequest {
     TPromptKind Kind = TPromptKind::Information;

@@ -238,4 +238,49 @@ TEST(CalculTotaux, ActualiseTTCVertRefreshesLandedCostOfStockableLines) {
     EXPECT_EQ(z.cuadinar, 0);
 }
 
+// The one-pass computation gives exactly what the line pass followed by the totals gives, also
+// when a line's foreign-currency value changes in the middle of an import file's pass (a line sold
+// by length gets its quantity from its dimensions), which changes the freight share of the lines
+// summed before it.
+TEST(CalculTotaux, OnePassEqualsTheLinePassThenTheTotals) {
+    for (const int32_t kind : {1, 5}) {
+        for (const bool dimensionsEnCours : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "kind " << kind << (dimensionsEnCours ? ", length line" : ""));
+            const auto remplir = [&](Doc &d) {
+                d.ctx.Categorie.Flgtaxe = true;
+                d.ctx.D3COURS = 148.5;
+                d.ctx.TRANSPORT = 1200;
+                for (int i = 0; i < 6; ++i) {
+                    TLigneCalcul &l = d.Ajouter(1 + i, 10 + 7 * i, i % 2 ? 19 : 9);
+                    l.puadevise = 3 + i;
+                    l.remise = i;
+                    l.taxe = i % 3;
+                    l.taxeuniq = 0.5 * i;
+                    l.taxeunip = 0.25;
+                    l.poids = 2;
+                    if (dimensionsEnCours && i == 4)
+                        l.longueur = 3; // its quantity becomes 3 in the pass
+                }
+            };
+            Doc separe(kind), fusionne(kind);
+            remplir(separe);
+            remplir(fusionne);
+            TCalCulTotaux tSepare, tFusionne;
+            TMontantsEntete eSepare, eFusionne;
+            separe.calc.calculVertical();
+            separe.calc.CalCulMontantTotaux(tSepare, eSepare);
+            fusionne.calc.calculVertical(tFusionne, eFusionne);
+            EXPECT_EQ(tFusionne.cmontantht, tSepare.cmontantht);
+            EXPECT_EQ(tFusionne.ctotaltva, tSepare.ctotaltva);
+            EXPECT_EQ(tFusionne.ctotaltaxe, tSepare.ctotaltaxe);
+            EXPECT_EQ(tFusionne.ctotalDevise, tSepare.ctotalDevise);
+            EXPECT_EQ(tFusionne.ctotalpoids, tSepare.ctotalpoids);
+            EXPECT_EQ(eFusionne.ttc, eSepare.ttc);
+            EXPECT_EQ(eFusionne.totaldevise, eSepare.totaldevise);
+            for (size_t i = 0; i < separe.lignes.size(); ++i)
+                EXPECT_EQ(fusionne.lignes[i].montantht, separe.lignes[i].montantht) << i;
+        }
+    }
+}
+
 } // namespace

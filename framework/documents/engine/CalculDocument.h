@@ -19,41 +19,42 @@ class TCalCulDistribCharge;
 
 // One article line: the inputs the user or the article insertion gives, and the fields the
 // computation derives from them. A NULL number of the row reads as 0.
-struct TLigneCalcul {
-    // What the totals read as well lies at the start, so that a pass over many lines reads as few
-    // cache lines as possible.
-    TGUID codeart_id; // empty: a line without article, never computed
-    int32_t typeart = 0;
-    // quantities: quantite + quantgratuite is the moved quantity
-    double quantite = 0, quantgratuite = 0;
-    // prices (inputs)
-    double prixuht = 0, puadevise = 0, remise = 0, tva = 0, taxe = 0;
-    // weights and per-unit taxes (inputs)
-    double poids = 0, volume = 0, taxeunip = 0, taxeuniq = 0;
-    // amounts, taxes and cost
-    double montantht = 0, totalrem = 0, montantcharge = 0;
+//
+// The layout follows the passes over many lines: a document of 10 000 lines does not stay in the
+// processor's caches, so each pass should read as few cache lines per line as it can. The record
+// starts on a cache line. The first holds what the passes before the lines (the foreign-currency
+// value of an import file, the charge totals) and the freight-dependent totals read; the next two
+// the rest of what the totals read; then what the line computation reads and writes besides; the
+// fields only the insertion, the stock figures and the quantity split use come last.
+struct alignas(64) TLigneCalcul {
+    // Read before the lines, and by the freight-dependent totals.
+    int16_t typeart = 0; // article type: whether it moves stock, whether it is a charge
+    double quantite = 0; // quantite + quantgratuite is the moved quantity
+    double puadevise = 0, remise = 0, taxe = 0, taxeuniq = 0;
+    double prixuht = 0, tva = 0;
+    // Read by the other totals.
+    double montantcharge = 0, totalrem = 0, marge = 0;
     double totaltaxepoids = 0, totaltaxevolume = 0, totaltaxeunip = 0, totaltaxeuniq = 0;
-    // margin
-    double cump = 0, cuachat = 0, puachat = 0, marge = 0, margep = 0;
+    double taxeunip = 0;
+    double poids = 0, volume = 0;
+    double cump = 0, cuachat = 0, puachat = 0;
+    double montantht = 0;
 
-    // units per free unit (0: none)
-    double qutgratuite = 0;
-    // packing
-    double qutcarton = 0, qutsachet = 0, qutpalette = 0;
-    double quantcarton = 0, quantsachet = 0, quantpalette = 0, quantunite = 0;
-    // dimensions
+    // Read or written by the line computation as well.
+    TGUID codeart_id; // empty: a line without article, never computed
+    double quantgratuite = 0;
     double longueur = 0, largeur = 0, hauteur = 0, nombre = 0;
-    // weights and per-unit taxes
     double taxepoids = 0, taxevolume = 0;
     double totalpoids = 0, totalvolume = 0;
+    double totaltva = 0, totaltaxe = 0, montanttc = 0, puttc = 0, puvcarton = 0;
+    double qutcarton = 0, thtdevise = 0, chargeglobale = 0, cuadinar = 0, margep = 0;
+
+    // Used by the quantity split, the VAT choice, linked orders and the previous period only.
+    double qutgratuite = 0; // units per free unit (0: none)
+    double qutsachet = 0, qutpalette = 0;
+    double quantcarton = 0, quantsachet = 0, quantpalette = 0, quantunite = 0;
     TGUID codetva_id;
-    // amounts
-    double totaltva = 0, totaltaxe = 0, montanttc = 0, puttc = 0, puvcarton = 0, thtdevise = 0;
-    // charges and cost
-    double chargeglobale = 0, cuadinar = 0;
-    // linked orders
     double qcomold = 0, qlivold = 0, quntcomm = 0, quntlivree = 0, quntrest = 0;
-    // previous period
     double stockprec = 0, valeurprec = 0, stockdiff = 0, valeurdiff = 0;
 };
 
@@ -207,6 +208,10 @@ public:
     // Recomputes every line (the charges' line totals first); the stock figures are the lines
     // module's.
     void calculVertical();
+    // calculVertical, then CalCulMontantTotaux, touching each line once: each line's share of the
+    // totals is added as soon as the line is computed. (On an import file whose freight share
+    // changed during the pass, the totals are read again after it, with the final shares.)
+    void calculVertical(TCalCulTotaux &ainfo, TMontantsEntete &AEntete);
     void CalculInfoTotaux(TCalCulTotaux *pinfo) const;
     void CalCulMontantTotaux(TCalCulTotaux &ainfo, TMontantsEntete &AEntete) const;
     double calculTotalTva(double atotaltva, double amontant, const TMontantsEntete &AEntete) const;
@@ -232,6 +237,15 @@ public:
     };
 
 private:
+    // What one line adds to the sums of the document.
+    struct TSommation {
+        explicit TSommation(const TCalculDocument &ADoc);
+        void Ajouter(TCalCulTotaux &ainfo, const TLigneCalcul &l) const;
+        const TCalculDocument &Doc;
+        bool Taxes, RemiseArt, Marges, Import;
+    };
+    // The header amounts from the document's sums.
+    void MontantsEntete(TCalCulTotaux &ainfo, TMontantsEntete &AEntete) const;
     double SommeDevise() const;
     static double ValeurDevise(const TLigneCalcul &L) { return L.quantite * L.puadevise; }
 
@@ -239,4 +253,6 @@ private:
     std::vector<TLigneCalcul> &FLignes;
     mutable bool FEnPasse = false;
     mutable double FSommeDevise = 0;
+    // A line's foreign-currency value changed during the current pass.
+    mutable bool FSommeDeviseChangee = false;
 };

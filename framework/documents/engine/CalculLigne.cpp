@@ -6,6 +6,10 @@
 #include "framework/documents/engine/DistribCharge.h"
 
 #include <cmath>
+#include <cstddef>
+
+// The passes before the lines and the freight-dependent totals read one cache line per line.
+static_assert(offsetof(TLigneCalcul, tva) + sizeof(double) <= 64);
 
 namespace {
 
@@ -76,6 +80,7 @@ TCalculDocument::TPasse::TPasse(const TCalculDocument &ADoc) : FDoc(ADoc), FOuve
     if (!FOuverte)
         return;
     FDoc.FSommeDevise = 0;
+    FDoc.FSommeDeviseChangee = false;
     if (FDoc.FCtx.Categorie.Typex() == 5)
         for (const TLigneCalcul &l : FDoc.FLignes)
             FDoc.FSommeDevise += ValeurDevise(l);
@@ -138,8 +143,10 @@ TEditionLigne TCalculDocument::calculHorizontal(TLigneCalcul &L) {
     if (FCtx.doCalCulprixPreoduit)
         FCtx.doCalCulprixPreoduit(L);
     // Inside a pass the document's gross foreign value follows this line's change.
-    if (FEnPasse && kind == 5)
+    if (FEnPasse && kind == 5 && ValeurDevise(L) != valeurDeviseAvant) {
         FSommeDevise += ValeurDevise(L) - valeurDeviseAvant;
+        FSommeDeviseChangee = true;
+    }
 
     const double q = QuantiteMouvement(L);
     if (cat.KindHT()) {

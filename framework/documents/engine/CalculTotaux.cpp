@@ -11,35 +11,68 @@ void TCalculDocument::calculVertical() {
         calculHorizontal(l);
 }
 
+TCalculDocument::TSommation::TSommation(const TCalculDocument &ADoc)
+    : Doc(ADoc), Taxes(ADoc.FCtx.Categorie.CompteTaxesUnit()),
+      RemiseArt(ADoc.FCtx.Categorie.SupportRemiseArt()), Marges(ADoc.FCtx.Categorie.CanShowMarges()),
+      Import(ADoc.FCtx.Categorie.Typex() == 5) {}
+
+void TCalculDocument::TSommation::Ajouter(TCalCulTotaux &ainfo, const TLigneCalcul &l) const {
+    ainfo.cmontantht += Doc.GetThtR(l);
+    ainfo.ctotaltva += Doc.GetTotalTva(l);
+    if (Doc.FCtx.Charges && Doc.EstStockable(l))
+        ainfo.ctotalCharge += l.montantcharge;
+    if (Taxes) {
+        ainfo.ctotaltaxe += Doc.GetTaxe(l, false);
+        ainfo.ctotaltaxeUp += l.taxeunip * l.quantite;
+    }
+    if (RemiseArt)
+        ainfo.ctotalremiseart += l.totalrem;
+    if (Import)
+        ainfo.ctotalDevise += Doc.GetThtRDevise(l);
+    if (Marges) {
+        ainfo.ctotalAchat += l.quantite * Doc.GetPrixAchat(l);
+        ainfo.ctotalmarge += l.marge;
+    }
+    // The totals weigh the charged quantity only, unlike the line's own weights.
+    ainfo.ctotalpoids += l.poids * l.quantite;
+    ainfo.ctotalvolume += l.volume * l.quantite;
+}
+
 void TCalculDocument::CalculInfoTotaux(TCalCulTotaux *pinfo) const {
     *pinfo = TCalCulTotaux();
-    const TCategorieCalcul &cat = FCtx.Categorie;
-    const bool taxes = cat.CompteTaxesUnit();
-    const bool remiseArt = cat.SupportRemiseArt();
-    const bool marges = cat.CanShowMarges();
-    const bool import = cat.Typex() == 5;
     TPasse passe(*this);
-    for (const TLigneCalcul &l : FLignes) {
-        pinfo->cmontantht += GetThtR(l);
-        pinfo->ctotaltva += GetTotalTva(l);
-        if (FCtx.Charges && EstStockable(l))
-            pinfo->ctotalCharge += l.montantcharge;
-        if (taxes) {
-            pinfo->ctotaltaxe += GetTaxe(l, false);
-            pinfo->ctotaltaxeUp += l.taxeunip * l.quantite;
+    const TSommation somme(*this);
+    for (const TLigneCalcul &l : FLignes)
+        somme.Ajouter(*pinfo, l);
+}
+
+void TCalculDocument::calculVertical(TCalCulTotaux &ainfo, TMontantsEntete &AEntete) {
+    ainfo = TCalCulTotaux();
+    {
+        TPasse passe(*this);
+        if (FCtx.Charges)
+            FCtx.Charges->CalTotalQuantiteMontant(*this);
+        const TSommation somme(*this);
+        for (TLigneCalcul &l : FLignes) {
+            calculHorizontal(l);
+            somme.Ajouter(ainfo, l);
         }
-        if (remiseArt)
-            pinfo->ctotalremiseart += l.totalrem;
-        if (import)
-            pinfo->ctotalDevise += GetThtRDevise(l);
-        if (marges) {
-            pinfo->ctotalAchat += l.quantite * GetPrixAchat(l);
-            pinfo->ctotalmarge += l.marge;
-        }
-        // The totals weigh the charged quantity only, unlike the line's own weights.
-        pinfo->ctotalpoids += l.poids * l.quantite;
-        pinfo->ctotalvolume += l.volume * l.quantite;
     }
+    if (FSommeDeviseChangee) {
+        // A line changed the document's foreign-currency value after earlier lines were summed
+        // with their freight share: the sums that depend on it are read again with the final
+        // value, as a pass of their own would read them (the others do not depend on it).
+        TPasse passe(*this);
+        ainfo.cmontantht = ainfo.ctotaltaxe = ainfo.ctotalDevise = 0;
+        const bool taxes = FCtx.Categorie.CompteTaxesUnit();
+        for (const TLigneCalcul &l : FLignes) {
+            ainfo.cmontantht += GetThtR(l);
+            if (taxes)
+                ainfo.ctotaltaxe += GetTaxe(l, false);
+            ainfo.ctotalDevise += GetThtRDevise(l);
+        }
+    }
+    MontantsEntete(ainfo, AEntete);
 }
 
 double TCalculDocument::calculTotalTva(double atotaltva, double amontant,
@@ -64,8 +97,12 @@ double TCalculDocument::calculTotalTaxe(double atotaltaxe) const {
 }
 
 void TCalculDocument::CalCulMontantTotaux(TCalCulTotaux &ainfo, TMontantsEntete &AEntete) const {
-    const TRappelsEntete &rap = FCtx.Entete;
     CalculInfoTotaux(&ainfo);
+    MontantsEntete(ainfo, AEntete);
+}
+
+void TCalculDocument::MontantsEntete(TCalCulTotaux &ainfo, TMontantsEntete &AEntete) const {
+    const TRappelsEntete &rap = FCtx.Entete;
     AEntete.montantht = ainfo.cmontantht;
     AEntete.remise = rap.GetTotalRemise(AEntete);
     const double r = AEntete.remise;
