@@ -547,9 +547,9 @@ TGetResult TKvPgDataSet::GetRecord(TRecordBuffer &buffer, TGetMode mode, bool do
         TGetResult r = grOK;
         switch (mode) {
         case gmCurrent:
-            if (buffer.Row >= count)
-                r = grError;
-            else if (FCursorIndex < 0)
+            // The cursor, not the buffer, says which row is current: after the last row is
+            // deleted the buffer still names the old row while the cursor moved back one.
+            if (FCursorIndex < 0)
                 FCursorIndex = 0;
             else if (FCursorIndex >= count)
                 r = grError;

@@ -249,6 +249,19 @@ TEST_F(KvPgDataSetTest, CacheMatrix) {
     EXPECT_EQ(Codes(*ds), QStringList({"A", "B", "N2"}));
 }
 
+TEST_F(KvPgDataSetTest, DeletingTheLastRowShowsTheNewLastRow) {
+    auto ds = Articles();
+    TField *code = ds->FieldByName(QStringLiteral("code"));
+    GoTo(*ds, QStringLiteral("C"));
+    ds->Delete();
+    ASSERT_EQ(ds->RecordCount(), 2);
+    EXPECT_FALSE(ds->Eof());
+    EXPECT_EQ(ds->RecNo(), 2);
+    EXPECT_EQ(code->AsString(), QStringLiteral("B"));
+    ds->SetRecNo(1);
+    EXPECT_EQ(code->AsString(), QStringLiteral("A"));
+}
+
 TEST_F(KvPgDataSetTest, ApplyOrderIsInsertsThenModificationsThenDeletions) {
     auto ds = Articles();
     TField *code = ds->FieldByName(QStringLiteral("code"));
