@@ -29,6 +29,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QIcon>
 #include <QtGui/QPalette>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QBoxLayout>
@@ -263,14 +264,21 @@ void TFrBaseDoc::ConstruireComposants() {
     FviewJournal->OptionsData().Appending = false;
     FviewJournal->OptionsData().Deleting = false;
     FviewJournal->OptionsData().Inserting = false;
-    for (const auto &[champ, titre] :
-         {std::pair{"datecreation", "Date & Heure"}, std::pair{"utilisateur", "Utilisateur"},
-          std::pair{"description", "Description"}}) {
+    FviewJournal->OptionsView().GroupByBox = false;
+    for (const auto &[champ, titre, largeur] :
+         {std::tuple{"datecreation", "Date & Heure", 160}, std::tuple{"utilisateur", "Utilisateur", 140},
+          std::tuple{"description", "Description", 480}}) {
         TGridColumn *c = FviewJournal->CreateColumn();
         c->SetName(QStringLiteral("viewJournal") + QLatin1String(champ));
         c->SetFieldName(QLatin1String(champ));
         c->SetCaption(QString::fromUtf8(titre));
+        c->SetWidth(largeur);
     }
+    // The moment of each event is shown as a date and time, not as the day number it is read as.
+    TGridColumn *moment = FviewJournal->Columns(0);
+    moment->SetEditorKind(TGridEditorKind::Date);
+    moment->SetValueType(TGridValueType::DateTime);
+    moment->Properties().ShowTime = true;
     FviewJournal->OptionsChanged();
     FJournalSource = std::make_unique<TGridDataSetSource>(FviewJournal->DataController(), FDSJournal.get());
     FgrpJournal->AddItem(QStringLiteral("itmGridJournal"), FviewJournal, QStringLiteral("Historique"))
@@ -358,7 +366,7 @@ void TFrBaseDoc::ConstruireComposants() {
     FRepresentant = new TKvButtonEdit(this);
     FRepresentant->setObjectName(QStringLiteral("Representant"));
     FRepresentant->AddButton(QStringLiteral("Choisir"));
-    FRepresentant->AddButton(QString());
+    FRepresentant->AddButton(QString(), QIcon(QStringLiteral(":/kit/BTCLEARFILTER.png")));
     FRepresentant->SetTextHint(QStringLiteral("Choix d'un représentant"));
     FRepresentant->OnButtonClick = [this](QObject *s, int i) { RepresentantPropertiesButtonClick(s, i); };
     placer(QStringLiteral("itmChoixRepresentant"), FRepresentant, QStringLiteral("Représentant"));

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
@@ -608,6 +609,10 @@ TEST_F(FrBaseDocTest, TheHistoryGridShowsTheJournalOfAnExistingDocument) {
     EXPECT_EQ(v->CellText(0, v->FindColumn(QStringLiteral("Description"))),
               QStringLiteral("Modification du client"));
     EXPECT_EQ(v->CellText(0, v->FindColumn(QStringLiteral("Utilisateur"))), QStringLiteral("Système"));
+    const QString moment = v->CellText(0, v->FindColumn(QStringLiteral("Date & Heure")));
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}")).match(moment).hasMatch())
+        << moment.toStdString();
     delete window.data();
 
     f = Ouvrir(cat); // a new document has no history
