@@ -10,6 +10,7 @@
 #include "framework/documents/FoBaseDocument.h"
 #include "framework/documents/ModuleFacture.h"
 #include "kit/Kv7ComboGrid.h"
+#include "kit/Kv7PropertiesStore.h"
 #include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
 #include "platform/grid/GridColumn.h"
@@ -206,6 +207,13 @@ TEST_F(FrBaseDocTest, DateOnlyForANewDocumentOfACategoryWithoutTime) {
     f = Ouvrir(cat, Document(cat, 1));
     EXPECT_EQ(f->DateOper()->displayFormat(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     EXPECT_EQ(f->GetAttribDra(), 2);
+}
+
+TEST_F(FrBaseDocTest, WindowSettingsAreKeptPerDocumentCategory) {
+    for (const TGUID &cat : {Categorie(1), Categorie(3)}) {
+        EXPECT_EQ(Ouvrir(cat)->kvSt()->Cat(), cat);
+        delete window.data();
+    }
 }
 
 TEST_F(FrBaseDocTest, TwoPrintClicksQueueOneCommand) {
