@@ -6,6 +6,7 @@
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
 #include "framework/FoBase.h"
+#include "framework/FrameRoutines.h"
 #include "framework/GridConditionalRules.h"
 #include "kit/GridViewState.h"
 #include "kit/Kv7PgSqlGridView.h"
@@ -688,13 +689,7 @@ void TFrBasekvSqlGrid::AppliquerDroitsCategorie(const TGUID &ACodeCat) {
     const TCustomInfoParams *p = InfoParams();
     if (ACodeCat.IsEmpty() || !FBarManager || p->CompoType() == TCT_AUCUN || p->IndexAccList() == TSTRL_AUCUN)
         return;
-    FBarManager->BeginUpdate();
-    for (int i = 0; i < FBarManager->ItemCount(); ++i) {
-        TBarItem *item = FBarManager->Item(i);
-        if (!AccesAutorise(item->Name(), p->CompoType(), ACodeCat, p->IndexAccList()))
-            item->SetVisible(ivNever);
-    }
-    FBarManager->EndUpdate();
+    MasquerBoutonsRefuses(FBarManager, p->CompoType(), ACodeCat, p->IndexAccList());
 }
 
 void TFrBasekvSqlGrid::AppliquerDroitsBarre(int AColumnIndex) {

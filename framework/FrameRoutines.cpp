@@ -128,6 +128,22 @@ TGUID GetComboGuid(const TKvComboBox *ACombo) {
     return ACombo ? GetComboItemGuid(ACombo, ACombo->ItemIndex()) : TGUID::Empty();
 }
 
+void MasquerBoutonsRefuses(TBarManager *ABarManager, TCompoType ACompoType, const TGUID &ACatId,
+                           TTypeStringList ATypeList) {
+    ABarManager->BeginUpdate();
+    try {
+        for (int i = 0; i < ABarManager->ItemCount(); ++i) {
+            TBarItem *item = ABarManager->Item(i);
+            if (!AccesAutorise(item->Name(), ACompoType, ACatId, ATypeList))
+                item->SetVisible(ivNever);
+        }
+    } catch (...) {
+        ABarManager->EndUpdate();
+        throw;
+    }
+    ABarManager->EndUpdate();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Combo fillers
 

@@ -11,11 +11,13 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtGui/QColor>
+#include <cstdint>
 #include <functional>
 
 class QLabel;
 class QObject;
 class QWidget;
+class TBarManager;
 class TBarSubItem;
 class TGridDataController;
 class TGridTableView;
@@ -24,6 +26,13 @@ class TKvPgSql;
 class TLayoutGroup;
 
 using TNotifyHandler = std::function<void(QObject *sender)>;
+enum TCompoType : uint8_t;
+enum TTypeStringList : uint8_t;
+
+// Hides every bar item of the manager that the group's entry for the category denies in windows
+// of that component and list kind (AccesAutorise); shows nothing again.
+void MasquerBoutonsRefuses(TBarManager *ABarManager, TCompoType ACompoType, const TGUID &ACatId,
+                           TTypeStringList ATypeList);
 
 struct TInfoCatStock {
     TGUID catstock;

@@ -1,5 +1,6 @@
 #include "framework/documents/FoBaseDocument.h"
 
+#include "framework/Formes.h"
 #include "framework/documents/FrBaseDocument.h"
 #include "platform/layout/LayoutControl.h"
 
@@ -59,7 +60,7 @@ TChoixItems::TChoixItems(const TChoixItemList *Aitems, TPopupClickReponse Arepon
             Freponse(g->Id);
         return;
     }
-    QWidget *owner = QApplication::activeWindow();
+    QWidget *owner = FormesMainForm() ? FormesMainForm() : QApplication::activeWindow();
     auto menu = std::make_unique<QMenu>(owner);
     for (const TChoixItem &it : *Aitems) {
         const TGUIDItem *g = GuidItem(it.second);

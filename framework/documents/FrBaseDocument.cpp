@@ -1,9 +1,12 @@
 #include "framework/documents/FrBaseDocument.h"
 
+#include "data/KvGroupRights.h"
 #include "data/KvPgDataSet.h"
 #include "data/KvPgParams.h"
 #include "data/KvSession.h"
 #include "framework/DataChgGuard.h"
+#include "framework/Formes.h"
+#include "framework/FrBaseKvSqlGrid.h"
 #include "framework/FrameRoutines.h"
 #include "framework/documents/CatFactureInfo.h"
 #include "framework/documents/ModuleFacture.h"
@@ -11,10 +14,14 @@
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7EditMontant.h"
 #include "kit/Kv7PopupEditComptable.h"
+#include "kit/Kv7PropertiesStore.h"
 #include "platform/ErrorSink.h"
 #include "platform/bars/Bars.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/editors/Editors.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/GridDataSetSource.h"
+#include "platform/grid/GridTableView.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/messenger/Messenger.h"
 #include "platform/prompts/Prompts.h"
@@ -22,9 +29,11 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QIcon>
 #include <QtGui/QPalette>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolBar>
 #include <cmath>
 #include <initializer_list>
@@ -176,6 +185,8 @@ TFrBaseDoc::TFrBaseDoc(QWidget *AOwner) : TFrBaseFiche(AOwner, InfoParamsClassOf
     FDSClient = std::make_unique<TDataSource>(FModFact->Client());
     FDSJournal = std::make_unique<TDataSource>(FModFact->JournalDoc());
     ConstruireComposants();
+    // The window's saved settings are kept per document category.
+    kvSt()->OnGetCategoprie = [this](Tkv7PropertiesStore *, TGUID &cat) { cat = InfoParams()->CodeCat(); };
     Loaded();
 }
 
@@ -247,12 +258,38 @@ void TFrBaseDoc::ConstruireComposants() {
     FgrpBody = root->AddGroup(QStringLiteral("grpBody"), QString(), 2);
     FgrpJournal = root->AddGroup(QStringLiteral("grpJournal"), QStringLiteral("Journal d'événements"), 3);
     FgrpJournal->SetVisible(false);
-    // Editors are declared here and placed by each editor's own form: hidden until then.
-    TLayoutGroup *reserve = Fgrpheader;
+    FviewJournal = new TGridTableView(this);
+    FviewJournal->setObjectName(QStringLiteral("viewJournal"));
+    FviewJournal->OptionsData().Editing = false;
+    FviewJournal->OptionsData().Appending = false;
+    FviewJournal->OptionsData().Deleting = false;
+    FviewJournal->OptionsData().Inserting = false;
+    FviewJournal->OptionsView().GroupByBox = false;
+    for (const auto &[champ, titre, largeur] :
+         {std::tuple{"datecreation", "Date & Heure", 160}, std::tuple{"utilisateur", "Utilisateur", 140},
+          std::tuple{"description", "Description", 480}}) {
+        TGridColumn *c = FviewJournal->CreateColumn();
+        c->SetName(QStringLiteral("viewJournal") + QLatin1String(champ));
+        c->SetFieldName(QLatin1String(champ));
+        c->SetCaption(QString::fromUtf8(titre));
+        c->SetWidth(largeur);
+    }
+    // The moment of each event is shown as a date and time, not as the day number it is read as.
+    TGridColumn *moment = FviewJournal->Columns(0);
+    moment->SetEditorKind(TGridEditorKind::Date);
+    moment->SetValueType(TGridValueType::DateTime);
+    moment->Properties().ShowTime = true;
+    FviewJournal->OptionsChanged();
+    FJournalSource = std::make_unique<TGridDataSetSource>(FviewJournal->DataController(), FDSJournal.get());
+    FgrpJournal->AddItem(QStringLiteral("itmGridJournal"), FviewJournal, QStringLiteral("Historique"))
+        ->SetAlignHorz(ahClient);
+    // Editors are declared here and placed by each editor's own form (moved out of this hidden
+    // group); their items keep the visibility the frame decides for them.
+    FgrpReserve = root->AddGroup(QStringLiteral("grpReserve"), QString(), 4);
+    FgrpReserve->SetVisible(false);
+    TLayoutGroup *reserve = FgrpReserve;
     auto placer = [&](const QString &item, QWidget *w, const QString &caption) {
-        TLayoutItem *it = reserve->AddItem(item, w, caption);
-        it->SetVisible(false);
-        return it;
+        return reserve->AddItem(item, w, caption);
     };
     FNumfact = new TKvTextEdit(this);
     FNumfact->setObjectName(QStringLiteral("Numfact"));
@@ -329,10 +366,36 @@ void TFrBaseDoc::ConstruireComposants() {
     FRepresentant = new TKvButtonEdit(this);
     FRepresentant->setObjectName(QStringLiteral("Representant"));
     FRepresentant->AddButton(QStringLiteral("Choisir"));
-    FRepresentant->AddButton(QString());
+    FRepresentant->AddButton(QString(), QIcon(QStringLiteral(":/kit/BTCLEARFILTER.png")));
     FRepresentant->SetTextHint(QStringLiteral("Choix d'un représentant"));
     FRepresentant->OnButtonClick = [this](QObject *s, int i) { RepresentantPropertiesButtonClick(s, i); };
     placer(QStringLiteral("itmChoixRepresentant"), FRepresentant, QStringLiteral("Représentant"));
+    auto *remiseP = new TKvSpinEdit(this);
+    remiseP->setObjectName(QStringLiteral("RemiseP"));
+    remiseP->setRange(0, 100);
+    remiseP->setDecimals(2);
+    remiseP->setSuffix(QStringLiteral(" %"));
+    placer(QStringLiteral("itmRemiseP"), remiseP, QStringLiteral("Remise"));
+    auto *totalHTR = new Tkv7EditMontant(this);
+    totalHTR->setObjectName(QStringLiteral("TotalHTR"));
+    placer(QStringLiteral("itmTotalHTR"), totalHTR, QStringLiteral("Tht R"));
+    // Balances are computed by the frame, never typed.
+    for (const auto &[nom, item, titre] : {std::tuple{"SoldePrecedant", "itmSoldeActuel", "Solde"},
+                                           std::tuple{"SoldeFinal", "itmSoldeFinal", "Solde final"},
+                                           std::tuple{"SoldeMax", "ItmSoldeMax", "Solde max"}}) {
+        auto *solde = new Tkv7EditMontant(this);
+        solde->setObjectName(QLatin1String(nom));
+        solde->Properties().SetReadOnly(true);
+        placer(QLatin1String(item), solde, QString::fromUtf8(titre));
+    }
+    for (const auto &[nom, item, titre] :
+         {std::tuple{"btFicheTiers", "itmbtFicheTiers", "Fiche tièrs"},
+          std::tuple{"btFicheCompteTiers", "itmbtFicheCompteTiers", "Compte tièrs"},
+          std::tuple{"btEcheancier", "itmBtEcheancier", "Echéancier"}}) {
+        auto *b = new QPushButton(QString::fromUtf8(titre), this);
+        b->setObjectName(QLatin1String(nom));
+        placer(QLatin1String(item), b, QString())->SetShowCaption(false);
+    }
     FCommerciale = new Tkv7ComboGrid(this);
     FCommerciale->setObjectName(QStringLiteral("Commerciale"));
     Tkv7CustomComboGridProperties &p = FCommerciale->Properties();
@@ -370,6 +433,14 @@ TLayoutItem *TFrBaseDoc::LayoutItem(const QString &AName) const {
 
 TKvComboBox *TFrBaseDoc::Liste(const QString &AName) const {
     return FListes.value(AName);
+}
+
+Tkv7EditMontant *TFrBaseDoc::Solde(const QString &AName) const {
+    return findChild<Tkv7EditMontant *>(AName);
+}
+
+QPushButton *TFrBaseDoc::BoutonFiche(const QString &AName) const {
+    return findChild<QPushButton *>(AName);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -486,8 +557,7 @@ void TFrBaseDoc::ActualiseMontantsLater() {
 bool TFrBaseDoc::TraiterMessage(int AMsg, qintptr AWParam, qintptr) {
     switch (AMsg) {
     case WM_FICHETIERS:
-        if (TBarItem *b = BarItem(QStringLiteral("btEditTiers")))
-            b->Click();
+        BoutonFiche(QStringLiteral("btFicheTiers"))->click();
         return true;
     case WM_ENVOYER:
     case WM_ETAT:
@@ -531,7 +601,9 @@ bool TFrBaseDoc::TraiterMessage(int AMsg, qintptr AWParam, qintptr) {
     }
 }
 
-void TFrBaseDoc::ActualiseMontants() {}
+void TFrBaseDoc::ActualiseMontants() {
+    LayoutItem(QStringLiteral("itmBtEcheancier"))->SetVisible(EcheancierPossible());
+}
 
 bool TFrBaseDoc::SaveAndReload(const TGUID &) {
     Prompts::ShowInformation(TexteFonctionnaliteEnMigration(QStringLiteral("Enregistrement du document")));
@@ -729,6 +801,7 @@ void TFrBaseDoc::CatComptePropertiesEditValueChanged(QObject *) {
     if (flgDataChg())
         return;
     InfoParams()->SetCatCompteCli(GetComboGuid(FListes.value(QStringLiteral("CatcompteCli"))));
+    AfficherSoldes();
 }
 
 void TFrBaseDoc::CatRemisePropertiesEditValueChanged(QObject *) {
@@ -856,8 +929,29 @@ void TFrBaseDoc::RepresentantPropertiesButtonClick(QObject *, int AButtonIndex) 
         SetModifiedByUser(true);
         return;
     }
-    // The list of third parties opened as a choice belongs to the third-party screens.
-    AfficherFonctionnaliteEnMigration(FRepresentant);
+    // The list of third parties, opened through the registry as a choice; until the third-party
+    // screens register it the user is told that it is coming.
+    TFormeItem *liste = Formes().ActionByClassName(QStringLiteral("TFoKvListeClient"));
+    if (!liste) {
+        AfficherFonctionnaliteEnMigration(FRepresentant);
+        return;
+    }
+    TGUID choisi;
+    liste->execute([this](TCustomInfoParams &p) { p.SetTypeOper(InfoParams()->TypeCli()); },
+                   [&choisi](TCustomInfoParams &p) {
+                       if (auto *l = dynamic_cast<TBasekvSqlGridInfoParams *>(&p);
+                           l && !l->SelectedCode().isEmpty())
+                           choisi = l->SelectedCode().first().Code;
+                   },
+                   false);
+    if (choisi.IsEmpty())
+        return;
+    EcrireEntete([&](TKvPgDataSet *f) {
+        InfoParams()->SetCodeRep(choisi);
+        FRepresentant->SetEditValue(RaisonSocialeTiers(choisi));
+        FModFact->SetGuidField(f, QStringLiteral("coderep_id"), choisi);
+    });
+    SetModifiedByUser(true);
 }
 
 void TFrBaseDoc::CommercialePropertiesSelectRecord() {
@@ -888,16 +982,25 @@ bool TFrBaseDoc::AppliquerDroits() {
         return false;
     FVisibilityChecked = true;
     FBarMan->BeginUpdate();
+    LayoutBase()->BeginUpdate();
     try {
         TDocInfoParams *p = InfoParams();
+        MasquerBoutonsRefuses(FBarMan, TCT_DOCUMENT, p->CodeCat(), TSTRL_ETAT);
         // From the history journal, in a closed exercise or in another one than the session's.
         const bool contexte = p->IsEditedFromJournal() || p->isPeriodeReadOnly();
         const bool droits = contexte || (p->Autorisation().Attrib & 8);
-        FbuttonVerrouVisible = !droits;
+        FbuttonVerrouVisible = !droits && AccesAutorise(QStringLiteral("btDeverrou"), p->CompoType(),
+                                                        p->CodeCat(), p->IndexAccList());
         const bool ro = !p->IsNewDoc() && (droits || DocumentVerrouille() || !(p->Autorisation().Attrib & 2));
         Setreadonly(ro);
         SetTitleForm(GetNumDoc() + (readonly() ? QStringLiteral(" «En lecture seule»") : QString()));
+        BarItem(QStringLiteral("btEditEcheancier"))
+            ->SetVisible(DocumentEcheancier().IsEmpty() ? ivNever : ivAlways);
         const int kind = p->TypeX().value_or(0);
+        if (!SupportModeReglement(false) && kind != 19) {
+            BarItem(QStringLiteral("btCompteCli"))->SetVisible(ivNever);
+            LayoutItem(QStringLiteral("itmbtFicheCompteTiers"))->SetVisible(false);
+        }
         FReadOnlyPrixDoc = (!contexte && !(p->Autorisation().Attrib & 8) && p->Autorisation().ModifPrix)
                                ? false
                                : KindIn(kind, {1, 2, 22, 26, 32});
@@ -909,18 +1012,37 @@ bool TFrBaseDoc::AppliquerDroits() {
             b->SetVisible(ivNever);
         if (TBarItem *b = BarItem(QStringLiteral("btEffacer")); b && (readonly() || !p->CanDelete()))
             b->SetVisible(ivNever);
-        // Shown only for a document a payment schedule points to; none is known before the
-        // schedule commands look it up.
-        BarItem(QStringLiteral("btEditEcheancier"))
-            ->SetVisible(CodeFactEcheancier.IsEmpty() ? ivNever : ivAlways);
+        const bool soldes = SupportCatCompte(false);
+        for (const char *n : {"itmSoldeActuel", "itmSoldeFinal", "ItmSoldeMax"})
+            LayoutItem(QLatin1String(n))->SetVisible(soldes);
+        LayoutItem(QStringLiteral("itmBtEcheancier"))->SetVisible(EcheancierPossible());
+        TCategorieFacture *cat = CatInfo();
+        LayoutItem(QStringLiteral("itmTarif"))
+            ->SetEnabled(!readonly() && cat && cat->SupportTarif() && cat->Autorisation().Modiftarif);
+        LayoutItem(QStringLiteral("itmChoixRepresentant"))->SetEnabled(!readonly());
+        AfficherSoldes();
         AfficherBoutonsVerrou();
         AfficherEtatDocument();
     } catch (...) {
+        LayoutBase()->EndUpdate();
         FBarMan->EndUpdate();
         throw;
     }
+    LayoutBase()->EndUpdate();
     FBarMan->EndUpdate();
     return true;
+}
+
+bool TFrBaseDoc::AfficherSoldes() {
+    return false;
+}
+
+bool TFrBaseDoc::EcheancierPossible() {
+    return false;
+}
+
+TGUID TFrBaseDoc::DocumentEcheancier() {
+    return TGUID();
 }
 
 void TFrBaseDoc::AfficherBoutonsVerrou() {

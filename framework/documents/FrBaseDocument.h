@@ -15,6 +15,7 @@
 #include <QtCore/QVariant>
 #include <memory>
 
+class QPushButton;
 class QTimer;
 class TBar;
 class TBarButton;
@@ -23,6 +24,7 @@ class TBarManager;
 class TBarPopupMenu;
 class TCategorieFacture;
 class TDataSource;
+class TGridDataSetSource;
 class TKvButtonEdit;
 class TKvComboBox;
 class TKvDateEdit;
@@ -33,6 +35,8 @@ class TLayoutItem;
 class TScreenTip;
 class Tkv7ComboGrid;
 class Tkv7DBEditMontant;
+class Tkv7EditMontant;
+class TNumberEdit;
 
 class TFrBaseDoc : public TFrBaseFiche {
     // The class name is what the action catalogue's links name ("TFrBaseDoc.btValider").
@@ -68,6 +72,11 @@ public:
     TLayoutGroup *grpFooter() const { return FgrpFooter; }
     TLayoutGroup *grpBody() const { return FgrpBody; }
     TLayoutGroup *grpJournal() const { return FgrpJournal; }
+    // Where the editors that a descendant's form does not place wait, never shown.
+    TLayoutGroup *grpReserve() const { return FgrpReserve; }
+    TGridTableView *viewJournal() const { return FviewJournal; }
+    Tkv7EditMontant *Solde(const QString &AName) const;
+    QPushButton *BoutonFiche(const QString &AName) const;
     TKvComboBox *Liste(const QString &AName) const;
     TKvDateEdit *DateOper() const { return FDateOper; }
     TKvTextEdit *Numfact() const { return FNumfact; }
@@ -120,6 +129,12 @@ public:
     void FermerDonnees() override;
     void SetMag(const TGUID &ACodeMag) override;
     TGridTableView *VueGrille() override { return GetVueLignes(); }
+
+    // The document commands answer these three; without them no balance is shown and no
+    // payment schedule applies.
+    virtual bool AfficherSoldes();
+    virtual bool EcheancierPossible();
+    virtual TGUID DocumentEcheancier();
 
     // Other public operations.
     void ActualiseMontantsLater();
@@ -190,6 +205,9 @@ private:
     TBar *FmainBar = nullptr;
     TBarPopupMenu *FdxBarPopupMenu = nullptr;
     TLayoutGroup *Fgrpheader = nullptr, *FgrpFooter = nullptr, *FgrpBody = nullptr, *FgrpJournal = nullptr;
+    TLayoutGroup *FgrpReserve = nullptr;
+    TGridTableView *FviewJournal = nullptr;
+    std::unique_ptr<TGridDataSetSource> FJournalSource;
     TKvDateEdit *FDateOper = nullptr;
     TKvTextEdit *FNumfact = nullptr;
     Tkv7DBEditMontant *FMONTANTPAYE = nullptr;

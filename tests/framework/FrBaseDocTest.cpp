@@ -10,9 +10,14 @@
 #include "framework/documents/FoBaseDocument.h"
 #include "framework/documents/ModuleFacture.h"
 #include "kit/Kv7ComboGrid.h"
+#include "kit/Kv7PropertiesStore.h"
 #include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/GridDataController.h"
+#include "platform/grid/GridTableView.h"
 #include "platform/layout/LayoutControl.h"
+#include "platform/messenger/Messenger.h"
 #include "platform/prompts/Prompts.h"
 #include "tests/support/FakeGroupRights.h"
 #include "tests/support/Fakes.h"
@@ -21,9 +26,11 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
 
 namespace {
 
@@ -65,6 +72,13 @@ public:
     }
 };
 
+// A group whose entries also hide bar buttons of the document windows.
+class FakeGroupMasques : public FakeGroup {
+public:
+    QStringList masques;
+    QStringList BoutonsMasques(TCompoType, const TGUID &, TTypeStringList) const override { return masques; }
+};
+
 class FrBaseDocTest : public PgDossierTest {
 protected:
     void SetUp() override {
@@ -75,10 +89,11 @@ protected:
         periode = TGUID::New();
         InfoUserDossier()->SetIDUser(TGUID::New());
         InfoUserDossier()->ExerciceDatePeriode().FCodePeriode = periode;
-        group = std::make_shared<FakeGroup>();
+        group = std::make_shared<FakeGroupMasques>();
         SessionRights::SetGroup(group);
         TInfoParamsSession s;
         s.CodePeriode = [this] { return periodeSession; };
+        s.ExerciceCloture = [this](const TGUID &) { return exerciceClos; };
         SetInfoParamsSession(s);
         periodeSession = periode;
         gChargeLie = false;
@@ -119,13 +134,14 @@ protected:
         return id;
     }
 
-    TGUID Document(const TGUID &cat, int typex, bool verrou = false) {
+    TGUID Document(const TGUID &cat, int typex, bool verrou = false, int joursAvant = 0) {
         const TGUID id = TGUID::New();
         auto q = TKvPgSql::CreateWrite(
             QStringLiteral(
                 "insert into facture (id, typex, codecat_id, codeperiode_id, numfact, datefact, verrou) "
-                "values (:id, :typex, :cat, :per, 'F-1', now(), :v)"),
+                "values (:id, :typex, :cat, :per, 'F-1', now() - make_interval(days => :jours), :v)"),
             true);
+        q->ParamByName(QStringLiteral("jours"))->SetAsInteger(joursAvant);
         q->ParamByName(QStringLiteral("id"))->SetAsGuid(id);
         q->ParamByName(QStringLiteral("typex"))->SetAsInteger(typex);
         q->ParamByName(QStringLiteral("cat"))->SetAsGuid(cat);
@@ -151,7 +167,8 @@ protected:
     }
 
     TGUID periode, periodeSession;
-    std::shared_ptr<FakeGroup> group;
+    std::shared_ptr<FakeGroupMasques> group;
+    bool exerciceClos = false;
     TScriptedPrompts prompts;
     QPointer<TFoBase> window;
 };
@@ -192,6 +209,13 @@ TEST_F(FrBaseDocTest, DateOnlyForANewDocumentOfACategoryWithoutTime) {
     EXPECT_EQ(f->GetAttribDra(), 2);
 }
 
+TEST_F(FrBaseDocTest, WindowSettingsAreKeptPerDocumentCategory) {
+    for (const TGUID &cat : {Categorie(1), Categorie(3)}) {
+        EXPECT_EQ(Ouvrir(cat)->kvSt()->Cat(), cat);
+        delete window.data();
+    }
+}
+
 TEST_F(FrBaseDocTest, TwoPrintClicksQueueOneCommand) {
     TFrDocEssai *f = Ouvrir(Categorie(1));
     f->BarItem(QStringLiteral("btPrint"))->Click();
@@ -218,6 +242,7 @@ TEST_F(FrBaseDocTest, EmptyParametersTakeTheFirstPaymentModeByNameAndTheDepotSta
     EXPECT_EQ(Entete(f, "codereglement_id"), premier);
     EXPECT_TRUE(f->InfoParams()->ArtDepot().IsEmpty());
     EXPECT_TRUE(f->SupportDepot(false));
+    EXPECT_EQ(f->Liste(QStringLiteral("Depot"))->currentText(), QStringLiteral("Tous les dépôts"));
 }
 
 TEST_F(FrBaseDocTest, ListsApplyByKind) {
@@ -293,6 +318,54 @@ TEST_F(FrBaseDocTest, AStoreChangeRunsOnceAndTheSameStoreChangesNothing) {
     EXPECT_EQ(f->changes.count(MCV_MAGASIN), 1);
     EXPECT_EQ(f->InfoParams()->mag(), second);
     EXPECT_EQ(Entete(f, "mag_id"), second);
+}
+
+TEST_F(FrBaseDocTest, PaymentModeAndTariffHandlersIgnoreTheValueTheyAlreadyHave) {
+    Reglement("Chèque");
+    Reglement("Virement");
+    for (const char *nom : {"00 détail", "01 gros"}) {
+        auto q = TKvPgSql::CreateWrite(QStringLiteral("insert into catprix (categorie) values (:n)"), true);
+        q->ParamByName(QStringLiteral("n"))->SetAsString(QString::fromUtf8(nom));
+        q->Execute();
+    }
+    TFrDocEssai *f = Ouvrir(Categorie(1));
+    TKvComboBox *regl = f->Liste(QStringLiteral("Modereglement"));
+    TKvComboBox *tarif = f->Liste(QStringLiteral("Tarif"));
+    f->ModereglementPropertiesEditValueChanged(regl);
+    f->TarifPropertiesEditValueChanged(tarif);
+    EXPECT_TRUE(f->changes.isEmpty()) << "same payment mode, same tariff in the parameters and the row";
+
+    // The parameters hold the tariff but the row does not: choosing it again writes the row.
+    f->ModFact()->SetGuidField(f->ModFact()->Facture(), QStringLiteral("codecatprix_id"), TGUID());
+    f->TarifPropertiesEditValueChanged(tarif);
+    EXPECT_EQ(f->changes, QList<TChangeVertical>{MCV_TARIF});
+    EXPECT_EQ(Entete(f, "codecatprix_id"), f->InfoParams()->Tarif());
+
+    f->changes.clear();
+    regl->SetItemIndex(regl->findText(QStringLiteral("Virement")));
+    EXPECT_EQ(f->changes, QList<TChangeVertical>{MCV_MODEREGLEMENT});
+    EXPECT_EQ(Entete(f, "codereglement_id"), f->InfoParams()->Codereglement());
+    EXPECT_EQ(f->ModFact()->Facture()->FieldByName(QStringLiteral("MODEREGLEMENT"))->AsString(),
+              QStringLiteral("Virement"));
+}
+
+TEST_F(FrBaseDocTest, AnAutomaticNumberIsProposedAgainWhenTheDateChanges) {
+    const TGUID cat = Categorie(1);
+    Exec("update catfacture set fmtcode = 'FV@yy/####'");
+    TFrDocEssai *f = Ouvrir(cat);
+    TKvPgDataSet *h = f->ModFact()->Facture();
+    ASSERT_TRUE(f->ModFact()->FautoNumfact);
+    h->FieldByName(QStringLiteral("NUMFACT"))->SetAsString(QStringLiteral("périmé"));
+    f->DateOper()->SetDate(h->FieldByName(QStringLiteral("DATEFACT"))->AsDateTime() + 1);
+    f->DateOperPropertiesEditValueChanged(f->DateOper());
+    EXPECT_TRUE(h->FieldByName(QStringLiteral("NUMFACT"))->AsString().startsWith(QStringLiteral("FV")));
+
+    // Nothing happens for the date the row already holds.
+    h->FieldByName(QStringLiteral("NUMFACT"))->SetAsString(QStringLiteral("inchangé"));
+    f->changes.clear();
+    f->DateOperPropertiesEditValueChanged(f->DateOper());
+    EXPECT_EQ(h->FieldByName(QStringLiteral("NUMFACT"))->AsString(), QStringLiteral("inchangé"));
+    EXPECT_TRUE(f->changes.isEmpty());
 }
 
 TEST_F(FrBaseDocTest, TheDiscountListFollowsTheCategorysDiscountMode) {
@@ -384,32 +457,59 @@ TEST_F(FrBaseDocTest, StateLabelSaveButtonAndDeleteTipFollowTheDocument) {
 }
 
 TEST_F(FrBaseDocTest, ReadOnlyByRightsLockAndExercise) {
+    enum Contexte { Aucun, AutreExercice, ExerciceClos, Journal, IntervalVerrou };
     struct Cas {
         const char *nom;
         uint8_t attrib;
-        bool verrou, autreExercice, lecture, boutonsVerrou;
+        bool verrou;
+        Contexte contexte;
+        bool lecture, boutonsVerrou;
     };
     const Cas cas[] = {
-        {"plein droit", 7, false, false, false, true},      {"bit 8", 7 | 8, false, false, true, false},
-        {"sans modifier", 1 | 4, false, false, true, true}, {"VERROU", 7, true, false, true, true},
-        {"autre exercice", 7, false, true, true, false},
+        {"plein droit", 7, false, Aucun, false, true},
+        {"bit 8", 7 | 8, false, Aucun, true, false},
+        {"sans modifier", 1 | 4, false, Aucun, true, true},
+        {"VERROU", 7, true, Aucun, true, true},
+        {"autre exercice", 7, false, AutreExercice, true, false},
+        {"exercice clos", 7, false, ExerciceClos, true, false},
+        {"vu du journal", 7, false, Journal, true, false},
+        {"au-delà de l'intervalle de verrouillage", 7, false, IntervalVerrou, true, true},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
         const TGUID cat = Categorie(1);
+        if (c.contexte == IntervalVerrou) {
+            auto q = TKvPgSql::CreateWrite(
+                QStringLiteral("update catfacture set intervalverrou = 2 where id = :id"), true);
+            q->ParamByName(QStringLiteral("id"))->SetAsGuid(cat);
+            q->Execute();
+        }
         TAccessCompe a = FullAccessCompe();
         a.Attrib = c.attrib;
         group->entries[GuidToText(cat)] = a;
-        const TGUID doc = Document(cat, 1, c.verrou);
-        if (c.autreExercice)
+        const TGUID doc = Document(cat, 1, c.verrou, c.contexte == IntervalVerrou ? 10 : 0);
+        if (c.contexte == AutreExercice)
             periodeSession = TGUID::New();
-        TFrDocEssai *f = Ouvrir(cat, doc);
+        exerciceClos = c.contexte == ExerciceClos;
+        TDocInfoParams p;
+        p.ChangeCat(cat);
+        p.SetId(doc);
+        p.SetCodePeriode(periode);
+        if (c.contexte == Journal)
+            p.SetOnGetJournalJsonContenu([] { return QStringLiteral("{}"); });
+        window = TFoBase::Create<TfoDocEssai>(nullptr, &p, false, InfoParamsClassOf<TDocInfoParams>());
+        QCoreApplication::processEvents();
+        auto *f = static_cast<TFrDocEssai *>(static_cast<TfoCustomDocument *>(window.data())->DocFrame());
         periodeSession = periode;
+        exerciceClos = false;
         EXPECT_EQ(f->readonly(), c.lecture);
         EXPECT_EQ(window->windowTitle().endsWith(QStringLiteral(" «En lecture seule»")), c.lecture);
         const bool boutons = f->BarItem(QStringLiteral("btVerrou"))->Visible() == ivAlways ||
                              f->BarItem(QStringLiteral("btDeverrou"))->Visible() == ivAlways;
         EXPECT_EQ(boutons, c.boutonsVerrou);
+        // The representative and the tariff follow the read-only state.
+        EXPECT_EQ(f->LayoutItem(QStringLiteral("itmChoixRepresentant"))->Enabled(), !c.lecture);
+        EXPECT_EQ(f->LayoutItem(QStringLiteral("itmTarif"))->Enabled(), !c.lecture);
         delete window.data();
     }
     // A new document is never read-only.
@@ -417,7 +517,123 @@ TEST_F(FrBaseDocTest, ReadOnlyByRightsLockAndExercise) {
     TAccessCompe a = FullAccessCompe();
     a.Attrib = 8;
     group->entries[GuidToText(cat)] = a;
-    EXPECT_FALSE(Ouvrir(cat)->readonly());
+    TFrDocEssai *f = Ouvrir(cat);
+    EXPECT_FALSE(f->readonly());
+    EXPECT_FALSE(window->windowTitle().endsWith(QStringLiteral(" «En lecture seule»")));
+}
+
+TEST_F(FrBaseDocTest, ButtonsHiddenByTheGroupStayHiddenAndReadOnlyHidesTheWritingOnes) {
+    struct Cas {
+        const char *nom;
+        QStringList masques;
+        bool verrou;
+        bool valider, chgTiers, verrouiller, deverrouiller;
+    };
+    const Cas cas[] = {
+        {"modifiable", {}, false, true, true, true, false},
+        {"valider masqué par le groupe", {QStringLiteral("btValider")}, false, false, true, true, false},
+        {"verrouillé", {}, true, false, false, false, true},
+        {"verrou interdit au groupe", {QStringLiteral("btDeverrou")}, false, true, true, false, false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        group->masques = c.masques;
+        const TGUID cat = Categorie(1);
+        TFrDocEssai *f = Ouvrir(cat, Document(cat, 1, c.verrou));
+        auto visible = [f](const char *n) { return f->BarItem(QLatin1String(n))->Visible() == ivAlways; };
+        EXPECT_EQ(visible("btValider"), c.valider);
+        EXPECT_EQ(visible("btChgTiers"), c.chgTiers);
+        EXPECT_EQ(visible("btVerrou"), c.verrouiller);
+        EXPECT_EQ(visible("btDeverrou"), c.deverrouiller);
+        delete window.data();
+    }
+}
+
+TEST_F(FrBaseDocTest, PricesAreReadOnlyForSalesKindsWithoutThePriceRight) {
+    struct Cas {
+        int typex;
+        bool modifPrix;
+        bool lecture;
+    };
+    const Cas cas[] = {{1, false, true},  {2, false, true},  {22, false, true}, {26, false, true},
+                       {32, false, true}, {3, false, false}, {4, false, false}, {1, true, false}};
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.typex);
+        SCOPED_TRACE(c.modifPrix);
+        const TGUID cat = Categorie(c.typex);
+        TAccessCompe a = FullAccessCompe();
+        a.ModifPrix = c.modifPrix;
+        group->entries[GuidToText(cat)] = a;
+        EXPECT_EQ(Ouvrir(cat)->ReadOnlyPrixDoc(), c.lecture);
+        delete window.data();
+    }
+}
+
+TEST_F(FrBaseDocTest, AccountBalancesAndTariffFollowTheCategory) {
+    struct Cas {
+        int typex;
+        bool modiftarif;
+        bool soldes, compteTiers, tarifActif;
+    };
+    // Kind 8 takes neither payment mode nor account; 19 (schedules) keeps the account button.
+    const Cas cas[] = {{1, true, true, true, true},
+                       {1, false, true, true, false},
+                       {8, true, false, false, false},
+                       {19, true, false, true, false}};
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.typex);
+        const TGUID cat = Categorie(c.typex);
+        TAccessCompe a = FullAccessCompe();
+        a.Modiftarif = c.modiftarif;
+        group->entries[GuidToText(cat)] = a;
+        TFrDocEssai *f = Ouvrir(cat);
+        for (const char *n : {"itmSoldeActuel", "itmSoldeFinal", "ItmSoldeMax"})
+            EXPECT_EQ(f->LayoutItem(QLatin1String(n))->Visible(), c.soldes) << n;
+        EXPECT_EQ(f->BarItem(QStringLiteral("btCompteCli"))->Visible() == ivAlways, c.compteTiers);
+        EXPECT_EQ(f->LayoutItem(QStringLiteral("itmbtFicheCompteTiers"))->Visible(), c.compteTiers);
+        EXPECT_EQ(f->LayoutItem(QStringLiteral("itmTarif"))->Enabled(), c.tarifActif);
+        delete window.data();
+    }
+}
+
+TEST_F(FrBaseDocTest, TheHistoryGridShowsTheJournalOfAnExistingDocument) {
+    const TGUID cat = Categorie(1);
+    const TGUID doc = Document(cat, 1);
+    auto q = TKvPgSql::CreateWrite(
+        QStringLiteral("insert into journal (uidtable, description, datecreation) values "
+                       "(:d, 'Création', now() - interval '1 hour'), (:d, 'Modification du client', now())"),
+        true);
+    q->ParamByName(QStringLiteral("d"))->SetAsGuid(doc);
+    q->Execute();
+    TFrDocEssai *f = Ouvrir(cat, doc);
+    EXPECT_FALSE(f->grpJournal()->Visible());
+    TGridTableView *v = f->viewJournal();
+    ASSERT_EQ(v->DataController()->RecordCount(), 2);
+    QStringList titres;
+    for (TGridColumn *c : v->VisibleColumns())
+        titres << c->Caption();
+    EXPECT_EQ(titres, (QStringList{QStringLiteral("Date & Heure"), QStringLiteral("Utilisateur"),
+                                   QStringLiteral("Description")}));
+    EXPECT_EQ(v->CellText(0, v->FindColumn(QStringLiteral("Description"))),
+              QStringLiteral("Modification du client"));
+    EXPECT_EQ(v->CellText(0, v->FindColumn(QStringLiteral("Utilisateur"))), QStringLiteral("Système"));
+    const QString moment = v->CellText(0, v->FindColumn(QStringLiteral("Date & Heure")));
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}")).match(moment).hasMatch())
+        << moment.toStdString();
+    delete window.data();
+
+    f = Ouvrir(cat); // a new document has no history
+    EXPECT_EQ(f->viewJournal()->DataController()->RecordCount(), 0);
+}
+
+TEST_F(FrBaseDocTest, MessageOneThousandOneHundredTwentyFiveOpensTheThirdPartyRecord) {
+    TFrDocEssai *f = Ouvrir(Categorie(1));
+    int clics = 0;
+    QObject::connect(f->BoutonFiche(QStringLiteral("btFicheTiers")), &QPushButton::clicked, [&] { ++clics; });
+    f->Messenger()->Post(TFrBaseDoc::WM_FICHETIERS);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clics, 1);
 }
 
 // --- the document window and the choice pop-up ---

@@ -124,6 +124,26 @@ TEST(DemoDossier, LoadsTwiceAndFillsEveryRibbonMenu) {
     auto q = TKvPgSql::CreateRead(QStringLiteral("SELECT COUNT(*)::integer AS nb FROM MAGAZIN"), true);
     q->Execute();
     EXPECT_GT(q->AsInt32(0), 1);
+
+    // A document's header offers something in each of its lists, and two sales representatives.
+    const struct {
+        const char *quoi, *sql;
+        int minimum;
+    } listes[] = {
+        {"représentants", "FROM CLIENT WHERE typex = 7 AND iscommercial AND datesuppression IS NULL", 2},
+        {"modes avec compte", "FROM REGLEMENT WHERE codecompte_id IS NOT NULL", 1},
+        {"modes sans compte", "FROM REGLEMENT WHERE codecompte_id IS NULL", 1},
+        {"tarifs", "FROM CATPRIX", 1},
+        {"dépôts", "FROM ARTDEPOT", 1},
+        {"remises", "FROM CATPAYREM", 1},
+        {"stocks", "FROM CATSTOCK", 1},
+    };
+    for (const auto &l : listes) {
+        auto n =
+            TKvPgSql::CreateRead(QStringLiteral("SELECT COUNT(*)::integer ") + QLatin1String(l.sql), true);
+        n->Execute();
+        EXPECT_GE(n->AsInt32(0), l.minimum) << l.quoi;
+    }
     DatabaseAccessor = nullptr;
 }
 
