@@ -533,7 +533,7 @@ void TFrBaseDoc::LierEntete() {
     }
     const TGUID commercial = FModFact->GetGuidField(fact, QStringLiteral("commercial_id"));
     if (itmCommerciale->Visible() && !commercial.IsEmpty())
-        FCommerciale->SetKeyFieldValue(GuidToText(commercial));
+        FCommerciale->SetKeyFieldValue(GUIDToString(commercial));
 }
 
 void TFrBaseDoc::DefinirLimitesDate() {

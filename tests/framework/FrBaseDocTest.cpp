@@ -417,6 +417,21 @@ TEST_F(FrBaseDocTest, TheSalesRepresentativePickerShowsOnlyWhenOneExistsAndItsLi
     EXPECT_FALSE(q->Next()) << "a deleted representative is not offered";
 }
 
+TEST_F(FrBaseDocTest, ASavedDocumentShowsItsSalesRepresentative) {
+    Exec("insert into client (id, codeclient, raisonsociale, typex, iscommercial, observation) values "
+         "('0190a1b2-7777-7000-8000-00000000aa01', 'E1', 'Karim', 7, true, 'Blida')");
+    const TGUID cat = Categorie(1);
+    const TGUID doc = Document(cat, 1);
+    Exec(QStringLiteral("update facture set commercial_id = '0190a1b2-7777-7000-8000-00000000aa01' "
+                        "where id = '%1'")
+             .arg(GuidToText(doc))
+             .toUtf8()
+             .constData());
+    TFrDocEssai *f = Ouvrir(cat, doc);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->Commerciale()->text(), QStringLiteral("Karim"));
+}
+
 // --- rights, lock and state ---
 
 TEST_F(FrBaseDocTest, StateLabelSaveButtonAndDeleteTipFollowTheDocument) {
