@@ -85,6 +85,12 @@ TPsValue FromVariant(const QVariant &v) {
     case QMetaType::Double:
     case QMetaType::Float:
         return TPsValue(v.toDouble());
+    case QMetaType::QDate:
+        return TPsValue::DateTime(DateTime::FromQDate(v.toDate()));
+    case QMetaType::QDateTime:
+        return TPsValue::DateTime(DateTime::FromQDateTime(v.toDateTime()));
+    case QMetaType::QTime:
+        return TPsValue::DateTime(v.toTime().msecsSinceStartOfDay() / 86400000.0);
     default:
         return TPsValue(v.toString());
     }
@@ -235,6 +241,21 @@ QColor Couleur(const TRptObject &o, const char *p, const QColor &d = QColor()) {
     return v.isEmpty() ? d : QColor(v);
 }
 
+// A display format is a FormatFloat mask ("#,0.00"), or a number format of the "%W.Pn" family
+// (n: thousands separators, f: fixed, d: whole) written as the mask that prints the same.
+QString MasqueNombre(const QString &AFormat) {
+    static const QRegularExpression famille(QStringLiteral(R"(^%-?\d*(?:\.(\d+))?([nfdNFD])$)"));
+    const auto m = famille.match(AFormat.trimmed());
+    if (!m.hasMatch())
+        return AFormat;
+    const QChar kind = m.captured(2).at(0).toLower();
+    const int decimals = kind == QLatin1Char('d') ? 0 : m.captured(1).isEmpty() ? 2 : m.captured(1).toInt();
+    QString mask = kind == QLatin1Char('n') ? QStringLiteral("#,0") : QStringLiteral("0");
+    if (decimals > 0)
+        mask += QLatin1Char('.') + QString(std::min(decimals, 18), QLatin1Char('0'));
+    return mask;
+}
+
 Qt::Alignment Alignement(const TRptObject &o) {
     Qt::Alignment a;
     const QString h = o.Prop(QStringLiteral("HAlign"), QStringLiteral("Left"));
@@ -259,13 +280,61 @@ QFont Police(const TRptObject &o) {
 
 // ---- one run ----
 
+namespace {
+// A query component's rows; its errors (a statement the server refuses, a lost connection) name
+// the report and the query, whatever their kind, which they keep.
+class TRequeteNommee : public IRptDataSet {
+public:
+    TRequeteNommee(std::unique_ptr<IRptDataSet> ADataSet, QString APrefixe)
+        : FDataSet(std::move(ADataSet)), FPrefixe(std::move(APrefixe)) {}
+    static QString Prefixe(const TRptReport &AReport, const TRptObject &AQuery) {
+        return AReport.Name.isEmpty()
+                   ? QStringLiteral("Requête « %1 » : ").arg(AQuery.Name())
+                   : QStringLiteral("Rapport « %1 », requête « %2 » : ").arg(AReport.Name, AQuery.Name());
+    }
+    void First() override {
+        Nommer([&] { FDataSet->First(); });
+    }
+    void Next() override {
+        Nommer([&] { FDataSet->Next(); });
+    }
+    bool Eof() const override {
+        bool r = true;
+        Nommer([&] { r = FDataSet->Eof(); });
+        return r;
+    }
+    QStringList Fields() const override {
+        QStringList r;
+        Nommer([&] { r = FDataSet->Fields(); });
+        return r;
+    }
+    QVariant Value(const QString &AField) const override {
+        QVariant r;
+        Nommer([&] { r = FDataSet->Value(AField); });
+        return r;
+    }
+
+private:
+    template <class F> void Nommer(F &&AFaire) const {
+        try {
+            AFaire();
+        } catch (Exception &e) {
+            e.SetMessage(FPrefixe + e.Message());
+            throw;
+        }
+    }
+    std::unique_ptr<IRptDataSet> FDataSet;
+    QString FPrefixe;
+};
+} // namespace
+
 struct TRptEngine::TRun {
     TRptEngine &E;
     TRptReport &R;
     std::unique_ptr<TPascalScript> Script;
     const TPsClass *ObjClass = nullptr;
     std::map<QString, IRptDataSet *, std::less<>> DataSets; // upper-case names
-    std::vector<std::unique_ptr<IRptDataSet>> Owned;
+    std::map<QString, std::unique_ptr<IRptDataSet>> Owned; // query components, upper-case names
     std::map<const TRptObject *, std::vector<TSegment>> Texts;
     std::map<const TRptObject *, int> Events;
     std::vector<TAgregat> Aggs;
@@ -423,9 +492,14 @@ struct TRptEngine::TRun {
                             s.Pascal = TraduireAgregats(TraduireChevrons(s.Text), BandeDe(&o));
                             static const QRegularExpression lone(
                                 QStringLiteral(R"(^RptValue\('((?:[^']|'')*)'\)$)"));
+                            // [DataSet."FIELD"] without the angle brackets names a field too
+                            static const QRegularExpression champ(
+                                QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*\."[^"]*"$)"));
                             auto m = lone.match(s.Pascal);
                             if (m.hasMatch())
                                 s.Direct = m.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+                            else if (champ.match(s.Text).hasMatch())
+                                s.Direct = s.Text;
                         }
                     Texts[&o] = std::move(segs);
                 }
@@ -547,8 +621,11 @@ struct TRptEngine::TRun {
     }
 
     QString Formater(const TPsValue &v, const TRptObject &o) {
-        const QString mask = o.Prop(QStringLiteral("DisplayFormat"));
-        if (!mask.isEmpty() && (v.Type() == TPsType::Integer || v.Type() == TPsType::Double))
+        const bool nombre = v.Type() == TPsType::Integer || v.Type() == TPsType::Double;
+        if (nombre && o.Flag("HideZeros") && v.ToDouble() == 0)
+            return {};
+        const QString mask = MasqueNombre(o.Prop(QStringLiteral("DisplayFormat")));
+        if (!mask.isEmpty() && nombre)
             return FormatFloat(mask, v.ToDouble());
         return v.VarToStr();
     }
@@ -750,14 +827,25 @@ struct TRptEngine::TRun {
                 auto it = Composants().find(q->Kind());
                 if (it == Composants().end())
                     throw Exception(QStringLiteral("Composant de rapport inconnu : %1").arg(q->Kind()));
-                std::vector<std::pair<TRptParam, QVariant>> params;
-                for (const TRptParam &p : TRptReport::Params(*q))
-                    params.push_back({p, p.Expression.trimmed().isEmpty()
-                                             ? QVariant()
-                                             : ToVariant(EvaluerExpression(p.Expression, *q))});
-                Owned.push_back(it->second(*q, params));
-                DataSets[AName.toUpper()] = Owned.back().get();
-                return Owned.back().get();
+                // A detail query opens again for each master row: the rows read before go.
+                std::unique_ptr<IRptDataSet> &owned = Owned[AName.toUpper()];
+                DataSets.erase(AName.toUpper());
+                owned.reset();
+                std::unique_ptr<IRptDataSet> ds;
+                try {
+                    std::vector<std::pair<TRptParam, QVariant>> params;
+                    for (const TRptParam &p : TRptReport::Params(*q))
+                        params.push_back({p, p.Expression.trimmed().isEmpty()
+                                                 ? QVariant()
+                                                 : ToVariant(EvaluerExpression(p.Expression, *q))});
+                    ds = it->second(*q, params);
+                } catch (Exception &e) {
+                    e.SetMessage(TRequeteNommee::Prefixe(R, *q) + e.Message());
+                    throw;
+                }
+                owned = std::make_unique<TRequeteNommee>(std::move(ds), TRequeteNommee::Prefixe(R, *q));
+                DataSets[AName.toUpper()] = owned.get();
+                return owned.get();
             }
         return DataSet(AName);
     }
