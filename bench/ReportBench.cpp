@@ -58,15 +58,18 @@ void ListReport(TRptReport &r, const QString &ADataSet) {
     b.Name(QStringLiteral("Liste"));
     TRptPageBuilder p = b.Page(QStringLiteral("Page1"));
     const QString ds = QStringLiteral("<%1.\"%2\">").arg(ADataSet);
-    const QString fields[] = {QStringLiteral("CODE"), QStringLiteral("DESIGNATION"), QStringLiteral("QUANTITE"),
-                              QStringLiteral("MONTANT")};
+    const QString fields[] = {QStringLiteral("CODE"), QStringLiteral("DESIGNATION"),
+                              QStringLiteral("QUANTITE"), QStringLiteral("MONTANT")};
     TRptBandBuilder h = p.Band(RptKind::PageHeader, QStringLiteral("Entete"), RowMm);
     TRptBandBuilder m = p.Band(RptKind::MasterData, QStringLiteral("Lignes"), RowMm).DataSet(ADataSet);
     for (int i = 0; i < 4; ++i) {
-        h.Text(QStringLiteral("T%1").arg(i), fields[i]).At(ColLeft[i], 0, ColWidth[i], 4).Font(QStringLiteral("Arial"), 9, true);
-        TRptObjectBuilder t = m.Text(QStringLiteral("C%1").arg(i), QLatin1Char('[') + ds.arg(fields[i]) + QLatin1Char(']'))
-                                  .At(ColLeft[i], 0, ColWidth[i], 4)
-                                  .Font(QStringLiteral("Arial"), 9);
+        h.Text(QStringLiteral("T%1").arg(i), fields[i])
+            .At(ColLeft[i], 0, ColWidth[i], 4)
+            .Font(QStringLiteral("Arial"), 9, true);
+        TRptObjectBuilder t =
+            m.Text(QStringLiteral("C%1").arg(i), QLatin1Char('[') + ds.arg(fields[i]) + QLatin1Char(']'))
+                .At(ColLeft[i], 0, ColWidth[i], 4)
+                .Font(QStringLiteral("Arial"), 9);
         if (i >= 2)
             t.Format(QStringLiteral("0.00")).Align(Qt::AlignRight);
     }
@@ -96,10 +99,11 @@ void BareLoop(int ACount, const QString &AFile) {
     QFont gras = normal;
     gras.setBold(true);
     auto cell = [&](int col, double y, const QString &text, Qt::Alignment a) {
-        p.drawText(QRectF((10 + ColLeft[col] + 0.5) * k, y * k, (ColWidth[col] - 1) * k, 4 * k), int(a), text);
+        p.drawText(QRectF((10 + ColLeft[col] + 0.5) * k, y * k, (ColWidth[col] - 1) * k, 4 * k), int(a),
+                   text);
     };
-    const QString titles[] = {QStringLiteral("CODE"), QStringLiteral("DESIGNATION"), QStringLiteral("QUANTITE"),
-                              QStringLiteral("MONTANT")};
+    const QString titles[] = {QStringLiteral("CODE"), QStringLiteral("DESIGNATION"),
+                              QStringLiteral("QUANTITE"), QStringLiteral("MONTANT")};
     int row = 0;
     for (int page = 1; page <= pages; ++page) {
         if (page > 1)
@@ -154,20 +158,25 @@ int main(int argc, char **argv) {
 
     const Timing tBare = Best(rounds, [&] { BareLoop(count, bare); });
     size_t pages = 0;
+    double prepareCpu = 1e300;
     const Timing tReport = Best(rounds, [&] {
         TRptReport r;
         ListReport(r, QStringLiteral("DataSet"));
         TRows rows(count);
         TRptEngine e(r);
         e.AddDataSet(QStringLiteral("DataSet"), &rows);
+        const double c0 = CpuMs();
         e.PrepareReport();
+        prepareCpu = std::min(prepareCpu, CpuMs() - c0);
         pages = e.Prepared().size();
         RptExportPdf(e.Prepared(), report);
     });
     const double ratio = tReport.cpu / std::max(tBare.cpu, 1e-6);
     std::printf("bare QPdfWriter loop: %d rows %.0f ms cpu (%.0f wall)\n", count, tBare.cpu, tBare.wall);
-    std::printf("list report to PDF: %d rows, %zu pages %.0f ms cpu (%.0f wall); ratio %.2f (target <= 2)\n", count,
-                pages, tReport.cpu, tReport.wall, ratio);
+    std::printf(
+        "list report to PDF: %d rows, %zu pages %.0f ms cpu (%.0f wall), of which preparing the pages "
+        "%.0f ms cpu; ratio %.2f (target <= 2)\n",
+        count, pages, tReport.cpu, tReport.wall, prepareCpu, ratio);
     bool ok = ratio <= 2;
 
     if (!qEnvironmentVariableIsEmpty("VELMOR_PGPORT")) {
@@ -179,8 +188,9 @@ int main(int argc, char **argv) {
             ListReport(r, QStringLiteral("Requete"));
             TRptObject &q = RptAjouterRequetePg(
                 r.AddDataPage(QStringLiteral("Donnees")), QStringLiteral("Requete"),
-                QStringLiteral("SELECT i AS code, 'Article ' || i AS designation, (i % 97)::float8 AS quantite,\n"
-                               "       i * 1.5::float8 AS montant FROM generate_series(1, :n::int) i"));
+                QStringLiteral(
+                    "SELECT i AS code, 'Article ' || i AS designation, (i % 97)::float8 AS quantite,\n"
+                    "       i * 1.5::float8 AS montant FROM generate_series(1, :n::int) i"));
             TRptReport::AddParam(q, {QStringLiteral("n"), QString::number(count), QStringLiteral("Integer")});
             TRptEngine e(r);
             e.PrepareReport();

@@ -68,8 +68,8 @@ QVariant ValeurParametre(const TRptParam &AParam, const QVariant &AValue) {
             return {};
         // A text the server would read as another date than the one meant is refused here.
         if (!PgText::TryStrToDateTime(s, d))
-            throw EConvertError(QStringLiteral("Paramètre « %1 » : « %2 » n'est pas une date valide.")
-                                    .arg(AParam.Name, s));
+            throw EConvertError(
+                QStringLiteral("Paramètre « %1 » : « %2 » n'est pas une date valide.").arg(AParam.Name, s));
         break;
     }
     default: {
@@ -202,7 +202,8 @@ TKvPgDataBase &TRptPgComposants::ConnexionDe(const TRptObject &AQuery) {
 TKvPgDataBase &TRptPgComposants::Ouvrir(const TRptObject &AComposant) {
     const QString cle = AComposant.Name().toUpper();
     QStringList params;
-    for (const QString &l : AComposant.Prop(QStringLiteral("Params")).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString &l :
+         AComposant.Prop(QStringLiteral("Params")).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         if (!l.trimmed().isEmpty())
             params << l.trimmed();
     // A password written in a report would be readable by anyone who can read the model.
@@ -217,12 +218,13 @@ TKvPgDataBase &TRptPgComposants::Ouvrir(const TRptObject &AComposant) {
                                        "PostgreSQL.")
                             .arg(AComposant.Name()));
     const auto login = FLogins.find(cle);
-    const QString user = login != FLogins.end() ? login->second.first : AComposant.Prop(QStringLiteral("UserName"));
+    const QString user =
+        login != FLogins.end() ? login->second.first : AComposant.Prop(QStringLiteral("UserName"));
     const int port = int(AComposant.Num(QStringLiteral("Port"), 5432));
-    const QString signature = QStringList{AComposant.Prop(QStringLiteral("Host")), QString::number(port),
-                                          AComposant.Prop(QStringLiteral("DatabaseName")), user,
-                                          params.join(QLatin1Char('\n'))}
-                                  .join(QChar(0));
+    const QString signature =
+        QStringList{AComposant.Prop(QStringLiteral("Host")), QString::number(port),
+                    AComposant.Prop(QStringLiteral("DatabaseName")), user, params.join(QLatin1Char('\n'))}
+            .join(QChar(0));
     TConnexion &c = FConnexions[cle];
     if (c.Db && c.Signature == signature && c.Db->Connected())
         return *c.Db;

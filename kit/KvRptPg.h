@@ -63,7 +63,7 @@ private:
     };
     QPointer<TKvPgDataBase> FDefaultDatabase;
     TRptPgComposants *FPrecedent = nullptr;
-    std::map<QString, TConnexion> FConnexions;                // upper-case component name
+    std::map<QString, TConnexion> FConnexions;              // upper-case component name
     std::map<QString, std::pair<QString, QString>> FLogins; // upper-case component name
 };
 

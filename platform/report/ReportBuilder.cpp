@@ -16,7 +16,8 @@ TRptObject &Bande(TRptObject &AParent, const QString &AKind, const QString &ANam
 
 // ---- settings shared by every printed object ----
 
-template <class Self> Self &TRptObjectSettings<Self>::At(double ALeft, double ATop, double AWidth, double AHeight) {
+template <class Self>
+Self &TRptObjectSettings<Self>::At(double ALeft, double ATop, double AWidth, double AHeight) {
     FObj->SetNum(QStringLiteral("Left"), ALeft);
     FObj->SetNum(QStringLiteral("Top"), ATop);
     FObj->SetNum(QStringLiteral("Width"), AWidth);
@@ -34,7 +35,8 @@ template <class Self> Self &TRptObjectSettings<Self>::Visible(bool AVisible) {
     return Me();
 }
 
-template <class Self> Self &TRptObjectSettings<Self>::Frame(int ASides, const QColor &AColor, double AWidthPt) {
+template <class Self>
+Self &TRptObjectSettings<Self>::Frame(int ASides, const QColor &AColor, double AWidthPt) {
     FObj->SetNum(QStringLiteral("Frame"), ASides & RptFrame::All);
     FObj->SetProp(QStringLiteral("FrameColor"), NomCouleur(AColor));
     FObj->SetNum(QStringLiteral("FrameWidth"), AWidthPt);

@@ -43,9 +43,12 @@ void Registre(TRptBuilder &b) {
         .Frame(RptFrame::Bottom, Qt::darkBlue, 1)
         .Fill(QColor(230, 230, 250))
         .FontColor(Qt::darkRed);
-    TRptBandBuilder m = p.Band(RptKind::MasterData, QStringLiteral("Lignes"), 5).DataSet(QStringLiteral("Salaries"));
+    TRptBandBuilder m =
+        p.Band(RptKind::MasterData, QStringLiteral("Lignes"), 5).DataSet(QStringLiteral("Salaries"));
     m.Text(QStringLiteral("Nom"), QStringLiteral("[<Salaries.\"NOM\">]")).At(0, 0, 60, 4);
-    m.Text(QStringLiteral("Net"), QStringLiteral("[Arrondi(<Salaries.\"NET\">)]")).At(70, 0, 30, 4).Format(QStringLiteral("#,0.00"));
+    m.Text(QStringLiteral("Net"), QStringLiteral("[Arrondi(<Salaries.\"NET\">)]"))
+        .At(70, 0, 30, 4)
+        .Format(QStringLiteral("#,0.00"));
     m.Band(RptKind::GroupHeader, QStringLiteral("EnteteService"), 5)
         .Condition(QStringLiteral("<Salaries.\"SERVICE\">"))
         .Text(QStringLiteral("Service"), QStringLiteral("[<Salaries.\"SERVICE\">]"))
@@ -74,15 +77,15 @@ TEST(ReportBuilder, RegisterPrintsGroupsSumsVariablesAndUserFunctions) {
     e.PrepareReport();
     ASSERT_EQ(e.Prepared().size(), 1u);
     EXPECT_EQ(RptCsvBytes(e.Prepared()), QByteArray("Période : Janvier [2025] 'paie' <Page>\r\n"
-                                                     "Atelier\r\n"
-                                                     "Benali;45 210.00\r\n"
-                                                     "Cherif;38 001.00\r\n"
-                                                     "Total 83211.00\r\n"
-                                                     "Bureau\r\n"
-                                                     "Djebbar;52 500.00\r\n"
-                                                     "Total 52500.00\r\n"
-                                                     "3 salariés\r\n"
-                                                     "1/1\r\n"));
+                                                    "Atelier\r\n"
+                                                    "Benali;45 210.00\r\n"
+                                                    "Cherif;38 001.00\r\n"
+                                                    "Total 83211.00\r\n"
+                                                    "Bureau\r\n"
+                                                    "Djebbar;52 500.00\r\n"
+                                                    "Total 52500.00\r\n"
+                                                    "3 salariés\r\n"
+                                                    "1/1\r\n"));
     ASSERT_EQ(e.Functions().size(), 1u);
     EXPECT_EQ(e.Functions()[0].Category, QStringLiteral("PAIE"));
     // landscape A4, the settings of the title as printed
@@ -150,38 +153,47 @@ TEST(ReportBuilder, BuiltReportStoresAndReloadsToTheSameReport) {
 // [Bulletin."field"], numbers in "%2.2n" with zeros hidden where asked.
 TEST(ReportBuilder, PaySlipsTakeOnePageEachAndHideZeroCells) {
     TRptUserDataSet lignes;
-    const std::vector<std::vector<QVariant>> rows{{QStringLiteral("F1"), QStringLiteral("Salaire de base"), 45000.0, 0.0},
-                                                  {QStringLiteral("F1"), QStringLiteral("IRG"), 0.0, 1234.5},
-                                                  {QStringLiteral("F2"), QStringLiteral("Salaire de base"), 1234567.891, 0.0}};
+    const std::vector<std::vector<QVariant>> rows{
+        {QStringLiteral("F1"), QStringLiteral("Salaire de base"), 45000.0, 0.0},
+        {QStringLiteral("F1"), QStringLiteral("IRG"), 0.0, 1234.5},
+        {QStringLiteral("F2"), QStringLiteral("Salaire de base"), 1234567.891, 0.0}};
     size_t at = 0;
     lignes.FieldNames = {QStringLiteral("facture_id"), QStringLiteral("rubrique"), QStringLiteral("gain"),
                          QStringLiteral("retenue")};
     lignes.OnFirst = [&] { at = 0; };
     lignes.OnNext = [&] { ++at; };
     lignes.OnCheckEOF = [&] { return at >= rows.size(); };
-    lignes.OnGetValue = [&](const QString &f) { return rows.at(at).at(size_t(lignes.FieldNames.indexOf(f))); };
+    lignes.OnGetValue = [&](const QString &f) {
+        return rows.at(at).at(size_t(lignes.FieldNames.indexOf(f)));
+    };
 
     TRptReport r;
     TRptBuilder b(r);
     TRptPageBuilder p = b.Name(QStringLiteral("Bulletins de paie")).Page(QStringLiteral("Page1"));
-    TRptBandBuilder m = p.Band(RptKind::MasterData, QStringLiteral("Lignes"), 5).DataSet(QStringLiteral("Bulletin"));
+    TRptBandBuilder m =
+        p.Band(RptKind::MasterData, QStringLiteral("Lignes"), 5).DataSet(QStringLiteral("Bulletin"));
     m.Band(RptKind::GroupHeader, QStringLiteral("Entete"), 8)
         .Condition(QStringLiteral("<Bulletin.\"facture_id\">"))
         .StartNewPage()
         .Text(QStringLiteral("Fiche"), QStringLiteral("Fiche [Bulletin.\"facture_id\"]"))
         .At(0, 0, 60, 6);
     m.Text(QStringLiteral("Rubrique"), QStringLiteral("[Bulletin.\"rubrique\"]")).At(0, 0, 56, 5);
-    m.Text(QStringLiteral("Gain"), QStringLiteral("[Bulletin.\"gain\"]")).At(150, 0, 20, 5).Format(QStringLiteral("%2.2n")).HideZeros();
-    m.Text(QStringLiteral("Retenue"), QStringLiteral("[Bulletin.\"retenue\"]")).At(170, 0, 20, 5).Format(QStringLiteral("%2.2n"));
+    m.Text(QStringLiteral("Gain"), QStringLiteral("[Bulletin.\"gain\"]"))
+        .At(150, 0, 20, 5)
+        .Format(QStringLiteral("%2.2n"))
+        .HideZeros();
+    m.Text(QStringLiteral("Retenue"), QStringLiteral("[Bulletin.\"retenue\"]"))
+        .At(170, 0, 20, 5)
+        .Format(QStringLiteral("%2.2n"));
     TRptEngine e(r);
     e.AddDataSet(QStringLiteral("Bulletin"), &lignes);
     e.PrepareReport();
     ASSERT_EQ(e.Prepared().size(), 2u);
     EXPECT_EQ(RptCsvBytes({e.Prepared()[0]}), QByteArray("Fiche F1\r\n"
-                                                          "Salaire de base;45 000.00;0.00\r\n"
-                                                          "IRG;;1 234.50\r\n"));
+                                                         "Salaire de base;45 000.00;0.00\r\n"
+                                                         "IRG;;1 234.50\r\n"));
     EXPECT_EQ(RptCsvBytes({e.Prepared()[1]}), QByteArray("Fiche F2\r\n"
-                                                          "Salaire de base;1 234 567.89;0.00\r\n"));
+                                                         "Salaire de base;1 234 567.89;0.00\r\n"));
 }
 
 } // namespace

@@ -45,7 +45,8 @@ protected:
                       .Object();
         TRptBandBuilder m(*maitre);
         m.Text(QStringLiteral("Code"), QStringLiteral("[<Articles.\"codearticle\">]")).At(0, 0, 30, 4);
-        m.Text(QStringLiteral("Designation"), QStringLiteral("[<Articles.\"designation\">]")).At(40, 0, 60, 4);
+        m.Text(QStringLiteral("Designation"), QStringLiteral("[<Articles.\"designation\">]"))
+            .At(40, 0, 60, 4);
         return q;
     }
 
@@ -97,8 +98,10 @@ TEST_F(ReportPgQuery, BindsParametersFromTheirExpressionsInOrder) {
                                                 "  AND (:code::text IS NULL OR codearticle = :code)\n"
                                                 "ORDER BY codearticle"));
         // declared in another order than the SQL uses them
-        TRptReport::AddParam(q, {QStringLiteral("code"), QString::fromUtf8(c.Code), QStringLiteral("String")});
-        TRptReport::AddParam(q, {QStringLiteral("motif"), QStringLiteral("<Motif>"), QStringLiteral("String")});
+        TRptReport::AddParam(q,
+                             {QStringLiteral("code"), QString::fromUtf8(c.Code), QStringLiteral("String")});
+        TRptReport::AddParam(q,
+                             {QStringLiteral("motif"), QStringLiteral("<Motif>"), QStringLiteral("String")});
         TRptReport::AddParam(q, {QStringLiteral("inutile"), QStringLiteral("1"), QStringLiteral("Integer")});
         EXPECT_EQ(Csv(), c.Attendu) << c.Motif << " / " << c.Code;
     }
@@ -109,7 +112,8 @@ TEST_F(ReportPgQuery, DetailQueryRunsForEachMasterRowOnBothPasses) {
     TRptObject &lots =
         RptAjouterRequetePg(*donnees, QStringLiteral("Lots"),
                             QStringLiteral("SELECT nom FROM lot WHERE codeart_id = :art ORDER BY nom"));
-    TRptReport::AddParam(lots, {QStringLiteral("art"), QStringLiteral("<Articles.\"id\">"), QStringLiteral("String")});
+    TRptReport::AddParam(
+        lots, {QStringLiteral("art"), QStringLiteral("<Articles.\"id\">"), QStringLiteral("String")});
     TRptBandBuilder(*maitre)
         .Band(RptKind::DetailData, QStringLiteral("Detail"), 5)
         .DataSet(QStringLiteral("Lots"))
@@ -126,12 +130,15 @@ TEST_F(ReportPgQuery, DetailQueryRunsForEachMasterRowOnBothPasses) {
 }
 
 TEST_F(ReportPgQuery, DateParametersAndDateColumnsStayDates) {
-    TRptObject &q = Articles(QStringLiteral("SELECT codearticle, datesuppression AS designation FROM article\n"
-                                            "WHERE datesuppression >= :depuis ORDER BY codearticle"));
+    TRptObject &q =
+        Articles(QStringLiteral("SELECT codearticle, datesuppression AS designation FROM article\n"
+                                "WHERE datesuppression >= :depuis ORDER BY codearticle"));
     // a date parameter keeps the day of a date-time text: 08:00 that day is after it
-    TRptReport::AddParam(q, {QStringLiteral("depuis"), QStringLiteral("'15/01/2024 10:30'"), QStringLiteral("Date")});
+    TRptReport::AddParam(
+        q, {QStringLiteral("depuis"), QStringLiteral("'15/01/2024 10:30'"), QStringLiteral("Date")});
     TRptBandBuilder(*maitre)
-        .Text(QStringLiteral("Jour"), QStringLiteral("[FormatDateTime('yyyy-mm-dd', <Articles.\"designation\">)]"))
+        .Text(QStringLiteral("Jour"),
+              QStringLiteral("[FormatDateTime('yyyy-mm-dd', <Articles.\"designation\">)]"))
         .At(100, 0, 30, 4);
     const QByteArray csv = Csv();
     ASSERT_TRUE(csv.startsWith("A001;")) << csv.constData();
@@ -152,8 +159,8 @@ TEST_F(ReportPgQuery, ErrorsNameTheReportAndTheQuery) {
         {"SELECT absente FROM article", "", "", "", "absente"},
         {"SELECT codearticle, designation FROM article WHERE datesuppression >= :depuis", "Date",
          "'31/02/2024'", "", "Paramètre « depuis » : « 31/02/2024 » n'est pas une date valide."},
-        {"SELECT codearticle, designation FROM article WHERE codearticle = :depuis", "String", "<Absente>", "",
-         "Variable « Absente » inconnue"},
+        {"SELECT codearticle, designation FROM article WHERE codearticle = :depuis", "String", "<Absente>",
+         "", "Variable « Absente » inconnue"},
         {"SELECT codearticle, designation FROM article", "", "", "Ailleurs",
          "Connexion « Ailleurs » introuvable dans le rapport."},
         {"SELECT codearticle FROM article", "", "", "", "Champ « designation » absent du résultat"},
@@ -165,12 +172,13 @@ TEST_F(ReportPgQuery, ErrorsNameTheReportAndTheQuery) {
         page = &b.Page(QStringLiteral("Page1")).Object();
         TRptObject &q = Articles(QString::fromUtf8(c.Sql));
         if (*c.Type)
-            TRptReport::AddParam(q, {QStringLiteral("depuis"), QString::fromUtf8(c.Expression),
-                                     QString::fromUtf8(c.Type)});
+            TRptReport::AddParam(
+                q, {QStringLiteral("depuis"), QString::fromUtf8(c.Expression), QString::fromUtf8(c.Type)});
         if (*c.Database)
             q.SetProp(QStringLiteral("Database"), QString::fromUtf8(c.Database));
         const QString m = Erreur();
-        EXPECT_TRUE(m.contains(QStringLiteral("Rapport « Inventaire », requête « Articles » : "))) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("Rapport « Inventaire », requête « Articles » : ")))
+            << m.toStdString();
         EXPECT_TRUE(m.contains(QString::fromUtf8(c.Attendu))) << m.toStdString();
     }
 }
@@ -183,7 +191,8 @@ TEST_F(ReportPgQuery, ServerErrorKeepsItsKind) {
         ADD_FAILURE() << "the query should fail";
     } catch (const EKvPostgreSQLError &ex) {
         EXPECT_EQ(ex.Kind(), TKvPgErrorKind::UndefinedTable);
-        EXPECT_TRUE(ex.Message().startsWith(QStringLiteral("Rapport « Inventaire », requête « Articles » : ")));
+        EXPECT_TRUE(
+            ex.Message().startsWith(QStringLiteral("Rapport « Inventaire », requête « Articles » : ")));
     }
 }
 
@@ -196,8 +205,9 @@ TEST_F(ReportPgQuery, ConnectionComponentOfTheReport) {
     base.SetNum(QStringLiteral("Port"), server.port);
     base.SetProp(QStringLiteral("DatabaseName"), DbName());
     base.SetProp(QStringLiteral("UserName"), server.user);
-    TRptObject &q = Articles(QStringLiteral("SELECT codearticle, current_setting('application_name') AS designation "
-                                            "FROM article WHERE codearticle = 'A001'"));
+    TRptObject &q =
+        Articles(QStringLiteral("SELECT codearticle, current_setting('application_name') AS designation "
+                                "FROM article WHERE codearticle = 'A001'"));
     q.SetProp(QStringLiteral("Database"), QStringLiteral("base"));
     base.SetProp(QStringLiteral("Params"), QStringLiteral("application_name=rapport velmor"));
     pg.SetDefaultDatabase(nullptr); // the report's own connection, not the default one
