@@ -23,6 +23,7 @@ TPascalScript::TPascalScript() : FStack(std::make_unique<TPsStack>()) {
 TPascalScript::~TPascalScript() {
     // the program and the globals go before the classes their values refer to
     FGlobals.clear();
+    FExpressions.clear();
     FProgram.reset();
     FHostVars.clear();
 }
@@ -33,6 +34,7 @@ void TPascalScript::RemoveItems(const void *AOwner) {
     if (!AOwner)
         return;
     FGlobals.clear();
+    FExpressions.clear();
     FProgram.reset();
     std::erase_if(FHostVars, [&](const THostVar &v) { return v.AddedBy == AOwner; });
     std::erase_if(FFunctions, [&](const TPsFunction &f) { return f.AddedBy == AOwner; });
@@ -45,6 +47,7 @@ void TPascalScript::RemoveItems(const void *AOwner) {
 
 void TPascalScript::AddFunction(const QString &ASyntax, TPsCallback ACallback, const QString &ACategory,
                                 const QString &ADescription) {
+    FExpressions.clear();
     TPsFunction f;
     f.Sig = PsParseSignature(ASyntax);
     const QString up = f.Sig.Name.toUpper();
@@ -59,6 +62,7 @@ void TPascalScript::AddFunction(const QString &ASyntax, TPsCallback ACallback, c
 }
 
 TPsClass &TPascalScript::AddClass(const QString &AName, const QString &AAncestor, TPsCallback ADispatch) {
+    FExpressions.clear();
     if (FindClass(AName))
         throw Exception(QStringLiteral("Classe déjà déclarée : %1").arg(AName));
     FClasses.push_back(std::make_unique<TPsClass>(AName, AAncestor, std::move(ADispatch)));
@@ -69,12 +73,14 @@ TPsClass &TPascalScript::AddClass(const QString &AName, const QString &AAncestor
 }
 
 void TPascalScript::AddConst(const QString &AName, const QString &AType, const TPsValue &AValue) {
+    FExpressions.clear();
     if (FindHostVar(AName))
         throw Exception(QStringLiteral("Identificateur déjà déclaré : %1").arg(AName));
     FHostVars.push_back(THostVar{AName, AType, AValue, true, FAddedBy});
 }
 
 void TPascalScript::AddVariable(const QString &AName, const QString &AType, const TPsValue &AValue) {
+    FExpressions.clear();
     if (FindHostVar(AName))
         throw Exception(QStringLiteral("Identificateur déjà déclaré : %1").arg(AName));
     FHostVars.push_back(THostVar{AName, AType, AValue, false, FAddedBy});
@@ -113,6 +119,7 @@ bool TPascalScript::Compile() {
     FErrorPos.clear();
     FErrorFile.clear();
     FGlobals.clear();
+    FExpressions.clear();
     FProgram.reset();
     ResolveAncestors();
     auto prog = std::make_unique<TPsProgram>();
@@ -269,13 +276,16 @@ TPsValue TPascalScript::Evaluate(const QString &AExpression, const TPsFrame *AFr
     if (!FProgram)
         throw Exception(QStringLiteral("Le script n'est pas compilé"));
     TPsScope *scope = AFrame && AFrame->Routine ? AFrame->Routine->Scope : FProgram->Global;
-    TPsExprPtr e;
-    try {
-        TPsSources sources;
-        TPsCompiler c(this, *FProgram);
-        e = c.CompileExpression(PsTokenize(AExpression, 0, sources), scope);
-    } catch (const EPsCompileError &err) {
-        throw Exception(err.Message);
+    std::unique_ptr<TPsExpr> &e = FExpressions[{scope, AExpression}];
+    if (!e) {
+        try {
+            TPsSources sources;
+            TPsCompiler c(this, *FProgram);
+            e = c.CompileExpression(PsTokenize(AExpression, 0, sources), scope);
+        } catch (const EPsCompileError &err) {
+            FExpressions.erase({scope, AExpression});
+            throw Exception(err.Message);
+        }
     }
     std::atomic<bool> quiet{false};
     TPsRun r;

@@ -18,11 +18,13 @@
 #include <QtCore/QStringList>
 #include <atomic>
 #include <deque>
+#include <map>
 #include <memory>
 
 struct TPsFrame;
 struct TPsProgram;
 struct TPsScope;
+struct TPsExpr;
 class TPsStack;
 
 // Who a debugger stopped in: the serials of the frame and of its callers, kept as a value so it
@@ -138,6 +140,9 @@ private:
     std::deque<std::unique_ptr<TPsClass>> FClasses;
     std::deque<THostVar> FHostVars;
     std::unique_ptr<TPsProgram> FProgram;
+    // Expressions Evaluate compiled, by scope and text: a report evaluates the same few for
+    // every row. Emptied with the program and whenever the host's symbols change.
+    std::map<std::pair<const TPsScope *, QString>, std::unique_ptr<TPsExpr>> FExpressions;
     std::vector<TPsValue> FGlobals;
     std::unique_ptr<TPsStack> FStack;
     QString FErrorMsg, FErrorPos, FErrorFile;

@@ -12,6 +12,7 @@
 #include <QtGui/QFontMetricsF>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 // ---- datasets ----
 
@@ -85,6 +86,12 @@ TPsValue FromVariant(const QVariant &v) {
     case QMetaType::Double:
     case QMetaType::Float:
         return TPsValue(v.toDouble());
+    case QMetaType::QDate:
+        return TPsValue::DateTime(DateTime::FromQDate(v.toDate()));
+    case QMetaType::QDateTime:
+        return TPsValue::DateTime(DateTime::FromQDateTime(v.toDateTime()));
+    case QMetaType::QTime:
+        return TPsValue::DateTime(v.toTime().msecsSinceStartOfDay() / 86400000.0);
     default:
         return TPsValue(v.toString());
     }
@@ -235,6 +242,21 @@ QColor Couleur(const TRptObject &o, const char *p, const QColor &d = QColor()) {
     return v.isEmpty() ? d : QColor(v);
 }
 
+// A display format is a FormatFloat mask ("#,0.00"), or a number format of the "%W.Pn" family
+// (n: thousands separators, f: fixed, d: whole) written as the mask that prints the same.
+QString MasqueNombre(const QString &AFormat) {
+    static const QRegularExpression famille(QStringLiteral(R"(^%-?\d*(?:\.(\d+))?([nfdNFD])$)"));
+    const auto m = famille.match(AFormat.trimmed());
+    if (!m.hasMatch())
+        return AFormat;
+    const QChar kind = m.captured(2).at(0).toLower();
+    const int decimals = kind == QLatin1Char('d') ? 0 : m.captured(1).isEmpty() ? 2 : m.captured(1).toInt();
+    QString mask = kind == QLatin1Char('n') ? QStringLiteral("#,0") : QStringLiteral("0");
+    if (decimals > 0)
+        mask += QLatin1Char('.') + QString(std::min(decimals, 18), QLatin1Char('0'));
+    return mask;
+}
+
 Qt::Alignment Alignement(const TRptObject &o) {
     Qt::Alignment a;
     const QString h = o.Prop(QStringLiteral("HAlign"), QStringLiteral("Left"));
@@ -259,13 +281,61 @@ QFont Police(const TRptObject &o) {
 
 // ---- one run ----
 
+namespace {
+// A query component's rows; its errors (a statement the server refuses, a lost connection) name
+// the report and the query, whatever their kind, which they keep.
+class TRequeteNommee : public IRptDataSet {
+public:
+    TRequeteNommee(std::unique_ptr<IRptDataSet> ADataSet, QString APrefixe)
+        : FDataSet(std::move(ADataSet)), FPrefixe(std::move(APrefixe)) {}
+    static QString Prefixe(const TRptReport &AReport, const TRptObject &AQuery) {
+        return AReport.Name.isEmpty()
+                   ? QStringLiteral("Requête « %1 » : ").arg(AQuery.Name())
+                   : QStringLiteral("Rapport « %1 », requête « %2 » : ").arg(AReport.Name, AQuery.Name());
+    }
+    void First() override {
+        Nommer([&] { FDataSet->First(); });
+    }
+    void Next() override {
+        Nommer([&] { FDataSet->Next(); });
+    }
+    bool Eof() const override {
+        bool r = true;
+        Nommer([&] { r = FDataSet->Eof(); });
+        return r;
+    }
+    QStringList Fields() const override {
+        QStringList r;
+        Nommer([&] { r = FDataSet->Fields(); });
+        return r;
+    }
+    QVariant Value(const QString &AField) const override {
+        QVariant r;
+        Nommer([&] { r = FDataSet->Value(AField); });
+        return r;
+    }
+
+private:
+    template <class F> void Nommer(F &&AFaire) const {
+        try {
+            AFaire();
+        } catch (Exception &e) {
+            e.SetMessage(FPrefixe + e.Message());
+            throw;
+        }
+    }
+    std::unique_ptr<IRptDataSet> FDataSet;
+    QString FPrefixe;
+};
+} // namespace
+
 struct TRptEngine::TRun {
     TRptEngine &E;
     TRptReport &R;
     std::unique_ptr<TPascalScript> Script;
     const TPsClass *ObjClass = nullptr;
     std::map<QString, IRptDataSet *, std::less<>> DataSets; // upper-case names
-    std::vector<std::unique_ptr<IRptDataSet>> Owned;
+    std::map<QString, std::unique_ptr<IRptDataSet>> Owned;  // query components, upper-case names
     std::map<const TRptObject *, std::vector<TSegment>> Texts;
     std::map<const TRptObject *, int> Events;
     std::vector<TAgregat> Aggs;
@@ -423,9 +493,14 @@ struct TRptEngine::TRun {
                             s.Pascal = TraduireAgregats(TraduireChevrons(s.Text), BandeDe(&o));
                             static const QRegularExpression lone(
                                 QStringLiteral(R"(^RptValue\('((?:[^']|'')*)'\)$)"));
+                            // [DataSet."FIELD"] without the angle brackets names a field too
+                            static const QRegularExpression champ(
+                                QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*\."[^"]*"$)"));
                             auto m = lone.match(s.Pascal);
                             if (m.hasMatch())
                                 s.Direct = m.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+                            else if (champ.match(s.Text).hasMatch())
+                                s.Direct = s.Text;
                         }
                     Texts[&o] = std::move(segs);
                 }
@@ -474,7 +549,7 @@ struct TRptEngine::TRun {
         for (const auto &f : E.FFunctions)
             Script->AddFunction(f.Syntax, f.Callback, f.Category, f.Description);
         TPsClass &cls =
-            Script->AddClass(QStringLiteral("TRptObjet"), QStringLiteral("TObject"), [](TPsCall &c) {
+            Script->AddClass(QStringLiteral("TRptObjet"), QStringLiteral("TObject"), [this](TPsCall &c) {
                 auto *o = static_cast<TRptObject *>(c.Instance);
                 const QString prop = c.Name == QLatin1String("VISIBLE")  ? QStringLiteral("Visible")
                                      : c.Name == QLatin1String("HEIGHT") ? QStringLiteral("Height")
@@ -483,6 +558,7 @@ struct TRptEngine::TRun {
                 if (prop.isEmpty())
                     return TPsValue();
                 if (c.K == TPsCall::SetProperty) {
+                    ++Generation;
                     if (prop == QLatin1String("Visible"))
                         o->SetFlag(prop, c.Value.ToBool());
                     else if (prop == QLatin1String("Height"))
@@ -546,27 +622,108 @@ struct TRptEngine::TRun {
         CurrentEvent = 0;
     }
 
-    QString Formater(const TPsValue &v, const TRptObject &o) {
-        const QString mask = o.Prop(QStringLiteral("DisplayFormat"));
-        if (!mask.isEmpty() && (v.Type() == TPsType::Integer || v.Type() == TPsType::Double))
-            return FormatFloat(mask, v.ToDouble());
-        return v.VarToStr();
-    }
-
     // ---- layout ----
 
-    double Bas() const {
-        double b =
-            Page->Num(QStringLiteral("PaperHeight"), 297) - Page->Num(QStringLiteral("BottomMargin"), 10);
-        if (const TRptObject *pf = BandOf(RptKind::PageFooter))
-            b -= Mm(*pf, "Height");
-        if (const TRptObject *cf = BandOf(RptKind::ColumnFooter))
-            b -= Mm(*cf, "Height");
+    // The settings of a band or object as read from its properties, kept for the run: reading
+    // them again for every row would cost more than the row. A script that sets a property
+    // makes them all stale (Generation), and they are read again at their next use.
+    struct TModele {
+        int Generation = -1;
+        double Left = 0, Top = 0, Width = 0, Height = 0;
+        bool Visible = true, Stretch = false, StartNewPage = false;
+        QString Mask;
+        bool HideZeros = false;
+        TRptPrimitive P; // everything but the box's place, the text and the value
+    };
+    std::unordered_map<const TRptObject *, std::unique_ptr<TModele>> Modeles;
+    int Generation = 0;
+
+    const TModele &Modele(const TRptObject &o) {
+        std::unique_ptr<TModele> &m = Modeles[&o];
+        if (!m)
+            m = std::make_unique<TModele>();
+        if (m->Generation == Generation)
+            return *m;
+        TModele &d = *m;
+        d.Generation = Generation;
+        d.Left = Mm(o, "Left");
+        d.Top = Mm(o, "Top");
+        d.Width = Mm(o, "Width");
+        d.Height = Mm(o, "Height");
+        d.Visible = o.Flag("Visible", true);
+        d.Stretch = o.Flag("Stretch");
+        d.StartNewPage = o.Flag("StartNewPage");
+        d.Mask = MasqueNombre(o.Prop(QStringLiteral("DisplayFormat")));
+        d.HideZeros = o.Flag("HideZeros");
+        TRptPrimitive &p = d.P;
+        p = TRptPrimitive();
+        p.Object = o.Name();
+        p.Fill = Couleur(o, "Fill");
+        p.FrameColor = Couleur(o, "FrameColor", Qt::black);
+        p.FrameWidth = o.Num(QStringLiteral("FrameWidth"), 0.5);
+        p.Frame = int(o.Num(QStringLiteral("Frame"), 0));
+        if (o.Kind() == RptKind::Text) {
+            p.K = TRptPrimitive::TextKind;
+            p.FontName = o.Prop(QStringLiteral("FontName"), QStringLiteral("Arial"));
+            p.FontSize = o.Num(QStringLiteral("FontSize"), 10);
+            p.Bold = o.Flag("Bold");
+            p.Italic = o.Flag("Italic");
+            p.FontColor = Couleur(o, "FontColor", Qt::black);
+            p.Align = Alignement(o);
+            p.WordWrap = o.Flag("WordWrap");
+        } else if (o.Kind() == RptKind::Line) {
+            p.K = TRptPrimitive::LineKind;
+            p.FrameColor = Couleur(o, "Color", Qt::black);
+        } else if (o.Kind() == RptKind::Rectangle) {
+            p.K = TRptPrimitive::RectKind;
+        } else if (o.Kind() == RptKind::Picture) {
+            p.K = TRptPrimitive::PictureKind;
+            if (o.Prop(QStringLiteral("DataField")).isEmpty())
+                p.Image = QByteArray::fromBase64(o.Prop(QStringLiteral("Image")).toLatin1());
+        }
+        return d;
+    }
+
+    // The page in print: its paper and the bands printed on every page.
+    struct TPageEnCours {
+        double Width = 210, Height = 297, Left = 10, TopM = 10, Bottom = 10;
+        bool Endless = false;
+        TRptObject *PageFooter = nullptr, *ColumnFooter = nullptr;
+    } PG;
+
+    void ChoisirPage(TRptObject *APage) {
+        Page = APage;
+        PG = TPageEnCours();
+        PG.Width = Page->Num(QStringLiteral("PaperWidth"), 210);
+        PG.Height = Page->Num(QStringLiteral("PaperHeight"), 297);
+        PG.Left = Page->Num(QStringLiteral("LeftMargin"), 10);
+        PG.TopM = Page->Num(QStringLiteral("TopMargin"), 10);
+        PG.Bottom = Page->Num(QStringLiteral("BottomMargin"), 10);
+        PG.Endless = Page->Flag("EndlessHeight");
+        PG.PageFooter = BandOf(RptKind::PageFooter);
+        PG.ColumnFooter = BandOf(RptKind::ColumnFooter);
+    }
+
+    double Bas() {
+        double b = PG.Height - PG.Bottom;
+        if (PG.PageFooter)
+            b -= Modele(*PG.PageFooter).Height;
+        if (PG.ColumnFooter)
+            b -= Modele(*PG.ColumnFooter).Height;
         return b;
     }
-    bool SansFin() const { return Page->Flag("EndlessHeight"); }
+    bool SansFin() const { return PG.Endless; }
 
     void Emettre(TRptPrimitive &&p) { Pages.back().Items.push_back(std::move(p)); }
+
+    QString Formater(const TPsValue &v, const TModele &m) {
+        const bool nombre = v.Type() == TPsType::Integer || v.Type() == TPsType::Double;
+        if (nombre && m.HideZeros && v.ToDouble() == 0)
+            return {};
+        if (!m.Mask.isEmpty() && nombre)
+            return FormatFloat(m.Mask, v.ToDouble());
+        return v.VarToStr();
+    }
 
     // Texts of a band with their values, and its height once stretched.
     struct TTexte {
@@ -577,9 +734,12 @@ struct TRptEngine::TRun {
     };
 
     double Calculer(TRptObject &ABand, std::vector<TTexte> &ATexts) {
-        double h = Mm(ABand, "Height");
+        double h = Modele(ABand).Height;
         for (const auto &c : ABand.Children()) {
-            if (c->Kind() != RptKind::Text || !c->Flag("Visible", true))
+            if (c->Kind() != RptKind::Text)
+                continue;
+            const TModele &m = Modele(*c);
+            if (!m.Visible)
                 continue;
             const auto &segs = Texts[c.get()];
             QString text;
@@ -593,20 +753,20 @@ struct TRptEngine::TRun {
                 TPsValue v = EvaluerSegment(s, *c);
                 ++exprs;
                 value = ToVariant(v);
-                text += Formater(v, *c);
+                text += Formater(v, m);
             }
             if (exprs != 1 || segs.size() != 1)
                 value = text;
-            double th = Mm(*c, "Height");
-            if (c->Flag("Stretch") && !text.isEmpty()) {
+            double th = m.Height;
+            if (m.Stretch && !text.isEmpty()) {
                 QFontMetricsF fm(Police(*c));
                 const double pxPerMm = fm.fontDpi() / 25.4;
-                const double w = Mm(*c, "Width") * pxPerMm;
-                const int flags = c->Flag("WordWrap") ? Qt::TextWordWrap : 0;
+                const double w = m.Width * pxPerMm;
+                const int flags = m.P.WordWrap ? Qt::TextWordWrap : 0;
                 const double need =
                     fm.boundingRect(QRectF(0, 0, w, 1e6), flags, text).height() / pxPerMm + 0.5;
                 th = std::max(th, need);
-                h = std::max(h, Mm(*c, "Top") + th);
+                h = std::max(h, m.Top + th);
             }
             ATexts.push_back({c.get(), text, value, th});
         }
@@ -614,48 +774,36 @@ struct TRptEngine::TRun {
     }
 
     void Dessiner(TRptObject &ABand, double AHeight, std::vector<TTexte> &ATexts) {
-        const double x0 = Page->Num(QStringLiteral("LeftMargin"), 10);
         const int serial = ++BandSerial;
+        // the pass that only counts pages keeps no primitive
+        if (!FinalPass) {
+            Y += AHeight;
+            return;
+        }
         size_t t = 0;
         for (const auto &c : ABand.Children()) {
-            if (RptKind::IsBand(c->Kind()) || !c->Flag("Visible", true))
+            if (RptKind::IsBand(c->Kind()))
                 continue;
-            TRptPrimitive p;
-            p.Object = c->Name();
+            const TModele &m = Modele(*c);
+            if (!m.Visible)
+                continue;
+            if (c->Kind() != RptKind::Text && c->Kind() != RptKind::Line && c->Kind() != RptKind::Rectangle &&
+                c->Kind() != RptKind::Picture)
+                continue;
+            TRptPrimitive p = m.P;
             p.Band = serial;
-            p.Box = QRectF(x0 + Mm(*c, "Left"), Y + Mm(*c, "Top"), Mm(*c, "Width"), Mm(*c, "Height"));
-            p.Fill = Couleur(*c, "Fill");
-            p.FrameColor = Couleur(*c, "FrameColor", Qt::black);
-            p.FrameWidth = c->Num(QStringLiteral("FrameWidth"), 0.5);
-            p.Frame = int(c->Num(QStringLiteral("Frame"), 0));
-            if (c->Kind() == RptKind::Text) {
+            p.Box = QRectF(PG.Left + m.Left, Y + m.Top, m.Width, m.Height);
+            if (p.K == TRptPrimitive::TextKind) {
                 const TTexte &tx = ATexts[t++];
-                p.K = TRptPrimitive::TextKind;
                 p.Text = tx.Text;
                 p.Value = tx.Value;
-                if (c->Flag("Stretch"))
-                    p.Box.setHeight(std::max(tx.Height, AHeight - Mm(*c, "Top")));
-                p.FontName = c->Prop(QStringLiteral("FontName"), QStringLiteral("Arial"));
-                p.FontSize = c->Num(QStringLiteral("FontSize"), 10);
-                p.Bold = c->Flag("Bold");
-                p.Italic = c->Flag("Italic");
-                p.FontColor = Couleur(*c, "FontColor", Qt::black);
-                p.Align = Alignement(*c);
-                p.WordWrap = c->Flag("WordWrap");
-            } else if (c->Kind() == RptKind::Line) {
-                p.K = TRptPrimitive::LineKind;
-                p.FrameColor = Couleur(*c, "Color", Qt::black);
-            } else if (c->Kind() == RptKind::Rectangle) {
-                p.K = TRptPrimitive::RectKind;
-            } else if (c->Kind() == RptKind::Picture) {
-                p.K = TRptPrimitive::PictureKind;
+                if (m.Stretch)
+                    p.Box.setHeight(std::max(tx.Height, AHeight - m.Top));
+            } else if (p.K == TRptPrimitive::PictureKind) {
                 const QString field = c->Prop(QStringLiteral("DataField"));
                 if (!field.isEmpty())
                     p.Image = DataSet(c->Prop(QStringLiteral("DataSet")))->Value(field).toByteArray();
-                else
-                    p.Image = QByteArray::fromBase64(c->Prop(QStringLiteral("Image")).toLatin1());
-            } else
-                continue;
+            }
             Emettre(std::move(p));
         }
         Y += AHeight;
@@ -664,12 +812,11 @@ struct TRptEngine::TRun {
     // Prints a band where the cursor stands, starting a new page when it does not fit.
     void Imprimer(TRptObject &ABand, bool AFixe = false) {
         Evenement(ABand);
-        if (!ABand.Flag("Visible", true))
+        if (!Modele(ABand).Visible)
             return;
         std::vector<TTexte> texts;
         double h = Calculer(ABand, texts);
-        if (!AFixe && !SansFin() && PageHasData &&
-            (Y + h > Bas() + 1e-9 || (ABand.Flag("StartNewPage") && PageHasData))) {
+        if (!AFixe && !SansFin() && PageHasData && (Y + h > Bas() + 1e-9 || Modele(ABand).StartNewPage)) {
             FinPage();
             DebutPage();
             texts.clear();
@@ -683,10 +830,10 @@ struct TRptEngine::TRun {
     void DebutPage() {
         ++PageNo;
         TRptPreparedPage p;
-        p.Width = Page->Num(QStringLiteral("PaperWidth"), 210);
-        p.Height = Page->Num(QStringLiteral("PaperHeight"), 297);
+        p.Width = PG.Width;
+        p.Height = PG.Height;
         Pages.push_back(std::move(p));
-        Y = Page->Num(QStringLiteral("TopMargin"), 10);
+        Y = PG.TopM;
         PageHasData = false;
         for (auto &[band, list] : AggsOfBand)
             if (band->Kind() == RptKind::PageFooter || band->Kind() == RptKind::ColumnFooter)
@@ -701,19 +848,18 @@ struct TRptEngine::TRun {
     }
 
     void FinPage() {
-        if (TRptObject *b = BandOf(RptKind::ColumnFooter))
-            Imprimer(*b, true);
-        if (TRptObject *b = BandOf(RptKind::PageFooter)) {
+        if (PG.ColumnFooter)
+            Imprimer(*PG.ColumnFooter, true);
+        if (TRptObject *b = PG.PageFooter) {
             if (SansFin())
                 Imprimer(*b, true);
             else {
-                Y = Page->Num(QStringLiteral("PaperHeight"), 297) -
-                    Page->Num(QStringLiteral("BottomMargin"), 10) - Mm(*b, "Height");
+                Y = PG.Height - PG.Bottom - Modele(*b).Height;
                 Imprimer(*b, true);
             }
         }
         if (SansFin())
-            Pages.back().Height = Y + Page->Num(QStringLiteral("BottomMargin"), 10);
+            Pages.back().Height = Y + PG.Bottom;
     }
 
     void Accumuler(const TRptObject &AData) {
@@ -750,14 +896,25 @@ struct TRptEngine::TRun {
                 auto it = Composants().find(q->Kind());
                 if (it == Composants().end())
                     throw Exception(QStringLiteral("Composant de rapport inconnu : %1").arg(q->Kind()));
-                std::vector<std::pair<TRptParam, QVariant>> params;
-                for (const TRptParam &p : TRptReport::Params(*q))
-                    params.push_back({p, p.Expression.trimmed().isEmpty()
-                                             ? QVariant()
-                                             : ToVariant(EvaluerExpression(p.Expression, *q))});
-                Owned.push_back(it->second(*q, params));
-                DataSets[AName.toUpper()] = Owned.back().get();
-                return Owned.back().get();
+                // A detail query opens again for each master row: the rows read before go.
+                std::unique_ptr<IRptDataSet> &owned = Owned[AName.toUpper()];
+                DataSets.erase(AName.toUpper());
+                owned.reset();
+                std::unique_ptr<IRptDataSet> ds;
+                try {
+                    std::vector<std::pair<TRptParam, QVariant>> params;
+                    for (const TRptParam &p : TRptReport::Params(*q))
+                        params.push_back({p, p.Expression.trimmed().isEmpty()
+                                                 ? QVariant()
+                                                 : ToVariant(EvaluerExpression(p.Expression, *q))});
+                    ds = it->second(*q, params);
+                } catch (Exception &e) {
+                    e.SetMessage(TRequeteNommee::Prefixe(R, *q) + e.Message());
+                    throw;
+                }
+                owned = std::make_unique<TRequeteNommee>(std::move(ds), TRequeteNommee::Prefixe(R, *q));
+                DataSets[AName.toUpper()] = owned.get();
+                return owned.get();
             }
         return DataSet(AName);
     }
@@ -824,7 +981,7 @@ struct TRptEngine::TRun {
         for (auto &a : Aggs)
             a.Reset();
         for (TRptObject *page : R.Pages()) {
-            Page = page;
+            ChoisirPage(page);
             DebutPage();
             for (const auto &c : page->Children())
                 if (c->Kind() == RptKind::MasterData)

@@ -264,6 +264,29 @@ TEST(PascalDebug, EvaluatesInAPausedFrame) {
     EXPECT_EQ(s.Evaluate(QStringLiteral("g * 2")).ToInt(), 22) << "after the run, on the globals";
 }
 
+// An expression evaluated again is not compiled again, yet it follows the program and the host:
+// a new compilation or a symbol added in between gives the meaning of the moment.
+TEST(PascalDebug, EvaluatesAnExpressionAgainWithTheSymbolsOfTheMoment) {
+    TPascalScript s;
+    SetSource(s, "var g: Integer;\nbegin\n  g := 2;\nend.");
+    ASSERT_TRUE(s.Compile());
+    s.Execute();
+    EXPECT_EQ(s.Evaluate(QStringLiteral("g + g")).ToInt(), 4);
+    s.SetVariable(QStringLiteral("g"), TPsValue(int64_t(3)));
+    EXPECT_EQ(s.Evaluate(QStringLiteral("g + g")).ToInt(), 6) << "the value of now, not of the first time";
+    SetSource(s, "var g: String;\nbegin\n  g := 'ab';\nend.");
+    ASSERT_TRUE(s.Compile());
+    s.Execute();
+    EXPECT_EQ(s.Evaluate(QStringLiteral("g + g")).ToStr(), QStringLiteral("abab"));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_THROW(s.Evaluate(QStringLiteral("Triple(2)")), Exception)
+            << "a failed compilation is not kept";
+    s.AddFunction(QStringLiteral("function Triple(X: Integer): Integer"),
+                  [](TPsCall &c) { return TPsValue(int64_t(c.Int(0) * 3)); });
+    ASSERT_TRUE(s.Compile());
+    EXPECT_EQ(s.Evaluate(QStringLiteral("Triple(2)")).ToInt(), 6);
+}
+
 TEST(PascalDebug, ExecutableLinesDescriptionAndCompiledForm) {
     TPascalScript s;
     s.AddFunction(

@@ -1,0 +1,258 @@
+#include "kit/KvRptPg.h"
+
+#include "data/KvPgBinary.h"
+#include "data/KvPgDataBase.h"
+#include "data/KvPgResultCells.h"
+#include "data/KvPgSql.h"
+#include "data/KvPgText.h"
+#include "platform/DateTime.h"
+#include "platform/Exception.h"
+#include "platform/Inscription.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QHash>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+TRptPgComposants *gCourant = nullptr;
+
+const QString KPassword = QStringLiteral("password");
+
+// The node that holds the whole report (the top of the query's parents).
+const TRptObject &Racine(const TRptObject &AObj) {
+    const TRptObject *o = &AObj;
+    while (o->Parent())
+        o = o->Parent();
+    return *o;
+}
+
+// True when no band reading the query has a detail band under it: the rows are then read one at
+// a time. A master with details must keep its rows, because a detail query runs on the same
+// connection between two of them.
+bool LectureUnique(const TRptObject &AQuery) {
+    bool unique = true;
+    const_cast<TRptObject &>(Racine(AQuery)).Walk([&](TRptObject &o) {
+        if (!RptKind::IsDataBand(o.Kind()) ||
+            o.Prop(QStringLiteral("DataSet")).compare(AQuery.Name(), Qt::CaseInsensitive) != 0)
+            return;
+        for (const auto &c : o.Children())
+            if (c->Kind() == RptKind::DetailData)
+                unique = false;
+    });
+    return unique;
+}
+
+// A report parameter's value as the statement takes it: nothing is null, a date, time or
+// date-time parameter is a date whatever form the expression gave, any other value is passed as
+// it is (the statement converts it to the server's type of the placeholder).
+QVariant ValeurParametre(const TRptParam &AParam, const QVariant &AValue) {
+    if (!AValue.isValid() || AValue.isNull())
+        return {};
+    const QString type = AParam.DataType.trimmed().toLower();
+    const bool date = type == QLatin1String("date");
+    const bool heure = type == QLatin1String("time");
+    if (!date && !heure && type != QLatin1String("datetime"))
+        return AValue;
+    TDateTime d = 0;
+    switch (AValue.typeId()) {
+    case QMetaType::QDate:
+        d = DateTime::FromQDate(AValue.toDate());
+        break;
+    case QMetaType::QDateTime:
+        d = DateTime::FromQDateTime(AValue.toDateTime());
+        break;
+    case QMetaType::QString: {
+        const QString s = AValue.toString().trimmed();
+        if (s.isEmpty())
+            return {};
+        // A text the server would read as another date than the one meant is refused here.
+        if (!PgText::TryStrToDateTime(s, d))
+            throw EConvertError(
+                QStringLiteral("Paramètre « %1 » : « %2 » n'est pas une date valide.").arg(AParam.Name, s));
+        break;
+    }
+    default: {
+        bool ok = false;
+        d = AValue.toDouble(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("Paramètre « %1 » : « %2 » n'est pas une date valide.")
+                                    .arg(AParam.Name, AValue.toString()));
+    }
+    }
+    if (date)
+        return DateTime::ToQDate(d);
+    if (heure)
+        return DateTime::ToQDateTime(d - std::floor(d));
+    return DateTime::ToQDateTime(d);
+}
+
+// The rows of one query component. The statement is prepared and its parameters bound when the
+// component opens, so that a query the server refuses fails before any band prints.
+class TRptPgDataSet : public IRptDataSet {
+public:
+    TRptPgDataSet(TKvPgDataBase &ADb, const TRptObject &AQuery,
+                  const std::vector<std::pair<TRptParam, QVariant>> &AParams)
+        : FSql(TKvPgSql::CreateRead(&ADb, AQuery.Prop(QStringLiteral("SQL")))) {
+        if (AQuery.Prop(QStringLiteral("SQL")).trimmed().isEmpty())
+            throw Exception(QStringLiteral("La requête n'a pas de texte SQL."));
+        FSql->SetForwardOnly(LectureUnique(AQuery));
+        for (const auto &[param, value] : AParams) {
+            // a parameter the SQL text does not use is left aside
+            TKvPgParam *p = FSql->Params().FindParam(param.Name);
+            if (p)
+                p->SetValue(ValeurParametre(param, value));
+        }
+        const int n = FSql->FieldCount();
+        for (int i = 0; i < n; ++i) {
+            const TPGField_Info f = FSql->FieldInfo(i);
+            FNoms << f.FieldName;
+            FColonnes.insert(f.FieldName.toUpper(), i);
+        }
+    }
+
+    void First() override {
+        FSql->Execute();
+        FTypes.clear();
+        for (int i = 0; i < FNoms.size(); ++i)
+            FTypes.push_back(PgResultColumnType(FSql->ResultHandle(), i));
+    }
+    void Next() override { FSql->Next(); }
+    bool Eof() const override { return FSql->Eof(); }
+    QStringList Fields() const override { return FNoms; }
+
+    QVariant Value(const QString &AField) const override {
+        const auto it = FColonnes.constFind(AField.toUpper());
+        if (it == FColonnes.constEnd())
+            throw Exception(QStringLiteral("Champ « %1 » absent du résultat de la requête.").arg(AField));
+        const int col = it.value();
+        const QVariant v = PgCellVariant(FSql->ResultHandle(), FSql->CurrentRecord(), col);
+        if (!v.isValid() || size_t(col) >= FTypes.size())
+            return v;
+        // dates keep their kind, so that they print as dates and not as day counts
+        switch (FTypes[size_t(col)]) {
+        case PgOid::Date:
+            return DateTime::ToQDate(v.toDouble());
+        case PgOid::Time:
+        case PgOid::TimeTz:
+            return DateTime::ToQDateTime(v.toDouble()).time();
+        case PgOid::Timestamp:
+        case PgOid::TimestampTz:
+            return DateTime::ToQDateTime(v.toDouble());
+        default:
+            return v;
+        }
+    }
+
+private:
+    std::unique_ptr<TKvPgSql> FSql;
+    QStringList FNoms;
+    QHash<QString, int> FColonnes;
+    std::vector<Oid> FTypes;
+};
+
+std::unique_ptr<IRptDataSet> OuvrirRequete(const TRptObject &AQuery,
+                                           const std::vector<std::pair<TRptParam, QVariant>> &AParams) {
+    TRptPgComposants *pg = TRptPgComposants::Courant();
+    if (!pg)
+        throw Exception(QStringLiteral("Les requêtes PostgreSQL des rapports ne sont pas disponibles ici."));
+    return std::make_unique<TRptPgDataSet>(pg->ConnexionDe(AQuery), AQuery, AParams);
+}
+
+const TInscription gInscription([] { InscrireComposantRapport(RptPgKind::Query, OuvrirRequete); },
+                                [] { RetirerComposantRapport(RptPgKind::Query); });
+} // namespace
+
+TRptPgComposants::TRptPgComposants() : FPrecedent(gCourant) {
+    gCourant = this;
+}
+
+TRptPgComposants::~TRptPgComposants() {
+    if (gCourant == this)
+        gCourant = FPrecedent;
+}
+
+TRptPgComposants *TRptPgComposants::Courant() {
+    return gCourant;
+}
+
+void TRptPgComposants::SetLogin(const QString &AComposant, const QString &ALogin, const QString &APassword) {
+    FLogins[AComposant.toUpper()] = {ALogin, APassword};
+    // the next query opens the connection again under the new login
+    FConnexions.erase(AComposant.toUpper());
+}
+
+TKvPgDataBase &TRptPgComposants::ConnexionDe(const TRptObject &AQuery) {
+    const QString nom = AQuery.Prop(QStringLiteral("Database")).trimmed();
+    if (nom.isEmpty()) {
+        if (!FDefaultDatabase)
+            throw Exception(QStringLiteral("Aucune base de données n'est associée aux requêtes du rapport."));
+        return *FDefaultDatabase;
+    }
+    const TRptObject *composant = nullptr;
+    const_cast<TRptObject &>(Racine(AQuery)).Walk([&](TRptObject &o) {
+        if (!composant && o.Kind() == RptPgKind::Database && o.Name().compare(nom, Qt::CaseInsensitive) == 0)
+            composant = &o;
+    });
+    if (!composant)
+        throw Exception(QStringLiteral("Connexion « %1 » introuvable dans le rapport.").arg(nom));
+    return Ouvrir(*composant);
+}
+
+TKvPgDataBase &TRptPgComposants::Ouvrir(const TRptObject &AComposant) {
+    const QString cle = AComposant.Name().toUpper();
+    QStringList params;
+    for (const QString &l :
+         AComposant.Prop(QStringLiteral("Params")).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!l.trimmed().isEmpty())
+            params << l.trimmed();
+    // A password written in a report would be readable by anyone who can read the model.
+    const bool motDePasse =
+        !AComposant.Prop(QStringLiteral("Password")).isEmpty() ||
+        std::any_of(params.cbegin(), params.cend(), [](const QString &l) {
+            return l.section(QLatin1Char('='), 0, 0).trimmed().compare(KPassword, Qt::CaseInsensitive) == 0;
+        });
+    if (motDePasse)
+        throw Exception(QStringLiteral("La connexion « %1 » contient un mot de passe : un rapport n'en "
+                                       "enregistre aucun, il est lu dans le fichier de mots de passe "
+                                       "PostgreSQL.")
+                            .arg(AComposant.Name()));
+    const auto login = FLogins.find(cle);
+    const QString user =
+        login != FLogins.end() ? login->second.first : AComposant.Prop(QStringLiteral("UserName"));
+    const int port = int(AComposant.Num(QStringLiteral("Port"), 5432));
+    const QString signature =
+        QStringList{AComposant.Prop(QStringLiteral("Host")), QString::number(port),
+                    AComposant.Prop(QStringLiteral("DatabaseName")), user, params.join(QLatin1Char('\n'))}
+            .join(QChar(0));
+    TConnexion &c = FConnexions[cle];
+    if (c.Db && c.Signature == signature && c.Db->Connected())
+        return *c.Db;
+    auto db = std::make_unique<TKvPgDataBase>();
+    db->SetHost(AComposant.Prop(QStringLiteral("Host")));
+    db->SetPort(port);
+    db->SetDatabaseName(AComposant.Prop(QStringLiteral("DatabaseName")));
+    db->SetUserName(user);
+    if (login != FLogins.end())
+        db->SetPassword(login->second.second);
+    db->SetParametres(params);
+    db->SetConnected(true);
+    c.Signature = signature;
+    c.Db = std::move(db);
+    return *c.Db;
+}
+
+TRptObject &RptAjouterConnexionPg(TRptObject &ADataPage, const QString &AName) {
+    TRptObject &o = ADataPage.Add(RptPgKind::Database, AName);
+    o.SetNum(QStringLiteral("Port"), 5432);
+    return o;
+}
+
+TRptObject &RptAjouterRequetePg(TRptObject &ADataPage, const QString &AName, const QString &ASQL,
+                                const QString &ADatabase) {
+    TRptObject &q = ADataPage.Add(RptPgKind::Query, AName);
+    q.SetProp(QStringLiteral("SQL"), ASQL);
+    if (!ADatabase.isEmpty())
+        q.SetProp(QStringLiteral("Database"), ADatabase);
+    return q;
+}

@@ -1,0 +1,246 @@
+// PostgreSQL query components of a report against the dossier: parameters bound from their
+// expressions (never written into the SQL), a detail query under its master, dates, a connection
+// component of the report, and errors that name the report and the query.
+#include "data/KvPgDataBase.h"
+#include "kit/KvRptPg.h"
+#include "platform/Exception.h"
+#include "platform/report/ReportBuilder.h"
+#include "platform/report/ReportOutputs.h"
+#include "tests/support/PgDossierTest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const SetupSql =
+    "DELETE FROM lot; DELETE FROM article;"
+    "INSERT INTO article (id, codearticle, designation, datesuppression) VALUES"
+    " ('a0000000-0000-7000-8000-000000000001', 'A001', 'Marteau', '2024-01-15 08:00'),"
+    " ('a0000000-0000-7000-8000-000000000002', 'A002', 'Scie d''atelier', '2024-01-14 23:00'),"
+    " ('a0000000-0000-7000-8000-000000000003', 'A003', 'Peinture; mate', NULL);"
+    "INSERT INTO lot (codeart_id, nom) VALUES"
+    " ('a0000000-0000-7000-8000-000000000001', 'L2'),"
+    " ('a0000000-0000-7000-8000-000000000001', 'L1'),"
+    " ('a0000000-0000-7000-8000-000000000003', 'L3');";
+
+class ReportPgQuery : public PgDossierTest {
+protected:
+    void SetUp() override {
+        PgDossierTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        db->ExecuteDirect(QString::fromLatin1(SetupSql));
+        pg.SetDefaultDatabase(db.get());
+        b.Name(QStringLiteral("Inventaire"));
+        donnees = &b.DataPage(QStringLiteral("Donnees"));
+        page = &b.Page(QStringLiteral("Page1")).Object();
+    }
+
+    // A query "Articles" printed by a master band of code and designation.
+    TRptObject &Articles(const QString &ASql) {
+        TRptObject &q = RptAjouterRequetePg(*donnees, QStringLiteral("Articles"), ASql);
+        maitre = &TRptPageBuilder(*page)
+                      .Band(RptKind::MasterData, QStringLiteral("Maitre"), 5)
+                      .DataSet(QStringLiteral("Articles"))
+                      .Object();
+        TRptBandBuilder m(*maitre);
+        m.Text(QStringLiteral("Code"), QStringLiteral("[<Articles.\"codearticle\">]")).At(0, 0, 30, 4);
+        m.Text(QStringLiteral("Designation"), QStringLiteral("[<Articles.\"designation\">]"))
+            .At(40, 0, 60, 4);
+        return q;
+    }
+
+    QByteArray Csv() {
+        TRptEngine e(r);
+        e.PrepareReport();
+        return RptCsvBytes(e.Prepared());
+    }
+
+    QString Erreur() {
+        try {
+            TRptEngine e(r);
+            e.PrepareReport();
+        } catch (const Exception &ex) {
+            return MessageException(ex);
+        }
+        return QStringLiteral("(aucune erreur)");
+    }
+
+    TRptPgComposants pg;
+    TRptReport r;
+    TRptBuilder b{r};
+    TRptObject *donnees = nullptr;
+    TRptObject *page = nullptr;
+    TRptObject *maitre = nullptr;
+};
+
+TEST_F(ReportPgQuery, BindsParametersFromTheirExpressionsInOrder) {
+    struct Cas {
+        const char *Motif;
+        const char *Code; // expression of :code; empty: no value, the server gets NULL
+        QByteArray Attendu;
+    };
+    const Cas cas[] = {
+        {"A00%", "", "A001;Marteau\r\nA002;Scie d'atelier\r\nA003;\"Peinture; mate\"\r\n"},
+        {"%3", "", "A003;\"Peinture; mate\"\r\n"},
+        {"A00%", "'A002'", "A002;Scie d'atelier\r\n"},
+        // a value is a value: quotes in it change nothing to the statement
+        {"x' OR '1'='1", "", ""},
+        {"%' --", "", ""},
+    };
+    for (const auto &c : cas) {
+        r.Clear();
+        b.Name(QStringLiteral("Inventaire")).Variable(QStringLiteral("Motif"), QString::fromUtf8(c.Motif));
+        donnees = &b.DataPage(QStringLiteral("Donnees"));
+        page = &b.Page(QStringLiteral("Page1")).Object();
+        TRptObject &q = Articles(QStringLiteral("SELECT codearticle, designation FROM article\n"
+                                                "WHERE codearticle LIKE :motif\n"
+                                                "  AND (:code::text IS NULL OR codearticle = :code)\n"
+                                                "ORDER BY codearticle"));
+        // declared in another order than the SQL uses them
+        TRptReport::AddParam(q,
+                             {QStringLiteral("code"), QString::fromUtf8(c.Code), QStringLiteral("String")});
+        TRptReport::AddParam(q,
+                             {QStringLiteral("motif"), QStringLiteral("<Motif>"), QStringLiteral("String")});
+        TRptReport::AddParam(q, {QStringLiteral("inutile"), QStringLiteral("1"), QStringLiteral("Integer")});
+        EXPECT_EQ(Csv(), c.Attendu) << c.Motif << " / " << c.Code;
+    }
+}
+
+TEST_F(ReportPgQuery, DetailQueryRunsForEachMasterRowOnBothPasses) {
+    Articles(QStringLiteral("SELECT id, codearticle, designation FROM article ORDER BY codearticle"));
+    TRptObject &lots =
+        RptAjouterRequetePg(*donnees, QStringLiteral("Lots"),
+                            QStringLiteral("SELECT nom FROM lot WHERE codeart_id = :art ORDER BY nom"));
+    TRptReport::AddParam(
+        lots, {QStringLiteral("art"), QStringLiteral("<Articles.\"id\">"), QStringLiteral("String")});
+    TRptBandBuilder(*maitre)
+        .Band(RptKind::DetailData, QStringLiteral("Detail"), 5)
+        .DataSet(QStringLiteral("Lots"))
+        .Text(QStringLiteral("Lot"), QStringLiteral("- [<Lots.\"nom\">]"))
+        .At(10, 0, 30, 4);
+    TRptPageBuilder(*page)
+        .Band(RptKind::PageFooter, QStringLiteral("Pied"), 5)
+        .Text(QStringLiteral("NumPage"), QStringLiteral("Page [Page] / [TotalPages]"))
+        .At(0, 0, 40, 4);
+    EXPECT_EQ(Csv(), QByteArray("A001;Marteau\r\n- L1\r\n- L2\r\n"
+                                "A002;Scie d'atelier\r\n"
+                                "A003;\"Peinture; mate\"\r\n- L3\r\n"
+                                "Page 1 / 1\r\n"));
+}
+
+TEST_F(ReportPgQuery, DateParametersAndDateColumnsStayDates) {
+    TRptObject &q =
+        Articles(QStringLiteral("SELECT codearticle, datesuppression AS designation FROM article\n"
+                                "WHERE datesuppression >= :depuis ORDER BY codearticle"));
+    // a date parameter keeps the day of a date-time text: 08:00 that day is after it
+    TRptReport::AddParam(
+        q, {QStringLiteral("depuis"), QStringLiteral("'15/01/2024 10:30'"), QStringLiteral("Date")});
+    TRptBandBuilder(*maitre)
+        .Text(QStringLiteral("Jour"),
+              QStringLiteral("[FormatDateTime('yyyy-mm-dd', <Articles.\"designation\">)]"))
+        .At(100, 0, 30, 4);
+    const QByteArray csv = Csv();
+    ASSERT_TRUE(csv.startsWith("A001;")) << csv.constData();
+    EXPECT_TRUE(csv.endsWith(";2024-01-15\r\n")) << csv.constData();
+    EXPECT_EQ(csv.count("\r\n"), 1) << csv.constData();
+    EXPECT_TRUE(csv.contains("15/01/2024")) << "printed as a date: " << csv.constData();
+}
+
+TEST_F(ReportPgQuery, ErrorsNameTheReportAndTheQuery) {
+    struct Cas {
+        const char *Sql;
+        const char *Type;       // of the parameter "depuis"
+        const char *Expression; // of the parameter "depuis"
+        const char *Database;
+        const char *Attendu;
+    };
+    const Cas cas[] = {
+        {"SELECT absente FROM article", "", "", "", "absente"},
+        {"SELECT codearticle, designation FROM article WHERE datesuppression >= :depuis", "Date",
+         "'31/02/2024'", "", "Paramètre « depuis » : « 31/02/2024 » n'est pas une date valide."},
+        {"SELECT codearticle, designation FROM article WHERE codearticle = :depuis", "String", "<Absente>",
+         "", "Variable « Absente » inconnue"},
+        {"SELECT codearticle, designation FROM article", "", "", "Ailleurs",
+         "Connexion « Ailleurs » introuvable dans le rapport."},
+        {"SELECT codearticle FROM article", "", "", "", "Champ « designation » absent du résultat"},
+    };
+    for (const auto &c : cas) {
+        r.Clear();
+        b.Name(QStringLiteral("Inventaire"));
+        donnees = &b.DataPage(QStringLiteral("Donnees"));
+        page = &b.Page(QStringLiteral("Page1")).Object();
+        TRptObject &q = Articles(QString::fromUtf8(c.Sql));
+        if (*c.Type)
+            TRptReport::AddParam(
+                q, {QStringLiteral("depuis"), QString::fromUtf8(c.Expression), QString::fromUtf8(c.Type)});
+        if (*c.Database)
+            q.SetProp(QStringLiteral("Database"), QString::fromUtf8(c.Database));
+        const QString m = Erreur();
+        EXPECT_TRUE(m.contains(QStringLiteral("Rapport « Inventaire », requête « Articles » : ")))
+            << m.toStdString();
+        EXPECT_TRUE(m.contains(QString::fromUtf8(c.Attendu))) << m.toStdString();
+    }
+}
+
+TEST_F(ReportPgQuery, ServerErrorKeepsItsKind) {
+    Articles(QStringLiteral("SELECT codearticle, designation FROM article_absente"));
+    try {
+        TRptEngine e(r);
+        e.PrepareReport();
+        ADD_FAILURE() << "the query should fail";
+    } catch (const EKvPostgreSQLError &ex) {
+        EXPECT_EQ(ex.Kind(), TKvPgErrorKind::UndefinedTable);
+        EXPECT_TRUE(
+            ex.Message().startsWith(QStringLiteral("Rapport « Inventaire », requête « Articles » : ")));
+    }
+}
+
+TEST_F(ReportPgQuery, ConnectionComponentOfTheReport) {
+    VelmorTest::ServerParams server;
+    QString why;
+    ASSERT_TRUE(VelmorTest::Server(server, why)) << why.toStdString();
+    TRptObject &base = RptAjouterConnexionPg(*donnees, QStringLiteral("Base"));
+    base.SetProp(QStringLiteral("Host"), server.host);
+    base.SetNum(QStringLiteral("Port"), server.port);
+    base.SetProp(QStringLiteral("DatabaseName"), DbName());
+    base.SetProp(QStringLiteral("UserName"), server.user);
+    TRptObject &q =
+        Articles(QStringLiteral("SELECT codearticle, current_setting('application_name') AS designation "
+                                "FROM article WHERE codearticle = 'A001'"));
+    q.SetProp(QStringLiteral("Database"), QStringLiteral("base"));
+    base.SetProp(QStringLiteral("Params"), QStringLiteral("application_name=rapport velmor"));
+    pg.SetDefaultDatabase(nullptr); // the report's own connection, not the default one
+    EXPECT_EQ(Csv(), QByteArray("A001;rapport velmor\r\n"));
+
+    // a password never sits in the report, whichever way it is written
+    for (const auto &[prop, valeur] :
+         {std::pair{"Password", "secret"}, std::pair{"Params", "application_name=x\n Password = secret"}}) {
+        TRptObject &autre = RptAjouterConnexionPg(*donnees, QStringLiteral("AvecMotDePasse"));
+        autre.SetProp(QString::fromLatin1(prop), QString::fromLatin1(valeur));
+        q.SetProp(QStringLiteral("Database"), QStringLiteral("AvecMotDePasse"));
+        const QString m = Erreur();
+        EXPECT_TRUE(m.contains(QStringLiteral("La connexion « AvecMotDePasse » contient un mot de passe")))
+            << m.toStdString();
+        autre.SetName(QStringLiteral("Retire"));
+    }
+}
+
+TEST_F(ReportPgQuery, DefaultDatabaseOfTheCurrentComponentList) {
+    Articles(QStringLiteral("SELECT codearticle, designation FROM article WHERE codearticle = 'A003'"));
+    {
+        TRptPgComposants sansBase; // the newest list answers, and it has no default database
+        EXPECT_EQ(TRptPgComposants::Courant(), &sansBase);
+        EXPECT_TRUE(Erreur().contains(QStringLiteral("Aucune base de données n'est associée")))
+            << Erreur().toStdString();
+    }
+    EXPECT_EQ(TRptPgComposants::Courant(), &pg);
+    EXPECT_EQ(Csv(), QByteArray("A003;\"Peinture; mate\"\r\n"));
+    {
+        auto autre = Connect();
+        pg.SetDefaultDatabase(autre.get());
+    }
+    EXPECT_EQ(pg.DefaultDatabase(), nullptr) << "a destroyed connection is not kept as the default";
+}
+
+} // namespace
