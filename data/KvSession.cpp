@@ -313,9 +313,6 @@ QString SuperUserPasswordFile() {
     return TRegistry::StorageFolder() + QStringLiteral("/superuser.pw");
 }
 
-namespace {
-// The first line of a settings file that only its owner may read, like the client library's own
-// password file; '' when the file is missing or others may read it.
 QString LireSecretPrive(const QString &AName) {
     struct stat st {};
     if (::stat(QFile::encodeName(AName).constData(), &st) != 0)
@@ -330,7 +327,6 @@ QString LireSecretPrive(const QString &AName) {
         line.chop(1);
     return QString::fromUtf8(line);
 }
-} // namespace
 
 QString SuperUserPassword() {
     std::lock_guard<std::mutex> g(gSuperUserLock);

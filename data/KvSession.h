@@ -297,3 +297,8 @@ void OublierSuperUserPassword();
 // the superuser's, under the same rule (readable by its owner only); '' when there is none.
 QString AdminPasswordParDefaut();
 QString AdminPasswordFile();
+
+// The first line of a settings file that only its owner may read, like the client library's own
+// password file; '' when the file is missing or others may read it. The one reader of the
+// installation's secrets.
+QString LireSecretPrive(const QString &AName);

@@ -1,6 +1,7 @@
 #include "framework/InfoParams.h"
 
 #include "data/KvGroupRights.h"
+#include "platform/Exception.h"
 
 namespace {
 
@@ -60,6 +61,11 @@ void TCustomInfoParams::assign(const TCustomInfoParams &info) {
     FIdCession = info.FIdCession;
     FIdUser = info.FIdUser;
     FOnGetJournalJsonContenu = info.FOnGetJournalJsonContenu;
+}
+
+void TCustomInfoParams::SetChamp(const QString &ANom, const QVariant &) {
+    throw Exception(
+        QStringLiteral("Erreur interne : les paramètres de la fenêtre n'ont pas de champ « %1 »").arg(ANom));
 }
 
 void TCustomInfoParams::GetAccAuto() const {

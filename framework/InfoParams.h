@@ -10,6 +10,7 @@
 #include "platform/Guid.h"
 
 #include <QtCore/QString>
+#include <QtCore/QVariant>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,6 +66,10 @@ public:
     virtual bool Compare(const TCustomInfoParams &info) const { return false; }
     // Loads the rights on the category (nothing without category or kind of component).
     virtual void GetAccAuto() const;
+    // Writes a field that a parameters class of a business area declares, by its name, so that
+    // a command of the shell fills it without including that area. A class answers the names it
+    // declares and passes the others to its base; here every name is unknown: internal error.
+    virtual void SetChamp(const QString &ANom, const QVariant &AValeur);
 
     // Properties.
     const TGUID &Id() const { return FId; }

@@ -27,6 +27,7 @@
 #include "shell/Watchdog.h"
 #include "shell/accueil/Accueil.h"
 #include "shell/actions/OuvrirFenetreParClasse.h"
+#include "shell/tasks/ProgresTaches.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
@@ -134,6 +135,8 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
     // Its panels never widen the window at a large zoom: the last ones are cut instead.
     bar->setSizePolicy(QSizePolicy::Ignored, bar->sizePolicy().verticalPolicy());
     FStatus = std::make_unique<TMainStatusBar>(bar);
+    // The background tasks put their progress bars after the fixed panels.
+    TachesStatusBar = bar;
     FIndicateur = new QLabel(this);
     FIndicateur->setObjectName(QStringLiteral("IndicateurEvenements"));
     FIndicateur->setFixedSize(12, 12);
@@ -225,6 +228,8 @@ void TMainFactForm::EvenementsLivres(bool AReplication) {
 
 TMainFactForm::~TMainFactForm() {
     FDestruction = true;
+    if (TachesStatusBar == statusBar())
+        TachesStatusBar = nullptr;
     // The area outlives this part of the window (it goes with the base's children) and says
     // that its windows went: nobody here listens any more.
     disconnect(FMdi, &QMdiArea::subWindowActivated, this, nullptr);

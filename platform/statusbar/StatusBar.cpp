@@ -32,6 +32,42 @@ int TStatusBar::AddPanel(const QString &AText, int AWidth, bool AStretch) {
     return int(FPanels.size()) - 1;
 }
 
+int TStatusBar::InsertPanel(int AIndex, int AWidth, QWidget *AWidget) {
+    const int index = AIndex < 0 || AIndex >= PanelCount() ? PanelCount() : AIndex;
+    TPanel panel;
+    panel.Widget = new QWidget(this);
+    auto *layout = new QHBoxLayout(panel.Widget);
+    layout->setContentsMargins(2, 0, 2, 0);
+    panel.Label = new QLabel(panel.Widget);
+    layout->addWidget(panel.Label);
+    if (AWidget) {
+        panel.Label->hide();
+        AWidget->setParent(panel.Widget);
+        layout->addWidget(AWidget);
+    }
+    panel.Width = AWidth;
+    panel.Widget->setFixedWidth(AWidth);
+    // Every panel is a permanent widget, so a panel's index is its place among them.
+    insertPermanentWidget(index, panel.Widget, 0);
+    FPanels.insert(FPanels.begin() + index, panel);
+    return index;
+}
+
+void TStatusBar::RemovePanel(int AIndex) {
+    QWidget *widget = Panel(AIndex).Widget;
+    FPanels.erase(FPanels.begin() + AIndex);
+    removeWidget(widget);
+    delete widget;
+}
+
+int TStatusBar::IndexOfPanelWidget(const QWidget *AWidget) const {
+    for (size_t i = 0; i < FPanels.size(); ++i)
+        for (const QWidget *w = AWidget; w; w = w->parentWidget())
+            if (w == FPanels[i].Widget)
+                return int(i);
+    return -1;
+}
+
 const TStatusBar::TPanel &TStatusBar::Panel(int AIndex) const {
     if (AIndex < 0 || AIndex >= int(FPanels.size()))
         throw Exception(QStringLiteral("Index de panneau hors limites (%1)").arg(AIndex));

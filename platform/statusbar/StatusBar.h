@@ -14,6 +14,13 @@ public:
 
     // Adds a panel at the end and answers its index.
     int AddPanel(const QString &AText, int AWidth, bool AStretch = false);
+    // Inserts a panel at AIndex (appended when the bar has no more panels than that), the panels
+    // from there moving one index up; answers its index. Its widget holds AWidget when given.
+    int InsertPanel(int AIndex, int AWidth, QWidget *AWidget = nullptr);
+    // Removes the panel at AIndex with what it holds; the panels after it move one index down.
+    void RemovePanel(int AIndex);
+    // The panel that holds AWidget (directly or deeper), -1 when none.
+    int IndexOfPanelWidget(const QWidget *AWidget) const;
     int PanelCount() const { return int(FPanels.size()); }
 
     QString PanelText(int AIndex) const;

@@ -8,15 +8,61 @@
 #include <QtCore/QSet>
 
 bool FenetreAVenir(const QString &AClassName) {
-    // The windows the shell's commands open whose units are not written yet: the dashboard lists, the users,
-    // rights and connected-users windows, the dossier list of the administration and the
-    // article-supplier links. A unit that comes
+    // The windows the shell's commands open whose units are not written yet. A unit that comes
     // registers its class, which then opens; take its name off this list at the same time.
     static const QSet<QString> aVenir = {
-        QStringLiteral("TFoKvListeTableauxBord"), QStringLiteral("TFoKvListeObjectifs"),
-        QStringLiteral("TFoKvListeTdbSources"),   QStringLiteral("TFoKvUserEdit"),
-        QStringLiteral("TFoKvEditAccessGroup"),   QStringLiteral("TFoKvListeConnectes"),
-        QStringLiteral("TFoKvListDossiers"),      QStringLiteral("TFoKvListeArtFour"),
+        // dashboards, administration and settings
+        QStringLiteral("TFoKvListeTableauxBord"),
+        QStringLiteral("TFoKvListeObjectifs"),
+        QStringLiteral("TFoKvListeTdbSources"),
+        QStringLiteral("TFoKvUserEdit"),
+        QStringLiteral("TFoKvEditAccessGroup"),
+        QStringLiteral("TFoKvListeConnectes"),
+        QStringLiteral("TFoKvListDossiers"),
+        QStringLiteral("TFoKvListeArtFour"), // article-supplier links
+        QStringLiteral("TFoKvSauveBackup"),
+        QStringLiteral("TFoKvRestaurerDossier"),
+        QStringLiteral("TFoKvSynchronisation"),
+        QStringLiteral("TFoKvFicheParametres"),
+        QStringLiteral("TFoKvListJournal"),
+        QStringLiteral("TFoKvListeActifArticle"),
+        QStringLiteral("TFoKvListeActifClient"),
+        QStringLiteral("TFoKvListeDocVerrCalc"),
+        QStringLiteral("TfoKvFusion"),
+        QStringLiteral("TFoKvListeEditArticle"),
+        QStringLiteral("TFoKvClotureDossier"),
+        QStringLiteral("TFoKvEditClients"),
+        QStringLiteral("TFoAssistantsHub"),
+        // reports, user lists and export scripts
+        QStringLiteral("TFoScriptPascal"),
+        QStringLiteral("TFoKvChoixRapport"),
+        QStringLiteral("TFoKvFicheEditRapport"),
+        QStringLiteral("TFoKvChoixUserListe"),
+        QStringLiteral("TFoKvChoixExpData"),
+        QStringLiteral("TFoKvEditUserListeData"),
+        QStringLiteral("TFoKvEditExpData"),
+        // documents, articles, third parties, treasury and field sales
+        QStringLiteral("TFoKvListeFactures"),
+        QStringLiteral("TFoKvListeArticle"),
+        QStringLiteral("TFoTaListeStock"),
+        QStringLiteral("TFoKvListeClient"),
+        QStringLiteral("TFoKvListeComptesTiers"),
+        QStringLiteral("TFoKvListeRegl"),
+        QStringLiteral("TFoKvListeProspects"),
+        QStringLiteral("TFoKvFicheProspects"),
+        QStringLiteral("TFoKvListeBLFact"),
+        QStringLiteral("TFoKvListeBcomLiv"),
+        QStringLiteral("TFoKvListeEcheanciers"),
+        QStringLiteral("TFoKvListeSessionsControle"),
+        // charges, payroll and HR
+        QStringLiteral("TFoKvReglCharges"),
+        QStringLiteral("TFoKvCoutRevientVentes"),
+        QStringLiteral("TFoKvListeEmployes"),
+        QStringLiteral("TFoKvPointage"),
+        QStringLiteral("TFoKvListeConges"),
+        QStringLiteral("TFoKvPaiePreparation"),
+        QStringLiteral("TFoKvPaieLivre"),
+        QStringLiteral("TFoKvRhEtats"),
     };
     return aVenir.contains(AClassName);
 }
@@ -25,9 +71,10 @@ namespace {
 
 enum class TOuverture { Ouverte, AVenir, Inconnue };
 
-TOuverture Ouvrir(const QString &AClassName, const TFillInfoParamsProc &AOut, bool AMulti) {
+TOuverture Ouvrir(const QString &AClassName, const TFillInfoParamsProc &AIn, const TFillInfoParamsProc &AOut,
+                  bool AMulti) {
     if (TFormeItem *item = Formes().ActionByClassName(AClassName)) {
-        item->execute({}, AOut, AMulti);
+        item->execute(AIn, AOut, AMulti);
         return TOuverture::Ouverte;
     }
     if (FenetreAVenir(AClassName))
@@ -41,12 +88,20 @@ TOuverture Ouvrir(const QString &AClassName, const TFillInfoParamsProc &AOut, bo
 } // namespace
 
 bool OuvrirFenetreParClasse(const QString &AClassName, const TFillInfoParamsProc &AOut, bool AMulti) {
-    return Ouvrir(AClassName, AOut, AMulti) == TOuverture::Ouverte;
+    return Ouvrir(AClassName, {}, AOut, AMulti) == TOuverture::Ouverte;
 }
 
 bool OuvrirFenetreAction(const TVelmorDefinitionAction &ADefinition, const QString &AClassName,
                          const TFillInfoParamsProc &AOut, bool AMulti) {
-    const TOuverture resultat = Ouvrir(AClassName, AOut, AMulti);
+    const TOuverture resultat = Ouvrir(AClassName, {}, AOut, AMulti);
+    if (resultat == TOuverture::AVenir)
+        ExecutionNonMigree(ADefinition);
+    return resultat == TOuverture::Ouverte;
+}
+
+bool OuvrirFenetreRemplie(const TVelmorDefinitionAction &ADefinition, const QString &AClassName,
+                          const TFillInfoParamsProc &AIn, bool AMulti) {
+    const TOuverture resultat = Ouvrir(AClassName, AIn, {}, AMulti);
     if (resultat == TOuverture::AVenir)
         ExecutionNonMigree(ADefinition);
     return resultat == TOuverture::Ouverte;

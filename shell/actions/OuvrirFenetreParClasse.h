@@ -25,3 +25,7 @@ bool OuvrirFenetreParClasse(const QString &AClassName, const TFillInfoParamsProc
 // that the action's feature is coming.
 bool OuvrirFenetreAction(const TVelmorDefinitionAction &ADefinition, const QString &AClassName,
                          const TFillInfoParamsProc &AOut = {}, bool AMulti = false);
+
+// The same with a filler of the fresh parameters (AIn), run before the window is created.
+bool OuvrirFenetreRemplie(const TVelmorDefinitionAction &ADefinition, const QString &AClassName,
+                          const TFillInfoParamsProc &AIn, bool AMulti = false);

@@ -18,8 +18,10 @@
 #include "shell/MainFactForm.h"
 #include "shell/MainRibbon.h"
 #include "shell/MainStatusBar.h"
+#include "shell/tasks/Taches.h"
 #include "tests/shell/MainWindowSansBase.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QHash>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -363,13 +365,24 @@ TEST_F(MainWindowFit, KeyTipsReachAButtonOfEveryTab) {
             QTest::keyClick(w.get(), Qt::Key_Escape);
             continue;
         }
-        // a button runs: it asks or tells something, or opens a window (the home page)
-        auto traces = [&] { return int(prompts.Asked().size() + w->MdiArea()->subWindowList().size()); };
+        // a button runs: it asks or tells something, opens a window (the home page) or starts a
+        // background task (the tools' regenerations)
+        int taches = 0;
+        auto traces = [&] {
+            return int(prompts.Asked().size() + w->MdiArea()->subWindowList().size()) + taches;
+        };
         const int avant = traces();
         QTest::keyClicks(w.get(), tipBouton);
+        taches = NombreTaches();
         Settle(); // large buttons run on the next turn
+        taches = std::max(taches, NombreTaches());
         EXPECT_EQ(Ruban()->KeyTipsLevel(), 0);
         EXPECT_GT(traces(), avant) << "the button " << tipBouton.toStdString() << " ran";
+        // A task ends (here without a dossier: with its error) while the answers are scripted.
+        QDeadlineTimer limite(30000);
+        while (NombreTaches() > 0 && !limite.hasExpired())
+            QCoreApplication::processEvents();
+        EXPECT_EQ(NombreTaches(), 0);
     }
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+// What the shell's commands call in business areas above it: the text editor and the report
+// designer of the reports area, the spreadsheet importer of the data-exchange area, the new
+// employee file of payroll and the control of a field-sales session. Each area installs its
+// entry here when it loads (a static TInscription); a command whose entry is not installed says
+// that its feature is not in this version yet. The printers dialog is Qt's, replaceable by tests.
+
+#include "platform/Guid.h"
+
+#include <QtCore/QString>
+#include <functional>
+#include <memory>
+
+class QDialog;
+class QWidget;
+class TKvPgDataBase;
+
+struct TServicesCommandes {
+    // The non-modal text editor window on a text file, or on an empty document for ''.
+    std::function<void(const QString &AFichier)> OuvrirEditeurTexte;
+    // The report designer of the single report engine, on a blank report.
+    std::function<void()> OuvrirConcepteur;
+    // The spreadsheet and CSV importer on a connection, shown modally with its script editor open.
+    std::function<void(TKvPgDataBase *ADatabase)> ImporterCsv;
+    // The employee file on a new employee; answers the id saved (empty when none).
+    std::function<TGUID()> FicheEmployeNouveau;
+    // The control of a user's field-sales session (an empty session id: the user's current one).
+    std::function<void(const TGUID &AIdSession, const TGUID &AIdUser)> OuvrirControleSession;
+    // The printers set-up dialog (Qt's by default).
+    std::function<std::unique_ptr<QDialog>(QWidget *AOwner)> CreerDialogueImprimantes;
+};
+
+TServicesCommandes &ServicesCommandes();
