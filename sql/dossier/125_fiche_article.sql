@@ -263,3 +263,16 @@ BEGIN
     RETURN v_doc;
 END
 $$;
+
+-- The MIME type of a stored picture, from its first bytes (NULL for no picture).
+CREATE OR REPLACE FUNCTION public.media_mime_type(p_image bytea) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE
+        WHEN p_image IS NULL OR octet_length(p_image) = 0 THEN NULL
+        WHEN substring(p_image FROM 1 FOR 8) = '\x89504e470d0a1a0a'::bytea THEN 'image/png'
+        WHEN substring(p_image FROM 1 FOR 3) = '\xffd8ff'::bytea THEN 'image/jpeg'
+        WHEN substring(p_image FROM 1 FOR 4) = '\x47494638'::bytea THEN 'image/gif'
+        WHEN substring(p_image FROM 1 FOR 2) = '\x424d'::bytea THEN 'image/bmp'
+        ELSE 'application/octet-stream'
+    END
+$$;
