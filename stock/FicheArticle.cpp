@@ -8,8 +8,8 @@
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
 #include "framework/DataChgGuard.h"
-#include "framework/FrameRoutines.h"
 #include "framework/Formes.h"
+#include "framework/FrameRoutines.h"
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "kit/Kv7PopupEditComptable.h"
@@ -45,21 +45,61 @@
 namespace {
 
 // The 48 columns of the article row, in the order the statements list them.
-const char *const ColonnesArticle[] = {
-    "id",          "iduser_id",  "codecat_id",      "TYPEX",           "CODEARTICLE",  "CODEABARRE",
-    "CODEABARRE2", "CODEABARRE3", "CODEABARRE4",    "codesouscat_id",  "REFERENCE",    "DESIGNATION",
-    "UNITE",       "CODEDOUANE", "REFA",            "DESA",            "UNITEA",       "QUTCARTON",
-    "RAYONNAGE",   "codeartdepot_id", "TVAACHAT",   "TVAVENTE",        "codetvavente_id", "codetvaachat_id",
-    "TAXE",        "CHARGEFIXE", "PUAREF",          "PUAREFDEVISE",    "FLGCUMP",      "CPNUMERO",
-    "RUBRIQUE",    "POIDS",      "VOLUME",          "TAXEPOIDS",       "TAXEVOLUME",   "TAXEUNIP",
-    "TAXEUNIQ",    "FLAG",       "LONGUEUR",        "LARGEUR",         "HAUTEUR",      "FABRICANT",
-    "QUTSACHET",   "QUTPALETTE", "QUTGRATUITE",     "INVENTORIE",      "QUTMAX",       "COUNTLOT"};
+const char *const ColonnesArticle[] = {"id",
+                                       "iduser_id",
+                                       "codecat_id",
+                                       "TYPEX",
+                                       "CODEARTICLE",
+                                       "CODEABARRE",
+                                       "CODEABARRE2",
+                                       "CODEABARRE3",
+                                       "CODEABARRE4",
+                                       "codesouscat_id",
+                                       "REFERENCE",
+                                       "DESIGNATION",
+                                       "UNITE",
+                                       "CODEDOUANE",
+                                       "REFA",
+                                       "DESA",
+                                       "UNITEA",
+                                       "QUTCARTON",
+                                       "RAYONNAGE",
+                                       "codeartdepot_id",
+                                       "TVAACHAT",
+                                       "TVAVENTE",
+                                       "codetvavente_id",
+                                       "codetvaachat_id",
+                                       "TAXE",
+                                       "CHARGEFIXE",
+                                       "PUAREF",
+                                       "PUAREFDEVISE",
+                                       "FLGCUMP",
+                                       "CPNUMERO",
+                                       "RUBRIQUE",
+                                       "POIDS",
+                                       "VOLUME",
+                                       "TAXEPOIDS",
+                                       "TAXEVOLUME",
+                                       "TAXEUNIP",
+                                       "TAXEUNIQ",
+                                       "FLAG",
+                                       "LONGUEUR",
+                                       "LARGEUR",
+                                       "HAUTEUR",
+                                       "FABRICANT",
+                                       "QUTSACHET",
+                                       "QUTPALETTE",
+                                       "QUTGRATUITE",
+                                       "INVENTORIE",
+                                       "QUTMAX",
+                                       "COUNTLOT"};
 
 QString SqlSelectArticle() {
     QStringList c;
     for (const char *n : ColonnesArticle)
         c << QLatin1String(n);
-    return QStringLiteral("SELECT ") + c.join(QStringLiteral(", ")) + QStringLiteral(" FROM ARTICLE WHERE id = :id");
+    return QStringLiteral("SELECT ") + c.join(QStringLiteral(", ")) +
+           QStringLiteral(" FROM ARTICLE WHERE id = :id");
 }
 
 QString SqlInsertArticle() {
@@ -68,8 +108,8 @@ QString SqlInsertArticle() {
         c << QLatin1String(n);
         p << QLatin1Char(':') + QLatin1String(n);
     }
-    return QStringLiteral("INSERT INTO ARTICLE (") + c.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-           p.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING id");
+    return QStringLiteral("INSERT INTO ARTICLE (") + c.join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + p.join(QStringLiteral(", ")) + QStringLiteral(") RETURNING id");
 }
 
 QString SqlUpdateArticle() {
@@ -79,7 +119,8 @@ QString SqlUpdateArticle() {
         if (col != QLatin1String("id") && col != QLatin1String("iduser_id"))
             s << col + QStringLiteral(" = :") + col;
     }
-    return QStringLiteral("UPDATE ARTICLE SET ") + s.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = :id");
+    return QStringLiteral("UPDATE ARTICLE SET ") + s.join(QStringLiteral(", ")) +
+           QStringLiteral(" WHERE id = :id");
 }
 
 // A picture written through the record records its kind, size and hash as the picture import
@@ -91,7 +132,8 @@ const char *const SqlInsertMedia =
     "SELECT uuidv7(), :article_id, s.image, :FICHETECHNIQUE, public.media_mime_type(s.image), "
     "octet_length(s.image), encode(sha256(s.image), 'hex'), NULL\r\n"
     "FROM src s\r\n"
-    "ON CONFLICT (article_id) DO UPDATE SET IMAGE = excluded.IMAGE, FICHETECHNIQUE = excluded.FICHETECHNIQUE, "
+    "ON CONFLICT (article_id) DO UPDATE SET IMAGE = excluded.IMAGE, FICHETECHNIQUE = "
+    "excluded.FICHETECHNIQUE, "
     "mime_type = excluded.mime_type, size_bytes = excluded.size_bytes, content_hash = excluded.content_hash, "
     "file_name = excluded.file_name, datemodif = current_timestamp, datesuppression = null\r\n"
     "RETURNING id";
@@ -111,13 +153,16 @@ const char *const SqlStocks =
     "         nullif(l.lot_id, prm.zero) as codelot,\r\n"
     "         (array_agg(f.id order by f.datefact, f.id))[1] as id, min(f.numfact) as numfact,\r\n"
     "         min(f.datefact) as dateinit, sum(l.quantite) as stockinit, sum(l.montantht) as valeurinit,\r\n"
-    "         sum(l.inventaire) as inventaire, max(l.puachat) as puachatinit, max(l.cuachat) as cuachatinit,\r\n"
+    "         sum(l.inventaire) as inventaire, max(l.puachat) as puachatinit, max(l.cuachat) as "
+    "cuachatinit,\r\n"
     "         max(l.puadevise) as puadeviseinit, max(l.stocksecurite) as stocksecurite\r\n"
     "  from prm\r\n"
     "  join catfacture cf on cf.typex = 8\r\n"
     "  join docstock ds on ds.catfact_id = cf.id\r\n"
-    "  join facture f on f.codecat_id = cf.id and f.codeperiode_id = prm.periode and f.datesuppression is null\r\n"
-    "  join listfacture l on l.codefact_id = f.id and l.codeart_id = prm.codeart and l.datesuppression is null\r\n"
+    "  join facture f on f.codecat_id = cf.id and f.codeperiode_id = prm.periode and f.datesuppression is "
+    "null\r\n"
+    "  join listfacture l on l.codefact_id = f.id and l.codeart_id = prm.codeart and l.datesuppression is "
+    "null\r\n"
     "  group by 1, 2, 3),\r\n"
     "actuel as (\r\n"
     "  select s.codecat_id as catstock, nullif(s.codemark_id, prm.zero) as codemark,\r\n"
@@ -125,8 +170,10 @@ const char *const SqlStocks =
     "         s.cuachat\r\n"
     "  from prm join stockactuel s on s.codeperiode_id = prm.periode and s.codeart_id = prm.codeart\r\n"
     "       and s.mag_id = prm.zero),\r\n"
-    "cles as (select catstock, codemark, codelot from init union select catstock, codemark, codelot from actuel)\r\n"
-    "select row_number() over (order by cs.categorie, m.nom nulls first, lt.nom nulls first, cs.id) as rn,\r\n"
+    "cles as (select catstock, codemark, codelot from init union select catstock, codemark, codelot from "
+    "actuel)\r\n"
+    "select row_number() over (order by cs.categorie, m.nom nulls first, lt.nom nulls first, cs.id) as "
+    "rn,\r\n"
     "       i.id, cs.id as CATSTOCK, cs.categorie as CATEGORIE, i.numfact as NUMFACT, m.nom as MARQUE,\r\n"
     "       lt.nom as LOT, coalesce(i.dateinit, p.datedeb, localtimestamp) as DATEINIT,\r\n"
     "       coalesce(i.stockinit, 0)::double precision as STOCKINIT,\r\n"
@@ -140,7 +187,8 @@ const char *const SqlStocks =
     "       coalesce(a.derdate, localtimestamp) as DATEACTUEL,\r\n"
     "       coalesce(a.stfinal, 0)::double precision as STOCKACTUEL,\r\n"
     "       coalesce(a.valfinal, 0)::double precision as VALEURACTUEL,\r\n"
-    "       coalesce(a.cump, 0)::double precision as CUMP, coalesce(a.puachat, 0)::double precision as PUACHAT,\r\n"
+    "       coalesce(a.cump, 0)::double precision as CUMP, coalesce(a.puachat, 0)::double precision as "
+    "PUACHAT,\r\n"
     "       coalesce(a.cuachat, 0)::double precision as CUACHAT, 0::double precision as PUADEVISE,\r\n"
     "       coalesce(i.inventaire, 0)::double precision as INVENTAIRE, prm.codeart as CODEART,\r\n"
     "       k.codemark as CODEMARK, k.codelot as CODELOT, 1023 as ATTRIB, 0 as ETAT\r\n"
@@ -175,7 +223,8 @@ const char *const SqlTarifs =
     "from (select :codeart::uuid as codeart, :dateprix::timestamptz as dateprix) prm\r\n"
     "cross join catprix cp\r\n"
     "left join article a on a.id = prm.codeart\r\n"
-    "left join lateral (select l.* from listprix l where l.codecat_id = cp.id and l.codeart_id = prm.codeart\r\n"
+    "left join lateral (select l.* from listprix l where l.codecat_id = cp.id and l.codeart_id = "
+    "prm.codeart\r\n"
     "                   and l.dateprix <= coalesce(prm.dateprix, now()) order by l.dateprix desc limit 1) lp"
     " on true\r\n"
     "order by cp.categorie, cp.id";
@@ -185,8 +234,9 @@ const char *const SqlSuggestionRubrique =
     "upper(r.nom) like upper(:par) order by 1 limit 50";
 
 QString SqlSuggestion(const QString &AColonne, const QString &AParam) {
-    return QStringLiteral("select distinct %1 from article where %1 is not null and upper(%1) like upper(:%2) "
-                          "AND datesuppression IS NULL order by 1 limit 50")
+    return QStringLiteral(
+               "select distinct %1 from article where %1 is not null and upper(%1) like upper(:%2) "
+               "AND datesuppression IS NULL order by 1 limit 50")
         .arg(AColonne, AParam);
 }
 
@@ -197,7 +247,8 @@ const char *const TextesCodeBarre[] = {"Enregistrer le code barres dans le champ
                                        "Enregistrer le code barres dans le champ Qté/palette?"};
 const char *const ChampsCodeBarre[] = {"CODEABARRE", "CODEABARRE2", "CODEABARRE3", "CODEABARRE4"};
 
-TKvCalcEdit *Nombre(QWidget *AParent, const QString &AName, const QString &AFormat = QStringLiteral(",0.00###")) {
+TKvCalcEdit *Nombre(QWidget *AParent, const QString &AName,
+                    const QString &AFormat = QStringLiteral(",0.00###")) {
     auto *e = new TKvCalcEdit(AParent);
     e->setObjectName(AName);
     e->SetDisplayFormat(AFormat);
@@ -326,7 +377,8 @@ void TFrKvFicheArticle::ConstruireEcran() {
         }
         // The categories of the article's family when the caller gave one, else every category.
         p.SQL = QStringList{QStringLiteral(
-            "select C.id, C.CATEGORIE, (select TYA.CATEGORIE from TYPEOPERART TYA where TYA.TYPEX = C.TYPEX\r\n"
+            "select C.id, C.CATEGORIE, (select TYA.CATEGORIE from TYPEOPERART TYA where TYA.TYPEX = "
+            "C.TYPEX\r\n"
             "  and (prm.tya is null or TYA.TYPEOPER = prm.tya) order by TYA.TYPEOPER limit 1) TYPEART,\r\n"
             "  C.CATART, C.TYPEX, C.FMTCODE\r\n"
             "from (select :TYA::integer as tya) prm cross join CATARTICLE C\r\n"
@@ -364,7 +416,8 @@ void TFrKvFicheArticle::ConstruireEcran() {
     connect(FDesignation, &QLineEdit::textChanged, this, [this](const QString &t) {
         const bool vide = t.trimmed().isEmpty();
         FDesignation->SetStyleColor(vide ? QColor(255, 228, 225) : QColor());
-        FDesignation->setToolTip(vide ? QStringLiteral("La désignation ne peut être nulle, corriger S.V.P") : QString());
+        FDesignation->setToolTip(vide ? QStringLiteral("La désignation ne peut être nulle, corriger S.V.P")
+                                      : QString());
     });
     l2->AddItem(QStringLiteral("itmDesignation"), FDesignation, QStringLiteral("Désignation"));
     FcbDepot = new TKvComboBox(this);
@@ -456,8 +509,8 @@ void TFrKvFicheArticle::ConstruireEcran() {
     FFicheTechnique = new TKvMemo(this);
     FFicheTechnique->setObjectName(QStringLiteral("FicheTechnique"));
     FFicheTechnique->installEventFilter(this);
-    TLayoutItem *fiche =
-        FTabDescription->AddItem(QStringLiteral("itmFicheTechnique"), FFicheTechnique, QStringLiteral("Fiche technique"));
+    TLayoutItem *fiche = FTabDescription->AddItem(QStringLiteral("itmFicheTechnique"), FFicheTechnique,
+                                                  QStringLiteral("Fiche technique"));
     fiche->SetAlignVert(avClient);
 
     ConstruireStock(FTabStock);
@@ -476,7 +529,8 @@ void TFrKvFicheArticle::ConstruireEcran() {
                                         std::pair{"Hauteur", "Hauteur"}})
         dims->AddItem(QStringLiteral("itm") + QLatin1String(name), Nombre(this, QLatin1String(name)),
                       QLatin1String(caption));
-    TLayoutGroup *codes = FTabAutre->AddGroup(QStringLiteral("grpCodesBarres"), QStringLiteral("Codes à barres"));
+    TLayoutGroup *codes =
+        FTabAutre->AddGroup(QStringLiteral("grpCodesBarres"), QStringLiteral("Codes à barres"));
     const char *const nomsCodes[] = {"Codebarre", "CodeBarre2", "CodeBarre3", "CodeBarre4"};
     const char *const quantites[][2] = {{"QteUnite", "Qté / unité"},
                                         {"Qutcarton", "Qté/carton"},
@@ -496,7 +550,8 @@ void TFrKvFicheArticle::ConstruireEcran() {
             q->SetEditValue(1.0);
             q->setReadOnly(true);
         }
-        g->AddItem(QStringLiteral("itm") + QLatin1String(quantites[i][0]), q, QString::fromUtf8(quantites[i][1]));
+        g->AddItem(QStringLiteral("itm") + QLatin1String(quantites[i][0]), q,
+                   QString::fromUtf8(quantites[i][1]));
     }
     TLayoutGroup *rub = FTabAutre->AddGroup(QStringLiteral("grpRubrique"));
     rub->SetDirection(ldHorizontal);
@@ -510,8 +565,10 @@ void TFrKvFicheArticle::ConstruireEcran() {
     divers->SetDirection(ldHorizontal);
     divers->SetShowBorder(false);
     divers->SetShowCaption(false);
-    divers->AddItem(QStringLiteral("itmFlag"), Texte(this, QStringLiteral("Flag"), 20), QStringLiteral("Ident"));
-    divers->AddItem(QStringLiteral("itmQutMax"), Nombre(this, QStringLiteral("QutMax")), QStringLiteral("Qut Max"));
+    divers->AddItem(QStringLiteral("itmFlag"), Texte(this, QStringLiteral("Flag"), 20),
+                    QStringLiteral("Ident"));
+    divers->AddItem(QStringLiteral("itmQutMax"), Nombre(this, QStringLiteral("QutMax")),
+                    QStringLiteral("Qut Max"));
     divers->AddItem(QStringLiteral("itmQuantiteGratuite"), Nombre(this, QStringLiteral("QuantiteGratuite")),
                     QStringLiteral("Qut Gratuite"));
 
@@ -569,10 +626,12 @@ void TFrKvFicheArticle::ConstruireTarifs(TLayoutGroup *AOnglet) {
     tva->AddItem(QStringLiteral("itmTvavente"), FTvavente, QStringLiteral("%"));
     tva->AddItem(QStringLiteral("itmCodeTvaAchat"), FCodeTvaAchat, QStringLiteral("TVA achat"));
     tva->AddItem(QStringLiteral("itmTvaachat"), FTvaachat, QStringLiteral("%"));
-    auto tvaChoisie = [this](TKvComboBox *ACombo, const char *AChampTaux, const char *AChampCat, bool AVente) {
+    auto tvaChoisie = [this](TKvComboBox *ACombo, const char *AChampTaux, const char *AChampCat,
+                             bool AVente) {
         if (flgDataChg() || ACombo->ItemIndex() < 0)
             return;
-        const auto [id, taux] = std::any_cast<std::pair<TGUID, double>>(ACombo->ItemObject(ACombo->ItemIndex()));
+        const auto [id, taux] =
+            std::any_cast<std::pair<TGUID, double>>(ACombo->ItemObject(ACombo->ItemIndex()));
         PasserEnEdition();
         FArticles->FieldByName(QLatin1String(AChampCat))->SetAsGuid(id);
         FArticles->FieldByName(QLatin1String(AChampTaux))->SetAsFloat(taux);
@@ -602,7 +661,8 @@ void TFrKvFicheArticle::ConstruireTarifs(TLayoutGroup *AOnglet) {
             ErrorSink::Traiter(&e);
         }
     };
-    prix->AddItem(QStringLiteral("itmDatePrix"), FDatePrix, QStringLiteral("Date prix"))->SetAlignHorz(ahLeft);
+    prix->AddItem(QStringLiteral("itmDatePrix"), FDatePrix, QStringLiteral("Date prix"))
+        ->SetAlignHorz(ahLeft);
     FViewTarif = new TKv7PgSqlGridView(this);
     FViewTarif->setObjectName(QStringLiteral("ViewTarif"));
     FViewTarif->SetKeyFieldName(QStringLiteral("CODECAT"));
@@ -680,8 +740,10 @@ void TFrKvFicheArticle::ConstruireTarifs(TLayoutGroup *AOnglet) {
     mesures->SetShowCaption(false);
     TLayoutGroup *mesure = mesures->AddGroup(QStringLiteral("grpMesure"), QStringLiteral("Mesure"));
     mesure->SetDirection(ldHorizontal);
-    mesure->AddItem(QStringLiteral("itmPoids"), Nombre(this, QStringLiteral("Poids")), QStringLiteral("Poids"));
-    mesure->AddItem(QStringLiteral("itmVolume"), Nombre(this, QStringLiteral("Volume")), QStringLiteral("Volume"));
+    mesure->AddItem(QStringLiteral("itmPoids"), Nombre(this, QStringLiteral("Poids")),
+                    QStringLiteral("Poids"));
+    mesure->AddItem(QStringLiteral("itmVolume"), Nombre(this, QStringLiteral("Volume")),
+                    QStringLiteral("Volume"));
     FCodedouane = Texte(this, QStringLiteral("Codedouane"), 35);
     mesure->AddItem(QStringLiteral("itmCodedouane"), FCodedouane, QStringLiteral("Pos.tarifaire"));
     TLayoutGroup *taxe = mesures->AddGroup(QStringLiteral("grpTaxe"), QStringLiteral("Taxe (%)"));
@@ -690,13 +752,16 @@ void TFrKvFicheArticle::ConstruireTarifs(TLayoutGroup *AOnglet) {
                   QStringLiteral("Taxe sur le poids"));
     taxe->AddItem(QStringLiteral("itmTaxevolume"), Nombre(this, QStringLiteral("Taxevolume")),
                   QStringLiteral("Taxe sur le volume"));
-    taxe->AddItem(QStringLiteral("itmTaxe"), Nombre(this, QStringLiteral("Taxe")), QStringLiteral("Taxe douanière"));
+    taxe->AddItem(QStringLiteral("itmTaxe"), Nombre(this, QStringLiteral("Taxe")),
+                  QStringLiteral("Taxe douanière"));
     TLayoutGroup *unit = AOnglet->AddGroup(QStringLiteral("grpTaxesUnite"));
     unit->SetDirection(ldHorizontal);
     unit->SetShowBorder(false);
     unit->SetShowCaption(false);
-    unit->AddItem(QStringLiteral("itmTAXEUNIP"), Nombre(this, QStringLiteral("TAXEUNIP")), QStringLiteral("Taxe U.P"));
-    unit->AddItem(QStringLiteral("itmTAXEUNIQ"), Nombre(this, QStringLiteral("TAXEUNIQ")), QStringLiteral("Taxe U.Q"));
+    unit->AddItem(QStringLiteral("itmTAXEUNIP"), Nombre(this, QStringLiteral("TAXEUNIP")),
+                  QStringLiteral("Taxe U.P"));
+    unit->AddItem(QStringLiteral("itmTAXEUNIQ"), Nombre(this, QStringLiteral("TAXEUNIQ")),
+                  QStringLiteral("Taxe U.Q"));
 }
 
 void TFrKvFicheArticle::ConstruireStock(TLayoutGroup *AOnglet) {
@@ -742,7 +807,8 @@ void TFrKvFicheArticle::ConstruireStock(TLayoutGroup *AOnglet) {
         {"StockviewCODELOT", "CODELOT", "CODELOT", "", false, false, false},
         {"StockviewETAT", "ETAT", "ETAT", "", false, false, false}};
     for (const TItem &i : items) {
-        TGridColumn *c = FStockView->AddItem(QLatin1String(i.Nom), QLatin1String(i.Champ), QString::fromUtf8(i.Titre));
+        TGridColumn *c =
+            FStockView->AddItem(QLatin1String(i.Nom), QLatin1String(i.Champ), QString::fromUtf8(i.Titre));
         c->SetVisible(i.Visible);
         c->SetEditing(i.Edition);
         c->SetTag(i.Achat ? 1 : 0);
@@ -750,7 +816,8 @@ void TFrKvFicheArticle::ConstruireStock(TLayoutGroup *AOnglet) {
         if (f == QLatin1String("d") || f == QLatin1String("dt")) {
             c->SetEditorKind(TGridEditorKind::Date);
             c->Properties().ShowTime = f == QLatin1String("dt");
-            const QString vide = f == QLatin1String("dt") ? QStringLiteral("Non définie") : QStringLiteral("Nom définie");
+            const QString vide =
+                f == QLatin1String("dt") ? QStringLiteral("Non définie") : QStringLiteral("Nom définie");
             c->SetOnGetDisplayText(
                 [vide](TGridColumn *, int, QString &t) {
                     if (t.isEmpty())
@@ -787,9 +854,9 @@ void TFrKvFicheArticle::ConstruireStock(TLayoutGroup *AOnglet) {
 void TFrKvFicheArticle::CreerGroupeComptesDetail(TLayoutGroup *AOnglet) {
     if (FGrpComptesDetail)
         return;
-    FGrpComptesDetail =
-        AOnglet->AddGroup(QStringLiteral("grpComptesDetail"),
-                          QStringLiteral("Comptes comptables détaillés (production / inventaire permanent)"), 1);
+    FGrpComptesDetail = AOnglet->AddGroup(
+        QStringLiteral("grpComptesDetail"),
+        QStringLiteral("Comptes comptables détaillés (production / inventaire permanent)"), 1);
     FGrpComptesDetail->SetDirection(ldVertical);
     FGrpComptesDetail->SetAlignHorz(ahClient);
     FGrpComptesDetail->SetButtonsVisible(true);
@@ -818,8 +885,9 @@ void TFrKvFicheArticle::CreerGroupeComptesDetail(TLayoutGroup *AOnglet) {
                 SetModifiedByUser(true);
         };
         FComptes[size_t(i)] = e;
-        FGrpComptesDetail->AddItem(QStringLiteral("itm") + QLatin1String(comptes[i][0]), e,
-                                   QString::fromUtf8(comptes[i][1]))
+        FGrpComptesDetail
+            ->AddItem(QStringLiteral("itm") + QLatin1String(comptes[i][0]), e,
+                      QString::fromUtf8(comptes[i][1]))
             ->SetHint(QString::fromUtf8(comptes[i][2]));
     }
 }
@@ -830,18 +898,25 @@ void TFrKvFicheArticle::InitComponent() {
     FArticles->SetSQL(SqlSelectArticle());
     FArticles->SetSQLInsert(SqlInsertArticle());
     FArticles->SetSQLUpdate(SqlUpdateArticle());
-    FArticles->SetSQLDelete(
-        QStringLiteral("UPDATE ARTICLE SET datesuppression = CURRENT_TIMESTAMP WHERE id = :id AND datesuppression IS NULL"));
+    FArticles->SetSQLDelete(QStringLiteral(
+        "UPDATE ARTICLE SET datesuppression = CURRENT_TIMESTAMP WHERE id = :id AND datesuppression IS NULL"));
     FMedia->SetDatabase(db);
-    FMedia->SetSQL(QStringLiteral("SELECT id, article_id, IMAGE, FICHETECHNIQUE FROM MEDIA_ARTICLE WHERE article_id = "
-                                  ":article_id AND datesuppression IS NULL"));
+    FMedia->SetSQL(
+        QStringLiteral("SELECT id, article_id, IMAGE, FICHETECHNIQUE FROM MEDIA_ARTICLE WHERE article_id = "
+                       ":article_id AND datesuppression IS NULL"));
     FMedia->SetSQLInsert(QString::fromUtf8(SqlInsertMedia));
     FMedia->SetSQLUpdate(QString::fromUtf8(SqlUpdateMedia));
-    FMedia->SetSQLDelete(QStringLiteral(
-        "UPDATE MEDIA_ARTICLE SET datesuppression = CURRENT_TIMESTAMP WHERE id = :id AND datesuppression IS NULL"));
+    FMedia->SetSQLDelete(QStringLiteral("UPDATE MEDIA_ARTICLE SET datesuppression = CURRENT_TIMESTAMP WHERE "
+                                        "id = :id AND datesuppression IS NULL"));
     FStocks->SetDatabase(db);
     FStocks->SetKeyFieldName(QStringLiteral("rn"));
     FStocks->SetSQL(QString::fromUtf8(SqlStocks));
+    // The rows take the user's figures as cached changes; the save hands the changed ones to
+    // addstockinit (SauverStocksInitiaux), which is what an update of a row means here.
+    FStocks->SetSQLUpdate(QStringLiteral(
+        "SELECT addstockinit(public.get_current_period_id(), :CATSTOCK, :CODEART, :CODEMARK, :CODELOT, "
+        ":STOCKINIT, "
+        ":VALEURINIT, :PUACHATINIT, :CUACHATINIT, :PUADEVISEINIT, :STOCKSECURITE, :INVENTAIRE)"));
     FViewTarif->SetDatabase(db);
     FCatArticles->Properties().SetDatabase(db);
     FCatArticles->Properties().SetKvPropStore(kvSt());
@@ -850,18 +925,38 @@ void TFrKvFicheArticle::InitComponent() {
         e->Properties().SetDatabase(db);
 
     // Bound editors.
-    const std::pair<const char *, const char *> lies[] = {
-        {"Designation", "DESIGNATION"}, {"Codearticle", "CODEARTICLE"}, {"Reference", "REFERENCE"},
-        {"Unite", "UNITE"},             {"Fabricant", "FABRICANT"},     {"Codedouane", "CODEDOUANE"},
-        {"Rayonnage", "RAYONNAGE"},     {"cbbrubrique", "RUBRIQUE"},    {"Flag", "FLAG"},
-        {"Codebarre", "CODEABARRE"},    {"CodeBarre2", "CODEABARRE2"},  {"CodeBarre3", "CODEABARRE3"},
-        {"CodeBarre4", "CODEABARRE4"},  {"CPNocompte", "CPNUMERO"},     {"Tvavente", "TVAVENTE"},
-        {"Tvaachat", "TVAACHAT"},       {"Qutcarton", "QUTCARTON"},     {"QutSachet", "QUTSACHET"},
-        {"QutPalette", "QUTPALETTE"},   {"Poids", "POIDS"},             {"Volume", "VOLUME"},
-        {"Taxepoids", "TAXEPOIDS"},     {"Taxevolume", "TAXEVOLUME"},   {"Taxe", "TAXE"},
-        {"TAXEUNIP", "TAXEUNIP"},       {"TAXEUNIQ", "TAXEUNIQ"},       {"Longueur", "LONGUEUR"},
-        {"Largeur", "LARGEUR"},         {"Hauteur", "HAUTEUR"},         {"QutMax", "QUTMAX"},
-        {"QuantiteGratuite", "QUTGRATUITE"}, {"Des_A", "DESA"}};
+    const std::pair<const char *, const char *> lies[] = {{"Designation", "DESIGNATION"},
+                                                          {"Codearticle", "CODEARTICLE"},
+                                                          {"Reference", "REFERENCE"},
+                                                          {"Unite", "UNITE"},
+                                                          {"Fabricant", "FABRICANT"},
+                                                          {"Codedouane", "CODEDOUANE"},
+                                                          {"Rayonnage", "RAYONNAGE"},
+                                                          {"cbbrubrique", "RUBRIQUE"},
+                                                          {"Flag", "FLAG"},
+                                                          {"Codebarre", "CODEABARRE"},
+                                                          {"CodeBarre2", "CODEABARRE2"},
+                                                          {"CodeBarre3", "CODEABARRE3"},
+                                                          {"CodeBarre4", "CODEABARRE4"},
+                                                          {"CPNocompte", "CPNUMERO"},
+                                                          {"Tvavente", "TVAVENTE"},
+                                                          {"Tvaachat", "TVAACHAT"},
+                                                          {"Qutcarton", "QUTCARTON"},
+                                                          {"QutSachet", "QUTSACHET"},
+                                                          {"QutPalette", "QUTPALETTE"},
+                                                          {"Poids", "POIDS"},
+                                                          {"Volume", "VOLUME"},
+                                                          {"Taxepoids", "TAXEPOIDS"},
+                                                          {"Taxevolume", "TAXEVOLUME"},
+                                                          {"Taxe", "TAXE"},
+                                                          {"TAXEUNIP", "TAXEUNIP"},
+                                                          {"TAXEUNIQ", "TAXEUNIQ"},
+                                                          {"Longueur", "LONGUEUR"},
+                                                          {"Largeur", "LARGEUR"},
+                                                          {"Hauteur", "HAUTEUR"},
+                                                          {"QutMax", "QUTMAX"},
+                                                          {"QuantiteGratuite", "QUTGRATUITE"},
+                                                          {"Des_A", "DESA"}};
     for (const auto &[nom, champ] : lies)
         for (QObject *o : findChildren<QObject *>(QLatin1String(nom)))
             if (auto *e = dynamic_cast<TCustomEdit *>(o)) {
@@ -951,15 +1046,17 @@ void TFrKvFicheArticle::LireCategorie(bool AForcerParametres) {
     std::unique_ptr<TKvPgSql> q;
     if (!FInfo->Id().IsEmpty() && !AForcerParametres) {
         q = TKvPgSql::CreateRead(
-            QStringLiteral("select ca.id, ca.typex, ca.fmtCode, ca.tvavente, ca.tvaachat, ca.codetvavente_id, "
-                           "ca.codetvaachat_id, ca.cpnumero from article a join catarticle ca on ca.id = a.codecat_id "
-                           "where a.id = :id"),
+            QStringLiteral(
+                "select ca.id, ca.typex, ca.fmtCode, ca.tvavente, ca.tvaachat, ca.codetvavente_id, "
+                "ca.codetvaachat_id, ca.cpnumero from article a join catarticle ca on ca.id = a.codecat_id "
+                "where a.id = :id"),
             true);
         q->ParamByName(QStringLiteral("id"))->SetAsGuid(FInfo->Id());
     } else if (!FInfo->CodeCat().IsEmpty()) {
         q = TKvPgSql::CreateRead(
-            QStringLiteral("select ca.id, ca.typex, ca.fmtCode, ca.tvavente, ca.tvaachat, ca.codetvavente_id, "
-                           "ca.codetvaachat_id, ca.cpnumero from catarticle ca where ca.id = :catart_id"),
+            QStringLiteral(
+                "select ca.id, ca.typex, ca.fmtCode, ca.tvavente, ca.tvaachat, ca.codetvavente_id, "
+                "ca.codetvaachat_id, ca.cpnumero from catarticle ca where ca.id = :catart_id"),
             true);
         q->ParamByName(QStringLiteral("catart_id"))->SetAsGuid(FInfo->CodeCat());
     } else {
@@ -1014,8 +1111,9 @@ void TFrKvFicheArticle::RemplirSousCategories() {
     FCodesouscat->ClearItems();
     if (!FInfo->CodeCat().IsEmpty()) {
         auto q = TKvPgSql::CreateRead(
-            QStringLiteral("SELECT id, codecat_id, SOUSCATART, NOM, OBSERVATION, FLAG FROM SOUSCATARTICLE WHERE "
-                           "codecat_id = :codecat_id ORDER BY NOM"),
+            QStringLiteral(
+                "SELECT id, codecat_id, SOUSCATART, NOM, OBSERVATION, FLAG FROM SOUSCATARTICLE WHERE "
+                "codecat_id = :codecat_id ORDER BY NOM"),
             true);
         q->ParamByName(QStringLiteral("codecat_id"))->SetAsGuid(FInfo->CodeCat());
         for (q->Execute(); !q->Eof(); q->Next())
@@ -1033,10 +1131,11 @@ void TFrKvFicheArticle::RemplirTva() {
         c->BeginUpdate();
         c->ClearItems();
         auto q = TKvPgSql::CreateRead(
-            QStringLiteral("SELECT id, CATEGORIE, OBSERVATION, TVA, FLAG FROM CATTVA ORDER BY CATEGORIE"), true);
+            QStringLiteral("SELECT id, CATEGORIE, OBSERVATION, TVA, FLAG FROM CATTVA ORDER BY CATEGORIE"),
+            true);
         for (q->Execute(); !q->Eof(); q->Next())
-            c->AddItem(q->AsString(1) + QStringLiteral("  (") + FormatFloat(QStringLiteral("0.00"), q->AsFloat64(3)) +
-                           QStringLiteral(" %)"),
+            c->AddItem(q->AsString(1) + QStringLiteral("  (") +
+                           FormatFloat(QStringLiteral("0.00"), q->AsFloat64(3)) + QStringLiteral(" %)"),
                        std::pair<TGUID, double>(q->AsUuid(0), q->AsFloat64(3)));
         c->SetItemIndex(-1);
         c->EndUpdate();
@@ -1072,9 +1171,10 @@ void TFrKvFicheArticle::PasserEnEdition() {
 }
 
 TGUID TFrKvFicheArticle::UtilisateurCourant() {
-    auto q = TKvPgSql::CreateRead(QStringLiteral("select coalesce((select id from UTILISATEURS where upper(USERNAME) = "
-                                                 "upper(:usr) limit 1), public.get_current_user_id())"),
-                                  true);
+    auto q = TKvPgSql::CreateRead(
+        QStringLiteral("select coalesce((select id from UTILISATEURS where upper(USERNAME) = "
+                       "upper(:usr) limit 1), public.get_current_user_id())"),
+        true);
     q->ParamByName(QStringLiteral("usr"))->SetAsString(InfoUserDossier()->Username());
     q->Execute();
     return q->Eof() ? TGUID() : q->AsUuid(0);
@@ -1114,10 +1214,11 @@ QString TFrKvFicheArticle::ProchainCodeArticle(bool AFinal) {
     if (FInfo->CodeCat().IsEmpty())
         return QString();
     const QString sql =
-        AFinal ? QStringLiteral("SELECT fn_format_code(COALESCE(NULLIF(TRIM(c.fmtcode), ''), 'PR#####'), "
-                                "next_code_format(public.get_current_noeud(), CAST(COALESCE(NULLIF(TRIM(c.fmtcode), "
-                                "''), 'PR#####') AS varchar), 1, '', CURRENT_TIMESTAMP), '', CURRENT_TIMESTAMP) AS "
-                                "next_code FROM CATARTICLE c WHERE c.id = :id")
+        AFinal ? QStringLiteral(
+                     "SELECT fn_format_code(COALESCE(NULLIF(TRIM(c.fmtcode), ''), 'PR#####'), "
+                     "next_code_format(public.get_current_noeud(), CAST(COALESCE(NULLIF(TRIM(c.fmtcode), "
+                     "''), 'PR#####') AS varchar), 1, '', CURRENT_TIMESTAMP), '', CURRENT_TIMESTAMP) AS "
+                     "next_code FROM CATARTICLE c WHERE c.id = :id")
                : QStringLiteral("SELECT fn_format_code(COALESCE(NULLIF(TRIM(c.fmtcode), ''), 'PR#####'), "
                                 "compteur_lire(COALESCE(NULLIF(TRIM(c.fmtcode), ''), 'PR#####')) + 1, '', "
                                 "CURRENT_TIMESTAMP) AS next_code FROM CATARTICLE c WHERE c.id = :id");
@@ -1146,11 +1247,13 @@ void TFrKvFicheArticle::VerifierCodeArticle() {
     bool prise = false;
     if (!valeur.isEmpty()) {
         auto q = TKvPgSql::CreateRead(
-            QStringLiteral("SELECT id FROM ARTICLE WHERE CODEARTICLE = :val AND id <> :id AND TYPEX = :typex AND NOEUD "
-                           "= public.get_current_noeud() AND datesuppression IS NULL"),
+            QStringLiteral(
+                "SELECT id FROM ARTICLE WHERE CODEARTICLE = :val AND id <> :id AND TYPEX = :typex AND NOEUD "
+                "= public.get_current_noeud() AND datesuppression IS NULL"),
             true);
         q->ParamByName(QStringLiteral("val"))->SetAsString(valeur);
-        q->ParamByName(QStringLiteral("id"))->SetAsGuid(FArticles->FieldByName(QStringLiteral("id"))->AsGuid());
+        q->ParamByName(QStringLiteral("id"))
+            ->SetAsGuid(FArticles->FieldByName(QStringLiteral("id"))->AsGuid());
         q->ParamByName(QStringLiteral("typex"))->SetAsInteger(FInfo->TypeX().value_or(0));
         q->Execute();
         prise = !q->Eof();
@@ -1161,10 +1264,11 @@ void TFrKvFicheArticle::VerifierCodeArticle() {
     if (valeur.isEmpty() || prise) {
         FAutoCodearticle = true;
         if (!FormatCodeUtilisable(Info()->FFormatCode))
-            throw Exception(QStringLiteral("Le format du code article est vide ou incorrect.\rCorrigez la catégorie "
-                                           "article S.V.P"));
-        Prompts::ShowWarning(QStringLiteral(
-            "Attention! Le code article existe déjà ou est vide.\rUne recherche du dernier code sera effectuée"));
+            throw Exception(
+                QStringLiteral("Le format du code article est vide ou incorrect.\rCorrigez la catégorie "
+                               "article S.V.P"));
+        Prompts::ShowWarning(QStringLiteral("Attention! Le code article existe déjà ou est vide.\rUne "
+                                            "recherche du dernier code sera effectuée"));
         AvecDataChg([this, code] { code->SetAsString(ProchainCodeArticle(false)); });
         FDerniereSaisieCode = FCodearticle->text();
     }
@@ -1243,7 +1347,8 @@ bool TFrKvFicheArticle::SauverFiche() {
         ShowError(e, QStringLiteral("TFrKvFicheArticle.SauverFiche"));
         return false;
     }
-    const TGUID idLigne = FArticles->Active() ? FArticles->FieldByName(QStringLiteral("id"))->AsGuid() : TGUID();
+    const TGUID idLigne =
+        FArticles->Active() ? FArticles->FieldByName(QStringLiteral("id"))->AsGuid() : TGUID();
     const bool modifieAvant = ModifiedByUser();
     const bool ecrit = TFrBaseFiche::SauverFiche();
     if (FInfo->flgError)
@@ -1292,7 +1397,8 @@ bool TFrKvFicheArticle::SauverFiche() {
                    (FMedia->State() == dsEdit || FMedia->State() == dsInsert || FMedia->ChangeCount() > 0)) {
             const bool vide = FMedia->FieldByName(QStringLiteral("IMAGE"))->IsNull() ||
                               FMedia->FieldByName(QStringLiteral("IMAGE"))->AsBytes().isEmpty();
-            const bool ficheVide = FMedia->FieldByName(QStringLiteral("FICHETECHNIQUE"))->AsString().trimmed().isEmpty();
+            const bool ficheVide =
+                FMedia->FieldByName(QStringLiteral("FICHETECHNIQUE"))->AsString().trimmed().isEmpty();
             if (vide && ficheVide) {
                 if (FMedia->State() == dsEdit) {
                     FMedia->Cancel();
@@ -1364,7 +1470,8 @@ void TFrKvFicheArticle::MasquerAchat() {
 void TFrKvFicheArticle::artFourButClick() {
     TFormeItem *item = Formes().ActionByClassName(QStringLiteral("TFoKvListeArtFour"));
     if (!item) {
-        Prompts::ShowInformation(TexteFonctionnaliteEnMigration(QStringLiteral("Liste articles fournisseurs")));
+        Prompts::ShowInformation(
+            TexteFonctionnaliteEnMigration(QStringLiteral("Liste articles fournisseurs")));
         return;
     }
     // The list reads the article from the parameters' record key.
@@ -1436,12 +1543,12 @@ void TFrKvFicheArticle::RemplirSuggestions(QWidget *AEdit) {
     auto q = TKvPgSql::CreateRead(FsqlMruChange, true);
     const QString motif = QLatin1Char('%') + texte + QLatin1Char('%');
     q->Params().GetItemByIndex(0)->SetAsString(motif);
-    if (TKvPgParam *cat = q->ParamByName(QStringLiteral("catarticle"))) {
+    if (TKvPgParam *cat = q->Params().FindParam(QStringLiteral("catarticle"))) {
         if (FInfo->CodeCat().IsEmpty())
             cat->SetNull();
         else
             cat->SetAsGuid(FInfo->CodeCat());
-        q->ParamByName(QStringLiteral("par"))->SetAsString(motif);
+        q->Params().FindParam(QStringLiteral("par"))->SetAsString(motif);
     }
     QStringList lignes;
     for (q->Execute(); !q->Eof(); q->Next())
@@ -1476,12 +1583,13 @@ void TFrKvFicheArticle::SauverComptesDetail() {
     if (FInfo->Id().IsEmpty() || !FComptesDetailModifies)
         return;
     auto q = TKvPgSql::CreateWrite(
-        QStringLiteral("INSERT INTO article_compta (article_id, cp_stock, cp_achat, cp_vente, cp_variation, "
-                       "cp_consommation) VALUES (:article_id, :cp_stock, :cp_achat, :cp_vente, :cp_variation, "
-                       ":cp_consommation) ON CONFLICT (article_id) DO UPDATE SET cp_stock = EXCLUDED.cp_stock, "
-                       "cp_achat = EXCLUDED.cp_achat, cp_vente = EXCLUDED.cp_vente, cp_variation = "
-                       "EXCLUDED.cp_variation, cp_consommation = EXCLUDED.cp_consommation, datemodif = "
-                       "CURRENT_TIMESTAMP"),
+        QStringLiteral(
+            "INSERT INTO article_compta (article_id, cp_stock, cp_achat, cp_vente, cp_variation, "
+            "cp_consommation) VALUES (:article_id, :cp_stock, :cp_achat, :cp_vente, :cp_variation, "
+            ":cp_consommation) ON CONFLICT (article_id) DO UPDATE SET cp_stock = EXCLUDED.cp_stock, "
+            "cp_achat = EXCLUDED.cp_achat, cp_vente = EXCLUDED.cp_vente, cp_variation = "
+            "EXCLUDED.cp_variation, cp_consommation = EXCLUDED.cp_consommation, datemodif = "
+            "CURRENT_TIMESTAMP"),
         true);
     q->ParamByName(QStringLiteral("article_id"))->SetAsGuid(FInfo->Id());
     const char *const noms[] = {"cp_stock", "cp_achat", "cp_vente", "cp_variation", "cp_consommation"};
@@ -1504,7 +1612,9 @@ bool TFrKvFicheArticle::OngletStockVisible() const {
 }
 
 void TFrKvFicheArticle::IndexerColonnesStock() {
-    auto idx = [this](const char *AChamp) { return FStocks->Active() ? FStocks->IndexByName(QLatin1String(AChamp)) : -1; };
+    auto idx = [this](const char *AChamp) {
+        return FStocks->Active() ? FStocks->IndexByName(QLatin1String(AChamp)) : -1;
+    };
     FIdx.CatStock = idx("CATSTOCK");
     FIdx.CodeMark = idx("CODEMARK");
     FIdx.CodeLot = idx("CODELOT");
@@ -1577,8 +1687,9 @@ bool TFrKvFicheArticle::SauverStocksInitiaux() {
     IndexerColonnesStock();
     FStocks->CheckBrowseMode();
     auto q = TKvPgSql::CreateWrite(
-        QStringLiteral("SELECT addstockinit(public.get_current_period_id(), :catstock, :codeart, :codemark, :lot, "
-                       ":stockinit, :valeurinit, :puachat, :cuachat, :puadevise, :stocksecurite, :inventaire)"),
+        QStringLiteral(
+            "SELECT addstockinit(public.get_current_period_id(), :catstock, :codeart, :codemark, :lot, "
+            ":stockinit, :valeurinit, :puachat, :cuachat, :puadevise, :stocksecurite, :inventaire)"),
         true);
     bool ecrit = false;
     FStocks->ScanRecords([&] {
@@ -1597,8 +1708,8 @@ bool TFrKvFicheArticle::SauverStocksInitiaux() {
         guid("codemark", "CODEMARK");
         guid("lot", "CODELOT");
         const std::pair<const char *, const char *> nombres[] = {
-            {"stockinit", "STOCKINIT"},   {"valeurinit", "VALEURINIT"},       {"puachat", "PUACHATINIT"},
-            {"cuachat", "CUACHATINIT"},   {"puadevise", "PUADEVISEINIT"},     {"stocksecurite", "STOCKSECURITE"},
+            {"stockinit", "STOCKINIT"},  {"valeurinit", "VALEURINIT"},   {"puachat", "PUACHATINIT"},
+            {"cuachat", "CUACHATINIT"},  {"puadevise", "PUADEVISEINIT"}, {"stocksecurite", "STOCKSECURITE"},
             {"inventaire", "INVENTAIRE"}};
         for (const auto &[p, c] : nombres)
             q->ParamByName(QLatin1String(p))->SetAsDouble(Nb(f(c)->Value()));
@@ -1624,8 +1735,9 @@ void TFrKvFicheArticle::RemplirDatesPrix() {
     FDateTarifs.push_back(-1);
     if (!FInfo->Id().IsEmpty()) {
         auto q = TKvPgSql::CreateRead(
-            QStringLiteral("select distinct lp.DATEPRIX from listprix lp where lp.codeart_id = :codeart and "
-                           "lp.DATEPRIX < current_timestamp + interval '10 days' order by lp.DATEPRIX desc limit 50"),
+            QStringLiteral(
+                "select distinct lp.DATEPRIX from listprix lp where lp.codeart_id = :codeart and "
+                "lp.DATEPRIX < current_timestamp + interval '10 days' order by lp.DATEPRIX desc limit 50"),
             true);
         q->ParamByName(QStringLiteral("codeart"))->SetAsGuid(FInfo->Id());
         for (q->Execute(); !q->Eof(); q->Next()) {
@@ -1669,7 +1781,8 @@ void TFrKvFicheArticle::RecalculerPrixTTC(double ATva) {
 void TFrKvFicheArticle::TarifModifie(TGridColumn *AColumn, int ARecord) {
     const TDataChgGuard g(CompteurDataChg());
     TGridDataController *dc = FViewTarif->DataController();
-    const double tva = FArticles->Active() ? FArticles->FieldByName(QStringLiteral("TVAVENTE"))->AsFloat() : 0;
+    const double tva =
+        FArticles->Active() ? FArticles->FieldByName(QStringLiteral("TVAVENTE"))->AsFloat() : 0;
     const int ht = FViewTarif->FindColumn(QStringLiteral("ViewTarifPRIXHT"))->Index();
     const int ttc = FViewTarif->FindColumn(QStringLiteral("ViewTarifPUTTC"))->Index();
     const QString nom = AColumn->Name();
@@ -1690,7 +1803,8 @@ void TFrKvFicheArticle::CalculerPrixLigne() {
     if (r < 0)
         return;
     TGridDataController *dc = FViewTarif->DataController();
-    const int mode = ModeCalculDeTexte(dc->Value(r, FViewTarif->FindColumn(QStringLiteral("ViewTarifMODECALCUL"))->Index()).toString());
+    const int mode = ModeCalculDeTexte(
+        dc->Value(r, FViewTarif->FindColumn(QStringLiteral("ViewTarifMODECALCUL"))->Index()).toString());
     std::vector<TCoutsStock> couts;
     int focus = -1;
     if (FStocks->Active() && OngletStockVisible()) {
@@ -1704,8 +1818,10 @@ void TFrKvFicheArticle::CalculerPrixLigne() {
             });
     }
     const double base = CoutDeBase(mode, focus, couts);
-    const double marge = Nb(dc->Value(r, FViewTarif->FindColumn(QStringLiteral("ViewTarifMARGEBENEF"))->Index()));
-    const double tva = FArticles->Active() ? FArticles->FieldByName(QStringLiteral("TVAVENTE"))->AsFloat() : 0;
+    const double marge =
+        Nb(dc->Value(r, FViewTarif->FindColumn(QStringLiteral("ViewTarifMARGEBENEF"))->Index()));
+    const double tva =
+        FArticles->Active() ? FArticles->FieldByName(QStringLiteral("TVAVENTE"))->AsFloat() : 0;
     double ht = 0, ttc = 0;
     if (!CalculerPrix(base, marge, tva, ht, ttc))
         return;
@@ -1722,18 +1838,20 @@ void TFrKvFicheArticle::SauverTarifs() {
     // A set written for "Actuel" is dated to the millisecond, the precision at which the price
     // date selector hands a date back, so that a date chosen there designates these rows.
     auto q = TKvPgSql::CreateWrite(
-        QStringLiteral("INSERT INTO LISTPRIX (id, iduser_id, codecat_id, codeart_id, DATEPRIX, PRIX, MARGEBENEF, "
-                       "MODECALCUL, COMMISTAUX) VALUES (uuidv7(), :iduser_id, :codecat_id, :codeart_id, "
-                       "COALESCE(:dateprix, date_trunc('milliseconds', CURRENT_TIMESTAMP)), :prix, :margebenef, "
-                       ":modecalcul, :commistaux) ON CONFLICT (codecat_id, codeart_id, dateprix) DO UPDATE SET PRIX = "
-                       "EXCLUDED.PRIX, MARGEBENEF = EXCLUDED.MARGEBENEF, MODECALCUL = EXCLUDED.MODECALCUL, "
-                       "COMMISTAUX = EXCLUDED.COMMISTAUX, DATEMODIF = CURRENT_TIMESTAMP"),
+        QStringLiteral(
+            "INSERT INTO LISTPRIX (id, iduser_id, codecat_id, codeart_id, DATEPRIX, PRIX, MARGEBENEF, "
+            "MODECALCUL, COMMISTAUX) VALUES (uuidv7(), :iduser_id, :codecat_id, :codeart_id, "
+            "COALESCE(:dateprix, date_trunc('milliseconds', CURRENT_TIMESTAMP)), :prix, :margebenef, "
+            ":modecalcul, :commistaux) ON CONFLICT (codecat_id, codeart_id, dateprix) DO UPDATE SET PRIX = "
+            "EXCLUDED.PRIX, MARGEBENEF = EXCLUDED.MARGEBENEF, MODECALCUL = EXCLUDED.MODECALCUL, "
+            "COMMISTAUX = EXCLUDED.COMMISTAUX, DATEMODIF = CURRENT_TIMESTAMP"),
         true);
     // The row records who wrote it.
     const TGUID user = UtilisateurCourant();
     TGridDataController *dc = FViewTarif->DataController();
     auto valeur = [&](int r, const char *ACol) {
-        return dc->Value(r, FViewTarif->FindColumn(QStringLiteral("ViewTarif") + QLatin1String(ACol))->Index());
+        return dc->Value(r,
+                         FViewTarif->FindColumn(QStringLiteral("ViewTarif") + QLatin1String(ACol))->Index());
     };
     for (int r = 0; r < dc->RecordCount(); ++r) {
         if (user.IsEmpty())
@@ -1748,7 +1866,8 @@ void TFrKvFicheArticle::SauverTarifs() {
             q->ParamByName(QStringLiteral("dateprix"))->SetNull();
         q->ParamByName(QStringLiteral("prix"))->SetAsDouble(Nb(valeur(r, "PRIXHT")));
         q->ParamByName(QStringLiteral("margebenef"))->SetAsDouble(Nb(valeur(r, "MARGEBENEF")));
-        q->ParamByName(QStringLiteral("modecalcul"))->SetAsInteger(ModeCalculDeTexte(valeur(r, "MODECALCUL").toString()));
+        q->ParamByName(QStringLiteral("modecalcul"))
+            ->SetAsInteger(ModeCalculDeTexte(valeur(r, "MODECALCUL").toString()));
         q->ParamByName(QStringLiteral("commistaux"))->SetAsDouble(Nb(valeur(r, "COMMISTAUX")));
         q->Execute();
     }

@@ -53,7 +53,7 @@ public:
     const TGUID &CodeCatId() const { return CodeCat(); }
     void SetCodeCatId(const TGUID &v) { SetCodeCat(v); }
 
-    QString FFormatCode;  // the category's code format ("PR#####")
+    QString FFormatCode;      // the category's code format ("PR#####")
     TDateTime FdatePrix = -1; // price date of the grid; -1 for the current prices
     double tvaachat = 0;
     double tvavente = 0;

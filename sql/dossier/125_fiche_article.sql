@@ -143,6 +143,19 @@ ALTER TABLE listprix ADD COLUMN IF NOT EXISTS modecalcul integer;
 ALTER TABLE listprix ADD COLUMN IF NOT EXISTS commistaux double precision;
 ALTER TABLE listprix ADD COLUMN IF NOT EXISTS datemodif timestamptz;
 CREATE UNIQUE INDEX IF NOT EXISTS listprix_cat_art_date ON listprix (codecat_id, codeart_id, dateprix);
+
+-- Price dates are kept to the millisecond: the program handles dates at that precision, so that
+-- a date read back from a row designates that row exactly when prices are written at it again.
+CREATE OR REPLACE FUNCTION public.listprix_dateprix_ms() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    NEW.dateprix := date_trunc('milliseconds', NEW.dateprix);
+    RETURN NEW;
+END
+$$;
+DROP TRIGGER IF EXISTS listprix_dateprix_ms ON listprix;
+CREATE TRIGGER listprix_dateprix_ms BEFORE INSERT OR UPDATE OF dateprix ON listprix
+    FOR EACH ROW EXECUTE FUNCTION public.listprix_dateprix_ms();
 CREATE INDEX IF NOT EXISTS listprix_art_date ON listprix (codeart_id, dateprix);
 
 -- ---- document lines: the columns the initial stock reads and writes
@@ -187,7 +200,8 @@ CREATE INDEX IF NOT EXISTS stockactuel_art ON stockactuel (codeperiode_id, codea
 
 -- Records the initial stock of an article in a stock category, brand and lot for a period: the
 -- period's initial-stock document of that stock category (a document of kind 8 whose category
--- moves the stock category) is found or made, and its line for the article, brand and lot is
+-- moves the stock category; each such document category belongs to one stock category, as the
+-- record reads the lines back by the stock category of their document's category) is found or made, and its line for the article, brand and lot is
 -- written (made or replaced). A stock category without such a document category refuses.
 -- Answers the document.
 CREATE OR REPLACE FUNCTION public.addstockinit(p_periode uuid, p_catstock uuid, p_codeart uuid, p_codemark uuid,

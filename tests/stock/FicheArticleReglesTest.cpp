@@ -14,11 +14,11 @@ struct VisibiliteCase {
 
 TEST(VisibiliteParType, EachKindShowsItsParts) {
     const VisibiliteCase cases[] = {
-        {1, false, true, true, true, true},    {2, true, true, true, true, true},
-        {3, true, true, true, true, true},     {4, true, false, true, false, true},
-        {5, true, false, false, false, false}, {6, true, false, false, false, false},
-        {7, false, true, false, true, false},  {8, true, true, true, true, false},
-        {9, false, true, false, true, false},  {10, false, true, false, true, true},
+        {1, false, true, true, true, true},      {2, true, true, true, true, true},
+        {3, true, true, true, true, true},       {4, true, false, true, false, true},
+        {5, true, false, false, false, false},   {6, true, false, false, false, false},
+        {7, false, true, false, true, false},    {8, true, true, true, true, false},
+        {9, false, true, false, true, false},    {10, false, true, false, true, true},
         {15, false, false, false, false, false}, {16, false, true, true, true, true},
         {0, false, false, false, false, false}};
     for (const VisibiliteCase &c : cases) {

@@ -50,10 +50,10 @@ namespace {
 const char *const Periode = "0190a1b2-0000-7000-8000-00000000e001";
 const char *const Tva19 = "0190a1b2-0000-7000-8000-00000000a019";
 const char *const Tva9 = "0190a1b2-0000-7000-8000-00000000a009";
-const char *const CatProduit = "0190a1b2-0000-7000-8000-00000000c001"; // kind 1, "PR####"
-const char *const CatSansFormat = "0190a1b2-0000-7000-8000-00000000c002"; // kind 1, no format
-const char *const CatService = "0190a1b2-0000-7000-8000-00000000c007"; // kind 7
-const char *const CatRevente = "0190a1b2-0000-7000-8000-00000000c012"; // kind 2
+const char *const CatProduit = "0190a1b2-0000-7000-8000-00000000c001";       // kind 1, "PR####"
+const char *const CatSansFormat = "0190a1b2-0000-7000-8000-00000000c002";    // kind 1, no format
+const char *const CatService = "0190a1b2-0000-7000-8000-00000000c007";       // kind 7
+const char *const CatRevente = "0190a1b2-0000-7000-8000-00000000c012";       // kind 2
 const char *const CatMauvaisFormat = "0190a1b2-0000-7000-8000-00000000c003"; // kind 1, "ART"
 const char *const StockA = "0190a1b2-0000-7000-8000-00000000d001";
 const char *const StockB = "0190a1b2-0000-7000-8000-00000000d002";
@@ -78,36 +78,45 @@ protected:
             "TRUNCATE article, media_article, article_compta, listprix, listfacture, stockactuel, docstock, "
             "compteur_code, catarticle, catstock, catprix, cattva, souscatarticle, lot, marque, facture, "
             "utilisateurs CASCADE"));
-        Exec(QStringLiteral("INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif) VALUES ('%1', 'Ex', "
-                            "date_trunc('year', now()), date_trunc('year', now()) + interval '1 year', true) "
-                            "ON CONFLICT (id) DO NOTHING")
+        Exec(QStringLiteral(
+                 "INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif) VALUES ('%1', 'Ex', "
+                 "date_trunc('year', now()), date_trunc('year', now()) + interval '1 year', true) "
+                 "ON CONFLICT (id) DO NOTHING")
                  .arg(QLatin1String(Periode)));
-        db->ExecuteDirect(QStringLiteral("SELECT set_config('velmor.codeperiode', '%1', false)").arg(QLatin1String(Periode)));
-        Exec(QStringLiteral("INSERT INTO utilisateurs (id, username) VALUES ('%1', 'CREATEUR'), ('%2', 'VENDEUR')")
+        db->ExecuteDirect(QStringLiteral("SELECT set_config('velmor.codeperiode', '%1', false)")
+                              .arg(QLatin1String(Periode)));
+        Exec(QStringLiteral(
+                 "INSERT INTO utilisateurs (id, username) VALUES ('%1', 'CREATEUR'), ('%2', 'VENDEUR')")
                  .arg(QLatin1String(Createur), QLatin1String(Vendeur)));
         InfoUserDossier()->SetUsername(QStringLiteral("vendeur"));
-        Exec(QStringLiteral("INSERT INTO cattva (id, categorie, tva) VALUES ('%1', 'TVA 19', 19), ('%2', 'TVA 9', 9)")
-                 .arg(QLatin1String(Tva19), QLatin1String(Tva9)));
         Exec(QStringLiteral(
-                 "INSERT INTO catarticle (id, categorie, typex, fmtcode, tvavente, tvaachat, codetvavente_id, "
-                 "codetvaachat_id, cpnumero) VALUES "
-                 "('%1', 'Produits', 1, 'PR####', 19, 19, '%5', '%5', '701'),"
-                 "('%2', 'Sans format', 1, '', 9, 9, '%6', '%6', '702'),"
-                 "('%3', 'Services', 7, 'SV###', 9, 0, '%6', NULL, '706'),"
-                 "('%4', 'Revente', 2, 'RV###', 19, 19, '%5', '%5', '700'),"
-                 "('%7', 'Mauvais format', 1, 'ART', 19, 19, '%5', '%5', '703')")
-                 .arg(QLatin1String(CatProduit), QLatin1String(CatSansFormat), QLatin1String(CatService),
-                      QLatin1String(CatRevente), QLatin1String(Tva19), QLatin1String(Tva9),
-                      QLatin1String(CatMauvaisFormat)));
-        Exec(QStringLiteral("INSERT INTO souscatarticle (codecat_id, nom) VALUES ('%1', 'Blocs')").arg(QLatin1String(CatProduit)));
-        Exec(QStringLiteral("INSERT INTO catstock (id, categorie) VALUES ('%1', 'Stock A'), ('%2', 'Stock B')")
-                 .arg(QLatin1String(StockA), QLatin1String(StockB)));
+                 "INSERT INTO cattva (id, categorie, tva) VALUES ('%1', 'TVA 19', 19), ('%2', 'TVA 9', 9)")
+                 .arg(QLatin1String(Tva19), QLatin1String(Tva9)));
+        Exec(
+            QStringLiteral(
+                "INSERT INTO catarticle (id, categorie, typex, fmtcode, tvavente, tvaachat, codetvavente_id, "
+                "codetvaachat_id, cpnumero) VALUES "
+                "('%1', 'Produits', 1, 'PR####', 19, 19, '%5', '%5', '701'),"
+                "('%2', 'Sans format', 1, '', 9, 9, '%6', '%6', '702'),"
+                "('%3', 'Services', 7, 'SV###', 9, 0, '%6', NULL, '706'),"
+                "('%4', 'Revente', 2, 'RV###', 19, 19, '%5', '%5', '700'),"
+                "('%7', 'Mauvais format', 1, 'ART', 19, 19, '%5', '%5', '703')")
+                .arg(QLatin1String(CatProduit), QLatin1String(CatSansFormat), QLatin1String(CatService),
+                     QLatin1String(CatRevente), QLatin1String(Tva19), QLatin1String(Tva9),
+                     QLatin1String(CatMauvaisFormat)));
+        Exec(QStringLiteral("INSERT INTO souscatarticle (codecat_id, nom) VALUES ('%1', 'Blocs')")
+                 .arg(QLatin1String(CatProduit)));
+        Exec(
+            QStringLiteral("INSERT INTO catstock (id, categorie) VALUES ('%1', 'Stock A'), ('%2', 'Stock B')")
+                .arg(QLatin1String(StockA), QLatin1String(StockB)));
+        // One initial-stock document category per stock category.
         Exec(QStringLiteral("INSERT INTO catfacture (id, categorie, typex, fmtcode) VALUES "
-                            "('0190a1b2-0000-7000-8000-00000000b008', 'Stock initial', 8, 'SI####') "
+                            "('0190a1b2-0000-7000-8000-00000000b008', 'Stock initial A', 8, 'SIA####'), "
+                            "('0190a1b2-0000-7000-8000-00000000b009', 'Stock initial B', 8, 'SIB####') "
                             "ON CONFLICT (id) DO NOTHING"));
         Exec(QStringLiteral("INSERT INTO docstock (codecat_id, catfact_id, typex) VALUES "
                             "('%1', '0190a1b2-0000-7000-8000-00000000b008', 8), "
-                            "('%2', '0190a1b2-0000-7000-8000-00000000b008', 8)")
+                            "('%2', '0190a1b2-0000-7000-8000-00000000b009', 8)")
                  .arg(QLatin1String(StockA), QLatin1String(StockB)));
         Exec(QStringLiteral("INSERT INTO catprix (id, categorie, prix, margebenef, modecalcul) VALUES "
                             "('%1', 'Détail', 10, 5, 0), ('%2', 'Gros', NULL, NULL, 1)")
@@ -133,13 +142,15 @@ protected:
     // An existing article of a category (code, kind and node given).
     TGUID Article(const char *code, const char *cat, int typex = 1, const char *extra = "") {
         const TGUID id = TGUID::New();
-        Exec(QStringLiteral("INSERT INTO article (id, iduser_id, codecat_id, typex, codearticle, designation, "
-                            "tvavente, tvaachat, codetvavente_id, codetvaachat_id, cpnumero) VALUES ('%1', '%2', '%3', "
-                            "%4, '%5', 'Article %5', 19, 19, '%6', '%6', '701')")
+        Exec(QStringLiteral(
+                 "INSERT INTO article (id, iduser_id, codecat_id, typex, codearticle, designation, "
+                 "tvavente, tvaachat, codetvavente_id, codetvaachat_id, cpnumero) VALUES ('%1', '%2', '%3', "
+                 "%4, '%5', 'Article %5', 19, 19, '%6', '%6', '701')")
                  .arg(GuidToText(id), QLatin1String(Createur), QLatin1String(cat), QString::number(typex),
                       QLatin1String(code), QLatin1String(Tva19)));
         if (*extra)
-            Exec(QStringLiteral("UPDATE article SET %1 WHERE id = '%2'").arg(QLatin1String(extra), GuidToText(id)));
+            Exec(QStringLiteral("UPDATE article SET %1 WHERE id = '%2'")
+                     .arg(QLatin1String(extra), GuidToText(id)));
         return id;
     }
 
@@ -148,7 +159,8 @@ protected:
         p.SetId(id);
         if (cat)
             p.SetCodeCatId(G(cat));
-        window = TFoBase::Create<TFoTaFicheArticle>(nullptr, &p, false, InfoParamsClassOf<TFicheArticleInfoParams>());
+        window = TFoBase::Create<TFoTaFicheArticle>(nullptr, &p, false,
+                                                    InfoParamsClassOf<TFicheArticleInfoParams>());
         QCoreApplication::processEvents();
         return static_cast<TFrKvFicheArticle *>(window->Frame());
     }
@@ -206,15 +218,17 @@ TEST_F(FicheArticleTest, ThePreviewIsNotConsumedTheFinalCodeIsTakenAtTheFirstSav
     TFrKvFicheArticle *f = Open(TGUID(), CatProduit);
     EXPECT_EQ(f->Codearticle()->text(), QStringLiteral("PR0001"));
     EXPECT_TRUE(f->AutoCodearticle());
-    EXPECT_EQ(Val(QStringLiteral("select public.compteur_lire('PR####')")), QStringLiteral("0")) << "preview only";
+    EXPECT_EQ(Val(QStringLiteral("select public.compteur_lire('PR####')")), QStringLiteral("0"))
+        << "preview only";
     Set(f, "DESIGNATION", QStringLiteral("Parpaing"));
     ASSERT_TRUE(Valider(f));
     const TGUID premier = f->InfoParams()->Id();
     ASSERT_FALSE(premier.IsEmpty());
     EXPECT_EQ(Val(QStringLiteral("select codearticle from article where id = '%1'").arg(GuidToText(premier))),
               QStringLiteral("PR0001"));
-    EXPECT_EQ(Val(QStringLiteral("select iduser_id::text from article where id = '%1'").arg(GuidToText(premier))),
-              QLatin1String(Vendeur));
+    EXPECT_EQ(
+        Val(QStringLiteral("select iduser_id::text from article where id = '%1'").arg(GuidToText(premier))),
+        QLatin1String(Vendeur));
     delete window.data();
 
     // Saved again: the code stays, the counter does not move.
@@ -229,16 +243,17 @@ TEST_F(FicheArticleTest, ThePreviewIsNotConsumedTheFinalCodeIsTakenAtTheFirstSav
     EXPECT_EQ(f->Codearticle()->text(), QStringLiteral("PR00001"));
     Set(f, "DESIGNATION", QStringLiteral("Hourdis"));
     ASSERT_TRUE(Valider(f));
-    EXPECT_EQ(Val(QStringLiteral("select codearticle from article where id = '%1'").arg(GuidToText(f->InfoParams()->Id()))),
+    EXPECT_EQ(Val(QStringLiteral("select codearticle from article where id = '%1'")
+                      .arg(GuidToText(f->InfoParams()->Id()))),
               QStringLiteral("PR00001"));
     EXPECT_TRUE(prompts.Unexpected().isEmpty());
 }
 
 struct CodeCase {
     const char *name;
-    const char *cat;      // category of the new article
-    const char *tape;     // code typed
-    bool remplace;        // replaced by the preview after the warning
+    const char *cat;  // category of the new article
+    const char *tape; // code typed
+    bool remplace;    // replaced by the preview after the warning
 };
 void PrintTo(const CodeCase &c, std::ostream *os) {
     *os << c.name;
@@ -257,8 +272,9 @@ TEST_P(CodeTape, ATakenOrEmptyCodeIsReplacedByThePreview) {
     f->VerifierCodeArticle();
     if (c.remplace) {
         ASSERT_EQ(prompts.Asked().size(), 1);
-        EXPECT_EQ(prompts.Asked()[0].Text, QStringLiteral("Attention! Le code article existe déjà ou est vide.\rUne "
-                                                          "recherche du dernier code sera effectuée"));
+        EXPECT_EQ(prompts.Asked()[0].Text,
+                  QStringLiteral("Attention! Le code article existe déjà ou est vide.\rUne "
+                                 "recherche du dernier code sera effectuée"));
         EXPECT_EQ(Champ(f, "CODEARTICLE"), QStringLiteral("PR0001"));
         EXPECT_TRUE(f->AutoCodearticle());
     } else {
@@ -285,8 +301,10 @@ TEST_F(FicheArticleTest, AnEmptyCodeWithAFormatWithoutHashRaisesAndWritesNoPrevi
         f->VerifierCodeArticle();
         FAIL() << "no exception";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("Le format du code article est vide ou incorrect.\rCorrigez la catégorie article S.V.P"));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral(
+                "Le format du code article est vide ou incorrect.\rCorrigez la catégorie article S.V.P"));
     }
     EXPECT_EQ(Champ(f, "CODEARTICLE"), QString());
     EXPECT_TRUE(prompts.Asked().isEmpty());
@@ -339,22 +357,33 @@ TEST_F(FicheArticleTest, ACategoryWithoutTheRightIsRefusedAndTheComboGoesBack) {
         uint8_t attrib;
         bool refuse;
     };
-    const Cas cases[] = {{"new article needs add", true, 2, true},   {"new article with add", true, 1, false},
-                         {"saved article needs modify", false, 1, true}, {"saved article with modify", false, 2, false},
+    const Cas cases[] = {{"new article needs add", true, 2, true},
+                         {"new article with add", true, 1, false},
+                         {"saved article needs modify", false, 1, true},
+                         {"saved article with modify", false, 2, false},
                          {"read-only category", false, 8 | 2, true}};
     for (const Cas &c : cases) {
         TAccessCompe acc = FullAccessCompe();
         acc.Attrib = c.attrib;
         group->entries[QLatin1String(CatRevente)] = acc;
         TScriptedPrompts prompts;
-        TFrKvFicheArticle *f = Open(c.nouveau ? TGUID() : Article("R", CatProduit), c.nouveau ? CatProduit : nullptr);
+        TFrKvFicheArticle *f =
+            Open(c.nouveau ? TGUID() : Article("R", CatProduit), c.nouveau ? CatProduit : nullptr);
         f->ChoisirCategorie(G(CatRevente));
         if (c.refuse) {
             ASSERT_EQ(prompts.Asked().size(), 1) << c.name;
-            EXPECT_EQ(prompts.Asked()[0].Text, QStringLiteral("Vous n'avez pas l'autorisation d'utiliser cette catégorie"));
+            EXPECT_EQ(prompts.Asked()[0].Text,
+                      QStringLiteral("Vous n'avez pas l'autorisation d'utiliser cette catégorie"));
             EXPECT_EQ(f->InfoParams()->CodeCat(), G(CatProduit)) << c.name;
             EXPECT_EQ(GuidToText(f->InfoParams()->CodeCat()), QLatin1String(CatProduit)) << c.name;
-            EXPECT_EQ(f->CatArticles()->KeyFieldValue().toString().toLower().remove(QLatin1Char('{')).remove(QLatin1Char('}')), QLatin1String(CatProduit)) << c.name;
+            EXPECT_EQ(f->CatArticles()
+                          ->KeyFieldValue()
+                          .toString()
+                          .toLower()
+                          .remove(QLatin1Char('{'))
+                          .remove(QLatin1Char('}')),
+                      QLatin1String(CatProduit))
+                << c.name;
         } else {
             EXPECT_TRUE(prompts.Asked().isEmpty()) << c.name;
             EXPECT_EQ(f->InfoParams()->CodeCat(), G(CatRevente)) << c.name;
@@ -373,7 +402,8 @@ TEST_F(FicheArticleTest, AServiceShowsNoStockTabNoPurchaseVatNoMeasures) {
     EXPECT_TRUE(l->FindItem(QStringLiteral("itmCodetvavente"))->Visible());
     EXPECT_TRUE(l->FindGroup(QStringLiteral("grpPrix"))->Visible());
     f->ChoisirCategorie(G(CatProduit));
-    EXPECT_TRUE(l->FindGroup(QStringLiteral("TabStock"))->Visible()) << "applied again when the category is read";
+    EXPECT_TRUE(l->FindGroup(QStringLiteral("TabStock"))->Visible())
+        << "applied again when the category is read";
     EXPECT_TRUE(l->FindGroup(QStringLiteral("grpMesure"))->Visible());
 }
 
@@ -424,7 +454,8 @@ TEST_F(FicheArticleTest, ACodeAnyArticleCarriesIsRefusedAndNothingStored) {
     TFrKvFicheArticle *f = Open(TGUID(), CatProduit);
     f->ScanCodeBarresGetCodeBarresEvent(0, QStringLiteral("777"));
     ASSERT_EQ(erreurs.Montres().size(), 1);
-    EXPECT_TRUE(erreurs.Montres()[0].startsWith(QStringLiteral("Ce code-barres est déjà utilisé dans l'article :")))
+    EXPECT_TRUE(
+        erreurs.Montres()[0].startsWith(QStringLiteral("Ce code-barres est déjà utilisé dans l'article :")))
         << erreurs.Montres()[0].toStdString();
     EXPECT_TRUE(erreurs.Montres()[0].contains(QStringLiteral("Section Qut Sachet")));
     EXPECT_EQ(Champ(f, "CODEABARRE"), QString());
@@ -472,9 +503,10 @@ TEST_F(FicheArticleTest, TheMediaRowIsKeptDroppedWhenEmptiedAndRevivedByANewPict
         m->FieldByName(QLatin1String(champ))->SetValue(v);
         f->SetModifiedByUser(true);
     };
-    const QString etat = QStringLiteral("select coalesce(mime_type, '-') || '/' || (datesuppression is null) || '/' || "
-                                        "coalesce(fichetechnique, '') from media_article where article_id = '%1'")
-                             .arg(GuidToText(id));
+    const QString etat =
+        QStringLiteral("select coalesce(mime_type, '-') || '/' || (datesuppression is null) || '/' || "
+                       "coalesce(fichetechnique, '') from media_article where article_id = '%1'")
+            .arg(GuidToText(id));
     media("IMAGE", Png(Qt::red));
     ASSERT_TRUE(Valider(f));
     EXPECT_EQ(Val(etat), QStringLiteral("image/png/true/")) << "a picture alone is kept";
@@ -527,8 +559,9 @@ TEST_F(FicheArticleTest, FicheArticleNewAnswersTheIdAfterOkAndNothingAfterCancel
         const TGUID id = FicheArticleNew(G(CatProduit));
         if (fin == Ok) {
             EXPECT_FALSE(id.IsEmpty());
-            EXPECT_EQ(Val(QStringLiteral("select designation from article where id = '%1'").arg(GuidToText(id))),
-                      QStringLiteral("Nouveau"));
+            EXPECT_EQ(
+                Val(QStringLiteral("select designation from article where id = '%1'").arg(GuidToText(id))),
+                QStringLiteral("Nouveau"));
         } else {
             EXPECT_TRUE(id.IsEmpty()) << int(fin);
         }
@@ -554,15 +587,17 @@ TEST_F(FicheArticleTest, ANewArticleShowsOneZeroRowPerStockCategoryAndItsFirstSa
     Set(f, "DESIGNATION", QStringLiteral("Avec stock"));
     ASSERT_TRUE(Valider(f));
     const QString id = GuidToText(f->InfoParams()->Id());
-    EXPECT_EQ(Val(QStringLiteral("select count(*) || '/' || sum(quantite) || '/' || sum(montantht) from listfacture "
-                                 "where codeart_id = '%1'")
+    EXPECT_EQ(Val(QStringLiteral(
+                      "select count(*) || '/' || sum(quantite) || '/' || sum(montantht) from listfacture "
+                      "where codeart_id = '%1'")
                       .arg(id)),
               QStringLiteral("1/10/1500"))
         << "only the row typed in";
-    EXPECT_EQ(Val(QStringLiteral("select f.typex || '/' || f.codeperiode_id from facture f join listfacture l on "
-                                 "l.codefact_id = f.id where l.codeart_id = '%1'")
-                      .arg(id)),
-              QStringLiteral("8/") + QLatin1String(Periode));
+    EXPECT_EQ(
+        Val(QStringLiteral("select f.typex || '/' || f.codeperiode_id from facture f join listfacture l on "
+                           "l.codefact_id = f.id where l.codeart_id = '%1'")
+                .arg(id)),
+        QStringLiteral("8/") + QLatin1String(Periode));
 }
 
 TEST_F(FicheArticleTest, StockRowsPerLotAndTheCostRulesOnAnExistingArticle) {
@@ -573,7 +608,8 @@ TEST_F(FicheArticleTest, StockRowsPerLotAndTheCostRulesOnAnExistingArticle) {
              .arg(GuidToText(lot1), GuidToText(lot2)));
     Exec(QStringLiteral("SELECT addstockinit('%1', '%2', '%3', NULL, '%4', 4, 400, 0, 0, 0, 0, 0), "
                         "addstockinit('%1', '%2', '%3', NULL, '%5', 6, 900, 0, 0, 0, 0, 0)")
-             .arg(QLatin1String(Periode), QLatin1String(StockA), GuidToText(id), GuidToText(lot1), GuidToText(lot2)));
+             .arg(QLatin1String(Periode), QLatin1String(StockA), GuidToText(id), GuidToText(lot1),
+                  GuidToText(lot2)));
     TFrKvFicheArticle *f = Open(id, nullptr);
     TKvCardView *v = f->StockView();
     ASSERT_EQ(v->CardCount(), 3) << "two lots of stock A, stock B without any";
@@ -582,22 +618,26 @@ TEST_F(FicheArticleTest, StockRowsPerLotAndTheCostRulesOnAnExistingArticle) {
     EXPECT_EQ(v->Editeur(1, QStringLiteral("stockviewCUMPINIT"))->text(), QStringLiteral("150.00"));
     EXPECT_EQ(v->Editeur(2, QStringLiteral("StockviewLOT"))->text(), QString());
 
-    // Stock B: cump 20 on stock 0 keeps the value; stock 5 then gives 100; a value on stock 0 zeroes the cump.
+    // Stock B: cump 20 on stock 0 keeps the value; stock 5 then gives 100; a value on stock 0 zeroes the
+    // cump.
     v->Saisir(2, QStringLiteral("stockviewCUMPINIT"), QStringLiteral("20"));
     EXPECT_EQ(v->Editeur(2, QStringLiteral("stockviewVALEURINIT"))->text(), QStringLiteral("0.00"));
     v->Saisir(2, QStringLiteral("stockviewSTOCKINIT"), QStringLiteral("5"));
     EXPECT_EQ(v->Editeur(2, QStringLiteral("stockviewVALEURINIT"))->text(), QStringLiteral("100.00"));
-    ASSERT_TRUE(Valider(f));
-    EXPECT_EQ(Val(QStringLiteral("select string_agg(coalesce(lot_id::text, '-') || ':' || quantite || ':' || montantht, "
-                                 "',' order by quantite) from listfacture where codeart_id = '%1'")
+    ASSERT_TRUE(f->SauverFiche()) << "saved, the window stays open";
+    EXPECT_EQ(Val(QStringLiteral(
+                      "select string_agg(coalesce(lot_id::text, '-') || ':' || quantite || ':' || montantht, "
+                      "',' order by quantite) from listfacture where codeart_id = '%1'")
                       .arg(GuidToText(id))),
               QStringLiteral("%1:4:400,-:5:100,%2:6:900").arg(GuidToText(lot1), GuidToText(lot2)))
         << "the untouched lots are not written again";
-    ASSERT_EQ(v->CardCount(), 4) << "reloaded after the save: stock B now has its row";
-    v->Saisir(3, QStringLiteral("stockviewVALEURINIT"), QStringLiteral("50"));
-    v->Saisir(3, QStringLiteral("stockviewSTOCKINIT"), QStringLiteral("0"));
-    v->Saisir(3, QStringLiteral("stockviewVALEURINIT"), QStringLiteral("60"));
-    EXPECT_EQ(v->Editeur(3, QStringLiteral("stockviewCUMPINIT"))->text(), QStringLiteral("0.00"));
+    ASSERT_EQ(v->CardCount(), 3) << "reloaded after the save";
+    EXPECT_EQ(v->Editeur(2, QStringLiteral("stockviewCUMPINIT"))->text(), QStringLiteral("20.00"))
+        << "the stored value over the stored stock";
+    EXPECT_FALSE(f->StocksModifies());
+    v->Saisir(2, QStringLiteral("stockviewSTOCKINIT"), QStringLiteral("0"));
+    v->Saisir(2, QStringLiteral("stockviewVALEURINIT"), QStringLiteral("60"));
+    EXPECT_EQ(v->Editeur(2, QStringLiteral("stockviewCUMPINIT"))->text(), QStringLiteral("0.00"));
 }
 
 TEST_F(FicheArticleTest, AGroupHidingPurchasePricesHidesThemOnSavedArticlesOnly) {
@@ -606,9 +646,11 @@ TEST_F(FicheArticleTest, AGroupHidingPurchasePricesHidesThemOnSavedArticlesOnly)
     } shell;
     TInstallation<IInterfaceShell, InstallerInterfaceShell> installe(&shell);
     for (bool nouveau : {true, false}) {
-        TFrKvFicheArticle *f = Open(nouveau ? TGUID() : Article("H", CatProduit), nouveau ? CatProduit : nullptr);
+        TFrKvFicheArticle *f =
+            Open(nouveau ? TGUID() : Article("H", CatProduit), nouveau ? CatProduit : nullptr);
         TKvCardView *v = f->StockView();
-        for (const char *item : {"stockviewCUMPINIT", "stockviewVALEURINIT", "stockviewPUACHAT", "stockviewCUMP"})
+        for (const char *item :
+             {"stockviewCUMPINIT", "stockviewVALEURINIT", "stockviewPUACHAT", "stockviewCUMP"})
             EXPECT_EQ(v->Editeur(0, QLatin1String(item)) != nullptr, nouveau) << item << " new " << nouveau;
         EXPECT_NE(v->Editeur(0, QStringLiteral("stockviewSTOCKINIT")), nullptr);
         delete window.data();
@@ -639,9 +681,10 @@ TEST_F(FicheArticleTest, CategoryDefaultsWithoutRowsAndActuelSavesADatedSetByThe
     EXPECT_TRUE(f->TarifsModifies());
     EXPECT_TRUE(f->ModifiedByUser());
     ASSERT_TRUE(Valider(f));
-    EXPECT_EQ(Val(QStringLiteral("select count(distinct dateprix) || '/' || count(*) || '/' || string_agg(prix::text, "
-                                 "',' order by prix) || '/' || min(iduser_id::text) from listprix where codeart_id = "
-                                 "'%1' and dateprix > now() - interval '1 minute'")
+    EXPECT_EQ(Val(QStringLiteral(
+                      "select count(distinct dateprix) || '/' || count(*) || '/' || string_agg(prix::text, "
+                      "',' order by prix) || '/' || min(iduser_id::text) from listprix where codeart_id = "
+                      "'%1' and dateprix > now() - interval '1 minute'")
                       .arg(GuidToText(id))),
               QStringLiteral("1/2/100,200/") + QLatin1String(Vendeur))
         << "every category at the moment of the save, written by the user who saved";
@@ -651,17 +694,20 @@ TEST_F(FicheArticleTest, ADateShowsTheLatestRowNotAfterItAndSavingWritesEveryCat
     TScriptedPrompts prompts;
     const TGUID id = Article("P2", CatProduit);
     const QString art = GuidToText(id);
-    Exec(QStringLiteral("INSERT INTO listprix (codecat_id, codeart_id, dateprix, prix, margebenef, modecalcul) VALUES "
-                        "('%1', '%3', now() - interval '20 days', 50, 0, 0),"
-                        "('%1', '%3', date_trunc('second', now()) - interval '10 days', 60, 0, 0),"
-                        "('%2', '%3', now() - interval '30 days', 70, 0, 0),"
-                        "('%1', '%3', now() + interval '5 days', 99, 0, 0),"
-                        "('%1', '%3', now() + interval '40 days', 98, 0, 0)")
+    Exec(QStringLiteral(
+             "INSERT INTO listprix (codecat_id, codeart_id, dateprix, prix, margebenef, modecalcul) VALUES "
+             "('%1', '%3', now() - interval '20 days', 50, 0, 0),"
+             "('%1', '%3', date_trunc('day', now()) - interval '10 days' + interval '5.123 seconds', 60, 0, "
+             "0),"
+             "('%2', '%3', now() - interval '30 days', 70, 0, 0),"
+             "('%1', '%3', now() + interval '5 days', 99, 0, 0),"
+             "('%1', '%3', now() + interval '40 days', 98, 0, 0)")
              .arg(QLatin1String(PrixDetail), QLatin1String(PrixGros), art));
     TFrKvFicheArticle *f = Open(id, nullptr);
     const int detail = LignePrix(f, PrixDetail), gros = LignePrix(f, PrixGros);
     EXPECT_DOUBLE_EQ(Prix(f, detail, "PRIXHT"), 60) << "a price dated in the future is not today's";
-    EXPECT_EQ(f->DateTarifs().size(), size_t(5)) << "Actuel, the near future date and three past ones, not +40 days";
+    EXPECT_EQ(f->DateTarifs().size(), size_t(5))
+        << "Actuel, the near future date and three past ones, not +40 days";
 
     // The date 10 days ago (item 2: after "Actuel" and the future one).
     f->DatePrix()->SetItemIndex(2);
@@ -670,9 +716,10 @@ TEST_F(FicheArticleTest, ADateShowsTheLatestRowNotAfterItAndSavingWritesEveryCat
     Cellule(f, detail, "PRIXHT", 65.0);
     Set(f, "DESIGNATION", QStringLiteral("changé"));
     ASSERT_TRUE(Valider(f));
-    EXPECT_EQ(Val(QStringLiteral("select string_agg(c.categorie || '=' || l.prix, ',' order by c.categorie) from "
-                                 "listprix l join catprix c on c.id = l.codecat_id where l.codeart_id = '%1' and "
-                                 "l.dateprix = date_trunc('second', now()) - interval '10 days'")
+    EXPECT_EQ(Val(QStringLiteral(
+                      "select string_agg(c.categorie || '=' || l.prix, ',' order by c.categorie) from "
+                      "listprix l join catprix c on c.id = l.codecat_id where l.codeart_id = '%1' and "
+                      "l.dateprix = date_trunc('day', now()) - interval '10 days' + interval '5.123 seconds'")
                       .arg(art)),
               QStringLiteral("Détail=65,Gros=70"))
         << "every category written at exactly that date";
@@ -683,8 +730,9 @@ TEST_F(FicheArticleTest, ADateShowsTheLatestRowNotAfterItAndSavingWritesEveryCat
 TEST_F(FicheArticleTest, ADateChangeSavesPendingEditsFirstAndStaysWhenTheSaveFails) {
     TScriptedPrompts prompts;
     const TGUID id = Article("P3", CatProduit);
-    Exec(QStringLiteral("INSERT INTO listprix (codecat_id, codeart_id, dateprix, prix) VALUES ('%1', '%2', now() - "
-                        "interval '3 days', 40)")
+    Exec(QStringLiteral(
+             "INSERT INTO listprix (codecat_id, codeart_id, dateprix, prix) VALUES ('%1', '%2', now() - "
+             "interval '3 days', 40)")
              .arg(QLatin1String(PrixDetail), GuidToText(id)));
     TFrKvFicheArticle *f = Open(id, nullptr);
     Cellule(f, LignePrix(f, PrixDetail), "PRIXHT", 45.0);
@@ -696,7 +744,8 @@ TEST_F(FicheArticleTest, ADateChangeSavesPendingEditsFirstAndStaysWhenTheSaveFai
 
     Set(f, "DESIGNATION", QStringLiteral("bon"));
     f->DatePrix()->SetItemIndex(1);
-    EXPECT_EQ(Val(QStringLiteral("select count(*) from listprix where codeart_id = '%1' and prix = 45").arg(GuidToText(id))),
+    EXPECT_EQ(Val(QStringLiteral("select count(*) from listprix where codeart_id = '%1' and prix = 45")
+                      .arg(GuidToText(id))),
               QStringLiteral("1"))
         << "saved at the date still selected before the change";
     EXPECT_DOUBLE_EQ(Prix(f, LignePrix(f, PrixDetail), "PRIXHT"), 40) << "the chosen date's prices";
@@ -705,9 +754,10 @@ TEST_F(FicheArticleTest, ADateChangeSavesPendingEditsFirstAndStaysWhenTheSaveFai
 TEST_F(FicheArticleTest, ACalculationModeStartsFromTheFocusedThenTheFirstNonZeroStockRow) {
     TScriptedPrompts prompts;
     const TGUID id = Article("C1", CatProduit);
-    Exec(QStringLiteral("INSERT INTO stockactuel (codeperiode_id, codeart_id, codecat_id, mag_id, stfinal, cump, "
-                        "puachat, cuachat) VALUES ('%1', '%2', '%3', '00000000-0000-0000-0000-000000000000', 5, 120, "
-                        "0, 0)")
+    Exec(QStringLiteral(
+             "INSERT INTO stockactuel (codeperiode_id, codeart_id, codecat_id, mag_id, stfinal, cump, "
+             "puachat, cuachat) VALUES ('%1', '%2', '%3', '00000000-0000-0000-0000-000000000000', 5, 120, "
+             "0, 0)")
              .arg(QLatin1String(Periode), GuidToText(id), QLatin1String(StockB)));
     TFrKvFicheArticle *f = Open(id, nullptr);
     ASSERT_EQ(f->StockView()->CardCount(), 2);
@@ -740,7 +790,8 @@ TEST_F(FicheArticleTest, SuggestionsComeFromTheFourthCharacterWhateverTheCase) {
     EXPECT_TRUE(model->stringList().isEmpty());
     QTest::keyClicks(f->Designation(), QStringLiteral("p"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->stringList(), (QStringList{QStringLiteral("PARPAING creux"), QStringLiteral("Parpaing plein")}));
+    EXPECT_EQ(model->stringList(),
+              (QStringList{QStringLiteral("PARPAING creux"), QStringLiteral("Parpaing plein")}));
 }
 
 TEST_F(FicheArticleTest, DetailedAccountsAndAjoutArticle) {
@@ -752,8 +803,9 @@ TEST_F(FicheArticleTest, DetailedAccountsAndAjoutArticle) {
     f->CompteDetail(2)->SetEditValue(QStringLiteral("701"));
     EXPECT_TRUE(f->ModifiedByUser());
     f->AjoutArticle();
-    EXPECT_EQ(Val(QStringLiteral("select coalesce(cp_stock, '-') || '/' || coalesce(cp_achat, '-') || '/' || cp_vente "
-                                 "from article_compta where article_id = '%1'")
+    EXPECT_EQ(Val(QStringLiteral(
+                      "select coalesce(cp_stock, '-') || '/' || coalesce(cp_achat, '-') || '/' || cp_vente "
+                      "from article_compta where article_id = '%1'")
                       .arg(GuidToText(id))),
               QStringLiteral("355/-/701"));
     EXPECT_TRUE(f->InfoParams()->Id().IsEmpty()) << "a new article in the same window";

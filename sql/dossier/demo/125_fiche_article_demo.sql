@@ -46,13 +46,14 @@ INSERT INTO catstock (id, categorie) VALUES
 ON CONFLICT (id) DO NOTHING;
 
 INSERT INTO catfacture (id, categorie, typex, fmtcode) VALUES
-    ('0190a1b2-0125-7000-8006-000000000001', 'Stock initial', 8, 'SI@yy/#####')
+    ('0190a1b2-0125-7000-8006-000000000001', 'Stock initial', 8, 'SI@yy/#####'),
+    ('0190a1b2-0125-7000-8006-000000000002', 'Stock initial chantier', 8, 'SIC@yy/#####')
 ON CONFLICT (id) DO NOTHING;
 INSERT INTO docstock (id, codecat_id, catfact_id, typex) VALUES
     ('0190a1b2-0125-7000-8007-000000000001', '0190a1b2-0125-7000-8005-000000000001',
      '0190a1b2-0125-7000-8006-000000000001', 8),
     ('0190a1b2-0125-7000-8007-000000000002', '0190a1b2-0125-7000-8005-000000000002',
-     '0190a1b2-0125-7000-8006-000000000001', 8)
+     '0190a1b2-0125-7000-8006-000000000002', 8)
 ON CONFLICT (id) DO NOTHING;
 
 UPDATE catprix SET prix = 0, margebenef = 25, modecalcul = 1
