@@ -398,6 +398,7 @@ void TFrKvFicheArticle::ConstruireEcran() {
             ChoisirCategorie(GuidDe(FCatArticles->KeyFieldValue()));
         };
     }
+    FCatArticles->setMinimumWidth(280);
     l1->AddItem(QStringLiteral("itmCatArticles"), FCatArticles, QStringLiteral("Catégorie"));
     FCodesouscat = new TKvComboBox(this);
     FCodesouscat->setObjectName(QStringLiteral("Codesouscat"));
@@ -419,6 +420,7 @@ void TFrKvFicheArticle::ConstruireEcran() {
         FDesignation->setToolTip(vide ? QStringLiteral("La désignation ne peut être nulle, corriger S.V.P")
                                       : QString());
     });
+    FDesignation->setMinimumWidth(380);
     l2->AddItem(QStringLiteral("itmDesignation"), FDesignation, QStringLiteral("Désignation"));
     FcbDepot = new TKvComboBox(this);
     FcbDepot->setObjectName(QStringLiteral("cbDepot"));
@@ -1010,7 +1012,7 @@ void TFrKvFicheArticle::Actualiser(const TGUID &AId) {
     const TDataChgGuard g(CompteurDataChg());
     RemplirDepots();
     if (!FInfo->CodeCat().IsEmpty())
-        FCatArticles->SetKeyFieldValue(GuidToText(FInfo->CodeCat()));
+        FCatArticles->SetKeyFieldValue(GUIDToString(FInfo->CodeCat()));
     AppliquerTypeArticle();
     RemplirSousCategories();
     if (!AId.IsEmpty() && !FArticles->Active()) {
@@ -1288,7 +1290,7 @@ void TFrKvFicheArticle::ChoisirCategorie(const TGUID &ACatId) {
             if (FInfo->CodeCat().IsEmpty())
                 FCatArticles->Clear();
             else
-                FCatArticles->SetKeyFieldValue(GuidToText(FInfo->CodeCat()));
+                FCatArticles->SetKeyFieldValue(GUIDToString(FInfo->CodeCat()));
         });
         return;
     }

@@ -395,6 +395,8 @@ TEST_F(FicheArticleTest, ACategoryWithoutTheRightIsRefusedAndTheComboGoesBack) {
 
 TEST_F(FicheArticleTest, AServiceShowsNoStockTabNoPurchaseVatNoMeasures) {
     TFrKvFicheArticle *f = Open(TGUID(), CatService);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->CatArticles()->Text(), QStringLiteral("Services")) << "the combo shows the category";
     TLayoutControl *l = f->LayoutBase();
     EXPECT_FALSE(l->FindGroup(QStringLiteral("TabStock"))->Visible());
     EXPECT_FALSE(l->FindItem(QStringLiteral("itmCodeTvaAchat"))->Visible());
