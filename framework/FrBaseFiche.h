@@ -194,6 +194,8 @@ public:
 protected:
     // Runs AProc with flgDataChg raised.
     void AvecDataChg(const std::function<void()> &AProc);
+    // The programmatic-change counter, for a TDataChgGuard over a longer block.
+    int &CompteurDataChg() { return FCountDataChg; }
     void RetirerInscriptions();
     void ViderStores();
     void MemoriserTailleFenetre();

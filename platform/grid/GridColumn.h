@@ -5,13 +5,14 @@
 // in the controller's column list.
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <functional>
 
 class TGridDataController;
 class TGridColumn;
 
-enum class TGridEditorKind { None, Text, CheckBox, Image, Spin, Calc, Currency, Date, Time, Label };
+enum class TGridEditorKind { None, Text, CheckBox, Image, Spin, Calc, Currency, Date, Time, Label, ComboBox };
 enum class TGridValueType { Variant, String, Integer, LargeInt, Float, Boolean, DateTime, Blob };
 enum class TGridSummaryKind { None, Sum, Min, Max, Count, Average };
 enum class TGridSortOrder { None, Ascending, Descending };
@@ -29,6 +30,7 @@ struct TGridEditProperties {
     bool PictureCentered = true;
     bool WordWrap = false; // label editor
     bool ReadOnly = false;
+    QStringList Items; // drop-down list: the texts the cell may take
 };
 
 using TGridDisplayTextEvent = std::function<void(TGridColumn *column, int recordIndex, QString &text)>;

@@ -8,6 +8,7 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableView>
@@ -171,6 +172,11 @@ QWidget *TGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
                                                                        : QStringLiteral("dd/MM/yyyy"));
         return e;
     }
+    if (col->EditorKind() == TGridEditorKind::ComboBox) {
+        auto *c = new QComboBox(parent);
+        c->addItems(col->Properties().Items);
+        return c;
+    }
     auto *e = new QLineEdit(parent);
     e->setFrame(false);
     e->setAlignment(ToQt(col->Alignment()));
@@ -182,6 +188,10 @@ void TGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) con
     const QVariant v = index.data(Qt::EditRole);
     if (auto *de = qobject_cast<QDateTimeEdit *>(editor)) {
         de->setDateTime(DateTime::ToQDateTime(v.toDouble()));
+        return;
+    }
+    if (auto *c = qobject_cast<QComboBox *>(editor)) {
+        c->setCurrentIndex(c->findText(v.toString()));
         return;
     }
     auto *e = static_cast<QLineEdit *>(editor);
@@ -203,6 +213,8 @@ void TGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, con
     QVariant value;
     if (auto *de = qobject_cast<QDateTimeEdit *>(editor)) {
         value = DateTime::FromQDateTime(de->dateTime());
+    } else if (auto *c = qobject_cast<QComboBox *>(editor)) {
+        value = c->currentText();
     } else {
         const QString t = static_cast<QLineEdit *>(editor)->text();
         switch (col->ValueType()) {
