@@ -126,10 +126,9 @@ void CsvNu(Grille &g, const QString &AFile) {
 }
 
 void CsvMenu(Grille &g, const QString &AFile) {
-    const QStringList lignes = TkvGridStdHeaderMenu::LignesCsv(&g.view);
     QFile f(AFile);
     f.open(QIODevice::WriteOnly);
-    f.write(lignes.join(QStringLiteral("\r\n")).toUtf8());
+    f.write(TkvGridStdHeaderMenu::OctetsCsv(&g.view));
 }
 
 void Rapport(const char *ANom, const Timing &AMesure, const Timing &ABase, double ACible) {

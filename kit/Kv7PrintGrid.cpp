@@ -182,6 +182,7 @@ TKv7ListeGrille::TKv7ListeGrille(TGridTableView *AView, const QString &ATitle)
     fwd = 0;
     for (TGridColumn *c : Colonnes()) {
         FDataSet.FieldNames << NomChamp(c);
+        FChamps.insert(NomChamp(c), c);
         fwd += c->Width() + 1;
     }
 }
@@ -218,10 +219,7 @@ void TKv7ListeGrille::Suivant() {
 }
 
 QVariant TKv7ListeGrille::Valeur(const QString &AField) const {
-    TGridColumn *col = nullptr;
-    for (TGridColumn *c : Colonnes())
-        if (NomChamp(c) == AField)
-            col = c;
+    TGridColumn *col = FChamps.value(AField);
     if (!col)
         throw Exception(QStringLiteral("Champ '%1' non trouvé.").arg(AField));
     const QVariant v = fView->DataController()->Value(fCurrentRecord, col->Index());

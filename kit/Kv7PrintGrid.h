@@ -9,6 +9,7 @@
 
 #include "platform/report/ReportEngine.h"
 
+#include <QtCore/QHash>
 #include <QtWidgets/QDialog>
 #include <memory>
 
@@ -69,7 +70,8 @@ private:
     bool FlgFile = false;
     int FrecordCount = 0;
     bool Fselect = false;
-    std::vector<int> FSelectionRows; // rows of the selected records, in display order
+    std::vector<int> FSelectionRows;       // rows of the selected records, in display order
+    QHash<QString, TGridColumn *> FChamps; // the column of each field, read for every cell
     int fRecNo = 0;
     int fCurrentRecord = -1;
     int fwd = 0;

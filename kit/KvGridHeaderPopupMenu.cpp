@@ -104,31 +104,58 @@ QString TkvGridStdHeaderMenu::TexteCsv(const QVariant &v, const TGridColumn *ACo
     }
 }
 
-QStringList TkvGridStdHeaderMenu::LignesCsv(TGridTableView *AView) {
-    const QString sep = QStringLiteral(";");
-    const std::vector<TGridColumn *> colonnes = AView->VisibleColumns();
-    TGridDataController *dc = AView->DataController();
-    QStringList lignes;
-    QStringList champs;
-    for (TGridColumn *c : colonnes)
-        champs << c->Caption();
-    lignes << champs.join(sep);
+namespace {
+// The records written: the selected ones in selection order, else those the filter and find
+// text keep, in the order of the data.
+std::vector<int> RecordsCsv(TGridDataController *dc) {
     std::vector<int> records;
     if (dc->SelectedRecordCount() > 0) {
         for (int i = 0; i < dc->SelectedRecordCount(); ++i)
             records.push_back(dc->SelectedRecordIndex(i));
     } else {
-        // the records the user can see, in the order of the data
         records = dc->FilteredRecords();
         std::sort(records.begin(), records.end());
     }
-    for (int r : records) {
-        champs.clear();
-        for (TGridColumn *c : colonnes)
-            champs << TexteCsv(dc->Value(r, c->Index()), c);
-        lignes << champs.join(sep);
+    return records;
+}
+
+// Walks the header line and every record's line.
+template <typename F> void ParcourirCsv(TGridTableView *AView, F &&ALigne) {
+    const QLatin1Char sep(';');
+    const std::vector<TGridColumn *> colonnes = AView->VisibleColumns();
+    TGridDataController *dc = AView->DataController();
+    QString ligne;
+    for (size_t i = 0; i < colonnes.size(); ++i) {
+        if (i > 0)
+            ligne += sep;
+        ligne += colonnes[i]->Caption();
     }
+    ALigne(ligne);
+    for (int r : RecordsCsv(dc)) {
+        ligne.clear();
+        for (size_t i = 0; i < colonnes.size(); ++i) {
+            if (i > 0)
+                ligne += sep;
+            ligne += TkvGridStdHeaderMenu::TexteCsv(dc->Value(r, colonnes[i]->Index()), colonnes[i]);
+        }
+        ALigne(ligne);
+    }
+}
+} // namespace
+
+QStringList TkvGridStdHeaderMenu::LignesCsv(TGridTableView *AView) {
+    QStringList lignes;
+    ParcourirCsv(AView, [&](const QString &l) { lignes << l; });
     return lignes;
+}
+
+QByteArray TkvGridStdHeaderMenu::OctetsCsv(TGridTableView *AView) {
+    QByteArray out = QByteArrayLiteral("\xEF\xBB\xBF");
+    ParcourirCsv(AView, [&](const QString &l) {
+        out += l.toUtf8();
+        out += "\r\n";
+    });
+    return out;
 }
 
 void TkvGridStdHeaderMenu::ExporterCsv() {
@@ -139,12 +166,8 @@ void TkvGridStdHeaderMenu::ExporterCsv() {
         return;
     if (QFileInfo(nom).suffix().isEmpty())
         nom += QStringLiteral(".csv");
-    const QStringList lignes = LignesCsv(FView);
-    if (lignes.isEmpty())
-        return;
+    const QByteArray data = OctetsCsv(FView); // the header line at least
     QSaveFile f(nom);
-    QByteArray data =
-        QByteArrayLiteral("\xEF\xBB\xBF") + lignes.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
         throw EFCreateError(
             QStringLiteral("Impossible d'écrire le fichier « %1 » : %2").arg(nom, f.errorString()));

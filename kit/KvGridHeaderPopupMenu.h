@@ -33,6 +33,8 @@ public:
     // The CSV lines: the captions of the visible columns, then the selected rows in selection
     // order, or else every record that passes the filter and find text, in record order.
     static QStringList LignesCsv(TGridTableView *AView);
+    // The file's bytes: the UTF-8 byte-order mark, then those lines ended by CR LF.
+    static QByteArray OctetsCsv(TGridTableView *AView);
     // The text of one value in a CSV line.
     static QString TexteCsv(const QVariant &AValue, const TGridColumn *AColumn);
 
