@@ -7,7 +7,6 @@
 #include "kit/KvInterFaceFoBase.h"
 #include "platform/ErrorSink.h"
 #include "platform/FileErrors.h"
-#include "platform/FormatFloat.h"
 #include "platform/FormatSettings.h"
 #include "platform/Inscription.h"
 #include "platform/grid/GridColumn.h"
@@ -35,6 +34,23 @@ Tkv7PropertiesStore *MagasinDe(const QObject *AOwner) {
         if (auto *s = dynamic_cast<Tkv7PropertiesStore *>(c))
             return s;
     return nullptr;
+}
+// A number as "#0.#########" writes it: no grouping, at most nine decimals, trailing zeros
+// dropped, the regional decimal mark. Written directly: the export runs it for every cell.
+QString NombreCsv(double AValue) {
+    QString t = QString::number(AValue, 'f', 9);
+    int fin = int(t.size());
+    while (fin > 0 && t[fin - 1] == QLatin1Char('0'))
+        --fin;
+    if (fin > 0 && t[fin - 1] == QLatin1Char('.'))
+        --fin;
+    t.truncate(fin);
+    if (t == QLatin1String("-0"))
+        t = QStringLiteral("0");
+    const int point = int(t.indexOf(QLatin1Char('.')));
+    if (point >= 0)
+        t[point] = FormatSettings().DecimalSeparator;
+    return t;
 }
 } // namespace
 
@@ -87,7 +103,7 @@ QString TkvGridStdHeaderMenu::TexteCsv(const QVariant &v, const TGridColumn *ACo
         // a date column keeps its day numbers: written as the date it stands for
         if (AColumn && AColumn->ValueType() == TGridValueType::DateTime)
             return GridFormat::DateText(v.toDouble(), AColumn->Properties().ShowTime);
-        return FormatFloat(QStringLiteral("#0.#########"), v.toDouble(), FormatSettings());
+        return NombreCsv(v.toDouble());
     case QMetaType::QString: {
         QString t = v.toString();
         t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
