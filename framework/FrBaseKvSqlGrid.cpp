@@ -950,3 +950,11 @@ bool GererReglesDialogue(QWidget *AParent, TGridConditionalRules &ARules) {
         ARules.Add(r);
     return true;
 }
+
+void TFrBasekvSqlGrid::ImprimerDoc(const TRemplirGrilleT<TPrnCodeRap> &aremp) {
+    ImprimerDocuments(VueGrille(), InfoParams() ? InfoParams()->CatCompteCli() : TGUID(), aremp);
+}
+
+void TFrBasekvSqlGrid::ExporterDoc(const TRemplirGrilleT<TCodeExp> &aremp) {
+    ExporterDocumentsGrille(VueGrille(), aremp);
+}

@@ -7,6 +7,7 @@
 
 #include "data/KvExercice.h"
 #include "framework/FrBaseFiche.h"
+#include "framework/documents/ImpressionDocs.h"
 
 #include <QtCore/QRect>
 #include <QtCore/QVariant>
@@ -146,6 +147,11 @@ public:
     void ViewKeyDown(QKeyEvent *AKey, bool &AHandled);
     // Ctrl and the wheel: the frame's font grows (turned down) or shrinks (turned up).
     bool ZoomMolette(QWheelEvent *AWheel);
+
+    // Prints the selected documents in one job (a model asked per category), or exports them (every
+    // row when none is selected); aremp fills one document from a record of the view.
+    void ImprimerDoc(const TRemplirGrilleT<TPrnCodeRap> &aremp);
+    void ExporterDoc(const TRemplirGrilleT<TCodeExp> &aremp);
 
     // Small services of the lists.
     static QColor AjusterCouleur(const QColor &AColor, int ADelta);

@@ -1,6 +1,8 @@
 #include "framework/documents/FrBaseDocument.h"
+#include "framework/documents/DocUtils.h"
 
 #include "data/KvGroupRights.h"
+#include "data/KvCoreTypes.h"
 #include "data/KvPgDataSet.h"
 #include "data/KvPgParams.h"
 #include "data/KvSession.h"
@@ -9,6 +11,7 @@
 #include "framework/FrBaseKvSqlGrid.h"
 #include "framework/FrameRoutines.h"
 #include "framework/documents/CatFactureInfo.h"
+#include "framework/documents/DocUtils.h"
 #include "framework/documents/ModuleFacture.h"
 #include "framework/documents/NumerotationDocument.h"
 #include "kit/Kv7ComboGrid.h"
@@ -453,6 +456,26 @@ void TFrBaseDoc::CreateFrame() {
     FDateOper->setDisplayFormat(dateSeule ? QStringLiteral("dd/MM/yyyy")
                                           : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     OnModifiedUser = [this](QObject *, bool m) { SurModificationUtilisateur(m); };
+    FdocUtil = std::make_unique<TKvImpressionDoc>(
+        [this](QStringList &AParams) {
+            const QString devise = QStringLiteral("DINARS ALGERIEN ");
+            TDataSet *entete = FModFact->Facture();
+            AParams << QStringLiteral("CODETEMPFACT=") + GUIDToString(InfoParams()->Id())
+                    << QStringLiteral("CATCOMPTE=") + GUIDToString(InfoParams()->CatCompteCli())
+                    << QStringLiteral("MONTANTLETTRE=") +
+                           AmountToWords(entete->FieldByName(QStringLiteral("ttc"))->AsFloat(), devise)
+                    << QStringLiteral("MONTANTPAYE=") +
+                           AmountToWords(entete->FieldByName(QStringLiteral("montantpaye"))->AsFloat(),
+                                         devise);
+        },
+        [this](TGUID &ACatGuid, TGUID &ADocGuid, TTypeExec) {
+            // what is printed is what is saved: a new or changed document is saved first
+            if ((ModifiedByUser() || InfoParams()->IsNewDoc()) && !SaveAndReload())
+                return false;
+            ACatGuid = InfoParams()->CodeCat();
+            ADocGuid = InfoParams()->Id();
+            return true;
+        });
     TFrBaseFiche::Actualiser();
 }
 
@@ -560,10 +583,16 @@ bool TFrBaseDoc::TraiterMessage(int AMsg, qintptr AWParam, qintptr) {
         BoutonFiche(QStringLiteral("btFicheTiers"))->click();
         return true;
     case WM_ENVOYER:
+        FdocUtil->btEnvoyerClick();
+        return true;
     case WM_ETAT:
+        FdocUtil->btEtatClick();
+        return true;
     case WM_APERCU:
+        FdocUtil->BtPerviewClick();
+        return true;
     case WM_IMPRIMER:
-        // No printing object yet: the document commands do nothing.
+        FdocUtil->btPrintClick(true);
         return true;
     case WM_VALIDER:
         SauverDocEtQuitter();
@@ -580,6 +609,7 @@ bool TFrBaseDoc::TraiterMessage(int AMsg, qintptr AWParam, qintptr) {
         return true;
     case WM_IMPRIMERNOUVEAU:
         InfoParams()->flgError = false;
+        FdocUtil->btPrintClick(true);
         if (!InfoParams()->flgError)
             SaveAndNewDoc();
         return true;

@@ -38,6 +38,7 @@ class Tkv7DBEditMontant;
 class Tkv7EditMontant;
 class TNumberEdit;
 
+class TKvImpressionDoc;
 class TFrBaseDoc : public TFrBaseFiche {
     // The class name is what the action catalogue's links name ("TFrBaseDoc.btValider").
     Q_OBJECT
@@ -60,6 +61,8 @@ public:
 
     TDocInfoParams *InfoParams() const { return static_cast<TDocInfoParams *>(FInfo.get()); }
     TKvModuleFacture *ModFact() const { return FModFact.get(); }
+    // The printing object of the document (print, preview, report model, send).
+    TKvImpressionDoc *DocUtils() const { return FdocUtil.get(); }
     TCategorieFacture *CatInfo() const { return InfoParams()->CatInfo(); }
     const TGUID &DocSessionId() const { return FDocSessionId; }
 
@@ -198,6 +201,7 @@ private:
     void PosterCommande(int AMsg);
 
     std::unique_ptr<TKvModuleFacture> FModFact;
+    std::unique_ptr<TKvImpressionDoc> FdocUtil;
     std::unique_ptr<TDataSource> FdsFacture, FDSClient, FDSJournal;
     TGUID FDocSessionId;
     QTimer *FRecoveryTimer = nullptr;

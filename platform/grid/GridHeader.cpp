@@ -1,5 +1,8 @@
 #include "platform/grid/GridHeader.h"
 
+#include "platform/grid/GridHeaderMenu.h"
+#include <QtGui/QContextMenuEvent>
+
 #include "platform/grid/GridDraw.h"
 #include "platform/grid/GridTableView.h"
 
@@ -126,4 +129,11 @@ void TGridHeader::mouseReleaseEvent(QMouseEvent *e) {
                                         m & Qt::ShiftModifier);
     }
     FPressLogical = -1;
+}
+
+void TGridHeader::contextMenuEvent(QContextMenuEvent *e) {
+    // the menu of the column under the mouse (the indicator has none of its own)
+    TGridColumn *c = FView->ModelColumn(logicalIndexAt(e->pos()));
+    if (auto menu = CreerMenuEntete(FView, c))
+        menu->exec(e->globalPos());
 }

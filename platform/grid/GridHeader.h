@@ -10,6 +10,7 @@
 class TGridColumn;
 class QPainter;
 class QMouseEvent;
+class QContextMenuEvent;
 
 class TGridHeader : public QHeaderView {
 public:
@@ -22,6 +23,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     TGridTableView *FView;

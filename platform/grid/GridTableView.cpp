@@ -165,6 +165,7 @@ void TGridTableView::OptionsChanged() {
     FTable->setShowGrid(FOptionsView.GridLines);
     FTable->setTextElideMode(FOptionsView.CellEndEllipsis ? Qt::ElideRight : Qt::ElideNone);
     FHeader->setTextElideMode(FOptionsView.HeaderEndEllipsis ? Qt::ElideRight : Qt::ElideNone);
+    FTable->setWordWrap(FOptionsView.CellAutoHeight);
     ColumnsChanged();
 }
 

@@ -28,8 +28,10 @@ struct TGridOptionsView {
     bool GroupByBox = true;
     bool GroupByHeaderLayoutHorizontal = true;
     TGridGroupFooters GroupFooters = TGridGroupFooters::Never;
+    bool CellAutoHeight = false; // rows grow to show wrapped cell texts
     bool CellEndEllipsis = false;
     bool FooterAutoHeight = false;
+    bool HeaderAutoHeight = false;
     bool HeaderEndEllipsis = false;
     bool Indicator = false;
     bool Footer = false;

@@ -78,6 +78,10 @@ TRptObject &TRptObject::Add(std::unique_ptr<TRptObject> AChild) {
     return *FChildren.back();
 }
 
+void TRptObject::RemoveChildren(const std::function<bool(const TRptObject &)> &APred) {
+    std::erase_if(FChildren, [&](const std::unique_ptr<TRptObject> &c) { return APred(*c); });
+}
+
 TRptObject *TRptObject::Find(const QString &AName) {
     if (!AName.isEmpty() && FName.compare(AName, Qt::CaseInsensitive) == 0)
         return this;

@@ -66,6 +66,8 @@ public:
     // Adds a child owned by this node and answers it.
     TRptObject &Add(const QString &AKind, const QString &AName = QString());
     TRptObject &Add(std::unique_ptr<TRptObject> AChild);
+    // Drops the direct children for which APred answers true (a band's generated cells).
+    void RemoveChildren(const std::function<bool(const TRptObject &)> &APred);
     // The first node of that name at any depth below this one (itself included), or null.
     TRptObject *Find(const QString &AName);
     // Every node below this one, depth first, in order.

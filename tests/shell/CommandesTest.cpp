@@ -368,7 +368,7 @@ protected:
     }
     void TearDown() override {
         ChoixFichierExport() = sauve;
-        CreerDialogueImpressionGrille() = nullptr;
+        CreerDialogueImpressionGrille() = sauveImpression;
     }
     TBarButton *Bouton(const char *nom) { return fiche->findChild<TBarButton *>(QString::fromLatin1(nom)); }
     // The handler of the action that the catalogue links to the list frame's button.
@@ -391,6 +391,8 @@ protected:
     TFrListeTest *fiche = nullptr;
     ArticlesSource source;
     TChoixFichierExport sauve;
+    // The kit installs its print window when it is loaded.
+    TCreerDialogueImpressionGrille sauveImpression = CreerDialogueImpressionGrille();
     QList<QWidget *> proprietaires;
     QStringList titres;
 };
@@ -438,6 +440,8 @@ TEST_F(CommandesFicheTest, TheListsFullScreenButtonSwitchesOnAndOff) {
 }
 
 TEST_F(CommandesFicheTest, PrintUsesTheInstalledDialogElseSaysItIsNotAvailableYet) {
+    EXPECT_TRUE(CreerDialogueImpressionGrille()) << "the kit's print window is in place";
+    CreerDialogueImpressionGrille() = nullptr;
     {
         MessagesRecus messages;
         Cliquer("PrintView");

@@ -1,0 +1,350 @@
+// Grid printing: the list report generated from a grid (cells by column, formats, the footer of
+// sums, the title, the rows walked as displayed, the selection, group rows left out), its pages
+// (the column-footer line on every page but the last, the PDF read back), the page options in
+// centimetres and the print window's buttons.
+
+#include "kit/GridExport.h"
+#include "kit/Kv7PrintGrid.h"
+#include "platform/Exception.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/GridDataSource.h"
+#include "platform/grid/GridTableView.h"
+#include "platform/report/ReportOutputs.h"
+#include "platform/report/ReportPrint.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+
+namespace {
+
+struct Vente {
+    QString client;
+    QString ville;
+    int quantite;
+    double montant;
+};
+
+class VentesSource : public TGridDataSource {
+public:
+    std::vector<Vente> lignes;
+    int GetRecordCount() override { return int(lignes.size()); }
+    QVariant GetValue(int r, int item) override {
+        const Vente &v = lignes[size_t(r)];
+        switch (item) {
+        case 0:
+            return v.client;
+        case 1:
+            return v.ville;
+        case 2:
+            return v.quantite;
+        default:
+            return v.montant;
+        }
+    }
+};
+
+// Four columns (client, town, quantity, amount) of different widths over three sales.
+struct Grille {
+    TGridTableView view;
+    VentesSource source;
+    Grille() {
+        const char *noms[][2] = {
+            {"CLIENT", "Client"}, {"VILLE", "Ville"}, {"QTE", "Quantité"}, {"MONTANT", "Montant"}};
+        const int largeurs[] = {120, 80, 60, 100};
+        for (int i = 0; i < 4; ++i) {
+            TGridColumn *c = view.CreateColumn();
+            c->SetName(QString::fromLatin1(noms[i][0]));
+            c->SetCaption(QString::fromUtf8(noms[i][1]));
+            c->SetWidth(largeurs[i]);
+        }
+        view.Columns(2)->SetValueType(TGridValueType::Integer);
+        view.Columns(3)->SetValueType(TGridValueType::Float);
+        source.lignes = {{QStringLiteral("Benali"), QStringLiteral("Oran"), 2, 1500.5},
+                         {QStringLiteral("Amrani"), QStringLiteral("Alger"), 1, 250},
+                         {QStringLiteral("Cherif"), QStringLiteral("Oran"), 4, 30.25}};
+        view.DataController()->SetCustomDataSource(&source);
+        source.DataChanged();
+    }
+    TRptPreparedPages Pages(const QString &titre = QStringLiteral("Ventes")) {
+        TKv7ListeGrille liste(&view, titre);
+        return liste.Preparer();
+    }
+};
+
+class PrintGridTest : public ::testing::Test {
+protected:
+    Grille g;
+    TGridTableView &view = g.view;
+    VentesSource &source = g.source;
+    TRptPreparedPages Pages(const QString &titre = QStringLiteral("Ventes")) { return g.Pages(titre); }
+};
+
+// Every case prints the same grid changed by one setting; the CSV of the pages gives one line per
+// printed band, cells in x order: title, header, rows, footer of sums, page number.
+struct CasListe {
+    const char *nom;
+    std::function<void(TGridTableView &)> regler;
+    const char *csv;
+    bool avecEntete = true; // false: csv holds the title and header lines too
+};
+
+TEST(PrintGrid, ListReportPrintsTheRowsAsDisplayed) {
+    const QByteArray entete = "Ventes\r\nClient;Ville;Quantité;Montant\r\n";
+    const std::vector<CasListe> cas = {
+        {"every row in source order, no footer without summaries", [](TGridTableView &) {},
+         "Benali;Oran;2;1 500.50\r\nAmrani;Alger;1;250.00\r\nCherif;Oran;4;30.25\r\n1\r\n"},
+        {"a sort changes the printed order",
+         [](TGridTableView &v) { v.DataController()->SetSort(v.Columns(0), TGridSortOrder::Ascending); },
+         "Amrani;Alger;1;250.00\r\nBenali;Oran;2;1 500.50\r\nCherif;Oran;4;30.25\r\n1\r\n"},
+        {"one selected row prints them all",
+         [](TGridTableView &v) { v.DataController()->SelectRecord(1, true); },
+         "Benali;Oran;2;1 500.50\r\nAmrani;Alger;1;250.00\r\nCherif;Oran;4;30.25\r\n1\r\n"},
+        {"two selected rows print alone, in display order",
+         [](TGridTableView &v) {
+             v.DataController()->SelectRecord(2, true);
+             v.DataController()->SelectRecord(0, true);
+         },
+         "Benali;Oran;2;1 500.50\r\nCherif;Oran;4;30.25\r\n1\r\n"},
+        {"a filtered row is not printed",
+         [](TGridTableView &v) {
+             v.DataController()->AddFilter(
+                 {v.Columns(1), TGridFilterOperator::Equal, QStringLiteral("Oran"), {}});
+         },
+         "Benali;Oran;2;1 500.50\r\nCherif;Oran;4;30.25\r\n1\r\n"},
+        {"group rows are left out, data rows follow the groups (the grouped column is not shown)",
+         [](TGridTableView &v) {
+             v.DataController()->GroupBy(v.Columns(1));
+             v.DataController()->FullExpand();
+         },
+         "Ventes\r\nClient;Quantité;Montant\r\nAmrani;1;250.00\r\nBenali;2;1 "
+         "500.50\r\nCherif;4;30.25\r\n1\r\n",
+         false},
+        {"collapsed groups print nothing of theirs",
+         [](TGridTableView &v) {
+             v.DataController()->GroupBy(v.Columns(1));
+             v.DataController()->FullCollapse();
+         },
+         "Ventes\r\nClient;Quantité;Montant\r\n1\r\n", false},
+        {"only Sum summaries get a footer cell, in their own format",
+         [](TGridTableView &v) {
+             v.Columns(3)->SetFooterSummary(TGridSummaryKind::Sum, QStringLiteral("0.0"));
+             v.Columns(2)->SetFooterSummary(TGridSummaryKind::Count);
+         },
+         "Benali;Oran;2;1 500.50\r\nAmrani;Alger;1;250.00\r\nCherif;Oran;4;30.25\r\n1780.8\r\n1\r\n"},
+        {"a hidden column is neither headed nor printed",
+         [](TGridTableView &v) { v.Columns(1)->SetVisible(false); },
+         "Ventes\r\nClient;Quantité;Montant\r\nBenali;2;1 "
+         "500.50\r\nAmrani;1;250.00\r\nCherif;4;30.25\r\n1\r\n",
+         false},
+    };
+    for (const CasListe &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Grille grille;
+        c.regler(grille.view);
+        const QByteArray csv = RptCsvBytes(grille.Pages());
+        EXPECT_EQ(csv, (c.avecEntete ? entete : QByteArray()) + QByteArray(c.csv));
+    }
+}
+
+TEST_F(PrintGridTest, CellsShareThePrintedWidthAsTheColumnsShareTheScreen) {
+    view.Columns(1)->SetPosition(0); // Ville first on screen, and in print
+    TKv7ListeGrille liste(&view, QStringLiteral("Ventes [2024]"));
+    const TRptPreparedPages pages = liste.Preparer();
+    ASSERT_EQ(pages.size(), 1u);
+    const double fwd = (120 + 1) + (80 + 1) + (60 + 1) + (100 + 1);
+    struct Attendu {
+        const char *objet;
+        double gauche; // millimetres from the left margin
+        double largeur;
+        Qt::Alignment align;
+    };
+    const Attendu attendus[] = {
+        {"Ligne_VILLE", 0, 80 * 190 / fwd, Qt::AlignLeft},
+        {"Ligne_CLIENT", 80 * 190 / fwd, 120 * 190 / fwd, Qt::AlignLeft},
+        {"Ligne_QTE", 200 * 190 / fwd, 60 * 190 / fwd, Qt::AlignRight},
+        {"Ligne_MONTANT", 260 * 190 / fwd, 100 * 190 / fwd, Qt::AlignRight},
+    };
+    for (const Attendu &a : attendus) {
+        SCOPED_TRACE(a.objet);
+        const TRptPrimitive *p = nullptr;
+        for (const auto &i : pages[0].Items)
+            if (i.Object == QLatin1String(a.objet)) {
+                p = &i;
+                break;
+            }
+        ASSERT_TRUE(p);
+        EXPECT_NEAR(p->Box.left(), 10 + a.gauche, 1e-6);
+        EXPECT_NEAR(p->Box.width(), a.largeur, 1e-6);
+        EXPECT_EQ(p->Align & Qt::AlignHorizontal_Mask, a.align);
+    }
+    EXPECT_NEAR(liste.LargeurBande(), 360 * 190 / fwd, 1e-6);
+    // the brackets of the title would be read as an expression
+    EXPECT_EQ(RptCsvBytes(pages).split('\r').first(), QByteArray("Ventes  2024 "));
+    for (const auto &i : pages[0].Items)
+        if (i.Object == QLatin1String("MemoPage"))
+            EXPECT_NEAR(i.Box.width(), liste.LargeurBande(), 1e-6) << "page number centred under the print";
+}
+
+TEST_F(PrintGridTest, LongListsCloseEveryPageButTheLastWithTheColumnFooterLine) {
+    source.lignes.clear();
+    for (int i = 0; i < 150; ++i)
+        source.lignes.push_back({QStringLiteral("Client %1").arg(i), QStringLiteral("Oran"), i, i * 1.5});
+    source.DataChanged();
+    view.Columns(3)->SetFooterSummary(TGridSummaryKind::Sum, QStringLiteral("0.00"));
+    const TRptPreparedPages pages = Pages(QStringLiteral("Clients d'Oran"));
+    ASSERT_EQ(pages.size(), 3u);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const bool ligne =
+            std::any_of(pages[p].Items.begin(), pages[p].Items.end(),
+                        [](const TRptPrimitive &i) { return i.Object == QLatin1String("LineColumnFooter"); });
+        EXPECT_EQ(ligne, p + 1 < pages.size()) << "page " << p + 1;
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("liste.pdf"));
+    RptExportPdf(pages, pdf, QStringLiteral("Clients d'Oran"));
+    QProcess pt;
+    pt.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(pt.waitForFinished(20000));
+    const QString texte = QString::fromUtf8(pt.readAllStandardOutput());
+    const QStringList pagesPdf = texte.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pagesPdf.size(), 3);
+    EXPECT_TRUE(pagesPdf[0].contains(QStringLiteral("Clients d'Oran")));
+    EXPECT_FALSE(pagesPdf[1].contains(QStringLiteral("Clients d'Oran"))) << "title on the first page only";
+    for (const QString &p : pagesPdf)
+        EXPECT_TRUE(p.contains(QStringLiteral("Quantité"))) << "header on every page";
+    EXPECT_TRUE(pagesPdf[0].contains(QStringLiteral("Client 0")));
+    EXPECT_TRUE(pagesPdf[2].contains(QStringLiteral("Client 149")));
+    EXPECT_TRUE(pagesPdf[2].contains(QStringLiteral("16762.50"))) << "sum of every row, after the last";
+    EXPECT_FALSE(pagesPdf[1].contains(QStringLiteral("16762.50")));
+}
+
+TEST_F(PrintGridTest, PageOptionsInCentimetres) {
+    TKv7PageOptions o;
+    auto rapport = TKv7ListeGrille::Modele();
+    o.LirePage(*rapport);
+    EXPECT_EQ(o.Papier()->currentText(), QStringLiteral("A4"));
+    EXPECT_EQ(o.Largeur()->text(), QStringLiteral("21"));
+    EXPECT_EQ(o.Hauteur()->text(), QStringLiteral("29.70"));
+    EXPECT_EQ(o.Marge(0)->text(), QStringLiteral("1"));
+    EXPECT_TRUE(o.Portrait()->isChecked());
+
+    struct Cas {
+        const char *nom;
+        const char *papier;
+        bool paysage;
+        const char *largeurTapee, *hauteurTapee;
+        const char *largeur, *hauteur;
+    };
+    const Cas cas[] = {
+        {"A4 portrait", "A4", false, "", "", "21", "29.70"},
+        {"A4 landscape", "A4", true, "", "", "29.70", "21"},
+        {"A5 portrait", "A5", false, "", "", "14.80", "21"},
+        {"free size keeps the typed lengths", "Personnalisée", false, "12,5", "30", "12,5", "30"},
+        {"free size laid down", "Personnalisée", true, "12.5", "30", "30", "12.50"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        o.Papier()->setCurrentIndex(o.Papier()->findText(QString::fromUtf8(c.papier)));
+        o.Largeur()->setText(QString::fromLatin1(c.largeurTapee));
+        o.Hauteur()->setText(QString::fromLatin1(c.hauteurTapee));
+        (c.paysage ? o.Paysage() : o.Portrait())->setChecked(true);
+        o.PortraitRBClick();
+        EXPECT_EQ(o.Largeur()->text(), QString::fromLatin1(c.largeur));
+        EXPECT_EQ(o.Hauteur()->text(), QString::fromLatin1(c.hauteur));
+    }
+
+    // back to the page: a comma or a point, millimetres
+    o.Papier()->setCurrentIndex(o.Papier()->findText(QStringLiteral("A4")));
+    o.Paysage()->setChecked(true);
+    o.PortraitRBClick();
+    o.Marge(0)->setText(QStringLiteral("1,5"));
+    o.AppliquerPage(*rapport);
+    TRptObject *page = rapport->Pages().front();
+    EXPECT_DOUBLE_EQ(page->Num(QStringLiteral("PaperWidth")), 297);
+    EXPECT_DOUBLE_EQ(page->Num(QStringLiteral("PaperHeight")), 210);
+    EXPECT_DOUBLE_EQ(page->Num(QStringLiteral("LeftMargin")), 15);
+    EXPECT_EQ(page->Prop(QStringLiteral("Orientation")), QStringLiteral("Landscape"));
+
+    const std::pair<const char *, const char *> fautes[] = {
+        {"abc", "« abc » n'est pas une longueur valide pour la marge gauche."},
+        {"30", "Les marges ne laissent aucune place sur la page."},
+    };
+    for (const auto &[texte, message] : fautes) {
+        o.Marge(0)->setText(QString::fromLatin1(texte));
+        try {
+            o.AppliquerPage(*rapport);
+            ADD_FAILURE() << texte;
+        } catch (const Exception &e) {
+            EXPECT_EQ(MessageException(e), QString::fromUtf8(message));
+        }
+    }
+    TRptReport sansPage;
+    EXPECT_THROW(o.LirePage(sansPage), Exception);
+}
+
+TEST_F(PrintGridTest, PrintWindowPreviewsOrPrintsTheListWithItsPageSettings) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("imprime.pdf"));
+    const TApercuRapport apercuSauve = ApercuRapport();
+    const TRptDialogueImprimante dialogueSauve = RptDialogueImprimante();
+    TRptPreparedPages vus;
+    QString titreVu;
+    ApercuRapport() = [&](const TRptPreparedPages &p, const QString &t, QWidget *) {
+        vus = p;
+        titreVu = t;
+    };
+    int dialogues = 0;
+    bool accepter = false;
+    RptDialogueImprimante() = [&](QPrinter &pr, int nbPages, QWidget *) {
+        ++dialogues;
+        EXPECT_EQ(nbPages, 1);
+        pr.setOutputFormat(QPrinter::PdfFormat);
+        pr.setOutputFileName(pdf);
+        return accepter;
+    };
+
+    {
+        auto f = TKv7FormPrintGrid::createPrintDlg(nullptr, &view, QStringLiteral("Ventes"));
+        EXPECT_TRUE(f->BoutonImp()->isDefault());
+        EXPECT_TRUE(f->BoutonDesigner()->isHidden()) << "no report designer in this version";
+        EXPECT_TRUE(f->BoutonFichier()->isHidden());
+        f->Options()->Paysage()->setChecked(true);
+        f->Options()->PortraitRBClick();
+        f->VisualiserClick();
+        EXPECT_EQ(f->result(), QDialog::Accepted);
+        ASSERT_EQ(vus.size(), 1u);
+        EXPECT_EQ(titreVu, QStringLiteral("Ventes"));
+        EXPECT_DOUBLE_EQ(vus[0].Width, 297) << "the page settings reach the report";
+    }
+    {
+        auto f = TKv7FormPrintGrid::createPrintDlg(nullptr, &view, QStringLiteral("Ventes"));
+        f->ImpClick(); // the printer dialog refused: nothing printed
+        EXPECT_EQ(dialogues, 1);
+        EXPECT_FALSE(QFile::exists(pdf));
+        accepter = true;
+        f->ImpClick();
+        EXPECT_EQ(dialogues, 2);
+        QProcess pt;
+        pt.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(pt.waitForFinished(20000));
+        const QString texte = QString::fromUtf8(pt.readAllStandardOutput());
+        for (const char *s : {"Ventes", "Client", "Benali", "1 500.50", "Cherif"})
+            EXPECT_TRUE(texte.contains(QString::fromUtf8(s))) << s << "\n" << texte.toStdString();
+    }
+    ApercuRapport() = apercuSauve;
+    RptDialogueImprimante() = dialogueSauve;
+
+    // the grid print command finds this window behind its hook
+    ASSERT_TRUE(CreerDialogueImpressionGrille());
+    auto d = CreerDialogueImpressionGrille()(nullptr, &view, QStringLiteral("Ventes"));
+    EXPECT_TRUE(dynamic_cast<TKv7FormPrintGrid *>(d.get()));
+}
+
+} // namespace
