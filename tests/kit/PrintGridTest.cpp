@@ -187,9 +187,11 @@ TEST_F(PrintGridTest, CellsShareThePrintedWidthAsTheColumnsShareTheScreen) {
     EXPECT_NEAR(liste.LargeurBande(), 360 * 190 / fwd, 1e-6);
     // the brackets of the title would be read as an expression
     EXPECT_EQ(RptCsvBytes(pages).split('\r').first(), QByteArray("Ventes  2024 "));
-    for (const auto &i : pages[0].Items)
-        if (i.Object == QLatin1String("MemoPage"))
+    for (const auto &i : pages[0].Items) {
+        if (i.Object == QLatin1String("MemoPage")) {
             EXPECT_NEAR(i.Box.width(), liste.LargeurBande(), 1e-6) << "page number centred under the print";
+        }
+    }
 }
 
 TEST_F(PrintGridTest, LongListsCloseEveryPageButTheLastWithTheColumnFooterLine) {
