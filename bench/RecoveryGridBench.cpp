@@ -38,7 +38,7 @@ struct TLigne {
 };
 
 std::vector<TLigne> Modele() {
-    std::vector<TLigne> v(size_t(Lignes));
+    std::vector<TLigne> v(static_cast<size_t>(Lignes));
     const QDateTime base(QDate(2026, 3, 5), QTime(10, 0));
     for (int i = 0; i < Lignes; ++i)
         v[size_t(i)] = {QStringLiteral("ART%1").arg(i),

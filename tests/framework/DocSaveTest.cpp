@@ -22,6 +22,11 @@ protected:
         Exec("DELETE FROM magazin");
     }
 
+    void TearDown() override {
+        EXPECT_TRUE(prompts.Unexpected().isEmpty());
+        DocFrameFixture::TearDown();
+    }
+
     // The questions asked since the index.
     QList<TPromptRequest> Depuis(int debut) { return prompts.Asked().mid(debut); }
 
@@ -291,6 +296,26 @@ TEST_F(DocSaveTest, TheLinksTakeTheSavedIdAndTheOrderGroupsAreCounted) {
               1);
 }
 
+TEST_F(DocSaveTest, SaveButtonReloadsTheSavedDocumentAndValidateClosesTheWindow) {
+    const TGUID cat = Categorie(19);
+    TFrDocEssai *f = Ouvrir(cat);
+    Ecrire(f, "DESIGNATION", QStringLiteral("première"));
+    auto *sauve = static_cast<TBarButton *>(f->BarItem(QStringLiteral("btSauveDoc")));
+    sauve->SetDown(true); // as the user's click leaves it
+    f->btSauveDocClick();
+    EXPECT_FALSE(f->InfoParams()->IsNewDoc());
+    EXPECT_EQ(Facture(f)->State(), dsBrowse) << "the saved document is read again";
+    EXPECT_EQ(Facture(f)->FieldByName(QStringLiteral("DESIGNATION"))->AsString(), QStringLiteral("première"));
+    EXPECT_EQ(f->BarItem(QStringLiteral("stEtatDoc"))->Caption(), QStringLiteral("Enregistré"));
+
+    Ecrire(f, "DESIGNATION", QStringLiteral("seconde"));
+    f->SauverDocEtQuitter();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(Texte(QStringLiteral("select designation from facture")), QStringLiteral("seconde"));
+    EXPECT_EQ(Documents(), 1);
+}
+
 TEST_F(DocSaveTest, SaveAndNewStartsAFreshDocumentInTheSameWindow) {
     TFrDocEssai *f = Ouvrir(Categorie(19));
     f->InfoParams()->SetCodeBarre(QStringLiteral("123"));
@@ -320,6 +345,12 @@ TEST_F(DocSaveTest, DeletionAsksChecksRightsAndMarksTheDocumentDeleted) {
          false,
          QStringLiteral("Vous n'avez pas l'autorisation de supprimer la fiche"),
          false},
+        {"lecture seule",
+         7 | 8,
+         {},
+         false,
+         QStringLiteral("Vous n'avez pas l'autorisation de supprimer la fiche"),
+         false},
         {"réponse non", 7, {TPromptResult::No}, false, {}, false},
         {"transaction ouverte",
          7,
@@ -339,6 +370,8 @@ TEST_F(DocSaveTest, DeletionAsksChecksRightsAndMarksTheDocumentDeleted) {
         const int debut = int(prompts.Asked().size());
         for (TPromptResult r : c.reponses)
             prompts.Add(r);
+        if (!c.boite.isEmpty())
+            prompts.Add(TPromptResult::OK);
         if (c.transaction)
             db->BeginTransaction();
         EXPECT_EQ(f->SupprimerFiche(), c.supprime);
@@ -364,6 +397,7 @@ TEST_F(DocSaveTest, AFailedDeletionShowsWhyAndCancelsTheCachedChanges) {
     Connect()->ExecuteDirect(
         QStringLiteral("update facture set designation = 'ailleurs' where id = '%1'").arg(GuidToText(doc)));
     prompts.Add(TPromptResult::Yes);
+    prompts.Add(TPromptResult::OK);
     EXPECT_FALSE(f->SupprimerFiche());
     ASSERT_EQ(prompts.Asked().size(), 2);
     EXPECT_TRUE(
