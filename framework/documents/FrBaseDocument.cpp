@@ -180,6 +180,7 @@ TFrBaseDoc::TFrBaseDoc(QWidget *AOwner) : TFrBaseFiche(AOwner, InfoParamsClassOf
     FRecoveryTimer = new QTimer(this);
     FRecoveryTimer->setObjectName(QStringLiteral("FRecoveryTimer"));
     FRecoveryTimer->setInterval(20000);
+    connect(FRecoveryTimer, &QTimer::timeout, this, [this] { RecoveryTimerTimer(); });
     FModFact = GetModuleClass();
     FModFact->infoparams = InfoParams();
     FModFact->FonSupportMark = [this] { return SupportMarque(); };
@@ -232,6 +233,9 @@ void TFrBaseDoc::ConstruireComposants() {
     clic("btEnvoyer", [this] { PosterCommande(WM_ENVOYER); });
     clic("btValider", [this] { PosterCommande(WM_VALIDER); });
     clic("bActualiser", [this] { PosterCommande(WM_ACTUALISER); });
+    clic("btSauveDoc", [this] { btSauveDocClick(); });
+    clic("btEffacer", [this] { btEffacerClick(); });
+    clic("btCancel", [this] { btCancelClick(); });
     // Crossed on purpose: the lock button runs the locking handler named after its pair.
     clic("btVerrou", [this] { btDeverrouClick(); });
     clic("btDeverrou", [this] { btVerrouClick(); });
@@ -633,19 +637,6 @@ bool TFrBaseDoc::TraiterMessage(int AMsg, qintptr AWParam, qintptr) {
 
 void TFrBaseDoc::ActualiseMontants() {
     LayoutItem(QStringLiteral("itmBtEcheancier"))->SetVisible(EcheancierPossible());
-}
-
-bool TFrBaseDoc::SaveAndReload(const TGUID &) {
-    Prompts::ShowInformation(TexteFonctionnaliteEnMigration(QStringLiteral("Enregistrement du document")));
-    return false;
-}
-
-bool TFrBaseDoc::SaveAndNewDoc() {
-    return SaveAndReload();
-}
-
-void TFrBaseDoc::SauverDocEtQuitter() {
-    SaveAndReload();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include "platform/DateTime.h"
 #include "platform/Guid.h"
 
+#include "platform/Json.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QVariant>
 #include <memory>
@@ -23,8 +25,10 @@ class TBarItem;
 class TBarManager;
 class TBarPopupMenu;
 class TCategorieFacture;
+class TCheckValidationDoc;
 class TDataSource;
 class TGridDataSetSource;
+struct TDocRecoverySnapshot;
 class TKvButtonEdit;
 class TKvComboBox;
 class TKvDateEdit;
@@ -109,11 +113,48 @@ public:
     virtual void ActualiseDoc(TChangeVertical Amodif, const QVariant &Anewvalue) {}
     virtual void SetVerrou(bool FVerrou);
     virtual void SelectCodeFocus(const TGUID &Code) {}
-    // Saving and closing belong to the save cycle; until it exists they report that the feature
-    // is not available.
+    // Saving, deleting and closing (FrBaseDocumentSave.cpp).
+    virtual std::unique_ptr<TCheckValidationDoc> CreerValidation();
+    bool ValiderDoc();
+    // The whole save in one transaction; false when a check refused it, raises on any failure.
+    virtual bool UpdateDoc();
+    virtual void CheckVersionDoc();
+    virtual void LireVersionDoc();
+    virtual void AvantEnregistrement() {}
+    virtual void UpdateNumfactLie();
+    virtual void UpdateListDoc() {}
+    virtual void AnnulerModifications();
+    void ControlerMontantPaye(double AMontant);
+    void MettreAJourGroupesCommande();
     virtual bool SaveAndReload(const TGUID &Acode = TGUID());
     virtual bool SaveAndNewDoc();
     void SauverDocEtQuitter();
+    bool SauverFiche() override;
+    bool SupprimerFiche() override;
+    void Cancel(TCloseAction &Action) override;
+    void btSauveDocClick();
+    void btEffacerClick();
+    void btCancelClick();
+    // The balances of the third party, refreshed by AfficherSoldes (false while they are hidden).
+    double SoldeFinal() const { return FSoldeFinal; }
+    double SoldeMax() const { return FSoldeMax; }
+
+    // Recovery copies (FrBaseDocumentSave.cpp).
+    virtual void EcrireSnapshot(TDocRecoverySnapshot &ASnapshot);
+    virtual void EcrireSaisie(TJsonValue &ASections);
+    virtual void LireSaisie(const TJsonValue &ASections);
+    virtual void RestoreFromSnapshot(const TDocRecoverySnapshot &ASnapshot);
+    void EffacerRecuperation();
+    void RecoveryTimerTimer();
+    bool SaveTransactionFailed() const { return FSaveTransactionFailed; }
+    bool RecoveryRestoreFailed() const { return FRecoveryRestoreFailed; }
+    // "host:port/database" of the session's dossier, the host in lower case.
+    static QString CleBaseDossier();
+    static const TJsonValue &SectionRecuperation(const TJsonValue &AObject, const QString &AName);
+    static const TJsonValue &TableauRecuperation(const TJsonValue &AObject, const QString &AName);
+    static TJsonValue GrilleVersJson(TGridTableView *AView);
+    static void JsonVersGrille(TGridTableView *AView, const TJsonValue &AArray);
+    static void SelectionnerComboRecuperation(TKvComboBox *ACombo, const TGUID &AId);
 
     // Header lists and their values.
     bool SupportTarif(bool AFill);
@@ -195,6 +236,7 @@ protected:
     int FSupportCatStock = -1;
     bool FRecoveryRestoreFailed = false;
     bool FSaveTransactionFailed = false;
+    double FSoldeFinal = 0, FSoldeMax = 0;
 
 private:
     void ConstruireComposants();

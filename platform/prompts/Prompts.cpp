@@ -17,6 +17,8 @@ TPromptResult DismissResult(int buttons) {
         return TPromptResult::Cancel;
     if (buttons & pbNo)
         return TPromptResult::No;
+    if (buttons & pbIgnore)
+        return TPromptResult::Ignore;
     return TPromptResult::OK;
 }
 
@@ -63,7 +65,8 @@ TPromptResult ShowBox(const TPromptRequest &r) {
                                 {pbNo, QMessageBox::No, "&Non", TPromptResult::No},
                                 {pbAll, QMessageBox::YesToAll, "&Tous", TPromptResult::All},
                                 {pbOK, QMessageBox::Ok, "OK", TPromptResult::OK},
-                                {pbCancel, QMessageBox::Cancel, "Annuler", TPromptResult::Cancel}};
+                                {pbCancel, QMessageBox::Cancel, "Annuler", TPromptResult::Cancel},
+                                {pbIgnore, QMessageBox::Ignore, "Ignorer", TPromptResult::Ignore}};
     for (const B &b : buttons)
         if (r.Buttons & b.flag)
             box.addButton(b.std)->setText(QString::fromUtf8(b.text));

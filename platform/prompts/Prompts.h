@@ -13,11 +13,11 @@ enum class TPromptKind { Error, Warning, Confirmation, Information };
 
 // Buttons offered (added together).
 // pbAll: yes, and the same answer for every further case of the question.
-enum TPromptButton { pbOK = 1, pbYes = 2, pbNo = 4, pbCancel = 8, pbAll = 16 };
+enum TPromptButton { pbOK = 1, pbYes = 2, pbNo = 4, pbCancel = 8, pbAll = 16, pbIgnore = 32 };
 constexpr int pbYesNo = pbYes | pbNo;
 constexpr int pbYesNoCancel = pbYes | pbNo | pbCancel;
 
-enum class TPromptResult { None, OK, Cancel, Yes, No, All };
+enum class TPromptResult { None, OK, Cancel, Yes, No, All, Ignore };
 
 struct TPromptRequest {
     TPromptKind Kind = TPromptKind::Information;
@@ -32,7 +32,7 @@ using TPromptHandler = std::function<TPromptResult(const TPromptRequest &)>;
 
 namespace Prompts {
 // Shows the question and answers the button chosen; closing the box answers Cancel (No when
-// there is no Cancel button, OK for a box with OK only).
+// there is no Cancel button, Ignore when there is an Ignore button, OK for a box with OK only).
 TPromptResult Ask(TPromptKind AKind, const QString &AText, int AButtons);
 TPromptResult Confirm(const QString &AText, int AButtons = pbYesNo);
 void ShowError(const QString &AText);

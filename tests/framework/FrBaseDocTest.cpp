@@ -19,6 +19,7 @@
 #include "platform/layout/LayoutControl.h"
 #include "platform/messenger/Messenger.h"
 #include "platform/prompts/Prompts.h"
+#include "tests/framework/DocFrameFixture.h"
 #include "tests/support/FakeGroupRights.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
@@ -34,30 +35,6 @@
 
 namespace {
 
-// What the next test frame is made with.
-bool gChargeLie = false;
-
-// A document editor as the tests need one: it counts the commands it handles.
-class TFrDocEssai : public TFrBaseDoc {
-public:
-    explicit TFrDocEssai(QWidget *AOwner) : TFrBaseDoc(AOwner) { flgChargeLie = gChargeLie; }
-    bool TraiterMessage(int AMsg, qintptr w, qintptr l) override {
-        ++recus[AMsg];
-        return TFrBaseDoc::TraiterMessage(AMsg, w, l);
-    }
-    void ActualiseDoc(TChangeVertical m, const QVariant &) override { changes << m; }
-    QHash<int, int> recus;
-    QList<TChangeVertical> changes;
-};
-
-class TfoDocEssai : public TfoCustomDocument {
-public:
-    using TfoCustomDocument::TfoCustomDocument;
-    TFrBaseFicheClass GetFrameClass(const TCustomInfoParams *) override {
-        return FrameClassOf<TFrDocEssai>();
-    }
-};
-
 // A document window whose frame is an ordinary record frame.
 class TFrFicheSimple : public TFrBaseFiche {
 public:
@@ -72,106 +49,7 @@ public:
     }
 };
 
-// A group whose entries also hide bar buttons of the document windows.
-class FakeGroupMasques : public FakeGroup {
-public:
-    QStringList masques;
-    QStringList BoutonsMasques(TCompoType, const TGUID &, TTypeStringList) const override { return masques; }
-};
-
-class FrBaseDocTest : public PgDossierTest {
-protected:
-    void SetUp() override {
-        PgDossierTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        Exec("TRUNCATE facture, lienfact, client, reglement, journal");
-        periode = TGUID::New();
-        InfoUserDossier()->SetIDUser(TGUID::New());
-        InfoUserDossier()->ExerciceDatePeriode().FCodePeriode = periode;
-        group = std::make_shared<FakeGroupMasques>();
-        SessionRights::SetGroup(group);
-        TInfoParamsSession s;
-        s.CodePeriode = [this] { return periodeSession; };
-        s.ExerciceCloture = [this](const TGUID &) { return exerciceClos; };
-        SetInfoParamsSession(s);
-        periodeSession = periode;
-        gChargeLie = false;
-    }
-    void TearDown() override {
-        delete window.data();
-        QCoreApplication::processEvents();
-        ClearInfoParamsSession();
-        SessionRights::SetNoSession();
-        LibererInfoUserDossier();
-        PgDossierTest::TearDown();
-    }
-
-    void Exec(const char *sql) { TKvPgSql::CreateWrite(QString::fromUtf8(sql), true)->Execute(); }
-
-    TGUID Categorie(int typex, bool dateNoTime = false, int modeRemise = -1) {
-        const TGUID id = TGUID::New();
-        auto q = TKvPgSql::CreateWrite(
-            QStringLiteral("insert into catfacture (id, categorie, typex, datenotime, moderemise) "
-                           "values (:id, 'Essai', :typex, :dnt, :mr)"),
-            true);
-        q->ParamByName(QStringLiteral("id"))->SetAsGuid(id);
-        q->ParamByName(QStringLiteral("typex"))->SetAsInteger(typex);
-        q->ParamByName(QStringLiteral("dnt"))->SetAsBoolean(dateNoTime);
-        q->ParamByName(QStringLiteral("mr"))->SetAsSmallInt(int16_t(modeRemise));
-        q->Execute();
-        return id;
-    }
-
-    TGUID Reglement(const char *nom) {
-        const TGUID id = TGUID::New();
-        auto q = TKvPgSql::CreateWrite(
-            QStringLiteral("insert into reglement (id, modereglement, libelle) values (:id, :nom, :nom)"),
-            true);
-        q->ParamByName(QStringLiteral("id"))->SetAsGuid(id);
-        q->ParamByName(QStringLiteral("nom"))->SetAsString(QString::fromUtf8(nom));
-        q->Execute();
-        return id;
-    }
-
-    TGUID Document(const TGUID &cat, int typex, bool verrou = false, int joursAvant = 0) {
-        const TGUID id = TGUID::New();
-        auto q = TKvPgSql::CreateWrite(
-            QStringLiteral(
-                "insert into facture (id, typex, codecat_id, codeperiode_id, numfact, datefact, verrou) "
-                "values (:id, :typex, :cat, :per, 'F-1', now() - make_interval(days => :jours), :v)"),
-            true);
-        q->ParamByName(QStringLiteral("jours"))->SetAsInteger(joursAvant);
-        q->ParamByName(QStringLiteral("id"))->SetAsGuid(id);
-        q->ParamByName(QStringLiteral("typex"))->SetAsInteger(typex);
-        q->ParamByName(QStringLiteral("cat"))->SetAsGuid(cat);
-        q->ParamByName(QStringLiteral("per"))->SetAsGuid(periode);
-        q->ParamByName(QStringLiteral("v"))->SetAsBoolean(verrou);
-        q->Execute();
-        return id;
-    }
-
-    TFrDocEssai *Ouvrir(const TGUID &cat, const TGUID &doc = TGUID(), bool vider = true) {
-        TDocInfoParams p;
-        p.ChangeCat(cat);
-        p.SetId(doc);
-        p.SetCodePeriode(periode);
-        window = TFoBase::Create<TfoDocEssai>(nullptr, &p, false, InfoParamsClassOf<TDocInfoParams>());
-        if (vider)
-            QCoreApplication::processEvents();
-        return static_cast<TFrDocEssai *>(static_cast<TfoCustomDocument *>(window.data())->DocFrame());
-    }
-
-    TGUID Entete(TFrBaseDoc *f, const char *champ) {
-        return f->ModFact()->GetGuidField(f->ModFact()->Facture(), QLatin1String(champ));
-    }
-
-    TGUID periode, periodeSession;
-    std::shared_ptr<FakeGroupMasques> group;
-    bool exerciceClos = false;
-    TScriptedPrompts prompts;
-    QPointer<TFoBase> window;
-};
+class FrBaseDocTest : public DocFrameFixture {};
 
 // --- loading ---
 
