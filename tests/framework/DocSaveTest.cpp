@@ -307,6 +307,9 @@ TEST_F(DocSaveTest, SaveButtonReloadsTheSavedDocumentAndValidateClosesTheWindow)
     EXPECT_EQ(Facture(f)->State(), dsBrowse) << "the saved document is read again";
     EXPECT_EQ(Facture(f)->FieldByName(QStringLiteral("DESIGNATION"))->AsString(), QStringLiteral("première"));
     EXPECT_EQ(f->BarItem(QStringLiteral("stEtatDoc"))->Caption(), QStringLiteral("Enregistré"));
+    EXPECT_EQ(f->BarItem(QStringLiteral("btEffacer"))->ScreenTip()->Header,
+              QStringLiteral("Supprimer le document"))
+        << "once saved, the delete button deletes instead of abandoning";
 
     Ecrire(f, "DESIGNATION", QStringLiteral("seconde"));
     f->SauverDocEtQuitter();
