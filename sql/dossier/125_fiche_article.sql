@@ -9,7 +9,7 @@
 CREATE TABLE IF NOT EXISTS article (id uuid PRIMARY KEY DEFAULT uuidv7());
 ALTER TABLE article ADD COLUMN IF NOT EXISTS iduser_id uuid;
 ALTER TABLE article ADD COLUMN IF NOT EXISTS codecat_id uuid;
-ALTER TABLE article ADD COLUMN IF NOT EXISTS typex smallint;
+ALTER TABLE article ADD COLUMN IF NOT EXISTS typex integer;
 ALTER TABLE article ADD COLUMN IF NOT EXISTS codearticle text NOT NULL DEFAULT '';
 ALTER TABLE article ADD COLUMN IF NOT EXISTS codeabarre text;
 ALTER TABLE article ADD COLUMN IF NOT EXISTS codeabarre2 text;
@@ -136,7 +136,7 @@ CREATE TABLE IF NOT EXISTS listprix (id uuid PRIMARY KEY DEFAULT uuidv7());
 ALTER TABLE listprix ADD COLUMN IF NOT EXISTS iduser_id uuid;
 ALTER TABLE listprix ADD COLUMN IF NOT EXISTS codecat_id uuid;
 ALTER TABLE listprix ADD COLUMN IF NOT EXISTS codeart_id uuid;
-ALTER TABLE listprix ADD COLUMN IF NOT EXISTS dateprix timestamptz;
+ALTER TABLE listprix ADD COLUMN IF NOT EXISTS dateprix timestamp;
 ALTER TABLE listprix ADD COLUMN IF NOT EXISTS prix double precision;
 ALTER TABLE listprix ADD COLUMN IF NOT EXISTS margebenef double precision;
 ALTER TABLE listprix ADD COLUMN IF NOT EXISTS modecalcul integer;
