@@ -1,6 +1,7 @@
 #include "partners/FicheClient.h"
 
 #include "data/KvCoreTypes.h"
+#include "data/KvDomainTypes.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgParams.h"
@@ -142,13 +143,6 @@ const char *const SqlConsommation =
     "next_code_format(public.get_current_noeud(), CAST(COALESCE(NULLIF(TRIM(c.fmtcode), ''), 'CL#####') AS "
     "varchar), 1, '', CURRENT_TIMESTAMP), '', CURRENT_TIMESTAMP) AS next_code "
     "FROM CATCLIENT c WHERE c.id = :id";
-
-bool KindIn(int AKind, std::initializer_list<int> AKinds) {
-    for (int k : AKinds)
-        if (k == AKind)
-            return true;
-    return false;
-}
 
 // Keeps what is typed in one case (the identity fields are written in capitals, addresses of
 // the web in small letters).

@@ -1,5 +1,6 @@
 #include "framework/documents/CheckValidationDoc.h"
 
+#include "data/KvDomainTypes.h"
 #include "data/KvPgDataSet.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
@@ -14,13 +15,6 @@
 #include <initializer_list>
 
 namespace {
-
-bool KindIn(int AKind, std::initializer_list<int> AKinds) {
-    for (int k : AKinds)
-        if (k == AKind)
-            return true;
-    return false;
-}
 
 bool KindInRanges(int AKind, std::initializer_list<std::pair<int, int>> ARanges) {
     for (const auto &[de, a] : ARanges)

@@ -12,17 +12,17 @@ const TGUID Baux = TextToGuid(QStringLiteral("{01a052fd-9b9e-7015-a94a-325f29544
 const TGUID Production = TextToGuid(QStringLiteral("{01a052fd-9b9e-705c-b058-ae3e4cedc2a4}"));
 } // namespace ClasseRapport
 
-namespace {
-// The models of a class (narrowed to one model filter when given) that the user's group may use.
-const char *const SqlModeles = "SELECT r.id, r.TITRE FROM RAPPORT r\r\n"
-                               "WHERE r.codeclass_id = :class\r\n"
-                               "  AND (:model::uuid IS NULL OR r.codemodel_id = :model::uuid)\r\n"
-                               "  AND NOT EXISTS (SELECT 1 FROM DRA_RAPPORT d\r\n"
-                               "                  JOIN UTILISATEURS u ON u.usergroup_id = d.usergroup_id\r\n"
-                               "                  WHERE u.id = public.get_current_user_id()\r\n"
-                               "                    AND d.codecat_id = r.id AND d.attrib = 0)\r\n"
-                               "ORDER BY r.TITRE";
-} // namespace
+const char *const SqlModelesRapportClasse =
+    "SELECT r.id, r.TITRE FROM RAPPORT r\r\n"
+    "WHERE r.codeclass_id = :class\r\n"
+    "  AND (:model::uuid IS NULL OR r.codemodel_id = :model::uuid)\r\n"
+    "  AND NOT EXISTS (SELECT 1 FROM DRA_RAPPORT d\r\n"
+    "                  JOIN UTILISATEURS u ON u.usergroup_id = d.usergroup_id\r\n"
+    "                  WHERE u.id = public.get_current_user_id()\r\n"
+    "                    AND d.codecat_id = r.id AND d.attrib = 0)\r\n"
+    "ORDER BY r.TITRE";
+
+namespace {} // namespace
 
 TRapportCanal CanalTypeExec(TTypeExec ATypeExec) {
     switch (ATypeExec) {
@@ -49,7 +49,7 @@ TGUID TModelImpression::GetModele() const {
 }
 
 TGUID TModelImpression::ChoisirModele() {
-    auto q = TKvPgSql::CreateRead(QString::fromLatin1(SqlModeles), true);
+    auto q = TKvPgSql::CreateRead(QString::fromLatin1(SqlModelesRapportClasse), true);
     q->ParamByName(QStringLiteral("class"))->SetAsGuid(GetClasse());
     q->ParamByName(QStringLiteral("model"))->SetAsGuid(GetModele()); // the empty GUID goes as NULL
     q->Execute();

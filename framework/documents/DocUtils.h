@@ -12,6 +12,10 @@
 #include <QtCore/QStringList>
 #include <functional>
 
+// The report models of a class (:class; :model narrows them to the models derived from one model,
+// NULL takes every model) that the user's group may use, by title.
+extern const char *const SqlModelesRapportClasse;
+
 enum TTypeExec { TE_PREVIEW, TE_PRINT, TE_EXPORT, TE_CATDOC };
 
 // The engine's channel of a kind of run (TE_CATDOC previews).

@@ -2,6 +2,7 @@
 #include "framework/documents/DocUtils.h"
 
 #include "data/KvCoreTypes.h"
+#include "data/KvDomainTypes.h"
 #include "data/KvGroupRights.h"
 #include "data/KvPgDataSet.h"
 #include "data/KvPgParams.h"
@@ -43,13 +44,6 @@
 #include <tuple>
 
 namespace {
-
-bool KindIn(int AKind, std::initializer_list<int> AKinds) {
-    for (int k : AKinds)
-        if (k == AKind)
-            return true;
-    return false;
-}
 
 struct TBoutonDoc {
     const char *name, *caption;

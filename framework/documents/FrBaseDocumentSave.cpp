@@ -2,6 +2,7 @@
 // the dossier connection; a recovery copy of the input is written just before it and removed once
 // it succeeds, so that a failed save never loses what the user typed.
 
+#include "data/KvDomainTypes.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgDataSet.h"
 #include "data/KvPgParams.h"
@@ -32,13 +33,6 @@
 #include <optional>
 
 namespace {
-
-bool KindIn(int AKind, std::initializer_list<int> AKinds) {
-    for (int k : AKinds)
-        if (k == AKind)
-            return true;
-    return false;
-}
 
 // Header fields a recovery copy carries as text, in the order of the copy.
 const char *const ChampsEntete[] = {
