@@ -63,22 +63,57 @@ void RptPaintPage(QPainter &APainter, const TRptPreparedPage &APage, double ADot
     const double k = ADotsPerMm;
     const double ptToDots = ADotsPerMm * 25.4 / 72.0;
     auto r = [k](const QRectF &b) { return QRectF(b.x() * k, b.y() * k, b.width() * k, b.height() * k); };
+    bool fontSet = false, fontBold = false, fontItalic = false;
+    QString fontName;
+    int fontPixels = 0;
+    // Most cells share their pens too, and a pen set anew is written to the page again.
+    auto stylo = [&APainter](const QPen &APen) {
+        if (APainter.pen() != APen)
+            APainter.setPen(APen);
+    };
+    // Frame edges of the texts of one band are gathered and stroked together once the band's
+    // texts are drawn: a list's row then changes pens twice instead of twice per cell. Side by
+    // side cells share an edge (the right one of a cell is the left one of the next): it is
+    // stroked once. Anything but a text, a new band, a fill or another pen strokes what is gathered
+    // first, so that the drawing order between different objects stays as it was.
+    std::vector<QLineF> bords;
+    QPen styloBords;
+    int bandeBords = 0;
+    auto tracerBords = [&] {
+        if (bords.empty())
+            return;
+        stylo(styloBords);
+        APainter.drawLines(bords.data(), int(bords.size()));
+        bords.clear();
+    };
+    auto cadre = [&](const QPointF &A, const QPointF &B) {
+        const QLineF l(A, B);
+        auto proche = [](const QPointF &u, const QPointF &v) {
+            return std::abs(u.x() - v.x()) < 0.01 && std::abs(u.y() - v.y()) < 0.01;
+        };
+        if (!bords.empty() && proche(l.p1(), bords.back().p1()) && proche(l.p2(), bords.back().p2()))
+            return;
+        bords.push_back(l);
+    };
     for (const auto &p : APage.Items) {
         const QRectF box = r(p.Box);
         QPen pen(p.FrameColor);
         pen.setWidthF(std::max(1.0, p.FrameWidth * ptToDots));
+        if (p.K != TRptPrimitive::TextKind || p.Band != bandeBords || p.Fill.isValid() ||
+            (p.Frame && pen != styloBords))
+            tracerBords();
         if (p.Fill.isValid())
             APainter.fillRect(box, p.Fill);
         switch (p.K) {
         case TRptPrimitive::LineKind:
-            APainter.setPen(pen);
+            stylo(pen);
             if (p.Box.height() <= 0.001 || p.Box.width() > p.Box.height())
                 APainter.drawLine(box.topLeft(), box.topRight());
             else
                 APainter.drawLine(box.topLeft(), box.bottomLeft());
             break;
         case TRptPrimitive::RectKind:
-            APainter.setPen(pen);
+            stylo(pen);
             APainter.setBrush(Qt::NoBrush);
             APainter.drawRect(box);
             break;
@@ -89,30 +124,45 @@ void RptPaintPage(QPainter &APainter, const TRptPreparedPage &APage, double ADot
             break;
         }
         case TRptPrimitive::TextKind: {
-            QFont f(p.FontName);
             // sizes in points of the page, whatever the device's resolution
-            f.setPixelSize(std::max(1, int(std::lround(p.FontSize * ptToDots))));
-            f.setBold(p.Bold);
-            f.setItalic(p.Italic);
-            APainter.setFont(f);
-            APainter.setPen(p.FontColor);
+            const int pixels = std::max(1, int(std::lround(p.FontSize * ptToDots)));
+            // A list's cells mostly share one font; making and setting it anew for every cell
+            // has the painter resolve it again each time.
+            if (!fontSet || p.FontName != fontName || pixels != fontPixels || p.Bold != fontBold ||
+                p.Italic != fontItalic) {
+                QFont f(p.FontName);
+                f.setPixelSize(pixels);
+                f.setBold(p.Bold);
+                f.setItalic(p.Italic);
+                APainter.setFont(f);
+                fontSet = true;
+                fontName = p.FontName;
+                fontPixels = pixels;
+                fontBold = p.Bold;
+                fontItalic = p.Italic;
+            }
+            stylo(QPen(p.FontColor));
             const QRectF inner = box.adjusted(0.5 * k, 0, -0.5 * k, 0);
             APainter.drawText(inner, int(p.Align) | (p.WordWrap ? Qt::TextWordWrap : 0), p.Text);
             break;
         }
         }
         if (p.Frame && p.K != TRptPrimitive::LineKind) {
-            APainter.setPen(pen);
+            styloBords = pen;
+            bandeBords = p.Band;
             if (p.Frame & 1)
-                APainter.drawLine(box.topLeft(), box.bottomLeft());
+                cadre(box.topLeft(), box.bottomLeft());
             if (p.Frame & 2)
-                APainter.drawLine(box.topLeft(), box.topRight());
+                cadre(box.topLeft(), box.topRight());
             if (p.Frame & 4)
-                APainter.drawLine(box.topRight(), box.bottomRight());
+                cadre(box.topRight(), box.bottomRight());
             if (p.Frame & 8)
-                APainter.drawLine(box.bottomLeft(), box.bottomRight());
+                cadre(box.bottomLeft(), box.bottomRight());
+            if (p.K != TRptPrimitive::TextKind)
+                tracerBords();
         }
     }
+    tracerBords();
 }
 
 void RptExportPdf(const TRptPreparedPages &APages, const QString &AFileName, const QString &ATitle) {

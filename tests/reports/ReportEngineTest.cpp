@@ -7,6 +7,8 @@
 
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -246,6 +248,76 @@ TEST_F(ReportEngine, PdfHoldsThePrintedTexts) {
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     for (const char *s : {"Famille : Outils", "Marteau", "10.50", "30.50", "Blanc; mat", "Total"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s << "\n" << text.toStdString();
+}
+
+// Frame edges are stroked per band after the band's texts, a shared edge once: every edge must
+// still reach the page, in its own band's colour, whatever follows it on the page.
+TEST(RptPaintPage, DrawsEveryFrameEdgeInItsOwnColour) {
+    auto cellule = [](int ABand, double ALeft, int AFrame, QColor AColor, QColor AFill = {}) {
+        TRptPrimitive p;
+        p.Band = ABand;
+        p.Box = QRectF(ALeft, 10, 20, 10);
+        p.Frame = AFrame;
+        p.FrameColor = AColor;
+        p.Fill = AFill;
+        return p;
+    };
+    auto trait = [](double ALeft, double ATop) {
+        TRptPrimitive l;
+        l.K = TRptPrimitive::LineKind;
+        l.Band = 9;
+        l.Box = QRectF(ALeft, ATop, 20, 0);
+        l.FrameColor = Qt::green;
+        return l;
+    };
+    struct TBord {
+        double X, Y; // millimetres, a point on the edge
+        QColor Couleur;
+    };
+    struct TCas {
+        const char *Nom;
+        std::vector<TRptPrimitive> Items;
+        std::vector<TBord> Bords;
+    } cas[] = {
+        {"side by side cells share their middle edge",
+         {cellule(1, 10, 1 | 4, Qt::red), cellule(1, 30, 1 | 4, Qt::red), cellule(1, 50, 1 | 4, Qt::red)},
+         {{10, 15, Qt::red}, {30, 15, Qt::red}, {50, 15, Qt::red}, {70, 15, Qt::red}}},
+        {"two bands keep their own pens",
+         {cellule(1, 10, 15, Qt::red),
+          [&] {
+              auto p = cellule(2, 10, 1 | 4 | 8, Qt::blue);
+              p.Box.moveTop(20);
+              return p;
+          }()},
+         {{10, 15, Qt::red},
+          {20, 10, Qt::red},
+          {30, 15, Qt::red},
+          {10, 25, Qt::blue},
+          {30, 25, Qt::blue},
+          {20, 30, Qt::blue}}},
+        {"a framed cell, then a filled one and a line in the same band",
+         {cellule(1, 10, 1 | 4, Qt::red), cellule(1, 30, 0, QColor(), Qt::yellow), trait(10, 15)},
+         {{10, 12, Qt::red}, {20, 15, Qt::green}, {40, 15, Qt::yellow}}},
+    };
+    const double k = 10; // dots per millimetre
+    for (const TCas &c : cas) {
+        TRptPreparedPage page;
+        page.Items = c.Items;
+        QImage img(int(page.Width * k), int(page.Height * k), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter painter(&img);
+            RptPaintPage(painter, page, k);
+        }
+        for (const TBord &b : c.Bords) {
+            // the stroke is a few dots wide: look around the exact place
+            bool vu = false;
+            for (int dx = -2; dx <= 2 && !vu; ++dx)
+                for (int dy = -2; dy <= 2 && !vu; ++dy)
+                    vu = img.pixelColor(int(b.X * k) + dx, int(b.Y * k) + dy) == b.Couleur;
+            EXPECT_TRUE(vu) << c.Nom << ": " << b.X << "," << b.Y << " " << b.Couleur.name().toStdString();
+        }
+    }
 }
 
 } // namespace
