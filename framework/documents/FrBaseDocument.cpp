@@ -1,8 +1,8 @@
 #include "framework/documents/FrBaseDocument.h"
 #include "framework/documents/DocUtils.h"
 
-#include "data/KvGroupRights.h"
 #include "data/KvCoreTypes.h"
+#include "data/KvGroupRights.h"
 #include "data/KvPgDataSet.h"
 #include "data/KvPgParams.h"
 #include "data/KvSession.h"
