@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <time.h>
 #include <vector>
@@ -90,34 +91,49 @@ void RefroidirCaches() {
         tampon[i] = n;
 }
 
-// The pass over fresh copies of `documents` documents of `count` lines each, one after the
-// other; the time of one document (the total divided by their number), best of the rounds.
-Timing Mesurer(int32_t kind, int count, int documents, int rounds, bool froid, double &ttc) {
-    const std::vector<TLigneCalcul> modele = Lignes(count);
+// One way of running the pass: `documents` documents of `count` lines each, one after the
+// other, from warm or cold caches.
+struct Mesure {
+    int count;
+    int documents;
+    bool froid;
     Timing best;
+    double ttc = 0;
+};
+
+// The pass over fresh copies of the documents of each measure; the time of one document (the
+// total divided by their number), best of the rounds. The rounds of the measures alternate, so
+// that a busy spell of the machine weighs on the large and the small documents alike instead of
+// on whichever ran while it lasted.
+void Mesurer(int32_t kind, std::vector<Mesure> &mesures, int rounds) {
+    std::vector<std::vector<TLigneCalcul>> modeles;
+    for (const Mesure &m : mesures)
+        modeles.push_back(Lignes(m.count));
     for (int r = 0; r < rounds; ++r) {
-        std::vector<std::vector<TLigneCalcul>> docs(static_cast<size_t>(documents), modele);
-        std::vector<TContexteCalcul> ctx(docs.size());
-        std::vector<TCalCulDistribCharge> charges(docs.size());
-        std::vector<std::unique_ptr<TCalculDocument>> calc;
-        for (size_t i = 0; i < docs.size(); ++i) {
-            Preparer(ctx[i], kind, charges[i]);
-            calc.push_back(std::make_unique<TCalculDocument>(ctx[i], docs[i]));
+        for (size_t k = 0; k < mesures.size(); ++k) {
+            Mesure &m = mesures[k];
+            std::vector<std::vector<TLigneCalcul>> docs(static_cast<size_t>(m.documents), modeles[k]);
+            std::vector<TContexteCalcul> ctx(docs.size());
+            std::vector<TCalCulDistribCharge> charges(docs.size());
+            std::vector<std::unique_ptr<TCalculDocument>> calc;
+            for (size_t i = 0; i < docs.size(); ++i) {
+                Preparer(ctx[i], kind, charges[i]);
+                calc.push_back(std::make_unique<TCalculDocument>(ctx[i], docs[i]));
+            }
+            TCalCulTotaux totaux;
+            TMontantsEntete entete;
+            if (m.froid)
+                RefroidirCaches();
+            QElapsedTimer t;
+            t.start();
+            const double c0 = CpuMs();
+            for (const auto &c : calc)
+                c->calculVertical(totaux, entete);
+            m.best.cpu = std::min(m.best.cpu, (CpuMs() - c0) / m.documents);
+            m.best.wall = std::min(m.best.wall, double(t.nsecsElapsed()) / 1e6 / m.documents);
+            m.ttc = entete.ttc;
         }
-        TCalCulTotaux totaux;
-        TMontantsEntete entete;
-        if (froid)
-            RefroidirCaches();
-        QElapsedTimer t;
-        t.start();
-        const double c0 = CpuMs();
-        for (const auto &c : calc)
-            c->calculVertical(totaux, entete);
-        best.cpu = std::min(best.cpu, (CpuMs() - c0) / documents);
-        best.wall = std::min(best.wall, double(t.nsecsElapsed()) / 1e6 / documents);
-        ttc = entete.ttc;
     }
-    return best;
 }
 
 } // namespace
@@ -128,21 +144,24 @@ int main(int argc, char **argv) {
     const int rounds = args.size() > 1 ? std::max(1, args[1].toInt()) : 7;
     bool ok = true;
     for (const int32_t kind : {1, 5}) {
-        double ttcGrand = 0, ttcPetit = 0;
-        const Timing grandChaud = Mesurer(kind, 10000, 1, rounds, false, ttcGrand);
-        const Timing grandFroid = Mesurer(kind, 10000, 1, rounds, true, ttcGrand);
-        std::printf("kind %d: 10 000 lines %.3f ms cpu (%.3f wall) warm, %.3f ms cpu (%.3f wall) cold, %.0f "
-                    "lines/s cold; TTC %.2f\n",
-                    kind, grandChaud.cpu, grandChaud.wall, grandFroid.cpu, grandFroid.wall,
-                    10000 / (grandFroid.cpu / 1e3), ttcGrand);
         struct Petit {
             const char *nom;
             int documents;
             bool froid;
         } const petits[] = {
             {"warm, alone", 1, false}, {"cold, alone", 1, true}, {"cold, ten in a row", 10, true}};
-        for (const Petit &p : petits) {
-            const Timing petit = Mesurer(kind, 1000, p.documents, rounds, p.froid, ttcPetit);
+        std::vector<Mesure> mesures = {{10000, 1, false, {}}, {10000, 1, true, {}}};
+        for (const Petit &p : petits)
+            mesures.push_back({1000, p.documents, p.froid, {}});
+        Mesurer(kind, mesures, rounds);
+        const Timing &grandChaud = mesures[0].best, &grandFroid = mesures[1].best;
+        std::printf("kind %d: 10 000 lines %.3f ms cpu (%.3f wall) warm, %.3f ms cpu (%.3f wall) cold, %.0f "
+                    "lines/s cold; TTC %.2f\n",
+                    kind, grandChaud.cpu, grandChaud.wall, grandFroid.cpu, grandFroid.wall,
+                    10000 / (grandFroid.cpu / 1e3), mesures[1].ttc);
+        for (size_t k = 0; k < std::size(petits); ++k) {
+            const Petit &p = petits[k];
+            const Timing &petit = mesures[k + 2].best;
             const Timing &grand = p.froid ? grandFroid : grandChaud;
             std::printf("kind %d: 1 000 lines (%s) %.3f ms cpu (%.3f wall), %.0f lines/s; ratio %.2f\n", kind,
                         p.nom, petit.cpu, petit.wall, 1000 / (petit.cpu / 1e3),

@@ -241,12 +241,20 @@ TEST(CalculTotaux, ActualiseTTCVertRefreshesLandedCostOfStockableLines) {
 // The one-pass computation gives exactly what the line pass followed by the totals gives, also
 // when a line's foreign-currency value changes in the middle of an import file's pass (a line sold
 // by length gets its quantity from its dimensions), which changes the freight share of the lines
-// summed before it.
+// summed before it; or when the production price hook changes a quantity, which nothing can
+// foresee before the pass.
 TEST(CalculTotaux, OnePassEqualsTheLinePassThenTheTotals) {
+    enum Changement { Aucun, Longueur, Crochet };
     for (const int32_t kind : {1, 5}) {
-        for (const bool dimensionsEnCours : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "kind " << kind << (dimensionsEnCours ? ", length line" : ""));
+        for (const Changement changement : {Aucun, Longueur, Crochet}) {
+            const bool dimensionsEnCours = changement == Longueur;
+            SCOPED_TRACE(testing::Message() << "kind " << kind << ", change " << int(changement));
             const auto remplir = [&](Doc &d) {
+                if (changement == Crochet)
+                    d.ctx.doCalCulprixPreoduit = [](TLigneCalcul &l) {
+                        if (l.quantite == 3)
+                            l.quantite = 7;
+                    };
                 d.ctx.Categorie.Flgtaxe = true;
                 d.ctx.D3COURS = 148.5;
                 d.ctx.TRANSPORT = 1200;

@@ -226,7 +226,9 @@ public:
     // calculHorizontal when it changes a line's quantity).
     class TPasse {
     public:
-        explicit TPasse(const TCalculDocument &ADoc);
+        // APrevoir: also work out the value the document will have once the pass has computed its
+        // lines (see FSommePrevue).
+        explicit TPasse(const TCalculDocument &ADoc, bool APrevoir = false);
         ~TPasse();
         TPasse(const TPasse &) = delete;
         TPasse &operator=(const TPasse &) = delete;
@@ -239,15 +241,20 @@ public:
 private:
     // What one line adds to the sums of the document.
     struct TSommation {
-        explicit TSommation(const TCalculDocument &ADoc);
+        // ASommeFinale: the freight-dependent sums take the value foreseen for the end of the pass.
+        TSommation(const TCalculDocument &ADoc, bool ASommeFinale);
         void Ajouter(TCalCulTotaux &ainfo, const TLigneCalcul &l) const;
         const TCalculDocument &Doc;
-        bool Taxes, RemiseArt, Marges, Import;
+        bool Taxes, RemiseArt, Marges, Import, SommeFinale;
     };
     // The header amounts from the document's sums.
     void MontantsEntete(TCalCulTotaux &ainfo, TMontantsEntete &AEntete) const;
     double SommeDevise() const;
     static double ValeurDevise(const TLigneCalcul &L) { return L.quantite * L.puadevise; }
+    // The net foreign value of an import line, its freight share taken on the sum ASomme.
+    double ThtRDevise(const TLigneCalcul &L, double ASomme) const;
+    // The customs taxes of an import line of net foreign value ADevise.
+    static double TaxeDevise(const TLigneCalcul &L, double ADevise, bool FlgTaxeUp);
 
     TContexteCalcul &FCtx;
     std::vector<TLigneCalcul> &FLignes;
@@ -255,4 +262,10 @@ private:
     mutable double FSommeDevise = 0;
     // A line's foreign-currency value changed during the current pass.
     mutable bool FSommeDeviseChangee = false;
+    // The foreign-currency value the document will have at the end of the pass, worked out when it
+    // opened from the quantities the dimensions will give (only when nothing else may change a
+    // line during the pass): the sums read after the lines need not read them all again.
+    mutable bool FSommePrevue = false;
+    mutable double FSommeFinale = 0;
+    mutable std::vector<double> FEcartsPrevus; // the changes, in line order
 };

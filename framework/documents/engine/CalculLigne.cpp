@@ -18,6 +18,22 @@ double QuantiteMouvement(const TLigneCalcul &L) {
     return L.quantite + L.quantgratuite;
 }
 
+// One given dimension makes the others count as 1.
+void CompleterDimensions(double &ALongueur, double &ALargeur, double &AHauteur, double &ANombre) {
+    if (ALongueur > 0 || ALargeur > 0 || AHauteur > 0 || ANombre > 0) {
+        for (double *d : {&ALongueur, &ALargeur, &AHauteur, &ANombre})
+            if (*d == 0)
+                *d = 1;
+    }
+}
+
+// The quantity a line will have once its dimensions are applied.
+double QuantiteDimensions(const TLigneCalcul &L) {
+    double longueur = L.longueur, largeur = L.largeur, hauteur = L.hauteur, nombre = L.nombre;
+    CompleterDimensions(longueur, largeur, hauteur, nombre);
+    return longueur != 0 ? nombre * longueur * largeur * hauteur : L.quantite;
+}
+
 bool ListeCout(int32_t ATypeList) {
     return ATypeList == 3 || ATypeList == 4 || ATypeList == 5 || ATypeList == 9;
 }
@@ -76,20 +92,43 @@ bool TrouverCatTva(const std::vector<TCatTvaLigne> &ACats, const TGUID &ACodeTva
 TCalculDocument::TCalculDocument(TContexteCalcul &AContexte, std::vector<TLigneCalcul> &ALignes)
     : FCtx(AContexte), FLignes(ALignes) {}
 
-TCalculDocument::TPasse::TPasse(const TCalculDocument &ADoc) : FDoc(ADoc), FOuverte(!ADoc.FEnPasse) {
+TCalculDocument::TPasse::TPasse(const TCalculDocument &ADoc, bool APrevoir)
+    : FDoc(ADoc), FOuverte(!ADoc.FEnPasse) {
     if (!FOuverte)
         return;
     FDoc.FSommeDevise = 0;
     FDoc.FSommeDeviseChangee = false;
-    if (FDoc.FCtx.Categorie.Typex() == 5)
-        for (const TLigneCalcul &l : FDoc.FLignes)
-            FDoc.FSommeDevise += ValeurDevise(l);
+    FDoc.FSommePrevue = false;
+    if (FDoc.FCtx.Categorie.Typex() == 5) {
+        // A production price hook may change any line: then nothing is foreseen.
+        const bool prevoir = APrevoir && !FDoc.FCtx.doCalCulprixPreoduit;
+        FDoc.FEcartsPrevus.clear();
+        for (const TLigneCalcul &l : FDoc.FLignes) {
+            const double v = ValeurDevise(l);
+            FDoc.FSommeDevise += v;
+            if (prevoir && !l.codeart_id.IsEmpty()) {
+                // The same comparison and difference as calculHorizontal makes.
+                const double apres = QuantiteDimensions(l) * l.puadevise;
+                if (apres != v)
+                    FDoc.FEcartsPrevus.push_back(apres - v);
+            }
+        }
+        if (prevoir) {
+            // Added in line order, as the pass will add them.
+            FDoc.FSommeFinale = FDoc.FSommeDevise;
+            for (const double e : FDoc.FEcartsPrevus)
+                FDoc.FSommeFinale += e;
+            FDoc.FSommePrevue = true;
+        }
+    }
     FDoc.FEnPasse = true;
 }
 
 TCalculDocument::TPasse::~TPasse() {
-    if (FOuverte)
+    if (FOuverte) {
         FDoc.FEnPasse = false;
+        FDoc.FSommePrevue = false;
+    }
 }
 
 double TCalculDocument::SommeDevise() const {
@@ -109,12 +148,7 @@ TEditionLigne TCalculDocument::calculHorizontal(TLigneCalcul &L) {
     const int32_t kind = cat.Typex();
     const double valeurDeviseAvant = ValeurDevise(L);
 
-    // Dimensions: one given dimension makes the others count as 1.
-    if (L.longueur > 0 || L.largeur > 0 || L.hauteur > 0 || L.nombre > 0) {
-        for (double *d : {&L.longueur, &L.largeur, &L.hauteur, &L.nombre})
-            if (*d == 0)
-                *d = 1;
-    }
+    CompleterDimensions(L.longueur, L.largeur, L.hauteur, L.nombre);
     if (L.longueur != 0)
         L.quantite = L.nombre * L.longueur * L.largeur * L.hauteur;
     ed.QuantiteDirecte = L.longueur == 0;
@@ -241,14 +275,17 @@ double TCalculDocument::GetThtR(const TLigneCalcul &L) const {
 double TCalculDocument::GetThtRDevise(const TLigneCalcul &L) const {
     if (FCtx.Categorie.Typex() != 5)
         return 0;
+    return ThtRDevise(L, SommeDevise());
+}
+
+double TCalculDocument::ThtRDevise(const TLigneCalcul &L, double ASomme) const {
     double g = L.quantite * L.puadevise;
     // The discount of an import line is always a percentage.
     g -= g * L.remise / 100;
     if (FCtx.TRANSPORT != 0) {
         // Freight spread over the lines by their gross foreign value.
-        const double s = SommeDevise();
-        if (s != 0)
-            g += g * (FCtx.TRANSPORT / s);
+        if (ASomme != 0)
+            g += g * (FCtx.TRANSPORT / ASomme);
     }
     return g;
 }
@@ -280,8 +317,12 @@ double TCalculDocument::GetTotalTva(const TLigneCalcul &L) const {
 double TCalculDocument::GetTaxe(const TLigneCalcul &L, bool FlgTaxeUp) const {
     if (FCtx.Categorie.Typex() != 5)
         return GetTaxeTTc(L);
+    return TaxeDevise(L, GetThtRDevise(L), FlgTaxeUp);
+}
+
+double TCalculDocument::TaxeDevise(const TLigneCalcul &L, double ADevise, bool FlgTaxeUp) {
     // Customs taxes of an import file are computed on the foreign-currency amount.
-    const double d = GetThtRDevise(L);
+    const double d = ADevise;
     double t = d * L.taxe / 100 + L.taxeuniq * d / 100;
     if (FlgTaxeUp)
         t += L.taxeunip * L.quantite;

@@ -11,24 +11,33 @@ void TCalculDocument::calculVertical() {
         calculHorizontal(l);
 }
 
-TCalculDocument::TSommation::TSommation(const TCalculDocument &ADoc)
+TCalculDocument::TSommation::TSommation(const TCalculDocument &ADoc, bool ASommeFinale)
     : Doc(ADoc), Taxes(ADoc.FCtx.Categorie.CompteTaxesUnit()),
       RemiseArt(ADoc.FCtx.Categorie.SupportRemiseArt()), Marges(ADoc.FCtx.Categorie.CanShowMarges()),
-      Import(ADoc.FCtx.Categorie.Typex() == 5) {}
+      Import(ADoc.FCtx.Categorie.Typex() == 5), SommeFinale(ASommeFinale && Import) {}
 
 void TCalculDocument::TSommation::Ajouter(TCalCulTotaux &ainfo, const TLigneCalcul &l) const {
-    ainfo.cmontantht += Doc.GetThtR(l);
+    if (SommeFinale) {
+        // The terms GetThtR, GetTaxe and GetThtRDevise give once the pass is over.
+        const double d = Doc.ThtRDevise(l, Doc.FSommeFinale);
+        ainfo.cmontantht += d * Doc.FCtx.D3COURS;
+        if (Taxes)
+            ainfo.ctotaltaxe += TaxeDevise(l, d, false);
+        ainfo.ctotalDevise += d;
+    } else {
+        ainfo.cmontantht += Doc.GetThtR(l);
+        if (Taxes)
+            ainfo.ctotaltaxe += Doc.GetTaxe(l, false);
+        if (Import)
+            ainfo.ctotalDevise += Doc.GetThtRDevise(l);
+    }
     ainfo.ctotaltva += Doc.GetTotalTva(l);
     if (Doc.FCtx.Charges && Doc.EstStockable(l))
         ainfo.ctotalCharge += l.montantcharge;
-    if (Taxes) {
-        ainfo.ctotaltaxe += Doc.GetTaxe(l, false);
+    if (Taxes)
         ainfo.ctotaltaxeUp += l.taxeunip * l.quantite;
-    }
     if (RemiseArt)
         ainfo.ctotalremiseart += l.totalrem;
-    if (Import)
-        ainfo.ctotalDevise += Doc.GetThtRDevise(l);
     if (Marges) {
         ainfo.ctotalAchat += l.quantite * Doc.GetPrixAchat(l);
         ainfo.ctotalmarge += l.marge;
@@ -41,24 +50,28 @@ void TCalculDocument::TSommation::Ajouter(TCalCulTotaux &ainfo, const TLigneCalc
 void TCalculDocument::CalculInfoTotaux(TCalCulTotaux *pinfo) const {
     *pinfo = TCalCulTotaux();
     TPasse passe(*this);
-    const TSommation somme(*this);
+    const TSommation somme(*this, false);
     for (const TLigneCalcul &l : FLignes)
         somme.Ajouter(*pinfo, l);
 }
 
 void TCalculDocument::calculVertical(TCalCulTotaux &ainfo, TMontantsEntete &AEntete) {
     ainfo = TCalCulTotaux();
+    bool sommesJustes = true;
     {
-        TPasse passe(*this);
+        TPasse passe(*this, true);
         if (FCtx.Charges)
             FCtx.Charges->CalTotalQuantiteMontant(*this);
-        const TSommation somme(*this);
+        const bool prevue = FSommePrevue;
+        const TSommation somme(*this, prevue);
         for (TLigneCalcul &l : FLignes) {
             calculHorizontal(l);
             somme.Ajouter(ainfo, l);
         }
+        // Foreseen, the sums are right when the foreseen value is the one the pass reached.
+        sommesJustes = prevue ? FSommeDevise == FSommeFinale : !FSommeDeviseChangee;
     }
-    if (FSommeDeviseChangee) {
+    if (!sommesJustes) {
         // A line changed the document's foreign-currency value after earlier lines were summed
         // with their freight share: the sums that depend on it are read again with the final
         // value, as a pass of their own would read them (the others do not depend on it).
