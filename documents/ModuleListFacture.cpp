@@ -76,13 +76,19 @@ int32_t Entier(const TDataSet &ADs, const char *ANom) {
     return ADs.FieldByName(QString::fromLatin1(ANom))->AsInteger();
 }
 
-// Moves to line ARecNo (from 1). From the first line: after the last line was deleted the dataset
-// keeps its cursor on the new last line but shows no record, and moving to the cursor's own
-// line would not show it again.
+// Moves to line ARecNo (from 1).
 void Aller(TDataSet &ADs, int ARecNo) {
-    ADs.First();
-    if (ARecNo > 1)
-        ADs.SetRecNo(ARecNo);
+    ADs.SetRecNo(ARecNo);
+}
+
+// Before a pass over every line: the line being typed is posted first. False when there is no
+// line to visit.
+bool LignesAParcourir(TDataSet &ADs) {
+    if (!ADs.Active())
+        return false;
+    if (ADs.State() == dsEdit || ADs.State() == dsInsert)
+        ADs.Post();
+    return ADs.RecordCount() > 0;
 }
 
 // Keeps a dataset's controls disabled for a scope.
@@ -285,11 +291,7 @@ int32_t TKvModuleListFacture::NextOrdre() const {
 
 void TKvModuleListFacture::CheckListfactureOrphelin() {
     TKvPgDataSet &ds = *Flistfacture;
-    if (!ds.Active())
-        return;
-    if (ds.State() == dsEdit || ds.State() == dsInsert)
-        ds.Post();
-    if (ds.RecordCount() == 0)
+    if (!LignesAParcourir(ds))
         return;
     const TBookmark position = ds.GetBookmark();
     TAffichageSuspendu affichage(ds);
@@ -305,11 +307,7 @@ void TKvModuleListFacture::CheckListfactureOrphelin() {
 
 void TKvModuleListFacture::RemoveDupArticles() {
     TKvPgDataSet &ds = *Flistfacture;
-    if (!ds.Active())
-        return;
-    if (ds.State() == dsEdit || ds.State() == dsInsert)
-        ds.Post();
-    if (ds.RecordCount() == 0)
+    if (!LignesAParcourir(ds))
         return;
     const TBookmark position = ds.GetBookmark();
     const bool devise = TypeDoc() == 5;
@@ -615,11 +613,7 @@ namespace {
 // then only the changed fields written back (an unchanged row is left unmodified).
 template <class Op> void SurToutesLesLignes(TKvModuleListFacture &AModule, Op &&AOp) {
     TKvPgDataSet &ds = *AModule.listfacture();
-    if (!ds.Active())
-        return;
-    if (ds.State() == dsEdit || ds.State() == dsInsert)
-        ds.Post();
-    if (ds.RecordCount() == 0)
+    if (!LignesAParcourir(ds))
         return;
     TLigneChamps champs(ds);
     std::vector<TLigneCalcul> avant;
