@@ -147,6 +147,12 @@ QString TGridColumn::FormatValue(const QVariant &value) const {
     if (!value.isValid() || value.isNull())
         return QString();
     const bool number = IsNumberType(value);
+    if (!FProperties.ItemObjects.isEmpty() &&
+        (FEditorKind == TGridEditorKind::ComboBox || FEditorKind == TGridEditorKind::Lookup)) {
+        const int i = FProperties.IndexOfObject(value);
+        if (i >= 0)
+            return i < FProperties.Items.size() ? FProperties.Items[i] : QString();
+    }
     switch (FEditorKind) {
     case TGridEditorKind::CheckBox:
         return value == FProperties.ValueChecked ? QStringLiteral("Vrai") : QStringLiteral("Faux");
@@ -185,4 +191,13 @@ QString TGridColumn::DisplayText(const QVariant &value, int recordIndex) const {
     if (FOnGetDisplayText)
         FOnGetDisplayText(const_cast<TGridColumn *>(this), recordIndex, text);
     return text;
+}
+
+int TGridEditProperties::IndexOfObject(const QVariant &value) const {
+    if (!value.isValid() || value.isNull())
+        return -1;
+    for (int i = 0; i < ItemObjects.size(); ++i)
+        if (GridCompareValues(ItemObjects[i], value) == 0)
+            return i;
+    return -1;
 }

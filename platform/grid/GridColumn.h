@@ -9,10 +9,33 @@
 #include <QtCore/QVariant>
 #include <functional>
 
+class QWidget;
+
 class TGridDataController;
 class TGridColumn;
 
-enum class TGridEditorKind { None, Text, CheckBox, Image, Spin, Calc, Currency, Date, Time, Label, ComboBox };
+// Button: a text cell with an ellipsis button (OnButtonClick); MRU: a text cell whose drop-down of
+// earlier values is filled each time it opens (OnInitPopup); ComboBox: a fixed list, whose items
+// may carry objects (ItemObjects), the cell then holding the object and showing its item's text;
+// Lookup: a ComboBox over keys (ItemObjects) shown by their text; Custom: an editor the screen
+// makes itself (CreateEditor), such as a drop-down grid.
+enum class TGridEditorKind {
+    None,
+    Text,
+    CheckBox,
+    Image,
+    Spin,
+    Calc,
+    Currency,
+    Date,
+    Time,
+    Label,
+    ComboBox,
+    Button,
+    MRU,
+    Lookup,
+    Custom
+};
 enum class TGridValueType { Variant, String, Integer, LargeInt, Float, Boolean, DateTime, Blob };
 enum class TGridSummaryKind { None, Sum, Min, Max, Count, Average };
 enum class TGridSortOrder { None, Ascending, Descending };
@@ -31,6 +54,19 @@ struct TGridEditProperties {
     bool WordWrap = false; // label editor
     bool ReadOnly = false;
     QStringList Items; // drop-down list: the texts the cell may take
+    // Objects attached to Items, index for index (a combo with objects, a lookup's keys): the
+    // cell holds the object and shows its item's text. Empty: the cell holds the text.
+    QVariantList ItemObjects;
+    // Refills Items (and ItemObjects) each time the drop-down opens (MRU lists, lookups).
+    std::function<void(TGridColumn *column)> OnInitPopup;
+    // The ellipsis button of a Button editor: the edited record and the text in the editor.
+    std::function<void(TGridColumn *column, int recordIndex, const QString &text)> OnButtonClick;
+    // Custom editors: makes the editor widget, and moves the value in and out of it.
+    std::function<QWidget *(TGridColumn *column, QWidget *parent)> CreateEditor;
+    std::function<void(QWidget *editor, const QVariant &value)> SetEditorValue;
+    std::function<QVariant(QWidget *editor)> EditorValue;
+    // The item whose object equals `value` (-1 when none or no objects).
+    int IndexOfObject(const QVariant &value) const;
 };
 
 using TGridDisplayTextEvent = std::function<void(TGridColumn *column, int recordIndex, QString &text)>;

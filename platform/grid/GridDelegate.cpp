@@ -3,11 +3,14 @@
 #include "platform/DateTime.h"
 #include "platform/FormatFloat.h"
 #include "platform/grid/GridDraw.h"
+#include "platform/grid/GridEditors.h"
 #include "platform/grid/GridTableView.h"
 #include "platform/prompts/Prompts.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QLineEdit>
@@ -172,10 +175,43 @@ QWidget *TGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
                                                                        : QStringLiteral("dd/MM/yyyy"));
         return e;
     }
-    if (col->EditorKind() == TGridEditorKind::ComboBox) {
-        auto *c = new QComboBox(parent);
-        c->addItems(col->Properties().Items);
+    switch (col->EditorKind()) {
+    case TGridEditorKind::ComboBox:
+    case TGridEditorKind::Lookup:
+    case TGridEditorKind::MRU: {
+        auto *c = new TGridPopupCombo(parent);
+        c->setEditable(col->EditorKind() == TGridEditorKind::MRU);
+        const auto fill = [c, col] {
+            c->clear();
+            const TGridEditProperties &p = col->Properties();
+            for (int i = 0; i < p.Items.size(); ++i)
+                c->addItem(p.Items[i], i < p.ItemObjects.size() ? p.ItemObjects[i] : QVariant());
+        };
+        fill();
+        if (col->Properties().OnInitPopup)
+            c->OnInitPopup = [col, fill] {
+                col->Properties().OnInitPopup(col);
+                fill();
+            };
         return c;
+    }
+    case TGridEditorKind::Button: {
+        auto *e = new TGridButtonEdit(parent);
+        e->setFrame(false);
+        e->setAlignment(ToQt(col->Alignment()));
+        const int record = FView->FController->RowToRecord(index.row());
+        e->OnButtonClick = [col, record, e] {
+            if (col->Properties().OnButtonClick)
+                col->Properties().OnButtonClick(col, record, e->text());
+        };
+        return e;
+    }
+    case TGridEditorKind::Custom:
+        if (col->Properties().CreateEditor)
+            return col->Properties().CreateEditor(col, parent);
+        break;
+    default:
+        break;
     }
     auto *e = new QLineEdit(parent);
     e->setFrame(false);
@@ -190,11 +226,23 @@ void TGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) con
         de->setDateTime(DateTime::ToQDateTime(v.toDouble()));
         return;
     }
-    if (auto *c = qobject_cast<QComboBox *>(editor)) {
-        c->setCurrentIndex(c->findText(v.toString()));
+    if (col && col->EditorKind() == TGridEditorKind::Custom && col->Properties().SetEditorValue) {
+        col->Properties().SetEditorValue(editor, v);
         return;
     }
-    auto *e = static_cast<QLineEdit *>(editor);
+    if (auto *c = qobject_cast<QComboBox *>(editor)) {
+        const int i = col ? col->Properties().IndexOfObject(v) : -1;
+        if (i >= 0)
+            c->setCurrentIndex(i);
+        else if (c->isEditable())
+            c->setEditText(v.toString());
+        else
+            c->setCurrentIndex(c->findText(v.toString()));
+        return;
+    }
+    auto *e = qobject_cast<QLineEdit *>(editor);
+    if (!e)
+        return;
     if (!v.isValid() || v.isNull())
         e->clear();
     else if (col && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float))
@@ -211,12 +259,18 @@ void TGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, con
     if (!col)
         return;
     QVariant value;
-    if (auto *de = qobject_cast<QDateTimeEdit *>(editor)) {
+    if (col->EditorKind() == TGridEditorKind::Custom && col->Properties().EditorValue) {
+        value = col->Properties().EditorValue(editor);
+    } else if (auto *de = qobject_cast<QDateTimeEdit *>(editor)) {
         value = DateTime::FromQDateTime(de->dateTime());
     } else if (auto *c = qobject_cast<QComboBox *>(editor)) {
-        value = c->currentText();
-    } else {
-        const QString t = static_cast<QLineEdit *>(editor)->text();
+        // A combo with objects gives the chosen item's object; an MRU list the typed text.
+        if (!col->Properties().ItemObjects.isEmpty() && !c->isEditable())
+            value = c->currentIndex() >= 0 ? c->currentData() : QVariant();
+        else
+            value = c->currentText();
+    } else if (auto *le = qobject_cast<QLineEdit *>(editor)) {
+        const QString t = le->text();
         switch (col->ValueType()) {
         case TGridValueType::Integer:
         case TGridValueType::LargeInt:
@@ -236,6 +290,27 @@ void TGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, con
         default:
             value = t;
         }
+    } else {
+        return;
     }
     model->setData(index, value, Qt::EditRole);
+}
+
+bool TGridDelegate::eventFilter(QObject *object, QEvent *event) {
+    auto *editor = qobject_cast<QWidget *>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (FView->OnEditKeyDown)
+            FView->OnEditKeyDown(FView, FView->FocusedColumn(), ke);
+        const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+        const auto *combo = qobject_cast<QComboBox *>(editor);
+        if (enter && FView->FOptionsBehavior.GoToNextCellOnEnter && ke->modifiers() == Qt::NoModifier &&
+            !(combo && combo->view() && combo->view()->isVisible())) {
+            // Enter commits the cell and goes on to the next one, as Tab does.
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }

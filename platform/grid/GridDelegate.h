@@ -23,6 +23,10 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
+protected:
+    // Tells the view of keys typed in a cell editor; Enter moves on when the view asks for it.
+    bool eventFilter(QObject *object, QEvent *event) override;
+
 private:
     TGridTableView *FView;
 };

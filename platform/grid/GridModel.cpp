@@ -3,6 +3,8 @@
 #include "platform/grid/GridDraw.h"
 #include "platform/grid/GridTableView.h"
 
+#include <QtGui/QBrush>
+
 using namespace GridDraw;
 
 void TGridModel::Reset() {
@@ -42,6 +44,11 @@ bool TGridModel::setData(const QModelIndex &index, const QVariant &value, int ro
     const int record = FView->FController->RowToRecord(index.row());
     if (!col || record < 0 || role != Qt::EditRole)
         return false;
+    // An editor closed on the value it was opened with changes nothing: the record is neither
+    // written nor reported as edited.
+    const QVariant old = FView->FController->Value(record, col->Index());
+    if (old.isNull() == value.isNull() && old == value)
+        return true;
     FView->FController->SetValue(record, col->Index(), value);
     if (FView->OnEditValueChanged)
         FView->OnEditValueChanged(FView, col, record, FView->FController->Value(record, col->Index()));
@@ -71,5 +78,14 @@ QVariant TGridModel::headerData(int section, Qt::Orientation o, int role) const 
         return col->HeaderHint();
     if (role == Qt::TextAlignmentRole)
         return int(ToQt(col->HeaderAlignment()));
+    if ((role == Qt::ForegroundRole || role == Qt::FontRole) && FView->OnCustomDrawColumnHeader) {
+        TGridHeaderDrawInfo d;
+        d.Column = col;
+        FView->OnCustomDrawColumnHeader(FView, d);
+        if (role == Qt::ForegroundRole && d.TextColor.isValid())
+            return QBrush(d.TextColor);
+        if (role == Qt::FontRole && d.FontChanged)
+            return d.Font;
+    }
     return QVariant();
 }

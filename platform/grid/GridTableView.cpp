@@ -241,7 +241,9 @@ void TGridTableView::SyncCurrentIndex() {
 
 void TGridTableView::FocusChanged(int, int newRow) {
     SyncCurrentIndex();
-    if (newRow >= 0 && !FSyncing)
+    // A table not shown yet has no width: scrolling it would leave its first columns hidden
+    // once it is shown.
+    if (newRow >= 0 && !FSyncing && FTable->isVisible())
         FTable->scrollTo(FModel->index(newRow, std::max(1, FTable->currentIndex().column())));
     const int record = FController->FocusedRecordIndex();
     if (record != FLastFocusedRecord) {
@@ -415,6 +417,12 @@ void TGridTableView::HeaderFilterMenu(TGridColumn *column, const QPoint &globalP
 }
 
 void TGridTableView::NavigatorAction(int button) {
+    if (OnNavigatorButtonClick) {
+        bool handled = false;
+        OnNavigatorButtonClick(this, button, handled);
+        if (handled)
+            return;
+    }
     TGridDataController *dc = FController;
     const int rows = dc->RowCount();
     const int page = std::max(1, FTable->viewport()->height() /

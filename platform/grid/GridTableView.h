@@ -129,6 +129,14 @@ struct TGridCellDrawInfo {
     bool Handled = false;
 };
 
+// What the column-header draw hook may change: the caption's colour and font.
+struct TGridHeaderDrawInfo {
+    TGridColumn *Column = nullptr;
+    QColor TextColor; // invalid: the style's
+    QFont Font;
+    bool FontChanged = false;
+};
+
 class TGridTableView : public QWidget {
 public:
     explicit TGridTableView(QWidget *parent = nullptr);
@@ -194,8 +202,16 @@ public:
     std::function<void(TGridTableView *, QKeyEvent *, bool &handled)> OnKeyDown;
     std::function<void(TGridTableView *, TGridColumn *, int recordIndex, QString &text)> OnGetDisplayText;
     std::function<void(TGridTableView *, TGridCellDrawInfo &)> OnCustomDrawCell;
+    std::function<void(TGridTableView *, TGridHeaderDrawInfo &)> OnCustomDrawColumnHeader;
+    // A key typed in a cell's editor (before the editor handles it).
+    std::function<void(TGridTableView *, TGridColumn *, QKeyEvent *)> OnEditKeyDown;
     std::function<void(TGridTableView *, TGridColumn *, int recordIndex, QString &hint)> OnGetCellHint;
     std::function<void(TGridTableView *)> OnNavigatorRefresh;
+    // A navigator button (index as in TGridNavigatorOptions) before it acts; Handled skips its
+    // own action.
+    std::function<void(TGridTableView *, int button, bool &handled)> OnNavigatorButtonClick;
+    // Runs a navigator button as a click on it would.
+    void ClickNavigatorButton(int button) { NavigatorAction(button); }
 
     // The inner item view (tests and printing look at it).
     QTableView *Table() const;

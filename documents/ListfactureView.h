@@ -1,0 +1,245 @@
+#pragma once
+// Tkv7ListfactureView: the grid in which a document editor shows and edits the article lines of
+// one document. It is bound to the lines dataset of the lines module through the grid's dataset
+// source, builds its columns from a plan (ListfactureColonnes.h) chosen by the category, the
+// rights, the list type and the window's parameters, switches off what the group may not change,
+// and turns each edit of a computing column into its line rule, the line's computation, the post
+// of the line and one deferred request for the document's totals. Enter moves from stop column to
+// stop column and leaves the line after the last; the store-stock cell carries a sign of the
+// stock left; double-clicks on the stock cells, the navigator's add and delete buttons and the
+// ellipsis buttons go to the host editor through events.
+//
+// Deferred work goes through the view's own messenger (insertion of chosen articles, focus after
+// an insertion, skipping to the next stop column) and the editor's (its totals).
+
+#include "documents/ListfactureColonnes.h"
+#include "platform/Guid.h"
+#include "platform/grid/GridTableView.h"
+
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QKeyEvent;
+class TDataSet;
+class TDataSource;
+class TGridDataSetSource;
+class TKvModuleFacture;
+class TKvModuleListFacture;
+class TMessenger;
+class Tkv7ListfactureView;
+class Tkv7PropertiesStore;
+
+// The private messages of the line grid.
+namespace MessagesLF {
+constexpr int Insertion = 0x800A;    // insert the waiting lines
+constexpr int FocusLigne = 0x800B;   // wParam: the record to focus, then its next stop column
+constexpr int Totaux = 0x800C;       // to the editor: recompute the document's totals
+constexpr int ColonneArret = 0x800D; // wParam: the visible column from which to find a stop column
+} // namespace MessagesLF
+
+// An article waiting to be put on a line.
+struct TInfoUpdorInsRec {
+    Tkv7ListfactureView *view = nullptr;
+    TGUID codeart, codeMark, codelot;
+    double quantite = 0;
+};
+
+// The text the user typed in the code, designation or reference cell.
+struct TSearchArticleInfo {
+    QString FCodearticle, FDesignation, FReference;
+};
+
+// What the host editor gives the grid: its own messenger, which receives the totals requests.
+class TGetWndHandle {
+public:
+    virtual ~TGetWndHandle() = default;
+    virtual TMessenger *WindowHandle() = 0;
+};
+
+using TCalculateFieldsInRecoredEvent = std::function<void(class Tkv7GridLFColumnn *Aitems)>;
+using TUpdateSettingsEvent = std::function<void(Tkv7ListfactureView *Aview)>;
+using TOnStockclick =
+    std::function<void(Tkv7ListfactureView *Aview, const TGUID &AcodeArt, const TGUID &AcodeMArk)>;
+using TOnAddArticle =
+    std::function<void(Tkv7ListfactureView *Aview, const TSearchArticleInfo &ASearchArticleInfo)>;
+using TOnDelArticle = std::function<void(Tkv7ListfactureView *Aview)>;
+using TOnEditLotChange = std::function<void(Tkv7ListfactureView *Aview, const TGUID &ACodeLot)>;
+
+// A line column: the grid column with its line rule and navigation flags.
+class Tkv7GridLFColumnn {
+public:
+    Tkv7GridLFColumnn(TGridColumn *AColumn, const TColonneLF &APlan);
+
+    TGridColumn *Column() const { return FColumn; }
+    const QString &Name() const;
+    const QString &Suffixe() const { return FSuffixe; }
+    TEditeurLF Editeur() const { return FEditeur; }
+
+    TChangeHorizontal ModeCalculs = MCR_NONE;
+    bool Located = false;
+    bool Editable = false;
+    bool Focusable = false;
+    QVariant EditingValue; // the last value posted from the column's editor
+    TSommeDuplicateArticleInfo FSommeDuplicateArticleInfo = SDA_NONE;
+
+    // A value read from the cell as its editor shows it: for a combo, the text of the item whose
+    // object the value names (a text read as an integer), else the value itself.
+    QVariant GetEditValue(const QVariant &AValue) const;
+
+private:
+    TGridColumn *FColumn;
+    QString FSuffixe;
+    TEditeurLF FEditeur;
+};
+
+class Tkv7ListfactureView;
+
+// Deletion of the selected lines, and the duplicate-lines display switch.
+class Tkv7ListfactureDataController {
+public:
+    explicit Tkv7ListfactureDataController(Tkv7ListfactureView *AView) : FView(AView) {}
+    // Deletes the checked lines (the focused one when none is checked), renumbers the lines and
+    // asks for the totals.
+    void DeleteSelection();
+    bool FDuplicat = true;
+
+private:
+    Tkv7ListfactureView *FView;
+};
+
+// Keyboard navigation: Enter from stop column to stop column, Tab through every cell.
+class TKv7GridTableController {
+public:
+    explicit TKv7GridTableController(Tkv7ListfactureView *AView) : FView(AView) {}
+    // A column the Enter navigation stops on: visible, Editable, editable in the grid, Focusable.
+    bool IsStopColumn(const Tkv7GridLFColumnn *AColumn) const;
+    void KeyDown(QKeyEvent *AKey);
+    void FocusedColumnChanged(TGridColumn *AColumn);
+    // The first stop column among the visible columns from AIndex on; when none, Enter at the end
+    // of the line.
+    void FocusStopColumnFrom(int AIndex);
+    // Focuses ARecord and the first stop column after the focused column.
+    void FocusRecordNextStop(int ARecord);
+    // Leaves the line: the next line's first column, or the line posted on the last one.
+    void EnterEndOfLine();
+    bool FDoKeyDown = false;
+
+private:
+    Tkv7ListfactureView *FView;
+};
+
+class Tkv7ListfactureView : public TGridTableView {
+public:
+    explicit Tkv7ListfactureView(QWidget *AOwner = nullptr);
+    ~Tkv7ListfactureView() override;
+
+    // Set by the host before initialisation; not owned.
+    TKvModuleListFacture *modListfact = nullptr;
+    TKvModuleFacture *modfact = nullptr;
+    TGetWndHandle *FGetWndHandle = nullptr;
+    const QStringList &SqlSearchArt() const { return FSqlSearchArt; }
+    void SetSqlSearchArt(const QStringList &AValue) { FSqlSearchArt = AValue; }
+    Tkv7PropertiesStore *kvSt() const { return FkvSt; }
+
+    // The editor's window; raises when the host gave none.
+    TMessenger *WindowHandle() const;
+    // The view's own messenger.
+    TMessenger *Messages() const { return FHandleWndProc; }
+
+    // Read-only editor: the action buttons of the cashier mode do nothing.
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool AValue) { FReadOnly = AValue; }
+
+    virtual void InsertSelectedRecords();
+    virtual bool IsLigneVide();
+    virtual void InitOptionView();
+    virtual void CreateAllCols();
+    virtual void CreateCaisseCols();
+    virtual void UpdateSettings();
+    virtual void CalculateFieldsInRecored(Tkv7GridLFColumnn *Aitems);
+    virtual double QuantiteFromColis(bool AReset);
+    virtual double QuantiteFromDimensions(bool AReset);
+    virtual void initialisation(Tkv7PropertiesStore *AkvSt);
+
+    // Runs the rule of the column "Col_" + aName from code; nothing when there is none.
+    void CalculateItemCol(const QString &aName);
+    // An edit of a column (nullptr: lines were deleted); the view's edit-value-changed handler.
+    void EditValueChanged(Tkv7GridLFColumnn *AColumn, const QVariant &AValue);
+    // Posts the totals request to the editor, a pending one removed first.
+    void DemanderTotaux();
+    void SetCompactLignes(bool AValue);
+
+    // A plain left double-click on a stock cell; true when it raised a stock event.
+    bool StockDblClick(int ARecord, TGridColumn *AColumn, Qt::KeyboardModifiers AModifiers);
+    // The cashier mode's buttons: one unit more or less on the current line, and deletion.
+    void ActionQuantite(bool APlus);
+    void SupprimerLignesCaisse();
+
+    // The line columns (in creation order), by grid column and by suffix.
+    int ColonneLFCount() const { return int(FColonnes.size()); }
+    Tkv7GridLFColumnn *ColonneLF(int AIndex) const { return FColonnes.at(size_t(AIndex)).get(); }
+    Tkv7GridLFColumnn *ColonneLF(const TGridColumn *AColumn) const;
+    Tkv7GridLFColumnn *ColonneParSuffixe(const QString &ASuffixe) const;
+    // The plan's inputs and the rights as this view's modules give them.
+    TEntreePlanLF EntreePlan() const;
+    TDroitsLF Droits() const;
+
+    Tkv7ListfactureDataController *DataControllerLF() { return &FDataControllerLF; }
+    TKv7GridTableController *Controller() { return &FControllerLF; }
+    TGridDataSetSource *Source() const { return FSource.get(); }
+    TDataSet *Lignes() const;
+
+    // References to columns (nullptr when not created).
+    Tkv7GridLFColumnn *FColtypeart = nullptr, *FColStock = nullptr, *FColStockMag = nullptr,
+                      *FColStockMagDes = nullptr, *FColCodeLot = nullptr, *FColNordreDup = nullptr,
+                      *FColNordre = nullptr, *FColCodefact = nullptr, *FColtarif = nullptr,
+                      *FColTva = nullptr, *FcolQutCart = nullptr, *FcolQutSach = nullptr,
+                      *FcolQutPal = nullptr, *FColQuantite = nullptr, *FColPrix = nullptr,
+                      *FColQuantUnite = nullptr, *FColQuantCart = nullptr, *FColQuantSachet = nullptr,
+                      *FColQuantPalette = nullptr, *FColRemise = nullptr, *FColTotalRemise = nullptr;
+
+    bool FInitialized = false;
+    bool FlgSettingAllCols = false;
+    int FCountDataChg = 0;
+    std::vector<TInfoUpdorInsRec> FSelectedRecords;
+
+    // Events.
+    TCalculateFieldsInRecoredEvent OnCalculateFieldsInRecored;
+    TUpdateSettingsEvent OnUpdateSettings;
+    TUpdateSettingsEvent OnInitOptionView;
+    TOnStockclick OnStockclick, OnStockclickMag, OnStockclickMagDest;
+    TOnAddArticle OnAddArticle;
+    TOnDelArticle OnDelArticle;
+    std::function<void(QObject *Sender)> OnEditLot;
+    TOnEditLotChange OnEditLotChange;
+
+private:
+    bool HandleMessage(int AMsg, qintptr AWParam);
+    void CreateColumns(const std::vector<TColonneLF> &APlan);
+    void SetColumnRefs();
+    void NavigatorButton(int AButton, bool &AHandled);
+    void DrawCell(TGridCellDrawInfo &AInfo);
+    void DrawStockSign(TGridCellDrawInfo &AInfo);
+    void DrawActionButtons(TGridCellDrawInfo &AInfo, const Tkv7GridLFColumnn &AColumn);
+    void CellClick(int ARecord, TGridColumn *AColumn);
+    TSearchArticleInfo SearchInfo(const Tkv7GridLFColumnn *AColumn) const;
+    void RefillMru(TGridColumn *AColumn, const QString &ASql, bool AOnlyWhenEmpty);
+    void FillTva(TGridColumn *AColumn);
+    // A value of the record's dataset row.
+    QVariant RowValue(int ARecord, const char *AField) const;
+    // The tariff rule.
+    void ChoixTarif(const TGUID &ATarif);
+
+    QStringList FSqlSearchArt;
+    Tkv7PropertiesStore *FkvSt = nullptr;
+    TMessenger *FHandleWndProc = nullptr; // child of the view
+    bool FReadOnly = false;
+    std::vector<std::unique_ptr<Tkv7GridLFColumnn>> FColonnes;
+    std::unique_ptr<TDataSource> FDataSource;
+    std::unique_ptr<TGridDataSetSource> FSource;
+    Tkv7ListfactureDataController FDataControllerLF;
+    TKv7GridTableController FControllerLF;
+};
