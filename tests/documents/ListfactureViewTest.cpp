@@ -587,3 +587,34 @@ TEST_F(ListfactureViewTest, CashierButtonsChangeTheQuantityUnlessReadOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// On an import file the foreign-currency price gives the price in dinars at the file's rate, and
+// a typed foreign-currency total gives the foreign-currency price.
+TEST_F(ListfactureViewTest, ImportFilePricesFollowTheCurrency) {
+    const TGUID cat = Categorie(5);
+    struct TCas {
+        const char *Colonne;
+        double Valeur;
+        std::vector<std::pair<const char *, double>> Attendu;
+    };
+    const std::vector<TCas> cas = {
+        {"Col_Puadevise", 10, {{"prixuht", 1500}, {"thtdevise", 40}, {"montantht", 6000}}},
+        {"Col_THTdevise", 100, {{"puadevise", 25}, {"puvcarton", 50}, {"montantht", 15000}}},
+    };
+    for (const TCas &c : cas) {
+        SCOPED_TRACE(c.Colonne);
+        const TGUID doc = Document(5, cat);
+        Exec("update facture set d3cours = 150 where id = :p1", {doc});
+        Ligne(doc, 5, Article({.code = "I1"}), 4, "qutcarton = 2");
+        Vue(cat, 5, doc);
+        entete->EditDoc();
+        Lignes().First();
+        Saisir(c.Colonne, c.Valeur);
+        for (const auto &[champ, valeur] : c.Attendu)
+            EXPECT_NEAR(N(champ), valeur, 1e-9) << champ;
+    }
+}
+
+} // namespace
