@@ -618,3 +618,52 @@ TEST_F(ListfactureViewTest, ImportFilePricesFollowTheCurrency) {
 }
 
 } // namespace
+
+namespace {
+
+// Articles chosen in a drop-down wait in the grid until its own message inserts them; the line
+// is then focused and the totals asked for.
+TEST_F(ListfactureViewTest, WaitingArticlesAreInsertedByTheGridsMessage) {
+    const TGUID cat = Categorie(1, "flgtva = true");
+    const TGUID art = Article({.code = "W1", .qutcarton = 6});
+    Vue(cat, 1);
+    view->FSelectedRecords.push_back({nullptr, art, TGUID(), TGUID(), 12});
+    view->Messages()->Post(MessagesLF::Insertion);
+    EXPECT_EQ(Lignes().RecordCount(), 0) << "nothing before the message is handled";
+    Pomper();
+    ASSERT_EQ(Lignes().RecordCount(), 1);
+    EXPECT_TRUE(view->FSelectedRecords.empty());
+    Lignes().First();
+    EXPECT_EQ(G("codeart_id"), art);
+    EXPECT_EQ(N("quantite"), 12);
+    EXPECT_EQ(view->FCountDataChg, 0);
+    EXPECT_EQ(editeur.Totaux, 1);
+}
+
+// A combo cell read for its editor shows the text of the item that its integer names.
+TEST(Tkv7GridLFColumnn, EditValueOfAComboIsTheTextOfItsItem) {
+    TGridDataController dc;
+    TGridColumn *col = dc.CreateColumn();
+    col->Properties().Items = {QStringLiteral("Gros"), QStringLiteral("Détail")};
+    col->Properties().ItemObjects = {3, 7};
+    TColonneLF combo;
+    combo.Editeur = TEditeurLF::Combo;
+    TColonneLF texte;
+    const Tkv7GridLFColumnn c(col, combo), t(col, texte);
+    const std::vector<std::pair<QVariant, QVariant>> cas = {
+        {QStringLiteral("7"), QStringLiteral("Détail")},
+        {3, QStringLiteral("Gros")},
+        {qint64(7), QStringLiteral("Détail")},
+        {QStringLiteral("abc"), QStringLiteral("abc")},
+        {5, 5},
+        {0, 0},
+        {2.5, 2.5},
+    };
+    for (const auto &[valeur, attendu] : cas) {
+        SCOPED_TRACE(valeur.toString().toStdString());
+        EXPECT_EQ(c.GetEditValue(valeur), attendu);
+    }
+    EXPECT_EQ(t.GetEditValue(QStringLiteral("7")), QVariant(QStringLiteral("7"))) << "only combos";
+}
+
+} // namespace
