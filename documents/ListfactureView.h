@@ -110,7 +110,9 @@ private:
     Tkv7ListfactureView *FView;
 };
 
-// Keyboard navigation: Enter from stop column to stop column, Tab through every cell.
+// Keyboard navigation: Enter from stop column to stop column, Tab through every cell. A line the
+// grid leaves is posted when it was modified and cancelled otherwise (the dataset source moves the
+// cursor), whether it holds an article or not, so that nothing typed on it is lost.
 class TKv7GridTableController {
 public:
     explicit TKv7GridTableController(Tkv7ListfactureView *AView) : FView(AView) {}
