@@ -22,6 +22,7 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
 
 // Editors registered for these tests: the article editor stand-in under kinds, a payment editor,
 // an editor found through a family and a cashier variant.
@@ -264,6 +265,36 @@ TEST_F(DocsTest, AnOpenDocumentIsBroughtForwardButNewAndJournalDocumentsGetTheir
     EXPECT_NE(nouveau1, nouveau2);
     EXPECT_TRUE(Params(nouveau1)->IsNewDoc());
     EXPECT_EQ(Fenetres().size(), 4);
+}
+
+TEST_F(DocsTest, AModalEditorHandsItsParametersBackAfterOkAndAReadOnlyOneIsLeftWithQuitter) {
+    const TGUID cat = Categorie(1);
+    const TGUID doc = DocTiers(cat, 1, Tiers(1));
+    struct Cas {
+        const char *nom;
+        uint8_t droits;
+        TModalResult resultat;
+        QString bouton;
+        bool rendu;
+    } cas[] = {
+        {"modifiable, OK", 7, mrOk, QStringLiteral("Valider"), true},
+        {"modifiable, annulé", 7, mrCancel, QStringLiteral("Valider"), false},
+        {"lecture seule", 8, mrOk, QStringLiteral("Quitter"), true},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Droits(cat, c.droits);
+        QString bouton;
+        RepondreAuDialogue([&](TFoBase *d) {
+            bouton = d->btValider()->text();
+            d->SetModalResult(c.resultat);
+        });
+        TGUID rendu;
+        EXPECT_EQ(GetDocument(doc, {}, [&](TDocInfoParams &p) { rendu = p.Id(); }), nullptr);
+        EXPECT_EQ(bouton, c.bouton);
+        EXPECT_EQ(rendu, c.rendu ? doc : TGUID());
+        EXPECT_TRUE(Fenetres().isEmpty());
+    }
 }
 
 TEST_F(DocsTest, RightsOnCategoryAndThirdPartyAreCheckedBeforeAnyWindow) {
