@@ -96,8 +96,9 @@ TEST_F(DocCommandesTest, BalancesAndTheCreditCeilingComeFromTheDatabase) {
         // The pre-save check refuses what the ceiling refuses.
         TCheckValidationDoc v(f);
         EXPECT_EQ(v.VerifierSolde(), !c.rouge);
-        if (c.rouge)
+        if (c.rouge) {
             EXPECT_TRUE(v.StringErreur().startsWith(QStringLiteral("Le solde final du client :")));
+        }
         // Hidden balances are not computed.
         f->LayoutItem(QStringLiteral("itmSoldeActuel"))->SetVisible(false);
         EXPECT_FALSE(f->AfficherSoldes());

@@ -363,8 +363,9 @@ TEST_F(DocsTest, RightsOnCategoryAndThirdPartyAreCheckedBeforeAnyWindow) {
                              int(c.creation.isEmpty()) + int(transfert.isEmpty());
         // An open document comes forward instead of a second window.
         EXPECT_LE(Fenetres().size() - avant, ouvertes);
-        if (!c.ouverture.isEmpty() && !c.ouvertureSansTiers.isEmpty() && !c.creation.isEmpty())
+        if (!c.ouverture.isEmpty() && !c.ouvertureSansTiers.isEmpty() && !c.creation.isEmpty()) {
             EXPECT_EQ(Fenetres().size(), avant);
+        }
         for (TfoCustomDocument *w : Fenetres())
             delete w;
         QCoreApplication::processEvents();
