@@ -5,6 +5,8 @@
 
 #include "data/KvCoreTypes.h"
 #include "data/KvPgDataBase.h"
+#include "data/KvPgParams.h"
+#include "data/KvPgSql.h"
 #include "framework/FrameRoutines.h"
 #include "framework/InfoParams.h"
 #include "kit/KvRapportMoteur.h"
@@ -93,6 +95,8 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // The suite shares one dossier: each test starts without treasury accounts.
+        TKvPgSql::CreateWrite(QStringLiteral("DELETE FROM tresorerie"), true)->Execute();
         zone = new QMdiArea(&main);
         zone->setViewMode(QMdiArea::TabbedView);
         main.setCentralWidget(zone);
