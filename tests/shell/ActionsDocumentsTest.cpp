@@ -9,6 +9,8 @@
 #include "data/KvPgSql.h"
 #include "framework/FrameRoutines.h"
 #include "framework/InfoParams.h"
+#include "framework/documents/Docs.h"
+#include "framework/documents/FoBaseDocument.h"
 #include "kit/KvRapportMoteur.h"
 #include "platform/Inscription.h"
 #include "platform/bars/Bars.h"
@@ -43,6 +45,15 @@ VELMOR_FENETRE_ENREGISTREE(TFoKvListeVehicules)
 VELMOR_FENETRE_ENREGISTREE(TFoKvListeBonReservation)
 VELMOR_FENETRE_ENREGISTREE(TFoPlanifprospectVente)
 
+// The editor of treasury operations, registered under their kind.
+class TFoEditeurTresorerie : public TfoCustomDocument {
+public:
+    using TfoCustomDocument::TfoCustomDocument;
+    TFrBaseFicheClass GetFrameClass(const TCustomInfoParams *) override {
+        return FrameClassOf<TFrTest<TDocInfoParams>>();
+    }
+};
+
 namespace {
 
 template <class W> void Inscrire(int ANumero) {
@@ -59,6 +70,8 @@ const TInscription gInscription([] {
     Inscrire<TFoKvListeVehicules>(++n);
     Inscrire<TFoKvListeBonReservation>(++n);
     Inscrire<TFoPlanifprospectVente>(++n);
+    InscrireEditeurDocument(FormeClasseOf<TFoEditeurTresorerie>(), DocInfoParamsClassOf<TDocInfoParams>(),
+                            {18});
 });
 
 QString NonMigree(const QString &AFonction) {
@@ -445,6 +458,33 @@ TEST_F(ActionsDocumentsTest, ANewTreasuryOperationIsOnTheOnlyAccountOrOnTheOneCh
     });
     EXPECT_EQ(executer(banque), CategorieInconnue(catBanque[1]));
     EXPECT_EQ(entreesMenu.size(), 3);
+    EXPECT_TRUE(prompts.Asked().isEmpty());
+}
+
+// The whole way: the only cash account's category opens its editor on a new operation, for the
+// third party chosen in the list of third parties.
+TEST_F(ActionsDocumentsTest, ANewCashOperationOpensTheEditorOfTheAccountsCategory) {
+    const TGUID categorie = TGUID::New(), catClient = TGUID::New(), client = TGUID::New();
+    db->ExecuteDirect(
+        QStringLiteral(
+            "INSERT INTO catfacture (id, categorie, typex) VALUES ('%1', 'Mouvements de caisse', 18);"
+            "INSERT INTO catclient (id, categorie, typex) VALUES ('%2', 'Clients', 1);"
+            "INSERT INTO client (id, raisonsociale, typex, codecat_id) VALUES ('%3', 'ALI', 1, '%2');")
+            .arg(GuidToText(categorie), GuidToText(catClient), GuidToText(client)));
+    Compte(1, QStringLiteral("531000"), categorie);
+    RepondreAuDialogue([&](TFoBase *d) {
+        d->InfoParams()->SetId(client);
+        d->SetModalResult(mrOk);
+    });
+    TScriptedPrompts prompts;
+    ASSERT_TRUE(RegistreActions().Executer(QStringLiteral("tresorerie.operation-caisse")));
+    const auto ouvertes = Ouvertes(QStringLiteral("TFoEditeurTresorerie"));
+    ASSERT_EQ(ouvertes.size(), 1);
+    const auto *p = dynamic_cast<TDocInfoParams *>(ouvertes[0]);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->IsNewDoc());
+    EXPECT_EQ(p->CodeCat(), categorie);
+    EXPECT_EQ(p->CodeCli(), client);
     EXPECT_TRUE(prompts.Asked().isEmpty());
 }
 
