@@ -54,6 +54,13 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvListeBcomLiv"),
         QStringLiteral("TFoKvListeEcheanciers"),
         QStringLiteral("TFoKvListeSessionsControle"),
+        QStringLiteral("TFoKvListeTresorerie"),
+        QStringLiteral("TFoKvMvtBanque"),
+        QStringLiteral("TFoKvListeBonReservation"),
+        // vehicles and logistics
+        QStringLiteral("TFoKvFicheVehicule"),
+        QStringLiteral("TFoKvListeVehicules"),
+        QStringLiteral("TFoPlanifprospectVente"),
         // charges, payroll and HR
         QStringLiteral("TFoKvReglCharges"),
         QStringLiteral("TFoKvCoutRevientVentes"),

@@ -4,6 +4,7 @@
 
 #include "partners/FicheClient.h"
 
+#include "data/KvCoreTypes.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
@@ -11,12 +12,14 @@
 #include "framework/FrameRoutines.h"
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
+#include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
 #include "platform/editors/ImageEdit.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
+#include "shell/MainRibbon.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
 
@@ -470,6 +473,31 @@ TEST_F(FicheClient, EntryProceduresOpenTheRecordAndHandTheNewIdBack) {
             w->close();
     });
     EXPECT_TRUE(FicheClientNew(G(CatFour)).IsEmpty());
+}
+
+// A category entry of the ribbon's new third-party sub-menus opens this record on a new third
+// party of that category, no longer the notice that the feature is coming.
+TEST_F(FicheClient, TheRibbonsNewThirdPartyEntryOpensThisRecord) {
+    QWidget proprietaire;
+    TBarManager manager(&proprietaire);
+    TBarButton entree(&manager, QStringLiteral("Fournisseurs"));
+    entree.SetData(TGUIDItem(G(CatFour)));
+    TCustomInfoParams vu;
+    bool ouvert = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *w = dynamic_cast<TFoKvFicheClient *>(QApplication::activeModalWidget())) {
+            ouvert = true;
+            vu.assign(*w->InfoParams());
+            w->close();
+        }
+    });
+    TScriptedPrompts prompts;
+    ASSERT_TRUE(MenusCategoriesHandlers().NouveauTiers);
+    MenusCategoriesHandlers().NouveauTiers(&entree);
+    EXPECT_TRUE(ouvert);
+    EXPECT_TRUE(vu.Id().IsEmpty());
+    EXPECT_EQ(vu.CodeCat(), G(CatFour));
+    EXPECT_TRUE(prompts.Asked().isEmpty());
 }
 
 TEST_F(FicheClient, AjouterSavesAndStartsTheNextOne) {

@@ -3,6 +3,7 @@
 // kind shows, the entry procedures, the initial stock rows and the dated prices.
 #include "stock/FicheArticle.h"
 
+#include "data/KvCoreTypes.h"
 #include "data/KvGroupRights.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgDataSet.h"
@@ -14,6 +15,7 @@
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "kit/Kv7PopupEditComptable.h"
+#include "platform/bars/Bars.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/editors/Editors.h"
 #include "platform/editors/ImageEdit.h"
@@ -21,6 +23,7 @@
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
+#include "shell/MainRibbon.h"
 #include "stock/VueCartes.h"
 #include "tests/support/FakeGroupRights.h"
 #include "tests/support/Fakes.h"
@@ -569,6 +572,31 @@ TEST_F(FicheArticleTest, FicheArticleNewAnswersTheIdAfterOkAndNothingAfterCancel
         }
     }
     EXPECT_THROW(FicheArticleEdit(TGUID()), Exception);
+}
+
+// A category entry of the ribbon's new article sub-menus opens this record on a new article of
+// that category, no longer the notice that the feature is coming.
+TEST_F(FicheArticleTest, TheRibbonsNewArticleEntryOpensThisRecord) {
+    QWidget proprietaire;
+    TBarManager manager(&proprietaire);
+    TBarButton entree(&manager, QStringLiteral("Produits"));
+    entree.SetData(TGUIDItem(G(CatProduit)));
+    TGUID id, categorie;
+    bool ouvert = false;
+    QuandVisible([&](TFoTaFicheArticle *fo) {
+        ouvert = true;
+        id = fo->InfoParams()->Id();
+        categorie = fo->InfoParams()->CodeCat();
+        static_cast<TFrKvFicheArticle *>(fo->Frame())->SetModifiedByUser(false);
+        fo->close();
+    });
+    TScriptedPrompts prompts;
+    ASSERT_TRUE(MenusCategoriesHandlers().NouvelArticle);
+    MenusCategoriesHandlers().NouvelArticle(&entree);
+    EXPECT_TRUE(ouvert);
+    EXPECT_TRUE(id.IsEmpty());
+    EXPECT_EQ(categorie, G(CatProduit));
+    EXPECT_TRUE(prompts.Asked().isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------
