@@ -25,6 +25,7 @@
 #include "platform/prompts/Prompts.h"
 #include "shell/accueil/AccueilWidgets.h"
 #include "shell/actions/OuvrirFenetreParClasse.h"
+#include "shell/actions/ServicesCommandes.h"
 
 #include <QtGui/QValidator>
 #include <QtGui/QWheelEvent>
@@ -1288,5 +1289,6 @@ namespace {
 const TInscription gInscription([] {
     InscrireFenetre("{65797597-3E54-4108-AC28-043409C1920B}", FormeClasseOf<TFoKvFicheClient>(),
                     InfoParamsClassOf<TFicheClientInfoParams>(), true);
+    ServicesCommandes().FicheClientEdit = [](const TGUID &AId) { FicheClientEdit(AId); };
 });
 } // namespace

@@ -30,6 +30,7 @@
 #include "platform/messenger/Messenger.h"
 #include "platform/prompts/Prompts.h"
 #include "shell/accueil/AccueilWidgets.h"
+#include "shell/actions/ServicesCommandes.h"
 #include "stock/FicheArticleRegles.h"
 #include "stock/VueCartes.h"
 
@@ -2028,5 +2029,6 @@ namespace {
 const TInscription gInscription([] {
     InscrireFenetre("{4A20F636-E099-40C9-8624-FEB46D5FFF22}", FormeClasseOf<TFoTaFicheArticle>(),
                     InfoParamsClassOf<TFicheArticleInfoParams>(), true);
+    ServicesCommandes().FicheArticleEdit = [](const TGUID &AId) { FicheArticleEdit(AId); };
 });
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // What the shell's commands call in business areas above it: the text editor and the report
 // designer of the reports area, the spreadsheet importer of the data-exchange area, the new
-// employee file of payroll and the control of a field-sales session. Each area installs its
+// employee file of payroll, the control of a field-sales session, and the records of third
+// parties, articles and dashboards that the home page opens. Each area installs its
 // entry here when it loads (a static TInscription); a command whose entry is not installed says
 // that its feature is not in this version yet. The printers dialog is Qt's, replaceable by tests.
 
@@ -26,6 +27,11 @@ struct TServicesCommandes {
     std::function<TGUID()> FicheEmployeNouveau;
     // The control of a user's field-sales session (an empty session id: the user's current one).
     std::function<void(const TGUID &AIdSession, const TGUID &AIdUser)> OuvrirControleSession;
+    // The records the home page's widgets open: a third party, an article (their areas install
+    // them) and a dashboard, shown for viewing.
+    std::function<void(const TGUID &AId)> FicheClientEdit;
+    std::function<void(const TGUID &AId)> FicheArticleEdit;
+    std::function<void(const TGUID &AId, bool AEdition)> OuvrirTableauBord;
     // The printers set-up dialog (Qt's by default).
     std::function<std::unique_ptr<QDialog>(QWidget *AOwner)> CreerDialogueImprimantes;
 };
