@@ -158,7 +158,9 @@ TVelmorAide &TVelmorAide::Instance() {
 TVelmorAide::TVelmorAide(const QString &ADossier)
     : FDossier(ADossier), FHorloge(MillisecondesDepuisDemarrage),
       FOuvrir([](const QString &f) { return QDesktopServices::openUrl(QUrl::fromLocalFile(f)); }),
-      FPointeur([] { return QCursor::pos(); }) {}
+      FPointeur([] { return QCursor::pos(); }),
+      FControleEn([](const QPoint &p) { return QApplication::widgetAt(p); }),
+      FFenetreActive([] { return QApplication::activeWindow(); }) {}
 
 TVelmorAide::~TVelmorAide() {
     if (FInstalle && qApp)
@@ -227,7 +229,7 @@ QString TVelmorAide::PageDuBouton(QWidget *AControle, const QPoint &AEcran) cons
 }
 
 QString TVelmorAide::PageDeLaFenetre() const {
-    QWidget *fenetre = QApplication::activeWindow();
+    QWidget *fenetre = FFenetreActive();
     if (!fenetre)
         return QString();
     if (auto *mdi = fenetre->findChild<QMdiArea *>();
@@ -251,7 +253,7 @@ QString TVelmorAide::ChercherPage(const QString &APage) const {
     if (!APage.isEmpty() && PageExiste(APage))
         return APage;
     const QPoint ecran = FPointeur();
-    QWidget *controle = QApplication::widgetAt(ecran);
+    QWidget *controle = FControleEn(ecran);
     if (controle) {
         const QString action = PageDuBouton(controle, ecran);
         if (!action.isEmpty())

@@ -42,12 +42,15 @@ public:
     void SetHorloge(std::function<qint64()> v) { FHorloge = std::move(v); }
     // Opens a page file (the desktop's browser by default; tests record).
     void SetOuvrir(std::function<bool(const QString &AFichier)> v) { FOuvrir = std::move(v); }
-    // The point of the screen asked about (the mouse cursor by default).
+    // The point of the screen asked about (the mouse cursor by default), the control there and
+    // the active window (the platform's by default; tests set theirs).
     void SetPointeur(std::function<QPoint()> v) { FPointeur = std::move(v); }
+    void SetControleEn(std::function<QWidget *(const QPoint &)> v) { FControleEn = std::move(v); }
+    void SetFenetreActive(std::function<QWidget *()> v) { FFenetreActive = std::move(v); }
 
     // A key press of the application: F1 without Shift or Ctrl opens the help once per press.
     // True when the event was consumed.
-    bool MessageApplication(QObject *AObjet, QEvent *AEvenet);
+    bool MessageApplication(QObject *AObjet, QEvent *AEvenement);
     // A help request of the program: a command and its keyword (command 257, 258 or 261 ask for
     // the page of the keyword's action). Requests within a second of the last opening are
     // ignored. Always true (handled).
@@ -75,6 +78,8 @@ private:
     std::function<qint64()> FHorloge;
     std::function<bool(const QString &)> FOuvrir;
     std::function<QPoint()> FPointeur;
+    std::function<QWidget *(const QPoint &)> FControleEn;
+    std::function<QWidget *()> FFenetreActive;
     std::optional<qint64> FDerniereOuverture;
     bool FInstalle = false;
 };

@@ -188,6 +188,9 @@ void TFrKvAccueil::LireEdition() {
                 if (!ActionDisponible(t.Id))
                     section.Tuiles.append(t);
         FIndexGroupes.insert(groupe, int(nouvelles.size()));
+        // the group now shows the section at its new place: a later reading must find it there,
+        // not at the place it had before this one
+        groupe->SetTag(nouvelles.size() + 1);
         nouvelles.append(section);
     }
     for (int k = 0; k < anciennes.size(); ++k) {
