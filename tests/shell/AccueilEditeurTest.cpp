@@ -207,14 +207,15 @@ TEST_F(AccueilEditeur, TheTileAndSectionMenusChangeTheModel) {
         int groupe, tag;
         std::function<void(const TAccueilConfig &)> verifier;
     } cas[] = {
-        {"tile_size", 0, 103,
-         [](const TAccueilConfig &c) { EXPECT_EQ(c.Sections.at(0).Tuiles.at(0).Taille, atLarge); }},
+        {"tile_size", 0, 104,
+         [](const TAccueilConfig &c) { EXPECT_EQ(c.Sections.at(0).Tuiles.at(0).Taille, atTresLarge); }},
         {"tile_colour", 0, 204,
          [](const TAccueilConfig &c) { EXPECT_EQ(c.Sections.at(0).Tuiles.at(0).Couleur, U("rouge")); }},
         {"normal_section_stores_no_size", 1, 1102,
          [](const TAccueilConfig &c) {
              EXPECT_EQ(c.Sections.at(1).Taille, atDefaut);
-             EXPECT_FALSE(c.VersJson().contains(QStringLiteral("\"taille\":\"large\"")));
+             EXPECT_FALSE(c.VersJson().contains(QStringLiteral("\"taille\":\"large\"")))
+                 << c.VersJson().toStdString();
          }},
         {"section_colour_from_the_theme", 1, 1200,
          [](const TAccueilConfig &c) { EXPECT_TRUE(c.Sections.at(1).Couleur.isEmpty()); }},
@@ -289,6 +290,12 @@ TEST_F(AccueilEditeur, TheWidgetMenuRenamesResizesMovesAndRemoves) {
 }
 
 TEST_F(AccueilEditeur, ValiderAndClosingSaveTheDefaultHomeStoresNull) {
+    // The program links every area, which handle every action of the default home; this binary
+    // has the shell's alone, so the others get the handler of a feature to come.
+    for (const TAccueilSection &s : TAccueilConfig::ParDefaut().Sections)
+        for (const TAccueilTuile &t : s.Tuiles)
+            if (!RegistreActions().Executable(t.Id))
+                RegistreActions().Ajouter(t.Id, ExecutionNonMigree);
     Stocker(R"({"message":"Inventaire","sections":[{"titre":"A","ids":["fenetres.cascade"]}]})");
     TFrKvAccueil *f = OuvrirModele();
     ASSERT_NE(f, nullptr);
@@ -312,7 +319,7 @@ TEST_F(AccueilEditeur, ValiderAndClosingSaveTheDefaultHomeStoresNull) {
     EXPECT_EQ(Stocke().contains(QStringLiteral("Clôture")), true) << "nothing written before a save";
     EXPECT_TRUE(mdi->subWindowList().last()->close());
     Purger();
-    EXPECT_EQ(Stocke(), QStringLiteral("NULL"));
+    EXPECT_EQ(Stocke(), QStringLiteral("NULL")) << Stocke().toStdString();
 }
 
 TEST_F(AccueilEditeur, CancellingTheChangesReloadsTheStoredModel) {
