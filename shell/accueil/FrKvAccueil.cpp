@@ -160,12 +160,22 @@ TFrKvAccueil::TFrKvAccueil(QWidget *aOwner)
 
     // The group's options, shown with its model.
     FGrpModele = root->AddGroup(QStringLiteral("GrpModele"), U("Options du groupe"));
+    // two rows, so that the page keeps its height at 1024 × 768: the group and its options, then
+    // the two buttons beside the help text
+    TLayoutGroup *options = FGrpModele->AddGroup(QStringLiteral("GrpOptionsModele"));
+    options->SetDirection(ldHorizontal);
+    options->SetShowCaption(false);
+    options->SetShowBorder(false);
+    TLayoutGroup *boutons = FGrpModele->AddGroup(QStringLiteral("GrpBoutonsModele"));
+    boutons->SetDirection(ldHorizontal);
+    boutons->SetShowCaption(false);
+    boutons->SetShowBorder(false);
     FChkDemarrage = new QCheckBox(U("Démarrer sur l'accueil (ruban masqué)"), this);
     FChkDemarrage->setObjectName(QStringLiteral("ChkDemarrage"));
-    FGrpModele->AddItem(QStringLiteral("ItmDemarrage"), FChkDemarrage)->SetShowCaption(false);
+    options->AddItem(QStringLiteral("ItmDemarrage"), FChkDemarrage)->SetShowCaption(false);
     FChkInterface = new QCheckBox(U("Autoriser l'interface complète (ruban)"), this);
     FChkInterface->setObjectName(QStringLiteral("ChkInterface"));
-    FGrpModele->AddItem(QStringLiteral("ItmInterfaceModele"), FChkInterface)->SetShowCaption(false);
+    options->AddItem(QStringLiteral("ItmInterfaceModele"), FChkInterface)->SetShowCaption(false);
     FChkDemarrage->setToolTip(
         U("Les membres du groupe démarrent sur l'accueil, ruban masqué ; sinon ils démarrent sur le ruban"));
     FChkInterface->setToolTip(
@@ -176,7 +186,7 @@ TFrKvAccueil::TFrKvAccueil(QWidget *aOwner)
     FCbGroupe->setMaxVisibleItems(20);
     FCbGroupe->setMinimumWidth(220);
     FCbGroupe->setToolTip(U("Groupe d'utilisateurs dont l'accueil est préparé"));
-    FGrpModele->AddItem(QStringLiteral("ItmGroupe"), FCbGroupe, U("Groupe"), 0);
+    options->AddItem(QStringLiteral("ItmGroupe"), FCbGroupe, U("Groupe"), 0);
     FBtAnnuler = new QPushButton(U("Annuler les modifications"), this);
     FBtAnnuler->setObjectName(QStringLiteral("BtAnnuler"));
     FBtAnnuler->setToolTip(U("Recharger le modèle enregistré du groupe"));
@@ -184,10 +194,6 @@ TFrKvAccueil::TFrKvAccueil(QWidget *aOwner)
     FBtModele->setObjectName(QStringLiteral("BtModele"));
     FBtModele->setToolTip(
         U("Remplacer le modèle du groupe par l'accueil par défaut (enregistré par Valider)"));
-    TLayoutGroup *boutons = FGrpModele->AddGroup(QStringLiteral("GrpBoutonsModele"));
-    boutons->SetDirection(ldHorizontal);
-    boutons->SetShowCaption(false);
-    boutons->SetShowBorder(false);
     boutons->AddItem(QStringLiteral("ItmBtAnnuler"), FBtAnnuler)->SetShowCaption(false);
     boutons->AddItem(QStringLiteral("ItmBtModele"), FBtModele)->SetShowCaption(false);
     FLblAideEdition = Libelle(this, "LblAideEdition");
@@ -200,7 +206,9 @@ TFrKvAccueil::TFrKvAccueil(QWidget *aOwner)
           "traiter) se rangent dans la colonne de droite : clic droit pour les renommer, les déplacer ou les "
           "retirer. Changer de groupe ou fermer la fenêtre enregistre le modèle en cours ; seul Annuler les "
           "modifications l'abandonne."));
-    FGrpModele->AddItem(QStringLiteral("ItmAideEdition"), FLblAideEdition)->SetShowCaption(false);
+    TLayoutItem *aide = boutons->AddItem(QStringLiteral("ItmAideEdition"), FLblAideEdition);
+    aide->SetShowCaption(false);
+    aide->SetAlignHorz(ahClient);
     connect(FCbGroupe, &QComboBox::currentIndexChanged, this, [this] {
         try {
             CbGroupePropertiesChange();
@@ -256,6 +264,9 @@ TFrKvAccueil::TFrKvAccueil(QWidget *aOwner)
         }
     });
     FItmArbre = FGrpCorps->AddItem(QStringLiteral("ItmArbre"), FArbre, U("Actions du logiciel"));
+    // its caption beside it would take the room of the tiles; the tree's tip says what it is
+    FItmArbre->SetShowCaption(false);
+    FArbre->setMinimumWidth(220);
     FItmArbre->SetAlignVert(avClient);
     FSplCorps = FGrpCorps->AddSplitter(QStringLiteral("SplCorps"));
     FTuilesCtl = new TTileControl(this);
