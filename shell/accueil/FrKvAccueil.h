@@ -194,6 +194,8 @@ private:
     void TuilesResize();
     void SauverVolets();
     void RestaurerVolets();
+    // Empties the context menu, its sub-menus included.
+    void ViderMenu();
     // An item of the widget menu (AWidget) or of the tile menu; its tag is command × 100 + value.
     class QAction *AjouterCommande(QMenu *AMenu, const QString &ATexte, int ATag, bool AWidget);
     // The widget's list is shown again with its lines (or its empty text).

@@ -401,7 +401,7 @@ void TFrKvAccueil::TuilesContextPopup(const QPoint &APos, bool AParClavier) {
     if (!item && !groupe)
         return;
     LireEdition();
-    FMenu->clear();
+    ViderMenu();
     const QStringList teintes = NomsTeintes();
     auto radios = [this, &teintes](QMenu *ASousMenu, int ACommande, const QString &APremier,
                                    const QString &ACouleur) {

@@ -349,6 +349,12 @@ QAction *TFrKvAccueil::AjouterCommande(QMenu *AMenu, const QString &ATexte, int 
     return a;
 }
 
+void TFrKvAccueil::ViderMenu() {
+    FMenu->clear();
+    // the sub-menus of the last menu belong to it as children: they go with their items
+    qDeleteAll(FMenu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly));
+}
+
 void TFrKvAccueil::WidgetContextPopup(QTreeWidget *AListe, const QPoint &APos, bool AParSouris) {
     TAccueilWidgetAffiche *w = WidgetDeListe(AListe);
     if (!w)
@@ -358,7 +364,7 @@ void TFrKvAccueil::WidgetContextPopup(QTreeWidget *AListe, const QPoint &APos, b
         if (QTreeWidgetItem *n = AListe->itemAt(APos))
             AListe->setCurrentItem(n);
     FCibleLigne = LigneFocalisee(w);
-    FMenu->clear();
+    ViderMenu();
     const QString titre = w->Section.Titre;
     if (FEdition) {
         AjouterCommande(FMenu, U("Widget « ") + titre + U(" »"), 0, true);
