@@ -5,6 +5,7 @@
 #include "shell/accueil/FrKvAccueil.h"
 
 #include "framework/FrameRoutines.h"
+#include "framework/documents/Docs.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/layout/LayoutControl.h"
@@ -301,7 +302,7 @@ void TFrKvAccueil::OuvrirLigne(const TAccueilWidgetAffiche *AWidget, int AIndex)
         const TServicesCommandes &services = ServicesCommandes();
         switch (ligne.Nature) {
         case anDocument:
-            Prompts::ShowInformation(TexteFonctionnaliteEnMigration(U("Documents")));
+            OpenDocument(ligne.Id);
             break;
         case anTiers:
             if (services.FicheClientEdit)
