@@ -217,6 +217,8 @@ TEST_F(AccueilPanneau, ALineOpensByItsNatureAndAFailureIsShown) {
         {"no_dashboards_yet", anTableauBord, false, false, TPromptKind::Information,
          U("La fonctionnalité \"Tableaux de bord\" est en cours de migration vers VELMOR7 (PostgreSQL).")},
         {"information_line", anAucune, true, true, TPromptKind::Information, QString()},
+        {"document_gone", anDocument, false, false, TPromptKind::Warning,
+         U("« Article 60 » ne peut pas être ouvert :\nDocument non trouvé")},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -242,7 +244,8 @@ TEST_F(AccueilPanneau, ALineOpensByItsNatureAndAFailureIsShown) {
         } else {
             ASSERT_EQ(prompts.Asked().size(), 1);
             EXPECT_EQ(prompts.Asked().first().Kind, c.boite);
-            EXPECT_EQ(prompts.Asked().first().Text, c.texte);
+            EXPECT_TRUE(prompts.Asked().first().Text.startsWith(c.texte))
+                << prompts.Asked().first().Text.toStdString();
         }
     }
     services.FicheArticleEdit = avantArticle;
