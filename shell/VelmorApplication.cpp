@@ -4,6 +4,7 @@
 #include "kit/KvDataFactModule.h"
 #include "platform/ErrorSink.h"
 #include "platform/Registry.h"
+#include "shell/Aide.h"
 #include "shell/MainFactForm.h"
 #include "shell/Watchdog.h"
 
@@ -54,6 +55,7 @@ int ExecuterVelmor(TVelmorApplication &AApp) {
             return 1;
     }
     int rc = 0;
+    TVelmorAide::Instance().Installer();
     {
         auto datafact = std::make_unique<TDatafact>();
         auto fenetre = std::make_unique<TMainFactForm>();

@@ -2030,5 +2030,6 @@ const TInscription gInscription([] {
     InscrireFenetre("{4A20F636-E099-40C9-8624-FEB46D5FFF22}", FormeClasseOf<TFoTaFicheArticle>(),
                     InfoParamsClassOf<TFicheArticleInfoParams>(), true);
     ServicesCommandes().FicheArticleNouveau = FicheArticleNew;
+    ServicesCommandes().FicheArticleEdit = [](const TGUID &AId) { FicheArticleEdit(AId); };
 });
 } // namespace

@@ -1,5 +1,8 @@
 #include "platform/tiles/TileControl.h"
 
+#include <QtGui/QContextMenuEvent>
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QDropEvent>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QLinearGradient>
@@ -285,6 +288,8 @@ TTileControl::TTileControl(QWidget *AParent) : QScrollArea(AParent) {
     FContenu->installEventFilter(this);
     setWidget(FContenu);
     viewport()->setAutoFillBackground(false);
+    // drops from other controls reach OnDragOver and OnDragDrop (refused without them)
+    setAcceptDrops(true);
     viewport()->setMouseTracking(true);
     viewport()->installEventFilter(this);
 }
@@ -523,4 +528,36 @@ bool TTileControl::eventFilter(QObject *o, QEvent *e) {
     if (e->type() == QEvent::Leave && o == viewport() && OnMouseMove)
         OnMouseMove(QPoint(-1, -1));
     return QScrollArea::eventFilter(o, e);
+}
+
+void TTileControl::dragEnterEvent(QDragEnterEvent *e) {
+    if (OnDragOver && OnDragOver(e->position().toPoint()))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TTileControl::dragMoveEvent(QDragMoveEvent *e) {
+    if (OnDragOver && OnDragOver(e->position().toPoint()))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TTileControl::dropEvent(QDropEvent *e) {
+    if (!OnDragDrop || !OnDragOver || !OnDragOver(e->position().toPoint())) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    OnDragDrop(e->position().toPoint());
+}
+
+void TTileControl::contextMenuEvent(QContextMenuEvent *e) {
+    if (!OnContextPopup) {
+        QScrollArea::contextMenuEvent(e);
+        return;
+    }
+    e->accept();
+    OnContextPopup(e->pos(), e->reason() == QContextMenuEvent::Keyboard);
 }

@@ -169,6 +169,13 @@ public:
     std::function<void()> OnResize;
     // A tile or group was moved, or a group renamed, by the user.
     std::function<void()> OnArrangementChanged;
+    // Something dragged from another control is over a point of the viewport: accept it? And
+    // dropped there.
+    std::function<bool(const QPoint &APos)> OnDragOver;
+    std::function<void(const QPoint &APos)> OnDragDrop;
+    // A context menu is asked at a point of the viewport (from the keyboard: the point means
+    // nothing, the focused tile is the target).
+    std::function<void(const QPoint &APos, bool AFromKeyboard)> OnContextPopup;
 
     // Lays the groups and tiles out again (done by EndUpdate and on resizing).
     void Placer();
@@ -178,6 +185,10 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     friend class TTileItem;

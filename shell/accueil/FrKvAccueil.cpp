@@ -12,13 +12,17 @@
 #include "shell/accueil/AccueilRecherche.h"
 #include "shell/accueil/AccueilTextes.h"
 
+#include <QtCore/QMimeData>
+#include <QtGui/QDrag>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolTip>
@@ -59,6 +63,28 @@ QLabel *Libelle(QWidget *AParent, const char *ANom) {
     l->setObjectName(QString::fromLatin1(ANom));
     return l;
 }
+
+// The editor's tree of actions: a drag starts only on a node that stands for something to place,
+// and the frame learns when it starts and ends.
+class TArbreAccueil : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    std::function<bool(const QTreeWidgetItem *)> OnDebutGlisse;
+    std::function<void()> OnFinGlisse;
+
+protected:
+    void startDrag(Qt::DropActions) override {
+        if (!OnDebutGlisse || !OnDebutGlisse(currentItem()))
+            return;
+        auto *glisse = new QDrag(this);
+        auto *donnees = new QMimeData;
+        donnees->setData(QStringLiteral("application/x-velmor-accueil"), QByteArray());
+        glisse->setMimeData(donnees);
+        glisse->exec(Qt::CopyAction);
+        if (OnFinGlisse)
+            OnFinGlisse();
+    }
+};
 
 } // namespace
 
@@ -134,12 +160,76 @@ TFrKvAccueil::TFrKvAccueil(QWidget *aOwner)
 
     // The group's options, shown with its model.
     FGrpModele = root->AddGroup(QStringLiteral("GrpModele"), U("Options du groupe"));
+    // two rows, so that the page keeps its height at 1024 × 768: the group and its options, then
+    // the two buttons beside the help text
+    TLayoutGroup *options = FGrpModele->AddGroup(QStringLiteral("GrpOptionsModele"));
+    options->SetDirection(ldHorizontal);
+    options->SetShowCaption(false);
+    options->SetShowBorder(false);
+    TLayoutGroup *boutons = FGrpModele->AddGroup(QStringLiteral("GrpBoutonsModele"));
+    boutons->SetDirection(ldHorizontal);
+    boutons->SetShowCaption(false);
+    boutons->SetShowBorder(false);
     FChkDemarrage = new QCheckBox(U("Démarrer sur l'accueil (ruban masqué)"), this);
     FChkDemarrage->setObjectName(QStringLiteral("ChkDemarrage"));
-    FGrpModele->AddItem(QStringLiteral("ItmDemarrage"), FChkDemarrage)->SetShowCaption(false);
+    options->AddItem(QStringLiteral("ItmDemarrage"), FChkDemarrage)->SetShowCaption(false);
     FChkInterface = new QCheckBox(U("Autoriser l'interface complète (ruban)"), this);
     FChkInterface->setObjectName(QStringLiteral("ChkInterface"));
-    FGrpModele->AddItem(QStringLiteral("ItmInterfaceModele"), FChkInterface)->SetShowCaption(false);
+    options->AddItem(QStringLiteral("ItmInterfaceModele"), FChkInterface)->SetShowCaption(false);
+    FChkDemarrage->setToolTip(
+        U("Les membres du groupe démarrent sur l'accueil, ruban masqué ; sinon ils démarrent sur le ruban"));
+    FChkInterface->setToolTip(
+        U("Les membres du groupe peuvent afficher le ruban (bouton Interface complète). Sans cette option, "
+          "l'accueil est leur seul écran ; un administrateur peut toujours basculer."));
+    FCbGroupe = new QComboBox(this);
+    FCbGroupe->setObjectName(QStringLiteral("CbGroupe"));
+    FCbGroupe->setMaxVisibleItems(20);
+    FCbGroupe->setMinimumWidth(220);
+    FCbGroupe->setToolTip(U("Groupe d'utilisateurs dont l'accueil est préparé"));
+    options->AddItem(QStringLiteral("ItmGroupe"), FCbGroupe, U("Groupe"), 0);
+    FBtAnnuler = new QPushButton(U("Annuler les modifications"), this);
+    FBtAnnuler->setObjectName(QStringLiteral("BtAnnuler"));
+    FBtAnnuler->setToolTip(U("Recharger le modèle enregistré du groupe"));
+    FBtModele = new QPushButton(U("Revenir à l'accueil par défaut"), this);
+    FBtModele->setObjectName(QStringLiteral("BtModele"));
+    FBtModele->setToolTip(
+        U("Remplacer le modèle du groupe par l'accueil par défaut (enregistré par Valider)"));
+    boutons->AddItem(QStringLiteral("ItmBtAnnuler"), FBtAnnuler)->SetShowCaption(false);
+    boutons->AddItem(QStringLiteral("ItmBtModele"), FBtModele)->SetShowCaption(false);
+    FLblAideEdition = Libelle(this, "LblAideEdition");
+    FLblAideEdition->setWordWrap(true);
+    FLblAideEdition->setForegroundRole(QPalette::PlaceholderText);
+    FLblAideEdition->setText(
+        U("Glissez une action de la liste sur une section (ou double-cliquez-la). Glissez les tuiles et les "
+          "sections pour les ranger ; une tuile lâchée entre deux sections en crée une nouvelle. Clic droit "
+          "sur une tuile : taille, couleur, retrait et section. Les widgets (récents, favoris, listes à "
+          "traiter) se rangent dans la colonne de droite : clic droit pour les renommer, les déplacer ou les "
+          "retirer. Changer de groupe ou fermer la fenêtre enregistre le modèle en cours ; seul Annuler les "
+          "modifications l'abandonne."));
+    TLayoutItem *aide = boutons->AddItem(QStringLiteral("ItmAideEdition"), FLblAideEdition);
+    aide->SetShowCaption(false);
+    aide->SetAlignHorz(ahClient);
+    connect(FCbGroupe, &QComboBox::currentIndexChanged, this, [this] {
+        try {
+            CbGroupePropertiesChange();
+        } catch (const std::exception &e) {
+            ErrorSink::Traiter(&e);
+        }
+    });
+    connect(FBtAnnuler, &QPushButton::clicked, this, [this] {
+        try {
+            BtAnnulerClick();
+        } catch (const std::exception &e) {
+            ErrorSink::Traiter(&e);
+        }
+    });
+    connect(FBtModele, &QPushButton::clicked, this, [this] {
+        try {
+            BtModeleClick();
+        } catch (const std::exception &e) {
+            ErrorSink::Traiter(&e);
+        }
+    });
 
     FLblRecherche = Libelle(this, "LblRecherche");
     FLblRecherche->setText(U("Aucune opération ne correspond à la recherche."));
@@ -154,12 +244,29 @@ TFrKvAccueil::TFrKvAccueil(QWidget *aOwner)
     FGrpCorps->SetShowCaption(false);
     FGrpCorps->SetShowBorder(false);
     FGrpCorps->SetAlignVert(avClient);
-    FArbre = new QTreeWidget(this);
+    auto *arbre = new TArbreAccueil(this);
+    FArbre = arbre;
     FArbre->setObjectName(QStringLiteral("Arbre"));
     FArbre->setHeaderHidden(true);
     FArbre->setColumnCount(1);
     FArbre->setHeaderLabels({U("Actions du logiciel")});
+    FArbre->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FArbre->setDragEnabled(true);
+    FArbre->setDragDropMode(QAbstractItemView::DragOnly);
+    FArbre->setToolTip(U("Glisser une action sur une section, ou double-cliquer pour l'ajouter"));
+    arbre->OnDebutGlisse = [this](const QTreeWidgetItem *n) { return ArbreBeginDragNode(n); };
+    arbre->OnFinGlisse = [this] { ArbreEndDrag(); };
+    connect(FArbre, &QTreeWidget::itemDoubleClicked, this, [this] {
+        try {
+            ArbreDblClick();
+        } catch (const std::exception &e) {
+            ErrorSink::Traiter(&e);
+        }
+    });
     FItmArbre = FGrpCorps->AddItem(QStringLiteral("ItmArbre"), FArbre, U("Actions du logiciel"));
+    // its caption beside it would take the room of the tiles; the tree's tip says what it is
+    FItmArbre->SetShowCaption(false);
+    FArbre->setMinimumWidth(220);
     FItmArbre->SetAlignVert(avClient);
     FSplCorps = FGrpCorps->AddSplitter(QStringLiteral("SplCorps"));
     FTuilesCtl = new TTileControl(this);
@@ -177,9 +284,30 @@ TFrKvAccueil::TFrKvAccueil(QWidget *aOwner)
     FGrpWidgets->SetSize(360);
     FTuilesCtl->OnMouseMove = [this](const QPoint &p) { TuilesMouseMove(p); };
     FTuilesCtl->OnResize = [this] { TuilesResize(); };
+    FTuilesCtl->OnDragOver = [this](const QPoint &) { return TuilesDragOver(); };
+    FTuilesCtl->OnDragDrop = [this](const QPoint &p) {
+        try {
+            TuilesDragDrop(p);
+        } catch (const std::exception &e) {
+            ErrorSink::Traiter(&e);
+        }
+    };
+    FTuilesCtl->OnContextPopup = [this](const QPoint &p, bool clavier) {
+        try {
+            TuilesContextPopup(p, clavier);
+        } catch (const std::exception &e) {
+            ErrorSink::Traiter(&e);
+        }
+    };
+    FMenu = new QMenu(this);
+    FMenu->setObjectName(QStringLiteral("MenuAccueil"));
 }
 
-TFrKvAccueil::~TFrKvAccueil() = default;
+TFrKvAccueil::~TFrKvAccueil() {
+    // the widgets' lists go before the layout that holds them
+    FCibleWidget = nullptr;
+    FWidgets.clear();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Creation, loading, refresh
@@ -218,14 +346,20 @@ void TFrKvAccueil::CreateFrame() {
                          std::min(travail.height(), std::max(hote->height(), int(740 * dpi))));
         }
     }
-    AvecDataChg([this] {
-        if (FModeleGroupe) {
+    if (FModeleGroupe) {
+        AvecDataChg([this] {
             FGroupe = InfoParams()->Id();
             FGroupes = ListerGroupesAccueil();
-        }
-        ChargerConfig();
-        Construire();
-    });
+            RemplirGroupes();
+            RemplirArbre();
+        });
+        ChargerModeleGroupe();
+    } else {
+        AvecDataChg([this] {
+            ChargerConfig();
+            Construire();
+        });
+    }
 }
 
 void TFrKvAccueil::ChargerConfig() {
@@ -236,7 +370,10 @@ void TFrKvAccueil::ChargerConfig() {
 }
 
 void TFrKvAccueil::Actualiser(const TGUID &) {
-    if (!FEdition) {
+    if (FEdition) {
+        LireEdition();
+        RemplirArbre();
+    } else {
         ChargerConfig();
         if (!FRecherche.isEmpty())
             Rechercher();
@@ -441,32 +578,6 @@ void TFrKvAccueil::TuilesResize() {
                                         FTuilesCtl->ItemIndent(), FTuilesCtl->IndentHorz());
     if (colonnes > 0 && colonnes != FTuilesCtl->MaxColumns())
         FTuilesCtl->SetMaxColumns(colonnes);
-}
-
-QString TFrKvAccueil::PageAide(const QPoint &AEcran) const {
-    if (FTuilesCtl->isVisible()) {
-        const QPoint p = FTuilesCtl->viewport()->mapFromGlobal(AEcran);
-        if (FTuilesCtl->viewport()->rect().contains(p))
-            if (TTileItem *item = FTuilesCtl->ItemAt(p);
-                item && item->Tag() >= 0 && item->Tag() < FTuiles.size())
-                return QStringLiteral("actions/") + FTuiles.at(int(item->Tag())).Id;
-    }
-    return QString();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Widgets
-
-void TFrKvAccueil::ConstruireWidgets() {
-    // The widget column has no list to show yet: it stays hidden with its splitter.
-    LayoutBase()->BeginUpdate();
-    FGrpWidgets->SetVisible(false);
-    FSplWidgets->SetVisible(false);
-    LayoutBase()->EndUpdate();
-}
-
-void TFrKvAccueil::RafraichirWidgets(bool) {
-    // Nothing to reload while the column shows no widget (ConstruireWidgets).
 }
 
 void TFrKvAccueil::SauverVolets() {

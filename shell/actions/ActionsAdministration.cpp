@@ -6,6 +6,7 @@
 #include "data/KvSession.h"
 #include "platform/Inscription.h"
 #include "shell/ActionsRegistry.h"
+#include "shell/accueil/Accueil.h"
 #include "shell/actions/OuvrirFenetreParClasse.h"
 
 namespace {
@@ -39,8 +40,8 @@ const TInscription gInscription([] {
     TVelmorRegistreActions &r = RegistreActions();
     r.Ajouter(QStringLiteral("dossiers.mot-de-passe"), Utilisateurs);
     r.Ajouter(QStringLiteral("dossiers.groupes-utilisateurs"), GroupesUtilisateurs);
-    // The home page's group configuration is still to be written: until then the feature is coming.
-    r.Ajouter(QStringLiteral("dossiers.accueil-groupes"), ExecutionNonMigree);
+    r.Ajouter(QStringLiteral("dossiers.accueil-groupes"),
+              [](const TVelmorDefinitionAction &) { ConfigurerAccueilsGroupes(); });
     r.Ajouter(QStringLiteral("dossiers.utilisateurs-connectes"), UtilisateursConnectes);
 });
 

@@ -1,8 +1,9 @@
 #pragma once
 // What the shell's commands call in business areas above it: the text editor and the report
 // designer of the reports area, the spreadsheet importer of the data-exchange area, the new
-// employee file of payroll, the control of a field-sales session, and the article and
-// third-party records on a new record. Each area installs its
+// employee file of payroll, the control of a field-sales session, the article and third-party
+// records on a new record, and the records of third parties, articles and dashboards that the
+// home page opens. Each area installs its
 // entry here when it loads (a static TInscription); a command whose entry is not installed says
 // that its feature is not in this version yet. The printers dialog is Qt's, replaceable by tests.
 
@@ -31,6 +32,11 @@ struct TServicesCommandes {
     std::function<TGUID(const TGUID &ACategorie)> FicheArticleNouveau;
     // The third-party record on a new third party of a category; answers the id saved.
     std::function<TGUID(const TGUID &ACategorie)> FicheTiersNouveau;
+    // The records the home page's widgets open: a third party, an article (their areas install
+    // them) and a dashboard, shown for viewing.
+    std::function<void(const TGUID &AId)> FicheClientEdit;
+    std::function<void(const TGUID &AId)> FicheArticleEdit;
+    std::function<void(const TGUID &AId, bool AEdition)> OuvrirTableauBord;
     // The printers set-up dialog (Qt's by default).
     std::function<std::unique_ptr<QDialog>(QWidget *AOwner)> CreerDialogueImprimantes;
 };

@@ -285,10 +285,14 @@ TEST_F(AccueilFenetre, EnterRunsTheFirstResultDownGoesToTheTiles) {
     f->EdRecherche()->setText(U("pages d'accueil des groupes"));
     ASSERT_EQ(f->Resultats().value(0), QStringLiteral("dossiers.accueil-groupes"));
     TScriptedPrompts prompts;
+    QString groupe;
+    QuandModeleOuvert([&](TFoKvAccueil *w) {
+        groupe = w->FrKvAccueil()->NomGroupe();
+        w->close();
+    });
     QTest::keyClick(f->EdRecherche(), Qt::Key_Return);
-    ASSERT_EQ(prompts.Asked().size(), 1) << "the action ran";
-    EXPECT_TRUE(prompts.Asked().first().Text.contains(U("Pages d'accueil des groupes")))
-        << prompts.Asked().first().Text.toStdString();
+    EXPECT_EQ(groupe, U("Ventes")) << "the action ran: the editor of the group's home page opened";
+    EXPECT_TRUE(prompts.Asked().isEmpty());
     EXPECT_TRUE(f->EdRechercheKeyDown(Qt::Key_Down));
     EXPECT_TRUE(f->EdRechercheKeyDown(Qt::Key_Escape));
     EXPECT_TRUE(f->EdRecherche()->text().isEmpty());
