@@ -338,11 +338,11 @@ public:
 };
 
 // A print dialog that records how it was made and shown.
-class TDialogueImpression : public QDialog {
+class TDialogueImpression : public IKvFenetreImpressionGrille {
 public:
-    int exec() override {
+    int ShowModal() override {
         ++affichages;
-        return Accepted;
+        return 1;
     }
     inline static int affichages = 0;
 };
@@ -440,7 +440,7 @@ TEST_F(CommandesFicheTest, TheListsFullScreenButtonSwitchesOnAndOff) {
 }
 
 TEST_F(CommandesFicheTest, PrintUsesTheInstalledDialogElseSaysItIsNotAvailableYet) {
-    EXPECT_TRUE(CreerDialogueImpressionGrille()) << "the kit's print window is in place";
+    EXPECT_TRUE(CreerDialogueImpressionGrille()) << "a print window is in place";
     CreerDialogueImpressionGrille() = nullptr;
     {
         MessagesRecus messages;
