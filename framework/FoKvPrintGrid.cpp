@@ -17,7 +17,7 @@ TFoKvPrintGrid::TFoKvPrintGrid(QWidget *AOwner) : TFoBase(AOwner) {
     // A window of its own even with an owner: the store names its row after this class.
     setWindowFlag(Qt::Dialog, true);
     setWindowTitle(QStringLiteral("Impression de la grille"));
-    resize(600, 430);
+    resize(700, 340);
 
     TLayoutGroup *boutons = Layout()->Root()->AddGroup(QStringLiteral("GrpBoutons"), QString(), 0);
     boutons->SetDirection(ldHorizontal);

@@ -450,6 +450,8 @@ QLineEdit *BoiteLongueur(QWidget *AParent, const QString &AName) {
 
 QWidget *AvecUnite(QWidget *AEdit) {
     auto *w = new QWidget;
+    // as high as the box, so that the row's label stays level with it
+    w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(AEdit);
@@ -538,6 +540,7 @@ TKv7PageOptions::TKv7PageOptions(QWidget *AParent) : QWidget(AParent) {
     for (int i = 0; i < 2; ++i) {
         FBacs[i] = new QComboBox(sources);
         FBacs[i]->setObjectName(QString::fromLatin1(nomsBacs[i]));
+        FBacs[i]->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         for (const TRptBac &b : RptBacs())
             FBacs[i]->addItem(b.Nom, b.Numero);
         fs->addRow(QString::fromUtf8(pages[i]), FBacs[i]);
