@@ -77,10 +77,12 @@ protected:
         q->Execute();
         return q->AsInt32(0);
     }
+    // Owned by the list screen, as the command opens it: its settings still go under its own name.
     std::unique_ptr<TFoKvPrintGrid> Fenetre() {
-        return TFoKvPrintGrid::createPrintDlg(nullptr, &view, QStringLiteral("Ventes [2024]"));
+        return TFoKvPrintGrid::createPrintDlg(&ecran, &view, QStringLiteral("Ventes [2024]"));
     }
 
+    QWidget ecran;
     TGridTableView view;
     DeuxLignes source;
     TErreursEnregistrees erreurs;

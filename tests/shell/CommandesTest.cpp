@@ -7,6 +7,7 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "framework/FoBase.h"
+#include "framework/FoKvPrintGrid.h"
 #include "framework/Formes.h"
 #include "framework/FrBaseKvSqlGrid.h"
 #include "kit/GridExport.h"
@@ -440,7 +441,10 @@ TEST_F(CommandesFicheTest, TheListsFullScreenButtonSwitchesOnAndOff) {
 }
 
 TEST_F(CommandesFicheTest, PrintUsesTheInstalledDialogElseSaysItIsNotAvailableYet) {
-    EXPECT_TRUE(CreerDialogueImpressionGrille()) << "a print window is in place";
+    ASSERT_TRUE(CreerDialogueImpressionGrille());
+    EXPECT_TRUE(dynamic_cast<TFoKvPrintGrid *>(
+        CreerDialogueImpressionGrille()(fiche, fiche->VueGrille(), fiche->TitleForm()).get()))
+        << "the framework's print window";
     CreerDialogueImpressionGrille() = nullptr;
     {
         MessagesRecus messages;
