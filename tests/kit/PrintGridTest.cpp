@@ -26,6 +26,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabWidget>
 
 namespace {
 
@@ -434,6 +435,7 @@ TEST_F(PrintGridTest, PrintWindowPreviewsOrPrintsTheListWithItsPageSettings) {
         EXPECT_TRUE(f->BoutonImp()->isDefault());
         EXPECT_TRUE(f->BoutonDesigner()->isHidden()) << "no report designer in this version";
         EXPECT_TRUE(f->BoutonFichier()->isHidden());
+        EXPECT_TRUE(f->Options()->Onglets()->isTabVisible(1)) << "the kit's dialog shows \"Autres options\"";
         f->Options()->Paysage()->setChecked(true);
         f->Options()->PortraitRBClick();
         f->VisualiserClick();
