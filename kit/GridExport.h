@@ -4,13 +4,12 @@
 // writes the displayed texts; a workbook keeps numbers as numbers, dates as dates and the rest
 // as the displayed text. The file is asked through a replaceable save dialog; a file is written
 // whole or not at all (a failure raises EFCreateError and leaves no partial file). The grid's
-// print dialog belongs to the printing unit, which installs its maker here.
+// print window belongs to the printing units, which install their maker here.
 
 #include <QtCore/QString>
 #include <functional>
 #include <memory>
 
-class QDialog;
 class QWidget;
 class TGridTableView;
 
@@ -35,8 +34,16 @@ bool ExporterGrilleExcel(TGridTableView *AView);
 void EcrireGrilleCsv(TGridTableView *AView, const QString &AFileName, const QString &ASeparator);
 void EcrireGrilleXlsx(TGridTableView *AView, const QString &AFileName);
 
-// Makes the print dialog of a grid (owner, view, title); the caller shows it modally. Empty
-// until the printing unit installs it.
-using TCreerDialogueImpressionGrille =
-    std::function<std::unique_ptr<QDialog>(QWidget *owner, TGridTableView *view, const QString &title)>;
+// A grid print window, whichever layer makes it: the opener shows it modally, then frees it.
+class IKvFenetreImpressionGrille {
+public:
+    virtual ~IKvFenetreImpressionGrille() = default;
+    // Shows the window and waits until it closes; answers its modal result.
+    virtual int ShowModal() = 0;
+};
+
+// Makes the print window of a grid (owner, view, title). The kit installs its own dialog when
+// nothing else is in place; the window framework puts its window in place of it.
+using TCreerDialogueImpressionGrille = std::function<std::unique_ptr<IKvFenetreImpressionGrille>(
+    QWidget *owner, TGridTableView *view, const QString &title)>;
 TCreerDialogueImpressionGrille &CreerDialogueImpressionGrille();

@@ -7,13 +7,19 @@
 // print windows hold; TKv7FormPrintGrid is the kit's print window opened by the grid's header
 // menu and by the grid print command.
 
+#include "kit/GridExport.h"
 #include "platform/report/ReportEngine.h"
 
 #include <QtCore/QHash>
 #include <QtWidgets/QDialog>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QPlainTextEdit;
+class QSpinBox;
+class QTabWidget;
 class QLineEdit;
 class QRadioButton;
 class QLabel;
@@ -86,10 +92,27 @@ struct TKv7Papier {
     double Hauteur;
 };
 
-// Page settings in centimetres: paper list, width and height, orientation, margins. Lengths are
-// shown with a point as decimal mark and read back with a point or a comma.
+// The captions of the page options' pages and groups, and the unit's name.
+struct TKv7TextesPage {
+    QString Papier = QStringLiteral("Papier");
+    QString Taille = QStringLiteral("Taille");
+    QString Orientation = QStringLiteral("Orientation");
+    QString Marges = QStringLiteral("Marges");
+    QString Sources = QStringLiteral("Source du papier");
+    QString AutresOptions = QStringLiteral("Autres options");
+    QString Unite = QStringLiteral("cm");
+};
+
+// Page settings in centimetres, on two pages. "Papier": paper list, width and height,
+// orientation, margins, the paper sources of the first and of the other pages. "Autres options":
+// number of columns, column width and positions (one per line), duplex mode, and the flags print
+// on the previous page, mirror margins, large design height, endless width, endless height.
+// Lengths are shown with a point as decimal mark and read back with a point or a comma.
 class TKv7PageOptions : public QWidget {
 public:
+    // The five flags of "Autres options", in their order on the page.
+    enum TDrapeau { ImprimerSurPrecedente, MargesMiroir, GrandeHauteur, LargeurSansFin, HauteurSansFin };
+
     explicit TKv7PageOptions(QWidget *AParent = nullptr);
 
     static const std::vector<TKv7Papier> &Papiers();
@@ -100,13 +123,23 @@ public:
     // A new paper: its dimensions fill the boxes (oriented); the free size keeps what is typed.
     void SizeCBClick();
     void PortraitRBClick();
+    void AppliquerTextes(const TKv7TextesPage &ATextes);
+    // The page "Autres options" out of sight; its values still pass between page and dialog.
+    void MasquerAutresOptions();
 
+    QTabWidget *Onglets() const { return FOnglets; }
     QComboBox *Papier() const { return FPapier; }
     QLineEdit *Largeur() const { return FLargeur; }
     QLineEdit *Hauteur() const { return FHauteur; }
     QRadioButton *Portrait() const { return FPortrait; }
     QRadioButton *Paysage() const { return FPaysage; }
     QLineEdit *Marge(int AIndex) const { return FMarges[AIndex]; } // left, right, top, bottom
+    QComboBox *Bac(int AIndex) const { return FBacs[AIndex]; }     // first page, other pages
+    QSpinBox *Colonnes() const { return FColonnes; }
+    QLineEdit *LargeurColonne() const { return FLargeurColonne; }
+    QPlainTextEdit *Positions() const { return FPositions; }
+    QComboBox *RectoVerso() const { return FRectoVerso; }
+    QCheckBox *Drapeau(TDrapeau AFlag) const { return FDrapeaux[AFlag]; }
 
     // millimetres to the box text, and back (raises on a text that is no number)
     static QString TexteCm(double AMm);
@@ -114,22 +147,32 @@ public:
 
 private:
     bool FUpdating = false;
+    QTabWidget *FOnglets;
+    QGroupBox *FGroupes[4]; // size, orientation, margins, paper sources
+    QList<QLabel *> FUnites;
     QComboBox *FPapier;
     QLineEdit *FLargeur, *FHauteur;
     QRadioButton *FPortrait, *FPaysage;
     QLabel *FImagePortrait, *FImagePaysage;
     QLineEdit *FMarges[4];
+    QComboBox *FBacs[2];
+    QSpinBox *FColonnes;
+    QLineEdit *FLargeurColonne;
+    QPlainTextEdit *FPositions;
+    QComboBox *FRectoVerso;
+    QCheckBox *FDrapeaux[5];
 };
 
 // The kit's grid print window: page options and the buttons "Imp", "Visualiser" (and "Designer"
 // and "Fichier", hidden while no report designer is offered) and "Cancel".
-class TKv7FormPrintGrid : public QDialog {
+class TKv7FormPrintGrid : public QDialog, public IKvFenetreImpressionGrille {
 public:
     TKv7FormPrintGrid(QWidget *AOwner, TGridTableView *AView, const QString &ATitle);
     ~TKv7FormPrintGrid() override;
     static std::unique_ptr<TKv7FormPrintGrid> createPrintDlg(QWidget *AOwner, TGridTableView *AView,
                                                              const QString &ATitle);
 
+    int ShowModal() override { return exec(); }
     TKv7ListeGrille &Liste() { return *FListe; }
     TKv7PageOptions *Options() const { return FOptions; }
     // The buttons' work (public so that tests drive them); each closes the window with OK.

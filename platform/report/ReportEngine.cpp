@@ -684,10 +684,18 @@ struct TRptEngine::TRun {
         return d;
     }
 
-    // The page in print: its paper and the bands printed on every page.
+    // The page in print: its paper, the bands printed on every page, its columns.
     struct TPageEnCours {
         double Width = 210, Height = 297, Left = 10, TopM = 10, Bottom = 10;
-        bool Endless = false;
+        double LeftM = 10, RightM = 10;
+        bool Endless = false, EndlessWidth = false, Mirror = false;
+        int Bin = -1, BinOther = -1, Duplex = 0;
+        int Sheets = 0; // prepared pages of this report page so far
+        // Data bands flow down the columns in turn; titles, page headers and footers span the page.
+        int Columns = 1;
+        std::vector<double> ColPos; // left of each column from the left margin
+        int Column = 0;
+        double ColumnTop = 0;
         TRptObject *PageFooter = nullptr, *ColumnFooter = nullptr;
     } PG;
 
@@ -696,12 +704,39 @@ struct TRptEngine::TRun {
         PG = TPageEnCours();
         PG.Width = Page->Num(QStringLiteral("PaperWidth"), 210);
         PG.Height = Page->Num(QStringLiteral("PaperHeight"), 297);
-        PG.Left = Page->Num(QStringLiteral("LeftMargin"), 10);
+        PG.LeftM = PG.Left = Page->Num(QStringLiteral("LeftMargin"), 10);
+        PG.RightM = Page->Num(QStringLiteral("RightMargin"), 10);
         PG.TopM = Page->Num(QStringLiteral("TopMargin"), 10);
         PG.Bottom = Page->Num(QStringLiteral("BottomMargin"), 10);
         PG.Endless = Page->Flag("EndlessHeight");
+        PG.EndlessWidth = Page->Flag("EndlessWidth");
+        PG.Mirror = Page->Flag("MirrorMargins");
+        PG.Bin = int(Page->Num(QStringLiteral("Bin"), -1));
+        PG.BinOther = int(Page->Num(QStringLiteral("BinOtherPages"), PG.Bin));
+        PG.Duplex = int(Page->Num(QStringLiteral("Duplex"), 0));
+        PG.Columns = std::max(1, int(Page->Num(QStringLiteral("Columns"), 1)));
+        if (PG.Columns > 1) {
+            double w = Page->Num(QStringLiteral("ColumnWidth"), 0);
+            if (w <= 0)
+                w = (PG.Width - PG.LeftM - PG.RightM) / PG.Columns;
+            const QStringList pos =
+                Page->Prop(QStringLiteral("ColumnPositions")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            for (int i = 0; i < PG.Columns; ++i) {
+                bool ok = false;
+                const double x = i < pos.size() ? pos[i].toDouble(&ok) : 0;
+                PG.ColPos.push_back(ok ? x : i * w);
+            }
+        }
         PG.PageFooter = BandOf(RptKind::PageFooter);
         PG.ColumnFooter = BandOf(RptKind::ColumnFooter);
+    }
+
+    static bool BandeDeColonne(const TRptObject &ABand) {
+        return RptKind::IsDataBand(ABand.Kind()) || ABand.Kind() == RptKind::GroupHeader ||
+               ABand.Kind() == RptKind::GroupFooter || ABand.Kind() == RptKind::Footer;
+    }
+    double Decalage(const TRptObject &ABand) const {
+        return PG.Columns > 1 && BandeDeColonne(ABand) ? PG.ColPos[size_t(PG.Column)] : 0;
     }
 
     double Bas() {
@@ -792,7 +827,7 @@ struct TRptEngine::TRun {
                 continue;
             TRptPrimitive p = m.P;
             p.Band = serial;
-            p.Box = QRectF(PG.Left + m.Left, Y + m.Top, m.Width, m.Height);
+            p.Box = QRectF(PG.Left + Decalage(ABand) + m.Left, Y + m.Top, m.Width, m.Height);
             if (p.K == TRptPrimitive::TextKind) {
                 const TTexte &tx = ATexts[t++];
                 p.Text = tx.Text;
@@ -817,8 +852,14 @@ struct TRptEngine::TRun {
         std::vector<TTexte> texts;
         double h = Calculer(ABand, texts);
         if (!AFixe && !SansFin() && PageHasData && (Y + h > Bas() + 1e-9 || Modele(ABand).StartNewPage)) {
-            FinPage();
-            DebutPage();
+            if (PG.Columns > 1 && BandeDeColonne(ABand) && PG.Column + 1 < PG.Columns &&
+                !Modele(ABand).StartNewPage) {
+                ++PG.Column;
+                Y = PG.ColumnTop;
+            } else {
+                FinPage();
+                DebutPage();
+            }
             texts.clear();
             h = Calculer(ABand, texts); // values that depend on the page
         }
@@ -832,8 +873,14 @@ struct TRptEngine::TRun {
         TRptPreparedPage p;
         p.Width = PG.Width;
         p.Height = PG.Height;
+        p.Bin = PG.Sheets == 0 ? PG.Bin : PG.BinOther;
+        p.Duplex = PG.Duplex;
+        ++PG.Sheets;
         Pages.push_back(std::move(p));
+        // mirrored margins: an even page is the back of a sheet, bound on its right
+        PG.Left = PG.Mirror && PageNo % 2 == 0 ? PG.RightM : PG.LeftM;
         Y = PG.TopM;
+        PG.Column = 0;
         PageHasData = false;
         for (auto &[band, list] : AggsOfBand)
             if (band->Kind() == RptKind::PageFooter || band->Kind() == RptKind::ColumnFooter)
@@ -845,6 +892,7 @@ struct TRptEngine::TRun {
         for (const QString &k : {RptKind::PageHeader, RptKind::ColumnHeader})
             if (TRptObject *b = BandOf(k))
                 Imprimer(*b, true);
+        PG.ColumnTop = Y;
     }
 
     void FinPage() {
@@ -860,6 +908,13 @@ struct TRptEngine::TRun {
         }
         if (SansFin())
             Pages.back().Height = Y + PG.Bottom;
+        if (PG.EndlessWidth) {
+            // the page widens to hold whatever reaches past its right margin
+            double droite = 0;
+            for (const TRptPrimitive &i : Pages.back().Items)
+                droite = std::max(droite, i.Box.right());
+            Pages.back().Width = std::max(PG.Width, droite + PG.RightM);
+        }
     }
 
     void Accumuler(const TRptObject &AData) {
@@ -980,15 +1035,30 @@ struct TRptEngine::TRun {
         BandSerial = 0;
         for (auto &a : Aggs)
             a.Reset();
-        for (TRptObject *page : R.Pages()) {
-            ChoisirPage(page);
-            DebutPage();
-            for (const auto &c : page->Children())
+        const std::vector<TRptObject *> pages = R.Pages();
+        for (size_t i = 0; i < pages.size(); ++i) {
+            // A page printed on the previous one goes on below it, on the same sheet.
+            const bool suite = i > 0 && pages[i]->Flag("PrintOnPreviousPage");
+            if (suite) {
+                const double y = Y;
+                const int sheets = PG.Sheets;
+                const bool data = PageHasData;
+                ChoisirPage(pages[i]);
+                PG.Sheets = sheets;
+                PG.Left = PG.Mirror && PageNo % 2 == 0 ? PG.RightM : PG.LeftM;
+                Y = PG.ColumnTop = y;
+                PageHasData = data;
+            } else {
+                ChoisirPage(pages[i]);
+                DebutPage();
+            }
+            for (const auto &c : pages[i]->Children())
                 if (c->Kind() == RptKind::MasterData)
                     Donnees(*c);
             if (TRptObject *s = BandOf(RptKind::ReportSummary))
                 Imprimer(*s);
-            FinPage();
+            if (i + 1 == pages.size() || !pages[i + 1]->Flag("PrintOnPreviousPage"))
+                FinPage();
         }
     }
 };

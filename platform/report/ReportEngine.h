@@ -101,6 +101,11 @@ struct TRptPrimitive {
 struct TRptPreparedPage {
     double Width = 210;
     double Height = 297;
+    // The paper source the page is printed from (a QPrinter::PaperSource number; -1: the
+    // printer's own) and the duplex mode of the job (0 the printer's own, 1 vertical, 2
+    // horizontal, 3 one side), from the report page's "Bin", "BinOtherPages" and "Duplex".
+    int Bin = -1;
+    int Duplex = 0;
     std::vector<TRptPrimitive> Items;
 };
 

@@ -30,7 +30,41 @@ void Mettre(QPrinter &APrinter, const TRptPreparedPage &APage) {
     APrinter.setFullPage(true);
 }
 
+void Bac(QPrinter &APrinter, const TRptPreparedPage &APage) {
+    if (APage.Bin >= 0 && APage.Bin < QPrinter::LastPaperSource && APrinter.paperSource() != APage.Bin)
+        APrinter.setPaperSource(QPrinter::PaperSource(APage.Bin));
+}
+
 } // namespace
+
+const std::vector<TRptBac> &RptBacs() {
+    static const std::vector<TRptBac> bacs = {
+        {QStringLiteral("Sélection automatique"), QPrinter::Auto},
+        {QStringLiteral("Bac supérieur"), QPrinter::Upper},
+        {QStringLiteral("Bac du milieu"), QPrinter::Middle},
+        {QStringLiteral("Bac inférieur"), QPrinter::Lower},
+        {QStringLiteral("Alimentation manuelle"), QPrinter::Manual},
+        {QStringLiteral("Enveloppe"), QPrinter::Envelope},
+        {QStringLiteral("Enveloppe manuelle"), QPrinter::EnvelopeManual},
+        {QStringLiteral("Tracteur"), QPrinter::Tractor},
+        {QStringLiteral("Petit format"), QPrinter::SmallFormat},
+        {QStringLiteral("Grand format"), QPrinter::LargeFormat},
+        {QStringLiteral("Grande capacité"), QPrinter::LargeCapacity},
+        {QStringLiteral("Cassette"), QPrinter::Cassette},
+        {QStringLiteral("Bac à formulaires"), QPrinter::FormSource},
+    };
+    return bacs;
+}
+
+int RptBacAutomatique() {
+    return QPrinter::Auto;
+}
+
+const QStringList &RptModesRectoVerso() {
+    static const QStringList modes = {QStringLiteral("Par défaut"), QStringLiteral("Vertical"),
+                                      QStringLiteral("Horizontal"), QStringLiteral("Recto seul")};
+    return modes;
+}
 
 TRptDialogueImprimante &RptDialogueImprimante() {
     static TRptDialogueImprimante dialogue = DialogueQt;
@@ -48,6 +82,12 @@ void RptPrintOn(const TRptPreparedPages &APages, QPrinter &APrinter) {
         derniere = std::clamp(APrinter.toPage() > 0 ? APrinter.toPage() : n, premiere, n);
     }
     Mettre(APrinter, APages[size_t(premiere - 1)]);
+    // the job's duplex mode and the first page's tray; a tray changes before the page that asks
+    if (const int d = APages[size_t(premiere - 1)].Duplex; d > 0 && d <= 3)
+        APrinter.setDuplex(d == 1   ? QPrinter::DuplexLongSide
+                           : d == 2 ? QPrinter::DuplexShortSide
+                                    : QPrinter::DuplexNone);
+    Bac(APrinter, APages[size_t(premiere - 1)]);
     QPainter painter;
     if (!painter.begin(&APrinter))
         throw Exception(
@@ -56,6 +96,7 @@ void RptPrintOn(const TRptPreparedPages &APages, QPrinter &APrinter) {
         const TRptPreparedPage &page = APages[size_t(i - 1)];
         if (i > premiere) {
             Mettre(APrinter, page);
+            Bac(APrinter, page);
             APrinter.newPage();
         }
         // dots per millimetre of the device, so the page fills the paper whatever the resolution

@@ -5,7 +5,9 @@
 
 #include "platform/report/ReportEngine.h"
 
+#include <QtCore/QStringList>
 #include <functional>
+#include <vector>
 
 class QPrinter;
 class QWidget;
@@ -15,6 +17,18 @@ struct TRptPrintOptions {
     bool ShowDialog = true;
     QString Title; // the job's name
 };
+
+// A paper source a page may be printed from: its name and its QPrinter::PaperSource number.
+struct TRptBac {
+    QString Nom;
+    int Numero;
+};
+const std::vector<TRptBac> &RptBacs();
+// The source the printer picks by itself, taken when a page names none that is listed.
+int RptBacAutomatique();
+// Names of the duplex modes, by a page's "Duplex" number: the printer's own, vertical,
+// horizontal, one side only.
+const QStringList &RptModesRectoVerso();
 
 // Shows the printer dialog for APrinter (page range from 1 to APageCount); false when the user
 // gave up. The default runs a QPrintDialog.

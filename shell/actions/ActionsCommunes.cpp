@@ -8,8 +8,6 @@
 #include "platform/bars/Bars.h"
 #include "shell/ActionsRegistry.h"
 
-#include <QtWidgets/QDialog>
-
 namespace {
 
 TFrBaseFiche *FicheDuBouton(TBarItem *AItem) {
@@ -27,9 +25,10 @@ void ImprimerGrille(const TVelmorDefinitionAction &ADefinition, TBarItem *AItem)
         ExecutionNonMigree(ADefinition);
         return;
     }
-    std::unique_ptr<QDialog> dialogue = CreerDialogueImpressionGrille()(fiche, vue, fiche->TitleForm());
-    if (dialogue)
-        dialogue->exec();
+    std::unique_ptr<IKvFenetreImpressionGrille> fenetre =
+        CreerDialogueImpressionGrille()(fiche, vue, fiche->TitleForm());
+    if (fenetre)
+        fenetre->ShowModal();
 }
 
 void ExporterCsv(const TVelmorDefinitionAction &, TBarItem *AItem) {

@@ -12,15 +12,21 @@
 #include "platform/report/ReportOutputs.h"
 #include "platform/report/ReportPrint.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabWidget>
 
 namespace {
 
@@ -291,6 +297,118 @@ TEST_F(PrintGridTest, PageOptionsInCentimetres) {
     EXPECT_THROW(o.LirePage(sansPage), Exception);
 }
 
+// Trays, duplex and "Autres options" go from the page to the controls and back unchanged; a
+// wrong length names its box and leaves the page as it was.
+TEST_F(PrintGridTest, OtherPageSettingsPassBetweenPageAndDialog) {
+    TKv7PageOptions o;
+    auto rapport = TKv7ListeGrille::Modele();
+    TRptObject *page = rapport->Pages().front();
+    o.LirePage(*rapport);
+    EXPECT_EQ(o.Bac(0)->currentData().toInt(), RptBacAutomatique()) << "a page without trays";
+    EXPECT_EQ(o.Bac(1)->currentData().toInt(), RptBacAutomatique());
+    EXPECT_EQ(o.Colonnes()->text(), QStringLiteral("0"));
+    EXPECT_EQ(o.RectoVerso()->count(), 4);
+
+    struct Cas {
+        const char *nom;
+        std::function<void(TRptObject &)> page;
+        const char *largeurColonne;
+        const char *positions;
+    };
+    const Cas cas[] = {
+        {"two columns at given positions, trays, vertical duplex, two flags",
+         [](TRptObject &p) {
+             p.SetNum(QStringLiteral("Bin"), RptBacs()[3].Numero);
+             p.SetNum(QStringLiteral("BinOtherPages"), RptBacs()[1].Numero);
+             p.SetNum(QStringLiteral("Columns"), 2);
+             p.SetNum(QStringLiteral("ColumnWidth"), 92.5);
+             p.SetProp(QStringLiteral("ColumnPositions"), QStringLiteral("0;97.50"));
+             p.SetNum(QStringLiteral("Duplex"), 1);
+             p.SetFlag(QStringLiteral("MirrorMargins"), true);
+             p.SetFlag(QStringLiteral("EndlessHeight"), true);
+         },
+         "9.25", "0\n9.75"},
+        {"every other flag, one side only",
+         [](TRptObject &p) {
+             p.SetNum(QStringLiteral("Bin"), RptBacAutomatique());
+             p.SetNum(QStringLiteral("BinOtherPages"), RptBacs()[4].Numero);
+             p.SetNum(QStringLiteral("Duplex"), 3);
+             for (const char *f : {"PrintOnPreviousPage", "LargeDesignHeight", "EndlessWidth"})
+                 p.SetFlag(QString::fromLatin1(f), true);
+         },
+         "0", ""},
+    };
+    const QStringList proprietes = {QStringLiteral("Bin"),
+                                    QStringLiteral("BinOtherPages"),
+                                    QStringLiteral("Columns"),
+                                    QStringLiteral("ColumnWidth"),
+                                    QStringLiteral("ColumnPositions"),
+                                    QStringLiteral("Duplex"),
+                                    QStringLiteral("PrintOnPreviousPage"),
+                                    QStringLiteral("MirrorMargins"),
+                                    QStringLiteral("LargeDesignHeight"),
+                                    QStringLiteral("EndlessWidth"),
+                                    QStringLiteral("EndlessHeight")};
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        auto source = TKv7ListeGrille::Modele();
+        TRptObject *p = source->Pages().front();
+        c.page(*p);
+        o.LirePage(*source);
+        EXPECT_EQ(o.LargeurColonne()->text(), QString::fromLatin1(c.largeurColonne));
+        EXPECT_EQ(o.Positions()->toPlainText(), QString::fromLatin1(c.positions));
+        o.AppliquerPage(*rapport);
+        for (const QString &nom : proprietes)
+            EXPECT_EQ(page->Num(nom), p->Num(nom)) << nom.toStdString();
+        EXPECT_EQ(page->Flag(QStringLiteral("MirrorMargins")),
+                  o.Drapeau(TKv7PageOptions::MargesMiroir)->isChecked());
+    }
+
+    // a tray the list does not hold reads as the automatic one
+    auto inconnu = TKv7ListeGrille::Modele();
+    inconnu->Pages().front()->SetNum(QStringLiteral("Bin"), 999);
+    o.LirePage(*inconnu);
+    EXPECT_EQ(o.Bac(0)->currentData().toInt(), RptBacAutomatique());
+
+    const std::pair<const char *, const char *> fautes[] = {
+        {"x", "« x » n'est pas une longueur valide pour la largeur des colonnes."},
+        {"9", "« 9,5 cm » n'est pas une longueur valide pour les positions des colonnes."},
+    };
+    page->SetNum(QStringLiteral("Columns"), 7);
+    o.Colonnes()->setValue(2);
+    for (const auto &[largeur, message] : fautes) {
+        o.LargeurColonne()->setText(QString::fromLatin1(largeur));
+        o.Positions()->setPlainText(QStringLiteral("0\n9,5 cm"));
+        try {
+            o.AppliquerPage(*rapport);
+            ADD_FAILURE() << message;
+        } catch (const Exception &e) {
+            EXPECT_EQ(MessageException(e), QString::fromUtf8(message));
+        }
+        EXPECT_EQ(page->Num(QStringLiteral("Columns")), 7) << "the page is left as it was";
+    }
+}
+
+// With several columns, the cells share a column's width, and the rows flow into the next column.
+TEST_F(PrintGridTest, ColumnsOfThePageCarryTheList) {
+    for (int i = 0; i < 80; ++i)
+        source.lignes.push_back({QStringLiteral("Client %1").arg(i), QStringLiteral("Oran"), 1, 10});
+    source.DataChanged();
+    TKv7ListeGrille liste(&view, QStringLiteral("Ventes"));
+    TRptObject *page = liste.Rapport().Pages().front();
+    page->SetNum(QStringLiteral("Columns"), 2);
+    page->SetNum(QStringLiteral("ColumnWidth"), 90);
+    page->SetProp(QStringLiteral("ColumnPositions"), QStringLiteral("0;100"));
+    const TRptPreparedPages pages = liste.Preparer();
+    EXPECT_DOUBLE_EQ(liste.LargeurBande(), 90.0 * 360 / 364) << "a column's width, shared as on screen";
+    ASSERT_EQ(pages.size(), 1u) << "83 rows of 4 mm fit in two columns of one page";
+    std::set<double> gauches;
+    for (const TRptPrimitive &p : pages[0].Items)
+        if (p.Object == QLatin1String("Ligne_CLIENT"))
+            gauches.insert(p.Box.left());
+    EXPECT_EQ(gauches, (std::set<double>{10, 110}));
+}
+
 TEST_F(PrintGridTest, PrintWindowPreviewsOrPrintsTheListWithItsPageSettings) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("imprime.pdf"));
@@ -317,6 +435,7 @@ TEST_F(PrintGridTest, PrintWindowPreviewsOrPrintsTheListWithItsPageSettings) {
         EXPECT_TRUE(f->BoutonImp()->isDefault());
         EXPECT_TRUE(f->BoutonDesigner()->isHidden()) << "no report designer in this version";
         EXPECT_TRUE(f->BoutonFichier()->isHidden());
+        EXPECT_TRUE(f->Options()->Onglets()->isTabVisible(1)) << "the kit's dialog shows \"Autres options\"";
         f->Options()->Paysage()->setChecked(true);
         f->Options()->PortraitRBClick();
         f->VisualiserClick();
@@ -346,7 +465,7 @@ TEST_F(PrintGridTest, PrintWindowPreviewsOrPrintsTheListWithItsPageSettings) {
     // the grid print command finds this window behind its hook
     ASSERT_TRUE(CreerDialogueImpressionGrille());
     auto d = CreerDialogueImpressionGrille()(nullptr, &view, QStringLiteral("Ventes"));
-    EXPECT_TRUE(dynamic_cast<TKv7FormPrintGrid *>(d.get()));
+    EXPECT_TRUE(dynamic_cast<TKv7FormPrintGrid *>(d.get())) << "the kit's own while no window replaces it";
 }
 
 } // namespace

@@ -148,6 +148,115 @@ TEST_F(ReportEngine, ColumnFooterScriptHidesItOnTheLastPage) {
     EXPECT_FALSE(Textes(pages[2]).contains(QStringLiteral("à suivre")));
 }
 
+// Each case sets the page of ten rows of 5 mm (eight fit between the margins of a 60 mm page) and
+// checks where they land: columns, mirrored margins, an endless width, a second report page
+// printed on the first one's sheet, and the trays and duplex mode each prepared page carries.
+TEST_F(ReportEngine, PageSettingsPlaceTheRowsAndMarkThePages) {
+    struct Cas {
+        const char *nom;
+        std::function<void(TRptReport &, TRptObject &)> regler;
+        std::function<void(const TRptPreparedPages &)> verifier;
+    };
+    // left edge of each printed article, page by page
+    auto gauches = [](const TRptPreparedPage &p) {
+        std::vector<double> r;
+        for (const auto &i : p.Items)
+            if (i.Object == QLatin1String("Article"))
+                r.push_back(i.Box.left());
+        return r;
+    };
+    const std::vector<Cas> cas = {
+        {"two columns share the width between the margins",
+         [](TRptReport &, TRptObject &p) { p.SetNum(QStringLiteral("Columns"), 2); },
+         [&](const TRptPreparedPages &pages) {
+             ASSERT_EQ(pages.size(), 1u) << "the second column takes what the first cannot";
+             EXPECT_EQ(gauches(pages[0]), (std::vector<double>{10, 10, 10, 10, 10, 10, 10, 10, 105, 105}));
+             EXPECT_EQ(pages[0].Items.back().Box.top(), 15) << "the column starts at the top again";
+         }},
+        {"columns at the positions given",
+         [](TRptReport &, TRptObject &p) {
+             p.SetNum(QStringLiteral("Columns"), 2);
+             p.SetNum(QStringLiteral("ColumnWidth"), 60);
+             p.SetProp(QStringLiteral("ColumnPositions"), QStringLiteral("0;120"));
+         },
+         [&](const TRptPreparedPages &pages) {
+             ASSERT_EQ(pages.size(), 1u);
+             EXPECT_EQ(gauches(pages[0]).back(), 130);
+         }},
+        {"one column is the plain page",
+         [](TRptReport &, TRptObject &p) { p.SetNum(QStringLiteral("Columns"), 1); },
+         [&](const TRptPreparedPages &pages) { EXPECT_EQ(pages.size(), 2u); }},
+        {"mirrored margins bind even pages on their right",
+         [](TRptReport &, TRptObject &p) {
+             p.SetNum(QStringLiteral("RightMargin"), 30);
+             p.SetFlag(QStringLiteral("MirrorMargins"), true);
+         },
+         [&](const TRptPreparedPages &pages) {
+             ASSERT_EQ(pages.size(), 2u);
+             EXPECT_EQ(gauches(pages[0]).front(), 10);
+             EXPECT_EQ(gauches(pages[1]).front(), 30);
+         }},
+        {"an endless width widens the page to what it holds",
+         [](TRptReport &, TRptObject &p) {
+             p.SetFlag(QStringLiteral("EndlessWidth"), true);
+             p.Find(QStringLiteral("Montant"))->SetNum(QStringLiteral("Left"), 250);
+         },
+         [&](const TRptPreparedPages &pages) {
+             ASSERT_EQ(pages.size(), 2u);
+             EXPECT_DOUBLE_EQ(pages[0].Width, 10 + 250 + 40 + 10);
+         }},
+        {"a page printed on the previous one goes on below it",
+         [](TRptReport &r, TRptObject &) {
+             TRptObject &p2 = r.AddPage(QStringLiteral("Page2"));
+             p2.SetNum(QStringLiteral("PaperHeight"), 60);
+             p2.SetFlag(QStringLiteral("PrintOnPreviousPage"), true);
+             TRptObject &fin = Bande(p2, RptKind::ReportSummary, QStringLiteral("Fin"));
+             Texte(fin, QStringLiteral("Mot"), QStringLiteral("Fin de liste"));
+         },
+         [&](const TRptPreparedPages &pages) {
+             ASSERT_EQ(pages.size(), 2u) << "no sheet of its own";
+             EXPECT_EQ(Textes(pages[1]).last(), QStringLiteral("Fin de liste"));
+             EXPECT_EQ(pages[1].Items.back().Box.top(), 20) << "below the last two rows";
+         }},
+        {"the first page's tray, then the other pages' one, and the duplex mode on each",
+         [](TRptReport &, TRptObject &p) {
+             p.SetNum(QStringLiteral("Bin"), 3);
+             p.SetNum(QStringLiteral("BinOtherPages"), 1);
+             p.SetNum(QStringLiteral("Duplex"), 2);
+         },
+         [&](const TRptPreparedPages &pages) {
+             ASSERT_EQ(pages.size(), 2u);
+             EXPECT_EQ(pages[0].Bin, 3);
+             EXPECT_EQ(pages[1].Bin, 1);
+             EXPECT_EQ(pages[0].Duplex, 2);
+             EXPECT_EQ(pages[1].Duplex, 2);
+         }},
+        {"without trays the printer keeps its own", [](TRptReport &, TRptObject &) {},
+         [&](const TRptPreparedPages &pages) {
+             ASSERT_EQ(pages.size(), 2u);
+             EXPECT_EQ(pages[1].Bin, -1);
+             EXPECT_EQ(pages[1].Duplex, 0);
+         }},
+    };
+    for (int i = 0; i < 7; ++i)
+        Ventes.Rows.push_back({QStringLiteral("Divers"), QStringLiteral("A%1").arg(i), i});
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        TRptReport r;
+        TRptObject &page = r.AddPage(QStringLiteral("Page1"));
+        page.SetNum(QStringLiteral("PaperHeight"), 60);
+        TRptObject &m = Bande(page, RptKind::MasterData, QStringLiteral("Maitre"));
+        m.SetProp(QStringLiteral("DataSet"), QStringLiteral("Ventes"));
+        Texte(m, QStringLiteral("Article"), QStringLiteral("[<Ventes.\"ARTICLE\">]"), 0);
+        Texte(m, QStringLiteral("Montant"), QStringLiteral("[<Ventes.\"MONTANT\">]"), 50);
+        c.regler(r, page);
+        TRptEngine e(r);
+        e.AddDataSet(QStringLiteral("Ventes"), &Ventes);
+        e.PrepareReport();
+        c.verifier(e.Prepared());
+    }
+}
+
 TEST_F(ReportEngine, PrintsDetailRowsUnderTheirMaster) {
     TLignes lignes{{QStringLiteral("ARTICLE"), QStringLiteral("LOT")},
                    {{QStringLiteral("Scie"), QStringLiteral("L1")},

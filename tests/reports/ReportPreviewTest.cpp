@@ -158,4 +158,41 @@ TEST(ReportPrint, PrintsThePageRangeTheDialogChose) {
     EXPECT_THROW(RptPrint(TRptPreparedPages{}, TRptPrintOptions{false, {}}), Exception);
 }
 
+// The printer takes the tray of each page it prints (the other pages' tray is the one left at
+// the end); pages that name no tray leave the printer's own. (A PDF printer keeps no duplex mode,
+// so the mode is seen on the prepared pages only.)
+TEST(RptPrintOn, GivesThePrinterThePagesTrays) {
+    QTemporaryDir dir;
+    struct Cas {
+        const char *nom;
+        std::vector<int> bacs;
+        QPrinter::PaperSource attendu;
+    };
+    const Cas cas[] = {
+        {"one page from the manual feed", {QPrinter::Manual}, QPrinter::Manual},
+        {"the other pages' tray comes last", {QPrinter::Manual, QPrinter::Lower}, QPrinter::Lower},
+        {"automatic", {QPrinter::Auto}, QPrinter::Auto},
+        {"nothing asked", {-1}, QPrinter::Cassette},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        TRptPreparedPages pages;
+        for (int bac : c.bacs) {
+            TRptPreparedPage p;
+            p.Bin = bac;
+            TRptPrimitive t;
+            t.Text = QStringLiteral("Page");
+            t.Box = QRectF(10, 10, 40, 5);
+            p.Items.push_back(t);
+            pages.push_back(p);
+        }
+        QPrinter pr;
+        pr.setOutputFormat(QPrinter::PdfFormat);
+        pr.setOutputFileName(dir.filePath(QStringLiteral("bacs.pdf")));
+        pr.setPaperSource(QPrinter::Cassette); // what the printer held before
+        RptPrintOn(pages, pr);
+        EXPECT_EQ(pr.paperSource(), c.attendu);
+    }
+}
+
 } // namespace

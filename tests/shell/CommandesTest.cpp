@@ -7,6 +7,7 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "framework/FoBase.h"
+#include "framework/FoKvPrintGrid.h"
 #include "framework/Formes.h"
 #include "framework/FrBaseKvSqlGrid.h"
 #include "kit/GridExport.h"
@@ -337,11 +338,11 @@ public:
 };
 
 // A print dialog that records how it was made and shown.
-class TDialogueImpression : public QDialog {
+class TDialogueImpression : public IKvFenetreImpressionGrille {
 public:
-    int exec() override {
+    int ShowModal() override {
         ++affichages;
-        return Accepted;
+        return 1;
     }
     inline static int affichages = 0;
 };
@@ -439,7 +440,10 @@ TEST_F(CommandesFicheTest, TheListsFullScreenButtonSwitchesOnAndOff) {
 }
 
 TEST_F(CommandesFicheTest, PrintUsesTheInstalledDialogElseSaysItIsNotAvailableYet) {
-    EXPECT_TRUE(CreerDialogueImpressionGrille()) << "the kit's print window is in place";
+    ASSERT_TRUE(CreerDialogueImpressionGrille());
+    EXPECT_TRUE(dynamic_cast<TFoKvPrintGrid *>(
+        CreerDialogueImpressionGrille()(fiche, fiche->VueGrille(), fiche->TitleForm()).get()))
+        << "the framework's print window";
     CreerDialogueImpressionGrille() = nullptr;
     {
         MessagesRecus messages;
