@@ -239,8 +239,9 @@ TEST_F(AccueilPanneau, ALineOpensByItsNatureAndAFailureIsShown) {
         if (c.texte.isEmpty()) {
             EXPECT_TRUE(prompts.Asked().isEmpty());
             EXPECT_EQ(ouverts.size(), c.nature == anAucune ? 0 : 1);
-            if (!ouverts.isEmpty())
+            if (!ouverts.isEmpty()) {
                 EXPECT_EQ(ouverts.first(), Article(60));
+            }
         } else {
             ASSERT_EQ(prompts.Asked().size(), 1);
             EXPECT_EQ(prompts.Asked().first().Kind, c.boite);
