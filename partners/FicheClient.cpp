@@ -1291,7 +1291,6 @@ const TInscription gInscription([] {
     InscrireFenetre("{65797597-3E54-4108-AC28-043409C1920B}", FormeClasseOf<TFoKvFicheClient>(),
                     InfoParamsClassOf<TFicheClientInfoParams>(), true);
     ServicesCommandes().FicheTiersNouveau = FicheClientNew;
-    ServicesCommandes().FicheClientEdit = [](const TGUID &AId) { FicheClientEdit(AId); };
     // The document editors' "Fiche tièrs" command opens this record.
     ServicesDocuments().FicheClientEdit = [](const TGUID &AId) { return FicheClientEdit(AId); };
 });

@@ -6,6 +6,7 @@
 
 #include "framework/FrameRoutines.h"
 #include "framework/documents/Docs.h"
+#include "framework/documents/ServicesDocuments.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/layout/LayoutControl.h"
@@ -305,8 +306,9 @@ void TFrKvAccueil::OuvrirLigne(const TAccueilWidgetAffiche *AWidget, int AIndex)
             OpenDocument(ligne.Id);
             break;
         case anTiers:
-            if (services.FicheClientEdit)
-                services.FicheClientEdit(ligne.Id);
+            // The same record the document editors' "Fiche tièrs" opens.
+            if (ServicesDocuments().FicheClientEdit)
+                ServicesDocuments().FicheClientEdit(ligne.Id);
             else
                 Prompts::ShowInformation(TexteFonctionnaliteEnMigration(U("Fiche tiers")));
             break;

@@ -32,9 +32,8 @@ struct TServicesCommandes {
     std::function<TGUID(const TGUID &ACategorie)> FicheArticleNouveau;
     // The third-party record on a new third party of a category; answers the id saved.
     std::function<TGUID(const TGUID &ACategorie)> FicheTiersNouveau;
-    // The records the home page's widgets open: a third party, an article (their areas install
-    // them) and a dashboard, shown for viewing.
-    std::function<void(const TGUID &AId)> FicheClientEdit;
+    // The records the home page's widgets open: an article (its area installs it) and a
+    // dashboard, shown for viewing; a third party opens through ServicesDocuments().
     std::function<void(const TGUID &AId)> FicheArticleEdit;
     std::function<void(const TGUID &AId, bool AEdition)> OuvrirTableauBord;
     // The printers set-up dialog (Qt's by default).

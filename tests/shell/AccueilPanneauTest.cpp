@@ -5,6 +5,7 @@
 
 #include "tests/shell/AccueilEssai.h"
 
+#include "framework/documents/ServicesDocuments.h"
 #include "platform/layout/LayoutControl.h"
 #include "shell/actions/ServicesCommandes.h"
 #include "tests/support/Fakes.h"
@@ -198,7 +199,7 @@ TEST_F(AccueilPanneau, ALineOpensByItsNatureAndAFailureIsShown) {
     ASSERT_EQ(f->Widgets().size(), 1u);
     TServicesCommandes &services = ServicesCommandes();
     const auto avantArticle = services.FicheArticleEdit;
-    const auto avantTiers = services.FicheClientEdit;
+    const auto avantTiers = ServicesDocuments().FicheClientEdit;
     const auto avantTableau = services.OuvrirTableauBord;
     QList<TGUID> ouverts;
     const struct {
@@ -229,7 +230,12 @@ TEST_F(AccueilPanneau, ALineOpensByItsNatureAndAFailureIsShown) {
             ouverts << AId;
         };
         services.FicheArticleEdit = c.crochet ? std::function<void(const TGUID &)>(crochet) : nullptr;
-        services.FicheClientEdit = c.crochet ? std::function<void(const TGUID &)>(crochet) : nullptr;
+        ServicesDocuments().FicheClientEdit = c.crochet
+                                                  ? std::function<bool(const TGUID &)>([&](const TGUID &AId) {
+                                                        crochet(AId);
+                                                        return true;
+                                                    })
+                                                  : nullptr;
         services.OuvrirTableauBord = nullptr;
         TAccueilWidgetAffiche *w = f->Widgets().at(0).get();
         w->Lignes[0].Nature = c.nature;
@@ -250,7 +256,7 @@ TEST_F(AccueilPanneau, ALineOpensByItsNatureAndAFailureIsShown) {
         }
     }
     services.FicheArticleEdit = avantArticle;
-    services.FicheClientEdit = avantTiers;
+    ServicesDocuments().FicheClientEdit = avantTiers;
     services.OuvrirTableauBord = avantTableau;
 }
 
