@@ -52,6 +52,119 @@ TFeuilleCalcul Feuille(std::initializer_list<QStringList> ALignes) {
     return f;
 }
 
+// An .xls workbook as small as freexl reads: a compound file holding one "Workbook" stream of
+// BIFF8 records (globals, one sheet of text cells). The stream is padded to 4096 bytes so that it
+// lives in ordinary sectors, with no mini stream.
+QByteArray ClasseurXls(const QList<QStringList> &ALignes) {
+    auto u16 = [](QByteArray &b, quint16 v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto u32 = [&](QByteArray &b, quint32 v) {
+        u16(b, quint16(v & 0xFFFF));
+        u16(b, quint16(v >> 16));
+    };
+    auto record = [&](QByteArray &b, quint16 type, const QByteArray &data) {
+        u16(b, type);
+        u16(b, quint16(data.size()));
+        b.append(data);
+    };
+    auto bof = [&](quint16 dt) {
+        QByteArray d;
+        for (quint16 v : {quint16(0x0600), dt, quint16(0x0DBB), quint16(0x07CC)})
+            u16(d, v);
+        u32(d, 0);
+        u32(d, 0x0600);
+        return d;
+    };
+    QByteArray feuille;
+    record(feuille, 0x0809, bof(0x0010));
+    QByteArray dim;
+    int colonnes = 0;
+    for (const QStringList &l : ALignes)
+        colonnes = std::max(colonnes, int(l.size()));
+    u32(dim, 0);
+    u32(dim, quint32(ALignes.size()));
+    u16(dim, 0);
+    u16(dim, quint16(colonnes));
+    u16(dim, 0);
+    record(feuille, 0x0200, dim);
+    for (int r = 0; r < ALignes.size(); ++r)
+        for (int c = 0; c < ALignes[r].size(); ++c) {
+            QByteArray d;
+            u16(d, quint16(r));
+            u16(d, quint16(c));
+            u16(d, 0);
+            u16(d, quint16(ALignes[r][c].size()));
+            d.append(char(1)); // UTF-16 characters
+            for (QChar ch : ALignes[r][c])
+                u16(d, ch.unicode());
+            record(feuille, 0x0204, d);
+        }
+    record(feuille, 0x000A, {});
+
+    QByteArray globales;
+    record(globales, 0x0809, bof(0x0005));
+    const QByteArray nom("Feuil1");
+    const int tailleBoundsheet = 4 + 4 + 2 + 1 + 1 + int(nom.size());
+    const int tailleEof = 4;
+    QByteArray bs;
+    u32(bs, quint32(globales.size() + tailleBoundsheet + tailleEof));
+    u16(bs, 0);
+    bs.append(char(nom.size())).append(char(0)).append(nom);
+    record(globales, 0x0085, bs);
+    record(globales, 0x000A, {});
+    QByteArray flux = globales + feuille;
+    const int tailleFlux = int(flux.size());
+    flux.append(QByteArray(std::max(0, 4096 - tailleFlux), '\0'));
+    const int secteursFlux = int((flux.size() + 511) / 512);
+    flux.append(QByteArray(secteursFlux * 512 - flux.size(), '\0'));
+
+    // Header; sector 0 holds the FAT, sector 1 the directory, then the stream.
+    QByteArray f = QByteArray::fromHex("D0CF11E0A1B11AE1");
+    f.append(QByteArray(16, '\0'));
+    for (quint16 v : {quint16(0x003E), quint16(0x0003), quint16(0xFFFE), quint16(9), quint16(6)})
+        u16(f, v);
+    f.append(QByteArray(6, '\0'));
+    u32(f, 0);          // directory sectors (version 3)
+    u32(f, 1);          // FAT sectors
+    u32(f, 1);          // first directory sector
+    u32(f, 0);          // transaction
+    u32(f, 4096);       // mini stream cutoff
+    u32(f, 0xFFFFFFFE); // no mini FAT
+    u32(f, 0);
+    u32(f, 0xFFFFFFFE); // no DIFAT sector
+    u32(f, 0);
+    u32(f, 0); // DIFAT[0]: the FAT is sector 0
+    while (f.size() < 512)
+        u32(f, 0xFFFFFFFF);
+    QByteArray fat;
+    u32(fat, 0xFFFFFFFD);
+    u32(fat, 0xFFFFFFFE);
+    for (int i = 0; i < secteursFlux; ++i)
+        u32(fat, i + 1 < secteursFlux ? quint32(3 + i) : 0xFFFFFFFE);
+    while (fat.size() < 512)
+        u32(fat, 0xFFFFFFFF);
+    auto entree = [&](const QString &ANom, quint8 type, quint32 enfant, quint32 debut, quint32 taille) {
+        QByteArray e;
+        for (QChar ch : ANom)
+            u16(e, ch.unicode());
+        u16(e, 0);
+        e.append(QByteArray(64 - e.size(), '\0'));
+        u16(e, quint16(ANom.isEmpty() ? 0 : (ANom.size() + 1) * 2));
+        e.append(char(type)).append(char(1));
+        u32(e, 0xFFFFFFFF);
+        u32(e, 0xFFFFFFFF);
+        u32(e, enfant);
+        e.append(QByteArray(16 + 4 + 16, '\0'));
+        u32(e, debut);
+        u32(e, taille);
+        u32(e, 0);
+        return e;
+    };
+    QByteArray dir = entree(QStringLiteral("Root Entry"), 5, 1, 0xFFFFFFFE, 0) +
+                     entree(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, quint32(flux.size())) +
+                     entree(QString(), 0, 0xFFFFFFFF, 0, 0) + entree(QString(), 0, 0xFFFFFFFF, 0, 0);
+    return f + fat + dir + flux;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Files, sizes, mapping: no database
 
@@ -178,6 +291,18 @@ TEST(FeuilleCalcul, XlsxActiveSheetWithSharedAndInlineTexts) {
     EXPECT_EQ(s.Texte(2, 1), QStringLiteral("1.5"));
     EXPECT_EQ(s.Texte(3, 0), QString());
     EXPECT_EQ(s.Texte(4, 2), QStringLiteral("loin"));
+}
+
+TEST(FeuilleCalcul, XlsFirstSheetTexts) {
+    QTemporaryDir dir;
+    const QString f = dir.filePath(QStringLiteral("m.XLS"));
+    Ecrire(f, ClasseurXls({{QStringLiteral("Nom"), QStringLiteral("Article")},
+                           {QStringLiteral("brique"), QStringLiteral("P001")},
+                           {QStringLiteral("Désignation é")}}));
+    const TFeuilleCalcul s = LireFeuilleCalcul(f);
+    EXPECT_EQ(s.Lignes, (QList<QStringList>{{QStringLiteral("Nom"), QStringLiteral("Article")},
+                                            {QStringLiteral("brique"), QStringLiteral("P001")},
+                                            {QStringLiteral("Désignation é"), QString()}}));
 }
 
 TEST(FeuilleCalcul, UnreadableFilesRaiseNamingTheFile) {
