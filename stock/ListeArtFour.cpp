@@ -187,6 +187,9 @@ TfrKvListeArtfour::TfrKvListeArtfour(QWidget *aOwner)
             AParams.ParamByName(QStringLiteral("CODECLI"))->SetAsGuid(p->codecli);
     };
 
+    if (TLayoutItem *grille = LayoutBase()->FindItem(QStringLiteral("Grid")))
+        grille->SetAlignVert(avClient);
+
     // The filters above the grid.
     TLayoutGroup *filtres = LayoutBase()->FindGroup(QStringLiteral("grpFiltres"));
     FchoixAffichage = new TKvComboBox(this);
@@ -325,6 +328,12 @@ void TfrKvListeArtfour::Actualiser(const TGUID &AId) {
     if (p->flgError)
         return;
     TKv7PgSqlGridView *v = view();
+    // Columns are fitted once, at the end of the load.
+    v->BeginBestFitUpdate();
+    struct TFinAjustement {
+        TKv7PgSqlGridView *v;
+        ~TFinAjustement() { v->EndBestFitUpdate(); }
+    } finAjustement{v};
     try {
         if (!FPremierChargement) {
             FEtatVue.SetItemKey(FitemKey);
@@ -342,6 +351,8 @@ void TfrKvListeArtfour::Actualiser(const TGUID &AId) {
         }
         ++FChargements;
         // A saved state that no longer fits the list only loses the user's focus and selection.
+        if (FPremierChargement && FxmlDocViewState().isNull())
+            v->ApplyBestFit();
         JournaliserEchec(QStringLiteral("TfrKvListeArtfour.RestaurerEtat"), [&] {
             if (FPremierChargement)
                 FEtatVue.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
