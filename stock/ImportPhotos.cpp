@@ -1,8 +1,11 @@
 #include "stock/ImportPhotos.h"
 
+#include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgDataBase.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "kit/Kv7Progress.h"
+#include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "stock/FeuilleCalcul.h"
 
@@ -164,17 +167,33 @@ void TConvertisseurImages::Oublier() {
 
 TImportPhotos::TImportPhotos(TKvPgDataBase *ADatabase, const TOptions &AOptions,
                              const TFeuilleCalcul *AFeuille)
-    : FOptions(AOptions), FTable(AFeuille), FCorrespondance(TCorrespondanceImages::Depuis(AFeuille)),
+    : FDatabase(ADatabase ? ADatabase : GetFactDatabase()), FOptions(AOptions), FTable(AFeuille),
+      FCorrespondance(TCorrespondanceImages::Depuis(AFeuille)),
       FConvertisseur(qint64(AOptions.TailleImage) * 1024) {
     const QString recherche = QString::fromLatin1(SqlRecherche);
     const QString ecriture = QString::fromLatin1(SqlEcriture);
-    pgSearch = ADatabase ? TKvPgSql::CreateRead(ADatabase, recherche) : TKvPgSql::CreateRead(recherche, true);
-    pgUpdate = ADatabase ? TKvPgSql::CreateWrite(ADatabase, ecriture) : TKvPgSql::CreateWrite(ecriture, true);
+    pgSearch = TKvPgSql::CreateRead(FDatabase, recherche);
+    pgUpdate = TKvPgSql::CreateWrite(FDatabase, ecriture);
     pgSearch->Prepare();
     pgUpdate->Prepare();
+    // During the run pictures are committed without waiting for the server's disk: the wait
+    // would cost more than converting them, and a server crash can only lose the last pictures
+    // written, which a new run writes again. The session's setting is put back at the end.
+    auto q =
+        TKvPgSql::CreateRead(FDatabase, QStringLiteral("select current_setting('synchronous_commit'), "
+                                                       "set_config('synchronous_commit', 'off', false)"));
+    q->Execute();
+    FSynchronousCommit = q->AsString(0);
 }
 
-TImportPhotos::~TImportPhotos() = default;
+TImportPhotos::~TImportPhotos() {
+    JournaliserEchec(QStringLiteral("TImportPhotos.synchronous_commit"), [this] {
+        auto q = TKvPgSql::CreateRead(FDatabase,
+                                      QStringLiteral("select set_config('synchronous_commit', :v, false)"));
+        q->ParamByName(QStringLiteral("v"))->SetAsString(FSynchronousCommit);
+        q->Execute();
+    });
+}
 
 void TImportPhotos::Executer(const std::function<void()> &AApresFichier,
                              const std::function<bool()> &AArret) {

@@ -74,6 +74,7 @@ public:
         bool Remplacer = true;
         int TailleImage = 40; // in units of 1024 pixels
     };
+    // ADatabase: nullptr for the dossier connection.
     TImportPhotos(TKvPgDataBase *ADatabase, const TOptions &AOptions, const TFeuilleCalcul *AFeuille);
     ~TImportPhotos();
 
@@ -91,6 +92,8 @@ public:
 private:
     void Importer(const QString &AChemin, const QString &ACode);
 
+    TKvPgDataBase *FDatabase;
+    QString FSynchronousCommit;
     TOptions FOptions;
     const TFeuilleCalcul *FTable;
     TCorrespondanceImages FCorrespondance;

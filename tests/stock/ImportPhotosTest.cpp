@@ -466,7 +466,10 @@ TEST_F(ImportPhotosTest, SharedCodeAndMappedNamesDecodeEachFileOnce) {
         EXPECT_EQ(run.Convertisseur().Decodages(), 1);
         EXPECT_FALSE(Octets(a1).isEmpty());
         EXPECT_EQ(Octets(a1), Octets(a2));
+        EXPECT_EQ(Val(QStringLiteral("select current_setting('synchronous_commit')")), QStringLiteral("off"));
     }
+    EXPECT_EQ(Val(QStringLiteral("select current_setting('synchronous_commit')")), QStringLiteral("on"))
+        << "the session's setting comes back after a run";
     QFile::remove(P("DUO.png"));
     const TGUID p1 = Article(QStringLiteral("P1"));
     const TGUID p3 = Article(QStringLiteral("P3"));
