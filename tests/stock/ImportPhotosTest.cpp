@@ -459,6 +459,8 @@ TEST_F(ImportPhotosTest, SharedCodeAndMappedNamesDecodeEachFileOnce) {
     const TGUID a1 = Article(QStringLiteral("DUO"));
     const TGUID a2 = Article(QStringLiteral("DUO"));
     Image(P("DUO.png"), 300, 200);
+    Exec(QStringLiteral("select set_config('synchronous_commit', 'local', false)"));
+    const QString avant = Val(QStringLiteral("select current_setting('synchronous_commit')"));
     {
         TImportPhotos run = Run();
         run.Executer({}, {});
@@ -468,7 +470,7 @@ TEST_F(ImportPhotosTest, SharedCodeAndMappedNamesDecodeEachFileOnce) {
         EXPECT_EQ(Octets(a1), Octets(a2));
         EXPECT_EQ(Val(QStringLiteral("select current_setting('synchronous_commit')")), QStringLiteral("off"));
     }
-    EXPECT_EQ(Val(QStringLiteral("select current_setting('synchronous_commit')")), QStringLiteral("on"))
+    EXPECT_EQ(Val(QStringLiteral("select current_setting('synchronous_commit')")), avant)
         << "the session's setting comes back after a run";
     QFile::remove(P("DUO.png"));
     const TGUID p1 = Article(QStringLiteral("P1"));
