@@ -548,9 +548,15 @@ void TFrKvFicheClient::Construire() {
         try {
             const QString classe = QStringLiteral("TFoKvListeArtFour");
             if (TFormeItem *fenetre = Formes().ActionByClassName(classe)) {
-                // The article-supplier window takes the third party as the record it shows.
+                // The links of this supplier, grouped by supplier.
                 const TGUID tiers = InfoParams()->Id();
-                fenetre->execute([tiers](TCustomInfoParams &p) { p.SetId(tiers); }, {}, false);
+                fenetre->execute(
+                    [tiers](TCustomInfoParams &p) {
+                        p.SetChamp(QStringLiteral("codecli"), QVariant::fromValue(tiers));
+                        p.SetChamp(QStringLiteral("codeart"), QVariant::fromValue(TGUID::Empty()));
+                        p.SetChamp(QStringLiteral("typeaff"), 1);
+                    },
+                    {}, false);
             } else if (FenetreAVenir(classe)) {
                 AfficherFonctionnaliteEnMigration(FFourArt);
             } else {

@@ -1477,9 +1477,15 @@ void TFrKvFicheArticle::artFourButClick() {
             TexteFonctionnaliteEnMigration(QStringLiteral("Liste articles fournisseurs")));
         return;
     }
-    // The list reads the article from the parameters' record key.
+    // The links of this article, grouped by article.
     const TGUID article = FInfo->Id();
-    item->execute([article](TCustomInfoParams &p) { p.SetId(article); }, {}, false);
+    item->execute(
+        [article](TCustomInfoParams &p) {
+            p.SetChamp(QStringLiteral("codeart"), QVariant::fromValue(article));
+            p.SetChamp(QStringLiteral("codecli"), QVariant::fromValue(TGUID::Empty()));
+            p.SetChamp(QStringLiteral("typeaff"), 0);
+        },
+        {}, false);
 }
 
 // ---------------------------------------------------------------------------------------------

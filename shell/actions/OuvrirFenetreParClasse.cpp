@@ -19,7 +19,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvEditAccessGroup"),
         QStringLiteral("TFoKvListeConnectes"),
         QStringLiteral("TFoKvListDossiers"),
-        QStringLiteral("TFoKvListeArtFour"), // article-supplier links
         QStringLiteral("TFoKvSauveBackup"),
         QStringLiteral("TFoKvRestaurerDossier"),
         QStringLiteral("TFoKvSynchronisation"),

@@ -16,6 +16,7 @@
 class QDialog;
 class QWidget;
 class TKvPgDataBase;
+class TDefinitionImporterCsv;
 
 struct TServicesCommandes {
     // The non-modal text editor window on a text file, or on an empty document for ''.
@@ -24,6 +25,9 @@ struct TServicesCommandes {
     std::function<void()> OuvrirConcepteur;
     // The spreadsheet and CSV importer on a connection, shown modally with its script editor open.
     std::function<void(TKvPgDataBase *ADatabase)> ImporterCsv;
+    // The same importer on the fields and fixed values a screen declares, shown modally without
+    // its script set-up.
+    std::function<void(TKvPgDataBase *ADatabase, const TDefinitionImporterCsv &AChamps)> ImporterCsvChamps;
     // The employee file on a new employee; answers the id saved (empty when none).
     std::function<TGUID()> FicheEmployeNouveau;
     // The control of a user's field-sales session (an empty session id: the user's current one).

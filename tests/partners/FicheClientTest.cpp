@@ -20,6 +20,7 @@
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 #include "shell/MainRibbon.h"
+#include "stock/ListeArtFour.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
 
@@ -516,19 +517,25 @@ TEST_F(FicheClient, AjouterSavesAndStartsTheNextOne) {
               QStringLiteral("CLT0001=PREMIER,CLT0002=SECOND"));
 }
 
-TEST_F(FicheClient, AddingNeedsTheRightAndTheArticleSupplierLinksAreStillComing) {
-    TScriptedPrompts prompts({TPromptResult::OK, TPromptResult::OK});
+TEST_F(FicheClient, AddingNeedsTheRightAndFourArtOpensTheLinksOfTheSupplier) {
+    TScriptedPrompts prompts({TPromptResult::OK});
     TFrKvFicheClient *f = Ouvrir(G(Existant), nullptr);
     f->FourArt()->click();
-    ASSERT_EQ(prompts.Asked().size(), 1);
-    EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Information);
-    EXPECT_TRUE(prompts.Asked()[0].Text.contains(QStringLiteral("Four<->Art")))
-        << prompts.Asked()[0].Text.toStdString();
+    QPointer<TFoKvListeArtFour> liste;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *l = dynamic_cast<TFoKvListeArtFour *>(w))
+            liste = l;
+    ASSERT_FALSE(liste.isNull());
+    const auto *p = static_cast<TfrKvListeArtfour *>(liste->Frame())->InfoParams();
+    EXPECT_EQ(p->codecli, G(Existant));
+    EXPECT_TRUE(p->codeart.IsEmpty());
+    EXPECT_EQ(p->typeaff, TA_FOURART);
+    delete liste.data();
 
     const_cast<TAccessCompe &>(f->InfoParams()->Autorisation()).Attrib = 2 | 4;
     window->btAjouter()->click();
-    ASSERT_EQ(prompts.Asked().size(), 2);
-    EXPECT_EQ(prompts.Asked()[1].Text,
+    ASSERT_EQ(prompts.Asked().size(), 1);
+    EXPECT_EQ(prompts.Asked()[0].Text,
               QStringLiteral("Vous n'avez pas l'autorisation d'ajouter un nouveau tiers."));
     EXPECT_EQ(f->InfoParams()->Id(), G(Existant)) << "the record shown stays";
 }

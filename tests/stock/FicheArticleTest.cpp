@@ -24,6 +24,7 @@
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 #include "shell/MainRibbon.h"
+#include "stock/ListeArtFour.h"
 #include "stock/VueCartes.h"
 #include "tests/support/FakeGroupRights.h"
 #include "tests/support/Fakes.h"
@@ -845,6 +846,24 @@ TEST_F(FicheArticleTest, DetailedAccountsAndAjoutArticle) {
     Set(f, "DESIGNATION", QStringLiteral("Second"));
     ASSERT_TRUE(Valider(f));
     EXPECT_EQ(Val(QStringLiteral("select count(*) from article")), QStringLiteral("2"));
+}
+
+TEST_F(FicheArticleTest, ArtFourOpensTheLinksOfTheArticle) {
+    TScriptedPrompts prompts;
+    const TGUID id = Article("K2", CatRevente, 2);
+    TFrKvFicheArticle *f = Open(id, nullptr);
+    f->artFourButClick();
+    QPointer<TFoKvListeArtFour> liste;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *l = dynamic_cast<TFoKvListeArtFour *>(w))
+            liste = l;
+    ASSERT_FALSE(liste.isNull());
+    const auto *p = static_cast<TfrKvListeArtfour *>(liste->Frame())->InfoParams();
+    EXPECT_EQ(p->codeart, id);
+    EXPECT_TRUE(p->codecli.IsEmpty());
+    EXPECT_EQ(p->typeaff, TA_ARTFOUR);
+    delete liste.data();
+    EXPECT_TRUE(prompts.Asked().isEmpty());
 }
 
 } // namespace
