@@ -174,6 +174,15 @@ TKvComboBox *Combo(QWidget *AOwner, const QString &AName, const QString &AHint, 
     return c;
 }
 
+// A user's action on a control: its failure reaches the application's handler, never Qt.
+void Traiter(const std::function<void()> &AAction) {
+    try {
+        AAction();
+    } catch (const std::exception &e) {
+        ErrorSink::Traiter(&e);
+    }
+}
+
 bool AccuseRecept(const QVariant &v) {
     if (!v.isValid() || v.isNull())
         return false;
@@ -307,7 +316,9 @@ TFrKvListeFactures::TFrKvListeFactures(QWidget *aOwner)
             AccuseRecept(view()->GetValueByColName(QStringLiteral("ACCUSERECEPT"), cell.RecordIndex)))
             cell.TextColor = QColor(0, 0, 221);
     };
-    v->OnFocusedRecordChanged = [this](TGridTableView *, int, int) { ViewFocusedRecordChanged(); };
+    v->OnFocusedRecordChanged = [this](TGridTableView *, int, int) {
+        Traiter([this] { ViewFocusedRecordChanged(); });
+    };
 }
 
 TFrKvListeFactures::~TFrKvListeFactures() {
@@ -507,16 +518,21 @@ void TFrKvListeFactures::ConstruireFiltres() {
     FClients->Properties().SQL = Lignes(SqlTiers);
     FCommerciale->Properties().SQL = Lignes(SqlCommerciaux);
 
-    FTypefactCombo->OnEditValueChanged = [this](QObject *) { TypefactComboClick(); };
-    FStock->OnEditValueChanged = [this](QObject *) { StockClick(); };
-    FMagExp->OnEditValueChanged = [this](QObject *) { MagExpClick(); };
-    FMagDest->OnEditValueChanged = [this](QObject *) { MagDestClick(); };
-    FCatClient->OnEditValueChanged = [this](QObject *) { CatClientPropertiesEditValueChanged(); };
-    FCodeReglement->OnEditValueChanged = [this](QObject *) { CodeReglementClick(); };
-    Fcatpayrem->OnEditValueChanged = [this](QObject *) { catpayremPropertiesEditValueChanged(); };
+    FTypefactCombo->OnEditValueChanged = [this](QObject *) { Traiter([this] { TypefactComboClick(); }); };
+    FStock->OnEditValueChanged = [this](QObject *) { Traiter([this] { StockClick(); }); };
+    FMagExp->OnEditValueChanged = [this](QObject *) { Traiter([this] { MagExpClick(); }); };
+    FMagDest->OnEditValueChanged = [this](QObject *) { Traiter([this] { MagDestClick(); }); };
+    FCatClient->OnEditValueChanged = [this](QObject *) {
+        Traiter([this] { CatClientPropertiesEditValueChanged(); });
+    };
+    FCodeReglement->OnEditValueChanged = [this](QObject *) { Traiter([this] { CodeReglementClick(); }); };
+    Fcatpayrem->OnEditValueChanged = [this](QObject *) {
+        Traiter([this] { catpayremPropertiesEditValueChanged(); });
+    };
     auto choix = [this](Tkv7ComboGrid *c, void (TFrKvListeFactures::*AHandler)(bool)) {
         c->Properties().OnSelectRecord = [this, AHandler](TKv7PgSqlGridView *, const TSelectedRecords &r) {
-            (this->*AHandler)(r.empty());
+            const bool effacement = r.empty();
+            Traiter([this, AHandler, effacement] { (this->*AHandler)(effacement); });
         };
     };
     choix(FCatfactcombo, &TFrKvListeFactures::CatfactcomboPropertiesSelectRecord);
@@ -811,7 +827,7 @@ void TFrKvListeFactures::Initialisation() {
 
     FbtAjouter->Clear();
     RemplirMenuCategoriesDocuments(p->TypeOper().value_or(0), FbtAjouter,
-                                   [this](QObject *s) { NouveauClick(s); });
+                                   [this](QObject *s) { Traiter([this, s] { NouveauClick(s); }); });
 }
 
 void TFrKvListeFactures::StockerFiltres(bool ARestore) {

@@ -9,6 +9,7 @@
 #include "framework/FrameRoutines.h"
 #include "framework/RemplirGrilleCode.h"
 #include "kit/Kv7PgSqlGridView.h"
+#include "platform/ErrorSink.h"
 #include "platform/bars/Bars.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/prompts/Prompts.h"
@@ -95,7 +96,13 @@ void TFrKvListeFactures::btTransferPopup() {
                      q.ParamByName(QStringLiteral("cats"))->SetAsString(textes.join(QLatin1Char(',')));
                      q.ParamByName(QStringLiteral("nb"))->SetAsInteger(int32_t(categories.size()));
                  }},
-                [this](QObject *s) { TransfertClick(s); });
+                [this](QObject *s) {
+                    try {
+                        TransfertClick(s);
+                    } catch (const std::exception &e) {
+                        ErrorSink::Traiter(&e);
+                    }
+                });
 }
 
 void TFrKvListeFactures::TransfertClick(QObject *ASender) {

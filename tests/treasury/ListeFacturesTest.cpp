@@ -321,6 +321,25 @@ TEST_F(ListeFactures, DocLightLeavesOutTheCategoriesTheGroupMayNotSee) {
     EXPECT_EQ(r, (QStringList{"FV-1", "AV-1", "FV-2"}));
 }
 
+TEST_F(ListeFactures, AcknowledgedDocumentsAreBlueAndKindsShowTheirTitle) {
+    TFrListeEssai *f = Ventes();
+    TKv7PgSqlGridView *v = f->view();
+    TGridColumn *numero = v->ColByName(QStringLiteral("NUMFACT"));
+    for (const auto &[doc, bleu] : {std::pair{"FV-1", true}, std::pair{"BL-1", false}}) {
+        SCOPED_TRACE(doc);
+        TGridCellDrawInfo cell;
+        cell.Column = numero;
+        cell.RecordIndex = Ligne(v, doc);
+        cell.TextColor = Qt::black;
+        v->DataController()->SetFocusedRecordIndex(Ligne(v, "AV-1"));
+        v->OnCustomDrawCell(v, cell);
+        EXPECT_EQ(cell.TextColor == QColor(0, 0, 221), bleu);
+    }
+    TGridColumn *typex = v->ColByName(QStringLiteral("TYPEX"));
+    EXPECT_EQ(typex->DisplayText(v->GetValueAtRecordIndex(typex, Ligne(v, "AV-1")), Ligne(v, "AV-1")),
+              TMetadataRegistry::GetInstance()->GetDocTitleType(2, 101));
+}
+
 // ---- filters
 
 TEST_F(ListeFactures, FilterHandlersRefreshOnlyOnAChange) {
