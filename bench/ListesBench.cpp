@@ -17,6 +17,7 @@
 #include "treasury/ListeFactures.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -84,30 +85,34 @@ void Remplir(TKvPgDataBase &db) {
             .arg(kDocuments));
 }
 
-TListeFacturesInfoParams Ventes() {
-    TListeFacturesInfoParams p;
+// The sales list as the ribbon opens it.
+void Ventes(TListeFacturesInfoParams &p) {
     p.SetTypeOper(101);
-    return p;
 }
 
 int Demo(const QString &ABase) {
     auto db = Connect(ABase);
     DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
     TMetadataRegistry::GetInstance()->LoadFromDatabase();
-    const TListeFacturesInfoParams p = Ventes();
-    std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeFactures>(
-        nullptr, &p, false, InfoParamsClassOf<TListeFacturesInfoParams>()));
+    TListeFacturesInfoParams p;
+    Ventes(p);
+    // The window frees itself when it closes.
+    QPointer<TFoBase> w(TFoBase::Create<TFoKvListeFactures>(nullptr, &p, false,
+                                                            InfoParamsClassOf<TListeFacturesInfoParams>()));
     w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
                                             : QSize(1000, 700));
     w->show();
-    if (qEnvironmentVariableIsSet("VELMOR_DEMO_DETAIL"))
-        static_cast<TFrKvListeFactures *>(w->GetFrame())->btDetailClick();
+    if (qEnvironmentVariableIsSet("VELMOR_DEMO_DETAIL")) {
+        auto *f = static_cast<TFrKvListeFactures *>(w->GetFrame());
+        f->btDetailClick();
+        f->view()->DataController()->SetFocusedRecordIndex(f->view()->DataController()->RecordCount() - 1);
+    }
     QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0
                            ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
                            : 60000,
                        qApp, &QApplication::quit);
     const int code = qApp->exec();
-    w.reset();
+    delete w.data();
     DatabaseAccessor = nullptr;
     return code;
 }
@@ -135,7 +140,8 @@ int main(int argc, char **argv) {
         double memBare = 1e300, memListe = 1e300;
         int lignes = 0;
         for (int round = 0; round < 3; ++round) {
-            const TListeFacturesInfoParams p = Ventes();
+            TListeFacturesInfoParams p;
+            Ventes(p);
             {
                 // The parameter the window sends, made as the window makes it.
                 std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeFactures>(

@@ -122,6 +122,7 @@ TGridColumn *Colonne(TKv7PgSqlGridView *AView, const QString &AField, const QStr
 }
 
 void Montant(TGridColumn *c, bool ASommes = true) {
+    c->SetWidth(120);
     c->SetDisplayFormat(FormatMontant);
     c->Properties().EditFormat = FormatMontant;
     c->SetAlignment(TGridAlign::Right);
@@ -316,7 +317,11 @@ TFrKvListeFactures::TFrKvListeFactures(QWidget *aOwner)
             AccuseRecept(view()->GetValueByColName(QStringLiteral("ACCUSERECEPT"), cell.RecordIndex)))
             cell.TextColor = QColor(0, 0, 221);
     };
-    v->OnFocusedRecordChanged = [this](TGridTableView *, int, int) {
+    // The list frame's own handler first, then the lines panel.
+    v->OnFocusedRecordChanged = [this, liste = v->OnFocusedRecordChanged](TGridTableView *s, int prev,
+                                                                          int rec) {
+        if (liste)
+            liste(s, prev, rec);
         Traiter([this] { ViewFocusedRecordChanged(); });
     };
 }
@@ -350,21 +355,22 @@ void TFrKvListeFactures::ConstruireColonnes() {
         ->SetHeaderHint(QStringLiteral("Catégorie du document"));
     Colonne(v, QStringLiteral("CODECLI_ID"), QString(), false, false);
     Colonne(v, QStringLiteral("CODEREP_ID"), QString(), false, false);
-    Colonne(v, QStringLiteral("CODECLIENT"), QStringLiteral("Code tièrs"), true);
-    Colonne(v, QStringLiteral("RAISONSOCIALE"), QStringLiteral("Raison Sociale"), true);
+    Colonne(v, QStringLiteral("CODECLIENT"), QStringLiteral("Code tièrs"), true)->SetWidth(90);
+    Colonne(v, QStringLiteral("RAISONSOCIALE"), QStringLiteral("Raison Sociale"), true)->SetWidth(240);
     for (const auto &[f, c] :
          {std::pair{"ADRESSE", "Adresse"}, std::pair{"VILLE", "Ville"}, std::pair{"COMMUNE", "Commune"},
           std::pair{"REGCOM", "Reg. commerce"}, std::pair{"MATFISCAL", "Mat. Fiscal"},
           std::pair{"ARTIMPOS", "Art. Imposition"}, std::pair{"R1", "R1"}, std::pair{"R2", "R2"}})
         Colonne(v, QLatin1String(f), QString::fromUtf8(c), false);
-    Colonne(v, QStringLiteral("NUMFACT"), QStringLiteral("Pièce N°"), true);
+    Colonne(v, QStringLiteral("NUMFACT"), QStringLiteral("Pièce N°"), true)->SetWidth(110);
     Colonne(v, QStringLiteral("NUMFACTCOMPTEUR"), QStringLiteral("Numéro"), false);
     TGridColumn *date = Colonne(v, QStringLiteral("DATEFACT"), QStringLiteral("Pièce Date"), true);
     date->SetEditorKind(TGridEditorKind::Date);
+    date->SetWidth(150);
     date->Properties().ShowTime = true;
     Colonne(v, QStringLiteral("DESIGNATION"), QStringLiteral("Désignation"), false);
     Colonne(v, QStringLiteral("CATREGLEMENT"), QStringLiteral("Règlement"), false);
-    Colonne(v, QStringLiteral("MODEREGLEMENT"), QStringLiteral("Règlement Libellé"), true);
+    Colonne(v, QStringLiteral("MODEREGLEMENT"), QStringLiteral("Règlement Libellé"), true)->SetWidth(140);
     Colonne(v, QStringLiteral("DATEFOURNIS"), QStringLiteral("Date fournis"), false)
         ->SetEditorKind(TGridEditorKind::Date);
     for (const auto &[f, c] : {std::pair{"MAG", "Mag"}, std::pair{"MAGDEST", "Mag Dest"}})
@@ -411,6 +417,7 @@ void TFrKvListeFactures::ConstruireColonnes() {
     d.Inserting = false;
     d.Deleting = false;
     d.Appending = false;
+    v->OptionsView().Footer = true;
     v->OptionsChanged();
 }
 
@@ -649,9 +656,9 @@ void TFrKvListeFactures::ConstruireLignes() {
         }
         return g;
     };
-    col("CODEARTICLE", "Code article", true);
+    col("CODEARTICLE", "Code article", true)->SetWidth(100);
     col("REFERENCE", "Référence", false);
-    col("DESIGNATION", "Désignation", true);
+    col("DESIGNATION", "Désignation", true)->SetWidth(260);
     col("LIBELLE", "Libellé", false);
     col("UNITE", "Unité", false);
     col("RAYONNAGE", "Rayonnage", false);
@@ -659,16 +666,17 @@ void TFrKvListeFactures::ConstruireLignes() {
     col("QUANTUNITE", "Quantité (unité)", false, "#,0.###");
     col("QUANTCARTON", "Quantité(en cartons)", false, "#,0.###");
     col("QUTCARTON", "Quantité/carton", false, "#,0.###");
-    col("QUANTITE", "Quantité totale", true, "#,0.###");
+    col("QUANTITE", "Quantité totale", true, "#,0.###")->SetWidth(110);
     col("LONGUEUR", "Longueur", false, "#,0.###");
     col("LARGEUR", "Largeur", false, "#,0.###");
     col("HAUTEUR", "Hauteur", false, "#,0.###");
     col("NOMBRE", "Nombre", false, "#,0.###");
-    col("PRIXUHT", "Prix HT", true, "#,0.00");
+    col("PRIXUHT", "Prix HT", true, "#,0.00")->SetWidth(110);
     col("REMISE", "Remise %", false, "#,0.00%");
     col("TVA", "", false, "#,0.00%");
     col("TAXE", "Taxe", false, "#,0.00");
-    col("MONTANTHT", "Montant HT", true, "#,0.00")->SetFooterSummary(TGridSummaryKind::Sum, FormatMontant);
+    col("MONTANTHT", "Montant HT", true, "#,0.00")->SetWidth(120);
+    d->ColByName(QStringLiteral("MONTANTHT"))->SetFooterSummary(TGridSummaryKind::Sum, FormatMontant);
     col("NUMSERIE", "N° série", false);
     col("PUADEVISE", "Prix achat €", false, "#,0.00");
     col("THTDEVISE", "Montant €", false, "#,0.00")->SetFooterSummary(TGridSummaryKind::Sum, FormatMontant);
@@ -698,6 +706,7 @@ void TFrKvListeFactures::ConstruireLignes() {
     d->FindPanel().UseExtendedSyntax = true;
     d->FilterRow().InfoText = QStringLiteral("Cliquer ici pour appliquer un filtre");
     d->FilterRow().Visible = true;
+    d->OptionsView().Footer = true;
     d->OptionsChanged();
     d->OnCustomDrawCell = [d](TGridTableView *, TGridCellDrawInfo &cell) {
         if (cell.RecordIndex >= 0 && cell.RecordIndex == d->FocusedRecordIndex()) {
