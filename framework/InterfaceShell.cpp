@@ -23,6 +23,8 @@ QString IInterfaceShell::RefusActionFenetre(const QString &AIdAction) {
            QStringLiteral(" ».");
 }
 
+void IInterfaceShell::NoterDocumentRecent(const TGUID &) {}
+
 IInterfaceShell *InstallerInterfaceShell(IInterfaceShell *AInterface) {
     IInterfaceShell *avant = gInstallee;
     gInstallee = AInterface;

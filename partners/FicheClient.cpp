@@ -10,6 +10,7 @@
 #include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
+#include "framework/documents/ServicesDocuments.h"
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "kit/Kv7PopupEditComptable.h"
@@ -1288,5 +1289,7 @@ namespace {
 const TInscription gInscription([] {
     InscrireFenetre("{65797597-3E54-4108-AC28-043409C1920B}", FormeClasseOf<TFoKvFicheClient>(),
                     InfoParamsClassOf<TFicheClientInfoParams>(), true);
+    // The document editors' "Fiche tièrs" command opens this record.
+    ServicesDocuments().FicheClientEdit = [](const TGUID &AId) { return FicheClientEdit(AId); };
 });
 } // namespace

@@ -17,6 +17,7 @@
 #include "shell/ListePeriodeCloture.h"
 #include "shell/LoginDialogs.h"
 #include "shell/MainFactForm.h"
+#include "shell/accueil/AccueilWidgets.h"
 
 #include <QtCore/QDir>
 #include <QtWidgets/QApplication>
@@ -121,6 +122,10 @@ QString TInterfaceShellVelmor::RefusActionFenetre(const QString &AIdAction) {
         return {};
     return QStringLiteral("Votre groupe d'utilisateurs n'a pas le droit d'utiliser « ") +
            (def ? def->Titre() : AIdAction) + QStringLiteral(" ».");
+}
+
+void TInterfaceShellVelmor::NoterDocumentRecent(const TGUID &AId) {
+    NoterElementRecent(anDocument, AId);
 }
 
 namespace {

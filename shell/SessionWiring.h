@@ -35,4 +35,6 @@ public:
     void FenetreRecreee(TFoBase *ANewWindow) override;
     // The catalogue's own check of the action (and of the right it names), with its title.
     QString RefusActionFenetre(const QString &AIdAction) override;
+    // The home page's recent items.
+    void NoterDocumentRecent(const TGUID &AId) override;
 };

@@ -237,6 +237,15 @@ void TFrBaseDoc::ConstruireComposants() {
         BasculerPleinEcran(static_cast<TBarButton *>(BarItem(QStringLiteral("btFullScreen")))->Down());
     });
     clic("ResertManager", [this] { ReinitialiserFenetre(FBarMan); });
+    clic("btChgTiers", [this] { btChgTiersClick(); });
+    clic("btEditTiers", [this] { btFicheTiersClick(); });
+    clic("btCompteCli", [this] { btCompteCliClick(); });
+    clic("btLiaisonDoc", [this] { btLiaisonDocClick(); });
+    clic("btReglTiers", [this] { btReglTiersClick(); });
+    clic("btEditEcheancier", [this] { btEditEcheancierClick(); });
+    clic("btHistorique", [this] { btHistoriqueClick(); });
+    clic("btAjusterNumFact", [this] { btAjusterNumFactClick(); });
+    clic("btcsv", [this] { btcsvClick(); });
     FdxBarPopupMenu = new TBarPopupMenu(FBarMan, QStringLiteral("dxBarPopupMenu"));
     for (const char *n : {"btPrint", "BtPerview", "btEtat"})
         FdxBarPopupMenu->AddItem(BarItem(QLatin1String(n)));
@@ -397,6 +406,19 @@ void TFrBaseDoc::ConstruireComposants() {
         b->setObjectName(QLatin1String(nom));
         placer(QLatin1String(item), b, QString())->SetShowCaption(false);
     }
+    // A button click is a user action: what it raises is shown there and goes no further.
+    auto bouton = [this](const char *nom, void (TFrBaseDoc::*f)()) {
+        connect(BoutonFiche(QLatin1String(nom)), &QPushButton::clicked, this, [this, f] {
+            try {
+                (this->*f)();
+            } catch (const std::exception &e) {
+                ErrorSink::Traiter(&e);
+            }
+        });
+    };
+    bouton("btFicheTiers", &TFrBaseDoc::btFicheTiersClick);
+    bouton("btFicheCompteTiers", &TFrBaseDoc::btFicheCompteTiersClick);
+    bouton("btEcheancier", &TFrBaseDoc::btEcheancierClick);
     FCommerciale = new Tkv7ComboGrid(this);
     FCommerciale->setObjectName(QStringLiteral("Commerciale"));
     Tkv7CustomComboGridProperties &p = FCommerciale->Properties();
@@ -1046,18 +1068,6 @@ bool TFrBaseDoc::AppliquerDroits() {
     LayoutBase()->EndUpdate();
     FBarMan->EndUpdate();
     return true;
-}
-
-bool TFrBaseDoc::AfficherSoldes() {
-    return false;
-}
-
-bool TFrBaseDoc::EcheancierPossible() {
-    return false;
-}
-
-TGUID TFrBaseDoc::DocumentEcheancier() {
-    return TGUID();
 }
 
 void TFrBaseDoc::AfficherBoutonsVerrou() {

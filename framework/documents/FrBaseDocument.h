@@ -174,11 +174,30 @@ public:
     void SetMag(const TGUID &ACodeMag) override;
     TGridTableView *VueGrille() override { return GetVueLignes(); }
 
-    // The document commands answer these three; without them no balance is shown and no
-    // payment schedule applies.
+    // The balances of the third party before and after the document and its credit ceiling,
+    // shown in red when the final balance exceeds it; false while the balances are hidden.
     virtual bool AfficherSoldes();
+    // Whether a payment schedule applies to the document; finds CodeFactEcheancier.
     virtual bool EcheancierPossible();
+    // The schedule whose due dates spread this document, or the empty GUID.
     virtual TGUID DocumentEcheancier();
+
+    // Document commands (FrBaseDocumentCommandes.cpp).
+    void btChgTiersClick();
+    void btFicheTiersClick();
+    void btCompteCliClick();
+    void btFicheCompteTiersClick() { btCompteCliClick(); }
+    void btLiaisonDocClick();
+    void btReglTiersClick();
+    void btEcheancierClick();
+    void btEditEcheancierClick();
+    void btHistoriqueClick();
+    void ChargerHistorique(const TGUID &ACodeFact);
+    void btAjusterNumFactClick();
+    void btcsvClick();
+    // Lets the user pick, in the document list of the operation code AtypeOper, the documents
+    // to import; they become the parameters' source documents.
+    void GetListDocForImport(int AtypeOper);
 
     // Other public operations.
     void ActualiseMontantsLater();
@@ -262,4 +281,5 @@ private:
     QHash<QString, TKvComboBox *> FListes;
     TScreenTip *FTipAnnulerDoc = nullptr;
     TScreenTip *FTipSupprimerDoc = nullptr;
+    QString FHistoriqueHint;
 };

@@ -2,6 +2,7 @@
 // catalogue of document errors.
 
 #include "framework/documents/CheckValidationDoc.h"
+#include "framework/documents/ServicesDocuments.h"
 
 #include "platform/FormatFloat.h"
 #include "tests/framework/DocFrameFixture.h"
@@ -15,11 +16,19 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         Exec("DELETE FROM magazin");
+        // The record of the third party that the fiscal check offers to complete.
+        ServicesDocuments().FicheClientEdit = [this](const TGUID &) {
+            ++fichesOuvertes;
+            return false;
+        };
     }
     void TearDown() override {
+        ServicesDocuments().FicheClientEdit = nullptr;
         EXPECT_TRUE(prompts.Unexpected().isEmpty());
         DocFrameFixture::TearDown();
     }
+
+    int fichesOuvertes = 0;
 
     TGUID CategorieControlee(int typex) {
         const TGUID cat = Categorie(typex);
@@ -159,6 +168,8 @@ TEST_F(CheckValidationDocTest, OptionalChecksAskOkOrIgnore) {
         }
         QCoreApplication::processEvents();
         EXPECT_EQ(f->recus.value(TFrBaseDoc::WM_FICHETIERS), c.ficheTiers);
+        EXPECT_EQ(fichesOuvertes, c.ficheTiers);
+        fichesOuvertes = 0;
         delete window.data();
     }
 }

@@ -28,6 +28,8 @@
 
 // What the next test frame is made with.
 inline bool gChargeLie = false;
+// The frame computes its balances itself (from the database) instead of taking `soldes`.
+inline bool gSoldesReels = false;
 
 // A document editor as the tests need one: it counts the commands it handles and lets a test
 // step into the lines, the balances and the lines section of the recovery copy.
@@ -45,6 +47,8 @@ public:
             surLignes();
     }
     bool AfficherSoldes() override {
+        if (gSoldesReels)
+            return TFrBaseDoc::AfficherSoldes();
         if (!soldes)
             return false;
         FSoldeFinal = soldes->first;
@@ -100,6 +104,7 @@ protected:
         SetInfoParamsSession(s);
         periodeSession = periode;
         gChargeLie = false;
+        gSoldesReels = false;
     }
     void TearDown() override {
         delete window.data();
