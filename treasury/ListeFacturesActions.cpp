@@ -8,11 +8,11 @@
 #include "data/KvPgSql.h"
 #include "framework/FrameRoutines.h"
 #include "framework/RemplirGrilleCode.h"
+#include "framework/documents/Docs.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/ErrorSink.h"
 #include "platform/bars/Bars.h"
 #include "platform/grid/GridDataController.h"
-#include "platform/prompts/Prompts.h"
 
 #include <any>
 
@@ -139,19 +139,20 @@ void TFrKvListeFactures::btAddReglTiersClick() {
         ReglerDocuments(docs);
 }
 
-// The document editors' registry is not in this version yet: the user is told so.
-void TFrKvListeFactures::OuvrirDocument(const TGUID &) {
-    Prompts::ShowInformation(TexteFonctionnaliteEnMigration(QStringLiteral("Ouverture des documents")));
+void TFrKvListeFactures::OuvrirDocument(const TGUID &ACode) {
+    OpenDocument(ACode, GetInfoParams()->codeart);
 }
 
-void TFrKvListeFactures::NouveauDocument(const TGUID &) {
-    Prompts::ShowInformation(TexteFonctionnaliteEnMigration(QStringLiteral("Nouveau document")));
+void TFrKvListeFactures::NouveauDocument(const TGUID &ACodeCat) {
+    GetNewDocument(ACodeCat);
 }
 
-void TFrKvListeFactures::TransfererDocuments(const QList<TInfoDocTransfert> &, const TGUID &, const TGUID &) {
-    Prompts::ShowInformation(TexteFonctionnaliteEnMigration(QStringLiteral("Transfert de documents")));
+void TFrKvListeFactures::TransfererDocuments(const QList<TInfoDocTransfert> &ADocs, const TGUID &ACodeCat,
+                                             const TGUID &ACatLien) {
+    QList<TInfoDocTransfert> sources = ADocs;
+    TransfertDoc(sources, ACodeCat, TGUID(), ACatLien);
 }
 
-void TFrKvListeFactures::ReglerDocuments(const QList<TInfoDocTransfert> &) {
-    Prompts::ShowInformation(TexteFonctionnaliteEnMigration(QStringLiteral("Règlement des documents")));
+void TFrKvListeFactures::ReglerDocuments(const QList<TInfoDocTransfert> &ADocs) {
+    addReglement(ADocs);
 }

@@ -145,10 +145,19 @@ public:
     int Actualisations = 0;
     QList<TGUID> Ouverts;
     QList<TGUID> Nouveaux;
+    QList<TInfoDocTransfert> Transferes, Regles;
+    TGUID CibleTransfert, LienTransfert;
 
 protected:
     void OuvrirDocument(const TGUID &ACode) override { Ouverts << ACode; }
     void NouveauDocument(const TGUID &ACodeCat) override { Nouveaux << ACodeCat; }
+    void TransfererDocuments(const QList<TInfoDocTransfert> &ADocs, const TGUID &ACodeCat,
+                             const TGUID &ACatLien) override {
+        Transferes = ADocs;
+        CibleTransfert = ACodeCat;
+        LienTransfert = ACatLien;
+    }
+    void ReglerDocuments(const QList<TInfoDocTransfert> &ADocs) override { Regles = ADocs; }
 };
 
 class TFoListeEssai : public TFoKvListeFactures {
@@ -593,6 +602,58 @@ TEST_F(ListeFactures, NewDocumentsOfTheFamilyCategories) {
     EXPECT_EQ(captions, (QStringList{"Avoir", "Facture", "Livraison"}));
     f->btAjouter()->Item(1)->Click();
     EXPECT_EQ(f->Nouveaux, QList<TGUID>{G(CatFV)});
+}
+
+TEST_F(ListeFactures, TransferOffersTheTargetsThatAcceptEveryCheckedCategory) {
+    db->ExecuteDirect(QStringLiteral(
+        "begin;"
+        "insert into catlienfacture (id, typex, categorie, catfact_id) values "
+        "('00000000-0000-7000-800b-000000000001', 1, 'BL vers facture', "
+        "'00000000-0000-7000-8003-000000000001'),"
+        "('00000000-0000-7000-800b-000000000002', 2, 'Retour', '00000000-0000-7000-8003-000000000003');"
+        "insert into doclienfacture (typex, codecat_id, catfact_id) values "
+        "(1, '00000000-0000-7000-800b-000000000001', '00000000-0000-7000-8003-000000000002'),"
+        "(2, '00000000-0000-7000-800b-000000000002', '00000000-0000-7000-8003-000000000002'),"
+        "(2, '00000000-0000-7000-800b-000000000002', '00000000-0000-7000-8003-000000000001');"));
+    struct Cas {
+        const char *nom;
+        QList<const char *> coches;
+        QStringList entrees;
+    };
+    const Cas cas[] = {
+        {"a delivery note", {"BL-1"}, {"Avoir (Retour)", "Facture (BL vers facture)"}},
+        {"a delivery note and an invoice", {"BL-1", "FV-1"}, {"Avoir (Retour)"}},
+        {"a credit note", {"AV-1"}, {}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        TFrListeEssai *f = Ventes();
+        for (const char *n : c.coches)
+            f->view()->DataController()->SelectRecord(Ligne(f->view(), n), true);
+        f->btTransferPopup();
+        QStringList entrees;
+        for (int i = 0; i < f->btTransfer()->ItemCount(); ++i)
+            entrees << f->btTransfer()->Item(i)->Caption();
+        EXPECT_EQ(entrees, c.entrees);
+        if (!entrees.isEmpty()) {
+            f->btTransfer()->Item(0)->Click();
+            EXPECT_EQ(f->Transferes.size(), c.coches.size());
+            EXPECT_EQ(f->CibleTransfert, G(CatAV));
+            EXPECT_EQ(f->LienTransfert, G("{00000000-0000-7000-800b-000000000002}"));
+        }
+        delete window.data();
+    }
+    db->ExecuteDirect(QStringLiteral("rollback"));
+}
+
+TEST_F(ListeFactures, APaymentTakesTheCheckedDocumentsWithTheirThirdParty) {
+    TFrListeEssai *f = Ventes();
+    f->view()->DataController()->SelectRecord(Ligne(f->view(), "AV-1"), true);
+    f->btAddReglTiersClick();
+    ASSERT_EQ(f->Regles.size(), 1);
+    EXPECT_EQ(f->Regles.first().Code, G(D3));
+    EXPECT_EQ(f->Regles.first().cat, G(CatAV));
+    EXPECT_EQ(f->Regles.first().codecli, G(C1));
 }
 
 // ---- lines panel
