@@ -136,6 +136,15 @@ int main(int argc, char **argv) {
         Remplir(*db);
         TMetadataRegistry::GetInstance()->LoadFromDatabase();
 
+        // The parameter the window sends, made once as the window makes it.
+        QString json;
+        {
+            TListeFacturesInfoParams p;
+            Ventes(p);
+            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeFactures>(
+                nullptr, &p, false, InfoParamsClassOf<TListeFacturesInfoParams>()));
+            json = ParametreDocLight(*static_cast<TListeFacturesInfoParams *>(w->GetInfoParams()))->ToJson();
+        }
         Timing bare, liste;
         double memBare = 1e300, memListe = 1e300;
         int lignes = 0;
@@ -143,12 +152,6 @@ int main(int argc, char **argv) {
             TListeFacturesInfoParams p;
             Ventes(p);
             {
-                // The parameter the window sends, made as the window makes it.
-                std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeFactures>(
-                    nullptr, &p, false, InfoParamsClassOf<TListeFacturesInfoParams>()));
-                const QString json =
-                    ParametreDocLight(*static_cast<TListeFacturesInfoParams *>(w->GetInfoParams()))->ToJson();
-                w.reset();
                 const double heap0 = HeapMb();
                 QElapsedTimer t;
                 t.start();

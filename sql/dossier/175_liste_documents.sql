@@ -68,7 +68,7 @@ RETURNS TABLE (
     datecreation timestamp, datemodif timestamp, noeud text, annulreserv text, bondecommande text,
     dated3 timestamp, commercial_id integer)
 LANGUAGE sql STABLE AS $$
-    WITH prm AS (
+    WITH prm AS MATERIALIZED (
         SELECT coalesce((param ->> 'typeoper')::integer, 0) AS typeoper,
                velmor_runtime.date_parametre(param ->> 'datedeb') AS datedeb,
                velmor_runtime.date_parametre(param ->> 'datefin') AS datefin,
@@ -89,7 +89,15 @@ LANGUAGE sql STABLE AS $$
                nullif(param ->> 'codeart', '')::uuid AS codeart,
                nullif(param ->> 'catstock', '')::uuid AS catstock,
                coalesce((param ->> 'tridate')::integer, 0) AS tridate,
+               -- read once for the whole list (materialized), not once per document
                velmor_runtime.categories_documents_masquees() AS masquees
+    ),
+    titres AS (
+        SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeoperdoc t ORDER BY t.typex, t.typeoper
+    ),
+    suivis AS (
+        SELECT lc.codecli_id, count(*)::integer AS nb FROM lienclicom lc
+        WHERE lc.datesuppression IS NULL GROUP BY lc.codecli_id
     )
     SELECT f.id, f.typex, f.codecat_id, td.categorie, c.categorie, f.codecli_id, f.coderep_id,
            cl.codeclient, cl.raisonsociale, cl.adresse, cl.ville, cl.commune, cl.regcom, cl.matfiscal,
@@ -102,14 +110,12 @@ LANGUAGE sql STABLE AS $$
            rep.raisonsociale, com.raisonsociale, coalesce(f.metadata ->> 'transporteur', ''), sc.nocession,
            u.nom, f.datecreation::timestamp, f.datemodif::timestamp, f.noeud,
            CASE WHEN coalesce(f.metadata ->> 'annulreserv', '') IN ('O', 'true', '1') THEN 'O' ELSE 'N' END,
-           f.bondecommande, f.dated3,
-           (SELECT count(*)::integer FROM lienclicom lc
-            WHERE lc.codecli_id = f.codecli_id AND lc.datesuppression IS NULL)
+           f.bondecommande, f.dated3, coalesce(sv.nb, 0)
     FROM prm
     JOIN facture f ON f.datesuppression IS NULL
     LEFT JOIN catfacture c ON c.id = f.codecat_id
-    LEFT JOIN LATERAL (SELECT t.categorie FROM typeoperdoc t WHERE t.typex = f.typex
-                       ORDER BY t.typeoper LIMIT 1) td ON true
+    LEFT JOIN titres td ON td.typex = f.typex
+    LEFT JOIN suivis sv ON sv.codecli_id = f.codecli_id
     LEFT JOIN client cl ON cl.id = f.codecli_id
     LEFT JOIN client rep ON rep.id = f.coderep_id
     LEFT JOIN client com ON com.id = f.commercial_id
