@@ -36,8 +36,7 @@ LANGUAGE plpgsql AS $$ BEGIN PERFORM taches_executer('recalcul_compte', codeperi
 CREATE OR REPLACE PROCEDURE recalcul_tresorerie(codeperiode uuid)
 LANGUAGE plpgsql AS $$ BEGIN PERFORM taches_executer('recalcul_tresorerie', codeperiode); END $$;
 
-CREATE OR REPLACE FUNCTION recalcul_liaisons(codeperiode uuid) RETURNS void
-LANGUAGE plpgsql AS $$ BEGIN PERFORM taches_executer('recalcul_liaisons', codeperiode); END $$;
+-- recalcul_liaisons, shared with the document list, is in 175_liste_documents.sql.
 
 CREATE OR REPLACE FUNCTION recalculartfour() RETURNS void
 LANGUAGE plpgsql AS $$ BEGIN PERFORM taches_executer('recalculartfour', NULL); END $$;

@@ -301,8 +301,10 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
         SCOPED_TRACE(c.id);
         const QString id = QString::fromLatin1(c.id);
         const QString classe = QString::fromLatin1(c.classe);
-        // Until its area registers it, the window answers with the notice of a feature to come.
-        EXPECT_TRUE(FenetreAVenir(classe));
+        // Until its area registers it, the window answers with the notice of a feature to come;
+        // a window whose area is built is no longer on that list (this binary links a stand-in).
+        const bool construite = classe == QStringLiteral("TFoKvListeFactures");
+        EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
         QList<TParamsEnregistres *> ouvertes = Ouvertes(classe);
         ASSERT_EQ(ouvertes.size(), 1);

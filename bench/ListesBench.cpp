@@ -1,0 +1,201 @@
+// The lists of documents opened as a user opens them: the window made through its class, filled
+// by its frame and shown, to its first painted page, against the bare call of the list's function
+// with the same parameter, in the same run; memory held by the open window against the libpq
+// result of the bare call. Best of 3 rounds. Targets: time ratio <= 1.3, memory <= 1.5 x the
+// libpq result. Cases: the sales list with its default filters over 1,000,000 documents.
+//
+// With --demo DATABASE it opens the sales list on that dossier for a look (VELMOR_DEMO_MS, 60 s
+// by default). Needs the private cluster's variables (scripts/pg-local env DIR).
+
+#include "bench/BenchSupport.h"
+#include "data/KvMetadataRegistry.h"
+#include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgSql.h"
+#include "kit/Kv7PgSqlGridView.h"
+#include "platform/grid/GridDataController.h"
+#include "tests/support/PgTest.h"
+#include "treasury/ListeFactures.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTableView>
+#include <algorithm>
+#include <cstdio>
+#include <malloc.h>
+#include <memory>
+
+namespace {
+
+constexpr int kDocuments = 1000000;
+
+double HeapMb() {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+struct PaintWatch : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void WaitForPaint(TKv7PgSqlGridView *view) {
+    PaintWatch watch;
+    view->Table()->viewport()->installEventFilter(&watch);
+    view->Table()->viewport()->update();
+    while (watch.paints == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    view->Table()->viewport()->removeEventFilter(&watch);
+}
+
+// One exercise, one sales category, 100 clients and the documents of the exercise.
+void Remplir(TKvPgDataBase &db) {
+    db.ExecuteDirect(QStringLiteral(
+        "insert into periodeclotures (id, nom, datedeb, datefin, actif, cloture) values "
+        "('00000000-0000-7000-8000-000000002026', 'Exercice 2026', '2026-01-01', '2026-12-31 23:59:59', "
+        "true, "
+        "false);"
+        "insert into magazin (id, nom) values ('00000000-0000-7000-8001-000000000001', 'Central');"
+        "insert into catfacture (id, categorie, typex) values "
+        "('00000000-0000-7000-8003-000000000001', 'Facture de vente', 1),"
+        "('00000000-0000-7000-8003-000000000002', 'Bon de livraison', 1);"
+        "insert into catclient (id, categorie, typex) values ('00000000-0000-7000-8008-000000000001', "
+        "'Clients', "
+        "1);"
+        "insert into client (id, typex, codeclient, raisonsociale, codecat_id, ville) "
+        "select ('00000000-0000-7000-8004-' || lpad(g::text, 12, '0'))::uuid, 1, 'C' || g, 'Client ' || g, "
+        "'00000000-0000-7000-8008-000000000001', 'Blida' from generate_series(1, 100) g;"));
+    db.ExecuteDirect(
+        QStringLiteral(
+            "insert into facture (typex, codecat_id, numfact, datefact, codecli_id, mag_id, montantht, "
+            "tva, ttc, montantpaye, designation, codeperiode_id) "
+            "select 1, case when g % 3 = 0 then '00000000-0000-7000-8003-000000000002'::uuid else "
+            "'00000000-0000-7000-8003-000000000001'::uuid end, 'FV' || lpad(g::text, 7, '0'), "
+            "timestamp '2026-01-01' + (g % 350) * interval '1 day', "
+            "('00000000-0000-7000-8004-' || lpad((1 + g % 100)::text, 12, '0'))::uuid, "
+            "'00000000-0000-7000-8001-000000000001', g % 10000, (g % 10000) * 0.19, (g % 10000) * 1.19, "
+            "0, 'Document ' || g, '00000000-0000-7000-8000-000000002026' "
+            "from generate_series(1, %1) g; analyze facture; analyze client;")
+            .arg(kDocuments));
+}
+
+// The sales list as the ribbon opens it.
+void Ventes(TListeFacturesInfoParams &p) {
+    p.SetTypeOper(101);
+}
+
+int Demo(const QString &ABase) {
+    auto db = Connect(ABase);
+    DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+    TMetadataRegistry::GetInstance()->LoadFromDatabase();
+    TListeFacturesInfoParams p;
+    Ventes(p);
+    // The window frees itself when it closes.
+    QPointer<TFoBase> w(TFoBase::Create<TFoKvListeFactures>(nullptr, &p, false,
+                                                            InfoParamsClassOf<TListeFacturesInfoParams>()));
+    w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
+                                            : QSize(1000, 700));
+    w->show();
+    if (qEnvironmentVariableIsSet("VELMOR_DEMO_DETAIL")) {
+        auto *f = static_cast<TFrKvListeFactures *>(w->GetFrame());
+        f->btDetailClick();
+        f->view()->DataController()->SetFocusedRecordIndex(f->view()->DataController()->RecordCount() - 1);
+    }
+    QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0
+                           ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
+                           : 60000,
+                       qApp, &QApplication::quit);
+    const int code = qApp->exec();
+    delete w.data();
+    DatabaseAccessor = nullptr;
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const bool demo = argc > 2 && QByteArray(argv[1]) == "--demo";
+    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
+    QApplication app(argc, argv);
+    if (demo)
+        return Demo(QString::fromLocal8Bit(argv[2]));
+
+    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_listes"));
+    int code = 0;
+    {
+        auto db = Connect(base);
+        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+        std::printf("making %d documents...\n", kDocuments);
+        Remplir(*db);
+        TMetadataRegistry::GetInstance()->LoadFromDatabase();
+
+        // The parameter the window sends, made once as the window makes it.
+        QString json;
+        {
+            TListeFacturesInfoParams p;
+            Ventes(p);
+            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeFactures>(
+                nullptr, &p, false, InfoParamsClassOf<TListeFacturesInfoParams>()));
+            json = ParametreDocLight(*static_cast<TListeFacturesInfoParams *>(w->GetInfoParams()))->ToJson();
+        }
+        Timing bare, liste;
+        double memBare = 1e300, memListe = 1e300;
+        int lignes = 0;
+        for (int round = 0; round < 3; ++round) {
+            TListeFacturesInfoParams p;
+            Ventes(p);
+            {
+                const double heap0 = HeapMb();
+                QElapsedTimer t;
+                t.start();
+                const double c0 = CpuMs();
+                TKvPgSql q(db.get());
+                q.SQL().SetText(QStringLiteral("SELECT * FROM DOCLIGHT(:param)"));
+                q.Prepare();
+                q.ParamByName(QStringLiteral("param"))->SetAsString(json);
+                q.Execute();
+                bare.wall = std::min(bare.wall, double(t.nsecsElapsed()) / 1e6);
+                bare.cpu = std::min(bare.cpu, CpuMs() - c0);
+                memBare = std::min(memBare, HeapMb() - heap0);
+                lignes = q.RecordCount();
+            }
+            const double heap0 = HeapMb();
+            QElapsedTimer t;
+            t.start();
+            const double c0 = CpuMs();
+            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeFactures>(
+                nullptr, &p, false, InfoParamsClassOf<TListeFacturesInfoParams>()));
+            w->resize(1200, 800);
+            w->show();
+            auto *f = static_cast<TFrKvListeFactures *>(w->GetFrame());
+            WaitForPaint(f->view());
+            liste.wall = std::min(liste.wall, double(t.nsecsElapsed()) / 1e6);
+            liste.cpu = std::min(liste.cpu, CpuMs() - c0);
+            memListe = std::min(memListe, HeapMb() - heap0);
+            if (f->view()->DataController()->RecordCount() != lignes)
+                std::fprintf(stderr, "the list shows %d rows, the function %d\n",
+                             f->view()->DataController()->RecordCount(), lignes);
+        }
+        const double temps = liste.wall / bare.wall, memoire = memListe / memBare;
+        std::printf("sales list, default filters, %d documents:\n", lignes);
+        std::printf("  bare DOCLIGHT prepare+execute   %9.1f ms (%.1f cpu), %.1f MB\n", bare.wall, bare.cpu,
+                    memBare);
+        std::printf("  window to first painted page    %9.1f ms (%.1f cpu), %.1f MB\n", liste.wall, liste.cpu,
+                    memListe);
+        std::printf("  time ratio window / bare        %9.3f   (target <= 1.3: %s)\n", temps,
+                    temps <= 1.3 ? "met" : "MISSED");
+        std::printf("  memory ratio window / result    %9.3f   (target <= 1.5: %s)\n", memoire,
+                    memoire <= 1.5 ? "met" : "MISSED");
+        code = temps <= 1.3 && memoire <= 1.5 ? 0 : 1;
+        DatabaseAccessor = nullptr;
+    }
+    VelmorTest::DropDatabase(base);
+    return code;
+}
