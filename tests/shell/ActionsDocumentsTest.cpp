@@ -214,8 +214,6 @@ TEST_F(ActionsDocumentsTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereI
         SCOPED_TRACE(c.id);
         const QString id = QString::fromLatin1(c.id);
         const QString classe = QString::fromLatin1(c.classe);
-        // Until its area registers it, the window answers with the notice of a feature to come.
-        EXPECT_TRUE(FenetreAVenir(classe));
         ASSERT_TRUE(RegistreActions().Executer(id));
         QList<TCustomInfoParams *> ouvertes = Ouvertes(classe);
         ASSERT_EQ(ouvertes.size(), 1);
