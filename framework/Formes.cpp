@@ -24,8 +24,13 @@ QPointer<QWidget> &MainFormRef() {
     return mainForm;
 }
 
-// The windows of the main window's MDI area, in the order they were opened.
-QList<TFoBase *> MdiChildren(QWidget *mainForm) {
+QString U(const char *s) {
+    return QString::fromUtf8(s);
+}
+
+} // namespace
+
+QList<TFoBase *> FenetresMdi(QWidget *mainForm) {
     QList<TFoBase *> result;
     if (QMdiArea *area = mainForm->findChild<QMdiArea *>())
         for (QMdiSubWindow *sub : area->subWindowList(QMdiArea::CreationOrder))
@@ -34,8 +39,7 @@ QList<TFoBase *> MdiChildren(QWidget *mainForm) {
     return result;
 }
 
-// Brings an open MDI window forward.
-void Montrer(TFoBase *w) {
+void MontrerFenetreMdi(TFoBase *w) {
     w->show();
     if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()); sub && sub->mdiArea()) {
         sub->show();
@@ -44,12 +48,6 @@ void Montrer(TFoBase *w) {
     w->raise();
     w->activateWindow();
 }
-
-QString U(const char *s) {
-    return QString::fromUtf8(s);
-}
-
-} // namespace
 
 QString NomDeClasse(const std::type_info &AType) {
     int status = 0;
@@ -142,7 +140,7 @@ TFoBase *TFormeItem::execute(const TFillInfoParamsProc &aInput, const TFillInfoP
     QWidget *owner = FormesMainForm();
 
     if (!aOutPut && owner && !aMultiFenetre) {
-        for (TFoBase *child : MdiChildren(owner)) {
+        for (TFoBase *child : FenetresMdi(owner)) {
             if (!cls.InheritsFrom(child))
                 continue;
             if (params) {
@@ -151,7 +149,7 @@ TFoBase *TFormeItem::execute(const TFillInfoParamsProc &aInput, const TFillInfoP
                     continue;
             }
             child->Locate();
-            Montrer(child);
+            MontrerFenetreMdi(child);
             return child;
         }
     }

@@ -73,6 +73,10 @@ void SetFormesMainForm(QWidget *AMainForm);
 // Makes an MDI window a tab of the main window (the registry does it for the windows it creates;
 // the shell can hand it windows re-created after a reload).
 void PlacerFenetreMdi(TFoBase *AFenetre);
+// The windows of the main window's MDI area, in the order they were opened.
+QList<TFoBase *> FenetresMdi(QWidget *AMainForm);
+// Brings an open MDI window forward (its tab shown and active).
+void MontrerFenetreMdi(TFoBase *AFenetre);
 
 // One registered window class.
 class TFormeItem {

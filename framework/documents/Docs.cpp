@@ -55,21 +55,10 @@ TCustomInfoParamsClass ClasseParams(const TDocInfoParamsClass &AClass) {
 // The document windows of the main window's MDI area, in the order they were opened.
 QList<TfoCustomDocument *> FenetresDocuments(QWidget *AMainForm) {
     QList<TfoCustomDocument *> r;
-    if (QMdiArea *area = AMainForm->findChild<QMdiArea *>())
-        for (QMdiSubWindow *sub : area->subWindowList(QMdiArea::CreationOrder))
-            if (auto *w = dynamic_cast<TfoCustomDocument *>(sub->widget()))
-                r.append(w);
+    for (TFoBase *w : FenetresMdi(AMainForm))
+        if (auto *d = dynamic_cast<TfoCustomDocument *>(w))
+            r.append(d);
     return r;
-}
-
-void Montrer(TfoCustomDocument *w) {
-    w->show();
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()); sub && sub->mdiArea()) {
-        sub->show();
-        sub->mdiArea()->setActiveSubWindow(sub);
-    }
-    w->raise();
-    w->activateWindow();
 }
 
 std::unique_ptr<TKvPgSql> Lecture(const QString &ASql) {
@@ -221,7 +210,7 @@ TfoCustomDocument *TDocItem::OuvrirEditeur(const TDocInfoParams *InfoDoc,
             if (!open || !open->Compare(InfoDoc))
                 continue;
             w->Locate();
-            Montrer(w);
+            MontrerFenetreMdi(w);
             return w;
         }
 
