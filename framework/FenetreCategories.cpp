@@ -51,10 +51,7 @@ void DisposerFenetreCategories(TFoBase &AFenetre, TDataSource *ASource,
     itm->SetAlignVert(avClient);
     itm->SetAlignHorz(ahClient);
 
-    TLayoutGroup *boutons = root->AddGroup(QStringLiteral("grpBoutons"));
-    boutons->SetShowCaption(false);
-    boutons->SetShowBorder(false);
-    boutons->SetDirection(ldHorizontal);
+    TLayoutGroup *boutons = root->AddLigne(QStringLiteral("grpBoutons"));
     boutons->SetAlignHorz(ahRight);
     boutons->SetAlignVert(avBottom);
     auto bouton = [&](const QString &ANom, const QString &ATexte) {

@@ -50,13 +50,6 @@ TFrKvFicheCatClient::~TFrKvFicheCatClient() = default;
 void TFrKvFicheCatClient::Construire() {
     TLayoutGroup *root = GrpRoot();
     root->SetShowCaption(false);
-    auto ligne = [](TLayoutGroup *AParent, const QString &ANom) {
-        TLayoutGroup *g = AParent->AddGroup(ANom);
-        g->SetShowCaption(false);
-        g->SetShowBorder(false);
-        g->SetDirection(ldHorizontal);
-        return g;
-    };
     auto lier = [this](TCustomEdit *AEdit, QWidget *AWidget, const char *AChamp) {
         AWidget->setObjectName(QLatin1String(AChamp));
         AEdit->SetDataBinding(&FSrc, QLatin1String(AChamp));
@@ -74,7 +67,7 @@ void TFrKvFicheCatClient::Construire() {
     FUseCompteur->setObjectName(QStringLiteral("cbUseCompteur"));
     FUseCompteur->SetDataBinding(&FSrc, QStringLiteral("USECOMPTEUR"));
     compteur->AddItem(QStringLiteral("itmUseCompteur"), FUseCompteur)->SetShowCaption(false);
-    TLayoutGroup *l1 = ligne(compteur, QStringLiteral("grpValeur"));
+    TLayoutGroup *l1 = compteur->AddLigne(QStringLiteral("grpValeur"));
     FValeur = new TKvSpinEdit;
     FValeur->setDecimals(0);
     FValeur->setRange(-999999999, 999999999);
@@ -84,7 +77,7 @@ void TFrKvFicheCatClient::Construire() {
     FFormat->setObjectName(QStringLiteral("Format"));
     FFormat->setMaxLength(35);
     l1->AddItem(QStringLiteral("itmFormat"), FFormat, QStringLiteral("Format"));
-    TLayoutGroup *l2 = ligne(compteur, QStringLiteral("grpBoutons"));
+    TLayoutGroup *l2 = compteur->AddLigne(QStringLiteral("grpBoutons"));
     FUniformiser = new QPushButton(QStringLiteral("Uniformiser le code"));
     FUniformiser->setObjectName(QStringLiteral("btUniformiser"));
     FUniformiser->setToolTip(
@@ -104,7 +97,7 @@ void TFrKvFicheCatClient::Construire() {
     FObservation = new Tkv7MruEdit;
     lier(FObservation, FObservation, "OBSERVATION");
     FGroupe->AddItem(QStringLiteral("itmObservation"), FObservation, QStringLiteral("Obs."));
-    TLayoutGroup *l3 = ligne(FGroupe, QStringLiteral("grpIdent"));
+    TLayoutGroup *l3 = FGroupe->AddLigne(QStringLiteral("grpIdent"));
     FFlag = new TKvTextEdit;
     FFlag->setMaxLength(20);
     lier(FFlag, FFlag, "FLAG");

@@ -265,13 +265,6 @@ void TFrKvFicheClient::Construire() {
         lier(e, e, AChamp);
         return e;
     };
-    auto ligne = [](TLayoutGroup *AParent, const QString &ANom) {
-        TLayoutGroup *g = AParent->AddGroup(ANom);
-        g->SetShowCaption(false);
-        g->SetShowBorder(false);
-        g->SetDirection(ldHorizontal);
-        return g;
-    };
     auto item = [](TLayoutGroup *AGroupe, const QString &ANom, QWidget *AControle, const QString &ALegende) {
         TLayoutItem *i = AGroupe->AddItem(ANom, AControle, ALegende);
         i->SetAlignHorz(ahClient);
@@ -280,7 +273,7 @@ void TFrKvFicheClient::Construire() {
 
     // Header: category and the article-supplier links, then the identity.
     TLayoutGroup *entete = root->AddGroup(QStringLiteral("grpInfoTiers"), QStringLiteral("Info tièrs"));
-    TLayoutGroup *l1 = ligne(entete, QStringLiteral("grpCategorie"));
+    TLayoutGroup *l1 = entete->AddLigne(QStringLiteral("grpCategorie"));
     FCategorie = new TKvComboBox;
     FCategorie->setObjectName(QStringLiteral("Categorie"));
     item(l1, QStringLiteral("itmCategorie"), FCategorie, QStringLiteral("Catégorie"));
@@ -289,7 +282,7 @@ void TFrKvFicheClient::Construire() {
     FFourArt->setToolTip(QStringLiteral("Articles de ce fournisseur"));
     FFourArt->setAutoDefault(false);
     l1->AddItem(QStringLiteral("itmFourArt"), FFourArt)->SetShowCaption(false);
-    TLayoutGroup *l2 = ligne(entete, QStringLiteral("grpIdentite"));
+    TLayoutGroup *l2 = entete->AddLigne(QStringLiteral("grpIdentite"));
     FRaisonSociale = texte("RAISONSOCIALE", 80, 1);
     item(l2, QStringLiteral("itmRaisonSociale"), FRaisonSociale, QStringLiteral("Raison sociale"));
     FCode = new TKvButtonEdit;
@@ -308,14 +301,14 @@ void TFrKvFicheClient::Construire() {
     // Civil and tax information.
     TLayoutGroup *civil =
         FTabs->AddGroup(QStringLiteral("tabCivil"), QStringLiteral("Informations civiles et fiscales"));
-    TLayoutGroup *a1 = ligne(civil, QStringLiteral("grpAdresse"));
+    TLayoutGroup *a1 = civil->AddLigne(QStringLiteral("grpAdresse"));
     item(a1, QStringLiteral("itmAdresse"), texte("ADRESSE", 80, 1), QStringLiteral("Adresse"));
     item(a1, QStringLiteral("itmVille"), texte("VILLE", 80, 1), QStringLiteral("Ville"));
-    TLayoutGroup *a2 = ligne(civil, QStringLiteral("grpCommune"));
+    TLayoutGroup *a2 = civil->AddLigne(QStringLiteral("grpCommune"));
     item(a2, QStringLiteral("itmCommune"), texte("COMMUNE", 80), QStringLiteral("Com."));
     item(a2, QStringLiteral("itmCodePostal"), texte("CODEPOSTAL", 25), QStringLiteral("Code postal"));
     item(a2, QStringLiteral("itmActivite"), texte("ACTIVITE", 80), QStringLiteral("Activité"));
-    TLayoutGroup *a3 = ligne(civil, QStringLiteral("grpContacts"));
+    TLayoutGroup *a3 = civil->AddLigne(QStringLiteral("grpContacts"));
     item(a3, QStringLiteral("itmTel"), memo("TEL"), QStringLiteral("Télephone"));
     item(a3, QStringLiteral("itmContacter"), memo("CONTACTER"), QStringLiteral("Contacts"));
 
@@ -349,10 +342,10 @@ void TFrKvFicheClient::Construire() {
 
     TLayoutGroup *fiscal =
         civil->AddGroup(QStringLiteral("grpFiscal"), QStringLiteral("Identifiants fiscaux"));
-    TLayoutGroup *f1 = ligne(fiscal, QStringLiteral("grpFiscal1"));
+    TLayoutGroup *f1 = fiscal->AddLigne(QStringLiteral("grpFiscal1"));
     item(f1, QStringLiteral("itmRib"), texte("RIB", 45), QStringLiteral("R.I.B"));
     item(f1, QStringLiteral("itmRegCom"), texte("REGCOM", 45), QStringLiteral("Reg/Com"));
-    TLayoutGroup *f2 = ligne(fiscal, QStringLiteral("grpFiscal2"));
+    TLayoutGroup *f2 = fiscal->AddLigne(QStringLiteral("grpFiscal2"));
     item(f2, QStringLiteral("itmMatFiscal"), texte("MATFISCAL", 45), QStringLiteral("Nif"));
     item(f2, QStringLiteral("itmArtImpos"), texte("ARTIMPOS", 45), QStringLiteral("N° Article"));
     item(f2, QStringLiteral("itmNis"), texte("NIS", 45), QStringLiteral("Nis"));
@@ -432,13 +425,13 @@ void TFrKvFicheClient::Construire() {
     // Carrier.
     TLayoutGroup *transport =
         FTabs->AddGroup(QStringLiteral("tabTransporteur"), QStringLiteral("Transporteur"));
-    TLayoutGroup *t1 = ligne(transport, QStringLiteral("grpTransport1"));
+    TLayoutGroup *t1 = transport->AddLigne(QStringLiteral("grpTransport1"));
     item(t1, QStringLiteral("itmIdentite"), texte("IDENTITE", 80), QStringLiteral("Identité"));
     item(t1, QStringLiteral("itmVehicule"), texte("VEHICULE", 80), QStringLiteral("Véhicule"));
-    TLayoutGroup *t2 = ligne(transport, QStringLiteral("grpTransport2"));
+    TLayoutGroup *t2 = transport->AddLigne(QStringLiteral("grpTransport2"));
     item(t2, QStringLiteral("itmPtac"), nombre("PTAC", QStringLiteral("#,0.00")), QStringLiteral("PTAC"));
     item(t2, QStringLiteral("itmTare"), nombre("TARE", QStringLiteral("#,0.00")), QStringLiteral("Tare"));
-    TLayoutGroup *t3 = ligne(transport, QStringLiteral("grpTransport3"));
+    TLayoutGroup *t3 = transport->AddLigne(QStringLiteral("grpTransport3"));
     item(t3, QStringLiteral("itmTracteur"), texte("MATRICULE_TRACTEUR", 30),
          QStringLiteral("Matricule tracteur"));
     item(t3, QStringLiteral("itmRemorque"), texte("MATRICULE_REMORQUE", 30),
@@ -451,7 +444,7 @@ void TFrKvFicheClient::Construire() {
 
     // Other settings.
     TLayoutGroup *autre = FTabs->AddGroup(QStringLiteral("tabAutre"), QStringLiteral("Autre"));
-    TLayoutGroup *o1 = ligne(autre, QStringLiteral("grpListes"));
+    TLayoutGroup *o1 = autre->AddLigne(QStringLiteral("grpListes"));
     FTarif = new TKvComboBox;
     FTarif->setObjectName(QStringLiteral("Tarif"));
     item(o1, QStringLiteral("itmTarif"), FTarif, QStringLiteral("Tarif"));
@@ -461,7 +454,7 @@ void TFrKvFicheClient::Construire() {
     FMagasin = new TKvComboBox;
     FMagasin->setObjectName(QStringLiteral("Magasin"));
     item(o1, QStringLiteral("itmMagasin"), FMagasin, QStringLiteral("Magasin"));
-    TLayoutGroup *o2 = ligne(autre, QStringLiteral("grpValidite"));
+    TLayoutGroup *o2 = autre->AddLigne(QStringLiteral("grpValidite"));
     FDateDeb = new TKvDateEdit;
     lier(FDateDeb, FDateDeb, "DATEDEBVALID");
     item(o2, QStringLiteral("itmDateDeb"), FDateDeb, QStringLiteral("date début"));
@@ -474,28 +467,28 @@ void TFrKvFicheClient::Construire() {
     FDateFin = new TKvDateEdit;
     lier(FDateFin, FDateFin, "DATEVALID");
     item(o2, QStringLiteral("itmDateFin"), FDateFin, QStringLiteral("Date fin"));
-    TLayoutGroup *o3 = ligne(autre, QStringLiteral("grpRemise"));
+    TLayoutGroup *o3 = autre->AddLigne(QStringLiteral("grpRemise"));
     item(o3, QStringLiteral("itmRemiseMax"), nombre("REMISEMAX", QStringLiteral("#0.00%")),
          QStringLiteral("Rem. max"));
     auto *taic = new TKvCheckBox;
     taic->setText(QStringLiteral("TAP réfaction ?"));
     lier(taic, taic, "TAIC");
     o3->AddItem(QStringLiteral("itmTaic"), taic)->SetShowCaption(false);
-    TLayoutGroup *o4 = ligne(autre, QStringLiteral("grpCompte"));
+    TLayoutGroup *o4 = autre->AddLigne(QStringLiteral("grpCompte"));
     FCompte = new Tkv7DBPopupEditComptable;
     FCompte->setMaxLength(20);
     FCompte->setValidator(new TValidateurCasse(FCompte, true));
     lier(FCompte, FCompte, "CPNUMERO");
     item(o4, QStringLiteral("itmCpNumero"), FCompte, QStringLiteral("N° Compte"));
     item(o4, QStringLiteral("itmCpAuxilier"), texte("CPAUXILIER", 20, 1), QStringLiteral("Auxiliaire"));
-    TLayoutGroup *o5 = ligne(autre, QStringLiteral("grpRecherche"));
+    TLayoutGroup *o5 = autre->AddLigne(QStringLiteral("grpRecherche"));
     item(o5, QStringLiteral("itmRecherche1"), texte("RECHERCHE1", 50), QStringLiteral("Recherche"));
     o5->AddItem(QStringLiteral("itmRecherche2"), texte("RECHERCHE2", 50))->SetShowCaption(false);
     item(o5, QStringLiteral("itmFlag"), texte("FLAG", 20), QStringLiteral("Ident"));
-    TLayoutGroup *o6 = ligne(autre, QStringLiteral("grpWeb"));
+    TLayoutGroup *o6 = autre->AddLigne(QStringLiteral("grpWeb"));
     item(o6, QStringLiteral("itmSiteWeb"), texte("SITEWEB", 80, -1), QStringLiteral("Site web"));
     item(o6, QStringLiteral("itmEmail"), texte("EMAIL", 80, -1), QStringLiteral("E-mail"));
-    TLayoutGroup *o7 = ligne(autre, QStringLiteral("grpMonnaie"));
+    TLayoutGroup *o7 = autre->AddLigne(QStringLiteral("grpMonnaie"));
     item(o7, QStringLiteral("itmMonnaie"), texte("MONNAIE", 30), QStringLiteral("Monnaie"));
     item(o7, QStringLiteral("itmCodeBarres"), memo("CODEABARRES"), QStringLiteral("Code à barres"));
 
@@ -1197,10 +1190,7 @@ TFoKvFicheClient::TFoKvFicheClient(QWidget *aOwner) : TFoBase(aOwner) {
     setWindowTitle(QStringLiteral("Fiche Tiers"));
     resize(900, 640);
     SetFormStyle(fsNormal);
-    TLayoutGroup *boutons = GrpRoot()->AddGroup(QStringLiteral("grpBoutons"));
-    boutons->SetShowCaption(false);
-    boutons->SetShowBorder(false);
-    boutons->SetDirection(ldHorizontal);
+    TLayoutGroup *boutons = GrpRoot()->AddLigne(QStringLiteral("grpBoutons"));
     boutons->SetAlignHorz(ahRight);
     boutons->SetAlignVert(avBottom);
     auto bouton = [&](const QString &ANom, const QString &ATexte, const QString &ABulle) {

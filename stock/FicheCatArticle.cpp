@@ -123,13 +123,6 @@ TFrKvFicheCatArticle::~TFrKvFicheCatArticle() {
 void TFrKvFicheCatArticle::Construire() {
     TLayoutGroup *root = GrpRoot();
     root->SetShowCaption(false);
-    auto ligne = [](TLayoutGroup *AParent, const QString &ANom) {
-        TLayoutGroup *g = AParent->AddGroup(ANom);
-        g->SetShowCaption(false);
-        g->SetShowBorder(false);
-        g->SetDirection(ldHorizontal);
-        return g;
-    };
     auto lier = [this](TCustomEdit *AEdit, QWidget *AWidget, const char *AChamp) {
         AWidget->setObjectName(QLatin1String(AChamp));
         AEdit->SetDataBinding(&FSrcCat, QLatin1String(AChamp));
@@ -175,7 +168,7 @@ void TFrKvFicheCatArticle::Construire() {
     FUseCompteur->setObjectName(QStringLiteral("cbUseCompteur"));
     FUseCompteur->SetDataBinding(&FSrcCat, QStringLiteral("usecompteur"));
     compteur->AddItem(QStringLiteral("itmUseCompteur"), FUseCompteur)->SetShowCaption(false);
-    TLayoutGroup *l1 = ligne(compteur, QStringLiteral("grpValeur"));
+    TLayoutGroup *l1 = compteur->AddLigne(QStringLiteral("grpValeur"));
     FValeur = new TKvSpinEdit;
     FValeur->setDecimals(0);
     FValeur->setRange(-999999999, 999999999);
@@ -185,7 +178,7 @@ void TFrKvFicheCatArticle::Construire() {
     FFormat->setObjectName(QStringLiteral("Format"));
     FFormat->setMaxLength(35);
     l1->AddItem(QStringLiteral("itmFormat"), FFormat, QStringLiteral("Format"));
-    TLayoutGroup *l2 = ligne(compteur, QStringLiteral("grpBoutons"));
+    TLayoutGroup *l2 = compteur->AddLigne(QStringLiteral("grpBoutons"));
     FUniformiser = new QPushButton(QStringLiteral("Uniformiser le code"));
     FUniformiser->setObjectName(QStringLiteral("cxButton2"));
     FUniformiser->setToolTip(QStringLiteral(
@@ -201,18 +194,18 @@ void TFrKvFicheCatArticle::Construire() {
     l2->AddItem(QStringLiteral("itmRenumeroter"), FRenumeroter)->SetShowCaption(false);
 
     TLayoutGroup *grpTva = FGroupe->AddGroup(QStringLiteral("grpTva"), QStringLiteral("TVA (%)"));
-    TLayoutGroup *lv = ligne(grpTva, QStringLiteral("grpTvaVente"));
+    TLayoutGroup *lv = grpTva->AddLigne(QStringLiteral("grpTvaVente"));
     FCodeTvaVente = tva(QStringLiteral("Codetvavente"), QStringLiteral("CodetvaventeCATEGORIE"));
     lv->AddItem(QStringLiteral("itmTvaVente"), FCodeTvaVente, QStringLiteral("TVA vente"));
     FTvaVente = taux("tvavente");
     lv->AddItem(QStringLiteral("itmTvaVenteTaux"), FTvaVente)->SetShowCaption(false);
-    TLayoutGroup *la = ligne(grpTva, QStringLiteral("grpTvaAchat"));
+    TLayoutGroup *la = grpTva->AddLigne(QStringLiteral("grpTvaAchat"));
     FCodeTvaAchat = tva(QStringLiteral("CodeTvaAchat"), QStringLiteral("CodeTvaAchatCATEGORIE"));
     la->AddItem(QStringLiteral("itmTvaAchat"), FCodeTvaAchat, QStringLiteral("Tva achat"));
     FTvaAchat = taux("tvaachat");
     la->AddItem(QStringLiteral("itmTvaAchatTaux"), FTvaAchat)->SetShowCaption(false);
 
-    TLayoutGroup *l3 = ligne(FGroupe, QStringLiteral("grpIdent"));
+    TLayoutGroup *l3 = FGroupe->AddLigne(QStringLiteral("grpIdent"));
     FFlag = new TKvTextEdit;
     FFlag->setMaxLength(20);
     FFlag->setToolTip(QStringLiteral("Filtre pour des requettes SQL"));
@@ -228,7 +221,7 @@ void TFrKvFicheCatArticle::Construire() {
     FObservation = new Tkv7MruEdit;
     lier(FObservation, FObservation, "observation");
     FGrpComptes->AddItem(QStringLiteral("itmObservation"), FObservation, QStringLiteral("Observ"));
-    TLayoutGroup *l4 = ligne(FGrpComptes, QStringLiteral("grpCode"));
+    TLayoutGroup *l4 = FGrpComptes->AddLigne(QStringLiteral("grpCode"));
     FCatArt = new Tkv7MruEdit;
     FCatArt->SetMajuscules(true);
     FCatArt->SetMaxLength(15);

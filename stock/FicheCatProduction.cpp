@@ -43,13 +43,6 @@ TfrKvFicheCatProduction::~TfrKvFicheCatProduction() = default;
 void TfrKvFicheCatProduction::Construire() {
     TLayoutGroup *root = GrpRoot();
     root->SetShowCaption(false);
-    auto ligne = [](TLayoutGroup *AParent, const QString &ANom) {
-        TLayoutGroup *g = AParent->AddGroup(ANom);
-        g->SetShowCaption(false);
-        g->SetShowBorder(false);
-        g->SetDirection(ldHorizontal);
-        return g;
-    };
     auto document = [&](const QString &ANom, const char *ATitre, const QString &AStockage) {
         auto *c = new Tkv7ComboGrid;
         c->setObjectName(ANom);
@@ -76,7 +69,7 @@ void TfrKvFicheCatProduction::Construire() {
     root->AddItem(QStringLiteral("itmCategorie"), FCategorie, QStringLiteral("Catégorie"));
 
     TLayoutGroup *compteur = root->AddGroup(QStringLiteral("grpCompteur"), QStringLiteral("Compteur"));
-    TLayoutGroup *l1 = ligne(compteur, QStringLiteral("grpValeur"));
+    TLayoutGroup *l1 = compteur->AddLigne(QStringLiteral("grpValeur"));
     FFmtcode = new TKvTextEdit;
     FFmtcode->setObjectName(QStringLiteral("Fmtcode"));
     FFmtcode->setMaxLength(30);
@@ -89,7 +82,7 @@ void TfrKvFicheCatProduction::Construire() {
     FCountcode->setToolTip(QStringLiteral("Numéro de compteur pour le code"));
     FCountcode->SetDataBinding(&FSrc, QStringLiteral("COUNTCODE"));
     l1->AddItem(QStringLiteral("itmCountcode"), FCountcode, QStringLiteral("Valeur"));
-    TLayoutGroup *l2 = ligne(compteur, QStringLiteral("grpBoutons"));
+    TLayoutGroup *l2 = compteur->AddLigne(QStringLiteral("grpBoutons"));
     FUniformiser = new QPushButton(QStringLiteral("Uniformiser le code"));
     FUniformiser->setObjectName(QStringLiteral("cxButton2"));
     FUniformiser->setAutoDefault(false);

@@ -284,6 +284,14 @@ TLayoutItem *TLayoutGroup::AddItem(const QString &AName, QWidget *AControl, cons
     return item;
 }
 
+TLayoutGroup *TLayoutGroup::AddLigne(const QString &AName, int AIndex) {
+    TLayoutGroup *g = AddGroup(AName, QString(), AIndex);
+    g->SetShowCaption(false);
+    g->SetShowBorder(false);
+    g->SetDirection(ldHorizontal);
+    return g;
+}
+
 TLayoutGroup *TLayoutGroup::AddGroup(const QString &AName, const QString &ACaption, int AIndex) {
     auto *g = new TLayoutGroup(Container(), this, AName);
     g->FCaption = ACaption;

@@ -130,6 +130,8 @@ public:
     TLayoutItem *AddItem(const QString &AName, QWidget *AControl = nullptr,
                          const QString &ACaption = QString(), int AIndex = -1);
     TLayoutGroup *AddGroup(const QString &AName, const QString &ACaption = QString(), int AIndex = -1);
+    // A row of controls side by side: a horizontal group without caption or border.
+    TLayoutGroup *AddLigne(const QString &AName, int AIndex = -1);
     TLayoutSplitterItem *AddSplitter(const QString &AName, int AIndex = -1);
     // Moves a child of this group to another place (of this or another group).
     void MoveTo(TLayoutElement *AChild, TLayoutGroup *ATarget, int AIndex = -1);
