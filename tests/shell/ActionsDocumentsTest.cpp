@@ -57,9 +57,7 @@ public:
 namespace {
 
 template <class W> void Inscrire(int ANumero) {
-    static QByteArray guid;
-    guid = QStringLiteral("{b07b0000-0000-4000-8000-%1}").arg(ANumero, 12, 10, QLatin1Char('0')).toLatin1();
-    InscrireFenetre(guid.constData(), FormeClasseOf<W>(), InfoParamsClassOf<TParamsEnregistres>());
+    InscrireEnregistree<W>("b07b0000", ANumero);
 }
 
 const TInscription gInscription([] {

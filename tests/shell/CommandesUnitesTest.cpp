@@ -73,9 +73,7 @@ VELMOR_FENETRE_ENREGISTREE(TFoKvRhEtats)
 namespace {
 
 template <class W> void Inscrire(int ANumero) {
-    static QByteArray guid;
-    guid = QStringLiteral("{b08c0000-0000-4000-8000-%1}").arg(ANumero, 12, 10, QLatin1Char('0')).toLatin1();
-    InscrireFenetre(guid.constData(), FormeClasseOf<W>(), InfoParamsClassOf<TParamsEnregistres>());
+    InscrireEnregistree<W>("b08c0000", ANumero);
 }
 
 const TInscription gInscription([] {

@@ -10,6 +10,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
+#include <deque>
 
 // Parameters that accept any named field and keep what they were given; two are equal when
 // they were given the same.
@@ -54,3 +55,14 @@ public:
     public:                                                                                                  \
         using TFenetreEnregistree::TFenetreEnregistree;                                                      \
     };
+
+// Registers a stand-in under a GUID made of a prefix of 8 hex digits and a number, unique in the
+// test binary. InscrireFenetre keeps the text: every GUID made stays in one list for the run.
+template <class W> void InscrireEnregistree(const char *APrefixe, int ANumero) {
+    static std::deque<QByteArray> guids;
+    guids.push_back(QStringLiteral("{%1-0000-4000-8000-%2}")
+                        .arg(QLatin1String(APrefixe))
+                        .arg(ANumero, 12, 10, QLatin1Char('0'))
+                        .toLatin1());
+    InscrireFenetre(guids.back().constData(), FormeClasseOf<W>(), InfoParamsClassOf<TParamsEnregistres>());
+}
