@@ -80,6 +80,9 @@ TFrBaseDocArt::TFrBaseDocArt(QWidget *AOwner) : TFrBaseDoc(AOwner) {
     deplacer(tiers, {"itmCodeclient", "itmRaisonSociale", "itmAdresse", "itmChoixRepresentant"});
     TLayoutGroup *prix = grpheader()->AddGroup(QStringLiteral("grpEntetePrix"), QStringLiteral("Conditions"));
     deplacer(prix, {"itmModeReglement", "itmTarif", "itmCatRemise", "itmCommerciale"});
+    // The amounts sum up the lines: they come under them, and the lines take the height left.
+    GrpRoot()->MoveTo(grpFooter(), GrpRoot(), grpBody()->Index());
+    grpBody()->SetAlignVert(avClient);
     grpFooter()->SetDirection(ldHorizontal);
     deplacer(grpFooter(), {"itmMontantht", "itmRemise", "itmTotalTva", "itmTotalTimbre", "itmNetAPayer",
                            "itmMONTANTPAYE"});
@@ -147,7 +150,9 @@ void TFrBaseDocArt::InitComponent() {
     Fview->modListfact = FmodListfact.get();
     Fview->initialisation(kvSt());
     Fview->BeginUpdate();
-    grpBody()->AddItem(QStringLiteral("itmgridart"), Fview, QString())->SetAlignHorz(ahClient);
+    TLayoutItem *grille = grpBody()->AddItem(QStringLiteral("itmgridart"), Fview, QString());
+    grille->SetAlignHorz(ahClient);
+    grille->SetAlignVert(avClient);
     LayoutItem(QStringLiteral("itmgridart"))->SetShowCaption(false);
 }
 
