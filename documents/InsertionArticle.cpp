@@ -366,6 +366,8 @@ TInfoCommandLivraison TKvModuleListFacture::getQuantResteAlivrer(const TGUID &Ac
         return info;
     auto q = TKvPgSql::CreateRead(FsqlQuantrest, true);
     q->ParamByName(QStringLiteral("CODEART"))->SetAsGuid(Acodeart);
+    if (FParamsQuantrest)
+        FParamsQuantrest(*q);
     q->Execute();
     if (q->Eof()) {
         info.qutCommande = AQutComm;

@@ -135,6 +135,8 @@ public:
     TGUID FPeriodePrecStock;
     bool MbAllArticle = false;
     QString FsqlQuantrest;
+    // Binds what FsqlQuantrest needs beyond :CODEART (the source documents, the link kind).
+    std::function<void(TKvPgSql &)> FParamsQuantrest;
     TOnGetInfoArticleOnAdd OnGetInfoArticleOnAdd;
     // Installed by the production editor: may change a line's price before its amounts.
     std::function<void(TLigneCalcul &)> doCalCulprixPreoduit;

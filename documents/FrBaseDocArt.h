@@ -1,0 +1,94 @@
+#pragma once
+// TFrBaseDocArt: the editor of every document with article lines (invoices, credit notes, orders,
+// reservations and quotes, adjustments, damage notes, rentals) and the base of the editors of
+// other subsystems that have article lines. Over the document frame it adds the lines: the lines
+// module and its grid, opening or preparing the lines with the header, bringing over the lines of
+// source documents, writing the lines inside the saving transaction and the lines section of the
+// recovery copy. The window TFoKvDocArt hosts it for the ordinary sales and purchase kinds.
+
+#include "documents/ListfactureView.h"
+#include "framework/documents/FoBaseDocument.h"
+#include "framework/documents/FrBaseDocument.h"
+#include "platform/Guid.h"
+
+#include <QtCore/QList>
+#include <memory>
+
+class TKvModuleListFacture;
+class TKvPgSql;
+
+class TFrBaseDocArt : public TFrBaseDoc, public TGetWndHandle {
+    // The class name keys the saved layouts and the action catalogue's links.
+    Q_OBJECT
+public:
+    explicit TFrBaseDocArt(QWidget *AOwner);
+    ~TFrBaseDocArt() override;
+
+    TKvModuleListFacture *modListfact() const { return FmodListfact.get(); }
+    Tkv7ListfactureView *view() const { return Fview; }
+    // The ids of saved charge documents removed since the frame was made; soft-deleted at the
+    // next save.
+    QList<TGUID> &DeletedCharges() { return FDeletedCharges; }
+
+    // The article search of the line grid.
+    static const QStringList &SqlSearchArt();
+    // The remaining-quantity statement of pasted source documents; its ids and link kind are
+    // bound (:IDS, :TYPELIEN), never pasted into the text.
+    static QString SqlQuantiteRestante();
+    // Binds the pasted documents AIds and the link-group kind of the orders a document of kind
+    // ATypeX delivers (supplier orders for purchases, client orders otherwise).
+    static void LierQuantiteRestante(TKvPgSql &AQuery, const QList<TGUID> &AIds, int ATypeX);
+
+    // TGetWndHandle: the grid posts its totals requests to the frame.
+    TMessenger *WindowHandle() override { return Messenger(); }
+
+    // Record frame.
+    void CreateFrame() override;
+    int VersionDisposition() const override { return 2; }
+    void InitComponent() override;
+    void FermerDonnees() override;
+    void SetMag(const TGUID &ACodeMag) override;
+    virtual void SetMagDest(const TGUID &ACodeMag);
+
+    // Document frame.
+    void RazModification() override;
+    void AnnulerLignes() override;
+    TGridTableView *GetVueLignes() override { return Fview; }
+    void LierEntete() override;
+    void AvantEnregistrement() override;
+    void UpdateListDoc() override;
+    QString GetSectionLignes() override;
+    void RestoreLignesArticles(const QString &AJSONStr) override;
+
+    // Lines.
+    virtual void OuvrirLignes();
+    virtual void InitialiserLignes();
+    virtual void ImporterLignesDocs();
+    virtual std::unique_ptr<TKvModuleListFacture> GetModuleListClass();
+    virtual void SauverChargesAnnexes() {}
+    virtual void SauverAnnexes() {}
+    virtual void UpdateListDocMat() {}
+    virtual void PosterLignesAnnexes() {}
+    void SupprimerChargesRetirees();
+
+    // Line events.
+    void SupprimerLignesSelectionnees();
+    bool ConfirmerSuppressionLignes(int ANombre);
+    void LotLigneModifie(const TGUID &ACodeLot);
+
+private:
+    // Opens the lines of the parameters' document (none for a new one) on the frame's stores.
+    void OuvrirDataSetLignes();
+
+    std::unique_ptr<TKvModuleListFacture> FmodListfact;
+    Tkv7ListfactureView *Fview = nullptr;
+    QList<TGUID> FDeletedCharges;
+};
+
+// "Edition des documents achats ventes": the window of the article documents.
+class TFoKvDocArt : public TfoCustomDocument {
+public:
+    explicit TFoKvDocArt(QWidget *AOwner = nullptr);
+    TFrBaseFicheClass GetFrameClass(const TCustomInfoParams *) override;
+    TFrBaseDocArt *Frame() { return dynamic_cast<TFrBaseDocArt *>(DocFrame()); }
+};
