@@ -11,6 +11,7 @@
 // "velmor_bench" of that cluster. With --demo it shows a small grouped list instead (for a look).
 
 #include "bench/BenchSupport.h"
+#include "bench/BenchWidgets.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgLib.h"
 #include "data/KvPgSql.h"
@@ -35,23 +36,6 @@ const char *SeriesSql = "SELECT g AS num, 'Article ' || g AS libelle, (g % 1000)
                         "categorie FROM generate_series(1, 1000000) g";
 const char *TableSql =
     "SELECT num, libelle, prixvente, qtestock, dateop, id, categorie FROM velmor_bench_grid";
-
-// Bytes the process holds from malloc, mmapped blocks included: what a result or a grid keeps
-// while it lives (the resident size would not show memory reused from an earlier round).
-double HeapMb() {
-    const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
-}
-
-// Counts the paints of the table's viewport.
-struct PaintWatch : QObject {
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // The stored table: the rows of the generate_series query, written once.
 std::unique_ptr<TKvPgDataBase> BenchDatabase() {
@@ -99,15 +83,6 @@ double PayloadMb(PGresult *r) {
         for (int j = 0; j < cols; ++j)
             bytes += Pq.PQgetlength(r, i, j);
     return bytes / (1024.0 * 1024.0);
-}
-
-void WaitForPaint(TKv7PgSqlGridView &view) {
-    PaintWatch watch;
-    view.Table()->viewport()->installEventFilter(&watch);
-    view.Table()->viewport()->update();
-    while (watch.paints == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    view.Table()->viewport()->removeEventFilter(&watch);
 }
 
 int Demo(TKvPgDataBase *db) {
@@ -196,7 +171,7 @@ void Measure(TKvPgDataBase *db, const char *sql, bool sortAndGroup, Measures &m)
         view.FillGrid();
         view.resize(1000, 700);
         view.show();
-        WaitForPaint(view);
+        WaitForPaint(view.Table()->viewport());
         m.grid.v.push_back(t.nsecsElapsed() / 1e6);
         m.memGrid.v.push_back(HeapMb() - heap0);
         if (view.DataController()->RecordCount() != 1000000)
@@ -217,13 +192,13 @@ void Measure(TKvPgDataBase *db, const char *sql, bool sortAndGroup, Measures &m)
         }
         t.restart();
         view.DataController()->SetSort(libelle, TGridSortOrder::Descending);
-        WaitForPaint(view);
+        WaitForPaint(view.Table()->viewport());
         m.sorted.v.push_back(t.nsecsElapsed() / 1e6);
         view.DataController()->ClearSorting();
         t.restart();
         view.DataController()->GroupBy(categorie);
         view.DataController()->FullExpand();
-        WaitForPaint(view);
+        WaitForPaint(view.Table()->viewport());
         m.grouped.v.push_back(t.nsecsElapsed() / 1e6);
     }
 }

@@ -8,6 +8,7 @@
 // by default). Needs the private cluster's variables (scripts/pg-local env DIR).
 
 #include "bench/BenchSupport.h"
+#include "bench/BenchWidgets.h"
 #include "data/KvMetadataRegistry.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgSql.h"
@@ -30,29 +31,6 @@
 namespace {
 
 constexpr int kDocuments = 1000000;
-
-double HeapMb() {
-    const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
-}
-
-struct PaintWatch : QObject {
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-void WaitForPaint(TKv7PgSqlGridView *view) {
-    PaintWatch watch;
-    view->Table()->viewport()->installEventFilter(&watch);
-    view->Table()->viewport()->update();
-    while (watch.paints == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    view->Table()->viewport()->removeEventFilter(&watch);
-}
 
 // One exercise, one sales category, 100 clients and the documents of the exercise.
 void Remplir(TKvPgDataBase &db) {
@@ -175,7 +153,7 @@ int main(int argc, char **argv) {
             w->resize(1200, 800);
             w->show();
             auto *f = static_cast<TFrKvListeFactures *>(w->GetFrame());
-            WaitForPaint(f->view());
+            WaitForPaint(f->view()->Table()->viewport());
             liste.wall = std::min(liste.wall, double(t.nsecsElapsed()) / 1e6);
             liste.cpu = std::min(liste.cpu, CpuMs() - c0);
             memListe = std::min(memListe, HeapMb() - heap0);

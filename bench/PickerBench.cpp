@@ -11,6 +11,7 @@
 // --demo), one drop-down open, for a look.
 
 #include "bench/BenchSupport.h"
+#include "bench/BenchWidgets.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgParams.h"
@@ -85,23 +86,6 @@ double BestOf3(const std::function<double()> &f) {
     for (int i = 0; i < 3; ++i)
         best = std::min(best, f());
     return best;
-}
-
-struct PaintWatch : QObject {
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-void WaitPaint(QWidget *w) {
-    PaintWatch watch;
-    w->installEventFilter(&watch);
-    while (watch.paints == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    w->removeEventFilter(&watch);
 }
 
 void Report(const char *what, double mine, double base, const char *baseName, double target) {
@@ -185,7 +169,7 @@ int main(int argc, char **argv) {
         view.FillGrid();
         view.setGeometry(0, 0, 350, 250);
         view.show();
-        WaitPaint(view.Table()->viewport());
+        WaitForPaint(view.Table()->viewport(), false);
         return t.nsecsElapsed() / 1e6;
     });
     auto makeCombo = [&] {
@@ -209,7 +193,7 @@ int main(int argc, char **argv) {
         t.start();
         std::unique_ptr<Tkv7ComboGrid> c(makeCombo());
         c->DropDown();
-        WaitPaint(c->View()->Table()->viewport());
+        WaitForPaint(c->View()->Table()->viewport(), false);
         const double ms = t.nsecsElapsed() / 1e6;
         c->CloseUp(TDropDownCloseReason::Cancel);
         return ms;

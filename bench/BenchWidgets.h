@@ -1,0 +1,37 @@
+#pragma once
+// What the benchmarks of windows and grids share: the heap a result or a grid keeps, and waiting
+// until a widget has painted.
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
+#include <QtCore/QObject>
+#include <QtWidgets/QWidget>
+#include <malloc.h>
+
+// Bytes the process holds from malloc, mmapped blocks included: what a result or a grid keeps
+// while it lives (the resident size would not show memory reused from an earlier round).
+inline double HeapMb() {
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+// Counts the paints of a widget.
+struct PaintWatch : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Processes events until AWidget has painted once; AUpdate first asks it for a paint.
+inline void WaitForPaint(QWidget *AWidget, bool AUpdate = true) {
+    PaintWatch watch;
+    AWidget->installEventFilter(&watch);
+    if (AUpdate)
+        AWidget->update();
+    while (watch.paints == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    AWidget->removeEventFilter(&watch);
+}
