@@ -29,6 +29,7 @@ class TLayoutGroup;
 class TLayoutItem;
 class TLayoutSplitterItem;
 class Tkv7ComboGrid;
+class Tkv7ScanCodeBarres;
 class QPushButton;
 
 // The parameters of the article list (the inherited ones carry the family, kind, category,
@@ -149,6 +150,9 @@ public:
     // The articles the selection stands for: the selected data rows with an id, or the focused
     // row when nothing is selected (its record indexes).
     QList<int> LignesChoisies();
+    // What a choice hands back: the basket's rows with their quantities, else the articles of the
+    // selection with AQuantiteSelection.
+    TInfoArticleList ArticlesChoisis(double AQuantiteSelection);
 
     // Components.
     TKvComboBox *Type_article() const { return FType_article; }
@@ -165,6 +169,7 @@ public:
     TKvCheckBox *Eclater_formats() const { return FEclater_formats; }
     Tkv7ComboGrid *clientmarque() const { return Fclientmarque; }
     TKvTextEdit *TextSearch() const { return FTextSearch; }
+    Tkv7ScanCodeBarres *scBarres() const { return FScanner; }
     QTimer *TimerSearch() const { return FTimerSearch; }
     TGridTableView *Viewsel() const { return FViewsel; }
     TLayoutItem *ItmgridSelect() const { return FItmgridSelect; }
@@ -180,6 +185,13 @@ public:
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+    // The other areas' side of the commands: the article record (an empty category is read from
+    // the article), a new article of a category, a new document of a category with lines, the
+    // barcode assignment of a code.
+    virtual void OuvrirFicheArticle(const TGUID &AId, const TGUID &ACodeCat);
+    virtual void NouvelleFicheArticle(const TGUID &ACodeCat);
+    virtual void NouveauDocument(const TGUID &ACodeCat, const TInfoArticleList &ALignes);
+    virtual void AffecterCodeBarres(const QString &ACode);
 
 private:
     void ConstruireColonnes();
@@ -191,6 +203,12 @@ private:
     void RemplirCategories();
     void RemplirMenuAjouter();
     void MontrerPanier();
+    // Moves the focus of the basket to the next quantity cell (the next row's when the current
+    // cell is the last one); false when there is none.
+public:
+    bool PasserQuantiteSuivante();
+
+private:
     void ComboGuid(TKvComboBox *ACombo, const std::function<void(const TGUID &)> &AEcrire);
     void ChoixGuid(TGUID TListeArticleInfoParams::*AChamp, Tkv7ComboGrid *AChoix, bool AEffacement);
     void Actualisation();
@@ -220,8 +238,18 @@ private:
     TBarSubItem *FbtNouvDoc = nullptr;
     TBarPopupMenu *FPopupGrille = nullptr;
     QList<TGridColumn *> FcolsAdded;
+    QList<TGUID> FIdsMagasins; // the store behind each per-store column
     QList<TDateTime> FDateTarifs;
     QTimer *FTimerSearch = nullptr;
+    Tkv7ScanCodeBarres *FScanner = nullptr;
+    struct TLignePanier {
+        QString Codeart, Code, Reference, Designation, Unite;
+        QVariant StFinal;
+        double Quantite = 1;
+    };
+    QList<TLignePanier> FLignesPanier;
+    void AfficherPanier();
+    void LirePanier();
     bool FMagasinsCrees = false;
 };
 

@@ -41,7 +41,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvEditUserListeData"),
         QStringLiteral("TFoKvEditExpData"),
         // documents, articles, third parties, treasury and field sales
-        QStringLiteral("TFoKvListeArticle"),
         QStringLiteral("TFoTaListeStock"),
         QStringLiteral("TFoKvListeClient"),
         QStringLiteral("TFoKvListeComptesTiers"),
