@@ -195,14 +195,30 @@ QString NomChampMagasin(const QString &ANom) {
 }
 
 QStringList NomsChampsMagasins(const QStringList &ANoms) {
+    // The fields LISTEARTICLE_NEW answers besides the stores (velmor_runtime.
+    // champs_fixes_liste_articles): a store named like one of them takes a suffix there too.
+    static const QStringList fixes = {
+        "ID",           "CODECAT_ID",   "TYPEX",       "CODEARTICLE", "DESIGNATION",   "UNITE",
+        "PRIXTTC",      "STFINAL",      "STFINALAR",   "CATARTICLE",  "TYPEART",       "CODEABARRE",
+        "CODEABARRE2",  "CODEABARRE3",  "CODEABARRE4", "CODESOUSCAT", "REFERENCE",     "CODEDOUANE",
+        "CPNUMERO",     "REFA",         "DESA",        "UNITEA",      "RAYONNAGE",     "ARTDEPOT",
+        "RUBRIQUE",     "FLAG",         "FABRICANT",   "IDUSER",      "NOEUD",         "MAGS",
+        "CODETVAVENTE", "CODETVAACHAT", "ISACTIF",     "CHARGEFIXE",  "FLGCUMP",       "INVENTORIE",
+        "QUTCARTON",    "QUTSACHET",    "QUTPALETTE",  "POIDS",       "VOLUME",        "LONGUEUR",
+        "LARGEUR",      "HAUTEUR",      "QUTMAX",      "QTRESERVSOM", "STOCKSECURITE", "STPREVISION",
+        "QTCOMMCLISOM", "QTCOMMFOUSOM", "TVAACHAT",    "TVAVENTE",    "TAXE",          "PUAREF",
+        "PUAREFDEVISE", "TAXEPOIDS",    "TAXEVOLUME",  "TAXEUNIP",    "TAXEUNIQ",      "PRIXUHT",
+        "CUMP",         "PUACHAT",      "CUACHAT",     "DATEPRIX",    "DATECREATION",  "DATEMODIF"};
+    QStringList pris = fixes;
     QStringList r;
     for (const QString &nom : ANoms) {
         QString base = NomChampMagasin(nom);
         if (base.isEmpty())
             base = QStringLiteral("MAG");
         QString champ = base;
-        for (int n = 2; r.contains(champ, Qt::CaseInsensitive); ++n)
+        for (int n = 2; pris.contains(champ); ++n)
             champ = base + QLatin1Char('_') + QString::number(n);
+        pris << champ;
         r << champ;
     }
     return r;
@@ -1023,9 +1039,11 @@ void TFrKvListeArticle::Type_articleChange() {
         p->SetTypeX(kind);
         kvSt()->Setidx(0xC, kind);
         RemplirMenuAjouter();
-        p->SetCodeCat(infostock.remplissage_CatArticle(
-            Fcatarticle, DefautFiltreListe(kvSt()->idx(0xA), QStringLiteral("Codecat")), p->CodeCat(),
-            TypeOperEffectif(), true));
+        infostock.remplissage_CatArticle(Fcatarticle,
+                                         DefautFiltreListe(kvSt()->idx(0xA), QStringLiteral("Codecat")),
+                                         p->CodeCat(), TypeOperEffectif(), true);
+        // A category of another family is not kept.
+        p->SetCodeCat(GuidItem(Fcatarticle));
     }
     Actualisation();
 }
