@@ -280,6 +280,7 @@ TKvComboBox *Combo(QWidget *AOwner, const QString &AName, const QString &AHint) 
     auto *c = new TKvComboBox(AOwner);
     c->setObjectName(AName);
     c->setToolTip(AHint);
+    c->setMinimumWidth(150);
     return c;
 }
 
@@ -506,19 +507,23 @@ void TFrKvListeArticle::ConstruireFiltres() {
     FPanneau = root->AddGroup(QStringLiteral("grpFiltrage"), QStringLiteral("Panneau de filtrage"), 1);
     FPanneau->SetDirection(ldHorizontal);
     FPanneau->SetButtonsVisible(true);
-    auto groupe = [this](const QString &AName) {
-        TLayoutGroup *g = FPanneau->AddGroup(AName);
+    auto groupe = [](TLayoutGroup *AParent, const QString &AName) {
+        TLayoutGroup *g = AParent->AddGroup(AName);
         g->SetDirection(ldVertical);
         g->SetShowBorder(false);
         g->SetShowCaption(false);
         return g;
     };
-    TLayoutGroup *grp1 = groupe(QStringLiteral("grp1"));
-    TLayoutGroup *grp2 = groupe(QStringLiteral("grp2"));
-    TLayoutGroup *grpmag = groupe(QStringLiteral("grpmag"));
-    TLayoutGroup *grp5 = groupe(QStringLiteral("grp5"));
-    TLayoutGroup *grp3 = groupe(QStringLiteral("Grp3"));
-    TLayoutGroup *grp4 = groupe(QStringLiteral("Grp4"));
+    // Four columns, so that the panel holds in a 1024-pixel wide window: the kind, unit, category
+    // and search; the stock and store; the prices; the supplier, depot, activity and brands.
+    TLayoutGroup *grp1 = groupe(FPanneau, QStringLiteral("grp1"));
+    TLayoutGroup *col2 = groupe(FPanneau, QStringLiteral("grpColonne2"));
+    TLayoutGroup *grp2 = groupe(col2, QStringLiteral("grp2"));
+    TLayoutGroup *grpmag = groupe(col2, QStringLiteral("grpmag"));
+    TLayoutGroup *grp5 = groupe(FPanneau, QStringLiteral("grp5"));
+    TLayoutGroup *col4 = groupe(FPanneau, QStringLiteral("grpColonne4"));
+    TLayoutGroup *grp3 = groupe(col4, QStringLiteral("Grp3"));
+    TLayoutGroup *grp4 = groupe(col4, QStringLiteral("Grp4"));
 
     FType_article = Combo(this, QStringLiteral("Type_article"), QStringLiteral("Type d'article"));
     grp1->AddItem(QStringLiteral("ItmType_article"), FType_article, QStringLiteral("Type article"));
@@ -915,6 +920,7 @@ void TFrKvListeArticle::CreerColonnesMagasins() {
         TGridColumn *c = v->CreateColumn();
         c->SetName(v->objectName() + champs[i]);
         c->SetCaption(noms[i]);
+        c->SetWidth(100);
         Nombre(c, FormatQuantite);
         c->SetEditorKind(TGridEditorKind::Calc);
         c->SetVisible(true);

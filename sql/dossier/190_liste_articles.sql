@@ -128,7 +128,8 @@ RETURNS TABLE (
     taxevolume double precision, taxeunip double precision, taxeuniq double precision,
     prixuht double precision, cump double precision, puachat double precision, cuachat double precision,
     dateprix timestamp, datecreation timestamp, datemodif timestamp %1$s)
-LANGUAGE sql STABLE AS $q$
+-- Compiling the plan of one call costs more than it saves on a list.
+LANGUAGE sql STABLE SET jit = off AS $q$
     WITH p AS (
         SELECT nullif(param ->> 'codeperiode', '')::uuid AS periode,
                coalesce((param ->> 'typeoper')::integer, 0) AS typeoper,
@@ -193,6 +194,8 @@ LANGUAGE sql STABLE AS $q$
           AND (p.catstock IS NULL OR mv.catstock_id = p.catstock)
           AND (p.datefin IS NULL OR mv.datemvt <= p.datefin)
         ORDER BY mv.codeart_id, mv.datemvt DESC, mv.id DESC
+    ), ty AS (
+        SELECT t.typex, min(t.categorie) AS nom FROM typeoperart t GROUP BY t.typex
     ), secu AS (
         SELECT l.codeart_id, sum(l.stocksecurite) AS stocksecurite
         FROM p, listfacture l
@@ -204,7 +207,7 @@ LANGUAGE sql STABLE AS $q$
            pr.prix * (1.0 + coalesce(a.tvavente, 0.0) / 100.0),
            CASE WHEN p.stock THEN coalesce(st.total, 0) / coalesce(nullif(a.unite_div, 0), 1) END,
            CASE WHEN p.stock THEN coalesce(st.total, 0) / coalesce(nullif(a.unite_div, 0), 1) END,
-           a.cat_nom, (SELECT min(t.categorie) FROM typeoperart t WHERE t.typex = a.kind),
+           a.cat_nom, ty.nom,
            a.codeabarre, a.codeabarre2, a.codeabarre3, a.codeabarre4, sc.nom, a.reference, a.codedouane,
            a.cpnumero, a.refa, a.desa, a.unitea, a.rayonnage, d.nom, a.rubrique, a.flag, a.fabricant,
            u.username, a.noeud, st.mags, tv.categorie, ta.categorie,
@@ -223,6 +226,7 @@ LANGUAGE sql STABLE AS $q$
     LEFT JOIN st ON st.codeart_id = a.id
     LEFT JOIN ent ON ent.codeart_id = a.id
     LEFT JOIN secu ON secu.codeart_id = a.id
+    LEFT JOIN ty ON ty.typex = a.kind
     LEFT JOIN souscatarticle sc ON sc.id = a.codesouscat_id
     LEFT JOIN artdepot d ON d.id = a.codeartdepot_id
     LEFT JOIN utilisateurs u ON u.id = a.iduser_id

@@ -1,0 +1,189 @@
+// The article list opened as the "articles per store" command opens it: the window made through
+// its class, filled by its frame and shown, to its first painted page, against the bare call of
+// LISTEARTICLE_NEW with the same parameter, in the same run. Best of 3 rounds. Target: time
+// ratio <= 1.3. Case: 100,000 articles, 32 stores, one stock column per store ("listmag").
+//
+// With --demo DATABASE it opens the list on that dossier for a look (VELMOR_DEMO_MS, 60 s by
+// default). Needs the private cluster's variables (scripts/pg-local env DIR).
+
+#include "bench/BenchSupport.h"
+#include "bench/BenchWidgets.h"
+#include "data/KvMetadataRegistry.h"
+#include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgSql.h"
+#include "kit/Kv7PgSqlGridView.h"
+#include "platform/grid/GridDataController.h"
+#include "stock/ListeArticle.h"
+#include "tests/support/PgTest.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTableView>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kArticles = 100000;
+constexpr int kMagasins = 32;
+
+// One exercise, one stock category, the stores, two article categories, the articles, three
+// stock movements per article in stores spread over all of them, and a dated price each.
+void Remplir(TKvPgDataBase &db) {
+    db.ExecuteDirect(QStringLiteral(
+        "insert into periodeclotures (id, nom, datedeb, datefin, actif, cloture) values "
+        "('00000000-0000-7000-8000-000000002026', 'Exercice 2026', '2026-01-01', '2026-12-31 23:59:59', "
+        "true, "
+        "false);"
+        "insert into catstock (id, categorie) values ('00000000-0000-7000-8002-000000000001', 'Stock');"
+        "insert into catprix (id, categorie) values ('00000000-0000-7000-8003-000000000001', 'Détail');"
+        "insert into catarticle (id, categorie, typex) values "
+        "('00000000-0000-7000-8004-000000000001', 'Produits', 1),"
+        "('00000000-0000-7000-8004-000000000002', 'Marchandises', 2);"));
+    db.ExecuteDirect(QStringLiteral("insert into magazin (id, nom) select ('00000000-0000-7000-8001-' || "
+                                    "lpad(g::text, 12, '0'))::uuid, 'Magasin ' || lpad(g::text, 2, '0') "
+                                    "from generate_series(1, %1) g;")
+                         .arg(kMagasins));
+    db.ExecuteDirect(
+        QStringLiteral(
+            "insert into article (id, codecat_id, typex, codearticle, reference, designation, unite, "
+            "qutcarton, "
+            "tvavente, codeabarre) "
+            "select ('00000000-0000-7000-8005-' || lpad(g::text, 12, '0'))::uuid, "
+            "case when g % 2 = 0 then '00000000-0000-7000-8004-000000000001'::uuid "
+            "else '00000000-0000-7000-8004-000000000002'::uuid end, 1 + g % 2, 'ART' || lpad(g::text, 6, "
+            "'0'), "
+            "'R' || g, 'Article ' || g, 'U', 12, 19, '613' || lpad(g::text, 10, '0') "
+            "from generate_series(1, %1) g;"
+            "insert into mvtstockart (catstock_id, codeperiode_id, mag_id, codeart_id, datemvt, quantite, "
+            "prixunit, coutunit) "
+            "select '00000000-0000-7000-8002-000000000001', '00000000-0000-7000-8000-000000002026', "
+            "('00000000-0000-7000-8001-' || lpad((1 + (g * 7 + k) % %2)::text, 12, '0'))::uuid, "
+            "('00000000-0000-7000-8005-' || lpad(g::text, 12, '0'))::uuid, "
+            "timestamp '2026-01-01' + (g % 300) * interval '1 day', 10 + k, 5, 4 "
+            "from generate_series(1, %1) g, generate_series(1, 3) k;"
+            "insert into listprix (codecat_id, codeart_id, dateprix, prix) "
+            "select '00000000-0000-7000-8003-000000000001', ('00000000-0000-7000-8005-' || "
+            "lpad(g::text, 12, '0'))::uuid, timestamp '2026-01-01', g % 1000 "
+            "from generate_series(1, %1) g;"
+            "analyze article; analyze mvtstockart; analyze listprix;")
+            .arg(kArticles)
+            .arg(kMagasins));
+}
+
+// The articles per store, as the ribbon opens them.
+void ParMagasin(TListeArticleInfoParams &p) {
+    p.SetTypeOper(200);
+    p.Listmags = true;
+}
+
+int Demo(const QString &ABase) {
+    auto db = Connect(ABase);
+    DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+    TMetadataRegistry::GetInstance()->LoadFromDatabase();
+    TListeArticleInfoParams p;
+    ParMagasin(p);
+    if (qEnvironmentVariableIsSet("VELMOR_DEMO_TOUS"))
+        p.Listmags = false;
+    // The window frees itself when it closes.
+    QPointer<TFoBase> w(
+        TFoBase::Create<TFoKvListeArticle>(nullptr, &p, false, InfoParamsClassOf<TListeArticleInfoParams>()));
+    w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
+                                            : QSize(1000, 700));
+    w->show();
+    if (qEnvironmentVariableIsSet("VELMOR_DEMO_PANIER")) {
+        auto *f = static_cast<TFrKvListeArticle *>(w->GetFrame());
+        for (int r : {0, 2, 4}) {
+            f->view()->DataController()->SetFocusedRecordIndex(r);
+            f->AddSelectionToPanier();
+        }
+    }
+    QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0
+                           ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
+                           : 60000,
+                       qApp, &QApplication::quit);
+    const int code = qApp->exec();
+    delete w.data();
+    DatabaseAccessor = nullptr;
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const bool demo = argc > 2 && QByteArray(argv[1]) == "--demo";
+    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
+    QApplication app(argc, argv);
+    if (demo)
+        return Demo(QString::fromLocal8Bit(argv[2]));
+
+    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_articles"));
+    int code = 0;
+    {
+        auto db = Connect(base);
+        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+        std::printf("making %d articles in %d stores...\n", kArticles, kMagasins);
+        Remplir(*db);
+        TMetadataRegistry::GetInstance()->LoadFromDatabase();
+
+        // The parameter the window sends, made once as the window makes it.
+        QString json;
+        {
+            TListeArticleInfoParams p;
+            ParMagasin(p);
+            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeArticle>(
+                nullptr, &p, false, InfoParamsClassOf<TListeArticleInfoParams>()));
+            json =
+                ParametreListeArticle(*static_cast<TListeArticleInfoParams *>(w->GetInfoParams()))->ToJson();
+        }
+        Timing bare, liste;
+        int lignes = 0, colonnes = 0;
+        for (int round = 0; round < 3; ++round) {
+            {
+                QElapsedTimer t;
+                t.start();
+                const double c0 = CpuMs();
+                TKvPgSql q(db.get());
+                q.SQL().SetText(QStringLiteral("SELECT * FROM LISTEARTICLE_NEW(:param::jsonb)"));
+                q.Prepare();
+                q.ParamByName(QStringLiteral("param"))->SetAsString(json);
+                q.Execute();
+                bare.wall = std::min(bare.wall, double(t.nsecsElapsed()) / 1e6);
+                bare.cpu = std::min(bare.cpu, CpuMs() - c0);
+                lignes = q.RecordCount();
+            }
+            TListeArticleInfoParams p;
+            ParMagasin(p);
+            QElapsedTimer t;
+            t.start();
+            const double c0 = CpuMs();
+            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeArticle>(
+                nullptr, &p, false, InfoParamsClassOf<TListeArticleInfoParams>()));
+            w->resize(1200, 800);
+            w->show();
+            auto *f = static_cast<TFrKvListeArticle *>(w->GetFrame());
+            WaitForPaint(f->view()->Table()->viewport());
+            liste.wall = std::min(liste.wall, double(t.nsecsElapsed()) / 1e6);
+            liste.cpu = std::min(liste.cpu, CpuMs() - c0);
+            colonnes = int(f->ColonnesMagasins().size());
+            if (f->view()->DataController()->RecordCount() != lignes)
+                std::fprintf(stderr, "the list shows %d rows, the function %d\n",
+                             f->view()->DataController()->RecordCount(), lignes);
+        }
+        const double temps = liste.wall / bare.wall;
+        std::printf("articles per store, %d articles, %d store columns:\n", lignes, colonnes);
+        std::printf("  bare LISTEARTICLE_NEW prepare+execute %9.1f ms (%.1f cpu)\n", bare.wall, bare.cpu);
+        std::printf("  window to first painted page          %9.1f ms (%.1f cpu)\n", liste.wall, liste.cpu);
+        std::printf("  time ratio window / bare              %9.3f   (target <= 1.3: %s)\n", temps,
+                    temps <= 1.3 ? "met" : "MISSED");
+        code = temps <= 1.3 && colonnes == kMagasins ? 0 : 1;
+        DatabaseAccessor = nullptr;
+    }
+    VelmorTest::DropDatabase(base);
+    return code;
+}
