@@ -645,11 +645,15 @@ void TFrKvListeArticle::ConstruireBarre() {
     FbtRaccDoc->SetCaption(QStringLiteral("Raccourcis doc"));
     FbtNouvDoc = new TBarSubItem(bm, QStringLiteral("btNouvDoc"));
     FbtNouvDoc->SetCaption(QStringLiteral("Nouveau document"));
-    // The basket's own commands.
-    bouton("btSelectionnerTout", "Sélectionner tout", Qt::CTRL | Qt::Key_A,
-           &TFrKvListeArticle::SelectionnerToutPanier, false, false);
-    bouton("btSupprimerSelection", "Supprimer la sélection", Qt::CTRL | Qt::Key_Delete,
-           &TFrKvListeArticle::SupprimerSelectionPanier, false, false);
+    // The basket's own commands, in its pop-up menu; their keys (Ctrl+A, Ctrl+Delete) act in the
+    // basket only, so that Ctrl+A in the article grid still selects the articles.
+    TBarButton *tout = bouton("btSelectionnerTout", "Sélectionner tout  (Ctrl+A)", aucun,
+                              &TFrKvListeArticle::SelectionnerToutPanier, false, false);
+    TBarButton *supprimer = bouton("btSupprimerSelection", "Supprimer la sélection  (Ctrl+Suppr)", aucun,
+                                   &TFrKvListeArticle::SupprimerSelectionPanier, false, false);
+    FPopupPanier = new TBarPopupMenu(bm, QStringLiteral("PopupPanier"));
+    FPopupPanier->AddItem(tout);
+    FPopupPanier->AddItem(supprimer);
 
     FPopupGrille = new TBarPopupMenu(bm, QStringLiteral("PopupGrille"));
     for (TBarItem *b :
@@ -729,7 +733,21 @@ void TFrKvListeArticle::ConstruirePanier() {
     FViewsel->OnKeyDown = [this](TGridTableView *, QKeyEvent *k, bool &AHandled) {
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier)
             AHandled = PasserQuantiteSuivante();
+        else if (k->modifiers() == Qt::ControlModifier &&
+                 (k->key() == Qt::Key_A || k->key() == Qt::Key_Delete)) {
+            AHandled = true;
+            Traiter([this, k] {
+                if (k->key() == Qt::Key_A)
+                    SelectionnerToutPanier();
+                else
+                    SupprimerSelectionPanier();
+            });
+        }
     };
+    QTableView *table = FViewsel->Table();
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QWidget::customContextMenuRequested, this,
+            [this, table](const QPoint &p) { FPopupPanier->Popup(table->viewport()->mapToGlobal(p)); });
     MontrerPanier();
 }
 

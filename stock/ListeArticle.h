@@ -237,6 +237,7 @@ private:
     TBarSubItem *FbtRaccDoc = nullptr;
     TBarSubItem *FbtNouvDoc = nullptr;
     TBarPopupMenu *FPopupGrille = nullptr;
+    TBarPopupMenu *FPopupPanier = nullptr;
     QList<TGridColumn *> FcolsAdded;
     QList<TGUID> FIdsMagasins; // the store behind each per-store column
     QList<TDateTime> FDateTarifs;

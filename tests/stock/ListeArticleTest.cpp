@@ -9,6 +9,7 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
+#include "framework/IndiceCompte.h"
 #include "framework/KindFilterCombos.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/DateTime.h"
@@ -717,4 +718,17 @@ TEST_F(ListeArticle, TheWindowsShortcutsAreOffWhileTheGridHasTheFocus) {
     QCoreApplication::sendEvent(f->view()->Table(), &sortie);
     QCoreApplication::processEvents();
     EXPECT_FALSE(window->ShortCutsDisabled());
+}
+
+TEST_F(ListeArticle, TheAccountColumnAsksForTheAccountHint) {
+    struct TIndiceEnregistre : IIndiceCompte {
+        void Brancher(const QList<TGridColumn *> &AColonnes) override {
+            for (TGridColumn *c : AColonnes)
+                Noms << (c ? c->Name() : QStringLiteral("(aucune)"));
+        }
+        QStringList Noms;
+    } indice;
+    TInstallation<IIndiceCompte, InstallerIndiceCompte> installation(&indice);
+    TFrListeEssai *f = Tous();
+    EXPECT_EQ(indice.Noms, QStringList{f->view()->objectName() + QStringLiteral("CPNUMERO")});
 }
