@@ -189,6 +189,7 @@ void TFrKvFicheCatFacture::Construire() {
     FFormat = new Tkv7MruEdit;
     FFormat->setObjectName(QStringLiteral("FmtCode"));
     FFormat->SetMaxLength(35);
+    FFormat->setMinimumWidth(200);
     FFormat->setToolTip(QStringLiteral("Format du numéro du document"));
     l1->AddItem(QStringLiteral("itmFormat"), FFormat, QStringLiteral("Format"));
     TLayoutGroup *l2 = compteur->AddLigne(QStringLiteral("grpBoutons"));
