@@ -344,9 +344,12 @@ void TFrKvFicheCatFacture::Construire() {
     // Events.
     FCatFacture.AfterInsert = [this](TDataSet *) { NouvelleCategorie(); };
     FCatFacture.BeforePost = [this](TDataSet *) { AvantPost(); };
+    // The window's grid moves between the page's rows: each shows its own switches.
     FCatFacture.AfterScroll = [this](TDataSet *) {
-        if (!flgDataChg())
-            LoadInfo();
+        if (flgDataChg())
+            return;
+        LoadInfo();
+        AjusterAffichage();
     };
     FFormat->OnEditValueChanged = [this](QObject *) { FormatChange(); };
     FValeur->OnEditValueChanged = [this](QObject *) { ValeurChange(); };
