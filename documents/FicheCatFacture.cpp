@@ -764,6 +764,23 @@ void TFrKvFicheCatFacture::EnregistrerCompteur(int AValeur) {
     q->Execute();
 }
 
+bool TFrKvFicheCatFacture::SupprimerFiche() {
+    // Documents keep their category by id: deleting a category still in use would leave them
+    // without numbering, rights or layout.
+    if (FCatFacture.Active() && !isEmpty() && FCatFacture.State() != dsInsert) {
+        auto q = TKvPgSql::CreateRead(
+            QStringLiteral("SELECT EXISTS (SELECT 1 FROM facture WHERE codecat_id = :id)"), true);
+        q->ParamByName(QStringLiteral("id"))->SetAsGuid(Champ("id")->AsGuid());
+        q->ExecOneRow();
+        if (q->AsBoolean(0)) {
+            Prompts::ShowError(QStringLiteral(
+                "Cette catégorie est utilisée par des documents : elle ne peut pas être supprimée."));
+            return false;
+        }
+    }
+    return TFrBaseFiche::SupprimerFiche();
+}
+
 bool TFrKvFicheCatFacture::SauverFiche() {
     if (!FCatFacture.Active())
         return false;

@@ -45,6 +45,7 @@ public:
     void InitComponent() override;
     void CreateFrame() override;
     bool SauverFiche() override;
+    bool SupprimerFiche() override;
     void Actualiser(const TGUID &AId) override;
     using TFrBaseFiche::Actualiser;
 

@@ -535,6 +535,22 @@ TEST_F(FicheCatFacture, ThePageServesEveryDocumentKindAndTheWindowAddsAndDeletes
     EXPECT_EQ(f->CatFacture().State(), dsInsert);
     EXPECT_EQ(dc->RecordCount(), 2);
     EXPECT_EQ(f->CatFacture().FieldByName(QStringLiteral("typex"))->AsInteger(), 1) << "the page's kind";
+    // A category that documents still use stays, with the reason shown.
+    db->ExecuteDirect(
+        QStringLiteral("INSERT INTO facture (typex, codecat_id, numfact) VALUES (1, '%1', 'BN0001')")
+            .arg(QLatin1String(CatBons)));
+    f->Actualiser(G(CatBons));
+    {
+        TScriptedPrompts prompts({TPromptResult::Yes});
+        window->SupprimerClick();
+        ASSERT_EQ(prompts.Asked().size(), 1);
+        EXPECT_EQ(prompts.Asked()[0].Text,
+                  "Cette catégorie est utilisée par des documents : elle ne peut pas être supprimée.");
+        EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM catfacture WHERE id = '%1'").arg(CatBons)),
+                  "1");
+    }
+    db->ExecuteDirect(
+        QStringLiteral("DELETE FROM facture WHERE codecat_id = '%1'").arg(QLatin1String(CatBons)));
     f->Actualiser(G(CatBons));
     TScriptedPrompts prompts({TPromptResult::Yes});
     window->SupprimerClick();
