@@ -137,11 +137,15 @@ void TFrBaseDocArt::ConstruirePied() {
     deplacer(taxes, {"itmTotalTva", "itmTotalTaxe", "itmTotalTimbre"});
     TLayoutGroup *net = groupe("grpNet", "Net");
     deplacer(net, {"itmNetAPayer", "itmMONTANTPAYE", "itmTotaldevise"});
-    TLayoutGroup *monaie = groupe("GrpMonaie", "Espèces");
+    // The cash handed over and the change belong with the net to pay; the margin and the load
+    // share a column, so that the footer fits a small screen.
+    TLayoutGroup *monaie = net->AddGroup(QStringLiteral("GrpMonaie"), QStringLiteral("Espèces"));
     deplacer(monaie, {"itmMONAIEVERSEE", "itmMONAIERENDUE"});
-    TLayoutGroup *marge = groupe("grpMarge", "Marge");
+    TLayoutGroup *colonne = pied->AddGroup(QStringLiteral("grpMargeChargement"), QString());
+    colonne->SetShowBorder(false);
+    TLayoutGroup *marge = colonne->AddGroup(QStringLiteral("grpMarge"), QStringLiteral("Marge"));
     deplacer(marge, {"itmTotalMageBenf", "itmMargepourc"});
-    TLayoutGroup *charge = groupe("grpChargement", "Chargement");
+    TLayoutGroup *charge = colonne->AddGroup(QStringLiteral("grpChargement"), QStringLiteral("Chargement"));
     deplacer(charge, {"itmTotalPoids", "itmTotalVolume"});
     TLayoutGroup *charges = groupe("grpCharges", "Charges");
     charges->SetDirection(ldHorizontal);
@@ -155,6 +159,12 @@ void TFrBaseDocArt::ConstruirePied() {
     TLayoutGroup *chargesTotal = charges->AddGroup(QStringLiteral("grpChargesTotal"), QString());
     chargesTotal->SetShowBorder(false);
     deplacer(chargesTotal, {"itmcTotalCharge", "itmcTotalTva", "itmcPourcentage", "itmMontantAvecCharge"});
+
+    // An amount reads whole: the editors keep the width of a large amount with its currency.
+    for (TLayoutGroup *g : {ht, taxes, net, monaie, marge, charge, chargesHt, chargesTva, chargesTotal})
+        for (int i = 0; i < g->Count(); ++i)
+            if (auto *it = dynamic_cast<TLayoutItem *>(g->Child(i)); it && it->Control())
+                it->Control()->setMinimumWidth(110);
 
     // The handlers of the amounts the user may type.
     if (auto *remiseP = findChild<TKvSpinEdit *>(QStringLiteral("RemiseP")))
@@ -257,6 +267,8 @@ void TFrBaseDocArt::CalculerTotaux() {
         Montrer(findChild<QWidget *>(QLatin1String(ANom)), AValeur);
     };
     montrer("Montantht", info.cmontantht);
+    // The discount is the header's own: what is stored is what counts.
+    montrer("Remise", champ("remise"));
     montrer("TotalTaxe", lignes->calculTotalTaxe(info.ctotaltaxe));
     montrer("TotalTva", champ("tva"));
     montrer("TotalTimbre", champ("timbre"));
@@ -529,30 +541,30 @@ void TFrBaseDocArt::TotalHTRPropertiesEditValueChanged() {
 }
 
 void TFrBaseDocArt::OuvrirRecalculPrix(const char *AChamp, const QVariant &AValeur) {
-    OuvrirFenetreDocument(QStringLiteral("TFormRecalPrix"), QStringLiteral("Recalcul inverse des prix"),
-                          [&](TCustomInfoParams &p) {
-                              if (AChamp)
-                                  p.SetChamp(QLatin1String(AChamp), AValeur);
-                          });
+    const bool ouvert =
+        OuvrirFenetreDocument(QStringLiteral("TFormRecalPrix"), QStringLiteral("Recalcul inverse des prix"),
+                              [&](TCustomInfoParams &p) {
+                                  if (AChamp)
+                                      p.SetChamp(QLatin1String(AChamp), AValeur);
+                              });
+    // Without the dialog a typed total stays a wish: the footer goes back to what the lines give.
+    if (!ouvert)
+        ActualiseMontantsLater();
 }
 
 void TFrBaseDocArt::MontanthtPropertiesEditValueChanged() {
     if (flgDataChg())
         return;
-    TKvPgDataSet *f = ModFact()->Facture();
-    const QVariant ht = f->FieldByName(QStringLiteral("montantht"))->AsFloat();
-    if (f->State() == dsEdit || f->State() == dsInsert)
-        f->Post();
+    // The editor wrote the typed value into the header: the dialog starts from it.
+    const QVariant ht = ModFact()->Facture()->FieldByName(QStringLiteral("montantht"))->AsFloat();
     OuvrirRecalculPrix("edTotalHT", ht);
 }
 
 void TFrBaseDocArt::NetAPayerPropertiesEditValueChanged() {
     if (flgDataChg())
         return;
-    TKvPgDataSet *f = ModFact()->Facture();
-    const QVariant net = f->FieldByName(QStringLiteral("ttc"))->AsFloat();
-    if (f->State() == dsEdit || f->State() == dsInsert)
-        f->Post();
+    // The editor wrote the typed value into the header: the dialog starts from it.
+    const QVariant net = ModFact()->Facture()->FieldByName(QStringLiteral("ttc"))->AsFloat();
     OuvrirRecalculPrix("edNetApayer", net);
 }
 

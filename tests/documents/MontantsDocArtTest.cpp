@@ -4,7 +4,9 @@
 // amount's checks and payment modes, the header changes and the re-pricing after a tariff change.
 
 #include "documents/MontantsPied.h"
+#include "framework/FrameRoutines.h"
 #include "framework/documents/ModuleFacture.h"
+#include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
 #include "platform/layout/LayoutControl.h"
 #include "tests/documents/DocArtTestSupport.h"
@@ -260,6 +262,84 @@ TEST_F(MontantsDocArtTest, ThePaidAmountIsCheckedAgainstThePaymentModeAndFollows
     QCoreApplication::processEvents();
     EXPECT_FALSE(f->ModFact()->FSaisieChamps.FSaisiePaye);
     EXPECT_DOUBLE_EQ(Entete(f, "montantpaye"), 1000);
+}
+
+TEST_F(MontantsDocArtTest, ATypedTotalOrRPrixLeadsToTheInverseRecalculation) {
+    // The dialog is not in this version: each way to it tells so, and nothing else changes.
+    const TGUID cat = FactureTimbre();
+    const TGUID art = Article("A");
+    TFrBaseDocArt *f = OuvrirArt(cat);
+    Ligne(f, art, 10, 100);
+    f->ActualiseMontants();
+    const QString notice = TexteFonctionnaliteEnMigration(QStringLiteral("Recalcul inverse des prix"));
+    const std::function<void()> voies[] = {
+        [&] { Taper(f->findChild<Tkv7DBEditMontant *>(QStringLiteral("Montantht")), "900"); },
+        [&] { Taper(f->findChild<Tkv7DBEditMontant *>(QStringLiteral("NetAPayer")), "950"); },
+        [&] { f->BarItem(QStringLiteral("vtInvCalculer"))->OnClick(nullptr); },
+    };
+    for (const auto &voie : voies) {
+        const int avant = prompts.Asked().size();
+        voie();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(prompts.Asked().size(), avant + 1);
+        EXPECT_EQ(prompts.Asked().at(avant).Text, notice);
+        EXPECT_DOUBLE_EQ(Entete(f, "montantht"), 1000);
+        EXPECT_DOUBLE_EQ(Entete(f, "ttc"), 1000);
+    }
+    EXPECT_EQ(f->BarItem(QStringLiteral("vtInvCalculer"))->Caption(), QStringLiteral("R prix"));
+}
+
+TEST_F(MontantsDocArtTest, ADiscountCategoryChosenInTheHeaderReachesTheLinesAndTheTotals) {
+    const TGUID cat = Categorie(1, false, 0); // the discount category is chosen on the document
+    Sql(QStringLiteral("update catfacture set flgstknegatif = true where id = :id"), cat);
+    const TGUID fidele = TGUID::New();
+    Sql(QStringLiteral(
+            "insert into catpayrem (id, categorie, remise, toutcli, toutart, typex) values (:id, 'Fidèle', "
+            "10, 'O', 'O', 1)"),
+        fidele);
+    TFrBaseDocArt *f = OuvrirArt(cat);
+    ASSERT_NE(f, nullptr);
+    Ligne(f, Article("A"), 10, 100);
+    f->ActualiseMontants();
+    ASSERT_DOUBLE_EQ(Entete(f, "montantht"), 1000);
+    TFrBaseDoc::SelectionnerComboRecuperation(f->Liste(QStringLiteral("CatRemise")), fidele);
+    f->CatRemisePropertiesEditValueChanged(nullptr);
+    QCoreApplication::processEvents();
+    Lignes(f).First();
+    EXPECT_DOUBLE_EQ(Lignes(f).FieldByName(QStringLiteral("remise"))->AsFloat(), 10);
+    EXPECT_DOUBLE_EQ(Entete(f, "montantht"), 900);
+    EXPECT_DOUBLE_EQ(Pied(f, "Montantht"), 900);
+}
+
+TEST_F(MontantsDocArtTest, EachHeaderChangeBringsTheLinesIntoLineThenTheTotals) {
+    const TGUID cat = FactureTimbre();
+    TFrBaseDocArt *f = OuvrirArt(cat);
+    ASSERT_NE(f, nullptr);
+    // The stock of the lines is read for the document's stock category.
+    const TGUID stock = TGUID::New();
+    Sql(QStringLiteral("insert into catstock (id) values (:id)"), stock);
+    f->InfoParams()->SetCatStock(stock);
+    Ligne(f, Article("A"), 10, 100);
+    struct Cas {
+        TChangeVertical code;
+        bool stocks; // the store stock of the lines is read again at once
+    } cas[] = {{MCV_DATEFACT, true}, {MCV_MAGASIN, true}, {MCV_CATSTOCK, true}, {MCV_TOUT, true},
+               {MCV_NONE, false},    {MCV_DEPOT, false},  {MVC_LOT, false}};
+    for (const Cas &c : cas) {
+        TKvPgDataSet &ds = Lignes(f);
+        ds.First();
+        ds.Edit();
+        ds.FieldByName(QStringLiteral("stockmag"))->SetAsFloat(999);
+        ds.Post();
+        TKvPgDataSet *h = f->ModFact()->Facture();
+        if (h->State() == dsBrowse)
+            h->Edit();
+        h->FieldByName(QStringLiteral("montantht"))->SetAsFloat(1);
+        f->ActualiseDoc(c.code, QVariant());
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("stockmag"))->AsFloat() != 999, c.stocks) << int(c.code);
+        QCoreApplication::processEvents();
+        EXPECT_DOUBLE_EQ(Entete(f, "montantht"), 1000) << int(c.code) << ": the totals follow every change";
+    }
 }
 
 TEST_F(MontantsDocArtTest, ATariffChangeRepricesTheLinesWhereTheKindAndTheRightAllowIt) {
