@@ -86,7 +86,6 @@ public:
     void ActualiseDoc(TChangeVertical Amodif, const QVariant &Anewvalue) override;
     void CalTarifVert();
     std::unique_ptr<TCheckValidationDoc> CreerValidation() override;
-    const TCalCulTotaux &Totaux() const { return Finfo; }
     void RemisePPropertiesEditValueChanged();
     void RemisePropertiesEditValueChanged();
     void TotalHTRPropertiesEditValueChanged();
@@ -104,10 +103,9 @@ public:
     // The footer editors this editor adds to the document frame's, placed in their groups.
     void ConstruirePied();
     bool FerrorMontantpaye = false;
+    TCalCulTotaux Finfo; // the totals of the lines when the document was opened
 
 private:
-    TCalCulTotaux Finfo;
-
     // Opens the lines of the parameters' document (none for a new one) on the frame's stores.
     void OuvrirDataSetLignes();
 

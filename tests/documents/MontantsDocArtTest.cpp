@@ -154,7 +154,7 @@ TEST_F(MontantsDocArtTest, AnInvoiceOfTwoArticlesShowsItsTotalsAndKeepsThemWhenR
     f = OuvrirArt(cat, doc);
     ASSERT_NE(f, nullptr);
     EXPECT_FALSE(f->DocModified()) << "showing the totals does not rewrite the header";
-    EXPECT_DOUBLE_EQ(f->Totaux().cmontantht, 400);
+    EXPECT_DOUBLE_EQ(f->Finfo.cmontantht, 400);
     EXPECT_DOUBLE_EQ(Pied(f, "Montantht"), 400);
     EXPECT_DOUBLE_EQ(Pied(f, "Remise"), 50);
     EXPECT_DOUBLE_EQ(Pied(f, "TotalTva"), 49);
