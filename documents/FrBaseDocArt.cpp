@@ -86,6 +86,7 @@ TFrBaseDocArt::TFrBaseDocArt(QWidget *AOwner) : TFrBaseDoc(AOwner) {
     grpFooter()->SetDirection(ldHorizontal);
     deplacer(grpFooter(), {"itmMontantht", "itmRemise", "itmTotalTva", "itmTotalTimbre", "itmNetAPayer",
                            "itmMONTANTPAYE"});
+    ConstruirePied();
 }
 
 TFrBaseDocArt::~TFrBaseDocArt() {
@@ -201,6 +202,8 @@ void TFrBaseDocArt::OuvrirLignes() {
     FmodListfact->checkNordre();
     FmodListfact->calculStocksVert();
     FmodListfact->calculComLivraisonVert();
+    if (CatInfo() && CatInfo()->SupportMontant())
+        AfficherTotaux();
     if (!InfoParams()->Codeart().IsEmpty())
         ds->Locate(QStringLiteral("codeart_id"), GUIDToString(InfoParams()->Codeart()));
 }

@@ -76,6 +76,35 @@ public:
     bool ConfirmerSuppressionLignes(int ANombre);
     void LotLigneModifie(const TGUID &ACodeLot);
 
+    // Montants et pied (FrBaseDocArtMontants.cpp; the checks in CheckValidationDocArt.cpp).
+    void ActualiseMontants() override;
+    virtual void CalculerTotaux();
+    virtual void AfficherTotaux();
+    virtual void AdapterPied();
+    void AfficherPied() override { AdapterPied(); }
+    void ApresChargement() override;
+    void ActualiseDoc(TChangeVertical Amodif, const QVariant &Anewvalue) override;
+    void CalTarifVert();
+    std::unique_ptr<TCheckValidationDoc> CreerValidation() override;
+    void RemisePPropertiesEditValueChanged();
+    void RemisePropertiesEditValueChanged();
+    void TotalHTRPropertiesEditValueChanged();
+    void MontanthtPropertiesEditValueChanged();
+    void MontanthtPropertiesValidate() {}
+    void NetAPayerPropertiesEditValueChanged();
+    // False (and FerrorMontantpaye set) when the typed paid amount AValue is refused.
+    bool MONTANTPAYEPropertiesValidate(const QVariant &AValue);
+    void MONTANTPAYEPropertiesEditValueChanged();
+    void MONTANTPAYEPropertiesBoutonClick();
+    void MONAIEVERSEEPropertiesEditValueChanged();
+    void vtInvCalculerClick();
+    // The inverse recalculation of prices, its new HT or net to pay preset when given.
+    void OuvrirRecalculPrix(const char *AChamp, const QVariant &AValeur);
+    // The footer editors this editor adds to the document frame's, placed in their groups.
+    void ConstruirePied();
+    bool FerrorMontantpaye = false;
+    TCalCulTotaux Finfo; // the totals of the lines when the document was opened
+
 private:
     // Opens the lines of the parameters' document (none for a new one) on the frame's stores.
     void OuvrirDataSetLignes();

@@ -111,6 +111,12 @@ public:
     void ActualiseRemise();
     void CalculerPrixAChat();
     void CalculInfoTotaux(TCalCulTotaux *pinfo);
+    // The totals of the lines written into the header row, with the header module's discount,
+    // stamp duty, paid amount and cash (ModuleListFactureTotaux.cpp).
+    void CalCulMontantTotaux(TCalCulTotaux &ainfo);
+    // The document's VAT after the header's discount, and its tax.
+    double calculTotalTva(double atotaltva, double amontant);
+    double calculTotalTaxe(double atotaltaxe);
     // The VAT categories (read once).
     const std::vector<TCatTvaLigne> &CatTva();
 

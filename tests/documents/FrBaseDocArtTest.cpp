@@ -18,6 +18,8 @@ protected:
             return;
         Exec("TRUNCATE listfacture, article, catarticle, lot CASCADE");
         GetRegistry()->LoadFromDatabase();
+        // These documents sell what no store holds: the user may.
+        InfoUserDossier()->InfoUser().FAutoriStockNeg = true;
     }
 
     TGUID Article(const char *code, double qutcarton = 0) {
