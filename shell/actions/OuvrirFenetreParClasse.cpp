@@ -42,7 +42,9 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvEditExpData"),
         // documents, articles, third parties, treasury and field sales
         QStringLiteral("TFoKvListeArticle"),
-        QStringLiteral("TFoTaListeStock"),
+        QStringLiteral("TFoKvListeProduction"),
+        QStringLiteral("TFoKvListeDocProduction"),
+        QStringLiteral("TFoKvFicheProduction"),
         QStringLiteral("TFoKvListeClient"),
         QStringLiteral("TFoKvListeComptesTiers"),
         QStringLiteral("TFoKvListeRegl"),
