@@ -455,9 +455,6 @@ void TfrKvFicheLot::edLotChange() {
 void TfrKvFicheLot::DatesChange() {
     if (!FkvLot.Active() || (FkvLot.IsEmpty() && FkvLot.State() != dsInsert))
         return;
-    if (flgDataChg() && !ModifiedByUser() && FkvLot.State() == dsBrowse) {
-        // Reading: only shows the days of the lot.
-    }
     const TDataChgGuard g(CompteurDataChg());
     const TField *lot = FkvLot.FieldByName(QStringLiteral("DATELOT"));
     const TField *per = FkvLot.FieldByName(QStringLiteral("DATEPEREMPT"));

@@ -170,10 +170,12 @@ TFrKvListePrix::TFrKvListePrix(QWidget *aOwner)
     for (const char *cle : {"CODEFACT_ID", "CODEART_ID"})
         colonne(cle, "", false, "")->SetVisibleForCustomization(false);
     colonne("CODECLIENT", "Code tièrs", false, "Code du client ou fournissseurs");
-    colonne("RAISONSOCIALE", "Raison sociale", true, "Nom du tièrs");
+    colonne("RAISONSOCIALE", "Raison sociale", true, "Nom du tièrs")->SetWidth(240);
     colonne("ADRESSE", "Adresse", false, "");
-    colonne("NUMFACT", "No pièce", true, "Numéro de la facture");
-    colonne("DATEFACT", "Date", true, "Date de la facture")->SetEditorKind(TGridEditorKind::Date);
+    colonne("NUMFACT", "No pièce", true, "Numéro de la facture")->SetWidth(110);
+    TGridColumn *date = colonne("DATEFACT", "Date", true, "Date de la facture");
+    date->SetEditorKind(TGridEditorKind::Date);
+    date->SetWidth(100);
     colonne("REMISE", "Remise doc", true, "Remise globale sur la facture", "#,0.00");
     colonne("MONTANTHT", "Tht Fact", false, "Montant ht de la facture", "#,0.00");
     colonne("QUANTITE", "Quantité", true, "Quantité facturée", "#,0.###");
@@ -181,6 +183,10 @@ TFrKvListePrix::TFrKvListePrix(QWidget *aOwner)
     colonne("QUANTGRATUITE", "Qt gratuite", true, "", "#,0.###");
     // Read by this pointer: "Prix" is also the caption of PRIXUHT.
     FColPrix = colonne("PRIX", "Prix remise", true, "Prix remisé", "#,0.00");
+    for (TGridColumn *c :
+         {v->ColByName(QStringLiteral("REMISE")), v->ColByName(QStringLiteral("QUANTITE")),
+          v->ColByName(QStringLiteral("PRIXUHT")), v->ColByName(QStringLiteral("QUANTGRATUITE")), FColPrix})
+        c->SetWidth(100);
     for (const auto &[f, fmt] : {std::pair{"PRIX", "#,0.00"}, std::pair{"REMISE", "#,0.00"},
                                  std::pair{"MONTANTHT", "#,0.00"}, std::pair{"PRIXUHT", "#,0.00"},
                                  std::pair{"QUANTITE", "#,0.###"}, std::pair{"QUANTGRATUITE", "#,0.###"}}) {
