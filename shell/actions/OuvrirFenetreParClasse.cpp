@@ -41,7 +41,9 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvEditUserListeData"),
         QStringLiteral("TFoKvEditExpData"),
         // documents, articles, third parties, treasury and field sales
-        QStringLiteral("TFoTaListeStock"),
+        QStringLiteral("TFoKvListeProduction"),
+        QStringLiteral("TFoKvListeDocProduction"),
+        QStringLiteral("TFoKvFicheProduction"),
         QStringLiteral("TFoKvListeClient"),
         QStringLiteral("TFoKvListeComptesTiers"),
         QStringLiteral("TFoKvListeRegl"),

@@ -1,0 +1,190 @@
+// The stock state opened as a user opens it: the window made through its class, filled by its
+// frame and shown, to its first painted page, against the bare call of CALETATSTOCK with the same
+// parameter, in the same run. Best of 3 rounds. Target: time ratio <= 1.3. Case: 100,000 articles
+// moved in 3 stores and 2 stock categories, the list on one category and every store.
+//
+// With --demo DATABASE [stock|lots|lot|prix] it opens that window on a demo dossier for a look
+// (VELMOR_DEMO_MS, 60 s by default). Needs the private cluster's variables (scripts/pg-local env
+// DIR).
+
+#include "bench/BenchSupport.h"
+#include "bench/BenchWidgets.h"
+#include "data/KvMetadataRegistry.h"
+#include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgSql.h"
+#include "kit/Kv7PgSqlGridView.h"
+#include "platform/grid/GridDataController.h"
+#include "stock/FicheLot.h"
+#include "stock/ListeLots.h"
+#include "stock/ListePrix.h"
+#include "stock/ListeStock.h"
+#include "tests/support/PgTest.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTableView>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kArticles = 100000;
+const char *const Categorie = "00000000-0000-7000-8002-000000000001";
+
+// One article category of kind 2, two stock categories, three stores; each article enters each
+// store of each category once and leaves one store once.
+void Remplir(TKvPgDataBase &db) {
+    db.ExecuteDirect(
+        QStringLiteral(
+            "insert into catarticle (id, categorie, typex) values ('00000000-0000-7000-8009-000000000001', "
+            "'Revente', 2);"
+            "insert into catstock (id, categorie) values ('00000000-0000-7000-8002-000000000001', "
+            "'Principal'), "
+            "('00000000-0000-7000-8002-000000000002', 'Dépôt');"
+            "insert into magazin (id, nom) select ('00000000-0000-7000-8001-' || lpad(m::text, 12, "
+            "'0'))::uuid, "
+            "'Magasin ' || m from generate_series(1, 3) m;"
+            "insert into article (id, codecat_id, codearticle, designation, unite, qutcarton) "
+            "select ('00000000-0000-7000-8005-' || lpad(g::text, 12, '0'))::uuid, "
+            "'00000000-0000-7000-8009-000000000001', 'A' || lpad(g::text, 6, '0'), 'Article ' || g, 'U', 12 "
+            "from generate_series(1, %1) g;"
+            "insert into mvtstockart (catstock_id, mag_id, codeart_id, datemvt, quantite, prixunit, "
+            "coutunit) "
+            "select ('00000000-0000-7000-8002-' || lpad(c::text, 12, '0'))::uuid, "
+            "('00000000-0000-7000-8001-' || lpad(m::text, 12, '0'))::uuid, "
+            "('00000000-0000-7000-8005-' || lpad(g::text, 12, '0'))::uuid, "
+            "timestamp '2026-01-01' + (g % 300) * interval '1 day', 10 + g % 7, 100, 80 "
+            "from generate_series(1, %1) g, generate_series(1, 2) c, generate_series(1, 3) m;"
+            "insert into mvtstockart (catstock_id, mag_id, codeart_id, datemvt, quantite, prixunit, "
+            "coutunit) "
+            "select ('00000000-0000-7000-8002-' || lpad(c::text, 12, '0'))::uuid, "
+            "('00000000-0000-7000-8001-' || lpad((1 + g % 3)::text, 12, '0'))::uuid, "
+            "('00000000-0000-7000-8005-' || lpad(g::text, 12, '0'))::uuid, "
+            "timestamp '2026-06-01' + (g % 100) * interval '1 day', -(g % 5), 130, 0 "
+            "from generate_series(1, %1) g, generate_series(1, 2) c;"
+            "analyze article; analyze mvtstockart; analyze catarticle;")
+            .arg(kArticles));
+}
+
+void Parametres(TListeStockInfoParams &p) {
+    p.SetCatStock(TextToGuid(QLatin1Char('{') + QLatin1String(Categorie) + QLatin1Char('}')));
+}
+
+// The demo coffee of the demo dossier, with its lots.
+TGUID Cafe() {
+    return TextToGuid(QStringLiteral("{0190A1B2-0085-7000-8002-000000000003}"));
+}
+
+int Demo(const QString &ABase, const QString &AFenetre) {
+    auto db = Connect(ABase);
+    DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+    TMetadataRegistry::GetInstance()->LoadFromDatabase();
+    QPointer<TFoBase> w;
+    if (AFenetre == QLatin1String("lots")) {
+        TListeLotsInfoParams p;
+        p.codeart = Cafe();
+        w = TFoBase::Create<TfoKvListeLots>(nullptr, &p, true, InfoParamsClassOf<TListeLotsInfoParams>());
+    } else if (AFenetre == QLatin1String("lot")) {
+        TFicheLotInfoParams p;
+        p.codeart = Cafe();
+        w = TFoBase::Create<TFoKvFicheLot>(nullptr, &p, true, InfoParamsClassOf<TFicheLotInfoParams>());
+    } else if (AFenetre == QLatin1String("prix")) {
+        TListePrixInfoParams p;
+        p.codeart = Cafe();
+        w = TFoBase::Create<TFoKvListePrix>(nullptr, &p, false, InfoParamsClassOf<TListePrixInfoParams>());
+    } else {
+        TListeStockInfoParams p;
+        w = TFoBase::Create<TFoTaListeStock>(nullptr, &p, false, InfoParamsClassOf<TListeStockInfoParams>());
+    }
+    if (!qEnvironmentVariableIsSet("VELMOR_DEMO_TAILLE"))
+        w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
+                                                : QSize(1000, 700));
+    w->show();
+    QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0
+                           ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
+                           : 60000,
+                       qApp, &QApplication::quit);
+    const int code = qApp->exec();
+    delete w.data();
+    DatabaseAccessor = nullptr;
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const bool demo = argc > 2 && QByteArray(argv[1]) == "--demo";
+    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
+    QApplication app(argc, argv);
+    if (demo)
+        return Demo(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
+    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_stock"));
+    int code = 0;
+    {
+        auto db = Connect(base);
+        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+        std::printf("making %d articles...\n", kArticles);
+        Remplir(*db);
+        TMetadataRegistry::GetInstance()->LoadFromDatabase();
+
+        // The statement and parameter the window runs, taken from a window as it makes them.
+        QString json, sql;
+        {
+            TListeStockInfoParams p;
+            Parametres(p);
+            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoTaListeStock>(
+                nullptr, &p, false, InfoParamsClassOf<TListeStockInfoParams>()));
+            auto *f = static_cast<TFrKvListeStock *>(w->GetFrame());
+            json = ParametreEtatStock(*f->InfoParams())->ToJson();
+            sql = f->view()->GetSQL().join(QStringLiteral("\r\n"));
+        }
+        Timing bare, liste;
+        int lignes = 0;
+        for (int round = 0; round < 3; ++round) {
+            {
+                QElapsedTimer t;
+                t.start();
+                const double c0 = CpuMs();
+                TKvPgSql q(db.get());
+                q.SQL().SetText(sql);
+                q.Prepare();
+                q.ParamByName(QStringLiteral("param"))->SetAsString(json);
+                q.Execute();
+                bare.wall = std::min(bare.wall, double(t.nsecsElapsed()) / 1e6);
+                bare.cpu = std::min(bare.cpu, CpuMs() - c0);
+                lignes = q.RecordCount();
+            }
+            TListeStockInfoParams p;
+            Parametres(p);
+            QElapsedTimer t;
+            t.start();
+            const double c0 = CpuMs();
+            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoTaListeStock>(
+                nullptr, &p, false, InfoParamsClassOf<TListeStockInfoParams>()));
+            w->resize(1200, 800);
+            w->show();
+            auto *f = static_cast<TFrKvListeStock *>(w->GetFrame());
+            WaitForPaint(f->view()->Table()->viewport());
+            liste.wall = std::min(liste.wall, double(t.nsecsElapsed()) / 1e6);
+            liste.cpu = std::min(liste.cpu, CpuMs() - c0);
+            if (f->view()->DataController()->RecordCount() != lignes)
+                std::fprintf(stderr, "the list shows %d rows, the statement %d\n",
+                             f->view()->DataController()->RecordCount(), lignes);
+        }
+        const double temps = liste.wall / bare.wall;
+        std::printf("stock state, one category, every store, %d rows:\n", lignes);
+        std::printf("  bare statement prepare+execute  %9.1f ms (%.1f cpu)\n", bare.wall, bare.cpu);
+        std::printf("  window to first painted page    %9.1f ms (%.1f cpu)\n", liste.wall, liste.cpu);
+        std::printf("  time ratio window / bare        %9.3f   (target <= 1.3: %s)\n", temps,
+                    temps <= 1.3 ? "met" : "MISSED");
+        code = temps <= 1.3 ? 0 : 1;
+        DatabaseAccessor = nullptr;
+    }
+    VelmorTest::DropDatabase(base);
+    return code;
+}
