@@ -4,6 +4,7 @@
 #include "stock/MenusStock.h"
 
 #include "data/KvCoreTypes.h"
+#include "data/KvMetadataRegistry.h"
 #include "data/KvPgDataBase.h"
 #include "framework/Formes.h"
 #include "platform/Inscription.h"
@@ -11,6 +12,7 @@
 #include "platform/prompts/Prompts.h"
 #include "shell/ActionsRegistry.h"
 #include "shell/MainRibbon.h"
+#include "stock/ListeArticle.h"
 #include "stock/ListeStock.h"
 #include "tests/shell/FenetresEnregistrees.h"
 #include "tests/support/PgDossierTest.h"
@@ -25,7 +27,6 @@
 VELMOR_FENETRE_ENREGISTREE(TFoKvListeFactures)
 VELMOR_FENETRE_ENREGISTREE(TFoKvListeProduction)
 VELMOR_FENETRE_ENREGISTREE(TFoKvListeDocProduction)
-VELMOR_FENETRE_ENREGISTREE(TFoKvListeArticle)
 VELMOR_FENETRE_ENREGISTREE(TFoKvFicheProduction)
 
 namespace {
@@ -35,7 +36,6 @@ const TInscription gInscription([] {
     InscrireEnregistree<TFoKvListeFactures>("b29c0000", ++n);
     InscrireEnregistree<TFoKvListeProduction>("b29c0000", ++n);
     InscrireEnregistree<TFoKvListeDocProduction>("b29c0000", ++n);
-    InscrireEnregistree<TFoKvListeArticle>("b29c0000", ++n);
     InscrireEnregistree<TFoKvFicheProduction>("b29c0000", ++n);
 });
 
@@ -52,7 +52,9 @@ protected:
             "magazin;"
             "INSERT INTO catstock (id, categorie) VALUES ('0190a1b2-0294-7000-8001-000000000001', "
             "'Principal');"
-            "INSERT INTO magazin (id, nom) VALUES ('0190a1b2-0294-7000-8002-000000000001', 'Central')"));
+            "INSERT INTO magazin (id, nom) VALUES ('0190a1b2-0294-7000-8002-000000000001', 'Central'),"
+            " ('0190a1b2-0294-7000-8002-000000000002', 'Annexe')"));
+        TMetadataRegistry::GetInstance()->LoadFromDatabase(); // the article list reads its kinds
         zone = new QMdiArea(&main);
         main.setCentralWidget(zone);
         main.resize(900, 600);
@@ -85,13 +87,16 @@ protected:
                 r << f;
         return r;
     }
-    // What the window's parameters were given: the stand-ins' fields, or the stock state's store.
+    // What the window's parameters were given: the stand-ins' fields, or the real lists' operation code,
+    // store mode and store.
     static QStringList Champs(TFoBase *AFenetre) {
         if (auto *p = dynamic_cast<TParamsEnregistres *>(AFenetre->InfoParams()))
             return p->Texte();
         QStringList r;
         if (AFenetre->InfoParams()->TypeOper())
             r << QStringLiteral("TypeOper=%1").arg(*AFenetre->InfoParams()->TypeOper());
+        if (const auto *a = dynamic_cast<TListeArticleInfoParams *>(AFenetre->InfoParams()); a && a->Listmags)
+            r << QStringLiteral("Listmags=true");
         if (!AFenetre->InfoParams()->mag().IsEmpty())
             r << QStringLiteral("mag=") + GUIDToString(AFenetre->InfoParams()->mag());
         return r;
