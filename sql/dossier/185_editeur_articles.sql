@@ -42,6 +42,7 @@ ALTER TABLE listfacture ADD COLUMN IF NOT EXISTS codeart_id uuid;
 ALTER TABLE listfacture ADD COLUMN IF NOT EXISTS lot_id uuid;
 ALTER TABLE listfacture ADD COLUMN IF NOT EXISTS quantite double precision;
 ALTER TABLE listfacture ADD COLUMN IF NOT EXISTS datesuppression timestamptz;
+ALTER TABLE catfacture ADD COLUMN IF NOT EXISTS catbreserv uuid;
 
 -- p_typedoc is the list type of the document the search fills; every kind searches the same
 -- articles. p_codeperiode is accepted for the grid's call: stock runs across exercises, as on the
@@ -79,9 +80,11 @@ LANGUAGE sql STABLE AS $$
                            AND mv.catstock_id IS NOT DISTINCT FROM p_catstock
                            AND (p_mag IS NULL OR mv.mag_id = p_mag)
                            AND (p_datefact IS NULL OR mv.datemvt <= p_datefact::timestamp)), 0) AS unites,
-               -- reservations still running at the document's date hold their quantities
+               -- reservations (documents of a category that turns into a delivery) still running
+               -- at the document's date hold their quantities; a plain quote holds nothing
                coalesce((SELECT sum(lf.quantite) FROM listfacture lf
                          JOIN facture f ON f.id = lf.codefact_id
+                         JOIN catfacture cf ON cf.id = f.codecat_id AND cf.catbreserv IS NOT NULL
                          WHERE lf.codeart_id = g.codeart
                            AND (g.codelot IS NULL OR lf.lot_id = g.codelot)
                            AND lf.datesuppression IS NULL AND f.datesuppression IS NULL AND f.typex = 26

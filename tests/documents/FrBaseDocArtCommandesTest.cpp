@@ -413,7 +413,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE facture, listfacture, article, lot, mvtstockart CASCADE");
+        Exec("TRUNCATE facture, catfacture, listfacture, article, lot, mvtstockart CASCADE");
         Exec("insert into article (id, codearticle, designation, qutcarton) values "
              "('00000000-0000-7000-8000-00000000000a', 'A', 'Article A', 10), "
              "('00000000-0000-7000-8000-00000000000b', 'B', 'Article supprimé', 1), "
@@ -433,15 +433,22 @@ protected:
              "'2026-09-01'), "
              "('00000000-0000-7000-8000-00000000000b', NULL, '00000000-0000-7000-8000-0000000000f1', 7, "
              "'2026-03-01')");
-        // A running reservation holds 4 of A in store M; an expired one holds nothing.
-        Exec("insert into facture (id, typex, numfact, datefact, dated3, mag_id) values "
-             "('00000000-0000-7000-8000-0000000000d1', 26, 'R-1', '2026-04-01', '2026-12-31', "
-             "'00000000-0000-7000-8000-0000000000f1'), "
-             "('00000000-0000-7000-8000-0000000000d2', 26, 'R-2', '2026-01-01', '2026-02-01', "
-             "'00000000-0000-7000-8000-0000000000f1')");
+        // A running reservation holds 4 of A in store M; an expired one and a quote hold nothing.
+        Exec("insert into catfacture (id, categorie, typex, catbreserv) values "
+             "('00000000-0000-7000-8000-0000000000c1', 'Réservation', 26, "
+             "'00000000-0000-7000-8000-0000000000c2'), "
+             "('00000000-0000-7000-8000-0000000000c2', 'Devis', 26, NULL)");
+        Exec("insert into facture (id, typex, codecat_id, numfact, datefact, dated3, mag_id) values "
+             "('00000000-0000-7000-8000-0000000000d1', 26, '00000000-0000-7000-8000-0000000000c1', 'R-1', "
+             "'2026-04-01', '2026-12-31', '00000000-0000-7000-8000-0000000000f1'), "
+             "('00000000-0000-7000-8000-0000000000d2', 26, '00000000-0000-7000-8000-0000000000c1', 'R-2', "
+             "'2026-01-01', '2026-02-01', '00000000-0000-7000-8000-0000000000f1'), "
+             "('00000000-0000-7000-8000-0000000000d3', 26, '00000000-0000-7000-8000-0000000000c2', 'D-1', "
+             "'2026-04-01', NULL, '00000000-0000-7000-8000-0000000000f1')");
         Exec("insert into listfacture (codefact_id, codeart_id, quantite) values "
              "('00000000-0000-7000-8000-0000000000d1', '00000000-0000-7000-8000-00000000000a', 4), "
-             "('00000000-0000-7000-8000-0000000000d2', '00000000-0000-7000-8000-00000000000a', 9)");
+             "('00000000-0000-7000-8000-0000000000d2', '00000000-0000-7000-8000-00000000000a', 9), "
+             "('00000000-0000-7000-8000-0000000000d3', '00000000-0000-7000-8000-00000000000a', 6)");
     }
     void Exec(const char *sql) { TKvPgSql::CreateWrite(QString::fromUtf8(sql), true)->Execute(); }
 };
