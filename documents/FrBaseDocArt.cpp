@@ -1,5 +1,6 @@
 #include "documents/FrBaseDocArt.h"
 
+#include "data/KvMetadataRegistry.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgDataSet.h"
 #include "data/KvPgParams.h"
@@ -14,11 +15,13 @@
 #include "platform/Exception.h"
 #include "platform/Inscription.h"
 #include "platform/JsonFull.h"
+#include "platform/bars/Bars.h"
 #include "platform/grid/GridDataSetSource.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 
 #include <QtCore/QStringList>
+#include <QtWidgets/QPushButton>
 
 namespace {
 
@@ -87,6 +90,7 @@ TFrBaseDocArt::TFrBaseDocArt(QWidget *AOwner) : TFrBaseDoc(AOwner) {
     deplacer(grpFooter(), {"itmMontantht", "itmRemise", "itmTotalTva", "itmTotalTimbre", "itmNetAPayer",
                            "itmMONTANTPAYE"});
     ConstruirePied();
+    ConstruireOnglets();
 }
 
 TFrBaseDocArt::~TFrBaseDocArt() {
@@ -162,6 +166,19 @@ void TFrBaseDocArt::CreateFrame() {
     // first load so that the lines are drawn once.
     try {
         TFrBaseDoc::CreateFrame();
+        Fgrptab->SetItemIndex(0);
+        if (grpFooter()->Direction() == ldTabbed)
+            grpFooter()->SetItemIndex(0);
+        if (const TCategorieFacture *cat = CatInfo())
+            Onglet(QStringLiteral("TabGrpDoc"))
+                ->SetCaption(TMetadataRegistry::TitleCase(cat->Categorie(), false));
+        // The counting unit the quantities are typed in.
+        const int unite = int(InfoParams()->Flgcarton());
+        BarItem(QStringLiteral("btUnite"))
+            ->SetCaption(unite == 1   ? QStringLiteral("Carton")
+                         : unite == 2 ? QStringLiteral("Sachet")
+                         : unite == 3 ? QStringLiteral("Palette")
+                                      : QStringLiteral("Unité"));
     } catch (...) {
         if (Fview)
             Fview->EndUpdate();
@@ -200,6 +217,10 @@ void TFrBaseDocArt::OuvrirLignes() {
     const TControlesSuspendus controles(ds);
     OuvrirDataSetLignes();
     FmodListfact->checkNordre();
+    if (CatInfo() && CatInfo()->IsDocReservation()) {
+        CalculerReservation(std::nullopt);
+        FbtTransformer->setEnabled(true);
+    }
     FmodListfact->calculStocksVert();
     FmodListfact->calculComLivraisonVert();
     if (CatInfo() && CatInfo()->SupportMontant())
@@ -210,8 +231,15 @@ void TFrBaseDocArt::OuvrirLignes() {
 
 void TFrBaseDocArt::InitialiserLignes() {
     OuvrirDataSetLignes();
+    if (CatInfo() && CatInfo()->IsDocReservation()) {
+        CalculerReservation(double(CatInfo()->Delaireserve()));
+        FbtTransformer->setEnabled(false);
+    }
     FmodListfact->CheckCharge();
     ImporterLignesDocs();
+    AjouterArticlesInfoArts();
+    if (!InfoParams()->CodeBarre().isEmpty())
+        scbaresGetCodeBarresEvent(0, InfoParams()->CodeBarre());
 }
 
 void TFrBaseDocArt::ImporterLignesDocs() {

@@ -13,9 +13,15 @@
 
 #include <QtCore/QList>
 #include <memory>
+#include <optional>
 
+class TKvComboBox;
+class TKvDateEdit;
 class TKvModuleListFacture;
 class TKvPgSql;
+class TKvSpinEdit;
+class Tkv7ScanCodeBarres;
+class QPushButton;
 
 class TFrBaseDocArt : public TFrBaseDoc, public TGetWndHandle {
     // The class name keys the saved layouts and the action catalogue's links.
@@ -105,9 +111,49 @@ public:
     bool FerrorMontantpaye = false;
     TCalCulTotaux Finfo; // the totals of the lines when the document was opened
 
+    // Rights, tabs, reservation, order link, input memory and import (FrBaseDocArtCommandes.cpp).
+    bool AppliquerDroits() override;
+    bool SupportBonCommande() override;
+    // Fills the order-link choice for the source document ACodeCopie (empty: none).
+    void ChargerCatBCommande(const TGUID &ACodeCopie);
+    void CatBCommandePropertiesEditValueChanged();
+    void NbJoursReservationPropertiesEditValueChanged();
+    void DateExpirationPropertiesEditValueChanged();
+    void EcrireSaisie(TJsonValue &ASections) override;
+    void LireSaisie(const TJsonValue &ASections) override;
+    void bActualiserClick();
+    void ImporterCsvImporterJobBegin() override;
+    void ImporterCsvImporterJobEnd(int ASucc) override;
+    virtual void AjouterArticlesInfoArts();
+    // A code read by the barcode reader; true when it put an article on a line.
+    bool scbaresGetCodeBarresEvent(int AIndex, const QString &ABarreCode);
+
+    TLayoutGroup *grptab() const { return Fgrptab; }
+    TLayoutGroup *Onglet(const QString &AName) const;
+    TGridTableView *viewcharges() const { return Fviewcharges; }
+    Tkv7ScanCodeBarres *scbares() const { return Fscbares; }
+    TKvComboBox *CatBCommande() const { return FCatBCommande; }
+    TKvSpinEdit *NbJoursReservation() const { return FNbJoursReservation; }
+    TKvSpinEdit *NbJoursExpiration() const { return FNbJoursExpiration; }
+    TKvDateEdit *DateExpiration() const { return FDateExpiration; }
+    QPushButton *btTransformer() const { return FbtTransformer; }
+
 private:
     // Opens the lines of the parameters' document (none for a new one) on the frame's stores.
     void OuvrirDataSetLignes();
+    // The tabs above the lines, the reservation and order-link editors, the line buttons and the
+    // barcode reader (FrBaseDocArtCommandes.cpp).
+    void ConstruireOnglets();
+    // The reservation's day counts from its dates; AJours set: its expiry from that count first.
+    void CalculerReservation(std::optional<double> AJours);
+    bool FDroitsAppliques = false;
+    TLayoutGroup *Fgrptab = nullptr;
+    TGridTableView *Fviewcharges = nullptr;
+    Tkv7ScanCodeBarres *Fscbares = nullptr;
+    TKvComboBox *FCatBCommande = nullptr;
+    TKvSpinEdit *FNbJoursReservation = nullptr, *FNbJoursExpiration = nullptr;
+    TKvDateEdit *FDateExpiration = nullptr;
+    QPushButton *FbtTransformer = nullptr;
 
     std::unique_ptr<TKvModuleListFacture> FmodListfact;
     Tkv7ListfactureView *Fview = nullptr;

@@ -1,4 +1,5 @@
 #include "documents/ListfactureView.h"
+#include "kit/KvSearchCodeBarre.h"
 
 #include "data/KvPgDataSet.h"
 #include "data/KvPgParams.h"
@@ -666,6 +667,58 @@ void Tkv7ListfactureView::InsertSelectedRecords() {
     }
     FHandleWndProc->Post(MessagesLF::FocusLigne, FocusedRecordIndex());
     DemanderTotaux();
+}
+
+void Tkv7ListfactureView::AddArticlesFromInfoArts(const QList<TInfoArticle> &AInfo) {
+    FSelectedRecords.clear();
+    for (const TInfoArticle &a : AInfo)
+        FSelectedRecords.push_back(TInfoUpdorInsRec{nullptr, a.codeart, a.codemark, a.codelot, a.quantite});
+    if (!FSelectedRecords.empty())
+        FHandleWndProc->Post(MessagesLF::Insertion);
+}
+
+bool Tkv7ListfactureView::ScanCodeBarreEvent(int, const QString &ABarreCode) {
+    QString code = ABarreCode;
+    const TSearchCodeBarre recherche(code);
+    const TCodeBarresInfo &info = recherche.Info();
+    if (info.CodeArt.IsEmpty() || !modListfact)
+        return false;
+    const int ligne = FocusedRecordIndex();
+    TDataSet *ds = Lignes();
+    {
+        const TDataChgGuard garde(FCountDataChg);
+        ds->DisableControls();
+        try {
+            if (modListfact->InsertOrUpdateArt(info.CodeArt, TGUID(), TGUID(), 0, true, false)) {
+                const double q = info.IsBalance ? info.QuantBalance : 1;
+                auto champ = [ds](const char *nom) { return ds->FieldByName(QLatin1String(nom)); };
+                const char *colis = info.itm == TTypeCodeABarres::TCA_CARTON    ? "quantcarton"
+                                    : info.itm == TTypeCodeABarres::TCA_SACHET  ? "quantsachet"
+                                    : info.itm == TTypeCodeABarres::TCA_PALLETE ? "quantpalette"
+                                                                                : nullptr;
+                if (colis) {
+                    champ(colis)->SetAsFloat(q);
+                    if (champ("quantcarton")->AsFloat() != 0 || champ("quantunite")->AsFloat() != 0 ||
+                        champ("quantsachet")->AsFloat() != 0 || champ("quantpalette")->AsFloat() != 0)
+                        champ("quantite")->SetAsFloat(QuantiteFromColis(true));
+                } else {
+                    modListfact->SetQuantite(q, true, false);
+                    if (info.itm == TTypeCodeABarres::TCA_LOT && FColCodeLot)
+                        champ("lot_id")->SetAsGuid(info.ArtlotCode);
+                }
+                modListfact->calculHorizontal();
+                if (ds->State() != dsBrowse)
+                    ds->Post();
+            }
+        } catch (...) {
+            ds->EnableControls();
+            throw;
+        }
+        ds->EnableControls();
+    }
+    modListfact->calculStocksVert();
+    FHandleWndProc->Post(MessagesLF::FocusLigne, ligne < 0 ? 0 : ligne);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 // Deferred work goes through the view's own messenger (insertion of chosen articles, focus after
 // an insertion, skipping to the next stop column) and the editor's (its totals).
 
+#include "data/KvDomainEntities.h"
 #include "documents/ListfactureColonnes.h"
 #include "platform/Guid.h"
 #include "platform/grid/GridTableView.h"
@@ -156,6 +157,14 @@ public:
     void SetReadOnly(bool AValue) { FReadOnly = AValue; }
 
     virtual void InsertSelectedRecords();
+    // Articles chosen elsewhere (the editor's parameters, the article list): inserted after the
+    // current event, the first one possibly on the current line.
+    void AddArticlesFromInfoArts(const QList<TInfoArticle> &AInfo);
+    // A scanned code: its article on a new line with the quantity of the matched code; false
+    // (nothing done) when no article carries the code.
+    bool ScanCodeBarreEvent(int AIndex, const QString &ABarreCode);
+    // Set when articles may have been created: the search popup reads its rows again.
+    bool TableArtChange = false;
     virtual bool IsLigneVide();
     virtual void InitOptionView();
     virtual void CreateAllCols();

@@ -517,7 +517,19 @@ void TFrBaseDoc::Actualiser(const TGUID &) {
         SupportModeReglement(true);
         SupportTarif(true);
         SupportCatCompte(true);
-        SupportMagasin(true);
+        {
+            // The store list of a saved document shows the header's store: choosing it there must
+            // not write it back nor move lines that are kept in other stores.
+            const bool avant = flgNotEditMag;
+            flgNotEditMag = !InfoParams()->IsNewDoc();
+            try {
+                SupportMagasin(true);
+            } catch (...) {
+                flgNotEditMag = avant;
+                throw;
+            }
+            flgNotEditMag = avant;
+        }
         SupportDepot(true);
         SupportCatRemise(true);
         const int kind = InfoParams()->TypeX().value_or(0);

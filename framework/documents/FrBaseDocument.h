@@ -195,6 +195,10 @@ public:
     void ChargerHistorique(const TGUID &ACodeFact);
     void btAjusterNumFactClick();
     void btcsvClick();
+    // The spreadsheet importer calls these around a run into the document (ASucc: the rows that
+    // went in, also after an error); an editor with lines suspends and refreshes them there.
+    virtual void ImporterCsvImporterJobBegin() {}
+    virtual void ImporterCsvImporterJobEnd(int ASucc) {}
     // Lets the user pick, in the document list of the operation code AtypeOper, the documents
     // to import; they become the parameters' source documents.
     void GetListDocForImport(int AtypeOper);

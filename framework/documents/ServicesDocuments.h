@@ -13,7 +13,8 @@ class TFrBaseDoc;
 struct TServicesDocuments {
     // Opens the record of the third party AId modally; true when the record was confirmed.
     std::function<bool(const TGUID &AId)> FicheClientEdit;
-    // Shows the spreadsheet import grid of the document frame's importer.
+    // Shows the spreadsheet import grid of the document frame's importer, which calls the
+    // frame's ImporterCsvImporterJobBegin and ImporterCsvImporterJobEnd around each run.
     std::function<void(TFrBaseDoc *AFrame)> ImporterCsv;
 };
 
