@@ -53,7 +53,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvListeEcheanciers"),
         QStringLiteral("TFoKvListeSessionsControle"),
         QStringLiteral("TFoKvListeTresorerie"),
-        QStringLiteral("TFoKvMvtBanque"),
         QStringLiteral("TFoKvListeBonReservation"),
         // vehicles and logistics
         QStringLiteral("TFoKvFicheVehicule"),
