@@ -212,7 +212,7 @@ TFrKvFicheBanque::TFrKvFicheBanque(QWidget *AOwner)
     compte->AddItem(QStringLiteral("itmNoBanque"), FNoBanque, QStringLiteral("Rib"));
     placer(compte, "itmCPNOCOMPTE", QStringLiteral("No Compte"));
     TLayoutGroup *doc = groupe(FgrpExpediteur, QStringLiteral("grpDocument"), ldVertical);
-    placer(doc, "itmNumfact", QStringLiteral("N° Doc"));
+    placer(doc, "itmNumfact", QStringLiteral("N° Doc"))->SetAlignHorz(ahLeft);
     placer(doc, "itmDesignation", QStringLiteral("Libellé"))
         ->Control()
         ->setToolTip(QStringLiteral("Texte explicatif de la nature de l'opération"));
@@ -248,6 +248,14 @@ void TFrKvFicheBanque::ChargerCompte() {
     FTresorInfo->LoadInfoFromCatfact(InfoParams()->CodeCat());
     FNomBanque->SetEditValue(FTresorInfo->NomBanque());
     FNoBanque->SetEditValue(FTresorInfo->NoCompte());
+    // A new document takes the account's accounting number; a stored one keeps its own.
+    TDataSet *entete = ModFact()->Facture();
+    TField *cpnumero = entete->Active() ? entete->FindField(QStringLiteral("CPNUMERO")) : nullptr;
+    if (cpnumero && InfoParams()->IsNewDoc() && cpnumero->AsString().isEmpty() &&
+        !FTresorInfo->cpnumero().isEmpty()) {
+        EnEdition(*entete);
+        cpnumero->SetAsString(FTresorInfo->cpnumero());
+    }
     if (auto *cp = Enfant<QLineEdit>(this, QStringLiteral("CPNOCOMPTE")))
         cp->setText(FTresorInfo->cpnumero());
     FgrpEncaissement->SetVisible(FTresorInfo->FlgEsc());

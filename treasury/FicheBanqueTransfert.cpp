@@ -106,7 +106,8 @@ TFrKvFicheBanqueTransfert::TFrKvFicheBanqueTransfert(QWidget *AOwner) : TFrKvFic
     deplacer("itmNomBanqueDes", benef);
     deplacer("itmNoBanqueDes", benef);
     benef->AddItem(QStringLiteral("itmCPNOCOMPTEDES"), cpDes, QStringLiteral("No Compte"));
-    benef->AddItem(QStringLiteral("itmNumfactDes"), numfactDes, QStringLiteral("N° Doc"));
+    benef->AddItem(QStringLiteral("itmNumfactDes"), numfactDes, QStringLiteral("N° Doc"))
+        ->SetAlignHorz(ahLeft);
     benef->AddItem(QStringLiteral("itmLibelleDes"), libelleDes, QStringLiteral("libelle"));
 
     TLayoutGroup *corps = groupe(FgrpCompte, QStringLiteral("grpCorpsTransfert"), QString(), ldHorizontal);

@@ -551,6 +551,9 @@ void TFrKvMvtBanque::AfficherPied() {
     FSoldeinit->SetEditValue(v->GetValueByColName(QStringLiteral("SOLDEINIT"), 0));
     FDatefinale->SetEditValue(v->GetValueByColName(QStringLiteral("DATEFACT"), n - 1));
     FSoldefinal->SetEditValue(v->GetValueByColName(QStringLiteral("SOLDEFINAL"), n - 1));
+    // The balances are the statement's own: nothing to compare them with.
+    for (Tkv7EditMontant *s : {FSoldeinit, FSoldefinal})
+        s->Properties().SetValueCalculated(s->EditValue().toDouble());
 }
 
 // ---------------------------------------------------------------------------------------------
