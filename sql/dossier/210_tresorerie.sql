@@ -119,33 +119,46 @@ LANGUAGE sql STABLE AS $$
                nullif(p_params ->> 'datefin', '')::timestamptz::timestamp AS fin,
                coalesce(nullif(p_params ->> 'filtre', '')::integer, 0) AS filtre
     ),
-    mvt AS (
+    docs AS (
         SELECT f.id, f.datefact, f.numfact, f.designation, f.ttc, f.montantpaye, f.codecli_id, f.mag_id,
-               f.modereglement, f.typex, f.codecat_id,
-               coalesce(fe.chqescompte, false) AS chq, fe.dateesc AS desc_esc,
-               tr.codegrp, tr.grpos, tr.exp, tr.des, tr.dateremis, tr.numexp, tr.numdes, p.filtre
+               f.modereglement, f.typex, f.codecat_id, p.filtre
         FROM p
         JOIN tresorerie t ON t.id = p.tresor
         JOIN facture f ON f.codecat_id IN (t.catfactinit_id, t.catfact_id, t.catregul_id)
-        LEFT JOIN facture_echeancier fe ON fe.facture_id = f.id
-        LEFT JOIN LATERAL (
-            SELECT m.codegrp::text AS codegrp, m.grpos::text AS grpos,
-                   CASE WHEN m.grpos = 'L' THEN m.codefact_id
-                        ELSE (SELECT CASE WHEN count(*) = 1 THEN min(o.codefact_id::text)::uuid END
-                              FROM lienfactmvt o WHERE o.codegrp = m.codegrp AND o.grpos = 'L') END AS exp,
-                   m.codecolle_id AS des, fd.datefact AS dateremis,
-                   (SELECT fx.numfact FROM lienfactmvt o JOIN facture fx ON fx.id = o.codefact_id
-                    WHERE o.codegrp = m.codegrp AND o.grpos = 'L'
-                    ORDER BY (o.codefact_id = f.id) DESC LIMIT 1) AS numexp,
-                   fd.numfact AS numdes
-            FROM lienfactmvt m
-            JOIN facture fd ON fd.id = m.codecolle_id
-            WHERE m.codefact_id = f.id AND m.typex IN (5, 6)
-            ORDER BY m.grpos = 'L' DESC
-            LIMIT 1) tr ON true
         WHERE f.datesuppression IS NULL
           AND (p.periode IS NULL OR f.codeperiode_id = p.periode)
           AND (p.cess IS NULL OR f.idcession_id = p.cess)
+    ),
+    -- The transfer groups of these documents, read once: the sending side of each group when it
+    -- has only one sender, and each member's row, the sending side first.
+    membres AS (
+        SELECT m.codefact_id, m.codegrp, m.grpos, m.codecolle_id,
+               row_number() OVER (PARTITION BY m.codefact_id ORDER BY m.grpos = 'L' DESC) AS rang
+        FROM lienfactmvt m
+        WHERE m.typex IN (5, 6) AND m.codefact_id IN (SELECT d.id FROM docs d)
+    ),
+    expediteurs AS (
+        SELECT o.codegrp, CASE WHEN count(*) = 1 THEN min(o.codefact_id::text)::uuid END AS exp
+        FROM lienfactmvt o
+        WHERE o.grpos = 'L' AND o.typex IN (5, 6) AND o.codegrp IN (SELECT m.codegrp FROM membres m)
+        GROUP BY o.codegrp
+    ),
+    tr AS (
+        SELECT m.codefact_id, m.codegrp::text AS codegrp, m.grpos::text AS grpos,
+               CASE WHEN m.grpos = 'L' THEN m.codefact_id ELSE e.exp END AS exp,
+               m.codecolle_id AS des, fd.datefact AS dateremis, fx.numfact AS numexp, fd.numfact AS numdes
+        FROM membres m
+        JOIN facture fd ON fd.id = m.codecolle_id
+        LEFT JOIN expediteurs e ON e.codegrp = m.codegrp
+        LEFT JOIN facture fx ON fx.id = CASE WHEN m.grpos = 'L' THEN m.codefact_id ELSE e.exp END
+        WHERE m.rang = 1
+    ),
+    mvt AS (
+        SELECT d.*, coalesce(fe.chqescompte, false) AS chq, fe.dateesc AS desc_esc,
+               tr.codegrp, tr.grpos, tr.exp, tr.des, tr.dateremis, tr.numexp, tr.numdes
+        FROM docs d
+        LEFT JOIN facture_echeancier fe ON fe.facture_id = d.id
+        LEFT JOIN tr ON tr.codefact_id = d.id
     ),
     retenus AS (
         SELECT m.*, CASE m.filtre WHEN 1 THEN m.desc_esc::timestamp WHEN 4 THEN m.dateremis
@@ -162,12 +175,12 @@ LANGUAGE sql STABLE AS $$
     ),
     soldes AS (
         SELECT r.*,
-               sum(r.ttc - r.montantpaye) OVER (ORDER BY r.jour, r.numfact, r.id
-                                                ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) AS cumul
+               sum(r.ttc - r.montantpaye) OVER w AS cumul, row_number() OVER w AS ordre
         FROM retenus r
+        WINDOW w AS (ORDER BY r.jour, r.numfact COLLATE "C", r.id ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)
     )
     SELECT s.id, s.jour, s.numfact, s.designation, s.cumul - (s.ttc - s.montantpaye), s.ttc, s.montantpaye,
-           s.cumul, s.chq, s.desc_esc, row_number() OVER (ORDER BY s.jour, s.numfact, s.id),
+           s.cumul, s.chq, s.desc_esc, s.ordre,
            c.codeclient, c.raisonsociale, mg.nom, s.ttc, s.montantpaye, s.modereglement, s.codegrp,
            s.grpos, s.id, s.codecli_id, s.typex, s.exp, s.des,
            CASE s.typex WHEN 17 THEN 0 WHEN 25 THEN 1 WHEN 18 THEN 2 ELSE 3 END, s.codecat_id,
@@ -177,5 +190,5 @@ LANGUAGE sql STABLE AS $$
     LEFT JOIN client c ON c.id = s.codecli_id
     LEFT JOIN magazin mg ON mg.id = s.mag_id
     WHERE (p.deb IS NULL OR s.jour >= p.deb) AND (p.fin IS NULL OR s.jour <= p.fin)
-    ORDER BY s.jour, s.numfact, s.id
+    ORDER BY s.ordre
 $$;

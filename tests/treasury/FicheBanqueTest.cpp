@@ -6,6 +6,7 @@
 #include "treasury/FicheBanque.h"
 #include "treasury/FicheBanqueTransfert.h"
 
+#include "data/KvCoreTypes.h"
 #include "data/KvDocVersion.h"
 #include "data/KvPgDataSet.h"
 #include "framework/documents/ModuleFacture.h"
@@ -221,6 +222,11 @@ TEST_F(FicheBanque, ATransferOfOneThousandWritesBothSidesAndOneLink) {
     TFrKvFicheBanqueTransfert *f = NouveauTransfert(1000);
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->NewDoc());
+    // The sender moves to the other store and no store is chosen for the receiver.
+    SansEvenement(f, [&] {
+        SetDataSetGuidField(f->ModFact()->Facture(), QStringLiteral("mag_id"), G(Magasin2));
+        f->MagasinDes()->setCurrentIndex(-1);
+    });
     EXPECT_FALSE(f->NumfactDesApercu().isEmpty()) << "the receiver shows a preview number";
     ASSERT_TRUE(f->SauverFiche());
     const TGUID exp = f->InfoParams()->Id();
@@ -232,7 +238,8 @@ TEST_F(FicheBanque, ATransferOfOneThousandWritesBothSidesAndOneLink) {
     EXPECT_DOUBLE_EQ(Montant("montantpaye", des), 0.00);
     EXPECT_EQ(Champ("datefact", des), Champ("datefact", exp));
     EXPECT_EQ(Champ("codecat_id", des), GUIDToString(G(OperB)).mid(1, 36).toLower());
-    EXPECT_EQ(Champ("mag_id", des), Champ("mag_id", exp)) << "no store chosen: the sender's";
+    EXPECT_EQ(Champ("mag_id", des), GUIDToString(G(Magasin2)).mid(1, 36).toLower())
+        << "no store chosen: the sender's";
     EXPECT_EQ(Champ("cpnumero", des), QStringLiteral("512000"));
     EXPECT_EQ(Liens(), 1);
     EXPECT_EQ(Texte(QStringLiteral("select grpos from lienfactmvt where codefact_id = :id"), exp),

@@ -42,6 +42,7 @@ inline const char *const OperB = "{00000000-0000-7000-8003-0000000000b2}";
 inline const char *const RegulB = "{00000000-0000-7000-8003-0000000000b3}";
 inline const char *const OperW = "{00000000-0000-7000-8003-0000000000c2}";
 inline const char *const Magasin1 = "{00000000-0000-7000-8001-000000000001}";
+inline const char *const Magasin2 = "{00000000-0000-7000-8001-000000000002}";
 inline const char *const Periode = "{00000000-0000-7000-8000-000000002026}";
 inline const char *const Groupe = "{00000000-0000-7000-800f-000000000001}";
 inline const char *const Utilisateur = "{00000000-0000-7000-800f-000000000002}";
@@ -59,8 +60,8 @@ inline const char *const Schema =
     "insert into utilisateurs (id, username, nom, actif, usergroup_id) values"
     " ('00000000-0000-7000-800f-000000000002', current_user, 'Moi', true, "
     "'00000000-0000-7000-800f-000000000001');"
-    "insert into magazin (id, nom) values ('00000000-0000-7000-8001-000000000001', 'Central')"
-    " on conflict do nothing;"
+    "insert into magazin (id, nom) values ('00000000-0000-7000-8001-000000000001', 'Central'),"
+    " ('00000000-0000-7000-8001-000000000002', 'Annexe') on conflict do nothing;"
     "insert into catfacture (id, categorie, typex) values"
     " ('00000000-0000-7000-8003-0000000000a1', 'Caisse initiale', 17),"
     " ('00000000-0000-7000-8003-0000000000a2', 'Caisse', 18),"
