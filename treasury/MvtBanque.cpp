@@ -24,6 +24,8 @@
 #include "platform/prompts/Prompts.h"
 #include "treasury/FicheBanque.h"
 
+#include <QtWidgets/QTableView>
+
 namespace {
 
 const QString SqlMouvements = QStringLiteral("SELECT * FROM calmvtbanque(:P_PARAMS)\n");
@@ -407,18 +409,32 @@ void TFrKvMvtBanque::ConstruireBarre() {
     FbtTranfert->SetHint(QStringLiteral("Opération de transfert de compte à compte"));
     bar->AddItem(FbtTranfert, false);
     bar->AddItem(regul, false);
-    bar->AddItem(bouton("btDocument", "Document",
-                        "Edition ou modification du document achat/vente à l''origine de cette opération",
-                        [this] { btDocumentClick(); }),
-                 true);
-    bar->AddItem(bouton("btgotoDest", "Compte destinataire",
-                        "Aller au compte destinataire lié à cette opération (transfert/ remise",
-                        [this] { btgotoDestClick(); }),
-                 true);
-    bar->AddItem(bouton("btCompteExp", "Compte expéditeur",
-                        "Aller au compte expéditeur lié à cette opération (transfert/ remise)",
-                        [this] { btCompteExpClick(); }),
-                 false);
+    TBarButton *document =
+        bouton("btDocument", "Document",
+               "Edition ou modification du document achat/vente à l''origine de cette opération",
+               [this] { btDocumentClick(); });
+    bar->AddItem(document, true);
+    TBarButton *dest = bouton("btgotoDest", "Compte destinataire",
+                              "Aller au compte destinataire lié à cette opération (transfert/ remise",
+                              [this] { btgotoDestClick(); });
+    bar->AddItem(dest, true);
+    TBarButton *exp = bouton("btCompteExp", "Compte expéditeur",
+                             "Aller au compte expéditeur lié à cette opération (transfert/ remise)",
+                             [this] { btCompteExpClick(); });
+    bar->AddItem(exp, false);
+
+    auto *popup = new TBarPopupMenu(bm, QStringLiteral("PopupMouvements"));
+    for (TBarItem *item :
+         {static_cast<TBarItem *>(ajouter), static_cast<TBarItem *>(FbtTranfert),
+          static_cast<TBarItem *>(document), static_cast<TBarItem *>(dest), static_cast<TBarItem *>(exp)})
+        popup->AddItem(item);
+    for (const char *n : {"bActualiser", "ResertManager", "PrintView", "ExportCsv", "ExportToExcel"})
+        if (TBarItem *item = bm->ItemByName(QLatin1String(n)))
+            popup->AddItem(item, QLatin1String(n) == QLatin1String("bActualiser"));
+    QTableView *table = view()->Table();
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QWidget::customContextMenuRequested, this,
+            [popup, table](const QPoint &p) { popup->Popup(table->viewport()->mapToGlobal(p)); });
 }
 
 // ---------------------------------------------------------------------------------------------
