@@ -73,14 +73,18 @@ DROP TRIGGER IF EXISTS facture_echeancier_vers_entete ON facture_echeancier;
 CREATE TRIGGER facture_echeancier_vers_entete AFTER INSERT OR UPDATE ON facture_echeancier
     FOR EACH ROW EXECUTE FUNCTION velmor_runtime.facture_echeancier_vers_entete();
 
--- Transfers between accounts: a link whose link category is of kind 5 (or 6 from the cheques
--- waiting account) puts the sending document (the copied one) on the "L" side of its group and
--- the receiving one on the other, so that either side finds its partner and knows which it is.
--- This trigger fires after the general side rule (trigger names run in order).
+-- Transfers between accounts: a link of kind 5 (or 6 from the cheques waiting account) whose
+-- receiving document is an operation of a treasury account puts the sending document (the copied
+-- one) on the "L" side of its group and the receiving one on the other, whatever the link
+-- categories say, so that either side finds its partner and knows which it is. Links of those
+-- kinds between other documents keep the general rule. This trigger fires after the general
+-- side rule (trigger names run in order).
 CREATE OR REPLACE FUNCTION velmor_runtime.lienfactmvt_transfert() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
-    IF NEW.typex IN (5, 6) THEN
+    IF NEW.typex IN (5, 6) AND EXISTS (
+        SELECT 1 FROM facture f JOIN tresorerie t ON t.catfact_id = f.codecat_id
+        WHERE f.id = NEW.codecolle_id) THEN
         NEW.grpos := CASE WHEN NEW.codefact_id = NEW.codecolle_id THEN 'R' ELSE 'L' END;
     END IF;
     RETURN NEW;
@@ -89,7 +93,8 @@ $$;
 DROP TRIGGER IF EXISTS lienfactmvt_transfert ON lienfactmvt;
 CREATE TRIGGER lienfactmvt_transfert BEFORE INSERT OR UPDATE ON lienfactmvt
     FOR EACH ROW EXECUTE FUNCTION velmor_runtime.lienfactmvt_transfert();
-UPDATE lienfactmvt SET grpos = grpos WHERE typex IN (5, 6);
+UPDATE lienfactmvt SET grpos = grpos
+WHERE typex IN (5, 6) AND codecolle_id IN (SELECT f.id FROM facture f JOIN tresorerie t ON t.catfact_id = f.codecat_id);
 
 CREATE INDEX IF NOT EXISTS facture_codecat_datefact ON facture (codecat_id, datefact);
 
