@@ -73,6 +73,7 @@ TGridColumn *Colonne(TKv7PgSqlGridView *AView, const QString &AField, const QStr
 }
 
 void Montant(TGridColumn *c) {
+    c->SetWidth(110);
     c->SetDisplayFormat(FormatMontant);
     c->Properties().EditFormat = FormatMontant;
     c->SetAlignment(TGridAlign::Right);

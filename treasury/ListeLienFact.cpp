@@ -76,7 +76,9 @@ TfrKvListeLienfact::TfrKvListeLienfact(QWidget *aOwner)
     colonne("CATLIENTFACT", "Cat Liaison Doc", true)->SetWidth(170);
     colonne("CODEFACT", "CODEFACT", false, false);
     colonne("CATFACTURE", "Cat Doc", true)->SetWidth(140);
-    colonne("DATEFACT", "Date Doc", true)->SetEditorKind(TGridEditorKind::Date);
+    TGridColumn *date = colonne("DATEFACT", "Date Doc", true);
+    date->SetEditorKind(TGridEditorKind::Date);
+    date->SetWidth(100);
     colonne("NUMFACT", "N° Doc", true)->SetWidth(110);
     for (const auto &[f, c] : {std::pair{"MONTANTHT", "Montant HT"}, std::pair{"TTC", "TTC"},
                                std::pair{"MONTANTPAYE", "Montant payé"}}) {
