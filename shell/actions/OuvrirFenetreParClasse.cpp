@@ -48,7 +48,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvListeRegl"),
         QStringLiteral("TFoKvListeProspects"),
         QStringLiteral("TFoKvFicheProspects"),
-        QStringLiteral("TFoKvListeBLFact"),
         QStringLiteral("TFoKvListeBcomLiv"),
         QStringLiteral("TFoKvListeEcheanciers"),
         QStringLiteral("TFoKvListeSessionsControle"),
