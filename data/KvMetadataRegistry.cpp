@@ -143,7 +143,7 @@ void TMetadataRegistry::LoadFromDatabase(TKvPgSql *APg) {
     run("select typex, categorie, description, typeopercol, typeopercop, id from typeliendoc order by typex, "
         "id",
         [&] {
-            const TGUID id = q.AsUuid(5);
+            const int id = q.AsInt32(5);
             FLiens.append({q.AsInt32(0), q.AsString(1), q.AsString(2), q.AsInt32(3), q.AsInt32(4), id, id});
         });
     BuildTitleIndexes();

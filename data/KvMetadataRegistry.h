@@ -48,8 +48,8 @@ struct TLienDocInfo {
     QString Description;
     int TypeOperCol = 0; // document family allowed on each side (0: any)
     int TypeOperCop = 0;
-    TGUID Id;
-    TGUID Code; // the same value as Id
+    int Id = 0;   // the key the menus' sets of link types name
+    int Code = 0; // the same value as Id
 };
 
 // An entry of a list offered in a combo box: the text shown and the code it stands for.

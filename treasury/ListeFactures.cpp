@@ -24,6 +24,7 @@
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
+#include "treasury/ActionsDocuments.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QMenu>
@@ -83,20 +84,6 @@ const char *const SqlCommerciaux = "SELECT C.id AS CODE, C.CODECLIENT, C.RAISONS
                                    "WHERE C.TYPEX = 7 AND C.ISCOMMERCIAL IS TRUE\r\n"
                                    "AND C.datesuppression IS NULL\r\n"
                                    "ORDER BY 3\r\n";
-
-const char *const SqlLignesTexte =
-    "SELECT LF.id AS CODE, LF.codefact_id AS CODEFACT, LF.codeart_id AS CODEART, LF.QUANTUNITE,\r\n"
-    "       LF.QUANTCARTON, LF.QUTCARTON, LF.QUANTITE, LF.LARGEUR, LF.LONGUEUR, LF.HAUTEUR, LF.NOMBRE,\r\n"
-    "       LF.PRIXUHT, LF.REMISE, LF.TVA, LF.TAXE, LF.MONTANTHT, LF.CUMP, LF.PUACHAT, LF.LIBELLE,\r\n"
-    "       LF.NUMSERIE, LF.PUADEVISE, LF.THTDEVISE, LF.DATESAISIE, LF.QUANTFACT, LF.QUANTRECU,\r\n"
-    "       LF.QUANTAVAR, LF.QUNTCOMM, LF.QUNTLIVREE, LF.QUNTREST, LF.NORDRE, A.CODEARTICLE,\r\n"
-    "       A.REFERENCE, A.DESIGNATION, A.UNITE, A.RAYONNAGE, M.NOM AS MARQUE\r\n"
-    "FROM ARTICLE A\r\n"
-    "JOIN V_LISTFACTURE_COMPLETE LF ON A.id = LF.codeart_id AND LF.codefact_id = :codefact\r\n"
-    "LEFT JOIN MARQUE M ON M.id = LF.codemark_id\r\n"
-    "/*DEPOT*/\r\n"
-    "/*PARAMART*/\r\n"
-    "ORDER BY LF.codefact_id, LF.NORDRE, LF.id\r\n";
 
 const QString FormatMontant = QStringLiteral("#,0.00");
 
@@ -300,7 +287,7 @@ TFrKvListeFactures::TFrKvListeFactures(QWidget *aOwner)
     ConstruireColonnes();
     ConstruireFiltres();
     ConstruireBarre();
-    ConstruireLignes();
+    FLignes = std::make_unique<TPanneauLignesDocument>(this, GrpRoot());
 
     // Each family or kind keeps its own layout, filters and view state.
     kvSt()->OnGetCategoprie = [this](Tkv7PropertiesStore *, TGUID &cat) {
@@ -329,8 +316,8 @@ TFrKvListeFactures::TFrKvListeFactures(QWidget *aOwner)
 TFrKvListeFactures::~TFrKvListeFactures() {
     if (view())
         view()->OnFocusedRecordChanged = nullptr;
-    if (Fviewdetail)
-        Fviewdetail->OnCustomDrawCell = nullptr;
+    if (FLignes)
+        FLignes->Vue()->OnCustomDrawCell = nullptr;
 }
 
 void TFrKvListeFactures::ConstruireColonnes() {
@@ -634,88 +621,6 @@ void TFrKvListeFactures::ConstruireBarre() {
             [this, table](const QPoint &p) { FPopupGrille->Popup(table->viewport()->mapToGlobal(p)); });
 }
 
-void TFrKvListeFactures::ConstruireLignes() {
-    TLayoutGroup *root = GrpRoot();
-    FSplitter = root->AddSplitter(QStringLiteral("SplitterListFactures"));
-    Fviewdetail = new TKv7PgSqlGridView(this);
-    Fviewdetail->setObjectName(QStringLiteral("viewdetail"));
-    Fviewdetail->setToolTip(QStringLiteral("Liste des articles contenus dans le document"));
-    FItmListFactures = root->AddItem(QStringLiteral("ItmListFactures"), Fviewdetail);
-    FItmListFactures->SetShowCaption(false);
-    FItmListFactures->SetVisible(false);
-    FSplitter->SetVisible(false);
-    Fviewdetail->SetSQL(Lignes(SqlLignesTexte));
-    TKv7PgSqlGridView *d = Fviewdetail;
-    for (const char *f : {"CODE", "CODEFACT", "CODEART"})
-        Colonne(d, QLatin1String(f), QString(), false, false);
-    auto col = [d](const char *f, const char *c, bool shown, const char *format = nullptr) {
-        TGridColumn *g = Colonne(d, QLatin1String(f), QString::fromUtf8(c), shown);
-        if (format) {
-            g->SetDisplayFormat(QLatin1String(format));
-            g->SetAlignment(TGridAlign::Right);
-        }
-        return g;
-    };
-    col("CODEARTICLE", "Code article", true)->SetWidth(100);
-    col("REFERENCE", "Référence", false);
-    col("DESIGNATION", "Désignation", true)->SetWidth(260);
-    col("LIBELLE", "Libellé", false);
-    col("UNITE", "Unité", false);
-    col("RAYONNAGE", "Rayonnage", false);
-    col("MARQUE", "Marque (format)", false);
-    col("QUANTUNITE", "Quantité (unité)", false, "#,0.###");
-    col("QUANTCARTON", "Quantité(en cartons)", false, "#,0.###");
-    col("QUTCARTON", "Quantité/carton", false, "#,0.###");
-    col("QUANTITE", "Quantité totale", true, "#,0.###")->SetWidth(110);
-    col("LONGUEUR", "Longueur", false, "#,0.###");
-    col("LARGEUR", "Largeur", false, "#,0.###");
-    col("HAUTEUR", "Hauteur", false, "#,0.###");
-    col("NOMBRE", "Nombre", false, "#,0.###");
-    col("PRIXUHT", "Prix HT", true, "#,0.00")->SetWidth(110);
-    col("REMISE", "Remise %", false, "#,0.00%");
-    col("TVA", "", false, "#,0.00%");
-    col("TAXE", "Taxe", false, "#,0.00");
-    col("MONTANTHT", "Montant HT", true, "#,0.00")->SetWidth(120);
-    d->ColByName(QStringLiteral("MONTANTHT"))->SetFooterSummary(TGridSummaryKind::Sum, FormatMontant);
-    col("NUMSERIE", "N° série", false);
-    col("PUADEVISE", "Prix achat €", false, "#,0.00");
-    col("THTDEVISE", "Montant €", false, "#,0.00")->SetFooterSummary(TGridSummaryKind::Sum, FormatMontant);
-    TGridColumn *saisie = col("DATESAISIE", "Date saisie", false);
-    saisie->SetEditorKind(TGridEditorKind::Date);
-    saisie->SetDisplayFormat(QStringLiteral("dd/mm/yy hh:mm"));
-    saisie->Properties().ShowTime = true;
-    col("QUANTFACT", "Qte facturée", false, "#,0.###");
-    col("QUANTRECU", "Qte reçue", false, "#,0.###");
-    col("QUANTAVAR", "Qte avariée", false, "#,0.###");
-    col("QUNTCOMM", "Qte commandée", false, "#,0.###");
-    col("QUNTLIVREE", "Qte livrée", false, "#,0.###");
-    col("QUNTREST", "Qte restante", false, "#,0.###");
-    col("NORDRE", "N° Ordre", false);
-    TGridOptionsData &o = d->OptionsData();
-    o.Editing = false;
-    o.Inserting = false;
-    o.Deleting = false;
-    o.Appending = false;
-    TGridNavigatorOptions &nav = d->Navigator();
-    nav.Visible = true;
-    nav.InfoPanelVisible = true;
-    nav.InfoPanelDisplayMask = QStringLiteral("[RecordIndex] / [RecordCount]");
-    for (int i : {6, 8, 9, 10, 11, 12})
-        nav.ButtonVisible[i] = false;
-    d->FindPanel().InfoText = QStringLiteral("Chercher");
-    d->FindPanel().UseExtendedSyntax = true;
-    d->FilterRow().InfoText = QStringLiteral("Cliquer ici pour appliquer un filtre");
-    d->FilterRow().Visible = true;
-    d->OptionsView().Footer = true;
-    d->OptionsChanged();
-    d->OnCustomDrawCell = [d](TGridTableView *, TGridCellDrawInfo &cell) {
-        if (cell.RecordIndex >= 0 && cell.RecordIndex == d->FocusedRecordIndex()) {
-            cell.Background = QColor(0, 139, 139);
-            cell.TextColor = Qt::white;
-        }
-    };
-}
-
 bool TFrKvListeFactures::eventFilter(QObject *AWatched, QEvent *AEvent) {
     if (AWatched == FRepresentant &&
         (AEvent->type() == QEvent::ShortcutOverride || AEvent->type() == QEvent::KeyPress)) {
@@ -738,8 +643,12 @@ QString TFrKvListeFactures::SqlCategories() {
     return QString::fromUtf8(SqlCategoriesTexte);
 }
 
+QStringList TFrKvListeFactures::SqlChoixTiers() {
+    return Lignes(SqlTiers);
+}
+
 QString TFrKvListeFactures::SqlLignes() {
-    return QString::fromUtf8(SqlLignesTexte);
+    return TPanneauLignesDocument::SqlLignes();
 }
 
 const QStringList &TFrKvListeFactures::SqlChoixCategories() const {
@@ -758,13 +667,13 @@ void TFrKvListeFactures::CreateFrame() {
     {
         const TDataChgGuard garde(CompteurDataChg());
         TKvPgDataBase *db = GetFactDatabase();
-        Fviewdetail->SetDatabase(db);
+        FLignes->Vue()->SetDatabase(db);
         for (Tkv7ComboGrid *c : {FCatfactcombo, FClients, FRepresentant, FArticles, FCommerciale}) {
             c->Properties().SetDatabase(db);
             c->Properties().SetKvPropStore(kvSt());
         }
         FSqlCategoriesInitial = FCatfactcombo->Properties().SQL.join(QStringLiteral("\r\n"));
-        FSqlLignesInitial = Fviewdetail->GetSQL().join(QStringLiteral("\r\n"));
+        FLignes->MemoriserSql();
 
         FCatfactcombo->Properties().ProcSqlParametres = [this](TKvPgSql &q) { ParametresCategories(q); };
         FCatfactcombo->Properties().ProcCheckParamsChanged = [] { return true; };
@@ -927,7 +836,7 @@ void TFrKvListeFactures::Actualiser(const TGUID &AId) {
                     "AND C.id IN (SELECT DS.catfact_id FROM DOCSTOCK DS WHERE DS.codecat_id = :STOCK)"));
         FCatfactcombo->Properties().SQL = sql.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         ActualiserFiltresSurlignes();
-        Fviewdetail->CloseSql();
+        FLignes->Vue()->CloseSql();
         {
             const TDataChgGuard garde(CompteurDataChg());
             try {
@@ -1097,10 +1006,7 @@ void TFrKvListeFactures::catpayremPropertiesEditValueChanged() {
 // Lines panel
 
 void TFrKvListeFactures::btDetailClick() {
-    const bool visible = !FItmListFactures->Visible();
-    FItmListFactures->SetVisible(visible);
-    FSplitter->SetVisible(visible);
-    if (visible)
+    if (FLignes->Basculer())
         GetDetail();
 }
 
@@ -1109,44 +1015,22 @@ void TFrKvListeFactures::ViewFocusedRecordChanged() {
 }
 
 void TFrKvListeFactures::GetDetail() {
-    if (flgDataChg() || !FItmListFactures->Visible())
+    if (flgDataChg() || !FLignes->Visible())
         return;
     TListeFacturesInfoParams *p = GetInfoParams();
     const int i = view()->FocusedRecordIndex();
     const TGUID id = i >= 0 ? view()->GetGuidByColName(QStringLiteral("ID"), i) : TGUID::Empty();
-    if (id.IsEmpty()) {
-        p->SetId(TGUID::Empty());
-        Fviewdetail->CloseSql();
-        return;
-    }
     p->SetId(id);
-    QString sql = FSqlLignesInitial.isEmpty() ? SqlLignes() : FSqlLignesInitial;
-    const TGUID depot = p->ArtDepot();
-    if (!depot.IsEmpty()) {
-        bool premier = true;
-        InsererConditionSql(sql, QStringLiteral("DEPOT"), QStringLiteral("A.codeartdepot_id = :DEPOT"),
-                            premier);
-    }
-    Fviewdetail->CloseSql();
-    Fviewdetail->SetSQL(sql.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
-    Fviewdetail->NeedParam([id, depot](TKvPgSql &q) {
-        if (!depot.IsEmpty())
-            q.ParamByName(QStringLiteral("DEPOT"))->SetAsGuid(depot);
-        q.ParamByName(QStringLiteral("CODEFACT"))->SetAsGuid(id);
-    });
-    try {
-        Fviewdetail->FillGrid();
-    } catch (...) {
-        Fviewdetail->CloseSql();
-        throw;
-    }
-    if (!p->codeart.IsEmpty())
-        for (int r = 0; r < Fviewdetail->DataController()->RecordCount(); ++r)
-            if (Fviewdetail->GetGuidByColName(QStringLiteral("CODEART"), r) == p->codeart) {
-                TGridColumn *code = Fviewdetail->ColByName(QStringLiteral("CODE"));
-                Fviewdetail->SetFocusRecordAt(code, Fviewdetail->GetValueAtRecordIndex(code, r));
-                break;
-            }
+    FLignes->Charger(id, p->ArtDepot());
+    if (id.IsEmpty() || p->codeart.IsEmpty())
+        return;
+    TKv7PgSqlGridView *d = FLignes->Vue();
+    for (int r = 0; r < d->DataController()->RecordCount(); ++r)
+        if (d->GetGuidByColName(QStringLiteral("CODEART"), r) == p->codeart) {
+            TGridColumn *code = d->ColByName(QStringLiteral("CODE"));
+            d->SetFocusRecordAt(code, d->GetValueAtRecordIndex(code, r));
+            break;
+        }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1187,29 +1071,11 @@ void TFrKvListeFactures::FermerDonnees() {
 }
 
 void TFrKvListeFactures::btImprimerClick() {
-    TKv7PgSqlGridView *v = view();
-    ImprimerDoc([v](TPrnCodeRap &d, TGridDataController *, int r) {
-        d.codefact = v->GetGuidByColName(QStringLiteral("ID"), r);
-        d.CatFact = v->GetGuidByColName(QStringLiteral("CODECAT_ID"), r);
-        if (d.codefact.IsEmpty() || d.CatFact.IsEmpty())
-            return false;
-        d.Categorie = v->GetValueByColName(QStringLiteral("CATEGORIE"), r).toString();
-        d.Numero = v->GetValueByColName(QStringLiteral("NUMFACT"), r).toString();
-        const QVariant date = v->GetValueByColName(QStringLiteral("DATEFACT"), r);
-        d.DateFact = date.canConvert<double>() ? date.toDouble() : 0;
-        d.ttc = v->GetValueByColName(QStringLiteral("TTC"), r).toDouble();
-        d.paye = v->GetValueByColName(QStringLiteral("MONTANTPAYE"), r).toDouble();
-        d.Client = v->GetValueByColName(QStringLiteral("RAISONSOCIALE"), r).toString();
-        return true;
-    });
+    ImprimerDoc(LecteurImpression(view(), ColonnesDocuments()));
 }
 
 void TFrKvListeFactures::btExporterClick() {
-    TKv7PgSqlGridView *v = view();
-    ExporterDoc([v](TCodeExp &d, TGridDataController *, int r) {
-        d.Id = v->GetGuidByColName(QStringLiteral("ID"), r);
-        return !d.Id.IsEmpty();
-    });
+    ExporterDoc(LecteurExport(view(), ColonnesDocuments()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1223,20 +1089,7 @@ void TFrKvListeFactures::RecalculerLiaisons(TBarButton *ABouton) {
     // A write started from the bar runs only while its button is offered to the user.
     if (!BoutonActif(ABouton))
         return;
-    TListeFacturesInfoParams *p = GetInfoParams();
-    const TGUID periode = p->CodePeriode();
-    if (periode.IsEmpty())
-        throw Exception(QStringLiteral("Sélectionnez un exercice avant de recalculer les liaisons."));
-    if (p->ExerciceDatePeriode.FCodePeriode == periode ? p->ExerciceDatePeriode.FClotureExercice
-                                                       : p->ExerciceCloture())
-        throw Exception(
-            QStringLiteral("L'exercice sélectionné est clôturé : ses liaisons ne peuvent plus être "
-                           "recalculées."));
-    std::unique_ptr<TKvPgSql> q =
-        TKvPgSql::CreateWrite(QStringLiteral("SELECT RECALCUL_LIAISONS(:CODEPERIODE)"), true);
-    q->ParamByName(QStringLiteral("CODEPERIODE"))->SetAsGuid(periode);
-    q->Execute();
-    q->Close();
+    RecalculerLiaisonsExercice(*GetInfoParams());
     TFrBaseFiche::Actualiser();
 }
 

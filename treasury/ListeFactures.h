@@ -8,8 +8,10 @@
 #include "data/KvPgJsonParams.h"
 #include "framework/FoBase.h"
 #include "framework/FrBaseKvSqlGrid.h"
+#include "treasury/ActionsDocuments.h"
 
 #include <QtCore/QStringList>
+#include <memory>
 
 class QMenu;
 class TBarButton;
@@ -109,6 +111,10 @@ public:
     // The statement texts the frame starts from.
     static QString SqlCategories();
     static QString SqlLignes();
+    // The third-party chooser's statement (the links list offers the same).
+    static QStringList SqlChoixTiers();
+    // The columns DOCLIGHT answers a row's document in.
+    static TColonnesDocuments ColonnesDocuments();
 
     // Components.
     TKvComboBox *TypefactCombo() const { return FTypefactCombo; }
@@ -126,8 +132,8 @@ public:
     QAction *ItemCommerciale() const { return FItemCommerciale; }
     TLayoutGroup *PanneauFiltrage() const { return FPanneau; }
     TLayoutItem *ItemMagDest() const { return FItmMagDest; }
-    TLayoutItem *ItmListFactures() const { return FItmListFactures; }
-    TKv7PgSqlGridView *viewdetail() const { return Fviewdetail; }
+    TLayoutItem *ItmListFactures() const { return FLignes->Item(); }
+    TKv7PgSqlGridView *viewdetail() const { return FLignes->Vue(); }
     TBarSubItem *btAjouter() const { return FbtAjouter; }
     TBarSubItem *btTransfer() const { return FbtTransfer; }
     TBarButton *Bouton(const QString &AName) const;
@@ -151,7 +157,6 @@ protected:
 private:
     void ConstruireFiltres();
     void ConstruireBarre();
-    void ConstruireLignes();
     void ConstruireColonnes();
     void ActualiserFiltresSurlignes();
     void AppliquerVisibilites();
@@ -177,14 +182,11 @@ private:
     QAction *FItemCommerciale = nullptr;
     TLayoutGroup *FPanneau = nullptr;
     TLayoutItem *FItmMagDest = nullptr;
-    TLayoutItem *FItmListFactures = nullptr;
-    TLayoutSplitterItem *FSplitter = nullptr;
-    TKv7PgSqlGridView *Fviewdetail = nullptr;
+    std::unique_ptr<TPanneauLignesDocument> FLignes;
     TBarSubItem *FbtAjouter = nullptr;
     TBarSubItem *FbtTransfer = nullptr;
     TBarPopupMenu *FPopupGrille = nullptr;
     QString FSqlCategoriesInitial;
-    QString FSqlLignesInitial;
     bool FPremiereActualisation = false;
 };
 

@@ -169,7 +169,8 @@ struct TEtatDoc {
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-TFrBaseDoc::TFrBaseDoc(QWidget *AOwner) : TFrBaseFiche(AOwner, InfoParamsClassOf<TDocInfoParams>()) {
+TFrBaseDoc::TFrBaseDoc(QWidget *AOwner, TCustomInfoParamsClass AInfoClass)
+    : TFrBaseFiche(AOwner, AInfoClass ? std::move(AInfoClass) : InfoParamsClassOf<TDocInfoParams>()) {
     FDocSessionId = TGUID::New();
     FRecoveryTimer = new QTimer(this);
     FRecoveryTimer->setObjectName(QStringLiteral("FRecoveryTimer"));

@@ -60,7 +60,8 @@ public:
     static constexpr int WM_IMPRIMERNOUVEAU = 1134;
     static constexpr int WM_ACTUALISEMONTANTS = 32780;
 
-    explicit TFrBaseDoc(QWidget *AOwner);
+    // AInfoClass: the parameters class of a derived editor (document parameters by default).
+    explicit TFrBaseDoc(QWidget *AOwner, TCustomInfoParamsClass AInfoClass = {});
     ~TFrBaseDoc() override;
 
     TDocInfoParams *InfoParams() const { return static_cast<TDocInfoParams *>(FInfo.get()); }

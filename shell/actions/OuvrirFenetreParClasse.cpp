@@ -49,12 +49,10 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvListeRegl"),
         QStringLiteral("TFoKvListeProspects"),
         QStringLiteral("TFoKvFicheProspects"),
-        QStringLiteral("TFoKvListeBLFact"),
         QStringLiteral("TFoKvListeBcomLiv"),
         QStringLiteral("TFoKvListeEcheanciers"),
         QStringLiteral("TFoKvListeSessionsControle"),
         QStringLiteral("TFoKvListeTresorerie"),
-        QStringLiteral("TFoKvMvtBanque"),
         QStringLiteral("TFoKvListeBonReservation"),
         // vehicles and logistics
         QStringLiteral("TFoKvFicheVehicule"),

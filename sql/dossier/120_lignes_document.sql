@@ -212,8 +212,9 @@ CREATE TRIGGER v_listfacture_complete_ecrire INSTEAD OF INSERT OR UPDATE OR DELE
     FOR EACH ROW EXECUTE FUNCTION velmor_runtime.v_listfacture_complete_ecrire();
 
 -- Link groups: each group has a row of its own, and each member tells whether it orders (L) or
--- delivers (R), from the kind of its document (orders are kinds 29 and 30), and carries the
--- period of its document.
+-- delivers (R) and carries the period of its document. The position comes from the link
+-- category when it gives one (the rebuild writes it); otherwise from the kind of the document
+-- (orders are kinds 29 and 30).
 CREATE TABLE IF NOT EXISTS grp_liaison (id uuid PRIMARY KEY DEFAULT uuidv7());
 ALTER TABLE lienfactmvt ADD COLUMN IF NOT EXISTS grpos char(1);
 ALTER TABLE lienfactmvt ADD COLUMN IF NOT EXISTS codeperiode_id uuid;
@@ -221,10 +222,12 @@ ALTER TABLE lienfactmvt ADD COLUMN IF NOT EXISTS codeperiode_id uuid;
 CREATE OR REPLACE FUNCTION velmor_runtime.lienfactmvt_grpos() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
-    SELECT CASE WHEN f.typex IN (29, 30) THEN 'L' ELSE 'R' END, f.codeperiode_id
+    SELECT coalesce(nullif(btrim(NEW.grpos), ''), CASE WHEN f.typex IN (29, 30) THEN 'L' ELSE 'R' END),
+           f.codeperiode_id
     INTO NEW.grpos, NEW.codeperiode_id
     FROM facture f WHERE f.id = NEW.codefact_id;
-    IF NEW.codegrp IS NOT NULL THEN
+    -- looked up first: an insert that meets the row would still use up a group number
+    IF NEW.codegrp IS NOT NULL AND NOT EXISTS (SELECT 1 FROM grp_liaison g WHERE g.id = NEW.codegrp) THEN
         INSERT INTO grp_liaison (id) VALUES (NEW.codegrp) ON CONFLICT (id) DO NOTHING;
     END IF;
     RETURN NEW;

@@ -73,7 +73,7 @@ TEST_F(MetadataRegistry, ReadsTheFourTablesWithTheDossiersOwnConnectionByDefault
     // Links come ordered by kind, their id kept twice.
     for (qsizetype i = 0; i < r.Liens().size(); ++i) {
         EXPECT_EQ(r.Liens()[i].Code, r.Liens()[i].Id);
-        EXPECT_FALSE(r.Liens()[i].Id.IsEmpty());
+        EXPECT_GT(r.Liens()[i].Id, 0);
         if (i > 0) {
             EXPECT_LE(r.Liens()[i - 1].Typex, r.Liens()[i].Typex);
         }

@@ -1,0 +1,192 @@
+// The links list opened as a user opens it: the window made through its class, filled by its
+// frame and shown, to its first painted page, against the bare call of doclienfact with the same
+// parameter, in the same run. Best of 3 rounds. Target: time ratio <= 1.3. Case: the BL / invoice
+// links over 500,000 linked documents (250,000 groups of an invoice and its delivery note).
+//
+// With --demo DATABASE it opens a links list on that dossier for a look (VELMOR_DEMO_MS, 60 s by
+// default; VELMOR_DEMO_LIENS the set of link types, "5" by default; VELMOR_DEMO_DOC a document id
+// opens the links of that document instead). Needs the private cluster's variables
+// (scripts/pg-local env DIR).
+
+#include "bench/BenchSupport.h"
+#include "bench/BenchWidgets.h"
+#include "data/KvCoreTypes.h"
+#include "data/KvMetadataRegistry.h"
+#include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgSql.h"
+#include "kit/Kv7PgSqlGridView.h"
+#include "platform/grid/GridDataController.h"
+#include "tests/support/PgTest.h"
+#include "treasury/ListeBLFact.h"
+#include "treasury/ListeLienFact.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTableView>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kDocuments = 500000;
+
+// One exercise, an invoice and a delivery-note category linked by a category of link type 5,
+// 100 clients, and the documents: each invoice made from the delivery note before it. The groups
+// are built once at the end rather than link by link.
+void Remplir(TKvPgDataBase &db) {
+    db.ExecuteDirect(QStringLiteral(
+        "insert into periodeclotures (id, nom, datedeb, datefin, actif, cloture) values "
+        "('00000000-0000-7000-8000-000000002026', 'Exercice 2026', '2026-01-01', '2026-12-31 23:59:59', "
+        "true, "
+        "false);"
+        "insert into catfacture (id, categorie, typex) values "
+        "('00000000-0000-7000-8003-000000000001', 'Facture de vente', 1),"
+        "('00000000-0000-7000-8003-000000000002', 'Bon de livraison', 1);"
+        "insert into catlienfacture (id, typex, categorie, catfact_id, typeliendoc, grpos) values "
+        "('00000000-0000-7000-800b-000000000001', 5, 'BL vers facture', "
+        "'00000000-0000-7000-8003-000000000001', "
+        "5, 'L');"
+        "insert into doclienfacture (typex, codecat_id, catfact_id, grpos) values "
+        "(5, '00000000-0000-7000-800b-000000000001', '00000000-0000-7000-8003-000000000002', 'R');"
+        "insert into catclient (id, categorie, typex) values ('00000000-0000-7000-8008-000000000001', "
+        "'Clients', "
+        "1);"
+        "insert into client (id, typex, codeclient, raisonsociale, codecat_id, ville) "
+        "select ('00000000-0000-7000-8004-' || lpad(g::text, 12, '0'))::uuid, 1, 'C' || g, 'Client ' || g, "
+        "'00000000-0000-7000-8008-000000000001', 'Blida' from generate_series(1, 100) g;"));
+    db.ExecuteDirect(
+        QStringLiteral(
+            "insert into facture (id, typex, codecat_id, numfact, datefact, codecli_id, montantht, tva, ttc, "
+            "montantpaye, codeperiode_id) "
+            "select ('00000000-0000-7000-8007-' || lpad(g::text, 12, '0'))::uuid, 1, "
+            "case when g % 2 = 1 then '00000000-0000-7000-8003-000000000002'::uuid "
+            "else '00000000-0000-7000-8003-000000000001'::uuid end, "
+            "case when g % 2 = 1 then 'BL' else 'FV' end || lpad(g::text, 7, '0'), "
+            "timestamp '2026-01-01' + (g % 350) * interval '1 day', "
+            "('00000000-0000-7000-8004-' || lpad((1 + (g / 2) % 100)::text, 12, '0'))::uuid, "
+            "g % 10000, (g % 10000) * 0.19, (g % 10000) * 1.19, 0, '00000000-0000-7000-8000-000000002026' "
+            "from generate_series(1, %1) g;"
+            "alter table lienfact disable trigger lienfactmvt_lienfact;"
+            "insert into lienfact (codefactcopie_id, codefactcolle_id, codeperiode_id) "
+            "select ('00000000-0000-7000-8007-' || lpad(g::text, 12, '0'))::uuid, "
+            "('00000000-0000-7000-8007-' || lpad((g + 1)::text, 12, '0'))::uuid, "
+            "'00000000-0000-7000-8000-000000002026' from generate_series(1, %1, 2) g;"
+            "alter table lienfact enable trigger lienfactmvt_lienfact;"
+            "select recalcul_liaisons(null);"
+            "analyze facture; analyze client; analyze lienfactmvt; analyze grp_liaison;")
+            .arg(kDocuments));
+}
+
+void Liens(TListeBLfactInfoParams &p, const QString &ATypes) {
+    p.TypeLiens = ATypes;
+    p.Title = QStringLiteral("Liaisons BL / factures de vente");
+    p.SetTypeOper(TypeOperLiens(ATypes));
+}
+
+int Demo(const QString &ABase) {
+    auto db = Connect(ABase);
+    DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+    TMetadataRegistry::GetInstance()->LoadFromDatabase();
+    QPointer<TFoBase> w;
+    const QString doc = qEnvironmentVariable("VELMOR_DEMO_DOC");
+    if (!doc.isEmpty()) {
+        TLienfactInfoParams p;
+        p.SetId(TextToGuid(doc));
+        w = TFoBase::Create<TFoKvListeLienFact>(nullptr, &p, false, InfoParamsClassOf<TLienfactInfoParams>());
+    } else {
+        TListeBLfactInfoParams p;
+        const QString types = qEnvironmentVariable("VELMOR_DEMO_LIENS");
+        Liens(p, types.isEmpty() ? QStringLiteral("5") : types);
+        p.Title.clear();
+        w = TFoBase::Create<TFoKvListeBLFact>(nullptr, &p, false,
+                                              InfoParamsClassOf<TListeBLfactInfoParams>());
+    }
+    w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
+                                            : QSize(1000, 700));
+    w->show();
+    QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0
+                           ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
+                           : 60000,
+                       qApp, &QApplication::quit);
+    const int code = qApp->exec();
+    delete w.data();
+    DatabaseAccessor = nullptr;
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const bool demo = argc > 2 && QByteArray(argv[1]) == "--demo";
+    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
+    QApplication app(argc, argv);
+    if (demo)
+        return Demo(QString::fromLocal8Bit(argv[2]));
+
+    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_liaisons"));
+    int code = 0;
+    {
+        auto db = Connect(base);
+        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+        std::printf("making %d linked documents...\n", kDocuments);
+        Remplir(*db);
+        TMetadataRegistry::GetInstance()->LoadFromDatabase();
+
+        QString json;
+        {
+            TListeBLfactInfoParams p;
+            Liens(p, QStringLiteral("5"));
+            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeBLFact>(
+                nullptr, &p, false, InfoParamsClassOf<TListeBLfactInfoParams>()));
+            json = ParametreDocLienFact(*static_cast<TListeBLfactInfoParams *>(w->GetInfoParams()))->ToJson();
+        }
+        Timing bare, liste;
+        int lignes = 0;
+        for (int round = 0; round < 3; ++round) {
+            {
+                QElapsedTimer t;
+                t.start();
+                const double c0 = CpuMs();
+                TKvPgSql q(db.get());
+                q.SQL().SetText(QStringLiteral("SELECT * FROM doclienfact(:param)"));
+                q.Prepare();
+                q.ParamByName(QStringLiteral("param"))->SetAsString(json);
+                q.Execute();
+                bare.wall = std::min(bare.wall, double(t.nsecsElapsed()) / 1e6);
+                bare.cpu = std::min(bare.cpu, CpuMs() - c0);
+                lignes = q.RecordCount();
+            }
+            TListeBLfactInfoParams p;
+            Liens(p, QStringLiteral("5"));
+            QElapsedTimer t;
+            t.start();
+            const double c0 = CpuMs();
+            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeBLFact>(
+                nullptr, &p, false, InfoParamsClassOf<TListeBLfactInfoParams>()));
+            w->resize(1200, 800);
+            w->show();
+            auto *f = static_cast<TFrKvListeBLfact *>(w->GetFrame());
+            WaitForPaint(f->view()->Table()->viewport());
+            liste.wall = std::min(liste.wall, double(t.nsecsElapsed()) / 1e6);
+            liste.cpu = std::min(liste.cpu, CpuMs() - c0);
+            if (f->view()->DataController()->RecordCount() != lignes)
+                std::fprintf(stderr, "the list shows %d rows, the function %d\n",
+                             f->view()->DataController()->RecordCount(), lignes);
+        }
+        const double temps = liste.wall / bare.wall;
+        std::printf("BL / invoice links, default filters, %d rows:\n", lignes);
+        std::printf("  bare doclienfact prepare+execute %9.1f ms (%.1f cpu)\n", bare.wall, bare.cpu);
+        std::printf("  window to first painted page     %9.1f ms (%.1f cpu)\n", liste.wall, liste.cpu);
+        std::printf("  time ratio window / bare         %9.3f   (target <= 1.3: %s)\n", temps,
+                    temps <= 1.3 ? "met" : "MISSED");
+        code = temps <= 1.3 ? 0 : 1;
+        DatabaseAccessor = nullptr;
+    }
+    VelmorTest::DropDatabase(base);
+    return code;
+}

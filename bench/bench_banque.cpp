@@ -1,0 +1,192 @@
+// The movements of a treasury account opened as a user opens them: the window made through its
+// class, filled by its frame and shown, to its first painted page, against the bare call of
+// calmvtbanque with the same parameter, in the same run. Best of 3 rounds. Target: time ratio
+// <= 1.3. Case: a bank account with 200,000 movements (operations, encashed ones, transfers).
+//
+// With --demo DATABASE [mvt|operation|transfert] it opens, on a dossier holding the demo rows, the
+// movements of the demo bank, a plain bank operation or the demo transfer, for a look
+// (VELMOR_DEMO_MS, 60 s by default). Needs the private cluster's variables (scripts/pg-local env DIR).
+
+#include "bench/BenchSupport.h"
+#include "bench/BenchWidgets.h"
+#include "data/KvGroupRights.h"
+#include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgParams.h"
+#include "data/KvPgSql.h"
+#include "framework/InfoParams.h"
+#include "kit/Kv7PgSqlGridView.h"
+#include "platform/grid/GridDataController.h"
+#include "tests/support/PgTest.h"
+#include "treasury/FicheBanque.h"
+#include "treasury/MvtBanque.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTableView>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kMouvements = 200000;
+const char *const Exercice = "{00000000-0000-7000-8000-000000002026}";
+const char *const Banque = "{00000000-0000-7000-800a-00000000000b}";
+
+// One exercise, a cash box and a bank, the bank's movements: one in ten encashed, one in fifty
+// received from the cash box by a transfer.
+void Remplir(TKvPgDataBase &db) {
+    db.ExecuteDirect(QStringLiteral(
+        "insert into periodeclotures (id, nom, datedeb, datefin, actif, cloture) values "
+        "('00000000-0000-7000-8000-000000002026', 'Exercice 2026', '2026-01-01', '2026-12-31 23:59:59', "
+        "true, false);"
+        "insert into magazin (id, nom) values ('00000000-0000-7000-8001-000000000001', 'Central');"
+        "insert into catfacture (id, categorie, typex) values "
+        "('00000000-0000-7000-8003-0000000000a2', 'Caisse', 18),"
+        "('00000000-0000-7000-8003-0000000000b1', 'Banque initiale', 17),"
+        "('00000000-0000-7000-8003-0000000000b2', 'Banque', 18);"
+        "insert into tresorerie (id, typex, catfact_id, catfactinit_id, nocompte, nombanque, flgesc) values "
+        "('00000000-0000-7000-800a-00000000000a', 1, '00000000-0000-7000-8003-0000000000a2', null, 'CAI', "
+        "'Caisse', false),"
+        "('00000000-0000-7000-800a-00000000000b', 3, '00000000-0000-7000-8003-0000000000b2', "
+        "'00000000-0000-7000-8003-0000000000b1', 'RIB-B', 'Banque', true);"
+        "insert into catlienfacture (id, typex, categorie, catfact_id) values "
+        "('00000000-0000-7000-800b-000000000001', 5, 'Caisse vers banque', "
+        "'00000000-0000-7000-8003-0000000000b2');"
+        "insert into doclienfacture (typex, codecat_id, catfact_id) values "
+        "(5, '00000000-0000-7000-800b-000000000001', '00000000-0000-7000-8003-0000000000a2');"));
+    db.ExecuteDirect(
+        QStringLiteral(
+            "insert into facture (id, typex, codecat_id, numfact, datefact, mag_id, ttc, montantpaye, "
+            "designation, codeperiode_id, chqescompte, dateesc) "
+            "select ('00000000-0000-7000-8007-' || lpad(g::text, 12, '0'))::uuid, 18, "
+            "'00000000-0000-7000-8003-0000000000b2', 'OP' || lpad(g::text, 7, '0'), "
+            "timestamp '2026-01-01' + (g % 350) * interval '1 day' + (g % 1000) * interval '1 second', "
+            "'00000000-0000-7000-8001-000000000001', case when g % 2 = 0 then g % 5000 else 0 end, "
+            "case when g % 2 = 1 then g % 3000 else 0 end, 'Opération ' || g, "
+            "'00000000-0000-7000-8000-000000002026', g % 10 = 0, "
+            "case when g % 10 = 0 then timestamp '2026-01-02' + (g % 340) * interval '1 day' end "
+            "from generate_series(1, %1) g;"
+            "insert into facture (id, typex, codecat_id, numfact, datefact, mag_id, ttc, montantpaye, "
+            "codeperiode_id) "
+            "select ('00000000-0000-7000-8008-' || lpad(g::text, 12, '0'))::uuid, 18, "
+            "'00000000-0000-7000-8003-0000000000a2', 'CA' || g, "
+            "timestamp '2026-01-01' + ((g * 50) % 350) * interval '1 day', "
+            "'00000000-0000-7000-8001-000000000001', 0, 1000, '00000000-0000-7000-8000-000000002026' "
+            "from generate_series(1, %2) g;"
+            "insert into lienfact (codeperiode_id, codefactcopie_id, codefactcolle_id) "
+            "select '00000000-0000-7000-8000-000000002026', "
+            "('00000000-0000-7000-8008-' || lpad(g::text, 12, '0'))::uuid, "
+            "('00000000-0000-7000-8007-' || lpad((g * 50)::text, 12, '0'))::uuid "
+            "from generate_series(1, %2) g;"
+            "analyze facture; analyze facture_echeancier; analyze lienfactmvt;")
+            .arg(kMouvements)
+            .arg(kMouvements / 50));
+}
+
+void Parametres(TMvtBanqueInfoParams &p, const char *ACompte, const char *AExercice) {
+    p.SetId(TextToGuid(QString::fromLatin1(ACompte)));
+    p.SetCodePeriode(TextToGuid(QString::fromLatin1(AExercice)));
+}
+
+int Demo(const QString &ABase, const QString &AQuoi) {
+    auto db = Connect(ABase);
+    DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+    SessionRights::SetAdministrator();
+    const char *exercice = "{0190a1b2-0060-7000-8000-000000000001}";
+    QPointer<TFoBase> w;
+    if (AQuoi == QLatin1String("operation") || AQuoi == QLatin1String("transfert")) {
+        TBanqueInfoParams p;
+        const bool transfert = AQuoi == QLatin1String("transfert");
+        p.ChangeCat(TextToGuid(QStringLiteral("{0190a1b2-0070-7000-8001-000000000066}")));
+        p.SetId(TextToGuid(transfert ? QStringLiteral("{0190a1b2-0210-7000-8003-000000000007}")
+                                     : QStringLiteral("{0190a1b2-0210-7000-8003-000000000004}")));
+        p.SetCodePeriode(TextToGuid(QString::fromLatin1(exercice)));
+        w = TFoBase::Create<TFoKvFicheBanque>(nullptr, &p, false, InfoParamsClassOf<TBanqueInfoParams>());
+    } else {
+        TMvtBanqueInfoParams p;
+        Parametres(p, "{0190a1b2-0070-7000-800a-000000000003}", exercice);
+        w = TFoBase::Create<TFoKvMvtBanque>(nullptr, &p, false, InfoParamsClassOf<TMvtBanqueInfoParams>());
+    }
+    w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
+                                            : QSize(1000, 700));
+    w->show();
+    QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0
+                           ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
+                           : 60000,
+                       qApp, &QApplication::quit);
+    const int code = qApp->exec();
+    delete w.data();
+    DatabaseAccessor = nullptr;
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const bool demo = argc > 2 && QByteArray(argv[1]) == "--demo";
+    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
+    QApplication app(argc, argv);
+    if (demo)
+        return Demo(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
+
+    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_banque"));
+    int code = 0;
+    {
+        auto db = Connect(base);
+        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+        SessionRights::SetAdministrator();
+        std::printf("making %d movements...\n", kMouvements);
+        Remplir(*db);
+        TMvtBanqueInfoParams pj;
+        Parametres(pj, Banque, Exercice);
+        const QString json = ParametreMvtBanque(pj)->ToJson();
+        Timing bare, liste;
+        int lignes = 0;
+        for (int round = 0; round < 3; ++round) {
+            {
+                QElapsedTimer t;
+                t.start();
+                const double c0 = CpuMs();
+                TKvPgSql q(db.get());
+                q.SQL().SetText(QStringLiteral("SELECT * FROM calmvtbanque(:P_PARAMS)"));
+                q.Prepare();
+                q.ParamByName(QStringLiteral("P_PARAMS"))->SetAsString(json);
+                q.Execute();
+                bare.wall = std::min(bare.wall, double(t.nsecsElapsed()) / 1e6);
+                bare.cpu = std::min(bare.cpu, CpuMs() - c0);
+                lignes = q.RecordCount();
+            }
+            TMvtBanqueInfoParams p;
+            Parametres(p, Banque, Exercice);
+            QElapsedTimer t;
+            t.start();
+            const double c0 = CpuMs();
+            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvMvtBanque>(
+                nullptr, &p, false, InfoParamsClassOf<TMvtBanqueInfoParams>()));
+            w->resize(1200, 800);
+            w->show();
+            auto *f = static_cast<TFrKvMvtBanque *>(w->GetFrame());
+            WaitForPaint(f->view()->Table()->viewport());
+            liste.wall = std::min(liste.wall, double(t.nsecsElapsed()) / 1e6);
+            liste.cpu = std::min(liste.cpu, CpuMs() - c0);
+            if (f->view()->DataController()->RecordCount() != lignes)
+                std::fprintf(stderr, "the list shows %d rows, the function %d\n",
+                             f->view()->DataController()->RecordCount(), lignes);
+        }
+        const double temps = liste.wall / bare.wall;
+        std::printf("bank account movements, %d rows:\n", lignes);
+        std::printf("  bare calmvtbanque prepare+execute %9.1f ms (%.1f cpu)\n", bare.wall, bare.cpu);
+        std::printf("  window to first painted page      %9.1f ms (%.1f cpu)\n", liste.wall, liste.cpu);
+        std::printf("  time ratio window / bare          %9.3f   (target <= 1.3: %s)\n", temps,
+                    temps <= 1.3 ? "met" : "MISSED");
+        code = temps <= 1.3 ? 0 : 1;
+        DatabaseAccessor = nullptr;
+    }
+    VelmorTest::DropDatabase(base);
+    return code;
+}
