@@ -288,8 +288,9 @@ TEST_F(FicheBanque, TheReceiverNumberIsDrawnAtSaveUnlessTheUserTypedOne) {
         ASSERT_TRUE(f->SauverFiche());
         const QString numero = Champ("numfact", f->InfoParams()->CodeDest());
         EXPECT_EQ(numero == apercu, c.egalApercu) << numero.toStdString() << " / " << apercu.toStdString();
-        if (c.saisi)
+        if (c.saisi) {
             EXPECT_EQ(numero, QString::fromUtf8(c.saisi));
+        }
     }
 }
 
