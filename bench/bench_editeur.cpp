@@ -127,6 +127,8 @@ int main(int argc, char **argv) {
         const TGUID cat = TextToGuid(QStringLiteral("00000000-0000-7000-8003-000000000001"));
         const TGUID mag = TextToGuid(QStringLiteral("00000000-0000-7000-8001-000000000001"));
         InfoUserDossier()->SetIDUser(TGUID::New());
+        // The invoice sells what no store holds: the user may, so the save is not stopped.
+        InfoUserDossier()->InfoUser().FAutoriStockNeg = true;
         InfoUserDossier()->ExerciceDatePeriode().FCodePeriode = periode;
         SessionRights::SetGroup(std::make_shared<FakeGroup>());
         TInfoParamsSession session;
