@@ -48,20 +48,23 @@ $$;
 
 -- One group per target document and link category: the target takes the category's position,
 -- each source the position of its source category; a position left empty is filled from the
--- kind of the document by the membership trigger.
+-- kind of the document by the membership trigger. The target documents are joined as a set, not
+-- looked up in the array row by row: a whole exercise's recalculation passes them all.
 CREATE OR REPLACE FUNCTION public.lienfactmvt_rebatir(p_colle uuid[]) RETURNS void
 LANGUAGE sql VOLATILE AS $$
-    DELETE FROM lienfactmvt WHERE codecolle_id = ANY (p_colle);
-    WITH liens AS (
+    DELETE FROM lienfactmvt WHERE codecolle_id IN (SELECT DISTINCT unnest(p_colle));
+    WITH colles AS MATERIALIZED (SELECT DISTINCT unnest(p_colle) AS id),
+    liens AS (
         SELECT lf.codefactcopie_id AS copie, lf.codefactcolle_id AS colle, clf.id AS catlien,
                clf.typex, md5(lf.codefactcolle_id::text || '/' || clf.id::text)::uuid AS grp,
                nullif(btrim(clf.grpos), '') AS poscolle, nullif(btrim(dlf.grpos), '') AS poscopie
-        FROM lienfact lf
+        FROM colles c
+        JOIN lienfact lf ON lf.codefactcolle_id = c.id
         JOIN facture fc ON fc.id = lf.codefactcolle_id AND fc.datesuppression IS NULL
         JOIN facture fp ON fp.id = lf.codefactcopie_id AND fp.datesuppression IS NULL
         JOIN catlienfacture clf ON clf.catfact_id = fc.codecat_id
         JOIN doclienfacture dlf ON dlf.codecat_id = clf.id AND dlf.catfact_id = fp.codecat_id
-        WHERE lf.codefactcolle_id = ANY (p_colle) AND lf.datesuppression IS NULL
+        WHERE lf.datesuppression IS NULL
           AND lf.codefactcopie_id <> lf.codefactcolle_id
     ),
     membres AS (
