@@ -136,7 +136,7 @@ LANGUAGE sql STABLE AS $$
         WHERE catfact_id IS NOT NULL
         ORDER BY catfact_id, o
     ),
-    membres AS (
+    membres AS MATERIALIZED (
         SELECT m.codefact_id AS fact, g.numero, m.grpos::text AS pos, c.id AS catlien, c.categorie AS catnom
         FROM prm CROSS JOIN cats c
         JOIN lienfactmvt m ON m.codecat_id = c.id
@@ -151,11 +151,17 @@ LANGUAGE sql STABLE AS $$
           AND NOT EXISTS (SELECT 1 FROM lienfactmvt m JOIN cats c ON c.id = m.codecat_id
                           WHERE m.codefact_id = f.id)
     ),
-    lignes AS (
-        SELECT mb.*, f.*, f.id AS fid, f.ttc AS fttc,
-               sum(CASE WHEN mb.pos = 'L' THEN f.ttc ELSE 0 END) OVER (PARTITION BY mb.numero) AS totl
-        FROM prm CROSS JOIN membres mb
+    -- the documents first, then the filters: the filters' values are unknown to the planner, which
+    -- would otherwise take them for very selective and go over the members once per document
+    docs AS MATERIALIZED (
+        SELECT mb.fact, mb.numero, mb.pos, mb.catlien, mb.catnom, f.*
+        FROM membres mb
         JOIN facture f ON f.id = mb.fact AND f.datesuppression IS NULL
+    ),
+    lignes AS (
+        SELECT f.*, f.id AS fid, f.ttc AS fttc,
+               sum(CASE WHEN f.pos = 'L' THEN f.ttc ELSE 0 END) OVER (PARTITION BY f.numero) AS totl
+        FROM prm CROSS JOIN docs f
         LEFT JOIN client cl ON cl.id = f.codecli_id
         WHERE NOT coalesce(f.codecat_id = ANY (prm.masquees), false)
           AND (prm.datedeb IS NULL OR f.datefact >= prm.datedeb)
