@@ -48,20 +48,23 @@ $$;
 
 -- One group per target document and link category: the target takes the category's position,
 -- each source the position of its source category; a position left empty is filled from the
--- kind of the document by the membership trigger.
+-- kind of the document by the membership trigger. The target documents are joined as a set, not
+-- looked up in the array row by row: a whole exercise's recalculation passes them all.
 CREATE OR REPLACE FUNCTION public.lienfactmvt_rebatir(p_colle uuid[]) RETURNS void
 LANGUAGE sql VOLATILE AS $$
-    DELETE FROM lienfactmvt WHERE codecolle_id = ANY (p_colle);
-    WITH liens AS (
+    DELETE FROM lienfactmvt WHERE codecolle_id IN (SELECT DISTINCT unnest(p_colle));
+    WITH colles AS MATERIALIZED (SELECT DISTINCT unnest(p_colle) AS id),
+    liens AS (
         SELECT lf.codefactcopie_id AS copie, lf.codefactcolle_id AS colle, clf.id AS catlien,
                clf.typex, md5(lf.codefactcolle_id::text || '/' || clf.id::text)::uuid AS grp,
                nullif(btrim(clf.grpos), '') AS poscolle, nullif(btrim(dlf.grpos), '') AS poscopie
-        FROM lienfact lf
+        FROM colles c
+        JOIN lienfact lf ON lf.codefactcolle_id = c.id
         JOIN facture fc ON fc.id = lf.codefactcolle_id AND fc.datesuppression IS NULL
         JOIN facture fp ON fp.id = lf.codefactcopie_id AND fp.datesuppression IS NULL
         JOIN catlienfacture clf ON clf.catfact_id = fc.codecat_id
         JOIN doclienfacture dlf ON dlf.codecat_id = clf.id AND dlf.catfact_id = fp.codecat_id
-        WHERE lf.codefactcolle_id = ANY (p_colle) AND lf.datesuppression IS NULL
+        WHERE lf.datesuppression IS NULL
           AND lf.codefactcopie_id <> lf.codefactcolle_id
     ),
     membres AS (
@@ -133,7 +136,7 @@ LANGUAGE sql STABLE AS $$
         WHERE catfact_id IS NOT NULL
         ORDER BY catfact_id, o
     ),
-    membres AS (
+    membres AS MATERIALIZED (
         SELECT m.codefact_id AS fact, g.numero, m.grpos::text AS pos, c.id AS catlien, c.categorie AS catnom
         FROM prm CROSS JOIN cats c
         JOIN lienfactmvt m ON m.codecat_id = c.id
@@ -148,11 +151,17 @@ LANGUAGE sql STABLE AS $$
           AND NOT EXISTS (SELECT 1 FROM lienfactmvt m JOIN cats c ON c.id = m.codecat_id
                           WHERE m.codefact_id = f.id)
     ),
-    lignes AS (
-        SELECT mb.*, f.*, f.id AS fid, f.ttc AS fttc,
-               sum(CASE WHEN mb.pos = 'L' THEN f.ttc ELSE 0 END) OVER (PARTITION BY mb.numero) AS totl
-        FROM prm CROSS JOIN membres mb
+    -- the documents first, then the filters: the filters' values are unknown to the planner, which
+    -- would otherwise take them for very selective and go over the members once per document
+    docs AS MATERIALIZED (
+        SELECT mb.fact, mb.numero, mb.pos, mb.catlien, mb.catnom, f.*
+        FROM membres mb
         JOIN facture f ON f.id = mb.fact AND f.datesuppression IS NULL
+    ),
+    lignes AS (
+        SELECT f.*, f.id AS fid, f.ttc AS fttc,
+               sum(CASE WHEN f.pos = 'L' THEN f.ttc ELSE 0 END) OVER (PARTITION BY f.numero) AS totl
+        FROM prm CROSS JOIN docs f
         LEFT JOIN client cl ON cl.id = f.codecli_id
         WHERE NOT coalesce(f.codecat_id = ANY (prm.masquees), false)
           AND (prm.datedeb IS NULL OR f.datefact >= prm.datedeb)
