@@ -43,9 +43,7 @@ bool FenetreAVenir(const QString &AClassName) {
         // documents, articles, third parties, treasury and field sales
         QStringLiteral("TFoKvListeArticle"),
         QStringLiteral("TFoTaListeStock"),
-        QStringLiteral("TFoKvListeClient"),
         QStringLiteral("TFoKvListeComptesTiers"),
-        QStringLiteral("TFoKvListeRegl"),
         QStringLiteral("TFoKvListeProspects"),
         QStringLiteral("TFoKvFicheProspects"),
         QStringLiteral("TFoKvListeBLFact"),

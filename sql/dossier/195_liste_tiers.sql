@@ -57,22 +57,34 @@ $$;
 CREATE OR REPLACE FUNCTION public.comptemvt_rebatir(p_docs uuid[]) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
-    CREATE TEMP TABLE IF NOT EXISTS comptes_touches (
-        codecli_id uuid, codeperiode_id uuid, catcompte_id uuid, isrep boolean) ON COMMIT DROP;
+    -- Joined rather than compared with = ANY: a bulk write hands over every document at once.
+    IF to_regclass('pg_temp.comptes_docs') IS NULL THEN
+        CREATE TEMP TABLE comptes_docs (id uuid PRIMARY KEY) ON COMMIT DROP;
+        CREATE TEMP TABLE comptes_touches (
+            codecli_id uuid, codeperiode_id uuid, catcompte_id uuid, isrep boolean) ON COMMIT DROP;
+    END IF;
+    DELETE FROM comptes_docs;
     DELETE FROM comptes_touches;
+    INSERT INTO comptes_docs SELECT DISTINCT d FROM unnest(p_docs) d WHERE d IS NOT NULL;
+    ANALYZE comptes_docs;
+
     INSERT INTO comptes_touches
     SELECT DISTINCT m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep
-    FROM comptemvt m WHERE m.codefact_id = ANY (p_docs);
-    DELETE FROM comptemvt m WHERE m.codefact_id = ANY (p_docs);
+    FROM comptemvt m JOIN comptes_docs d ON d.id = m.codefact_id;
+    DELETE FROM comptemvt m USING comptes_docs d WHERE m.codefact_id = d.id;
 
-    WITH mvt AS (
-        SELECT f.id, f.codecli_id, f.coderep_id, f.codeperiode_id, f.datefact,
-               velmor_runtime.catcompte_document(f.codecat_id) AS catcompte,
+    WITH categories AS (
+        SELECT c.id, velmor_runtime.catcompte_document(c.id) AS catcompte FROM catfacture c
+    ),
+    mvt AS (
+        SELECT f.id, f.codecli_id, f.coderep_id, f.codeperiode_id, f.datefact, cat.catcompte,
                CASE WHEN f.typex IN (1, 4, 12, 14) THEN 1 ELSE -1 END AS sens,
                f.ttc::double precision AS montant,
                CASE WHEN f.typex BETWEEN 1 AND 5 THEN f.montantpaye::double precision ELSE 0 END AS paye
-        FROM facture f
-        WHERE f.id = ANY (p_docs) AND f.datesuppression IS NULL AND f.codecli_id IS NOT NULL
+        FROM comptes_docs d
+        JOIN facture f ON f.id = d.id
+        LEFT JOIN categories cat ON cat.id = f.codecat_id
+        WHERE f.datesuppression IS NULL AND f.codecli_id IS NOT NULL
           AND f.typex IN (1, 2, 3, 4, 5, 12, 13, 14)
     ),
     net AS (
@@ -90,7 +102,7 @@ BEGIN
 
     INSERT INTO comptes_touches
     SELECT DISTINCT m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep
-    FROM comptemvt m WHERE m.codefact_id = ANY (p_docs);
+    FROM comptemvt m JOIN comptes_docs d ON d.id = m.codefact_id;
 
     DELETE FROM soldeactuel s USING (SELECT DISTINCT * FROM comptes_touches) t
     WHERE s.codecli_id IS NOT DISTINCT FROM t.codecli_id AND s.codeperiode_id IS NOT DISTINCT FROM t.codeperiode_id
@@ -102,6 +114,7 @@ BEGIN
       ON m.codecli_id IS NOT DISTINCT FROM t.codecli_id AND m.codeperiode_id IS NOT DISTINCT FROM t.codeperiode_id
      AND m.catcompte_id IS NOT DISTINCT FROM t.catcompte_id AND m.isrep = t.isrep
     GROUP BY m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep;
+    DELETE FROM comptes_docs;
     DELETE FROM comptes_touches;
 END
 $$;

@@ -301,7 +301,9 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
         const QString classe = QString::fromLatin1(c.classe);
         // Until its area registers it, the window answers with the notice of a feature to come;
         // a window whose area is built is no longer on that list (this binary links a stand-in).
-        const bool construite = classe == QStringLiteral("TFoKvListeFactures");
+        const bool construite = classe == QStringLiteral("TFoKvListeFactures") ||
+                                classe == QStringLiteral("TFoKvListeClient") ||
+                                classe == QStringLiteral("TFoKvListeRegl");
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
         QList<TParamsEnregistres *> ouvertes = Ouvertes(classe);
