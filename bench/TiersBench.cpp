@@ -3,7 +3,9 @@
 // the list's function with the same parameter, in the same run. Best of 3 rounds. Target: time
 // ratio <= 1.3 for each. Cases: the clients' list over 200,000 third parties with their balances,
 // and the payments list of both sides over 500,000 payments and paid documents.
-// Needs the private cluster's variables (scripts/pg-local env DIR).
+//
+// With --demo DATABASE [clients|reglements] it opens one of the lists on that dossier for a look
+// (VELMOR_DEMO_MS, 60 s by default). Needs the private cluster's variables (scripts/pg-local env DIR).
 
 #include "bench/BenchSupport.h"
 #include "bench/BenchWidgets.h"
@@ -17,6 +19,8 @@
 #include "treasury/ListeRegl.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
 #include <algorithm>
@@ -128,12 +132,37 @@ TFoBase *ListeReglements() {
     return TFoBase::Create<TFoKvListeRegl>(nullptr, &p, false, InfoParamsClassOf<TListeReglInfoParams>());
 }
 
+int Demo(const QString &ABase, const QString &AListe) {
+    auto db = Connect(ABase);
+    DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+    TMetadataRegistry::GetInstance()->LoadFromDatabase();
+    // The window frees itself when it closes.
+    QPointer<TFoBase> w(AListe == QLatin1String("reglements") ? ListeReglements() : ListeClients());
+    w->resize(
+        qEnvironmentVariableIntValue("VELMOR_DEMO_W") > 0 ? qEnvironmentVariableIntValue("VELMOR_DEMO_W")
+                                                          : 1000,
+        qEnvironmentVariableIntValue("VELMOR_DEMO_H") > 0 ? qEnvironmentVariableIntValue("VELMOR_DEMO_H")
+                                                          : 700);
+    w->show();
+    QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0
+                           ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
+                           : 60000,
+                       qApp, &QApplication::quit);
+    const int code = qApp->exec();
+    delete w.data();
+    DatabaseAccessor = nullptr;
+    return code;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const bool demo = argc > 2 && QByteArray(argv[1]) == "--demo";
+    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
     QApplication app(argc, argv);
+    if (demo)
+        return Demo(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
     const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_tiers"));
     bool ok = true;
     {

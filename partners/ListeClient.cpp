@@ -8,6 +8,7 @@
 #include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
+#include "framework/IndiceCompte.h"
 #include "framework/KindFilterCombos.h"
 #include "kit/GridViewState.h"
 #include "kit/Kv7ComboGrid.h"
@@ -266,6 +267,9 @@ void TFrKvListeClient::ConstruireColonnes() {
          {std::pair{"DERDATEFACT", "Der date fact"}, std::pair{"DERDATEREGL", "Der date regl"},
           std::pair{"AGECREANCE", "Age Créance"}})
         Colonne(v, QLatin1String(f), QString::fromUtf8(c), false)->SetEditorKind(TGridEditorKind::Date);
+
+    // The name of the account over each account number.
+    IndiceCompte().Brancher({v->ColByName(QStringLiteral("CPNOCOMPTE"))});
 
     TGridOptionsData &d = v->OptionsData();
     d.Editing = false;

@@ -8,6 +8,7 @@
 #include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
+#include "framework/IndiceCompte.h"
 #include "framework/RemplirGrilleCode.h"
 #include "framework/documents/DocInfoParams.h"
 #include "framework/documents/Docs.h"
@@ -314,6 +315,8 @@ void TFrKvListeRegl::ConstruireColonnes() {
         d->Properties().ShowTime = true;
     }
     Colonne(v, QStringLiteral("NOEUD"), QStringLiteral("NOEUD"), false);
+    // The name of the account over each account number.
+    IndiceCompte().Brancher({v->ColByName(QStringLiteral("CPNUMERO"))});
 
     TGridOptionsData &d = v->OptionsData();
     d.Editing = false;
@@ -443,7 +446,7 @@ void TFrKvListeRegl::ConstruireBarre() {
         bouton("btAddLiaison", "Lier deux doc", "Créer une nouvelle liaison entre deux documents", 0, {});
     TBarButton *delier =
         bouton("btSupLiaison", "Supprimer liasion", "Supprimer une liaiaon entre deux document", 0, {});
-    for (TBarItem *item : std::initializer_list<TBarItem *>{FbtAddReglTiers, lier, delier})
+    for (TBarItem *item : std::initializer_list<TBarItem *>{lier, delier})
         item->SetVisible(ivNever);
 
     FPopupGrille = new TBarPopupMenu(bm, QStringLiteral("PopupGrille"));
@@ -495,6 +498,9 @@ void TFrKvListeRegl::ParametresCategories(TKvPgSql &q) {
 
 void TFrKvListeRegl::CreateFrame() {
     TFrBasekvSqlGrid::CreateFrame();
+    // "Nouveau" waits for rows; the action catalogue may have refused it already.
+    FNouveauRefuse = FbtAddReglTiers->Visible() == ivNever;
+    FbtAddReglTiers->SetVisible(ivNever);
     {
         const TDataChgGuard garde(CompteurDataChg());
         for (Tkv7ComboGrid *c : {FCatfactcombo, FClients}) {
@@ -619,7 +625,8 @@ void TFrKvListeRegl::Actualiser(const TGUID &AId) {
             // Rows of a category: the pop-up's entries come with the rights of that category.
             if (v->DataController()->RecordCount() > 0 &&
                 !GuidTexte(v->GetValueAtRecordIndex(v->ColByName(QStringLiteral("CODECAT")), 0)).IsEmpty()) {
-                FbtAddReglTiers->SetVisible(ivAlways);
+                if (!FNouveauRefuse)
+                    FbtAddReglTiers->SetVisible(ivAlways);
                 AppliquerDroitsBarre(v->ColByName(QStringLiteral("CODECAT"))->Index());
             }
             t.Finish();

@@ -124,6 +124,7 @@ private:
     TBarSubItem *FbtAddReglTiers = nullptr;
     TBarPopupMenu *FPopupGrille = nullptr;
     bool FFirstActualise = false;
+    bool FNouveauRefuse = false;
 };
 
 class TFoKvListeRegl : public TFoBase {

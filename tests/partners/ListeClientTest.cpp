@@ -11,6 +11,7 @@
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "framework/FrameRoutines.h"
+#include "framework/IndiceCompte.h"
 #include "framework/KindFilterCombos.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/bars/Bars.h"
@@ -523,4 +524,18 @@ TEST_F(ListeClient, AFailingListIsMarkedAndLoadsNoMore) {
     f->ActifClient()->SetItemIndex(0);
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);
     EXPECT_EQ(prompts.Asked().size(), 1) << "no further load while the mark is set";
+}
+
+TEST_F(ListeClient, TheAccountNumberColumnGetsTheAccountNameHint) {
+    struct TIndiceEnregistre : IIndiceCompte {
+        QStringList Colonnes;
+        void Brancher(const QList<TGridColumn *> &AColonnes) override {
+            for (TGridColumn *c : AColonnes)
+                Colonnes << (c ? c->Name() : QStringLiteral("(aucune)"));
+        }
+    } indice;
+    IIndiceCompte *avant = InstallerIndiceCompte(&indice);
+    Clients();
+    InstallerIndiceCompte(avant);
+    EXPECT_EQ(indice.Colonnes, QStringList{QStringLiteral("viewCPNOCOMPTE")});
 }

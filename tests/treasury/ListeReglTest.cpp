@@ -12,6 +12,7 @@
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "framework/FrameRoutines.h"
+#include "framework/IndiceCompte.h"
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/Exception.h"
@@ -422,4 +423,18 @@ TEST_F(ListeRegl, OneWindowPerOperationSide) {
         b.SetTypeOper(c.b);
         EXPECT_EQ(a.Compare(b), c.meme);
     }
+}
+
+TEST_F(ListeRegl, TheAccountNumberColumnGetsTheAccountNameHint) {
+    struct TIndiceEnregistre : IIndiceCompte {
+        QStringList Colonnes;
+        void Brancher(const QList<TGridColumn *> &AColonnes) override {
+            for (TGridColumn *c : AColonnes)
+                Colonnes << (c ? c->Name() : QStringLiteral("(aucune)"));
+        }
+    } indice;
+    IIndiceCompte *avant = InstallerIndiceCompte(&indice);
+    Ouvrir(1);
+    InstallerIndiceCompte(avant);
+    EXPECT_EQ(indice.Colonnes, QStringList{QStringLiteral("viewCPNUMERO")});
 }
