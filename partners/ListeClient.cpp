@@ -288,21 +288,29 @@ void TFrKvListeClient::ConstruireFiltres() {
     FPanneau = GrpRoot()->AddGroup(QStringLiteral("grpFiltrage"), QStringLiteral("Panneau de filtrage"), 1);
     FPanneau->SetDirection(ldHorizontal);
     FPanneau->SetButtonsVisible(true);
+    // Three columns, so that the panel fits a small screen.
+    TLayoutGroup *colonnes[3];
+    for (int i = 0; i < 3; ++i) {
+        colonnes[i] = FPanneau->AddGroup(QStringLiteral("grpFiltre%1").arg(i + 1));
+        colonnes[i]->SetDirection(ldVertical);
+        colonnes[i]->SetShowBorder(false);
+        colonnes[i]->SetShowCaption(false);
+    }
+    TLayoutGroup *c1 = colonnes[0], *c2 = colonnes[1], *c3 = colonnes[2];
     FTypeTiers =
         Combo(this, QStringLiteral("TypeTiers"), QStringLiteral("Choisir le type des tièrs"), QString());
-    FPanneau->AddItem(QStringLiteral("itmTypeTiers"), FTypeTiers, QStringLiteral("Type tiers"));
+    c1->AddItem(QStringLiteral("itmTypeTiers"), FTypeTiers, QStringLiteral("Type tiers"));
     Fcatclients = Combo(this, QStringLiteral("catclients"), QString(), QString());
-    FPanneau->AddItem(QStringLiteral("itmcatclients"), Fcatclients, QStringLiteral("Catégorie tièrs"));
+    c1->AddItem(QStringLiteral("itmcatclients"), Fcatclients, QStringLiteral("Catégorie tièrs"));
     FCatCompteCli =
         Combo(this, QStringLiteral("CatCompteCli"), QString(), QStringLiteral("Catégorie des comptes tièrs"));
-    FPanneau->AddItem(QStringLiteral("itmCatCompteCli"), FCatCompteCli,
-                      QStringLiteral("Catégore compte tièrs"));
+    c2->AddItem(QStringLiteral("itmCatCompteCli"), FCatCompteCli, QStringLiteral("Catégore compte tièrs"));
     FMagasin = Combo(this, QStringLiteral("Magasin"), QString(), QString());
-    FPanneau->AddItem(QStringLiteral("itmMagasin"), FMagasin, QStringLiteral("Magasin"));
+    c2->AddItem(QStringLiteral("itmMagasin"), FMagasin, QStringLiteral("Magasin"));
     FActifClient = Combo(this, QStringLiteral("ActifClient"), QString(), QString());
     for (const char *t : {"1.- Tièrs actifs", "2.- Tièrs non actifs", "3.- Tous"})
         FActifClient->AddItem(QString::fromUtf8(t));
-    FPanneau->AddItem(QStringLiteral("itmActifClient"), FActifClient, QStringLiteral("Tièrs actifs"));
+    c3->AddItem(QStringLiteral("itmActifClient"), FActifClient, QStringLiteral("Tièrs actifs"));
 
     FCommerciale = new Tkv7ComboGrid(this);
     FCommerciale->setObjectName(QStringLiteral("Commerciale"));

@@ -270,7 +270,7 @@ void TFrKvListeRegl::ConstruireColonnes() {
     TGridColumn *date = Colonne(v, QStringLiteral("DATEFACT"), QStringLiteral("Date"), true);
     date->SetEditorKind(TGridEditorKind::Date);
     date->Properties().ShowTime = true;
-    date->SetWidth(140);
+    date->SetWidth(150);
     for (const auto &[f, c, shown] :
          {std::tuple{"REMISE", "Remse", false}, std::tuple{"MONTANTHT", "Montant ht", false},
           std::tuple{"TVA", "TVA", false}, std::tuple{"TAXE", "Taxe", false},
