@@ -104,15 +104,13 @@ BEGIN
     SELECT DISTINCT m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep
     FROM comptemvt m JOIN comptes_docs d ON d.id = m.codefact_id;
 
-    DELETE FROM soldeactuel s USING (SELECT DISTINCT * FROM comptes_touches) t
-    WHERE s.codecli_id IS NOT DISTINCT FROM t.codecli_id AND s.codeperiode_id IS NOT DISTINCT FROM t.codeperiode_id
-      AND s.catcompte_id IS NOT DISTINCT FROM t.catcompte_id AND s.isrep = t.isrep;
+    -- Every balance of each touched third party is read again from its movements: a join on
+    -- the third party alone stays a hash join however many documents a statement wrote.
+    DELETE FROM soldeactuel s WHERE s.codecli_id IN (SELECT t.codecli_id FROM comptes_touches t);
     INSERT INTO soldeactuel (codecli_id, codeperiode_id, catcompte_id, isrep, solde, datemvt)
     SELECT m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep, sum(m.debit - m.credit), max(m.datemvt)
     FROM comptemvt m
-    JOIN (SELECT DISTINCT * FROM comptes_touches) t
-      ON m.codecli_id IS NOT DISTINCT FROM t.codecli_id AND m.codeperiode_id IS NOT DISTINCT FROM t.codeperiode_id
-     AND m.catcompte_id IS NOT DISTINCT FROM t.catcompte_id AND m.isrep = t.isrep
+    WHERE m.codecli_id IN (SELECT t.codecli_id FROM comptes_touches t)
     GROUP BY m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep;
     DELETE FROM comptes_docs;
     DELETE FROM comptes_touches;
