@@ -253,13 +253,10 @@ LANGUAGE sql STABLE AS $$
     LEFT JOIN catprix cp ON cp.id = c.codecatprix_id
     LEFT JOIN reglement rg ON rg.id = c.codereglement_id
     LEFT JOIN utilisateurs u ON u.id = c.iduser_id
-    LEFT JOIN (SELECT DISTINCT ON (x.client_id) x.client_id, x.image FROM media_client x
-               WHERE x.datesuppression IS NULL ORDER BY x.client_id, x.datecreation DESC) mc ON mc.client_id = c.id
+    LEFT JOIN LATERAL (SELECT x.image FROM media_client x WHERE x.client_id = c.id AND x.datesuppression IS NULL
+                       ORDER BY x.datecreation DESC LIMIT 1) mc ON true
     ORDER BY c.raisonsociale, c.codeclient, c.id
 $$;
--- The filters read from the parameter make the planner expect a handful of third parties; the
--- list reads them all, which nested loops over the balances and documents would make quadratic.
-ALTER FUNCTION public.listeclients(jsonb) SET enable_nestloop = off;
 
 -- Keys: typeoper (1 the client side, 2 the supplier side, anything else both), typex (one kind
 -- when above 0), catcompte (documents whose category serves that account category), datedeb,
