@@ -988,10 +988,13 @@ void TFrBaseDoc::RepresentantPropertiesButtonClick(QObject *, int AButtonIndex) 
     }
     TGUID choisi;
     liste->execute([this](TCustomInfoParams &p) { p.SetTypeOper(InfoParams()->TypeCli()); },
+                   // The third-party list hands its choice back as its record id.
                    [&choisi](TCustomInfoParams &p) {
                        if (auto *l = dynamic_cast<TBasekvSqlGridInfoParams *>(&p);
                            l && !l->SelectedCode().isEmpty())
                            choisi = l->SelectedCode().first().Code;
+                       else
+                           choisi = p.Id();
                    },
                    false);
     if (choisi.IsEmpty())

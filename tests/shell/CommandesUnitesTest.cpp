@@ -303,7 +303,8 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
         // a window whose area is built is no longer on that list (this binary links a stand-in).
         static const QStringList construites = {
             QStringLiteral("TFoKvListeFactures"), QStringLiteral("TFoKvListeArticle"),
-            QStringLiteral("TFoTaListeStock"), QStringLiteral("TFoKvListeBLFact")};
+            QStringLiteral("TFoTaListeStock"),    QStringLiteral("TFoKvListeBLFact"),
+            QStringLiteral("TFoKvListeClient"),   QStringLiteral("TFoKvListeRegl")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));

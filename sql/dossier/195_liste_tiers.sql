@@ -1,0 +1,338 @@
+-- The third-party list and the payments list.
+-- comptemvt holds one movement per live document that moves a third party's account (debit:
+-- what the third party owes more, credit: what it owes less), for the third party itself and,
+-- when the document names another one as representative, for the representative's own account
+-- (isrep). soldeactuel keeps the balance of each third party, exercise, account category and
+-- isrep, with the date of its last movement. Both follow the documents through statement
+-- triggers, so that a bulk write recalculates each touched balance once.
+-- LISTECLIENTS answers the live third parties of a kind or family with their balance;
+-- DOCREGLEMENT the payments and paid documents of the client side, the supplier side or both.
+
+ALTER TABLE client ADD COLUMN IF NOT EXISTS isactif boolean NOT NULL DEFAULT true;
+ALTER TABLE client ADD COLUMN IF NOT EXISTS datemodif timestamptz;
+ALTER TABLE client ADD COLUMN IF NOT EXISTS nomcom text;
+ALTER TABLE client ADD COLUMN IF NOT EXISTS prenomcom text;
+ALTER TABLE client ADD COLUMN IF NOT EXISTS marque text;
+ALTER TABLE client ADD COLUMN IF NOT EXISTS matricule text;
+ALTER TABLE client ADD COLUMN IF NOT EXISTS chassis text;
+ALTER TABLE client ADD COLUMN IF NOT EXISTS typev text;
+CREATE INDEX IF NOT EXISTS client_typex_vivants ON client (typex, raisonsociale) WHERE datesuppression IS NULL;
+CREATE INDEX IF NOT EXISTS facture_coderep ON facture (coderep_id) WHERE datesuppression IS NULL;
+
+CREATE TABLE IF NOT EXISTS comptemvt (id uuid PRIMARY KEY DEFAULT uuidv7());
+ALTER TABLE comptemvt ADD COLUMN IF NOT EXISTS codefact_id uuid;
+ALTER TABLE comptemvt ADD COLUMN IF NOT EXISTS codecli_id uuid;
+ALTER TABLE comptemvt ADD COLUMN IF NOT EXISTS codeperiode_id uuid;
+ALTER TABLE comptemvt ADD COLUMN IF NOT EXISTS catcompte_id uuid;
+ALTER TABLE comptemvt ADD COLUMN IF NOT EXISTS isrep boolean NOT NULL DEFAULT false;
+ALTER TABLE comptemvt ADD COLUMN IF NOT EXISTS datemvt timestamp;
+ALTER TABLE comptemvt ADD COLUMN IF NOT EXISTS debit double precision NOT NULL DEFAULT 0;
+ALTER TABLE comptemvt ADD COLUMN IF NOT EXISTS credit double precision NOT NULL DEFAULT 0;
+CREATE INDEX IF NOT EXISTS comptemvt_codefact ON comptemvt (codefact_id);
+CREATE INDEX IF NOT EXISTS comptemvt_compte ON comptemvt (codecli_id, codeperiode_id, catcompte_id, isrep);
+
+CREATE TABLE IF NOT EXISTS soldeactuel (id uuid PRIMARY KEY DEFAULT uuidv7());
+ALTER TABLE soldeactuel ADD COLUMN IF NOT EXISTS codecli_id uuid;
+ALTER TABLE soldeactuel ADD COLUMN IF NOT EXISTS codeperiode_id uuid;
+ALTER TABLE soldeactuel ADD COLUMN IF NOT EXISTS catcompte_id uuid;
+ALTER TABLE soldeactuel ADD COLUMN IF NOT EXISTS isrep boolean NOT NULL DEFAULT false;
+ALTER TABLE soldeactuel ADD COLUMN IF NOT EXISTS solde double precision NOT NULL DEFAULT 0;
+ALTER TABLE soldeactuel ADD COLUMN IF NOT EXISTS datemvt timestamp;
+CREATE UNIQUE INDEX IF NOT EXISTS soldeactuel_compte ON soldeactuel (codecli_id, codeperiode_id, catcompte_id, isrep)
+    NULLS NOT DISTINCT;
+
+-- The account category a document category feeds: the account whose opening balances it holds,
+-- else the first account it serves; NULL (the third party's general account) for none.
+CREATE OR REPLACE FUNCTION velmor_runtime.catcompte_document(p_catfact uuid) RETURNS uuid
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(
+        (SELECT cc.id FROM catcomptecli cc WHERE cc.catfactinit_id = p_catfact ORDER BY cc.id LIMIT 1),
+        (SELECT dc.codecat_id FROM doccomptecli dc WHERE dc.catfact_id = p_catfact ORDER BY dc.id LIMIT 1))
+$$;
+
+-- Rebuilds the movements of the given documents and the balances they touch (before and after).
+-- Sales and supplier-side debits: invoices of sale, purchase credit notes, opening balances and
+-- payments to suppliers; credits: sales credit notes, purchase and import invoices and payments
+-- of clients. What an invoice records as paid at once moves the account the other way.
+CREATE OR REPLACE FUNCTION public.comptemvt_rebatir(p_docs uuid[]) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    -- Joined rather than compared with = ANY: a bulk write hands over every document at once.
+    IF to_regclass('pg_temp.comptes_docs') IS NULL THEN
+        CREATE TEMP TABLE comptes_docs (id uuid PRIMARY KEY) ON COMMIT DROP;
+        CREATE TEMP TABLE comptes_touches (
+            codecli_id uuid, codeperiode_id uuid, catcompte_id uuid, isrep boolean) ON COMMIT DROP;
+    END IF;
+    DELETE FROM comptes_docs;
+    DELETE FROM comptes_touches;
+    INSERT INTO comptes_docs SELECT DISTINCT d FROM unnest(p_docs) d WHERE d IS NOT NULL;
+    ANALYZE comptes_docs;
+
+    INSERT INTO comptes_touches
+    SELECT DISTINCT m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep
+    FROM comptemvt m JOIN comptes_docs d ON d.id = m.codefact_id;
+    DELETE FROM comptemvt m USING comptes_docs d WHERE m.codefact_id = d.id;
+
+    WITH categories AS (
+        SELECT c.id, velmor_runtime.catcompte_document(c.id) AS catcompte FROM catfacture c
+    ),
+    mvt AS (
+        SELECT f.id, f.codecli_id, f.coderep_id, f.codeperiode_id, f.datefact, cat.catcompte,
+               CASE WHEN f.typex IN (1, 4, 12, 14) THEN 1 ELSE -1 END AS sens,
+               f.ttc::double precision AS montant,
+               CASE WHEN f.typex BETWEEN 1 AND 5 THEN f.montantpaye::double precision ELSE 0 END AS paye
+        FROM comptes_docs d
+        JOIN facture f ON f.id = d.id
+        LEFT JOIN categories cat ON cat.id = f.codecat_id
+        WHERE f.datesuppression IS NULL AND f.codecli_id IS NOT NULL
+          AND f.typex IN (1, 2, 3, 4, 5, 12, 13, 14)
+    ),
+    net AS (
+        SELECT mvt.*, sens * (montant - paye) AS solde FROM mvt
+    ),
+    lignes AS (
+        SELECT id, codecli_id, codeperiode_id, catcompte, false AS isrep, datefact, solde FROM net
+        UNION ALL
+        SELECT id, coderep_id, codeperiode_id, catcompte, true, datefact, solde FROM net
+        WHERE coderep_id IS NOT NULL AND coderep_id <> codecli_id
+    )
+    INSERT INTO comptemvt (codefact_id, codecli_id, codeperiode_id, catcompte_id, isrep, datemvt, debit, credit)
+    SELECT id, codecli_id, codeperiode_id, catcompte, isrep, datefact, greatest(solde, 0), greatest(-solde, 0)
+    FROM lignes;
+
+    INSERT INTO comptes_touches
+    SELECT DISTINCT m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep
+    FROM comptemvt m JOIN comptes_docs d ON d.id = m.codefact_id;
+
+    -- Every balance of each touched third party is read again from its movements: a join on
+    -- the third party alone stays a hash join however many documents a statement wrote.
+    DELETE FROM soldeactuel s WHERE s.codecli_id IN (SELECT t.codecli_id FROM comptes_touches t);
+    INSERT INTO soldeactuel (codecli_id, codeperiode_id, catcompte_id, isrep, solde, datemvt)
+    SELECT m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep, sum(m.debit - m.credit), max(m.datemvt)
+    FROM comptemvt m
+    WHERE m.codecli_id IN (SELECT t.codecli_id FROM comptes_touches t)
+    GROUP BY m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep;
+    DELETE FROM comptes_docs;
+    DELETE FROM comptes_touches;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION velmor_runtime.comptemvt_apres_insertion() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM public.comptemvt_rebatir(ARRAY(SELECT n.id FROM nouveaux n));
+    RETURN NULL;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION velmor_runtime.comptemvt_apres_modification() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM public.comptemvt_rebatir(ARRAY(SELECT n.id FROM nouveaux n UNION SELECT a.id FROM anciens a));
+    RETURN NULL;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION velmor_runtime.comptemvt_apres_suppression() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM public.comptemvt_rebatir(ARRAY(SELECT a.id FROM anciens a));
+    RETURN NULL;
+END
+$$;
+
+DROP TRIGGER IF EXISTS comptemvt_insertion ON facture;
+CREATE TRIGGER comptemvt_insertion AFTER INSERT ON facture REFERENCING NEW TABLE AS nouveaux
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.comptemvt_apres_insertion();
+DROP TRIGGER IF EXISTS comptemvt_modification ON facture;
+CREATE TRIGGER comptemvt_modification AFTER UPDATE ON facture
+    REFERENCING OLD TABLE AS anciens NEW TABLE AS nouveaux
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.comptemvt_apres_modification();
+DROP TRIGGER IF EXISTS comptemvt_suppression ON facture;
+CREATE TRIGGER comptemvt_suppression AFTER DELETE ON facture REFERENCING OLD TABLE AS anciens
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.comptemvt_apres_suppression();
+
+-- Documents written before the triggers existed get their movements once.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM comptemvt) AND EXISTS (SELECT 1 FROM facture) THEN
+        PERFORM public.comptemvt_rebatir(ARRAY(SELECT f.id FROM facture f));
+    END IF;
+END
+$$;
+
+-- Keys: codeperiode (the exercise of the balance; null: every exercise), catcompte (one account
+-- category; null: every account), typeoper (a third-party kind or family of typeopercli; 0 or
+-- null: every third party), typex (one kind when above 0), catcli, catprix, commercial (the
+-- clients it follows), mag, actif ("O" active, "N" not active, anything else: all).
+DROP FUNCTION IF EXISTS public.listeclients(jsonb);
+CREATE FUNCTION public.listeclients(param jsonb)
+RETURNS TABLE (
+    id text, codeclient text, raisonsociale text, adresse text, ville text, tel text, soldefinal double precision,
+    iduser text, datecreation timestamp, datemodif timestamp, noeud text, typex integer, codecat text,
+    typecli text, catclient text, magasin text, tarif text, modereglement text, isactif text, commune text,
+    pays text, codepostal text, regcom text, matfiscal text, artimpos text, nis text, rib text, lieu text,
+    contacter text, nomcom text, prenomcom text, marque text, matricule text, chassis text, typev text,
+    taic text, recherche1 text, recherche2 text, cpcodeaux text, cpnocompte text, activite text, email text,
+    siteweb text, flag text, datevalid timestamp, datedebvalid timestamp, soldemax double precision,
+    remisemax double precision, gpslatitude double precision, gpslongitude double precision,
+    flgupdcmptcli boolean, codeabarres text, monnaie text, identite text, vehicule text,
+    ptac double precision, tare double precision, matricule_tracteur text, matricule_remorque text,
+    matricule_porteur text, banni text, observation text, segmentation text, commercial integer, image bytea,
+    iscommercial text, nomcomm text, derdatefact timestamp, derdateregl timestamp, agecreance timestamp)
+LANGUAGE sql STABLE AS $$
+    WITH prm AS MATERIALIZED (
+        SELECT nullif(param ->> 'codeperiode', '')::uuid AS codeperiode,
+               nullif(param ->> 'catcompte', '')::uuid AS catcompte,
+               coalesce((param ->> 'typeoper')::integer, 0) AS typeoper,
+               coalesce((param ->> 'typex')::integer, 0) AS typex,
+               nullif(param ->> 'catcli', '')::uuid AS catcli,
+               nullif(param ->> 'catprix', '')::uuid AS catprix,
+               nullif(param ->> 'commercial', '')::uuid AS commercial,
+               nullif(param ->> 'mag', '')::uuid AS mag,
+               upper(coalesce(param ->> 'actif', 'A')) AS actif
+    ),
+    tiers AS (
+        SELECT c.* FROM prm
+        JOIN client c ON c.datesuppression IS NULL
+        WHERE (prm.typeoper = 0 OR c.typex IN (SELECT t.typex FROM typeopercli t WHERE t.typeoper = prm.typeoper))
+          AND (prm.typex <= 0 OR c.typex = prm.typex)
+          AND (prm.catcli IS NULL OR c.codecat_id = prm.catcli)
+          AND (prm.catprix IS NULL OR c.codecatprix_id = prm.catprix)
+          AND (prm.mag IS NULL OR c.mag_id = prm.mag)
+          AND (prm.actif NOT IN ('O', 'N') OR c.isactif = (prm.actif = 'O'))
+          AND (prm.commercial IS NULL
+               OR EXISTS (SELECT 1 FROM lienclicom lc WHERE lc.codecli_id = c.id
+                          AND lc.commercial_id = prm.commercial AND lc.datesuppression IS NULL))
+    ),
+    soldes AS (
+        SELECT s.codecli_id, sum(s.solde) AS solde FROM prm
+        JOIN soldeactuel s ON NOT s.isrep
+        WHERE (prm.codeperiode IS NULL OR s.codeperiode_id = prm.codeperiode)
+          AND (prm.catcompte IS NULL OR s.catcompte_id = prm.catcompte)
+        GROUP BY s.codecli_id
+    ),
+    docs AS (
+        SELECT f.codecli_id,
+               max(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5)) AS derfact,
+               max(f.datefact) FILTER (WHERE f.typex IN (13, 14)) AS derregl,
+               min(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5) AND f.montantpaye < f.ttc) AS creance
+        FROM prm
+        JOIN facture f ON f.datesuppression IS NULL AND f.typex IN (1, 3, 5, 13, 14)
+        WHERE prm.codeperiode IS NULL OR f.codeperiode_id = prm.codeperiode
+        GROUP BY f.codecli_id
+    ),
+    suivis AS (
+        SELECT DISTINCT ON (lc.codecli_id) lc.codecli_id, k.raisonsociale, count(*) OVER w AS nb
+        FROM lienclicom lc JOIN client k ON k.id = lc.commercial_id
+        WHERE lc.datesuppression IS NULL
+        WINDOW w AS (PARTITION BY lc.codecli_id)
+        ORDER BY lc.codecli_id, k.raisonsociale
+    ),
+    titres AS (
+        SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeopercli t ORDER BY t.typex, t.typeoper
+    )
+    SELECT c.id::text, c.codeclient, c.raisonsociale, c.adresse, c.ville, c.tel, coalesce(s.solde, 0),
+           u.nom, c.datecreation::timestamp, c.datemodif::timestamp, c.noeud, c.typex, c.codecat_id::text,
+           ti.categorie, cc.categorie, m.nom, cp.categorie, rg.modereglement,
+           CASE WHEN c.isactif THEN 'O' ELSE 'N' END, c.commune, c.pays, c.codepostal, c.regcom, c.matfiscal,
+           c.artimpos, c.nis, c.rib, c.lieu, c.contacter, c.nomcom, c.prenomcom, c.marque, c.matricule,
+           c.chassis, c.typev, CASE WHEN c.taic THEN 'O' ELSE 'N' END, c.recherche1, c.recherche2,
+           c.cpauxilier, c.cpnumero, c.activite, c.email, c.siteweb, c.flag, c.datevalid, c.datedebvalid,
+           c.soldemax, c.remisemax, c.gpslatitude, c.gpslongitude, c.flgupdcmptcli, c.codeabarres, c.monnaie,
+           c.identite, c.vehicule, c.ptac, c.tare, c.matricule_tracteur, c.matricule_remorque,
+           c.matricule_porteur, c.banni, c.observation, c.segmentation, coalesce(sv.nb, 0)::integer, mc.image,
+           CASE WHEN c.iscommercial THEN 'O' ELSE 'N' END, sv.raisonsociale, d.derfact, d.derregl, d.creance
+    FROM tiers c
+    LEFT JOIN soldes s ON s.codecli_id = c.id
+    LEFT JOIN docs d ON d.codecli_id = c.id
+    LEFT JOIN suivis sv ON sv.codecli_id = c.id
+    LEFT JOIN titres ti ON ti.typex = c.typex
+    LEFT JOIN catclient cc ON cc.id = c.codecat_id
+    LEFT JOIN magazin m ON m.id = c.mag_id
+    LEFT JOIN catprix cp ON cp.id = c.codecatprix_id
+    LEFT JOIN reglement rg ON rg.id = c.codereglement_id
+    LEFT JOIN utilisateurs u ON u.id = c.iduser_id
+    LEFT JOIN LATERAL (SELECT x.image FROM media_client x WHERE x.client_id = c.id AND x.datesuppression IS NULL
+                       ORDER BY x.datecreation DESC LIMIT 1) mc ON true
+    ORDER BY c.raisonsociale, c.codeclient, c.id
+$$;
+
+-- Keys: typeoper (1 the client side, 2 the supplier side, anything else both), typex (one kind
+-- when above 0), catcompte (documents whose category serves that account category), datedeb,
+-- datefin, catfacts, catclis, codeclis, coderegs, magexps, codeperiode, idcess; each null or
+-- absent for no filter. Rows: the live payments of the side and its documents paid in part or in
+-- whole, without the categories the user's group may not see.
+DROP FUNCTION IF EXISTS public.docreglement(jsonb);
+CREATE FUNCTION public.docreglement(param jsonb)
+RETURNS TABLE (
+    id text, typefacture text, catfacture text, codeclient text, raisonsociale text, numfact text,
+    datefact timestamp, remise double precision, montantht double precision, tva double precision,
+    taxe double precision, timbre double precision, ttc double precision, montantpaye double precision,
+    catreglement text, modereglement text, designation text, mag text, cpnumero text, cpauxilier text,
+    verrou boolean, ref1 text, ref2 text, ref3 text, ref4 text, ref5 text, nomgen text, codereglement text,
+    codecat text, codecli text, accuserecept text, payremise double precision, codecatpayrem text,
+    monnaie text, typefact integer, nocession text, catclient text, typecli integer, codecatcli text,
+    adresse text, ville text, regcom text, matfiscal text, artimpos text, r1 text, r2 text, iduser text,
+    datecreation timestamp, datemodif timestamp, noeud text)
+LANGUAGE sql STABLE AS $$
+    WITH prm AS MATERIALIZED (
+        SELECT coalesce((param ->> 'typeoper')::integer, 0) AS typeoper,
+               coalesce((param ->> 'typex')::integer, 0) AS typex,
+               nullif(param ->> 'catcompte', '')::uuid AS catcompte,
+               velmor_runtime.date_parametre(param ->> 'datedeb') AS datedeb,
+               velmor_runtime.date_parametre(param ->> 'datefin') AS datefin,
+               nullif(param ->> 'catfacts', '')::uuid AS catfact,
+               nullif(param ->> 'catclis', '')::uuid AS catcli,
+               nullif(param ->> 'codeclis', '')::uuid AS codecli,
+               nullif(param ->> 'coderegs', '')::uuid AS codereg,
+               nullif(param ->> 'magexps', '')::uuid AS magexp,
+               nullif(param ->> 'codeperiode', '')::uuid AS codeperiode,
+               nullif(param ->> 'idcess', '')::uuid AS idcess,
+               velmor_runtime.categories_documents_masquees() AS masquees
+    ),
+    genres AS (
+        SELECT CASE prm.typeoper WHEN 1 THEN ARRAY[13, 1, 2]
+                                 WHEN 2 THEN ARRAY[14, 3, 4, 5]
+                                 ELSE ARRAY[13, 1, 2, 14, 3, 4, 5] END AS typex
+        FROM prm
+    ),
+    titres AS (
+        SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeoperdoc t ORDER BY t.typex, t.typeoper
+    )
+    SELECT f.id::text, td.categorie, c.categorie, cl.codeclient, cl.raisonsociale, f.numfact, f.datefact,
+           f.remise::double precision, f.montantht::double precision, f.tva::double precision, f.taxe, f.timbre,
+           f.ttc::double precision, f.montantpaye::double precision, rg.modereglement, f.modereglement,
+           f.designation, m.nom, f.cpnumero, f.cpauxilier, f.verrou, f.ref1, f.ref2, f.ref3, f.ref4, f.ref5,
+           f.nomgen, f.codereglement_id::text, f.codecat_id::text, f.codecli_id::text,
+           CASE WHEN f.accuserecept THEN 'O' ELSE 'N' END, f.payremise, f.codecatpayrem_id::text, f.monnaie,
+           f.typex, sc.nocession, cc.categorie, cl.typex, cl.codecat_id::text, cl.adresse, cl.ville, cl.regcom,
+           cl.matfiscal, cl.artimpos, cl.recherche1, cl.recherche2, u.nom, f.datecreation::timestamp,
+           f.datemodif::timestamp, f.noeud
+    FROM prm
+    CROSS JOIN genres g
+    JOIN facture f ON f.datesuppression IS NULL AND f.typex = ANY (g.typex)
+    LEFT JOIN catfacture c ON c.id = f.codecat_id
+    LEFT JOIN titres td ON td.typex = f.typex
+    LEFT JOIN client cl ON cl.id = f.codecli_id
+    LEFT JOIN catclient cc ON cc.id = cl.codecat_id
+    LEFT JOIN reglement rg ON rg.id = f.codereglement_id
+    LEFT JOIN magazin m ON m.id = f.mag_id
+    LEFT JOIN sessioncontrol sc ON sc.id = f.idcession_id
+    LEFT JOIN utilisateurs u ON u.id = f.iduser_id
+    WHERE (f.typex IN (13, 14) OR f.montantpaye <> 0)
+      AND (prm.typex <= 0 OR f.typex = prm.typex)
+      AND NOT coalesce(f.codecat_id = ANY (prm.masquees), false)
+      AND (prm.catcompte IS NULL OR EXISTS (SELECT 1 FROM doccomptecli dc WHERE dc.catfact_id = f.codecat_id
+                                                AND dc.codecat_id = prm.catcompte))
+      AND (prm.datedeb IS NULL OR f.datefact >= prm.datedeb)
+      AND (prm.datefin IS NULL OR f.datefact <= prm.datefin)
+      AND (prm.catfact IS NULL OR f.codecat_id = prm.catfact)
+      AND (prm.catcli IS NULL OR cl.codecat_id = prm.catcli)
+      AND (prm.codecli IS NULL OR f.codecli_id = prm.codecli)
+      AND (prm.codereg IS NULL OR f.codereglement_id = prm.codereg)
+      AND (prm.magexp IS NULL OR f.mag_id = prm.magexp)
+      AND (prm.codeperiode IS NULL OR f.codeperiode_id = prm.codeperiode)
+      AND (prm.idcess IS NULL OR f.idcession_id = prm.idcess)
+    ORDER BY f.datefact, f.numfact, f.id
+$$;
