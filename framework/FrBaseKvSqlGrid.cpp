@@ -207,6 +207,9 @@ void TFrBasekvSqlGrid::ConstruireComposants() {
     Fview->setObjectName(QStringLiteral("view"));
     TLayoutItem *itmGrid = root->AddItem(QStringLiteral("Grid"), Fview);
     itmGrid->SetShowCaption(false);
+    // The rows take whatever height the filters leave, down to the window's bottom.
+    itmGrid->SetAlignVert(avClient);
+    itmGrid->SetAlignHorz(ahClient);
     Fview->OnCellDblClick = [this](TGridTableView *, int record, TGridColumn *) { viewCellDblClick(record); };
     Fview->OnCustomDrawCell = [this](TGridTableView *, TGridCellDrawInfo &cell) { viewCustomDrawCell(cell); };
     Fview->OnKeyDown = [this](TGridTableView *, QKeyEvent *e, bool &handled) { ViewKeyDown(e, handled); };
