@@ -181,35 +181,36 @@ RETURNS TABLE (
     matricule_porteur text, banni text, observation text, segmentation text, commercial integer, image bytea,
     iscommercial text, nomcomm text, derdatefact timestamp, derdateregl timestamp, agecreance timestamp)
 LANGUAGE sql STABLE AS $$
-    WITH prm AS MATERIALIZED (
-        SELECT nullif(param ->> 'codeperiode', '')::uuid AS codeperiode,
-               nullif(param ->> 'catcompte', '')::uuid AS catcompte,
-               coalesce((param ->> 'typeoper')::integer, 0) AS typeoper,
-               coalesce((param ->> 'typex')::integer, 0) AS typex,
-               nullif(param ->> 'catcli', '')::uuid AS catcli,
-               nullif(param ->> 'catprix', '')::uuid AS catprix,
-               nullif(param ->> 'commercial', '')::uuid AS commercial,
-               nullif(param ->> 'mag', '')::uuid AS mag,
-               upper(coalesce(param ->> 'actif', 'A')) AS actif
-    ),
-    tiers AS (
-        SELECT c.* FROM prm
-        JOIN client c ON c.datesuppression IS NULL
-        WHERE (prm.typeoper = 0 OR c.typex IN (SELECT t.typex FROM typeopercli t WHERE t.typeoper = prm.typeoper))
-          AND (prm.typex <= 0 OR c.typex = prm.typex)
-          AND (prm.catcli IS NULL OR c.codecat_id = prm.catcli)
-          AND (prm.catprix IS NULL OR c.codecatprix_id = prm.catprix)
-          AND (prm.mag IS NULL OR c.mag_id = prm.mag)
-          AND (prm.actif NOT IN ('O', 'N') OR c.isactif = (prm.actif = 'O'))
-          AND (prm.commercial IS NULL
-               OR EXISTS (SELECT 1 FROM lienclicom lc WHERE lc.codecli_id = c.id
-                          AND lc.commercial_id = prm.commercial AND lc.datesuppression IS NULL))
+    -- Each key is read in place rather than through a one-row CTE: called with a literal or a
+    -- bound parameter the function is inlined and every unused filter folds away, so the planner
+    -- sees the real number of third parties and joins the per-third-party aggregates by hash.
+    -- Behind a CTE the filters looked selective, the planner expected one third party and
+    -- rescanned the aggregates for each of them (minutes at 200,000).
+    WITH tiers AS (
+        SELECT c.* FROM client c
+        WHERE c.datesuppression IS NULL
+          AND (coalesce((param ->> 'typeoper')::integer, 0) = 0
+               OR c.typex IN (SELECT t.typex FROM typeopercli t
+                              WHERE t.typeoper = (param ->> 'typeoper')::integer))
+          AND (coalesce((param ->> 'typex')::integer, 0) <= 0 OR c.typex = (param ->> 'typex')::integer)
+          AND (nullif(param ->> 'catcli', '') IS NULL OR c.codecat_id = nullif(param ->> 'catcli', '')::uuid)
+          AND (nullif(param ->> 'catprix', '') IS NULL
+               OR c.codecatprix_id = nullif(param ->> 'catprix', '')::uuid)
+          AND (nullif(param ->> 'mag', '') IS NULL OR c.mag_id = nullif(param ->> 'mag', '')::uuid)
+          AND (upper(coalesce(param ->> 'actif', 'A')) NOT IN ('O', 'N')
+               OR c.isactif = (upper(param ->> 'actif') = 'O'))
+          AND (nullif(param ->> 'commercial', '') IS NULL
+               OR c.id IN (SELECT lc.codecli_id FROM lienclicom lc
+                           WHERE lc.commercial_id = nullif(param ->> 'commercial', '')::uuid
+                             AND lc.datesuppression IS NULL))
     ),
     soldes AS (
-        SELECT s.codecli_id, sum(s.solde) AS solde FROM prm
-        JOIN soldeactuel s ON NOT s.isrep
-        WHERE (prm.codeperiode IS NULL OR s.codeperiode_id = prm.codeperiode)
-          AND (prm.catcompte IS NULL OR s.catcompte_id = prm.catcompte)
+        SELECT s.codecli_id, sum(s.solde) AS solde FROM soldeactuel s
+        WHERE NOT s.isrep
+          AND (nullif(param ->> 'codeperiode', '') IS NULL
+               OR s.codeperiode_id = nullif(param ->> 'codeperiode', '')::uuid)
+          AND (nullif(param ->> 'catcompte', '') IS NULL
+               OR s.catcompte_id = nullif(param ->> 'catcompte', '')::uuid)
         GROUP BY s.codecli_id
     ),
     docs AS (
@@ -217,9 +218,10 @@ LANGUAGE sql STABLE AS $$
                max(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5)) AS derfact,
                max(f.datefact) FILTER (WHERE f.typex IN (13, 14)) AS derregl,
                min(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5) AND f.montantpaye < f.ttc) AS creance
-        FROM prm
-        JOIN facture f ON f.datesuppression IS NULL AND f.typex IN (1, 3, 5, 13, 14)
-        WHERE prm.codeperiode IS NULL OR f.codeperiode_id = prm.codeperiode
+        FROM facture f
+        WHERE f.datesuppression IS NULL AND f.typex IN (1, 3, 5, 13, 14)
+          AND (nullif(param ->> 'codeperiode', '') IS NULL
+               OR f.codeperiode_id = nullif(param ->> 'codeperiode', '')::uuid)
         GROUP BY f.codecli_id
     ),
     suivis AS (
@@ -231,6 +233,11 @@ LANGUAGE sql STABLE AS $$
     ),
     titres AS (
         SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeopercli t ORDER BY t.typex, t.typeoper
+    ),
+    photos AS (
+        SELECT DISTINCT ON (x.client_id) x.client_id, x.image FROM media_client x
+        WHERE x.datesuppression IS NULL
+        ORDER BY x.client_id, x.datecreation DESC
     )
     SELECT c.id::text, c.codeclient, c.raisonsociale, c.adresse, c.ville, c.tel, coalesce(s.solde, 0),
            u.nom, c.datecreation::timestamp, c.datemodif::timestamp, c.noeud, c.typex, c.codecat_id::text,
@@ -253,8 +260,7 @@ LANGUAGE sql STABLE AS $$
     LEFT JOIN catprix cp ON cp.id = c.codecatprix_id
     LEFT JOIN reglement rg ON rg.id = c.codereglement_id
     LEFT JOIN utilisateurs u ON u.id = c.iduser_id
-    LEFT JOIN LATERAL (SELECT x.image FROM media_client x WHERE x.client_id = c.id AND x.datesuppression IS NULL
-                       ORDER BY x.datecreation DESC LIMIT 1) mc ON true
+    LEFT JOIN photos mc ON mc.client_id = c.id
     ORDER BY c.raisonsociale, c.codeclient, c.id
 $$;
 
@@ -276,28 +282,10 @@ RETURNS TABLE (
     adresse text, ville text, regcom text, matfiscal text, artimpos text, r1 text, r2 text, iduser text,
     datecreation timestamp, datemodif timestamp, noeud text)
 LANGUAGE sql STABLE AS $$
-    WITH prm AS MATERIALIZED (
-        SELECT coalesce((param ->> 'typeoper')::integer, 0) AS typeoper,
-               coalesce((param ->> 'typex')::integer, 0) AS typex,
-               nullif(param ->> 'catcompte', '')::uuid AS catcompte,
-               velmor_runtime.date_parametre(param ->> 'datedeb') AS datedeb,
-               velmor_runtime.date_parametre(param ->> 'datefin') AS datefin,
-               nullif(param ->> 'catfacts', '')::uuid AS catfact,
-               nullif(param ->> 'catclis', '')::uuid AS catcli,
-               nullif(param ->> 'codeclis', '')::uuid AS codecli,
-               nullif(param ->> 'coderegs', '')::uuid AS codereg,
-               nullif(param ->> 'magexps', '')::uuid AS magexp,
-               nullif(param ->> 'codeperiode', '')::uuid AS codeperiode,
-               nullif(param ->> 'idcess', '')::uuid AS idcess,
-               velmor_runtime.categories_documents_masquees() AS masquees
-    ),
-    genres AS (
-        SELECT CASE prm.typeoper WHEN 1 THEN ARRAY[13, 1, 2]
-                                 WHEN 2 THEN ARRAY[14, 3, 4, 5]
-                                 ELSE ARRAY[13, 1, 2, 14, 3, 4, 5] END AS typex
-        FROM prm
-    ),
-    titres AS (
+    -- As in listeclients, each key is read in place so that the unused filters fold away and the
+    -- planner joins the names by hash instead of looping over every document. The hidden
+    -- categories are read once, not for each document.
+    WITH titres AS (
         SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeoperdoc t ORDER BY t.typex, t.typeoper
     )
     SELECT f.id::text, td.categorie, c.categorie, cl.codeclient, cl.raisonsociale, f.numfact, f.datefact,
@@ -309,9 +297,7 @@ LANGUAGE sql STABLE AS $$
            f.typex, sc.nocession, cc.categorie, cl.typex, cl.codecat_id::text, cl.adresse, cl.ville, cl.regcom,
            cl.matfiscal, cl.artimpos, cl.recherche1, cl.recherche2, u.nom, f.datecreation::timestamp,
            f.datemodif::timestamp, f.noeud
-    FROM prm
-    CROSS JOIN genres g
-    JOIN facture f ON f.datesuppression IS NULL AND f.typex = ANY (g.typex)
+    FROM facture f
     LEFT JOIN catfacture c ON c.id = f.codecat_id
     LEFT JOIN titres td ON td.typex = f.typex
     LEFT JOIN client cl ON cl.id = f.codecli_id
@@ -320,19 +306,30 @@ LANGUAGE sql STABLE AS $$
     LEFT JOIN magazin m ON m.id = f.mag_id
     LEFT JOIN sessioncontrol sc ON sc.id = f.idcession_id
     LEFT JOIN utilisateurs u ON u.id = f.iduser_id
-    WHERE (f.typex IN (13, 14) OR f.montantpaye <> 0)
-      AND (prm.typex <= 0 OR f.typex = prm.typex)
-      AND NOT coalesce(f.codecat_id = ANY (prm.masquees), false)
-      AND (prm.catcompte IS NULL OR EXISTS (SELECT 1 FROM doccomptecli dc WHERE dc.catfact_id = f.codecat_id
-                                                AND dc.codecat_id = prm.catcompte))
-      AND (prm.datedeb IS NULL OR f.datefact >= prm.datedeb)
-      AND (prm.datefin IS NULL OR f.datefact <= prm.datefin)
-      AND (prm.catfact IS NULL OR f.codecat_id = prm.catfact)
-      AND (prm.catcli IS NULL OR cl.codecat_id = prm.catcli)
-      AND (prm.codecli IS NULL OR f.codecli_id = prm.codecli)
-      AND (prm.codereg IS NULL OR f.codereglement_id = prm.codereg)
-      AND (prm.magexp IS NULL OR f.mag_id = prm.magexp)
-      AND (prm.codeperiode IS NULL OR f.codeperiode_id = prm.codeperiode)
-      AND (prm.idcess IS NULL OR f.idcession_id = prm.idcess)
+    WHERE f.datesuppression IS NULL
+      AND f.typex = ANY (CASE coalesce((param ->> 'typeoper')::integer, 0)
+                             WHEN 1 THEN ARRAY[13, 1, 2]
+                             WHEN 2 THEN ARRAY[14, 3, 4, 5]
+                             ELSE ARRAY[13, 1, 2, 14, 3, 4, 5] END)
+      AND (f.typex IN (13, 14) OR f.montantpaye <> 0)
+      AND (coalesce((param ->> 'typex')::integer, 0) <= 0 OR f.typex = (param ->> 'typex')::integer)
+      AND NOT coalesce(f.codecat_id = ANY ((SELECT velmor_runtime.categories_documents_masquees())::uuid[]),
+                       false)
+      AND (nullif(param ->> 'catcompte', '') IS NULL
+           OR f.codecat_id IN (SELECT dc.catfact_id FROM doccomptecli dc
+                               WHERE dc.codecat_id = nullif(param ->> 'catcompte', '')::uuid))
+      AND (velmor_runtime.date_parametre(param ->> 'datedeb') IS NULL
+           OR f.datefact >= velmor_runtime.date_parametre(param ->> 'datedeb'))
+      AND (velmor_runtime.date_parametre(param ->> 'datefin') IS NULL
+           OR f.datefact <= velmor_runtime.date_parametre(param ->> 'datefin'))
+      AND (nullif(param ->> 'catfacts', '') IS NULL OR f.codecat_id = nullif(param ->> 'catfacts', '')::uuid)
+      AND (nullif(param ->> 'catclis', '') IS NULL OR cl.codecat_id = nullif(param ->> 'catclis', '')::uuid)
+      AND (nullif(param ->> 'codeclis', '') IS NULL OR f.codecli_id = nullif(param ->> 'codeclis', '')::uuid)
+      AND (nullif(param ->> 'coderegs', '') IS NULL
+           OR f.codereglement_id = nullif(param ->> 'coderegs', '')::uuid)
+      AND (nullif(param ->> 'magexps', '') IS NULL OR f.mag_id = nullif(param ->> 'magexps', '')::uuid)
+      AND (nullif(param ->> 'codeperiode', '') IS NULL
+           OR f.codeperiode_id = nullif(param ->> 'codeperiode', '')::uuid)
+      AND (nullif(param ->> 'idcess', '') IS NULL OR f.idcession_id = nullif(param ->> 'idcess', '')::uuid)
     ORDER BY f.datefact, f.numfact, f.id
 $$;
