@@ -180,89 +180,94 @@ RETURNS TABLE (
     ptac double precision, tare double precision, matricule_tracteur text, matricule_remorque text,
     matricule_porteur text, banni text, observation text, segmentation text, commercial integer, image bytea,
     iscommercial text, nomcomm text, derdatefact timestamp, derdateregl timestamp, agecreance timestamp)
-LANGUAGE sql STABLE AS $$
-    -- Each key is read in place rather than through a one-row CTE: called with a literal or a
-    -- bound parameter the function is inlined and every unused filter folds away, so the planner
-    -- sees the real number of third parties and joins the per-third-party aggregates by hash.
-    -- Behind a CTE the filters looked selective, the planner expected one third party and
-    -- rescanned the aggregates for each of them (minutes at 200,000).
-    WITH tiers AS (
-        SELECT c.* FROM client c
-        WHERE c.datesuppression IS NULL
-          AND (coalesce((param ->> 'typeoper')::integer, 0) = 0
-               OR c.typex IN (SELECT t.typex FROM typeopercli t
-                              WHERE t.typeoper = (param ->> 'typeoper')::integer))
-          AND (coalesce((param ->> 'typex')::integer, 0) <= 0 OR c.typex = (param ->> 'typex')::integer)
-          AND (nullif(param ->> 'catcli', '') IS NULL OR c.codecat_id = nullif(param ->> 'catcli', '')::uuid)
-          AND (nullif(param ->> 'catprix', '') IS NULL
-               OR c.codecatprix_id = nullif(param ->> 'catprix', '')::uuid)
-          AND (nullif(param ->> 'mag', '') IS NULL OR c.mag_id = nullif(param ->> 'mag', '')::uuid)
-          AND (upper(coalesce(param ->> 'actif', 'A')) NOT IN ('O', 'N')
-               OR c.isactif = (upper(param ->> 'actif') = 'O'))
-          AND (nullif(param ->> 'commercial', '') IS NULL
-               OR c.id IN (SELECT lc.codecli_id FROM lienclicom lc
-                           WHERE lc.commercial_id = nullif(param ->> 'commercial', '')::uuid
-                             AND lc.datesuppression IS NULL))
-    ),
-    soldes AS (
-        SELECT s.codecli_id, sum(s.solde) AS solde FROM soldeactuel s
-        WHERE NOT s.isrep
-          AND (nullif(param ->> 'codeperiode', '') IS NULL
-               OR s.codeperiode_id = nullif(param ->> 'codeperiode', '')::uuid)
-          AND (nullif(param ->> 'catcompte', '') IS NULL
-               OR s.catcompte_id = nullif(param ->> 'catcompte', '')::uuid)
-        GROUP BY s.codecli_id
-    ),
-    docs AS (
-        SELECT f.codecli_id,
-               max(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5)) AS derfact,
-               max(f.datefact) FILTER (WHERE f.typex IN (13, 14)) AS derregl,
-               min(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5) AND f.montantpaye < f.ttc) AS creance
-        FROM facture f
-        WHERE f.datesuppression IS NULL AND f.typex IN (1, 3, 5, 13, 14)
-          AND (nullif(param ->> 'codeperiode', '') IS NULL
-               OR f.codeperiode_id = nullif(param ->> 'codeperiode', '')::uuid)
-        GROUP BY f.codecli_id
-    ),
-    suivis AS (
-        SELECT DISTINCT ON (lc.codecli_id) lc.codecli_id, k.raisonsociale, count(*) OVER w AS nb
-        FROM lienclicom lc JOIN client k ON k.id = lc.commercial_id
-        WHERE lc.datesuppression IS NULL
-        WINDOW w AS (PARTITION BY lc.codecli_id)
-        ORDER BY lc.codecli_id, k.raisonsociale
-    ),
-    titres AS (
-        SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeopercli t ORDER BY t.typex, t.typeoper
-    ),
-    photos AS (
-        SELECT DISTINCT ON (x.client_id) x.client_id, x.image FROM media_client x
-        WHERE x.datesuppression IS NULL
-        ORDER BY x.client_id, x.datecreation DESC
-    )
-    SELECT c.id::text, c.codeclient, c.raisonsociale, c.adresse, c.ville, c.tel, coalesce(s.solde, 0),
-           u.nom, c.datecreation::timestamp, c.datemodif::timestamp, c.noeud, c.typex, c.codecat_id::text,
-           ti.categorie, cc.categorie, m.nom, cp.categorie, rg.modereglement,
-           CASE WHEN c.isactif THEN 'O' ELSE 'N' END, c.commune, c.pays, c.codepostal, c.regcom, c.matfiscal,
-           c.artimpos, c.nis, c.rib, c.lieu, c.contacter, c.nomcom, c.prenomcom, c.marque, c.matricule,
-           c.chassis, c.typev, CASE WHEN c.taic THEN 'O' ELSE 'N' END, c.recherche1, c.recherche2,
-           c.cpauxilier, c.cpnumero, c.activite, c.email, c.siteweb, c.flag, c.datevalid, c.datedebvalid,
-           c.soldemax, c.remisemax, c.gpslatitude, c.gpslongitude, c.flgupdcmptcli, c.codeabarres, c.monnaie,
-           c.identite, c.vehicule, c.ptac, c.tare, c.matricule_tracteur, c.matricule_remorque,
-           c.matricule_porteur, c.banni, c.observation, c.segmentation, coalesce(sv.nb, 0)::integer, mc.image,
-           CASE WHEN c.iscommercial THEN 'O' ELSE 'N' END, sv.raisonsociale, d.derfact, d.derregl, d.creance
-    FROM tiers c
-    LEFT JOIN soldes s ON s.codecli_id = c.id
-    LEFT JOIN docs d ON d.codecli_id = c.id
-    LEFT JOIN suivis sv ON sv.codecli_id = c.id
-    LEFT JOIN titres ti ON ti.typex = c.typex
-    LEFT JOIN catclient cc ON cc.id = c.codecat_id
-    LEFT JOIN magazin m ON m.id = c.mag_id
-    LEFT JOIN catprix cp ON cp.id = c.codecatprix_id
-    LEFT JOIN reglement rg ON rg.id = c.codereglement_id
-    LEFT JOIN utilisateurs u ON u.id = c.iduser_id
-    LEFT JOIN photos mc ON mc.client_id = c.id
-    ORDER BY c.raisonsociale, c.codeclient, c.id
-$$;
+LANGUAGE plpgsql STABLE AS $f$
+BEGIN
+    -- The query is planned at each call with the parameter's value, never once for any value:
+    -- the unused filters then fold away, the planner sees the real number of third parties and
+    -- joins the per-third-party aggregates by hash. Read behind a one-row CTE, or left unknown in
+    -- the generic plan a prepared statement takes after a few refreshes of the list, the filters
+    -- look selective, the planner expects one third party and rescans the aggregates for each
+    -- of them (minutes at 200,000). The text is constant and the parameter bound.
+    RETURN QUERY EXECUTE $q$
+        WITH tiers AS (
+            SELECT c.* FROM client c
+            WHERE c.datesuppression IS NULL
+              AND (coalesce(($1 ->> 'typeoper')::integer, 0) = 0
+                   OR c.typex IN (SELECT t.typex FROM typeopercli t
+                                  WHERE t.typeoper = ($1 ->> 'typeoper')::integer))
+              AND (coalesce(($1 ->> 'typex')::integer, 0) <= 0 OR c.typex = ($1 ->> 'typex')::integer)
+              AND (nullif($1 ->> 'catcli', '') IS NULL OR c.codecat_id = nullif($1 ->> 'catcli', '')::uuid)
+              AND (nullif($1 ->> 'catprix', '') IS NULL
+                   OR c.codecatprix_id = nullif($1 ->> 'catprix', '')::uuid)
+              AND (nullif($1 ->> 'mag', '') IS NULL OR c.mag_id = nullif($1 ->> 'mag', '')::uuid)
+              AND (upper(coalesce($1 ->> 'actif', 'A')) NOT IN ('O', 'N')
+                   OR c.isactif = (upper($1 ->> 'actif') = 'O'))
+              AND (nullif($1 ->> 'commercial', '') IS NULL
+                   OR c.id IN (SELECT lc.codecli_id FROM lienclicom lc
+                               WHERE lc.commercial_id = nullif($1 ->> 'commercial', '')::uuid
+                                 AND lc.datesuppression IS NULL))
+        ),
+        soldes AS (
+            SELECT s.codecli_id, sum(s.solde) AS solde FROM soldeactuel s
+            WHERE NOT s.isrep
+              AND (nullif($1 ->> 'codeperiode', '') IS NULL
+                   OR s.codeperiode_id = nullif($1 ->> 'codeperiode', '')::uuid)
+              AND (nullif($1 ->> 'catcompte', '') IS NULL
+                   OR s.catcompte_id = nullif($1 ->> 'catcompte', '')::uuid)
+            GROUP BY s.codecli_id
+        ),
+        docs AS (
+            SELECT f.codecli_id,
+                   max(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5)) AS derfact,
+                   max(f.datefact) FILTER (WHERE f.typex IN (13, 14)) AS derregl,
+                   min(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5) AND f.montantpaye < f.ttc) AS creance
+            FROM facture f
+            WHERE f.datesuppression IS NULL AND f.typex IN (1, 3, 5, 13, 14)
+              AND (nullif($1 ->> 'codeperiode', '') IS NULL
+                   OR f.codeperiode_id = nullif($1 ->> 'codeperiode', '')::uuid)
+            GROUP BY f.codecli_id
+        ),
+        suivis AS (
+            SELECT DISTINCT ON (lc.codecli_id) lc.codecli_id, k.raisonsociale, count(*) OVER w AS nb
+            FROM lienclicom lc JOIN client k ON k.id = lc.commercial_id
+            WHERE lc.datesuppression IS NULL
+            WINDOW w AS (PARTITION BY lc.codecli_id)
+            ORDER BY lc.codecli_id, k.raisonsociale
+        ),
+        titres AS (
+            SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeopercli t ORDER BY t.typex, t.typeoper
+        ),
+        photos AS (
+            SELECT DISTINCT ON (x.client_id) x.client_id, x.image FROM media_client x
+            WHERE x.datesuppression IS NULL
+            ORDER BY x.client_id, x.datecreation DESC
+        )
+        SELECT c.id::text, c.codeclient, c.raisonsociale, c.adresse, c.ville, c.tel, coalesce(s.solde, 0),
+               u.nom, c.datecreation::timestamp, c.datemodif::timestamp, c.noeud, c.typex, c.codecat_id::text,
+               ti.categorie, cc.categorie, m.nom, cp.categorie, rg.modereglement,
+               CASE WHEN c.isactif THEN 'O' ELSE 'N' END, c.commune, c.pays, c.codepostal, c.regcom, c.matfiscal,
+               c.artimpos, c.nis, c.rib, c.lieu, c.contacter, c.nomcom, c.prenomcom, c.marque, c.matricule,
+               c.chassis, c.typev, CASE WHEN c.taic THEN 'O' ELSE 'N' END, c.recherche1, c.recherche2,
+               c.cpauxilier, c.cpnumero, c.activite, c.email, c.siteweb, c.flag, c.datevalid, c.datedebvalid,
+               c.soldemax, c.remisemax, c.gpslatitude, c.gpslongitude, c.flgupdcmptcli, c.codeabarres, c.monnaie,
+               c.identite, c.vehicule, c.ptac, c.tare, c.matricule_tracteur, c.matricule_remorque,
+               c.matricule_porteur, c.banni, c.observation, c.segmentation, coalesce(sv.nb, 0)::integer, mc.image,
+               CASE WHEN c.iscommercial THEN 'O' ELSE 'N' END, sv.raisonsociale, d.derfact, d.derregl, d.creance
+        FROM tiers c
+        LEFT JOIN soldes s ON s.codecli_id = c.id
+        LEFT JOIN docs d ON d.codecli_id = c.id
+        LEFT JOIN suivis sv ON sv.codecli_id = c.id
+        LEFT JOIN titres ti ON ti.typex = c.typex
+        LEFT JOIN catclient cc ON cc.id = c.codecat_id
+        LEFT JOIN magazin m ON m.id = c.mag_id
+        LEFT JOIN catprix cp ON cp.id = c.codecatprix_id
+        LEFT JOIN reglement rg ON rg.id = c.codereglement_id
+        LEFT JOIN utilisateurs u ON u.id = c.iduser_id
+        LEFT JOIN photos mc ON mc.client_id = c.id
+        ORDER BY c.raisonsociale, c.codeclient, c.id
+    $q$ USING param;
+END
+$f$;
 
 -- Keys: typeoper (1 the client side, 2 the supplier side, anything else both), typex (one kind
 -- when above 0), catcompte (documents whose category serves that account category), datedeb,
@@ -281,55 +286,59 @@ RETURNS TABLE (
     monnaie text, typefact integer, nocession text, catclient text, typecli integer, codecatcli text,
     adresse text, ville text, regcom text, matfiscal text, artimpos text, r1 text, r2 text, iduser text,
     datecreation timestamp, datemodif timestamp, noeud text)
-LANGUAGE sql STABLE AS $$
-    -- As in listeclients, each key is read in place so that the unused filters fold away and the
-    -- planner joins the names by hash instead of looping over every document. The hidden
-    -- categories are read once, not for each document.
-    WITH titres AS (
-        SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeoperdoc t ORDER BY t.typex, t.typeoper
-    )
-    SELECT f.id::text, td.categorie, c.categorie, cl.codeclient, cl.raisonsociale, f.numfact, f.datefact,
-           f.remise::double precision, f.montantht::double precision, f.tva::double precision, f.taxe, f.timbre,
-           f.ttc::double precision, f.montantpaye::double precision, rg.modereglement, f.modereglement,
-           f.designation, m.nom, f.cpnumero, f.cpauxilier, f.verrou, f.ref1, f.ref2, f.ref3, f.ref4, f.ref5,
-           f.nomgen, f.codereglement_id::text, f.codecat_id::text, f.codecli_id::text,
-           CASE WHEN f.accuserecept THEN 'O' ELSE 'N' END, f.payremise, f.codecatpayrem_id::text, f.monnaie,
-           f.typex, sc.nocession, cc.categorie, cl.typex, cl.codecat_id::text, cl.adresse, cl.ville, cl.regcom,
-           cl.matfiscal, cl.artimpos, cl.recherche1, cl.recherche2, u.nom, f.datecreation::timestamp,
-           f.datemodif::timestamp, f.noeud
-    FROM facture f
-    LEFT JOIN catfacture c ON c.id = f.codecat_id
-    LEFT JOIN titres td ON td.typex = f.typex
-    LEFT JOIN client cl ON cl.id = f.codecli_id
-    LEFT JOIN catclient cc ON cc.id = cl.codecat_id
-    LEFT JOIN reglement rg ON rg.id = f.codereglement_id
-    LEFT JOIN magazin m ON m.id = f.mag_id
-    LEFT JOIN sessioncontrol sc ON sc.id = f.idcession_id
-    LEFT JOIN utilisateurs u ON u.id = f.iduser_id
-    WHERE f.datesuppression IS NULL
-      AND f.typex = ANY (CASE coalesce((param ->> 'typeoper')::integer, 0)
-                             WHEN 1 THEN ARRAY[13, 1, 2]
-                             WHEN 2 THEN ARRAY[14, 3, 4, 5]
-                             ELSE ARRAY[13, 1, 2, 14, 3, 4, 5] END)
-      AND (f.typex IN (13, 14) OR f.montantpaye <> 0)
-      AND (coalesce((param ->> 'typex')::integer, 0) <= 0 OR f.typex = (param ->> 'typex')::integer)
-      AND NOT coalesce(f.codecat_id = ANY ((SELECT velmor_runtime.categories_documents_masquees())::uuid[]),
-                       false)
-      AND (nullif(param ->> 'catcompte', '') IS NULL
-           OR f.codecat_id IN (SELECT dc.catfact_id FROM doccomptecli dc
-                               WHERE dc.codecat_id = nullif(param ->> 'catcompte', '')::uuid))
-      AND (velmor_runtime.date_parametre(param ->> 'datedeb') IS NULL
-           OR f.datefact >= velmor_runtime.date_parametre(param ->> 'datedeb'))
-      AND (velmor_runtime.date_parametre(param ->> 'datefin') IS NULL
-           OR f.datefact <= velmor_runtime.date_parametre(param ->> 'datefin'))
-      AND (nullif(param ->> 'catfacts', '') IS NULL OR f.codecat_id = nullif(param ->> 'catfacts', '')::uuid)
-      AND (nullif(param ->> 'catclis', '') IS NULL OR cl.codecat_id = nullif(param ->> 'catclis', '')::uuid)
-      AND (nullif(param ->> 'codeclis', '') IS NULL OR f.codecli_id = nullif(param ->> 'codeclis', '')::uuid)
-      AND (nullif(param ->> 'coderegs', '') IS NULL
-           OR f.codereglement_id = nullif(param ->> 'coderegs', '')::uuid)
-      AND (nullif(param ->> 'magexps', '') IS NULL OR f.mag_id = nullif(param ->> 'magexps', '')::uuid)
-      AND (nullif(param ->> 'codeperiode', '') IS NULL
-           OR f.codeperiode_id = nullif(param ->> 'codeperiode', '')::uuid)
-      AND (nullif(param ->> 'idcess', '') IS NULL OR f.idcession_id = nullif(param ->> 'idcess', '')::uuid)
-    ORDER BY f.datefact, f.numfact, f.id
-$$;
+LANGUAGE plpgsql STABLE AS $f$
+BEGIN
+    -- Planned at each call with the parameter's value, as listeclients, so that the unused
+    -- filters fold away and the planner joins the names by hash instead of looping over every
+    -- document. The hidden categories are read once, not for each document.
+    RETURN QUERY EXECUTE $q$
+        WITH titres AS (
+            SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeoperdoc t ORDER BY t.typex, t.typeoper
+        )
+        SELECT f.id::text, td.categorie, c.categorie, cl.codeclient, cl.raisonsociale, f.numfact, f.datefact,
+               f.remise::double precision, f.montantht::double precision, f.tva::double precision, f.taxe, f.timbre,
+               f.ttc::double precision, f.montantpaye::double precision, rg.modereglement, f.modereglement,
+               f.designation, m.nom, f.cpnumero, f.cpauxilier, f.verrou, f.ref1, f.ref2, f.ref3, f.ref4, f.ref5,
+               f.nomgen, f.codereglement_id::text, f.codecat_id::text, f.codecli_id::text,
+               CASE WHEN f.accuserecept THEN 'O' ELSE 'N' END, f.payremise, f.codecatpayrem_id::text, f.monnaie,
+               f.typex, sc.nocession::text, cc.categorie, cl.typex, cl.codecat_id::text, cl.adresse, cl.ville,
+               cl.regcom, cl.matfiscal, cl.artimpos, cl.recherche1, cl.recherche2, u.nom, f.datecreation::timestamp,
+               f.datemodif::timestamp, f.noeud
+        FROM facture f
+        LEFT JOIN catfacture c ON c.id = f.codecat_id
+        LEFT JOIN titres td ON td.typex = f.typex
+        LEFT JOIN client cl ON cl.id = f.codecli_id
+        LEFT JOIN catclient cc ON cc.id = cl.codecat_id
+        LEFT JOIN reglement rg ON rg.id = f.codereglement_id
+        LEFT JOIN magazin m ON m.id = f.mag_id
+        LEFT JOIN sessioncontrol sc ON sc.id = f.idcession_id
+        LEFT JOIN utilisateurs u ON u.id = f.iduser_id
+        WHERE f.datesuppression IS NULL
+          AND f.typex = ANY (CASE coalesce(($1 ->> 'typeoper')::integer, 0)
+                                 WHEN 1 THEN ARRAY[13, 1, 2]
+                                 WHEN 2 THEN ARRAY[14, 3, 4, 5]
+                                 ELSE ARRAY[13, 1, 2, 14, 3, 4, 5] END)
+          AND (f.typex IN (13, 14) OR f.montantpaye <> 0)
+          AND (coalesce(($1 ->> 'typex')::integer, 0) <= 0 OR f.typex = ($1 ->> 'typex')::integer)
+          AND NOT coalesce(f.codecat_id = ANY ((SELECT velmor_runtime.categories_documents_masquees())::uuid[]),
+                           false)
+          AND (nullif($1 ->> 'catcompte', '') IS NULL
+               OR f.codecat_id IN (SELECT dc.catfact_id FROM doccomptecli dc
+                                   WHERE dc.codecat_id = nullif($1 ->> 'catcompte', '')::uuid))
+          AND (velmor_runtime.date_parametre($1 ->> 'datedeb') IS NULL
+               OR f.datefact >= velmor_runtime.date_parametre($1 ->> 'datedeb'))
+          AND (velmor_runtime.date_parametre($1 ->> 'datefin') IS NULL
+               OR f.datefact <= velmor_runtime.date_parametre($1 ->> 'datefin'))
+          AND (nullif($1 ->> 'catfacts', '') IS NULL OR f.codecat_id = nullif($1 ->> 'catfacts', '')::uuid)
+          AND (nullif($1 ->> 'catclis', '') IS NULL OR cl.codecat_id = nullif($1 ->> 'catclis', '')::uuid)
+          AND (nullif($1 ->> 'codeclis', '') IS NULL OR f.codecli_id = nullif($1 ->> 'codeclis', '')::uuid)
+          AND (nullif($1 ->> 'coderegs', '') IS NULL
+               OR f.codereglement_id = nullif($1 ->> 'coderegs', '')::uuid)
+          AND (nullif($1 ->> 'magexps', '') IS NULL OR f.mag_id = nullif($1 ->> 'magexps', '')::uuid)
+          AND (nullif($1 ->> 'codeperiode', '') IS NULL
+               OR f.codeperiode_id = nullif($1 ->> 'codeperiode', '')::uuid)
+          AND (nullif($1 ->> 'idcess', '') IS NULL OR f.idcession_id = nullif($1 ->> 'idcess', '')::uuid)
+        ORDER BY f.datefact, f.numfact, f.id
+    $q$ USING param;
+END
+$f$;
