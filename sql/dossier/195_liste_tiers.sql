@@ -18,6 +18,8 @@ ALTER TABLE client ADD COLUMN IF NOT EXISTS chassis text;
 ALTER TABLE client ADD COLUMN IF NOT EXISTS typev text;
 CREATE INDEX IF NOT EXISTS client_typex_vivants ON client (typex, raisonsociale) WHERE datesuppression IS NULL;
 CREATE INDEX IF NOT EXISTS facture_coderep ON facture (coderep_id) WHERE datesuppression IS NULL;
+-- The clients a commercial follows, for the list filtered on one commercial.
+CREATE INDEX IF NOT EXISTS lienclicom_commercial ON lienclicom (commercial_id) WHERE datesuppression IS NULL;
 
 CREATE TABLE IF NOT EXISTS comptemvt (id uuid PRIMARY KEY DEFAULT uuidv7());
 ALTER TABLE comptemvt ADD COLUMN IF NOT EXISTS codefact_id uuid;
