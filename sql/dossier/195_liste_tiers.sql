@@ -18,6 +18,8 @@ ALTER TABLE client ADD COLUMN IF NOT EXISTS chassis text;
 ALTER TABLE client ADD COLUMN IF NOT EXISTS typev text;
 CREATE INDEX IF NOT EXISTS client_typex_vivants ON client (typex, raisonsociale) WHERE datesuppression IS NULL;
 CREATE INDEX IF NOT EXISTS facture_coderep ON facture (coderep_id) WHERE datesuppression IS NULL;
+-- The clients a commercial follows, for the list filtered on one commercial.
+CREATE INDEX IF NOT EXISTS lienclicom_commercial ON lienclicom (commercial_id) WHERE datesuppression IS NULL;
 
 CREATE TABLE IF NOT EXISTS comptemvt (id uuid PRIMARY KEY DEFAULT uuidv7());
 ALTER TABLE comptemvt ADD COLUMN IF NOT EXISTS codefact_id uuid;
@@ -180,83 +182,94 @@ RETURNS TABLE (
     ptac double precision, tare double precision, matricule_tracteur text, matricule_remorque text,
     matricule_porteur text, banni text, observation text, segmentation text, commercial integer, image bytea,
     iscommercial text, nomcomm text, derdatefact timestamp, derdateregl timestamp, agecreance timestamp)
-LANGUAGE sql STABLE AS $$
-    WITH prm AS MATERIALIZED (
-        SELECT nullif(param ->> 'codeperiode', '')::uuid AS codeperiode,
-               nullif(param ->> 'catcompte', '')::uuid AS catcompte,
-               coalesce((param ->> 'typeoper')::integer, 0) AS typeoper,
-               coalesce((param ->> 'typex')::integer, 0) AS typex,
-               nullif(param ->> 'catcli', '')::uuid AS catcli,
-               nullif(param ->> 'catprix', '')::uuid AS catprix,
-               nullif(param ->> 'commercial', '')::uuid AS commercial,
-               nullif(param ->> 'mag', '')::uuid AS mag,
-               upper(coalesce(param ->> 'actif', 'A')) AS actif
-    ),
-    tiers AS (
-        SELECT c.* FROM prm
-        JOIN client c ON c.datesuppression IS NULL
-        WHERE (prm.typeoper = 0 OR c.typex IN (SELECT t.typex FROM typeopercli t WHERE t.typeoper = prm.typeoper))
-          AND (prm.typex <= 0 OR c.typex = prm.typex)
-          AND (prm.catcli IS NULL OR c.codecat_id = prm.catcli)
-          AND (prm.catprix IS NULL OR c.codecatprix_id = prm.catprix)
-          AND (prm.mag IS NULL OR c.mag_id = prm.mag)
-          AND (prm.actif NOT IN ('O', 'N') OR c.isactif = (prm.actif = 'O'))
-          AND (prm.commercial IS NULL
-               OR EXISTS (SELECT 1 FROM lienclicom lc WHERE lc.codecli_id = c.id
-                          AND lc.commercial_id = prm.commercial AND lc.datesuppression IS NULL))
-    ),
-    soldes AS (
-        SELECT s.codecli_id, sum(s.solde) AS solde FROM prm
-        JOIN soldeactuel s ON NOT s.isrep
-        WHERE (prm.codeperiode IS NULL OR s.codeperiode_id = prm.codeperiode)
-          AND (prm.catcompte IS NULL OR s.catcompte_id = prm.catcompte)
-        GROUP BY s.codecli_id
-    ),
-    docs AS (
-        SELECT f.codecli_id,
-               max(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5)) AS derfact,
-               max(f.datefact) FILTER (WHERE f.typex IN (13, 14)) AS derregl,
-               min(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5) AND f.montantpaye < f.ttc) AS creance
-        FROM prm
-        JOIN facture f ON f.datesuppression IS NULL AND f.typex IN (1, 3, 5, 13, 14)
-        WHERE prm.codeperiode IS NULL OR f.codeperiode_id = prm.codeperiode
-        GROUP BY f.codecli_id
-    ),
-    suivis AS (
-        SELECT DISTINCT ON (lc.codecli_id) lc.codecli_id, k.raisonsociale, count(*) OVER w AS nb
-        FROM lienclicom lc JOIN client k ON k.id = lc.commercial_id
-        WHERE lc.datesuppression IS NULL
-        WINDOW w AS (PARTITION BY lc.codecli_id)
-        ORDER BY lc.codecli_id, k.raisonsociale
-    ),
-    titres AS (
-        SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeopercli t ORDER BY t.typex, t.typeoper
-    )
-    SELECT c.id::text, c.codeclient, c.raisonsociale, c.adresse, c.ville, c.tel, coalesce(s.solde, 0),
-           u.nom, c.datecreation::timestamp, c.datemodif::timestamp, c.noeud, c.typex, c.codecat_id::text,
-           ti.categorie, cc.categorie, m.nom, cp.categorie, rg.modereglement,
-           CASE WHEN c.isactif THEN 'O' ELSE 'N' END, c.commune, c.pays, c.codepostal, c.regcom, c.matfiscal,
-           c.artimpos, c.nis, c.rib, c.lieu, c.contacter, c.nomcom, c.prenomcom, c.marque, c.matricule,
-           c.chassis, c.typev, CASE WHEN c.taic THEN 'O' ELSE 'N' END, c.recherche1, c.recherche2,
-           c.cpauxilier, c.cpnumero, c.activite, c.email, c.siteweb, c.flag, c.datevalid, c.datedebvalid,
-           c.soldemax, c.remisemax, c.gpslatitude, c.gpslongitude, c.flgupdcmptcli, c.codeabarres, c.monnaie,
-           c.identite, c.vehicule, c.ptac, c.tare, c.matricule_tracteur, c.matricule_remorque,
-           c.matricule_porteur, c.banni, c.observation, c.segmentation, coalesce(sv.nb, 0)::integer, mc.image,
-           CASE WHEN c.iscommercial THEN 'O' ELSE 'N' END, sv.raisonsociale, d.derfact, d.derregl, d.creance
-    FROM tiers c
-    LEFT JOIN soldes s ON s.codecli_id = c.id
-    LEFT JOIN docs d ON d.codecli_id = c.id
-    LEFT JOIN suivis sv ON sv.codecli_id = c.id
-    LEFT JOIN titres ti ON ti.typex = c.typex
-    LEFT JOIN catclient cc ON cc.id = c.codecat_id
-    LEFT JOIN magazin m ON m.id = c.mag_id
-    LEFT JOIN catprix cp ON cp.id = c.codecatprix_id
-    LEFT JOIN reglement rg ON rg.id = c.codereglement_id
-    LEFT JOIN utilisateurs u ON u.id = c.iduser_id
-    LEFT JOIN LATERAL (SELECT x.image FROM media_client x WHERE x.client_id = c.id AND x.datesuppression IS NULL
-                       ORDER BY x.datecreation DESC LIMIT 1) mc ON true
-    ORDER BY c.raisonsociale, c.codeclient, c.id
-$$;
+LANGUAGE plpgsql STABLE AS $f$
+BEGIN
+    -- The query is planned at each call with the parameter's value, never once for any value:
+    -- the unused filters then fold away, the planner sees the real number of third parties and
+    -- joins the per-third-party aggregates by hash. Read behind a one-row CTE, or left unknown in
+    -- the generic plan a prepared statement takes after a few refreshes of the list, the filters
+    -- look selective, the planner expects one third party and rescans the aggregates for each
+    -- of them (minutes at 200,000). The text is constant and the parameter bound.
+    RETURN QUERY EXECUTE $q$
+        WITH tiers AS (
+            SELECT c.* FROM client c
+            WHERE c.datesuppression IS NULL
+              AND (coalesce(($1 ->> 'typeoper')::integer, 0) = 0
+                   OR c.typex IN (SELECT t.typex FROM typeopercli t
+                                  WHERE t.typeoper = ($1 ->> 'typeoper')::integer))
+              AND (coalesce(($1 ->> 'typex')::integer, 0) <= 0 OR c.typex = ($1 ->> 'typex')::integer)
+              AND (nullif($1 ->> 'catcli', '') IS NULL OR c.codecat_id = nullif($1 ->> 'catcli', '')::uuid)
+              AND (nullif($1 ->> 'catprix', '') IS NULL
+                   OR c.codecatprix_id = nullif($1 ->> 'catprix', '')::uuid)
+              AND (nullif($1 ->> 'mag', '') IS NULL OR c.mag_id = nullif($1 ->> 'mag', '')::uuid)
+              AND (upper(coalesce($1 ->> 'actif', 'A')) NOT IN ('O', 'N')
+                   OR c.isactif = (upper($1 ->> 'actif') = 'O'))
+              AND (nullif($1 ->> 'commercial', '') IS NULL
+                   OR c.id IN (SELECT lc.codecli_id FROM lienclicom lc
+                               WHERE lc.commercial_id = nullif($1 ->> 'commercial', '')::uuid
+                                 AND lc.datesuppression IS NULL))
+        ),
+        soldes AS (
+            SELECT s.codecli_id, sum(s.solde) AS solde FROM soldeactuel s
+            WHERE NOT s.isrep
+              AND (nullif($1 ->> 'codeperiode', '') IS NULL
+                   OR s.codeperiode_id = nullif($1 ->> 'codeperiode', '')::uuid)
+              AND (nullif($1 ->> 'catcompte', '') IS NULL
+                   OR s.catcompte_id = nullif($1 ->> 'catcompte', '')::uuid)
+            GROUP BY s.codecli_id
+        ),
+        docs AS (
+            SELECT f.codecli_id,
+                   max(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5)) AS derfact,
+                   max(f.datefact) FILTER (WHERE f.typex IN (13, 14)) AS derregl,
+                   min(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5) AND f.montantpaye < f.ttc) AS creance
+            FROM facture f
+            WHERE f.datesuppression IS NULL AND f.typex IN (1, 3, 5, 13, 14)
+              AND (nullif($1 ->> 'codeperiode', '') IS NULL
+                   OR f.codeperiode_id = nullif($1 ->> 'codeperiode', '')::uuid)
+            GROUP BY f.codecli_id
+        ),
+        suivis AS (
+            SELECT DISTINCT ON (lc.codecli_id) lc.codecli_id, k.raisonsociale, count(*) OVER w AS nb
+            FROM lienclicom lc JOIN client k ON k.id = lc.commercial_id
+            WHERE lc.datesuppression IS NULL
+            WINDOW w AS (PARTITION BY lc.codecli_id)
+            ORDER BY lc.codecli_id, k.raisonsociale
+        ),
+        titres AS (
+            SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeopercli t ORDER BY t.typex, t.typeoper
+        ),
+        photos AS (
+            SELECT DISTINCT ON (x.client_id) x.client_id, x.image FROM media_client x
+            WHERE x.datesuppression IS NULL
+            ORDER BY x.client_id, x.datecreation DESC
+        )
+        SELECT c.id::text, c.codeclient, c.raisonsociale, c.adresse, c.ville, c.tel, coalesce(s.solde, 0),
+               u.nom, c.datecreation::timestamp, c.datemodif::timestamp, c.noeud, c.typex, c.codecat_id::text,
+               ti.categorie, cc.categorie, m.nom, cp.categorie, rg.modereglement,
+               CASE WHEN c.isactif THEN 'O' ELSE 'N' END, c.commune, c.pays, c.codepostal, c.regcom, c.matfiscal,
+               c.artimpos, c.nis, c.rib, c.lieu, c.contacter, c.nomcom, c.prenomcom, c.marque, c.matricule,
+               c.chassis, c.typev, CASE WHEN c.taic THEN 'O' ELSE 'N' END, c.recherche1, c.recherche2,
+               c.cpauxilier, c.cpnumero, c.activite, c.email, c.siteweb, c.flag, c.datevalid, c.datedebvalid,
+               c.soldemax, c.remisemax, c.gpslatitude, c.gpslongitude, c.flgupdcmptcli, c.codeabarres, c.monnaie,
+               c.identite, c.vehicule, c.ptac, c.tare, c.matricule_tracteur, c.matricule_remorque,
+               c.matricule_porteur, c.banni, c.observation, c.segmentation, coalesce(sv.nb, 0)::integer, mc.image,
+               CASE WHEN c.iscommercial THEN 'O' ELSE 'N' END, sv.raisonsociale, d.derfact, d.derregl, d.creance
+        FROM tiers c
+        LEFT JOIN soldes s ON s.codecli_id = c.id
+        LEFT JOIN docs d ON d.codecli_id = c.id
+        LEFT JOIN suivis sv ON sv.codecli_id = c.id
+        LEFT JOIN titres ti ON ti.typex = c.typex
+        LEFT JOIN catclient cc ON cc.id = c.codecat_id
+        LEFT JOIN magazin m ON m.id = c.mag_id
+        LEFT JOIN catprix cp ON cp.id = c.codecatprix_id
+        LEFT JOIN reglement rg ON rg.id = c.codereglement_id
+        LEFT JOIN utilisateurs u ON u.id = c.iduser_id
+        LEFT JOIN photos mc ON mc.client_id = c.id
+        ORDER BY c.raisonsociale, c.codeclient, c.id
+    $q$ USING param;
+END
+$f$;
 
 -- Keys: typeoper (1 the client side, 2 the supplier side, anything else both), typex (one kind
 -- when above 0), catcompte (documents whose category serves that account category), datedeb,
@@ -275,64 +288,59 @@ RETURNS TABLE (
     monnaie text, typefact integer, nocession text, catclient text, typecli integer, codecatcli text,
     adresse text, ville text, regcom text, matfiscal text, artimpos text, r1 text, r2 text, iduser text,
     datecreation timestamp, datemodif timestamp, noeud text)
-LANGUAGE sql STABLE AS $$
-    WITH prm AS MATERIALIZED (
-        SELECT coalesce((param ->> 'typeoper')::integer, 0) AS typeoper,
-               coalesce((param ->> 'typex')::integer, 0) AS typex,
-               nullif(param ->> 'catcompte', '')::uuid AS catcompte,
-               velmor_runtime.date_parametre(param ->> 'datedeb') AS datedeb,
-               velmor_runtime.date_parametre(param ->> 'datefin') AS datefin,
-               nullif(param ->> 'catfacts', '')::uuid AS catfact,
-               nullif(param ->> 'catclis', '')::uuid AS catcli,
-               nullif(param ->> 'codeclis', '')::uuid AS codecli,
-               nullif(param ->> 'coderegs', '')::uuid AS codereg,
-               nullif(param ->> 'magexps', '')::uuid AS magexp,
-               nullif(param ->> 'codeperiode', '')::uuid AS codeperiode,
-               nullif(param ->> 'idcess', '')::uuid AS idcess,
-               velmor_runtime.categories_documents_masquees() AS masquees
-    ),
-    genres AS (
-        SELECT CASE prm.typeoper WHEN 1 THEN ARRAY[13, 1, 2]
+LANGUAGE plpgsql STABLE AS $f$
+BEGIN
+    -- Planned at each call with the parameter's value, as listeclients, so that the unused
+    -- filters fold away and the planner joins the names by hash instead of looping over every
+    -- document. The hidden categories are read once, not for each document.
+    RETURN QUERY EXECUTE $q$
+        WITH titres AS (
+            SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeoperdoc t ORDER BY t.typex, t.typeoper
+        )
+        SELECT f.id::text, td.categorie, c.categorie, cl.codeclient, cl.raisonsociale, f.numfact, f.datefact,
+               f.remise::double precision, f.montantht::double precision, f.tva::double precision, f.taxe, f.timbre,
+               f.ttc::double precision, f.montantpaye::double precision, rg.modereglement, f.modereglement,
+               f.designation, m.nom, f.cpnumero, f.cpauxilier, f.verrou, f.ref1, f.ref2, f.ref3, f.ref4, f.ref5,
+               f.nomgen, f.codereglement_id::text, f.codecat_id::text, f.codecli_id::text,
+               CASE WHEN f.accuserecept THEN 'O' ELSE 'N' END, f.payremise, f.codecatpayrem_id::text, f.monnaie,
+               f.typex, sc.nocession::text, cc.categorie, cl.typex, cl.codecat_id::text, cl.adresse, cl.ville,
+               cl.regcom, cl.matfiscal, cl.artimpos, cl.recherche1, cl.recherche2, u.nom, f.datecreation::timestamp,
+               f.datemodif::timestamp, f.noeud
+        FROM facture f
+        LEFT JOIN catfacture c ON c.id = f.codecat_id
+        LEFT JOIN titres td ON td.typex = f.typex
+        LEFT JOIN client cl ON cl.id = f.codecli_id
+        LEFT JOIN catclient cc ON cc.id = cl.codecat_id
+        LEFT JOIN reglement rg ON rg.id = f.codereglement_id
+        LEFT JOIN magazin m ON m.id = f.mag_id
+        LEFT JOIN sessioncontrol sc ON sc.id = f.idcession_id
+        LEFT JOIN utilisateurs u ON u.id = f.iduser_id
+        WHERE f.datesuppression IS NULL
+          AND f.typex = ANY (CASE coalesce(($1 ->> 'typeoper')::integer, 0)
+                                 WHEN 1 THEN ARRAY[13, 1, 2]
                                  WHEN 2 THEN ARRAY[14, 3, 4, 5]
-                                 ELSE ARRAY[13, 1, 2, 14, 3, 4, 5] END AS typex
-        FROM prm
-    ),
-    titres AS (
-        SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeoperdoc t ORDER BY t.typex, t.typeoper
-    )
-    SELECT f.id::text, td.categorie, c.categorie, cl.codeclient, cl.raisonsociale, f.numfact, f.datefact,
-           f.remise::double precision, f.montantht::double precision, f.tva::double precision, f.taxe, f.timbre,
-           f.ttc::double precision, f.montantpaye::double precision, rg.modereglement, f.modereglement,
-           f.designation, m.nom, f.cpnumero, f.cpauxilier, f.verrou, f.ref1, f.ref2, f.ref3, f.ref4, f.ref5,
-           f.nomgen, f.codereglement_id::text, f.codecat_id::text, f.codecli_id::text,
-           CASE WHEN f.accuserecept THEN 'O' ELSE 'N' END, f.payremise, f.codecatpayrem_id::text, f.monnaie,
-           f.typex, sc.nocession, cc.categorie, cl.typex, cl.codecat_id::text, cl.adresse, cl.ville, cl.regcom,
-           cl.matfiscal, cl.artimpos, cl.recherche1, cl.recherche2, u.nom, f.datecreation::timestamp,
-           f.datemodif::timestamp, f.noeud
-    FROM prm
-    CROSS JOIN genres g
-    JOIN facture f ON f.datesuppression IS NULL AND f.typex = ANY (g.typex)
-    LEFT JOIN catfacture c ON c.id = f.codecat_id
-    LEFT JOIN titres td ON td.typex = f.typex
-    LEFT JOIN client cl ON cl.id = f.codecli_id
-    LEFT JOIN catclient cc ON cc.id = cl.codecat_id
-    LEFT JOIN reglement rg ON rg.id = f.codereglement_id
-    LEFT JOIN magazin m ON m.id = f.mag_id
-    LEFT JOIN sessioncontrol sc ON sc.id = f.idcession_id
-    LEFT JOIN utilisateurs u ON u.id = f.iduser_id
-    WHERE (f.typex IN (13, 14) OR f.montantpaye <> 0)
-      AND (prm.typex <= 0 OR f.typex = prm.typex)
-      AND NOT coalesce(f.codecat_id = ANY (prm.masquees), false)
-      AND (prm.catcompte IS NULL OR EXISTS (SELECT 1 FROM doccomptecli dc WHERE dc.catfact_id = f.codecat_id
-                                                AND dc.codecat_id = prm.catcompte))
-      AND (prm.datedeb IS NULL OR f.datefact >= prm.datedeb)
-      AND (prm.datefin IS NULL OR f.datefact <= prm.datefin)
-      AND (prm.catfact IS NULL OR f.codecat_id = prm.catfact)
-      AND (prm.catcli IS NULL OR cl.codecat_id = prm.catcli)
-      AND (prm.codecli IS NULL OR f.codecli_id = prm.codecli)
-      AND (prm.codereg IS NULL OR f.codereglement_id = prm.codereg)
-      AND (prm.magexp IS NULL OR f.mag_id = prm.magexp)
-      AND (prm.codeperiode IS NULL OR f.codeperiode_id = prm.codeperiode)
-      AND (prm.idcess IS NULL OR f.idcession_id = prm.idcess)
-    ORDER BY f.datefact, f.numfact, f.id
-$$;
+                                 ELSE ARRAY[13, 1, 2, 14, 3, 4, 5] END)
+          AND (f.typex IN (13, 14) OR f.montantpaye <> 0)
+          AND (coalesce(($1 ->> 'typex')::integer, 0) <= 0 OR f.typex = ($1 ->> 'typex')::integer)
+          AND NOT coalesce(f.codecat_id = ANY ((SELECT velmor_runtime.categories_documents_masquees())::uuid[]),
+                           false)
+          AND (nullif($1 ->> 'catcompte', '') IS NULL
+               OR f.codecat_id IN (SELECT dc.catfact_id FROM doccomptecli dc
+                                   WHERE dc.codecat_id = nullif($1 ->> 'catcompte', '')::uuid))
+          AND (velmor_runtime.date_parametre($1 ->> 'datedeb') IS NULL
+               OR f.datefact >= velmor_runtime.date_parametre($1 ->> 'datedeb'))
+          AND (velmor_runtime.date_parametre($1 ->> 'datefin') IS NULL
+               OR f.datefact <= velmor_runtime.date_parametre($1 ->> 'datefin'))
+          AND (nullif($1 ->> 'catfacts', '') IS NULL OR f.codecat_id = nullif($1 ->> 'catfacts', '')::uuid)
+          AND (nullif($1 ->> 'catclis', '') IS NULL OR cl.codecat_id = nullif($1 ->> 'catclis', '')::uuid)
+          AND (nullif($1 ->> 'codeclis', '') IS NULL OR f.codecli_id = nullif($1 ->> 'codeclis', '')::uuid)
+          AND (nullif($1 ->> 'coderegs', '') IS NULL
+               OR f.codereglement_id = nullif($1 ->> 'coderegs', '')::uuid)
+          AND (nullif($1 ->> 'magexps', '') IS NULL OR f.mag_id = nullif($1 ->> 'magexps', '')::uuid)
+          AND (nullif($1 ->> 'codeperiode', '') IS NULL
+               OR f.codeperiode_id = nullif($1 ->> 'codeperiode', '')::uuid)
+          AND (nullif($1 ->> 'idcess', '') IS NULL OR f.idcession_id = nullif($1 ->> 'idcess', '')::uuid)
+        ORDER BY f.datefact, f.numfact, f.id
+    $q$ USING param;
+END
+$f$;
