@@ -37,15 +37,6 @@ const char *const SqlCommerciaux =
 
 const QString FormatMontant = QStringLiteral("#,0.00");
 
-// A user's action on a control: its failure reaches the application's handler, never Qt.
-void Traiter(const std::function<void()> &AAction) {
-    try {
-        AAction();
-    } catch (const std::exception &e) {
-        ErrorSink::Traiter(&e);
-    }
-}
-
 // A GUID read from a grid cell or a chooser's key; empty when the value is not one.
 TGUID GuidTexte(const QVariant &AValue) {
     if (!AValue.isValid() || AValue.isNull())
@@ -187,7 +178,7 @@ TFrKvListeClient::TFrKvListeClient(QWidget *aOwner)
                                                                           int rec) {
         if (liste)
             liste(s, prev, rec);
-        Traiter([this] { ViewFocusedRecordChanged(); });
+        TraiterAction([this] { ViewFocusedRecordChanged(); });
     };
 }
 
@@ -331,14 +322,16 @@ void TFrKvListeClient::ConstruireFiltres() {
     FCommerciale->SetTextHint(QStringLiteral("Choisir un commercial"));
     FCommerciale->setMinimumWidth(200);
 
-    FTypeTiers->OnEditValueChanged = [this](QObject *) { Traiter([this] { TypeTiersChange(); }); };
-    Fcatclients->OnEditValueChanged = [this](QObject *) { Traiter([this] { CatClientsChange(); }); };
-    FCatCompteCli->OnEditValueChanged = [this](QObject *) { Traiter([this] { CatCompteCliChange(); }); };
-    FMagasin->OnEditValueChanged = [this](QObject *) { Traiter([this] { MagasinChange(); }); };
-    FActifClient->OnEditValueChanged = [this](QObject *) { Traiter([this] { ActifClientChange(); }); };
+    FTypeTiers->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { TypeTiersChange(); }); };
+    Fcatclients->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { CatClientsChange(); }); };
+    FCatCompteCli->OnEditValueChanged = [this](QObject *) {
+        TraiterAction([this] { CatCompteCliChange(); });
+    };
+    FMagasin->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { MagasinChange(); }); };
+    FActifClient->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { ActifClientChange(); }); };
     p.OnSelectRecord = [this](TKv7PgSqlGridView *, const TSelectedRecords &r) {
         const bool effacement = r.empty();
-        Traiter([this, effacement] { CommercialeSelectRecord(effacement); });
+        TraiterAction([this, effacement] { CommercialeSelectRecord(effacement); });
     };
 }
 
@@ -350,7 +343,7 @@ void TFrKvListeClient::ConstruireBarre() {
         auto *b = new TBarButton(bm, QLatin1String(AName));
         b->SetCaption(QString::fromUtf8(ACaption));
         b->SetHint(QString::fromUtf8(AHint));
-        b->OnClick = [AClick](QObject *) { Traiter(AClick); };
+        b->OnClick = [AClick](QObject *) { TraiterAction(AClick); };
         return b;
     };
     FbtAjouterCli = new TBarSubItem(bm, QStringLiteral("btAjouterCli"));
@@ -432,12 +425,12 @@ void TFrKvListeClient::RemplirCategories() {
 void TFrKvListeClient::RemplirMenus() {
     FbtAjouterCli->Clear();
     RemplirMenuCategoriesTiers(TypeOperEffectif(), FbtAjouterCli,
-                               [this](QObject *s) { Traiter([this, s] { AjouterCliClick(s); }); });
+                               [this](QObject *s) { TraiterAction([this, s] { AjouterCliClick(s); }); });
     FbtAddDoc->Clear();
     const int docs = TypeOperDocuments();
     if (docs > 0)
-        RemplirMenuCategoriesDocuments(docs, FbtAddDoc,
-                                       [this](QObject *s) { Traiter([this, s] { AjouterDocClick(s); }); });
+        RemplirMenuCategoriesDocuments(
+            docs, FbtAddDoc, [this](QObject *s) { TraiterAction([this, s] { AjouterDocClick(s); }); });
 }
 
 void TFrKvListeClient::Initialisation() {

@@ -42,3 +42,13 @@ template <typename F> bool JournaliserEchec(const QString &AContexte, F &&f) {
     }
     return false;
 }
+
+// Runs a user's action (a click, a changed filter); its failure reaches the application's handler
+// instead of escaping into Qt.
+template <typename F> void TraiterAction(F &&f) {
+    try {
+        f();
+    } catch (const std::exception &e) {
+        ErrorSink::Traiter(&e);
+    }
+}

@@ -63,14 +63,6 @@ TGUID GuidDe(const QVariant &AValeur) {
     return TryTextToGuid(t, g) ? g : TGUID::Empty();
 }
 
-void Traiter(const std::function<void()> &AAction) {
-    try {
-        AAction();
-    } catch (const std::exception &e) {
-        ErrorSink::Traiter(&e);
-    }
-}
-
 bool EnSaisie(const TDataSet &ADataSet) {
     return ADataSet.State() == dsEdit || ADataSet.State() == dsInsert;
 }
@@ -267,10 +259,10 @@ TfrKvFicheLot::TfrKvFicheLot(QWidget *aOwner)
     grille->SetAlignVert(avClient);
     FView->setMinimumHeight(140);
 
-    FedLot->OnEditValueChanged = [this](QObject *) { Traiter([this] { edLotChange(); }); };
-    FedDateLot->OnEditValueChanged = [this](QObject *) { Traiter([this] { DatesChange(); }); };
-    FedDatePermp->OnEditValueChanged = [this](QObject *) { Traiter([this] { DatesChange(); }); };
-    FEdNbJours->OnEditValueChanged = [this](QObject *) { Traiter([this] { NbJoursChange(); }); };
+    FedLot->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { edLotChange(); }); };
+    FedDateLot->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { DatesChange(); }); };
+    FedDatePermp->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { DatesChange(); }); };
+    FEdNbJours->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { NbJoursChange(); }); };
     FkvLot.BeforePost = [this](TDataSet *) {
         if (FkvLot.FieldByName(QStringLiteral("NOMAUTO"))->AsBoolean() &&
             FkvLot.FieldByName(QStringLiteral("NOM"))->IsNull())
@@ -298,7 +290,7 @@ TfrKvFicheLot::TfrKvFicheLot(QWidget *aOwner)
         if (flgDataChg() || !FkvLots.Active() || FkvLots.IsEmpty())
             return;
         const TGUID lot = FkvLots.FieldByName(QStringLiteral("id"))->AsGuid();
-        Traiter([this, lot] { ChoisirLot(lot); });
+        TraiterAction([this, lot] { ChoisirLot(lot); });
     };
 }
 
@@ -719,9 +711,9 @@ void TFoKvFicheLot::FormCreate() {
     FSourceLots = std::move(disposition.Source);
     disposition.Ajouter->setToolTip(QStringLiteral("Ajouter un nouveau lot"));
     connect(disposition.Ajouter, &QPushButton::clicked, this,
-            [fiche] { Traiter([fiche] { fiche->AjouterFiche(); }); });
+            [fiche] { TraiterAction([fiche] { fiche->AjouterFiche(); }); });
     connect(disposition.Supprimer, &QPushButton::clicked, this,
-            [fiche] { Traiter([fiche] { fiche->SupprimerFiche(); }); });
+            [fiche] { TraiterAction([fiche] { fiche->SupprimerFiche(); }); });
     TFoBase::FormCreate();
 }
 

@@ -250,15 +250,6 @@ constexpr int NavSupprimer = 8; // the navigator's delete button
 const QString FormatQuantite = QStringLiteral("#,0.###");
 const QString FormatMontant = QStringLiteral("#,0.00");
 
-// A user's action on a control: its failure reaches the application's handler, never Qt.
-void Traiter(const std::function<void()> &AAction) {
-    try {
-        AAction();
-    } catch (const std::exception &e) {
-        ErrorSink::Traiter(&e);
-    }
-}
-
 TGridColumn *Colonne(TKv7PgSqlGridView *AView, const QString &AField, const QString &ACaption, bool AShown,
                      bool AOffered = true) {
     TGridColumn *c = AView->CreateColumn();
@@ -366,7 +357,7 @@ TFrKvListeArticle::TFrKvListeArticle(QWidget *aOwner)
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
             (k->modifiers() & Qt::ControlModifier)) {
             handled = true;
-            Traiter([this] { AddSelectionToPanier(); });
+            TraiterAction([this] { AddSelectionToPanier(); });
             return;
         }
         if (avant)
@@ -377,11 +368,12 @@ TFrKvListeArticle::TFrKvListeArticle(QWidget *aOwner)
     FTimerSearch = new QTimer(this);
     FTimerSearch->setInterval(400);
     FTimerSearch->setSingleShot(true);
-    connect(FTimerSearch, &QTimer::timeout, this, [this] { Traiter([this] { RechercheTemporisee(); }); });
+    connect(FTimerSearch, &QTimer::timeout, this,
+            [this] { TraiterAction([this] { RechercheTemporisee(); }); });
 
     FScanner = new Tkv7ScanCodeBarres(this);
     FScanner->OnGetCodeBarresEvent = [this](int, const QString &ACode) {
-        Traiter([this, ACode] { CodeBarreLu(ACode); });
+        TraiterAction([this, ACode] { CodeBarreLu(ACode); });
     };
 }
 
@@ -576,7 +568,7 @@ void TFrKvListeArticle::ConstruireFiltres() {
 
     auto combo = [this](TKvComboBox *c, void (TFrKvListeArticle::*AHandler)()) {
         c->OnEditValueChanged = [this, AHandler](QObject *) {
-            Traiter([this, AHandler] { (this->*AHandler)(); });
+            TraiterAction([this, AHandler] { (this->*AHandler)(); });
         };
     };
     combo(FType_article, &TFrKvListeArticle::Type_articleChange);
@@ -588,17 +580,18 @@ void TFrKvListeArticle::ConstruireFiltres() {
     combo(FActifArt, &TFrKvListeArticle::ActifArtChange);
     combo(Fartdepot, &TFrKvListeArticle::artdepotChange);
     combo(FMarque, &TFrKvListeArticle::MarqueChange);
-    connect(FQtCarton, &QPushButton::clicked, this, [this] { Traiter([this] { QtCartonClick(); }); });
+    connect(FQtCarton, &QPushButton::clicked, this, [this] { TraiterAction([this] { QtCartonClick(); }); });
     connect(FEclater_formats, &QCheckBox::toggled, this,
-            [this] { Traiter([this] { Eclater_formatsClick(); }); });
-    connect(FTextSearch, &QLineEdit::textEdited, this, [this] { Traiter([this] { TextSearchChange(); }); });
+            [this] { TraiterAction([this] { Eclater_formatsClick(); }); });
+    connect(FTextSearch, &QLineEdit::textEdited, this,
+            [this] { TraiterAction([this] { TextSearchChange(); }); });
     FFournisseur->Properties().OnSelectRecord = [this](TKv7PgSqlGridView *, const TSelectedRecords &r) {
         const bool effacement = r.empty();
-        Traiter([this, effacement] { FournisseurSelect(effacement); });
+        TraiterAction([this, effacement] { FournisseurSelect(effacement); });
     };
     Fclientmarque->Properties().OnSelectRecord = [this](TKv7PgSqlGridView *, const TSelectedRecords &r) {
         const bool effacement = r.empty();
-        Traiter([this, effacement] { clientmarqueSelect(effacement); });
+        TraiterAction([this, effacement] { clientmarqueSelect(effacement); });
     };
 }
 
@@ -612,7 +605,7 @@ void TFrKvListeArticle::ConstruireBarre() {
         b->SetHint(QString::fromUtf8(ACaption));
         if (AShortCut.key() != Qt::Key_unknown)
             b->SetShortCut(AShortCut.toCombined());
-        b->OnClick = [this, AClick](QObject *) { Traiter([this, AClick] { (this->*AClick)(); }); };
+        b->OnClick = [this, AClick](QObject *) { TraiterAction([this, AClick] { (this->*AClick)(); }); };
         if (ABarre)
             bar->AddItem(b, AGroupe);
         return b;
@@ -722,13 +715,13 @@ void TFrKvListeArticle::ConstruirePanier() {
         if (AButton != NavSupprimer)
             return;
         AHandled = true;
-        Traiter([this] { SupprimerSelectionPanier(); });
+        TraiterAction([this] { SupprimerSelectionPanier(); });
     };
     // Enter in a cell goes to the next row's quantity once the editor has written its value.
     FViewsel->OnEditKeyDown = [this](TGridTableView *, TGridColumn *, QKeyEvent *k) {
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier)
             QMetaObject::invokeMethod(
-                this, [this] { Traiter([this] { PasserQuantiteSuivante(); }); }, Qt::QueuedConnection);
+                this, [this] { TraiterAction([this] { PasserQuantiteSuivante(); }); }, Qt::QueuedConnection);
     };
     FViewsel->OnKeyDown = [this](TGridTableView *, QKeyEvent *k, bool &AHandled) {
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier)
@@ -736,7 +729,7 @@ void TFrKvListeArticle::ConstruirePanier() {
         else if (k->modifiers() == Qt::ControlModifier &&
                  (k->key() == Qt::Key_A || k->key() == Qt::Key_Delete)) {
             AHandled = true;
-            Traiter([this, k] {
+            TraiterAction([this, k] {
                 if (k->key() == Qt::Key_A)
                     SelectionnerToutPanier();
                 else
@@ -819,7 +812,7 @@ void TFrKvListeArticle::Initialisation() {
     p->SetArtDepot(infostock.remplissage_Depots(Fartdepot, defaut(0xB, "artdepot"), p->ArtDepot(), true));
     RemplirDatesTarifs();
     RemplirMenuRaccourcisDocuments(FbtRaccDoc, [this](QObject *s) {
-        Traiter([s] {
+        TraiterAction([s] {
             Prompts::ShowInformation(
                 QStringLiteral("Vente comptoir (raccourci document, tag : ") +
                 QString::number(qobject_cast<TBarItem *>(s) ? qobject_cast<TBarItem *>(s)->Tag() : 0) +
@@ -829,8 +822,9 @@ void TFrKvListeArticle::Initialisation() {
     // An empty shortcut menu is not offered.
     FbtRaccDoc->SetVisible(FbtRaccDoc->ItemCount() > 0 ? ivAlways : ivNever);
     FbtNouvDoc->Clear();
-    RemplirMenuCategoriesDocuments(
-        100, FbtNouvDoc, [this](QObject *s) { Traiter([this, s] { NouveauDocumentClick(GuidMenu(s)); }); });
+    RemplirMenuCategoriesDocuments(100, FbtNouvDoc, [this](QObject *s) {
+        TraiterAction([this, s] { NouveauDocumentClick(GuidMenu(s)); });
+    });
 }
 
 void TFrKvListeArticle::RemplirMenuAjouter() {
@@ -838,7 +832,7 @@ void TFrKvListeArticle::RemplirMenuAjouter() {
     RemplirMenuCategoriesArticles(TypeOperEffectif(), FbtAjoutArticles, [this](QObject *s) {
         if (flgDataChg())
             return;
-        Traiter([this, s] { AjouterArticleClick(GuidMenu(s)); });
+        TraiterAction([this, s] { AjouterArticleClick(GuidMenu(s)); });
     });
 }
 

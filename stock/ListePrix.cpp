@@ -46,14 +46,6 @@ const char *const SqlTiers =
     "NULL\r\norder "
     "by C.raisonsociale\r\n";
 
-void Traiter(const std::function<void()> &AAction) {
-    try {
-        AAction();
-    } catch (const std::exception &e) {
-        ErrorSink::Traiter(&e);
-    }
-}
-
 TGUID GuidDe(const QVariant &AValeur) {
     if (!AValeur.isValid() || AValeur.isNull())
         return TGUID::Empty();
@@ -243,11 +235,13 @@ TFrKvListePrix::TFrKvListePrix(QWidget *aOwner)
                        {"REFERENCE", "Référence", false}});
     FPanneau->AddItem(QStringLiteral("itmArticles"), FArticles, QStringLiteral("Articles"));
 
-    FTypefactCombo->OnEditValueChanged = [this](QObject *) { Traiter([this] { TypefactComboClick(); }); };
+    FTypefactCombo->OnEditValueChanged = [this](QObject *) {
+        TraiterAction([this] { TypefactComboClick(); });
+    };
     auto choix = [this](Tkv7ComboGrid *c, void (TFrKvListePrix::*AHandler)(bool)) {
         c->Properties().OnSelectRecord = [this, AHandler](TKv7PgSqlGridView *, const TSelectedRecords &r) {
             const bool effacement = r.empty();
-            Traiter([this, AHandler, effacement] { (this->*AHandler)(effacement); });
+            TraiterAction([this, AHandler, effacement] { (this->*AHandler)(effacement); });
         };
     };
     choix(FCatfactcombo, &TFrKvListePrix::CatfactcomboPropertiesSelectRecord);
@@ -258,7 +252,7 @@ TFrKvListePrix::TFrKvListePrix(QWidget *aOwner)
     FEditDoc = new TBarButton(dxBarManager(), QStringLiteral("EditDoc"));
     FEditDoc->SetCaption(QStringLiteral("Editer"));
     FEditDoc->SetHint(QStringLiteral("Editer le document de la ligne"));
-    FEditDoc->OnClick = [this](QObject *) { Traiter([this] { EditDocClick(); }); };
+    FEditDoc->OnClick = [this](QObject *) { TraiterAction([this] { EditDocClick(); }); };
     mainbar()->AddItem(FEditDoc, true);
     for (const char *n : {"PrintView", "ExportCsv", "ExportToExcel"})
         if (TBarItem *b = dxBarManager()->ItemByName(QLatin1String(n)))

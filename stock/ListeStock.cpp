@@ -51,14 +51,6 @@ const char *const FiltresArticles[] = {"Tous les articles",
                                        "Non mouvementés dans la période",
                                        "Cimetière (non utilisés)"};
 
-void Traiter(const std::function<void()> &AAction) {
-    try {
-        AAction();
-    } catch (const std::exception &e) {
-        ErrorSink::Traiter(&e);
-    }
-}
-
 TGUID GuidDe(const QVariant &AValeur) {
     if (AValeur.metaType() == QMetaType::fromType<TGUID>())
         return AValeur.value<TGUID>();
@@ -349,19 +341,21 @@ void TFrKvListeStock::ConstruireFiltres() {
     FMarque = combo("Marque");
     FItmMarque = formats->AddItem(QStringLiteral("itmMarque"), FMarque, QStringLiteral("Marques"));
 
-    FCatstock->OnEditValueChanged = [this](QObject *) { Traiter([this] { CatstockChange(); }); };
-    FMagasin->OnEditValueChanged = [this](QObject *) { Traiter([this] { MagasinChange(); }); };
-    Fartdepot->OnEditValueChanged = [this](QObject *) { Traiter([this] { artdepotChange(); }); };
-    FType_article->OnEditValueChanged = [this](QObject *) { Traiter([this] { Type_articleChange(); }); };
-    Fcatarticle->OnEditValueChanged = [this](QObject *) { Traiter([this] { catarticleChange(); }); };
+    FCatstock->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { CatstockChange(); }); };
+    FMagasin->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { MagasinChange(); }); };
+    Fartdepot->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { artdepotChange(); }); };
+    FType_article->OnEditValueChanged = [this](QObject *) {
+        TraiterAction([this] { Type_articleChange(); });
+    };
+    Fcatarticle->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { catarticleChange(); }); };
     FFiltre_articles->OnEditValueChanged = [this](QObject *) {
-        Traiter([this] { Filtre_articlesChange(); });
+        TraiterAction([this] { Filtre_articlesChange(); });
     };
     FEclater_formats->OnEditValueChanged = [this](QObject *) {
-        Traiter([this] { Eclater_formatsChange(); });
+        TraiterAction([this] { Eclater_formatsChange(); });
     };
-    FMarque->OnEditValueChanged = [this](QObject *) { Traiter([this] { MarqueChange(); }); };
-    connect(FQtCarton, &QPushButton::clicked, this, [this] { Traiter([this] { QtCartonClick(); }); });
+    FMarque->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { MarqueChange(); }); };
+    connect(FQtCarton, &QPushButton::clicked, this, [this] { TraiterAction([this] { QtCartonClick(); }); });
 }
 
 void TFrKvListeStock::ConstruireBarre() {
@@ -371,7 +365,9 @@ void TFrKvListeStock::ConstruireBarre() {
         auto *b = new TBarButton(bm, QLatin1String(AName));
         b->SetCaption(QString::fromUtf8(ACaption));
         b->SetShortCut(AShortCut.toCombined());
-        b->OnClick = [this, AHandler](QObject *) { Traiter([this, AHandler] { (this->*AHandler)(); }); };
+        b->OnClick = [this, AHandler](QObject *) {
+            TraiterAction([this, AHandler] { (this->*AHandler)(); });
+        };
         mainbar()->AddItem(b, AGroupe);
         return b;
     };
@@ -383,9 +379,9 @@ void TFrKvListeStock::ConstruireBarre() {
     FbtCompacter->SetButtonStyle(bsChecked);
     FbtCompacter->SetHint(QStringLiteral("Grouper les articles par lots ou marques"));
     FBtFicheStock = bouton("BtFicheStock", "Stock", ctrlAlt | Qt::Key_S, true, nullptr);
-    FBtFicheStock->OnClick = [this](QObject *) { Traiter([this] { FicheStock(false); }); };
+    FBtFicheStock->OnClick = [this](QObject *) { TraiterAction([this] { FicheStock(false); }); };
     FBtStockMag = bouton("BtStockMag", "Stock mag", ctrlAlt | Qt::Key_M, false, nullptr);
-    FBtStockMag->OnClick = [this](QObject *) { Traiter([this] { FicheStock(true); }); };
+    FBtStockMag->OnClick = [this](QObject *) { TraiterAction([this] { FicheStock(true); }); };
 
     QMenu *menu = PopupMenu();
     QAction *premiere = menu->actions().isEmpty() ? nullptr : menu->actions().first();

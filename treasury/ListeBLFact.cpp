@@ -120,15 +120,6 @@ TLayoutGroup *ColonneFiltres(TLayoutGroup *APanneau, const QString &AName) {
     return g;
 }
 
-// A user's action on a control: its failure reaches the application's handler, never Qt.
-void Traiter(const std::function<void()> &AAction) {
-    try {
-        AAction();
-    } catch (const std::exception &e) {
-        ErrorSink::Traiter(&e);
-    }
-}
-
 TGUID GuidElement(QObject *ASender) {
     const auto *item = qobject_cast<TBarItem *>(ASender);
     if (!item)
@@ -245,7 +236,7 @@ TFrKvListeBLfact::TFrKvListeBLfact(QWidget *aOwner)
                                                                           int rec) {
         if (liste)
             liste(s, prev, rec);
-        Traiter([this] { ViewFocusedRecordChanged(); });
+        TraiterAction([this] { ViewFocusedRecordChanged(); });
     };
 }
 
@@ -422,16 +413,18 @@ void TFrKvListeBLfact::ConstruireFiltres() {
     FCommerciale->Properties().SQL = Lignes(SqlCommerciaux);
 
     Fcatlienfacture->OnEditValueChanged = [this](QObject *) {
-        Traiter([this] { catlienfacturePropertiesEditValueChanged(); });
+        TraiterAction([this] { catlienfacturePropertiesEditValueChanged(); });
     };
-    FCodeReglement->OnEditValueChanged = [this](QObject *) { Traiter([this] { CodeReglementClick(); }); };
+    FCodeReglement->OnEditValueChanged = [this](QObject *) {
+        TraiterAction([this] { CodeReglementClick(); });
+    };
     FCatClient->OnEditValueChanged = [this](QObject *) {
-        Traiter([this] { CatClientPropertiesEditValueChanged(); });
+        TraiterAction([this] { CatClientPropertiesEditValueChanged(); });
     };
     auto choix = [this](Tkv7ComboGrid *c, void (TFrKvListeBLfact::*AHandler)(bool)) {
         c->Properties().OnSelectRecord = [this, AHandler](TKv7PgSqlGridView *, const TSelectedRecords &r) {
             const bool effacement = r.empty();
-            Traiter([this, AHandler, effacement] { (this->*AHandler)(effacement); });
+            TraiterAction([this, AHandler, effacement] { (this->*AHandler)(effacement); });
         };
     };
     choix(FCatfactcombo, &TFrKvListeBLfact::CatfactcomboPropertiesSelectRecord);
@@ -449,7 +442,7 @@ void TFrKvListeBLfact::ConstruireBarre() {
         b->SetHint(QString::fromUtf8(AHint));
         if (AShortCut)
             b->SetShortCut(AShortCut);
-        b->OnClick = [AClick](QObject *) { Traiter(AClick); };
+        b->OnClick = [AClick](QObject *) { TraiterAction(AClick); };
         bar->AddItem(b, AGroupe);
         return b;
     };
@@ -468,7 +461,7 @@ void TFrKvListeBLfact::ConstruireBarre() {
     FbtTransfer->SetHint(QStringLiteral("Copier les documents sélectionés dans un nouveau document  "));
     bar->AddItem(FbtTransfer, true);
     connect(FbtTransfer->Menu(), &QMenu::aboutToShow, this,
-            [this] { Traiter([this] { btTransferPopup(); }); });
+            [this] { TraiterAction([this] { btTransferPopup(); }); });
     // These entries have no behaviour: they exist for the rights editor only.
     auto inerte = [&](const char *AName, const char *ACaption, const char *AHint) {
         auto *b = new TBarButton(bm, QLatin1String(AName));
@@ -633,7 +626,7 @@ void TFrKvListeBLfact::Initialisation() {
     FbtAjouter->Clear();
     if (FTypeOperCible > 0)
         RemplirMenuCategoriesDocuments(FTypeOperCible, FbtAjouter, [this](QObject *s) {
-            Traiter([this, s] {
+            TraiterAction([this, s] {
                 const auto *item = qobject_cast<TBarItem *>(s);
                 const TGUID cat = GuidElement(s);
                 if (item && item->Enabled() && !cat.IsEmpty())
@@ -886,7 +879,7 @@ void TFrKvListeBLfact::btAddReglTiersClick() {
 
 void TFrKvListeBLfact::btTransferPopup() {
     RemplirMenuTransfert(FbtTransfer, view(), ColonnesDocuments(), [this](QObject *s) {
-        Traiter([this, s] {
+        TraiterAction([this, s] {
             const TGUID lien = GuidElement(s);
             const TGUID cible = CategorieCibleLien(lien);
             if (cible.IsEmpty())

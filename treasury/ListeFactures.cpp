@@ -162,15 +162,6 @@ TKvComboBox *Combo(QWidget *AOwner, const QString &AName, const QString &AHint, 
     return c;
 }
 
-// A user's action on a control: its failure reaches the application's handler, never Qt.
-void Traiter(const std::function<void()> &AAction) {
-    try {
-        AAction();
-    } catch (const std::exception &e) {
-        ErrorSink::Traiter(&e);
-    }
-}
-
 bool AccuseRecept(const QVariant &v) {
     if (!v.isValid() || v.isNull())
         return false;
@@ -309,7 +300,7 @@ TFrKvListeFactures::TFrKvListeFactures(QWidget *aOwner)
                                                                           int rec) {
         if (liste)
             liste(s, prev, rec);
-        Traiter([this] { ViewFocusedRecordChanged(); });
+        TraiterAction([this] { ViewFocusedRecordChanged(); });
     };
 }
 
@@ -512,21 +503,25 @@ void TFrKvListeFactures::ConstruireFiltres() {
     FClients->Properties().SQL = Lignes(SqlTiers);
     FCommerciale->Properties().SQL = Lignes(SqlCommerciaux);
 
-    FTypefactCombo->OnEditValueChanged = [this](QObject *) { Traiter([this] { TypefactComboClick(); }); };
-    FStock->OnEditValueChanged = [this](QObject *) { Traiter([this] { StockClick(); }); };
-    FMagExp->OnEditValueChanged = [this](QObject *) { Traiter([this] { MagExpClick(); }); };
-    FMagDest->OnEditValueChanged = [this](QObject *) { Traiter([this] { MagDestClick(); }); };
-    FCatClient->OnEditValueChanged = [this](QObject *) {
-        Traiter([this] { CatClientPropertiesEditValueChanged(); });
+    FTypefactCombo->OnEditValueChanged = [this](QObject *) {
+        TraiterAction([this] { TypefactComboClick(); });
     };
-    FCodeReglement->OnEditValueChanged = [this](QObject *) { Traiter([this] { CodeReglementClick(); }); };
+    FStock->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { StockClick(); }); };
+    FMagExp->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { MagExpClick(); }); };
+    FMagDest->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { MagDestClick(); }); };
+    FCatClient->OnEditValueChanged = [this](QObject *) {
+        TraiterAction([this] { CatClientPropertiesEditValueChanged(); });
+    };
+    FCodeReglement->OnEditValueChanged = [this](QObject *) {
+        TraiterAction([this] { CodeReglementClick(); });
+    };
     Fcatpayrem->OnEditValueChanged = [this](QObject *) {
-        Traiter([this] { catpayremPropertiesEditValueChanged(); });
+        TraiterAction([this] { catpayremPropertiesEditValueChanged(); });
     };
     auto choix = [this](Tkv7ComboGrid *c, void (TFrKvListeFactures::*AHandler)(bool)) {
         c->Properties().OnSelectRecord = [this, AHandler](TKv7PgSqlGridView *, const TSelectedRecords &r) {
             const bool effacement = r.empty();
-            Traiter([this, AHandler, effacement] { (this->*AHandler)(effacement); });
+            TraiterAction([this, AHandler, effacement] { (this->*AHandler)(effacement); });
         };
     };
     choix(FCatfactcombo, &TFrKvListeFactures::CatfactcomboPropertiesSelectRecord);
@@ -745,7 +740,7 @@ void TFrKvListeFactures::Initialisation() {
 
     FbtAjouter->Clear();
     RemplirMenuCategoriesDocuments(p->TypeOper().value_or(0), FbtAjouter,
-                                   [this](QObject *s) { Traiter([this, s] { NouveauClick(s); }); });
+                                   [this](QObject *s) { TraiterAction([this, s] { NouveauClick(s); }); });
 }
 
 void TFrKvListeFactures::StockerFiltres(bool ARestore) {

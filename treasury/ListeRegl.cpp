@@ -67,14 +67,6 @@ const char *const SqlCategoriesReglement =
 const QString FormatMontant = QStringLiteral("#,0.00");
 const QString GuidNul = QStringLiteral("{00000000-0000-0000-0000-000000000000}");
 
-void Traiter(const std::function<void()> &AAction) {
-    try {
-        AAction();
-    } catch (const std::exception &e) {
-        ErrorSink::Traiter(&e);
-    }
-}
-
 TGUID GuidTexte(const QVariant &AValue) {
     if (!AValue.isValid() || AValue.isNull())
         return TGUID::Empty();
@@ -382,27 +374,27 @@ void TFrKvListeRegl::ConstruireFiltres() {
     FClients->Properties().SQL = QString::fromUtf8(SqlTiers).split(QStringLiteral("\r\n"));
 
     FTypesReglement->OnEditValueChanged = [this](QObject *) {
-        Traiter([this] { TypesReglementPropertiesEditValueChanged(); });
+        TraiterAction([this] { TypesReglementPropertiesEditValueChanged(); });
     };
     FCodeReglement->OnEditValueChanged = [this](QObject *) {
-        Traiter([this] { CodeReglementPropertiesEditValueChanged(); });
+        TraiterAction([this] { CodeReglementPropertiesEditValueChanged(); });
     };
     FCatClient->OnEditValueChanged = [this](QObject *) {
-        Traiter([this] { CatClientPropertiesEditValueChanged(); });
+        TraiterAction([this] { CatClientPropertiesEditValueChanged(); });
     };
     FMagExp->OnEditValueChanged = [this](QObject *) {
-        Traiter([this] { MagExpPropertiesEditValueChanged(); });
+        TraiterAction([this] { MagExpPropertiesEditValueChanged(); });
     };
     FCatCompte->OnEditValueChanged = [this](QObject *) {
-        Traiter([this] { CatComptePropertiesEditValueChanged(); });
+        TraiterAction([this] { CatComptePropertiesEditValueChanged(); });
     };
     FCatfactcombo->Properties().OnSelectRecord = [this](TKv7PgSqlGridView *, const TSelectedRecords &r) {
         const bool effacement = r.empty();
-        Traiter([this, effacement] { CatfactcomboPropertiesSelectRecord(effacement); });
+        TraiterAction([this, effacement] { CatfactcomboPropertiesSelectRecord(effacement); });
     };
     FClients->Properties().OnSelectRecord = [this](TKv7PgSqlGridView *, const TSelectedRecords &r) {
         const bool effacement = r.empty();
-        Traiter([this, effacement] { ClientsPropertiesSelectRecord(effacement); });
+        TraiterAction([this, effacement] { ClientsPropertiesSelectRecord(effacement); });
     };
 }
 
@@ -417,7 +409,7 @@ void TFrKvListeRegl::ConstruireBarre() {
         if (AShortCut)
             b->SetShortCut(AShortCut);
         if (AClick)
-            b->OnClick = [AClick](QObject *) { Traiter(AClick); };
+            b->OnClick = [AClick](QObject *) { TraiterAction(AClick); };
         return b;
     };
     TBarButton *edit = bouton("EditDoc", "Editer", "Editer le ou les reglements  sélectionnés", 0,
@@ -560,7 +552,7 @@ void TFrKvListeRegl::Initialisation() {
                  [side = p->TypeOper().value_or(0)](TKvPgSql &q) {
                      q.ParamByName(QStringLiteral("typeoper"))->SetAsInteger(side);
                  }},
-                [this](QObject *s) { Traiter([this, s] { AddReglementClick(s); }); });
+                [this](QObject *s) { TraiterAction([this, s] { AddReglementClick(s); }); });
 }
 
 void TFrKvListeRegl::StockerFiltres(bool ARestore) {

@@ -66,14 +66,6 @@ const char *const TextesFiltres[] = {"0. Global",
                                      "5. Opérations déjà transférées avec date de création",
                                      "6. Opérations non transférées avec date de création"};
 
-void Traiter(const std::function<void()> &AAction) {
-    try {
-        AAction();
-    } catch (const std::exception &e) {
-        ErrorSink::Traiter(&e);
-    }
-}
-
 TGUID GuidDeVariant(const QVariant &v) {
     if (v.metaType() == QMetaType::fromType<TGUID>())
         return v.value<TGUID>();
@@ -235,9 +227,9 @@ TFrKvMvtBanque::TFrKvMvtBanque(QWidget *aOwner)
             return;
         const QString nom = AColumn->Name();
         if (nom == view()->objectName() + QStringLiteral("CHQESC"))
-            Traiter([&] { EncaissementModifie(ARecord, false, AValue); });
+            TraiterAction([&] { EncaissementModifie(ARecord, false, AValue); });
         else if (nom == view()->objectName() + QStringLiteral("DATEESC"))
-            Traiter([&] { EncaissementModifie(ARecord, true, AValue); });
+            TraiterAction([&] { EncaissementModifie(ARecord, true, AValue); });
     };
 }
 
@@ -347,7 +339,7 @@ void TFrKvMvtBanque::ConstruireEntete() {
     FOperation->setMinimumWidth(340);
     filtres->AddItem(QStringLiteral("itmOperation"), FOperation,
                      QStringLiteral("Opération transfert - pointage"));
-    FOperation->OnEditValueChanged = [this](QObject *) { Traiter([this] { OperationClick(); }); };
+    FOperation->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { OperationClick(); }); };
 
     TLayoutGroup *pied = root->AddGroup(QStringLiteral("grpSoldesMvt"));
     pied->SetDirection(ldHorizontal);
@@ -389,7 +381,7 @@ void TFrKvMvtBanque::ConstruireBarre() {
         auto *b = new TBarButton(bm, QLatin1String(AName));
         b->SetCaption(QString::fromUtf8(ACaption));
         b->SetHint(QString::fromUtf8(AHint));
-        b->OnClick = [AClick](QObject *) { Traiter(AClick); };
+        b->OnClick = [AClick](QObject *) { TraiterAction(AClick); };
         return b;
     };
     auto *ajouter = new TBarSubItem(bm, QStringLiteral("btNewOperTresor"));
@@ -482,7 +474,7 @@ void TFrKvMvtBanque::RemplirTransferts() {
         const int index = int(FCatTransfert.size());
         auto *b = new TBarButton(dxBarManager(), QStringLiteral("btTransfert%1").arg(index));
         b->SetCaption(q->AsString(1));
-        b->OnClick = [this, index](QObject *) { Traiter([this, index] { OnNewTransfert(index); }); };
+        b->OnClick = [this, index](QObject *) { TraiterAction([this, index] { OnNewTransfert(index); }); };
         FbtTranfert->AddItem(b);
         FCatTransfert.append(cat);
     }
