@@ -12,7 +12,14 @@
 namespace {
 
 QString Fold(const QString &name) {
-    return name.toCaseFolded();
+    // Column names are nearly always plain lower-case ASCII: every value read or written folds
+    // one, so that case returns the shared string without the Unicode tables.
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= u'A' && u <= u'Z'))
+            return name.toCaseFolded();
+    }
+    return name;
 }
 
 constexpr int32_t NoRowEntry = 0x7FFFFFFF;
