@@ -12,7 +12,14 @@
 namespace {
 
 QString Fold(const QString &name) {
-    return name.toCaseFolded();
+    // Column names are nearly always plain lower-case ASCII: every value read or written folds
+    // one, so that case returns the shared string without the Unicode tables.
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= u'A' && u <= u'Z'))
+            return name.toCaseFolded();
+    }
+    return name;
 }
 
 constexpr int32_t NoRowEntry = 0x7FFFFFFF;
@@ -1325,51 +1332,64 @@ void TKvPgDataSet::ApplyChangeList(const QString &sql, const std::vector<TKvPend
                     params.Items(i)->SetOidType(t);
         }
     }
-    try {
-        for (TKvPendingChange *c : changes) {
-            const int p = kind == ukModify ? PhysicalRowOfKey(c->IdValue) : -1;
-            for (int i = 0; i < params.Count(); ++i) {
-                TKvPgParam &prm = *params.Items(i);
-                const QString key = Fold(prm.Name());
-                if (prm.Name().compare(FKeyFieldName, Qt::CaseInsensitive) == 0) {
-                    if (kind == ukInsert) {
-                        auto it = c->Values.constFind(key);
-                        if (it != c->Values.cend() && !it->IsNull)
-                            SetParamFromPendingValue(prm, *it);
-                        else if (c->IdValue.IsEmpty())
-                            prm.SetNull(FIdIsInteger ? (FIdOid ? FIdOid : PgOid::Int4) : PgOid::Uuid);
-                        else
-                            SetParamFromKey(prm, c->IdValue);
-                    } else {
+    // Binds the parameters of one change into the statement's buffers.
+    auto bind = [&](TKvPendingChange *c) {
+        const int p = kind == ukModify ? PhysicalRowOfKey(c->IdValue) : -1;
+        for (int i = 0; i < params.Count(); ++i) {
+            TKvPgParam &prm = *params.Items(i);
+            const QString key = Fold(prm.Name());
+            if (prm.Name().compare(FKeyFieldName, Qt::CaseInsensitive) == 0) {
+                if (kind == ukInsert) {
+                    auto it = c->Values.constFind(key);
+                    if (it != c->Values.cend() && !it->IsNull)
+                        SetParamFromPendingValue(prm, *it);
+                    else if (c->IdValue.IsEmpty())
+                        prm.SetNull(FIdIsInteger ? (FIdOid ? FIdOid : PgOid::Int4) : PgOid::Uuid);
+                    else
                         SetParamFromKey(prm, c->IdValue);
-                    }
-                    continue;
+                } else {
+                    SetParamFromKey(prm, c->IdValue);
                 }
-                auto it = c->Values.constFind(key);
-                if (it != c->Values.cend())
-                    SetParamFromPendingValue(prm, *it);
-                else if (kind == ukModify)
-                    SetParamFromResultCell(prm, p);
-                else
-                    prm.SetNull();
+                continue;
             }
-            params.PrepareBuffers();
-            const int n = params.Count();
-            PGresult *r =
-                prepared
-                    ? Pq.PQexecPrepared(conn, name.constData(), n, n ? params.ValuesPtr() : nullptr,
-                                        n ? params.LengthsPtr() : nullptr, n ? params.FormatsPtr() : nullptr,
-                                        1)
-                    : Pq.PQexecParams(conn, converted.constData(), n, n ? params.TypesPtr() : nullptr,
-                                      n ? params.ValuesPtr() : nullptr, n ? params.LengthsPtr() : nullptr,
-                                      n ? params.FormatsPtr() : nullptr, 1);
-            TPgResultGuard res(r);
-            CheckResult(res.res, {PGRES_COMMAND_OK, PGRES_TUPLES_OK});
-            if (kind == ukInsert && Pq.PQresultStatus(res.res) == PGRES_TUPLES_OK &&
-                Pq.PQntuples(res.res) > 0 && Pq.PQnfields(res.res) > 0) {
-                const TGUID key = KeyFromCell(res.res, 0, 0, Pq.PQftype(res.res, 0));
-                if (!key.IsEmpty())
-                    c->IdValue = key;
+            auto it = c->Values.constFind(key);
+            if (it != c->Values.cend())
+                SetParamFromPendingValue(prm, *it);
+            else if (kind == ukModify)
+                SetParamFromResultCell(prm, p);
+            else
+                prm.SetNull();
+        }
+        params.PrepareBuffers();
+    };
+    // The row's outcome: an error raises, an insert takes the key the server returned.
+    auto accept = [&](TKvPendingChange *c, PGresult *res) {
+        CheckResult(res, {PGRES_COMMAND_OK, PGRES_TUPLES_OK});
+        if (kind == ukInsert && Pq.PQresultStatus(res) == PGRES_TUPLES_OK && Pq.PQntuples(res) > 0 &&
+            Pq.PQnfields(res) > 0) {
+            const TGUID key = KeyFromCell(res, 0, 0, Pq.PQftype(res, 0));
+            if (!key.IsEmpty())
+                c->IdValue = key;
+        }
+    };
+    const bool pipelined = prepared && Pq.PQenterPipelineMode && Pq.PQexitPipelineMode && Pq.PQpipelineSync;
+    try {
+        if (pipelined) {
+            ApplyPipelined(name, changes, params, bind, accept);
+        } else {
+            for (TKvPendingChange *c : changes) {
+                bind(c);
+                const int n = params.Count();
+                PGresult *r =
+                    prepared
+                        ? Pq.PQexecPrepared(conn, name.constData(), n, n ? params.ValuesPtr() : nullptr,
+                                            n ? params.LengthsPtr() : nullptr,
+                                            n ? params.FormatsPtr() : nullptr, 1)
+                        : Pq.PQexecParams(conn, converted.constData(), n, n ? params.TypesPtr() : nullptr,
+                                          n ? params.ValuesPtr() : nullptr, n ? params.LengthsPtr() : nullptr,
+                                          n ? params.FormatsPtr() : nullptr, 1);
+                TPgResultGuard res(r);
+                accept(c, res.res);
             }
         }
     } catch (...) {
@@ -1381,6 +1401,96 @@ void TKvPgDataSet::ApplyChangeList(const QString &sql, const std::vector<TKvPend
     if (prepared)
         if (PGresult *r = Pq.PQexec(conn, QByteArray("DEALLOCATE " + name + ";").constData()))
             Pq.PQclear(r);
+}
+
+// The rows of one prepared statement sent without waiting for each answer, in batches that keep
+// the answers within the socket's buffers; each batch ends with a sync and is read back in order.
+// The first failing row raises its own error once the connection has left the pipeline; the server
+// skipped the rows after it, as the caller's transaction is rolled back anyway.
+void TKvPgDataSet::ApplyPipelined(const QByteArray &name, const std::vector<TKvPendingChange *> &changes,
+                                  TKvPgParams &params, const std::function<void(TKvPendingChange *)> &bind,
+                                  const std::function<void(TKvPendingChange *, PGresult *)> &accept) {
+    constexpr size_t kLot = 256;
+    PGconn *conn = FDatabase->Handle();
+    if (Pq.PQenterPipelineMode(conn) != 1)
+        CheckResult(nullptr, {});
+    PGresult *echec = nullptr; // the first failure, kept until the pipeline is left
+    bool lien = true;          // false once the connection gave no answer
+    auto leave = [&] {
+        if (Pq.PQexitPipelineMode(conn) != 1 && !echec)
+            lien = false;
+    };
+    try {
+        for (size_t debut = 0; debut < changes.size() && !echec && lien; debut += kLot) {
+            const size_t fin = std::min(changes.size(), debut + kLot);
+            size_t envoyes = 0;
+            for (size_t i = debut; i < fin; ++i) {
+                bind(changes[i]);
+                const int n = params.Count();
+                if (Pq.PQsendQueryPrepared(conn, name.constData(), n, n ? params.ValuesPtr() : nullptr,
+                                           n ? params.LengthsPtr() : nullptr,
+                                           n ? params.FormatsPtr() : nullptr, 1) != 1) {
+                    lien = false;
+                    break;
+                }
+                ++envoyes;
+            }
+            if (Pq.PQpipelineSync(conn) != 1)
+                lien = false;
+            for (size_t i = 0; i < envoyes; ++i) {
+                PGresult *r = Pq.PQgetResult(conn);
+                if (!r) {
+                    lien = false;
+                    break;
+                }
+                const int status = Pq.PQresultStatus(r);
+                if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+                    TPgResultGuard g(r);
+                    accept(changes[debut + i], r);
+                } else if (status == PGRES_PIPELINE_ABORTED || echec) {
+                    Pq.PQclear(r);
+                } else {
+                    echec = r;
+                }
+                // Each row's answers end with an empty result.
+                while (PGresult *reste = Pq.PQgetResult(conn))
+                    Pq.PQclear(reste);
+            }
+            if (lien) {
+                PGresult *sync = Pq.PQgetResult(conn);
+                if (!sync || Pq.PQresultStatus(sync) != PGRES_PIPELINE_SYNC)
+                    lien = false;
+                if (sync)
+                    Pq.PQclear(sync);
+            }
+        }
+    } catch (...) {
+        // accept raised on a row the server took: the rest is read so that the link stays usable
+        while (lien) {
+            PGresult *r = Pq.PQgetResult(conn);
+            if (!r) {
+                PGresult *next = Pq.PQgetResult(conn);
+                if (!next)
+                    break;
+                r = next;
+            }
+            const bool fini = Pq.PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            Pq.PQclear(r);
+            if (fini)
+                break;
+        }
+        leave();
+        if (echec)
+            Pq.PQclear(echec);
+        throw;
+    }
+    leave();
+    if (echec) {
+        TPgResultGuard g(echec);
+        CheckResult(echec, {PGRES_COMMAND_OK, PGRES_TUPLES_OK});
+    }
+    if (!lien)
+        CheckResult(nullptr, {});
 }
 
 void TKvPgDataSet::CancelUpdates() {

@@ -222,6 +222,9 @@ private:
     TGUID KeyFromCell(const PGresult *res, int row, int col, Oid oid) const;
     void ApplyChangeList(const QString &sql, const std::vector<TKvPendingChange *> &changes,
                          TKvUpdateKind kind);
+    void ApplyPipelined(const QByteArray &name, const std::vector<TKvPendingChange *> &changes,
+                        TKvPgParams &params, const std::function<void(TKvPendingChange *)> &bind,
+                        const std::function<void(TKvPendingChange *, PGresult *)> &accept);
     void SetParamFromPendingValue(TKvPgParam &param, const TKvFieldValue &value) const;
     void SetParamFromResultCell(TKvPgParam &param, int physicalRow) const;
     void SetParamFromKey(TKvPgParam &param, const TGUID &key) const;

@@ -145,7 +145,8 @@ void *gEntries[kEntryCount] = {};
 // Entry points that callers test before use; a library may lack them.
 bool Optional(const char *name) {
     return std::strcmp(name, "PQresultErrorField") == 0 || std::strcmp(name, "PQnparams") == 0 ||
-           std::strcmp(name, "PQparamtype") == 0;
+           std::strcmp(name, "PQparamtype") == 0 || std::strcmp(name, "PQenterPipelineMode") == 0 ||
+           std::strcmp(name, "PQexitPipelineMode") == 0 || std::strcmp(name, "PQpipelineSync") == 0;
 }
 
 } // namespace

@@ -17,7 +17,8 @@
     X(PQgetisnull) X(PQcmdTuples) X(PQnotifies) X(PQconsumeInput) X(PQsocket) X(PQreset) \
     X(PQfreemem) X(PQgetCancel) X(PQcancel) X(PQfreeCancel) X(PQsendQuery) X(PQisBusy) \
     X(PQgetResult) X(PQrequestCancel) X(PQsetNoticeProcessor) X(PQresStatus) \
-    X(PQencryptPasswordConn) X(PQsendQueryPrepared) X(PQsetSingleRowMode)
+    X(PQencryptPasswordConn) X(PQsendQueryPrepared) X(PQsetSingleRowMode) \
+    X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync)
 // clang-format on
 
 struct TLibPqApi {

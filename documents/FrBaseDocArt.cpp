@@ -314,7 +314,14 @@ void TFrBaseDocArt::UpdateListDoc() {
     FmodListfact->CheckListfactureOrphelin();
     TKvPgDataSet *ds = FmodListfact->listfacture();
     const TGUID id = InfoParams()->Id();
-    FmodListfact->ScanRecords(true, [&] { ds->FieldByName(QStringLiteral("codefact_id"))->SetAsGuid(id); });
+    if (ds->Active()) {
+        TField *codefact = ds->FieldByName(QStringLiteral("codefact_id"));
+        // A line already bound to the document is left as it is: no edit, no post for nothing.
+        FmodListfact->ScanRecords(true, [&] {
+            if (codefact->IsNull() || codefact->AsGuid() != id)
+                codefact->SetAsGuid(id);
+        });
+    }
     ds->ApplyUpdates();
     UpdateListDocMat();
     SupprimerChargesRetirees();

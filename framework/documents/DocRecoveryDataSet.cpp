@@ -135,26 +135,32 @@ TGUID ElementId(const TJsonValue &element) {
 
 TJsonValue DataSetRecordToJSON(TDataSet &ADataSet, const QStringList &AExclude) {
     TJsonValue out = TJsonValue::object();
+    // The names of a dataset's fields are unique: members are appended without the ordered
+    // object's linear search for an existing key, which made a record quadratic in its fields.
+    auto &members = static_cast<TJsonValue::object_t::Container &>(out.get_ref<TJsonValue::object_t &>());
+    members.reserve(size_t(ADataSet.FieldCount()));
     for (int i = 0; i < ADataSet.FieldCount(); ++i) {
         TField *f = ADataSet.Fields(i);
         if (AExclude.contains(f->FieldName(), Qt::CaseInsensitive) || IsBinaryField(f->DataType()))
             continue;
-        const std::string name = Json::ToStd(f->FieldName());
+        std::string name = Json::ToStd(f->FieldName());
         const TFieldType t = f->DataType();
+        TJsonValue v;
         if (f->IsNull())
-            out[name] = nullptr;
+            v = nullptr;
         else if (IsIntegerField(t))
-            out[name] = f->AsLargeInt();
+            v = f->AsLargeInt();
         else if (t == ftBoolean)
-            out[name] = f->AsBoolean();
+            v = f->AsBoolean();
         else if (IsFloatField(t))
-            out[name] = f->AsFloat();
+            v = f->AsFloat();
         else if (IsDateField(t))
-            out[name] = Json::ToStd(DateToIso(f->AsDateTime()));
+            v = Json::ToStd(DateToIso(f->AsDateTime()));
         else if (t == ftGuid)
-            out[name] = Json::ToStd(GuidToJson(f->AsGuid()));
+            v = Json::ToStd(GuidToJson(f->AsGuid()));
         else
-            out[name] = Json::ToStd(f->AsString());
+            v = Json::ToStd(f->AsString());
+        members.emplace_back(std::move(name), std::move(v));
     }
     return out;
 }

@@ -332,6 +332,49 @@ TEST_F(KvPgDataSetTest, FailureRollsBackCallerTransactionAndKeepsCacheForRetry) 
     EXPECT_EQ(ds->ChangeCount(), 0);
 }
 
+// Many new rows go to the server without waiting for each answer: the first row the server
+// refuses, wherever it stands (first, among the others, last, past the first few hundred),
+// raises its own error, nothing is written, the cache is kept and the same connection saves the
+// corrected rows afterwards.
+TEST_F(KvPgDataSetTest, RefusedRowAmongManyInsertsReportsItsErrorAndKeepsConnection) {
+    constexpr int kRows = 600;
+    for (const int refused : {0, 7, kRows - 1, 300}) {
+        SCOPED_TRACE(refused);
+        db->ExecuteDirect(QStringLiteral("DELETE FROM ds_art WHERE code LIKE 'M%'; DELETE FROM ds_log;"));
+        auto ds = Articles();
+        TField *code = ds->FieldByName(QStringLiteral("code"));
+        for (int i = 0; i < kRows; ++i) {
+            ds->Append();
+            if (i != refused)
+                code->SetAsString(QStringLiteral("M%1").arg(i));
+            ds->FieldByName(QStringLiteral("note"))->SetAsString(QString::number(i));
+            ds->Post();
+        }
+        try {
+            ds->ApplyUpdates();
+            ADD_FAILURE() << "the row without code must be refused";
+        } catch (const EKvPostgreSQLError &e) {
+            EXPECT_EQ(e.Kind(), TKvPgErrorKind::NotNullViolation);
+        }
+        EXPECT_EQ(db->TransactionLevel(), 0);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM ds_art WHERE code LIKE 'M%'")),
+                  QStringLiteral("0"));
+        EXPECT_EQ(ds->ChangeCount(), kRows);
+
+        ASSERT_TRUE(ds->Locate(QStringLiteral("note"), QString::number(refused), {}));
+        ds->Edit();
+        code->SetAsString(QStringLiteral("M%1").arg(refused));
+        ds->Post();
+        ds->ApplyUpdates();
+        EXPECT_EQ(ds->ChangeCount(), 0);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM ds_art WHERE code LIKE 'M%'")),
+                  QString::number(kRows));
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(code, ',' ORDER BY n) FROM (SELECT n, code FROM "
+                                        "ds_log ORDER BY n LIMIT 3) l")),
+                  QStringLiteral("M0,M1,M2"));
+    }
+}
+
 // The server ends the session while the user saves (a restart, an administrator): in the
 // caller's open transaction, at the start of the save, or while its COMMIT runs. The error says
 // the connection is lost, nothing the user typed is dropped, no transaction level is left
