@@ -6,6 +6,7 @@
 // With --demo DATABASE it opens the list on that dossier for a look (VELMOR_DEMO_MS, 60 s by
 // default). Needs the private cluster's variables (scripts/pg-local env DIR).
 
+#include "bench/BenchListes.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWidgets.h"
 #include "data/KvMetadataRegistry.h"
@@ -159,29 +160,13 @@ int main(int argc, char **argv) {
             }
             TListeArticleInfoParams p;
             ParMagasin(p);
-            QElapsedTimer t;
-            t.start();
-            const double c0 = CpuMs();
-            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeArticle>(
-                nullptr, &p, false, InfoParamsClassOf<TListeArticleInfoParams>()));
-            w->resize(1200, 800);
-            w->show();
-            auto *f = static_cast<TFrKvListeArticle *>(w->GetFrame());
-            WaitForPaint(f->view()->Table()->viewport());
-            liste.wall = std::min(liste.wall, double(t.nsecsElapsed()) / 1e6);
-            liste.cpu = std::min(liste.cpu, CpuMs() - c0);
-            colonnes = int(f->ColonnesMagasins().size());
-            if (f->view()->DataController()->RecordCount() != lignes)
-                std::fprintf(stderr, "the list shows %d rows, the function %d\n",
-                             f->view()->DataController()->RecordCount(), lignes);
+            MesurerPremierePage<TFoKvListeArticle, TFrKvListeArticle>(
+                p, liste, lignes,
+                [&](TFrKvListeArticle *f) { colonnes = int(f->ColonnesMagasins().size()); });
         }
-        const double temps = liste.wall / bare.wall;
         std::printf("articles per store, %d articles, %d store columns:\n", lignes, colonnes);
-        std::printf("  bare LISTEARTICLE_NEW prepare+execute %9.1f ms (%.1f cpu)\n", bare.wall, bare.cpu);
-        std::printf("  window to first painted page          %9.1f ms (%.1f cpu)\n", liste.wall, liste.cpu);
-        std::printf("  time ratio window / bare              %9.3f   (target <= 1.3: %s)\n", temps,
-                    temps <= 1.3 ? "met" : "MISSED");
-        code = temps <= 1.3 && colonnes == kMagasins ? 0 : 1;
+        const bool temps = RapporterPremierePage("LISTEARTICLE_NEW prepare+execute", bare, liste);
+        code = temps && colonnes == kMagasins ? 0 : 1;
         DatabaseAccessor = nullptr;
     }
     VelmorTest::DropDatabase(base);

@@ -8,6 +8,7 @@
 // opens the links of that document instead). Needs the private cluster's variables
 // (scripts/pg-local env DIR).
 
+#include "bench/BenchListes.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWidgets.h"
 #include "data/KvCoreTypes.h"
@@ -163,28 +164,10 @@ int main(int argc, char **argv) {
             }
             TListeBLfactInfoParams p;
             Liens(p, QStringLiteral("5"));
-            QElapsedTimer t;
-            t.start();
-            const double c0 = CpuMs();
-            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeBLFact>(
-                nullptr, &p, false, InfoParamsClassOf<TListeBLfactInfoParams>()));
-            w->resize(1200, 800);
-            w->show();
-            auto *f = static_cast<TFrKvListeBLfact *>(w->GetFrame());
-            WaitForPaint(f->view()->Table()->viewport());
-            liste.wall = std::min(liste.wall, double(t.nsecsElapsed()) / 1e6);
-            liste.cpu = std::min(liste.cpu, CpuMs() - c0);
-            if (f->view()->DataController()->RecordCount() != lignes)
-                std::fprintf(stderr, "the list shows %d rows, the function %d\n",
-                             f->view()->DataController()->RecordCount(), lignes);
+            MesurerPremierePage<TFoKvListeBLFact, TFrKvListeBLfact>(p, liste, lignes);
         }
-        const double temps = liste.wall / bare.wall;
         std::printf("BL / invoice links, default filters, %d rows:\n", lignes);
-        std::printf("  bare doclienfact prepare+execute %9.1f ms (%.1f cpu)\n", bare.wall, bare.cpu);
-        std::printf("  window to first painted page     %9.1f ms (%.1f cpu)\n", liste.wall, liste.cpu);
-        std::printf("  time ratio window / bare         %9.3f   (target <= 1.3: %s)\n", temps,
-                    temps <= 1.3 ? "met" : "MISSED");
-        code = temps <= 1.3 ? 0 : 1;
+        code = RapporterPremierePage("doclienfact prepare+execute", bare, liste) ? 0 : 1;
         DatabaseAccessor = nullptr;
     }
     VelmorTest::DropDatabase(base);

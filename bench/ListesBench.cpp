@@ -7,6 +7,7 @@
 // With --demo DATABASE it opens the sales list on that dossier for a look (VELMOR_DEMO_MS, 60 s
 // by default). Needs the private cluster's variables (scripts/pg-local env DIR).
 
+#include "bench/BenchListes.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWidgets.h"
 #include "data/KvMetadataRegistry.h"
@@ -145,33 +146,17 @@ int main(int argc, char **argv) {
                 lignes = q.RecordCount();
             }
             const double heap0 = HeapMb();
-            QElapsedTimer t;
-            t.start();
-            const double c0 = CpuMs();
-            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeFactures>(
-                nullptr, &p, false, InfoParamsClassOf<TListeFacturesInfoParams>()));
-            w->resize(1200, 800);
-            w->show();
-            auto *f = static_cast<TFrKvListeFactures *>(w->GetFrame());
-            WaitForPaint(f->view()->Table()->viewport());
-            liste.wall = std::min(liste.wall, double(t.nsecsElapsed()) / 1e6);
-            liste.cpu = std::min(liste.cpu, CpuMs() - c0);
-            memListe = std::min(memListe, HeapMb() - heap0);
-            if (f->view()->DataController()->RecordCount() != lignes)
-                std::fprintf(stderr, "the list shows %d rows, the function %d\n",
-                             f->view()->DataController()->RecordCount(), lignes);
+            MesurerPremierePage<TFoKvListeFactures, TFrKvListeFactures>(
+                p, liste, lignes,
+                [&](TFrKvListeFactures *) { memListe = std::min(memListe, HeapMb() - heap0); });
         }
-        const double temps = liste.wall / bare.wall, memoire = memListe / memBare;
+        const double memoire = memListe / memBare;
         std::printf("sales list, default filters, %d documents:\n", lignes);
-        std::printf("  bare DOCLIGHT prepare+execute   %9.1f ms (%.1f cpu), %.1f MB\n", bare.wall, bare.cpu,
-                    memBare);
-        std::printf("  window to first painted page    %9.1f ms (%.1f cpu), %.1f MB\n", liste.wall, liste.cpu,
-                    memListe);
-        std::printf("  time ratio window / bare        %9.3f   (target <= 1.3: %s)\n", temps,
-                    temps <= 1.3 ? "met" : "MISSED");
-        std::printf("  memory ratio window / result    %9.3f   (target <= 1.5: %s)\n", memoire,
+        const bool temps = RapporterPremierePage("DOCLIGHT prepare+execute", bare, liste);
+        std::printf("  result %.1f MB, window %.1f MB\n", memBare, memListe);
+        std::printf("  %-35s %9.3f   (target <= 1.5: %s)\n", "memory ratio window / result", memoire,
                     memoire <= 1.5 ? "met" : "MISSED");
-        code = temps <= 1.3 && memoire <= 1.5 ? 0 : 1;
+        code = temps && memoire <= 1.5 ? 0 : 1;
         DatabaseAccessor = nullptr;
     }
     VelmorTest::DropDatabase(base);

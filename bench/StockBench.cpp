@@ -7,6 +7,7 @@
 // (VELMOR_DEMO_MS, 60 s by default). Needs the private cluster's variables (scripts/pg-local env
 // DIR).
 
+#include "bench/BenchListes.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWidgets.h"
 #include "data/KvMetadataRegistry.h"
@@ -161,28 +162,10 @@ int main(int argc, char **argv) {
             }
             TListeStockInfoParams p;
             Parametres(p);
-            QElapsedTimer t;
-            t.start();
-            const double c0 = CpuMs();
-            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoTaListeStock>(
-                nullptr, &p, false, InfoParamsClassOf<TListeStockInfoParams>()));
-            w->resize(1200, 800);
-            w->show();
-            auto *f = static_cast<TFrKvListeStock *>(w->GetFrame());
-            WaitForPaint(f->view()->Table()->viewport());
-            liste.wall = std::min(liste.wall, double(t.nsecsElapsed()) / 1e6);
-            liste.cpu = std::min(liste.cpu, CpuMs() - c0);
-            if (f->view()->DataController()->RecordCount() != lignes)
-                std::fprintf(stderr, "the list shows %d rows, the statement %d\n",
-                             f->view()->DataController()->RecordCount(), lignes);
+            MesurerPremierePage<TFoTaListeStock, TFrKvListeStock>(p, liste, lignes);
         }
-        const double temps = liste.wall / bare.wall;
         std::printf("stock state, one category, every store, %d rows:\n", lignes);
-        std::printf("  bare statement prepare+execute  %9.1f ms (%.1f cpu)\n", bare.wall, bare.cpu);
-        std::printf("  window to first painted page    %9.1f ms (%.1f cpu)\n", liste.wall, liste.cpu);
-        std::printf("  time ratio window / bare        %9.3f   (target <= 1.3: %s)\n", temps,
-                    temps <= 1.3 ? "met" : "MISSED");
-        code = temps <= 1.3 ? 0 : 1;
+        code = RapporterPremierePage("statement prepare+execute", bare, liste) ? 0 : 1;
         DatabaseAccessor = nullptr;
     }
     VelmorTest::DropDatabase(base);
