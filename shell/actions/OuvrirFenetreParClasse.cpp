@@ -53,8 +53,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvListeTresorerie"),
         QStringLiteral("TFoKvListeBonReservation"),
         // vehicles and logistics
-        QStringLiteral("TFoKvFicheVehicule"),
-        QStringLiteral("TFoKvListeVehicules"),
         QStringLiteral("TFoPlanifprospectVente"),
         // charges, payroll and HR
         QStringLiteral("TFoKvReglCharges"),

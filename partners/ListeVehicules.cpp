@@ -1,0 +1,283 @@
+#include "partners/ListeVehicules.h"
+
+#include "data/KvCoreTypes.h"
+#include "framework/DataChgGuard.h"
+#include "framework/Formes.h"
+#include "framework/FrameRoutines.h"
+#include "framework/documents/DocInfoParams.h"
+#include "framework/documents/Docs.h"
+#include "kit/GridViewState.h"
+#include "kit/Kv7PgSqlGridView.h"
+#include "partners/FicheVehicule.h"
+#include "platform/ErrorSink.h"
+#include "platform/Exception.h"
+#include "platform/Inscription.h"
+#include "platform/bars/Bars.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/GridDataController.h"
+#include "platform/layout/LayoutControl.h"
+#include "platform/prompts/Prompts.h"
+
+#include <QtWidgets/QTableView>
+
+#include <any>
+#include <initializer_list>
+
+namespace {
+
+// Never-visited vehicles come first: PostgreSQL puts NULL first in a descending order.
+const char *const SqlVehicules =
+    "select V.id, C.CODECLIENT, C.RAISONSOCIALE, C.ADRESSE, U.NOM as IDUSER, V.DATECREATION, V.DATEMODIF, "
+    "V.NOEUD, V.MARQUE, V.MATRICULE, V.codecli_id, V.CIRULATION,\r\n"
+    "       V.GARANTIE, V.DATEGARANT, V.CHASSIS, V.TYPEV, V.PIC, V.ETAT, V.MOTEUR, V.OBSERVATION, "
+    "V.MODEL,\r\n"
+    "       V.LASTVISITE, V.NEXTVISITE, V.LASTKILOMETRE\r\n"
+    "from VEHICULES V\r\n"
+    "left join UTILISATEURS U on U.id = V.iduser_id\r\n"
+    "join CLIENT C on C.id = V.codecli_id\r\n"
+    "where V.datesuppression is null\r\n"
+    "order by V.LASTVISITE desc, V.MARQUE, V.MODEL";
+
+// A GUID read from a grid cell (braces added when missing); empty when the value is not one.
+TGUID GuidTexte(const QVariant &AValue) {
+    if (!AValue.isValid() || AValue.isNull())
+        return TGUID::Empty();
+    QString t = AValue.toString().trimmed();
+    if (t.isEmpty())
+        return TGUID::Empty();
+    if (!t.startsWith(QLatin1Char('{')))
+        t = QLatin1Char('{') + t + QLatin1Char('}');
+    TGUID g;
+    return TryTextToGuid(t, g) ? g : TGUID::Empty();
+}
+
+TGUID GuidElement(QObject *ASender) {
+    const auto *item = qobject_cast<TBarItem *>(ASender);
+    if (!item)
+        return TGUID::Empty();
+    if (const auto *g = std::any_cast<TGUIDItem>(&item->Data()))
+        return g->Id;
+    return TGUID::Empty();
+}
+
+} // namespace
+
+TFrKvListeVehicules::TFrKvListeVehicules(QWidget *aOwner) : TFrBasekvSqlGrid(aOwner) {
+    TKv7PgSqlGridView *v = view();
+    v->SetKeyFieldName(QStringLiteral("id"));
+    v->SetSQL({QString::fromLatin1(SqlVehicules)});
+    ConstruireColonnes();
+    ConstruireBarre();
+}
+
+void TFrKvListeVehicules::ConstruireColonnes() {
+    TKv7PgSqlGridView *v = view();
+    enum TVue { Jamais, Cachee, Montree };
+    struct TColonne {
+        const char *Champ, *Legende;
+        TVue Vue;
+        TGridEditorKind Genre;
+    };
+    for (const TColonne &c : std::initializer_list<TColonne>{
+             {"id", "id", Jamais, TGridEditorKind::Text},
+             {"CODECLIENT", "Code tièrs", Montree, TGridEditorKind::Text},
+             {"RAISONSOCIALE", "Raison sociale", Montree, TGridEditorKind::Text},
+             {"ADRESSE", "Adresss", Cachee, TGridEditorKind::Text},
+             {"IDUSER", "Utilisateur", Cachee, TGridEditorKind::Text},
+             {"DATECREATION", "Date créat", Cachee, TGridEditorKind::Date},
+             {"DATEMODIF", "Date modif", Cachee, TGridEditorKind::Date},
+             {"NOEUD", "Noeud", Cachee, TGridEditorKind::Text},
+             {"MARQUE", "Marque", Montree, TGridEditorKind::Text},
+             {"MODEL", "Modèle", Cachee, TGridEditorKind::Text},
+             {"MATRICULE", "Matricule", Montree, TGridEditorKind::Text},
+             {"codecli_id", "codecli_id", Jamais, TGridEditorKind::Text},
+             {"CIRULATION", "1ère ciruclation", Montree, TGridEditorKind::Date},
+             {"GARANTIE", "Garantie", Cachee, TGridEditorKind::Text},
+             {"DATEGARANT", "Date garantie", Cachee, TGridEditorKind::Date},
+             {"CHASSIS", "N° chassis", Cachee, TGridEditorKind::Text},
+             {"TYPEV", "Type", Cachee, TGridEditorKind::Text},
+             {"PIC", "Pic", Cachee, TGridEditorKind::Text},
+             {"ETAT", "Etat", Cachee, TGridEditorKind::Text},
+             {"MOTEUR", "Moteur", Cachee, TGridEditorKind::Text},
+             {"OBSERVATION", "Ovservation", Cachee, TGridEditorKind::Text},
+             {"LASTVISITE", "Der Visite", Montree, TGridEditorKind::Date},
+             {"NEXTVISITE", "Proch visite", Montree, TGridEditorKind::Date},
+             {"LASTKILOMETRE", "  Kilométrage", Cachee, TGridEditorKind::Calc},
+         }) {
+        TGridColumn *col = v->CreateColumn();
+        col->SetName(v->objectName() + QLatin1String(c.Champ));
+        col->SetCaption(QString::fromUtf8(c.Legende));
+        col->SetVisible(c.Vue == Montree);
+        col->SetVisibleForCustomization(c.Vue != Jamais);
+        col->SetEditorKind(c.Genre);
+    }
+    TGridColumn *km = v->ColByName(QStringLiteral("LASTKILOMETRE"));
+    km->SetDisplayFormat(QStringLiteral("#,0"));
+    km->SetAlignment(TGridAlign::Center);
+    FitemKey = v->ColByName(QStringLiteral("id"));
+
+    TGridOptionsData &d = v->OptionsData();
+    d.Editing = false;
+    d.Inserting = false;
+    d.Deleting = false;
+    d.Appending = false;
+    v->OptionsChanged();
+}
+
+void TFrKvListeVehicules::ConstruireBarre() {
+    TBarManager *bm = dxBarManager();
+    TBar *bar = mainbar();
+    FbtNewViheicule = new TBarButton(bm, QStringLiteral("btNewViheicule"));
+    FbtNewViheicule->SetCaption(QStringLiteral("Nouveau"));
+    FbtNewViheicule->SetHint(QStringLiteral("Ajouter un nouveau véhicule"));
+    FbtNewViheicule->OnClick = [this](QObject *) { TraiterAction([this] { btNewViheiculeClick(); }); };
+    FNouvDoc = new TBarSubItem(bm, QStringLiteral("NouvDoc"));
+    FNouvDoc->SetCaption(QStringLiteral("Nouv Doc"));
+    FNouvDoc->SetHint(QStringLiteral("Nouveau document de réparation"));
+    FbtEditerVehicule = new TBarButton(bm, QStringLiteral("btEditerVehicule"));
+    FbtEditerVehicule->SetCaption(QStringLiteral("Editer"));
+    FbtEditerVehicule->SetHint(QStringLiteral("Editer la fiche véhicule"));
+    FbtEditerVehicule->SetVisible(ivAlways);
+    FbtEditerVehicule->OnClick = [this](QObject *) { TraiterAction([this] { btEditerVehiculeClick(); }); };
+    bar->AddItem(FbtNewViheicule);
+    bar->AddItem(FNouvDoc);
+    bar->AddItem(FbtEditerVehicule);
+    for (const char *n : {"bActualiser", "ResertManager", "btFullScreen"})
+        if (TBarItem *item = bm->ItemByName(QLatin1String(n)))
+            bar->AddItem(item, qstrcmp(n, "bActualiser") == 0);
+    // Printing and exports stay in the grid's pop-up menu; the list has no date sort.
+    for (const char *n : {"tridatecreation", "trierdatemodif", "btShowRuleManager", "PrintView", "ExportCsv",
+                          "ExportToExcel"})
+        if (TBarItem *b = bm->ItemByName(QLatin1String(n)))
+            b->SetVisible(ivNever);
+
+    FPopupGrille = new TBarPopupMenu(bm, QStringLiteral("PopupGrille"));
+    FPopupGrille->AddItem(FNouvDoc);
+    for (const char *n : {"PrintView", "ExportCsv", "ExportToExcel", "bActualiser", "ResertManager"})
+        if (TBarItem *item = bm->ItemByName(QLatin1String(n)))
+            FPopupGrille->AddItem(item, qstrcmp(n, "PrintView") == 0);
+    QTableView *table = view()->Table();
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QWidget::customContextMenuRequested, this,
+            [this, table](const QPoint &p) { FPopupGrille->Popup(table->viewport()->mapToGlobal(p)); });
+}
+
+void TFrKvListeVehicules::CreateFrame() {
+    TFrBasekvSqlGrid::CreateFrame();
+    FPremiereActualisation = true;
+    Actualiser(InfoParams()->Id());
+}
+
+void TFrKvListeVehicules::Initialisation() {
+    TFrBasekvSqlGrid::Initialisation();
+    const TDataChgGuard garde(CompteurDataChg());
+    // The list has no date filter.
+    for (const char *n : {"itmDateDeb", "ItmDateFin"})
+        if (TLayoutItem *i = LayoutBase()->FindItem(QLatin1String(n)))
+            i->SetVisible(false);
+    FNouvDoc->Clear();
+    RemplirMenuCategoriesVehicules(FNouvDoc,
+                                   [this](QObject *s) { TraiterAction([this, s] { OnAjoutFacture(s); }); });
+}
+
+void TFrKvListeVehicules::Actualiser(const TGUID &AId) {
+    TBasekvSqlGridInfoParams *p = InfoParams();
+    if (p->flgError)
+        return;
+    TKv7PgSqlGridView *v = view();
+    v->BeginBestFitUpdate();
+    try {
+        TcxTableGridViewStateStorage etat;
+        const bool avaitLignes = v->DataController()->RecordCount() > 0;
+        if (avaitLignes)
+            etat.SaveState(v, true);
+        {
+            const TDataChgGuard garde(CompteurDataChg());
+            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
+            v->FillGrid(true);
+            t.Finish();
+        }
+        JournaliserEchec(QStringLiteral("TFrKvListeVehicules.EtatVue"), [&] {
+            if (avaitLignes)
+                etat.LoadState(v, true);
+            else if (FPremiereActualisation && !FxmlDocViewState().isNull())
+                etat.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
+        });
+        FPremiereActualisation = false;
+        if (!AId.IsEmpty())
+            for (int r = 0; r < v->DataController()->RecordCount(); ++r)
+                if (GuidTexte(v->GetValueAtRecordIndex(FitemKey, r)) == AId) {
+                    v->SetFocusedRecordIndex(r);
+                    break;
+                }
+    } catch (const std::exception &e) {
+        v->EndBestFitUpdate();
+        p->flgError = true;
+        ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeVehicules.Actualiser"));
+        Prompts::ShowError(
+            MessageException(e) + QStringLiteral("\r\n") +
+            QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer"));
+        return;
+    }
+    v->EndBestFitUpdate();
+}
+
+TGUID TFrKvListeVehicules::GuidFocus(const QString &AColonne) const {
+    const int r = view()->FocusedRecordIndex();
+    return r >= 0 ? GuidTexte(view()->GetValueByColName(AColonne, r)) : TGUID::Empty();
+}
+
+bool TFrKvListeVehicules::OnDoubleClick() {
+    if (FbtEditerVehicule->Visible() != ivAlways)
+        return false;
+    btEditerVehiculeClick();
+    return true;
+}
+
+void TFrKvListeVehicules::btNewViheiculeClick() {
+    OuvrirFiche(TGUID::Empty());
+}
+
+void TFrKvListeVehicules::btEditerVehiculeClick() {
+    const TGUID id = GuidFocus(QStringLiteral("id"));
+    if (!id.IsEmpty())
+        OuvrirFiche(id);
+}
+
+void TFrKvListeVehicules::OnAjoutFacture(QObject *ASender) {
+    const TGUID cat = GuidElement(ASender);
+    if (cat.IsEmpty())
+        return;
+    const TGUID vehicule = GuidFocus(QStringLiteral("id"));
+    const TGUID client = GuidFocus(QStringLiteral("codecli_id"));
+    if (!vehicule.IsEmpty() && !client.IsEmpty())
+        NouveauDocument(cat, client, vehicule);
+}
+
+void TFrKvListeVehicules::OuvrirFiche(const TGUID &AId) {
+    Formes().execute(FormeClasseOf<TFoKvFicheVehicule>(), [AId](TCustomInfoParams &p) { p.SetId(AId); });
+}
+
+void TFrKvListeVehicules::NouveauDocument(const TGUID &ACodeCat, const TGUID &AClient,
+                                          const TGUID &AVehicule) {
+    GetNewDocument(ACodeCat, [AClient, AVehicule](TDocInfoParams &p) {
+        p.SetCodeCli(AClient);
+        p.SetCodeVehicule(AVehicule);
+    });
+}
+
+TFoKvListeVehicules::TFoKvListeVehicules(QWidget *aOwner) : TFoBase(aOwner) {
+    setWindowTitle(QStringLiteral("Liste des véhicules"));
+    resize(980, 572);
+}
+
+TFrBaseFicheClass TFoKvListeVehicules::GetFrameClass(const TCustomInfoParams *) {
+    return FrameClassOf<TFrKvListeVehicules>();
+}
+
+namespace {
+const TInscription gInscription([] {
+    InscrireFenetre("{1D374D83-DA7F-41E0-884D-A3F38C67B5FF}", FormeClasseOf<TFoKvListeVehicules>(),
+                    InfoParamsClassOf<TBasekvSqlGridInfoParams>(), true);
+});
+} // namespace
