@@ -7,6 +7,7 @@
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
 #include "documents/ModuleListFacture.h"
+#include "documents/OngletsTransportVehicule.h"
 #include "framework/DataChgGuard.h"
 #include "framework/documents/CatFactureInfo.h"
 #include "framework/documents/DocRecovery.h"
@@ -145,6 +146,7 @@ void TFrBaseDocArt::InitComponent() {
     FmodListfact->infoparams = InfoParams();
     FmodListfact->modFact = ModFact();
     FmodListfact->SetTypeListfact(InfoParams()->TypeX().value_or(0));
+    InitComposantsTransportVehicule();
     Fview = new Tkv7ListfactureView(this);
     Fview->setObjectName(QStringLiteral("view"));
     Fview->FGetWndHandle = this;
@@ -223,6 +225,8 @@ void TFrBaseDocArt::OuvrirLignes() {
     }
     FmodListfact->calculStocksVert();
     FmodListfact->calculComLivraisonVert();
+    ChargerTransporteur();
+    AfficherVehicule();
     if (CatInfo() && CatInfo()->SupportMontant())
         AfficherTotaux();
     if (!InfoParams()->Codeart().IsEmpty())
@@ -236,6 +240,8 @@ void TFrBaseDocArt::InitialiserLignes() {
         FbtTransformer->setEnabled(false);
     }
     FmodListfact->CheckCharge();
+    AfficherTransporteur();
+    InitialiserVehicule();
     ImporterLignesDocs();
     AjouterArticlesInfoArts();
     if (!InfoParams()->CodeBarre().isEmpty())
@@ -324,9 +330,11 @@ void TFrBaseDocArt::UpdateListDoc() {
     }
     ds->ApplyUpdates();
     UpdateListDocMat();
+    SauverTransporteur();
     SupprimerChargesRetirees();
     SauverChargesAnnexes();
     SauverAnnexes();
+    SauverVehicule();
 }
 
 void TFrBaseDocArt::SupprimerChargesRetirees() {

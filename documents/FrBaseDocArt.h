@@ -22,6 +22,7 @@ class TKvPgSql;
 class TKvSpinEdit;
 class Tkv7ScanCodeBarres;
 class QPushButton;
+struct TOngletsTransportVehicule;
 
 class TFrBaseDocArt : public TFrBaseDoc, public TGetWndHandle {
     // The class name keys the saved layouts and the action catalogue's links.
@@ -138,7 +139,37 @@ public:
     TKvDateEdit *DateExpiration() const { return FDateExpiration; }
     QPushButton *btTransformer() const { return FbtTransformer; }
 
+    // Reservation, carrier and vehicle tabs (FrBaseDocArtOnglets.cpp). The reservation becomes a
+    // document of its target category on screen; the save writes it.
+    void btTransformerClick();
+    // Carrier and vehicle tabs (FrBaseDocArtOnglets.cpp).
+    TOngletsTransportVehicule *OngletsTransportVehicule() const { return FOngletsTV.get(); }
+    void ChargerTransporteur();
+    void AfficherTransporteur();
+    void btTransporteurClick();
+    void btSupTransporteurClick();
+    void SauverTransporteur();
+    // The vehicle chooser's choice; AEfface: the choice was cleared.
+    void kvchoixvehicPropertiesSelectRecord(bool AEfface);
+    // Shows the next mileage of the header's vehicle in "Prochain".
+    void GetInfoVehicule();
+    void btfichevehicClick();
+    void SauverVehicule();
+
+protected:
+    // The carrier chosen in the third-party list; empty when the user gave up.
+    virtual TGUID ChoisirTransporteur();
+
 private:
+    void ConstruireTransportVehicule(TLayoutGroup *ATransporteur, TLayoutGroup *AVehicule);
+    void InitComposantsTransportVehicule();
+    void AppliquerDroitsTransportVehicule(bool ALectureSeule);
+    bool GereTransporteur() const;
+    TGUID VehiculeEntete() const;
+    void AfficherVehicule();
+    void InitialiserVehicule();
+    std::unique_ptr<TOngletsTransportVehicule> FOngletsTV;
+
     // Opens the lines of the parameters' document (none for a new one) on the frame's stores.
     void OuvrirDataSetLignes();
     // The tabs above the lines, the reservation and order-link editors, the line buttons and the

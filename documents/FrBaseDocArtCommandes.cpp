@@ -149,13 +149,8 @@ void TFrBaseDocArt::ConstruireOnglets() {
     FbtTransformer = new QPushButton(QStringLiteral("Transformer"), this);
     FbtTransformer->setObjectName(QStringLiteral("btTransformer"));
     FbtTransformer->setEnabled(false);
-    connect(FbtTransformer, &QPushButton::clicked, this, [this] {
-        try {
-            AfficherFonctionnaliteEnMigration(FbtTransformer);
-        } catch (const std::exception &e) {
-            ErrorSink::Traiter(&e);
-        }
-    });
+    connect(FbtTransformer, &QPushButton::clicked, this,
+            [this] { TraiterAction([this] { btTransformerClick(); }); });
     reservation->AddItem(QStringLiteral("itmbtTransformer"), FbtTransformer)->SetShowCaption(false);
 
     TLayoutGroup *commande =
@@ -166,9 +161,12 @@ void TFrBaseDocArt::ConstruireOnglets() {
     FCatBCommande->setToolTip(QStringLiteral("Catégorie de liaison bon de commande"));
     FCatBCommande->OnEditValueChanged = [this](QObject *) { CatBCommandePropertiesEditValueChanged(); };
     commande->AddItem(QStringLiteral("itmCatBCommande"), FCatBCommande, QStringLiteral("Catégorie BC"));
-    Fgrptab->AddGroup(QStringLiteral("TabGrpTransporteur"), QStringLiteral("Transporteur"))
-        ->SetVisible(false);
-    Fgrptab->AddGroup(QStringLiteral("TabGrpVehicule"), QStringLiteral("Vehicule"))->SetVisible(false);
+    TLayoutGroup *transporteur =
+        Fgrptab->AddGroup(QStringLiteral("TabGrpTransporteur"), QStringLiteral("Transporteur"));
+    transporteur->SetVisible(false);
+    TLayoutGroup *vehicule = Fgrptab->AddGroup(QStringLiteral("TabGrpVehicule"), QStringLiteral("Vehicule"));
+    vehicule->SetVisible(false);
+    ConstruireTransportVehicule(transporteur, vehicule);
 
     // The charges grid: its columns and its place come with the charges panel.
     Fviewcharges = new TGridTableView(this);
@@ -223,6 +221,7 @@ bool TFrBaseDocArt::AppliquerDroits() {
                KindIn(kind, {1, 2, 3, 4, 5, 6, 26, 29, 30}) && cat && cat->HasTransporteur());
         onglet("TabGrpCharges", FmodListfact->SupportCharges());
         onglet("TabGrpVehicule", FmodListfact->SupportVehicule());
+        AppliquerDroitsTransportVehicule(ro);
         if (reservation) {
             const QString texte =
                 QStringLiteral("Transformer le bon de réservation en %1").arg(cat->CatReservation());
