@@ -11,6 +11,7 @@
 #include "tests/support/PgTest.h"
 
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QTableView>
 
 namespace {
 
