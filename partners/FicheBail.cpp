@@ -389,10 +389,11 @@ void TTFrKvFicheContratLocation::Construire() {
     id->SetVisibleForCustomization(false);
     id->SetFooterSummary(TGridSummaryKind::Count, QStringLiteral("#,0"));
     id->SetGroupFooterSummary(TGridSummaryKind::Count, QStringLiteral("#,0"));
-    colonne("NUMFACT", "N° doc", true);
+    colonne("NUMFACT", "N° doc", true)->SetWidth(130);
     colonne("DATEFACT", "Date", true)->SetEditorKind(TGridEditorKind::Date);
+    FView->ColByName(QStringLiteral("DATEFACT"))->SetWidth(100);
     colonne("DESIGNATION", "Désignation", false);
-    colonne("MODEREGLEMENT", "Mode règlement", true);
+    colonne("MODEREGLEMENT", "Mode règlement", true)->SetWidth(140);
     for (const auto &[champ, titre, visible] :
          {std::tuple{"MONTANTHT", "Total Ht", false}, std::tuple{"REMISE", "Remise", false},
           std::tuple{"TVA", "TVA", false}, std::tuple{"TIMBRE", "Timbre", false},
@@ -400,10 +401,11 @@ void TTFrKvFicheContratLocation::Construire() {
         TGridColumn *c = colonne(champ, titre, visible);
         c->SetDisplayFormat(FormatMontant);
         c->SetAlignment(TGridAlign::Right);
+        c->SetWidth(130);
         c->SetFooterSummary(TGridSummaryKind::Sum, FormatMontant);
         c->SetGroupFooterSummary(TGridSummaryKind::Sum, FormatMontant);
     }
-    colonne("EXPIRARION", "Expiration facture", true);
+    colonne("EXPIRARION", "Expiration facture", true)->SetWidth(220);
     TGridColumn *annule = colonne("DOCANNULE", "Doc annulé", false);
     annule->SetEditorKind(TGridEditorKind::CheckBox);
     annule->Properties().ValueChecked = QStringLiteral("O");

@@ -81,6 +81,7 @@ TGridColumn *Colonne(TKv7PgSqlGridView *AView, const char *AChamp, const char *A
 }
 
 void Montant(TGridColumn *c) {
+    c->SetWidth(130);
     c->SetDisplayFormat(FormatMontant);
     c->SetAlignment(TGridAlign::Right);
 }
@@ -160,13 +161,16 @@ void TFrKvListeContratLocation::ConstruireColonnes() {
     TKv7PgSqlGridView *v = view();
     TGridColumn *date = Colonne(v, "DATEBAIL", "Date", true);
     date->SetEditorKind(TGridEditorKind::Date);
-    Colonne(v, "NUMBAIL", "N° Contrat", true);
+    date->SetWidth(100);
+    Colonne(v, "NUMBAIL", "N° Contrat", true)->SetWidth(120);
     Colonne(v, "DESIGNATION", "Désignation", true)->SetWidth(220);
     Colonne(v, "CODECLIENT", "Code locataire", false);
     Colonne(v, "RAISONSOCIALE", "Locataire", true)->SetWidth(200);
     Colonne(v, "ADRESSE", "Adresse", false);
     Colonne(v, "DATEDEB", "Periode du", true)->SetEditorKind(TGridEditorKind::Date);
+    v->ColByName(QStringLiteral("DATEDEB"))->SetWidth(100);
     Colonne(v, "DATEFIN", "Au", true)->SetEditorKind(TGridEditorKind::Date);
+    v->ColByName(QStringLiteral("DATEFIN"))->SetWidth(100);
     Colonne(v, "CODENOTAIRE", "Code notaire", false);
     TGridColumn *per = Colonne(v, "PERFACT", "Période fact", false);
     per->SetDisplayFormat(QStringLiteral("#,0"));
@@ -206,13 +210,14 @@ void TFrKvListeContratLocation::ConstruireColonnes() {
     FViewDoc->SetKeyFieldName(QStringLiteral("id"));
     FViewDoc->SetSQL(QString::fromLatin1(SqlDetail).split(QStringLiteral("\r\n")));
     Colonne(FViewDoc, "id", "id", false, false);
-    Colonne(FViewDoc, "NUMFACT", "N° Doc", true);
+    Colonne(FViewDoc, "NUMFACT", "N° Doc", true)->SetWidth(130);
     Colonne(FViewDoc, "DATEFACT", "Date", true)->SetEditorKind(TGridEditorKind::Date);
+    FViewDoc->ColByName(QStringLiteral("DATEFACT"))->SetWidth(100);
     Colonne(FViewDoc, "DESIGNATION", "Désignation", false);
     Colonne(FViewDoc, "BONDECOMMANDE", "Bon commande", false);
     Colonne(FViewDoc, "REF1", "Ref 1", false);
     Colonne(FViewDoc, "REF2", "Ref 2", false);
-    Colonne(FViewDoc, "MODEREGLEMENT", "Mode reglement", true);
+    Colonne(FViewDoc, "MODEREGLEMENT", "Mode reglement", true)->SetWidth(140);
     for (const auto &[champ, titre, visible] :
          {std::tuple{"MONTANTHT", "Montant ht", false}, std::tuple{"REMISE", "Remise", false},
           std::tuple{"TVA", "Tva", false}, std::tuple{"TIMBRE", "Timbre", false},
