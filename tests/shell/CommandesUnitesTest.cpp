@@ -69,6 +69,8 @@ VELMOR_FENETRE_ENREGISTREE(TFoKvListeConges)
 VELMOR_FENETRE_ENREGISTREE(TFoKvPaiePreparation)
 VELMOR_FENETRE_ENREGISTREE(TFoKvPaieLivre)
 VELMOR_FENETRE_ENREGISTREE(TFoKvRhEtats)
+VELMOR_FENETRE_ENREGISTREE(TFoKvListeContratLocation)
+VELMOR_FENETRE_ENREGISTREE(TFoKvFicheContratLocation)
 
 namespace {
 
@@ -119,6 +121,8 @@ const TInscription gInscription([] {
     Inscrire<TFoKvPaiePreparation>(++n);
     Inscrire<TFoKvPaieLivre>(++n);
     Inscrire<TFoKvRhEtats>(++n);
+    Inscrire<TFoKvListeContratLocation>(++n);
+    Inscrire<TFoKvFicheContratLocation>(++n);
 });
 
 class TFenetrePrincipaleEssai : public IVelmorFenetrePrincipale {
@@ -293,6 +297,13 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
          "TFoKvListeBLFact",
          {t + "11", "Title=Liaisons règlements / charges", "TypeLiens=11,23,24,25,26"},
          false},
+        // rental
+        {"location.articles", "TFoKvListeArticle", {t + "9"}, false},
+        {"location.locataires", "TFoKvListeClient", {t + "301"}, false},
+        {"location.comptes-locataires", "TFoKvListeComptesTiers", {t + "301"}, true},
+        {"location.reglements-locataires", "TFoKvListeRegl", {t + "1", "title=Règlement locataires"}, true},
+        {"location.documents", "TFoKvListeFactures", {t + "109"}, true},
+        {"location.contrats", "TFoKvListeContratLocation", {}, true},
     };
     TScriptedPrompts prompts;
     for (const auto &c : cas) {
@@ -302,10 +313,11 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
         // Until its area registers it, the window answers with the notice of a feature to come;
         // a window whose area is built is no longer on that list (this binary links a stand-in).
         static const QStringList construites = {
-            QStringLiteral("TFoKvListeFactures"),  QStringLiteral("TFoKvListeArticle"),
-            QStringLiteral("TFoTaListeStock"),     QStringLiteral("TFoKvListeBLFact"),
-            QStringLiteral("TFoKvListeClient"),    QStringLiteral("TFoKvListeRegl"),
-            QStringLiteral("TFoKvListeVehicules"), QStringLiteral("TFoKvFicheVehicule")};
+            QStringLiteral("TFoKvListeFactures"),       QStringLiteral("TFoKvListeArticle"),
+            QStringLiteral("TFoTaListeStock"),          QStringLiteral("TFoKvListeBLFact"),
+            QStringLiteral("TFoKvListeClient"),         QStringLiteral("TFoKvListeRegl"),
+            QStringLiteral("TFoKvListeVehicules"),      QStringLiteral("TFoKvFicheVehicule"),
+            QStringLiteral("TFoKvListeContratLocation")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
@@ -459,6 +471,44 @@ TEST_F(CommandesUnitesTest, AControlEntryOpensTheControlOfItsUsersCurrentSession
     EXPECT_TRUE(appels[0].first.IsEmpty());
     EXPECT_EQ(appels[0].second, utilisateur);
     EXPECT_TRUE(prompts.Asked().isEmpty());
+}
+
+TEST_F(CommandesUnitesTest, ANewContractEntryOpensOneNewContractOfItsCategory) {
+    ASSERT_TRUE(MenusCategoriesHandlers().NouveauContrat);
+    const TGUID bail = TextToGuid(QStringLiteral("0190a1b2-0000-7000-8000-0000000000b1"));
+    const TGUID autre = TextToGuid(QStringLiteral("0190a1b2-0000-7000-8000-0000000000b2"));
+    TBarManager manager(&main);
+    TBarButton entree(&manager, QStringLiteral("Bail"));
+    entree.SetData(TGUIDItem(bail));
+    TBarButton entree2(&manager, QStringLiteral("Autre"));
+    entree2.SetData(TGUIDItem(autre));
+    TBarButton sansDonnee(&manager, QStringLiteral("Rien"));
+    TBarButton videe(&manager, QStringLiteral("Vide"));
+    videe.SetData(TGUIDItem(TGUID()));
+    TScriptedPrompts prompts;
+    const QString classe = QStringLiteral("TFoKvFicheContratLocation");
+    for (QObject *s : std::initializer_list<QObject *>{&sansDonnee, &videe, &main, nullptr})
+        MenusCategoriesHandlers().NouveauContrat(s);
+    EXPECT_TRUE(Ouvertes(classe).isEmpty()) << "without a category nothing opens";
+    MenusCategoriesHandlers().NouveauContrat(&entree);
+    ASSERT_EQ(Ouvertes(classe).size(), 1);
+    EXPECT_EQ(Ouvertes(classe)[0]->CodeCat(), bail);
+    EXPECT_TRUE(Ouvertes(classe)[0]->Id().IsEmpty());
+    // A second new contract is the open one, brought forward with its own category.
+    MenusCategoriesHandlers().NouveauContrat(&entree2);
+    ASSERT_EQ(Ouvertes(classe).size(), 1);
+    EXPECT_EQ(Ouvertes(classe)[0]->CodeCat(), bail);
+    EXPECT_TRUE(prompts.Asked().isEmpty());
+}
+
+TEST_F(CommandesUnitesTest, RentalReportsAndChargesSayTheyAreComing) {
+    for (const char *id : {"location.rapports", "location.documents-charges"}) {
+        SCOPED_TRACE(id);
+        TScriptedPrompts prompts;
+        ASSERT_TRUE(RegistreActions().Executer(QString::fromLatin1(id)));
+        ASSERT_EQ(prompts.Asked().size(), 1);
+        EXPECT_EQ(prompts.Asked()[0].Text, NonMigree(QString::fromLatin1(id)));
+    }
 }
 
 } // namespace
