@@ -374,7 +374,7 @@ void TFrBaseDocArt::SupprimerChargesRetirees() {
 QString TFrBaseDocArt::GetSectionLignes() {
     if (!FmodListfact || !FmodListfact->listfacture()->Active())
         return {};
-    return Json::Dump(DataSetToJSONArray(*FmodListfact->listfacture()));
+    return DataSetToJSONText(*FmodListfact->listfacture());
 }
 
 void TFrBaseDocArt::RestoreLignesArticles(const QString &AJSONStr) {
