@@ -1,6 +1,6 @@
-// Speed of saving an article document through its editor: a new invoice of 500 lines typed in the
+// Speed of saving an article document through its editor: a new invoice of 1,000 lines typed in the
 // editor window (TFoKvDocArt), saved in its one transaction (number, header, lines, version),
-// against the least the same lines cost: one multi-row INSERT of the same 500 line rows into
+// against the least the same lines cost: one multi-row INSERT of the same 1,000 line rows into
 // V_LISTFACTURE_COMPLETE through raw libpq, in the same run. Target: the editor's save within
 // 2 times that. Times are the best of the rounds, in wall time (processor time of this thread
 // printed beside); the lines are typed before the clock starts.
@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kLignes = 500;
+constexpr int kLignes = 1000;
 
 std::string ConnString(const QString &db) {
     return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4 client_encoding=UTF8")
@@ -41,7 +41,7 @@ std::string ConnString(const QString &db) {
         .toStdString();
 }
 
-// One exercise, one store, one sales-invoice category and 500 articles.
+// One exercise, one store, one sales-invoice category and one article a line.
 void Remplir(TKvPgDataBase &db) {
     db.ExecuteDirect(QStringLiteral(
         "insert into periodeclotures (id, nom, datedeb, datefin, actif, cloture) values "

@@ -1332,13 +1332,22 @@ void TKvPgDataSet::ApplyChangeList(const QString &sql, const std::vector<TKvPend
                     params.Items(i)->SetOidType(t);
         }
     }
+    // The parameters' value keys, folded once for all the changes rather than once a row.
+    std::vector<QString> keys;
+    std::vector<char> isKey;
+    keys.reserve(size_t(params.Count()));
+    isKey.reserve(size_t(params.Count()));
+    for (int i = 0; i < params.Count(); ++i) {
+        keys.push_back(Fold(params.Items(i)->Name()));
+        isKey.push_back(params.Items(i)->Name().compare(FKeyFieldName, Qt::CaseInsensitive) == 0);
+    }
     // Binds the parameters of one change into the statement's buffers.
     auto bind = [&](TKvPendingChange *c) {
         const int p = kind == ukModify ? PhysicalRowOfKey(c->IdValue) : -1;
         for (int i = 0; i < params.Count(); ++i) {
             TKvPgParam &prm = *params.Items(i);
-            const QString key = Fold(prm.Name());
-            if (prm.Name().compare(FKeyFieldName, Qt::CaseInsensitive) == 0) {
+            const QString &key = keys[size_t(i)];
+            if (isKey[size_t(i)]) {
                 if (kind == ukInsert) {
                     auto it = c->Values.constFind(key);
                     if (it != c->Values.cend() && !it->IsNull)

@@ -9,10 +9,14 @@
 #include "documents/ModuleListFacture.h"
 #include "documents/OngletsTransportVehicule.h"
 #include "framework/DataChgGuard.h"
+#include "framework/GridConditionalRules.h"
 #include "framework/documents/CatFactureInfo.h"
 #include "framework/documents/DocRecovery.h"
 #include "framework/documents/Docs.h"
 #include "framework/documents/ModuleFacture.h"
+#include "kit/Kv7PropertiesStore.h"
+#include "kit/KvConditionsFormat.h"
+#include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/Inscription.h"
 #include "platform/JsonFull.h"
@@ -156,11 +160,32 @@ void TFrBaseDocArt::InitComponent() {
     Fview->modfact = ModFact();
     Fview->modListfact = FmodListfact.get();
     Fview->initialisation(kvSt());
+    AttacherFormatsConditionnels();
     Fview->BeginUpdate();
     TLayoutItem *grille = grpBody()->AddItem(QStringLiteral("itmgridart"), Fview, QString());
     grille->SetAlignHorz(ahClient);
     grille->SetAlignVert(avClient);
     LayoutItem(QStringLiteral("itmgridart"))->SetShowCaption(false);
+}
+
+void TFrBaseDocArt::AttacherFormatsConditionnels() {
+    // The rules live as long as the grid that paints them.
+    auto regles = std::make_shared<TGridConditionalRules>(Fview);
+    auto *store = new TKv7ConditionFormatStore(this);
+    store->setObjectName(QStringLiteral("KvConditionFormatStore"));
+    store->SetConditionalFormatting(regles.get());
+    Fview->OnCustomDrawCell = [regles, dessin = Fview->OnCustomDrawCell](TGridTableView *v,
+                                                                         TGridCellDrawInfo &c) {
+        if (c.RecordIndex >= 0)
+            regles->Appliquer(c);
+        if (dessin)
+            dessin(v, c);
+    };
+    const TInfoUserDossier *session = InfoUserDossierExistant();
+    const QString classe = Kv7Store::ClassNameOf(this);
+    // The lines show without the user's colours when those cannot be read.
+    JournaliserEchec(classe + QStringLiteral(".ChargerRegles"),
+                     [&] { store->RestoreFrom(session ? session->IDUser() : TGUID(), 0, classe); });
 }
 
 void TFrBaseDocArt::CreateFrame() {
@@ -357,7 +382,7 @@ void TFrBaseDocArt::SupprimerChargesRetirees() {
 QString TFrBaseDocArt::GetSectionLignes() {
     if (!FmodListfact || !FmodListfact->listfacture()->Active())
         return {};
-    return Json::Dump(DataSetToJSONArray(*FmodListfact->listfacture()));
+    return DataSetToJSONText(*FmodListfact->listfacture());
 }
 
 void TFrBaseDocArt::RestoreLignesArticles(const QString &AJSONStr) {

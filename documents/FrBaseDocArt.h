@@ -177,6 +177,8 @@ private:
     void ConstruireOnglets();
     // The reservation's day counts from its dates; AJours set: its expiry from that count first.
     void CalculerReservation(std::optional<double> AJours);
+    // The user's conditional formats of the lines, read from the dossier and painted by the grid.
+    void AttacherFormatsConditionnels();
     bool FDroitsAppliques = false;
     TLayoutGroup *Fgrptab = nullptr;
     TGridTableView *Fviewcharges = nullptr;

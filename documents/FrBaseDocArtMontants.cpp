@@ -5,18 +5,19 @@
 #include "data/KvPgDataSet.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
+#include "documents/FormRecalPrix.h"
 #include "documents/FrBaseDocArt.h"
 #include "documents/ModuleListFacture.h"
 #include "documents/MontantsPied.h"
 #include "framework/FrameRoutines.h"
 #include "framework/documents/CatFactureInfo.h"
-#include "framework/documents/FenetresDocuments.h"
 #include "framework/documents/ModuleFacture.h"
 #include "framework/documents/engine/DistribCharge.h"
 #include "kit/Kv7EditMontant.h"
 #include "platform/ErrorSink.h"
 #include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
+#include "platform/editors/NumberEdit.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 
@@ -541,14 +542,16 @@ void TFrBaseDocArt::TotalHTRPropertiesEditValueChanged() {
 }
 
 void TFrBaseDocArt::OuvrirRecalculPrix(const char *AChamp, const QVariant &AValeur) {
-    const bool ouvert =
-        OuvrirFenetreDocument(QStringLiteral("TFormRecalPrix"), QStringLiteral("Recalcul inverse des prix"),
-                              [&](TCustomInfoParams &p) {
-                                  if (AChamp)
-                                      p.SetChamp(QLatin1String(AChamp), AValeur);
-                              });
-    // Without the dialog a typed total stays a wish: the footer goes back to what the lines give.
-    if (!ouvert)
+    // A typed total sits in the header: the dialog reads the document as its lines give it and
+    // starts with the typed figure imposed.
+    if (AChamp)
+        ActualiseMontants();
+    const std::unique_ptr<TFormRecalPrix> dlg = TFormRecalPrix::CreateRecalPrix(this);
+    if (AChamp)
+        if (TNumberEdit *e = dlg->findChild<TNumberEdit *>(QLatin1String(AChamp)))
+            e->SetValue(AValeur.toDouble());
+    // Cancelled, a typed total stays a wish: the footer goes back to what the lines give.
+    if (dlg->exec() != QDialog::Accepted && AChamp)
         ActualiseMontantsLater();
 }
 

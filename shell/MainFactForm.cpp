@@ -9,6 +9,7 @@
 #include "framework/FoBase.h"
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
+#include "framework/documents/DocRecoveryDialog.h"
 #include "kit/Kv7ImageKvor.h"
 #include "kit/KvDataFactModule.h"
 #include "platform/ErrorSink.h"
@@ -530,6 +531,7 @@ void TMainFactForm::InitFactAchatVenteMenu() {
         ErrorSink::Journaliser(e, QStringLiteral("Actualisation de l'accueil"));
     }
     OuvrirAccueilAuDemarrage();
+    OffrirRecuperation();
     SignalerSymIdentiteAbsente();
 }
 
@@ -546,7 +548,17 @@ void TMainFactForm::OuvrirDossier() {
     ReconstruireRuban(true);
     FAccueilPropose = false;
     OuvrirAccueilAuDemarrage();
+    OffrirRecuperation();
     SignalerSymIdentiteAbsente();
+}
+
+void TMainFactForm::OffrirRecuperation() {
+    try {
+        TFoDocRecoveryDialog::CheckAndOfferRecovery(this);
+    } catch (const std::exception &e) {
+        // The recovery folder cannot be read: the user hears of it, and the dossier stays open.
+        ErrorSink::Traiter(&e);
+    }
 }
 
 void TMainFactForm::OuvrirAccueilAuDemarrage() {

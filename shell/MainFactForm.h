@@ -49,6 +49,8 @@ public:
     void InitFactAchatVenteMenu();
     void LoadThemeFromRegistry(const QString &Astatus);
     void SignalerSymIdentiteAbsente();
+    // The documents a previous session left unsaved, offered once a dossier is open.
+    void OffrirRecuperation();
     // Ends a transaction left open (rolled back, logged) and closes the session.
     void closedataBase();
 

@@ -175,6 +175,8 @@ private:
 TJsonValue DataSetRecordToJSON(TDataSet &ADataSet, const QStringList &AExclude = {});
 // Every record; EDocRecoveryDeferred while a record is edited. Cursor and controls restored.
 TJsonValue DataSetToJSONArray(TDataSet &ADataSet);
+// The same array as the text of JSON (members and values alike), written without the tree.
+QString DataSetToJSONText(TDataSet &ADataSet);
 // Writes the object into the current record (already in edit state); read-only fields and fields
 // without a source column are left alone.
 void JSONToDataSetRecord(TDataSet &ADataSet, const TJsonValue &AObject, const QStringList &AExclude = {});

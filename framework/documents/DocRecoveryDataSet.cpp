@@ -8,8 +8,11 @@
 
 #include <QtCore/QSet>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 using namespace DocRecovery;
 
@@ -183,6 +186,133 @@ TJsonValue DataSetToJSONArray(TDataSet &ADataSet) {
     for (ADataSet.First(); !ADataSet.Eof(); ADataSet.Next())
         out.push_back(DataSetRecordToJSON(ADataSet));
     return out;
+}
+
+namespace {
+
+// A text in a JSON string, as the JSON library writes it: UTF-8 kept, quotes, backslashes and
+// control characters escaped.
+void AppendJsonString(QByteArray &out, const QString &text) {
+    static const char hex[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    out += '"';
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                const char esc[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+                out.append(esc, 6);
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+}
+
+// A number as the JSON library writes it: the shortest text that reads back to the same value, a
+// whole number keeping ".0", and null for what JSON cannot hold.
+void AppendJsonDouble(QByteArray &out, double v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    const std::string_view text(buf, size_t(r.ptr - buf));
+    out.append(text.data(), qsizetype(text.size()));
+    if (text.find_first_of(".e") == std::string_view::npos)
+        out += ".0";
+}
+
+} // namespace
+
+QString DataSetToJSONText(TDataSet &ADataSet) {
+    if (ADataSet.State() == dsEdit || ADataSet.State() == dsInsert)
+        throw EDocRecoveryDeferred();
+    // What DataSetToJSONArray gives, written straight as text: a document of thousands of lines
+    // is copied before every save, and a tree of JSON values per field made that copy cost more
+    // than writing the lines to the database.
+    struct TColonne {
+        TField *Field;
+        QByteArray Name; // quoted, followed by ':'
+    };
+    std::vector<TColonne> colonnes;
+    for (int i = 0; i < ADataSet.FieldCount(); ++i) {
+        TField *f = ADataSet.Fields(i);
+        if (IsBinaryField(f->DataType()))
+            continue;
+        QByteArray nom;
+        AppendJsonString(nom, f->FieldName());
+        nom += ':';
+        colonnes.push_back({f, nom});
+    }
+    QByteArray out;
+    out.reserve(qsizetype(ADataSet.RecordCount()) * qsizetype(colonnes.size()) * 24 + 2);
+    out += '[';
+    const TBookmark mark = ADataSet.GetBookmark();
+    TControlsDisabled quiet(ADataSet);
+    struct TRestore {
+        TDataSet &ds;
+        const TBookmark &mark;
+        ~TRestore() {
+            if (!mark.isEmpty() && ds.BookmarkValid(mark))
+                JournaliserEchec(QStringLiteral("capture des lignes"), [&] { ds.GotoBookmark(mark); });
+        }
+    } restore{ADataSet, mark};
+    bool premiereLigne = true;
+    for (ADataSet.First(); !ADataSet.Eof(); ADataSet.Next()) {
+        out += premiereLigne ? "{" : ",{";
+        premiereLigne = false;
+        bool premier = true;
+        for (const TColonne &c : colonnes) {
+            if (!premier)
+                out += ',';
+            premier = false;
+            out += c.Name;
+            TField *f = c.Field;
+            const TFieldType t = f->DataType();
+            if (f->IsNull())
+                out += "null";
+            else if (IsIntegerField(t))
+                out += QByteArray::number(qlonglong(f->AsLargeInt()));
+            else if (t == ftBoolean)
+                out += f->AsBoolean() ? "true" : "false";
+            else if (IsFloatField(t))
+                AppendJsonDouble(out, f->AsFloat());
+            else if (IsDateField(t))
+                AppendJsonString(out, DateToIso(f->AsDateTime()));
+            else if (t == ftGuid)
+                AppendJsonString(out, GuidToJson(f->AsGuid()));
+            else
+                AppendJsonString(out, f->AsString());
+        }
+        out += '}';
+    }
+    out += ']';
+    return QString::fromUtf8(out);
 }
 
 void JSONToDataSetRecord(TDataSet &ADataSet, const TJsonValue &AObject, const QStringList &AExclude) {

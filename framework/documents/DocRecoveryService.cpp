@@ -268,9 +268,18 @@ void TDocRecoveryService::ClearRecovery(const QString &ADatabaseKey, const TGUID
         if (IsClearTarget(FPendingSnapshots.value(path), ADatabaseKey, AUserId, ADocId, ASessionId, ATypeX))
             FPendingSnapshots.remove(path);
     UpdateTimer();
-    for (const TDocRecoverySnapshot &s : GetPendingSnapshots(ADatabaseKey, AUserId))
-        if (IsClearTarget(s, ADatabaseKey, AUserId, ADocId, ASessionId, ATypeX))
-            DeleteSnapshotFile(s.FilePath);
+    if (ASessionId.IsEmpty() && ADocId.IsEmpty())
+        return;
+    // A file's name carries its key, user, kind, document and session: the files of one session
+    // (or of one document) are found by name, without reading every copy of the dossier, which
+    // would cost each save a pass over all of them.
+    const QString pattern = QStringLiteral("%1_%2_%3_%4_%5.json")
+                                .arg(KeyPart(ADatabaseKey), GuidPart(AUserId), QString::number(ATypeX),
+                                     ASessionId.IsEmpty() ? GuidPart(ADocId) : QStringLiteral("*"),
+                                     ASessionId.IsEmpty() ? QStringLiteral("*") : GuidPart(ASessionId));
+    const QDir dir(GetRecoveryDir());
+    for (const QString &name : dir.entryList({pattern}, QDir::Files))
+        DeleteSnapshotFile(dir.filePath(name));
 }
 
 void TDocRecoveryService::DeleteSnapshotFile(const QString &AFilePath) {

@@ -114,21 +114,37 @@ TGUID JsonToGuid(const QString &text) {
 }
 
 QString QuoteAscii(const QString &text) {
-    QString out;
-    out.reserve(text.size() + 2);
-    out += QLatin1Char('"');
+    // Sized once and written in place: the lines of a large document make a text of megabytes,
+    // escaped again on every save.
+    qsizetype size = text.size() + 2;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u == '"')
-            out += QLatin1String("\\\"");
-        else if (u == '\\')
-            out += QLatin1String("\\\\");
+        if (u == '"' || u == '\\')
+            size += 1;
         else if (u < 32 || u > 127)
-            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
-        else
-            out += c;
+            size += 5;
     }
-    out += QLatin1Char('"');
+    static const char16_t hex[] = u"0123456789abcdef";
+    QString out(size, Qt::Uninitialized);
+    QChar *o = out.data();
+    *o++ = QLatin1Char('"');
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '"' || u == '\\') {
+            *o++ = QLatin1Char('\\');
+            *o++ = c;
+        } else if (u < 32 || u > 127) {
+            *o++ = QLatin1Char('\\');
+            *o++ = QLatin1Char('u');
+            *o++ = QChar(hex[(u >> 12) & 15]);
+            *o++ = QChar(hex[(u >> 8) & 15]);
+            *o++ = QChar(hex[(u >> 4) & 15]);
+            *o++ = QChar(hex[u & 15]);
+        } else {
+            *o++ = c;
+        }
+    }
+    *o = QLatin1Char('"');
     return out;
 }
 

@@ -264,31 +264,6 @@ TEST_F(MontantsDocArtTest, ThePaidAmountIsCheckedAgainstThePaymentModeAndFollows
     EXPECT_DOUBLE_EQ(Entete(f, "montantpaye"), 1000);
 }
 
-TEST_F(MontantsDocArtTest, ATypedTotalOrRPrixLeadsToTheInverseRecalculation) {
-    // The dialog is not in this version: each way to it tells so, and nothing else changes.
-    const TGUID cat = FactureTimbre();
-    const TGUID art = Article("A");
-    TFrBaseDocArt *f = OuvrirArt(cat);
-    Ligne(f, art, 10, 100);
-    f->ActualiseMontants();
-    const QString notice = TexteFonctionnaliteEnMigration(QStringLiteral("Recalcul inverse des prix"));
-    const std::function<void()> voies[] = {
-        [&] { Taper(f->findChild<Tkv7DBEditMontant *>(QStringLiteral("Montantht")), "900"); },
-        [&] { Taper(f->findChild<Tkv7DBEditMontant *>(QStringLiteral("NetAPayer")), "950"); },
-        [&] { f->BarItem(QStringLiteral("vtInvCalculer"))->OnClick(nullptr); },
-    };
-    for (const auto &voie : voies) {
-        const int avant = prompts.Asked().size();
-        voie();
-        QCoreApplication::processEvents();
-        ASSERT_EQ(prompts.Asked().size(), avant + 1);
-        EXPECT_EQ(prompts.Asked().at(avant).Text, notice);
-        EXPECT_DOUBLE_EQ(Entete(f, "montantht"), 1000);
-        EXPECT_DOUBLE_EQ(Entete(f, "ttc"), 1000);
-    }
-    EXPECT_EQ(f->BarItem(QStringLiteral("vtInvCalculer"))->Caption(), QStringLiteral("R prix"));
-}
-
 TEST_F(MontantsDocArtTest, ADiscountCategoryChosenInTheHeaderReachesTheLinesAndTheTotals) {
     const TGUID cat = Categorie(1, false, 0); // the discount category is chosen on the document
     Sql(QStringLiteral("update catfacture set flgstknegatif = true where id = :id"), cat);

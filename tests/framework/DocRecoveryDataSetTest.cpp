@@ -151,6 +151,46 @@ TEST_F(DocRecoveryDataSet, ArrayDeferredWhileALineIsTypedAndCursorKept) {
     EXPECT_FALSE(Ds.ControlsDisabled());
 }
 
+TEST_F(DocRecoveryDataSet, TheLinesTextIsTheArrayAsTheJsonLibraryWritesIt) {
+    // Values that need care in text: escapes, control characters, non-ASCII text, whole and
+    // fractional numbers, large integers, dates and nulls.
+    struct Cas {
+        int ligne;
+        const char *champ;
+        QVariant valeur;
+    } cas[] = {
+        {1, "designation", QStringLiteral("Guillemet \" et barre \\ et\ttab\r\n\x01 fin")},
+        {1, "note", QString::fromUtf8("Écrou 8 € — ﻿ 漢字")},
+        {2, "prix", 100.0},
+        {2, "compteur", qlonglong(-5000000000LL)},
+        {2, "datel", DateTime::EncodeDateTime(2026, 3, 5, 14, 7, 9, 42)},
+        {3, "prix", 0.1 + 0.2},
+        {3, "qte", -7},
+        {3, "actif", false},
+    };
+    for (const Cas &c : cas) {
+        Ds.SetRecNo(c.ligne);
+        Ds.Edit();
+        TField *f = F(c.champ);
+        if (f->DataType() == ftDateTime)
+            f->SetAsDateTime(c.valeur.toDouble());
+        else if (f->DataType() == ftLargeint)
+            f->SetAsLargeInt(c.valeur.toLongLong());
+        else
+            f->SetValue(c.valeur);
+        Ds.Post();
+    }
+    Ds.SetRecNo(2);
+    const QString texte = DataSetToJSONText(Ds);
+    EXPECT_EQ(texte, Json::Dump(DataSetToJSONArray(Ds)));
+    EXPECT_EQ(Json::Parse(texte), DataSetToJSONArray(Ds));
+    EXPECT_EQ(Ds.RecNo(), 2);
+    EXPECT_FALSE(Ds.ControlsDisabled());
+    Ds.Edit();
+    EXPECT_THROW(DataSetToJSONText(Ds), EDocRecoveryDeferred);
+    Ds.Cancel();
+}
+
 TEST_F(DocRecoveryDataSet, RecordFromJsonSkipsReadOnlyAndCalculatedFields) {
     Ds.SetRecNo(1);
     Ds.Edit();
