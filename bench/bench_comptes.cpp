@@ -25,6 +25,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QTableView>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
