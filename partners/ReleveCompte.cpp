@@ -47,7 +47,7 @@ QString SqlReleve(const char *AFonction) {
 
 const char *const SqlEntete =
     "select c.codeclient, c.raisonsociale, c.adresse, ca.categorie, ca.typex from client c "
-    "join catclient ca on ca.id = c.codecat_id where c.id = :code";
+    "left join catclient ca on ca.id = c.codecat_id where c.id = :code";
 
 const char *const SqlTresorMvt =
     "select t.codetresor_id, t.codefact_id from TRESORMVT t where t.codeperiode_id = "
@@ -528,6 +528,8 @@ void TFrKvMvtCompteCli::Actualiser(const TGUID &AId) {
             v->FillGrid();
             t.Finish();
         }
+        // Every block open: the movements are what the statement is read for.
+        v->DataController()->FullExpand();
         FCategorieDroits = v->DataController()->RecordCount() > 0
                                ? GuidTexte(v->GetValueByColName(QStringLiteral("CATCLI_ID"), 0))
                                : TGUID::Empty();
