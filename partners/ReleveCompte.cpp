@@ -30,18 +30,20 @@
 
 namespace {
 
+// The categories in name order, each one's movements in the function's own order: the rows come
+// out as the blocks are shown, without sorting the whole statement again.
 QString SqlReleve(const char *AFonction) {
     return QStringLiteral("WITH params AS (SELECT CAST(:P_PARAMS AS jsonb) AS value),\r\n"
                           "categories AS (\r\n"
                           "  SELECT c.id, c.categorie, p.value FROM catcomptecli c CROSS JOIN params p\r\n"
                           "  WHERE (NULLIF(p.value->>'catcompte_id', '')::uuid IS NULL\r\n"
                           "         OR NULLIF(p.value->>'catcompte_id', '')::uuid = c.id)\r\n"
-                          "    AND (velmor_runtime.dra_attrib('dra_catcomptecli', c.id) & 8) = 8)\r\n"
+                          "    AND (velmor_runtime.dra_attrib('dra_catcomptecli', c.id) & 8) = 8\r\n"
+                          "  ORDER BY c.categorie, c.id)\r\n"
                           "SELECT c.id AS catcomptecli_id, c.categorie AS catcompte,\r\n"
                           "  md5(concat_ws(':', c.id::text, r.id::text))::uuid AS ligne_id, r.*\r\n"
                           "FROM categories c\r\n"
-                          "CROSS JOIN LATERAL %1(c.value || jsonb_build_object('catcompte_id', c.id)) r\r\n"
-                          "ORDER BY c.categorie, c.id, r.ordre\r\n")
+                          "CROSS JOIN LATERAL %1(c.value || jsonb_build_object('catcompte_id', c.id)) r\r\n")
         .arg(QLatin1String(AFonction));
 }
 
