@@ -256,8 +256,13 @@ void TFrKvFicheBanque::ChargerCompte() {
         EnEdition(*entete);
         cpnumero->SetAsString(FTresorInfo->cpnumero());
     }
+    // The editor shows the document's own number, through its field. Written into the editor
+    // itself, the account's number was wiped by the next display of the field, and a document
+    // stored without number showed an empty account: the account's number, which such a document
+    // is booked on, is its hint.
     if (auto *cp = Enfant<QLineEdit>(this, QStringLiteral("CPNOCOMPTE")))
-        cp->setText(FTresorInfo->cpnumero());
+        cp->setPlaceholderText(cpnumero && cpnumero->AsString().isEmpty() ? FTresorInfo->cpnumero()
+                                                                          : QString());
     FgrpEncaissement->SetVisible(FTresorInfo->FlgEsc());
 }
 

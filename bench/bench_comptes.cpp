@@ -1,0 +1,202 @@
+// Third-party accounts opened as a user opens them, to their first painted page, against the bare
+// call of their SQL with the same parameter, in the same run. Best of 3 rounds. Target: time ratio
+// <= 1.3. Cases: the statement of a client with 100,000 movements; the state of the accounts of
+// 100,000 third parties in two account categories.
+//
+// With --demo DATABASE [releve|comptes] it opens, on a dossier holding the demo rows, the statement
+// of the demo's representative or the state of the accounts, for a look (VELMOR_DEMO_MS, 60 s by
+// default). Needs the private cluster's variables (scripts/pg-local env DIR).
+
+#include "bench/BenchListes.h"
+#include "bench/BenchSupport.h"
+#include "bench/BenchWidgets.h"
+#include "data/KvGroupRights.h"
+#include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgParams.h"
+#include "data/KvPgSql.h"
+#include "data/KvSession.h"
+#include "framework/InfoParams.h"
+#include "partners/ReleveCompte.h"
+#include "tests/support/PgTest.h"
+#include "treasury/ListeComptesTiers.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTableView>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kMouvements = 100000;
+constexpr int kTiers = 100000;
+const char *const Exercice = "{00000000-0000-7000-8000-000000002026}";
+const char *const Client = "{00000000-0000-7000-8004-000000000001}";
+const char *const Principal = "{00000000-0000-7000-800c-000000000001}";
+
+// One exercise, two account categories, 100,000 clients; the first client's 100,000 invoices and
+// payments in the main account, and one invoice of every client in each category.
+void Remplir(TKvPgDataBase &db) {
+    db.ExecuteDirect(QStringLiteral(
+        "insert into periodeclotures (id, nom, datedeb, datefin, actif, cloture) values "
+        "('00000000-0000-7000-8000-000000002026', 'Exercice 2026', '2026-01-01', '2026-12-31 23:59:59', "
+        "true, false);"
+        "insert into catclient (id, categorie, typex) values ('00000000-0000-7000-8008-000000000001', "
+        "'Clients', 1);"
+        "insert into catfacture (id, categorie, typex) values "
+        "('00000000-0000-7000-8003-000000000101', 'Facture', 1),"
+        "('00000000-0000-7000-8003-000000000103', 'Règlement', 13),"
+        "('00000000-0000-7000-8003-000000000105', 'Caution', 13);"
+        "insert into catcomptecli (id, categorie) values ('00000000-0000-7000-800c-000000000001', "
+        "'Principal'),"
+        "('00000000-0000-7000-800c-000000000002', 'Cautions');"
+        "insert into doccomptecli (codecat_id, catfact_id) values "
+        "('00000000-0000-7000-800c-000000000001', '00000000-0000-7000-8003-000000000101'),"
+        "('00000000-0000-7000-800c-000000000001', '00000000-0000-7000-8003-000000000103'),"
+        "('00000000-0000-7000-800c-000000000002', '00000000-0000-7000-8003-000000000105');"));
+    db.ExecuteDirect(
+        QStringLiteral(
+            "insert into client (id, typex, codeclient, raisonsociale, codecat_id) "
+            "select ('00000000-0000-7000-8004-' || lpad(g::text, 12, '0'))::uuid, 1, 'C' || lpad(g::text, 6, "
+            "'0'), "
+            "'Client ' || g, '00000000-0000-7000-8008-000000000001' from generate_series(1, %2) g;"
+            "insert into facture (typex, codecat_id, numfact, datefact, codecli_id, ttc, montantpaye, "
+            "codeperiode_id) "
+            "select case when g % 3 = 0 then 13 else 1 end, case when g % 3 = 0 then "
+            "'00000000-0000-7000-8003-000000000103'::uuid else '00000000-0000-7000-8003-000000000101'::uuid "
+            "end, "
+            "'D' || lpad(g::text, 7, '0'), timestamp '2026-01-01' + (g % 350) * interval '1 day', "
+            "'00000000-0000-7000-8004-000000000001', g % 5000, 0, '00000000-0000-7000-8000-000000002026' "
+            "from generate_series(1, %1) g;"
+            "insert into facture (typex, codecat_id, numfact, datefact, codecli_id, ttc, montantpaye, "
+            "codeperiode_id) "
+            "select c.typ, c.cat, 'X' || g, timestamp '2026-02-01' + (g % 300) * interval '1 day', "
+            "('00000000-0000-7000-8004-' || lpad(g::text, 12, '0'))::uuid, g % 700, 0, "
+            "'00000000-0000-7000-8000-000000002026' "
+            "from generate_series(1, %2) g cross join (values (1, "
+            "'00000000-0000-7000-8003-000000000101'::uuid), "
+            "(13, '00000000-0000-7000-8003-000000000105'::uuid)) c(typ, cat);"
+            "analyze facture; analyze comptemvt; analyze client;")
+            .arg(kMouvements)
+            .arg(kTiers));
+}
+
+template <class P> void Exercer(P &p) {
+    p.SetCodePeriode(TextToGuid(QString::fromLatin1(Exercice)));
+}
+
+double AppelNu(TKvPgDataBase *db, const QString &ASql, const QString &AJson, int &ALignes) {
+    QElapsedTimer t;
+    t.start();
+    TKvPgSql q(db);
+    q.SQL().SetText(ASql);
+    q.Prepare();
+    q.ParamByName(QStringLiteral("P_PARAMS"))->SetAsString(AJson);
+    q.Execute();
+    ALignes = q.RecordCount();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+int Demo(const QString &ABase, const QString &AQuoi) {
+    auto db = Connect(ABase);
+    DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+    SessionRights::SetAdministrator();
+    const TGUID exercice = TextToGuid(QStringLiteral("{0190a1b2-0060-7000-8000-000000000001}"));
+    InfoUserDossier()->ExerciceDatePeriode().FCodePeriode = exercice;
+    QPointer<TFoBase> w;
+    if (AQuoi == QLatin1String("comptes")) {
+        TListeCompteCliInfoParams p;
+        p.SetCodePeriode(exercice);
+        w = TFoBase::Create<TFoKvListeComptesTiers>(nullptr, &p, false,
+                                                    InfoParamsClassOf<TListeCompteCliInfoParams>());
+    } else {
+        TMvtCompteTiersInfoParams p;
+        p.SetCodePeriode(exercice);
+        p.codecli = TextToGuid(QStringLiteral("{0190a1b2-0095-7000-8003-000000000002}"));
+        p.coderep = TextToGuid(QStringLiteral("{0190a1b2-0101-7000-8001-000000000002}"));
+        p.Setcomptepresentant(true);
+        w = TFoBase::Create<TFoKvMvtCompteCli>(nullptr, &p, false,
+                                               InfoParamsClassOf<TMvtCompteTiersInfoParams>());
+    }
+    w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
+                                            : QSize(1000, 700));
+    w->show();
+    QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0
+                           ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
+                           : 60000,
+                       qApp, &QApplication::quit);
+    const int code = qApp->exec();
+    delete w.data();
+    DatabaseAccessor = nullptr;
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const bool demo = argc > 2 && QByteArray(argv[1]) == "--demo";
+    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
+    QApplication app(argc, argv);
+    if (demo)
+        return Demo(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
+
+    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_comptes"));
+    bool atteint = true;
+    {
+        auto db = Connect(base);
+        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+        SessionRights::SetAdministrator();
+        std::printf("making %d movements of one client and %d third parties...\n", kMouvements, kTiers);
+        Remplir(*db);
+
+        TMvtCompteTiersInfoParams pr;
+        Exercer(pr);
+        pr.codecli = TextToGuid(QString::fromLatin1(Client));
+        pr.SetCatCompteCli(TextToGuid(QString::fromLatin1(Principal)));
+        const QString jsonReleve = ParametreMvtCompteTiers(pr)->ToJson();
+        Timing nuReleve, releve;
+        int lignesReleve = 0;
+
+        TListeCompteCliInfoParams pl;
+        Exercer(pl);
+        pl.SetTypeOper(303);
+        const QString jsonComptes = ParametreComptesTiers(pl, 0, 0)->ToJson();
+        Timing nuComptes, comptes;
+        int lignesComptes = 0;
+        QString sqlComptes;
+        for (int round = 0; round < 3; ++round) {
+            const double c0 = CpuMs();
+            nuReleve.wall = std::min(
+                nuReleve.wall, AppelNu(db.get(), QStringLiteral("SELECT * FROM calmvtcomptecli(:P_PARAMS)"),
+                                       jsonReleve, lignesReleve));
+            nuReleve.cpu = std::min(nuReleve.cpu, CpuMs() - c0);
+            TMvtCompteTiersInfoParams p;
+            p.assign(pr);
+            MesurerPremierePage<TFoKvMvtCompteCli, TFrKvMvtCompteCli>(p, releve, lignesReleve);
+
+            TListeCompteCliInfoParams q;
+            Exercer(q);
+            q.SetTypeOper(303);
+            // The list runs one call per account category: its own text is the bare call.
+            MesurerPremierePage<TFoKvListeComptesTiers, TFrKvListeCompteCli>(
+                q, comptes, round == 0 ? -1 : lignesComptes,
+                [&sqlComptes](TFrKvListeCompteCli *f) { sqlComptes = f->SqlClassique(); });
+            const double c1 = CpuMs();
+            nuComptes.wall =
+                std::min(nuComptes.wall, AppelNu(db.get(), sqlComptes, jsonComptes, lignesComptes));
+            nuComptes.cpu = std::min(nuComptes.cpu, CpuMs() - c1);
+        }
+        std::printf("account statement, %d rows:\n", lignesReleve);
+        atteint = RapporterPremierePage("calmvtcomptecli prepare+execute", nuReleve, releve) && atteint;
+        std::printf("third-party accounts, %d rows:\n", lignesComptes);
+        atteint = RapporterPremierePage("caletatcomptecli per category", nuComptes, comptes) && atteint;
+        DatabaseAccessor = nullptr;
+    }
+    VelmorTest::DropDatabase(base);
+    return atteint ? 0 : 1;
+}
