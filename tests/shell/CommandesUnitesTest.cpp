@@ -302,9 +302,10 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
         // Until its area registers it, the window answers with the notice of a feature to come;
         // a window whose area is built is no longer on that list (this binary links a stand-in).
         static const QStringList construites = {
-            QStringLiteral("TFoKvListeFactures"), QStringLiteral("TFoKvListeArticle"),
-            QStringLiteral("TFoTaListeStock"),    QStringLiteral("TFoKvListeBLFact"),
-            QStringLiteral("TFoKvListeClient"),   QStringLiteral("TFoKvListeRegl")};
+            QStringLiteral("TFoKvListeFactures"),   QStringLiteral("TFoKvListeArticle"),
+            QStringLiteral("TFoTaListeStock"),      QStringLiteral("TFoKvListeBLFact"),
+            QStringLiteral("TFoKvListeClient"),     QStringLiteral("TFoKvListeRegl"),
+            QStringLiteral("TFoKvListeProduction"), QStringLiteral("TFoKvListeDocProduction")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
