@@ -47,13 +47,14 @@ const char *const SqlSelect = "SELECT P.id, P.iduser_id, P.codecat_id, P.codeper
                               "       P.observation, P.flag, P.modecalcul\r\n"
                               "FROM production P\r\n"
                               "WHERE P.id = :id AND P.datesuppression IS NULL";
-const char *const SqlInsert =
-    "INSERT INTO production (iduser_id, codecat_id, codeperiode_id, noeud, designation, numprod, dateprod, "
-    "observation, flag, modecalcul)\r\n"
-    "VALUES (:iduser_id, :codecat_id, :codeperiode_id, COALESCE(NULLIF(TRIM(:noeud), ''), "
-    "public.get_current_noeud()), :designation,\r\n"
-    "        :numprod, :dateprod, :observation, :flag, :modecalcul)\r\n"
-    "RETURNING id";
+const char *const SqlInsert = "INSERT INTO production (id, iduser_id, codecat_id, codeperiode_id, noeud, "
+                              "designation, numprod, dateprod, "
+                              "observation, flag, modecalcul)\r\n"
+                              "VALUES (COALESCE(:id, uuidv7()), :iduser_id, :codecat_id, :codeperiode_id, "
+                              "COALESCE(NULLIF(TRIM(:noeud), ''), "
+                              "public.get_current_noeud()), :designation,\r\n"
+                              "        :numprod, :dateprod, :observation, :flag, :modecalcul)\r\n"
+                              "RETURNING id";
 const char *const SqlUpdate = "UPDATE production SET\r\n"
                               "   codecat_id = :codecat_id,\r\n"
                               "   designation = :designation,\r\n"
@@ -203,6 +204,9 @@ TFrKvFicheProduction::TFrKvFicheProduction(QWidget *aOwner)
     TLayoutGroup *root = GrpRoot();
     TLayoutGroup *onglets = root->AddGroup(QStringLiteral("grTop"));
     onglets->SetDirection(ldTabbed);
+    // The grids take the height the editors leave.
+    onglets->SetAlignVert(avClient);
+    onglets->SetAlignHorz(ahClient);
     TLayoutGroup *main = onglets->AddGroup(QStringLiteral("grpmain"), QStringLiteral("Production"));
     main->SetDirection(ldVertical);
     TLayoutGroup *compos =
@@ -240,15 +244,15 @@ TFrKvFicheProduction::TFrKvFicheProduction(QWidget *aOwner)
                 QStringLiteral("Mode distribution charges"));
     FbtAddDocProduction = new QPushButton(QStringLiteral("Nouveau doc production"), this);
     FbtAddDocProduction->setObjectName(QStringLiteral("btAddDocProduction"));
-    l1->AddItem(QStringLiteral("itmbtAddDocProduction"), FbtAddDocProduction);
+    TLayoutGroup *l3 = main->AddLigne(QStringLiteral("grpLigne3"));
+    l3->AddItem(QStringLiteral("itmbtAddDocProduction"), FbtAddDocProduction);
     FbtAddDocChargeProd = new QPushButton(QStringLiteral("Nouveau doc charge production"), this);
     FbtAddDocChargeProd->setObjectName(QStringLiteral("btAddDocChargeProd"));
-    l1->AddItem(QStringLiteral("itmbtAddDocChargeProd"), FbtAddDocChargeProd);
+    l3->AddItem(QStringLiteral("itmbtAddDocChargeProd"), FbtAddDocChargeProd);
 
     TLayoutGroup *l2 = main->AddLigne(QStringLiteral("grpLigne2"));
     FDateProd = new TKvDateEdit(this);
     FDateProd->setObjectName(QStringLiteral("DateProd"));
-    FDateProd->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
     FDateProd->SetDataBinding(&FdsProduction, QStringLiteral("dateprod"));
     l2->AddItem(QStringLiteral("itmDateProd"), FDateProd, QStringLiteral("Date"));
     FNumProd = new TKvButtonEdit(this);
@@ -266,7 +270,7 @@ TFrKvFicheProduction::TFrKvFicheProduction(QWidget *aOwner)
     l2->AddItem(QStringLiteral("itmFlag"), FFlag, QStringLiteral("Ident"));
     FbtDistribChargeprod = new QPushButton(QStringLiteral("Distibution des charges"), this);
     FbtDistribChargeprod->setObjectName(QStringLiteral("btDistribChargeprod"));
-    l2->AddItem(QStringLiteral("itmbtDistribChargeprod"), FbtDistribChargeprod);
+    l3->AddItem(QStringLiteral("itmbtDistribChargeprod"), FbtDistribChargeprod);
 
     FDesignation = new TKvTextEdit(this);
     FDesignation->setObjectName(QStringLiteral("Designation"));
@@ -284,7 +288,9 @@ TFrKvFicheProduction::TFrKvFicheProduction(QWidget *aOwner)
     Fview->SetSQL(Lignes(SqlDocuments));
     Colonne(Fview, "id", "", false);
     Colonne(Fview, "numfact", "N° prod", true)->SetWidth(120);
-    Colonne(Fview, "datefact", "Date prod", true)->SetEditorKind(TGridEditorKind::Date);
+    TGridColumn *date = Colonne(Fview, "datefact", "Date prod", true);
+    date->SetEditorKind(TGridEditorKind::Date);
+    date->SetWidth(100);
     Colonne(Fview, "designation", "Libellé", true)->SetWidth(300);
     TGridColumn *montant = Colonne(Fview, "montantht", "Montant", true);
     montant->SetDisplayFormat(QStringLiteral("#,0.00"));
@@ -293,7 +299,10 @@ TFrKvFicheProduction::TFrKvFicheProduction(QWidget *aOwner)
     montant->SetFooterSummary(TGridSummaryKind::Sum, QStringLiteral("#,0.00"));
     Fview->OptionsView().Footer = true;
     LectureSeule(Fview);
-    main->AddItem(QStringLiteral("itmview"), Fview)->SetShowCaption(false);
+    TLayoutItem *itmView = main->AddItem(QStringLiteral("itmview"), Fview);
+    itmView->SetShowCaption(false);
+    itmView->SetAlignVert(avClient);
+    itmView->SetAlignHorz(ahClient);
 
     Fviewcompos = new TKv7PgSqlGridView(this);
     Fviewcompos->setObjectName(QStringLiteral("viewcompos"));
@@ -306,7 +315,10 @@ TFrKvFicheProduction::TFrKvFicheProduction(QWidget *aOwner)
     for (const char *c : {"codecompos", "codecat", "codecli"})
         Colonne(Fviewcompos, c, "", false);
     LectureSeule(Fviewcompos);
-    compos->AddItem(QStringLiteral("itmviewcompos"), Fviewcompos)->SetShowCaption(false);
+    TLayoutItem *itmCompos = compos->AddItem(QStringLiteral("itmviewcompos"), Fviewcompos);
+    itmCompos->SetShowCaption(false);
+    itmCompos->SetAlignVert(avClient);
+    itmCompos->SetAlignHorz(ahClient);
     FListeCompositions = new QListWidget(this);
     FListeCompositions->setObjectName(QStringLiteral("ListeCompositions"));
     FListeCompositions->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -569,6 +581,16 @@ bool TFrKvFicheProduction::SauverFiche() {
             FProduction.FieldByName(QStringLiteral("numprod"))->SetAsString(LireNumeroProduction(true));
         });
         FAutoNumProd = false;
+    }
+    if (FProduction.State() == dsInsert &&
+        FProduction.FieldByName(QStringLiteral("id"))->AsGuid().IsEmpty()) {
+        // The dataset reads its row back by key after writing it: the key the database makes is
+        // taken before the insert, so that the saved record is the one shown.
+        auto q = TKvPgSql::CreateRead(QStringLiteral("SELECT uuidv7()"), true);
+        q->Execute();
+        const TGUID cle = q->AsUuid(0);
+        AvecDataChg([&] { FProduction.FieldByName(QStringLiteral("id"))->SetAsGuid(cle); });
+        FProduction.ParamByName(QStringLiteral("id"))->SetAsGuid(cle);
     }
     if (!TFrBaseFiche::SauverFiche())
         return false;

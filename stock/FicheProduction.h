@@ -42,7 +42,6 @@ public:
 };
 
 class TFrKvFicheProduction : public TFrBaseFiche {
-    Q_OBJECT
 public:
     // Private messages of the bar's deferred commands.
     static constexpr int WM_RAPPORT = 32774;

@@ -171,31 +171,42 @@ TFrKvListeDocProduction::TFrKvListeDocProduction(QWidget *aOwner)
     FPanneau = GrpRoot()->AddGroup(QStringLiteral("grpFiltrage"), QStringLiteral("Panneau de filtrage"), 1);
     FPanneau->SetDirection(ldHorizontal);
     FPanneau->SetButtonsVisible(true);
+    // Two columns, so that the panel keeps to a narrow screen.
+    auto colonnePanneau = [this](const char *ANom) {
+        TLayoutGroup *g = FPanneau->AddGroup(QLatin1String(ANom));
+        g->SetDirection(ldVertical);
+        g->SetShowBorder(false);
+        g->SetShowCaption(false);
+        return g;
+    };
+    TLayoutGroup *c1 = colonnePanneau("grpFiltre1");
+    TLayoutGroup *c2 = colonnePanneau("grpFiltre2");
+    TLayoutGroup *periode = c1->AddLigne(QStringLiteral("grpPeriode"));
     TLayoutControl *lc = LayoutBase();
     if (TLayoutItem *deb = lc->FindItem(QStringLiteral("itmDateDeb"))) {
-        deb->Parent()->MoveTo(deb, FPanneau);
+        deb->Parent()->MoveTo(deb, periode);
         deb->SetCaption(QStringLiteral("Période"));
     }
     if (TLayoutItem *fin = lc->FindItem(QStringLiteral("ItmDateFin")))
-        fin->Parent()->MoveTo(fin, FPanneau);
+        fin->Parent()->MoveTo(fin, periode);
     FCatProduction =
         Choix(this, "CatProduction", "CATEGORIE", SqlCategories, {{"CATEGORIE", "Catégorie", true}});
     FCatProduction->SetTextHint(QStringLiteral("Catégorie prod"));
-    FPanneau->AddItem(QStringLiteral("itmCatProduction"), FCatProduction, QStringLiteral("Catégorie prod"));
+    c1->AddItem(QStringLiteral("itmCatProduction"), FCatProduction, QStringLiteral("Catégorie prod"));
     FfichesProduction = new TKvComboBox(this);
     FfichesProduction->setObjectName(QStringLiteral("fichesProduction"));
     for (const char *t : {"0-Liste des productions avec ou sans fiche de production",
                           "1-Liste des productions sans fiche de production",
                           "2-Liste des productions associés aux fiches de production"})
         FfichesProduction->AddItem(QString::fromUtf8(t));
-    FPanneau->AddItem(QStringLiteral("itmFichesProduction"), FfichesProduction,
-                      QStringLiteral("Fiche de production"));
+    c2->AddItem(QStringLiteral("itmFichesProduction"), FfichesProduction,
+                QStringLiteral("Fiche de production"));
     Flisteficheprod = Choix(
         this, "listeficheprod", "DESIGNATION", SqlFiches,
         {{"DESIGNATION", "Titre", true}, {"NUMPROD", "N° Prod", true}, {"DATEPROD", "Date prod", true}});
     Flisteficheprod->SetTextHint(QStringLiteral("Toutes les fiches de production"));
-    FitmListeFicheProd = FPanneau->AddItem(QStringLiteral("itmListeFicheProd"), Flisteficheprod,
-                                           QStringLiteral("Fiches prod"));
+    FitmListeFicheProd =
+        c2->AddItem(QStringLiteral("itmListeFicheProd"), Flisteficheprod, QStringLiteral("Fiches prod"));
 
     FCatProduction->Properties().OnSelectRecord = [this](TKv7PgSqlGridView *, const TSelectedRecords &r) {
         const bool effacement = r.empty();
@@ -220,6 +231,7 @@ TFrKvListeDocProduction::TFrKvListeDocProduction(QWidget *aOwner)
     FEditDoc->SetHint(QStringLiteral("Editer"));
     FEditDoc->OnClick = [this](QObject *) { TraiterAction([this] { EditDocClick(); }); };
     mainbar()->AddItem(FEditDoc, false);
+    PlacerEnTete(mainbar(), {FbtAjouter, FEditDoc});
     FPopupGrille = new TBarPopupMenu(bm, QStringLiteral("PopupGrille"));
     FPopupGrille->AddItem(FEditDoc);
     for (const char *n : {"tridatecreation", "trierdatemodif", "bActualiser", "ResertManager", "PrintView",

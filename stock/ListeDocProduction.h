@@ -34,7 +34,6 @@ public:
 };
 
 class TFrKvListeDocProduction : public TFrBasekvSqlGrid {
-    Q_OBJECT
 public:
     explicit TFrKvListeDocProduction(QWidget *aOwner);
     TListeDocProductionInfoParams *GetInfoParams() const {

@@ -186,7 +186,9 @@ TFrKvListeProduction::TFrKvListeProduction(QWidget *aOwner)
     Fviewdoc->SetSQL(Lignes(SqlDocuments));
     Colonne(Fviewdoc, "id", "", false)->SetVisibleForCustomization(false);
     Colonne(Fviewdoc, "numfact", "N° prod", true)->SetWidth(120);
-    Colonne(Fviewdoc, "datefact", "Date prod", true)->SetEditorKind(TGridEditorKind::Date);
+    TGridColumn *datedoc = Colonne(Fviewdoc, "datefact", "Date prod", true);
+    datedoc->SetEditorKind(TGridEditorKind::Date);
+    datedoc->SetWidth(100);
     Colonne(Fviewdoc, "designation", "Désignation", true)->SetWidth(320);
     for (const char *r : {"ref1", "ref2", "ref3", "ref4", "ref5"})
         Colonne(Fviewdoc, r, QString::fromLatin1(r).toUpper().toLatin1().constData(), false);
@@ -196,6 +198,8 @@ TFrKvListeProduction::TFrKvListeProduction(QWidget *aOwner)
     LectureSeule(Fviewdoc);
     FItmListProduction = GrpRoot()->AddItem(QStringLiteral("ItmListProduction"), Fviewdoc);
     FItmListProduction->SetShowCaption(false);
+    FItmListProduction->SetAlignVert(avClient);
+    FItmListProduction->SetAlignHorz(ahClient);
     FItmListProduction->SetVisible(false);
     FItmSplitter->SetVisible(false);
     Fviewdoc->OnCellDblClick = [this](TGridTableView *, int r, TGridColumn *) {
@@ -226,6 +230,7 @@ TFrKvListeProduction::TFrKvListeProduction(QWidget *aOwner)
     FbtDetail->SetShortCut((Qt::CTRL | Qt::Key_D).toCombined());
     FbtDetail->OnClick = [this](QObject *) { TraiterAction([this] { btDetailClick(); }); };
     mainbar()->AddItem(FbtDetail, false);
+    PlacerEnTete(mainbar(), {FbtAjouter, FEditDoc, FbtDetail});
 }
 
 TFrKvListeProduction::~TFrKvListeProduction() {

@@ -32,7 +32,6 @@ public:
 };
 
 class TFrKvListeProduction : public TFrBasekvSqlGrid {
-    Q_OBJECT
 public:
     explicit TFrKvListeProduction(QWidget *aOwner);
     ~TFrKvListeProduction() override;

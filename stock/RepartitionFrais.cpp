@@ -16,6 +16,7 @@
 #include "platform/Exception.h"
 #include "platform/Inscription.h"
 #include "platform/JsonFull.h"
+#include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
@@ -101,7 +102,6 @@ TFrKvCalcChargeProductions::TFrKvCalcChargeProductions(QWidget *aOwner)
     FDateProd = new TKvDateEdit(this);
     FDateProd->setObjectName(QStringLiteral("DateProd"));
     FDateProd->SetReadOnly(true);
-    FDateProd->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
     FDateProd->SetTextHint(QStringLiteral("Date production"));
     entete->AddItem(QStringLiteral("itmDateProd"), FDateProd, QStringLiteral("Date"));
     FbtRecalculer = new QPushButton(QStringLiteral("Recalculer"), this);
@@ -139,13 +139,26 @@ TFrKvCalcChargeProductions::TFrKvCalcChargeProductions(QWidget *aOwner)
     Colonne(FViewCharge, "CODE", "", false);
     Colonne(FViewCharge, "CODEFACT", "", false);
     Colonne(FViewCharge, "NUMFACT", "N° doc charge", true)->SetWidth(120);
-    Colonne(FViewCharge, "DATEFACT", "Date doc charge", true)->SetEditorKind(TGridEditorKind::Date);
+    TGridColumn *date = Colonne(FViewCharge, "DATEFACT", "Date doc charge", true);
+    date->SetEditorKind(TGridEditorKind::Date);
+    date->SetWidth(110);
     Colonne(FViewCharge, "DESIGNATION", "Libellé", true)->SetWidth(260);
     Colonne(FViewCharge, "MONTANT", "Montant", true, FormatMontant);
     LectureSeule(FViewCharge);
     FViewCharge->Table()->setStyleSheet(QStringLiteral("QTableView { gridline-color: rgb(128, 0, 128); }"));
     TLayoutItem *itm = GrpRoot()->AddItem(QStringLiteral("ItmCharges"), FViewCharge);
     itm->SetShowCaption(false);
+    itm->SetAlignVert(avClient);
+    itm->SetAlignHorz(ahClient);
+
+    // One record's figures: no period, no sorting by dates, no grid print or export here.
+    for (const char *n : {"PrintView", "ExportCsv", "ExportToExcel", "tridatecreation", "trierdatemodif",
+                          "btShowRuleManager"})
+        if (TBarItem *b = dxBarManager()->ItemByName(QLatin1String(n)))
+            b->SetVisible(ivNever);
+    for (const char *n : {"itmDateDeb", "ItmDateFin"})
+        if (TLayoutItem *i = LayoutBase()->FindItem(QLatin1String(n)))
+            i->SetVisible(false);
 
     v->OnCellDblClick = [this](TGridTableView *s, int r, TGridColumn *) {
         TraiterAction([this, s, r] { viewCellDblClick(s, r); });

@@ -15,7 +15,6 @@ class TLayoutGroup;
 class TKv7PgSqlGridView;
 
 class TFrKvCalcChargeProductions : public TFrBasekvSqlGrid {
-    Q_OBJECT
 public:
     explicit TFrKvCalcChargeProductions(QWidget *aOwner);
     ~TFrKvCalcChargeProductions() override;

@@ -134,7 +134,8 @@ TEST_F(FicheProduction, ANewRecordDrawsOneNumberAtItsFirstSave) {
     EXPECT_TRUE(f->AutoNumProd());
     EXPECT_EQ(Texte(QStringLiteral("SELECT count(*) FROM compteur_code")), QStringLiteral("0"));
     Taper(f, QStringLiteral("Run deux"));
-    ASSERT_TRUE(f->VerifierEtEnregistrer());
+    ASSERT_TRUE(f->VerifierEtEnregistrer())
+        << (prompts.Asked().isEmpty() ? std::string("-") : prompts.Asked().last().Text.toStdString());
     const TGUID id = f->GetInfoParams()->Id();
     ASSERT_FALSE(id.IsEmpty());
     EXPECT_FALSE(f->AutoNumProd());
@@ -218,7 +219,7 @@ TEST_F(FicheProduction, AvailableCompositionsComeFromTheCategoryOrTheLinkSetting
 
 TEST_F(FicheProduction, AddingCompositionsSavesFirstRemovingThemDoesNot) {
     TFrFicheEssai *f = Ouvrir(R1);
-    Taper(f, QStringLiteral("Run renommé"));
+    Taper(f, QStringLiteral("Run renomme"));
     prompts.Add(TPromptResult::Yes);
     f->RetirerCompositions();
     EXPECT_EQ(Nombre(QStringLiteral("SELECT count(*) FROM lien_prod_compos WHERE datesuppression IS NULL")),
@@ -232,7 +233,7 @@ TEST_F(FicheProduction, AddingCompositionsSavesFirstRemovingThemDoesNot) {
     f->ListeCompositions()->item(0)->setSelected(true);
     f->ListeCompositions()->item(1)->setSelected(true);
     f->AjouterCompositions();
-    EXPECT_EQ(Texte(QStringLiteral("SELECT designation FROM production")), QStringLiteral("Run renommé"));
+    EXPECT_EQ(Texte(QStringLiteral("SELECT designation FROM production")), QStringLiteral("Run renomme"));
     EXPECT_EQ(Colonne(QStringLiteral("SELECT f.numfact FROM lien_prod_compos l JOIN facture f ON f.id = "
                                      "l.codecompos_id WHERE l.datesuppression IS NULL ORDER BY 1")),
               (QStringList{"K-1", "K-2"}));

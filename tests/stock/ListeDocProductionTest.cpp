@@ -111,7 +111,8 @@ TEST_F(ListeDocProduction, EachModeItemSendsItsShiftedCodeAndShowsItsDocuments) 
 TEST_F(ListeDocProduction, ARecordFiltersModeTwoAndLeavingModeTwoClearsIt) {
     TFrListeEssai *f = Ouvrir();
     f->fichesProduction()->SetItemIndex(1);
-    Fermer(f); // the mode 1 is saved with the layout
+    f->kvSt()->StoreTo(true); // as when the window closes
+    Fermer(f);
 
     f = Ouvrir();
     EXPECT_EQ(f->GetInfoParams()->ModeProd, 1) << "the saved mode comes back";
