@@ -12,6 +12,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QTableView>
 
 using namespace production_essai;
 
@@ -310,4 +311,24 @@ TEST_F(FicheProduction, NewProductionDocumentsStartFromTheChosenCompositions) {
     EXPECT_EQ(f->Repartitions, QList<TGUID>{G(R1)});
     EXPECT_EQ(f->ParametresImpression(),
               QStringList{QStringLiteral("CODEPROD={00000000-0000-7000-8009-000000000001}")});
+}
+
+TEST_F(FicheProduction, DeferredCommandsRunOnceAfterTheEventAndDeleteRemovesCompositions) {
+    TFrFicheEssai *f = Ouvrir(R1);
+    Taper(f, QStringLiteral("Run valide"));
+    f->PosterCommande(TFrKvFicheProduction::WM_VALIDER);
+    f->PosterCommande(TFrKvFicheProduction::WM_VALIDER);
+    EXPECT_EQ(Texte(QStringLiteral("SELECT designation FROM production")), QStringLiteral("Run un"))
+        << "nothing before the event loop runs";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Texte(QStringLiteral("SELECT designation FROM production")), QStringLiteral("Run valide"));
+    EXPECT_FALSE(f->ModifiedByUser());
+
+    f = Ouvrir(R1);
+    prompts.Add(TPromptResult::Yes);
+    QTest::keyClick(f->viewcompos()->Table(), Qt::Key_Delete);
+    EXPECT_EQ(Nombre(QStringLiteral("SELECT count(*) FROM lien_prod_compos WHERE datesuppression IS NULL")),
+              0);
+    EXPECT_EQ(prompts.Asked().first().Text,
+              QStringLiteral("Retirer 1 composition de la fiche\r\nConfirmer S.V.P..."));
 }
