@@ -44,6 +44,7 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvListeProduction"),
         QStringLiteral("TFoKvListeDocProduction"),
         QStringLiteral("TFoKvFicheProduction"),
+        QStringLiteral("TFoKvListeComptesTiers"),
         QStringLiteral("TFoKvListeProspects"),
         QStringLiteral("TFoKvFicheProspects"),
         QStringLiteral("TFoKvListeBcomLiv"),

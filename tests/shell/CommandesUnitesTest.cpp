@@ -317,7 +317,8 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
             QStringLiteral("TFoTaListeStock"),           QStringLiteral("TFoKvListeBLFact"),
             QStringLiteral("TFoKvListeClient"),          QStringLiteral("TFoKvListeRegl"),
             QStringLiteral("TFoKvListeVehicules"),       QStringLiteral("TFoKvFicheVehicule"),
-            QStringLiteral("TFoKvListeContratLocation"), QStringLiteral("TFoKvListeComptesTiers")};
+            QStringLiteral("TFoKvListeContratLocation"), QStringLiteral("TFoKvListeComptesTiers"),
+            QStringLiteral("TFoKvListeProduction"),      QStringLiteral("TFoKvListeDocProduction")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));

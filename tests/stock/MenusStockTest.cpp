@@ -25,18 +25,12 @@
 #include <gtest/gtest.h>
 
 VELMOR_FENETRE_ENREGISTREE(TFoKvListeFactures)
-VELMOR_FENETRE_ENREGISTREE(TFoKvListeProduction)
-VELMOR_FENETRE_ENREGISTREE(TFoKvListeDocProduction)
-VELMOR_FENETRE_ENREGISTREE(TFoKvFicheProduction)
 
 namespace {
 
 const TInscription gInscription([] {
     int n = 0;
     InscrireEnregistree<TFoKvListeFactures>("b29c0000", ++n);
-    InscrireEnregistree<TFoKvListeProduction>("b29c0000", ++n);
-    InscrireEnregistree<TFoKvListeDocProduction>("b29c0000", ++n);
-    InscrireEnregistree<TFoKvFicheProduction>("b29c0000", ++n);
 });
 
 const char *const M1 = "{0190A1B2-0294-7000-8002-000000000001}";
@@ -116,7 +110,8 @@ TEST_F(MenusStockTest, EachActionOpensItsWindowWithItsParametersAndCtrlOpensAnot
     } cas[] = {
         {"production.compositions", "TFoKvListeFactures", {t + "11"}},
         {"production.productions", "TFoKvListeProduction", {}},
-        {"production.documents", "TFoKvListeDocProduction", {}},
+        // The production documents list is the list of kind 9.
+        {"production.documents", "TFoKvListeDocProduction", {t + "9"}},
         {"production.ordres", "TFoKvListeFactures", {t + "33"}},
         // The stock state starts on operation code 207 whatever opened it.
         {"stock.etat", "TFoTaListeStock", {t + "207"}},
@@ -176,9 +171,12 @@ TEST_F(MenusStockTest, StoreAndProductionEntriesOpenOnTheirIdAndNothingWithoutOn
     TVelmorMenusProduction::NouvelleFiche(production);
     Ctrl(false);
     QList<TFoBase *> fiches = Ouvertes(QStringLiteral("TFoKvFicheProduction"));
-    ASSERT_EQ(fiches.size(), 1) << "a new record never opens twice, Ctrl or not";
-    EXPECT_EQ(fiches[0]->InfoParams()->CodeCat(), cat);
-    EXPECT_TRUE(fiches[0]->InfoParams()->Id().IsEmpty());
+    // A record window is never reused for other parameters: each click is a record of its own.
+    ASSERT_EQ(fiches.size(), 2);
+    for (TFoBase *f : fiches) {
+        EXPECT_EQ(f->InfoParams()->CodeCat(), cat);
+        EXPECT_TRUE(f->InfoParams()->Id().IsEmpty());
+    }
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#include "stock/ProductionCommun.h"
+
+#include "platform/Exception.h"
+#include "platform/bars/Bars.h"
+
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+
+TGUID VarVersGuid(const QVariant &AValeur) {
+    if (!AValeur.isValid() || AValeur.isNull())
+        return TGUID::Empty();
+    if (AValeur.metaType() == QMetaType::fromType<TGUID>())
+        return AValeur.value<TGUID>();
+    QString t = AValeur.toString().trimmed();
+    if (t.isEmpty())
+        return TGUID::Empty();
+    if (!t.startsWith(QLatin1Char('{')))
+        t = QLatin1Char('{') + t + QLatin1Char('}');
+    TGUID g;
+    return TryTextToGuid(t, g) ? g : TGUID::Empty();
+}
+
+QString MessageErreurListeProduction(const std::exception &e) {
+    return MessageException(e) + QStringLiteral("\r") +
+           QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer");
+}
+
+void PlacerEnTete(TBar *ABar, std::initializer_list<TBarItem *> AItems) {
+    QToolBar *tb = ABar->ToolBar();
+    const QList<QAction *> avant = tb->actions();
+    if (avant.isEmpty())
+        return;
+    QAction *premier = avant.first();
+    for (TBarItem *i : AItems) {
+        tb->removeAction(i->QtAction());
+        tb->insertAction(premier, i->QtAction());
+        if (qobject_cast<TBarSubItem *>(i))
+            if (auto *b = qobject_cast<QToolButton *>(tb->widgetForAction(i->QtAction())))
+                b->setPopupMode(QToolButton::InstantPopup);
+    }
+    tb->insertSeparator(premier);
+}
