@@ -439,3 +439,70 @@ CREATE FUNCTION public.caletatstock_compact(param jsonb) RETURNS SETOF velmor_ru
 LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.etat_stock(param, false, true) $$;
 CREATE FUNCTION public.caletatstockmag_compact(param jsonb) RETURNS SETOF velmor_runtime.ligne_etat_stock
 LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.etat_stock(param, true, true) $$;
+
+-- The article search of the document line grid: one row per live article, and one more per live
+-- lot of an article that has lots, with its stock in the document's store up to the document's
+-- date, what running reservations hold of it and what is left, counted in the unit the document
+-- is typed in (units, cartons, bags or pallets).
+-- p_typedoc is the list type of the document the search fills; every kind searches the same
+-- articles. p_codeperiode is accepted for the grid's call: stock runs across exercises, as on the
+-- lines themselves.
+DROP FUNCTION IF EXISTS public.search_art(uuid, timestamptz, uuid, integer, uuid, uuid, uuid, integer, integer);
+CREATE FUNCTION public.search_art(p_codeperiode uuid, p_datefact timestamptz, p_mag uuid, p_typedoc integer,
+                                  p_catart uuid, p_depot uuid, p_catstock uuid, p_carton integer,
+                                  p_final integer)
+RETURNS TABLE (id uuid, codemark_id uuid, lot_id uuid, typeart integer, catarticle text, codearticle text,
+               codeabarre text, codesouscat text, reference text, designation text, unite text,
+               stfinal double precision, qtreservsom double precision, stfinalar double precision,
+               marque text, lot text)
+LANGUAGE sql STABLE AS $$
+    WITH art AS (
+        SELECT a.*,
+               -- the size of the counting unit; an article without that packing counts in units
+               CASE p_carton WHEN 1 THEN nullif(a.qutcarton, 0) WHEN 2 THEN nullif(a.qutsachet, 0)
+                             WHEN 3 THEN nullif(a.qutpalette, 0) END AS colis
+        FROM article a
+        WHERE a.datesuppression IS NULL
+          AND (p_catart IS NULL OR a.codecat_id = p_catart)
+          AND (p_depot IS NULL OR a.codeartdepot_id = p_depot)
+    ), ligne AS (
+        SELECT art.id AS codeart, NULL::uuid AS codemark, NULL::uuid AS codelot, NULL::text AS nomlot
+        FROM art
+        UNION ALL
+        SELECT l.codeart_id, l.codemark_id, l.id, l.nom
+        FROM lot l JOIN art ON art.id = l.codeart_id
+        WHERE l.datesuppression IS NULL
+    ), reserve AS (
+        SELECT e.codeart_id, e.lot_id, sum(e.qtreserv) AS q
+        FROM velmor_runtime.engagements_articles(p_datefact::timestamp, p_mag) e
+        WHERE e.qtreserv <> 0
+        GROUP BY e.codeart_id, e.lot_id
+    ), stock AS (
+        SELECT g.codeart, g.codelot,
+               coalesce((SELECT sum(mv.quantite) FROM mvtstockart mv
+                         WHERE mv.codeart_id = g.codeart
+                           AND (g.codelot IS NULL OR mv.lot_id = g.codelot)
+                           AND mv.catstock_id IS NOT DISTINCT FROM p_catstock
+                           AND (p_mag IS NULL OR mv.mag_id = p_mag)
+                           AND (p_datefact IS NULL OR mv.datemvt <= p_datefact::timestamp)), 0) AS unites,
+               -- what the running reservations of the store hold at the document's date
+               coalesce((SELECT sum(r.q) FROM reserve r
+                         WHERE r.codeart_id = g.codeart AND (g.codelot IS NULL OR r.lot_id = g.codelot)),
+                        0) AS reserve
+        FROM ligne g
+    )
+    SELECT art.id, g.codemark, g.codelot, art.typex, c.categorie, art.codearticle, art.codeabarre, sc.nom,
+           art.reference, art.designation, art.unite,
+           s.unites / coalesce(art.colis, 1),
+           s.reserve / coalesce(art.colis, 1),
+           (s.unites - s.reserve) / coalesce(art.colis, 1),
+           m.nom, g.nomlot
+    FROM ligne g
+    JOIN art ON art.id = g.codeart
+    JOIN stock s ON s.codeart = g.codeart AND s.codelot IS NOT DISTINCT FROM g.codelot
+    LEFT JOIN catarticle c ON c.id = art.codecat_id
+    LEFT JOIN souscatarticle sc ON sc.id = art.codesouscat_id
+    LEFT JOIN marque m ON m.id = g.codemark
+    WHERE coalesce(p_final, 0) = 0 OR s.unites > 0
+    ORDER BY art.codearticle, g.codelot IS NOT NULL, g.nomlot;
+$$;
