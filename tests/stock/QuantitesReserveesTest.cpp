@@ -213,8 +213,9 @@ TEST_F(QuantitesReserveesTest, FiguresFollowWhatHappensToTheDocuments) {
          "A: 120/5/115/13/25/127"},
         {"catégorie qui n'annule plus les réservations expirées",
          "UPDATE catfacture SET annulreserv = false WHERE id = md5('RA')::uuid", "A: 120/22/98/13/25/110"},
-        {"réservation expirée annulée par sa catégorie",
-         "UPDATE catfacture SET annulreserv = true WHERE id = md5('R')::uuid", "A: 120/10/110/13/25/122"},
+        // R1 and R2 have expired: their category now cancels them.
+        {"réservations expirées annulées par leur catégorie",
+         "UPDATE catfacture SET annulreserv = true WHERE id = md5('R')::uuid", "A: 120/0/120/13/25/132"},
         {"ligne de réservation supprimée",
          "UPDATE listfacture SET datesuppression = now() WHERE codefact_id = md5('R2')::uuid",
          "A: 120/10/110/13/25/122"},
