@@ -1,7 +1,8 @@
 // The stock state opened as a user opens it: the window made through its class, filled by its
 // frame and shown, to its first painted page, against the bare call of CALETATSTOCK with the same
 // parameter, in the same run. Best of 3 rounds. Target: time ratio <= 1.3. Case: 100,000 articles
-// moved in 3 stores and 2 stock categories, the list on one category and every store.
+// moved in 3 stores and 2 stock categories, reservations and client and supplier orders (some
+// delivered) on a tenth of them, the list on one category and every store.
 //
 // With --demo DATABASE [stock|lots|lot|prix] it opens that window on a demo dossier for a look
 // (VELMOR_DEMO_MS, 60 s by default). Needs the private cluster's variables (scripts/pg-local env
@@ -131,6 +132,7 @@ int main(int argc, char **argv) {
         DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
         std::printf("making %d articles...\n", kArticles);
         Remplir(*db);
+        RemplirEngagements(*db, kArticles);
         TMetadataRegistry::GetInstance()->LoadFromDatabase();
 
         // The statement and parameter the window runs, taken from a window as it makes them.
