@@ -15,6 +15,7 @@
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgSql.h"
 #include "kit/Kv7PgSqlGridView.h"
+#include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "stock/FicheLot.h"
 #include "stock/ListeLots.h"
@@ -105,6 +106,13 @@ int Demo(const QString &ABase, const QString &AFenetre) {
     if (!qEnvironmentVariableIsSet("VELMOR_DEMO_TAILLE"))
         w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
                                                 : QSize(1000, 700));
+    // VELMOR_DEMO_COLONNES: fields of the stock state to show beside the default ones
+    // ("QTRESERVSOM,STFINALAR" for the reserved quantities).
+    if (auto *f = dynamic_cast<TFrKvListeStock *>(w->GetFrame()))
+        for (const QString &champ :
+             qEnvironmentVariable("VELMOR_DEMO_COLONNES").split(u',', Qt::SkipEmptyParts))
+            if (TGridColumn *c = f->view()->ColByName(champ.trimmed()))
+                c->SetVisible(true);
     w->show();
     QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0
                            ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
