@@ -196,7 +196,7 @@ LANGUAGE sql STABLE SET jit = off AS $q$
         WHERE p.stock AND l.typex = 8 AND l.datesuppression IS NULL
           AND (p.periode IS NULL OR l.codeperiode_id = p.periode)
         GROUP BY l.codeart_id
-    ), eng AS (
+    ), eng AS MATERIALIZED (
         -- reserved and ordered in the store shown (every store beside the per-store columns)
         SELECT e.codeart_id, sum(e.qtreserv) AS reserve, sum(e.qtcommcli) AS commcli,
                sum(e.qtcommfou) AS commfou
@@ -363,7 +363,7 @@ LANGUAGE sql STABLE AS $$
         FROM m
         GROUP BY m.codeart_id, m.codemark_id, m.lot_id
     ),
-    eng AS (
+    eng AS MATERIALIZED (
         -- reserved and ordered per row: a reservation line keeps its brand and lot (none once
         -- compacted); an order counts on the article's plain row
         SELECT e.codeart_id,
