@@ -1,7 +1,8 @@
 // The article list opened as the "articles per store" command opens it: the window made through
 // its class, filled by its frame and shown, to its first painted page, against the bare call of
 // LISTEARTICLE_NEW with the same parameter, in the same run. Best of 3 rounds. Target: time
-// ratio <= 1.3. Case: 100,000 articles, 32 stores, one stock column per store ("listmag").
+// ratio <= 1.3. Case: 100,000 articles, 32 stores, one stock column per store ("listmag"), with
+// reservations and client and supplier orders (some delivered) on a tenth of them.
 //
 // With --demo DATABASE it opens the list on that dossier for a look (VELMOR_DEMO_MS, 60 s by
 // default). Needs the private cluster's variables (scripts/pg-local env DIR).
@@ -130,6 +131,7 @@ int main(int argc, char **argv) {
         DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
         std::printf("making %d articles in %d stores...\n", kArticles, kMagasins);
         Remplir(*db);
+        RemplirEngagements(*db, kArticles);
         TMetadataRegistry::GetInstance()->LoadFromDatabase();
 
         // The parameter the window sends, made once as the window makes it.

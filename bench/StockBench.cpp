@@ -1,7 +1,8 @@
 // The stock state opened as a user opens it: the window made through its class, filled by its
 // frame and shown, to its first painted page, against the bare call of CALETATSTOCK with the same
 // parameter, in the same run. Best of 3 rounds. Target: time ratio <= 1.3. Case: 100,000 articles
-// moved in 3 stores and 2 stock categories, the list on one category and every store.
+// moved in 3 stores and 2 stock categories, reservations and client and supplier orders (some
+// delivered) on a tenth of them, the list on one category and every store.
 //
 // With --demo DATABASE [stock|lots|lot|prix] it opens that window on a demo dossier for a look
 // (VELMOR_DEMO_MS, 60 s by default). Needs the private cluster's variables (scripts/pg-local env
@@ -14,6 +15,7 @@
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgSql.h"
 #include "kit/Kv7PgSqlGridView.h"
+#include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "stock/FicheLot.h"
 #include "stock/ListeLots.h"
@@ -104,6 +106,13 @@ int Demo(const QString &ABase, const QString &AFenetre) {
     if (!qEnvironmentVariableIsSet("VELMOR_DEMO_TAILLE"))
         w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
                                                 : QSize(1000, 700));
+    // VELMOR_DEMO_COLONNES: fields of the stock state to show beside the default ones
+    // ("QTRESERVSOM,STFINALAR" for the reserved quantities).
+    if (auto *f = dynamic_cast<TFrKvListeStock *>(w->GetFrame()))
+        for (const QString &champ :
+             qEnvironmentVariable("VELMOR_DEMO_COLONNES").split(u',', Qt::SkipEmptyParts))
+            if (TGridColumn *c = f->view()->ColByName(champ.trimmed()))
+                c->SetVisible(true);
     w->show();
     QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0
                            ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
@@ -131,6 +140,7 @@ int main(int argc, char **argv) {
         DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
         std::printf("making %d articles...\n", kArticles);
         Remplir(*db);
+        RemplirEngagements(*db, kArticles);
         TMetadataRegistry::GetInstance()->LoadFromDatabase();
 
         // The statement and parameter the window runs, taken from a window as it makes them.

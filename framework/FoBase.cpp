@@ -2,6 +2,7 @@
 
 #include "data/KvResponseTimer.h"
 #include "framework/InterfaceShell.h"
+#include "kit/Kv7PropertiesStore.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/layout/LayoutControl.h"
@@ -54,7 +55,9 @@ TFoBase::~TFoBase() {
     qApp->removeEventFilter(this);
     if (FModalLoop)
         FModalLoop->quit();
-    // The frame goes first: its destruction may still ask the window (reload state, host).
+    // The frame goes first: its destruction may still ask the window (reload state, host). Its
+    // settings are written before, while it and its controls are whole.
+    TStoreFormHook::EcrireStores(FFrame);
     delete FFrame;
     FFrame = nullptr;
 }

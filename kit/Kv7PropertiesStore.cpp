@@ -757,6 +757,21 @@ void TStoreFormHook::Retirer(Tkv7PropertiesStore *AStore) {
         AStore->FFormHook = nullptr;
 }
 
+void TStoreFormHook::EcrireStores(QObject *ARoot) {
+    if (!ARoot)
+        return;
+    // The store declares no meta-object of its own: it is recognised by its C++ type.
+    QList<QObject *> objets = ARoot->findChildren<QObject *>();
+    objets.prepend(ARoot);
+    for (QObject *o : std::as_const(objets))
+        if (auto *s = dynamic_cast<Tkv7PropertiesStore *>(o); s && s->FFormHook) {
+            TStoreFormHook *hook = s->FFormHook;
+            hook->Retirer(s);
+            if (s->Active())
+                s->StoreTo(true);
+        }
+}
+
 void TStoreFormHook::FormDestroying() {
     const QList<Tkv7PropertiesStore *> stores = FStores;
     for (Tkv7PropertiesStore *s : stores)

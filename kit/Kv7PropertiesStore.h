@@ -216,6 +216,10 @@ public:
     static void Inscrire(Tkv7PropertiesStore *AStore, QWidget *AForm);
     void Retirer(Tkv7PropertiesStore *AStore);
     int Count() const { return int(FStores.size()); }
+    // Writes now, and withdraws from their hook, the registered stores of ARoot and of what it
+    // holds: a window that deletes its frame before it goes calls it first, or the frame's
+    // settings would go unwritten.
+    static void EcrireStores(QObject *ARoot);
 
 private:
     void FormDestroying();

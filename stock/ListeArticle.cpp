@@ -246,6 +246,8 @@ const char *const SqlClientsMarque = "SELECT C.id, C.CODECLIENT, C.RAISONSOCIALE
 enum { PCodeart, PCode, PReference, PDesignation, PUnite, PStFinal, PQuantite, PColonnes };
 
 constexpr int NavSupprimer = 8; // the navigator's delete button
+// The basket's height until the user drags it.
+constexpr int HauteurPanierInitiale = 180;
 
 const QString FormatQuantite = QStringLiteral("#,0.###");
 const QString FormatMontant = QStringLiteral("#,0.00");
@@ -665,11 +667,15 @@ void TFrKvListeArticle::ConstruireBarre() {
 
 void TFrKvListeArticle::ConstruirePanier() {
     TLayoutGroup *root = GrpRoot();
+    // The basket keeps the height the user drags it to (the window's layout store remembers it, as
+    // it remembers the filter panel folded or not); the list above takes the rest.
     FSepSelection = root->AddSplitter(QStringLiteral("SepSelection"));
+    FSepSelection->SetResizesNext(true);
     FViewsel = new TGridTableView(this);
     FViewsel->setObjectName(QStringLiteral("Viewsel"));
     FItmgridSelect = root->AddItem(QStringLiteral("ItmgridSelect"), FViewsel);
     FItmgridSelect->SetShowCaption(false);
+    FItmgridSelect->SetSize(HauteurPanierInitiale);
     FPanier = std::make_unique<TGridMemorySource>();
     FViewsel->DataController()->SetCustomDataSource(FPanier.get());
     auto col = [this](const char *AName, const char *ACaption, int AWidth, bool AVisible) {

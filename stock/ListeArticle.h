@@ -174,6 +174,7 @@ public:
     TGridTableView *Viewsel() const { return FViewsel; }
     TLayoutItem *ItmgridSelect() const { return FItmgridSelect; }
     TLayoutSplitterItem *SepSelection() const { return FSepSelection; }
+    TLayoutGroup *Panneau() const { return FPanneau; }
     TBarSubItem *btAjoutArticles() const { return FbtAjoutArticles; }
     TBarSubItem *btRaccDoc() const { return FbtRaccDoc; }
     TBarSubItem *btNouvDoc() const { return FbtNouvDoc; }

@@ -206,6 +206,12 @@ TLayoutSplitterItem::TLayoutSplitterItem(TLayoutControl *container, TLayoutGroup
 
 TLayoutElement *TLayoutSplitterItem::Target() const {
     TLayoutGroup *g = Parent();
+    if (FResizesNext) {
+        for (int i = Index() + 1; i < g->Count(); ++i)
+            if (g->Child(i)->Visible())
+                return g->Child(i);
+        return nullptr;
+    }
     for (int i = Index() - 1; i >= 0; --i)
         if (g->Child(i)->Visible())
             return g->Child(i);
@@ -220,7 +226,7 @@ void TLayoutSplitterItem::DragBy(int ADelta) {
     int current = t->Size();
     if (current <= 0 && t->Widget())
         current = vertical ? t->Widget()->height() : t->Widget()->width();
-    t->SetSize(std::max(10, current + ADelta));
+    t->SetSize(std::max(10, current + (FResizesNext ? -ADelta : ADelta)));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -103,17 +103,22 @@ private:
     QBoxLayout *FBox;
 };
 
-// A bar the user drags to resize the visible sibling before it.
+// A bar the user drags to resize the visible sibling before it, or, when it resizes the next one,
+// the visible sibling after it (a panel under a list keeps its own height, the list takes the rest).
 class TLayoutSplitterItem : public TLayoutElement {
 public:
     // The element it resizes, nullptr when none.
     TLayoutElement *Target() const;
-    // What a drag by Delta pixels does (used by the mouse and by tests).
+    bool ResizesNext() const { return FResizesNext; }
+    void SetResizesNext(bool v) { FResizesNext = v; }
+    // What a drag by Delta pixels does (used by the mouse and by tests): down or right grows the
+    // element before, shrinks the element after.
     void DragBy(int ADelta);
 
 private:
     friend class TLayoutGroup;
     TLayoutSplitterItem(TLayoutControl *container, TLayoutGroup *parent, const QString &name);
+    bool FResizesNext = false;
 };
 
 class TLayoutGroup : public TLayoutElement {

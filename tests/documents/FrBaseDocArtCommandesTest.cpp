@@ -433,11 +433,12 @@ protected:
              "'2026-09-01'), "
              "('00000000-0000-7000-8000-00000000000b', NULL, '00000000-0000-7000-8000-0000000000f1', 7, "
              "'2026-03-01')");
-        // A running reservation holds 4 of A in store M; an expired one and a quote hold nothing.
-        Exec("insert into catfacture (id, categorie, typex, catbreserv) values "
+        // A running reservation holds 4 of A in store M; an expired one (its category cancels
+        // expired reservations) and a quote hold nothing.
+        Exec("insert into catfacture (id, categorie, typex, catbreserv, annulreserv) values "
              "('00000000-0000-7000-8000-0000000000c1', 'Réservation', 26, "
-             "'00000000-0000-7000-8000-0000000000c2'), "
-             "('00000000-0000-7000-8000-0000000000c2', 'Devis', 26, NULL)");
+             "'00000000-0000-7000-8000-0000000000c2', true), "
+             "('00000000-0000-7000-8000-0000000000c2', 'Devis', 26, NULL, false)");
         Exec("insert into facture (id, typex, codecat_id, numfact, datefact, dated3, mag_id) values "
              "('00000000-0000-7000-8000-0000000000d1', 26, '00000000-0000-7000-8000-0000000000c1', 'R-1', "
              "'2026-04-01', '2026-12-31', '00000000-0000-7000-8000-0000000000f1'), "

@@ -599,6 +599,9 @@ TEST_F(ListeArticle, TheChoiceIsTheBasketElseTheSelectionWithNoQuantity) {
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
+        // Each case opens the chooser afresh: the category a choice leaves in the saved filters
+        // would narrow the next opening.
+        db->ExecuteDirect(QStringLiteral("delete from saveparamfenetres"));
         TFrListeEssai *f = Ouvrir([](TListeArticleInfoParams &) {}, true);
         TKv7PgSqlGridView *v = f->view();
         QHash<TGUID, QString> codes;

@@ -568,6 +568,8 @@ TEST_F(ListeFactures, ChoiceModeHandsBackTheChosenDocuments) {
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
+        // Each case opens the list afresh: the previous case's closing saved its view state.
+        db->ExecuteDirect(QStringLiteral("delete from saveparamfenetres"));
         TFrListeEssai *f = Ventes();
         TKv7PgSqlGridView *v = f->view();
         for (const char *n : c.coches)
