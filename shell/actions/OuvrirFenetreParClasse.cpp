@@ -41,10 +41,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvEditUserListeData"),
         QStringLiteral("TFoKvEditExpData"),
         // documents, articles, third parties, treasury and field sales
-        QStringLiteral("TFoKvListeProduction"),
-        QStringLiteral("TFoKvListeDocProduction"),
-        QStringLiteral("TFoKvFicheProduction"),
-        QStringLiteral("TFoKvListeComptesTiers"),
         QStringLiteral("TFoKvListeProspects"),
         QStringLiteral("TFoKvFicheProspects"),
         QStringLiteral("TFoKvListeBcomLiv"),
