@@ -78,7 +78,7 @@ public:
 
 protected:
     bool ChoixTiers(int ATypeOper, TGUID &AId, QString &ANom) override {
-        Demandes.append({QStringLiteral("tiers %1").arg(ATypeOper)});
+        Demandes.append({QStringLiteral("tiers %1").arg(ATypeOper), {}, {}, {}, {}, 0, {}});
         AId = TiersId;
         ANom = TiersNom;
         return !TiersId.IsEmpty();
@@ -93,7 +93,7 @@ protected:
     }
     void TransfererDocuments(QList<TInfoDocTransfert> &ADocs, const TGUID &ACodeCat, const TGUID &ATiers,
                              const TGUID &ACatLien) override {
-        Demandes.append({QStringLiteral("transfert"), ACodeCat, ATiers, {}, ACatLien, int(ADocs.size())});
+        Demandes.append({QStringLiteral("transfert"), ACodeCat, ATiers, {}, ACatLien, int(ADocs.size()), {}});
     }
     void OuvrirDocument(const TGUID &AId, const std::function<void(TDocInfoParams &)> &ARemplir) override {
         TDocInfoParams d;
