@@ -54,6 +54,14 @@ const char *const Donnees =
     "DELETE FROM mvtstockart; DELETE FROM stock_ledger; DELETE FROM listfacture; DELETE FROM lot;"
     "DELETE FROM article; DELETE FROM catstock; DELETE FROM magazin; DELETE FROM marque;"
     "DELETE FROM saveparamfenetres;"
+    "DELETE FROM facture WHERE id = '0190a1b2-0215-7000-8007-000000000001';"
+    "DELETE FROM catarticle WHERE id = '0190a1b2-0215-7000-8004-000000000001';"
+    "DELETE FROM periodeclotures WHERE id = '0190a1b2-0215-7000-8009-000000000001';"
+    "DELETE FROM utilisateurs WHERE id = '0190a1b2-0215-7000-800b-000000000002';"
+    "DELETE FROM usergroups WHERE id = '0190a1b2-0215-7000-800b-000000000001';"
+    "DELETE FROM utilisateurs WHERE upper(username) = upper(current_user);"
+    "INSERT INTO utilisateurs (id, username, nom, actif) VALUES ('0190a1b2-0215-7000-800b-000000000003',"
+    " current_user, 'Moi', true);"
     "INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif) VALUES"
     " ('0190a1b2-0215-7000-8009-000000000001', 'Ex 2026', '2026-01-01', '2026-12-31', false);"
     "INSERT INTO catarticle (id, categorie, typex) VALUES ('0190a1b2-0215-7000-8004-000000000001', "
@@ -393,6 +401,8 @@ TEST_F(FicheStockTest, FiltersAndSlotsComeBackWhenTheCardIsOpenedWithoutThem) {
     });
     f->CatMag()->SetItemIndex(Index(f->CatMag(), M1));
     const int catstock = f->Catstock()->ItemIndex();
+    // What closing the window writes.
+    f->kvSt()->StoreTo(false);
     Fermer(f);
 
     TFrKvMvtStock *g = Ouvrir([](TMvtStockInfoParams &p) { p.SetCatStock(TGUID()); });
