@@ -268,7 +268,14 @@ void TFrKvMvtStock::ConstruireColonnes() {
             g->SetHeaderHint(QString::fromUtf8(c.Bulle));
     }
     FitemKey = v->ColByName(QStringLiteral("LIGNE_ID"));
-    v->ColByName(QStringLiteral("CATSTOCK"))->SetWidth(180);
+    // Widths that show a whole date, document number and nature, and the labelled footer sums.
+    for (const auto &[champ, largeur] :
+         {std::pair{"CATSTOCK", 180}, std::pair{"DATEFACT", 105}, std::pair{"NUMFACT", 110},
+          std::pair{"NATURE", 160}, std::pair{"MAGASIN", 150}, std::pair{"STINIT", 90},
+          std::pair{"STENTREE", 140}, std::pair{"STSORTIE", 140}, std::pair{"STFINAL", 90},
+          std::pair{"VALENTREE", 160}, std::pair{"VALSORTIE", 160}, std::pair{"VENTE", 150},
+          std::pair{"ORDRE", 70}})
+        v->ColByName(QLatin1String(champ))->SetWidth(largeur);
     TGridColumn *margep = v->ColByName(QStringLiteral("MARGEP"));
     margep->SetDisplayFormat(QStringLiteral("#,0.##%"));
     margep->SetAlignment(TGridAlign::Right);
@@ -277,25 +284,7 @@ void TFrKvMvtStock::ConstruireColonnes() {
     stneg->Properties().ValueChecked = QStringLiteral("1");
     stneg->Properties().ValueUnchecked = QStringLiteral("0");
 
-    // Footer sums (with their label where they have one), and the sums of each group's footer.
-    const std::tuple<const char *, const char *, bool> sommes[] = {
-        {"MONTANTCHARGE", nullptr, true},        {"STENTREE", "Somme Entree", true},
-        {"STSORTIE", "Somme Sortie", true},      {"STFINAL", nullptr, false},
-        {"QTRESERVSOM", nullptr, false},         {"STPREVISION", nullptr, false},
-        {"VALENTREE", "Somme Val Entrée", true}, {"VALSORTIE", "Somme Val Sortie", true},
-        {"VENTE", "Somme Caht", true},           {"MARGE", nullptr, true},
-        {"QTCOMMCLI", nullptr, false},           {"QTCOMMFOU", nullptr, false},
-        {"QTCOMMFOUSOM", nullptr, false},
-    };
-    for (const auto &[champ, titre, groupe] : sommes) {
-        TGridColumn *c = v->ColByName(QLatin1String(champ));
-        const QString format = c->DisplayFormat();
-        c->SetFooterSummary(TGridSummaryKind::Sum, titre ? QLatin1Char('\'') + QString::fromUtf8(titre) +
-                                                               QStringLiteral(" '") + format
-                                                         : format);
-        if (groupe)
-            c->SetGroupFooterSummary(TGridSummaryKind::Sum, format);
-    }
+    AppliquerSommes();
 
     TGridOptionsData &d = v->OptionsData();
     d.Editing = false;
@@ -304,6 +293,36 @@ void TFrKvMvtStock::ConstruireColonnes() {
     d.Appending = false;
     v->OptionsView().Footer = true;
     v->OptionsChanged();
+}
+
+void TFrKvMvtStock::AppliquerSommes() {
+    // Footer sums (with their label where they have one), and the sums of each group's footer. The
+    // view gives a number column the bare format of its values when it binds the result, hence
+    // this again after each fill.
+    TKv7PgSqlGridView *v = view();
+    const std::tuple<const char *, const char *, bool, const QString *> sommes[] = {
+        {"MONTANTCHARGE", nullptr, true, &FormatMontant},
+        {"STENTREE", "Somme Entree", true, &FormatQuantite},
+        {"STSORTIE", "Somme Sortie", true, &FormatQuantite},
+        {"STFINAL", nullptr, false, &FormatQuantite},
+        {"QTRESERVSOM", nullptr, false, &FormatQuantite},
+        {"STPREVISION", nullptr, false, &FormatQuantite},
+        {"VALENTREE", "Somme Val Entrée", true, &FormatMontant},
+        {"VALSORTIE", "Somme Val Sortie", true, &FormatMontant},
+        {"VENTE", "Somme Caht", true, &FormatMontant},
+        {"MARGE", nullptr, true, &FormatMontant},
+        {"QTCOMMCLI", nullptr, false, &FormatQuantite},
+        {"QTCOMMFOU", nullptr, false, &FormatQuantite},
+        {"QTCOMMFOUSOM", nullptr, false, &FormatQuantite},
+    };
+    for (const auto &[champ, titre, groupe, format] : sommes) {
+        TGridColumn *c = v->ColByName(QLatin1String(champ));
+        c->SetFooterSummary(TGridSummaryKind::Sum, titre ? QLatin1Char('\'') + QString::fromUtf8(titre) +
+                                                               QStringLiteral(" '") + *format
+                                                         : *format);
+        if (groupe)
+            c->SetGroupFooterSummary(TGridSummaryKind::Sum, *format);
+    }
 }
 
 void TFrKvMvtStock::ConstruireFiltres() {
@@ -560,6 +579,7 @@ void TFrKvMvtStock::Actualiser(const TGUID &AId) {
             v->FillGrid(true);
             t.Finish();
         }
+        AppliquerSommes();
         AppliquerDroitsBarre(v->ColByName(QStringLiteral("CODECAT_ID"))->Index());
 
         if (avaitLignes)

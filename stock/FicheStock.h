@@ -100,6 +100,7 @@ public:
 
 private:
     void ConstruireColonnes();
+    void AppliquerSommes();
     void ConstruireFiltres();
     void ConstruireBarre();
     void InfosArticles();
