@@ -4,7 +4,7 @@
 // moved in 3 stores and 2 stock categories, reservations and client and supplier orders (some
 // delivered) on a tenth of them, the list on one category and every store.
 //
-// With --demo DATABASE [stock|lots|lot|prix] it opens that window on a demo dossier for a look
+// With --demo DATABASE [stock|lots|lot|prix|carte|code] it opens that window on a demo dossier for a look
 // (VELMOR_DEMO_MS, 60 s by default). Needs the private cluster's variables (scripts/pg-local env
 // DIR).
 
@@ -17,7 +17,9 @@
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
+#include "stock/AffecterCodeBarres.h"
 #include "stock/FicheLot.h"
+#include "stock/FicheStock.h"
 #include "stock/ListeLots.h"
 #include "stock/ListePrix.h"
 #include "stock/ListeStock.h"
@@ -99,6 +101,17 @@ int Demo(const QString &ABase, const QString &AFenetre) {
         TListePrixInfoParams p;
         p.codeart = Cafe();
         w = TFoBase::Create<TFoKvListePrix>(nullptr, &p, false, InfoParamsClassOf<TListePrixInfoParams>());
+    } else if (AFenetre == QLatin1String("carte")) {
+        TMvtStockInfoParams p;
+        p.codeart = Cafe();
+        p.SetCodePeriode(TextToGuid(QStringLiteral("{0190A1B2-0060-7000-8000-000000000001}")));
+        w = TFoBase::Create<TFoKvMvtStock>(nullptr, &p, false, InfoParamsClassOf<TMvtStockInfoParams>());
+    } else if (AFenetre == QLatin1String("code")) {
+        TAffecterCodeBarresInfoParams p;
+        p.codeart = Cafe();
+        p.codebarres = QStringLiteral("6130000000099");
+        w = TFoBase::Create<TfoKvAffecterCodeBarres>(nullptr, &p, true,
+                                                     InfoParamsClassOf<TAffecterCodeBarresInfoParams>());
     } else {
         TListeStockInfoParams p;
         w = TFoBase::Create<TFoTaListeStock>(nullptr, &p, false, InfoParamsClassOf<TListeStockInfoParams>());

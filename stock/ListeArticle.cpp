@@ -1275,11 +1275,14 @@ void TFrKvListeArticle::NouveauDocument(const TGUID &ACodeCat, const TInfoArticl
 }
 
 void TFrKvListeArticle::AffecterCodeBarres(const QString &ACode) {
-    OuvrirFenetre(QStringLiteral("TfoKvAffecterCodeBarres"), QStringLiteral("Affectation de code-barres"),
-                  [ACode](TCustomInfoParams &c) {
-                      c.SetChamp(QStringLiteral("codeart"), QVariant::fromValue(TGUID::Empty()));
-                      c.SetChamp(QStringLiteral("codebarres"), ACode);
-                  });
+    // A dialog: the output procedure makes the registry show it modally; it hands nothing back.
+    OuvrirFenetreDocument(
+        QStringLiteral("TfoKvAffecterCodeBarres"), QStringLiteral("Affectation de code-barres"),
+        [ACode](TCustomInfoParams &c) {
+            c.SetChamp(QStringLiteral("codeart"), QVariant::fromValue(TGUID::Empty()));
+            c.SetChamp(QStringLiteral("codebarres"), ACode);
+        },
+        [](TCustomInfoParams &) {});
 }
 
 bool TFrKvListeArticle::OnDoubleClick(int AButton) {

@@ -3,6 +3,7 @@
 // stock categories the user's group may not see, and the list itself: its statement switching
 // between the store and compact forms, the defaults it mends, the stock category combo and the
 // stock card it opens.
+#include "stock/FicheStock.h"
 #include "stock/ListeStock.h"
 
 #include "data/KvPgDataBase.h"
@@ -15,7 +16,7 @@
 #include "platform/editors/Editors.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/prompts/Prompts.h"
-#include "tests/shell/FenetresEnregistrees.h"
+#include "tests/framework/FormesTestSupport.h"
 #include "tests/support/PgDossierTest.h"
 
 #include <QtCore/QCoreApplication>
@@ -26,11 +27,7 @@
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
-VELMOR_FENETRE_ENREGISTREE(TFoKvMvtStock)
-
 namespace {
-
-const TInscription gInscription([] { InscrireEnregistree<TFoKvMvtStock>("b29e0000", 1); });
 
 const char *const S1 = "0190a1b2-0290-7000-8001-000000000001";
 const char *const S2 = "0190a1b2-0290-7000-8001-000000000002";
@@ -322,18 +319,20 @@ TEST_F(EtatStockTest, TheStockCardGetsTheRowAndTheStoreOnlyWhereAsked) {
         ASSERT_EQ(cartes.size(), 1);
         auto *carte = dynamic_cast<TFoBase *>(cartes[0]->widget());
         ASSERT_TRUE(carte);
-        auto *p = dynamic_cast<TParamsEnregistres *>(carte->InfoParams());
+        auto *p = dynamic_cast<TMvtStockInfoParams *>(carte->InfoParams());
         ASSERT_TRUE(p);
         EXPECT_EQ(p->mag(), c.attendu ? G(c.attendu) : TGUID());
         EXPECT_EQ(p->CatStock(), f->InfoParams()->CatStock());
-        EXPECT_EQ(p->Champs.value(QStringLiteral("codeart")).value<TGUID>(), G(A1));
-        EXPECT_EQ(p->Champs.value(QStringLiteral("flgCarton")).toInt(), 0);
+        EXPECT_EQ(p->codeart, G(A1));
+        EXPECT_EQ(p->flgCarton.value_or(-1), 0);
         const QPointer<TFoBase> ouverte = carte;
         cartes[0]->close();
         QCoreApplication::processEvents();
         delete ouverte.data();
         for (QMdiSubWindow *s : zone->subWindowList())
             delete s;
+        // The card keeps its filters when it closes; each case checks what the list hands over.
+        db->ExecuteDirect(QStringLiteral("DELETE FROM saveparamfenetres"));
     }
     SetFormesMainForm(nullptr);
 }
