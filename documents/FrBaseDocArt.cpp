@@ -1,4 +1,5 @@
 #include "documents/FrBaseDocArt.h"
+#include "framework/GridConditionalRules.h"
 
 #include "data/KvMetadataRegistry.h"
 #include "data/KvPgDataBase.h"
@@ -154,6 +155,7 @@ void TFrBaseDocArt::InitComponent() {
     Fview->modfact = ModFact();
     Fview->modListfact = FmodListfact.get();
     Fview->initialisation(kvSt());
+    LierCommandesVue();
     Fview->BeginUpdate();
     TLayoutItem *grille = grpBody()->AddItem(QStringLiteral("itmgridart"), Fview, QString());
     grille->SetAlignHorz(ahClient);

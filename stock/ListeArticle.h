@@ -43,6 +43,8 @@ public:
     // The fields below, by their names (case ignored); GUIDs as TGUID or as text; "CodeArts" as
     // a TInfoArticleList.
     void SetChamp(const QString &ANom, const QVariant &AValeur) override;
+    // "CodeArts": the articles chosen, as a TInfoArticleList.
+    QVariant Champ(const QString &ANom) const override;
 
     // The articles chosen in chooser mode; setting replaces the whole list.
     const TInfoArticleList &CodeArts() const { return FCodeArts; }

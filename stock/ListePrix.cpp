@@ -122,6 +122,12 @@ void TListePrixInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur
     }
 }
 
+QVariant TListePrixInfoParams::Champ(const QString &ANom) const {
+    if (ANom.compare(QLatin1String("prix"), Qt::CaseInsensitive) == 0)
+        return Prix;
+    return TBasekvSqlGridInfoParams::Champ(ANom);
+}
+
 IKvPgJsonParamsPtr ParametreHistoriquePrix(const TListePrixInfoParams &p) {
     IKvPgJsonParamsPtr j = TKvPgJsonParams::New();
     j->Add(QStringLiteral("type"), kjtInteger, int32_t(p.atype.value_or(0)))

@@ -25,6 +25,8 @@ public:
     bool Compare(const TCustomInfoParams &info) const override;
     // "atype" (integer, null for none), "codecli", "codeart" (GUID), "Prix" (number).
     void SetChamp(const QString &ANom, const QVariant &AValeur) override;
+    // "Prix": the price chosen in the history.
+    QVariant Champ(const QString &ANom) const override;
 
     TOptionalInt atype; // 0 both, 1 sales, 2 purchases
     TGUID codecli;
