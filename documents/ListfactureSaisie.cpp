@@ -304,9 +304,9 @@ void Tkv7ListfactureView::ChoixLot(bool AChoisi, const QString &AId, const QStri
             ds->FieldByName(QStringLiteral("lot_id"))->Clear();
             ds->FieldByName(QStringLiteral("numlot"))->SetAsString(QString());
         }
+        if (OnEditLotChange)
+            OnEditLotChange(this, lot);
     }
-    if (OnEditLotChange)
-        OnEditLotChange(this, lot);
 }
 
 void Tkv7ListfactureView::AjouterLot() {
