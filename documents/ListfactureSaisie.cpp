@@ -170,6 +170,12 @@ void Tkv7ListfactureView::ConfigurerPopup(Tkv7ComboGrid *AEdit, const QString &A
         };
         p.OnAddElem = [this](QObject *) { AjouterLot(); };
     }
+    // Until the user sizes it, the drop-down is wide enough for the columns it shows.
+    int largeur = 60; // row indicator, check boxes and scroll bar
+    for (int i = 0; i < cols.Count(); ++i)
+        if (cols.Items(i).Visible)
+            largeur += cols.Items(i).Width;
+    AEdit->SetPopupMinSize(QSize(largeur, 200));
 }
 
 bool Tkv7ListfactureView::ColonnesStockRecherche() const {

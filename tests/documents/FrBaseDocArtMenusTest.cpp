@@ -8,6 +8,7 @@
 #include "documents/ListfactureView.h"
 #include "framework/FrBaseKvSqlGrid.h"
 #include "framework/documents/CatFactureInfo.h"
+#include "kit/Kv7ComboGrid.h"
 #include "platform/FormatFloat.h"
 #include "platform/Inscription.h"
 #include "platform/bars/Bars.h"
@@ -17,6 +18,8 @@
 
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QTableView>
+#include <QtWidgets/QToolButton>
 
 // Parameters of the stood-in windows: every named field kept and read back.
 class TParamsFenetreEssai : public TBasekvSqlGridInfoParams {
@@ -450,6 +453,50 @@ TEST_F(FrBaseDocArtMenusTest, UnitCompactAndScanOnTheWholeDocument) {
     TScriptedPrompts aucune;
     EXPECT_FALSE(r->scbaresGetCodeBarresEvent(0, QStringLiteral("999")));
     EXPECT_TRUE(aucune.Asked().isEmpty());
+}
+
+TEST_F(FrBaseDocArtMenusTest, TheCodeCellsSearchPopupInsertsTheCheckedRowsAndFiltersOnStock) {
+    const TGUID cat = Categorie(1);
+    for (const char *c : {"A", "B", "C"})
+        Article(c);
+    TFrBaseDocArt *f = OuvrirArt(cat);
+    window->resize(1200, 700);
+    window->show();
+    QCoreApplication::processEvents();
+    TScriptedPrompts questions;
+    Lignes(f).Append();
+    QCoreApplication::processEvents();
+    Tkv7ListfactureView *v = f->view();
+    v->SetFocusedColumn(v->ColonneParSuffixe(QStringLiteral("Col_Codeart"))->Column());
+    QTableView *t = v->Table();
+    t->edit(t->currentIndex());
+    QCoreApplication::processEvents();
+    auto *e = t->findChild<Tkv7ComboGrid *>();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->objectName(), QStringLiteral("viewCODEARTICLE"));
+    EXPECT_TRUE(e->AddButtonVisible());
+    EXPECT_FALSE(e->ClearButtonVisible());
+    e->DropDown();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(e->FilterButton()->text(), QStringLiteral("stk"));
+    EXPECT_EQ(e->FilterButton()->toolTip(), QStringLiteral("Filtrer stock positif"));
+    ASSERT_EQ(e->View()->DataController()->RecordCount(), 3);
+
+    // Only positive stocks: none of the three articles has any.
+    e->FilterButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(e->View()->DataController()->RecordCount(), 0);
+    e->FilterButton()->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(e->View()->DataController()->RecordCount(), 3);
+
+    e->View()->DataController()->SelectRecord(0, true);
+    e->View()->DataController()->SelectRecord(2, true);
+    e->OkButton()->click();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(Valeurs(f, "codearticle"), (QStringList{"A=A", "C=C"}));
+    EXPECT_TRUE(questions.Asked().isEmpty());
 }
 
 } // namespace
