@@ -7,12 +7,14 @@
 
 #include "documents/ListfactureView.h"
 #include "framework/FrBaseKvSqlGrid.h"
+#include "framework/GridConditionalRules.h"
 #include "framework/documents/CatFactureInfo.h"
 #include "kit/Kv7ComboGrid.h"
 #include "platform/FormatFloat.h"
 #include "platform/Inscription.h"
 #include "platform/bars/Bars.h"
 #include "platform/grid/GridDataController.h"
+#include "platform/layout/LayoutControl.h"
 #include "tests/framework/FormesTestSupport.h"
 #include "tests/support/Fakes.h"
 
@@ -47,6 +49,10 @@ class TFoKvListeArticle : public TFenetreTest<TParamsFenetreEssai, 3> {
 public:
     using TFenetreTest::TFenetreTest;
 };
+class TFoTaFicheArticle : public TFenetreTest<TParamsFenetreEssai, 4> {
+public:
+    using TFenetreTest::TFenetreTest;
+};
 
 namespace {
 
@@ -56,6 +62,8 @@ const TInscription gInscription([] {
     InscrireFenetre("{6B1D2C10-8E0A-4D7B-9C51-0A1B2C3D4E02}", FormeClasseOf<TFoKvFicheLot>(),
                     InfoParamsClassOf<TParamsFenetreEssai>());
     InscrireFenetre("{6B1D2C10-8E0A-4D7B-9C51-0A1B2C3D4E03}", FormeClasseOf<TFoKvListeArticle>(),
+                    InfoParamsClassOf<TParamsFenetreEssai>());
+    InscrireFenetre("{6B1D2C10-8E0A-4D7B-9C51-0A1B2C3D4E04}", FormeClasseOf<TFoTaFicheArticle>(),
                     InfoParamsClassOf<TParamsFenetreEssai>());
 });
 
@@ -497,6 +505,53 @@ TEST_F(FrBaseDocArtMenusTest, TheCodeCellsSearchPopupInsertsTheCheckedRowsAndFil
         QCoreApplication::processEvents();
     EXPECT_EQ(Valeurs(f, "codearticle"), (QStringList{"A=A", "C=C"}));
     EXPECT_TRUE(questions.Asked().isEmpty());
+}
+
+TEST_F(FrBaseDocArtMenusTest, ASavedArticleRecordIsTakenAgainByItsLine) {
+    const TGUID cat = Categorie(1);
+    const TGUID a = Article("A");
+    for (const bool enregistre : {true, false}) {
+        SCOPED_TRACE(enregistre ? "saved" : "closed");
+        Sql(QStringLiteral("update article set designation = 'Avant' where id = :id"), a);
+        TFrBaseDocArt *f = OuvrirArt(cat);
+        Ligne(f, a, 2, 10);
+        TGUID ouvert;
+        RepondreAuDialogue([&](TFoBase *d) {
+            ouvert = d->InfoParams()->Id();
+            Sql(QStringLiteral("update article set designation = 'Après' where id = :id"), a);
+            d->SetModalResult(enregistre ? mrOk : mrCancel);
+        });
+        TScriptedPrompts questions;
+        f->BarItem(QStringLiteral("btEditArticle"))->Click();
+        EXPECT_EQ(ouvert, a);
+        EXPECT_EQ(Valeurs(f, "designation"), QStringList{enregistre ? "A=Après" : "A=Avant"});
+        EXPECT_EQ(Valeurs(f, "quantite"), QStringList{"A=2"});
+        EXPECT_TRUE(questions.Asked().isEmpty());
+    }
+}
+
+TEST_F(FrBaseDocArtMenusTest, HeaderAndColourRulesOfTheLines) {
+    const TGUID cat = Categorie(1);
+    TFrBaseDocArt *f = OuvrirArt(cat);
+    auto *grille = static_cast<TBarButton *>(f->BarItem(QStringLiteral("btExpandHeader")));
+    for (const bool replie : {true, false}) {
+        grille->Click();
+        EXPECT_EQ(f->grpheader()->Expanded(), !replie);
+        EXPECT_EQ(grille->Down(), replie);
+    }
+
+    // The rules the user set are kept for the next document of the same editor.
+    const auto avant = TFrBaseDocArt::GestionnaireRegles;
+    TFrBaseDocArt::GestionnaireRegles = [](QWidget *, TGridConditionalRules &r) {
+        r.Add({QStringLiteral("[Qut] > 10"), QColor(Qt::yellow), QColor(Qt::black)});
+        return true;
+    };
+    f->BarItem(QStringLiteral("btCondition"))->Click();
+    TFrBaseDocArt::GestionnaireRegles = avant;
+    EXPECT_EQ(f->ReglesLignes()->Count(), 1);
+    TFrBaseDocArt *g = OuvrirArt(cat);
+    ASSERT_EQ(g->ReglesLignes()->Count(), 1);
+    EXPECT_EQ(g->ReglesLignes()->Rules()[0].Expression, QStringLiteral("[Qut] > 10"));
 }
 
 } // namespace
