@@ -193,6 +193,8 @@ private:
     void LierCommandesVue();
     // A GUID field of the current line (empty without a line).
     TGUID ChampLigne(const char *AChamp) const;
+    // The lot record of the current line's lot, or of a new lot for its article and brand.
+    void FicheLotLigne(bool ANouveau);
     void RemplirPrixDepuis(const QString &ATitre, const char *AChamp);
     // The number typed in an input box; none when cancelled; raises on a read-only document or
     // a text that is no number.

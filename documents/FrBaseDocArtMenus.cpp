@@ -196,7 +196,8 @@ void TFrBaseDocArt::LierCommandesVue() {
     Fview->OnAddArticle = [this](Tkv7ListfactureView *AView, const TSearchArticleInfo &ASearch) {
         ChoixArticle(FmodListfact.get(), AView, ASearch);
     };
-    Fview->OnEditLot = [this](QObject *) { btAddLotClick(); };
+    // The lot popup's add button creates a lot for the line's article and brand.
+    Fview->OnEditLot = [this](QObject *) { FicheLotLigne(true); };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -293,8 +294,14 @@ void TFrBaseDocArt::FicheStock(const TGUID &ACodeArt, const TGUID &ACodeMark, co
                               s.Setmag(AMag);
                               s.SetChamp(QStringLiteral("codeart"), GuidToText(ACodeArt));
                               s.SetChamp(QStringLiteral("codemark"), GuidToText(ACodeMark));
-                              s.SetChamp(QStringLiteral("Datedeb"), 0.0);
-                              s.SetChamp(QStringLiteral("DateFin"), 0.0);
+                              // No period: the whole history of the article.
+                              if (auto *l = dynamic_cast<TBasekvSqlGridInfoParams *>(&s)) {
+                                  l->Datedeb = 0;
+                                  l->DateFin = 0;
+                              } else {
+                                  s.SetChamp(QStringLiteral("Datedeb"), 0.0);
+                                  s.SetChamp(QStringLiteral("DateFin"), 0.0);
+                              }
                           });
 }
 
@@ -345,11 +352,15 @@ void TFrBaseDocArt::btHistoPrixClick() {
 }
 
 void TFrBaseDocArt::btAddLotClick() {
+    FicheLotLigne(false);
+}
+
+void TFrBaseDocArt::FicheLotLigne(bool ANouveau) {
     QCoreApplication::processEvents();
     const TGUID article = ChampLigne("codeart_id");
     if (article.IsEmpty())
         return;
-    const TGUID marque = ChampLigne("codemark_id"), lot = ChampLigne("lot_id");
+    const TGUID marque = ChampLigne("codemark_id"), lot = ANouveau ? TGUID() : ChampLigne("lot_id");
     bool enregistre = false;
     OuvrirFenetreDocument(
         QStringLiteral("TFoKvFicheLot"), QStringLiteral("Fiche lot"),

@@ -389,8 +389,20 @@ TEST_F(FrBaseDocArtMenusTest, F9OpensTheLineLotOrANewOneForItsArticleAndBrand) {
         EXPECT_EQ(vus.value(QStringLiteral("codeart")).toString(), GuidToText(art));
         EXPECT_EQ(id, avecLot ? lot : TGUID());
     }
-    // No article on the line: nothing opens.
+    // The lot popup's add button creates a new lot even on a line that has one.
     TFrBaseDocArt *f = OuvrirArt(cat);
+    ASSERT_TRUE(f->modListfact()->InsertOrUpdateArt(art, TGUID(), lot, 1, true, false));
+    Lignes(f).Post();
+    TGUID id = TGUID::New();
+    RepondreAuDialogue([&](TFoBase *d) {
+        id = d->InfoParams()->Id();
+        d->SetModalResult(mrCancel);
+    });
+    f->view()->AjouterLot();
+    EXPECT_EQ(id, TGUID());
+
+    // No article on the line: nothing opens.
+    f = OuvrirArt(cat);
     f->BarItem(QStringLiteral("btAddLot"))->Click();
     EXPECT_TRUE(prompts.Asked().isEmpty());
 }
