@@ -14,6 +14,7 @@
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
 #include "documents/ModuleListFacture.h"
+#include "framework/ChampsLisibles.h"
 #include "framework/FrBaseKvSqlGrid.h"
 #include "framework/FrameRoutines.h"
 #include "framework/GridConditionalRules.h"
@@ -227,7 +228,7 @@ void TFrBaseDocArt::ChoixArticle(TKvModuleListFacture *AModule, Tkv7ListfactureV
             l.SetChamp(QStringLiteral("flgNoStock"), cat && cat->FlgNoSTock());
         },
         [&](TCustomInfoParams &l) {
-            choisis += l.Champ(QStringLiteral("CodeArts")).value<QList<TInfoArticle>>();
+            choisis += LireChamp(l, QStringLiteral("CodeArts")).value<QList<TInfoArticle>>();
             choix = true;
         });
     if (!choix)
@@ -338,7 +339,7 @@ void TFrBaseDocArt::btHistoPrixClick() {
             h.SetCodeCat(p->CodeCat());
         },
         [&](TCustomInfoParams &h) {
-            prix = h.Champ(QStringLiteral("Prix")).toDouble();
+            prix = LireChamp(h, QStringLiteral("Prix")).toDouble();
             choisi = true;
         });
     const TCategorieFacture *cat = CatInfo();

@@ -68,11 +68,6 @@ void TCustomInfoParams::SetChamp(const QString &ANom, const QVariant &) {
         QStringLiteral("Erreur interne : les paramètres de la fenêtre n'ont pas de champ « %1 »").arg(ANom));
 }
 
-QVariant TCustomInfoParams::Champ(const QString &ANom) const {
-    throw Exception(
-        QStringLiteral("Erreur interne : les paramètres de la fenêtre n'ont pas de champ « %1 »").arg(ANom));
-}
-
 void TCustomInfoParams::GetAccAuto() const {
     if (FCodeCat.IsEmpty() || FCompoType == TCT_AUCUN)
         return;

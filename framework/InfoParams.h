@@ -70,9 +70,6 @@ public:
     // a command of the shell fills it without including that area. A class answers the names it
     // declares and passes the others to its base; here every name is unknown: internal error.
     virtual void SetChamp(const QString &ANom, const QVariant &AValeur);
-    // Reads back such a field (a window's answer: a chosen price, chosen articles) by its name;
-    // here every name is unknown: internal error.
-    virtual QVariant Champ(const QString &ANom) const;
 
     // Properties.
     const TGUID &Id() const { return FId; }

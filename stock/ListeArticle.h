@@ -8,6 +8,7 @@
 
 #include "data/KvDomainEntities.h"
 #include "data/KvPgJsonParams.h"
+#include "framework/ChampsLisibles.h"
 #include "framework/FoBase.h"
 #include "framework/FrBaseKvSqlGrid.h"
 
@@ -34,7 +35,7 @@ class QPushButton;
 
 // The parameters of the article list (the inherited ones carry the family, kind, category,
 // store, depot, stock category, focused article, stock date and exercise).
-class TListeArticleInfoParams : public TBasekvSqlGridInfoParams {
+class TListeArticleInfoParams : public TBasekvSqlGridInfoParams, public IChampsLisibles {
 public:
     explicit TListeArticleInfoParams(IInfoParamsFrame *aFrame = nullptr);
     void assign(const TCustomInfoParams &info) override;

@@ -6,6 +6,7 @@
 #include "tests/documents/DocArtTestSupport.h"
 
 #include "documents/ListfactureView.h"
+#include "framework/ChampsLisibles.h"
 #include "framework/FrBaseKvSqlGrid.h"
 #include "framework/GridConditionalRules.h"
 #include "framework/documents/CatFactureInfo.h"
@@ -24,7 +25,7 @@
 #include <QtWidgets/QToolButton>
 
 // Parameters of the stood-in windows: every named field kept and read back.
-class TParamsFenetreEssai : public TBasekvSqlGridInfoParams {
+class TParamsFenetreEssai : public TBasekvSqlGridInfoParams, public IChampsLisibles {
 public:
     using TBasekvSqlGridInfoParams::TBasekvSqlGridInfoParams;
     void SetChamp(const QString &ANom, const QVariant &AValeur) override { Champs[ANom.toLower()] = AValeur; }
@@ -444,24 +445,50 @@ TEST_F(FrBaseDocArtMenusTest, ArticlesChosenInTheListBecomeLines) {
 TEST_F(FrBaseDocArtMenusTest, UnitCompactAndScanOnTheWholeDocument) {
     const TGUID cat = Categorie(1);
     const TGUID a = Article("A"), b = Article("B");
+    // B: 24 in the document's store, 12 to a carton.
+    Sql(QStringLiteral("update article set qutcarton = 12 where id = :id"), b);
+    const TGUID stock = TGUID::New();
+    Sql(QStringLiteral("insert into catstock (id, categorie) values (:id, 'Stock')"), stock);
+    auto m = TKvPgSql::CreateWrite(
+        QStringLiteral("insert into mvtstockart (codeart_id, mag_id, catstock_id, quantite, datemvt) "
+                       "values (:a, :m, :s, 24, localtimestamp - interval '1 day')"),
+        true);
+    m->ParamByName(QStringLiteral("a"))->SetAsGuid(b);
+    m->ParamByName(QStringLiteral("m"))->SetAsGuid(magasin);
+    m->ParamByName(QStringLiteral("s"))->SetAsGuid(stock);
+    m->Execute();
     TFrBaseDocArt *f = OuvrirArt(cat);
+    f->InfoParams()->SetCatStock(stock);
     TScriptedPrompts questions({TPromptResult::Yes});
     Ligne(f, a, 1, 10);
     Ligne(f, b, 2, 10);
     Ligne(f, a, 3, 10);
     f->SetModifiedByUser(false);
+    auto stockB = [&] {
+        double v = -1;
+        f->modListfact()->ScanRecords([&] {
+            if (Lignes(f).FieldByName(QStringLiteral("codeart_id"))->AsGuid() == b)
+                v = Lignes(f).FieldByName(QStringLiteral("stock"))->AsFloat();
+        });
+        return v;
+    };
+    EXPECT_EQ(stockB(), 24);
 
     // The unit cycles through pieces, cartons, sachets and pallets.
     TBarItem *unite = f->BarItem(QStringLiteral("btUnite"));
     QStringList captions;
     QList<int> unites;
+    QList<double> stocks;
     for (int i = 0; i < 4; ++i) {
         unite->Click();
         captions << unite->Caption();
         unites << int(f->InfoParams()->Flgcarton());
+        stocks << stockB();
         EXPECT_TRUE(f->InfoParams()->Flgcarton().HasValue());
     }
     EXPECT_EQ(unites, (QList<int>{1, 2, 3, 0}));
+    EXPECT_EQ(stocks[0], 2) << "the stock read again in cartons";
+    EXPECT_EQ(stocks[3], 24);
     EXPECT_EQ(captions, (QStringList{"Cartons", "Sachets", "Palettes", "Pièces"}));
 
     f->BarItem(QStringLiteral("btCompacter"))->Click();
