@@ -100,15 +100,6 @@ TGUID UtilisateurSession() {
     return s ? s->IDUser() : TGUID::Empty();
 }
 
-// A command started by the user: its failure goes to the application's handler.
-void Executer(const std::function<void()> &ACommande) {
-    try {
-        ACommande();
-    } catch (const std::exception &e) {
-        ErrorSink::Traiter(&e);
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -149,7 +140,7 @@ void TFrBaseDocArt::ConstruireCommandes() {
     };
     for (const auto &[nom, action] : actions)
         if (TBarItem *b = BarItem(QLatin1String(nom)))
-            b->OnClick = [action](QObject *ASender) { Executer([&] { action(ASender); }); };
+            b->OnClick = [action](QObject *ASender) { TraiterAction([&] { action(ASender); }); };
 
     // The line commands of the editor's bar, after the document's own.
     bool groupe = true;
