@@ -1,4 +1,5 @@
 #include "documents/FrBaseDocArt.h"
+#include "framework/GridConditionalRules.h"
 
 #include "data/KvMetadataRegistry.h"
 #include "data/KvPgDataBase.h"
@@ -160,32 +161,12 @@ void TFrBaseDocArt::InitComponent() {
     Fview->modfact = ModFact();
     Fview->modListfact = FmodListfact.get();
     Fview->initialisation(kvSt());
-    AttacherFormatsConditionnels();
+    LierCommandesVue();
     Fview->BeginUpdate();
     TLayoutItem *grille = grpBody()->AddItem(QStringLiteral("itmgridart"), Fview, QString());
     grille->SetAlignHorz(ahClient);
     grille->SetAlignVert(avClient);
     LayoutItem(QStringLiteral("itmgridart"))->SetShowCaption(false);
-}
-
-void TFrBaseDocArt::AttacherFormatsConditionnels() {
-    // The rules live as long as the grid that paints them.
-    auto regles = std::make_shared<TGridConditionalRules>(Fview);
-    auto *store = new TKv7ConditionFormatStore(this);
-    store->setObjectName(QStringLiteral("KvConditionFormatStore"));
-    store->SetConditionalFormatting(regles.get());
-    Fview->OnCustomDrawCell = [regles, dessin = Fview->OnCustomDrawCell](TGridTableView *v,
-                                                                         TGridCellDrawInfo &c) {
-        if (c.RecordIndex >= 0)
-            regles->Appliquer(c);
-        if (dessin)
-            dessin(v, c);
-    };
-    const TInfoUserDossier *session = InfoUserDossierExistant();
-    const QString classe = Kv7Store::ClassNameOf(this);
-    // The lines show without the user's colours when those cannot be read.
-    JournaliserEchec(classe + QStringLiteral(".ChargerRegles"),
-                     [&] { store->RestoreFrom(session ? session->IDUser() : TGUID(), 0, classe); });
 }
 
 void TFrBaseDocArt::CreateFrame() {

@@ -12,9 +12,13 @@
 #include "platform/Guid.h"
 
 #include <QtCore/QList>
+#include <functional>
 #include <memory>
 #include <optional>
 
+class TBarPopupMenu;
+class TGridConditionalRules;
+class TKv7ConditionFormatStore;
 class TKvComboBox;
 class TKvDateEdit;
 class TKvModuleListFacture;
@@ -129,6 +133,44 @@ public:
     // A code read by the barcode reader; true when it put an article on a line.
     bool scbaresGetCodeBarresEvent(int AIndex, const QString &ABarreCode);
 
+    // Commands of the lines (FrBaseDocArtMenus.cpp).
+    // Opens the article list as a chooser from ASearch and puts the chosen articles on lines of
+    // AModule through AView; also used by the editors of compositions and productions.
+    void ChoixArticle(TKvModuleListFacture *AModule, Tkv7ListfactureView *AView,
+                      const TSearchArticleInfo &ASearch);
+    // The article record of the current line; the line takes the article again once it is saved.
+    void EditerArticleLigne(TKvModuleListFacture *AModule);
+    // The stock card of an article and brand in a store (empty: every store).
+    void FicheStock(const TGUID &ACodeArt, const TGUID &ACodeMark, const TGUID &AMag);
+    // Runs AProc on each selected line (every line when none is selected), each in edit, after
+    // the user confirmed; raises on a read-only document.
+    void AppliquerAuxLignes(const QString &ATitre, const std::function<void()> &AProc);
+    // The kind of prices the history shows for a document kind: 1 sales, 2 purchases, 0 none.
+    static int GenrePrix(int ATypeX);
+    void btAddArticleClick();
+    void btEditArticleClick();
+    void btmvtStockClick();
+    void btMvtStkcessionClick();
+    void btHistoPrixClick();
+    void btAddLotClick();
+    void btDelartClick();
+    void btaffartduplicClick();
+    void btCompacterClick();
+    // ASender set: the user's click, which moves to the next unit.
+    void btUniteClick(QObject *ASender);
+    void btExpandHeaderClick();
+    void btConditionClick();
+    void btRemplirColCumpClick();
+    void btremplircolpuachatClick();
+    void btremplircolvaleurClick();
+    void btremplirtvaClick();
+    void btRecalculerClick();
+    void btImporterClick();
+    TBarPopupMenu *MenuLignes() const { return FMenuLignes; }
+    TGridConditionalRules *ReglesLignes() const { return FReglesLignes.get(); }
+    // The rules dialog of the line grid; true when the user confirmed it.
+    static std::function<bool(QWidget *, TGridConditionalRules &)> GestionnaireRegles;
+
     TLayoutGroup *grptab() const { return Fgrptab; }
     TLayoutGroup *Onglet(const QString &AName) const;
     TGridTableView *viewcharges() const { return Fviewcharges; }
@@ -177,8 +219,20 @@ private:
     void ConstruireOnglets();
     // The reservation's day counts from its dates; AJours set: its expiry from that count first.
     void CalculerReservation(std::optional<double> AJours);
-    // The user's conditional formats of the lines, read from the dossier and painted by the grid.
-    void AttacherFormatsConditionnels();
+    void ConstruireCommandes();
+    // The line grid's context menu, colour rules and article and stock events.
+    void LierCommandesVue();
+    // A GUID field of the current line (empty without a line).
+    TGUID ChampLigne(const char *AChamp) const;
+    // The lot record of the current line's lot, or of a new lot for its article and brand.
+    void FicheLotLigne(bool ANouveau);
+    void RemplirPrixDepuis(const QString &ATitre, const char *AChamp);
+    // The number typed in an input box; none when cancelled; raises on a read-only document or
+    // a text that is no number.
+    std::optional<double> SaisirValeur(const QString &ACaption, const QString &APrompt);
+    TBarPopupMenu *FMenuLignes = nullptr;
+    std::unique_ptr<TGridConditionalRules> FReglesLignes;
+    TKv7ConditionFormatStore *FConditionFormatStore = nullptr;
     bool FDroitsAppliques = false;
     TLayoutGroup *Fgrptab = nullptr;
     TGridTableView *Fviewcharges = nullptr;

@@ -34,31 +34,9 @@
 
 namespace {
 
-// The ribbon buttons of the lines. The editor's form places them on its bars with their
-// commands; the rights decide here which of them a document shows.
+// The ribbon buttons of the lines beyond their commands (FrBaseDocArtMenus.cpp).
 const char *const BoutonsLignes[][2] = {
-    {"btEditArticle", "Fiche article"},
-    {"btAddArticle", "Ajouter article"},
-    {"btAddComposArt", "Composants"},
-    {"btmvtStock", "Fiche stock"},
-    {"btMvtStkcession", "Stock cession"},
-    {"btHistoPrix", "Historique prix"},
-    {"btTaxesAux", "Taxes"},
-    {"btAvoir", "Avoir"},
-    {"btConvQutCarton", "Conv. carton"},
-    {"btInvsigneQut", "Inverser qté"},
-    {"btRemplirColCump", "Col. CUMP"},
-    {"btremplircolpuachat", "Col. PU achat"},
-    {"btremplircolvaleur", "Col. valeur"},
-    {"btremplirtva", "Col. TVA"},
-    {"btAddLot", "Lot"},
-    {"btDelart", "Supprimer ligne"},
-    {"btaffartduplic", "Doublons"},
-    {"btCompacter", "Compacter"},
     {"vtInvCalculer", "Calculer"},
-    {"btUnite", "Unité"},
-    {"btExpandHeader", "En-tête"},
-    {"btCondition", "Conditions"},
 };
 
 // The line buttons a read-only document, or a kind without articles, never shows.
@@ -177,6 +155,7 @@ void TFrBaseDocArt::ConstruireOnglets() {
         auto *bouton = new TBarButton(BarMan(), QLatin1String(b[0]));
         bouton->SetCaption(QString::fromUtf8(b[1]));
     }
+    ConstruireCommandes();
     BarItem(QStringLiteral("bActualiser"))->OnClick = [this](QObject *) { bActualiserClick(); };
 
     Fscbares = new Tkv7ScanCodeBarres(this);

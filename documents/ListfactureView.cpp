@@ -482,7 +482,11 @@ void Tkv7ListfactureView::CreateColumns(const std::vector<TColonneLF> &APlan) {
                 if (!OnAddArticle)
                     return;
                 TSearchArticleInfo info;
-                (lf->Suffixe() == QLatin1String("Col_Ref") ? info.FReference : info.FDesignation) = text;
+                // The reference searched is the line's own, not what is being typed.
+                if (lf->Suffixe() == QLatin1String("Col_Ref"))
+                    info.FReference = SearchInfo(lf).FReference;
+                else
+                    info.FDesignation = text;
                 OnAddArticle(this, info);
             };
             break;
@@ -528,9 +532,10 @@ void Tkv7ListfactureView::CreateColumns(const std::vector<TColonneLF> &APlan) {
             props.ReadOnly = true; // the images act on a click, nothing is typed
             break;
         case TEditeurLF::ComboGrid:
+            col->SetValueType(TGridValueType::String);
+            InstallerPopup(lf);
+            break;
         case TEditeurLF::Texte:
-            // The article, brand and lot drop-downs are installed on these columns by the
-            // article entry; until then the cell holds its text.
             col->SetValueType(TGridValueType::String);
             col->SetEditorKind(TGridEditorKind::Text);
             break;
@@ -653,30 +658,6 @@ void Tkv7ListfactureView::DemanderTotaux() {
     WindowHandle()->Post(MessagesLF::Totaux);
 }
 
-void Tkv7ListfactureView::InsertSelectedRecords() {
-    if (FSelectedRecords.empty() || !modListfact)
-        return;
-    const std::vector<TInfoUpdorInsRec> lignes = std::move(FSelectedRecords);
-    FSelectedRecords.clear();
-    {
-        const TDataChgGuard garde(FCountDataChg);
-        for (const TInfoUpdorInsRec &r : lignes)
-            if (modListfact->InsertOrUpdateArt(r.codeart, r.codeMark, r.codelot, r.quantite, true, false) &&
-                Lignes()->State() != dsBrowse)
-                Lignes()->Post();
-    }
-    FHandleWndProc->Post(MessagesLF::FocusLigne, FocusedRecordIndex());
-    DemanderTotaux();
-}
-
-void Tkv7ListfactureView::AddArticlesFromInfoArts(const QList<TInfoArticle> &AInfo) {
-    FSelectedRecords.clear();
-    for (const TInfoArticle &a : AInfo)
-        FSelectedRecords.push_back(TInfoUpdorInsRec{nullptr, a.codeart, a.codemark, a.codelot, a.quantite});
-    if (!FSelectedRecords.empty())
-        FHandleWndProc->Post(MessagesLF::Insertion);
-}
-
 bool Tkv7ListfactureView::ScanCodeBarreEvent(int, const QString &ABarreCode) {
     QString code = ABarreCode;
     const TSearchCodeBarre recherche(code);
@@ -703,8 +684,16 @@ bool Tkv7ListfactureView::ScanCodeBarreEvent(int, const QString &ABarreCode) {
                         champ("quantite")->SetAsFloat(QuantiteFromColis(true));
                 } else {
                     modListfact->SetQuantite(q, true, false);
-                    if (info.itm == TTypeCodeABarres::TCA_LOT && FColCodeLot)
+                    if (info.itm == TTypeCodeABarres::TCA_LOT && FColCodeLot) {
                         champ("lot_id")->SetAsGuid(info.ArtlotCode);
+                        // What the lot cell shows for that key.
+                        auto nom =
+                            TKvPgSql::CreateRead(QStringLiteral("select nom from lot where id = :id"), true);
+                        nom->ParamByName(QStringLiteral("id"))->SetAsGuid(info.ArtlotCode);
+                        nom->Execute();
+                        if (!nom->Eof())
+                            champ("numlot")->SetAsString(nom->AsString(0));
+                    }
                 }
                 modListfact->calculHorizontal();
                 if (ds->State() != dsBrowse)

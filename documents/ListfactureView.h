@@ -12,6 +12,7 @@
 // Deferred work goes through the view's own messenger (insertion of chosen articles, focus after
 // an insertion, skipping to the next stop column) and the editor's (its totals).
 
+#include "data/KvCoreTypes.h"
 #include "data/KvDomainEntities.h"
 #include "documents/ListfactureColonnes.h"
 #include "platform/Guid.h"
@@ -31,7 +32,9 @@ class TKvModuleFacture;
 class TKvModuleListFacture;
 class TMessenger;
 class Tkv7ListfactureView;
+class Tkv7ComboGrid;
 class Tkv7PropertiesStore;
+class TKvPgSql;
 
 // The private messages of the line grid.
 namespace MessagesLF {
@@ -212,6 +215,34 @@ public:
                       *FColQuantUnite = nullptr, *FColQuantCart = nullptr, *FColQuantSachet = nullptr,
                       *FColQuantPalette = nullptr, *FColRemise = nullptr, *FColTotalRemise = nullptr;
 
+    // Article entry (ListfactureSaisie.cpp).
+    // A cell of the search popup's drop-down: record, column name.
+    using TLecteurCellule = std::function<QVariant(int ARecord, const QString &AColonne)>;
+    // The articles of the chosen search rows; raises "SEARCH_ART : identifiant …" on an "id"
+    // missing, empty or not a GUID, or a brand or lot that is not a GUID.
+    static std::vector<TInfoUpdorInsRec> LireChoixRecherche(const TLecteurCellule &ALire,
+                                                            const std::vector<int> &ARecords);
+    // The chosen rows become the waiting articles, inserted after the current event.
+    void ChoixRecherche(const TLecteurCellule &ALire, const std::vector<int> &ARecords);
+    // The search statement's parameters (FINAL 1 when only positive stocks are wanted), and
+    // whether they changed since the last run.
+    void RemplirParamsRecherche(TKvPgSql &AStatement, bool AStockPositif);
+    bool ParamsRechercheChanges() const;
+    void RemplirParamsMarque(TKvPgSql &AStatement);
+    bool ParamsMarqueChanges() const;
+    void RemplirParamsLot(TKvPgSql &AStatement);
+    bool ParamsLotChanges() const;
+    // The lot chosen in the lot popup (its "id" and "NOM"), or cleared (AChoisi false).
+    void ChoixLot(bool AChoisi, const QString &AId, const QString &ANom);
+    // The lot popup's add button: the editor creates a lot.
+    void AjouterLot();
+    // Sets up a popup editor of the column with that suffix as the grid makes it.
+    void ConfigurerPopup(Tkv7ComboGrid *AEdit, const QString &ASuffixe);
+    TIntegerKvor FoldFlgcarton;
+    TGUID FoldCodePeriode, Foldcatstock, FoldMag;
+    int Foldtypelistfact = 0;
+    TGUID FoldCodeart, FoldClient, FoldCodeartlot, FoldMark;
+
     bool FInitialized = false;
     bool FlgSettingAllCols = false;
     int FCountDataChg = 0;
@@ -241,6 +272,11 @@ private:
     void FillTva(TGridColumn *AColumn);
     // A value of the record's dataset row.
     QVariant RowValue(int ARecord, const char *AField) const;
+    void InstallerPopup(Tkv7GridLFColumnn *ALf);
+    bool ColonnesStockRecherche() const;
+    bool ColonneLotRecherche() const;
+    TGUID ChampCourant(const char *AChamp) const;
+    void DemanderArticle(const Tkv7GridLFColumnn *AColumn);
     // The tariff rule.
     void ChoixTarif(const TGUID &ATarif);
 

@@ -102,6 +102,13 @@ bool TListeArticleInfoParams::Compare(const TCustomInfoParams &info) const {
     return TypeOper() == info.TypeOper();
 }
 
+QVariant TListeArticleInfoParams::Champ(const QString &ANom) const {
+    if (ANom.compare(QLatin1String("codearts"), Qt::CaseInsensitive) == 0)
+        return QVariant::fromValue(FCodeArts);
+    throw Exception(
+        QStringLiteral("Erreur interne : les paramètres de la fenêtre n'ont pas de champ « %1 »").arg(ANom));
+}
+
 void TListeArticleInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur) {
     const QString nom = ANom.toLower();
     TGUID TListeArticleInfoParams::*guid = nullptr;

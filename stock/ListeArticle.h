@@ -8,6 +8,7 @@
 
 #include "data/KvDomainEntities.h"
 #include "data/KvPgJsonParams.h"
+#include "framework/ChampsLisibles.h"
 #include "framework/FoBase.h"
 #include "framework/FrBaseKvSqlGrid.h"
 
@@ -34,7 +35,7 @@ class QPushButton;
 
 // The parameters of the article list (the inherited ones carry the family, kind, category,
 // store, depot, stock category, focused article, stock date and exercise).
-class TListeArticleInfoParams : public TBasekvSqlGridInfoParams {
+class TListeArticleInfoParams : public TBasekvSqlGridInfoParams, public IChampsLisibles {
 public:
     explicit TListeArticleInfoParams(IInfoParamsFrame *aFrame = nullptr);
     void assign(const TCustomInfoParams &info) override;
@@ -43,6 +44,8 @@ public:
     // The fields below, by their names (case ignored); GUIDs as TGUID or as text; "CodeArts" as
     // a TInfoArticleList.
     void SetChamp(const QString &ANom, const QVariant &AValeur) override;
+    // "CodeArts": the articles chosen, as a TInfoArticleList.
+    QVariant Champ(const QString &ANom) const override;
 
     // The articles chosen in chooser mode; setting replaces the whole list.
     const TInfoArticleList &CodeArts() const { return FCodeArts; }

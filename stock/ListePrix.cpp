@@ -122,6 +122,13 @@ void TListePrixInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur
     }
 }
 
+QVariant TListePrixInfoParams::Champ(const QString &ANom) const {
+    if (ANom.compare(QLatin1String("prix"), Qt::CaseInsensitive) == 0)
+        return Prix;
+    throw Exception(
+        QStringLiteral("Erreur interne : les paramètres de la fenêtre n'ont pas de champ « %1 »").arg(ANom));
+}
+
 IKvPgJsonParamsPtr ParametreHistoriquePrix(const TListePrixInfoParams &p) {
     IKvPgJsonParamsPtr j = TKvPgJsonParams::New();
     j->Add(QStringLiteral("type"), kjtInteger, int32_t(p.atype.value_or(0)))

@@ -6,6 +6,7 @@
 // and, outside choice mode, a double click open the document of the focused line on its article.
 
 #include "data/KvPgJsonParams.h"
+#include "framework/ChampsLisibles.h"
 #include "framework/FoBase.h"
 #include "framework/FrBaseKvSqlGrid.h"
 #include "kit/GridViewState.h"
@@ -16,7 +17,7 @@ class TKvComboBox;
 class TLayoutGroup;
 class Tkv7ComboGrid;
 
-class TListePrixInfoParams : public TBasekvSqlGridInfoParams {
+class TListePrixInfoParams : public TBasekvSqlGridInfoParams, public IChampsLisibles {
 public:
     using TBasekvSqlGridInfoParams::TBasekvSqlGridInfoParams;
     void assign(const TCustomInfoParams &info) override;
@@ -25,6 +26,8 @@ public:
     bool Compare(const TCustomInfoParams &info) const override;
     // "atype" (integer, null for none), "codecli", "codeart" (GUID), "Prix" (number).
     void SetChamp(const QString &ANom, const QVariant &AValeur) override;
+    // "Prix": the price chosen in the history.
+    QVariant Champ(const QString &ANom) const override;
 
     TOptionalInt atype; // 0 both, 1 sales, 2 purchases
     TGUID codecli;
