@@ -162,8 +162,9 @@ TEST_F(RepartitionFrais, WithoutAJournalOrWhenDeclinedNothingMoves) {
         EXPECT_EQ(f->Actualisations, avant);
         EXPECT_EQ(Charges(), (QStringList{"10", "30", "0", "0"}));
         EXPECT_EQ(Nombre(QStringLiteral("SELECT count(*) FROM compta_piece_production WHERE NOT valide")), 0);
-        if (c.dernier)
+        if (c.dernier) {
             EXPECT_EQ(prompts.Asked().last().Text, QString::fromUtf8(c.dernier));
+        }
         EXPECT_EQ(int(prompts.Asked().size()) - questions, c.dernier ? 3 : 2);
     }
 }
