@@ -164,8 +164,9 @@ TEST_F(DocRecoveryDialogTest, TheRowsShowEachCopyAndTheButtonsFollowTheList) {
     d.btToutSupprimerClick();
     EXPECT_EQ(Fichiers(), 0);
     EXPECT_EQ(d.result(), int(QDialog::Rejected));
-    for (QPushButton *b : {d.btRecuperer(), d.btSupprimer(), d.btToutSupprimer()})
+    for (QPushButton *b : {d.btRecuperer(), d.btSupprimer(), d.btToutSupprimer()}) {
         EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    }
     EXPECT_TRUE(prompts.Unexpected().isEmpty());
 }
 

@@ -169,8 +169,9 @@ TEST_F(FrBaseDocArtCommandesTest, RightsAndCategoryDecideTheLineButtonsAndTabs) 
             EXPECT_EQ(f->btTransformer()->toolTip(), f->btTransformer()->text());
         }
         // Tabs that no panel fills are never shown, whatever the document.
-        for (const char *o : {"TabGrpCharges", "TabGrpTransporteur", "TabGrpVehicule"})
+        for (const char *o : {"TabGrpCharges", "TabGrpTransporteur", "TabGrpVehicule"}) {
             EXPECT_FALSE(f->Onglet(QLatin1String(o))->Visible()) << o;
+        }
         EXPECT_EQ(f->grptab()->ItemIndex(), 0);
     }
     // The first tab takes the category's name.

@@ -172,8 +172,9 @@ TEST_F(FrBaseDocArtMenusTest, CommandsCarryTheirTextsAndShortcutsAndTheMenuItsOr
         EXPECT_EQ(b->Hint(), QString::fromUtf8(c.hint));
         EXPECT_EQ(QKeySequence(b->ShortCut()).toString(), QString::fromLatin1(c.raccourci));
     }
-    for (const char *n : {"btAddComposArt", "btTaxesAux", "btAvoir", "btConvQutCarton", "btInvsigneQut"})
+    for (const char *n : {"btAddComposArt", "btTaxesAux", "btAvoir", "btConvQutCarton", "btInvsigneQut"}) {
         EXPECT_EQ(f->BarItem(QLatin1String(n))->Visible(), ivNever) << n;
+    }
 
     QStringList menu;
     for (int i = 0; i < f->MenuLignes()->ItemCount(); ++i)
@@ -302,8 +303,9 @@ TEST_F(FrBaseDocArtMenusTest, ValueAndVatFillsCheckWhatIsTypedBeforeChangingAnyt
         f->BarItem(QLatin1String(c.commande))->Click();
         EXPECT_EQ(Montres(erreurs), c.erreur.isEmpty() ? QStringList() : QStringList{c.erreur});
         EXPECT_EQ(Valeurs(f, c.champ), c.attendu);
-        if (QString::fromLatin1(c.champ) == QLatin1String("tva") && c.erreur.isEmpty())
+        if (QString::fromLatin1(c.champ) == QLatin1String("tva") && c.erreur.isEmpty()) {
             EXPECT_EQ(Lignes(f).FieldByName(QStringLiteral("codetva_id"))->AsGuid(), tva17);
+        }
         EXPECT_EQ(questions.Unexpected().size(), 0);
     }
 

@@ -84,9 +84,10 @@ TEST(MontantsPied, PaidAmountMustMatchThePaymentMode) {
         double montant;
         QString erreur;
     } cas[] = {{true, 0, avecCompte}, {true, 10, {}}, {false, 10, sansCompte}, {false, 0, {}}};
-    for (const Cas &c : cas)
+    for (const Cas &c : cas) {
         EXPECT_EQ(ErreurMontantPaye(c.compte, c.montant, QStringLiteral("Caisse")), c.erreur)
             << c.compte << ' ' << c.montant;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -414,10 +415,12 @@ TEST_F(MontantsDocArtTest, TheFooterShowsOnlyWhatTheDocumentTakes) {
         Sql(QString::fromUtf8(c.maj), cat);
         TFrBaseDocArt *f = OuvrirArt(cat, TGUID(), c.mode);
         ASSERT_NE(f, nullptr) << c.nom;
-        for (const QString &n : c.visibles)
+        for (const QString &n : c.visibles) {
             EXPECT_TRUE(f->LayoutItem(n)->ActuallyVisible()) << c.nom << ": " << n.toStdString();
-        for (const QString &n : c.caches)
+        }
+        for (const QString &n : c.caches) {
             EXPECT_FALSE(f->LayoutItem(n)->ActuallyVisible()) << c.nom << ": " << n.toStdString();
+        }
     }
 }
 

@@ -256,8 +256,9 @@ TEST_F(DocRecoveryDataSet, ArrayToDataSetMakesTheRowsEqual) {
     EXPECT_EQ(Ds.Rows[1][0].toString(), GuidToText(C));
     EXPECT_NE(Ds.Rows[3][0].toString(), QStringLiteral("dddddddd-0000-0000-0000-000000000004"));
     EXPECT_TRUE(Ds.Rows[2][10].isNull()); // read-only on a new row: left alone
-    for (const QVariantList &r : Ds.Rows)
+    for (const QVariantList &r : Ds.Rows) {
         EXPECT_EQ(TextToGuid(r[1].toString()), Doc);
+    }
 
     JSONArrayToDataSet(Ds, J("[]"), Doc);
     EXPECT_TRUE(Ds.Rows.isEmpty());

@@ -98,8 +98,9 @@ TEST_F(ListeVehicules, ShowsLiveVehiclesOfLiveClientsNeverVisitedFirstThenLastVi
     const int r = Ligne(f->view(), "333-09");
     EXPECT_EQ(f->view()->GetValueByColName(QStringLiteral("RAISONSOCIALE"), r).toString(),
               QStringLiteral("CLIENT DEUX"));
-    for (const char *n : {"itmDateDeb", "ItmDateFin"})
+    for (const char *n : {"itmDateDeb", "ItmDateFin"}) {
         EXPECT_FALSE(f->LayoutBase()->FindItem(QLatin1String(n))->Visible()) << n;
+    }
 
     // A vehicle added elsewhere shows after "Actualiser", and the given one is focused.
     db->ExecuteDirect(

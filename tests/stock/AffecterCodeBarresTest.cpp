@@ -87,11 +87,12 @@ TEST(EmplacementProposeTest, TheFirstEmptySlotElseTheUnitSlot) {
         int slot;
     } cas[] = {{{"", "", "", ""}, 1},   {{"", "c", "s", "p"}, 1}, {{"u", "", "s", ""}, 2},
                {{"u", "c", "", ""}, 3}, {{"u", "c", "s", ""}, 4}, {{"u", "c", "s", "p"}, 1}};
-    for (const auto &c : cas)
+    for (const auto &c : cas) {
         EXPECT_EQ(EmplacementPropose(QLatin1String(c.codes[0]), QLatin1String(c.codes[1]),
                                      QLatin1String(c.codes[2]), QLatin1String(c.codes[3])),
                   c.slot)
             << c.codes[0] << c.codes[1] << c.codes[2] << c.codes[3];
+    }
 }
 
 TEST_F(AffecterCodeBarresTest, ValiderWritesTheCodeIntoTheChosenSlotAndKeepsTheOthers) {
@@ -159,8 +160,9 @@ TEST_F(AffecterCodeBarresTest, ChoosingAnArticleLoadsItAndClearingTheChoiceEmpti
     EXPECT_EQ(f->SlotChoisi(), 3);
     f->ChoixArticle(TGUID());
     EXPECT_TRUE(f->InfoParams()->codeart.IsEmpty());
-    for (TKvTextEdit *e : {f->edcodearticle(), f->eddesignation(), f->edcodebarre(1), f->edcodebarre(2)})
+    for (TKvTextEdit *e : {f->edcodearticle(), f->eddesignation(), f->edcodebarre(1), f->edcodebarre(2)}) {
         EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+    }
     EXPECT_EQ(f->edQutPalette()->value(), 1);
     EXPECT_EQ(f->SlotChoisi(), 1);
     EXPECT_EQ(f->edCodebarreatribue()->text(), QStringLiteral("NEW"));

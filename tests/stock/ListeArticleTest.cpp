@@ -355,8 +355,9 @@ TEST(ListeArticleChamps, StoreFieldNamesKeepLettersDigitsAndUnderscoreUpToThirty
         {"éàù !", ""},
         {"abcdefghijklmnopqrstuvwxyz0123456789", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"},
     };
-    for (const auto &[nom, champ] : cas)
+    for (const auto &[nom, champ] : cas) {
         EXPECT_EQ(NomChampMagasin(QString::fromUtf8(nom)), QString::fromUtf8(champ)) << nom;
+    }
     // Names that give nothing or a field already taken still get a column each.
     EXPECT_EQ(NomsChampsMagasins({QStringLiteral("Dépôt"), QStringLiteral("DPT"), QStringLiteral("éé"),
                                   QStringLiteral("!!"), QStringLiteral("St Final")}),

@@ -260,9 +260,10 @@ TEST_F(QuantitesReserveesTest, TheEditorsArticleSearchHoldsTheSameReservations) 
                 .arg(QLatin1String(c.date), mag),
             true);
         int n = 0;
-        for (q->Execute(); !q->Eof(); q->Next(), ++n)
+        for (q->Execute(); !q->Eof(); q->Next(), ++n) {
             EXPECT_EQ(q->AsDouble(QStringLiteral("qtreservsom")), q->AsDouble(QStringLiteral("liste")))
                 << q->AsString(QStringLiteral("codearticle")).toStdString();
+        }
         EXPECT_EQ(n, 3);
     }
 }

@@ -119,8 +119,9 @@ TEST_F(ListeComptesTiers, OneRowPerThirdPartyAndVisibleAccountCategory) {
 
     Cacher(Cautions);
     f->bActualiserClick();
-    for (const QString &l : Lignes(f))
+    for (const QString &l : Lignes(f)) {
         EXPECT_FALSE(l.contains(QLatin1String("Cautions"))) << "a category the group may not see";
+    }
 }
 
 TEST_F(ListeComptesTiers, BalancesBeforeAndOverThePeriodAndTheMovementFilter) {
