@@ -149,6 +149,8 @@ TEST_F(ListeDocProduction, FiltersOfPeriodAndCategoryReachTheFunction) {
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
+        // Each case opens the list afresh: the previous case's closing saved its filters.
+        Exec(QStringLiteral("delete from saveparamfenetres"));
         TFrListeEssai *f = Ouvrir([&](TListeDocProductionInfoParams &p) {
             auto jour = [](const QString &t) {
                 return t.isEmpty()
