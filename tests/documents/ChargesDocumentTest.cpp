@@ -148,6 +148,11 @@ protected:
     // An opened purchase invoice, saved once so that it exists.
     TFrChargesEssai *Facture(TGUID &doc) {
         doc = Document(achat, 3);
+        auto q =
+            TKvPgSql::CreateWrite(QStringLiteral("update facture set mag_id = :mag where id = :id"), true);
+        q->ParamByName(QStringLiteral("mag"))->SetAsGuid(magasin);
+        q->ParamByName(QStringLiteral("id"))->SetAsGuid(doc);
+        q->Execute();
         return OuvrirArt(achat, doc);
     }
 
