@@ -233,6 +233,7 @@ void TFrBaseDocArt::OuvrirLignes() {
     FmodListfact->calculComLivraisonVert();
     ChargerTransporteur();
     AfficherVehicule();
+    AfficherCharges();
     if (CatInfo() && CatInfo()->SupportMontant())
         AfficherTotaux();
     if (!InfoParams()->Codeart().IsEmpty())
@@ -338,23 +339,10 @@ void TFrBaseDocArt::UpdateListDoc() {
     UpdateListDocMat();
     SauverTransporteur();
     SupprimerChargesRetirees();
+    SauverCharges(Fviewcharges);
     SauverChargesAnnexes();
     SauverAnnexes();
     SauverVehicule();
-}
-
-void TFrBaseDocArt::SupprimerChargesRetirees() {
-    if (FDeletedCharges.isEmpty())
-        return;
-    // On the saving connection: the soft delete belongs to the save's transaction.
-    auto q = TKvPgSql::CreateWrite(
-        ModFact()->Facture()->Database(),
-        QStringLiteral("UPDATE FACTURE SET datesuppression = CURRENT_TIMESTAMP WHERE id = :CODE AND "
-                       "datesuppression IS NULL"));
-    for (const TGUID &id : FDeletedCharges) {
-        q->ParamByName(QStringLiteral("CODE"))->SetAsGuid(id);
-        q->Execute();
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,9 +9,11 @@
 #include "documents/ListfactureView.h"
 #include "framework/documents/FoBaseDocument.h"
 #include "framework/documents/FrBaseDocument.h"
+#include "framework/documents/InfoCharge.h"
 #include "platform/Guid.h"
 
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +27,7 @@ class TKvModuleListFacture;
 class TKvPgSql;
 class TKvSpinEdit;
 class Tkv7ScanCodeBarres;
+class QMenu;
 class QPushButton;
 struct TOngletsTransportVehicule;
 
@@ -198,11 +201,53 @@ public:
     void btfichevehicClick();
     void SauverVehicule();
 
+    // Linked charges (FrBaseDocArtCharges.cpp): the charge documents of a purchase invoice, an
+    // import file or a production document, written with the document's own save.
+    virtual void AfficherCharges();
+    void ChargerCharges(TGridTableView *AView, int ATypeLien);
+    void ChoisirCategorieCharge(TGridTableView *AView, int ATypeLien);
+    void MenuCategorieChargeClick(QObject *ASender);
+    void CreateCharges(TGridTableView *AView, int ATypeLien, const TGUID &ACategorie);
+    void LireInfoCharge(TGridTableView *AView, int ARow);
+    void EcrireInfoCharge(TGridTableView *AView, int ARow);
+    virtual void SauverCharges(TGridTableView *AView);
+    virtual void ChargeModifiee(int ATypeLien) { Q_UNUSED(ATypeLien); }
+    void btAjoutChargesClick();
+    void btSuppChargesClick();
+    void btEditChargeClick();
+    void btListeChargesClick();
+    // A double click on a record of the tab's grid (-1: elsewhere).
+    void viewchargesDblClick(int ARecord);
+    // The wheel over a charge grid moves its focused row by one.
+    void viewChargesMouseWheel(TGridTableView *AView, bool ADown);
+    TinfoCharge &EditChargesInfo() { return FEditChargesInfo; }
+    QMenu *PopupMenuCharge() const { return FPopupMenuCharge; }
+    // Proposals for the next charge created (a derived editor sets them); each creation takes
+    // them and resets them.
+    TDateTime FChargeDateInit = 0;
+    QString FchargeNumInit;
+    double FChargeHtInit = 0, FchargeTvaInit = 0, FChargeTTCInit = 0;
+
 protected:
     // The carrier chosen in the third-party list; empty when the user gave up.
     virtual TGUID ChoisirTransporteur();
+    // Opens the charge editor of category ACategorie on FEditChargesInfo, its parameters filled
+    // by ARemplir; true when the user confirmed it.
+    virtual bool OuvrirEditeurCharge(const TGUID &ACategorie, const TFillDocInfoParamsProc &ARemplir);
 
 private:
+    void ConstruireCharges(TLayoutGroup *AOnglet);
+    // Keeps of a restored recovery copy only the charges this document listed.
+    void FiltrerChargesRecuperees();
+    // Recomputes the charge totals of the tab's grid and asks for the amounts later.
+    void RecalculerCharges();
+    TinfoCharge FEditChargesInfo;
+    TGridTableView *FCurrenViewCharges = nullptr;
+    int FCurrenLienCharges = 0;
+    QMenu *FPopupMenuCharge = nullptr;
+    // The charges the grids listed for this document: the only ids a recovery file may name.
+    QSet<TGUID> FChargesListees;
+
     void ConstruireTransportVehicule(TLayoutGroup *ATransporteur, TLayoutGroup *AVehicule);
     void InitComposantsTransportVehicule();
     void AppliquerDroitsTransportVehicule(bool ALectureSeule);

@@ -89,8 +89,9 @@ void TFrBaseDocArt::ConstruireOnglets() {
             if (TLayoutItem *it = LayoutItem(QLatin1String(nom)))
                 it->Parent()->MoveTo(it, g);
     }
-    // Filled by the charges, carrier and vehicle panels; an empty one is never shown.
-    Fgrptab->AddGroup(QStringLiteral("TabGrpCharges"), QStringLiteral("Charges"))->SetVisible(false);
+    TLayoutGroup *charges = Fgrptab->AddGroup(QStringLiteral("TabGrpCharges"), QStringLiteral("Charges"));
+    charges->SetVisible(false);
+    ConstruireCharges(charges);
 
     TLayoutGroup *reservation =
         Fgrptab->AddGroup(QStringLiteral("TabGrpReservation"), QStringLiteral("Réservation"));
@@ -145,11 +146,6 @@ void TFrBaseDocArt::ConstruireOnglets() {
     TLayoutGroup *vehicule = Fgrptab->AddGroup(QStringLiteral("TabGrpVehicule"), QStringLiteral("Vehicule"));
     vehicule->SetVisible(false);
     ConstruireTransportVehicule(transporteur, vehicule);
-
-    // The charges grid: its columns and its place come with the charges panel.
-    Fviewcharges = new TGridTableView(this);
-    Fviewcharges->setObjectName(QStringLiteral("viewcharges"));
-    Fviewcharges->hide();
 
     for (const auto &b : BoutonsLignes) {
         auto *bouton = new TBarButton(BarMan(), QLatin1String(b[0]));
@@ -381,6 +377,7 @@ void TFrBaseDocArt::LireSaisie(const TJsonValue &ASections) {
     for (const TJsonValue &id : TableauRecuperation(ASections, QStringLiteral("chargesSupprimees")))
         supprimees << RecoveryStrToGuid(Json::AsString(id));
     FDeletedCharges = supprimees;
+    FiltrerChargesRecuperees();
     InfoParams()->SetTransporteur(
         RecoveryStrToGuid(Json::AsString(SectionRecuperation(ASections, QStringLiteral("transporteur")))));
 }

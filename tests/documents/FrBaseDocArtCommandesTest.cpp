@@ -288,7 +288,9 @@ TEST_F(FrBaseDocArtCommandesTest, TheInputMemoryKeepsRemovedChargesAndTheCarrier
 
     TFrBaseDocArt *g = OuvrirArt(Categorie(1));
     g->LireSaisie(sections);
-    EXPECT_EQ(g->DeletedCharges(), QList<TGUID>{charge});
+    // A removed charge this document never listed is not taken from a recovery copy: the file
+    // could name another document's charge.
+    EXPECT_TRUE(g->DeletedCharges().isEmpty());
     EXPECT_EQ(g->InfoParams()->Transporteur(), transporteur);
 
     struct Cas {
