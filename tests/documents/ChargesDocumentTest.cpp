@@ -239,8 +239,9 @@ TEST_F(ChargesDocumentTest, AddingOffersTheCategoriesTheGroupMayAddTo) {
         TFrChargesEssai *f = Facture(doc);
         f->btAjoutChargesClick();
         EXPECT_EQ(f->Ouvertures.size(), c.ouvertures);
-        if (c.ouvertures == 1)
+        if (c.ouvertures == 1) {
             EXPECT_EQ(f->Ouvertures.first().Categorie, chargeA);
+        }
         EXPECT_EQ(f->PopupMenuCharge()->actions().size(), c.items == 0 && c.ouvertures ? 1 : c.items);
         if (c.items == 2) {
             // The choice of the second item opens its category once.
