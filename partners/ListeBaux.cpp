@@ -255,6 +255,9 @@ void TFrKvListeContratLocation::ConstruireColonnes() {
     v->OnFocusedRecordChanged = [this, ancien](TGridTableView *t, int avant, int apres) {
         if (ancien)
             ancien(t, avant, apres);
+        // While the list fills, Actualiser loads the detail once the rows are in.
+        if (flgDataChg())
+            return;
         TraiterAction([this] { ActualiserDetail(); });
     };
 }
