@@ -4,6 +4,7 @@
 #include "data/KvGroupRights.h"
 #include "data/KvPgSql.h"
 #include "framework/documents/NumerotationDocument.h"
+#include "framework/documents/engine/DistribCharge.h"
 #include "platform/Exception.h"
 #include "platform/grid/GridMemorySource.h"
 #include "platform/grid/GridTableView.h"
@@ -56,28 +57,6 @@ const TColonne Colonnes[] = {
     {"CPAUXILIER", "Code aux", TGenre::Texte, false, true},
     {"TYPECHARGE", "TypeCharge", TGenre::Texte, false, true},
 };
-
-const char *const SqlCharger =
-    "with GROUPES\r\n"
-    "as (select distinct LF.codegrp as GRP, LF.codecat_id as CATGRP, CLF.CHARQUANT as TYPECHARGE\r\n"
-    "    from lienfactmvt LF\r\n"
-    "    join CATLIENFACTURE CLF on CLF.id = LF.codecat_id\r\n"
-    "    where LF.TYPEX = :TYPELIEN and\r\n"
-    "          LF.codefact_id = :CODEFACT)\r\n"
-    "select F.id as CODE, F.codecat_id as CODECAT, CF.CATEGORIE, C.id as CODECLI, CC.CATEGORIE as CATCLIENT, "
-    "C.CODECLIENT, C.RAISONSOCIALE, C.ADRESSE, F.NUMFACT, F.DATEFACT,\r\n"
-    "       F.DESIGNATION, R.id as CODEREGL, R.MODEREGLEMENT as CODEREGLEMENT, F.MODEREGLEMENT, F.MONTANTHT, "
-    "F.TOTALDEVISE, F.TVA, F.TTC, F.MONTANTPAYE,\r\n"
-    "       F.ref1 as REF1, F.ref2 as REF2, F.ref3 as REF3, F.ref4 as REF4, F.ref5 as REF5,\r\n"
-    "       F.cpnumero as CPNUMERO, F.cpauxilier as CPAUXILIER, G.TYPECHARGE\r\n"
-    "from lienfactmvt LF\r\n"
-    "join GROUPES G on G.GRP = LF.codegrp\r\n"
-    "join V_FACTURE_COMPLETE F on F.id = LF.codefact_id\r\n"
-    "join CATFACTURE CF on CF.id = F.codecat_id\r\n"
-    "left join REGLEMENT R on R.id = F.codereglement_id\r\n"
-    "left join CLIENT C on C.id = F.codecli_id\r\n"
-    "left join CATCLIENT CC on CC.id = C.codecat_id\r\n"
-    "where LF.codefact_id <> :CODEFACT\r\n";
 
 // The statements that write charges keep to the charges linked to the receiving document: an id
 // that came from elsewhere (a recovery file edited by hand) cannot reach another document.
@@ -407,7 +386,7 @@ std::vector<TChargeGrille> LignesCalcul(const TGridTableView *AView) {
 }
 
 QSet<TGUID> Charger(TGridTableView *AView, int ATypeLien, const TGUID &ADocument) {
-    auto q = TKvPgSql::CreateRead(QString::fromUtf8(SqlCharger), true);
+    auto q = TKvPgSql::CreateRead(QString::fromLatin1(TCalCulDistribCharge::StatementCharges()), true);
     q->ParamByName(QStringLiteral("TYPELIEN"))->SetAsInteger(ATypeLien);
     q->ParamByName(QStringLiteral("CODEFACT"))->SetAsGuid(ADocument);
     q->Execute();

@@ -43,6 +43,10 @@ const char *const ChargementCharges =
 
 } // namespace
 
+const char *TCalCulDistribCharge::StatementCharges() {
+    return ChargementCharges;
+}
+
 bool TCalCulDistribCharge::EstParQuantite(const QString &ATypeCharge) {
     const QString t = ATypeCharge.trimmed().toUpper();
     return t == QLatin1String("O") || t == QLatin1String("T") || t == QLatin1String("TRUE") ||

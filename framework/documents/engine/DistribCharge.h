@@ -36,6 +36,9 @@ public:
 
     // Whether a split-rule text means "by quantity".
     static bool EstParQuantite(const QString &ATypeCharge);
+    // The statement reading the charge documents linked to :CODEFACT under link type :TYPELIEN,
+    // with the split rule of their link category; the charge grids show its columns.
+    static const char *StatementCharges();
 
     double FAutreHt = 0, FTvaAutre = 0;
     double FQuittanceTaxe = 0, FQuittanceTva = 0;
