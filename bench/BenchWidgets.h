@@ -5,6 +5,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
 #include <QtCore/QObject>
+#include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 #include <malloc.h>
 
@@ -34,4 +35,11 @@ inline void WaitForPaint(QWidget *AWidget, bool AUpdate = true) {
     while (watch.paints == 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     AWidget->removeEventFilter(&watch);
+}
+
+// The event loop of a window shown for a look: it ends after VELMOR_DEMO_MS (60 s by default).
+inline int BoucleDemo() {
+    const int ms = qEnvironmentVariableIntValue("VELMOR_DEMO_MS");
+    QTimer::singleShot(ms > 0 ? ms : 60000, QCoreApplication::instance(), &QCoreApplication::quit);
+    return QCoreApplication::exec();
 }

@@ -130,11 +130,7 @@ int Demo(TKvPgDataBase *db) {
     view.ShowFindPanel();
     view.resize(1000, 600);
     view.show();
-    QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0
-                           ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
-                           : 60000,
-                       qApp, &QApplication::quit);
-    return qApp->exec();
+    return BoucleDemo();
 }
 
 struct Measures {

@@ -109,11 +109,7 @@ int Demo(const QString &ABase) {
     w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
                                             : QSize(1000, 700));
     w->show();
-    QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0
-                           ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
-                           : 60000,
-                       qApp, &QApplication::quit);
-    const int code = qApp->exec();
+    const int code = BoucleDemo();
     delete w.data();
     DatabaseAccessor = nullptr;
     return code;

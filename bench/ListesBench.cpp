@@ -86,11 +86,7 @@ int Demo(const QString &ABase) {
         f->btDetailClick();
         f->view()->DataController()->SetFocusedRecordIndex(f->view()->DataController()->RecordCount() - 1);
     }
-    QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0
-                           ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
-                           : 60000,
-                       qApp, &QApplication::quit);
-    const int code = qApp->exec();
+    const int code = BoucleDemo();
     delete w.data();
     DatabaseAccessor = nullptr;
     return code;

@@ -132,11 +132,7 @@ int Demo(const QString &ADossier, bool ACompte) {
             article->View()->DataController()->SetFocusedRecordIndex(1);
         }
     });
-    QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0
-                           ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
-                           : 60000,
-                       qApp, &QApplication::quit);
-    const int rc = qApp->exec();
+    const int rc = BoucleDemo();
     DatabaseAccessor = nullptr;
     return rc;
 }

@@ -144,11 +144,7 @@ int Demo(const QString &ABase, const QString &AListe) {
         qEnvironmentVariableIntValue("VELMOR_DEMO_H") > 0 ? qEnvironmentVariableIntValue("VELMOR_DEMO_H")
                                                           : 700);
     w->show();
-    QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0
-                           ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
-                           : 60000,
-                       qApp, &QApplication::quit);
-    const int code = qApp->exec();
+    const int code = BoucleDemo();
     delete w.data();
     DatabaseAccessor = nullptr;
     return code;
