@@ -366,6 +366,21 @@ TGUID TFrBasekvSqlGrid::RemplirSessionsControle(TKvComboBox *ACombo, const TGUID
     return result;
 }
 
+void TFrBasekvSqlGrid::FocaliserLigne(TGridColumn *AColonne, const TGUID &AId) {
+    TKv7PgSqlGridView *v = view();
+    if (AId.IsEmpty() || !AColonne)
+        return;
+    for (int r = 0; r < v->DataController()->RecordCount(); ++r)
+        if (VarVersGuid(v->GetValueAtRecordIndex(AColonne, r)) == AId) {
+            v->SetFocusRecordAt(FitemKey, v->GetValueAtRecordIndex(FitemKey, r));
+            return;
+        }
+}
+
+void TFrBasekvSqlGrid::FocaliserLigne(const QString &AColonne, const TGUID &AId) {
+    FocaliserLigne(view()->ColByName(AColonne), AId);
+}
+
 void TFrBasekvSqlGrid::AppliquerPeriode(TBasekvSqlGridInfoParams *AParams) {
     AvecDataChg([&] {
         AParams->SetIdCession(

@@ -132,6 +132,10 @@ public:
     static int RemplirPeriodes(TKvComboBox *AItems, const TGUID &APeriode);
     static TGUID RemplirSessionsControle(TKvComboBox *ACombo, const TGUID &ASession, const TGUID &APeriode);
     void AppliquerPeriode(TBasekvSqlGridInfoParams *AParams);
+    // After a refill, focuses the first row whose column holds AId (a row just saved or asked
+    // for); nothing when AId is empty or no row holds it.
+    void FocaliserLigne(TGridColumn *AColonne, const TGUID &AId);
+    void FocaliserLigne(const QString &AColonne, const TGUID &AId);
 
     // Handlers (public so that derived lists and tests can drive them).
     void btExerciceChange();

@@ -79,13 +79,6 @@ const QString FormatMontant = QStringLiteral("#,0.00");
 
 constexpr int OngletHistorique = 1;
 
-TGUID GuidVariant(const QVariant &v) {
-    if (v.metaType() == QMetaType::fromType<TGUID>())
-        return v.value<TGUID>();
-    TGUID g;
-    return v.isValid() && !v.isNull() && TryTextToGuid(v.toString(), g) ? g : TGUID::Empty();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -101,7 +94,7 @@ void TFicheVehiculeInfoParams::assign(const TCustomInfoParams &info) {
 
 void TFicheVehiculeInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur) {
     if (ANom.compare(QLatin1String("codecli"), Qt::CaseInsensitive) == 0)
-        FCodecli = GuidVariant(AValeur);
+        FCodecli = VarVersGuid(AValeur);
     else
         TCustomInfoParams::SetChamp(ANom, AValeur);
 }
@@ -464,7 +457,7 @@ void TFrKvFicheVehicule::ChargerHistorique() {
 void TFrKvFicheVehicule::ViewCellDblClick(int ARecordIndex) {
     if (ARecordIndex < 0)
         return;
-    const TGUID id = GuidVariant(FView->GetValueByColName(QStringLiteral("id"), ARecordIndex));
+    const TGUID id = VarVersGuid(FView->GetValueByColName(QStringLiteral("id"), ARecordIndex));
     if (!id.IsEmpty())
         OuvrirDocument(id);
 }

@@ -58,18 +58,6 @@ const char *const SqlTiers =
 
 const QString FormatMontant = QStringLiteral("#,0.00");
 
-TGUID GuidTexte(const QVariant &AValeur) {
-    if (AValeur.metaType() == QMetaType::fromType<TGUID>())
-        return AValeur.value<TGUID>();
-    QString t = AValeur.toString().trimmed();
-    if (t.isEmpty())
-        return TGUID::Empty();
-    if (!t.startsWith(QLatin1Char('{')))
-        t = QLatin1Char('{') + t + QLatin1Char('}');
-    TGUID g;
-    return TryTextToGuid(t, g) ? g : TGUID::Empty();
-}
-
 TGridColumn *Colonne(TKv7PgSqlGridView *AView, const char *AChamp, const char *ATitre, bool AVisible,
                      bool AOffert = true) {
     TGridColumn *c = AView->CreateColumn();
@@ -131,11 +119,11 @@ bool TListeContratLocationInfoParams::Compare(const TCustomInfoParams &info) con
 void TListeContratLocationInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur) {
     const QString nom = ANom.toLower();
     if (nom == QLatin1String("codecli"))
-        codecli = GuidTexte(AValeur);
+        codecli = VarVersGuid(AValeur);
     else if (nom == QLatin1String("codenotaire"))
-        codenotaire = GuidTexte(AValeur);
+        codenotaire = VarVersGuid(AValeur);
     else if (nom == QLatin1String("codeart"))
-        codeart = GuidTexte(AValeur);
+        codeart = VarVersGuid(AValeur);
     else if (nom == QLatin1String("inclureresilies"))
         InclureResilies = AValeur.toInt();
     else if (nom == QLatin1String("numfact"))
@@ -240,7 +228,7 @@ void TFrKvListeContratLocation::ConstruireColonnes() {
         auto *vd = static_cast<TKv7PgSqlGridView *>(t);
         TraiterAction([vd, record] {
             const TGUID id =
-                record >= 0 ? GuidTexte(vd->GetValueByColName(QStringLiteral("id"), record)) : TGUID();
+                record >= 0 ? VarVersGuid(vd->GetValueByColName(QStringLiteral("id"), record)) : TGUID();
             if (!id.IsEmpty())
                 OpenDocument(id);
         });
@@ -476,12 +464,7 @@ void TFrKvListeContratLocation::Actualiser(const TGUID &AId) {
             }
         });
         FFirstActualise = false;
-        if (!AId.IsEmpty())
-            for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (GuidTexte(v->GetValueAtRecordIndex(FitemKey, r)) == AId) {
-                    v->SetFocusRecordAt(FitemKey, v->GetValueAtRecordIndex(FitemKey, r));
-                    break;
-                }
+        FocaliserLigne(FitemKey, AId);
     } catch (const std::exception &e) {
         v->EndBestFitUpdate();
         p->flgError = true;
@@ -500,7 +483,7 @@ void TFrKvListeContratLocation::ActualiserDetail() {
         return;
     TKv7PgSqlGridView *v = view();
     const int r = v->FocusedRecordIndex();
-    FCodeBail = r >= 0 ? GuidTexte(v->GetValueByColName(QStringLiteral("id"), r)) : TGUID::Empty();
+    FCodeBail = r >= 0 ? VarVersGuid(v->GetValueByColName(QStringLiteral("id"), r)) : TGUID::Empty();
     if (FCodeBail.IsEmpty())
         FViewDoc->CloseSql();
     else
@@ -522,7 +505,7 @@ void TFrKvListeContratLocation::ChoisirFiltre(Tkv7ComboGrid *ACombo, bool AEffac
     if (flgDataChg())
         return;
     TListeContratLocationInfoParams *p = GetInfoParams();
-    const TGUID choisi = AEfface ? TGUID::Empty() : GuidTexte(ACombo->KeyFieldValue());
+    const TGUID choisi = AEfface ? TGUID::Empty() : VarVersGuid(ACombo->KeyFieldValue());
     TGUID avant;
     if (ACombo == FLocataires)
         avant = p->codecli;
@@ -570,7 +553,7 @@ bool TFrKvListeContratLocation::OnDoubleClick(int AButton) {
     contrats.doRemplissage(
         v,
         [v](TGUID &AId, TGridDataController *, int r) {
-            AId = GuidTexte(v->GetValueByColName(QStringLiteral("id"), r));
+            AId = VarVersGuid(v->GetValueByColName(QStringLiteral("id"), r));
             return !AId.IsEmpty();
         },
         true);
@@ -590,14 +573,14 @@ void TFrKvListeContratLocation::BoutonOk() {
     docs.doRemplissage(
         v,
         [v](TInfoDocTransfert &d, TGridDataController *, int r) {
-            d.Code = GuidTexte(v->GetValueByColName(QStringLiteral("id"), r));
-            d.codecli = GuidTexte(v->GetValueByColName(QStringLiteral("CODECLI"), r));
+            d.Code = VarVersGuid(v->GetValueByColName(QStringLiteral("id"), r));
+            d.codecli = VarVersGuid(v->GetValueByColName(QStringLiteral("CODECLI"), r));
             return !d.Code.IsEmpty();
         },
         false);
     TListeContratLocationInfoParams *p = GetInfoParams();
     const int focus = v->FocusedRecordIndex();
-    p->SetId(focus >= 0 ? GuidTexte(v->GetValueByColName(QStringLiteral("id"), focus)) : TGUID::Empty());
+    p->SetId(focus >= 0 ? VarVersGuid(v->GetValueByColName(QStringLiteral("id"), focus)) : TGUID::Empty());
     p->Numfact = focus >= 0 ? v->GetValueByColName(QStringLiteral("NUMBAIL"), focus).toString() : QString();
     p->SetSelectedCode(docs);
     TFrBasekvSqlGrid::BoutonOk();

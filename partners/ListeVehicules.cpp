@@ -38,19 +38,6 @@ const char *const SqlVehicules =
     "where V.datesuppression is null\r\n"
     "order by V.LASTVISITE desc, V.MARQUE, V.MODEL";
 
-// A GUID read from a grid cell (braces added when missing); empty when the value is not one.
-TGUID GuidTexte(const QVariant &AValue) {
-    if (!AValue.isValid() || AValue.isNull())
-        return TGUID::Empty();
-    QString t = AValue.toString().trimmed();
-    if (t.isEmpty())
-        return TGUID::Empty();
-    if (!t.startsWith(QLatin1Char('{')))
-        t = QLatin1Char('{') + t + QLatin1Char('}');
-    TGUID g;
-    return TryTextToGuid(t, g) ? g : TGUID::Empty();
-}
-
 TGUID GuidElement(QObject *ASender) {
     const auto *item = qobject_cast<TBarItem *>(ASender);
     if (!item)
@@ -206,7 +193,7 @@ void TFrKvListeVehicules::Actualiser(const TGUID &AId) {
         FPremiereActualisation = false;
         if (!AId.IsEmpty())
             for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (GuidTexte(v->GetValueAtRecordIndex(FitemKey, r)) == AId) {
+                if (VarVersGuid(v->GetValueAtRecordIndex(FitemKey, r)) == AId) {
                     v->SetFocusedRecordIndex(r);
                     break;
                 }
@@ -224,7 +211,7 @@ void TFrKvListeVehicules::Actualiser(const TGUID &AId) {
 
 TGUID TFrKvListeVehicules::GuidFocus(const QString &AColonne) const {
     const int r = view()->FocusedRecordIndex();
-    return r >= 0 ? GuidTexte(view()->GetValueByColName(AColonne, r)) : TGUID::Empty();
+    return r >= 0 ? VarVersGuid(view()->GetValueByColName(AColonne, r)) : TGUID::Empty();
 }
 
 bool TFrKvListeVehicules::OnDoubleClick() {

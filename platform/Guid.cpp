@@ -1,6 +1,7 @@
 #include "platform/Guid.h"
 
 #include <QtCore/QUuid>
+#include <QtCore/QVariant>
 
 bool operator<(const TGUID &a, const TGUID &b) {
     if (a.D1 != b.D1)
@@ -67,6 +68,16 @@ TGUID TextToGuidDef(const QString &text, const TGUID &def) {
 
 TGUID TextToGuid(const QString &text) {
     return TextToGuidDef(text, TGUID{});
+}
+
+TGUID VarVersGuid(const QVariant &value) {
+    if (!value.isValid() || value.isNull())
+        return TGUID{};
+    if (value.metaType() == QMetaType::fromType<TGUID>())
+        return value.value<TGUID>();
+    if (value.metaType() == QMetaType::fromType<QUuid>())
+        return TextToGuid(value.toUuid().toString());
+    return TextToGuid(value.toString());
 }
 
 QString GuidToText(const TGUID &g) {

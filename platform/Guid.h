@@ -8,6 +8,8 @@
 #include <cstring>
 #include <functional>
 
+class QVariant;
+
 struct TGUID {
     uint32_t D1 = 0;
     uint16_t D2 = 0;
@@ -37,6 +39,9 @@ inline bool PgTryStrToGuid(const QString &text, TGUID &out) {
 }
 TGUID TextToGuidDef(const QString &text, const TGUID &def);
 TGUID TextToGuid(const QString &text);
+// The GUID a cell, field or chooser value holds: a TGUID, or its text in either form; the empty
+// GUID for a null or empty value and for any text that is not a GUID.
+TGUID VarVersGuid(const QVariant &value);
 
 // The system's text form: lower case, 8-4-4-4-12, no braces.
 QString GuidToText(const TGUID &guid);

@@ -61,14 +61,7 @@ void TFrKvListePeriodeCloture::CreateFrame() {
 
 void TFrKvListePeriodeCloture::Actualiser(const TGUID &AId) {
     ActualiseGrilleForce();
-    if (AId.IsEmpty())
-        return;
-    TKv7PgSqlGridView *v = view();
-    for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-        if (v->GetGuidByColName(QStringLiteral("id"), r) == AId) {
-            v->SetFocusRecordAt(FitemKey, v->GetValueAtRecordIndex(FitemKey, r));
-            break;
-        }
+    FocaliserLigne(QStringLiteral("id"), AId);
 }
 
 void TFrKvListePeriodeCloture::BoutonOk() {

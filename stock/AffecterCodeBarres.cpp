@@ -32,16 +32,6 @@ const char *const SqlEcrire =
 
 const QString FormatQuantite = QStringLiteral("#,0.####");
 
-TGUID GuidDe(const QVariant &AValeur) {
-    if (AValeur.metaType() == QMetaType::fromType<TGUID>())
-        return AValeur.value<TGUID>();
-    QString t = AValeur.toString().trimmed();
-    if (!t.isEmpty() && !t.startsWith(QLatin1Char('{')))
-        t = QLatin1Char('{') + t + QLatin1Char('}');
-    TGUID g;
-    return TryTextToGuid(t, g) ? g : TGUID::Empty();
-}
-
 // A pack quantity of 0 means none: one unit.
 double AuMoinsUn(double AQuantite) {
     return AQuantite == 0 ? 1.0 : AQuantite;
@@ -75,7 +65,7 @@ void TAffecterCodeBarresInfoParams::assign(const TCustomInfoParams &info) {
 void TAffecterCodeBarresInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur) {
     const QString nom = ANom.toLower();
     if (nom == QLatin1String("codeart"))
-        codeart = GuidDe(AValeur);
+        codeart = VarVersGuid(AValeur);
     else if (nom == QLatin1String("codebarres"))
         codebarres = AValeur.toString();
     else
@@ -125,7 +115,7 @@ TFrKvAffecterCodeBarres::TFrKvAffecterCodeBarres(QWidget *aOwner)
         col.Visible = visible;
     }
     p.OnSelectRecord = [this](TKv7PgSqlGridView *, const TSelectedRecords &AChoix) {
-        const TGUID article = AChoix.empty() ? TGUID::Empty() : GuidDe(Fchoixarticle->KeyFieldValue());
+        const TGUID article = AChoix.empty() ? TGUID::Empty() : VarVersGuid(Fchoixarticle->KeyFieldValue());
         TraiterAction([this, article] { ChoixArticle(article); });
     };
     info->AddItem(QStringLiteral("itmchoixarticle"), Fchoixarticle, QStringLiteral("Choisir article"));

@@ -268,13 +268,6 @@ double Nb(const QVariant &v) {
     return v.isValid() && !v.isNull() ? v.toDouble() : 0.0;
 }
 
-TGUID GuidDe(const QVariant &v) {
-    TGUID g;
-    if (v.isValid() && !v.isNull())
-        TryTextToGuid(v.toString(), g);
-    return g;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -396,7 +389,7 @@ void TFrKvFicheArticle::ConstruireEcran() {
         p.OnSelectRecord = [this](TKv7PgSqlGridView *, const TSelectedRecords &ARecords) {
             if (ARecords.empty())
                 return;
-            ChoisirCategorie(GuidDe(FCatArticles->KeyFieldValue()));
+            ChoisirCategorie(VarVersGuid(FCatArticles->KeyFieldValue()));
         };
     }
     FCatArticles->setMinimumWidth(280);
@@ -1706,7 +1699,7 @@ bool TFrKvFicheArticle::SauverStocksInitiaux() {
         if (f("ETAT")->AsInteger() == 0)
             return;
         auto guid = [&](const char *AParam, const char *AChamp) {
-            const TGUID g = GuidDe(f(AChamp)->Value());
+            const TGUID g = VarVersGuid(f(AChamp)->Value());
             if (g.IsEmpty())
                 q->ParamByName(QLatin1String(AParam))->SetNull();
             else
@@ -1867,7 +1860,7 @@ void TFrKvFicheArticle::SauverTarifs() {
             q->ParamByName(QStringLiteral("iduser_id"))->SetNull();
         else
             q->ParamByName(QStringLiteral("iduser_id"))->SetAsGuid(user);
-        q->ParamByName(QStringLiteral("codecat_id"))->SetAsGuid(GuidDe(valeur(r, "CODECAT")));
+        q->ParamByName(QStringLiteral("codecat_id"))->SetAsGuid(VarVersGuid(valeur(r, "CODECAT")));
         q->ParamByName(QStringLiteral("codeart_id"))->SetAsGuid(FInfo->Id());
         if (Info()->FdatePrix > 0)
             q->ParamByName(QStringLiteral("dateprix"))->SetAsDateTimeTZ(Info()->FdatePrix);

@@ -53,16 +53,6 @@ const char *const SqlUpdatePrix =
 const char *const ModesCalcul[] = {"0.- Saisie manuelle", "1.- CUMP * (1+ MARGE/100)",
                                    "2.- PUA * (1+MARGE/100)", "3.- CUA * (1+ MARGE/100)"};
 
-TGUID GuidDe(const QVariant &AValeur) {
-    if (AValeur.metaType() == QMetaType::fromType<TGUID>())
-        return AValeur.value<TGUID>();
-    QString t = AValeur.toString().trimmed();
-    if (!t.isEmpty() && !t.startsWith(QLatin1Char('{')))
-        t = QLatin1Char('{') + t + QLatin1Char('}');
-    TGUID g;
-    return TryTextToGuid(t, g) ? g : TGUID::Empty();
-}
-
 bool EnSaisie(const TDataSet &ADataSet) {
     return ADataSet.State() == dsEdit || ADataSet.State() == dsInsert;
 }
@@ -111,9 +101,9 @@ void TFicheLotInfoParams::assign(const TCustomInfoParams &info) {
 
 void TFicheLotInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur) {
     if (ANom.compare(QLatin1String("codeart"), Qt::CaseInsensitive) == 0)
-        codeart = GuidDe(AValeur);
+        codeart = VarVersGuid(AValeur);
     else if (ANom.compare(QLatin1String("codemark"), Qt::CaseInsensitive) == 0)
-        CodeMark = GuidDe(AValeur);
+        CodeMark = VarVersGuid(AValeur);
     else
         TCustomInfoParams::SetChamp(ANom, AValeur);
 }

@@ -68,14 +68,6 @@ void ConfigurerChoix(Tkv7ComboGrid *AChoix, const char *AEditField, const char *
     }
 }
 
-// A GUID handed by name through SetChamp, as a TGUID or as its text.
-TGUID GuidDe(const QVariant &AValeur) {
-    if (AValeur.metaType() == QMetaType::fromType<TGUID>())
-        return AValeur.value<TGUID>();
-    TGUID g;
-    return TryTextToGuid(AValeur.toString(), g) ? g : TGUID::Empty();
-}
-
 TGUID CleChoisie(TKv7PgSqlGridView *AView, const TSelectedRecords &ARecords) {
     if (ARecords.empty())
         return TGUID::Empty();
@@ -103,9 +95,9 @@ bool TListeArtfourInfoParams::Compare(const TCustomInfoParams &info) const {
 
 void TListeArtfourInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur) {
     if (ANom.compare(QStringLiteral("codecli"), Qt::CaseInsensitive) == 0)
-        codecli = GuidDe(AValeur);
+        codecli = VarVersGuid(AValeur);
     else if (ANom.compare(QStringLiteral("codeart"), Qt::CaseInsensitive) == 0)
-        codeart = GuidDe(AValeur);
+        codeart = VarVersGuid(AValeur);
     else if (ANom.compare(QStringLiteral("typeaff"), Qt::CaseInsensitive) == 0)
         typeaff = AValeur.toInt() == TA_FOURART ? TA_FOURART : TA_ARTFOUR;
     else
@@ -360,12 +352,7 @@ void TfrKvListeArtfour::Actualiser(const TGUID &AId) {
                 FEtatVue.LoadState(v, true);
         });
         FPremierChargement = false;
-        if (!AId.IsEmpty())
-            for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (v->GetGuidByColName(QStringLiteral("id"), r) == AId) {
-                    v->SetFocusRecordAt(FitemKey, v->GetValueAtRecordIndex(FitemKey, r));
-                    break;
-                }
+        FocaliserLigne(QStringLiteral("id"), AId);
     } catch (const std::exception &e) {
         p->flgError = true;
         ErrorSink::Journaliser(e, QStringLiteral("TfrKvListeArtfour.Actualiser"));

@@ -47,18 +47,6 @@
 
 namespace {
 
-TGUID GuidTexte(const QVariant &v) {
-    if (!v.isValid() || v.isNull())
-        return TGUID::Empty();
-    if (v.metaType() == QMetaType::fromType<TGUID>())
-        return v.value<TGUID>();
-    QString t = v.toString().trimmed();
-    if (!t.startsWith(QLatin1Char('{')))
-        t = QLatin1Char('{') + t + QLatin1Char('}');
-    TGUID g;
-    return TryTextToGuid(t, g) ? g : TGUID::Empty();
-}
-
 TOptionalInt EntierOpt(const QVariant &v) {
     if (!v.isValid() || v.isNull())
         return std::nullopt;
@@ -121,7 +109,7 @@ void TListeArticleInfoParams::SetChamp(const QString &ANom, const QVariant &AVal
     else if (nom == QLatin1String("codemark"))
         guid = &TListeArticleInfoParams::codemark;
     if (guid) {
-        this->*guid = GuidTexte(AValeur);
+        this->*guid = VarVersGuid(AValeur);
         return;
     }
     TOptionalInt TListeArticleInfoParams::*entier = nullptr;
@@ -1033,12 +1021,7 @@ void TFrKvListeArticle::Actualiser(const TGUID &AId) {
                 doc.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
             }
         });
-        if (!AId.IsEmpty())
-            for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (v->GetGuidByColName(QStringLiteral("ID"), r) == AId) {
-                    v->SetFocusRecordAt(FitemKey, v->GetValueAtRecordIndex(FitemKey, r));
-                    break;
-                }
+        FocaliserLigne(QStringLiteral("ID"), AId);
     } catch (...) {
         v->EndBestFitUpdate();
         throw;
@@ -1179,7 +1162,7 @@ void TFrKvListeArticle::ChoixGuid(TGUID TListeArticleInfoParams::*AChamp, Tkv7Co
             return;
         p->*AChamp = TGUID::Empty();
     } else {
-        p->*AChamp = GuidTexte(AChoix->KeyFieldValue());
+        p->*AChamp = VarVersGuid(AChoix->KeyFieldValue());
     }
     Actualisation();
 }
@@ -1265,7 +1248,7 @@ void TFrKvListeArticle::btEditerArticleClick() {
     const TGUID id = v->GetGuidByColName(QStringLiteral("ID"), r);
     if (id.IsEmpty())
         return;
-    OuvrirFicheArticle(id, GuidTexte(v->GetValueByColName(QStringLiteral("CODECAT_ID"), r)));
+    OuvrirFicheArticle(id, VarVersGuid(v->GetValueByColName(QStringLiteral("CODECAT_ID"), r)));
 }
 
 void TFrKvListeArticle::OuvrirFicheArticle(const TGUID &AId, const TGUID &ACodeCat) {
@@ -1428,7 +1411,8 @@ void TFrKvListeArticle::BoutonOk() {
     TKv7PgSqlGridView *v = view();
     TListeArticleInfoParams *p = GetInfoParams();
     const int r = v->FocusedRecordIndex();
-    p->SetCodeCat(r >= 0 ? GuidTexte(v->GetValueByColName(QStringLiteral("CODECAT_ID"), r)) : TGUID::Empty());
+    p->SetCodeCat(r >= 0 ? VarVersGuid(v->GetValueByColName(QStringLiteral("CODECAT_ID"), r))
+                         : TGUID::Empty());
     p->codemark = TGUID::Empty();
     p->SetId(r >= 0 ? v->GetGuidByColName(QStringLiteral("ID"), r) : TGUID::Empty());
     p->CodeArts().append(ArticlesChoisis(0));

@@ -131,12 +131,7 @@ void TFrKvListeLots::Actualiser(const TGUID &AId) {
                 FEtatVue.LoadState(v, true);
         });
         FPremierChargement = false;
-        if (!AId.IsEmpty())
-            for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (v->GetGuidByColName(QStringLiteral("CODE"), r) == AId) {
-                    v->SetFocusRecordAt(FitemKey, v->GetValueAtRecordIndex(FitemKey, r));
-                    break;
-                }
+        FocaliserLigne(QStringLiteral("CODE"), AId);
     } catch (const std::exception &e) {
         p->flgError = true;
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeLots.Actualiser"));

@@ -46,18 +46,6 @@ const char *const SqlTiers =
     "NULL\r\norder "
     "by C.raisonsociale\r\n";
 
-TGUID GuidDe(const QVariant &AValeur) {
-    if (!AValeur.isValid() || AValeur.isNull())
-        return TGUID::Empty();
-    if (AValeur.metaType() == QMetaType::fromType<TGUID>())
-        return AValeur.value<TGUID>();
-    QString t = AValeur.toString().trimmed();
-    if (!t.isEmpty() && !t.startsWith(QLatin1Char('{')))
-        t = QLatin1Char('{') + t + QLatin1Char('}');
-    TGUID g;
-    return TryTextToGuid(t, g) ? g : TGUID::Empty();
-}
-
 QStringList Lignes(const char *ASql) {
     return QString::fromUtf8(ASql).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
@@ -112,9 +100,9 @@ void TListePrixInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur
         else
             atype = AValeur.toInt();
     } else if (nom == QLatin1String("codecli")) {
-        codecli = GuidDe(AValeur);
+        codecli = VarVersGuid(AValeur);
     } else if (nom == QLatin1String("codeart")) {
-        codeart = GuidDe(AValeur);
+        codeart = VarVersGuid(AValeur);
     } else if (nom == QLatin1String("prix")) {
         Prix = AValeur.toDouble();
     } else {
@@ -344,12 +332,7 @@ void TFrKvListePrix::Actualiser(const TGUID &AId) {
                 FEtatVue.LoadState(v, true);
         });
         FirstActualise = false;
-        if (!AId.IsEmpty())
-            for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (v->GetGuidByColName(QStringLiteral("id"), r) == AId) {
-                    v->SetFocusRecordAt(FitemKey, v->GetValueAtRecordIndex(FitemKey, r));
-                    break;
-                }
+        FocaliserLigne(QStringLiteral("id"), AId);
     } catch (const std::exception &e) {
         p->flgError = true;
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvListePrix.Actualiser"));
@@ -422,7 +405,7 @@ void TFrKvListePrix::ChoixGuid(TGUID TListePrixInfoParams::*AChamp, Tkv7ComboGri
             return;
         p->*AChamp = TGUID::Empty();
     } else {
-        p->*AChamp = GuidDe(AChoix->KeyFieldValue());
+        p->*AChamp = VarVersGuid(AChoix->KeyFieldValue());
     }
     TFrBaseFiche::Actualiser();
 }
@@ -444,7 +427,7 @@ void TFrKvListePrix::CatfactcomboPropertiesSelectRecord(bool AEffacement) {
             return;
         p->SetCodeCat(TGUID::Empty());
     } else {
-        p->SetCodeCat(GuidDe(FCatfactcombo->KeyFieldValue()));
+        p->SetCodeCat(VarVersGuid(FCatfactcombo->KeyFieldValue()));
     }
     TFrBaseFiche::Actualiser();
 }

@@ -341,12 +341,7 @@ void TFrKvListeProduction::Actualiser(const TGUID &AId) {
                 etat.LoadState(v, true);
         });
         FirstActualise = false;
-        if (!AId.IsEmpty())
-            for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (v->GetGuidByColName(QStringLiteral("ID"), r) == AId) {
-                    v->SetFocusRecordAt(FitemKey, v->GetValueAtRecordIndex(FitemKey, r));
-                    break;
-                }
+        FocaliserLigne(QStringLiteral("ID"), AId);
     } catch (const std::exception &e) {
         p->flgError = true;
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeProduction.Actualiser"));

@@ -236,12 +236,7 @@ void TFrKvCalcChargeProductions::Actualiser(const TGUID &AId) {
                 etat.LoadState(v, true);
         });
         FirstActualise = false;
-        if (!AId.IsEmpty())
-            for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (v->GetGuidByColName(QStringLiteral("CODEART"), r) == AId) {
-                    v->SetFocusRecordAt(FitemKey, v->GetValueAtRecordIndex(FitemKey, r));
-                    break;
-                }
+        FocaliserLigne(QStringLiteral("CODEART"), AId);
     } catch (const std::exception &e) {
         p->flgError = true;
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvCalcChargeProductions.Actualiser"));

@@ -18,12 +18,6 @@
 
 namespace {
 
-TGUID GuidDeVariant(const QVariant &v) {
-    if (v.metaType() == QMetaType::fromType<TGUID>())
-        return v.value<TGUID>();
-    return TextToGuidDef(v.toString(), TGUID());
-}
-
 // The partner of a document in a transfer group (kind 5, or 6 from the cheques waiting account).
 const QString SqlTransfert = QStringLiteral(
     "SELECT lf1.codefact_id, lf1.grpos, f.codecat_id, f1.codecat_id AS codecat1\r\n"
@@ -78,13 +72,13 @@ void TBanqueInfoParams::assign(const TCustomInfoParams &info) {
 void TBanqueInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur) {
     const QString nom = ANom.toLower();
     if (nom == QLatin1String("codeexp"))
-        FCodeExp = GuidDeVariant(AValeur);
+        FCodeExp = VarVersGuid(AValeur);
     else if (nom == QLatin1String("codedest"))
-        FCodeDest = GuidDeVariant(AValeur);
+        FCodeDest = VarVersGuid(AValeur);
     else if (nom == QLatin1String("catfactexp"))
-        FCatFactExp = GuidDeVariant(AValeur);
+        FCatFactExp = VarVersGuid(AValeur);
     else if (nom == QLatin1String("catfactdest"))
-        FCatFactDest = GuidDeVariant(AValeur);
+        FCatFactDest = VarVersGuid(AValeur);
     else
         TDocInfoParams::SetChamp(ANom, AValeur);
 }

@@ -704,12 +704,7 @@ void TFrKvListeBLfact::Actualiser(const TGUID &AId) {
             }
         });
         FPremiereActualisation = false;
-        if (!AId.IsEmpty())
-            for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (v->GetGuidByColName(QStringLiteral("id"), r) == AId) {
-                    v->SetFocusRecordAt(FitemKey, v->GetValueAtRecordIndex(FitemKey, r));
-                    break;
-                }
+        FocaliserLigne(QStringLiteral("id"), AId);
     } catch (const std::exception &e) {
         p->flgError = true;
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeBLfact.Actualiser"));

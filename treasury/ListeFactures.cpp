@@ -854,12 +854,7 @@ void TFrKvListeFactures::Actualiser(const TGUID &AId) {
             }
         });
         FPremiereActualisation = false;
-        if (!AId.IsEmpty())
-            for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (v->GetGuidByColName(QStringLiteral("ID"), r) == AId) {
-                    v->SetFocusRecordAt(FitemKey, v->GetValueAtRecordIndex(FitemKey, r));
-                    break;
-                }
+        FocaliserLigne(QStringLiteral("ID"), AId);
     } catch (...) {
         v->EndBestFitUpdate();
         throw;

@@ -189,12 +189,7 @@ void TfrKvListeLienfact::Actualiser(const TGUID &AId) {
             }
         });
         FPremiereActualisation = false;
-        if (!AId.IsEmpty())
-            for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (v->GetGuidByColName(QStringLiteral("CODEFACT"), r) == AId) {
-                    v->SetFocusRecordAt(FitemKey, v->GetValueAtRecordIndex(FitemKey, r));
-                    break;
-                }
+        FocaliserLigne(QStringLiteral("CODEFACT"), AId);
     } catch (const std::exception &e) {
         p->flgError = true;
         ErrorSink::Journaliser(e, QStringLiteral("TfrKvListeLienfact.Actualiser"));

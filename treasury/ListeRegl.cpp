@@ -67,19 +67,6 @@ const char *const SqlCategoriesReglement =
 const QString FormatMontant = QStringLiteral("#,0.00");
 const QString GuidNul = QStringLiteral("{00000000-0000-0000-0000-000000000000}");
 
-TGUID GuidTexte(const QVariant &AValue) {
-    if (!AValue.isValid() || AValue.isNull())
-        return TGUID::Empty();
-    TGUID g;
-    return TryTextToGuid(AValue.toString(), g) ? g : TGUID::Empty();
-}
-
-TGUID GuidVariant(const QVariant &v) {
-    if (v.metaType() == QMetaType::fromType<TGUID>())
-        return v.value<TGUID>();
-    return GuidTexte(v);
-}
-
 TGUID GuidCombo(const TKvComboBox *ACombo) {
     if (!ACombo || ACombo->ItemIndex() < 0 || ACombo->ItemIndex() >= ACombo->ItemCount())
         return TGUID::Empty();
@@ -176,13 +163,13 @@ bool TListeReglInfoParams::Compare(const TCustomInfoParams &info) const {
 void TListeReglInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur) {
     const QString nom = ANom.toLower();
     if (nom == QLatin1String("codecli"))
-        codecli = GuidVariant(AValeur);
+        codecli = VarVersGuid(AValeur);
     else if (nom == QLatin1String("coderep"))
-        coderep = GuidVariant(AValeur);
+        coderep = VarVersGuid(AValeur);
     else if (nom == QLatin1String("catcli"))
-        catcli = GuidVariant(AValeur);
+        catcli = VarVersGuid(AValeur);
     else if (nom == QLatin1String("codereglement"))
-        codereglement = GuidVariant(AValeur);
+        codereglement = VarVersGuid(AValeur);
     else if (nom == QLatin1String("numfact"))
         Numfact = AValeur.toString();
     else if (nom == QLatin1String("title"))
@@ -616,7 +603,8 @@ void TFrKvListeRegl::Actualiser(const TGUID &AId) {
             }
             // Rows of a category: the pop-up's entries come with the rights of that category.
             if (v->DataController()->RecordCount() > 0 &&
-                !GuidTexte(v->GetValueAtRecordIndex(v->ColByName(QStringLiteral("CODECAT")), 0)).IsEmpty()) {
+                !VarVersGuid(v->GetValueAtRecordIndex(v->ColByName(QStringLiteral("CODECAT")), 0))
+                     .IsEmpty()) {
                 if (!FNouveauRefuse)
                     FbtAddReglTiers->SetVisible(ivAlways);
                 AppliquerDroitsBarre(v->ColByName(QStringLiteral("CODECAT"))->Index());
@@ -632,12 +620,7 @@ void TFrKvListeRegl::Actualiser(const TGUID &AId) {
             }
         });
         FFirstActualise = false;
-        if (!AId.IsEmpty())
-            for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (GuidTexte(v->GetValueAtRecordIndex(FitemKey, r)) == AId) {
-                    v->SetFocusRecordAt(FitemKey, v->GetValueAtRecordIndex(FitemKey, r));
-                    break;
-                }
+        FocaliserLigne(FitemKey, AId);
     } catch (const std::exception &e) {
         v->EndBestFitUpdate();
         p->flgError = true;
@@ -713,7 +696,7 @@ void TFrKvListeRegl::ChoixGrille(Tkv7ComboGrid *AChoix, bool AEffacement, const 
             return;
         AEcrire(TGUID::Empty());
     } else {
-        AEcrire(GuidTexte(AChoix->KeyFieldValue()));
+        AEcrire(VarVersGuid(AChoix->KeyFieldValue()));
     }
     TFrBaseFiche::Actualiser();
 }
@@ -738,7 +721,8 @@ bool TFrKvListeRegl::OnDoubleClick() {
     if (!edit || edit->Visible() == ivNever || !edit->Enabled())
         return false;
     const int r = view()->FocusedRecordIndex();
-    const TGUID id = r >= 0 ? GuidTexte(view()->GetValueByColName(QStringLiteral("id"), r)) : TGUID::Empty();
+    const TGUID id =
+        r >= 0 ? VarVersGuid(view()->GetValueByColName(QStringLiteral("id"), r)) : TGUID::Empty();
     if (!id.IsEmpty())
         OuvrirDocument(id);
     return true;
@@ -751,8 +735,8 @@ void TFrKvListeRegl::EditDocClick() {
 void TFrKvListeRegl::btImprimerClick() {
     TKv7PgSqlGridView *v = view();
     ImprimerDoc([v](TPrnCodeRap &d, TGridDataController *, int r) {
-        d.codefact = GuidTexte(v->GetValueByColName(QStringLiteral("id"), r));
-        d.CatFact = GuidTexte(v->GetValueByColName(QStringLiteral("CODECAT"), r));
+        d.codefact = VarVersGuid(v->GetValueByColName(QStringLiteral("id"), r));
+        d.CatFact = VarVersGuid(v->GetValueByColName(QStringLiteral("CODECAT"), r));
         if (d.codefact.IsEmpty() || d.CatFact.IsEmpty())
             return false;
         d.Categorie = v->GetValueByColName(QStringLiteral("CATFACTURE"), r).toString();
@@ -769,7 +753,7 @@ void TFrKvListeRegl::btImprimerClick() {
 void TFrKvListeRegl::btExporterClick() {
     TKv7PgSqlGridView *v = view();
     ExporterDoc([v](TCodeExp &d, TGridDataController *, int r) {
-        d.Id = GuidTexte(v->GetValueByColName(QStringLiteral("id"), r));
+        d.Id = VarVersGuid(v->GetValueByColName(QStringLiteral("id"), r));
         return !d.Id.IsEmpty();
     });
 }
@@ -780,19 +764,19 @@ void TFrKvListeRegl::BoutonOk() {
     docs.doRemplissage(
         v,
         [v](TInfoDocTransfert &d, TGridDataController *, int r) {
-            d.Code = GuidTexte(v->GetValueByColName(QStringLiteral("id"), r));
-            d.cat = GuidTexte(v->GetValueByColName(QStringLiteral("CODECAT"), r));
+            d.Code = VarVersGuid(v->GetValueByColName(QStringLiteral("id"), r));
+            d.cat = VarVersGuid(v->GetValueByColName(QStringLiteral("CODECAT"), r));
             return !d.Code.IsEmpty();
         },
         false);
     TListeReglInfoParams *p = GetInfoParams();
     const int focus = v->FocusedRecordIndex();
     const TGUID id =
-        focus >= 0 ? GuidTexte(v->GetValueByColName(QStringLiteral("id"), focus)) : TGUID::Empty();
+        focus >= 0 ? VarVersGuid(v->GetValueByColName(QStringLiteral("id"), focus)) : TGUID::Empty();
     if (docs.isEmpty() && !id.IsEmpty()) {
         TInfoDocTransfert d;
         d.Code = id;
-        d.cat = GuidTexte(v->GetValueByColName(QStringLiteral("CODECAT"), focus));
+        d.cat = VarVersGuid(v->GetValueByColName(QStringLiteral("CODECAT"), focus));
         docs << d;
     }
     p->SetId(id);

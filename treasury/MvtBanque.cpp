@@ -66,12 +66,6 @@ const char *const TextesFiltres[] = {"0. Global",
                                      "5. Opérations déjà transférées avec date de création",
                                      "6. Opérations non transférées avec date de création"};
 
-TGUID GuidDeVariant(const QVariant &v) {
-    if (v.metaType() == QMetaType::fromType<TGUID>())
-        return v.value<TGUID>();
-    return TextToGuidDef(v.toString(), TGUID());
-}
-
 bool Renseigne(const QVariant &v) {
     return v.isValid() && !v.isNull() && !v.toString().isEmpty();
 }
@@ -111,7 +105,7 @@ void TMvtBanqueInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur
     if (nom == QLatin1String("filtre"))
         filtre = AValeur.toInt();
     else if (nom == QLatin1String("codefact"))
-        Codefact = GuidDeVariant(AValeur);
+        Codefact = VarVersGuid(AValeur);
     else
         TBasekvSqlGridInfoParams::SetChamp(ANom, AValeur);
 }
