@@ -1,5 +1,7 @@
 #include "platform/Guid.h"
 
+#include <QtCore/QUuid>
+#include <QtCore/QVariant>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +61,20 @@ TEST(Guid, TextFormsAndRoundTrip) {
     EXPECT_EQ(g.D3, 0xcdefu);
     EXPECT_EQ(g.D4[0], 0x01);
     EXPECT_EQ(g.D4[7], 0xef);
+}
+
+// Cells and fields hand GUIDs over as a TGUID, a QUuid or text in either form; anything else,
+// null included, reads as the empty GUID.
+TEST(Guid, FromAVariantOfEveryForm) {
+    const TGUID g = TextToGuid(QStringLiteral("01234567-89ab-cdef-0123-456789abcdef"));
+    EXPECT_EQ(VarVersGuid(QVariant::fromValue(g)), g);
+    EXPECT_EQ(VarVersGuid(QVariant(QUuid(QStringLiteral("{01234567-89ab-cdef-0123-456789abcdef}")))), g);
+    EXPECT_EQ(VarVersGuid(QVariant(GUIDToString(g))), g);
+    EXPECT_EQ(VarVersGuid(QVariant(GuidToText(g))), g);
+    EXPECT_EQ(VarVersGuid(QVariant(QStringLiteral("  ") + GuidToText(g) + QStringLiteral(" "))), g);
+    for (const QVariant &v : {QVariant(), QVariant(QMetaType::fromType<QString>()), QVariant(QString()),
+                              QVariant(QStringLiteral("ABC")), QVariant(42)})
+        EXPECT_TRUE(VarVersGuid(v).IsEmpty()) << v.toString().toStdString();
 }
 
 } // namespace
