@@ -21,7 +21,9 @@
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QScreen>
 #include <QtGui/QValidator>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
@@ -405,6 +407,8 @@ void TFrKvFicheProspects::RemplacerLignes(const std::vector<TLigne> &ALignes) {
             source->SetValue(int(r), c, ALignes[r][size_t(c)]);
     source->DataChanged();
     dc->EndUpdate();
+    // The columns fit the clients shown.
+    FView->ApplyBestFit();
 }
 
 bool TFrKvFicheProspects::OrdreUtilise() const {
@@ -824,7 +828,11 @@ void TFrKvFicheProspects::ViewDragDrop(int ATarget) {
 
 TFoKvFicheProspects::TFoKvFicheProspects(QWidget *aOwner) : TFoBase(aOwner) {
     setWindowTitle(QStringLiteral("Fiche prospection"));
-    resize(1094, 773);
+    // Its designed size, within the screen: on a small screen the buttons stay reachable.
+    QSize taille(1094, 773);
+    if (const QScreen *ecran = QGuiApplication::primaryScreen())
+        taille = taille.boundedTo(ecran->availableSize());
+    resize(taille);
     SetFormStyle(fsNormal);
     TLayoutGroup *boutons = GrpRoot()->AddLigne(QStringLiteral("grpBoutons"));
     boutons->SetAlignHorz(ahRight);
