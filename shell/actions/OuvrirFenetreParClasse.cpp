@@ -41,8 +41,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvEditUserListeData"),
         QStringLiteral("TFoKvEditExpData"),
         // documents, articles, third parties, treasury and field sales
-        QStringLiteral("TFoKvListeProspects"),
-        QStringLiteral("TFoKvFicheProspects"),
         QStringLiteral("TFoKvListeBcomLiv"),
         QStringLiteral("TFoKvListeEcheanciers"),
         QStringLiteral("TFoKvListeSessionsControle"),

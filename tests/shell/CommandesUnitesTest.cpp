@@ -318,7 +318,8 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
             QStringLiteral("TFoKvListeClient"),          QStringLiteral("TFoKvListeRegl"),
             QStringLiteral("TFoKvListeVehicules"),       QStringLiteral("TFoKvFicheVehicule"),
             QStringLiteral("TFoKvListeContratLocation"), QStringLiteral("TFoKvListeComptesTiers"),
-            QStringLiteral("TFoKvListeProduction"),      QStringLiteral("TFoKvListeDocProduction")};
+            QStringLiteral("TFoKvListeProduction"),      QStringLiteral("TFoKvListeDocProduction"),
+            QStringLiteral("TFoKvListeProspects"),       QStringLiteral("TFoKvFicheProspects")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
