@@ -117,19 +117,6 @@ public:
     }
 };
 
-// A GUID read from a grid cell (braces added when missing); empty when the value is not one.
-TGUID GuidTexte(const QVariant &AValue) {
-    if (!AValue.isValid() || AValue.isNull())
-        return TGUID::Empty();
-    QString t = AValue.toString().trimmed();
-    if (t.isEmpty())
-        return TGUID::Empty();
-    if (!t.startsWith(QLatin1Char('{')))
-        t = QLatin1Char('{') + t + QLatin1Char('}');
-    TGUID g;
-    return TryTextToGuid(t, g) ? g : TGUID::Empty();
-}
-
 bool EstVide(const QVariant &AValue) {
     return !AValue.isValid() || AValue.isNull() || AValue.toString().trimmed().isEmpty();
 }
@@ -611,8 +598,8 @@ std::vector<std::pair<int, TGUID>> TFrKvFicheProspects::EnregistrerClients(const
     std::vector<std::pair<int, TGUID>> nouveaux;
     TGridDataController *dc = FView->DataController();
     for (int r = 0; r < dc->RecordCount(); ++r) {
-        const TGUID id = GuidTexte(dc->Value(r, colId));
-        const TGUID client = GuidTexte(dc->Value(r, colCodeCli));
+        const TGUID id = VarVersGuid(dc->Value(r, colId));
+        const TGUID client = VarVersGuid(dc->Value(r, colCodeCli));
         if (client.IsEmpty())
             continue;
         const QVariant s = dc->Value(r, colSoldeActuel);
@@ -695,7 +682,7 @@ void TFrKvFicheProspects::btAjouterClientsClick() {
     std::vector<TLigne> lignes = Lignes();
     QSet<TGUID> presents;
     for (const TLigne &l : lignes)
-        presents.insert(GuidTexte(l[colCodeCli]));
+        presents.insert(VarVersGuid(l[colCodeCli]));
     const TGUID tournee = InfoParams()->Id();
     const size_t avant = lignes.size();
     auto q = TKvPgSql::CreateRead(QString::fromLatin1(SqlClient), true);

@@ -43,19 +43,6 @@ const char *const SqlSupprimerClients =
     "UPDATE LISTEPROSPECVENTE SET datesuppression = CURRENT_TIMESTAMP, datemodif = CURRENT_TIMESTAMP\r\n"
     "WHERE codeprospec_id = :codeprospec_id AND datesuppression IS NULL";
 
-// A GUID read from a grid cell (braces added when missing); empty when the value is not one.
-TGUID GuidTexte(const QVariant &AValue) {
-    if (!AValue.isValid() || AValue.isNull())
-        return TGUID::Empty();
-    QString t = AValue.toString().trimmed();
-    if (t.isEmpty())
-        return TGUID::Empty();
-    if (!t.startsWith(QLatin1Char('{')))
-        t = QLatin1Char('{') + t + QLatin1Char('}');
-    TGUID g;
-    return TryTextToGuid(t, g) ? g : TGUID::Empty();
-}
-
 } // namespace
 
 TListeProspectsInfoParams::TListeProspectsInfoParams(IInfoParamsFrame *aFrame)
@@ -205,12 +192,7 @@ void TFrKvListeProspects::Actualiser(const TGUID &AId) {
                 etat.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
         });
         FPremiereActualisation = false;
-        if (!AId.IsEmpty())
-            for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (GuidTexte(v->GetValueAtRecordIndex(FitemKey, r)) == AId) {
-                    v->SetFocusedRecordIndex(r);
-                    break;
-                }
+        FocaliserLigne(FitemKey, AId);
     } catch (const std::exception &e) {
         v->EndBestFitUpdate();
         p->flgError = true;
@@ -225,7 +207,7 @@ void TFrKvListeProspects::Actualiser(const TGUID &AId) {
 
 TGUID TFrKvListeProspects::ProspectFocus() const {
     const int r = view()->FocusedRecordIndex();
-    return r >= 0 ? GuidTexte(view()->GetValueAtRecordIndex(FitemKey, r)) : TGUID::Empty();
+    return r >= 0 ? VarVersGuid(view()->GetValueAtRecordIndex(FitemKey, r)) : TGUID::Empty();
 }
 
 void TFrKvListeProspects::Valider() {
