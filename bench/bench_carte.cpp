@@ -162,7 +162,18 @@ int main(int argc, char **argv) {
                     elements = widget.Carte()->Elements().Nombre();
                 }
             }
+            Timing lecture;
+            for (int round = 0; round < 3; ++round) {
+                QElapsedTimer t;
+                t.start();
+                const double c0 = CpuMs();
+                const auto e = CarteSession::Elements(TextToGuid(QString::fromLatin1(Session)), param);
+                lecture.wall = std::min(lecture.wall, double(t.nsecsElapsed()) / 1e6);
+                lecture.cpu = std::min(lecture.cpu, CpuMs() - c0);
+            }
             std::printf("session map, %d rows, %d elements:\n", lignes, elements);
+            std::printf("  elements read and built            %9.1f ms (%.1f cpu)\n", lecture.wall,
+                        lecture.cpu);
             const double ratio = carte.wall / nu.wall;
             std::printf("  bare four statements               %9.1f ms (%.1f cpu)\n", nu.wall, nu.cpu);
             std::printf("  map read, built and painted        %9.1f ms (%.1f cpu)\n", carte.wall, carte.cpu);

@@ -103,6 +103,8 @@ namespace {
 
 std::unique_ptr<TKvPgSql> Executer(const char *ASql, const QString &AParam) {
     auto q = TKvPgSql::CreateRead(QString::fromUtf8(ASql), true);
+    // Rows come one at a time while the server still sends the rest: the elements are built
+    // meanwhile instead of after the whole result.
     q->SetForwardOnly(true);
     q->ParamByName(QStringLiteral("param"))->SetAsString(AParam);
     q->Execute();
@@ -174,10 +176,12 @@ void AjouterVentes(std::vector<TElementCarte> &AElements, const QString &AParam)
     for (; !q->Eof(); q->Next())
         AElements.push_back(TElementCarte::Punaise(
             place.Lire(*q), q->AsString(numero),
-            q->AsString(nom) + CrLf + QStringLiteral("TTC : ") +
-                FormatFloat(FormatMontant, q->AsDouble(ttc)) + CrLf + QStringLiteral("Payé : ") +
-                FormatFloat(FormatMontant, q->AsDouble(paye)) + CrLf +
-                PgText::FormatDateTimePattern(FormatHeure, q->AsDateTime(quand))));
+            [client = q->AsString(nom), montant = q->AsDouble(ttc), regle = q->AsDouble(paye),
+             cree = q->AsDateTime(quand)] {
+                return client + CrLf + QStringLiteral("TTC : ") + FormatFloat(FormatMontant, montant) + CrLf +
+                       QStringLiteral("Payé : ") + FormatFloat(FormatMontant, regle) + CrLf +
+                       PgText::FormatDateTimePattern(FormatHeure, cree);
+            }));
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPainterPath>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QToolTip>
 
@@ -17,6 +17,7 @@ namespace {
 // The background where no tile is drawn: the paper colour of a street map.
 const QColor Fond(0xF2, 0xEF, 0xE9);
 const QColor FondPunaise(0x1E, 0x5A, 0xB4);
+const QColor BordPunaise(0x15, 0x3F, 0x7E);
 
 quint64 CleTuile(int z, int x, int y) {
     return (quint64(quint32(z)) << 58) | (quint64(quint32(x)) << 29) | quint64(quint32(y));
@@ -79,12 +80,14 @@ void TCarte::SetDossierTuiles(const QString &ADossier) {
 void TCarte::AjouterElement(TElementCarte AElement) {
     FElements.Ajouter(std::move(AElement));
     FTraces.resize(size_t(FElements.Nombre()));
+    FPunaisesAJour = false;
     Redessiner();
 }
 
 void TCarte::ViderElements() {
     FElements.Vider();
     FTraces.clear();
+    FPunaisesAJour = false;
     Redessiner();
 }
 
@@ -115,7 +118,7 @@ bool TCarte::event(QEvent *AEvent) {
         const int i = FElements.ElementSous(aide->pos(), FVue);
         if (i >= 0) {
             // Hints are kept with CR LF line breaks; a tooltip breaks on LF alone.
-            QString texte = FElements.Element(i).Indice;
+            QString texte = FElements.Element(i).TexteIndice();
             texte.replace(QLatin1String("\r\n"), QLatin1String("\n"));
             QToolTip::showText(aide->globalPos(), texte, this);
         } else {
@@ -215,7 +218,7 @@ void TCarte::PeindrePolyligne(QPainter &APeintre, size_t AIndex) {
     const std::vector<QPointF> &trace = TraceAuZoom(AIndex);
     if (trace.empty())
         return;
-    APeintre.setPen(QPen(e.Couleur, e.Largeur, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    APeintre.setPen(QPen(e.Couleur, e.Largeur, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin));
     APeintre.setBrush(Qt::NoBrush);
     const QPointF decalage = FVue.UniteVersEcran(QPointF(0, 0));
     const double bord = e.Largeur + 2;
@@ -225,7 +228,10 @@ void TCarte::PeindrePolyligne(QPainter &APeintre, size_t AIndex) {
         return;
     }
     // Only the runs of segments that cross the window are handed to the painter: far inside a
-    // long track most of it lies outside.
+    // long track most of it lies outside. Runs are also cut every few dozen points: the painter
+    // fills one wide line as one shape, and a shape that winds over the whole window costs far
+    // more than many small ones (the cut, one shared point, does not show).
+    constexpr qsizetype PointsParMorceau = 24;
     QPolygonF morceau;
     for (size_t i = 0; i + 1 < trace.size(); ++i) {
         const QPointF a = trace[i] + decalage;
@@ -234,6 +240,10 @@ void TCarte::PeindrePolyligne(QPainter &APeintre, size_t AIndex) {
             if (morceau.isEmpty())
                 morceau << a;
             morceau << b;
+            if (morceau.size() >= PointsParMorceau) {
+                APeintre.drawPolyline(morceau);
+                morceau.clear();
+            }
         } else if (!morceau.isEmpty()) {
             APeintre.drawPolyline(morceau);
             morceau.clear();
@@ -243,12 +253,36 @@ void TCarte::PeindrePolyligne(QPainter &APeintre, size_t AIndex) {
         APeintre.drawPolyline(morceau);
 }
 
+void TCarte::MarquerPunaisesCachees() {
+    FPunaisesCachees.assign(size_t(FElements.Nombre()), false);
+    // Widest label seen so far, walking from the top, per place.
+    QHash<QPair<double, double>, double> dessus;
+    for (int i = FElements.Nombre() - 1; i >= 0; --i) {
+        const TElementCarte &e = FElements.Element(i);
+        if (e.Genre != TElementCarte::TGenre::Punaise || e.Points.empty())
+            continue;
+        const QPair<double, double> place(e.Points.front().Latitude, e.Points.front().Longitude);
+        const auto it = dessus.find(place);
+        if (it == dessus.end())
+            dessus.insert(place, e.LargeurTexte);
+        else if (*it >= e.LargeurTexte)
+            FPunaisesCachees[size_t(i)] = true;
+        else
+            *it = e.LargeurTexte;
+    }
+    FPunaisesAJour = true;
+}
+
 void TCarte::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), Fond);
     PeindreTuiles(p);
     p.setRenderHint(QPainter::Antialiasing);
-    const QFont police = font();
+    // Labels are measured in the default font (MetriquesCarte), so they are written in it.
+    p.setFont(QFont());
+    const double ascendante = MetriquesCarte().ascent();
+    if (!FPunaisesAJour)
+        MarquerPunaisesCachees();
     for (size_t i = 0; i < size_t(FElements.Nombre()); ++i) {
         const TElementCarte &e = FElements.Element(int(i));
         if (e.Points.empty())
@@ -268,22 +302,22 @@ void TCarte::paintEvent(QPaintEvent *) {
             break;
         }
         case TElementCarte::TGenre::Punaise: {
+            if (FPunaisesCachees[i])
+                break;
             const QPointF c = FVue.VersEcran(e.Points.front());
-            const QRectF b = BoitePunaise(c, e.Texte);
+            const QRectF b = BoitePunaise(c, e);
             if (!QRectF(rect()).intersects(b.adjusted(0, 0, 0, 8)))
                 break;
-            QPainterPath pointe;
-            pointe.moveTo(c);
-            pointe.lineTo(c.x() - 4, b.bottom());
-            pointe.lineTo(c.x() + 4, b.bottom());
-            pointe.closeSubpath();
-            p.setPen(QPen(FondPunaise.darker(140), 1));
+            // Square labels need no smoothing, and thousands of them are drawn much faster.
+            p.setRenderHint(QPainter::Antialiasing, false);
+            const QPointF pointe[3] = {c, {c.x() - 4, b.bottom()}, {c.x() + 4, b.bottom()}};
+            p.setPen(BordPunaise);
             p.setBrush(FondPunaise);
-            p.drawPath(pointe);
-            p.drawRoundedRect(b, 3, 3);
+            p.drawConvexPolygon(pointe, 3);
+            p.drawRect(b);
             p.setPen(Qt::white);
-            p.setFont(police);
-            p.drawText(b, Qt::AlignCenter, e.Texte);
+            p.drawText(QPointF(b.left() + 5, b.top() + 2 + ascendante), e.Texte);
+            p.setRenderHint(QPainter::Antialiasing, true);
             break;
         }
         }

@@ -77,6 +77,9 @@ private:
     void PeindrePolyligne(QPainter &APeintre, size_t AIndex);
     // The track of a polyline thinned for the current level, kept until the level changes.
     const std::vector<QPointF> &TraceAuZoom(size_t AIndex);
+    // Marks the pushpins that a later one at the same place covers whole: several documents of
+    // one client stack up there, and only the top one can be seen.
+    void MarquerPunaisesCachees();
 
     TVueCarte FVue;
     TElementsCarte FElements;
@@ -86,6 +89,8 @@ private:
         std::vector<QPointF> Points;
     };
     std::vector<TTrace> FTraces;
+    std::vector<bool> FPunaisesCachees;
+    bool FPunaisesAJour = false;
     int FMiseAJour = 0;
     std::optional<double> FMargeEnAttente;
     int FRestantMolette = 0;

@@ -75,6 +75,25 @@ void TVueCarte::Ajuster(const QRectF &ABoite, double AMarge) {
 
 // ---------------------------------------------------------------- elements
 
+namespace {
+
+// Labels are document numbers, mostly ASCII: their widths add up from a table of the character
+// advances instead of shaping every text (kerning left aside; the label has room to spare).
+double MesurerTexte(const QString &ATexte) {
+    static const std::vector<double> ascii = [] {
+        std::vector<double> r(128);
+        for (int c = 0; c < 128; ++c)
+            r[size_t(c)] = MetriquesCarte().horizontalAdvance(QChar(c));
+        return r;
+    }();
+    double l = 0;
+    for (const QChar c : ATexte)
+        l += c.unicode() < 128 ? ascii[c.unicode()] : MetriquesCarte().horizontalAdvance(c);
+    return l;
+}
+
+} // namespace
+
 TElementCarte TElementCarte::Polyligne(QColor ACouleur, double ALargeur) {
     TElementCarte e;
     e.Genre = TGenre::Polyligne;
@@ -100,13 +119,25 @@ TElementCarte TElementCarte::Punaise(const TCoordGeo &APlace, const QString &ATe
     e.Points = {APlace};
     e.Texte = ATexte;
     e.Indice = AIndice;
+    e.LargeurTexte = MesurerTexte(ATexte);
     return e;
 }
 
-QRectF BoitePunaise(const QPointF &APlace, const QString &ATexte) {
-    const QFontMetricsF fm{QFont()};
-    const double l = fm.horizontalAdvance(ATexte) + 10;
-    const double h = fm.height() + 4;
+TElementCarte TElementCarte::Punaise(const TCoordGeo &APlace, const QString &ATexte,
+                                     std::function<QString()> AIndiceDiffere) {
+    TElementCarte e = Punaise(APlace, ATexte, QString());
+    e.IndiceDiffere = std::move(AIndiceDiffere);
+    return e;
+}
+
+const QFontMetricsF &MetriquesCarte() {
+    static const QFontMetricsF fm{QFont()};
+    return fm;
+}
+
+QRectF BoitePunaise(const QPointF &APlace, const TElementCarte &APunaise) {
+    const double l = APunaise.LargeurTexte + 10;
+    const double h = MetriquesCarte().height() + 4;
     // The label stands on a tip 7 pixels high whose point is the place.
     return {APlace.x() - l / 2, APlace.y() - 7 - h, l, h};
 }
@@ -154,7 +185,7 @@ bool Sous(const TElementCarte &e, const QPointF &AEcran, const TVueCarte &AVue) 
     }
     case TElementCarte::TGenre::Punaise: {
         const QPointF p = AVue.VersEcran(e.Points.front());
-        const QRectF b = BoitePunaise(p, e.Texte);
+        const QRectF b = BoitePunaise(p, e);
         // The tip belongs to the pushpin as well as its label.
         return b.contains(AEcran) || QRectF(p.x() - 4, b.bottom(), 8, p.y() - b.bottom()).contains(AEcran);
     }
@@ -174,7 +205,7 @@ bool Sous(const TElementCarte &e, const QPointF &AEcran, const TVueCarte &AVue) 
 int TElementsCarte::ElementSous(const QPointF &AEcran, const TVueCarte &AVue) const {
     for (int i = Nombre() - 1; i >= 0; --i) {
         const TElementCarte &e = FElements[size_t(i)];
-        if (!e.Indice.isEmpty() && Sous(e, AEcran, AVue))
+        if (e.AIndice() && Sous(e, AEcran, AVue))
             return i;
     }
     return -1;
@@ -190,7 +221,7 @@ std::vector<QPointF> SimplifierTrace(const std::vector<TCoordGeo> &APoints, int 
     for (size_t i = 0; i < APoints.size(); ++i) {
         const QPointF p = WebMercator::VersUnite(APoints[i]) * monde;
         const bool fin = i + 1 == APoints.size();
-        if (r.empty() || std::abs(p.x() - dernier.x()) >= 0.5 || std::abs(p.y() - dernier.y()) >= 0.5) {
+        if (r.empty() || std::abs(p.x() - dernier.x()) >= 1 || std::abs(p.y() - dernier.y()) >= 1) {
             r.push_back(p);
             dernier = p;
         } else if (fin) {

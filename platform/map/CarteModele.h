@@ -9,7 +9,9 @@
 #include <QtCore/QSizeF>
 #include <QtCore/QString>
 #include <QtGui/QColor>
+#include <QtGui/QFontMetricsF>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -80,14 +82,26 @@ struct TElementCarte {
     int Taille = 0;
     QString Texte;
     QString Indice;
+    // A hint written only when it is shown: a session has tens of thousands of sales and their
+    // hints are read one at a time.
+    std::function<QString()> IndiceDiffere;
+    // Width of a pushpin's text in the map's font, measured once.
+    double LargeurTexte = 0;
+
+    bool AIndice() const { return !Indice.isEmpty() || IndiceDiffere; }
+    QString TexteIndice() const { return Indice.isEmpty() && IndiceDiffere ? IndiceDiffere() : Indice; }
 
     static TElementCarte Polyligne(QColor ACouleur, double ALargeur);
     static TElementCarte Point(const TCoordGeo &APlace, int ATaille, QColor ACouleur, const QString &AIndice);
     static TElementCarte Punaise(const TCoordGeo &APlace, const QString &ATexte, const QString &AIndice);
+    static TElementCarte Punaise(const TCoordGeo &APlace, const QString &ATexte,
+                                 std::function<QString()> AIndiceDiffere);
 };
 
+// The font of the map's labels and its measures.
+const QFontMetricsF &MetriquesCarte();
 // Geometry of a pushpin as drawn: the label box above the place, its tip on the place.
-QRectF BoitePunaise(const QPointF &APlace, const QString &ATexte);
+QRectF BoitePunaise(const QPointF &APlace, const TElementCarte &APunaise);
 
 // The elements in drawing order (the last drawn lies on top).
 class TElementsCarte {
@@ -108,7 +122,7 @@ private:
     std::vector<TElementCarte> FElements;
 };
 
-// A long track thinned for one zoom level: consecutive points closer than half a pixel to the
-// last one kept add nothing to the drawing. Answers the kept points as pixels of the world at
+// A long track thinned for one zoom level: consecutive points within a pixel of the last one
+// kept add nothing a 3-pixel line would show. Answers the kept points as pixels of the world at
 // AZoom (not yet shifted to the screen); the first and last points are always kept.
 std::vector<QPointF> SimplifierTrace(const std::vector<TCoordGeo> &APoints, int AZoom);

@@ -142,8 +142,8 @@ QString Decrire(const TElementCarte &e) {
         s += QStringLiteral(" %1").arg(e.Taille);
     if (!e.Texte.isEmpty())
         s += QLatin1Char(' ') + e.Texte;
-    if (!e.Indice.isEmpty())
-        s += QStringLiteral(" [") + e.Indice + QLatin1Char(']');
+    if (e.AIndice())
+        s += QStringLiteral(" [") + e.TexteIndice() + QLatin1Char(']');
     return s + QStringLiteral(" @") + points.join(QLatin1Char(' '));
 }
 
@@ -294,15 +294,26 @@ TEST_F(CarteSessionControle, AFailingReadingEndsTheUpdateAndRaises) {
     const struct {
         const char *nom;
         QString param;
+        const char *message; // the program's own message; none for a server error
     } cas[] = {
         {"an exercise that is no id: the sales statement fails",
-         QStringLiteral("{\"codeperiode\": \"pas-un-id\"}")},
-        {"a date that is no date: the track statement fails", QStringLiteral("{\"datedeb\": \"hier\"}")},
-        {"a parameter that is no JSON object", QStringLiteral("[1, 2]")},
+         QStringLiteral("{\"codeperiode\": \"pas-un-id\"}"), nullptr},
+        {"a date that is no date: the track statement fails", QStringLiteral("{\"datedeb\": \"hier\"}"),
+         nullptr},
+        {"a parameter that is no JSON object", QStringLiteral("[1, 2]"),
+         "Paramètre de la carte illisible : [1, 2]"},
     };
     for (const auto &k : cas) {
         SCOPED_TRACE(k.nom);
-        EXPECT_THROW(carte.Charger(QUuid(QString::fromLatin1(S1)), k.param), Exception);
+        try {
+            carte.Charger(QUuid(QString::fromLatin1(S1)), k.param);
+            ADD_FAILURE() << "no error raised";
+        } catch (const EKvPostgreSQLError &e) {
+            EXPECT_EQ(k.message, nullptr) << MessageException(e).toStdString();
+        } catch (const Exception &e) {
+            ASSERT_NE(k.message, nullptr) << MessageException(e).toStdString();
+            EXPECT_EQ(MessageException(e).toStdString(), k.message);
+        }
         EXPECT_FALSE(c->EnMiseAJour());
         EXPECT_EQ(c->Elements().Nombre(), 0) << "nothing half drawn";
     }

@@ -136,7 +136,7 @@ TEST(CarteElements, TheTopmostElementWithAHintIsUnderTheMouse) {
     e.Ajouter(TElementCarte::Point(ici, 10, Qt::magenta, QStringLiteral("petit")));
     e.Ajouter(TElementCarte::Punaise({36.70, 3.00}, QStringLiteral("FV-1"), QStringLiteral("vente")));
     const QPointF punaise = v.VersEcran({36.70, 3.00});
-    const QRectF etiquette = BoitePunaise(punaise, QStringLiteral("FV-1"));
+    const QRectF etiquette = BoitePunaise(punaise, e.Element(3));
 
     const struct {
         const char *nom;
@@ -161,7 +161,7 @@ TEST(CarteElements, TheTopmostElementWithAHintIsUnderTheMouse) {
                                              WebMercator::VersUnite({36.70, 3.00}).y()));
 }
 
-TEST(CarteElements, ALongTrackKeepsAboutOnePointPerPixelAndItsEnds) {
+TEST(CarteElements, ALongTrackKeepsAtMostOnePointPerPixelAndItsEnds) {
     // 50,000 positions a metre or so apart, some fifty kilometres of road.
     std::vector<TCoordGeo> trace;
     for (int i = 0; i < 50000; ++i)
@@ -177,14 +177,14 @@ TEST(CarteElements, ALongTrackKeepsAboutOnePointPerPixelAndItsEnds) {
             longueur += std::hypot(d.x(), d.y());
         }
         const std::vector<QPointF> s = SimplifierTrace(trace, zoom);
-        // Each kept point stands half a pixel or more from the one before.
-        EXPECT_LE(double(s.size()), 2 * longueur + 2);
+        // Each kept point stands a pixel or more from the one before.
+        EXPECT_LE(double(s.size()), longueur + 2);
         EXPECT_GE(s.size(), avant) << "closer levels keep more";
         avant = s.size();
         ProchePoint(s.front(), WebMercator::VersUnite(trace.front()) * monde);
         ProchePoint(s.back(), WebMercator::VersUnite(trace.back()) * monde);
         for (size_t i = 1; i + 1 < s.size(); ++i)
-            EXPECT_TRUE(std::abs(s[i].x() - s[i - 1].x()) >= 0.5 || std::abs(s[i].y() - s[i - 1].y()) >= 0.5);
+            EXPECT_TRUE(std::abs(s[i].x() - s[i - 1].x()) >= 1 || std::abs(s[i].y() - s[i - 1].y()) >= 1);
     }
     EXPECT_LT(SimplifierTrace(trace, 5).size(), 1000u)
         << "far out, 50,000 positions come down to a few hundred";
