@@ -1,0 +1,232 @@
+#include "platform/map/CarteModele.h"
+
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace WebMercator {
+
+QPointF VersUnite(const TCoordGeo &APlace) {
+    const double lat = std::clamp(APlace.Latitude, -LatitudeMax, LatitudeMax) * std::numbers::pi / 180.0;
+    const double x = (APlace.Longitude + 180.0) / 360.0;
+    const double y = (1.0 - std::log(std::tan(lat) + 1.0 / std::cos(lat)) / std::numbers::pi) / 2.0;
+    // At the edges rounding could step just outside the world, onto a tile that does not exist.
+    return {std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, 1.0)};
+}
+
+TCoordGeo DepuisUnite(const QPointF &APoint) {
+    const double n = std::numbers::pi * (1.0 - 2.0 * APoint.y());
+    return {std::atan(std::sinh(n)) * 180.0 / std::numbers::pi, APoint.x() * 360.0 - 180.0};
+}
+
+} // namespace WebMercator
+
+// ---------------------------------------------------------------- view
+
+void TVueCarte::SetZoom(int AZoom) {
+    FZoom = std::clamp(AZoom, WebMercator::ZoomMin, WebMercator::ZoomMax);
+}
+
+void TVueCarte::SetCentre(const QPointF &AUnite) {
+    FCentre = QPointF(std::clamp(AUnite.x(), 0.0, 1.0), std::clamp(AUnite.y(), 0.0, 1.0));
+}
+
+double TVueCarte::Monde() const {
+    return WebMercator::TailleTuile * std::ldexp(1.0, FZoom);
+}
+
+QPointF TVueCarte::UniteVersEcran(const QPointF &AUnite) const {
+    return (AUnite - FCentre) * Monde() + QPointF(FTaille.width() / 2, FTaille.height() / 2);
+}
+
+QPointF TVueCarte::EcranVersUnite(const QPointF &AEcran) const {
+    return FCentre + (AEcran - QPointF(FTaille.width() / 2, FTaille.height() / 2)) / Monde();
+}
+
+void TVueCarte::Deplacer(const QPointF &ADelta) {
+    SetCentre(FCentre - ADelta / Monde());
+}
+
+void TVueCarte::ZoomerAutour(const QPointF &AEcran, int ACrans) {
+    const QPointF sous = EcranVersUnite(AEcran);
+    SetZoom(FZoom + ACrans);
+    // Puts back the place that was under the mouse.
+    SetCentre(sous - (AEcran - QPointF(FTaille.width() / 2, FTaille.height() / 2)) / Monde());
+}
+
+void TVueCarte::Ajuster(const QRectF &ABoite, double AMarge) {
+    const QRectF boite = ABoite.normalized();
+    const double mx = boite.width() * AMarge;
+    const double my = boite.height() * AMarge;
+    const QRectF large = boite.adjusted(-mx, -my, mx, my);
+    int zoom = WebMercator::ZoomMax;
+    while (zoom > WebMercator::ZoomMin) {
+        const double monde = WebMercator::TailleTuile * std::ldexp(1.0, zoom);
+        if (large.width() * monde <= FTaille.width() && large.height() * monde <= FTaille.height())
+            break;
+        --zoom;
+    }
+    SetZoom(zoom);
+    SetCentre(large.center());
+}
+
+// ---------------------------------------------------------------- elements
+
+namespace {
+
+// Labels are document numbers, mostly ASCII: their widths add up from a table of the character
+// advances instead of shaping every text (kerning left aside; the label has room to spare).
+double MesurerTexte(const QString &ATexte) {
+    static const std::vector<double> ascii = [] {
+        std::vector<double> r(128);
+        for (int c = 0; c < 128; ++c)
+            r[size_t(c)] = MetriquesCarte().horizontalAdvance(QChar(c));
+        return r;
+    }();
+    double l = 0;
+    for (const QChar c : ATexte)
+        l += c.unicode() < 128 ? ascii[c.unicode()] : MetriquesCarte().horizontalAdvance(c);
+    return l;
+}
+
+} // namespace
+
+TElementCarte TElementCarte::Polyligne(QColor ACouleur, double ALargeur) {
+    TElementCarte e;
+    e.Genre = TGenre::Polyligne;
+    e.Couleur = ACouleur;
+    e.Largeur = ALargeur;
+    return e;
+}
+
+TElementCarte TElementCarte::Point(const TCoordGeo &APlace, int ATaille, QColor ACouleur,
+                                   const QString &AIndice) {
+    TElementCarte e;
+    e.Genre = TGenre::Point;
+    e.Points = {APlace};
+    e.Taille = ATaille;
+    e.Couleur = ACouleur;
+    e.Indice = AIndice;
+    return e;
+}
+
+TElementCarte TElementCarte::Punaise(const TCoordGeo &APlace, const QString &ATexte, const QString &AIndice) {
+    TElementCarte e;
+    e.Genre = TGenre::Punaise;
+    e.Points = {APlace};
+    e.Texte = ATexte;
+    e.Indice = AIndice;
+    e.LargeurTexte = MesurerTexte(ATexte);
+    return e;
+}
+
+TElementCarte TElementCarte::Punaise(const TCoordGeo &APlace, const QString &ATexte,
+                                     std::function<QString()> AIndiceDiffere) {
+    TElementCarte e = Punaise(APlace, ATexte, QString());
+    e.IndiceDiffere = std::move(AIndiceDiffere);
+    return e;
+}
+
+const QFontMetricsF &MetriquesCarte() {
+    static const QFontMetricsF fm{QFont()};
+    return fm;
+}
+
+QRectF BoitePunaise(const QPointF &APlace, const TElementCarte &APunaise) {
+    const double l = APunaise.LargeurTexte + 10;
+    const double h = MetriquesCarte().height() + 4;
+    // The label stands on a tip 7 pixels high whose point is the place.
+    return {APlace.x() - l / 2, APlace.y() - 7 - h, l, h};
+}
+
+void TElementsCarte::Ajouter(TElementCarte AElement) {
+    FElements.push_back(std::move(AElement));
+}
+
+void TElementsCarte::Vider() {
+    FElements.clear();
+}
+
+std::optional<QRectF> TElementsCarte::Boite() const {
+    double x0 = 2, y0 = 2, x1 = -1, y1 = -1;
+    for (const TElementCarte &e : FElements)
+        for (const TCoordGeo &c : e.Points) {
+            const QPointF u = WebMercator::VersUnite(c);
+            x0 = std::min(x0, u.x());
+            y0 = std::min(y0, u.y());
+            x1 = std::max(x1, u.x());
+            y1 = std::max(y1, u.y());
+        }
+    if (x1 < x0)
+        return std::nullopt;
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+namespace {
+
+double DistanceSegment(const QPointF &p, const QPointF &a, const QPointF &b) {
+    const QPointF ab = b - a;
+    const double l2 = QPointF::dotProduct(ab, ab);
+    const double t = l2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / l2, 0.0, 1.0) : 0.0;
+    const QPointF d = p - (a + ab * t);
+    return std::hypot(d.x(), d.y());
+}
+
+bool Sous(const TElementCarte &e, const QPointF &AEcran, const TVueCarte &AVue) {
+    if (e.Points.empty())
+        return false;
+    switch (e.Genre) {
+    case TElementCarte::TGenre::Point: {
+        const QPointF d = AVue.VersEcran(e.Points.front()) - AEcran;
+        return std::hypot(d.x(), d.y()) <= e.Taille / 2.0 + 1;
+    }
+    case TElementCarte::TGenre::Punaise: {
+        const QPointF p = AVue.VersEcran(e.Points.front());
+        const QRectF b = BoitePunaise(p, e);
+        // The tip belongs to the pushpin as well as its label.
+        return b.contains(AEcran) || QRectF(p.x() - 4, b.bottom(), 8, p.y() - b.bottom()).contains(AEcran);
+    }
+    case TElementCarte::TGenre::Polyligne:
+        for (size_t i = 0; i + 1 < e.Points.size(); ++i)
+            if (DistanceSegment(AEcran, AVue.VersEcran(e.Points[i]), AVue.VersEcran(e.Points[i + 1])) <=
+                e.Largeur / 2 + 2)
+                return true;
+        return e.Points.size() == 1 && DistanceSegment(AEcran, AVue.VersEcran(e.Points[0]),
+                                                       AVue.VersEcran(e.Points[0])) <= e.Largeur / 2 + 2;
+    }
+    return false;
+}
+
+} // namespace
+
+int TElementsCarte::ElementSous(const QPointF &AEcran, const TVueCarte &AVue) const {
+    for (int i = Nombre() - 1; i >= 0; --i) {
+        const TElementCarte &e = FElements[size_t(i)];
+        if (e.AIndice() && Sous(e, AEcran, AVue))
+            return i;
+    }
+    return -1;
+}
+
+std::vector<QPointF> SimplifierTrace(const std::vector<TCoordGeo> &APoints, int AZoom) {
+    std::vector<QPointF> r;
+    if (APoints.empty())
+        return r;
+    const double monde = WebMercator::TailleTuile * std::ldexp(1.0, AZoom);
+    r.reserve(std::min<size_t>(APoints.size(), 4096));
+    QPointF dernier;
+    for (size_t i = 0; i < APoints.size(); ++i) {
+        const QPointF p = WebMercator::VersUnite(APoints[i]) * monde;
+        const bool fin = i + 1 == APoints.size();
+        if (r.empty() || std::abs(p.x() - dernier.x()) >= 1 || std::abs(p.y() - dernier.y()) >= 1) {
+            r.push_back(p);
+            dernier = p;
+        } else if (fin) {
+            r.push_back(p);
+        }
+    }
+    return r;
+}
