@@ -275,8 +275,9 @@ TEST_F(CarteSessionControle, TheWidgetFitsWhatItDrawsAndKeepsItsPlaceWithoutSess
     EXPECT_EQ(c->size(), QSize(1024, 768));
     EXPECT_GT(c->Vue().Zoom(), 3);
     for (const TElementCarte &e : c->Elements().Elements())
-        for (const TCoordGeo &p : e.Points)
+        for (const TCoordGeo &p : e.Points) {
             EXPECT_TRUE(QRectF(c->rect()).contains(c->Vue().VersEcran(p)));
+        }
 
     const int zoom = c->Vue().Zoom();
     const QPointF centre = c->Vue().Centre();

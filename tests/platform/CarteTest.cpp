@@ -183,8 +183,9 @@ TEST(CarteElements, ALongTrackKeepsAtMostOnePointPerPixelAndItsEnds) {
         avant = s.size();
         ProchePoint(s.front(), WebMercator::VersUnite(trace.front()) * monde);
         ProchePoint(s.back(), WebMercator::VersUnite(trace.back()) * monde);
-        for (size_t i = 1; i + 1 < s.size(); ++i)
+        for (size_t i = 1; i + 1 < s.size(); ++i) {
             EXPECT_TRUE(std::abs(s[i].x() - s[i - 1].x()) >= 1 || std::abs(s[i].y() - s[i - 1].y()) >= 1);
+        }
     }
     EXPECT_LT(SimplifierTrace(trace, 5).size(), 1000u)
         << "far out, 50,000 positions come down to a few hundred";
@@ -208,8 +209,9 @@ TEST(CarteWidget, WithoutElementsTheMapKeepsItsPlaceElseItShowsThemAll) {
     carte.FinMiseAJour();
     EXPECT_FALSE(carte.EnMiseAJour());
     carte.ZoomerSurElements(0.15);
-    for (const TElementCarte &e : carte.Elements().Elements())
+    for (const TElementCarte &e : carte.Elements().Elements()) {
         EXPECT_TRUE(QRectF(carte.rect()).contains(carte.Vue().VersEcran(e.Points.front())));
+    }
     EXPECT_GT(carte.Vue().Zoom(), 7);
 
     // Fitted while hidden in a small window, it fits again once shown at its size.
