@@ -1,8 +1,7 @@
 -- Treasury accounts and their movements: the account's three document categories (initial
 -- balance 17, operations 18, adjustments 25), the group rights on accounts, the encashment marks
--- of bank operations, the link rule of transfers between accounts, the documents each account
--- holds (its own and the payments it received through a payment mode) and the statement of one
--- account (calmvtbanque).
+-- of bank operations, the link rule of transfers between accounts and the statement of one
+-- account (calmvtbanque), with the payments it received through a payment mode.
 
 -- Accounts: kind 1 cash box, 2 cheques waiting for remittance, 3 bank; flgesc: the bank account
 -- tracks the encashment of its operations.
@@ -115,38 +114,14 @@ LANGUAGE sql IMMUTABLE AS $$
                ELSE 0 END
 $$;
 
--- The documents each treasury account holds, live ones only: those of its own three categories
--- with their header amounts (debit ttc, credit montantpaye), and the third parties' documents
--- paid through a payment mode tied to the account, with the money they moved in (debit) or out
--- (credit). One definition for the account's statement and for the account a payment reached.
-CREATE OR REPLACE VIEW velmor_runtime.documents_tresorerie AS
-SELECT t.id AS codetresor_id, f.id, f.datefact, f.numfact, f.designation, f.ttc AS debit,
-       f.montantpaye AS credit, f.codecli_id, f.mag_id, f.modereglement, f.typex, f.codecat_id,
-       f.codeperiode_id, f.idcession_id
-FROM tresorerie t
-JOIN facture f ON f.codecat_id IN (t.catfactinit_id, t.catfact_id, t.catregul_id)
-WHERE f.datesuppression IS NULL
-UNION ALL
-SELECT t.id, f.id, f.datefact, f.numfact, f.designation, greatest(e.net, 0), greatest(-e.net, 0),
-       f.codecli_id, f.mag_id, f.modereglement, f.typex, f.codecat_id, f.codeperiode_id, f.idcession_id
-FROM tresorerie t
-JOIN reglement rg ON rg.codecompte_id = t.id
-JOIN facture f ON f.codereglement_id = rg.id
-CROSS JOIN LATERAL (SELECT velmor_runtime.encaissement_tresorerie(f.typex, f.ttc, f.montantpaye) AS net) e
-WHERE f.datesuppression IS NULL
-  AND f.typex IN (1, 2, 3, 4, 5, 13, 14)
-  AND f.codecat_id IS DISTINCT FROM t.catfactinit_id
-  AND f.codecat_id IS DISTINCT FROM t.catfact_id
-  AND f.codecat_id IS DISTINCT FROM t.catregul_id
-  AND e.net <> 0;
-
 -- The statement of one treasury account. Parameter keys: codeperiode_id (exercise), idcess
 -- (field-sales session), codetresor_id (account), datedeb / datefin (period, null for none),
 -- filtre (0 all; 1 encashed, by encashment date; 2 encashed, 3 not encashed, by document date;
 -- 4 transferred, by transfer date; 5 transferred, 6 not transferred, by document date).
--- Debit and credit as velmor_runtime.documents_tresorerie gives them; soldeinit / soldefinal are
--- the balance before and after each movement, counting every movement of the exercise dated
--- before it.
+-- Debit is the header's ttc, credit its montantpaye; for a third party's document paid through a
+-- payment mode tied to the account, the money it moved in (debit) or out (credit). soldeinit /
+-- soldefinal are the balance before and after each movement, counting every movement of the
+-- exercise dated before it.
 -- exp / des: the sending and receiving documents of the transfer the movement belongs to (exp
 -- stays empty on the receiving side when several documents were sent to it at once).
 -- typeoper: 0 initial balance, 1 adjustment, 2 operation, 3 any other document.
@@ -168,15 +143,34 @@ LANGUAGE sql STABLE AS $$
                coalesce(nullif(p_params ->> 'filtre', '')::integer, 0) AS filtre
     ),
     docs AS (
-        SELECT d.id, d.datefact, d.numfact, d.designation, d.debit AS ttc, d.credit AS montantpaye,
-               d.codecli_id, d.mag_id, d.modereglement, d.typex, d.codecat_id, p.filtre
+        SELECT f.id, f.datefact, f.numfact, f.designation, f.ttc, f.montantpaye, f.codecli_id, f.mag_id,
+               f.modereglement, f.typex, f.codecat_id, p.filtre
         FROM p
-        JOIN velmor_runtime.documents_tresorerie d ON true
-        -- The account straight from the parameter, not through p: so it reaches each side of the
-        -- view, which then reads only that account's documents.
-        WHERE d.codetresor_id = nullif(p_params ->> 'codetresor_id', '')::uuid
-          AND (p.periode IS NULL OR d.codeperiode_id = p.periode)
-          AND (p.cess IS NULL OR d.idcession_id = p.cess)
+        JOIN tresorerie t ON t.id = p.tresor
+        JOIN facture f ON f.codecat_id IN (t.catfactinit_id, t.catfact_id, t.catregul_id)
+        WHERE f.datesuppression IS NULL
+          AND (p.periode IS NULL OR f.codeperiode_id = p.periode)
+          AND (p.cess IS NULL OR f.idcession_id = p.cess)
+        UNION ALL
+        -- Money a third party's document moved through a payment mode tied to this account: the
+        -- amount in on the debit side, the amount out on the credit side.
+        SELECT v.id, v.datefact, v.numfact, v.designation, greatest(v.net, 0), greatest(-v.net, 0),
+               v.codecli_id, v.mag_id, v.modereglement, v.typex, v.codecat_id, v.filtre
+        FROM (
+            SELECT f.id, f.datefact, f.numfact, f.designation, f.codecli_id, f.mag_id, f.modereglement,
+                   f.typex, f.codecat_id, p.filtre, velmor_runtime.encaissement_tresorerie(f.typex, f.ttc, f.montantpaye) AS net
+            FROM p
+            JOIN tresorerie t ON t.id = p.tresor
+            JOIN reglement rg ON rg.codecompte_id = t.id
+            JOIN facture f ON f.codereglement_id = rg.id
+            WHERE f.datesuppression IS NULL
+              AND f.typex IN (1, 2, 3, 4, 5, 13, 14)
+              AND f.codecat_id IS DISTINCT FROM t.catfactinit_id
+              AND f.codecat_id IS DISTINCT FROM t.catfact_id
+              AND f.codecat_id IS DISTINCT FROM t.catregul_id
+              AND (p.periode IS NULL OR f.codeperiode_id = p.periode)
+              AND (p.cess IS NULL OR f.idcession_id = p.cess)) v
+        WHERE v.net <> 0
     ),
     -- The transfer groups of these documents, read once: the sending side of each group when it
     -- has only one sender, and each member's row, the sending side first.

@@ -31,8 +31,24 @@ WHERE e.attrib <> 0;
 -- The treasury account each document moved: the documents of an account's own categories, and
 -- the third parties' documents paid through a payment mode tied to an account. Debit is money in.
 CREATE OR REPLACE VIEW tresormvt AS
-SELECT d.codetresor_id, d.id AS codefact_id, d.codeperiode_id, d.datefact, d.debit, d.credit
-FROM velmor_runtime.documents_tresorerie d;
+SELECT t.id AS codetresor_id, f.id AS codefact_id, f.codeperiode_id, f.datefact,
+       f.ttc AS debit, f.montantpaye AS credit
+FROM tresorerie t
+JOIN facture f ON f.codecat_id IN (t.catfactinit_id, t.catfact_id, t.catregul_id)
+WHERE f.datesuppression IS NULL
+UNION ALL
+SELECT t.id, f.id, f.codeperiode_id, f.datefact,
+       greatest(velmor_runtime.encaissement_tresorerie(f.typex, f.ttc, f.montantpaye), 0),
+       greatest(-velmor_runtime.encaissement_tresorerie(f.typex, f.ttc, f.montantpaye), 0)
+FROM tresorerie t
+JOIN reglement rg ON rg.codecompte_id = t.id
+JOIN facture f ON f.codereglement_id = rg.id
+WHERE f.datesuppression IS NULL
+  AND f.typex IN (1, 2, 3, 4, 5, 13, 14)
+  AND f.codecat_id IS DISTINCT FROM t.catfactinit_id
+  AND f.codecat_id IS DISTINCT FROM t.catfact_id
+  AND f.codecat_id IS DISTINCT FROM t.catregul_id
+  AND velmor_runtime.encaissement_tresorerie(f.typex, f.ttc, f.montantpaye) <> 0;
 
 -- Rebuilds the movements and balances of one third party's account (its own documents and, as a
 -- representative, those of its clients) in one exercise (null: every exercise).
