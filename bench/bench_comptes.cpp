@@ -106,7 +106,8 @@ int Demo(const QString &ABase, const QString &AQuoi) {
     DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
     SessionRights::SetAdministrator();
     const TGUID exercice = TextToGuid(QStringLiteral("{0190a1b2-0060-7000-8000-000000000001}"));
-    InfoUserDossier()->ExerciceDatePeriode().FCodePeriode = exercice;
+    // The session's exercise with its dates, as the login loads it.
+    InfoUserDossier()->ExerciceDatePeriode().Init(exercice, true);
     QPointer<TFoBase> w;
     if (AQuoi == QLatin1String("comptes")) {
         TListeCompteCliInfoParams p;

@@ -31,7 +31,9 @@
 namespace {
 
 // The categories in name order, each one's movements in the function's own order: the rows come
-// out as the blocks are shown, without sorting the whole statement again.
+// out as the blocks are shown, without sorting the whole statement again. The row key is the
+// movement's own id: a movement belongs to one account category, so it is already unique across
+// the blocks and as stable as the movement, and costs nothing to compute.
 QString SqlReleve(const char *AFonction) {
     return QStringLiteral("WITH params AS (SELECT CAST(:P_PARAMS AS jsonb) AS value),\r\n"
                           "categories AS (\r\n"
@@ -41,7 +43,7 @@ QString SqlReleve(const char *AFonction) {
                           "    AND (velmor_runtime.dra_attrib('dra_catcomptecli', c.id) & 8) = 8\r\n"
                           "  ORDER BY c.categorie, c.id)\r\n"
                           "SELECT c.id AS catcomptecli_id, c.categorie AS catcompte,\r\n"
-                          "  md5(concat_ws(':', c.id::text, r.id::text))::uuid AS ligne_id, r.*\r\n"
+                          "  r.id AS ligne_id, r.*\r\n"
                           "FROM categories c\r\n"
                           "CROSS JOIN LATERAL %1(c.value || jsonb_build_object('catcompte_id', c.id)) r\r\n")
         .arg(QLatin1String(AFonction));

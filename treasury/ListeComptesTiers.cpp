@@ -452,6 +452,20 @@ void TFrKvListeCompteCli::InscrireNotifications() {
 // ---------------------------------------------------------------------------------------------
 // Refresh
 
+void TFrKvListeCompteCli::MontrerPeriode() {
+    TListeCompteCliInfoParams *p = GetInfoParams();
+    TExerciceDatePeriode &ex = p->ExerciceDatePeriode;
+    if (ex.FCodePeriode != p->CodePeriode())
+        ex.Init(p->CodePeriode());
+    TDateTime deb = 0, fin = 0;
+    ex.Limites(deb, fin);
+    // Shown only: the parameters keep the dates unset, so that they are neither highlighted as a
+    // filter nor saved as the list's own period.
+    const TDataChgGuard garde(CompteurDataChg());
+    Datedeb()->SetDate(p->Datedeb > 0 ? p->Datedeb : deb > 0 ? deb : NullDate);
+    DateFin()->SetDate(p->DateFin > 0 ? p->DateFin : fin > 0 ? fin : NullDate);
+}
+
 void TFrKvListeCompteCli::Actualiser(const TGUID &AId) {
     TListeCompteCliInfoParams *p = GetInfoParams();
     if (p->flgError)
@@ -468,6 +482,7 @@ void TFrKvListeCompteCli::Actualiser(const TGUID &AId) {
         FGrpFiltreTiers->SetVisible(true);
         MasquerGroupesVides(FGrpFiltreTiers);
         v->SetSQL({p->comptepresentant() ? SqlRepresentants() : FSqlClassique});
+        MontrerPeriode();
         SurlignerFiltre(Datedeb(), p->Datedeb > 0);
         SurlignerFiltre(DateFin(), p->DateFin > 0);
         SurlignerFiltre(FCatCompteCli, !p->CatCompteCli().IsEmpty());

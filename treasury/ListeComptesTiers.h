@@ -99,6 +99,9 @@ private:
     void RemplirCategoriesTiers();
     int TypeOperEffectif() const;
     TGUID GuidFocus(const char *AColonne) const;
+    // Shows in the date editors the period the list reads: the dates that are set, and for the
+    // others the bounds of the exercise, which an unset date leaves the list on.
+    void MontrerPeriode();
 
     QString FSqlClassique;
     bool FPremiereActualisation = true;

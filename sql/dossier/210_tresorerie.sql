@@ -1,7 +1,7 @@
 -- Treasury accounts and their movements: the account's three document categories (initial
 -- balance 17, operations 18, adjustments 25), the group rights on accounts, the encashment marks
 -- of bank operations, the link rule of transfers between accounts and the statement of one
--- account (calmvtbanque).
+-- account (calmvtbanque), with the payments it received through a payment mode.
 
 -- Accounts: kind 1 cash box, 2 cheques waiting for remittance, 3 bank; flgesc: the bank account
 -- tracks the encashment of its operations.
@@ -97,13 +97,31 @@ UPDATE lienfactmvt SET grpos = grpos
 WHERE typex IN (5, 6) AND codecolle_id IN (SELECT f.id FROM facture f JOIN tresorerie t ON t.catfact_id = f.codecat_id);
 
 CREATE INDEX IF NOT EXISTS facture_codecat_datefact ON facture (codecat_id, datefact);
+CREATE INDEX IF NOT EXISTS facture_codereglement ON facture (codereglement_id) WHERE datesuppression IS NULL;
+
+-- What a third party's document puts into a treasury account through its payment mode (negative:
+-- what it takes out): a payment moves its whole amount, an invoice or credit note what it records
+-- as paid at once. The sign is the opposite of the movement on the third party's account.
+CREATE OR REPLACE FUNCTION velmor_runtime.encaissement_tresorerie(p_typex integer, p_ttc double precision,
+                                                                   p_paye double precision)
+RETURNS double precision
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE
+               WHEN p_typex = 13 THEN p_ttc
+               WHEN p_typex = 14 THEN -p_ttc
+               WHEN p_typex IN (1, 4) THEN p_paye
+               WHEN p_typex IN (2, 3, 5) THEN -p_paye
+               ELSE 0 END
+$$;
 
 -- The statement of one treasury account. Parameter keys: codeperiode_id (exercise), idcess
 -- (field-sales session), codetresor_id (account), datedeb / datefin (period, null for none),
 -- filtre (0 all; 1 encashed, by encashment date; 2 encashed, 3 not encashed, by document date;
 -- 4 transferred, by transfer date; 5 transferred, 6 not transferred, by document date).
--- Debit is the header's ttc, credit its montantpaye; soldeinit / soldefinal are the balance
--- before and after each movement, counting every movement of the exercise dated before it.
+-- Debit is the header's ttc, credit its montantpaye; for a third party's document paid through a
+-- payment mode tied to the account, the money it moved in (debit) or out (credit). soldeinit /
+-- soldefinal are the balance before and after each movement, counting every movement of the
+-- exercise dated before it.
 -- exp / des: the sending and receiving documents of the transfer the movement belongs to (exp
 -- stays empty on the receiving side when several documents were sent to it at once).
 -- typeoper: 0 initial balance, 1 adjustment, 2 operation, 3 any other document.
@@ -133,6 +151,26 @@ LANGUAGE sql STABLE AS $$
         WHERE f.datesuppression IS NULL
           AND (p.periode IS NULL OR f.codeperiode_id = p.periode)
           AND (p.cess IS NULL OR f.idcession_id = p.cess)
+        UNION ALL
+        -- Money a third party's document moved through a payment mode tied to this account: the
+        -- amount in on the debit side, the amount out on the credit side.
+        SELECT v.id, v.datefact, v.numfact, v.designation, greatest(v.net, 0), greatest(-v.net, 0),
+               v.codecli_id, v.mag_id, v.modereglement, v.typex, v.codecat_id, v.filtre
+        FROM (
+            SELECT f.id, f.datefact, f.numfact, f.designation, f.codecli_id, f.mag_id, f.modereglement,
+                   f.typex, f.codecat_id, p.filtre, velmor_runtime.encaissement_tresorerie(f.typex, f.ttc, f.montantpaye) AS net
+            FROM p
+            JOIN tresorerie t ON t.id = p.tresor
+            JOIN reglement rg ON rg.codecompte_id = t.id
+            JOIN facture f ON f.codereglement_id = rg.id
+            WHERE f.datesuppression IS NULL
+              AND f.typex IN (1, 2, 3, 4, 5, 13, 14)
+              AND f.codecat_id IS DISTINCT FROM t.catfactinit_id
+              AND f.codecat_id IS DISTINCT FROM t.catfact_id
+              AND f.codecat_id IS DISTINCT FROM t.catregul_id
+              AND (p.periode IS NULL OR f.codeperiode_id = p.periode)
+              AND (p.cess IS NULL OR f.idcession_id = p.cess)) v
+        WHERE v.net <> 0
     ),
     -- The transfer groups of these documents, read once: the sending side of each group when it
     -- has only one sender, and each member's row, the sending side first.

@@ -2,136 +2,6 @@
 -- state of every account, the treasury account each payment reached, the rights of the groups on
 -- the account categories and the recalculation of one account.
 
--- What a third party's document puts into a treasury account through its payment mode (negative:
--- what it takes out): a payment moves its whole amount, an invoice or credit note what it records
--- as paid at once. The sign is the opposite of the movement on the third party's account.
-CREATE OR REPLACE FUNCTION velmor_runtime.encaissement_tresorerie(p_typex integer, p_ttc double precision,
-                                                                   p_paye double precision)
-RETURNS double precision
-LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE
-               WHEN p_typex = 13 THEN p_ttc
-               WHEN p_typex = 14 THEN -p_ttc
-               WHEN p_typex IN (1, 4) THEN p_paye
-               WHEN p_typex IN (2, 3, 5) THEN -p_paye
-               ELSE 0 END
-$$;
-
-CREATE INDEX IF NOT EXISTS facture_codereglement ON facture (codereglement_id) WHERE datesuppression IS NULL;
-
--- The statement of one treasury account also lists the payments it received through a payment
--- mode (see 210_tresorerie for the keys and the columns).
-CREATE OR REPLACE FUNCTION public.calmvtbanque(p_params jsonb)
-RETURNS TABLE (
-    id uuid, datefact timestamp, numfact text, libelle text, soldeinit numeric, debit numeric,
-    credit numeric, soldefinal numeric, chqesc boolean, dateesc timestamptz, ordre bigint,
-    codeclient text, raisonsociale text, magasin text, ttc numeric, montantpaye numeric,
-    modereglement text, codegrp text, grpos text, codefact_id uuid, codecli_id uuid, typex integer,
-    exp uuid, des uuid, typeoper integer, catfact_id uuid, dateremis timestamp, numexp text,
-    numdes text)
-LANGUAGE sql STABLE AS $$
-    WITH p AS (
-        SELECT nullif(p_params ->> 'codeperiode_id', '')::uuid AS periode,
-               nullif(p_params ->> 'idcess', '')::uuid AS cess,
-               nullif(p_params ->> 'codetresor_id', '')::uuid AS tresor,
-               nullif(p_params ->> 'datedeb', '')::timestamptz::timestamp AS deb,
-               nullif(p_params ->> 'datefin', '')::timestamptz::timestamp AS fin,
-               coalesce(nullif(p_params ->> 'filtre', '')::integer, 0) AS filtre
-    ),
-    docs AS (
-        SELECT f.id, f.datefact, f.numfact, f.designation, f.ttc, f.montantpaye, f.codecli_id, f.mag_id,
-               f.modereglement, f.typex, f.codecat_id, p.filtre
-        FROM p
-        JOIN tresorerie t ON t.id = p.tresor
-        JOIN facture f ON f.codecat_id IN (t.catfactinit_id, t.catfact_id, t.catregul_id)
-        WHERE f.datesuppression IS NULL
-          AND (p.periode IS NULL OR f.codeperiode_id = p.periode)
-          AND (p.cess IS NULL OR f.idcession_id = p.cess)
-        UNION ALL
-        -- Money a third party's document moved through a payment mode tied to this account: the
-        -- amount in on the debit side, the amount out on the credit side.
-        SELECT v.id, v.datefact, v.numfact, v.designation, greatest(v.net, 0), greatest(-v.net, 0),
-               v.codecli_id, v.mag_id, v.modereglement, v.typex, v.codecat_id, v.filtre
-        FROM (
-            SELECT f.id, f.datefact, f.numfact, f.designation, f.codecli_id, f.mag_id, f.modereglement,
-                   f.typex, f.codecat_id, p.filtre, velmor_runtime.encaissement_tresorerie(f.typex, f.ttc, f.montantpaye) AS net
-            FROM p
-            JOIN tresorerie t ON t.id = p.tresor
-            JOIN reglement rg ON rg.codecompte_id = t.id
-            JOIN facture f ON f.codereglement_id = rg.id
-            WHERE f.datesuppression IS NULL
-              AND f.typex IN (1, 2, 3, 4, 5, 13, 14)
-              AND f.codecat_id IS DISTINCT FROM t.catfactinit_id
-              AND f.codecat_id IS DISTINCT FROM t.catfact_id
-              AND f.codecat_id IS DISTINCT FROM t.catregul_id
-              AND (p.periode IS NULL OR f.codeperiode_id = p.periode)
-              AND (p.cess IS NULL OR f.idcession_id = p.cess)) v
-        WHERE v.net <> 0
-    ),
-    -- The transfer groups of these documents, read once: the sending side of each group when it
-    -- has only one sender, and each member's row, the sending side first.
-    membres AS (
-        SELECT m.codefact_id, m.codegrp, m.grpos, m.codecolle_id,
-               row_number() OVER (PARTITION BY m.codefact_id ORDER BY m.grpos = 'L' DESC) AS rang
-        FROM lienfactmvt m
-        WHERE m.typex IN (5, 6) AND m.codefact_id IN (SELECT d.id FROM docs d)
-    ),
-    expediteurs AS (
-        SELECT o.codegrp, CASE WHEN count(*) = 1 THEN min(o.codefact_id::text)::uuid END AS exp
-        FROM lienfactmvt o
-        WHERE o.grpos = 'L' AND o.typex IN (5, 6) AND o.codegrp IN (SELECT m.codegrp FROM membres m)
-        GROUP BY o.codegrp
-    ),
-    tr AS (
-        SELECT m.codefact_id, m.codegrp::text AS codegrp, m.grpos::text AS grpos,
-               CASE WHEN m.grpos = 'L' THEN m.codefact_id ELSE e.exp END AS exp,
-               m.codecolle_id AS des, fd.datefact AS dateremis, fx.numfact AS numexp, fd.numfact AS numdes
-        FROM membres m
-        JOIN facture fd ON fd.id = m.codecolle_id
-        LEFT JOIN expediteurs e ON e.codegrp = m.codegrp
-        LEFT JOIN facture fx ON fx.id = CASE WHEN m.grpos = 'L' THEN m.codefact_id ELSE e.exp END
-        WHERE m.rang = 1
-    ),
-    mvt AS (
-        SELECT d.*, coalesce(fe.chqescompte, false) AS chq, fe.dateesc AS desc_esc,
-               tr.codegrp, tr.grpos, tr.exp, tr.des, tr.dateremis, tr.numexp, tr.numdes
-        FROM docs d
-        LEFT JOIN facture_echeancier fe ON fe.facture_id = d.id
-        LEFT JOIN tr ON tr.codefact_id = d.id
-    ),
-    retenus AS (
-        SELECT m.*, CASE m.filtre WHEN 1 THEN m.desc_esc::timestamp WHEN 4 THEN m.dateremis
-                                  ELSE m.datefact END AS jour
-        FROM mvt m
-        WHERE CASE m.filtre
-                  WHEN 1 THEN m.chq AND m.desc_esc IS NOT NULL
-                  WHEN 2 THEN m.chq
-                  WHEN 3 THEN NOT m.chq
-                  WHEN 4 THEN m.des IS NOT NULL AND m.des <> m.id
-                  WHEN 5 THEN m.des IS NOT NULL AND m.des <> m.id
-                  WHEN 6 THEN m.des IS NULL OR m.des = m.id
-                  ELSE true END
-    ),
-    soldes AS (
-        SELECT r.*,
-               sum(r.ttc - r.montantpaye) OVER w AS cumul, row_number() OVER w AS ordre
-        FROM retenus r
-        WINDOW w AS (ORDER BY r.jour, r.numfact COLLATE "C", r.id ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)
-    )
-    SELECT s.id, s.jour, s.numfact, s.designation, s.cumul - (s.ttc - s.montantpaye), s.ttc, s.montantpaye,
-           s.cumul, s.chq, s.desc_esc, s.ordre,
-           c.codeclient, c.raisonsociale, mg.nom, s.ttc, s.montantpaye, s.modereglement, s.codegrp,
-           s.grpos, s.id, s.codecli_id, s.typex, s.exp, s.des,
-           CASE s.typex WHEN 17 THEN 0 WHEN 25 THEN 1 WHEN 18 THEN 2 ELSE 3 END, s.codecat_id,
-           s.dateremis, s.numexp, s.numdes
-    FROM soldes s
-    CROSS JOIN p
-    LEFT JOIN client c ON c.id = s.codecli_id
-    LEFT JOIN magazin mg ON mg.id = s.mag_id
-    WHERE (p.deb IS NULL OR s.jour >= p.deb) AND (p.fin IS NULL OR s.jour <= p.fin)
-    ORDER BY s.ordre
-$$;
-
 -- A representative stands for the clients whose coderep_id names it ('O'); the documents of those
 -- clients also move the representative's own account (comptemvt.isrep).
 ALTER TABLE client ADD COLUMN IF NOT EXISTS isrepresentant text NOT NULL DEFAULT 'N';
@@ -208,9 +78,13 @@ $$;
 -- columns tell, for link kinds 2 (delivery note / invoice) and 4 (payment / invoice), the group
 -- number, what remains open in the group ("L" side less "R" side) and an "R" document's share of
 -- the group's "L" total in %.
+-- One row type for both statement kinds; the functions that return it are dropped before it is
+-- made again.
+DROP FUNCTION IF EXISTS public.calmvtcomptecli(jsonb);
+DROP FUNCTION IF EXISTS public.calmvtcompterepresentant(jsonb);
 DROP FUNCTION IF EXISTS velmor_runtime.mvtcompte(jsonb, boolean);
-CREATE FUNCTION velmor_runtime.mvtcompte(p_params jsonb, p_rep boolean)
-RETURNS TABLE (
+DROP TYPE IF EXISTS velmor_runtime.ligne_mvtcompte;
+CREATE TYPE velmor_runtime.ligne_mvtcompte AS (
     id uuid, datefact timestamp, numfact text, libelle text, libreglement text, soldeinit double precision,
     debit double precision, credit double precision, soldefinal double precision, ordre bigint,
     ttc double precision, montantpaye double precision, grpblfa bigint, difblfa double precision,
@@ -218,7 +92,9 @@ RETURNS TABLE (
     flgblfa integer, codefact_id uuid, codecli_id uuid, coderep_id uuid, catcli_id uuid, codeclient text,
     raisonsociale text, adresse text, modereglement text, coderepresentant text, representant text,
     adresserep text, typex integer, codereglement_id uuid, typetraite text, nocession text, nomuser text,
-    noeud text, derdatefact timestamp, derdateregl timestamp, agecreance timestamp)
+    noeud text, derdatefact timestamp, derdateregl timestamp, agecreance timestamp);
+CREATE FUNCTION velmor_runtime.mvtcompte(p_params jsonb, p_rep boolean)
+RETURNS SETOF velmor_runtime.ligne_mvtcompte
 LANGUAGE sql STABLE AS $$
     WITH p AS (
         SELECT nullif(p_params ->> 'codeperiode_id', '')::uuid AS periode,
@@ -284,31 +160,10 @@ LANGUAGE sql STABLE AS $$
     ORDER BY s.rang
 $$;
 
-
-DROP FUNCTION IF EXISTS public.calmvtcomptecli(jsonb);
-CREATE FUNCTION public.calmvtcomptecli(p_params jsonb)
-RETURNS TABLE (
-    id uuid, datefact timestamp, numfact text, libelle text, libreglement text, soldeinit double precision,
-    debit double precision, credit double precision, soldefinal double precision, ordre bigint,
-    ttc double precision, montantpaye double precision, grpblfa bigint, difblfa double precision,
-    taublfa double precision, grpregl bigint, difregl double precision, tauregl double precision,
-    flgblfa integer, codefact_id uuid, codecli_id uuid, coderep_id uuid, catcli_id uuid, codeclient text,
-    raisonsociale text, adresse text, modereglement text, coderepresentant text, representant text,
-    adresserep text, typex integer, codereglement_id uuid, typetraite text, nocession text, nomuser text,
-    noeud text, derdatefact timestamp, derdateregl timestamp, agecreance timestamp)
+CREATE FUNCTION public.calmvtcomptecli(p_params jsonb) RETURNS SETOF velmor_runtime.ligne_mvtcompte
 LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.mvtcompte(p_params, false) $$;
 
-DROP FUNCTION IF EXISTS public.calmvtcompterepresentant(jsonb);
-CREATE FUNCTION public.calmvtcompterepresentant(p_params jsonb)
-RETURNS TABLE (
-    id uuid, datefact timestamp, numfact text, libelle text, libreglement text, soldeinit double precision,
-    debit double precision, credit double precision, soldefinal double precision, ordre bigint,
-    ttc double precision, montantpaye double precision, grpblfa bigint, difblfa double precision,
-    taublfa double precision, grpregl bigint, difregl double precision, tauregl double precision,
-    flgblfa integer, codefact_id uuid, codecli_id uuid, coderep_id uuid, catcli_id uuid, codeclient text,
-    raisonsociale text, adresse text, modereglement text, coderepresentant text, representant text,
-    adresserep text, typex integer, codereglement_id uuid, typetraite text, nocession text, nomuser text,
-    noeud text, derdatefact timestamp, derdateregl timestamp, agecreance timestamp)
+CREATE FUNCTION public.calmvtcompterepresentant(p_params jsonb) RETURNS SETOF velmor_runtime.ligne_mvtcompte
 LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.mvtcompte(p_params, true) $$;
 
 -- The state of every account of one account category. Keys: catcompte_id, typeoper (a
@@ -319,15 +174,20 @@ LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.mvtcompte(p_params, true)
 -- clients of one representative), codeperiode_id. p_rep false: one row per third party, its own
 -- account; true: one row per representative (third parties marked 'O'), the account that holds
 -- its documents and its clients'. soldeinit is the balance before the period, soldefinal after it.
--- typeriode: 1 when the account moved in the period, else 0.
+-- typeriode: 1 when the account moved in the period, else 0. One row type for both kinds, as for
+-- the statement.
+DROP FUNCTION IF EXISTS public.caletatcomptecli(jsonb);
+DROP FUNCTION IF EXISTS public.caletatcompterepresentant(jsonb);
 DROP FUNCTION IF EXISTS velmor_runtime.etatcompte(jsonb, boolean);
-CREATE FUNCTION velmor_runtime.etatcompte(p_params jsonb, p_rep boolean)
-RETURNS TABLE (
+DROP TYPE IF EXISTS velmor_runtime.ligne_etatcompte;
+CREATE TYPE velmor_runtime.ligne_etatcompte AS (
     codecli_id uuid, typeclient text, catclient text, codeclient text, raisonsociale text, adresse text,
     ville text, commune text, tel text, pays text, email text, soldeinit double precision,
     debit double precision, credit double precision, soldefinal double precision, typeriode integer,
     nomcomm text, derdatefact timestamp, derdateregl timestamp, agecreance timestamp, catcli_id uuid,
-    commercial_id uuid)
+    commercial_id uuid);
+CREATE FUNCTION velmor_runtime.etatcompte(p_params jsonb, p_rep boolean)
+RETURNS SETOF velmor_runtime.ligne_etatcompte
 LANGUAGE plpgsql STABLE AS $f$
 BEGIN
     -- Planned at each call with the parameter's value (see LISTECLIENTS): the unused filters fold
@@ -429,22 +289,8 @@ BEGIN
 END
 $f$;
 
-DROP FUNCTION IF EXISTS public.caletatcomptecli(jsonb);
-CREATE FUNCTION public.caletatcomptecli(p_params jsonb)
-RETURNS TABLE (
-    codecli_id uuid, typeclient text, catclient text, codeclient text, raisonsociale text, adresse text,
-    ville text, commune text, tel text, pays text, email text, soldeinit double precision,
-    debit double precision, credit double precision, soldefinal double precision, typeriode integer,
-    nomcomm text, derdatefact timestamp, derdateregl timestamp, agecreance timestamp, catcli_id uuid,
-    commercial_id uuid)
+CREATE FUNCTION public.caletatcomptecli(p_params jsonb) RETURNS SETOF velmor_runtime.ligne_etatcompte
 LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.etatcompte(p_params, false) $$;
 
-DROP FUNCTION IF EXISTS public.caletatcompterepresentant(jsonb);
-CREATE FUNCTION public.caletatcompterepresentant(p_params jsonb)
-RETURNS TABLE (
-    codecli_id uuid, typeclient text, catclient text, codeclient text, raisonsociale text, adresse text,
-    ville text, commune text, tel text, pays text, email text, soldeinit double precision,
-    debit double precision, credit double precision, soldefinal double precision, typeriode integer,
-    nomcomm text, derdatefact timestamp, derdateregl timestamp, agecreance timestamp, catcli_id uuid,
-    commercial_id uuid)
+CREATE FUNCTION public.caletatcompterepresentant(p_params jsonb) RETURNS SETOF velmor_runtime.ligne_etatcompte
 LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.etatcompte(p_params, true) $$;

@@ -13,6 +13,7 @@
 #include "platform/grid/GridDataController.h"
 #include "tests/treasury/ComptesTiersFixture.h"
 
+#include <QtCore/QSet>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 
@@ -72,6 +73,56 @@ TEST_F(ReleveCompte, OneBlockPerAccountCategoryTheGroupMaySee) {
     Cacher(Cautions);
     f->bActualiserClick();
     EXPECT_EQ(Lignes(f), (QStringList{"SI-1 Principal 50", "FV-1 Principal 120", "RG-1 Principal 80"}));
+}
+
+TEST_F(ReleveCompte, RowKeysAreUniqueAcrossBlocksAndStayWithTheirRowOnRefresh) {
+    Piece(CatFV, 1, C1, 100, 30, 20, "FV-1");
+    Piece(CatRG, 13, C1, 40, 0, 5, "RG-1");
+    Piece(CatCaution, 13, C1, 10, 0, 4, "CA-1");
+    Piece(CatFV, 1, C3, 80, 0, 10, "FV-3", R);
+    struct Cas {
+        const char *nom;
+        const char *tiers;
+        bool representant;
+        const char *focus;
+    };
+    const Cas cas[] = {{"every category of a client", C1, false, "RG-1"},
+                       {"a representative's account", C3, true, "FV-3"}};
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        TFrKvMvtCompteCli *f = Ouvrir(c.tiers, [&c](TMvtCompteTiersInfoParams &p) {
+            if (c.representant) {
+                p.coderep = G(R);
+                p.Setcomptepresentant(true);
+            }
+        });
+        TKv7PgSqlGridView *v = f->view();
+        // "NUMFACT KEY" per row: the key of each row, which the next refresh must give it again.
+        auto cles = [v] {
+            QStringList r;
+            for (int i = 0; i < v->DataController()->RecordCount(); ++i)
+                r << v->GetValueByColName(QStringLiteral("NUMFACT"), i).toString() + QLatin1Char(' ') +
+                         v->GetValueByColName(QStringLiteral("LIGNE_ID"), i).toString();
+            return r;
+        };
+        const QStringList avant = cles();
+        ASSERT_FALSE(avant.isEmpty());
+        QSet<QString> uniques;
+        for (const QString &l : avant) {
+            const QString cle = l.section(QLatin1Char(' '), 1);
+            EXPECT_FALSE(cle.isEmpty()) << qPrintable(l);
+            uniques.insert(cle);
+        }
+        EXPECT_EQ(uniques.size(), avant.size()) << "one key per row, across the blocks";
+
+        v->DataController()->SetFocusedRecordIndex(Ligne(f, c.focus));
+        f->bActualiserClick();
+        EXPECT_EQ(cles(), avant);
+        const int focus = v->DataController()->FocusedRecordIndex();
+        ASSERT_GE(focus, 0);
+        EXPECT_EQ(v->GetValueByColName(QStringLiteral("NUMFACT"), focus).toString(), QLatin1String(c.focus));
+        delete fenetres.takeLast().data();
+    }
 }
 
 TEST_F(ReleveCompte, CompacterShowsThenHidesTheMovementsWithoutAmount) {

@@ -157,6 +157,64 @@ TEST_F(ListeComptesTiers, BalancesBeforeAndOverThePeriodAndTheMovementFilter) {
     }
 }
 
+TEST_F(ListeComptesTiers, ThePeriodEditorsShowThePeriodTheListReads) {
+    // The session's exercise as the login loads it, with its dates.
+    InfoUserDossier()->ExerciceDatePeriode().Clear();
+    InfoUserDossier()->ExerciceDatePeriode().Init(periode, true);
+    using DateTime::EncodeDate;
+    struct Cas {
+        const char *nom;
+        TDateTime deb, fin; // given by the caller, 0: none
+        TDateTime sauveDeb; // saved by a previous opening, 0: nothing saved
+        QDate montreDeb, montreFin;
+        bool debFiltre, finFiltre; // the parameters hold the date (a filter of the list)
+    };
+    const Cas cas[] = {
+        {"unset dates: the exercise", 0, 0, 0, {2026, 1, 1}, {2026, 12, 31}, false, false},
+        {"the caller's period",
+         EncodeDate(2026, 3, 1),
+         EncodeDate(2026, 4, 30),
+         0,
+         {2026, 3, 1},
+         {2026, 4, 30},
+         true,
+         true},
+        {"the saved start, the exercise's end",
+         0,
+         0,
+         EncodeDate(2026, 5, 1),
+         {2026, 5, 1},
+         {2026, 12, 31},
+         true,
+         false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Exec(QStringLiteral("delete from saveparamfenetres"));
+        // With an operation code, as the ribbon opens it: the saved settings are kept per code.
+        const auto code = [](TListeCompteCliInfoParams &p) { p.SetTypeOper(303); };
+        if (c.sauveDeb > 0) {
+            TFrKvListeCompteCli *avant = Ouvrir(code);
+            avant->GetInfoParams()->Datedeb = c.sauveDeb;
+            // What closing the window writes.
+            avant->kvSt()->StoreTo(false);
+            delete fenetres.takeLast().data();
+        }
+        TFrKvListeCompteCli *f = Ouvrir([&](TListeCompteCliInfoParams &p) {
+            code(p);
+            if (c.deb > 0)
+                p.Datedeb = c.deb;
+            if (c.fin > 0)
+                p.DateFin = c.fin;
+        });
+        EXPECT_EQ(DateTime::ToQDate(f->Datedeb()->Date()), c.montreDeb);
+        EXPECT_EQ(DateTime::ToQDate(f->DateFin()->Date()), c.montreFin);
+        EXPECT_EQ(f->GetInfoParams()->Datedeb > 0, c.debFiltre);
+        EXPECT_EQ(f->GetInfoParams()->DateFin > 0, c.finFiltre);
+        delete fenetres.takeLast().data();
+    }
+}
+
 TEST_F(ListeComptesTiers, RepresentativeAccountsClearTheRepresentativeAndSwitchTheFunction) {
     Piece(CatFV, 1, C3, 80, 0, 3, "FV-3", R);
     Piece(CatFV, 1, R, 5, 0, 3, "FV-R");
