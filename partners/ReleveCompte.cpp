@@ -115,15 +115,6 @@ void Ecrire(const QString &ASql, const TGUID &ACode1, const TGUID &ACode2) {
     q->Execute();
 }
 
-TGUID GuidTexte(const QVariant &AValue) {
-    if (!AValue.isValid() || AValue.isNull())
-        return TGUID::Empty();
-    if (AValue.metaType() == QMetaType::fromType<TGUID>())
-        return AValue.value<TGUID>();
-    TGUID g;
-    return TryTextToGuid(AValue.toString(), g) ? g : TGUID::Empty();
-}
-
 const QString FormatMontant = QStringLiteral("#,0.00");
 constexpr int SlotCatCompte = 4;
 
@@ -167,9 +158,9 @@ bool TMvtCompteTiersInfoParams::Compare(const TCustomInfoParams &info) const {
 void TMvtCompteTiersInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur) {
     const QString nom = ANom.toLower();
     if (nom == QLatin1String("codecli"))
-        codecli = GuidTexte(AValeur);
+        codecli = VarVersGuid(AValeur);
     else if (nom == QLatin1String("coderep"))
-        coderep = GuidTexte(AValeur);
+        coderep = VarVersGuid(AValeur);
     else if (nom == QLatin1String("comptepresentant"))
         Setcomptepresentant(AValeur.toBool());
     else if (nom == QLatin1String("compact"))
@@ -535,7 +526,7 @@ void TFrKvMvtCompteCli::Actualiser(const TGUID &AId) {
         // Every block open: the movements are what the statement is read for.
         v->DataController()->FullExpand();
         FCategorieDroits = v->DataController()->RecordCount() > 0
-                               ? GuidTexte(v->GetValueByColName(QStringLiteral("CATCLI_ID"), 0))
+                               ? VarVersGuid(v->GetValueByColName(QStringLiteral("CATCLI_ID"), 0))
                                : TGUID::Empty();
         if (TGridColumn *c = v->ColByName(v->objectName() + QStringLiteral("CATCLI_ID")))
             AppliquerDroitsBarre(c->Index());
@@ -550,7 +541,7 @@ void TFrKvMvtCompteCli::Actualiser(const TGUID &AId) {
         FPremiereActualisation = false;
         if (!AId.IsEmpty())
             for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (GuidTexte(v->GetValueByColName(QStringLiteral("CODEFACT_ID"), r)) == AId) {
+                if (VarVersGuid(v->GetValueByColName(QStringLiteral("CODEFACT_ID"), r)) == AId) {
                     v->DataController()->SetFocusedRecordIndex(r);
                     break;
                 }
@@ -599,7 +590,7 @@ void TFrKvMvtCompteCli::btCompacterClick() {
 
 TGUID TFrKvMvtCompteCli::GuidFocus(const char *AColonne) const {
     const int r = view()->DataController()->FocusedRecordIndex();
-    return r >= 0 ? GuidTexte(view()->GetValueByColName(QLatin1String(AColonne), r)) : TGUID::Empty();
+    return r >= 0 ? VarVersGuid(view()->GetValueByColName(QLatin1String(AColonne), r)) : TGUID::Empty();
 }
 
 void TFrKvMvtCompteCli::CibleAjout(TGUID &ATiers, TGUID &ACatCompte) const {
@@ -714,7 +705,7 @@ QList<TGUID> TFrKvMvtCompteCli::DocumentsChoisis() const {
     docs.doRemplissage(
         v,
         [v](TGUID &AId, TGridDataController *, int ARecord) {
-            AId = GuidTexte(v->GetValueByColName(QStringLiteral("CODEFACT_ID"), ARecord));
+            AId = VarVersGuid(v->GetValueByColName(QStringLiteral("CODEFACT_ID"), ARecord));
             return !AId.IsEmpty();
         },
         false);

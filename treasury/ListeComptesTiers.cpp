@@ -72,15 +72,6 @@ constexpr int SlotFiltre = 5;
 constexpr int SlotCatClient = 7;
 constexpr int SlotTypeX = 8;
 
-TGUID GuidTexte(const QVariant &AValue) {
-    if (!AValue.isValid() || AValue.isNull())
-        return TGUID::Empty();
-    if (AValue.metaType() == QMetaType::fromType<TGUID>())
-        return AValue.value<TGUID>();
-    TGUID g;
-    return TryTextToGuid(AValue.toString(), g) ? g : TGUID::Empty();
-}
-
 TGUID GuidCombo(const TKvComboBox *ACombo) {
     if (!ACombo || ACombo->ItemIndex() < 0 || ACombo->ItemIndex() >= ACombo->ItemCount())
         return TGUID::Empty();
@@ -131,9 +122,9 @@ void TListeCompteCliInfoParams::SetChamp(const QString &ANom, const QVariant &AV
     if (nom == QLatin1String("comptepresentant"))
         Setcomptepresentant(AValeur.toBool());
     else if (nom == QLatin1String("coderep"))
-        coderep = GuidTexte(AValeur);
+        coderep = VarVersGuid(AValeur);
     else if (nom == QLatin1String("commercial"))
-        commercial = GuidTexte(AValeur);
+        commercial = VarVersGuid(AValeur);
     else if (nom == QLatin1String("filtre"))
         filtre = AValeur.toInt();
     else
@@ -508,7 +499,7 @@ void TFrKvListeCompteCli::Actualiser(const TGUID &AId) {
         FPremiereActualisation = false;
         if (!AId.IsEmpty())
             for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (GuidTexte(v->GetValueByColName(QStringLiteral("CODECLI_ID"), r)) == AId) {
+                if (VarVersGuid(v->GetValueByColName(QStringLiteral("CODECLI_ID"), r)) == AId) {
                     v->DataController()->SetFocusedRecordIndex(r);
                     break;
                 }
@@ -581,7 +572,7 @@ void TFrKvListeCompteCli::RepresentantSelectRecord(bool AEffacement) {
     if (flgDataChg())
         return;
     TListeCompteCliInfoParams *p = GetInfoParams();
-    const TGUID g = AEffacement ? TGUID::Empty() : GuidTexte(FRepresentant->KeyFieldValue());
+    const TGUID g = AEffacement ? TGUID::Empty() : VarVersGuid(FRepresentant->KeyFieldValue());
     if (AEffacement && p->coderep.IsEmpty())
         return;
     p->coderep = g;
@@ -592,7 +583,7 @@ void TFrKvListeCompteCli::CommercialeSelectRecord(bool AEffacement) {
     if (flgDataChg())
         return;
     TListeCompteCliInfoParams *p = GetInfoParams();
-    const TGUID g = AEffacement ? TGUID::Empty() : GuidTexte(FCommerciale->KeyFieldValue());
+    const TGUID g = AEffacement ? TGUID::Empty() : VarVersGuid(FCommerciale->KeyFieldValue());
     if (AEffacement && p->commercial.IsEmpty())
         return;
     p->commercial = g;
@@ -604,7 +595,7 @@ void TFrKvListeCompteCli::CommercialeSelectRecord(bool AEffacement) {
 
 TGUID TFrKvListeCompteCli::GuidFocus(const char *AColonne) const {
     const int r = view()->DataController()->FocusedRecordIndex();
-    return r >= 0 ? GuidTexte(view()->GetValueByColName(QLatin1String(AColonne), r)) : TGUID::Empty();
+    return r >= 0 ? VarVersGuid(view()->GetValueByColName(QLatin1String(AColonne), r)) : TGUID::Empty();
 }
 
 void TFrKvListeCompteCli::BtFicheTiersClick() {
