@@ -110,13 +110,6 @@ const char *const CategoriesTiersFixes[] = {
 
 constexpr int TypeTiersCharges = 6;
 
-TGUID GuidDe(const QVariant &AValeur) {
-    TGUID g;
-    if (AValeur.isNull() || !TryTextToGuid(AValeur.toString(), g))
-        return TGUID::Empty();
-    return g;
-}
-
 double MontantDe(const QVariant &AValeur) {
     bool ok = false;
     const double v = AValeur.toDouble(&ok);
@@ -287,10 +280,10 @@ void LireLigne(const TGridTableView *AView, int ARow, TinfoCharge &ACharge) {
     bool ok = false;
     const int lien = Valeur(AView, ARow, "TypeLien").toInt(&ok);
     ACharge.fTypelIaison = ok ? lien : 0;
-    ACharge.fCode = GuidDe(Valeur(AView, ARow, "CODE"));
-    ACharge.fCodecat = GuidDe(Valeur(AView, ARow, "CODECAT"));
+    ACharge.fCode = VarVersGuid(Valeur(AView, ARow, "CODE"));
+    ACharge.fCodecat = VarVersGuid(Valeur(AView, ARow, "CODECAT"));
     ACharge.fcategorie = texte("CATEGORIE");
-    ACharge.fCodeCli = GuidDe(Valeur(AView, ARow, "CODECLI"));
+    ACharge.fCodeCli = VarVersGuid(Valeur(AView, ARow, "CODECLI"));
     ACharge.fcatClient = texte("CATCLIENT");
     ACharge.fCodeClient = texte("CODECLIENT");
     ACharge.fRaisonSociale = texte("RAISONSOCIALE");
@@ -298,7 +291,7 @@ void LireLigne(const TGridTableView *AView, int ARow, TinfoCharge &ACharge) {
     ACharge.fNumfact = texte("NUMFACT");
     ACharge.fDatefact = DateDe(Valeur(AView, ARow, "DATEFACT"));
     ACharge.fDesignation = texte("DESIGNATION");
-    ACharge.fcoderegl = GuidDe(Valeur(AView, ARow, "CODEREGL"));
+    ACharge.fcoderegl = VarVersGuid(Valeur(AView, ARow, "CODEREGL"));
     ACharge.fCodeReglement = texte("CODEREGLEMENT");
     ACharge.fModeReglement = texte("MODEREGLEMENT");
     ACharge.fMontantHt = MontantDe(Valeur(AView, ARow, "MONTANTHT"));

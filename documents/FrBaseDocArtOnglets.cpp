@@ -42,11 +42,6 @@ const char *const SqlVehicules =
 // Days between the vehicle's entry and its next visit.
 constexpr double JoursProchaineVisite = 90;
 
-TGUID GuidTexte(const QVariant &AValue) {
-    TGUID g;
-    return AValue.isValid() && !AValue.isNull() && TryTextToGuid(AValue.toString(), g) ? g : TGUID::Empty();
-}
-
 QPushButton *Bouton(const char *ANom, const char *ATexte, const char *ABulle) {
     auto *b = new QPushButton(QString::fromUtf8(ATexte));
     b->setObjectName(QLatin1String(ANom));
@@ -356,7 +351,7 @@ void TFrBaseDocArt::kvchoixvehicPropertiesSelectRecord(bool AEfface) {
     if (flgDataChg())
         return;
     TOngletsTransportVehicule &o = *FOngletsTV;
-    const TGUID vehicule = AEfface ? TGUID::Empty() : GuidTexte(o.kvchoixvehic->KeyFieldValue());
+    const TGUID vehicule = AEfface ? TGUID::Empty() : VarVersGuid(o.kvchoixvehic->KeyFieldValue());
     EcrireEntete([&](TKvPgDataSet *f) {
         TField *c = f->FieldByName(QStringLiteral("codevehic_id"));
         if (vehicule.IsEmpty())

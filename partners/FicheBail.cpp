@@ -97,18 +97,6 @@ const QString MessageLocataire = QStringLiteral("Locataire du contrat manquant")
 const QString MessageNotaire = QStringLiteral("Notaire du contrat manquant");
 const QString FormatMontant = QStringLiteral("#,0.00");
 
-TGUID GuidTexte(const QVariant &AValeur) {
-    if (AValeur.metaType() == QMetaType::fromType<TGUID>())
-        return AValeur.value<TGUID>();
-    QString t = AValeur.toString().trimmed();
-    if (t.isEmpty())
-        return TGUID::Empty();
-    if (!t.startsWith(QLatin1Char('{')))
-        t = QLatin1Char('{') + t + QLatin1Char('}');
-    TGUID g;
-    return TryTextToGuid(t, g) ? g : TGUID::Empty();
-}
-
 Tkv7ComboGrid *ChoixArticle(QWidget *AOwner, const QString &ANom, const QString &ATexteVide) {
     auto *c = new Tkv7ComboGrid(AOwner);
     c->setObjectName(ANom);
@@ -737,7 +725,7 @@ void TTFrKvFicheContratLocation::ActiverBoutonsDocuments() {
 void TTFrKvFicheContratLocation::catbailSelectRecord() {
     if (flgDataChg())
         return;
-    const TGUID cat = GuidTexte(FCatBail->KeyFieldValue());
+    const TGUID cat = VarVersGuid(FCatBail->KeyFieldValue());
     if (cat.IsEmpty())
         return;
     TFicheContratLocationInfoParams *p = InfoParams();
@@ -762,7 +750,7 @@ void TTFrKvFicheContratLocation::ArticleSelectRecord(bool ALocation) {
     if (flgDataChg())
         return;
     Tkv7ComboGrid *combo = ALocation ? FArticleLoc : FArtChargeLoc;
-    const TGUID article = GuidTexte(combo->KeyFieldValue());
+    const TGUID article = VarVersGuid(combo->KeyFieldValue());
     TFicheContratLocationInfoParams *p = InfoParams();
     {
         const TDataChgGuard garde(CompteurDataChg());
@@ -1049,7 +1037,7 @@ void TTFrKvFicheContratLocation::OnAjoutFacture(QObject *ASender) {
 void TTFrKvFicheContratLocation::viewCellDblClick(int ARecord) {
     if (ARecord < 0)
         return;
-    const TGUID id = GuidTexte(FView->GetValueByColName(QStringLiteral("id"), ARecord));
+    const TGUID id = VarVersGuid(FView->GetValueByColName(QStringLiteral("id"), ARecord));
     if (id.IsEmpty())
         return;
     QPointer<TTFrKvFicheContratLocation> moi(this);

@@ -38,19 +38,6 @@ const char *const SqlCommerciaux =
 const QString FormatMontant = QStringLiteral("#,0.00");
 
 // A GUID read from a grid cell or a chooser's key; empty when the value is not one.
-TGUID GuidTexte(const QVariant &AValue) {
-    if (!AValue.isValid() || AValue.isNull())
-        return TGUID::Empty();
-    TGUID g;
-    return TryTextToGuid(AValue.toString(), g) ? g : TGUID::Empty();
-}
-
-TGUID GuidVariant(const QVariant &v) {
-    if (v.metaType() == QMetaType::fromType<TGUID>())
-        return v.value<TGUID>();
-    return GuidTexte(v);
-}
-
 TGridColumn *Colonne(TKv7PgSqlGridView *AView, const QString &AField, const QString &ACaption, bool AShown,
                      bool AOffered = true) {
     TGridColumn *c = AView->CreateColumn();
@@ -118,9 +105,9 @@ bool TListeClientInfoParams::Compare(const TCustomInfoParams &info) const {
 void TListeClientInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur) {
     const QString nom = ANom.toLower();
     if (nom == QLatin1String("catprix"))
-        Catprix = GuidVariant(AValeur);
+        Catprix = VarVersGuid(AValeur);
     else if (nom == QLatin1String("commercial"))
-        Commercial = GuidVariant(AValeur);
+        Commercial = VarVersGuid(AValeur);
     else if (nom == QLatin1String("raisonsociale"))
         raisonsociale = AValeur.toString();
     else if (nom == QLatin1String("codeclient"))
@@ -516,7 +503,7 @@ void TFrKvListeClient::Actualiser(const TGUID &AId) {
         FPremiereActualisation = false;
         if (!AId.IsEmpty())
             for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (GuidTexte(v->GetValueAtRecordIndex(FitemKey, r)) == AId) {
+                if (VarVersGuid(v->GetValueAtRecordIndex(FitemKey, r)) == AId) {
                     v->SetFocusRecordAt(FitemKey, v->GetValueAtRecordIndex(FitemKey, r));
                     break;
                 }
@@ -540,7 +527,7 @@ void TFrKvListeClient::ViewFocusedRecordChanged() {
 
 TGUID TFrKvListeClient::TiersFocus(const QString &AColonne) const {
     const int r = view()->FocusedRecordIndex();
-    return r >= 0 ? GuidTexte(view()->GetValueByColName(AColonne, r)) : TGUID::Empty();
+    return r >= 0 ? VarVersGuid(view()->GetValueByColName(AColonne, r)) : TGUID::Empty();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -602,7 +589,7 @@ void TFrKvListeClient::ActifClientChange() {
 void TFrKvListeClient::CommercialeSelectRecord(bool AEffacement) {
     if (flgDataChg())
         return;
-    GetInfoParams()->Commercial = AEffacement ? TGUID::Empty() : GuidTexte(FCommerciale->KeyFieldValue());
+    GetInfoParams()->Commercial = AEffacement ? TGUID::Empty() : VarVersGuid(FCommerciale->KeyFieldValue());
     TFrBaseFiche::Actualiser();
 }
 
@@ -629,7 +616,7 @@ void TFrKvListeClient::BoutonOk() {
             ParcourirSelection(
                 v,
                 [v, &ids](TGridDataController *, int, int ARecord, bool &) {
-                    const TGUID g = GuidTexte(v->GetValueByColName(QStringLiteral("ID"), ARecord));
+                    const TGUID g = VarVersGuid(v->GetValueByColName(QStringLiteral("ID"), ARecord));
                     if (!g.IsEmpty())
                         ids << g;
                 },

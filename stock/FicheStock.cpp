@@ -61,16 +61,6 @@ const QString FormatMontant = QStringLiteral("#,0.00");
 // The tag of the columns a group that hides purchase prices never sees.
 constexpr int TagAchat = 1;
 
-TGUID GuidDe(const QVariant &AValeur) {
-    if (AValeur.metaType() == QMetaType::fromType<TGUID>())
-        return AValeur.value<TGUID>();
-    QString t = AValeur.toString().trimmed();
-    if (!t.isEmpty() && !t.startsWith(QLatin1Char('{')))
-        t = QLatin1Char('{') + t + QLatin1Char('}');
-    TGUID g;
-    return TryTextToGuid(t, g) ? g : TGUID::Empty();
-}
-
 TOptionalInt EntierOpt(const QVariant &AValeur) {
     if (!AValeur.isValid() || AValeur.isNull())
         return std::nullopt;
@@ -117,11 +107,11 @@ bool TMvtStockInfoParams::Compare(const TCustomInfoParams &info) const {
 void TMvtStockInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur) {
     const QString nom = ANom.toLower();
     if (nom == QLatin1String("codeart"))
-        codeart = GuidDe(AValeur);
+        codeart = VarVersGuid(AValeur);
     else if (nom == QLatin1String("codemark"))
-        codemark = GuidDe(AValeur);
+        codemark = VarVersGuid(AValeur);
     else if (nom == QLatin1String("codelot"))
-        codelot = GuidDe(AValeur);
+        codelot = VarVersGuid(AValeur);
     else if (nom == QLatin1String("flgcarton"))
         flgCarton = EntierOpt(AValeur);
     else if (nom == QLatin1String("expand"))
@@ -720,7 +710,7 @@ void TFrKvMvtStock::BtDocFactClick() {
     const QVariant v = GetValeurFocus(view()->ColByName(QStringLiteral("CODEFACT_ID")));
     if (!v.isValid() || v.isNull())
         return;
-    const TGUID doc = GuidDe(v);
+    const TGUID doc = VarVersGuid(v);
     if (doc.IsEmpty())
         return;
     const TGUID art = InfoParams()->codeart;

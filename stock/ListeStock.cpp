@@ -51,16 +51,6 @@ const char *const FiltresArticles[] = {"Tous les articles",
                                        "Non mouvementés dans la période",
                                        "Cimetière (non utilisés)"};
 
-TGUID GuidDe(const QVariant &AValeur) {
-    if (AValeur.metaType() == QMetaType::fromType<TGUID>())
-        return AValeur.value<TGUID>();
-    QString t = AValeur.toString().trimmed();
-    if (!t.isEmpty() && !t.startsWith(QLatin1Char('{')))
-        t = QLatin1Char('{') + t + QLatin1Char('}');
-    TGUID g;
-    return TryTextToGuid(t, g) ? g : TGUID::Empty();
-}
-
 TOptionalInt EntierOpt(const QVariant &AValeur) {
     if (!AValeur.isValid() || AValeur.isNull())
         return std::nullopt;
@@ -101,11 +91,11 @@ bool TListeStockInfoParams::Compare(const TCustomInfoParams &info) const {
 void TListeStockInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur) {
     const QString nom = ANom.toLower();
     if (nom == QLatin1String("codecat"))
-        codecat = GuidDe(AValeur);
+        codecat = VarVersGuid(AValeur);
     else if (nom == QLatin1String("codemark"))
-        codemark = GuidDe(AValeur);
+        codemark = VarVersGuid(AValeur);
     else if (nom == QLatin1String("codelot"))
-        codelot = GuidDe(AValeur);
+        codelot = VarVersGuid(AValeur);
     else if (nom == QLatin1String("filtre"))
         filtre = EntierOpt(AValeur);
     else if (nom == QLatin1String("flgcarton"))
@@ -729,7 +719,7 @@ void TFrKvListeStock::FicheStock(bool AAvecMagasin) {
     if (art.IsEmpty())
         return;
     const QString texteCat = view()->GetValueByColName(QStringLiteral("CATSTOCK_ID"), r).toString();
-    const TGUID cat = GuidDe(texteCat);
+    const TGUID cat = VarVersGuid(texteCat);
     if (cat.IsEmpty() && !texteCat.trimmed().isEmpty())
         throw EConvertError(QStringLiteral("'%1' n'est pas un GUID valide").arg(texteCat));
     const TGUID marque = view()->GetGuidByColName(QStringLiteral("CODEMARK_ID"), r);
