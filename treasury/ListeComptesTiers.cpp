@@ -364,7 +364,16 @@ int TFrKvListeCompteCli::TypeOperEffectif() const {
     return kind >= 1 ? kind : GetInfoParams()->TypeOper().value_or(0);
 }
 
+void TFrKvListeCompteCli::TypeOperParDefaut() {
+    TListeCompteCliInfoParams *p = GetInfoParams();
+    if (p->TypeOper().value_or(0) == 0)
+        p->SetTypeOper(303);
+}
+
 void TFrKvListeCompteCli::CreateFrame() {
+    // The operation code names the saved settings: a list opened without one must read them
+    // under the code it will save them under.
+    TypeOperParDefaut();
     TFrBasekvSqlGrid::CreateFrame();
     FSqlClassique = view()->GetSQL().join(QStringLiteral("\r\n"));
     {
@@ -393,9 +402,8 @@ void TFrKvListeCompteCli::RemplirCategoriesTiers() {
 
 void TFrKvListeCompteCli::Initialisation() {
     TFrBasekvSqlGrid::Initialisation();
+    TypeOperParDefaut();
     TListeCompteCliInfoParams *p = GetInfoParams();
-    if (p->TypeOper().value_or(0) == 0)
-        p->SetTypeOper(303);
     const TDataChgGuard garde(CompteurDataChg());
     const int index = RemplirComboTypesTiers(FTypeClient, p->TypeX().value_or(0), p->TypeOper().value_or(0));
     p->SetTypeX(TypexCombo(FTypeClient, index));

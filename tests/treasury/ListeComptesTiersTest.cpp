@@ -215,6 +215,25 @@ TEST_F(ListeComptesTiers, ThePeriodEditorsShowThePeriodTheListReads) {
     }
 }
 
+TEST_F(ListeComptesTiers, OpenedWithoutAnOperationCodeItsSettingsComeBack) {
+    Exec(QStringLiteral("delete from saveparamfenetres"));
+    TFrKvListeCompteCli *avant = Ouvrir();
+    EXPECT_EQ(avant->kvSt()->Cat().D1, 303u) << "read under the code the list works with";
+    avant->FiltreClients()->SetItemIndex(2);
+    avant->ClassRep()->SetItemIndex(1);
+    ASSERT_EQ(avant->GetInfoParams()->filtre.value_or(0), 2);
+    // What closing the window writes.
+    avant->kvSt()->StoreTo(false);
+    delete fenetres.takeLast().data();
+
+    TFrKvListeCompteCli *f = Ouvrir();
+    EXPECT_EQ(f->kvSt()->Cat().D1, 303u);
+    EXPECT_EQ(f->GetInfoParams()->filtre.value_or(0), 2);
+    EXPECT_EQ(f->FiltreClients()->ItemIndex(), 2);
+    EXPECT_TRUE(f->GetInfoParams()->comptepresentant());
+    EXPECT_EQ(f->ClassRep()->ItemIndex(), 1);
+}
+
 TEST_F(ListeComptesTiers, RepresentativeAccountsClearTheRepresentativeAndSwitchTheFunction) {
     Piece(CatFV, 1, C3, 80, 0, 3, "FV-3", R);
     Piece(CatFV, 1, R, 5, 0, 3, "FV-R");
