@@ -8,6 +8,7 @@
 #include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
+#include "framework/PeriodeListe.h"
 #include "framework/RemplirGrilleCode.h"
 #include "framework/documents/Docs.h"
 #include "framework/documents/FenetresDocuments.h"
@@ -514,6 +515,10 @@ void TFrKvMvtCompteCli::Actualiser(const TGUID &AId) {
         if (avaitLignes)
             etat.SaveState(v, true);
         v->SetSQL({p->comptepresentant() ? SqlRepresentant() : FSqlClassique});
+        {
+            const TDataChgGuard garde(CompteurDataChg());
+            MontrerPeriode(*p, Datedeb(), DateFin());
+        }
         SurlignerFiltre(Datedeb(), p->Datedeb > 0);
         SurlignerFiltre(DateFin(), p->DateFin > 0);
         SurlignerFiltre(FClassRep, p->comptepresentant());

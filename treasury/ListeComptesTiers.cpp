@@ -10,6 +10,7 @@
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
 #include "framework/KindFilterCombos.h"
+#include "framework/PeriodeListe.h"
 #include "framework/documents/FenetresDocuments.h"
 #include "framework/documents/ServicesDocuments.h"
 #include "kit/GridViewState.h"
@@ -451,20 +452,6 @@ void TFrKvListeCompteCli::InscrireNotifications() {
 // ---------------------------------------------------------------------------------------------
 // Refresh
 
-void TFrKvListeCompteCli::MontrerPeriode() {
-    TListeCompteCliInfoParams *p = GetInfoParams();
-    TExerciceDatePeriode &ex = p->ExerciceDatePeriode;
-    if (ex.FCodePeriode != p->CodePeriode())
-        ex.Init(p->CodePeriode());
-    TDateTime deb = 0, fin = 0;
-    ex.Limites(deb, fin);
-    // Shown only: the parameters keep the dates unset, so that they are neither highlighted as a
-    // filter nor saved as the list's own period.
-    const TDataChgGuard garde(CompteurDataChg());
-    Datedeb()->SetDate(p->Datedeb > 0 ? p->Datedeb : deb > 0 ? deb : NullDate);
-    DateFin()->SetDate(p->DateFin > 0 ? p->DateFin : fin > 0 ? fin : NullDate);
-}
-
 void TFrKvListeCompteCli::Actualiser(const TGUID &AId) {
     TListeCompteCliInfoParams *p = GetInfoParams();
     if (p->flgError)
@@ -481,7 +468,10 @@ void TFrKvListeCompteCli::Actualiser(const TGUID &AId) {
         FGrpFiltreTiers->SetVisible(true);
         MasquerGroupesVides(FGrpFiltreTiers);
         v->SetSQL({p->comptepresentant() ? SqlRepresentants() : FSqlClassique});
-        MontrerPeriode();
+        {
+            const TDataChgGuard garde(CompteurDataChg());
+            MontrerPeriode(*p, Datedeb(), DateFin());
+        }
         SurlignerFiltre(Datedeb(), p->Datedeb > 0);
         SurlignerFiltre(DateFin(), p->DateFin > 0);
         SurlignerFiltre(FCatCompteCli, !p->CatCompteCli().IsEmpty());

@@ -99,9 +99,6 @@ private:
     void RemplirCategoriesTiers();
     int TypeOperEffectif() const;
     TGUID GuidFocus(const char *AColonne) const;
-    // Shows in the date editors the period the list reads: the dates that are set, and for the
-    // others the bounds of the exercise, which an unset date leaves the list on.
-    void MontrerPeriode();
     // 303 (every third-party account) when the caller gave no operation code.
     void TypeOperParDefaut();
 

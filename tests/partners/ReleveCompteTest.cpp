@@ -8,6 +8,7 @@
 #include "data/KvGroupRights.h"
 #include "framework/Formes.h"
 #include "kit/Kv7PgSqlGridView.h"
+#include "platform/DateTime.h"
 #include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
 #include "platform/grid/GridDataController.h"
@@ -313,6 +314,46 @@ TEST_F(ReleveCompte, MajCompteRecalculatesTheRowsRepresentativeFirstAndNoLeavesI
             QStringLiteral("select count(*) from comptemvt where codecli_id = '%1' and not isrep").arg(c3)),
         1)
         << "the representative's documents are the client's too";
+}
+
+TEST_F(ReleveCompte, ThePeriodEditorsShowThePeriodTheStatementReads) {
+    // The session's exercise as the login loads it, with its dates.
+    InfoUserDossier()->ExerciceDatePeriode().Clear();
+    InfoUserDossier()->ExerciceDatePeriode().Init(periode, true);
+    Piece(CatFV, 1, C1, 100, 0, 0, "FV-1");
+    using DateTime::EncodeDate;
+    struct Cas {
+        const char *nom;
+        TDateTime deb, fin; // given by the caller, 0: none
+        QDate montreDeb, montreFin;
+        bool filtre; // the parameters hold the dates (highlighted, sent to the function)
+        QStringList lignes;
+    };
+    const Cas cas[] = {
+        {"unset dates: the exercise", 0, 0, {2026, 1, 1}, {2026, 12, 31}, false, {"FV-1 Principal 100"}},
+        {"the caller's period",
+         EncodeDate(2026, 1, 1),
+         EncodeDate(2026, 1, 2),
+         {2026, 1, 1},
+         {2026, 1, 2},
+         true,
+         {}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        TFrKvMvtCompteCli *f = Ouvrir(C1, [&](TMvtCompteTiersInfoParams &p) {
+            if (c.deb > 0)
+                p.Datedeb = c.deb;
+            if (c.fin > 0)
+                p.DateFin = c.fin;
+        });
+        EXPECT_EQ(DateTime::ToQDate(f->Datedeb()->Date()), c.montreDeb);
+        EXPECT_EQ(DateTime::ToQDate(f->DateFin()->Date()), c.montreFin);
+        EXPECT_EQ(f->GetInfoParams()->Datedeb > 0, c.filtre);
+        EXPECT_EQ(f->GetInfoParams()->DateFin > 0, c.filtre);
+        EXPECT_EQ(Lignes(f), c.lignes);
+        delete fenetres.takeLast().data();
+    }
 }
 
 TEST_F(ReleveCompte, TheSameSubjectIsTheSameWindow) {
