@@ -11,6 +11,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/BenchWidgets.h"
 #include "data/KvGroupRights.h"
+#include "data/KvMetadataRegistry.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
@@ -105,6 +106,9 @@ int Demo(const QString &ABase, const QString &AQuoi) {
     auto db = Connect(ABase);
     DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
     SessionRights::SetAdministrator();
+    // The operation types, as the login loads them: the accounts list's "Type" filter offers the
+    // third-party kinds they hold.
+    TMetadataRegistry::GetInstance()->LoadFromDatabase();
     const TGUID exercice = TextToGuid(QStringLiteral("{0190a1b2-0060-7000-8000-000000000001}"));
     // The session's exercise with its dates, as the login loads it.
     InfoUserDossier()->ExerciceDatePeriode().Init(exercice, true);
@@ -148,6 +152,7 @@ int main(int argc, char **argv) {
         auto db = Connect(base);
         DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
         SessionRights::SetAdministrator();
+        TMetadataRegistry::GetInstance()->LoadFromDatabase();
         std::printf("making %d movements of one client and %d third parties...\n", kMouvements, kTiers);
         Remplir(*db);
 

@@ -108,6 +108,8 @@ TEST_F(ListeComptesTiers, OneRowPerThirdPartyAndVisibleAccountCategory) {
     TFrKvListeCompteCli *f = Ouvrir();
     EXPECT_EQ(f->GetInfoParams()->TypeOper().value_or(0), 303) << "no operation code: every third party";
     EXPECT_EQ(f->TypeClient()->ItemIndex(), 0) << "the family title first";
+    EXPECT_EQ(f->TypeClient()->ItemText(0), QStringLiteral("Comptes de tiers"));
+    EXPECT_EQ(f->TypeClient()->ItemText(1), QStringLiteral("Client")) << "then the kinds of the family";
     EXPECT_TRUE(f->GetInfoParams()->CatCompteCli().IsEmpty());
     EXPECT_EQ(f->CatCompteCli()->ItemText(f->CatCompteCli()->ItemIndex()),
               QStringLiteral("Tous les comptes"));
