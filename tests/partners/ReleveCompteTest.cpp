@@ -8,7 +8,6 @@
 #include "data/KvGroupRights.h"
 #include "framework/Formes.h"
 #include "kit/Kv7PgSqlGridView.h"
-#include "platform/DateTime.h"
 #include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
 #include "platform/grid/GridDataController.h"
@@ -317,9 +316,7 @@ TEST_F(ReleveCompte, MajCompteRecalculatesTheRowsRepresentativeFirstAndNoLeavesI
 }
 
 TEST_F(ReleveCompte, ThePeriodEditorsShowThePeriodTheStatementReads) {
-    // The session's exercise as the login loads it, with its dates.
-    InfoUserDossier()->ExerciceDatePeriode().Clear();
-    InfoUserDossier()->ExerciceDatePeriode().Init(periode, true);
+    ExerciceDeSession();
     Piece(CatFV, 1, C1, 100, 0, 0, "FV-1");
     using DateTime::EncodeDate;
     struct Cas {
@@ -341,16 +338,8 @@ TEST_F(ReleveCompte, ThePeriodEditorsShowThePeriodTheStatementReads) {
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
-        TFrKvMvtCompteCli *f = Ouvrir(C1, [&](TMvtCompteTiersInfoParams &p) {
-            if (c.deb > 0)
-                p.Datedeb = c.deb;
-            if (c.fin > 0)
-                p.DateFin = c.fin;
-        });
-        EXPECT_EQ(DateTime::ToQDate(f->Datedeb()->Date()), c.montreDeb);
-        EXPECT_EQ(DateTime::ToQDate(f->DateFin()->Date()), c.montreFin);
-        EXPECT_EQ(f->GetInfoParams()->Datedeb > 0, c.filtre);
-        EXPECT_EQ(f->GetInfoParams()->DateFin > 0, c.filtre);
+        TFrKvMvtCompteCli *f = Ouvrir(C1, [&](TMvtCompteTiersInfoParams &p) { Periode(p, c.deb, c.fin); });
+        VerifierPeriode(f, c.montreDeb, c.montreFin, c.filtre, c.filtre);
         EXPECT_EQ(Lignes(f), c.lignes);
         delete fenetres.takeLast().data();
     }

@@ -7,6 +7,10 @@
 // them through the dossier's triggers.
 
 #include "data/KvMetadataRegistry.h"
+#include "data/KvSession.h"
+#include "framework/FrBaseKvSqlGrid.h"
+#include "platform/DateTime.h"
+#include "platform/editors/Editors.h"
 #include "tests/treasury/TresorerieFixture.h"
 
 namespace comptes_essai {
@@ -105,6 +109,27 @@ protected:
         q->ParamByName(QStringLiteral("paye"))->SetAsDouble(paye);
         q->Execute();
         return id;
+    }
+
+    // The session's exercise as the login loads it, with its dates.
+    void ExerciceDeSession() {
+        InfoUserDossier()->ExerciceDatePeriode().Clear();
+        InfoUserDossier()->ExerciceDatePeriode().Init(periode, true);
+    }
+    // The caller's period of a list (0: no date).
+    static void Periode(TBasekvSqlGridInfoParams &p, TDateTime ADeb, TDateTime AFin) {
+        if (ADeb > 0)
+            p.Datedeb = ADeb;
+        if (AFin > 0)
+            p.DateFin = AFin;
+    }
+    // What a list's date editors show, and whether its parameters hold each date (a filter).
+    static void VerifierPeriode(TFrBasekvSqlGrid *f, QDate AMontreDeb, QDate AMontreFin, bool ADebFiltre,
+                                bool AFinFiltre) {
+        EXPECT_EQ(DateTime::ToQDate(f->Datedeb()->Date()), AMontreDeb);
+        EXPECT_EQ(DateTime::ToQDate(f->DateFin()->Date()), AMontreFin);
+        EXPECT_EQ(f->InfoParams()->Datedeb > 0, ADebFiltre);
+        EXPECT_EQ(f->InfoParams()->DateFin > 0, AFinFiltre);
     }
 
     // The group may not see an account category (its rights document gives it 0).

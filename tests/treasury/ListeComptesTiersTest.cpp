@@ -160,9 +160,7 @@ TEST_F(ListeComptesTiers, BalancesBeforeAndOverThePeriodAndTheMovementFilter) {
 }
 
 TEST_F(ListeComptesTiers, ThePeriodEditorsShowThePeriodTheListReads) {
-    // The session's exercise as the login loads it, with its dates.
-    InfoUserDossier()->ExerciceDatePeriode().Clear();
-    InfoUserDossier()->ExerciceDatePeriode().Init(periode, true);
+    ExerciceDeSession();
     using DateTime::EncodeDate;
     struct Cas {
         const char *nom;
@@ -204,15 +202,9 @@ TEST_F(ListeComptesTiers, ThePeriodEditorsShowThePeriodTheListReads) {
         }
         TFrKvListeCompteCli *f = Ouvrir([&](TListeCompteCliInfoParams &p) {
             code(p);
-            if (c.deb > 0)
-                p.Datedeb = c.deb;
-            if (c.fin > 0)
-                p.DateFin = c.fin;
+            Periode(p, c.deb, c.fin);
         });
-        EXPECT_EQ(DateTime::ToQDate(f->Datedeb()->Date()), c.montreDeb);
-        EXPECT_EQ(DateTime::ToQDate(f->DateFin()->Date()), c.montreFin);
-        EXPECT_EQ(f->GetInfoParams()->Datedeb > 0, c.debFiltre);
-        EXPECT_EQ(f->GetInfoParams()->DateFin > 0, c.finFiltre);
+        VerifierPeriode(f, c.montreDeb, c.montreFin, c.debFiltre, c.finFiltre);
         delete fenetres.takeLast().data();
     }
 }
