@@ -2,6 +2,7 @@
 
 #include "data/KvPgBinary.h"
 #include "data/KvPgDataBase.h"
+#include "data/KvPgInsertRows.h"
 #include "data/KvPgLib.h"
 #include "data/KvPgParams.h"
 #include "platform/ErrorSink.h"
@@ -1369,7 +1370,6 @@ void TKvPgDataSet::ApplyChangeList(const QString &sql, const std::vector<TKvPend
             else
                 prm.SetNull();
         }
-        params.PrepareBuffers();
     };
     // The row's outcome: an error raises, an insert takes the key the server returned.
     auto accept = [&](TKvPendingChange *c, PGresult *res) {
@@ -1381,13 +1381,66 @@ void TKvPgDataSet::ApplyChangeList(const QString &sql, const std::vector<TKvPend
                 c->IdValue = key;
         }
     };
+    // New rows written by one statement reading one array a parameter (data/KvPgInsertRows.h), a
+    // lot of rows at a time, in order; gives how many were written. It stops before a lot whose
+    // values cannot travel as arrays, and writes nothing when the statement has another form: the
+    // rows left are written one by one below. The key each row returned is read back in order;
+    // when the server returned another count of rows (a trigger that skipped some), no key is
+    // read back, as the rows cannot be told apart.
+    auto inArrays = [&]() -> size_t {
+        const QString text = PgInsertFromArrays(QString::fromUtf8(converted), params.Count());
+        if (text.isEmpty())
+            return 0;
+        std::vector<Oid> types;
+        for (int i = 0; i < params.Count(); ++i) {
+            const Oid t = params.Items(i)->OidType();
+            if (!PgArrayTypeOf(t))
+                return 0;
+            types.push_back(t);
+        }
+        const QByteArray statement = text.toUtf8();
+        constexpr size_t kLot = 5000;
+        size_t written = 0;
+        while (written < changes.size()) {
+            const size_t fin = std::min(changes.size(), written + kLot);
+            TKvPgArrayColumns arrays(types);
+            for (size_t r = written; r < fin; ++r) {
+                bind(changes[r]);
+                for (int i = 0; i < params.Count(); ++i) {
+                    const TKvPgParam &prm = *params.Items(i);
+                    if (!arrays.Add(i, prm.IsNull(), prm.Format(), prm.Ptr(), prm.Length()))
+                        return written;
+                }
+            }
+            arrays.Finish();
+            TPgResultGuard res(Pq.PQexecParams(conn, statement.constData(), arrays.Count(), arrays.Types(),
+                                               arrays.Values(), arrays.Lengths(), arrays.Formats(), 1));
+            CheckResult(res.res, {PGRES_COMMAND_OK, PGRES_TUPLES_OK});
+            if (Pq.PQresultStatus(res.res) == PGRES_TUPLES_OK && Pq.PQnfields(res.res) > 0 &&
+                size_t(Pq.PQntuples(res.res)) == fin - written) {
+                const Oid t = Pq.PQftype(res.res, 0);
+                for (size_t r = written; r < fin; ++r) {
+                    const TGUID key = KeyFromCell(res.res, int(r - written), 0, t);
+                    if (!key.IsEmpty())
+                        changes[r]->IdValue = key;
+                }
+            }
+            written = fin;
+        }
+        return written;
+    };
     const bool pipelined = prepared && Pq.PQenterPipelineMode && Pq.PQexitPipelineMode && Pq.PQpipelineSync;
     try {
-        if (pipelined) {
-            ApplyPipelined(name, changes, params, bind, accept);
+        const size_t written = kind == ukInsert && prepared ? inArrays() : 0;
+        const std::vector<TKvPendingChange *> rest(changes.begin() + std::ptrdiff_t(written), changes.end());
+        if (rest.empty()) {
+            // all written at once
+        } else if (pipelined) {
+            ApplyPipelined(name, rest, params, bind, accept);
         } else {
-            for (TKvPendingChange *c : changes) {
+            for (TKvPendingChange *c : rest) {
                 bind(c);
+                params.PrepareBuffers();
                 const int n = params.Count();
                 PGresult *r =
                     prepared
@@ -1435,6 +1488,7 @@ void TKvPgDataSet::ApplyPipelined(const QByteArray &name, const std::vector<TKvP
             size_t envoyes = 0;
             for (size_t i = debut; i < fin; ++i) {
                 bind(changes[i]);
+                params.PrepareBuffers();
                 const int n = params.Count();
                 if (Pq.PQsendQueryPrepared(conn, name.constData(), n, n ? params.ValuesPtr() : nullptr,
                                            n ? params.LengthsPtr() : nullptr,

@@ -2,6 +2,7 @@
 // and the clearing of the files of an editing session.
 
 #include "framework/documents/DocRecovery.h"
+#include "framework/documents/DocRecoveryText.h"
 #include "platform/ErrorSink.h"
 #include "platform/FileErrors.h"
 
@@ -206,7 +207,10 @@ bool TDocRecoveryService::WriteSnapshotFile(const TDocRecoverySnapshot &ASnapsho
         const QString temp = path + QStringLiteral(".tmp");
         TDocRecoverySnapshot copy = ASnapshot;
         copy.SavedAt = Now();
-        WriteSynced(temp, QByteArray("\xEF\xBB\xBF") + copy.ToJSON().toUtf8());
+        // The byte-order mark, then the text: ASCII only, hence already its own UTF-8.
+        QByteArray bytes("\xEF\xBB\xBF");
+        AppendSnapshotJson(bytes, copy);
+        WriteSynced(temp, bytes);
         if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
             ReportError(QStringLiteral("écriture"), SystemText(errno));
             return false;

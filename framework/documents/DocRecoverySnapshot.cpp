@@ -1,6 +1,7 @@
 // The snapshot record, its file text and the parts of its file name.
 
 #include "framework/documents/DocRecovery.h"
+#include "framework/documents/DocRecoveryText.h"
 #include "platform/JsonFull.h"
 
 #include <QtCore/QCryptographicHash>
@@ -113,9 +114,10 @@ TGUID JsonToGuid(const QString &text) {
     return g;
 }
 
-QString QuoteAscii(const QString &text) {
-    // Sized once and written in place: the lines of a large document make a text of megabytes,
-    // escaped again on every save.
+namespace {
+
+// The length of QuoteAscii(text).
+qsizetype QuotedAsciiSize(const QString &text) {
     qsizetype size = text.size() + 2;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
@@ -124,28 +126,42 @@ QString QuoteAscii(const QString &text) {
         else if (u < 32 || u > 127)
             size += 5;
     }
-    static const char16_t hex[] = u"0123456789abcdef";
-    QString out(size, Qt::Uninitialized);
-    QChar *o = out.data();
-    *o++ = QLatin1Char('"');
+    return size;
+}
+
+} // namespace
+
+void AppendQuotedAscii(QByteArray &out, const QString &text) {
+    // Sized once and written in place: the lines of a large document make a text of megabytes,
+    // escaped again on every save.
+    static const char hex[] = "0123456789abcdef";
+    const qsizetype at = out.size();
+    out.resize(at + QuotedAsciiSize(text));
+    char *o = out.data() + at;
+    *o++ = '"';
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u == '"' || u == '\\') {
-            *o++ = QLatin1Char('\\');
-            *o++ = c;
+            *o++ = '\\';
+            *o++ = char(u);
         } else if (u < 32 || u > 127) {
-            *o++ = QLatin1Char('\\');
-            *o++ = QLatin1Char('u');
-            *o++ = QChar(hex[(u >> 12) & 15]);
-            *o++ = QChar(hex[(u >> 8) & 15]);
-            *o++ = QChar(hex[(u >> 4) & 15]);
-            *o++ = QChar(hex[u & 15]);
+            *o++ = '\\';
+            *o++ = 'u';
+            *o++ = hex[(u >> 12) & 15];
+            *o++ = hex[(u >> 8) & 15];
+            *o++ = hex[(u >> 4) & 15];
+            *o++ = hex[u & 15];
         } else {
-            *o++ = c;
+            *o++ = char(u);
         }
     }
-    *o = QLatin1Char('"');
-    return out;
+    *o = '"';
+}
+
+QString QuoteAscii(const QString &text) {
+    QByteArray out;
+    AppendQuotedAscii(out, text);
+    return QString::fromLatin1(out);
 }
 
 QString SanitizeDatabaseKey(const QString &ADatabaseKey) {
@@ -227,50 +243,69 @@ double NumberMember(const TJsonValue &o, const char *name) {
 
 } // namespace
 
-QString TDocRecoverySnapshot::ToJSON() const {
-    QString out;
-    out.reserve(1024 + EnteteJSON.size() + LignesJSON.size() + SectionsJSON.size() + DocsLiesJSON.size());
+void AppendSnapshotJson(QByteArray &out, const TDocRecoverySnapshot &s) {
+    // One buffer sized for the whole text: the sections hold the document's lines, megabytes
+    // that every copy before a save writes, and each intermediate text cost a copy of them.
+    out.reserve(out.size() + 1024 + QuotedAsciiSize(s.DatabaseKey) + QuotedAsciiSize(s.UserName) +
+                QuotedAsciiSize(s.LibelleCat) + QuotedAsciiSize(s.TiersNom) + QuotedAsciiSize(s.NumFact) +
+                QuotedAsciiSize(s.EnteteJSON) + QuotedAsciiSize(s.LignesJSON) +
+                QuotedAsciiSize(s.SectionsJSON) + QuotedAsciiSize(s.DocsLiesJSON) +
+                QuotedAsciiSize(s.AppVersion) + QuotedAsciiSize(s.MachineName));
     bool first = true;
-    auto member = [&](const char *name, const QString &jsonValue) {
-        out += first ? QLatin1Char('{') : QLatin1Char(',');
+    auto name = [&](const char *n) {
+        out += first ? '{' : ',';
         first = false;
-        out += QLatin1Char('"') + QLatin1String(name) + QLatin1String("\":") + jsonValue;
+        out += '"';
+        out += n;
+        out += "\":";
     };
-    auto str = [&](const char *name, const QString &v) { member(name, QuoteAscii(v)); };
-    auto guid = [&](const char *name, const TGUID &v) { member(name, QuoteAscii(GuidToJson(v))); };
-    str("databaseKey", DatabaseKey);
-    guid("sessionId", SessionId);
-    guid("docId", DocId);
-    member("isNewDoc", IsNewDoc ? QStringLiteral("true") : QStringLiteral("false"));
-    guid("userId", UserId);
-    str("userName", UserName);
-    guid("codeCat", CodeCat);
-    str("libelleCat", LibelleCat);
-    member("typeX", QString::number(TypeX));
-    guid("codeCli", CodeCli);
-    str("tiersNom", TiersNom);
-    guid("codePeriode", CodePeriode);
-    guid("mag", Mag);
-    guid("magDest", MagDest);
-    guid("codeReglement", CodeReglement);
-    str("numFact", NumFact);
-    str("dateFact", DateToIso(DateFact));
-    str("savedAt", DateToIso(SavedAt));
-    member("montantHT", Number(MontantHT));
-    member("remise", Number(Remise));
-    member("tva", Number(TVA));
-    member("timbre", Number(Timbre));
-    member("ttc", Number(TTC));
-    member("montantPaye", Number(MontantPaye));
-    str("enteteJSON", EnteteJSON);
-    str("lignesJSON", LignesJSON);
-    str("sectionsJSON", SectionsJSON);
-    str("docsLiesJSON", DocsLiesJSON);
-    guid("catFactDest", CatFactDest);
-    str("appVersion", AppVersion);
-    str("machineName", MachineName);
-    out += QLatin1Char('}');
-    return out;
+    auto member = [&](const char *n, const QString &jsonValue) {
+        name(n);
+        out += jsonValue.toLatin1();
+    };
+    auto str = [&](const char *n, const QString &v) {
+        name(n);
+        AppendQuotedAscii(out, v);
+    };
+    auto guid = [&](const char *n, const TGUID &v) { str(n, GuidToJson(v)); };
+    str("databaseKey", s.DatabaseKey);
+    guid("sessionId", s.SessionId);
+    guid("docId", s.DocId);
+    member("isNewDoc", s.IsNewDoc ? QStringLiteral("true") : QStringLiteral("false"));
+    guid("userId", s.UserId);
+    str("userName", s.UserName);
+    guid("codeCat", s.CodeCat);
+    str("libelleCat", s.LibelleCat);
+    member("typeX", QString::number(s.TypeX));
+    guid("codeCli", s.CodeCli);
+    str("tiersNom", s.TiersNom);
+    guid("codePeriode", s.CodePeriode);
+    guid("mag", s.Mag);
+    guid("magDest", s.MagDest);
+    guid("codeReglement", s.CodeReglement);
+    str("numFact", s.NumFact);
+    str("dateFact", DateToIso(s.DateFact));
+    str("savedAt", DateToIso(s.SavedAt));
+    member("montantHT", Number(s.MontantHT));
+    member("remise", Number(s.Remise));
+    member("tva", Number(s.TVA));
+    member("timbre", Number(s.Timbre));
+    member("ttc", Number(s.TTC));
+    member("montantPaye", Number(s.MontantPaye));
+    str("enteteJSON", s.EnteteJSON);
+    str("lignesJSON", s.LignesJSON);
+    str("sectionsJSON", s.SectionsJSON);
+    str("docsLiesJSON", s.DocsLiesJSON);
+    guid("catFactDest", s.CatFactDest);
+    str("appVersion", s.AppVersion);
+    str("machineName", s.MachineName);
+    out += '}';
+}
+
+QString TDocRecoverySnapshot::ToJSON() const {
+    QByteArray out;
+    AppendSnapshotJson(out, *this);
+    return QString::fromLatin1(out);
 }
 
 bool TDocRecoverySnapshot::TryFromJSON(const QString &AJSONStr, const QString &AFilePath,

@@ -375,6 +375,72 @@ TEST_F(KvPgDataSetTest, RefusedRowAmongManyInsertsReportsItsErrorAndKeepsConnect
     }
 }
 
+// Many new rows go in one statement reading one array a column: they store what the same rows
+// written one by one store (nulls, empty texts, quotes and backslashes, numbers sent as text,
+// jsonb, dates), in the order of posting, and each row gets the key the server made for it.
+TEST_F(KvPgDataSetTest, ManyInsertsStoreWhatRowByRowInsertsStore) {
+    constexpr int kRows = 40;
+    const auto write = [&](const QString &prefix, const QString &insert) {
+        auto ds = Articles();
+        ds->SetSQLInsert(insert);
+        for (int i = 0; i < kRows; ++i) {
+            ds->Append();
+            ds->FieldByName(QStringLiteral("code"))->SetAsString(prefix + QString::number(i));
+            if (i % 3 != 0) {
+                ds->FieldByName(QStringLiteral("qte"))->SetAsFloat(i * 1.25 - 7);
+            }
+            if (i % 5 == 1) {
+                ds->FieldByName(QStringLiteral("note"))->SetAsString(QString());
+            } else if (i % 4 != 0) {
+                ds->FieldByName(QStringLiteral("note"))
+                    ->SetAsString(QStringLiteral("l'été \"%1\", {a\\b} NULL").arg(i));
+            }
+            if (i % 2 == 0) {
+                ds->FieldByName(QStringLiteral("flag"))->SetAsBoolean(i % 4 == 0);
+            }
+            if (i % 6 != 0) {
+                ds->FieldByName(QStringLiteral("d"))->SetAsDateTime(45000 + i);
+            }
+            if (i % 7 != 0) {
+                ds->FieldByName(QStringLiteral("meta"))
+                    ->SetAsString(QStringLiteral("{\"i\": %1, \"t\": \"a\\\"b\"}").arg(i));
+            }
+            ds->Post();
+        }
+        ds->ApplyUpdates();
+        EXPECT_EQ(ds->ChangeCount(), 0);
+        // The cursor stays on the last row posted, found by the key read back.
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("code"))->AsString(), prefix + QString::number(kRows - 1));
+        EXPECT_EQ(
+            GuidToText(ds->FieldByName(QStringLiteral("id"))->AsGuid()),
+            Scalar(QStringLiteral("SELECT id FROM ds_art WHERE code = '%1%2'").arg(prefix).arg(kRows - 1)));
+    };
+    const QString insert =
+        QStringLiteral("INSERT INTO ds_art(id, code, qte, note, flag, d, meta) "
+                       "VALUES (COALESCE(:id, gen_random_uuid()), :code, :qte, :note, :flag, "
+                       ":d, :meta) RETURNING id");
+    write(QStringLiteral("P"), insert);
+    // ON CONFLICT keeps the statement to one row at a time.
+    write(QStringLiteral("Q"), insert.chopped(13) + QStringLiteral(" ON CONFLICT DO NOTHING RETURNING id"));
+    const auto rows = [&](const QString &prefix) {
+        return Scalar(
+            QStringLiteral("SELECT string_agg(concat_ws('|', substr(code, 2), coalesce(qte::text, '-'), "
+                           "coalesce(note, '-'), coalesce(flag::text, '-'), coalesce(d::text, '-'), "
+                           "coalesce(meta::text, '-')), E'\\n' ORDER BY substr(code, 2)::int) "
+                           "FROM ds_art WHERE code LIKE '%1%%'")
+                .arg(prefix));
+    };
+    EXPECT_EQ(rows(QStringLiteral("P")), rows(QStringLiteral("Q")));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM ds_art WHERE code LIKE 'P%' AND note = ''")),
+              QStringLiteral("8"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT note FROM ds_art WHERE code = 'P2'")),
+              QStringLiteral("l'été \"2\", {a\\b} NULL"));
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT string_agg(code, ',' ORDER BY n) FROM (SELECT n, code FROM ds_log "
+                              "WHERE code LIKE 'P%' ORDER BY n LIMIT 4) l")),
+        QStringLiteral("P0,P1,P2,P3"));
+}
+
 // The server ends the session while the user saves (a restart, an administrator): in the
 // caller's open transaction, at the start of the save, or while its COMMIT runs. The error says
 // the connection is lost, nothing the user typed is dropped, no transaction level is left
