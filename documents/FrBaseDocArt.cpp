@@ -384,14 +384,14 @@ bool TFrBaseDocArt::ConfirmerSuppressionLignes(int ANombre) {
     return Prompts::Confirm(question, pbYesNo) == TPromptResult::Yes;
 }
 
-void TFrBaseDocArt::SupprimerLignesSelectionnees() {
+void TFrBaseDocArt::SupprimerLignesSelectionnees(Tkv7ListfactureView *AView) {
     if (Getreadonly())
         throw Exception(QStringLiteral("Document en lecture seul"));
-    TGridDataController *dc = Fview->DataController();
+    TGridDataController *dc = AView->DataController();
     const int nombre =
         dc->SelectedRecordCount() > 0 ? dc->SelectedRecordCount() : (dc->FocusedRecordIndex() >= 0 ? 1 : 0);
     if (ConfirmerSuppressionLignes(nombre))
-        Fview->DataControllerLF()->DeleteSelection();
+        AView->DataControllerLF()->DeleteSelection();
 }
 
 void TFrBaseDocArt::LotLigneModifie(const TGUID &ACodeLot) {

@@ -86,7 +86,9 @@ public:
     void SupprimerChargesRetirees();
 
     // Line events.
-    void SupprimerLignesSelectionnees();
+    void SupprimerLignesSelectionnees() { SupprimerLignesSelectionnees(Fview); }
+    // The selected lines of AView (its focused line when none is selected), once confirmed.
+    void SupprimerLignesSelectionnees(Tkv7ListfactureView *AView);
     bool ConfirmerSuppressionLignes(int ANombre);
     void LotLigneModifie(const TGUID &ACodeLot);
 
@@ -150,14 +152,15 @@ public:
     void AppliquerAuxLignes(const QString &ATitre, const std::function<void()> &AProc);
     // The kind of prices the history shows for a document kind: 1 sales, 2 purchases, 0 none.
     static int GenrePrix(int ATypeX);
-    void btAddArticleClick();
-    void btEditArticleClick();
-    void btmvtStockClick();
-    void btMvtStkcessionClick();
+    // The line commands an editor with a second grid redefines.
+    virtual void btAddArticleClick();
+    virtual void btEditArticleClick();
+    virtual void btmvtStockClick();
+    virtual void btMvtStkcessionClick();
     void btHistoPrixClick();
     void btAddLotClick();
-    void btDelartClick();
-    void btaffartduplicClick();
+    virtual void btDelartClick();
+    virtual void btaffartduplicClick();
     void btCompacterClick();
     // ASender set: the user's click, which moves to the next unit.
     void btUniteClick(QObject *ASender);
@@ -168,7 +171,7 @@ public:
     void btremplircolvaleurClick();
     void btremplirtvaClick();
     void btRecalculerClick();
-    void btImporterClick();
+    virtual void btImporterClick();
     TBarPopupMenu *MenuLignes() const { return FMenuLignes; }
     TGridConditionalRules *ReglesLignes() const { return FReglesLignes.get(); }
     // The rules dialog of the line grid; true when the user confirmed it.
