@@ -323,19 +323,23 @@ void TFrBaseDocArt::AvantEnregistrement() {
     PosterLignesAnnexes();
 }
 
-void TFrBaseDocArt::UpdateListDoc() {
-    FmodListfact->CheckListfactureOrphelin();
-    TKvPgDataSet *ds = FmodListfact->listfacture();
+void TFrBaseDocArt::AppliquerLignes(TKvModuleListFacture *AModule) {
+    AModule->CheckListfactureOrphelin();
+    TKvPgDataSet *ds = AModule->listfacture();
     const TGUID id = InfoParams()->Id();
     if (ds->Active()) {
         TField *codefact = ds->FieldByName(QStringLiteral("codefact_id"));
         // A line already bound to the document is left as it is: no edit, no post for nothing.
-        FmodListfact->ScanRecords(true, [&] {
+        AModule->ScanRecords(true, [&] {
             if (codefact->IsNull() || codefact->AsGuid() != id)
                 codefact->SetAsGuid(id);
         });
     }
     ds->ApplyUpdates();
+}
+
+void TFrBaseDocArt::UpdateListDoc() {
+    AppliquerLignes(FmodListfact.get());
     UpdateListDocMat();
     SauverTransporteur();
     SupprimerChargesRetirees();

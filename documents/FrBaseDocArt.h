@@ -84,6 +84,9 @@ public:
     virtual void UpdateListDocMat() {}
     virtual void PosterLignesAnnexes() {}
     void SupprimerChargesRetirees();
+    // Inside the save: the lines of AModule without article dropped, the others bound to the
+    // document, and written.
+    void AppliquerLignes(TKvModuleListFacture *AModule);
 
     // Line events.
     void SupprimerLignesSelectionnees() { SupprimerLignesSelectionnees(Fview); }

@@ -4,6 +4,7 @@
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
 #include "documents/ModuleListFacture.h"
+#include "framework/DataChgGuard.h"
 #include "framework/documents/DocRecovery.h"
 #include "framework/documents/Docs.h"
 #include "framework/documents/ModuleFacture.h"
@@ -18,18 +19,6 @@
 #include <QtCore/QScopedValueRollback>
 
 namespace {
-
-// Raises the frame's programmatic-change counter for the life of the object.
-class TCodeEcrit {
-public:
-    explicit TCodeEcrit(TFrBaseFiche &AFrame) : FFrame(AFrame) { FFrame.SetflgDataChg(true); }
-    ~TCodeEcrit() { FFrame.SetflgDataChg(false); }
-    TCodeEcrit(const TCodeEcrit &) = delete;
-    TCodeEcrit &operator=(const TCodeEcrit &) = delete;
-
-private:
-    TFrBaseFiche &FFrame;
-};
 
 int TypeDocument(const TDocInfoParams *AInfo) {
     return AInfo->TypeX().value_or(0);
@@ -98,7 +87,7 @@ void TFrBaseDocComposition::InitComponent() {
 
 void TFrBaseDocComposition::FermerDonnees() {
     TFrBaseDocArt::FermerDonnees();
-    const TCodeEcrit garde(*this);
+    const TDataChgGuard garde(CompteurDataChg());
     FModListFactMat->listfacture()->Close();
 }
 
@@ -108,14 +97,19 @@ void TFrBaseDocComposition::AnnulerLignes() {
         FModListFactMat->listfacture()->CancelUpdates();
 }
 
-void TFrBaseDocComposition::OuvrirLignes() {
-    // The stores read from the lines are the document's own: they must not move the lines.
-    QScopedValueRollback<bool> pasDeMagasin(flgNotEditMag, true);
+void TFrBaseDocComposition::OuvrirDataSetMatieres() {
     TKvPgDataSet *ds = FModListFactMat->listfacture();
     ds->Close();
     ds->ParamByName(QStringLiteral("TYPELISTFACT"))->SetAsInteger(-TypeDocument(InfoParams()));
     ds->ParamByName(QStringLiteral("CODEFACT"))->SetAsGuid(InfoParams()->Id());
     ds->Open();
+}
+
+void TFrBaseDocComposition::OuvrirLignes() {
+    // The stores read from the lines are the document's own: they must not move the lines.
+    QScopedValueRollback<bool> pasDeMagasin(flgNotEditMag, true);
+    TKvPgDataSet *ds = FModListFactMat->listfacture();
+    OuvrirDataSetMatieres();
     FModListFactMat->checkNordre();
     FModListFactMat->Fmag = InfoParams()->MagMat();
     if (ds->RecordCount() > 0) {
@@ -131,11 +125,7 @@ void TFrBaseDocComposition::OuvrirLignes() {
 }
 
 void TFrBaseDocComposition::InitialiserLignes() {
-    TKvPgDataSet *ds = FModListFactMat->listfacture();
-    ds->Close();
-    ds->ParamByName(QStringLiteral("TYPELISTFACT"))->SetAsInteger(-TypeDocument(InfoParams()));
-    ds->ParamByName(QStringLiteral("CODEFACT"))->SetAsGuid(InfoParams()->Id());
-    ds->Open();
+    OuvrirDataSetMatieres();
     InitialiserMagasinMatieres();
     FModListFactMat->Fmag = InfoParams()->MagMat();
     TFrBaseDocArt::InitialiserLignes();
@@ -170,17 +160,7 @@ void TFrBaseDocComposition::PosterLignesAnnexes() {
 }
 
 void TFrBaseDocComposition::UpdateListDocMat() {
-    FModListFactMat->CheckListfactureOrphelin();
-    TKvPgDataSet *ds = FModListFactMat->listfacture();
-    const TGUID id = InfoParams()->Id();
-    if (ds->Active()) {
-        TField *codefact = ds->FieldByName(QStringLiteral("codefact_id"));
-        FModListFactMat->ScanRecords(true, [&] {
-            if (codefact->IsNull() || codefact->AsGuid() != id)
-                codefact->SetAsGuid(id);
-        });
-    }
-    ds->ApplyUpdates();
+    AppliquerLignes(FModListFactMat.get());
 }
 
 std::unique_ptr<TCheckValidationDoc> TFrBaseDocComposition::CreerValidation() {

@@ -56,6 +56,8 @@ public:
     void EcarterCompositionsPresentes();
 
 protected:
+    // Opens the material lines of the parameters' document (none for a new one).
+    void OuvrirDataSetMatieres();
     // The material store of a new document: the session's, else the document's.
     void InitialiserMagasinMatieres();
     TKvModuleListFacture *ModuleActif() const;

@@ -3,6 +3,7 @@
 #include "data/KvPgDataSet.h"
 #include "data/KvPgSql.h"
 #include "documents/ModuleListFacture.h"
+#include "framework/DataChgGuard.h"
 #include "framework/FrameRoutines.h"
 #include "framework/documents/Docs.h"
 #include "framework/documents/ModuleFacture.h"
@@ -22,18 +23,6 @@
 #include <algorithm>
 
 namespace {
-
-// Raises the frame's programmatic-change counter for the life of the object.
-class TCodeEcrit {
-public:
-    explicit TCodeEcrit(TFrBaseFiche &AFrame) : FFrame(AFrame) { FFrame.SetflgDataChg(true); }
-    ~TCodeEcrit() { FFrame.SetflgDataChg(false); }
-    TCodeEcrit(const TCodeEcrit &) = delete;
-    TCodeEcrit &operator=(const TCodeEcrit &) = delete;
-
-private:
-    TFrBaseFiche &FFrame;
-};
 
 // Light content, light selection, dark content, dark selection, frame.
 constexpr QRgb kPalette[TFrBaseDocProduction::NombreCouleurs][5] = {
@@ -239,7 +228,7 @@ void TFrBaseDocProduction::LierEntete() {
 void TFrBaseDocProduction::RemplirMagasinMatieres() {
     TGUID choisi;
     {
-        const TCodeEcrit garde(*this);
+        const TDataChgGuard garde(CompteurDataChg());
         choisi = infostock.remplissage_Magasin(FMagasinMat, -1, InfoParams()->MagMat(), false);
         if (FMagasinMat->ItemCount() > 0 && FMagasinMat->ItemIndex() < 0)
             FMagasinMat->SetItemIndex(0);
@@ -270,14 +259,14 @@ void TFrBaseDocProduction::MagasinMatPropertiesEditValueChanged() {
 void TFrBaseDocProduction::OuvrirLignes() {
     FCouleursCompos.clear();
     TFrBaseDocComposition::OuvrirLignes();
-    const TCodeEcrit garde(*this);
+    const TDataChgGuard garde(CompteurDataChg());
     ActualiseListCompos();
 }
 
 void TFrBaseDocProduction::InitialiserLignes() {
     FCouleursCompos.clear();
     TFrBaseDocComposition::InitialiserLignes();
-    const TCodeEcrit garde(*this);
+    const TDataChgGuard garde(CompteurDataChg());
     ActualiseListCompos();
 }
 
@@ -286,14 +275,14 @@ void TFrBaseDocProduction::ImporterLignesDocs() {
     // The products were computed before their materials came in: once these are there, each
     // product takes the cost of its composition's materials.
     modListfact()->calculVertical();
-    const TCodeEcrit garde(*this);
+    const TDataChgGuard garde(CompteurDataChg());
     ActualiseListCompos();
 }
 
 void TFrBaseDocProduction::LireSaisie(const TJsonValue &ASections) {
     FCouleursCompos.clear();
     TFrBaseDocComposition::LireSaisie(ASections);
-    const TCodeEcrit garde(*this);
+    const TDataChgGuard garde(CompteurDataChg());
     SelectionnerComboRecuperation(FMagasinMat, InfoParams()->MagMat());
     ActualiseListCompos();
 }

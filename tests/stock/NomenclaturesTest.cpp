@@ -42,6 +42,7 @@ protected:
         p.SetId(doc);
         p.SetCodePeriode(periode);
         p.Setmag(magasin);
+        p.SetCatStock(catStockDoc);
         QList<TInfoDocTransfert> s;
         for (const TGUID &g : sources)
             s << TInfoDocTransfert{g, TGUID(), TGUID(), TGUID()};
@@ -113,7 +114,9 @@ protected:
         return m->listfacture()->FieldByName(QLatin1String(champ))->AsFloat();
     }
 
-    const TGUID magasin2 = TGUID::New(), magasin3 = TGUID::New();
+    const TGUID magasin2 = TGUID::New(), magasin3 = TGUID::New(), catStock = TGUID::New();
+    // The stock category of the documents opened (none unless a test reads stock costs).
+    TGUID catStockDoc;
     TGUID catCompos, catProd;
 };
 
@@ -429,9 +432,23 @@ TEST_F(ProductionTest, ACompositionAlreadyInTheDocumentIsNotImportedAgain) {
     const TGUID c1 = Doc(11, "C-1", "Une"), c2 = Doc(11, "C-2", "Deux");
     Lignes(c1, {{11, p, 2}, {-11, m, 5}});
     Lignes(c2, {{11, p, 1}, {-11, m, 1}});
+    // The material has cost 10 in the store.
+    auto mvt = TKvPgSql::CreateWrite(
+        QStringLiteral(
+            "insert into mvtstockart (catstock_id, mag_id, codeart_id, datemvt, quantite, prixunit, "
+            "coutunit) values (:cs, :mag, :art, localtimestamp - interval '1 day', 100, 10, 10)"),
+        true);
+    mvt->ParamByName(QStringLiteral("cs"))->SetAsGuid(catStock);
+    mvt->ParamByName(QStringLiteral("mag"))->SetAsGuid(magasin);
+    mvt->ParamByName(QStringLiteral("art"))->SetAsGuid(m);
+    mvt->Execute();
+    catStockDoc = catStock;
     TFrBaseDocProduction *f = Production(TGUID(), {c1});
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(Codes(f->modListfactMat(), "codefactartcompos_id"), QStringList{GUIDToString(c1)});
+    // Once its materials are in, the imported product costs them: 5 at 10 for 2 products.
+    EXPECT_EQ(Codes(f->modListfactMat(), "cump"), QStringList{"10"});
+    EXPECT_DOUBLE_EQ(Champ(f->modListfact(), "prixuht"), 25);
     f->InfoParams()->SetCodefacts(QList<TInfoDocTransfert>{{c1, {}, {}, {}}, {c2, {}, {}, {}}});
     const int avant = prompts.Asked().size();
     prompts.Add(TPromptResult::OK);
