@@ -323,19 +323,23 @@ void TFrBaseDocArt::AvantEnregistrement() {
     PosterLignesAnnexes();
 }
 
-void TFrBaseDocArt::UpdateListDoc() {
-    FmodListfact->CheckListfactureOrphelin();
-    TKvPgDataSet *ds = FmodListfact->listfacture();
+void TFrBaseDocArt::AppliquerLignes(TKvModuleListFacture *AModule) {
+    AModule->CheckListfactureOrphelin();
+    TKvPgDataSet *ds = AModule->listfacture();
     const TGUID id = InfoParams()->Id();
     if (ds->Active()) {
         TField *codefact = ds->FieldByName(QStringLiteral("codefact_id"));
         // A line already bound to the document is left as it is: no edit, no post for nothing.
-        FmodListfact->ScanRecords(true, [&] {
+        AModule->ScanRecords(true, [&] {
             if (codefact->IsNull() || codefact->AsGuid() != id)
                 codefact->SetAsGuid(id);
         });
     }
     ds->ApplyUpdates();
+}
+
+void TFrBaseDocArt::UpdateListDoc() {
+    AppliquerLignes(FmodListfact.get());
     UpdateListDocMat();
     SauverTransporteur();
     SupprimerChargesRetirees();
@@ -384,14 +388,14 @@ bool TFrBaseDocArt::ConfirmerSuppressionLignes(int ANombre) {
     return Prompts::Confirm(question, pbYesNo) == TPromptResult::Yes;
 }
 
-void TFrBaseDocArt::SupprimerLignesSelectionnees() {
+void TFrBaseDocArt::SupprimerLignesSelectionnees(Tkv7ListfactureView *AView) {
     if (Getreadonly())
         throw Exception(QStringLiteral("Document en lecture seul"));
-    TGridDataController *dc = Fview->DataController();
+    TGridDataController *dc = AView->DataController();
     const int nombre =
         dc->SelectedRecordCount() > 0 ? dc->SelectedRecordCount() : (dc->FocusedRecordIndex() >= 0 ? 1 : 0);
     if (ConfirmerSuppressionLignes(nombre))
-        Fview->DataControllerLF()->DeleteSelection();
+        AView->DataControllerLF()->DeleteSelection();
 }
 
 void TFrBaseDocArt::LotLigneModifie(const TGUID &ACodeLot) {

@@ -84,9 +84,14 @@ public:
     virtual void UpdateListDocMat() {}
     virtual void PosterLignesAnnexes() {}
     void SupprimerChargesRetirees();
+    // Inside the save: the lines of AModule without article dropped, the others bound to the
+    // document, and written.
+    void AppliquerLignes(TKvModuleListFacture *AModule);
 
     // Line events.
-    void SupprimerLignesSelectionnees();
+    void SupprimerLignesSelectionnees() { SupprimerLignesSelectionnees(Fview); }
+    // The selected lines of AView (its focused line when none is selected), once confirmed.
+    void SupprimerLignesSelectionnees(Tkv7ListfactureView *AView);
     bool ConfirmerSuppressionLignes(int ANombre);
     void LotLigneModifie(const TGUID &ACodeLot);
 
@@ -150,14 +155,15 @@ public:
     void AppliquerAuxLignes(const QString &ATitre, const std::function<void()> &AProc);
     // The kind of prices the history shows for a document kind: 1 sales, 2 purchases, 0 none.
     static int GenrePrix(int ATypeX);
-    void btAddArticleClick();
-    void btEditArticleClick();
-    void btmvtStockClick();
-    void btMvtStkcessionClick();
+    // The line commands an editor with a second grid redefines.
+    virtual void btAddArticleClick();
+    virtual void btEditArticleClick();
+    virtual void btmvtStockClick();
+    virtual void btMvtStkcessionClick();
     void btHistoPrixClick();
     void btAddLotClick();
-    void btDelartClick();
-    void btaffartduplicClick();
+    virtual void btDelartClick();
+    virtual void btaffartduplicClick();
     void btCompacterClick();
     // ASender set: the user's click, which moves to the next unit.
     void btUniteClick(QObject *ASender);
@@ -168,7 +174,7 @@ public:
     void btremplircolvaleurClick();
     void btremplirtvaClick();
     void btRecalculerClick();
-    void btImporterClick();
+    virtual void btImporterClick();
     TBarPopupMenu *MenuLignes() const { return FMenuLignes; }
     TGridConditionalRules *ReglesLignes() const { return FReglesLignes.get(); }
     // The rules dialog of the line grid; true when the user confirmed it.

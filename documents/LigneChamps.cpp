@@ -69,6 +69,7 @@ const TNomMembre kNombres[] = {
     VELMOR_CHAMP(valeurprec),
     VELMOR_CHAMP(stockdiff),
     VELMOR_CHAMP(valeurdiff),
+    VELMOR_CHAMP(compquantite),
 };
 #undef VELMOR_CHAMP
 
@@ -82,6 +83,7 @@ TLigneChamps::TLigneChamps(const TDataSet &ADataSet) {
     FCodeart = ADataSet.FindField(QStringLiteral("codeart_id"));
     FTypeart = ADataSet.FindField(QStringLiteral("typeart"));
     FCodetva = ADataSet.FindField(QStringLiteral("codetva_id"));
+    FCompos = ADataSet.FindField(QStringLiteral("codefactartcompos_id"));
 }
 
 void TLigneChamps::Lire(TLigneCalcul &L) const {
@@ -90,6 +92,7 @@ void TLigneChamps::Lire(TLigneCalcul &L) const {
     L.codeart_id = FCodeart ? FCodeart->AsGuid() : TGUID();
     L.typeart = FTypeart ? int16_t(FTypeart->AsInteger()) : int16_t(0);
     L.codetva_id = FCodetva ? FCodetva->AsGuid() : TGUID();
+    L.codefactartcompos_id = FCompos ? FCompos->AsGuid() : TGUID();
 }
 
 void TLigneChamps::Ecrire(const TLigneCalcul &AAvant, const TLigneCalcul &AApres) const {

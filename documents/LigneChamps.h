@@ -32,4 +32,5 @@ private:
     TField *FCodeart = nullptr;
     TField *FTypeart = nullptr;
     TField *FCodetva = nullptr;
+    TField *FCompos = nullptr;
 };

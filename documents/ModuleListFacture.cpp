@@ -649,6 +649,23 @@ void TKvModuleListFacture::CalculerPrixAChat() {
     SurToutesLesLignes(*this, [](TCalculDocument &d) { d.CalculerPrixAChat(); });
 }
 
+double TKvModuleListFacture::RecalculQuantiteComposition(const TGUID &ACompos, double ARatio) {
+    double somme = 0;
+    if (ACompos.IsEmpty())
+        return somme;
+    SurToutesLesLignes(*this, [&](TCalculDocument &d) {
+        for (TLigneCalcul &L : d.Lignes()) {
+            if (L.codefactartcompos_id != ACompos)
+                continue;
+            d.SetQuantite(L, L.compquantite * ARatio, false, false);
+            L.prixuht = L.cump;
+            d.calculHorizontal(L);
+            somme += L.montantht;
+        }
+    });
+    return somme;
+}
+
 void TKvModuleListFacture::CalculInfoTotaux(TCalCulTotaux *pinfo) {
     *pinfo = TCalCulTotaux();
     TKvPgDataSet &ds = *Flistfacture;

@@ -110,6 +110,10 @@ public:
     virtual void ActualiseTTCVert();
     void ActualiseRemise();
     void CalculerPrixAChat();
+    // The lines of composition ACompos take their quantity in it times ARatio (split into the
+    // packing units) at their weighted average cost, and are computed again; answers the sum of
+    // their amounts. One read and one write of the lines, whatever the number of compositions.
+    double RecalculQuantiteComposition(const TGUID &ACompos, double ARatio);
     void CalculInfoTotaux(TCalCulTotaux *pinfo);
     // The totals of the lines written into the header row, with the header module's discount,
     // stamp duty, paid amount and cash (ModuleListFactureTotaux.cpp).

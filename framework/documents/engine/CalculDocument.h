@@ -56,6 +56,9 @@ struct alignas(64) TLigneCalcul {
     TGUID codetva_id;
     double qcomold = 0, qlivold = 0, quntcomm = 0, quntlivree = 0, quntrest = 0;
     double stockprec = 0, valeurprec = 0, stockdiff = 0, valeurdiff = 0;
+    // The composition a production line comes from, and the line's quantity in it.
+    TGUID codefactartcompos_id;
+    double compquantite = 0;
 };
 
 // One VAT category as the lines module caches them (ordered by rate, then name).
