@@ -5,8 +5,9 @@
 // stock exit and account movement) and 50,000 GPS positions. Target: time ratio <= 1.3. The map of
 // the same size of session is measured by bench_carte.
 // Needs the private cluster's variables (scripts/pg-local env DIR).
-// With --demo it shows the window on a smaller session for a look, 1600 × 900 unless
-// VELMOR_DEMO_SIZE=WxH says otherwise (VELMOR_DEMO_MS, 60 s by default).
+// With --demo [fiche] it shows the window (or the session's record) on a smaller session for a
+// look, 1600 × 900 (780 × 400) unless VELMOR_DEMO_SIZE=WxH says otherwise (VELMOR_DEMO_MS, 60 s by
+// default).
 
 #include "bench/BenchSupport.h"
 #include "bench/BenchWidgets.h"
@@ -15,6 +16,7 @@
 #include "framework/FoBase.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "partners/ControleSession.h"
+#include "partners/FicheSessionControle.h"
 #include "partners/SessionControleRegles.h"
 #include "platform/grid/GridDataController.h"
 #include "tests/support/PgTest.h"
@@ -23,6 +25,8 @@
 #include <QtWidgets/QApplication>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -86,16 +90,28 @@ TFrKvControleSession *Ouvrir(TFoKvControleSession *&AFenetre) {
     return static_cast<TFrKvControleSession *>(AFenetre->GetFrame());
 }
 
-int Demo(TKvPgDataBase &db) {
+// AFiche: the session's record rather than the control window.
+int Demo(TKvPgDataBase &db, bool AFiche) {
     Remplir(db, 400, 60);
-    TFoKvControleSession *fenetre = nullptr;
-    Ouvrir(fenetre);
-    const QStringList taille =
-        qEnvironmentVariable("VELMOR_DEMO_SIZE", QStringLiteral("1600x900")).split(u'x');
+    TFoBase *fenetre = nullptr;
+    if (AFiche) {
+        TFicheSessionControleInfoParams p;
+        p.SetId(TextToGuid(QString::fromLatin1(Session)));
+        fenetre = TFoBase::Create<TFoKvFicheSessionControle>(
+            nullptr, &p, false, InfoParamsClassOf<TFicheSessionControleInfoParams>());
+    } else {
+        TFoKvControleSession *controle = nullptr;
+        Ouvrir(controle);
+        fenetre = controle;
+    }
+    const QStringList taille = qEnvironmentVariable("VELMOR_DEMO_SIZE", AFiche ? QStringLiteral("780x400")
+                                                                               : QStringLiteral("1600x900"))
+                                   .split(u'x');
     fenetre->resize(taille.value(0).toInt(), taille.value(1).toInt());
     fenetre->show();
     const int rc = BoucleDemo();
-    delete fenetre;
+    fenetre->deleteLater();
+    QCoreApplication::processEvents();
     return rc;
 }
 
@@ -113,7 +129,7 @@ int main(int argc, char **argv) {
         auto db = Connect(base);
         DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
         if (demo) {
-            rc = Demo(*db);
+            rc = Demo(*db, argc > 2 && QByteArray(argv[2]) == "fiche");
         } else {
             constexpr int kPositions = 50000, kDocuments = 20000;
             std::printf("making a session of %d GPS positions and %d documents...\n", kPositions, kDocuments);
@@ -130,6 +146,13 @@ int main(int argc, char **argv) {
             WaitForPaint(fenetre);
             Timing nu, charge;
             int lignes = 0, documents = 0;
+            // Prepared once, as the window's grid and statements keep theirs.
+            std::vector<std::unique_ptr<TKvPgSql>> nus;
+            for (const QString &sql : {SessionControle::SqlDocuments(), SessionControle::SqlTotaux()}) {
+                nus.push_back(std::make_unique<TKvPgSql>(db.get()));
+                nus.back()->SQL().SetText(sql);
+                nus.back()->Prepare();
+            }
             for (int round = 0; round < 3; ++round) {
                 {
                     QElapsedTimer t;
@@ -137,14 +160,10 @@ int main(int argc, char **argv) {
                     const double c0 = CpuMs();
                     lignes = 0;
                     (void)SessionControle::LireInfoSession(session);
-                    for (const QString &sql :
-                         {SessionControle::SqlDocuments(), SessionControle::SqlTotaux()}) {
-                        TKvPgSql q(db.get());
-                        q.SQL().SetText(sql);
-                        q.Prepare();
-                        q.ParamByName(QStringLiteral("param"))->SetAsString(param);
-                        q.Execute();
-                        lignes += q.RecordCount();
+                    for (auto &q : nus) {
+                        q->ParamByName(QStringLiteral("param"))->SetAsString(param);
+                        q->Execute();
+                        lignes += q->RecordCount();
                     }
                     nu.wall = std::min(nu.wall, double(t.nsecsElapsed()) / 1e6);
                     nu.cpu = std::min(nu.cpu, CpuMs() - c0);
@@ -169,7 +188,8 @@ int main(int argc, char **argv) {
             std::printf("  time ratio window / bare                    %9.3f   (target <= 1.3: %s)\n", ratio,
                         ratio <= 1.3 ? "met" : "MISSED");
             ok = ratio <= 1.3;
-            delete fenetre;
+            fenetre->deleteLater();
+            QCoreApplication::processEvents();
         }
         DatabaseAccessor = nullptr;
     }

@@ -459,6 +459,7 @@ bool TFrKvFicheSessionControle::SupprimerFiche() {
 TFoKvFicheSessionControle::TFoKvFicheSessionControle(QWidget *aOwner) : TFoBase(aOwner) {
     setWindowTitle(QStringLiteral("Session de contrôle"));
     resize(780, 400);
+    SetFormStyle(fsNormal);
     TLayoutGroup *boutons = GrpRoot()->AddLigne(QStringLiteral("grpBoutons"));
     boutons->SetAlignHorz(ahRight);
     boutons->SetAlignVert(avBottom);
@@ -474,6 +475,7 @@ TFoKvFicheSessionControle::TFoKvFicheSessionControle(QWidget *aOwner) : TFoBase(
     FbKvdd = bouton("bKvdd", "Nouvelle session", "Nouvelle session pour le même utilisateur");
     FbdDel = bouton("bdDel", "Supprimer", "Supprimer la session (seulement sans opération)");
     GrpRoot()->MoveTo(ItmValider(), boutons);
+    ItmValider()->SetVisible(true);
     btValider()->setDefault(false);
     btValider()->setAutoDefault(false);
     connect(FbKvdd, &QPushButton::clicked, this, [this] { TraiterAction([this] { bKvddClick(); }); });

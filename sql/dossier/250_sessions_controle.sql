@@ -54,15 +54,9 @@ CREATE TRIGGER sessioncontrol_insertion BEFORE INSERT ON sessioncontrol
 
 CREATE INDEX IF NOT EXISTS sessioncontrol_creation ON sessioncontrol (utilisateur_id, datecreation DESC);
 
--- The journal of operations: which table (typetable: 1 connexion, 2 documents, 3 articles,
--- 4 third parties, 5 prices, 6 discounts, 7 sessions) and, for the field user's entries, the
--- session and workstation node they were made in.
-CREATE TABLE IF NOT EXISTS journal (id uuid PRIMARY KEY DEFAULT uuidv7());
-ALTER TABLE journal ADD COLUMN IF NOT EXISTS datecreation timestamptz NOT NULL DEFAULT now();
-ALTER TABLE journal ADD COLUMN IF NOT EXISTS typeoper integer NOT NULL DEFAULT 0;
-ALTER TABLE journal ADD COLUMN IF NOT EXISTS description text NOT NULL DEFAULT '';
-ALTER TABLE journal ADD COLUMN IF NOT EXISTS iduser_id uuid;
-ALTER TABLE journal ADD COLUMN IF NOT EXISTS uidtable uuid;
+-- The journal of operations (made with the document headers): which table (typetable:
+-- 1 connexion, 2 documents, 3 articles, 4 third parties, 5 prices, 6 discounts, 7 sessions) and,
+-- for the field user's entries, the session and workstation node they were made in.
 ALTER TABLE journal ADD COLUMN IF NOT EXISTS typetable integer NOT NULL DEFAULT 0;
 ALTER TABLE journal ADD COLUMN IF NOT EXISTS idcession_id uuid;
 ALTER TABLE journal ADD COLUMN IF NOT EXISTS codeperiode_id uuid;
