@@ -151,22 +151,26 @@ void TFrKvControleSession::ConstruireEntete() {
     // for one user below.
     if (Container())
         Container()->SetVisible(false);
-    TLayoutGroup *entete = root->AddLigne(QStringLiteral("grpEntete"), 1);
-    auto combo = [&](const char *ANom, const char *ALegende, const char *ABulle) {
+    // The filters wrap on two lines so that the window fits a small screen.
+    TLayoutGroup *entete = root->AddGroup(QStringLiteral("grpEntete"), QString(), 1);
+    entete->SetShowCaption(false);
+    TLayoutGroup *ligne1 = entete->AddLigne(QStringLiteral("grpEnteteSession"));
+    TLayoutGroup *ligne2 = entete->AddLigne(QStringLiteral("grpEnteteFiltres"));
+    auto combo = [&](TLayoutGroup *ALigne, const char *ANom, const char *ALegende, const char *ABulle) {
         auto *c = new TKvComboBox(this);
         c->setObjectName(QLatin1String(ANom));
         c->setToolTip(QString::fromUtf8(ABulle));
-        c->setMinimumWidth(150);
-        entete->AddItem(QStringLiteral("itm") + QLatin1String(ANom), c, QString::fromUtf8(ALegende));
+        c->setMinimumWidth(140);
+        ALigne->AddItem(QStringLiteral("itm") + QLatin1String(ANom), c, QString::fromUtf8(ALegende));
         return c;
     };
-    FUtilisateurs = combo("Utilisateurs", "Utilisateur", "Utilisateur contrôlé");
-    FSessions = combo("Sessions", "Session", "Session contrôlée");
-    FSessions->setMinimumWidth(260);
-    FMagasins = combo("Magasins", "Magasin", "Magasin des documents");
-    FCatstock = combo("Catstock", "Stock", "Catégorie de stock (onglet Articles)");
-    FCatCompteCli = combo("CatCompteCli", "Compte", "Catégorie de compte (onglet Clients)");
-    FProspections = combo("Prospections", "Prospection", "Prospection de la session");
+    FUtilisateurs = combo(ligne1, "Utilisateurs", "Utilisateur", "Utilisateur contrôlé");
+    FSessions = combo(ligne1, "Sessions", "Session", "Session contrôlée");
+    FSessions->setMinimumWidth(240);
+    FProspections = combo(ligne1, "Prospections", "Prospection", "Prospection de la session");
+    FMagasins = combo(ligne2, "Magasins", "Magasin", "Magasin des documents");
+    FCatstock = combo(ligne2, "Catstock", "Stock", "Catégorie de stock (onglet Articles)");
+    FCatCompteCli = combo(ligne2, "CatCompteCli", "Compte", "Catégorie de compte (onglet Clients)");
 
     TLayoutGroup *session = root->AddLigne(QStringLiteral("grpSession"), 2);
     auto label = [&](const char *ANom, const char *ALegende) {
@@ -369,7 +373,7 @@ void TFrKvControleSession::ConstruireCorps() {
     FGridResultats->verticalHeader()->setVisible(false);
     FGridResultats->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FGridResultats->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    FGridResultats->setMinimumWidth(300);
+    FGridResultats->setMinimumWidth(250);
     TLayoutItem *itmResultats = resultats->AddItem(QStringLiteral("itmResultats"), FGridResultats);
     itmResultats->SetShowCaption(false);
     itmResultats->SetAlignVert(avClient);
