@@ -43,8 +43,9 @@ void Remplir(TKvPgDataBase &db, int APositions, int AClients, int ATournee, int 
             "insert into listeprospecvente (iduser_id, codeprospec_id, codecli_id, nordre) "
             "select '00000000-0000-7000-8012-000000000001', '00000000-0000-7000-8011-000000000001', "
             "('00000000-0000-7000-8004-' || lpad(g::text, 12, '0'))::uuid, g from generate_series(1, %3) g;"
-            "insert into sessioncontrol (id, codeperiode_id, nocession, codeprospec_id) values "
-            "('%4', '%1', 'S1', '00000000-0000-7000-8011-000000000001');")
+            "insert into sessioncontrol (id, iduser_id, codeperiode_id, nocession, codeprospec_id) values "
+            "('%4', '00000000-0000-7000-8012-000000000001', '%1', 'S1', "
+            "'00000000-0000-7000-8011-000000000001');")
             .arg(QLatin1String(Periode))
             .arg(AClients)
             .arg(ATournee)

@@ -30,6 +30,8 @@ ALTER TABLE comptemvt ADD COLUMN IF NOT EXISTS isrep boolean NOT NULL DEFAULT fa
 ALTER TABLE comptemvt ADD COLUMN IF NOT EXISTS datemvt timestamp;
 ALTER TABLE comptemvt ADD COLUMN IF NOT EXISTS debit double precision NOT NULL DEFAULT 0;
 ALTER TABLE comptemvt ADD COLUMN IF NOT EXISTS credit double precision NOT NULL DEFAULT 0;
+-- The cash the document brought in (a payment, or what was paid with an invoice).
+ALTER TABLE comptemvt ADD COLUMN IF NOT EXISTS montantpaye double precision NOT NULL DEFAULT 0;
 CREATE INDEX IF NOT EXISTS comptemvt_codefact ON comptemvt (codefact_id);
 CREATE INDEX IF NOT EXISTS comptemvt_compte ON comptemvt (codecli_id, codeperiode_id, catcompte_id, isrep);
 
@@ -82,7 +84,8 @@ BEGIN
         SELECT f.id, f.codecli_id, f.coderep_id, f.codeperiode_id, f.datefact, cat.catcompte,
                CASE WHEN f.typex IN (1, 4, 12, 14) THEN 1 ELSE -1 END AS sens,
                f.ttc::double precision AS montant,
-               CASE WHEN f.typex BETWEEN 1 AND 5 THEN f.montantpaye::double precision ELSE 0 END AS paye
+               CASE WHEN f.typex BETWEEN 1 AND 5 THEN f.montantpaye::double precision ELSE 0 END AS paye,
+               f.typex
         FROM comptes_docs d
         JOIN facture f ON f.id = d.id
         LEFT JOIN categories cat ON cat.id = f.codecat_id
@@ -90,16 +93,22 @@ BEGIN
           AND f.typex IN (1, 2, 3, 4, 5, 12, 13, 14)
     ),
     net AS (
-        SELECT mvt.*, sens * (montant - paye) AS solde FROM mvt
+        -- What the document brought in or paid out in cash: a payment its whole amount, an
+        -- invoice or a credit note what was paid at once.
+        SELECT mvt.*, sens * (montant - paye) AS solde,
+               CASE WHEN typex IN (13, 14) THEN montant ELSE sens * paye END AS encaisse
+        FROM mvt
     ),
     lignes AS (
-        SELECT id, codecli_id, codeperiode_id, catcompte, false AS isrep, datefact, solde FROM net
+        SELECT id, codecli_id, codeperiode_id, catcompte, false AS isrep, datefact, solde, encaisse FROM net
         UNION ALL
-        SELECT id, coderep_id, codeperiode_id, catcompte, true, datefact, solde FROM net
+        SELECT id, coderep_id, codeperiode_id, catcompte, true, datefact, solde, 0 FROM net
         WHERE coderep_id IS NOT NULL AND coderep_id <> codecli_id
     )
-    INSERT INTO comptemvt (codefact_id, codecli_id, codeperiode_id, catcompte_id, isrep, datemvt, debit, credit)
-    SELECT id, codecli_id, codeperiode_id, catcompte, isrep, datefact, greatest(solde, 0), greatest(-solde, 0)
+    INSERT INTO comptemvt (codefact_id, codecli_id, codeperiode_id, catcompte_id, isrep, datemvt, debit, credit,
+                           montantpaye)
+    SELECT id, codecli_id, codeperiode_id, catcompte, isrep, datefact, greatest(solde, 0), greatest(-solde, 0),
+           encaisse
     FROM lignes;
 
     INSERT INTO comptes_touches

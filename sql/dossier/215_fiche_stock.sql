@@ -27,7 +27,12 @@ CREATE OR REPLACE VIEW stockmvt AS
                             WHERE mv.datemvt >= p.datedeb AND mv.datemvt < p.datefin + interval '1 day'
                             ORDER BY p.datedeb DESC LIMIT 1)) AS codeperiode_id,
            mv.catstock_id, mv.mag_id, mv.codeart_id, mv.codemark_id, mv.lot_id, mv.codelistfact_id,
-           mv.datemvt, mv.quantite, mv.prixunit, mv.coutunit
+           mv.datemvt, mv.quantite, mv.prixunit, mv.coutunit,
+           -- The document of the movement and its figures split into entries and exits.
+           lf.codefact_id,
+           greatest(mv.quantite, 0) AS stentree, greatest(-mv.quantite, 0) AS stsortie,
+           greatest(mv.quantite, 0) * mv.coutunit AS valentree, greatest(-mv.quantite, 0) * mv.coutunit AS valsortie,
+           greatest(-mv.quantite, 0) * mv.prixunit AS vente, abs(mv.quantite) * mv.prixunit AS montantht
     FROM mvtstockart mv
     LEFT JOIN listfacture lf ON lf.id = mv.codelistfact_id
     LEFT JOIN facture f ON f.id = lf.codefact_id;

@@ -67,19 +67,19 @@ protected:
             QStringLiteral(
                 "CREATE OR REPLACE FUNCTION public.get_current_user_id() RETURNS uuid LANGUAGE sql STABLE "
                 "AS $$ SELECT nullif(current_setting('velmortest.iduser', true), '')::uuid $$"));
-        VelmorTest::AdminExec(
-            DbName(),
-            QStringLiteral(
-                "delete from sessioncontrol; delete from periodeclotures;"
-                "insert into periodeclotures (id, nom, datedeb, datefin) values "
-                "('%1', 'Exercice 2023', '2023-01-01', '2023-12-31 23:59:59'),"
-                "('%2', 'Exercice 2024', '2024-01-01', '2024-12-31 23:59:59');"
-                "insert into sessioncontrol (id, codeperiode_id, nocession, utilisateur_id, datedeb) values "
-                "('%3', '%2', 'C-A-2024', '%5', '2024-03-01'),"
-                "('%4', '%2', 'C-B-2024', '%6', '2024-04-01'),"
-                "('%7', '%1', 'C-A-2023', '%5', '2023-03-01')")
-                .arg(GuidToText(G(P2023)), GuidToText(G(P2024)), GuidToText(G(S1)), GuidToText(G(S2)),
-                     GuidToText(G(UserA)), GuidToText(G(UserB)), GuidToText(G(S3))));
+        VelmorTest::AdminExec(DbName(),
+                              QStringLiteral("delete from sessioncontrol; delete from periodeclotures;"
+                                             "insert into periodeclotures (id, nom, datedeb, datefin) values "
+                                             "('%1', 'Exercice 2023', '2023-01-01', '2023-12-31 23:59:59'),"
+                                             "('%2', 'Exercice 2024', '2024-01-01', '2024-12-31 23:59:59');"
+                                             "insert into sessioncontrol (id, iduser_id, codeperiode_id, "
+                                             "nocession, utilisateur_id, datedeb) values "
+                                             "('%3', '%5', '%2', 'C-A-2024', '%5', '2024-03-01'),"
+                                             "('%4', '%5', '%2', 'C-B-2024', '%6', '2024-04-01'),"
+                                             "('%7', '%5', '%1', 'C-A-2023', '%5', '2023-03-01')")
+                                  .arg(GuidToText(G(P2023)), GuidToText(G(P2024)), GuidToText(G(S1)),
+                                       GuidToText(G(S2)), GuidToText(G(UserA)), GuidToText(G(UserB)),
+                                       GuidToText(G(S3))));
     }
     void SetUp() override {
         PgDossierTest::SetUp();
