@@ -83,8 +83,9 @@ public:
 protected:
     bool EditerVisite(TVisiteDialogData &AData) override {
         Recus << AData;
-        if (Reponses.isEmpty())
+        if (Reponses.isEmpty()) {
             return false;
+        }
         AData = Reponses.takeFirst();
         return true;
     }
@@ -104,8 +105,9 @@ class PlanifProspectVente : public PgDossierTest {
 protected:
     void SetUp() override {
         PgDossierTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (IsSkipped() || HasFatalFailure()) {
             return;
+        }
         db->ExecuteDirect(QString::fromUtf8(Sql));
         SessionRights::SetNoSession();
     }
@@ -137,9 +139,11 @@ protected:
         QStringList r;
         for (const TSchedulerOccurrence &o : s->Occurrences()) {
             QString nom;
-            for (int i = 0; i < s->ResourceCount(); ++i)
-                if (s->Resource(i).Id == o.ResourceId)
+            for (int i = 0; i < s->ResourceCount(); ++i) {
+                if (s->Resource(i).Id == o.ResourceId) {
                     nom = s->Resource(i).Name;
+                }
+            }
             r << Texte(o.Start) + QLatin1Char(' ') + nom + QLatin1Char(' ') + o.Pattern->Caption;
         }
         r.sort();
@@ -147,9 +151,11 @@ protected:
     }
     static int Index(TFrPlanifProspecVente *f, TDateTime AJour) {
         const auto &occ = f->planificateur()->Occurrences();
-        for (int i = 0; i < int(occ.size()); ++i)
-            if (occ[size_t(i)].Start == AJour)
+        for (int i = 0; i < int(occ.size()); ++i) {
+            if (occ[size_t(i)].Start == AJour) {
                 return i;
+            }
+        }
         return -1;
     }
     static QString Ressource(const char *AUser) { return GUIDToString(G(AUser)); }
@@ -157,8 +163,9 @@ protected:
     static bool Glisser(TFrPlanifProspecVente *f, TDateTime ADe, TDateTime AVers, const char *AUser) {
         TScheduler *s = f->planificateur();
         const int i = Index(f, ADe);
-        if (i < 0)
+        if (i < 0) {
             return false;
+        }
         const QRect de = s->OccurrenceRect(i);
         const QRect vers = s->DayRect(AVers, Ressource(AUser));
         QTest::mousePress(s, Qt::LeftButton, {}, de.center());
@@ -408,8 +415,9 @@ TEST_F(VisiteDialogue, DateDeFinEtRefus) {
     d->dtDebut()->SetDate(D(2025, 1, 31));
     d->btValiderClick();
     QStringList textes;
-    for (const TPromptRequest &q : r.Asked())
+    for (const TPromptRequest &q : r.Asked()) {
         textes << q.Text;
+    }
     const QStringList attendus{
         QStringLiteral("Veuillez sélectionner un commercial / utilisateur."),
         QStringLiteral("Veuillez sélectionner une tournée de prospection."),

@@ -141,8 +141,9 @@ TEST(PlanifDates, PremiereOccurrenceEtLegende) {
 
     // The days of a range: every second Monday from the first, the range's ends included.
     QStringList jours;
-    for (TDateTime d : PlanVisite::Occurrences(s2lundi, D(2025, 2, 3), D(2025, 3, 3)))
+    for (TDateTime d : PlanVisite::Occurrences(s2lundi, D(2025, 2, 3), D(2025, 3, 3))) {
         jours << Texte(d);
+    }
     EXPECT_EQ(jours.join(QLatin1Char(' ')), QStringLiteral("2025-02-03 2025-02-17 2025-03-03"));
     EXPECT_TRUE(PlanVisite::Occurrences(s2lundi, D(2024, 1, 1), D(2025, 1, 19)).empty());
 }
@@ -151,8 +152,9 @@ class PlanifVisites : public PgDossierTest {
 protected:
     void SetUp() override {
         PgDossierTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
+        if (IsSkipped() || HasFatalFailure()) {
             return;
+        }
         db->ExecuteDirect(QString::fromUtf8(Sql));
     }
 
