@@ -149,7 +149,8 @@ void TVisiteModalDialog::Construire() {
     FedNomPlan = new QLineEdit(panneau);
     FedNomPlan->setGeometry(185, 54, 315, 24);
     libelle("Cycle de répétition :", 90);
-    FcbCycle = liste(90, 160);
+    // Wide enough for the longest cycle caption whatever the font.
+    FcbCycle = liste(90, 230);
     FcbCycle->addItems({QStringLiteral("1 semaine (Hebdomadaire)"),
                         QStringLiteral("2 semaines (Bi-hebdomadaire)"),
                         QStringLiteral("4 semaines (Mensuel / 4 sem.)")});
@@ -553,13 +554,14 @@ void TFrPlanifProspecVente::ConstruireBarres() {
            [s] { s->PrintPreview(); });
     bouton(impression, "dxSchedulerPageSetup", "Mise en page", "Mise en page", [s] { s->PageSetup(); });
 
-    // Two rows of bars above the scheduler.
+    // The bars in three rows above the scheduler, so that they fit a 1024-pixel screen.
     auto *conteneur = new QWidget(this);
     auto *lignes = new QVBoxLayout(conteneur);
     lignes->setContentsMargins(0, 0, 0, 0);
     lignes->setSpacing(0);
-    for (const std::vector<TBar *> &rang : {std::vector<TBar *>{prospection, visites, impression},
-                                            std::vector<TBar *>{navigation, vues, groupes}}) {
+    for (const std::vector<TBar *> &rang :
+         {std::vector<TBar *>{prospection, visites}, std::vector<TBar *>{navigation, impression},
+          std::vector<TBar *>{vues, groupes}}) {
         auto *h = new QHBoxLayout;
         h->setSpacing(8);
         for (TBar *b : rang)

@@ -4,6 +4,7 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QLocale>
+#include <QtGui/QHelpEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -15,6 +16,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -367,10 +369,18 @@ TScheduler::TLayout TScheduler::Layout(const QRect &AArea, const QFontMetrics &A
     const int haut = AArea.top() + hEntete * niveaux;
     const int hLigne = std::max(1, (AArea.bottom() + 1 - haut) / lignes);
     auto xCol = [&](int c) { return AArea.left() + int(qint64(AArea.width()) * c / nCol); };
+    // Day captions as long as the columns allow: "lun. 20/01", "20/01", then "20".
+    const int largeurJour = AArea.width() / std::max(1, joursParLigne * int(ressources.size()));
     auto legendeJour = [&](TDateTime d) {
         const QDate q = DateTime::ToQDate(d);
-        return mois ? fr.dayName(q.dayOfWeek(), QLocale::ShortFormat)
-                    : fr.dayName(q.dayOfWeek(), QLocale::ShortFormat) + q.toString(QStringLiteral(" dd/MM"));
+        const QString nom = fr.dayName(q.dayOfWeek(), QLocale::ShortFormat);
+        if (mois)
+            return nom;
+        for (const QString &t :
+             {nom + q.toString(QStringLiteral(" dd/MM")), q.toString(QStringLiteral("dd/MM"))})
+            if (AMetrics.horizontalAdvance(t) + 8 <= largeurJour)
+                return t;
+        return q.toString(QStringLiteral("dd"));
     };
     // Column c of a row: its day index within the row and its resource.
     auto colonne = [&](int c, int &AJour, int &ARes) {
@@ -402,7 +412,8 @@ TScheduler::TLayout TScheduler::Layout(const QRect &AArea, const QFontMetrics &A
                                                                       : legendeJour(jours[size_t(j)])});
         }
     }
-    const int hBoite = AMetrics.height() + 6;
+    // Two lines a box: tour names are long and columns narrow.
+    const int hBoite = 2 * AMetrics.height() + 6;
     for (int li = 0; li < lignes; ++li) {
         for (int c = 0; c < nCol; ++c) {
             int j = 0, res = -1;
@@ -472,9 +483,11 @@ void TScheduler::Paint(QPainter &APainter, const TLayout &ALayout) const {
         APainter.setPen(QPen(choisi ? QColor(0, 0, 0) : Assombrir(couleur), choisi ? 2 : 1));
         APainter.drawRect(b.Rect.adjusted(0, 0, -1, -1));
         APainter.setPen(QColor(0, 0, 0));
-        APainter.drawText(
-            b.Rect.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-            APainter.fontMetrics().elidedText(o.Pattern->Caption, Qt::ElideRight, b.Rect.width() - 8));
+        APainter.save();
+        APainter.setClipRect(b.Rect.adjusted(2, 1, -2, -1));
+        APainter.drawText(b.Rect.adjusted(4, 2, -4, -2), Qt::AlignTop | Qt::AlignLeft | Qt::TextWrapAnywhere,
+                          o.Pattern->Caption);
+        APainter.restore();
     }
 }
 
@@ -566,6 +579,25 @@ void TScheduler::mouseReleaseEvent(QMouseEvent *AEvent) {
 void TScheduler::mouseDoubleClickEvent(QMouseEvent *AEvent) {
     if (AEvent->button() == Qt::LeftButton)
         EditAt(AEvent->position().toPoint());
+}
+
+bool TScheduler::event(QEvent *AEvent) {
+    if (AEvent->type() == QEvent::ToolTip) {
+        auto *h = static_cast<QHelpEvent *>(AEvent);
+        const int b = BoxAt(h->pos());
+        if (b >= 0) {
+            const TSchedulerEvent *e = FOccurrences[size_t(b)].Pattern;
+            QStringList lignes{e->Caption};
+            for (const QString &t : {e->Location, e->Message})
+                if (!t.trimmed().isEmpty())
+                    lignes << t;
+            QToolTip::showText(h->globalPos(), lignes.join(QLatin1Char('\n')), this);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QWidget::event(AEvent);
 }
 
 void TScheduler::keyPressEvent(QKeyEvent *AEvent) {

@@ -175,6 +175,7 @@ public:
     void RenderTo(QPainter &APainter, const QRect &AArea) const;
 
 protected:
+    bool event(QEvent *AEvent) override;
     void paintEvent(QPaintEvent *AEvent) override;
     void resizeEvent(QResizeEvent *AEvent) override;
     void mousePressEvent(QMouseEvent *AEvent) override;
