@@ -48,17 +48,37 @@ const char *const SqlTournees =
     "WHERE datesuppression IS NULL\r\n"
     "ORDER BY nom";
 
-// The custom fields of a visit's event.
-const QString ChPlan = QStringLiteral("plan_visite_id");
-const QString ChJour = QStringLiteral("plan_visite_jour_id");
-const QString ChUtilisateur = QStringLiteral("utilisateur_id");
-const QString ChProspec = QStringLiteral("codeprospec_id");
-const QString ChCycle = QStringLiteral("cycle_semaines");
-const QString ChSemaine = QStringLiteral("semaine_cycle");
-const QString ChJourSemaine = QStringLiteral("jour_semaine");
-const QString ChDebut = QStringLiteral("date_debut");
-const QString ChFin = QStringLiteral("date_fin");
-const QString ChNom = QStringLiteral("plan_nom");
+// The custom fields of a visit's event, in their storage order.
+enum TChamp {
+    chPlan,
+    chJour,
+    chUtilisateur,
+    chProspec,
+    chCycle,
+    chSemaine,
+    chJourSemaine,
+    chDebut,
+    chFin,
+    chNom
+};
+const QStringList &NomsChamps() {
+    static const QStringList noms{QStringLiteral("plan_visite_id"), QStringLiteral("plan_visite_jour_id"),
+                                  QStringLiteral("utilisateur_id"), QStringLiteral("codeprospec_id"),
+                                  QStringLiteral("cycle_semaines"), QStringLiteral("semaine_cycle"),
+                                  QStringLiteral("jour_semaine"),   QStringLiteral("date_debut"),
+                                  QStringLiteral("date_fin"),       QStringLiteral("plan_nom")};
+    return noms;
+}
+const QString ChPlan = NomsChamps()[chPlan];
+const QString ChJour = NomsChamps()[chJour];
+const QString ChUtilisateur = NomsChamps()[chUtilisateur];
+const QString ChProspec = NomsChamps()[chProspec];
+const QString ChCycle = NomsChamps()[chCycle];
+const QString ChSemaine = NomsChamps()[chSemaine];
+const QString ChJourSemaine = NomsChamps()[chJourSemaine];
+const QString ChDebut = NomsChamps()[chDebut];
+const QString ChFin = NomsChamps()[chFin];
+const QString ChNom = NomsChamps()[chNom];
 
 bool Vide(const QVariant &AValeur) {
     return !AValeur.isValid() || AValeur.isNull() || AValeur.toString().trimmed().isEmpty();
@@ -453,6 +473,7 @@ TFrPlanifProspecVente::~TFrPlanifProspecVente() = default;
 void TFrPlanifProspecVente::Construire() {
     FScheduler = new TScheduler(this);
     FScheduler->setObjectName(QStringLiteral("planificateur"));
+    FScheduler->Storage().SetCustomFieldNames(NomsChamps());
     FScheduler->SetView(TSchedulerView::Week);
     FScheduler->SetGroupBy(TSchedulerGroupBy::Resource);
     FScheduler->OnBeforeEditing = [this](const TSchedulerOccurrence *o, bool &allow) {
@@ -618,21 +639,34 @@ void TFrPlanifProspecVente::ChargerRessources() {
 }
 
 void TFrPlanifProspecVente::ChargerVisites() {
-    // Read first: on a failure the schedule keeps the events it shows.
-    const std::vector<TCreneauVisite> creneaux = PlanVisite::LireCreneaux(*GetFactDatabase());
     TSchedulerStorage &st = FScheduler->Storage();
     st.BeginUpdate();
     struct TFin {
         TSchedulerStorage &S;
         ~TFin() { S.EndUpdate(); }
     } fin{st};
-    st.Clear();
-    for (const TCreneauVisite &c : creneaux) {
+    // The events go only once the statement ran: on a failure the schedule keeps those it shows.
+    bool vide = true;
+    auto viderUneFois = [&] {
+        if (vide)
+            st.Clear();
+        vide = false;
+    };
+    // Users, plans and tours recur from slot to slot: their texts are made once.
+    QHash<TGUID, QString> textes;
+    auto texte = [&](const TGUID &AId) -> QString {
+        auto it = textes.constFind(AId);
+        if (it == textes.constEnd())
+            it = textes.insert(AId, TexteGuidPlateforme(AId));
+        return *it;
+    };
+    PlanVisite::ParcourirCreneaux(*GetFactDatabase(), [&](const TCreneauVisite &c) {
+        viderUneFois();
         TDateTime premiere = 0;
         if (!PlanVisite::PremiereOccurrence(c, premiere))
-            continue;
+            return;
         TSchedulerEvent *e = st.CreateEvent();
-        e->ResourceId = TexteGuidPlateforme(c.UtilisateurId);
+        e->ResourceId = texte(c.UtilisateurId);
         e->Caption = PlanVisite::Legende(c.ProspecNom, c.Semaine, c.Cycle);
         e->Location = c.PlanNom;
         e->Message = c.ProspecObs;
@@ -645,18 +679,19 @@ void TFrPlanifProspecVente::ChargerVisites() {
         e->Recurrence.Day = JourPlateforme(c.Jour);
         e->Recurrence.OccurrenceCount = c.HasFin ? 0 : -1;
         e->Recurrence.Finish = c.HasFin ? c.Fin : 0;
-        e->SetCustomField(ChPlan, TexteGuidPlateforme(c.PlanId));
-        e->SetCustomField(ChJour, TexteGuidPlateforme(c.JourId));
-        e->SetCustomField(ChUtilisateur, TexteGuidPlateforme(c.UtilisateurId));
-        e->SetCustomField(ChProspec, TexteGuidPlateforme(c.ProspecId));
-        e->SetCustomField(ChCycle, c.Cycle);
-        e->SetCustomField(ChSemaine, c.Semaine);
-        e->SetCustomField(ChJourSemaine, c.Jour);
-        e->SetCustomField(ChDebut, c.Debut);
-        e->SetCustomField(ChFin, c.HasFin ? QVariant(c.Fin) : QVariant());
-        e->SetCustomField(ChNom, c.PlanNom);
+        e->SetCustomField(chPlan, texte(c.PlanId));
+        e->SetCustomField(chJour, TexteGuidPlateforme(c.JourId));
+        e->SetCustomField(chUtilisateur, e->ResourceId);
+        e->SetCustomField(chProspec, texte(c.ProspecId));
+        e->SetCustomField(chCycle, c.Cycle);
+        e->SetCustomField(chSemaine, c.Semaine);
+        e->SetCustomField(chJourSemaine, c.Jour);
+        e->SetCustomField(chDebut, c.Debut);
+        e->SetCustomField(chFin, c.HasFin ? QVariant(c.Fin) : QVariant());
+        e->SetCustomField(chNom, c.PlanNom);
         st.Post(e);
-    }
+    });
+    viderUneFois();
 }
 
 TGUID TFrPlanifProspecVente::UtilisateurCourant() const {

@@ -192,20 +192,23 @@ std::vector<TDateTime> Occurrences(const TCreneauVisite &ACreneau, TDateTime ADu
                                             ACreneau.Fin, -1, ADu, AAu);
 }
 
-std::vector<TCreneauVisite> LireCreneaux(TKvPgDataBase &ADb) {
-    std::vector<TCreneauVisite> r;
+QString RequeteCreneaux() {
+    return QString::fromLatin1(SqlCreneaux);
+}
+
+void ParcourirCreneaux(TKvPgDataBase &ADb, const std::function<void(const TCreneauVisite &)> &AVisiter) {
     auto q = Requete(ADb, SqlCreneaux, false);
     q->Execute();
+    TCreneauVisite c;
     for (; !q->Eof(); q->Next()) {
-        TCreneauVisite c;
         c.PlanId = q->AsUuid(0);
         c.UtilisateurId = q->AsUuid(1);
         c.PlanNom = q->AsString(2);
         c.Cycle = q->AsInt32(3);
-        c.Debut = DateOuZero(*q, "date_debut");
+        c.Debut = q->AsIsNull(4) ? 0 : Jour(q->AsDateTime(4));
         c.HasFin = !q->AsIsNull(5);
-        c.Fin = DateOuZero(*q, "date_fin");
-        c.Ancrage = DateOuZero(*q, "date_ancrage");
+        c.Fin = c.HasFin ? Jour(q->AsDateTime(5)) : 0;
+        c.Ancrage = q->AsIsNull(6) ? 0 : Jour(q->AsDateTime(6));
         c.JourId = q->AsUuid(7);
         c.Semaine = q->AsInt32(8);
         c.Jour = q->AsInt32(9);
@@ -213,8 +216,14 @@ std::vector<TCreneauVisite> LireCreneaux(TKvPgDataBase &ADb) {
         c.ProspecNom = q->AsString(11);
         c.ProspecObs = q->AsString(12);
         Normaliser(c);
-        r.push_back(std::move(c));
+        AVisiter(c);
     }
+}
+
+std::vector<TCreneauVisite> LireCreneaux(TKvPgDataBase &ADb) {
+    std::vector<TCreneauVisite> r;
+    r.reserve(1024);
+    ParcourirCreneaux(ADb, [&](const TCreneauVisite &c) { r.push_back(c); });
     return r;
 }
 

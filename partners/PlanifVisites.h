@@ -13,6 +13,7 @@
 #include "platform/Guid.h"
 
 #include <QtCore/QString>
+#include <functional>
 #include <vector>
 
 class TKvPgDataBase;
@@ -78,8 +79,13 @@ QString Legende(const QString &ANomTournee, int ASemaine, int ACycle);
 // The days the slot is visited between ADu and AAu included.
 std::vector<TDateTime> Occurrences(const TCreneauVisite &ACreneau, TDateTime ADu, TDateTime AAu);
 
-// The live slots of the active plans with their live tours, by plan start, week and weekday.
+// The live slots of the active plans with their live tours, by plan start, week and weekday;
+// Parcourir hands each to AVisiter in turn without keeping them, once the statement has run (a
+// failing statement raises before any visit).
 std::vector<TCreneauVisite> LireCreneaux(TKvPgDataBase &ADb);
+void ParcourirCreneaux(TKvPgDataBase &ADb, const std::function<void(const TCreneauVisite &)> &AVisiter);
+// The statement LireCreneaux runs (what the benchmark reads bare).
+QString RequeteCreneaux();
 // The user's active plans, latest start first.
 std::vector<TPlanExistant> PlansActifs(TKvPgDataBase &ADb, const TGUID &AUtilisateur);
 // The user's active plan covering the reference day (start <= day <= end), if any.

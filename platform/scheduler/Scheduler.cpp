@@ -46,7 +46,44 @@ QColor Assombrir(const QColor &c) {
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Storage
+// Events and storage
+
+QVariant TSchedulerEvent::CustomField(const QString &AName) const {
+    const int i = FNames ? int(FNames->indexOf(AName)) : -1;
+    if (i >= 0)
+        return size_t(i) < FValues.size() ? FValues[size_t(i)] : QVariant();
+    for (const auto &[nom, valeur] : FOthers)
+        if (nom == AName)
+            return valeur;
+    return {};
+}
+
+void TSchedulerEvent::SetCustomField(int AIndex, const QVariant &AValue) {
+    if (!FNames || AIndex < 0 || AIndex >= FNames->size())
+        return;
+    if (FValues.size() < size_t(FNames->size()))
+        FValues.resize(size_t(FNames->size()));
+    FValues[size_t(AIndex)] = AValue;
+}
+
+void TSchedulerEvent::SetCustomField(const QString &AName, const QVariant &AValue) {
+    const int i = FNames ? int(FNames->indexOf(AName)) : -1;
+    if (i >= 0) {
+        SetCustomField(i, AValue);
+        return;
+    }
+    for (auto &[nom, valeur] : FOthers) {
+        if (nom == AName) {
+            valeur = AValue;
+            return;
+        }
+    }
+    FOthers.emplace_back(AName, AValue);
+}
+
+void TSchedulerStorage::SetCustomFieldNames(const QStringList &ANames) {
+    FNames = std::make_shared<const QStringList>(ANames);
+}
 
 void TSchedulerStorage::EndUpdate() {
     if (FUpdate > 0 && --FUpdate == 0 && FPending) {
@@ -68,12 +105,35 @@ void TSchedulerStorage::Changed() {
 void TSchedulerStorage::Clear() {
     if (OnClearing)
         OnClearing();
+    // Kept for the next events: a rebuild of thousands of events then allocates nothing.
+    for (auto &e : FEvents)
+        FPool.push_back(std::move(e));
     FEvents.clear();
     Changed();
 }
 
 TSchedulerEvent *TSchedulerStorage::CreateEvent() {
-    FEvents.push_back(std::make_unique<TSchedulerEvent>());
+    std::unique_ptr<TSchedulerEvent> e;
+    if (FPool.empty()) {
+        e = std::make_unique<TSchedulerEvent>();
+    } else {
+        e = std::move(FPool.back());
+        FPool.pop_back();
+        e->ResourceId.clear();
+        e->Caption.clear();
+        e->Location.clear();
+        e->Message.clear();
+        e->AllDay = true;
+        e->Start = e->Finish = 0;
+        e->EventType = TSchedulerEventType::Normal;
+        e->Recurrence = {};
+        e->LabelColor = QColor();
+        for (QVariant &v : e->FValues)
+            v = QVariant();
+        e->FOthers.clear();
+    }
+    e->FNames = FNames;
+    FEvents.push_back(std::move(e));
     return FEvents.back().get();
 }
 

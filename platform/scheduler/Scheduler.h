@@ -13,6 +13,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <QtGui/QColor>
 #include <QtWidgets/QWidget>
@@ -62,12 +63,17 @@ public:
     TSchedulerRecurrenceInfo Recurrence;
     QColor LabelColor;
 
-    // Custom fields by name; an unknown name reads as a null value.
-    QVariant CustomField(const QString &AName) const { return FFields.value(AName); }
-    void SetCustomField(const QString &AName, const QVariant &AValue) { FFields.insert(AName, AValue); }
+    // Custom fields by name (null when unknown) or by their index among the names the storage
+    // declared; values of names it did not declare are kept by name.
+    QVariant CustomField(const QString &AName) const;
+    void SetCustomField(const QString &AName, const QVariant &AValue);
+    void SetCustomField(int AIndex, const QVariant &AValue);
 
 private:
-    QHash<QString, QVariant> FFields;
+    friend class TSchedulerStorage;
+    std::shared_ptr<const QStringList> FNames;
+    std::vector<QVariant> FValues;
+    std::vector<std::pair<QString, QVariant>> FOthers;
 };
 
 // One shown day of an event: the event itself, or one occurrence of a recurring event.
@@ -80,6 +86,10 @@ struct TSchedulerOccurrence {
 
 class TSchedulerStorage {
 public:
+    // The custom fields every event of the storage carries, in order.
+    void SetCustomFieldNames(const QStringList &ANames);
+    const QStringList &CustomFieldNames() const { return *FNames; }
+
     // Brackets many changes: the scheduler is told once at the end. Nested brackets count.
     void BeginUpdate() { ++FUpdate; }
     void EndUpdate();
@@ -97,6 +107,8 @@ public:
 private:
     void Changed();
     std::vector<std::unique_ptr<TSchedulerEvent>> FEvents;
+    std::vector<std::unique_ptr<TSchedulerEvent>> FPool; // cleared events, reused by CreateEvent
+    std::shared_ptr<const QStringList> FNames = std::make_shared<const QStringList>();
     int FUpdate = 0;
     bool FPending = false;
 };
