@@ -11,6 +11,7 @@
 #include "platform/editors/Editors.h"
 #include "platform/prompts/Prompts.h"
 #include "platform/scheduler/Scheduler.h"
+#include "tests/partners/PlanifEssais.h"
 #include "tests/support/FakeGroupRights.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
@@ -27,16 +28,6 @@
 #include <memory>
 
 namespace {
-
-TDateTime D(int y, int m, int d) {
-    return DateTime::EncodeDate(y, m, d);
-}
-QString Texte(TDateTime ADate) {
-    return DateTime::ToQDate(ADate).toString(Qt::ISODate);
-}
-TGUID G(const char *s) {
-    return TextToGuid(QString::fromLatin1(s));
-}
 
 const char *const Ali = "0190ffff-0000-7000-8000-000000000001";
 const char *const Badr = "0190ffff-0000-7000-8000-000000000002";

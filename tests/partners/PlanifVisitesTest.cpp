@@ -7,22 +7,13 @@
 
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
+#include "tests/partners/PlanifEssais.h"
 #include "tests/support/PgDossierTest.h"
 
 #include <QtCore/QDate>
 #include <gtest/gtest.h>
 
 namespace {
-
-TDateTime D(int y, int m, int d) {
-    return DateTime::EncodeDate(y, m, d);
-}
-QString Texte(TDateTime ADate) {
-    return DateTime::ToQDate(ADate).toString(Qt::ISODate);
-}
-TGUID G(const char *s) {
-    return TextToGuid(QString::fromLatin1(s));
-}
 
 const char *const U1 = "0190eeee-0000-7000-8000-000000000001";
 const char *const U2 = "0190eeee-0000-7000-8000-000000000002";
