@@ -1,5 +1,7 @@
 #include "platform/Guid.h"
 
+#include <cstring>
+
 #include <QtCore/QUuid>
 #include <QtCore/QVariant>
 
@@ -80,15 +82,37 @@ TGUID VarVersGuid(const QVariant &value) {
     return TextToGuid(value.toString());
 }
 
+namespace {
+// The 36 characters 8-4-4-4-12 of a GUID, in lower or upper case hexadecimal: written directly,
+// since thousands of them are made at once (every row of a list or planner).
+void EcrireGuid(const TGUID &g, char16_t *out, bool majuscules) {
+    const char *chiffres = majuscules ? "0123456789ABCDEF" : "0123456789abcdef";
+    uint8_t octets[16] = {uint8_t(g.D1 >> 24), uint8_t(g.D1 >> 16), uint8_t(g.D1 >> 8), uint8_t(g.D1),
+                          uint8_t(g.D2 >> 8),  uint8_t(g.D2),       uint8_t(g.D3 >> 8), uint8_t(g.D3)};
+    std::memcpy(octets + 8, g.D4, 8);
+    int k = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out[k++] = u'-';
+        out[k++] = char16_t(chiffres[octets[i] >> 4]);
+        out[k++] = char16_t(chiffres[octets[i] & 0xF]);
+    }
+}
+} // namespace
+
 QString GuidToText(const TGUID &g) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.8x-%.4x-%.4x-%.2x%.2x-%.2x%.2x%.2x%.2x%.2x%.2x", g.D1, g.D2, g.D3,
-                  g.D4[0], g.D4[1], g.D4[2], g.D4[3], g.D4[4], g.D4[5], g.D4[6], g.D4[7]);
-    return QString::fromLatin1(buf);
+    QString r(36, Qt::Uninitialized);
+    EcrireGuid(g, reinterpret_cast<char16_t *>(r.data()), false);
+    return r;
 }
 
 QString GUIDToString(const TGUID &g) {
-    return QLatin1Char('{') + GuidToText(g).toUpper() + QLatin1Char('}');
+    QString r(38, Qt::Uninitialized);
+    char16_t *p = reinterpret_cast<char16_t *>(r.data());
+    p[0] = u'{';
+    EcrireGuid(g, p + 1, true);
+    p[37] = u'}';
+    return r;
 }
 
 size_t qHash(const TGUID &g, size_t seed) noexcept {
