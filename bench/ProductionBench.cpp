@@ -83,7 +83,8 @@ TDossier Remplir() {
             "insert into listfacture (codefact_id, typex, codeart_id, quantite, quantunite, prixuht, "
             "cump, codefactartcompos_id, compquantite, nordre, nordredup) select :d, -9, %1, 5, 5, "
             "10 + k, 10 + k, c.id, 5, (c.n - 1) * %2 + k, 1 from compos c, generate_series(1, %2) k")
-            .arg(articleN.arg(QStringLiteral("%1 + (c.n - 1) * %2 + k").arg(kProduits).arg(kMatieresParProduit)))
+            .arg(articleN.arg(
+                QStringLiteral("%1 + (c.n - 1) * %2 + k").arg(kProduits).arg(kMatieresParProduit)))
             .arg(kMatieresParProduit),
         true);
     m->ParamByName(QStringLiteral("d"))->SetAsGuid(d.doc);
