@@ -46,8 +46,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvListeSessionsControle"),
         QStringLiteral("TFoKvListeTresorerie"),
         QStringLiteral("TFoKvListeBonReservation"),
-        // vehicles and logistics
-        QStringLiteral("TFoPlanifprospectVente"),
         // charges, payroll and HR
         QStringLiteral("TFoKvReglCharges"),
         QStringLiteral("TFoKvCoutRevientVentes"),
