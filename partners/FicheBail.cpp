@@ -38,7 +38,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolBar>
-#include <QtWidgets/QWidgetAction>
 
 #include <any>
 
@@ -119,15 +118,6 @@ Tkv7ComboGrid *ChoixArticle(QWidget *AOwner, const QString &ANom, const QString 
     c->SetTextHint(ATexteVide);
     return c;
 }
-
-// A bar item that shows a group of controls (the period container).
-class TBarConteneur : public TBarItem {
-public:
-    TBarConteneur(TBarManager *AManager, const QString &ANom, QWidget *AControles)
-        : TBarItem(AManager, ANom, new QWidgetAction(nullptr)) {
-        static_cast<QWidgetAction *>(FQtAction)->setDefaultWidget(AControles);
-    }
-};
 
 } // namespace
 
@@ -215,29 +205,30 @@ void TTFrKvFicheContratLocation::ConstruireBarre() {
     plein->OnClick = [this, plein](QObject *) {
         TraiterAction([this, plein] { BasculerPleinEcran(plein->Down()); });
     };
-    // The window's exercise and control session, as the lists show theirs.
+    // The window's exercise and control session, as the lists show theirs; narrow enough for the
+    // bar to keep them in view on a wide screen (a narrower one moves them behind its arrow).
     auto *periodes = new QWidget;
     periodes->setObjectName(QStringLiteral("cadrePeriodes"));
     auto *ligne = new QHBoxLayout(periodes);
     ligne->setContentsMargins(4, 0, 4, 0);
-    auto combo = [periodes, ligne](const char *ANom, const char *ALegende) {
+    auto combo = [periodes, ligne](const char *ANom, const char *ALegende, int ALargeur) {
         ligne->addWidget(new QLabel(QString::fromUtf8(ALegende), periodes));
         auto *c = new TKvComboBox(periodes);
         c->setObjectName(QLatin1String(ANom));
-        c->setMinimumContentsLength(14);
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setFixedWidth(ALargeur);
         ligne->addWidget(c);
         return c;
     };
-    FbtExercice = combo("btExercice", "Exercice");
-    FbtControlCession = combo("btControlCession", "Cession");
+    FbtExercice = combo("btExercice", "Exercice", 130);
+    FbtControlCession = combo("btControlCession", "Cession", 150);
     FbtExercice->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { btExerciceChange(); }); };
     FbtControlCession->OnEditValueChanged = [this](QObject *) {
         TraiterAction([this] { btControlCessionChange(); });
     };
-    FContainer = new TBarConteneur(FBarManager, QStringLiteral("Container"), periodes);
-    FContainer->SetCaption(QStringLiteral("Periodes"));
-    FBarre->AddItem(FContainer, true);
+    FBarre->ToolBar()->addSeparator();
+    FContainer = FBarre->ToolBar()->addWidget(periodes);
+    FContainer->setObjectName(QStringLiteral("Container"));
+    FContainer->setText(QStringLiteral("Periodes"));
     if (auto *box = qobject_cast<QBoxLayout *>(layout()))
         box->insertWidget(0, FBarre->ToolBar());
 }

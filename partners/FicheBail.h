@@ -18,12 +18,12 @@
 #include <QtCore/QList>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QPdfDocument;
 class QPdfView;
 class TBar;
 class TBarButton;
-class TBarItem;
 class TBarManager;
 class TBarSubItem;
 class TDocInfoParams;
@@ -143,7 +143,7 @@ public:
     TKv7PgSqlGridView *View() const { return FView; }
     TKvComboBox *btExercice() const { return FbtExercice; }
     TKvComboBox *btControlCession() const { return FbtControlCession; }
-    TBarItem *Container() const { return FContainer; }
+    QAction *Container() const { return FContainer; }
     TBarManager *BarManager() const { return FBarManager; }
     TLayoutGroup *Onglets() const { return FOnglets; }
 
@@ -185,7 +185,7 @@ private:
     TBar *FBarre = nullptr;
     TBar *FBarrePdf = nullptr;
     QList<TBarSubItem *> FSousMenus;
-    TBarItem *FContainer = nullptr;
+    QAction *FContainer = nullptr;
     TKvComboBox *FbtExercice = nullptr;
     TKvComboBox *FbtControlCession = nullptr;
     TLayoutGroup *FOnglets = nullptr;

@@ -28,6 +28,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 #include <QtTest/QTest>
@@ -549,7 +550,7 @@ TEST_F(Baux, ThePeriodContainerShowsTheWindowsExerciseAndItsControlSessions) {
     TFicheEssai *f = Fiche(TGUID(), Cat);
     for (const auto &q : prompts.Asked())
         ADD_FAILURE() << q.Text.toStdString();
-    ASSERT_EQ(f->Container()->Caption(), QStringLiteral("Periodes"));
+    ASSERT_EQ(f->Container()->text(), QStringLiteral("Periodes"));
     ASSERT_EQ(f->btExercice()->ItemCount(), 2);
     EXPECT_EQ(f->btExercice()->ItemText(0), QStringLiteral("Exercice 2026"));
     EXPECT_EQ(f->btExercice()->ItemIndex(), 0);
