@@ -23,39 +23,40 @@ struct TColonne {
     TGenre Genre;
     bool Visible;
     bool Offerte; // offered in the column chooser
+    int Largeur;  // what the column's values need, wider than its caption
 };
 
 // In the order of the loading statement from CODE to CPAUXILIER.
 const TColonne Colonnes[] = {
-    {"ModifUser", "Modifié", TGenre::Booleen, false, true},
-    {"TypeLien", "TyepLien", TGenre::Entier, false, false},
-    {"CODE", "Code", TGenre::Guid, false, true},
-    {"CODECAT", "Codecat", TGenre::Guid, false, true},
-    {"CATEGORIE", "Catégorie charge", TGenre::Texte, false, true},
-    {"CODECLI", "Codecli", TGenre::Guid, false, true},
-    {"CATCLIENT", "Cat tièrs", TGenre::Texte, false, true},
-    {"CODECLIENT", "Code Fournis", TGenre::Texte, false, true},
-    {"RAISONSOCIALE", "Fournis", TGenre::Texte, true, true},
-    {"ADRESSE", "Adresse", TGenre::Texte, false, true},
-    {"NUMFACT", "Doc N°", TGenre::Texte, true, true},
-    {"DATEFACT", "Date", TGenre::Date, true, true},
-    {"DESIGNATION", "Désignation", TGenre::Texte, true, true},
-    {"CODEREGL", "CodeRegl", TGenre::Guid, false, true},
-    {"CODEREGLEMENT", "Règlement", TGenre::Texte, true, true},
-    {"MODEREGLEMENT", "Lib Regl", TGenre::Texte, true, true},
-    {"MONTANTHT", "Montant ht", TGenre::Montant, true, true},
-    {"TOTALDEVISE", "Montant €", TGenre::Montant, true, true},
-    {"TVA", "TVA", TGenre::Montant, true, true},
-    {"TTC", "TTC", TGenre::Montant, true, true},
-    {"MONTANTPAYE", "Montant payé", TGenre::Montant, true, true},
-    {"REF1", "Réf 1", TGenre::Texte, false, true},
-    {"REF2", "Réf 2", TGenre::Texte, false, true},
-    {"REF3", "Réf3", TGenre::Texte, false, true},
-    {"REF4", "Réf 4", TGenre::Texte, false, true},
-    {"REF5", "Réf 5", TGenre::Texte, false, true},
-    {"CPNUMERO", "No Compte", TGenre::Texte, false, true},
-    {"CPAUXILIER", "Code aux", TGenre::Texte, false, true},
-    {"TYPECHARGE", "TypeCharge", TGenre::Texte, false, true},
+    {"ModifUser", "Modifié", TGenre::Booleen, false, true, 70},
+    {"TypeLien", "TyepLien", TGenre::Entier, false, false, 60},
+    {"CODE", "Code", TGenre::Guid, false, true, 280},
+    {"CODECAT", "Codecat", TGenre::Guid, false, true, 280},
+    {"CATEGORIE", "Catégorie charge", TGenre::Texte, false, true, 160},
+    {"CODECLI", "Codecli", TGenre::Guid, false, true, 280},
+    {"CATCLIENT", "Cat tièrs", TGenre::Texte, false, true, 160},
+    {"CODECLIENT", "Code Fournis", TGenre::Texte, false, true, 100},
+    {"RAISONSOCIALE", "Fournis", TGenre::Texte, true, true, 200},
+    {"ADRESSE", "Adresse", TGenre::Texte, false, true, 200},
+    {"NUMFACT", "Doc N°", TGenre::Texte, true, true, 110},
+    {"DATEFACT", "Date", TGenre::Date, true, true, 100},
+    {"DESIGNATION", "Désignation", TGenre::Texte, true, true, 240},
+    {"CODEREGL", "CodeRegl", TGenre::Guid, false, true, 280},
+    {"CODEREGLEMENT", "Règlement", TGenre::Texte, true, true, 120},
+    {"MODEREGLEMENT", "Lib Regl", TGenre::Texte, true, true, 130},
+    {"MONTANTHT", "Montant ht", TGenre::Montant, true, true, 120},
+    {"TOTALDEVISE", "Montant €", TGenre::Montant, true, true, 110},
+    {"TVA", "TVA", TGenre::Montant, true, true, 110},
+    {"TTC", "TTC", TGenre::Montant, true, true, 120},
+    {"MONTANTPAYE", "Montant payé", TGenre::Montant, true, true, 120},
+    {"REF1", "Réf 1", TGenre::Texte, false, true, 110},
+    {"REF2", "Réf 2", TGenre::Texte, false, true, 110},
+    {"REF3", "Réf3", TGenre::Texte, false, true, 110},
+    {"REF4", "Réf 4", TGenre::Texte, false, true, 110},
+    {"REF5", "Réf 5", TGenre::Texte, false, true, 110},
+    {"CPNUMERO", "No Compte", TGenre::Texte, false, true, 110},
+    {"CPAUXILIER", "Code aux", TGenre::Texte, false, true, 100},
+    {"TYPECHARGE", "TypeCharge", TGenre::Texte, false, true, 90},
 };
 
 // The statements that write charges keep to the charges linked to the receiving document: an id
@@ -211,6 +212,7 @@ void ConstruireGrille(TGridTableView *AView) {
         col->SetCaption(QString::fromUtf8(c.Titre));
         col->SetVisible(c.Visible);
         col->SetVisibleForCustomization(c.Offerte);
+        col->SetWidth(c.Largeur);
         switch (c.Genre) {
         case TGenre::Booleen:
             col->SetValueType(TGridValueType::Boolean);
@@ -220,6 +222,12 @@ void ConstruireGrille(TGridTableView *AView) {
             break;
         case TGenre::Date:
             col->SetValueType(TGridValueType::DateTime);
+            // The rows keep the date and time; the grid shows the date.
+            col->SetOnGetDisplayText([](TGridColumn *, int, QString &ATexte) {
+                const QDateTime d = QDateTime::fromString(ATexte, Qt::ISODate);
+                if (d.isValid())
+                    ATexte = d.toString(QStringLiteral("dd/MM/yyyy"));
+            });
             break;
         case TGenre::Montant:
             col->SetValueType(TGridValueType::Float);

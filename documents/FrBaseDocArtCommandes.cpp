@@ -67,6 +67,9 @@ void TFrBaseDocArt::ConstruireOnglets() {
     Fgrptab = grpheader()->AddGroup(QStringLiteral("grptab"));
     Fgrptab->SetDirection(ldTabbed);
     Fgrptab->SetShowBorder(false);
+    // The tabs take the window's width: the charges grid shows its columns side by side rather
+    // than within the width of the document's own choices.
+    Fgrptab->SetAlignHorz(ahClient);
     TLayoutGroup *doc = Fgrptab->AddGroup(QStringLiteral("TabGrpDoc"), QStringLiteral("Document"));
     doc->SetDirection(ldHorizontal);
     for (const char *g : {"grpEnteteDoc", "grpEnteteTiers", "grpEntetePrix"})

@@ -205,6 +205,30 @@ void TTFrKvFicheContratLocation::ConstruireBarre() {
     plein->OnClick = [this, plein](QObject *) {
         TraiterAction([this, plein] { BasculerPleinEcran(plein->Down()); });
     };
+    // The window's exercise and control session, as the lists show theirs; narrow enough for the
+    // bar to keep them in view on a wide screen (a narrower one moves them behind its arrow).
+    auto *periodes = new QWidget;
+    periodes->setObjectName(QStringLiteral("cadrePeriodes"));
+    auto *ligne = new QHBoxLayout(periodes);
+    ligne->setContentsMargins(4, 0, 4, 0);
+    auto combo = [periodes, ligne](const char *ANom, const char *ALegende, int ALargeur) {
+        ligne->addWidget(new QLabel(QString::fromUtf8(ALegende), periodes));
+        auto *c = new TKvComboBox(periodes);
+        c->setObjectName(QLatin1String(ANom));
+        c->setFixedWidth(ALargeur);
+        ligne->addWidget(c);
+        return c;
+    };
+    FbtExercice = combo("btExercice", "Exercice", 130);
+    FbtControlCession = combo("btControlCession", "Cession", 150);
+    FbtExercice->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { btExerciceChange(); }); };
+    FbtControlCession->OnEditValueChanged = [this](QObject *) {
+        TraiterAction([this] { btControlCessionChange(); });
+    };
+    FBarre->ToolBar()->addSeparator();
+    FContainer = FBarre->ToolBar()->addWidget(periodes);
+    FContainer->setObjectName(QStringLiteral("Container"));
+    FContainer->setText(QStringLiteral("Periodes"));
     if (auto *box = qobject_cast<QBoxLayout *>(layout()))
         box->insertWidget(0, FBarre->ToolBar());
 }
@@ -530,6 +554,7 @@ void TTFrKvFicheContratLocation::CreateFrame() {
             return true;
         });
     FimpBail->SetCatBail(p->CodeCat());
+    AfficherPeriodes();
     FOnglets->SetItemIndex(0);
     const int operations[] = {109, 1, 13, 15};
     for (int i = 0; i < FSousMenus.size(); ++i) {
@@ -599,6 +624,51 @@ void TTFrKvFicheContratLocation::BailAfterInsert() {
     FAutoNumBail = true;
     FOnglets->SetItemIndex(0);
     SetModifiedByUser(false);
+}
+
+void TTFrKvFicheContratLocation::AfficherPeriodes() {
+    const TDataChgGuard garde(CompteurDataChg());
+    TFicheContratLocationInfoParams *p = InfoParams();
+    const int index = TFrBasekvSqlGrid::RemplirPeriodes(FbtExercice, p->CodePeriode());
+    FbtExercice->SetItemIndex(index);
+    FbtExercice->setEnabled(FbtExercice->ItemCount() > 1);
+    // An exercise the user may not see gives way to the first one listed, as in the lists.
+    if (index >= 0) {
+        const TGUID choisi = GetComboItemGuid(FbtExercice, index);
+        if (!choisi.IsEmpty() && choisi != p->CodePeriode())
+            p->SetCodePeriode(choisi);
+    }
+    p->SetIdCession(
+        TFrBasekvSqlGrid::RemplirSessionsControle(FbtControlCession, p->IdCession(), p->CodePeriode()));
+}
+
+void TTFrKvFicheContratLocation::btExerciceChange() {
+    if (flgDataChg())
+        return;
+    TFicheContratLocationInfoParams *p = InfoParams();
+    const TGUID id = GetComboItemGuid(FbtExercice, FbtExercice->ItemIndex());
+    if (id.IsEmpty() || id == p->CodePeriode())
+        return;
+    p->SetCodePeriode(id);
+    // An exercise other than the dossier's current one, closed or read-only for the group,
+    // shows the contract read-only; the current one gives the rights back.
+    Setreadonly(false);
+    const TDataChgGuard garde(CompteurDataChg());
+    p->SetIdCession(TFrBasekvSqlGrid::RemplirSessionsControle(FbtControlCession, p->IdCession(), id));
+    // A contract not yet saved belongs to the exercise the window works in, read-only or not.
+    if (FBail.Active() && FBail.State() == dsInsert) {
+        TField *f = FBail.FieldByName(QStringLiteral("codeperiode_id"));
+        const bool lectureSeule = f->ReadOnly();
+        f->SetReadOnly(false);
+        EcrireGuid(QStringLiteral("codeperiode_id"), id);
+        f->SetReadOnly(lectureSeule);
+    }
+}
+
+void TTFrKvFicheContratLocation::btControlCessionChange() {
+    if (flgDataChg())
+        return;
+    InfoParams()->SetIdCession(GetComboItemGuid(FbtControlCession, FbtControlCession->ItemIndex()));
 }
 
 void TTFrKvFicheContratLocation::ChargerCategorie(bool ACategorieChangee) {

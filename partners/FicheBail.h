@@ -18,6 +18,7 @@
 #include <QtCore/QList>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QPdfDocument;
 class QPdfView;
@@ -29,6 +30,7 @@ class TDocInfoParams;
 class TKv7PgSqlGridView;
 class TKvButtonEdit;
 class TKvCheckBox;
+class TKvComboBox;
 class TKvDateEdit;
 class TKvImpressionBailLoc;
 class TKvMemo;
@@ -114,6 +116,9 @@ public:
     void OuvrirCopie(const QString &AFichier);
     void viewCellDblClick(int ARecord);
     void viewCustomDrawCell(TGridCellDrawInfo &ACell);
+    // The bar's period container: the window's exercise, and the control session of it.
+    void btExerciceChange();
+    void btControlCessionChange();
 
     // State and components the window and the tests reach.
     bool AutoNumBail() const { return FAutoNumBail; }
@@ -136,6 +141,9 @@ public:
     QWidget *btAddAvDoclocation() const { return FbtAddAvDoclocation; }
     QWidget *btAddDocChargeLoc() const { return FbtAddDocChargeLoc; }
     TKv7PgSqlGridView *View() const { return FView; }
+    TKvComboBox *btExercice() const { return FbtExercice; }
+    TKvComboBox *btControlCession() const { return FbtControlCession; }
+    QAction *Container() const { return FContainer; }
     TBarManager *BarManager() const { return FBarManager; }
     TLayoutGroup *Onglets() const { return FOnglets; }
 
@@ -155,6 +163,7 @@ private:
     void Construire();
     void ConstruireBarre();
     void BailAfterInsert();
+    void AfficherPeriodes();
     void AfficherArticle(Tkv7ComboGrid *ACombo, const TGUID &AArticle);
     void MontrerExpiration(TDateTime AFin);
     void ChargerCopieContrat();
@@ -176,6 +185,9 @@ private:
     TBar *FBarre = nullptr;
     TBar *FBarrePdf = nullptr;
     QList<TBarSubItem *> FSousMenus;
+    QAction *FContainer = nullptr;
+    TKvComboBox *FbtExercice = nullptr;
+    TKvComboBox *FbtControlCession = nullptr;
     TLayoutGroup *FOnglets = nullptr;
     Tkv7ComboGrid *FCatBail = nullptr;
     QLabel *FNbJoursExpir = nullptr;

@@ -632,6 +632,9 @@ void TFrKvListeClient::BoutonOk() {
 
 TFoKvListeClient::TFoKvListeClient(QWidget *aOwner) : TFoBase(aOwner) {
     setWindowTitle(QStringLiteral("Liste des Tiers"));
+    // Shown as a chooser (a new document's third party), the window shows a page of the list and
+    // its filters; the base window's size left room for two rows.
+    resize(980, 600);
 }
 
 TFrBaseFicheClass TFoKvListeClient::GetFrameClass(const TCustomInfoParams *) {

@@ -45,6 +45,12 @@
 
 namespace {
 
+// The name the "Représentant" box shows: a third party with no representative of its own is
+// written as its own representative, which is no representative to show.
+QString NomRepresentant(const TGUID &ARepresentant, const TGUID &ATiers) {
+    return ARepresentant.IsEmpty() || ARepresentant == ATiers ? QString() : RaisonSocialeTiers(ARepresentant);
+}
+
 struct TBoutonDoc {
     const char *name, *caption;
     int shortcut;
@@ -537,8 +543,9 @@ void TFrBaseDoc::Actualiser(const TGUID &) {
         const bool rep = KindIn(kind, {1, 2, 3, 4, 5, 13, 14, 19, 26});
         LayoutItem(QStringLiteral("itmChoixRepresentant"))->SetVisible(rep);
         if (rep)
-            FRepresentant->SetEditValue(RaisonSocialeTiers(
-                FModFact->GetGuidField(FModFact->Facture(), QStringLiteral("coderep_id"))));
+            FRepresentant->SetEditValue(
+                NomRepresentant(FModFact->GetGuidField(FModFact->Facture(), QStringLiteral("coderep_id")),
+                                FModFact->GetGuidField(FModFact->Facture(), QStringLiteral("codecli_id"))));
         ApresChargement();
         FVisibilityChecked = false;
         AppliquerDroits();
@@ -1001,7 +1008,8 @@ void TFrBaseDoc::RepresentantPropertiesButtonClick(QObject *, int AButtonIndex) 
         return;
     EcrireEntete([&](TKvPgDataSet *f) {
         InfoParams()->SetCodeRep(choisi);
-        FRepresentant->SetEditValue(RaisonSocialeTiers(choisi));
+        FRepresentant->SetEditValue(
+            NomRepresentant(choisi, FModFact->GetGuidField(f, QStringLiteral("codecli_id"))));
         FModFact->SetGuidField(f, QStringLiteral("coderep_id"), choisi);
     });
     SetModifiedByUser(true);

@@ -8,6 +8,8 @@
 #include "documents/FrBaseDocArt.h"
 #include "documents/ModuleListFacture.h"
 #include "platform/JsonFull.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/GridDataController.h"
 #include "platform/grid/GridTableView.h"
 #include "platform/layout/LayoutControl.h"
 #include "tests/framework/DocFrameFixture.h"
@@ -214,6 +216,13 @@ TEST_F(ChargesDocumentTest, TheTabFollowsTheLinkCategoriesAndListsEveryGroupOfTh
     EXPECT_EQ(lignes, (QStringList{QStringLiteral("C-1 40 Q"), QStringLiteral("C-1 40 V"),
                                    QStringLiteral("C-2 60 V")}));
     EXPECT_DOUBLE_EQ(f->modListfact()->Charges()->FAutreHt, 140);
+
+    // The charge's date reads as a date.
+    TGridTableView *v = f->viewcharges();
+    const int date = ChargesDocument::Colonne(v, "DATEFACT");
+    const QString texte =
+        v->DataController()->Column(date)->DisplayText(v->DataController()->Value(0, date), 0);
+    EXPECT_EQ(texte, QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 TEST_F(ChargesDocumentTest, AddingOffersTheCategoriesTheGroupMayAddTo) {

@@ -10,6 +10,7 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
+#include "framework/InfoParams.h"
 #include "framework/documents/DocInfoParams.h"
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
@@ -27,6 +28,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 #include <QtTest/QTest>
@@ -514,6 +516,74 @@ TEST_F(Baux, TerminationSetsAndClearsItsDate) {
     f->cbresiliationChange();
     EXPECT_TRUE(f->SauverFiche());
     EXPECT_EQ(Valeur(QStringLiteral("SELECT dateresil IS NULL FROM baillocation")), QStringLiteral("True"));
+}
+
+TEST_F(Baux, ThePeriodContainerShowsTheWindowsExerciseAndItsControlSessions) {
+    const TGUID p2026 = G("0190cccc-0000-7000-800a-000000000001"),
+                p2025 = G("0190cccc-0000-7000-800a-000000000002");
+    const TGUID session = G("0190cccc-0000-7000-800b-000000000001");
+    db->ExecuteDirect(
+        QStringLiteral("INSERT INTO periodeclotures (id, nom, datedeb, datefin) VALUES"
+                       " ('%1', 'Exercice 2026', '2026-01-01', '2026-12-31 23:59:59'),"
+                       " ('%2', 'Exercice 2025', '2025-01-01', '2025-12-31 23:59:59');"
+                       "INSERT INTO sessioncontrol (id, codeperiode_id, nocession, datedeb) VALUES"
+                       " ('%3', '%1', 'C-2026', '2026-03-01')")
+            .arg(GuidToText(p2026), GuidToText(p2025), GuidToText(session)));
+    // The dossier works in 2026; the other tests of the suite run without exercises.
+    struct TRetour {
+        std::function<void()> f;
+        ~TRetour() { f(); }
+    } retour{[this] {
+        delete window.data();
+        ClearInfoParamsSession();
+        InfoUserDossier()->ExerciceDatePeriode().FCodePeriode = TGUID();
+        db->ExecuteDirect(QStringLiteral("DELETE FROM sessioncontrol WHERE id::text LIKE '0190cccc-%';"
+                                         "DELETE FROM periodeclotures WHERE id::text LIKE '0190cccc-%'"));
+    }};
+    InfoUserDossier()->ExerciceDatePeriode().FCodePeriode = p2026;
+    InfoUserDossier()->InfoUser().FTypeCessionUser = TUC_ALL;
+    TInfoParamsSession hooks;
+    hooks.CodePeriode = [p2026] { return p2026; };
+    SetInfoParamsSession(hooks);
+
+    TScriptedPrompts prompts;
+    TFicheEssai *f = Fiche(TGUID(), Cat);
+    for (const auto &q : prompts.Asked())
+        ADD_FAILURE() << q.Text.toStdString();
+    ASSERT_EQ(f->Container()->text(), QStringLiteral("Periodes"));
+    ASSERT_EQ(f->btExercice()->ItemCount(), 2);
+    EXPECT_EQ(f->btExercice()->ItemText(0), QStringLiteral("Exercice 2026"));
+    EXPECT_EQ(f->btExercice()->ItemIndex(), 0);
+    EXPECT_TRUE(f->btExercice()->isEnabled());
+    ASSERT_EQ(f->btControlCession()->ItemCount(), 2);
+    EXPECT_EQ(f->btControlCession()->ItemText(0), QStringLiteral("Tous les contrôles"));
+    EXPECT_EQ(f->btControlCession()->ItemText(1), QStringLiteral("C-2026"));
+    EXPECT_FALSE(f->readonly());
+    EXPECT_FALSE(f->ModifiedByUser()) << "showing the window's exercise is no change";
+
+    f->btControlCession()->SetItemIndex(1);
+    EXPECT_EQ(f->InfoParams()->IdCession(), session);
+
+    // Another exercise: the window and the unsaved contract work in it, its sessions are listed,
+    // and the contract becomes read-only, as a new record of a past exercise is.
+    f->btExercice()->SetItemIndex(1);
+    EXPECT_EQ(f->InfoParams()->CodePeriode(), p2025);
+    EXPECT_EQ(f->Bail().FieldByName(QStringLiteral("codeperiode_id"))->AsGuid(), p2025);
+    EXPECT_EQ(f->btControlCession()->ItemCount(), 1);
+    EXPECT_TRUE(f->InfoParams()->IdCession().IsEmpty()) << "the 2026 session is not of 2025";
+    EXPECT_TRUE(f->readonly());
+
+    f->btExercice()->SetItemIndex(0);
+    EXPECT_EQ(f->Bail().FieldByName(QStringLiteral("codeperiode_id"))->AsGuid(), p2026);
+    EXPECT_FALSE(f->readonly());
+    EXPECT_TRUE(prompts.Asked().isEmpty());
+}
+
+TEST_F(Baux, WithoutExercisesThePeriodComboIsEmptyAndDisabled) {
+    TFicheEssai *f = Fiche(TGUID(), Cat);
+    EXPECT_EQ(f->btExercice()->ItemCount(), 0);
+    EXPECT_FALSE(f->btExercice()->isEnabled());
+    EXPECT_FALSE(f->readonly());
 }
 
 // ---- the list

@@ -21,8 +21,11 @@
 #include "platform/prompts/Prompts.h"
 #include "tests/support/PgDossierTest.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtGui/QAction>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTableView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -424,6 +427,16 @@ TEST_F(ListeClient, TheChooserHandsBackTheFocusedThirdPartyOrTheCheckedOnes) {
     std::sort(ids.begin(), ids.end());
     std::sort(attendus.begin(), attendus.end());
     EXPECT_EQ(ids, attendus) << "three data rows, no group row";
+}
+
+TEST_F(ListeClient, AsAChooserTheWindowShowsAPageOfTheList) {
+    TFrListeEssai *f = Ouvrir([](TListeClientInfoParams &p) { p.SetTypeOper(302); }, true);
+    window->show();
+    QCoreApplication::processEvents();
+    QTableView *t = f->view()->Table();
+    EXPECT_GE(t->viewport()->height(), 10 * t->verticalHeader()->defaultSectionSize())
+        << "a chooser shows at least ten rows at once";
+    window->hide();
 }
 
 TEST_F(ListeClient, AnOpenListOfTheSameKindAndCodeIsTheSameList) {
