@@ -45,12 +45,6 @@
 
 namespace {
 
-// The name the "Représentant" box shows: a third party with no representative of its own is
-// written as its own representative, which is no representative to show.
-QString NomRepresentant(const TGUID &ARepresentant, const TGUID &ATiers) {
-    return ARepresentant.IsEmpty() || ARepresentant == ATiers ? QString() : RaisonSocialeTiers(ARepresentant);
-}
-
 struct TBoutonDoc {
     const char *name, *caption;
     int shortcut;
@@ -543,9 +537,8 @@ void TFrBaseDoc::Actualiser(const TGUID &) {
         const bool rep = KindIn(kind, {1, 2, 3, 4, 5, 13, 14, 19, 26});
         LayoutItem(QStringLiteral("itmChoixRepresentant"))->SetVisible(rep);
         if (rep)
-            FRepresentant->SetEditValue(
-                NomRepresentant(FModFact->GetGuidField(FModFact->Facture(), QStringLiteral("coderep_id")),
-                                FModFact->GetGuidField(FModFact->Facture(), QStringLiteral("codecli_id"))));
+            FRepresentant->SetEditValue(RaisonSocialeTiers(
+                FModFact->GetGuidField(FModFact->Facture(), QStringLiteral("coderep_id"))));
         ApresChargement();
         FVisibilityChecked = false;
         AppliquerDroits();
@@ -1008,8 +1001,7 @@ void TFrBaseDoc::RepresentantPropertiesButtonClick(QObject *, int AButtonIndex) 
         return;
     EcrireEntete([&](TKvPgDataSet *f) {
         InfoParams()->SetCodeRep(choisi);
-        FRepresentant->SetEditValue(
-            NomRepresentant(choisi, FModFact->GetGuidField(f, QStringLiteral("codecli_id"))));
+        FRepresentant->SetEditValue(RaisonSocialeTiers(choisi));
         FModFact->SetGuidField(f, QStringLiteral("coderep_id"), choisi);
     });
     SetModifiedByUser(true);

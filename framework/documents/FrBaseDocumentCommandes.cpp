@@ -83,9 +83,8 @@ void TFrBaseDoc::btChgTiersClick() {
     ModFact()->SetGuidField(f, QStringLiteral("codecli_id"), choisi);
     ModFact()->SetGuidField(f, QStringLiteral("coderep_id"), choisi);
     SetModifiedByUser(true);
-    // The new third party is its own representative: there is none to show.
     if (LayoutItem(QStringLiteral("itmChoixRepresentant"))->Visible())
-        Representant()->SetEditValue(QString());
+        Representant()->SetEditValue(RaisonSocialeTiers(choisi));
     ActualiseDoc(MCV_CODECLI, GuidToText(choisi));
     AfficherSoldes();
 }

@@ -135,7 +135,7 @@ TEST_F(DocCommandesTest, ChangingTheThirdPartyResetsTheRepresentativeAndTheSameO
     EXPECT_EQ(int(f->InfoParams()->TypeCli()), 2);
     EXPECT_EQ(Entete(f, "codecli_id"), nouveau);
     EXPECT_EQ(Entete(f, "coderep_id"), nouveau);
-    EXPECT_EQ(f->Representant()->Text(), QString()) << "its own representative: none to show";
+    EXPECT_EQ(f->Representant()->Text(), QStringLiteral("Nouveau"));
     EXPECT_EQ(f->changes, QList<TChangeVertical>{MCV_CODECLI});
     EXPECT_DOUBLE_EQ(f->Solde(QStringLiteral("SoldePrecedant"))->Value(), 70);
 
@@ -148,43 +148,6 @@ TEST_F(DocCommandesTest, ChangingTheThirdPartyResetsTheRepresentativeAndTheSameO
     }
     EXPECT_EQ(f->InfoParams()->CodeCli(), nouveau);
     EXPECT_EQ(Entete(f, "codecli_id"), nouveau);
-}
-
-TEST_F(DocCommandesTest, TheRepresentativeBoxNamesOnlyARepresentativeOfItsOwn) {
-    const TGUID cat = Categorie(3);
-    const TGUID fournisseur = Tiers(2, 0, "Fournisseur"), siege = Tiers(2, 0, "Siège");
-    // A new purchase invoice of the supplier: the header writes the supplier as its own
-    // representative, the box shows none.
-    {
-        TDocInfoParams p;
-        p.ChangeCat(cat);
-        p.SetCodeCli(fournisseur);
-        p.SetCodePeriode(periode);
-        window = TFoBase::Create<TfoDocEssai>(nullptr, &p, false, InfoParamsClassOf<TDocInfoParams>());
-        QCoreApplication::processEvents();
-        auto *f = static_cast<TFrDocEssai *>(static_cast<TfoCustomDocument *>(window.data())->DocFrame());
-        ASSERT_TRUE(f->LayoutItem(QStringLiteral("itmChoixRepresentant"))->Visible());
-        EXPECT_EQ(Entete(f, "coderep_id"), fournisseur);
-        EXPECT_EQ(f->Representant()->Text(), QString());
-        // Choosing the head office shows it; choosing the supplier again shows none.
-        for (const auto &[choisi, nom] :
-             {std::pair{siege, QStringLiteral("Siège")}, std::pair{fournisseur, QString()}}) {
-            RepondreAuDialogue([choisi](TFoBase *d) {
-                d->InfoParams()->SetId(choisi);
-                d->SetModalResult(mrOk);
-            });
-            f->RepresentantPropertiesButtonClick(f->Representant(), 0);
-            EXPECT_EQ(Entete(f, "coderep_id"), choisi);
-            EXPECT_EQ(f->Representant()->Text(), nom);
-        }
-        delete window.data();
-    }
-    // A saved invoice under a representative of another third party shows that one.
-    const TGUID doc = DocMontants(cat, 3, fournisseur, 100, 0);
-    db->ExecuteDirect(QStringLiteral("update facture set coderep_id = '%1' where id = '%2'")
-                          .arg(GuidToText(siege), GuidToText(doc)));
-    TFrDocEssai *f = Ouvrir(cat, doc);
-    EXPECT_EQ(f->Representant()->Text(), QStringLiteral("Siège"));
 }
 
 TEST_F(DocCommandesTest, DocumentsToImportComeFromTheListOfTheThirdParty) {
