@@ -25,8 +25,12 @@ bool TCheckValidationDocArt::Corriger() const {
            TPromptResult::OK;
 }
 
+Tkv7ListfactureView *TCheckValidationDocArt::VueLignes() const {
+    return DocArt()->view();
+}
+
 void TCheckValidationDocArt::FocusColonne(Tkv7GridLFColumnn *AColonne) {
-    Tkv7ListfactureView *vue = DocArt()->view();
+    Tkv7ListfactureView *vue = VueLignes();
     if (!vue || !AColonne)
         return;
     vue->SetFocusedColumn(AColonne->Column());
@@ -37,7 +41,7 @@ void TCheckValidationDocArt::FocusColonne(Tkv7GridLFColumnn *AColonne) {
 bool TCheckValidationDocArt::VerifierLignes() {
     TKvPgDataSet *ds = FmodListfact->listfacture();
     const TCategorieFacture *cat = FmodListfact->CatInfo();
-    Tkv7ListfactureView *vue = DocArt()->view();
+    Tkv7ListfactureView *vue = VueLignes();
 
     // 1. A document without lines.
     if (ds->State() == dsEdit || ds->State() == dsInsert)

@@ -11,6 +11,7 @@
 class TFrBaseDocArt;
 class TKvModuleListFacture;
 class Tkv7GridLFColumnn;
+class Tkv7ListfactureView;
 
 class TCheckValidationDocArt : public TCheckValidationDoc {
 public:
@@ -22,6 +23,8 @@ public:
 protected:
     // The question after a failed check: true when the user chose to correct.
     bool Corriger() const;
+    // The grid showing the lines being checked.
+    virtual Tkv7ListfactureView *VueLignes() const;
     // The line grid's column focused on the current line, the grid focused when it can be.
     void FocusColonne(Tkv7GridLFColumnn *AColonne);
     TFrBaseDocArt *DocArt() const;

@@ -240,6 +240,9 @@ protected:
     // Opens the charge editor of category ACategorie on FEditChargesInfo, its parameters filled
     // by ARemplir; true when the user confirmed it.
     virtual bool OuvrirEditeurCharge(const TGUID &ACategorie, const TFillDocInfoParamsProc &ARemplir);
+    // Right-clicking a line grid opens the lines' context menu, its commands then acting on that
+    // grid.
+    void LierMenuLignes(Tkv7ListfactureView *AView);
 
 private:
     void ConstruireCharges(TLayoutGroup *AOnglet);

@@ -156,11 +156,18 @@ void TFrBaseDocArt::ConstruireCommandes() {
             FMenuLignes->AddItem(b, groupe);
 }
 
-void TFrBaseDocArt::LierCommandesVue() {
-    QTableView *table = Fview->Table();
+void TFrBaseDocArt::LierMenuLignes(Tkv7ListfactureView *AView) {
+    QTableView *table = AView->Table();
     table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this,
-            [this, table](const QPoint &p) { FMenuLignes->Popup(table->viewport()->mapToGlobal(p)); });
+    connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint &p) {
+        // Editors with several line grids send the commands to the focused one.
+        table->setFocus(Qt::MouseFocusReason);
+        FMenuLignes->Popup(table->viewport()->mapToGlobal(p));
+    });
+}
+
+void TFrBaseDocArt::LierCommandesVue() {
+    LierMenuLignes(Fview);
 
     // The user's colour rules paint over the grid's own drawing.
     FReglesLignes = std::make_unique<TGridConditionalRules>(Fview);

@@ -69,6 +69,7 @@ void TFrBaseDocComposition::InitComponent() {
     Fviewmat->FindPanel().InfoText = QStringLiteral("Entrer le texte à rechercher");
     Fviewmat->OptionsChanged();
     Fviewmat->ShowFindPanel();
+    LierMenuLignes(Fviewmat);
 
     // Products on top at their own height, the materials take the rest of the body.
     TLayoutItem *produits = LayoutItem(QStringLiteral("itmgridart"));
@@ -380,6 +381,13 @@ bool TCheckValidationDocComposition::VerifierLignes() {
     FmodListfact = FmodListfactMat;
     FNomLignes = QStringLiteral("matières");
     return TCheckValidationDocArt::VerifierLignes();
+}
+
+Tkv7ListfactureView *TCheckValidationDocComposition::VueLignes() const {
+    auto *compos = dynamic_cast<TFrBaseDocComposition *>(DocArt());
+    if (compos && FmodListfact == FmodListfactMat)
+        return compos->viewmat();
+    return TCheckValidationDocArt::VueLignes();
 }
 
 // ---------------------------------------------------------------------------------------------

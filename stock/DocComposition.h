@@ -76,6 +76,10 @@ public:
                                    TKvModuleListFacture *AmodListfactMat);
     bool VerifierLignes() override;
 
+protected:
+    // The materials grid while the materials are checked.
+    Tkv7ListfactureView *VueLignes() const override;
+
 private:
     TKvModuleListFacture *FmodListfactMat; // not owned
 };

@@ -375,6 +375,15 @@ void TFrBaseDocProduction::FiltrerComposition() {
             dc->SetFilterActive(false);
             continue;
         }
+        // The active filter reads "Composition = " and the composition as the user chose it.
+        colonne->SetEditorKind(TGridEditorKind::Lookup);
+        TGridEditProperties &noms = colonne->Properties();
+        noms.Items.clear();
+        noms.ItemObjects.clear();
+        for (int k = 1; k < FListeFichesCodes.size(); ++k) {
+            noms.Items << FListeFiches->itemText(k);
+            noms.ItemObjects << GUIDToString(FListeFichesCodes.at(k));
+        }
         TGridFilterCriterion critere;
         critere.Column = colonne;
         critere.Operator = TGridFilterOperator::Equal;

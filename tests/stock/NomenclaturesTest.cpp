@@ -6,12 +6,14 @@
 #include "framework/documents/Docs.h"
 #include "framework/documents/ModuleFacture.h"
 #include "platform/JsonFull.h"
+#include "platform/bars/Bars.h"
 #include "platform/grid/GridDataController.h"
 #include "stock/DocComposition.h"
 #include "stock/DocProduction.h"
 #include "tests/documents/DocArtTestSupport.h"
 
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QTableView>
 
 namespace {
@@ -235,6 +237,42 @@ TEST_F(Nomenclatures, LineButtonsActOnTheFocusedGridOnly) {
     EXPECT_EQ(f->GrilleActive(), 1);
 }
 
+TEST_F(Nomenclatures, TheMaterialsGridOpensTheLinesMenuOnItsOwnLines) {
+    const TGUID p = Article("P1"), m = Article("M1");
+    const TGUID c = Doc(11, "C-1");
+    Lignes(c, {{11, p, 1}, {-11, m, 2}});
+    TFrBaseDocComposition *f = Composition(c);
+    ASSERT_NE(f, nullptr);
+    window->show();
+    f->view()->Table()->setFocus();
+    f->viewmat()->SetFocusedRecordIndex(0);
+    QMenu *menu = f->MenuLignes()->Menu();
+    QTableView *table = f->viewmat()->Table();
+    ASSERT_EQ(table->contextMenuPolicy(), Qt::CustomContextMenu);
+    emit table->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(f->GrilleActive(), 2);
+
+    // Its "Eff Article" deletes the material, not the product.
+    QAction *effacer = nullptr;
+    for (QAction *a : menu->actions()) {
+        if (a->text() == QStringLiteral("Eff Article")) {
+            effacer = a;
+        }
+    }
+    ASSERT_NE(effacer, nullptr);
+    prompts.Add(TPromptResult::Yes);
+    effacer->trigger();
+    menu->hide();
+    EXPECT_EQ(f->modListfactMat()->listfacture()->RecordCount(), 0);
+    EXPECT_EQ(f->modListfact()->listfacture()->RecordCount(), 1);
+
+    // The product grid keeps the same menu for its own lines.
+    emit f->view()->Table()->customContextMenuRequested(QPoint(5, 5));
+    EXPECT_EQ(f->GrilleActive(), 1);
+    menu->hide();
+}
+
 TEST_F(Nomenclatures, ImportAddsEveryProductThenEveryMaterial) {
     const TGUID pa = Article("PA"), pb = Article("PB"), ma = Article("MA"), mb = Article("MB");
     const TGUID ca = Doc(11, "C-A"), cb = Doc(11, "C-B");
@@ -415,6 +453,9 @@ TEST_F(ProductionTest, TheCompositionFilterAppliesToBothGridsAndToutesClearsIt) 
     TFrBaseDocProduction *f = Production(d);
     ASSERT_NE(f, nullptr);
     f->ListeFiches()->SetItemIndex(2);
+    // The active filter names the composition as the list shows it.
+    EXPECT_EQ(f->view()->DataController()->FilterText(), QStringLiteral("Composition = Deux"));
+    EXPECT_EQ(f->viewmat()->DataController()->FilterText(), QStringLiteral("Composition = Deux"));
     EXPECT_TRUE(f->view()->DataController()->FilterActive());
     EXPECT_EQ(f->view()->DataController()->FilteredRecordCount(), 1);
     EXPECT_EQ(f->viewmat()->DataController()->FilteredRecordCount(), 2);
@@ -425,6 +466,33 @@ TEST_F(ProductionTest, TheCompositionFilterAppliesToBothGridsAndToutesClearsIt) 
         EXPECT_TRUE(v->DataController()->FilterCriteria().isEmpty());
     }
     EXPECT_EQ(f->viewmat()->DataController()->FilteredRecordCount(), 3);
+}
+
+TEST_F(ProductionTest, TheCheckerFocusesTheFailingMaterialInTheMaterialsGrid) {
+    auto q = TKvPgSql::CreateWrite(
+        QStringLiteral("update catfacture set flgcheckpoint = true, flgstknegatif = true where id = :id"),
+        true);
+    q->ParamByName(QStringLiteral("id"))->SetAsGuid(catProd);
+    q->Execute();
+    const TGUID p = Article("P1"), m1 = Article("M1"), m2 = Article("M2");
+    const TGUID d = Doc(9, "BP-1");
+    Lignes(d, {{9, p, 1, {}, 0, 7}, {-9, m1, 2, {}, 0, 10}, {-9, m2, 0, {}, 0, 10}});
+    TFrBaseDocProduction *f = Production(d);
+    ASSERT_NE(f, nullptr);
+    window->show();
+    f->modListfactMat()->listfacture()->First();
+    TGridColumn *produitAvant = f->view()->FocusedColumn();
+    prompts.Add(TPromptResult::OK);
+    const int avant = prompts.Asked().size();
+    TCheckValidationDocComposition check(f, f->modListfact(), f->modListfactMat());
+    EXPECT_FALSE(check.VerifierLignes());
+    ASSERT_EQ(prompts.Asked().size(), avant + 1);
+    EXPECT_EQ(prompts.Asked().at(avant).Text, QStringLiteral("Quantité nulle\rVoulez-vous Corriger ?"));
+    Tkv7ListfactureView *mat = f->viewmat();
+    EXPECT_EQ(mat->FocusedColumn(), mat->FColQuantite->Column());
+    EXPECT_EQ(mat->FocusedRecordIndex(), 1);
+    EXPECT_EQ(f->GrilleActive(), 2);
+    EXPECT_EQ(f->view()->FocusedColumn(), produitAvant);
 }
 
 TEST_F(ProductionTest, ACompositionAlreadyInTheDocumentIsNotImportedAgain) {
