@@ -526,8 +526,8 @@ TEST_F(Baux, ThePeriodContainerShowsTheWindowsExerciseAndItsControlSessions) {
         QStringLiteral("INSERT INTO periodeclotures (id, nom, datedeb, datefin) VALUES"
                        " ('%1', 'Exercice 2026', '2026-01-01', '2026-12-31 23:59:59'),"
                        " ('%2', 'Exercice 2025', '2025-01-01', '2025-12-31 23:59:59');"
-                       "INSERT INTO sessioncontrol (id, codeperiode_id, nocession, datedeb) VALUES"
-                       " ('%3', '%1', 'C-2026', '2026-03-01')")
+                       "INSERT INTO sessioncontrol (id, iduser_id, codeperiode_id, nocession, datedeb) VALUES"
+                       " ('%3', '0190cccc-0000-7000-800c-000000000001', '%1', 'C-2026', '2026-03-01')")
             .arg(GuidToText(p2026), GuidToText(p2025), GuidToText(session)));
     // The dossier works in 2026; the other tests of the suite run without exercises.
     struct TRetour {
