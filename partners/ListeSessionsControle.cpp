@@ -138,9 +138,9 @@ void TFrKvListeSessionsControle::ConstruireColonnes() {
              {"USERNAME", "Utilisateur", Montree, TGridEditorKind::Text, 160},
              {"MAG", "Magasin", Montree, TGridEditorKind::Text, 140},
              {"NOCESSION", "Session", Montree, TGridEditorKind::Text, 200},
-             {"DATEDEB", "Début", Montree, TGridEditorKind::Date, 140},
-             {"DATEUSERCLOTURE", "Clôture utilisateur", Montree, TGridEditorKind::Date, 140},
-             {"DATEFIN", "Fin", Montree, TGridEditorKind::Date, 140},
+             {"DATEDEB", "Début", Montree, TGridEditorKind::Date, 165},
+             {"DATEUSERCLOTURE", "Clôture utilisateur", Montree, TGridEditorKind::Date, 165},
+             {"DATEFIN", "Fin", Montree, TGridEditorKind::Date, 165},
              {"SITUATION", "Situation", Montree, TGridEditorKind::Text, 170},
              {"SIT", "Code situation", Jamais, TGridEditorKind::Text, 60},
              {"NBOPERATION", "Opérations", Montree, TGridEditorKind::Text, 90},
@@ -168,7 +168,7 @@ void TFrKvListeSessionsControle::ConstruireColonnes() {
     v->ColByName(QStringLiteral("NBOPERATION"))
         ->SetFooterSummary(TGridSummaryKind::Sum, QStringLiteral("#,0"));
     for (const char *n : {"DATEDEB", "DATEUSERCLOTURE", "DATEFIN"})
-        v->ColByName(QLatin1String(n))->SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:mm"));
+        v->ColByName(QLatin1String(n))->Properties().ShowTime = true;
     FitemKey = v->ColByName(QStringLiteral("ID"));
 
     TGridOptionsData &d = v->OptionsData();

@@ -307,7 +307,8 @@ TEST_F(ListeSessionsControle, NouveauListsTheFieldUsersAndRefusesWhileOneIsNotVa
         f->btNouveau()->Item(menu.indexOf(QStringLiteral("Amine Bouzid")))->Click();
         ASSERT_EQ(prompts.Asked().size(), 1);
         EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Error);
-        EXPECT_TRUE(prompts.Asked()[0].Text.contains(QStringLiteral("<< SB >>"))) << prompts.Asked()[0].Text.toStdString();
+        EXPECT_TRUE(prompts.Asked()[0].Text.contains(QStringLiteral("<< SB >>")))
+            << prompts.Asked()[0].Text.toStdString();
         EXPECT_TRUE(f->Ouvertes.isEmpty());
     }
     {
