@@ -319,7 +319,8 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
             QStringLiteral("TFoKvListeVehicules"),       QStringLiteral("TFoKvFicheVehicule"),
             QStringLiteral("TFoKvListeContratLocation"), QStringLiteral("TFoKvListeComptesTiers"),
             QStringLiteral("TFoKvListeProduction"),      QStringLiteral("TFoKvListeDocProduction"),
-            QStringLiteral("TFoKvListeProspects"),       QStringLiteral("TFoKvFicheProspects")};
+            QStringLiteral("TFoKvListeProspects"),       QStringLiteral("TFoKvFicheProspects"),
+            QStringLiteral("TFoKvListeSessionsControle")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
