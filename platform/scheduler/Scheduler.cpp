@@ -522,6 +522,22 @@ TScheduler::TLayout TScheduler::Layout(const QRect &AArea, const QFontMetrics &A
 
 void TScheduler::Paint(QPainter &APainter, const TLayout &ALayout) const {
     const QPalette pal = palette();
+    // Printing goes through the plain paths: kept lines are laid out for the screen, and a scaled
+    // page wants its outlines drawn as outlines.
+    const bool ecran = APainter.device() == this;
+    // A one-pixel outline on the edge pixels of ARect; on the screen filled, which the raster
+    // engine does far quicker than it strokes hundreds of outlines.
+    auto contour = [&](const QRect &ARect, const QColor &ACouleur) {
+        if (!ecran || APainter.renderHints().testFlag(QPainter::Antialiasing)) {
+            APainter.setPen(ACouleur);
+            APainter.drawRect(ARect.adjusted(0, 0, -1, -1));
+            return;
+        }
+        APainter.fillRect(QRect(ARect.left(), ARect.top(), ARect.width(), 1), ACouleur);
+        APainter.fillRect(QRect(ARect.left(), ARect.bottom(), ARect.width(), 1), ACouleur);
+        APainter.fillRect(QRect(ARect.left(), ARect.top(), 1, ARect.height()), ACouleur);
+        APainter.fillRect(QRect(ARect.right(), ARect.top(), 1, ARect.height()), ACouleur);
+    };
     const bool mois = FView == TSchedulerView::Month;
     const QDate moisCourant = DateTime::ToQDate(FSelectedStart);
     for (const TCell &c : ALayout.Cells) {
@@ -536,8 +552,7 @@ void TScheduler::Paint(QPainter &APainter, const TLayout &ALayout) const {
         if (&c == FDropCell)
             fond = QColor(255, 236, 179);
         APainter.fillRect(c.Rect, fond);
-        APainter.setPen(QColor(200, 200, 200));
-        APainter.drawRect(c.Rect.adjusted(0, 0, -1, -1));
+        contour(c.Rect, QColor(200, 200, 200));
         if (mois) {
             APainter.setPen(pal.color(QPalette::Text));
             APainter.drawText(c.Rect.adjusted(4, 2, -4, 0), Qt::AlignLeft | Qt::AlignTop,
@@ -546,22 +561,23 @@ void TScheduler::Paint(QPainter &APainter, const TLayout &ALayout) const {
     }
     for (const THeader &h : ALayout.Headers) {
         APainter.fillRect(h.Rect, QColor(226, 230, 236));
-        APainter.setPen(QColor(180, 186, 196));
-        APainter.drawRect(h.Rect.adjusted(0, 0, -1, -1));
+        contour(h.Rect, QColor(180, 186, 196));
         APainter.setPen(pal.color(QPalette::Text));
         APainter.drawText(h.Rect.adjusted(4, 0, -4, 0), Qt::AlignCenter,
                           APainter.fontMetrics().elidedText(h.Text, Qt::ElideRight, h.Rect.width() - 8));
     }
-    // Printing goes through the plain text path: kept lines are laid out for the screen.
-    const bool ecran = APainter.device() == this;
     for (const TBox &b : ALayout.Boxes) {
         const TSchedulerOccurrence &o = FOccurrences[size_t(b.Occurrence)];
         const QColor couleur =
             o.Pattern->LabelColor.isValid() ? o.Pattern->LabelColor : QColor(200, 220, 240);
         APainter.fillRect(b.Rect, couleur);
         const bool choisi = b.Occurrence == FSelected;
-        APainter.setPen(QPen(choisi ? QColor(0, 0, 0) : Assombrir(couleur), choisi ? 2 : 1));
-        APainter.drawRect(b.Rect.adjusted(0, 0, -1, -1));
+        if (choisi) {
+            APainter.setPen(QPen(QColor(0, 0, 0), 2));
+            APainter.drawRect(b.Rect.adjusted(0, 0, -1, -1));
+        } else {
+            contour(b.Rect, Assombrir(couleur));
+        }
         APainter.setPen(QColor(0, 0, 0));
         APainter.save();
         APainter.setClipRect(b.Rect.adjusted(2, 1, -2, -1));
