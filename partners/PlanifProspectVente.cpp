@@ -660,6 +660,15 @@ void TFrPlanifProspecVente::ChargerVisites() {
             it = textes.insert(AId, TexteGuidPlateforme(AId));
         return *it;
     };
+    // So do the captions: a tour in a given week of a given cycle reads the same on every plan.
+    QHash<std::pair<TGUID, qint64>, QString> legendes;
+    auto legende = [&](const TCreneauVisite &c) -> QString {
+        const std::pair<TGUID, qint64> cle(c.ProspecId, (qint64(c.Semaine) << 32) | quint32(c.Cycle));
+        auto it = legendes.constFind(cle);
+        if (it == legendes.constEnd())
+            it = legendes.insert(cle, PlanVisite::Legende(c.ProspecNom, c.Semaine, c.Cycle));
+        return *it;
+    };
     PlanVisite::ParcourirCreneaux(*GetFactDatabase(), [&](const TCreneauVisite &c) {
         viderUneFois();
         TDateTime premiere = 0;
@@ -667,7 +676,7 @@ void TFrPlanifProspecVente::ChargerVisites() {
             return;
         TSchedulerEvent *e = st.CreateEvent();
         e->ResourceId = texte(c.UtilisateurId);
-        e->Caption = PlanVisite::Legende(c.ProspecNom, c.Semaine, c.Cycle);
+        e->Caption = legende(c);
         e->Location = c.PlanNom;
         e->Message = c.ProspecObs;
         e->AllDay = true;

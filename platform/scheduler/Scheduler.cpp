@@ -8,6 +8,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QTextOption>
 #include <QtPrintSupport/QPageSetupDialog>
 #include <QtPrintSupport/QPrintDialog>
 #include <QtPrintSupport/QPrintPreviewDialog>
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace {
 
@@ -353,27 +353,34 @@ void TScheduler::FullRefresh() {
     FSelected = -1;
     const std::vector<TDateTime> jours = VisibleDays();
     if (!jours.empty()) {
-        const std::set<TDateTime> montres(jours.begin(), jours.end());
+        // Thousands of events, a handful of shown days: each event is placed by arithmetic alone,
+        // without a list of its days, and the shown days are looked up by their offset.
         const TDateTime du = jours.front(), au = jours.back();
+        std::vector<char> montre(size_t(au - du) + 1, 0);
+        for (TDateTime d : jours)
+            montre[size_t(d - du)] = 1;
+        auto ajouter = [&](const TSchedulerEvent *e, TDateTime d, double duree) {
+            if (!montre[size_t(d - du)])
+                return;
+            FOccurrences.push_back({e, d, d + duree, e->ResourceId});
+            if (avant.Pattern == e && std::floor(avant.Start) == d)
+                FSelected = int(FOccurrences.size()) - 1;
+        };
         for (int i = 0; i < FStorage.EventCount(); ++i) {
             const TSchedulerEvent *e = FStorage.Event(i);
-            std::vector<TDateTime> dates;
-            if (e->EventType == TSchedulerEventType::Pattern) {
-                const TSchedulerRecurrenceInfo &r = e->Recurrence;
-                dates = SchedulerRecurrence::Occurrences(e->Start, std::max(1, r.Periodicity) * 7,
-                                                         r.OccurrenceCount == 0, r.Finish, r.OccurrenceCount,
-                                                         du, au);
-            } else if (std::floor(e->Start) >= du && std::floor(e->Start) <= au) {
-                dates.push_back(std::floor(e->Start));
-            }
             const double duree = std::max(1.0, e->Finish - e->Start);
-            for (TDateTime d : dates) {
-                if (!montres.count(d))
-                    continue;
-                FOccurrences.push_back({e, d, d + duree, e->ResourceId});
-                if (avant.Pattern == e && std::floor(avant.Start) == d)
-                    FSelected = int(FOccurrences.size()) - 1;
+            const TDateTime premier = std::floor(e->Start);
+            if (e->EventType != TSchedulerEventType::Pattern) {
+                if (premier >= du && premier <= au)
+                    ajouter(e, premier, duree);
+                continue;
             }
+            const TSchedulerRecurrenceInfo &r = e->Recurrence;
+            if (premier > au || (r.OccurrenceCount == 0 && std::floor(r.Finish) < du))
+                continue;
+            SchedulerRecurrence::ForEach(premier, std::max(1, r.Periodicity) * 7, r.OccurrenceCount == 0,
+                                         r.Finish, r.OccurrenceCount, du, au,
+                                         [&](TDateTime d) { ajouter(e, d, duree); });
         }
     }
     UpdateNavigator();
@@ -431,7 +438,7 @@ TScheduler::TLayout TScheduler::Layout(const QRect &AArea, const QFontMetrics &A
     auto xCol = [&](int c) { return AArea.left() + int(qint64(AArea.width()) * c / nCol); };
     // Day captions as long as the columns allow: "lun. 20/01", "20/01", then "20".
     const int largeurJour = AArea.width() / std::max(1, joursParLigne * int(ressources.size()));
-    auto legendeJour = [&](TDateTime d) {
+    auto calculerLegende = [&](TDateTime d) {
         const QDate q = DateTime::ToQDate(d);
         const QString nom = fr.dayName(q.dayOfWeek(), QLocale::ShortFormat);
         if (mois)
@@ -442,6 +449,10 @@ TScheduler::TLayout TScheduler::Layout(const QRect &AArea, const QFontMetrics &A
                 return t;
         return q.toString(QStringLiteral("dd"));
     };
+    // Every resource repeats the same days: each caption is made once.
+    std::vector<QString> legendes(jours.size());
+    for (size_t k = 0; k < jours.size(); ++k)
+        legendes[k] = calculerLegende(jours[k]);
     // Column c of a row: its day index within the row and its resource.
     auto colonne = [&](int c, int &AJour, int &ARes) {
         if (groupe == TSchedulerGroupBy::Date) {
@@ -460,7 +471,7 @@ TScheduler::TLayout TScheduler::Layout(const QRect &AArea, const QFontMetrics &A
         if (groupe == TSchedulerGroupBy::Resource)
             t = FResources[size_t(ressources[size_t(g)])].Name;
         else
-            t = legendeJour(jours[size_t(g)]);
+            t = legendes[size_t(g)];
         l.Headers.push_back({r, t});
     }
     if (niveaux == 2) {
@@ -468,9 +479,16 @@ TScheduler::TLayout TScheduler::Layout(const QRect &AArea, const QFontMetrics &A
             int j = 0, res = -1;
             colonne(c, j, res);
             const QRect r(xCol(c), AArea.top() + hEntete, xCol(c + 1) - xCol(c), hEntete);
-            l.Headers.push_back({r, groupe == TSchedulerGroupBy::Date ? FResources[size_t(res)].Name
-                                                                      : legendeJour(jours[size_t(j)])});
+            l.Headers.push_back(
+                {r, groupe == TSchedulerGroupBy::Date ? FResources[size_t(res)].Name : legendes[size_t(j)]});
         }
+    }
+    // The occurrences of each shown day, in their order: a cell looks at its own day's only.
+    std::vector<std::vector<int>> parJour(size_t(jours.back() - jours.front()) + 1);
+    for (int o = 0; o < int(FOccurrences.size()); ++o) {
+        const TDateTime d = std::floor(FOccurrences[size_t(o)].Start);
+        if (d >= jours.front() && d <= jours.back())
+            parJour[size_t(d - jours.front())].push_back(o);
     }
     // Two lines a box: tour names are long and columns narrow.
     const int hBoite = 2 * AMetrics.height() + 6;
@@ -488,9 +506,9 @@ TScheduler::TLayout TScheduler::Layout(const QRect &AArea, const QFontMetrics &A
             // The occurrences of the cell, stacked; those that do not fit are left out.
             int yb = cell.Rect.top() + (mois ? AMetrics.height() + 4 : 4);
             const QString resId = res >= 0 ? FResources[size_t(res)].Id : QString();
-            for (int o = 0; o < int(FOccurrences.size()); ++o) {
+            for (int o : parJour[size_t(cell.Day - jours.front())]) {
                 const TSchedulerOccurrence &occ = FOccurrences[size_t(o)];
-                if (std::floor(occ.Start) != cell.Day || (res >= 0 && occ.ResourceId != resId))
+                if (res >= 0 && occ.ResourceId != resId)
                     continue;
                 if (yb + hBoite > cell.Rect.bottom())
                     break;
@@ -504,6 +522,22 @@ TScheduler::TLayout TScheduler::Layout(const QRect &AArea, const QFontMetrics &A
 
 void TScheduler::Paint(QPainter &APainter, const TLayout &ALayout) const {
     const QPalette pal = palette();
+    // Printing goes through the plain paths: kept lines are laid out for the screen, and a scaled
+    // page wants its outlines drawn as outlines.
+    const bool ecran = APainter.device() == this;
+    // A one-pixel outline on the edge pixels of ARect; on the screen filled, which the raster
+    // engine does far quicker than it strokes hundreds of outlines.
+    auto contour = [&](const QRect &ARect, const QColor &ACouleur) {
+        if (!ecran || APainter.renderHints().testFlag(QPainter::Antialiasing)) {
+            APainter.setPen(ACouleur);
+            APainter.drawRect(ARect.adjusted(0, 0, -1, -1));
+            return;
+        }
+        APainter.fillRect(QRect(ARect.left(), ARect.top(), ARect.width(), 1), ACouleur);
+        APainter.fillRect(QRect(ARect.left(), ARect.bottom(), ARect.width(), 1), ACouleur);
+        APainter.fillRect(QRect(ARect.left(), ARect.top(), 1, ARect.height()), ACouleur);
+        APainter.fillRect(QRect(ARect.right(), ARect.top(), 1, ARect.height()), ACouleur);
+    };
     const bool mois = FView == TSchedulerView::Month;
     const QDate moisCourant = DateTime::ToQDate(FSelectedStart);
     for (const TCell &c : ALayout.Cells) {
@@ -518,8 +552,7 @@ void TScheduler::Paint(QPainter &APainter, const TLayout &ALayout) const {
         if (&c == FDropCell)
             fond = QColor(255, 236, 179);
         APainter.fillRect(c.Rect, fond);
-        APainter.setPen(QColor(200, 200, 200));
-        APainter.drawRect(c.Rect.adjusted(0, 0, -1, -1));
+        contour(c.Rect, QColor(200, 200, 200));
         if (mois) {
             APainter.setPen(pal.color(QPalette::Text));
             APainter.drawText(c.Rect.adjusted(4, 2, -4, 0), Qt::AlignLeft | Qt::AlignTop,
@@ -528,8 +561,7 @@ void TScheduler::Paint(QPainter &APainter, const TLayout &ALayout) const {
     }
     for (const THeader &h : ALayout.Headers) {
         APainter.fillRect(h.Rect, QColor(226, 230, 236));
-        APainter.setPen(QColor(180, 186, 196));
-        APainter.drawRect(h.Rect.adjusted(0, 0, -1, -1));
+        contour(h.Rect, QColor(180, 186, 196));
         APainter.setPen(pal.color(QPalette::Text));
         APainter.drawText(h.Rect.adjusted(4, 0, -4, 0), Qt::AlignCenter,
                           APainter.fontMetrics().elidedText(h.Text, Qt::ElideRight, h.Rect.width() - 8));
@@ -540,15 +572,46 @@ void TScheduler::Paint(QPainter &APainter, const TLayout &ALayout) const {
             o.Pattern->LabelColor.isValid() ? o.Pattern->LabelColor : QColor(200, 220, 240);
         APainter.fillRect(b.Rect, couleur);
         const bool choisi = b.Occurrence == FSelected;
-        APainter.setPen(QPen(choisi ? QColor(0, 0, 0) : Assombrir(couleur), choisi ? 2 : 1));
-        APainter.drawRect(b.Rect.adjusted(0, 0, -1, -1));
+        if (choisi) {
+            APainter.setPen(QPen(QColor(0, 0, 0), 2));
+            APainter.drawRect(b.Rect.adjusted(0, 0, -1, -1));
+        } else {
+            contour(b.Rect, Assombrir(couleur));
+        }
         APainter.setPen(QColor(0, 0, 0));
         APainter.save();
         APainter.setClipRect(b.Rect.adjusted(2, 1, -2, -1));
-        APainter.drawText(b.Rect.adjusted(4, 2, -4, -2), Qt::AlignTop | Qt::AlignLeft | Qt::TextWrapAnywhere,
-                          o.Pattern->Caption);
+        const QRect texte = b.Rect.adjusted(4, 2, -4, -2);
+        if (ecran) {
+            // The captions come back at every rebuild: their laid-out lines are kept, and drawn
+            // clipped to the text area as a wrapped text would be.
+            QStaticText &t = TexteBoite(o.Pattern->Caption, texte.width(), APainter.font());
+            APainter.setClipRect(texte, Qt::IntersectClip);
+            APainter.drawStaticText(texte.topLeft(), t);
+        } else {
+            APainter.drawText(texte, Qt::AlignTop | Qt::AlignLeft | Qt::TextWrapAnywhere, o.Pattern->Caption);
+        }
         APainter.restore();
     }
+}
+
+QStaticText &TScheduler::TexteBoite(const QString &ACaption, int AWidth, const QFont &AFont) const {
+    if (FTextesFont != AFont || FTextes.size() > 4096) {
+        FTextes.clear();
+        FTextesFont = AFont;
+    }
+    auto it = FTextes.find(ACaption);
+    if (it == FTextes.end()) {
+        QStaticText t(ACaption);
+        t.setTextFormat(Qt::PlainText);
+        QTextOption opt(Qt::AlignTop | Qt::AlignLeft);
+        opt.setWrapMode(QTextOption::WrapAnywhere);
+        t.setTextOption(opt);
+        it = FTextes.insert(ACaption, t);
+    }
+    if (it->textWidth() != AWidth)
+        it->setTextWidth(AWidth);
+    return *it;
 }
 
 void TScheduler::paintEvent(QPaintEvent *) {

@@ -16,6 +16,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QStaticText>
 #include <QtWidgets/QWidget>
 #include <functional>
 #include <memory>
@@ -219,6 +221,8 @@ private:
     std::vector<int> VisibleResources() const;
     TLayout Layout(const QRect &AArea, const QFontMetrics &AMetrics) const;
     void Paint(QPainter &APainter, const TLayout &ALayout) const;
+    // A box caption laid out for the screen, kept from one paint to the next.
+    QStaticText &TexteBoite(const QString &ACaption, int AWidth, const QFont &AFont) const;
     void Relayout();
     const TCell *CellAt(const QPoint &APos) const;
     int BoxAt(const QPoint &APos) const;
@@ -251,4 +255,6 @@ private:
     QToolButton *FNextResources = nullptr;
     QLabel *FResourcesLabel = nullptr;
     std::unique_ptr<QPrinter> FPrinter;
+    mutable QHash<QString, QStaticText> FTextes;
+    mutable QFont FTextesFont;
 };
