@@ -20,6 +20,7 @@
 #include "shell/ActionsRegistry.h"
 
 #include <QtGui/QFont>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPalette>
 #include <QtWidgets/QPushButton>
@@ -146,6 +147,9 @@ void TFrBaseDocOrdreFab::InitComponent() {
     QFont gras = FEdtStatutOF->font();
     gras.setBold(true);
     FEdtStatutOF->setFont(gras);
+    // The longest status is read whole.
+    FEdtStatutOF->setMinimumWidth(
+        QFontMetrics(gras).horizontalAdvance(QStringLiteral("Clôturé (verrouillé)")) + 16);
     FgrpOrdreFab->AddItem(QStringLiteral("itmStatutOF"), FEdtStatutOF, QStringLiteral("Statut"));
     FDateDebPrevOF = new TKvDateEdit(this);
     FDateDebPrevOF->setObjectName(QStringLiteral("DateDebPrevOF"));

@@ -87,7 +87,7 @@ TEST_F(CatalogueTest, ActionsAreUniqueAndComplete) {
     EXPECT_EQ(sansImage, 17);
     EXPECT_EQ(maxImage, 522);
     EXPECT_EQ(aideAutre, 1);
-    EXPECT_EQ(sansCategorie, 183);
+    EXPECT_EQ(sansCategorie, 182);
     EXPECT_EQ(categories.size(), 52);
     EXPECT_TRUE(categories.contains(QStringLiteral("Production > Rpports productions")));
 }
@@ -145,7 +145,7 @@ TEST_F(CatalogueTest, TextsGivenForTellingRows) {
          "comptabilite.consulter", 0},
         {"comptabilite.analytique.controle", "Non ventilées", "Écritures non ventilées",
          "comptabilite.analytique.consulter", 0},
-        {"production.of.rouvrir", "Rouvrir un OF", "Rouvrir un ordre de fabrication clôturé",
+        {"production.of.rouvrir", "Rouvrir OF clôturé", "Rouvrir un ordre de fabrication clôturé",
          "production.of.rouvrir", -1},
     };
     for (const Cas &c : cas) {
@@ -166,6 +166,7 @@ TEST_F(CatalogueTest, TextsGivenForTellingRows) {
     EXPECT_EQ(ventes->Categorie(), QStringLiteral("Vente > Document ventes"));
     const TVelmorDefinitionAction *rouvrir = registre.Definition(QStringLiteral("production.of.rouvrir"));
     EXPECT_EQ(rouvrir->Aide(), QStringLiteral("production.ordres"));
+    EXPECT_EQ(rouvrir->Categorie(), QStringLiteral("Production > Ordres de fabrication"));
     EXPECT_EQ(rouvrir->Description(),
               QStringLiteral("Autorise la réouverture d'un ordre de fabrication déjà clôturé."));
     EXPECT_EQ(registre.Liaisons().value(QStringLiteral("tfrkvlistearticle.btfichestock")).Description,
