@@ -4,7 +4,6 @@
 #include "data/KvPgDataSet.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
-#include "documents/ModuleListFacture.h"
 #include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
