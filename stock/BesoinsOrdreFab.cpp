@@ -98,20 +98,20 @@ void TFrKvBesoinsOrdreFab::ConstruireColonnes() {
     };
     for (const TColonne &c : std::initializer_list<TColonne>{
              {"CODEART_ID", "CODEART_ID", Texte, false, false, false, 80},
-             {"CODEARTICLE", "Code article", Texte, true, true, false, 110},
-             {"REFERENCE", "Référence", Texte, false, true, false, 110},
-             {"DESIGNATION", "Désignation", Texte, true, true, false, 240},
-             {"UNITE", "Unité", Texte, true, true, false, 60},
-             {"QTE_PREVUE", "Prévu", Quantite, true, true, true, 90},
-             {"QTE_CONSOMMEE", "Consommé", Quantite, true, true, false, 90},
-             {"QTE_RESTANTE", "Reste", Quantite, true, true, true, 90},
-             {"STOCK_MAG", "Stock magasin", Quantite, true, true, false, 100},
-             {"STOCK_GLOBAL", "Stock global", Quantite, true, true, false, 100},
-             {"MANQUANT_MAG", "Manquant mag.", Quantite, true, true, true, 100},
-             {"MANQUANT_GLOBAL", "Manquant global", Quantite, true, true, true, 110},
-             {"CUMP", "CUMP", Montant, false, true, false, 90},
-             {"COUT_ESTIME_MANQUANT", "Coût manquant", Montant, true, true, true, 110},
-             {"STATUT_DISPO", "Statut", Texte, true, true, false, 90},
+             {"CODEARTICLE", "Code article", Texte, true, true, false, 90},
+             {"REFERENCE", "Référence", Texte, false, true, false, 100},
+             {"DESIGNATION", "Désignation", Texte, true, true, false, 155},
+             {"UNITE", "Unité", Texte, true, true, false, 70},
+             {"QTE_PREVUE", "Prévu", Quantite, true, true, true, 70},
+             {"QTE_CONSOMMEE", "Consommé", Quantite, true, true, false, 70},
+             {"QTE_RESTANTE", "Reste", Quantite, true, true, true, 70},
+             {"STOCK_MAG", "Stock magasin", Quantite, true, true, false, 90},
+             {"STOCK_GLOBAL", "Stock global", Quantite, true, true, false, 85},
+             {"MANQUANT_MAG", "Manquant mag.", Quantite, true, true, true, 90},
+             {"MANQUANT_GLOBAL", "Manquant global", Quantite, true, true, true, 100},
+             {"CUMP", "CUMP", Montant, false, true, false, 80},
+             {"COUT_ESTIME_MANQUANT", "Coût manquant", Montant, true, true, true, 95},
+             {"STATUT_DISPO", "Statut", Texte, true, true, false, 100},
          }) {
         TGridColumn *col = v->CreateColumn();
         col->SetName(v->objectName() + QLatin1String(c.Champ));
@@ -532,6 +532,12 @@ TFoKvBesoinsOrdreFab::TFoKvBesoinsOrdreFab(QWidget *aOwner) : TFoBase(aOwner) {
 
 TFrBaseFicheClass TFoKvBesoinsOrdreFab::GetFrameClass(const TCustomInfoParams *) {
     return FrameClassOf<TFrKvBesoinsOrdreFab>();
+}
+
+void TFoKvBesoinsOrdreFab::FormShow() {
+    TFoBase::FormShow();
+    if (auto *f = dynamic_cast<TFrKvBesoinsOrdreFab *>(GetFrame()))
+        f->view()->Table()->setFocus();
 }
 
 namespace {

@@ -104,4 +104,8 @@ class TFoKvBesoinsOrdreFab : public TFoBase {
 public:
     explicit TFoKvBesoinsOrdreFab(QWidget *aOwner = nullptr);
     TFrBaseFicheClass GetFrameClass(const TCustomInfoParams *aInfo) override;
+
+protected:
+    // The grid takes the focus.
+    void FormShow() override;
 };
