@@ -58,7 +58,6 @@ const QString SqlCategories = QStringLiteral("SELECT id, categorie\r\n"
 
 const QString FormatQuantite = QStringLiteral("#,0.###");
 const QString FormatMontant = QStringLiteral("#,0.00");
-constexpr int TagAchat = 1;
 
 TKvTextEdit *Lecture(QWidget *AOwner, const char *AName) {
     auto *e = new TKvTextEdit(AOwner);
@@ -129,8 +128,6 @@ void TFrKvBesoinsOrdreFab::ConstruireColonnes() {
         col->SetAlignment(TGridAlign::Right);
         if (c.Somme)
             col->SetFooterSummary(TGridSummaryKind::Sum, format);
-        if (c.Genre == Montant)
-            col->SetTag(TagAchat);
     }
     FitemKey = v->ColByName(QStringLiteral("CODEART_ID"));
 
@@ -234,13 +231,11 @@ void TFrKvBesoinsOrdreFab::LoadParams() {
 }
 
 void TFrKvBesoinsOrdreFab::MasquerAchat() {
-    TKv7PgSqlGridView *v = view();
-    for (int i = 0; i < v->ColumnCount(); ++i) {
-        TGridColumn *c = v->Columns(i);
-        if (c->Tag() == TagAchat) {
-            c->SetVisible(false);
-            c->SetVisibleForCustomization(false);
-        }
+    // The cost columns tell purchase prices.
+    for (const char *n : {"CUMP", "COUT_ESTIME_MANQUANT"}) {
+        TGridColumn *c = view()->ColByName(QLatin1String(n));
+        c->SetVisible(false);
+        c->SetVisibleForCustomization(false);
     }
 }
 
