@@ -9,6 +9,7 @@
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/editors/Editors.h"
 #include "platform/grid/GridDataController.h"
+#include "stock/DocProduction.h"
 #include "stock/FicheStock.h"
 #include "tests/documents/DocArtTestSupport.h"
 
@@ -274,6 +275,39 @@ TEST_F(BesoinsOrdreFab, FunctionFiguresPerMaterial) {
     EXPECT_EQ(std::get<1>(lire(magA))[3], QStringLiteral("OK"));
     Sql(QStringLiteral("update facture set datesuppression = now() where id = :id"), of);
     EXPECT_TRUE(std::get<0>(lire(magA)).empty());
+}
+
+// The production editor, given the order as its source, records the link the needs read.
+TEST_F(BesoinsOrdreFab, AProductionSavedFromTheOrderCountsAsConsumed) {
+    InfoUserDossier()->InfoUser().FAutoriStockNeg = true;
+    const TGUID m1 = Article("M1"), p = Article("P");
+    const TGUID of = Doc(33, magA);
+    Ligne(of, 33, p, 2, magA);
+    Ligne(of, -33, m1, 10, magA);
+    Mvt(m1, magA, 100, 5);
+    TDocInfoParams dp;
+    dp.ChangeCat(catProd);
+    dp.SetCodePeriode(periode);
+    dp.Setmag(magA);
+    dp.SetCodefacts(QList<TInfoDocTransfert>{{of, {}, {}, {}}});
+    std::unique_ptr<TFoBase> w(
+        TFoBase::Create<TFoKvDocProduction>(nullptr, &dp, false, InfoParamsClassOf<TDocInfoParams>()));
+    QCoreApplication::processEvents();
+    TFrBaseDocProduction *f = static_cast<TFoKvDocProduction *>(w.get())->Frame();
+    ASSERT_NE(f, nullptr);
+    for (TKvModuleListFacture *m : {f->modListfact(), f->modListfactMat()})
+        if (m->listfacture()->State() == dsInsert)
+            m->listfacture()->Cancel();
+    ASSERT_TRUE(f->SauverFiche());
+    auto q = TKvPgSql::CreateRead(
+        QStringLiteral(
+            "select \"QTE_CONSOMMEE\", \"QTE_RESTANTE\" from public.of_besoins_matieres(:o, NULL, NULL)"),
+        true);
+    q->ParamByName(QStringLiteral("o"))->SetAsGuid(of);
+    q->Execute();
+    ASSERT_FALSE(q->Eof());
+    EXPECT_DOUBLE_EQ(q->AsFloat64(0), 10);
+    EXPECT_DOUBLE_EQ(q->AsFloat64(1), 0);
 }
 
 TEST_F(BesoinsOrdreFab, WindowShowsTheOrderAndTheStoreOfItsMaterials) {
