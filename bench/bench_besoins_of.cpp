@@ -44,6 +44,8 @@ void Remplir(TKvPgDataBase &db) {
             "'Matière ' || g, 'kg', 2 from generate_series(1, %1) g;"
             "insert into facture (id, typex, numfact, datefact, designation, mag_id) values "
             "('00000000-0000-7000-8033-000000000001', 33, 'OF-1', '2026-03-01', 'Ordre du banc', "
+            "'00000000-0000-7000-8001-000000000001'), "
+            "('00000000-0000-7000-8033-000000000002', 33, 'OF-2', '2026-03-01', 'Ordre vide', "
             "'00000000-0000-7000-8001-000000000001');"
             "insert into listfacture (codefact_id, typex, codeart_id, mag_id, quantite, nordre) "
             "select '00000000-0000-7000-8033-000000000001'::uuid, -33, "
@@ -120,7 +122,7 @@ int main(int argc, char **argv) {
                       ->GetSQL()
                       .join(QStringLiteral("\r\n"));
         }
-        Timing bare, liste;
+        Timing bare, liste, vide;
         int lignes = 0;
         for (int round = 0; round < 3; ++round) {
             {
@@ -140,9 +142,14 @@ int main(int argc, char **argv) {
             TBasekvSqlGridInfoParams p;
             p.SetId(ordre);
             MesurerPremierePage<TFoKvBesoinsOrdreFab, TFrKvBesoinsOrdreFab>(p, liste, lignes);
+            // What the window costs whatever the order: the same window on an order without lines.
+            TBasekvSqlGridInfoParams sans;
+            sans.SetId(TextToGuid(QStringLiteral("{00000000-0000-7000-8033-000000000002}")));
+            MesurerPremierePage<TFoKvBesoinsOrdreFab, TFrKvBesoinsOrdreFab>(sans, vide, 0);
         }
         std::printf("material needs of an order, %d rows:\n", lignes);
         code = RapporterPremierePage("of_besoins_matieres", bare, liste) ? 0 : 1;
+        std::printf("  %-35s %9.1f ms (%.1f cpu)\n", "window on an order without lines", vide.wall, vide.cpu);
         DatabaseAccessor = nullptr;
     }
     VelmorTest::DropDatabase(base);
