@@ -686,17 +686,19 @@ void TFrPlanifProspecVente::ChargerVisites() {
         vide = false;
     };
     // The users recur from slot to slot: their texts are made once.
-    QHash<TGUID, QString> textes;
-    auto texte = [&](const TGUID &AId) -> QString {
-        auto it = textes.constFind(AId);
+    QHash<TCleGuid, QString> textes;
+    auto texte = [&](const TGUID &AId) -> const QString & {
+        auto it = textes.constFind(TCleGuid{AId});
         if (it == textes.constEnd())
-            it = textes.insert(AId, TexteGuidPlateforme(AId));
+            it = textes.insert(TCleGuid{AId}, TexteGuidPlateforme(AId));
         return *it;
     };
     // So do the captions: a tour in a given week of a given cycle reads the same on every plan.
-    QHash<std::pair<TGUID, qint64>, QString> legendes;
-    auto legende = [&](const TCreneauVisite &c) -> QString {
-        const std::pair<TGUID, qint64> cle(c.ProspecId, (qint64(c.Semaine) << 32) | quint32(c.Cycle));
+    QHash<TCleGuid, QString> legendes;
+    auto legende = [&](const TCreneauVisite &c) -> const QString & {
+        if (c.Cycle < 2)
+            return c.ProspecNom;
+        const TCleGuid cle{c.ProspecId, c.Semaine, c.Cycle};
         auto it = legendes.constFind(cle);
         if (it == legendes.constEnd())
             it = legendes.insert(cle, PlanVisite::Legende(c.ProspecNom, c.Semaine, c.Cycle));
