@@ -4,6 +4,9 @@
 // statement. Best of 3
 // rounds. Target: time ratio <= 1.3.
 //
+// Under valgrind --tool=callgrind --collect-atstart=no, each timed section is counted alone and
+// dumped under its name ("bare", "planner"): instruction counts hold steady on a loaded machine.
+//
 // With --demo DATABASE it opens the planner on a dossier holding the demo rows, for a look
 // (VELMOR_DEMO_MS, 60 s by default). Needs the private cluster's variables (scripts/pg-local env
 // DIR).
@@ -23,6 +26,10 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <algorithm>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
 
 namespace {
 
@@ -51,6 +58,21 @@ void Remplir(TKvPgDataBase &db) {
             .arg(kUtilisateurs)
             .arg(kPlans)
             .arg(kCreneaux));
+}
+
+// A timed section counted alone under callgrind (nothing elsewhere).
+void CompterDebut() {
+#ifdef CALLGRIND_ZERO_STATS
+    CALLGRIND_ZERO_STATS;
+    CALLGRIND_TOGGLE_COLLECT;
+#endif
+}
+
+void CompterFin([[maybe_unused]] const char *ANom) {
+#ifdef CALLGRIND_ZERO_STATS
+    CALLGRIND_TOGGLE_COLLECT;
+    CALLGRIND_DUMP_STATS_AT(ANom);
+#endif
 }
 
 int Demo(const QString &ABase) {
@@ -102,6 +124,7 @@ int main(int argc, char **argv) {
                 QElapsedTimer t;
                 t.start();
                 const double c0 = CpuMs();
+                CompterDebut();
                 TKvPgSql q(db.get());
                 q.SQL().SetText(PlanVisite::RequeteCreneaux());
                 q.Prepare();
@@ -119,6 +142,7 @@ int main(int argc, char **argv) {
                         (void)(q.AsIsNull(c) ? 0 : q.AsDateTime(c));
                     ++lignes;
                 }
+                CompterFin("bare");
                 bare.wall = std::min(bare.wall, double(t.nsecsElapsed()) / 1e6);
                 bare.cpu = std::min(bare.cpu, CpuMs() - c0);
             }
@@ -126,8 +150,10 @@ int main(int argc, char **argv) {
                 QElapsedTimer t;
                 t.start();
                 const double c0 = CpuMs();
+                CompterDebut();
                 f->ChargerVisites();
                 WaitForPaint(s);
+                CompterFin("planner");
                 planning.wall = std::min(planning.wall, double(t.nsecsElapsed()) / 1e6);
                 planning.cpu = std::min(planning.cpu, CpuMs() - c0);
             }

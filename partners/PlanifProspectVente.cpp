@@ -94,6 +94,35 @@ TGUID GuidDe(const QString &ATexte) {
     return TryTextToGuid(ATexte, g) ? g : TGUID::Empty();
 }
 
+// A custom field of a visit's event, from its slot: the GUIDs as the platform's text, the cycle,
+// week and weekday as integers, the start as a day number, the end as a date or null.
+QVariant ValeurChamp(const TCreneauVisite &c, int AChamp) {
+    switch (AChamp) {
+    case chPlan:
+        return TexteGuidPlateforme(c.PlanId);
+    case chJour:
+        return TexteGuidPlateforme(c.JourId);
+    case chUtilisateur:
+        return TexteGuidPlateforme(c.UtilisateurId);
+    case chProspec:
+        return TexteGuidPlateforme(c.ProspecId);
+    case chCycle:
+        return c.Cycle;
+    case chSemaine:
+        return c.Semaine;
+    case chJourSemaine:
+        return c.Jour;
+    case chDebut:
+        return c.Debut;
+    case chFin:
+        return c.HasFin ? QVariant(c.Fin) : QVariant();
+    case chNom:
+        return c.PlanNom;
+    default:
+        return {};
+    }
+}
+
 // The ISO weekday (1 Monday .. 7 Sunday) in the scheduler's Sunday-first numbering.
 int JourPlateforme(int AJourIso) {
     return AJourIso % 7;
@@ -474,6 +503,8 @@ void TFrPlanifProspecVente::Construire() {
     FScheduler = new TScheduler(this);
     FScheduler->setObjectName(QStringLiteral("planificateur"));
     FScheduler->Storage().SetCustomFieldNames(NomsChamps());
+    FScheduler->Storage().SetCustomFieldSource(
+        [this](qint64 ARow, int AChamp) { return ValeurChamp(FCreneaux[size_t(ARow)], AChamp); });
     FScheduler->SetView(TSchedulerView::Week);
     FScheduler->SetGroupBy(TSchedulerGroupBy::Resource);
     FScheduler->OnBeforeEditing = [this](const TSchedulerOccurrence *o, bool &allow) {
@@ -648,22 +679,26 @@ void TFrPlanifProspecVente::ChargerVisites() {
     // The events go only once the statement ran: on a failure the schedule keeps those it shows.
     bool vide = true;
     auto viderUneFois = [&] {
-        if (vide)
+        if (vide) {
             st.Clear();
+            FCreneaux.clear();
+        }
         vide = false;
     };
-    // Users, plans and tours recur from slot to slot: their texts are made once.
-    QHash<TGUID, QString> textes;
-    auto texte = [&](const TGUID &AId) -> QString {
-        auto it = textes.constFind(AId);
+    // The users recur from slot to slot: their texts are made once.
+    QHash<TCleGuid, QString> textes;
+    auto texte = [&](const TGUID &AId) -> const QString & {
+        auto it = textes.constFind(TCleGuid{AId});
         if (it == textes.constEnd())
-            it = textes.insert(AId, TexteGuidPlateforme(AId));
+            it = textes.insert(TCleGuid{AId}, TexteGuidPlateforme(AId));
         return *it;
     };
     // So do the captions: a tour in a given week of a given cycle reads the same on every plan.
-    QHash<std::pair<TGUID, qint64>, QString> legendes;
-    auto legende = [&](const TCreneauVisite &c) -> QString {
-        const std::pair<TGUID, qint64> cle(c.ProspecId, (qint64(c.Semaine) << 32) | quint32(c.Cycle));
+    QHash<TCleGuid, QString> legendes;
+    auto legende = [&](const TCreneauVisite &c) -> const QString & {
+        if (c.Cycle < 2)
+            return c.ProspecNom;
+        const TCleGuid cle{c.ProspecId, c.Semaine, c.Cycle};
         auto it = legendes.constFind(cle);
         if (it == legendes.constEnd())
             it = legendes.insert(cle, PlanVisite::Legende(c.ProspecNom, c.Semaine, c.Cycle));
@@ -688,16 +723,9 @@ void TFrPlanifProspecVente::ChargerVisites() {
         e->Recurrence.Day = JourPlateforme(c.Jour);
         e->Recurrence.OccurrenceCount = c.HasFin ? 0 : -1;
         e->Recurrence.Finish = c.HasFin ? c.Fin : 0;
-        e->SetCustomField(chPlan, texte(c.PlanId));
-        e->SetCustomField(chJour, TexteGuidPlateforme(c.JourId));
-        e->SetCustomField(chUtilisateur, e->ResourceId);
-        e->SetCustomField(chProspec, texte(c.ProspecId));
-        e->SetCustomField(chCycle, c.Cycle);
-        e->SetCustomField(chSemaine, c.Semaine);
-        e->SetCustomField(chJourSemaine, c.Jour);
-        e->SetCustomField(chDebut, c.Debut);
-        e->SetCustomField(chFin, c.HasFin ? QVariant(c.Fin) : QVariant());
-        e->SetCustomField(chNom, c.PlanNom);
+        // The custom fields are read from the slot when asked (ValeurChamp).
+        e->SetCustomFieldRow(qint64(FCreneaux.size()));
+        FCreneaux.push_back(c);
         st.Post(e);
     });
     viderUneFois();

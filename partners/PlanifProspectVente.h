@@ -169,6 +169,8 @@ private:
 
     TScheduler *FScheduler = nullptr;
     TBarManager *FBarManager = nullptr;
+    // The slots the events show, in event order: the events read their custom fields here.
+    std::vector<TCreneauVisite> FCreneaux;
 };
 
 class TFoPlanifprospectVente : public TFoBase {

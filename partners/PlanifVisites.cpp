@@ -6,8 +6,10 @@
 #include "platform/scheduler/SchedulerRecurrence.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QHash>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -116,6 +118,17 @@ void RecrireCreneau(TKvPgDataBase &ADb, const TGUID &AId, const TGUID &APlan,
     q->Execute();
 }
 
+// A slot's values within range: cycle at least 1, week 1..4, weekday 1..7 (else 1).
+int CycleValide(int ACycle) {
+    return ACycle < 1 ? 1 : ACycle;
+}
+int SemaineValide(int ASemaine) {
+    return ASemaine < 1 || ASemaine > 4 ? 1 : ASemaine;
+}
+int JourValide(int AJour) {
+    return AJour < 1 || AJour > 7 ? 1 : AJour;
+}
+
 void SupprimerCreneau(TKvPgDataBase &ADb, const TGUID &AId) {
     auto q = Requete(ADb, SqlSupprimerCreneau, true);
     P(*q, "id")->SetAsGuid(AId);
@@ -123,6 +136,18 @@ void SupprimerCreneau(TKvPgDataBase &ADb, const TGUID &AId) {
 }
 
 } // namespace
+
+size_t qHash(const TCleGuid &ACle, size_t ASeed) noexcept {
+    quint64 fin = 0;
+    std::memcpy(&fin, ACle.Id.D4, sizeof fin);
+    quint64 x = (quint64(ACle.Id.D1) | (quint64(ACle.Id.D2) << 32) | (quint64(ACle.Id.D3) << 48)) *
+                    0x9E3779B97F4A7C15ull ^
+                fin ^ (quint64(quint32(ACle.A)) << 32 | quint32(ACle.B));
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 29;
+    return size_t(x) ^ ASeed;
+}
 
 namespace PlanVisite {
 
@@ -154,22 +179,22 @@ TDateTime AjouterMois(TDateTime ADate, int AMois) {
 }
 
 void Normaliser(TCreneauVisite &ACreneau) {
-    if (ACreneau.Cycle < 1)
-        ACreneau.Cycle = 1;
-    if (ACreneau.Semaine < 1 || ACreneau.Semaine > 4)
-        ACreneau.Semaine = 1;
-    if (ACreneau.Jour < 1 || ACreneau.Jour > 7)
-        ACreneau.Jour = 1;
+    ACreneau.Cycle = CycleValide(ACreneau.Cycle);
+    ACreneau.Semaine = SemaineValide(ACreneau.Semaine);
+    ACreneau.Jour = JourValide(ACreneau.Jour);
 }
 
 bool PremiereOccurrence(const TCreneauVisite &ACreneau, TDateTime &APremiere) {
-    TCreneauVisite c = ACreneau;
-    Normaliser(c);
+    // The values brought within range as Normaliser does, without copying the slot's texts.
+    const TCreneauVisite &c = ACreneau;
+    const int cycle = CycleValide(c.Cycle);
+    const int semaine = SemaineValide(c.Semaine);
+    const int jour = JourValide(c.Jour);
     const TDateTime debut = Jour(c.Debut);
-    TDateTime premiere = Jour(c.Ancrage) + (c.Semaine - 1) * 7 + (c.Jour - 1);
+    TDateTime premiere = Jour(c.Ancrage) + (semaine - 1) * 7 + (jour - 1);
     if (debut > premiere) {
         // Whole cycles at once: the same day the step-by-step walk reaches.
-        const double pas = c.Cycle * 7.0;
+        const double pas = cycle * 7.0;
         premiere += std::ceil((debut - premiere) / pas) * pas;
     }
     if (c.HasFin && premiere > Jour(c.Fin))
@@ -199,11 +224,20 @@ QString RequeteCreneaux() {
 void ParcourirCreneaux(TKvPgDataBase &ADb, const std::function<void(const TCreneauVisite &)> &AVisiter) {
     auto q = Requete(ADb, SqlCreneaux, false);
     q->Execute();
+    // A plan's name comes back on each of its slots, a tour's name and observation on each of its
+    // visits, and within one result the same id always brings the same texts: each is read once,
+    // and the slots share that copy. The rows a caller keeps then hold a few hundred texts rather
+    // than thousands.
+    QHash<TCleGuid, QString> plans;
+    QHash<TCleGuid, std::pair<QString, QString>> tournees;
     TCreneauVisite c;
     for (; !q->Eof(); q->Next()) {
         c.PlanId = q->AsUuid(0);
         c.UtilisateurId = q->AsUuid(1);
-        c.PlanNom = q->AsString(2);
+        auto plan = plans.constFind(TCleGuid{c.PlanId});
+        if (plan == plans.constEnd())
+            plan = plans.insert(TCleGuid{c.PlanId}, q->AsString(2));
+        c.PlanNom = *plan;
         c.Cycle = q->AsInt32(3);
         c.Debut = q->AsIsNull(4) ? 0 : Jour(q->AsDateTime(4));
         c.HasFin = !q->AsIsNull(5);
@@ -213,8 +247,11 @@ void ParcourirCreneaux(TKvPgDataBase &ADb, const std::function<void(const TCrene
         c.Semaine = q->AsInt32(8);
         c.Jour = q->AsInt32(9);
         c.ProspecId = q->AsUuid(10);
-        c.ProspecNom = q->AsString(11);
-        c.ProspecObs = q->AsString(12);
+        auto tournee = tournees.constFind(TCleGuid{c.ProspecId});
+        if (tournee == tournees.constEnd())
+            tournee = tournees.insert(TCleGuid{c.ProspecId}, {q->AsString(11), q->AsString(12)});
+        c.ProspecNom = tournee->first;
+        c.ProspecObs = tournee->second;
         Normaliser(c);
         AVisiter(c);
     }

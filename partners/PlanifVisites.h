@@ -56,6 +56,16 @@ struct TCreneauVisite {
     TDateTime Fin = 0;
 };
 
+// A GUID with two small numbers, the key of the planner's tables of texts made once per read.
+// Hashed by a few multiplications: cheaper, at each of thousands of slots, than hashing its bytes.
+struct TCleGuid {
+    TGUID Id;
+    int A = 0;
+    int B = 0;
+    friend bool operator==(const TCleGuid &, const TCleGuid &) = default;
+};
+size_t qHash(const TCleGuid &ACle, size_t ASeed = 0) noexcept;
+
 namespace PlanVisite {
 
 // The day without its time.

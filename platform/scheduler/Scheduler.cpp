@@ -43,15 +43,33 @@ QColor Assombrir(const QColor &c) {
     return c.darker(140);
 }
 
+// A one-pixel outline on the edge pixels of ARect. On the screen it is filled, which the raster
+// engine does far quicker than it strokes hundreds of outlines; printing strokes it, as a scaled
+// page wants.
+void Contour(QPainter &APainter, const QRect &ARect, const QColor &ACouleur, bool AEcran) {
+    if (!AEcran || APainter.renderHints().testFlag(QPainter::Antialiasing)) {
+        APainter.setPen(ACouleur);
+        APainter.drawRect(ARect.adjusted(0, 0, -1, -1));
+        return;
+    }
+    APainter.fillRect(QRect(ARect.left(), ARect.top(), ARect.width(), 1), ACouleur);
+    APainter.fillRect(QRect(ARect.left(), ARect.bottom(), ARect.width(), 1), ACouleur);
+    APainter.fillRect(QRect(ARect.left(), ARect.top(), 1, ARect.height()), ACouleur);
+    APainter.fillRect(QRect(ARect.right(), ARect.top(), 1, ARect.height()), ACouleur);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Events and storage
 
 QVariant TSchedulerEvent::CustomField(const QString &AName) const {
-    const int i = FNames ? int(FNames->indexOf(AName)) : -1;
-    if (i >= 0)
-        return size_t(i) < FValues.size() ? FValues[size_t(i)] : QVariant();
+    const int i = FFields ? int(FFields->Names.indexOf(AName)) : -1;
+    if (i >= 0) {
+        if (!FValues.empty())
+            return FValues[size_t(i)];
+        return FRow >= 0 && FFields->Source ? FFields->Source(FRow, i) : QVariant();
+    }
     for (const auto &[nom, valeur] : FOthers)
         if (nom == AName)
             return valeur;
@@ -59,15 +77,20 @@ QVariant TSchedulerEvent::CustomField(const QString &AName) const {
 }
 
 void TSchedulerEvent::SetCustomField(int AIndex, const QVariant &AValue) {
-    if (!FNames || AIndex < 0 || AIndex >= FNames->size())
+    if (!FFields || AIndex < 0 || AIndex >= FFields->Names.size())
         return;
-    if (FValues.size() < size_t(FNames->size()))
-        FValues.resize(size_t(FNames->size()));
+    if (FValues.empty()) {
+        // The row's values become the event's own, so that the others keep theirs.
+        FValues.resize(size_t(FFields->Names.size()));
+        if (FRow >= 0 && FFields->Source)
+            for (size_t i = 0; i < FValues.size(); ++i)
+                FValues[i] = FFields->Source(FRow, int(i));
+    }
     FValues[size_t(AIndex)] = AValue;
 }
 
 void TSchedulerEvent::SetCustomField(const QString &AName, const QVariant &AValue) {
-    const int i = FNames ? int(FNames->indexOf(AName)) : -1;
+    const int i = FFields ? int(FFields->Names.indexOf(AName)) : -1;
     if (i >= 0) {
         SetCustomField(i, AValue);
         return;
@@ -81,8 +104,21 @@ void TSchedulerEvent::SetCustomField(const QString &AName, const QVariant &AValu
     FOthers.emplace_back(AName, AValue);
 }
 
+void TSchedulerEvent::SetCustomFieldRow(qint64 ARow) {
+    FRow = ARow;
+    FValues.clear();
+}
+
 void TSchedulerStorage::SetCustomFieldNames(const QStringList &ANames) {
-    FNames = std::make_shared<const QStringList>(ANames);
+    auto f = std::make_shared<TSchedulerCustomFields>(*FFields);
+    f->Names = ANames;
+    FFields = std::move(f);
+}
+
+void TSchedulerStorage::SetCustomFieldSource(std::function<QVariant(qint64, int)> AValue) {
+    auto f = std::make_shared<TSchedulerCustomFields>(*FFields);
+    f->Source = std::move(AValue);
+    FFields = std::move(f);
 }
 
 void TSchedulerStorage::EndUpdate() {
@@ -128,11 +164,12 @@ TSchedulerEvent *TSchedulerStorage::CreateEvent() {
         e->EventType = TSchedulerEventType::Normal;
         e->Recurrence = {};
         e->LabelColor = QColor();
-        for (QVariant &v : e->FValues)
-            v = QVariant();
+        e->FRow = -1;
+        e->FValues.clear();
         e->FOthers.clear();
     }
-    e->FNames = FNames;
+    if (e->FFields != FFields)
+        e->FFields = FFields;
     FEvents.push_back(std::move(e));
     return FEvents.back().get();
 }
@@ -521,51 +558,50 @@ TScheduler::TLayout TScheduler::Layout(const QRect &AArea, const QFontMetrics &A
 }
 
 void TScheduler::Paint(QPainter &APainter, const TLayout &ALayout) const {
-    const QPalette pal = palette();
     // Printing goes through the plain paths: kept lines are laid out for the screen, and a scaled
     // page wants its outlines drawn as outlines.
     const bool ecran = APainter.device() == this;
-    // A one-pixel outline on the edge pixels of ARect; on the screen filled, which the raster
-    // engine does far quicker than it strokes hundreds of outlines.
-    auto contour = [&](const QRect &ARect, const QColor &ACouleur) {
-        if (!ecran || APainter.renderHints().testFlag(QPainter::Antialiasing)) {
-            APainter.setPen(ACouleur);
-            APainter.drawRect(ARect.adjusted(0, 0, -1, -1));
-            return;
-        }
-        APainter.fillRect(QRect(ARect.left(), ARect.top(), ARect.width(), 1), ACouleur);
-        APainter.fillRect(QRect(ARect.left(), ARect.bottom(), ARect.width(), 1), ACouleur);
-        APainter.fillRect(QRect(ARect.left(), ARect.top(), 1, ARect.height()), ACouleur);
-        APainter.fillRect(QRect(ARect.right(), ARect.top(), 1, ARect.height()), ACouleur);
-    };
+    PaintGrid(APainter, ALayout, ecran);
+    PaintBoxes(APainter, ALayout, ecran);
+}
+
+QColor TScheduler::CellColor(const TCell &ACell) const {
+    const QSet<int> &ouvres =
+        ACell.Resource >= 0 ? FResources[size_t(ACell.Resource)].WorkDays : JoursOuvres();
+    QColor fond = ouvres.contains(JourDimanche(ACell.Day)) ? QColor(255, 255, 255) : QColor(236, 236, 236);
+    if (FView == TSchedulerView::Month &&
+        DateTime::ToQDate(ACell.Day).month() != DateTime::ToQDate(FSelectedStart).month())
+        fond = fond.darker(106);
+    if (FSelected < 0 && ACell.Day == std::floor(FSelectedStart) &&
+        (ACell.Resource < 0 || ResourceIdOf(ACell) == FSelectedResource))
+        fond = QColor(204, 226, 250);
+    if (&ACell == FDropCell)
+        fond = QColor(255, 236, 179);
+    return fond;
+}
+
+void TScheduler::PaintGrid(QPainter &APainter, const TLayout &ALayout, bool AScreen) const {
+    const QColor texte = palette().color(QPalette::Text);
     const bool mois = FView == TSchedulerView::Month;
-    const QDate moisCourant = DateTime::ToQDate(FSelectedStart);
     for (const TCell &c : ALayout.Cells) {
-        const QSet<int> &ouvres = c.Resource >= 0 ? FResources[size_t(c.Resource)].WorkDays : JoursOuvres();
-        QColor fond = ouvres.contains(JourDimanche(c.Day)) ? QColor(255, 255, 255) : QColor(236, 236, 236);
-        if (mois && DateTime::ToQDate(c.Day).month() != moisCourant.month())
-            fond = fond.darker(106);
-        const QString resId = c.Resource >= 0 ? FResources[size_t(c.Resource)].Id : QString();
-        if (FSelected < 0 && c.Day == std::floor(FSelectedStart) &&
-            (c.Resource < 0 || resId == FSelectedResource))
-            fond = QColor(204, 226, 250);
-        if (&c == FDropCell)
-            fond = QColor(255, 236, 179);
-        APainter.fillRect(c.Rect, fond);
-        contour(c.Rect, QColor(200, 200, 200));
+        APainter.fillRect(c.Rect, CellColor(c));
+        Contour(APainter, c.Rect, QColor(200, 200, 200), AScreen);
         if (mois) {
-            APainter.setPen(pal.color(QPalette::Text));
+            APainter.setPen(texte);
             APainter.drawText(c.Rect.adjusted(4, 2, -4, 0), Qt::AlignLeft | Qt::AlignTop,
                               DateTime::ToQDate(c.Day).toString(QStringLiteral("dd")));
         }
     }
     for (const THeader &h : ALayout.Headers) {
         APainter.fillRect(h.Rect, QColor(226, 230, 236));
-        contour(h.Rect, QColor(180, 186, 196));
-        APainter.setPen(pal.color(QPalette::Text));
+        Contour(APainter, h.Rect, QColor(180, 186, 196), AScreen);
+        APainter.setPen(texte);
         APainter.drawText(h.Rect.adjusted(4, 0, -4, 0), Qt::AlignCenter,
                           APainter.fontMetrics().elidedText(h.Text, Qt::ElideRight, h.Rect.width() - 8));
     }
+}
+
+void TScheduler::PaintBoxes(QPainter &APainter, const TLayout &ALayout, bool AScreen) const {
     for (const TBox &b : ALayout.Boxes) {
         const TSchedulerOccurrence &o = FOccurrences[size_t(b.Occurrence)];
         const QColor couleur =
@@ -576,13 +612,13 @@ void TScheduler::Paint(QPainter &APainter, const TLayout &ALayout) const {
             APainter.setPen(QPen(QColor(0, 0, 0), 2));
             APainter.drawRect(b.Rect.adjusted(0, 0, -1, -1));
         } else {
-            contour(b.Rect, Assombrir(couleur));
+            Contour(APainter, b.Rect, Assombrir(couleur), AScreen);
         }
         APainter.setPen(QColor(0, 0, 0));
         APainter.save();
         APainter.setClipRect(b.Rect.adjusted(2, 1, -2, -1));
         const QRect texte = b.Rect.adjusted(4, 2, -4, -2);
-        if (ecran) {
+        if (AScreen) {
             // The captions come back at every rebuild: their laid-out lines are kept, and drawn
             // clipped to the text area as a wrapped text would be.
             QStaticText &t = TexteBoite(o.Pattern->Caption, texte.width(), APainter.font());
@@ -593,6 +629,24 @@ void TScheduler::Paint(QPainter &APainter, const TLayout &ALayout) const {
         }
         APainter.restore();
     }
+}
+
+TScheduler::TGridKey TScheduler::GridKey(const QPainter &APainter) const {
+    TGridKey k;
+    k.Size = size();
+    k.Ratio = devicePixelRatioF();
+    k.Font = APainter.font();
+    k.Hints = int(APainter.renderHints());
+    k.Window = palette().color(QPalette::Window).rgba();
+    k.Text = palette().color(QPalette::Text).rgba();
+    k.Month = FView == TSchedulerView::Month;
+    k.Cells.reserve(FLayout.Cells.size());
+    for (const TCell &c : FLayout.Cells)
+        k.Cells.emplace_back(c.Rect, CellColor(c).rgba(), c.Day);
+    k.Headers.reserve(FLayout.Headers.size());
+    for (const THeader &h : FLayout.Headers)
+        k.Headers.emplace_back(h.Rect, h.Text);
+    return k;
 }
 
 QStaticText &TScheduler::TexteBoite(const QString &ACaption, int AWidth, const QFont &AFont) const {
@@ -616,8 +670,23 @@ QStaticText &TScheduler::TexteBoite(const QString &ACaption, int AWidth, const Q
 
 void TScheduler::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    p.fillRect(rect(), palette().color(QPalette::Window));
-    Paint(p, FLayout);
+    // The grid changes far less often than the visits, which are rebuilt after every change: its
+    // picture is kept, and drawn again only when its cells, their colours or its headers change.
+    TGridKey cle = GridKey(p);
+    if (FGrid.isNull() || !(cle == FGridKey)) {
+        QPixmap grille(size() * cle.Ratio);
+        grille.setDevicePixelRatio(cle.Ratio);
+        grille.fill(palette().color(QPalette::Window));
+        QPainter g(&grille);
+        g.setFont(p.font());
+        g.setRenderHints(p.renderHints());
+        PaintGrid(g, FLayout, true);
+        g.end();
+        FGrid = std::move(grille);
+        FGridKey = std::move(cle);
+    }
+    p.drawPixmap(0, 0, FGrid);
+    PaintBoxes(p, FLayout, true);
 }
 
 void TScheduler::resizeEvent(QResizeEvent *) {

@@ -17,10 +17,12 @@
 #include <QtCore/QVariant>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtGui/QPixmap>
 #include <QtGui/QStaticText>
 #include <QtWidgets/QWidget>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 class QLabel;
@@ -52,6 +54,13 @@ struct TSchedulerRecurrenceInfo {
 
 enum class TSchedulerEventType { Normal, Pattern };
 
+// The custom fields of a storage: their names and, for events that take their values from the
+// owner's rows, where those values are read.
+struct TSchedulerCustomFields {
+    QStringList Names;
+    std::function<QVariant(qint64 ARow, int AIndex)> Source;
+};
+
 class TSchedulerEvent {
 public:
     QString ResourceId;
@@ -70,11 +79,16 @@ public:
     QVariant CustomField(const QString &AName) const;
     void SetCustomField(const QString &AName, const QVariant &AValue);
     void SetCustomField(int AIndex, const QVariant &AValue);
+    // The declared fields read from row ARow of the storage's source, asked when a value is
+    // wanted: an owner building thousands of events keeps its rows instead of copying each value.
+    // A field set on the event afterwards changes that field alone.
+    void SetCustomFieldRow(qint64 ARow);
 
 private:
     friend class TSchedulerStorage;
-    std::shared_ptr<const QStringList> FNames;
-    std::vector<QVariant> FValues;
+    std::shared_ptr<const TSchedulerCustomFields> FFields;
+    qint64 FRow = -1;
+    std::vector<QVariant> FValues; // empty while the values are the row's
     std::vector<std::pair<QString, QVariant>> FOthers;
 };
 
@@ -90,7 +104,10 @@ class TSchedulerStorage {
 public:
     // The custom fields every event of the storage carries, in order.
     void SetCustomFieldNames(const QStringList &ANames);
-    const QStringList &CustomFieldNames() const { return *FNames; }
+    const QStringList &CustomFieldNames() const { return FFields->Names; }
+    // Where events given a row (TSchedulerEvent::SetCustomFieldRow) read their declared fields:
+    // AValue(row, index among the names) for events created from now on.
+    void SetCustomFieldSource(std::function<QVariant(qint64 ARow, int AIndex)> AValue);
 
     // Brackets many changes: the scheduler is told once at the end. Nested brackets count.
     void BeginUpdate() { ++FUpdate; }
@@ -110,7 +127,7 @@ private:
     void Changed();
     std::vector<std::unique_ptr<TSchedulerEvent>> FEvents;
     std::vector<std::unique_ptr<TSchedulerEvent>> FPool; // cleared events, reused by CreateEvent
-    std::shared_ptr<const QStringList> FNames = std::make_shared<const QStringList>();
+    std::shared_ptr<const TSchedulerCustomFields> FFields = std::make_shared<const TSchedulerCustomFields>();
     int FUpdate = 0;
     bool FPending = false;
 };
@@ -218,9 +235,28 @@ private:
         std::vector<THeader> Headers;
     };
 
+    // What the grid (cells and headers) is drawn from, as the screen's kept picture of it.
+    struct TGridKey {
+        QSize Size;
+        qreal Ratio = 0;
+        QFont Font;
+        int Hints = 0;
+        QRgb Window = 0;
+        QRgb Text = 0;
+        bool Month = false;
+        std::vector<std::tuple<QRect, QRgb, TDateTime>> Cells;
+        std::vector<std::pair<QRect, QString>> Headers;
+        bool operator==(const TGridKey &) const = default;
+    };
+
     std::vector<int> VisibleResources() const;
     TLayout Layout(const QRect &AArea, const QFontMetrics &AMetrics) const;
+    // The grid, then the occurrences' boxes; AScreen for the kept texts and filled outlines.
     void Paint(QPainter &APainter, const TLayout &ALayout) const;
+    void PaintGrid(QPainter &APainter, const TLayout &ALayout, bool AScreen) const;
+    void PaintBoxes(QPainter &APainter, const TLayout &ALayout, bool AScreen) const;
+    QColor CellColor(const TCell &ACell) const;
+    TGridKey GridKey(const QPainter &APainter) const;
     // A box caption laid out for the screen, kept from one paint to the next.
     QStaticText &TexteBoite(const QString &ACaption, int AWidth, const QFont &AFont) const;
     void Relayout();
@@ -255,6 +291,8 @@ private:
     QToolButton *FNextResources = nullptr;
     QLabel *FResourcesLabel = nullptr;
     std::unique_ptr<QPrinter> FPrinter;
+    QPixmap FGrid;
+    TGridKey FGridKey;
     mutable QHash<QString, QStaticText> FTextes;
     mutable QFont FTextesFont;
 };

@@ -291,6 +291,14 @@ TEST_F(PlanifVisites, SuppressionEtLecture) {
     // The rows the planner shows: live slots of active plans with live tours; Sunday stays 7.
     std::vector<TCreneauVisite> lus = PlanVisite::LireCreneaux(*db);
     ASSERT_EQ(lus.size(), 4u);
+    // Texts read once per plan and per tour: each slot still carries its own plan's and tour's.
+    QStringList textes;
+    for (const TCreneauVisite &c : lus) {
+        textes << c.PlanNom + QLatin1Char('/') + c.ProspecNom + QLatin1Char('/') + c.ProspecObs;
+    }
+    EXPECT_EQ(textes.join(QStringLiteral(" | ")),
+              QStringLiteral("Plan Ali/TOURNÉE A/MATIN | Plan Ali/TOURNÉE B/ | Plan Ali/TOURNÉE A/MATIN | "
+                             "Nouveau/TOURNÉE A/MATIN"));
     const TCreneauVisite &b = lus.back();
     EXPECT_EQ(b.UtilisateurId, G(U2));
     EXPECT_EQ(b.Jour, 7);

@@ -190,3 +190,58 @@ TEST_F(Planificateur, VetoDuProprietaire) {
     EXPECT_EQ(s.SelectedStart(), D(2025, 1, 9));
     EXPECT_EQ(s.SelectedResourceId(), QStringLiteral("A"));
 }
+
+TEST_F(Planificateur, ChampsLusDansLesLignesDuProprietaire) {
+    TSchedulerStorage &st = s.Storage();
+    st.SetCustomFieldNames({QStringLiteral("id"), QStringLiteral("semaine")});
+    std::vector<std::pair<QString, int>> lignes{{QStringLiteral("L0"), 1}, {QStringLiteral("L1"), 2}};
+    st.SetCustomFieldSource([&](qint64 ARow, int AIndex) -> QVariant {
+        const auto &l = lignes[size_t(ARow)];
+        return AIndex == 0 ? QVariant(l.first) : QVariant(l.second);
+    });
+    st.BeginUpdate();
+    st.Clear();
+    TSchedulerEvent *e = st.CreateEvent();
+    e->SetCustomFieldRow(1);
+    e->SetCustomField(QStringLiteral("note"), QStringLiteral("libre"));
+    st.Post(e);
+    st.EndUpdate();
+    EXPECT_EQ(e->CustomField(QStringLiteral("id")), QVariant(QStringLiteral("L1")));
+    EXPECT_EQ(e->CustomField(QStringLiteral("semaine")), QVariant(2));
+    EXPECT_EQ(e->CustomField(QStringLiteral("note")), QVariant(QStringLiteral("libre")));
+    EXPECT_FALSE(e->CustomField(QStringLiteral("inconnu")).isValid());
+    // A field set on the event changes that one alone, and the row stays the owner's.
+    e->SetCustomField(QStringLiteral("semaine"), 4);
+    EXPECT_EQ(e->CustomField(QStringLiteral("semaine")), QVariant(4));
+    EXPECT_EQ(e->CustomField(QStringLiteral("id")), QVariant(QStringLiteral("L1")));
+    EXPECT_EQ(lignes[1].second, 2);
+    // Another row: its values again.
+    e->SetCustomFieldRow(0);
+    EXPECT_EQ(e->CustomField(QStringLiteral("semaine")), QVariant(1));
+
+    // Events reused after a clear start blank.
+    st.Clear();
+    TSchedulerEvent *n = st.CreateEvent();
+    EXPECT_FALSE(n->CustomField(QStringLiteral("id")).isValid());
+    EXPECT_FALSE(n->CustomField(QStringLiteral("note")).isValid());
+}
+
+TEST_F(Planificateur, GrilleAffichee) {
+    // The grid is drawn again when what it shows changes: the selected day, the view.
+    auto couleur = [&](TDateTime AJour, const char *ARessource) {
+        const QRect r = s.DayRect(AJour, QLatin1String(ARessource));
+        return QColor(s.grab().toImage().pixel(r.center() + QPoint(0, r.height() / 3)));
+    };
+    const QColor choisi(204, 226, 250), blanc(255, 255, 255), ferie(236, 236, 236);
+    s.SelectDay(D(2025, 1, 9), QStringLiteral("A"));
+    EXPECT_EQ(couleur(D(2025, 1, 9), "A"), choisi);
+    EXPECT_EQ(couleur(D(2025, 1, 9), "B"), ferie); // B does not work on Thursdays
+    s.SelectDay(D(2025, 1, 7), QStringLiteral("B"));
+    EXPECT_EQ(couleur(D(2025, 1, 9), "A"), blanc);
+    EXPECT_EQ(couleur(D(2025, 1, 7), "B"), choisi);
+    EXPECT_EQ(couleur(D(2025, 1, 10), "A"), ferie); // A does not work on Fridays
+    s.SetGroupBy(TSchedulerGroupBy::Date);
+    EXPECT_EQ(couleur(D(2025, 1, 7), "B"), choisi);
+    EXPECT_EQ(couleur(D(2025, 1, 10), "B"), ferie);
+    EXPECT_EQ(couleur(D(2025, 1, 11), "B"), blanc); // B works on Saturdays
+}
