@@ -336,3 +336,44 @@ TEST(CarteTuiles, TilesAreReadFromTheFolderWhenItHoldsThem) {
     EXPECT_EQ(avec.pixelColor(512, 384), QColor(0xC0, 0x10, 0x10));
     EXPECT_EQ(avec.pixelColor(512 + 200, 384), fond) << "the tile on its right is not in the folder";
 }
+
+TEST(CarteWidget, ElementsArePaintedInTheirOrderWithTheirColoursAndSizes) {
+    TCarte carte;
+    carte.resize(400, 300);
+    carte.show();
+    carte.Vue().SetZoom(12);
+    carte.Vue().SetCentre(WebMercator::VersUnite({36.75, 3.05}));
+    auto place = [&](double ADx, double ADy) { // a place ADx, ADy pixels from the centre
+        return WebMercator::DepuisUnite(carte.Vue().EcranVersUnite(QPointF(200 + ADx, 150 + ADy)));
+    };
+    const QColor vert(0x00, 0x80, 0x00), violet(0x80, 0x00, 0x80), fondPunaise(0x1E, 0x5A, 0xB4);
+    carte.AjouterElement(TElementCarte::Point(place(-120, 0), 14, vert, QStringLiteral("client")));
+    carte.AjouterElement(TElementCarte::Point(place(-60, 0), 10, violet, QStringLiteral("visite")));
+    carte.AjouterElement(TElementCarte::Punaise(place(40, 60), QStringLiteral("FV-000123"), QString()));
+    carte.AjouterElement(TElementCarte::Punaise(place(40, 120), QStringLiteral("فاتورة ١٢"), QString()));
+    // Drawn after the first pushpin, over its tip.
+    carte.AjouterElement(TElementCarte::Point(place(40, 60), 10, violet, QStringLiteral("dessus")));
+    const QImage image = carte.grab().toImage();
+    auto pixel = [&](double ADx, double ADy) { return image.pixelColor(int(200 + ADx), int(150 + ADy)); };
+    const QColor fond = pixel(150, -120);
+
+    EXPECT_EQ(pixel(-120, 0), vert);
+    EXPECT_EQ(pixel(-120 + 5, 0), vert) << "a dot of 14 spans 7 pixels each side";
+    EXPECT_EQ(pixel(-120 + 10, 0), fond);
+    EXPECT_EQ(pixel(-60, 0), violet);
+    EXPECT_EQ(pixel(-60 + 3, 0), violet);
+    EXPECT_EQ(pixel(-60 + 8, 0), fond) << "a dot of 10 is smaller";
+    EXPECT_EQ(pixel(40, 60), violet) << "the later dot covers the pushpin's tip";
+
+    // Each label is written in white in its box, above the place, the Arabic one as well.
+    for (const double dy : {60.0, 120.0}) {
+        const QRectF boite =
+            BoitePunaise(QPointF(200 + 40, 150 + dy), carte.Elements().Element(dy < 100 ? 2 : 3));
+        EXPECT_EQ(image.pixelColor(int(boite.left()) + 3, int(boite.center().y())), fondPunaise) << dy;
+        int clairs = 0;
+        for (int x = int(boite.left()) + 5; x < int(boite.right()) - 5; ++x)
+            for (int y = int(boite.top()) + 2; y < int(boite.bottom()) - 2; ++y)
+                clairs += image.pixelColor(x, y).lightness() > 200;
+        EXPECT_GT(clairs, 10) << dy;
+    }
+}
