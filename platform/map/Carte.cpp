@@ -137,6 +137,14 @@ void TCarte::AjouterElement(TElementCarte AElement) {
     Redessiner();
 }
 
+void TCarte::AjouterElements(std::vector<TElementCarte> AElements) {
+    FElements.Ajouter(std::move(AElements));
+    FTraces.resize(size_t(FElements.Nombre()));
+    FEtiquettes.resize(size_t(FElements.Nombre()));
+    FPunaisesAJour = false;
+    Redessiner();
+}
+
 void TCarte::ViderElements() {
     FElements.Vider();
     FTraces.clear();
@@ -261,7 +269,7 @@ void TCarte::PeindreTuiles(QPainter &APeintre) {
 const std::vector<QPointF> &TCarte::TraceAuZoom(size_t AIndex) {
     TTrace &t = FTraces[AIndex];
     if (t.Zoom != FVue.Zoom()) {
-        t.Points = SimplifierTrace(FElements.Element(int(AIndex)).Points, FVue.Zoom());
+        t.Points = SimplifierTraceUnites(FElements.Unites(int(AIndex)), FVue.Zoom());
         t.Zoom = FVue.Zoom();
     }
     return t.Points;
@@ -401,7 +409,7 @@ void TCarte::paintEvent(QPaintEvent *) {
             p.setPen(Qt::white);
             break;
         case TElementCarte::TGenre::Point: {
-            const QPointF c = FVue.VersEcran(e.Points.front());
+            const QPointF c = FVue.UniteVersEcran(FElements.Unites(int(i)).front());
             const double r = e.Taille / 2.0;
             if (!QRectF(rect()).adjusted(-r, -r, r, r).contains(c))
                 break;
@@ -412,7 +420,7 @@ void TCarte::paintEvent(QPaintEvent *) {
         case TElementCarte::TGenre::Punaise: {
             if (FPunaisesCachees[i])
                 break;
-            const QPointF c = FVue.VersEcran(e.Points.front());
+            const QPointF c = FVue.UniteVersEcran(FElements.Unites(int(i)).front());
             const QRectF b = BoitePunaise(c, e);
             if (!QRectF(rect()).intersects(b.adjusted(0, 0, 0, 8)))
                 break;

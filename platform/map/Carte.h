@@ -49,6 +49,7 @@ public:
     const TVueCarte &Vue() const { return FVue; }
     const TElementsCarte &Elements() const { return FElements; }
     void AjouterElement(TElementCarte AElement);
+    void AjouterElements(std::vector<TElementCarte> AElements);
     void ViderElements();
 
     // Changes between the two are painted once, at the end.

@@ -142,27 +142,45 @@ QRectF BoitePunaise(const QPointF &APlace, const TElementCarte &APunaise) {
     return {APlace.x() - l / 2, APlace.y() - 7 - h, l, h};
 }
 
+void TElementsCarte::Projeter(const TElementCarte &AElement) {
+    std::vector<QPointF> unites;
+    unites.reserve(AElement.Points.size());
+    for (const TCoordGeo &c : AElement.Points) {
+        const QPointF u = WebMercator::VersUnite(c);
+        FX0 = std::min(FX0, u.x());
+        FY0 = std::min(FY0, u.y());
+        FX1 = std::max(FX1, u.x());
+        FY1 = std::max(FY1, u.y());
+        unites.push_back(u);
+    }
+    FUnites.push_back(std::move(unites));
+}
+
 void TElementsCarte::Ajouter(TElementCarte AElement) {
+    Projeter(AElement);
     FElements.push_back(std::move(AElement));
+}
+
+void TElementsCarte::Ajouter(std::vector<TElementCarte> AElements) {
+    FElements.reserve(FElements.size() + AElements.size());
+    FUnites.reserve(FUnites.size() + AElements.size());
+    for (TElementCarte &e : AElements) {
+        Projeter(e);
+        FElements.push_back(std::move(e));
+    }
 }
 
 void TElementsCarte::Vider() {
     FElements.clear();
+    FUnites.clear();
+    FX0 = FY0 = 2;
+    FX1 = FY1 = -1;
 }
 
 std::optional<QRectF> TElementsCarte::Boite() const {
-    double x0 = 2, y0 = 2, x1 = -1, y1 = -1;
-    for (const TElementCarte &e : FElements)
-        for (const TCoordGeo &c : e.Points) {
-            const QPointF u = WebMercator::VersUnite(c);
-            x0 = std::min(x0, u.x());
-            y0 = std::min(y0, u.y());
-            x1 = std::max(x1, u.x());
-            y1 = std::max(y1, u.y());
-        }
-    if (x1 < x0)
+    if (FX1 < FX0)
         return std::nullopt;
-    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    return QRectF(QPointF(FX0, FY0), QPointF(FX1, FY1));
 }
 
 namespace {
@@ -212,15 +230,23 @@ int TElementsCarte::ElementSous(const QPointF &AEcran, const TVueCarte &AVue) co
 }
 
 std::vector<QPointF> SimplifierTrace(const std::vector<TCoordGeo> &APoints, int AZoom) {
+    std::vector<QPointF> unites;
+    unites.reserve(APoints.size());
+    for (const TCoordGeo &c : APoints)
+        unites.push_back(WebMercator::VersUnite(c));
+    return SimplifierTraceUnites(unites, AZoom);
+}
+
+std::vector<QPointF> SimplifierTraceUnites(const std::vector<QPointF> &AUnites, int AZoom) {
     std::vector<QPointF> r;
-    if (APoints.empty())
+    if (AUnites.empty())
         return r;
     const double monde = WebMercator::TailleTuile * std::ldexp(1.0, AZoom);
-    r.reserve(std::min<size_t>(APoints.size(), 4096));
+    r.reserve(std::min<size_t>(AUnites.size(), 4096));
     QPointF dernier;
-    for (size_t i = 0; i < APoints.size(); ++i) {
-        const QPointF p = WebMercator::VersUnite(APoints[i]) * monde;
-        const bool fin = i + 1 == APoints.size();
+    for (size_t i = 0; i < AUnites.size(); ++i) {
+        const QPointF p = AUnites[i] * monde;
+        const bool fin = i + 1 == AUnites.size();
         if (r.empty() || std::abs(p.x() - dernier.x()) >= 1 || std::abs(p.y() - dernier.y()) >= 1) {
             r.push_back(p);
             dernier = p;

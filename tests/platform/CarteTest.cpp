@@ -159,6 +159,22 @@ TEST(CarteElements, TheTopmostElementWithAHintIsUnderTheMouse) {
                                          WebMercator::VersUnite({36.80, 3.10}).y()));
     ProchePoint(boite.bottomRight(), QPointF(WebMercator::VersUnite({36.80, 3.10}).x(),
                                              WebMercator::VersUnite({36.70, 3.00}).y()));
+
+    // Added all at once they are the same elements, in the same order, with the same box; emptied,
+    // nothing is left of the box.
+    TElementsCarte lot;
+    lot.Ajouter(std::vector<TElementCarte>(e.Elements()));
+    ASSERT_EQ(lot.Nombre(), e.Nombre());
+    for (int i = 0; i < e.Nombre(); ++i) {
+        EXPECT_EQ(lot.Element(i).Indice, e.Element(i).Indice);
+        EXPECT_EQ(lot.Unites(i), e.Unites(i));
+    }
+    EXPECT_EQ(lot.Boite(), e.Boite());
+    EXPECT_EQ(lot.ElementSous(c, v), 2);
+    lot.Vider();
+    EXPECT_FALSE(lot.Boite().has_value());
+    lot.Ajouter(TElementCarte::Point(ici, 14, Qt::gray, QString()));
+    EXPECT_EQ(lot.Boite(), QRectF(WebMercator::VersUnite(ici), QSizeF(0, 0)));
 }
 
 TEST(CarteElements, ALongTrackKeepsAtMostOnePointPerPixelAndItsEnds) {
