@@ -269,7 +269,8 @@ void TCarte::PeindreTuiles(QPainter &APeintre) {
 const std::vector<QPointF> &TCarte::TraceAuZoom(size_t AIndex) {
     TTrace &t = FTraces[AIndex];
     if (t.Zoom != FVue.Zoom()) {
-        t.Points = SimplifierTraceUnites(FElements.Unites(int(AIndex)), FVue.Zoom());
+        // A quarter of a pixel is far below what a line 3 pixels wide shows.
+        t.Points = RedresserTrace(SimplifierTraceUnites(FElements.Unites(int(AIndex)), FVue.Zoom()), 0.25);
         t.Zoom = FVue.Zoom();
     }
     return t.Points;

@@ -256,3 +256,27 @@ std::vector<QPointF> SimplifierTraceUnites(const std::vector<QPointF> &AUnites, 
     }
     return r;
 }
+
+std::vector<QPointF> RedresserTrace(const std::vector<QPointF> &APoints, double ATolerance) {
+    const size_t n = APoints.size();
+    if (n < 3)
+        return APoints;
+    // Each kept stretch runs over at most this many points, which bounds the work on a track that
+    // winds on itself.
+    constexpr size_t Portee = 32;
+    std::vector<QPointF> r;
+    r.reserve(n);
+    r.push_back(APoints[0]);
+    size_t a = 0;
+    for (size_t j = 2; j < n; ++j) {
+        bool droit = j - a <= Portee;
+        for (size_t k = a + 1; droit && k < j; ++k)
+            droit = DistanceSegment(APoints[k], APoints[a], APoints[j]) <= ATolerance;
+        if (!droit) {
+            a = j - 1;
+            r.push_back(APoints[a]);
+        }
+    }
+    r.push_back(APoints[n - 1]);
+    return r;
+}

@@ -137,3 +137,6 @@ private:
 std::vector<QPointF> SimplifierTrace(const std::vector<TCoordGeo> &APoints, int AZoom);
 // The same from the track's points already in the unit square.
 std::vector<QPointF> SimplifierTraceUnites(const std::vector<QPointF> &AUnites, int AZoom);
+// The points of a drawn line without those whose removal moves it by ATolerance pixels or less:
+// on a smooth stretch many points a pixel apart make one straight segment. The ends are kept.
+std::vector<QPointF> RedresserTrace(const std::vector<QPointF> &APoints, double ATolerance);

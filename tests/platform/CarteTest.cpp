@@ -15,6 +15,7 @@
 #include <QtWidgets/QToolTip>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -207,6 +208,46 @@ TEST(CarteElements, ALongTrackKeepsAtMostOnePointPerPixelAndItsEnds) {
         << "far out, 50,000 positions come down to a few hundred";
     EXPECT_EQ(SimplifierTrace({}, 10).size(), 0u);
     EXPECT_EQ(SimplifierTrace({{1, 1}}, 10).size(), 1u);
+}
+
+TEST(CarteElements, AStraightenedLineStaysWithinItsToleranceOfEveryPointDropped) {
+    auto distance = [](const QPointF &p, const QPointF &a, const QPointF &b) {
+        const QPointF ab = b - a;
+        const double t = std::clamp(QPointF::dotProduct(p - a, ab) / QPointF::dotProduct(ab, ab), 0.0, 1.0);
+        const QPointF d = p - (a + ab * t);
+        return std::hypot(d.x(), d.y());
+    };
+    struct TCas {
+        const char *Nom;
+        std::vector<QPointF> Points;
+        size_t AuPlus, AuMoins;
+    };
+    std::vector<QPointF> droite, zigzag, courbe;
+    for (int i = 0; i < 100; ++i) {
+        droite.push_back({double(i), 0.5 * i});
+        zigzag.push_back({double(i), i % 2 ? 1.0 : 0.0});
+        courbe.push_back({double(i), 30 * std::sin(i / 15.0)});
+    }
+    for (const TCas &c :
+         {TCas{"a straight line: its ends, one stretch in 32 points at most", droite, 5, 2},
+          TCas{"a zigzag of a pixel: every corner", zigzag, 100, 100},
+          TCas{"a smooth curve: fewer points", courbe, 60, 5}, TCas{"two points", {{0, 0}, {1, 1}}, 2, 2}}) {
+        SCOPED_TRACE(c.Nom);
+        const std::vector<QPointF> r = RedresserTrace(c.Points, 0.25);
+        EXPECT_LE(r.size(), c.AuPlus);
+        EXPECT_GE(r.size(), c.AuMoins);
+        ASSERT_GE(r.size(), 2u);
+        EXPECT_EQ(r.front(), c.Points.front());
+        EXPECT_EQ(r.back(), c.Points.back());
+        // Every point of the line lies within the tolerance of the kept stretch over it.
+        size_t k = 0;
+        for (const QPointF &p : c.Points) {
+            while (k + 1 < r.size() && p != r[k] && r[k + 1].x() < p.x())
+                ++k;
+            const double d = p == r[k] ? 0 : distance(p, r[k], r[std::min(k + 1, r.size() - 1)]);
+            EXPECT_LE(d, 0.25 + 1e-9) << p.x();
+        }
+    }
 }
 
 TEST(CarteWidget, WithoutElementsTheMapKeepsItsPlaceElseItShowsThemAll) {
