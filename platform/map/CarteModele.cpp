@@ -193,27 +193,29 @@ double DistanceSegment(const QPointF &p, const QPointF &a, const QPointF &b) {
     return std::hypot(d.x(), d.y());
 }
 
-bool Sous(const TElementCarte &e, const QPointF &AEcran, const TVueCarte &AVue) {
-    if (e.Points.empty())
+// AUnites: the element's points in the unit square.
+bool Sous(const TElementCarte &e, const std::vector<QPointF> &AUnites, const QPointF &AEcran,
+          const TVueCarte &AVue) {
+    if (AUnites.empty())
         return false;
     switch (e.Genre) {
     case TElementCarte::TGenre::Point: {
-        const QPointF d = AVue.VersEcran(e.Points.front()) - AEcran;
+        const QPointF d = AVue.UniteVersEcran(AUnites.front()) - AEcran;
         return std::hypot(d.x(), d.y()) <= e.Taille / 2.0 + 1;
     }
     case TElementCarte::TGenre::Punaise: {
-        const QPointF p = AVue.VersEcran(e.Points.front());
+        const QPointF p = AVue.UniteVersEcran(AUnites.front());
         const QRectF b = BoitePunaise(p, e);
         // The tip belongs to the pushpin as well as its label.
         return b.contains(AEcran) || QRectF(p.x() - 4, b.bottom(), 8, p.y() - b.bottom()).contains(AEcran);
     }
     case TElementCarte::TGenre::Polyligne:
-        for (size_t i = 0; i + 1 < e.Points.size(); ++i)
-            if (DistanceSegment(AEcran, AVue.VersEcran(e.Points[i]), AVue.VersEcran(e.Points[i + 1])) <=
-                e.Largeur / 2 + 2)
+        for (size_t i = 0; i + 1 < AUnites.size(); ++i)
+            if (DistanceSegment(AEcran, AVue.UniteVersEcran(AUnites[i]),
+                                AVue.UniteVersEcran(AUnites[i + 1])) <= e.Largeur / 2 + 2)
                 return true;
-        return e.Points.size() == 1 && DistanceSegment(AEcran, AVue.VersEcran(e.Points[0]),
-                                                       AVue.VersEcran(e.Points[0])) <= e.Largeur / 2 + 2;
+        return AUnites.size() == 1 && DistanceSegment(AEcran, AVue.UniteVersEcran(AUnites[0]),
+                                                      AVue.UniteVersEcran(AUnites[0])) <= e.Largeur / 2 + 2;
     }
     return false;
 }
@@ -223,7 +225,7 @@ bool Sous(const TElementCarte &e, const QPointF &AEcran, const TVueCarte &AVue) 
 int TElementsCarte::ElementSous(const QPointF &AEcran, const TVueCarte &AVue) const {
     for (int i = Nombre() - 1; i >= 0; --i) {
         const TElementCarte &e = FElements[size_t(i)];
-        if (e.AIndice() && Sous(e, AEcran, AVue))
+        if (e.AIndice() && Sous(e, FUnites[size_t(i)], AEcran, AVue))
             return i;
     }
     return -1;
