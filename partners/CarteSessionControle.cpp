@@ -213,9 +213,8 @@ void TCarteSessionControle::Charger(const QUuid &AIdSession, const QString &APar
         FCarte->ViderElements();
         if (AIdSession.isNull())
             return;
-        for (TElementCarte &e :
-             CarteSession::Elements(TextToGuid(AIdSession.toString(QUuid::WithoutBraces)), AParam))
-            FCarte->AjouterElement(std::move(e));
+        FCarte->AjouterElements(
+            CarteSession::Elements(TextToGuid(AIdSession.toString(QUuid::WithoutBraces)), AParam));
     }
     FCarte->ZoomerSurElements(CarteSession::MargeZoom);
 }

@@ -26,6 +26,7 @@
 
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 
@@ -141,6 +142,10 @@ TFrKvControleSession::TFrKvControleSession(QWidget *aOwner)
     ConstruireEntete();
     ConstruireCorps();
     ConstruireBarre();
+    // Every grid of the window keeps its layout, not only the documents'.
+    kvSt()->SetGridView({QStringLiteral("view"), QStringLiteral("ViewCharges"),
+                         QStringLiteral("ViewArticles"), QStringLiteral("ViewClients"),
+                         QStringLiteral("ViewJournal")});
 }
 
 TFrKvControleSession::~TFrKvControleSession() = default;
@@ -394,6 +399,18 @@ void TFrKvControleSession::ConstruireBarre() {
     mainbar()->AddItem(b);
     tridatecreation()->SetVisible(ivNever);
     trierdatemodif()->SetVisible(ivNever);
+
+    // The grids' pop-up menu offers the bar's own commands (same state, same handlers) ahead of
+    // the frame's entries.
+    QMenu *menu = PopupMenu();
+    QAction *premiere = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+    menu->insertAction(premiere, b->QtAction());
+    menu->insertAction(premiere, bActualiser()->QtAction());
+    for (const char *n : {"PrintView", "ExportCsv", "ExportToExcel"})
+        if (TBarItem *i = dxBarManager()->ItemByName(QLatin1String(n)))
+            menu->insertAction(premiere, i->QtAction());
+    if (premiere)
+        menu->insertSeparator(premiere);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,9 +3,11 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
+#include <QtGui/QGlyphRun>
 #include <QtGui/QHelpEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QRawFont>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QToolTip>
 
@@ -18,6 +20,56 @@ namespace {
 const QColor Fond(0xF2, 0xEF, 0xE9);
 const QColor FondPunaise(0x1E, 0x5A, 0xB4);
 const QColor BordPunaise(0x15, 0x3F, 0x7E);
+
+QPointF Arrondi(const QPointF &APoint) {
+    return {std::round(APoint.x()), std::round(APoint.y())};
+}
+
+// An image of AW x AH pixels on this screen, transparent, for a painter at the screen's scale.
+QImage ImageVide(double AW, double AH, double AEchelle) {
+    QImage i(int(std::ceil(AW * AEchelle)), int(std::ceil(AH * AEchelle)),
+             QImage::Format_ARGB32_Premultiplied);
+    i.setDevicePixelRatio(AEchelle);
+    i.fill(Qt::transparent);
+    return i;
+}
+
+// Labels are document numbers in the Latin script: their glyphs are taken from the font's table
+// and set side by side, without the shaping a text in any script needs, which costs far more.
+struct TPoliceEtiquettes {
+    QRawFont Police = QRawFont::fromFont(QFont());
+
+    // The label's glyphs on its baseline, none when a character asks for shaping or is missing
+    // from the font (the label is then written as a text).
+    QGlyphRun Glyphes(const QString &ATexte) const {
+        QGlyphRun r;
+        if (!Police.isValid() || ATexte.isEmpty())
+            return r;
+        for (const QChar c : ATexte)
+            if (c.unicode() >= 0x0250 || c.isMark() || c.isSurrogate())
+                return r;
+        const QList<quint32> glyphes = Police.glyphIndexesForString(ATexte);
+        if (glyphes.size() != ATexte.size() || glyphes.contains(0u))
+            return r;
+        const QList<QPointF> avances = Police.advancesForGlyphIndexes(glyphes);
+        QList<QPointF> positions;
+        positions.reserve(glyphes.size());
+        QPointF x;
+        for (const QPointF &a : avances) {
+            positions.append(x);
+            x += a;
+        }
+        r.setRawFont(Police);
+        r.setGlyphIndexes(glyphes);
+        r.setPositions(positions);
+        return r;
+    }
+};
+
+const TPoliceEtiquettes &PoliceEtiquettes() {
+    static const TPoliceEtiquettes p;
+    return p;
+}
 
 quint64 CleTuile(int z, int x, int y) {
     return (quint64(quint32(z)) << 58) | (quint64(quint32(x)) << 29) | quint64(quint32(y));
@@ -80,6 +132,15 @@ void TCarte::SetDossierTuiles(const QString &ADossier) {
 void TCarte::AjouterElement(TElementCarte AElement) {
     FElements.Ajouter(std::move(AElement));
     FTraces.resize(size_t(FElements.Nombre()));
+    FEtiquettes.resize(size_t(FElements.Nombre()));
+    FPunaisesAJour = false;
+    Redessiner();
+}
+
+void TCarte::AjouterElements(std::vector<TElementCarte> AElements) {
+    FElements.Ajouter(std::move(AElements));
+    FTraces.resize(size_t(FElements.Nombre()));
+    FEtiquettes.resize(size_t(FElements.Nombre()));
     FPunaisesAJour = false;
     Redessiner();
 }
@@ -87,6 +148,7 @@ void TCarte::AjouterElement(TElementCarte AElement) {
 void TCarte::ViderElements() {
     FElements.Vider();
     FTraces.clear();
+    FEtiquettes.clear();
     FPunaisesAJour = false;
     Redessiner();
 }
@@ -207,7 +269,8 @@ void TCarte::PeindreTuiles(QPainter &APeintre) {
 const std::vector<QPointF> &TCarte::TraceAuZoom(size_t AIndex) {
     TTrace &t = FTraces[AIndex];
     if (t.Zoom != FVue.Zoom()) {
-        t.Points = SimplifierTrace(FElements.Element(int(AIndex)).Points, FVue.Zoom());
+        // A quarter of a pixel is far below what a line 3 pixels wide shows.
+        t.Points = RedresserTrace(SimplifierTraceUnites(FElements.Unites(int(AIndex)), FVue.Zoom()), 0.25);
         t.Zoom = FVue.Zoom();
     }
     return t.Points;
@@ -273,6 +336,53 @@ void TCarte::MarquerPunaisesCachees() {
     FPunaisesAJour = true;
 }
 
+// A dot as it is drawn (a smoothed disc, its border of one pixel in its colour), kept as an image:
+// copying it costs a fraction of filling a smoothed circle, and a session has thousands of dots.
+const TCarte::TImageCarte &TCarte::Pastille(int ATaille, const QColor &ACouleur) {
+    const quint64 cle = (quint64(quint32(ATaille)) << 32) | ACouleur.rgba();
+    auto it = FPastilles.find(cle);
+    if (it != FPastilles.end())
+        return *it;
+    const double cote = ATaille + 4;
+    TImageCarte r{ImageVide(cote, cote, devicePixelRatioF()), QPointF(cote / 2, cote / 2)};
+    QPainter p(&r.Image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ACouleur, 1));
+    p.setBrush(ACouleur);
+    p.drawEllipse(r.Origine, ATaille / 2.0, ATaille / 2.0);
+    return *FPastilles.insert(cle, r);
+}
+
+// The box and tip of a pushpin whose box is ALargeur wide, without its label, kept as an image:
+// labels of one width (document numbers of one length) share it.
+const TCarte::TImageCarte &TCarte::CorpsPunaise(double ALargeur) {
+    const int cle = qRound(ALargeur * 4);
+    auto it = FCorpsPunaises.find(cle);
+    if (it != FCorpsPunaises.end())
+        return *it;
+    TElementCarte modele;
+    modele.LargeurTexte = ALargeur - 10;
+    const QRectF boite = BoitePunaise(QPointF(0, 0), modele);
+    const QPointF origine(std::ceil(-boite.left()) + 1, std::ceil(-boite.top()) + 1);
+    TImageCarte r{ImageVide(std::ceil(boite.width()) + 3, origine.y() + 2, devicePixelRatioF()), origine};
+    QPainter p(&r.Image);
+    // Square labels need no smoothing.
+    const QRectF b = boite.translated(origine);
+    const QPointF pointe[3] = {origine, {origine.x() - 4, b.bottom()}, {origine.x() + 4, b.bottom()}};
+    p.setPen(BordPunaise);
+    p.setBrush(FondPunaise);
+    p.drawConvexPolygon(pointe, 3);
+    p.drawRect(b);
+    return *FCorpsPunaises.insert(cle, r);
+}
+
+const QGlyphRun &TCarte::Etiquette(size_t AIndex) {
+    std::optional<QGlyphRun> &g = FEtiquettes[AIndex];
+    if (!g)
+        g = PoliceEtiquettes().Glyphes(FElements.Element(int(AIndex)).Texte);
+    return *g;
+}
+
 void TCarte::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), Fond);
@@ -280,9 +390,16 @@ void TCarte::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     // Labels are measured in the default font (MetriquesCarte), so they are written in it.
     p.setFont(QFont());
+    p.setPen(Qt::white); // the labels' colour: nothing else is drawn with the pen but the track
     const double ascendante = MetriquesCarte().ascent();
     if (!FPunaisesAJour)
         MarquerPunaisesCachees();
+    if (FEchelleImages != devicePixelRatioF()) {
+        // Moved to a screen of another scale: the images are made again at its scale.
+        FPastilles.clear();
+        FCorpsPunaises.clear();
+        FEchelleImages = devicePixelRatioF();
+    }
     for (size_t i = 0; i < size_t(FElements.Nombre()); ++i) {
         const TElementCarte &e = FElements.Element(int(i));
         if (e.Points.empty())
@@ -290,34 +407,35 @@ void TCarte::paintEvent(QPaintEvent *) {
         switch (e.Genre) {
         case TElementCarte::TGenre::Polyligne:
             PeindrePolyligne(p, i);
+            p.setPen(Qt::white);
             break;
         case TElementCarte::TGenre::Point: {
-            const QPointF c = FVue.VersEcran(e.Points.front());
+            const QPointF c = FVue.UniteVersEcran(FElements.Unites(int(i)).front());
             const double r = e.Taille / 2.0;
             if (!QRectF(rect()).adjusted(-r, -r, r, r).contains(c))
                 break;
-            p.setPen(QPen(e.Couleur, 1));
-            p.setBrush(e.Couleur);
-            p.drawEllipse(c, r, r);
+            const TImageCarte &pastille = Pastille(e.Taille, e.Couleur);
+            p.drawImage(Arrondi(c - pastille.Origine), pastille.Image);
             break;
         }
         case TElementCarte::TGenre::Punaise: {
             if (FPunaisesCachees[i])
                 break;
-            const QPointF c = FVue.VersEcran(e.Points.front());
+            const QPointF c = FVue.UniteVersEcran(FElements.Unites(int(i)).front());
             const QRectF b = BoitePunaise(c, e);
             if (!QRectF(rect()).intersects(b.adjusted(0, 0, 0, 8)))
                 break;
-            // Square labels need no smoothing, and thousands of them are drawn much faster.
-            p.setRenderHint(QPainter::Antialiasing, false);
-            const QPointF pointe[3] = {c, {c.x() - 4, b.bottom()}, {c.x() + 4, b.bottom()}};
-            p.setPen(BordPunaise);
-            p.setBrush(FondPunaise);
-            p.drawConvexPolygon(pointe, 3);
-            p.drawRect(b);
-            p.setPen(Qt::white);
-            p.drawText(QPointF(b.left() + 5, b.top() + 2 + ascendante), e.Texte);
-            p.setRenderHint(QPainter::Antialiasing, true);
+            const TImageCarte &corps = CorpsPunaise(b.width());
+            const QPointF coin = Arrondi(c - corps.Origine);
+            p.drawImage(coin, corps.Image);
+            // The label follows its box, which the copy put on whole pixels.
+            const QPointF ligne =
+                QPointF(b.left() + 5, b.top() + 2 + ascendante) + (coin + corps.Origine - c);
+            const QGlyphRun &glyphes = Etiquette(i);
+            if (!glyphes.isEmpty())
+                p.drawGlyphRun(ligne, glyphes);
+            else if (!e.Texte.isEmpty())
+                p.drawText(ligne, e.Texte);
             break;
         }
         }

@@ -8,7 +8,9 @@
 #include "platform/map/CarteModele.h"
 
 #include <QtCore/QCache>
+#include <QtCore/QHash>
 #include <QtCore/QString>
+#include <QtGui/QGlyphRun>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
@@ -47,6 +49,7 @@ public:
     const TVueCarte &Vue() const { return FVue; }
     const TElementsCarte &Elements() const { return FElements; }
     void AjouterElement(TElementCarte AElement);
+    void AjouterElements(std::vector<TElementCarte> AElements);
     void ViderElements();
 
     // Changes between the two are painted once, at the end.
@@ -80,6 +83,15 @@ private:
     // Marks the pushpins that a later one at the same place covers whole: several documents of
     // one client stack up there, and only the top one can be seen.
     void MarquerPunaisesCachees();
+    // What is drawn many times over, made once: an image and where the element's place lies in it.
+    struct TImageCarte {
+        QImage Image;
+        QPointF Origine;
+    };
+    const TImageCarte &Pastille(int ATaille, const QColor &ACouleur);
+    const TImageCarte &CorpsPunaise(double ALargeur);
+    // The glyphs of a pushpin's label, set once; empty when the label is written as a text.
+    const QGlyphRun &Etiquette(size_t AIndex);
 
     TVueCarte FVue;
     TElementsCarte FElements;
@@ -90,6 +102,10 @@ private:
     };
     std::vector<TTrace> FTraces;
     std::vector<bool> FPunaisesCachees;
+    QHash<quint64, TImageCarte> FPastilles;
+    QHash<int, TImageCarte> FCorpsPunaises;
+    double FEchelleImages = 0;
+    std::vector<std::optional<QGlyphRun>> FEtiquettes;
     bool FPunaisesAJour = false;
     int FMiseAJour = 0;
     std::optional<double> FMargeEnAttente;

@@ -142,27 +142,45 @@ QRectF BoitePunaise(const QPointF &APlace, const TElementCarte &APunaise) {
     return {APlace.x() - l / 2, APlace.y() - 7 - h, l, h};
 }
 
+void TElementsCarte::Projeter(const TElementCarte &AElement) {
+    std::vector<QPointF> unites;
+    unites.reserve(AElement.Points.size());
+    for (const TCoordGeo &c : AElement.Points) {
+        const QPointF u = WebMercator::VersUnite(c);
+        FX0 = std::min(FX0, u.x());
+        FY0 = std::min(FY0, u.y());
+        FX1 = std::max(FX1, u.x());
+        FY1 = std::max(FY1, u.y());
+        unites.push_back(u);
+    }
+    FUnites.push_back(std::move(unites));
+}
+
 void TElementsCarte::Ajouter(TElementCarte AElement) {
+    Projeter(AElement);
     FElements.push_back(std::move(AElement));
+}
+
+void TElementsCarte::Ajouter(std::vector<TElementCarte> AElements) {
+    FElements.reserve(FElements.size() + AElements.size());
+    FUnites.reserve(FUnites.size() + AElements.size());
+    for (TElementCarte &e : AElements) {
+        Projeter(e);
+        FElements.push_back(std::move(e));
+    }
 }
 
 void TElementsCarte::Vider() {
     FElements.clear();
+    FUnites.clear();
+    FX0 = FY0 = 2;
+    FX1 = FY1 = -1;
 }
 
 std::optional<QRectF> TElementsCarte::Boite() const {
-    double x0 = 2, y0 = 2, x1 = -1, y1 = -1;
-    for (const TElementCarte &e : FElements)
-        for (const TCoordGeo &c : e.Points) {
-            const QPointF u = WebMercator::VersUnite(c);
-            x0 = std::min(x0, u.x());
-            y0 = std::min(y0, u.y());
-            x1 = std::max(x1, u.x());
-            y1 = std::max(y1, u.y());
-        }
-    if (x1 < x0)
+    if (FX1 < FX0)
         return std::nullopt;
-    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    return QRectF(QPointF(FX0, FY0), QPointF(FX1, FY1));
 }
 
 namespace {
@@ -175,27 +193,29 @@ double DistanceSegment(const QPointF &p, const QPointF &a, const QPointF &b) {
     return std::hypot(d.x(), d.y());
 }
 
-bool Sous(const TElementCarte &e, const QPointF &AEcran, const TVueCarte &AVue) {
-    if (e.Points.empty())
+// AUnites: the element's points in the unit square.
+bool Sous(const TElementCarte &e, const std::vector<QPointF> &AUnites, const QPointF &AEcran,
+          const TVueCarte &AVue) {
+    if (AUnites.empty())
         return false;
     switch (e.Genre) {
     case TElementCarte::TGenre::Point: {
-        const QPointF d = AVue.VersEcran(e.Points.front()) - AEcran;
+        const QPointF d = AVue.UniteVersEcran(AUnites.front()) - AEcran;
         return std::hypot(d.x(), d.y()) <= e.Taille / 2.0 + 1;
     }
     case TElementCarte::TGenre::Punaise: {
-        const QPointF p = AVue.VersEcran(e.Points.front());
+        const QPointF p = AVue.UniteVersEcran(AUnites.front());
         const QRectF b = BoitePunaise(p, e);
         // The tip belongs to the pushpin as well as its label.
         return b.contains(AEcran) || QRectF(p.x() - 4, b.bottom(), 8, p.y() - b.bottom()).contains(AEcran);
     }
     case TElementCarte::TGenre::Polyligne:
-        for (size_t i = 0; i + 1 < e.Points.size(); ++i)
-            if (DistanceSegment(AEcran, AVue.VersEcran(e.Points[i]), AVue.VersEcran(e.Points[i + 1])) <=
-                e.Largeur / 2 + 2)
+        for (size_t i = 0; i + 1 < AUnites.size(); ++i)
+            if (DistanceSegment(AEcran, AVue.UniteVersEcran(AUnites[i]),
+                                AVue.UniteVersEcran(AUnites[i + 1])) <= e.Largeur / 2 + 2)
                 return true;
-        return e.Points.size() == 1 && DistanceSegment(AEcran, AVue.VersEcran(e.Points[0]),
-                                                       AVue.VersEcran(e.Points[0])) <= e.Largeur / 2 + 2;
+        return AUnites.size() == 1 && DistanceSegment(AEcran, AVue.UniteVersEcran(AUnites[0]),
+                                                      AVue.UniteVersEcran(AUnites[0])) <= e.Largeur / 2 + 2;
     }
     return false;
 }
@@ -205,22 +225,30 @@ bool Sous(const TElementCarte &e, const QPointF &AEcran, const TVueCarte &AVue) 
 int TElementsCarte::ElementSous(const QPointF &AEcran, const TVueCarte &AVue) const {
     for (int i = Nombre() - 1; i >= 0; --i) {
         const TElementCarte &e = FElements[size_t(i)];
-        if (e.AIndice() && Sous(e, AEcran, AVue))
+        if (e.AIndice() && Sous(e, FUnites[size_t(i)], AEcran, AVue))
             return i;
     }
     return -1;
 }
 
 std::vector<QPointF> SimplifierTrace(const std::vector<TCoordGeo> &APoints, int AZoom) {
+    std::vector<QPointF> unites;
+    unites.reserve(APoints.size());
+    for (const TCoordGeo &c : APoints)
+        unites.push_back(WebMercator::VersUnite(c));
+    return SimplifierTraceUnites(unites, AZoom);
+}
+
+std::vector<QPointF> SimplifierTraceUnites(const std::vector<QPointF> &AUnites, int AZoom) {
     std::vector<QPointF> r;
-    if (APoints.empty())
+    if (AUnites.empty())
         return r;
     const double monde = WebMercator::TailleTuile * std::ldexp(1.0, AZoom);
-    r.reserve(std::min<size_t>(APoints.size(), 4096));
+    r.reserve(std::min<size_t>(AUnites.size(), 4096));
     QPointF dernier;
-    for (size_t i = 0; i < APoints.size(); ++i) {
-        const QPointF p = WebMercator::VersUnite(APoints[i]) * monde;
-        const bool fin = i + 1 == APoints.size();
+    for (size_t i = 0; i < AUnites.size(); ++i) {
+        const QPointF p = AUnites[i] * monde;
+        const bool fin = i + 1 == AUnites.size();
         if (r.empty() || std::abs(p.x() - dernier.x()) >= 1 || std::abs(p.y() - dernier.y()) >= 1) {
             r.push_back(p);
             dernier = p;
@@ -228,5 +256,29 @@ std::vector<QPointF> SimplifierTrace(const std::vector<TCoordGeo> &APoints, int 
             r.push_back(p);
         }
     }
+    return r;
+}
+
+std::vector<QPointF> RedresserTrace(const std::vector<QPointF> &APoints, double ATolerance) {
+    const size_t n = APoints.size();
+    if (n < 3)
+        return APoints;
+    // Each kept stretch runs over at most this many points, which bounds the work on a track that
+    // winds on itself.
+    constexpr size_t Portee = 32;
+    std::vector<QPointF> r;
+    r.reserve(n);
+    r.push_back(APoints[0]);
+    size_t a = 0;
+    for (size_t j = 2; j < n; ++j) {
+        bool droit = j - a <= Portee;
+        for (size_t k = a + 1; droit && k < j; ++k)
+            droit = DistanceSegment(APoints[k], APoints[a], APoints[j]) <= ATolerance;
+        if (!droit) {
+            a = j - 1;
+            r.push_back(APoints[a]);
+        }
+    }
+    r.push_back(APoints[n - 1]);
     return r;
 }

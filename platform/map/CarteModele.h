@@ -107,11 +107,16 @@ QRectF BoitePunaise(const QPointF &APlace, const TElementCarte &APunaise);
 class TElementsCarte {
 public:
     void Ajouter(TElementCarte AElement);
+    // Adds them all, in their order.
+    void Ajouter(std::vector<TElementCarte> AElements);
     void Vider();
     int Nombre() const { return int(FElements.size()); }
     bool Vide() const { return FElements.empty(); }
     const TElementCarte &Element(int i) const { return FElements[size_t(i)]; }
     const std::vector<TElementCarte> &Elements() const { return FElements; }
+    // The points of element i in the unit square, projected once when it was added: a track has
+    // tens of thousands of them, and every fit and every new level would project them again.
+    const std::vector<QPointF> &Unites(int i) const { return FUnites[size_t(i)]; }
 
     // The box of every point in the unit square; none when there is no point.
     std::optional<QRectF> Boite() const;
@@ -119,10 +124,19 @@ public:
     int ElementSous(const QPointF &AEcran, const TVueCarte &AVue) const;
 
 private:
+    void Projeter(const TElementCarte &AElement);
+
     std::vector<TElementCarte> FElements;
+    std::vector<std::vector<QPointF>> FUnites;
+    double FX0 = 2, FY0 = 2, FX1 = -1, FY1 = -1;
 };
 
 // A long track thinned for one zoom level: consecutive points within a pixel of the last one
 // kept add nothing a 3-pixel line would show. Answers the kept points as pixels of the world at
 // AZoom (not yet shifted to the screen); the first and last points are always kept.
 std::vector<QPointF> SimplifierTrace(const std::vector<TCoordGeo> &APoints, int AZoom);
+// The same from the track's points already in the unit square.
+std::vector<QPointF> SimplifierTraceUnites(const std::vector<QPointF> &AUnites, int AZoom);
+// The points of a drawn line without those whose removal moves it by ATolerance pixels or less:
+// on a smooth stretch many points a pixel apart make one straight segment. The ends are kept.
+std::vector<QPointF> RedresserTrace(const std::vector<QPointF> &APoints, double ATolerance);

@@ -10,7 +10,9 @@
 #include "kit/Kv7PgSqlGridView.h"
 #include "partners/SessionControleRegles.h"
 #include "platform/FormatFloat.h"
+#include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
+#include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
@@ -20,6 +22,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 #include <gtest/gtest.h>
@@ -45,6 +48,7 @@ const char *const Sql =
     "'0190ffff%';"
     "DELETE FROM facture WHERE id::text LIKE '0190ffff%';"
     "DELETE FROM visitecli; DELETE FROM localisation; DELETE FROM journal; DELETE FROM sessioncontrol;"
+    "DELETE FROM saveparamfenetres;"
     "DELETE FROM listeprospecvente; DELETE FROM prospecvente; DELETE FROM periodeclotures;"
     "INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif) VALUES "
     "('0190ffff-0000-7000-8009-000000000001', "
@@ -393,4 +397,69 @@ TEST_F(ControleSession, MarkTourAndDeleteWriteTheSessionRow) {
         Valeur(
             QStringLiteral("SELECT count(*) FROM sessioncontrol WHERE id = '%1'").arg(QLatin1String(SVide))),
         QStringLiteral("0"));
+}
+
+TEST_F(ControleSession, ThePopupMenuOpensTheLineOfTheActiveTab) {
+    TFrControleEssai *f = Ouvrir(G(S), G(Vendeur));
+    QList<QAction *> entrees;
+    for (QAction *a : f->PopupMenu()->actions())
+        if (!a->isSeparator() && a->isVisible())
+            entrees << a;
+    ASSERT_GE(entrees.size(), 5);
+    QAction *ouvrir = entrees[0];
+    EXPECT_EQ(ouvrir->text(), QStringLiteral("Ouvrir la ligne"));
+    // Then the bar's refresh, print and exports, as the bar has them.
+    const char *const barre[] = {"bActualiser", "PrintView", "ExportCsv", "ExportToExcel"};
+    for (int i = 0; i < 4; ++i) {
+        TBarItem *b = f->dxBarManager()->ItemByName(QLatin1String(barre[i]));
+        ASSERT_NE(b, nullptr) << barre[i];
+        EXPECT_EQ(entrees[i + 1], b->QtAction()) << barre[i];
+    }
+    ASSERT_NE(ouvrir, nullptr);
+
+    // The charges tab: its one row, the charge C1.
+    f->GrpTab()->SetItemIndex(ocCharges);
+    f->ViewCharges()->SetFocusedRecordIndex(0);
+    ouvrir->trigger();
+    EXPECT_EQ(f->Documents, QList<TGUID>({G("0190ffff-0000-7000-8005-000000000003")}));
+    // The map has no line to open.
+    f->GrpTab()->SetItemIndex(ocCarte);
+    ouvrir->trigger();
+    EXPECT_EQ(f->Documents.size(), 1);
+    EXPECT_TRUE(erreurs.Rapports.isEmpty());
+}
+
+TEST_F(ControleSession, EveryGridKeepsItsLayoutFromOneWindowToTheNext) {
+    struct TRetouche {
+        TKv7PgSqlGridView *(TFrControleEssai::*Vue)() const;
+        const char *Colonne;
+    };
+    const TRetouche retouches[] = {
+        {&TFrControleEssai::view, "NUMFACT"},
+        {&TFrControleEssai::ViewCharges, "TTC"},
+        {&TFrControleEssai::ViewArticles, "DESIGNATION"},
+        {&TFrControleEssai::ViewClients, "VILLE"},
+        {&TFrControleEssai::ViewJournal, "DESCRIPTION"},
+    };
+    auto colonne = [](TFrControleEssai *AFrame, const TRetouche &ARetouche) {
+        TKv7PgSqlGridView *v = (AFrame->*ARetouche.Vue)();
+        return v->ColByName(v->objectName() + QLatin1String(ARetouche.Colonne));
+    };
+    TFrControleEssai *f = Ouvrir(G(S), G(Vendeur));
+    int largeur = 211;
+    for (const TRetouche &r : retouches) {
+        TGridColumn *c = colonne(f, r);
+        ASSERT_NE(c, nullptr) << r.Colonne;
+        c->SetWidth(largeur++);
+    }
+    colonne(f, retouches[2])->SetVisible(false);
+    delete window.data(); // the window's settings are written as it goes
+
+    f = Ouvrir(G(S), G(Vendeur));
+    largeur = 211;
+    for (const TRetouche &r : retouches)
+        EXPECT_EQ(colonne(f, r)->Width(), largeur++) << r.Colonne;
+    EXPECT_FALSE(colonne(f, retouches[2])->Visible());
+    EXPECT_TRUE(colonne(f, retouches[3])->Visible());
+    EXPECT_TRUE(erreurs.Rapports.isEmpty());
 }

@@ -15,6 +15,7 @@
 #include <QtWidgets/QToolTip>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -159,6 +160,22 @@ TEST(CarteElements, TheTopmostElementWithAHintIsUnderTheMouse) {
                                          WebMercator::VersUnite({36.80, 3.10}).y()));
     ProchePoint(boite.bottomRight(), QPointF(WebMercator::VersUnite({36.80, 3.10}).x(),
                                              WebMercator::VersUnite({36.70, 3.00}).y()));
+
+    // Added all at once they are the same elements, in the same order, with the same box; emptied,
+    // nothing is left of the box.
+    TElementsCarte lot;
+    lot.Ajouter(std::vector<TElementCarte>(e.Elements()));
+    ASSERT_EQ(lot.Nombre(), e.Nombre());
+    for (int i = 0; i < e.Nombre(); ++i) {
+        EXPECT_EQ(lot.Element(i).Indice, e.Element(i).Indice);
+        EXPECT_EQ(lot.Unites(i), e.Unites(i));
+    }
+    EXPECT_EQ(lot.Boite(), e.Boite());
+    EXPECT_EQ(lot.ElementSous(c, v), 2);
+    lot.Vider();
+    EXPECT_FALSE(lot.Boite().has_value());
+    lot.Ajouter(TElementCarte::Point(ici, 14, Qt::gray, QString()));
+    EXPECT_EQ(lot.Boite(), QRectF(WebMercator::VersUnite(ici), QSizeF(0, 0)));
 }
 
 TEST(CarteElements, ALongTrackKeepsAtMostOnePointPerPixelAndItsEnds) {
@@ -191,6 +208,46 @@ TEST(CarteElements, ALongTrackKeepsAtMostOnePointPerPixelAndItsEnds) {
         << "far out, 50,000 positions come down to a few hundred";
     EXPECT_EQ(SimplifierTrace({}, 10).size(), 0u);
     EXPECT_EQ(SimplifierTrace({{1, 1}}, 10).size(), 1u);
+}
+
+TEST(CarteElements, AStraightenedLineStaysWithinItsToleranceOfEveryPointDropped) {
+    auto distance = [](const QPointF &p, const QPointF &a, const QPointF &b) {
+        const QPointF ab = b - a;
+        const double t = std::clamp(QPointF::dotProduct(p - a, ab) / QPointF::dotProduct(ab, ab), 0.0, 1.0);
+        const QPointF d = p - (a + ab * t);
+        return std::hypot(d.x(), d.y());
+    };
+    struct TCas {
+        const char *Nom;
+        std::vector<QPointF> Points;
+        size_t AuPlus, AuMoins;
+    };
+    std::vector<QPointF> droite, zigzag, courbe;
+    for (int i = 0; i < 100; ++i) {
+        droite.push_back({double(i), 0.5 * i});
+        zigzag.push_back({double(i), i % 2 ? 1.0 : 0.0});
+        courbe.push_back({double(i), 30 * std::sin(i / 15.0)});
+    }
+    for (const TCas &c :
+         {TCas{"a straight line: its ends, one stretch in 32 points at most", droite, 5, 2},
+          TCas{"a zigzag of a pixel: every corner", zigzag, 100, 100},
+          TCas{"a smooth curve: fewer points", courbe, 60, 5}, TCas{"two points", {{0, 0}, {1, 1}}, 2, 2}}) {
+        SCOPED_TRACE(c.Nom);
+        const std::vector<QPointF> r = RedresserTrace(c.Points, 0.25);
+        EXPECT_LE(r.size(), c.AuPlus);
+        EXPECT_GE(r.size(), c.AuMoins);
+        ASSERT_GE(r.size(), 2u);
+        EXPECT_EQ(r.front(), c.Points.front());
+        EXPECT_EQ(r.back(), c.Points.back());
+        // Every point of the line lies within the tolerance of the kept stretch over it.
+        size_t k = 0;
+        for (const QPointF &p : c.Points) {
+            while (k + 1 < r.size() && p != r[k] && r[k + 1].x() < p.x())
+                ++k;
+            const double d = p == r[k] ? 0 : distance(p, r[k], r[std::min(k + 1, r.size() - 1)]);
+            EXPECT_LE(d, 0.25 + 1e-9) << p.x();
+        }
+    }
 }
 
 TEST(CarteWidget, WithoutElementsTheMapKeepsItsPlaceElseItShowsThemAll) {
@@ -335,4 +392,45 @@ TEST(CarteTuiles, TilesAreReadFromTheFolderWhenItHoldsThem) {
     const QColor fond = sans.pixelColor(512, 384);
     EXPECT_EQ(avec.pixelColor(512, 384), QColor(0xC0, 0x10, 0x10));
     EXPECT_EQ(avec.pixelColor(512 + 200, 384), fond) << "the tile on its right is not in the folder";
+}
+
+TEST(CarteWidget, ElementsArePaintedInTheirOrderWithTheirColoursAndSizes) {
+    TCarte carte;
+    carte.resize(400, 300);
+    carte.show();
+    carte.Vue().SetZoom(12);
+    carte.Vue().SetCentre(WebMercator::VersUnite({36.75, 3.05}));
+    auto place = [&](double ADx, double ADy) { // a place ADx, ADy pixels from the centre
+        return WebMercator::DepuisUnite(carte.Vue().EcranVersUnite(QPointF(200 + ADx, 150 + ADy)));
+    };
+    const QColor vert(0x00, 0x80, 0x00), violet(0x80, 0x00, 0x80), fondPunaise(0x1E, 0x5A, 0xB4);
+    carte.AjouterElement(TElementCarte::Point(place(-120, 0), 14, vert, QStringLiteral("client")));
+    carte.AjouterElement(TElementCarte::Point(place(-60, 0), 10, violet, QStringLiteral("visite")));
+    carte.AjouterElement(TElementCarte::Punaise(place(40, 60), QStringLiteral("FV-000123"), QString()));
+    carte.AjouterElement(TElementCarte::Punaise(place(40, 120), QStringLiteral("فاتورة ١٢"), QString()));
+    // Drawn after the first pushpin, over its tip.
+    carte.AjouterElement(TElementCarte::Point(place(40, 60), 10, violet, QStringLiteral("dessus")));
+    const QImage image = carte.grab().toImage();
+    auto pixel = [&](double ADx, double ADy) { return image.pixelColor(int(200 + ADx), int(150 + ADy)); };
+    const QColor fond = pixel(150, -120);
+
+    EXPECT_EQ(pixel(-120, 0), vert);
+    EXPECT_EQ(pixel(-120 + 5, 0), vert) << "a dot of 14 spans 7 pixels each side";
+    EXPECT_EQ(pixel(-120 + 10, 0), fond);
+    EXPECT_EQ(pixel(-60, 0), violet);
+    EXPECT_EQ(pixel(-60 + 3, 0), violet);
+    EXPECT_EQ(pixel(-60 + 8, 0), fond) << "a dot of 10 is smaller";
+    EXPECT_EQ(pixel(40, 60), violet) << "the later dot covers the pushpin's tip";
+
+    // Each label is written in white in its box, above the place, the Arabic one as well.
+    for (const double dy : {60.0, 120.0}) {
+        const QRectF boite =
+            BoitePunaise(QPointF(200 + 40, 150 + dy), carte.Elements().Element(dy < 100 ? 2 : 3));
+        EXPECT_EQ(image.pixelColor(int(boite.left()) + 3, int(boite.center().y())), fondPunaise) << dy;
+        int clairs = 0;
+        for (int x = int(boite.left()) + 5; x < int(boite.right()) - 5; ++x)
+            for (int y = int(boite.top()) + 2; y < int(boite.bottom()) - 2; ++y)
+                clairs += image.pixelColor(x, y).lightness() > 200;
+        EXPECT_GT(clairs, 10) << dy;
+    }
 }
