@@ -11,14 +11,11 @@
 #include "bench/BenchSupport.h"
 #include "bench/BenchWidgets.h"
 #include "data/KvMetadataRegistry.h"
-#include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgSql.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/grid/GridDataController.h"
 #include "stock/ListeArticle.h"
-#include "tests/support/PgTest.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
@@ -83,79 +80,50 @@ void ParMagasin(TListeArticleInfoParams &p) {
     p.Listmags = true;
 }
 
-int Demo(const QString &ABase) {
-    auto db = Connect(ABase);
-    DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
-    TMetadataRegistry::GetInstance()->LoadFromDatabase();
-    TListeArticleInfoParams p;
-    ParMagasin(p);
-    if (qEnvironmentVariableIsSet("VELMOR_DEMO_TOUS"))
-        p.Listmags = false;
-    // The window frees itself when it closes.
-    QPointer<TFoBase> w(
-        TFoBase::Create<TFoKvListeArticle>(nullptr, &p, false, InfoParamsClassOf<TListeArticleInfoParams>()));
-    w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
-                                            : QSize(1000, 700));
-    w->show();
-    if (qEnvironmentVariableIsSet("VELMOR_DEMO_PANIER")) {
-        auto *f = static_cast<TFrKvListeArticle *>(w->GetFrame());
-        for (int r : {0, 2, 4}) {
-            f->view()->DataController()->SetFocusedRecordIndex(r);
-            f->AddSelectionToPanier();
-        }
-    }
-    const int code = BoucleDemo();
-    delete w.data();
-    DatabaseAccessor = nullptr;
-    return code;
+int Demo(const QString &ABase, const QString &) {
+    return MontrerDemo(
+        ABase, false,
+        []() -> TFoBase * {
+            TMetadataRegistry::GetInstance()->LoadFromDatabase();
+            TListeArticleInfoParams p;
+            ParMagasin(p);
+            if (qEnvironmentVariableIsSet("VELMOR_DEMO_TOUS"))
+                p.Listmags = false;
+            return TFoBase::Create<TFoKvListeArticle>(nullptr, &p, false,
+                                                      InfoParamsClassOf<TListeArticleInfoParams>());
+        },
+        true,
+        [](TFoBase *w) {
+            if (!qEnvironmentVariableIsSet("VELMOR_DEMO_PANIER"))
+                return;
+            auto *f = static_cast<TFrKvListeArticle *>(w->GetFrame());
+            for (int r : {0, 2, 4}) {
+                f->view()->DataController()->SetFocusedRecordIndex(r);
+                f->AddSelectionToPanier();
+            }
+        });
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    const bool demo = argc > 2 && QByteArray(argv[1]) == "--demo";
-    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
-    QApplication app(argc, argv);
-    if (demo)
-        return Demo(QString::fromLocal8Bit(argv[2]));
-
-    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_articles"));
-    int code = 0;
-    {
-        auto db = Connect(base);
-        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+    return ExecuterBanc(argc, argv, Demo, QStringLiteral("bench_articles"), false, [](TKvPgDataBase &db) {
         std::printf("making %d articles in %d stores...\n", kArticles, kMagasins);
-        Remplir(*db);
-        RemplirEngagements(*db, kArticles);
+        Remplir(db);
+        RemplirEngagements(db, kArticles);
         TMetadataRegistry::GetInstance()->LoadFromDatabase();
 
         // The parameter the window sends, made once as the window makes it.
-        QString json;
-        {
-            TListeArticleInfoParams p;
-            ParMagasin(p);
-            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeArticle>(
-                nullptr, &p, false, InfoParamsClassOf<TListeArticleInfoParams>()));
-            json =
-                ParametreListeArticle(*static_cast<TListeArticleInfoParams *>(w->GetInfoParams()))->ToJson();
-        }
+        TListeArticleInfoParams pj;
+        ParMagasin(pj);
+        const QString json = ParametreDeFenetre<TFoKvListeArticle>(
+            pj, [](const TListeArticleInfoParams &p) { return ParametreListeArticle(p)->ToJson(); });
         Timing bare, liste;
         int lignes = 0, colonnes = 0;
         for (int round = 0; round < 3; ++round) {
-            {
-                QElapsedTimer t;
-                t.start();
-                const double c0 = CpuMs();
-                TKvPgSql q(db.get());
-                q.SQL().SetText(QStringLiteral("SELECT * FROM LISTEARTICLE_NEW(:param::jsonb)"));
-                q.Prepare();
-                q.ParamByName(QStringLiteral("param"))->SetAsString(json);
-                q.Execute();
-                bare.wall = std::min(bare.wall, double(t.nsecsElapsed()) / 1e6);
-                bare.cpu = std::min(bare.cpu, CpuMs() - c0);
-                lignes = q.RecordCount();
-            }
+            lignes = MesurerAppelNu(
+                db, QStringLiteral("SELECT * FROM LISTEARTICLE_NEW(:param::jsonb)"), bare,
+                [&json](TKvPgSql &q) { q.ParamByName(QStringLiteral("param"))->SetAsString(json); });
             TListeArticleInfoParams p;
             ParMagasin(p);
             MesurerPremierePage<TFoKvListeArticle, TFrKvListeArticle>(
@@ -164,9 +132,6 @@ int main(int argc, char **argv) {
         }
         std::printf("articles per store, %d articles, %d store columns:\n", lignes, colonnes);
         const bool temps = RapporterPremierePage("LISTEARTICLE_NEW prepare+execute", bare, liste);
-        code = temps && colonnes == kMagasins ? 0 : 1;
-        DatabaseAccessor = nullptr;
-    }
-    VelmorTest::DropDatabase(base);
-    return code;
+        return temps && colonnes == kMagasins ? 0 : 1;
+    });
 }

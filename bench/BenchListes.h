@@ -1,18 +1,125 @@
 #pragma once
-// What the list benchmarks share: opening a list window to its first painted page, timed against
-// the bare call of the list's SQL function, and the report of the two.
+// What the list benchmarks share: their main, the dossier a measure or a demo works in, the demo
+// window, the bare call of the list's statement, opening a list window to its first
+// painted page, and the report of the two.
 
 #include "bench/BenchSupport.h"
 #include "bench/BenchWidgets.h"
+#include "data/KvGroupRights.h"
+#include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgSql.h"
 #include "framework/FoBase.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/grid/GridDataController.h"
+#include "tests/support/PgTest.h"
 
-#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTableView>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
+
+// The dossier a benchmark or a demo works in while it lives: connected, handed to the program as
+// its dossier database, with every right when AAdministrateur.
+class TDossierBanc {
+public:
+    explicit TDossierBanc(const QString &ABase, bool AAdministrateur) : FDb(Connect(ABase)) {
+        DatabaseAccessor = [db = FDb.get()](bool AFact) { return AFact ? db : nullptr; };
+        if (AAdministrateur)
+            SessionRights::SetAdministrator();
+    }
+    ~TDossierBanc() { DatabaseAccessor = nullptr; }
+    TDossierBanc(const TDossierBanc &) = delete;
+    TDossierBanc &operator=(const TDossierBanc &) = delete;
+    TKvPgDataBase &Db() const { return *FDb; }
+
+private:
+    std::unique_ptr<TKvPgDataBase> FDb;
+};
+
+// A demo of a benchmark: the dossier database holding the demo rows, and what to show.
+using TDemoBanc = std::function<int(const QString &ABase, const QString &AQuoi)>;
+
+// The whole of a list benchmark's main. "--demo DATABASE [WHAT]" runs ADemo, when the benchmark
+// has one. Otherwise AMesure runs, offscreen, in a new dossier database ANom (see TDossierBanc)
+// dropped afterwards. Answers the exit code of the one that ran.
+inline int ExecuterBanc(int argc, char **argv, const TDemoBanc &ADemo, const QString &ANom,
+                        bool AAdministrateur, const std::function<int(TKvPgDataBase &)> &AMesure) {
+    const bool demo = ADemo && argc > 2 && QByteArray(argv[1]) == "--demo";
+    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
+    QApplication app(argc, argv);
+    if (demo)
+        return ADemo(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
+    const QString base = VelmorTest::CreateDossierDatabase(ANom);
+    int code = 0;
+    {
+        const TDossierBanc dossier(base, AAdministrateur);
+        code = AMesure(dossier.Db());
+    }
+    VelmorTest::DropDatabase(base);
+    return code;
+}
+
+// Shows, on the dossier ABase holding the demo rows, the window AOuvrir makes, at the size of the
+// screen when AEcran, for a look (VELMOR_DEMO_MS, 60 s by default); AMontree acts on it once shown.
+inline int MontrerDemo(const QString &ABase, bool AAdministrateur, const std::function<TFoBase *()> &AOuvrir,
+                       bool AEcran = true, const std::function<void(TFoBase *)> &AMontree = {}) {
+    const TDossierBanc dossier(ABase, AAdministrateur);
+    // The window frees itself when it closes.
+    QPointer<TFoBase> w = AOuvrir();
+    if (AEcran)
+        w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
+                                                : QSize(1000, 700));
+    w->show();
+    if (AMontree)
+        AMontree(w);
+    const int code = BoucleDemo();
+    delete w.data();
+    return code;
+}
+
+// The bare call of a list's statement: ASql prepared, its parameters set by AParams, executed;
+// its time kept in ATemps when it beats the earlier rounds (the rows are freed after). Answers
+// the rows read.
+inline int MesurerAppelNu(TKvPgDataBase &ADb, const QString &ASql, Timing &ATemps,
+                          const std::function<void(TKvPgSql &)> &AParams = {}) {
+    std::optional<TKvPgSql> q;
+    Chronometrer(ATemps, [&] {
+        q.emplace(&ADb);
+        q->SQL().SetText(ASql);
+        q->Prepare();
+        if (AParams)
+            AParams(*q);
+        q->Execute();
+    });
+    return q->RecordCount();
+}
+
+// Makes the list window Fo on AParams, unshown, and hands its frame to ALire: what the window
+// runs, as it makes it.
+template <class Fo, class Fr, class P> void LireListe(P &AParams, const std::function<void(Fr *)> &ALire) {
+    std::unique_ptr<TFoBase> w(TFoBase::Create<Fo>(nullptr, &AParams, false, InfoParamsClassOf<P>()));
+    ALire(static_cast<Fr *>(w->GetFrame()));
+}
+
+// The parameter the window Fo made on AParams sends, as it makes it: AParametre of the window's
+// own parameters.
+template <class Fo, class P, class F> QString ParametreDeFenetre(P &AParams, F &&AParametre) {
+    std::unique_ptr<TFoBase> w(TFoBase::Create<Fo>(nullptr, &AParams, false, InfoParamsClassOf<P>()));
+    return AParametre(*static_cast<const P *>(w->GetInfoParams()));
+}
+
+// The statement of the list window Fo on AParams, as its grid holds it.
+template <class Fo, class Fr, class P> QString SqlDeListe(P &AParams) {
+    QString sql;
+    LireListe<Fo, Fr, P>(AParams, [&sql](Fr *f) { sql = f->view()->GetSQL().join(QStringLiteral("\r\n")); });
+    return sql;
+}
 
 // Opens the list window Fo on AParams, shown at 1200x800, until its grid has painted its first
 // page; keeps the best time in ATemps, says when the grid holds other than ALignes rows, and hands
@@ -20,16 +127,15 @@
 template <class Fo, class Fr, class P>
 void MesurerPremierePage(P &AParams, Timing &ATemps, int ALignes,
                          const std::function<void(Fr *)> &AApres = {}) {
-    QElapsedTimer t;
-    t.start();
-    const double c0 = CpuMs();
-    std::unique_ptr<TFoBase> w(TFoBase::Create<Fo>(nullptr, &AParams, false, InfoParamsClassOf<P>()));
-    w->resize(1200, 800);
-    w->show();
-    auto *f = static_cast<Fr *>(w->GetFrame());
-    WaitForPaint(f->view()->Table()->viewport());
-    ATemps.wall = std::min(ATemps.wall, double(t.nsecsElapsed()) / 1e6);
-    ATemps.cpu = std::min(ATemps.cpu, CpuMs() - c0);
+    std::unique_ptr<TFoBase> w;
+    Fr *f = nullptr;
+    Chronometrer(ATemps, [&] {
+        w.reset(TFoBase::Create<Fo>(nullptr, &AParams, false, InfoParamsClassOf<P>()));
+        w->resize(1200, 800);
+        w->show();
+        f = static_cast<Fr *>(w->GetFrame());
+        WaitForPaint(f->view()->Table()->viewport());
+    });
     const int montrees = f->view()->DataController()->RecordCount();
     if (montrees != ALignes)
         std::fprintf(stderr, "the list shows %d rows, the bare call %d\n", montrees, ALignes);

@@ -1,10 +1,13 @@
 #pragma once
 // What every benchmark needs: a connection to the private cluster named by the variables of
-// `scripts/pg-local env DIR`, and the processor time of the running thread.
+// `scripts/pg-local env DIR`, the processor time of the running thread and the best times of
+// several rounds.
 
 #include "data/KvPgDataBase.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QString>
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -32,3 +35,13 @@ struct Timing {
     double cpu = 1e300;
     double wall = 1e300;
 };
+
+// Runs f once; its wall and processor times replace those of ATemps that they beat.
+template <typename F> void Chronometrer(Timing &ATemps, F &&f) {
+    QElapsedTimer t;
+    t.start();
+    const double c0 = CpuMs();
+    f();
+    ATemps.wall = std::min(ATemps.wall, double(t.nsecsElapsed()) / 1e6);
+    ATemps.cpu = std::min(ATemps.cpu, CpuMs() - c0);
+}

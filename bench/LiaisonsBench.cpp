@@ -13,18 +13,13 @@
 #include "bench/BenchWidgets.h"
 #include "data/KvCoreTypes.h"
 #include "data/KvMetadataRegistry.h"
-#include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgSql.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/grid/GridDataController.h"
-#include "tests/support/PgTest.h"
 #include "treasury/ListeBLFact.h"
 #include "treasury/ListeLienFact.h"
 
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
 #include <algorithm>
@@ -88,84 +83,48 @@ void Liens(TListeBLfactInfoParams &p, const QString &ATypes) {
     p.SetTypeOper(TypeOperLiens(ATypes));
 }
 
-int Demo(const QString &ABase) {
-    auto db = Connect(ABase);
-    DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
-    TMetadataRegistry::GetInstance()->LoadFromDatabase();
-    QPointer<TFoBase> w;
-    const QString doc = qEnvironmentVariable("VELMOR_DEMO_DOC");
-    if (!doc.isEmpty()) {
-        TLienfactInfoParams p;
-        p.SetId(TextToGuid(doc));
-        w = TFoBase::Create<TFoKvListeLienFact>(nullptr, &p, false, InfoParamsClassOf<TLienfactInfoParams>());
-    } else {
+int Demo(const QString &ABase, const QString &) {
+    return MontrerDemo(ABase, false, []() -> TFoBase * {
+        TMetadataRegistry::GetInstance()->LoadFromDatabase();
+        const QString doc = qEnvironmentVariable("VELMOR_DEMO_DOC");
+        if (!doc.isEmpty()) {
+            TLienfactInfoParams p;
+            p.SetId(TextToGuid(doc));
+            return TFoBase::Create<TFoKvListeLienFact>(nullptr, &p, false,
+                                                       InfoParamsClassOf<TLienfactInfoParams>());
+        }
         TListeBLfactInfoParams p;
         const QString types = qEnvironmentVariable("VELMOR_DEMO_LIENS");
         Liens(p, types.isEmpty() ? QStringLiteral("5") : types);
         p.Title.clear();
-        w = TFoBase::Create<TFoKvListeBLFact>(nullptr, &p, false,
-                                              InfoParamsClassOf<TListeBLfactInfoParams>());
-    }
-    w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
-                                            : QSize(1000, 700));
-    w->show();
-    const int code = BoucleDemo();
-    delete w.data();
-    DatabaseAccessor = nullptr;
-    return code;
+        return TFoBase::Create<TFoKvListeBLFact>(nullptr, &p, false,
+                                                 InfoParamsClassOf<TListeBLfactInfoParams>());
+    });
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    const bool demo = argc > 2 && QByteArray(argv[1]) == "--demo";
-    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
-    QApplication app(argc, argv);
-    if (demo)
-        return Demo(QString::fromLocal8Bit(argv[2]));
-
-    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_liaisons"));
-    int code = 0;
-    {
-        auto db = Connect(base);
-        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+    return ExecuterBanc(argc, argv, Demo, QStringLiteral("bench_liaisons"), false, [](TKvPgDataBase &db) {
         std::printf("making %d linked documents...\n", kDocuments);
-        Remplir(*db);
+        Remplir(db);
         TMetadataRegistry::GetInstance()->LoadFromDatabase();
 
-        QString json;
-        {
-            TListeBLfactInfoParams p;
-            Liens(p, QStringLiteral("5"));
-            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeBLFact>(
-                nullptr, &p, false, InfoParamsClassOf<TListeBLfactInfoParams>()));
-            json = ParametreDocLienFact(*static_cast<TListeBLfactInfoParams *>(w->GetInfoParams()))->ToJson();
-        }
+        TListeBLfactInfoParams pj;
+        Liens(pj, QStringLiteral("5"));
+        const QString json = ParametreDeFenetre<TFoKvListeBLFact>(
+            pj, [](const TListeBLfactInfoParams &p) { return ParametreDocLienFact(p)->ToJson(); });
         Timing bare, liste;
         int lignes = 0;
         for (int round = 0; round < 3; ++round) {
-            {
-                QElapsedTimer t;
-                t.start();
-                const double c0 = CpuMs();
-                TKvPgSql q(db.get());
-                q.SQL().SetText(QStringLiteral("SELECT * FROM doclienfact(:param)"));
-                q.Prepare();
-                q.ParamByName(QStringLiteral("param"))->SetAsString(json);
-                q.Execute();
-                bare.wall = std::min(bare.wall, double(t.nsecsElapsed()) / 1e6);
-                bare.cpu = std::min(bare.cpu, CpuMs() - c0);
-                lignes = q.RecordCount();
-            }
+            lignes = MesurerAppelNu(
+                db, QStringLiteral("SELECT * FROM doclienfact(:param)"), bare,
+                [&json](TKvPgSql &q) { q.ParamByName(QStringLiteral("param"))->SetAsString(json); });
             TListeBLfactInfoParams p;
             Liens(p, QStringLiteral("5"));
             MesurerPremierePage<TFoKvListeBLFact, TFrKvListeBLfact>(p, liste, lignes);
         }
         std::printf("BL / invoice links, default filters, %d rows:\n", lignes);
-        code = RapporterPremierePage("doclienfact prepare+execute", bare, liste) ? 0 : 1;
-        DatabaseAccessor = nullptr;
-    }
-    VelmorTest::DropDatabase(base);
-    return code;
+        return RapporterPremierePage("doclienfact prepare+execute", bare, liste) ? 0 : 1;
+    });
 }

@@ -11,14 +11,11 @@
 #include "bench/BenchSupport.h"
 #include "bench/BenchWidgets.h"
 #include "data/KvMetadataRegistry.h"
-#include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgSql.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/grid/GridDataController.h"
-#include "tests/support/PgTest.h"
 #include "treasury/ListeFactures.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
@@ -28,6 +25,7 @@
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -69,57 +67,40 @@ void Ventes(TListeFacturesInfoParams &p) {
     p.SetTypeOper(101);
 }
 
-int Demo(const QString &ABase) {
-    auto db = Connect(ABase);
-    DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
-    TMetadataRegistry::GetInstance()->LoadFromDatabase();
-    TListeFacturesInfoParams p;
-    Ventes(p);
-    // The window frees itself when it closes.
-    QPointer<TFoBase> w(TFoBase::Create<TFoKvListeFactures>(nullptr, &p, false,
-                                                            InfoParamsClassOf<TListeFacturesInfoParams>()));
-    w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
-                                            : QSize(1000, 700));
-    w->show();
-    if (qEnvironmentVariableIsSet("VELMOR_DEMO_DETAIL")) {
-        auto *f = static_cast<TFrKvListeFactures *>(w->GetFrame());
-        f->btDetailClick();
-        f->view()->DataController()->SetFocusedRecordIndex(f->view()->DataController()->RecordCount() - 1);
-    }
-    const int code = BoucleDemo();
-    delete w.data();
-    DatabaseAccessor = nullptr;
-    return code;
+int Demo(const QString &ABase, const QString &) {
+    return MontrerDemo(
+        ABase, false,
+        []() -> TFoBase * {
+            TMetadataRegistry::GetInstance()->LoadFromDatabase();
+            TListeFacturesInfoParams p;
+            Ventes(p);
+            return TFoBase::Create<TFoKvListeFactures>(nullptr, &p, false,
+                                                       InfoParamsClassOf<TListeFacturesInfoParams>());
+        },
+        true,
+        [](TFoBase *w) {
+            if (!qEnvironmentVariableIsSet("VELMOR_DEMO_DETAIL"))
+                return;
+            auto *f = static_cast<TFrKvListeFactures *>(w->GetFrame());
+            f->btDetailClick();
+            f->view()->DataController()->SetFocusedRecordIndex(f->view()->DataController()->RecordCount() -
+                                                               1);
+        });
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    const bool demo = argc > 2 && QByteArray(argv[1]) == "--demo";
-    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
-    QApplication app(argc, argv);
-    if (demo)
-        return Demo(QString::fromLocal8Bit(argv[2]));
-
-    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_listes"));
-    int code = 0;
-    {
-        auto db = Connect(base);
-        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+    return ExecuterBanc(argc, argv, Demo, QStringLiteral("bench_listes"), false, [](TKvPgDataBase &db) {
         std::printf("making %d documents...\n", kDocuments);
-        Remplir(*db);
+        Remplir(db);
         TMetadataRegistry::GetInstance()->LoadFromDatabase();
 
         // The parameter the window sends, made once as the window makes it.
-        QString json;
-        {
-            TListeFacturesInfoParams p;
-            Ventes(p);
-            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeFactures>(
-                nullptr, &p, false, InfoParamsClassOf<TListeFacturesInfoParams>()));
-            json = ParametreDocLight(*static_cast<TListeFacturesInfoParams *>(w->GetInfoParams()))->ToJson();
-        }
+        TListeFacturesInfoParams pj;
+        Ventes(pj);
+        const QString json = ParametreDeFenetre<TFoKvListeFactures>(
+            pj, [](const TListeFacturesInfoParams &p) { return ParametreDocLight(p)->ToJson(); });
         Timing bare, liste;
         double memBare = 1e300, memListe = 1e300;
         int lignes = 0;
@@ -127,19 +108,18 @@ int main(int argc, char **argv) {
             TListeFacturesInfoParams p;
             Ventes(p);
             {
+                // The result is measured while it lives.
                 const double heap0 = HeapMb();
-                QElapsedTimer t;
-                t.start();
-                const double c0 = CpuMs();
-                TKvPgSql q(db.get());
-                q.SQL().SetText(QStringLiteral("SELECT * FROM DOCLIGHT(:param)"));
-                q.Prepare();
-                q.ParamByName(QStringLiteral("param"))->SetAsString(json);
-                q.Execute();
-                bare.wall = std::min(bare.wall, double(t.nsecsElapsed()) / 1e6);
-                bare.cpu = std::min(bare.cpu, CpuMs() - c0);
+                std::optional<TKvPgSql> q;
+                Chronometrer(bare, [&] {
+                    q.emplace(&db);
+                    q->SQL().SetText(QStringLiteral("SELECT * FROM DOCLIGHT(:param)"));
+                    q->Prepare();
+                    q->ParamByName(QStringLiteral("param"))->SetAsString(json);
+                    q->Execute();
+                });
                 memBare = std::min(memBare, HeapMb() - heap0);
-                lignes = q.RecordCount();
+                lignes = q->RecordCount();
             }
             const double heap0 = HeapMb();
             MesurerPremierePage<TFoKvListeFactures, TFrKvListeFactures>(
@@ -152,9 +132,6 @@ int main(int argc, char **argv) {
         std::printf("  result %.1f MB, window %.1f MB\n", memBare, memListe);
         std::printf("  %-35s %9.3f   (target <= 1.5: %s)\n", "memory ratio window / result", memoire,
                     memoire <= 1.5 ? "met" : "MISSED");
-        code = temps && memoire <= 1.5 ? 0 : 1;
-        DatabaseAccessor = nullptr;
-    }
-    VelmorTest::DropDatabase(base);
-    return code;
+        return temps && memoire <= 1.5 ? 0 : 1;
+    });
 }

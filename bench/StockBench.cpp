@@ -12,7 +12,6 @@
 #include "bench/BenchSupport.h"
 #include "bench/BenchWidgets.h"
 #include "data/KvMetadataRegistry.h"
-#include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgSql.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/grid/GridColumn.h"
@@ -23,12 +22,8 @@
 #include "stock/ListeLots.h"
 #include "stock/ListePrix.h"
 #include "stock/ListeStock.h"
-#include "tests/support/PgTest.h"
 
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
 #include <algorithm>
@@ -85,108 +80,83 @@ TGUID Cafe() {
 }
 
 int Demo(const QString &ABase, const QString &AFenetre) {
-    auto db = Connect(ABase);
-    DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
-    TMetadataRegistry::GetInstance()->LoadFromDatabase();
-    QPointer<TFoBase> w;
-    if (AFenetre == QLatin1String("lots")) {
-        TListeLotsInfoParams p;
-        p.codeart = Cafe();
-        w = TFoBase::Create<TfoKvListeLots>(nullptr, &p, true, InfoParamsClassOf<TListeLotsInfoParams>());
-    } else if (AFenetre == QLatin1String("lot")) {
-        TFicheLotInfoParams p;
-        p.codeart = Cafe();
-        w = TFoBase::Create<TFoKvFicheLot>(nullptr, &p, true, InfoParamsClassOf<TFicheLotInfoParams>());
-    } else if (AFenetre == QLatin1String("prix")) {
-        TListePrixInfoParams p;
-        p.codeart = Cafe();
-        w = TFoBase::Create<TFoKvListePrix>(nullptr, &p, false, InfoParamsClassOf<TListePrixInfoParams>());
-    } else if (AFenetre == QLatin1String("carte")) {
-        TMvtStockInfoParams p;
-        p.codeart = Cafe();
-        p.SetCodePeriode(TextToGuid(QStringLiteral("{0190A1B2-0060-7000-8000-000000000001}")));
-        w = TFoBase::Create<TFoKvMvtStock>(nullptr, &p, false, InfoParamsClassOf<TMvtStockInfoParams>());
-    } else if (AFenetre == QLatin1String("code")) {
-        TAffecterCodeBarresInfoParams p;
-        p.codeart = Cafe();
-        p.codebarres = QStringLiteral("6130000000099");
-        w = TFoBase::Create<TfoKvAffecterCodeBarres>(nullptr, &p, true,
-                                                     InfoParamsClassOf<TAffecterCodeBarresInfoParams>());
-    } else {
-        TListeStockInfoParams p;
-        w = TFoBase::Create<TFoTaListeStock>(nullptr, &p, false, InfoParamsClassOf<TListeStockInfoParams>());
-    }
-    if (!qEnvironmentVariableIsSet("VELMOR_DEMO_TAILLE"))
-        w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
-                                                : QSize(1000, 700));
-    // VELMOR_DEMO_COLONNES: fields of the stock state to show beside the default ones
-    // ("QTRESERVSOM,STFINALAR" for the reserved quantities).
-    if (auto *f = dynamic_cast<TFrKvListeStock *>(w->GetFrame()))
-        for (const QString &champ :
-             qEnvironmentVariable("VELMOR_DEMO_COLONNES").split(u',', Qt::SkipEmptyParts))
-            if (TGridColumn *c = f->view()->ColByName(champ.trimmed()))
-                c->SetVisible(true);
-    w->show();
-    const int code = BoucleDemo();
-    delete w.data();
-    DatabaseAccessor = nullptr;
-    return code;
+    return MontrerDemo(
+        ABase, false,
+        [&]() -> TFoBase * {
+            TMetadataRegistry::GetInstance()->LoadFromDatabase();
+            TFoBase *w = nullptr;
+            if (AFenetre == QLatin1String("lots")) {
+                TListeLotsInfoParams p;
+                p.codeart = Cafe();
+                w = TFoBase::Create<TfoKvListeLots>(nullptr, &p, true,
+                                                    InfoParamsClassOf<TListeLotsInfoParams>());
+            } else if (AFenetre == QLatin1String("lot")) {
+                TFicheLotInfoParams p;
+                p.codeart = Cafe();
+                w = TFoBase::Create<TFoKvFicheLot>(nullptr, &p, true,
+                                                   InfoParamsClassOf<TFicheLotInfoParams>());
+            } else if (AFenetre == QLatin1String("prix")) {
+                TListePrixInfoParams p;
+                p.codeart = Cafe();
+                w = TFoBase::Create<TFoKvListePrix>(nullptr, &p, false,
+                                                    InfoParamsClassOf<TListePrixInfoParams>());
+            } else if (AFenetre == QLatin1String("carte")) {
+                TMvtStockInfoParams p;
+                p.codeart = Cafe();
+                p.SetCodePeriode(TextToGuid(QStringLiteral("{0190A1B2-0060-7000-8000-000000000001}")));
+                w = TFoBase::Create<TFoKvMvtStock>(nullptr, &p, false,
+                                                   InfoParamsClassOf<TMvtStockInfoParams>());
+            } else if (AFenetre == QLatin1String("code")) {
+                TAffecterCodeBarresInfoParams p;
+                p.codeart = Cafe();
+                p.codebarres = QStringLiteral("6130000000099");
+                w = TFoBase::Create<TfoKvAffecterCodeBarres>(
+                    nullptr, &p, true, InfoParamsClassOf<TAffecterCodeBarresInfoParams>());
+            } else {
+                TListeStockInfoParams p;
+                w = TFoBase::Create<TFoTaListeStock>(nullptr, &p, false,
+                                                     InfoParamsClassOf<TListeStockInfoParams>());
+            }
+            // VELMOR_DEMO_COLONNES: fields of the stock state to show beside the default ones
+            // ("QTRESERVSOM,STFINALAR" for the reserved quantities).
+            if (auto *f = dynamic_cast<TFrKvListeStock *>(w->GetFrame()))
+                for (const QString &champ :
+                     qEnvironmentVariable("VELMOR_DEMO_COLONNES").split(u',', Qt::SkipEmptyParts))
+                    if (TGridColumn *c = f->view()->ColByName(champ.trimmed()))
+                        c->SetVisible(true);
+            return w;
+        },
+        !qEnvironmentVariableIsSet("VELMOR_DEMO_TAILLE"));
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    const bool demo = argc > 2 && QByteArray(argv[1]) == "--demo";
-    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
-    QApplication app(argc, argv);
-    if (demo)
-        return Demo(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
-    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_stock"));
-    int code = 0;
-    {
-        auto db = Connect(base);
-        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+    return ExecuterBanc(argc, argv, Demo, QStringLiteral("bench_stock"), false, [](TKvPgDataBase &db) {
         std::printf("making %d articles...\n", kArticles);
-        Remplir(*db);
-        RemplirEngagements(*db, kArticles);
+        Remplir(db);
+        RemplirEngagements(db, kArticles);
         TMetadataRegistry::GetInstance()->LoadFromDatabase();
 
         // The statement and parameter the window runs, taken from a window as it makes them.
         QString json, sql;
-        {
-            TListeStockInfoParams p;
-            Parametres(p);
-            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoTaListeStock>(
-                nullptr, &p, false, InfoParamsClassOf<TListeStockInfoParams>()));
-            auto *f = static_cast<TFrKvListeStock *>(w->GetFrame());
+        TListeStockInfoParams pl;
+        Parametres(pl);
+        LireListe<TFoTaListeStock, TFrKvListeStock>(pl, [&](TFrKvListeStock *f) {
             json = ParametreEtatStock(*f->InfoParams())->ToJson();
             sql = f->view()->GetSQL().join(QStringLiteral("\r\n"));
-        }
+        });
         Timing bare, liste;
         int lignes = 0;
         for (int round = 0; round < 3; ++round) {
-            {
-                QElapsedTimer t;
-                t.start();
-                const double c0 = CpuMs();
-                TKvPgSql q(db.get());
-                q.SQL().SetText(sql);
-                q.Prepare();
+            lignes = MesurerAppelNu(db, sql, bare, [&json](TKvPgSql &q) {
                 q.ParamByName(QStringLiteral("param"))->SetAsString(json);
-                q.Execute();
-                bare.wall = std::min(bare.wall, double(t.nsecsElapsed()) / 1e6);
-                bare.cpu = std::min(bare.cpu, CpuMs() - c0);
-                lignes = q.RecordCount();
-            }
+            });
             TListeStockInfoParams p;
             Parametres(p);
             MesurerPremierePage<TFoTaListeStock, TFrKvListeStock>(p, liste, lignes);
         }
         std::printf("stock state, one category, every store, %d rows:\n", lignes);
-        code = RapporterPremierePage("statement prepare+execute", bare, liste) ? 0 : 1;
-        DatabaseAccessor = nullptr;
-    }
-    VelmorTest::DropDatabase(base);
-    return code;
+        return RapporterPremierePage("statement prepare+execute", bare, liste) ? 0 : 1;
+    });
 }

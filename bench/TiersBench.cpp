@@ -7,6 +7,7 @@
 // With --demo DATABASE [clients|reglements] it opens one of the lists on that dossier for a look
 // (VELMOR_DEMO_MS, 60 s by default). Needs the private cluster's variables (scripts/pg-local env DIR).
 
+#include "bench/BenchListes.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWidgets.h"
 #include "data/KvMetadataRegistry.h"
@@ -153,19 +154,9 @@ int Demo(const QString &ABase, const QString &AListe) {
 } // namespace
 
 int main(int argc, char **argv) {
-    const bool demo = argc > 2 && QByteArray(argv[1]) == "--demo";
-    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
-    QApplication app(argc, argv);
-    if (demo)
-        return Demo(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
-    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_tiers"));
-    bool ok = true;
-    {
-        auto db = Connect(base);
-        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+    return ExecuterBanc(argc, argv, Demo, QStringLiteral("bench_tiers"), false, [](TKvPgDataBase &db) {
         std::printf("making %d third parties and %d documents...\n", kTiers, kReglements);
-        Remplir(*db);
+        Remplir(db);
         TMetadataRegistry::GetInstance()->LoadFromDatabase();
         const TCas cas[] = {
             {"clients' list, default filters", "SELECT * FROM LISTECLIENTS(:param::jsonb)",
@@ -184,10 +175,9 @@ int main(int argc, char **argv) {
              ListeReglements,
              [](TFoBase *w) { return static_cast<TFrKvListeRegl *>(w->GetFrame())->view(); }},
         };
+        bool ok = true;
         for (const TCas &c : cas)
-            ok = Mesurer(*db, c) && ok;
-        DatabaseAccessor = nullptr;
-    }
-    VelmorTest::DropDatabase(base);
-    return ok ? 0 : 1;
+            ok = Mesurer(db, c) && ok;
+        return ok ? 0 : 1;
+    });
 }

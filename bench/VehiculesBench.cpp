@@ -5,10 +5,8 @@
 
 #include "bench/BenchListes.h"
 #include "data/KvMetadataRegistry.h"
-#include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgSql.h"
 #include "partners/ListeVehicules.h"
-#include "tests/support/PgTest.h"
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
@@ -48,49 +46,20 @@ void Remplir(TKvPgDataBase &db) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
-    QApplication app(argc, argv);
-    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_vehicules"));
-    bool ok = true;
-    {
-        auto db = Connect(base);
-        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
+    return ExecuterBanc(argc, argv, nullptr, QStringLiteral("bench_vehicules"), false, [](TKvPgDataBase &db) {
         std::printf("making %d vehicles of %d clients...\n", kVehicules, kClients);
-        Remplir(*db);
+        Remplir(db);
         TMetadataRegistry::GetInstance()->LoadFromDatabase();
-        QString sql;
-        {
-            TBasekvSqlGridInfoParams p;
-            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeVehicules>(
-                nullptr, &p, false, InfoParamsClassOf<TBasekvSqlGridInfoParams>()));
-            sql = static_cast<TFrKvListeVehicules *>(w->GetFrame())
-                      ->view()
-                      ->GetSQL()
-                      .join(QStringLiteral("\r\n"));
-        }
+        TBasekvSqlGridInfoParams pl;
+        const QString sql = SqlDeListe<TFoKvListeVehicules, TFrKvListeVehicules>(pl);
         Timing bare, liste;
         int lignes = 0;
         for (int round = 0; round < 3; ++round) {
-            {
-                QElapsedTimer t;
-                t.start();
-                const double c0 = CpuMs();
-                TKvPgSql q(db.get());
-                q.SQL().SetText(sql);
-                q.Prepare();
-                q.Execute();
-                bare.wall = std::min(bare.wall, double(t.nsecsElapsed()) / 1e6);
-                bare.cpu = std::min(bare.cpu, CpuMs() - c0);
-                lignes = q.RecordCount();
-            }
+            lignes = MesurerAppelNu(db, sql, bare);
             TBasekvSqlGridInfoParams p;
             MesurerPremierePage<TFoKvListeVehicules, TFrKvListeVehicules>(p, liste, lignes);
         }
         std::printf("vehicles list, %d rows:\n", lignes);
-        ok = RapporterPremierePage("statement prepare+execute", bare, liste);
-        DatabaseAccessor = nullptr;
-    }
-    VelmorTest::DropDatabase(base);
-    return ok ? 0 : 1;
+        return RapporterPremierePage("statement prepare+execute", bare, liste) ? 0 : 1;
+    });
 }

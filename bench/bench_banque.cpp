@@ -10,21 +10,15 @@
 #include "bench/BenchListes.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWidgets.h"
-#include "data/KvGroupRights.h"
-#include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "framework/InfoParams.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/grid/GridDataController.h"
-#include "tests/support/PgTest.h"
 #include "treasury/FicheBanque.h"
 #include "treasury/MvtBanque.h"
 
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
 #include <algorithm>
@@ -94,78 +88,44 @@ void Parametres(TMvtBanqueInfoParams &p, const char *ACompte, const char *AExerc
 }
 
 int Demo(const QString &ABase, const QString &AQuoi) {
-    auto db = Connect(ABase);
-    DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
-    SessionRights::SetAdministrator();
-    const char *exercice = "{0190a1b2-0060-7000-8000-000000000001}";
-    QPointer<TFoBase> w;
-    if (AQuoi == QLatin1String("operation") || AQuoi == QLatin1String("transfert")) {
-        TBanqueInfoParams p;
-        const bool transfert = AQuoi == QLatin1String("transfert");
-        p.ChangeCat(TextToGuid(QStringLiteral("{0190a1b2-0070-7000-8001-000000000066}")));
-        p.SetId(TextToGuid(transfert ? QStringLiteral("{0190a1b2-0210-7000-8003-000000000007}")
-                                     : QStringLiteral("{0190a1b2-0210-7000-8003-000000000004}")));
-        p.SetCodePeriode(TextToGuid(QString::fromLatin1(exercice)));
-        w = TFoBase::Create<TFoKvFicheBanque>(nullptr, &p, false, InfoParamsClassOf<TBanqueInfoParams>());
-    } else {
+    return MontrerDemo(ABase, true, [&]() -> TFoBase * {
+        const char *exercice = "{0190a1b2-0060-7000-8000-000000000001}";
+        if (AQuoi == QLatin1String("operation") || AQuoi == QLatin1String("transfert")) {
+            TBanqueInfoParams p;
+            const bool transfert = AQuoi == QLatin1String("transfert");
+            p.ChangeCat(TextToGuid(QStringLiteral("{0190a1b2-0070-7000-8001-000000000066}")));
+            p.SetId(TextToGuid(transfert ? QStringLiteral("{0190a1b2-0210-7000-8003-000000000007}")
+                                         : QStringLiteral("{0190a1b2-0210-7000-8003-000000000004}")));
+            p.SetCodePeriode(TextToGuid(QString::fromLatin1(exercice)));
+            return TFoBase::Create<TFoKvFicheBanque>(nullptr, &p, false,
+                                                     InfoParamsClassOf<TBanqueInfoParams>());
+        }
         TMvtBanqueInfoParams p;
         Parametres(p, "{0190a1b2-0070-7000-800a-000000000003}", exercice);
-        w = TFoBase::Create<TFoKvMvtBanque>(nullptr, &p, false, InfoParamsClassOf<TMvtBanqueInfoParams>());
-    }
-    w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
-                                            : QSize(1000, 700));
-    w->show();
-    const int code = BoucleDemo();
-    delete w.data();
-    DatabaseAccessor = nullptr;
-    return code;
+        return TFoBase::Create<TFoKvMvtBanque>(nullptr, &p, false, InfoParamsClassOf<TMvtBanqueInfoParams>());
+    });
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    const bool demo = argc > 2 && QByteArray(argv[1]) == "--demo";
-    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
-    QApplication app(argc, argv);
-    if (demo)
-        return Demo(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
-
-    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_banque"));
-    int code = 0;
-    {
-        auto db = Connect(base);
-        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
-        SessionRights::SetAdministrator();
+    return ExecuterBanc(argc, argv, Demo, QStringLiteral("bench_banque"), true, [](TKvPgDataBase &db) {
         std::printf("making %d movements...\n", kMouvements);
-        Remplir(*db);
+        Remplir(db);
         TMvtBanqueInfoParams pj;
         Parametres(pj, Banque, Exercice);
         const QString json = ParametreMvtBanque(pj)->ToJson();
         Timing bare, liste;
         int lignes = 0;
         for (int round = 0; round < 3; ++round) {
-            {
-                QElapsedTimer t;
-                t.start();
-                const double c0 = CpuMs();
-                TKvPgSql q(db.get());
-                q.SQL().SetText(QStringLiteral("SELECT * FROM calmvtbanque(:P_PARAMS)"));
-                q.Prepare();
-                q.ParamByName(QStringLiteral("P_PARAMS"))->SetAsString(json);
-                q.Execute();
-                bare.wall = std::min(bare.wall, double(t.nsecsElapsed()) / 1e6);
-                bare.cpu = std::min(bare.cpu, CpuMs() - c0);
-                lignes = q.RecordCount();
-            }
+            lignes = MesurerAppelNu(
+                db, QStringLiteral("SELECT * FROM calmvtbanque(:P_PARAMS)"), bare,
+                [&json](TKvPgSql &q) { q.ParamByName(QStringLiteral("P_PARAMS"))->SetAsString(json); });
             TMvtBanqueInfoParams p;
             Parametres(p, Banque, Exercice);
             MesurerPremierePage<TFoKvMvtBanque, TFrKvMvtBanque>(p, liste, lignes);
         }
         std::printf("bank account movements, %d rows:\n", lignes);
-        code = RapporterPremierePage("calmvtbanque prepare+execute", bare, liste) ? 0 : 1;
-        DatabaseAccessor = nullptr;
-    }
-    VelmorTest::DropDatabase(base);
-    return code;
+        return RapporterPremierePage("calmvtbanque prepare+execute", bare, liste) ? 0 : 1;
+    });
 }

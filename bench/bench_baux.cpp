@@ -10,8 +10,6 @@
 #include "bench/BenchListes.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWidgets.h"
-#include "data/KvGroupRights.h"
-#include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "framework/InfoParams.h"
@@ -19,12 +17,8 @@
 #include "partners/FicheBail.h"
 #include "partners/ListeBaux.h"
 #include "platform/grid/GridDataController.h"
-#include "tests/support/PgTest.h"
 
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
 #include <algorithm>
@@ -66,80 +60,46 @@ void Remplir(TKvPgDataBase &db) {
 }
 
 int Demo(const QString &ABase, const QString &AQuoi) {
-    auto db = Connect(ABase);
-    DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
-    SessionRights::SetAdministrator();
-    QPointer<TFoBase> w;
-    if (AQuoi == QLatin1String("fiche") || AQuoi == QLatin1String("nouveau")) {
-        TFicheContratLocationInfoParams p;
-        if (AQuoi == QLatin1String("fiche"))
-            p.SetId(TextToGuid(QStringLiteral("{0190a1b2-0240-7000-8007-000000000001}")));
-        else
-            p.SetCodeCat(TextToGuid(QStringLiteral("{0190a1b2-0070-7000-8007-000000000001}")));
-        w = TFoBase::Create<TFoKvFicheContratLocation>(nullptr, &p, false,
-                                                       InfoParamsClassOf<TFicheContratLocationInfoParams>());
-    } else {
+    return MontrerDemo(ABase, true, [&]() -> TFoBase * {
+        if (AQuoi == QLatin1String("fiche") || AQuoi == QLatin1String("nouveau")) {
+            TFicheContratLocationInfoParams p;
+            if (AQuoi == QLatin1String("fiche"))
+                p.SetId(TextToGuid(QStringLiteral("{0190a1b2-0240-7000-8007-000000000001}")));
+            else
+                p.SetCodeCat(TextToGuid(QStringLiteral("{0190a1b2-0070-7000-8007-000000000001}")));
+            return TFoBase::Create<TFoKvFicheContratLocation>(
+                nullptr, &p, false, InfoParamsClassOf<TFicheContratLocationInfoParams>());
+        }
         TListeContratLocationInfoParams p;
-        w = TFoBase::Create<TFoKvListeContratLocation>(nullptr, &p, false,
-                                                       InfoParamsClassOf<TListeContratLocationInfoParams>());
-    }
-    w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
-                                            : QSize(1000, 700));
-    w->show();
-    const int code = BoucleDemo();
-    delete w.data();
-    DatabaseAccessor = nullptr;
-    return code;
+        return TFoBase::Create<TFoKvListeContratLocation>(
+            nullptr, &p, false, InfoParamsClassOf<TListeContratLocationInfoParams>());
+    });
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    const bool demo = argc > 2 && QByteArray(argv[1]) == "--demo";
-    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
-    QApplication app(argc, argv);
-    if (demo)
-        return Demo(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
-
-    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_baux"));
-    int code = 0;
-    {
-        auto db = Connect(base);
-        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
-        SessionRights::SetAdministrator();
+    return ExecuterBanc(argc, argv, Demo, QStringLiteral("bench_baux"), true, [](TKvPgDataBase &db) {
         std::printf("making %d contracts...\n", kContrats);
-        Remplir(*db);
+        Remplir(db);
+        const QString sql = QStringLiteral(
+            "SELECT * FROM docbaillocation(CAST(:codecat AS uuid), CAST(:datedeb AS timestamptz), "
+            "CAST(:datefin AS timestamptz), CAST(:locataire AS uuid), CAST(:notaire AS uuid), "
+            "CAST(:codeart "
+            "AS uuid), CAST(:codeperiode AS uuid), CAST(:resiliation AS boolean))");
         Timing bare, liste;
         int lignes = 0;
         for (int round = 0; round < 3; ++round) {
-            {
-                QElapsedTimer t;
-                t.start();
-                const double c0 = CpuMs();
-                TKvPgSql q(db.get());
-                q.SQL().SetText(QStringLiteral(
-                    "SELECT * FROM docbaillocation(CAST(:codecat AS uuid), CAST(:datedeb AS timestamptz), "
-                    "CAST(:datefin AS timestamptz), CAST(:locataire AS uuid), CAST(:notaire AS uuid), "
-                    "CAST(:codeart "
-                    "AS uuid), CAST(:codeperiode AS uuid), CAST(:resiliation AS boolean))"));
-                q.Prepare();
+            lignes = MesurerAppelNu(db, sql, bare, [](TKvPgSql &q) {
                 for (const char *n :
                      {"codecat", "datedeb", "datefin", "locataire", "notaire", "codeart", "codeperiode"})
                     q.ParamByName(QLatin1String(n))->SetNull();
                 q.ParamByName(QStringLiteral("resiliation"))->SetAsBoolean(true);
-                q.Execute();
-                bare.wall = std::min(bare.wall, double(t.nsecsElapsed()) / 1e6);
-                bare.cpu = std::min(bare.cpu, CpuMs() - c0);
-                lignes = q.RecordCount();
-            }
+            });
             TListeContratLocationInfoParams p;
             MesurerPremierePage<TFoKvListeContratLocation, TFrKvListeContratLocation>(p, liste, lignes);
         }
         std::printf("rental contracts, %d rows:\n", lignes);
-        code = RapporterPremierePage("docbaillocation prepare+execute", bare, liste) ? 0 : 1;
-        DatabaseAccessor = nullptr;
-    }
-    VelmorTest::DropDatabase(base);
-    return code;
+        return RapporterPremierePage("docbaillocation prepare+execute", bare, liste) ? 0 : 1;
+    });
 }

@@ -10,21 +10,15 @@
 #include "bench/BenchListes.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWidgets.h"
-#include "data/KvGroupRights.h"
 #include "data/KvMetadataRegistry.h"
-#include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
 #include "framework/InfoParams.h"
 #include "partners/ReleveCompte.h"
-#include "tests/support/PgTest.h"
 #include "treasury/ListeComptesTiers.h"
 
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
 #include <algorithm>
@@ -90,71 +84,37 @@ template <class P> void Exercer(P &p) {
     p.SetCodePeriode(TextToGuid(QString::fromLatin1(Exercice)));
 }
 
-double AppelNu(TKvPgDataBase *db, const QString &ASql, const QString &AJson, int &ALignes) {
-    QElapsedTimer t;
-    t.start();
-    TKvPgSql q(db);
-    q.SQL().SetText(ASql);
-    q.Prepare();
-    q.ParamByName(QStringLiteral("P_PARAMS"))->SetAsString(AJson);
-    q.Execute();
-    ALignes = q.RecordCount();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 int Demo(const QString &ABase, const QString &AQuoi) {
-    auto db = Connect(ABase);
-    DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
-    SessionRights::SetAdministrator();
-    // The operation types, as the login loads them: the accounts list's "Type" filter offers the
-    // third-party kinds they hold.
-    TMetadataRegistry::GetInstance()->LoadFromDatabase();
-    const TGUID exercice = TextToGuid(QStringLiteral("{0190a1b2-0060-7000-8000-000000000001}"));
-    // The session's exercise with its dates, as the login loads it.
-    InfoUserDossier()->ExerciceDatePeriode().Init(exercice, true);
-    QPointer<TFoBase> w;
-    if (AQuoi == QLatin1String("comptes")) {
-        TListeCompteCliInfoParams p;
-        p.SetCodePeriode(exercice);
-        w = TFoBase::Create<TFoKvListeComptesTiers>(nullptr, &p, false,
-                                                    InfoParamsClassOf<TListeCompteCliInfoParams>());
-    } else {
+    return MontrerDemo(ABase, true, [&]() -> TFoBase * {
+        // The operation types, as the login loads them: the accounts list's "Type" filter offers the
+        // third-party kinds they hold.
+        TMetadataRegistry::GetInstance()->LoadFromDatabase();
+        const TGUID exercice = TextToGuid(QStringLiteral("{0190a1b2-0060-7000-8000-000000000001}"));
+        // The session's exercise with its dates, as the login loads it.
+        InfoUserDossier()->ExerciceDatePeriode().Init(exercice, true);
+        if (AQuoi == QLatin1String("comptes")) {
+            TListeCompteCliInfoParams p;
+            p.SetCodePeriode(exercice);
+            return TFoBase::Create<TFoKvListeComptesTiers>(nullptr, &p, false,
+                                                           InfoParamsClassOf<TListeCompteCliInfoParams>());
+        }
         TMvtCompteTiersInfoParams p;
         p.SetCodePeriode(exercice);
         p.codecli = TextToGuid(QStringLiteral("{0190a1b2-0095-7000-8003-000000000002}"));
         p.coderep = TextToGuid(QStringLiteral("{0190a1b2-0101-7000-8001-000000000002}"));
         p.Setcomptepresentant(true);
-        w = TFoBase::Create<TFoKvMvtCompteCli>(nullptr, &p, false,
-                                               InfoParamsClassOf<TMvtCompteTiersInfoParams>());
-    }
-    w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
-                                            : QSize(1000, 700));
-    w->show();
-    const int code = BoucleDemo();
-    delete w.data();
-    DatabaseAccessor = nullptr;
-    return code;
+        return TFoBase::Create<TFoKvMvtCompteCli>(nullptr, &p, false,
+                                                  InfoParamsClassOf<TMvtCompteTiersInfoParams>());
+    });
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    const bool demo = argc > 2 && QByteArray(argv[1]) == "--demo";
-    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
-    QApplication app(argc, argv);
-    if (demo)
-        return Demo(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
-
-    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_comptes"));
-    bool atteint = true;
-    {
-        auto db = Connect(base);
-        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
-        SessionRights::SetAdministrator();
+    return ExecuterBanc(argc, argv, Demo, QStringLiteral("bench_comptes"), true, [](TKvPgDataBase &db) {
         TMetadataRegistry::GetInstance()->LoadFromDatabase();
         std::printf("making %d movements of one client and %d third parties...\n", kMouvements, kTiers);
-        Remplir(*db);
+        Remplir(db);
 
         TMvtCompteTiersInfoParams pr;
         Exercer(pr);
@@ -171,12 +131,12 @@ int main(int argc, char **argv) {
         Timing nuComptes, comptes;
         int lignesComptes = 0;
         QString sqlComptes;
+        auto json = [](const QString &AJson) {
+            return [&AJson](TKvPgSql &q) { q.ParamByName(QStringLiteral("P_PARAMS"))->SetAsString(AJson); };
+        };
         for (int round = 0; round < 3; ++round) {
-            const double c0 = CpuMs();
-            nuReleve.wall = std::min(
-                nuReleve.wall, AppelNu(db.get(), QStringLiteral("SELECT * FROM calmvtcomptecli(:P_PARAMS)"),
-                                       jsonReleve, lignesReleve));
-            nuReleve.cpu = std::min(nuReleve.cpu, CpuMs() - c0);
+            lignesReleve = MesurerAppelNu(db, QStringLiteral("SELECT * FROM calmvtcomptecli(:P_PARAMS)"),
+                                          nuReleve, json(jsonReleve));
             TMvtCompteTiersInfoParams p;
             p.assign(pr);
             MesurerPremierePage<TFoKvMvtCompteCli, TFrKvMvtCompteCli>(p, releve, lignesReleve);
@@ -188,17 +148,13 @@ int main(int argc, char **argv) {
             MesurerPremierePage<TFoKvListeComptesTiers, TFrKvListeCompteCli>(
                 q, comptes, round == 0 ? -1 : lignesComptes,
                 [&sqlComptes](TFrKvListeCompteCli *f) { sqlComptes = f->SqlClassique(); });
-            const double c1 = CpuMs();
-            nuComptes.wall =
-                std::min(nuComptes.wall, AppelNu(db.get(), sqlComptes, jsonComptes, lignesComptes));
-            nuComptes.cpu = std::min(nuComptes.cpu, CpuMs() - c1);
+            lignesComptes = MesurerAppelNu(db, sqlComptes, nuComptes, json(jsonComptes));
         }
+        bool atteint = true;
         std::printf("account statement, %d rows:\n", lignesReleve);
         atteint = RapporterPremierePage("calmvtcomptecli prepare+execute", nuReleve, releve) && atteint;
         std::printf("third-party accounts, %d rows:\n", lignesComptes);
         atteint = RapporterPremierePage("caletatcomptecli per category", nuComptes, comptes) && atteint;
-        DatabaseAccessor = nullptr;
-    }
-    VelmorTest::DropDatabase(base);
-    return atteint ? 0 : 1;
+        return atteint ? 0 : 1;
+    });
 }

@@ -9,18 +9,12 @@
 #include "bench/BenchListes.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWidgets.h"
-#include "data/KvGroupRights.h"
-#include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "partners/FicheProspects.h"
 #include "partners/ListeProspects.h"
-#include "tests/support/PgTest.h"
 
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QPointer>
-#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
 #include <algorithm>
@@ -41,82 +35,43 @@ void Remplir(TKvPgDataBase &db) {
 }
 
 int Demo(const QString &ABase, const QString &AQuoi) {
-    auto db = Connect(ABase);
-    DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
-    SessionRights::SetAdministrator();
-    QPointer<TFoBase> w;
-    if (AQuoi == QLatin1String("fiche") || AQuoi == QLatin1String("nouveau")) {
-        TFicheProspectsInfoParams p;
-        if (AQuoi == QLatin1String("fiche"))
-            p.SetId(TextToGuid(QStringLiteral("{0190a1b2-0245-7000-8001-000000000001}")));
-        w = TFoBase::Create<TFoKvFicheProspects>(nullptr, &p, false,
-                                                 InfoParamsClassOf<TFicheProspectsInfoParams>());
-    } else {
-        TListeProspectsInfoParams p;
-        w = TFoBase::Create<TFoKvListeProspects>(nullptr, &p, false,
-                                                 InfoParamsClassOf<TListeProspectsInfoParams>());
-        w->resize(QApplication::primaryScreen() ? QApplication::primaryScreen()->availableSize()
-                                                : QSize(1000, 700));
-    }
-    w->show();
-    const int code = BoucleDemo();
-    delete w.data();
-    DatabaseAccessor = nullptr;
-    return code;
+    const bool fiche = AQuoi == QLatin1String("fiche") || AQuoi == QLatin1String("nouveau");
+    return MontrerDemo(
+        ABase, true,
+        [&]() -> TFoBase * {
+            if (fiche) {
+                TFicheProspectsInfoParams p;
+                if (AQuoi == QLatin1String("fiche"))
+                    p.SetId(TextToGuid(QStringLiteral("{0190a1b2-0245-7000-8001-000000000001}")));
+                return TFoBase::Create<TFoKvFicheProspects>(nullptr, &p, false,
+                                                            InfoParamsClassOf<TFicheProspectsInfoParams>());
+            }
+            TListeProspectsInfoParams p;
+            return TFoBase::Create<TFoKvListeProspects>(nullptr, &p, false,
+                                                        InfoParamsClassOf<TListeProspectsInfoParams>());
+        },
+        !fiche);
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    const bool demo = argc > 2 && QByteArray(argv[1]) == "--demo";
-    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
-    QApplication app(argc, argv);
-    if (demo)
-        return Demo(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
-
-    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_prospects"));
-    int code = 0;
-    {
-        auto db = Connect(base);
-        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
-        SessionRights::SetAdministrator();
+    return ExecuterBanc(argc, argv, Demo, QStringLiteral("bench_prospects"), true, [](TKvPgDataBase &db) {
         std::printf("making %d tours...\n", kTournees);
-        Remplir(*db);
-        QString sql;
-        {
-            TListeProspectsInfoParams p;
-            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeProspects>(
-                nullptr, &p, false, InfoParamsClassOf<TListeProspectsInfoParams>()));
-            sql = static_cast<TFrKvListeProspects *>(w->GetFrame())
-                      ->view()
-                      ->GetSQL()
-                      .join(QStringLiteral("\r\n"));
-        }
+        Remplir(db);
+        TListeProspectsInfoParams pl;
+        const QString sql = SqlDeListe<TFoKvListeProspects, TFrKvListeProspects>(pl);
         Timing bare, liste;
         int lignes = 0;
         for (int round = 0; round < 3; ++round) {
-            {
-                QElapsedTimer t;
-                t.start();
-                const double c0 = CpuMs();
-                TKvPgSql q(db.get());
-                q.SQL().SetText(sql);
-                q.Prepare();
+            lignes = MesurerAppelNu(db, sql, bare, [](TKvPgSql &q) {
                 q.ParamByName(QStringLiteral("datedeb"))->SetNull();
                 q.ParamByName(QStringLiteral("datefin"))->SetNull();
-                q.Execute();
-                bare.wall = std::min(bare.wall, double(t.nsecsElapsed()) / 1e6);
-                bare.cpu = std::min(bare.cpu, CpuMs() - c0);
-                lignes = q.RecordCount();
-            }
+            });
             TListeProspectsInfoParams p;
             MesurerPremierePage<TFoKvListeProspects, TFrKvListeProspects>(p, liste, lignes);
         }
         std::printf("prospection tours list, %d rows:\n", lignes);
-        code = RapporterPremierePage("statement prepare+execute", bare, liste) ? 0 : 1;
-        DatabaseAccessor = nullptr;
-    }
-    VelmorTest::DropDatabase(base);
-    return code;
+        return RapporterPremierePage("statement prepare+execute", bare, liste) ? 0 : 1;
+    });
 }

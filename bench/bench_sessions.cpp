@@ -7,15 +7,11 @@
 #include "bench/BenchListes.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWidgets.h"
-#include "data/KvGroupRights.h"
-#include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgJsonParams.h"
 #include "data/KvPgSql.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "partners/ListeSessionsControle.h"
-#include "tests/support/PgTest.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
 #include <algorithm>
@@ -54,54 +50,24 @@ void Remplir(TKvPgDataBase &db) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
-    QApplication app(argc, argv);
-
-    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_sessions"));
-    int code = 0;
-    {
-        auto db = Connect(base);
-        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
-        SessionRights::SetAdministrator();
+    return ExecuterBanc(argc, argv, nullptr, QStringLiteral("bench_sessions"), true, [](TKvPgDataBase &db) {
         std::printf("making %d sessions...\n", kSessions);
-        Remplir(*db);
-        QString sql;
-        {
-            TListeSessionsControleInfoParams p;
-            std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvListeSessionsControle>(
-                nullptr, &p, false, InfoParamsClassOf<TListeSessionsControleInfoParams>()));
-            sql = static_cast<TFrKvListeSessionsControle *>(w->GetFrame())
-                      ->view()
-                      ->GetSQL()
-                      .join(QStringLiteral("\r\n"));
-        }
+        Remplir(db);
+        TListeSessionsControleInfoParams pl;
+        const QString sql = SqlDeListe<TFoKvListeSessionsControle, TFrKvListeSessionsControle>(pl);
         Timing bare, liste;
         int lignes = 0;
         for (int round = 0; round < 3; ++round) {
-            {
-                QElapsedTimer t;
-                t.start();
-                const double c0 = CpuMs();
-                TKvPgSql q(db.get());
-                q.SQL().SetText(sql);
-                q.Prepare();
+            lignes = MesurerAppelNu(db, sql, bare, [](TKvPgSql &q) {
                 IKvPgJsonParamsPtr j = TKvPgJsonParams::New();
                 j->Add(QStringLiteral("situation"), kjtInteger, int32_t(0));
                 j->AddNull(QStringLiteral("datedeb")).AddNull(QStringLiteral("datefin"));
                 j->ApplyTo(&q, QStringLiteral("param"));
-                q.Execute();
-                bare.wall = std::min(bare.wall, double(t.nsecsElapsed()) / 1e6);
-                bare.cpu = std::min(bare.cpu, CpuMs() - c0);
-                lignes = q.RecordCount();
-            }
+            });
             TListeSessionsControleInfoParams p;
             MesurerPremierePage<TFoKvListeSessionsControle, TFrKvListeSessionsControle>(p, liste, lignes);
         }
         std::printf("control sessions list, %d rows:\n", lignes);
-        code = RapporterPremierePage("statement prepare+execute", bare, liste) ? 0 : 1;
-        DatabaseAccessor = nullptr;
-    }
-    VelmorTest::DropDatabase(base);
-    return code;
+        return RapporterPremierePage("statement prepare+execute", bare, liste) ? 0 : 1;
+    });
 }

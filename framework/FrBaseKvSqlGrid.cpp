@@ -5,6 +5,7 @@
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
+#include "framework/DataChgGuard.h"
 #include "framework/FoBase.h"
 #include "framework/FrameRoutines.h"
 #include "framework/GridConditionalRules.h"
@@ -19,6 +20,7 @@
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/messenger/Messenger.h"
+#include "platform/prompts/Prompts.h"
 #include "platform/theme/Contrast.h"
 
 #include <QtCore/QIODevice>
@@ -379,6 +381,57 @@ void TFrBasekvSqlGrid::FocaliserLigne(TGridColumn *AColonne, const TGUID &AId) {
 
 void TFrBasekvSqlGrid::FocaliserLigne(const QString &AColonne, const TGUID &AId) {
     FocaliserLigne(view()->ColByName(AColonne), AId);
+}
+
+bool TFrBasekvSqlGrid::RemplirGrille(const TGUID &AId, const QString &AOrigine,
+                                     const TEtapesRemplissage &AEtapes) {
+    TBasekvSqlGridInfoParams *p = InfoParams();
+    if (p->flgError)
+        return false;
+    TKv7PgSqlGridView *v = Fview;
+    v->BeginBestFitUpdate();
+    try {
+        // Rows are recognised again by their key, wherever the refill puts them.
+        TcxTableGridViewStateStorage etat;
+        etat.SetItemKey(FitemKey);
+        const bool avaitLignes = v->DataController()->RecordCount() > 0;
+        if (avaitLignes)
+            etat.SaveState(v, true);
+        if (AEtapes.Avant)
+            AEtapes.Avant();
+        {
+            const TDataChgGuard garde(CompteurDataChg());
+            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
+            v->FillGrid(true);
+            t.Finish();
+        }
+        if (AEtapes.Apres)
+            AEtapes.Apres();
+        // The view state is a comfort: a state that cannot be applied leaves the list as it is.
+        JournaliserEchec(AOrigine + QStringLiteral(".EtatVue"), [&] {
+            if (avaitLignes)
+                etat.LoadState(v, true);
+            else if (FPremiereActualisation)
+                etat.LoadStateFromXmlDoc(v, FitemKey, FXmlDocViewState);
+        });
+        FPremiereActualisation = false;
+        if (AEtapes.ColonneId.isEmpty())
+            FocaliserLigne(FitemKey, AId);
+        else
+            FocaliserLigne(AEtapes.ColonneId, AId);
+    } catch (const std::exception &e) {
+        v->EndBestFitUpdate();
+        // Saved grid settings that no longer fit the list are the likely cause: the window stays
+        // as it is until it is closed, instead of failing again at every refresh.
+        p->flgError = true;
+        ErrorSink::Journaliser(e, AOrigine + QStringLiteral(".Actualiser"));
+        Prompts::ShowError(
+            MessageException(e) + QStringLiteral("\r\n") +
+            QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer"));
+        return false;
+    }
+    v->EndBestFitUpdate();
+    return true;
 }
 
 void TFrBasekvSqlGrid::AppliquerPeriode(TBasekvSqlGridInfoParams *AParams) {

@@ -30,6 +30,17 @@ class TLayoutItem;
 class TcxTableGridViewStateStorage;
 struct TGridCellDrawInfo;
 
+// What a list adds to the refresh of its grid (TFrBasekvSqlGrid::RemplirGrille); each step may be
+// left out.
+struct TEtapesRemplissage {
+    // Before the fill, once the view state is kept: the list's SQL, title, highlighted filters.
+    std::function<void()> Avant;
+    // Right after the fill, before the view state comes back: bar rights, sums, footer.
+    std::function<void()> Apres;
+    // The column holding the id of the row to focus; the key column when empty.
+    QString ColonneId;
+};
+
 // The rules dialog of a grid: list, add (expression and named colour), delete.
 bool GererReglesDialogue(QWidget *AParent, TGridConditionalRules &ARules);
 
@@ -177,6 +188,14 @@ public:
 
 protected:
     void RestaurerFiltres();
+    // The refresh of a list, for its Actualiser. Nothing once a refresh has failed. Otherwise keeps
+    // the view state, fills the grid, puts the state back (on the first refresh the layout saved
+    // with the window) and focuses the row of AId. A failure ends the refreshes of the window: it
+    // is logged under AOrigine and shown once, with the advice to clear the saved grid settings.
+    // True when the grid was filled.
+    bool RemplirGrille(const TGUID &AId, const QString &AOrigine, const TEtapesRemplissage &AEtapes = {});
+    // Set by a list when it is created; the first refresh applies the saved layout.
+    bool FPremiereActualisation = true;
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:

@@ -9,7 +9,6 @@
 #include "framework/FrameRoutines.h"
 #include "framework/RemplirGrilleCode.h"
 #include "framework/documents/Docs.h"
-#include "kit/GridViewState.h"
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/ErrorSink.h"
@@ -20,7 +19,6 @@
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
-#include "platform/prompts/Prompts.h"
 
 #include <any>
 
@@ -373,7 +371,7 @@ void TFrKvListeContratLocation::CreateFrame() {
                                    std::pair{FNoraires, p->codenotaire}, std::pair{FCodearticle, p->codeart}})
             if (!g.IsEmpty())
                 c->SetKeyFieldValue(GUIDToString(g));
-        FFirstActualise = true;
+        FPremiereActualisation = true;
     }
     Actualiser(GetInfoParams()->Id());
 }
@@ -434,48 +432,18 @@ void TFrKvListeContratLocation::InscrireNotifications() {
 // Refresh
 
 void TFrKvListeContratLocation::Actualiser(const TGUID &AId) {
-    TListeContratLocationInfoParams *p = GetInfoParams();
-    if (p->flgError)
-        return;
-    SetTitleForm(QStringLiteral("Contrats de location"));
-    TKv7PgSqlGridView *v = view();
-    v->BeginBestFitUpdate();
-    try {
-        TcxTableGridViewStateStorage etat;
-        if (!FFirstActualise)
-            etat.SaveState(v, true);
+    const TListeContratLocationInfoParams *p = GetInfoParams();
+    TEtapesRemplissage etapes;
+    etapes.Avant = [&] {
+        SetTitleForm(QStringLiteral("Contrats de location"));
         MasquerGroupesVides(FPanneau);
         SurlignerFiltre(FCatBail, !p->CodeCat().IsEmpty());
         SurlignerFiltre(Datedeb(), p->Datedeb > 0);
         SurlignerFiltre(DateFin(), p->DateFin > 0);
-        {
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            const TDataChgGuard garde(CompteurDataChg());
-            v->FillGrid(true);
-            ++FRafraichissements;
-            t.Finish();
-        }
-        JournaliserEchec(QStringLiteral("TFrKvListeContratLocation.EtatVue"), [&] {
-            if (FFirstActualise) {
-                if (!FxmlDocViewState().isNull())
-                    etat.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-            } else {
-                etat.LoadState(v, true);
-            }
-        });
-        FFirstActualise = false;
-        FocaliserLigne(FitemKey, AId);
-    } catch (const std::exception &e) {
-        v->EndBestFitUpdate();
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeContratLocation.Actualiser"));
-        Prompts::ShowError(
-            MessageException(e) + QStringLiteral("\r") +
-            QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer"));
-        return;
-    }
-    v->EndBestFitUpdate();
-    ActualiserDetail();
+    };
+    etapes.Apres = [this] { ++FRafraichissements; };
+    if (RemplirGrille(AId, QStringLiteral("TFrKvListeContratLocation"), etapes))
+        ActualiserDetail();
 }
 
 void TFrKvListeContratLocation::ActualiserDetail() {

@@ -99,7 +99,6 @@ private:
     TBarButton *FEditDoc = nullptr;
     TBarButton *FbtDetail = nullptr;
     TGUID FCodeBail;
-    bool FFirstActualise = false;
     int FRafraichissements = 0;
 };
 

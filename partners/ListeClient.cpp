@@ -10,7 +10,6 @@
 #include "framework/FrameRoutines.h"
 #include "framework/IndiceCompte.h"
 #include "framework/KindFilterCombos.h"
-#include "kit/GridViewState.h"
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/ErrorSink.h"
@@ -21,7 +20,6 @@
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
-#include "platform/prompts/Prompts.h"
 
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolBar>
@@ -471,52 +469,17 @@ void TFrKvListeClient::InscrireNotifications() {
 // Refresh
 
 void TFrKvListeClient::Actualiser(const TGUID &AId) {
-    TListeClientInfoParams *p = GetInfoParams();
-    if (p->flgError)
-        return;
-    TKv7PgSqlGridView *v = view();
-    v->BeginBestFitUpdate();
-    try {
+    const TListeClientInfoParams *p = GetInfoParams();
+    TEtapesRemplissage etapes;
+    etapes.Avant = [&] {
         FItemCommerciale->setVisible(infostock.CheckCommercial());
-        TcxTableGridViewStateStorage etat;
-        const bool avaitLignes = v->DataController()->RecordCount() > 0;
-        if (avaitLignes)
-            etat.SaveState(v, true);
         SetTitleForm(TMetadataRegistry::GetInstance()->GetCliTitleType(p->TypeX().value_or(0),
                                                                        p->TypeOper().value_or(0)));
         SurlignerFiltre(FTypeTiers, p->TypeX().value_or(0) > 0);
         SurlignerFiltre(Fcatclients, !p->CodeCat().IsEmpty());
-        {
-            const TDataChgGuard garde(CompteurDataChg());
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            v->FillGrid();
-            t.Finish();
-        }
-        AppliquerDroitsBarre(v->ColByName(QStringLiteral("CODECAT"))->Index());
-        // The view state is a comfort: a state that cannot be applied leaves the list as it is.
-        JournaliserEchec(QStringLiteral("TFrKvListeClient.EtatVue"), [&] {
-            if (avaitLignes)
-                etat.LoadState(v, true);
-            else if (FPremiereActualisation && !FxmlDocViewState().isNull())
-                etat.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-        });
-        FPremiereActualisation = false;
-        if (!AId.IsEmpty())
-            for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (VarVersGuid(v->GetValueAtRecordIndex(FitemKey, r)) == AId) {
-                    v->SetFocusRecordAt(FitemKey, v->GetValueAtRecordIndex(FitemKey, r));
-                    break;
-                }
-    } catch (const std::exception &e) {
-        v->EndBestFitUpdate();
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeClient.Actualiser"));
-        Prompts::ShowError(
-            MessageException(e) + QStringLiteral("\r\n") +
-            QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer"));
-        return;
-    }
-    v->EndBestFitUpdate();
+    };
+    etapes.Apres = [this] { AppliquerDroitsBarre(view()->ColByName(QStringLiteral("CODECAT"))->Index()); };
+    RemplirGrille(AId, QStringLiteral("TFrKvListeClient"), etapes);
 }
 
 void TFrKvListeClient::ViewFocusedRecordChanged() {

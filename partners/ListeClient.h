@@ -129,7 +129,6 @@ private:
     TBarSubItem *FbtAddDoc = nullptr;
     TBarPopupMenu *FPopupGrille = nullptr;
     QString Fsqlclient;
-    bool FPremiereActualisation = false;
 };
 
 class TFoKvListeClient : public TFoBase {

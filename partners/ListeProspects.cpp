@@ -6,9 +6,7 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
-#include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
-#include "kit/GridViewState.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "partners/FicheProspects.h"
 #include "platform/ErrorSink.h"
@@ -169,40 +167,7 @@ void TFrKvListeProspects::LoadParams() {
 }
 
 void TFrKvListeProspects::Actualiser(const TGUID &AId) {
-    TBasekvSqlGridInfoParams *p = InfoParams();
-    if (p->flgError)
-        return;
-    TKv7PgSqlGridView *v = view();
-    v->BeginBestFitUpdate();
-    try {
-        TcxTableGridViewStateStorage etat;
-        const bool avaitLignes = v->DataController()->RecordCount() > 0;
-        if (avaitLignes)
-            etat.SaveState(v, true);
-        {
-            const TDataChgGuard garde(CompteurDataChg());
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            v->FillGrid(true);
-            t.Finish();
-        }
-        JournaliserEchec(QStringLiteral("TFrKvListeProspects.EtatVue"), [&] {
-            if (avaitLignes)
-                etat.LoadState(v, true);
-            else if (FPremiereActualisation && !FxmlDocViewState().isNull())
-                etat.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-        });
-        FPremiereActualisation = false;
-        FocaliserLigne(FitemKey, AId);
-    } catch (const std::exception &e) {
-        v->EndBestFitUpdate();
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeProspects.Actualiser"));
-        Prompts::ShowError(
-            MessageException(e) + QStringLiteral("\r\n") +
-            QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer"));
-        return;
-    }
-    v->EndBestFitUpdate();
+    RemplirGrille(AId, QStringLiteral("TFrKvListeProspects"));
 }
 
 TGUID TFrKvListeProspects::ProspectFocus() const {

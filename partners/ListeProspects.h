@@ -49,7 +49,6 @@ private:
     TBarButton *FbtModifier = nullptr;
     TBarButton *FbtSupprimer = nullptr;
     TBarPopupMenu *FPopupGrille = nullptr;
-    bool FPremiereActualisation = false;
 };
 
 class TFoKvListeProspects : public TFoBase {

@@ -7,7 +7,6 @@
 #include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
-#include "kit/GridViewState.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "partners/ControleSession.h"
 #include "partners/FicheProspects.h"
@@ -21,7 +20,6 @@
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
-#include "platform/prompts/Prompts.h"
 
 #include <QtWidgets/QTableView>
 
@@ -333,46 +331,17 @@ void TFrKvListeSessionsControle::InscrireNotifications() {
 }
 
 void TFrKvListeSessionsControle::Actualiser(const TGUID &AId) {
-    TListeSessionsControleInfoParams *p = GetInfoParams();
-    if (p->flgError)
-        return;
-    TKv7PgSqlGridView *v = view();
-    v->BeginBestFitUpdate();
-    try {
-        TcxTableGridViewStateStorage etat;
-        const bool avaitLignes = v->DataController()->RecordCount() > 0;
-        if (avaitLignes)
-            etat.SaveState(v, true);
+    const TListeSessionsControleInfoParams *p = GetInfoParams();
+    TEtapesRemplissage etapes;
+    etapes.Avant = [&] {
         SetTitleForm(Titre);
         SurlignerFiltre(FSituation, p->Situation > 0);
         SurlignerFiltre(FUtilisateurs, !p->Utilisateur.IsEmpty());
         SurlignerFiltre(FMagasins, !p->mag().IsEmpty());
         SurlignerFiltre(Datedeb(), Datedeb()->Date() > 0);
         SurlignerFiltre(DateFin(), DateFin()->Date() > 0);
-        {
-            const TDataChgGuard garde(CompteurDataChg());
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            v->FillGrid(true);
-            t.Finish();
-        }
-        JournaliserEchec(QStringLiteral("TFrKvListeSessionsControle.EtatVue"), [&] {
-            if (avaitLignes)
-                etat.LoadState(v, true);
-            else if (FPremiereActualisation && !FxmlDocViewState().isNull())
-                etat.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-        });
-        FPremiereActualisation = false;
-        FocaliserLigne(FitemKey, AId);
-    } catch (const std::exception &e) {
-        v->EndBestFitUpdate();
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeSessionsControle.Actualiser"));
-        Prompts::ShowError(
-            MessageException(e) + QStringLiteral("\r\n") +
-            QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer"));
-        return;
-    }
-    v->EndBestFitUpdate();
+    };
+    RemplirGrille(AId, QStringLiteral("TFrKvListeSessionsControle"), etapes);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -83,7 +83,6 @@ private:
     TKvComboBox *FSituation = nullptr;
     TKvComboBox *FUtilisateurs = nullptr;
     TKvComboBox *FMagasins = nullptr;
-    bool FPremiereActualisation = false;
 };
 
 class TFoKvListeSessionsControle : public TFoBase {

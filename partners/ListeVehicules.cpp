@@ -6,7 +6,6 @@
 #include "framework/FrameRoutines.h"
 #include "framework/documents/DocInfoParams.h"
 #include "framework/documents/Docs.h"
-#include "kit/GridViewState.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "partners/FicheVehicule.h"
 #include "platform/ErrorSink.h"
@@ -16,7 +15,6 @@
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
-#include "platform/prompts/Prompts.h"
 
 #include <QtWidgets/QTableView>
 
@@ -168,45 +166,7 @@ void TFrKvListeVehicules::Initialisation() {
 }
 
 void TFrKvListeVehicules::Actualiser(const TGUID &AId) {
-    TBasekvSqlGridInfoParams *p = InfoParams();
-    if (p->flgError)
-        return;
-    TKv7PgSqlGridView *v = view();
-    v->BeginBestFitUpdate();
-    try {
-        TcxTableGridViewStateStorage etat;
-        const bool avaitLignes = v->DataController()->RecordCount() > 0;
-        if (avaitLignes)
-            etat.SaveState(v, true);
-        {
-            const TDataChgGuard garde(CompteurDataChg());
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            v->FillGrid(true);
-            t.Finish();
-        }
-        JournaliserEchec(QStringLiteral("TFrKvListeVehicules.EtatVue"), [&] {
-            if (avaitLignes)
-                etat.LoadState(v, true);
-            else if (FPremiereActualisation && !FxmlDocViewState().isNull())
-                etat.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-        });
-        FPremiereActualisation = false;
-        if (!AId.IsEmpty())
-            for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (VarVersGuid(v->GetValueAtRecordIndex(FitemKey, r)) == AId) {
-                    v->SetFocusedRecordIndex(r);
-                    break;
-                }
-    } catch (const std::exception &e) {
-        v->EndBestFitUpdate();
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeVehicules.Actualiser"));
-        Prompts::ShowError(
-            MessageException(e) + QStringLiteral("\r\n") +
-            QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer"));
-        return;
-    }
-    v->EndBestFitUpdate();
+    RemplirGrille(AId, QStringLiteral("TFrKvListeVehicules"));
 }
 
 TGUID TFrKvListeVehicules::GuidFocus(const QString &AColonne) const {

@@ -45,7 +45,6 @@ private:
     TBarButton *FbtEditerVehicule = nullptr;
     TBarSubItem *FNouvDoc = nullptr;
     TBarPopupMenu *FPopupGrille = nullptr;
-    bool FPremiereActualisation = false;
 };
 
 class TFoKvListeVehicules : public TFoBase {

@@ -490,7 +490,6 @@ void TFrKvMvtStock::CreateFrame() {
     TFrBasekvSqlGrid::CreateFrame();
     TMvtStockInfoParams *p = InfoParams();
     FsqlStock = view()->GetSQL().join(QStringLiteral("\r\n"));
-    FEtatVue.SetItemKey(view()->ColByName(QStringLiteral("CODELISTFACT_ID")));
     AddConditinalFormatting(QStringLiteral("[St Final]<0"), QStringLiteral("red"));
     {
         const TDataChgGuard garde(CompteurDataChg());
@@ -527,19 +526,8 @@ bool TFrKvMvtStock::MarqueGeree() const {
 
 void TFrKvMvtStock::Actualiser(const TGUID &AId) {
     TMvtStockInfoParams *p = InfoParams();
-    if (p->flgError)
-        return;
-    TKv7PgSqlGridView *v = view();
-    v->BeginBestFitUpdate();
-    struct TFin {
-        TKv7PgSqlGridView *v;
-        ~TFin() { v->EndBestFitUpdate(); }
-    } fin{v};
-    try {
-        const bool avaitLignes = v->DataController()->RecordCount() > 0;
-        if (avaitLignes)
-            FEtatVue.SaveState(v, true);
-
+    TEtapesRemplissage etapes;
+    etapes.Avant = [&] {
         FItmCatMag->SetVisible(infostock.flgMag);
         const bool formats = infostock.TestMarque() && MarqueGeree();
         FItmEclater->SetVisible(formats);
@@ -556,42 +544,20 @@ void TFrKvMvtStock::Actualiser(const TGUID &AId) {
 
         const QString sql =
             SqlMvtStockPour(FsqlStock.isEmpty() ? SqlMvtStock() : FsqlStock, !p->mag().IsEmpty());
-        v->SetSQL(sql.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+        view()->SetSQL(sql.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
 
         SurlignerFiltre(Datedeb(), p->Datedeb > 0);
         SurlignerFiltre(DateFin(), p->DateFin > 0);
         SurlignerFiltre(FCatstock, !p->CatStock().IsEmpty());
         SurlignerFiltre(FCatMag, !p->mag().IsEmpty());
         SurlignerFiltre(FMarque, !p->codemark.IsEmpty());
-
-        {
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            v->FillGrid(true);
-            t.Finish();
-        }
+    };
+    etapes.Apres = [this] {
         AppliquerSommes();
-        AppliquerDroitsBarre(v->ColByName(QStringLiteral("CODECAT_ID"))->Index());
-
-        if (avaitLignes)
-            FEtatVue.LoadState(v, true);
-        else
-            FEtatVue.LoadStateFromXmlDoc(v, view()->ColByName(QStringLiteral("CODELISTFACT_ID")),
-                                         FxmlDocViewState());
-
-        if (!AId.IsEmpty())
-            for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (v->GetGuidByColName(QStringLiteral("CODEFACT_ID"), r) == AId) {
-                    v->SetFocusRecordAt(FitemKey, v->GetValueAtRecordIndex(FitemKey, r));
-                    break;
-                }
-    } catch (const std::exception &e) {
-        // The card stays as it is until it is closed: the saved grid settings are the likely cause.
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvMvtStock.Actualiser"));
-        Prompts::ShowError(
-            MessageException(e) + QStringLiteral("\r\n") +
-            QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer"));
-    }
+        AppliquerDroitsBarre(view()->ColByName(QStringLiteral("CODECAT_ID"))->Index());
+    };
+    etapes.ColonneId = QStringLiteral("CODEFACT_ID");
+    RemplirGrille(AId, QStringLiteral("TFrKvMvtStock"), etapes);
 }
 
 void TFrKvMvtStock::LoadParams() {

@@ -11,7 +11,6 @@
 #include "framework/FoBase.h"
 #include "framework/FrBaseKvSqlGrid.h"
 #include "framework/FrameRoutines.h"
-#include "kit/GridViewState.h"
 
 class QLabel;
 class QPushButton;
@@ -128,7 +127,6 @@ private:
     TBarButton *Fbtmajstock = nullptr;
     TBarButton *Fbtfact = nullptr;
     QString FsqlStock;
-    TcxTableGridViewStateStorage FEtatVue;
 };
 
 class TFoKvMvtStock : public TFoBase {

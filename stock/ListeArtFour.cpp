@@ -272,7 +272,7 @@ void TfrKvListeArtfour::CreateFrame() {
     TFrBasekvSqlGrid::CreateFrame();
     FchoixFournisseurs->Properties().SetDatabase(GetFactDatabase());
     Fchoixarticles->Properties().SetDatabase(GetFactDatabase());
-    FPremierChargement = true;
+    FPremiereActualisation = true;
     Actualiser(InfoParams()->Id());
     const TListeArtfourInfoParams *p = InfoParams();
     if (!p->codecli.IsEmpty())
@@ -316,50 +316,23 @@ void TfrKvListeArtfour::StockerFiltres(bool ARestore) {
 }
 
 void TfrKvListeArtfour::Actualiser(const TGUID &AId) {
-    TListeArtfourInfoParams *p = InfoParams();
-    if (p->flgError)
-        return;
-    TKv7PgSqlGridView *v = view();
-    // Columns are fitted once, at the end of the load.
-    v->BeginBestFitUpdate();
-    struct TFinAjustement {
-        TKv7PgSqlGridView *v;
-        ~TFinAjustement() { v->EndBestFitUpdate(); }
-    } finAjustement{v};
-    try {
-        if (!FPremierChargement) {
-            FEtatVue.SetItemKey(FitemKey);
-            FEtatVue.SaveState(v, true);
-        }
+    const TListeArtfourInfoParams *p = InfoParams();
+    TEtapesRemplissage etapes;
+    etapes.Avant = [&] {
         SetTitleForm(p->typeaff == TA_ARTFOUR ? QStringLiteral("Liste des liaisons articles-fournisseurs")
                                               : QStringLiteral("Liste des liaisons fournisseurs-articles"));
-        v->SetSQL(
+        view()->SetSQL(
             QStringList{ConstruireSqlArtFour(p->typeaff, !p->codeart.IsEmpty(), !p->codecli.IsEmpty())});
         SurlignerFiltres();
-        {
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            v->FillGrid(true);
-            t.Finish();
-        }
+    };
+    etapes.Apres = [this] {
         ++FChargements;
-        // A saved state that no longer fits the list only loses the user's focus and selection.
-        if (FPremierChargement && FxmlDocViewState().isNull())
-            v->ApplyBestFit();
-        JournaliserEchec(QStringLiteral("TfrKvListeArtfour.RestaurerEtat"), [&] {
-            if (FPremierChargement)
-                FEtatVue.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-            else
-                FEtatVue.LoadState(v, true);
-        });
-        FPremierChargement = false;
-        FocaliserLigne(QStringLiteral("id"), AId);
-    } catch (const std::exception &e) {
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TfrKvListeArtfour.Actualiser"));
-        Prompts::ShowError(
-            MessageException(e) + QStringLiteral("\r") +
-            QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer"));
-    }
+        // Without a saved layout the columns are fitted to the first rows.
+        if (FPremiereActualisation && FxmlDocViewState().isNull())
+            view()->ApplyBestFit();
+    };
+    etapes.ColonneId = QStringLiteral("id");
+    RemplirGrille(AId, QStringLiteral("TfrKvListeArtfour"), etapes);
 }
 
 void TfrKvListeArtfour::choixAffichageChange() {

@@ -5,7 +5,6 @@
 
 #include "framework/FoBase.h"
 #include "framework/FrBaseKvSqlGrid.h"
-#include "kit/GridViewState.h"
 
 class QComboBox;
 class TBarButton;
@@ -78,8 +77,6 @@ private:
     TBarButton *FbtEditerArticle = nullptr;
     TBarButton *FbtEditerFournisseur = nullptr;
     TBarButton *FbtImporterCsv = nullptr;
-    TcxTableGridViewStateStorage FEtatVue;
-    bool FPremierChargement = true;
     int FChargements = 0;
 };
 

@@ -9,7 +9,6 @@
 #include "framework/FrameRoutines.h"
 #include "framework/RemplirGrilleCode.h"
 #include "framework/documents/Docs.h"
-#include "kit/GridViewState.h"
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/ErrorSink.h"
@@ -20,7 +19,6 @@
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
-#include "platform/prompts/Prompts.h"
 #include "stock/ProductionCommun.h"
 
 #include <QtWidgets/QTableView>
@@ -289,7 +287,7 @@ void TFrKvListeDocProduction::CreateFrame() {
             FCatProduction->SetKeyFieldValue(GUIDToString(p->CodeCat()));
         if (!p->CodeProd.IsEmpty())
             Flisteficheprod->SetKeyFieldValue(GUIDToString(p->CodeProd));
-        FirstActualise = true;
+        FPremiereActualisation = true;
     }
     Actualiser(GetInfoParams()->Id());
 }
@@ -338,46 +336,18 @@ void TFrKvListeDocProduction::InscrireNotifications() {
 }
 
 void TFrKvListeDocProduction::Actualiser(const TGUID &AId) {
-    TListeDocProductionInfoParams *p = GetInfoParams();
-    if (p->flgError)
-        return;
-    TKv7PgSqlGridView *v = view();
-    v->BeginBestFitUpdate();
-    struct TFin {
-        TKv7PgSqlGridView *v;
-        ~TFin() { v->EndBestFitUpdate(); }
-    } fin{v};
-    try {
+    const TListeDocProductionInfoParams *p = GetInfoParams();
+    TEtapesRemplissage etapes;
+    etapes.Avant = [&] {
         SetTitleForm(QStringLiteral("Documents de production"));
-        TcxTableGridViewStateStorage etat;
-        etat.SetItemKey(FitemKey);
-        if (!FirstActualise)
-            etat.SaveState(v, true);
         SurlignerFiltre(FCatProduction, !p->CodeCat().IsEmpty());
         SurlignerFiltre(FfichesProduction, p->ModeProd > 0);
         SurlignerFiltre(Flisteficheprod, !p->CodeProd.IsEmpty());
         SurlignerFiltre(Datedeb(), p->Datedeb > 0);
         SurlignerFiltre(DateFin(), p->DateFin > 0);
-        {
-            const TDataChgGuard garde(CompteurDataChg());
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            v->FillGrid(true);
-            t.Finish();
-        }
-        // The view state is a comfort: a state that cannot be applied leaves the list as it is.
-        JournaliserEchec(QStringLiteral("TFrKvListeDocProduction.EtatVue"), [&] {
-            if (FirstActualise)
-                etat.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-            else
-                etat.LoadState(v, true);
-        });
-        FirstActualise = false;
-        FocaliserLigne(QStringLiteral("ID"), AId);
-    } catch (const std::exception &e) {
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeDocProduction.Actualiser"));
-        Prompts::ShowError(MessageErreurListeProduction(e));
-    }
+    };
+    etapes.ColonneId = QStringLiteral("ID");
+    RemplirGrille(AId, QStringLiteral("TFrKvListeDocProduction"), etapes);
 }
 
 // ---------------------------------------------------------------------------------------------

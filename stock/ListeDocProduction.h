@@ -87,7 +87,6 @@ private:
     TBarSubItem *FbtAjouter = nullptr;
     TBarButton *FEditDoc = nullptr;
     TBarPopupMenu *FPopupGrille = nullptr;
-    bool FirstActualise = true;
 };
 
 class TFoKvListeDocProduction : public TFoBase {

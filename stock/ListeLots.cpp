@@ -4,14 +4,12 @@
 #include "data/KvPgSql.h"
 #include "framework/Formes.h"
 #include "kit/Kv7PgSqlGridView.h"
-#include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/Inscription.h"
 #include "platform/bars/Bars.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
-#include "platform/prompts/Prompts.h"
 
 namespace {
 
@@ -93,7 +91,7 @@ void TFrKvListeLots::CreateFrame() {
             designation = q->AsString(0);
     }
     SetTitleForm(QStringLiteral("Liste des lots disponible pour %1").arg(designation));
-    FPremierChargement = true;
+    FPremiereActualisation = true;
     Actualiser(InfoParams()->Id());
 }
 
@@ -105,40 +103,9 @@ void TFrKvListeLots::LoadParams() {
 }
 
 void TFrKvListeLots::Actualiser(const TGUID &AId) {
-    TListeLotsInfoParams *p = InfoParams();
-    if (p->flgError)
-        return;
-    TKv7PgSqlGridView *v = view();
-    v->BeginBestFitUpdate();
-    struct TFin {
-        TKv7PgSqlGridView *v;
-        ~TFin() { v->EndBestFitUpdate(); }
-    } fin{v};
-    try {
-        if (!FPremierChargement && v->DataController()->RecordCount() > 0) {
-            FEtatVue.SetItemKey(FitemKey);
-            FEtatVue.SaveState(v, true);
-        }
-        {
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            v->FillGrid(true);
-            t.Finish();
-        }
-        JournaliserEchec(QStringLiteral("TFrKvListeLots.RestaurerEtat"), [&] {
-            if (FPremierChargement)
-                FEtatVue.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-            else
-                FEtatVue.LoadState(v, true);
-        });
-        FPremierChargement = false;
-        FocaliserLigne(QStringLiteral("CODE"), AId);
-    } catch (const std::exception &e) {
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeLots.Actualiser"));
-        Prompts::ShowError(
-            MessageException(e) + QStringLiteral("\r") +
-            QStringLiteral("Effacer la sauvegarde des parametres de la grille et recommencer"));
-    }
+    TEtapesRemplissage etapes;
+    etapes.ColonneId = QStringLiteral("CODE");
+    RemplirGrille(AId, QStringLiteral("TFrKvListeLots"), etapes);
 }
 
 void TFrKvListeLots::BoutonOk() {

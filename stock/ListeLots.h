@@ -7,7 +7,6 @@
 #include "documents/ListeLotsInfoParams.h"
 #include "framework/FoBase.h"
 #include "framework/FrBaseKvSqlGrid.h"
-#include "kit/GridViewState.h"
 
 class TFrKvListeLots : public TFrBasekvSqlGrid {
 public:
@@ -24,8 +23,6 @@ public:
     static QString SqlLots();
 
 private:
-    TcxTableGridViewStateStorage FEtatVue;
-    bool FPremierChargement = true;
 };
 
 class TfoKvListeLots : public TFoBase {

@@ -18,7 +18,6 @@
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
-#include "platform/prompts/Prompts.h"
 
 #include <QtWidgets/QMenu>
 
@@ -294,52 +293,24 @@ void TFrKvListePrix::CreateFrame() {
             if (it && it->Visible() && !g.IsEmpty())
                 c->SetKeyFieldValue(GUIDToString(g));
         }
-        FirstActualise = true;
+        FPremiereActualisation = true;
     }
     Actualiser(InfoParams()->Id());
 }
 
 void TFrKvListePrix::Actualiser(const TGUID &AId) {
-    TListePrixInfoParams *p = InfoParams();
-    if (p->flgError)
-        return;
-    TKv7PgSqlGridView *v = view();
-    v->BeginBestFitUpdate();
-    struct TFin {
-        TKv7PgSqlGridView *v;
-        ~TFin() { v->EndBestFitUpdate(); }
-    } fin{v};
-    try {
+    const TListePrixInfoParams *p = InfoParams();
+    TEtapesRemplissage etapes;
+    etapes.Avant = [&] {
         SetTitleForm(QStringLiteral("Historique des prix"));
         MasquerGroupesVides(FPanneau);
         SurlignerFiltre(FTypefactCombo, p->atype.value_or(0) > 0);
         SurlignerFiltre(Datedeb(), p->Datedeb > 0);
         SurlignerFiltre(DateFin(), p->DateFin > 0);
         SurlignerFiltre(FCatfactcombo, !p->CodeCat().IsEmpty());
-        if (!FirstActualise && v->DataController()->RecordCount() > 0) {
-            FEtatVue.SetItemKey(FitemKey);
-            FEtatVue.SaveState(v, true);
-        }
-        {
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            v->FillGrid(true);
-            t.Finish();
-        }
-        JournaliserEchec(QStringLiteral("TFrKvListePrix.RestaurerEtat"), [&] {
-            if (FirstActualise)
-                FEtatVue.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-            else
-                FEtatVue.LoadState(v, true);
-        });
-        FirstActualise = false;
-        FocaliserLigne(QStringLiteral("id"), AId);
-    } catch (const std::exception &e) {
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvListePrix.Actualiser"));
-        Prompts::ShowError(
-            MessageException(e) + QStringLiteral("\r") +
-            QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer"));
-    }
+    };
+    etapes.ColonneId = QStringLiteral("id");
+    RemplirGrille(AId, QStringLiteral("TFrKvListePrix"), etapes);
 }
 
 void TFrKvListePrix::BoutonOk() {

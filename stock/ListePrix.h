@@ -9,7 +9,6 @@
 #include "framework/ChampsLisibles.h"
 #include "framework/FoBase.h"
 #include "framework/FrBaseKvSqlGrid.h"
-#include "kit/GridViewState.h"
 
 class TBarButton;
 class TGridColumn;
@@ -75,8 +74,6 @@ private:
     TBarButton *FEditDoc = nullptr;
     TGridColumn *FColPrix = nullptr;
     TLayoutGroup *FPanneau = nullptr;
-    TcxTableGridViewStateStorage FEtatVue;
-    bool FirstActualise = true;
 };
 
 class TFoKvListePrix : public TFoBase {

@@ -10,7 +10,6 @@
 #include "framework/RemplirGrilleCode.h"
 #include "framework/documents/Docs.h"
 #include "framework/documents/FenetresDocuments.h"
-#include "kit/GridViewState.h"
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/ErrorSink.h"
@@ -20,7 +19,6 @@
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
-#include "platform/prompts/Prompts.h"
 #include "stock/ProductionCommun.h"
 
 #include <any>
@@ -279,7 +277,7 @@ void TFrKvListeProduction::CreateFrame() {
             FCatProduction->SetKeyFieldValue(GUIDToString(p->CodeCat()));
         if (!p->codeart.IsEmpty())
             FCodearticle->SetKeyFieldValue(GUIDToString(p->codeart));
-        FirstActualise = true;
+        FPremiereActualisation = true;
     }
     Actualiser(GetInfoParams()->Id());
 }
@@ -312,42 +310,21 @@ void TFrKvListeProduction::InscrireNotifications() {
 }
 
 void TFrKvListeProduction::Actualiser(const TGUID &AId) {
-    TListeProductionInfoParams *p = GetInfoParams();
+    const TListeProductionInfoParams *p = GetInfoParams();
     if (p->flgError)
         return;
-    TKv7PgSqlGridView *v = view();
-    v->BeginBestFitUpdate();
-    try {
+    TEtapesRemplissage etapes;
+    etapes.Avant = [&] {
         SetTitleForm(QStringLiteral("Fiches de production"));
-        TcxTableGridViewStateStorage etat;
-        etat.SetItemKey(FitemKey);
-        if (!FirstActualise)
-            etat.SaveState(v, true);
         MasquerGroupesVides(FGrpFiltre);
         SurlignerFiltre(FCatProduction, !p->CodeCat().IsEmpty());
         SurlignerFiltre(FCodearticle, !p->codeart.IsEmpty());
         SurlignerFiltre(Datedeb(), p->Datedeb > 0);
         SurlignerFiltre(DateFin(), p->DateFin > 0);
-        {
-            const TDataChgGuard garde(CompteurDataChg());
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            v->FillGrid(true);
-            t.Finish();
-        }
-        JournaliserEchec(QStringLiteral("TFrKvListeProduction.EtatVue"), [&] {
-            if (FirstActualise)
-                etat.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-            else
-                etat.LoadState(v, true);
-        });
-        FirstActualise = false;
-        FocaliserLigne(QStringLiteral("ID"), AId);
-    } catch (const std::exception &e) {
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeProduction.Actualiser"));
-        Prompts::ShowError(MessageErreurListeProduction(e));
-    }
-    v->EndBestFitUpdate();
+    };
+    etapes.ColonneId = QStringLiteral("ID");
+    RemplirGrille(AId, QStringLiteral("TFrKvListeProduction"), etapes);
+    // The detail follows the grid, also when the fill failed.
     ActualiserDetail();
 }
 

@@ -95,7 +95,6 @@ private:
     TBarButton *FEditDoc = nullptr;
     TBarButton *FbtDetail = nullptr;
     TGUID FCodeProd;
-    bool FirstActualise = true;
 };
 
 class TFoKvListeProduction : public TFoBase {

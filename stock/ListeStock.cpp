@@ -18,7 +18,6 @@
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
-#include "platform/prompts/Prompts.h"
 #include "stock/FicheArticle.h"
 
 #include <QtCore/QRegularExpression>
@@ -435,7 +434,7 @@ void TFrKvListeStock::CreateFrame() {
         FEclater_formats->setChecked(p->expand());
         MontrerUnite();
     }
-    FPremierChargement = true;
+    FPremiereActualisation = true;
     Actualiser(p->Id());
 }
 
@@ -486,51 +485,18 @@ void TFrKvListeStock::SurlignerFiltres() {
 }
 
 void TFrKvListeStock::Actualiser(const TGUID &AId) {
-    TListeStockInfoParams *p = InfoParams();
-    if (p->flgError)
-        return;
-    TKv7PgSqlGridView *v = view();
-    v->BeginBestFitUpdate();
-    struct TFin {
-        TKv7PgSqlGridView *v;
-        ~TFin() { v->EndBestFitUpdate(); }
-    } fin{v};
-    if (!FPremierChargement && v->DataController()->RecordCount() > 0) {
-        FEtatVue.SetItemKey(FitemKey);
-        FEtatVue.SaveState(v, true);
-    }
-    AppliquerVisibiliteFiltres();
-    try {
+    const TListeStockInfoParams *p = InfoParams();
+    TEtapesRemplissage etapes;
+    etapes.Avant = [&] {
+        AppliquerVisibiliteFiltres();
         const QString sql = SqlEtatStockPour(FsqlStock.isEmpty() ? SqlEtatStock() : FsqlStock,
                                              !p->mag().IsEmpty(), p->Compacter.value_or(0) == 1);
-        v->SetSQL(sql.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+        view()->SetSQL(sql.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
         SurlignerFiltres();
-        {
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            v->FillGrid(true);
-            t.Finish();
-        }
-        AppliquerDroitsBarre(v->ColByName(QStringLiteral("CODECAT_ID"))->Index());
-        JournaliserEchec(QStringLiteral("TFrKvListeStock.RestaurerEtat"), [&] {
-            if (FPremierChargement)
-                FEtatVue.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-            else
-                FEtatVue.LoadState(v, true);
-        });
-        FPremierChargement = false;
-        if (!AId.IsEmpty())
-            for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (v->GetGuidByColName(QStringLiteral("CODEART_ID"), r) == AId) {
-                    v->SetFocusRecordAt(FitemKey, v->GetValueAtRecordIndex(FitemKey, r));
-                    break;
-                }
-    } catch (const std::exception &e) {
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeStock.Actualiser"));
-        Prompts::ShowError(
-            MessageException(e) + QStringLiteral("\r") +
-            QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer"));
-    }
+    };
+    etapes.Apres = [this] { AppliquerDroitsBarre(view()->ColByName(QStringLiteral("CODECAT_ID"))->Index()); };
+    etapes.ColonneId = QStringLiteral("CODEART_ID");
+    RemplirGrille(AId, QStringLiteral("TFrKvListeStock"), etapes);
 }
 
 void TFrKvListeStock::LoadParams() {

@@ -9,7 +9,6 @@
 #include "data/KvPgJsonParams.h"
 #include "framework/FoBase.h"
 #include "framework/FrBaseKvSqlGrid.h"
-#include "kit/GridViewState.h"
 
 class QPushButton;
 class TBarButton;
@@ -124,8 +123,6 @@ private:
     TLayoutItem *FItmEclater = nullptr;
     TLayoutItem *FItmMarque = nullptr;
     QString FsqlStock;
-    TcxTableGridViewStateStorage FEtatVue;
-    bool FPremierChargement = true;
 };
 
 class TFoTaListeStock : public TFoBase {

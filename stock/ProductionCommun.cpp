@@ -1,15 +1,9 @@
 #include "stock/ProductionCommun.h"
 
-#include "platform/Exception.h"
 #include "platform/bars/Bars.h"
 
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
-
-QString MessageErreurListeProduction(const std::exception &e) {
-    return MessageException(e) + QStringLiteral("\r") +
-           QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer");
-}
 
 void PlacerEnTete(TBar *ABar, std::initializer_list<TBarItem *> AItems) {
     QToolBar *tb = ABar->ToolBar();

@@ -1,16 +1,11 @@
 #pragma once
-// What the production screens share: the message of a list whose grid could not be filled or
-// restored, and the order of a list's own buttons.
+// What the production screens share: the order of a list's own buttons.
 
 #include "platform/Guid.h"
 
 #include <QtCore/QString>
 #include <QtCore/QVariant>
-#include <exception>
 #include <initializer_list>
-
-// The message shown when a production list cannot show its rows: the cause, then what to do.
-QString MessageErreurListeProduction(const std::exception &e);
 
 class TBar;
 class TBarItem;

@@ -9,7 +9,6 @@
 #include "framework/Formes.h"
 #include "framework/documents/Docs.h"
 #include "framework/documents/FenetresDocuments.h"
-#include "kit/GridViewState.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/DateTime.h"
 #include "platform/ErrorSink.h"
@@ -186,7 +185,7 @@ void TFrKvCalcChargeProductions::CreateFrame() {
         const TDataChgGuard garde(CompteurDataChg());
         if (!InfoParams()->Id().IsEmpty())
             ChargerEntete();
-        FirstActualise = true;
+        FPremiereActualisation = true;
     }
     TFrBaseFiche::Actualiser();
 }
@@ -204,44 +203,13 @@ void TFrKvCalcChargeProductions::ChargerEntete() {
 }
 
 void TFrKvCalcChargeProductions::Actualiser(const TGUID &AId) {
-    TBasekvSqlGridInfoParams *p = InfoParams();
-    if (p->flgError)
-        return;
-    TKv7PgSqlGridView *v = view();
-    v->BeginBestFitUpdate();
+    TEtapesRemplissage etapes;
+    // The charges to share out come with the articles they are shared among.
+    etapes.Apres = [this] { FViewCharge->FillGrid(true); };
+    etapes.ColonneId = QStringLiteral("CODEART");
     FViewCharge->BeginBestFitUpdate();
-    struct TFin {
-        TKv7PgSqlGridView *a, *b;
-        ~TFin() {
-            a->EndBestFitUpdate();
-            b->EndBestFitUpdate();
-        }
-    } fin{v, FViewCharge};
-    try {
-        TcxTableGridViewStateStorage etat;
-        etat.SetItemKey(FitemKey);
-        if (!FirstActualise)
-            etat.SaveState(v, true);
-        {
-            const TDataChgGuard garde(CompteurDataChg());
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            v->FillGrid(true);
-            FViewCharge->FillGrid(true);
-            t.Finish();
-        }
-        JournaliserEchec(QStringLiteral("TFrKvCalcChargeProductions.EtatVue"), [&] {
-            if (FirstActualise)
-                etat.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-            else
-                etat.LoadState(v, true);
-        });
-        FirstActualise = false;
-        FocaliserLigne(QStringLiteral("CODEART"), AId);
-    } catch (const std::exception &e) {
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvCalcChargeProductions.Actualiser"));
-        Prompts::ShowError(MessageErreurListeProduction(e));
-    }
+    RemplirGrille(AId, QStringLiteral("TFrKvCalcChargeProductions"), etapes);
+    FViewCharge->EndBestFitUpdate();
 }
 
 bool TFrKvCalcChargeProductions::EstRefusPiecesValidees(const QString &AMessage) {

@@ -53,7 +53,6 @@ private:
     TKvDateEdit *FDateProd = nullptr;
     QPushButton *FbtRecalculer = nullptr;
     TKv7PgSqlGridView *FViewCharge = nullptr;
-    bool FirstActualise = true;
 };
 
 class TFoKvCalcChargeProduction : public TFoBase {

@@ -10,7 +10,6 @@
 #include "framework/FrameRoutines.h"
 #include "framework/RemplirGrilleCode.h"
 #include "framework/documents/Docs.h"
-#include "kit/GridViewState.h"
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/ErrorSink.h"
@@ -666,18 +665,11 @@ void TFrKvListeBLfact::InscrireNotifications() {
 // Refresh
 
 void TFrKvListeBLfact::Actualiser(const TGUID &AId) {
-    TListeBLfactInfoParams *p = GetInfoParams();
-    if (p->flgError)
-        return;
-    TKv7PgSqlGridView *v = view();
-    if (!p->Title.isEmpty())
-        SetTitleForm(p->Title);
-    v->BeginBestFitUpdate();
-    struct TFinAjustement {
-        TKv7PgSqlGridView *v;
-        ~TFinAjustement() { v->EndBestFitUpdate(); }
-    } finAjustement{v};
-    try {
+    const TListeBLfactInfoParams *p = GetInfoParams();
+    TEtapesRemplissage etapes;
+    etapes.Avant = [&] {
+        if (!p->Title.isEmpty())
+            SetTitleForm(p->Title);
         MasquerGroupesVides(FPanneau);
         SurlignerFiltre(Datedeb(), p->Datedeb > 0);
         SurlignerFiltre(DateFin(), p->DateFin > 0);
@@ -686,32 +678,10 @@ void TFrKvListeBLfact::Actualiser(const TGUID &AId) {
         SurlignerFiltre(FCatClient, !p->catcli.IsEmpty());
         SurlignerFiltre(Fcatlienfacture, !p->CatLienfact.IsEmpty());
         FBande1 = FBande2 = FTexte1 = FTexte2 = QColor();
-        {
-            const TDataChgGuard garde(CompteurDataChg());
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            if (FPremiereActualisation)
-                v->FillGrid();
-            else
-                ActualiseGrilleForce();
-            AppliquerDroitsBarre(v->ColByName(QStringLiteral("CODECAT"))->Index());
-            t.Finish();
-        }
-        // The view state is a comfort: a state that cannot be applied leaves the list as it is.
-        JournaliserEchec(QStringLiteral("TFrKvListeBLfact.EtatVue"), [&] {
-            if (FPremiereActualisation && !FxmlDocViewState().isNull()) {
-                TcxTableGridViewStateStorage etat;
-                etat.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-            }
-        });
-        FPremiereActualisation = false;
-        FocaliserLigne(QStringLiteral("id"), AId);
-    } catch (const std::exception &e) {
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeBLfact.Actualiser"));
-        Prompts::ShowError(
-            MessageException(e) + QStringLiteral("\r") +
-            QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer"));
-    }
+    };
+    etapes.Apres = [this] { AppliquerDroitsBarre(view()->ColByName(QStringLiteral("CODECAT"))->Index()); };
+    etapes.ColonneId = QStringLiteral("id");
+    RemplirGrille(AId, QStringLiteral("TFrKvListeBLfact"), etapes);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -137,7 +137,6 @@ private:
     TBarButton *FbtToggleLie = nullptr;
     TBarPopupMenu *FPopupGrille = nullptr;
     std::unique_ptr<TPanneauLignesDocument> FLignes;
-    bool FPremiereActualisation = false;
     int FTypeOperCible = 0;
     int FTypeOperTiers = 0;
     QColor FBande1, FBande2, FTexte1, FTexte2;

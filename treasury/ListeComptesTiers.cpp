@@ -13,7 +13,6 @@
 #include "framework/PeriodeListe.h"
 #include "framework/documents/FenetresDocuments.h"
 #include "framework/documents/ServicesDocuments.h"
-#include "kit/GridViewState.h"
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "kit/Kv7PropertiesStore.h"
@@ -454,15 +453,9 @@ void TFrKvListeCompteCli::InscrireNotifications() {
 
 void TFrKvListeCompteCli::Actualiser(const TGUID &AId) {
     TListeCompteCliInfoParams *p = GetInfoParams();
-    if (p->flgError)
-        return;
-    TKv7PgSqlGridView *v = view();
-    v->BeginBestFitUpdate();
-    try {
-        TcxTableGridViewStateStorage etat;
-        const bool avaitLignes = v->DataController()->RecordCount() > 0;
-        if (avaitLignes)
-            etat.SaveState(v, true);
+    TEtapesRemplissage etapes;
+    etapes.Avant = [&] {
+        TKv7PgSqlGridView *v = view();
         LayoutBase()->FindItem(QStringLiteral("itmRepresentant"))->SetVisible(!p->comptepresentant());
         LayoutBase()->FindItem(QStringLiteral("itmCommerciale"))->SetVisible(infostock.CheckCommercial());
         FGrpFiltreTiers->SetVisible(true);
@@ -480,37 +473,14 @@ void TFrKvListeCompteCli::Actualiser(const TGUID &AId) {
         SurlignerFiltre(FFiltreClients, p->filtre.value_or(0) > 0);
         SurlignerFiltre(FClassRep, p->comptepresentant());
         SurlignerFiltre(FRepresentant, !p->coderep.IsEmpty());
-        {
-            const TDataChgGuard garde(CompteurDataChg());
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            v->FillGrid();
-            t.Finish();
-        }
+    };
+    etapes.Apres = [this] {
+        TKv7PgSqlGridView *v = view();
         if (TGridColumn *c = v->ColByName(v->objectName() + QStringLiteral("CATCLI_ID")))
             AppliquerDroitsBarre(c->Index());
-        JournaliserEchec(QStringLiteral("TFrKvListeCompteCli.EtatVue"), [&] {
-            if (avaitLignes)
-                etat.LoadState(v, true);
-            else if (FPremiereActualisation && !FxmlDocViewState().isNull())
-                etat.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-        });
-        FPremiereActualisation = false;
-        if (!AId.IsEmpty())
-            for (int r = 0; r < v->DataController()->RecordCount(); ++r)
-                if (VarVersGuid(v->GetValueByColName(QStringLiteral("CODECLI_ID"), r)) == AId) {
-                    v->DataController()->SetFocusedRecordIndex(r);
-                    break;
-                }
-    } catch (const std::exception &e) {
-        v->EndBestFitUpdate();
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeCompteCli.Actualiser"));
-        Prompts::ShowError(
-            MessageException(e) +
-            QStringLiteral("\rEffacer la sauvegarde des paramètres de la grille et recommencer"));
-        return;
-    }
-    v->EndBestFitUpdate();
+    };
+    etapes.ColonneId = QStringLiteral("CODECLI_ID");
+    RemplirGrille(AId, QStringLiteral("TFrKvListeCompteCli"), etapes);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -103,7 +103,6 @@ private:
     void TypeOperParDefaut();
 
     QString FSqlClassique;
-    bool FPremiereActualisation = true;
     TLayoutGroup *FGrpFiltreTiers = nullptr;
     TKvComboBox *FCatCompteCli = nullptr;
     TKvComboBox *FTypeClient = nullptr;

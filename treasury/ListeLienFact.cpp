@@ -6,7 +6,6 @@
 #include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
 #include "framework/documents/Docs.h"
-#include "kit/GridViewState.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
@@ -15,7 +14,6 @@
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
-#include "platform/prompts/Prompts.h"
 
 #include <QtWidgets/QMenu>
 
@@ -163,40 +161,10 @@ void TfrKvListeLienfact::CreateFrame() {
 }
 
 void TfrKvListeLienfact::Actualiser(const TGUID &AId) {
-    TLienfactInfoParams *p = GetInfoParams();
-    if (p->flgError)
-        return;
-    TKv7PgSqlGridView *v = view();
-    v->BeginBestFitUpdate();
-    struct TFinAjustement {
-        TKv7PgSqlGridView *v;
-        ~TFinAjustement() { v->EndBestFitUpdate(); }
-    } finAjustement{v};
-    try {
-        SetTitleForm(QStringLiteral("Liaison Documents"));
-        {
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            if (FPremiereActualisation)
-                v->FillGrid();
-            else
-                ActualiseGrilleForce();
-            t.Finish();
-        }
-        JournaliserEchec(QStringLiteral("TfrKvListeLienfact.EtatVue"), [&] {
-            if (FPremiereActualisation && !FxmlDocViewState().isNull()) {
-                TcxTableGridViewStateStorage etat;
-                etat.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-            }
-        });
-        FPremiereActualisation = false;
-        FocaliserLigne(QStringLiteral("CODEFACT"), AId);
-    } catch (const std::exception &e) {
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TfrKvListeLienfact.Actualiser"));
-        Prompts::ShowError(
-            MessageException(e) + QStringLiteral("\r") +
-            QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer"));
-    }
+    TEtapesRemplissage etapes;
+    etapes.Avant = [this] { SetTitleForm(QStringLiteral("Liaison Documents")); };
+    etapes.ColonneId = QStringLiteral("CODEFACT");
+    RemplirGrille(AId, QStringLiteral("TfrKvListeLienfact"), etapes);
 }
 
 bool TfrKvListeLienfact::OnDoubleClick(int) {

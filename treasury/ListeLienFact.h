@@ -44,7 +44,6 @@ protected:
 
 private:
     TBarButton *FbtEdit = nullptr;
-    bool FPremiereActualisation = false;
 };
 
 class TFoKvListeLienFact : public TFoBase {

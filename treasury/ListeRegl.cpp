@@ -12,7 +12,6 @@
 #include "framework/RemplirGrilleCode.h"
 #include "framework/documents/DocInfoParams.h"
 #include "framework/documents/Docs.h"
-#include "kit/GridViewState.h"
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/ErrorSink.h"
@@ -23,7 +22,6 @@
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
-#include "platform/prompts/Prompts.h"
 
 #include <QtWidgets/QTableView>
 
@@ -498,7 +496,7 @@ void TFrKvListeRegl::CreateFrame() {
             if (it && it->Visible() && !g.IsEmpty())
                 c->SetKeyFieldValue(GUIDToString(g));
         }
-        FFirstActualise = true;
+        FPremiereActualisation = true;
     }
     Actualiser(GetInfoParams()->Id());
 }
@@ -577,15 +575,9 @@ void TFrKvListeRegl::InscrireNotifications() {
 // Refresh
 
 void TFrKvListeRegl::Actualiser(const TGUID &AId) {
-    TListeReglInfoParams *p = GetInfoParams();
-    if (p->flgError)
-        return;
-    TKv7PgSqlGridView *v = view();
-    v->BeginBestFitUpdate();
-    try {
-        TcxTableGridViewStateStorage etat;
-        if (!FFirstActualise)
-            etat.SaveState(v, true);
+    const TListeReglInfoParams *p = GetInfoParams();
+    TEtapesRemplissage etapes;
+    etapes.Avant = [&] {
         MasquerGroupesVides(FPanneau);
         SurlignerFiltre(FTypesReglement, p->TypeX().value_or(0) > 0);
         SurlignerFiltre(Datedeb(), p->Datedeb > 0);
@@ -595,42 +587,18 @@ void TFrKvListeRegl::Actualiser(const TGUID &AId) {
         SurlignerFiltre(FMagExp, !p->mag().IsEmpty());
         SurlignerFiltre(FCatClient, !p->catcli.IsEmpty());
         SurlignerFiltre(FCatCompte, !p->CatCompteCli().IsEmpty());
-        {
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            {
-                const TDataChgGuard garde(CompteurDataChg());
-                v->FillGrid();
-            }
-            // Rows of a category: the pop-up's entries come with the rights of that category.
-            if (v->DataController()->RecordCount() > 0 &&
-                !VarVersGuid(v->GetValueAtRecordIndex(v->ColByName(QStringLiteral("CODECAT")), 0))
-                     .IsEmpty()) {
-                if (!FNouveauRefuse)
-                    FbtAddReglTiers->SetVisible(ivAlways);
-                AppliquerDroitsBarre(v->ColByName(QStringLiteral("CODECAT"))->Index());
-            }
-            t.Finish();
+    };
+    etapes.Apres = [this] {
+        // Rows of a category: the pop-up's entries come with the rights of that category.
+        TKv7PgSqlGridView *v = view();
+        if (v->DataController()->RecordCount() > 0 &&
+            !VarVersGuid(v->GetValueAtRecordIndex(v->ColByName(QStringLiteral("CODECAT")), 0)).IsEmpty()) {
+            if (!FNouveauRefuse)
+                FbtAddReglTiers->SetVisible(ivAlways);
+            AppliquerDroitsBarre(v->ColByName(QStringLiteral("CODECAT"))->Index());
         }
-        JournaliserEchec(QStringLiteral("TFrKvListeRegl.EtatVue"), [&] {
-            if (FFirstActualise) {
-                if (!FxmlDocViewState().isNull())
-                    etat.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-            } else {
-                etat.LoadState(v, true);
-            }
-        });
-        FFirstActualise = false;
-        FocaliserLigne(FitemKey, AId);
-    } catch (const std::exception &e) {
-        v->EndBestFitUpdate();
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeRegl.Actualiser"));
-        Prompts::ShowError(
-            MessageException(e) + QStringLiteral("\r") +
-            QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer"));
-        return;
-    }
-    v->EndBestFitUpdate();
+    };
+    RemplirGrille(AId, QStringLiteral("TFrKvListeRegl"), etapes);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -95,7 +95,6 @@ public:
     TKvComboBox *CatCompte() const { return FCatCompte; }
     TBarSubItem *btAddReglTiers() const { return FbtAddReglTiers; }
     TBarButton *Bouton(const QString &AName) const;
-    bool FirstActualise() const { return FFirstActualise; }
 
 protected:
     // The document editors' side, overridden by tests.
@@ -123,7 +122,6 @@ private:
     TLayoutGroup *FPanneau = nullptr;
     TBarSubItem *FbtAddReglTiers = nullptr;
     TBarPopupMenu *FPopupGrille = nullptr;
-    bool FFirstActualise = false;
     bool FNouveauRefuse = false;
 };
 

@@ -8,7 +8,6 @@
 #include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
 #include "framework/documents/Docs.h"
-#include "kit/GridViewState.h"
 #include "kit/Kv7EditMontant.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "kit/Kv7PropertiesStore.h"
@@ -499,42 +498,17 @@ void TFrKvMvtBanque::InscrireNotifications() {
 }
 
 void TFrKvMvtBanque::Actualiser(const TGUID &AId) {
-    TMvtBanqueInfoParams *p = GetInfoParams();
-    if (p->flgError)
-        return;
-    TKv7PgSqlGridView *v = view();
-    v->BeginBestFitUpdate();
-    try {
+    const TMvtBanqueInfoParams *p = GetInfoParams();
+    TEtapesRemplissage etapes;
+    etapes.Avant = [&] {
         SurlignerFiltre(Datedeb(), p->Datedeb > 0);
         SurlignerFiltre(DateFin(), p->DateFin > 0);
-        {
-            const TDataChgGuard garde(CompteurDataChg());
-            if (FPremiereActualisation)
-                v->FillGrid();
-            else
-                ActualiseGrilleForce();
-        }
+    };
+    etapes.Apres = [&] {
         AppliquerDroitsCategorie(p->Id());
-        JournaliserEchec(QStringLiteral("TFrKvMvtBanque.EtatVue"), [&] {
-            if (FPremiereActualisation && !FxmlDocViewState().isNull()) {
-                TcxTableGridViewStateStorage etat;
-                etat.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-            }
-        });
-        FPremiereActualisation = false;
-        if (!AId.IsEmpty())
-            v->SetFocusRecordAt(FitemKey, GUIDToString(AId));
         AfficherPied();
-    } catch (const std::exception &e) {
-        v->EndBestFitUpdate();
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvMvtBanque.Actualiser"));
-        Prompts::ShowError(
-            MessageException(e) +
-            QStringLiteral("\rEffacer la sauvegarde des paramètres de la grille et recommencer"));
-        return;
-    }
-    v->EndBestFitUpdate();
+    };
+    RemplirGrille(AId, QStringLiteral("TFrKvMvtBanque"), etapes);
 }
 
 void TFrKvMvtBanque::AfficherPied() {

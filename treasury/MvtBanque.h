@@ -116,7 +116,6 @@ private:
 
     std::unique_ptr<TTresoreInfo> FTresoreInfo;
     QList<TGUID> FCatTransfert;
-    bool FPremiereActualisation = true;
     TKvComboBox *FOperation = nullptr;
     TKvTextEdit *FNombanque = nullptr;
     TKvTextEdit *FNoCompte = nullptr;

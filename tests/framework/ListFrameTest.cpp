@@ -10,11 +10,15 @@
 #include "framework/FrBaseKvSqlGrid.h"
 #include "framework/GridConditionalRules.h"
 #include "framework/KindFilterCombos.h"
+#include "kit/GridViewState.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/GridDataController.h"
+#include "platform/prompts/Prompts.h"
 #include "platform/theme/Contrast.h"
 #include "tests/support/PgDossierTest.h"
 
@@ -47,6 +51,36 @@ public:
     }
     int Actualisations = 0;
     int Ouvertures = 0;
+};
+
+// A list over the periods that refreshes through RemplirGrille; Avant and Apres note the rows they
+// see, and a wrong statement can be asked for.
+class TFrListePeriodes : public TFrBasekvSqlGrid {
+public:
+    TFrListePeriodes() : TFrBasekvSqlGrid(nullptr) {
+        TKv7PgSqlGridView *v = view();
+        for (const char *champ : {"id", "nom"}) {
+            TGridColumn *c = v->CreateColumn();
+            c->SetName(v->objectName() + QLatin1String(champ));
+        }
+        FitemKey = v->ColByName(QStringLiteral("id"));
+    }
+    void Actualiser(const TGUID &AId) override {
+        TEtapesRemplissage etapes;
+        etapes.Avant = [this] {
+            view()->SetSQL({Fausse ? QStringLiteral("select id, nom_absent from periodeclotures")
+                                   : QStringLiteral("select id, nom from periodeclotures order by datedeb")});
+            Vues << QStringLiteral("avant %1").arg(view()->DataController()->RecordCount());
+        };
+        etapes.Apres = [this] {
+            Vues << QStringLiteral("apres %1").arg(view()->DataController()->RecordCount());
+        };
+        Rempli = RemplirGrille(AId, QStringLiteral("TFrListePeriodes"), etapes);
+    }
+    TGUID IdFocus() const { return VarVersGuid(view()->GetValue(FitemKey)); }
+    bool Fausse = false;
+    bool Rempli = false;
+    QStringList Vues;
 };
 
 void Attendre() {
@@ -408,6 +442,63 @@ TEST(ListFrameDoubleClick, AModalListValidatesAndOtherwiseTheRecordOpensLater) {
     f->viewCellDblClick(-1);
     Attendre();
     EXPECT_EQ(f->Ouvertures, 1) << "no record, nothing";
+}
+
+// ---- the refresh of a list
+
+TEST_F(ListFrameTest, ARefreshFocusesTheRowAskedForAndKeepsTheFocusedRowWhereverItMoves) {
+    TFrListePeriodes f;
+    f.CreateFrame();
+    f.Actualiser(G(P2023));
+    EXPECT_TRUE(f.Rempli);
+    EXPECT_EQ(f.Vues, (QStringList{"avant 0", "apres 2"}));
+    EXPECT_EQ(f.IdFocus(), G(P2023));
+
+    // A period sorted before it moves the focused row down one place.
+    db->ExecuteDirect(QStringLiteral("begin"));
+    db->ExecuteDirect(QStringLiteral("insert into periodeclotures (id, nom, datedeb, datefin) values "
+                                     "(gen_random_uuid(), 'Exercice 2022', '2022-01-01', '2022-12-31')"));
+    f.Actualiser(TGUID::Empty());
+    db->ExecuteDirect(QStringLiteral("rollback"));
+    EXPECT_EQ(f.view()->DataController()->RecordCount(), 3);
+    EXPECT_EQ(f.IdFocus(), G(P2023));
+    f.Actualiser(G(P2024));
+    EXPECT_EQ(f.IdFocus(), G(P2024)) << "the row asked for wins over the kept one";
+}
+
+TEST_F(ListFrameTest, TheFirstRefreshAppliesTheLayoutSavedWithTheWindow) {
+    TFrListePeriodes avant;
+    avant.CreateFrame();
+    avant.Actualiser(G(P2023));
+    TFrListePeriodes f;
+    f.CreateFrame();
+    TcxTableGridViewStateStorage().SaveStateToXmlDoc(avant.view(), avant.FitemKey, f.FxmlDocViewState());
+    f.Actualiser(TGUID::Empty());
+    EXPECT_EQ(f.IdFocus(), G(P2023));
+}
+
+TEST_F(ListFrameTest, AFailedRefreshIsShownOnceWithTheAdviceAndStopsTheNextOnes) {
+    TScriptedPrompts prompts({TPromptResult::OK});
+    TFrListePeriodes f;
+    f.CreateFrame();
+    f.Fausse = true;
+    f.Actualiser(TGUID::Empty());
+    EXPECT_FALSE(f.Rempli);
+    EXPECT_TRUE(f.InfoParams()->flgError);
+    EXPECT_EQ(f.Vues, QStringList{"avant 0"}) << "nothing after the failed fill";
+    ASSERT_EQ(prompts.Asked().size(), 1);
+    EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Error);
+    EXPECT_TRUE(prompts.Asked()[0].Text.contains(QStringLiteral("nom_absent")));
+    EXPECT_TRUE(prompts.Asked()[0].Text.endsWith(
+        QStringLiteral("\r\nEffacer la sauvegarde des paramètres de la grille et recommencer")))
+        << prompts.Asked()[0].Text.toStdString();
+
+    f.Fausse = false;
+    f.Actualiser(G(P2023));
+    EXPECT_FALSE(f.Rempli);
+    EXPECT_EQ(f.Vues.size(), 1) << "no later refresh runs";
+    EXPECT_EQ(prompts.Asked().size(), 1);
+    EXPECT_TRUE(prompts.Unexpected().isEmpty());
 }
 
 // ---- kind combos

@@ -333,7 +333,7 @@ TEST_F(ListeArtFourTest, AFailingListIsMarkedAndLoadsNoMore) {
     EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Error);
     EXPECT_TRUE(prompts.Asked()[0].Text.contains(QStringLiteral("puachat")));
     EXPECT_TRUE(prompts.Asked()[0].Text.endsWith(
-        QStringLiteral("\rEffacer la sauvegarde des paramètres de la grille et recommencer")));
+        QStringLiteral("\r\nEffacer la sauvegarde des paramètres de la grille et recommencer")));
     EXPECT_TRUE(f->InfoParams()->flgError);
     f->ChoisirFournisseur(G(F1));
     EXPECT_EQ(prompts.Asked().size(), 1) << "no further load while the mark is set";

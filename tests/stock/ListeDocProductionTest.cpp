@@ -220,7 +220,7 @@ TEST_F(ListeDocProduction, AFailingStatementFreezesTheListWithItsMessage) {
     EXPECT_TRUE(f->GetInfoParams()->flgError);
     ASSERT_FALSE(prompts.Asked().isEmpty());
     EXPECT_TRUE(prompts.Asked().last().Text.endsWith(
-        QStringLiteral("\rEffacer la sauvegarde des paramètres de la grille et recommencer")));
+        QStringLiteral("\r\nEffacer la sauvegarde des paramètres de la grille et recommencer")));
     f->fichesProduction()->SetItemIndex(1);
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 0) << "later refreshes do nothing";
 }
