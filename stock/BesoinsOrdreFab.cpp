@@ -75,6 +75,10 @@ TFrKvBesoinsOrdreFab::TFrKvBesoinsOrdreFab(QWidget *aOwner)
     : TFrBasekvSqlGrid(aOwner, InfoParamsClassOf<TBasekvSqlGridInfoParams>()) {
     TKv7PgSqlGridView *v = view();
     v->SetSQL({SqlBesoins});
+    // The period editors stay hidden here (one order, whatever the dates): without a drop-down
+    // calendar, none is built for them when the window opens.
+    for (TKvDateEdit *e : {Datedeb(), DateFin()})
+        e->setCalendarPopup(false);
     ConstruireColonnes();
     ConstruireEntete();
     ConstruireBarre();
@@ -88,6 +92,9 @@ TFrKvBesoinsOrdreFab::~TFrKvBesoinsOrdreFab() {
 
 void TFrKvBesoinsOrdreFab::ConstruireColonnes() {
     TKv7PgSqlGridView *v = view();
+    // The grid lays its columns out once, at the end, not after each setting.
+    TGridDataController *dc = v->DataController();
+    dc->BeginUpdate();
     enum TGenre { Texte, Quantite, Montant };
     struct TColonne {
         const char *Champ, *Legende;
@@ -129,6 +136,7 @@ void TFrKvBesoinsOrdreFab::ConstruireColonnes() {
         if (c.Somme)
             col->SetFooterSummary(TGridSummaryKind::Sum, format);
     }
+    dc->EndUpdate();
     FitemKey = v->ColByName(QStringLiteral("CODEART_ID"));
 
     TGridOptionsData &d = v->OptionsData();
