@@ -138,6 +138,7 @@ void TFrKvBesoinsOrdreFab::ConstruireColonnes() {
     }
     dc->EndUpdate();
     FitemKey = v->ColByName(QStringLiteral("CODEART_ID"));
+    FColStatut = v->ColByName(QStringLiteral("STATUT_DISPO"));
 
     TGridOptionsData &d = v->OptionsData();
     d.Editing = false;
@@ -360,9 +361,8 @@ void TFrKvBesoinsOrdreFab::AppliquerFiltreManquants() {
 void TFrKvBesoinsOrdreFab::viewCustomDrawCell(TGridCellDrawInfo &ACell) {
     TFrBasekvSqlGrid::viewCustomDrawCell(ACell);
     // The focused row keeps the list's highlight.
-    if (ACell.RecordIndex < 0 || ACell.Selected || ACell.Focused ||
-        ACell.RecordIndex == view()->FocusedRecordIndex() ||
-        ACell.Column != view()->ColByName(QStringLiteral("STATUT_DISPO")))
+    if (ACell.Column != FColStatut || ACell.RecordIndex < 0 || ACell.Selected || ACell.Focused ||
+        ACell.RecordIndex == view()->FocusedRecordIndex())
         return;
     struct TCouleur {
         const char *Statut;
