@@ -70,6 +70,13 @@ void RestoreFromStream(TGridTableView *view, const QByteArray &data, const QStri
         return;
 
     TGridDataController *dc = view->DataController();
+    // One layout of the grid at the end, not one after each column's width, visibility or sum;
+    // the bracket closes even when a saved value cannot be read.
+    view->BeginUpdate();
+    struct Fin {
+        TGridTableView *v;
+        ~Fin() { v->EndUpdate(); }
+    } fin{view};
     struct Saved {
         TGridColumn *column;
         int position, sort, sortIndex, groupIndex;
@@ -99,7 +106,6 @@ void RestoreFromStream(TGridTableView *view, const QByteArray &data, const QStri
             column->SetGroupSummary(kind, format);
     }
 
-    view->BeginUpdate();
     std::vector<Saved> byPosition = found;
     std::stable_sort(byPosition.begin(), byPosition.end(),
                      [](const Saved &a, const Saved &b) { return a.position < b.position; });
@@ -126,7 +132,6 @@ void RestoreFromStream(TGridTableView *view, const QByteArray &data, const QStri
                      [](const Saved &a, const Saved &b) { return a.groupIndex < b.groupIndex; });
     for (const Saved &s : byGroup)
         dc->GroupBy(s.column);
-    view->EndUpdate();
 }
 
 } // namespace KvGridViewLayout

@@ -75,6 +75,10 @@ TFrKvBesoinsOrdreFab::TFrKvBesoinsOrdreFab(QWidget *aOwner)
     : TFrBasekvSqlGrid(aOwner, InfoParamsClassOf<TBasekvSqlGridInfoParams>()) {
     TKv7PgSqlGridView *v = view();
     v->SetSQL({SqlBesoins});
+    // The period editors stay hidden here (one order, whatever the dates): without a drop-down
+    // calendar, none is built for them when the window opens.
+    for (TKvDateEdit *e : {Datedeb(), DateFin()})
+        e->setCalendarPopup(false);
     ConstruireColonnes();
     ConstruireEntete();
     ConstruireBarre();
@@ -88,6 +92,9 @@ TFrKvBesoinsOrdreFab::~TFrKvBesoinsOrdreFab() {
 
 void TFrKvBesoinsOrdreFab::ConstruireColonnes() {
     TKv7PgSqlGridView *v = view();
+    // The grid lays its columns out once, at the end, not after each setting.
+    TGridDataController *dc = v->DataController();
+    dc->BeginUpdate();
     enum TGenre { Texte, Quantite, Montant };
     struct TColonne {
         const char *Champ, *Legende;
@@ -129,7 +136,9 @@ void TFrKvBesoinsOrdreFab::ConstruireColonnes() {
         if (c.Somme)
             col->SetFooterSummary(TGridSummaryKind::Sum, format);
     }
+    dc->EndUpdate();
     FitemKey = v->ColByName(QStringLiteral("CODEART_ID"));
+    FColStatut = v->ColByName(QStringLiteral("STATUT_DISPO"));
 
     TGridOptionsData &d = v->OptionsData();
     d.Editing = false;
@@ -352,9 +361,8 @@ void TFrKvBesoinsOrdreFab::AppliquerFiltreManquants() {
 void TFrKvBesoinsOrdreFab::viewCustomDrawCell(TGridCellDrawInfo &ACell) {
     TFrBasekvSqlGrid::viewCustomDrawCell(ACell);
     // The focused row keeps the list's highlight.
-    if (ACell.RecordIndex < 0 || ACell.Selected || ACell.Focused ||
-        ACell.RecordIndex == view()->FocusedRecordIndex() ||
-        ACell.Column != view()->ColByName(QStringLiteral("STATUT_DISPO")))
+    if (ACell.Column != FColStatut || ACell.RecordIndex < 0 || ACell.Selected || ACell.Focused ||
+        ACell.RecordIndex == view()->FocusedRecordIndex())
         return;
     struct TCouleur {
         const char *Statut;

@@ -90,6 +90,8 @@ private:
     void OuvrirFicheStock(const TGUID &ACodeArt);
 
     TGUID FMagMatId;
+    // The status column, coloured cell by cell.
+    TGridColumn *FColStatut = nullptr;
     bool FirstActualise = true;
     TKvTextEdit *FNumOF = nullptr;
     TKvTextEdit *FDateOF = nullptr;

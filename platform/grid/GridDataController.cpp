@@ -92,7 +92,7 @@ TGridColumn *TGridDataController::CreateColumn() {
     FColumns.push_back(std::make_unique<TGridColumn>(this));
     TGridColumn *c = FColumns.back().get();
     FPositions.push_back(c);
-    if (OnColumnsChanged)
+    if (OnColumnsChanged && !Updating())
         OnColumnsChanged();
     return c;
 }
@@ -138,7 +138,7 @@ void TGridDataController::MoveColumn(TGridColumn *column, int position) {
     FPositions.erase(it);
     position = std::clamp(position, 0, int(FPositions.size()));
     FPositions.insert(FPositions.begin() + position, column);
-    if (OnColumnsChanged)
+    if (OnColumnsChanged && !Updating())
         OnColumnsChanged();
 }
 
@@ -848,7 +848,7 @@ void TGridDataController::SetSummaryItem(TGridColumn *column, TGridSummaryPositi
         RebuildRows();
         if (OnLayoutChanged)
             OnLayoutChanged();
-    } else if (OnColumnsChanged) {
+    } else if (OnColumnsChanged && !Updating()) {
         OnColumnsChanged();
     }
 }

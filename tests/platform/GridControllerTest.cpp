@@ -1,7 +1,9 @@
 #include "platform/grid/GridDataController.h"
 #include "platform/grid/GridDataSource.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 
 namespace {
 
@@ -162,6 +164,30 @@ TEST_F(GridController, UpdateBracketRebuildsOnce) {
     EXPECT_EQ(layouts, 0);
     dc.EndUpdate();
     EXPECT_EQ(layouts, 1);
+}
+
+// Columns made, moved or given a sum inside a bracket tell the view once, at its end; outside,
+// at once.
+TEST_F(GridController, UpdateBracketTellsColumnChangesOnce) {
+    int changes = 0;
+    dc.OnColumnsChanged = [&] { ++changes; };
+    dc.BeginUpdate();
+    TGridColumn *extra = dc.CreateColumn();
+    extra->SetWidth(70);
+    dc.MoveColumn(extra, 0);
+    amount->SetFooterSummary(TGridSummaryKind::Sum, QStringLiteral("0.00"));
+    EXPECT_EQ(changes, 0);
+    dc.EndUpdate();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(dc.ColumnsByPosition().front(), extra);
+
+    for (const std::function<void()> &change : std::initializer_list<std::function<void()>>{
+             [&] { dc.CreateColumn(); }, [&] { dc.MoveColumn(extra, 2); },
+             [&] { cat->SetFooterSummary(TGridSummaryKind::Count, {}); }}) {
+        changes = 0;
+        change();
+        EXPECT_EQ(changes, 1);
+    }
 }
 
 } // namespace
