@@ -11,7 +11,6 @@
 #include "framework/documents/DocInfoParams.h"
 #include "framework/documents/Docs.h"
 #include "framework/documents/FoBaseDocument.h"
-#include "kit/GridViewState.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/DateTime.h"
 #include "platform/ErrorSink.h"
@@ -216,7 +215,7 @@ void TFrKvBesoinsOrdreFab::CreateFrame() {
         ChargerEnteteOF();
         RemplirMagasinMatieres();
     }
-    FirstActualise = true;
+    FPremiereActualisation = true;
     Actualiser(TGUID::Empty());
 }
 
@@ -283,42 +282,13 @@ void TFrKvBesoinsOrdreFab::RemplirMagasinMatieres() {
 // Refresh
 
 void TFrKvBesoinsOrdreFab::Actualiser(const TGUID &AId) {
-    TBasekvSqlGridInfoParams *p = InfoParams();
-    if (p->flgError)
+    if (InfoParams()->flgError)
         return;
     SetTitleForm(QStringLiteral("Contrôle matières OF ") + FNumOF->Text());
-    TKv7PgSqlGridView *v = view();
-    v->BeginBestFitUpdate();
-    try {
-        TcxTableGridViewStateStorage etat;
-        const bool avaitLignes = !FirstActualise && v->DataController()->RecordCount() > 0;
-        if (avaitLignes)
-            etat.SaveState(v, true);
-        {
-            const TDataChgGuard garde(CompteurDataChg());
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            v->FillGrid(true);
-            t.Finish();
-        }
-        JournaliserEchec(QStringLiteral("TFrKvBesoinsOrdreFab.EtatVue"), [&] {
-            if (avaitLignes)
-                etat.LoadState(v, true);
-            else if (FirstActualise && !FxmlDocViewState().isNull())
-                etat.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-        });
-        FirstActualise = false;
-        AppliquerFiltreManquants();
-        FocaliserLigne(FitemKey, AId);
-    } catch (const std::exception &e) {
-        v->EndBestFitUpdate();
-        p->flgError = true;
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvBesoinsOrdreFab.Actualiser"));
-        Prompts::ShowError(
-            MessageException(e) + QStringLiteral("\r\n") +
-            QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer"));
-        return;
-    }
-    v->EndBestFitUpdate();
+    TEtapesRemplissage etapes;
+    // The "missing only" filter follows its box whatever the refill brought.
+    etapes.Apres = [this] { AppliquerFiltreManquants(); };
+    RemplirGrille(AId, QStringLiteral("TFrKvBesoinsOrdreFab"), etapes);
 }
 
 // ---------------------------------------------------------------------------------------------

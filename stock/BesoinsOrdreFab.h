@@ -92,7 +92,6 @@ private:
     TGUID FMagMatId;
     // The status column, coloured cell by cell.
     TGridColumn *FColStatut = nullptr;
-    bool FirstActualise = true;
     TKvTextEdit *FNumOF = nullptr;
     TKvTextEdit *FDateOF = nullptr;
     TKvTextEdit *FDesOF = nullptr;
