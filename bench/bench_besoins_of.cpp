@@ -20,11 +20,9 @@
 #include "stock/BesoinsOrdreFab.h"
 #include "tests/support/PgTest.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
-#include <algorithm>
 
 namespace {
 
@@ -83,75 +81,41 @@ TFoBase *OuvrirBesoins(const TGUID &AOrdre) {
 }
 
 int Demo(const QString &ABase, const QString &AOrdre) {
-    auto db = Connect(ABase);
-    DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
-    SessionRights::SetAdministrator();
-    QPointer<TFoBase> w = OuvrirBesoins(TextToGuid(AOrdre));
-    w->show();
-    const int code = BoucleDemo();
-    delete w.data();
-    DatabaseAccessor = nullptr;
+    return MontrerDemo(
+        ABase, true, [&] { return OuvrirBesoins(TextToGuid(AOrdre)); }, false);
+}
+
+int Mesurer(TKvPgDataBase &db) {
+    std::printf("making an order of %d materials...\n", kMatieres);
+    Remplir(db);
+    const TGUID ordre = TextToGuid(QString::fromLatin1(Ordre));
+    const TGUID magasin = TextToGuid(QStringLiteral("{00000000-0000-7000-8001-000000000001}"));
+    TBasekvSqlGridInfoParams pSql;
+    pSql.SetId(ordre);
+    const QString sql = SqlDeListe<TFoKvBesoinsOrdreFab, TFrKvBesoinsOrdreFab>(pSql);
+    Timing bare, liste, vide;
+    int lignes = 0;
+    for (int round = 0; round < 3; ++round) {
+        lignes = MesurerAppelNu(db, sql, bare, [&](TKvPgSql &q) {
+            q.ParamByName(QStringLiteral("codefact"))->SetAsGuid(ordre);
+            q.ParamByName(QStringLiteral("mag"))->SetAsGuid(magasin);
+        });
+        TBasekvSqlGridInfoParams p;
+        p.SetId(ordre);
+        MesurerPremierePage<TFoKvBesoinsOrdreFab, TFrKvBesoinsOrdreFab>(p, liste, lignes);
+        // What the window costs whatever the order: the same window on an order without lines.
+        TBasekvSqlGridInfoParams sans;
+        sans.SetId(TextToGuid(QStringLiteral("{00000000-0000-7000-8033-000000000002}")));
+        MesurerPremierePage<TFoKvBesoinsOrdreFab, TFrKvBesoinsOrdreFab>(sans, vide, 0);
+    }
+    std::printf("material needs of an order, %d rows:\n", lignes);
+    const int code = RapporterPremierePage("of_besoins_matieres", bare, liste) ? 0 : 1;
+    std::printf("  %-35s %9.1f ms (%.1f cpu)\n", "window on an order without lines", vide.wall, vide.cpu);
     return code;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    const bool demo = argc > 3 && QByteArray(argv[1]) == "--demo";
-    if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
-    QApplication app(argc, argv);
-    if (demo)
-        return Demo(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
-
-    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_besoins_of"));
-    int code = 0;
-    {
-        auto db = Connect(base);
-        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
-        SessionRights::SetAdministrator();
-        std::printf("making an order of %d materials...\n", kMatieres);
-        Remplir(*db);
-        const TGUID ordre = TextToGuid(QString::fromLatin1(Ordre));
-        const TGUID magasin = TextToGuid(QStringLiteral("{00000000-0000-7000-8001-000000000001}"));
-        QString sql;
-        {
-            std::unique_ptr<TFoBase> w(OuvrirBesoins(ordre));
-            sql = static_cast<TFrKvBesoinsOrdreFab *>(w->GetFrame())
-                      ->view()
-                      ->GetSQL()
-                      .join(QStringLiteral("\r\n"));
-        }
-        Timing bare, liste, vide;
-        int lignes = 0;
-        for (int round = 0; round < 3; ++round) {
-            {
-                QElapsedTimer t;
-                t.start();
-                const double c0 = CpuMs();
-                TKvPgSql q(db.get());
-                q.SQL().SetText(sql);
-                q.Prepare();
-                q.ParamByName(QStringLiteral("codefact"))->SetAsGuid(ordre);
-                q.ParamByName(QStringLiteral("mag"))->SetAsGuid(magasin);
-                q.Execute();
-                bare.wall = std::min(bare.wall, double(t.nsecsElapsed()) / 1e6);
-                bare.cpu = std::min(bare.cpu, CpuMs() - c0);
-                lignes = q.RecordCount();
-            }
-            TBasekvSqlGridInfoParams p;
-            p.SetId(ordre);
-            MesurerPremierePage<TFoKvBesoinsOrdreFab, TFrKvBesoinsOrdreFab>(p, liste, lignes);
-            // What the window costs whatever the order: the same window on an order without lines.
-            TBasekvSqlGridInfoParams sans;
-            sans.SetId(TextToGuid(QStringLiteral("{00000000-0000-7000-8033-000000000002}")));
-            MesurerPremierePage<TFoKvBesoinsOrdreFab, TFrKvBesoinsOrdreFab>(sans, vide, 0);
-        }
-        std::printf("material needs of an order, %d rows:\n", lignes);
-        code = RapporterPremierePage("of_besoins_matieres", bare, liste) ? 0 : 1;
-        std::printf("  %-35s %9.1f ms (%.1f cpu)\n", "window on an order without lines", vide.wall, vide.cpu);
-        DatabaseAccessor = nullptr;
-    }
-    VelmorTest::DropDatabase(base);
-    return code;
+    return ExecuterBanc(argc, argv, Demo, QStringLiteral("bench_besoins_of"), true, Mesurer);
 }
