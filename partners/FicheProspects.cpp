@@ -8,6 +8,7 @@
 #include "data/KvPgSql.h"
 #include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
+#include "framework/TailleFenetre.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "partners/ListeClient.h"
 #include "platform/DateTime.h"
@@ -21,9 +22,7 @@
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 
-#include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
-#include <QtGui/QScreen>
 #include <QtGui/QValidator>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
@@ -815,11 +814,7 @@ void TFrKvFicheProspects::ViewDragDrop(int ATarget) {
 
 TFoKvFicheProspects::TFoKvFicheProspects(QWidget *aOwner) : TFoBase(aOwner) {
     setWindowTitle(QStringLiteral("Fiche prospection"));
-    // Its designed size, within the screen: on a small screen the buttons stay reachable.
-    QSize taille(1094, 773);
-    if (const QScreen *ecran = QGuiApplication::primaryScreen())
-        taille = taille.boundedTo(ecran->availableSize());
-    resize(taille);
+    resize(TailleDansEcran(QSize(1094, 773)));
     SetFormStyle(fsNormal);
     TLayoutGroup *boutons = GrpRoot()->AddLigne(QStringLiteral("grpBoutons"));
     boutons->SetAlignHorz(ahRight);

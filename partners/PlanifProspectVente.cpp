@@ -9,6 +9,7 @@
 #include "data/KvSession.h"
 #include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
+#include "framework/TailleFenetre.h"
 #include "partners/FicheProspects.h"
 #include "partners/ListeProspects.h"
 #include "platform/ErrorSink.h"
@@ -19,8 +20,6 @@
 #include "platform/prompts/Prompts.h"
 #include "platform/scheduler/Scheduler.h"
 
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -909,10 +908,7 @@ void TFrPlanifProspecVente::btNouvelleProspectionClick() {
 
 TFoPlanifprospectVente::TFoPlanifprospectVente(QWidget *aOwner) : TFoBase(aOwner) {
     setWindowTitle(QStringLiteral("Planificateur de visite clients"));
-    QSize taille(1445, 800);
-    if (const QScreen *ecran = QGuiApplication::primaryScreen())
-        taille = taille.boundedTo(ecran->availableSize());
-    resize(taille);
+    resize(TailleDansEcran(QSize(1445, 800)));
 }
 
 TFrBaseFicheClass TFoPlanifprospectVente::GetFrameClass(const TCustomInfoParams *) {

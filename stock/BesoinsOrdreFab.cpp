@@ -8,6 +8,7 @@
 #include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
+#include "framework/TailleFenetre.h"
 #include "framework/documents/DocInfoParams.h"
 #include "framework/documents/Docs.h"
 #include "framework/documents/FoBaseDocument.h"
@@ -500,7 +501,7 @@ void TFrKvBesoinsOrdreFab::btGenererTransfertClick() {
 
 TFoKvBesoinsOrdreFab::TFoKvBesoinsOrdreFab(QWidget *aOwner) : TFoBase(aOwner) {
     setWindowTitle(QStringLiteral("Contrôle de disponibilité matières"));
-    resize(1120, 680);
+    resize(TailleDansEcran(QSize(1120, 680)));
 }
 
 TFrBaseFicheClass TFoKvBesoinsOrdreFab::GetFrameClass(const TCustomInfoParams *) {

@@ -1,7 +1,7 @@
 -- Manufacturing orders of the hollow block from composition COMP-0002 (2 bags of cement and 0.5 m3
 -- of sand per 100 blocks), one in each status: OF-0001 draft, OF-0002 planned, OF-0003 running and
--- short of materials (80 bags of cement against 60 in stock; 20 m3 of sand of which only 3 lie in
--- its material store, the rest in the second store), OF-0004 closed and executed by production
+-- short of materials (90 bags of cement, more than all the stores hold; 22.5 m3 of sand of which only 3
+-- lie in its material store, the rest in the second store), OF-0004 closed and executed by production
 -- BP-0002, OF-0005 cancelled. Fixed keys keep the script idempotent.
 
 INSERT INTO mvtstockart (id, catstock_id, mag_id, codeart_id, datemvt, quantite, prixunit, coutunit) VALUES
@@ -32,7 +32,7 @@ INSERT INTO listfacture (id, typex, codefact_id, codeart_id, mag_id, quantite, q
 SELECT ('0190a1b2-0265-7000-8002-0000000000' || o.n || l.n)::uuid, l.typex, ('0190a1b2-0265-7000-8001-00000000000'
        || o.n)::uuid, l.art::uuid, '0190a1b2-0070-7000-8006-000000000001', o.blocs * l.par / 100,
        o.blocs * l.par / 100, l.ordre, 1, '0190a1b2-0260-7000-8002-000000000001', 'COMP-0002', l.par, l.par
-FROM (VALUES ('1', 1000::double precision), ('2', 1500), ('3', 4000), ('4', 500), ('5', 300)) o(n, blocs)
+FROM (VALUES ('1', 1000::double precision), ('2', 1500), ('3', 4500), ('4', 500), ('5', 300)) o(n, blocs)
 CROSS JOIN (VALUES ('1', 33, '0190a1b2-0125-7000-800a-000000000001', 100::double precision, 1),
                    ('2', -33, '0190a1b2-0125-7000-800a-000000000003', 2, 1),
                    ('3', -33, '0190a1b2-0260-7000-8001-000000000001', 0.5, 2)) l(n, typex, art, par, ordre)
