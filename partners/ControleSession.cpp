@@ -7,6 +7,7 @@
 #include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
+#include "framework/TailleFenetre.h"
 #include "framework/documents/Docs.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "partners/CarteSessionControle.h"
@@ -984,7 +985,7 @@ void TFrKvControleSession::OuvrirEntreeJournal(int ACodeTable, const TGUID &AId)
 
 TFoKvControleSession::TFoKvControleSession(QWidget *aOwner) : TFoBase(aOwner) {
     setWindowTitle(QStringLiteral("Contrôle de session"));
-    resize(1200, 700);
+    resize(TailleDansEcran(QSize(1200, 700)));
 }
 
 TFrBaseFicheClass TFoKvControleSession::GetFrameClass(const TCustomInfoParams *) {

@@ -5,6 +5,7 @@
 #include "data/KvSession.h"
 #include "documents/ModuleListFacture.h"
 #include "framework/DataChgGuard.h"
+#include "framework/TailleFenetre.h"
 #include "framework/documents/DocRecovery.h"
 #include "framework/documents/Docs.h"
 #include "framework/documents/ModuleFacture.h"
@@ -395,7 +396,7 @@ Tkv7ListfactureView *TCheckValidationDocComposition::VueLignes() const {
 
 TFoKvDocComposition::TFoKvDocComposition(QWidget *AOwner) : TfoCustomDocument(AOwner) {
     setWindowTitle(QStringLiteral("Fiche de composition"));
-    resize(1138, 738);
+    resize(TailleDansEcran(QSize(1138, 738)));
 }
 
 TFrBaseFicheClass TFoKvDocComposition::GetFrameClass(const TCustomInfoParams *) {

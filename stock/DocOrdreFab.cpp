@@ -7,6 +7,7 @@
 #include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
+#include "framework/TailleFenetre.h"
 #include "framework/documents/Docs.h"
 #include "framework/documents/ModuleFacture.h"
 #include "platform/ErrorSink.h"
@@ -422,7 +423,7 @@ void TFrBaseDocOrdreFab::btGenererProdOFClick() {
 
 TFoKvDocOrdreFab::TFoKvDocOrdreFab(QWidget *AOwner) : TfoCustomDocument(AOwner) {
     setWindowTitle(QStringLiteral("Ordre de fabrication"));
-    resize(1297, 820);
+    resize(TailleDansEcran(QSize(1297, 820)));
 }
 
 TFrBaseFicheClass TFoKvDocOrdreFab::GetFrameClass(const TCustomInfoParams *) {

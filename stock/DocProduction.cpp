@@ -5,6 +5,7 @@
 #include "documents/ModuleListFacture.h"
 #include "framework/DataChgGuard.h"
 #include "framework/FrameRoutines.h"
+#include "framework/TailleFenetre.h"
 #include "framework/documents/Docs.h"
 #include "framework/documents/ModuleFacture.h"
 #include "platform/ErrorSink.h"
@@ -398,7 +399,7 @@ void TFrBaseDocProduction::FiltrerComposition() {
 
 TFoKvDocProduction::TFoKvDocProduction(QWidget *AOwner) : TfoCustomDocument(AOwner) {
     setWindowTitle(QStringLiteral("Fiche de production"));
-    resize(1297, 820);
+    resize(TailleDansEcran(QSize(1297, 820)));
 }
 
 TFrBaseFicheClass TFoKvDocProduction::GetFrameClass(const TCustomInfoParams *) {

@@ -6,6 +6,7 @@
 #include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
+#include "framework/TailleFenetre.h"
 #include "framework/documents/Docs.h"
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
@@ -425,7 +426,7 @@ bool TFrKvListePrix::OuvrirEnregistrement(int AButton) {
 
 TFoKvListePrix::TFoKvListePrix(QWidget *aOwner) : TFoBase(aOwner) {
     setWindowTitle(QStringLiteral("Liste des documents achats ventes"));
-    resize(1063, 638);
+    resize(TailleDansEcran(QSize(1063, 638)));
 }
 
 TFrBaseFicheClass TFoKvListePrix::GetFrameClass(const TCustomInfoParams *) {
