@@ -7,6 +7,7 @@
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "framework/Formes.h"
+#include "kit/ColonnesListe.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "partners/FicheProspects.h"
 #include "platform/ErrorSink.h"
@@ -66,40 +67,21 @@ TFrKvListeProspects::TFrKvListeProspects(QWidget *aOwner)
 
 void TFrKvListeProspects::ConstruireColonnes() {
     TKv7PgSqlGridView *v = view();
-    enum TVue { Jamais, Cachee, Montree };
-    struct TColonne {
-        const char *Champ, *Legende;
-        TVue Vue;
-        TGridEditorKind Genre;
-        int Largeur;
-    };
-    for (const TColonne &c : std::initializer_list<TColonne>{
-             {"id", "id", Jamais, TGridEditorKind::Text, 80},
-             {"DATECREATION", "Date création", Cachee, TGridEditorKind::Date, 160},
-             {"DATEMODIF", "Date modif", Cachee, TGridEditorKind::Date, 160},
-             {"NOEUD", "Noeud", Cachee, TGridEditorKind::Text, 200},
-             {"NOM", "Nom prospection", Montree, TGridEditorKind::Text, 307},
-             {"USEORDRE", "Utiliser l'ordre de visite", Montree, TGridEditorKind::CheckBox, 171},
-             {"OBSERVATION", "Observation", Montree, TGridEditorKind::Text, 582},
-         }) {
-        TGridColumn *col = v->CreateColumn();
-        col->SetName(v->objectName() + QLatin1String(c.Champ));
-        col->SetCaption(QString::fromUtf8(c.Legende));
-        col->SetVisible(c.Vue == Montree);
-        col->SetVisibleForCustomization(c.Vue != Jamais);
-        col->SetEditorKind(c.Genre);
-        col->SetEditing(false);
-        col->SetWidth(c.Largeur);
-    }
+    using enum TColonneListe::TVue;
+    CreerColonnesListe(
+        v, {
+               {"id", "id", Jamais, TGridEditorKind::Text, 80},
+               {"DATECREATION", "Date création", Cachee, TGridEditorKind::Date, 160},
+               {"DATEMODIF", "Date modif", Cachee, TGridEditorKind::Date, 160},
+               {"NOEUD", "Noeud", Cachee, TGridEditorKind::Text, 200},
+               {"NOM", "Nom prospection", Montree, TGridEditorKind::Text, 307},
+               {"USEORDRE", "Utiliser l'ordre de visite", Montree, TGridEditorKind::CheckBox, 171},
+               {"OBSERVATION", "Observation", Montree, TGridEditorKind::Text, 582},
+           });
     v->ColByName(QStringLiteral("USEORDRE"))->SetAlignment(TGridAlign::Center);
     FitemKey = v->ColByName(QStringLiteral("id"));
 
-    TGridOptionsData &d = v->OptionsData();
-    d.Editing = false;
-    d.Inserting = false;
-    d.Deleting = false;
-    d.Appending = false;
-    v->OptionsChanged();
+    GrilleEnLecture(v);
 }
 
 void TFrKvListeProspects::ConstruireBarre() {

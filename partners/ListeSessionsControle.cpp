@@ -7,6 +7,7 @@
 #include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
+#include "kit/ColonnesListe.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "partners/ControleSession.h"
 #include "partners/FicheProspects.h"
@@ -121,43 +122,28 @@ TFrKvListeSessionsControle::TFrKvListeSessionsControle(QWidget *aOwner)
 
 void TFrKvListeSessionsControle::ConstruireColonnes() {
     TKv7PgSqlGridView *v = view();
-    enum TVue { Jamais, Cachee, Montree };
-    struct TColonne {
-        const char *Champ, *Legende;
-        TVue Vue;
-        TGridEditorKind Genre;
-        int Largeur;
-    };
-    for (const TColonne &c : std::initializer_list<TColonne>{
-             {"ID", "id", Jamais, TGridEditorKind::Text, 80},
-             {"DATECREATION", "Date création", Montree, TGridEditorKind::Date, 100},
-             {"DATEMODIF", "Date modif", Cachee, TGridEditorKind::Date, 100},
-             {"NOEUD", "Noeud", Cachee, TGridEditorKind::Text, 150},
-             {"USERNAME", "Utilisateur", Montree, TGridEditorKind::Text, 160},
-             {"MAG", "Magasin", Montree, TGridEditorKind::Text, 140},
-             {"NOCESSION", "Session", Montree, TGridEditorKind::Text, 200},
-             {"DATEDEB", "Début", Montree, TGridEditorKind::Date, 165},
-             {"DATEUSERCLOTURE", "Clôture utilisateur", Montree, TGridEditorKind::Date, 165},
-             {"DATEFIN", "Fin", Montree, TGridEditorKind::Date, 165},
-             {"SITUATION", "Situation", Montree, TGridEditorKind::Text, 170},
-             {"SIT", "Code situation", Jamais, TGridEditorKind::Text, 60},
-             {"NBOPERATION", "Opérations", Montree, TGridEditorKind::Text, 90},
-             {"NOTECESSION", "Note", Montree, TGridEditorKind::Text, 60},
-             {"OBSERVATION", "Observation", Montree, TGridEditorKind::Text, 250},
-             {"PROSPECTION", "Prospection", Montree, TGridEditorKind::Text, 160},
-             {"CONTROLEUR", "Contrôleur", Cachee, TGridEditorKind::Text, 140},
-             {"UTILISATEUR_ID", "utilisateur_id", Jamais, TGridEditorKind::Text, 80},
-             {"CODEPROSPEC_ID", "codeprospec_id", Jamais, TGridEditorKind::Text, 80},
-         }) {
-        TGridColumn *col = v->CreateColumn();
-        col->SetName(v->objectName() + QLatin1String(c.Champ));
-        col->SetCaption(QString::fromUtf8(c.Legende));
-        col->SetVisible(c.Vue == Montree);
-        col->SetVisibleForCustomization(c.Vue != Jamais);
-        col->SetEditorKind(c.Genre);
-        col->SetEditing(false);
-        col->SetWidth(c.Largeur);
-    }
+    using enum TColonneListe::TVue;
+    CreerColonnesListe(v, {
+                              {"ID", "id", Jamais, TGridEditorKind::Text, 80},
+                              {"DATECREATION", "Date création", Montree, TGridEditorKind::Date, 100},
+                              {"DATEMODIF", "Date modif", Cachee, TGridEditorKind::Date, 100},
+                              {"NOEUD", "Noeud", Cachee, TGridEditorKind::Text, 150},
+                              {"USERNAME", "Utilisateur", Montree, TGridEditorKind::Text, 160},
+                              {"MAG", "Magasin", Montree, TGridEditorKind::Text, 140},
+                              {"NOCESSION", "Session", Montree, TGridEditorKind::Text, 200},
+                              {"DATEDEB", "Début", Montree, TGridEditorKind::Date, 165},
+                              {"DATEUSERCLOTURE", "Clôture utilisateur", Montree, TGridEditorKind::Date, 165},
+                              {"DATEFIN", "Fin", Montree, TGridEditorKind::Date, 165},
+                              {"SITUATION", "Situation", Montree, TGridEditorKind::Text, 170},
+                              {"SIT", "Code situation", Jamais, TGridEditorKind::Text, 60},
+                              {"NBOPERATION", "Opérations", Montree, TGridEditorKind::Text, 90},
+                              {"NOTECESSION", "Note", Montree, TGridEditorKind::Text, 60},
+                              {"OBSERVATION", "Observation", Montree, TGridEditorKind::Text, 250},
+                              {"PROSPECTION", "Prospection", Montree, TGridEditorKind::Text, 160},
+                              {"CONTROLEUR", "Contrôleur", Cachee, TGridEditorKind::Text, 140},
+                              {"UTILISATEUR_ID", "utilisateur_id", Jamais, TGridEditorKind::Text, 80},
+                              {"CODEPROSPEC_ID", "codeprospec_id", Jamais, TGridEditorKind::Text, 80},
+                          });
     for (const char *n : {"NBOPERATION", "NOTECESSION"}) {
         TGridColumn *c = v->ColByName(QLatin1String(n));
         c->SetAlignment(TGridAlign::Right);
@@ -169,13 +155,8 @@ void TFrKvListeSessionsControle::ConstruireColonnes() {
         v->ColByName(QLatin1String(n))->Properties().ShowTime = true;
     FitemKey = v->ColByName(QStringLiteral("ID"));
 
-    TGridOptionsData &d = v->OptionsData();
-    d.Editing = false;
-    d.Inserting = false;
-    d.Deleting = false;
-    d.Appending = false;
     v->OptionsView().Footer = true;
-    v->OptionsChanged();
+    GrilleEnLecture(v);
 }
 
 void TFrKvListeSessionsControle::ConstruireFiltres() {

@@ -6,6 +6,7 @@
 #include "framework/FrameRoutines.h"
 #include "framework/documents/DocInfoParams.h"
 #include "framework/documents/Docs.h"
+#include "kit/ColonnesListe.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "partners/FicheVehicule.h"
 #include "platform/ErrorSink.h"
@@ -57,56 +58,39 @@ TFrKvListeVehicules::TFrKvListeVehicules(QWidget *aOwner) : TFrBasekvSqlGrid(aOw
 
 void TFrKvListeVehicules::ConstruireColonnes() {
     TKv7PgSqlGridView *v = view();
-    enum TVue { Jamais, Cachee, Montree };
-    struct TColonne {
-        const char *Champ, *Legende;
-        TVue Vue;
-        TGridEditorKind Genre;
-    };
-    for (const TColonne &c : std::initializer_list<TColonne>{
-             {"id", "id", Jamais, TGridEditorKind::Text},
-             {"CODECLIENT", "Code tièrs", Montree, TGridEditorKind::Text},
-             {"RAISONSOCIALE", "Raison sociale", Montree, TGridEditorKind::Text},
-             {"ADRESSE", "Adresss", Cachee, TGridEditorKind::Text},
-             {"IDUSER", "Utilisateur", Cachee, TGridEditorKind::Text},
-             {"DATECREATION", "Date créat", Cachee, TGridEditorKind::Date},
-             {"DATEMODIF", "Date modif", Cachee, TGridEditorKind::Date},
-             {"NOEUD", "Noeud", Cachee, TGridEditorKind::Text},
-             {"MARQUE", "Marque", Montree, TGridEditorKind::Text},
-             {"MODEL", "Modèle", Cachee, TGridEditorKind::Text},
-             {"MATRICULE", "Matricule", Montree, TGridEditorKind::Text},
-             {"codecli_id", "codecli_id", Jamais, TGridEditorKind::Text},
-             {"CIRULATION", "1ère ciruclation", Montree, TGridEditorKind::Date},
-             {"GARANTIE", "Garantie", Cachee, TGridEditorKind::Text},
-             {"DATEGARANT", "Date garantie", Cachee, TGridEditorKind::Date},
-             {"CHASSIS", "N° chassis", Cachee, TGridEditorKind::Text},
-             {"TYPEV", "Type", Cachee, TGridEditorKind::Text},
-             {"PIC", "Pic", Cachee, TGridEditorKind::Text},
-             {"ETAT", "Etat", Cachee, TGridEditorKind::Text},
-             {"MOTEUR", "Moteur", Cachee, TGridEditorKind::Text},
-             {"OBSERVATION", "Ovservation", Cachee, TGridEditorKind::Text},
-             {"LASTVISITE", "Der Visite", Montree, TGridEditorKind::Date},
-             {"NEXTVISITE", "Proch visite", Montree, TGridEditorKind::Date},
-             {"LASTKILOMETRE", "  Kilométrage", Cachee, TGridEditorKind::Calc},
-         }) {
-        TGridColumn *col = v->CreateColumn();
-        col->SetName(v->objectName() + QLatin1String(c.Champ));
-        col->SetCaption(QString::fromUtf8(c.Legende));
-        col->SetVisible(c.Vue == Montree);
-        col->SetVisibleForCustomization(c.Vue != Jamais);
-        col->SetEditorKind(c.Genre);
-    }
+    using enum TColonneListe::TVue;
+    CreerColonnesListe(v, {
+                              {"id", "id", Jamais, TGridEditorKind::Text},
+                              {"CODECLIENT", "Code tièrs", Montree, TGridEditorKind::Text},
+                              {"RAISONSOCIALE", "Raison sociale", Montree, TGridEditorKind::Text},
+                              {"ADRESSE", "Adresss", Cachee, TGridEditorKind::Text},
+                              {"IDUSER", "Utilisateur", Cachee, TGridEditorKind::Text},
+                              {"DATECREATION", "Date créat", Cachee, TGridEditorKind::Date},
+                              {"DATEMODIF", "Date modif", Cachee, TGridEditorKind::Date},
+                              {"NOEUD", "Noeud", Cachee, TGridEditorKind::Text},
+                              {"MARQUE", "Marque", Montree, TGridEditorKind::Text},
+                              {"MODEL", "Modèle", Cachee, TGridEditorKind::Text},
+                              {"MATRICULE", "Matricule", Montree, TGridEditorKind::Text},
+                              {"codecli_id", "codecli_id", Jamais, TGridEditorKind::Text},
+                              {"CIRULATION", "1ère ciruclation", Montree, TGridEditorKind::Date},
+                              {"GARANTIE", "Garantie", Cachee, TGridEditorKind::Text},
+                              {"DATEGARANT", "Date garantie", Cachee, TGridEditorKind::Date},
+                              {"CHASSIS", "N° chassis", Cachee, TGridEditorKind::Text},
+                              {"TYPEV", "Type", Cachee, TGridEditorKind::Text},
+                              {"PIC", "Pic", Cachee, TGridEditorKind::Text},
+                              {"ETAT", "Etat", Cachee, TGridEditorKind::Text},
+                              {"MOTEUR", "Moteur", Cachee, TGridEditorKind::Text},
+                              {"OBSERVATION", "Ovservation", Cachee, TGridEditorKind::Text},
+                              {"LASTVISITE", "Der Visite", Montree, TGridEditorKind::Date},
+                              {"NEXTVISITE", "Proch visite", Montree, TGridEditorKind::Date},
+                              {"LASTKILOMETRE", "  Kilométrage", Cachee, TGridEditorKind::Calc},
+                          });
     TGridColumn *km = v->ColByName(QStringLiteral("LASTKILOMETRE"));
     km->SetDisplayFormat(QStringLiteral("#,0"));
     km->SetAlignment(TGridAlign::Center);
     FitemKey = v->ColByName(QStringLiteral("id"));
 
-    TGridOptionsData &d = v->OptionsData();
-    d.Editing = false;
-    d.Inserting = false;
-    d.Deleting = false;
-    d.Appending = false;
-    v->OptionsChanged();
+    GrilleEnLecture(v);
 }
 
 void TFrKvListeVehicules::ConstruireBarre() {

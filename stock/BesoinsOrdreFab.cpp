@@ -12,6 +12,7 @@
 #include "framework/documents/DocInfoParams.h"
 #include "framework/documents/Docs.h"
 #include "framework/documents/FoBaseDocument.h"
+#include "kit/ColonnesListe.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/DateTime.h"
 #include "platform/ErrorSink.h"
@@ -140,13 +141,8 @@ void TFrKvBesoinsOrdreFab::ConstruireColonnes() {
     FitemKey = v->ColByName(QStringLiteral("CODEART_ID"));
     FColStatut = v->ColByName(QStringLiteral("STATUT_DISPO"));
 
-    TGridOptionsData &d = v->OptionsData();
-    d.Editing = false;
-    d.Inserting = false;
-    d.Deleting = false;
-    d.Appending = false;
     v->OptionsView().Footer = true;
-    v->OptionsChanged();
+    GrilleEnLecture(v);
 }
 
 void TFrKvBesoinsOrdreFab::ConstruireEntete() {

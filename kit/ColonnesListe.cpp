@@ -1,0 +1,26 @@
+#include "kit/ColonnesListe.h"
+
+#include "kit/Kv7PgSqlGridView.h"
+
+void CreerColonnesListe(TKv7PgSqlGridView *AView, std::initializer_list<TColonneListe> AColonnes) {
+    for (const TColonneListe &c : AColonnes) {
+        TGridColumn *col = AView->CreateColumn();
+        col->SetName(AView->objectName() + QLatin1String(c.Champ));
+        col->SetCaption(QString::fromUtf8(c.Legende));
+        col->SetVisible(c.Vue == TColonneListe::Montree);
+        col->SetVisibleForCustomization(c.Vue != TColonneListe::Jamais);
+        col->SetEditorKind(c.Genre);
+        col->SetEditing(false);
+        if (c.Largeur > 0)
+            col->SetWidth(c.Largeur);
+    }
+}
+
+void GrilleEnLecture(TKv7PgSqlGridView *AView) {
+    TGridOptionsData &d = AView->OptionsData();
+    d.Editing = false;
+    d.Inserting = false;
+    d.Deleting = false;
+    d.Appending = false;
+    AView->OptionsChanged();
+}
