@@ -56,3 +56,52 @@ QVariant PgCellVariant(const PGresult *res, int row, int col) {
         return QVariant(QString::fromUtf8(p, len));
     }
 }
+
+bool PgColumnNumbers(const PGresult *res, int col, const int *ARows, int ACount, double *AValues,
+                     bool *ANulls) {
+    if (!res || col < 0 || col >= Pq.PQnfields(res) || Pq.PQfformat(res, col) != 1)
+        return false;
+    const Oid type = Pq.PQftype(res, col);
+    switch (type) {
+    case PgOid::Int2:
+    case PgOid::Int4:
+    case PgOid::Int8:
+    case PgOid::Float4:
+    case PgOid::Float8:
+    case PgOid::Numeric:
+        break;
+    default:
+        return false;
+    }
+    const int rows = Pq.PQntuples(res);
+    for (int i = 0; i < ACount; ++i) {
+        const int row = ARows ? ARows[i] : i;
+        AValues[i] = 0;
+        // In binary, a number takes at least two bytes: an empty cell is a null one.
+        const int len = row < 0 || row >= rows ? 0 : Pq.PQgetlength(res, row, col);
+        ANulls[i] = len == 0;
+        if (ANulls[i])
+            continue;
+        const char *p = Pq.PQgetvalue(res, row, col);
+        switch (type) {
+        case PgOid::Int2:
+            AValues[i] = len >= 2 ? PgReadI16(p) : 0;
+            break;
+        case PgOid::Int4:
+            AValues[i] = len >= 4 ? PgReadI32(p) : 0;
+            break;
+        case PgOid::Int8:
+            AValues[i] = len >= 8 ? double(PgReadI64(p)) : 0.0;
+            break;
+        case PgOid::Float4:
+            AValues[i] = len >= 4 ? double(PgReadF32(p)) : 0.0;
+            break;
+        case PgOid::Float8:
+            AValues[i] = len >= 8 ? PgReadF64(p) : 0.0;
+            break;
+        default:
+            AValues[i] = PgNumericToDouble(p, len, 0);
+        }
+    }
+    return true;
+}

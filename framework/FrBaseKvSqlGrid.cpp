@@ -268,6 +268,8 @@ void TFrBasekvSqlGrid::Initialisation() {
             FConditionFormatStore->RestoreFrom(SessionUser(), 0, Kv7Store::ClassNameOf(this));
         });
         LoadParams();
+        if (FSansPeriode)
+            return;
         const int index = RemplirPeriodes(FbtExercice, p->CodePeriode());
         FbtExercice->SetItemIndex(index);
         FbtExercice->setEnabled(FbtExercice->ItemCount() > 1);

@@ -196,6 +196,9 @@ protected:
     bool RemplirGrille(const TGUID &AId, const QString &AOrigine, const TEtapesRemplissage &AEtapes = {});
     // Set by a list when it is created; the first refresh applies the saved layout.
     bool FPremiereActualisation = true;
+    // Set by a list bound to no exercise (its period filters hidden): the exercises are then not
+    // read nor the period applied.
+    bool FSansPeriode = false;
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:

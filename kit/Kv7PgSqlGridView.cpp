@@ -32,6 +32,16 @@ QVariant TKvPgSqlDataSource::GetValue(int record, int item) {
     return PgCellVariant(sql->ResultHandle(), record, b); // null outside the result
 }
 
+bool TKvPgSqlDataSource::GetNumbers(int item, const int *ARecords, int ACount, double *AValues,
+                                    bool *ANulls) {
+    TKvPgSql *sql = FGridView->SQLQuery();
+    // Cells edited in the grid hold their values here, not in the result.
+    if (!sql || !sql->ResultHandle() || item < 0 || item >= FGridView->ColumnCount() || !FEdits.isEmpty())
+        return false;
+    const int b = FGridView->Columns(item)->DataBinding();
+    return b >= 0 && PgColumnNumbers(sql->ResultHandle(), b, ARecords, ACount, AValues, ANulls);
+}
+
 void TKvPgSqlDataSource::SetValue(int record, int item, const QVariant &value) {
     FEdits.insert(Key(record, item), value);
 }

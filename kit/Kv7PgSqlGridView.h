@@ -32,6 +32,7 @@ public:
     TKv7PgSqlGridView *GridView() const { return FGridView; }
     int GetRecordCount() override;
     QVariant GetValue(int recordIndex, int itemIndex) override;
+    bool GetNumbers(int itemIndex, const int *ARecords, int ACount, double *AValues, bool *ANulls) override;
     void SetValue(int recordIndex, int itemIndex, const QVariant &value) override;
     void ClearEdits() { FEdits.clear(); }
     bool IsEdited(int rowIndex, int itemIndex) const;

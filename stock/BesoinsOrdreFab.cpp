@@ -76,6 +76,7 @@ TFrKvBesoinsOrdreFab::TFrKvBesoinsOrdreFab(QWidget *aOwner)
     : TFrBasekvSqlGrid(aOwner, InfoParamsClassOf<TBasekvSqlGridInfoParams>()) {
     TKv7PgSqlGridView *v = view();
     v->SetSQL({SqlBesoins});
+    FSansPeriode = true;
     // The period editors stay hidden here (one order, whatever the dates): without a drop-down
     // calendar, none is built for them when the window opens.
     for (TKvDateEdit *e : {Datedeb(), DateFin()})

@@ -5,6 +5,7 @@
 
 #include <QtCore/QRegularExpression>
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace {
@@ -910,27 +911,62 @@ std::vector<int> TGridDataController::SummaryRecords(const std::vector<int> &sco
 QVariant TGridDataController::FooterSummaryValue(const TGridSummaryItem &item) const {
     if (!item.Column)
         return QVariant();
-    const int idx = item.Column->Index();
-    std::vector<QVariant> values;
-    if (FIdentity && (!FOptions.SummaryMultipleSelectedRecords || FSelectedOrder.size() < 2)) {
-        values.reserve(FRecordCount);
-        for (int r = 0; r < FRecordCount; ++r)
-            values.push_back(Value(r, idx));
-    } else {
-        for (int r : SummaryRecords(FilteredRecords()))
-            values.push_back(Value(r, idx));
-    }
-    return Summarize(item.Kind, values, FOptions.SummaryNullIgnore);
+    if (FIdentity && (!FOptions.SummaryMultipleSelectedRecords || FSelectedOrder.size() < 2))
+        return SummarizeRecords(item, nullptr);
+    const std::vector<int> records = SummaryRecords(FilteredRecords());
+    return SummarizeRecords(item, &records);
 }
 
 QVariant TGridDataController::GroupSummaryValue(int group, const TGridSummaryItem &item) const {
     if (!item.Column)
         return QVariant();
+    const std::vector<int> records = SummaryRecords(GroupRecords(group));
+    return SummarizeRecords(item, &records);
+}
+
+QVariant TGridDataController::SummarizeRecords(const TGridSummaryItem &item,
+                                               const std::vector<int> *records) const {
     const int idx = item.Column->Index();
-    std::vector<QVariant> values;
-    for (int r : SummaryRecords(GroupRecords(group)))
-        values.push_back(Value(r, idx));
-    return Summarize(item.Kind, values, FOptions.SummaryNullIgnore);
+    const int n = records ? int(records->size()) : FRecordCount;
+    auto record = [records](int i) { return records ? (*records)[size_t(i)] : i; };
+    if (item.Kind != TGridSummaryKind::Sum && item.Kind != TGridSummaryKind::Average &&
+        item.Kind != TGridSummaryKind::Count) {
+        std::vector<QVariant> values;
+        values.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            values.push_back(Value(record(i), idx));
+        return Summarize(item.Kind, values, FOptions.SummaryNullIgnore);
+    }
+    // A footer reads every record of the list at each paint: numbers come straight from the
+    // source where it can give them, without a QVariant per cell.
+    const bool count = item.Kind == TGridSummaryKind::Count;
+    std::vector<double> values(size_t(n), 0.0);
+    std::unique_ptr<bool[]> nulls(new bool[size_t(n) + 1]);
+    const bool valid = FSource && idx >= 0 && idx < int(FColumns.size());
+    if (!valid ||
+        !FSource->GetNumbers(idx, records ? records->data() : nullptr, n, values.data(), nulls.get()))
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = Value(record(i), idx);
+            nulls[size_t(i)] = IsNull(v);
+            if (!nulls[size_t(i)] && !count)
+                values[size_t(i)] = v.toDouble();
+        }
+    qint64 taken = 0;
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        if (nulls[size_t(i)]) {
+            if (count && !FOptions.SummaryNullIgnore)
+                ++taken;
+            continue;
+        }
+        ++taken;
+        sum += values[size_t(i)];
+    }
+    if (count)
+        return QVariant(taken);
+    if (taken == 0)
+        return QVariant();
+    return item.Kind == TGridSummaryKind::Sum ? QVariant(sum) : QVariant(sum / double(taken));
 }
 
 QString TGridDataController::SummaryText(const TGridSummaryItem &item, const QVariant &value) const {

@@ -222,6 +222,8 @@ private:
     QStringList GroupPath(int group) const;
     void AppendGroupRows(int group);
     std::vector<int> SummaryRecords(const std::vector<int> &scope) const;
+    // The summary of item over ARecords (every record when nullptr).
+    QVariant SummarizeRecords(const TGridSummaryItem &item, const std::vector<int> *ARecords) const;
 
     TGridDataSource *FSource = nullptr;
     QObject *FOwnerView = nullptr;

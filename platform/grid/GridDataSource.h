@@ -14,6 +14,13 @@ public:
 
     virtual int GetRecordCount() = 0;
     virtual QVariant GetValue(int recordIndex, int itemIndex) = 0;
+    // The numbers of an item's cells in ACount records (ARecords, or the first ACount when
+    // nullptr) into AValues, with ANulls telling the null ones, for the footer's sums that read
+    // every record: false when the source has no faster way than GetValue (the grid then reads
+    // the values one by one).
+    virtual bool GetNumbers(int itemIndex, const int *ARecords, int ACount, double *AValues, bool *ANulls) {
+        return false;
+    }
     // An edit made in the grid; the default keeps nothing.
     virtual void SetValue(int recordIndex, int itemIndex, const QVariant &value);
     // Whether the cells of an item may be edited in the grid (the column's own settings aside).

@@ -209,6 +209,70 @@ TEST_F(SqlGridView, ParametersAreFilledBeforeEachRunAndRefillClearsEdits) {
     EXPECT_EQ(view->DataController()->RecordCount(), 5);
 }
 
+// The footer reads its numbers straight from the result: every numeric type, nulls, a filter,
+// a selection and a cell edited in the grid give what the cells' values give.
+TEST_F(SqlGridView, FooterSummariesReadTheResultsNumbers) {
+    view->SetSQL({"SELECT g, g::int2 AS i2, g::int8 * 1000000000 AS i8, (g / 4.0)::float4 AS f4,"
+                  " (g / 3.0)::float8 AS f8, CASE WHEN g % 3 = 0 THEN NULL ELSE g * 1.25 END::numeric AS n,"
+                  " g::text AS t FROM generate_series(1, 9) g"});
+    view->FillColwWithSqlField();
+    view->FillGrid();
+    TGridDataController *dc = view->DataController();
+    ASSERT_EQ(dc->RecordCount(), 9);
+    // What the cells say, one value at a time.
+    auto attendu = [&](const char *colonne, TGridSummaryKind kind, const std::vector<int> &records) {
+        std::vector<QVariant> values;
+        for (int r : records)
+            values.push_back(dc->Value(r, Col(colonne)->Index()));
+        return TGridDataController::Summarize(kind, values, dc->Options().SummaryNullIgnore);
+    };
+    auto verifier = [&](const std::vector<int> &records, const char *quand) {
+        for (const char *colonne : {"g", "i2", "i8", "f4", "f8", "n", "t"})
+            for (TGridSummaryKind kind :
+                 {TGridSummaryKind::Sum, TGridSummaryKind::Average, TGridSummaryKind::Count}) {
+                TGridSummaryItem item;
+                item.Column = Col(colonne);
+                item.Kind = kind;
+                const QVariant v = dc->FooterSummaryValue(item), e = attendu(colonne, kind, records);
+                EXPECT_EQ(v.isNull(), e.isNull()) << quand << " " << colonne << " " << int(kind);
+                EXPECT_NEAR(v.toDouble(), e.toDouble(), 1e-6 * std::max(1.0, std::abs(e.toDouble())))
+                    << quand << " " << colonne << " " << int(kind);
+            }
+    };
+    verifier({0, 1, 2, 3, 4, 5, 6, 7, 8}, "every row");
+    TGridSummaryItem n;
+    n.Column = Col("n");
+    n.Kind = TGridSummaryKind::Sum;
+    EXPECT_DOUBLE_EQ(dc->FooterSummaryValue(n).toDouble(), 1.25 * (1 + 2 + 4 + 5 + 7 + 8));
+    n.Kind = TGridSummaryKind::Count;
+    EXPECT_EQ(dc->FooterSummaryValue(n).toLongLong(), 6) << "null amounts are not counted";
+
+    TGridFilterCriterion pair;
+    pair.Column = Col("g");
+    pair.Operator = TGridFilterOperator::Greater;
+    pair.Value = 6;
+    dc->AddFilter(pair);
+    dc->SetFilterActive(true);
+    verifier({6, 7, 8}, "filtered");
+    dc->ClearFilter();
+    dc->SetFilterActive(false);
+
+    dc->Options().SummaryMultipleSelectedRecords = true;
+    dc->SelectRecord(1, true);
+    dc->SelectRecord(4, true);
+    verifier({1, 4}, "two rows selected");
+    dc->ClearSelection();
+
+    // An edited cell is summed as edited.
+    dc->SetFocusedRecordIndex(0);
+    view->SetValue(Col("f8"), 100.0);
+    verifier({0, 1, 2, 3, 4, 5, 6, 7, 8}, "one cell edited");
+    TGridSummaryItem f8;
+    f8.Column = Col("f8");
+    f8.Kind = TGridSummaryKind::Sum;
+    EXPECT_NEAR(dc->FooterSummaryValue(f8).toDouble(), 100.0 + 44.0 / 3.0, 1e-9);
+}
+
 TEST_F(SqlGridView, FocusByValueUsesTheResultOrder) {
     view->SetSQL({"SELECT * FROM (VALUES (1, 'b'), (2, 'a'), (3, 'b')) v(num, lib)"});
     view->FillColwWithSqlField();
