@@ -146,7 +146,8 @@ void *gEntries[kEntryCount] = {};
 bool Optional(const char *name) {
     return std::strcmp(name, "PQresultErrorField") == 0 || std::strcmp(name, "PQnparams") == 0 ||
            std::strcmp(name, "PQparamtype") == 0 || std::strcmp(name, "PQenterPipelineMode") == 0 ||
-           std::strcmp(name, "PQexitPipelineMode") == 0 || std::strcmp(name, "PQpipelineSync") == 0;
+           std::strcmp(name, "PQexitPipelineMode") == 0 || std::strcmp(name, "PQpipelineSync") == 0 ||
+           std::strcmp(name, "PQpipelineStatus") == 0;
 }
 
 } // namespace

@@ -18,7 +18,8 @@
     X(PQfreemem) X(PQgetCancel) X(PQcancel) X(PQfreeCancel) X(PQsendQuery) X(PQisBusy) \
     X(PQgetResult) X(PQrequestCancel) X(PQsetNoticeProcessor) X(PQresStatus) \
     X(PQencryptPasswordConn) X(PQsendQueryPrepared) X(PQsetSingleRowMode) \
-    X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync)
+    X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync) X(PQpipelineStatus) X(PQsendPrepare) \
+    X(PQsendDescribePrepared)
 // clang-format on
 
 struct TLibPqApi {

@@ -236,6 +236,42 @@ void TKvPgSql::FreeResult() {
     FResultFormats.clear();
 }
 
+// The statement prepared and described in one round trip where the library can send both
+// before the answers (a pipeline); one after the other otherwise. ADescribe stays null when the
+// preparation failed.
+void TKvPgSql::PrepareAndDescribe(PGconn *h, const QByteArray &ASql, PGresult *&APrepare,
+                                  PGresult *&ADescribe) {
+    APrepare = ADescribe = nullptr;
+    const bool pipeline = Pq.PQenterPipelineMode && Pq.PQexitPipelineMode && Pq.PQpipelineSync &&
+                          Pq.PQpipelineStatus && Pq.PQpipelineStatus(h) == PQ_PIPELINE_OFF;
+    if (!pipeline || Pq.PQenterPipelineMode(h) != 1) {
+        APrepare = Pq.PQprepare(h, FStmtName.constData(), ASql.constData(), 0, nullptr);
+        if (APrepare && Pq.PQresultStatus(APrepare) == PGRES_COMMAND_OK)
+            ADescribe = Pq.PQdescribePrepared(h, FStmtName.constData());
+        return;
+    }
+    // Each command's answer ends with a null result; the synchronisation point closes the lot.
+    auto answer = [h]() -> PGresult * {
+        PGresult *r = Pq.PQgetResult(h);
+        while (PGresult *rest = r ? Pq.PQgetResult(h) : nullptr)
+            Pq.PQclear(rest);
+        return r;
+    };
+    const bool sent = Pq.PQsendPrepare(h, FStmtName.constData(), ASql.constData(), 0, nullptr) == 1 &&
+                      Pq.PQsendDescribePrepared(h, FStmtName.constData()) == 1 && Pq.PQpipelineSync(h) == 1;
+    if (sent) {
+        APrepare = answer();
+        PGresult *describe = answer();
+        if (PGresult *sync = Pq.PQgetResult(h))
+            Pq.PQclear(sync);
+        if (describe && APrepare && Pq.PQresultStatus(APrepare) == PGRES_COMMAND_OK)
+            ADescribe = describe;
+        else if (describe)
+            Pq.PQclear(describe);
+    }
+    Pq.PQexitPipelineMode(h);
+}
+
 void TKvPgSql::Prepare() {
     CheckDatabase();
     if (FIsPrepared || FIsPreparing)
@@ -253,12 +289,13 @@ void TKvPgSql::Prepare() {
     bool created = false;
     try {
         const QByteArray sql = FParams.ParseSqlAndPopulateParams(text).toUtf8();
+        ResultGuard d{nullptr};
         {
-            ResultGuard r{Pq.PQprepare(h, FStmtName.constData(), sql.constData(), 0, nullptr)};
+            ResultGuard r{nullptr};
+            PrepareAndDescribe(h, sql, r.res, d.res);
             CheckResult(r.res, false);
         }
         created = true;
-        ResultGuard d{Pq.PQdescribePrepared(h, FStmtName.constData())};
         CheckResult(d.res, false);
         if (Pq.PQnparams && Pq.PQparamtype) {
             const int np = std::min(Pq.PQnparams(d.res), FParams.Count());

@@ -177,6 +177,7 @@ private:
     void ExecuteForward();
     void FetchRow();
     void ResolveNotNullFlags();
+    void PrepareAndDescribe(PGconn *h, const QByteArray &ASql, PGresult *&APrepare, PGresult *&ADescribe);
     TKvPgParam *GetItemByName(const QString &AName);
     QString SqlHead() const;
     // The row a reader reads (raises when there is none) and the column check.
