@@ -273,6 +273,19 @@ TEST_F(Sql, ServerErrorsCarryTheirSqlStateAndAFailedPrepareLeavesNothing) {
     EXPECT_FALSE(bad->IsPrepared());
     EXPECT_FALSE(OnServer(*db, bad->StmtName()));
     EXPECT_THROW(bad->FieldCount(), EKvPostgreSQLError); // the next use prepares again, and fails again
+    // Preparation and description travel together: a refusal leaves the connection as it was.
+    EXPECT_EQ(Pq.PQpipelineStatus(db->Handle()), PQ_PIPELINE_OFF);
+    auto good = Make("SELECT :a::int4 + 1 AS v");
+    good->ParamByName("a")->SetAsInteger(1);
+    EXPECT_EQ(good->ParamByName("a")->OidType(), PgOid::Int4) << "the description came back";
+    good->Execute();
+    EXPECT_EQ(good->AsInt32("v"), 2);
+    // Inside the caller's transaction, the refusal aborts it as any failed command does.
+    db->BeginTransaction();
+    EXPECT_THROW(Make("SELEC 2")->Prepare(), EKvPostgreSQLError);
+    EXPECT_EQ(Pq.PQtransactionStatus(db->Handle()), PQTRANS_INERROR);
+    db->RollBackTransaction();
+    EXPECT_EQ(Pq.PQtransactionStatus(db->Handle()), PQTRANS_IDLE);
 }
 
 TEST_F(Sql, ExecutionErrorKeepsTheFailedResultAndTheStatementReusable) {
