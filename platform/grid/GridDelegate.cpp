@@ -122,13 +122,17 @@ void TGridDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const
             }
         } else {
             const Qt::Alignment al = ToQt(col->Alignment());
-            const QString shown = FView->FOptionsView.CellEndEllipsis
-                                      ? p->fontMetrics().elidedText(d.Text, Qt::ElideRight, tr.width())
-                                      : d.Text;
-            if (FView->FFindPanel.HighlightSearchResults)
+            const bool elide = FView->FOptionsView.CellEndEllipsis;
+            if (FView->FFindPanel.HighlightSearchResults && !dc->FindWords().isEmpty()) {
+                // The marks are measured on the text as shown, so it is elided here.
+                const QString shown =
+                    elide ? p->fontMetrics().elidedText(d.Text, Qt::ElideRight, tr.width()) : d.Text;
                 PaintHighlights(p, tr, al, shown);
-            p->setPen(d.TextColor);
-            p->drawText(tr, int(al), shown);
+                p->setPen(d.TextColor);
+                p->drawText(tr, int(al), shown);
+            } else {
+                DrawCellText(p, tr, al, d.Text, elide);
+            }
         }
     }
     p->restore();
