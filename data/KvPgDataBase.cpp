@@ -1,6 +1,7 @@
 #include "data/KvPgDataBase.h"
 
 #include "data/KvPgLib.h"
+#include "data/KvPgStatementCache.h"
 #include "platform/ErrorSink.h"
 
 #include <QtCore/QStringDecoder>
@@ -102,6 +103,17 @@ TKvPgErrorKind EKvPostgreSQLError::KindOfSqlState(const QString &s) {
 
 // ---------------------------------------------------------------------------------------------
 TKvPgDataBase::TKvPgDataBase(QObject *owner) : TCustomConnection(owner) {}
+
+TKvPgStatementCache &TKvPgDataBase::StatementCache() {
+    if (!FStatementCache)
+        FStatementCache = std::make_unique<TKvPgStatementCache>();
+    if (FStatementCache->Connexion != FNumeroConnexion) {
+        // A new session holds none of the former one's statements.
+        FStatementCache->Entries.clear();
+        FStatementCache->Connexion = FNumeroConnexion;
+    }
+    return *FStatementCache;
+}
 
 TKvPgDataBase::~TKvPgDataBase() {
     try {

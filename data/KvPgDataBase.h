@@ -11,6 +11,7 @@
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 #include <functional>
+#include <memory>
 
 // The failures the system tells apart, each mapped once from the SQLSTATE. A connection that
 // broke has no SQLSTATE of its own (libpq reports it) and is recognised from the connection.
@@ -58,6 +59,8 @@ private:
     bool FConnexionRompue = false;
 };
 
+struct TKvPgStatementCache;
+
 using TpgProc = std::function<void()>;
 
 class TKvPgDataBase : public TCustomConnection {
@@ -85,6 +88,9 @@ public:
     // connection, 0 without handle. What a statement prepared on an earlier session (before the
     // link was lost) is not on the server any more.
     quint64 NumeroConnexion() const { return FNumeroConnexion; }
+    // The statements kept prepared on this connection (KvPgStatementCache.h); emptied when the
+    // connection is made again.
+    TKvPgStatementCache &StatementCache();
 
     QByteArray BuildConnString() const;
     static QString QuoteConnValue(const QString &value);
@@ -138,6 +144,7 @@ private:
     int FCompteurTransaction = 0;
     QHash<Oid, QString> FTableOidCache;
     QStringList FParametres;
+    std::unique_ptr<TKvPgStatementCache> FStatementCache;
 };
 
 // Runs BeginTransaction now and RollBackTransaction on destruction unless Commit() was called:

@@ -3,6 +3,7 @@
 #include "data/KvPgBinary.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgLib.h"
+#include "data/KvPgStatementCache.h"
 #include "data/KvPgText.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
@@ -190,8 +191,11 @@ void TKvPgSql::EnsurePrepared() {
 // The database connected again after its link was lost: the statement prepared on the lost
 // session is not on the server any more and is prepared again (parameter values are kept).
 void TKvPgSql::ForgetStaleStatement() {
-    if (FIsPrepared && FDatabase && FDatabase->Connected() && FPreparedOn != FDatabase->NumeroConnexion())
+    if (FIsPrepared && FDatabase && FDatabase->Connected() && FPreparedOn != FDatabase->NumeroConnexion()) {
         FIsPrepared = false;
+        FCached = false; // the former session's kept statements went with it
+        FCacheKey.clear();
+    }
 }
 
 void TKvPgSql::CheckDatabase() const {
@@ -289,6 +293,11 @@ void TKvPgSql::Prepare() {
     bool created = false;
     try {
         const QByteArray sql = FParams.ParseSqlAndPopulateParams(text).toUtf8();
+        if (TakeCached(sql)) {
+            FPreparedOn = FDatabase->NumeroConnexion();
+            FIsPrepared = true;
+            return;
+        }
         ResultGuard d{nullptr};
         {
             ResultGuard r{nullptr};
@@ -297,13 +306,15 @@ void TKvPgSql::Prepare() {
         }
         created = true;
         CheckResult(d.res, false);
+        std::vector<Oid> types;
         if (Pq.PQnparams && Pq.PQparamtype) {
-            const int np = std::min(Pq.PQnparams(d.res), FParams.Count());
-            for (int i = 0; i < np; ++i) {
-                const Oid t = Pq.PQparamtype(d.res, i);
-                if (t != 0)
-                    FParams.Items(i)->SetOidType(t);
-            }
+            types.resize(size_t(std::max(0, Pq.PQnparams(d.res))));
+            for (size_t i = 0; i < types.size(); ++i)
+                types[i] = Pq.PQparamtype(d.res, int(i));
+            const int np = std::min(int(types.size()), FParams.Count());
+            for (int i = 0; i < np; ++i)
+                if (types[size_t(i)] != 0)
+                    FParams.Items(i)->SetOidType(types[size_t(i)]);
         }
         ClearFields();
         const int nf = Pq.PQnfields(d.res);
@@ -324,6 +335,7 @@ void TKvPgSql::Prepare() {
         }
         if (FResolveNotNull)
             ResolveNotNullFlags();
+        KeepInCache(sql, types);
     } catch (...) {
         FIsPrepared = false;
         ClearFields();
@@ -333,6 +345,73 @@ void TKvPgSql::Prepare() {
     }
     FPreparedOn = FDatabase->NumeroConnexion();
     FIsPrepared = true;
+}
+
+bool TKvPgSql::TakeCached(const QByteArray &ASql) {
+    TKvPgStatementCache &cache = FDatabase->StatementCache();
+    const auto it = cache.Entries.find(ASql);
+    if (it == cache.Entries.end())
+        return false;
+    TKvPgStatementCache::TEntry &e = *it;
+    const int np = std::min(int(e.ParamTypes.size()), FParams.Count());
+    for (int i = 0; i < np; ++i)
+        if (e.ParamTypes[size_t(i)] != 0)
+            FParams.Items(i)->SetOidType(e.ParamTypes[size_t(i)]);
+    ClearFields();
+    FFields = e.Fields;
+    for (const TPGField_Info &f : FFields)
+        if (!FFieldMap.contains(CiKey{f.FieldName}))
+            FFieldMap.insert(CiKey{f.FieldName}, f.FieldIndex);
+    if (FResolveNotNull && !e.NotNullResolved) {
+        ResolveNotNullFlags();
+        e.Fields = FFields;
+        e.NotNullResolved = true;
+    }
+    FStmtName = e.Name;
+    FCacheKey = ASql;
+    FCached = true;
+    ++e.Users;
+    e.LastUse = ++cache.Clock;
+    return true;
+}
+
+void TKvPgSql::KeepInCache(const QByteArray &ASql, const std::vector<Oid> &AParamTypes) {
+    TKvPgStatementCache &cache = FDatabase->StatementCache();
+    if (cache.Entries.contains(ASql))
+        return; // another statement of the same text keeps its own
+    while (cache.Entries.size() >= TKvPgStatementCache::Capacity) {
+        auto oldest = cache.Entries.end();
+        for (auto it = cache.Entries.begin(); it != cache.Entries.end(); ++it)
+            if (it->Users == 0 && (oldest == cache.Entries.end() || it->LastUse < oldest->LastUse))
+                oldest = it;
+        if (oldest == cache.Entries.end())
+            return; // every kept statement is in use: this one stays the object's own
+        TKvPgDataBase::ExecCommand(FDatabase->Handle(), "DEALLOCATE " + oldest->Name + ";");
+        cache.Entries.erase(oldest);
+    }
+    TKvPgStatementCache::TEntry e;
+    e.Name = FStmtName;
+    e.Fields = FFields;
+    e.ParamTypes = AParamTypes;
+    e.NotNullResolved = FResolveNotNull;
+    e.Users = 1;
+    e.LastUse = ++cache.Clock;
+    cache.Entries.insert(ASql, e);
+    FCacheKey = ASql;
+    FCached = true;
+}
+
+// The object lets go of the kept statement and takes a name of its own for its next preparation.
+void TKvPgSql::ReleaseCached() {
+    if (FDatabase && FPreparedOn == FDatabase->NumeroConnexion()) {
+        TKvPgStatementCache &cache = FDatabase->StatementCache();
+        const auto it = cache.Entries.find(FCacheKey);
+        if (it != cache.Entries.end() && it->Name == FStmtName && it->Users > 0)
+            --it->Users;
+    }
+    FCached = false;
+    FCacheKey.clear();
+    FStmtName = MakeStatementName(this, "pgsql");
 }
 
 void TKvPgSql::ResolveNotNullFlags() {
@@ -384,6 +463,10 @@ void TKvPgSql::Unprepare() {
             s->FreeResult();
         }
     } reset{this};
+    if (FCached) {
+        ReleaseCached();
+        return;
+    }
     if (FDatabase && FDatabase->Connected() && FDatabase->Handle() &&
         FPreparedOn == FDatabase->NumeroConnexion()) {
         PGresult *res = Pq.PQexec(FDatabase->Handle(), ("DEALLOCATE " + FStmtName + ";").constData());
@@ -399,6 +482,29 @@ void TKvPgSql::Unprepare() {
 }
 
 void TKvPgSql::Execute() {
+    try {
+        ExecuteOnce();
+    } catch (const EKvPostgreSQLError &e) {
+        // A kept statement the server no longer has (a DEALLOCATE or DISCARD behind the system's
+        // back), or whose result changed shape with its tables: prepared afresh and run once
+        // more, unless the failure aborted the caller's transaction.
+        const bool perime = e.SqlState() == QLatin1String("26000") || e.SqlState() == QLatin1String("0A000");
+        if (!FCached || !perime || !FDatabase || !FDatabase->Handle())
+            throw;
+        const QByteArray key = FCacheKey, name = FStmtName;
+        TKvPgStatementCache &cache = FDatabase->StatementCache();
+        const auto it = cache.Entries.find(key);
+        if (it != cache.Entries.end() && it->Name == name)
+            cache.Entries.erase(it);
+        Unprepare();
+        if (Pq.PQtransactionStatus(FDatabase->Handle()) != PQTRANS_IDLE)
+            throw;
+        TKvPgDataBase::ExecCommand(FDatabase->Handle(), "DEALLOCATE " + name + ";");
+        ExecuteOnce();
+    }
+}
+
+void TKvPgSql::ExecuteOnce() {
     ForgetStaleStatement();
     if (!FIsPrepared)
         Prepare();

@@ -178,6 +178,11 @@ private:
     void FetchRow();
     void ResolveNotNullFlags();
     void PrepareAndDescribe(PGconn *h, const QByteArray &ASql, PGresult *&APrepare, PGresult *&ADescribe);
+    // The kept statement of the text ASql, taken when the connection has one.
+    bool TakeCached(const QByteArray &ASql);
+    void KeepInCache(const QByteArray &ASql, const std::vector<Oid> &AParamTypes);
+    void ReleaseCached();
+    void ExecuteOnce();
     TKvPgParam *GetItemByName(const QString &AName);
     QString SqlHead() const;
     // The row a reader reads (raises when there is none) and the column check.
@@ -191,6 +196,10 @@ private:
     QMetaObject::Connection FDatabaseWatch;
     TKvPgSqlLines FSQL;
     QByteArray FStmtName;
+    // The statement is the connection's kept one for this text (KvPgStatementCache.h), under
+    // its name: freeing this object leaves it on the server for the next one.
+    bool FCached = false;
+    QByteArray FCacheKey;
     bool FIsPrepared = false;
     bool FIsPreparing = false;
     quint64 FPreparedOn = 0; // the connection's NumeroConnexion when prepared

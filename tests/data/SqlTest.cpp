@@ -5,6 +5,7 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgLib.h"
 #include "data/KvPgSql.h"
+#include "data/KvPgStatementCache.h"
 #include "tests/support/PgTest.h"
 
 #include <gtest/gtest.h>
@@ -125,28 +126,93 @@ TEST_F(Sql, ReexecutingUsesTheSamePreparedStatement) {
     Pq.PQclear(r);
 }
 
-TEST_F(Sql, ChangedTextUnpreparesOnTheServerAndClearsParameters) {
+TEST_F(Sql, ChangedTextUnpreparesAndClearsParameters) {
     auto q = Make("SELECT :a::int4");
     q->ParamByName("a")->SetAsInteger(1);
     q->Execute();
-    ASSERT_TRUE(OnServer(*db, q->StmtName()));
+    const QByteArray before = q->StmtName();
+    ASSERT_TRUE(OnServer(*db, before));
     q->SQL().SetText("SELECT :b::text, :c::text");
     EXPECT_FALSE(q->IsPrepared());
-    EXPECT_FALSE(OnServer(*db, q->StmtName()));
+    EXPECT_NE(q->StmtName(), before);
+    EXPECT_TRUE(OnServer(*db, before)) << "kept for the next statement of that text";
     EXPECT_EQ(q->ResultHandle(), nullptr);
     EXPECT_EQ(q->Params().Count(), 2);
     EXPECT_EQ(q->Params().FindParam("a"), nullptr);
 }
 
-TEST_F(Sql, FreeingTheStatementDeallocatesIt) {
+// A freed statement stays prepared for the next one of the same text, which runs it without
+// preparing: the connection keeps a bounded number of them, the least recently used going first.
+TEST_F(Sql, FreedStatementsAreKeptForTheNextOfTheSameText) {
     QByteArray name;
     {
-        auto q = Make("SELECT 1");
+        auto q = Make("SELECT :a::int4 * 2 AS v");
+        q->ParamByName("a")->SetAsInteger(1);
         q->Execute();
         name = q->StmtName();
-        ASSERT_TRUE(OnServer(*db, name));
     }
-    EXPECT_FALSE(OnServer(*db, name));
+    EXPECT_TRUE(OnServer(*db, name));
+    auto again = Make("SELECT :a::int4 * 2 AS v");
+    again->ParamByName("a")->SetAsInteger(21);
+    EXPECT_EQ(again->ParamByName("a")->OidType(), PgOid::Int4) << "the kept description";
+    again->Execute();
+    EXPECT_EQ(again->StmtName(), name);
+    EXPECT_EQ(again->AsInt32("v"), 42);
+    EXPECT_EQ(again->FieldCount(), 1);
+    // Two statements of one text at once share it; each reads its own result.
+    auto twin = Make("SELECT :a::int4 * 2 AS v");
+    twin->ParamByName("a")->SetAsInteger(5);
+    twin->Execute();
+    EXPECT_EQ(twin->StmtName(), name);
+    EXPECT_EQ(twin->AsInt32("v"), 10);
+    EXPECT_EQ(again->AsInt32("v"), 42);
+    again.reset();
+    twin.reset();
+
+    auto count = [&] {
+        PGresult *r = Pq.PQexec(db->Handle(), "SELECT count(*) FROM pg_prepared_statements");
+        const int n = QByteArray(Pq.PQgetvalue(r, 0, 0)).toInt();
+        Pq.PQclear(r);
+        return n;
+    };
+    // Past the bound, the oldest one nobody holds is deallocated; one in use stays.
+    auto held = Make("SELECT 'held'");
+    held->Execute();
+    for (int i = 0; i < TKvPgStatementCache::Capacity + 5; ++i)
+        Make(QStringLiteral("SELECT %1").arg(i))->Execute();
+    EXPECT_EQ(count(), TKvPgStatementCache::Capacity);
+    EXPECT_FALSE(OnServer(*db, name)) << "the least recently used went first";
+    EXPECT_TRUE(OnServer(*db, held->StmtName()));
+    held->Execute();
+    EXPECT_EQ(held->AsString(0), QStringLiteral("held"));
+}
+
+// A kept statement that the server lost, or whose table changed shape, is prepared again by the
+// next statement of its text; inside a transaction the failure stands.
+TEST_F(Sql, AKeptStatementThatNoLongerFitsIsPreparedAgain) {
+    db->ExecuteDirect("CREATE TABLE k (a int4)");
+    db->ExecuteDirect("INSERT INTO k VALUES (7)");
+    Make("SELECT * FROM k")->Execute();
+    Pq.PQclear(Pq.PQexec(db->Handle(), "DEALLOCATE ALL"));
+    auto lost = Make("SELECT * FROM k");
+    lost->Execute();
+    EXPECT_EQ(lost->AsInt32(0), 7);
+    lost.reset();
+
+    db->ExecuteDirect("ALTER TABLE k ADD COLUMN b text DEFAULT 'x'");
+    auto reshaped = Make("SELECT * FROM k");
+    reshaped->Execute();
+    EXPECT_EQ(reshaped->FieldCount(), 2);
+    EXPECT_EQ(reshaped->AsString("b"), QStringLiteral("x"));
+    reshaped.reset();
+
+    db->ExecuteDirect("ALTER TABLE k ADD COLUMN c int4");
+    db->BeginTransaction();
+    auto inTransaction = Make("SELECT * FROM k");
+    EXPECT_THROW(inTransaction->Execute(), EKvPostgreSQLError);
+    db->RollBackTransaction();
+    inTransaction->Execute();
+    EXPECT_EQ(inTransaction->FieldCount(), 3);
 }
 
 TEST_F(Sql, CursorWalksTheRows) {
