@@ -268,8 +268,14 @@ void TFrBasekvSqlGrid::Initialisation() {
             FConditionFormatStore->RestoreFrom(SessionUser(), 0, Kv7Store::ClassNameOf(this));
         });
         LoadParams();
-        if (FSansPeriode)
+        if (FSansPeriode) {
+            FContainer->SetVisible(false);
+            FitmDateDeb->SetVisible(false);
+            FItmDateFin->SetVisible(false);
+            for (TKvDateEdit *e : {FDatedeb, FDateFin})
+                e->setCalendarPopup(false);
             return;
+        }
         const int index = RemplirPeriodes(FbtExercice, p->CodePeriode());
         FbtExercice->SetItemIndex(index);
         FbtExercice->setEnabled(FbtExercice->ItemCount() > 1);

@@ -196,8 +196,9 @@ protected:
     bool RemplirGrille(const TGUID &AId, const QString &AOrigine, const TEtapesRemplissage &AEtapes = {});
     // Set by a list when it is created; the first refresh applies the saved layout.
     bool FPremiereActualisation = true;
-    // Set by a list bound to no exercise (its period filters hidden): the exercises are then not
-    // read nor the period applied.
+    // Set by a list bound to no exercise nor period (before Initialisation, in its constructor):
+    // the exercise, session and date filters are hidden, without a drop-down calendar, and the
+    // exercises are neither read nor applied.
     bool FSansPeriode = false;
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 

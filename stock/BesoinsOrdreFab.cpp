@@ -76,11 +76,8 @@ TFrKvBesoinsOrdreFab::TFrKvBesoinsOrdreFab(QWidget *aOwner)
     : TFrBasekvSqlGrid(aOwner, InfoParamsClassOf<TBasekvSqlGridInfoParams>()) {
     TKv7PgSqlGridView *v = view();
     v->SetSQL({SqlBesoins});
+    // One order, whatever the exercise or the dates.
     FSansPeriode = true;
-    // The period editors stay hidden here (one order, whatever the dates): without a drop-down
-    // calendar, none is built for them when the window opens.
-    for (TKvDateEdit *e : {Datedeb(), DateFin()})
-        e->setCalendarPopup(false);
     ConstruireColonnes();
     ConstruireEntete();
     ConstruireBarre();
@@ -215,16 +212,6 @@ void TFrKvBesoinsOrdreFab::CreateFrame() {
     }
     FPremiereActualisation = true;
     Actualiser(TGUID::Empty());
-}
-
-void TFrKvBesoinsOrdreFab::Initialisation() {
-    TFrBasekvSqlGrid::Initialisation();
-    // One order, whatever the exercise or the dates: the inherited period filters have no use.
-    if (Container())
-        Container()->SetVisible(false);
-    for (const char *n : {"itmDateDeb", "ItmDateFin"})
-        if (TLayoutItem *i = LayoutBase()->FindItem(QLatin1String(n)))
-            i->SetVisible(false);
 }
 
 void TFrKvBesoinsOrdreFab::LoadParams() {

@@ -37,7 +37,6 @@ public:
     ~TFrKvBesoinsOrdreFab() override;
 
     void CreateFrame() override;
-    void Initialisation() override;
     void Actualiser(const TGUID &AId) override;
     using TFrBasekvSqlGrid::Actualiser;
     void LoadParams() override;

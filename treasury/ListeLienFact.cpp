@@ -3,7 +3,6 @@
 #include "data/KvCoreTypes.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
-#include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
 #include "framework/documents/Docs.h"
 #include "kit/Kv7PgSqlGridView.h"
@@ -54,6 +53,8 @@ bool TLienfactInfoParams::Compare(const TCustomInfoParams &info) const {
 
 TfrKvListeLienfact::TfrKvListeLienfact(QWidget *aOwner)
     : TFrBasekvSqlGrid(aOwner, InfoParamsClassOf<TLienfactInfoParams>()) {
+    // The links of one document know no period nor exercise.
+    FSansPeriode = true;
     TKv7PgSqlGridView *v = view();
     v->SetKeyFieldName(QStringLiteral("id"));
     v->SetSQL(SqlLiens().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
@@ -137,16 +138,6 @@ TfrKvListeLienfact::~TfrKvListeLienfact() {
 
 QString TfrKvListeLienfact::SqlLiens() {
     return QString::fromUtf8(SqlLiensTexte);
-}
-
-void TfrKvListeLienfact::Initialisation() {
-    TFrBasekvSqlGrid::Initialisation();
-    const TDataChgGuard garde(CompteurDataChg());
-    // The links of one document know no period nor exercise.
-    Container()->SetVisible(false);
-    for (const char *n : {"itmDateDeb", "ItmDateFin"})
-        if (TLayoutItem *i = LayoutBase()->FindItem(QLatin1String(n)))
-            i->SetVisible(false);
 }
 
 void TfrKvListeLienfact::LoadParams() {

@@ -26,7 +26,6 @@ public:
 
     void CreateFrame() override;
     void Actualiser(const TGUID &AId) override;
-    void Initialisation() override;
     void LoadParams() override;
     bool OuvrirEnregistrement(int AButton) override { return OnDoubleClick(AButton); }
 

@@ -941,7 +941,7 @@ QVariant TGridDataController::SummarizeRecords(const TGridSummaryItem &item,
     // source where it can give them, without a QVariant per cell.
     const bool count = item.Kind == TGridSummaryKind::Count;
     std::vector<double> values(size_t(n), 0.0);
-    std::unique_ptr<bool[]> nulls(new bool[size_t(n) + 1]);
+    const auto nulls = std::make_unique<bool[]>(size_t(n));
     const bool valid = FSource && idx >= 0 && idx < int(FColumns.size());
     if (!valid ||
         !FSource->GetNumbers(idx, records ? records->data() : nullptr, n, values.data(), nulls.get()))

@@ -9,6 +9,7 @@
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/editors/Editors.h"
 #include "platform/grid/GridDataController.h"
+#include "platform/layout/LayoutControl.h"
 #include "stock/DocProduction.h"
 #include "stock/FicheStock.h"
 #include "tests/documents/DocArtTestSupport.h"
@@ -311,6 +312,8 @@ TEST_F(BesoinsOrdreFab, AProductionSavedFromTheOrderCountsAsConsumed) {
 }
 
 TEST_F(BesoinsOrdreFab, WindowShowsTheOrderAndTheStoreOfItsMaterials) {
+    Exec("INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif) VALUES "
+         "(uuidv7(), 'Exercice B40', '2026-01-01', '2026-12-31', true)");
     const TGUID m1 = Article("M1");
     const TGUID of = Doc(33, magB, "OF-7");
     Ligne(of, -33, m1, 4, magA);
@@ -325,6 +328,12 @@ TEST_F(BesoinsOrdreFab, WindowShowsTheOrderAndTheStoreOfItsMaterials) {
     EXPECT_EQ(besoins->windowTitle(), QStringLiteral("Contrôle matières OF OF-7"));
     EXPECT_EQ(Colonne(f, "STOCK_MAG"), (QStringList{"3"}));
     EXPECT_EQ(f->view()->KeyFieldName(), QStringLiteral("CODEART_ID"));
+    // One order, whatever the exercise or the dates: no period filter, and the exercises unread.
+    EXPECT_FALSE(f->Container()->Visible());
+    for (const char *n : {"itmDateDeb", "ItmDateFin"})
+        EXPECT_FALSE(f->LayoutBase()->FindItem(QLatin1String(n))->Visible()) << n;
+    EXPECT_EQ(f->btExercice()->ItemCount(), 0);
+    EXPECT_FALSE(f->Datedeb()->calendarPopup());
 
     // An order without material lines takes its own store.
     const TGUID vide = Doc(33, magB, "OF-8");

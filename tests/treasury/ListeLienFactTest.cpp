@@ -12,6 +12,7 @@
 #include "platform/bars/Bars.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/grid/GridTableView.h"
+#include "platform/layout/LayoutControl.h"
 #include "tests/support/PgDossierTest.h"
 
 #include <QtCore/QPointer>
@@ -134,6 +135,10 @@ protected:
 
 TEST_F(ListeLienFact, TheDocumentComesFirstInEachOfItsGroups) {
     TFrLienEssai *f = Ouvrir(FV1);
+    // The links of one document know no period nor exercise.
+    EXPECT_FALSE(f->Container()->Visible());
+    for (const char *n : {"itmDateDeb", "ItmDateFin"})
+        EXPECT_FALSE(f->LayoutBase()->FindItem(QLatin1String(n))->Visible()) << n;
     QStringList lignes = Lignes(f->view());
     // The two groups come in the order of their keys; each starts with the document itself.
     const QStringList livraisons{"FV1O", "BL1N", "BL2N"}, reglement{"FV1O", "RC1N"};
