@@ -122,8 +122,9 @@ template <class Fo, class Fr, class P> QString SqlDeListe(P &AParams) {
 }
 
 // Opens the list window Fo on AParams, shown at 1200x800, until its grid has painted its first
-// page; keeps the best time in ATemps, says when the grid holds other than ALignes rows, and hands
-// the frame to AApres before the window closes (what a benchmark reads from the open list).
+// page with its rows (a list that fills when the server answers shows first without them); keeps
+// the best time in ATemps, says when the grid holds other than ALignes rows, and hands the frame
+// to AApres before the window closes (what a benchmark reads from the open list).
 template <class Fo, class Fr, class P>
 void MesurerPremierePage(P &AParams, Timing &ATemps, int ALignes,
                          const std::function<void(Fr *)> &AApres = {}) {
@@ -134,7 +135,7 @@ void MesurerPremierePage(P &AParams, Timing &ATemps, int ALignes,
         w->resize(1200, 800);
         w->show();
         f = static_cast<Fr *>(w->GetFrame());
-        WaitForPaint(f->view()->Table()->viewport());
+        WaitForPaintWhen(f->view()->Table()->viewport(), [f] { return !f->EnChargement(); });
     });
     const int montrees = f->view()->DataController()->RecordCount();
     if (montrees != ALignes)

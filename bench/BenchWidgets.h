@@ -7,6 +7,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
+#include <functional>
 #include <malloc.h>
 
 // Bytes the process holds from malloc, mmapped blocks included: what a result or a grid keeps
@@ -16,11 +17,12 @@ inline double HeapMb() {
     return double(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
-// Counts the paints of a widget.
+// Counts the paints of a widget (only those once Ready says so, when given).
 struct PaintWatch : QObject {
     int paints = 0;
+    std::function<bool()> Ready;
     bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::Paint)
+        if (e->type() == QEvent::Paint && (!Ready || Ready()))
             ++paints;
         return false;
     }
@@ -34,6 +36,28 @@ inline void WaitForPaint(QWidget *AWidget, bool AUpdate = true) {
         AWidget->update();
     while (watch.paints == 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    AWidget->removeEventFilter(&watch);
+}
+
+// Processes events until AWidget has painted once with AReady true: a list that fills when the
+// server answers shows first without its rows.
+inline void WaitForPaintWhen(QWidget *AWidget, const std::function<bool()> &AReady) {
+    PaintWatch watch;
+    watch.Ready = AReady;
+    AWidget->installEventFilter(&watch);
+    AWidget->update();
+    bool asked = false;
+    while (watch.paints == 0) {
+        // While the server works, the process sleeps until the answer (or any event) comes.
+        if (AReady())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        else
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (!asked && AReady()) {
+            AWidget->update();
+            asked = true;
+        }
+    }
     AWidget->removeEventFilter(&watch);
 }
 

@@ -1,6 +1,7 @@
 #include "data/KvPgDataBase.h"
 
 #include "data/KvPgLib.h"
+#include "data/KvPgSql.h"
 #include "data/KvPgStatementCache.h"
 #include "platform/ErrorSink.h"
 
@@ -193,7 +194,13 @@ void TKvPgDataBase::DoConnect() {
     FNumeroConnexion = ++gDerniereConnexion;
 }
 
+void TKvPgDataBase::CollectPending() const {
+    if (TKvPgSql *s = std::exchange(FPending, nullptr))
+        s->ReceiveSent();
+}
+
 void TKvPgDataBase::DoDisconnect() {
+    CollectPending();
     FTableOidCache.clear();
     FCompteurTransaction = 0;
     FNumeroConnexion = 0;
@@ -201,6 +208,10 @@ void TKvPgDataBase::DoDisconnect() {
         Pq.PQfinish(FConn);
         FConn = nullptr;
     }
+}
+
+bool TKvPgDataBase::Idle() const {
+    return ServerState(Handle()) == PQTRANS_IDLE;
 }
 
 bool TKvPgDataBase::GetConnected() {
@@ -232,6 +243,7 @@ void TKvPgDataBase::ExecuteDirect(const QString &sql) {
     // session without the settings the lost one carried.
     if (!FConn)
         SetConnected(true);
+    CollectPending();
     PGresult *res = Pq.PQexec(FConn, sql.toUtf8().constData());
     if (!res) {
         CheckError();
@@ -278,6 +290,7 @@ void TKvPgDataBase::CheckError(const TpgProc &proc) {
 }
 
 void TKvPgDataBase::CheckIntransactionError() {
+    CollectPending();
     if (FConn && Pq.PQtransactionStatus(FConn) == PQTRANS_INERROR && FCompteurTransaction == 0)
         ExecCommand(FConn, "ROLLBACK");
 }
@@ -286,6 +299,7 @@ void TKvPgDataBase::CheckIntransactionError() {
 void TKvPgDataBase::BeginTransaction() {
     if (!FConn) // a broken link raises below (state UNKNOWN), as in ExecuteDirect
         SetConnected(true);
+    CollectPending();
     const PGTransactionStatusType st = ServerState(FConn);
     if (st == PQTRANS_IDLE && FCompteurTransaction == 0) {
         if (!ExecCommand(FConn, "BEGIN"))
@@ -309,6 +323,7 @@ void TKvPgDataBase::BeginTransaction() {
 void TKvPgDataBase::EndTransaction() {
     if (FCompteurTransaction < 1)
         throw EKvPostgreSQLError(Tr("EndTransaction appelé sans BeginTransaction correspondant."));
+    CollectPending();
     switch (ServerState(FConn)) {
     case PQTRANS_ACTIVE:
     case PQTRANS_INTRANS:
@@ -334,6 +349,7 @@ void TKvPgDataBase::EndTransaction() {
 void TKvPgDataBase::RollBackTransaction() {
     if (!FConn)
         return;
+    CollectPending();
     if (ConnectionLost()) {
         // The transaction ended with the server session: nothing to send, nothing left to count.
         FCompteurTransaction = 0;
@@ -350,6 +366,7 @@ void TKvPgDataBase::RollBackTransaction() {
 
 // ---------------------------------------------------------------------------------------------
 void TKvPgDataBase::SendOrCheck(const QByteArray &sql) {
+    CollectPending();
     if (!ExecCommand(FConn, sql))
         CheckError();
 }
@@ -383,6 +400,7 @@ QString TKvPgDataBase::GetTableName(Oid oid) {
     const auto it = FTableOidCache.constFind(oid);
     if (it != FTableOidCache.constEnd())
         return it.value();
+    CollectPending();
     PGresult *res = Pq.PQexec(FConn, QByteArray("SELECT relname FROM pg_class WHERE oid = ") +
                                          QByteArray::number(oid) + ";");
     QString name;

@@ -60,6 +60,7 @@ private:
 };
 
 struct TKvPgStatementCache;
+class TKvPgSql;
 
 using TpgProc = std::function<void()>;
 
@@ -82,8 +83,20 @@ public:
     const QStringList &Parametres() const { return FParametres; }
     void SetParametres(const QStringList &lines) { FParametres = lines; }
 
-    PGconn *Handle() const { return FConn; }
+    // The handle, free for a command: an execution still on its way (TKvPgSql::Send) is received
+    // first, for its statement to read later.
+    PGconn *Handle() const {
+        if (FPending)
+            CollectPending();
+        return FConn;
+    }
+    // The statement whose execution was sent and not received yet, nullptr when none.
+    TKvPgSql *Pending() const { return FPending; }
+    // Receives the pending execution's result into its statement; nothing when none.
+    void CollectPending() const;
     int TransactionLevel() const { return FCompteurTransaction; }
+    // Whether the server session is idle, outside any transaction (connected, nothing running).
+    bool Idle() const;
     // The server session the handle belongs to: a new number, unique in the process, at every
     // connection, 0 without handle. What a statement prepared on an earlier session (before the
     // link was lost) is not on the server any more.
@@ -131,6 +144,7 @@ protected:
     bool GetLinkLost() override { return ConnectionLost(); }
 
 private:
+    friend class TKvPgSql;
     void SendOrCheck(const QByteArray &sql);
     static void CheckSavePointName(const QByteArray &name);
 
@@ -145,6 +159,9 @@ private:
     QHash<Oid, QString> FTableOidCache;
     QStringList FParametres;
     std::unique_ptr<TKvPgStatementCache> FStatementCache;
+    // Set by TKvPgSql::Send, cleared when the result is received (libpq runs one command at a
+    // time on a connection).
+    mutable TKvPgSql *FPending = nullptr;
 };
 
 // Runs BeginTransaction now and RollBackTransaction on destruction unless Commit() was called:

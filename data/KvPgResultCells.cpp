@@ -3,6 +3,9 @@
 #include "data/KvPgBinary.h"
 #include "data/KvPgLib.h"
 
+#include <algorithm>
+#include <vector>
+
 int PgResultRowCount(const PGresult *res) {
     return res ? Pq.PQntuples(res) : 0;
 }
@@ -59,48 +62,66 @@ QVariant PgCellVariant(const PGresult *res, int row, int col) {
 
 bool PgColumnNumbers(const PGresult *res, int col, const int *ARows, int ACount, double *AValues,
                      bool *ANulls) {
+    return PgColumnsNumbers(res, &col, 1, ARows, ACount, &AValues, &ANulls);
+}
+
+bool PgColumnIsNumber(const PGresult *res, int col) {
     if (!res || col < 0 || col >= Pq.PQnfields(res) || Pq.PQfformat(res, col) != 1)
         return false;
-    const Oid type = Pq.PQftype(res, col);
-    switch (type) {
+    switch (Pq.PQftype(res, col)) {
     case PgOid::Int2:
     case PgOid::Int4:
     case PgOid::Int8:
     case PgOid::Float4:
     case PgOid::Float8:
     case PgOid::Numeric:
-        break;
+        return true;
     default:
         return false;
+    }
+}
+
+bool PgColumnsNumbers(const PGresult *res, const int *ACols, int ANCols, const int *ARows, int ACount,
+                      double *const *AValues, bool *const *ANulls) {
+    std::vector<Oid> types(size_t(std::max(ANCols, 0)));
+    for (int c = 0; c < ANCols; ++c) {
+        if (!PgColumnIsNumber(res, ACols[c]))
+            return false;
+        types[size_t(c)] = Pq.PQftype(res, ACols[c]);
     }
     const int rows = Pq.PQntuples(res);
     for (int i = 0; i < ACount; ++i) {
         const int row = ARows ? ARows[i] : i;
-        AValues[i] = 0;
-        // In binary, a number takes at least two bytes: an empty cell is a null one.
-        const int len = row < 0 || row >= rows ? 0 : Pq.PQgetlength(res, row, col);
-        ANulls[i] = len == 0;
-        if (ANulls[i])
-            continue;
-        const char *p = Pq.PQgetvalue(res, row, col);
-        switch (type) {
-        case PgOid::Int2:
-            AValues[i] = len >= 2 ? PgReadI16(p) : 0;
-            break;
-        case PgOid::Int4:
-            AValues[i] = len >= 4 ? PgReadI32(p) : 0;
-            break;
-        case PgOid::Int8:
-            AValues[i] = len >= 8 ? double(PgReadI64(p)) : 0.0;
-            break;
-        case PgOid::Float4:
-            AValues[i] = len >= 4 ? double(PgReadF32(p)) : 0.0;
-            break;
-        case PgOid::Float8:
-            AValues[i] = len >= 8 ? PgReadF64(p) : 0.0;
-            break;
-        default:
-            AValues[i] = PgNumericToDouble(p, len, 0);
+        const bool dedans = row >= 0 && row < rows;
+        for (int c = 0; c < ANCols; ++c) {
+            const int col = ACols[c];
+            double &value = AValues[c][i];
+            value = 0;
+            // In binary, a number takes at least two bytes: an empty cell is a null one.
+            const int len = dedans ? Pq.PQgetlength(res, row, col) : 0;
+            ANulls[c][i] = len == 0;
+            if (len == 0)
+                continue;
+            const char *p = Pq.PQgetvalue(res, row, col);
+            switch (types[size_t(c)]) {
+            case PgOid::Int2:
+                value = len >= 2 ? PgReadI16(p) : 0;
+                break;
+            case PgOid::Int4:
+                value = len >= 4 ? PgReadI32(p) : 0;
+                break;
+            case PgOid::Int8:
+                value = len >= 8 ? double(PgReadI64(p)) : 0.0;
+                break;
+            case PgOid::Float4:
+                value = len >= 4 ? double(PgReadF32(p)) : 0.0;
+                break;
+            case PgOid::Float8:
+                value = len >= 8 ? PgReadF64(p) : 0.0;
+                break;
+            default:
+                value = PgNumericToDouble(p, len, 0);
+            }
         }
     }
     return true;

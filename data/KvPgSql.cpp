@@ -9,9 +9,13 @@
 #include "platform/Exception.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QIODevice>
+#include <QtCore/QSocketNotifier>
 #include <QtCore/QThread>
 #include <cmath>
+#include <poll.h>
+#include <utility>
 
 TKvDatabaseAccessor DatabaseAccessor;
 
@@ -42,6 +46,9 @@ size_t qHash(const TKvPgSql::CiKey &k, size_t seed) noexcept {
 }
 
 namespace {
+
+// How long an answer that has begun to come is read without going back to the event loop (ms).
+constexpr qint64 LectureSuivie = 20;
 
 QString Tr(const char *utf8) {
     return QString::fromUtf8(utf8);
@@ -153,6 +160,7 @@ std::unique_ptr<TKvPgSql> TKvPgSql::CreateWrite(TKvPgDataBase *aDatabase, const 
 void TKvPgSql::SetDatabase(TKvPgDataBase *v) {
     if (v == FDatabase)
         return;
+    DropSent();
     QObject::disconnect(FDatabaseWatch);
     FDatabase = v;
     if (v) {
@@ -222,6 +230,8 @@ void TKvPgSql::ClearFields() {
 }
 
 void TKvPgSql::FreeResult() {
+    DropSent();
+    ++FResultSerial;
     if (FResultHandle) {
         Pq.PQclear(FResultHandle);
         FResultHandle = nullptr;
@@ -504,7 +514,154 @@ void TKvPgSql::Execute() {
     }
 }
 
+QByteArray TKvPgSql::SentParameters() {
+    // Each parameter as it travels: its format, its length (-1 for null) and its bytes.
+    QByteArray b;
+    const int n = FParams.Count();
+    if (n == 0)
+        return b;
+    FParams.PrepareBuffers();
+    for (int i = 0; i < n; ++i) {
+        const char *v = FParams.ValuesPtr()[i];
+        const int len = v ? FParams.LengthsPtr()[i] : -1;
+        const int format = FParams.FormatsPtr()[i];
+        b.append(reinterpret_cast<const char *>(&format), sizeof format);
+        b.append(reinterpret_cast<const char *>(&len), sizeof len);
+        if (len > 0)
+            b.append(v, len);
+    }
+    return b;
+}
+
+void TKvPgSql::Send() {
+    if (FForwardOnly)
+        throw EKvPostgreSQLError(
+            Tr("Erreur interne : une lecture ligne à ligne ne s'envoie pas à l'avance."));
+    ForgetStaleStatement();
+    if (!FIsPrepared)
+        Prepare();
+    FreeResult();
+    CheckDatabase();
+    PGconn *h = FDatabase->Handle(); // another execution on its way is received first
+    const QByteArray parameters = SentParameters();
+    const int n = FParams.Count();
+    const int sent = n == 0
+                         ? Pq.PQsendQueryPrepared(h, FStmtName.constData(), 0, nullptr, nullptr, nullptr, 1)
+                         : Pq.PQsendQueryPrepared(h, FStmtName.constData(), n, FParams.ValuesPtr(),
+                                                  FParams.LengthsPtr(), FParams.FormatsPtr(), 1);
+    FCurrentRecord = -1;
+    if (!sent)
+        CheckResult(nullptr, true);
+    FSent = true;
+    FSentParameters = parameters;
+    FDatabase->FPending = this;
+}
+
+void TKvPgSql::ReceiveSent() {
+    PGconn *h = FDatabase ? FDatabase->FConn : nullptr;
+    if (!h)
+        return;
+    // One answer, then the null result that frees the connection.
+    PGresult *answer = nullptr;
+    while (PGresult *r = Pq.PQgetResult(h)) {
+        if (!answer)
+            answer = r;
+        else
+            Pq.PQclear(r);
+    }
+    if (FSentResult)
+        Pq.PQclear(FSentResult);
+    FSentResult = answer;
+    AnnounceReceived();
+}
+
+void TKvPgSql::WhenReceived(QObject *AContext, std::function<void()> ADone) {
+    FReceiveWatch.reset();
+    FReceivedContext = AContext;
+    FOnReceived = std::move(ADone);
+    if (!FSent || !FDatabase || FDatabase->FPending != this) {
+        AnnounceReceived();
+        return;
+    }
+    const int socket = Pq.PQsocket(FDatabase->FConn);
+    if (socket < 0) {
+        FDatabase->CollectPending();
+        return;
+    }
+    FReceiveWatch = std::make_unique<QSocketNotifier>(qintptr(socket), QSocketNotifier::Read);
+    QObject::connect(FReceiveWatch.get(), &QSocketNotifier::activated, this, [this] {
+        if (!FDatabase || FDatabase->FPending != this)
+            return;
+        // Received once the whole answer is in (a broken link as it stands). Once the answer has
+        // begun to come it is read on for a while, rather than a socket buffer per pass of the
+        // event loop.
+        PGconn *h = FDatabase->FConn;
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            if (Pq.PQconsumeInput(h) == 0 || Pq.PQisBusy(h) == 0) {
+                FDatabase->CollectPending();
+                return;
+            }
+            const qint64 reste = LectureSuivie - t.elapsed();
+            pollfd p{Pq.PQsocket(h), POLLIN, 0};
+            if (reste <= 0 || ::poll(&p, 1, int(reste)) <= 0)
+                return;
+        }
+    });
+}
+
+void TKvPgSql::AnnounceReceived() {
+    if (FReceiveWatch) {
+        // Possibly from its own signal: it goes once the event loop has left it.
+        FReceiveWatch->setEnabled(false);
+        FReceiveWatch.release()->deleteLater();
+    }
+    std::function<void()> done = std::exchange(FOnReceived, nullptr);
+    QObject *context = FReceivedContext.data();
+    FReceivedContext.clear();
+    if (done && context)
+        QMetaObject::invokeMethod(context, std::move(done), Qt::QueuedConnection);
+}
+
+void TKvPgSql::DropSent() {
+    if (!FSent)
+        return;
+    FReceiveWatch.reset();
+    FOnReceived = nullptr;
+    FReceivedContext.clear();
+    if (FDatabase && FDatabase->FPending == this)
+        FDatabase->CollectPending();
+    FSent = false;
+    FSentParameters.clear();
+    if (FSentResult) {
+        Pq.PQclear(FSentResult);
+        FSentResult = nullptr;
+    }
+}
+
 void TKvPgSql::ExecuteOnce() {
+    if (FSent) {
+        // The execution sent ahead answers when it ran on this session with these parameters.
+        const bool same = FIsPrepared && FDatabase && FPreparedOn == FDatabase->NumeroConnexion() &&
+                          SentParameters() == FSentParameters;
+        FOnReceived = nullptr;
+        if (FDatabase && FDatabase->FPending == this)
+            FDatabase->CollectPending();
+        PGresult *answer = std::exchange(FSentResult, nullptr);
+        DropSent();
+        if (same) {
+            FreeResult();
+            FResultHandle = answer;
+            FCurrentRecord = -1;
+            CheckResult(FResultHandle, true);
+            TakeShape(FResultHandle);
+            FCurrentRecord = FRowCount > 0 ? 0 : -1;
+            return;
+        }
+        if (answer)
+            Pq.PQclear(answer);
+    }
     ForgetStaleStatement();
     if (!FIsPrepared)
         Prepare();
@@ -563,6 +720,7 @@ void TKvPgSql::ExecuteForward() {
 }
 
 void TKvPgSql::FetchRow() {
+    ++FResultSerial;
     if (FResultHandle) {
         Pq.PQclear(FResultHandle);
         FResultHandle = nullptr;

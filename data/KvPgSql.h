@@ -12,6 +12,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 class QIODevice;
+class QSocketNotifier;
 class TKvPgDataBase;
 
 // The description of one result column.
@@ -85,6 +87,9 @@ public:
     bool ResolveNotNull() const { return FResolveNotNull; }
     void SetResolveNotNull(bool v) { FResolveNotNull = v; }
     PGresult *ResultHandle() const { return FResultHandle; }
+    // Changes whenever the result is replaced or freed: what was read from the former one (a
+    // cache) is not of the current one.
+    quint64 ResultSerial() const { return FResultSerial; }
 
     // Forward-only reading, for consumers that walk a whole result once (exports): Execute sends
     // the statement and the rows then come one at a time (libpq's single-row mode), so the client
@@ -100,6 +105,18 @@ public:
     void Unprepare();
     void Execute();
     void ExecQuery() { Execute(); }
+    // Sends the execution with the current parameters and returns at once, so the server works
+    // while the caller goes on. The next Execute collects the result when the parameters are still
+    // the same, and runs the statement again otherwise. Until then any other command on the
+    // connection first receives it (the connection runs one command at a time), and the statement
+    // shows no result. Not for forward-only reading.
+    void Send();
+    bool IsSent() const { return FSent; }
+    // Calls ADone from the event loop, in AContext's thread and never after AContext is gone,
+    // once the sent execution's answer is in: it is received as soon as the server has sent it,
+    // and Execute then reads it without waiting. At once when it is already in (or nothing was
+    // sent); never when Execute, Close or another Send ends the sent execution first.
+    void WhenReceived(QObject *AContext, std::function<void()> ADone);
     // Runs an UPDATE or DELETE of one record, which must touch exactly one row: any other count
     // raises a French error and undoes the statement (with the caller's transaction, if any).
     void ExecOneRow();
@@ -166,7 +183,15 @@ public:
     void ReadBlobToStream(const QString &AFieldName, QIODevice *AStream, int Row = -1) const;
 
 private:
+    friend class TKvPgDataBase;
     void SQLChanged();
+    // The sent execution's answer, kept for Execute (the connection's CollectPending).
+    void ReceiveSent();
+    // Forgets a sent execution, receiving it first when it is still on its way.
+    void DropSent();
+    // Says the answer is in to whom WhenReceived named (from the event loop).
+    void AnnounceReceived();
+    QByteArray SentParameters();
     void EnsurePrepared();
     void ForgetStaleStatement();
     void CheckDatabase() const;
@@ -215,6 +240,7 @@ private:
     friend size_t qHash(const CiKey &k, size_t seed) noexcept;
     mutable QHash<CiKey, int> FFieldMap; // extended by IndexName with the names it finds
     PGresult *FResultHandle = nullptr;
+    quint64 FResultSerial = 0;
     int FCurrentRecord = -1;
     // Shape of the current result, read once per Execute.
     int FRowCount = 0;
@@ -223,4 +249,11 @@ private:
     std::vector<int> FResultFormats;
     bool FForwardOnly = false;
     bool FStreaming = false; // forward-only rows still to come from the server
+    // A sent execution (Send): the parameters it carried and, once received, its answer.
+    bool FSent = false;
+    QByteArray FSentParameters;
+    PGresult *FSentResult = nullptr;
+    std::unique_ptr<QSocketNotifier> FReceiveWatch;
+    QPointer<QObject> FReceivedContext;
+    std::function<void()> FOnReceived;
 };

@@ -11,6 +11,7 @@
 #include "framework/GridConditionalRules.h"
 #include "kit/GridViewState.h"
 #include "kit/Kv7PgSqlGridView.h"
+#include "kit/Kv7PropertiesStore.h"
 #include "kit/KvConditionsFormat.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
@@ -229,16 +230,79 @@ void TFrBasekvSqlGrid::ConstruireComposants() {
 
 TGUID TFrBasekvSqlGrid::CategorieFenetre() {
     if (!FWindowCategoryResolved) {
-        const TCustomInfoParams *p = InfoParams();
-        if (!p->CodeCat().IsEmpty()) {
-            FWindowCategory = p->CodeCat();
-        } else {
-            FWindowCategory = TGUID::Empty();
-            FWindowCategory.D1 = uint32_t(p->TypeOper().value_or(0));
-        }
+        FWindowCategory = CategorieFenetre(*InfoParams());
         FWindowCategoryResolved = true;
     }
     return FWindowCategory;
+}
+
+TGUID TFrBasekvSqlGrid::CategorieFenetre(const TCustomInfoParams &AInfo) {
+    if (!AInfo.CodeCat().IsEmpty())
+        return AInfo.CodeCat();
+    TGUID cat = TGUID::Empty();
+    cat.D1 = uint32_t(AInfo.TypeOper().value_or(0));
+    return cat;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading before the frame is built, filling when the server answers
+
+TLecturesListe::TLecturesListe() = default;
+TLecturesListe::TLecturesListe(TLecturesListe &&) noexcept = default;
+TLecturesListe &TLecturesListe::operator=(TLecturesListe &&) noexcept = default;
+TLecturesListe::~TLecturesListe() = default;
+
+TLecturesListe TFrBasekvSqlGrid::LireAvance(const TCustomInfoParams &AInfo, const QString &ANomCadre) {
+    TLecturesListe l;
+    l.Parametres = std::make_unique<TLigneParametresFenetre>(
+        Tkv7PropertiesStore::LireLigne(ANomCadre, CategorieFenetre(AInfo)));
+    l.Regles =
+        std::make_unique<TReglesLues>(TKv7ConditionFormatStore::LireRegles(SessionUser(), 0, ANomCadre));
+    return l;
+}
+
+void TFrBasekvSqlGrid::SetLecturesAvance(TLecturesListe ALectures) {
+    if (ALectures.Parametres)
+        kvSt()->SetLigneLue(std::move(*ALectures.Parametres));
+    if (ALectures.Regles)
+        FConditionFormatStore->SetReglesLues(std::move(*ALectures.Regles));
+}
+
+struct TFrBasekvSqlGrid::TChargement {
+    TGUID Id;
+    QString Origine;
+    TEtapesRemplissage Etapes;
+    QString TexteSansDonnees;
+};
+
+void TFrBasekvSqlGrid::RemplirGrilleAuRetour(const TGUID &AId, const QString &AOrigine,
+                                             const TEtapesRemplissage &AEtapes) {
+    AbandonnerChargement();
+    TKvPgSql *q = Fview->SQLQuery();
+    if (!q || !q->IsSent() || InfoParams()->flgError) {
+        RemplirGrille(AId, AOrigine, AEtapes);
+        return;
+    }
+    TGridOptionsView &options = Fview->OptionsView();
+    FChargement =
+        std::make_unique<TChargement>(TChargement{AId, AOrigine, AEtapes, options.NoDataToDisplayInfoText});
+    options.NoDataToDisplayInfoText = QStringLiteral("Chargement en cours…");
+    q->WhenReceived(this, [this] { TerminerChargement(); });
+}
+
+void TFrBasekvSqlGrid::TerminerChargement() {
+    if (!FChargement)
+        return;
+    const TChargement c = *FChargement;
+    AbandonnerChargement();
+    RemplirGrille(c.Id, c.Origine, c.Etapes);
+}
+
+void TFrBasekvSqlGrid::AbandonnerChargement() {
+    if (!FChargement)
+        return;
+    Fview->OptionsView().NoDataToDisplayInfoText = FChargement->TexteSansDonnees;
+    FChargement.reset();
 }
 
 void TFrBasekvSqlGrid::CreateFrame() {
@@ -393,6 +457,7 @@ void TFrBasekvSqlGrid::FocaliserLigne(const QString &AColonne, const TGUID &AId)
 
 bool TFrBasekvSqlGrid::RemplirGrille(const TGUID &AId, const QString &AOrigine,
                                      const TEtapesRemplissage &AEtapes) {
+    AbandonnerChargement();
     TBasekvSqlGridInfoParams *p = InfoParams();
     if (p->flgError)
         return false;

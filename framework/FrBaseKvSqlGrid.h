@@ -29,6 +29,8 @@ class TLayoutGroup;
 class TLayoutItem;
 class TcxTableGridViewStateStorage;
 struct TGridCellDrawInfo;
+struct TLigneParametresFenetre;
+struct TReglesLues;
 
 // What a list adds to the refresh of its grid (TFrBasekvSqlGrid::RemplirGrille); each step may be
 // left out.
@@ -39,6 +41,17 @@ struct TEtapesRemplissage {
     std::function<void()> Apres;
     // The column holding the id of the row to focus; the key column when empty.
     QString ColonneId;
+};
+
+// What a list reads of its own before its frame is built (TFrBasekvSqlGrid::LireAvance): its saved
+// settings row and its saved rules, for a window that builds while the server works.
+struct TLecturesListe {
+    std::unique_ptr<TLigneParametresFenetre> Parametres;
+    std::unique_ptr<TReglesLues> Regles;
+    TLecturesListe();
+    TLecturesListe(TLecturesListe &&) noexcept;
+    TLecturesListe &operator=(TLecturesListe &&) noexcept;
+    ~TLecturesListe();
 };
 
 // The rules dialog of a grid: list, add (expression and named colour), delete.
@@ -178,6 +191,18 @@ public:
     static TDateTime FinDeJournee(TDateTime ADate);
     // The category the layout store and the saved filters are kept under.
     TGUID CategorieFenetre();
+    static TGUID CategorieFenetre(const TCustomInfoParams &AInfo);
+
+    // Reads what the frame of class name ANomCadre would read of its own on AInfo; raises on a
+    // failure. Given to the frame between its construction and its creation, which then reads
+    // none of it again (what is not of its name and category is read as usual).
+    static TLecturesListe LireAvance(const TCustomInfoParams &AInfo, const QString &ANomCadre);
+    void SetLecturesAvance(TLecturesListe ALectures);
+
+    // Whether the grid waits for the server's answer to fill (RemplirGrilleAuRetour).
+    bool EnChargement() const { return FChargement != nullptr; }
+    // Fills at once a grid that still waits, waiting for the server: for what reads its rows.
+    void TerminerChargement();
 
     // Shows the rules of the view for editing; true when the user confirmed (the rules are then
     // replaced). Tests put an answer of their own in place of the dialog.
@@ -194,6 +219,11 @@ protected:
     // is logged under AOrigine and shown once, with the advice to clear the saved grid settings.
     // True when the grid was filled.
     bool RemplirGrille(const TGUID &AId, const QString &AOrigine, const TEtapesRemplissage &AEtapes = {});
+    // RemplirGrille once the server has answered the view's statement sent ahead (TKvPgSql::Send),
+    // from the event loop: meanwhile the window shows, its grid empty and saying it loads. At once
+    // when nothing is on its way. Any other filling first takes its place.
+    void RemplirGrilleAuRetour(const TGUID &AId, const QString &AOrigine,
+                               const TEtapesRemplissage &AEtapes = {});
     // Set by a list when it is created; the first refresh applies the saved layout.
     bool FPremiereActualisation = true;
     // Set by a list bound to no exercise nor period (before Initialisation, in its constructor):
@@ -220,6 +250,10 @@ private:
     TGUID FWindowCategory;
     std::unique_ptr<TcxTableGridViewStateStorage> FViewStorage;
     QDomDocument FXmlDocViewState;
+
+    struct TChargement;
+    std::unique_ptr<TChargement> FChargement;
+    void AbandonnerChargement();
 
     TKv7PgSqlGridView *Fview = nullptr;
     TBarManager *FBarManager = nullptr;

@@ -54,6 +54,7 @@ struct TFilling {
     bool AllLast = false; // the all-item goes last (unfiltered lists without the null item)
     std::function<void(TKvPgSql &)> PerRow;
     std::function<void()> BeforeQuery;
+    const TLignesListe *Lues = nullptr; // read beforehand: no query
 };
 
 TGUID Fill(const TFilling &f) {
@@ -68,19 +69,25 @@ TGUID Fill(const TFilling &f) {
             c->AddItem(f.AllText);
         if (f.BeforeQuery)
             f.BeforeQuery();
-        try {
-            auto q = TKvPgSql::CreateRead(f.Sql, true);
-            if (f.WithTypeOper)
-                q->ParamByName(QStringLiteral("typeoper"))->SetAsInteger(f.TypeOper);
-            for (q->Execute(); !q->Eof(); q->Next()) {
-                c->AddItem(q->AsString(QStringLiteral("NOM")), TGUIDItem(q->AsUuid(QStringLiteral("id"))));
-                if (f.PerRow)
-                    f.PerRow(*q);
+        if (f.Lues) {
+            for (const TLigneListe &l : *f.Lues)
+                c->AddItem(l.Nom, TGUIDItem(l.Id));
+        } else {
+            try {
+                auto q = TKvPgSql::CreateRead(f.Sql, true);
+                if (f.WithTypeOper)
+                    q->ParamByName(QStringLiteral("typeoper"))->SetAsInteger(f.TypeOper);
+                for (q->Execute(); !q->Eof(); q->Next()) {
+                    c->AddItem(q->AsString(QStringLiteral("NOM")),
+                               TGUIDItem(q->AsUuid(QStringLiteral("id"))));
+                    if (f.PerRow)
+                        f.PerRow(*q);
+                }
+            } catch (const std::exception &e) {
+                // The list stays as far as it was filled; the screen goes on.
+                ErrorSink::Journaliser(e, QStringLiteral("Liste ") + c->objectName() +
+                                              QStringLiteral("\r\n") + f.Sql);
             }
-        } catch (const std::exception &e) {
-            // The list stays as far as it was filled; the screen goes on.
-            ErrorSink::Journaliser(e, QStringLiteral("Liste ") + c->objectName() + QStringLiteral("\r\n") +
-                                          f.Sql);
         }
         if (f.AllLast && !f.AddNull)
             c->AddItem(f.AllText);
@@ -192,6 +199,23 @@ TGUID TInfoStock::remplissage_Magasin(TKvComboBox *ACombo, int ASaved, const TGU
                                       bool, int, const TGUID &) {
     TFilling f(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Tous les magasins"), SqlMagasins);
     f.PerRow = [this](TKvPgSql &) { flgMag = true; };
+    return Fill(f);
+}
+
+TLignesListe TInfoStock::LireMagasins() {
+    TLignesListe lignes;
+    auto q = TKvPgSql::CreateRead(QString::fromLatin1(SqlMagasins), true);
+    for (q->Execute(); !q->Eof(); q->Next())
+        lignes.append({q->AsUuid(QStringLiteral("id")), q->AsString(QStringLiteral("NOM"))});
+    return lignes;
+}
+
+TGUID TInfoStock::remplissage_Magasin(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                                      const TLignesListe &ALues) {
+    TFilling f(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Tous les magasins"), SqlMagasins);
+    f.Lues = &ALues;
+    if (!ALues.isEmpty())
+        flgMag = true;
     return Fill(f);
 }
 

@@ -40,6 +40,13 @@ struct TInfoCatStock {
 };
 using TInfoCatStocks = QList<TInfoCatStock>;
 
+// The rows of a combo's list read beforehand: id and name.
+struct TLigneListe {
+    TGUID Id;
+    QString Nom;
+};
+using TLignesListe = QList<TLigneListe>;
+
 // Existence flags and the combo fillers of one frame.
 struct TInfoStock {
     bool flgLot = false;
@@ -66,6 +73,11 @@ struct TInfoStock {
                                bool AUnfiltered = false);
     TGUID remplissage_Magasin(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
                               bool AddAll = false, int AAttrib = 0, const TGUID &AUserMag = TGUID());
+    // The stores as remplissage_Magasin lists them, for a window that reads before it builds
+    // itself; raises on a failure. The second form fills from them without reading.
+    static TLignesListe LireMagasins();
+    TGUID remplissage_Magasin(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                              const TLignesListe &ALues);
     TGUID remplissage_catprix(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
                               int AAttrib = 0, bool AUnfiltered = false);
     TGUID remplissage_Depots(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull);

@@ -8,6 +8,7 @@
 #include "platform/Inscription.h"
 
 #include <QtCore/QMap>
+#include <algorithm>
 
 // ---------------------------------------------------------------------------------------------
 // Data source
@@ -39,7 +40,55 @@ bool TKvPgSqlDataSource::GetNumbers(int item, const int *ARecords, int ACount, d
     if (!sql || !sql->ResultHandle() || item < 0 || item >= FGridView->ColumnCount() || !FEdits.isEmpty())
         return false;
     const int b = FGridView->Columns(item)->DataBinding();
-    return b >= 0 && PgColumnNumbers(sql->ResultHandle(), b, ARecords, ACount, AValues, ANulls);
+    if (b < 0 || !LireNombres(*sql, b))
+        return false;
+    const TNombres &n = FNombres.at(b);
+    const int lignes = int(n.Valeurs.size());
+    for (int i = 0; i < ACount; ++i) {
+        const int r = ARecords ? ARecords[i] : i;
+        const bool dedans = r >= 0 && r < lignes;
+        AValues[i] = dedans ? n.Valeurs[size_t(r)] : 0;
+        ANulls[i] = !dedans || n.Nuls[size_t(r)];
+    }
+    return true;
+}
+
+bool TKvPgSqlDataSource::LireNombres(const TKvPgSql &ASql, int ABinding) {
+    if (FNombresSql != &ASql || FNombresDe != ASql.ResultSerial()) {
+        FNombres.clear();
+        FNombresSql = &ASql;
+        FNombresDe = ASql.ResultSerial();
+    }
+    if (FNombres.count(ABinding))
+        return true;
+    const PGresult *res = ASql.ResultHandle();
+    // The column asked for, then the other summed ones (a column that is not numeric is left to
+    // the cell values).
+    std::vector<int> colonnes{ABinding};
+    if (!PgColumnIsNumber(res, ABinding))
+        return false;
+    for (int i = 0; i < FGridView->ColumnCount(); ++i) {
+        const TGridColumn *c = FGridView->Columns(i);
+        const int b = c->DataBinding();
+        const TGridSummaryKind k = c->FooterKind();
+        if (b >= 0 && b != ABinding && !FNombres.count(b) &&
+            (k == TGridSummaryKind::Sum || k == TGridSummaryKind::Average || k == TGridSummaryKind::Count) &&
+            std::find(colonnes.begin(), colonnes.end(), b) == colonnes.end() && PgColumnIsNumber(res, b))
+            colonnes.push_back(b);
+    }
+    const int lignes = PgResultRowCount(res);
+    std::vector<double *> valeurs;
+    std::vector<bool *> nuls;
+    for (int b : colonnes) {
+        TNombres &n = FNombres[b];
+        n.Valeurs.assign(size_t(lignes), 0.0);
+        n.Nuls = std::make_unique<bool[]>(size_t(std::max(lignes, 1)));
+        valeurs.push_back(n.Valeurs.data());
+        nuls.push_back(n.Nuls.get());
+    }
+    PgColumnsNumbers(res, colonnes.data(), int(colonnes.size()), nullptr, lignes, valeurs.data(),
+                     nuls.data());
+    return true;
 }
 
 void TKvPgSqlDataSource::SetValue(int record, int item, const QVariant &value) {
@@ -117,6 +166,14 @@ void TKv7PgSqlGridView::SetDatabase(TKvPgDataBase *database) {
 
 QStringList TKv7PgSqlGridView::GetSQL() const {
     return FSQL->SQL().Strings();
+}
+
+void TKv7PgSqlGridView::AdopterRequete(std::unique_ptr<TKvPgSql> ARequete) {
+    if (!ARequete || ARequete->Database() != FSQL->Database() || ARequete->SQL().Text() != FSQL->SQL().Text())
+        return;
+    delete FSQL;
+    FSQL = ARequete.release();
+    FSQL->setParent(this);
 }
 
 void TKv7PgSqlGridView::SetSQL(const QStringList &lines) {

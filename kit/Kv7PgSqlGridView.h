@@ -13,6 +13,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TKvPgDataBase;
@@ -39,8 +41,18 @@ public:
 
 private:
     static quint64 Key(int record, int item) { return (quint64(quint32(record)) << 32) | quint32(item); }
+    // The numbers of the result's columns with a footer sum, average or count, read in one pass
+    // over the rows the first time a footer asks, for the result of that serial.
+    struct TNombres {
+        std::vector<double> Valeurs;
+        std::unique_ptr<bool[]> Nuls;
+    };
+    bool LireNombres(const TKvPgSql &ASql, int ABinding);
     TKv7PgSqlGridView *FGridView;
     QHash<quint64, QVariant> FEdits;
+    quint64 FNombresDe = 0;
+    const TKvPgSql *FNombresSql = nullptr;
+    std::unordered_map<int, TNombres> FNombres;
 };
 
 class TKv7PgSqlGridView : public TGridTableView {
@@ -53,6 +65,10 @@ public:
     QStringList GetSQL() const;
     void SetSQL(const QStringList &lines);
     TKvPgSql *SQLQuery() const { return FSQL; }
+    // A statement of the view's text on the view's connection, already sent (TKvPgSql::Send),
+    // takes the place of the view's own: the next filling collects what the server computed
+    // meanwhile, when its parameters are the same. Another statement is freed unused.
+    void AdopterRequete(std::unique_ptr<TKvPgSql> ARequete);
     // Reading the parameters prepares the statement.
     TKvPgParams &Params();
     TKvPgSqlDataSource *DataSource() const { return FDataSource; }

@@ -15,6 +15,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QtEndian>
 #include <QtWidgets/QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
@@ -143,7 +144,11 @@ QByteArray ToAnsi(const QString &text) {
 QString ClassNameOf(const QObject *object) {
     if (!object)
         return QString();
-    const char *raw = typeid(*object).name();
+    return ClassNameOf(typeid(*object));
+}
+
+QString ClassNameOf(const std::type_info &type) {
+    const char *raw = type.name();
     int status = 0;
     char *demangled = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
     QString name = QString::fromLatin1(status == 0 && demangled ? demangled : raw);
@@ -354,66 +359,92 @@ void Tkv7PropertiesStore::RestoreFrom() {
         OnValuesLoaded(this);
 }
 
+TLigneParametresFenetre Tkv7PropertiesStore::LireLigne(const QString &ANom, const TGUID &ACat) {
+    TLigneParametresFenetre l;
+    l.Nom = ANom;
+    l.Cat = ACat;
+    auto q = TKvPgSql::CreateRead(
+        QStringLiteral(
+            "select u.id as UTILISATEUR, s.*\r\n"
+            "  from (select public.get_current_user_id() as id) u\r\n"
+            "  left join SAVEPARAMFENETRES s on s.IDUSER = u.id and s.NOM = :NOM and s.CAT = :CAT"),
+        true);
+    q->ParamByName(QStringLiteral("NOM"))->SetAsString(ANom);
+    q->ParamByName(QStringLiteral("CAT"))->SetUUID(ACat);
+    q->Execute();
+    if (q->Eof())
+        return l;
+    l.Utilisateur = !q->AsIsNull(QStringLiteral("UTILISATEUR"));
+    l.Trouvee = !q->AsIsNull(QStringLiteral("ID"));
+    if (!l.Trouvee)
+        return l;
+    for (int i = 1; i <= 7; ++i) {
+        l.Val[i - 1] = q->AsFloat64(QStringLiteral("VAL%1").arg(i));
+        l.St[i - 1] = q->AsString(QStringLiteral("ST%1").arg(i));
+        l.Dt[i - 1] = q->AsDateTime(QStringLiteral("DT%1").arg(i));
+    }
+    for (int i = 0; i < 16; ++i)
+        l.Idx[i] = q->AsInt32(QStringLiteral("IDX") + ColumnSuffix(i));
+    auto column = [&](const char *name) {
+        QByteArray bytes;
+        if (q->IndexName(QLatin1String(name)) < 0)
+            return bytes;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        q->ReadBlobToStream(QLatin1String(name), &buf);
+        return bytes;
+    };
+    l.NameBlob = column("NAMEBLOB");
+    l.Dico = column("DICO");
+    l.VuesBlob = column("VUESBLOB");
+    l.VueState = column("VUESTATE");
+    l.PopupVues = column("POPUPVUES");
+    l.BarManager = column("BARMANAGER");
+    l.LayoutControl = column("LAYOUTCONTROL");
+    return l;
+}
+
+void Tkv7PropertiesStore::SetLigneLue(TLigneParametresFenetre ALigne) {
+    FLigneLue = std::make_unique<TLigneParametresFenetre>(std::move(ALigne));
+}
+
 bool Tkv7PropertiesStore::LireBase(QByteArray &AStream) {
     FStoreAllowed = false;
     FHasSavedValues = false;
+    std::unique_ptr<TLigneParametresFenetre> lue = std::move(FLigneLue);
     if (!IsConnected())
         return false;
     try {
-        auto q = TKvPgSql::CreateRead(
-            QStringLiteral(
-                "select u.id as UTILISATEUR, s.*\r\n"
-                "  from (select public.get_current_user_id() as id) u\r\n"
-                "  left join SAVEPARAMFENETRES s on s.IDUSER = u.id and s.NOM = :NOM and s.CAT = :CAT"),
-            true);
-        q->ParamByName(QStringLiteral("NOM"))->SetAsString(FormName());
-        q->ParamByName(QStringLiteral("CAT"))->SetUUID(Cat());
-        q->Execute();
-        if (q->Eof()) {
-            q->Close();
+        const TLigneParametresFenetre l = lue && lue->Nom == FormName() && lue->Cat == Cat()
+                                              ? std::move(*lue)
+                                              : LireLigne(FormName(), Cat());
+        FStoreAllowed = l.Utilisateur;
+        FHasSavedValues = l.Trouvee;
+        if (!FHasSavedValues)
             return false;
-        }
-        FStoreAllowed = !q->AsIsNull(QStringLiteral("UTILISATEUR"));
-        FHasSavedValues = !q->AsIsNull(QStringLiteral("ID"));
-        if (FHasSavedValues) {
-            for (int i = 1; i <= 7; ++i) {
-                FVal[i - 1] = q->AsFloat64(QStringLiteral("VAL%1").arg(i));
-                FSt[i - 1] = q->AsString(QStringLiteral("ST%1").arg(i));
-                FDt[i - 1] = q->AsDateTime(QStringLiteral("DT%1").arg(i));
-            }
-            for (int i = 0; i < 16; ++i)
-                FIdx[i] = q->AsInt32(QStringLiteral("IDX") + ColumnSuffix(i));
-            auto column = [&](const char *name) {
-                QByteArray bytes;
-                QBuffer buf(&bytes);
-                buf.open(QIODevice::WriteOnly);
-                q->ReadBlobToStream(QLatin1String(name), &buf);
-                return bytes;
-            };
-            AStream = column("NAMEBLOB");
-            struct Col {
-                const char *name;
-                void (Tkv7PropertiesStore::*reader)(const QByteArray &);
-            };
-            static const Col cols[] = {{"DICO", nullptr},
-                                       {"VUESBLOB", &Tkv7PropertiesStore::ReadVuesBlob},
-                                       {"VUESTATE", &Tkv7PropertiesStore::ReadVueState},
-                                       {"POPUPVUES", &Tkv7PropertiesStore::ReadPopupVues},
-                                       {"BARMANAGER", &Tkv7PropertiesStore::ReadBarManager},
-                                       {"LAYOUTCONTROL", &Tkv7PropertiesStore::ReadLayoutControl}};
-            for (const Col &c : cols)
-                Guarded([&] {
-                    const QByteArray bytes = column(c.name);
-                    if (bytes.isEmpty())
-                        return;
-                    if (c.reader)
-                        (this->*c.reader)(bytes);
-                    else
-                        KvDico::Load(bytes, FDico);
-                });
-        }
-        q->Close();
-        return FHasSavedValues;
+        std::copy(std::begin(l.Val), std::end(l.Val), std::begin(FVal));
+        std::copy(std::begin(l.St), std::end(l.St), std::begin(FSt));
+        std::copy(std::begin(l.Dt), std::end(l.Dt), std::begin(FDt));
+        std::copy(std::begin(l.Idx), std::end(l.Idx), std::begin(FIdx));
+        AStream = l.NameBlob;
+        Guarded([&] {
+            if (!l.Dico.isEmpty())
+                KvDico::Load(l.Dico, FDico);
+        });
+        struct Col {
+            const QByteArray &bytes;
+            void (Tkv7PropertiesStore::*reader)(const QByteArray &);
+        };
+        for (const Col &c : {Col{l.VuesBlob, &Tkv7PropertiesStore::ReadVuesBlob},
+                             Col{l.VueState, &Tkv7PropertiesStore::ReadVueState},
+                             Col{l.PopupVues, &Tkv7PropertiesStore::ReadPopupVues},
+                             Col{l.BarManager, &Tkv7PropertiesStore::ReadBarManager},
+                             Col{l.LayoutControl, &Tkv7PropertiesStore::ReadLayoutControl}})
+            Guarded([&] {
+                if (!c.bytes.isEmpty())
+                    (this->*c.reader)(c.bytes);
+            });
+        return true;
     } catch (const std::exception &e) {
         FStoreAllowed = false;
         Report(e);

@@ -20,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 class QIODevice;
@@ -51,6 +52,19 @@ public:
 struct TKvStoreComponent {
     QPointer<QObject> Component;
     QStringList Properties;
+};
+
+// One saved row as the dossier holds it, before the store decodes it.
+struct TLigneParametresFenetre {
+    QString Nom;
+    TGUID Cat;
+    bool Utilisateur = false; // the session's user is known: the store may write
+    bool Trouvee = false;     // the user has a row for this name and category
+    double Val[7] = {};
+    QString St[7];
+    TDateTime Dt[7] = {};
+    int Idx[16] = {};
+    QByteArray NameBlob, Dico, VuesBlob, VueState, PopupVues, BarManager, LayoutControl;
 };
 
 struct TkvGridViewCheckSum {
@@ -125,6 +139,11 @@ public:
     void StoreTo(bool AReCreate);
     // Reads the row, putting NAMEBLOB into AStream; true when a row exists.
     virtual bool LireBase(QByteArray &AStream);
+    // The row of ANom and ACat for the session's user; raises on a failure.
+    static TLigneParametresFenetre LireLigne(const QString &ANom, const TGUID &ACat);
+    // A row read beforehand, by a window that reads while it builds itself: the next LireBase
+    // takes it instead of reading, when it is of this store's name and category.
+    void SetLigneLue(TLigneParametresFenetre ALigne);
     // Writes the row, with AStream as NAMEBLOB.
     virtual void EcrireBase(const QByteArray &AStream);
     // Deletes this store's row; the store never writes again. Errors reach the caller.
@@ -202,6 +221,7 @@ private:
     uint32_t FCheckSumBar = 0;
     bool FStoreAllowed = false;
     bool FHasSavedValues = false;
+    std::unique_ptr<TLigneParametresFenetre> FLigneLue;
     bool FClear = false;
     TStoreFormHook *FFormHook = nullptr;
     QMetaObject::Connection FOwnerWatch;
@@ -233,4 +253,6 @@ uint32_t Adler32(const QByteArray &bytes);
 QByteArray ToAnsi(const QString &text);
 // The class name of an object as its dynamic type gives it.
 QString ClassNameOf(const QObject *object);
+// The same name, of a class not made yet.
+QString ClassNameOf(const std::type_info &type);
 } // namespace Kv7Store

@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 
 #include <QtCore/QBuffer>
+#include <utility>
 
 TKv7ConditionFormatStore::TKv7ConditionFormatStore(QObject *AOwner) : QObject(AOwner) {}
 
@@ -15,9 +16,10 @@ bool TKv7ConditionFormatStore::Guards(const TGUID &AidUser, const QString &aname
     return true;
 }
 
-void TKv7ConditionFormatStore::RestoreFrom(const TGUID &AidUser, int Acat, const QString &aname) {
-    if (!Guards(AidUser, aname))
-        return;
+TReglesLues TKv7ConditionFormatStore::LireRegles(const TGUID &AidUser, int Acat, const QString &aname) {
+    TReglesLues r{AidUser, Acat, aname, QByteArray(), false};
+    if (AidUser == TGUID::Empty() || aname.isEmpty())
+        return r;
     auto q =
         TKvPgSql::CreateRead(QStringLiteral("select NAMEBLOB from CONDITIONSFORMAT\r\n"
                                             "  where iduser_id = :iduser_id AND NOM = :NOM AND CAT = :CAT"),
@@ -27,14 +29,28 @@ void TKv7ConditionFormatStore::RestoreFrom(const TGUID &AidUser, int Acat, const
     q->Params().Items(2)->SetAsInteger(Acat);
     q->Execute();
     if (!q->Eof()) {
-        QByteArray bytes;
-        QBuffer buf(&bytes);
+        QBuffer buf(&r.Regles);
         buf.open(QIODevice::WriteOnly);
         q->ReadBlobToStream(QStringLiteral("NAMEBLOB"), &buf);
-        buf.close();
-        FConditionalFormatting->LoadRulesFromStream(bytes);
+        r.Trouvees = true;
     }
     q->Close();
+    return r;
+}
+
+void TKv7ConditionFormatStore::SetReglesLues(TReglesLues ARegles) {
+    FReglesLues = std::move(ARegles);
+}
+
+void TKv7ConditionFormatStore::RestoreFrom(const TGUID &AidUser, int Acat, const QString &aname) {
+    std::optional<TReglesLues> lues = std::exchange(FReglesLues, std::nullopt);
+    if (!Guards(AidUser, aname))
+        return;
+    const TReglesLues r = lues && lues->User == AidUser && lues->Cat == Acat && lues->Nom == aname
+                              ? std::move(*lues)
+                              : LireRegles(AidUser, Acat, aname);
+    if (r.Trouvees)
+        FConditionalFormatting->LoadRulesFromStream(r.Regles);
 }
 
 void TKv7ConditionFormatStore::Storeto(const TGUID &AidUser, int Acat, const QString &aname) {

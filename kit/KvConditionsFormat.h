@@ -7,6 +7,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <optional>
 
 // What the store needs of a grid's conditional-formatting rules: their stream form. The rules
 // object of the grid layer implements it; the inner format of the stream is its own.
@@ -17,6 +18,15 @@ public:
     virtual QByteArray SaveRulesToStream() const = 0;
     // Replaces the rules by those of the bytes.
     virtual void LoadRulesFromStream(const QByteArray &data) = 0;
+};
+
+// The saved rules of (user, category, name) as read beforehand: null bytes when there is no row.
+struct TReglesLues {
+    TGUID User;
+    int Cat = 0;
+    QString Nom;
+    QByteArray Regles;
+    bool Trouvees = false;
 };
 
 class TKv7ConditionFormatStore : public QObject {
@@ -30,6 +40,11 @@ public:
     // Loads the saved rules of (user, category, name) into the rules object; leaves them
     // unchanged when there is no row. Nothing for an empty user or name. Errors reach the caller.
     void RestoreFrom(const TGUID &AidUser, int Acat, const QString &aname);
+    // The row of (user, category, name), for a window that reads before it builds itself;
+    // raises on a failure. The next RestoreFrom of the same key takes what SetReglesLues gave
+    // instead of reading.
+    static TReglesLues LireRegles(const TGUID &AidUser, int Acat, const QString &aname);
+    void SetReglesLues(TReglesLues ARegles);
     // Saves the rules (NULL when there are none) under (user, category, name), replacing a saved
     // row. Nothing for an empty user or name. Errors reach the caller.
     void Storeto(const TGUID &AidUser, int Acat, const QString &aname);
@@ -37,4 +52,5 @@ public:
 private:
     bool Guards(const TGUID &AidUser, const QString &aname) const;
     IKvConditionalFormatting *FConditionalFormatting = nullptr;
+    std::optional<TReglesLues> FReglesLues;
 };

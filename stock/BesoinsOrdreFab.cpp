@@ -1,5 +1,6 @@
 #include "stock/BesoinsOrdreFab.h"
 
+#include "data/KvPgDataBase.h"
 #include "data/KvPgDataSet.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
@@ -14,6 +15,7 @@
 #include "framework/documents/FoBaseDocument.h"
 #include "kit/ColonnesListe.h"
 #include "kit/Kv7PgSqlGridView.h"
+#include "kit/Kv7PropertiesStore.h"
 #include "platform/DateTime.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
@@ -210,6 +212,10 @@ void TFrKvBesoinsOrdreFab::CreateFrame() {
         ChargerEnteteOF();
         RemplirMagasinMatieres();
     }
+    // Sent for the header's store: the filling runs it again if the user's stores gave another.
+    if (FAnticipation && FAnticipation->Besoins)
+        view()->AdopterRequete(std::move(FAnticipation->Besoins));
+    FAnticipation.reset();
     FPremiereActualisation = true;
     Actualiser(TGUID::Empty());
 }
@@ -235,27 +241,80 @@ void TFrKvBesoinsOrdreFab::MasquerAchat() {
 // ---------------------------------------------------------------------------------------------
 // Header and store
 
+TBesoinsAnticipes::TBesoinsAnticipes() = default;
+TBesoinsAnticipes::~TBesoinsAnticipes() = default;
+
+std::optional<TEnteteOF> TFrKvBesoinsOrdreFab::LireEnteteOF(const TGUID &AOrdre) {
+    auto q = TKvPgSql::CreateRead(SqlEnteteOF, true);
+    q->ParamByName(QStringLiteral("code"))->SetAsGuid(AOrdre);
+    q->Execute();
+    if (q->Eof())
+        return std::nullopt;
+    return TEnteteOF{q->AsString(QStringLiteral("numfact")), q->AsDateTime(QStringLiteral("datefact")),
+                     q->AsString(QStringLiteral("designation")), q->AsUuid(QStringLiteral("mag_mat_id"))};
+}
+
+std::unique_ptr<TBesoinsAnticipes> TFrKvBesoinsOrdreFab::Anticiper(const TBasekvSqlGridInfoParams &AInfo) {
+    const TGUID ordre = AInfo.Id();
+    TKvPgDataBase *db = GetFactDatabase();
+    // Inside a transaction a failure sent ahead would abort it for whatever command comes next.
+    if (ordre.IsEmpty() || !db || !db->Connected() || !db->Idle())
+        return nullptr;
+    // A failure here is left to the frame, which reads the same again and reports it where it
+    // always has (the header on creation, the needs in the grid's filling).
+    auto a = std::make_unique<TBesoinsAnticipes>();
+    a->Ordre = ordre;
+    try {
+        a->Entete = LireEnteteOF(ordre);
+        a->Magasins = TInfoStock::LireMagasins();
+        a->Lectures = LireAvance(AInfo, Kv7Store::ClassNameOf(typeid(TFrKvBesoinsOrdreFab)));
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+    if (!a->Entete)
+        return a;
+    try {
+        auto q = TKvPgSql::CreateRead(SqlBesoins, true);
+        q->ParamByName(QStringLiteral("codefact"))->SetAsGuid(ordre);
+        q->ParamByName(QStringLiteral("mag"))->SetAsGuid(a->Entete->MagMat);
+        q->Send();
+        a->Besoins = std::move(q);
+    } catch (const std::exception &) {
+    }
+    return a;
+}
+
+void TFrKvBesoinsOrdreFab::SetAnticipation(std::unique_ptr<TBesoinsAnticipes> AAnticipation) {
+    FAnticipation = std::move(AAnticipation);
+    if (FAnticipation)
+        SetLecturesAvance(std::move(FAnticipation->Lectures));
+}
+
 void TFrKvBesoinsOrdreFab::ChargerEnteteOF() {
     FMagMatId = TGUID::Empty();
     const TGUID id = InfoParams()->Id();
     if (id.IsEmpty())
         return;
-    auto q = TKvPgSql::CreateRead(SqlEnteteOF, true);
-    q->ParamByName(QStringLiteral("code"))->SetAsGuid(id);
-    q->Execute();
-    if (q->Eof())
+    const std::optional<TEnteteOF> e = FAnticipation && FAnticipation->Ordre == id
+                                           ? std::exchange(FAnticipation->Entete, std::nullopt)
+                                           : LireEnteteOF(id);
+    if (!e)
         return;
-    FNumOF->SetEditValue(q->AsString(QStringLiteral("numfact")));
-    const TDateTime date = q->AsDateTime(QStringLiteral("datefact"));
-    FDateOF->SetEditValue(date > 0 ? DateTime::ToQDateTime(date).toString(QStringLiteral("dd/MM/yyyy hh:mm"))
-                                   : QString());
-    FDesOF->SetEditValue(q->AsString(QStringLiteral("designation")));
-    FMagMatId = q->AsUuid(QStringLiteral("mag_mat_id"));
+    FNumOF->SetEditValue(e->Numero);
+    FDateOF->SetEditValue(e->Date > 0
+                              ? DateTime::ToQDateTime(e->Date).toString(QStringLiteral("dd/MM/yyyy hh:mm"))
+                              : QString());
+    FDesOF->SetEditValue(e->Libelle);
+    FMagMatId = e->MagMat;
 }
 
 void TFrKvBesoinsOrdreFab::RemplirMagasinMatieres() {
     const TDataChgGuard garde(CompteurDataChg());
-    infostock.remplissage_Magasin(FMagasinMat, -1, FMagMatId, false);
+    if (FAnticipation && FAnticipation->Magasins)
+        infostock.remplissage_Magasin(FMagasinMat, -1, FMagMatId, false,
+                                      *std::exchange(FAnticipation->Magasins, std::nullopt));
+    else
+        infostock.remplissage_Magasin(FMagasinMat, -1, FMagMatId, false);
     if (FMagasinMat->ItemCount() > 0 && FMagasinMat->ItemIndex() < 0)
         FMagasinMat->SetItemIndex(0);
     const TGUID choisi = GetComboGuid(FMagasinMat);
@@ -273,7 +332,8 @@ void TFrKvBesoinsOrdreFab::Actualiser(const TGUID &AId) {
     TEtapesRemplissage etapes;
     // The "missing only" filter follows its box whatever the refill brought.
     etapes.Apres = [this] { AppliquerFiltreManquants(); };
-    RemplirGrille(AId, QStringLiteral("TFrKvBesoinsOrdreFab"), etapes);
+    // The needs sent before the window was built fill it when the server answers.
+    RemplirGrilleAuRetour(AId, QStringLiteral("TFrKvBesoinsOrdreFab"), etapes);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -355,6 +415,7 @@ void TFrKvBesoinsOrdreFab::OuvrirFicheStock(const TGUID &ACodeArt) {
 // Documents to generate
 
 QList<TLigneBesoin> TFrKvBesoinsOrdreFab::CollecterBesoins(bool AGlobal) {
+    TerminerChargement();
     TKv7PgSqlGridView *v = view();
     const QString colonne = AGlobal ? QStringLiteral("MANQUANT_GLOBAL") : QStringLiteral("MANQUANT_MAG");
     const TGridDataController *dc = v->DataController();
@@ -490,6 +551,15 @@ TFoKvBesoinsOrdreFab::TFoKvBesoinsOrdreFab(QWidget *aOwner) : TFoBase(aOwner) {
 
 TFrBaseFicheClass TFoKvBesoinsOrdreFab::GetFrameClass(const TCustomInfoParams *) {
     return FrameClassOf<TFrKvBesoinsOrdreFab>();
+}
+
+void TFoKvBesoinsOrdreFab::Loaded() {
+    std::unique_ptr<TBesoinsAnticipes> anticipation;
+    if (const auto *p = dynamic_cast<const TBasekvSqlGridInfoParams *>(Xinfo()); p && !GetFrame())
+        anticipation = TFrKvBesoinsOrdreFab::Anticiper(*p);
+    TFoBase::Loaded();
+    if (auto *f = dynamic_cast<TFrKvBesoinsOrdreFab *>(GetFrame()))
+        f->SetAnticipation(std::move(anticipation));
 }
 
 void TFoKvBesoinsOrdreFab::FormShow() {

@@ -9,15 +9,19 @@
 
 #include "framework/FoBase.h"
 #include "framework/FrBaseKvSqlGrid.h"
+#include "framework/FrameRoutines.h"
 
 #include <QtCore/QList>
 #include <QtCore/QStringList>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QPushButton;
 class TfoCustomDocument;
 class TKvCheckBox;
 class TKvComboBox;
+class TKvPgSql;
 class TKvTextEdit;
 class TDocInfoParams;
 
@@ -25,6 +29,28 @@ class TDocInfoParams;
 struct TLigneBesoin {
     TGUID CodeArt;
     double Quantite = 0;
+};
+
+// The order's number, date and label, and the material store it consumes from (that of its
+// first material line, else its own).
+struct TEnteteOF {
+    QString Numero;
+    TDateTime Date = 0;
+    QString Libelle;
+    TGUID MagMat;
+};
+
+// What the window reads before its widgets are built: the order's header, the stores, the list's
+// own settings and rules, and the needs in the header's material store, sent to the server, which
+// computes them while the window builds and shows.
+struct TBesoinsAnticipes {
+    TGUID Ordre;
+    std::optional<TEnteteOF> Entete;
+    std::optional<TLignesListe> Magasins;
+    TLecturesListe Lectures;
+    std::unique_ptr<TKvPgSql> Besoins;
+    TBesoinsAnticipes();
+    ~TBesoinsAnticipes();
 };
 
 class TFrKvBesoinsOrdreFab : public TFrBasekvSqlGrid {
@@ -43,7 +69,15 @@ public:
     bool OuvrirEnregistrement(int AButton) override;
     void MasquerAchat() override;
 
-    // The order's number, date and label, and the material store it consumes from.
+    // The order's header, nothing for an order that is not there (or deleted).
+    static std::optional<TEnteteOF> LireEnteteOF(const TGUID &AOrdre);
+    // Reads what the frame reads on AInfo and sends the needs of its order; nullptr without a
+    // dossier connection free of any transaction.
+    static std::unique_ptr<TBesoinsAnticipes> Anticiper(const TBasekvSqlGridInfoParams &AInfo);
+    // Given between the frame's construction and its creation, used by the first filling.
+    void SetAnticipation(std::unique_ptr<TBesoinsAnticipes> AAnticipation);
+
+    // The order's header into the header fields, and its material store.
     void ChargerEnteteOF();
     void RemplirMagasinMatieres();
     // With "Manquants uniquement", only the materials whose status is not "OK".
@@ -89,6 +123,7 @@ private:
     void OuvrirFicheStock(const TGUID &ACodeArt);
 
     TGUID FMagMatId;
+    std::unique_ptr<TBesoinsAnticipes> FAnticipation;
     // The status column, coloured cell by cell.
     TGridColumn *FColStatut = nullptr;
     TKvTextEdit *FNumOF = nullptr;
@@ -106,6 +141,9 @@ public:
     TFrBaseFicheClass GetFrameClass(const TCustomInfoParams *aInfo) override;
 
 protected:
+    // The needs of a large order take the server a while: they are asked for before the frame
+    // builds its widgets.
+    void Loaded() override;
     // The grid takes the focus.
     void FormShow() override;
 };

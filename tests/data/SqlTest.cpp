@@ -8,6 +8,8 @@
 #include "data/KvPgStatementCache.h"
 #include "tests/support/PgTest.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -399,6 +401,158 @@ TEST_F(Sql, StatementForgetsADatabaseThatGoesAway) {
     EXPECT_FALSE(q->IsPrepared());
     EXPECT_EQ(PgError([&] { q->Execute(); }),
               QStringLiteral("Connexion de base de données non valide ou inactive."));
+}
+
+// An execution sent ahead runs once: Execute collects it, another command on the connection
+// first receives it, and only changed parameters run the statement again.
+TEST_F(Sql, ASentExecutionRunsOnceAndAnswersTheNextExecute) {
+    db->ExecuteDirect("CREATE TEMP TABLE envoi (n int4)");
+    auto q = Make("INSERT INTO envoi VALUES (:n::int4) RETURNING n");
+    auto count = Make("SELECT count(*)::int4, coalesce(max(n), 0)::int4 FROM envoi");
+    q->ParamByName("n")->SetAsInteger(1);
+    q->Send();
+    EXPECT_TRUE(q->IsSent());
+    EXPECT_EQ(db->Pending(), q.get());
+    EXPECT_EQ(q->RecordCount(), 0); // nothing to read before Execute
+    count->Execute();               // receives the insert first
+    EXPECT_EQ(db->Pending(), nullptr);
+    EXPECT_EQ(count->AsInt32(0), 1);
+    q->Execute();
+    EXPECT_FALSE(q->IsSent());
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->AsInt32(0), 1);
+    count->Execute();
+    EXPECT_EQ(count->AsInt32(0), 1) << "collected, not run again";
+
+    // Collected by Execute itself, while the server may still be working.
+    q->ParamByName("n")->SetAsInteger(2);
+    q->Send();
+    q->Execute();
+    EXPECT_EQ(q->AsInt32(0), 2);
+
+    // Other parameters than the ones sent: what was sent has run, and the statement runs again.
+    q->ParamByName("n")->SetAsInteger(3);
+    q->Send();
+    q->ParamByName("n")->SetAsInteger(4);
+    q->Execute();
+    EXPECT_EQ(q->AsInt32(0), 4);
+    count->Execute();
+    EXPECT_EQ(count->AsInt32(0), 4);
+    EXPECT_EQ(count->AsInt32(1), 4);
+}
+
+TEST_F(Sql, ASentFailureIsRaisedByExecuteAndAbortsTheTransaction) {
+    auto q = Make("SELECT 1 / :d::int4");
+    q->ParamByName("d")->SetAsInteger(0);
+    q->Send();
+    try {
+        q->Execute();
+        ADD_FAILURE();
+    } catch (const EKvPostgreSQLError &e) {
+        EXPECT_EQ(e.Kind(), TKvPgErrorKind::DivisionByZero);
+    }
+    EXPECT_EQ(Pq.PQtransactionStatus(db->Handle()), PQTRANS_IDLE);
+
+    // In a transaction the failure aborts it for the command that received it, as it would had
+    // the statement run in its place.
+    db->BeginTransaction();
+    q->Send();
+    auto other = Make("SELECT 2");
+    try {
+        other->Execute();
+        ADD_FAILURE();
+    } catch (const EKvPostgreSQLError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("25P02"));
+    }
+    EXPECT_THROW(q->Execute(), EKvPostgreSQLError);
+    db->RollBackTransaction();
+    other->Execute();
+    EXPECT_EQ(other->AsInt32(0), 2);
+}
+
+// The event loop receives the answer as soon as the server has sent it and says so; an
+// execution ended otherwise, or a context gone, is not announced.
+TEST_F(Sql, ASentExecutionIsReceivedFromTheEventLoop) {
+    int calls = 0;
+    QObject context;
+    auto until = [](const std::function<bool()> &done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    auto q = Make("SELECT pg_sleep(0.05), 7");
+    q->Send();
+    q->WhenReceived(&context, [&] { ++calls; });
+    EXPECT_EQ(calls, 0);
+    until([&] { return calls > 0; });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(db->Pending(), nullptr) << "received by the event loop, no command asked";
+    q->Execute();
+    EXPECT_EQ(q->AsInt32(1), 7);
+
+    q->WhenReceived(&context, [&] { ++calls; }); // nothing on its way: from the event loop all the same
+    EXPECT_EQ(calls, 1);
+    until([&] { return calls > 1; });
+    EXPECT_EQ(calls, 2);
+
+    q->Send();
+    q->WhenReceived(&context, [&] { ++calls; });
+    Make("SELECT 1")->Execute(); // received by another command first
+    until([&] { return calls > 2; });
+    EXPECT_EQ(calls, 3);
+    q->Execute();
+    EXPECT_EQ(q->AsInt32(1), 7);
+
+    q->Send();
+    q->WhenReceived(&context, [&] { ++calls; });
+    q->Execute(); // ended by Execute
+    {
+        QObject gone;
+        q->Send();
+        q->WhenReceived(&gone, [&] { ++calls; });
+    }
+    until([&] { return db->Pending() == nullptr; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 3);
+    q->Execute();
+    EXPECT_EQ(q->AsInt32(1), 7);
+}
+
+// Whatever ends a sent execution unread leaves the connection free for the next command.
+TEST_F(Sql, ASentExecutionLeftUnreadFreesTheConnection) {
+    const std::vector<std::pair<const char *, std::function<void(std::unique_ptr<TKvPgSql> &)>>> ends = {
+        {"statement freed", [](std::unique_ptr<TKvPgSql> &q) { q.reset(); }},
+        {"closed", [](std::unique_ptr<TKvPgSql> &q) { q->Close(); }},
+        {"text changed", [](std::unique_ptr<TKvPgSql> &q) { q->SQL().SetText("SELECT 3"); }},
+        {"unprepared", [](std::unique_ptr<TKvPgSql> &q) { q->Unprepare(); }},
+        {"sent again", [](std::unique_ptr<TKvPgSql> &q) { q->Send(); }},
+        {"command on the connection", [this](std::unique_ptr<TKvPgSql> &) { db->ExecuteDirect("SELECT 1"); }},
+        {"transaction",
+         [this](std::unique_ptr<TKvPgSql> &) {
+             db->BeginTransaction();
+             db->RollBackTransaction();
+         }},
+        {"disconnected",
+         [this](std::unique_ptr<TKvPgSql> &) {
+             db->SetConnected(false);
+             db->SetConnected(true);
+         }},
+    };
+    for (const auto &[what, end] : ends) {
+        SCOPED_TRACE(what);
+        auto q = Make("SELECT pg_sleep(0.05), 7");
+        q->Send();
+        end(q);
+        auto next = Make("SELECT 5");
+        next->Execute();
+        EXPECT_EQ(next->AsInt32(0), 5);
+        EXPECT_EQ(db->Pending(), nullptr);
+        if (q) {
+            q->Execute();
+            EXPECT_EQ(q->AsInt32(q->FieldCount() - 1), q->SQL().Text() == "SELECT 3" ? 3 : 7);
+        }
+    }
 }
 
 // Forward-only reading gives the rows and values of an ordinary execution, NULLs included.

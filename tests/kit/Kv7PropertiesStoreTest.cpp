@@ -158,6 +158,41 @@ TEST_F(StoreTest, FirstClosingInsertsAndTheNextUpdatesTheSameRow) {
     EXPECT_TRUE(erreurs.Montres().isEmpty()) << erreurs.Montres().join(QLatin1Char('\n')).toStdString();
 }
 
+// A window may read its row before it builds itself: the store restores that row when it is of
+// its name and category, and reads its own otherwise.
+TEST_F(StoreTest, ARowReadBeforehandIsRestoredWhenItIsTheStoresOwn) {
+    {
+        Screen s;
+        s.store->RestoreFrom();
+        s.store->Setval(1, 3);
+        s.store->StoreTo(true);
+    }
+    const QString nom = Screen().store->FormName();
+    const TLigneParametresFenetre lue = Tkv7PropertiesStore::LireLigne(nom, TGUID::Empty());
+    EXPECT_TRUE(lue.Utilisateur);
+    EXPECT_TRUE(lue.Trouvee);
+    EXPECT_EQ(lue.Val[0], 3.0);
+    db->ExecuteDirect(QStringLiteral("update saveparamfenetres set val1 = 5"));
+
+    Screen s;
+    s.store->SetLigneLue(lue);
+    s.store->RestoreFrom();
+    EXPECT_TRUE(s.store->HasSavedValues());
+    EXPECT_EQ(s.store->val(1), 3.0) << "the row read beforehand, not read again";
+
+    const TGUID autreCat = TextToGuid(QStringLiteral("aaaaaaaa-0000-0000-0000-000000000001"));
+    for (const auto &[n, c] :
+         {std::pair{nom + QStringLiteral("X"), TGUID::Empty()}, std::pair{nom, autreCat}}) {
+        TLigneParametresFenetre autre = lue;
+        autre.Nom = n;
+        autre.Cat = c;
+        Screen t;
+        t.store->SetLigneLue(autre);
+        t.store->RestoreFrom();
+        EXPECT_EQ(t.store->val(1), 5.0) << n.toStdString();
+    }
+}
+
 TEST_F(StoreTest, CategoriesAndUsersGiveRowsOfTheirOwn) {
     const TGUID c1 = TextToGuid(QStringLiteral("aaaaaaaa-0000-0000-0000-000000000001"));
     const TGUID c2 = TextToGuid(QStringLiteral("aaaaaaaa-0000-0000-0000-000000000002"));

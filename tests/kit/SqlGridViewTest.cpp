@@ -273,6 +273,35 @@ TEST_F(SqlGridView, FooterSummariesReadTheResultsNumbers) {
     EXPECT_NEAR(dc->FooterSummaryValue(f8).toDouble(), 100.0 + 44.0 / 3.0, 1e-9);
 }
 
+// The footers' numbers are read once per result, all summed columns together: a refill with
+// other rows, or a column summed later, shows its own.
+TEST_F(SqlGridView, FooterNumbersFollowTheResult) {
+    db->ExecuteDirect("CREATE TEMP TABLE pied (m numeric, q int4, t text)");
+    db->ExecuteDirect("INSERT INTO pied VALUES (1.5, 2, 'a'), (2.5, 3, 'b')");
+    view->SetSQL({"SELECT m, q, t FROM pied ORDER BY q"});
+    view->FillColwWithSqlField();
+    Col("m")->SetFooterSummary(TGridSummaryKind::Sum);
+    Col("t")->SetFooterSummary(TGridSummaryKind::Count);
+    view->FillGrid();
+    TGridDataController *dc = view->DataController();
+    auto somme = [&](const char *colonne, TGridSummaryKind kind = TGridSummaryKind::Sum) {
+        TGridSummaryItem item;
+        item.Column = Col(colonne);
+        item.Kind = kind;
+        return dc->FooterSummaryValue(item).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(somme("m"), 4.0);
+    EXPECT_DOUBLE_EQ(somme("q"), 5.0) << "a column without a footer of its own";
+    EXPECT_DOUBLE_EQ(somme("t", TGridSummaryKind::Count), 2.0);
+
+    db->ExecuteDirect("UPDATE pied SET m = m * 10; INSERT INTO pied VALUES (NULL, 7, NULL)");
+    view->FillGrid();
+    EXPECT_DOUBLE_EQ(somme("m"), 40.0);
+    EXPECT_DOUBLE_EQ(somme("m", TGridSummaryKind::Count), 2.0);
+    EXPECT_DOUBLE_EQ(somme("q"), 12.0);
+    EXPECT_DOUBLE_EQ(somme("t", TGridSummaryKind::Count), 2.0);
+}
+
 TEST_F(SqlGridView, FocusByValueUsesTheResultOrder) {
     view->SetSQL({"SELECT * FROM (VALUES (1, 'b'), (2, 'a'), (3, 'b')) v(num, lib)"});
     view->FillColwWithSqlField();

@@ -14,6 +14,7 @@
 #include "stock/FicheStock.h"
 #include "tests/documents/DocArtTestSupport.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -140,8 +141,14 @@ protected:
         p.SetId(ordre);
         besoins = TFoBase::Create<TFoBesoinsEssai>(nullptr, &p, false,
                                                    InfoParamsClassOf<TBasekvSqlGridInfoParams>());
-        QCoreApplication::processEvents();
-        return besoins ? static_cast<TFrBesoinsEssai *>(besoins->GetFrame()) : nullptr;
+        auto *f = besoins ? static_cast<TFrBesoinsEssai *>(besoins->GetFrame()) : nullptr;
+        // The needs fill the grid when the server has answered.
+        QElapsedTimer t;
+        t.start();
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        while (f && f->EnChargement() && t.elapsed() < 10000);
+        return f;
     }
 
     // The rows of the grid, in the order of the result.
@@ -342,6 +349,41 @@ TEST_F(BesoinsOrdreFab, WindowShowsTheOrderAndTheStoreOfItsMaterials) {
     EXPECT_EQ(f->MagMatId(), magB);
     EXPECT_EQ(f->MagasinMat()->currentText(), QStringLiteral("B Annexe"));
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);
+    EXPECT_TRUE(prompts.Unexpected().isEmpty());
+}
+
+// The needs are asked for before the window is built: it shows while the server computes, its
+// empty grid saying so, and what reads the rows meanwhile waits for them.
+TEST_F(BesoinsOrdreFab, TheWindowShowsWhileTheServerComputesItsNeeds) {
+    const TGUID commande = Categorie(30);
+    const TGUID m1 = Article("M1");
+    const TGUID of = Doc(33, magA, "OF-9");
+    Ligne(of, -33, m1, 4, magA);
+    TBasekvSqlGridInfoParams p;
+    p.SetId(of);
+    delete besoins.data();
+    besoins =
+        TFoBase::Create<TFoBesoinsEssai>(nullptr, &p, false, InfoParamsClassOf<TBasekvSqlGridInfoParams>());
+    auto *f = static_cast<TFrBesoinsEssai *>(besoins->GetFrame());
+    ASSERT_TRUE(f->EnChargement());
+    EXPECT_EQ(f->NumOF()->Text(), QStringLiteral("OF-9"));
+    EXPECT_EQ(f->MagasinMat()->currentText(), QStringLiteral("A Central"));
+    EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);
+    EXPECT_EQ(f->view()->OptionsView().NoDataToDisplayInfoText, QStringLiteral("Chargement en cours…"));
+
+    f->btGenererCmdFouClick();
+    EXPECT_FALSE(f->EnChargement());
+    ASSERT_EQ(TFrBesoinsEssai::Categories, (QList<TGUID>{commande}));
+    EXPECT_EQ(LignesDoc(TFrBesoinsEssai::Documents.last()), (QStringList{"M1=4"}));
+    EXPECT_EQ(f->view()->OptionsView().NoDataToDisplayInfoText, QStringLiteral("Pas de données à afficher"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Colonne(f, "MANQUANT_GLOBAL"), (QStringList{"4"}));
+
+    // Closed before the answer: the connection is free for what comes next.
+    besoins =
+        TFoBase::Create<TFoBesoinsEssai>(nullptr, &p, false, InfoParamsClassOf<TBasekvSqlGridInfoParams>());
+    delete besoins.data();
+    EXPECT_EQ(Ouvrir(of)->view()->DataController()->RecordCount(), 1);
     EXPECT_TRUE(prompts.Unexpected().isEmpty());
 }
 
