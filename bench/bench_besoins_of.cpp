@@ -2,8 +2,9 @@
 // its class, filled by its frame and shown, to its first painted page, against the bare call of
 // of_besoins_matieres with the same arguments in the same run. The order plans 5,000 materials
 // (one line each, a tenth of them on a second line) over two stores with three movements per
-// material, and two productions made from it consume a third of them. Best of 3 rounds. Target:
-// time ratio <= 1.3.
+// material, and two productions made from it consume a third of them. Best of 10 rounds: the
+// server's own time for the call varies by a third from one call to the next on a shared
+// machine, and the best of 3 of each side left the ratio to chance. Target: time ratio <= 1.3.
 //
 // With --demo DATABASE ORDER it opens the needs of that order (its id) on a dossier, for a look
 // (VELMOR_DEMO_MS, 60 s by default). Needs the private cluster's variables (scripts/pg-local env
@@ -95,7 +96,7 @@ int Mesurer(TKvPgDataBase &db) {
     const QString sql = SqlDeListe<TFoKvBesoinsOrdreFab, TFrKvBesoinsOrdreFab>(pSql);
     Timing bare, liste, vide;
     int lignes = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 10; ++round) {
         lignes = MesurerAppelNu(db, sql, bare, [&](TKvPgSql &q) {
             q.ParamByName(QStringLiteral("codefact"))->SetAsGuid(ordre);
             q.ParamByName(QStringLiteral("mag"))->SetAsGuid(magasin);

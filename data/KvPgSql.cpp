@@ -557,6 +557,78 @@ void TKvPgSql::Send() {
     FDatabase->FPending = this;
 }
 
+void TKvPgSql::TakeAnswer(PGresult *AAnswer) {
+    FreeResult();
+    FResultHandle = AAnswer;
+    FCurrentRecord = -1;
+    CheckResult(FResultHandle, true);
+    TakeShape(FResultHandle);
+    FCurrentRecord = FRowCount > 0 ? 0 : -1;
+}
+
+void TKvPgSql::ExecuteTogether(const std::vector<TKvPgSql *> &AStatements) {
+    TKvPgDataBase *db = AStatements.empty() ? nullptr : AStatements.front()->FDatabase;
+    bool together = db && AStatements.size() > 1 && Pq.PQenterPipelineMode && Pq.PQexitPipelineMode &&
+                    Pq.PQpipelineSync && Pq.PQpipelineStatus;
+    for (TKvPgSql *q : AStatements) {
+        together = together && q->FDatabase == db && !q->FForwardOnly;
+        q->ForgetStaleStatement();
+        if (!q->FIsPrepared)
+            q->Prepare();
+        q->FreeResult();
+    }
+    PGconn *h = together && db->Idle() ? db->Handle() : nullptr;
+    if (!h || Pq.PQpipelineStatus(h) != PQ_PIPELINE_OFF || Pq.PQenterPipelineMode(h) != 1) {
+        for (TKvPgSql *q : AStatements)
+            q->Execute();
+        return;
+    }
+    const size_t n = AStatements.size();
+    std::vector<PGresult *> answers(n, nullptr);
+    bool sent = true;
+    for (TKvPgSql *q : AStatements) {
+        const int np = q->FParams.Count();
+        if (np > 0)
+            q->FParams.PrepareBuffers();
+        // A synchronisation point after each: each read is a transaction of its own, which a
+        // failure of another does not abort.
+        sent = sent &&
+               Pq.PQsendQueryPrepared(h, q->FStmtName.constData(), np, np ? q->FParams.ValuesPtr() : nullptr,
+                                      np ? q->FParams.LengthsPtr() : nullptr,
+                                      np ? q->FParams.FormatsPtr() : nullptr, 1) == 1 &&
+               Pq.PQpipelineSync(h) == 1;
+    }
+    if (sent)
+        for (size_t i = 0; i < n; ++i) {
+            // An answer, the null result that ends it, then its synchronisation point.
+            answers[i] = Pq.PQgetResult(h);
+            while (PGresult *rest = answers[i] ? Pq.PQgetResult(h) : nullptr)
+                Pq.PQclear(rest);
+            if (PGresult *sync = Pq.PQgetResult(h))
+                Pq.PQclear(sync);
+        }
+    Pq.PQexitPipelineMode(h);
+    // Answered reads become results. The first that is not answered runs again on its own, which
+    // raises its failure as Execute does (a kept statement the server lost is prepared again);
+    // the reads after it are left without a result, as if never run.
+    size_t i = 0;
+    for (; i < n; ++i) {
+        const ExecStatusType st = answers[i] ? Pq.PQresultStatus(answers[i]) : PGRES_FATAL_ERROR;
+        if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
+            break;
+        AStatements[i]->TakeAnswer(std::exchange(answers[i], nullptr));
+    }
+    for (size_t j = i; j < n; ++j)
+        if (answers[j])
+            Pq.PQclear(answers[j]);
+    if (i < n) {
+        AStatements[i]->Execute();
+        // Answered when run alone (the server had lost a kept statement): the next ones too.
+        for (size_t j = i + 1; j < n; ++j)
+            AStatements[j]->Execute();
+    }
+}
+
 void TKvPgSql::ReceiveSent() {
     PGconn *h = FDatabase ? FDatabase->FConn : nullptr;
     if (!h)
@@ -651,12 +723,7 @@ void TKvPgSql::ExecuteOnce() {
         PGresult *answer = std::exchange(FSentResult, nullptr);
         DropSent();
         if (same) {
-            FreeResult();
-            FResultHandle = answer;
-            FCurrentRecord = -1;
-            CheckResult(FResultHandle, true);
-            TakeShape(FResultHandle);
-            FCurrentRecord = FRowCount > 0 ? 0 : -1;
+            TakeAnswer(answer);
             return;
         }
         if (answer)

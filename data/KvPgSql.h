@@ -112,6 +112,11 @@ public:
     // shows no result. Not for forward-only reading.
     void Send();
     bool IsSent() const { return FSent; }
+    // Executes reads, all on one connection, as one after the other would, in one round trip
+    // where the library allows it and no transaction is open (a pipeline, each read on its own):
+    // prepared first, then every execution sent before the answers are read. A failure is raised
+    // as Execute raises it, and the reads after it give no result.
+    static void ExecuteTogether(const std::vector<TKvPgSql *> &AStatements);
     // Calls ADone from the event loop, in AContext's thread and never after AContext is gone,
     // once the sent execution's answer is in: it is received as soon as the server has sent it,
     // and Execute then reads it without waiting. At once when it is already in (or nothing was
@@ -191,6 +196,8 @@ private:
     void DropSent();
     // Says the answer is in to whom WhenReceived named (from the event loop).
     void AnnounceReceived();
+    // The answer of an execution sent in a batch becomes the statement's result.
+    void TakeAnswer(PGresult *AAnswer);
     QByteArray SentParameters();
     void EnsurePrepared();
     void ForgetStaleStatement();

@@ -252,12 +252,21 @@ TLecturesListe::TLecturesListe(TLecturesListe &&) noexcept = default;
 TLecturesListe &TLecturesListe::operator=(TLecturesListe &&) noexcept = default;
 TLecturesListe::~TLecturesListe() = default;
 
-TLecturesListe TFrBasekvSqlGrid::LireAvance(const TCustomInfoParams &AInfo, const QString &ANomCadre) {
+TLecturesListe TFrBasekvSqlGrid::LireAvance(const TCustomInfoParams &AInfo, const QString &ANomCadre,
+                                            const std::vector<TKvPgSql *> &AAvec) {
+    const TGUID cat = CategorieFenetre(AInfo), user = SessionUser();
+    const std::unique_ptr<TKvPgSql> parametres = Tkv7PropertiesStore::RequeteLigne(ANomCadre, cat);
+    const std::unique_ptr<TKvPgSql> regles = TKv7ConditionFormatStore::RequeteRegles(user, 0, ANomCadre);
+    std::vector<TKvPgSql *> lectures = AAvec;
+    lectures.push_back(parametres.get());
+    if (regles)
+        lectures.push_back(regles.get());
+    TKvPgSql::ExecuteTogether(lectures);
     TLecturesListe l;
-    l.Parametres = std::make_unique<TLigneParametresFenetre>(
-        Tkv7PropertiesStore::LireLigne(ANomCadre, CategorieFenetre(AInfo)));
+    l.Parametres =
+        std::make_unique<TLigneParametresFenetre>(Tkv7PropertiesStore::LigneDe(*parametres, ANomCadre, cat));
     l.Regles =
-        std::make_unique<TReglesLues>(TKv7ConditionFormatStore::LireRegles(SessionUser(), 0, ANomCadre));
+        std::make_unique<TReglesLues>(TKv7ConditionFormatStore::ReglesDe(regles.get(), user, 0, ANomCadre));
     return l;
 }
 

@@ -14,6 +14,7 @@
 #include <QtXml/QDomDocument>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QWheelEvent;
@@ -23,6 +24,7 @@ class TBarManager;
 class TGridConditionalRules;
 class TKv7ConditionFormatStore;
 class TKv7PgSqlGridView;
+class TKvPgSql;
 class TKvComboBox;
 class TKvDateEdit;
 class TLayoutGroup;
@@ -193,10 +195,12 @@ public:
     TGUID CategorieFenetre();
     static TGUID CategorieFenetre(const TCustomInfoParams &AInfo);
 
-    // Reads what the frame of class name ANomCadre would read of its own on AInfo; raises on a
+    // Reads what the frame of class name ANomCadre would read of its own on AInfo, with the
+    // window's own reads AAvec in the same round trip (TKvPgSql::ExecuteTogether); raises on a
     // failure. Given to the frame between its construction and its creation, which then reads
     // none of it again (what is not of its name and category is read as usual).
-    static TLecturesListe LireAvance(const TCustomInfoParams &AInfo, const QString &ANomCadre);
+    static TLecturesListe LireAvance(const TCustomInfoParams &AInfo, const QString &ANomCadre,
+                                     const std::vector<TKvPgSql *> &AAvec = {});
     void SetLecturesAvance(TLecturesListe ALectures);
 
     // Whether the grid waits for the server's answer to fill (RemplirGrilleAuRetour).

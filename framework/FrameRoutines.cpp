@@ -203,10 +203,19 @@ TGUID TInfoStock::remplissage_Magasin(TKvComboBox *ACombo, int ASaved, const TGU
 }
 
 TLignesListe TInfoStock::LireMagasins() {
+    const std::unique_ptr<TKvPgSql> q = RequeteMagasins();
+    q->Execute();
+    return MagasinsDe(*q);
+}
+
+std::unique_ptr<TKvPgSql> TInfoStock::RequeteMagasins() {
+    return TKvPgSql::CreateRead(QString::fromLatin1(SqlMagasins), true);
+}
+
+TLignesListe TInfoStock::MagasinsDe(TKvPgSql &AExecutee) {
     TLignesListe lignes;
-    auto q = TKvPgSql::CreateRead(QString::fromLatin1(SqlMagasins), true);
-    for (q->Execute(); !q->Eof(); q->Next())
-        lignes.append({q->AsUuid(QStringLiteral("id")), q->AsString(QStringLiteral("NOM"))});
+    for (; !AExecutee.Eof(); AExecutee.Next())
+        lignes.append({AExecutee.AsUuid(QStringLiteral("id")), AExecutee.AsString(QStringLiteral("NOM"))});
     return lignes;
 }
 

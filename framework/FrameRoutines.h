@@ -13,6 +13,7 @@
 #include <QtGui/QColor>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QObject;
@@ -76,6 +77,9 @@ struct TInfoStock {
     // The stores as remplissage_Magasin lists them, for a window that reads before it builds
     // itself; raises on a failure. The second form fills from them without reading.
     static TLignesListe LireMagasins();
+    // The same in two steps, to read them with others (TKvPgSql::ExecuteTogether).
+    static std::unique_ptr<TKvPgSql> RequeteMagasins();
+    static TLignesListe MagasinsDe(TKvPgSql &AExecutee);
     TGUID remplissage_Magasin(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
                               const TLignesListe &ALues);
     TGUID remplissage_catprix(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,

@@ -360,9 +360,12 @@ void Tkv7PropertiesStore::RestoreFrom() {
 }
 
 TLigneParametresFenetre Tkv7PropertiesStore::LireLigne(const QString &ANom, const TGUID &ACat) {
-    TLigneParametresFenetre l;
-    l.Nom = ANom;
-    l.Cat = ACat;
+    const std::unique_ptr<TKvPgSql> q = RequeteLigne(ANom, ACat);
+    q->Execute();
+    return LigneDe(*q, ANom, ACat);
+}
+
+std::unique_ptr<TKvPgSql> Tkv7PropertiesStore::RequeteLigne(const QString &ANom, const TGUID &ACat) {
     auto q = TKvPgSql::CreateRead(
         QStringLiteral(
             "select u.id as UTILISATEUR, s.*\r\n"
@@ -371,7 +374,15 @@ TLigneParametresFenetre Tkv7PropertiesStore::LireLigne(const QString &ANom, cons
         true);
     q->ParamByName(QStringLiteral("NOM"))->SetAsString(ANom);
     q->ParamByName(QStringLiteral("CAT"))->SetUUID(ACat);
-    q->Execute();
+    return q;
+}
+
+TLigneParametresFenetre Tkv7PropertiesStore::LigneDe(const TKvPgSql &AExecutee, const QString &ANom,
+                                                     const TGUID &ACat) {
+    const TKvPgSql *q = &AExecutee;
+    TLigneParametresFenetre l;
+    l.Nom = ANom;
+    l.Cat = ACat;
     if (q->Eof())
         return l;
     l.Utilisateur = !q->AsIsNull(QStringLiteral("UTILISATEUR"));

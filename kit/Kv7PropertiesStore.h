@@ -28,6 +28,7 @@ class QWidget;
 class TBarManager;
 class TDictionnaire;
 class TGridTableView;
+class TKvPgSql;
 class TStoreFormHook;
 class Tkv7PropertiesStore;
 
@@ -139,8 +140,11 @@ public:
     void StoreTo(bool AReCreate);
     // Reads the row, putting NAMEBLOB into AStream; true when a row exists.
     virtual bool LireBase(QByteArray &AStream);
-    // The row of ANom and ACat for the session's user; raises on a failure.
+    // The row of ANom and ACat for the session's user; raises on a failure. Also in two steps,
+    // to read it with others (TKvPgSql::ExecuteTogether): the statement, then its row.
     static TLigneParametresFenetre LireLigne(const QString &ANom, const TGUID &ACat);
+    static std::unique_ptr<TKvPgSql> RequeteLigne(const QString &ANom, const TGUID &ACat);
+    static TLigneParametresFenetre LigneDe(const TKvPgSql &AExecutee, const QString &ANom, const TGUID &ACat);
     // A row read beforehand, by a window that reads while it builds itself: the next LireBase
     // takes it instead of reading, when it is of this store's name and category.
     void SetLigneLue(TLigneParametresFenetre ALigne);

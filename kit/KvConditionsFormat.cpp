@@ -17,9 +17,16 @@ bool TKv7ConditionFormatStore::Guards(const TGUID &AidUser, const QString &aname
 }
 
 TReglesLues TKv7ConditionFormatStore::LireRegles(const TGUID &AidUser, int Acat, const QString &aname) {
-    TReglesLues r{AidUser, Acat, aname, QByteArray(), false};
+    const std::unique_ptr<TKvPgSql> q = RequeteRegles(AidUser, Acat, aname);
+    if (q)
+        q->Execute();
+    return ReglesDe(q.get(), AidUser, Acat, aname);
+}
+
+std::unique_ptr<TKvPgSql> TKv7ConditionFormatStore::RequeteRegles(const TGUID &AidUser, int Acat,
+                                                                  const QString &aname) {
     if (AidUser == TGUID::Empty() || aname.isEmpty())
-        return r;
+        return nullptr;
     auto q =
         TKvPgSql::CreateRead(QStringLiteral("select NAMEBLOB from CONDITIONSFORMAT\r\n"
                                             "  where iduser_id = :iduser_id AND NOM = :NOM AND CAT = :CAT"),
@@ -27,14 +34,18 @@ TReglesLues TKv7ConditionFormatStore::LireRegles(const TGUID &AidUser, int Acat,
     q->Params().Items(0)->SetAsGuid(AidUser);
     q->Params().Items(1)->SetAsString(aname);
     q->Params().Items(2)->SetAsInteger(Acat);
-    q->Execute();
-    if (!q->Eof()) {
+    return q;
+}
+
+TReglesLues TKv7ConditionFormatStore::ReglesDe(const TKvPgSql *AExecutee, const TGUID &AidUser, int Acat,
+                                               const QString &aname) {
+    TReglesLues r{AidUser, Acat, aname, QByteArray(), false};
+    if (AExecutee && !AExecutee->Eof()) {
         QBuffer buf(&r.Regles);
         buf.open(QIODevice::WriteOnly);
-        q->ReadBlobToStream(QStringLiteral("NAMEBLOB"), &buf);
+        AExecutee->ReadBlobToStream(QStringLiteral("NAMEBLOB"), &buf);
         r.Trouvees = true;
     }
-    q->Close();
     return r;
 }
 

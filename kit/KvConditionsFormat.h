@@ -7,6 +7,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <memory>
 #include <optional>
 
 // What the store needs of a grid's conditional-formatting rules: their stream form. The rules
@@ -29,6 +30,8 @@ struct TReglesLues {
     bool Trouvees = false;
 };
 
+class TKvPgSql;
+
 class TKv7ConditionFormatStore : public QObject {
 public:
     explicit TKv7ConditionFormatStore(QObject *AOwner = nullptr);
@@ -44,6 +47,11 @@ public:
     // raises on a failure. The next RestoreFrom of the same key takes what SetReglesLues gave
     // instead of reading.
     static TReglesLues LireRegles(const TGUID &AidUser, int Acat, const QString &aname);
+    // The same in two steps, to read it with others (TKvPgSql::ExecuteTogether): the statement
+    // (none for an empty user or name), then its rules.
+    static std::unique_ptr<TKvPgSql> RequeteRegles(const TGUID &AidUser, int Acat, const QString &aname);
+    static TReglesLues ReglesDe(const TKvPgSql *AExecutee, const TGUID &AidUser, int Acat,
+                                const QString &aname);
     void SetReglesLues(TReglesLues ARegles);
     // Saves the rules (NULL when there are none) under (user, category, name), replacing a saved
     // row. Nothing for an empty user or name. Errors reach the caller.

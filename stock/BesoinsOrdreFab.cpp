@@ -245,13 +245,23 @@ TBesoinsAnticipes::TBesoinsAnticipes() = default;
 TBesoinsAnticipes::~TBesoinsAnticipes() = default;
 
 std::optional<TEnteteOF> TFrKvBesoinsOrdreFab::LireEnteteOF(const TGUID &AOrdre) {
+    const std::unique_ptr<TKvPgSql> q = RequeteEnteteOF(AOrdre);
+    q->Execute();
+    return EnteteDe(*q);
+}
+
+std::unique_ptr<TKvPgSql> TFrKvBesoinsOrdreFab::RequeteEnteteOF(const TGUID &AOrdre) {
     auto q = TKvPgSql::CreateRead(SqlEnteteOF, true);
     q->ParamByName(QStringLiteral("code"))->SetAsGuid(AOrdre);
-    q->Execute();
-    if (q->Eof())
+    return q;
+}
+
+std::optional<TEnteteOF> TFrKvBesoinsOrdreFab::EnteteDe(const TKvPgSql &AExecutee) {
+    const TKvPgSql &q = AExecutee;
+    if (q.Eof())
         return std::nullopt;
-    return TEnteteOF{q->AsString(QStringLiteral("numfact")), q->AsDateTime(QStringLiteral("datefact")),
-                     q->AsString(QStringLiteral("designation")), q->AsUuid(QStringLiteral("mag_mat_id"))};
+    return TEnteteOF{q.AsString(QStringLiteral("numfact")), q.AsDateTime(QStringLiteral("datefact")),
+                     q.AsString(QStringLiteral("designation")), q.AsUuid(QStringLiteral("mag_mat_id"))};
 }
 
 std::unique_ptr<TBesoinsAnticipes> TFrKvBesoinsOrdreFab::Anticiper(const TBasekvSqlGridInfoParams &AInfo) {
@@ -265,9 +275,13 @@ std::unique_ptr<TBesoinsAnticipes> TFrKvBesoinsOrdreFab::Anticiper(const TBasekv
     auto a = std::make_unique<TBesoinsAnticipes>();
     a->Ordre = ordre;
     try {
-        a->Entete = LireEnteteOF(ordre);
-        a->Magasins = TInfoStock::LireMagasins();
-        a->Lectures = LireAvance(AInfo, Kv7Store::ClassNameOf(typeid(TFrKvBesoinsOrdreFab)));
+        // One round trip for all.
+        const std::unique_ptr<TKvPgSql> entete = RequeteEnteteOF(ordre),
+                                        magasins = TInfoStock::RequeteMagasins();
+        a->Lectures = LireAvance(AInfo, Kv7Store::ClassNameOf(typeid(TFrKvBesoinsOrdreFab)),
+                                 {entete.get(), magasins.get()});
+        a->Entete = EnteteDe(*entete);
+        a->Magasins = TInfoStock::MagasinsDe(*magasins);
     } catch (const std::exception &) {
         return nullptr;
     }

@@ -69,8 +69,11 @@ public:
     bool OuvrirEnregistrement(int AButton) override;
     void MasquerAchat() override;
 
-    // The order's header, nothing for an order that is not there (or deleted).
+    // The order's header, nothing for an order that is not there (or deleted); also in two
+    // steps, to read it with others: the statement, then the header.
     static std::optional<TEnteteOF> LireEnteteOF(const TGUID &AOrdre);
+    static std::unique_ptr<TKvPgSql> RequeteEnteteOF(const TGUID &AOrdre);
+    static std::optional<TEnteteOF> EnteteDe(const TKvPgSql &AExecutee);
     // Reads what the frame reads on AInfo and sends the needs of its order; nullptr without a
     // dossier connection free of any transaction.
     static std::unique_ptr<TBesoinsAnticipes> Anticiper(const TBasekvSqlGridInfoParams &AInfo);

@@ -555,6 +555,46 @@ TEST_F(Sql, ASentExecutionLeftUnreadFreesTheConnection) {
     }
 }
 
+// Reads executed together read what each reads alone; a failure is raised as Execute raises it,
+// and the reads after it give nothing.
+TEST_F(Sql, ReadsExecutedTogetherReadWhatEachReadsAlone) {
+    auto a = Make("SELECT :n::int4 * 2");
+    a->ParamByName("n")->SetAsInteger(21);
+    auto b = Make("SELECT 'x' || :t::text");
+    b->ParamByName("t")->SetAsString("y");
+    auto c = Make("SELECT g FROM generate_series(1, 3) g");
+    auto bad = Make("SELECT 1 / :d::int4");
+    bad->ParamByName("d")->SetAsInteger(0);
+    auto verifier = [&](const char *quand) {
+        EXPECT_EQ(a->AsInt32(0), 42) << quand;
+        EXPECT_EQ(b->AsString(0), QStringLiteral("xy")) << quand;
+        EXPECT_EQ(c->RecordCount(), 3) << quand;
+    };
+    TKvPgSql::ExecuteTogether({a.get(), b.get(), c.get()});
+    verifier("together");
+
+    try {
+        TKvPgSql::ExecuteTogether({a.get(), bad.get(), c.get()});
+        ADD_FAILURE();
+    } catch (const EKvPostgreSQLError &e) {
+        EXPECT_EQ(e.Kind(), TKvPgErrorKind::DivisionByZero);
+    }
+    EXPECT_EQ(a->AsInt32(0), 42);
+    EXPECT_EQ(c->RecordCount(), 0) << "not read after the failure";
+    EXPECT_EQ(Pq.PQtransactionStatus(db->Handle()), PQTRANS_IDLE);
+
+    // A kept statement the server no longer has is prepared again.
+    db->ExecuteDirect(QStringLiteral("DEALLOCATE ") + QString::fromLatin1(b->StmtName()));
+    TKvPgSql::ExecuteTogether({a.get(), b.get(), c.get()});
+    verifier("after a statement was lost");
+
+    // In a transaction, one after the other.
+    db->BeginTransaction();
+    TKvPgSql::ExecuteTogether({a.get(), b.get(), c.get()});
+    verifier("in a transaction");
+    db->RollBackTransaction();
+}
+
 // Forward-only reading gives the rows and values of an ordinary execution, NULLs included.
 TEST_F(Sql, ForwardOnlyReadsWhatAnExecutionReads) {
     const QString sql = QStringLiteral("SELECT g, CASE WHEN g % 3 = 0 THEN NULL ELSE 'ligne ' || g END AS "
