@@ -543,6 +543,7 @@ void TKvPgSql::Send() {
     FreeResult();
     CheckDatabase();
     PGconn *h = FDatabase->Handle(); // another execution on its way is received first
+    FSentIdle = FDatabase->Idle();
     const QByteArray parameters = SentParameters();
     const int n = FParams.Count();
     const int sent = n == 0
@@ -702,8 +703,18 @@ void TKvPgSql::DropSent() {
     FReceiveWatch.reset();
     FOnReceived = nullptr;
     FReceivedContext.clear();
-    if (FDatabase && FDatabase->FPending == this)
+    if (FDatabase && FDatabase->FPending == this) {
+        // Nobody will read the answer: a window closed while the server computes does not wait
+        // for it. Outside a transaction only, which the cancel would abort.
+        PGconn *h = FDatabase->FConn;
+        if (FSentIdle && h && Pq.PQgetCancel && Pq.PQcancel && Pq.PQfreeCancel)
+            if (PGcancel *c = Pq.PQgetCancel(h)) {
+                char erreur[256];
+                Pq.PQcancel(c, erreur, int(sizeof erreur));
+                Pq.PQfreeCancel(c);
+            }
         FDatabase->CollectPending();
+    }
     FSent = false;
     FSentParameters.clear();
     if (FSentResult) {

@@ -109,7 +109,8 @@ public:
     // while the caller goes on. The next Execute collects the result when the parameters are still
     // the same, and runs the statement again otherwise. Until then any other command on the
     // connection first receives it (the connection runs one command at a time), and the statement
-    // shows no result. Not for forward-only reading.
+    // shows no result. Ended unread (Close, another Send, the statement freed), it is cancelled
+    // when it was sent outside a transaction. Not for forward-only reading.
     void Send();
     bool IsSent() const { return FSent; }
     // Executes reads, all on one connection, as one after the other would, in one round trip
@@ -192,7 +193,8 @@ private:
     void SQLChanged();
     // The sent execution's answer, kept for Execute (the connection's CollectPending).
     void ReceiveSent();
-    // Forgets a sent execution, receiving it first when it is still on its way.
+    // Forgets a sent execution, receiving it first (cancelled, outside a transaction) when it is
+    // still on its way.
     void DropSent();
     // Says the answer is in to whom WhenReceived named (from the event loop).
     void AnnounceReceived();
@@ -258,6 +260,7 @@ private:
     bool FStreaming = false; // forward-only rows still to come from the server
     // A sent execution (Send): the parameters it carried and, once received, its answer.
     bool FSent = false;
+    bool FSentIdle = false; // sent outside any transaction
     QByteArray FSentParameters;
     PGresult *FSentResult = nullptr;
     std::unique_ptr<QSocketNotifier> FReceiveWatch;

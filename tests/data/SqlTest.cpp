@@ -555,6 +555,45 @@ TEST_F(Sql, ASentExecutionLeftUnreadFreesTheConnection) {
     }
 }
 
+// Nobody reads what is left unread: sent outside a transaction it is cancelled, inside one it
+// runs to its end (a cancel would abort the caller's transaction).
+TEST_F(Sql, ASentExecutionLeftUnreadIsCancelledOutsideATransaction) {
+    db->ExecuteDirect("CREATE TABLE envoi_annule (n int4)");
+    auto other = Connect();
+    auto running = [&] {
+        auto q =
+            TKvPgSql::CreateRead(other.get(), "SELECT count(*)::int4 FROM pg_stat_activity WHERE state = "
+                                              "'active' AND query LIKE 'WITH attente%'");
+        QElapsedTimer t;
+        t.start();
+        do
+            q->Execute();
+        while (q->AsInt32(0) == 0 && t.elapsed() < 10000);
+    };
+    const char *sql =
+        "WITH attente AS (SELECT pg_sleep(:s::float8)) INSERT INTO envoi_annule SELECT 1 FROM attente";
+    auto q = Make(sql);
+    q->ParamByName("s")->SetAsDouble(0.5);
+    q->Send();
+    running(); // the cancel of a statement the server has not begun would come too early
+    q.reset();
+    auto count = Make("SELECT count(*)::int4 FROM envoi_annule");
+    count->Execute();
+    EXPECT_EQ(count->AsInt32(0), 0) << "cancelled";
+
+    db->BeginTransaction();
+    q = Make(sql);
+    q->ParamByName("s")->SetAsDouble(0.2);
+    q->Send();
+    running();
+    q.reset();
+    count->Execute();
+    EXPECT_EQ(count->AsInt32(0), 1) << "run to its end in the transaction";
+    EXPECT_EQ(Pq.PQtransactionStatus(db->Handle()), PQTRANS_INTRANS);
+    db->RollBackTransaction();
+    db->ExecuteDirect("DROP TABLE envoi_annule");
+}
+
 // Reads executed together read what each reads alone; a failure is raised as Execute raises it,
 // and the reads after it give nothing.
 TEST_F(Sql, ReadsExecutedTogetherReadWhatEachReadsAlone) {
