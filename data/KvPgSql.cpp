@@ -13,6 +13,7 @@
 #include <QtCore/QIODevice>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QThread>
+#include <atomic>
 #include <cmath>
 #include <poll.h>
 #include <utility>
@@ -49,6 +50,12 @@ namespace {
 
 // How long an answer that has begun to come is read without going back to the event loop (ms).
 constexpr qint64 LectureSuivie = 20;
+
+// Unique in the process, so that no two results of any statements ever share one.
+quint64 NouveauSerial() {
+    static std::atomic<quint64> dernier{0};
+    return ++dernier;
+}
 
 QString Tr(const char *utf8) {
     return QString::fromUtf8(utf8);
@@ -231,7 +238,7 @@ void TKvPgSql::ClearFields() {
 
 void TKvPgSql::FreeResult() {
     DropSent();
-    ++FResultSerial;
+    FResultSerial = NouveauSerial();
     if (FResultHandle) {
         Pq.PQclear(FResultHandle);
         FResultHandle = nullptr;
@@ -798,7 +805,7 @@ void TKvPgSql::ExecuteForward() {
 }
 
 void TKvPgSql::FetchRow() {
-    ++FResultSerial;
+    FResultSerial = NouveauSerial();
     if (FResultHandle) {
         Pq.PQclear(FResultHandle);
         FResultHandle = nullptr;

@@ -87,8 +87,8 @@ public:
     bool ResolveNotNull() const { return FResolveNotNull; }
     void SetResolveNotNull(bool v) { FResolveNotNull = v; }
     PGresult *ResultHandle() const { return FResultHandle; }
-    // Changes whenever the result is replaced or freed: what was read from the former one (a
-    // cache) is not of the current one.
+    // Changes whenever the result is replaced or freed, unique in the process: what was read from
+    // the former one (a cache) is not of the current one.
     quint64 ResultSerial() const { return FResultSerial; }
 
     // Forward-only reading, for consumers that walk a whole result once (exports): Execute sends
