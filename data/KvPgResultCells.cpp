@@ -60,11 +60,6 @@ QVariant PgCellVariant(const PGresult *res, int row, int col) {
     }
 }
 
-bool PgColumnNumbers(const PGresult *res, int col, const int *ARows, int ACount, double *AValues,
-                     bool *ANulls) {
-    return PgColumnsNumbers(res, &col, 1, ARows, ACount, &AValues, &ANulls);
-}
-
 bool PgColumnIsNumber(const PGresult *res, int col) {
     if (!res || col < 0 || col >= Pq.PQnfields(res) || Pq.PQfformat(res, col) != 1)
         return false;

@@ -12,15 +12,11 @@ int PgResultRowCount(const PGresult *res);
 int PgResultColumnCount(const PGresult *res);
 Oid PgResultColumnType(const PGresult *res, int col);
 QVariant PgCellVariant(const PGresult *res, int row, int col);
-// The numbers of column col in ACount rows (ARows, or the first ACount when nullptr) into
-// AValues, ANulls telling the null cells (rows outside the result read as null): false when the
-// column is not numeric (integers, floats, numeric), or outside the result.
-bool PgColumnNumbers(const PGresult *res, int col, const int *ARows, int ACount, double *AValues,
-                     bool *ANulls);
 // Whether column col of the result holds numbers in binary (integers, floats, numeric).
 bool PgColumnIsNumber(const PGresult *res, int col);
-// The same for ACols columns at once, AValues[i] and ANulls[i] for column ACols[i], in one pass
-// over the rows (cells of a row lie together, a pass per column reaches memory once per cell):
-// false when one of them is not numeric.
+// The numbers of ANCols columns in ACount rows (ARows, or the first ACount when nullptr),
+// AValues[i] and ANulls[i] (the null cells; rows outside the result read as null) for column
+// ACols[i], in one pass over the rows (cells of a row lie together, a pass per column reaches
+// memory once per cell): false when one of them is not numeric, or outside the result.
 bool PgColumnsNumbers(const PGresult *res, const int *ACols, int ANCols, const int *ARows, int ACount,
                       double *const *AValues, bool *const *ANulls);

@@ -202,12 +202,6 @@ TGUID TInfoStock::remplissage_Magasin(TKvComboBox *ACombo, int ASaved, const TGU
     return Fill(f);
 }
 
-TLignesListe TInfoStock::LireMagasins() {
-    const std::unique_ptr<TKvPgSql> q = RequeteMagasins();
-    q->Execute();
-    return MagasinsDe(*q);
-}
-
 std::unique_ptr<TKvPgSql> TInfoStock::RequeteMagasins() {
     return TKvPgSql::CreateRead(QString::fromLatin1(SqlMagasins), true);
 }

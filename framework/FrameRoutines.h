@@ -74,10 +74,9 @@ struct TInfoStock {
                                bool AUnfiltered = false);
     TGUID remplissage_Magasin(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
                               bool AddAll = false, int AAttrib = 0, const TGUID &AUserMag = TGUID());
-    // The stores as remplissage_Magasin lists them, for a window that reads before it builds
-    // itself; raises on a failure. The second form fills from them without reading.
-    static TLignesListe LireMagasins();
-    // The same in two steps, to read them with others (TKvPgSql::ExecuteTogether).
+    // The stores as remplissage_Magasin lists them, for a window that reads them before it
+    // builds itself, with other reads (TKvPgSql::ExecuteTogether): the statement, then its rows.
+    // The second form below fills from them without reading.
     static std::unique_ptr<TKvPgSql> RequeteMagasins();
     static TLignesListe MagasinsDe(TKvPgSql &AExecutee);
     TGUID remplissage_Magasin(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,

@@ -4,6 +4,7 @@
 // and the new document filled with them.
 
 #include "stock/BesoinsOrdreFab.h"
+#include "data/KvPgDataBase.h"
 #include "framework/Formes.h"
 #include "framework/documents/FoBaseDocument.h"
 #include "kit/Kv7PgSqlGridView.h"
@@ -378,6 +379,19 @@ TEST_F(BesoinsOrdreFab, TheWindowShowsWhileTheServerComputesItsNeeds) {
     EXPECT_EQ(f->view()->OptionsView().NoDataToDisplayInfoText, QStringLiteral("Pas de données à afficher"));
     QCoreApplication::processEvents();
     EXPECT_EQ(Colonne(f, "MANQUANT_GLOBAL"), (QStringList{"4"}));
+
+    // The window itself takes what it read beforehand: nothing it reads while it builds waits
+    // for the needs (a read would have received them first).
+    {
+        std::unique_ptr<TFoBase> w(TFoBase::Create<TFoKvBesoinsOrdreFab>(
+            nullptr, &p, false, InfoParamsClassOf<TBasekvSqlGridInfoParams>()));
+        auto *fr = static_cast<TFrKvBesoinsOrdreFab *>(w->GetFrame());
+        ASSERT_TRUE(fr->EnChargement());
+        EXPECT_EQ(GetFactDatabase()->Pending(), fr->view()->SQLQuery());
+        EXPECT_EQ(fr->NumOF()->Text(), QStringLiteral("OF-9"));
+        fr->TerminerChargement();
+        EXPECT_EQ(fr->view()->DataController()->RecordCount(), 1);
+    }
 
     // Closed before the answer: the connection is free for what comes next.
     besoins =
