@@ -6,6 +6,7 @@
 #include "platform/ErrorSink.h"
 
 #include <QtCore/QStringDecoder>
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -202,11 +203,45 @@ void TKvPgDataBase::CollectPending() const {
 void TKvPgDataBase::DoDisconnect() {
     CollectPending();
     FTableOidCache.clear();
-    FCompteurTransaction = 0;
     FNumeroConnexion = 0;
     if (FConn) {
         Pq.PQfinish(FConn);
         FConn = nullptr;
+    }
+    // A transaction still counted goes with the server session.
+    TransactionTerminee(false);
+}
+
+void TKvPgDataBase::SurFinTransaction(const void *AProprietaire, std::function<void(bool)> AQuoi) {
+    if (FCompteurTransaction == 0 || !AQuoi)
+        return;
+    for (auto &f : FFinTransaction)
+        if (f.first == AProprietaire) {
+            f.second = std::move(AQuoi);
+            return;
+        }
+    FFinTransaction.emplace_back(AProprietaire, std::move(AQuoi));
+}
+
+void TKvPgDataBase::OublierFinTransaction(const void *AProprietaire) {
+    std::erase_if(FFinTransaction, [AProprietaire](const auto &f) { return f.first == AProprietaire; });
+}
+
+bool TKvPgDataBase::FinTransactionAttendue(const void *AProprietaire) const {
+    return std::any_of(FFinTransaction.begin(), FFinTransaction.end(),
+                       [AProprietaire](const auto &f) { return f.first == AProprietaire; });
+}
+
+void TKvPgDataBase::TransactionTerminee(bool AValidee) {
+    FCompteurTransaction = 0;
+    // Taken out first: an owner told may register again for a transaction of its own.
+    auto enAttente = std::exchange(FFinTransaction, {});
+    for (auto &f : enAttente) {
+        try {
+            f.second(AValidee);
+        } catch (const std::exception &e) {
+            ErrorSink::Journaliser(e, QStringLiteral("Fin de transaction"));
+        }
     }
 }
 
@@ -327,20 +362,32 @@ void TKvPgDataBase::EndTransaction() {
     switch (ServerState(FConn)) {
     case PQTRANS_ACTIVE:
     case PQTRANS_INTRANS:
-        --FCompteurTransaction;
-        if (FCompteurTransaction == 0 && !ExecCommand(FConn, "COMMIT"))
-            CheckError([this] { ExecCommand(FConn, "ROLLBACK"); });
+        if (FCompteurTransaction > 1) {
+            --FCompteurTransaction;
+            return;
+        }
+        if (!ExecCommand(FConn, "COMMIT")) {
+            try {
+                CheckError([this] { ExecCommand(FConn, "ROLLBACK"); });
+            } catch (...) {
+                TransactionTerminee(false);
+                throw;
+            }
+            TransactionTerminee(false);
+            return;
+        }
+        TransactionTerminee(true);
         return;
     case PQTRANS_IDLE:
-        FCompteurTransaction = 0;
+        TransactionTerminee(false);
         throw EKvPostgreSQLError(Tr("Aucune transaction active sur le serveur."));
     case PQTRANS_INERROR:
-        FCompteurTransaction = 0;
         ExecCommand(FConn, "ROLLBACK");
+        TransactionTerminee(false);
         throw EKvPostgreSQLError(
             Tr("Transaction en échec sur le serveur : validation impossible (ROLLBACK effectué)."));
     default:
-        FCompteurTransaction = 0;
+        TransactionTerminee(false);
         throw EKvPostgreSQLError::CreateResultat(
             nullptr, Tr("Connexion rompue ou état de transaction inconnu."), FConn);
     }
@@ -352,15 +399,15 @@ void TKvPgDataBase::RollBackTransaction() {
     CollectPending();
     if (ConnectionLost()) {
         // The transaction ended with the server session: nothing to send, nothing left to count.
-        FCompteurTransaction = 0;
+        TransactionTerminee(false);
         return;
     }
     if (!Connected())
         return;
     const PGTransactionStatusType st = Pq.PQtransactionStatus(FConn);
     if (st == PQTRANS_ACTIVE || st == PQTRANS_INTRANS || st == PQTRANS_INERROR) {
-        FCompteurTransaction = 0;
         ExecCommand(FConn, "ROLLBACK");
+        TransactionTerminee(false);
     }
 }
 

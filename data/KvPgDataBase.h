@@ -12,6 +12,8 @@
 #include <QtCore/QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // The failures the system tells apart, each mapped once from the SQLSTATE. A connection that
 // broke has no SQLSTATE of its own (libpq reports it) and is recognised from the connection.
@@ -137,6 +139,14 @@ public:
     bool CheckConnectionLost() const { return ConnectionLost(); }
     bool ConnectionShutDown() const;
 
+    // Work that must wait for the outcome of the outermost transaction: AQuoi is called once
+    // when it ends, with true after its COMMIT and false when it was rolled back, failed to
+    // commit or went with a lost link. An owner registers at most one call (a later one replaces
+    // it) and forgets it before it dies. Outside a transaction nothing is registered.
+    void SurFinTransaction(const void *AProprietaire, std::function<void(bool AValidee)> AQuoi);
+    void OublierFinTransaction(const void *AProprietaire);
+    bool FinTransactionAttendue(const void *AProprietaire) const;
+
 protected:
     void DoConnect() override;
     void DoDisconnect() override;
@@ -147,6 +157,8 @@ private:
     friend class TKvPgSql;
     void SendOrCheck(const QByteArray &sql);
     static void CheckSavePointName(const QByteArray &name);
+    // The outermost transaction is over: the counter is 0, the owners waiting for it are told.
+    void TransactionTerminee(bool AValidee);
 
     QString FHost;
     int FPort = 5432;
@@ -162,6 +174,7 @@ private:
     // Set by TKvPgSql::Send, cleared when the result is received (libpq runs one command at a
     // time on a connection).
     mutable TKvPgSql *FPending = nullptr;
+    std::vector<std::pair<const void *, std::function<void(bool)>>> FFinTransaction;
 };
 
 // Runs BeginTransaction now and RollBackTransaction on destruction unless Commit() was called:

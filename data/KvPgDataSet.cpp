@@ -160,6 +160,7 @@ TKvPgDataSet::~TKvPgDataSet() {
                                           QString::fromLatin1(FStmtName));
         }
     }
+    OublierAvantTransaction();
     ClearPendingChanges();
     if (FResultHandle)
         Pq.PQclear(FResultHandle);
@@ -169,6 +170,7 @@ TKvPgDataSet::~TKvPgDataSet() {
 void TKvPgDataSet::SetDatabase(TKvPgDataBase *db) {
     if (db == FDatabase)
         return;
+    OublierAvantTransaction();
     QObject::disconnect(FDatabaseGone);
     FDatabase = db;
     if (db) {
@@ -411,10 +413,8 @@ void TKvPgDataSet::InternalOpen() {
     CheckDatabase();
     if (!FIsPrepared)
         Prepare();
-    if (FResultHandle) {
-        Pq.PQclear(FResultHandle);
-        FResultHandle = nullptr;
-    }
+    if (FResultHandle)
+        LibererResultat(std::exchange(FResultHandle, nullptr));
     FResultHandle = ExecuteSelect();
     ClearPendingChanges();
     ResetRowMap();
@@ -423,6 +423,7 @@ void TKvPgDataSet::InternalOpen() {
 }
 
 void TKvPgDataSet::InternalClose() {
+    OublierAvantTransaction();
     if (FResultHandle) {
         Pq.PQclear(FResultHandle);
         FResultHandle = nullptr;
@@ -444,7 +445,7 @@ void TKvPgDataSet::InternalRefresh() {
         k = GetLogicalRowKey(FCursorIndex);
     PGresult *res = ExecuteSelect(); // a failure keeps the rows, the cursor and the cache
     if (FResultHandle)
-        Pq.PQclear(FResultHandle);
+        LibererResultat(FResultHandle);
     FResultHandle = res;
     ClearPendingChanges();
     ResetRowMap();
@@ -503,6 +504,72 @@ void TKvPgDataSet::RebuildKeyRowMap() {
         if (!k.IsEmpty())
             FGuidToPhysRowMap.insert(k, p);
     }
+}
+
+struct TKvPgDataSet::TAvantTransaction {
+    PGresult *Resultat = nullptr; // null while the rows read before are still the shown ones
+    QList<int> RowIndexMap;
+    QHash<TGUID, int> GuidToPhysRowMap;
+    std::vector<std::unique_ptr<TKvPendingChange>> Inserted;
+    std::unordered_map<TGUID, std::unique_ptr<TKvPendingChange>> Modified;
+    std::vector<std::unique_ptr<TKvPendingChange>> Deleted;
+    int CursorIndex = -1;
+};
+
+void TKvPgDataSet::GarderAvantTransaction() {
+    if (!FDatabase || FDatabase->TransactionLevel() == 0 || FAvantTransaction)
+        return; // its own transaction, or the state before the first apply is kept already
+    auto avant = std::make_unique<TAvantTransaction>();
+    avant->RowIndexMap = FRowIndexMap;
+    avant->GuidToPhysRowMap = FGuidToPhysRowMap;
+    for (const auto &c : FInsertedChanges)
+        avant->Inserted.push_back(std::make_unique<TKvPendingChange>(*c));
+    for (const auto &[k, c] : FModifiedChanges)
+        avant->Modified.emplace(k, std::make_unique<TKvPendingChange>(*c));
+    for (const auto &c : FDeletedChanges)
+        avant->Deleted.push_back(std::make_unique<TKvPendingChange>(*c));
+    avant->CursorIndex = FCursorIndex;
+    FAvantTransaction = std::move(avant);
+    FDatabase->SurFinTransaction(this, [this](bool AValidee) { FinTransaction(AValidee); });
+}
+
+void TKvPgDataSet::LibererResultat(PGresult *res) {
+    if (FAvantTransaction && !FAvantTransaction->Resultat)
+        FAvantTransaction->Resultat = res; // the rows the kept changes refer to
+    else
+        Pq.PQclear(res);
+}
+
+void TKvPgDataSet::FinTransaction(bool AValidee) {
+    std::unique_ptr<TAvantTransaction> avant = std::move(FAvantTransaction);
+    if (!avant)
+        return;
+    if (AValidee || !Active()) {
+        if (avant->Resultat)
+            Pq.PQclear(avant->Resultat);
+        return;
+    }
+    if (avant->Resultat) {
+        if (FResultHandle)
+            Pq.PQclear(FResultHandle);
+        FResultHandle = avant->Resultat;
+    }
+    FRowIndexMap = std::move(avant->RowIndexMap);
+    FGuidToPhysRowMap = std::move(avant->GuidToPhysRowMap);
+    FInsertedChanges = std::move(avant->Inserted);
+    FModifiedChanges = std::move(avant->Modified);
+    FDeletedChanges = std::move(avant->Deleted);
+    FCursorIndex = avant->CursorIndex;
+    if (FCursorIndex >= FRowIndexMap.size())
+        FCursorIndex = FRowIndexMap.isEmpty() ? -1 : int(FRowIndexMap.size()) - 1;
+    Resync(FCursorIndex >= 0 ? (rmExact | rmCenter) : 0);
+}
+
+void TKvPgDataSet::OublierAvantTransaction() {
+    if (FDatabase)
+        FDatabase->OublierFinTransaction(this);
+    if (std::unique_ptr<TAvantTransaction> avant = std::move(FAvantTransaction); avant && avant->Resultat)
+        Pq.PQclear(avant->Resultat);
 }
 
 void TKvPgDataSet::ClearPendingChanges() {
@@ -1055,6 +1122,7 @@ void TKvPgDataSet::ApplyUpdates() {
     CheckUpdateStatements(false);
     CheckDatabase();
     TGUID k = GetLogicalRowKey(FCursorIndex);
+    GarderAvantTransaction();
     {
         // Nests in the caller's transaction; a failure rolls the whole of it back and keeps the
         // cache, so that the user can correct and save again.
@@ -1101,6 +1169,7 @@ void TKvPgDataSet::ApplyDeletes() {
         return;
     CheckUpdateStatements(true);
     CheckDatabase();
+    GarderAvantTransaction();
     {
         TKvPgTransaction tr(*FDatabase);
         std::vector<TKvPendingChange *> list;

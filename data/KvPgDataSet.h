@@ -214,6 +214,15 @@ private:
     void RebuildKeyRowMap();
     void ResetRowMap();
     void ClearPendingChanges();
+    // Changes applied inside a caller's transaction stay in memory until that transaction
+    // commits: when it does not (a later step failed, the link was lost), the rows, their states
+    // and the cursor are put back as they were before the first apply, so the save can be tried
+    // again once the fault is mended.
+    struct TAvantTransaction;
+    void GarderAvantTransaction();
+    void FinTransaction(bool AValidee);
+    void OublierAvantTransaction();
+    void LibererResultat(PGresult *res);
     int BookmarkToRowIndex(const TBookmark &bookmark) const;
     int PhysicalRowOfKey(const TGUID &key) const;
     bool ReadCell(const TField *field, int physicalRow, QVariant *out) const;
@@ -255,6 +264,7 @@ private:
     QString FKeyFieldName = QStringLiteral("id");
     QHash<QString, Oid> FColOids; // case-folded column name
     QHash<TGUID, int> FGuidToPhysRowMap;
+    std::unique_ptr<TAvantTransaction> FAvantTransaction;
 };
 
 // A text column (text): reads and writes its text through the dataset, an empty text staying a

@@ -764,4 +764,90 @@ TEST_F(KvPgDataSetTest, RequiredFieldIsCheckedAtPost) {
     EXPECT_EQ(ds->ChangeCount(), 0);
 }
 
+// Two datasets saved in one unit of work: when a later step fails (the second dataset refused,
+// a check deferred to COMMIT), the first one's changes, already applied inside the transaction,
+// are not dropped with it: both caches come back with their rows and states, the cursor where
+// it was, and the same save goes through once the fault is mended. A commit clears them.
+TEST_F(KvPgDataSetTest, ChangesAppliedInAFailedOuterTransactionAreKept) {
+    db->ExecuteDirect(QStringLiteral(R"SQL(
+CREATE TABLE IF NOT EXISTS ds_lien (id serial PRIMARY KEY, code varchar(20) NOT NULL, ok boolean NOT NULL DEFAULT true);
+CREATE OR REPLACE FUNCTION ds_lien_ok() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF NOT NEW.ok THEN RAISE EXCEPTION 'lien refusé à la validation'; END IF;
+  RETURN NULL;
+END $$;
+DROP TRIGGER IF EXISTS ds_lien_ok ON ds_lien;
+CREATE CONSTRAINT TRIGGER ds_lien_ok AFTER INSERT OR UPDATE ON ds_lien
+  DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION ds_lien_ok();
+TRUNCATE ds_lien;
+)SQL"));
+    enum class Panne { Refus, AuCommit };
+    for (const Panne panne : {Panne::Refus, Panne::AuCommit}) {
+        SCOPED_TRACE(int(panne));
+        db->ExecuteDirect(
+            QStringLiteral("DELETE FROM ds_art WHERE code = 'NOUVEAU'; "
+                           "UPDATE ds_art SET note = 'beta' WHERE code = 'B'; TRUNCATE ds_lien"));
+        auto art = Articles();
+        GoTo(*art, QStringLiteral("B"));
+        art->Edit();
+        art->FieldByName(QStringLiteral("note"))->SetAsString(QStringLiteral("modifiée"));
+        art->Post();
+        art->Append();
+        art->FieldByName(QStringLiteral("code"))->SetAsString(QStringLiteral("NOUVEAU"));
+        art->Post();
+        GoTo(*art, QStringLiteral("A"));
+        art->Delete();
+        GoTo(*art, QStringLiteral("C"));
+
+        TKvPgDataSet lien;
+        lien.SetDatabase(db.get());
+        lien.SetSQL(QStringLiteral("SELECT id, code, ok FROM ds_lien ORDER BY id"));
+        lien.SetSQLInsert(QStringLiteral("INSERT INTO ds_lien(code, ok) VALUES (:code, :ok) RETURNING id"));
+        lien.SetSQLUpdate(QStringLiteral("UPDATE ds_lien SET code = :code, ok = :ok WHERE id = :id"));
+        lien.SetSQLDelete(QStringLiteral("DELETE FROM ds_lien WHERE id = :id"));
+        lien.Open();
+        lien.Append();
+        if (panne == Panne::AuCommit)
+            lien.FieldByName(QStringLiteral("code"))->SetAsString(QStringLiteral("L1"));
+        lien.FieldByName(QStringLiteral("ok"))->SetAsBoolean(panne != Panne::AuCommit);
+        lien.Post();
+
+        const auto sauver = [&] {
+            TKvPgTransaction tr(*db);
+            art->ApplyUpdates();
+            lien.ApplyUpdates();
+            tr.Commit();
+        };
+        EXPECT_THROW(sauver(), EKvPostgreSQLError);
+        EXPECT_EQ(db->TransactionLevel(), 0);
+        EXPECT_EQ(art->ChangeCount(), 3);
+        EXPECT_EQ(lien.ChangeCount(), 1);
+        EXPECT_EQ(art->FieldByName(QStringLiteral("code"))->AsString(), QStringLiteral("C"));
+        EXPECT_EQ(Codes(*art), QStringList({"B", "C", "NOUVEAU"}));
+        GoTo(*art, QStringLiteral("B"));
+        EXPECT_EQ(art->FieldByName(QStringLiteral("note"))->AsString(), QStringLiteral("modifiée"));
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT note FROM ds_art WHERE code = 'B'")), QStringLiteral("beta"));
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM ds_art WHERE code IN ('A', 'NOUVEAU')")),
+                  QStringLiteral("1"));
+
+        // The fault mended, the same save goes through and the caches are cleared.
+        lien.First();
+        lien.Edit();
+        lien.FieldByName(QStringLiteral("code"))->SetAsString(QStringLiteral("L1"));
+        lien.FieldByName(QStringLiteral("ok"))->SetAsBoolean(true);
+        lien.Post();
+        sauver();
+        EXPECT_EQ(art->ChangeCount(), 0);
+        EXPECT_EQ(lien.ChangeCount(), 0);
+        EXPECT_EQ(
+            Scalar(QStringLiteral("SELECT string_agg(code || ':' || coalesce(note, '-'), ',' ORDER BY code) "
+                                  "FROM ds_art")),
+            QStringLiteral("B:modifiée,C:-,NOUVEAU:-"));
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(code, ',') FROM ds_lien")), QStringLiteral("L1"));
+        // Restored for the next round.
+        db->ExecuteDirect(QStringLiteral("INSERT INTO ds_art(code, qte, note, flag, d, meta) VALUES "
+                                         "('A', 12.34, 'alpha', true, '2024-03-05', '{\"x\":1}')"));
+    }
+}
+
 } // namespace
