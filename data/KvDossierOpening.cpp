@@ -112,6 +112,7 @@ void Disconnect(TInfoUserDossier &S) {
     S.SetSymIdentiteAbsente(false);
     SessionRights::SetNoSession();
     StopNotifListener();
+    S.OublierContexte();
     gSymPresent = -1;
 }
 

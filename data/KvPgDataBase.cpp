@@ -54,13 +54,26 @@ EKvPostgreSQLError EKvPostgreSQLError::CreateResultat(const PGresult *res, const
     }
     EKvPostgreSQLError e(res ? SansLigneEnEchec(res, sqlState, message) : message);
     e.FSqlState = sqlState;
+    e.ExpliquerConnexionPerdue();
     return e;
+}
+
+QString EKvPostgreSQLError::TexteConnexionPerdue() {
+    return QStringLiteral("La connexion au serveur de données a été perdue. Votre saisie est conservée.");
+}
+
+void EKvPostgreSQLError::ExpliquerConnexionPerdue() {
+    if (Kind() != TKvPgErrorKind::ConnectionLost || !FTexteServeur.isEmpty())
+        return;
+    FTexteServeur = Message();
+    SetMessage(TexteConnexionPerdue());
 }
 
 EKvPostgreSQLError EKvPostgreSQLError::CreateResultat(const PGresult *res, const QString &message,
                                                       PGconn *conn) {
     EKvPostgreSQLError e = CreateResultat(res, message);
     e.FConnexionRompue = conn && Pq.PQstatus(conn) == CONNECTION_BAD;
+    e.ExpliquerConnexionPerdue();
     return e;
 }
 

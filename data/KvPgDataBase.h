@@ -55,9 +55,14 @@ public:
     TKvPgErrorKind Kind() const;
     static TKvPgErrorKind KindOfSqlState(const QString &sqlState);
     QString ClassName() const override { return QStringLiteral("EKvPostgreSQLError"); }
+    // A lost connection is told in French; the client library's own text stays for the log.
+    QString Details() const override { return FTexteServeur; }
+    static QString TexteConnexionPerdue();
 
 private:
+    void ExpliquerConnexionPerdue();
     QString FSqlState;
+    QString FTexteServeur;
     bool FConnexionRompue = false;
 };
 

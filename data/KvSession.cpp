@@ -240,6 +240,18 @@ void TInfoUserDossier::SetContext(const QString &Name, const QVariant &Value) {
     q.Params().ParamByName(QStringLiteral("nom"))->SetAsString(QStringLiteral("velmor.") + Name.toLower());
     q.Params().ParamByName(QStringLiteral("valeur"))->SetAsString(TexteContexte(Value));
     q.Execute();
+    FContexte.insert(Name.toLower(), Value);
+}
+
+void TInfoUserDossier::ReconnecterDossier() {
+    TKvPgDataBase *db = IbFacturation();
+    if (!db)
+        return;
+    // Connecting releases the broken link first: the new server session starts from nothing.
+    db->SetConnected(true);
+    const QHash<QString, QVariant> contexte = FContexte;
+    for (auto it = contexte.cbegin(); it != contexte.cend(); ++it)
+        SetContext(it.key(), it.value());
 }
 
 QVariant TInfoUserDossier::getContext(const QString &Name) {

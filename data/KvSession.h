@@ -15,6 +15,7 @@
 #include "platform/DateTime.h"
 #include "platform/Guid.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
@@ -183,6 +184,12 @@ public:
     void OuvrirSessionControle();
     // The text a value takes in the server context.
     static QString TexteContexte(const QVariant &Value);
+    // Makes the dossier connection again after its link was lost, with the same login, and
+    // writes the server context again (exercise, work session, counters), which went with the
+    // lost server session. Raises when the server still cannot be reached.
+    void ReconnecterDossier();
+    // Forgets the server context written so far (the dossier is closed).
+    void OublierContexte() { FContexte.clear(); }
 
     // ---- parameter database
     void ParamConnect();
@@ -236,6 +243,7 @@ private:
 
     int32_t FIdDossier = 0;
     QString FParamDbPath;
+    QHash<QString, QVariant> FContexte; // the settings written on the dossier connection
     QString FConfigpath;
     QString FComputerName;
     QString FbinPath;

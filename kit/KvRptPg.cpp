@@ -6,6 +6,7 @@
 #include "data/KvPgSql.h"
 #include "data/KvPgText.h"
 #include "platform/DateTime.h"
+#include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/Inscription.h"
 
@@ -87,13 +88,66 @@ QVariant ValeurParametre(const TRptParam &AParam, const QVariant &AValue) {
     return DateTime::ToQDateTime(d);
 }
 
+// A report reads, it never writes: its queries run in a read-only transaction of their own, or,
+// inside a caller's transaction, in a read-only savepoint rolled back afterwards, so that a
+// report file cannot change the dossier whatever its SQL says.
+class TLectureSeule {
+public:
+    explicit TLectureSeule(TKvPgDataBase &ADb) : FDb(ADb) {
+        const bool propre = FDb.TransactionLevel() == 0;
+        FDb.BeginTransaction();
+        try {
+            if (propre) {
+                FDb.ExecuteDirect(QStringLiteral("SET TRANSACTION READ ONLY"));
+            } else {
+                static int compteur = 0;
+                FPoint = "velmor_rapport_" + QByteArray::number(++compteur);
+                FDb.SavePoint(FPoint);
+                FDb.ExecuteDirect(QStringLiteral("SET LOCAL transaction_read_only = on"));
+            }
+        } catch (...) {
+            Terminer();
+            throw;
+        }
+        FPropre = propre;
+    }
+    ~TLectureSeule() { Terminer(); }
+    TLectureSeule(const TLectureSeule &) = delete;
+    TLectureSeule &operator=(const TLectureSeule &) = delete;
+
+private:
+    void Terminer() noexcept {
+        try {
+            if (FPropre || FPoint.isEmpty()) {
+                // nothing was written: the transaction is simply dropped
+                if (FDb.TransactionLevel() == 1)
+                    FDb.RollBackTransaction();
+                else if (FDb.TransactionLevel() > 1)
+                    FDb.EndTransaction();
+            } else {
+                FDb.RollBackToSavePoint(FPoint);
+                FDb.ReleaseSavePoint(FPoint);
+                FDb.EndTransaction();
+            }
+        } catch (const std::exception &e) {
+            ErrorSink::Journaliser(e, QStringLiteral("Fin de lecture du rapport"));
+        }
+        FPoint.clear();
+        FPropre = false;
+    }
+
+    TKvPgDataBase &FDb;
+    QByteArray FPoint;
+    bool FPropre = false;
+};
+
 // The rows of one query component. The statement is prepared and its parameters bound when the
 // component opens, so that a query the server refuses fails before any band prints.
 class TRptPgDataSet : public IRptDataSet {
 public:
     TRptPgDataSet(TKvPgDataBase &ADb, const TRptObject &AQuery,
                   const std::vector<std::pair<TRptParam, QVariant>> &AParams)
-        : FSql(TKvPgSql::CreateRead(&ADb, AQuery.Prop(QStringLiteral("SQL")))) {
+        : FLecture(ADb), FSql(TKvPgSql::CreateRead(&ADb, AQuery.Prop(QStringLiteral("SQL")))) {
         if (AQuery.Prop(QStringLiteral("SQL")).trimmed().isEmpty())
             throw Exception(QStringLiteral("La requête n'a pas de texte SQL."));
         FSql->SetForwardOnly(LectureUnique(AQuery));
@@ -145,6 +199,7 @@ public:
     }
 
 private:
+    TLectureSeule FLecture; // declared first: it outlives the statement
     std::unique_ptr<TKvPgSql> FSql;
     QStringList FNoms;
     QHash<QString, int> FColonnes;

@@ -24,8 +24,25 @@
 #include <QtCore/QTemporaryFile>
 #include <QtCore/QThread>
 #include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// Creates (or empties) a file that only its owner may read and write, before a tool writes into
+// it: a backup holds the whole dossier, a tool's log its messages. An existing file loses any
+// other access at once.
+void CreerFichierPrive(const QString &AFichier) {
+    const QByteArray nom = QFile::encodeName(AFichier);
+    const int fd = ::open(nom.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        throw EInOutError(QStringLiteral("Impossible de créer le fichier ") + AFichier);
+    const bool prive = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    if (!prive)
+        throw EInOutError(QStringLiteral("Impossible de protéger le fichier ") + AFichier);
+}
 
 const QString kCheminVide = QStringLiteral("Chemin base de données vide");
 const QString kMarqueFinMiseAJour = QStringLiteral("/* END UPDATE */");
@@ -287,10 +304,21 @@ void TInfoUserDossierUIHelper::RunPgTool(const QString &ATool, const QStringList
         password = APath.FPassword;
     }
 
-    const QString logDir = FSession.LogPath().isEmpty() ? QDir::tempPath() : FSession.LogPath();
-    QDir().mkpath(logDir);
-    const QString log = QDir(logDir).filePath(ATool + QStringLiteral(".log"));
-    QFile::remove(log);
+    // The tool's messages go to the session's log folder; without one, to a file of a random name
+    // in the temporary folder, never to a fixed name others could have placed there first.
+    QTemporaryFile logTemporaire(QDir::temp().filePath(ATool + QStringLiteral("-XXXXXX.log")));
+    QString log;
+    if (FSession.LogPath().isEmpty()) {
+        if (!logTemporaire.open())
+            throw EInOutError(QStringLiteral("Impossible de créer le journal de ") + ATool +
+                              QStringLiteral(" : ") + logTemporaire.errorString());
+        log = logTemporaire.fileName();
+    } else {
+        QDir().mkpath(FSession.LogPath());
+        log = QDir(FSession.LogPath()).filePath(ATool + QStringLiteral(".log"));
+        QFile::remove(log);
+        CreerFichierPrive(log);
+    }
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("PGPASSWORD"));
@@ -348,6 +376,8 @@ QString TInfoUserDossierUIHelper::BackupDatabase(const QString &APath, const QSt
         throw EInOutError(QStringLiteral("Impossible de créer le dossier ") + folder);
     const QString base = QDir(folder).filePath(path.FDatabaseName + QStringLiteral(".bak"));
     const QString file = FHorloge ? TimestampedFileName(base, FHorloge()) : TimestampedFileName(base);
+    // The tool writes into the file made here, which keeps its owner-only access.
+    CreerFichierPrive(file);
     RunPgTool(QStringLiteral("pg_dump"),
               {QStringLiteral("-F"), QStringLiteral("c"), QStringLiteral("-b"), QStringLiteral("-f"), file,
                path.FDatabaseName},
@@ -451,6 +481,10 @@ void CopierDossier(TInfoUserDossier &ASession, const QString &ASource, const QSt
         try {
             TKvPgDataBase db;
             ASession.ConnectRoot(&db, ATargetPath, true);
+            // The superuser password travels as a parameter: a server that logs statements
+            // with their parameters (slow statements, errors) must not write it to its log.
+            db.ExecuteDirect(QStringLiteral("SET log_parameter_max_length = 0"));
+            db.ExecuteDirect(QStringLiteral("SET log_parameter_max_length_on_error = 0"));
             auto q = TKvPgSql::CreateRead(
                 &db, QStringLiteral("SELECT cloture_copier_dossier(:source, :motdepasse)"));
             q->ParamByName(QStringLiteral("source"))->SetAsString(ASource);

@@ -18,6 +18,9 @@ public:
 
     // The class name shown in the error log ("Error Class: ").
     virtual QString ClassName() const { return QStringLiteral("Exception"); }
+    // What the error log keeps beside the message when the message shown is not the original
+    // text (a server's own words behind a French sentence); empty otherwise.
+    virtual QString Details() const { return QString(); }
 
     const char *what() const noexcept override;
 

@@ -111,6 +111,8 @@ QString Rapport(const std::exception &E, const QString &AContexte, const QString
          QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + Fin;
     r += QStringLiteral("Logged By: ") + AUtilisateur + Fin;
     r += QStringLiteral("Error Message: ") + MessageException(E) + Fin;
+    if (const auto *ex = dynamic_cast<const Exception *>(&E); ex && !ex->Details().isEmpty())
+        r += QStringLiteral("Server Message: ") + ex->Details() + Fin;
     if (!AContexte.isEmpty())
         r += QStringLiteral("SQL Info: ") + AContexte + Fin;
     r += QStringLiteral("Error Class: ") + Classe(E) + Fin;

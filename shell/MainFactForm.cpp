@@ -10,6 +10,7 @@
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
 #include "framework/documents/DocRecoveryDialog.h"
+#include "framework/documents/FrBaseDocument.h"
 #include "kit/Kv7ImageKvor.h"
 #include "kit/KvDataFactModule.h"
 #include "platform/ErrorSink.h"
@@ -333,7 +334,7 @@ void TMainFactForm::RechargerMenus() {
 }
 
 void TMainFactForm::ApplicationIdle() {
-    if (FDestruction)
+    if (FDestruction || FflgErrFatale)
         return;
     TInfoUserDossier *s = InfoUserDossierExistant();
     if (s && s->AbortVelmor())
@@ -343,11 +344,47 @@ void TMainFactForm::ApplicationIdle() {
         if (FflgtryConnectToServer)
             return;
         FflgtryConnectToServer = true;
-        close();
+        ProposerReconnexion();
+        FflgtryConnectToServer = false;
         return;
     }
     if (RechargementDemande && !(s && s->AbortVelmor()))
         InitFactAchatVenteMenu();
+}
+
+void TMainFactForm::ProposerReconnexion() {
+    // The windows stay open with what was typed in them: the user reconnects and goes on, or
+    // quits with the documents' recovery copies written first.
+    QString texte =
+        EKvPostgreSQLError::TexteConnexionPerdue() +
+        QStringLiteral(" Les fenêtres ouvertes restent ouvertes.\n\nOui : se reconnecter au serveur."
+                       "\nNon : quitter Velmor (les documents en cours sont gardés pour la "
+                       "récupération).");
+    for (;;) {
+        if (Prompts::Confirm(texte, pbYesNo) != TPromptResult::Yes) {
+            QuitterSansServeur();
+            return;
+        }
+        try {
+            InfoUserDossier()->ReconnecterDossier();
+            Prompts::ShowInformation(QStringLiteral("La connexion au serveur de données est rétablie."));
+            return;
+        } catch (const std::exception &e) {
+            ErrorSink::Journaliser(e, QStringLiteral("Reconnexion au serveur"));
+            texte = QStringLiteral("La reconnexion au serveur de données a échoué : le serveur ne répond "
+                                   "pas.\n\nOui : essayer de nouveau.\nNon : quitter Velmor (les "
+                                   "documents en cours sont gardés pour la récupération).");
+        }
+    }
+}
+
+void TMainFactForm::QuitterSansServeur() {
+    // Nothing can be saved without the server: each open document writes its recovery copy
+    // now, and the windows close without asking, the copies being offered at the next start.
+    for (TFrBaseDoc *doc : findChildren<TFrBaseDoc *>())
+        doc->RecoveryTimerTimer();
+    FflgErrFatale = true;
+    close();
 }
 
 bool TMainFactForm::ActionAccessible(const QString &AId) {

@@ -44,6 +44,9 @@ public:
 
     // One idle pass: on the main window's 500 ms tick, and at once when a menu reload is asked.
     void ApplicationIdle();
+    // The dossier's link was lost: reconnect in place, or quit keeping the recovery copies.
+    void ProposerReconnexion();
+    void QuitterSansServeur();
     // Login and dossier connection (Aprompt: ask the login).
     bool Connecting(bool Aprompt);
     void InitFactAchatVenteMenu();

@@ -1,6 +1,7 @@
 // The recovery service: the queue of snapshots, the atomic writes, the retry timer, the error log
 // and the clearing of the files of an editing session.
 
+#include "data/KvFileUtils.h"
 #include "framework/documents/DocRecovery.h"
 #include "framework/documents/DocRecoveryText.h"
 #include "platform/ErrorSink.h"
@@ -93,6 +94,13 @@ void CreatePrivateFolder(const QString &folder) {
     if (!S_ISDIR(st.st_mode))
         throw EInOutError(QStringLiteral("Impossible de créer le dossier de récupération %1 : %2")
                               .arg(folder, SystemText(ENOTDIR)));
+    // A folder that was there before is made private too; another user's folder is not used.
+    if (st.st_uid != ::geteuid())
+        throw EInOutError(
+            QStringLiteral("Le dossier de récupération %1 appartient à un autre utilisateur.").arg(folder));
+    if ((st.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
+        throw EInOutError(QStringLiteral("Impossible de protéger le dossier de récupération %1 : %2")
+                              .arg(folder, SystemText(errno)));
 }
 
 bool IsClearTarget(const TDocRecoverySnapshot &s, const QString &ADatabaseKey, const TGUID &AUserId,
@@ -164,8 +172,8 @@ QString TDocRecoveryService::GetRecoveryDir() const {
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                  QStringLiteral("/VELMOR7/recovery");
     folder = QDir::cleanPath(folder);
-    if (!QFileInfo(folder).isDir())
-        CreatePrivateFolder(folder);
+    // Also when it exists: a folder made open by someone else is closed again before use.
+    CreatePrivateFolder(folder);
     return folder;
 }
 
@@ -177,8 +185,9 @@ QString TDocRecoveryService::GetErrorLogPath() const {
     try {
         return GetRecoveryDir() + QStringLiteral("/recovery-errors.log");
     } catch (const Exception &) {
-        // No recovery folder: the log still has to land somewhere the user can find it.
-        return QDir::tempPath() + QStringLiteral("/velmor7-recovery-errors.log");
+        // No recovery folder: the log still has to land somewhere the user can find it, under a
+        // name of this user's (the temporary folder is shared).
+        return QDir::tempPath() + QStringLiteral("/velmor7-recovery-errors-%1.log").arg(::geteuid());
     }
 }
 
@@ -245,8 +254,8 @@ void TDocRecoveryService::ReportError(const QString &AOperation, const QString &
         const QString line = DateTime::ToQDateTime(now).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
                              QLatin1Char(' ') + body + QStringLiteral("\r\n");
         const QString logPath = GetErrorLogPath();
-        const int fd =
-            ::open(QFile::encodeName(logPath).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        // Owner-only, never through a link, never another user's file.
+        const int fd = OpenLogFileForAppend(logPath);
         if (fd < 0)
             throw EFCreateError(
                 QStringLiteral("Impossible d'ouvrir le journal %1 : %2").arg(logPath, SystemText(errno)));

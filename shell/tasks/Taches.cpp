@@ -336,6 +336,12 @@ void TKvThreadExpData::ExportTask(const TExportTache &T) {
     if (QFile::exists(erreurs) && !QFile::remove(erreurs))
         throw Exception(
             QStringLiteral("Le fichier d'erreurs « %1 » ne peut pas être supprimé.").arg(erreurs));
+    // An archive leaves the site: it is never written in the clear for want of its password.
+    if (archive && FMotDePasse.isEmpty())
+        throw Exception(QStringLiteral("L'exportation « %1 » est arrêtée : le mot de passe des archives est "
+                                       "introuvable. Le fichier « %2 » doit exister et n'être lisible que "
+                                       "par vous.")
+                            .arg(T.Titre, FichierMotDePasseArchive()));
     const QString dossier = QFileInfo(donnees).path();
     if (!dossier.isEmpty() && !QDir().mkpath(dossier))
         throw Exception(QStringLiteral("Le dossier « %1 » ne peut pas être créé.").arg(dossier));

@@ -509,6 +509,9 @@ CREATE CONSTRAINT TRIGGER ds_art_gate AFTER INSERT OR UPDATE ON ds_art
             ADD_FAILURE() << "the save cannot succeed without its connection";
         } catch (const EKvPostgreSQLError &e) {
             EXPECT_EQ(e.Kind(), TKvPgErrorKind::ConnectionLost) << e.Message().toStdString();
+            // The user reads it in French; the client library's words stay for the error log.
+            EXPECT_EQ(e.Message(), EKvPostgreSQLError::TexteConnexionPerdue());
+            EXPECT_FALSE(e.Details().isEmpty());
         }
         callers.reset(); // the caller rolls back
         if (killer.joinable())

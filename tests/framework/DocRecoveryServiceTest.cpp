@@ -13,6 +13,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -250,7 +251,26 @@ TEST_F(DocRecoveryService, FolderThatCannotBeMadeRaisesAndTheLogFallsBack) {
     TDocRecoveryService broken(Root.path() + QStringLiteral("/fichier/recovery"));
     EXPECT_THROW(broken.SaveSnapshotNow(Snap(TGUID::New())), EInOutError);
     EXPECT_THROW(broken.GetPendingSnapshots(Key, User), EInOutError);
-    EXPECT_EQ(broken.ErrorLogPath(), QDir::tempPath() + QStringLiteral("/velmor7-recovery-errors.log"));
+    EXPECT_EQ(broken.ErrorLogPath(),
+              QDir::tempPath() + QStringLiteral("/velmor7-recovery-errors-%1.log").arg(::geteuid()));
+}
+
+// The copies hold business data in clear: a folder that was there before, open to others, is
+// made private at the first write; the log is never written through a link put in its place.
+TEST_F(DocRecoveryService, AnOpenFolderIsMadePrivateAndTheLogFollowsNoLink) {
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(Folder).constData(), 0755), 0);
+    ASSERT_TRUE(Service.SaveSnapshotNow(Snap(TGUID::New())));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(Folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const QString cible = Root.path() + QStringLiteral("/ailleurs.txt");
+    ASSERT_EQ(::symlink(QFile::encodeName(cible).constData(),
+                        QFile::encodeName(Folder + QStringLiteral("/recovery-errors.log")).constData()),
+              0);
+    Service.ReportError(QStringLiteral("écriture"), QStringLiteral("essai"));
+    EXPECT_FALSE(QFile::exists(cible));
 }
 
 TEST(DocRecoveryServiceDefault, FolderInTheUsersDataFolder) {

@@ -22,6 +22,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -351,6 +352,20 @@ TEST_F(UserAccessHelpersTest, BackupAndRestoreRoundTrip) {
     const QString file = FHelper->BackupDatabase(Chemin(DbName()), dossier);
     EXPECT_EQ(file, QDir(dossier).filePath(DbName() + QStringLiteral("-2026-03-03 14h05mn09s.bak")));
     ASSERT_TRUE(QFileInfo::exists(file));
+    // A backup holds the whole dossier and its tool's log its messages: their owner alone reads them.
+    const auto droits = [](const QString &f) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(f).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    EXPECT_EQ(droits(file), 0600);
+    EXPECT_EQ(droits(QDir(FSession->LogPath()).filePath(QStringLiteral("pg_dump.log"))), 0600);
+    // Without a log folder the log gets a name of its own, never a fixed one in the shared folder.
+    FSession->SetLogPath(QString());
+    QFile::remove(QDir::temp().filePath(QStringLiteral("pg_dump.log")));
+    const QString autre = FHelper->BackupDatabase(Chemin(DbName()), FDir.filePath(QStringLiteral("autres")));
+    EXPECT_EQ(droits(autre), 0600);
+    EXPECT_FALSE(QFileInfo::exists(QDir::temp().filePath(QStringLiteral("pg_dump.log"))));
+    FSession->SetLogPath(FDir.filePath(QStringLiteral("Logs")));
 
     const QString cible = NouvelleBase(QStringLiteral("restaure"));
     VelmorTest::AdminExec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\"").arg(cible));
@@ -416,6 +431,32 @@ TEST_F(UserAccessHelpersTest, ANewDossierDatabaseGetsTheSchemaAndTheCopiedData) 
         EXPECT_FALSE(e.Message().isEmpty());
         EXPECT_FALSE(e.Message().contains(SuperUserPassword())) << "the password appears in no message";
     }
+}
+
+// A server that logs every statement with its parameters (and those of failed ones) never
+// writes the superuser password of a dossier copy to its log.
+TEST_F(UserAccessHelpersTest, ADossierCopyLeavesNoPasswordInTheServerLog) {
+    DonnerMotDePasseSuperUtilisateur();
+    ASSERT_FALSE(SuperUserPassword().isEmpty());
+    const QString journal = QFileInfo(Scalaire(DbName(), QStringLiteral("show data_directory")))
+                                .dir()
+                                .filePath(QStringLiteral("server.log"));
+    if (!QFileInfo(journal).isReadable())
+        GTEST_SKIP() << "the server's log is not beside its data folder";
+    const QString cible = NouvelleBase(QStringLiteral("journal"));
+    ASSERT_TRUE(FHelper->CreateDossierDatabase(Chemin(cible)));
+    VelmorTest::AdminExec(
+        QStringLiteral("postgres"),
+        QStringLiteral("ALTER DATABASE \"%1\" SET log_min_duration_statement = 0").arg(cible));
+    const qint64 avant = QFileInfo(journal).size();
+    CopierDossier(*FSession, DbName(), Chemin(cible));
+    EXPECT_THROW(CopierDossier(*FSession, Prefixe() + QStringLiteral("absente"), Chemin(cible)), Exception);
+    QFile f(journal);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    f.seek(avant);
+    const QByteArray ecrit = f.readAll();
+    EXPECT_TRUE(ecrit.contains("cloture_copier_dossier")) << "the statements were logged";
+    EXPECT_FALSE(ecrit.contains(SuperUserPassword().toUtf8()));
 }
 
 TEST_F(UserAccessHelpersTest, CreatingOverAnUnreachableServerSaysWhy) {

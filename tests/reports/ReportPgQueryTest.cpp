@@ -2,6 +2,7 @@
 // expressions (never written into the SQL), a detail query under its master, dates, a connection
 // component of the report, and errors that name the report and the query.
 #include "data/KvPgDataBase.h"
+#include "data/KvPgSql.h"
 #include "kit/KvRptPg.h"
 #include "platform/Exception.h"
 #include "platform/report/ReportBuilder.h"
@@ -9,6 +10,8 @@
 #include "tests/support/PgDossierTest.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -54,6 +57,12 @@ protected:
         TRptEngine e(r);
         e.PrepareReport();
         return RptCsvBytes(e.Prepared());
+    }
+
+    QString Scalaire(const QString &ASql) {
+        auto q = TKvPgSql::CreateRead(db.get(), ASql);
+        q->Execute();
+        return q->Eof() ? QString() : q->AsString(0);
     }
 
     QString Erreur() {
@@ -194,6 +203,57 @@ TEST_F(ReportPgQuery, ServerErrorKeepsItsKind) {
         EXPECT_TRUE(
             ex.Message().startsWith(QStringLiteral("Rapport « Inventaire », requête « Articles » : ")));
     }
+}
+
+// A report reads: SQL that writes (a data-modifying WITH, a function that writes) is refused by
+// the server, alone or inside a caller's transaction, which goes on and keeps its own writes.
+TEST_F(ReportPgQuery, AReportCannotWrite) {
+    db->ExecuteDirect(
+        QStringLiteral("CREATE OR REPLACE FUNCTION rpt_efface() RETURNS SETOF article LANGUAGE sql AS "
+                       "$$ DELETE FROM article RETURNING * $$"));
+    const char *const ecritures[] = {
+        "WITH e AS (DELETE FROM article RETURNING codearticle, designation) SELECT * FROM e",
+        "SELECT codearticle, designation FROM rpt_efface()",
+    };
+    for (const bool dansUneTransaction : {false, true}) {
+        for (const char *sql : ecritures) {
+            SCOPED_TRACE(sql);
+            r.Clear();
+            b.Name(QStringLiteral("Inventaire"));
+            donnees = &b.DataPage(QStringLiteral("Donnees"));
+            page = &b.Page(QStringLiteral("Page1")).Object();
+            Articles(QString::fromUtf8(sql));
+            std::optional<TKvPgTransaction> appelant;
+            if (dansUneTransaction) {
+                appelant.emplace(*db);
+                db->ExecuteDirect(QStringLiteral("UPDATE article SET designation = 'Marteau neuf' "
+                                                 "WHERE codearticle = 'A001'"));
+            }
+            try {
+                TRptEngine e(r);
+                e.PrepareReport();
+                ADD_FAILURE() << "a report must not write";
+            } catch (const EKvPostgreSQLError &ex) {
+                EXPECT_EQ(ex.Kind(), TKvPgErrorKind::ReadOnlyTransaction) << ex.Message().toStdString();
+            }
+            if (appelant) {
+                EXPECT_EQ(db->TransactionLevel(), 1);
+                appelant->Commit();
+            }
+            EXPECT_EQ(db->TransactionLevel(), 0);
+            EXPECT_EQ(Scalaire(QStringLiteral("SELECT count(*) FROM article")), QStringLiteral("3"));
+        }
+    }
+    EXPECT_EQ(Scalaire(QStringLiteral("SELECT designation FROM article WHERE codearticle = 'A001'")),
+              QStringLiteral("Marteau neuf"));
+    // Reading still works, and leaves no transaction behind.
+    r.Clear();
+    b.Name(QStringLiteral("Inventaire"));
+    donnees = &b.DataPage(QStringLiteral("Donnees"));
+    page = &b.Page(QStringLiteral("Page1")).Object();
+    Articles(QStringLiteral("SELECT codearticle, designation FROM article ORDER BY codearticle"));
+    EXPECT_TRUE(Csv().contains("A003"));
+    EXPECT_EQ(db->TransactionLevel(), 0);
 }
 
 TEST_F(ReportPgQuery, ConnectionComponentOfTheReport) {

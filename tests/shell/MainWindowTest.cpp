@@ -454,6 +454,83 @@ TEST_F(MainWindowDbTest, OtherDossierStopsWhenAWindowRefusesToClose) {
     datafact.reset();
 }
 
+// The server ends the dossier's session (a restart, an administrator): the user is told in
+// French and offered to reconnect in place. Reconnecting keeps every open window and puts the
+// server context back on the new session; a reconnection that fails is said and asked again;
+// quitting closes without further questions.
+TEST_F(MainWindowDbTest, ALostConnectionIsOfferedAgainInPlace) {
+    PreparerDossier();
+    enum class Fin { Reconnecte, EchecPuisQuitte, Quitte };
+    for (const Fin fin : {Fin::Reconnecte, Fin::EchecPuisQuitte, Fin::Quitte}) {
+        SCOPED_TRACE(int(fin));
+        LibererInfoUserDossier();
+        FSession = InfoUserDossier();
+        FSession->SetParamDbPath(QStringLiteral("127.0.0.1:%1/%2").arg(Port()).arg(gParamDb));
+        FSession->loadParamRootPassWord();
+        FPaires = {{Compte(), "pw1"}};
+        FAsked = 0;
+        TScriptedPrompts prompts;
+        auto datafact = std::make_unique<TDatafact>();
+        auto w = std::make_unique<TMainFactForm>();
+        w->OnArret = [] {};
+        w->show();
+        ASSERT_TRUE(Attendre([&] { return w->DossierOuvert() || FSession->AbortVelmor(); }));
+        ASSERT_FALSE(FSession->AbortVelmor()) << FErreurs.Montres().join(QLatin1Char('\n')).toStdString();
+        auto *fenetre = new FenetreRetive;
+        fenetre->Refuser = false;
+        w->MdiArea()->addSubWindow(fenetre)->show();
+        TKvPgDataBase *db = datafact->IbFacturation();
+        const QString periode =
+            Valeur(*db, QStringLiteral("select current_setting('velmor.codeperiode', true)"));
+        ASSERT_FALSE(periode.isEmpty());
+        const QString pid = Valeur(*db, QStringLiteral("select pg_backend_pid()"));
+        EXPECT_EQ(Valeur(*Connect(), QStringLiteral("select pg_terminate_backend(%1, 10000)::text").arg(pid)),
+                  QStringLiteral("true"));
+        try {
+            Valeur(*db, QStringLiteral("select 1"));
+            ADD_FAILURE() << "the session was ended";
+        } catch (const EKvPostgreSQLError &e) {
+            EXPECT_EQ(e.Message(), EKvPostgreSQLError::TexteConnexionPerdue());
+        }
+        ASSERT_TRUE(db->ConnectionLost());
+        if (fin == Fin::EchecPuisQuitte)
+            db->SetPort(1); // nothing listens there: the reconnection fails
+        prompts.Add(fin == Fin::Quitte ? TPromptResult::No : TPromptResult::Yes);
+        if (fin == Fin::EchecPuisQuitte)
+            prompts.Add(TPromptResult::No);
+        else if (fin == Fin::Reconnecte)
+            prompts.Add(TPromptResult::OK);
+        w->ApplicationIdle();
+        w->ApplicationIdle(); // a second pass asks nothing more
+        EXPECT_EQ(prompts.Remaining(), 0);
+        EXPECT_TRUE(prompts.Unexpected().isEmpty()) << prompts.Unexpected().value(0).Text.toStdString();
+        ASSERT_FALSE(prompts.Asked().isEmpty());
+        EXPECT_TRUE(prompts.Asked()[0].Text.startsWith(EKvPostgreSQLError::TexteConnexionPerdue()));
+        if (fin == Fin::Reconnecte) {
+            ASSERT_EQ(prompts.Asked().size(), 2);
+            EXPECT_EQ(prompts.Asked()[1].Text,
+                      QStringLiteral("La connexion au serveur de données est rétablie."));
+            EXPECT_TRUE(db->Connected());
+            EXPECT_NE(Valeur(*db, QStringLiteral("select pg_backend_pid()")), pid);
+            EXPECT_EQ(Valeur(*db, QStringLiteral("select current_setting('velmor.codeperiode', true)")),
+                      periode);
+            EXPECT_EQ(Valeur(*db, QStringLiteral("select current_user")), FUser.toUpper());
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_TRUE(fenetre->isVisible());
+            EXPECT_TRUE(w->close());
+        } else {
+            if (fin == Fin::EchecPuisQuitte) {
+                ASSERT_EQ(prompts.Asked().size(), 2);
+                EXPECT_TRUE(prompts.Asked()[1].Text.startsWith(
+                    QStringLiteral("La reconnexion au serveur de données a échoué")));
+            }
+            EXPECT_FALSE(w->isVisible());
+        }
+        w.reset();
+        datafact.reset();
+    }
+}
+
 // A failed login at start-up stops the program (the abort flag) and opens nothing.
 TEST_F(MainWindowDbTest, CancelledStartUpLoginStops) {
     FPaires = {{"", ""}};

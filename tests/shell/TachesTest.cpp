@@ -110,6 +110,15 @@ protected:
         horlogeAvant = InstallerHorlogeTaches(&horloge);
         servicesAvant = ServicesCommandes();
         ServicesCommandes().OuvrirEditeurTexte = [this](const QString &f) { ouverts << f; };
+        EcrireMotDePasseArchive("qwxzp\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    static void EcrireMotDePasseArchive(const QByteArray &ATexte, QFileDevice::Permissions ADroits) {
+        QFile mdp(FichierMotDePasseArchive());
+        ASSERT_TRUE(mdp.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        mdp.write(ATexte);
+        mdp.close();
+        mdp.setPermissions(ADroits);
     }
 
     void TearDown() override {
@@ -440,7 +449,7 @@ TEST_F(TachesTest, AnArchiveExportWritesTheCleanedTitlePacksItAndDeletesIt) {
             QDir(sortie).removeRecursively();
             QDir().mkpath(sortie);
             const QStringList ecrits =
-                ExtraireArchive(Fichier(QString::fromLatin1(c.sortie)), sortie, QString());
+                ExtraireArchive(Fichier(QString::fromLatin1(c.sortie)), sortie, QStringLiteral("qwxzp"));
             ASSERT_EQ(ecrits.size(), 1);
             EXPECT_EQ(QFileInfo(ecrits[0]).fileName(), QString::fromLatin1(c.entree));
             QFile f(ecrits[0]);
@@ -452,6 +461,32 @@ TEST_F(TachesTest, AnArchiveExportWritesTheCleanedTitlePacksItAndDeletesIt) {
     }
     EXPECT_TRUE(Erreurs().isEmpty());
     EXPECT_TRUE(ouverts.isEmpty()) << "no error file";
+}
+
+// Without its password (no file, or a file others may read) an archive export stops with a
+// French message before anything is written: never a plain archive in silence.
+TEST_F(TachesTest, AnArchiveExportWithoutItsPasswordStopsAndWritesNothing) {
+    for (const bool fichierOuvert : {false, true}) {
+        SCOPED_TRACE(fichierOuvert);
+        QFile::remove(FichierMotDePasseArchive());
+        if (fichierOuvert)
+            EcrireMotDePasseArchive("qwxzp\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadOther);
+        rappels.clear();
+        LancerExportDonnees({{QStringLiteral("Clients"), QStringLiteral("select 1"),
+                              Fichier(QStringLiteral("n/clients.rar"))}},
+                            Rappel());
+        ASSERT_TRUE(Attendre([this] { return Fini(); }));
+        EXPECT_EQ(rappels, QList<bool>{false});
+        EXPECT_FALSE(QFile::exists(Fichier(QStringLiteral("n/clients.rar"))));
+        EXPECT_FALSE(QFile::exists(Fichier(QStringLiteral("n/CLIENTS.csv"))));
+        ASSERT_FALSE(Erreurs().isEmpty());
+        EXPECT_TRUE(Erreurs().back().contains(
+            QStringLiteral("L'exportation « Clients » est arrêtée : le mot de passe des archives est "
+                           "introuvable. Le fichier « %1 » doit exister et n'être lisible que par vous.")
+                .arg(FichierMotDePasseArchive())))
+            << Erreurs().back().toStdString();
+    }
 }
 
 TEST_F(TachesTest, TheErrorFileIsWrittenOnlyBeyondItsHeaderAndOpenedAtTheEnd) {
