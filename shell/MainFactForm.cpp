@@ -368,6 +368,7 @@ void TMainFactForm::ProposerReconnexion() {
         try {
             InfoUserDossier()->ReconnecterDossier();
             Prompts::ShowInformation(QStringLiteral("La connexion au serveur de données est rétablie."));
+            SuivreEnregistrementsEchoues();
             return;
         } catch (const std::exception &e) {
             ErrorSink::Journaliser(e, QStringLiteral("Reconnexion au serveur"));
@@ -375,6 +376,25 @@ void TMainFactForm::ProposerReconnexion() {
                                    "pas.\n\nOui : essayer de nouveau.\nNon : quitter Velmor (les "
                                    "documents en cours sont gardés pour la récupération).");
         }
+    }
+}
+
+void TMainFactForm::SuivreEnregistrementsEchoues() {
+    // A document whose save went with the link must be closed and opened again; once its window
+    // is closed, the copy of its input is offered at once rather than at the next start.
+    for (TFrBaseDoc *doc : findChildren<TFrBaseDoc *>()) {
+        if (!doc->SaveTransactionFailed() || doc->DocSessionId().IsEmpty())
+            continue;
+        const TGUID session = doc->DocSessionId();
+        connect(doc, &QObject::destroyed, this, [this, session] {
+            QTimer::singleShot(0, this, [this, session] {
+                try {
+                    TFoDocRecoveryDialog::CheckAndOfferRecovery(this, {session});
+                } catch (const std::exception &e) {
+                    ErrorSink::Traiter(&e);
+                }
+            });
+        });
     }
 }
 

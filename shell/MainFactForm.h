@@ -46,6 +46,7 @@ public:
     void ApplicationIdle();
     // The dossier's link was lost: reconnect in place, or quit keeping the recovery copies.
     void ProposerReconnexion();
+    void SuivreEnregistrementsEchoues();
     void QuitterSansServeur();
     // Login and dossier connection (Aprompt: ask the login).
     bool Connecting(bool Aprompt);

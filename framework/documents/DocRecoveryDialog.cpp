@@ -220,13 +220,15 @@ void TFoDocRecoveryDialog::btToutSupprimerClick() {
     reject();
 }
 
-void TFoDocRecoveryDialog::CheckAndOfferRecovery(QWidget *AOwner) {
+void TFoDocRecoveryDialog::CheckAndOfferRecovery(QWidget *AOwner, const QList<TGUID> &ASessions) {
     const QString cle = TFrBaseDoc::CleBaseDossier();
     const TGUID user = InfoUserDossier()->IDUser();
     TDocRecoveryService &service = TDocRecoveryService::GetInstance();
     if (!service.HasPendingRecovery(cle, user))
         return;
-    const QList<TDocRecoverySnapshot> copies = service.GetPendingSnapshots(cle, user);
+    QList<TDocRecoverySnapshot> copies = service.GetPendingSnapshots(cle, user);
+    if (!ASessions.isEmpty())
+        copies.removeIf([&](const TDocRecoverySnapshot &s) { return !ASessions.contains(s.SessionId); });
     if (copies.isEmpty())
         return;
     TDocRecoverySnapshot choisie;

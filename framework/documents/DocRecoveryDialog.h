@@ -19,8 +19,9 @@ public:
     explicit TFoDocRecoveryDialog(QWidget *AOwner = nullptr);
 
     // The whole offer: nothing when this dossier and user have no copy; otherwise the dialog,
-    // and the chosen copy recovered. A recovery folder that cannot be made raises.
-    static void CheckAndOfferRecovery(QWidget *AOwner);
+    // and the chosen copy recovered. A recovery folder that cannot be made raises. ASessions,
+    // when not empty, limits the offer to the copies of those editing sessions.
+    static void CheckAndOfferRecovery(QWidget *AOwner, const QList<TGUID> &ASessions = {});
     // Opens the copy's document (a new one of its category, or the existing one) and puts the
     // copy back into it; true when the document frame took it. A failure is shown as
     // "Impossible de restaurer le document : …" and answers false; the file stays on disk.

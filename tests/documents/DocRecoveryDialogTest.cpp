@@ -270,6 +270,89 @@ TEST_F(DocRecoveryDialogTest, ANewInvoiceTypedBeforeACrashIsRecoveredIntoItsEdit
     EXPECT_TRUE(prompts.Unexpected().isEmpty());
 }
 
+// The server ends the session around the save of a 500-line invoice: nothing is stored and the
+// input stays. Lost before the save began, the same editor saves once the connection is made
+// again. Lost inside the save's transaction, the editor keeps the rule of a failed save; once
+// reconnected and closed, the offer limited to its editing session brings its copy back
+// (another copy waits for the next start), and that save stores the one document, every line.
+TEST_F(DocRecoveryDialogTest, ASaveLostWithTheConnectionIsSavedOnceReconnected) {
+    const TGUID cat = Categorie(1);
+    Sql(QStringLiteral("update catfacture set flgstknegatif = true where id = :id"), cat);
+    Sql(QStringLiteral("insert into magazin (id, nom) values (:id, 'Central')"), magasin);
+    const TGUID client = Client("Client coupé");
+    constexpr int kLignes = 500;
+    std::vector<TGUID> articles;
+    for (int i = 0; i < kLignes; ++i)
+        articles.push_back(Article(QByteArray("L" + QByteArray::number(i)).constData()));
+    const auto stockes = [&] {
+        return Texte(QStringLiteral("select count(distinct codefact_id) || ':' || count(*) from "
+                                    "v_listfacture_complete"));
+    };
+    for (const bool pendantLaTransaction : {false, true}) {
+        SCOPED_TRACE(pendantLaTransaction);
+        Exec("TRUNCATE facture, listfacture CASCADE");
+        Copie("Autre document");
+        TFrBaseDocArt *f = OuvrirArt(cat);
+        ASSERT_NE(f, nullptr);
+        f->InfoParams()->SetCodeCli(client);
+        for (int i = 0; i < kLignes; ++i)
+            Ligne(f, articles[size_t(i)], 1 + i % 7, 10);
+        f->ActualiseMontants();
+        const TGUID session = f->DocSessionId();
+        if (pendantLaTransaction) {
+            // The session ends itself at the first line written, inside the save's transaction.
+            Exec("CREATE OR REPLACE FUNCTION essai_coupure() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                 "BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$");
+            Exec("CREATE OR REPLACE TRIGGER essai_coupure BEFORE INSERT ON listfacture FOR EACH ROW "
+                 "EXECUTE FUNCTION essai_coupure()");
+        } else {
+            const QString pid = Texte(QStringLiteral("select pg_backend_pid()"));
+            Connect()->ExecuteDirect(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(pid));
+        }
+        try {
+            f->SauverFiche();
+            ADD_FAILURE() << "the save cannot succeed without its connection";
+        } catch (const EKvPostgreSQLError &e) {
+            EXPECT_EQ(e.Kind(), TKvPgErrorKind::ConnectionLost);
+            EXPECT_EQ(e.Message(), EKvPostgreSQLError::TexteConnexionPerdue());
+        }
+        EXPECT_EQ(Lignes(f).RecordCount(), kLignes);
+        db->SetConnected(true); // the reconnection the main window offers
+        if (pendantLaTransaction)
+            Exec("DROP TRIGGER essai_coupure ON listfacture");
+        EXPECT_EQ(stockes(), QStringLiteral("0:0"));
+        EXPECT_EQ(f->SaveTransactionFailed(), pendantLaTransaction);
+        if (!pendantLaTransaction) {
+            ASSERT_TRUE(f->SauverFiche());
+        } else {
+            ASSERT_EQ(Fichiers(), 2);
+            delete window.data(); // closed, as its failed save asks
+            bool vu = false;
+            int offertes = 0;
+            AuDialogue(vu, [&offertes](TFoDocRecoveryDialog *d) {
+                offertes = int(d->Snapshots().size());
+                d->viewSnapshots()->SetFocusedRecordIndex(0);
+                d->btRecuperer()->click();
+            });
+            TFoDocRecoveryDialog::CheckAndOfferRecovery(principale.get(), {session});
+            ASSERT_TRUE(vu);
+            EXPECT_EQ(offertes, 1);
+            const QList<TfoCustomDocument *> fenetres = Fenetres();
+            ASSERT_EQ(fenetres.size(), 1);
+            f = dynamic_cast<TFrBaseDocArt *>(fenetres.at(0)->DocFrame());
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(Lignes(f).RecordCount(), kLignes);
+            ASSERT_TRUE(f->SauverFiche());
+        }
+        EXPECT_EQ(stockes(), QStringLiteral("1:%1").arg(kLignes));
+        EXPECT_EQ(Fichiers(), 1) << "the other copy waits for its offer";
+        for (TfoCustomDocument *d : Fenetres())
+            delete d;
+        QDir(TDocRecoveryService::GetInstance().GetRecoveryDir()).removeRecursively();
+    }
+    EXPECT_TRUE(prompts.Unexpected().isEmpty());
+}
+
 TEST_F(DocRecoveryDialogTest, ARefusedCopyIsReportedAndItsFileKept) {
     const TGUID cat = Categorie(1), autreCat = Categorie(1);
     const TGUID client = Client("Client");
