@@ -1,7 +1,17 @@
 -- The foreign keys between the tables of tables/*.sql, kept here because a table may point to
 -- one of a domain loaded after its own, and so that a dossier made before a key existed gets it
 -- too: velmor_runtime.cle_etrangere adds a key its table does not have yet (see base.sql).
--- Links that are left without a key, and why, are named with their table.
+--
+-- Links left without a key, and why:
+-- - comptemvt.codefact_id: the balance triggers of facture read the movements of a deleted
+--   document to find the accounts to recompute; a cascade would remove them first.
+-- - facture_vehicule.facture_id: see its table (maintenance tools empty facture alone).
+-- - mag_id, codeperiode_id, idcession_id, iduser_id and the category columns of documents,
+--   articles and third parties: they may hold the empty GUID for "none" or "all" (the stock row
+--   of the all-zero store is the total of every store), and a removed user, session or category
+--   leaves the documents that name it.
+-- - stockactuel, stock_ledger, soldeactuel and grp_liaison: rebuilt from the documents by the
+--   recalculations, never written on their own.
 
 -- ---- articles and stock
 -- An article's own rows go with it.
@@ -30,8 +40,8 @@ SELECT velmor_runtime.cle_etrangere('media_client', 'media_client_client_id_fkey
     'FOREIGN KEY (client_id) REFERENCES client (id) ON DELETE CASCADE');
 
 -- ---- documents
--- Lines, links, due dates, encashment, manufacturing-order data and account movements belong
--- to their document and go with it.
+-- Lines, links, due dates, encashment and manufacturing-order data belong to their document and
+-- go with it.
 SELECT velmor_runtime.cle_etrangere('listfacture', 'listfacture_codefact_id_fkey',
     'FOREIGN KEY (codefact_id) REFERENCES facture (id) ON DELETE CASCADE');
 SELECT velmor_runtime.cle_etrangere('lienfact', 'lienfact_codefactcopie_id_fkey',
@@ -46,8 +56,6 @@ SELECT velmor_runtime.cle_etrangere('facture_echeancier', 'facture_echeancier_fa
     'FOREIGN KEY (facture_id) REFERENCES facture (id) ON DELETE CASCADE');
 SELECT velmor_runtime.cle_etrangere('facture_ordre_fab', 'facture_ordre_fab_facture_id_fkey',
     'FOREIGN KEY (facture_id) REFERENCES facture (id) ON DELETE CASCADE');
-SELECT velmor_runtime.cle_etrangere('comptemvt', 'comptemvt_codefact_id_fkey',
-    'FOREIGN KEY (codefact_id) REFERENCES facture (id) ON DELETE CASCADE');
 SELECT velmor_runtime.cle_etrangere('lien_fact_transport', 'lien_fact_transport_codefact_id_fkey',
     'FOREIGN KEY (codefact_id) REFERENCES facture (id) ON DELETE CASCADE');
 

@@ -473,8 +473,9 @@ std::string Ecart(const QTemporaryDir &dir, const QByteArray &a, const QByteArra
 // program creates: the same pg_dump of the schema, foreign keys included.
 TEST_F(UserAccessHelpersTest, AnOlderDossierIsBroughtToTheSchemaOfANewOne) {
     DonnerMotDePasseSuperUtilisateur();
-    const QString source = qEnvironmentVariable("VELMOR_SOURCE_DIR");
-    ASSERT_FALSE(source.isEmpty());
+    QString source = qEnvironmentVariable("VELMOR_SOURCE_DIR");
+    if (source.isEmpty())
+        source = QStringLiteral(VELMOR_SOURCE_DIR);
     QTemporaryDir anciens;
     ASSERT_TRUE(anciens.isValid());
     QByteArray archive;
@@ -502,6 +503,10 @@ TEST_F(UserAccessHelpersTest, AnOlderDossierIsBroughtToTheSchemaOfANewOne) {
     EXPECT_EQ(Scalaire(ancienne, QStringLiteral("select count(*) from listfacture")).toLongLong(), lignes)
         << "the update keeps every row";
 
+    // The article list function is made from the dossier's stores: both have the demo's.
+    const QString neuveDemo = NouvelleBase(QStringLiteral("neuve_demo"));
+    ASSERT_TRUE(Lancer(source + QStringLiteral("/sql/load"),
+                       {QStringLiteral("dossier"), neuveDemo, QStringLiteral("--demo")}));
     const QString neuve = NouvelleBase(QStringLiteral("neuve"));
     ASSERT_TRUE(Lancer(source + QStringLiteral("/sql/load"), {QStringLiteral("dossier"), neuve}));
     const QString creee = NouvelleBase(QStringLiteral("creee"));
@@ -510,9 +515,9 @@ TEST_F(UserAccessHelpersTest, AnOlderDossierIsBroughtToTheSchemaOfANewOne) {
 
     const QByteArray attendu = Schema(neuve);
     ASSERT_TRUE(attendu.contains("CREATE TABLE public.listfacture"));
-    const QByteArray misAJour = Schema(ancienne);
-    EXPECT_TRUE(misAJour == attendu) << "updated earlier dossier (-) against sql/load (+):\n"
-                                     << Ecart(anciens, misAJour, attendu);
+    const QByteArray misAJour = Schema(ancienne), attenduDemo = Schema(neuveDemo);
+    EXPECT_TRUE(misAJour == attenduDemo) << "updated earlier dossier (-) against sql/load --demo (+):\n"
+                                         << Ecart(anciens, misAJour, attenduDemo);
     const QByteArray programme = Schema(creee);
     EXPECT_TRUE(programme == attendu) << "dossier the program created (-) against sql/load (+):\n"
                                       << Ecart(anciens, programme, attendu);
