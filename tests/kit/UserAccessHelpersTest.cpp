@@ -24,6 +24,9 @@
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 QString Prefixe() {
@@ -493,9 +496,31 @@ TEST_F(UserAccessHelpersTest, AnOlderDossierIsBroughtToTheSchemaOfANewOne) {
         ASSERT_TRUE(tar.waitForFinished() && tar.exitCode() == 0) << tar.readAllStandardError().toStdString();
     }
 
+    // The three builds run at once: the earlier scripts with their demo rows, and today's with and
+    // without them (the article list function is made from the dossier's stores, so the updated
+    // dossier is compared with one that has the demo's).
     const QString ancienne = NouvelleBase(QStringLiteral("ancienne"));
-    ASSERT_TRUE(Lancer(anciens.filePath(QStringLiteral("sql/load")),
-                       {QStringLiteral("dossier"), ancienne, QStringLiteral("--demo")}));
+    const QString neuveDemo = NouvelleBase(QStringLiteral("neuve_demo"));
+    const QString neuve = NouvelleBase(QStringLiteral("neuve"));
+    const QString load = source + QStringLiteral("/sql/load");
+    const QList<std::pair<QString, QStringList>> builds = {
+        {anciens.filePath(QStringLiteral("sql/load")),
+         {QStringLiteral("dossier"), ancienne, QStringLiteral("--demo")}},
+        {load, {QStringLiteral("dossier"), neuveDemo, QStringLiteral("--demo")}},
+        {load, {QStringLiteral("dossier"), neuve}},
+    };
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (const auto &[program, args] : builds) {
+        running.push_back(std::make_unique<QProcess>());
+        running.back()->start(program, args);
+    }
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        QProcess &p = *running[i];
+        ASSERT_TRUE(p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            << builds[int(i)].second.join(QLatin1Char(' ')).toStdString() << ": "
+            << p.readAllStandardError().toStdString();
+    }
+
     const qint64 lignes = Scalaire(ancienne, QStringLiteral("select count(*) from listfacture")).toLongLong();
     ASSERT_GT(lignes, 0) << "the earlier dossier has its demo rows";
     ASSERT_TRUE(FHelper->UpdateDossierSchema(Chemin(ancienne), false, false))
@@ -503,12 +528,6 @@ TEST_F(UserAccessHelpersTest, AnOlderDossierIsBroughtToTheSchemaOfANewOne) {
     EXPECT_EQ(Scalaire(ancienne, QStringLiteral("select count(*) from listfacture")).toLongLong(), lignes)
         << "the update keeps every row";
 
-    // The article list function is made from the dossier's stores: both have the demo's.
-    const QString neuveDemo = NouvelleBase(QStringLiteral("neuve_demo"));
-    ASSERT_TRUE(Lancer(source + QStringLiteral("/sql/load"),
-                       {QStringLiteral("dossier"), neuveDemo, QStringLiteral("--demo")}));
-    const QString neuve = NouvelleBase(QStringLiteral("neuve"));
-    ASSERT_TRUE(Lancer(source + QStringLiteral("/sql/load"), {QStringLiteral("dossier"), neuve}));
     const QString creee = NouvelleBase(QStringLiteral("creee"));
     ASSERT_TRUE(FHelper->CreateDossierDatabase(Chemin(creee)))
         << FPrompts.Asked().value(0).Text.toStdString();
