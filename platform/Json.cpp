@@ -7,13 +7,47 @@ namespace Json {
 
 namespace {
 
+// Deeper documents are refused before parsing: writing one back and every walker of the tree
+// recurse, and no document of ours comes near it.
+constexpr int MaxDepth = 512;
+
+// The nesting depth of JSON text, counting brackets outside strings; stops once past MaxDepth.
+bool TooDeep(const std::string &text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MaxDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 TJsonValue ParseStd(const std::string &text) {
+    if (TooDeep(text))
+        throw EJsonError(QStringLiteral("Texte JSON invalide : plus de %1 niveaux imbriqués.").arg(MaxDepth));
     try {
         return TJsonValue::parse(text);
     } catch (const nlohmann::json::parse_error &e) {
         if (text.find_first_not_of(" \t\r\n") == std::string::npos)
             throw EJsonError(QStringLiteral("Texte JSON vide."));
         throw EJsonError(QStringLiteral("Texte JSON invalide à la position %1.").arg(qulonglong(e.byte)));
+    } catch (const nlohmann::json::out_of_range &) {
+        // A number beyond what a double holds ("1E400").
+        throw EJsonError(QStringLiteral("Texte JSON invalide : nombre hors limites."));
+    } catch (const nlohmann::json::exception &) {
+        throw EJsonError(QStringLiteral("Texte JSON invalide."));
     }
 }
 
@@ -75,8 +109,7 @@ TJsonValue FromBson(const QByteArray &bson) {
     try {
         return TJsonValue::from_bson(reinterpret_cast<const uint8_t *>(bson.constData()),
                                      reinterpret_cast<const uint8_t *>(bson.constData()) + bson.size());
-    } catch (const nlohmann::json::exception &e) {
-        Q_UNUSED(e)
+    } catch (const nlohmann::json::exception &) {
         throw EJsonError(QStringLiteral("Document BSON invalide."));
     }
 }
@@ -84,7 +117,13 @@ TJsonValue FromBson(const QByteArray &bson) {
 QByteArray ToBson(const TJsonValue &object) {
     if (!object.is_object())
         throw EJsonError(QStringLiteral("Un document BSON doit être un objet JSON."));
-    const std::vector<uint8_t> bytes = TJsonValue::to_bson(object);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = TJsonValue::to_bson(object);
+    } catch (const nlohmann::json::exception &) {
+        // A key holding a zero character, or a value BSON has no type for.
+        throw EJsonError(QStringLiteral("Ce document JSON ne peut pas être écrit en BSON."));
+    }
     return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
 }
 

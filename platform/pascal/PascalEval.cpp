@@ -544,10 +544,9 @@ TPsValue TPsBuiltinExpr::Eval(TPsRun &r) const {
     int64_t n = Args[1]->Eval(r).ToInt();
     if (n < 0)
         n = 0;
-    if (n > 10000000)
-        RunError(QStringLiteral("Mémoire insuffisante"), QStringLiteral("EOutOfMemory"));
     const bool text = p->T == TPsType::String || (Args[0]->Type && (Args[0]->Type->Kind == TPsKind::String));
     if (text) {
+        PsCheckTextSize(n);
         QString &s = p->MutableString();
         s.resize(qsizetype(n), QLatin1Char(' '));
         return TPsValue();
@@ -559,6 +558,7 @@ TPsValue TPsBuiltinExpr::Eval(TPsRun &r) const {
         copy.Array()->Items = p->Array()->Items;
         *p = std::move(copy);
     }
+    PsCheckArraySize(n);
     auto &items = p->Array()->Items;
     const size_t old = items.size();
     items.resize(size_t(n));

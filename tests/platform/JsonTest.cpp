@@ -46,12 +46,30 @@ TEST_P(JsonBadText, RaisesFrenchError) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, JsonBadText,
-                         ::testing::Values(BadText{"", "Texte JSON vide."},
-                                           BadText{"  \n", "Texte JSON vide."},
-                                           BadText{"{\"a\":}", "Texte JSON invalide à la position 6."},
-                                           BadText{"[1,2", "Texte JSON invalide à la position 5."},
-                                           BadText{"{} x", "Texte JSON invalide à la position 4."}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonBadText,
+    ::testing::Values(BadText{"", "Texte JSON vide."}, BadText{"  \n", "Texte JSON vide."},
+                      BadText{"{\"a\":}", "Texte JSON invalide à la position 6."},
+                      BadText{"[1,2", "Texte JSON invalide à la position 5."},
+                      BadText{"{} x", "Texte JSON invalide à la position 4."},
+                      BadText{"{\"montant\":1E400}", "Texte JSON invalide : nombre hors limites."},
+                      BadText{"[-1e309]", "Texte JSON invalide : nombre hors limites."}));
+
+TEST(Json, NestingIsBoundedAtItsEdge) {
+    const auto nested = [](int depth) {
+        return QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']'));
+    };
+    EXPECT_NO_THROW(Json::Parse(nested(512)));
+    try {
+        Json::Parse(nested(513));
+        FAIL() << "no error";
+    } catch (const EJsonError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Texte JSON invalide : plus de 512 niveaux imbriqués."));
+    }
+    // Brackets inside strings, even after an escaped quote, are not nesting.
+    EXPECT_NO_THROW(
+        Json::Parse(QStringLiteral("[\"\\\"") + QString(600, QLatin1Char('[')) + QStringLiteral("\"]")));
+}
 
 TEST(Json, TypedMembersFallBackToDefaults) {
     const TJsonValue o = Json::Parse(QStringLiteral(

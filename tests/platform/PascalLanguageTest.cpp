@@ -280,6 +280,33 @@ TEST(PascalErrors, RunErrorsArePlacedOnTheFailingStatement) {
     EXPECT_TRUE(Runs(deep, QStringLiteral("var x: Integer;\nbegin x := 1; end.")));
 }
 
+// A script doubling a text 40 times would ask for terabytes: it stops at the bound of one value
+// with the interpreter's error on the line that passed it; up to the bound it runs.
+TEST(PascalErrors, TextsAndArraysAreBoundedByTheRunsMemory) {
+    TPascalScript s;
+    EXPECT_FALSE(Runs(s, QStringLiteral("var s: String; i: Integer;\nbegin\n  s := 'xy';\n"
+                                        "  for i := 1 to 40 do\n    s := s + s;\nend.")));
+    EXPECT_EQ(s.ErrorMsg(), QStringLiteral("Mémoire insuffisante"));
+    EXPECT_EQ(s.ErrorPos(), QStringLiteral("5:5"));
+    const int64_t chars = PsMaxValueBytes / 2, items = PsMaxValueBytes / int64_t(sizeof(TPsValue));
+    const struct {
+        QString source;
+        bool runs;
+    } cases[] = {
+        {QStringLiteral("var s: String;\nbegin\n  SetLength(s, %1);\nend.").arg(chars), true},
+        {QStringLiteral("var s: String;\nbegin\n  SetLength(s, %1);\nend.").arg(chars + 1), false},
+        {QStringLiteral("var a: array of Integer;\nbegin\n  SetLength(a, %1);\nend.").arg(items + 1), false},
+        {QStringLiteral("var s: String;\nbegin\n  s := StringOfChar('a', %1);\nend.").arg(chars + 1), false},
+    };
+    for (const auto &c : cases) {
+        TPascalScript run;
+        EXPECT_EQ(bool(Runs(run, c.source)), c.runs) << c.source.toStdString();
+        if (!c.runs) {
+            EXPECT_EQ(run.ErrorMsg(), QStringLiteral("Mémoire insuffisante")) << c.source.toStdString();
+        }
+    }
+}
+
 TEST(PascalErrors, AnEmptyProgramCompilesWithNoStatement) {
     TPascalScript s;
     int hooks = 0;
