@@ -206,7 +206,10 @@ TPsValue PsNewArray(TPsArrayKind AKind, size_t ACount, int64_t ALow = 0);
 // stops with the interpreter's error and its line instead of taking the machine's memory. Called
 // wherever a text or an array grows, before it grows; raises "Mémoire insuffisante"
 // (EOutOfMemory) past the bound.
-constexpr int64_t PsMaxValueBytes = int64_t(256) * 1024 * 1024;
+#ifndef VELMOR_PASCAL_MAX_VALUE_MB // the fuzz build lowers it, so that a run stays short
+#define VELMOR_PASCAL_MAX_VALUE_MB 256
+#endif
+constexpr int64_t PsMaxValueBytes = int64_t(VELMOR_PASCAL_MAX_VALUE_MB) * 1024 * 1024;
 void PsCheckTextSize(int64_t AChars);
 void PsCheckArraySize(int64_t AItems);
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 QString Lines(const char *ASource) {
@@ -304,6 +307,28 @@ TEST(PascalErrors, TextsAndArraysAreBoundedByTheRunsMemory) {
         if (!c.runs) {
             EXPECT_EQ(run.ErrorMsg(), QStringLiteral("Mémoire insuffisante")) << c.source.toStdString();
         }
+    }
+}
+
+// A stop asked from another thread ends a loop whose body holds no statement of its own.
+TEST(PascalErrors, AStopReachesALoopWithoutStatements) {
+    for (const char *loop :
+         {"while True do ;", "repeat until False;", "for i := 0 to 2000000000 do begin end;"}) {
+        TPascalScript s;
+        std::atomic<bool> looping{false};
+        s.SetLineHook([&](const TPsFrame &, const TPsPos &p) { looping = looping || p.Line == 4; });
+        s.Lines() = (QStringLiteral("var i: Integer;\nbegin\n  i := 0;\n  ") + QString::fromLatin1(loop) +
+                     QStringLiteral("\nend."))
+                        .split(QLatin1Char('\n'));
+        ASSERT_TRUE(s.Compile()) << s.ErrorReport().toStdString();
+        std::thread stopper([&] {
+            while (!looping)
+                std::this_thread::yield();
+            s.Terminate();
+        });
+        s.Execute();
+        stopper.join();
+        EXPECT_TRUE(s.Terminated()) << loop;
     }
 }
 
