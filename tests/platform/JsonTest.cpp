@@ -93,6 +93,32 @@ TEST(Json, TypedMembersFallBackToDefaults) {
     EXPECT_EQ(Json::GetInt(TJsonValue::array(), QStringLiteral("i"), 9), 9);
 }
 
+// BSON nested past the same bound is refused before the reader, which recurses, sees it.
+TEST(Json, BsonNestingIsBoundedAtItsEdge) {
+    const auto nested = [](int levels) { // the root document and levels - 1 documents inside it
+        QByteArray b;
+        for (int k = 0; k < levels - 1; ++k) {
+            const int32_t size = 5 + 8 * (levels - 1 - k);
+            b.append(reinterpret_cast<const char *>(&size), 4)
+                .append("\x03"
+                        "a",
+                        2)
+                .append('\0');
+        }
+        b.append("\x05\0\0\0\0", 5).append(QByteArray(levels - 1, '\0'));
+        return b;
+    };
+    EXPECT_NO_THROW(Json::FromBson(nested(512)));
+    for (const int levels : {513, 100000}) {
+        try {
+            Json::FromBson(nested(levels));
+            ADD_FAILURE() << levels << ": accepted";
+        } catch (const EJsonError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Document BSON invalide : plus de 512 niveaux imbriqués."));
+        }
+    }
+}
+
 TEST(Json, BsonRoundTripAndBadBytes) {
     const TJsonValue v =
         Json::Parse(QStringLiteral(R"({"uid":"x","access":8,"list":["btnA","btnB"],"ok":false})"));
