@@ -40,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             for (const QString &k : ini.ReadSection(s))
                 (void)ini.ReadInteger(s, k, 0), (void)ini.ReadBool(s, k, false),
                     (void)ini.ReadString(s, k, {});
-        if (section.isEmpty() || key.isEmpty() || key.startsWith(QLatin1Char(';')) ||
+        // A value between a pair of quotes loses them when read, as in every ini reader.
+        const bool quoted = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+                            value.back() == value.front();
+        if (quoted || section.isEmpty() || key.isEmpty() || key.startsWith(QLatin1Char(';')) ||
             section.startsWith(QLatin1Char(';')))
             return 0;
         ini.WriteString(section, key, value);
