@@ -332,6 +332,8 @@ void TDataRow::Texte(qsizetype AIndex, QString &AText) const {
         }
         const int used = DecodeMultiByte(s, end, d);
         if (!used) {
+            // The rest is not scanned below: a bar after the bad byte still counts.
+            bar = bar || QByteArrayView(reinterpret_cast<const char *>(s), end - s).contains('|');
             AText = DecodeBytes(bytes);
             d = nullptr;
             break;

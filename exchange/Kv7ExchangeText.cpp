@@ -1,5 +1,7 @@
 #include "exchange/Kv7ExchangeText.h"
 
+#include <algorithm>
+
 #include <zlib.h>
 
 #include <cstring>
@@ -113,7 +115,7 @@ int HexDigit(char16_t c) {
     return -1;
 }
 
-QByteArray Inflate(const QByteArray &compressed) {
+QByteArray Inflate(const QByteArray &compressed, qsizetype AMaxBytes) {
     constexpr qsizetype Chunk = 1024 * 1024;
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
@@ -125,11 +127,19 @@ QByteArray Inflate(const QByteArray &compressed) {
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
         const qsizetype done = out.size();
-        out.resize(done + Chunk);
+        // One byte of room past the bound tells a value of exactly AMaxBytes from a longer one.
+        const qsizetype room = std::min(Chunk, AMaxBytes + 1 - done);
+        out.resize(done + room);
         zs.next_out = reinterpret_cast<Bytef *>(out.data() + done);
-        zs.avail_out = uInt(Chunk);
+        zs.avail_out = uInt(room);
         rc = inflate(&zs, Z_NO_FLUSH);
-        out.resize(done + Chunk - qsizetype(zs.avail_out));
+        out.resize(done + room - qsizetype(zs.avail_out));
+        if (out.size() > AMaxBytes) {
+            inflateEnd(&zs);
+            throw EZDecompressionError(
+                QStringLiteral("Valeur binaire trop grande : plus de %1 octets une fois décompressée")
+                    .arg(AMaxBytes));
+        }
         if (rc == Z_STREAM_END)
             break;
         // Z_BUF_ERROR with output room left: the stream stops before its end.
@@ -298,7 +308,7 @@ bool IsBase64Value(QStringView S) {
     return S.size() > 4 && S.startsWith(QLatin1StringView("~B64"));
 }
 
-QByteArray DecodeBinaryValue(const QString &S) {
+QByteArray DecodeBinaryValue(const QString &S, qsizetype AMaxBytes) {
     if (S.isEmpty())
         return {};
     if (IsBase64Value(S)) {
@@ -311,7 +321,7 @@ QByteArray DecodeBinaryValue(const QString &S) {
                   : QByteArray::FromBase64Result{{}, QByteArray::Base64DecodingStatus::IllegalCharacter};
         if (!decoded)
             throw EConvertError(QStringLiteral("Valeur Base64 invalide"));
-        return Inflate(decoded.decoded);
+        return Inflate(decoded.decoded, AMaxBytes);
     }
     if (S.size() % 2 != 0)
         return {};

@@ -65,4 +65,7 @@ bool IsBase64Value(QStringView S);
 // inflated as a zlib stream (EConvertError when the Base64 text is damaged, EZDecompressionError
 // when the compressed bytes are); otherwise pairs of hexadecimal digits, any case, the first pair
 // the first byte. An odd length or a character that is not a hexadecimal digit gives no bytes.
-QByteArray DecodeBinaryValue(const QString &S);
+// A compressed value that would inflate past AMaxBytes raises EZDecompressionError once that much
+// is reached: a few megabytes of text may stand for gigabytes.
+constexpr qsizetype MaxBinaryValue = 256 * 1024 * 1024;
+QByteArray DecodeBinaryValue(const QString &S, qsizetype AMaxBytes = MaxBinaryValue);

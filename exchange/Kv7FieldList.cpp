@@ -253,15 +253,10 @@ void TMyFields::SetChamps() {
     QStringList seen;
     for (qsizetype c = 0; c < cols.Count(); ++c) {
         const QString name = cols.Texte(c).trimmed().toUpper();
-        // A name given twice keeps one field; its second column is passed over, so that the
-        // columns after it still reach their own fields.
-        if (ListHolds(seen, name)) {
-            TInfoFields &fields = detail ? static_cast<TInfoFields &>(*det) : fFields;
-            TPgTableInfo *info = detail ? det->fTableDet.get() : fFields.fTable.get();
-            fields.fMyFields.push_back(
-                std::make_unique<TMyField>(fSavRest, info, QString(), true, false, nullptr));
+        // A name given twice keeps one field and takes no place: the names after it take the
+        // columns one place earlier.
+        if (ListHolds(seen, name))
             continue;
-        }
         seen.append(name);
         const QString dotted = table + u'.' + name;
         const bool anul = ListHolds(fListAnnule, name) || ListHolds(fListAnnule, dotted);

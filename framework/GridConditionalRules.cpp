@@ -1,6 +1,7 @@
 #include "framework/GridConditionalRules.h"
 
 #include "platform/Exception.h"
+#include "platform/JsonFull.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/grid/GridTableView.h"
@@ -219,15 +220,24 @@ QByteArray TGridConditionalRules::SaveRulesToStream() const {
 }
 
 void TGridConditionalRules::LoadRulesFromStream(const QByteArray &data) {
-    const nlohmann::ordered_json a = nlohmann::ordered_json::parse(data.toStdString());
+    // The rules are a user's stored blob: anything unreadable in it is refused with one French
+    // message rather than a library's error.
+    TJsonValue a;
+    try {
+        a = Json::ParseUtf8(data);
+    } catch (const EJsonError &) {
+        throw Exception(QStringLiteral("Règles de mise en forme illisibles"));
+    }
     if (!a.is_array())
         throw Exception(QStringLiteral("Règles de mise en forme illisibles"));
     std::vector<TGridExpressionRule> rules;
     for (const auto &o : a) {
+        if (!o.is_object())
+            throw Exception(QStringLiteral("Règles de mise en forme illisibles"));
         TGridExpressionRule r;
-        r.Expression = QString::fromStdString(o.value("expression", std::string()));
-        r.Background = QColor(QString::fromStdString(o.value("fond", std::string())));
-        r.TextColor = QColor(QString::fromStdString(o.value("texte", std::string())));
+        r.Expression = Json::GetString(o, QStringLiteral("expression"));
+        r.Background = QColor(Json::GetString(o, QStringLiteral("fond")));
+        r.TextColor = QColor(Json::GetString(o, QStringLiteral("texte")));
         rules.push_back(r);
     }
     FRules = std::move(rules);

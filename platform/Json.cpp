@@ -7,13 +7,115 @@ namespace Json {
 
 namespace {
 
+// Deeper documents are refused before parsing: writing one back and every walker of the tree
+// recurse, and no document of ours comes near it.
+constexpr int MaxDepth = 512;
+
+// The nesting depth of JSON text, counting brackets outside strings; stops once past MaxDepth.
+bool TooDeep(const std::string &text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MaxDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// The same bound for BSON bytes, walked without recursion: each embedded document or array
+// opens a level. Bytes the walk does not understand are left to the reader, which refuses them.
+bool BsonTooDeep(const QByteArray &bson) {
+    const auto *p = reinterpret_cast<const uint8_t *>(bson.constData());
+    const int64_t n = bson.size();
+    const auto int32At = [&](int64_t at, int64_t &out) {
+        if (at < 0 || at + 4 > n)
+            return false;
+        out = int32_t(uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 |
+                      uint32_t(p[at + 3]) << 24);
+        return out >= 0;
+    };
+    int depth = 1;
+    int64_t pos = 4; // past the root document's size
+    while (pos < n) {
+        const uint8_t type = p[pos++];
+        if (type == 0) { // the end of a document
+            if (--depth == 0)
+                return false;
+            continue;
+        }
+        while (pos < n && p[pos] != 0) // the element's name
+            ++pos;
+        ++pos;
+        int64_t len = 0;
+        switch (type) {
+        case 0x03: // document
+        case 0x04: // array
+            if (++depth > MaxDepth)
+                return true;
+            pos += 4;
+            break;
+        case 0x01: // double
+        case 0x09: // date
+        case 0x11: // timestamp
+        case 0x12: // int64
+            pos += 8;
+            break;
+        case 0x02: // string
+        case 0x0D: // code
+        case 0x0E: // symbol
+            if (!int32At(pos, len))
+                return false;
+            pos += 4 + len;
+            break;
+        case 0x05: // binary: size, subtype, bytes
+            if (!int32At(pos, len))
+                return false;
+            pos += 5 + len;
+            break;
+        case 0x10: // int32
+            pos += 4;
+            break;
+        case 0x08: // boolean
+            pos += 1;
+            break;
+        case 0x06: // undefined
+        case 0x0A: // null
+        case 0x7F: // max key
+        case 0xFF: // min key
+            break;
+        default: // a type the reader refuses anyway
+            return false;
+        }
+    }
+    return false;
+}
+
 TJsonValue ParseStd(const std::string &text) {
+    if (TooDeep(text))
+        throw EJsonError(QStringLiteral("Texte JSON invalide : plus de %1 niveaux imbriqués.").arg(MaxDepth));
     try {
         return TJsonValue::parse(text);
     } catch (const nlohmann::json::parse_error &e) {
         if (text.find_first_not_of(" \t\r\n") == std::string::npos)
             throw EJsonError(QStringLiteral("Texte JSON vide."));
         throw EJsonError(QStringLiteral("Texte JSON invalide à la position %1.").arg(qulonglong(e.byte)));
+    } catch (const nlohmann::json::out_of_range &) {
+        // A number beyond what a double holds ("1E400").
+        throw EJsonError(QStringLiteral("Texte JSON invalide : nombre hors limites."));
+    } catch (const nlohmann::json::exception &) {
+        throw EJsonError(QStringLiteral("Texte JSON invalide."));
     }
 }
 
@@ -72,11 +174,13 @@ QString Dump(const TJsonValue &value, int indent, bool asciiOnly) {
 }
 
 TJsonValue FromBson(const QByteArray &bson) {
+    if (BsonTooDeep(bson))
+        throw EJsonError(
+            QStringLiteral("Document BSON invalide : plus de %1 niveaux imbriqués.").arg(MaxDepth));
     try {
         return TJsonValue::from_bson(reinterpret_cast<const uint8_t *>(bson.constData()),
                                      reinterpret_cast<const uint8_t *>(bson.constData()) + bson.size());
-    } catch (const nlohmann::json::exception &e) {
-        Q_UNUSED(e)
+    } catch (const nlohmann::json::exception &) {
         throw EJsonError(QStringLiteral("Document BSON invalide."));
     }
 }
@@ -84,7 +188,13 @@ TJsonValue FromBson(const QByteArray &bson) {
 QByteArray ToBson(const TJsonValue &object) {
     if (!object.is_object())
         throw EJsonError(QStringLiteral("Un document BSON doit être un objet JSON."));
-    const std::vector<uint8_t> bytes = TJsonValue::to_bson(object);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = TJsonValue::to_bson(object);
+    } catch (const nlohmann::json::exception &) {
+        // A key holding a zero character, or a value BSON has no type for.
+        throw EJsonError(QStringLiteral("Ce document JSON ne peut pas être écrit en BSON."));
+    }
     return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
 }
 

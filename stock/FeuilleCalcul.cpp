@@ -53,6 +53,10 @@ QString TexteNombre(double AValue) {
 
 // ---- xlsx
 
+// What a part of the workbook may inflate to: far above any mapping sheet, far below what would
+// take the machine down.
+constexpr qsizetype MaxPartie = 256 * 1024 * 1024;
+
 // The parts of a workbook, read with minizip: the same library the xlsx writer of the grid
 // export loads, so that the two never disagree on whose zip functions run.
 class TClasseur {
@@ -77,8 +81,14 @@ public:
         QByteArray data;
         char tampon[65536];
         int lus = 0;
-        while ((lus = unzReadCurrentFile(FZip, tampon, sizeof tampon)) > 0)
+        while ((lus = unzReadCurrentFile(FZip, tampon, sizeof tampon)) > 0) {
+            if (data.size() + lus > MaxPartie) {
+                unzCloseCurrentFile(FZip);
+                Illisible(FFichier, QStringLiteral("la partie \"") + AName +
+                                        QStringLiteral("\" dépasse 256 Mo une fois décompressée"));
+            }
             data.append(tampon, lus);
+        }
         const int fin = unzCloseCurrentFile(FZip);
         if (lus < 0 || fin != UNZ_OK)
             Illisible(FFichier, QStringLiteral("la partie \"") + AName + QStringLiteral("\" est endommagée"));
@@ -90,19 +100,28 @@ private:
     unzFile FZip;
 };
 
-// "B12" → row 11, column 1.
+// The last cell a sheet may hold, XFD1048576: a reference past it is a damaged or hostile file,
+// and honouring it would ask for gigabytes of empty cells.
+constexpr int MaxLignes = 1048576;
+constexpr int MaxColonnes = 16384;
+
+// "B12" → row 11, column 1. Columns are ASCII letters; a reference past the last cell gives a
+// row or column past the limits (the caller refuses it), never an overflow.
 bool Reference(QStringView ARef, int &ARow, int &ACol) {
     int col = 0;
-    int i = 0;
-    while (i < ARef.size() && ARef[i].isLetter()) {
-        col = col * 26 + (ARef[i].toUpper().unicode() - 'A' + 1);
-        ++i;
+    qsizetype i = 0;
+    for (; i < ARef.size(); ++i) {
+        const char16_t ch = ARef[i].unicode();
+        const char16_t up = ch >= u'a' && ch <= u'z' ? char16_t(ch - 32) : ch;
+        if (up < u'A' || up > u'Z')
+            break;
+        col = std::min(col * 26 + (up - u'A' + 1), MaxColonnes + 1);
     }
     bool ok = false;
-    const int row = ARef.mid(i).toInt(&ok);
+    const qlonglong row = ARef.mid(i).toLongLong(&ok);
     if (col == 0 || !ok || row < 1)
         return false;
-    ARow = row - 1;
+    ARow = int(std::min<qlonglong>(row, MaxLignes + 1)) - 1;
     ACol = col - 1;
     return true;
 }
@@ -181,8 +200,14 @@ TFeuilleCalcul LireFeuilleXlsx(const QString &AFichier) {
         }
     }
 
+    return LireFeuilleXlsxXml(zip.Partie(cheminFeuille, true), partagees, AFichier);
+}
+
+TFeuilleCalcul LireFeuilleXlsxXml(const QByteArray &AFeuille, const QStringList &APartagees,
+                                  const QString &AFichier) {
+    const QStringList &partagees = APartagees;
     TFeuilleCalcul feuille;
-    QXmlStreamReader x(zip.Partie(cheminFeuille, true));
+    QXmlStreamReader x(AFeuille);
     int ligne = -1;
     int colonne = -1;
     while (!x.atEnd()) {
@@ -190,8 +215,12 @@ TFeuilleCalcul LireFeuilleXlsx(const QString &AFichier) {
         if (!x.isStartElement())
             continue;
         if (x.name() == u"row") {
-            const int r = x.attributes().value(QStringLiteral("r")).toInt();
-            ligne = r > 0 ? r - 1 : ligne + 1;
+            const qlonglong r = x.attributes().value(QStringLiteral("r")).toLongLong();
+            if (r > MaxLignes)
+                Illisible(AFichier, QStringLiteral("la ligne %1 dépasse la dernière ligne d'une feuille (%2)")
+                                        .arg(r)
+                                        .arg(MaxLignes));
+            ligne = r > 0 ? int(r) - 1 : ligne + 1;
             colonne = -1;
         } else if (x.name() == u"c") {
             const QXmlStreamAttributes at = x.attributes();
@@ -199,6 +228,13 @@ TFeuilleCalcul LireFeuilleXlsx(const QString &AFichier) {
             int c = colonne + 1;
             if (at.hasAttribute(QStringLiteral("r")))
                 Reference(at.value(QStringLiteral("r")), r, c);
+            if (r >= MaxLignes || c >= MaxColonnes)
+                Illisible(AFichier, QStringLiteral(
+                                        "la cellule « %1 » dépasse la dernière cellule d'une feuille (XFD%2)")
+                                        .arg(at.hasAttribute(QStringLiteral("r"))
+                                                 ? at.value(QStringLiteral("r")).toString().left(40)
+                                                 : QStringLiteral("%1:%2").arg(r + 1).arg(c + 1))
+                                        .arg(MaxLignes));
             colonne = c;
             const QString type = at.value(QStringLiteral("t")).toString();
             QString valeur;
@@ -294,7 +330,10 @@ TFeuilleCalcul LireFeuilleCsv(const QString &AFichier) {
     QFile f(AFichier);
     if (!f.open(QIODevice::ReadOnly))
         Illisible(AFichier, f.errorString());
-    QByteArray data = f.readAll();
+    return LireTexteCsv(f.readAll());
+}
+
+TFeuilleCalcul LireTexteCsv(const QByteArray &data) {
     QString texte;
     if (data.startsWith("\xEF\xBB\xBF")) {
         texte = QString::fromUtf8(data.mid(3));

@@ -26,3 +26,10 @@ TFeuilleCalcul LireFeuilleCalcul(const QString &AFichier);
 TFeuilleCalcul LireFeuilleXlsx(const QString &AFichier);
 TFeuilleCalcul LireFeuilleXls(const QString &AFichier);
 TFeuilleCalcul LireFeuilleCsv(const QString &AFichier);
+
+// The cells of an .xlsx sheet part, its shared strings already read; AFichier names the file in
+// errors. A cell past XFD1048576 raises: no sheet holds one.
+TFeuilleCalcul LireFeuilleXlsxXml(const QByteArray &AFeuille, const QStringList &APartagees,
+                                  const QString &AFichier);
+// The rows of .csv bytes (UTF-8 with or without its mark, else the Windows code page).
+TFeuilleCalcul LireTexteCsv(const QByteArray &AData);

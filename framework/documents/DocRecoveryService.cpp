@@ -343,7 +343,8 @@ QList<TDocRecoverySnapshot> TDocRecoveryService::GetPendingSnapshots(const QStri
             if (!TDocRecoverySnapshot::TryFromJSON(QString::fromUtf8(bytes), path, s))
                 throw EConvertError(
                     QStringLiteral("Le fichier %1 n'est pas une copie de récupération.").arg(path));
-        } catch (const EConvertError &e) {
+        } catch (const Exception &e) {
+            // One damaged copy is logged and left out; the others are still offered.
             ErrorSink::Journaliser(e, QStringLiteral("copies de récupération"));
             continue;
         }

@@ -544,10 +544,9 @@ TPsValue TPsBuiltinExpr::Eval(TPsRun &r) const {
     int64_t n = Args[1]->Eval(r).ToInt();
     if (n < 0)
         n = 0;
-    if (n > 10000000)
-        RunError(QStringLiteral("Mémoire insuffisante"), QStringLiteral("EOutOfMemory"));
     const bool text = p->T == TPsType::String || (Args[0]->Type && (Args[0]->Type->Kind == TPsKind::String));
     if (text) {
+        PsCheckTextSize(n);
         QString &s = p->MutableString();
         s.resize(qsizetype(n), QLatin1Char(' '));
         return TPsValue();
@@ -559,6 +558,7 @@ TPsValue TPsBuiltinExpr::Eval(TPsRun &r) const {
         copy.Array()->Items = p->Array()->Items;
         *p = std::move(copy);
     }
+    PsCheckArraySize(n);
     auto &items = p->Array()->Items;
     const size_t old = items.size();
     items.resize(size_t(n));
@@ -604,6 +604,15 @@ TPsFlow TPsCaseStmt::Exec(TPsRun &r) const {
     return Else ? PsRunStmt(r, Else.get()) : TPsFlow::Normal;
 }
 
+namespace {
+// A stop asked is seen at each turn of a loop too: a loop whose body has no statement of its own
+// ("while True do ;", "repeat until False") would otherwise never reach one.
+void CheckStop(const TPsRun &r) {
+    if (r.Slow->load(std::memory_order_relaxed) && r.Terminated->load())
+        throw EPsTerminate{};
+}
+} // namespace
+
 TPsFlow TPsForStmt::Exec(TPsRun &r) const {
     const int64_t from = From->Eval(r).ToInt();
     const int64_t to = To->Eval(r).ToInt();
@@ -611,6 +620,7 @@ TPsFlow TPsForStmt::Exec(TPsRun &r) const {
     if (Down ? from < to : from > to)
         return TPsFlow::Normal;
     for (int64_t i = from;; Down ? --i : ++i) {
+        CheckStop(r);
         *var = TPsValue(i);
         if (Body) {
             const TPsFlow f = PsRunStmt(r, Body.get());
@@ -627,6 +637,7 @@ TPsFlow TPsForStmt::Exec(TPsRun &r) const {
 
 TPsFlow TPsWhileStmt::Exec(TPsRun &r) const {
     for (;;) {
+        CheckStop(r);
         const TPsValue c = Cond->Eval(r);
         if (!(c.T == TPsType::Boolean ? c.B : c.ToBool()))
             break;
@@ -643,6 +654,7 @@ TPsFlow TPsWhileStmt::Exec(TPsRun &r) const {
 
 TPsFlow TPsRepeatStmt::Exec(TPsRun &r) const {
     for (;;) {
+        CheckStop(r);
         const TPsFlow f = RunList(r, Body);
         if (f == TPsFlow::Break)
             break;

@@ -456,6 +456,7 @@ void PsInstallLibrary(TPascalScript &s) {
     add("procedure Insert(Source: String; var S: String; Index: Integer)", CatStrings, [](TPsCall &c) {
         QString str = c.Str(1);
         const int64_t index = std::clamp<int64_t>(c.Int(2), 1, str.size() + 1);
+        PsCheckTextSize(int64_t(str.size()) + c.Str(0).size());
         str.insert(qsizetype(index - 1), c.Str(0));
         c.Args[1] = TPsValue(str);
         return TPsValue();
@@ -512,7 +513,8 @@ void PsInstallLibrary(TPascalScript &s) {
         [](TPsCall &c) { return TPsValue(QString::compare(c.Str(0), c.Str(1), Qt::CaseInsensitive) == 0); });
     add("function StringOfChar(C: String; Count: Integer): String", CatStrings, [](TPsCall &c) {
         const QString ch = c.Str(0);
-        const int64_t n = std::clamp<int64_t>(c.Int(1), 0, 100000000);
+        const int64_t n = std::max<int64_t>(c.Int(1), 0);
+        PsCheckTextSize(n);
         return TPsValue(ch.isEmpty() ? QString() : QString(qsizetype(n), ch.at(0)));
     });
     add("function LeftStr(S: String; Count: Integer): String", CatStrings,

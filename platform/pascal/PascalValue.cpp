@@ -102,7 +102,18 @@ TPsValue TPsValue::Object(const TPsClass *AClass, void *AInstance, std::function
     return v;
 }
 
+void PsCheckTextSize(int64_t AChars) {
+    if (AChars > PsMaxValueBytes / int64_t(sizeof(QChar)))
+        throw EPascalError(QStringLiteral("Mémoire insuffisante"), QStringLiteral("EOutOfMemory"));
+}
+
+void PsCheckArraySize(int64_t AItems) {
+    if (AItems > PsMaxValueBytes / int64_t(sizeof(TPsValue)))
+        throw EPascalError(QStringLiteral("Mémoire insuffisante"), QStringLiteral("EOutOfMemory"));
+}
+
 TPsValue PsNewArray(TPsArrayKind AKind, size_t ACount, int64_t ALow) {
+    PsCheckArraySize(int64_t(ACount));
     auto *a = new TPsArray;
     a->Kind = AKind;
     a->Low = ALow;
@@ -463,10 +474,10 @@ TPsValue Binary(TOp AOp, const TPsValue &a, const TPsValue &b) {
     }
     switch (AOp) {
     case Add:
-        if (a.T == TPsType::String && Textual(b))
+        if ((a.T == TPsType::String && Textual(b)) || (b.T == TPsType::String && Textual(a))) {
+            PsCheckTextSize(int64_t(a.AsString().size()) + b.AsString().size());
             return TPsValue(a.AsString() + b.AsString());
-        if (b.T == TPsType::String && Textual(a))
-            return TPsValue(a.AsString() + b.AsString());
+        }
         return Arith(AOp, a, b);
     case Sub:
     case Mul:

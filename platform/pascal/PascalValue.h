@@ -202,6 +202,17 @@ struct TPsObj : TPsHeap {
 
 TPsValue PsNewArray(TPsArrayKind AKind, size_t ACount, int64_t ALow = 0);
 
+// The most one text or array of a run may hold (256 MB): a script that doubles a text in a loop
+// stops with the interpreter's error and its line instead of taking the machine's memory. Called
+// wherever a text or an array grows, before it grows; raises "Mémoire insuffisante"
+// (EOutOfMemory) past the bound.
+#ifndef VELMOR_PASCAL_MAX_VALUE_MB // the fuzz build lowers it, so that a run stays short
+#define VELMOR_PASCAL_MAX_VALUE_MB 256
+#endif
+constexpr int64_t PsMaxValueBytes = int64_t(VELMOR_PASCAL_MAX_VALUE_MB) * 1024 * 1024;
+void PsCheckTextSize(int64_t AChars);
+void PsCheckArraySize(int64_t AItems);
+
 // Dates as the scripts write them: "dd/mm/yyyy", "dd/mm/yyyy hh:nn[:ss]", "hh:nn[:ss]" with the
 // regional separators, or ISO "yyyy-mm-dd[ hh:nn:ss]".
 bool PsTryStrToDateTime(const QString &AText, double &AOut);

@@ -216,7 +216,14 @@ void WriteObject(QXmlStreamWriter &w, const TRptObject &o) {
     throw Exception(TRptReport::FormatNonReconnu());
 }
 
-void ReadObject(QXmlStreamReader &r, TRptObject &AParent) {
+// Objects nest a few levels in any real report (page, band, object, parameter); a file nesting
+// deeper is damaged or hostile, and reading, writing and walking it all recurse.
+constexpr int MaxObjectDepth = 64;
+
+void ReadObject(QXmlStreamReader &r, TRptObject &AParent, int ADepth) {
+    if (ADepth > MaxObjectDepth)
+        throw Exception(
+            QStringLiteral("Rapport illisible : plus de %1 niveaux d'objets imbriqués.").arg(MaxObjectDepth));
     const auto attrs = r.attributes();
     auto o = std::make_unique<TRptObject>(attrs.value(QStringLiteral("kind")).toString(),
                                           attrs.value(QStringLiteral("name")).toString());
@@ -231,7 +238,7 @@ void ReadObject(QXmlStreamReader &r, TRptObject &AParent) {
     while (r.readNextStartElement()) {
         if (r.name() != QLatin1String("object"))
             Refuse();
-        ReadObject(r, added);
+        ReadObject(r, added, ADepth + 1);
     }
 }
 } // namespace
@@ -285,7 +292,7 @@ void TRptReport::LoadFromStream(QIODevice &AStream) {
             loaded.Script = r.attributes().value(QStringLiteral("text")).toString();
             r.skipCurrentElement();
         } else if (r.name() == QLatin1String("object")) {
-            ReadObject(r, *loaded.FRoot);
+            ReadObject(r, *loaded.FRoot, 1);
         } else
             Refuse();
     }

@@ -130,6 +130,8 @@ TEST_F(DataFiles, RowsReadAsDecodedTextSplit) {
         "a;\xE0\x80\xAF overlong",
         "a;\xF4\x90\x80\x80 too big",
         "a;\xC3\xA9\xC3",
+        "a;\xC3 then|\\nbar;b", // a line break after a byte that is not UTF-8
+        "0123456789abcdef\xFF|\\n;b",
         "\xEF\xBB\xBF"
         "first;line",
         "a;\xEF\xBB\xBF"

@@ -137,6 +137,43 @@ TEST(ExchangeText, DecodeBinaryValue) {
     EXPECT_EQ(DecodeBinaryValue(CompressedValue("photo")), QByteArray("photo"));
 }
 
+// A small file may stand for an enormous value: inflation stops at the bound, which a value may
+// reach but not pass.
+TEST(ExchangeText, InflatedBinaryValuesAreBounded) {
+    const QByteArray edge(2 * 1024 * 1024 + 5, 'z');
+    EXPECT_EQ(DecodeBinaryValue(CompressedValue(edge), edge.size()), edge);
+    try {
+        DecodeBinaryValue(CompressedValue(edge), edge.size() - 1);
+        FAIL() << "no error";
+    } catch (const EZDecompressionError &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Valeur binaire trop grande : plus de %1 octets une fois décompressée")
+                      .arg(edge.size() - 1));
+    }
+    // A few hundred kilobytes of text standing for 2 GiB of zeros, against the default bound: one
+    // block of a megabyte of zeros, flushed so that it stands alone, repeated 2048 times.
+    z_stream zs{};
+    ASSERT_EQ(deflateInit(&zs, 9), Z_OK);
+    QByteArray zeros(1024 * 1024, '\0');
+    const auto block = [&] {
+        QByteArray out(64 * 1024, Qt::Uninitialized);
+        zs.next_in = reinterpret_cast<Bytef *>(zeros.data());
+        zs.avail_in = uInt(zeros.size());
+        zs.next_out = reinterpret_cast<Bytef *>(out.data());
+        zs.avail_out = uInt(out.size());
+        EXPECT_EQ(deflate(&zs, Z_FULL_FLUSH), Z_OK);
+        EXPECT_EQ(zs.avail_in, 0u);
+        out.resize(out.size() - qsizetype(zs.avail_out));
+        return out;
+    };
+    const QByteArray first = block(); // with the stream's header
+    const QByteArray packed = first + block().repeated(2047);
+    deflateEnd(&zs);
+    const QString bomb = QStringLiteral("~B64") + QString::fromLatin1(packed.toBase64());
+    EXPECT_LT(bomb.size(), 4 * 1024 * 1024);
+    EXPECT_THROW(DecodeBinaryValue(bomb), EZDecompressionError);
+}
+
 TEST(ExchangeText, DamagedBinaryValuesRaise) {
     try {
         DecodeBinaryValue(QStringLiteral("~B64!!!!"));

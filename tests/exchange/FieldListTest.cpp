@@ -233,13 +233,13 @@ TEST_F(FieldList, ModeAndIfExistWords) {
 TEST_F(FieldList, FieldsByTableAndName) {
     auto f = hote->Lire(Lines({"TABLE=ARTICLES", "NOSPACE=LIBELLE", "CHAMPS=code;LIBELLE;CODE;PRIX",
                                "TABLEDET=LIGNES,CODEFACT_ID:ID", "CHAMPS=X;CODEFACT_ID;PRIX"}));
-    // The repeated CODE keeps its column, left out, so that PRIX still takes the fourth one.
-    ASSERT_EQ(f->Count(QStringLiteral("articles")), 4);
-    EXPECT_TRUE(f->MyField(QStringLiteral("ARTICLES"), 2)->Annule());
-    EXPECT_EQ(f->MyField(QStringLiteral("ARTICLES"), 3)->NameField(), QStringLiteral("PRIX"));
+    // The repeated CODE gives no field and takes no column: PRIX takes the third one.
+    ASSERT_EQ(f->Count(QStringLiteral("articles")), 3);
+    EXPECT_EQ(f->MyField(QStringLiteral("ARTICLES"), 2)->NameField(), QStringLiteral("PRIX"));
+    EXPECT_FALSE(f->MyField(QStringLiteral("ARTICLES"), 2)->Annule());
     EXPECT_EQ(f->FNbcol, 3); // the last CHAMPS= line
     EXPECT_TRUE(f->Items(QStringLiteral("ARTICLES"), QStringLiteral("libelle"))->NoSpace());
-    EXPECT_EQ(f->MyField(QStringLiteral("ARTICLES"), 4), nullptr);
+    EXPECT_EQ(f->MyField(QStringLiteral("ARTICLES"), 3), nullptr);
     EXPECT_EQ(f->Count(QStringLiteral("NOPE")), 0);
     EXPECT_EQ(f->Items(QStringLiteral("NOPE"), QStringLiteral("CODE")), nullptr);
 

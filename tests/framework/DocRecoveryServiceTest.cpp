@@ -284,3 +284,25 @@ TEST(DocRecoveryServiceDefault, FolderInTheUsersDataFolder) {
     EXPECT_TRUE(folder.endsWith(QStringLiteral("/VELMOR7/recovery"))) << folder.toStdString();
     EXPECT_EQ(log, folder + QStringLiteral("/recovery-errors.log"));
 }
+
+// A number no double holds in one copy (a damaged disk, a hand edit) hides none of the others.
+TEST_F(DocRecoveryService, CopyWithANumberOutOfRangeIsLoggedAndTheOthersOffered) {
+    ASSERT_TRUE(Service.SaveSnapshotNow(Snap(TGUID::New())));
+    ASSERT_TRUE(Service.SaveSnapshotNow(Snap(TGUID::New(), TGUID::New(), User)));
+    QString damaged = Snap(TGUID::New()).ToJSON();
+    const qsizetype at = damaged.indexOf(QStringLiteral("\"montantHT\":"));
+    ASSERT_GE(at, 0);
+    damaged.insert(at + 12, QStringLiteral("1E400,\"x\":"));
+    WriteRaw(DocRecovery::KeyPart(Key) + QStringLiteral("_") + DocRecovery::GuidPart(User) +
+                 QStringLiteral("_1_new_0.json"),
+             damaged.toUtf8());
+
+    TRecordingSink sink;
+    IErrorSink *previous = ErrorSink::Installer(&sink);
+    const auto found = Service.GetPendingSnapshots(Key, User);
+    ErrorSink::Installer(previous);
+    EXPECT_EQ(found.size(), 2);
+    ASSERT_EQ(sink.Reports.size(), 1);
+    EXPECT_TRUE(sink.Reports.at(0).contains(QStringLiteral("n'est pas une copie de récupération")))
+        << qPrintable(sink.Reports.at(0));
+}

@@ -529,3 +529,26 @@ TEST_F(ListFrameTest, KindCombosListTheRegistryAndSelectTheKind) {
     EXPECT_GT(RemplirComboTypesTiers(&c, cli.Typex, cli.TypeOper), 0);
     EXPECT_EQ(c.ItemText(c.ItemIndex()), cli.Categorie);
 }
+
+// A user's stored rules are a blob anyone may have damaged: whatever it holds, reading fails with
+// one French message and the rules in place stay.
+TEST(GridConditionalRulesStream, DamagedRulesAreRefusedAndTheRulesKept) {
+    TGridConditionalRules rules(nullptr);
+    rules.Add({QStringLiteral("[QTE] < 0"), QColor(Qt::red), QColor()});
+    const QByteArray saved = rules.SaveRulesToStream();
+    for (const QByteArray &bad :
+         {QByteArray("[{\"expression\":1E400}]"), QByteArray("[1]"), QByteArray("{\"expression\":\"x\"}"),
+          QByteArray("[{\"expression\":"), QByteArray("[").repeated(600)}) {
+        try {
+            rules.LoadRulesFromStream(bad);
+            ADD_FAILURE() << "accepted " << bad.left(40).toStdString();
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Règles de mise en forme illisibles"));
+        }
+        EXPECT_EQ(rules.SaveRulesToStream(), saved);
+    }
+    // A member of another kind reads as empty, as an absent one does.
+    rules.LoadRulesFromStream("[{\"expression\":\"[A] = 1\",\"fond\":7}]");
+    ASSERT_EQ(rules.Count(), 1);
+    EXPECT_FALSE(rules.Rules().front().Background.isValid());
+}

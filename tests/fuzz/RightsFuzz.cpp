@@ -15,11 +15,11 @@ namespace {
 void Walk(TJsonTokenReader &r, uint8_t skips) {
     std::vector<TJsonToken> open;
     int starts = 0;
-    int64_t folded = 0;
+    uint64_t folded = 0; // wraps: it only keeps the reads from being optimised away
     while (r.Read()) {
         const TJsonToken t = r.TokenType();
         FUZZ_CHECK(r.Depth() >= 0, "negative depth");
-        folded += r.AsInt64() + int64_t(r.AsBoolean()) + r.Value().size();
+        folded += uint64_t(r.AsInt64()) + uint64_t(r.AsBoolean()) + uint64_t(r.Value().size());
         (void)r.AsDouble();
         if (t == TJsonToken::StartObject || t == TJsonToken::StartArray) {
             // The first byte of the input says which values are passed over whole, as the rights

@@ -46,12 +46,30 @@ TEST_P(JsonBadText, RaisesFrenchError) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, JsonBadText,
-                         ::testing::Values(BadText{"", "Texte JSON vide."},
-                                           BadText{"  \n", "Texte JSON vide."},
-                                           BadText{"{\"a\":}", "Texte JSON invalide à la position 6."},
-                                           BadText{"[1,2", "Texte JSON invalide à la position 5."},
-                                           BadText{"{} x", "Texte JSON invalide à la position 4."}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonBadText,
+    ::testing::Values(BadText{"", "Texte JSON vide."}, BadText{"  \n", "Texte JSON vide."},
+                      BadText{"{\"a\":}", "Texte JSON invalide à la position 6."},
+                      BadText{"[1,2", "Texte JSON invalide à la position 5."},
+                      BadText{"{} x", "Texte JSON invalide à la position 4."},
+                      BadText{"{\"montant\":1E400}", "Texte JSON invalide : nombre hors limites."},
+                      BadText{"[-1e309]", "Texte JSON invalide : nombre hors limites."}));
+
+TEST(Json, NestingIsBoundedAtItsEdge) {
+    const auto nested = [](int depth) {
+        return QString(depth, QLatin1Char('[')) + QString(depth, QLatin1Char(']'));
+    };
+    EXPECT_NO_THROW(Json::Parse(nested(512)));
+    try {
+        Json::Parse(nested(513));
+        FAIL() << "no error";
+    } catch (const EJsonError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Texte JSON invalide : plus de 512 niveaux imbriqués."));
+    }
+    // Brackets inside strings, even after an escaped quote, are not nesting.
+    EXPECT_NO_THROW(
+        Json::Parse(QStringLiteral("[\"\\\"") + QString(600, QLatin1Char('[')) + QStringLiteral("\"]")));
+}
 
 TEST(Json, TypedMembersFallBackToDefaults) {
     const TJsonValue o = Json::Parse(QStringLiteral(
@@ -73,6 +91,32 @@ TEST(Json, TypedMembersFallBackToDefaults) {
     EXPECT_TRUE(Json::Has(o, QStringLiteral("n")));
     EXPECT_FALSE(Json::Has(o, QStringLiteral("x")));
     EXPECT_EQ(Json::GetInt(TJsonValue::array(), QStringLiteral("i"), 9), 9);
+}
+
+// BSON nested past the same bound is refused before the reader, which recurses, sees it.
+TEST(Json, BsonNestingIsBoundedAtItsEdge) {
+    const auto nested = [](int levels) { // the root document and levels - 1 documents inside it
+        QByteArray b;
+        for (int k = 0; k < levels - 1; ++k) {
+            const int32_t size = 5 + 8 * (levels - 1 - k);
+            b.append(reinterpret_cast<const char *>(&size), 4)
+                .append("\x03"
+                        "a",
+                        2)
+                .append('\0');
+        }
+        b.append("\x05\0\0\0\0", 5).append(QByteArray(levels - 1, '\0'));
+        return b;
+    };
+    EXPECT_NO_THROW(Json::FromBson(nested(512)));
+    for (const int levels : {513, 100000}) {
+        try {
+            Json::FromBson(nested(levels));
+            ADD_FAILURE() << levels << ": accepted";
+        } catch (const EJsonError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Document BSON invalide : plus de 512 niveaux imbriqués."));
+        }
+    }
 }
 
 TEST(Json, BsonRoundTripAndBadBytes) {

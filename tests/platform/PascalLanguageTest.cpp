@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 QString Lines(const char *ASource) {
@@ -278,6 +281,55 @@ TEST(PascalErrors, RunErrorsArePlacedOnTheFailingStatement) {
     EXPECT_EQ(deep.ErrorPos(), QStringLiteral("3:3"));
     // and the script can still run again afterwards
     EXPECT_TRUE(Runs(deep, QStringLiteral("var x: Integer;\nbegin x := 1; end.")));
+}
+
+// A script doubling a text 40 times would ask for terabytes: it stops at the bound of one value
+// with the interpreter's error on the line that passed it; up to the bound it runs.
+TEST(PascalErrors, TextsAndArraysAreBoundedByTheRunsMemory) {
+    TPascalScript s;
+    EXPECT_FALSE(Runs(s, QStringLiteral("var s: String; i: Integer;\nbegin\n  s := 'xy';\n"
+                                        "  for i := 1 to 40 do\n    s := s + s;\nend.")));
+    EXPECT_EQ(s.ErrorMsg(), QStringLiteral("Mémoire insuffisante"));
+    EXPECT_EQ(s.ErrorPos(), QStringLiteral("5:5"));
+    const int64_t chars = PsMaxValueBytes / 2, items = PsMaxValueBytes / int64_t(sizeof(TPsValue));
+    const struct {
+        QString source;
+        bool runs;
+    } cases[] = {
+        {QStringLiteral("var s: String;\nbegin\n  SetLength(s, %1);\nend.").arg(chars), true},
+        {QStringLiteral("var s: String;\nbegin\n  SetLength(s, %1);\nend.").arg(chars + 1), false},
+        {QStringLiteral("var a: array of Integer;\nbegin\n  SetLength(a, %1);\nend.").arg(items + 1), false},
+        {QStringLiteral("var s: String;\nbegin\n  s := StringOfChar('a', %1);\nend.").arg(chars + 1), false},
+    };
+    for (const auto &c : cases) {
+        TPascalScript run;
+        EXPECT_EQ(bool(Runs(run, c.source)), c.runs) << c.source.toStdString();
+        if (!c.runs) {
+            EXPECT_EQ(run.ErrorMsg(), QStringLiteral("Mémoire insuffisante")) << c.source.toStdString();
+        }
+    }
+}
+
+// A stop asked from another thread ends a loop whose body holds no statement of its own.
+TEST(PascalErrors, AStopReachesALoopWithoutStatements) {
+    for (const char *loop :
+         {"while True do ;", "repeat until False;", "for i := 0 to 2000000000 do begin end;"}) {
+        TPascalScript s;
+        std::atomic<bool> looping{false};
+        s.SetLineHook([&](const TPsFrame &, const TPsPos &p) { looping = looping || p.Line == 4; });
+        s.Lines() = (QStringLiteral("var i: Integer;\nbegin\n  i := 0;\n  ") + QString::fromLatin1(loop) +
+                     QStringLiteral("\nend."))
+                        .split(QLatin1Char('\n'));
+        ASSERT_TRUE(s.Compile()) << s.ErrorReport().toStdString();
+        std::thread stopper([&] {
+            while (!looping)
+                std::this_thread::yield();
+            s.Terminate();
+        });
+        s.Execute();
+        stopper.join();
+        EXPECT_TRUE(s.Terminated()) << loop;
+    }
 }
 
 TEST(PascalErrors, AnEmptyProgramCompilesWithNoStatement) {

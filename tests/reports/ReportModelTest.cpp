@@ -102,4 +102,29 @@ TEST(ReportModel, RefusesAnyOtherContentAndKeepsTheReportLoaded) {
                   "Format de rapport non reconnu : ce modèle doit être recréé dans le concepteur d'états."));
 }
 
+// Nesting is bounded: 64 levels of objects read, 65 (or the 50,000 of a hostile file) are refused
+// without touching the stack's end.
+TEST(ReportModel, NestedObjectsAreBoundedAtTheirEdge) {
+    const auto nested = [](int depth) {
+        return QByteArray("<kvreport version=\"1\">") + QByteArray("<object kind=\"Page\">").repeated(depth) +
+               QByteArray("</object>").repeated(depth) + QByteArray("</kvreport>");
+    };
+    TRptReport r;
+    r.LoadFromBytes(nested(64));
+    const QByteArray saved = r.SaveToBytes();
+    TRptReport again;
+    again.LoadFromBytes(saved);
+    EXPECT_EQ(again.SaveToBytes(), saved);
+    for (const int depth : {65, 50000}) {
+        try {
+            r.LoadFromBytes(nested(depth));
+            ADD_FAILURE() << depth << ": accepted";
+        } catch (const Exception &e) {
+            EXPECT_EQ(MessageException(e),
+                      QStringLiteral("Rapport illisible : plus de 64 niveaux d'objets imbriqués."));
+        }
+        EXPECT_EQ(r.SaveToBytes(), saved) << "the report loaded before stays";
+    }
+}
+
 } // namespace

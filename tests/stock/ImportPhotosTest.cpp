@@ -293,6 +293,50 @@ TEST(FeuilleCalcul, XlsxActiveSheetWithSharedAndInlineTexts) {
     EXPECT_EQ(s.Texte(4, 2), QStringLiteral("loin"));
 }
 
+// A hand-made sheet part may name any cell: up to XFD1048576 is read, past it is refused with the
+// file's name before anything is allocated for it.
+TEST(FeuilleCalcul, XlsxCellsAreBoundedAtTheLastCellOfASheet) {
+    const auto sheet = [](const QString &rows) {
+        return (QStringLiteral("<worksheet><sheetData>") + rows + QStringLiteral("</sheetData></worksheet>"))
+            .toUtf8();
+    };
+    const auto cell = [&](const QString &ref) {
+        return sheet(QStringLiteral("<row><c r=\"%1\" t=\"str\"><v>x</v></c></row>").arg(ref));
+    };
+    const QString f = QStringLiteral("m.xlsx");
+    const TFeuilleCalcul xfd = LireFeuilleXlsxXml(cell(QStringLiteral("XFD1")), {}, f);
+    EXPECT_EQ(xfd.Texte(0, 16383), QStringLiteral("x"));
+    EXPECT_EQ(LireFeuilleXlsxXml(cell(QStringLiteral("b1048576")), {}, f).Texte(1048575, 1),
+              QStringLiteral("x"));
+    struct Cas {
+        QByteArray part;
+        const char *raison;
+    };
+    for (const Cas &c :
+         {Cas{cell(QStringLiteral("XFE1")),
+              "la cellule « XFE1 » dépasse la dernière cellule d'une feuille (XFD1048576)"},
+          Cas{cell(QStringLiteral("ZZZZZZ1")),
+              "la cellule « ZZZZZZ1 » dépasse la dernière cellule d'une feuille (XFD1048576)"},
+          Cas{cell(QStringLiteral("A1048577")),
+              "la cellule « A1048577 » dépasse la dernière cellule d'une feuille (XFD1048576)"},
+          Cas{sheet(QStringLiteral("<row r=\"2000000000\"><c><v>1</v></c></row>")),
+              "la ligne 2000000000 dépasse la dernière ligne d'une feuille (1048576)"}}) {
+        try {
+            LireFeuilleXlsxXml(c.part, {}, f);
+            ADD_FAILURE() << "no error for " << c.part.toStdString();
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Impossible de lire le fichier \"m.xlsx\" : ") +
+                                       QString::fromUtf8(c.raison));
+        }
+    }
+    // Letters other than A to Z make no column: the reference is ignored and the cell takes the
+    // next place.
+    EXPECT_EQ(LireFeuilleXlsxXml(
+                  sheet(QStringLiteral("<row r=\"1\"><c r=\"É1\" t=\"str\"><v>y</v></c></row>")), {}, f)
+                  .Texte(0, 0),
+              QStringLiteral("y"));
+}
+
 TEST(FeuilleCalcul, XlsFirstSheetTexts) {
     QTemporaryDir dir;
     const QString f = dir.filePath(QStringLiteral("m.XLS"));
