@@ -1,6 +1,10 @@
 #include "framework/InfoParams.h"
 
 #include "data/KvGroupRights.h"
+#include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgDataBase.h"
+#include "data/KvPgSql.h"
+#include "data/KvSession.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -10,8 +14,44 @@ TInfoParamsSession &Session() {
     return s;
 }
 
-TGUID SessionValue(const std::function<TGUID()> &f) {
-    return f ? f() : TGUID{};
+// Without an installed provider, the values come from the open dossier's session: a window's
+// exercise is the dossier's current one, its store and depot the user's.
+TGUID SessionValue(const std::function<TGUID()> &f, TGUID (*ADossier)(const TInfoUserDossier &)) {
+    if (f)
+        return f();
+    const TInfoUserDossier *s = InfoUserDossierExistant();
+    return s ? ADossier(*s) : TGUID{};
+}
+
+TGUID PeriodeDossier(const TInfoUserDossier &s) {
+    return s.ExerciceDatePeriode().FCodePeriode;
+}
+TGUID MagDossier(const TInfoUserDossier &s) {
+    return s.Mag();
+}
+TGUID DepotDossier(const TInfoUserDossier &s) {
+    return s.ArtDepot();
+}
+TGUID CessionDossier(const TInfoUserDossier &s) {
+    return s.MainChoixIdCession();
+}
+
+// Whether an exercise is closed: the session knows its current one; another is read.
+bool ExerciceClos(const TGUID &ACodePeriode) {
+    if (const auto &closed = Session().ExerciceCloture)
+        return closed(ACodePeriode);
+    const TInfoUserDossier *s = InfoUserDossierExistant();
+    if (!s)
+        return false;
+    if (ACodePeriode == s->ExerciceDatePeriode().FCodePeriode)
+        return s->ExerciceDatePeriode().FClotureExercice;
+    TKvPgDataBase *db = GetFactDatabase();
+    if (!db || !db->Connected())
+        return false;
+    auto q = TKvPgSql::CreateRead(QStringLiteral("SELECT cloture FROM periodeclotures WHERE id = :id"), true);
+    q->ParamByName(QStringLiteral("id"))->SetAsGuid(ACodePeriode);
+    q->Execute();
+    return !q->Eof() && !q->AsIsNull(0) && q->AsBoolean(0);
 }
 
 } // namespace
@@ -27,14 +67,14 @@ TCustomInfoParams::TCustomInfoParams(IInfoParamsFrame *aFrame) : FFrame(aFrame) 
     // A session whose group rights could not be read grants nothing, not even on windows
     // without a category.
     FAutorisation.Attrib = SessionRights::State() == TSessionRightsState::Refused ? 0 : 7;
-    InitExercice(SessionValue(Session().CodePeriode));
-    const TGUID mag = SessionValue(Session().Mag);
+    InitExercice(SessionValue(Session().CodePeriode, PeriodeDossier));
+    const TGUID mag = SessionValue(Session().Mag, MagDossier);
     if (!mag.IsEmpty())
         Fmag = mag;
-    const TGUID depot = SessionValue(Session().ArtDepot);
+    const TGUID depot = SessionValue(Session().ArtDepot, DepotDossier);
     if (!depot.IsEmpty())
         FArtDepot = depot;
-    const TGUID cession = SessionValue(Session().IdCession);
+    const TGUID cession = SessionValue(Session().IdCession, CessionDossier);
     if (!cession.IsEmpty())
         FIdCession = cession;
 }
@@ -43,8 +83,7 @@ TCustomInfoParams::~TCustomInfoParams() = default;
 
 void TCustomInfoParams::InitExercice(const TGUID &ACodePeriode) {
     FCodePeriode = ACodePeriode;
-    const auto &closed = Session().ExerciceCloture;
-    FExerciceCloture = !ACodePeriode.IsEmpty() && closed && closed(ACodePeriode);
+    FExerciceCloture = !ACodePeriode.IsEmpty() && ExerciceClos(ACodePeriode);
 }
 
 void TCustomInfoParams::assign(const TCustomInfoParams &info) {
@@ -122,7 +161,7 @@ bool TCustomInfoParams::ExerciceReadOnly() const {
 }
 
 bool TCustomInfoParams::isPeriodeReadOnly() const {
-    return ExerciceReadOnly() || FCodePeriode != SessionValue(Session().CodePeriode);
+    return ExerciceReadOnly() || FCodePeriode != SessionValue(Session().CodePeriode, PeriodeDossier);
 }
 
 bool TCustomInfoParams::IsAlwaysReadOnly() const {
