@@ -14,26 +14,17 @@ TInfoParamsSession &Session() {
     return s;
 }
 
-// Without an installed provider, the values come from the open dossier's session: a window's
-// exercise is the dossier's current one, its store and depot the user's.
-TGUID SessionValue(const std::function<TGUID()> &f, TGUID (*ADossier)(const TInfoUserDossier &)) {
-    if (f)
-        return f();
-    const TInfoUserDossier *s = InfoUserDossierExistant();
-    return s ? ADossier(*s) : TGUID{};
+TGUID SessionValue(const std::function<TGUID()> &f) {
+    return f ? f() : TGUID{};
 }
 
-TGUID PeriodeDossier(const TInfoUserDossier &s) {
-    return s.ExerciceDatePeriode().FCodePeriode;
-}
-TGUID MagDossier(const TInfoUserDossier &s) {
-    return s.Mag();
-}
-TGUID DepotDossier(const TInfoUserDossier &s) {
-    return s.ArtDepot();
-}
-TGUID CessionDossier(const TInfoUserDossier &s) {
-    return s.MainChoixIdCession();
+// Without an installed provider, a window's exercise is the open dossier's current one: a window
+// opened without one is neither read-only nor "of another exercise".
+TGUID PeriodeSession() {
+    if (const auto &f = Session().CodePeriode)
+        return f();
+    const TInfoUserDossier *s = InfoUserDossierExistant();
+    return s ? s->ExerciceDatePeriode().FCodePeriode : TGUID{};
 }
 
 // Whether an exercise is closed: the session knows its current one; another is read.
@@ -67,14 +58,14 @@ TCustomInfoParams::TCustomInfoParams(IInfoParamsFrame *aFrame) : FFrame(aFrame) 
     // A session whose group rights could not be read grants nothing, not even on windows
     // without a category.
     FAutorisation.Attrib = SessionRights::State() == TSessionRightsState::Refused ? 0 : 7;
-    InitExercice(SessionValue(Session().CodePeriode, PeriodeDossier));
-    const TGUID mag = SessionValue(Session().Mag, MagDossier);
+    InitExercice(PeriodeSession());
+    const TGUID mag = SessionValue(Session().Mag);
     if (!mag.IsEmpty())
         Fmag = mag;
-    const TGUID depot = SessionValue(Session().ArtDepot, DepotDossier);
+    const TGUID depot = SessionValue(Session().ArtDepot);
     if (!depot.IsEmpty())
         FArtDepot = depot;
-    const TGUID cession = SessionValue(Session().IdCession, CessionDossier);
+    const TGUID cession = SessionValue(Session().IdCession);
     if (!cession.IsEmpty())
         FIdCession = cession;
 }
@@ -161,7 +152,7 @@ bool TCustomInfoParams::ExerciceReadOnly() const {
 }
 
 bool TCustomInfoParams::isPeriodeReadOnly() const {
-    return ExerciceReadOnly() || FCodePeriode != SessionValue(Session().CodePeriode, PeriodeDossier);
+    return ExerciceReadOnly() || FCodePeriode != PeriodeSession();
 }
 
 bool TCustomInfoParams::IsAlwaysReadOnly() const {
