@@ -1,10 +1,12 @@
 #include "data/KvPgDataBase.h"
+#include "data/KvPgErreurUtilisateur.h"
 
 #include "data/KvPgLib.h"
 #include "data/KvPgSql.h"
 #include "data/KvPgStatementCache.h"
 #include "platform/ErrorSink.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringDecoder>
 #include <algorithm>
 #include <atomic>
@@ -475,4 +477,19 @@ QString TKvPgDataBase::GetTableName(Oid oid) {
     if (ok)
         FTableOidCache.insert(oid, name);
     return name;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The user's text of an error
+
+QString MessageUtilisateur(const std::exception &E) {
+    const auto *pg = dynamic_cast<const EKvPostgreSQLError *>(&E);
+    if (!pg || pg->SqlState() != QLatin1String("P0001")) // raise_exception
+        return MessageException(E);
+    // libpq writes "SEVERITY:  primary sentence" on the first line, then DETAIL, CONTEXT…
+    const QString premiere = pg->Message().section(QLatin1Char('\n'), 0, 0);
+    static const QRegularExpression etiquette(QStringLiteral("^\\s*\\w+:\\s+"),
+                                              QRegularExpression::UseUnicodePropertiesOption);
+    const QString phrase = QString(premiere).remove(etiquette).trimmed();
+    return phrase.isEmpty() ? MessageException(E) : phrase;
 }

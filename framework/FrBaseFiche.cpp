@@ -1,6 +1,7 @@
 #include "framework/FrBaseFiche.h"
 
 #include "data/KvPgDataSet.h"
+#include "data/KvPgErreurUtilisateur.h"
 #include "framework/DataChgGuard.h"
 #include "framework/FoBase.h"
 #include "framework/InterfaceShell.h"
@@ -320,13 +321,20 @@ void TFrBaseFiche::AppliquerLectureSeule(bool Value) {
         v->OptionsData().Deleting = !Value;
         v->OptionsData().Appending = !Value;
     }
-    for (QObject *o : findChildren<QObject *>()) {
-        if (auto *e = dynamic_cast<TCustomEdit *>(o)) {
+    // Reloading a binding runs the screen's change handlers, which may rebuild or free other
+    // children: each one is reached through a guard, and one freed meanwhile is skipped.
+    QList<QPointer<QObject>> enfants;
+    for (QObject *o : findChildren<QObject *>())
+        enfants << o;
+    for (const QPointer<QObject> &o : enfants) {
+        if (!o)
+            continue;
+        if (auto *e = dynamic_cast<TCustomEdit *>(o.data())) {
             if (!e->IsBound())
                 e->SetReadOnly(Value);
             else
                 e->RefreshBinding(); // the field's read-only flag changed
-        } else if (auto *n = dynamic_cast<TNumberEdit *>(o)) {
+        } else if (auto *n = dynamic_cast<TNumberEdit *>(o.data())) {
             n->setReadOnly(Value);
         }
     }
@@ -370,7 +378,7 @@ bool TFrBaseFiche::isEmpty() const {
 
 void TFrBaseFiche::ShowError(const std::exception &e, const QString &AContext) {
     ErrorSink::Journaliser(e, AContext);
-    Prompts::ShowError(MessageException(e));
+    Prompts::ShowError(MessageUtilisateur(e));
 }
 
 bool TFrBaseFiche::SauverFiche() {

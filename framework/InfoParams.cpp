@@ -1,6 +1,10 @@
 #include "framework/InfoParams.h"
 
 #include "data/KvGroupRights.h"
+#include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgDataBase.h"
+#include "data/KvPgSql.h"
+#include "data/KvSession.h"
 #include "platform/Exception.h"
 
 namespace {
@@ -12,6 +16,33 @@ TInfoParamsSession &Session() {
 
 TGUID SessionValue(const std::function<TGUID()> &f) {
     return f ? f() : TGUID{};
+}
+
+// Without an installed provider, a window's exercise is the open dossier's current one: a window
+// opened without one is neither read-only nor "of another exercise".
+TGUID PeriodeSession() {
+    if (const auto &f = Session().CodePeriode)
+        return f();
+    const TInfoUserDossier *s = InfoUserDossierExistant();
+    return s ? s->ExerciceDatePeriode().FCodePeriode : TGUID{};
+}
+
+// Whether an exercise is closed: the session knows its current one; another is read.
+bool ExerciceClos(const TGUID &ACodePeriode) {
+    if (const auto &closed = Session().ExerciceCloture)
+        return closed(ACodePeriode);
+    const TInfoUserDossier *s = InfoUserDossierExistant();
+    if (!s)
+        return false;
+    if (ACodePeriode == s->ExerciceDatePeriode().FCodePeriode)
+        return s->ExerciceDatePeriode().FClotureExercice;
+    TKvPgDataBase *db = GetFactDatabase();
+    if (!db || !db->Connected())
+        return false;
+    auto q = TKvPgSql::CreateRead(QStringLiteral("SELECT cloture FROM periodeclotures WHERE id = :id"), true);
+    q->ParamByName(QStringLiteral("id"))->SetAsGuid(ACodePeriode);
+    q->Execute();
+    return !q->Eof() && !q->AsIsNull(0) && q->AsBoolean(0);
 }
 
 } // namespace
@@ -27,7 +58,7 @@ TCustomInfoParams::TCustomInfoParams(IInfoParamsFrame *aFrame) : FFrame(aFrame) 
     // A session whose group rights could not be read grants nothing, not even on windows
     // without a category.
     FAutorisation.Attrib = SessionRights::State() == TSessionRightsState::Refused ? 0 : 7;
-    InitExercice(SessionValue(Session().CodePeriode));
+    InitExercice(PeriodeSession());
     const TGUID mag = SessionValue(Session().Mag);
     if (!mag.IsEmpty())
         Fmag = mag;
@@ -43,8 +74,7 @@ TCustomInfoParams::~TCustomInfoParams() = default;
 
 void TCustomInfoParams::InitExercice(const TGUID &ACodePeriode) {
     FCodePeriode = ACodePeriode;
-    const auto &closed = Session().ExerciceCloture;
-    FExerciceCloture = !ACodePeriode.IsEmpty() && closed && closed(ACodePeriode);
+    FExerciceCloture = !ACodePeriode.IsEmpty() && ExerciceClos(ACodePeriode);
 }
 
 void TCustomInfoParams::assign(const TCustomInfoParams &info) {
@@ -122,7 +152,7 @@ bool TCustomInfoParams::ExerciceReadOnly() const {
 }
 
 bool TCustomInfoParams::isPeriodeReadOnly() const {
-    return ExerciceReadOnly() || FCodePeriode != SessionValue(Session().CodePeriode);
+    return ExerciceReadOnly() || FCodePeriode != PeriodeSession();
 }
 
 bool TCustomInfoParams::IsAlwaysReadOnly() const {

@@ -591,6 +591,13 @@ void Tkv7CustomComboGrid::Locate(const QVariant &AKey) {
 
 void Tkv7CustomComboGrid::ApplyKeyFieldValue() {
     QScopedValueRollback<bool> scope(FValeurParDefautEnCours, true);
+    // A key set by the program is no change of the user's: the frames that track the user's
+    // changes read it from this property while the editor shows the keyed record.
+    setProperty("ValeurParDefautEnCours", true);
+    struct TFin {
+        Tkv7CustomComboGrid *c;
+        ~TFin() { c->setProperty("ValeurParDefautEnCours", false); }
+    } fin{this};
     PrepareGrid();
     // An empty key empties the editor too: its text must never name a record it no longer keys.
     Locate(FProperties->KeyFieldValue);

@@ -1,6 +1,7 @@
 #include "kit/KvGridViewLayout.h"
 
 #include "platform/JsonFull.h"
+#include "platform/grid/GridLargeurs.h"
 #include "platform/grid/GridTableView.h"
 
 #include <algorithm>
@@ -94,7 +95,10 @@ void RestoreFromStream(TGridTableView *view, const QByteArray &data, const QStri
                          Json::GetInt(c, QStringLiteral("sort")),
                          Json::GetInt(c, QStringLiteral("sortIndex"), -1),
                          Json::GetInt(c, QStringLiteral("groupIndex"), -1)});
-        column->SetWidth(Json::GetInt(c, QStringLiteral("width"), column->Width()));
+        if (Json::GetInt(c, QStringLiteral("width"), -1) >= 0) {
+            column->SetWidth(Json::GetInt(c, QStringLiteral("width"), column->Width()));
+            GridLargeurs::MarquerChoisie(column);
+        }
         column->SetVisible(Json::GetBool(c, QStringLiteral("visible"), column->Visible()));
         TGridSummaryKind kind;
         QString format;

@@ -1055,6 +1055,27 @@ bool TFrKvFicheClient::EnregistrerPhoto() {
 // ---------------------------------------------------------------------------------------------
 // Frame: save, add
 
+// After a rolled-back save the dataset says its row was written: it is opened again as it was
+// before the save (a new row, or the stored one in edit) and takes the values the user typed.
+void TFrKvFicheClient::RetablirSaisie(const TGUID &AIdAvant, const QList<QVariant> &AValeurs) {
+    if (AValeurs.isEmpty())
+        return;
+    AvecDataChg([&] {
+        FClients.Close();
+        FClients.ParamByName(QStringLiteral("id"))->SetAsGuid(AIdAvant);
+        FClients.Open();
+        if (AIdAvant.IsEmpty() || FClients.IsEmpty())
+            FClients.Append();
+        else
+            FClients.Edit();
+        for (int i = 0; i < FClients.FieldCount() && i < AValeurs.size(); ++i) {
+            TField *f = FClients.Fields(i);
+            if (f->Value() != AValeurs[i])
+                f->SetValue(AValeurs[i]);
+        }
+    });
+}
+
 bool TFrKvFicheClient::VerifierCreateur() {
     if (FClients.State() != dsInsert)
         return true;
@@ -1090,56 +1111,85 @@ bool TFrKvFicheClient::SauverFiche() {
         if (!VerifierCreateur())
             return false;
     }
-    // 4. A proposed code becomes a number drawn from the counter only now.
-    if (FAutoCodeClient && !vide) {
-        try {
-            const QString code = ProchainCode(true);
-            AvecDataChg([&] {
-                MettreEnEdition();
-                FClients.FieldByName(QStringLiteral("CODECLIENT"))->SetAsString(code);
-            });
-            FAutoCodeClient = false;
-        } catch (const std::exception &e) {
+    // 4 to 8 are one unit of work: the CLIENT row, the code drawn from the counter, the
+    // commercial and the balances are written together or not at all. After a failure the input
+    // stays as typed (the row, the code proposal and the balances) and a later save writes it.
+    TKvPgDataBase *db = GetFactDatabase();
+    const TGUID idAvant = p->Id();
+    const bool codeAutoAvant = FAutoCodeClient;
+    QList<QVariant> saisie;
+    if (FClients.Active())
+        for (int i = 0; i < FClients.FieldCount(); ++i)
+            saisie << FClients.Fields(i)->Value();
+    bool applique = false;
+    {
+        std::unique_ptr<TKvPgTransaction> tr;
+        if (db && !vide)
+            tr = std::make_unique<TKvPgTransaction>(*db);
+        auto echec = [&] {
             p->flgError = true;
-            ShowError(e, QStringLiteral("TFrKvFicheClient.SauverFiche"));
-            return false;
-        }
-    }
-    // 5.
-    const TGUID id = GuidField(QStringLiteral("id"));
-    const bool applique = TFrBaseFiche::SauverFiche();
-    // 6.
-    if (p->flgError)
-        return false;
-    // 7.
-    if (applique && id != p->Id()) {
-        p->SetId(id);
-        AvecDataChg([&] {
-            FClients.Close();
-            FClients.ParamByName(QStringLiteral("id"))->SetAsGuid(id);
-            FClients.Open();
-        });
-    }
-    // 8. Commercial and balances, in one unit of work; the CLIENT row stays saved if they fail.
-    if (applique || modifieParUtilisateur) {
-        try {
-            TKvPgTransaction tr(*GetFactDatabase());
-            if (Item(QStringLiteral("itmCommerciale"))->Visible()) {
-                TGUID commercial;
-                const QString cle = FCommerciale->KeyFieldValue().toString();
-                if (!cle.isEmpty())
-                    commercial = TextToGuid(cle);
-                EnregistrerCommercial(commercial);
-            }
-            EnregistrerSoldesInit();
-            tr.Commit();
-            AvecDataChg([this] { ChargerSoldesInit(); });
-        } catch (const std::exception &e) {
-            p->flgError = true;
+            tr.reset(); // rolled back
+            JournaliserEchec(QStringLiteral("TFrKvFicheClient.RetablirSaisie"),
+                             [&] { RetablirSaisie(idAvant, saisie); });
+            p->SetId(idAvant);
+            FAutoCodeClient = codeAutoAvant;
             SetModifiedByUser(true);
-            ShowError(e, QStringLiteral("TFrKvFicheClient.SauverFiche"));
+        };
+        // 4. A proposed code becomes a number drawn from the counter only now.
+        if (FAutoCodeClient && !vide) {
+            try {
+                const QString code = ProchainCode(true);
+                AvecDataChg([&] {
+                    MettreEnEdition();
+                    FClients.FieldByName(QStringLiteral("CODECLIENT"))->SetAsString(code);
+                });
+                FAutoCodeClient = false;
+            } catch (const std::exception &e) {
+                echec();
+                ShowError(e, QStringLiteral("TFrKvFicheClient.SauverFiche"));
+                return false;
+            }
+        }
+        // 5. (a failure is shown there)
+        const TGUID id = GuidField(QStringLiteral("id"));
+        applique = TFrBaseFiche::SauverFiche();
+        // 6.
+        if (p->flgError) {
+            echec();
             return false;
         }
+        if (applique)
+            p->SetId(id);
+        // 8. Commercial and balances.
+        if (applique || modifieParUtilisateur) {
+            try {
+                if (Item(QStringLiteral("itmCommerciale"))->Visible()) {
+                    TGUID commercial;
+                    const QString cle = FCommerciale->KeyFieldValue().toString();
+                    if (!cle.isEmpty())
+                        commercial = TextToGuid(cle);
+                    EnregistrerCommercial(commercial);
+                }
+                EnregistrerSoldesInit();
+                if (tr)
+                    tr->Commit();
+            } catch (const std::exception &e) {
+                echec();
+                ShowError(e, QStringLiteral("TFrKvFicheClient.SauverFiche"));
+                return false;
+            }
+        } else if (tr) {
+            tr->Commit();
+        }
+        // 7. The saved row is read again.
+        if (applique && id != idAvant)
+            AvecDataChg([&] {
+                FClients.Close();
+                FClients.ParamByName(QStringLiteral("id"))->SetAsGuid(id);
+                FClients.Open();
+            });
+        if (applique || modifieParUtilisateur)
+            AvecDataChg([this] { ChargerSoldesInit(); });
     }
     // 9.
     bool photo = false;

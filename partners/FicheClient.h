@@ -115,6 +115,7 @@ private:
     void Construire();
     void ValeursNouvelleLigne();
     void OuvrirDonnees(const TGUID &AId, bool ANouveau);
+    void RetablirSaisie(const TGUID &AIdAvant, const QList<QVariant> &AValeurs);
     void CategorieChange();
     void ComboChange(TKvComboBox *ACombo, const QString &AChamp);
     void ValiditeChange(QObject *ASender);

@@ -20,6 +20,7 @@
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
 
+#include <QtCore/QLocale>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QPushButton>
@@ -135,6 +136,11 @@ void TFrKvFicheVehicule::Construire() {
         e->setDecimals(0);
         e->setRange(0, 99999999);
         e->setGroupSeparatorShown(true);
+        // Kilometres are grouped by thousands with a space, as every number of the program is
+        // ("148 500"), whatever the system's own locale would write.
+        QLocale francais(QLocale::French, QLocale::Algeria);
+        francais.setNumberOptions(QLocale::DefaultNumberOptions);
+        e->setLocale(francais);
         lier(e, e, AChamp);
         return e;
     };

@@ -2,6 +2,7 @@
 
 #include "data/KvGroupRights.h"
 #include "data/KvNotifications.h"
+#include "data/KvPgErreurUtilisateur.h"
 #include "data/KvPgJsonParams.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
@@ -255,10 +256,12 @@ void TFrKvMvtCompteCli::ConstruireColonnes() {
     colonne("NUMFACT", "N° Document", true)->SetWidth(120);
     colonne("LIBELLE", "Libellé", true)->SetWidth(220);
     colonne("LIBREGLEMENT", "Libellé règl", true)->SetWidth(120);
-    montant(colonne("SOLDEINIT", "Solde initial", true));
+    // The balances run from row to row: a sum of them means nothing, so their footers stay empty
+    // (the debits and credits are summed).
+    montant(colonne("SOLDEINIT", "Solde initial", true), FormatMontant, false);
     montant(colonne("DEBIT", "Débit", true));
     montant(colonne("CREDIT", "Crédit", true));
-    montant(colonne("SOLDEFINAL", "Solde final", true));
+    montant(colonne("SOLDEFINAL", "Solde final", true), FormatMontant, false);
     colonne("ORDRE", "Ordre", true)->SetWidth(60);
     TGridColumn *categorie = colonne("CATCOMPTE", "Catégorie compte", true);
     categorie->SetWidth(150);
@@ -554,7 +557,7 @@ void TFrKvMvtCompteCli::Actualiser(const TGUID &AId) {
         v->EndBestFitUpdate();
         p->flgError = true;
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvMvtCompteCli.Actualiser"));
-        Prompts::ShowError(MessageException(e));
+        Prompts::ShowError(MessageUtilisateur(e));
         return;
     }
     v->EndBestFitUpdate();

@@ -2,6 +2,7 @@
 // log of the run (with its context), and the application's handler adds the French message in an
 // error box through the prompts service. Every slot, handler and event that Qt delivers ends here.
 
+#include "data/KvPgErreurUtilisateur.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/Inscription.h"
@@ -23,7 +24,7 @@ public:
             return;
         }
         EcrireRapportErreur(E, QStringLiteral("--"));
-        Prompts::ShowError(MessageException(*E));
+        Prompts::ShowError(MessageUtilisateur(*E));
     }
 };
 

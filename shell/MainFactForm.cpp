@@ -4,6 +4,7 @@
 #include "data/KvNotifications.h"
 #include "data/KvPathDatabase.h"
 #include "data/KvPgDataBase.h"
+#include "data/KvPgErreurUtilisateur.h"
 #include "data/KvSession.h"
 #include "framework/DataChgGuard.h"
 #include "framework/FoBase.h"
@@ -54,6 +55,7 @@
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
+#include <algorithm>
 
 bool FermetureEnCours = false;
 
@@ -117,7 +119,15 @@ TMainFactForm::TMainFactForm(QWidget *AParent) : QMainWindow(AParent) {
     FMdi->setDocumentMode(true);
     FMdi->setTabShape(QTabWidget::Triangular);
     setCentralWidget(FMdi);
-    connect(FMdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *) { BoutonsFenetresMdi(); });
+    connect(FMdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *ASub) {
+        // Watched for its closing, so that its neighbour takes over (eventFilter).
+        if (ASub) {
+            ASub->installEventFilter(this);
+            if (ASub->widget())
+                ASub->widget()->installEventFilter(this);
+        }
+        BoutonsFenetresMdi();
+    });
     FMdi->viewport()->installEventFilter(this);
     // The banner under the tabs, painted into the area's background.
     FImageKv = new Tkv7ImageKvor(this);
@@ -521,7 +531,7 @@ bool TMainFactForm::Connecting(bool Aprompt) {
             // The open dossier stays: only this login failed.
             avant.Restaurer(*s);
             ErrorSink::Journaliser(e, QStringLiteral("Connexion"));
-            Prompts::ShowError(MessageException(e));
+            Prompts::ShowError(MessageUtilisateur(e));
             return false;
         }
         if (!ok) {
@@ -886,6 +896,28 @@ void TMainFactForm::mousePressEvent(QMouseEvent *e) {
 }
 
 bool TMainFactForm::eventFilter(QObject *AObject, QEvent *AEvent) {
+    if (AEvent->type() == QEvent::Close && FMdi) {
+        // The area would activate the next window in its order, the first tab after the last:
+        // the tab beside the closed one takes over, the one on its left after the last tab.
+        auto *sub = qobject_cast<QMdiSubWindow *>(AObject);
+        if (!sub)
+            if (auto *w = qobject_cast<QWidget *>(AObject))
+                sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        if (sub && sub->mdiArea() == FMdi && sub == FMdi->activeSubWindow()) {
+            const int index = int(FMdi->subWindowList(QMdiArea::CreationOrder).indexOf(sub));
+            QPointer<QMdiSubWindow> fermee = sub;
+            QTimer::singleShot(0, this, [this, index, fermee] {
+                if (fermee && !fermee->isHidden())
+                    return; // the closing was refused
+                QList<QMdiSubWindow *> restantes;
+                for (QMdiSubWindow *w : FMdi->subWindowList(QMdiArea::CreationOrder))
+                    if (w != fermee && !w->isHidden())
+                        restantes << w;
+                if (!restantes.isEmpty())
+                    FMdi->setActiveSubWindow(restantes.at(std::clamp(index, 0, int(restantes.size()) - 1)));
+            });
+        }
+    }
     if (AObject == FMdi->viewport() && AEvent->type() == QEvent::MouseButtonPress) {
         auto *m = static_cast<QMouseEvent *>(AEvent);
         TInfoUserDossier *s = InfoUserDossierExistant();

@@ -412,9 +412,13 @@ void TFrBaseDocOrdreFab::btGenererProdOFClick() {
         return;
     const TGUID ordre = InfoParams()->Id();
     const TGUID magasinMatieres = InfoParams()->MagMat();
+    // The production makes the order's products in the order's store, not the user's.
+    const TGUID magasin = InfoParams()->mag();
     GetNewDocument(categorie, [&](TDocInfoParams &p) {
         p.SetCodefacts(QList<TInfoDocTransfert>{{ordre, TGUID(), TGUID(), TGUID()}});
         p.SetMagMat(magasinMatieres);
+        if (!magasin.IsEmpty())
+            p.Setmag(magasin);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgDataBase.h"
+#include "data/KvPgErreurUtilisateur.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "framework/DataChgGuard.h"
@@ -608,7 +609,7 @@ bool TfrKvFicheLot::SauverFiche() {
             InfoParams()->SetId(TGUID());
         InfoParams()->flgError = true;
         ErrorSink::Journaliser(e, QStringLiteral("TfrKvFicheLot.SauverFiche"));
-        Prompts::ShowError(MessageException(e));
+        Prompts::ShowError(MessageUtilisateur(e));
         return false;
     }
     SetModifiedByUser(false);

@@ -712,6 +712,8 @@ void TFrKvMvtStock::btmajstockClick() {
     q->ParamByName(QStringLiteral("codeart"))->SetAsGuid(InfoParams()->codeart);
     q->Execute();
     TFrBaseFiche::Actualiser();
+    // The recalculation changes nothing visible when the stock was right: the user is told it ran.
+    Prompts::ShowInformation(QStringLiteral("Recalcul du stock de l'article terminé."));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "stock/ImporterPhotos.h"
 
 #include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgErreurUtilisateur.h"
 #include "data/KvSession.h"
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
@@ -160,7 +161,7 @@ void TfrKvImporterPhotos::FichierExcelPropertiesEditValueChanged() {
         FitmSpSh->SetEnabled(!fichier.isEmpty());
     } catch (const std::exception &e) {
         ErrorSink::Journaliser(e, QStringLiteral("TfrKvImporterPhotos.ChargerFeuille"));
-        Prompts::ShowError(MessageException(e));
+        Prompts::ShowError(MessageUtilisateur(e));
         FFeuille = TFeuilleCalcul();
         AfficherFeuille();
         FitmSpSh->SetEnabled(false);

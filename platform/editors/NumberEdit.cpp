@@ -1,6 +1,7 @@
 #include "platform/editors/NumberEdit.h"
 
 #include "platform/FormatFloat.h"
+#include "platform/prompts/Prompts.h"
 
 #include <QtGui/QKeyEvent>
 
@@ -61,8 +62,10 @@ bool TNumberEdit::PostText() {
     }
     double d = 0;
     if (!TryStrToFloat(t, d)) {
-        setToolTip(QStringLiteral("Valeur numérique non valide : %1").arg(t));
-        Repaint(); // the previous value stays
+        // The previous value stays, and the user is told: a text read as 0.00 without a word
+        // would pass for an amount.
+        Repaint();
+        Prompts::ShowError(QStringLiteral("Valeur numérique non valide : %1").arg(t));
         return false;
     }
     SetEditValue(d);

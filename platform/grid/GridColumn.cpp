@@ -3,8 +3,10 @@
 #include "platform/DateTime.h"
 #include "platform/FormatFloat.h"
 #include "platform/grid/GridDataController.h"
+#include "platform/grid/GridLargeurs.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 
 namespace GridFormat {
 QString DateText(double v, bool withTime) {
@@ -19,9 +21,36 @@ QString TimeText(double v) {
 TGridColumn::TGridColumn(TGridDataController *owner) : FController(owner) {}
 
 TGridColumn::~TGridColumn() {
+    GridLargeurs::Oublier(this);
     if (OnDestroyed)
         OnDestroyed(this);
 }
+
+namespace GridLargeurs {
+namespace {
+enum : unsigned char { LChoisie = 1, LAjustee = 2 };
+// The marks of the columns that have one (main thread, as every widget).
+QHash<const TGridColumn *, unsigned char> &Marques() {
+    static QHash<const TGridColumn *, unsigned char> m;
+    return m;
+}
+} // namespace
+void MarquerChoisie(const TGridColumn *AColumn) {
+    Marques()[AColumn] |= LChoisie;
+}
+bool Choisie(const TGridColumn *AColumn) {
+    return Marques().value(AColumn) & LChoisie;
+}
+void MarquerAjustee(const TGridColumn *AColumn) {
+    Marques()[AColumn] |= LAjustee;
+}
+bool Ajustee(const TGridColumn *AColumn) {
+    return Marques().value(AColumn) & LAjustee;
+}
+void Oublier(const TGridColumn *AColumn) {
+    Marques().remove(AColumn);
+}
+} // namespace GridLargeurs
 
 int TGridColumn::Index() const {
     return FController ? FController->IndexOfColumn(this) : -1;

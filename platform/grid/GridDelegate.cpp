@@ -93,12 +93,19 @@ void TGridDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const
     if (d.Selected && hasFocus) {
         d.Background = pal.color(QPalette::Highlight).lighter(150);
     }
-    if (focused && hasFocus) {
+    const bool surligne = focused && hasFocus;
+    if (surligne) {
         d.Background = pal.color(QPalette::Highlight);
         d.TextColor = pal.color(QPalette::HighlightedText);
     }
-    if (FView->OnCustomDrawCell)
+    if (FView->OnCustomDrawCell) {
         FView->OnCustomDrawCell(FView, d);
+        // The focused row keeps the theme's selection colours: a screen's text colour for a kind
+        // of row (teal, green…) would be unreadable on the selection, unless the screen paints
+        // that row's background too.
+        if (surligne && d.Background == pal.color(QPalette::Highlight))
+            d.TextColor = pal.color(QPalette::HighlightedText);
+    }
     if (!d.Handled) {
         p->fillRect(r, d.Background);
         p->setFont(d.Font);

@@ -8,6 +8,7 @@
 #include "platform/grid/GridFooter.h"
 #include "platform/grid/GridGroupByBox.h"
 #include "platform/grid/GridHeader.h"
+#include "platform/grid/GridLargeurs.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridNavigator.h"
 #include "platform/grid/GridTableWidget.h"
@@ -61,6 +62,7 @@ TGridTableView::TGridTableView(QWidget *parent) : QWidget(parent), FController(n
         if (TGridColumn *c = ModelColumn(logical)) {
             ++FSyncing;
             c->SetWidth(size);
+            GridLargeurs::MarquerChoisie(c);
             --FSyncing;
         }
         FFooter->update();
@@ -202,15 +204,56 @@ void TGridTableView::ColumnsChanged() {
     }
     FTable->setColumnHidden(0, !FOptionsView.Indicator && !FOptionsSelection.CheckBoxIndicator);
     FTable->setColumnWidth(0, FOptionsSelection.CheckBoxIndicator ? IndicatorWidth + 12 : IndicatorWidth);
-    for (size_t i = 0; i < cols.size(); ++i)
-        if (FTable->columnWidth(int(i) + 1) != cols[i]->Width())
-            FTable->setColumnWidth(int(i) + 1, cols[i]->Width());
+    // What the header of a column needs to show its caption whole, with its filter button and
+    // sort mark: a width nobody chose is never less.
+    auto entete = [this](int ALogical, TGridColumn *c) {
+        int w = FHeader->sectionSizeHint(ALogical);
+        if (w <= 0)
+            w = FHeader->fontMetrics().horizontalAdvance(ColumnTitle(c)) + 12;
+        if (c->Filtering() && FOptionsCustomize.ColumnFiltering)
+            w += 18;
+        if (c->Sorting() && FOptionsCustomize.ColumnSorting)
+            w += 10;
+        return w;
+    };
+    for (size_t i = 0; i < cols.size(); ++i) {
+        TGridColumn *c = cols[i];
+        if (!GridLargeurs::Choisie(c)) {
+            const int w = entete(int(i) + 1, c);
+            if (w > c->Width())
+                c->SetWidth(w);
+        }
+        if (FTable->columnWidth(int(i) + 1) != c->Width())
+            FTable->setColumnWidth(int(i) + 1, c->Width());
+    }
     --FSyncing;
     FHeader->viewport()->update();
     UpdatePanels();
 }
 
 void TGridTableView::RowsChanged() {
+    // Once rows are there, a column whose width nobody chose is widened to show them; the first
+    // rows speak for the column.
+    if (const int rows = std::min(FController->RowCount(), 100); rows > 0) {
+        const QFontMetrics fm = FTable->fontMetrics();
+        ++FSyncing;
+        for (TGridColumn *c : FController->ColumnsByPosition()) {
+            if (!c->Visible() || GridLargeurs::Choisie(c) || GridLargeurs::Ajustee(c))
+                continue;
+            GridLargeurs::MarquerAjustee(c);
+            if (c->EditorKind() == TGridEditorKind::CheckBox || c->EditorKind() == TGridEditorKind::Image)
+                continue;
+            int w = 0;
+            for (int r = 0; r < rows; ++r) {
+                const int record = FController->RowToRecord(r);
+                if (record >= 0)
+                    w = std::max(w, fm.horizontalAdvance(CellText(record, c)) + 12);
+            }
+            if (std::min(w, 600) > c->Width())
+                c->SetWidth(std::min(w, 600));
+        }
+        --FSyncing;
+    }
     ColumnsChanged();
     ++FSyncing;
     FModel->Reset();

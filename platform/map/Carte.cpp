@@ -383,10 +383,28 @@ const QGlyphRun &TCarte::Etiquette(size_t AIndex) {
     return *g;
 }
 
+QString TCarte::AvisFond() const {
+    if (FTuiles->Presentes())
+        return QString();
+    const QString dossier = QDir::toNativeSeparators(FTuiles->Dossier());
+    return dossier.isEmpty()
+               ? QStringLiteral("Fond de carte indisponible : aucune tuile de carte n'est installée.")
+               : QStringLiteral("Fond de carte indisponible : aucune tuile de carte n'est installée dans "
+                                "« %1 ».")
+                     .arg(dossier);
+}
+
 void TCarte::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.fillRect(rect(), Fond);
     PeindreTuiles(p);
+    // Points on a blank area would look like a broken map: the user is told why it is blank.
+    if (const QString avis = AvisFond(); !avis.isEmpty()) {
+        p.save();
+        p.setPen(QColor(90, 90, 90));
+        p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, avis);
+        p.restore();
+    }
     p.setRenderHint(QPainter::Antialiasing);
     // Labels are measured in the default font (MetriquesCarte), so they are written in it.
     p.setFont(QFont());

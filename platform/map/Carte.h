@@ -44,6 +44,9 @@ public:
     // Where the tiles are read from; an empty or tile-less folder leaves the plain background.
     void SetDossierTuiles(const QString &ADossier);
     const TTuilesCarte &Tuiles() const { return *FTuiles; }
+    // What the map says on its plain background when no street-map tile is installed (tiles are
+    // never downloaded): empty while the folder holds tiles.
+    QString AvisFond() const;
 
     TVueCarte &Vue() { return FVue; }
     const TVueCarte &Vue() const { return FVue; }

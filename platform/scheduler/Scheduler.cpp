@@ -625,7 +625,7 @@ void TScheduler::PaintBoxes(QPainter &APainter, const TLayout &ALayout, bool ASc
             APainter.setClipRect(texte, Qt::IntersectClip);
             APainter.drawStaticText(texte.topLeft(), t);
         } else {
-            APainter.drawText(texte, Qt::AlignTop | Qt::AlignLeft | Qt::TextWrapAnywhere, o.Pattern->Caption);
+            APainter.drawText(texte, Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, o.Pattern->Caption);
         }
         APainter.restore();
     }
@@ -659,7 +659,8 @@ QStaticText &TScheduler::TexteBoite(const QString &ACaption, int AWidth, const Q
         QStaticText t(ACaption);
         t.setTextFormat(Qt::PlainText);
         QTextOption opt(Qt::AlignTop | Qt::AlignLeft);
-        opt.setWrapMode(QTextOption::WrapAnywhere);
+        // Words stay whole: a word is broken only when it is wider than the box.
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         t.setTextOption(opt);
         it = FTextes.insert(ACaption, t);
     }

@@ -106,11 +106,17 @@ void TTileItem::paintEvent(QPaintEvent *) {
         FGlyph.paint(&p, zone);
         return;
     }
-    const QRect zone((width() - Glyphe) / 2, 8, Glyphe, Glyphe);
-    FGlyph.paint(&p, zone);
+    // The caption is read whole: a caption of several lines takes room from the picture rather
+    // than losing its first line above the tile's text area.
+    const int flags = Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap;
+    const int hauteurTexte =
+        p.fontMetrics().boundingRect(QRect(0, 0, width() - 12, 10000), flags, FText).height();
+    const int glyphe = std::clamp(height() - 8 - 2 - 4 - hauteurTexte, 0, Glyphe);
+    if (glyphe > 0)
+        FGlyph.paint(&p, QRect((width() - glyphe) / 2, 8, glyphe, glyphe));
     p.setPen(texte);
-    const QRect zoneTexte(6, 8 + Glyphe + 2, width() - 12, height() - (8 + Glyphe + 2) - 4);
-    p.drawText(zoneTexte, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, FText);
+    const QRect zoneTexte(6, 8 + glyphe + 2, width() - 12, height() - (8 + glyphe + 2) - 4);
+    p.drawText(zoneTexte, flags, FText);
 }
 
 void TTileItem::enterEvent(QEnterEvent *e) {

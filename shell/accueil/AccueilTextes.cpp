@@ -17,8 +17,12 @@ QString TexteContexte(const QDate &ADate, const QString &ADossier, const QString
     QString texte = date;
     if (!ADossier.isEmpty())
         texte += QString::fromUtf8("   —   Dossier ") + ADossier;
-    if (!AExercice.isEmpty())
-        texte += QString::fromUtf8("   —   Exercice ") + AExercice;
+    // An exercise is usually named "Exercice 2026": the word is not said twice.
+    const QString exercice = AExercice.trimmed();
+    if (exercice.startsWith(QStringLiteral("Exercice"), Qt::CaseInsensitive))
+        texte += QString::fromUtf8("   —   ") + exercice;
+    else if (!exercice.isEmpty())
+        texte += QString::fromUtf8("   —   Exercice ") + exercice;
     return QStringLiteral("     ") + texte;
 }
 

@@ -4,6 +4,7 @@
 
 #include "shell/accueil/FrKvAccueil.h"
 
+#include "data/KvPgErreurUtilisateur.h"
 #include "framework/FrameRoutines.h"
 #include "framework/documents/Docs.h"
 #include "framework/documents/ServicesDocuments.h"
@@ -448,7 +449,7 @@ void TFrKvAccueil::CommandeWidget(int ATag) {
             }
         } catch (const std::exception &e) {
             ErrorSink::Journaliser(e, U("Accueil : widget ") + titre);
-            Prompts::ShowError(MessageException(e));
+            Prompts::ShowError(MessageUtilisateur(e));
         }
         return;
     }

@@ -1,6 +1,7 @@
 #include "kit/Kv7EditMontant.h"
 #include "kit/Kv7LabelEdit.h"
 #include "kit/Kv7NumberFormats.h"
+#include "platform/prompts/Prompts.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QLineEdit>
@@ -132,3 +133,27 @@ TEST(LabelEditor, CaptionFollowsValueAndRefusesItselfAsFocusControl) {
 }
 
 } // namespace
+
+// Letters typed in an amount are refused with a word: the amount stays as it was, not 0.00.
+TEST(AmountEditor, LettersAreRefusedWithAMessageAndTheAmountStays) {
+    const struct {
+        const char *Tape;
+        double Attendu;
+        bool Refuse;
+    } cas[] = {{"12ab", 250, true}, {"abc", 250, true}, {"1500.5", 1500.5, false}, {"", 0, false}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Tape);
+        QWidget w;
+        Tkv7EditMontant e(&w);
+        e.SetValue(250);
+        TScriptedPrompts prompts({TPromptResult::OK});
+        e.setText(QString::fromLatin1(c.Tape));
+        emit e.editingFinished();
+        EXPECT_DOUBLE_EQ(e.Value(), c.Attendu);
+        ASSERT_EQ(prompts.Asked().size(), c.Refuse ? 1 : 0);
+        if (c.Refuse) {
+            EXPECT_EQ(prompts.Asked()[0].Text,
+                      QStringLiteral("Valeur numérique non valide : ") + QString::fromLatin1(c.Tape));
+        }
+    }
+}

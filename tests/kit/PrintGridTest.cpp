@@ -164,7 +164,10 @@ TEST_F(PrintGridTest, CellsShareThePrintedWidthAsTheColumnsShareTheScreen) {
     TKv7ListeGrille liste(&view, QStringLiteral("Ventes [2024]"));
     const TRptPreparedPages pages = liste.Preparer();
     ASSERT_EQ(pages.size(), 1u);
-    const double fwd = (120 + 1) + (80 + 1) + (60 + 1) + (100 + 1);
+    // The widths on screen (the design's, or wider for a header that needs it).
+    const double client = view.Columns(0)->Width(), ville = view.Columns(1)->Width(),
+                 qte = view.Columns(2)->Width(), montant = view.Columns(3)->Width();
+    const double fwd = (client + 1) + (ville + 1) + (qte + 1) + (montant + 1);
     struct Attendu {
         const char *objet;
         double gauche; // millimetres from the left margin
@@ -172,10 +175,10 @@ TEST_F(PrintGridTest, CellsShareThePrintedWidthAsTheColumnsShareTheScreen) {
         Qt::Alignment align;
     };
     const Attendu attendus[] = {
-        {"Ligne_VILLE", 0, 80 * 190 / fwd, Qt::AlignLeft},
-        {"Ligne_CLIENT", 80 * 190 / fwd, 120 * 190 / fwd, Qt::AlignLeft},
-        {"Ligne_QTE", 200 * 190 / fwd, 60 * 190 / fwd, Qt::AlignRight},
-        {"Ligne_MONTANT", 260 * 190 / fwd, 100 * 190 / fwd, Qt::AlignRight},
+        {"Ligne_VILLE", 0, ville * 190 / fwd, Qt::AlignLeft},
+        {"Ligne_CLIENT", ville * 190 / fwd, client * 190 / fwd, Qt::AlignLeft},
+        {"Ligne_QTE", (ville + client) * 190 / fwd, qte * 190 / fwd, Qt::AlignRight},
+        {"Ligne_MONTANT", (ville + client + qte) * 190 / fwd, montant * 190 / fwd, Qt::AlignRight},
     };
     for (const Attendu &a : attendus) {
         SCOPED_TRACE(a.objet);
@@ -190,7 +193,7 @@ TEST_F(PrintGridTest, CellsShareThePrintedWidthAsTheColumnsShareTheScreen) {
         EXPECT_NEAR(p->Box.width(), a.largeur, 1e-6);
         EXPECT_EQ(p->Align & Qt::AlignHorizontal_Mask, a.align);
     }
-    EXPECT_NEAR(liste.LargeurBande(), 360 * 190 / fwd, 1e-6);
+    EXPECT_NEAR(liste.LargeurBande(), (client + ville + qte + montant) * 190 / fwd, 1e-6);
     // the brackets of the title would be read as an expression
     EXPECT_EQ(RptCsvBytes(pages).split('\r').first(), QByteArray("Ventes  2024 "));
     for (const auto &i : pages[0].Items) {
@@ -400,7 +403,11 @@ TEST_F(PrintGridTest, ColumnsOfThePageCarryTheList) {
     page->SetNum(QStringLiteral("ColumnWidth"), 90);
     page->SetProp(QStringLiteral("ColumnPositions"), QStringLiteral("0;100"));
     const TRptPreparedPages pages = liste.Preparer();
-    EXPECT_DOUBLE_EQ(liste.LargeurBande(), 90.0 * 360 / 364) << "a column's width, shared as on screen";
+    double ecran = 0;
+    for (int i = 0; i < 4; ++i)
+        ecran += view.Columns(i)->Width();
+    EXPECT_DOUBLE_EQ(liste.LargeurBande(), 90.0 * ecran / (ecran + 4))
+        << "a column's width, shared as on screen";
     ASSERT_EQ(pages.size(), 1u) << "83 rows of 4 mm fit in two columns of one page";
     std::set<double> gauches;
     for (const TRptPrimitive &p : pages[0].Items)

@@ -579,6 +579,63 @@ TEST_F(Baux, ThePeriodContainerShowsTheWindowsExerciseAndItsControlSessions) {
     EXPECT_TRUE(prompts.Asked().isEmpty());
 }
 
+// The dossier works in an exercise, as every user's does: a window knows it without being told.
+class BauxExercice : public Baux {
+protected:
+    void SetUp() override {
+        Baux::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        db->ExecuteDirect(QStringLiteral("INSERT INTO periodeclotures (id, nom, datedeb, datefin) VALUES"
+                                         " ('%1', 'Exercice 2026', '2026-01-01', '2026-12-31 23:59:59')")
+                              .arg(GuidToText(P2026)));
+        InfoUserDossier()->ExerciceDatePeriode().FCodePeriode = P2026;
+    }
+    void TearDown() override {
+        delete window.data();
+        InfoUserDossier()->ExerciceDatePeriode().FCodePeriode = TGUID();
+        db->ExecuteDirect(QStringLiteral("DELETE FROM periodeclotures WHERE id::text LIKE '0190cccc-%'"));
+        Baux::TearDown();
+    }
+    const TGUID P2026 = G("0190cccc-0000-7000-800a-000000000001");
+};
+
+TEST_F(BauxExercice, ANewContractIsTypedAndSavedInTheDossiersExercise) {
+    TFicheEssai *f = Fiche(TGUID(), Cat);
+    EXPECT_EQ(f->InfoParams()->CodePeriode(), P2026);
+    EXPECT_FALSE(f->readonly());
+    EXPECT_FALSE(f->Designation()->isReadOnly());
+    Taper(f->Designation(), QStringLiteral("Grue mobile"));
+    EXPECT_EQ(f->Designation()->text(), QStringLiteral("Grue mobile"));
+    f->TiersId = G(Locataire);
+    f->TiersNom = QStringLiteral("SARL Chantier");
+    f->ChoisirTiers(true);
+    f->TiersId = G(Notaire);
+    f->TiersNom = QStringLiteral("Maître Ouali");
+    f->ChoisirTiers(false);
+    TScriptedPrompts prompts;
+    EXPECT_TRUE(f->SauverFiche());
+    EXPECT_TRUE(prompts.Asked().isEmpty());
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT designation || '|' || codeperiode_id FROM baillocation")),
+              QStringLiteral("Grue mobile|") + GuidToText(P2026));
+}
+
+TEST_F(BauxExercice, ASavedContractReopensAndTurnsReadOnlyAndBack) {
+    Contrat(Bail1, "LC-0001", "2026-01-05");
+    for (int fois = 0; fois < 2; ++fois) {
+        TFicheEssai *f = Fiche(G(Bail1));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->Designation()->text(), QStringLiteral("Contrat LC-0001"));
+        f->Setreadonly(true);
+        EXPECT_TRUE(f->readonly());
+        EXPECT_TRUE(f->Designation()->isReadOnly());
+        f->Setreadonly(false);
+        EXPECT_FALSE(f->Designation()->isReadOnly());
+        delete window.data();
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(Baux, WithoutExercisesThePeriodComboIsEmptyAndDisabled) {
     TFicheEssai *f = Fiche(TGUID(), Cat);
     EXPECT_EQ(f->btExercice()->ItemCount(), 0);

@@ -626,30 +626,53 @@ TEST_F(FicheClient, TheWheelOverTheBalanceGridMovesFromRowToRow) {
     EXPECT_EQ(v->DataController()->RecordToRow(v->FocusedRecordIndex()), 0) << "wheel up: previous row";
 }
 
-TEST_F(FicheClient, WhenTheBalancesFailTheRowStaysSavedAndASecondSaveRetriesThem) {
+TEST_F(FicheClient, WhenTheServerRefusesABalanceNothingIsWrittenAndTheInputStays) {
     db->ExecuteDirect(QStringLiteral("UPDATE catcomptecli SET catfactinit_id = NULL WHERE id = '%1'")
                           .arg(QLatin1String(Compte2)));
-    TScriptedPrompts prompts({TPromptResult::OK});
     TFrKvFicheClient *f = Nouveau(CatClients);
+    const QString code = f->Code()->Text();
     Taper(f->RaisonSociale(), QStringLiteral("SOLDE EN ECHEC"));
-    EXPECT_FALSE(Sauver(f));
-    ASSERT_EQ(prompts.Asked().size(), 1);
-    EXPECT_TRUE(prompts.Asked()[0].Text.contains(QStringLiteral("Solde initial")))
-        << prompts.Asked()[0].Text.toStdString();
-    const TGUID id = f->InfoParams()->Id();
-    EXPECT_FALSE(id.IsEmpty());
+    TaperSolde(f, 0, 300); // "Cautions", whose account has no opening-balance document category
+    {
+        TScriptedPrompts prompts({TPromptResult::OK});
+        EXPECT_FALSE(Sauver(f));
+        ASSERT_EQ(prompts.Asked().size(), 1);
+        EXPECT_EQ(prompts.Asked()[0].Text,
+                  QStringLiteral("Solde initial : la catégorie de compte « Cautions » n'a pas de catégorie "
+                                 "de document de solde initial."))
+            << "the rule's sentence alone, without the server's labels and context";
+    }
     EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM client WHERE raisonsociale = 'SOLDE EN ECHEC'")),
-              "1");
-    EXPECT_EQ(Soldes(id), QString()) << "the step is rolled back as a whole";
+              "0");
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM facture WHERE typex = 12")), "0");
+    EXPECT_EQ(Compteur("CLT####"), 0) << "the counter is rolled back with the row";
+    EXPECT_TRUE(f->InfoParams()->Id().IsEmpty());
     EXPECT_TRUE(f->ModifiedByUser());
+    EXPECT_EQ(f->RaisonSociale()->text(), QStringLiteral("SOLDE EN ECHEC"));
+    EXPECT_EQ(f->Code()->Text(), code);
+    EXPECT_DOUBLE_EQ(f->View()->GetValueByColName(QStringLiteral("SOLDEINIT"), 0).toDouble(), 300);
 
+    // Once the account is set up, the same input saves whole.
     db->ExecuteDirect(QStringLiteral("UPDATE catcomptecli SET catfactinit_id = "
                                      "'0190bbbb-0000-7000-8002-000000000002' WHERE id = '%1'")
                           .arg(QLatin1String(Compte2)));
+    ASSERT_TRUE(Sauver(f)) << erreurs.Montres().join('\n').toStdString();
+    const TGUID id = f->InfoParams()->Id();
+    ASSERT_FALSE(id.IsEmpty());
+    EXPECT_EQ(Soldes(id), QStringLiteral("Cautions=300,Compte principal=0"));
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT codeclient FROM client WHERE raisonsociale = 'SOLDE EN ECHEC'")),
+              code);
+}
+
+TEST_F(FicheClient, AZeroBalanceNeedsNoDocumentCategory) {
+    db->ExecuteDirect(QStringLiteral("UPDATE catcomptecli SET catfactinit_id = NULL WHERE id = '%1'")
+                          .arg(QLatin1String(Compte2)));
+    TFrKvFicheClient *f = Nouveau(CatClients);
+    Taper(f->RaisonSociale(), QStringLiteral("SOLDES NULS"));
+    TScriptedPrompts prompts;
     ASSERT_TRUE(Sauver(f));
-    EXPECT_EQ(Soldes(id), QStringLiteral("Cautions=0,Compte principal=0"));
-    EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM client WHERE raisonsociale = 'SOLDE EN ECHEC'")),
-              "1");
+    EXPECT_TRUE(prompts.Asked().isEmpty());
+    EXPECT_EQ(Soldes(f->InfoParams()->Id()), QStringLiteral("Compte principal=0"));
 }
 
 TEST_F(FicheClient, TheCommercialLinkIsReplacedOrCleared) {

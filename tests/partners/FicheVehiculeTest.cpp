@@ -21,6 +21,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
@@ -302,4 +303,20 @@ TEST_F(FicheVehicule, SupprimerMarksTheVehicleDeletedOnce) {
     // The record still reads a deleted vehicle by its id.
     f->Actualiser(G(V2));
     EXPECT_EQ(f->Vehicules().FieldByName(QStringLiteral("MATRICULE"))->AsString(), QStringLiteral("222-16"));
+}
+
+// Kilometres read as the program writes numbers: grouped by thousands with a space, never with
+// the comma that reads as decimals.
+TEST_F(FicheVehicule, KilometresAreGroupedByThousandsWithASpace) {
+    db->ExecuteDirect(
+        QStringLiteral("UPDATE vehicules SET lastkilometre = 148500 WHERE id = '%1'").arg(QLatin1String(V1)));
+    TFrFicheEssai *f = Ouvrir(G(V1));
+    auto *km = qobject_cast<QAbstractSpinBox *>(f->Editeur(QStringLiteral("LASTKILOMETRE")));
+    ASSERT_NE(km, nullptr);
+    const QString texte = km->text();
+    EXPECT_FALSE(texte.contains(QLatin1Char(','))) << texte.toStdString();
+    QString chiffres = texte;
+    chiffres.remove(QChar(0x202F)).remove(QChar(0x00A0)).remove(QLatin1Char(' '));
+    EXPECT_EQ(chiffres, QStringLiteral("148500"));
+    EXPECT_NE(texte, chiffres) << "the thousands are set apart";
 }

@@ -17,6 +17,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTableView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,4 +148,33 @@ TEST_F(ListeVehicules, NouveauOpensAnEmptyRecordAndDoubleClickEditsOnlyWhileEdit
     f->btEditerVehicule()->SetVisible(ivNever);
     EXPECT_FALSE(f->OnDoubleClick());
     EXPECT_TRUE(f->Ouvert.isEmpty());
+}
+
+// On a small screen every header of the list reads whole, the registrations and amounts too.
+TEST_F(ListeVehicules, At1024x768EveryHeaderIsShownWhole) {
+    TFrListeEssai *f = Ouvrir();
+    window->resize(1024, 768);
+    window->show();
+    QCoreApplication::processEvents();
+    TKv7PgSqlGridView *v = f->view();
+    QTableView *t = v->Table();
+    QHeaderView *h = t->horizontalHeader();
+    int vus = 0;
+    for (int logical = 1; logical < t->model()->columnCount(); ++logical) {
+        if (t->isColumnHidden(logical))
+            continue;
+        ++vus;
+        const QString titre = t->model()->headerData(logical, Qt::Horizontal).toString();
+        EXPECT_GE(t->columnWidth(logical), h->fontMetrics().horizontalAdvance(titre) + 12)
+            << titre.toStdString();
+    }
+    EXPECT_GT(vus, 3);
+    const int r = Ligne(v, "333-09");
+    for (const char *colonne : {"MATRICULE", "RAISONSOCIALE"}) {
+        TGridColumn *c = v->ColByName(QLatin1String(colonne));
+        ASSERT_NE(c, nullptr) << colonne;
+        if (!c->Visible())
+            continue;
+        EXPECT_GE(c->Width(), t->fontMetrics().horizontalAdvance(v->CellText(r, c))) << colonne;
+    }
 }

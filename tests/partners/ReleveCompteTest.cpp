@@ -73,6 +73,17 @@ TEST_F(ReleveCompte, OneBlockPerAccountCategoryTheGroupMaySee) {
     Cacher(Cautions);
     f->bActualiserClick();
     EXPECT_EQ(Lignes(f), (QStringList{"SI-1 Principal 50", "FV-1 Principal 120", "RG-1 Principal 80"}));
+
+    // Running balances are not added up in the footers; the movements are.
+    TKv7PgSqlGridView *v = f->view();
+    for (const auto &[colonne, somme] : {std::pair{"SOLDEINIT", false}, std::pair{"SOLDEFINAL", false},
+                                         std::pair{"DEBIT", true}, std::pair{"CREDIT", true}}) {
+        SCOPED_TRACE(colonne);
+        TGridColumn *c = v->ColByName(QLatin1String(colonne));
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->FooterKind() == TGridSummaryKind::Sum, somme);
+        EXPECT_EQ(c->GroupFooterKind() == TGridSummaryKind::Sum, somme);
+    }
 }
 
 TEST_F(ReleveCompte, RowKeysAreUniqueAcrossBlocksAndStayWithTheirRowOnRefresh) {

@@ -375,6 +375,14 @@ TEST(CarteTuiles, TilesAreReadFromTheFolderWhenItHoldsThem) {
     illisible.write("pas une image");
     illisible.close();
 
+    {
+        TCarte vide;
+        vide.SetDossierTuiles(dossier.path() + QStringLiteral("/absent"));
+        EXPECT_TRUE(vide.AvisFond().startsWith(
+            QStringLiteral("Fond de carte indisponible : aucune tuile de carte n'est installée")))
+            << "a blank map says why it is blank";
+    }
+
     TTuilesCarte tuiles(dossier.path());
     EXPECT_TRUE(tuiles.Presentes());
     EXPECT_EQ(tuiles.Tuile(2, x, y).pixelColor(10, 10), QColor(0xC0, 0x10, 0x10));
@@ -389,6 +397,7 @@ TEST(CarteTuiles, TilesAreReadFromTheFolderWhenItHoldsThem) {
     const QImage sans = carte.grab().toImage();
     carte.SetDossierTuiles(dossier.path());
     const QImage avec = carte.grab().toImage();
+    EXPECT_TRUE(carte.AvisFond().isEmpty()) << "nothing to say over the tiles";
     const QColor fond = sans.pixelColor(512, 384);
     EXPECT_EQ(avec.pixelColor(512, 384), QColor(0xC0, 0x10, 0x10));
     EXPECT_EQ(avec.pixelColor(512 + 200, 384), fond) << "the tile on its right is not in the folder";

@@ -4,6 +4,9 @@
 
 #include "platform/tiles/TileControl.h"
 
+#include <QtGui/QIcon>
+#include <QtGui/QImage>
+#include <QtGui/QPixmap>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -109,3 +112,42 @@ TEST_F(TileControl, ClearForgetsEveryGroupAndTheFocus) {
 }
 
 } // namespace
+
+namespace {
+
+// The rows of the tile's picture where a colour is painted, inside its border and focus frame:
+// (first, last), (-1, -1) when none.
+std::pair<int, int> LignesEncre(const QImage &AImage, const QColor &AEncre) {
+    int premiere = -1, derniere = -1;
+    for (int y = 5; y < AImage.height() - 5; ++y)
+        for (int x = 5; x < AImage.width() - 5; ++x)
+            if (AImage.pixelColor(x, y) == AEncre) {
+                if (premiere < 0)
+                    premiere = y;
+                derniere = y;
+                break;
+            }
+    return {premiere, derniere};
+}
+
+} // namespace
+
+TEST_F(TileControl, ACaptionOfThreeLinesIsReadWholeInsideTheTile) {
+    TTileGroup *g = Groupe({tisRegular});
+    TTileItem *t = g->Item(0);
+    const QColor encre(200, 0, 0);
+    t->SetTextColor(encre);
+    QPixmap icone(32, 32);
+    icone.fill(Qt::blue);
+    t->SetGlyph(QIcon(icone));
+    t->SetText(QStringLiteral("Factures\nde vente\nà régler"));
+    QCoreApplication::processEvents();
+    const QImage img = t->grab().toImage();
+    const auto [premiere, derniere] = LignesEncre(img, encre);
+    const int ligne = t->fontMetrics().height();
+    ASSERT_GE(premiere, 0) << "the caption is painted";
+    const int basImage = LignesEncre(img, QColor(Qt::blue)).second;
+    EXPECT_GT(premiere, basImage) << "its first line is below the picture, neither under nor above it";
+    EXPECT_GE(derniere - premiere, 2 * ligne) << "three lines are there";
+    EXPECT_LT(derniere, img.height());
+}

@@ -62,7 +62,9 @@ TEST(AccueilTextes, GreetingContextHintAndColumns) {
     EXPECT_EQ(TexteSalutation(QTime(23, 59), QString()), U("Bonsoir"));
     EXPECT_EQ(TexteSalutation(QTime(0, 0), QString()), U("Bonjour"));
     EXPECT_EQ(TexteContexte(QDate(2026, 12, 17), U("Démo"), U("Exercice 2026")),
-              U("     Jeudi 17 décembre 2026   —   Dossier Démo   —   Exercice Exercice 2026"));
+              U("     Jeudi 17 décembre 2026   —   Dossier Démo   —   Exercice 2026"));
+    EXPECT_EQ(TexteContexte(QDate(2026, 12, 17), U("Démo"), U("2026")),
+              U("     Jeudi 17 décembre 2026   —   Dossier Démo   —   Exercice 2026"));
     EXPECT_EQ(TexteContexte(QDate(2026, 3, 2), QString(), QString()), U("     Lundi 2 mars 2026"));
     EXPECT_EQ(TexteIndiceTuile(U("Factures"), U("F"), U("Ventes | achats")), U("Factures\nVentes / achats"));
     EXPECT_EQ(TexteIndiceTuile(QString(), U("Stock|état"), QString()), U("Stock/état"));

@@ -621,6 +621,43 @@ TEST_F(MainWindowTest, RefusedCloseKeepsTheWindowAndClearsTheClosingFlag) {
     EXPECT_EQ(arrets, 1);
 }
 
+// Closing a tab hands over to its neighbour: the next tab, or the previous one after the last
+// (never the first tab of all). A refused closing leaves the tabs as they were.
+TEST_F(MainWindowTest, ClosingATabActivatesItsNeighbour) {
+    TMainFactForm w;
+    w.show();
+    QList<QMdiSubWindow *> tabs;
+    for (int i = 0; i < 5; ++i) {
+        auto *f = new QWidget;
+        f->setWindowTitle(QString::number(i));
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        tabs << w.MdiArea()->addSubWindow(f);
+        tabs.last()->setAttribute(Qt::WA_DeleteOnClose);
+        tabs.last()->show();
+    }
+    auto fermer = [&](int i) {
+        w.MdiArea()->setActiveSubWindow(tabs[i]);
+        QCoreApplication::processEvents();
+        tabs[i]->close();
+        for (int k = 0; k < 3; ++k)
+            QCoreApplication::processEvents();
+        QMdiSubWindow *active = w.MdiArea()->activeSubWindow();
+        return active ? active->windowTitle() : QString();
+    };
+    EXPECT_EQ(fermer(4), QStringLiteral("3")) << "the last tab: its left neighbour";
+    EXPECT_EQ(fermer(1), QStringLiteral("2")) << "a middle tab: its right neighbour";
+    auto *retive = new FenetreRetive;
+    retive->setWindowTitle(QStringLiteral("R"));
+    QMdiSubWindow *r = w.MdiArea()->addSubWindow(retive);
+    r->show();
+    w.MdiArea()->setActiveSubWindow(r);
+    QCoreApplication::processEvents();
+    r->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.MdiArea()->activeSubWindow(), r) << "a refused closing changes nothing";
+    retive->Refuser = false;
+}
+
 TEST_F(MainWindowTest, ExactlyOneReloadMessageAndTheFatalClose) {
     TMainFactForm w;
     w.OnArret = [] {};

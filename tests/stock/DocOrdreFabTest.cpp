@@ -479,6 +479,7 @@ TEST_F(OrdreFabTest, GeneratingStartsAPlannedOrderAndOpensItsProduction) {
     EXPECT_EQ(p->InfoParams()->Codefacts().first().Code, d);
     EXPECT_EQ(p->InfoParams()->CodeCat(), cat1);
     EXPECT_EQ(p->InfoParams()->MagMat(), magasinMat);
+    EXPECT_EQ(p->InfoParams()->mag(), magasin) << "the products go to the order's store";
     EXPECT_EQ(p->modListfact()->listfacture()->RecordCount(), 1);
     EXPECT_EQ(p->modListfactMat()->listfacture()->RecordCount(), 1);
 

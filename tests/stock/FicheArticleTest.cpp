@@ -867,3 +867,18 @@ TEST_F(FicheArticleTest, ArtFourOpensTheLinksOfTheArticle) {
 }
 
 } // namespace
+
+// Looking at an article and leaving it asks nothing: opening, showing and focusing the record
+// are no change of the user's.
+TEST_F(FicheArticleTest, EscapeOnAnUntouchedRecordClosesWithoutAsking) {
+    const TGUID id = Article("E1", CatProduit);
+    TScriptedPrompts prompts;
+    TFrKvFicheArticle *f = Open(id, nullptr);
+    ASSERT_NE(f, nullptr);
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f->ModifiedByUser());
+    QTest::keyClick(window.data(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(prompts.Asked().isEmpty()) << prompts.Asked().value(0).Text.toStdString();
+}

@@ -441,14 +441,18 @@ TEST_F(FicheStockTest, MajStockRecalculatesTheLedgerOfTheExerciseAndRefreshes) {
             QStringLiteral("INSERT INTO mvtstockart (catstock_id, codeart_id, datemvt, quantite) "
                            "VALUES ('%1', '%2', '2027-04-01', 1)")
                 .arg(QLatin1String(S1), QLatin1String(c.article)));
-        TScriptedPrompts prompts({c.reponse});
+        TScriptedPrompts prompts({c.reponse, TPromptResult::OK});
         TErreursEnregistrees erreurs;
         const int avant = Lignes(f);
         f->btmajstock()->Click();
-        ASSERT_EQ(prompts.Asked().size(), 1);
+        ASSERT_EQ(prompts.Asked().size(), c.reponse == TPromptResult::Yes ? 2 : 1);
         EXPECT_EQ(prompts.Asked()[0].Text,
                   QStringLiteral("Recalcul des mouvements stock\rConfirmer s.v.p ..."));
         EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Confirmation);
+        if (c.reponse == TPromptResult::Yes) {
+            EXPECT_EQ(prompts.Asked()[1].Text, QStringLiteral("Recalcul du stock de l'article terminé."))
+                << "the end is said";
+        }
         EXPECT_TRUE(erreurs.Rapports.isEmpty());
         EXPECT_EQ(
             Val(QStringLiteral(

@@ -50,6 +50,10 @@ BEGIN
         RAISE EXCEPTION 'Solde initial : catégorie de compte introuvable.';
     END IF;
     IF v_cat IS NULL THEN
+        -- A zero balance has nothing to carry: no document is needed for it.
+        IF coalesce(p_solde, 0) = 0 THEN
+            RETURN NULL;
+        END IF;
         RAISE EXCEPTION 'Solde initial : la catégorie de compte « % » n''a pas de catégorie de document de solde initial.',
             (SELECT categorie FROM catcomptecli WHERE id = p_catcompte);
     END IF;

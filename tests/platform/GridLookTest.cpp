@@ -1,0 +1,124 @@
+// How a grid looks to its user: the focused row in the theme's selection colours whatever a
+// screen paints its kinds of rows in, and columns wide enough for their header and first rows
+// unless the user chose their width.
+
+#include "platform/dataset/DataSet.h"
+#include "platform/grid/GridDataSetSource.h"
+#include "platform/grid/GridLargeurs.h"
+#include "platform/grid/GridTableView.h"
+#include "tests/platform/GridTestSupport.h"
+#include "tests/platform/RowsDataSet.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QAbstractItemDelegate>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+class GridLook : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ds.Open();
+        source.CreateColumns();
+        view.resize(1024, 400);
+    }
+    TGridColumn *Col(const char *name) { return view.FindColumn(QString::fromLatin1(name)); }
+    int Visible(TGridColumn *c) {
+        const auto cols = view.VisibleColumns();
+        return int(std::find(cols.begin(), cols.end(), c) - cols.begin()) + 1;
+    }
+    // The cell painted by the grid's delegate, alone on an image.
+    QImage Cellule(int record, const char *column) {
+        const QModelIndex i =
+            view.Table()->model()->index(view.DataController()->RecordToRow(record), Visible(Col(column)));
+        QStyleOptionViewItem o;
+        o.initFrom(view.Table()->viewport());
+        o.rect = QRect(0, 0, 80, 20);
+        o.font = view.Table()->font();
+        QImage img(o.rect.size(), QImage::Format_RGB32);
+        img.fill(Qt::magenta);
+        QPainter p(&img);
+        view.Table()->itemDelegate()->paint(&p, o, i);
+        return img;
+    }
+    static int Pixels(const QImage &img, const QColor &c) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixelColor(x, y) == c;
+        return n;
+    }
+
+    TRecordingSink sink;
+    TRowsDataSet ds;
+    TDataSource dsrc{&ds};
+    TGridTableView view;
+    TGridDataSetSource source{view.DataController(), &dsrc};
+};
+
+TEST_F(GridLook, TheFocusedRowIsReadableWhateverTheScreenPaintsItsRowsIn) {
+    const QColor teal(0, 128, 128);
+    QPalette pal = view.Table()->palette();
+    pal.setColor(QPalette::Highlight, teal); // the worst theme for a teal kind of row
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    view.Table()->setPalette(pal);
+    view.OptionsSelection().HideSelection = false;
+    view.OnCustomDrawCell = [&](TGridTableView *, TGridCellDrawInfo &c) { c.TextColor = teal; };
+    view.SetFocusedRecordIndex(1);
+
+    const QImage focused = Cellule(1, "code");
+    EXPECT_GT(Pixels(focused, teal), 100) << "the selection's background";
+    EXPECT_GT(Pixels(focused, Qt::white), 0) << "the text in the selection's text colour, readable";
+
+    const QImage autre = Cellule(0, "code");
+    EXPECT_GT(Pixels(autre, teal), 0) << "other rows keep the screen's colour";
+
+    // A screen that paints the focused row's background too keeps its own colours.
+    view.OnCustomDrawCell = [&](TGridTableView *, TGridCellDrawInfo &c) {
+        c.TextColor = Qt::black;
+        c.Background = QColor(255, 255, 0);
+    };
+    const QImage propre = Cellule(1, "code");
+    EXPECT_GT(Pixels(propre, QColor(255, 255, 0)), 100);
+    EXPECT_GT(Pixels(propre, Qt::black), 0);
+}
+
+TEST_F(GridLook, ColumnsShowTheirHeaderAndFirstRowsUnlessTheUserChoseTheirWidth) {
+    TGridColumn *code = Col("code");
+    TGridColumn *qte = Col("qte");
+    code->SetCaption(QStringLiteral("Désignation du véhicule"));
+    code->SetWidth(30); // the design's width, narrower than its header
+    qte->SetCaption(QStringLiteral("Kilométrage"));
+    ds.Rows[0][0] = QStringLiteral("Camion plateau Hyundai HD65 benne basculante");
+    view.show();
+    view.OptionsChanged();
+    ds.Close();
+    ds.Open(); // the rows arrive
+    QCoreApplication::processEvents();
+
+    QHeaderView *h = view.Table()->horizontalHeader();
+    for (TGridColumn *c : {code, qte}) {
+        SCOPED_TRACE(c->Caption().toStdString());
+        const int logical = Visible(c);
+        EXPECT_GE(view.Table()->columnWidth(logical), h->sectionSizeHint(logical)) << "the header is whole";
+        EXPECT_EQ(view.Table()->columnWidth(logical), c->Width());
+    }
+    EXPECT_GE(view.Table()->columnWidth(Visible(code)),
+              view.Table()->fontMetrics().horizontalAdvance(ds.Rows[0][0].toString()))
+        << "the first rows are whole";
+
+    // A width the user chose wins, however narrow, and stays across a refill.
+    h->resizeSection(Visible(qte), 40);
+    EXPECT_TRUE(GridLargeurs::Choisie(qte));
+    ds.Close();
+    ds.Open();
+    view.OptionsChanged();
+    EXPECT_EQ(view.Table()->columnWidth(Visible(qte)), 40);
+    EXPECT_EQ(qte->Width(), 40);
+}
+
+} // namespace
