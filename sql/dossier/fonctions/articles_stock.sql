@@ -1,3 +1,6 @@
+-- Articles and stock: prices, the article record and list, supplier references, the stock
+-- movements, the stock state and card, reserved and ordered quantities.
+
 -- Price dates are kept to the millisecond: the program handles dates at that precision, so that
 -- a date read back from a row designates that row exactly when prices are written at it again.
 CREATE OR REPLACE FUNCTION public.listprix_dateprix_ms() RETURNS trigger

@@ -1,3 +1,5 @@
+-- Rental contracts: numbering, the contracts list and the documents of a contract.
+
 -- The next contract number of a category: its format ("BL#####" when blank) with the counter of
 -- the current node; a preview reads the counter, a consuming call moves it.
 CREATE OR REPLACE FUNCTION public.getlastnumbail(p_cat uuid, p_dt timestamptz, p_save boolean) RETURNS text

@@ -1,3 +1,5 @@
+-- Field sales: the creator of tours and plans, the work sessions.
+
 -- The creator of a row is the user of the session that writes it.
 CREATE OR REPLACE FUNCTION prospection_createur() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
@@ -20,7 +22,7 @@ DROP TRIGGER IF EXISTS listeprospecvente_createur ON listeprospecvente;
 CREATE TRIGGER listeprospecvente_createur BEFORE INSERT ON listeprospecvente
     FOR EACH ROW EXECUTE FUNCTION prospection_createur();
 
--- The sessions themselves (sessioncontrol, created with the exercises): a row always has its
+-- The sessions themselves (sessioncontrol, tables/commercial.sql): a row always has its
 -- controller, and its situation always follows its dates, on insert as on update: 3 validated by
 -- the controller (datefin), 2 closed by the user (datedeb and dateusercloture), 1 started, else 0.
 CREATE OR REPLACE FUNCTION velmor_runtime.sessioncontrol_avant_insertion() RETURNS trigger

@@ -1,3 +1,6 @@
+-- Documents: counters and numbers, the header and line views the editors write through, the
+-- link groups, the document lists, category settings, charges and the document tabs.
+
 -- The year part of a counter's key: the year of the date when the mask shows a year, else 0.
 CREATE OR REPLACE FUNCTION public.compteur_annee(p_fmt text, p_dt timestamptz) RETURNS integer
 LANGUAGE sql STABLE AS $$

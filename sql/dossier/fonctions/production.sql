@@ -1,3 +1,6 @@
+-- Production: numbering, the production lists and charges, bills of materials, manufacturing
+-- orders and their material needs.
+
 -- The empty GUID stands for "no filter" in the lists' parameters.
 CREATE OR REPLACE FUNCTION velmor_runtime.guid_filtre(p uuid) RETURNS uuid
 LANGUAGE sql IMMUTABLE AS $$

@@ -1,3 +1,6 @@
+-- The dossier: change notifications, the exercise and session context, the home page, the copy
+-- of a dossier, the background tasks and the code counters of categories.
+
 -- Change notifications on the channel "velmor_maj". The payload is six fields separated by "|":
 -- category, object uuid (may be empty), kind (may be empty), user uuid, work-session uuid, and
 -- "O" when the change came through replication ("N" otherwise). Category -1 asks every window

@@ -1,3 +1,6 @@
+-- Third parties: opening balances, the account movements and balances kept from the documents,
+-- the third-party list and the account statements.
+
 -- The opening balances of a third party in an exercise: one row per account category, with the
 -- live document of kind 12 that carries it (its number, date and amount) when there is one. The
 -- current balance is the opening balance plus the third party's other live documents of that

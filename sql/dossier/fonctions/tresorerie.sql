@@ -1,3 +1,5 @@
+-- Treasury: the rights on accounts, the treasury movements and the encashment of documents.
+
 -- Rights of the user groups on the accounts, read from the one place the program reads them: the
 -- "tresors" entries of the group's rights document. An account without entry is fully allowed
 -- (7); an account the group may not see (0) has no row.

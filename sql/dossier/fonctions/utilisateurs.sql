@@ -1,3 +1,5 @@
+-- Users: the schema version and replication presence, the roles of the users and their removal.
+
 -- The schema version of the dossier.
 CREATE OR REPLACE FUNCTION public.get_version() RETURNS integer
 LANGUAGE sql STABLE AS $$

@@ -1,3 +1,5 @@
+-- Vehicles: the modification date and the history of the documents raised for a vehicle.
+
 CREATE OR REPLACE FUNCTION vehicules_datemodif() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
     NEW.datemodif := now();

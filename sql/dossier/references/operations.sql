@@ -1,3 +1,6 @@
+-- Rows every dossier has: the kinds and families of documents, articles and third parties, and
+-- the kinds of links between documents.
+
 INSERT INTO typeoperdoc (typeoper, typex, typeopercli, typeoperart, categorie, famille) VALUES
     -- invoicing: every document that carries an amount
     (100, 1, 303, 200, 'Facture de Vente', 'Facturation'),

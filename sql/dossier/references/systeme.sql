@@ -1,3 +1,5 @@
+-- Rows every dossier has: the schema version and the one company row.
+
 INSERT INTO velmor_schema (composant, version) VALUES ('dossier', 1)
 ON CONFLICT (composant) DO UPDATE SET version = EXCLUDED.version, datemodif = now();
 

@@ -1,3 +1,5 @@
+-- Rows every dossier has: the categories of the charge third parties.
+
 INSERT INTO catclient (id, categorie, typex) VALUES
     ('01a052fd-9ba8-7c05-b9d0-b10dc672b49c', 'Transitaires', 6),
     ('01a052fd-9ba8-7c42-9214-7a6430776988', 'Douanes', 6),
