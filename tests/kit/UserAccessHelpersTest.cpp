@@ -520,6 +520,10 @@ TEST_F(UserAccessHelpersTest, AnOlderDossierIsBroughtToTheSchemaOfANewOne) {
     QString source = qEnvironmentVariable("VELMOR_SOURCE_DIR");
     if (source.isEmpty())
         source = QStringLiteral(VELMOR_SOURCE_DIR);
+    if (!Lancer(QStringLiteral("git"),
+                {QStringLiteral("-C"), source, QStringLiteral("cat-file"), QStringLiteral("-e"),
+                 QString::fromLatin1(kScriptsAvantRegroupement) + QStringLiteral("^{commit}")}))
+        GTEST_SKIP() << "the earlier scripts are not in this checkout's history (a shallow clone)";
     QTemporaryDir anciens;
     ASSERT_TRUE(anciens.isValid());
     QByteArray archive;
