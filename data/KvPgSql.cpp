@@ -1,4 +1,5 @@
 #include "data/KvPgSql.h"
+#include "data/KvPgRowStore.h"
 
 #include "data/KvPgBinary.h"
 #include "data/KvPgDataBase.h"
@@ -245,10 +246,19 @@ void TKvPgSql::FreeResult() {
     }
     if (FStreaming) {
         // The rows nobody will read: the connection is free only once the server's last result
-        // has come. A cancel would also abort the caller's transaction, so they are drained.
+        // has come. Outside a transaction the server is asked to stop first, so a list closed
+        // early does not wait for the rest of its rows; a cancel would abort the caller's
+        // transaction, so inside one they are drained.
         FStreaming = false;
-        if (FDatabase && FDatabase->Handle())
-            while (PGresult *rest = Pq.PQgetResult(FDatabase->Handle()))
+        PGconn *h = FDatabase ? FDatabase->Handle() : nullptr;
+        if (h && FStreamIdle && Pq.PQgetCancel && Pq.PQcancel && Pq.PQfreeCancel)
+            if (PGcancel *c = Pq.PQgetCancel(h)) {
+                char erreur[256];
+                Pq.PQcancel(c, erreur, int(sizeof erreur));
+                Pq.PQfreeCancel(c);
+            }
+        if (h)
+            while (PGresult *rest = Pq.PQgetResult(h))
                 Pq.PQclear(rest);
     }
     FRowCount = 0;
@@ -785,6 +795,7 @@ void TKvPgSql::TakeShape(PGresult *res) {
 
 void TKvPgSql::ExecuteForward() {
     PGconn *h = FDatabase->Handle();
+    FStreamIdle = FDatabase->Idle();
     const int n = FParams.Count();
     if (n > 0)
         FParams.PrepareBuffers();
@@ -831,6 +842,33 @@ void TKvPgSql::FetchRow() {
     if (FColCount == 0)
         TakeShape(res);
     FRowCount = 0;
+}
+
+bool TKvPgSql::ReadInto(TKvPgRowStore &AStore, int AMax, bool AWait) {
+    int lues = 0;
+    for (;;) {
+        // The current row goes in once: then it is marked as taken.
+        if (FResultHandle && FCurrentRecord == 0 && FRowCount == 1) {
+            AStore.Append(FResultHandle);
+            FCurrentRecord = -1;
+            ++lues;
+        }
+        if (!FStreaming) {
+            if (FResultHandle && AStore.ColumnCount() == 0)
+                AStore.Append(FResultHandle); // no row: the columns still
+            return false;
+        }
+        if (lues >= AMax)
+            return true;
+        PGconn *h = FDatabase ? FDatabase->Handle() : nullptr;
+        if (!AWait && h && Pq.PQconsumeInput(h) == 1 && Pq.PQisBusy(h) == 1)
+            return true;
+        FetchRow();
+    }
+}
+
+int TKvPgSql::Socket() const {
+    return FDatabase && FDatabase->Handle() ? Pq.PQsocket(FDatabase->Handle()) : -1;
 }
 
 void TKvPgSql::ExecOneRow() {

@@ -22,6 +22,7 @@
 class QIODevice;
 class QSocketNotifier;
 class TKvPgDataBase;
+class TKvPgRowStore;
 
 // The description of one result column.
 struct TPGField_Info {
@@ -99,6 +100,14 @@ public:
     // destruction has drained what the server still sends, the connection runs no other command.
     bool ForwardOnly() const { return FForwardOnly; }
     void SetForwardOnly(bool v);
+    // Forward-only reading from the event loop: appends to AStore the current row and those that
+    // follow, at most AMax, without waiting for the server unless AWait; answers whether rows are
+    // still to come. A failure the server sends midway is raised once the rows before it are in
+    // AStore. A reading ended unread outside a transaction (Close, another Execute, the statement
+    // freed) is cancelled on the server rather than received to its end.
+    bool ReadInto(TKvPgRowStore &AStore, int AMax, bool AWait);
+    // The connection's socket, which turns readable when rows arrive (-1 without a connection).
+    int Socket() const;
 
     // Execution and cursor.
     void Prepare();
@@ -257,7 +266,8 @@ private:
     std::vector<Oid> FResultTypes;
     std::vector<int> FResultFormats;
     bool FForwardOnly = false;
-    bool FStreaming = false; // forward-only rows still to come from the server
+    bool FStreaming = false;  // forward-only rows still to come from the server
+    bool FStreamIdle = false; // that reading was sent outside any transaction
     // A sent execution (Send): the parameters it carried and, once received, its answer.
     bool FSent = false;
     bool FSentIdle = false; // sent outside any transaction
