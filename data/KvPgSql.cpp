@@ -16,6 +16,7 @@
 #include <QtCore/QThread>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <poll.h>
 #include <utility>
 
@@ -239,6 +240,7 @@ void TKvPgSql::ClearFields() {
 
 void TKvPgSql::FreeResult() {
     DropSent();
+    FStreamError = nullptr;
     FResultSerial = NouveauSerial();
     if (FResultHandle) {
         Pq.PQclear(FResultHandle);
@@ -250,7 +252,10 @@ void TKvPgSql::FreeResult() {
         // early does not wait for the rest of its rows; a cancel would abort the caller's
         // transaction, so inside one they are drained.
         FStreaming = false;
-        PGconn *h = FDatabase ? FDatabase->Handle() : nullptr;
+        FStreamStore = nullptr;
+        if (FDatabase && FDatabase->FPending == this)
+            FDatabase->FPending = nullptr;
+        PGconn *h = FDatabase ? FDatabase->FConn : nullptr;
         if (h && FStreamIdle && Pq.PQgetCancel && Pq.PQcancel && Pq.PQfreeCancel)
             if (PGcancel *c = Pq.PQgetCancel(h)) {
                 char erreur[256];
@@ -648,6 +653,20 @@ void TKvPgSql::ExecuteTogether(const std::vector<TKvPgSql *> &AStatements) {
 }
 
 void TKvPgSql::ReceiveSent() {
+    if (FStreaming && FStreamStore) {
+        // Another command wants the connection: the rows still to come go into their store, a
+        // failure is kept for the reader.
+        try {
+            while (ReadInto(*FStreamStore, std::numeric_limits<int>::max(), true)) {
+            }
+        } catch (...) {
+            FStreamError = std::current_exception();
+        }
+        FStreamStore = nullptr;
+        if (FOnDrained && FDrainedContext)
+            QMetaObject::invokeMethod(FDrainedContext.data(), FOnDrained, Qt::QueuedConnection);
+        return;
+    }
     PGconn *h = FDatabase ? FDatabase->FConn : nullptr;
     if (!h)
         return;
@@ -845,6 +864,11 @@ void TKvPgSql::FetchRow() {
 }
 
 bool TKvPgSql::ReadInto(TKvPgRowStore &AStore, int AMax, bool AWait) {
+    if (FDatabase && FDatabase->FPending == this)
+        FDatabase->FPending = nullptr; // this reads on: the connection is its own again
+    FStreamStore = nullptr;
+    if (FStreamError)
+        std::rethrow_exception(std::exchange(FStreamError, nullptr));
     int lues = 0;
     for (;;) {
         // The current row goes in once: then it is marked as taken.
@@ -858,17 +882,25 @@ bool TKvPgSql::ReadInto(TKvPgRowStore &AStore, int AMax, bool AWait) {
                 AStore.Append(FResultHandle); // no row: the columns still
             return false;
         }
-        if (lues >= AMax)
+        PGconn *h = FDatabase ? FDatabase->FConn : nullptr;
+        if (lues >= AMax || (!AWait && h && Pq.PQconsumeInput(h) == 1 && Pq.PQisBusy(h) == 1)) {
+            // Rows still to come: another command reads them first.
+            FStreamStore = &AStore;
+            if (FDatabase)
+                FDatabase->FPending = this;
             return true;
-        PGconn *h = FDatabase ? FDatabase->Handle() : nullptr;
-        if (!AWait && h && Pq.PQconsumeInput(h) == 1 && Pq.PQisBusy(h) == 1)
-            return true;
+        }
         FetchRow();
     }
 }
 
+void TKvPgSql::WhenDrained(QObject *AContext, std::function<void()> ADrained) {
+    FDrainedContext = AContext;
+    FOnDrained = std::move(ADrained);
+}
+
 int TKvPgSql::Socket() const {
-    return FDatabase && FDatabase->Handle() ? Pq.PQsocket(FDatabase->Handle()) : -1;
+    return FDatabase && FDatabase->FConn ? Pq.PQsocket(FDatabase->FConn) : -1;
 }
 
 void TKvPgSql::ExecOneRow() {

@@ -15,6 +15,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -105,7 +106,12 @@ public:
     // still to come. A failure the server sends midway is raised once the rows before it are in
     // AStore. A reading ended unread outside a transaction (Close, another Execute, the statement
     // freed) is cancelled on the server rather than received to its end.
+    // While rows are still to come after it returns, any other command on the connection first
+    // reads them all into AStore (the connection runs one command at a time): then the reading
+    // has ended for the next ReadInto, which also raises a failure met meanwhile, and ADrained
+    // (WhenDrained) is called from the event loop.
     bool ReadInto(TKvPgRowStore &AStore, int AMax, bool AWait);
+    void WhenDrained(QObject *AContext, std::function<void()> ADrained);
     // The connection's socket, which turns readable when rows arrive (-1 without a connection).
     int Socket() const;
 
@@ -266,8 +272,12 @@ private:
     std::vector<Oid> FResultTypes;
     std::vector<int> FResultFormats;
     bool FForwardOnly = false;
-    bool FStreaming = false;  // forward-only rows still to come from the server
-    bool FStreamIdle = false; // that reading was sent outside any transaction
+    bool FStreaming = false;               // forward-only rows still to come from the server
+    bool FStreamIdle = false;              // that reading was sent outside any transaction
+    TKvPgRowStore *FStreamStore = nullptr; // where another command reads the rest (ReadInto)
+    std::exception_ptr FStreamError;       // the failure met while doing so
+    QPointer<QObject> FDrainedContext;
+    std::function<void()> FOnDrained;
     // A sent execution (Send): the parameters it carried and, once received, its answer.
     bool FSent = false;
     bool FSentIdle = false; // sent outside any transaction

@@ -445,6 +445,8 @@ void TKv7PgSqlGridView::DemarrerLecture() {
         FLecture = std::make_unique<QSocketNotifier>(qintptr(socket), QSocketNotifier::Read);
         QObject::connect(FLecture.get(), &QSocketNotifier::activated, this, [this] { LireLot(); });
     }
+    // Another command on the connection reads the rest at once: the filling then ends.
+    FSQL->WhenDrained(this, [this] { LireLot(); });
     // Rows may already wait in the library's buffer, which the socket no longer announces.
     FLotPrevu = true;
     QTimer::singleShot(0, this, [this] {

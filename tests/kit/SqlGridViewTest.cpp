@@ -479,6 +479,31 @@ TEST_F(SqlGridProgressif, AFailureMidwayReachesTheUserAndKeepsTheRowsRead) {
     EXPECT_EQ(dc()->RecordCount(), 5);
 }
 
+TEST_F(SqlGridProgressif, AnotherCommandOnTheConnectionReadsTheRestFirst) {
+    // A document opened while the list arrives: its reads run, the list gets every row.
+    Remplir(30000);
+    ASSERT_TRUE(view->EnRemplissage());
+    auto q = TKvPgSql::CreateRead(db.get(), QStringLiteral("SELECT 42::int4"));
+    q->Execute();
+    EXPECT_EQ(q->AsInt32(0), 42);
+    EXPECT_EQ(view->Lignes().RowCount(), 30000);
+    AttendreFin();
+    EXPECT_EQ(dc()->RecordCount(), 30000);
+    EXPECT_EQ(view->GetValueByColName(QStringLiteral("num"), 29999).toInt(), 30000);
+    // Met while doing so, a failure reaches the user as when the grid reads it.
+    SinkTraites sink;
+    IErrorSink *avant = ErrorSink::Installer(&sink);
+    view->SetSQL({QStringLiteral(
+        "SELECT g AS num, 1 / (g - 5000) AS k FROM (SELECT generate_series(1, 9000) AS g) s")});
+    view->FillGrid();
+    ASSERT_TRUE(view->EnRemplissage());
+    q->Execute();
+    AttendreFin();
+    ErrorSink::Installer(avant);
+    EXPECT_EQ(sink.Messages.size(), 1);
+    EXPECT_EQ(dc()->RecordCount(), 4999);
+}
+
 TEST_F(SqlGridProgressif, WaitingForEveryRowReadsTheRest) {
     Remplir(5000);
     ASSERT_TRUE(view->EnRemplissage());
