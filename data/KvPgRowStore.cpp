@@ -96,9 +96,9 @@ void TKvPgRowStore::Append(const PGresult *res) {
             Room(col.Nulls, words - col.Nulls.size());
             col.Nulls.resize(words, 0);
         }
-        if (col.Width > 0)
+        if (col.Width > 0 && !col.Fixed.empty())
             Room(col.Fixed, size_t(nrows) * size_t(col.Width));
-        else
+        else if (col.Width == 0 && !col.Ends.empty())
             Room(col.Ends, size_t(nrows));
         for (int r = 0; r < nrows; ++r) {
             const bool null = Pq.PQgetisnull(res, r, c) != 0;
@@ -112,9 +112,14 @@ void TKvPgRowStore::Append(const PGresult *res) {
 void TKvPgRowStore::AppendCell(TColumn &c, int row, const char *p, int len, bool null) {
     if (null) {
         c.Nulls[size_t(row) / 64] |= uint64_t(1) << (row % 64);
+        // A column null so far holds nothing: its arrays begin with its first value.
+        if (c.Width > 0 ? c.Fixed.empty() : c.Ends.empty())
+            return;
     } else {
         FPayload += size_t(len);
     }
+    if (c.Width > 0 && c.Fixed.empty() && row > 0)
+        c.Fixed.resize(size_t(row) * size_t(c.Width), 0);
     switch (c.Kind) {
     case TKind::Bool:
         Put<uint8_t>(c.Fixed, uint8_t(!null && len >= 1 && p[0] != 0));
@@ -149,6 +154,7 @@ void TKvPgRowStore::AppendCell(TColumn &c, int row, const char *p, int len, bool
     }
     case TKind::Uuid: {
         const size_t at = c.Fixed.size();
+        Room(c.Fixed, 16);
         c.Fixed.resize(at + 16, 0);
         if (!null && len >= 16)
             std::memcpy(c.Fixed.data() + at, p, 16);
@@ -163,6 +169,13 @@ void TKvPgRowStore::AppendCell(TColumn &c, int row, const char *p, int len, bool
         [[fallthrough]];
     case TKind::Text:
     case TKind::Bytes: {
+        // Empty so far, a column holds no offsets: they begin with its first bytes.
+        if (c.Ends.empty()) {
+            if (len <= 0)
+                return;
+            Room(c.Ends, size_t(row) + 1);
+            c.Ends.resize(size_t(row), 0);
+        }
         if (len > 0) {
             if (c.Buffer.size() + size_t(len) > std::numeric_limits<uint32_t>::max())
                 throw Exception(QStringLiteral("Erreur interne : textes d'une colonne de liste trop longs."));
@@ -216,7 +229,9 @@ QVariant TKvPgRowStore::Value(int row, int col) const {
     case TKind::Text:
     case TKind::Jsonb:
     case TKind::Bytes: {
-        const uint32_t begin = row > 0 ? c.Ends[size_t(row) - 1] : 0, end = c.Ends[size_t(row)];
+        const bool vide = size_t(row) >= c.Ends.size();
+        const uint32_t begin = !vide && row > 0 ? c.Ends[size_t(row) - 1] : 0,
+                       end = vide ? 0 : c.Ends[size_t(row)];
         const char *p = c.Buffer.data() + begin;
         if (c.Kind == TKind::Bytes)
             return QVariant(QByteArray(p, int(end - begin)));

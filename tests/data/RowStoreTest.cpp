@@ -33,7 +33,10 @@ const char *TousTypes =
     " ('00000000-0000-7000-8000-' || lpad(g::text, 12, '0'))::uuid AS id,"
     " 'Réf \"' || g || E'\\';\\t\\r\\nÀ 😀 ' || repeat('x', g % 50) AS txt, ''::text AS vide,"
     " ('C' || g)::varchar(20) AS v, decode(lpad(to_hex(g), 8, '0'), 'hex') AS bin,"
-    " json_build_object('k', g) AS j, jsonb_build_object('k', g, 'é', 'ü') AS jb"
+    " json_build_object('k', g) AS j, jsonb_build_object('k', g, 'é', 'ü') AS jb,"
+    // Columns whose first values are null or empty, or that hold nothing at all.
+    " CASE WHEN g > 1500 THEN g END AS tard, CASE WHEN g > 1500 THEN 'T' || g END AS tardtxt,"
+    " NULL::uuid AS jamais, CASE WHEN g > 2000 THEN '' END AS videtard, (g > 2500) AS bt"
     " FROM generate_series(1, 3000) g";
 
 std::unique_ptr<TKvPgSql> Requete(TKvPgDataBase &db, const QString &sql) {
@@ -78,7 +81,8 @@ TEST_F(RowStore, EveryTypeReadsAsTheResultItCameFrom) {
                        "WHEN g % 4 = 0 THEN NULL ELSE id END AS id, CASE WHEN g % 4 = 0 THEN NULL "
                        "ELSE txt END AS txt, vide, CASE WHEN g % 4 = 0 THEN NULL ELSE v END AS v, CASE "
                        "WHEN g % 4 = 0 THEN NULL ELSE bin END AS bin, CASE WHEN g % 4 = 0 THEN NULL "
-                       "ELSE j END AS j, CASE WHEN g % 4 = 0 THEN NULL ELSE jb END AS jb FROM (%1) s")
+                       "ELSE j END AS j, CASE WHEN g % 4 = 0 THEN NULL ELSE jb END AS jb, tard, tardtxt, "
+                       "jamais, videtard, bt FROM (%1) s")
             .arg(QString::fromUtf8(TousTypes));
     for (const QString &sql : {QString::fromUtf8(TousTypes), nuls}) {
         auto q = Requete(*db, sql);
