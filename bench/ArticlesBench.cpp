@@ -118,20 +118,26 @@ int main(int argc, char **argv) {
         ParMagasin(pj);
         const QString json = ParametreDeFenetre<TFoKvListeArticle>(
             pj, [](const TListeArticleInfoParams &p) { return ParametreListeArticle(p)->ToJson(); });
-        Timing bare, liste;
+        Timing bare, page, liste, tout;
+        TAppelNu nu;
         int lignes = 0, colonnes = 0;
         for (int round = 0; round < 3; ++round) {
-            lignes = MesurerAppelNu(
-                db, QStringLiteral("SELECT * FROM LISTEARTICLE_NEW(:param::jsonb)"), bare,
-                [&json](TKvPgSql &q) { q.ParamByName(QStringLiteral("param"))->SetAsString(json); });
+            const auto parametre = [&json](TKvPgSql &q) {
+                q.ParamByName(QStringLiteral("param"))->SetAsString(json);
+            };
+            MesurerPremieresLignesNues(db, QStringLiteral("SELECT * FROM LISTEARTICLE_NEW(:param::jsonb)"),
+                                       page, parametre);
+            lignes = MesurerAppelNu(db, QStringLiteral("SELECT * FROM LISTEARTICLE_NEW(:param::jsonb)"), bare,
+                                    parametre, &nu);
             TListeArticleInfoParams p;
             ParMagasin(p);
             MesurerPremierePage<TFoKvListeArticle, TFrKvListeArticle>(
-                p, liste, lignes,
-                [&](TFrKvListeArticle *f) { colonnes = int(f->ColonnesMagasins().size()); });
+                p, liste, lignes, [&](TFrKvListeArticle *f) { colonnes = int(f->ColonnesMagasins().size()); },
+                &nu, &tout);
         }
         std::printf("articles per store, %d articles, %d store columns:\n", lignes, colonnes);
-        const bool temps = RapporterPremierePage("LISTEARTICLE_NEW prepare+execute", bare, liste);
+        const bool temps =
+            RapporterPremierePage("LISTEARTICLE_NEW first 200 rows", page, liste, 1.5, &tout, &bare, 1.3);
         return temps && colonnes == kMagasins ? 0 : 1;
     });
 }

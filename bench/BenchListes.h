@@ -7,12 +7,16 @@
 #include "bench/BenchWidgets.h"
 #include "data/KvGroupRights.h"
 #include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgResultCells.h"
+#include "data/KvPgRowStore.h"
 #include "data/KvPgSql.h"
 #include "framework/FoBase.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/grid/GridDataController.h"
 #include "tests/support/PgTest.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -22,6 +26,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // The dossier a benchmark or a demo works in while it lives: connected, handed to the program as
 // its dossier database, with every right when AAdministrateur.
@@ -83,11 +89,47 @@ inline int MontrerDemo(const QString &ABase, bool AAdministrateur, const std::fu
     return code;
 }
 
+// What a bare call read, for the window to be checked against: its row count and every cell of
+// a spread of its rows (the first, the last and some between).
+struct TAppelNu {
+    int Lignes = 0;
+    std::vector<std::pair<int, std::vector<QVariant>>> Echantillon;
+};
+
+inline TAppelNu EchantillonDe(const TKvPgSql &AQ) {
+    TAppelNu nu;
+    const PGresult *res = AQ.ResultHandle();
+    nu.Lignes = PgResultRowCount(res);
+    if (nu.Lignes == 0)
+        return nu;
+    for (int k = 0; k <= 8; ++k) {
+        const int r = int(int64_t(nu.Lignes - 1) * k / 8);
+        if (!nu.Echantillon.empty() && nu.Echantillon.back().first == r)
+            continue;
+        std::vector<QVariant> cells;
+        for (int c = 0; c < PgResultColumnCount(res); ++c)
+            cells.push_back(PgCellVariant(res, r, c));
+        nu.Echantillon.emplace_back(r, std::move(cells));
+    }
+    return nu;
+}
+
+// The differences a list benchmark found between a window and its bare call: one makes it fail.
+inline int &EcartsListes() {
+    static int n = 0;
+    return n;
+}
+// The row store of the last list measured: its bytes and those of its values.
+inline std::pair<size_t, size_t> &MemoireGrille() {
+    static std::pair<size_t, size_t> m;
+    return m;
+}
+
 // The bare call of a list's statement: ASql prepared, its parameters set by AParams, executed;
-// its time kept in ATemps when it beats the earlier rounds (the rows are freed after). Answers
-// the rows read.
+// its time kept in ATemps when it beats the earlier rounds (the rows are freed after), and what
+// it read in ANu when given. Answers the rows read.
 inline int MesurerAppelNu(TKvPgDataBase &ADb, const QString &ASql, Timing &ATemps,
-                          const std::function<void(TKvPgSql &)> &AParams = {}) {
+                          const std::function<void(TKvPgSql &)> &AParams = {}, TAppelNu *ANu = nullptr) {
     std::optional<TKvPgSql> q;
     Chronometrer(ATemps, [&] {
         q.emplace(&ADb);
@@ -97,7 +139,31 @@ inline int MesurerAppelNu(TKvPgDataBase &ADb, const QString &ASql, Timing &ATemp
             AParams(*q);
         q->Execute();
     });
+    if (ANu)
+        *ANu = EchantillonDe(*q);
     return q->RecordCount();
+}
+
+// The bare read of a list's first page: the same statement read forward, its first APage rows,
+// the rest cancelled (what a grid needs before it can paint). Answers the rows read.
+inline int MesurerPremieresLignesNues(TKvPgDataBase &ADb, const QString &ASql, Timing &ATemps,
+                                      const std::function<void(TKvPgSql &)> &AParams = {}, int APage = 200) {
+    int lues = 0;
+    std::optional<TKvPgSql> q;
+    Chronometrer(ATemps, [&] {
+        q.emplace(&ADb);
+        q->SQL().SetText(ASql);
+        q->Prepare();
+        if (AParams)
+            AParams(*q);
+        q->SetForwardOnly(true);
+        q->Execute();
+        TKvPgRowStore lignes;
+        q->ReadInto(lignes, APage, true);
+        lues = lignes.RowCount();
+    });
+    q->Close();
+    return lues;
 }
 
 // Makes the list window Fo on AParams, unshown, and hands its frame to ALire: what the window
@@ -122,38 +188,87 @@ template <class Fo, class Fr, class P> QString SqlDeListe(P &AParams) {
 }
 
 // Opens the list window Fo on AParams, shown at 1200x800, until its grid has painted its first
-// page with its rows (a list that fills when the server answers shows first without them); keeps
-// the best time in ATemps, says when the grid holds other than ALignes rows, and hands the frame
-// to AApres before the window closes (what a benchmark reads from the open list).
+// page with its rows (a list that fills when the server answers shows first without them), then
+// until every row is in; keeps the best times in ATemps (first page) and ATout (whole list, when
+// given). The window must show the bare call's rows: ALignes of them and, with ANu, the same
+// cells; a difference is printed and counted (EcartsListes). Hands the frame to AApres, every row
+// in, before the window closes (what a benchmark reads from the open list).
 template <class Fo, class Fr, class P>
 void MesurerPremierePage(P &AParams, Timing &ATemps, int ALignes,
-                         const std::function<void(Fr *)> &AApres = {}) {
+                         const std::function<void(Fr *)> &AApres = {}, const TAppelNu *ANu = nullptr,
+                         Timing *ATout = nullptr) {
     std::unique_ptr<TFoBase> w;
     Fr *f = nullptr;
-    Chronometrer(ATemps, [&] {
-        w.reset(TFoBase::Create<Fo>(nullptr, &AParams, false, InfoParamsClassOf<P>()));
-        w->resize(1200, 800);
-        w->show();
-        f = static_cast<Fr *>(w->GetFrame());
-        WaitForPaintWhen(f->view()->Table()->viewport(), [f] { return !f->EnChargement(); });
-    });
+    QElapsedTimer t;
+    t.start();
+    const double c0 = CpuMs();
+    w.reset(TFoBase::Create<Fo>(nullptr, &AParams, false, InfoParamsClassOf<P>()));
+    w->resize(1200, 800);
+    w->show();
+    f = static_cast<Fr *>(w->GetFrame());
+    WaitForPaintWhen(f->view()->Table()->viewport(), [f] { return !f->EnChargement(); });
+    ATemps.wall = std::min(ATemps.wall, double(t.nsecsElapsed()) / 1e6);
+    ATemps.cpu = std::min(ATemps.cpu, CpuMs() - c0);
+    while (f->view()->EnRemplissage())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+    if (ATout) {
+        ATout->wall = std::min(ATout->wall, double(t.nsecsElapsed()) / 1e6);
+        ATout->cpu = std::min(ATout->cpu, CpuMs() - c0);
+    }
+    const TKvPgRowStore &lignes = f->view()->Lignes();
+    MemoireGrille() = {lignes.MemoryBytes(), lignes.PayloadBytes()};
+    const int attendues = ANu ? ANu->Lignes : ALignes;
     const int montrees = f->view()->DataController()->RecordCount();
-    if (montrees != ALignes)
-        std::fprintf(stderr, "the list shows %d rows, the bare call %d\n", montrees, ALignes);
+    if (montrees != attendues) {
+        std::fprintf(stderr, "the list shows %d rows, the bare call %d\n", montrees, attendues);
+        ++EcartsListes();
+    }
+    if (ANu)
+        for (const auto &[r, cells] : ANu->Echantillon)
+            for (int c = 0; c < int(cells.size()); ++c) {
+                const QVariant v = lignes.Value(r, c);
+                if (v.isValid() != cells[size_t(c)].isValid() || v != cells[size_t(c)]) {
+                    std::fprintf(stderr, "row %d column %d: the list shows \"%s\", the bare call \"%s\"\n", r,
+                                 c, qPrintable(v.toString()), qPrintable(cells[size_t(c)].toString()));
+                    ++EcartsListes();
+                }
+            }
     if (AApres)
         AApres(f);
 }
 
-// Prints the bare call's and the window's times and their ratio; answers whether the ratio is
-// within ACible.
+// Prints the bare call's and the window's times and their ratio, the whole list when given and
+// the grid's memory against its values; answers whether the ratio is within ACible and the window
+// showed what the bare call read.
 inline bool RapporterPremierePage(const char *AAppel, const Timing &ANu, const Timing &AListe,
-                                  double ACible = 1.3) {
+                                  double ACible = 1.3, const Timing *ATout = nullptr,
+                                  const Timing *ANuTout = nullptr, double ACibleTout = 1.3) {
     const double temps = AListe.wall / ANu.wall;
+    bool atteint = temps <= ACible;
     std::printf("  bare %-30s %9.1f ms (%.1f cpu)\n", AAppel, ANu.wall, ANu.cpu);
     std::printf("  %-35s %9.1f ms (%.1f cpu)\n", "window to first painted page", AListe.wall, AListe.cpu);
     std::printf("  %-35s %9.3f   (target <= %.1f: %s)\n", "time ratio window / bare", temps, ACible,
                 temps <= ACible ? "met" : "MISSED");
-    return temps <= ACible;
+    if (ATout) {
+        std::printf("  %-35s %9.1f ms (%.1f cpu)\n", "window to whole list", ATout->wall, ATout->cpu);
+        if (ANuTout) {
+            const double tout = ATout->wall / ANuTout->wall;
+            std::printf("  %-35s %9.3f   (target <= %.1f: %s)\n", "whole list / bare call", tout, ACibleTout,
+                        tout <= ACibleTout ? "met" : "MISSED");
+            atteint = atteint && tout <= ACibleTout;
+        }
+    }
+    const auto [octets, valeurs] = MemoireGrille();
+    if (valeurs > 0) {
+        const double m = double(octets) / double(valeurs);
+        std::printf("  %-35s %9.1f MB for %.1f MB of values: %.2f (target <= 2: %s)\n", "grid row store",
+                    double(octets) / 1048576.0, double(valeurs) / 1048576.0, m, m <= 2 ? "met" : "MISSED");
+        atteint = atteint && m <= 2;
+    }
+    if (EcartsListes() > 0)
+        std::printf("  the window and the bare call differ (%d differences): FAILED\n", EcartsListes());
+    return atteint && EcartsListes() == 0;
 }
 
 // What is reserved and ordered of the articles '00000000-0000-7000-8005-<n>' (n from 1 to

@@ -101,34 +101,41 @@ int main(int argc, char **argv) {
         Ventes(pj);
         const QString json = ParametreDeFenetre<TFoKvListeFactures>(
             pj, [](const TListeFacturesInfoParams &p) { return ParametreDocLight(p)->ToJson(); });
-        Timing bare, liste;
+        Timing bare, page, liste, tout;
         double memBare = 1e300, memListe = 1e300;
-        int lignes = 0;
+        TAppelNu nu;
+        const QString sql = QStringLiteral("SELECT * FROM DOCLIGHT(:param)");
+        const auto parametre = [&json](TKvPgSql &q) {
+            q.ParamByName(QStringLiteral("param"))->SetAsString(json);
+        };
         for (int round = 0; round < 3; ++round) {
             TListeFacturesInfoParams p;
             Ventes(p);
+            MesurerPremieresLignesNues(db, sql, page, parametre);
             {
                 // The result is measured while it lives.
                 const double heap0 = HeapMb();
                 std::optional<TKvPgSql> q;
                 Chronometrer(bare, [&] {
                     q.emplace(&db);
-                    q->SQL().SetText(QStringLiteral("SELECT * FROM DOCLIGHT(:param)"));
+                    q->SQL().SetText(sql);
                     q->Prepare();
-                    q->ParamByName(QStringLiteral("param"))->SetAsString(json);
+                    parametre(*q);
                     q->Execute();
                 });
                 memBare = std::min(memBare, HeapMb() - heap0);
-                lignes = q->RecordCount();
+                nu = EchantillonDe(*q);
             }
             const double heap0 = HeapMb();
             MesurerPremierePage<TFoKvListeFactures, TFrKvListeFactures>(
-                p, liste, lignes,
-                [&](TFrKvListeFactures *) { memListe = std::min(memListe, HeapMb() - heap0); });
+                p, liste, nu.Lignes,
+                [&](TFrKvListeFactures *) { memListe = std::min(memListe, HeapMb() - heap0); }, &nu, &tout);
         }
         const double memoire = memListe / memBare;
-        std::printf("sales list, default filters, %d documents:\n", lignes);
-        const bool temps = RapporterPremierePage("DOCLIGHT prepare+execute", bare, liste);
+        std::printf("sales list, default filters, %d documents:\n", nu.Lignes);
+        std::printf("  bare first 200 rows (read forward) %9.1f ms (%.1f cpu)\n", page.wall, page.cpu);
+        const bool temps =
+            RapporterPremierePage("DOCLIGHT first 200 rows", page, liste, 1.5, &tout, &bare, 1.3);
         std::printf("  result %.1f MB, window %.1f MB\n", memBare, memListe);
         std::printf("  %-35s %9.3f   (target <= 1.5: %s)\n", "memory ratio window / result", memoire,
                     memoire <= 1.5 ? "met" : "MISSED");

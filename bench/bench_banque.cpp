@@ -115,17 +115,23 @@ int main(int argc, char **argv) {
         TMvtBanqueInfoParams pj;
         Parametres(pj, Banque, Exercice);
         const QString json = ParametreMvtBanque(pj)->ToJson();
-        Timing bare, liste;
+        Timing bare, page, liste, tout;
+        TAppelNu nu;
         int lignes = 0;
         for (int round = 0; round < 3; ++round) {
-            lignes = MesurerAppelNu(
-                db, QStringLiteral("SELECT * FROM calmvtbanque(:P_PARAMS)"), bare,
-                [&json](TKvPgSql &q) { q.ParamByName(QStringLiteral("P_PARAMS"))->SetAsString(json); });
+            const auto parametre = [&json](TKvPgSql &q) {
+                q.ParamByName(QStringLiteral("P_PARAMS"))->SetAsString(json);
+            };
+            MesurerPremieresLignesNues(db, QStringLiteral("SELECT * FROM calmvtbanque(:P_PARAMS)"), page,
+                                       parametre);
+            lignes = MesurerAppelNu(db, QStringLiteral("SELECT * FROM calmvtbanque(:P_PARAMS)"), bare,
+                                    parametre, &nu);
             TMvtBanqueInfoParams p;
             Parametres(p, Banque, Exercice);
-            MesurerPremierePage<TFoKvMvtBanque, TFrKvMvtBanque>(p, liste, lignes);
+            MesurerPremierePage<TFoKvMvtBanque, TFrKvMvtBanque>(p, liste, lignes, {}, &nu, &tout);
         }
         std::printf("bank account movements, %d rows:\n", lignes);
-        return RapporterPremierePage("calmvtbanque prepare+execute", bare, liste) ? 0 : 1;
+        return RapporterPremierePage("calmvtbanque first 200 rows", page, liste, 1.5, &tout, &bare, 1.3) ? 0
+                                                                                                         : 1;
     });
 }

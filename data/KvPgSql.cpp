@@ -1,4 +1,5 @@
 #include "data/KvPgSql.h"
+#include "data/KvPgRowStore.h"
 
 #include "data/KvPgBinary.h"
 #include "data/KvPgDataBase.h"
@@ -15,6 +16,7 @@
 #include <QtCore/QThread>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <poll.h>
 #include <utility>
 
@@ -238,6 +240,7 @@ void TKvPgSql::ClearFields() {
 
 void TKvPgSql::FreeResult() {
     DropSent();
+    FStreamError = nullptr;
     FResultSerial = NouveauSerial();
     if (FResultHandle) {
         Pq.PQclear(FResultHandle);
@@ -245,10 +248,22 @@ void TKvPgSql::FreeResult() {
     }
     if (FStreaming) {
         // The rows nobody will read: the connection is free only once the server's last result
-        // has come. A cancel would also abort the caller's transaction, so they are drained.
+        // has come. Outside a transaction the server is asked to stop first, so a list closed
+        // early does not wait for the rest of its rows; a cancel would abort the caller's
+        // transaction, so inside one they are drained.
         FStreaming = false;
-        if (FDatabase && FDatabase->Handle())
-            while (PGresult *rest = Pq.PQgetResult(FDatabase->Handle()))
+        FStreamStore = nullptr;
+        if (FDatabase && FDatabase->FPending == this)
+            FDatabase->FPending = nullptr;
+        PGconn *h = FDatabase ? FDatabase->FConn : nullptr;
+        if (h && FStreamIdle && Pq.PQgetCancel && Pq.PQcancel && Pq.PQfreeCancel)
+            if (PGcancel *c = Pq.PQgetCancel(h)) {
+                char erreur[256];
+                Pq.PQcancel(c, erreur, int(sizeof erreur));
+                Pq.PQfreeCancel(c);
+            }
+        if (h)
+            while (PGresult *rest = Pq.PQgetResult(h))
                 Pq.PQclear(rest);
     }
     FRowCount = 0;
@@ -638,6 +653,20 @@ void TKvPgSql::ExecuteTogether(const std::vector<TKvPgSql *> &AStatements) {
 }
 
 void TKvPgSql::ReceiveSent() {
+    if (FStreaming && FStreamStore) {
+        // Another command wants the connection: the rows still to come go into their store, a
+        // failure is kept for the reader.
+        try {
+            while (ReadInto(*FStreamStore, std::numeric_limits<int>::max(), true)) {
+            }
+        } catch (...) {
+            FStreamError = std::current_exception();
+        }
+        FStreamStore = nullptr;
+        if (FOnDrained && FDrainedContext)
+            QMetaObject::invokeMethod(FDrainedContext.data(), FOnDrained, Qt::QueuedConnection);
+        return;
+    }
     PGconn *h = FDatabase ? FDatabase->FConn : nullptr;
     if (!h)
         return;
@@ -785,6 +814,7 @@ void TKvPgSql::TakeShape(PGresult *res) {
 
 void TKvPgSql::ExecuteForward() {
     PGconn *h = FDatabase->Handle();
+    FStreamIdle = FDatabase->Idle();
     const int n = FParams.Count();
     if (n > 0)
         FParams.PrepareBuffers();
@@ -831,6 +861,46 @@ void TKvPgSql::FetchRow() {
     if (FColCount == 0)
         TakeShape(res);
     FRowCount = 0;
+}
+
+bool TKvPgSql::ReadInto(TKvPgRowStore &AStore, int AMax, bool AWait) {
+    if (FDatabase && FDatabase->FPending == this)
+        FDatabase->FPending = nullptr; // this reads on: the connection is its own again
+    FStreamStore = nullptr;
+    if (FStreamError)
+        std::rethrow_exception(std::exchange(FStreamError, nullptr));
+    int lues = 0;
+    for (;;) {
+        // The current row goes in once: then it is marked as taken.
+        if (FResultHandle && FCurrentRecord == 0 && FRowCount == 1) {
+            AStore.Append(FResultHandle);
+            FCurrentRecord = -1;
+            ++lues;
+        }
+        if (!FStreaming) {
+            if (FResultHandle && AStore.ColumnCount() == 0)
+                AStore.Append(FResultHandle); // no row: the columns still
+            return false;
+        }
+        PGconn *h = FDatabase ? FDatabase->FConn : nullptr;
+        if (lues >= AMax || (!AWait && h && Pq.PQconsumeInput(h) == 1 && Pq.PQisBusy(h) == 1)) {
+            // Rows still to come: another command reads them first.
+            FStreamStore = &AStore;
+            if (FDatabase)
+                FDatabase->FPending = this;
+            return true;
+        }
+        FetchRow();
+    }
+}
+
+void TKvPgSql::WhenDrained(QObject *AContext, std::function<void()> ADrained) {
+    FDrainedContext = AContext;
+    FOnDrained = std::move(ADrained);
+}
+
+int TKvPgSql::Socket() const {
+    return FDatabase && FDatabase->FConn ? Pq.PQsocket(FDatabase->FConn) : -1;
 }
 
 void TKvPgSql::ExecOneRow() {

@@ -15,6 +15,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,6 +23,7 @@
 class QIODevice;
 class QSocketNotifier;
 class TKvPgDataBase;
+class TKvPgRowStore;
 
 // The description of one result column.
 struct TPGField_Info {
@@ -99,6 +101,19 @@ public:
     // destruction has drained what the server still sends, the connection runs no other command.
     bool ForwardOnly() const { return FForwardOnly; }
     void SetForwardOnly(bool v);
+    // Forward-only reading from the event loop: appends to AStore the current row and those that
+    // follow, at most AMax, without waiting for the server unless AWait; answers whether rows are
+    // still to come. A failure the server sends midway is raised once the rows before it are in
+    // AStore. A reading ended unread outside a transaction (Close, another Execute, the statement
+    // freed) is cancelled on the server rather than received to its end.
+    // While rows are still to come after it returns, any other command on the connection first
+    // reads them all into AStore (the connection runs one command at a time): then the reading
+    // has ended for the next ReadInto, which also raises a failure met meanwhile, and ADrained
+    // (WhenDrained) is called from the event loop.
+    bool ReadInto(TKvPgRowStore &AStore, int AMax, bool AWait);
+    void WhenDrained(QObject *AContext, std::function<void()> ADrained);
+    // The connection's socket, which turns readable when rows arrive (-1 without a connection).
+    int Socket() const;
 
     // Execution and cursor.
     void Prepare();
@@ -257,7 +272,12 @@ private:
     std::vector<Oid> FResultTypes;
     std::vector<int> FResultFormats;
     bool FForwardOnly = false;
-    bool FStreaming = false; // forward-only rows still to come from the server
+    bool FStreaming = false;               // forward-only rows still to come from the server
+    bool FStreamIdle = false;              // that reading was sent outside any transaction
+    TKvPgRowStore *FStreamStore = nullptr; // where another command reads the rest (ReadInto)
+    std::exception_ptr FStreamError;       // the failure met while doing so
+    QPointer<QObject> FDrainedContext;
+    std::function<void()> FOnDrained;
     // A sent execution (Send): the parameters it carried and, once received, its answer.
     bool FSent = false;
     bool FSentIdle = false; // sent outside any transaction

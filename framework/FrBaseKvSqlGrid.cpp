@@ -208,6 +208,8 @@ void TFrBasekvSqlGrid::ConstruireComposants() {
 
     Fview = new TKv7PgSqlGridView(this);
     Fview->setObjectName(QStringLiteral("view"));
+    // A list shows its first page while the rest of its rows arrive.
+    Fview->SetRemplissageProgressif(true);
     TLayoutItem *itmGrid = root->AddItem(QStringLiteral("Grid"), Fview);
     itmGrid->SetShowCaption(false);
     // The rows take whatever height the filters leave, down to the window's bottom.
@@ -471,14 +473,24 @@ bool TFrBasekvSqlGrid::RemplirGrille(const TGUID &AId, const QString &AOrigine,
     if (p->flgError)
         return false;
     TKv7PgSqlGridView *v = Fview;
+    // Saved grid settings that no longer fit the list are the likely cause of a failure: the
+    // window stays as it is until it is closed, instead of failing again at every refresh.
+    auto echec = [p, AOrigine](const std::exception &e) {
+        p->flgError = true;
+        ErrorSink::Journaliser(e, AOrigine + QStringLiteral(".Actualiser"));
+        Prompts::ShowError(
+            MessageException(e) + QStringLiteral("\r\n") +
+            QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer"));
+    };
+    // Rows are recognised again by their key, wherever the refill puts them.
+    auto etat = std::make_shared<TcxTableGridViewStateStorage>();
+    bool avaitLignes = false;
     v->BeginBestFitUpdate();
     try {
-        // Rows are recognised again by their key, wherever the refill puts them.
-        TcxTableGridViewStateStorage etat;
-        etat.SetItemKey(FitemKey);
-        const bool avaitLignes = v->DataController()->RecordCount() > 0;
+        etat->SetItemKey(FitemKey);
+        avaitLignes = v->DataController()->RecordCount() > 0;
         if (avaitLignes)
-            etat.SaveState(v, true);
+            etat->SaveState(v, true);
         if (AEtapes.Avant)
             AEtapes.Avant();
         {
@@ -487,32 +499,53 @@ bool TFrBasekvSqlGrid::RemplirGrille(const TGUID &AId, const QString &AOrigine,
             v->FillGrid(true);
             t.Finish();
         }
-        if (AEtapes.Apres)
-            AEtapes.Apres();
-        // The view state is a comfort: a state that cannot be applied leaves the list as it is.
-        JournaliserEchec(AOrigine + QStringLiteral(".EtatVue"), [&] {
-            if (avaitLignes)
-                etat.LoadState(v, true);
-            else if (FPremiereActualisation)
-                etat.LoadStateFromXmlDoc(v, FitemKey, FXmlDocViewState);
-        });
-        FPremiereActualisation = false;
-        if (AEtapes.ColonneId.isEmpty())
-            FocaliserLigne(FitemKey, AId);
-        else
-            FocaliserLigne(AEtapes.ColonneId, AId);
     } catch (const std::exception &e) {
         v->EndBestFitUpdate();
-        // Saved grid settings that no longer fit the list are the likely cause: the window stays
-        // as it is until it is closed, instead of failing again at every refresh.
-        p->flgError = true;
-        ErrorSink::Journaliser(e, AOrigine + QStringLiteral(".Actualiser"));
-        Prompts::ShowError(
-            MessageException(e) + QStringLiteral("\r\n") +
-            QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer"));
+        echec(e);
         return false;
     }
     v->EndBestFitUpdate();
+    // What needs every row (the list's sums, the view state, the row to focus) waits for the rows
+    // still arriving. The user's own moves meanwhile win over the saved focus and selection.
+    TGridDataController *dc = v->DataController();
+    const int focusPage = dc->FocusedRecordIndex(), selectionPage = dc->SelectedRecordCount();
+    const bool progressif = v->EnRemplissage();
+    // The layout saved with the window comes with the first page.
+    auto miseEnPage = [this, v, etat, AOrigine] {
+        JournaliserEchec(AOrigine + QStringLiteral(".EtatVue"),
+                         [&] { etat->LoadStateFromXmlDoc(v, FitemKey, FXmlDocViewState); });
+    };
+    const bool premiere = FPremiereActualisation && !avaitLignes;
+    FPremiereActualisation = false;
+    auto terminer = [this, v, dc, etat, avaitLignes, AEtapes, AId, AOrigine, echec, focusPage, selectionPage,
+                     progressif, premiere, miseEnPage] {
+        try {
+            if (AEtapes.Apres)
+                AEtapes.Apres();
+            const bool bouge = progressif && (dc->FocusedRecordIndex() != focusPage ||
+                                              dc->SelectedRecordCount() != selectionPage);
+            // The view state is a comfort: a state that cannot be applied leaves the list as it is.
+            if (avaitLignes && !bouge)
+                JournaliserEchec(AOrigine + QStringLiteral(".EtatVue"), [&] { etat->LoadState(v, true); });
+            else if (premiere && !progressif)
+                miseEnPage();
+            if (bouge)
+                return;
+            if (AEtapes.ColonneId.isEmpty())
+                FocaliserLigne(FitemKey, AId);
+            else
+                FocaliserLigne(AEtapes.ColonneId, AId);
+        } catch (const std::exception &e) {
+            echec(e);
+        }
+    };
+    if (!progressif) {
+        terminer();
+        return !p->flgError;
+    }
+    if (premiere)
+        miseEnPage();
+    v->ApresRemplissage(terminer);
     return true;
 }
 
@@ -1105,9 +1138,11 @@ bool GererReglesDialogue(QWidget *AParent, TGridConditionalRules &ARules) {
 }
 
 void TFrBasekvSqlGrid::ImprimerDoc(const TRemplirGrilleT<TPrnCodeRap> &aremp) {
+    Fview->AttendreToutesLignes();
     ImprimerDocuments(VueGrille(), InfoParams() ? InfoParams()->CatCompteCli() : TGUID(), aremp);
 }
 
 void TFrBasekvSqlGrid::ExporterDoc(const TRemplirGrilleT<TCodeExp> &aremp) {
+    Fview->AttendreToutesLignes();
     ExporterDocumentsGrille(VueGrille(), aremp);
 }

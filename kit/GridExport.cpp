@@ -230,6 +230,7 @@ TCreerDialogueImpressionGrille &CreerDialogueImpressionGrille() {
 }
 
 void EcrireGrilleCsv(TGridTableView *AView, const QString &AFileName, const QString &ASeparator) {
+    AView->AttendreToutesLignes();
     const std::vector<TGridColumn *> colonnes = AView->VisibleColumns();
     QStringList lignes;
     QStringList champs;
@@ -256,6 +257,7 @@ void EcrireGrilleCsv(TGridTableView *AView, const QString &AFileName, const QStr
 }
 
 void EcrireGrilleXlsx(TGridTableView *AView, const QString &AFileName) {
+    AView->AttendreToutesLignes();
     // The workbook is written beside the target under a free name, then renamed over it, so that
     // a failure leaves neither a partial file nor a damaged earlier one.
     QString temp;
@@ -282,7 +284,10 @@ void EcrireGrilleXlsx(TGridTableView *AView, const QString &AFileName) {
 
 bool ExporterGrilleCsv(QWidget *AOwner, TGridTableView *AView, const QString &ATitle,
                        const QString &ASeparator) {
-    if (!AView || AView->DataController()->FilteredRecordCount() == 0)
+    if (!AView)
+        return false;
+    AView->AttendreToutesLignes();
+    if (AView->DataController()->FilteredRecordCount() == 0)
         return false;
     QString filtre = FiltreCsv;
     const QString nom =

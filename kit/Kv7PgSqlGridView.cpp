@@ -3,24 +3,31 @@
 #include "data/KvPgBinary.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgResultCells.h"
+#include "data/KvPgRowStore.h"
 #include "data/KvPgSql.h"
 #include "kit/Kv7NumberFormats.h"
+#include "platform/ErrorSink.h"
 #include "platform/Inscription.h"
+#include "platform/WaitCursor.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QLocale>
 #include <QtCore/QMap>
+#include <QtCore/QSocketNotifier>
+#include <QtCore/QTimer>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
 #include <algorithm>
 
 // ---------------------------------------------------------------------------------------------
 // Data source
 
 int TKvPgSqlDataSource::GetRecordCount() {
-    TKvPgSql *sql = FGridView->SQLQuery();
-    return sql && sql->ResultHandle() ? PgResultRowCount(sql->ResultHandle()) : 0;
+    return FGridView->FLignes->RowCount();
 }
 
 QVariant TKvPgSqlDataSource::GetValue(int record, int item) {
-    TKvPgSql *sql = FGridView->SQLQuery();
-    if (!sql || !sql->ResultHandle() || item < 0 || item >= FGridView->ColumnCount())
+    if (item < 0 || item >= FGridView->ColumnCount())
         return QVariant();
     if (!FEdits.isEmpty()) {
         const auto it = FEdits.constFind(Key(record, item));
@@ -30,65 +37,16 @@ QVariant TKvPgSqlDataSource::GetValue(int record, int item) {
     const int b = FGridView->Columns(item)->DataBinding();
     if (b < 0)
         return QVariant();
-    return PgCellVariant(sql->ResultHandle(), record, b); // null outside the result
+    return FGridView->FLignes->Value(record, b); // null outside the rows
 }
 
 bool TKvPgSqlDataSource::GetNumbers(int item, const int *ARecords, int ACount, double *AValues,
                                     bool *ANulls) {
-    TKvPgSql *sql = FGridView->SQLQuery();
-    // Cells edited in the grid hold their values here, not in the result.
-    if (!sql || !sql->ResultHandle() || item < 0 || item >= FGridView->ColumnCount() || !FEdits.isEmpty())
+    // Cells edited in the grid hold their values here, not in the store.
+    if (item < 0 || item >= FGridView->ColumnCount() || !FEdits.isEmpty())
         return false;
     const int b = FGridView->Columns(item)->DataBinding();
-    if (b < 0 || !LireNombres(*sql, b))
-        return false;
-    const TNombres &n = FNombres.at(b);
-    const int lignes = int(n.Valeurs.size());
-    for (int i = 0; i < ACount; ++i) {
-        const int r = ARecords ? ARecords[i] : i;
-        const bool dedans = r >= 0 && r < lignes;
-        AValues[i] = dedans ? n.Valeurs[size_t(r)] : 0;
-        ANulls[i] = !dedans || n.Nuls[size_t(r)];
-    }
-    return true;
-}
-
-bool TKvPgSqlDataSource::LireNombres(const TKvPgSql &ASql, int ABinding) {
-    if (FNombresSql != &ASql || FNombresDe != ASql.ResultSerial()) {
-        FNombres.clear();
-        FNombresSql = &ASql;
-        FNombresDe = ASql.ResultSerial();
-    }
-    if (FNombres.count(ABinding))
-        return true;
-    const PGresult *res = ASql.ResultHandle();
-    // The column asked for, then the other summed ones (a column that is not numeric is left to
-    // the cell values).
-    std::vector<int> colonnes{ABinding};
-    if (!PgColumnIsNumber(res, ABinding))
-        return false;
-    for (int i = 0; i < FGridView->ColumnCount(); ++i) {
-        const TGridColumn *c = FGridView->Columns(i);
-        const int b = c->DataBinding();
-        const TGridSummaryKind k = c->FooterKind();
-        if (b >= 0 && b != ABinding && !FNombres.count(b) &&
-            (k == TGridSummaryKind::Sum || k == TGridSummaryKind::Average || k == TGridSummaryKind::Count) &&
-            std::find(colonnes.begin(), colonnes.end(), b) == colonnes.end() && PgColumnIsNumber(res, b))
-            colonnes.push_back(b);
-    }
-    const int lignes = PgResultRowCount(res);
-    std::vector<double *> valeurs;
-    std::vector<bool *> nuls;
-    for (int b : colonnes) {
-        TNombres &n = FNombres[b];
-        n.Valeurs.assign(size_t(lignes), 0.0);
-        n.Nuls = std::make_unique<bool[]>(size_t(std::max(lignes, 1)));
-        valeurs.push_back(n.Valeurs.data());
-        nuls.push_back(n.Nuls.get());
-    }
-    PgColumnsNumbers(res, colonnes.data(), int(colonnes.size()), nullptr, lignes, valeurs.data(),
-                     nuls.data());
-    return true;
+    return b >= 0 && FGridView->FLignes->Numbers(&b, 1, ARecords, ACount, &AValues, &ANulls);
 }
 
 void TKvPgSqlDataSource::SetValue(int record, int item, const QVariant &value) {
@@ -140,12 +98,22 @@ QString KvGridViewRegistry::Description(const QString &className) {
 }
 
 TKv7PgSqlGridView::TKv7PgSqlGridView(QWidget *parent)
-    : TGridTableView(parent), FSQL(new TKvPgSql(this)), FDataSource(new TKvPgSqlDataSource(this)) {
+    : TGridTableView(parent), FSQL(new TKvPgSql(this)), FDataSource(new TKvPgSqlDataSource(this)),
+      FLignes(std::make_unique<TKvPgRowStore>()) {
     DataController()->SetCustomDataSource(FDataSource);
+    FProgression = new QLabel(this);
+    FProgression->setObjectName(QStringLiteral("Progression"));
+    FProgression->setContentsMargins(6, 2, 6, 2);
+    FProgression->hide();
+    if (auto *l = qobject_cast<QBoxLayout *>(layout()))
+        l->addWidget(FProgression);
     AppliquerOptionsDefaut();
 }
 
 TKv7PgSqlGridView::~TKv7PgSqlGridView() {
+    FApres.clear();
+    FLecture.reset();
+    FSQL->Close(); // what is still coming is cancelled, not awaited
     DataController()->SetCustomDataSource(nullptr);
     for (TGridColumn *c : FAutoTypedCols)
         c->OnDestroyed = nullptr;
@@ -402,6 +370,7 @@ void TKv7PgSqlGridView::FillColwWithSqlField(int) {
 }
 
 void TKv7PgSqlGridView::OpenSql(const QString &sqlQuery) {
+    ArreterRemplissage();
     if (!sqlQuery.isEmpty())
         FSQL->SQL().SetText(sqlQuery);
     BindFields();
@@ -410,9 +379,33 @@ void TKv7PgSqlGridView::OpenSql(const QString &sqlQuery) {
     if (NeedParameter)
         NeedParameter(this, FSQL->Params());
     FDataSource->ClearEdits();
-    FSQL->Execute();
-    if (DataController()->CustomDataSource())
-        DataController()->CustomDataSource()->DataChanged();
+    FLignes->Clear();
+    // A statement sent ahead is collected whole; otherwise a progressive view reads forward.
+    const bool flux = FProgressif && !FSQL->IsSent();
+    if (!FSQL->IsSent() && FSQL->ForwardOnly() != flux)
+        FSQL->SetForwardOnly(flux);
+    bool encore = false;
+    try {
+        FSQL->Execute();
+        if (flux) {
+            encore = FSQL->ReadInto(*FLignes, PremierePage, true);
+        } else {
+            FLignes->Append(FSQL->ResultHandle());
+            FSQL->Close();
+        }
+    } catch (...) {
+        // The rows read before the failure stay shown.
+        FLignes->Compact();
+        FDataSource->DataChanged();
+        throw;
+    }
+    if (!encore)
+        FLignes->Compact();
+    FDataSource->DataChanged();
+    if (encore)
+        DemarrerLecture();
+    else
+        FinirRemplissage(true);
 }
 
 void TKv7PgSqlGridView::FillGrid(bool) {
@@ -420,11 +413,137 @@ void TKv7PgSqlGridView::FillGrid(bool) {
 }
 
 void TKv7PgSqlGridView::CloseSql() {
+    ArreterRemplissage();
     if (FSQL->IsPrepared())
         FSQL->Unprepare();
     FDataSource->ClearEdits();
+    FLignes->Clear();
     BindFields();
     FDataSource->DataChanged();
+}
+
+bool TKv7PgSqlGridView::EnRemplissage() const {
+    return DataController()->Filling();
+}
+
+void TKv7PgSqlGridView::ApresRemplissage(std::function<void()> AAction) {
+    if (!AAction)
+        return;
+    if (!EnRemplissage()) {
+        AAction();
+        return;
+    }
+    FApres.push_back(std::move(AAction));
+    MontrerProgression();
+}
+
+void TKv7PgSqlGridView::DemarrerLecture() {
+    DataController()->SetFilling(true);
+    MontrerProgression();
+    const int socket = FSQL->Socket();
+    if (socket >= 0) {
+        FLecture = std::make_unique<QSocketNotifier>(qintptr(socket), QSocketNotifier::Read);
+        QObject::connect(FLecture.get(), &QSocketNotifier::activated, this, [this] { LireLot(); });
+    }
+    // Another command on the connection reads the rest at once: the filling then ends.
+    FSQL->WhenDrained(this, [this] { LireLot(); });
+    // Rows may already wait in the library's buffer, which the socket no longer announces.
+    FLotPrevu = true;
+    QTimer::singleShot(0, this, [this] {
+        FLotPrevu = false;
+        LireLot();
+    });
+}
+
+void TKv7PgSqlGridView::LireLot() {
+    if (!EnRemplissage())
+        return;
+    // A batch reads for a short while, so the window answers between batches.
+    constexpr int Lot = 1000;
+    constexpr qint64 DureeLot = 30;
+    QElapsedTimer t;
+    t.start();
+    bool encore = true, attendre = false;
+    try {
+        while (encore && !attendre && t.elapsed() < DureeLot) {
+            const int avant = FLignes->RowCount();
+            encore = FSQL->ReadInto(*FLignes, Lot, false);
+            attendre = encore && FLignes->RowCount() - avant < Lot; // the server has sent no more yet
+        }
+    } catch (const std::exception &e) {
+        FinirRemplissage(false);
+        ErrorSink::Traiter(&e);
+        return;
+    }
+    if (!encore) {
+        FinirRemplissage(true);
+        return;
+    }
+    DataController()->RecordsAppended();
+    MontrerProgression();
+    if (!attendre && !FLotPrevu) {
+        FLotPrevu = true;
+        QTimer::singleShot(0, this, [this] {
+            FLotPrevu = false;
+            LireLot();
+        });
+    }
+}
+
+void TKv7PgSqlGridView::TerminerRemplissage() {
+    if (!EnRemplissage())
+        return;
+    try {
+        while (FSQL->ReadInto(*FLignes, 1 << 30, true)) {
+        }
+    } catch (const std::exception &) {
+        FinirRemplissage(false);
+        throw;
+    }
+    FinirRemplissage(true);
+}
+
+void TKv7PgSqlGridView::AttendreToutesLignes() {
+    if (!EnRemplissage())
+        return;
+    const TWaitCursor occupe;
+    TerminerRemplissage();
+}
+
+void TKv7PgSqlGridView::FinirRemplissage(bool AComplet) {
+    FLecture.reset();
+    const bool enCours = EnRemplissage();
+    if (enCours) {
+        FLignes->Compact();
+        DataController()->RecordsAppended();
+        DataController()->SetFilling(false);
+    }
+    FProgression->hide();
+    std::vector<std::function<void()>> apres = std::exchange(FApres, {});
+    if (AComplet)
+        for (auto &a : apres)
+            TraiterAction(a); // from the event loop: nothing escapes into it
+}
+
+void TKv7PgSqlGridView::ArreterRemplissage() {
+    if (!EnRemplissage())
+        return;
+    FApres.clear();
+    FLecture.reset();
+    FSQL->Close(); // cancelled on the server outside a transaction
+    DataController()->SetFilling(false);
+    FProgression->hide();
+}
+
+void TKv7PgSqlGridView::MontrerProgression() {
+    if (!EnRemplissage())
+        return;
+    const QString lignes = QLocale(QLocale::French).toString(FLignes->RowCount());
+    FProgression->setText(
+        FApres.empty()
+            ? QStringLiteral("Chargement en cours… %1 lignes").arg(lignes)
+            : QStringLiteral("Chargement en cours… %1 lignes (en attente de toutes les lignes)").arg(lignes));
+    FProgression->show();
 }
 
 QVariant TKv7PgSqlGridView::GetValue(TGridColumn *column) const {

@@ -1,7 +1,9 @@
 #pragma once
 // The grid view of every SQL list: it prepares an SQL text as a server-side statement, lets the
-// screen fill its parameters, runs it and shows the binary result without copying it (the grid
-// reads each cell on demand through TKvPgSqlDataSource). Columns are designed by the screen and
+// screen fill its parameters, runs it and keeps its rows in a compact row store (TKvPgRowStore,
+// the libpq results freed as they are copied), from which the grid reads each cell on demand
+// through TKvPgSqlDataSource. A view that fills progressively reads its statement forward: the
+// first page shows at once and the rest arrives from the event loop. Columns are designed by the screen and
 // named after the result columns (view name + column name), or created from the result; each is
 // typed from its PostgreSQL type and from its name and caption. Cells edited in the grid stay in
 // memory: screens read them back and save them themselves.
@@ -17,8 +19,11 @@
 #include <unordered_map>
 #include <vector>
 
+class QLabel;
+class QSocketNotifier;
 class TKvPgDataBase;
 class TKvPgParams;
+class TKvPgRowStore;
 class TKvPgSql;
 class TKv7PgSqlGridView;
 struct TPGField_Info;
@@ -41,18 +46,8 @@ public:
 
 private:
     static quint64 Key(int record, int item) { return (quint64(quint32(record)) << 32) | quint32(item); }
-    // The numbers of the result's columns with a footer sum, average or count, read in one pass
-    // over the rows the first time a footer asks, for the result of that serial.
-    struct TNombres {
-        std::vector<double> Valeurs;
-        std::unique_ptr<bool[]> Nuls;
-    };
-    bool LireNombres(const TKvPgSql &ASql, int ABinding);
     TKv7PgSqlGridView *FGridView;
     QHash<quint64, QVariant> FEdits;
-    quint64 FNombresDe = 0;
-    const TKvPgSql *FNombresSql = nullptr;
-    std::unordered_map<int, TNombres> FNombres;
 };
 
 class TKv7PgSqlGridView : public TGridTableView {
@@ -89,6 +84,26 @@ public:
 
     void OpenSql(const QString &sqlQuery);
     void FillGrid(bool force = false);
+
+    // Progressive filling (off by default): the statement is read forward, the grid shows its
+    // first page as soon as it is full (or the rows end) and the others are appended in batches
+    // from the event loop, while the user scrolls, selects and opens rows. A new filling, CloseSql
+    // or the view's end cancels what is still coming; a failure midway keeps the rows read and
+    // reaches the application's handler.
+    bool RemplissageProgressif() const { return FProgressif; }
+    void SetRemplissageProgressif(bool v) { FProgressif = v; }
+    // The rows read at once before the grid shows (a page and more of any window).
+    static constexpr int PremierePage = 200;
+    // Whether rows still arrive.
+    bool EnRemplissage() const;
+    // Runs AAction once every row is in (at once when none is on its way), unless a new filling,
+    // CloseSql or a failure ends the filling first: for what needs every row (sums, exports).
+    void ApresRemplissage(std::function<void()> AAction);
+    // Reads at once what is still coming, waiting for the server.
+    void TerminerRemplissage();
+    void AttendreToutesLignes() override;
+    // The store of the rows the grid shows.
+    const TKvPgRowStore &Lignes() const { return *FLignes; }
     void BindFields();
     void FillColwWithSqlField(int count = 0);
     void CloseSql();
@@ -122,8 +137,21 @@ public:
     virtual void InitOptionsView();
 
 private:
+    friend class TKvPgSqlDataSource;
+    void DemarrerLecture();
+    void LireLot();
+    void FinirRemplissage(bool AComplet);
+    void ArreterRemplissage();
+    void MontrerProgression();
+
     TKvPgSql *FSQL;
     TKvPgSqlDataSource *FDataSource;
+    std::unique_ptr<TKvPgRowStore> FLignes;
+    bool FProgressif = false;
+    bool FLotPrevu = false; // a batch is already asked for on the next pass of the event loop
+    std::unique_ptr<QSocketNotifier> FLecture;
+    std::vector<std::function<void()>> FApres;
+    QLabel *FProgression = nullptr;
     QString FKeyFieldName;
     TGridColumn *FKeyFieldCol = nullptr;
     QObject *FKvDesigner = nullptr;

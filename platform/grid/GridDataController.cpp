@@ -78,12 +78,67 @@ void TGridDataController::SetCustomDataSource(TGridDataSource *source) {
 }
 
 void TGridDataController::DataChanged() {
+    FSelectAll = false;
     FSelectedOrder.clear();
     FSelected.clear();
     if (!FOptions.SaveExpanding)
         FExpandedPaths.clear();
     FFocusedRow = -2; // chosen afresh by the rebuild
     Changed();
+}
+
+bool TGridDataController::NeedsOrder() const {
+    return (FFilterActive && !FFilter.isEmpty()) || !FindWords().isEmpty() || !FSortColumns.empty() ||
+           !FGroupColumns.empty();
+}
+
+void TGridDataController::RecordsAppended() {
+    const int before = FRecordCount;
+    const int count = FSource ? std::max(0, FSource->GetRecordCount()) : 0;
+    if (count <= before)
+        return;
+    FRecordCount = count;
+    if (!FSelected.empty() || FSelectAll)
+        FSelected.resize(size_t(count), false);
+    if (!FIdentity || NeedsOrder() || FLockCount > 0) {
+        // The displayed order needs every record: the rows wait for the end of the filling.
+        FDeferred = true;
+        return;
+    }
+    if (FSelectAll)
+        for (int r = before; r < count; ++r) {
+            FSelected[size_t(r)] = true;
+            FSelectedOrder.push_back(r);
+        }
+    if (OnRowsAppended)
+        OnRowsAppended(before, count - 1);
+    if (FFocusedRow < 0) {
+        // The first rows of a list that was empty.
+        FFocusedRow = 0;
+        if (OnFocusChanged)
+            OnFocusChanged(-1, 0);
+    }
+    if (FSelectAll && OnSelectionChanged)
+        OnSelectionChanged();
+}
+
+void TGridDataController::SetFilling(bool AFilling) {
+    if (FFilling == AFilling)
+        return;
+    FFilling = AFilling;
+    if (FFilling)
+        return;
+    if (FDeferred) {
+        FDeferred = false;
+        Changed();
+    }
+    if (FSelectAll) {
+        FSelectAll = false;
+        SelectAll();
+    }
+    // The summaries read every record now.
+    if (OnDataValueChanged)
+        OnDataValueChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -508,6 +563,13 @@ void TGridDataController::Changed() {
         FPending = true;
         return;
     }
+    if (FFilling && NeedsOrder() && FRecordCount > 0 && FFocusedRow != -2) {
+        // A sort, filter or grouping asked for while records still arrive applies at the end.
+        FDeferred = true;
+        if (OnColumnsChanged)
+            OnColumnsChanged();
+        return;
+    }
     Rebuild();
 }
 
@@ -519,7 +581,7 @@ void TGridDataController::EndUpdate() {
     if (FLockCount > 0 && --FLockCount == 0) {
         if (FPending) {
             FPending = false;
-            Rebuild();
+            Changed();
         } else if (OnColumnsChanged) {
             OnColumnsChanged();
         }
@@ -909,7 +971,7 @@ std::vector<int> TGridDataController::SummaryRecords(const std::vector<int> &sco
 }
 
 QVariant TGridDataController::FooterSummaryValue(const TGridSummaryItem &item) const {
-    if (!item.Column)
+    if (!item.Column || FFilling)
         return QVariant();
     if (FIdentity && (!FOptions.SummaryMultipleSelectedRecords || FSelectedOrder.size() < 2))
         return SummarizeRecords(item, nullptr);
@@ -918,7 +980,7 @@ QVariant TGridDataController::FooterSummaryValue(const TGridSummaryItem &item) c
 }
 
 QVariant TGridDataController::GroupSummaryValue(int group, const TGridSummaryItem &item) const {
-    if (!item.Column)
+    if (!item.Column || FFilling)
         return QVariant();
     const std::vector<int> records = SummaryRecords(GroupRecords(group));
     return SummarizeRecords(item, &records);
@@ -1017,6 +1079,8 @@ void TGridDataController::SelectRecord(int record, bool selected) {
         return;
     if (FSelected.size() != size_t(FRecordCount))
         FSelected.assign(FRecordCount, false);
+    if (!selected)
+        FSelectAll = false;
     if (FSelected[record] == selected)
         return;
     FSelected[record] = selected;
@@ -1029,6 +1093,7 @@ void TGridDataController::SelectRecord(int record, bool selected) {
 }
 
 void TGridDataController::ClearSelection() {
+    FSelectAll = false;
     if (FSelectedOrder.empty())
         return;
     FSelectedOrder.clear();
@@ -1038,6 +1103,7 @@ void TGridDataController::ClearSelection() {
 }
 
 void TGridDataController::SelectAll() {
+    FSelectAll = FFilling;
     if (FSelected.size() != size_t(FRecordCount))
         FSelected.assign(FRecordCount, false);
     if (FIdentity) {

@@ -85,6 +85,15 @@ public:
     TGridDataSource *CustomDataSource() const { return FSource; }
     // The source's rows changed: count read again, rows rebuilt, edits of the grid gone.
     void DataChanged();
+    // The source holds more records after its last ones (a list still arriving): they are shown
+    // after the others, with the focus, the selection and the scroll position kept. While a
+    // sort, filter or grouping is on, the rows shown wait for the end of the filling.
+    void RecordsAppended();
+    // Records still arrive (RecordsAppended): what needs every record waits for the end. Sorting,
+    // filtering and grouping then apply when the filling ends, footer and group summaries read
+    // nothing, and "select all" also selects the records still to come.
+    void SetFilling(bool AFilling);
+    bool Filling() const { return FFilling; }
 
     TGridControllerOptions &Options() { return FOptions; }
     // The view that shows this controller (set by the view).
@@ -191,8 +200,9 @@ public:
     bool Updating() const { return FLockCount > 0; }
 
     // Notifications to the view.
-    std::function<void()> OnLayoutChanged;  // rows or columns changed
-    std::function<void()> OnColumnsChanged; // column set, order or look changed
+    std::function<void()> OnLayoutChanged;                   // rows or columns changed
+    std::function<void(int first, int last)> OnRowsAppended; // rows added at the end, nothing else
+    std::function<void()> OnColumnsChanged;                  // column set, order or look changed
     std::function<void(int prevRow, int newRow)> OnFocusChanged;
     std::function<void()> OnSelectionChanged;
     std::function<void()> OnDataValueChanged; // a cell was edited, or the source's values changed
@@ -214,6 +224,7 @@ private:
 
     void Rebuild();
     void RebuildRows();
+    bool NeedsOrder() const; // a sort, filter, find text or grouping is asked for
     void Changed();
     bool PassesFilter(int record, const QStringList &findWords, const std::vector<bool> &findNeg) const;
     bool MatchCriterion(const TGridFilterCriterion &c, const QVariant &v) const;
@@ -252,5 +263,8 @@ private:
 
     int FLockCount = 0;
     bool FPending = false;
+    bool FFilling = false;
+    bool FDeferred = false;  // a rebuild waits for the end of the filling
+    bool FSelectAll = false; // records still to come are selected as they arrive
     bool FInDestructor = false;
 };

@@ -12,8 +12,17 @@ void TGridModel::Reset() {
     endResetModel();
 }
 
+void TGridModel::Appended(int first, int last) {
+    FAvant = first;
+    beginInsertRows(QModelIndex(), first, last);
+    FAvant = -1;
+    endInsertRows();
+}
+
 int TGridModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : FView->FController->RowCount();
+    if (parent.isValid())
+        return 0;
+    return FAvant >= 0 ? FAvant : FView->FController->RowCount();
 }
 
 int TGridModel::columnCount(const QModelIndex &parent) const {

@@ -10,6 +10,8 @@ class TGridModel : public QAbstractTableModel {
 public:
     explicit TGridModel(TGridTableView *view) : QAbstractTableModel(view), FView(view) {}
     void Reset();
+    // Rows first..last were added after the others (the controller already counts them).
+    void Appended(int first, int last);
     int rowCount(const QModelIndex &parent) const override;
     int columnCount(const QModelIndex &parent) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -19,4 +21,5 @@ public:
 
 private:
     TGridTableView *FView;
+    int FAvant = -1; // the row count views read while rows are being inserted
 };

@@ -86,6 +86,10 @@ TGridTableView::TGridTableView(QWidget *parent) : QWidget(parent), FController(n
 
     FController->OnColumnsChanged = [this] { ColumnsChanged(); };
     FController->OnLayoutChanged = [this] { RowsChanged(); };
+    FController->OnRowsAppended = [this](int first, int last) {
+        FModel->Appended(first, last);
+        UpdatePanels();
+    };
     FController->OnFocusChanged = [this](int p, int n) { FocusChanged(p, n); };
     FController->OnSelectionChanged = [this] {
         FTable->viewport()->update();
@@ -102,6 +106,7 @@ TGridTableView::TGridTableView(QWidget *parent) : QWidget(parent), FController(n
 TGridTableView::~TGridTableView() {
     FController->OnColumnsChanged = nullptr;
     FController->OnLayoutChanged = nullptr;
+    FController->OnRowsAppended = nullptr;
     FController->OnFocusChanged = nullptr;
     FController->OnSelectionChanged = nullptr;
     FController->OnDataValueChanged = nullptr;

@@ -143,6 +143,9 @@ public:
     ~TGridTableView() override;
 
     TGridDataController *DataController() const { return FController; }
+    // Before a work that reads every row (an export, a print): the rows still arriving are read
+    // first (an SQL view whose statement is read progressively waits for its last rows).
+    virtual void AttendreToutesLignes() {}
 
     // Columns (owned by the data controller).
     TGridColumn *CreateColumn();

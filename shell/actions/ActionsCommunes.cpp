@@ -6,6 +6,7 @@
 #include "kit/GridExport.h"
 #include "platform/Inscription.h"
 #include "platform/bars/Bars.h"
+#include "platform/grid/GridTableView.h"
 #include "shell/ActionsRegistry.h"
 
 namespace {
@@ -25,6 +26,7 @@ void ImprimerGrille(const TVelmorDefinitionAction &ADefinition, TBarItem *AItem)
         ExecutionNonMigree(ADefinition);
         return;
     }
+    vue->AttendreToutesLignes();
     std::unique_ptr<IKvFenetreImpressionGrille> fenetre =
         CreerDialogueImpressionGrille()(fiche, vue, fiche->TitleForm());
     if (fenetre)

@@ -68,8 +68,10 @@ public:
     void Actualiser(const TGUID &AId) override {
         TEtapesRemplissage etapes;
         etapes.Avant = [this] {
-            view()->SetSQL({Fausse ? QStringLiteral("select id, nom_absent from periodeclotures")
-                                   : QStringLiteral("select id, nom from periodeclotures order by datedeb")});
+            view()->SetSQL({!Texte.isEmpty() ? Texte
+                            : Fausse
+                                ? QStringLiteral("select id, nom_absent from periodeclotures")
+                                : QStringLiteral("select id, nom from periodeclotures order by datedeb")});
             Vues << QStringLiteral("avant %1").arg(view()->DataController()->RecordCount());
         };
         etapes.Apres = [this] {
@@ -79,6 +81,7 @@ public:
     }
     TGUID IdFocus() const { return VarVersGuid(view()->GetValue(FitemKey)); }
     bool Fausse = false;
+    QString Texte; // another statement of the same columns
     bool Rempli = false;
     QStringList Vues;
 };
@@ -464,6 +467,33 @@ TEST_F(ListFrameTest, ARefreshFocusesTheRowAskedForAndKeepsTheFocusedRowWherever
     EXPECT_EQ(f.IdFocus(), G(P2023));
     f.Actualiser(G(P2024));
     EXPECT_EQ(f.IdFocus(), G(P2024)) << "the row asked for wins over the kept one";
+}
+
+TEST_F(ListFrameTest, ALongListShowsItsFirstPageAndRunsWhatNeedsEveryRowOnceAllAreIn) {
+    TFrListePeriodes f;
+    f.Texte = QStringLiteral("select ('00000000-0000-7000-8000-' || lpad(g::text, 12, '0'))::uuid as id, "
+                             "'N' || g as nom from generate_series(1, 5000) g");
+    f.CreateFrame();
+    const TGUID loin = G(QStringLiteral("{00000000-0000-7000-8000-000000004500}"));
+    f.Actualiser(loin);
+    EXPECT_TRUE(f.Rempli);
+    ASSERT_TRUE(f.view()->EnRemplissage());
+    EXPECT_EQ(f.Vues, QStringList{"avant 0"}) << "the list's sums wait for every row";
+    auto attendreFin = [&f] {
+        while (f.view()->EnRemplissage())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    };
+    attendreFin();
+    EXPECT_EQ(f.Vues, (QStringList{"avant 0", "apres 5000"}));
+    EXPECT_EQ(f.IdFocus(), loin) << "the row asked for, beyond the first page, is focused at the end";
+
+    // Refreshed, the user moves while the rows arrive: the row they chose stays focused.
+    f.Actualiser(TGUID::Empty());
+    ASSERT_TRUE(f.view()->EnRemplissage());
+    f.view()->DataController()->SetFocusedRecordIndex(10);
+    attendreFin();
+    EXPECT_EQ(f.view()->DataController()->FocusedRecordIndex(), 10);
+    EXPECT_EQ(f.view()->DataController()->RecordCount(), 5000);
 }
 
 TEST_F(ListFrameTest, TheFirstRefreshAppliesTheLayoutSavedWithTheWindow) {

@@ -1,11 +1,17 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgParams.h"
+#include "data/KvPgRowStore.h"
 #include "data/KvPgSql.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/DateTime.h"
+#include "platform/ErrorSink.h"
+#include "platform/grid/GridDataController.h"
 #include "tests/support/PgTest.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 #include <gtest/gtest.h>
 
@@ -341,6 +347,169 @@ TEST_F(SqlGridView, DefaultOptions) {
     EXPECT_TRUE(view->DataController()->Options().SummaryMultipleSelectedRecords);
     EXPECT_FALSE(view->OptionsData().Inserting);
     EXPECT_EQ(KvGridViewRegistry::Description("TKv7PgSqlGridView"), QStringLiteral("Table KvPgSql"));
+}
+
+// Progressive filling: a list of ANombre rows read forward, its first page at once.
+class SqlGridProgressif : public SqlGridView {
+protected:
+    void SetUp() override {
+        SqlGridView::SetUp();
+        view->SetRemplissageProgressif(true);
+        view->resize(600, 400);
+        view->show();
+    }
+    void Remplir(int ANombre, int APas = 1) {
+        view->SetSQL({QStringLiteral("SELECT g AS num, (g * %2)::numeric(12,2) AS montant, 'L' || g AS nom "
+                                     "FROM (SELECT generate_series(1, %1) AS g) s")
+                          .arg(ANombre)
+                          .arg(APas)});
+        view->FillColwWithSqlField();
+        view->FillGrid();
+    }
+    // The batches come from the event loop, as the socket says rows have come.
+    void AttendreFin() {
+        while (view->EnRemplissage())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    TGridDataController *dc() { return view->DataController(); }
+};
+
+class SinkTraites : public IErrorSink {
+public:
+    void Journaliser(const std::exception &, const QString &) override {}
+    void Traiter(const std::exception *E) override { Messages << QString::fromUtf8(E ? E->what() : "?"); }
+    QStringList Messages;
+};
+
+TEST_F(SqlGridProgressif, RowsAppendedInBatchesKeepFocusSelectionAndScroll) {
+    Remplir(20000);
+    ASSERT_TRUE(view->EnRemplissage());
+    EXPECT_EQ(dc()->RecordCount(), TKv7PgSqlGridView::PremierePage);
+    EXPECT_EQ(dc()->FocusedRecordIndex(), 0);
+    EXPECT_TRUE(view->findChild<QLabel *>(QStringLiteral("Progression"))->isVisible());
+    // The user moves, selects and scrolls while the rest arrives.
+    dc()->SetFocusedRecordIndex(57);
+    dc()->SelectRecord(12, true);
+    view->Table()->verticalScrollBar()->setValue(40);
+    bool finVue = false;
+    view->ApresRemplissage([&] {
+        finVue = true;
+        EXPECT_EQ(dc()->RecordCount(), 20000) << "every row is in before";
+    });
+    int lots = 0, avant = dc()->RecordCount();
+    while (view->EnRemplissage()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (dc()->RecordCount() != avant) {
+            ++lots;
+            avant = dc()->RecordCount();
+            ASSERT_EQ(view->Table()->model()->rowCount(), avant);
+        }
+        ASSERT_EQ(dc()->FocusedRecordIndex(), 57);
+        ASSERT_EQ(view->Table()->verticalScrollBar()->value(), 40);
+    }
+    EXPECT_TRUE(finVue);
+    EXPECT_GE(lots, 1);
+    EXPECT_EQ(dc()->RecordCount(), 20000);
+    EXPECT_EQ(dc()->FocusedRecordIndex(), 57);
+    ASSERT_EQ(dc()->SelectedRecordCount(), 1);
+    EXPECT_EQ(dc()->SelectedRecordIndex(0), 12);
+    EXPECT_EQ(view->GetValueByColName(QStringLiteral("nom"), 19999).toString(), QStringLiteral("L20000"));
+    EXPECT_FALSE(view->findChild<QLabel *>(QStringLiteral("Progression"))->isVisible());
+    EXPECT_LE(view->Lignes().MemoryBytes(), 2 * view->Lignes().PayloadBytes() + 4096);
+}
+
+TEST_F(SqlGridProgressif, SortFooterAndSelectAllWaitForTheEnd) {
+    Remplir(10000);
+    TGridColumn *num = Col("num"), *montant = Col("montant");
+    dc()->SetSummaryItem(montant, TGridSummaryPosition::Footer, TGridSummaryKind::Sum, nullptr);
+    ASSERT_TRUE(view->EnRemplissage());
+    EXPECT_FALSE(
+        dc()->FooterSummaryValue(*dc()->SummaryItem(montant, TGridSummaryPosition::Footer)).isValid());
+    dc()->SetSort(num, TGridSortOrder::Descending);
+    dc()->SelectAll();
+    // Meanwhile the rows keep the order they came in.
+    EXPECT_EQ(dc()->RowToRecord(0), 0);
+    AttendreFin();
+    EXPECT_EQ(dc()->RowCount(), 10000);
+    EXPECT_EQ(dc()->Value(dc()->RowToRecord(0), num->Index()).toInt(), 10000);
+    EXPECT_EQ(dc()->SelectedRecordCount(), 10000) << "the rows still to come were selected too";
+    EXPECT_DOUBLE_EQ(
+        dc()->FooterSummaryValue(*dc()->SummaryItem(montant, TGridSummaryPosition::Footer)).toDouble(),
+        10000.0 * 10001 / 2);
+}
+
+TEST_F(SqlGridProgressif, ANewFillingDropsTheRowsStillComing) {
+    Remplir(2000000);
+    ASSERT_TRUE(view->EnRemplissage());
+    bool ancienne = false;
+    view->ApresRemplissage([&] { ancienne = true; });
+    // Refilled at once: the first reading is cancelled on the server, not read to its end.
+    Remplir(3000, 2);
+    AttendreFin();
+    EXPECT_FALSE(ancienne);
+    EXPECT_EQ(dc()->RecordCount(), 3000);
+    EXPECT_EQ(view->GetValueByColName(QStringLiteral("montant"), 2999).toDouble(), 6000.0);
+    // Closing while rows arrive frees the connection as well.
+    Remplir(2000000);
+    view->CloseSql();
+    EXPECT_FALSE(view->EnRemplissage());
+    EXPECT_EQ(dc()->RecordCount(), 0);
+    Remplir(10);
+    EXPECT_FALSE(view->EnRemplissage()) << "a list shorter than a page is read at once";
+    EXPECT_EQ(dc()->RecordCount(), 10);
+}
+
+TEST_F(SqlGridProgressif, AFailureMidwayReachesTheUserAndKeepsTheRowsRead) {
+    SinkTraites sink;
+    IErrorSink *avant = ErrorSink::Installer(&sink);
+    view->SetSQL({QStringLiteral("SELECT g AS num, 1 / (g - 5000) AS k FROM generate_series(1, 9000) g")});
+    view->FillColwWithSqlField();
+    view->FillGrid();
+    bool fin = false;
+    view->ApresRemplissage([&] { fin = true; });
+    AttendreFin();
+    ErrorSink::Installer(avant);
+    ASSERT_EQ(sink.Messages.size(), 1);
+    EXPECT_TRUE(sink.Messages[0].contains(QStringLiteral("division"))) << sink.Messages[0].toStdString();
+    EXPECT_FALSE(fin) << "what waits for every row does not run on a part of them";
+    EXPECT_EQ(dc()->RecordCount(), 4999);
+    EXPECT_EQ(view->GetValueByColName(QStringLiteral("num"), 4998).toInt(), 4999);
+    // The connection serves the next filling.
+    Remplir(5);
+    EXPECT_EQ(dc()->RecordCount(), 5);
+}
+
+TEST_F(SqlGridProgressif, AnotherCommandOnTheConnectionReadsTheRestFirst) {
+    // A document opened while the list arrives: its reads run, the list gets every row.
+    Remplir(30000);
+    ASSERT_TRUE(view->EnRemplissage());
+    auto q = TKvPgSql::CreateRead(db.get(), QStringLiteral("SELECT 42::int4"));
+    q->Execute();
+    EXPECT_EQ(q->AsInt32(0), 42);
+    EXPECT_EQ(view->Lignes().RowCount(), 30000);
+    AttendreFin();
+    EXPECT_EQ(dc()->RecordCount(), 30000);
+    EXPECT_EQ(view->GetValueByColName(QStringLiteral("num"), 29999).toInt(), 30000);
+    // Met while doing so, a failure reaches the user as when the grid reads it.
+    SinkTraites sink;
+    IErrorSink *avant = ErrorSink::Installer(&sink);
+    view->SetSQL({QStringLiteral(
+        "SELECT g AS num, 1 / (g - 5000) AS k FROM (SELECT generate_series(1, 9000) AS g) s")});
+    view->FillGrid();
+    ASSERT_TRUE(view->EnRemplissage());
+    q->Execute();
+    AttendreFin();
+    ErrorSink::Installer(avant);
+    EXPECT_EQ(sink.Messages.size(), 1);
+    EXPECT_EQ(dc()->RecordCount(), 4999);
+}
+
+TEST_F(SqlGridProgressif, WaitingForEveryRowReadsTheRest) {
+    Remplir(5000);
+    ASSERT_TRUE(view->EnRemplissage());
+    view->AttendreToutesLignes();
+    EXPECT_FALSE(view->EnRemplissage());
+    EXPECT_EQ(dc()->RecordCount(), 5000);
 }
 
 } // namespace
