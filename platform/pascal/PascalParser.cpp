@@ -755,6 +755,7 @@ TPsStmtPtr TPsCompiler::SimpleStmt() {
                     s->Target = VarAccess(res, p);
                     s->Type = res.Type;
                     s->Value = Expression();
+                    PsFindAppend(*s);
                     return s;
                 }
         }
@@ -773,6 +774,7 @@ TPsStmtPtr TPsCompiler::SimpleStmt() {
             s->LocalSlot = loc->Slot;
         s->Target = std::move(target);
         s->Value = Expression();
+        PsFindAppend(*s);
         return s;
     }
     if (!dynamic_cast<TPsCallExpr *>(target.get()) && !dynamic_cast<TPsHostCallExpr *>(target.get()) &&
