@@ -3,13 +3,17 @@
 #include "platform/pascal/PascalNodes.h"
 #include "platform/pascal/PascalScript.h"
 
+#include <QtCore/QVarLengthArray>
+
 namespace {
 
 [[noreturn]] void RunError(const QString &AMessage, const QString &AClass = QStringLiteral("EScriptError")) {
     throw EPascalError(AMessage, AClass);
 }
 
-const TPsTypeInfo *KindType(const QString &ATypeName) {
+} // namespace
+
+const TPsTypeInfo *PsHostParamType(const QString &ATypeName) {
     auto make = [](TPsKind k, const char *name) {
         TPsTypeInfo t;
         t.Kind = k;
@@ -33,8 +37,10 @@ const TPsTypeInfo *KindType(const QString &ATypeName) {
         {QStringLiteral("TDATETIME"), &date},   {QStringLiteral("TDATE"), &date},
         {QStringLiteral("TTIME"), &date},
     };
-    return byName.value(ATypeName.toUpper(), nullptr);
+    return ATypeName.isEmpty() ? nullptr : byName.value(ATypeName.toUpper(), nullptr);
 }
+
+namespace {
 
 // Arguments for the host, converted to the types its syntax text declares.
 void HostArgs(TPsRun &r, const std::vector<TPsParamDecl> *AParams, const std::vector<TPsExprPtr> &AArgs,
@@ -46,7 +52,7 @@ void HostArgs(TPsRun &r, const std::vector<TPsParamDecl> *AParams, const std::ve
             v = TPsValue(*v.P);
         if (AParams && k < AParams->size()) {
             const TPsParamDecl &p = (*AParams)[k];
-            if (const TPsTypeInfo *t = KindType(p.TypeName)) {
+            if (const TPsTypeInfo *t = p.HostType) {
                 if (!(p.Mode != TPsParamMode::Value && v.IsUnassigned()))
                     v = PsCoerce(t, std::move(v));
             }
@@ -452,7 +458,7 @@ TPsValue TPsCallExpr::Eval(TPsRun &r) const {
 TPsValue TPsHostCallExpr::Eval(TPsRun &r) const {
     TPsCall c;
     c.K = TPsCall::Function;
-    c.Name = F->Sig.Name.toUpper();
+    c.Name = UpperName;
     c.Script = r.Script;
     HostArgs(r, &F->Sig.Params, Args, c.Args);
     TPsValue v = F->Callback(c);
@@ -511,7 +517,7 @@ void TPsMemberExpr::Assign(TPsRun &r, TPsValue v) const {
     c.Object = o;
     c.Script = r.Script;
     HostArgs(r, nullptr, Args, c.Args);
-    if (const TPsTypeInfo *t = KindType(m->TypeName))
+    if (const TPsTypeInfo *t = PsHostParamType(m->TypeName))
         v = PsCoerce(t, std::move(v));
     c.Value = std::move(v);
     owner->Dispatch()(c);
@@ -615,7 +621,7 @@ bool Textual(const TPsValue &v) {
     return v.T == TPsType::String || v.T == TPsType::Unassigned;
 }
 
-TPsValue Joined(const TPsValue &AHead, const std::vector<TPsValue> &AParts) {
+TPsValue Joined(const TPsValue &AHead, const QVarLengthArray<TPsValue, 4> &AParts) {
     qsizetype n = AHead.AsString().size();
     for (const TPsValue &p : AParts)
         n += p.AsString().size();
@@ -661,8 +667,7 @@ TPsFlow TPsAssignStmt::ExecAppend(TPsRun &r) const {
         Store(r, Value->Eval(r));
         return TPsFlow::Normal;
     }
-    std::vector<TPsValue> parts;
-    parts.reserve(Appended.size());
+    QVarLengthArray<TPsValue, 4> parts;
     for (size_t k = 0; k < Appended.size(); ++k) {
         TPsValue v = Appended[k]->Eval(r);
         if (v.T == TPsType::Ref)

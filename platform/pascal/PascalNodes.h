@@ -59,6 +59,7 @@ struct TPsCallExpr : TPsExpr {
 
 struct TPsHostCallExpr : TPsExpr {
     const TPsFunction *F = nullptr;
+    QString UpperName; // the name the host callback is given
     std::vector<TPsExprPtr> Args;
     TPsValue Eval(TPsRun &r) const override;
 };

@@ -275,7 +275,8 @@ std::vector<TPsParamInfo> TPsCompiler::ParamList(bool ASignatureOnly, std::vecto
             pi.Default = def;
             out.push_back(pi);
             if (ADecls)
-                ADecls->push_back(TPsParamDecl{n, mode, typeName, hasDefault, def});
+                ADecls->push_back(
+                    TPsParamDecl{n, mode, typeName, hasDefault, def, PsHostParamType(typeName)});
         }
     } while (Accept(TPsTok::Semi));
     Expect(TPsTok::RParen);
