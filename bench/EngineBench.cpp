@@ -104,13 +104,15 @@ struct Mesure {
 // The pass over fresh copies of the documents of each measure; the time of one document (the
 // total divided by their number), best of the rounds. The rounds of the measures alternate, so
 // that a busy spell of the machine weighs on the large and the small documents alike instead of
-// on whichever ran while it lasted.
-void Mesurer(int32_t kind, std::vector<Mesure> &mesures, int rounds) {
+// on whichever ran while it lasted, and their order is reversed every other round, so that none
+// always runs first. False when two measures of the same document found different totals.
+bool Mesurer(int32_t kind, std::vector<Mesure> &mesures, int rounds) {
     std::vector<std::vector<TLigneCalcul>> modeles;
     for (const Mesure &m : mesures)
         modeles.push_back(Lignes(m.count));
     for (int r = 0; r < rounds; ++r) {
-        for (size_t k = 0; k < mesures.size(); ++k) {
+        for (size_t n = 0; n < mesures.size(); ++n) {
+            const size_t k = r % 2 == 0 ? n : mesures.size() - 1 - n;
             Mesure &m = mesures[k];
             std::vector<std::vector<TLigneCalcul>> docs(static_cast<size_t>(m.documents), modeles[k]);
             std::vector<TContexteCalcul> ctx(docs.size());
@@ -131,9 +133,22 @@ void Mesurer(int32_t kind, std::vector<Mesure> &mesures, int rounds) {
                 c->calculVertical(totaux, entete);
             m.best.cpu = std::min(m.best.cpu, (CpuMs() - c0) / m.documents);
             m.best.wall = std::min(m.best.wall, double(t.nsecsElapsed()) / 1e6 / m.documents);
+            if (r > 0 && entete.ttc != m.ttc) {
+                std::printf("kind %d: the %d-line document's TTC changed from %.2f to %.2f\n", kind, m.count,
+                            m.ttc, entete.ttc);
+                return false;
+            }
             m.ttc = entete.ttc;
         }
     }
+    for (const Mesure &a : mesures)
+        for (const Mesure &b : mesures)
+            if (a.count == b.count && (a.ttc != b.ttc || a.ttc == 0)) {
+                std::printf("kind %d: the %d-line document's TTC differs between measures (%.2f, %.2f)\n",
+                            kind, a.count, a.ttc, b.ttc);
+                return false;
+            }
+    return true;
 }
 
 } // namespace
@@ -153,7 +168,10 @@ int main(int argc, char **argv) {
         std::vector<Mesure> mesures = {{10000, 1, false, {}}, {10000, 1, true, {}}};
         for (const Petit &p : petits)
             mesures.push_back({1000, p.documents, p.froid, {}});
-        Mesurer(kind, mesures, rounds);
+        if (!Mesurer(kind, mesures, rounds)) {
+            ok = false;
+            continue;
+        }
         const Timing &grandChaud = mesures[0].best, &grandFroid = mesures[1].best;
         std::printf("kind %d: 10 000 lines %.3f ms cpu (%.3f wall) warm, %.3f ms cpu (%.3f wall) cold, %.0f "
                     "lines/s cold; TTC %.2f\n",

@@ -1,8 +1,10 @@
 // Speed of the report layer: a 100 000-row list report (page header of column titles, four texts
 // a row, a column footer summing the amounts, "Page n / total" over two passes) prepared and
 // written to PDF, against a bare QPdfWriter loop that draws the same texts at the same places in
-// the same run. Target: the report within 2 times the bare loop. Times are the best of the
-// rounds, on the processor time of the thread (wall time printed too).
+// the same run. Target: the report within 2 times the bare loop. Each round alternates which side
+// runs first; times are the best of the rounds, on the processor time of the thread (wall time
+// printed too). The bench fails when the two PDF files do not hold the same words in the same
+// order (pdftotext, poppler-utils).
 //
 // With the private cluster's variables set (scripts/pg-local env DIR), the same report also reads
 // its rows from a PostgreSQL query component (forward-only), for information.
@@ -132,14 +134,8 @@ void BareLoop(int ACount, const QString &AFile) {
 
 Timing Best(int ARounds, const std::function<void()> &AWork) {
     Timing best;
-    for (int r = 0; r < ARounds; ++r) {
-        QElapsedTimer t;
-        t.start();
-        const double c0 = CpuMs();
-        AWork();
-        best.cpu = std::min(best.cpu, CpuMs() - c0);
-        best.wall = std::min(best.wall, double(t.nsecsElapsed()) / 1e6);
-    }
+    for (int r = 0; r < ARounds; ++r)
+        Chronometrer(best, AWork);
     return best;
 }
 
@@ -156,21 +152,36 @@ int main(int argc, char **argv) {
     const QString bare = dir.filePath(QStringLiteral("bare.pdf"));
     const QString report = dir.filePath(QStringLiteral("report.pdf"));
 
-    const Timing tBare = Best(rounds, [&] { BareLoop(count, bare); });
+    Timing tBare, tReport;
     size_t pages = 0;
     double prepareCpu = 1e300;
-    const Timing tReport = Best(rounds, [&] {
-        TRptReport r;
-        ListReport(r, QStringLiteral("DataSet"));
-        TRows rows(count);
-        TRptEngine e(r);
-        e.AddDataSet(QStringLiteral("DataSet"), &rows);
-        const double c0 = CpuMs();
-        e.PrepareReport();
-        prepareCpu = std::min(prepareCpu, CpuMs() - c0);
-        pages = e.Prepared().size();
-        RptExportPdf(e.Prepared(), report);
-    });
+    auto barePass = [&] {
+        Chronometrer(tBare, [&] { BareLoop(count, bare); });
+        return true;
+    };
+    auto reportPass = [&] {
+        Chronometrer(tReport, [&] {
+            TRptReport r;
+            ListReport(r, QStringLiteral("DataSet"));
+            TRows rows(count);
+            TRptEngine e(r);
+            e.AddDataSet(QStringLiteral("DataSet"), &rows);
+            const double c0 = CpuMs();
+            e.PrepareReport();
+            prepareCpu = std::min(prepareCpu, CpuMs() - c0);
+            pages = e.Prepared().size();
+            RptExportPdf(e.Prepared(), report);
+        });
+        return true;
+    };
+    EnAlternance(rounds, barePass, reportPass);
+    const QStringList motsBare = MotsPdf(bare), motsReport = MotsPdf(report);
+    if (motsBare.isEmpty() || motsBare != motsReport) {
+        std::fprintf(stderr,
+                     "the two PDF files differ: %lld words from the bare loop, %lld from the report\n",
+                     (long long)motsBare.size(), (long long)motsReport.size());
+        return 1;
+    }
     const double ratio = tReport.cpu / std::max(tBare.cpu, 1e-6);
     std::printf("bare QPdfWriter loop: %d rows %.0f ms cpu (%.0f wall)\n", count, tBare.cpu, tBare.wall);
     std::printf(
