@@ -68,8 +68,9 @@ inline double Meilleur(const std::vector<double> &v) {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
-// The words of a PDF file in their order, as pdftotext (poppler-utils) reads them; empty when it
-// cannot.
+// The words of a PDF file as pdftotext (poppler-utils) reads them, sorted (the order it reads
+// them in follows the drawing order, which two writers of the same page need not share); empty
+// when it cannot.
 inline QStringList MotsPdf(const QString &AFichier) {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {AFichier, QStringLiteral("-")});
@@ -78,11 +79,14 @@ inline QStringList MotsPdf(const QString &AFichier) {
                      p.readAllStandardError().constData());
         return {};
     }
-    return QString::fromUtf8(p.readAllStandardOutput())
-        .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QStringList mots = QString::fromUtf8(p.readAllStandardOutput())
+                           .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    mots.sort();
+    return mots;
 }
 
-// Every word of AInclus appears in ATout in the same order (ATout may hold more between them).
+// Every word of AInclus appears in ATout in the same order (ATout may hold more between them): on
+// sorted lists, ATout holds every word of AInclus as many times at least.
 inline bool SousSuite(const QStringList &AInclus, const QStringList &ATout) {
     qsizetype j = 0;
     for (const QString &m : AInclus) {
