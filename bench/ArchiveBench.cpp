@@ -1,12 +1,16 @@
 // Speed of the tasks' archives against bsdtar on the same work: a 100 MB CSV file packed into a
 // zip whose entry is encrypted with AES-256, then unpacked, by the archiver of the background
 // tasks (in-process, libarchive) and by "bsdtar" (libarchive-tools), round after round in the same
-// run. Prints the median wall time of each for packing and unpacking and the ratios archiver /
-// bsdtar (target <= 1.2 for both). Usage: bench_archive [rounds] [MB]
+// run, the side that starts alternating. Prints the best wall time of each for packing and
+// unpacking and the ratios archiver / bsdtar (target <= 1.2 for both); fails when a target is
+// missed or when a file unpacked by either side differs from the one packed.
+// Usage: bench_archive [rounds] [MB]
 
+#include "bench/BenchSupport.h"
 #include "shell/tasks/Archiveur.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -22,9 +26,22 @@ namespace {
 
 const char *const MotDePasse = "bench-archive";
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+// The SHA-256 of a file, empty when it cannot be read.
+QByteArray Empreinte(const QString &AChemin) {
+    QFile f(AChemin);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f))
+        return {};
+    return h.result();
+}
+
+// The unpacked file is the packed one.
+bool Identique(const QString &ADeballe, const QByteArray &ASource, const char *ACote) {
+    if (Empreinte(ADeballe) == ASource)
+        return true;
+    std::fprintf(stderr, "%s: the unpacked file %s differs from the packed one\n", ACote,
+                 qPrintable(ADeballe));
+    return false;
 }
 
 // A CSV file of about AMo MB, of rows like an export's.
@@ -71,11 +88,13 @@ int main(int argc, char **argv) {
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("EXPORT.csv"));
     EcrireCsv(csv, mo);
-    std::printf("Archive of a %d MB CSV file, AES-256, %d rounds (median wall time)\n", mo, tours);
+    const QByteArray source = Empreinte(csv);
+    std::printf("Archive of a %d MB CSV file, AES-256, %d rounds (best wall time)\n", mo, tours);
 
     std::vector<double> paquet, paquetTar, deballe, deballeTar;
-    for (int i = 0; i < tours; ++i) {
+    auto archiveur = [&] {
         const QString archive = dir.filePath(QStringLiteral("a.rar"));
+        QFile::remove(archive);
         QElapsedTimer t;
         t.start();
         CompresserFichier(csv, archive, QString::fromLatin1(MotDePasse));
@@ -87,7 +106,9 @@ int main(int argc, char **argv) {
         t.restart();
         ExtraireArchive(archive, sortie, QString::fromLatin1(MotDePasse));
         deballe.push_back(double(t.nsecsElapsed()) / 1e6);
-
+        return Identique(sortie + QStringLiteral("/EXPORT.csv"), source, "archiver");
+    };
+    auto tar = [&] {
         const QString archiveTar = dir.filePath(QStringLiteral("b.zip"));
         QFile::remove(archiveTar);
         const double p = Bsdtar(bsdtar, dir.path(),
@@ -102,14 +123,18 @@ int main(int argc, char **argv) {
                                 {QStringLiteral("--passphrase"), QString::fromLatin1(MotDePasse),
                                  QStringLiteral("-xf"), archiveTar, QStringLiteral("-C"), sortieTar});
         if (p < 0 || d < 0)
-            return 1;
+            return false;
         paquetTar.push_back(p);
         deballeTar.push_back(d);
-    }
-    const double a = Median(paquet), b = Median(paquetTar), c = Median(deballe), d = Median(deballeTar);
+        return Identique(sortieTar + QStringLiteral("/EXPORT.csv"), source, "bsdtar");
+    };
+    if (source.isEmpty() || !EnAlternance(tours, archiveur, tar))
+        return 1;
+    const double a = Meilleur(paquet), b = Meilleur(paquetTar), c = Meilleur(deballe),
+                 d = Meilleur(deballeTar);
     std::printf("  pack    archiver %8.1f ms   bsdtar %8.1f ms   ratio %5.2f (target <= 1.20) %s\n", a, b,
                 a / b, a / b <= 1.2 ? "met" : "MISSED");
     std::printf("  unpack  archiver %8.1f ms   bsdtar %8.1f ms   ratio %5.2f (target <= 1.20) %s\n", c, d,
                 c / d, c / d <= 1.2 ? "met" : "MISSED");
-    return 0;
+    return a / b <= 1.2 && c / d <= 1.2 ? 0 : 1;
 }

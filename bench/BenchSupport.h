@@ -6,10 +6,14 @@
 #include "data/KvPgDataBase.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QString>
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 // A connected superuser connection to a database of the private cluster.
 inline std::unique_ptr<TKvPgDataBase> Connect(const QString &database) {
@@ -44,4 +48,53 @@ template <typename F> void Chronometrer(Timing &ATemps, F &&f) {
     f();
     ATemps.wall = std::min(ATemps.wall, double(t.nsecsElapsed()) / 1e6);
     ATemps.cpu = std::min(ATemps.cpu, CpuMs() - c0);
+}
+
+// Two sides of a comparison run once a round each, ARounds rounds: the first side first in the
+// even rounds, the second first in the odd ones, so that neither always finds the machine (its
+// caches, the server's) as the other left it. A side answers false to stop the rounds (a result
+// that differs); the answer is false then.
+template <typename A, typename B> bool EnAlternance(int ARounds, A &&a, B &&b) {
+    for (int r = 0; r < ARounds; ++r) {
+        const bool ok = r % 2 == 0 ? a() && b() : b() && a();
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// The fastest of the rounds.
+inline double Meilleur(const std::vector<double> &v) {
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+// The words of a PDF file as pdftotext (poppler-utils) reads them, sorted (the order it reads
+// them in follows the drawing order, which two writers of the same page need not share); empty
+// when it cannot.
+inline QStringList MotsPdf(const QString &AFichier) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {AFichier, QStringLiteral("-")});
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "pdftotext %s: %s\n", qPrintable(AFichier),
+                     p.readAllStandardError().constData());
+        return {};
+    }
+    QStringList mots = QString::fromUtf8(p.readAllStandardOutput())
+                           .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    mots.sort();
+    return mots;
+}
+
+// Every word of AInclus appears in ATout in the same order (ATout may hold more between them): on
+// sorted lists, ATout holds every word of AInclus as many times at least.
+inline bool SousSuite(const QStringList &AInclus, const QStringList &ATout) {
+    qsizetype j = 0;
+    for (const QString &m : AInclus) {
+        while (j < ATout.size() && ATout[j] != m)
+            ++j;
+        if (j == ATout.size())
+            return false;
+        ++j;
+    }
+    return true;
 }

@@ -6,7 +6,10 @@
 //  - ApplyUpdates of those 1,000 modifications, shown as its writes (one prepared UPDATE run 1,000
 //    times in one transaction) apart from the re-read of the whole SELECT that follows them,
 //    measured as a Refresh of the same dataset right after.
-// Each line gives the median over the rounds with the fastest and slowest round.
+// The raw SELECT and the Open alternate which runs first from one round to the next. Each line
+// gives the best of the rounds with the median and slowest beside. The bench fails when the
+// dataset holds other rows than the raw SELECT (count, or the code of its first and last rows),
+// when its changes are not the ones made, or when the target is missed.
 // Arguments: [rounds, default 5]. Needs the private cluster's variables (scripts/pg-local env DIR);
 // the table is made once in the database "velmor_bench" of that cluster.
 
@@ -59,6 +62,7 @@ void MakeRows() {
 
 struct Times {
     std::vector<double> ms;
+    double Best() const { return *std::min_element(ms.begin(), ms.end()); }
     double Median() const {
         std::vector<double> v = ms;
         std::sort(v.begin(), v.end());
@@ -66,8 +70,8 @@ struct Times {
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
     void Print(const char *label) const {
-        std::printf("  %-48s %9.1f ms [%8.1f-%8.1f]\n", label, Median(),
-                    *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()));
+        std::printf("  %-48s %9.1f ms [median %8.1f, slowest %8.1f]\n", label, Best(), Median(),
+                    *std::max_element(ms.begin(), ms.end()));
     }
 };
 
@@ -93,16 +97,23 @@ int main(int argc, char **argv) {
 
     Times raw, open, edit, apply, reread;
     for (int round = 0; round < rounds; ++round) {
-        {
+        int rawCount = -1;
+        QByteArray rawFirst, rawLast; // the code (column 1) of the first and last rows
+        auto rawSelect = [&] {
             QElapsedTimer t;
             t.start();
             PGresult *r =
                 Pq.PQexecPrepared(db->Handle(), "bench_raw_select", 0, nullptr, nullptr, nullptr, 1);
             raw.ms.push_back(Ms(t));
-            if (Pq.PQntuples(r) != kRows)
-                std::fprintf(stderr, "unexpected row count %d\n", Pq.PQntuples(r));
+            rawCount = Pq.PQntuples(r);
+            if (rawCount > 0) {
+                rawFirst = QByteArray(Pq.PQgetvalue(r, 0, 1), Pq.PQgetlength(r, 0, 1));
+                rawLast = QByteArray(Pq.PQgetvalue(r, rawCount - 1, 1), Pq.PQgetlength(r, rawCount - 1, 1));
+            }
             Pq.PQclear(r);
-        }
+        };
+        if (round % 2 == 0)
+            rawSelect();
         TKvPgDataSet ds;
         ds.SetDatabase(db.get());
         ds.SetSQL(QString::fromLatin1(kSelect));
@@ -115,6 +126,22 @@ int main(int argc, char **argv) {
             t.start();
             ds.Open();
             open.ms.push_back(Ms(t));
+        }
+        if (round % 2 == 1)
+            rawSelect();
+        {
+            ds.Last();
+            const QString last = ds.FieldByName(QStringLiteral("code"))->AsString();
+            ds.First();
+            const QString first = ds.FieldByName(QStringLiteral("code"))->AsString();
+            if (rawCount != kRows || ds.RecordCount() != rawCount || first.toUtf8() != rawFirst ||
+                last.toUtf8() != rawLast) {
+                std::fprintf(stderr,
+                             "the dataset holds %d rows (%s..%s), the raw SELECT %d (%s..%s), %d expected\n",
+                             ds.RecordCount(), qPrintable(first), qPrintable(last), rawCount,
+                             rawFirst.constData(), rawLast.constData(), kRows);
+                return 1;
+            }
         }
         {
             QElapsedTimer t;
@@ -130,8 +157,10 @@ int main(int argc, char **argv) {
             }
             edit.ms.push_back(Ms(t));
         }
-        if (ds.ChangeCount() != kEdits)
+        if (ds.ChangeCount() != kEdits) {
             std::fprintf(stderr, "unexpected change count %d\n", ds.ChangeCount());
+            return 1;
+        }
         {
             QElapsedTimer t;
             t.start();
@@ -149,15 +178,16 @@ int main(int argc, char **argv) {
     std::printf("TKvPgDataSet on %d rows (uuid, text, text, numeric(15,2), float8, timestamptz, int4; with "
                 "NULLs), %d rounds:\n",
                 kRows, rounds);
-    std::printf("  %-48s %12s %19s\n", "", "median", "[fastest-slowest]");
+    std::printf("  %-48s %12s\n", "", "best");
     raw.Print("raw SELECT (PQexecPrepared, binary)");
     open.Print("dataset Open");
-    std::printf("  %-48s %9.3f    (target <= 1.3: %s)\n", "Open / raw SELECT", open.Median() / raw.Median(),
-                open.Median() / raw.Median() <= 1.3 ? "met" : "MISSED");
+    const double ratio = open.Best() / raw.Best();
+    std::printf("  %-48s %9.3f    (target <= 1.3: %s)\n", "Open / raw SELECT", ratio,
+                ratio <= 1.3 ? "met" : "MISSED");
     edit.Print("Edit/Post of 1,000 rows (cached)");
     apply.Print("ApplyUpdates of 1,000 modifications, whole");
     reread.Print("  of which the re-read of the SELECT (Refresh)");
     std::printf("  %-48s %9.1f ms\n", "  of which the writes (whole - re-read)",
-                apply.Median() - reread.Median());
-    return 0;
+                apply.Best() - reread.Best());
+    return ratio <= 1.3 ? 0 : 1;
 }

@@ -3,17 +3,21 @@
 // same run. Two documents: a sales invoice (discounts, VAT, unit taxes, margins) and an import
 // file (freight spread over the lines, charges shared by quantity and value, customs receipts).
 // Targets: the 10 000-line pass within 11 times the 1 000-line one (nothing summed over all lines
-// for each line), and under 50 ms. Each time is the best of the rounds, on the processor time of
-// the thread (wall time is printed too).
+// for each line), and under 10 ms (a few times the 1.5-3.5 ms measured on a shared machine). Each
+// time is the best of the rounds, on the processor time of the thread (wall time is printed too).
+// The bench fails when a document's totals differ from one measure or round to another.
 //
 // A 1 000-line document (about 630 KB of lines) stays in the processor's caches and a 10 000-line
 // one does not, so one small document against one large mostly measures the memory hierarchy,
 // warm or cold. The ratio is therefore judged against ten 1 000-line documents computed one
 // after the other from cold caches (a 64 MB buffer is written first): the same number of lines
 // and the same memory as the large document, so that only growth of the work per line shows.
-// The ratios against one small document, warm and cold, are printed beside it.
+// The ratios against one small document, warm and cold, are printed beside it; the warm one is
+// judged too, within 30 times: measured 11 to 23 here, the small document's lines staying in the
+// caches and the large one's not (100 000 lines against 10 000, both out of the caches, give 11),
+// while a per-line cost that grew with the document would give about 100.
 //
-// Arguments: [rounds, default 7]
+// Arguments: [rounds, default 31]
 
 #include "bench/BenchSupport.h"
 #include "framework/documents/engine/CalculDocument.h"
@@ -104,13 +108,15 @@ struct Mesure {
 // The pass over fresh copies of the documents of each measure; the time of one document (the
 // total divided by their number), best of the rounds. The rounds of the measures alternate, so
 // that a busy spell of the machine weighs on the large and the small documents alike instead of
-// on whichever ran while it lasted.
-void Mesurer(int32_t kind, std::vector<Mesure> &mesures, int rounds) {
+// on whichever ran while it lasted, and their order is reversed every other round, so that none
+// always runs first. False when two measures of the same document found different totals.
+bool Mesurer(int32_t kind, std::vector<Mesure> &mesures, int rounds) {
     std::vector<std::vector<TLigneCalcul>> modeles;
     for (const Mesure &m : mesures)
         modeles.push_back(Lignes(m.count));
     for (int r = 0; r < rounds; ++r) {
-        for (size_t k = 0; k < mesures.size(); ++k) {
+        for (size_t n = 0; n < mesures.size(); ++n) {
+            const size_t k = r % 2 == 0 ? n : mesures.size() - 1 - n;
             Mesure &m = mesures[k];
             std::vector<std::vector<TLigneCalcul>> docs(static_cast<size_t>(m.documents), modeles[k]);
             std::vector<TContexteCalcul> ctx(docs.size());
@@ -131,9 +137,22 @@ void Mesurer(int32_t kind, std::vector<Mesure> &mesures, int rounds) {
                 c->calculVertical(totaux, entete);
             m.best.cpu = std::min(m.best.cpu, (CpuMs() - c0) / m.documents);
             m.best.wall = std::min(m.best.wall, double(t.nsecsElapsed()) / 1e6 / m.documents);
+            if (r > 0 && entete.ttc != m.ttc) {
+                std::printf("kind %d: the %d-line document's TTC changed from %.2f to %.2f\n", kind, m.count,
+                            m.ttc, entete.ttc);
+                return false;
+            }
             m.ttc = entete.ttc;
         }
     }
+    for (const Mesure &a : mesures)
+        for (const Mesure &b : mesures)
+            if (a.count == b.count && (a.ttc != b.ttc || a.ttc == 0)) {
+                std::printf("kind %d: the %d-line document's TTC differs between measures (%.2f, %.2f)\n",
+                            kind, a.count, a.ttc, b.ttc);
+                return false;
+            }
+    return true;
 }
 
 } // namespace
@@ -141,7 +160,7 @@ void Mesurer(int32_t kind, std::vector<Mesure> &mesures, int rounds) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int rounds = args.size() > 1 ? std::max(1, args[1].toInt()) : 7;
+    const int rounds = args.size() > 1 ? std::max(1, args[1].toInt()) : 31;
     bool ok = true;
     for (const int32_t kind : {1, 5}) {
         struct Petit {
@@ -153,7 +172,10 @@ int main(int argc, char **argv) {
         std::vector<Mesure> mesures = {{10000, 1, false, {}}, {10000, 1, true, {}}};
         for (const Petit &p : petits)
             mesures.push_back({1000, p.documents, p.froid, {}});
-        Mesurer(kind, mesures, rounds);
+        if (!Mesurer(kind, mesures, rounds)) {
+            ok = false;
+            continue;
+        }
         const Timing &grandChaud = mesures[0].best, &grandFroid = mesures[1].best;
         std::printf("kind %d: 10 000 lines %.3f ms cpu (%.3f wall) warm, %.3f ms cpu (%.3f wall) cold, %.0f "
                     "lines/s cold; TTC %.2f\n",
@@ -170,9 +192,13 @@ int main(int argc, char **argv) {
                 std::printf("kind %d: target missed (ratio of ten 1 000-line documents <= 11)\n", kind);
                 ok = false;
             }
+            if (!p.froid && grand.cpu / std::max(petit.cpu, 1e-6) > 30) {
+                std::printf("kind %d: target missed (ratio of one warm 1 000-line document <= 30)\n", kind);
+                ok = false;
+            }
         }
-        if (grandFroid.cpu >= 50) {
-            std::printf("kind %d: target missed (10 000 lines under 50 ms)\n", kind);
+        if (grandFroid.cpu >= 10) {
+            std::printf("kind %d: target missed (10 000 lines under 10 ms)\n", kind);
             ok = false;
         }
     }

@@ -5,7 +5,8 @@
 //     text is printed beside it, for information;
 // (b) writing the same lines with TCsvWriteFile against a plain fwrite loop.
 // Targets: (a) <= 1.5; (b) <= 1.3, on the processor time of the thread (wall time is printed too).
-// Each time is the best of the rounds.
+// Each time is the best of the rounds; each round alternates which side runs first. The bench
+// fails when the two sides read another number of lines or wrote other bytes.
 //
 // The file (500 MB unless told otherwise) is made in a temporary folder and removed at the end.
 // Arguments: [size in MB, default 500] [rounds, default 3] [folder, default the system's temp].
@@ -15,6 +16,7 @@
 #include "exchange/Kv7DataFile.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -146,12 +148,20 @@ int main(int argc, char **argv) {
     };
     Timing getlineT, readerT, textT;
     for (int r = 0; r < rounds; ++r) {
-        Measure(getlineT, getlineLoop);
-        Measure(readerT, readerLoop);
-        Measure(textT, textLoop);
+        if (r % 2 == 0) {
+            Measure(getlineT, getlineLoop);
+            Measure(readerT, readerLoop);
+            Measure(textT, textLoop);
+        } else {
+            Measure(textT, textLoop);
+            Measure(readerT, readerLoop);
+            Measure(getlineT, getlineLoop);
+        }
     }
-    if (readerLines != getlineLines)
+    if (readerLines != getlineLines) {
         std::fprintf(stderr, "line counts differ: %zu against %zu\n", readerLines, getlineLines);
+        return 1;
+    }
 
     // (b) writing.
     auto fwriteLoop = [&] {
@@ -167,14 +177,34 @@ int main(int argc, char **argv) {
         out.Close();
     };
     Timing fwriteT, writerT;
-    for (int r = 0; r < rounds; ++r) {
-        QFile::remove(outPath);
-        Measure(fwriteT, fwriteLoop);
-        QFile::remove(outPath);
-        Measure(writerT, writerLoop);
-    }
+    QByteArray fwriteHash, writerHash;
+    auto hash = [&] {
+        QFile f(outPath);
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        if (f.open(QIODevice::ReadOnly))
+            h.addData(&f);
+        return h.result();
+    };
+    EnAlternance(
+        rounds,
+        [&] {
+            QFile::remove(outPath);
+            Measure(fwriteT, fwriteLoop);
+            fwriteHash = hash();
+            return true;
+        },
+        [&] {
+            QFile::remove(outPath);
+            Measure(writerT, writerLoop);
+            writerHash = hash();
+            return true;
+        });
     QFile::remove(outPath);
     QFile::remove(dataPath);
+    if (fwriteHash != writerHash) {
+        std::fprintf(stderr, "the writer's file differs from the fwrite loop's\n");
+        return 1;
+    }
 
     const double readRatio = readerT.cpu / getlineT.cpu;
     const double writeRatio = writerT.cpu / fwriteT.cpu;

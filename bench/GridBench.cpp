@@ -2,9 +2,11 @@
 // against the bare execution of the same prepared statement in the same run. Two queries: one
 // made by the server on the fly (generate_series, mostly server work) and one over a stored table;
 // on the stored table, also the first page after sorting by a text column and after grouping by
-// a category. Memory is set against the libpq result and against the data's payload (the bytes
-// of its cells). Each line gives the median of 3 rounds with the fastest and slowest round.
-// Targets: grid time / bare time <= 1.3; grid memory <= 1.5 x the libpq result.
+// a category. Memory (the grid holding every row) is set against the libpq result and against the
+// data's payload (the bytes of its cells). Each round alternates which side runs first; each line
+// gives the best of 3 rounds with the slowest beside. The bench fails when the grid's row count
+// or a sampled cell differs from the bare result, or when a target is missed.
+// Targets: grid time / bare time <= 1.3; grid memory <= 2 x the payload.
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise. Needs the private
 // cluster's variables (scripts/pg-local env DIR); the stored table is made once in the database
@@ -68,10 +70,10 @@ double Median(std::vector<double> v) {
 
 struct Series {
     std::vector<double> v;
-    double Median() const { return ::Median(v); }
+    double Best() const { return *std::min_element(v.begin(), v.end()); }
     void Print(const char *label, const char *unit) const {
-        std::printf("  %-40s %9.1f %s [%8.1f-%8.1f]\n", label, Median(), unit,
-                    *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+        std::printf("  %-40s %9.1f %s [median %8.1f, slowest %8.1f]\n", label, Best(), unit, Median(v),
+                    *std::max_element(v.begin(), v.end()));
     }
 };
 
@@ -136,70 +138,124 @@ int Demo(TKvPgDataBase *db) {
 struct Measures {
     Series bare, grid, memBare, memGrid, sorted, grouped;
     double payload = 0;
+    bool same = true; // the grid showed the bare result's rows
 };
 
+// What a side showed: its row count and two columns of rows at the start, the middle and the end.
+struct Shown {
+    int count = -1;
+    std::vector<std::pair<qlonglong, QString>> cells;
+    static std::vector<int> Rows(int ACount) { return {0, 1, ACount / 2, ACount - 1}; }
+};
+
+// The grid's rows against the bare result's.
+bool SameRows(const Shown &AGrid, const Shown &ABare) {
+    if (AGrid.count != ABare.count) {
+        std::fprintf(stderr, "the grid holds %d rows, the bare result %d\n", AGrid.count, ABare.count);
+        return false;
+    }
+    for (size_t k = 0; k < ABare.cells.size() && k < AGrid.cells.size(); ++k)
+        if (AGrid.cells[k] != ABare.cells[k]) {
+            std::fprintf(stderr, "row %d: the grid shows %lld \"%s\", the bare result %lld \"%s\"\n",
+                         Shown::Rows(ABare.count)[k], AGrid.cells[k].first, qPrintable(AGrid.cells[k].second),
+                         ABare.cells[k].first, qPrintable(ABare.cells[k].second));
+            return false;
+        }
+    return AGrid.cells.size() == ABare.cells.size();
+}
+
+// The bare execution: its time, its memory, the row count and the sampled cells.
+Shown MeasureBare(TKvPgDataBase *db, const char *sql, Measures &m) {
+    TKvPgSql q(db);
+    q.SQL().SetText(QString::fromUtf8(sql));
+    const double heap0 = HeapMb();
+    QElapsedTimer t;
+    t.start();
+    q.Prepare();
+    q.Execute();
+    m.bare.v.push_back(t.nsecsElapsed() / 1e6);
+    m.memBare.v.push_back(HeapMb() - heap0);
+    m.payload = PayloadMb(q.ResultHandle());
+    Shown out;
+    out.count = q.RecordCount();
+    for (int row : Shown::Rows(out.count))
+        if (row >= 0 && row < out.count)
+            out.cells.emplace_back(q.AsInt64(0, row), q.AsString(1, row));
+    return out;
+}
+
+// The grid to its first page, then (a grid may fill itself after its first page) every row in
+// it: its memory, its row count and cells, sorting, grouping.
+Shown MeasureGrid(TKvPgDataBase *db, const char *sql, bool sortAndGroup, Measures &m) {
+    const double heap0 = HeapMb();
+    QElapsedTimer t;
+    t.start();
+    TKv7PgSqlGridView view;
+    view.setObjectName("view");
+    view.SetDatabase(db);
+    view.SetSQL({QString::fromUtf8(sql)});
+    view.FillColwWithSqlField();
+    for (int i = 0; i < view.ColumnCount(); ++i)
+        view.Columns(i)->SetVisible(true);
+    view.FillGrid();
+    view.resize(1000, 700);
+    view.show();
+    WaitForPaint(view.Table()->viewport());
+    m.grid.v.push_back(t.nsecsElapsed() / 1e6);
+    TGridDataController *dc = view.DataController();
+    QElapsedTimer fill;
+    fill.start();
+    while (dc->RecordCount() < 1000000 && fill.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    m.memGrid.v.push_back(HeapMb() - heap0);
+    Shown out;
+    out.count = dc->RecordCount();
+    for (int row : Shown::Rows(out.count))
+        if (row >= 0 && row < out.count)
+            out.cells.emplace_back(dc->Value(row, 0).toLongLong(), dc->Value(row, 1).toString());
+    if (!sortAndGroup)
+        return out;
+    TGridColumn *libelle = nullptr, *categorie = nullptr;
+    for (int i = 0; i < view.ColumnCount(); ++i) {
+        const QString name = view.Columns(i)->Name().toLower(); // the view's name + the field's
+        if (name.endsWith(QLatin1String("libelle")))
+            libelle = view.Columns(i);
+        else if (name.endsWith(QLatin1String("categorie")))
+            categorie = view.Columns(i);
+    }
+    if (!libelle || !categorie) {
+        std::fprintf(stderr, "columns not found\n");
+        std::exit(1);
+    }
+    t.restart();
+    dc->SetSort(libelle, TGridSortOrder::Descending);
+    WaitForPaint(view.Table()->viewport());
+    m.sorted.v.push_back(t.nsecsElapsed() / 1e6);
+    dc->ClearSorting();
+    t.restart();
+    dc->GroupBy(categorie);
+    dc->FullExpand();
+    WaitForPaint(view.Table()->viewport());
+    m.grouped.v.push_back(t.nsecsElapsed() / 1e6);
+    return out;
+}
+
+// Three rounds, the bare execution first in the even ones, the grid first in the odd ones.
 void Measure(TKvPgDataBase *db, const char *sql, bool sortAndGroup, Measures &m) {
     for (int round = 0; round < 3; ++round) {
-        {
-            TKvPgSql q(db);
-            q.SQL().SetText(QString::fromUtf8(sql));
-            const double heap0 = HeapMb();
-            QElapsedTimer t;
-            t.start();
-            q.Prepare();
-            q.Execute();
-            m.bare.v.push_back(t.nsecsElapsed() / 1e6);
-            m.memBare.v.push_back(HeapMb() - heap0);
-            m.payload = PayloadMb(q.ResultHandle());
-            if (q.RecordCount() != 1000000)
-                std::fprintf(stderr, "unexpected row count %d\n", q.RecordCount());
+        Shown bare, grid;
+        if (round % 2 == 0) {
+            bare = MeasureBare(db, sql, m);
+            grid = MeasureGrid(db, sql, sortAndGroup, m);
+        } else {
+            grid = MeasureGrid(db, sql, sortAndGroup, m);
+            bare = MeasureBare(db, sql, m);
         }
-        const double heap0 = HeapMb();
-        QElapsedTimer t;
-        t.start();
-        TKv7PgSqlGridView view;
-        view.setObjectName("view");
-        view.SetDatabase(db);
-        view.SetSQL({QString::fromUtf8(sql)});
-        view.FillColwWithSqlField();
-        for (int i = 0; i < view.ColumnCount(); ++i)
-            view.Columns(i)->SetVisible(true);
-        view.FillGrid();
-        view.resize(1000, 700);
-        view.show();
-        WaitForPaint(view.Table()->viewport());
-        m.grid.v.push_back(t.nsecsElapsed() / 1e6);
-        m.memGrid.v.push_back(HeapMb() - heap0);
-        if (view.DataController()->RecordCount() != 1000000)
-            std::fprintf(stderr, "unexpected grid count\n");
-        if (!sortAndGroup)
-            continue;
-        TGridColumn *libelle = nullptr, *categorie = nullptr;
-        for (int i = 0; i < view.ColumnCount(); ++i) {
-            const QString name = view.Columns(i)->Name().toLower(); // the view's name + the field's
-            if (name.endsWith(QLatin1String("libelle")))
-                libelle = view.Columns(i);
-            else if (name.endsWith(QLatin1String("categorie")))
-                categorie = view.Columns(i);
-        }
-        if (!libelle || !categorie) {
-            std::fprintf(stderr, "columns not found\n");
-            std::exit(1);
-        }
-        t.restart();
-        view.DataController()->SetSort(libelle, TGridSortOrder::Descending);
-        WaitForPaint(view.Table()->viewport());
-        m.sorted.v.push_back(t.nsecsElapsed() / 1e6);
-        view.DataController()->ClearSorting();
-        t.restart();
-        view.DataController()->GroupBy(categorie);
-        view.DataController()->FullExpand();
-        WaitForPaint(view.Table()->viewport());
-        m.grouped.v.push_back(t.nsecsElapsed() / 1e6);
+        m.same = SameRows(grid, bare) && bare.count == 1000000 && m.same;
     }
 }
 
-void Report(const char *title, const Measures &m) {
+bool Report(const char *title, const Measures &m) {
     std::printf("%s, 1,000,000 rows, payload %.1f MB:\n", title, m.payload);
     m.bare.Print("bare prepare+execute", "ms");
     m.grid.Print("grid to first paint", "ms");
@@ -209,13 +265,15 @@ void Report(const char *title, const Measures &m) {
         m.sorted.Print("first page sorted by libelle (desc.)", "ms");
         m.grouped.Print("first page grouped by categorie", "ms");
     }
-    const double time = m.grid.Median() / m.bare.Median(), mem = m.memGrid.Median() / m.memBare.Median();
+    const double time = m.grid.Best() / m.bare.Best(), mem = m.memGrid.Best() / m.payload;
     std::printf("  %-40s %9.3f   (target <= 1.3: %s)\n", "time ratio grid / bare", time,
                 time <= 1.3 ? "met" : "MISSED");
-    std::printf("  %-40s %9.3f   (target <= 1.5: %s)\n", "memory ratio grid / libpq result", mem,
-                mem <= 1.5 ? "met" : "MISSED");
-    std::printf("  %-40s %9.3f\n", "memory: libpq result / payload", m.memBare.Median() / m.payload);
-    std::printf("  %-40s %9.3f\n", "memory: grid / payload", m.memGrid.Median() / m.payload);
+    std::printf("  %-40s %9.3f   (target <= 2: %s)\n", "memory ratio grid / payload", mem,
+                mem <= 2 ? "met" : "MISSED");
+    std::printf("  %-40s %9.3f\n", "memory: libpq result / payload", m.memBare.Best() / m.payload);
+    std::printf("  %-40s %9.3f\n", "memory: grid / libpq result", m.memGrid.Best() / m.memBare.Best());
+    std::printf("  %-40s %9s\n", "rows and sampled cells as the bare result", m.same ? "yes" : "NO");
+    return m.same && time <= 1.3 && mem <= 2;
 }
 
 } // namespace
@@ -245,7 +303,7 @@ int main(int argc, char **argv) {
     Measures series, table;
     Measure(db.get(), SeriesSql, false, series);
     Measure(db.get(), TableSql, true, table);
-    Report("generate_series query", series);
-    Report("stored table", table);
-    return 0;
+    const bool a = Report("generate_series query", series);
+    const bool b = Report("stored table", table);
+    return a && b ? 0 : 1;
 }

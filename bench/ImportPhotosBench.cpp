@@ -1,7 +1,9 @@
 // Speed of the picture import: 300 pictures of 1000 × 800 written onto 300 articles by a whole
 // run (walk, search, decode, scale, encode, write), against decoding, scaling and encoding the
 // same pictures alone, in the same run. Target: the import within 1.3 times that work, since its
-// two statements are prepared once and the database writes add little.
+// two statements are prepared once and the database writes add little. Each round alternates
+// which side runs first; the best of the rounds is kept for each. The bench fails when either side
+// handled another number of pictures than the folder holds, or the import reported errors.
 //
 // Arguments: [rounds, default 3]. The cluster: scripts/pg-local env DIR.
 
@@ -56,26 +58,37 @@ int main(int argc, char **argv) {
             ->Execute();
 
         double seul = 1e300, import = 1e300;
-        int ecrites = 0;
-        for (int r = 0; r < rounds; ++r) {
+        int ecrites = 0, converties = 0;
+        auto parSeul = [&] {
+            converties = 0;
             QElapsedTimer t;
             t.start();
-            ParcourirDossierImages(dossier.path(), [](const QString &AChemin) {
+            ParcourirDossierImages(dossier.path(), [&](const QString &AChemin) {
                 TConvertisseurImages c(40 * 1024);
                 c.Convertir(AChemin);
+                ++converties;
                 return true;
             });
             seul = std::min(seul, double(t.nsecsElapsed()) / 1e6);
-
-            t.restart();
+            return converties == kImages;
+        };
+        auto parImport = [&] {
+            QElapsedTimer t;
+            t.start();
             TImportPhotos run(db.get(), {dossier.path(), true, 40}, nullptr);
             run.Executer({}, {});
             import = std::min(import, double(t.nsecsElapsed()) / 1e6);
             ecrites = run.nbImage;
             if (!run.FOutErreur.isEmpty()) {
                 std::fprintf(stderr, "errors: %s\n", qPrintable(run.FOutErreur.first()));
-                code = 1;
+                return false;
             }
+            return ecrites == kImages;
+        };
+        if (!EnAlternance(rounds, parSeul, parImport)) {
+            std::fprintf(stderr, "pictures handled: %d alone, %d written by the import, %d in the folder\n",
+                         converties, ecrites, kImages);
+            code = 1;
         }
         std::printf("decode, scale and encode %d pictures alone: %.1f ms\n", kImages, seul);
         std::printf("import run (%d pictures written): %.1f ms\n", ecrites, import);

@@ -7,7 +7,8 @@
 // only: one stock call per line, as in the reference. Kinds that also show the store's stock make
 // two calls per line. Each article has ten stock movements in two stores. Times are the best of
 // the rounds, in wall time (the server's work is most of it; processor time of this thread is
-// printed beside).
+// printed beside). Each round alternates which side runs first. The bench fails when the stock the
+// module read differs from the sum of the raw calls' stock.
 //
 // Arguments: [rounds, default 7]. The cluster: scripts/pg-local env DIR.
 
@@ -24,8 +25,11 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QtEndian>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <libpq-fe.h>
 #include <string>
@@ -144,8 +148,8 @@ int main(int argc, char **argv) {
         };
 
         Timing select, appels, modulePasse;
-        double stock = 0;
-        for (int r = 0; r < rounds; ++r) {
+        double stock = 0, stockBrut = 0;
+        auto reference = [&] {
             QElapsedTimer t;
             t.start();
             double c0 = CpuMs();
@@ -155,39 +159,53 @@ int main(int argc, char **argv) {
 
             t.restart();
             c0 = CpuMs();
+            double somme = 0;
             for (const std::string &art : d.articles) {
                 const char *values[9] = {catStock.c_str(), nullptr, art.c_str(), nullptr, nullptr,
                                          nullptr,          nullptr, "8",         nullptr};
                 PGresult *res = PQexecPrepared(raw, "stock", 9, values, nullptr, nullptr, 1);
                 if (PQresultStatus(res) != PGRES_TUPLES_OK || PQntuples(res) != 1) {
                     std::fprintf(stderr, "raw call failed: %s", PQerrorMessage(raw));
-                    return 1;
+                    return false;
                 }
+                if (!PQgetisnull(res, 0, 0) && PQgetlength(res, 0, 0) == 8) // float8, binary
+                    somme += std::bit_cast<double>(qFromBigEndian<quint64>(PQgetvalue(res, 0, 0)));
                 PQclear(res);
             }
             appels.wall = std::min(appels.wall, double(t.nsecsElapsed()) / 1e6);
             appels.cpu = std::min(appels.cpu, CpuMs() - c0);
-
-            t.restart();
-            c0 = CpuMs();
+            stockBrut = somme;
+            return true;
+        };
+        auto parModule = [&] {
+            QElapsedTimer t;
+            t.start();
+            const double c0 = CpuMs();
             ouvrir();
             module.calculStocksVert();
             modulePasse.wall = std::min(modulePasse.wall, double(t.nsecsElapsed()) / 1e6);
             modulePasse.cpu = std::min(modulePasse.cpu, CpuMs() - c0);
             stock = 0;
             module.ScanRecords([&] { stock += ds.FieldByName(QStringLiteral("stock"))->AsFloat(); });
-        }
+            return true;
+        };
+        if (!EnAlternance(rounds, reference, parModule))
+            return 1;
         PQfinish(raw);
+        if (stockBrut == 0 || std::abs(stock - stockBrut) > 1e-6 * std::abs(stockBrut)) {
+            std::fprintf(stderr, "the module read a stock of %.3f, the raw calls %.3f\n", stock, stockBrut);
+            return 1;
+        }
 
-        const double reference = select.wall + appels.wall;
+        const double base = select.wall + appels.wall;
         std::printf("select of %d lines: %.2f ms (%.2f cpu)\n", kLignes, select.wall, select.cpu);
         std::printf("%d raw prepared calmvtstockart calls: %.2f ms (%.2f cpu)\n", kLignes, appels.wall,
                     appels.cpu);
         std::printf("lines module, open and calculStocksVert: %.2f ms (%.2f cpu); stock read %.0f\n",
                     modulePasse.wall, modulePasse.cpu, stock);
         std::printf("ratio to the select plus the raw calls: %.2f (target <= 1.30)\n",
-                    modulePasse.wall / reference);
-        if (modulePasse.wall > 1.3 * reference) {
+                    modulePasse.wall / base);
+        if (modulePasse.wall > 1.3 * base) {
             std::printf("target missed\n");
             code = 1;
         }

@@ -1,4 +1,6 @@
-// The pickers against the layers they stand on, best of 3 in one run:
+// The pickers against the layers they stand on, best of 3 rounds in one run, the side that starts
+// alternating from one round to the next; the bench fails when a target is missed or when the two
+// sides found other rows (row counts, the article a code finds):
 // - first drop-down of a combo grid on a 200,000-row query vs the SQL grid view's own first
 //   painted page on the same SQL (target <= 1.3);
 // - a typed filter in the drop-down vs the data controller's find on the same rows (<= 1.5);
@@ -81,16 +83,28 @@ void PrepareDatabase() {
     Exec(db.get(), "VACUUM ANALYZE");
 }
 
-double BestOf3(const std::function<double()> &f) {
-    double best = 1e18;
-    for (int i = 0; i < 3; ++i)
-        best = std::min(best, f());
-    return best;
+// Three rounds of two sides, A first in the even rounds and B first in the odd one; the best
+// time of each.
+std::pair<double, double> BestOf3(const std::function<double()> &a, const std::function<double()> &b) {
+    double ba = 1e18, bb = 1e18;
+    EnAlternance(
+        3,
+        [&] {
+            ba = std::min(ba, a());
+            return true;
+        },
+        [&] {
+            bb = std::min(bb, b());
+            return true;
+        });
+    return {ba, bb};
 }
 
-void Report(const char *what, double mine, double base, const char *baseName, double target) {
-    std::printf("%-34s %9.2f ms   %-30s %9.2f ms   ratio %6.3f (target <= %.1f)\n", what, mine, baseName,
-                base, mine / base, target);
+bool Report(const char *what, double mine, double base, const char *baseName, double target) {
+    const bool met = mine / base <= target;
+    std::printf("%-34s %9.2f ms   %-30s %9.2f ms   ratio %6.3f (target <= %.1f: %s)\n", what, mine, baseName,
+                base, mine / base, target, met ? "met" : "MISSED");
+    return met;
 }
 
 int Demo(const QString &ADossier, bool ACompte) {
@@ -151,8 +165,16 @@ int main(int argc, char **argv) {
     form.resize(900, 700);
     form.show();
 
+    bool ok = true;
+    auto differ = [&](const char *AWhat, int AMine, int ABase) {
+        if (AMine == ABase)
+            return;
+        std::fprintf(stderr, "%s: %d rows against %d\n", AWhat, AMine, ABase);
+        ok = false;
+    };
     // 1. First drop-down vs the grid's own first page.
-    const double grid = BestOf3([&] {
+    int gridRows = -1, comboRows = -1;
+    auto gridPass = [&] {
         QElapsedTimer t;
         t.start();
         TKv7PgSqlGridView view(&form);
@@ -166,8 +188,10 @@ int main(int argc, char **argv) {
         view.setGeometry(0, 0, 350, 250);
         view.show();
         WaitForPaint(view.Table()->viewport(), false);
-        return t.nsecsElapsed() / 1e6;
-    });
+        const double ms = t.nsecsElapsed() / 1e6;
+        gridRows = view.DataController()->RecordCount();
+        return ms;
+    };
     auto makeCombo = [&] {
         auto *c = new Tkv7ComboGrid(&form);
         c->setObjectName("cb");
@@ -184,23 +208,26 @@ int main(int argc, char **argv) {
         }
         return c;
     };
-    const double combo = BestOf3([&] {
+    auto comboPass = [&] {
         QElapsedTimer t;
         t.start();
         std::unique_ptr<Tkv7ComboGrid> c(makeCombo());
         c->DropDown();
         WaitForPaint(c->View()->Table()->viewport(), false);
         const double ms = t.nsecsElapsed() / 1e6;
+        comboRows = c->View()->DataController()->RecordCount();
         c->CloseUp(TDropDownCloseReason::Cancel);
         return ms;
-    });
-    Report("combo grid first drop-down", combo, grid, "grid first page", 1.3);
+    };
+    const auto [combo, grid] = BestOf3(comboPass, gridPass);
+    differ("combo grid and grid view", comboRows, gridRows);
+    ok = Report("combo grid first drop-down", combo, grid, "grid first page", 1.3) && ok;
 
     // 2. Typed filter vs the controller's find.
     std::unique_ptr<Tkv7ComboGrid> c(makeCombo());
     c->DropDown();
-    int findRows = 0;
-    const double find = BestOf3([&] {
+    int findRows = 0, typedRows = -1;
+    auto findPass = [&] {
         TGridDataController *dc = c->View()->DataController();
         QElapsedTimer t;
         t.start();
@@ -209,28 +236,31 @@ int main(int argc, char **argv) {
         findRows = dc->FilteredRecordCount();
         dc->SetFindText(QString());
         return ms;
-    });
-    const double typed = BestOf3([&] {
+    };
+    auto typedPass = [&] {
         c->setText(QStringLiteral("Client 199"));
         c->setCursorPosition(10);
         QElapsedTimer t;
         t.start();
         QTest::keyClick(c->PopupWindow(), Qt::Key_9);
         const double ms = t.nsecsElapsed() / 1e6;
-        const int rows = c->View()->DataController()->FilteredRecordCount();
-        if (rows != findRows)
-            std::fprintf(stderr, "typed filter found %d rows, the find %d\n", rows, findRows);
+        typedRows = c->View()->DataController()->FilteredRecordCount();
         c->View()->DataController()->SetFindText(QString());
         return ms;
-    });
+    };
+    const auto [typed, find] = BestOf3(typedPass, findPass);
+    differ("typed filter and controller find", typedRows, findRows);
+    if (findRows == 0)
+        differ("controller find", findRows, 1); // a find that finds nothing proves nothing
     c->CloseUp(TDropDownCloseReason::Cancel);
     c.reset();
-    Report("typed filter", typed, find, "controller find", 1.5);
+    ok = Report("typed filter", typed, find, "controller find", 1.5) && ok;
 
     // 3. Accounts into the tree vs reading them.
     const char *comptes =
         "select p.cpnumero, p.libcompte from comptacomptes p where p.actif IS TRUE order by p.cpnumero";
-    const double read = BestOf3([&] {
+    int readRows = -1, treeRows = -1;
+    auto readPass = [&] {
         QElapsedTimer t;
         t.start();
         auto s = TKvPgSql::CreateRead(db.get(), QString::fromUtf8(comptes));
@@ -238,47 +268,62 @@ int main(int argc, char **argv) {
         QString last;
         for (int r = 0; r < s->RecordCount(); ++r)
             last = s->AsString(0, r) + s->AsString(1, r);
-        return t.nsecsElapsed() / 1e6;
-    });
+        const double ms = t.nsecsElapsed() / 1e6;
+        readRows = s->RecordCount();
+        return ms;
+    };
     Tkv7PopupEditComptable accounts(&form);
-    const double tree = BestOf3([&] {
+    auto treePass = [&] {
         QElapsedTimer t;
         t.start();
         accounts.ChargerComptes();
         const double ms = t.nsecsElapsed() / 1e6;
-        if (accounts.CompteCount() != 20000)
-            std::fprintf(stderr, "unexpected account count %d\n", accounts.CompteCount());
+        treeRows = accounts.CompteCount();
         return ms;
-    });
-    Report("20,000 accounts into the tree", tree, read, "reading them", 2.0);
+    };
+    const auto [tree, read] = BestOf3(treePass, readPass);
+    differ("accounts in the tree and read", treeRows, readRows);
+    differ("accounts read", readRows, 20000);
+    ok = Report("20,000 accounts into the tree", tree, read, "reading them", 2.0) && ok;
 
     // 4. Barcode lookup vs one bare indexed equality query (both prepared once, then timed).
     auto bare = TKvPgSql::CreateRead(db.get(),
                                      QStringLiteral("SELECT a.id FROM article a WHERE a.codeabarre2 = :cb"));
-    int n = 0;
-    auto nextCode = [&] { return QString::number(6140000000000LL + 1 + (n++ * 7919) % 1000000); };
     const int lookups = 2000;
-    const double eq = BestOf3([&] {
+    // Both sides look up the same codes in the same order, each round; the articles found are
+    // compared after the rounds.
+    auto code = [](int i) { return QString::number(6140000000000LL + 1 + (i * 7919) % 1000000); };
+    std::vector<TGUID> eqFound(lookups), lookupFound(lookups);
+    auto eqPass = [&] {
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < lookups; ++i) {
-            bare->ParamByName(QStringLiteral("cb"))->SetAsString(nextCode());
+            bare->ParamByName(QStringLiteral("cb"))->SetAsString(code(i));
             bare->Execute();
+            eqFound[size_t(i)] = bare->Eof() ? TGUID() : bare->AsUuid(0);
         }
         return t.nsecsElapsed() / 1e6 / lookups;
-    });
-    const double lookup = BestOf3([&] {
+    };
+    auto lookupPass = [&] {
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < lookups; ++i) {
-            QString code = nextCode();
-            TSearchCodeBarre s(code);
-            if (s.Info().CodeArt.IsEmpty())
-                std::fprintf(stderr, "code %s not found\n", qPrintable(code));
+            QString c = code(i);
+            TSearchCodeBarre s(c);
+            lookupFound[size_t(i)] = s.Info().CodeArt;
         }
         return t.nsecsElapsed() / 1e6 / lookups;
-    });
-    Report("barcode lookup (per code)", lookup, eq, "indexed equality", 2.0);
+    };
+    const auto [lookup, eq] = BestOf3(lookupPass, eqPass);
+    for (int i = 0; i < lookups; ++i)
+        if (eqFound[size_t(i)].IsEmpty() || lookupFound[size_t(i)] != eqFound[size_t(i)]) {
+            std::fprintf(stderr, "code %s: the lookup found %s, the query %s\n", qPrintable(code(i)),
+                         qPrintable(GuidToText(lookupFound[size_t(i)])),
+                         qPrintable(GuidToText(eqFound[size_t(i)])));
+            ok = false;
+            break;
+        }
+    ok = Report("barcode lookup (per code)", lookup, eq, "indexed equality", 2.0) && ok;
     DatabaseAccessor = nullptr;
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -4,7 +4,10 @@
 //    places (target: at most 2 times);
 //  - the CSV lines of the header menu's export for 1 000 000 records, written as a file, against
 //    reading the same cells and writing them in a plain loop (target: at most 1.5 times).
-// Each time is the best of the rounds, on the processor time of the thread (wall time printed).
+// Each round alternates which side runs first; each time is the best of the rounds, on the
+// processor time of the thread (wall time printed). The bench fails when a target is missed, when
+// the plain loop's PDF words are not all in the list report's, or when the header menu's CSV
+// file does not end with the plain loop's lines (it may begin with a line of titles).
 // Run with QT_QPA_PLATFORM=offscreen on a machine without a screen.
 //
 // Arguments: [rounds, default 3]
@@ -69,19 +72,6 @@ struct Grille {
     }
 };
 
-Timing Mesurer(int ARounds, const std::function<void()> &f) {
-    Timing best;
-    for (int i = 0; i < ARounds; ++i) {
-        QElapsedTimer w;
-        w.start();
-        const double c0 = CpuMs();
-        f();
-        best.cpu = std::min(best.cpu, CpuMs() - c0);
-        best.wall = std::min(best.wall, double(w.elapsed()));
-    }
-    return best;
-}
-
 // The same texts at the same places as the prepared pages, drawn by hand.
 void PdfNu(Grille &g, const QString &AFile) {
     QPdfWriter w(AFile);
@@ -131,12 +121,18 @@ void CsvMenu(Grille &g, const QString &AFile) {
     f.write(TkvGridStdHeaderMenu::OctetsCsv(&g.view));
 }
 
-void Rapport(const char *ANom, const Timing &AMesure, const Timing &ABase, double ACible) {
+bool Rapport(const char *ANom, const Timing &AMesure, const Timing &ABase, double ACible) {
     const double ratio = AMesure.cpu / ABase.cpu;
     std::printf(
         "%-34s %9.0f ms (wall %6.0f)  plain loop %7.0f ms (wall %6.0f)  ratio %.2f  target <= %.1f  %s\n",
         ANom, AMesure.cpu, AMesure.wall, ABase.cpu, ABase.wall, ratio, ACible,
         ratio <= ACible ? "met" : "MISSED");
+    return ratio <= ACible;
+}
+
+QByteArray Octets(const QString &AFile) {
+    QFile f(AFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -145,24 +141,57 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     QTemporaryDir dir;
+    bool ok = true;
     {
         Grille g(100000);
         const QString a = dir.filePath(QStringLiteral("liste.pdf")),
                       b = dir.filePath(QStringLiteral("nu.pdf"));
-        const Timing liste = Mesurer(rounds, [&] {
-            TKv7ListeGrille l(&g.view, QStringLiteral("Factures"));
-            RptExportPdf(l.Preparer(), a, QStringLiteral("Factures"));
-        });
-        const Timing nu = Mesurer(rounds, [&] { PdfNu(g, b); });
-        Rapport("list report, 100 000 rows, PDF", liste, nu, 2.0);
+        Timing liste, nu;
+        EnAlternance(
+            rounds,
+            [&] {
+                Chronometrer(liste, [&] {
+                    TKv7ListeGrille l(&g.view, QStringLiteral("Factures"));
+                    RptExportPdf(l.Preparer(), a, QStringLiteral("Factures"));
+                });
+                return true;
+            },
+            [&] {
+                Chronometrer(nu, [&] { PdfNu(g, b); });
+                return true;
+            });
+        const QStringList motsNu = MotsPdf(b), motsListe = MotsPdf(a);
+        if (motsNu.isEmpty() || !SousSuite(motsNu, motsListe)) {
+            std::fprintf(stderr,
+                         "the list report's PDF lacks texts of the plain loop's (%lld and %lld words)\n",
+                         (long long)motsListe.size(), (long long)motsNu.size());
+            return 1;
+        }
+        ok = Rapport("list report, 100 000 rows, PDF", liste, nu, 2.0) && ok;
     }
     {
         Grille g(1000000);
         const QString a = dir.filePath(QStringLiteral("menu.csv")),
                       b = dir.filePath(QStringLiteral("nu.csv"));
-        const Timing menu = Mesurer(rounds, [&] { CsvMenu(g, a); });
-        const Timing nu = Mesurer(rounds, [&] { CsvNu(g, b); });
-        Rapport("CSV of the header menu, 1 000 000", menu, nu, 1.5);
+        Timing menu, nu;
+        EnAlternance(
+            rounds,
+            [&] {
+                Chronometrer(menu, [&] { CsvMenu(g, a); });
+                return true;
+            },
+            [&] {
+                Chronometrer(nu, [&] { CsvNu(g, b); });
+                return true;
+            });
+        const QByteArray octetsMenu = Octets(a), octetsNu = Octets(b);
+        if (octetsNu.isEmpty() || !octetsMenu.endsWith(octetsNu) ||
+            octetsMenu.size() - octetsNu.size() > 200) {
+            std::fprintf(stderr, "the two CSV files differ (%lld and %lld bytes)\n",
+                         (long long)octetsMenu.size(), (long long)octetsNu.size());
+            return 1;
+        }
+        ok = Rapport("CSV of the header menu, 1 000 000", menu, nu, 1.5) && ok;
     }
-    return 0;
+    return ok ? 0 : 1;
 }

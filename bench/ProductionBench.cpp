@@ -4,8 +4,10 @@
 // the ten materials of its composition and prices the product from them) is timed against one
 // computation pass of the engine over the 2 000 material lines (ActualiseTTCVert: every line read,
 // computed and written back where it changed). Target: the quantity change within 1.3 times the
-// pass. Times are the best of the rounds, in processor time of this thread (nothing here waits on
-// the server once the lines are open).
+// pass. Each round alternates which side runs first; times are the best of the rounds, in
+// processor time of this thread (nothing here waits on the server once the lines are open). The
+// two sides do different work, so no result of theirs is compared; the bench fails when the
+// product's price is not positive after a change, or when the target is missed.
 //
 // Arguments: [rounds, default 15]. The cluster: scripts/pg-local env DIR.
 
@@ -134,24 +136,25 @@ int main(int argc, char **argv) {
 
         Timing passe, changement;
         double prix = 0;
-        for (int r = 0; r < rounds; ++r) {
-            double c0 = CpuMs();
-            QElapsedTimer t;
-            t.start();
-            matieres.ActualiseTTCVert();
-            passe.cpu = std::min(passe.cpu, CpuMs() - c0);
-            passe.wall = std::min(passe.wall, double(t.nsecsElapsed()) / 1e6);
-
+        int tour = 0;
+        auto parPasse = [&] {
+            Chronometrer(passe, [&] { matieres.ActualiseTTCVert(); });
+            return true;
+        };
+        auto parChangement = [&] {
             // A product in the middle, at a new quantity each round.
             prod.SetRecNo(kProduits / 2);
-            c0 = CpuMs();
-            t.restart();
-            prod.Edit();
-            produits.SetQuantite(4 + r, false, true);
-            prod.Post();
-            changement.cpu = std::min(changement.cpu, CpuMs() - c0);
-            changement.wall = std::min(changement.wall, double(t.nsecsElapsed()) / 1e6);
+            Chronometrer(changement, [&] {
+                prod.Edit();
+                produits.SetQuantite(4 + tour++, false, true);
+                prod.Post();
+            });
             prix = prod.FieldByName(QStringLiteral("prixuht"))->AsFloat();
+            return prix > 0;
+        };
+        if (!EnAlternance(rounds, parPasse, parChangement)) {
+            std::fprintf(stderr, "the product's price is %.4f after the change\n", prix);
+            return 1;
         }
 
         std::printf("engine pass over %d material lines: %.3f ms cpu (%.3f wall)\n",

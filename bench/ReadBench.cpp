@@ -6,9 +6,11 @@
 // single-row mode, binary, decoded by hand (the best case: the client never holds the result),
 // (b) libpq binary results decoded by hand, (c) libpq text results parsed by hand, (d) libpqxx,
 // (e) Qt's QPSQL driver; then runs 10,000 single-row prepared executions through TKvPgSql and
-// through raw PQexecPrepared. Every variant runs once per round, the variants taking turns; each
-// line gives the median over the rounds with the fastest and slowest round, and the medians'
-// ratio to the baseline. Arguments: [rounds, default 5] ["single": skip the bulk read].
+// through raw PQexecPrepared. Every variant runs once per round, the variants taking turns, in the
+// reverse order every other round; each line gives the best of the rounds with the median and
+// slowest beside, and the best times' ratio to the baseline. The bench fails when a variant read
+// other values than the baseline or a target is missed.
+// Arguments: [rounds, default 5] ["single": skip the bulk read].
 //
 // Needs the private cluster's variables (scripts/pg-local env DIR). The rows are made once in the
 // database "velmor_bench" of that cluster.
@@ -325,9 +327,9 @@ struct Timing {
         const size_t n = v.size();
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
-    double Wall() const { return Median(wall); }
-    double Cpu() const { return Median(cpu); }
-    double WallMin() const { return *std::min_element(wall.begin(), wall.end()); }
+    double Wall() const { return *std::min_element(wall.begin(), wall.end()); }
+    double Cpu() const { return *std::min_element(cpu.begin(), cpu.end()); }
+    double WallMedian() const { return Median(wall); }
     double WallMax() const { return *std::max_element(wall.begin(), wall.end()); }
 };
 
@@ -339,11 +341,13 @@ double CpuSeconds() {
 }
 
 // Times of each variant over several rounds; the variants take turns within a round, so that a
-// busy machine slows them alike.
+// busy machine slows them alike, and the order is reversed every other round, so that none always
+// finds the server as the same other one left it.
 std::vector<Timing> TimeRounds(int runs, const std::vector<std::function<Sum()>> &variants) {
     std::vector<Timing> out(variants.size());
     for (int round = 0; round < runs; ++round) {
-        for (size_t v = 0; v < variants.size(); ++v) {
+        for (size_t n = 0; n < variants.size(); ++n) {
+            const size_t v = round % 2 == 0 ? n : variants.size() - 1 - n;
             const auto start = std::chrono::steady_clock::now();
             const double cpu = CpuSeconds();
             Sum s = variants[v]();
@@ -399,19 +403,25 @@ void MakeRows() {
     PQfinish(c);
 }
 
+bool gOk = true; // every variant read the baseline's values and met its target
+
 void Report(const char *label, const Timing &t, const Timing &base, double target = 0) {
     const double ratio = t.Wall() / base.Wall();
-    std::printf("  %-44s %8.1f ms [%7.1f-%7.1f]  x%5.2f   %8.1f ms  x%5.2f", label, t.Wall() * 1000,
-                t.WallMin() * 1000, t.WallMax() * 1000, ratio, t.Cpu() * 1000, t.Cpu() / base.Cpu());
-    if (target > 0)
+    std::printf("  %-44s %8.1f ms [%7.1f,%7.1f]  x%5.2f   %8.1f ms  x%5.2f", label, t.Wall() * 1000,
+                t.WallMedian() * 1000, t.WallMax() * 1000, ratio, t.Cpu() * 1000, t.Cpu() / base.Cpu());
+    if (target > 0) {
         std::printf("   (target <= %.2f: %s)", target, ratio <= target ? "met" : "MISSED");
-    if (!t.sum.SameAs(base.sum))
+        gOk = gOk && ratio <= target;
+    }
+    if (!t.sum.SameAs(base.sum)) {
         std::printf("   VALUES DIFFER");
+        gOk = false;
+    }
     std::printf("\n");
 }
 
 void Header(const char *base) {
-    std::printf("  %-44s %11s %17s  %6s   %11s  %6s\n", "", "median wall", "[fastest-slowest]", base,
+    std::printf("  %-44s %11s %17s  %6s   %11s  %6s\n", "", "best wall", "[median,slowest]", base,
                 "client CPU", base);
 }
 
@@ -472,6 +482,7 @@ int main(int argc, char **argv) {
         const double ab = t[2].Wall() / t[4].Wall();
         std::printf("  (a) against (b), both holding the whole result: x%.2f (target <= 1.15: %s)\n", ab,
                     ab <= 1.15 ? "met" : "MISSED");
+        gOk = gOk && ab <= 1.15;
         std::printf("  (a) faster than (d): %s; faster than (e): %s\n",
                     t[2].Wall() < t[6].Wall() ? "yes" : "NO", t[2].Wall() < t[7].Wall() ? "yes" : "NO");
     }
@@ -484,5 +495,5 @@ int main(int argc, char **argv) {
     Report("(b) raw PQexecPrepared, decoded by hand", s[0], s[0]);
 
     PQfinish(raw);
-    return 0;
+    return gOk ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 // Speed of the grid sections of a recovery copy, taken on the main thread by the autosave: the
 // rows of a 5 000-line grid to JSON (GrilleVersJson) and back into a grid (JsonVersGrille),
 // against building the same JSON from plain values and reading it back with the JSON layer alone.
-// Target: the grid's round trip within 1.5 times the JSON layer's. Best of the rounds, on the
-// processor time of the thread (wall time printed too).
+// Target: the grid's round trip within 1.5 times the JSON layer's. Each round alternates which
+// side runs first; best of the rounds, on the processor time of the thread (wall time printed
+// too). The bench fails when the grid read back and the values the JSON layer read back differ
+// (row count or any cell).
 //
 // Arguments: [rounds, default 7]
 
@@ -111,24 +113,26 @@ int main(int argc, char **argv) {
     TGridTableView *cible = Grille(&parent);
 
     Timing grille, seul;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        double c0 = CpuMs();
-        TFrBaseDoc::JsonVersGrille(cible, TFrBaseDoc::GrilleVersJson(source));
-        grille.cpu = std::min(grille.cpu, CpuMs() - c0);
-        grille.wall = std::min(grille.wall, double(t.nsecsElapsed()) / 1e6);
-
-        std::vector<std::vector<QVariant>> relues;
-        t.restart();
-        c0 = CpuMs();
-        JsonSeul(modele, relues);
-        seul.cpu = std::min(seul.cpu, CpuMs() - c0);
-        seul.wall = std::min(seul.wall, double(t.nsecsElapsed()) / 1e6);
-    }
-    if (cible->DataController()->RecordCount() != Lignes ||
-        cible->DataController()->Value(Lignes - 1, 6) != QVariant(modele.back().peremption)) {
-        std::printf("the grid read back differs from its source\n");
+    std::vector<std::vector<QVariant>> relues;
+    EnAlternance(
+        rounds,
+        [&] {
+            Chronometrer(grille,
+                         [&] { TFrBaseDoc::JsonVersGrille(cible, TFrBaseDoc::GrilleVersJson(source)); });
+            return true;
+        },
+        [&] {
+            relues.clear();
+            Chronometrer(seul, [&] { JsonSeul(modele, relues); });
+            return true;
+        });
+    const TGridDataController *dc = cible->DataController();
+    bool memes = dc->RecordCount() == Lignes && relues.size() == size_t(Lignes);
+    for (int r = 0; memes && r < Lignes; ++r)
+        for (int c = 0; memes && c < 7 && size_t(c) < relues[size_t(r)].size(); ++c)
+            memes = dc->Value(r, c).toString() == relues[size_t(r)][size_t(c)].toString();
+    if (!memes) {
+        std::printf("the grid read back differs from the values the JSON layer read back\n");
         return 1;
     }
     const double ratio = grille.cpu / std::max(seul.cpu, 1e-6);

@@ -1,8 +1,11 @@
 // Speed of the report layer: a 100 000-row list report (page header of column titles, four texts
 // a row, a column footer summing the amounts, "Page n / total" over two passes) prepared and
 // written to PDF, against a bare QPdfWriter loop that draws the same texts at the same places in
-// the same run. Target: the report within 2 times the bare loop. Times are the best of the
-// rounds, on the processor time of the thread (wall time printed too).
+// the same run. Target: the report within 2 times the bare loop. Each round alternates which side
+// runs first; times are the best of the rounds, on the processor time of the thread (wall time
+// printed too). The bench fails when the two PDF files do not hold as many words and the same
+// texts (pdftotext, poppler-utils; the page sums may differ where the two cut their pages one row
+// apart).
 //
 // With the private cluster's variables set (scripts/pg-local env DIR), the same report also reads
 // its rows from a PostgreSQL query component (forward-only), for information.
@@ -132,14 +135,8 @@ void BareLoop(int ACount, const QString &AFile) {
 
 Timing Best(int ARounds, const std::function<void()> &AWork) {
     Timing best;
-    for (int r = 0; r < ARounds; ++r) {
-        QElapsedTimer t;
-        t.start();
-        const double c0 = CpuMs();
-        AWork();
-        best.cpu = std::min(best.cpu, CpuMs() - c0);
-        best.wall = std::min(best.wall, double(t.nsecsElapsed()) / 1e6);
-    }
+    for (int r = 0; r < ARounds; ++r)
+        Chronometrer(best, AWork);
     return best;
 }
 
@@ -156,21 +153,55 @@ int main(int argc, char **argv) {
     const QString bare = dir.filePath(QStringLiteral("bare.pdf"));
     const QString report = dir.filePath(QStringLiteral("report.pdf"));
 
-    const Timing tBare = Best(rounds, [&] { BareLoop(count, bare); });
+    Timing tBare, tReport;
     size_t pages = 0;
     double prepareCpu = 1e300;
-    const Timing tReport = Best(rounds, [&] {
-        TRptReport r;
-        ListReport(r, QStringLiteral("DataSet"));
-        TRows rows(count);
-        TRptEngine e(r);
-        e.AddDataSet(QStringLiteral("DataSet"), &rows);
-        const double c0 = CpuMs();
-        e.PrepareReport();
-        prepareCpu = std::min(prepareCpu, CpuMs() - c0);
-        pages = e.Prepared().size();
-        RptExportPdf(e.Prepared(), report);
-    });
+    auto barePass = [&] {
+        Chronometrer(tBare, [&] { BareLoop(count, bare); });
+        return true;
+    };
+    auto reportPass = [&] {
+        Chronometrer(tReport, [&] {
+            TRptReport r;
+            ListReport(r, QStringLiteral("DataSet"));
+            TRows rows(count);
+            TRptEngine e(r);
+            e.AddDataSet(QStringLiteral("DataSet"), &rows);
+            const double c0 = CpuMs();
+            e.PrepareReport();
+            prepareCpu = std::min(prepareCpu, CpuMs() - c0);
+            pages = e.Prepared().size();
+            RptExportPdf(e.Prepared(), report);
+        });
+        return true;
+    };
+    EnAlternance(rounds, barePass, reportPass);
+    // The same number of words, and the same texts: the page sums may differ where the two cut
+    // their pages one row apart.
+    const QStringList motsBare = MotsPdf(bare), motsReport = MotsPdf(report);
+    auto textes = [](const QStringList &AMots) {
+        QStringList t;
+        for (const QString &m : AMots) {
+            bool nombre = false;
+            m.toDouble(&nombre);
+            if (!nombre)
+                t << m;
+        }
+        return t;
+    };
+    if (motsBare.isEmpty() || motsBare.size() != motsReport.size() ||
+        textes(motsBare) != textes(motsReport)) {
+        std::fprintf(stderr,
+                     "the two PDF files differ: %lld words from the bare loop, %lld from the report\n",
+                     (long long)motsBare.size(), (long long)motsReport.size());
+        for (qsizetype i = 0; i < std::min(motsBare.size(), motsReport.size()); ++i)
+            if (motsBare[i] != motsReport[i]) {
+                std::fprintf(stderr, "first difference (sorted): \"%s\" against \"%s\"\n",
+                             qPrintable(motsBare[i]), qPrintable(motsReport[i]));
+                break;
+            }
+        return 1;
+    }
     const double ratio = tReport.cpu / std::max(tBare.cpu, 1e-6);
     std::printf("bare QPdfWriter loop: %d rows %.0f ms cpu (%.0f wall)\n", count, tBare.cpu, tBare.wall);
     std::printf(

@@ -2,14 +2,18 @@
 //
 // Runs a script of 10,000 statements (a table emptied, then one INSERT per statement) through
 // TSqlScriptThread, which sends the whole text at once, and through "psql -X -q -f" on the same
-// file; prints the median of each over the rounds and the ratio runner / psql (target <= 1.2).
+// file, the side that starts alternating from one round to the next; prints the best of each
+// over the rounds and the ratio runner / psql (target <= 1.2). After each run the table must hold
+// the rows the script wrote (their count and the sum of their keys), or the bench fails.
 // The server runs a text sent at once as one transaction, while psql -f commits each statement
 // by itself (a disk flush each): so psql runs with -1 (one transaction) every round, the fair
 // baseline, and once without it, for the record.
 // Arguments: [rounds, default 5]. Needs the private cluster's variables (scripts/pg-local env
 // DIR); works in the database "velmor_bench" of that cluster.
 
+#include "bench/BenchSupport.h"
 #include "data/KvPgDataBase.h"
+#include "data/KvPgSql.h"
 #include "data/KvScriptSplitter.h"
 #include "data/KvSqlScriptThread.h"
 
@@ -63,9 +67,16 @@ double Psql(const QString &AFile, bool AUneTransaction) {
     return ms;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// The table holds what the script wrote: ids 1 to 9,998.
+bool Ecrit(TKvPgDataBase &db, const char *ACote) {
+    auto q = TKvPgSql::CreateRead(&db, "SELECT count(*), coalesce(sum(id), 0) FROM velmor_bench_script");
+    q->Execute();
+    const int64_t n = q->AsInt64(0), somme = q->AsInt64(1);
+    if (n == 9998 && somme == int64_t(9998) * 9999 / 2)
+        return true;
+    std::fprintf(stderr, "%s: the table holds %lld rows (sum %lld), 9998 expected\n", ACote, (long long)n,
+                 (long long)somme);
+    return false;
 }
 
 } // namespace
@@ -99,8 +110,9 @@ int main(int argc, char **argv) {
     file.write(script.toUtf8());
     file.flush();
 
+    auto db = Connect(QStringLiteral("velmor_bench"));
     std::vector<double> runner, psql;
-    for (int r = 0; r < rounds; ++r) {
+    auto parRunner = [&] {
         QElapsedTimer t;
         t.start();
         std::atomic<bool> annule{false};
@@ -110,20 +122,25 @@ int main(int argc, char **argv) {
         runner.push_back(t.nsecsElapsed() / 1e6);
         if (thread.IsError()) {
             std::fprintf(stderr, "%s\n", qPrintable(thread.GetErrorMessages().join(QLatin1Char('\n'))));
-            return 1;
+            return false;
         }
-
+        return Ecrit(*db, "runner");
+    };
+    auto parPsql = [&] {
         const double ms = Psql(file.fileName(), true);
         if (ms < 0)
-            return 1;
+            return false;
         psql.push_back(ms);
-    }
+        return Ecrit(*db, "psql");
+    };
+    if (!EnAlternance(rounds, parRunner, parPsql))
+        return 1;
     const double chaque = Psql(file.fileName(), false);
-    const double a = Median(runner), b = Median(psql);
-    std::printf("script of %d statements, %d rounds (median)\n", total, rounds);
+    const double a = Meilleur(runner), b = Meilleur(psql);
+    std::printf("script of %d statements, %d rounds (best)\n", total, rounds);
     std::printf("  runner (one send)   %8.1f ms\n", a);
     std::printf("  psql -1 -f          %8.1f ms\n", b);
     std::printf("  ratio runner / psql %8.2f (target <= 1.20)\n", a / b);
     std::printf("  psql -f (a commit per statement, one run) %8.1f ms\n", chaque);
-    return 0;
+    return a / b <= 1.2 ? 0 : 1;
 }

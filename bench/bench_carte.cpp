@@ -2,6 +2,8 @@
 // the elements, then the map painted once, fitted to them), against the bare run of the same
 // four statements. Best of 3 rounds over a session with 50,000 GPS positions (a tenth too
 // inaccurate to draw), a tour of 300 clients, 1,000 visits and 20,000 sales documents.
+// Each round alternates which side runs first. The bench fails when the map shows no element or
+// more elements than the statements gave rows, or when the target is missed.
 // Target: time ratio <= 1.3. Also prints the time of one paint of the 50,000-point track at the
 // fitted level and at the closest one.
 // Needs the private cluster's variables (scripts/pg-local env DIR).
@@ -135,33 +137,38 @@ int main(int argc, char **argv) {
             widget.resize(1200, 800);
             widget.show();
             WaitForPaint(widget.Carte());
-            for (int round = 0; round < 3; ++round) {
-                {
-                    QElapsedTimer t;
-                    t.start();
-                    const double c0 = CpuMs();
-                    lignes = 0;
-                    for (const QString &sql : CarteSession::Requetes()) {
-                        TKvPgSql q(db.get());
-                        q.SQL().SetText(sql);
-                        q.Prepare();
-                        q.ParamByName(QStringLiteral("param"))->SetAsString(param);
-                        q.Execute();
-                        lignes += q.RecordCount();
-                    }
-                    nu.wall = std::min(nu.wall, double(t.nsecsElapsed()) / 1e6);
-                    nu.cpu = std::min(nu.cpu, CpuMs() - c0);
+            auto parNu = [&] {
+                QElapsedTimer t;
+                t.start();
+                const double c0 = CpuMs();
+                lignes = 0;
+                for (const QString &sql : CarteSession::Requetes()) {
+                    TKvPgSql q(db.get());
+                    q.SQL().SetText(sql);
+                    q.Prepare();
+                    q.ParamByName(QStringLiteral("param"))->SetAsString(param);
+                    q.Execute();
+                    lignes += q.RecordCount();
                 }
-                {
-                    QElapsedTimer t;
-                    t.start();
-                    const double c0 = CpuMs();
-                    widget.Charger(QUuid(QString::fromLatin1(Session)), param);
-                    WaitForPaint(widget.Carte(), false);
-                    carte.wall = std::min(carte.wall, double(t.nsecsElapsed()) / 1e6);
-                    carte.cpu = std::min(carte.cpu, CpuMs() - c0);
-                    elements = widget.Carte()->Elements().Nombre();
-                }
+                nu.wall = std::min(nu.wall, double(t.nsecsElapsed()) / 1e6);
+                nu.cpu = std::min(nu.cpu, CpuMs() - c0);
+                return true;
+            };
+            auto parCarte = [&] {
+                QElapsedTimer t;
+                t.start();
+                const double c0 = CpuMs();
+                widget.Charger(QUuid(QString::fromLatin1(Session)), param);
+                WaitForPaint(widget.Carte(), false);
+                carte.wall = std::min(carte.wall, double(t.nsecsElapsed()) / 1e6);
+                carte.cpu = std::min(carte.cpu, CpuMs() - c0);
+                elements = widget.Carte()->Elements().Nombre();
+                return true;
+            };
+            EnAlternance(3, parNu, parCarte);
+            if (elements <= 0 || elements > lignes) {
+                std::fprintf(stderr, "the map shows %d elements for %d rows\n", elements, lignes);
+                ok = false;
             }
             Timing lecture;
             for (int round = 0; round < 3; ++round) {
@@ -180,7 +187,7 @@ int main(int argc, char **argv) {
             std::printf("  map read, built and painted        %9.1f ms (%.1f cpu)\n", carte.wall, carte.cpu);
             std::printf("  time ratio map / bare              %9.3f   (target <= 1.3: %s)\n", ratio,
                         ratio <= 1.3 ? "met" : "MISSED");
-            ok = ratio <= 1.3;
+            ok = ok && ratio <= 1.3;
             // Painting alone: the thinned track is kept per level, so a repaint at the same level
             // reuses it; the first paint at a level thins it.
             TCarte *c = widget.Carte();

@@ -2,7 +2,9 @@
 // "Documents" tab, the thirteen totals), against the bare run of the same statements: the
 // session's information, the documents and the totals. Best of 3 rounds over a session with
 // 20,000 documents (a tenth of them charges, a twentieth client payments, each sale with its
-// stock exit and account movement) and 50,000 GPS positions. Target: time ratio <= 1.3. The map of
+// stock exit and account movement) and 50,000 GPS positions, the side that starts alternating from
+// one round to the next; the bench fails when the window shows another number of documents than
+// the bare statement read. Target: time ratio <= 1.3. The map of
 // the same size of session is measured by bench_carte.
 // Needs the private cluster's variables (scripts/pg-local env DIR).
 // With --demo [fiche] it shows the window (or the session's record) on a smaller session for a
@@ -145,7 +147,7 @@ int main(int argc, char **argv) {
             fenetre->show();
             WaitForPaint(fenetre);
             Timing nu, charge;
-            int lignes = 0, documents = 0;
+            int lignes = 0, documents = 0, documentsNus = 0;
             // Prepared once, as the window's grid and statements keep theirs.
             std::vector<std::unique_ptr<TKvPgSql>> nus;
             for (const QString &sql : {SessionControle::SqlDocuments(), SessionControle::SqlTotaux()}) {
@@ -153,31 +155,38 @@ int main(int argc, char **argv) {
                 nus.back()->SQL().SetText(sql);
                 nus.back()->Prepare();
             }
-            for (int round = 0; round < 3; ++round) {
-                {
-                    QElapsedTimer t;
-                    t.start();
-                    const double c0 = CpuMs();
-                    lignes = 0;
-                    (void)SessionControle::LireInfoSession(session);
-                    for (auto &q : nus) {
-                        q->ParamByName(QStringLiteral("param"))->SetAsString(param);
-                        q->Execute();
-                        lignes += q->RecordCount();
-                    }
-                    nu.wall = std::min(nu.wall, double(t.nsecsElapsed()) / 1e6);
-                    nu.cpu = std::min(nu.cpu, CpuMs() - c0);
+            auto parNu = [&] {
+                QElapsedTimer t;
+                t.start();
+                const double c0 = CpuMs();
+                lignes = 0;
+                (void)SessionControle::LireInfoSession(session);
+                for (auto &q : nus) {
+                    q->ParamByName(QStringLiteral("param"))->SetAsString(param);
+                    q->Execute();
+                    lignes += q->RecordCount();
                 }
-                {
-                    QElapsedTimer t;
-                    t.start();
-                    const double c0 = CpuMs();
-                    frame->Actualiser(TGUID::Empty());
-                    WaitForPaint(fenetre, false);
-                    charge.wall = std::min(charge.wall, double(t.nsecsElapsed()) / 1e6);
-                    charge.cpu = std::min(charge.cpu, CpuMs() - c0);
-                    documents = frame->view()->DataController()->RecordCount();
-                }
+                nu.wall = std::min(nu.wall, double(t.nsecsElapsed()) / 1e6);
+                nu.cpu = std::min(nu.cpu, CpuMs() - c0);
+                documentsNus = nus.front()->RecordCount();
+                return true;
+            };
+            auto parFenetre = [&] {
+                QElapsedTimer t;
+                t.start();
+                const double c0 = CpuMs();
+                frame->Actualiser(TGUID::Empty());
+                WaitForPaint(fenetre, false);
+                charge.wall = std::min(charge.wall, double(t.nsecsElapsed()) / 1e6);
+                charge.cpu = std::min(charge.cpu, CpuMs() - c0);
+                documents = frame->view()->DataController()->RecordCount();
+                return true;
+            };
+            EnAlternance(3, parNu, parFenetre);
+            if (documents != documentsNus || documents == 0) {
+                std::fprintf(stderr, "the window shows %d documents, the bare statement read %d\n", documents,
+                             documentsNus);
+                ok = false;
             }
             std::printf("session control, %d documents shown, %d rows read bare:\n", documents, lignes);
             const double ratio = charge.wall / nu.wall;
@@ -187,7 +196,7 @@ int main(int argc, char **argv) {
                         charge.cpu);
             std::printf("  time ratio window / bare                    %9.3f   (target <= 1.3: %s)\n", ratio,
                         ratio <= 1.3 ? "met" : "MISSED");
-            ok = ratio <= 1.3;
+            ok = ok && ratio <= 1.3;
             fenetre->deleteLater();
             QCoreApplication::processEvents();
         }

@@ -1,9 +1,15 @@
 // Speed of saving an article document through its editor: a new invoice of 1,000 lines typed in the
-// editor window (TFoKvDocArt), saved in its one transaction (number, header, lines, version),
-// against the least the same lines cost: one multi-row INSERT of the same 1,000 line rows into
-// V_LISTFACTURE_COMPLETE through raw libpq, in the same run. Target: the editor's save within
-// 2 times that. Times are the best of the rounds, in wall time (processor time of this thread
-// printed beside); the lines are typed before the clock starts.
+// editor window (TFoKvDocArt), saved in its one transaction (number, header, lines, version, and
+// whatever the server does for a saved line), against what the same 1,000 line rows cost written
+// through raw libpq in one multi-row INSERT, in the same run:
+// - into V_LISTFACTURE_COMPLETE, the view the editor writes through (its per-row trigger
+//   included): the target, the editor's save within 2 times that;
+// - straight into LISTFACTURE: the physical limit, printed beside with its ratio.
+// The clock covers the save alone (SauverFiche, from the click to the committed transaction): the
+// typing of the lines (InsertOrUpdateArt, one per line) happens before it starts. Each round
+// alternates which side runs first; times are the best of the same number of rounds for each
+// side, in wall time (processor time of this thread printed beside). The bench fails when the
+// saved lines and the inserted ones differ (row count or any written cell).
 //
 // Arguments: [rounds, default 5]. The cluster: scripts/pg-local env DIR.
 
@@ -69,16 +75,14 @@ QString Litteral(PGconn *c, const QString &v) {
     return r;
 }
 
-// The multi-row INSERT of the lines of document ASource as new lines of document ACible: the
-// columns the editor wrote (those not null in its lines), every value as the server gave it.
-QByteArray InsertionBrute(TKvPgDataBase &db, PGconn *raw, const TGUID &ASource, const TGUID &ACible) {
+// The columns the editor wrote in the lines of document ADoc (those not null in one of them), the
+// generated ones left out.
+QStringList ColonnesEcrites(const TGUID &ADoc) {
     auto q = TKvPgSql::CreateRead(
         QStringLiteral("select * from v_listfacture_complete where codefact_id = :d order by nordre"), true);
-    q->ParamByName(QStringLiteral("d"))->SetAsGuid(ASource);
+    q->ParamByName(QStringLiteral("d"))->SetAsGuid(ADoc);
     q->Execute();
-    (void)db;
     QStringList colonnes;
-    std::vector<int> index;
     for (int c = 0; c < q->FieldCount(); ++c) {
         const QString nom = q->FieldInfo(c).FieldName;
         if (nom == QLatin1String("id") || nom == QLatin1String("datecreation") ||
@@ -87,25 +91,80 @@ QByteArray InsertionBrute(TKvPgDataBase &db, PGconn *raw, const TGUID &ASource, 
         bool renseigne = false;
         for (int r = 0; r < q->RecordCount() && !renseigne; ++r)
             renseigne = !q->IsNull(r, c);
-        if (renseigne) {
+        if (renseigne)
             colonnes << nom;
-            index.push_back(c);
-        }
     }
+    return colonnes;
+}
+
+// The multi-row INSERT of the lines of document ASource as new lines of document ACible into
+// ATable: the columns AColonnes, every value as the server gave it. Straight into the table, the
+// creation date the view's trigger writes is written too.
+QByteArray InsertionBrute(PGconn *raw, const QStringList &AColonnes, const TGUID &ASource,
+                          const TGUID &ACible, bool ATable) {
+    auto q = TKvPgSql::CreateRead(QStringLiteral("select %1 from v_listfacture_complete where codefact_id = "
+                                                 ":d order by nordre")
+                                      .arg(AColonnes.join(QLatin1Char(','))),
+                                  true);
+    q->ParamByName(QStringLiteral("d"))->SetAsGuid(ASource);
+    q->Execute();
     QStringList lignes;
     for (int r = 0; r < q->RecordCount(); ++r) {
         QStringList v;
-        for (int c : index) {
+        for (int c = 0; c < q->FieldCount(); ++c) {
             if (q->FieldInfo(c).FieldName == QLatin1String("codefact_id"))
                 v << QLatin1Char('\'') + GuidToText(ACible) + QLatin1Char('\'');
             else
                 v << (q->IsNull(r, c) ? QStringLiteral("NULL") : Litteral(raw, q->AsString(c, r)));
         }
+        if (ATable)
+            v << QStringLiteral("now()");
         lignes << QLatin1Char('(') + v.join(QLatin1Char(',')) + QLatin1Char(')');
     }
-    return (QStringLiteral("insert into v_listfacture_complete (") + colonnes.join(QLatin1Char(',')) +
+    return (QStringLiteral("insert into %1 (")
+                .arg(ATable ? QStringLiteral("listfacture") : QStringLiteral("v_listfacture_complete")) +
+            AColonnes.join(QLatin1Char(',')) + (ATable ? QStringLiteral(",datecreation") : QString()) +
             QStringLiteral(") values ") + lignes.join(QLatin1Char(',')))
         .toUtf8();
+}
+
+// Runs one INSERT; false (with the server's message) unless it wrote kLignes rows.
+bool Inserer(PGconn *raw, const QByteArray &AInsertion, Timing &ATemps) {
+    bool ok = false;
+    Chronometrer(ATemps, [&] {
+        PGresult *res = PQexec(raw, AInsertion.constData());
+        ok = PQresultStatus(res) == PGRES_COMMAND_OK && QByteArray(PQcmdTuples(res)).toInt() == kLignes;
+        if (!ok)
+            std::fprintf(stderr, "raw insert: %s\n", PQresultErrorMessage(res));
+        PQclear(res);
+    });
+    return ok;
+}
+
+// The lines of ADoc and of AAutre hold the same cells, row for row (AColonnes but the document).
+bool MemesLignes(const QStringList &AColonnes, const TGUID &ADoc, const TGUID &AAutre) {
+    QStringList cols = AColonnes;
+    cols.removeAll(QStringLiteral("codefact_id"));
+    const QString liste = cols.join(QLatin1Char(','));
+    auto q = TKvPgSql::CreateRead(
+        QStringLiteral("select (select count(*) from v_listfacture_complete where codefact_id = :a), "
+                       "(select count(*) from v_listfacture_complete where codefact_id = :b), "
+                       "(select count(*) from ((select %1 from v_listfacture_complete where codefact_id = :a "
+                       "except all select %1 from v_listfacture_complete where codefact_id = :b) union all "
+                       "(select %1 from v_listfacture_complete where codefact_id = :b except all select %1 "
+                       "from v_listfacture_complete where codefact_id = :a)) d)")
+            .arg(liste),
+        true);
+    q->ParamByName(QStringLiteral("a"))->SetAsGuid(ADoc);
+    q->ParamByName(QStringLiteral("b"))->SetAsGuid(AAutre);
+    q->Execute();
+    const int64_t na = q->AsInt64(0), nb = q->AsInt64(1), ecarts = q->AsInt64(2);
+    if (na == kLignes && nb == kLignes && ecarts == 0)
+        return true;
+    std::fprintf(stderr,
+                 "the saved and inserted lines differ: %lld and %lld rows (%d expected), %lld rows apart\n",
+                 (long long)na, (long long)nb, kLignes, (long long)ecarts);
+    return false;
 }
 
 } // namespace
@@ -150,8 +209,9 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "cannot connect: %s", PQerrorMessage(raw));
             return 1;
         }
-        Timing editeur, brut;
-        for (int r = 0; r < rounds; ++r) {
+        Timing editeur, vue, table;
+        // One save through the editor; false when it was refused.
+        auto sauver = [&](TGUID &ADoc) {
             TDocInfoParams p;
             p.ChangeCat(cat);
             p.SetCodePeriode(periode);
@@ -169,40 +229,52 @@ int main(int argc, char **argv) {
                 if (ds.State() != dsBrowse)
                     ds.Post();
             }
-            QElapsedTimer t;
-            t.start();
-            double c0 = CpuMs();
-            const bool ok = f->SauverFiche();
-            editeur.wall = std::min(editeur.wall, double(t.nsecsElapsed()) / 1e6);
-            editeur.cpu = std::min(editeur.cpu, CpuMs() - c0);
-            if (!ok) {
+            bool ok = false;
+            Chronometrer(editeur, [&] { ok = f->SauverFiche(); });
+            if (!ok)
                 std::fprintf(stderr, "the editor refused the save\n");
+            ADoc = f->InfoParams()->Id();
+            return ok;
+        };
+        // The same rows written the least costly ways, for two other headers, from the lines of a
+        // saved document; false when they differ from it.
+        QStringList colonnes;
+        auto inserer = [&](const TGUID &ASource, Timing &AVue, Timing &ATable) {
+            if (colonnes.isEmpty())
+                colonnes = ColonnesEcrites(ASource);
+            const TGUID parVue = TGUID::New(), parTable = TGUID::New();
+            const QByteArray a = InsertionBrute(raw, colonnes, ASource, parVue, false);
+            const QByteArray b = InsertionBrute(raw, colonnes, ASource, parTable, true);
+            return Inserer(raw, a, AVue) && Inserer(raw, b, ATable) &&
+                   MemesLignes(colonnes, ASource, parVue) && MemesLignes(colonnes, ASource, parTable);
+        };
+        // The editor starts the even rounds, the raw inserts (of the previous round's lines) the odd.
+        TGUID doc;
+        for (int r = 0; r < rounds; ++r) {
+            const bool ok = r % 2 == 0 ? sauver(doc) && inserer(doc, vue, table)
+                                       : inserer(doc, vue, table) && sauver(doc);
+            if (!ok) {
+                PQfinish(raw);
                 return 1;
             }
-            const TGUID doc = f->InfoParams()->Id();
-
-            // The same rows, written the least costly way, for another header.
-            const TGUID autre = TGUID::New();
-            const QByteArray insertion = InsertionBrute(*db, raw, doc, autre);
-            t.restart();
-            c0 = CpuMs();
-            PGresult *res = PQexec(raw, insertion.constData());
-            brut.wall = std::min(brut.wall, double(t.nsecsElapsed()) / 1e6);
-            brut.cpu = std::min(brut.cpu, CpuMs() - c0);
-            const bool inserted =
-                PQresultStatus(res) == PGRES_COMMAND_OK && QByteArray(PQcmdTuples(res)).toInt() == kLignes;
-            if (!inserted)
-                std::fprintf(stderr, "raw insert: %s\n", PQresultErrorMessage(res));
-            PQclear(res);
-            if (!inserted)
-                return 1;
+        }
+        Timing horsCompte; // the last save's lines checked too, off the clock
+        if (rounds % 2 == 0 && !inserer(doc, horsCompte, horsCompte)) {
+            PQfinish(raw);
+            return 1;
         }
         PQfinish(raw);
-        const double ratio = editeur.wall / brut.wall;
-        std::printf("new invoice of %d lines, best of %d rounds:\n", kLignes, rounds);
-        std::printf("  raw multi-row INSERT of the lines  %9.1f ms (%.1f cpu)\n", brut.wall, brut.cpu);
-        std::printf("  editor save (one transaction)      %9.1f ms (%.1f cpu)\n", editeur.wall, editeur.cpu);
-        std::printf("  ratio editor / raw                 %9.3f   (target <= 2: %s)\n", ratio,
+        const double ratio = editeur.wall / vue.wall;
+        std::printf(
+            "new invoice of %d lines, the save alone timed (the lines typed before), best of %d rounds:\n",
+            kLignes, rounds);
+        std::printf("  raw INSERT straight into listfacture   %9.1f ms (%.1f cpu)\n", table.wall, table.cpu);
+        std::printf("  raw INSERT through the view            %9.1f ms (%.1f cpu)\n", vue.wall, vue.cpu);
+        std::printf("  editor save (one transaction)          %9.1f ms (%.1f cpu)\n", editeur.wall,
+                    editeur.cpu);
+        std::printf("  ratio editor / table                   %9.3f   (the physical limit)\n",
+                    editeur.wall / table.wall);
+        std::printf("  ratio editor / view                    %9.3f   (target <= 2: %s)\n", ratio,
                     ratio <= 2 ? "met" : "MISSED");
         code = ratio <= 2 ? 0 : 1;
         ClearInfoParamsSession();

@@ -330,6 +330,7 @@ TPsExprPtr TPsCompiler::CallHost(const TPsFunction *F, std::vector<TPsExprPtr> A
     auto c = std::make_unique<TPsHostCallExpr>();
     c->Pos = APos;
     c->F = F;
+    c->UpperName = F->Sig.Name.toUpper();
     c->Args = std::move(AArgs);
     if (!F->Sig.ResultType.isEmpty()) {
         const TPsScope *saved = FScope;

@@ -3,13 +3,17 @@
 #include "platform/pascal/PascalNodes.h"
 #include "platform/pascal/PascalScript.h"
 
+#include <QtCore/QVarLengthArray>
+
 namespace {
 
 [[noreturn]] void RunError(const QString &AMessage, const QString &AClass = QStringLiteral("EScriptError")) {
     throw EPascalError(AMessage, AClass);
 }
 
-const TPsTypeInfo *KindType(const QString &ATypeName) {
+} // namespace
+
+const TPsTypeInfo *PsHostParamType(const QString &ATypeName) {
     auto make = [](TPsKind k, const char *name) {
         TPsTypeInfo t;
         t.Kind = k;
@@ -33,8 +37,10 @@ const TPsTypeInfo *KindType(const QString &ATypeName) {
         {QStringLiteral("TDATETIME"), &date},   {QStringLiteral("TDATE"), &date},
         {QStringLiteral("TTIME"), &date},
     };
-    return byName.value(ATypeName.toUpper(), nullptr);
+    return ATypeName.isEmpty() ? nullptr : byName.value(ATypeName.toUpper(), nullptr);
 }
+
+namespace {
 
 // Arguments for the host, converted to the types its syntax text declares.
 void HostArgs(TPsRun &r, const std::vector<TPsParamDecl> *AParams, const std::vector<TPsExprPtr> &AArgs,
@@ -46,7 +52,7 @@ void HostArgs(TPsRun &r, const std::vector<TPsParamDecl> *AParams, const std::ve
             v = TPsValue(*v.P);
         if (AParams && k < AParams->size()) {
             const TPsParamDecl &p = (*AParams)[k];
-            if (const TPsTypeInfo *t = KindType(p.TypeName)) {
+            if (const TPsTypeInfo *t = p.HostType) {
                 if (!(p.Mode != TPsParamMode::Value && v.IsUnassigned()))
                     v = PsCoerce(t, std::move(v));
             }
@@ -452,7 +458,7 @@ TPsValue TPsCallExpr::Eval(TPsRun &r) const {
 TPsValue TPsHostCallExpr::Eval(TPsRun &r) const {
     TPsCall c;
     c.K = TPsCall::Function;
-    c.Name = F->Sig.Name.toUpper();
+    c.Name = UpperName;
     c.Script = r.Script;
     HostArgs(r, &F->Sig.Params, Args, c.Args);
     TPsValue v = F->Callback(c);
@@ -511,7 +517,7 @@ void TPsMemberExpr::Assign(TPsRun &r, TPsValue v) const {
     c.Object = o;
     c.Script = r.Script;
     HostArgs(r, nullptr, Args, c.Args);
-    if (const TPsTypeInfo *t = KindType(m->TypeName))
+    if (const TPsTypeInfo *t = PsHostParamType(m->TypeName))
         v = PsCoerce(t, std::move(v));
     c.Value = std::move(v);
     owner->Dispatch()(c);
@@ -574,7 +580,123 @@ TPsFlow TPsCompoundStmt::Exec(TPsRun &r) const {
     return RunList(r, List);
 }
 
+namespace {
+
+// Two designators of the same storage, read without side effects: variables, their fields, and
+// elements at a constant or variable index.
+bool SameStorage(const TPsExpr *a, const TPsExpr *b) {
+    if (const auto *x = dynamic_cast<const TPsLocalExpr *>(a)) {
+        const auto *y = dynamic_cast<const TPsLocalExpr *>(b);
+        return y && x->Slot == y->Slot;
+    }
+    if (const auto *x = dynamic_cast<const TPsVarExpr *>(a)) {
+        const auto *y = dynamic_cast<const TPsVarExpr *>(b);
+        return y && x->Level == y->Level && x->Slot == y->Slot && x->ByRef == y->ByRef &&
+               x->UseLevel == y->UseLevel;
+    }
+    if (const auto *x = dynamic_cast<const TPsHostVarExpr *>(a)) {
+        const auto *y = dynamic_cast<const TPsHostVarExpr *>(b);
+        return y && x->P == y->P;
+    }
+    if (const auto *x = dynamic_cast<const TPsFieldExpr *>(a)) {
+        const auto *y = dynamic_cast<const TPsFieldExpr *>(b);
+        return y && x->Field == y->Field && SameStorage(x->Base.get(), y->Base.get());
+    }
+    if (const auto *x = dynamic_cast<const TPsIndexExpr *>(a)) {
+        const auto *y = dynamic_cast<const TPsIndexExpr *>(b);
+        if (!y || !SameStorage(x->Base.get(), y->Base.get()))
+            return false;
+        const auto *cx = dynamic_cast<const TPsConstExpr *>(x->Index.get());
+        const auto *cy = dynamic_cast<const TPsConstExpr *>(y->Index.get());
+        if (cx || cy)
+            return cx && cy && cx->V.T == cy->V.T && PsOps::Equal(cx->V, cy->V);
+        return SameStorage(x->Index.get(), y->Index.get()) &&
+               !dynamic_cast<const TPsIndexExpr *>(x->Index.get()) &&
+               !dynamic_cast<const TPsFieldExpr *>(x->Index.get());
+    }
+    return false;
+}
+
+bool Textual(const TPsValue &v) {
+    return v.T == TPsType::String || v.T == TPsType::Unassigned;
+}
+
+TPsValue Joined(const TPsValue &AHead, const QVarLengthArray<TPsValue, 4> &AParts) {
+    qsizetype n = AHead.AsString().size();
+    for (const TPsValue &p : AParts)
+        n += p.AsString().size();
+    QString s;
+    s.reserve(n);
+    s += AHead.AsString();
+    for (const TPsValue &p : AParts)
+        s += p.AsString();
+    return TPsValue(s);
+}
+
+} // namespace
+
+void PsFindAppend(TPsAssignStmt &AStmt) {
+    if (AStmt.Type && AStmt.Type->Kind != TPsKind::String && AStmt.Type->Kind != TPsKind::Variant)
+        return;
+    std::vector<const TPsExpr *> parts;
+    const TPsExpr *e = AStmt.Value.get();
+    while (const auto *b = dynamic_cast<const TPsBinaryExpr *>(e)) {
+        if (b->Op != PsOps::Add)
+            return;
+        parts.push_back(b->R.get());
+        e = b->L.get();
+    }
+    if (parts.empty() || !SameStorage(e, AStmt.Target.get()))
+        return;
+    AStmt.Appended.assign(parts.rbegin(), parts.rend());
+}
+
+void TPsAssignStmt::Store(TPsRun &r, TPsValue v) const {
+    if (LocalSlot >= 0)
+        r.Frame->Slots[LocalSlot] = Type ? PsCoerce(Type, std::move(v)) : v.Copied();
+    else
+        Target->Assign(r, PsCoerce(Type, std::move(v)));
+}
+
+// Evaluates as ((s + a) + b): s is read first, then a, then b, and a value that is not a text
+// falls back to the operators' rules. When every operand is a text and the target still holds
+// the text read at first (an operand may have changed it), the operands are appended to it.
+TPsFlow TPsAssignStmt::ExecAppend(TPsRun &r) const {
+    TPsValue head = Target->Eval(r);
+    if (head.T != TPsType::String) {
+        Store(r, Value->Eval(r));
+        return TPsFlow::Normal;
+    }
+    QVarLengthArray<TPsValue, 4> parts;
+    for (size_t k = 0; k < Appended.size(); ++k) {
+        TPsValue v = Appended[k]->Eval(r);
+        if (v.T == TPsType::Ref)
+            v = TPsValue(*v.P);
+        if (Textual(v)) {
+            parts.push_back(std::move(v));
+            continue;
+        }
+        TPsValue acc = PsOps::Binary(PsOps::Add, Joined(head, parts), v);
+        for (++k; k < Appended.size(); ++k)
+            acc = PsOps::Binary(PsOps::Add, acc, Appended[k]->Eval(r));
+        Store(r, std::move(acc));
+        return TPsFlow::Normal;
+    }
+    TPsValue *p = Target->Ref(r);
+    if (!p || p->T != TPsType::String || p->H != head.H) {
+        Store(r, Joined(head, parts));
+        return TPsFlow::Normal;
+    }
+    head = TPsValue(); // the target is then the text's only holder, unless a copy shares it
+    QString &s = p->MutableString();
+    for (const TPsValue &v : parts)
+        s += v.AsString();
+    return TPsFlow::Normal;
+}
+
 TPsFlow TPsAssignStmt::Exec(TPsRun &r) const {
+    if (!Appended.empty())
+        return ExecAppend(r);
     if (LocalSlot >= 0) {
         TPsValue v = Value->Eval(r);
         r.Frame->Slots[LocalSlot] = Type ? PsCoerce(Type, std::move(v)) : v.Copied();

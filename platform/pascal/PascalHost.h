@@ -26,7 +26,13 @@ struct TPsParamDecl {
     QString TypeName; // empty: Variant
     bool HasDefault = false;
     TPsValue Default;
+    // The simple type the host receives the argument as (Integer, String ...), found once when
+    // the signature is read; null for a Variant, an object or an array.
+    const struct TPsTypeInfo *HostType = nullptr;
 };
+
+// The simple type of a host parameter's type name, or null.
+const TPsTypeInfo *PsHostParamType(const QString &ATypeName);
 
 // A routine header read from its syntax text.
 struct TPsSignature {

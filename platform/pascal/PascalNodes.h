@@ -59,6 +59,7 @@ struct TPsCallExpr : TPsExpr {
 
 struct TPsHostCallExpr : TPsExpr {
     const TPsFunction *F = nullptr;
+    QString UpperName; // the name the host callback is given
     std::vector<TPsExprPtr> Args;
     TPsValue Eval(TPsRun &r) const override;
 };
@@ -131,8 +132,18 @@ struct TPsAssignStmt : TPsStmt {
     TPsExprPtr Target, Value;
     const TPsTypeInfo *Type = nullptr; // the target's declared type
     int LocalSlot = -1;                // a plain local target: stored directly
+    // s := s + a + b: the operands a, b (parts of Value), appended to the target's text in place
+    // when nothing else holds it, so that building a text in a loop is linear.
+    std::vector<const TPsExpr *> Appended;
     TPsFlow Exec(TPsRun &r) const override;
+
+private:
+    TPsFlow ExecAppend(TPsRun &r) const;
+    void Store(TPsRun &r, TPsValue v) const;
 };
+
+// Fills AStmt.Appended when its value is the target followed by "+" operands.
+void PsFindAppend(TPsAssignStmt &AStmt);
 
 struct TPsExprStmt : TPsStmt {
     TPsExprPtr E;

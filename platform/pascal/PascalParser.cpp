@@ -275,7 +275,8 @@ std::vector<TPsParamInfo> TPsCompiler::ParamList(bool ASignatureOnly, std::vecto
             pi.Default = def;
             out.push_back(pi);
             if (ADecls)
-                ADecls->push_back(TPsParamDecl{n, mode, typeName, hasDefault, def});
+                ADecls->push_back(
+                    TPsParamDecl{n, mode, typeName, hasDefault, def, PsHostParamType(typeName)});
         }
     } while (Accept(TPsTok::Semi));
     Expect(TPsTok::RParen);
@@ -755,6 +756,7 @@ TPsStmtPtr TPsCompiler::SimpleStmt() {
                     s->Target = VarAccess(res, p);
                     s->Type = res.Type;
                     s->Value = Expression();
+                    PsFindAppend(*s);
                     return s;
                 }
         }
@@ -773,6 +775,7 @@ TPsStmtPtr TPsCompiler::SimpleStmt() {
             s->LocalSlot = loc->Slot;
         s->Target = std::move(target);
         s->Value = Expression();
+        PsFindAppend(*s);
         return s;
     }
     if (!dynamic_cast<TPsCallExpr *>(target.get()) && !dynamic_cast<TPsHostCallExpr *>(target.get()) &&

@@ -152,6 +152,49 @@ const TProgramCase Programs[] = {
      "r", "929/02/2024 jeudi févrierabc3"},
 };
 
+// Texts built by appending to a variable are appended in place; every other holder of the text
+// keeps its own value.
+const TProgramCase Appends[] = {
+    {"a copy keeps its text",
+     "var s, t, r: String;\nbegin\n  s := 'ab'; t := s;\n  s := s + 'x'; s := s + 'y' + 'z';\n"
+     "  r := t + '|' + s;\nend.",
+     "r", "ab|abxyz"},
+    {"a record field, and the copy of the record",
+     "type TR = record N: String; K: Integer; end;\nvar a, b: TR; r: String;\nbegin\n  a.N := 'p'; b := a;\n"
+     "  a.N := a.N + 'q'; b.N := b.N + 'z' + 'z';\n  r := a.N + '|' + b.N;\nend.",
+     "r", "pq|pzz"},
+    {"array elements: a static copy is apart, a dynamic array is shared, the element's source apart",
+     "var a, c: array[1..2] of String; d, e: array of String; s, r: String; i: Integer;\nbegin\n"
+     "  a[1] := 'u'; c := a; a[1] := a[1] + 'v';\n  s := 'k'; SetLength(d, 2); d[0] := s; e := d;\n"
+     "  i := 0; d[i] := d[i] + 'l'; d[1] := d[0]; d[1] := d[1] + 'm';\n"
+     "  r := a[1] + c[1] + '|' + s + e[0] + e[1];\nend.",
+     "r", "uvu|kklklm"},
+    {"var parameters, also twice the same variable",
+     "var s, t, r: String;\nprocedure Add(var x: String; y: String);\nbegin x := x + y; end;\n"
+     "procedure Twice(var x, y: String);\nbegin x := x + y; x := x + y; end;\n"
+     "begin\n  s := 'a'; t := s; Add(s, 'b'); Add(s, 'c');\n  r := t + '|' + s; Twice(t, t);\n  r := r + '|' "
+     "+ t;\nend.",
+     "r", "a|abc|aaaa"},
+    {"a function result, and the global it started from",
+     "var g, r: String;\nfunction Build(n: Integer): String;\nvar i: Integer;\n"
+     "begin\n  Result := '';\n  for i := 1 to n do Result := Result + IntToStr(i) + ',';\nend;\n"
+     "function Keep: String;\nbegin Result := g; Result := Result + '!'; end;\n"
+     "begin\n  g := 'g'; r := Build(3) + Keep + g;\nend.",
+     "r", "1,2,3,g!g"},
+    {"an operand that changes the target: the text read first is the one appended to",
+     "var s, r: String;\nfunction Bump: String;\nbegin s := 'autre'; Result := '+'; end;\n"
+     "begin\n  s := 'x'; s := s + Bump + '.';\n  r := s;\nend.",
+     "r", "x+."},
+    {"an operand that is not a text follows the operators' rules",
+     "var v: Variant; r: String;\nbegin\n  v := '4'; v := v + '2' + 1;\n  r := VarToStr(v);\n"
+     "  v := 'a'; v := v + Null + 'b';\n  if VarIsNull(v) then r := r + ',null';\nend.",
+     "r", "43,null"},
+    {"a text grown in a loop",
+     "var s, r: String; i: Integer;\nbegin\n  for i := 1 to 3000 do s := s + 'ab' + IntToStr(i mod 10);\n"
+     "  r := IntToStr(Length(s)) + Copy(s, 1, 6) + Copy(s, Length(s) - 2, 3);\nend.",
+     "r", "9000ab1ab2ab0"},
+};
+
 class PascalPrograms : public ::testing::TestWithParam<TProgramCase> {};
 
 TEST_P(PascalPrograms, EndWithTheirValues) {
@@ -162,6 +205,7 @@ TEST_P(PascalPrograms, EndWithTheirValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PascalPrograms, ::testing::ValuesIn(Programs));
+INSTANTIATE_TEST_SUITE_P(Appends, PascalPrograms, ::testing::ValuesIn(Appends));
 
 TEST(PascalVariants, NullAndConversionRules) {
     TPascalScript s;

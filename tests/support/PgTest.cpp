@@ -16,7 +16,13 @@ QString Env(const char *name) {
 }
 
 QString gTemplate;
+bool gOwnTemplate = false;
 int gCounter = 0;
+
+// A program that is no GoogleTest run (a bench) has no end of tests to drop its template at.
+bool UnderTests() {
+    return ::testing::UnitTest::GetInstance()->total_test_count() > 0;
+}
 
 // Drops the template this process made once every test has run. Not at exit: by then the TLS
 // library under libpq has been torn down and a new connection crashes the process.
@@ -93,10 +99,14 @@ QString TemplateDatabase() {
         source = QStringLiteral(VELMOR_SOURCE_DIR);
     QProcess load;
     load.start(source + QStringLiteral("/sql/load"), {QStringLiteral("dossier"), name});
-    if (!load.waitForFinished(120000) || load.exitCode() != 0)
-        throw Exception(QStringLiteral("sql/load dossier failed: ") +
-                        QString::fromLocal8Bit(load.readAllStandardError()));
-    ::testing::AddGlobalTestEnvironment(new OwnTemplateCleanup); // GoogleTest owns it
+    if (!load.waitForFinished(120000) || load.exitCode() != 0) {
+        const QString why = QString::fromLocal8Bit(load.readAllStandardError());
+        DropDatabase(name); // a load stopped halfway leaves its database behind
+        throw Exception(QStringLiteral("sql/load dossier failed: ") + why);
+    }
+    if (UnderTests())
+        ::testing::AddGlobalTestEnvironment(new OwnTemplateCleanup); // GoogleTest owns it
+    gOwnTemplate = true;
     return gTemplate = name;
 }
 
@@ -112,13 +122,28 @@ QString CreateDossierDatabase(const QString &stem) {
     for (int attempt = 0;; ++attempt) {
         try {
             AdminExec(QStringLiteral("postgres"), sql);
-            return name;
+            break;
         } catch (const EKvPostgreSQLError &e) {
-            if (attempt >= 50 || e.Kind() != TKvPgErrorKind::ObjectInUse)
+            if (attempt >= 50 || e.Kind() != TKvPgErrorKind::ObjectInUse) {
+                DropOwnTemplateOutsideTests();
                 throw;
+            }
             QThread::msleep(100);
         }
     }
+    // Outside a test run, the template this process built is dropped as soon as it was copied:
+    // the program may end anywhere (a failed check, an exception), and it would stay behind.
+    DropOwnTemplateOutsideTests();
+    return name;
+}
+
+void DropOwnTemplateOutsideTests() {
+    if (!gOwnTemplate || UnderTests())
+        return;
+    const QString name = gTemplate;
+    gTemplate.clear();
+    gOwnTemplate = false;
+    DropDatabase(name);
 }
 
 QString CreateParamDatabase(const QString &stem) {

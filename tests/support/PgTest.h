@@ -25,8 +25,12 @@ bool Server(ServerParams &out, QString &why);
 // The name of the template dossier database (made once per run).
 QString TemplateDatabase();
 
-// A new database copied from the template; the caller drops it.
+// A new database copied from the template; the caller drops it. In a program that runs no
+// GoogleTest tests (a bench), a template the process built for itself is dropped once copied.
 QString CreateDossierDatabase(const QString &stem);
+
+// Drops the template this process built, when the process runs no GoogleTest tests.
+void DropOwnTemplateOutsideTests();
 // A new, empty parameter database loaded with sql/param (no demo rows); the caller drops it.
 QString CreateParamDatabase(const QString &stem);
 void DropDatabase(const QString &name);
