@@ -625,7 +625,7 @@ TPsValue Joined(const TPsValue &AHead, const QVarLengthArray<TPsValue, 4> &APart
     qsizetype n = AHead.AsString().size();
     for (const TPsValue &p : AParts)
         n += p.AsString().size();
-    PsCheckSize(n);
+    PsCheckTextSize(n);
     QString s;
     s.reserve(n);
     s += AHead.AsString();
@@ -693,7 +693,7 @@ TPsFlow TPsAssignStmt::ExecAppend(TPsRun &r) const {
     int64_t taille = s.size();
     for (const TPsValue &v : parts)
         taille += v.AsString().size();
-    PsCheckSize(taille); // a text may not grow past the bound of one value
+    PsCheckTextSize(taille); // a text may not grow past the bound of one value
     for (const TPsValue &v : parts)
         s += v.AsString();
     return TPsFlow::Normal;
