@@ -271,7 +271,8 @@ LANGUAGE sql STABLE AS $$
           AND (p_mag IS NULL OR mv.mag_id = p_mag)
           AND (p_codemark IS NULL OR mv.codemark_id = p_codemark)
           AND (p_codelot IS NULL OR mv.lot_id = p_codelot)
-          AND (p_datefin IS NULL OR mv.datemvt <= p_datefin)
+          -- a document of a day sees every movement of that day (a receipt saved after it was opened)
+          AND (p_datefin IS NULL OR mv.datemvt < date_trunc('day', p_datefin) + interval '1 day')
           AND (p_codelistfact IS NULL OR mv.codelistfact_id IS DISTINCT FROM p_codelistfact)
     ), dernier AS (
         SELECT prixunit, coutunit FROM m WHERE quantite > 0 ORDER BY datemvt DESC, id DESC LIMIT 1

@@ -500,7 +500,8 @@ TEST_F(SelectedDocuments, NothingIsPrintedWhenACategoryGetsNoModel) {
     }
 }
 
-TEST_F(SelectedDocuments, ExportTakesEveryRowWithoutSelection) {
+TEST_F(SelectedDocuments, ExportTakesTheFocusedRowWithoutSelection) {
+    view.DataController()->SetFocusedRecordIndex(4);
     TScriptedPrompts prompts;
     prompts.Add(TPromptResult::OK);
     int lus = 0;
@@ -509,7 +510,7 @@ TEST_F(SelectedDocuments, ExportTakesEveryRowWithoutSelection) {
         e.Id = source.docs[size_t(r)].id;
         return true;
     });
-    EXPECT_EQ(lus, 6);
+    EXPECT_EQ(lus, 1);
     ASSERT_EQ(prompts.Asked().size(), 1);
     EXPECT_EQ(prompts.Asked()[0].Text,
               QStringLiteral(

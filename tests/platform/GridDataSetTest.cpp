@@ -188,9 +188,26 @@ TEST_F(GridDataSet, ANumberTypedWrongIsRefusedWithAWarning) {
     delegate->setModelData(&editor, view.Table()->model(), Cell(0, "qte"));
     ASSERT_EQ(prompts.Asked().size(), 1);
     EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Warning);
-    EXPECT_EQ(prompts.Asked()[0].Text, QStringLiteral("Valeur numérique non valide : douze"));
+    TGridColumn *qte = view.FindColumn(QStringLiteral("qte"));
+    EXPECT_EQ(prompts.Asked()[0].Text,
+              QStringLiteral("Valeur numérique non valide pour « %1 » : douze").arg(qte->Caption()));
     EXPECT_EQ(ds.State(), dsBrowse);
     EXPECT_EQ(Field("qte")->AsInteger(), 1);
+
+    // A column's own check refuses a number it does not take, with its message.
+    qte->Properties().Validate = [](TGridColumn *, const QVariant &v) {
+        return v.toDouble() < 0 ? QStringLiteral("Négatif refusé") : QString();
+    };
+    TScriptedPrompts refus({TPromptResult::OK});
+    editor.setText(QStringLiteral("-3"));
+    delegate->setModelData(&editor, view.Table()->model(), Cell(0, "qte"));
+    ASSERT_EQ(refus.Asked().size(), 1);
+    EXPECT_EQ(refus.Asked()[0].Text, QStringLiteral("Négatif refusé"));
+    EXPECT_EQ(Field("qte")->AsInteger(), 1);
+    editor.setText(QStringLiteral("4"));
+    delegate->setModelData(&editor, view.Table()->model(), Cell(0, "qte"));
+    EXPECT_EQ(refus.Asked().size(), 1);
+    EXPECT_EQ(Field("qte")->AsInteger(), 4);
 }
 
 } // namespace
