@@ -14,8 +14,8 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QTableView>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTableView>
 
 namespace {
 
@@ -68,9 +68,10 @@ protected:
 
     TGUID ArticleVendu(const char *code, double prix, double stockInitial) {
         const TGUID id = Article(code);
-        auto q = TKvPgSql::CreateWrite(QStringLiteral("insert into listprix (codecat_id, codeart_id, prix, dateprix) "
-                                                      "values (:c, :a, :p, now() - interval '1 day')"),
-                                       true);
+        auto q = TKvPgSql::CreateWrite(
+            QStringLiteral("insert into listprix (codecat_id, codeart_id, prix, dateprix) "
+                           "values (:c, :a, :p, now() - interval '1 day')"),
+            true);
         q->ParamByName(QStringLiteral("c"))->SetAsGuid(tarif);
         q->ParamByName(QStringLiteral("a"))->SetAsGuid(id);
         q->ParamByName(QStringLiteral("p"))->SetAsDouble(prix);
@@ -82,8 +83,9 @@ protected:
     // The goods that a saved receipt brings into the store, as the dossier server writes them.
     void Entree(const TGUID &art, double quantite) {
         auto q = TKvPgSql::CreateWrite(
-            QStringLiteral("insert into mvtstockart (catstock_id, codeperiode_id, mag_id, codeart_id, quantite) "
-                           "values (:s, :p, :m, :a, :q)"),
+            QStringLiteral(
+                "insert into mvtstockart (catstock_id, codeperiode_id, mag_id, codeart_id, quantite) "
+                "values (:s, :p, :m, :a, :q)"),
             true);
         q->ParamByName(QStringLiteral("s"))->SetAsGuid(stock);
         q->ParamByName(QStringLiteral("p"))->SetAsGuid(periode);
@@ -94,7 +96,8 @@ protected:
     }
     double Mouvements(const TGUID &art) {
         auto q = TKvPgSql::CreateRead(
-            QStringLiteral("select coalesce(sum(quantite), 0) from mvtstockart where codeart_id = :id"), true);
+            QStringLiteral("select coalesce(sum(quantite), 0) from mvtstockart where codeart_id = :id"),
+            true);
         q->ParamByName(QStringLiteral("id"))->SetAsGuid(art);
         q->Execute();
         return q->AsFloat64(0);
@@ -146,7 +149,8 @@ TEST_F(CycleVente, AnInvoiceTypedByKeysIsSavedWithOneClickAndReopenedFromTheList
     Exec("insert into compteur_code (noeud, fmt, tag, annee, valeur) "
          "values ('', 'FV@yy/#####', '', extract(year from now())::integer, 60)");
     const TGUID client = TGUID::New();
-    Sql(QStringLiteral("insert into client (id, raisonsociale, typex) values (:id, 'Épicerie Amrani', 1)"), client);
+    Sql(QStringLiteral("insert into client (id, raisonsociale, typex) values (:id, 'Épicerie Amrani', 1)"),
+        client);
     const TGUID especes = Mode("Espèces", true, false);
     ArticleVendu("CAFE", 250, 20);
     ArticleVendu("SUCRE", 90, 20);
@@ -202,7 +206,8 @@ TEST_F(CycleVente, AnInvoiceTypedByKeysIsSavedWithOneClickAndReopenedFromTheList
     ASSERT_FALSE(prompts.Asked().isEmpty());
     EXPECT_EQ(prompts.Asked().last().Text,
               QStringLiteral("Erreur stock négative\r\nLigne 3 : THE Désignation THE (stock 0, quantité 1)"));
-    EXPECT_EQ(LignesDe(f), (QStringList{"CAFE=1", "SUCRE=4", "THE=1"})) << "the typed quantity reached the line";
+    EXPECT_EQ(LignesDe(f), (QStringList{"CAFE=1", "SUCRE=4", "THE=1"}))
+        << "the typed quantity reached the line";
     EXPECT_TRUE(f->InfoParams()->IsNewDoc());
 
     // A receipt of tea saved in another editor meanwhile.
@@ -225,7 +230,8 @@ TEST_F(CycleVente, AnInvoiceTypedByKeysIsSavedWithOneClickAndReopenedFromTheList
     ASSERT_TRUE(sauver->QtAction()->isEnabled());
     sauver->QtAction()->trigger();
     Traiter();
-    EXPECT_EQ(prompts.Asked().size(), avant) << (prompts.Asked().isEmpty() ? "" : prompts.Asked().last().Text.toStdString());
+    EXPECT_EQ(prompts.Asked().size(), avant)
+        << (prompts.Asked().isEmpty() ? "" : prompts.Asked().last().Text.toStdString());
     ASSERT_FALSE(f->InfoParams()->IsNewDoc());
     const TGUID id = f->InfoParams()->Id();
     const QString numero = f->ModFact()->Facture()->FieldByName(QStringLiteral("NUMFACT"))->AsString();
@@ -239,8 +245,8 @@ TEST_F(CycleVente, AnInvoiceTypedByKeysIsSavedWithOneClickAndReopenedFromTheList
     // Reopened from the sales document list by a double click on its row, nothing ticked.
     TListeFacturesInfoParams lp;
     lp.SetTypeOper(101);
-    QPointer<TFoBase> liste = TFoBase::Create<TFoKvListeFactures>(nullptr, &lp, false,
-                                                                  InfoParamsClassOf<TListeFacturesInfoParams>());
+    QPointer<TFoBase> liste = TFoBase::Create<TFoKvListeFactures>(
+        nullptr, &lp, false, InfoParamsClassOf<TListeFacturesInfoParams>());
     auto *fl = static_cast<TFrKvListeFactures *>(liste->GetFrame());
     ASSERT_NE(fl, nullptr);
     TKv7PgSqlGridView *v = fl->view();
@@ -268,6 +274,73 @@ TEST_F(CycleVente, AnInvoiceTypedByKeysIsSavedWithOneClickAndReopenedFromTheList
     EXPECT_DOUBLE_EQ(Entete(g, "ttc"), ttc);
     EXPECT_DOUBLE_EQ(Entete(g, "timbre"), timbre);
     delete liste.data();
+}
+
+// Bad input typed in the line grid gets a French message naming the column, and the line keeps
+// what it had; an unknown code says so and stays in its cell to be corrected.
+TEST_F(CycleVente, BadInputInTheLinesIsRefusedWithAMessageAndNothingIsLost) {
+    const TGUID cat = Categorie(1);
+    ArticleVendu("CAFE", 250, 20);
+    TFoKvDocArt *w = Editeur(cat, TGUID(), TGUID());
+    window = w;
+    TFrBaseDocArt *f = w->Frame();
+    ASSERT_NE(f, nullptr);
+    Tkv7ListfactureView *vue = f->view();
+    vue->Table()->setFocus();
+
+    // An unknown code.
+    TaperCode(w, vue, QStringLiteral("ZZZ"));
+    ASSERT_FALSE(prompts.Asked().isEmpty());
+    EXPECT_EQ(prompts.Asked().last().Text, QStringLiteral("Article introuvable : ZZZ"));
+    auto *code = qobject_cast<QLineEdit *>(Clavier(w));
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->text(), QStringLiteral("ZZZ"));
+    code->clear();
+    TaperCode(w, vue, QStringLiteral("CAFE"));
+    ASSERT_EQ(Lignes(f).FieldByName(QStringLiteral("codearticle"))->AsString(), QStringLiteral("CAFE"));
+    const double prix = Lignes(f).FieldByName(QStringLiteral("prixuht"))->AsFloat();
+    EXPECT_DOUBLE_EQ(prix, 250);
+
+    struct Cas {
+        const char *nom;
+        Tkv7GridLFColumnn *colonne;
+        const char *saisie;
+        QString message; // empty: accepted
+        double quantite, prixuht;
+    };
+    const QString qut = vue->FColQuantite->Column()->Caption(), pu = vue->FColPrix->Column()->Caption();
+    const Cas cas[] = {
+        {"letters in a quantity", vue->FColQuantite, "abc",
+         QStringLiteral("Valeur numérique non valide pour « %1 » : abc").arg(qut), 0, 250},
+        {"a quantity", vue->FColQuantite, "3", QString(), 3, 250},
+        {"a negative price", vue->FColPrix, "-178.5",
+         QStringLiteral("« %1 » : un prix négatif n'est pas accepté (-178.5).").arg(pu), 3, 250},
+        {"letters in a price", vue->FColPrix, "12x",
+         QStringLiteral("Valeur numérique non valide pour « %1 » : 12x").arg(pu), 3, 250},
+        {"a price", vue->FColPrix, "240", QString(), 3, 240},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const int avant = prompts.Asked().size();
+        if (!c.message.isEmpty())
+            prompts.Add(TPromptResult::OK);
+        vue->DataController()->SetFocusedRowIndex(0);
+        vue->SetFocusedColumn(c.colonne->Column());
+        Traiter();
+        QWidget *editeur = Clavier(w);
+        ASSERT_NE(editeur, nullptr);
+        QTest::keyClick(editeur, Qt::Key_A, Qt::ControlModifier);
+        Taper(w, QString::fromLatin1(c.saisie));
+        Touche(w, Qt::Key_Return);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(prompts.Asked().size(), avant);
+        } else {
+            ASSERT_EQ(prompts.Asked().size(), avant + 1);
+            EXPECT_EQ(prompts.Asked().last().Text, c.message);
+        }
+        EXPECT_DOUBLE_EQ(Lignes(f).FieldByName(QStringLiteral("quantite"))->AsFloat(), c.quantite);
+        EXPECT_DOUBLE_EQ(Lignes(f).FieldByName(QStringLiteral("prixuht"))->AsFloat(), c.prixuht);
+    }
 }
 
 } // namespace
