@@ -296,7 +296,8 @@ TEST_F(DocNumerotationTest, MaskWithoutTagKeepsOneCounterForEveryStore) {
     EXPECT_EQ(ProchainNumeroDocument(periode, cat, bli, date, true, compteur), QStringLiteral("FV26/00061"));
     EXPECT_EQ(compteur, 61);
     auto q = TKvPgSql::CreateRead(
-        QStringLiteral("select string_agg(tag || ':' || valeur, ',') from compteur_code where fmt = 'FV@yy/#####'"),
+        QStringLiteral(
+            "select string_agg(tag || ':' || valeur, ',') from compteur_code where fmt = 'FV@yy/#####'"),
         true);
     q->Execute();
     EXPECT_EQ(q->AsString(0), QStringLiteral(":61"));
