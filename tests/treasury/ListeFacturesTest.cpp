@@ -570,7 +570,7 @@ TEST_F(ListeFactures, ChoiceModeHandsBackTheChosenDocuments) {
     const Cas cas[] = {
         {"two checked, focus on the second", {"FV-1", "BL-1"}, "BL-1", D2, "BL-1", 2},
         {"two checked, focus elsewhere", {"FV-1", "BL-1"}, "AV-1", D1, "", 2},
-        {"none checked", {}, "AV-1", D3, "AV-1", 4},
+        {"none checked: the focused one", {}, "AV-1", D3, "AV-1", 1},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
