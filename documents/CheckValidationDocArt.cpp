@@ -2,10 +2,25 @@
 
 #include "data/KvMetadataRegistry.h"
 #include "data/KvPgDataSet.h"
+#include "data/KvPgSql.h"
 #include "documents/FrBaseDocArt.h"
 #include "documents/ModuleListFacture.h"
 #include "framework/documents/CatFactureInfo.h"
+#include "framework/documents/ModuleFacture.h"
+#include "platform/FormatFloat.h"
 #include "platform/prompts/Prompts.h"
+
+#include <QtCore/QStringList>
+#include <algorithm>
+
+namespace {
+
+// A stock figure or a quantity as the message shows it: no trailing zeros.
+QString NombreTexte(double v) {
+    return FormatFloat(QStringLiteral("0.####"), v);
+}
+
+} // namespace
 
 TCheckValidationDocArt::TCheckValidationDocArt(TFrBaseDocArt *ADoc, TKvModuleListFacture *AmodListfact)
     : TCheckValidationDoc(ADoc), FmodListfact(AmodListfact), FNomLignes(QStringLiteral("articles")) {}
@@ -72,13 +87,19 @@ bool TCheckValidationDocArt::VerifierLignes() {
         return cat && cat->IsDocSortie(ds->FieldByName(QStringLiteral("typex"))->AsInteger());
     };
 
-    // 2. Stock below zero, in the unit the quantities are typed in; never passed over.
+    // 2. Stock below zero, in the unit the quantities are typed in; never passed over. The stock
+    // figures are read again first: goods received or sold elsewhere since the lines were read
+    // count. Every line short of stock is named, so that the user knows what to correct.
     if (cat && cat->SupportVerifiStock(FmodListfact->TypeListfact())) {
+        FmodListfact->calculStocksVert();
+        std::map<TGUID, double> dejaSorti = QuantitesSortiesParSources();
         const int carton = int(FDoc->InfoParams()->Flgcarton());
         auto unites = [](double n) { return n == 0 ? 1.0 : n; };
-        const bool negatif = premiere([&] {
+        QStringList manques;
+        int premiereLigne = 0;
+        FmodListfact->ScanRecords([&] {
             if (!stockable() || !sortie())
-                return false;
+                return;
             double stock = nombre("stockmag");
             if (carton == 1)
                 stock *= unites(nombre("qutcarton"));
@@ -86,11 +107,28 @@ bool TCheckValidationDocArt::VerifierLignes() {
                 stock *= unites(nombre("qutsachet"));
             else if (carton == 3)
                 stock *= unites(nombre("qutpalette"));
-            return stock - nombre("quantite") < 0;
+            double quantite = nombre("quantite");
+            // Goods a delivery note of this document already took out are not taken out again.
+            if (auto it = dejaSorti.find(ds->FieldByName(QStringLiteral("codeart_id"))->AsGuid());
+                it != dejaSorti.end() && quantite > 0) {
+                const double couvert = std::min(quantite, it->second);
+                it->second -= couvert;
+                quantite -= couvert;
+            }
+            if (stock - quantite >= 0)
+                return;
+            if (premiereLigne == 0)
+                premiereLigne = ds->RecNo();
+            manques << QStringLiteral("Ligne %1 : %2 %3 (stock %4, quantité %5)")
+                           .arg(ds->RecNo())
+                           .arg(ds->FieldByName(QStringLiteral("codearticle"))->AsString(),
+                                ds->FieldByName(QStringLiteral("designation"))->AsString(),
+                                NombreTexte(stock), NombreTexte(nombre("quantite")));
         });
-        if (negatif) {
+        if (!manques.isEmpty()) {
+            ds->SetRecNo(premiereLigne);
             FStringErreur = QStringLiteral("Erreur stock négative");
-            Prompts::ShowError(FStringErreur);
+            Prompts::ShowError(FStringErreur + QStringLiteral("\r\n") + manques.join(QStringLiteral("\r\n")));
             FocusColonne(vue ? vue->FColQuantite : nullptr);
             return false;
         }
@@ -125,6 +163,40 @@ bool TCheckValidationDocArt::VerifierLignes() {
         }
     }
     return true;
+}
+
+std::map<TGUID, double> TCheckValidationDocArt::QuantitesSortiesParSources() const {
+    std::map<TGUID, double> r;
+    TKvModuleFacture *modFact = FmodListfact->modFact;
+    const TCategorieFacture *cat = FmodListfact->CatInfo();
+    if (!modFact || !cat)
+        return r;
+    TKvPgDataSet *liens = modFact->lienfactColle();
+    if (!liens || !liens->Active() || liens->IsEmpty())
+        return r;
+    QList<TGUID> sources;
+    liens->ScanRecords([&] {
+        const TGUID g = liens->AsUuid(QStringLiteral("codefactcopie_id"));
+        if (!g.IsEmpty() && !sources.contains(g))
+            sources << g;
+    });
+    auto q = TKvPgSql::CreateRead(
+        QStringLiteral("select f.typex, l.codeart_id, sum(l.quantite) from facture f\r\n"
+                       "join listfacture l on l.codefact_id = f.id and l.datesuppression is null\r\n"
+                       "where f.id = :doc and f.datesuppression is null and l.codeart_id is not null\r\n"
+                       "group by f.typex, l.codeart_id"),
+        true);
+    for (const TGUID &doc : sources) {
+        q->ParamByName(QStringLiteral("doc"))->SetAsGuid(doc);
+        q->Execute();
+        for (int row = 0; row < q->RecordCount(); ++row) {
+            q->SetCurrentRecord(row);
+            // Only a source that itself took the goods out of the store (a delivery note).
+            if (cat->IsDocSortie(q->AsInt32(0)))
+                r[q->AsUuid(1)] += q->AsFloat64(2);
+        }
+    }
+    return r;
 }
 
 std::unique_ptr<TCheckValidationDoc> TFrBaseDocArt::CreerValidation() {

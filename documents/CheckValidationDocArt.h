@@ -7,6 +7,9 @@
 // the grid's column) or to go on (Ignore).
 
 #include "framework/documents/CheckValidationDoc.h"
+#include "platform/Guid.h"
+
+#include <map>
 
 class TFrBaseDocArt;
 class TKvModuleListFacture;
@@ -28,6 +31,9 @@ protected:
     // The line grid's column focused on the current line, the grid focused when it can be.
     void FocusColonne(Tkv7GridLFColumnn *AColonne);
     TFrBaseDocArt *DocArt() const;
+    // By article, what the source documents pasted into this one (delivery notes) already took
+    // out of the stock: those goods are not checked a second time.
+    std::map<TGUID, double> QuantitesSortiesParSources() const;
 
     TKvModuleListFacture *FmodListfact; // not owned
     QString FNomLignes;

@@ -300,6 +300,11 @@ void TFrBaseDocArt::RazModification() {
 // ---------------------------------------------------------------------------------------------
 // Stores
 
+void TFrBaseDocArt::ValiderSaisieEnCours() {
+    if (Tkv7ListfactureView *v = view())
+        v->CommitEdit();
+}
+
 void TFrBaseDocArt::SetMag(const TGUID &ACodeMag) {
     TFrBaseDoc::SetMag(ACodeMag);
     FmodListfact->Fmag = ACodeMag;

@@ -62,6 +62,7 @@ public:
     void InitComponent() override;
     void FermerDonnees() override;
     void SetMag(const TGUID &ACodeMag) override;
+    void ValiderSaisieEnCours() override;
     virtual void SetMagDest(const TGUID &ACodeMag);
 
     // Document frame.

@@ -196,6 +196,12 @@ void TFrBaseDocArt::LierCommandesVue() {
     Fview->OnAddArticle = [this](Tkv7ListfactureView *AView, const TSearchArticleInfo &ASearch) {
         ChoixArticle(FmodListfact.get(), AView, ASearch);
     };
+    Fview->OnSaisie = [this] {
+        if (readonly() || ModifiedByUser())
+            return;
+        SetModifiedByUser(true);
+        AfficherEtatSauvegarde();
+    };
     // The lot popup's add button creates a lot for the line's article and brand.
     Fview->OnEditLot = [this](QObject *) { FicheLotLigne(true); };
 }

@@ -96,6 +96,10 @@ void TFrBaseDocArt::ConstruirePied() {
         if (e.Genre == 1) {
             auto *c = new TKvCalcEdit(this);
             c->SetReadOnly(true);
+            // Computed figures are shown rounded, never with every digit of the division.
+            c->SetDisplayFormat(QLatin1String(e.Nom) == QLatin1String("TotalMageBenf")
+                                    ? QStringLiteral("#,0.00")
+                                    : QStringLiteral("#,0.##"));
             w = c;
         } else if (e.Genre == 2) {
             auto *c = new TCurrencyEdit(this);

@@ -17,6 +17,7 @@
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/messenger/Messenger.h"
+#include "platform/prompts/Prompts.h"
 
 #include <QtWidgets/QToolButton>
 #include <algorithm>
@@ -68,10 +69,16 @@ void Tkv7ListfactureView::InstallerPopup(Tkv7GridLFColumnn *ALf) {
     // The article search changes the line through the insertion, never through the cell; the
     // brand and the lot take the text of the chosen row.
     const bool recherche = suffixe == QLatin1String("Col_Codeart");
-    props.EditorValue = [recherche](QWidget *AEditor) -> QVariant {
+    props.EditorValue = [this, recherche](QWidget *AEditor) -> QVariant {
         auto *e = static_cast<Tkv7ComboGrid *>(AEditor);
-        if (recherche)
-            return e->property(ValeurInitiale);
+        if (recherche) {
+            // The line's code as the insertion left it: an editor opened before the article
+            // was put on the line must not write the old code back over it.
+            TDataSet *ds = Lignes();
+            TField *code = ds && ds->Active() ? ds->FindField(QStringLiteral("codearticle")) : nullptr;
+            return code ? (code->IsNull() ? QVariant() : QVariant(code->AsString()))
+                        : e->property(ValeurInitiale);
+        }
         return e->text().isEmpty() ? QVariant() : QVariant(e->text());
     };
 }
@@ -126,6 +133,9 @@ void Tkv7ListfactureView::ConfigurerPopup(Tkv7ComboGrid *AEdit, const QString &A
         };
         p.OnAddElem = [this](QObject *) {
             DemanderArticle(ColonneParSuffixe(QStringLiteral("Col_Codeart")));
+        };
+        p.OnTextNotFound = [](const QString &ACode) {
+            Prompts::ShowWarning(QStringLiteral("Article introuvable : ") + ACode);
         };
     } else if (ASuffixe == QLatin1String("Col_Marque")) {
         AEdit->setObjectName(objectName() + QStringLiteral("MARQUE"));

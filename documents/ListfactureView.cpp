@@ -328,7 +328,13 @@ void Tkv7ListfactureView::InitOptionView() {
     OnFocusedItemChanged = [this](TGridTableView *, TGridColumn *, TGridColumn *cur) {
         FControllerLF.FocusedColumnChanged(cur);
     };
-    OnEditKeyDown = [this](TGridTableView *, TGridColumn *, QKeyEvent *e) { FControllerLF.KeyDown(e); };
+    OnEditKeyDown = [this](TGridTableView *, TGridColumn *, QKeyEvent *e) {
+        FControllerLF.KeyDown(e);
+        const bool saisie = (!e->text().isEmpty() && e->text().at(0).isPrint()) ||
+                            e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete;
+        if (saisie && OnSaisie && FCountDataChg == 0)
+            OnSaisie();
+    };
     OnKeyDown = [this](TGridTableView *, QKeyEvent *e, bool &) { FControllerLF.KeyDown(e); };
     OnCustomDrawColumnHeader = [this](TGridTableView *, TGridHeaderDrawInfo &h) {
         const Tkv7GridLFColumnn *c = ColonneLF(h.Column);
@@ -577,6 +583,17 @@ void Tkv7ListfactureView::SetColumnRefs() {
     FColQuantPalette = ref("Col_Quantpalette");
     FColRemise = ref("Col_Remise");
     FColTotalRemise = ref("Col_TotalRemise");
+    // A unit price is never negative (a return is a negative quantity): the typed value is
+    // refused and the line keeps its price.
+    for (Tkv7GridLFColumnn *prix : {FColPrix, ColonneParSuffixe(QStringLiteral("Col_PUTTC")),
+                                    ColonneParSuffixe(QStringLiteral("Col_PUVCARTON"))})
+        if (prix)
+            prix->Column()->Properties().Validate = [](TGridColumn *c, const QVariant &v) {
+                return !v.isNull() && v.toDouble() < 0
+                           ? QStringLiteral("« %1 » : un prix négatif n'est pas accepté (%2).")
+                                 .arg(c->Caption(), v.toString())
+                           : QString();
+            };
 }
 
 Tkv7GridLFColumnn *Tkv7ListfactureView::ColonneLF(const TGridColumn *AColumn) const {

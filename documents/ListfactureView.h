@@ -256,6 +256,9 @@ public:
     TOnAddArticle OnAddArticle;
     TOnDelArticle OnDelArticle;
     std::function<void(QObject *Sender)> OnEditLot;
+    // The user typed in a cell editor (before the value reaches the line): the editor shows the
+    // document as modified at once, so that its first "Sauver" click is taken.
+    std::function<void()> OnSaisie;
     TOnEditLotChange OnEditLotChange;
 
 private:

@@ -178,8 +178,8 @@ public:
     // Ctrl and the wheel: the frame's font grows (turned down) or shrinks (turned up).
     bool ZoomMolette(QWheelEvent *AWheel);
 
-    // Prints the selected documents in one job (a model asked per category), or exports them (every
-    // row when none is selected); aremp fills one document from a record of the view.
+    // Prints the selected documents in one job (a model asked per category), or exports them (the
+    // focused row when none is ticked); aremp fills one document from a record of the view.
     void ImprimerDoc(const TRemplirGrilleT<TPrnCodeRap> &aremp);
     void ExporterDoc(const TRemplirGrilleT<TCodeExp> &aremp);
 

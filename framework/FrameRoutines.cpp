@@ -559,19 +559,19 @@ QLabel *CreerGrandeImageIcone(QWidget *AOwner) {
     return l;
 }
 
-void ParcourirSelection(TGridTableView *AView, const TParcoursProc &AProc, bool AAllWhenNone) {
+void ParcourirSelection(TGridTableView *AView, const TParcoursProc &AProc, bool AFocusedWhenNone) {
     if (!AProc)
         throw Exception(QStringLiteral("Erreur interne procedure Aproc non dfinie"));
     if (!AView)
         return;
     TGridDataController *dc = AView->DataController();
     const int count = dc->SelectedRecordCount();
-    if (count == 0 && AAllWhenNone) {
-        for (int r = 0; r < dc->RecordCount(); ++r) {
+    if (count == 0) {
+        // Nothing ticked: the row the user is on is the one meant (never the whole list).
+        const int focused = dc->FocusedRecordIndex();
+        if (AFocusedWhenNone && focused >= 0 && focused < dc->RecordCount()) {
             bool stop = false;
-            AProc(dc, r, r, stop);
-            if (stop)
-                return;
+            AProc(dc, 0, focused, stop);
         }
         return;
     }

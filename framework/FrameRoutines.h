@@ -167,11 +167,11 @@ QString RaisonSocialeTiers(const TGUID &AId);
 QLabel *CreerImageIcone(QWidget *AOwner);
 QLabel *CreerGrandeImageIcone(QWidget *AOwner);
 
-// Walks the selected rows of a grid view (or every record when none is selected and
-// AAllWhenNone); AProc gets the data controller, the position, the record index and a stop flag.
+// Walks the ticked rows of a grid view (or the focused record when none is ticked and
+// AFocusedWhenNone); AProc gets the data controller, the position, the record index and a stop flag.
 using TParcoursProc =
     std::function<void(TGridDataController *, int APosition, int ARecordIndex, bool &AStop)>;
-void ParcourirSelection(TGridTableView *AView, const TParcoursProc &AProc, bool AAllWhenNone);
+void ParcourirSelection(TGridTableView *AView, const TParcoursProc &AProc, bool AFocusedWhenNone);
 
 // The colour of that name in the active skin; invalid (the control's default) when none.
 QColor CouleurSkin(const QString &AName);

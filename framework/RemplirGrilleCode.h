@@ -1,6 +1,6 @@
 #pragma once
 // The collector of the rows a user selected in a grid: a list of records filled from the selected
-// rows (every record when none is selected) by the caller's fill procedure, then an optional
+// rows (the focused one when none is ticked) by the caller's fill procedure, then an optional
 // question, the action and a closing report. The lists use it to open, transfer, print or export
 // the documents the user picked.
 

@@ -121,6 +121,7 @@ void Tkv7CustomComboGridProperties::Assign(const Tkv7CustomComboGridProperties &
     KeyFieldValue = s.KeyFieldValue;
     OnSelectRecord = s.OnSelectRecord;
     OnAddElem = s.OnAddElem;
+    OnTextNotFound = s.OnTextNotFound;
     MultiSelect = s.MultiSelect;
     ActualiseGridOnPup = s.ActualiseGridOnPup;
     FDatabase = s.FDatabase;
@@ -529,9 +530,35 @@ void Tkv7CustomComboGrid::DoCloseUp(TDropDownCloseReason AReason) {
     TKv7PgSqlGridView *v = FGrid->view();
     bool accept = AReason == TDropDownCloseReason::Enter || AReason == TDropDownCloseReason::Tab ||
                   AReason == TDropDownCloseReason::Close;
+    const QString tape = text().trimmed();
+    const bool filtre = !FLastFilterText.isEmpty() && !tape.isEmpty();
     if (accept) {
         SaveSelectedRecords();
+        // A typed text names its row: the one whose shown field is exactly that text wins over
+        // the row that happens to be focused (typing "A1" means A1, not A10).
+        if (filtre && (!FProperties->MultiSelect || FGrid->SelectedRecords.size() <= 1)) {
+            TGridDataController *dc = v->DataController();
+            const QString champ = v->NomChampColonne(FColViewEditField);
+            for (int r = 0; r < dc->RowCount(); ++r) {
+                const TGridRowInfo info = dc->RowInfo(r);
+                if (info.Kind == TGridRowKind::Data && v->GetValueByColName(champ, info.RecordIndex)
+                                                               .toString()
+                                                               .trimmed()
+                                                               .compare(tape, Qt::CaseInsensitive) == 0) {
+                    FGrid->SelectedRecords = {info.RecordIndex};
+                    dc->SetFocusedRowIndex(r);
+                    break;
+                }
+            }
+        }
         accept = !FGrid->SelectedRecords.empty();
+        if (!accept && filtre && AReason == TDropDownCloseReason::Enter && FProperties->OnTextNotFound) {
+            // Nothing carries the typed text: the user is told and the text stays to be corrected.
+            ApplyFilterText(QString());
+            setModified(false);
+            FProperties->OnTextNotFound(tape);
+            return;
+        }
     }
     if (!accept) {
         if (!FLastFilterText.isEmpty()) {

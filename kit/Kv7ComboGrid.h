@@ -83,6 +83,8 @@ public:
     void SetDatabase(TKvPgDataBase *v) { FDatabase = v; }
     TSelectRecordEvent OnSelectRecord;
     std::function<void(QObject *Sender)> OnAddElem;
+    // Enter on a typed text that no row carries: the owner tells the user (the text stays).
+    std::function<void(const QString &AText)> OnTextNotFound;
     QVariant KeyFieldValue;
     QString StoringName;
     bool IsCategories = false; // carried, no behaviour depends on it

@@ -85,7 +85,7 @@ public:
     int IndexColonneDate() override;
     bool OuvrirEnregistrement(int AButton) override;
 
-    // The documents the grouping entries act on: the selected rows, or every row when none is
+    // The documents the grouping entries act on: the ticked rows, or the focused row when none is
     // selected, each row with a document.
     QList<TGUID> DocumentsChoisis() const;
     // The third party and account category a new payment ("Ajouter") is for.

@@ -50,7 +50,7 @@ public:
     void BoutonOk() override;
     bool OuvrirEnregistrement(int AButton) override { return OnDoubleClick(AButton); }
 
-    // Opens the documents of the checked rows (of every row when none is checked), asking
+    // Opens the documents of the checked rows (of the focused row when none is checked), asking
     // first above two; answers whether documents were collected. Only the left button opens.
     bool OnDoubleClick(int AButton);
 

@@ -49,7 +49,7 @@ public:
     void BoutonOk() override;
     bool OuvrirEnregistrement(int AButton) override { return OnDoubleClick(AButton); }
 
-    // Opens the checked records (every record when none is checked), asking first above two;
+    // Opens the checked records (the focused one when none is checked), asking first above two;
     // answers whether records were collected. Only the left button opens.
     bool OnDoubleClick(int AButton);
     // The main statement's parameters, as bound before each run.

@@ -32,7 +32,7 @@ struct TColonnesDocuments {
 TRemplirGrilleT<TInfoDocTransfert> LecteurDocuments(TKv7PgSqlGridView *AView,
                                                     const TColonnesDocuments &ACols);
 
-// Opens the checked documents (every row when none is checked) one by one through AOuvrir,
+// Opens the checked documents (the focused one when none is checked) one by one through AOuvrir,
 // asking first when there are more than two; answers whether documents were collected.
 bool OuvrirDocumentsListe(TKv7PgSqlGridView *AView, const TColonnesDocuments &ACols,
                           const std::function<void(const TGUID &)> &AOuvrir);

@@ -72,7 +72,7 @@ public:
     bool OuvrirEnregistrement(int AButton) override { return OnDoubleClick(AButton); }
     void FermerDonnees() override;
 
-    // Opens the checked documents (every row when none is checked), asking first above two;
+    // Opens the checked documents (the focused one when none is checked), asking first above two;
     // answers whether documents were collected. Only the left button opens.
     virtual bool OnDoubleClick(int AButton);
 

@@ -122,6 +122,9 @@ public:
     virtual void CheckVersionDoc();
     virtual void LireVersionDoc();
     virtual void AvantEnregistrement() {}
+    // Commits what the user is still typing in a cell of the editor's grids, before a save
+    // looks at the document: one click on "Sauver" saves what is on screen.
+    virtual void ValiderSaisieEnCours() {}
     virtual void UpdateNumfactLie();
     virtual void UpdateListDoc() {}
     virtual void AnnulerModifications();

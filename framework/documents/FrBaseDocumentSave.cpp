@@ -147,6 +147,7 @@ bool TFrBaseDoc::SauverFiche() {
         throw Exception(
             QStringLiteral("La récupération est incomplète. Annulez les modifications et rouvrez le "
                            "document avant de réessayer."));
+    ValiderSaisieEnCours();
     TDocInfoParams *p = InfoParams();
     if (!p->IsNewDoc() && !ModifiedByUser())
         return true;
@@ -427,6 +428,13 @@ void TFrBaseDoc::btSauveDocClick() {
         auto *b = static_cast<TBarButton *>(BarItem(QStringLiteral("btSauveDoc")));
         if (!flgDataChg() && b->Down())
             SaveAndReload();
+    } catch (const std::exception &e) {
+        ErrorSink::Traiter(&e);
+    }
+    // The click left the button down; a save that was refused must put it back up, or the next
+    // click would only lift it and save nothing.
+    try {
+        AfficherEtatSauvegarde();
     } catch (const std::exception &e) {
         ErrorSink::Traiter(&e);
     }

@@ -30,7 +30,7 @@ struct TCodeExp {
 // when none is selected). ACatCompteCli, when set, is passed as CATCOMPTE.
 void ImprimerDocuments(TGridTableView *AView, const TGUID &ACatCompteCli,
                        const TRemplirGrilleT<TPrnCodeRap> &aremp);
-// Exports the selected documents, or every row when none is selected.
+// Exports the ticked documents, or the focused one when none is ticked.
 void ExporterDocumentsGrille(TGridTableView *AView, const TRemplirGrilleT<TCodeExp> &aremp);
 // The report parameters of one document, "NAME=value" lines.
 QStringList ParametresImpression(const TPrnCodeRap &ADoc, const TGUID &ACatCompteCli);

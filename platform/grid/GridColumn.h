@@ -65,6 +65,9 @@ struct TGridEditProperties {
     std::function<QWidget *(TGridColumn *column, QWidget *parent)> CreateEditor;
     std::function<void(QWidget *editor, const QVariant &value)> SetEditorValue;
     std::function<QVariant(QWidget *editor)> EditorValue;
+    // Checks a typed value before it reaches the record: a non-empty answer is the French
+    // refusal shown to the user, and the cell keeps its value.
+    std::function<QString(TGridColumn *column, const QVariant &value)> Validate;
     // The item whose object equals `value` (-1 when none or no objects).
     int IndexOfObject(const QVariant &value) const;
 };

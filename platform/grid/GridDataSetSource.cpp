@@ -291,6 +291,11 @@ bool TGridDataSetSource::CanAppendDelete() const {
     return ds && ds->CanModify();
 }
 
+bool TGridDataSetSource::CanAppendAnother() const {
+    const TDataSet *ds = DataSet();
+    return !(ds && ds->State() == dsInsert && !ds->Modified());
+}
+
 void TGridDataSetSource::AppendRecord() {
     if (TDataSet *ds = DataSet())
         Operate(TSync::Now, [&] { ds->Append(); });

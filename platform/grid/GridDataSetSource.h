@@ -53,6 +53,7 @@ public:
     void AppendRecord() override;
     void DeleteRecord(int recordIndex) override;
     void PostRecord() override;
+    bool CanAppendAnother() const override;
     void CancelRecord() override;
     void RefreshRecords() override;
     void FocusedRecordChanged(int recordIndex) override;

@@ -29,6 +29,9 @@ public:
     // those tell the grid what changed themselves (DataChanged) and where the focus goes.
     virtual bool CanAppendDelete() const { return false; }
     virtual void AppendRecord() {}
+    // Whether a row added now would be a new one: false while the record being appended is
+    // still untouched (adding again would only post an empty record).
+    virtual bool CanAppendAnother() const { return true; }
     virtual void DeleteRecord(int recordIndex) {}
     // The navigator's post and cancel of the record being edited, and its refresh (by default the
     // grid reads the rows again).

@@ -5,6 +5,7 @@
 #include "platform/grid/GridDraw.h"
 #include "platform/grid/GridEditors.h"
 #include "platform/grid/GridTableView.h"
+#include "platform/popup/DropDownEdit.h"
 #include "platform/prompts/Prompts.h"
 
 #include <QtGui/QImage>
@@ -293,7 +294,9 @@ void TGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, con
                 value = col->ValueType() == TGridValueType::Float ? QVariant(d)
                                                                   : QVariant(qint64(std::llround(d)));
             else {
-                Prompts::ShowWarning(QStringLiteral("Valeur numérique non valide : %1").arg(t));
+                // The message names the column, so that the user knows which value to correct.
+                Prompts::ShowWarning(
+                    QStringLiteral("Valeur numérique non valide pour « %1 » : %2").arg(col->Caption(), t));
                 return; // the cell keeps its value
             }
             break;
@@ -303,6 +306,13 @@ void TGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, con
         }
     } else {
         return;
+    }
+    if (col->Properties().Validate) {
+        const QString refus = col->Properties().Validate(col, value);
+        if (!refus.isEmpty()) {
+            Prompts::ShowWarning(refus);
+            return; // the cell keeps its value
+        }
     }
     model->setData(index, value, Qt::EditRole);
 }
@@ -315,8 +325,19 @@ bool TGridDelegate::eventFilter(QObject *object, QEvent *event) {
             FView->OnEditKeyDown(FView, FView->FocusedColumn(), ke);
         const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
         const auto *combo = qobject_cast<QComboBox *>(editor);
+        const auto *deroulant = dynamic_cast<const TKvDropDownEdit *>(editor);
+        const bool listeOuverte =
+            (combo && combo->view() && combo->view()->isVisible()) || (deroulant && deroulant->DroppedDown());
+        // Up and Down move between rows and never change a value, unless a list is open.
+        if ((ke->key() == Qt::Key_Up || ke->key() == Qt::Key_Down) && ke->modifiers() == Qt::NoModifier &&
+            !listeOuverte) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            FView->MoveFocusedRow(ke->key() == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
         if (enter && FView->FOptionsBehavior.GoToNextCellOnEnter && ke->modifiers() == Qt::NoModifier &&
-            !(combo && combo->view() && combo->view()->isVisible())) {
+            !listeOuverte) {
             // Enter commits the cell and goes on to the next one, as Tab does.
             emit commitData(editor);
             emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);

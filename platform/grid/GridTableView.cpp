@@ -514,7 +514,8 @@ void TGridTableView::NavigatorAction(int button) {
         FTable->edit(FTable->currentIndex());
         break;
     case 10:
-        // Leaving the open editor commits its value; then the record is posted.
+        // The open editor's value is committed; then the record is posted.
+        FTable->CommitOpenEditor();
         if (QWidget *ed = QApplication::focusWidget(); ed && ed != FTable && FTable->isAncestorOf(ed))
             FTable->setFocus();
         if (dc->CustomDataSource())
@@ -538,6 +539,51 @@ void TGridTableView::NavigatorAction(int button) {
     default:
         break;
     }
+}
+
+void TGridTableView::CommitEdit() {
+    FTable->CommitOpenEditor();
+}
+
+void TGridTableView::MoveFocusedRow(int ADelta) {
+    TGridDataController *dc = FController;
+    const int cur = dc->FocusedRowIndex();
+    if (ADelta > 0 && cur >= dc->RowCount() - 1) {
+        AppendRow();
+        return;
+    }
+    const int row = std::clamp(cur + ADelta, 0, std::max(0, dc->RowCount() - 1));
+    const int column = std::max(0, FTable->currentIndex().column());
+    const QModelIndex next = FTable->model()->index(row, column);
+    if (next.isValid())
+        FTable->setCurrentIndex(next);
+    else
+        dc->SetFocusedRowIndex(row);
+}
+
+bool TGridTableView::AppendRow() {
+    TGridDataController *dc = FController;
+    TGridDataSource *src = dc->CustomDataSource();
+    if (!FOptionsData.Appending || !src || !src->CanAppendDelete() || !src->CanAppendAnother())
+        return false;
+    FTable->CommitOpenEditor();
+    src->AppendRecord();
+    const int last = dc->RowCount() - 1;
+    int column = std::max(0, FTable->currentIndex().column());
+    if (FOptionsBehavior.FocusFirstCellOnNewRecord) {
+        const std::vector<TGridColumn *> vis = VisibleColumns();
+        for (int m = 0; m < FTable->model()->columnCount(); ++m)
+            if (TGridColumn *c = ModelColumn(m); c && !vis.empty() && c == vis.front()) {
+                column = m;
+                break;
+            }
+    }
+    const QModelIndex at = FTable->model()->index(last, column);
+    if (at.isValid())
+        FTable->setCurrentIndex(at);
+    else
+        dc->SetFocusedRowIndex(last);
+    return true;
 }
 
 void TGridTableView::BeginUpdate() {

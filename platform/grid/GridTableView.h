@@ -215,6 +215,14 @@ public:
     std::function<void(TGridTableView *, int button, bool &handled)> OnNavigatorButtonClick;
     // Runs a navigator button as a click on it would.
     void ClickNavigatorButton(int button) { NavigatorAction(button); }
+    // Commits the value of the cell editor being typed in, if one is open (a command outside
+    // the grid, such as a save, must see what the user typed).
+    void CommitEdit();
+    // Moves the focus ADelta rows up or down in the same column; down from the last row adds a
+    // new row when the grid allows appending.
+    void MoveFocusedRow(int ADelta);
+    // Adds a new row at the end and focuses it, when the grid allows appending; false otherwise.
+    bool AppendRow();
 
     // The inner item view (tests and printing look at it).
     QTableView *Table() const;

@@ -5,12 +5,38 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QToolTip>
 
 using namespace GridDraw;
 
 QModelIndex TGridTableWidget::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     return QTableView::moveCursor(action, modifiers);
+}
+
+bool TGridTableWidget::CommitOpenEditor() {
+    if (state() != EditingState)
+        return false;
+    QWidget *editor = nullptr;
+    for (QWidget *w : {QApplication::focusWidget(), window()->focusWidget()})
+        if (w && w != this && viewport()->isAncestorOf(w)) {
+            editor = w;
+            break;
+        }
+    if (!editor)
+        for (QWidget *c : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (c->isVisible()) {
+                editor = c;
+                break;
+            }
+    if (!editor)
+        return false;
+    // The editor is the viewport's child; the focus may be on a part of it.
+    while (editor->parentWidget() && editor->parentWidget() != viewport())
+        editor = editor->parentWidget();
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 void TGridTableWidget::currentChanged(const QModelIndex &current, const QModelIndex &previous) {
@@ -90,6 +116,13 @@ void TGridTableWidget::keyPressEvent(QKeyEvent *e) {
         FView->FOptionsSelection.MultiSelect) {
         dc->SelectAll();
         return;
+    }
+    // Down on the last row, or Insert, adds a row where the grid allows appending.
+    if (e->modifiers() == Qt::NoModifier &&
+        ((e->key() == Qt::Key_Down && dc->FocusedRowIndex() >= dc->RowCount() - 1) ||
+         e->key() == Qt::Key_Insert)) {
+        if (FView->AppendRow())
+            return;
     }
     QTableView::keyPressEvent(e);
 }

@@ -19,6 +19,8 @@ public:
     explicit TGridTableWidget(TGridTableView *view) : QTableView(view), FView(view) {}
 
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // Commits and closes the open cell editor; false when none is open.
+    bool CommitOpenEditor();
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;

@@ -31,7 +31,10 @@ struct Cas {
 
 const QString kCorriger = QStringLiteral("\rVoulez-vous Corriger ?");
 const QString kVide = QStringLiteral("Document vide (aucun articles)") + kCorriger;
-const QString kStock = QStringLiteral("Erreur stock négative");
+// The stock error names each line short of stock: its number, article, stock and quantity.
+QString kStock(const QStringList &ALignes) {
+    return QStringLiteral("Erreur stock négative\r\n") + ALignes.join(QStringLiteral("\r\n"));
+}
 const QString kQuantite = QStringLiteral("Quantité nulle") + kCorriger;
 const QString kPrix = QStringLiteral("Prix nul") + kCorriger;
 const QString kMarge = QStringLiteral("Marge négative ou nulle") + kCorriger;
@@ -76,7 +79,7 @@ TEST_F(CheckValidationDocArtTest, LinesAreCheckedInOrderAndOKStopsTheSave) {
         {.nom = "stock 8 for 10",
          .lignes = {{.quantite = 10, .stockmag = 8}},
          .resultat = false,
-         .questions = {kStock},
+         .questions = {kStock({QStringLiteral("Ligne 1 : 1 Désignation 1 (stock 8, quantité 10)")})},
          .colonne = Colonne::Quantite},
         {.nom = "stock 10 for 10", .lignes = {{.quantite = 10, .stockmag = 10}}},
         {.nom = "12 in one carton of 12",
@@ -86,7 +89,15 @@ TEST_F(CheckValidationDocArtTest, LinesAreCheckedInOrderAndOKStopsTheSave) {
          .carton = 1,
          .lignes = {{.quantite = 13, .stockmag = 1, .qutcarton = 12}},
          .resultat = false,
-         .questions = {kStock},
+         .questions = {kStock({QStringLiteral("Ligne 1 : 4 Désignation 4 (stock 12, quantité 13)")})},
+         .colonne = Colonne::Quantite},
+        {.nom = "two short articles among three lines, both named",
+         .lignes = {{.quantite = 3, .stockmag = 2},
+                    {.quantite = 1, .stockmag = 5},
+                    {.quantite = 4.5, .stockmag = 0}},
+         .resultat = false,
+         .questions = {kStock({QStringLiteral("Ligne 1 : 5 Désignation 5 (stock 2, quantité 3)"),
+                               QStringLiteral("Ligne 3 : 7 Désignation 7 (stock 0, quantité 4.5)")})},
          .colonne = Colonne::Quantite},
         {.nom = "negative stock allowed", .stockNegatif = true, .lignes = {{.quantite = 10, .stockmag = 0}}},
         {.nom = "purchase: no stock check", .typex = 3, .lignes = {{.quantite = 10, .stockmag = 0}}},
@@ -161,10 +172,126 @@ TEST_F(CheckValidationDocArtTest, ASaveShortOfStockWritesNothing) {
     const int avant = prompts.Asked().size();
     EXPECT_FALSE(f->SauverFiche());
     ASSERT_EQ(prompts.Asked().size(), avant + 1);
-    EXPECT_EQ(prompts.Asked().at(avant).Text, kStock);
+    EXPECT_EQ(prompts.Asked().at(avant).Text,
+              kStock({QStringLiteral("Ligne 1 : A Désignation A (stock 0, quantité 3)")}));
     EXPECT_EQ(Texte(QStringLiteral("select count(*) from facture")), QStringLiteral("0"));
     EXPECT_TRUE(f->InfoParams()->IsNewDoc());
     EXPECT_EQ(Lignes(f).RecordCount(), 1);
 }
 
 } // namespace
+
+class StockReluTest : public CheckValidationDocArtTest {
+protected:
+    void SetUp() override {
+        CheckValidationDocArtTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        auto q = TKvPgSql::CreateWrite(
+            QStringLiteral("insert into catstock (id, categorie) values (:id, 'Stock')"), true);
+        q->ParamByName(QStringLiteral("id"))->SetAsGuid(stock);
+        q->Execute();
+    }
+    // An editor in a window of its own, as a second tab of the program.
+    TFrBaseDocArt *Editeur(QPointer<QWidget> &AWindow, const TGUID &cat,
+                           const QList<TInfoDocTransfert> &sources = {}) {
+        TDocInfoParams p;
+        p.ChangeCat(cat);
+        p.SetCodePeriode(periode);
+        p.Setmag(magasin);
+        p.SetCatStock(stock);
+        if (!sources.isEmpty())
+            p.SetCodefacts(sources);
+        AWindow = TFoBase::Create<TFoKvDocArt>(nullptr, &p, false, InfoParamsClassOf<TDocInfoParams>());
+        QCoreApplication::processEvents();
+        TFrBaseDocArt *f = static_cast<TFoKvDocArt *>(AWindow.data())->Frame();
+        if (f && Lignes(f).State() == dsInsert)
+            Lignes(f).Cancel();
+        return f;
+    }
+    double Mouvements(const TGUID &art) {
+        auto q = TKvPgSql::CreateRead(
+            QStringLiteral("select coalesce(sum(quantite), 0) from mvtstockart where codeart_id = :id"),
+            true);
+        q->ParamByName(QStringLiteral("id"))->SetAsGuid(art);
+        q->Execute();
+        return q->AsFloat64(0);
+    }
+    // What the dossier server does when a receipt's lines are saved, written here when the
+    // server of this dossier does not do it yet: the goods enter the store.
+    void EntreeSiAbsente(const TGUID &art, double quantite) {
+        if (Mouvements(art) >= quantite)
+            return;
+        auto q = TKvPgSql::CreateWrite(
+            QStringLiteral(
+                "insert into mvtstockart (catstock_id, codeperiode_id, mag_id, codeart_id, quantite) "
+                "values (:s, :p, :m, :a, :q)"),
+            true);
+        q->ParamByName(QStringLiteral("s"))->SetAsGuid(stock);
+        q->ParamByName(QStringLiteral("p"))->SetAsGuid(periode);
+        q->ParamByName(QStringLiteral("m"))->SetAsGuid(magasin);
+        q->ParamByName(QStringLiteral("a"))->SetAsGuid(art);
+        q->ParamByName(QStringLiteral("q"))->SetAsDouble(quantite);
+        q->Execute();
+    }
+    const TGUID stock = TGUID::New();
+};
+
+// The invoice is refused while the store has none of the goods; a receipt saved meanwhile in
+// another editor is counted at the next save of the same open invoice.
+TEST_F(StockReluTest, AReceiptSavedInAnotherEditorMakesTheOpenInvoicePass) {
+    const TGUID art = Article("CAFE");
+    QPointer<QWidget> fenetreFacture, fenetreReception;
+    TFrBaseDocArt *facture = Editeur(fenetreFacture, Categorie(1));
+    ASSERT_NE(facture, nullptr);
+    Ligne(facture, art, 3, 100);
+    EXPECT_FALSE(facture->SauverFiche());
+    ASSERT_FALSE(prompts.Asked().isEmpty());
+    EXPECT_EQ(prompts.Asked().last().Text,
+              kStock({QStringLiteral("Ligne 1 : CAFE Désignation CAFE (stock 0, quantité 3)")}));
+
+    TFrBaseDocArt *reception = Editeur(fenetreReception, Categorie(3));
+    ASSERT_NE(reception, nullptr);
+    Ligne(reception, art, 5, 60);
+    ASSERT_TRUE(reception->SauverFiche());
+    EntreeSiAbsente(art, 5);
+
+    const int avant = prompts.Asked().size();
+    EXPECT_TRUE(facture->SauverFiche());
+    EXPECT_EQ(prompts.Asked().size(), avant);
+    delete fenetreFacture.data();
+    delete fenetreReception.data();
+}
+
+// An invoice made from a delivery note does not take the note's goods out a second time: the
+// store that the note emptied does not stop it; an article the note did not deliver still does.
+TEST_F(StockReluTest, AnInvoiceFromADeliveryNoteIsNotCheckedAgainForTheNotesGoods) {
+    const TGUID catBl = Categorie(1), catFacture = Categorie(1);
+    const TGUID livre = Article("LIVRE"), autre = Article("AUTRE");
+    const TGUID bl = Document(catBl, 1, false, "BL-1");
+    auto l =
+        TKvPgSql::CreateWrite(QStringLiteral("insert into listfacture (id, codefact_id, typex, codeart_id, "
+                                             "quantite, nordre) values (:id, :d, 1, :a, 4, 1)"),
+                              true);
+    l->ParamByName(QStringLiteral("id"))->SetAsGuid(TGUID::New());
+    l->ParamByName(QStringLiteral("d"))->SetAsGuid(bl);
+    l->ParamByName(QStringLiteral("a"))->SetAsGuid(livre);
+    l->Execute();
+
+    QPointer<QWidget> fenetre;
+    TFrBaseDocArt *f = Editeur(fenetre, catFacture, {{bl, catBl, TGUID(), TGUID()}});
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(Lignes(f).RecordCount(), 1);
+    Ligne(f, autre, 1, 100);
+    EXPECT_FALSE(f->SauverFiche());
+    ASSERT_FALSE(prompts.Asked().isEmpty());
+    EXPECT_EQ(prompts.Asked().last().Text,
+              kStock({QStringLiteral("Ligne 2 : AUTRE Désignation AUTRE (stock 0, quantité 1)")}));
+
+    Lignes(f).Last();
+    Lignes(f).Delete();
+    const int avant = prompts.Asked().size();
+    EXPECT_TRUE(f->SauverFiche());
+    EXPECT_EQ(prompts.Asked().size(), avant);
+    delete fenetre.data();
+}

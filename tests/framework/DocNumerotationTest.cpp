@@ -281,6 +281,30 @@ TEST_F(DocNumerotationTest, MaskWithStoreTagAndYear) {
               QStringLiteral("FV%1/BLI-001").arg(annee));
 }
 
+// A mask that does not show the store's tag numbers every store in one sequence: the number
+// previewed before the store is chosen, the one previewed in a store with a tag and the one the
+// save takes there are the same, and they continue after the counter's value.
+TEST_F(DocNumerotationTest, MaskWithoutTagKeepsOneCounterForEveryStore) {
+    const TGUID cat = Categorie(1, QStringLiteral("FV@yy/#####"), true);
+    const TGUID bli = Magasin(QStringLiteral("BLI"));
+    db->ExecuteDirect(QStringLiteral("insert into compteur_code (noeud, fmt, tag, annee, valeur) "
+                                     "values ('', 'FV@yy/#####', '', 2026, 60)"));
+    int32_t compteur = 0;
+    EXPECT_EQ(ProchainNumeroDocument(periode, cat, TGUID(), date, false, compteur),
+              QStringLiteral("FV26/00061"));
+    EXPECT_EQ(ProchainNumeroDocument(periode, cat, bli, date, false, compteur), QStringLiteral("FV26/00061"));
+    EXPECT_EQ(ProchainNumeroDocument(periode, cat, bli, date, true, compteur), QStringLiteral("FV26/00061"));
+    EXPECT_EQ(compteur, 61);
+    auto q = TKvPgSql::CreateRead(
+        QStringLiteral(
+            "select string_agg(tag || ':' || valeur, ',') from compteur_code where fmt = 'FV@yy/#####'"),
+        true);
+    q->Execute();
+    EXPECT_EQ(q->AsString(0), QStringLiteral(":61"));
+    EXPECT_EQ(ProchainNumeroDocument(periode, cat, Magasin(QStringLiteral("BFK")), date, true, compteur),
+              QStringLiteral("FV26/00062"));
+}
+
 TEST_F(DocNumerotationTest, ConsumingCallAdvancesOncePerTry) {
     const TGUID cat = Categorie(3, QStringLiteral("FA####"), true);
     Document({3, TGUID(), QStringLiteral("FA0001")});

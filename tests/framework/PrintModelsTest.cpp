@@ -408,6 +408,30 @@ TEST_F(SelectedDocuments, CollectorAsksWithThePluralThenReports) {
     EXPECT_THROW(sansProc.doRemplissage(&view, nullptr, false), Exception);
 }
 
+// With no row ticked the collector takes the row the user is on, never the whole list, and asks
+// nothing about one document; with no row focused either, it collects nothing.
+TEST_F(SelectedDocuments, NothingTickedCollectsTheFocusedRowOnly) {
+    view.DataController()->ClearSelection();
+    view.DataController()->SetFocusedRecordIndex(2);
+    TScriptedPrompts prompts;
+    TRemplirGrilleCode<TPrnCodeRap> docs;
+    docs.SetconfirmMessage(QStringLiteral("Vous allez ouvrir %d document%s. Confirmer ?"));
+    docs.SetMinItemsForConfirmMessage(0);
+    int executions = 0;
+    docs.Setdoexecute([&](bool &) { ++executions; });
+    prompts.Add(TPromptResult::Yes);
+    prompts.Add(TPromptResult::OK);
+    docs.doRemplissage(&view, Remplir(), true);
+    ASSERT_EQ(docs.size(), 1);
+    EXPECT_EQ(docs[0].Numero, QStringLiteral("FV-2"));
+    EXPECT_EQ(executions, 1);
+
+    view.DataController()->SetFocusedRowIndex(-1);
+    TRemplirGrilleCode<TPrnCodeRap> aucun;
+    aucun.doRemplissage(&view, Remplir(), false);
+    EXPECT_TRUE(aucun.isEmpty());
+}
+
 TEST_F(SelectedDocuments, PrintsTheSelectionInOneJobAskingOncePerCategory) {
     // five documents of two categories with two models each, picked out of order
     for (int r : {2, 0, 1, 4, 5})
@@ -476,7 +500,8 @@ TEST_F(SelectedDocuments, NothingIsPrintedWhenACategoryGetsNoModel) {
     }
 }
 
-TEST_F(SelectedDocuments, ExportTakesEveryRowWithoutSelection) {
+TEST_F(SelectedDocuments, ExportTakesTheFocusedRowWithoutSelection) {
+    view.DataController()->SetFocusedRecordIndex(4);
     TScriptedPrompts prompts;
     prompts.Add(TPromptResult::OK);
     int lus = 0;
@@ -485,7 +510,7 @@ TEST_F(SelectedDocuments, ExportTakesEveryRowWithoutSelection) {
         e.Id = source.docs[size_t(r)].id;
         return true;
     });
-    EXPECT_EQ(lus, 6);
+    EXPECT_EQ(lus, 1);
     ASSERT_EQ(prompts.Asked().size(), 1);
     EXPECT_EQ(prompts.Asked()[0].Text,
               QStringLiteral(

@@ -734,6 +734,13 @@ TEST_F(ListeBaux, OpeningTakesTheLeftButtonAndAsksAboveTwoContracts) {
     TScriptedPrompts prompts({TPromptResult::No});
     EXPECT_FALSE(l->OnDoubleClick(Qt::RightButton));
     EXPECT_TRUE(prompts.Asked().isEmpty());
+    // Nothing ticked: the focused contract opens alone, without a question.
+    l->view()->DataController()->SetFocusedRecordIndex(0);
+    l->OnDoubleClick(Qt::LeftButton);
+    EXPECT_TRUE(prompts.Asked().isEmpty());
+    EXPECT_EQ(l->Ouverts.size(), 1);
+    l->Ouverts.clear();
+    l->view()->DataController()->SelectAll();
     l->OnDoubleClick(Qt::LeftButton);
     ASSERT_EQ(prompts.Asked().size(), 1);
     EXPECT_EQ(prompts.Asked()[0].Text,

@@ -200,8 +200,13 @@ TEST_F(ReleveCompte, TheMenuOffersTheEntriesOfTheSelectionOrOfTheOnlyTwoDocument
                 r << QLatin1String(n);
         return r;
     };
+    f->view()->DataController()->SetFocusedRecordIndex(0);
     f->PreparerMenu();
-    EXPECT_EQ(f->DocumentsChoisis().size(), 2) << "nothing selected: every row";
+    EXPECT_EQ(f->DocumentsChoisis().size(), 1) << "nothing ticked: the focused row";
+    EXPECT_TRUE(montres().isEmpty());
+    f->view()->DataController()->SelectAll();
+    f->PreparerMenu();
+    EXPECT_EQ(f->DocumentsChoisis().size(), 2) << "both ticked";
     EXPECT_EQ(montres(), QStringList{"btgrpblfact"});
 
     prompts.Add(TPromptResult::No);
@@ -210,6 +215,7 @@ TEST_F(ReleveCompte, TheMenuOffersTheEntriesOfTheSelectionOrOfTheOnlyTwoDocument
     EXPECT_EQ(montres(), QStringList{"btUngrpblfact"}) << "the links stay written whatever the answer";
     EXPECT_EQ(prompts.Asked().size(), 1) << "the account is recalculated after asking";
 
+    f->view()->DataController()->ClearSelection();
     f->view()->DataController()->SelectRecord(Ligne(f, "FV-1"), true);
     f->PreparerMenu();
     EXPECT_EQ(f->DocumentsChoisis().size(), 1);
@@ -257,6 +263,7 @@ TEST_F(ReleveCompte, GroupingIsRefusedWithoutTheModifyRightOrInAClosedExercise) 
         Exec(QStringLiteral("update periodeclotures set cloture = %1").arg(c.cloture ? "true" : "false"));
         TFrKvMvtCompteCli *f =
             Ouvrir(C2, [](TMvtCompteTiersInfoParams &p) { p.SetCatCompteCli(G(Principal)); });
+        f->view()->DataController()->SelectAll();
         f->PreparerMenu();
         try {
             f->Grouper(LienBLFacture);

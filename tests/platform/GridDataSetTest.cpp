@@ -7,6 +7,7 @@
 #include "tests/platform/RowsDataSet.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractItemDelegate>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableView>
@@ -188,9 +189,91 @@ TEST_F(GridDataSet, ANumberTypedWrongIsRefusedWithAWarning) {
     delegate->setModelData(&editor, view.Table()->model(), Cell(0, "qte"));
     ASSERT_EQ(prompts.Asked().size(), 1);
     EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Warning);
-    EXPECT_EQ(prompts.Asked()[0].Text, QStringLiteral("Valeur numérique non valide : douze"));
+    TGridColumn *qte = view.FindColumn(QStringLiteral("qte"));
+    EXPECT_EQ(prompts.Asked()[0].Text,
+              QStringLiteral("Valeur numérique non valide pour « %1 » : douze").arg(qte->Caption()));
     EXPECT_EQ(ds.State(), dsBrowse);
     EXPECT_EQ(Field("qte")->AsInteger(), 1);
+
+    // A column's own check refuses a number it does not take, with its message.
+    qte->Properties().Validate = [](TGridColumn *, const QVariant &v) {
+        return v.toDouble() < 0 ? QStringLiteral("Négatif refusé") : QString();
+    };
+    TScriptedPrompts refus({TPromptResult::OK});
+    editor.setText(QStringLiteral("-3"));
+    delegate->setModelData(&editor, view.Table()->model(), Cell(0, "qte"));
+    ASSERT_EQ(refus.Asked().size(), 1);
+    EXPECT_EQ(refus.Asked()[0].Text, QStringLiteral("Négatif refusé"));
+    EXPECT_EQ(Field("qte")->AsInteger(), 1);
+    editor.setText(QStringLiteral("4"));
+    delegate->setModelData(&editor, view.Table()->model(), Cell(0, "qte"));
+    EXPECT_EQ(refus.Asked().size(), 1);
+    EXPECT_EQ(Field("qte")->AsInteger(), 4);
+}
+
+} // namespace
+
+namespace {
+
+// Up and Down in a cell editor move between rows and change no value, a closed combo included;
+// Down on the last row, or Insert, adds one new row where the grid allows appending, and not a
+// second one while the new row is untouched.
+TEST_F(GridDataSet, ArrowKeysMoveBetweenRowsAndDownOnTheLastRowAppends) {
+    TGridColumn *code = view.FindColumn(QStringLiteral("code"));
+    code->SetEditorKind(TGridEditorKind::ComboBox);
+    code->Properties().Items = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    view.OptionsData().Appending = true;
+    view.OptionsChanged();
+    view.resize(600, 300);
+    view.show();
+    QTableView *table = view.Table();
+    auto editer = [&](int ARecord) -> QWidget * {
+        table->setCurrentIndex(Cell(ARecord, "code"));
+        table->edit(Cell(ARecord, "code"));
+        QCoreApplication::processEvents();
+        for (QWidget *w : table->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    };
+    struct Cas {
+        const char *nom;
+        int ligne;
+        Qt::Key touche;
+        int ligneApres;
+        int lignesApres;
+    };
+    const Cas cas[] = {
+        {"Down in a closed combo", 0, Qt::Key_Down, 1, 3},
+        {"Up in a closed combo", 2, Qt::Key_Up, 1, 3},
+        {"Down on the last row adds one", 2, Qt::Key_Down, 3, 4},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        QWidget *editeur = editer(c.ligne);
+        ASSERT_NE(editeur, nullptr);
+        QTest::keyClick(editeur, c.touche);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Dc()->FocusedRecordIndex(), c.ligneApres);
+        EXPECT_EQ(Dc()->RecordCount(), c.lignesApres);
+        EXPECT_EQ(ds.Rows[0][0].toString(), QStringLiteral("A"));
+        EXPECT_EQ(ds.Rows[1][0].toString(), QStringLiteral("B"));
+        EXPECT_EQ(ds.Rows[2][0].toString(), QStringLiteral("C"));
+    }
+    ASSERT_EQ(ds.State(), dsInsert);
+    // The new row is untouched: neither Down nor Insert adds another.
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Down);
+    QTest::keyClick(table, Qt::Key_Insert);
+    EXPECT_EQ(Dc()->RecordCount(), 4);
+    ds.Cancel();
+    QCoreApplication::processEvents();
+    Dc()->SetFocusedRecordIndex(0);
+    QTest::keyClick(table, Qt::Key_Insert);
+    EXPECT_EQ(ds.State(), dsInsert);
+    EXPECT_EQ(Dc()->RecordCount(), 4);
+    EXPECT_EQ(Dc()->FocusedRecordIndex(), 3);
+    EXPECT_TRUE(sink.Shown.isEmpty());
 }
 
 } // namespace

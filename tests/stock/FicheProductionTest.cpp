@@ -177,8 +177,9 @@ TEST_F(FicheProduction, LinkingTwiceAddsNothingAndImportLinksWhatWasChosen) {
     EXPECT_EQ(Liens(P3), 1);
 }
 
-TEST_F(FicheProduction, UnlinkingWithNothingCheckedUnlinksEverythingAndClearsTheCharges) {
+TEST_F(FicheProduction, UnlinkingEveryCheckedDocumentClearsTheCharges) {
     TFrFicheEssai *f = Ouvrir(R1);
+    f->view()->DataController()->SelectAll();
     prompts.Add(TPromptResult::No);
     f->btSupLienDocClick();
     EXPECT_EQ(Liens(P1), 1) << "declined";

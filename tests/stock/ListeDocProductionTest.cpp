@@ -171,6 +171,7 @@ TEST_F(ListeDocProduction, EditorOpensEachCheckedDocumentOnceAskingAboveTwo) {
     TFrListeEssai *f = Ouvrir();
     TKv7PgSqlGridView *v = f->view();
     ASSERT_EQ(v->DataController()->RecordCount(), 4) << "P-1 made two articles";
+    v->DataController()->SelectAll();
     prompts.Add(TPromptResult::No);
     EXPECT_TRUE(f->OnDoubleClick(Qt::LeftButton));
     EXPECT_TRUE(f->Ouverts.isEmpty()) << "declined";
@@ -183,6 +184,7 @@ TEST_F(ListeDocProduction, EditorOpensEachCheckedDocumentOnceAskingAboveTwo) {
     EXPECT_EQ(prompts.Asked().last().Text, QStringLiteral("Opération terminée avec succès"));
 
     f->Ouverts.clear();
+    v->DataController()->ClearSelection();
     for (int r = 0; r < v->DataController()->RecordCount(); ++r)
         if (v->GetGuidByColName(QStringLiteral("ID"), r) == G(P1))
             v->DataController()->SelectRecord(r, true);
@@ -193,14 +195,14 @@ TEST_F(ListeDocProduction, EditorOpensEachCheckedDocumentOnceAskingAboveTwo) {
     EXPECT_FALSE(f->OnDoubleClick(Qt::RightButton));
 }
 
-TEST_F(ListeDocProduction, ChoiceWithNothingCheckedReturnsEveryDocument) {
+TEST_F(ListeDocProduction, ChoiceWithNothingCheckedReturnsTheFocusedDocument) {
     TFrListeEssai *f = Ouvrir();
     f->view()->DataController()->SetFocusedRecordIndex(0);
     f->BoutonOk();
     QList<TGUID> choisis;
     for (const TInfoDocTransfert &d : f->GetInfoParams()->SelectedCode())
         choisis << d.Code;
-    EXPECT_EQ(choisis, (QList<TGUID>{G(P1), G(P2), G(P3)}));
+    EXPECT_EQ(choisis, (QList<TGUID>{G(P1)}));
     EXPECT_EQ(f->GetInfoParams()->Id(), G(P1));
 }
 

@@ -115,8 +115,13 @@ TEST_F(ListeProduction, TheListOfAnArticleIsBroughtForward) {
     EXPECT_TRUE(d.Compare(a)) << "the article list hands its article by name";
 }
 
-TEST_F(ListeProduction, EditorOpensEveryRecordAskingAboveTwoAndNewUsesTheCategory) {
+TEST_F(ListeProduction, EditorOpensTheCheckedRecordsAskingAboveTwoAndNewUsesTheCategory) {
     TFrListeEssai *f = Ouvrir();
+    f->view()->DataController()->SetFocusedRecordIndex(0);
+    EXPECT_TRUE(f->OnDoubleClick(Qt::LeftButton));
+    EXPECT_EQ(f->Fiches, QList<TGUID>{G(R1)}) << "nothing checked: the focused record";
+    f->Fiches.clear();
+    f->view()->DataController()->SelectAll();
     EXPECT_TRUE(f->OnDoubleClick(Qt::LeftButton));
     EXPECT_EQ(f->Fiches,
               (QList<TGUID>{G(R1), TextToGuid(QStringLiteral("{00000000-0000-7000-8009-000000000002}"))}));
@@ -131,6 +136,7 @@ TEST_F(ListeProduction, EditorOpensEveryRecordAskingAboveTwoAndNewUsesTheCategor
         "  'PR-009', '2026-05-01')"));
     f = Ouvrir();
     f->Fiches.clear();
+    f->view()->DataController()->SelectAll();
     prompts.Add(TPromptResult::No);
     f->EditDocClick();
     EXPECT_TRUE(f->Fiches.isEmpty());
@@ -162,10 +168,10 @@ TEST_F(ListeProduction, DetailFollowsTheFocusOnlyWhileShown) {
     EXPECT_EQ(f->CodeProd(), G(R1)) << "shown again: refreshed at once";
 }
 
-TEST_F(ListeProduction, ChoiceReturnsTheFocusedNumberAndEveryRecord) {
+TEST_F(ListeProduction, ChoiceReturnsTheFocusedNumberAndTheFocusedRecordWhenNoneIsChecked) {
     TFrListeEssai *f = Ouvrir();
     f->view()->DataController()->SetFocusedRecordIndex(1);
     f->BoutonOk();
     EXPECT_EQ(f->GetInfoParams()->Numfact, QStringLiteral("SC-001"));
-    EXPECT_EQ(f->GetInfoParams()->SelectedCode().size(), 2);
+    EXPECT_EQ(f->GetInfoParams()->SelectedCode().size(), 1);
 }

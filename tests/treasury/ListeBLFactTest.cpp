@@ -429,6 +429,7 @@ TEST_F(ListeBLFact, ChoiceModeKeepsTheWindowOpenWithoutARow) {
 TEST_F(ListeBLFact, OpeningReadsTheDocumentOfEachRow) {
     TFrLiensEssai *f =
         Ouvrir(QStringLiteral("5,9"), QString(), [](TListeBLfactInfoParams &p) { p.CatLienfact = G(L2); });
+    f->view()->DataController()->SelectAll();
     EXPECT_TRUE(f->OnDoubleClick(Qt::LeftButton));
     EXPECT_EQ(f->Ouverts, (QList<TGUID>{G(FV1), G("{00000000-0000-7000-8007-000000000007}")}));
     EXPECT_FALSE(f->OnDoubleClick(Qt::RightButton));

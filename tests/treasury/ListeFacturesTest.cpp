@@ -513,15 +513,21 @@ TEST_F(ListeFactures, AFailingListClearsTheIdAndReachesTheHandlerWithTheFiltersK
 TEST_F(ListeFactures, OpeningAsksOnlyAboveTwoDocuments) {
     struct Cas {
         const char *nom;
-        std::initializer_list<int> coches; // record indexes checked (none: every row)
+        std::initializer_list<int> coches; // record indexes checked (none: the focused row)
         int bouton;
         QList<TPromptResult> reponses;
         int ouverts;
         int questions;
     };
     const Cas cas[] = {
-        {"every row, confirmed", {}, Qt::LeftButton, {TPromptResult::Yes, TPromptResult::OK}, 4, 2},
-        {"every row, refused", {}, Qt::LeftButton, {TPromptResult::No}, 0, 1},
+        {"nothing checked: the focused row alone, no question", {}, Qt::LeftButton, {}, 1, 0},
+        {"four checked, confirmed",
+         {0, 1, 2, 3},
+         Qt::LeftButton,
+         {TPromptResult::Yes, TPromptResult::OK},
+         4,
+         2},
+        {"four checked, refused", {0, 1, 2, 3}, Qt::LeftButton, {TPromptResult::No}, 0, 1},
         {"two checked rows", {0, 1}, Qt::LeftButton, {}, 2, 0},
         {"right button", {0}, Qt::RightButton, {}, 0, 0},
     };
@@ -564,7 +570,7 @@ TEST_F(ListeFactures, ChoiceModeHandsBackTheChosenDocuments) {
     const Cas cas[] = {
         {"two checked, focus on the second", {"FV-1", "BL-1"}, "BL-1", D2, "BL-1", 2},
         {"two checked, focus elsewhere", {"FV-1", "BL-1"}, "AV-1", D1, "", 2},
-        {"none checked", {}, "AV-1", D3, "AV-1", 4},
+        {"none checked: the focused one", {}, "AV-1", D3, "AV-1", 1},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);

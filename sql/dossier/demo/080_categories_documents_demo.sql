@@ -22,12 +22,16 @@ WHERE id = '0190a1b2-0070-7000-8001-000000000014';
 UPDATE catfacture SET fmtcode = 'TR@tag-####'
 WHERE id = '0190a1b2-0070-7000-8001-000000000021';
 
+-- The counters stand at the highest number of the demo's documents of their mask, so that a new
+-- document continues after them.
 INSERT INTO compteur_code (noeud, fmt, tag, annee, valeur) VALUES
-    ('', 'FV@yy/#####', '', extract(year FROM current_date)::integer, 41),
-    ('', 'BL@tag-#####', 'BLI', 0, 17),
+    ('', 'FV@yy/#####', '', extract(year FROM current_date)::integer, 60),
+    ('', 'BL@tag-#####', 'BLI', 0, 19),
     ('', 'BL@tag-#####', 'BFK', 0, 6),
-    ('', 'FA@yy/#####', '', extract(year FROM current_date)::integer, 12)
-ON CONFLICT (noeud, fmt, tag, annee) DO NOTHING;
+    ('', 'FA@yy/#####', '', extract(year FROM current_date)::integer, 32),
+    ('', 'AV@yy/####', '', extract(year FROM current_date)::integer, 3),
+    ('', 'DV@yy/####', '', extract(year FROM current_date)::integer, 7)
+ON CONFLICT (noeud, fmt, tag, annee) DO UPDATE SET valeur = greatest(compteur_code.valeur, EXCLUDED.valeur);
 
 UPDATE magazin SET tag = 'BLI' WHERE id = '0190a1b2-0070-7000-8006-000000000001';
 UPDATE magazin SET tag = 'BFK' WHERE id = '0190a1b2-0070-7000-8006-000000000002';

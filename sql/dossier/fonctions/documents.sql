@@ -8,6 +8,13 @@ LANGUAGE sql STABLE AS $$
                 THEN extract(year FROM coalesce(p_dt, now()))::integer ELSE 0 END
 $$;
 
+-- The store-tag part of a counter's key: the tag when the mask shows it, else ''. A mask without
+-- "@tag" numbers every store's documents in one sequence, whichever store a document is in.
+CREATE OR REPLACE FUNCTION public.compteur_tag(p_fmt text, p_tag text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN position('@tag' IN lower(coalesce(p_fmt, ''))) > 0 THEN coalesce(p_tag, '') ELSE '' END
+$$;
+
 -- The number that a mask gives for a counter value, a store tag and a date.
 CREATE OR REPLACE FUNCTION public.fn_format_code(p_fmt text, p_cnt integer, p_tag text, p_dt timestamptz)
 RETURNS text
@@ -41,7 +48,7 @@ LANGUAGE sql STABLE AS $$
     SELECT coalesce((SELECT c.valeur FROM compteur_code c
                      WHERE c.noeud = coalesce(public.get_current_noeud(), '')
                        AND c.fmt = coalesce(nullif(btrim(p_fmt), ''), '#####')
-                       AND c.tag = coalesce(p_tag, '')
+                       AND c.tag = public.compteur_tag(p_fmt, p_tag)
                        AND c.annee = public.compteur_annee(p_fmt, p_dt)), 0)
 $$;
 
@@ -56,7 +63,7 @@ CREATE OR REPLACE FUNCTION public.next_code_format(p_noeud text, p_fmt varchar, 
                                                    p_dt timestamptz) RETURNS integer
 LANGUAGE sql VOLATILE AS $$
     INSERT INTO compteur_code AS c (noeud, fmt, tag, annee, valeur)
-    VALUES (coalesce(p_noeud, ''), coalesce(nullif(btrim(p_fmt), ''), '#####'), coalesce(p_tag, ''),
+    VALUES (coalesce(p_noeud, ''), coalesce(nullif(btrim(p_fmt), ''), '#####'), public.compteur_tag(p_fmt, p_tag),
             public.compteur_annee(p_fmt, p_dt), greatest(coalesce(p_pas, 1), 1))
     ON CONFLICT (noeud, fmt, tag, annee) DO UPDATE SET valeur = c.valeur + greatest(coalesce(p_pas, 1), 1)
     RETURNING valeur
@@ -445,7 +452,8 @@ LANGUAGE sql STABLE AS $$
           AND (p_mag IS NULL OR mv.mag_id = p_mag)
           AND (p_codemark IS NULL OR mv.codemark_id = p_codemark)
           AND (p_codelot IS NULL OR mv.lot_id = p_codelot)
-          AND (p_datefin IS NULL OR mv.datemvt <= p_datefin)
+          -- a document of a day sees every movement of that day (a receipt saved after it was opened)
+          AND (p_datefin IS NULL OR mv.datemvt < date_trunc('day', p_datefin) + interval '1 day')
           AND (p_codelistfact IS NULL OR mv.codelistfact_id IS DISTINCT FROM p_codelistfact)
     ), dernier AS (
         SELECT prixunit, coutunit FROM m WHERE quantite > 0 ORDER BY datemvt DESC, id DESC LIMIT 1

@@ -419,7 +419,7 @@ BEGIN
         RETURN 0;
     END IF;
     INSERT INTO compteur_code AS c (noeud, fmt, tag, annee, valeur)
-    VALUES (coalesce(p_noeud, ''), coalesce(nullif(btrim(p_fmt), ''), '#####'), coalesce(p_tag, ''),
+    VALUES (coalesce(p_noeud, ''), coalesce(nullif(btrim(p_fmt), ''), '#####'), public.compteur_tag(p_fmt, p_tag),
             public.compteur_annee(p_fmt, p_dt), v_num)
     ON CONFLICT (noeud, fmt, tag, annee) DO UPDATE SET valeur = greatest(c.valeur, EXCLUDED.valeur);
     RETURN v_num;
