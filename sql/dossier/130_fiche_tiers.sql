@@ -83,31 +83,38 @@ CREATE INDEX IF NOT EXISTS media_client_client ON media_client (client_id) WHERE
 
 -- The opening balances of a third party in an exercise: one row per account category, with the
 -- live document of kind 12 that carries it (its number, date and amount) when there is one. The
--- current balance is the opening balance plus the third party's other live documents of that
--- account's categories in the exercise (none kept by this stand-in yet besides the opening one).
+-- current balance is the third party's own balance in that account for the exercise, as its
+-- statement ends (soldeactuel), dated by its last movement; the opening balance without movements.
 DROP FUNCTION IF EXISTS public.affsoldeinit(uuid, uuid);
 CREATE FUNCTION public.affsoldeinit(p_periode uuid, p_cli uuid)
 RETURNS TABLE (code integer, catcompte text, categorie text, numfact text, dateinit timestamp,
                soldeinit double precision, dateactuelle timestamp, soldeactuel double precision,
                codecli integer, attrib integer)
-LANGUAGE sql STABLE AS $$
+-- plpgsql: the balances table is made by a later script.
+LANGUAGE plpgsql STABLE AS $$
+#variable_conflict use_column
+BEGIN
+    RETURN QUERY
     SELECT (row_number() OVER (ORDER BY cc.categorie, cc.id))::integer,
            cc.id::text,
            cc.categorie,
            d.numfact,
            d.datefact,
            coalesce(d.ttc, 0)::double precision,
-           d.datefact,
-           coalesce(d.ttc, 0)::double precision,
+           coalesce(sa.datemvt, d.datefact),
+           coalesce(sa.solde, d.ttc, 0)::double precision,
            0,
            15
     FROM catcomptecli cc
+    LEFT JOIN soldeactuel sa ON sa.codecli_id = p_cli AND sa.catcompte_id = cc.id AND NOT sa.isrep
+                            AND sa.codeperiode_id IS NOT DISTINCT FROM p_periode
     LEFT JOIN LATERAL (
         SELECT f.numfact, f.datefact, f.ttc FROM facture f
         WHERE p_cli IS NOT NULL AND f.codecli_id = p_cli AND f.typex = 12
           AND f.codecat_id = cc.catfactinit_id AND f.codeperiode_id IS NOT DISTINCT FROM p_periode
           AND f.datesuppression IS NULL
-        ORDER BY f.datecreation DESC LIMIT 1) d ON true
+        ORDER BY f.datecreation DESC LIMIT 1) d ON true;
+END
 $$;
 
 -- Records the opening balance of a third party in an account category for an exercise: the live

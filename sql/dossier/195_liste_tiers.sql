@@ -231,8 +231,10 @@ BEGIN
             SELECT f.codecli_id,
                    max(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5)) AS derfact,
                    max(f.datefact) FILTER (WHERE f.typex IN (13, 14)) AS derregl,
-                   min(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5) AND f.montantpaye < f.ttc) AS creance
+                   -- The oldest document that still owes something once its linked payments count.
+                   min(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5) AND rd.reste > 0.005) AS creance
             FROM facture f
+            LEFT JOIN velmor_runtime.reste_documents rd ON rd.codefact_id = f.id
             WHERE f.datesuppression IS NULL AND f.typex IN (1, 3, 5, 13, 14)
               AND (nullif($1 ->> 'codeperiode', '') IS NULL
                    OR f.codeperiode_id = nullif($1 ->> 'codeperiode', '')::uuid)

@@ -100,17 +100,18 @@ CREATE INDEX IF NOT EXISTS facture_codecat_datefact ON facture (codecat_id, date
 CREATE INDEX IF NOT EXISTS facture_codereglement ON facture (codereglement_id) WHERE datesuppression IS NULL;
 
 -- What a third party's document puts into a treasury account through its payment mode (negative:
--- what it takes out): a payment moves its whole amount, an invoice or credit note what it records
--- as paid at once. The sign is the opposite of the movement on the third party's account.
+-- what it takes out): a payment moves its whole amount (a client's comes in; a supplier's, a
+-- charge's or an employee's goes out), an invoice, credit note or pay slip what it records as
+-- paid at once. The sign is the opposite of the movement on the third party's account.
 CREATE OR REPLACE FUNCTION velmor_runtime.encaissement_tresorerie(p_typex integer, p_ttc double precision,
                                                                    p_paye double precision)
 RETURNS double precision
 LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE
                WHEN p_typex = 13 THEN p_ttc
-               WHEN p_typex = 14 THEN -p_ttc
-               WHEN p_typex IN (1, 4) THEN p_paye
-               WHEN p_typex IN (2, 3, 5) THEN -p_paye
+               WHEN p_typex IN (14, 15, 16) THEN -p_ttc
+               WHEN p_typex IN (1, 4, 21, 22) THEN p_paye
+               WHEN p_typex IN (2, 3, 5, 20, 32) THEN -p_paye
                ELSE 0 END
 $$;
 
@@ -164,7 +165,7 @@ LANGUAGE sql STABLE AS $$
             JOIN reglement rg ON rg.codecompte_id = t.id
             JOIN facture f ON f.codereglement_id = rg.id
             WHERE f.datesuppression IS NULL
-              AND f.typex IN (1, 2, 3, 4, 5, 13, 14)
+              AND f.typex IN (1, 2, 3, 4, 5, 13, 14, 15, 16, 20, 21, 22, 32)
               AND f.codecat_id IS DISTINCT FROM t.catfactinit_id
               AND f.codecat_id IS DISTINCT FROM t.catfact_id
               AND f.codecat_id IS DISTINCT FROM t.catregul_id

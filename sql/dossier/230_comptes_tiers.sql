@@ -44,7 +44,7 @@ FROM tresorerie t
 JOIN reglement rg ON rg.codecompte_id = t.id
 JOIN facture f ON f.codereglement_id = rg.id
 WHERE f.datesuppression IS NULL
-  AND f.typex IN (1, 2, 3, 4, 5, 13, 14)
+  AND f.typex IN (1, 2, 3, 4, 5, 13, 14, 15, 16, 20, 21, 22, 32)
   AND f.codecat_id IS DISTINCT FROM t.catfactinit_id
   AND f.codecat_id IS DISTINCT FROM t.catfact_id
   AND f.codecat_id IS DISTINCT FROM t.catregul_id
@@ -138,7 +138,7 @@ LANGUAGE sql STABLE AS $$
            s.credit, s.cumul, s.rang, s.ttc::double precision, s.montantpaye::double precision,
            b.numero, b.dif,
            CASE WHEN b.grpos = 'R' AND b.totall <> 0 THEN s.ttc::double precision / b.totall * 100 END,
-           r.numero, r.dif,
+           r.numero, CASE WHEN r.numero IS NOT NULL THEN ov.ouvert END,
            CASE WHEN r.grpos = 'R' AND r.totall <> 0 THEN s.ttc::double precision / r.totall * 100 END,
            CASE WHEN b.numero IS NULL THEN 0 ELSE 1 END,
            s.codefact_id, s.codecli_id, s.coderep_id, c.codecat_id, c.codeclient, c.raisonsociale, c.adresse,
@@ -155,6 +155,8 @@ LANGUAGE sql STABLE AS $$
                        ORDER BY x.numero LIMIT 1) b ON true
     LEFT JOIN LATERAL (SELECT x.* FROM groupes x WHERE x.codefact_id = s.codefact_id AND x.typex = 4
                        ORDER BY x.numero LIMIT 1) r ON true
+    LEFT JOIN velmor_runtime.ouvert_reglements(ARRAY(SELECT m.codefact_id FROM mvt m)) ov
+           ON ov.codefact_id = s.codefact_id
     WHERE (p.deb IS NULL OR s.datefact >= p.deb) AND (p.fin IS NULL OR s.datefact <= p.fin)
       AND (p.compact <> 1 OR s.debit <> 0 OR s.credit <> 0)
     ORDER BY s.rang
@@ -240,8 +242,10 @@ BEGIN
             SELECT f.codecli_id,
                    max(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5)) AS derfact,
                    max(f.datefact) FILTER (WHERE f.typex IN (13, 14)) AS derregl,
-                   min(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5) AND f.montantpaye < f.ttc) AS creance
-            FROM facture f, p
+                   -- The oldest document that still owes something once its linked payments count.
+                   min(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5) AND rd.reste > 0.005) AS creance
+            FROM p, facture f
+            LEFT JOIN velmor_runtime.reste_documents rd ON rd.codefact_id = f.id
             WHERE f.datesuppression IS NULL AND f.typex IN (1, 3, 5, 13, 14)
               AND (p.periode IS NULL OR f.codeperiode_id = p.periode)
             GROUP BY f.codecli_id

@@ -178,3 +178,193 @@ TEST_F(ReglesDossier, TheAccountsListFollowsAPaymentSavedElsewhere) {
     Piece(CatRG, 13, C1, 40, 0, 1, "RG-1"); // saved by another window, or another workstation
     EXPECT_TRUE(Attendre([&] { return solde() == QLatin1String("60"); })) << qPrintable(solde());
 }
+
+namespace {
+
+// Rental invoices and credit notes, a quote and an order, all of the Principal account; a
+// category of invoices without any rule; a maintenance category moving by its payments only.
+const char *const ReglesEnPlus =
+    "insert into catfacture (id, categorie, typex) values"
+    " ('00000000-0000-7000-8003-000000000122', 'Location', 22),"
+    " ('00000000-0000-7000-8003-000000000132', 'Avoir location', 32),"
+    " ('00000000-0000-7000-8003-000000000126', 'Devis', 26),"
+    " ('00000000-0000-7000-8003-000000000129', 'Commande', 29),"
+    " ('00000000-0000-7000-8003-000000000121', 'Maintenance', 21),"
+    " ('00000000-0000-7000-8003-000000000111', 'Facture sans compte', 1);"
+    "insert into doccomptecli (codecat_id, catfact_id, mvtcomptclif, mvtcomptclip) values"
+    " ('00000000-0000-7000-800c-000000000001', '00000000-0000-7000-8003-000000000122', null, null),"
+    " ('00000000-0000-7000-800c-000000000001', '00000000-0000-7000-8003-000000000132', null, null),"
+    " ('00000000-0000-7000-800c-000000000001', '00000000-0000-7000-8003-000000000126', null, null),"
+    " ('00000000-0000-7000-800c-000000000001', '00000000-0000-7000-8003-000000000129', null, null),"
+    " ('00000000-0000-7000-800c-000000000001', '00000000-0000-7000-8003-000000000121', false, true);";
+const char *const CatLocation = "{00000000-0000-7000-8003-000000000122}";
+const char *const CatAvoirLocation = "{00000000-0000-7000-8003-000000000132}";
+const char *const CatDevis = "{00000000-0000-7000-8003-000000000126}";
+const char *const CatCommande = "{00000000-0000-7000-8003-000000000129}";
+const char *const CatMaintenance = "{00000000-0000-7000-8003-000000000121}";
+const char *const CatSansCompte = "{00000000-0000-7000-8003-000000000111}";
+
+class ComptesRegles : public ReglesDossier {
+protected:
+    void SetUp() override {
+        ReglesDossier::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Exec(QString::fromUtf8(ReglesEnPlus));
+    }
+    // The balance the document window reads for a third party, before a date given as an SQL
+    // expression (none: every movement).
+    double SoldeDocument(const char *ATiers, const char *ACompte, const QString &AAvant = QString()) {
+        return Texte(QStringLiteral("select solde from calsoldecli('%1', %2, '%3', %4)")
+                         .arg(GuidToText(periode),
+                              ACompte ? QStringLiteral("'%1'").arg(GuidToText(G(ACompte)))
+                                      : QStringLiteral("null"),
+                              GuidToText(G(ATiers)), AAvant.isEmpty() ? QStringLiteral("null") : AAvant))
+            .toDouble();
+    }
+    // The final balance of the statement of one account (its last row).
+    double SoldeReleve(const char *ATiers, const char *ACompte) {
+        return Texte(QStringLiteral(
+                         "select soldefinal from calmvtcomptecli(jsonb_build_object('codeperiode_id', "
+                         "'%1', 'catcompte_id', '%2', 'client_id', '%3')) order by ordre desc limit 1")
+                         .arg(GuidToText(periode), GuidToText(G(ACompte)), GuidToText(G(ATiers))))
+            .toDouble();
+    }
+    QString Mouvements() {
+        return Texte(
+            QStringLiteral("select string_agg(concat_ws(' ', codefact_id, codecli_id, catcompte_id, isrep, "
+                           "datemvt, debit, credit, montantpaye), ',' order by codefact_id, codecli_id, "
+                           "catcompte_id, isrep) from comptemvt"));
+    }
+    void Lier(const TGUID &ADoc, const TGUID &APaiement) {
+        Exec(
+            QStringLiteral("insert into lienfact (codeperiode_id, codefactcopie_id, codefactcolle_id) values "
+                           "('%1', '%2', '%3')")
+                .arg(GuidToText(periode), GuidToText(ADoc), GuidToText(APaiement)));
+    }
+};
+
+} // namespace
+
+TEST_F(ComptesRegles, EachKindMovesItsAccountByItsRuleAndNothingElse) {
+    struct Cas {
+        const char *nom;
+        const char *cat;
+        int typex;
+        double ttc, paye, attendu;
+    };
+    const Cas cas[] = {
+        {"a rental invoice owes its amount", CatLocation, 22, 30000, 0, 30000},
+        {"a rental credit note gives it back", CatAvoirLocation, 32, 5000, 0, -5000},
+        {"a payment of the client", CatRG, 13, 40, 0, -40},
+        {"a sale less what was paid at once", CatFV, 1, 100, 30, 70},
+        {"an opening balance", CatSI, 12, 250, 0, 250},
+        {"a quote moves nothing", CatDevis, 26, 999, 0, 0},
+        {"an order moves nothing", CatCommande, 29, 999, 0, 0},
+        {"a category without rule moves nothing", CatSansCompte, 1, 999, 0, 0},
+        {"maintenance moves by its payment alone", CatMaintenance, 21, 500, 200, -200},
+        {"a deposit moves the other account", CatCaution, 13, 10, 0, 0},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Exec(QStringLiteral("delete from facture"));
+        Piece(c.cat, c.typex, C1, c.ttc, c.paye, 3, "P-1");
+        EXPECT_DOUBLE_EQ(SoldeDocument(C1, Principal), c.attendu);
+    }
+}
+
+TEST_F(ComptesRegles, TheDocumentWindowReadsTheBalanceOfTheStatement) {
+    Piece(CatSI, 12, C1, 2000, 0, 30, "SI-1");
+    Piece(CatLocation, 22, C1, 30000, 0, 20, "LO-1");
+    Piece(CatRG, 13, C1, 30000, 0, 10, "RG-1");
+    Piece(CatAvoirLocation, 32, C1, 1190, 0, 9, "AL-1");
+    Piece(CatDevis, 26, C1, 4000, 0, 8, "DV-1");
+    Piece(CatCaution, 13, C1, 300, 0, 7, "CA-1");
+    Piece(CatFV, 1, C2, 777, 0, 7, "FV-2");
+    EXPECT_DOUBLE_EQ(SoldeDocument(C1, Principal), 810);
+    EXPECT_DOUBLE_EQ(SoldeReleve(C1, Principal), 810);
+    EXPECT_DOUBLE_EQ(SoldeDocument(C1, Cautions), -300);
+    EXPECT_DOUBLE_EQ(SoldeDocument(C1, nullptr), 510) << "every account of the third party";
+    // The record's balances: the opening one and where the account stands now.
+    EXPECT_EQ(
+        Texte(QStringLiteral("select string_agg(concat_ws(' ', categorie, soldeinit, soldeactuel), ', ' "
+                             "order by code) from affsoldeinit('%1', '%2')")
+                  .arg(GuidToText(periode), GuidToText(G(C1)))),
+        QStringLiteral("Cautions 0 -300, Principal 2000 810"));
+    // Before the rent was paid: the opening balance and the rent.
+    EXPECT_DOUBLE_EQ(
+        SoldeDocument(C1, Principal, QStringLiteral("(select datefact from facture where numfact = 'RG-1')")),
+        32000);
+}
+
+TEST_F(ComptesRegles, ARuleChangeMovesTheDocumentsOfItsCategoryAndTheRebuildGivesTheSame) {
+    Piece(CatLocation, 22, C1, 300, 0, 5, "LO-1");
+    const TGUID m = Piece(CatMaintenance, 21, C2, 500, 200, 4, "MA-1");
+    Piece(CatSansCompte, 1, C1, 50, 0, 3, "FX-1");
+    Exec(QStringLiteral("insert into doccomptecli (codecat_id, catfact_id) values "
+                        "('00000000-0000-7000-800c-000000000001', '00000000-0000-7000-8003-000000000111')"));
+    EXPECT_DOUBLE_EQ(SoldeDocument(C1, Principal), 350);
+    Exec(QStringLiteral("update doccomptecli set mvtcomptclif = true where catfact_id = "
+                        "'00000000-0000-7000-8003-000000000121'"));
+    EXPECT_DOUBLE_EQ(SoldeDocument(C2, Principal), 300);
+    Exec(QStringLiteral("update facture set datesuppression = now() where id = '%1'").arg(GuidToText(m)));
+    EXPECT_DOUBLE_EQ(SoldeDocument(C2, Principal), 0) << "a deleted document leaves the account";
+
+    const QString incremental = Mouvements();
+    const QString soldes =
+        Texte(QStringLiteral("select string_agg(concat_ws(' ', codecli_id, catcompte_id, isrep, "
+                             "solde), ',' order by codecli_id, catcompte_id, isrep) from soldeactuel"));
+    Exec(QStringLiteral("call recalcul_compte(null)"));
+    EXPECT_EQ(Mouvements(), incremental);
+    EXPECT_EQ(
+        Texte(QStringLiteral("select string_agg(concat_ws(' ', codecli_id, catcompte_id, isrep, solde), ',' "
+                             "order by codecli_id, catcompte_id, isrep) from soldeactuel")),
+        soldes);
+}
+
+TEST_F(ComptesRegles, TwoLinkedPaymentsSettleAnInvoice) {
+    const TGUID fv = Piece(CatFV, 1, C1, 100, 0, 10, "FV-1");
+    const TGUID r1 = Piece(CatRG, 13, C1, 60, 0, 5, "RG-1");
+    const TGUID r2 = Piece(CatRG, 13, C1, 40, 0, 4, "RG-2");
+    Lier(fv, r1);
+    auto reste = [&](const TGUID &id) {
+        return Texte(
+                   QStringLiteral("select reste from velmor_runtime.reste_documents where codefact_id = :id"),
+                   id)
+            .toDouble();
+    };
+    auto creance = [&] {
+        return Texte(
+            QStringLiteral("select agecreance from caletatcomptecli(jsonb_build_object('catcompte_id', "
+                           "'%1', 'codeperiode_id', '%2')) where codecli_id = '%3'")
+                .arg(GuidToText(G(Principal)), GuidToText(periode), GuidToText(G(C1))));
+    };
+    auto ouvert = [&](const char *ANumero) {
+        return Texte(
+            QStringLiteral("select difregl from calmvtcomptecli(jsonb_build_object('codeperiode_id', '%1', "
+                           "'catcompte_id', '%2', 'client_id', '%3')) where numfact = '%4'")
+                .arg(GuidToText(periode), GuidToText(G(Principal)), GuidToText(G(C1)),
+                     QString::fromLatin1(ANumero)));
+    };
+    EXPECT_DOUBLE_EQ(reste(fv), 40);
+    EXPECT_FALSE(creance().isEmpty());
+    EXPECT_EQ(ouvert("FV-1"), QStringLiteral("40"));
+
+    Lier(fv, r2);
+    EXPECT_DOUBLE_EQ(reste(fv), 0);
+    EXPECT_DOUBLE_EQ(reste(r1), 0);
+    EXPECT_DOUBLE_EQ(reste(r2), 0);
+    EXPECT_TRUE(creance().isEmpty()) << "nothing is owed any more";
+    EXPECT_EQ(ouvert("FV-1"), QStringLiteral("0"));
+    EXPECT_EQ(ouvert("RG-2"), QStringLiteral("0"));
+
+    // One payment over two invoices: the older is settled first.
+    const TGUID fa = Piece(CatFV, 1, C2, 60, 0, 9, "FV-A");
+    const TGUID fb = Piece(CatFV, 1, C2, 60, 0, 8, "FV-B");
+    const TGUID r3 = Piece(CatRG, 13, C2, 100, 0, 2, "RG-3");
+    Lier(fa, r3);
+    Lier(fb, r3);
+    EXPECT_DOUBLE_EQ(reste(fa), 0);
+    EXPECT_DOUBLE_EQ(reste(fb), 20);
+    EXPECT_DOUBLE_EQ(reste(r3), 0);
+}
