@@ -368,3 +368,56 @@ TEST_F(ComptesRegles, TwoLinkedPaymentsSettleAnInvoice) {
     EXPECT_DOUBLE_EQ(reste(fb), 20);
     EXPECT_DOUBLE_EQ(reste(r3), 0);
 }
+
+TEST_F(ReglesDossier, TheDocumentRightsOfAGroupComeFromItsRightsDocument) {
+    auto droits = [&] {
+        return Texte(
+            QStringLiteral(
+                "select string_agg(c.categorie || ' ' || d.attrib, ', ' order by c.categorie) "
+                "from dra_facture d join catfacture c on c.id = d.codecat_id "
+                "where d.usergroup_id = '%1' and c.id::text like '00000000-0000-7000-8003-0000000001%'")
+                .arg(GuidToText(G(tresorerie_essai::Groupe))));
+    };
+    EXPECT_EQ(droits(),
+              QStringLiteral("Bon de livraison 15, Caution 15, Facture 15, Règlement 15, Solde initial 15"))
+        << "no entry: every right";
+    Exec(QStringLiteral("update usergroups set access = jsonb_build_object('documents', jsonb_build_array("
+                        "jsonb_build_object('uid', '{00000000-0000-7000-8003-000000000101}', 'access', 0),"
+                        "jsonb_build_object('uid', '00000000-0000-7000-8003-000000000102', 'access', 8),"
+                        "jsonb_build_object('uid', '00000000-0000-7000-8003-000000000103', 'access', 3),"
+                        "jsonb_build_object('uid', 'pas un uuid', 'access', 0))) where id = '%1'")
+             .arg(GuidToText(G(tresorerie_essai::Groupe))));
+    EXPECT_EQ(droits(), QStringLiteral("Bon de livraison 8, Caution 15, Règlement 11, Solde initial 15"));
+}
+
+TEST_F(ReglesDossier, ChangesOfDocumentsAndThirdPartiesAreLoggedByWhoMadeThem) {
+    const TGUID doc = Vente(3);
+    Exec(QStringLiteral("update facture set designation = 'Livrée' where id = '%1';"
+                        "update facture set designation = 'Livrée' where id = '%1';" // nothing changes
+                        "update facture set datesuppression = now() where id = '%1';"
+                        "insert into client (id, typex, codeclient, raisonsociale) values "
+                        "('00000000-0000-7000-8004-0000000000aa', 1, 'C9', 'Client Neuf')")
+             .arg(GuidToText(doc)));
+    // As the document's history tab reads it.
+    auto q =
+        TKvPgSql::CreateRead(QStringLiteral("select j.typetable, j.typeoper, j.description, j.iduser_id, "
+                                            "j.codeperiode_id, j.contenu ->> 'designation' from journal j "
+                                            "where j.uidtable = :id order by j.datecreation, j.id"),
+                             true);
+    q->ParamByName(QStringLiteral("id"))->SetAsGuid(doc);
+    QStringList lignes;
+    for (q->Execute(); !q->Eof(); q->Next()) {
+        lignes << QStringLiteral("%1 %2 %3 %4")
+                      .arg(q->AsString(0), q->AsString(1), q->AsString(2), q->AsString(5));
+        EXPECT_EQ(q->AsUuid(3), G(tresorerie_essai::Utilisateur));
+        EXPECT_EQ(q->AsUuid(4), periode);
+    }
+    EXPECT_EQ(lignes,
+              (QStringList{QStringLiteral("2 3 Facture FV-N "), QStringLiteral("2 4 Facture FV-N Livrée"),
+                           QStringLiteral("2 8 Facture FV-N Livrée")}))
+        << "the lines of a saved document add no row of their own";
+    EXPECT_EQ(
+        Texte(QStringLiteral("select typetable || ' ' || typeoper || ' ' || description from journal where "
+                             "uidtable = '00000000-0000-7000-8004-0000000000aa'")),
+        QStringLiteral("4 3 Tiers C9 Client Neuf"));
+}
