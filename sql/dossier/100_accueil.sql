@@ -63,18 +63,31 @@ LANGUAGE sql AS $$
      WHERE utilisateur = current_user AND nature = lower(p_nature) AND objet_id = p_objet
 $$;
 
--- Due dates of documents: what is due on each date and what has been paid of it.
+-- The instalments of payment schedules: a schedule is a document of kind 19 (codefact_id) tied to
+-- the document it schedules by a link (lienfact: the scheduled document copied into the
+-- schedule); each instalment has its due date, what is due and what was paid of it, and may point
+-- to the payment document that paid it (codefactcolle_id).
 CREATE TABLE IF NOT EXISTS echeances (id uuid PRIMARY KEY DEFAULT uuidv7());
-ALTER TABLE echeances ADD COLUMN IF NOT EXISTS facture_id uuid;
-ALTER TABLE echeances ADD COLUMN IF NOT EXISTS dateecheance date NOT NULL DEFAULT current_date;
-ALTER TABLE echeances ADD COLUMN IF NOT EXISTS montant numeric(18, 2) NOT NULL DEFAULT 0;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS iduser_id uuid;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS codefact_id uuid;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS dateecheance timestamp;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS datepaiement timestamp;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS montantdu numeric(18, 2) NOT NULL DEFAULT 0;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS modereglement text;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS codereglement_id uuid;
 ALTER TABLE echeances ADD COLUMN IF NOT EXISTS montantpaye numeric(18, 2) NOT NULL DEFAULT 0;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS monaieversee numeric(18, 2) NOT NULL DEFAULT 0;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS monaierendue numeric(18, 2) NOT NULL DEFAULT 0;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS nordre integer NOT NULL DEFAULT 0;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS codefactcolle_id uuid;
 ALTER TABLE echeances ADD COLUMN IF NOT EXISTS datesuppression timestamptz;
-CREATE INDEX IF NOT EXISTS echeances_facture ON echeances (facture_id) WHERE datesuppression IS NULL;
+CREATE INDEX IF NOT EXISTS echeances_codefact ON echeances (codefact_id, nordre) WHERE datesuppression IS NULL;
 
--- One row per document with an unpaid due date, for the third-party family of {"typeoper": 301
--- (clients) or 302 (suppliers)}: what remains to pay and the state of its most urgent due date
--- (3 overdue, 2 due today, 1 due within "relance" days, 4 later). "relance" defaults to 7.
+-- One row per document with an unpaid instalment, for the third-party family of {"typeoper": 301
+-- (clients) or 302 (suppliers)}: what remains to pay of its instalments and the state of its most
+-- urgent due date (3 overdue, 2 due today, 1 due within "relance" days, 4 later). "relance"
+-- defaults to 7. The document is the one the schedule schedules (the schedule itself when it is
+-- tied to none).
 CREATE OR REPLACE FUNCTION public.docecheancier(p jsonb)
 RETURNS TABLE (id uuid, categorie text, numfact text, raisonsociale text, datefact timestamp,
                resteapayer numeric, etat integer, etatlib text)
@@ -83,14 +96,23 @@ LANGUAGE sql STABLE AS $$
         SELECT (p ->> 'typeoper')::integer AS typeoper,
                coalesce((p ->> 'relance')::integer, 7) AS relance
     ), ech AS (
-        SELECT e.facture_id, e.montant - e.montantpaye AS reste,
-               CASE WHEN e.dateecheance < current_date THEN 3
-                    WHEN e.dateecheance = current_date THEN 2
-                    WHEN e.dateecheance <= current_date + par.relance THEN 1
+        SELECT coalesce(src.id, e.codefact_id) AS facture_id, e.montantdu - e.montantpaye AS reste,
+               CASE WHEN e.dateecheance::date < current_date THEN 3
+                    WHEN e.dateecheance::date = current_date THEN 2
+                    WHEN e.dateecheance::date <= current_date + par.relance THEN 1
                     ELSE 4 END AS etat,
-               e.dateecheance
-          FROM public.echeances e, par
-         WHERE e.datesuppression IS NULL AND e.montant - e.montantpaye > 0
+               e.dateecheance::date AS dateecheance
+          FROM public.echeances e
+          JOIN public.facture s ON s.id = e.codefact_id AND s.datesuppression IS NULL
+          CROSS JOIN par
+          LEFT JOIN LATERAL (
+              SELECT lf.codefactcopie_id AS id
+                FROM public.lienfact lf
+                JOIN public.facture fs ON fs.id = lf.codefactcopie_id AND fs.datesuppression IS NULL
+               WHERE lf.codefactcolle_id = e.codefact_id AND lf.datesuppression IS NULL
+               ORDER BY lf.datecreation, lf.id
+               LIMIT 1) src ON true
+         WHERE e.datesuppression IS NULL AND e.dateecheance IS NOT NULL AND e.montantdu - e.montantpaye > 0
     ), doc AS (
         SELECT ech.facture_id, sum(ech.reste) AS reste,
                max(CASE WHEN ech.etat = 4 THEN 0 ELSE ech.etat END) AS pire,

@@ -3,8 +3,8 @@
 -- doclienfacture.flgclientdiff: a link category that accepts documents of different third
 -- parties in one transfer. doccomptecli: which payment categories (catfact_id) serve an account
 -- category of third parties (codecat_id). client.mag_id names the store a store-kind third party
--- (typex 4) stands for. echeances rows of a payment schedule point to the schedule document
--- (codefact_id) and to the document whose amount they spread (codefactcolle_id).
+-- (typex 4) stands for. The instalments of payment schedules (echeances) are described with their
+-- table (100_accueil.sql).
 
 ALTER TABLE doclienfacture ADD COLUMN IF NOT EXISTS flgclientdiff boolean NOT NULL DEFAULT false;
 
@@ -17,10 +17,6 @@ CREATE TABLE IF NOT EXISTS client (id uuid PRIMARY KEY DEFAULT uuidv7());
 ALTER TABLE client ADD COLUMN IF NOT EXISTS mag_id uuid;
 ALTER TABLE client ADD COLUMN IF NOT EXISTS datecreation timestamptz NOT NULL DEFAULT now();
 
-CREATE TABLE IF NOT EXISTS echeances (id uuid PRIMARY KEY DEFAULT uuidv7());
-ALTER TABLE echeances ADD COLUMN IF NOT EXISTS codefact_id uuid;
-ALTER TABLE echeances ADD COLUMN IF NOT EXISTS codefactcolle_id uuid;
-ALTER TABLE echeances ADD COLUMN IF NOT EXISTS datesuppression timestamptz;
 CREATE INDEX IF NOT EXISTS echeances_codefactcolle ON echeances (codefactcolle_id) WHERE datesuppression IS NULL;
 
 -- Balance of a third party in an exercise before a date: what its sales documents left unpaid,

@@ -1,7 +1,7 @@
 -- Third-party accounts follow the movement rules of their account categories. A document moves
--- an account category only when its category has a rule there (doccomptecli), or is the
--- category's opening-balance category (catcomptecli.catfactinit_id): a category without a rule
--- moves no account. A rule says whether the documents move the account by their amount
+-- an account only when its category has a rule there (doccomptecli), or is the account's
+-- opening-balance category (catcomptecli.catfactinit_id): a category without a rule moves no
+-- account. A rule says whether the documents move the account by their amount
 -- (mvtcomptclif, "Facture") and by what was paid with them (mvtcomptclip, "Paiement"); a flag
 -- left empty takes the default of the document kind (both for invoices and credit notes, the
 -- payment alone for payments). The direction comes from the kind: what the third party owes more
@@ -27,28 +27,25 @@ LANGUAGE sql IMMUTABLE AS $$
            END
 $$;
 
--- The accounts a document category moves, with the rule's flags (NULL: the kind's default).
+-- The account a document category moves, with the rule's flags (NULL: the kind's default): the
+-- account whose opening balances it holds, else the first account whose rules name it. A document
+-- moves one account, however many account categories offer its category.
 CREATE OR REPLACE VIEW velmor_runtime.regles_compte AS
-SELECT dc.catfact_id, dc.codecat_id AS catcompte_id, bool_or(dc.mvtcomptclif) AS mvtf, bool_or(dc.mvtcomptclip) AS mvtp
-FROM doccomptecli dc
-WHERE dc.catfact_id IS NOT NULL AND dc.codecat_id IS NOT NULL
-GROUP BY dc.catfact_id, dc.codecat_id
-UNION ALL
-SELECT cc.catfactinit_id, cc.id, NULL, NULL
-FROM catcomptecli cc
-WHERE cc.catfactinit_id IS NOT NULL
-  AND NOT EXISTS (SELECT 1 FROM doccomptecli dc WHERE dc.catfact_id = cc.catfactinit_id AND dc.codecat_id = cc.id);
+SELECT DISTINCT ON (r.catfact_id) r.catfact_id, r.catcompte_id, r.mvtf, r.mvtp
+FROM (
+    SELECT cc.catfactinit_id AS catfact_id, cc.id AS catcompte_id, dc.mvtcomptclif AS mvtf, dc.mvtcomptclip AS mvtp,
+           0 AS rang, cc.id::text AS cle
+    FROM catcomptecli cc
+    LEFT JOIN doccomptecli dc ON dc.catfact_id = cc.catfactinit_id AND dc.codecat_id = cc.id
+    WHERE cc.catfactinit_id IS NOT NULL
+    UNION ALL
+    SELECT dc.catfact_id, dc.codecat_id, dc.mvtcomptclif, dc.mvtcomptclip, 1, dc.id::text
+    FROM doccomptecli dc
+    WHERE dc.catfact_id IS NOT NULL AND dc.codecat_id IS NOT NULL
+) r
+ORDER BY r.catfact_id, r.rang, r.cle;
 
--- Kept for the callers that ask which account a document category feeds: its opening-balance
--- account, else the first account whose rules name it.
-CREATE OR REPLACE FUNCTION velmor_runtime.catcompte_document(p_catfact uuid) RETURNS uuid
-LANGUAGE sql STABLE AS $$
-    SELECT coalesce(
-        (SELECT cc.id FROM catcomptecli cc WHERE cc.catfactinit_id = p_catfact ORDER BY cc.id LIMIT 1),
-        (SELECT dc.codecat_id FROM doccomptecli dc WHERE dc.catfact_id = p_catfact ORDER BY dc.id LIMIT 1))
-$$;
-
--- The movements of documents, one row per document, account category and side (the third party,
+-- The movements of documents, one row per document and side (the third party,
 -- and its representative when the document names one). Set-based: the rebuild of one document
 -- and of the whole dossier (p_docs null) run the same query.
 CREATE OR REPLACE FUNCTION velmor_runtime.mouvements_compte(p_docs uuid[])

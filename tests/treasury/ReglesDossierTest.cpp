@@ -427,33 +427,55 @@ TEST_F(ReglesDossier, SupplierLinksTakeTheLastPurchasePriceAndTheRebuildGivesThe
                         "('00000000-0000-7000-8003-0000000001a3', 'Achat', 3) on conflict do nothing"));
     auto achat = [&](const char *ANumero, int AJoursAvant, double APrix) {
         const TGUID id = TGUID::New();
-        Exec(QStringLiteral("insert into facture (id, typex, codecat_id, codeperiode_id, numfact, datefact, codecli_id) "
-                            "values ('%1', 3, '00000000-0000-7000-8003-0000000001a3', '%2', '%3', localtimestamp - "
-                            "make_interval(days => %4), '%5');"
-                            "insert into listfacture (codefact_id, codeart_id, quantite, prixuht, typex) values "
-                            "('%1', '%6', 1, %7, 3)")
+        Exec(QStringLiteral(
+                 "insert into facture (id, typex, codecat_id, codeperiode_id, numfact, datefact, codecli_id) "
+                 "values ('%1', 3, '00000000-0000-7000-8003-0000000001a3', '%2', '%3', localtimestamp - "
+                 "make_interval(days => %4), '%5');"
+                 "insert into listfacture (codefact_id, codeart_id, quantite, prixuht, typex) values "
+                 "('%1', '%6', 1, %7, 3)")
                  .arg(GuidToText(id), GuidToText(periode), QString::fromLatin1(ANumero))
                  .arg(AJoursAvant)
                  .arg(GuidToText(G(C2)), GuidToText(G(ArtA)))
                  .arg(APrix));
         return id;
     };
-    const QString lien = QStringLiteral("select puachat from artfour where codeart_id = '%1' and codecli_id = '%2' "
-                                        "and datesuppression is null")
-                             .arg(GuidToText(G(ArtA)), GuidToText(G(C2)));
+    const QString lien =
+        QStringLiteral("select puachat from artfour where codeart_id = '%1' and codecli_id = '%2' "
+                       "and datesuppression is null")
+            .arg(GuidToText(G(ArtA)), GuidToText(G(C2)));
     achat("FA-1", 10, 760);
     EXPECT_EQ(Texte(lien), QStringLiteral("760")) << "a supplier that sold the article gets a link";
     const TGUID dernier = achat("FA-2", 2, 800);
     achat("FA-0", 20, 700); // older: the last price stays
     EXPECT_EQ(Texte(lien), QStringLiteral("800"));
-    Exec(QStringLiteral("update facture set datesuppression = now() where id = '%1'").arg(GuidToText(dernier)));
+    Exec(QStringLiteral("update facture set datesuppression = now() where id = '%1'")
+             .arg(GuidToText(dernier)));
     EXPECT_EQ(Texte(lien), QStringLiteral("760"));
 
-    const QString avant = Texte(QStringLiteral("select string_agg(concat_ws(' ', codeart_id, codecli_id, puachat, "
-                                               "datepuachat), ',' order by codeart_id, codecli_id) from artfour"));
+    const QString avant =
+        Texte(QStringLiteral("select string_agg(concat_ws(' ', codeart_id, codecli_id, puachat, "
+                             "datepuachat), ',' order by codeart_id, codecli_id) from artfour"));
     Exec(QStringLiteral("update artfour set puachat = 1; select recalculartfour()"));
-    EXPECT_EQ(Texte(QStringLiteral("select string_agg(concat_ws(' ', codeart_id, codecli_id, puachat, datepuachat), "
-                                   "',' order by codeart_id, codecli_id) from artfour")),
+    EXPECT_EQ(Texte(QStringLiteral(
+                  "select string_agg(concat_ws(' ', codeart_id, codecli_id, puachat, datepuachat), "
+                  "',' order by codeart_id, codecli_id) from artfour")),
               avant);
     EXPECT_EQ(Texte(QStringLiteral("select count(*) from artfour")), QStringLiteral("1"));
+}
+
+TEST_F(ReglesDossier, TheTreasuryRebuildRestoresWhatTheRulesKept) {
+    const auto [exp, des] = Transfert(tresorerie_essai::OperA, tresorerie_essai::OperB, 500, 3);
+    Exec(QStringLiteral("update facture set chqescompte = true, dateesc = '2026-03-02' where id = '%1'")
+             .arg(GuidToText(des)));
+    const QString sql =
+        QStringLiteral("select concat_ws('|', (select string_agg(concat_ws(' ', facture_id, chqescompte, "
+                       "dateesc), ',' order by "
+                       "facture_id) from facture_echeancier), (select string_agg(concat_ws(' ', codegrp, "
+                       "codefact_id, grpos, "
+                       "codecolle_id), ',' order by codegrp, codefact_id) from lienfactmvt))");
+    const QString gardees = Texte(sql);
+    ASSERT_TRUE(gardees.contains(GuidToText(exp)));
+    Exec(QStringLiteral(
+        "delete from facture_echeancier; delete from lienfactmvt; call recalcul_tresorerie(null)"));
+    EXPECT_EQ(Texte(sql), gardees);
 }
