@@ -119,28 +119,6 @@ BEGIN
 END
 $$;
 
--- Lines: their document (a deleted document reports itself) and the stock of their articles.
-CREATE OR REPLACE FUNCTION velmor_runtime.notif_listfacture() RETURNS trigger
-LANGUAGE plpgsql AS $$
-DECLARE
-    docs uuid[];
-    arts uuid[];
-BEGIN
-    IF TG_OP = 'INSERT' THEN
-        SELECT array_agg(DISTINCT n.codefact_id), array_agg(DISTINCT n.codeart_id) INTO docs, arts FROM nouveaux n;
-    ELSIF TG_OP = 'DELETE' THEN
-        SELECT array_agg(DISTINCT a.codefact_id), array_agg(DISTINCT a.codeart_id) INTO docs, arts FROM anciens a;
-    ELSE
-        SELECT array_agg(DISTINCT x.codefact_id), array_agg(DISTINCT x.codeart_id) INTO docs, arts
-        FROM (SELECT n.codefact_id, n.codeart_id FROM nouveaux n
-              UNION SELECT a.codefact_id, a.codeart_id FROM anciens a) x;
-    END IF;
-    PERFORM velmor_runtime.notifier_documents(velmor_runtime.docs_notif(docs));
-    PERFORM velmor_runtime.notifier_stock_articles(arts);
-    RETURN NULL;
-END
-$$;
-
 -- Links between documents and payment schedules: the documents on both sides.
 CREATE OR REPLACE FUNCTION velmor_runtime.notif_documents_lies() RETURNS trigger
 LANGUAGE plpgsql AS $$
@@ -270,7 +248,6 @@ END
 $$;
 
 CALL velmor_runtime.attacher_notifications('facture', 'notif_facture');
-CALL velmor_runtime.attacher_notifications('listfacture', 'notif_listfacture');
 CALL velmor_runtime.attacher_notifications('lienfact', 'notif_documents_lies',
                                            '''codefactcopie_id'', ''codefactcolle_id''');
 CALL velmor_runtime.attacher_notifications('echeances', 'notif_documents_lies',
@@ -285,3 +262,10 @@ CALL velmor_runtime.attacher_notifications('tresorerie', 'notif_objets',
 CALL velmor_runtime.attacher_notifications('journal', 'notif_objets', '''12'', ''uidtable'', ''''');
 CALL velmor_runtime.attacher_notifications('sessioncontrol', 'notif_objets', '''13'', ''id'', ''''');
 CALL velmor_runtime.attacher_notifications('visitecli', 'notif_objets', '''16'', ''id'', ''''');
+
+-- Lines are saved one statement each; their notifications are worked out at commit, once per
+-- document, with what the other rules need of them (274_maintenance.sql).
+DROP TRIGGER IF EXISTS listfacture_maj_i ON listfacture;
+DROP TRIGGER IF EXISTS listfacture_maj_u ON listfacture;
+DROP TRIGGER IF EXISTS listfacture_maj_d ON listfacture;
+DROP FUNCTION IF EXISTS velmor_runtime.notif_listfacture();

@@ -33,34 +33,19 @@ BEGIN
 END
 $$;
 
--- Saved purchase lines, and purchases whose date, supplier, kind or deletion changed.
-CREATE OR REPLACE FUNCTION velmor_runtime.artfour_lignes() RETURNS trigger
+-- Purchases whose date, supplier, kind or deletion changed.
+CREATE OR REPLACE FUNCTION velmor_runtime.artfour_factures() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
     arts uuid[];
 BEGIN
-    IF TG_TABLE_NAME = 'listfacture' THEN
-        IF TG_OP = 'INSERT' THEN
-            SELECT array_agg(DISTINCT n.codeart_id) INTO arts
-            FROM nouveaux n JOIN facture f ON f.id = n.codefact_id AND f.typex IN (3, 5);
-        ELSIF TG_OP = 'DELETE' THEN
-            SELECT array_agg(DISTINCT a.codeart_id) INTO arts
-            FROM anciens a JOIN facture f ON f.id = a.codefact_id AND f.typex IN (3, 5);
-        ELSE
-            SELECT array_agg(DISTINCT x.codeart_id) INTO arts
-            FROM (SELECT n.codeart_id, n.codefact_id FROM nouveaux n
-                  UNION SELECT a.codeart_id, a.codefact_id FROM anciens a) x
-            JOIN facture f ON f.id = x.codefact_id AND f.typex IN (3, 5);
-        END IF;
-    ELSE
-        SELECT array_agg(DISTINCT l.codeart_id) INTO arts
-        FROM nouveaux n
-        JOIN anciens a ON a.id = n.id
-        JOIN listfacture l ON l.codefact_id = n.id
-        WHERE (n.typex IN (3, 5) OR a.typex IN (3, 5))
-          AND (n.datefact, n.codecli_id, n.typex, n.datesuppression)
-              IS DISTINCT FROM (a.datefact, a.codecli_id, a.typex, a.datesuppression);
-    END IF;
+    SELECT array_agg(DISTINCT l.codeart_id) INTO arts
+    FROM nouveaux n
+    JOIN anciens a ON a.id = n.id
+    JOIN listfacture l ON l.codefact_id = n.id
+    WHERE (n.typex IN (3, 5) OR a.typex IN (3, 5))
+      AND (n.datefact, n.codecli_id, n.typex, n.datesuppression)
+          IS DISTINCT FROM (a.datefact, a.codecli_id, a.typex, a.datesuppression);
     IF arts IS NOT NULL THEN
         PERFORM velmor_runtime.artfour_rebatir(arts);
     END IF;
@@ -71,14 +56,60 @@ DROP TRIGGER IF EXISTS listfacture_artfour_i ON listfacture;
 DROP TRIGGER IF EXISTS listfacture_artfour_u ON listfacture;
 DROP TRIGGER IF EXISTS listfacture_artfour_d ON listfacture;
 DROP TRIGGER IF EXISTS facture_artfour_u ON facture;
-CREATE TRIGGER listfacture_artfour_i AFTER INSERT ON listfacture REFERENCING NEW TABLE AS nouveaux
-    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.artfour_lignes();
-CREATE TRIGGER listfacture_artfour_u AFTER UPDATE ON listfacture REFERENCING OLD TABLE AS anciens NEW TABLE AS nouveaux
-    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.artfour_lignes();
-CREATE TRIGGER listfacture_artfour_d AFTER DELETE ON listfacture REFERENCING OLD TABLE AS anciens
-    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.artfour_lignes();
+DROP FUNCTION IF EXISTS velmor_runtime.artfour_lignes();
 CREATE TRIGGER facture_artfour_u AFTER UPDATE ON facture REFERENCING OLD TABLE AS anciens NEW TABLE AS nouveaux
-    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.artfour_lignes();
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.artfour_factures();
+
+-- Saved lines, at commit: a document's lines are saved one statement each, so what their readers
+-- need is worked out once per document, when its first line event fires (a later event of the
+-- same document finds it done): the notifications of the document and of the stock of its
+-- articles, and the supplier links of a purchase's articles. A line that left an article (erased,
+-- or moved to another) also reports that article.
+CREATE OR REPLACE FUNCTION velmor_runtime.lignes_validation() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    doc     uuid;
+    parti   uuid;
+    achat   boolean;
+    arts    uuid[];
+BEGIN
+    IF TG_OP = 'DELETE' THEN
+        doc := OLD.codefact_id;
+        parti := OLD.codeart_id;
+    ELSE
+        doc := NEW.codefact_id;
+        IF TG_OP = 'UPDATE' AND OLD.codeart_id IS DISTINCT FROM NEW.codeart_id THEN
+            parti := OLD.codeart_id;
+        END IF;
+    END IF;
+    IF parti IS NOT NULL THEN
+        PERFORM velmor_runtime.notifier_stock_articles(ARRAY[parti]);
+        IF current_setting('session_replication_role') <> 'replica'
+           AND EXISTS (SELECT 1 FROM facture f WHERE f.id = doc AND f.typex IN (3, 5)) THEN
+            PERFORM velmor_runtime.artfour_rebatir(ARRAY[parti]);
+        END IF;
+    END IF;
+    IF doc IS NULL OR current_setting('velmor.lignes_doc', true) IS NOT DISTINCT FROM doc::text THEN
+        RETURN NULL;
+    END IF;
+    PERFORM set_config('velmor.lignes_doc', doc::text, true);
+    -- Replicated lines bring their links with them: only the notifications are sent for them.
+    SELECT f.typex IN (3, 5) AND current_setting('session_replication_role') <> 'replica' INTO achat
+    FROM facture f WHERE f.id = doc;
+    arts := ARRAY(SELECT DISTINCT l.codeart_id FROM listfacture l WHERE l.codefact_id = doc AND l.codeart_id IS NOT NULL);
+    PERFORM velmor_runtime.notifier_documents(velmor_runtime.docs_notif(ARRAY[doc]));
+    PERFORM velmor_runtime.notifier_stock_articles(arts);
+    IF achat THEN
+        PERFORM velmor_runtime.artfour_rebatir(arts);
+    END IF;
+    RETURN NULL;
+END
+$$;
+DROP TRIGGER IF EXISTS listfacture_validation ON listfacture;
+CREATE CONSTRAINT TRIGGER listfacture_validation AFTER INSERT OR UPDATE OR DELETE ON listfacture
+    DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION velmor_runtime.lignes_validation();
+-- Replicated lines are reported too.
+ALTER TABLE listfacture ENABLE ALWAYS TRIGGER listfacture_validation;
 
 CREATE OR REPLACE FUNCTION recalculartfour() RETURNS void
 LANGUAGE plpgsql AS $$
