@@ -121,6 +121,11 @@ $$;
 CREATE OR REPLACE FUNCTION velmor_runtime.soldes_rebatir() RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
+    -- Two sessions saving documents of one third party at once: the second waits for the first
+    -- to commit, then reads its movements too (each statement sees what was committed before it).
+    -- Taken in one order, so that two sessions never wait for each other.
+    PERFORM pg_advisory_xact_lock(7141, hashtext(t.codecli_id::text))
+    FROM (SELECT DISTINCT c.codecli_id FROM comptes_touches c WHERE c.codecli_id IS NOT NULL ORDER BY 1) t;
     DELETE FROM soldeactuel s WHERE s.codecli_id IN (SELECT t.codecli_id FROM comptes_touches t);
     INSERT INTO soldeactuel (codecli_id, codeperiode_id, catcompte_id, isrep, solde, datemvt)
     SELECT m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep, sum(m.debit - m.credit), max(m.datemvt)

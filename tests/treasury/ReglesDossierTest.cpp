@@ -13,6 +13,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <thread>
 
 using namespace comptes_essai;
 
@@ -478,4 +479,44 @@ TEST_F(ReglesDossier, TheTreasuryRebuildRestoresWhatTheRulesKept) {
     Exec(QStringLiteral(
         "delete from facture_echeancier; delete from lienfactmvt; call recalcul_tresorerie(null)"));
     EXPECT_EQ(Texte(sql), gardees);
+}
+
+TEST_F(ComptesRegles, TwoSessionsSavingDocumentsOfOneClientAtOnceBothCount) {
+    auto ecrire = [&](TKvPgDataBase &ADb, const char *ANumero, double ATtc) {
+        ADb.ExecuteDirect(
+            QStringLiteral("insert into facture (typex, codecat_id, codeperiode_id, numfact, datefact, "
+                           "codecli_id, ttc) values (1, '00000000-0000-7000-8003-000000000101', '%1', "
+                           "'%2', localtimestamp, '00000000-0000-7000-8004-000000000001', %3)")
+                .arg(GuidToText(periode), QString::fromLatin1(ANumero))
+                .arg(ATtc));
+    };
+    auto autre = Connect();
+    db->ExecuteDirect(QStringLiteral("begin"));
+    ecrire(*db, "FV-A", 100);
+    std::exception_ptr erreur;
+    std::thread seconde([&] {
+        try {
+            autre->ExecuteDirect(QStringLiteral("begin"));
+            ecrire(*autre, "FV-B", 50); // waits for the first session's balance
+            autre->ExecuteDirect(QStringLiteral("commit"));
+        } catch (...) {
+            erreur = std::current_exception();
+        }
+    });
+    // The second session is waiting on the first one's lock before the first commits.
+    ASSERT_TRUE(Attendre([&] {
+        auto q = Connect();
+        auto r =
+            TKvPgSql::CreateRead(q.get(), QStringLiteral("select count(*) from pg_locks where locktype = "
+                                                         "'advisory' and not granted"));
+        r->Execute();
+        return r->AsInt64(0) > 0;
+    }));
+    db->ExecuteDirect(QStringLiteral("commit"));
+    seconde.join();
+    ASSERT_FALSE(erreur) << "the second save failed";
+    EXPECT_DOUBLE_EQ(SoldeDocument(C1, Principal), 150);
+    EXPECT_EQ(Texte(QStringLiteral("select solde from soldeactuel where codecli_id = "
+                                   "'00000000-0000-7000-8004-000000000001' and not isrep")),
+              QStringLiteral("150"));
 }
