@@ -165,7 +165,7 @@ BEGIN
                                       ELSE format('(r ->> %L)::integer', TG_ARGV[i + 2]) END);
         i := i + 3;
     END LOOP;
-    EXECUTE format('WITH s AS (%s) SELECT array_agg(c), array_agg(o), array_agg(k) FROM (%s) x', src,
+    EXECUTE format('WITH s AS MATERIALIZED (%s) SELECT array_agg(c), array_agg(o), array_agg(k) FROM (%s) x', src,
                    array_to_string(parts, ' UNION '))
         INTO cats, objets, kinds;
     PERFORM velmor_runtime.notifier_lot(cats, objets, kinds);

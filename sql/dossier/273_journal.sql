@@ -8,7 +8,7 @@
 ALTER TABLE journal ADD COLUMN IF NOT EXISTS contenu jsonb;
 
 -- velmor_runtime.journaliser(typetable, id column, description expression): the expression reads
--- the row as jsonb r. One row per changed object of the statement; an update that changed
+-- the row as jsonb r. One row per changed row of the statement; an update that changed
 -- nothing is not logged.
 CREATE OR REPLACE FUNCTION velmor_runtime.journaliser() RETURNS trigger
 LANGUAGE plpgsql AS $$
@@ -17,6 +17,11 @@ DECLARE
     id_col    text := TG_ARGV[1];
     descr     text := TG_ARGV[2];
     lignes    text;
+    -- Read once per statement: each costs a look-up, and a bulk write logs thousands of rows.
+    utilisateur uuid := public.get_current_user_id();
+    session     uuid := nullif(velmor_notif_session(), '')::uuid;
+    periode     uuid := public.get_current_period_id();
+    noeud       text := public.get_current_noeud();
 BEGIN
     lignes := CASE TG_OP
         WHEN 'INSERT' THEN 'SELECT to_jsonb(n) AS r, 3 AS op FROM nouveaux n'
@@ -28,13 +33,16 @@ BEGIN
                     'WHERE (n.r - ''datemodif'') IS DISTINCT FROM (a.r - ''datemodif'')')
         END;
     EXECUTE format(
-        'INSERT INTO journal (typetable, typeoper, uidtable, description, contenu, iduser_id, idcession_id, codeperiode_id) '
-        'SELECT DISTINCT ON (obj, op) %s, op, obj, left(coalesce(%s, ''''), 500), r, public.get_current_user_id(), '
-        '       coalesce(velmor_runtime.uuid_ou_null(r ->> ''idcession_id''), nullif(velmor_notif_session(), '''')::uuid), '
-        '       coalesce(velmor_runtime.uuid_ou_null(r ->> ''codeperiode_id''), public.get_current_period_id()) '
-        'FROM (SELECT l.r, l.op, velmor_runtime.uuid_ou_null(l.r ->> %L) AS obj FROM (%s) l) x '
+        'INSERT INTO journal (typetable, typeoper, uidtable, description, contenu, iduser_id, idcession_id, '
+        '                     codeperiode_id, noeud) '
+        'SELECT %s, op, obj, left(coalesce(%s, ''''), 500), r, $1, '
+        '       coalesce(velmor_runtime.uuid_ou_null(r ->> ''idcession_id''), $2), '
+        '       coalesce(velmor_runtime.uuid_ou_null(r ->> ''codeperiode_id''), $3), $4 '
+        -- Materialized: each row is made jsonb once, not once per reference to it.
+        'FROM (WITH l AS MATERIALIZED (%s) SELECT l.r, l.op, velmor_runtime.uuid_ou_null(l.r ->> %L) AS obj FROM l) x '
         'WHERE obj IS NOT NULL',
-        typetable, descr, id_col, lignes);
+        typetable, descr, lignes, id_col)
+        USING utilisateur, session, periode, noeud;
     RETURN NULL;
 END
 $$;
