@@ -45,7 +45,7 @@ CREATE TABLE IF NOT EXISTS echeances (
     codefactcolle_id uuid,
     datesuppression  timestamptz
 );
-CREATE INDEX IF NOT EXISTS echeances_codefact ON echeances (codefact_id, nordre) WHERE datesuppression IS NULL;
+CREATE INDEX IF NOT EXISTS echeances_codefact ON echeances (codefact_id) WHERE datesuppression IS NULL;
 CREATE INDEX IF NOT EXISTS echeances_codefactcolle ON echeances (codefactcolle_id) WHERE datesuppression IS NULL;
 
 -- Encashment of a document (reconciliation with the bank statement): one row per document. The
