@@ -31,19 +31,19 @@ CREATE TABLE IF NOT EXISTS reglement (
 -- to the payment document that paid it (codefactcolle_id).
 CREATE TABLE IF NOT EXISTS echeances (
     id               uuid PRIMARY KEY DEFAULT uuidv7(),
-    iduser_id        uuid,
-    codefact_id      uuid,
     dateecheance     timestamp,
+    montantpaye      numeric(18, 2) NOT NULL DEFAULT 0,
+    datesuppression  timestamptz,
+    codefact_id      uuid,
+    codefactcolle_id uuid,
+    iduser_id        uuid,
     datepaiement     timestamp,
     montantdu        numeric(18, 2) NOT NULL DEFAULT 0,
     modereglement    text,
     codereglement_id uuid,
-    montantpaye      numeric(18, 2) NOT NULL DEFAULT 0,
     monaieversee     numeric(18, 2) NOT NULL DEFAULT 0,
     monaierendue     numeric(18, 2) NOT NULL DEFAULT 0,
-    nordre           integer NOT NULL DEFAULT 0,
-    codefactcolle_id uuid,
-    datesuppression  timestamptz
+    nordre           integer NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS echeances_codefact ON echeances (codefact_id) WHERE datesuppression IS NULL;
 CREATE INDEX IF NOT EXISTS echeances_codefactcolle ON echeances (codefactcolle_id) WHERE datesuppression IS NULL;
