@@ -50,8 +50,6 @@ SELECT velmor_runtime.cle_etrangere('lienfact', 'lienfact_codefactcolle_id_fkey'
     'FOREIGN KEY (codefactcolle_id) REFERENCES facture (id) ON DELETE CASCADE');
 SELECT velmor_runtime.cle_etrangere('lienfactmvt', 'lienfactmvt_codefact_id_fkey',
     'FOREIGN KEY (codefact_id) REFERENCES facture (id) ON DELETE CASCADE');
-SELECT velmor_runtime.cle_etrangere('echeances', 'echeances_facture_id_fkey',
-    'FOREIGN KEY (facture_id) REFERENCES facture (id) ON DELETE CASCADE');
 SELECT velmor_runtime.cle_etrangere('facture_echeancier', 'facture_echeancier_facture_id_fkey',
     'FOREIGN KEY (facture_id) REFERENCES facture (id) ON DELETE CASCADE');
 SELECT velmor_runtime.cle_etrangere('facture_ordre_fab', 'facture_ordre_fab_facture_id_fkey',

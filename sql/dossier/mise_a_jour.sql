@@ -61,3 +61,34 @@ BEGIN
     END IF;
 END
 $$;
+
+-- The account rules' movement flags, the content of the operations log, and the instalments of
+-- payment schedules as the schedule document writes them (in place of the home page's private
+-- model of due dates, which nothing wrote but the demo).
+ALTER TABLE doccomptecli ADD COLUMN IF NOT EXISTS iduser_id uuid;
+ALTER TABLE doccomptecli ADD COLUMN IF NOT EXISTS typex smallint;
+ALTER TABLE doccomptecli ADD COLUMN IF NOT EXISTS mvtcomptclif boolean;
+ALTER TABLE doccomptecli ADD COLUMN IF NOT EXISTS mvtcomptclip boolean;
+ALTER TABLE doccomptecli ADD COLUMN IF NOT EXISTS observation text;
+ALTER TABLE journal ADD COLUMN IF NOT EXISTS contenu jsonb;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS iduser_id uuid;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS datepaiement timestamp;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS montantdu numeric(18, 2) NOT NULL DEFAULT 0;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS modereglement text;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS codereglement_id uuid;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS monaieversee numeric(18, 2) NOT NULL DEFAULT 0;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS monaierendue numeric(18, 2) NOT NULL DEFAULT 0;
+ALTER TABLE echeances ADD COLUMN IF NOT EXISTS nordre integer NOT NULL DEFAULT 0;
+ALTER TABLE echeances DROP COLUMN IF EXISTS facture_id;
+ALTER TABLE echeances DROP COLUMN IF EXISTS montant;
+ALTER TABLE echeances ALTER COLUMN dateecheance DROP NOT NULL;
+ALTER TABLE echeances ALTER COLUMN dateecheance DROP DEFAULT;
+ALTER TABLE echeances ALTER COLUMN dateecheance TYPE timestamp;
+-- The group rights on document categories are read from the rights documents (a view).
+DO $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM pg_class c WHERE c.oid = to_regclass('public.dra_facture') AND c.relkind = 'r') THEN
+        DROP TABLE public.dra_facture;
+    END IF;
+END
+$$;

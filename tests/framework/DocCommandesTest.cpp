@@ -30,6 +30,19 @@ protected:
         q->Execute();
         return id;
     }
+    // A category of documents of the kind that move an account of their third parties (a rule of
+    // an account category names it).
+    TGUID CategorieCompte(int typex) {
+        const TGUID cat = Categorie(typex);
+        auto q =
+            TKvPgSql::CreateWrite(QStringLiteral("with c as (insert into catcomptecli (categorie) values "
+                                                 "('Essai') returning id) insert into doccomptecli "
+                                                 "(codecat_id, catfact_id) select c.id, :cat from c"),
+                                  true);
+        q->ParamByName(QStringLiteral("cat"))->SetAsGuid(cat);
+        q->Execute();
+        return cat;
+    }
     // A document of the third party with its amount and what was paid of it.
     TGUID DocMontants(const TGUID &cat, int typex, const TGUID &tiers, double ttc, double paye,
                       int joursAvant = 0) {
@@ -67,7 +80,7 @@ protected:
 
 TEST_F(DocCommandesTest, BalancesAndTheCreditCeilingComeFromTheDatabase) {
     gSoldesReels = true;
-    const TGUID cat = Categorie(1);
+    const TGUID cat = CategorieCompte(1);
     struct Cas {
         const char *nom;
         double avant;     // unpaid by an older invoice
@@ -108,7 +121,7 @@ TEST_F(DocCommandesTest, BalancesAndTheCreditCeilingComeFromTheDatabase) {
 
 TEST_F(DocCommandesTest, ChangingTheThirdPartyResetsTheRepresentativeAndTheSameOneChangesNothing) {
     gSoldesReels = true;
-    const TGUID cat = Categorie(1);
+    const TGUID cat = CategorieCompte(1);
     const TGUID ancien = Tiers(1, 0, "Ancien"), nouveau = Tiers(2, 0, "Nouveau");
     DocMontants(cat, 1, nouveau, 70, 0, 3);
     const TGUID doc = DocMontants(cat, 1, ancien, 10, 0);
@@ -286,6 +299,7 @@ TEST_F(DocCommandesTest, DocumentScheduleIsTheOneWhoseDueDatesPointToTheDocument
 TEST_F(DocCommandesTest, TheHistoryToggleItsCountAndItsUnavailableState) {
     const TGUID cat = Categorie(1);
     const TGUID doc = Document(cat, 1);
+    Exec("delete from journal"); // the history is the three rows below, not the creation just logged
     for (int i = 0; i < 3; ++i) {
         auto q = TKvPgSql::CreateWrite(
             QStringLiteral("insert into journal (uidtable, description) values (:d, 'modif')"), true);

@@ -492,6 +492,8 @@ TEST_F(FrBaseDocTest, AccountBalancesAndTariffFollowTheCategory) {
 TEST_F(FrBaseDocTest, TheHistoryGridShowsTheJournalOfAnExistingDocument) {
     const TGUID cat = Categorie(1);
     const TGUID doc = Document(cat, 1);
+    TKvPgSql::CreateWrite(QStringLiteral("delete from journal"), true)
+        ->Execute(); // not the creation just logged
     auto q = TKvPgSql::CreateWrite(
         QStringLiteral("insert into journal (uidtable, description, datecreation) values "
                        "(:d, 'Création', now() - interval '1 hour'), (:d, 'Modification du client', now())"),

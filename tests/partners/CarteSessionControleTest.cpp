@@ -188,8 +188,9 @@ protected:
     // No group rights, and the exercise of the documents as the current one.
     void Reinitialiser() {
         db->ExecuteDirect(
-            QStringLiteral("delete from dra_facture; update utilisateurs set usergroup_id = null; "
-                           "select set_config('velmor.codeperiode', '%1', false)")
+            QStringLiteral(
+                "update usergroups set access = null; update utilisateurs set usergroup_id = null; "
+                "select set_config('velmor.codeperiode', '%1', false)")
                 .arg(QLatin1String(P26)));
     }
 };
@@ -242,13 +243,14 @@ TEST_F(CarteSessionControle, EachConditionLeavesOutItsElements) {
          trace + QLatin1Char('|') + tournee + QLatin1Char('|') + visites + QLatin1Char('|') +
              QStringLiteral("punaise BC-6 [Alpha\r\nTTC : 1 234.50\r\nPayé : 1 000.00\r\n01/03/2026 10:58] "
                             "@36.75,3.05")},
-        {"a group without bit 8 on a category does not see its documents", S1, Param(),
+        {"a group whose rights hide a category does not see its documents", S1, Param(),
          "insert into usergroups (id, nom) values ('00000000-0000-7000-800c-000000000009', 'Terrain')"
          " on conflict do nothing;"
          "update utilisateurs set usergroup_id = '00000000-0000-7000-800c-000000000009';"
-         "insert into dra_facture (usergroup_id, codecat_id, attrib) values"
-         " ('00000000-0000-7000-800c-000000000009', '00000000-0000-7000-8003-000000000001', 7),"
-         " ('00000000-0000-7000-800c-000000000009', '00000000-0000-7000-8003-000000000002', 8);",
+         "update usergroups set access = '{\"documents\": ["
+         "{\"uid\": \"00000000-0000-7000-8003-000000000001\", \"access\": 0},"
+         "{\"uid\": \"00000000-0000-7000-8003-000000000002\", \"access\": 8}]}'"
+         " where id = '00000000-0000-7000-800c-000000000009';",
          trace + QLatin1Char('|') + tournee + QLatin1Char('|') + visites + QLatin1Char('|') + Vente2},
     };
     for (const auto &c : cas) {

@@ -64,6 +64,13 @@ const char *const Sql =
     " ('0190ffff-0000-7000-8002-000000000015', 'Charge', 15), ('0190ffff-0000-7000-8002-000000000029', "
     "'Commande', 29)"
     " ON CONFLICT (id) DO NOTHING;"
+    // sales and payments move the clients' main account
+    "INSERT INTO catcomptecli (id, categorie) VALUES ('0190ffff-0000-7000-800c-000000000001', 'Principal')"
+    " ON CONFLICT (id) DO NOTHING;"
+    "DELETE FROM doccomptecli WHERE codecat_id = '0190ffff-0000-7000-800c-000000000001';"
+    "INSERT INTO doccomptecli (codecat_id, catfact_id) VALUES"
+    " ('0190ffff-0000-7000-800c-000000000001', '0190ffff-0000-7000-8002-000000000001'),"
+    " ('0190ffff-0000-7000-800c-000000000001', '0190ffff-0000-7000-8002-000000000013');"
     "INSERT INTO client (id, codeclient, raisonsociale, typex) VALUES"
     " ('0190ffff-0000-7000-8003-000000000001', 'K1', 'ALPHA', 1), ('0190ffff-0000-7000-8003-000000000002', "
     "'K2', "
@@ -108,6 +115,8 @@ const char *const Sql =
     "INSERT INTO visitecli (idcession_id, codecli_id, datesuppression) VALUES"
     " ('0190ffff-0000-7000-8010-000000000001', '0190ffff-0000-7000-8003-000000000001', NULL),"
     " ('0190ffff-0000-7000-8010-000000000001', '0190ffff-0000-7000-8003-000000000002', now());"
+    // the log of the session's past, in place of the rows the writes above just logged
+    "DELETE FROM journal;"
     "INSERT INTO journal (id, datecreation, typetable, typeoper, iduser_id, uidtable, idcession_id, "
     "description) "
     "VALUES"
@@ -259,13 +268,13 @@ TEST_F(ControleSession, TheJournalIsTheSessionsEntriesAndItsUsersUntaggedOnesWit
     lues.clear();
     for (q->Execute(); !q->Eof(); q->Next())
         lues << q->AsString(QStringLiteral("description"));
-    EXPECT_EQ(lues, QStringList({"tag", "dans", "session"}));
+    EXPECT_EQ(lues, QStringList({"Session S", "tag", "dans", "session"})) << "the validation is logged";
     db->ExecuteDirect(QStringLiteral("UPDATE sessioncontrol SET datefin = '2026-03-01 07:15' WHERE id = '%1'")
                           .arg(QLatin1String(S)));
     lues.clear();
     for (q->Execute(); !q->Eof(); q->Next())
         lues << q->AsString(QStringLiteral("description"));
-    EXPECT_EQ(lues, QStringList({"tag", "session"}));
+    EXPECT_EQ(lues, QStringList({"Session S", "Session S", "tag", "session"}));
 }
 
 TEST_F(ControleSession, TheWindowStartsOnTheUsersSessionAndFillsEachTabOncePerLoad) {

@@ -158,8 +158,15 @@ TEST_F(AccueilPanneau, AFailingListSaysSoAndTheOthersLoad) {
         "('0190bbbb-0000-7000-8000-' || lpad((100 + g)::text, 12, '0'))::uuid, 1, "
         "'0190bbbb-0000-7000-8000-000000000031', 'F' || g, '2026-01-01'::date + g, "
         "'0190bbbb-0000-7000-8000-000000000011' from generate_series(1, 12) g;"
-        "insert into echeances (facture_id, dateecheance, montant, montantpaye) "
-        "select id, current_date - 3, 100, 0 from facture;"));
+        "insert into facture (id, typex, numfact, datefact, codecli_id) select "
+        "('0190bbbb-0000-7000-8000-' || lpad((200 + g)::text, 12, '0'))::uuid, 19, 'E' || g, "
+        "'2026-01-01'::date + g, '0190bbbb-0000-7000-8000-000000000011' from generate_series(1, 12) g;"
+        "insert into lienfact (codefactcopie_id, codefactcolle_id) select "
+        "('0190bbbb-0000-7000-8000-' || lpad((100 + g)::text, 12, '0'))::uuid, "
+        "('0190bbbb-0000-7000-8000-' || lpad((200 + g)::text, 12, '0'))::uuid from generate_series(1, 12) g;"
+        "insert into echeances (codefact_id, nordre, dateecheance, montantdu, montantpaye) select "
+        "('0190bbbb-0000-7000-8000-' || lpad((200 + g)::text, 12, '0'))::uuid, 1, current_date - 3, 100, 0 "
+        "from generate_series(1, 12) g;"));
     Stocker(R"({"sections":[{"titre":"Tableaux","type":"atraiter","liste":"tableaux-de-bord"},)"
             R"({"titre":"Clients","type":"atraiter","liste":"echeances-clients","max":5},)"
             R"({"titre":"Récents","type":"recents"}]})");

@@ -178,14 +178,19 @@ TEST_F(AccueilDonnees, ClientDueDatesToHandleAreCappedWithTheirTotal) {
             "lpad(g::text, 3, '0'), "
             "'2026-01-01'::date + g, '%2' from generate_series(1, 60) g;"
             "update facture set typex = 3 where numfact = 'F060';"
-            "insert into echeances (facture_id, dateecheance, montant, montantpaye) "
-            "select id, current_date - 3, 1234.5, 0 from facture where numfact between 'F001' and 'F057';"
-            "insert into echeances (facture_id, dateecheance, montant, montantpaye) "
-            "select id, current_date - 3, 100, 100 from facture where numfact = 'F058';"
-            "insert into echeances (facture_id, dateecheance, montant, montantpaye) "
-            "select id, current_date + 30, 100, 0 from facture where numfact = 'F059';"
-            "insert into echeances (facture_id, dateecheance, montant, montantpaye) "
-            "select id, current_date, 800, 300 from facture where numfact = 'F060';")
+            // each invoice's schedule, tied to it, with one instalment
+            "insert into facture (id, typex, numfact, datefact, codecli_id) select "
+            "('0190eeee-0000-7000-8000-' || lpad(g::text, 12, '0'))::uuid, 19, 'E' || lpad(g::text, 3, '0'), "
+            "'2026-01-01'::date + g, '%2' from generate_series(1, 60) g;"
+            "insert into lienfact (codefactcopie_id, codefactcolle_id) select "
+            "('0190dddd-0000-7000-8000-' || lpad(g::text, 12, '0'))::uuid, "
+            "('0190eeee-0000-7000-8000-' || lpad(g::text, 12, '0'))::uuid from generate_series(1, 60) g;"
+            "insert into echeances (codefact_id, nordre, dateecheance, montantdu, montantpaye) "
+            "select ('0190eeee-0000-7000-8000-' || lpad(g::text, 12, '0'))::uuid, 1, "
+            "case when g = 59 then current_date + 30 when g = 60 then current_date else current_date - 3 "
+            "end, "
+            "case when g < 58 then 1234.5 when g = 60 then 800 else 100 end, "
+            "case when g = 58 then 100 when g = 60 then 300 else 0 end from generate_series(1, 60) g;")
             .arg(QLatin1String(Categorie), QLatin1String(Client)));
     int32_t total = -1;
     const QList<TAccueilLigne> l = LireEcheancesATraiter(301, 10, total);

@@ -116,7 +116,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QStringLiteral("delete from saveparamfenetres; delete from dra_facture;"
+        db->ExecuteDirect(QStringLiteral("delete from saveparamfenetres; update usergroups set access = null;"
                                          "update utilisateurs set usergroup_id = null"));
         SessionRights::SetNoSession();
     }
@@ -165,12 +165,13 @@ TEST_F(ListeLienFact, TheGroupsRightsHideTheCategoriesWithoutBit8) {
         QStringList numeros;
     } cas[] = {
         {"no group sees every row", "", {"BL1", "BL2", "FV1", "FV1", "RC1"}},
-        {"a category without bit 8 is hidden, the others stay",
+        {"a category the rights document hides is left out, the others stay",
          "update utilisateurs set usergroup_id = '00000000-0000-7000-800c-000000000001';"
-         "insert into dra_facture (usergroup_id, codecat_id, attrib) values"
-         " ('00000000-0000-7000-800c-000000000001', '00000000-0000-7000-8003-000000000001', 9),"
-         " ('00000000-0000-7000-800c-000000000001', '00000000-0000-7000-8003-000000000002', 8),"
-         " ('00000000-0000-7000-800c-000000000001', '00000000-0000-7000-8003-000000000003', 7);",
+         "update usergroups set access = '{\"documents\": ["
+         "{\"uid\": \"{00000000-0000-7000-8003-000000000001}\", \"access\": 9},"
+         "{\"uid\": \"{00000000-0000-7000-8003-000000000002}\", \"access\": 8},"
+         "{\"uid\": \"{00000000-0000-7000-8003-000000000003}\", \"access\": 0}]}'"
+         " where id = '00000000-0000-7000-800c-000000000001';",
          {"BL1", "BL2", "FV1", "FV1"}},
     };
     for (const auto &c : cas) {

@@ -1,7 +1,8 @@
 // The statement of a treasury account also holds the money third parties' documents moved through
-// a payment mode tied to the account: payments for their whole amount, invoices and credit notes
-// for what they record as paid at once, in on the debit side and out on the credit side. The same
-// movements tell the third-party statement which account received a payment (tresormvt).
+// a payment mode tied to the account: payments (of clients, suppliers, charges and employees) for
+// their whole amount, invoices, credit notes and pay slips for what they record as paid at once,
+// in on the debit side and out on the credit side. The same movements tell the third-party
+// statement which account received a payment (tresormvt).
 
 #include "data/KvPgSql.h"
 #include "tests/treasury/TresorerieFixture.h"
@@ -86,9 +87,14 @@ TEST_F(MvtBanqueReglements, PaymentsThroughAModeOfTheAccountAreItsMovements) {
     Piece(13, 999, 0, ModeCaisse, "RC-A", 7);       // another account's mode
     Piece(13, 999, 0, ModeCredit, "RC-C", 6);       // a mode without account
     Piece(13, 999, 0, ModeBanque, "RC-X", 5, true); // deleted
+    Piece(15, 90, 0, ModeBanque, "RCH-1", 4);       // charge payment: out
+    Piece(16, 70, 0, ModeBanque, "REM-1", 3);       // employee payment: out
+    Piece(22, 500, 100, ModeBanque, "LO-1", 2);     // rent paid in part at once: in
+    Piece(20, 400, 400, ModeBanque, "PAIE-1", 1);   // pay slip paid at once: out
     const QList<TLigne> attendu{{"SI-B", 1000, 0, 1000}, {"RC-1", 300, 0, 1300}, {"RF-1", 0, 120, 1180},
                                 {"FA-V", 200, 0, 1380},  {"FA-A", 0, 150, 1230}, {"AV-V", 0, 80, 1150},
-                                {"AV-A", 60, 0, 1210}};
+                                {"AV-A", 60, 0, 1210},   {"RCH-1", 0, 90, 1120}, {"REM-1", 0, 70, 1050},
+                                {"LO-1", 100, 0, 1150},  {"PAIE-1", 0, 400, 750}};
     EXPECT_EQ(Releve(CompteB), attendu);
     ASSERT_EQ(Releve(CompteA).size(), 1);
     EXPECT_EQ(Releve(CompteA)[0], (TLigne{"RC-A", 999, 0, 999}));

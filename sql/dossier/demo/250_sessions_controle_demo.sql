@@ -130,11 +130,5 @@ VALUES
      '0190a1b2-0250-7000-8002-000000000003', '0190a1b2-0060-7000-8000-000000000001', 'TERM-07')
 ON CONFLICT (id) DO NOTHING;
 
--- The administration group sees and works on the session's document categories.
-INSERT INTO dra_facture (usergroup_id, codecat_id, attrib)
-SELECT '018f0000-0000-7000-8000-000000000001', c.id, 15
-FROM catfacture c
-WHERE c.id IN ('0190a1b2-0070-7000-8001-000000000001', '0190a1b2-0070-7000-8001-000000000006',
-               '0190a1b2-0070-7000-8001-000000000031', '0190a1b2-0070-7000-8001-000000000041')
-  AND NOT EXISTS (SELECT 1 FROM dra_facture d
-                  WHERE d.usergroup_id = '018f0000-0000-7000-8000-000000000001' AND d.codecat_id = c.id);
+-- The administration group sees and works on the session's document categories: its rights
+-- document names none of them, which grants every right.

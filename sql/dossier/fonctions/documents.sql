@@ -479,27 +479,6 @@ LANGUAGE sql STABLE AS $$
       AND (p_codelot IS NULL OR mv.lot_id = p_codelot);
 $$;
 
--- Balance of a third party in an exercise before a date: what its sales documents left unpaid,
--- less what its purchase documents left unpaid, less its payments received, plus the payments
--- made to it. One row, one column. The account category is accepted for the callers' sake; this
--- dossier keeps one account per third party.
-CREATE OR REPLACE FUNCTION public.calsoldecli(p_codeperiode uuid, p_catcompte uuid, p_codecli uuid,
-                                              p_datefin timestamp)
-RETURNS TABLE (solde numeric)
-LANGUAGE sql STABLE AS $$
-    SELECT coalesce(sum(CASE
-               WHEN f.typex IN (1, 2, 22, 26, 29, 32) THEN f.ttc - f.montantpaye
-               WHEN f.typex IN (3, 4, 30) THEN f.montantpaye - f.ttc
-               WHEN f.typex = 13 THEN -f.ttc
-               WHEN f.typex = 14 THEN f.ttc
-               ELSE 0 END), 0)::numeric
-      FROM public.facture f
-     WHERE f.codecli_id = p_codecli
-       AND f.datesuppression IS NULL
-       AND (p_codeperiode IS NULL OR f.codeperiode_id = p_codeperiode)
-       AND (p_datefin IS NULL OR f.datefact < p_datefin)
-$$;
-
 -- A GUID written by the program ("{...}", upper case) or by the builder; NULL for anything else,
 -- so that a damaged rights entry hides nothing rather than failing the list.
 CREATE OR REPLACE FUNCTION velmor_runtime.uuid_ou_null(t text) RETURNS uuid
@@ -944,3 +923,24 @@ DROP TRIGGER IF EXISTS facture_charge_colonnes ON facture;
 
 CREATE TRIGGER facture_charge_colonnes BEFORE INSERT OR UPDATE OF metadata ON facture
     FOR EACH ROW EXECUTE FUNCTION public.facture_charge_colonnes();
+
+-- Rights of the user groups on document categories, read from the one place the program reads
+-- them: the "documents" entries of the group's rights document (usergroups.access), with the rule
+-- of velmor_runtime.dra_attrib: no entry is every right (15), 8 alone is "see", any other access
+-- is shown (| 8) and 0 hides the category (no row). Bit 8 lets the group's users see the documents
+-- of the category, among the links of another document for instance.
+CREATE OR REPLACE VIEW dra_facture AS
+SELECT g.id AS usergroup_id, c.id AS codecat_id, e.attrib
+FROM usergroups g
+CROSS JOIN catfacture c
+CROSS JOIN LATERAL (
+    SELECT coalesce((
+        SELECT CASE WHEN btrim(x ->> 'access') !~ '^[0-9]+$' THEN 15
+                    WHEN btrim(x ->> 'access')::integer = 0 THEN 0
+                    WHEN btrim(x ->> 'access')::integer = 8 THEN 8
+                    ELSE (btrim(x ->> 'access')::integer & 7) | 8 END
+        FROM jsonb_array_elements(CASE WHEN jsonb_typeof(g.access -> 'documents') = 'array'
+                                       THEN g.access -> 'documents' ELSE '[]'::jsonb END) x
+        WHERE velmor_runtime.uuid_ou_null(x ->> 'uid') = c.id
+        LIMIT 1), 15) AS attrib) e
+WHERE e.attrib <> 0;

@@ -1,34 +1,103 @@
 -- Third parties: opening balances, the account movements and balances kept from the documents,
 -- the third-party list and the account statements.
 
+-- Settlement by linked payments. A payment made from documents is linked to each of them
+-- (lienfact: the document copied into the payment); the link carries no amount. The payment's
+-- amount is spread over its documents oldest first, each taking at most what it still owed after
+-- what was paid with it at once, so that two payments of 60 and 40 linked to an invoice of 100
+-- settle it, and one payment of 100 linked to invoices of 60 and 60 settles the first and leaves
+-- 20 open on the second.
+--
+-- One row per live document: du (its amount less what was paid with it at once; a payment's own
+-- amount), regle (what linked payments gave it; for a payment, what it gave its documents) and
+-- reste (what it still owes; for a payment, what it has not spent on its documents).
+CREATE OR REPLACE VIEW velmor_runtime.reste_documents AS
+WITH parts AS (
+    SELECT m.codecolle_id AS paiement, m.codefact_id AS doc, fp.ttc::double precision AS montant,
+           greatest(fd.ttc - fd.montantpaye, 0)::double precision AS du,
+           sum(greatest(fd.ttc - fd.montantpaye, 0)::double precision)
+               OVER (PARTITION BY m.codecolle_id ORDER BY fd.datefact, fd.numfact COLLATE "C", fd.id) AS cumul
+    FROM lienfactmvt m
+    JOIN facture fp ON fp.id = m.codecolle_id AND fp.datesuppression IS NULL AND fp.typex IN (13, 14, 15, 16)
+    JOIN facture fd ON fd.id = m.codefact_id AND fd.datesuppression IS NULL
+    WHERE m.typex = 4 AND m.codefact_id <> m.codecolle_id
+),
+alloc AS (
+    SELECT paiement, doc, least(du, greatest(montant - (cumul - du), 0)) AS part FROM parts
+),
+recu AS (SELECT doc, sum(part) AS regle FROM alloc GROUP BY doc),
+donne AS (SELECT paiement, sum(part) AS regle FROM alloc GROUP BY paiement)
+SELECT f.id AS codefact_id,
+       CASE WHEN f.typex IN (13, 14, 15, 16) THEN f.ttc ELSE f.ttc - f.montantpaye END::double precision AS du,
+       coalesce(CASE WHEN f.typex IN (13, 14, 15, 16) THEN d.regle ELSE r.regle END, 0) AS regle,
+       CASE WHEN f.typex IN (13, 14, 15, 16) THEN f.ttc - coalesce(d.regle, 0)
+            ELSE greatest((f.ttc - f.montantpaye)::double precision - coalesce(r.regle, 0), 0) END::double precision
+           AS reste
+FROM facture f
+LEFT JOIN recu r ON r.doc = f.id
+LEFT JOIN donne d ON d.paiement = f.id
+WHERE f.datesuppression IS NULL;
+
+-- What remains open in the payment groups of documents: for a document, what it still owes less
+-- what its payments have not spent; for a payment, what its documents still owe less what it has
+-- not spent.
+CREATE OR REPLACE FUNCTION velmor_runtime.ouvert_reglements(p_docs uuid[])
+RETURNS TABLE (codefact_id uuid, ouvert double precision)
+LANGUAGE sql STABLE AS $$
+    WITH membres AS (
+        SELECT DISTINCT m.codefact_id AS doc, o.codefact_id AS autre
+        FROM lienfactmvt m
+        JOIN lienfactmvt o ON o.codegrp = m.codegrp AND o.codefact_id <> m.codefact_id
+        WHERE m.typex = 4 AND m.codefact_id = ANY (p_docs)
+    ),
+    reste AS (SELECT * FROM velmor_runtime.reste_documents)
+    SELECT mb.doc,
+           (CASE WHEN fd.typex IN (13, 14, 15, 16) THEN 0 ELSE rd.reste END
+            + sum(CASE WHEN fa.typex IN (13, 14, 15, 16) THEN 0 ELSE ra.reste END)
+            - CASE WHEN fd.typex IN (13, 14, 15, 16) THEN rd.reste ELSE 0 END
+            - sum(CASE WHEN fa.typex IN (13, 14, 15, 16) THEN ra.reste ELSE 0 END))::double precision
+    FROM membres mb
+    JOIN facture fd ON fd.id = mb.doc
+    JOIN facture fa ON fa.id = mb.autre
+    JOIN reste rd ON rd.codefact_id = mb.doc
+    JOIN reste ra ON ra.codefact_id = mb.autre
+    GROUP BY mb.doc, fd.typex, rd.reste
+$$;
+
 -- The opening balances of a third party in an exercise: one row per account category, with the
 -- live document of kind 12 that carries it (its number, date and amount) when there is one. The
--- current balance is the opening balance plus the third party's other live documents of that
--- account's categories in the exercise (none kept by this stand-in yet besides the opening one).
+-- current balance is the third party's own balance in that account for the exercise, as its
+-- statement ends (soldeactuel), dated by its last movement; the opening balance without movements.
 DROP FUNCTION IF EXISTS public.affsoldeinit(uuid, uuid);
-
 CREATE FUNCTION public.affsoldeinit(p_periode uuid, p_cli uuid)
 RETURNS TABLE (code integer, catcompte text, categorie text, numfact text, dateinit timestamp,
                soldeinit double precision, dateactuelle timestamp, soldeactuel double precision,
                codecli integer, attrib integer)
-LANGUAGE sql STABLE AS $$
+-- plpgsql: the balances it reads are kept by the rules further down.
+LANGUAGE plpgsql STABLE AS $$
+#variable_conflict use_column
+BEGIN
+    RETURN QUERY
     SELECT (row_number() OVER (ORDER BY cc.categorie, cc.id))::integer,
            cc.id::text,
            cc.categorie,
            d.numfact,
            d.datefact,
            coalesce(d.ttc, 0)::double precision,
-           d.datefact,
-           coalesce(d.ttc, 0)::double precision,
+           coalesce(sa.datemvt, d.datefact),
+           coalesce(sa.solde, d.ttc, 0)::double precision,
            0,
            15
     FROM catcomptecli cc
+    LEFT JOIN soldeactuel sa ON sa.codecli_id = p_cli AND sa.catcompte_id = cc.id AND NOT sa.isrep
+                            AND sa.codeperiode_id IS NOT DISTINCT FROM p_periode
     LEFT JOIN LATERAL (
         SELECT f.numfact, f.datefact, f.ttc FROM facture f
         WHERE p_cli IS NOT NULL AND f.codecli_id = p_cli AND f.typex = 12
           AND f.codecat_id = cc.catfactinit_id AND f.codeperiode_id IS NOT DISTINCT FROM p_periode
           AND f.datesuppression IS NULL
-        ORDER BY f.datecreation DESC LIMIT 1) d ON true
+        ORDER BY f.datecreation DESC LIMIT 1) d ON true;
+END
 $$;
 
 -- Records the opening balance of a third party in an account category for an exercise: the live
@@ -89,80 +158,6 @@ LANGUAGE sql STABLE AS $$
     SELECT coalesce(
         (SELECT cc.id FROM catcomptecli cc WHERE cc.catfactinit_id = p_catfact ORDER BY cc.id LIMIT 1),
         (SELECT dc.codecat_id FROM doccomptecli dc WHERE dc.catfact_id = p_catfact ORDER BY dc.id LIMIT 1))
-$$;
-
--- Rebuilds the movements of the given documents and the balances they touch (before and after).
--- Sales and supplier-side debits: invoices of sale, purchase credit notes, opening balances and
--- payments to suppliers; credits: sales credit notes, purchase and import invoices and payments
--- of clients. What an invoice records as paid at once moves the account the other way.
-CREATE OR REPLACE FUNCTION public.comptemvt_rebatir(p_docs uuid[]) RETURNS void
-LANGUAGE plpgsql AS $$
-BEGIN
-    -- Joined rather than compared with = ANY: a bulk write hands over every document at once.
-    IF to_regclass('pg_temp.comptes_docs') IS NULL THEN
-        CREATE TEMP TABLE comptes_docs (id uuid PRIMARY KEY) ON COMMIT DROP;
-        CREATE TEMP TABLE comptes_touches (
-            codecli_id uuid, codeperiode_id uuid, catcompte_id uuid, isrep boolean) ON COMMIT DROP;
-    END IF;
-    DELETE FROM comptes_docs;
-    DELETE FROM comptes_touches;
-    INSERT INTO comptes_docs SELECT DISTINCT d FROM unnest(p_docs) d WHERE d IS NOT NULL;
-    ANALYZE comptes_docs;
-
-    INSERT INTO comptes_touches
-    SELECT DISTINCT m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep
-    FROM comptemvt m JOIN comptes_docs d ON d.id = m.codefact_id;
-    DELETE FROM comptemvt m USING comptes_docs d WHERE m.codefact_id = d.id;
-
-    WITH categories AS (
-        SELECT c.id, velmor_runtime.catcompte_document(c.id) AS catcompte FROM catfacture c
-    ),
-    mvt AS (
-        SELECT f.id, f.codecli_id, f.coderep_id, f.codeperiode_id, f.datefact, cat.catcompte,
-               CASE WHEN f.typex IN (1, 4, 12, 14) THEN 1 ELSE -1 END AS sens,
-               f.ttc::double precision AS montant,
-               CASE WHEN f.typex BETWEEN 1 AND 5 THEN f.montantpaye::double precision ELSE 0 END AS paye,
-               f.typex
-        FROM comptes_docs d
-        JOIN facture f ON f.id = d.id
-        LEFT JOIN categories cat ON cat.id = f.codecat_id
-        WHERE f.datesuppression IS NULL AND f.codecli_id IS NOT NULL
-          AND f.typex IN (1, 2, 3, 4, 5, 12, 13, 14)
-    ),
-    net AS (
-        -- What the document brought in or paid out in cash: a payment its whole amount, an
-        -- invoice or a credit note what was paid at once.
-        SELECT mvt.*, sens * (montant - paye) AS solde,
-               CASE WHEN typex IN (13, 14) THEN montant ELSE sens * paye END AS encaisse
-        FROM mvt
-    ),
-    lignes AS (
-        SELECT id, codecli_id, codeperiode_id, catcompte, false AS isrep, datefact, solde, encaisse FROM net
-        UNION ALL
-        SELECT id, coderep_id, codeperiode_id, catcompte, true, datefact, solde, 0 FROM net
-        WHERE coderep_id IS NOT NULL AND coderep_id <> codecli_id
-    )
-    INSERT INTO comptemvt (codefact_id, codecli_id, codeperiode_id, catcompte_id, isrep, datemvt, debit, credit,
-                           montantpaye)
-    SELECT id, codecli_id, codeperiode_id, catcompte, isrep, datefact, greatest(solde, 0), greatest(-solde, 0),
-           encaisse
-    FROM lignes;
-
-    INSERT INTO comptes_touches
-    SELECT DISTINCT m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep
-    FROM comptemvt m JOIN comptes_docs d ON d.id = m.codefact_id;
-
-    -- Every balance of each touched third party is read again from its movements: a join on
-    -- the third party alone stays a hash join however many documents a statement wrote.
-    DELETE FROM soldeactuel s WHERE s.codecli_id IN (SELECT t.codecli_id FROM comptes_touches t);
-    INSERT INTO soldeactuel (codecli_id, codeperiode_id, catcompte_id, isrep, solde, datemvt)
-    SELECT m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep, sum(m.debit - m.credit), max(m.datemvt)
-    FROM comptemvt m
-    WHERE m.codecli_id IN (SELECT t.codecli_id FROM comptes_touches t)
-    GROUP BY m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep;
-    DELETE FROM comptes_docs;
-    DELETE FROM comptes_touches;
-END
 $$;
 
 CREATE OR REPLACE FUNCTION velmor_runtime.comptemvt_apres_insertion() RETURNS trigger
@@ -274,8 +269,10 @@ BEGIN
             SELECT f.codecli_id,
                    max(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5)) AS derfact,
                    max(f.datefact) FILTER (WHERE f.typex IN (13, 14)) AS derregl,
-                   min(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5) AND f.montantpaye < f.ttc) AS creance
+                   -- The oldest document that still owes something once its linked payments count.
+                   min(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5) AND rd.reste > 0.005) AS creance
             FROM facture f
+            LEFT JOIN velmor_runtime.reste_documents rd ON rd.codefact_id = f.id
             WHERE f.datesuppression IS NULL AND f.typex IN (1, 3, 5, 13, 14)
               AND (nullif($1 ->> 'codeperiode', '') IS NULL
                    OR f.codeperiode_id = nullif($1 ->> 'codeperiode', '')::uuid)
@@ -433,7 +430,7 @@ FROM tresorerie t
 JOIN reglement rg ON rg.codecompte_id = t.id
 JOIN facture f ON f.codereglement_id = rg.id
 WHERE f.datesuppression IS NULL
-  AND f.typex IN (1, 2, 3, 4, 5, 13, 14)
+  AND f.typex IN (1, 2, 3, 4, 5, 13, 14, 15, 16, 20, 21, 22, 32)
   AND f.codecat_id IS DISTINCT FROM t.catfactinit_id
   AND f.codecat_id IS DISTINCT FROM t.catfact_id
   AND f.codecat_id IS DISTINCT FROM t.catregul_id
@@ -532,7 +529,7 @@ LANGUAGE sql STABLE AS $$
            s.credit, s.cumul, s.rang, s.ttc::double precision, s.montantpaye::double precision,
            b.numero, b.dif,
            CASE WHEN b.grpos = 'R' AND b.totall <> 0 THEN s.ttc::double precision / b.totall * 100 END,
-           r.numero, r.dif,
+           r.numero, CASE WHEN r.numero IS NOT NULL THEN ov.ouvert END,
            CASE WHEN r.grpos = 'R' AND r.totall <> 0 THEN s.ttc::double precision / r.totall * 100 END,
            CASE WHEN b.numero IS NULL THEN 0 ELSE 1 END,
            s.codefact_id, s.codecli_id, s.coderep_id, c.codecat_id, c.codeclient, c.raisonsociale, c.adresse,
@@ -549,6 +546,8 @@ LANGUAGE sql STABLE AS $$
                        ORDER BY x.numero LIMIT 1) b ON true
     LEFT JOIN LATERAL (SELECT x.* FROM groupes x WHERE x.codefact_id = s.codefact_id AND x.typex = 4
                        ORDER BY x.numero LIMIT 1) r ON true
+    LEFT JOIN velmor_runtime.ouvert_reglements(ARRAY(SELECT m.codefact_id FROM mvt m)) ov
+           ON ov.codefact_id = s.codefact_id
     WHERE (p.deb IS NULL OR s.datefact >= p.deb) AND (p.fin IS NULL OR s.datefact <= p.fin)
       AND (p.compact <> 1 OR s.debit <> 0 OR s.credit <> 0)
     ORDER BY s.rang
@@ -639,8 +638,10 @@ BEGIN
             SELECT f.codecli_id,
                    max(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5)) AS derfact,
                    max(f.datefact) FILTER (WHERE f.typex IN (13, 14)) AS derregl,
-                   min(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5) AND f.montantpaye < f.ttc) AS creance
-            FROM facture f, p
+                   -- The oldest document that still owes something once its linked payments count.
+                   min(f.datefact) FILTER (WHERE f.typex IN (1, 3, 5) AND rd.reste > 0.005) AS creance
+            FROM p, facture f
+            LEFT JOIN velmor_runtime.reste_documents rd ON rd.codefact_id = f.id
             WHERE f.datesuppression IS NULL AND f.typex IN (1, 3, 5, 13, 14)
               AND (p.periode IS NULL OR f.codeperiode_id = p.periode)
             GROUP BY f.codecli_id
@@ -693,3 +694,220 @@ LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.etatcompte(p_params, fals
 
 CREATE FUNCTION public.caletatcompterepresentant(p_params jsonb) RETURNS SETOF velmor_runtime.ligne_etatcompte
 LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.etatcompte(p_params, true) $$;
+
+-- Third-party accounts follow the movement rules of their account categories. A document moves
+-- an account only when its category has a rule there (doccomptecli), or is the account's
+-- opening-balance category (catcomptecli.catfactinit_id): a category without a rule moves no
+-- account. A rule says whether the documents move the account by their amount
+-- (mvtcomptclif, "Facture") and by what was paid with them (mvtcomptclip, "Paiement"); a flag
+-- left empty takes the default of the document kind (both for invoices and credit notes, the
+-- payment alone for payments). The direction comes from the kind: what the third party owes more
+-- is a debit.
+
+
+-- +1 when a document of the kind makes the third party owe more (sales, maintenance and rental
+-- invoices, purchase credit notes, payments made to it, opening balances and account
+-- adjustments, which carry their own sign), -1 when it owes less (sales and rental credit notes,
+-- purchase and import invoices, pay slips, payments received), NULL for kinds that never move an
+-- account (stock, production, treasury, schedules, quotes, orders...).
+CREATE OR REPLACE FUNCTION velmor_runtime.sens_compte(p_typex integer) RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE
+               WHEN p_typex IN (1, 4, 12, 14, 15, 16, 21, 22, 24) THEN 1
+               WHEN p_typex IN (2, 3, 5, 13, 20, 32) THEN -1
+           END
+$$;
+
+-- The account a document category moves, with the rule's flags (NULL: the kind's default): the
+-- account whose opening balances it holds, else the first account whose rules name it. A document
+-- moves one account, however many account categories offer its category.
+CREATE OR REPLACE VIEW velmor_runtime.regles_compte AS
+SELECT DISTINCT ON (r.catfact_id) r.catfact_id, r.catcompte_id, r.mvtf, r.mvtp
+FROM (
+    SELECT cc.catfactinit_id AS catfact_id, cc.id AS catcompte_id, dc.mvtcomptclif AS mvtf, dc.mvtcomptclip AS mvtp,
+           0 AS rang, cc.id::text AS cle
+    FROM catcomptecli cc
+    LEFT JOIN doccomptecli dc ON dc.catfact_id = cc.catfactinit_id AND dc.codecat_id = cc.id
+    WHERE cc.catfactinit_id IS NOT NULL
+    UNION ALL
+    SELECT dc.catfact_id, dc.codecat_id, dc.mvtcomptclif, dc.mvtcomptclip, 1, dc.id::text
+    FROM doccomptecli dc
+    WHERE dc.catfact_id IS NOT NULL AND dc.codecat_id IS NOT NULL
+) r
+ORDER BY r.catfact_id, r.rang, r.cle;
+
+-- The movements of documents, one row per document and side (the third party,
+-- and its representative when the document names one). Set-based: the rebuild of one document
+-- and of the whole dossier (p_docs null) run the same query.
+CREATE OR REPLACE FUNCTION velmor_runtime.mouvements_compte(p_docs uuid[])
+RETURNS TABLE (codefact_id uuid, codecli_id uuid, codeperiode_id uuid, catcompte_id uuid, isrep boolean,
+               datemvt timestamp, debit double precision, credit double precision, montantpaye double precision)
+LANGUAGE sql STABLE AS $$
+    WITH mvt AS (
+        SELECT f.id, f.codecli_id, f.coderep_id, f.codeperiode_id, f.datefact, r.catcompte_id, f.typex,
+               velmor_runtime.sens_compte(f.typex) AS sens,
+               CASE WHEN f.typex IN (13, 14, 15, 16) THEN
+                        CASE WHEN coalesce(r.mvtp, true) OR coalesce(r.mvtf, false) THEN f.ttc ELSE 0 END
+                    WHEN coalesce(r.mvtf, true) THEN f.ttc ELSE 0 END::double precision AS montant,
+               CASE WHEN f.typex IN (12, 13, 14, 15, 16, 24) THEN 0
+                    WHEN coalesce(r.mvtp, true) THEN f.montantpaye ELSE 0 END::double precision AS paye
+        FROM facture f
+        JOIN velmor_runtime.regles_compte r ON r.catfact_id = f.codecat_id
+        WHERE f.datesuppression IS NULL AND f.codecli_id IS NOT NULL
+          AND velmor_runtime.sens_compte(f.typex) IS NOT NULL
+          AND (p_docs IS NULL OR f.id IN (SELECT unnest(p_docs)))
+    ),
+    net AS (
+        -- What the document brought in or paid out in cash: a payment its whole amount, another
+        -- document what was paid with it at once (received on the client side, positive).
+        SELECT mvt.*, sens * (montant - paye) AS solde,
+               CASE WHEN typex IN (13, 14, 15, 16) THEN montant ELSE sens * paye END AS encaisse
+        FROM mvt
+    )
+    SELECT id, codecli_id, codeperiode_id, catcompte_id, false, datefact, greatest(solde, 0), greatest(-solde, 0),
+           encaisse
+    FROM net
+    UNION ALL
+    SELECT id, coderep_id, codeperiode_id, catcompte_id, true, datefact, greatest(solde, 0), greatest(-solde, 0), 0
+    FROM net
+    WHERE coderep_id IS NOT NULL AND coderep_id <> codecli_id
+$$;
+
+-- Rebuilds the movements of the given documents and the balances they touch (before and after).
+CREATE OR REPLACE FUNCTION public.comptemvt_rebatir(p_docs uuid[]) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    -- Joined rather than compared with = ANY: a bulk write hands over every document at once.
+    IF to_regclass('pg_temp.comptes_docs') IS NULL THEN
+        CREATE TEMP TABLE comptes_docs (id uuid PRIMARY KEY) ON COMMIT DROP;
+        CREATE TEMP TABLE comptes_touches (
+            codecli_id uuid, codeperiode_id uuid, catcompte_id uuid, isrep boolean) ON COMMIT DROP;
+    END IF;
+    DELETE FROM comptes_docs;
+    DELETE FROM comptes_touches;
+    INSERT INTO comptes_docs SELECT DISTINCT d FROM unnest(p_docs) d WHERE d IS NOT NULL;
+    ANALYZE comptes_docs;
+
+    INSERT INTO comptes_touches
+    SELECT DISTINCT m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep
+    FROM comptemvt m JOIN comptes_docs d ON d.id = m.codefact_id;
+    DELETE FROM comptemvt m USING comptes_docs d WHERE m.codefact_id = d.id;
+
+    INSERT INTO comptemvt (codefact_id, codecli_id, codeperiode_id, catcompte_id, isrep, datemvt, debit, credit,
+                           montantpaye)
+    SELECT * FROM velmor_runtime.mouvements_compte(ARRAY(SELECT d.id FROM comptes_docs d));
+
+    INSERT INTO comptes_touches
+    SELECT DISTINCT m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep
+    FROM comptemvt m JOIN comptes_docs d ON d.id = m.codefact_id;
+
+    PERFORM velmor_runtime.soldes_rebatir();
+    DELETE FROM comptes_docs;
+    DELETE FROM comptes_touches;
+END
+$$;
+
+-- Every balance of each touched third party (comptes_touches) read again from its movements: a
+-- join on the third party alone stays a hash join however many documents a statement wrote.
+CREATE OR REPLACE FUNCTION velmor_runtime.soldes_rebatir() RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    -- Two sessions saving documents of one third party at once: the second waits for the first
+    -- to commit, then reads its movements too (each statement sees what was committed before it).
+    -- Taken in one order, so that two sessions never wait for each other.
+    PERFORM pg_advisory_xact_lock(7141, hashtext(t.codecli_id::text))
+    FROM (SELECT DISTINCT c.codecli_id FROM comptes_touches c WHERE c.codecli_id IS NOT NULL ORDER BY 1) t;
+    DELETE FROM soldeactuel s WHERE s.codecli_id IN (SELECT t.codecli_id FROM comptes_touches t);
+    INSERT INTO soldeactuel (codecli_id, codeperiode_id, catcompte_id, isrep, solde, datemvt)
+    SELECT m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep, sum(m.debit - m.credit), max(m.datemvt)
+    FROM comptemvt m
+    WHERE m.codecli_id IN (SELECT t.codecli_id FROM comptes_touches t)
+    GROUP BY m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep;
+END
+$$;
+
+-- A changed rule or opening-balance category: the documents of the categories concerned follow.
+CREATE OR REPLACE FUNCTION velmor_runtime.regles_compte_modifiees() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    col  text := CASE WHEN TG_TABLE_NAME = 'doccomptecli' THEN 'catfact_id' ELSE 'catfactinit_id' END;
+    src  text;
+    cats uuid[];
+BEGIN
+    src := CASE TG_OP
+               WHEN 'INSERT' THEN 'SELECT to_jsonb(n) AS r FROM nouveaux n'
+               WHEN 'DELETE' THEN 'SELECT to_jsonb(a) AS r FROM anciens a'
+               ELSE 'SELECT to_jsonb(n) AS r FROM nouveaux n UNION ALL SELECT to_jsonb(a) FROM anciens a' END;
+    EXECUTE format('SELECT array_agg(DISTINCT (r ->> %L)::uuid) FROM (%s) s', col, src) INTO cats;
+    PERFORM public.comptemvt_rebatir(ARRAY(SELECT f.id FROM facture f WHERE f.codecat_id = ANY (cats)));
+    RETURN NULL;
+END
+$$;
+DO $$
+DECLARE
+    t text;
+BEGIN
+    FOREACH t IN ARRAY ARRAY['doccomptecli', 'catcomptecli'] LOOP
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', t || '_comptes_i', t);
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', t || '_comptes_u', t);
+        EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', t || '_comptes_d', t);
+        EXECUTE format('CREATE TRIGGER %I AFTER INSERT ON %I REFERENCING NEW TABLE AS nouveaux FOR EACH STATEMENT '
+                       'EXECUTE FUNCTION velmor_runtime.regles_compte_modifiees()', t || '_comptes_i', t);
+        EXECUTE format('CREATE TRIGGER %I AFTER UPDATE ON %I REFERENCING OLD TABLE AS anciens NEW TABLE AS nouveaux '
+                       'FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.regles_compte_modifiees()',
+                       t || '_comptes_u', t);
+        EXECUTE format('CREATE TRIGGER %I AFTER DELETE ON %I REFERENCING OLD TABLE AS anciens FOR EACH STATEMENT '
+                       'EXECUTE FUNCTION velmor_runtime.regles_compte_modifiees()', t || '_comptes_d', t);
+    END LOOP;
+END
+$$;
+
+-- Balance of a third party's account before a date, as its statement counts it: its own
+-- movements (not those it holds as a representative) in the exercise (null: every exercise), in
+-- one account category (null: every account), dated before p_datefin (null: every movement).
+CREATE OR REPLACE FUNCTION public.calsoldecli(p_codeperiode uuid, p_catcompte uuid, p_codecli uuid,
+                                              p_datefin timestamp)
+RETURNS TABLE (solde numeric)
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce(sum(m.debit - m.credit), 0)::numeric
+      FROM comptemvt m
+     WHERE m.codecli_id = p_codecli
+       AND NOT m.isrep
+       AND (p_codeperiode IS NULL OR m.codeperiode_id = p_codeperiode)
+       AND (p_catcompte IS NULL OR m.catcompte_id = p_catcompte)
+       AND (p_datefin IS NULL OR m.datemvt < p_datefin)
+$$;
+
+-- Rebuilds every account movement and balance of an exercise (null: of the dossier) from the
+-- documents, by the same rules as the saving triggers.
+CREATE OR REPLACE PROCEDURE recalcul_compte(codeperiode uuid)
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM taches_executer('recalcul_compte', codeperiode);
+    IF codeperiode IS NULL THEN
+        DELETE FROM comptemvt;
+        DELETE FROM soldeactuel;
+        INSERT INTO comptemvt (codefact_id, codecli_id, codeperiode_id, catcompte_id, isrep, datemvt, debit, credit,
+                               montantpaye)
+        SELECT * FROM velmor_runtime.mouvements_compte(NULL);
+        INSERT INTO soldeactuel (codecli_id, codeperiode_id, catcompte_id, isrep, solde, datemvt)
+        SELECT m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep, sum(m.debit - m.credit), max(m.datemvt)
+        FROM comptemvt m
+        GROUP BY m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep;
+    ELSE
+        PERFORM public.comptemvt_rebatir(ARRAY(
+            SELECT f.id FROM facture f WHERE f.codeperiode_id = recalcul_compte.codeperiode
+            UNION
+            SELECT m.codefact_id FROM comptemvt m WHERE m.codeperiode_id = recalcul_compte.codeperiode));
+    END IF;
+END
+$$;
+
+-- The documents written before these rules get their movements again.
+DO $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM facture) THEN
+        CALL recalcul_compte(NULL);
+    END IF;
+END
+$$;

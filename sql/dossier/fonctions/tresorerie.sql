@@ -79,17 +79,18 @@ UPDATE lienfactmvt SET grpos = grpos
 WHERE typex IN (5, 6) AND codecolle_id IN (SELECT f.id FROM facture f JOIN tresorerie t ON t.catfact_id = f.codecat_id);
 
 -- What a third party's document puts into a treasury account through its payment mode (negative:
--- what it takes out): a payment moves its whole amount, an invoice or credit note what it records
--- as paid at once. The sign is the opposite of the movement on the third party's account.
+-- what it takes out): a payment moves its whole amount (a client's comes in; a supplier's, a
+-- charge's or an employee's goes out), an invoice, credit note or pay slip what it records as
+-- paid at once. The sign is the opposite of the movement on the third party's account.
 CREATE OR REPLACE FUNCTION velmor_runtime.encaissement_tresorerie(p_typex integer, p_ttc double precision,
                                                                    p_paye double precision)
 RETURNS double precision
 LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE
                WHEN p_typex = 13 THEN p_ttc
-               WHEN p_typex = 14 THEN -p_ttc
-               WHEN p_typex IN (1, 4) THEN p_paye
-               WHEN p_typex IN (2, 3, 5) THEN -p_paye
+               WHEN p_typex IN (14, 15, 16) THEN -p_ttc
+               WHEN p_typex IN (1, 4, 21, 22) THEN p_paye
+               WHEN p_typex IN (2, 3, 5, 20, 32) THEN -p_paye
                ELSE 0 END
 $$;
 
@@ -143,7 +144,7 @@ LANGUAGE sql STABLE AS $$
             JOIN reglement rg ON rg.codecompte_id = t.id
             JOIN facture f ON f.codereglement_id = rg.id
             WHERE f.datesuppression IS NULL
-              AND f.typex IN (1, 2, 3, 4, 5, 13, 14)
+              AND f.typex IN (1, 2, 3, 4, 5, 13, 14, 15, 16, 20, 21, 22, 32)
               AND f.codecat_id IS DISTINCT FROM t.catfactinit_id
               AND f.codecat_id IS DISTINCT FROM t.catfact_id
               AND f.codecat_id IS DISTINCT FROM t.catregul_id
@@ -213,4 +214,31 @@ LANGUAGE sql STABLE AS $$
     LEFT JOIN magazin mg ON mg.id = s.mag_id
     WHERE (p.deb IS NULL OR s.jour >= p.deb) AND (p.fin IS NULL OR s.jour <= p.fin)
     ORDER BY s.ordre
+$$;
+
+-- The treasury figures are read from the documents themselves; what the rules keep beside them
+-- is the encashment row of each document (kept equal to its header) and the transfer groups of
+-- the treasury accounts' documents. Both are rebuilt for the exercise (null: every exercise).
+CREATE OR REPLACE PROCEDURE recalcul_tresorerie(codeperiode uuid)
+LANGUAGE plpgsql AS $$
+DECLARE
+    p uuid := codeperiode;
+BEGIN
+    PERFORM taches_executer('recalcul_tresorerie', p);
+    INSERT INTO facture_echeancier AS fe (facture_id, codeperiode_id, chqescompte, dateesc)
+    SELECT f.id, f.codeperiode_id, coalesce(f.chqescompte, false), f.dateesc
+    FROM facture f
+    WHERE (p IS NULL OR f.codeperiode_id = p)
+      AND (f.chqescompte OR f.dateesc IS NOT NULL
+           OR EXISTS (SELECT 1 FROM facture_echeancier x WHERE x.facture_id = f.id))
+    ON CONFLICT (facture_id) DO UPDATE
+        SET chqescompte = excluded.chqescompte, dateesc = excluded.dateesc
+        WHERE (fe.chqescompte, fe.dateesc) IS DISTINCT FROM (excluded.chqescompte, excluded.dateesc);
+    PERFORM public.lienfactmvt_rebatir(ARRAY(
+        SELECT DISTINCT lf.codefactcolle_id
+        FROM lienfact lf
+        JOIN facture f ON f.id = lf.codefactcolle_id
+        JOIN tresorerie t ON f.codecat_id IN (t.catfactinit_id, t.catfact_id, t.catregul_id)
+        WHERE p IS NULL OR f.codeperiode_id = p));
+END
 $$;

@@ -129,7 +129,9 @@ CREATE TABLE IF NOT EXISTS journal (
     typetable      integer NOT NULL DEFAULT 0,
     idcession_id   uuid,
     codeperiode_id uuid,
-    noeud          text DEFAULT public.get_current_noeud()
+    noeud          text DEFAULT public.get_current_noeud(),
+    -- The row as it is after the change (before it, for an erasure).
+    contenu        jsonb
 );
 CREATE INDEX IF NOT EXISTS journal_uidtable ON journal (uidtable, datecreation);
 CREATE INDEX IF NOT EXISTS journal_session ON journal (idcession_id) WHERE idcession_id IS NOT NULL;

@@ -148,11 +148,20 @@ CREATE INDEX IF NOT EXISTS media_client_client ON media_client (client_id) WHERE
 
 -- Which payment categories (catfact_id) serve an account category of third parties (codecat_id).
 CREATE TABLE IF NOT EXISTS doccomptecli (
-    id         uuid PRIMARY KEY DEFAULT uuidv7(),
-    codecat_id uuid,
-    catfact_id uuid
+    id           uuid PRIMARY KEY DEFAULT uuidv7(),
+    codecat_id   uuid,
+    catfact_id   uuid,
+    iduser_id    uuid,
+    -- The document kind, copied from the category when the rule is made.
+    typex        smallint,
+    -- Whether the documents move the account by their amount ("Facture") and by what was paid
+    -- with them ("Paiement"); empty: the default of the kind (fonctions/tiers.sql).
+    mvtcomptclif boolean,
+    mvtcomptclip boolean,
+    observation  text
 );
 CREATE INDEX IF NOT EXISTS doccomptecli_codecat ON doccomptecli (codecat_id);
+CREATE INDEX IF NOT EXISTS doccomptecli_catfact ON doccomptecli (catfact_id);
 
 -- One movement per live document that moves a third party's account (debit: what the third party
 -- owes more, credit: what it owes less), for the third party itself and, when the document names

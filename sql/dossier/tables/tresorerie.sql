@@ -25,20 +25,27 @@ CREATE TABLE IF NOT EXISTS reglement (
     encaisse      boolean NOT NULL DEFAULT false
 );
 
--- Due dates of documents: what is due on each date and what has been paid of it. The rows of a
--- payment schedule point to the schedule document (codefact_id) and to the document whose
--- amount they spread (codefactcolle_id).
+-- The instalments of payment schedules: a schedule is a document of kind 19 (codefact_id) tied to
+-- the document it schedules by a link (lienfact: the scheduled document copied into the
+-- schedule); each instalment has its due date, what is due and what was paid of it, and may point
+-- to the payment document that paid it (codefactcolle_id).
 CREATE TABLE IF NOT EXISTS echeances (
     id               uuid PRIMARY KEY DEFAULT uuidv7(),
-    facture_id       uuid,
-    dateecheance     date NOT NULL DEFAULT current_date,
-    montant          numeric(18, 2) NOT NULL DEFAULT 0,
+    dateecheance     timestamp,
     montantpaye      numeric(18, 2) NOT NULL DEFAULT 0,
     datesuppression  timestamptz,
     codefact_id      uuid,
-    codefactcolle_id uuid
+    codefactcolle_id uuid,
+    iduser_id        uuid,
+    datepaiement     timestamp,
+    montantdu        numeric(18, 2) NOT NULL DEFAULT 0,
+    modereglement    text,
+    codereglement_id uuid,
+    monaieversee     numeric(18, 2) NOT NULL DEFAULT 0,
+    monaierendue     numeric(18, 2) NOT NULL DEFAULT 0,
+    nordre           integer NOT NULL DEFAULT 0
 );
-CREATE INDEX IF NOT EXISTS echeances_facture ON echeances (facture_id) WHERE datesuppression IS NULL;
+CREATE INDEX IF NOT EXISTS echeances_codefact ON echeances (codefact_id) WHERE datesuppression IS NULL;
 CREATE INDEX IF NOT EXISTS echeances_codefactcolle ON echeances (codefactcolle_id) WHERE datesuppression IS NULL;
 
 -- Encashment of a document (reconciliation with the bank statement): one row per document. The
