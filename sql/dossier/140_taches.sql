@@ -27,8 +27,7 @@ BEGIN
     INSERT INTO taches_executions (routine, codeperiode) VALUES (aroutine, aperiode);
 END $$;
 
-CREATE OR REPLACE PROCEDURE recalcul_stock(codeperiode uuid)
-LANGUAGE plpgsql AS $$ BEGIN PERFORM taches_executer('recalcul_stock', codeperiode); END $$;
+-- recalcul_stock, the full recalculation of stock, is with the stock rules (270_mouvements_stock.sql).
 
 CREATE OR REPLACE PROCEDURE recalcul_compte(codeperiode uuid)
 LANGUAGE plpgsql AS $$ BEGIN PERFORM taches_executer('recalcul_compte', codeperiode); END $$;

@@ -53,41 +53,7 @@ ALTER TABLE stock_ledger ADD COLUMN IF NOT EXISTS datecalcul timestamp NOT NULL 
 CREATE UNIQUE INDEX IF NOT EXISTS stock_ledger_cle
     ON stock_ledger (codeperiode_id, catstock_id, codeart_id, codemark_id, lot_id) NULLS NOT DISTINCT;
 
--- Rebuilds one ledger row from the movements; a combination left without movement loses its
--- row. Answers the count of movements read.
-CREATE OR REPLACE FUNCTION public.recalculate_stock_ledger(p_codeperiode uuid, p_catstock uuid, p_codeart uuid,
-                                                           p_codemark uuid, p_lot uuid) RETURNS integer
-LANGUAGE plpgsql AS $$
-DECLARE
-    v_nb integer;
-    v_qte double precision;
-    v_cump double precision;
-BEGIN
-    SELECT count(*), coalesce(sum(s.quantite), 0),
-           coalesce(sum(s.quantite * s.coutunit) FILTER (WHERE s.quantite > 0)
-                    / nullif(sum(s.quantite) FILTER (WHERE s.quantite > 0), 0), 0)
-    INTO v_nb, v_qte, v_cump
-    FROM stockmvt s
-    WHERE s.codeperiode_id IS NOT DISTINCT FROM p_codeperiode AND s.catstock_id IS NOT DISTINCT FROM p_catstock
-      AND s.codeart_id = p_codeart AND s.codemark_id IS NOT DISTINCT FROM p_codemark
-      AND s.lot_id IS NOT DISTINCT FROM p_lot;
-    IF v_nb = 0 THEN
-        DELETE FROM stock_ledger l
-        WHERE l.codeperiode_id IS NOT DISTINCT FROM p_codeperiode AND l.catstock_id IS NOT DISTINCT FROM p_catstock
-          AND l.codeart_id = p_codeart AND l.codemark_id IS NOT DISTINCT FROM p_codemark
-          AND l.lot_id IS NOT DISTINCT FROM p_lot;
-        RETURN 0;
-    END IF;
-    INSERT INTO stock_ledger AS l (codeperiode_id, catstock_id, codeart_id, codemark_id, lot_id, quantite, valeur,
-                                   cump, nbmvt, datecalcul)
-    VALUES (p_codeperiode, p_catstock, p_codeart, p_codemark, p_lot, v_qte, v_qte * v_cump, v_cump, v_nb,
-            localtimestamp)
-    ON CONFLICT (codeperiode_id, catstock_id, codeart_id, codemark_id, lot_id) DO UPDATE
-        SET quantite = excluded.quantite, valeur = excluded.valeur, cump = excluded.cump,
-            nbmvt = excluded.nbmvt, datecalcul = excluded.datecalcul;
-    RETURN v_nb;
-END
-$$;
+-- recalculate_stock_ledger, which rebuilds a ledger row, is with the stock rules (270_mouvements_stock.sql).
 
 -- The card's rows. Keys of the parameter: catstock, mag (the store form only), codeart, datedeb,
 -- datefin, carton (0 pieces, 1 cartons, 2 sachets, 3 pallets: quantities divided by the

@@ -1,0 +1,348 @@
+-- Stock follows the documents. Every live line of a document that moves stock has its movements
+-- in mvtstockart, and stockactuel holds what those movements add up to; both are kept so by the
+-- triggers below, in the transaction that saves the document, and rebuilt by the maintenance
+-- command recalcul_stock and the stock card's recalculate_stock_ledger. The view
+-- velmor_runtime.mouvements_lignes is the one place that says which movements a line implies,
+-- velmor_runtime.stock_actuel_mouvements the one place that adds them up: the incremental path
+-- and the rebuilds both read them, so they cannot disagree.
+--
+-- Which documents move stock: the kinds 1 to 10, 28 and 31. Reservations and quotes (26) and
+-- orders (29, 30) move nothing: they are what the stock card shows as reserved and ordered.
+-- Manufacturing orders (33) move nothing either: the productions (9) made from them do.
+-- Which way: out for the list types 1, 4, 6, 7, 31 and the material lines (-9), in for the others;
+-- a production credit note (28) reverses its production. The moved quantity is the charged one
+-- plus the free one, in units of stock (the packing units only split it); a negative quantity
+-- turns the movement round. A store transfer (list types 6 and 7) goes out of the line's store
+-- and into its destination store. A line whose article type does not move stock writes nothing.
+-- The stock category of a document is the one its category is attached to (docstock), else the
+-- first of the dossier by name, the one the document editor offers first. A movement belongs to
+-- the exercise of its document, is dated at the document's date, carries the line's unit price
+-- and, for entries, the line's unit cost: the landed cost of purchases, imports and productions,
+-- the stated value of initial stock, the weighted average cost for the rest.
+-- Movements with no line (written by hand or by an import) are left alone by all of this.
+
+CREATE INDEX IF NOT EXISTS mvtstockart_ligne ON mvtstockart (codelistfact_id) WHERE codelistfact_id IS NOT NULL;
+CREATE INDEX IF NOT EXISTS mvtstockart_periode ON mvtstockart (codeperiode_id);
+CREATE INDEX IF NOT EXISTS stockactuel_article ON stockactuel (codeart_id);
+
+-- The movements the live lines imply, one row per line (two for a transfer).
+CREATE OR REPLACE VIEW velmor_runtime.mouvements_lignes AS
+    SELECT coalesce(f.codeperiode_id, l.codeperiode_id,
+                    (SELECT p.id FROM periodeclotures p
+                     WHERE f.datefact >= p.datedeb AND f.datefact < p.datefin + interval '1 day'
+                     ORDER BY p.datedeb DESC LIMIT 1)) AS codeperiode_id,
+           coalesce(ds.codecat_id, cs.id) AS catstock_id,
+           s.magasin AS mag_id, l.codeart_id, l.codemark_id, l.lot_id, l.id AS codelistfact_id,
+           f.datefact AS datemvt, s.sens * q.mouvement AS quantite,
+           coalesce(l.prixuht, 0) AS prixunit,
+           CASE WHEN s.sens * q.mouvement > 0 THEN
+                    CASE WHEN q.liste IN (3, 4, 5, 9) THEN
+                             coalesce(nullif(l.cuadinar, 0),
+                                      (coalesce(l.montantht, 0) + coalesce(l.montantcharge, 0)
+                                       + coalesce(l.chargeglobale, 0)) / nullif(q.mouvement, 0), 0)
+                         WHEN q.liste = 8 THEN
+                             coalesce(coalesce(l.montantht, 0) / nullif(l.quantite, 0), l.cump, l.prixuht, 0)
+                         ELSE coalesce(nullif(l.cump, 0), nullif(l.cuachat, 0), 0) END
+                ELSE coalesce(l.cump, 0) END AS coutunit
+    FROM listfacture l
+    JOIN facture f ON f.id = l.codefact_id AND f.datesuppression IS NULL
+                      AND f.typex IN (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 28, 31)
+    JOIN article a ON a.id = l.codeart_id
+    LEFT JOIN LATERAL (SELECT d.codecat_id FROM docstock d WHERE d.catfact_id = f.codecat_id
+                       ORDER BY d.id LIMIT 1) ds ON true
+    LEFT JOIN LATERAL (SELECT c.id FROM catstock c ORDER BY c.categorie, c.id LIMIT 1) cs ON true
+    CROSS JOIN LATERAL (
+        SELECT coalesce(l.typex, f.typex) AS liste,
+               coalesce(l.quantite, 0) + coalesce(l.quantgratuite, 0) AS mouvement,
+               CASE WHEN f.typex = 28 THEN -1 ELSE 1 END AS sens_doc
+    ) q
+    CROSS JOIN LATERAL (
+        -- the line's own movement, then the entry of a transfer into its destination
+        SELECT CASE WHEN q.liste IN (1, 4, 6, 7, 31, -9) THEN -1 ELSE 1 END * q.sens_doc AS sens,
+               coalesce(l.mag_id, f.mag_id) AS magasin
+        UNION ALL
+        SELECT q.sens_doc, coalesce(l.magdest_id, f.magdest_id)
+        WHERE q.liste IN (6, 7) AND coalesce(l.magdest_id, f.magdest_id) IS NOT NULL
+    ) s
+    WHERE l.datesuppression IS NULL AND q.mouvement <> 0
+      AND EXISTS (SELECT 1 FROM typeoperart t WHERE t.typex = a.typex AND t.stockable);
+
+-- What the movements add up to, per exercise, stock category, article, brand, lot and store, and
+-- for all stores together (store: the all-zero id; no brand or lot: the all-zero id too, as the
+-- article record reads it): stock, value at the weighted average cost of the entries, that cost,
+-- the price and cost of the last entry and the date of the last movement.
+CREATE OR REPLACE VIEW velmor_runtime.stock_actuel_mouvements AS
+    SELECT g.codeperiode_id, g.catstock_id, g.codeart_id, g.codemark_id, g.lot_id, g.mag_id, g.derdate,
+           g.stfinal, g.stfinal * g.cump AS valfinal, g.cump, g.puachat, g.cuachat
+    FROM (
+        SELECT mv.codeperiode_id, mv.catstock_id, mv.codeart_id,
+               coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') AS codemark_id,
+               coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') AS lot_id,
+               t.mag_id, max(mv.datemvt) AS derdate, sum(mv.quantite) AS stfinal,
+               coalesce(sum(mv.quantite * mv.coutunit) FILTER (WHERE mv.quantite > 0)
+                        / nullif(sum(mv.quantite) FILTER (WHERE mv.quantite > 0), 0), 0) AS cump,
+               coalesce((array_agg(mv.prixunit ORDER BY mv.datemvt DESC, mv.id DESC)
+                             FILTER (WHERE mv.quantite > 0))[1], 0) AS puachat,
+               coalesce((array_agg(mv.coutunit ORDER BY mv.datemvt DESC, mv.id DESC)
+                             FILTER (WHERE mv.quantite > 0))[1], 0) AS cuachat
+        FROM mvtstockart mv
+        CROSS JOIN LATERAL (SELECT mv.mag_id WHERE mv.mag_id IS NOT NULL
+                            UNION ALL SELECT '00000000-0000-0000-0000-000000000000'::uuid) t(mag_id)
+        WHERE mv.codeart_id IS NOT NULL
+        GROUP BY mv.codeperiode_id, mv.catstock_id, mv.codeart_id, 4, 5, t.mag_id
+    ) g;
+
+-- Serialises the stock work on these articles until the end of the transaction: two sessions
+-- saving documents of one article count one after the other, so neither loses the other's
+-- figures. Taken in one order, so two sessions never wait for each other crosswise in one call.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_verrouiller(p_articles uuid[]) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM pg_advisory_xact_lock(7270, k.h)
+    FROM (SELECT DISTINCT hashtext(a::text) AS h FROM unnest(p_articles) a WHERE a IS NOT NULL ORDER BY 1) k;
+END
+$$;
+
+-- Makes stockactuel equal to the movements for these articles, and tells the windows that show
+-- their stock (change notifications of category 9, the stock of an article, and 17, its card).
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_actuel_recalculer(p_articles uuid[]) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF p_articles IS NULL OR cardinality(p_articles) = 0 THEN
+        RETURN;
+    END IF;
+    DELETE FROM stockactuel s WHERE s.codeart_id = ANY (p_articles);
+    INSERT INTO stockactuel (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id, derdate,
+                             stfinal, valfinal, cump, puachat, cuachat)
+    SELECT v.codeperiode_id, v.catstock_id, v.codeart_id, v.codemark_id, v.lot_id, v.mag_id, v.derdate,
+           v.stfinal, v.valfinal, v.cump, v.puachat, v.cuachat
+    FROM velmor_runtime.stock_actuel_mouvements v
+    WHERE v.codeart_id = ANY (p_articles);
+    PERFORM pg_notify('velmor_maj', concat_ws('|', c.cat, a::text, '', velmor_notif_user(),
+                                              velmor_notif_session(), 'N'))
+    FROM (SELECT DISTINCT a FROM unnest(p_articles) a WHERE a IS NOT NULL) x CROSS JOIN (VALUES (9), (17)) c(cat);
+END
+$$;
+
+-- Brings the movements of these lines (live, changed, deleted or gone) in line with the rules,
+-- then the current stock of every article they touched. Answers the count of movements that
+-- changed (written or removed).
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_suivre_lignes(p_lignes uuid[]) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_articles uuid[];
+    v_touches  uuid[];
+    v_nb       integer;
+BEGIN
+    IF p_lignes IS NULL OR cardinality(p_lignes) = 0 THEN
+        RETURN 0;
+    END IF;
+    SELECT array_agg(DISTINCT x.a) INTO v_articles
+    FROM (SELECT mv.codeart_id AS a FROM mvtstockart mv WHERE mv.codelistfact_id = ANY (p_lignes)
+          UNION SELECT l.codeart_id FROM listfacture l WHERE l.id = ANY (p_lignes)) x
+    WHERE x.a IS NOT NULL;
+    PERFORM velmor_runtime.stock_verrouiller(v_articles);
+    -- Only the movements that differ are removed and written: a line saved unchanged, or changed
+    -- in what does not move stock, costs one comparison.
+    WITH nouv AS (
+        SELECT m.* FROM velmor_runtime.mouvements_lignes m WHERE m.codelistfact_id = ANY (p_lignes)
+    ), anc AS (
+        SELECT mv.* FROM mvtstockart mv WHERE mv.codelistfact_id = ANY (p_lignes)
+    ), suppr AS (
+        DELETE FROM mvtstockart mv
+        WHERE mv.id IN (SELECT a.id FROM anc a
+                        WHERE NOT EXISTS (SELECT 1 FROM nouv n
+                                          WHERE (n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id,
+                                                 n.codemark_id, n.lot_id, n.codelistfact_id, n.datemvt,
+                                                 n.quantite, n.prixunit, n.coutunit)
+                                                IS NOT DISTINCT FROM
+                                                (a.codeperiode_id, a.catstock_id, a.mag_id, a.codeart_id,
+                                                 a.codemark_id, a.lot_id, a.codelistfact_id, a.datemvt,
+                                                 a.quantite, a.prixunit, a.coutunit)))
+        RETURNING mv.codeart_id
+    ), ins AS (
+        INSERT INTO mvtstockart (codeperiode_id, catstock_id, mag_id, codeart_id, codemark_id, lot_id,
+                                 codelistfact_id, datemvt, quantite, prixunit, coutunit)
+        SELECT n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id, n.codemark_id, n.lot_id,
+               n.codelistfact_id, n.datemvt, n.quantite, n.prixunit, n.coutunit
+        FROM nouv n
+        WHERE NOT EXISTS (SELECT 1 FROM anc a
+                          WHERE (n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id, n.codemark_id,
+                                 n.lot_id, n.codelistfact_id, n.datemvt, n.quantite, n.prixunit, n.coutunit)
+                                IS NOT DISTINCT FROM
+                                (a.codeperiode_id, a.catstock_id, a.mag_id, a.codeart_id, a.codemark_id,
+                                 a.lot_id, a.codelistfact_id, a.datemvt, a.quantite, a.prixunit, a.coutunit))
+        RETURNING codeart_id
+    )
+    SELECT array_agg(DISTINCT t.a), count(*) INTO v_touches, v_nb
+    FROM (SELECT codeart_id AS a FROM suppr UNION ALL SELECT codeart_id FROM ins) t;
+    PERFORM velmor_runtime.stock_actuel_recalculer(array_remove(v_touches, NULL));
+    RETURN v_nb;
+END
+$$;
+
+-- The triggers: one call per statement, with the lines the statement changed.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_lignes_inserees() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM velmor_runtime.stock_suivre_lignes(ARRAY(SELECT n.id FROM nouv n));
+    RETURN NULL;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_lignes_modifiees() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    -- only the lines changed in what moves stock
+    PERFORM velmor_runtime.stock_suivre_lignes(ARRAY(
+        SELECT n.id FROM nouv n JOIN anc a ON a.id = n.id
+        WHERE (n.codefact_id, n.typex, n.codeperiode_id, n.codeart_id, n.codemark_id, n.lot_id, n.mag_id,
+               n.magdest_id, n.quantite, n.quantgratuite, n.prixuht, n.cump, n.cuachat, n.cuadinar,
+               n.montantht, n.montantcharge, n.chargeglobale, n.datesuppression)
+              IS DISTINCT FROM
+              (a.codefact_id, a.typex, a.codeperiode_id, a.codeart_id, a.codemark_id, a.lot_id, a.mag_id,
+               a.magdest_id, a.quantite, a.quantgratuite, a.prixuht, a.cump, a.cuachat, a.cuadinar,
+               a.montantht, a.montantcharge, a.chargeglobale, a.datesuppression)
+        UNION SELECT a.id FROM anc a WHERE NOT EXISTS (SELECT 1 FROM nouv n WHERE n.id = a.id)));
+    RETURN NULL;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_lignes_supprimees() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM velmor_runtime.stock_suivre_lignes(ARRAY(SELECT a.id FROM anc a));
+    RETURN NULL;
+END
+$$;
+
+-- Emptying the lines empties their movements.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_lignes_videes() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_articles uuid[];
+BEGIN
+    WITH d AS (DELETE FROM mvtstockart mv WHERE mv.codelistfact_id IS NOT NULL RETURNING mv.codeart_id)
+    SELECT array_agg(DISTINCT d.codeart_id) INTO v_articles FROM d;
+    PERFORM velmor_runtime.stock_actuel_recalculer(array_remove(v_articles, NULL));
+    RETURN NULL;
+END
+$$;
+
+-- A document whose date, exercise, stores, category or kind changes, or that is deleted (softly
+-- or not) or restored: its lines' movements follow.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_documents_modifies() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP = 'UPDATE' THEN
+        PERFORM velmor_runtime.stock_suivre_lignes(ARRAY(
+            SELECT l.id
+            FROM nouv n JOIN anc a ON a.id = n.id
+            JOIN listfacture l ON l.codefact_id = n.id
+            WHERE (n.typex, n.codecat_id, n.datefact, n.mag_id, n.magdest_id, n.codeperiode_id, n.datesuppression)
+                  IS DISTINCT FROM
+                  (a.typex, a.codecat_id, a.datefact, a.mag_id, a.magdest_id, a.codeperiode_id, a.datesuppression)));
+    ELSE
+        PERFORM velmor_runtime.stock_suivre_lignes(ARRAY(
+            SELECT mv.codelistfact_id FROM anc a
+            JOIN listfacture l ON l.codefact_id = a.id
+            JOIN mvtstockart mv ON mv.codelistfact_id = l.id));
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+DROP TRIGGER IF EXISTS listfacture_stock_ins ON listfacture;
+DROP TRIGGER IF EXISTS listfacture_stock_upd ON listfacture;
+DROP TRIGGER IF EXISTS listfacture_stock_del ON listfacture;
+DROP TRIGGER IF EXISTS listfacture_stock_trunc ON listfacture;
+DROP TRIGGER IF EXISTS facture_stock_upd ON facture;
+DROP TRIGGER IF EXISTS facture_stock_del ON facture;
+CREATE TRIGGER listfacture_stock_ins AFTER INSERT ON listfacture REFERENCING NEW TABLE AS nouv
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_inserees();
+CREATE TRIGGER listfacture_stock_upd AFTER UPDATE ON listfacture REFERENCING OLD TABLE AS anc NEW TABLE AS nouv
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_modifiees();
+CREATE TRIGGER listfacture_stock_del AFTER DELETE ON listfacture REFERENCING OLD TABLE AS anc
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_supprimees();
+CREATE TRIGGER listfacture_stock_trunc AFTER TRUNCATE ON listfacture
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_videes();
+CREATE TRIGGER facture_stock_upd AFTER UPDATE ON facture REFERENCING OLD TABLE AS anc NEW TABLE AS nouv
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_documents_modifies();
+CREATE TRIGGER facture_stock_del AFTER DELETE ON facture REFERENCING OLD TABLE AS anc
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_documents_modifies();
+
+-- The stock card's ledger row of one exercise, stock category, article, brand and lot, rebuilt
+-- from the movements after the article's movements have been brought back in line with its
+-- lines (so the button "Maj stock" also mends movements a disabled trigger or an import left
+-- wrong). A combination left without movement loses its row. Answers the count of movements read.
+CREATE OR REPLACE FUNCTION public.recalculate_stock_ledger(p_codeperiode uuid, p_catstock uuid, p_codeart uuid,
+                                                           p_codemark uuid, p_lot uuid) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_nb   integer;
+    v_qte  double precision;
+    v_cump double precision;
+BEGIN
+    PERFORM velmor_runtime.stock_verrouiller(ARRAY[p_codeart]);
+    PERFORM velmor_runtime.stock_suivre_lignes(ARRAY(
+        SELECT l.id FROM listfacture l WHERE l.codeart_id = p_codeart
+        UNION SELECT mv.codelistfact_id FROM mvtstockart mv
+        WHERE mv.codeart_id = p_codeart AND mv.codelistfact_id IS NOT NULL));
+    PERFORM velmor_runtime.stock_actuel_recalculer(ARRAY[p_codeart]);
+    SELECT count(*), coalesce(sum(s.quantite), 0),
+           coalesce(sum(s.quantite * s.coutunit) FILTER (WHERE s.quantite > 0)
+                    / nullif(sum(s.quantite) FILTER (WHERE s.quantite > 0), 0), 0)
+    INTO v_nb, v_qte, v_cump
+    FROM stockmvt s
+    WHERE s.codeperiode_id IS NOT DISTINCT FROM p_codeperiode AND s.catstock_id IS NOT DISTINCT FROM p_catstock
+      AND s.codeart_id = p_codeart AND s.codemark_id IS NOT DISTINCT FROM p_codemark
+      AND s.lot_id IS NOT DISTINCT FROM p_lot;
+    IF v_nb = 0 THEN
+        DELETE FROM stock_ledger l
+        WHERE l.codeperiode_id IS NOT DISTINCT FROM p_codeperiode AND l.catstock_id IS NOT DISTINCT FROM p_catstock
+          AND l.codeart_id = p_codeart AND l.codemark_id IS NOT DISTINCT FROM p_codemark
+          AND l.lot_id IS NOT DISTINCT FROM p_lot;
+        RETURN 0;
+    END IF;
+    INSERT INTO stock_ledger AS l (codeperiode_id, catstock_id, codeart_id, codemark_id, lot_id, quantite, valeur,
+                                   cump, nbmvt, datecalcul)
+    VALUES (p_codeperiode, p_catstock, p_codeart, p_codemark, p_lot, v_qte, v_qte * v_cump, v_cump, v_nb,
+            localtimestamp)
+    ON CONFLICT (codeperiode_id, catstock_id, codeart_id, codemark_id, lot_id) DO UPDATE
+        SET quantite = excluded.quantite, valeur = excluded.valeur, cump = excluded.cump,
+            nbmvt = excluded.nbmvt, datecalcul = excluded.datecalcul;
+    RETURN v_nb;
+END
+$$;
+
+-- The full recalculation of one exercise (every exercise when NULL): the movements of the lines
+-- are written again from the rules in one pass, then the current stock of the exercise. The
+-- movements table is locked against writers meanwhile: a document saved during the rebuild
+-- waits for it rather than being counted twice or not at all.
+CREATE OR REPLACE PROCEDURE public.recalcul_stock(codeperiode uuid)
+LANGUAGE plpgsql AS $$
+DECLARE
+    p uuid := codeperiode;
+BEGIN
+    PERFORM taches_executer('recalcul_stock', p);
+    LOCK TABLE mvtstockart IN SHARE ROW EXCLUSIVE MODE;
+    DELETE FROM mvtstockart mv
+    WHERE mv.codelistfact_id IS NOT NULL
+      AND (p IS NULL OR mv.codeperiode_id = p);
+    INSERT INTO mvtstockart (codeperiode_id, catstock_id, mag_id, codeart_id, codemark_id, lot_id,
+                             codelistfact_id, datemvt, quantite, prixunit, coutunit)
+    SELECT m.codeperiode_id, m.catstock_id, m.mag_id, m.codeart_id, m.codemark_id, m.lot_id,
+           m.codelistfact_id, m.datemvt, m.quantite, m.prixunit, m.coutunit
+    FROM velmor_runtime.mouvements_lignes m
+    WHERE p IS NULL OR m.codeperiode_id = p;
+    DELETE FROM stockactuel s WHERE p IS NULL OR s.codeperiode_id = p;
+    INSERT INTO stockactuel (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id, derdate,
+                             stfinal, valfinal, cump, puachat, cuachat)
+    SELECT v.codeperiode_id, v.catstock_id, v.codeart_id, v.codemark_id, v.lot_id, v.mag_id, v.derdate,
+           v.stfinal, v.valfinal, v.cump, v.puachat, v.cuachat
+    FROM velmor_runtime.stock_actuel_mouvements v
+    WHERE p IS NULL OR v.codeperiode_id = p;
+    -- every window that shows stock refreshes
+    PERFORM pg_notify('velmor_maj', concat_ws('|', -1, '', '', velmor_notif_user(), velmor_notif_session(), 'N'));
+END
+$$;
