@@ -18,12 +18,19 @@
 -- Then: final stock after reservations = final stock - reserved; forecast stock = final stock -
 -- reserved - ordered by clients + ordered from suppliers.
 
-CREATE OR REPLACE FUNCTION velmor_runtime.engagements_articles(p_date timestamp, p_mag uuid)
+-- One row per document and article (and brand and lot for reservations): the stock card shows
+-- them one by one, the lists add them up. A reservation cancelled by its expiry is there with
+-- nothing reserved and its flag "zero" set.
+DROP FUNCTION IF EXISTS velmor_runtime.engagements_articles(timestamp, uuid);
+CREATE FUNCTION velmor_runtime.engagements_articles(p_date timestamp, p_mag uuid)
 RETURNS TABLE (codeart_id uuid, codemark_id uuid, lot_id uuid, qtreserv double precision,
-               qtcommcli double precision, qtcommfou double precision)
+               qtcommcli double precision, qtcommfou double precision, codefact_id uuid, flgzero integer,
+               dateexpiration timestamp)
 LANGUAGE sql STABLE AS $$
     WITH reserve AS (
-        SELECT lf.codeart_id, lf.codemark_id, lf.lot_id, sum(lf.quantite) AS q
+        SELECT f.id AS fact, lf.codeart_id, lf.codemark_id, lf.lot_id, f.dated3,
+               (cf.annulreserv AND f.dated3 IS NOT NULL AND f.dated3 < coalesce(p_date, localtimestamp)) AS annule,
+               sum(lf.quantite) AS q
         FROM facture f
         JOIN catfacture cf ON cf.id = f.codecat_id AND cf.catbreserv IS NOT NULL
         JOIN listfacture lf ON lf.codefact_id = f.id AND lf.datesuppression IS NULL
@@ -31,8 +38,7 @@ LANGUAGE sql STABLE AS $$
         WHERE f.typex = 26 AND f.datesuppression IS NULL
           AND (p_mag IS NULL OR f.mag_id = p_mag)
           AND (p_date IS NULL OR f.datefact <= p_date)
-          AND NOT (cf.annulreserv AND f.dated3 IS NOT NULL AND f.dated3 < coalesce(p_date, localtimestamp))
-        GROUP BY lf.codeart_id, lf.codemark_id, lf.lot_id
+        GROUP BY f.id, lf.codeart_id, lf.codemark_id, lf.lot_id, f.dated3, 6
     ), commande AS MATERIALIZED (
         SELECT f.id AS fact, f.typex, CASE f.typex WHEN 29 THEN 3 ELSE 14 END AS lien, lf.codeart_id,
                sum(lf.quantite) AS q
@@ -72,15 +78,16 @@ LANGUAGE sql STABLE AS $$
         JOIN groupe g ON g.codegrp = mb.codegrp AND g.codeart_id = c.codeart_id
         GROUP BY c.fact, c.codeart_id
     )
-    SELECT r.codeart_id, r.codemark_id, r.lot_id, r.q, 0::double precision, 0::double precision
+    SELECT r.codeart_id, r.codemark_id, r.lot_id, CASE WHEN r.annule THEN 0 ELSE r.q END, 0::double precision,
+           0::double precision, r.fact, CASE WHEN r.annule THEN 1 ELSE 0 END, r.dated3
     FROM reserve r
     UNION ALL
     SELECT c.codeart_id, NULL::uuid, NULL::uuid, 0::double precision,
-           coalesce(sum(greatest(c.q - coalesce(l.q, 0), 0)) FILTER (WHERE c.typex = 29), 0),
-           coalesce(sum(greatest(c.q - coalesce(l.q, 0), 0)) FILTER (WHERE c.typex = 30), 0)
+           CASE WHEN c.typex = 29 THEN greatest(c.q - coalesce(l.q, 0), 0) ELSE 0 END,
+           CASE WHEN c.typex = 30 THEN greatest(c.q - coalesce(l.q, 0), 0) ELSE 0 END,
+           c.fact, 0, NULL::timestamp
     FROM commande c
     LEFT JOIN livre l ON l.fact = c.fact AND l.codeart_id = c.codeart_id
-    GROUP BY c.codeart_id
 $$;
 
 -- Makes LISTEARTICLE_NEW again for the current stores.
@@ -372,6 +379,7 @@ LANGUAGE sql STABLE AS $$
                sum(e.qtreserv) AS reserve, sum(e.qtcommcli) AS commcli, sum(e.qtcommfou) AS commfou
         FROM prm CROSS JOIN LATERAL velmor_runtime.engagements_articles(prm.datefin, prm.mag) e
         JOIN arts a ON a.id = e.codeart_id
+        WHERE e.flgzero = 0
         GROUP BY 1, 2, 3
     ),
     cles AS (

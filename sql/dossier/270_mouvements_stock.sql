@@ -25,13 +25,20 @@ CREATE INDEX IF NOT EXISTS mvtstockart_ligne ON mvtstockart (codelistfact_id) WH
 CREATE INDEX IF NOT EXISTS mvtstockart_periode ON mvtstockart (codeperiode_id);
 CREATE INDEX IF NOT EXISTS stockactuel_article ON stockactuel (codeart_id);
 
+-- The stock category of each document category.
+CREATE OR REPLACE VIEW velmor_runtime.catstock_documents AS
+    SELECT cf.id AS catfact_id,
+           coalesce((SELECT d.codecat_id FROM docstock d WHERE d.catfact_id = cf.id ORDER BY d.id LIMIT 1),
+                    (SELECT c.id FROM catstock c ORDER BY c.categorie, c.id LIMIT 1)) AS catstock_id
+    FROM catfacture cf;
+
 -- The movements the live lines imply, one row per line (two for a transfer).
 CREATE OR REPLACE VIEW velmor_runtime.mouvements_lignes AS
     SELECT coalesce(f.codeperiode_id, l.codeperiode_id,
                     (SELECT p.id FROM periodeclotures p
                      WHERE f.datefact >= p.datedeb AND f.datefact < p.datefin + interval '1 day'
                      ORDER BY p.datedeb DESC LIMIT 1)) AS codeperiode_id,
-           coalesce(ds.codecat_id, cs.id) AS catstock_id,
+           cd.catstock_id,
            s.magasin AS mag_id, l.codeart_id, l.codemark_id, l.lot_id, l.id AS codelistfact_id,
            f.datefact AS datemvt, s.sens * q.mouvement AS quantite,
            coalesce(l.prixuht, 0) AS prixunit,
@@ -48,9 +55,7 @@ CREATE OR REPLACE VIEW velmor_runtime.mouvements_lignes AS
     JOIN facture f ON f.id = l.codefact_id AND f.datesuppression IS NULL
                       AND f.typex IN (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 28, 31)
     JOIN article a ON a.id = l.codeart_id
-    LEFT JOIN LATERAL (SELECT d.codecat_id FROM docstock d WHERE d.catfact_id = f.codecat_id
-                       ORDER BY d.id LIMIT 1) ds ON true
-    LEFT JOIN LATERAL (SELECT c.id FROM catstock c ORDER BY c.categorie, c.id LIMIT 1) cs ON true
+    JOIN velmor_runtime.catstock_documents cd ON cd.catfact_id = f.codecat_id
     CROSS JOIN LATERAL (
         SELECT coalesce(l.typex, f.typex) AS liste,
                coalesce(l.quantite, 0) + coalesce(l.quantgratuite, 0) AS mouvement,
@@ -147,11 +152,15 @@ BEGIN
     WITH nouv AS (
         SELECT m.* FROM velmor_runtime.mouvements_lignes m WHERE m.codelistfact_id = ANY (p_lignes)
     ), anc AS (
-        SELECT mv.* FROM mvtstockart mv WHERE mv.codelistfact_id = ANY (p_lignes)
+        -- a second copy of a movement is never right: a line implies each movement once
+        SELECT mv.*, row_number() OVER (PARTITION BY mv.codeperiode_id, mv.catstock_id, mv.mag_id, mv.codeart_id,
+                                                     mv.codemark_id, mv.lot_id, mv.codelistfact_id, mv.datemvt,
+                                                     mv.quantite, mv.prixunit, mv.coutunit ORDER BY mv.id) AS rang
+        FROM mvtstockart mv WHERE mv.codelistfact_id = ANY (p_lignes)
     ), suppr AS (
         DELETE FROM mvtstockart mv
         WHERE mv.id IN (SELECT a.id FROM anc a
-                        WHERE NOT EXISTS (SELECT 1 FROM nouv n
+                        WHERE a.rang > 1 OR NOT EXISTS (SELECT 1 FROM nouv n
                                           WHERE (n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id,
                                                  n.codemark_id, n.lot_id, n.codelistfact_id, n.datemvt,
                                                  n.quantite, n.prixunit, n.coutunit)
@@ -346,3 +355,135 @@ BEGIN
     PERFORM pg_notify('velmor_maj', concat_ws('|', -1, '', '', velmor_notif_user(), velmor_notif_session(), 'N'));
 END
 $$;
+
+-- The card's rows. Keys of the parameter: catstock, mag (the store form only), codeart, datedeb,
+-- datefin, carton (0 pieces, 1 cartons, 2 sachets, 3 pallets: quantities divided by the
+-- article's packing when it has one), marque, lot, codeperiode, idcess and iduser (the movements
+-- of the documents of that field-sales session or user). The running stock counts every
+-- movement up to the row; the rows before datedeb only make the stock the period starts with.
+-- Beside the movements, the reservations and orders of the article (documents of the stock
+-- category, move nothing) are rows of their own with what they hold reserved or still ordered
+-- (velmor_runtime.engagements_articles, as the lists count them), summed as they come: stock
+-- after reservations = stock - reserved so far; forecast = that - ordered by clients + ordered
+-- from suppliers.
+DROP FUNCTION IF EXISTS public.calmvtstock(jsonb);
+DROP FUNCTION IF EXISTS public.calmvtstockmag(jsonb);
+DROP FUNCTION IF EXISTS velmor_runtime.mvt_stock(jsonb, boolean);
+DROP TYPE IF EXISTS velmor_runtime.ligne_mvt_stock;
+CREATE TYPE velmor_runtime.ligne_mvt_stock AS (
+    id integer, datefact timestamp, numfact text, codefact_id uuid, nature text, codelistfact_id uuid,
+    absmag_id uuid, magasin text, marque text, lot text, quantite double precision,
+    montantht double precision, montantcharge double precision, stinit double precision,
+    stentree double precision, stsortie double precision, stfinal double precision,
+    qtreserv double precision, qtreservsom double precision, stfinalar double precision,
+    stprevision double precision, valinit double precision, valentree double precision,
+    valsortie double precision, valfinal double precision, puachat double precision,
+    puadevise double precision, cuachat double precision, cump double precision, vente double precision,
+    marge double precision, margep double precision, qutcarton double precision,
+    qutsachet double precision, qutpalette double precision, ordre integer, stneg integer,
+    nocession text, iduser text, noeud text, typedoc integer, qtcommcli double precision,
+    qtcommclisom double precision, qtcommfou double precision, qtcommfousom double precision,
+    flgzero integer, dateexpiration timestamp, codemark_id uuid, lot_id uuid, codecat_id uuid);
+
+CREATE OR REPLACE FUNCTION velmor_runtime.mvt_stock(param jsonb, p_par_mag boolean)
+RETURNS SETOF velmor_runtime.ligne_mvt_stock
+LANGUAGE sql STABLE AS $$
+    WITH prm AS MATERIALIZED (
+        SELECT nullif(param ->> 'catstock', '')::uuid AS catstock,
+               CASE WHEN p_par_mag THEN nullif(param ->> 'mag', '')::uuid END AS mag,
+               nullif(param ->> 'codeart', '')::uuid AS codeart,
+               velmor_runtime.date_parametre(param ->> 'datedeb') AS datedeb,
+               velmor_runtime.date_parametre(param ->> 'datefin') AS datefin,
+               coalesce((param ->> 'carton')::integer, 0) AS carton,
+               nullif(param ->> 'marque', '')::uuid AS marque,
+               nullif(param ->> 'lot', '')::uuid AS lot,
+               nullif(param ->> 'codeperiode', '')::uuid AS codeperiode,
+               nullif(param ->> 'idcess', '')::uuid AS idcess,
+               nullif(param ->> 'iduser', '')::uuid AS iduser
+    ),
+    art AS (
+        SELECT a.id, a.codecat_id, a.qutcarton, a.qutsachet, a.qutpalette,
+               coalesce(CASE prm.carton WHEN 1 THEN nullif(a.qutcarton, 0) WHEN 2 THEN nullif(a.qutsachet, 0)
+                                        WHEN 3 THEN nullif(a.qutpalette, 0) END, 1) AS facteur
+        FROM prm JOIN article a ON a.id = prm.codeart
+    ),
+    m AS (
+        SELECT mv.id AS mvt_id, mv.datemvt, mv.mag_id, mv.codemark_id, mv.lot_id, mv.codelistfact_id,
+               mv.quantite AS q, mv.prixunit, mv.coutunit, f.id AS codefact_id, f.numfact, f.typex,
+               f.noeud, f.iduser_id, f.idcession_id, 0::double precision AS qr, 0::double precision AS qcc,
+               0::double precision AS qcf, 0 AS flgzero, NULL::timestamp AS dateexpiration
+        FROM prm
+        JOIN mvtstockart mv ON mv.codeart_id = prm.codeart AND mv.catstock_id = prm.catstock
+             AND (prm.mag IS NULL OR mv.mag_id = prm.mag)
+             AND (prm.marque IS NULL OR mv.codemark_id = prm.marque)
+             AND (prm.lot IS NULL OR mv.lot_id = prm.lot)
+             AND (prm.datefin IS NULL OR mv.datemvt <= prm.datefin)
+             AND (prm.codeperiode IS NULL OR mv.codeperiode_id IS NULL OR mv.codeperiode_id = prm.codeperiode)
+        LEFT JOIN listfacture lf ON lf.id = mv.codelistfact_id
+        LEFT JOIN facture f ON f.id = lf.codefact_id
+        WHERE (prm.idcess IS NULL OR f.idcession_id = prm.idcess)
+          AND (prm.iduser IS NULL OR f.iduser_id = prm.iduser)
+        UNION ALL
+        SELECT f.id, f.datefact, f.mag_id, e.codemark_id, e.lot_id, NULL::uuid, 0, 0, 0, f.id, f.numfact,
+               f.typex, f.noeud, f.iduser_id, f.idcession_id, e.qtreserv, e.qtcommcli, e.qtcommfou, e.flgzero,
+               e.dateexpiration
+        FROM prm
+        CROSS JOIN LATERAL velmor_runtime.engagements_articles(prm.datefin, prm.mag) e
+        JOIN facture f ON f.id = e.codefact_id
+        JOIN velmor_runtime.catstock_documents cd ON cd.catfact_id = f.codecat_id AND cd.catstock_id = prm.catstock
+        WHERE e.codeart_id = prm.codeart
+          AND (prm.marque IS NULL OR e.codemark_id = prm.marque)
+          AND (prm.lot IS NULL OR e.lot_id = prm.lot)
+          AND (prm.idcess IS NULL OR f.idcession_id = prm.idcess)
+          AND (prm.iduser IS NULL OR f.iduser_id = prm.iduser)
+    ),
+    cumul AS (
+        SELECT m.*,
+               row_number() OVER w AS ordre,
+               sum(q) OVER w AS stfinal, sum(qr) OVER w AS qrsom, sum(qcc) OVER w AS qccsom,
+               sum(qcf) OVER w AS qcfsom,
+               sum(q * coutunit) FILTER (WHERE q > 0) OVER w
+                   / nullif(sum(q) FILTER (WHERE q > 0) OVER w, 0) AS cump
+        FROM m
+        WINDOW w AS (ORDER BY datemvt, mvt_id ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)
+    )
+    SELECT c.ordre::integer, c.datemvt, c.numfact, c.codefact_id,
+           coalesce(t.categorie, CASE WHEN c.q >= 0 THEN 'Entrée' ELSE 'Sortie' END),
+           c.codelistfact_id, c.mag_id, mg.nom, mq.nom, l.nom,
+           abs(c.q) / a.facteur, abs(c.q) * c.prixunit,
+           CASE WHEN c.q > 0 THEN c.q * (c.coutunit - c.prixunit) ELSE 0 END,
+           (c.stfinal - c.q) / a.facteur,
+           greatest(c.q, 0) / a.facteur, CASE WHEN c.q < 0 THEN -c.q ELSE 0 END / a.facteur, c.stfinal / a.facteur,
+           c.qr / a.facteur, c.qrsom / a.facteur, (c.stfinal - c.qrsom) / a.facteur,
+           (c.stfinal - c.qrsom - c.qccsom + c.qcfsom) / a.facteur,
+           (c.stfinal - c.q) * coalesce(c.cump, 0),
+           CASE WHEN c.q > 0 THEN c.q * c.coutunit ELSE 0 END,
+           CASE WHEN c.q < 0 THEN -c.q * coalesce(c.cump, 0) ELSE 0 END,
+           c.stfinal * coalesce(c.cump, 0),
+           CASE WHEN c.q > 0 THEN c.prixunit ELSE 0 END, 0::double precision,
+           CASE WHEN c.q > 0 THEN c.coutunit ELSE 0 END, coalesce(c.cump, 0),
+           CASE WHEN c.q < 0 THEN -c.q * c.prixunit ELSE 0 END,
+           CASE WHEN c.q < 0 THEN -c.q * (c.prixunit - coalesce(c.cump, 0)) ELSE 0 END,
+           CASE WHEN c.q < 0 THEN (c.prixunit - coalesce(c.cump, 0)) / nullif(c.prixunit, 0) END,
+           a.qutcarton, a.qutsachet, a.qutpalette, c.ordre::integer,
+           CASE WHEN c.stfinal < 0 THEN 1 ELSE 0 END,
+           sc.nocession, u.username, c.noeud, c.typex,
+           c.qcc / a.facteur, c.qccsom / a.facteur, c.qcf / a.facteur, c.qcfsom / a.facteur,
+           c.flgzero, c.dateexpiration, c.codemark_id, c.lot_id, a.codecat_id
+    FROM prm
+    CROSS JOIN art a
+    JOIN cumul c ON prm.datedeb IS NULL OR c.datemvt >= prm.datedeb
+    LEFT JOIN LATERAL (SELECT d.categorie FROM typeoperdoc d WHERE d.typex = c.typex
+                       ORDER BY d.typeoper LIMIT 1) t ON true
+    LEFT JOIN magazin mg ON mg.id = c.mag_id
+    LEFT JOIN marque mq ON mq.id = c.codemark_id
+    LEFT JOIN lot l ON l.id = c.lot_id
+    LEFT JOIN sessioncontrol sc ON sc.id = c.idcession_id
+    LEFT JOIN utilisateurs u ON u.id = c.iduser_id
+    ORDER BY c.ordre
+$$;
+
+CREATE FUNCTION public.calmvtstock(param jsonb) RETURNS SETOF velmor_runtime.ligne_mvt_stock
+LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.mvt_stock(param, false) $$;
+CREATE FUNCTION public.calmvtstockmag(param jsonb) RETURNS SETOF velmor_runtime.ligne_mvt_stock
+LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.mvt_stock(param, true) $$;

@@ -39,11 +39,13 @@ const char *const Donnees =
     " (md5('K6')::uuid, 'Cession', 6, NULL), (md5('K8')::uuid, 'Stock initial', 8, NULL),\n"
     " (md5('K9')::uuid, 'Production', 9, NULL), (md5('K26')::uuid, 'Réservation', 26, md5('K1')::uuid),\n"
     " (md5('KQ')::uuid, 'Devis', 26, NULL), (md5('K29')::uuid, 'Commande', 29, NULL),\n"
+    " (md5('K30')::uuid, 'Commande fournisseur', 30, NULL),\n"
     " (md5('KS2')::uuid, 'Vente S2', 1, NULL)\n"
     " ON CONFLICT (id) DO UPDATE SET typex = excluded.typex, catbreserv = excluded.catbreserv;\n"
     "INSERT INTO docstock (codecat_id, catfact_id, typex) SELECT md5('S1')::uuid, id, typex FROM catfacture\n"
     " WHERE id IN (md5('K1')::uuid, md5('K2')::uuid, md5('K3')::uuid, md5('K4')::uuid, md5('K6')::uuid,\n"
-    "              md5('K8')::uuid, md5('K9')::uuid, md5('K26')::uuid, md5('KQ')::uuid, md5('K29')::uuid);\n"
+    "              md5('K8')::uuid, md5('K9')::uuid, md5('K26')::uuid, md5('KQ')::uuid, md5('K29')::uuid,\n"
+    "              md5('K30')::uuid);\n"
     "INSERT INTO docstock (codecat_id, catfact_id, typex) VALUES (md5('S2')::uuid, md5('KS2')::uuid, 1);\n";
 
 // The movements a test expects, restated from the rules: a document kind that moves stock, the
@@ -285,6 +287,32 @@ TEST_F(MouvementsStockTest, ReceiptsMakeTheWeightedAverageCostThatTheEditorCardA
     EXPECT_DOUBLE_EQ(Scalaire(QStringLiteral("SELECT sum(stfinal) FROM caletatstock(jsonb_build_object('catstock', "
                                              "md5('S1')::uuid)) WHERE codeart_id = md5('A')::uuid")),
                      66);
+}
+
+TEST_F(MouvementsStockTest, TheStockCardCountsWhatReservationsAndOrdersHold) {
+    // 20 received, then a reservation of 5, a client order of 8 and a supplier order of 3; a quote
+    // of 9 holds nothing.
+    Exec(QStringLiteral(
+        "INSERT INTO facture (id, typex, codecat_id, codeperiode_id, numfact, datefact, mag_id) VALUES "
+        "(md5('R1')::uuid, 3, md5('K3')::uuid, md5('P1')::uuid, 'R1', '2026-02-01', md5('M1')::uuid), "
+        "(md5('B1')::uuid, 26, md5('K26')::uuid, md5('P1')::uuid, 'B1', '2026-02-02', md5('M1')::uuid), "
+        "(md5('Q1')::uuid, 26, md5('KQ')::uuid, md5('P1')::uuid, 'Q1', '2026-02-02', md5('M1')::uuid), "
+        "(md5('C1')::uuid, 29, md5('K29')::uuid, md5('P1')::uuid, 'C1', '2026-02-03', md5('M1')::uuid), "
+        "(md5('F1')::uuid, 30, md5('K30')::uuid, md5('P1')::uuid, 'F1', '2026-02-04', md5('M1')::uuid);"
+        "INSERT INTO listfacture (codefact_id, typex, codeart_id, quantite, cuadinar) VALUES "
+        "(md5('R1')::uuid, 3, md5('A')::uuid, 20, 5), (md5('B1')::uuid, 26, md5('A')::uuid, 5, 0), "
+        "(md5('Q1')::uuid, 26, md5('A')::uuid, 9, 0), (md5('C1')::uuid, 29, md5('A')::uuid, 8, 0), "
+        "(md5('F1')::uuid, 30, md5('A')::uuid, 3, 0)"));
+    auto q = TKvPgSql::CreateRead(
+        QStringLiteral("SELECT concat_ws(' ', numfact, stentree, stsortie, stfinal, qtreserv, qtreservsom, "
+                       "stfinalar, qtcommcli, qtcommfou, stprevision) AS r FROM calmvtstock(jsonb_build_object("
+                       "'catstock', md5('S1')::uuid, 'codeart', md5('A')::uuid)) ORDER BY ordre"),
+        true);
+    QStringList lignes;
+    for (q->Execute(); !q->Eof(); q->Next())
+        lignes << q->AsString(0);
+    EXPECT_EQ(Texte(lignes), Texte({QStringLiteral("R1 20 0 20 0 0 20 0 0 20"), QStringLiteral("B1 0 0 20 5 5 15 0 0 15"),
+                                    QStringLiteral("C1 0 0 20 0 5 15 8 0 7"), QStringLiteral("F1 0 0 20 0 5 15 0 3 10")}));
 }
 
 TEST_F(MouvementsStockTest, FullRecalculationAndLedgerGiveTheFiguresOfTheIncrementalRules) {
