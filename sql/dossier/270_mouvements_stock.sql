@@ -190,11 +190,43 @@ BEGIN
 END
 $$;
 
--- The triggers: one call per statement, with the lines the statement changed.
+-- The triggers. Each statement that changes lines or documents notes the lines it touched; the
+-- movements and the current stock follow once, when the saving transaction commits (or when it
+-- asks with SET CONSTRAINTS ALL IMMEDIATE): a document saved line by line costs one pass over
+-- its lines, not one a line.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_noter_lignes(p_lignes uuid[]) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF p_lignes IS NULL OR cardinality(p_lignes) = 0 THEN
+        RETURN;
+    END IF;
+    IF to_regclass('pg_temp.velmor_stock_lignes') IS NULL THEN
+        CREATE TEMP TABLE velmor_stock_lignes (id uuid) ON COMMIT DELETE ROWS;
+    END IF;
+    INSERT INTO pg_temp.velmor_stock_lignes (id) SELECT DISTINCT x FROM unnest(p_lignes) x WHERE x IS NOT NULL;
+END
+$$;
+
+-- Run at commit for every row changed; the first one does the work of the whole transaction.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_fin_transaction() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_lignes uuid[];
+BEGIN
+    IF to_regclass('pg_temp.velmor_stock_lignes') IS NULL THEN
+        RETURN NULL;
+    END IF;
+    WITH d AS (DELETE FROM pg_temp.velmor_stock_lignes RETURNING id)
+    SELECT array_agg(DISTINCT d.id) INTO v_lignes FROM d;
+    PERFORM velmor_runtime.stock_suivre_lignes(v_lignes);
+    RETURN NULL;
+END
+$$;
+
 CREATE OR REPLACE FUNCTION velmor_runtime.stock_lignes_inserees() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
-    PERFORM velmor_runtime.stock_suivre_lignes(ARRAY(SELECT n.id FROM nouv n));
+    PERFORM velmor_runtime.stock_noter_lignes(ARRAY(SELECT n.id FROM nouv n));
     RETURN NULL;
 END
 $$;
@@ -203,7 +235,7 @@ CREATE OR REPLACE FUNCTION velmor_runtime.stock_lignes_modifiees() RETURNS trigg
 LANGUAGE plpgsql AS $$
 BEGIN
     -- only the lines changed in what moves stock
-    PERFORM velmor_runtime.stock_suivre_lignes(ARRAY(
+    PERFORM velmor_runtime.stock_noter_lignes(ARRAY(
         SELECT n.id FROM nouv n JOIN anc a ON a.id = n.id
         WHERE (n.codefact_id, n.typex, n.codeperiode_id, n.codeart_id, n.codemark_id, n.lot_id, n.mag_id,
                n.magdest_id, n.quantite, n.quantgratuite, n.prixuht, n.cump, n.cuachat, n.cuadinar,
@@ -220,12 +252,12 @@ $$;
 CREATE OR REPLACE FUNCTION velmor_runtime.stock_lignes_supprimees() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
-    PERFORM velmor_runtime.stock_suivre_lignes(ARRAY(SELECT a.id FROM anc a));
+    PERFORM velmor_runtime.stock_noter_lignes(ARRAY(SELECT a.id FROM anc a));
     RETURN NULL;
 END
 $$;
 
--- Emptying the lines empties their movements.
+-- Emptying the lines empties their movements, at once.
 CREATE OR REPLACE FUNCTION velmor_runtime.stock_lignes_videes() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -234,6 +266,9 @@ BEGIN
     WITH d AS (DELETE FROM mvtstockart mv WHERE mv.codelistfact_id IS NOT NULL RETURNING mv.codeart_id)
     SELECT array_agg(DISTINCT d.codeart_id) INTO v_articles FROM d;
     PERFORM velmor_runtime.stock_actuel_recalculer(array_remove(v_articles, NULL));
+    IF to_regclass('pg_temp.velmor_stock_lignes') IS NOT NULL THEN
+        DELETE FROM pg_temp.velmor_stock_lignes;
+    END IF;
     RETURN NULL;
 END
 $$;
@@ -244,7 +279,7 @@ CREATE OR REPLACE FUNCTION velmor_runtime.stock_documents_modifies() RETURNS tri
 LANGUAGE plpgsql AS $$
 BEGIN
     IF TG_OP = 'UPDATE' THEN
-        PERFORM velmor_runtime.stock_suivre_lignes(ARRAY(
+        PERFORM velmor_runtime.stock_noter_lignes(ARRAY(
             SELECT l.id
             FROM nouv n JOIN anc a ON a.id = n.id
             JOIN listfacture l ON l.codefact_id = n.id
@@ -252,7 +287,7 @@ BEGIN
                   IS DISTINCT FROM
                   (a.typex, a.codecat_id, a.datefact, a.mag_id, a.magdest_id, a.codeperiode_id, a.datesuppression)));
     ELSE
-        PERFORM velmor_runtime.stock_suivre_lignes(ARRAY(
+        PERFORM velmor_runtime.stock_noter_lignes(ARRAY(
             SELECT mv.codelistfact_id FROM anc a
             JOIN listfacture l ON l.codefact_id = a.id
             JOIN mvtstockart mv ON mv.codelistfact_id = l.id));
@@ -265,8 +300,10 @@ DROP TRIGGER IF EXISTS listfacture_stock_ins ON listfacture;
 DROP TRIGGER IF EXISTS listfacture_stock_upd ON listfacture;
 DROP TRIGGER IF EXISTS listfacture_stock_del ON listfacture;
 DROP TRIGGER IF EXISTS listfacture_stock_trunc ON listfacture;
+DROP TRIGGER IF EXISTS listfacture_stock_fin ON listfacture;
 DROP TRIGGER IF EXISTS facture_stock_upd ON facture;
 DROP TRIGGER IF EXISTS facture_stock_del ON facture;
+DROP TRIGGER IF EXISTS facture_stock_fin ON facture;
 CREATE TRIGGER listfacture_stock_ins AFTER INSERT ON listfacture REFERENCING NEW TABLE AS nouv
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_inserees();
 CREATE TRIGGER listfacture_stock_upd AFTER UPDATE ON listfacture REFERENCING OLD TABLE AS anc NEW TABLE AS nouv
@@ -275,10 +312,14 @@ CREATE TRIGGER listfacture_stock_del AFTER DELETE ON listfacture REFERENCING OLD
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_supprimees();
 CREATE TRIGGER listfacture_stock_trunc AFTER TRUNCATE ON listfacture
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_videes();
+CREATE CONSTRAINT TRIGGER listfacture_stock_fin AFTER INSERT OR UPDATE OR DELETE ON listfacture
+    DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION velmor_runtime.stock_fin_transaction();
 CREATE TRIGGER facture_stock_upd AFTER UPDATE ON facture REFERENCING OLD TABLE AS anc NEW TABLE AS nouv
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_documents_modifies();
 CREATE TRIGGER facture_stock_del AFTER DELETE ON facture REFERENCING OLD TABLE AS anc
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_documents_modifies();
+CREATE CONSTRAINT TRIGGER facture_stock_fin AFTER UPDATE OR DELETE ON facture
+    DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION velmor_runtime.stock_fin_transaction();
 
 -- The stock card's ledger row of one exercise, stock category, article, brand and lot, rebuilt
 -- from the movements after the article's movements have been brought back in line with its

@@ -355,10 +355,12 @@ TEST_F(MouvementsStockTest, TwoSessionsSavingSalesOfOneArticleBothCount) {
         "(md5('R1')::uuid, 3, md5('A')::uuid, 100, 5)"));
     auto premiere = Connect();
     auto seconde = Connect();
+    // The first session's stock work is done (asked before its commit), its transaction still open.
     premiere->ExecuteDirect(QStringLiteral("BEGIN; INSERT INTO listfacture (codefact_id, typex, codeart_id, quantite) "
-                                           "VALUES (md5('V1')::uuid, 1, md5('A')::uuid, 7)"));
-    // The second session saves its sale while the first still holds its transaction open; it
-    // waits for the first one's stock work, then counts on top of it.
+                                           "VALUES (md5('V1')::uuid, 1, md5('A')::uuid, 7); "
+                                           "SET CONSTRAINTS ALL IMMEDIATE"));
+    // The second session saves its sale meanwhile; it waits for the first one, then counts on
+    // top of it.
     std::string erreur;
     std::thread autre([&] {
         try {
