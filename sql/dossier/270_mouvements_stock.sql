@@ -24,6 +24,25 @@
 CREATE INDEX IF NOT EXISTS mvtstockart_ligne ON mvtstockart (codelistfact_id) WHERE codelistfact_id IS NOT NULL;
 CREATE INDEX IF NOT EXISTS mvtstockart_periode ON mvtstockart (codeperiode_id);
 CREATE INDEX IF NOT EXISTS stockactuel_article ON stockactuel (codeart_id);
+-- What the current stock is made of, so that a saved line adds to it rather than making it again:
+-- the quantity and value of the entries (their ratio is the weighted average cost) and the count
+-- of movements (a row left with none goes).
+ALTER TABLE stockactuel ADD COLUMN IF NOT EXISTS qentree double precision NOT NULL DEFAULT 0;
+ALTER TABLE stockactuel ADD COLUMN IF NOT EXISTS ventree double precision NOT NULL DEFAULT 0;
+ALTER TABLE stockactuel ADD COLUMN IF NOT EXISTS nbmvt integer NOT NULL DEFAULT 0;
+-- A saved line updates its rows in place: room on each page keeps those updates off the indexes.
+ALTER TABLE stockactuel SET (fillfactor = 50);
+-- One row per key. A dossier that had none is rebuilt from its movements first (the rows it held
+-- were not kept by these rules and may repeat a key).
+DO $$
+BEGIN
+    IF to_regclass('public.stockactuel_cle') IS NULL THEN
+        DELETE FROM stockactuel;
+        CREATE UNIQUE INDEX stockactuel_cle
+            ON stockactuel (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id) NULLS NOT DISTINCT;
+    END IF;
+END
+$$;
 
 -- The stock category of each document category.
 CREATE OR REPLACE VIEW velmor_runtime.catstock_documents AS
@@ -78,12 +97,15 @@ CREATE OR REPLACE VIEW velmor_runtime.mouvements_lignes AS
 -- the price and cost of the last entry and the date of the last movement.
 CREATE OR REPLACE VIEW velmor_runtime.stock_actuel_mouvements AS
     SELECT g.codeperiode_id, g.catstock_id, g.codeart_id, g.codemark_id, g.lot_id, g.mag_id, g.derdate,
-           g.stfinal, g.stfinal * g.cump AS valfinal, g.cump, g.puachat, g.cuachat
+           g.stfinal, g.stfinal * g.cump AS valfinal, g.cump, g.puachat, g.cuachat, g.qentree, g.ventree, g.nbmvt
     FROM (
         SELECT mv.codeperiode_id, mv.catstock_id, mv.codeart_id,
                coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') AS codemark_id,
                coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') AS lot_id,
                t.mag_id, max(mv.datemvt) AS derdate, sum(mv.quantite) AS stfinal,
+               coalesce(sum(mv.quantite) FILTER (WHERE mv.quantite > 0), 0) AS qentree,
+               coalesce(sum(mv.quantite * mv.coutunit) FILTER (WHERE mv.quantite > 0), 0) AS ventree,
+               count(*)::integer AS nbmvt,
                coalesce(sum(mv.quantite * mv.coutunit) FILTER (WHERE mv.quantite > 0)
                         / nullif(sum(mv.quantite) FILTER (WHERE mv.quantite > 0), 0), 0) AS cump,
                coalesce((array_agg(mv.prixunit ORDER BY mv.datemvt DESC, mv.id DESC)
@@ -118,14 +140,91 @@ BEGIN
     END IF;
     DELETE FROM stockactuel s WHERE s.codeart_id = ANY (p_articles);
     INSERT INTO stockactuel (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id, derdate,
-                             stfinal, valfinal, cump, puachat, cuachat)
+                             stfinal, valfinal, cump, puachat, cuachat, qentree, ventree, nbmvt)
     SELECT v.codeperiode_id, v.catstock_id, v.codeart_id, v.codemark_id, v.lot_id, v.mag_id, v.derdate,
-           v.stfinal, v.valfinal, v.cump, v.puachat, v.cuachat
+           v.stfinal, v.valfinal, v.cump, v.puachat, v.cuachat, v.qentree, v.ventree, v.nbmvt
     FROM velmor_runtime.stock_actuel_mouvements v
     WHERE v.codeart_id = ANY (p_articles);
-    PERFORM pg_notify('velmor_maj', concat_ws('|', c.cat, a::text, '', velmor_notif_user(),
-                                              velmor_notif_session(), 'N'))
+    PERFORM velmor_runtime.stock_notifier(p_articles);
+END
+$$;
+
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_notifier(p_articles uuid[]) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_fin text := concat_ws('|', velmor_notif_user(), velmor_notif_session(), 'N');
+BEGIN
+    PERFORM pg_notify('velmor_maj', concat_ws('|', c.cat, x.a::text, '', v_fin))
     FROM (SELECT DISTINCT a FROM unnest(p_articles) a WHERE a IS NOT NULL) x CROSS JOIN (VALUES (9), (17)) c(cat);
+END
+$$;
+
+-- Adds movements written (sign 1) and removed (sign -1) to the current stock: the row of their
+-- store and the row of all stores. The price and cost of the last entry and the date of the last
+-- movement are looked up again where an entry came or a movement went.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_actuel_ajouter(p_delta jsonb) RETURNS void
+LANGUAGE plpgsql
+-- a document's lines are a few thousand rows at most: compiling the queries costs more than it saves
+SET jit = off AS $$
+BEGIN
+    CREATE TEMP TABLE IF NOT EXISTS velmor_stock_delta (
+        codeperiode_id uuid, catstock_id uuid, codeart_id uuid, codemark_id uuid, lot_id uuid, mag_id uuid,
+        derdate timestamp, dq double precision, dqe double precision, dve double precision, dn integer,
+        revoir boolean) ON COMMIT DROP;
+    TRUNCATE velmor_stock_delta;
+    INSERT INTO velmor_stock_delta
+    SELECT d.codeperiode_id, d.catstock_id, d.codeart_id,
+           coalesce(d.codemark_id, '00000000-0000-0000-0000-000000000000'),
+           coalesce(d.lot_id, '00000000-0000-0000-0000-000000000000'), t.mag_id,
+           max(d.datemvt) FILTER (WHERE d.sens > 0), sum(d.sens * d.quantite),
+           sum(d.sens * d.quantite) FILTER (WHERE d.quantite > 0),
+           sum(d.sens * d.quantite * d.coutunit) FILTER (WHERE d.quantite > 0), sum(d.sens)::integer,
+           bool_or(d.sens < 0 OR d.quantite > 0)
+    FROM jsonb_to_recordset(p_delta) AS d(codeperiode_id uuid, catstock_id uuid, codeart_id uuid, codemark_id uuid,
+                                          lot_id uuid, mag_id uuid, datemvt timestamp, quantite double precision,
+                                          coutunit double precision, sens integer)
+    CROSS JOIN LATERAL (SELECT d.mag_id WHERE d.mag_id IS NOT NULL
+                        UNION ALL SELECT '00000000-0000-0000-0000-000000000000'::uuid) t(mag_id)
+    WHERE d.codeart_id IS NOT NULL
+    GROUP BY 1, 2, 3, 4, 5, 6;
+    INSERT INTO stockactuel AS s (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id, derdate,
+                                  stfinal, qentree, ventree, nbmvt, cump, valfinal, puachat, cuachat)
+    SELECT d.codeperiode_id, d.catstock_id, d.codeart_id, d.codemark_id, d.lot_id, d.mag_id, d.derdate, d.dq,
+           coalesce(d.dqe, 0), coalesce(d.dve, 0), d.dn,
+           coalesce(d.dve / nullif(d.dqe, 0), 0), d.dq * coalesce(d.dve / nullif(d.dqe, 0), 0), 0, 0
+    FROM velmor_stock_delta d
+    ON CONFLICT (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id) DO UPDATE
+        SET stfinal = s.stfinal + excluded.stfinal, qentree = s.qentree + excluded.qentree,
+            ventree = s.ventree + excluded.ventree, nbmvt = s.nbmvt + excluded.nbmvt,
+            cump = coalesce((s.ventree + excluded.ventree) / nullif(s.qentree + excluded.qentree, 0), 0),
+            valfinal = (s.stfinal + excluded.stfinal)
+                       * coalesce((s.ventree + excluded.ventree) / nullif(s.qentree + excluded.qentree, 0), 0),
+            derdate = greatest(s.derdate, excluded.derdate);
+    DELETE FROM stockactuel s USING velmor_stock_delta d
+    WHERE s.nbmvt <= 0 AND s.codeart_id = d.codeart_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+      AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id AND s.codemark_id = d.codemark_id
+      AND s.lot_id = d.lot_id AND s.mag_id = d.mag_id;
+    UPDATE stockactuel s
+    SET puachat = coalesce(e.prixunit, 0), cuachat = coalesce(e.coutunit, 0), derdate = dm.derdate
+    FROM velmor_stock_delta d
+    LEFT JOIN LATERAL (
+        SELECT mv.prixunit, mv.coutunit FROM mvtstockart mv
+        WHERE mv.codeart_id = d.codeart_id AND mv.catstock_id IS NOT DISTINCT FROM d.catstock_id
+          AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id AND mv.quantite > 0
+          AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
+          AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
+          AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id)
+        ORDER BY mv.datemvt DESC, mv.id DESC LIMIT 1) e ON true
+    LEFT JOIN LATERAL (
+        SELECT max(mv.datemvt) AS derdate FROM mvtstockart mv
+        WHERE mv.codeart_id = d.codeart_id AND mv.catstock_id IS NOT DISTINCT FROM d.catstock_id
+          AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+          AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
+          AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
+          AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id)) dm ON true
+    WHERE d.revoir AND s.codeart_id = d.codeart_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+      AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id AND s.codemark_id = d.codemark_id
+      AND s.lot_id = d.lot_id AND s.mag_id = d.mag_id;
 END
 $$;
 
@@ -133,11 +232,14 @@ $$;
 -- then the current stock of every article they touched. Answers the count of movements that
 -- changed (written or removed).
 CREATE OR REPLACE FUNCTION velmor_runtime.stock_suivre_lignes(p_lignes uuid[]) RETURNS integer
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql
+-- a document's lines are a few thousand rows at most: compiling the queries costs more than it saves
+SET jit = off AS $$
 DECLARE
     v_articles uuid[];
     v_touches  uuid[];
     v_nb       integer;
+    v_delta    jsonb;
 BEGIN
     IF p_lignes IS NULL OR cardinality(p_lignes) = 0 THEN
         RETURN 0;
@@ -161,14 +263,16 @@ BEGIN
         DELETE FROM mvtstockart mv
         WHERE mv.id IN (SELECT a.id FROM anc a
                         WHERE a.rang > 1 OR NOT EXISTS (SELECT 1 FROM nouv n
-                                          WHERE (n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id,
+                                          WHERE n.codelistfact_id = a.codelistfact_id
+                                            AND (n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id,
                                                  n.codemark_id, n.lot_id, n.codelistfact_id, n.datemvt,
                                                  n.quantite, n.prixunit, n.coutunit)
                                                 IS NOT DISTINCT FROM
                                                 (a.codeperiode_id, a.catstock_id, a.mag_id, a.codeart_id,
                                                  a.codemark_id, a.lot_id, a.codelistfact_id, a.datemvt,
                                                  a.quantite, a.prixunit, a.coutunit)))
-        RETURNING mv.codeart_id
+        RETURNING mv.codeperiode_id, mv.catstock_id, mv.codeart_id, mv.codemark_id, mv.lot_id, mv.mag_id, mv.datemvt,
+                  mv.quantite, mv.coutunit, -1 AS sens
     ), ins AS (
         INSERT INTO mvtstockart (codeperiode_id, catstock_id, mag_id, codeart_id, codemark_id, lot_id,
                                  codelistfact_id, datemvt, quantite, prixunit, coutunit)
@@ -176,16 +280,21 @@ BEGIN
                n.codelistfact_id, n.datemvt, n.quantite, n.prixunit, n.coutunit
         FROM nouv n
         WHERE NOT EXISTS (SELECT 1 FROM anc a
-                          WHERE (n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id, n.codemark_id,
+                          WHERE a.codelistfact_id = n.codelistfact_id
+                            AND (n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id, n.codemark_id,
                                  n.lot_id, n.codelistfact_id, n.datemvt, n.quantite, n.prixunit, n.coutunit)
                                 IS NOT DISTINCT FROM
                                 (a.codeperiode_id, a.catstock_id, a.mag_id, a.codeart_id, a.codemark_id,
                                  a.lot_id, a.codelistfact_id, a.datemvt, a.quantite, a.prixunit, a.coutunit))
-        RETURNING codeart_id
+        RETURNING codeperiode_id, catstock_id, codeart_id, codemark_id, lot_id, mag_id, datemvt, quantite, coutunit,
+                  1 AS sens
     )
-    SELECT array_agg(DISTINCT t.a), count(*) INTO v_touches, v_nb
-    FROM (SELECT codeart_id AS a FROM suppr UNION ALL SELECT codeart_id FROM ins) t;
-    PERFORM velmor_runtime.stock_actuel_recalculer(array_remove(v_touches, NULL));
+    SELECT array_agg(DISTINCT t.codeart_id), count(*), jsonb_agg(to_jsonb(t)) INTO v_touches, v_nb, v_delta
+    FROM (SELECT * FROM suppr UNION ALL SELECT * FROM ins) t;
+    IF v_nb > 0 THEN
+        PERFORM velmor_runtime.stock_actuel_ajouter(v_delta);
+        PERFORM velmor_runtime.stock_notifier(v_touches);
+    END IF;
     RETURN v_nb;
 END
 $$;
@@ -371,10 +480,15 @@ $$;
 -- waits for it rather than being counted twice or not at all.
 CREATE OR REPLACE PROCEDURE public.recalcul_stock(codeperiode uuid)
 LANGUAGE plpgsql AS $$
-DECLARE
-    p uuid := codeperiode;
 BEGIN
-    PERFORM taches_executer('recalcul_stock', p);
+    PERFORM taches_executer('recalcul_stock', codeperiode);
+    PERFORM velmor_runtime.stock_reconstruire(codeperiode);
+END
+$$;
+
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_reconstruire(p uuid) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
     LOCK TABLE mvtstockart IN SHARE ROW EXCLUSIVE MODE;
     DELETE FROM mvtstockart mv
     WHERE mv.codelistfact_id IS NOT NULL
@@ -387,13 +501,23 @@ BEGIN
     WHERE p IS NULL OR m.codeperiode_id = p;
     DELETE FROM stockactuel s WHERE p IS NULL OR s.codeperiode_id = p;
     INSERT INTO stockactuel (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id, derdate,
-                             stfinal, valfinal, cump, puachat, cuachat)
+                             stfinal, valfinal, cump, puachat, cuachat, qentree, ventree, nbmvt)
     SELECT v.codeperiode_id, v.catstock_id, v.codeart_id, v.codemark_id, v.lot_id, v.mag_id, v.derdate,
-           v.stfinal, v.valfinal, v.cump, v.puachat, v.cuachat
+           v.stfinal, v.valfinal, v.cump, v.puachat, v.cuachat, v.qentree, v.ventree, v.nbmvt
     FROM velmor_runtime.stock_actuel_mouvements v
     WHERE p IS NULL OR v.codeperiode_id = p;
     -- every window that shows stock refreshes
     PERFORM pg_notify('velmor_maj', concat_ws('|', -1, '', '', velmor_notif_user(), velmor_notif_session(), 'N'));
+END
+$$;
+
+-- A dossier made before these rules gets its movements and current stock from its documents once.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM stockactuel)
+       AND EXISTS (SELECT 1 FROM velmor_runtime.mouvements_lignes LIMIT 1) THEN
+        PERFORM velmor_runtime.stock_reconstruire(NULL);
+    END IF;
 END
 $$;
 

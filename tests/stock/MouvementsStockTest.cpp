@@ -32,7 +32,8 @@ const char *const Donnees =
     "INSERT INTO catarticle (id, categorie, typex) VALUES (md5('CA')::uuid, 'Revente', 2)\n"
     " ON CONFLICT (id) DO NOTHING;\n"
     "INSERT INTO article (id, codecat_id, codearticle, designation, typex) VALUES\n"
-    " (md5('A')::uuid, md5('CA')::uuid, 'A', 'Huile', 2), (md5('SV')::uuid, md5('CA')::uuid, 'SV', 'Pose', 7);\n"
+    " (md5('A')::uuid, md5('CA')::uuid, 'A', 'Huile', 2), (md5('SV')::uuid, md5('CA')::uuid, 'SV', 'Pose', "
+    "7);\n"
     "INSERT INTO catfacture (id, categorie, typex, catbreserv) VALUES\n"
     " (md5('K1')::uuid, 'Vente', 1, NULL), (md5('K2')::uuid, 'Retour', 2, NULL),\n"
     " (md5('K3')::uuid, 'Réception', 3, NULL), (md5('K4')::uuid, 'Retour fournisseur', 4, NULL),\n"
@@ -102,24 +103,28 @@ protected:
     }
 
     void Exec(const QString &ASql) { db->ExecuteDirect(ASql); }
-    static std::string Texte(const QStringList &AListe) { return AListe.join(QLatin1Char('\n')).toStdString(); }
+    static std::string Texte(const QStringList &AListe) {
+        return AListe.join(QLatin1Char('\n')).toStdString();
+    }
 
     // The short names of the fixture's keys (md5 of the name) for readable comparisons.
     static QString Nom(const QString &AExpr) {
-        return QStringLiteral("coalesce((SELECT n FROM unnest(ARRAY['P1','P2','S1','S2','M1','M2','A','SV']) n "
-                              "WHERE md5(n)::uuid = %1), '')")
+        return QStringLiteral(
+                   "coalesce((SELECT n FROM unnest(ARRAY['P1','P2','S1','S2','M1','M2','A','SV']) n "
+                   "WHERE md5(n)::uuid = %1), '')")
             .arg(AExpr);
     }
 
     QList<TLigneVivante> LignesVivantes() {
         auto q = TKvPgSql::CreateRead(
-            QStringLiteral("SELECT l.id::text AS ligne, %1 AS periode, %2 AS catstock, %3 AS mag, %4 AS magdest, "
-                           "%5 AS article, to_char(f.datefact, 'YYYY-MM-DD') AS d, f.typex AS kind, "
-                           "coalesce(l.typex, f.typex) AS liste, "
-                           "coalesce(l.quantite, 0) + coalesce(l.quantgratuite, 0) AS q "
-                           "FROM listfacture l JOIN facture f ON f.id = l.codefact_id "
-                           "LEFT JOIN docstock ds ON ds.catfact_id = f.codecat_id "
-                           "WHERE l.datesuppression IS NULL AND f.datesuppression IS NULL")
+            QStringLiteral(
+                "SELECT l.id::text AS ligne, %1 AS periode, %2 AS catstock, %3 AS mag, %4 AS magdest, "
+                "%5 AS article, to_char(f.datefact, 'YYYY-MM-DD') AS d, f.typex AS kind, "
+                "coalesce(l.typex, f.typex) AS liste, "
+                "coalesce(l.quantite, 0) + coalesce(l.quantgratuite, 0) AS q "
+                "FROM listfacture l JOIN facture f ON f.id = l.codefact_id "
+                "LEFT JOIN docstock ds ON ds.catfact_id = f.codecat_id "
+                "WHERE l.datesuppression IS NULL AND f.datesuppression IS NULL")
                 .arg(Nom(QStringLiteral("f.codeperiode_id")), Nom(QStringLiteral("ds.codecat_id")),
                      Nom(QStringLiteral("coalesce(l.mag_id, f.mag_id)")),
                      Nom(QStringLiteral("coalesce(l.magdest_id, f.magdest_id)")),
@@ -145,8 +150,9 @@ protected:
 
     QStringList Mouvements() {
         auto q = TKvPgSql::CreateRead(
-            QStringLiteral("SELECT concat_ws(' ', %1, %2, %3, %4, to_char(datemvt, 'YYYY-MM-DD'), quantite) AS m "
-                           "FROM mvtstockart")
+            QStringLiteral(
+                "SELECT concat_ws(' ', %1, %2, %3, %4, to_char(datemvt, 'YYYY-MM-DD'), quantite) AS m "
+                "FROM mvtstockart")
                 .arg(Nom(QStringLiteral("codeperiode_id")), Nom(QStringLiteral("catstock_id")),
                      Nom(QStringLiteral("mag_id")), Nom(QStringLiteral("codeart_id"))),
             true);
@@ -191,66 +197,78 @@ TEST_F(MouvementsStockTest, EveryKindOfDocumentMovesStockAsItsLivesLinesSay) {
         int kind;
         int listeMatiere; // a second line of A with this list type, 0 for none
     } cas[] = {
-        {"vente", "K1", 1, 0},      {"retour client", "K2", 2, 0},  {"réception", "K3", 3, 0},
-        {"retour fournisseur", "K4", 4, 0}, {"cession", "K6", 6, 0}, {"stock initial", "K8", 8, 0},
-        {"production", "K9", 9, -9}, {"réservation", "K26", 26, 0}, {"devis", "KQ", 26, 0},
-        {"commande", "K29", 29, 0},
+        {"vente", "K1", 1, 0},       {"retour client", "K2", 2, 0},
+        {"réception", "K3", 3, 0},   {"retour fournisseur", "K4", 4, 0},
+        {"cession", "K6", 6, 0},     {"stock initial", "K8", 8, 0},
+        {"production", "K9", 9, -9}, {"réservation", "K26", 26, 0},
+        {"devis", "KQ", 26, 0},      {"commande", "K29", 29, 0},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);
         const QString doc = QStringLiteral("md5('D%1')::uuid").arg(QLatin1String(c.nom));
-        Exec(QStringLiteral("INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id, magdest_id) "
-                            "VALUES (%1, %2, md5('%3')::uuid, md5('P1')::uuid, '2026-06-01', md5('M1')::uuid, "
-                            "md5('M2')::uuid)")
+        Exec(QStringLiteral(
+                 "INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id, magdest_id) "
+                 "VALUES (%1, %2, md5('%3')::uuid, md5('P1')::uuid, '2026-06-01', md5('M1')::uuid, "
+                 "md5('M2')::uuid)")
                  .arg(doc)
                  .arg(c.kind)
                  .arg(QLatin1String(c.categorie)));
         // One statement saves the lines: 10 of A with 2 free, a service, and for a production
         // 3 of A consumed.
-        QString lignes = QStringLiteral("INSERT INTO listfacture (codefact_id, typex, codeart_id, quantite, "
-                                        "quantgratuite, prixuht, cump) VALUES (%1, %2, md5('A')::uuid, 10, 2, 100, 60), "
-                                        "(%1, %2, md5('SV')::uuid, 1, 0, 500, 0)")
-                             .arg(doc)
-                             .arg(c.kind);
+        QString lignes =
+            QStringLiteral("INSERT INTO listfacture (codefact_id, typex, codeart_id, quantite, "
+                           "quantgratuite, prixuht, cump) VALUES (%1, %2, md5('A')::uuid, 10, 2, 100, 60), "
+                           "(%1, %2, md5('SV')::uuid, 1, 0, 500, 0)")
+                .arg(doc)
+                .arg(c.kind);
         if (c.listeMatiere != 0)
             lignes += QStringLiteral(", (%1, %2, md5('A')::uuid, 3, 0, 0, 60)").arg(doc).arg(c.listeMatiere);
         Exec(lignes);
         Verifier(QStringLiteral("enregistré"));
-        Exec(QStringLiteral("UPDATE listfacture SET quantite = 25 WHERE codefact_id = %1 AND quantite = 10").arg(doc));
+        Exec(QStringLiteral("UPDATE listfacture SET quantite = 25 WHERE codefact_id = %1 AND quantite = 10")
+                 .arg(doc));
         Verifier(QStringLiteral("quantité"));
-        Exec(QStringLiteral("UPDATE facture SET mag_id = md5('M2')::uuid, magdest_id = md5('M1')::uuid WHERE id = %1")
+        Exec(QStringLiteral(
+                 "UPDATE facture SET mag_id = md5('M2')::uuid, magdest_id = md5('M1')::uuid WHERE id = %1")
                  .arg(doc));
         Verifier(QStringLiteral("magasin"));
-        Exec(QStringLiteral("UPDATE facture SET datefact = '2027-01-15', codeperiode_id = md5('P2')::uuid WHERE id = %1")
+        Exec(QStringLiteral(
+                 "UPDATE facture SET datefact = '2027-01-15', codeperiode_id = md5('P2')::uuid WHERE id = %1")
                  .arg(doc));
         Verifier(QStringLiteral("date dans l'exercice suivant"));
-        Exec(QStringLiteral("UPDATE listfacture SET quantite = -4 WHERE codefact_id = %1 AND quantite = 25").arg(doc));
+        Exec(QStringLiteral("UPDATE listfacture SET quantite = -4 WHERE codefact_id = %1 AND quantite = 25")
+                 .arg(doc));
         Verifier(QStringLiteral("quantité négative"));
         Exec(QStringLiteral("UPDATE facture SET datesuppression = now() WHERE id = %1").arg(doc));
         Verifier(QStringLiteral("supprimé"));
         EXPECT_TRUE(Mouvements().isEmpty());
         Exec(QStringLiteral("UPDATE facture SET datesuppression = NULL WHERE id = %1").arg(doc));
         Verifier(QStringLiteral("restauré"));
-        Exec(QStringLiteral("UPDATE listfacture SET datesuppression = now() WHERE codefact_id = %1 AND quantite = -4")
+        Exec(QStringLiteral(
+                 "UPDATE listfacture SET datesuppression = now() WHERE codefact_id = %1 AND quantite = -4")
                  .arg(doc));
         Verifier(QStringLiteral("ligne supprimée"));
-        Exec(QStringLiteral("DELETE FROM listfacture WHERE codefact_id = %1; DELETE FROM facture WHERE id = %1").arg(doc));
+        Exec(QStringLiteral(
+                 "DELETE FROM listfacture WHERE codefact_id = %1; DELETE FROM facture WHERE id = %1")
+                 .arg(doc));
         Verifier(QStringLiteral("effacé"));
         EXPECT_TRUE(StockActuel().isEmpty());
     }
 }
 
 TEST_F(MouvementsStockTest, CategoryChangesMoveTheDocumentToItsStockCategoryOrOutOfStock) {
-    Exec(QStringLiteral("INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id) VALUES "
-                        "(md5('V')::uuid, 1, md5('K1')::uuid, md5('P1')::uuid, '2026-03-01', md5('M1')::uuid);"
-                        "INSERT INTO listfacture (codefact_id, typex, codeart_id, quantite) VALUES "
-                        "(md5('V')::uuid, 1, md5('A')::uuid, 6)"));
+    Exec(
+        QStringLiteral("INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id) VALUES "
+                       "(md5('V')::uuid, 1, md5('K1')::uuid, md5('P1')::uuid, '2026-03-01', md5('M1')::uuid);"
+                       "INSERT INTO listfacture (codefact_id, typex, codeart_id, quantite) VALUES "
+                       "(md5('V')::uuid, 1, md5('A')::uuid, 6)"));
     Verifier(QStringLiteral("vente"));
     Exec(QStringLiteral("UPDATE facture SET codecat_id = md5('KS2')::uuid WHERE id = md5('V')::uuid"));
     Verifier(QStringLiteral("autre catégorie de stock"));
     EXPECT_EQ(Mouvements(), QStringList{QStringLiteral("P1 S2 M1 A 2026-03-01 -6")});
     // The sale becomes an order, which moves nothing.
-    Exec(QStringLiteral("UPDATE facture SET codecat_id = md5('K29')::uuid, typex = 29 WHERE id = md5('V')::uuid"));
+    Exec(QStringLiteral(
+        "UPDATE facture SET codecat_id = md5('K29')::uuid, typex = 29 WHERE id = md5('V')::uuid"));
     Verifier(QStringLiteral("commande"));
     EXPECT_TRUE(Mouvements().isEmpty());
 }
@@ -262,12 +280,13 @@ TEST_F(MouvementsStockTest, ReceiptsMakeTheWeightedAverageCostThatTheEditorCardA
         "(md5('R1')::uuid, 3, md5('K3')::uuid, md5('P1')::uuid, '2026-02-01', md5('M1')::uuid), "
         "(md5('R2')::uuid, 3, md5('K3')::uuid, md5('P1')::uuid, '2026-02-02', md5('M1')::uuid), "
         "(md5('V1')::uuid, 1, md5('K1')::uuid, md5('P1')::uuid, '2026-02-03', md5('M1')::uuid);"
-        "INSERT INTO listfacture (codefact_id, typex, codeart_id, quantite, prixuht, montantht, cuadinar, cump) VALUES "
+        "INSERT INTO listfacture (codefact_id, typex, codeart_id, quantite, prixuht, montantht, cuadinar, "
+        "cump) VALUES "
         "(md5('R1')::uuid, 3, md5('A')::uuid, 50, 9, 450, 10, 0), "
         "(md5('R2')::uuid, 3, md5('A')::uuid, 20, 17, 340, 0, 0), "
         "(md5('V1')::uuid, 1, md5('A')::uuid, 4, 30, 120, 0, 12)"));
-    const QString all = QStringLiteral(
-        "FROM stockactuel WHERE codeart_id = md5('A')::uuid AND mag_id = '00000000-0000-0000-0000-000000000000'");
+    const QString all = QStringLiteral("FROM stockactuel WHERE codeart_id = md5('A')::uuid AND mag_id = "
+                                       "'00000000-0000-0000-0000-000000000000'");
     EXPECT_DOUBLE_EQ(Scalaire(QStringLiteral("SELECT stfinal ") + all), 66);
     EXPECT_DOUBLE_EQ(Scalaire(QStringLiteral("SELECT cump ") + all), 12);
     EXPECT_DOUBLE_EQ(Scalaire(QStringLiteral("SELECT valfinal ") + all), 792);
@@ -277,16 +296,19 @@ TEST_F(MouvementsStockTest, ReceiptsMakeTheWeightedAverageCostThatTheEditorCardA
     EXPECT_DOUBLE_EQ(Scalaire(QStringLiteral("SELECT stock FROM calmvtstockart(md5('S1')::uuid, NULL, "
                                              "md5('A')::uuid, NULL, NULL, NULL, NULL, 0, md5('P1')::uuid)")),
                      66);
-    EXPECT_DOUBLE_EQ(Scalaire(QStringLiteral("SELECT cump FROM calmvtstockart(md5('S1')::uuid, md5('M1')::uuid, "
-                                             "md5('A')::uuid, NULL, NULL, NULL, NULL, 0, md5('P1')::uuid)")),
-                     12);
-    EXPECT_DOUBLE_EQ(Scalaire(QStringLiteral("SELECT stfinal FROM calmvtstock(jsonb_build_object('catstock', "
-                                             "md5('S1')::uuid, 'codeart', md5('A')::uuid)) ORDER BY ordre DESC "
-                                             "LIMIT 1")),
-                     66);
-    EXPECT_DOUBLE_EQ(Scalaire(QStringLiteral("SELECT sum(stfinal) FROM caletatstock(jsonb_build_object('catstock', "
-                                             "md5('S1')::uuid)) WHERE codeart_id = md5('A')::uuid")),
-                     66);
+    EXPECT_DOUBLE_EQ(
+        Scalaire(QStringLiteral("SELECT cump FROM calmvtstockart(md5('S1')::uuid, md5('M1')::uuid, "
+                                "md5('A')::uuid, NULL, NULL, NULL, NULL, 0, md5('P1')::uuid)")),
+        12);
+    EXPECT_DOUBLE_EQ(
+        Scalaire(QStringLiteral("SELECT stfinal FROM calmvtstock(jsonb_build_object('catstock', "
+                                "md5('S1')::uuid, 'codeart', md5('A')::uuid)) ORDER BY ordre DESC "
+                                "LIMIT 1")),
+        66);
+    EXPECT_DOUBLE_EQ(
+        Scalaire(QStringLiteral("SELECT sum(stfinal) FROM caletatstock(jsonb_build_object('catstock', "
+                                "md5('S1')::uuid)) WHERE codeart_id = md5('A')::uuid")),
+        66);
 }
 
 TEST_F(MouvementsStockTest, TheStockCardCountsWhatReservationsAndOrdersHold) {
@@ -304,22 +326,25 @@ TEST_F(MouvementsStockTest, TheStockCardCountsWhatReservationsAndOrdersHold) {
         "(md5('Q1')::uuid, 26, md5('A')::uuid, 9, 0), (md5('C1')::uuid, 29, md5('A')::uuid, 8, 0), "
         "(md5('F1')::uuid, 30, md5('A')::uuid, 3, 0)"));
     auto q = TKvPgSql::CreateRead(
-        QStringLiteral("SELECT concat_ws(' ', numfact, stentree, stsortie, stfinal, qtreserv, qtreservsom, "
-                       "stfinalar, qtcommcli, qtcommfou, stprevision) AS r FROM calmvtstock(jsonb_build_object("
-                       "'catstock', md5('S1')::uuid, 'codeart', md5('A')::uuid)) ORDER BY ordre"),
+        QStringLiteral(
+            "SELECT concat_ws(' ', numfact, stentree, stsortie, stfinal, qtreserv, qtreservsom, "
+            "stfinalar, qtcommcli, qtcommfou, stprevision) AS r FROM calmvtstock(jsonb_build_object("
+            "'catstock', md5('S1')::uuid, 'codeart', md5('A')::uuid)) ORDER BY ordre"),
         true);
     QStringList lignes;
     for (q->Execute(); !q->Eof(); q->Next())
         lignes << q->AsString(0);
-    EXPECT_EQ(Texte(lignes), Texte({QStringLiteral("R1 20 0 20 0 0 20 0 0 20"), QStringLiteral("B1 0 0 20 5 5 15 0 0 15"),
-                                    QStringLiteral("C1 0 0 20 0 5 15 8 0 7"), QStringLiteral("F1 0 0 20 0 5 15 0 3 10")}));
+    EXPECT_EQ(Texte(lignes),
+              Texte({QStringLiteral("R1 20 0 20 0 0 20 0 0 20"), QStringLiteral("B1 0 0 20 5 5 15 0 0 15"),
+                     QStringLiteral("C1 0 0 20 0 5 15 8 0 7"), QStringLiteral("F1 0 0 20 0 5 15 0 3 10")}));
 }
 
 TEST_F(MouvementsStockTest, FullRecalculationAndLedgerGiveTheFiguresOfTheIncrementalRules) {
     Exec(QStringLiteral(
         "INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id, magdest_id) VALUES "
         "(md5('R1')::uuid, 3, md5('K3')::uuid, md5('P1')::uuid, '2026-02-01', md5('M1')::uuid, NULL), "
-        "(md5('C1')::uuid, 6, md5('K6')::uuid, md5('P1')::uuid, '2026-02-05', md5('M1')::uuid, md5('M2')::uuid), "
+        "(md5('C1')::uuid, 6, md5('K6')::uuid, md5('P1')::uuid, '2026-02-05', md5('M1')::uuid, "
+        "md5('M2')::uuid), "
         "(md5('V1')::uuid, 1, md5('K1')::uuid, md5('P2')::uuid, '2027-02-03', md5('M2')::uuid, NULL);"
         "INSERT INTO listfacture (codefact_id, typex, codeart_id, quantite, cuadinar) VALUES "
         "(md5('R1')::uuid, 3, md5('A')::uuid, 40, 8), (md5('C1')::uuid, 6, md5('A')::uuid, 15, 0), "
@@ -337,12 +362,14 @@ TEST_F(MouvementsStockTest, FullRecalculationAndLedgerGiveTheFiguresOfTheIncreme
     Verifier(QStringLiteral("recalcul de tout"));
     Exec(QStringLiteral("ALTER TABLE listfacture DISABLE TRIGGER USER; UPDATE listfacture SET quantite = 40 "
                         "WHERE codefact_id = md5('R1')::uuid; ALTER TABLE listfacture ENABLE TRIGGER USER"));
-    Exec(QStringLiteral("SELECT recalculate_stock_ledger(md5('P1')::uuid, md5('S1')::uuid, md5('A')::uuid, NULL, NULL)"));
+    Exec(QStringLiteral(
+        "SELECT recalculate_stock_ledger(md5('P1')::uuid, md5('S1')::uuid, md5('A')::uuid, NULL, NULL)"));
     EXPECT_EQ(Texte(Mouvements()), Texte(mouvements));
     EXPECT_EQ(Texte(StockActuel()), Texte(stock));
-    EXPECT_DOUBLE_EQ(Scalaire(QStringLiteral("SELECT quantite FROM stock_ledger WHERE codeart_id = md5('A')::uuid "
-                                             "AND codeperiode_id = md5('P1')::uuid")),
-                     40);
+    EXPECT_DOUBLE_EQ(
+        Scalaire(QStringLiteral("SELECT quantite FROM stock_ledger WHERE codeart_id = md5('A')::uuid "
+                                "AND codeperiode_id = md5('P1')::uuid")),
+        40);
 }
 
 TEST_F(MouvementsStockTest, TwoSessionsSavingSalesOfOneArticleBothCount) {
@@ -356,29 +383,33 @@ TEST_F(MouvementsStockTest, TwoSessionsSavingSalesOfOneArticleBothCount) {
     auto premiere = Connect();
     auto seconde = Connect();
     // The first session's stock work is done (asked before its commit), its transaction still open.
-    premiere->ExecuteDirect(QStringLiteral("BEGIN; INSERT INTO listfacture (codefact_id, typex, codeart_id, quantite) "
-                                           "VALUES (md5('V1')::uuid, 1, md5('A')::uuid, 7); "
-                                           "SET CONSTRAINTS ALL IMMEDIATE"));
+    premiere->ExecuteDirect(
+        QStringLiteral("BEGIN; INSERT INTO listfacture (codefact_id, typex, codeart_id, quantite) "
+                       "VALUES (md5('V1')::uuid, 1, md5('A')::uuid, 7); "
+                       "SET CONSTRAINTS ALL IMMEDIATE"));
     // The second session saves its sale meanwhile; it waits for the first one, then counts on
     // top of it.
     std::string erreur;
     std::thread autre([&] {
         try {
-            seconde->ExecuteDirect(QStringLiteral("BEGIN; INSERT INTO listfacture (codefact_id, typex, codeart_id, "
-                                                  "quantite) VALUES (md5('V2')::uuid, 1, md5('A')::uuid, 11); COMMIT"));
+            seconde->ExecuteDirect(
+                QStringLiteral("BEGIN; INSERT INTO listfacture (codefact_id, typex, codeart_id, "
+                               "quantite) VALUES (md5('V2')::uuid, 1, md5('A')::uuid, 11); COMMIT"));
         } catch (const std::exception &e) {
             erreur = e.what();
         }
     });
     // Until the second session is seen waiting on the first one's lock.
-    while (Scalaire(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted")) == 0)
+    while (Scalaire(QStringLiteral(
+               "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted")) == 0)
         std::this_thread::yield();
     premiere->ExecuteDirect(QStringLiteral("COMMIT"));
     autre.join();
     EXPECT_EQ(erreur, std::string());
-    EXPECT_DOUBLE_EQ(Scalaire(QStringLiteral("SELECT stfinal FROM stockactuel WHERE codeart_id = md5('A')::uuid AND "
-                                             "mag_id = '00000000-0000-0000-0000-000000000000'")),
-                     82);
+    EXPECT_DOUBLE_EQ(
+        Scalaire(QStringLiteral("SELECT stfinal FROM stockactuel WHERE codeart_id = md5('A')::uuid AND "
+                                "mag_id = '00000000-0000-0000-0000-000000000000'")),
+        82);
     Verifier(QStringLiteral("deux sessions"));
 }
 
