@@ -167,11 +167,14 @@ LANGUAGE plpgsql
 -- a document's lines are a few thousand rows at most: compiling the queries costs more than it saves
 SET jit = off AS $$
 BEGIN
-    CREATE TEMP TABLE IF NOT EXISTS velmor_stock_delta (
-        codeperiode_id uuid, catstock_id uuid, codeart_id uuid, codemark_id uuid, lot_id uuid, mag_id uuid,
-        derdate timestamp, dq double precision, dqe double precision, dve double precision, dn integer,
-        revoir boolean) ON COMMIT DROP;
-    TRUNCATE velmor_stock_delta;
+    IF to_regclass('pg_temp.velmor_stock_delta') IS NULL THEN
+        CREATE TEMP TABLE velmor_stock_delta (
+            codeperiode_id uuid, catstock_id uuid, codeart_id uuid, codemark_id uuid, lot_id uuid, mag_id uuid,
+            derdate timestamp, dq double precision, dqe double precision, dve double precision, dn integer,
+            revoir boolean) ON COMMIT DELETE ROWS;
+    ELSE
+        DELETE FROM pg_temp.velmor_stock_delta;
+    END IF;
     INSERT INTO velmor_stock_delta
     SELECT d.codeperiode_id, d.catstock_id, d.codeart_id,
            coalesce(d.codemark_id, '00000000-0000-0000-0000-000000000000'),
@@ -201,7 +204,7 @@ BEGIN
                        * coalesce((s.ventree + excluded.ventree) / nullif(s.qentree + excluded.qentree, 0), 0),
             derdate = greatest(s.derdate, excluded.derdate);
     DELETE FROM stockactuel s USING velmor_stock_delta d
-    WHERE s.nbmvt <= 0 AND s.codeart_id = d.codeart_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+    WHERE d.dn < 0 AND s.nbmvt <= 0 AND s.codeart_id = d.codeart_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
       AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id AND s.codemark_id = d.codemark_id
       AND s.lot_id = d.lot_id AND s.mag_id = d.mag_id;
     UPDATE stockactuel s
