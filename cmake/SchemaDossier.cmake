@@ -1,16 +1,28 @@
-# Makes the dossier schema script compiled into the program from sql/dossier/*.sql (demo rows
-# left out), in name order, with the "\ir" lines replaced by the files they name, so a database
-# created by the program has the same schema as the ones our tests load with sql/load.
+# Makes the dossier schema script compiled into the program from the files sql/dossier/ordre.txt
+# names, in its order (demo rows left out), with the "\ir" lines replaced by the files they name,
+# so a database created by the program has the same schema as the ones our tests load with
+# sql/load, which follows the same list.
 # cmake -DSQL_DIR=<sql/dossier> -DVERSION=<n> -DOUT=<file> -P SchemaDossier.cmake
-file(GLOB _files ${SQL_DIR}/*.sql)
-list(SORT _files)
+file(STRINGS ${SQL_DIR}/ordre.txt _lines)
+set(_files)
+foreach(_line IN LISTS _lines)
+    string(REGEX REPLACE "#.*" "" _line "${_line}")
+    string(STRIP "${_line}" _line)
+    if(_line STREQUAL "")
+        continue()
+    endif()
+    if(NOT EXISTS ${SQL_DIR}/${_line})
+        message(FATAL_ERROR "sql/dossier/ordre.txt names ${_line}, which does not exist")
+    endif()
+    list(APPEND _files ${SQL_DIR}/${_line})
+endforeach()
 set(_out "--VERSION=${VERSION}\n")
 string(APPEND _out "-- Dossier database schema, made at build time from the program's SQL scripts.\n")
 string(APPEND _out "-- Every statement may run again on an existing dossier.\n")
 string(APPEND _out "--DEBUT MODIFICATION\n")
 foreach(_f IN LISTS _files)
     get_filename_component(_dir ${_f} DIRECTORY)
-    get_filename_component(_name ${_f} NAME)
+    file(RELATIVE_PATH _name ${SQL_DIR} ${_f})
     string(APPEND _out "\n-- ${_name}\n")
     file(READ ${_f} _text)
     # Only the include lines change, each into the file it names. (The text is never walked as a

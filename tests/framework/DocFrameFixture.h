@@ -89,7 +89,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE facture, lienfact, client, reglement, journal");
+        Exec("TRUNCATE facture, lienfact, client, reglement, journal CASCADE");
         // The recovery service writes below the user's data folder.
         FDonneesAvant = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", FDonnees.path().toUtf8());

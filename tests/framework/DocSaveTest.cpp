@@ -444,7 +444,7 @@ TEST_F(DocSaveTest, TheCloseQuestion) {
                          Cas{"non", false, TPromptResult::No, caFree, 0, false},
                          Cas{"annuler", false, TPromptResult::Cancel, caNone, 0, true}}) {
         SCOPED_TRACE(c.nom);
-        Exec("TRUNCATE facture");
+        Exec("TRUNCATE facture CASCADE");
         TFrDocEssai *f = Ouvrir(c.refuse ? catMagasin : cat);
         Ecrire(f, "DESIGNATION", QStringLiteral("saisie"));
         f->RecoveryTimerTimer();

@@ -66,7 +66,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE facture, lienfact, lienclicom, client, reglement, journal");
+        Exec("TRUNCATE facture, lienfact, lienclicom, client, reglement, journal CASCADE");
         user = TGUID::New();
         periode = TGUID::New();
         magSession = TGUID::New();
@@ -634,7 +634,7 @@ TEST_F(ModuleFactureTest, NumberIsUniqueAmongLiveDocumentsOfTheExerciseAndKind) 
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nom);
-        Exec("TRUNCATE facture");
+        Exec("TRUNCATE facture CASCADE");
         const TGUID soi = Document({.typex = 1, .cat = cat, .numfact = QStringLiteral("N1")});
         Document(c.autre);
         TKvModuleFacture &m = Module(cat);

@@ -17,11 +17,15 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -416,6 +420,126 @@ TEST_F(UserAccessHelpersTest, ANewDossierDatabaseGetsTheSchemaAndTheCopiedData) 
         EXPECT_FALSE(e.Message().isEmpty());
         EXPECT_FALSE(e.Message().contains(SuperUserPassword())) << "the password appears in no message";
     }
+}
+
+namespace {
+
+// The scripts of the stand-in dossier as they were before each table got its one definition.
+constexpr const char *kScriptsAvantRegroupement = "2be712c";
+
+// What a command printed, or a failure naming it with what it said.
+::testing::AssertionResult Lancer(const QString &program, const QStringList &args,
+                                  QByteArray *out = nullptr) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return ::testing::AssertionFailure()
+               << program.toStdString() << ' ' << args.join(QLatin1Char(' ')).toStdString() << ": "
+               << p.readAllStandardError().toStdString();
+    if (out)
+        *out = p.readAllStandardOutput();
+    return ::testing::AssertionSuccess();
+}
+
+// The schema of a database as pg_dump writes it, without the random key of its \restrict lines.
+QByteArray Schema(const QString &db) {
+    const auto s = Serveur();
+    QByteArray dump;
+    EXPECT_TRUE(Lancer(QStringLiteral("pg_dump"),
+                       {QStringLiteral("--schema-only"), QStringLiteral("-h"), s.host, QStringLiteral("-p"),
+                        QString::number(s.port), QStringLiteral("-U"), s.user, db},
+                       &dump));
+    QByteArrayList lignes = dump.split('\n');
+    lignes.removeIf(
+        [](const QByteArray &l) { return l.startsWith("\\restrict") || l.startsWith("\\unrestrict"); });
+    return lignes.join('\n');
+}
+
+// The first lines of a diff of two schemas, for the failure message.
+std::string Ecart(const QTemporaryDir &dir, const QByteArray &a, const QByteArray &b) {
+    const QString fa = dir.filePath(QStringLiteral("a.sql")), fb = dir.filePath(QStringLiteral("b.sql"));
+    for (const auto &[f, t] : {std::pair{fa, a}, std::pair{fb, b}}) {
+        QFile out(f);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(t);
+    }
+    QProcess diff;
+    diff.start(QStringLiteral("diff"), {QStringLiteral("-u"), fa, fb});
+    diff.waitForFinished();
+    return diff.readAllStandardOutput().left(6000).toStdString();
+}
+
+} // namespace
+
+// A dossier made by the earlier scripts, with its demo rows, is brought by the schema update the
+// program runs to the schema sql/load makes today, which is also the schema of a dossier the
+// program creates: the same pg_dump of the schema, foreign keys included.
+TEST_F(UserAccessHelpersTest, AnOlderDossierIsBroughtToTheSchemaOfANewOne) {
+    DonnerMotDePasseSuperUtilisateur();
+    QString source = qEnvironmentVariable("VELMOR_SOURCE_DIR");
+    if (source.isEmpty())
+        source = QStringLiteral(VELMOR_SOURCE_DIR);
+    QTemporaryDir anciens;
+    ASSERT_TRUE(anciens.isValid());
+    QByteArray archive;
+    ASSERT_TRUE(Lancer(QStringLiteral("git"),
+                       {QStringLiteral("-C"), source, QStringLiteral("archive"),
+                        QString::fromLatin1(kScriptsAvantRegroupement), QStringLiteral("sql"),
+                        QStringLiteral("resources/sql")},
+                       &archive))
+        << "the test needs the earlier scripts from the history of the repository";
+    {
+        QProcess tar;
+        tar.start(QStringLiteral("tar"), {QStringLiteral("-x"), QStringLiteral("-C"), anciens.path()});
+        tar.write(archive);
+        tar.closeWriteChannel();
+        ASSERT_TRUE(tar.waitForFinished() && tar.exitCode() == 0) << tar.readAllStandardError().toStdString();
+    }
+
+    // The three builds run at once: the earlier scripts with their demo rows, and today's with and
+    // without them (the article list function is made from the dossier's stores, so the updated
+    // dossier is compared with one that has the demo's).
+    const QString ancienne = NouvelleBase(QStringLiteral("ancienne"));
+    const QString neuveDemo = NouvelleBase(QStringLiteral("neuve_demo"));
+    const QString neuve = NouvelleBase(QStringLiteral("neuve"));
+    const QString load = source + QStringLiteral("/sql/load");
+    const QList<std::pair<QString, QStringList>> builds = {
+        {anciens.filePath(QStringLiteral("sql/load")),
+         {QStringLiteral("dossier"), ancienne, QStringLiteral("--demo")}},
+        {load, {QStringLiteral("dossier"), neuveDemo, QStringLiteral("--demo")}},
+        {load, {QStringLiteral("dossier"), neuve}},
+    };
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (const auto &[program, args] : builds) {
+        running.push_back(std::make_unique<QProcess>());
+        running.back()->start(program, args);
+    }
+    for (std::size_t i = 0; i < running.size(); ++i) {
+        QProcess &p = *running[i];
+        ASSERT_TRUE(p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            << builds[int(i)].second.join(QLatin1Char(' ')).toStdString() << ": "
+            << p.readAllStandardError().toStdString();
+    }
+
+    const qint64 lignes = Scalaire(ancienne, QStringLiteral("select count(*) from listfacture")).toLongLong();
+    ASSERT_GT(lignes, 0) << "the earlier dossier has its demo rows";
+    ASSERT_TRUE(FHelper->UpdateDossierSchema(Chemin(ancienne), false, false))
+        << FPrompts.Asked().value(0).Text.toStdString();
+    EXPECT_EQ(Scalaire(ancienne, QStringLiteral("select count(*) from listfacture")).toLongLong(), lignes)
+        << "the update keeps every row";
+
+    const QString creee = NouvelleBase(QStringLiteral("creee"));
+    ASSERT_TRUE(FHelper->CreateDossierDatabase(Chemin(creee)))
+        << FPrompts.Asked().value(0).Text.toStdString();
+
+    const QByteArray attendu = Schema(neuve);
+    ASSERT_TRUE(attendu.contains("CREATE TABLE public.listfacture"));
+    const QByteArray misAJour = Schema(ancienne), attenduDemo = Schema(neuveDemo);
+    EXPECT_TRUE(misAJour == attenduDemo) << "updated earlier dossier (-) against sql/load --demo (+):\n"
+                                         << Ecart(anciens, misAJour, attenduDemo);
+    const QByteArray programme = Schema(creee);
+    EXPECT_TRUE(programme == attendu) << "dossier the program created (-) against sql/load (+):\n"
+                                      << Ecart(anciens, programme, attendu);
 }
 
 TEST_F(UserAccessHelpersTest, CreatingOverAnUnreachableServerSaysWhy) {

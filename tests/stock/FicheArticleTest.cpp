@@ -393,7 +393,7 @@ TEST_F(FicheArticleTest, ACategoryWithoutTheRightIsRefusedAndTheComboGoesBack) {
             EXPECT_EQ(f->InfoParams()->CodeCat(), G(CatRevente)) << c.name;
         }
         delete window.data();
-        Exec(QStringLiteral("TRUNCATE article"));
+        Exec(QStringLiteral("TRUNCATE article CASCADE"));
     }
 }
 

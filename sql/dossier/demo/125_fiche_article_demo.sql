@@ -63,10 +63,6 @@ WHERE id = '0190a1b2-0095-7000-8001-000000000002' AND modecalcul IS NULL;
 
 INSERT INTO marque (id, nom) VALUES ('0190a1b2-0125-7000-8008-000000000001', 'Lafarge Algérie')
 ON CONFLICT (id) DO NOTHING;
-INSERT INTO lot (id, numlot, nom, codeart_id) VALUES
-    ('0190a1b2-0125-7000-8009-000000000001', 'C2026-01', 'C2026-01', '0190a1b2-0125-7000-800a-000000000003'),
-    ('0190a1b2-0125-7000-8009-000000000002', 'C2026-02', 'C2026-02', '0190a1b2-0125-7000-800a-000000000003')
-ON CONFLICT (id) DO NOTHING;
 
 INSERT INTO article (id, iduser_id, codecat_id, typex, codearticle, codesouscat_id, reference, designation, unite,
                      qutcarton, qutpalette, codeartdepot_id, tvaachat, tvavente, codetvavente_id, codetvaachat_id,
@@ -91,6 +87,10 @@ VALUES
      '0190a1b2-0070-7000-8004-000000000003', 7, 'PRE001', NULL, 'LIV10',
      'Livraison benne 10 t', 'Voyage', 1, NULL, NULL, 0, 9,
      '0190a1b2-0125-7000-8001-000000000002', NULL, '706', NULL, NULL, NULL, NULL, 'A', NULL, NULL)
+ON CONFLICT (id) DO NOTHING;
+INSERT INTO lot (id, numlot, nom, codeart_id) VALUES
+    ('0190a1b2-0125-7000-8009-000000000001', 'C2026-01', 'C2026-01', '0190a1b2-0125-7000-800a-000000000003'),
+    ('0190a1b2-0125-7000-8009-000000000002', 'C2026-02', 'C2026-02', '0190a1b2-0125-7000-800a-000000000003')
 ON CONFLICT (id) DO NOTHING;
 SELECT public.next_code_format(public.get_current_noeud(), 'PAR####'::varchar, 2, '', now())
 WHERE public.compteur_lire('PAR####') = 0;

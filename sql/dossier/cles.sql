@@ -1,0 +1,78 @@
+-- The foreign keys between the tables of tables/*.sql, kept here because a table may point to
+-- one of a domain loaded after its own, and so that a dossier made before a key existed gets it
+-- too: velmor_runtime.cle_etrangere adds a key its table does not have yet (see base.sql).
+--
+-- Links left without a key, and why:
+-- - comptemvt.codefact_id: the balance triggers of facture read the movements of a deleted
+--   document to find the accounts to recompute; a cascade would remove them first.
+-- - facture_vehicule.facture_id: see its table (maintenance tools empty facture alone).
+-- - mag_id, codeperiode_id, idcession_id, iduser_id and the category columns of documents,
+--   articles and third parties: they may hold the empty GUID for "none" or "all" (the stock row
+--   of the all-zero store is the total of every store), and a removed user, session or category
+--   leaves the documents that name it.
+-- - stockactuel, stock_ledger, soldeactuel and grp_liaison: rebuilt from the documents by the
+--   recalculations, never written on their own.
+
+-- ---- articles and stock
+-- An article's own rows go with it.
+SELECT velmor_runtime.cle_etrangere('media_article', 'media_article_article_id_fkey',
+    'FOREIGN KEY (article_id) REFERENCES article (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('article_compta', 'article_compta_article_id_fkey',
+    'FOREIGN KEY (article_id) REFERENCES article (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('listprix', 'listprix_codeart_id_fkey',
+    'FOREIGN KEY (codeart_id) REFERENCES article (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('artfour', 'artfour_codeart_id_fkey',
+    'FOREIGN KEY (codeart_id) REFERENCES article (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('lot', 'lot_codeart_id_fkey',
+    'FOREIGN KEY (codeart_id) REFERENCES article (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('listprixlot', 'listprixlot_lot_id_fkey',
+    'FOREIGN KEY (lot_id) REFERENCES lot (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('souscatarticle', 'souscatarticle_codecat_id_fkey',
+    'FOREIGN KEY (codecat_id) REFERENCES catarticle (id) ON DELETE CASCADE');
+-- A stock movement is made from a document line, of an article; it goes with its line.
+SELECT velmor_runtime.cle_etrangere('mvtstockart', 'mvtstockart_codelistfact_id_fkey',
+    'FOREIGN KEY (codelistfact_id) REFERENCES listfacture (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('mvtstockart', 'mvtstockart_codeart_id_fkey',
+    'FOREIGN KEY (codeart_id) REFERENCES article (id)');
+
+-- ---- third parties
+SELECT velmor_runtime.cle_etrangere('media_client', 'media_client_client_id_fkey',
+    'FOREIGN KEY (client_id) REFERENCES client (id) ON DELETE CASCADE');
+
+-- ---- documents
+-- Lines, links, due dates, encashment and manufacturing-order data belong to their document and
+-- go with it.
+SELECT velmor_runtime.cle_etrangere('listfacture', 'listfacture_codefact_id_fkey',
+    'FOREIGN KEY (codefact_id) REFERENCES facture (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('lienfact', 'lienfact_codefactcopie_id_fkey',
+    'FOREIGN KEY (codefactcopie_id) REFERENCES facture (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('lienfact', 'lienfact_codefactcolle_id_fkey',
+    'FOREIGN KEY (codefactcolle_id) REFERENCES facture (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('lienfactmvt', 'lienfactmvt_codefact_id_fkey',
+    'FOREIGN KEY (codefact_id) REFERENCES facture (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('echeances', 'echeances_facture_id_fkey',
+    'FOREIGN KEY (facture_id) REFERENCES facture (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('facture_echeancier', 'facture_echeancier_facture_id_fkey',
+    'FOREIGN KEY (facture_id) REFERENCES facture (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('facture_ordre_fab', 'facture_ordre_fab_facture_id_fkey',
+    'FOREIGN KEY (facture_id) REFERENCES facture (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('lien_fact_transport', 'lien_fact_transport_codefact_id_fkey',
+    'FOREIGN KEY (codefact_id) REFERENCES facture (id) ON DELETE CASCADE');
+
+-- ---- production, rental contracts, field sales
+SELECT velmor_runtime.cle_etrangere('lien_production_fact', 'lien_production_fact_codeprod_id_fkey',
+    'FOREIGN KEY (codeprod_id) REFERENCES production (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('lien_production_fact', 'lien_production_fact_codefact_id_fkey',
+    'FOREIGN KEY (codefact_id) REFERENCES facture (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('lien_prod_compos', 'lien_prod_compos_codeprod_id_fkey',
+    'FOREIGN KEY (codeprod_id) REFERENCES production (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('compta_piece_production', 'compta_piece_production_codeprod_id_fkey',
+    'FOREIGN KEY (codeprod_id) REFERENCES production (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('lien_baillocation_fact', 'lien_baillocation_fact_codebail_id_fkey',
+    'FOREIGN KEY (codebail_id) REFERENCES baillocation (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('lien_baillocation_fact', 'lien_baillocation_fact_codefact_id_fkey',
+    'FOREIGN KEY (codefact_id) REFERENCES facture (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('listeprospecvente', 'listeprospecvente_codeprospec_id_fkey',
+    'FOREIGN KEY (codeprospec_id) REFERENCES prospecvente (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('plan_visite_jour', 'plan_visite_jour_plan_visite_id_fkey',
+    'FOREIGN KEY (plan_visite_id) REFERENCES plan_visite (id) ON DELETE CASCADE');

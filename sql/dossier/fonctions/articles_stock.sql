@@ -1,0 +1,811 @@
+-- Price dates are kept to the millisecond: the program handles dates at that precision, so that
+-- a date read back from a row designates that row exactly when prices are written at it again.
+CREATE OR REPLACE FUNCTION public.listprix_dateprix_ms() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    NEW.dateprix := date_trunc('milliseconds', NEW.dateprix);
+    RETURN NEW;
+END
+$$;
+
+DROP TRIGGER IF EXISTS listprix_dateprix_ms ON listprix;
+
+CREATE TRIGGER listprix_dateprix_ms BEFORE INSERT OR UPDATE OF dateprix ON listprix
+    FOR EACH ROW EXECUTE FUNCTION public.listprix_dateprix_ms();
+
+-- Records the initial stock of an article in a stock category, brand and lot for a period: the
+-- period's initial-stock document of that stock category (a document of kind 8 whose category
+-- moves the stock category; each such document category belongs to one stock category, as the
+-- record reads the lines back by the stock category of their document's category) is found or made, and its line for the article, brand and lot is
+-- written (made or replaced). A stock category without such a document category refuses.
+-- Answers the document.
+CREATE OR REPLACE FUNCTION public.addstockinit(p_periode uuid, p_catstock uuid, p_codeart uuid, p_codemark uuid,
+                                               p_lot uuid, p_stockinit double precision,
+                                               p_valeurinit double precision, p_puachat double precision,
+                                               p_cuachat double precision, p_puadevise double precision,
+                                               p_stocksecurite double precision, p_inventaire double precision)
+RETURNS uuid
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+    v_catfact uuid;
+    v_fmt     text;
+    v_doc     uuid;
+    v_date    timestamp;
+    v_ligne   uuid;
+    v_stock   double precision := coalesce(p_stockinit, 0);
+    v_valeur  double precision := coalesce(p_valeurinit, 0);
+BEGIN
+    IF p_periode IS NULL THEN
+        RAISE EXCEPTION 'Aucun exercice courant : le stock initial ne peut être enregistré.';
+    END IF;
+    IF p_catstock IS NULL OR p_codeart IS NULL THEN
+        RAISE EXCEPTION 'Stock initial : catégorie de stock ou article manquant.';
+    END IF;
+    SELECT cf.id, cf.fmtcode INTO v_catfact, v_fmt
+    FROM docstock ds JOIN catfacture cf ON cf.id = ds.catfact_id AND cf.typex = 8
+    WHERE ds.codecat_id = p_catstock
+    ORDER BY cf.categorie, cf.id LIMIT 1;
+    IF v_catfact IS NULL THEN
+        RAISE EXCEPTION 'Aucune catégorie de document de stock initial n''est liée à la catégorie de stock « % ».',
+            coalesce((SELECT categorie FROM catstock WHERE id = p_catstock), p_catstock::text);
+    END IF;
+    -- one initial-stock document per stock category and period
+    PERFORM pg_advisory_xact_lock(hashtext('addstockinit'), hashtext(p_periode::text || p_catstock::text));
+    SELECT f.id INTO v_doc FROM facture f
+    WHERE f.codecat_id = v_catfact AND f.typex = 8 AND f.codeperiode_id = p_periode AND f.datesuppression IS NULL
+    ORDER BY f.datefact, f.id LIMIT 1;
+    IF v_doc IS NULL THEN
+        SELECT coalesce(p.datedeb, localtimestamp) INTO v_date FROM periodeclotures p WHERE p.id = p_periode;
+        v_date := coalesce(v_date, localtimestamp);
+        v_fmt := coalesce(nullif(btrim(v_fmt), ''), 'SI#####');
+        INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, numfact, numfactcompteur, iduser_id)
+        SELECT uuidv7(), 8, v_catfact, p_periode, v_date,
+               public.fn_format_code(v_fmt, n.v, '', v_date), n.v, public.get_current_user_id()
+        FROM (SELECT public.next_code_format(public.get_current_noeud(), v_fmt::varchar, 1, '', v_date) AS v) n
+        RETURNING id INTO v_doc;
+    END IF;
+    SELECT l.id INTO v_ligne FROM listfacture l
+    WHERE l.codefact_id = v_doc AND l.codeart_id = p_codeart AND l.datesuppression IS NULL
+      AND l.codemark_id IS NOT DISTINCT FROM p_codemark AND l.lot_id IS NOT DISTINCT FROM p_lot
+    ORDER BY l.id LIMIT 1;
+    IF v_ligne IS NULL THEN
+        INSERT INTO listfacture (typex, codefact_id, codeperiode_id, codeart_id, codemark_id, lot_id, quantite,
+                                 montantht, prixuht, cump, puachat, cuachat, puadevise, stocksecurite, inventaire)
+        VALUES (8, v_doc, p_periode, p_codeart, p_codemark, p_lot, v_stock, v_valeur,
+                CASE WHEN v_stock <> 0 THEN v_valeur / v_stock ELSE 0 END,
+                CASE WHEN v_stock <> 0 THEN v_valeur / v_stock ELSE 0 END,
+                coalesce(p_puachat, 0), coalesce(p_cuachat, 0), coalesce(p_puadevise, 0),
+                coalesce(p_stocksecurite, 0), coalesce(p_inventaire, 0));
+    ELSE
+        UPDATE listfacture SET quantite = v_stock, montantht = v_valeur,
+               prixuht = CASE WHEN v_stock <> 0 THEN v_valeur / v_stock ELSE 0 END,
+               cump = CASE WHEN v_stock <> 0 THEN v_valeur / v_stock ELSE 0 END,
+               puachat = coalesce(p_puachat, 0), cuachat = coalesce(p_cuachat, 0),
+               puadevise = coalesce(p_puadevise, 0), stocksecurite = coalesce(p_stocksecurite, 0),
+               inventaire = coalesce(p_inventaire, 0), datemodif = now()
+        WHERE id = v_ligne;
+    END IF;
+    UPDATE facture SET montantht = (SELECT coalesce(sum(l.montantht), 0) FROM listfacture l
+                                    WHERE l.codefact_id = v_doc AND l.datesuppression IS NULL),
+           datemodif = now()
+    WHERE id = v_doc;
+    RETURN v_doc;
+END
+$$;
+
+-- The MIME type of a stored picture, from its first bytes (NULL for no picture).
+CREATE OR REPLACE FUNCTION public.media_mime_type(p_image bytea) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE
+        WHEN p_image IS NULL OR octet_length(p_image) = 0 THEN NULL
+        WHEN substring(p_image FROM 1 FOR 8) = '\x89504e470d0a1a0a'::bytea THEN 'image/png'
+        WHEN substring(p_image FROM 1 FOR 3) = '\xffd8ff'::bytea THEN 'image/jpeg'
+        WHEN substring(p_image FROM 1 FOR 4) = '\x47494638'::bytea THEN 'image/gif'
+        WHEN substring(p_image FROM 1 FOR 2) = '\x424d'::bytea THEN 'image/bmp'
+        ELSE 'application/octet-stream'
+    END
+$$;
+
+-- The result field of a store's stock: the name in upper case, only 0-9, A-Z, a-z and "_" kept,
+-- at most 32 characters. The program names its columns by the same rule.
+CREATE OR REPLACE FUNCTION velmor_runtime.nom_champ_magasin(p_nom text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT left(regexp_replace(upper(coalesce(p_nom, '')), '[^0-9A-Za-z_]', '', 'g'), 32)
+$$;
+
+-- The fields of the stock columns that the function itself already answers; a store whose
+-- name gives one of them takes a numbered suffix like a second store of the same name.
+CREATE OR REPLACE FUNCTION velmor_runtime.champs_fixes_liste_articles() RETURNS text[]
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT ARRAY['ID', 'CODECAT_ID', 'TYPEX', 'CODEARTICLE', 'DESIGNATION', 'UNITE', 'PRIXTTC', 'STFINAL',
+                 'STFINALAR', 'CATARTICLE', 'TYPEART', 'CODEABARRE', 'CODEABARRE2', 'CODEABARRE3', 'CODEABARRE4',
+                 'CODESOUSCAT', 'REFERENCE', 'CODEDOUANE', 'CPNUMERO', 'REFA', 'DESA', 'UNITEA', 'RAYONNAGE',
+                 'ARTDEPOT', 'RUBRIQUE', 'FLAG', 'FABRICANT', 'IDUSER', 'NOEUD', 'MAGS', 'CODETVAVENTE',
+                 'CODETVAACHAT', 'ISACTIF', 'CHARGEFIXE', 'FLGCUMP', 'INVENTORIE', 'QUTCARTON', 'QUTSACHET',
+                 'QUTPALETTE', 'POIDS', 'VOLUME', 'LONGUEUR', 'LARGEUR', 'HAUTEUR', 'QUTMAX', 'QTRESERVSOM',
+                 'STOCKSECURITE', 'STPREVISION', 'QTCOMMCLISOM', 'QTCOMMFOUSOM', 'TVAACHAT', 'TVAVENTE', 'TAXE',
+                 'PUAREF', 'PUAREFDEVISE', 'TAXEPOIDS', 'TAXEVOLUME', 'TAXEUNIP', 'TAXEUNIQ', 'PRIXUHT', 'CUMP',
+                 'PUACHAT', 'CUACHAT', 'DATEPRIX', 'DATECREATION', 'DATEMODIF']
+$$;
+
+-- The stores that get a stock column (the first 32 by name, none with fewer than two stores)
+-- with their field: a name that keeps no character gives "MAG", a field already taken gets
+-- "_2", "_3"...
+CREATE OR REPLACE FUNCTION velmor_runtime.champs_magasins_liste_articles()
+RETURNS TABLE (mag_id uuid, nom text, champ text, rang integer)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    r      record;
+    v_pris text[] := velmor_runtime.champs_fixes_liste_articles();
+    v_base text;
+    v_champ text;
+    v_n    integer;
+    v_rang integer := 0;
+BEGIN
+    IF (SELECT count(*) FROM magazin) < 2 THEN
+        RETURN;
+    END IF;
+    FOR r IN SELECT m.id, m.nom FROM magazin m ORDER BY m.nom, m.id LIMIT 32 LOOP
+        v_base := coalesce(nullif(velmor_runtime.nom_champ_magasin(r.nom), ''), 'MAG');
+        v_champ := v_base;
+        v_n := 2;
+        WHILE v_champ = ANY (v_pris) LOOP
+            v_champ := v_base || '_' || v_n;
+            v_n := v_n + 1;
+        END LOOP;
+        v_pris := v_pris || v_champ;
+        v_rang := v_rang + 1;
+        mag_id := r.id; nom := r.nom; champ := v_champ; rang := v_rang;
+        RETURN NEXT;
+    END LOOP;
+END
+$$;
+
+-- "Auto", an empty or a missing name under automatic naming becomes L<yymmdd>-<n>, drawn once.
+CREATE OR REPLACE FUNCTION velmor_runtime.lot_nom_auto() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.nomauto AND (NEW.nom IS NULL OR btrim(NEW.nom) IN ('', 'Auto')) THEN
+        NEW.nom := 'L' || to_char(coalesce(NEW.datelot, localtimestamp), 'YYMMDD') || '-' ||
+                   nextval('lot_nom_auto');
+    END IF;
+    RETURN NEW;
+END
+$$;
+
+DROP TRIGGER IF EXISTS lot_nom_auto ON lot;
+
+CREATE TRIGGER lot_nom_auto BEFORE INSERT OR UPDATE ON lot
+    FOR EACH ROW EXECUTE FUNCTION velmor_runtime.lot_nom_auto();
+
+CREATE OR REPLACE VIEW lotmvt AS
+    SELECT mv.id, mv.lot_id, mv.mag_id, mv.catstock_id, mv.codelistfact_id, mv.datemvt,
+           greatest(mv.quantite, 0) AS entree, greatest(-mv.quantite, 0) AS sortie
+    FROM mvtstockart mv
+    WHERE mv.lot_id IS NOT NULL;
+
+-- The rights of the connected user's group on one category, from the same rights document the
+-- program reads (usergroups.access): 1 add, 2 modify, 4 delete and 8 "may see". An entry with
+-- access 0 hides the category (0); read-only (8) stays 8; any other access is shown (| 8); without
+-- a user, a group or an entry every right is granted (15). p_rubrique names the category table
+-- ('dra_catstock', 'dra_magazin', ...).
+CREATE OR REPLACE FUNCTION velmor_runtime.dra_attrib(p_rubrique text, p_id uuid) RETURNS integer
+LANGUAGE sql STABLE AS $$
+    WITH rub AS (
+        SELECT CASE lower(regexp_replace(p_rubrique, '^dra_', '', 'i'))
+                   WHEN 'catarticle' THEN 'articles' WHEN 'catclient' THEN 'clients'
+                   WHEN 'catfacture' THEN 'documents' WHEN 'tresorerie' THEN 'tresors'
+                   WHEN 'rapport' THEN 'rapports' WHEN 'userliste' THEN 'listes'
+                   WHEN 'exportdata' THEN 'exports' WHEN 'reglement' THEN 'reglements'
+                   WHEN 'catpayrem' THEN 'catremises' WHEN 'artdepot' THEN 'depots'
+                   WHEN 'magazin' THEN 'magasins' WHEN 'catstock' THEN 'catstocks'
+                   WHEN 'catcomptecli' THEN 'catcomptecli' WHEN 'catprix' THEN 'tarif'
+                   WHEN 'periodeclotures' THEN 'exercice'
+               END AS cle
+    ),
+    entree AS (
+        SELECT btrim(e ->> 'access') AS access
+        FROM rub
+        JOIN utilisateurs u ON u.id = public.get_current_user_id()
+        JOIN usergroups g ON g.id = u.usergroup_id
+        CROSS JOIN LATERAL jsonb_array_elements(
+            CASE WHEN jsonb_typeof(g.access -> rub.cle) = 'array' THEN g.access -> rub.cle
+                 ELSE '[]'::jsonb END) e
+        WHERE velmor_runtime.uuid_ou_null(e ->> 'uid') = p_id
+        LIMIT 1
+    )
+    SELECT coalesce((
+        SELECT CASE WHEN access !~ '^[0-9]+$' THEN 15
+                    WHEN access::integer = 0 THEN 0
+                    WHEN access::integer = 8 THEN 8
+                    ELSE (access::integer & 7) | 8 END
+        FROM entree), 15)
+$$;
+
+-- The price history: the lines of live documents of an article's sales (type 1: kinds 1, 2, 21,
+-- 22, 26, 29), purchases (type 2: kinds 3, 4, 5, 30) or both (0), newest first. Keys: type,
+-- codeart, codecli, catfact, datedeb, datefin, codeperiode.
+DROP FUNCTION IF EXISTS public.historiqueprix(jsonb);
+
+CREATE FUNCTION public.historiqueprix(param jsonb)
+RETURNS TABLE (id uuid, codefact_id uuid, codeart_id uuid, codeclient text, raisonsociale text,
+               adresse text, numfact text, datefact timestamp, remise double precision,
+               montantht double precision, quantite double precision, prixuht double precision,
+               quantgratuite double precision, prix double precision)
+LANGUAGE sql STABLE AS $$
+    WITH prm AS MATERIALIZED (
+        SELECT CASE coalesce((param ->> 'type')::integer, 0)
+                   WHEN 1 THEN ARRAY[1, 2, 21, 22, 26, 29] WHEN 2 THEN ARRAY[3, 4, 5, 30]
+                   ELSE ARRAY[1, 2, 21, 22, 26, 29, 3, 4, 5, 30] END AS genres,
+               nullif(param ->> 'codeart', '')::uuid AS codeart,
+               nullif(param ->> 'codecli', '')::uuid AS codecli,
+               nullif(param ->> 'catfact', '')::uuid AS catfact,
+               velmor_runtime.date_parametre(param ->> 'datedeb') AS datedeb,
+               velmor_runtime.date_parametre(param ->> 'datefin') AS datefin,
+               nullif(param ->> 'codeperiode', '')::uuid AS codeperiode
+    )
+    SELECT lf.id, f.id, lf.codeart_id, c.codeclient, c.raisonsociale, c.adresse, f.numfact, f.datefact,
+           f.remise::double precision, f.montantht::double precision, lf.quantite, lf.prixuht,
+           lf.quantgratuite, lf.prixuht * (1 - coalesce(lf.remise, 0) / 100)
+    FROM prm
+    JOIN facture f ON f.datesuppression IS NULL AND f.typex = ANY (prm.genres)
+         AND (prm.codecli IS NULL OR f.codecli_id = prm.codecli)
+         AND (prm.catfact IS NULL OR f.codecat_id = prm.catfact)
+         AND (prm.datedeb IS NULL OR f.datefact >= prm.datedeb)
+         AND (prm.datefin IS NULL OR f.datefact <= prm.datefin)
+         AND (prm.codeperiode IS NULL OR f.codeperiode_id = prm.codeperiode)
+    JOIN listfacture lf ON lf.codefact_id = f.id AND lf.datesuppression IS NULL
+         AND (prm.codeart IS NULL OR lf.codeart_id = prm.codeart)
+    LEFT JOIN client c ON c.id = f.codecli_id
+    ORDER BY f.datefact DESC, f.numfact DESC, lf.id
+$$;
+
+-- A movement belongs to the exercise it was written in, else to the exercise of its document,
+-- else to the exercise whose dates hold it.
+CREATE OR REPLACE VIEW stockmvt AS
+    SELECT mv.id, coalesce(mv.codeperiode_id, f.codeperiode_id,
+                           (SELECT p.id FROM periodeclotures p
+                            WHERE mv.datemvt >= p.datedeb AND mv.datemvt < p.datefin + interval '1 day'
+                            ORDER BY p.datedeb DESC LIMIT 1)) AS codeperiode_id,
+           mv.catstock_id, mv.mag_id, mv.codeart_id, mv.codemark_id, mv.lot_id, mv.codelistfact_id,
+           mv.datemvt, mv.quantite, mv.prixunit, mv.coutunit,
+           -- The document of the movement and its figures split into entries and exits.
+           lf.codefact_id,
+           greatest(mv.quantite, 0) AS stentree, greatest(-mv.quantite, 0) AS stsortie,
+           greatest(mv.quantite, 0) * mv.coutunit AS valentree, greatest(-mv.quantite, 0) * mv.coutunit AS valsortie,
+           greatest(-mv.quantite, 0) * mv.prixunit AS vente, abs(mv.quantite) * mv.prixunit AS montantht
+    FROM mvtstockart mv
+    LEFT JOIN listfacture lf ON lf.id = mv.codelistfact_id
+    LEFT JOIN facture f ON f.id = lf.codefact_id;
+
+-- recalculate_stock_ledger and the stock card's rows (CALMVTSTOCK, CALMVTSTOCKMAG) are with the
+-- stock rules (fonctions/mouvements_stock.sql).
+
+-- What is reserved and ordered of each article, and the two lists that show it: the article list
+-- (LISTEARTICLE_NEW) and the stock state (CALETATSTOCK and its store and compact forms).
+--
+-- Reserved: the lines of the live reservations (kind 26) whose category turns into a delivery
+-- document; a plain quote of the same kind holds nothing. A reservation holds from its date until
+-- it is transformed (it then takes the delivery's kind) or deleted; once its expiry date has
+-- passed it holds nothing when its category cancels expired reservations, and keeps holding
+-- otherwise, since nobody cancelled it.
+-- Ordered: the lines of the live client orders (kind 29) and supplier orders (kind 30), less what
+-- their deliveries brought. An order and its deliveries are members of a link group of kind 3
+-- (client) or 14 (supplier), the order on the ordered side ('L'), the delivery on the delivered
+-- side ('R'); a delivery that answers several orders of an article is shared between them in
+-- proportion to what each ordered, and an order never counts below zero however much was
+-- delivered. Material lines (negative list types) are neither reserved nor ordered.
+-- At a date: documents dated after it count for nothing, and expiry is judged at it (now when
+-- none); in one store: the documents of that store. Stock categories do not apply: documents
+-- name none.
+-- Then: final stock after reservations = final stock - reserved; forecast stock = final stock -
+-- reserved - ordered by clients + ordered from suppliers.
+
+-- One row per document and article (and brand and lot for reservations): the stock card shows
+-- them one by one, the lists add them up. A reservation cancelled by its expiry is there with
+-- nothing reserved and its flag "zero" set.
+DROP FUNCTION IF EXISTS velmor_runtime.engagements_articles(timestamp, uuid);
+CREATE FUNCTION velmor_runtime.engagements_articles(p_date timestamp, p_mag uuid)
+RETURNS TABLE (codeart_id uuid, codemark_id uuid, lot_id uuid, qtreserv double precision,
+               qtcommcli double precision, qtcommfou double precision, codefact_id uuid, flgzero integer,
+               dateexpiration timestamp)
+LANGUAGE sql STABLE AS $$
+    WITH reserve AS (
+        SELECT f.id AS fact, lf.codeart_id, lf.codemark_id, lf.lot_id, f.dated3,
+               (cf.annulreserv AND f.dated3 IS NOT NULL AND f.dated3 < coalesce(p_date, localtimestamp)) AS annule,
+               sum(lf.quantite) AS q
+        FROM facture f
+        JOIN catfacture cf ON cf.id = f.codecat_id AND cf.catbreserv IS NOT NULL
+        JOIN listfacture lf ON lf.codefact_id = f.id AND lf.datesuppression IS NULL
+             AND lf.codeart_id IS NOT NULL AND coalesce(lf.typex, 26) > 0
+        WHERE f.typex = 26 AND f.datesuppression IS NULL
+          AND (p_mag IS NULL OR f.mag_id = p_mag)
+          AND (p_date IS NULL OR f.datefact <= p_date)
+        GROUP BY f.id, lf.codeart_id, lf.codemark_id, lf.lot_id, f.dated3, 6
+    ), commande AS MATERIALIZED (
+        SELECT f.id AS fact, f.typex, CASE f.typex WHEN 29 THEN 3 ELSE 14 END AS lien, lf.codeart_id,
+               sum(lf.quantite) AS q
+        FROM facture f
+        JOIN listfacture lf ON lf.codefact_id = f.id AND lf.datesuppression IS NULL
+             AND lf.codeart_id IS NOT NULL AND coalesce(lf.typex, f.typex) > 0
+        WHERE f.typex IN (29, 30) AND f.datesuppression IS NULL
+          AND (p_mag IS NULL OR f.mag_id = p_mag)
+          AND (p_date IS NULL OR f.datefact <= p_date)
+        GROUP BY f.id, f.typex, lf.codeart_id
+    ), membre AS MATERIALIZED (
+        -- the groups in which an order stands on the ordered side
+        SELECT DISTINCT c.fact, m.codegrp
+        FROM (SELECT DISTINCT fact, lien FROM commande) c
+        JOIN lienfactmvt m ON m.codefact_id = c.fact AND m.typex = c.lien
+             AND coalesce(nullif(btrim(m.grpos), ''), 'L') = 'L'
+    ), groupe AS (
+        -- per group and article: what its ordering members ordered and its delivering members
+        -- brought, whatever their store (a delivery answers its orders wherever it was made)
+        SELECT g.codegrp, lf.codeart_id,
+               sum(lf.quantite) FILTER (WHERE pos.cote = 'L') AS qcom,
+               sum(lf.quantite) FILTER (WHERE pos.cote = 'R') AS qliv
+        FROM (SELECT DISTINCT codegrp FROM membre) g
+        JOIN lienfactmvt m ON m.codegrp = g.codegrp
+        JOIN facture f ON f.id = m.codefact_id AND f.datesuppression IS NULL
+             AND (p_date IS NULL OR f.datefact <= p_date)
+        JOIN listfacture lf ON lf.codefact_id = f.id AND lf.datesuppression IS NULL
+             AND lf.codeart_id IS NOT NULL AND coalesce(lf.typex, f.typex) > 0
+        CROSS JOIN LATERAL (
+            SELECT coalesce(nullif(btrim(m.grpos), ''), CASE WHEN f.typex IN (29, 30) THEN 'L' ELSE 'R' END) AS cote
+        ) pos
+        GROUP BY g.codegrp, lf.codeart_id
+    ), livre AS (
+        SELECT c.fact, c.codeart_id, sum(coalesce(g.qliv, 0) * c.q / nullif(g.qcom, 0)) AS q
+        FROM commande c
+        JOIN membre mb ON mb.fact = c.fact
+        JOIN groupe g ON g.codegrp = mb.codegrp AND g.codeart_id = c.codeart_id
+        GROUP BY c.fact, c.codeart_id
+    )
+    SELECT r.codeart_id, r.codemark_id, r.lot_id, CASE WHEN r.annule THEN 0 ELSE r.q END, 0::double precision,
+           0::double precision, r.fact, CASE WHEN r.annule THEN 1 ELSE 0 END, r.dated3
+    FROM reserve r
+    UNION ALL
+    SELECT c.codeart_id, NULL::uuid, NULL::uuid, 0::double precision,
+           CASE WHEN c.typex = 29 THEN greatest(c.q - coalesce(l.q, 0), 0) ELSE 0 END,
+           CASE WHEN c.typex = 30 THEN greatest(c.q - coalesce(l.q, 0), 0) ELSE 0 END,
+           c.fact, 0, NULL::timestamp
+    FROM commande c
+    LEFT JOIN livre l ON l.fact = c.fact AND l.codeart_id = c.codeart_id
+$$;
+
+-- Makes LISTEARTICLE_NEW again for the current stores.
+-- Keys of its parameter: codeperiode (movements of that exercise), typeoper (a kind below 100,
+-- else a family of typeoperart), mag, catart, depot, catstock, catprix, datefin (stock up to
+-- that date), datepris (prices in force at that date; null: now), codefour (articles the
+-- supplier sells), carton (0 pieces, 1 cartons, 2 sachets, 3 pallets), search (every word in the
+-- code, reference, designation or a barcode), actif ("O", "N", "A"), stock (false: no stock
+-- figures), listmag (the per-store columns are filled).
+CREATE OR REPLACE FUNCTION velmor_runtime.creer_listearticle_new() RETURNS void
+LANGUAGE plpgsql AS $fn$
+DECLARE
+    v_decl text := '';
+    v_agg  text := '';
+    v_sel  text := '';
+    r      record;
+BEGIN
+    FOR r IN SELECT * FROM velmor_runtime.champs_magasins_liste_articles() ORDER BY rang LOOP
+        v_decl := v_decl || format(', %I double precision', lower(r.champ));
+        v_agg := v_agg || format(', sum(q.quantite) FILTER (WHERE q.mag_id = %L) AS m%s', r.mag_id, r.rang);
+        v_sel := v_sel || format(', CASE WHEN p.listmag THEN coalesce(st.m%s, 0) / coalesce(nullif(a.unite_div, 0), 1) END', r.rang);
+    END LOOP;
+    DROP FUNCTION IF EXISTS public.listearticle_new(jsonb);
+    EXECUTE format($body$
+CREATE FUNCTION public.listearticle_new(param jsonb)
+RETURNS TABLE (
+    id uuid, codecat_id uuid, typex integer, codearticle text, designation text, unite text,
+    prixttc double precision, stfinal double precision, stfinalar double precision, catarticle text,
+    typeart text, codeabarre text, codeabarre2 text, codeabarre3 text, codeabarre4 text, codesouscat text,
+    reference text, codedouane text, cpnumero text, refa text, desa text, unitea text, rayonnage text,
+    artdepot text, rubrique text, flag text, fabricant text, iduser text, noeud text, mags text,
+    codetvavente text, codetvaachat text, isactif text, chargefixe text, flgcump text, inventorie text,
+    qutcarton double precision, qutsachet double precision, qutpalette double precision,
+    poids double precision, volume double precision, longueur double precision, largeur double precision,
+    hauteur double precision, qutmax double precision, qtreservsom double precision,
+    stocksecurite double precision, stprevision double precision, qtcommclisom double precision,
+    qtcommfousom double precision, tvaachat double precision, tvavente double precision, taxe double precision,
+    puaref double precision, puarefdevise double precision, taxepoids double precision,
+    taxevolume double precision, taxeunip double precision, taxeuniq double precision,
+    prixuht double precision, cump double precision, puachat double precision, cuachat double precision,
+    dateprix timestamp, datecreation timestamp, datemodif timestamp %1$s)
+-- Compiling the plan of one call costs more than it saves on a list.
+LANGUAGE sql STABLE SET jit = off AS $q$
+    WITH p AS (
+        SELECT nullif(param ->> 'codeperiode', '')::uuid AS periode,
+               coalesce((param ->> 'typeoper')::integer, 0) AS typeoper,
+               nullif(param ->> 'mag', '')::uuid AS mag,
+               nullif(param ->> 'catart', '')::uuid AS catart,
+               nullif(param ->> 'depot', '')::uuid AS depot,
+               nullif(param ->> 'catstock', '')::uuid AS catstock,
+               nullif(param ->> 'catprix', '')::uuid AS catprix,
+               velmor_runtime.date_parametre(param ->> 'datefin') AS datefin,
+               velmor_runtime.date_parametre(param ->> 'datepris') AS datepris,
+               nullif(param ->> 'codefour', '')::uuid AS codefour,
+               coalesce((param ->> 'carton')::integer, 0) AS carton,
+               coalesce(btrim(param ->> 'search'), '') AS search,
+               upper(coalesce(param ->> 'actif', 'A')) AS actif,
+               coalesce((param ->> 'stock')::boolean, true) AS stock,
+               coalesce((param ->> 'listmag')::boolean, false) AS listmag
+    ), mots AS (
+        SELECT array_agg('%%' || lower(m) || '%%') AS motifs
+        FROM p, regexp_split_to_table(p.search, '\s+') m WHERE m <> ''
+    ), a AS (
+        SELECT a.*, ca.categorie AS cat_nom, coalesce(a.typex, ca.typex) AS kind,
+               CASE p.carton WHEN 1 THEN a.qutcarton WHEN 2 THEN a.qutsachet WHEN 3 THEN a.qutpalette END AS unite_div
+        FROM p CROSS JOIN mots
+        JOIN article a ON a.datesuppression IS NULL
+        JOIN catarticle ca ON ca.id = a.codecat_id
+        WHERE (p.typeoper <= 0
+               OR (p.typeoper < 100 AND coalesce(a.typex, ca.typex) = p.typeoper)
+               OR (p.typeoper >= 100 AND EXISTS (SELECT 1 FROM typeoperart t
+                                                 WHERE t.typeoper = p.typeoper
+                                                   AND t.typex = coalesce(a.typex, ca.typex))))
+          AND (p.catart IS NULL OR a.codecat_id = p.catart)
+          AND (p.depot IS NULL OR a.codeartdepot_id = p.depot)
+          AND (p.codefour IS NULL OR EXISTS (SELECT 1 FROM artfour af
+                                             WHERE af.codeart_id = a.id AND af.codecli_id = p.codefour))
+          AND (p.actif = 'A' OR (p.actif = 'O') = (coalesce(a.isactif, 'O') <> 'N'))
+          AND (mots.motifs IS NULL OR (
+                SELECT bool_and(lower(concat_ws(' ', a.codearticle, a.reference, a.designation, a.codeabarre,
+                                                a.codeabarre2, a.codeabarre3, a.codeabarre4)) LIKE x)
+                FROM unnest(mots.motifs) x))
+    ), q AS (
+        SELECT mv.codeart_id, mv.mag_id, sum(mv.quantite) AS quantite,
+               sum(mv.quantite * mv.coutunit) FILTER (WHERE mv.quantite > 0) AS valeur_entrees,
+               sum(mv.quantite) FILTER (WHERE mv.quantite > 0) AS qte_entrees,
+               max(mv.datemvt) FILTER (WHERE mv.quantite > 0) AS derniere_entree
+        FROM p, mvtstockart mv
+        WHERE p.stock
+          AND (p.periode IS NULL OR mv.codeperiode_id = p.periode)
+          AND (p.catstock IS NULL OR mv.catstock_id = p.catstock)
+          AND (p.datefin IS NULL OR mv.datemvt <= p.datefin)
+        GROUP BY mv.codeart_id, mv.mag_id
+    ), st AS (
+        SELECT q.codeart_id, sum(q.quantite) FILTER (WHERE p.mag IS NULL OR p.listmag OR q.mag_id = p.mag) AS total,
+               sum(q.valeur_entrees) / nullif(sum(q.qte_entrees), 0) AS cump,
+               string_agg(m.nom, ', ' ORDER BY m.nom) FILTER (WHERE q.quantite <> 0) AS mags %2$s
+        FROM p, q LEFT JOIN magazin m ON m.id = q.mag_id
+        GROUP BY q.codeart_id
+    ), ent AS (
+        SELECT DISTINCT ON (mv.codeart_id) mv.codeart_id, mv.prixunit, mv.coutunit
+        FROM p, mvtstockart mv
+        WHERE p.stock AND mv.quantite > 0
+          AND (p.periode IS NULL OR mv.codeperiode_id = p.periode)
+          AND (p.catstock IS NULL OR mv.catstock_id = p.catstock)
+          AND (p.datefin IS NULL OR mv.datemvt <= p.datefin)
+        ORDER BY mv.codeart_id, mv.datemvt DESC, mv.id DESC
+    ), ty AS (
+        SELECT t.typex, min(t.categorie) AS nom FROM typeoperart t GROUP BY t.typex
+    ), secu AS (
+        SELECT l.codeart_id, sum(l.stocksecurite) AS stocksecurite
+        FROM p, listfacture l
+        WHERE p.stock AND l.typex = 8 AND l.datesuppression IS NULL
+          AND (p.periode IS NULL OR l.codeperiode_id = p.periode)
+        GROUP BY l.codeart_id
+    ), eng AS MATERIALIZED (
+        -- reserved and ordered in the store shown (every store beside the per-store columns)
+        SELECT e.codeart_id, sum(e.qtreserv) AS reserve, sum(e.qtcommcli) AS commcli,
+               sum(e.qtcommfou) AS commfou
+        FROM p CROSS JOIN LATERAL velmor_runtime.engagements_articles(
+                 p.datefin, CASE WHEN p.listmag THEN NULL ELSE p.mag END) e
+        WHERE p.stock
+        GROUP BY e.codeart_id
+    )
+    SELECT a.id, a.codecat_id, a.kind, a.codearticle, a.designation, a.unite,
+           pr.prix * (1.0 + coalesce(a.tvavente, 0.0) / 100.0),
+           CASE WHEN p.stock THEN coalesce(st.total, 0) / coalesce(nullif(a.unite_div, 0), 1) END,
+           CASE WHEN p.stock THEN (coalesce(st.total, 0) - coalesce(eng.reserve, 0))
+                                  / coalesce(nullif(a.unite_div, 0), 1) END,
+           a.cat_nom, ty.nom,
+           a.codeabarre, a.codeabarre2, a.codeabarre3, a.codeabarre4, sc.nom, a.reference, a.codedouane,
+           a.cpnumero, a.refa, a.desa, a.unitea, a.rayonnage, d.nom, a.rubrique, a.flag, a.fabricant,
+           u.username, a.noeud, st.mags, tv.categorie, ta.categorie,
+           CASE WHEN coalesce(a.isactif, 'O') = 'N' THEN 'N' ELSE 'O' END,
+           CASE WHEN a.chargefixe THEN 'O' ELSE 'N' END, CASE WHEN a.flgcump THEN 'O' ELSE 'N' END,
+           CASE WHEN coalesce(a.inventorie, 'N') IN ('N', '') THEN 'N' ELSE 'O' END,
+           a.qutcarton, a.qutsachet, a.qutpalette, a.poids, a.volume, a.longueur, a.largeur, a.hauteur,
+           a.qutmax, CASE WHEN p.stock THEN coalesce(eng.reserve, 0) / coalesce(nullif(a.unite_div, 0), 1) END,
+           CASE WHEN p.stock THEN coalesce(secu.stocksecurite, 0) / coalesce(nullif(a.unite_div, 0), 1) END,
+           CASE WHEN p.stock THEN (coalesce(st.total, 0) - coalesce(eng.reserve, 0) - coalesce(eng.commcli, 0)
+                                   + coalesce(eng.commfou, 0)) / coalesce(nullif(a.unite_div, 0), 1) END,
+           CASE WHEN p.stock THEN coalesce(eng.commcli, 0) / coalesce(nullif(a.unite_div, 0), 1) END,
+           CASE WHEN p.stock THEN coalesce(eng.commfou, 0) / coalesce(nullif(a.unite_div, 0), 1) END,
+           a.tvaachat, a.tvavente, a.taxe, a.puaref, a.puarefdevise, a.taxepoids, a.taxevolume, a.taxeunip,
+           a.taxeuniq, pr.prix, st.cump, ent.prixunit, ent.coutunit, pr.dateprix, a.datecreation::timestamp,
+           a.datemodif::timestamp %3$s
+    FROM p CROSS JOIN a
+    LEFT JOIN st ON st.codeart_id = a.id
+    LEFT JOIN ent ON ent.codeart_id = a.id
+    LEFT JOIN secu ON secu.codeart_id = a.id
+    LEFT JOIN eng ON eng.codeart_id = a.id
+    LEFT JOIN ty ON ty.typex = a.kind
+    LEFT JOIN souscatarticle sc ON sc.id = a.codesouscat_id
+    LEFT JOIN artdepot d ON d.id = a.codeartdepot_id
+    LEFT JOIN utilisateurs u ON u.id = a.iduser_id
+    LEFT JOIN cattva tv ON tv.id = a.codetvavente_id
+    LEFT JOIN cattva ta ON ta.id = a.codetvaachat_id
+    LEFT JOIN LATERAL (
+        SELECT lp.prix, lp.dateprix FROM listprix lp
+        WHERE p.catprix IS NOT NULL AND lp.codecat_id = p.catprix AND lp.codeart_id = a.id
+          AND lp.dateprix <= coalesce(p.datepris, localtimestamp)
+        ORDER BY lp.dateprix DESC LIMIT 1) pr ON true
+    ORDER BY a.designation, a.codearticle, a.id
+$q$
+$body$, v_decl, v_agg, v_sel);
+END
+$fn$;
+
+CREATE OR REPLACE FUNCTION velmor_runtime.magazin_listearticle_trigger() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM velmor_runtime.creer_listearticle_new();
+    RETURN NULL;
+END
+$$;
+
+DROP TRIGGER IF EXISTS magazin_listearticle ON magazin;
+
+CREATE TRIGGER magazin_listearticle AFTER INSERT OR DELETE OR UPDATE OF nom OR TRUNCATE ON magazin
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.magazin_listearticle_trigger();
+
+SELECT velmor_runtime.creer_listearticle_new();
+
+-- The stock state behind the four list functions. Keys of the parameter: catstock, mag (a store:
+-- its movements only), typeoper (an article family, or a kind below 100; 207 by default),
+-- datedeb, datefin, catart, carton (0 pieces, 1 cartons, 2 sachets, 3 pallets: quantities are
+-- divided by the article's packing when it has one), marque, lot, codeperiode, filtre (0 all,
+-- 1 stock not zero, 2 moved, 3 moved in the period, 4 not moved in the period, 5 never moved).
+-- One row per article, brand and lot moved or reserved (p_compact: per article); an article
+-- neither moved nor reserved shows one empty row. Entries and exits exclude the cessions between
+-- stores, counted apart.
+DROP FUNCTION IF EXISTS public.caletatstock(jsonb);
+
+DROP FUNCTION IF EXISTS public.caletatstockmag(jsonb);
+
+DROP FUNCTION IF EXISTS public.caletatstock_compact(jsonb);
+
+DROP FUNCTION IF EXISTS public.caletatstockmag_compact(jsonb);
+
+DROP FUNCTION IF EXISTS velmor_runtime.etat_stock(jsonb, boolean, boolean);
+
+DROP TYPE IF EXISTS velmor_runtime.ligne_etat_stock;
+
+CREATE TYPE velmor_runtime.ligne_etat_stock AS (
+    codeart_id uuid, codemark_id uuid, lot_id uuid, typex integer, codecat_id uuid, absmag integer,
+    codearticle text, designation text, unite text, typeart text, categorie text, reference text,
+    marque text, lot text, qutcarton double precision, qutsachet double precision,
+    qutpalette double precision, stinit double precision, entree double precision,
+    sortie double precision, cesentree double precision, cessortie double precision,
+    stfinal double precision, valinit double precision, valentree double precision,
+    cesvalentree double precision, valsortie double precision, cesvalsortie double precision,
+    valfinal double precision, cump double precision, caht double precision, marge double precision,
+    margep double precision, ecart_valorisation double precision,
+    valeursortie_corrige double precision, marge_corrigee double precision, puachat double precision,
+    cuachat double precision, puadevise double precision, qtreservsom double precision,
+    stfinalar double precision, qtcommclisom double precision, qtcommfousom double precision,
+    stprevision double precision, stneg integer, ordremin integer, ordremax integer);
+
+CREATE OR REPLACE FUNCTION velmor_runtime.etat_stock(param jsonb, p_par_mag boolean, p_compact boolean)
+RETURNS SETOF velmor_runtime.ligne_etat_stock
+LANGUAGE sql STABLE AS $$
+    WITH prm AS MATERIALIZED (
+        SELECT nullif(param ->> 'catstock', '')::uuid AS catstock,
+               CASE WHEN p_par_mag THEN nullif(param ->> 'mag', '')::uuid END AS mag,
+               coalesce(nullif((param ->> 'typeoper')::integer, 0), 207) AS typeoper,
+               velmor_runtime.date_parametre(param ->> 'datedeb') AS datedeb,
+               velmor_runtime.date_parametre(param ->> 'datefin') AS datefin,
+               nullif(param ->> 'catart', '')::uuid AS catart,
+               coalesce((param ->> 'carton')::integer, 0) AS carton,
+               nullif(param ->> 'marque', '')::uuid AS marque,
+               nullif(param ->> 'lot', '')::uuid AS lot,
+               nullif(param ->> 'codeperiode', '')::uuid AS codeperiode,
+               coalesce((param ->> 'filtre')::integer, 0) AS filtre,
+               ARRAY(SELECT t.typex FROM typeoperdoc t WHERE t.typeoper = 103) AS cessions
+    ),
+    genres AS (
+        SELECT t.typex FROM typeoperart t, prm WHERE t.typeoper = prm.typeoper
+        UNION SELECT prm.typeoper FROM prm WHERE prm.typeoper < 100
+    ),
+    titres AS (
+        SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeoperart t ORDER BY t.typex, t.typeoper
+    ),
+    arts AS (
+        SELECT a.id, a.codecat_id, ca.typex, a.codearticle, a.designation, a.unite, a.reference,
+               ca.categorie, a.qutcarton, a.qutsachet, a.qutpalette, a.qutmax,
+               coalesce(CASE prm.carton WHEN 1 THEN nullif(a.qutcarton, 0) WHEN 2 THEN nullif(a.qutsachet, 0)
+                                        WHEN 3 THEN nullif(a.qutpalette, 0) END, 1) AS facteur
+        FROM prm
+        JOIN article a ON a.datesuppression IS NULL AND (prm.catart IS NULL OR a.codecat_id = prm.catart)
+        JOIN catarticle ca ON ca.id = a.codecat_id AND ca.typex IN (SELECT typex FROM genres)
+    ),
+    m AS (
+        SELECT mv.codeart_id,
+               CASE WHEN p_compact THEN NULL ELSE mv.codemark_id END AS codemark_id,
+               CASE WHEN p_compact THEN NULL ELSE mv.lot_id END AS lot_id,
+               mv.quantite AS q, mv.coutunit, mv.prixunit, mv.datemvt,
+               (prm.datedeb IS NOT NULL AND mv.datemvt < prm.datedeb) AS avant,
+               coalesce(f.typex = ANY (prm.cessions), false) AS cession
+        FROM prm
+        JOIN mvtstockart mv ON mv.catstock_id = prm.catstock
+             AND (prm.mag IS NULL OR mv.mag_id = prm.mag)
+             AND (prm.datefin IS NULL OR mv.datemvt <= prm.datefin)
+             AND (prm.codeperiode IS NULL OR mv.codeperiode_id IS NULL OR mv.codeperiode_id = prm.codeperiode)
+             AND (prm.marque IS NULL OR mv.codemark_id = prm.marque)
+             AND (prm.lot IS NULL OR mv.lot_id = prm.lot)
+        LEFT JOIN listfacture lf ON lf.id = mv.codelistfact_id
+        LEFT JOIN facture f ON f.id = lf.codefact_id
+    ),
+    s AS (
+        SELECT m.codeart_id, m.codemark_id, m.lot_id,
+               sum(q) FILTER (WHERE avant) AS stinit,
+               sum(q) FILTER (WHERE NOT avant AND q > 0 AND NOT cession) AS entree,
+               -sum(q) FILTER (WHERE NOT avant AND q < 0 AND NOT cession) AS sortie,
+               sum(q) FILTER (WHERE NOT avant AND q > 0 AND cession) AS cesentree,
+               -sum(q) FILTER (WHERE NOT avant AND q < 0 AND cession) AS cessortie,
+               sum(q) AS stfinal,
+               sum(q * coutunit) FILTER (WHERE avant) AS valinit,
+               sum(q * coutunit) FILTER (WHERE NOT avant AND q > 0 AND NOT cession) AS valentree,
+               sum(q * coutunit) FILTER (WHERE NOT avant AND q > 0 AND cession) AS cesvalentree,
+               -sum(q * coutunit) FILTER (WHERE NOT avant AND q < 0 AND NOT cession) AS valsortie,
+               -sum(q * coutunit) FILTER (WHERE NOT avant AND q < 0 AND cession) AS cesvalsortie,
+               sum(q * coutunit) AS valfinal,
+               sum(q * coutunit) FILTER (WHERE q > 0) / nullif(sum(q) FILTER (WHERE q > 0), 0) AS cump,
+               -sum(q * prixunit) FILTER (WHERE NOT avant AND q < 0 AND NOT cession) AS caht,
+               (array_agg(prixunit ORDER BY datemvt DESC) FILTER (WHERE q > 0))[1] AS puachat,
+               (array_agg(coutunit ORDER BY datemvt DESC) FILTER (WHERE q > 0))[1] AS cuachat,
+               count(*) FILTER (WHERE NOT avant) AS nbperiode
+        FROM m
+        GROUP BY m.codeart_id, m.codemark_id, m.lot_id
+    ),
+    eng AS MATERIALIZED (
+        -- reserved and ordered per row: a reservation line keeps its brand and lot (none once
+        -- compacted); an order counts on the article's plain row
+        SELECT e.codeart_id,
+               CASE WHEN p_compact THEN NULL ELSE e.codemark_id END AS codemark_id,
+               CASE WHEN p_compact THEN NULL ELSE e.lot_id END AS lot_id,
+               sum(e.qtreserv) AS reserve, sum(e.qtcommcli) AS commcli, sum(e.qtcommfou) AS commfou
+        FROM prm CROSS JOIN LATERAL velmor_runtime.engagements_articles(prm.datefin, prm.mag) e
+        JOIN arts a ON a.id = e.codeart_id
+        WHERE e.flgzero = 0
+        GROUP BY 1, 2, 3
+    ),
+    cles AS (
+        -- the rows: what moved, and what is reserved or ordered without having moved
+        SELECT coalesce(s.codeart_id, e.codeart_id) AS codeart_id,
+               CASE WHEN s.codeart_id IS NOT NULL THEN s.codemark_id ELSE e.codemark_id END AS codemark_id,
+               CASE WHEN s.codeart_id IS NOT NULL THEN s.lot_id ELSE e.lot_id END AS lot_id,
+               s.nbperiode, s.cump, s.puachat, s.cuachat, s.valinit, s.valentree, s.cesvalentree, s.valsortie,
+               s.cesvalsortie, s.valfinal, s.caht, s.stinit, s.entree, s.sortie, s.cesentree, s.cessortie,
+               s.stfinal, s.codeart_id IS NOT NULL AS bouge,
+               coalesce(e.reserve, 0) AS reserve, coalesce(e.commcli, 0) AS commcli,
+               coalesce(e.commfou, 0) AS commfou
+        FROM s
+        FULL JOIN eng e ON e.codeart_id = s.codeart_id AND e.codemark_id IS NOT DISTINCT FROM s.codemark_id
+             AND e.lot_id IS NOT DISTINCT FROM s.lot_id
+    ),
+    r AS (
+        SELECT a.*, s.codemark_id, s.lot_id, s.nbperiode, s.cump,
+               s.puachat, s.cuachat, s.valinit, s.valentree, s.cesvalentree, s.valsortie, s.cesvalsortie,
+               s.valfinal, s.caht,
+               coalesce(s.stinit, 0) AS stinit, coalesce(s.entree, 0) AS entree,
+               coalesce(s.sortie, 0) AS sortie, coalesce(s.cesentree, 0) AS cesentree,
+               coalesce(s.cessortie, 0) AS cessortie, coalesce(s.stfinal, 0) AS stfinal,
+               coalesce(s.bouge, false) AS bouge, coalesce(s.reserve, 0) AS reserve,
+               coalesce(s.commcli, 0) AS commcli, coalesce(s.commfou, 0) AS commfou
+        FROM arts a
+        LEFT JOIN cles s ON s.codeart_id = a.id
+    )
+    SELECT r.id, r.codemark_id, r.lot_id, r.typex, r.codecat_id, CASE WHEN prm.mag IS NULL THEN 1 ELSE 0 END,
+           r.codearticle, r.designation, r.unite, t.categorie, r.categorie, r.reference, mq.nom, l.nom,
+           r.qutcarton, r.qutsachet, r.qutpalette,
+           r.stinit / r.facteur, r.entree / r.facteur, r.sortie / r.facteur, r.cesentree / r.facteur,
+           r.cessortie / r.facteur, r.stfinal / r.facteur,
+           coalesce(r.valinit, 0), coalesce(r.valentree, 0), coalesce(r.cesvalentree, 0),
+           coalesce(r.valsortie, 0), coalesce(r.cesvalsortie, 0), coalesce(r.valfinal, 0),
+           coalesce(r.cump, 0), coalesce(r.caht, 0), coalesce(r.caht, 0) - coalesce(r.valsortie, 0),
+           (coalesce(r.caht, 0) - coalesce(r.valsortie, 0)) / nullif(r.caht, 0),
+           r.sortie * coalesce(r.cump, 0) - coalesce(r.valsortie, 0),
+           r.sortie * coalesce(r.cump, 0),
+           coalesce(r.caht, 0) - r.sortie * coalesce(r.cump, 0),
+           coalesce(r.puachat, 0), coalesce(r.cuachat, 0), 0::double precision,
+           r.reserve / r.facteur, (r.stfinal - r.reserve) / r.facteur, r.commcli / r.facteur,
+           r.commfou / r.facteur, (r.stfinal - r.reserve - r.commcli + r.commfou) / r.facteur, CASE WHEN r.stfinal < 0 THEN 1 ELSE 0 END,
+           NULL::integer, r.qutmax::integer
+    FROM prm
+    JOIN r ON CASE prm.filtre
+                  WHEN 1 THEN r.stfinal <> 0
+                  WHEN 2 THEN r.bouge
+                  WHEN 3 THEN r.nbperiode > 0
+                  WHEN 4 THEN coalesce(r.nbperiode, 0) = 0
+                  WHEN 5 THEN NOT r.bouge
+                  ELSE true END
+    LEFT JOIN titres t ON t.typex = r.typex
+    LEFT JOIN marque mq ON mq.id = r.codemark_id
+    LEFT JOIN lot l ON l.id = r.lot_id
+    ORDER BY r.codearticle, r.id, mq.nom NULLS FIRST, l.nom NULLS FIRST
+$$;
+
+-- The list's four functions: all stores or one store, per brand and lot or per article.
+CREATE FUNCTION public.caletatstock(param jsonb) RETURNS SETOF velmor_runtime.ligne_etat_stock
+LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.etat_stock(param, false, false) $$;
+
+CREATE FUNCTION public.caletatstockmag(param jsonb) RETURNS SETOF velmor_runtime.ligne_etat_stock
+LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.etat_stock(param, true, false) $$;
+
+CREATE FUNCTION public.caletatstock_compact(param jsonb) RETURNS SETOF velmor_runtime.ligne_etat_stock
+LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.etat_stock(param, false, true) $$;
+
+CREATE FUNCTION public.caletatstockmag_compact(param jsonb) RETURNS SETOF velmor_runtime.ligne_etat_stock
+LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.etat_stock(param, true, true) $$;
+
+-- The article search of the document line grid: one row per live article, and one more per live
+-- lot of an article that has lots, with its stock in the document's store up to the document's
+-- date, what running reservations hold of it and what is left, counted in the unit the document
+-- is typed in (units, cartons, bags or pallets).
+-- p_typedoc is the list type of the document the search fills; every kind searches the same
+-- articles. p_codeperiode is accepted for the grid's call: stock runs across exercises, as on the
+-- lines themselves.
+DROP FUNCTION IF EXISTS public.search_art(uuid, timestamptz, uuid, integer, uuid, uuid, uuid, integer, integer);
+
+CREATE FUNCTION public.search_art(p_codeperiode uuid, p_datefact timestamptz, p_mag uuid, p_typedoc integer,
+                                  p_catart uuid, p_depot uuid, p_catstock uuid, p_carton integer,
+                                  p_final integer)
+RETURNS TABLE (id uuid, codemark_id uuid, lot_id uuid, typeart integer, catarticle text, codearticle text,
+               codeabarre text, codesouscat text, reference text, designation text, unite text,
+               stfinal double precision, qtreservsom double precision, stfinalar double precision,
+               marque text, lot text)
+LANGUAGE sql STABLE AS $$
+    WITH art AS (
+        SELECT a.*,
+               -- the size of the counting unit; an article without that packing counts in units
+               CASE p_carton WHEN 1 THEN nullif(a.qutcarton, 0) WHEN 2 THEN nullif(a.qutsachet, 0)
+                             WHEN 3 THEN nullif(a.qutpalette, 0) END AS colis
+        FROM article a
+        WHERE a.datesuppression IS NULL
+          AND (p_catart IS NULL OR a.codecat_id = p_catart)
+          AND (p_depot IS NULL OR a.codeartdepot_id = p_depot)
+    ), ligne AS (
+        SELECT art.id AS codeart, NULL::uuid AS codemark, NULL::uuid AS codelot, NULL::text AS nomlot
+        FROM art
+        UNION ALL
+        SELECT l.codeart_id, l.codemark_id, l.id, l.nom
+        FROM lot l JOIN art ON art.id = l.codeart_id
+        WHERE l.datesuppression IS NULL
+    ), reserve AS (
+        SELECT e.codeart_id, e.lot_id, sum(e.qtreserv) AS q
+        FROM velmor_runtime.engagements_articles(p_datefact::timestamp, p_mag) e
+        WHERE e.qtreserv <> 0
+        GROUP BY e.codeart_id, e.lot_id
+    ), stock AS (
+        SELECT g.codeart, g.codelot,
+               coalesce((SELECT sum(mv.quantite) FROM mvtstockart mv
+                         WHERE mv.codeart_id = g.codeart
+                           AND (g.codelot IS NULL OR mv.lot_id = g.codelot)
+                           AND mv.catstock_id IS NOT DISTINCT FROM p_catstock
+                           AND (p_mag IS NULL OR mv.mag_id = p_mag)
+                           AND (p_datefact IS NULL OR mv.datemvt <= p_datefact::timestamp)), 0) AS unites,
+               -- what the running reservations of the store hold at the document's date
+               coalesce((SELECT sum(r.q) FROM reserve r
+                         WHERE r.codeart_id = g.codeart AND (g.codelot IS NULL OR r.lot_id = g.codelot)),
+                        0) AS reserve
+        FROM ligne g
+    )
+    SELECT art.id, g.codemark, g.codelot, art.typex, c.categorie, art.codearticle, art.codeabarre, sc.nom,
+           art.reference, art.designation, art.unite,
+           s.unites / coalesce(art.colis, 1),
+           s.reserve / coalesce(art.colis, 1),
+           (s.unites - s.reserve) / coalesce(art.colis, 1),
+           m.nom, g.nomlot
+    FROM ligne g
+    JOIN art ON art.id = g.codeart
+    JOIN stock s ON s.codeart = g.codeart AND s.codelot IS NOT DISTINCT FROM g.codelot
+    LEFT JOIN catarticle c ON c.id = art.codecat_id
+    LEFT JOIN souscatarticle sc ON sc.id = art.codesouscat_id
+    LEFT JOIN marque m ON m.id = g.codemark
+    WHERE coalesce(p_final, 0) = 0 OR s.unites > 0
+    ORDER BY art.codearticle, g.codelot IS NOT NULL, g.nomlot;
+$$;

@@ -1,0 +1,214 @@
+-- Rights of the user groups on the accounts, read from the one place the program reads them: the
+-- "tresors" entries of the group's rights document. An account without entry is fully allowed
+-- (7); an account the group may not see (0) has no row.
+CREATE OR REPLACE VIEW dra_tresorerie AS
+SELECT g.id AS usergroup_id, t.id AS codecat_id, coalesce(e.attrib, 7) AS attrib
+FROM usergroups g
+CROSS JOIN tresorerie t
+LEFT JOIN LATERAL (
+    SELECT CASE WHEN jsonb_typeof(x -> 'access') = 'number' THEN (x ->> 'access')::numeric::integer
+                ELSE 0 END AS attrib
+    FROM jsonb_array_elements(CASE WHEN jsonb_typeof(g.access -> 'tresors') = 'array'
+                                   THEN g.access -> 'tresors' ELSE '[]'::jsonb END) x
+    WHERE jsonb_typeof(x -> 'uid') = 'string'
+      AND lower(translate(x ->> 'uid', '{}- ', '')) = replace(t.id::text, '-', '')
+    LIMIT 1) e ON true
+WHERE coalesce(e.attrib, 7) <> 0;
+
+CREATE OR REPLACE FUNCTION velmor_runtime.facture_echeancier_depuis_entete() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.chqescompte OR NEW.dateesc IS NOT NULL
+       OR EXISTS (SELECT 1 FROM facture_echeancier fe WHERE fe.facture_id = NEW.id) THEN
+        INSERT INTO facture_echeancier AS fe (facture_id, codeperiode_id, chqescompte, dateesc)
+        VALUES (NEW.id, NEW.codeperiode_id, NEW.chqescompte, NEW.dateesc)
+        ON CONFLICT (facture_id) DO UPDATE
+            SET chqescompte = excluded.chqescompte, dateesc = excluded.dateesc
+            WHERE (fe.chqescompte, fe.dateesc) IS DISTINCT FROM (excluded.chqescompte, excluded.dateesc);
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+DROP TRIGGER IF EXISTS facture_echeancier_entete ON facture;
+
+CREATE TRIGGER facture_echeancier_entete AFTER INSERT OR UPDATE OF chqescompte, dateesc ON facture
+    FOR EACH ROW EXECUTE FUNCTION velmor_runtime.facture_echeancier_depuis_entete();
+
+CREATE OR REPLACE FUNCTION velmor_runtime.facture_echeancier_vers_entete() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    UPDATE facture f SET chqescompte = NEW.chqescompte, dateesc = NEW.dateesc
+    WHERE f.id = NEW.facture_id
+      AND (f.chqescompte, f.dateesc) IS DISTINCT FROM (NEW.chqescompte, NEW.dateesc::timestamp);
+    RETURN NULL;
+END
+$$;
+
+DROP TRIGGER IF EXISTS facture_echeancier_vers_entete ON facture_echeancier;
+
+CREATE TRIGGER facture_echeancier_vers_entete AFTER INSERT OR UPDATE ON facture_echeancier
+    FOR EACH ROW EXECUTE FUNCTION velmor_runtime.facture_echeancier_vers_entete();
+
+-- Transfers between accounts: a link of kind 5 (or 6 from the cheques waiting account) whose
+-- receiving document is an operation of a treasury account puts the sending document (the copied
+-- one) on the "L" side of its group and the receiving one on the other, whatever the link
+-- categories say, so that either side finds its partner and knows which it is. Links of those
+-- kinds between other documents keep the general rule. This trigger fires after the general
+-- side rule (trigger names run in order).
+CREATE OR REPLACE FUNCTION velmor_runtime.lienfactmvt_transfert() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.typex IN (5, 6) AND EXISTS (
+        SELECT 1 FROM facture f JOIN tresorerie t ON t.catfact_id = f.codecat_id
+        WHERE f.id = NEW.codecolle_id) THEN
+        NEW.grpos := CASE WHEN NEW.codefact_id = NEW.codecolle_id THEN 'R' ELSE 'L' END;
+    END IF;
+    RETURN NEW;
+END
+$$;
+
+DROP TRIGGER IF EXISTS lienfactmvt_transfert ON lienfactmvt;
+
+CREATE TRIGGER lienfactmvt_transfert BEFORE INSERT OR UPDATE ON lienfactmvt
+    FOR EACH ROW EXECUTE FUNCTION velmor_runtime.lienfactmvt_transfert();
+
+UPDATE lienfactmvt SET grpos = grpos
+WHERE typex IN (5, 6) AND codecolle_id IN (SELECT f.id FROM facture f JOIN tresorerie t ON t.catfact_id = f.codecat_id);
+
+-- What a third party's document puts into a treasury account through its payment mode (negative:
+-- what it takes out): a payment moves its whole amount, an invoice or credit note what it records
+-- as paid at once. The sign is the opposite of the movement on the third party's account.
+CREATE OR REPLACE FUNCTION velmor_runtime.encaissement_tresorerie(p_typex integer, p_ttc double precision,
+                                                                   p_paye double precision)
+RETURNS double precision
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE
+               WHEN p_typex = 13 THEN p_ttc
+               WHEN p_typex = 14 THEN -p_ttc
+               WHEN p_typex IN (1, 4) THEN p_paye
+               WHEN p_typex IN (2, 3, 5) THEN -p_paye
+               ELSE 0 END
+$$;
+
+-- The statement of one treasury account. Parameter keys: codeperiode_id (exercise), idcess
+-- (field-sales session), codetresor_id (account), datedeb / datefin (period, null for none),
+-- filtre (0 all; 1 encashed, by encashment date; 2 encashed, 3 not encashed, by document date;
+-- 4 transferred, by transfer date; 5 transferred, 6 not transferred, by document date).
+-- Debit is the header's ttc, credit its montantpaye; for a third party's document paid through a
+-- payment mode tied to the account, the money it moved in (debit) or out (credit). soldeinit /
+-- soldefinal are the balance before and after each movement, counting every movement of the
+-- exercise dated before it.
+-- exp / des: the sending and receiving documents of the transfer the movement belongs to (exp
+-- stays empty on the receiving side when several documents were sent to it at once).
+-- typeoper: 0 initial balance, 1 adjustment, 2 operation, 3 any other document.
+CREATE OR REPLACE FUNCTION public.calmvtbanque(p_params jsonb)
+RETURNS TABLE (
+    id uuid, datefact timestamp, numfact text, libelle text, soldeinit numeric, debit numeric,
+    credit numeric, soldefinal numeric, chqesc boolean, dateesc timestamptz, ordre bigint,
+    codeclient text, raisonsociale text, magasin text, ttc numeric, montantpaye numeric,
+    modereglement text, codegrp text, grpos text, codefact_id uuid, codecli_id uuid, typex integer,
+    exp uuid, des uuid, typeoper integer, catfact_id uuid, dateremis timestamp, numexp text,
+    numdes text)
+LANGUAGE sql STABLE AS $$
+    WITH p AS (
+        SELECT nullif(p_params ->> 'codeperiode_id', '')::uuid AS periode,
+               nullif(p_params ->> 'idcess', '')::uuid AS cess,
+               nullif(p_params ->> 'codetresor_id', '')::uuid AS tresor,
+               nullif(p_params ->> 'datedeb', '')::timestamptz::timestamp AS deb,
+               nullif(p_params ->> 'datefin', '')::timestamptz::timestamp AS fin,
+               coalesce(nullif(p_params ->> 'filtre', '')::integer, 0) AS filtre
+    ),
+    docs AS (
+        SELECT f.id, f.datefact, f.numfact, f.designation, f.ttc, f.montantpaye, f.codecli_id, f.mag_id,
+               f.modereglement, f.typex, f.codecat_id, p.filtre
+        FROM p
+        JOIN tresorerie t ON t.id = p.tresor
+        JOIN facture f ON f.codecat_id IN (t.catfactinit_id, t.catfact_id, t.catregul_id)
+        WHERE f.datesuppression IS NULL
+          AND (p.periode IS NULL OR f.codeperiode_id = p.periode)
+          AND (p.cess IS NULL OR f.idcession_id = p.cess)
+        UNION ALL
+        -- Money a third party's document moved through a payment mode tied to this account: the
+        -- amount in on the debit side, the amount out on the credit side.
+        SELECT v.id, v.datefact, v.numfact, v.designation, greatest(v.net, 0), greatest(-v.net, 0),
+               v.codecli_id, v.mag_id, v.modereglement, v.typex, v.codecat_id, v.filtre
+        FROM (
+            SELECT f.id, f.datefact, f.numfact, f.designation, f.codecli_id, f.mag_id, f.modereglement,
+                   f.typex, f.codecat_id, p.filtre, velmor_runtime.encaissement_tresorerie(f.typex, f.ttc, f.montantpaye) AS net
+            FROM p
+            JOIN tresorerie t ON t.id = p.tresor
+            JOIN reglement rg ON rg.codecompte_id = t.id
+            JOIN facture f ON f.codereglement_id = rg.id
+            WHERE f.datesuppression IS NULL
+              AND f.typex IN (1, 2, 3, 4, 5, 13, 14)
+              AND f.codecat_id IS DISTINCT FROM t.catfactinit_id
+              AND f.codecat_id IS DISTINCT FROM t.catfact_id
+              AND f.codecat_id IS DISTINCT FROM t.catregul_id
+              AND (p.periode IS NULL OR f.codeperiode_id = p.periode)
+              AND (p.cess IS NULL OR f.idcession_id = p.cess)) v
+        WHERE v.net <> 0
+    ),
+    -- The transfer groups of these documents, read once: the sending side of each group when it
+    -- has only one sender, and each member's row, the sending side first.
+    membres AS (
+        SELECT m.codefact_id, m.codegrp, m.grpos, m.codecolle_id,
+               row_number() OVER (PARTITION BY m.codefact_id ORDER BY m.grpos = 'L' DESC) AS rang
+        FROM lienfactmvt m
+        WHERE m.typex IN (5, 6) AND m.codefact_id IN (SELECT d.id FROM docs d)
+    ),
+    expediteurs AS (
+        SELECT o.codegrp, CASE WHEN count(*) = 1 THEN min(o.codefact_id::text)::uuid END AS exp
+        FROM lienfactmvt o
+        WHERE o.grpos = 'L' AND o.typex IN (5, 6) AND o.codegrp IN (SELECT m.codegrp FROM membres m)
+        GROUP BY o.codegrp
+    ),
+    tr AS (
+        SELECT m.codefact_id, m.codegrp::text AS codegrp, m.grpos::text AS grpos,
+               CASE WHEN m.grpos = 'L' THEN m.codefact_id ELSE e.exp END AS exp,
+               m.codecolle_id AS des, fd.datefact AS dateremis, fx.numfact AS numexp, fd.numfact AS numdes
+        FROM membres m
+        JOIN facture fd ON fd.id = m.codecolle_id
+        LEFT JOIN expediteurs e ON e.codegrp = m.codegrp
+        LEFT JOIN facture fx ON fx.id = CASE WHEN m.grpos = 'L' THEN m.codefact_id ELSE e.exp END
+        WHERE m.rang = 1
+    ),
+    mvt AS (
+        SELECT d.*, coalesce(fe.chqescompte, false) AS chq, fe.dateesc AS desc_esc,
+               tr.codegrp, tr.grpos, tr.exp, tr.des, tr.dateremis, tr.numexp, tr.numdes
+        FROM docs d
+        LEFT JOIN facture_echeancier fe ON fe.facture_id = d.id
+        LEFT JOIN tr ON tr.codefact_id = d.id
+    ),
+    retenus AS (
+        SELECT m.*, CASE m.filtre WHEN 1 THEN m.desc_esc::timestamp WHEN 4 THEN m.dateremis
+                                  ELSE m.datefact END AS jour
+        FROM mvt m
+        WHERE CASE m.filtre
+                  WHEN 1 THEN m.chq AND m.desc_esc IS NOT NULL
+                  WHEN 2 THEN m.chq
+                  WHEN 3 THEN NOT m.chq
+                  WHEN 4 THEN m.des IS NOT NULL AND m.des <> m.id
+                  WHEN 5 THEN m.des IS NOT NULL AND m.des <> m.id
+                  WHEN 6 THEN m.des IS NULL OR m.des = m.id
+                  ELSE true END
+    ),
+    soldes AS (
+        SELECT r.*,
+               sum(r.ttc - r.montantpaye) OVER w AS cumul, row_number() OVER w AS ordre
+        FROM retenus r
+        WINDOW w AS (ORDER BY r.jour, r.numfact COLLATE "C", r.id ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)
+    )
+    SELECT s.id, s.jour, s.numfact, s.designation, s.cumul - (s.ttc - s.montantpaye), s.ttc, s.montantpaye,
+           s.cumul, s.chq, s.desc_esc, s.ordre,
+           c.codeclient, c.raisonsociale, mg.nom, s.ttc, s.montantpaye, s.modereglement, s.codegrp,
+           s.grpos, s.id, s.codecli_id, s.typex, s.exp, s.des,
+           CASE s.typex WHEN 17 THEN 0 WHEN 25 THEN 1 WHEN 18 THEN 2 ELSE 3 END, s.codecat_id,
+           s.dateremis, s.numexp, s.numdes
+    FROM soldes s
+    CROSS JOIN p
+    LEFT JOIN client c ON c.id = s.codecli_id
+    LEFT JOIN magazin mg ON mg.id = s.mag_id
+    WHERE (p.deb IS NULL OR s.jour >= p.deb) AND (p.fin IS NULL OR s.jour <= p.fin)
+    ORDER BY s.ordre
+$$;

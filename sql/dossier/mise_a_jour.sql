@@ -1,0 +1,81 @@
+-- What brings a dossier made by earlier scripts to the tables of tables/*.sql. CREATE TABLE IF
+-- NOT EXISTS leaves an existing table as it is: a column, key or type a table gets after dossiers
+-- have it is written in its definition AND here, as a statement that changes nothing on a
+-- dossier that has it already (ADD COLUMN IF NOT EXISTS, a check of the catalogue first).
+-- Runs after every table exists and before the functions and views.
+
+-- Amounts of document headers once were numeric.
+DO $$
+DECLARE
+    c text;
+BEGIN
+    FOREACH c IN ARRAY ARRAY['montantht', 'remise', 'ttc', 'montantpaye', 'd3tva', 'd3cours', 'd3ht'] LOOP
+        IF EXISTS (SELECT 1 FROM information_schema.columns
+                   WHERE table_schema = 'public' AND table_name = 'facture' AND column_name = c
+                     AND data_type <> 'double precision') THEN
+            EXECUTE format('ALTER TABLE facture ALTER COLUMN %I TYPE double precision', c);
+        END IF;
+    END LOOP;
+END
+$$;
+
+-- The article record writes an empty editor as NULL; the lines read NULL as zero or empty.
+ALTER TABLE article
+    ALTER COLUMN reference DROP NOT NULL,
+    ALTER COLUMN unite DROP NOT NULL,
+    ALTER COLUMN codedouane DROP NOT NULL,
+    ALTER COLUMN rayonnage DROP NOT NULL,
+    ALTER COLUMN rubrique DROP NOT NULL,
+    ALTER COLUMN fabricant DROP NOT NULL,
+    ALTER COLUMN qutcarton DROP NOT NULL,
+    ALTER COLUMN qutsachet DROP NOT NULL,
+    ALTER COLUMN qutpalette DROP NOT NULL,
+    ALTER COLUMN qutgratuite DROP NOT NULL,
+    ALTER COLUMN qutmax DROP NOT NULL,
+    ALTER COLUMN tvaachat DROP NOT NULL,
+    ALTER COLUMN tvavente DROP NOT NULL,
+    ALTER COLUMN taxe DROP NOT NULL,
+    ALTER COLUMN poids DROP NOT NULL,
+    ALTER COLUMN volume DROP NOT NULL,
+    ALTER COLUMN taxepoids DROP NOT NULL,
+    ALTER COLUMN taxevolume DROP NOT NULL,
+    ALTER COLUMN taxeunip DROP NOT NULL,
+    ALTER COLUMN taxeuniq DROP NOT NULL,
+    ALTER COLUMN longueur DROP NOT NULL,
+    ALTER COLUMN largeur DROP NOT NULL,
+    ALTER COLUMN hauteur DROP NOT NULL,
+    ALTER COLUMN inventorie DROP NOT NULL,
+    ALTER COLUMN chargefixe DROP NOT NULL,
+    ALTER COLUMN puaref DROP NOT NULL,
+    ALTER COLUMN puarefdevise DROP NOT NULL,
+    ALTER COLUMN typex DROP NOT NULL;
+
+-- catprod names a category of production documents (a catfacture row), so it holds its key.
+DO $$
+BEGIN
+    IF (SELECT data_type FROM information_schema.columns
+        WHERE table_schema = 'public' AND table_name = 'catfacture' AND column_name = 'catprod') <> 'uuid' THEN
+        ALTER TABLE catfacture ALTER COLUMN catprod DROP DEFAULT;
+        ALTER TABLE catfacture ALTER COLUMN catprod DROP NOT NULL;
+        ALTER TABLE catfacture ALTER COLUMN catprod TYPE uuid USING NULL;
+    END IF;
+END
+$$;
+
+-- The current stock as the stock rules keep it (fonctions/mouvements_stock.sql): what it is made
+-- of, room for updates in place, and one row per key. A dossier without that key has its rows
+-- dropped first (they were not kept by these rules and may repeat a key); the rules' file then
+-- rebuilds them from the documents.
+ALTER TABLE stockactuel ADD COLUMN IF NOT EXISTS qentree double precision NOT NULL DEFAULT 0;
+ALTER TABLE stockactuel ADD COLUMN IF NOT EXISTS ventree double precision NOT NULL DEFAULT 0;
+ALTER TABLE stockactuel ADD COLUMN IF NOT EXISTS nbmvt integer NOT NULL DEFAULT 0;
+ALTER TABLE stockactuel SET (fillfactor = 50);
+DO $$
+BEGIN
+    IF to_regclass('public.stockactuel_cle') IS NULL THEN
+        DELETE FROM stockactuel;
+        CREATE UNIQUE INDEX stockactuel_cle
+            ON stockactuel (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id) NULLS NOT DISTINCT;
+    END IF;
+END
+$$;

@@ -1,0 +1,54 @@
+-- Treasury: the accounts, the payment modes, the due dates of documents and their encashment.
+
+-- Treasury accounts (typex): 1 cash desk, 2 waiting account for cheque remittances, 3 bank
+-- account; with the document categories of their opening balance, movements and adjustments.
+CREATE TABLE IF NOT EXISTS tresorerie (
+    id             uuid PRIMARY KEY DEFAULT uuidv7(),
+    typex          smallint NOT NULL DEFAULT 1,
+    catfactinit_id uuid,
+    catfact_id     uuid,
+    catregul_id    uuid,
+    nocompte       text NOT NULL DEFAULT '',
+    nombanque      text NOT NULL DEFAULT '',
+    cpnumero       text NOT NULL DEFAULT '',
+    flgesc         boolean NOT NULL DEFAULT false
+);
+
+-- Payment modes: cash (especes) or not, the treasury account they go to, and whether a payment
+-- in this mode counts as encashed at once.
+CREATE TABLE IF NOT EXISTS reglement (
+    id            uuid PRIMARY KEY DEFAULT uuidv7(),
+    modereglement text NOT NULL DEFAULT '',
+    libelle       text NOT NULL DEFAULT '',
+    especes       boolean NOT NULL DEFAULT false,
+    codecompte_id uuid,
+    encaisse      boolean NOT NULL DEFAULT false
+);
+
+-- Due dates of documents: what is due on each date and what has been paid of it. The rows of a
+-- payment schedule point to the schedule document (codefact_id) and to the document whose
+-- amount they spread (codefactcolle_id).
+CREATE TABLE IF NOT EXISTS echeances (
+    id               uuid PRIMARY KEY DEFAULT uuidv7(),
+    facture_id       uuid,
+    dateecheance     date NOT NULL DEFAULT current_date,
+    montant          numeric(18, 2) NOT NULL DEFAULT 0,
+    montantpaye      numeric(18, 2) NOT NULL DEFAULT 0,
+    datesuppression  timestamptz,
+    codefact_id      uuid,
+    codefactcolle_id uuid
+);
+CREATE INDEX IF NOT EXISTS echeances_facture ON echeances (facture_id) WHERE datesuppression IS NULL;
+CREATE INDEX IF NOT EXISTS echeances_codefactcolle ON echeances (codefactcolle_id) WHERE datesuppression IS NULL;
+
+-- Encashment of a document (reconciliation with the bank statement): one row per document. The
+-- header's chqescompte / dateesc and this row are kept equal in both directions, so that the
+-- document editor and the movements grid read and write one value.
+CREATE TABLE IF NOT EXISTS facture_echeancier (
+    id             uuid PRIMARY KEY DEFAULT uuidv7(),
+    facture_id     uuid,
+    codeperiode_id uuid,
+    chqescompte    boolean NOT NULL DEFAULT false,
+    dateesc        timestamptz
+);
+CREATE UNIQUE INDEX IF NOT EXISTS facture_echeancier_facture ON facture_echeancier (facture_id);

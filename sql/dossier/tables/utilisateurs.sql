@@ -1,0 +1,58 @@
+-- Users and their groups. The rights of a group are one document (access) whose entries name
+-- categories of other tables (articles, third parties, documents, treasury, reports, lists,
+-- exports); reading it keeps an entry only while its category still exists, and the periods'
+-- rights list every row of PERIODECLOTURES.
+
+-- User groups with their rights document.
+CREATE TABLE IF NOT EXISTS usergroups (
+    id           uuid PRIMARY KEY DEFAULT uuidv7(),
+    nom          text NOT NULL DEFAULT '',
+    access       jsonb,
+    masquerachat boolean NOT NULL DEFAULT false,
+    -- The group's home page model: only the differences from the built-in default home; NULL
+    -- follows the default.
+    accueil      jsonb,
+    datemodif    timestamptz
+);
+
+-- The saved lists that the group rights name by id.
+CREATE TABLE IF NOT EXISTS userliste (
+    id uuid PRIMARY KEY DEFAULT uuidv7()
+);
+
+-- The users of the dossier: each logs in under the PostgreSQL role named username (unique without
+-- regard to case), belongs to a group and may be tied to a store, depot, client category and
+-- commercial, with the period and working hours they may enter documents in.
+CREATE TABLE IF NOT EXISTS utilisateurs (
+    id                uuid PRIMARY KEY DEFAULT uuidv7(),
+    username          text NOT NULL,
+    nom               text NOT NULL DEFAULT '',
+    usergroup_id      uuid REFERENCES usergroups (id),
+    actif             boolean DEFAULT true,
+    administrateur    boolean DEFAULT false,
+    notmodifdate      boolean DEFAULT false,
+    autoristockneg    boolean DEFAULT false,
+    periodedeb        date,
+    periodefin        date,
+    nbjours           integer,
+    mag_id            uuid,
+    artdepot_id       uuid,
+    catclient_id      uuid,
+    datedeb           date,
+    datefin           date,
+    platform          text,
+    cessionuser       integer,
+    suivigps          boolean,
+    controleurcession boolean,
+    heuretravdeb      timestamp,
+    heuretravfin      timestamp,
+    commercial_id     uuid,
+    objectif          numeric(18, 2)
+);
+CREATE UNIQUE INDEX IF NOT EXISTS utilisateurs_username_uk ON utilisateurs (upper(username));
+
+-- The schema version of a dossier the program made, until it has a company row (get_version()).
+CREATE SEQUENCE IF NOT EXISTS version_no;
+
+-- 1 while the program updates the dossier's schema, 0 otherwise.
+CREATE SEQUENCE IF NOT EXISTS disable_connect START WITH 1 INCREMENT BY 1 MINVALUE 0;
