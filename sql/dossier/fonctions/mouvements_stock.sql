@@ -282,36 +282,15 @@ BEGIN
 END
 $$;
 
--- The triggers. Each statement that changes lines or documents notes the lines it touched; the
--- movements and the current stock follow once, when the saving transaction commits (or when it
--- asks with SET CONSTRAINTS ALL IMMEDIATE): a document saved line by line costs one pass over
--- its lines, not one a line.
+-- The triggers: one pass per statement, over the lines the statement changed, in the saving
+-- transaction.
 CREATE OR REPLACE FUNCTION velmor_runtime.stock_noter_lignes(p_lignes uuid[]) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
     IF p_lignes IS NULL OR cardinality(p_lignes) = 0 THEN
         RETURN;
     END IF;
-    IF to_regclass('pg_temp.velmor_stock_lignes') IS NULL THEN
-        CREATE TEMP TABLE velmor_stock_lignes (id uuid) ON COMMIT DELETE ROWS;
-    END IF;
-    INSERT INTO pg_temp.velmor_stock_lignes (id) SELECT DISTINCT x FROM unnest(p_lignes) x WHERE x IS NOT NULL;
-END
-$$;
-
--- Run at commit for every row changed; the first one does the work of the whole transaction.
-CREATE OR REPLACE FUNCTION velmor_runtime.stock_fin_transaction() RETURNS trigger
-LANGUAGE plpgsql AS $$
-DECLARE
-    v_lignes uuid[];
-BEGIN
-    IF to_regclass('pg_temp.velmor_stock_lignes') IS NULL THEN
-        RETURN NULL;
-    END IF;
-    WITH d AS (DELETE FROM pg_temp.velmor_stock_lignes RETURNING id)
-    SELECT array_agg(DISTINCT d.id) INTO v_lignes FROM d;
-    PERFORM velmor_runtime.stock_suivre_lignes(v_lignes);
-    RETURN NULL;
+    PERFORM velmor_runtime.stock_suivre_lignes(p_lignes);
 END
 $$;
 
@@ -345,6 +324,10 @@ CREATE OR REPLACE FUNCTION velmor_runtime.stock_lignes_supprimees() RETURNS trig
 LANGUAGE plpgsql AS $$
 BEGIN
     PERFORM velmor_runtime.stock_noter_lignes(ARRAY(SELECT a.id FROM anc a));
+    -- the movements of deleted lines go with them (foreign key): their articles' current stock is
+    -- made again from what is left
+    PERFORM velmor_runtime.stock_actuel_recalculer(ARRAY(SELECT DISTINCT a.codeart_id FROM anc a
+                                                         WHERE a.codeart_id IS NOT NULL));
     RETURN NULL;
 END
 $$;
@@ -358,9 +341,6 @@ BEGIN
     WITH d AS (DELETE FROM mvtstockart mv WHERE mv.codelistfact_id IS NOT NULL RETURNING mv.codeart_id)
     SELECT array_agg(DISTINCT d.codeart_id) INTO v_articles FROM d;
     PERFORM velmor_runtime.stock_actuel_recalculer(array_remove(v_articles, NULL));
-    IF to_regclass('pg_temp.velmor_stock_lignes') IS NOT NULL THEN
-        DELETE FROM pg_temp.velmor_stock_lignes;
-    END IF;
     RETURN NULL;
 END
 $$;
@@ -404,14 +384,10 @@ CREATE TRIGGER listfacture_stock_del AFTER DELETE ON listfacture REFERENCING OLD
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_supprimees();
 CREATE TRIGGER listfacture_stock_trunc AFTER TRUNCATE ON listfacture
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_videes();
-CREATE CONSTRAINT TRIGGER listfacture_stock_fin AFTER INSERT OR UPDATE OR DELETE ON listfacture
-    DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION velmor_runtime.stock_fin_transaction();
 CREATE TRIGGER facture_stock_upd AFTER UPDATE ON facture REFERENCING OLD TABLE AS anc NEW TABLE AS nouv
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_documents_modifies();
 CREATE TRIGGER facture_stock_del AFTER DELETE ON facture REFERENCING OLD TABLE AS anc
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_documents_modifies();
-CREATE CONSTRAINT TRIGGER facture_stock_fin AFTER UPDATE OR DELETE ON facture
-    DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION velmor_runtime.stock_fin_transaction();
 
 -- The stock card's ledger row of one exercise, stock category, article, brand and lot, rebuilt
 -- from the movements after the article's movements have been brought back in line with its
