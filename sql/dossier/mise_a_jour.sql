@@ -92,3 +92,21 @@ BEGIN
     END IF;
 END
 $$;
+
+-- The current stock as the stock rules keep it (fonctions/mouvements_stock.sql): what it is made
+-- of, room for updates in place, and one row per key. A dossier without that key has its rows
+-- dropped first (they were not kept by these rules and may repeat a key); the rules' file then
+-- rebuilds them from the documents.
+ALTER TABLE stockactuel ADD COLUMN IF NOT EXISTS qentree double precision NOT NULL DEFAULT 0;
+ALTER TABLE stockactuel ADD COLUMN IF NOT EXISTS ventree double precision NOT NULL DEFAULT 0;
+ALTER TABLE stockactuel ADD COLUMN IF NOT EXISTS nbmvt integer NOT NULL DEFAULT 0;
+ALTER TABLE stockactuel SET (fillfactor = 50);
+DO $$
+BEGIN
+    IF to_regclass('public.stockactuel_cle') IS NULL THEN
+        DELETE FROM stockactuel;
+        CREATE UNIQUE INDEX stockactuel_cle
+            ON stockactuel (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id) NULLS NOT DISTINCT;
+    END IF;
+END
+$$;

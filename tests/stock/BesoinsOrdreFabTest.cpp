@@ -217,7 +217,7 @@ TEST_F(BesoinsOrdreFab, FunctionFiguresPerMaterial) {
     Ligne(of, -33, m1, 4, magA);
     Ligne(of, -33, m4, 2, magA);
     Ligne(of, -33, m2, 50, magA, true);
-    const TGUID prod = Doc(9, magA, "P-1"), supprimee = Doc(9, magA, "P-2"), libre = Doc(9, magA, "P-3");
+    const TGUID prod = Doc(9, magA, "P-1"), supprimee = Doc(9, magA, "P-2"), libre = Doc(9, magB, "P-3");
     Lien(of, prod);
     Lien(of, supprimee);
     Ligne(prod, 9, p, 30);
@@ -226,12 +226,14 @@ TEST_F(BesoinsOrdreFab, FunctionFiguresPerMaterial) {
     Ligne(supprimee, -9, m2, 5);
     Sql(QStringLiteral("update facture set datesuppression = now() where id = :id"), supprimee);
     Ligne(libre, -9, m3, 8);
+    // The productions take their materials out of stock (3 of M1 in A, 8 of M3 in B); with these
+    // other movements A holds 4 of M1 and B 10 of M3.
     Mvt(m1, magA, 10, 20);
-    Mvt(m1, magA, -6);
+    Mvt(m1, magA, -3);
     Mvt(m1, magB, 1, 30);
     Mvt(m2, magA, 5, 12);
     Mvt(m3, magA, 2, 7);
-    Mvt(m3, magB, 10, 7);
+    Mvt(m3, magB, 18, 7);
 
     const auto lire = [&](const TGUID &mag) {
         auto q = TKvPgSql::CreateRead(

@@ -143,14 +143,5 @@ SELECT public.addstockinit('0190a1b2-0060-7000-8000-000000000001', '0190a1b2-012
 FROM (VALUES ('0190a1b2-0125-7000-8009-000000000001'::uuid, 300.0), ('0190a1b2-0125-7000-8009-000000000002'::uuid, 150.0)) AS l(id, q)
 WHERE NOT EXISTS (SELECT 1 FROM listfacture WHERE codeart_id = '0190a1b2-0125-7000-800a-000000000003');
 
-INSERT INTO stockactuel (id, codeperiode_id, codeart_id, codecat_id, codemark_id, lot_id, mag_id, derdate, stfinal,
-                         valfinal, cump, puachat, cuachat)
-VALUES
-    ('0190a1b2-0125-7000-800c-000000000001', '0190a1b2-0060-7000-8000-000000000001',
-     '0190a1b2-0125-7000-800a-000000000001', '0190a1b2-0125-7000-8005-000000000001', NULL, NULL,
-     '00000000-0000-0000-0000-000000000000', date_trunc('day', localtimestamp), 1850, 131350, 71, 70, 72),
-    ('0190a1b2-0125-7000-800c-000000000002', '0190a1b2-0060-7000-8000-000000000001',
-     '0190a1b2-0125-7000-800a-000000000003', '0190a1b2-0125-7000-8005-000000000001',
-     '0190a1b2-0125-7000-8008-000000000001', '0190a1b2-0125-7000-8009-000000000001',
-     '00000000-0000-0000-0000-000000000000', date_trunc('day', localtimestamp), 210, 247800, 1180, 1180, 1210)
-ON CONFLICT (id) DO NOTHING;
+-- The current stock of these articles comes from their documents (the stock rules keep stockactuel).
+

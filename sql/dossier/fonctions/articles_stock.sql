@@ -281,157 +281,8 @@ CREATE OR REPLACE VIEW stockmvt AS
     LEFT JOIN listfacture lf ON lf.id = mv.codelistfact_id
     LEFT JOIN facture f ON f.id = lf.codefact_id;
 
--- Rebuilds one ledger row from the movements; a combination left without movement loses its
--- row. Answers the count of movements read.
-CREATE OR REPLACE FUNCTION public.recalculate_stock_ledger(p_codeperiode uuid, p_catstock uuid, p_codeart uuid,
-                                                           p_codemark uuid, p_lot uuid) RETURNS integer
-LANGUAGE plpgsql AS $$
-DECLARE
-    v_nb integer;
-    v_qte double precision;
-    v_cump double precision;
-BEGIN
-    SELECT count(*), coalesce(sum(s.quantite), 0),
-           coalesce(sum(s.quantite * s.coutunit) FILTER (WHERE s.quantite > 0)
-                    / nullif(sum(s.quantite) FILTER (WHERE s.quantite > 0), 0), 0)
-    INTO v_nb, v_qte, v_cump
-    FROM stockmvt s
-    WHERE s.codeperiode_id IS NOT DISTINCT FROM p_codeperiode AND s.catstock_id IS NOT DISTINCT FROM p_catstock
-      AND s.codeart_id = p_codeart AND s.codemark_id IS NOT DISTINCT FROM p_codemark
-      AND s.lot_id IS NOT DISTINCT FROM p_lot;
-    IF v_nb = 0 THEN
-        DELETE FROM stock_ledger l
-        WHERE l.codeperiode_id IS NOT DISTINCT FROM p_codeperiode AND l.catstock_id IS NOT DISTINCT FROM p_catstock
-          AND l.codeart_id = p_codeart AND l.codemark_id IS NOT DISTINCT FROM p_codemark
-          AND l.lot_id IS NOT DISTINCT FROM p_lot;
-        RETURN 0;
-    END IF;
-    INSERT INTO stock_ledger AS l (codeperiode_id, catstock_id, codeart_id, codemark_id, lot_id, quantite, valeur,
-                                   cump, nbmvt, datecalcul)
-    VALUES (p_codeperiode, p_catstock, p_codeart, p_codemark, p_lot, v_qte, v_qte * v_cump, v_cump, v_nb,
-            localtimestamp)
-    ON CONFLICT (codeperiode_id, catstock_id, codeart_id, codemark_id, lot_id) DO UPDATE
-        SET quantite = excluded.quantite, valeur = excluded.valeur, cump = excluded.cump,
-            nbmvt = excluded.nbmvt, datecalcul = excluded.datecalcul;
-    RETURN v_nb;
-END
-$$;
-
--- The card's rows. Keys of the parameter: catstock, mag (the store form only), codeart, datedeb,
--- datefin, carton (0 pieces, 1 cartons, 2 sachets, 3 pallets: quantities divided by the
--- article's packing when it has one), marque, lot, codeperiode, idcess and iduser (the movements
--- of the documents of that field-sales session or user). The running stock counts every
--- movement up to the row; the rows before datedeb only make the stock the period starts with.
-DROP FUNCTION IF EXISTS public.calmvtstock(jsonb);
-
-DROP FUNCTION IF EXISTS public.calmvtstockmag(jsonb);
-
-DROP FUNCTION IF EXISTS velmor_runtime.mvt_stock(jsonb, boolean);
-
-DROP TYPE IF EXISTS velmor_runtime.ligne_mvt_stock;
-
-CREATE TYPE velmor_runtime.ligne_mvt_stock AS (
-    id integer, datefact timestamp, numfact text, codefact_id uuid, nature text, codelistfact_id uuid,
-    absmag_id uuid, magasin text, marque text, lot text, quantite double precision,
-    montantht double precision, montantcharge double precision, stinit double precision,
-    stentree double precision, stsortie double precision, stfinal double precision,
-    qtreserv double precision, qtreservsom double precision, stfinalar double precision,
-    stprevision double precision, valinit double precision, valentree double precision,
-    valsortie double precision, valfinal double precision, puachat double precision,
-    puadevise double precision, cuachat double precision, cump double precision, vente double precision,
-    marge double precision, margep double precision, qutcarton double precision,
-    qutsachet double precision, qutpalette double precision, ordre integer, stneg integer,
-    nocession text, iduser text, noeud text, typedoc integer, qtcommcli double precision,
-    qtcommclisom double precision, qtcommfou double precision, qtcommfousom double precision,
-    flgzero integer, dateexpiration timestamp, codemark_id uuid, lot_id uuid, codecat_id uuid);
-
-CREATE OR REPLACE FUNCTION velmor_runtime.mvt_stock(param jsonb, p_par_mag boolean)
-RETURNS SETOF velmor_runtime.ligne_mvt_stock
-LANGUAGE sql STABLE AS $$
-    WITH prm AS MATERIALIZED (
-        SELECT nullif(param ->> 'catstock', '')::uuid AS catstock,
-               CASE WHEN p_par_mag THEN nullif(param ->> 'mag', '')::uuid END AS mag,
-               nullif(param ->> 'codeart', '')::uuid AS codeart,
-               velmor_runtime.date_parametre(param ->> 'datedeb') AS datedeb,
-               velmor_runtime.date_parametre(param ->> 'datefin') AS datefin,
-               coalesce((param ->> 'carton')::integer, 0) AS carton,
-               nullif(param ->> 'marque', '')::uuid AS marque,
-               nullif(param ->> 'lot', '')::uuid AS lot,
-               nullif(param ->> 'codeperiode', '')::uuid AS codeperiode,
-               nullif(param ->> 'idcess', '')::uuid AS idcess,
-               nullif(param ->> 'iduser', '')::uuid AS iduser
-    ),
-    art AS (
-        SELECT a.id, a.codecat_id, a.qutcarton, a.qutsachet, a.qutpalette,
-               coalesce(CASE prm.carton WHEN 1 THEN nullif(a.qutcarton, 0) WHEN 2 THEN nullif(a.qutsachet, 0)
-                                        WHEN 3 THEN nullif(a.qutpalette, 0) END, 1) AS facteur
-        FROM prm JOIN article a ON a.id = prm.codeart
-    ),
-    m AS (
-        SELECT mv.id AS mvt_id, mv.datemvt, mv.mag_id, mv.codemark_id, mv.lot_id, mv.codelistfact_id,
-               mv.quantite AS q, mv.prixunit, mv.coutunit, f.id AS codefact_id, f.numfact, f.typex,
-               f.noeud, f.iduser_id, f.idcession_id
-        FROM prm
-        JOIN mvtstockart mv ON mv.codeart_id = prm.codeart AND mv.catstock_id = prm.catstock
-             AND (prm.mag IS NULL OR mv.mag_id = prm.mag)
-             AND (prm.marque IS NULL OR mv.codemark_id = prm.marque)
-             AND (prm.lot IS NULL OR mv.lot_id = prm.lot)
-             AND (prm.datefin IS NULL OR mv.datemvt <= prm.datefin)
-             AND (prm.codeperiode IS NULL OR mv.codeperiode_id IS NULL OR mv.codeperiode_id = prm.codeperiode)
-        LEFT JOIN listfacture lf ON lf.id = mv.codelistfact_id
-        LEFT JOIN facture f ON f.id = lf.codefact_id
-        WHERE (prm.idcess IS NULL OR f.idcession_id = prm.idcess)
-          AND (prm.iduser IS NULL OR f.iduser_id = prm.iduser)
-    ),
-    cumul AS (
-        SELECT m.*,
-               row_number() OVER w AS ordre,
-               sum(q) OVER w AS stfinal,
-               sum(q * coutunit) FILTER (WHERE q > 0) OVER w
-                   / nullif(sum(q) FILTER (WHERE q > 0) OVER w, 0) AS cump
-        FROM m
-        WINDOW w AS (ORDER BY datemvt, mvt_id ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)
-    )
-    SELECT c.ordre::integer, c.datemvt, c.numfact, c.codefact_id,
-           coalesce(t.categorie, CASE WHEN c.q >= 0 THEN 'Entrée' ELSE 'Sortie' END),
-           c.codelistfact_id, c.mag_id, mg.nom, mq.nom, l.nom,
-           abs(c.q) / a.facteur, abs(c.q) * c.prixunit,
-           CASE WHEN c.q > 0 THEN c.q * (c.coutunit - c.prixunit) ELSE 0 END,
-           (c.stfinal - c.q) / a.facteur,
-           greatest(c.q, 0) / a.facteur, greatest(-c.q, 0) / a.facteur, c.stfinal / a.facteur,
-           0::double precision, 0::double precision, c.stfinal / a.facteur, c.stfinal / a.facteur,
-           (c.stfinal - c.q) * coalesce(c.cump, 0),
-           CASE WHEN c.q > 0 THEN c.q * c.coutunit ELSE 0 END,
-           CASE WHEN c.q < 0 THEN -c.q * coalesce(c.cump, 0) ELSE 0 END,
-           c.stfinal * coalesce(c.cump, 0),
-           CASE WHEN c.q > 0 THEN c.prixunit ELSE 0 END, 0::double precision,
-           CASE WHEN c.q > 0 THEN c.coutunit ELSE 0 END, coalesce(c.cump, 0),
-           CASE WHEN c.q < 0 THEN -c.q * c.prixunit ELSE 0 END,
-           CASE WHEN c.q < 0 THEN -c.q * (c.prixunit - coalesce(c.cump, 0)) ELSE 0 END,
-           CASE WHEN c.q < 0 THEN (c.prixunit - coalesce(c.cump, 0)) / nullif(c.prixunit, 0) END,
-           a.qutcarton, a.qutsachet, a.qutpalette, c.ordre::integer,
-           CASE WHEN c.stfinal < 0 THEN 1 ELSE 0 END,
-           sc.nocession, u.username, c.noeud, c.typex,
-           0::double precision, 0::double precision, 0::double precision, 0::double precision,
-           0, NULL::timestamp, c.codemark_id, c.lot_id, a.codecat_id
-    FROM prm
-    CROSS JOIN art a
-    JOIN cumul c ON prm.datedeb IS NULL OR c.datemvt >= prm.datedeb
-    LEFT JOIN LATERAL (SELECT d.categorie FROM typeoperdoc d WHERE d.typex = c.typex
-                       ORDER BY d.typeoper LIMIT 1) t ON true
-    LEFT JOIN magazin mg ON mg.id = c.mag_id
-    LEFT JOIN marque mq ON mq.id = c.codemark_id
-    LEFT JOIN lot l ON l.id = c.lot_id
-    LEFT JOIN sessioncontrol sc ON sc.id = c.idcession_id
-    LEFT JOIN utilisateurs u ON u.id = c.iduser_id
-    ORDER BY c.ordre
-$$;
-
-CREATE FUNCTION public.calmvtstock(param jsonb) RETURNS SETOF velmor_runtime.ligne_mvt_stock
-LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.mvt_stock(param, false) $$;
-
-CREATE FUNCTION public.calmvtstockmag(param jsonb) RETURNS SETOF velmor_runtime.ligne_mvt_stock
-LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.mvt_stock(param, true) $$;
+-- recalculate_stock_ledger and the stock card's rows (CALMVTSTOCK, CALMVTSTOCKMAG) are with the
+-- stock rules (fonctions/mouvements_stock.sql).
 
 -- What is reserved and ordered of each article, and the two lists that show it: the article list
 -- (LISTEARTICLE_NEW) and the stock state (CALETATSTOCK and its store and compact forms).
@@ -452,12 +303,20 @@ LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.mvt_stock(param, true) $$
 -- name none.
 -- Then: final stock after reservations = final stock - reserved; forecast stock = final stock -
 -- reserved - ordered by clients + ordered from suppliers.
-CREATE OR REPLACE FUNCTION velmor_runtime.engagements_articles(p_date timestamp, p_mag uuid)
+
+-- One row per document and article (and brand and lot for reservations): the stock card shows
+-- them one by one, the lists add them up. A reservation cancelled by its expiry is there with
+-- nothing reserved and its flag "zero" set.
+DROP FUNCTION IF EXISTS velmor_runtime.engagements_articles(timestamp, uuid);
+CREATE FUNCTION velmor_runtime.engagements_articles(p_date timestamp, p_mag uuid)
 RETURNS TABLE (codeart_id uuid, codemark_id uuid, lot_id uuid, qtreserv double precision,
-               qtcommcli double precision, qtcommfou double precision)
+               qtcommcli double precision, qtcommfou double precision, codefact_id uuid, flgzero integer,
+               dateexpiration timestamp)
 LANGUAGE sql STABLE AS $$
     WITH reserve AS (
-        SELECT lf.codeart_id, lf.codemark_id, lf.lot_id, sum(lf.quantite) AS q
+        SELECT f.id AS fact, lf.codeart_id, lf.codemark_id, lf.lot_id, f.dated3,
+               (cf.annulreserv AND f.dated3 IS NOT NULL AND f.dated3 < coalesce(p_date, localtimestamp)) AS annule,
+               sum(lf.quantite) AS q
         FROM facture f
         JOIN catfacture cf ON cf.id = f.codecat_id AND cf.catbreserv IS NOT NULL
         JOIN listfacture lf ON lf.codefact_id = f.id AND lf.datesuppression IS NULL
@@ -465,8 +324,7 @@ LANGUAGE sql STABLE AS $$
         WHERE f.typex = 26 AND f.datesuppression IS NULL
           AND (p_mag IS NULL OR f.mag_id = p_mag)
           AND (p_date IS NULL OR f.datefact <= p_date)
-          AND NOT (cf.annulreserv AND f.dated3 IS NOT NULL AND f.dated3 < coalesce(p_date, localtimestamp))
-        GROUP BY lf.codeart_id, lf.codemark_id, lf.lot_id
+        GROUP BY f.id, lf.codeart_id, lf.codemark_id, lf.lot_id, f.dated3, 6
     ), commande AS MATERIALIZED (
         SELECT f.id AS fact, f.typex, CASE f.typex WHEN 29 THEN 3 ELSE 14 END AS lien, lf.codeart_id,
                sum(lf.quantite) AS q
@@ -506,15 +364,16 @@ LANGUAGE sql STABLE AS $$
         JOIN groupe g ON g.codegrp = mb.codegrp AND g.codeart_id = c.codeart_id
         GROUP BY c.fact, c.codeart_id
     )
-    SELECT r.codeart_id, r.codemark_id, r.lot_id, r.q, 0::double precision, 0::double precision
+    SELECT r.codeart_id, r.codemark_id, r.lot_id, CASE WHEN r.annule THEN 0 ELSE r.q END, 0::double precision,
+           0::double precision, r.fact, CASE WHEN r.annule THEN 1 ELSE 0 END, r.dated3
     FROM reserve r
     UNION ALL
     SELECT c.codeart_id, NULL::uuid, NULL::uuid, 0::double precision,
-           coalesce(sum(greatest(c.q - coalesce(l.q, 0), 0)) FILTER (WHERE c.typex = 29), 0),
-           coalesce(sum(greatest(c.q - coalesce(l.q, 0), 0)) FILTER (WHERE c.typex = 30), 0)
+           CASE WHEN c.typex = 29 THEN greatest(c.q - coalesce(l.q, 0), 0) ELSE 0 END,
+           CASE WHEN c.typex = 30 THEN greatest(c.q - coalesce(l.q, 0), 0) ELSE 0 END,
+           c.fact, 0, NULL::timestamp
     FROM commande c
     LEFT JOIN livre l ON l.fact = c.fact AND l.codeart_id = c.codeart_id
-    GROUP BY c.codeart_id
 $$;
 
 -- Makes LISTEARTICLE_NEW again for the current stores.
@@ -814,6 +673,7 @@ LANGUAGE sql STABLE AS $$
                sum(e.qtreserv) AS reserve, sum(e.qtcommcli) AS commcli, sum(e.qtcommfou) AS commfou
         FROM prm CROSS JOIN LATERAL velmor_runtime.engagements_articles(prm.datefin, prm.mag) e
         JOIN arts a ON a.id = e.codeart_id
+        WHERE e.flgzero = 0
         GROUP BY 1, 2, 3
     ),
     cles AS (

@@ -365,8 +365,7 @@ BEGIN
     INSERT INTO taches_executions (routine, codeperiode) VALUES (aroutine, aperiode);
 END $$;
 
-CREATE OR REPLACE PROCEDURE recalcul_stock(codeperiode uuid)
-LANGUAGE plpgsql AS $$ BEGIN PERFORM taches_executer('recalcul_stock', codeperiode); END $$;
+-- recalcul_stock, the full recalculation of stock, is with the stock rules (fonctions/mouvements_stock.sql).
 
 
 

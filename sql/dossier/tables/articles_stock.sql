@@ -218,6 +218,8 @@ CREATE INDEX IF NOT EXISTS mvtstockart_art ON mvtstockart (codeart_id, catstock_
 CREATE INDEX IF NOT EXISTS mvtstockart_art_mag ON mvtstockart (codeart_id, mag_id);
 CREATE INDEX IF NOT EXISTS mvtstockart_lot ON mvtstockart (lot_id) WHERE lot_id IS NOT NULL;
 CREATE INDEX IF NOT EXISTS mvtstockart_catstock ON mvtstockart (catstock_id, codeart_id);
+CREATE INDEX IF NOT EXISTS mvtstockart_ligne ON mvtstockart (codelistfact_id) WHERE codelistfact_id IS NOT NULL;
+CREATE INDEX IF NOT EXISTS mvtstockart_periode ON mvtstockart (codeperiode_id);
 
 -- One picture and technical sheet per article; a cleared one is soft-deleted and a new picture
 -- revives the row (the unique article is what "on conflict" relies on).
@@ -294,9 +296,16 @@ CREATE TABLE IF NOT EXISTS stockactuel (
     valfinal       double precision,
     cump           double precision,
     puachat        double precision,
-    cuachat        double precision
-);
+    cuachat        double precision,
+    -- what the stock is made of, so that a saved line adds to it rather than making it again: the
+    -- quantity and value of the entries (their ratio is the weighted average cost) and the count
+    -- of movements (a row left with none goes); one row per key (stockactuel_cle, mise_a_jour.sql)
+    qentree        double precision NOT NULL DEFAULT 0,
+    ventree        double precision NOT NULL DEFAULT 0,
+    nbmvt          integer NOT NULL DEFAULT 0
+) WITH (fillfactor = 50); -- a saved line updates its rows in place: room on each page keeps those updates off the indexes
 CREATE INDEX IF NOT EXISTS stockactuel_art ON stockactuel (codeperiode_id, codeart_id);
+CREATE INDEX IF NOT EXISTS stockactuel_article ON stockactuel (codeart_id);
 
 -- At most one row of detailed accounts per category; it goes with its category.
 CREATE TABLE IF NOT EXISTS catarticle_compta (

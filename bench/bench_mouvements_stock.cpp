@@ -1,0 +1,235 @@
+// What the stock rules of the dossier database cost the user.
+//  1. Saving a 1,000-line invoice as the document editor does (one transaction, the header, then
+//     one prepared insert a line) with its movements and current stock, against the same save
+//     with the stock rules switched off: at most 1.3 times.
+//  2. The full recalculation (recalcul_stock) of an exercise of 1,000,000 lines, against one
+//     INSERT ... SELECT of the same movements into the emptied table: at most 2 times.
+// It fails when a target is missed or when the figures differ (movements of the invoice, stock
+// after the recalculation against the stock the incremental rules left).
+// Usage: bench_mouvements_stock [ROUNDS] [LINES_OF_THE_EXERCISE], with the cluster's variables.
+#include "bench/BenchSupport.h"
+#include "tests/support/PgTest.h"
+
+#include <libpq-fe.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string ConnString(const QString &ABase) {
+    return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+        .arg(qEnvironmentVariable("VELMOR_PGHOST", QStringLiteral("127.0.0.1")),
+             qEnvironmentVariable("VELMOR_PGPORT"),
+             qEnvironmentVariable("VELMOR_PGUSER", QStringLiteral("postgres")), ABase)
+        .toStdString();
+}
+
+PGconn *gConn = nullptr;
+
+// Runs a command; stops the bench on an error.
+void Exec(const char *ASql) {
+    PGresult *r = PQexec(gConn, ASql);
+    const ExecStatusType s = PQresultStatus(r);
+    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+        std::fprintf(stderr, "%s\n%s", ASql, PQerrorMessage(gConn));
+        std::exit(2);
+    }
+    PQclear(r);
+}
+
+std::string Valeur(const char *ASql) {
+    PGresult *r = PQexec(gConn, ASql);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        std::fprintf(stderr, "%s\n%s", ASql, PQerrorMessage(gConn));
+        std::exit(2);
+    }
+    std::string v = PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+    PQclear(r);
+    return v;
+}
+
+double Ms(const QElapsedTimer &t) {
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// 1,000 articles of resale, one exercise, one store, a sale and a receipt category attached to
+// one stock category; each article received 20 times already (the history the current stock of
+// an article is recomputed over).
+const char *const Donnees =
+    "INSERT INTO periodeclotures (id, nom, datedeb, datefin) VALUES "
+    " ('00000000-0000-7000-8000-000000002026', '2026', '2026-01-01', '2026-12-31');"
+    "INSERT INTO catstock (id, categorie) VALUES ('00000000-0000-7000-8002-000000000001', 'Principal');"
+    "INSERT INTO magazin (id, nom) VALUES ('00000000-0000-7000-8001-000000000001', 'Central');"
+    "INSERT INTO catfacture (id, categorie, typex) VALUES "
+    " ('00000000-0000-7000-8003-000000000001', 'Vente', 1), ('00000000-0000-7000-8003-000000000003', "
+    "'Achat', 3)"
+    " ON CONFLICT (id) DO NOTHING;"
+    "INSERT INTO docstock (codecat_id, catfact_id, typex) VALUES "
+    " ('00000000-0000-7000-8002-000000000001', '00000000-0000-7000-8003-000000000001', 1),"
+    " ('00000000-0000-7000-8002-000000000001', '00000000-0000-7000-8003-000000000003', 3);"
+    "INSERT INTO article (id, codearticle, designation, typex) "
+    " SELECT md5('art' || i)::uuid, 'A' || lpad(i::text, 5, '0'), 'Article ' || i, 2 FROM generate_series(1, "
+    "1000) i;";
+
+// Documents of `ANbDocs` x 1,000 lines (receipts), written with the rules switched off.
+void Historique(int ANbDocs, const char *APrefixe) {
+    char sql[2048];
+    Exec("ALTER TABLE listfacture DISABLE TRIGGER USER; ALTER TABLE facture DISABLE TRIGGER USER");
+    std::snprintf(
+        sql, sizeof sql,
+        "INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id, numfact) "
+        "SELECT md5('%s' || d)::uuid, 3, '00000000-0000-7000-8003-000000000003', "
+        "'00000000-0000-7000-8000-000000002026', '2026-01-01'::timestamp + (d %% 300) * interval '1 day', "
+        "'00000000-0000-7000-8001-000000000001', '%s' || d FROM generate_series(1, %d) d",
+        APrefixe, APrefixe, ANbDocs);
+    Exec(sql);
+    std::snprintf(
+        sql, sizeof sql,
+        "INSERT INTO listfacture (typex, codefact_id, codeperiode_id, codeart_id, quantite, prixuht, "
+        "montantht, cuadinar, nordre) SELECT 3, md5('%s' || d)::uuid, "
+        "'00000000-0000-7000-8000-000000002026', md5('art' || i)::uuid, 10 + (i %% 7), 100 + d %% 13, "
+        "(10 + (i %% 7)) * (100 + d %% 13), 100 + d %% 13, i "
+        "FROM generate_series(1, %d) d, generate_series(1, 1000) i",
+        APrefixe, ANbDocs);
+    Exec(sql);
+    Exec("ALTER TABLE listfacture ENABLE TRIGGER USER; ALTER TABLE facture ENABLE TRIGGER USER");
+}
+
+// One save of the invoice `ANumero` as the editor sends it.
+double Sauver(int ANumero) {
+    const std::string fact = Valeur(("SELECT md5('vente" + std::to_string(ANumero) + "')::uuid").c_str());
+    QElapsedTimer t;
+    t.start();
+    Exec("BEGIN");
+    const std::string entete =
+        "INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id, numfact) "
+        "VALUES ('" +
+        fact +
+        "', 1, '00000000-0000-7000-8003-000000000001', '00000000-0000-7000-8000-000000002026', "
+        "'2026-11-20', '00000000-0000-7000-8001-000000000001', 'FV" +
+        std::to_string(ANumero) + "')";
+    Exec(entete.c_str());
+    PGresult *p =
+        PQprepare(gConn, "ligne",
+                  "INSERT INTO listfacture (typex, codefact_id, codeperiode_id, codeart_id, quantite, "
+                  "quantgratuite, prixuht, montantht, cump, nordre) VALUES (1, $1, "
+                  "'00000000-0000-7000-8000-000000002026', md5('art' || $2::text)::uuid, $3::float8, 0, 150, "
+                  "$3::float8 * 150, "
+                  "100, $2::integer)",
+                  0, nullptr);
+    if (PQresultStatus(p) != PGRES_COMMAND_OK) {
+        std::fprintf(stderr, "%s", PQerrorMessage(gConn));
+        std::exit(2);
+    }
+    PQclear(p);
+    for (int i = 1; i <= 1000; ++i) {
+        const std::string n = std::to_string(i), q = std::to_string(1 + i % 7);
+        const char *v[3] = {fact.c_str(), n.c_str(), q.c_str()};
+        PGresult *r = PQexecPrepared(gConn, "ligne", 3, v, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+            std::fprintf(stderr, "%s", PQerrorMessage(gConn));
+            std::exit(2);
+        }
+        PQclear(r);
+    }
+    Exec("COMMIT");
+    const double ms = Ms(t);
+    Exec("DEALLOCATE ligne");
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int lignes = argc > 2 ? std::max(1000, std::atoi(argv[2])) : 1000000;
+    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_mvtstock"));
+    gConn = PQconnectdb(ConnString(base).c_str());
+    if (PQstatus(gConn) != CONNECTION_OK) {
+        std::fprintf(stderr, "cannot connect: %s", PQerrorMessage(gConn));
+        return 1;
+    }
+    int code = 0;
+    Exec("SET client_min_messages = warning");
+    Exec(Donnees);
+    Historique(20, "hist");
+    Exec("CALL recalcul_stock(NULL)");
+    Exec("VACUUM ANALYZE");
+
+    // 1. The save, with and without the rules, alternately so that both meet the same server.
+    double avec = 1e300, sans = 1e300;
+    for (int r = 0; r < rounds; ++r) {
+        avec = std::min(avec, Sauver(2 * r));
+        const std::string f = "md5('vente" + std::to_string(2 * r) + "')::uuid";
+        const std::string mv =
+            Valeur(("SELECT count(*) || ' ' || sum(-mv.quantite) FROM mvtstockart mv JOIN listfacture l "
+                    "ON l.id = mv.codelistfact_id WHERE l.codefact_id = " +
+                    f)
+                       .c_str());
+        const std::string attendu = Valeur(
+            ("SELECT count(*) || ' ' || sum(quantite) FROM listfacture WHERE codefact_id = " + f).c_str());
+        if (mv != attendu) {
+            std::printf("the invoice's movements differ: %s (its lines: %s)\n", mv.c_str(), attendu.c_str());
+            code = 1;
+        }
+        Exec("ALTER TABLE listfacture DISABLE TRIGGER USER; ALTER TABLE facture DISABLE TRIGGER USER");
+        sans = std::min(sans, Sauver(2 * r + 1));
+        Exec("ALTER TABLE listfacture ENABLE TRIGGER USER; ALTER TABLE facture ENABLE TRIGGER USER");
+    }
+    const double ratioSave = avec / sans;
+    std::printf("saving a 1,000-line invoice (best of %d):\n", rounds);
+    std::printf("  %-42s %9.1f ms\n", "with its movements and current stock", avec);
+    std::printf("  %-42s %9.1f ms\n", "stock rules switched off", sans);
+    std::printf("  %-42s %9.2f (target <= 1.30)\n", "ratio", ratioSave);
+    if (ratioSave > 1.3)
+        code = 1;
+
+    // 2. The exercise grows to the size asked, its stock brought up to date incrementally first.
+    const int docs = lignes / 1000 - 21 - 2 * rounds;
+    if (docs > 0)
+        Historique(docs, "gros");
+    Exec("CALL recalcul_stock('00000000-0000-7000-8000-000000002026')");
+    Exec("VACUUM ANALYZE");
+    const std::string stock =
+        Valeur("SELECT count(*) || ' ' || sum(stfinal) || ' ' || round(sum(valfinal)::numeric, 2) "
+               "FROM stockactuel");
+    const std::string nb = Valeur("SELECT count(*) FROM mvtstockart");
+    double recalcul = 1e300, brut = 1e300;
+    Exec("CREATE TABLE mvt_copie AS SELECT * FROM mvtstockart");
+    for (int r = 0; r < std::min(rounds, 3); ++r) {
+        QElapsedTimer t;
+        t.start();
+        Exec("CALL recalcul_stock('00000000-0000-7000-8000-000000002026')");
+        recalcul = std::min(recalcul, Ms(t));
+        const std::string apres = Valeur("SELECT count(*) || ' ' || sum(stfinal) || ' ' || "
+                                         "round(sum(valfinal)::numeric, 2) FROM stockactuel");
+        if (apres != stock) {
+            std::printf("the recalculated stock differs: %s (incremental: %s)\n", apres.c_str(),
+                        stock.c_str());
+            code = 1;
+        }
+        // The same movements written by one statement into the emptied table.
+        Exec("TRUNCATE mvtstockart");
+        t.restart();
+        Exec("INSERT INTO mvtstockart SELECT * FROM mvt_copie");
+        brut = std::min(brut, Ms(t));
+        Exec("VACUUM ANALYZE mvtstockart");
+    }
+    const double ratioRecalc = recalcul / brut;
+    std::printf("full recalculation of an exercise of %s lines (best of %d):\n", nb.c_str(),
+                std::min(rounds, 3));
+    std::printf("  %-42s %9.1f ms\n", "recalcul_stock", recalcul);
+    std::printf("  %-42s %9.1f ms\n", "one INSERT ... SELECT of the movements", brut);
+    std::printf("  %-42s %9.2f (target <= 2.00)\n", "ratio", ratioRecalc);
+    if (ratioRecalc > 2.0)
+        code = 1;
+    PQfinish(gConn);
+    VelmorTest::DropDatabase(base);
+    return code;
+}

@@ -1,0 +1,613 @@
+-- Stock follows the documents. Every live line of a document that moves stock has its movements
+-- in mvtstockart, and stockactuel holds what those movements add up to; both are kept so by the
+-- triggers below, in the transaction that saves the document, and rebuilt by the maintenance
+-- command recalcul_stock and the stock card's recalculate_stock_ledger. The view
+-- velmor_runtime.mouvements_lignes is the one place that says which movements a line implies,
+-- velmor_runtime.stock_actuel_mouvements the one place that adds them up: the incremental path
+-- and the rebuilds both read them, so they cannot disagree.
+--
+-- Which documents move stock: the kinds 1 to 10, 28 and 31. Reservations and quotes (26) and
+-- orders (29, 30) move nothing: they are what the stock card shows as reserved and ordered.
+-- Manufacturing orders (33) move nothing either: the productions (9) made from them do.
+-- Which way: out for the list types 1, 4, 6, 7, 31 and the material lines (-9), in for the others;
+-- a production credit note (28) reverses its production. The moved quantity is the charged one
+-- plus the free one, in units of stock (the packing units only split it); a negative quantity
+-- turns the movement round. A store transfer (list types 6 and 7) goes out of the line's store
+-- and into its destination store. A line whose article type does not move stock writes nothing.
+-- The stock category of a document is the one its category is attached to (docstock), else the
+-- first of the dossier by name, the one the document editor offers first. A movement belongs to
+-- the exercise of its document, is dated at the document's date, carries the line's unit price
+-- and, for entries, the line's unit cost: the landed cost of purchases, imports and productions,
+-- the stated value of initial stock, the weighted average cost for the rest.
+-- Movements with no line (written by hand or by an import) are left alone by all of this.
+
+-- The columns, keys and indexes these rules rely on are with their tables (tables/articles_stock.sql;
+-- mise_a_jour.sql for older dossiers).
+
+-- The stock category of each document category.
+CREATE OR REPLACE VIEW velmor_runtime.catstock_documents AS
+    SELECT cf.id AS catfact_id,
+           coalesce((SELECT d.codecat_id FROM docstock d WHERE d.catfact_id = cf.id ORDER BY d.id LIMIT 1),
+                    (SELECT c.id FROM catstock c ORDER BY c.categorie, c.id LIMIT 1)) AS catstock_id
+    FROM catfacture cf;
+
+-- The movements the live lines imply, one row per line (two for a transfer).
+CREATE OR REPLACE VIEW velmor_runtime.mouvements_lignes AS
+    SELECT coalesce(f.codeperiode_id, l.codeperiode_id,
+                    (SELECT p.id FROM periodeclotures p
+                     WHERE f.datefact >= p.datedeb AND f.datefact < p.datefin + interval '1 day'
+                     ORDER BY p.datedeb DESC LIMIT 1)) AS codeperiode_id,
+           cd.catstock_id,
+           s.magasin AS mag_id, l.codeart_id, l.codemark_id, l.lot_id, l.id AS codelistfact_id,
+           f.datefact AS datemvt, s.sens * q.mouvement AS quantite,
+           coalesce(l.prixuht, 0) AS prixunit,
+           CASE WHEN s.sens * q.mouvement > 0 THEN
+                    CASE WHEN q.liste IN (3, 4, 5, 9) THEN
+                             coalesce(nullif(l.cuadinar, 0),
+                                      (coalesce(l.montantht, 0) + coalesce(l.montantcharge, 0)
+                                       + coalesce(l.chargeglobale, 0)) / nullif(q.mouvement, 0), 0)
+                         WHEN q.liste = 8 THEN
+                             coalesce(coalesce(l.montantht, 0) / nullif(l.quantite, 0), l.cump, l.prixuht, 0)
+                         ELSE coalesce(nullif(l.cump, 0), nullif(l.cuachat, 0), 0) END
+                ELSE coalesce(l.cump, 0) END AS coutunit
+    FROM listfacture l
+    JOIN facture f ON f.id = l.codefact_id AND f.datesuppression IS NULL
+                      AND f.typex IN (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 28, 31)
+    JOIN article a ON a.id = l.codeart_id
+    JOIN velmor_runtime.catstock_documents cd ON cd.catfact_id = f.codecat_id
+    CROSS JOIN LATERAL (
+        SELECT coalesce(l.typex, f.typex) AS liste,
+               coalesce(l.quantite, 0) + coalesce(l.quantgratuite, 0) AS mouvement,
+               CASE WHEN f.typex = 28 THEN -1 ELSE 1 END AS sens_doc
+    ) q
+    CROSS JOIN LATERAL (
+        -- the line's own movement, then the entry of a transfer into its destination
+        SELECT CASE WHEN q.liste IN (1, 4, 6, 7, 31, -9) THEN -1 ELSE 1 END * q.sens_doc AS sens,
+               coalesce(l.mag_id, f.mag_id) AS magasin
+        UNION ALL
+        SELECT q.sens_doc, coalesce(l.magdest_id, f.magdest_id)
+        WHERE q.liste IN (6, 7) AND coalesce(l.magdest_id, f.magdest_id) IS NOT NULL
+    ) s
+    WHERE l.datesuppression IS NULL AND q.mouvement <> 0
+      AND EXISTS (SELECT 1 FROM typeoperart t WHERE t.typex = a.typex AND t.stockable);
+
+-- What the movements add up to, per exercise, stock category, article, brand, lot and store, and
+-- for all stores together (store: the all-zero id; no brand or lot: the all-zero id too, as the
+-- article record reads it): stock, value at the weighted average cost of the entries, that cost,
+-- the price and cost of the last entry and the date of the last movement.
+CREATE OR REPLACE VIEW velmor_runtime.stock_actuel_mouvements AS
+    SELECT g.codeperiode_id, g.catstock_id, g.codeart_id, g.codemark_id, g.lot_id, g.mag_id, g.derdate,
+           g.stfinal, g.stfinal * g.cump AS valfinal, g.cump, g.puachat, g.cuachat, g.qentree, g.ventree, g.nbmvt
+    FROM (
+        SELECT mv.codeperiode_id, mv.catstock_id, mv.codeart_id,
+               coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') AS codemark_id,
+               coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') AS lot_id,
+               t.mag_id, max(mv.datemvt) AS derdate, sum(mv.quantite) AS stfinal,
+               coalesce(sum(mv.quantite) FILTER (WHERE mv.quantite > 0), 0) AS qentree,
+               coalesce(sum(mv.quantite * mv.coutunit) FILTER (WHERE mv.quantite > 0), 0) AS ventree,
+               count(*)::integer AS nbmvt,
+               coalesce(sum(mv.quantite * mv.coutunit) FILTER (WHERE mv.quantite > 0)
+                        / nullif(sum(mv.quantite) FILTER (WHERE mv.quantite > 0), 0), 0) AS cump,
+               coalesce((array_agg(mv.prixunit ORDER BY mv.datemvt DESC, mv.id DESC)
+                             FILTER (WHERE mv.quantite > 0))[1], 0) AS puachat,
+               coalesce((array_agg(mv.coutunit ORDER BY mv.datemvt DESC, mv.id DESC)
+                             FILTER (WHERE mv.quantite > 0))[1], 0) AS cuachat
+        FROM mvtstockart mv
+        CROSS JOIN LATERAL (SELECT mv.mag_id WHERE mv.mag_id IS NOT NULL
+                            UNION ALL SELECT '00000000-0000-0000-0000-000000000000'::uuid) t(mag_id)
+        WHERE mv.codeart_id IS NOT NULL
+        GROUP BY mv.codeperiode_id, mv.catstock_id, mv.codeart_id, 4, 5, t.mag_id
+    ) g;
+
+-- Serialises the stock work on these articles until the end of the transaction: two sessions
+-- saving documents of one article count one after the other, so neither loses the other's
+-- figures. Taken in one order, so two sessions never wait for each other crosswise in one call.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_verrouiller(p_articles uuid[]) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM pg_advisory_xact_lock(7270, k.h)
+    FROM (SELECT DISTINCT hashtext(a::text) AS h FROM unnest(p_articles) a WHERE a IS NOT NULL ORDER BY 1) k;
+END
+$$;
+
+-- Makes stockactuel equal to the movements for these articles, and tells the windows that show
+-- their stock (change notifications of category 9, the stock of an article, and 17, its card).
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_actuel_recalculer(p_articles uuid[]) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF p_articles IS NULL OR cardinality(p_articles) = 0 THEN
+        RETURN;
+    END IF;
+    DELETE FROM stockactuel s WHERE s.codeart_id = ANY (p_articles);
+    INSERT INTO stockactuel (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id, derdate,
+                             stfinal, valfinal, cump, puachat, cuachat, qentree, ventree, nbmvt)
+    SELECT v.codeperiode_id, v.catstock_id, v.codeart_id, v.codemark_id, v.lot_id, v.mag_id, v.derdate,
+           v.stfinal, v.valfinal, v.cump, v.puachat, v.cuachat, v.qentree, v.ventree, v.nbmvt
+    FROM velmor_runtime.stock_actuel_mouvements v
+    WHERE v.codeart_id = ANY (p_articles);
+    PERFORM velmor_runtime.stock_notifier(p_articles);
+END
+$$;
+
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_notifier(p_articles uuid[]) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_fin text := concat_ws('|', velmor_notif_user(), velmor_notif_session(), 'N');
+BEGIN
+    PERFORM pg_notify('velmor_maj', concat_ws('|', c.cat, x.a::text, '', v_fin))
+    FROM (SELECT DISTINCT a FROM unnest(p_articles) a WHERE a IS NOT NULL) x CROSS JOIN (VALUES (9), (17)) c(cat);
+END
+$$;
+
+-- Adds movements written (sign 1) and removed (sign -1) to the current stock: the row of their
+-- store and the row of all stores. The price and cost of the last entry and the date of the last
+-- movement are looked up again where an entry came or a movement went.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_actuel_ajouter(p_delta jsonb) RETURNS void
+LANGUAGE plpgsql
+-- a document's lines are a few thousand rows at most: compiling the queries costs more than it saves
+SET jit = off AS $$
+BEGIN
+    IF to_regclass('pg_temp.velmor_stock_delta') IS NULL THEN
+        CREATE TEMP TABLE velmor_stock_delta (
+            codeperiode_id uuid, catstock_id uuid, codeart_id uuid, codemark_id uuid, lot_id uuid, mag_id uuid,
+            derdate timestamp, dq double precision, dqe double precision, dve double precision, dn integer,
+            revoir boolean) ON COMMIT DELETE ROWS;
+    ELSE
+        DELETE FROM pg_temp.velmor_stock_delta;
+    END IF;
+    INSERT INTO velmor_stock_delta
+    SELECT d.codeperiode_id, d.catstock_id, d.codeart_id,
+           coalesce(d.codemark_id, '00000000-0000-0000-0000-000000000000'),
+           coalesce(d.lot_id, '00000000-0000-0000-0000-000000000000'), t.mag_id,
+           max(d.datemvt) FILTER (WHERE d.sens > 0), sum(d.sens * d.quantite),
+           sum(d.sens * d.quantite) FILTER (WHERE d.quantite > 0),
+           sum(d.sens * d.quantite * d.coutunit) FILTER (WHERE d.quantite > 0), sum(d.sens)::integer,
+           bool_or(d.sens < 0 OR d.quantite > 0)
+    FROM jsonb_to_recordset(p_delta) AS d(codeperiode_id uuid, catstock_id uuid, codeart_id uuid, codemark_id uuid,
+                                          lot_id uuid, mag_id uuid, datemvt timestamp, quantite double precision,
+                                          coutunit double precision, sens integer)
+    CROSS JOIN LATERAL (SELECT d.mag_id WHERE d.mag_id IS NOT NULL
+                        UNION ALL SELECT '00000000-0000-0000-0000-000000000000'::uuid) t(mag_id)
+    WHERE d.codeart_id IS NOT NULL
+    GROUP BY 1, 2, 3, 4, 5, 6;
+    INSERT INTO stockactuel AS s (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id, derdate,
+                                  stfinal, qentree, ventree, nbmvt, cump, valfinal, puachat, cuachat)
+    SELECT d.codeperiode_id, d.catstock_id, d.codeart_id, d.codemark_id, d.lot_id, d.mag_id, d.derdate, d.dq,
+           coalesce(d.dqe, 0), coalesce(d.dve, 0), d.dn,
+           coalesce(d.dve / nullif(d.dqe, 0), 0), d.dq * coalesce(d.dve / nullif(d.dqe, 0), 0), 0, 0
+    FROM velmor_stock_delta d
+    ON CONFLICT (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id) DO UPDATE
+        SET stfinal = s.stfinal + excluded.stfinal, qentree = s.qentree + excluded.qentree,
+            ventree = s.ventree + excluded.ventree, nbmvt = s.nbmvt + excluded.nbmvt,
+            cump = coalesce((s.ventree + excluded.ventree) / nullif(s.qentree + excluded.qentree, 0), 0),
+            valfinal = (s.stfinal + excluded.stfinal)
+                       * coalesce((s.ventree + excluded.ventree) / nullif(s.qentree + excluded.qentree, 0), 0),
+            derdate = greatest(s.derdate, excluded.derdate);
+    DELETE FROM stockactuel s USING velmor_stock_delta d
+    WHERE d.dn < 0 AND s.nbmvt <= 0 AND s.codeart_id = d.codeart_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+      AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id AND s.codemark_id = d.codemark_id
+      AND s.lot_id = d.lot_id AND s.mag_id = d.mag_id;
+    UPDATE stockactuel s
+    SET puachat = coalesce(e.prixunit, 0), cuachat = coalesce(e.coutunit, 0), derdate = dm.derdate
+    FROM velmor_stock_delta d
+    LEFT JOIN LATERAL (
+        SELECT mv.prixunit, mv.coutunit FROM mvtstockart mv
+        WHERE mv.codeart_id = d.codeart_id AND mv.catstock_id IS NOT DISTINCT FROM d.catstock_id
+          AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id AND mv.quantite > 0
+          AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
+          AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
+          AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id)
+        ORDER BY mv.datemvt DESC, mv.id DESC LIMIT 1) e ON true
+    LEFT JOIN LATERAL (
+        SELECT max(mv.datemvt) AS derdate FROM mvtstockart mv
+        WHERE mv.codeart_id = d.codeart_id AND mv.catstock_id IS NOT DISTINCT FROM d.catstock_id
+          AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+          AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
+          AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
+          AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id)) dm ON true
+    WHERE d.revoir AND s.codeart_id = d.codeart_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+      AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id AND s.codemark_id = d.codemark_id
+      AND s.lot_id = d.lot_id AND s.mag_id = d.mag_id;
+END
+$$;
+
+-- Brings the movements of these lines (live, changed, deleted or gone) in line with the rules,
+-- then the current stock of every article they touched. Answers the count of movements that
+-- changed (written or removed).
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_suivre_lignes(p_lignes uuid[]) RETURNS integer
+LANGUAGE plpgsql
+-- a document's lines are a few thousand rows at most: compiling the queries costs more than it saves
+SET jit = off AS $$
+DECLARE
+    v_articles uuid[];
+    v_touches  uuid[];
+    v_nb       integer;
+    v_delta    jsonb;
+BEGIN
+    IF p_lignes IS NULL OR cardinality(p_lignes) = 0 THEN
+        RETURN 0;
+    END IF;
+    SELECT array_agg(DISTINCT x.a) INTO v_articles
+    FROM (SELECT mv.codeart_id AS a FROM mvtstockart mv WHERE mv.codelistfact_id = ANY (p_lignes)
+          UNION SELECT l.codeart_id FROM listfacture l WHERE l.id = ANY (p_lignes)) x
+    WHERE x.a IS NOT NULL;
+    PERFORM velmor_runtime.stock_verrouiller(v_articles);
+    -- Only the movements that differ are removed and written: a line saved unchanged, or changed
+    -- in what does not move stock, costs one comparison.
+    WITH nouv AS (
+        SELECT m.* FROM velmor_runtime.mouvements_lignes m WHERE m.codelistfact_id = ANY (p_lignes)
+    ), anc AS (
+        -- a second copy of a movement is never right: a line implies each movement once
+        SELECT mv.*, row_number() OVER (PARTITION BY mv.codeperiode_id, mv.catstock_id, mv.mag_id, mv.codeart_id,
+                                                     mv.codemark_id, mv.lot_id, mv.codelistfact_id, mv.datemvt,
+                                                     mv.quantite, mv.prixunit, mv.coutunit ORDER BY mv.id) AS rang
+        FROM mvtstockart mv WHERE mv.codelistfact_id = ANY (p_lignes)
+    ), suppr AS (
+        DELETE FROM mvtstockart mv
+        WHERE mv.id IN (SELECT a.id FROM anc a
+                        WHERE a.rang > 1 OR NOT EXISTS (SELECT 1 FROM nouv n
+                                          WHERE n.codelistfact_id = a.codelistfact_id
+                                            AND (n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id,
+                                                 n.codemark_id, n.lot_id, n.codelistfact_id, n.datemvt,
+                                                 n.quantite, n.prixunit, n.coutunit)
+                                                IS NOT DISTINCT FROM
+                                                (a.codeperiode_id, a.catstock_id, a.mag_id, a.codeart_id,
+                                                 a.codemark_id, a.lot_id, a.codelistfact_id, a.datemvt,
+                                                 a.quantite, a.prixunit, a.coutunit)))
+        RETURNING mv.codeperiode_id, mv.catstock_id, mv.codeart_id, mv.codemark_id, mv.lot_id, mv.mag_id, mv.datemvt,
+                  mv.quantite, mv.coutunit, -1 AS sens
+    ), ins AS (
+        INSERT INTO mvtstockart (codeperiode_id, catstock_id, mag_id, codeart_id, codemark_id, lot_id,
+                                 codelistfact_id, datemvt, quantite, prixunit, coutunit)
+        SELECT n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id, n.codemark_id, n.lot_id,
+               n.codelistfact_id, n.datemvt, n.quantite, n.prixunit, n.coutunit
+        FROM nouv n
+        WHERE NOT EXISTS (SELECT 1 FROM anc a
+                          WHERE a.codelistfact_id = n.codelistfact_id
+                            AND (n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id, n.codemark_id,
+                                 n.lot_id, n.codelistfact_id, n.datemvt, n.quantite, n.prixunit, n.coutunit)
+                                IS NOT DISTINCT FROM
+                                (a.codeperiode_id, a.catstock_id, a.mag_id, a.codeart_id, a.codemark_id,
+                                 a.lot_id, a.codelistfact_id, a.datemvt, a.quantite, a.prixunit, a.coutunit))
+        RETURNING codeperiode_id, catstock_id, codeart_id, codemark_id, lot_id, mag_id, datemvt, quantite, coutunit,
+                  1 AS sens
+    )
+    SELECT array_agg(DISTINCT t.codeart_id), count(*), jsonb_agg(to_jsonb(t)) INTO v_touches, v_nb, v_delta
+    FROM (SELECT * FROM suppr UNION ALL SELECT * FROM ins) t;
+    IF v_nb > 0 THEN
+        PERFORM velmor_runtime.stock_actuel_ajouter(v_delta);
+        PERFORM velmor_runtime.stock_notifier(v_touches);
+    END IF;
+    RETURN v_nb;
+END
+$$;
+
+-- The triggers: one pass per statement, over the lines the statement changed, in the saving
+-- transaction.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_noter_lignes(p_lignes uuid[]) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF p_lignes IS NULL OR cardinality(p_lignes) = 0 THEN
+        RETURN;
+    END IF;
+    PERFORM velmor_runtime.stock_suivre_lignes(p_lignes);
+END
+$$;
+
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_lignes_inserees() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM velmor_runtime.stock_noter_lignes(ARRAY(SELECT n.id FROM nouv n));
+    RETURN NULL;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_lignes_modifiees() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    -- only the lines changed in what moves stock
+    PERFORM velmor_runtime.stock_noter_lignes(ARRAY(
+        SELECT n.id FROM nouv n JOIN anc a ON a.id = n.id
+        WHERE (n.codefact_id, n.typex, n.codeperiode_id, n.codeart_id, n.codemark_id, n.lot_id, n.mag_id,
+               n.magdest_id, n.quantite, n.quantgratuite, n.prixuht, n.cump, n.cuachat, n.cuadinar,
+               n.montantht, n.montantcharge, n.chargeglobale, n.datesuppression)
+              IS DISTINCT FROM
+              (a.codefact_id, a.typex, a.codeperiode_id, a.codeart_id, a.codemark_id, a.lot_id, a.mag_id,
+               a.magdest_id, a.quantite, a.quantgratuite, a.prixuht, a.cump, a.cuachat, a.cuadinar,
+               a.montantht, a.montantcharge, a.chargeglobale, a.datesuppression)
+        UNION SELECT a.id FROM anc a WHERE NOT EXISTS (SELECT 1 FROM nouv n WHERE n.id = a.id)));
+    RETURN NULL;
+END
+$$;
+
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_lignes_supprimees() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM velmor_runtime.stock_noter_lignes(ARRAY(SELECT a.id FROM anc a));
+    -- the movements of deleted lines go with them (foreign key): their articles' current stock is
+    -- made again from what is left
+    PERFORM velmor_runtime.stock_actuel_recalculer(ARRAY(SELECT DISTINCT a.codeart_id FROM anc a
+                                                         WHERE a.codeart_id IS NOT NULL));
+    RETURN NULL;
+END
+$$;
+
+-- Emptying the lines empties their movements, at once.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_lignes_videes() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_articles uuid[];
+BEGIN
+    WITH d AS (DELETE FROM mvtstockart mv WHERE mv.codelistfact_id IS NOT NULL RETURNING mv.codeart_id)
+    SELECT array_agg(DISTINCT d.codeart_id) INTO v_articles FROM d;
+    PERFORM velmor_runtime.stock_actuel_recalculer(array_remove(v_articles, NULL));
+    RETURN NULL;
+END
+$$;
+
+-- A document whose date, exercise, stores, category or kind changes, or that is deleted (softly
+-- or not) or restored: its lines' movements follow.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_documents_modifies() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP = 'UPDATE' THEN
+        PERFORM velmor_runtime.stock_noter_lignes(ARRAY(
+            SELECT l.id
+            FROM nouv n JOIN anc a ON a.id = n.id
+            JOIN listfacture l ON l.codefact_id = n.id
+            WHERE (n.typex, n.codecat_id, n.datefact, n.mag_id, n.magdest_id, n.codeperiode_id, n.datesuppression)
+                  IS DISTINCT FROM
+                  (a.typex, a.codecat_id, a.datefact, a.mag_id, a.magdest_id, a.codeperiode_id, a.datesuppression)));
+    ELSE
+        PERFORM velmor_runtime.stock_noter_lignes(ARRAY(
+            SELECT mv.codelistfact_id FROM anc a
+            JOIN listfacture l ON l.codefact_id = a.id
+            JOIN mvtstockart mv ON mv.codelistfact_id = l.id));
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+DROP TRIGGER IF EXISTS listfacture_stock_ins ON listfacture;
+DROP TRIGGER IF EXISTS listfacture_stock_upd ON listfacture;
+DROP TRIGGER IF EXISTS listfacture_stock_del ON listfacture;
+DROP TRIGGER IF EXISTS listfacture_stock_trunc ON listfacture;
+DROP TRIGGER IF EXISTS listfacture_stock_fin ON listfacture;
+DROP TRIGGER IF EXISTS facture_stock_upd ON facture;
+DROP TRIGGER IF EXISTS facture_stock_del ON facture;
+DROP TRIGGER IF EXISTS facture_stock_fin ON facture;
+CREATE TRIGGER listfacture_stock_ins AFTER INSERT ON listfacture REFERENCING NEW TABLE AS nouv
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_inserees();
+CREATE TRIGGER listfacture_stock_upd AFTER UPDATE ON listfacture REFERENCING OLD TABLE AS anc NEW TABLE AS nouv
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_modifiees();
+CREATE TRIGGER listfacture_stock_del AFTER DELETE ON listfacture REFERENCING OLD TABLE AS anc
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_supprimees();
+CREATE TRIGGER listfacture_stock_trunc AFTER TRUNCATE ON listfacture
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_videes();
+CREATE TRIGGER facture_stock_upd AFTER UPDATE ON facture REFERENCING OLD TABLE AS anc NEW TABLE AS nouv
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_documents_modifies();
+CREATE TRIGGER facture_stock_del AFTER DELETE ON facture REFERENCING OLD TABLE AS anc
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_documents_modifies();
+
+-- The stock card's ledger row of one exercise, stock category, article, brand and lot, rebuilt
+-- from the movements after the article's movements have been brought back in line with its
+-- lines (so the button "Maj stock" also mends movements a disabled trigger or an import left
+-- wrong). A combination left without movement loses its row. Answers the count of movements read.
+CREATE OR REPLACE FUNCTION public.recalculate_stock_ledger(p_codeperiode uuid, p_catstock uuid, p_codeart uuid,
+                                                           p_codemark uuid, p_lot uuid) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_nb   integer;
+    v_qte  double precision;
+    v_cump double precision;
+BEGIN
+    PERFORM velmor_runtime.stock_verrouiller(ARRAY[p_codeart]);
+    PERFORM velmor_runtime.stock_suivre_lignes(ARRAY(
+        SELECT l.id FROM listfacture l WHERE l.codeart_id = p_codeart
+        UNION SELECT mv.codelistfact_id FROM mvtstockart mv
+        WHERE mv.codeart_id = p_codeart AND mv.codelistfact_id IS NOT NULL));
+    PERFORM velmor_runtime.stock_actuel_recalculer(ARRAY[p_codeart]);
+    SELECT count(*), coalesce(sum(s.quantite), 0),
+           coalesce(sum(s.quantite * s.coutunit) FILTER (WHERE s.quantite > 0)
+                    / nullif(sum(s.quantite) FILTER (WHERE s.quantite > 0), 0), 0)
+    INTO v_nb, v_qte, v_cump
+    FROM stockmvt s
+    WHERE s.codeperiode_id IS NOT DISTINCT FROM p_codeperiode AND s.catstock_id IS NOT DISTINCT FROM p_catstock
+      AND s.codeart_id = p_codeart AND s.codemark_id IS NOT DISTINCT FROM p_codemark
+      AND s.lot_id IS NOT DISTINCT FROM p_lot;
+    IF v_nb = 0 THEN
+        DELETE FROM stock_ledger l
+        WHERE l.codeperiode_id IS NOT DISTINCT FROM p_codeperiode AND l.catstock_id IS NOT DISTINCT FROM p_catstock
+          AND l.codeart_id = p_codeart AND l.codemark_id IS NOT DISTINCT FROM p_codemark
+          AND l.lot_id IS NOT DISTINCT FROM p_lot;
+        RETURN 0;
+    END IF;
+    INSERT INTO stock_ledger AS l (codeperiode_id, catstock_id, codeart_id, codemark_id, lot_id, quantite, valeur,
+                                   cump, nbmvt, datecalcul)
+    VALUES (p_codeperiode, p_catstock, p_codeart, p_codemark, p_lot, v_qte, v_qte * v_cump, v_cump, v_nb,
+            localtimestamp)
+    ON CONFLICT (codeperiode_id, catstock_id, codeart_id, codemark_id, lot_id) DO UPDATE
+        SET quantite = excluded.quantite, valeur = excluded.valeur, cump = excluded.cump,
+            nbmvt = excluded.nbmvt, datecalcul = excluded.datecalcul;
+    RETURN v_nb;
+END
+$$;
+
+-- The full recalculation of one exercise (every exercise when NULL): the movements of the lines
+-- are written again from the rules in one pass, then the current stock of the exercise. The
+-- movements table is locked against writers meanwhile: a document saved during the rebuild
+-- waits for it rather than being counted twice or not at all.
+CREATE OR REPLACE PROCEDURE public.recalcul_stock(codeperiode uuid)
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM taches_executer('recalcul_stock', codeperiode);
+    PERFORM velmor_runtime.stock_reconstruire(codeperiode);
+END
+$$;
+
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_reconstruire(p uuid) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    LOCK TABLE mvtstockart IN SHARE ROW EXCLUSIVE MODE;
+    DELETE FROM mvtstockart mv
+    WHERE mv.codelistfact_id IS NOT NULL
+      AND (p IS NULL OR mv.codeperiode_id = p);
+    INSERT INTO mvtstockart (codeperiode_id, catstock_id, mag_id, codeart_id, codemark_id, lot_id,
+                             codelistfact_id, datemvt, quantite, prixunit, coutunit)
+    SELECT m.codeperiode_id, m.catstock_id, m.mag_id, m.codeart_id, m.codemark_id, m.lot_id,
+           m.codelistfact_id, m.datemvt, m.quantite, m.prixunit, m.coutunit
+    FROM velmor_runtime.mouvements_lignes m
+    WHERE p IS NULL OR m.codeperiode_id = p;
+    DELETE FROM stockactuel s WHERE p IS NULL OR s.codeperiode_id = p;
+    INSERT INTO stockactuel (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id, derdate,
+                             stfinal, valfinal, cump, puachat, cuachat, qentree, ventree, nbmvt)
+    SELECT v.codeperiode_id, v.catstock_id, v.codeart_id, v.codemark_id, v.lot_id, v.mag_id, v.derdate,
+           v.stfinal, v.valfinal, v.cump, v.puachat, v.cuachat, v.qentree, v.ventree, v.nbmvt
+    FROM velmor_runtime.stock_actuel_mouvements v
+    WHERE p IS NULL OR v.codeperiode_id = p;
+    -- every window that shows stock refreshes
+    PERFORM pg_notify('velmor_maj', concat_ws('|', -1, '', '', velmor_notif_user(), velmor_notif_session(), 'N'));
+END
+$$;
+
+-- A dossier made before these rules gets its movements and current stock from its documents once.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM stockactuel)
+       AND EXISTS (SELECT 1 FROM velmor_runtime.mouvements_lignes LIMIT 1) THEN
+        PERFORM velmor_runtime.stock_reconstruire(NULL);
+    END IF;
+END
+$$;
+
+-- The card's rows. Keys of the parameter: catstock, mag (the store form only), codeart, datedeb,
+-- datefin, carton (0 pieces, 1 cartons, 2 sachets, 3 pallets: quantities divided by the
+-- article's packing when it has one), marque, lot, codeperiode, idcess and iduser (the movements
+-- of the documents of that field-sales session or user). The running stock counts every
+-- movement up to the row; the rows before datedeb only make the stock the period starts with.
+-- Beside the movements, the reservations and orders of the article (documents of the stock
+-- category, move nothing) are rows of their own with what they hold reserved or still ordered
+-- (velmor_runtime.engagements_articles, as the lists count them), summed as they come: stock
+-- after reservations = stock - reserved so far; forecast = that - ordered by clients + ordered
+-- from suppliers.
+DROP FUNCTION IF EXISTS public.calmvtstock(jsonb);
+DROP FUNCTION IF EXISTS public.calmvtstockmag(jsonb);
+DROP FUNCTION IF EXISTS velmor_runtime.mvt_stock(jsonb, boolean);
+DROP TYPE IF EXISTS velmor_runtime.ligne_mvt_stock;
+CREATE TYPE velmor_runtime.ligne_mvt_stock AS (
+    id integer, datefact timestamp, numfact text, codefact_id uuid, nature text, codelistfact_id uuid,
+    absmag_id uuid, magasin text, marque text, lot text, quantite double precision,
+    montantht double precision, montantcharge double precision, stinit double precision,
+    stentree double precision, stsortie double precision, stfinal double precision,
+    qtreserv double precision, qtreservsom double precision, stfinalar double precision,
+    stprevision double precision, valinit double precision, valentree double precision,
+    valsortie double precision, valfinal double precision, puachat double precision,
+    puadevise double precision, cuachat double precision, cump double precision, vente double precision,
+    marge double precision, margep double precision, qutcarton double precision,
+    qutsachet double precision, qutpalette double precision, ordre integer, stneg integer,
+    nocession text, iduser text, noeud text, typedoc integer, qtcommcli double precision,
+    qtcommclisom double precision, qtcommfou double precision, qtcommfousom double precision,
+    flgzero integer, dateexpiration timestamp, codemark_id uuid, lot_id uuid, codecat_id uuid);
+
+CREATE OR REPLACE FUNCTION velmor_runtime.mvt_stock(param jsonb, p_par_mag boolean)
+RETURNS SETOF velmor_runtime.ligne_mvt_stock
+LANGUAGE sql STABLE AS $$
+    WITH prm AS MATERIALIZED (
+        SELECT nullif(param ->> 'catstock', '')::uuid AS catstock,
+               CASE WHEN p_par_mag THEN nullif(param ->> 'mag', '')::uuid END AS mag,
+               nullif(param ->> 'codeart', '')::uuid AS codeart,
+               velmor_runtime.date_parametre(param ->> 'datedeb') AS datedeb,
+               velmor_runtime.date_parametre(param ->> 'datefin') AS datefin,
+               coalesce((param ->> 'carton')::integer, 0) AS carton,
+               nullif(param ->> 'marque', '')::uuid AS marque,
+               nullif(param ->> 'lot', '')::uuid AS lot,
+               nullif(param ->> 'codeperiode', '')::uuid AS codeperiode,
+               nullif(param ->> 'idcess', '')::uuid AS idcess,
+               nullif(param ->> 'iduser', '')::uuid AS iduser
+    ),
+    art AS (
+        SELECT a.id, a.codecat_id, a.qutcarton, a.qutsachet, a.qutpalette,
+               coalesce(CASE prm.carton WHEN 1 THEN nullif(a.qutcarton, 0) WHEN 2 THEN nullif(a.qutsachet, 0)
+                                        WHEN 3 THEN nullif(a.qutpalette, 0) END, 1) AS facteur
+        FROM prm JOIN article a ON a.id = prm.codeart
+    ),
+    m AS (
+        SELECT mv.id AS mvt_id, mv.datemvt, mv.mag_id, mv.codemark_id, mv.lot_id, mv.codelistfact_id,
+               mv.quantite AS q, mv.prixunit, mv.coutunit, f.id AS codefact_id, f.numfact, f.typex,
+               f.noeud, f.iduser_id, f.idcession_id, 0::double precision AS qr, 0::double precision AS qcc,
+               0::double precision AS qcf, 0 AS flgzero, NULL::timestamp AS dateexpiration
+        FROM prm
+        JOIN mvtstockart mv ON mv.codeart_id = prm.codeart AND mv.catstock_id = prm.catstock
+             AND (prm.mag IS NULL OR mv.mag_id = prm.mag)
+             AND (prm.marque IS NULL OR mv.codemark_id = prm.marque)
+             AND (prm.lot IS NULL OR mv.lot_id = prm.lot)
+             AND (prm.datefin IS NULL OR mv.datemvt <= prm.datefin)
+             AND (prm.codeperiode IS NULL OR mv.codeperiode_id IS NULL OR mv.codeperiode_id = prm.codeperiode)
+        LEFT JOIN listfacture lf ON lf.id = mv.codelistfact_id
+        LEFT JOIN facture f ON f.id = lf.codefact_id
+        WHERE (prm.idcess IS NULL OR f.idcession_id = prm.idcess)
+          AND (prm.iduser IS NULL OR f.iduser_id = prm.iduser)
+        UNION ALL
+        SELECT f.id, f.datefact, f.mag_id, e.codemark_id, e.lot_id, NULL::uuid, 0, 0, 0, f.id, f.numfact,
+               f.typex, f.noeud, f.iduser_id, f.idcession_id, e.qtreserv, e.qtcommcli, e.qtcommfou, e.flgzero,
+               e.dateexpiration
+        FROM prm
+        CROSS JOIN LATERAL velmor_runtime.engagements_articles(prm.datefin, prm.mag) e
+        JOIN facture f ON f.id = e.codefact_id
+        JOIN velmor_runtime.catstock_documents cd ON cd.catfact_id = f.codecat_id AND cd.catstock_id = prm.catstock
+        WHERE e.codeart_id = prm.codeart
+          AND (prm.marque IS NULL OR e.codemark_id = prm.marque)
+          AND (prm.lot IS NULL OR e.lot_id = prm.lot)
+          AND (prm.idcess IS NULL OR f.idcession_id = prm.idcess)
+          AND (prm.iduser IS NULL OR f.iduser_id = prm.iduser)
+    ),
+    cumul AS (
+        SELECT m.*,
+               row_number() OVER w AS ordre,
+               sum(q) OVER w AS stfinal, sum(qr) OVER w AS qrsom, sum(qcc) OVER w AS qccsom,
+               sum(qcf) OVER w AS qcfsom,
+               sum(q * coutunit) FILTER (WHERE q > 0) OVER w
+                   / nullif(sum(q) FILTER (WHERE q > 0) OVER w, 0) AS cump
+        FROM m
+        WINDOW w AS (ORDER BY datemvt, mvt_id ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW)
+    )
+    SELECT c.ordre::integer, c.datemvt, c.numfact, c.codefact_id,
+           coalesce(t.categorie, CASE WHEN c.q >= 0 THEN 'Entrée' ELSE 'Sortie' END),
+           c.codelistfact_id, c.mag_id, mg.nom, mq.nom, l.nom,
+           abs(c.q) / a.facteur, abs(c.q) * c.prixunit,
+           CASE WHEN c.q > 0 THEN c.q * (c.coutunit - c.prixunit) ELSE 0 END,
+           (c.stfinal - c.q) / a.facteur,
+           greatest(c.q, 0) / a.facteur, CASE WHEN c.q < 0 THEN -c.q ELSE 0 END / a.facteur, c.stfinal / a.facteur,
+           c.qr / a.facteur, c.qrsom / a.facteur, (c.stfinal - c.qrsom) / a.facteur,
+           (c.stfinal - c.qrsom - c.qccsom + c.qcfsom) / a.facteur,
+           (c.stfinal - c.q) * coalesce(c.cump, 0),
+           CASE WHEN c.q > 0 THEN c.q * c.coutunit ELSE 0 END,
+           CASE WHEN c.q < 0 THEN -c.q * coalesce(c.cump, 0) ELSE 0 END,
+           c.stfinal * coalesce(c.cump, 0),
+           CASE WHEN c.q > 0 THEN c.prixunit ELSE 0 END, 0::double precision,
+           CASE WHEN c.q > 0 THEN c.coutunit ELSE 0 END, coalesce(c.cump, 0),
+           CASE WHEN c.q < 0 THEN -c.q * c.prixunit ELSE 0 END,
+           CASE WHEN c.q < 0 THEN -c.q * (c.prixunit - coalesce(c.cump, 0)) ELSE 0 END,
+           CASE WHEN c.q < 0 THEN (c.prixunit - coalesce(c.cump, 0)) / nullif(c.prixunit, 0) END,
+           a.qutcarton, a.qutsachet, a.qutpalette, c.ordre::integer,
+           CASE WHEN c.stfinal < 0 THEN 1 ELSE 0 END,
+           sc.nocession, u.username, c.noeud, c.typex,
+           c.qcc / a.facteur, c.qccsom / a.facteur, c.qcf / a.facteur, c.qcfsom / a.facteur,
+           c.flgzero, c.dateexpiration, c.codemark_id, c.lot_id, a.codecat_id
+    FROM prm
+    CROSS JOIN art a
+    JOIN cumul c ON prm.datedeb IS NULL OR c.datemvt >= prm.datedeb
+    LEFT JOIN LATERAL (SELECT d.categorie FROM typeoperdoc d WHERE d.typex = c.typex
+                       ORDER BY d.typeoper LIMIT 1) t ON true
+    LEFT JOIN magazin mg ON mg.id = c.mag_id
+    LEFT JOIN marque mq ON mq.id = c.codemark_id
+    LEFT JOIN lot l ON l.id = c.lot_id
+    LEFT JOIN sessioncontrol sc ON sc.id = c.idcession_id
+    LEFT JOIN utilisateurs u ON u.id = c.iduser_id
+    ORDER BY c.ordre
+$$;
+
+CREATE FUNCTION public.calmvtstock(param jsonb) RETURNS SETOF velmor_runtime.ligne_mvt_stock
+LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.mvt_stock(param, false) $$;
+CREATE FUNCTION public.calmvtstockmag(param jsonb) RETURNS SETOF velmor_runtime.ligne_mvt_stock
+LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.mvt_stock(param, true) $$;
