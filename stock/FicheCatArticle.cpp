@@ -823,7 +823,15 @@ bool TFrKvFicheCatArticle::SauverFiche() {
         return false;
     } catch (const std::exception &e) {
         FInfo->flgError = true;
-        // Nothing was written: the page shows again what the user had entered, still to save.
+        // Nothing was written. The datasets kept what the user had entered, still to save, when
+        // the transaction was rolled back; the page only goes back to the record it showed.
+        if (FCatArticles.ChangeCount() > 0 && InfoParams()->Id() != idAvant)
+            JournaliserEchec(QStringLiteral("TFrKvFicheCatArticle.SauverFiche"), [&] {
+                const TDataChgGuard g(CompteurDataChg());
+                InfoParams()->SetId(idAvant);
+                FSousCat.ParamByName(QStringLiteral("id"))->SetAsGuid(idAvant);
+            });
+        // Otherwise the page shows again what the user had entered.
         if (ligne && FCatArticles.ChangeCount() == 0)
             JournaliserEchec(QStringLiteral("TFrKvFicheCatArticle.SauverFiche"), [&] {
                 const TDataChgGuard g(CompteurDataChg());

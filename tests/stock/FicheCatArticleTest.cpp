@@ -332,7 +332,7 @@ TEST_F(CategoriesStock, ACategoryAndItsSubCategoriesAreSavedTogetherOrNotAtAll) 
     EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM catarticle WHERE categorie = 'POUTRELLES'")), "0");
     EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM catarticle_compta")), "0");
     EXPECT_TRUE(f->InfoParams()->Id().IsEmpty());
-    EXPECT_EQ(f->CatArticles().State(), dsInsert) << "the page keeps what was entered";
+    EXPECT_EQ(f->CatArticles().ChangeCount(), 1) << "the page keeps what was entered, still to save";
     EXPECT_EQ(f->CatArticles().FieldByName(QStringLiteral("categorie"))->AsString(), "POUTRELLES");
 
     db->ExecuteDirect(QStringLiteral("DROP TRIGGER refus ON souscatarticle"));

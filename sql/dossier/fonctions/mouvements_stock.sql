@@ -129,13 +129,25 @@ BEGIN
 END
 $$;
 
+-- The stock of these articles changed: their stock card (17) and their stock and prices (9),
+-- through the one notifier of the dossier, so that a save that also changes the articles'
+-- documents sends each notification once.
 CREATE OR REPLACE FUNCTION velmor_runtime.stock_notifier(p_articles uuid[]) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
-    v_fin text := concat_ws('|', velmor_notif_user(), velmor_notif_session(), 'N');
+    v_cats   integer[];
+    v_objets uuid[];
+    v_kinds  integer[];
 BEGIN
-    PERFORM pg_notify('velmor_maj', concat_ws('|', c.cat, x.a::text, '', v_fin))
-    FROM (SELECT DISTINCT a FROM unnest(p_articles) a WHERE a IS NOT NULL) x CROSS JOIN (VALUES (9), (17)) c(cat);
+    SELECT array_agg(c.cat ORDER BY c.cat, x.a), array_agg(x.a ORDER BY c.cat, x.a),
+           array_agg(CASE WHEN c.cat = 9 THEN ar.typex END ORDER BY c.cat, x.a)
+      INTO v_cats, v_objets, v_kinds
+      FROM (SELECT DISTINCT a FROM unnest(p_articles) a WHERE a IS NOT NULL) x
+      CROSS JOIN (VALUES (9), (17)) c(cat)
+      LEFT JOIN article ar ON ar.id = x.a;
+    IF v_cats IS NOT NULL THEN
+        PERFORM velmor_runtime.notifier_lot(v_cats, v_objets, v_kinds);
+    END IF;
 END
 $$;
 
