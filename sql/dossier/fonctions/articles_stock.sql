@@ -205,24 +205,12 @@ LANGUAGE sql STABLE AS $$
                    WHEN 'catcomptecli' THEN 'catcomptecli' WHEN 'catprix' THEN 'tarif'
                    WHEN 'periodeclotures' THEN 'exercice'
                END AS cle
-    ),
-    entree AS (
-        SELECT btrim(e ->> 'access') AS access
-        FROM rub
-        JOIN utilisateurs u ON u.id = public.get_current_user_id()
-        JOIN usergroups g ON g.id = u.usergroup_id
-        CROSS JOIN LATERAL jsonb_array_elements(
-            CASE WHEN jsonb_typeof(g.access -> rub.cle) = 'array' THEN g.access -> rub.cle
-                 ELSE '[]'::jsonb END) e
-        WHERE velmor_runtime.uuid_ou_null(e ->> 'uid') = p_id
-        LIMIT 1
     )
     SELECT coalesce((
-        SELECT CASE WHEN access !~ '^[0-9]+$' THEN 15
-                    WHEN access::integer = 0 THEN 0
-                    WHEN access::integer = 8 THEN 8
-                    ELSE (access::integer & 7) | 8 END
-        FROM entree), 15)
+        SELECT velmor_runtime.attrib_groupe(g.access, rub.cle, p_id)
+        FROM rub
+        JOIN utilisateurs u ON u.id = public.get_current_user_id()
+        JOIN usergroups g ON g.id = u.usergroup_id), 15)
 $$;
 
 -- The price history: the lines of live documents of an article's sales (type 1: kinds 1, 2, 21,

@@ -489,6 +489,23 @@ LANGUAGE sql IMMUTABLE AS $$
     END
 $$;
 
+-- The right one entry of a group's rights document gives one category of a section: 1 add,
+-- 2 modify, 4 delete and 8 "may see". An entry with access 0 hides the category (0); read-only (8)
+-- stays 8; any other access is shown (| 8); without an entry every right is granted (15).
+CREATE OR REPLACE FUNCTION velmor_runtime.attrib_groupe(p_access jsonb, p_section text, p_id uuid)
+RETURNS integer
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT coalesce((
+        SELECT CASE WHEN btrim(x ->> 'access') !~ '^[0-9]+$' THEN 15
+                    WHEN btrim(x ->> 'access')::integer = 0 THEN 0
+                    WHEN btrim(x ->> 'access')::integer = 8 THEN 8
+                    ELSE (btrim(x ->> 'access')::integer & 7) | 8 END
+        FROM jsonb_array_elements(CASE WHEN jsonb_typeof(p_access -> p_section) = 'array'
+                                       THEN p_access -> p_section ELSE '[]'::jsonb END) x
+        WHERE velmor_runtime.uuid_ou_null(x ->> 'uid') = p_id
+        LIMIT 1), 15)
+$$;
+
 -- The document categories the group of the connected user may not see (an entry of the
 -- "documents" rubric of its rights with access 0). Empty without a user of the dossier.
 CREATE OR REPLACE FUNCTION velmor_runtime.categories_documents_masquees() RETURNS uuid[]
@@ -933,14 +950,5 @@ CREATE OR REPLACE VIEW dra_facture AS
 SELECT g.id AS usergroup_id, c.id AS codecat_id, e.attrib
 FROM usergroups g
 CROSS JOIN catfacture c
-CROSS JOIN LATERAL (
-    SELECT coalesce((
-        SELECT CASE WHEN btrim(x ->> 'access') !~ '^[0-9]+$' THEN 15
-                    WHEN btrim(x ->> 'access')::integer = 0 THEN 0
-                    WHEN btrim(x ->> 'access')::integer = 8 THEN 8
-                    ELSE (btrim(x ->> 'access')::integer & 7) | 8 END
-        FROM jsonb_array_elements(CASE WHEN jsonb_typeof(g.access -> 'documents') = 'array'
-                                       THEN g.access -> 'documents' ELSE '[]'::jsonb END) x
-        WHERE velmor_runtime.uuid_ou_null(x ->> 'uid') = c.id
-        LIMIT 1), 15) AS attrib) e
+CROSS JOIN LATERAL (SELECT velmor_runtime.attrib_groupe(g.access, 'documents', c.id) AS attrib) e
 WHERE e.attrib <> 0;

@@ -402,16 +402,7 @@ CREATE OR REPLACE VIEW dra_catcomptecli AS
 SELECT g.id AS usergroup_id, c.id AS codecat_id, e.attrib
 FROM usergroups g
 CROSS JOIN catcomptecli c
-CROSS JOIN LATERAL (
-    SELECT coalesce((
-        SELECT CASE WHEN btrim(x ->> 'access') !~ '^[0-9]+$' THEN 15
-                    WHEN btrim(x ->> 'access')::integer = 0 THEN 0
-                    WHEN btrim(x ->> 'access')::integer = 8 THEN 8
-                    ELSE (btrim(x ->> 'access')::integer & 7) | 8 END
-        FROM jsonb_array_elements(CASE WHEN jsonb_typeof(g.access -> 'catcomptecli') = 'array'
-                                       THEN g.access -> 'catcomptecli' ELSE '[]'::jsonb END) x
-        WHERE velmor_runtime.uuid_ou_null(x ->> 'uid') = c.id
-        LIMIT 1), 15) AS attrib) e
+CROSS JOIN LATERAL (SELECT velmor_runtime.attrib_groupe(g.access, 'catcomptecli', c.id) AS attrib) e
 WHERE e.attrib <> 0;
 
 -- The treasury account each document moved: the documents of an account's own categories, and
