@@ -63,7 +63,11 @@ QVariant PgCellVariant(const PGresult *res, int row, int col) {
 bool PgColumnIsNumber(const PGresult *res, int col) {
     if (!res || col < 0 || col >= Pq.PQnfields(res) || Pq.PQfformat(res, col) != 1)
         return false;
-    switch (Pq.PQftype(res, col)) {
+    return PgTypeIsNumber(Pq.PQftype(res, col));
+}
+
+bool PgTypeIsNumber(Oid AType) {
+    switch (AType) {
     case PgOid::Int2:
     case PgOid::Int4:
     case PgOid::Int8:

@@ -13,6 +13,8 @@ int PgResultColumnCount(const PGresult *res);
 Oid PgResultColumnType(const PGresult *res, int col);
 QVariant PgCellVariant(const PGresult *res, int row, int col);
 // Whether column col of the result holds numbers in binary (integers, floats, numeric).
+// Whether a column of that type holds numbers that a footer may sum (integers, floats, numeric).
+bool PgTypeIsNumber(Oid AType);
 bool PgColumnIsNumber(const PGresult *res, int col);
 // The numbers of ANCols columns in ACount rows (ARows, or the first ACount when nullptr),
 // AValues[i] and ANulls[i] (the null cells; rows outside the result read as null) for column

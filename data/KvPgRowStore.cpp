@@ -1,4 +1,5 @@
 #include "data/KvPgRowStore.h"
+#include "data/KvPgResultCells.h"
 
 #include "data/KvPgBinary.h"
 #include "data/KvPgLib.h"
@@ -242,19 +243,7 @@ QVariant TKvPgRowStore::Value(int row, int col) const {
 }
 
 bool TKvPgRowStore::IsNumber(int col) const {
-    if (col < 0 || col >= ColumnCount())
-        return false;
-    switch (FColumns[size_t(col)].Type) {
-    case PgOid::Int2:
-    case PgOid::Int4:
-    case PgOid::Int8:
-    case PgOid::Float4:
-    case PgOid::Float8:
-    case PgOid::Numeric:
-        return true;
-    default:
-        return false;
-    }
+    return col >= 0 && col < ColumnCount() && PgTypeIsNumber(FColumns[size_t(col)].Type);
 }
 
 bool TKvPgRowStore::Numbers(const int *ACols, int ANCols, const int *ARows, int ACount,
