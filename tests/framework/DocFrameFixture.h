@@ -89,7 +89,9 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE facture, lienfact, client, reglement, journal CASCADE");
+        // Account categories too: a combo that offers them picks the first by name, so one left by
+        // an earlier test would change which account a later one reads.
+        Exec("TRUNCATE facture, lienfact, client, reglement, journal, catcomptecli, doccomptecli CASCADE");
         // The recovery service writes below the user's data folder.
         FDonneesAvant = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", FDonnees.path().toUtf8());
