@@ -1,7 +1,9 @@
-// The Pascal interpreter on three workloads, each run once per call of this program:
+// The Pascal interpreter on four workloads, each run once per call of this program:
 // - loop: 1,000,000 iterations of integer arithmetic and a routine call, a text append every 1,000;
 // - texte: a text grown by 1,000,000 appends of one character (s := s + ...), as export and
 //   report scripts build their lines;
+// - insertion: a text grown by 1,000,000 calls of Insert of one character near its end (the host
+//   routine changes the variable's text in place);
 // - recursion: Fib(27) by plain recursion (about 630,000 calls).
 // Prints one line per workload (only the one named by the argument, if any), "NAME_us=TIME RESULT";
 // bench/pascal-vs-python runs this program and the same work in python3 in alternating order and compares
@@ -45,6 +47,14 @@ begin
   for i := 1 to 1000000 do
     s := s + Chr(97 + i mod 26);
   r := 'len=' + IntToStr(Length(s)) + ' fin=' + Copy(s, Length(s) - 4, 5);
+end.)",
+     "r"},
+    {"insertion", R"(var i: Integer; s, r: String;
+begin
+  s := '';
+  for i := 1 to 1000000 do
+    Insert(Chr(97 + i mod 26), s, Length(s) + 1 - i mod 3);
+  r := 'len=' + IntToStr(Length(s)) + ' debut=' + Copy(s, 1, 5) + ' fin=' + Copy(s, Length(s) - 4, 5);
 end.)",
      "r"},
     {"recursion", R"(var r: String;

@@ -137,7 +137,8 @@ TCsvReadFile::TCsvReadFile(const QString &AfileName, quint32 AcapacityMiB)
 
 TCsvReadFile::TCsvReadFile(const QString &AfileName, TBufferBytes Acapacity)
     : FFileName(AfileName),
-      Futf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom) {
+      Futf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom),
+      FMaxLine(std::max<qint64>(Acapacity.maxLine, 1)) {
     try {
         Open(Acapacity.value);
     } catch (...) {
@@ -221,9 +222,12 @@ bool TCsvReadFile::FillBuffer() {
     Fcurpos = 0;
     for (;;) {
         if (carried >= Fcapacity) {
-            // No line end in the whole buffer: the line is longer than it, so the buffer grows.
-            const qint64 grown =
-                std::min(std::max(Fcapacity * 2, carried + 64 * 1024), carried + (FsizeFile - FTotalLus));
+            // No line end in the whole buffer: the line is longer than it, so the buffer grows, to
+            // the longest line allowed and its line end.
+            if (carried > FMaxLine)
+                LineTooLong();
+            const qint64 grown = std::min({std::max(Fcapacity * 2, carried + 64 * 1024),
+                                           carried + (FsizeFile - FTotalLus), FMaxLine + 1});
             auto bigger = std::make_unique_for_overwrite<char[]>(size_t(grown));
             std::memcpy(bigger.get(), buf, size_t(carried));
             Fbuffer = std::move(bigger);
@@ -237,6 +241,9 @@ bool TCsvReadFile::FillBuffer() {
         const qint64 scanned = carried;
         carried += got;
         if (FTotalLus >= FsizeFile) {
+            // the last line, without a line end, may have filled the buffer on its own
+            if (carried > FMaxLine && !FindLastLineEnd(buf, buf + carried))
+                LineTooLong();
             FposFin = carried;
             break;
         }
@@ -247,6 +254,14 @@ bool TCsvReadFile::FillBuffer() {
     }
     FdataEnd = carried;
     return true;
+}
+
+void TCsvReadFile::LineTooLong() const {
+    // the line being read follows the ones returned
+    throw EInOutError(QStringLiteral("La ligne %1 du fichier « %2 » est trop longue (plus de %3)")
+                          .arg(FPosition + 1)
+                          .arg(FFileName, FMaxLine % MiB == 0 ? QStringLiteral("%1 Mo").arg(FMaxLine / MiB)
+                                                              : QStringLiteral("%1 octets").arg(FMaxLine)));
 }
 
 bool TCsvReadFile::NextLineBytes(QByteArrayView &ALine) {

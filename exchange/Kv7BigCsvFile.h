@@ -15,9 +15,15 @@
 #include <memory>
 #include <vector>
 
-// A buffer capacity given in bytes instead of MiB (small buffers show the block edges in tests).
+// The longest line a read file may hold (256 MiB): past it the file is refused, naming the line,
+// instead of the buffer growing with the line until memory runs out.
+constexpr qint64 MaxLineBytes = qint64(256) * 1024 * 1024;
+
+// A buffer capacity given in bytes instead of MiB (small buffers show the block edges in tests),
+// and the longest line read (tests show the bound on small files).
 struct TBufferBytes {
     qint64 value;
+    qint64 maxLine = MaxLineBytes;
 };
 
 // Where one ASCII byte (a data row's separator) stands in a line, noted while the line's end is
@@ -32,7 +38,9 @@ struct TByteMarks {
 
 // Reads the lines of a UTF-8 file, keeping a running count of the line ends met so far for the
 // progress of a reception. The buffer is capped at the file's size too; a line longer than the
-// buffer makes it grow. A byte-order mark is not removed: it stays at the start of the first line.
+// buffer makes it grow, up to MaxLineBytes: a longer line raises EInOutError "La ligne N du
+// fichier « F » est trop longue (plus de 256 Mo)". A byte-order mark is not removed: it stays at
+// the start of the first line.
 class TCsvReadFile {
 public:
     // Opens the file and reads its first block; AcapacityMiB in MiB (128 for the scripts).
@@ -68,6 +76,7 @@ private:
     void Open(qint64 capacity);
     bool NextLine(QByteArrayView &ALine, TByteMarks *AMarks);
     bool FillBuffer();
+    [[noreturn]] void LineTooLong() const;
     qint64 ReadBlock(char *to, qint64 count);
 
     QString FFileName;
@@ -79,6 +88,7 @@ private:
     qint64 FposFin = 0;  // end of the usable bytes: past the block's last line end
     qint64 FdataEnd = 0; // end of the bytes read; those after FposFin open the next block
     qint64 Fcapacity = 0;
+    qint64 FMaxLine = MaxLineBytes;
     qint64 FTotalLus = 0; // bytes read from the file
     qint64 FPosition = 0;
     qint64 FEndedLines = 0;         // lines returned that ended with a line end

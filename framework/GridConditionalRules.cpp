@@ -13,7 +13,9 @@ namespace {
 
 // A small reader of rule expressions: comparisons of columns ([Name]) and literals (numbers,
 // 'texts', true/false, null) joined by and/or/not and parentheses. Values are only read, never
-// executed: an unknown column or a syntax error makes the expression false.
+// executed: an unknown column or a syntax error makes the expression false, and so do parentheses
+// or "not" nested past MaxDepth (a stored rule may hold anything: it must not exhaust the stack of
+// the painting).
 class TExpressionReader {
 public:
     TExpressionReader(const QString &AText, const TGridTableView *AView, int ARecord)
@@ -76,9 +78,23 @@ private:
         }
         return l;
     }
+    static constexpr int MaxDepth = 64;
+    // One level deeper for the call's time.
+    struct TDeeper {
+        explicit TDeeper(int &ADepth) : Depth(ADepth) {
+            if (++Depth > MaxDepth)
+                throw Exception(QStringLiteral("Expression incorrecte"));
+        }
+        ~TDeeper() { --Depth; }
+        TDeeper(const TDeeper &) = delete;
+        TDeeper &operator=(const TDeeper &) = delete;
+        int &Depth;
+    };
     QVariant Not() {
-        if (Word("not"))
+        if (Word("not")) {
+            const TDeeper deeper(FDepth);
             return !Truth(Not());
+        }
         return Comparison();
     }
     QVariant Comparison() {
@@ -111,6 +127,7 @@ private:
             throw Exception(QStringLiteral("Expression incorrecte"));
         const QChar c = FText.at(FPos);
         if (c == QLatin1Char('(')) {
+            const TDeeper deeper(FDepth);
             ++FPos;
             const QVariant v = Or();
             if (!Symbol(")"))
@@ -172,6 +189,7 @@ private:
     const TGridTableView *FView;
     int FRecord;
     qsizetype FPos = 0;
+    int FDepth = 0;
 };
 
 } // namespace

@@ -101,6 +101,7 @@ struct TPsRun {
     TPsPos CurPos;
     TPsPos ErrPos;
     bool ErrPosSet = false;
+    const TPsMemory *Memory = nullptr;       // what the script's values hold
     const std::atomic<bool> *Slow = nullptr; // a hook is set or a stop was asked
     const std::atomic<bool> *Terminated = nullptr;
     const TPsLineHook *Hook = nullptr;

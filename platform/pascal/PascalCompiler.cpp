@@ -24,13 +24,16 @@ TPsValue TPsTypeInfo::Default() const {
         v.Array()->RecordType = this;
         for (const auto &f : Fields)
             v.Array()->Items.push_back(f.second->Default());
+        PsCount(v);
         return v;
     }
     case TPsKind::StaticArray: {
+        PsCheckArraySize(High - Low + 1);
         TPsValue v = PsNewArray(TPsArrayKind::Static, 0, Low);
         v.Array()->Items.reserve(size_t(High - Low + 1));
         for (int64_t k = Low; k <= High; ++k)
             v.Array()->Items.push_back(Elem->Default());
+        PsCount(v);
         return v;
     }
     case TPsKind::DynArray:

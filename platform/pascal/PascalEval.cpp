@@ -72,6 +72,96 @@ void WriteBack(TPsRun &r, const std::vector<TPsParamDecl> *AParams, const std::v
     }
 }
 
+// A script variable, field or element read without side effects (its index a constant or a
+// variable): its place can be found again at no cost. A host variable is not one: the host may
+// read it during any call.
+bool PlainScriptPlace(const TPsExpr *e) {
+    for (;;) {
+        if (dynamic_cast<const TPsLocalExpr *>(e) || dynamic_cast<const TPsVarExpr *>(e))
+            return true;
+        if (const auto *f = dynamic_cast<const TPsFieldExpr *>(e)) {
+            e = f->Base.get();
+            continue;
+        }
+        if (const auto *ix = dynamic_cast<const TPsIndexExpr *>(e)) {
+            const TPsExpr *i = ix->Index.get();
+            if (!dynamic_cast<const TPsConstExpr *>(i) && !dynamic_cast<const TPsLocalExpr *>(i) &&
+                !dynamic_cast<const TPsVarExpr *>(i))
+                return false;
+            e = ix->Base.get();
+            continue;
+        }
+        return false;
+    }
+}
+
+// True when no record or array on the way to the place has another holder: a value passed
+// beside it (a record by value) would otherwise see the place emptied.
+bool SoleContainers(TPsRun &r, const TPsExpr *e) {
+    for (;;) {
+        const TPsExpr *base = nullptr;
+        if (const auto *ix = dynamic_cast<const TPsIndexExpr *>(e))
+            base = ix->Base.get();
+        else if (const auto *f = dynamic_cast<const TPsFieldExpr *>(e))
+            base = f->Base.get();
+        if (!base)
+            return true;
+        const TPsValue *p = base->Ref(r);
+        if (!p)
+            return false;
+        const TPsValue &b = p->T == TPsType::Ref ? *p->P : *p;
+        if (b.IsArray() && b.Array()->Refs != 1)
+            return false;
+        e = base;
+    }
+}
+
+// The text of a var parameter is lent to the host rather than copied: the variable gives it up
+// for the call, so the host holds the only reference and changes it in place (Insert on a long
+// text costs what it adds, not the whole text). The write-back gives it back; when the call
+// fails, the variable gets back what the host left in the argument, so a host routine changes
+// a var text only once nothing can fail any more. Lent only when nothing else can see the
+// variable meanwhile: a plain script place whose text and containers have no other holder.
+class THostLoans {
+public:
+    THostLoans(TPsRun &r, const std::vector<TPsParamDecl> *AParams, const std::vector<TPsExprPtr> &AArgs,
+               std::vector<TPsValue> &AValues)
+        : FValues(AValues) {
+        if (!AParams)
+            return;
+        for (size_t k = 0; k < AArgs.size() && k < AParams->size() && k < AValues.size(); ++k) {
+            const TPsParamMode m = (*AParams)[k].Mode;
+            const TPsValue &v = AValues[k];
+            if ((m != TPsParamMode::Var && m != TPsParamMode::Out) || v.T != TPsType::String ||
+                v.H->Refs != 2 || !PlainScriptPlace(AArgs[k].get()) || !SoleContainers(r, AArgs[k].get()))
+                continue;
+            TPsValue *p = AArgs[k]->Ref(r);
+            if (p && p->T == TPsType::Ref)
+                p = p->P;
+            if (!p || p->T != TPsType::String || p->H != v.H)
+                continue;
+            *p = TPsValue();
+            FLoans.push_back({p, k});
+        }
+    }
+    // After the write-back the place holds the argument again; after a failure it is still empty.
+    ~THostLoans() {
+        for (const TLoan &l : FLoans)
+            if (l.Place->IsUnassigned())
+                *l.Place = std::move(FValues[l.Index]);
+    }
+    THostLoans(const THostLoans &) = delete;
+    THostLoans &operator=(const THostLoans &) = delete;
+
+private:
+    struct TLoan {
+        TPsValue *Place;
+        size_t Index;
+    };
+    std::vector<TPsValue> &FValues;
+    QVarLengthArray<TLoan, 2> FLoans;
+};
+
 TPsObj *LiveObject(const TPsValue &v, const QString &AMember) {
     const TPsValue &o = v.T == TPsType::Ref ? *v.P : v;
     if (!o.IsObject())
@@ -189,6 +279,8 @@ void TPsStack::Pop(int ACount, const std::pair<int, int> &ASaved) {
 
 TPsFlow PsRunStmt(TPsRun &r, const TPsStmt *s) {
     r.CurPos = s->Pos;
+    if (r.Memory) // texts the host's routines made count as well
+        PsCheckMemory(*r.Memory);
     if (r.Slow->load(std::memory_order_relaxed) && s->Counted) {
         if (r.Terminated->load())
             throw EPsTerminate{};
@@ -461,6 +553,7 @@ TPsValue TPsHostCallExpr::Eval(TPsRun &r) const {
     c.Name = UpperName;
     c.Script = r.Script;
     HostArgs(r, &F->Sig.Params, Args, c.Args);
+    THostLoans loans(r, &F->Sig.Params, Args, c.Args);
     TPsValue v = F->Callback(c);
     WriteBack(r, &F->Sig.Params, Args, c.Args);
     return v;
@@ -494,6 +587,7 @@ TPsValue TPsMemberExpr::Eval(TPsRun &r) const {
     if (params)
         for (size_t k = c.Args.size(); k < params->size(); ++k)
             c.Args.push_back((*params)[k].Default);
+    THostLoans loans(r, params, Args, c.Args);
     TPsValue v = owner->Dispatch()(c);
     WriteBack(r, params, Args, c.Args);
     return v;
@@ -552,9 +646,10 @@ TPsValue TPsBuiltinExpr::Eval(TPsRun &r) const {
         n = 0;
     const bool text = p->T == TPsType::String || (Args[0]->Type && (Args[0]->Type->Kind == TPsKind::String));
     if (text) {
-        PsCheckTextSize(n);
+        PsCheckTextSize(n, p);
         QString &s = p->MutableString();
         s.resize(qsizetype(n), QLatin1Char(' '));
+        PsCount(*p);
         return TPsValue();
     }
     if (!p->IsArray() || p->Array()->Kind != TPsArrayKind::Dynamic)
@@ -564,10 +659,11 @@ TPsValue TPsBuiltinExpr::Eval(TPsRun &r) const {
         copy.Array()->Items = p->Array()->Items;
         *p = std::move(copy);
     }
-    PsCheckArraySize(n);
+    PsCheckArraySize(n, p);
     auto &items = p->Array()->Items;
     const size_t old = items.size();
     items.resize(size_t(n));
+    PsCount(*p);
     if (Elem)
         for (size_t k = old; k < items.size(); ++k)
             items[k] = Elem->Default();
@@ -693,9 +789,10 @@ TPsFlow TPsAssignStmt::ExecAppend(TPsRun &r) const {
     int64_t taille = s.size();
     for (const TPsValue &v : parts)
         taille += v.AsString().size();
-    PsCheckTextSize(taille); // a text may not grow past the bound of one value
+    PsCheckTextSize(taille, p); // a text may not grow past the bound of one value, nor the run's
     for (const TPsValue &v : parts)
         s += v.AsString();
+    PsCount(*p);
     return TPsFlow::Normal;
 }
 

@@ -453,12 +453,15 @@ void PsInstallLibrary(TPascalScript &s) {
         c.Args[0] = TPsValue(str);
         return TPsValue();
     });
+    // The variable's text is changed where it lies (the caller lends it when nothing else holds
+    // it), after the last check that can fail.
     add("procedure Insert(Source: String; var S: String; Index: Integer)", CatStrings, [](TPsCall &c) {
-        QString str = c.Str(1);
-        const int64_t index = std::clamp<int64_t>(c.Int(2), 1, str.size() + 1);
-        PsCheckTextSize(int64_t(str.size()) + c.Str(0).size());
-        str.insert(qsizetype(index - 1), c.Str(0));
-        c.Args[1] = TPsValue(str);
+        const QString source = c.Str(0);
+        const int64_t index = c.Int(2);
+        QString &str = c.Args[1].MutableString();
+        PsCheckTextSize(int64_t(str.size()) + source.size(), &c.Args[1]);
+        str.insert(qsizetype(std::clamp<int64_t>(index, 1, str.size() + 1) - 1), source);
+        PsCount(c.Args[1]);
         return TPsValue();
     });
     for (const char *name : {"UpperCase", "AnsiUpperCase"})

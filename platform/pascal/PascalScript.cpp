@@ -174,6 +174,9 @@ void TPascalScript::Execute() {
     FErrorFile.clear();
     TRunState st;
     TPsRun &r = st.Run;
+    const TPsMemoryScope memory(FMemory.get());
+    FMemory->Limit = MaxMemory;
+    r.Memory = FMemory.get();
     r.Script = this;
     r.Globals = FGlobals.data();
     r.Stack = FStack.get();
@@ -288,7 +291,9 @@ TPsValue TPascalScript::Evaluate(const QString &AExpression, const TPsFrame *AFr
         }
     }
     std::atomic<bool> quiet{false};
+    const TPsMemoryScope memory(FMemory.get());
     TPsRun r;
+    r.Memory = FMemory.get();
     TPsFrame main;
     main.Slots = FGlobals.data();
     if (FRun) {

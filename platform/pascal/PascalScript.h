@@ -112,6 +112,10 @@ public:
     QByteArray CompiledCode() const;
 
     int MaxCallDepth = 1000;
+    // The most the script's texts and arrays may hold together, in bytes.
+    int64_t MaxMemory = PsMaxRunBytes;
+    // What they hold now.
+    int64_t MemoryUsed() const { return FMemory->Used; }
 
     // ---- for the compiler and the library ----
     const std::deque<TPsFunction> &Functions() const { return FFunctions; }
@@ -145,6 +149,8 @@ private:
     std::map<std::pair<const TPsScope *, QString>, std::unique_ptr<TPsExpr>> FExpressions;
     std::vector<TPsValue> FGlobals;
     std::unique_ptr<TPsStack> FStack;
+    // What the texts and arrays of the runs hold; values that outlive the script keep it.
+    std::unique_ptr<TPsMemory, void (*)(TPsMemory *)> FMemory{PsNewMemory(), PsReleaseMemory};
     QString FErrorMsg, FErrorPos, FErrorFile;
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FSlow{false};

@@ -83,10 +83,88 @@ TPsValue NumberOf(const TPsValue &v, const char *to) {
 
 } // namespace
 
+namespace {
+
+thread_local TPsMemory *tMemory = nullptr; // the memory of the run going on on this thread
+
+[[noreturn]] void OutOfMemory() {
+    throw EPascalError(QStringLiteral("Mémoire insuffisante"), QStringLiteral("EOutOfMemory"));
+}
+
+int64_t BytesOf(const TPsValue &v) {
+    if (v.T == TPsType::String)
+        return int64_t(v.AsString().size()) * int64_t(sizeof(QChar));
+    if (v.T == TPsType::Array && v.H)
+        return int64_t(v.Array()->Items.size()) * int64_t(sizeof(TPsValue));
+    return 0;
+}
+
+void CountIn(TPsHeap *AHeap, int64_t ABytes) {
+    if (!AHeap->Memory) {
+        if (!tMemory)
+            return;
+        AHeap->Memory = tMemory;
+        ++tMemory->Refs;
+    }
+    AHeap->Memory->Used += ABytes - AHeap->Counted;
+    AHeap->Counted = ABytes;
+}
+
+// Before a value grows to ABytes: the run's memory must hold the growth.
+void CheckRun(int64_t ABytes, const TPsValue *AGrown) {
+    if (!tMemory)
+        return;
+    int64_t before = 0;
+    if (AGrown && AGrown->IsHeap() && AGrown->H && AGrown->H->Memory == tMemory)
+        before = AGrown->H->Counted;
+    if (tMemory->Used + (ABytes - before) > tMemory->Limit)
+        OutOfMemory();
+}
+
+} // namespace
+
+TPsHeap::~TPsHeap() {
+    if (Memory) {
+        Memory->Used -= Counted;
+        PsReleaseMemory(Memory);
+    }
+}
+
+TPsMemoryScope::TPsMemoryScope(TPsMemory *AMemory) : FSaved(tMemory) {
+    tMemory = AMemory;
+}
+
+TPsMemoryScope::~TPsMemoryScope() {
+    tMemory = FSaved;
+}
+
+TPsMemory *PsNewMemory(int64_t ALimit) {
+    auto *m = new TPsMemory;
+    m->Limit = ALimit;
+    return m;
+}
+
+void PsReleaseMemory(TPsMemory *AMemory) {
+    if (AMemory && --AMemory->Refs == 0)
+        delete AMemory;
+}
+
+void PsCount(TPsValue &AValue) {
+    if (AValue.IsHeap() && AValue.H && (tMemory || AValue.H->Memory))
+        CountIn(AValue.H, BytesOf(AValue));
+}
+
+void PsCheckMemory(const TPsMemory &AMemory) {
+    if (AMemory.Used > AMemory.Limit)
+        OutOfMemory();
+}
+
 TPsValue::TPsValue(const QString &s) : T(TPsType::String) {
     auto *h = new TPsStr;
     h->S = s;
     H = h;
+    if (tMemory && !s.isEmpty())
+        CountIn(h, int64_t(s.size()) * int64_t(sizeof(QChar)));
 }
 
 TPsValue TPsValue::Object(const TPsClass *AClass, void *AInstance, std::function<void(void *)> ADeleter) {
@@ -102,14 +180,16 @@ TPsValue TPsValue::Object(const TPsClass *AClass, void *AInstance, std::function
     return v;
 }
 
-void PsCheckTextSize(int64_t AChars) {
+void PsCheckTextSize(int64_t AChars, const TPsValue *AGrown) {
     if (AChars > PsMaxValueBytes / int64_t(sizeof(QChar)))
-        throw EPascalError(QStringLiteral("Mémoire insuffisante"), QStringLiteral("EOutOfMemory"));
+        OutOfMemory();
+    CheckRun(AChars * int64_t(sizeof(QChar)), AGrown);
 }
 
-void PsCheckArraySize(int64_t AItems) {
+void PsCheckArraySize(int64_t AItems, const TPsValue *AGrown) {
     if (AItems > PsMaxValueBytes / int64_t(sizeof(TPsValue)))
-        throw EPascalError(QStringLiteral("Mémoire insuffisante"), QStringLiteral("EOutOfMemory"));
+        OutOfMemory();
+    CheckRun(AItems * int64_t(sizeof(TPsValue)), AGrown);
 }
 
 TPsValue PsNewArray(TPsArrayKind AKind, size_t ACount, int64_t ALow) {
@@ -121,6 +201,8 @@ TPsValue PsNewArray(TPsArrayKind AKind, size_t ACount, int64_t ALow) {
     TPsValue v;
     v.T = TPsType::Array;
     v.H = a;
+    if (ACount)
+        PsCount(v);
     return v;
 }
 
@@ -246,12 +328,14 @@ TPsValue TPsValue::Copied() const {
     const TPsArray *a = Array();
     if (a->Kind != TPsArrayKind::Record && a->Kind != TPsArrayKind::Static)
         return *this;
+    PsCheckArraySize(int64_t(a->Items.size()));
     TPsValue c = PsNewArray(a->Kind, 0, a->Low);
     TPsArray *ca = c.Array();
     ca->RecordType = a->RecordType;
     ca->Items.reserve(a->Items.size());
     for (const TPsValue &v : a->Items)
         ca->Items.push_back(v.Copied());
+    PsCount(c);
     return c;
 }
 
@@ -391,6 +475,7 @@ TPsValue SetOp(TOp op, const TPsValue &a, const TPsValue &b) {
         s.Array()->Items.push_back(v);
         s.Array()->Items.push_back(v);
     }
+    PsCount(s);
     return s;
 }
 
@@ -476,7 +561,7 @@ TPsValue Binary(TOp AOp, const TPsValue &a, const TPsValue &b) {
     case Add:
         if ((a.T == TPsType::String && Textual(b)) || (b.T == TPsType::String && Textual(a))) {
             PsCheckTextSize(int64_t(a.AsString().size()) + b.AsString().size());
-            return TPsValue(a.AsString() + b.AsString());
+            return TPsValue(a.AsString() + b.AsString()); // counted as it is made
         }
         return Arith(AOp, a, b);
     case Sub:

@@ -56,9 +56,23 @@ private:
     QString FClassName;
 };
 
+// What the texts and arrays of one script hold together (its runs, and the values they leave in
+// its variables): every text and array made while one of its runs is going on is counted in it,
+// and given back when it goes away, even after the script.
+struct TPsMemory {
+    int Refs = 1;     // the script and each value counted
+    int64_t Used = 0; // bytes of the texts' characters and the arrays' items
+    int64_t Limit = 0;
+};
+
 struct TPsHeap {
     int Refs = 1;
-    virtual ~TPsHeap() = default;
+    TPsMemory *Memory = nullptr; // where the value is counted, if it is
+    int64_t Counted = 0;
+    TPsHeap() = default;
+    TPsHeap(const TPsHeap &) = delete;
+    TPsHeap &operator=(const TPsHeap &) = delete;
+    virtual ~TPsHeap();
 };
 
 class TPsValue {
@@ -210,8 +224,34 @@ TPsValue PsNewArray(TPsArrayKind AKind, size_t ACount, int64_t ALow = 0);
 #define VELMOR_PASCAL_MAX_VALUE_MB 256
 #endif
 constexpr int64_t PsMaxValueBytes = int64_t(VELMOR_PASCAL_MAX_VALUE_MB) * 1024 * 1024;
-void PsCheckTextSize(int64_t AChars);
-void PsCheckArraySize(int64_t AItems);
+// AGrown: the value that grows in place (its bytes already counted are not counted twice).
+void PsCheckTextSize(int64_t AChars, const TPsValue *AGrown = nullptr);
+void PsCheckArraySize(int64_t AItems, const TPsValue *AGrown = nullptr);
+
+// The most the texts and arrays of one script may hold together (1 GB): a script keeping many
+// values, each under the bound of one, stops with the same error. Checked before a text or an
+// array grows and before each statement (texts made by the host's routines count too).
+#ifndef VELMOR_PASCAL_MAX_RUN_MB
+#define VELMOR_PASCAL_MAX_RUN_MB 1024
+#endif
+constexpr int64_t PsMaxRunBytes = int64_t(VELMOR_PASCAL_MAX_RUN_MB) * 1024 * 1024;
+// Counts the values made on this thread in AMemory while the scope lasts (a run of the script).
+class TPsMemoryScope {
+public:
+    explicit TPsMemoryScope(TPsMemory *AMemory);
+    ~TPsMemoryScope();
+    TPsMemoryScope(const TPsMemoryScope &) = delete;
+    TPsMemoryScope &operator=(const TPsMemoryScope &) = delete;
+
+private:
+    TPsMemory *FSaved;
+};
+TPsMemory *PsNewMemory(int64_t ALimit = PsMaxRunBytes);
+void PsReleaseMemory(TPsMemory *AMemory);
+// Counts the size a text or array has now (after it grew in place); nothing outside a run.
+void PsCount(TPsValue &AValue);
+// Raises "Mémoire insuffisante" once the values of AMemory hold more than its limit.
+void PsCheckMemory(const TPsMemory &AMemory);
 
 // Dates as the scripts write them: "dd/mm/yyyy", "dd/mm/yyyy hh:nn[:ss]", "hh:nn[:ss]" with the
 // regional separators, or ISO "yyyy-mm-dd[ hh:nn:ss]".

@@ -112,6 +112,40 @@ TEST_F(CsvFiles, ByteOrderMarkStaysAndUtf8IsDecoded) {
     EXPECT_EQ(ReadAll(file), (QStringList{QStringLiteral("\uFEFFDATE=x"), QStringLiteral("été")}));
 }
 
+// A line may be as long as the bound and no longer: the buffer stops growing there and the file
+// is refused, naming the line, whatever the buffer's size and wherever the line stands.
+TEST_F(CsvFiles, ALineLongerThanTheBoundIsRefusedNamingIt) {
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        qsizetype refusedLine; // 0: every line read
+    } cases[] = {
+        {"as long as the bound, then a line end", "a\r\n" + QByteArray(100, 'x') + "\r\nb", 0},
+        {"as long as the bound, the last line", "a\nb\n" + QByteArray(100, 'x'), 0},
+        {"one byte more, then a line end", "a\r\nb\r\n" + QByteArray(101, 'x') + "\nc\n", 3},
+        {"one byte more, the last line", "a\n" + QByteArray(101, 'x'), 2},
+        {"the first line, far longer", QByteArray(5000, 'x') + "\nb", 1},
+    };
+    for (const auto &c : cases) {
+        const QString path = Put(c.bytes);
+        for (qint64 capacity : {1, 16, 64}) {
+            SCOPED_TRACE(std::string(c.name) + ", capacity " + std::to_string(capacity));
+            try {
+                TCsvReadFile file(path, TBufferBytes{capacity, 100});
+                const QStringList lines = ReadAll(file);
+                EXPECT_EQ(c.refusedLine, 0) << "read " << lines.size() << " lines";
+                EXPECT_LE(file.Capacity(), 101);
+            } catch (const EInOutError &e) {
+                EXPECT_EQ(e.Message(),
+                          QStringLiteral("La ligne %1 du fichier « %2 » est trop longue (plus de 100 "
+                                         "octets)")
+                              .arg(c.refusedLine)
+                              .arg(path));
+            }
+        }
+    }
+}
+
 TEST_F(CsvFiles, ReaderFailures) {
     try {
         TCsvReadFile file(Path("missing.csv"), 128);

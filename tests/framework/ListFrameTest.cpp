@@ -18,6 +18,8 @@
 #include "platform/editors/Editors.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
+#include "platform/grid/GridMemorySource.h"
+#include "platform/grid/GridTableView.h"
 #include "platform/prompts/Prompts.h"
 #include "platform/theme/Contrast.h"
 #include "tests/support/PgDossierTest.h"
@@ -558,6 +560,43 @@ TEST_F(ListFrameTest, KindCombosListTheRegistryAndSelectTheKind) {
     const TOperCliInfo &cli = GetRegistry()->Clis().first();
     EXPECT_GT(RemplirComboTypesTiers(&c, cli.Typex, cli.TypeOper), 0);
     EXPECT_EQ(c.ItemText(c.ItemIndex()), cli.Categorie);
+}
+
+// Rule expressions are read, never run: a wrong one is false, and so is one nested past 64 levels
+// of parentheses or "not", however deep (a stored rule must not exhaust the stack).
+TEST(GridConditionalRulesExpressions, HoldOnTheRecordAndAWrongOrTooDeepOneIsFalse) {
+    QWidget parent;
+    auto *view = new TGridTableView();
+    view->setParent(&parent);
+    for (const char *c : {"Qte", "Client"})
+        view->CreateColumn()->SetName(QLatin1String(c));
+    auto *rows = new TGridMemorySource(view);
+    view->DataController()->SetCustomDataSource(rows);
+    rows->SetRecordCount(1);
+    rows->SetValue(0, 0, qlonglong(12));
+    rows->SetValue(0, 1, QStringLiteral("X"));
+    TGridConditionalRules rules(view);
+    const auto nested = [](const char *AOpen, int ALevels, const char *AClose) {
+        return QString::fromLatin1(AOpen).repeated(ALevels) + QStringLiteral("[Qte] > 10") +
+               QString::fromLatin1(AClose).repeated(ALevels);
+    };
+    const struct {
+        QString Expression;
+        bool Holds;
+    } cases[] = {
+        {QStringLiteral("[Qte] >= 10 and [Client] = 'X'"), true},
+        {QStringLiteral("not ([Qte] < 10) and [Client] <> 'Y'"), true},
+        {QStringLiteral("[Inconnue] = 1"), false},
+        {QStringLiteral("[Qte] > "), false},
+        {nested("(", 64, ")"), true},
+        {nested("(", 65, ")"), false},
+        {nested("(", 200000, ")"), false},
+        {nested("not not ", 32, ""), true},
+        {nested("not ", 200000, ""), false},
+        {QStringLiteral("(").repeated(200000), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rules.Evaluer(c.Expression, 0), c.Holds) << c.Expression.left(60).toStdString();
 }
 
 // A user's stored rules are a blob anyone may have damaged: whatever it holds, reading fails with

@@ -113,6 +113,41 @@ TEST(PascalHost, FunctionsClassesAndVariablesOfTheHost) {
     EXPECT_THROW(s.AddFunction(QStringLiteral("fonction X"), {}), Exception);
 }
 
+// A var text reaches the host as the variable's own text (one holder: the host changes it in
+// place) only when nothing else can see the variable during the call; a failed call gives the
+// text back.
+TEST(PascalHost, AVarTextIsLentToTheHostWhenNothingElseHoldsIt) {
+    TPascalScript s;
+    QStringList seen;
+    s.AddFunction(QStringLiteral("procedure Voir(var S: String; R: Variant)"), [&](TPsCall &c) {
+        const TPsValue &r = c.Args[1];
+        seen << QStringLiteral("%1:%2%3")
+                    .arg(c.Args[0].AsString(),
+                         c.Args[0].H->Refs == 1 ? QStringLiteral("seul") : QStringLiteral("copie"))
+                    .arg(r.IsArray() ? QLatin1Char(':') + r.Array()->Items[0].AsString() : QString());
+        c.Args[0].MutableString() += QLatin1Char('!');
+        return TPsValue();
+    });
+    s.AddFunction(QStringLiteral("procedure Echouer(var S: String)"),
+                  [](TPsCall &) -> TPsValue { throw EPascalError(QStringLiteral("refusé")); });
+    s.AddVariable(QStringLiteral("HOTE"), QStringLiteral("String"), TPsValue(QStringLiteral("h")));
+    SetSource(
+        s, "type TR = record N: String; end;\nvar s, t, r: String; rec: TR; d: array of String; i: Integer;\n"
+           "procedure Local;\nvar l: String;\nbegin l := Copy('lo', 1, 2); Voir(l, 0); r := r + l; end;\n"
+           "begin\n  s := Copy('ab', 1, 2); Voir(s, 0);\n  t := s; Voir(s, 0);\n  Voir(s, s);\n"
+           "  rec.N := Copy('no', 1, 2); Voir(rec.N, rec);\n  SetLength(d, 2); d[1] := Copy('de', 1, 2); i "
+           ":= 1; Voir(d[i], 0);\n"
+           "  Voir(HOTE, 0); Local;\n  try Echouer(s); except r := r + '|' + s; end;\n  Voir(s, 0);\n"
+           "  r := r + '|' + t + '|' + s + '|' + rec.N + '|' + d[1] + '|' + HOTE;\nend.");
+    ASSERT_TRUE(s.Compile()) << s.ErrorReport().toStdString();
+    s.Execute();
+    EXPECT_EQ(seen, (QStringList{"ab:seul", "ab!:copie", "ab!!:copie", "no:copie:no", "de:seul", "h:copie",
+                                 "lo:seul", "ab!!!:seul"}))
+        << "lent alone; kept while a copy, a value beside it, its record passed by value or the host "
+           "holds it";
+    EXPECT_EQ(s.Variable(QStringLiteral("r")).ToStr(), QStringLiteral("lo!|ab!!!|ab!|ab!!!!|no!|de!|h!"));
+}
+
 TEST(PascalHost, HostErrorsReachExceptAndTheCallerOfExecute) {
     TPascalScript s;
     s.AddFunction(QStringLiteral("procedure Ouvrir(AName: String)"), [](TPsCall &c) -> TPsValue {

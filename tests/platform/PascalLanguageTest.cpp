@@ -195,6 +195,43 @@ const TProgramCase Appends[] = {
      "r", "9000ab1ab2ab0"},
 };
 
+// Insert changes the variable's own text when nothing else holds it; every other holder keeps
+// its value, and a text passed beside it is read before the change.
+const TProgramCase Inserts[] = {
+    {"a copy keeps its text, the index is clamped",
+     "var s, t, r: String;\nbegin\n  s := 'ac'; t := s;\n  Insert('b', s, 2); Insert('<', s, -5); "
+     "Insert('>', s, "
+     "99);\n  r := t + '|' + s;\nend.",
+     "r", "ac|<abc>"},
+    {"the variable inserted into itself",
+     "var s, r: String;\nbegin\n  s := 'xy';\n  Insert(s, s, 2); Insert(s + '.', s, 1);\n  r := s;\nend.",
+     "r", "xxyy.xxyy"},
+    {"a record field, and the copy of the record",
+     "type TR = record N: String; K: Integer; end;\nvar a, b: TR; r: String;\nbegin\n  a.N := 'pq'; b := "
+     "a;\n  Insert('-', a.N, 2); Insert(a.N, b.N, 1);\n  r := a.N + '|' + b.N;\nend.",
+     "r", "p-q|p-qpq"},
+    {"array elements: a static copy is apart, a dynamic array is shared",
+     "var a, c: array[1..2] of String; d, e: array of String; s, r: String; i: Integer;\nbegin\n"
+     "  a[1] := 'u'; c := a; Insert('v', a[1], 1);\n  s := 'k'; SetLength(d, 2); d[0] := s; e := d;\n"
+     "  i := 0; Insert('l', d[i], 2); d[1] := d[0]; Insert('m', d[1], 1);\n"
+     "  r := a[1] + c[1] + '|' + s + e[0] + e[1];\nend.",
+     "r", "vuu|kklmkl"},
+    {"var parameters, also twice the same variable, and a function result",
+     "var s, t, r: String;\nprocedure Ins(var x: String; y: String);\nbegin Insert(y, x, 1); end;\n"
+     "procedure Twice(var x, y: String);\nbegin Insert(y, x, 2); Insert(x, y, 1); end;\n"
+     "function Build(n: Integer): String;\nvar i: Integer;\nbegin for i := 1 to n do Insert(IntToStr(i), "
+     "Result, 1); end;\n"
+     "begin\n  s := 'a'; t := s; Ins(s, 'b'); Ins(s, 'c');\n  r := t + '|' + s; Twice(t, t);\n  r := r + "
+     "'|' + t + '|' + Build(4);\nend.",
+     "r", "a|cba|aaaa|4321"},
+    {"a text grown in a loop at both ends and in the middle",
+     "var s, r: String; i: Integer;\nbegin\n  for i := 1 to 3000 do begin Insert('a', s, 1); Insert('z', s, "
+     "Length(s) + 1);\n"
+     "    Insert(IntToStr(i mod 10), s, Length(s) div 2 + 1); end;\n"
+     "  r := IntToStr(Length(s)) + Copy(s, 1, 3) + Copy(s, 4500 - 1, 3) + Copy(s, Length(s) - 2, 3);\nend.",
+     "r", "9000aaa809zzz"},
+};
+
 class PascalPrograms : public ::testing::TestWithParam<TProgramCase> {};
 
 TEST_P(PascalPrograms, EndWithTheirValues) {
@@ -206,6 +243,7 @@ TEST_P(PascalPrograms, EndWithTheirValues) {
 
 INSTANTIATE_TEST_SUITE_P(Table, PascalPrograms, ::testing::ValuesIn(Programs));
 INSTANTIATE_TEST_SUITE_P(Appends, PascalPrograms, ::testing::ValuesIn(Appends));
+INSTANTIATE_TEST_SUITE_P(Inserts, PascalPrograms, ::testing::ValuesIn(Inserts));
 
 TEST(PascalVariants, NullAndConversionRules) {
     TPascalScript s;
@@ -351,6 +389,51 @@ TEST(PascalErrors, TextsAndArraysAreBoundedByTheRunsMemory) {
         if (!c.runs) {
             EXPECT_EQ(run.ErrorMsg(), QStringLiteral("Mémoire insuffisante")) << c.source.toStdString();
         }
+    }
+}
+
+// The texts and arrays a script holds together are bounded too, each under the bound of one:
+// made by the script or by the host's routines, grown in place or copied. What goes away is given
+// back, so a loop that makes and drops its values runs on.
+TEST(PascalErrors, TheValuesOfAScriptAreBoundedTogether) {
+    const char *head = "type TA = array[1..100] of Integer;\nvar d: array of String; m: array of array of "
+                       "Integer; l: array of TA; a: TA; s: String; i: Integer;\nbegin\n  SetLength(d, 100); "
+                       "SetLength(m, 100); SetLength(l, 10);\n";
+    const struct {
+        const char *Name;
+        const char *Line5;
+        bool Runs;
+    } cases[] = {
+        {"many texts of the script", "  for i := 0 to 99 do d[i] := StringOfChar('x', 10000);", false},
+        {"many texts of the host",
+         "  s := StringOfChar('x', 10000); for i := 0 to 99 do d[i] := Copy(s, 2, 9999);", false},
+        {"many arrays", "  for i := 0 to 99 do SetLength(m[i], 1000);", false},
+        {"many copies of a static array",
+         "  for i := 1 to 1000 do begin SetLength(l, i); l[i - 1] := a; end;", false},
+        {"a text appended to in place", "  for i := 1 to 60000 do s := s + 'abcdefghij';", false},
+        {"a text inserted into in place", "  for i := 1 to 60000 do Insert('abcdefghij', s, Length(s) + 1);",
+         false},
+        {"values made and dropped",
+         "  for i := 0 to 999 do begin s := StringOfChar('x', 100000); SetLength(m[1], "
+         "10000); SetLength(m[1], 0); l[1] := a; end;",
+         true},
+    };
+    for (const auto &c : cases) {
+        TPascalScript s;
+        s.MaxMemory = 1 << 20;
+        const bool runs =
+            Runs(s, QString::fromLatin1(head) + QString::fromLatin1(c.Line5) + QStringLiteral("\nend."));
+        EXPECT_EQ(runs, c.Runs) << c.Name;
+        if (!c.Runs) {
+            EXPECT_EQ(s.ErrorMsg(), QStringLiteral("Mémoire insuffisante")) << c.Name;
+            EXPECT_TRUE(s.ErrorPos().startsWith(QStringLiteral("5:")))
+                << c.Name << " " << s.ErrorPos().toStdString();
+        }
+        EXPECT_GT(s.MemoryUsed(), 0) << c.Name;
+        EXPECT_LE(s.MemoryUsed(), s.MaxMemory + 200000) << c.Name;
+        s.Lines() = QStringList{QStringLiteral("begin end.")};
+        ASSERT_TRUE(s.Compile());
+        EXPECT_EQ(s.MemoryUsed(), 0) << c.Name << ": the values of the first program are given back";
     }
 }
 
