@@ -92,7 +92,8 @@ protected:
         db->ExecuteDirect(QStringLiteral(
             "DELETE FROM dra_rapport; DELETE FROM rapport; DELETE FROM userliste; DELETE FROM exportdata;"
             "DELETE FROM utilisateurs WHERE username = current_user;"
-            "DELETE FROM catclasse WHERE codeapp_id = 'e4200000-0000-7000-8000-0000000000a1';"
+            "DELETE FROM catclasse WHERE id IN ('e4200000-0000-7000-8000-0000000000c1',"
+            " 'e4200000-0000-7000-8000-0000000000c2', 'e4200000-0000-7000-8000-0000000000c3');"
             "DELETE FROM catapplication WHERE id = 'e4200000-0000-7000-8000-0000000000a1';"
             "DELETE FROM usergroups WHERE id IN ('e4200000-0000-7000-8000-0000000000e1',"
             " 'e4200000-0000-7000-8000-0000000000e2');"
@@ -526,6 +527,56 @@ TEST_F(DataScript, ListColumnsAreRebuiltFromTheQueryAndSavedWithTheList) {
                   "SELECT (SELECT count(*) FROM userlistcolumn) + (SELECT count(*) FROM userlistaction)"
                   " + (SELECT count(*) FROM userlistparam)")),
               QStringLiteral("0"));
+}
+
+TEST_F(DataScript, TreeNodesAndCopiesOfItems) {
+    auto q = TKvPgSql::CreateRead(
+        QStringLiteral("SELECT id, CATEGORIE FROM CATAPPLICATION WHERE id = :id ORDER BY id"), true);
+    q->ParamByName(QStringLiteral("id"))->SetAsGuid(AppTest);
+    q->Execute();
+    TDataScriptUserList app;
+    app.CreateApplication(*q);
+    EXPECT_EQ(app.Niveau, DSN_APPLICATION);
+    EXPECT_EQ(app.IdAppli, AppTest);
+    EXPECT_EQ(app.Titre, QStringLiteral("Tests"));
+    EXPECT_FALSE(app.EstNouveau());
+    auto c = TKvPgSql::CreateRead(
+        QStringLiteral("SELECT id, CATEGORIE, FMTCLE FROM CATCLASSE WHERE codeapp_id = :app "
+                       "ORDER BY id"),
+        true);
+    c->ParamByName(QStringLiteral("app"))->SetAsGuid(AppTest);
+    c->Execute();
+    TDataScriptUserList classe;
+    classe.CreateClasse(*c, AppTest);
+    EXPECT_EQ(classe.Niveau, DSN_CLASSE);
+    EXPECT_EQ(classe.IdClass, ClasseVide);
+    EXPECT_EQ(classe.FmtCle, QStringLiteral("  "));
+    classe.SaveDataItemToDataBase(); // only items are saved
+    EXPECT_EQ(Scalaire(QStringLiteral("SELECT count(*) FROM userliste")), QStringLiteral("0"));
+    const TGUID autreApp = GuidDs("01a052fd-9b9d-7000-8000-000000000001");
+    classe.IdAppli = autreApp;
+    classe.flgModifie = true;
+    classe.UpdateClasse();
+    EXPECT_FALSE(classe.flgModifie);
+    EXPECT_EQ(Scalaire(QStringLiteral(
+                  "SELECT codeapp_id FROM catclasse WHERE id = 'e4200000-0000-7000-8000-0000000000c1'")),
+              GUIDToString(autreApp));
+
+    TDataScriptExp e;
+    e.CreateNouveau(AppTest, ClasseVide);
+    e.Sortie = QStringLiteral("sortie.csv");
+    e.Separateur = QLatin1Char('|');
+    e.Param.push_back(TDataParamRap{TGUID(), 1, QStringLiteral("N"), QString(), QStringLiteral("0")});
+    TDataScriptExp copie;
+    copie.Assign(e);
+    EXPECT_EQ(copie.Sortie, QStringLiteral("sortie.csv"));
+    EXPECT_EQ(copie.Separateur, QLatin1Char('|'));
+    EXPECT_TRUE(copie.FAutoCle);
+    ASSERT_EQ(copie.Param.size(), 1u);
+    TDataScriptUserList l;
+    l.Assign(e); // another family: only the common fields
+    EXPECT_EQ(l.Param.size(), 1u);
+    EXPECT_TRUE(l.KeyFieldName.isEmpty());
 }
 
 } // namespace
