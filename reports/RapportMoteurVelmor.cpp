@@ -1,5 +1,7 @@
 #include "reports/RapportMoteurVelmor.h"
+#include "reports/DataScriptRapport.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
 
 #include "data/KvCoreTypes.h"
@@ -19,7 +21,7 @@
 
 namespace {
 
-const char *const SqlModele = "SELECT titre, contenu FROM rapport WHERE id = :id";
+const char *const SqlModele = "SELECT titre FROM rapport WHERE id = :id";
 const char *const SqlDocument =
     "SELECT f.numfact, f.datefact, f.montantht, f.ttc, f.montantpaye,\r\n"
     "       COALESCE(c.raisonsociale, '') AS tiers, COALESCE(k.categorie, '') AS categorie\r\n"
@@ -122,9 +124,14 @@ std::unique_ptr<TRptReport> TRapportMoteurVelmor::Charger(const TGUID &AId, cons
     if (q->Eof())
         throw Exception(QStringLiteral("Le modèle de rapport %1 n'existe pas.").arg(GUIDToString(AId)));
     ATitre = q->AsString(QStringLiteral("titre"));
-    const QByteArray contenu = q->AsIsNull(QStringLiteral("contenu"))
-                                   ? QByteArray()
-                                   : q->AsString(QStringLiteral("contenu")).toUtf8();
+    QByteArray contenu;
+    {
+        TDataScriptRap modele;
+        modele.Id = AId;
+        QBuffer b(&contenu);
+        b.open(QIODevice::ReadWrite);
+        modele.ChargerContenu(b);
+    }
     TRptReport variables;
     TInfoUserDossier *session = InfoUserDossierExistant();
     variables.SetVariable(QStringLiteral("TITRE"), ATitre);

@@ -110,3 +110,51 @@ BEGIN
     END IF;
 END
 $$;
+
+-- The journals' name as lists show it.
+ALTER TABLE comptajournaux ADD COLUMN IF NOT EXISTS categorie text NOT NULL DEFAULT '';
+
+-- Stored models: report models gain their key, file, stored content as bytes (a text content
+-- made earlier is kept, as its UTF-8 bytes), its date and the creator; export scripts and user
+-- lists, key-only before, gain their columns.
+ALTER TABLE rapport ADD COLUMN IF NOT EXISTS iduser_id uuid;
+ALTER TABLE rapport ADD COLUMN IF NOT EXISTS noeud text;
+ALTER TABLE rapport ADD COLUMN IF NOT EXISTS cle text NOT NULL DEFAULT '';
+ALTER TABLE rapport ADD COLUMN IF NOT EXISTS fichier text NOT NULL DEFAULT '';
+ALTER TABLE rapport ADD COLUMN IF NOT EXISTS contenu bytea;
+ALTER TABLE rapport ADD COLUMN IF NOT EXISTS blobdate timestamptz;
+ALTER TABLE rapport ADD COLUMN IF NOT EXISTS datemodif timestamptz NOT NULL DEFAULT now();
+DO $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM information_schema.columns
+               WHERE table_schema = 'public' AND table_name = 'rapport' AND column_name = 'contenu'
+                 AND data_type = 'text') THEN
+        ALTER TABLE rapport ALTER COLUMN contenu TYPE bytea USING convert_to(contenu, 'UTF8');
+    END IF;
+END
+$$;
+ALTER TABLE exportdata ADD COLUMN IF NOT EXISTS iduser_id uuid;
+ALTER TABLE exportdata ADD COLUMN IF NOT EXISTS noeud text;
+ALTER TABLE exportdata ADD COLUMN IF NOT EXISTS codeclass_id uuid;
+ALTER TABLE exportdata ADD COLUMN IF NOT EXISTS codemodel_id uuid;
+ALTER TABLE exportdata ADD COLUMN IF NOT EXISTS cle text NOT NULL DEFAULT '';
+ALTER TABLE exportdata ADD COLUMN IF NOT EXISTS titre text NOT NULL DEFAULT '';
+ALTER TABLE exportdata ADD COLUMN IF NOT EXISTS fichier text NOT NULL DEFAULT '';
+ALTER TABLE exportdata ADD COLUMN IF NOT EXISTS contenu text;
+ALTER TABLE exportdata ADD COLUMN IF NOT EXISTS blobdate timestamptz;
+ALTER TABLE exportdata ADD COLUMN IF NOT EXISTS datemodif timestamptz NOT NULL DEFAULT now();
+ALTER TABLE exportdata ADD COLUMN IF NOT EXISTS outputfile text NOT NULL DEFAULT '';
+ALTER TABLE exportdata ADD COLUMN IF NOT EXISTS corbeille text NOT NULL DEFAULT '';
+ALTER TABLE exportdata ADD COLUMN IF NOT EXISTS separateur text NOT NULL DEFAULT ';';
+CREATE INDEX IF NOT EXISTS exportdata_codeclass ON exportdata (codeclass_id, titre);
+ALTER TABLE userliste ADD COLUMN IF NOT EXISTS iduser_id uuid;
+ALTER TABLE userliste ADD COLUMN IF NOT EXISTS noeud text;
+ALTER TABLE userliste ADD COLUMN IF NOT EXISTS codeclass_id uuid;
+ALTER TABLE userliste ADD COLUMN IF NOT EXISTS cle text NOT NULL DEFAULT '';
+ALTER TABLE userliste ADD COLUMN IF NOT EXISTS titre text NOT NULL DEFAULT '';
+ALTER TABLE userliste ADD COLUMN IF NOT EXISTS fichier text NOT NULL DEFAULT '';
+ALTER TABLE userliste ADD COLUMN IF NOT EXISTS contenu text;
+ALTER TABLE userliste ADD COLUMN IF NOT EXISTS blobdate timestamptz;
+ALTER TABLE userliste ADD COLUMN IF NOT EXISTS datemodif timestamptz NOT NULL DEFAULT now();
+ALTER TABLE userliste ADD COLUMN IF NOT EXISTS keyfieldname text NOT NULL DEFAULT '';
+CREATE INDEX IF NOT EXISTS userliste_codeclass ON userliste (codeclass_id, titre);

@@ -136,7 +136,7 @@ TEST_F(RapportMoteur, StoredModelRunsAsStoredWithItsVariables) {
     auto q = db.get();
     q->ExecuteDirect(
         QStringLiteral("INSERT INTO rapport (id, titre, contenu) VALUES "
-                       "('f2000000-0000-7000-8000-000000000002', 'Bon', '%1')")
+                       "('f2000000-0000-7000-8000-000000000002', 'Bon', convert_to('%1', 'UTF8'))")
             .arg(QString::fromUtf8(r.SaveToBytes()).replace(QLatin1Char('\''), QStringLiteral("''"))));
     const QString csv = dir.filePath(QStringLiteral("bon.csv"));
     moteur.Executer(Stocke, QString(), {QStringLiteral("NUMERO=B-7")}, rcExportCsv, false, csv, false);

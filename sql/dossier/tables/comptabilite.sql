@@ -14,5 +14,15 @@ CREATE TABLE IF NOT EXISTS comptajournaux (
     id          uuid PRIMARY KEY DEFAULT uuidv7(),
     codejournal text NOT NULL DEFAULT '',
     libelle     text NOT NULL DEFAULT '',
-    typex       integer NOT NULL DEFAULT 0
+    typex       integer NOT NULL DEFAULT 0,
+    -- the name of the journal as lists and report parameters show it
+    categorie   text NOT NULL DEFAULT ''
+);
+
+-- Accounting periods (months or other cuts of an exercise), chosen as report parameters.
+CREATE TABLE IF NOT EXISTS periodes (
+    id      uuid PRIMARY KEY DEFAULT uuidv7(),
+    libelle text NOT NULL DEFAULT '',
+    datedeb timestamp,
+    datefin timestamp
 );

@@ -392,3 +392,16 @@ CREATE TABLE IF NOT EXISTS lien_fact_transport (
     datesuppression timestamptz
 );
 CREATE INDEX IF NOT EXISTS lien_fact_transport_doc ON lien_fact_transport (codefact_id) WHERE datesuppression IS NULL;
+
+-- Categories of taxes other than VAT that documents may carry (stamp duty, parafiscal taxes).
+CREATE TABLE IF NOT EXISTS taxes (
+    id  uuid PRIMARY KEY DEFAULT uuidv7(),
+    lib text NOT NULL DEFAULT ''
+);
+
+-- Shortcuts to document categories kept by the users (name shown, category opened).
+CREATE TABLE IF NOT EXISTS racdocuments (
+    id        uuid PRIMARY KEY DEFAULT uuidv7(),
+    nom       text NOT NULL DEFAULT '',
+    codecat_id uuid
+);

@@ -9,11 +9,6 @@ CREATE TABLE IF NOT EXISTS velmor_schema (
     datemodif timestamptz NOT NULL DEFAULT now()
 );
 
--- The export set-ups of the data exchange (the group rights name them by id).
-CREATE TABLE IF NOT EXISTS exportdata (
-    id uuid PRIMARY KEY DEFAULT uuidv7()
-);
-
 -- Exercises (accounting periods): the active one is the session's default CODEPERIODE; a closed
 -- one (cloture) takes no more documents.
 CREATE TABLE IF NOT EXISTS periodeclotures (

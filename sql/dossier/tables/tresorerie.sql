@@ -59,3 +59,9 @@ CREATE TABLE IF NOT EXISTS facture_echeancier (
     dateesc        timestamptz
 );
 CREATE UNIQUE INDEX IF NOT EXISTS facture_echeancier_facture ON facture_echeancier (facture_id);
+
+-- Cash-flow headings that treasury operations are sorted under in the cash-flow reports.
+CREATE TABLE IF NOT EXISTS fluxtresorerie (
+    id        uuid PRIMARY KEY DEFAULT uuidv7(),
+    categorie text NOT NULL DEFAULT ''
+);

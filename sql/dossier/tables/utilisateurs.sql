@@ -15,11 +15,6 @@ CREATE TABLE IF NOT EXISTS usergroups (
     datemodif    timestamptz
 );
 
--- The saved lists that the group rights name by id.
-CREATE TABLE IF NOT EXISTS userliste (
-    id uuid PRIMARY KEY DEFAULT uuidv7()
-);
-
 -- The users of the dossier: each logs in under the PostgreSQL role named username (unique without
 -- regard to case), belongs to a group and may be tied to a store, depot, client category and
 -- commercial, with the period and working hours they may enter documents in.
@@ -56,3 +51,9 @@ CREATE SEQUENCE IF NOT EXISTS version_no;
 
 -- 1 while the program updates the dossier's schema, 0 otherwise.
 CREATE SEQUENCE IF NOT EXISTS disable_connect START WITH 1 INCREMENT BY 1 MINVALUE 0;
+
+-- Categories of the staff (payroll).
+CREATE TABLE IF NOT EXISTS catpersonel (
+    id        uuid PRIMARY KEY DEFAULT uuidv7(),
+    categorie text NOT NULL DEFAULT ''
+);
