@@ -32,7 +32,8 @@ const char *const Exercice = "{00000000-0000-7000-8000-000000002026}";
 const char *const Banque = "{00000000-0000-7000-800a-00000000000b}";
 
 // One exercise, a cash box and a bank, the bank's movements: one in ten encashed, one in fifty
-// received from the cash box by a transfer.
+// received from the cash box by a transfer. The history of the documents' creation (the dossier's
+// journal, which no list reads) is left out: written row by row, it would take most of the filling.
 QStringList Remplissage() {
     return {
         QStringLiteral(
@@ -57,6 +58,7 @@ QStringList Remplissage() {
             "insert into doclienfacture (typex, codecat_id, catfact_id) values "
             "(5, '00000000-0000-7000-800b-000000000001', '00000000-0000-7000-8003-0000000000a2');"),
         QStringLiteral(
+            "alter table facture disable trigger facture_journal_i;"
             "insert into facture (id, typex, codecat_id, numfact, datefact, mag_id, ttc, montantpaye, "
             "designation, codeperiode_id, chqescompte, dateesc) "
             "select ('00000000-0000-7000-8007-' || lpad(g::text, 12, '0'))::uuid, 18, "
@@ -79,6 +81,7 @@ QStringList Remplissage() {
             "('00000000-0000-7000-8008-' || lpad(g::text, 12, '0'))::uuid, "
             "('00000000-0000-7000-8007-' || lpad((g * 50)::text, 12, '0'))::uuid "
             "from generate_series(1, %2) g;"
+            "alter table facture enable trigger facture_journal_i;"
             "analyze facture; analyze facture_echeancier; analyze lienfactmvt;")
             .arg(kMouvements)
             .arg(kMouvements / 50)};
