@@ -406,9 +406,8 @@ RETURNS TABLE (
     taxevolume double precision, taxeunip double precision, taxeuniq double precision,
     prixuht double precision, cump double precision, puachat double precision, cuachat double precision,
     dateprix timestamp, datecreation timestamp, datemodif timestamp %1$s)
--- Compiling the plan of one call costs more than it saves on a list.
-LANGUAGE sql STABLE SET jit = off AS $q$
-    WITH p AS (
+LANGUAGE sql STABLE AS $q$
+    WITH p AS NOT MATERIALIZED (
         SELECT nullif(param ->> 'codeperiode', '')::uuid AS periode,
                coalesce((param ->> 'typeoper')::integer, 0) AS typeoper,
                nullif(param ->> 'mag', '')::uuid AS mag,
