@@ -71,6 +71,38 @@ QStringList Remplissage() {
             .arg(kClients)};
 }
 
+// The physical limit of the bare call: one plain SELECT of the same columns from the base tables,
+// hash-joined, for the sales documents in the same order, without any parameter.
+const char *const SqlSimple =
+    "SELECT f.id, f.typex, f.codecat_id, td.categorie, c.categorie, f.codecli_id, f.coderep_id, "
+    "cl.codeclient, cl.raisonsociale, cl.adresse, cl.ville, cl.commune, cl.regcom, cl.matfiscal, "
+    "cl.artimpos, "
+    "cl.recherche1, cl.recherche2, f.numfact, f.numfactcompteur, f.datefact, f.designation, "
+    "rg.modereglement, "
+    "f.modereglement, f.datefournis, m.nom, md.nom, cp.categorie, f.remise::double precision, "
+    "f.montantht::double precision, f.tva::double precision, f.taxe::double precision, "
+    "f.timbre::double precision, f.ttc::double precision, f.montantpaye::double precision, f.verrou, "
+    "CASE WHEN f.taic THEN 'O' ELSE 'N' END, f.ref1, f.ref2, f.ref3, f.ref4, f.ref5, f.nomgen, "
+    "CASE WHEN f.accuserecept THEN 'O' ELSE 'N' END, rep.raisonsociale, com.raisonsociale, "
+    "coalesce(f.metadata ->> 'transporteur', ''), sc.nocession, u.nom, f.datecreation::timestamp, "
+    "f.datemodif::timestamp, f.noeud, "
+    "CASE WHEN coalesce(f.metadata ->> 'annulreserv', '') IN ('O', 'true', '1') THEN 'O' ELSE 'N' END, "
+    "f.bondecommande, f.dated3, coalesce(sv.nb, 0) "
+    "FROM facture f "
+    "LEFT JOIN catfacture c ON c.id = f.codecat_id "
+    "LEFT JOIN (SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeoperdoc t ORDER BY t.typex, "
+    "t.typeoper) td ON td.typex = f.typex "
+    "LEFT JOIN (SELECT lc.codecli_id, count(*)::integer AS nb FROM lienclicom lc WHERE lc.datesuppression IS "
+    "NULL GROUP BY lc.codecli_id) sv ON sv.codecli_id = f.codecli_id "
+    "LEFT JOIN client cl ON cl.id = f.codecli_id LEFT JOIN client rep ON rep.id = f.coderep_id "
+    "LEFT JOIN client com ON com.id = f.commercial_id LEFT JOIN reglement rg ON rg.id = f.codereglement_id "
+    "LEFT JOIN magazin m ON m.id = f.mag_id LEFT JOIN magazin md ON md.id = f.magdest_id "
+    "LEFT JOIN catprix cp ON cp.id = f.codecatprix_id LEFT JOIN sessioncontrol sc ON sc.id = f.idcession_id "
+    "LEFT JOIN utilisateurs u ON u.id = f.iduser_id "
+    "WHERE f.datesuppression IS NULL AND f.typex IN (SELECT t.typex FROM typeoperdoc t WHERE t.typeoper = "
+    "101) "
+    "ORDER BY f.datefact, f.numfact, f.id";
+
 // The sales list as the ribbon opens it.
 void Ventes(TListeFacturesInfoParams &p) {
     p.SetTypeOper(101);
@@ -110,7 +142,8 @@ int main(int argc, char **argv) {
             Ventes(pj);
             const QString json = ParametreDeFenetre<TFoKvListeFactures>(
                 pj, [](const TListeFacturesInfoParams &p) { return ParametreDocLight(p)->ToJson(); });
-            Timing bare, page, liste, tout;
+            Timing bare, page, liste, tout, simple;
+            TAppelNu nuSimple;
             double memBare = 1e300, memListe = 1e300;
             TAppelNu nu;
             const QString sql = QStringLiteral("SELECT * FROM DOCLIGHT(:param)");
@@ -121,6 +154,7 @@ int main(int argc, char **argv) {
                 TListeFacturesInfoParams p;
                 Ventes(p);
                 MesurerPremieresLignesNues(db, sql, page, parametre);
+                MesurerAppelNu(db, QString::fromLatin1(SqlSimple), simple, {}, &nuSimple);
                 {
                     // The result is measured while it lives.
                     const double heap0 = HeapMb();
@@ -146,10 +180,21 @@ int main(int argc, char **argv) {
             std::printf("  bare first 200 rows (read forward) %9.1f ms (%.1f cpu)\n", page.wall, page.cpu);
             const bool temps =
                 RapporterPremierePage("DOCLIGHT first 200 rows", page, liste, 1.5, &tout, &bare, 1.3);
+            // The bare call against the plain SELECT: the same rows, at most twice its time.
+            const double parSimple = bare.wall / simple.wall;
+            std::printf("  %-35s %9.1f ms (%.1f cpu)\n", "plain hash-joined SELECT", simple.wall, simple.cpu);
+            std::printf("  %-35s %9.3f   (target <= 2: %s)\n", "bare call / plain SELECT", parSimple,
+                        parSimple <= 2 ? "met" : "MISSED");
+            bool memes = nuSimple.Lignes == nu.Lignes && nuSimple.Echantillon.size() == nu.Echantillon.size();
+            for (size_t k = 0; memes && k < nu.Echantillon.size(); ++k)
+                memes = nuSimple.Echantillon[k].second == nu.Echantillon[k].second;
+            if (!memes)
+                std::printf("  the plain SELECT (%d rows) and the bare call (%d rows) differ: FAILED\n",
+                            nuSimple.Lignes, nu.Lignes);
             std::printf("  result %.1f MB, window %.1f MB\n", memBare, memListe);
             std::printf("  %-35s %9.3f   (target <= 1.5: %s)\n", "memory ratio window / result", memoire,
                         memoire <= 1.5 ? "met" : "MISSED");
-            return temps && memoire <= 1.5 ? 0 : 1;
+            return temps && memoire <= 1.5 && parSimple <= 2 && memes ? 0 : 1;
         },
         Remplissage());
 }
