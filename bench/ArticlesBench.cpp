@@ -32,22 +32,22 @@ constexpr int kMagasins = 32;
 
 // One exercise, one stock category, the stores, two article categories, the articles, three
 // stock movements per article in stores spread over all of them, and a dated price each.
-void Remplir(TKvPgDataBase &db) {
-    db.ExecuteDirect(QStringLiteral(
-        "insert into periodeclotures (id, nom, datedeb, datefin, actif, cloture) values "
-        "('00000000-0000-7000-8000-000000002026', 'Exercice 2026', '2026-01-01', '2026-12-31 23:59:59', "
-        "true, "
-        "false);"
-        "insert into catstock (id, categorie) values ('00000000-0000-7000-8002-000000000001', 'Stock');"
-        "insert into catprix (id, categorie) values ('00000000-0000-7000-8003-000000000001', 'Détail');"
-        "insert into catarticle (id, categorie, typex) values "
-        "('00000000-0000-7000-8004-000000000001', 'Produits', 1),"
-        "('00000000-0000-7000-8004-000000000002', 'Marchandises', 2);"));
-    db.ExecuteDirect(QStringLiteral("insert into magazin (id, nom) select ('00000000-0000-7000-8001-' || "
-                                    "lpad(g::text, 12, '0'))::uuid, 'Magasin ' || lpad(g::text, 2, '0') "
-                                    "from generate_series(1, %1) g;")
-                         .arg(kMagasins));
-    db.ExecuteDirect(
+QStringList Remplissage() {
+    return {
+        QStringLiteral(
+            "insert into periodeclotures (id, nom, datedeb, datefin, actif, cloture) values "
+            "('00000000-0000-7000-8000-000000002026', 'Exercice 2026', '2026-01-01', '2026-12-31 23:59:59', "
+            "true, "
+            "false);"
+            "insert into catstock (id, categorie) values ('00000000-0000-7000-8002-000000000001', 'Stock');"
+            "insert into catprix (id, categorie) values ('00000000-0000-7000-8003-000000000001', 'Détail');"
+            "insert into catarticle (id, categorie, typex) values "
+            "('00000000-0000-7000-8004-000000000001', 'Produits', 1),"
+            "('00000000-0000-7000-8004-000000000002', 'Marchandises', 2);"),
+        QStringLiteral("insert into magazin (id, nom) select ('00000000-0000-7000-8001-' || "
+                       "lpad(g::text, 12, '0'))::uuid, 'Magasin ' || lpad(g::text, 2, '0') "
+                       "from generate_series(1, %1) g;")
+            .arg(kMagasins),
         QStringLiteral(
             "insert into article (id, codecat_id, typex, codearticle, reference, designation, unite, "
             "qutcarton, "
@@ -71,7 +71,8 @@ void Remplir(TKvPgDataBase &db) {
             "from generate_series(1, %1) g;"
             "analyze article; analyze mvtstockart; analyze listprix;")
             .arg(kArticles)
-            .arg(kMagasins));
+            .arg(kMagasins),
+        EngagementsSql(kArticles)};
 }
 
 // The articles per store, as the ribbon opens them.
@@ -107,37 +108,37 @@ int Demo(const QString &ABase, const QString &) {
 } // namespace
 
 int main(int argc, char **argv) {
-    return ExecuterBanc(argc, argv, Demo, QStringLiteral("bench_articles"), false, [](TKvPgDataBase &db) {
-        std::printf("making %d articles in %d stores...\n", kArticles, kMagasins);
-        Remplir(db);
-        RemplirEngagements(db, kArticles);
-        TMetadataRegistry::GetInstance()->LoadFromDatabase();
+    return ExecuterBanc(
+        argc, argv, Demo, QStringLiteral("bench_articles"), false,
+        [](TKvPgDataBase &db) {
+            TMetadataRegistry::GetInstance()->LoadFromDatabase();
 
-        // The parameter the window sends, made once as the window makes it.
-        TListeArticleInfoParams pj;
-        ParMagasin(pj);
-        const QString json = ParametreDeFenetre<TFoKvListeArticle>(
-            pj, [](const TListeArticleInfoParams &p) { return ParametreListeArticle(p)->ToJson(); });
-        Timing bare, page, liste, tout;
-        TAppelNu nu;
-        int lignes = 0, colonnes = 0;
-        for (int round = 0; round < 3; ++round) {
-            const auto parametre = [&json](TKvPgSql &q) {
-                q.ParamByName(QStringLiteral("param"))->SetAsString(json);
-            };
-            MesurerPremieresLignesNues(db, QStringLiteral("SELECT * FROM LISTEARTICLE_NEW(:param::jsonb)"),
-                                       page, parametre);
-            lignes = MesurerAppelNu(db, QStringLiteral("SELECT * FROM LISTEARTICLE_NEW(:param::jsonb)"), bare,
-                                    parametre, &nu);
-            TListeArticleInfoParams p;
-            ParMagasin(p);
-            MesurerPremierePage<TFoKvListeArticle, TFrKvListeArticle>(
-                p, liste, lignes, [&](TFrKvListeArticle *f) { colonnes = int(f->ColonnesMagasins().size()); },
-                &nu, &tout);
-        }
-        std::printf("articles per store, %d articles, %d store columns:\n", lignes, colonnes);
-        const bool temps =
-            RapporterPremierePage("LISTEARTICLE_NEW first 200 rows", page, liste, 1.5, &tout, &bare, 1.3);
-        return temps && colonnes == kMagasins ? 0 : 1;
-    });
+            // The parameter the window sends, made once as the window makes it.
+            TListeArticleInfoParams pj;
+            ParMagasin(pj);
+            const QString json = ParametreDeFenetre<TFoKvListeArticle>(
+                pj, [](const TListeArticleInfoParams &p) { return ParametreListeArticle(p)->ToJson(); });
+            Timing bare, page, liste, tout;
+            TAppelNu nu;
+            int lignes = 0, colonnes = 0;
+            for (int round = 0; round < 3; ++round) {
+                const auto parametre = [&json](TKvPgSql &q) {
+                    q.ParamByName(QStringLiteral("param"))->SetAsString(json);
+                };
+                MesurerPremieresLignesNues(
+                    db, QStringLiteral("SELECT * FROM LISTEARTICLE_NEW(:param::jsonb)"), page, parametre);
+                lignes = MesurerAppelNu(db, QStringLiteral("SELECT * FROM LISTEARTICLE_NEW(:param::jsonb)"),
+                                        bare, parametre, &nu);
+                TListeArticleInfoParams p;
+                ParMagasin(p);
+                MesurerPremierePage<TFoKvListeArticle, TFrKvListeArticle>(
+                    p, liste, lignes,
+                    [&](TFrKvListeArticle *f) { colonnes = int(f->ColonnesMagasins().size()); }, &nu, &tout);
+            }
+            std::printf("articles per store, %d articles, %d store columns:\n", lignes, colonnes);
+            const bool temps =
+                RapporterPremierePage("LISTEARTICLE_NEW first 200 rows", page, liste, 1.5, &tout, &bare, 1.3);
+            return temps && colonnes == kMagasins ? 0 : 1;
+        },
+        Remplissage());
 }

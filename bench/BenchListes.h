@@ -7,6 +7,8 @@
 #include "bench/BenchWidgets.h"
 #include "data/KvGroupRights.h"
 #include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgDataBase.h"
+#include "data/KvPgParams.h"
 #include "data/KvPgResultCells.h"
 #include "data/KvPgRowStore.h"
 #include "data/KvPgSql.h"
@@ -16,8 +18,11 @@
 #include "tests/support/PgTest.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtCore/QThread>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
@@ -50,18 +55,116 @@ private:
 // A demo of a benchmark: the dossier database holding the demo rows, and what to show.
 using TDemoBanc = std::function<int(const QString &ABase, const QString &AQuoi)>;
 
+// What makes a filled dossier stale: every function, trigger, index and column of the dossier
+// server it was filled on, as the server itself describes them.
+inline QString EmpreinteServeur(TKvPgDataBase &ADb) {
+    TKvPgSql q(&ADb);
+    q.SQL().SetText(QStringLiteral(
+        "SELECT md5(coalesce((SELECT string_agg(pg_get_functiondef(p.oid), '' ORDER BY "
+        "p.oid::regprocedure::text) "
+        "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+        "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') AND p.prokind IN ('f', 'p')), '') "
+        "|| coalesce((SELECT string_agg(pg_get_triggerdef(t.oid), '' ORDER BY t.tgrelid::regclass::text, "
+        "t.tgname) "
+        "FROM pg_trigger t WHERE NOT t.tgisinternal), '') "
+        "|| coalesce((SELECT string_agg(indexdef, '' ORDER BY indexdef) FROM pg_indexes "
+        "WHERE schemaname NOT IN ('pg_catalog', 'information_schema')), '') "
+        "|| coalesce((SELECT string_agg(table_schema || table_name || column_name || data_type, '' "
+        "ORDER BY table_schema, table_name, ordinal_position) FROM information_schema.columns "
+        "WHERE table_schema NOT IN ('pg_catalog', 'information_schema')), ''))"));
+    q.Execute();
+    return PgCellVariant(q.ResultHandle(), 0, 0).toString();
+}
+
+// Whether a database of that name exists on the bench's server.
+inline bool BaseExiste(const QString &ANom) {
+    auto db = VelmorTest::Connection(QStringLiteral("postgres"));
+    TKvPgSql q(db.get());
+    q.SQL().SetText(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = :nom"));
+    q.Prepare();
+    q.ParamByName(QStringLiteral("nom"))->SetAsString(ANom);
+    q.Execute();
+    return PgCellVariant(q.ResultHandle(), 0, 0).toInt() > 0;
+}
+
+// Copies the database ASource as ANom, trying again while the server says another session still
+// uses the source.
+inline void CopierBase(const QString &ASource, const QString &ANom) {
+    for (int essai = 0;; ++essai) {
+        try {
+            VelmorTest::AdminExec(
+                QStringLiteral("postgres"),
+                QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(ANom, ASource));
+            return;
+        } catch (const EKvPostgreSQLError &e) {
+            if (essai >= 50 || e.Kind() != TKvPgErrorKind::ObjectInUse)
+                throw;
+            QThread::msleep(100);
+        }
+    }
+}
+
+// A new dossier database ANom filled by the statements ARemplissage, answered by name. With
+// VELMOR_BANC_MODELES set, the filled dossier is kept as a template between runs (a million
+// documents take minutes to make, seconds to copy): named after the bench, its statements and the
+// dossier server they ran on, so a change to either fills a new one (the stale one is dropped).
+inline QString DossierRempli(const QString &ANom, const QStringList &ARemplissage) {
+    const QString base = VelmorTest::CreateDossierDatabase(ANom);
+    const bool garder = !qEnvironmentVariableIsEmpty("VELMOR_BANC_MODELES");
+    QString modele;
+    if (garder) {
+        auto db = VelmorTest::Connection(base);
+        const QByteArray cle = (EmpreinteServeur(*db) + ARemplissage.join(QChar(0))).toUtf8();
+        modele = QStringLiteral("velmor_banc_%1_%2")
+                     .arg(ANom.toLower(),
+                          QString::fromLatin1(
+                              QCryptographicHash::hash(cle, QCryptographicHash::Md5).toHex().left(12)));
+        if (BaseExiste(modele)) {
+            db.reset();
+            VelmorTest::DropDatabase(base);
+            std::printf("dossier copied from the kept template %s\n", qPrintable(modele));
+            CopierBase(modele, base);
+            return base;
+        }
+    }
+    std::printf("filling the dossier...\n");
+    {
+        auto db = VelmorTest::Connection(base);
+        for (const QString &sql : ARemplissage)
+            db->ExecuteDirect(sql);
+    }
+    if (garder) {
+        auto admin = VelmorTest::Connection(QStringLiteral("postgres"));
+        TKvPgSql q(admin.get());
+        q.SQL().SetText(
+            QStringLiteral("SELECT datname FROM pg_database WHERE starts_with(datname, :prefixe)"));
+        q.Prepare();
+        q.ParamByName(QStringLiteral("prefixe"))
+            ->SetAsString(QStringLiteral("velmor_banc_%1_").arg(ANom.toLower()));
+        q.Execute();
+        for (int r = 0; r < PgResultRowCount(q.ResultHandle()); ++r)
+            VelmorTest::DropDatabase(PgCellVariant(q.ResultHandle(), r, 0).toString());
+        CopierBase(base, modele);
+        std::printf("filled dossier kept as the template %s\n", qPrintable(modele));
+    }
+    return base;
+}
+
 // The whole of a list benchmark's main. "--demo DATABASE [WHAT]" runs ADemo, when the benchmark
 // has one. Otherwise AMesure runs, offscreen, in a new dossier database ANom (see TDossierBanc)
-// dropped afterwards. Answers the exit code of the one that ran.
+// filled first by the statements ARemplissage (see DossierRempli) and dropped afterwards.
+// Answers the exit code of the one that ran.
 inline int ExecuterBanc(int argc, char **argv, const TDemoBanc &ADemo, const QString &ANom,
-                        bool AAdministrateur, const std::function<int(TKvPgDataBase &)> &AMesure) {
+                        bool AAdministrateur, const std::function<int(TKvPgDataBase &)> &AMesure,
+                        const QStringList &ARemplissage = {}) {
     const bool demo = ADemo && argc > 2 && QByteArray(argv[1]) == "--demo";
     if (!demo && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
     QApplication app(argc, argv);
     if (demo)
         return ADemo(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
-    const QString base = VelmorTest::CreateDossierDatabase(ANom);
+    const QString base =
+        ARemplissage.isEmpty() ? VelmorTest::CreateDossierDatabase(ANom) : DossierRempli(ANom, ARemplissage);
     int code = 0;
     {
         const TDossierBanc dossier(base, AAdministrateur);
@@ -206,16 +309,18 @@ void MesurerPremierePage(P &AParams, Timing &ATemps, int ALignes,
     w->resize(1200, 800);
     w->show();
     f = static_cast<Fr *>(w->GetFrame());
+    // What the clock says now replaces a time it beats.
+    const auto garder = [&t, c0](Timing &ATemps) {
+        ATemps.wall = std::min(ATemps.wall, double(t.nsecsElapsed()) / 1e6);
+        ATemps.cpu = std::min(ATemps.cpu, CpuMs() - c0);
+    };
     WaitForPaintWhen(f->view()->Table()->viewport(), [f] { return !f->EnChargement(); });
-    ATemps.wall = std::min(ATemps.wall, double(t.nsecsElapsed()) / 1e6);
-    ATemps.cpu = std::min(ATemps.cpu, CpuMs() - c0);
+    garder(ATemps);
     while (f->view()->EnRemplissage())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
-    if (ATout) {
-        ATout->wall = std::min(ATout->wall, double(t.nsecsElapsed()) / 1e6);
-        ATout->cpu = std::min(ATout->cpu, CpuMs() - c0);
-    }
+    if (ATout)
+        garder(*ATout);
     const TKvPgRowStore &lignes = f->view()->Lignes();
     MemoireGrille() = {lignes.MemoryBytes(), lignes.PayloadBytes()};
     const int attendues = ANu ? ANu->Lignes : ALignes;
@@ -244,21 +349,22 @@ void MesurerPremierePage(P &AParams, Timing &ATemps, int ALignes,
 inline bool RapporterPremierePage(const char *AAppel, const Timing &ANu, const Timing &AListe,
                                   double ACible = 1.3, const Timing *ATout = nullptr,
                                   const Timing *ANuTout = nullptr, double ACibleTout = 1.3) {
-    const double temps = AListe.wall / ANu.wall;
-    bool atteint = temps <= ACible;
+    // One measure of the window against its bare side: both times, their ratio against its target.
+    const auto comparer = [](const char *ALibelle, const Timing &AFenetre, const Timing *ABare, double AC) {
+        std::printf("  %-35s %9.1f ms (%.1f cpu)\n", ALibelle, AFenetre.wall, AFenetre.cpu);
+        if (!ABare)
+            return true;
+        const double ratio = AFenetre.wall / ABare->wall;
+        std::printf("  %-35s %9.3f   (target <= %.1f: %s)\n", "  ratio to the bare side", ratio, AC,
+                    ratio <= AC ? "met" : "MISSED");
+        return ratio <= AC;
+    };
     std::printf("  bare %-30s %9.1f ms (%.1f cpu)\n", AAppel, ANu.wall, ANu.cpu);
-    std::printf("  %-35s %9.1f ms (%.1f cpu)\n", "window to first painted page", AListe.wall, AListe.cpu);
-    std::printf("  %-35s %9.3f   (target <= %.1f: %s)\n", "time ratio window / bare", temps, ACible,
-                temps <= ACible ? "met" : "MISSED");
-    if (ATout) {
-        std::printf("  %-35s %9.1f ms (%.1f cpu)\n", "window to whole list", ATout->wall, ATout->cpu);
-        if (ANuTout) {
-            const double tout = ATout->wall / ANuTout->wall;
-            std::printf("  %-35s %9.3f   (target <= %.1f: %s)\n", "whole list / bare call", tout, ACibleTout,
-                        tout <= ACibleTout ? "met" : "MISSED");
-            atteint = atteint && tout <= ACibleTout;
-        }
-    }
+    if (ANuTout)
+        std::printf("  %-35s %9.1f ms (%.1f cpu)\n", "bare call, every row", ANuTout->wall, ANuTout->cpu);
+    bool atteint = comparer("window to first painted page", AListe, &ANu, ACible);
+    if (ATout)
+        atteint = comparer("window to whole list", *ATout, ANuTout, ACibleTout) && atteint;
     const auto [octets, valeurs] = MemoireGrille();
     if (valeurs > 0) {
         const double m = double(octets) / double(valeurs);
@@ -275,44 +381,50 @@ inline bool RapporterPremierePage(const char *AAppel, const Timing &ANu, const T
 // AArticles) in store '00000000-0000-7000-8001-000000000001': one reservation line for every 10th
 // article, one client order line for every 20th, half of them delivered in part under a
 // client-order link category, one supplier order line for every 25th; 1,000 lines a document.
+// The statements that make them (EngagementsSql), and their run on ADb (RemplirEngagements).
+inline QString EngagementsSql(int AArticles) {
+    return QStringLiteral(
+               "insert into catfacture (id, categorie, typex, catbreserv) values "
+               "('00000000-0000-7000-800c-000000000001', 'Livraison', 1, null), "
+               "('00000000-0000-7000-800c-000000000026', 'Réservation', 26, "
+               "'00000000-0000-7000-800c-000000000001'), "
+               "('00000000-0000-7000-800c-000000000029', 'Commande client', 29, null), "
+               "('00000000-0000-7000-800c-000000000030', 'Commande fournisseur', 30, null);"
+               "insert into catlienfacture (id, typex, categorie, catfact_id, grpos) values "
+               "('00000000-0000-7000-800d-000000000001', 3, 'Suivi commande', "
+               "'00000000-0000-7000-800c-000000000001', "
+               "'R');"
+               "insert into doclienfacture (typex, codecat_id, catfact_id, grpos) values "
+               "(3, '00000000-0000-7000-800d-000000000001', '00000000-0000-7000-800c-000000000029', 'L');"
+               "create temp table bench_lignes as "
+               "select k, g, ('00000000-0000-7000-800e-' || lpad((k * 1000 + g / 1000)::text, 12, "
+               "'0'))::uuid "
+               "as doc "
+               "from (values (26, 10), (29, 20), (30, 25)) v (k, pas), generate_series(v.pas, %1, v.pas) g;"
+               "insert into facture (id, typex, codecat_id, numfact, datefact, dated3, mag_id) "
+               "select distinct doc, k, ('00000000-0000-7000-800c-0000000000' || k)::uuid, doc::text, "
+               "'2026-03-01'::timestamp, '2026-12-31'::timestamp, "
+               "'00000000-0000-7000-8001-000000000001'::uuid "
+               "from bench_lignes;"
+               "insert into listfacture (codefact_id, typex, codeart_id, quantite) "
+               "select doc, k, ('00000000-0000-7000-8005-' || lpad(g::text, 12, '0'))::uuid, 1 + g % 9 "
+               "from bench_lignes;"
+               "insert into facture (id, typex, codecat_id, numfact, datefact, mag_id) "
+               "select distinct ('00000000-0000-7000-800f-' || right(doc::text, 12))::uuid, 1, "
+               "'00000000-0000-7000-800c-000000000001'::uuid, 'BL' || doc, '2026-04-01'::timestamp, "
+               "'00000000-0000-7000-8001-000000000001'::uuid from bench_lignes where k = 29 and (g / 20) % 2 "
+               "= "
+               "0;"
+               "insert into listfacture (codefact_id, typex, codeart_id, quantite) "
+               "select ('00000000-0000-7000-800f-' || right(doc::text, 12))::uuid, 1, "
+               "('00000000-0000-7000-8005-' || lpad(g::text, 12, '0'))::uuid, 1 "
+               "from bench_lignes where k = 29 and (g / 20) % 2 = 0;"
+               "insert into lienfact (codefactcopie_id, codefactcolle_id) "
+               "select distinct doc, ('00000000-0000-7000-800f-' || right(doc::text, 12))::uuid "
+               "from bench_lignes where k = 29 and (g / 20) % 2 = 0;"
+               "drop table bench_lignes; analyze facture; analyze listfacture; analyze lienfactmvt;")
+        .arg(AArticles);
+}
 inline void RemplirEngagements(TKvPgDataBase &ADb, int AArticles) {
-    ADb.ExecuteDirect(
-        QStringLiteral(
-            "insert into catfacture (id, categorie, typex, catbreserv) values "
-            "('00000000-0000-7000-800c-000000000001', 'Livraison', 1, null), "
-            "('00000000-0000-7000-800c-000000000026', 'Réservation', 26, "
-            "'00000000-0000-7000-800c-000000000001'), "
-            "('00000000-0000-7000-800c-000000000029', 'Commande client', 29, null), "
-            "('00000000-0000-7000-800c-000000000030', 'Commande fournisseur', 30, null);"
-            "insert into catlienfacture (id, typex, categorie, catfact_id, grpos) values "
-            "('00000000-0000-7000-800d-000000000001', 3, 'Suivi commande', "
-            "'00000000-0000-7000-800c-000000000001', "
-            "'R');"
-            "insert into doclienfacture (typex, codecat_id, catfact_id, grpos) values "
-            "(3, '00000000-0000-7000-800d-000000000001', '00000000-0000-7000-800c-000000000029', 'L');"
-            "create temp table bench_lignes as "
-            "select k, g, ('00000000-0000-7000-800e-' || lpad((k * 1000 + g / 1000)::text, 12, '0'))::uuid "
-            "as doc "
-            "from (values (26, 10), (29, 20), (30, 25)) v (k, pas), generate_series(v.pas, %1, v.pas) g;"
-            "insert into facture (id, typex, codecat_id, numfact, datefact, dated3, mag_id) "
-            "select distinct doc, k, ('00000000-0000-7000-800c-0000000000' || k)::uuid, doc::text, "
-            "'2026-03-01'::timestamp, '2026-12-31'::timestamp, '00000000-0000-7000-8001-000000000001'::uuid "
-            "from bench_lignes;"
-            "insert into listfacture (codefact_id, typex, codeart_id, quantite) "
-            "select doc, k, ('00000000-0000-7000-8005-' || lpad(g::text, 12, '0'))::uuid, 1 + g % 9 "
-            "from bench_lignes;"
-            "insert into facture (id, typex, codecat_id, numfact, datefact, mag_id) "
-            "select distinct ('00000000-0000-7000-800f-' || right(doc::text, 12))::uuid, 1, "
-            "'00000000-0000-7000-800c-000000000001'::uuid, 'BL' || doc, '2026-04-01'::timestamp, "
-            "'00000000-0000-7000-8001-000000000001'::uuid from bench_lignes where k = 29 and (g / 20) % 2 = "
-            "0;"
-            "insert into listfacture (codefact_id, typex, codeart_id, quantite) "
-            "select ('00000000-0000-7000-800f-' || right(doc::text, 12))::uuid, 1, "
-            "('00000000-0000-7000-8005-' || lpad(g::text, 12, '0'))::uuid, 1 "
-            "from bench_lignes where k = 29 and (g / 20) % 2 = 0;"
-            "insert into lienfact (codefactcopie_id, codefactcolle_id) "
-            "select distinct doc, ('00000000-0000-7000-800f-' || right(doc::text, 12))::uuid "
-            "from bench_lignes where k = 29 and (g / 20) % 2 = 0;"
-            "drop table bench_lignes; analyze facture; analyze listfacture; analyze lienfactmvt;")
-            .arg(AArticles));
+    ADb.ExecuteDirect(EngagementsSql(AArticles));
 }

@@ -32,29 +32,33 @@ const char *const Exercice = "{00000000-0000-7000-8000-000000002026}";
 const char *const Banque = "{00000000-0000-7000-800a-00000000000b}";
 
 // One exercise, a cash box and a bank, the bank's movements: one in ten encashed, one in fifty
-// received from the cash box by a transfer.
-void Remplir(TKvPgDataBase &db) {
-    db.ExecuteDirect(QStringLiteral(
-        "insert into periodeclotures (id, nom, datedeb, datefin, actif, cloture) values "
-        "('00000000-0000-7000-8000-000000002026', 'Exercice 2026', '2026-01-01', '2026-12-31 23:59:59', "
-        "true, false);"
-        "insert into magazin (id, nom) values ('00000000-0000-7000-8001-000000000001', 'Central');"
-        "insert into catfacture (id, categorie, typex) values "
-        "('00000000-0000-7000-8003-0000000000a2', 'Caisse', 18),"
-        "('00000000-0000-7000-8003-0000000000b1', 'Banque initiale', 17),"
-        "('00000000-0000-7000-8003-0000000000b2', 'Banque', 18);"
-        "insert into tresorerie (id, typex, catfact_id, catfactinit_id, nocompte, nombanque, flgesc) values "
-        "('00000000-0000-7000-800a-00000000000a', 1, '00000000-0000-7000-8003-0000000000a2', null, 'CAI', "
-        "'Caisse', false),"
-        "('00000000-0000-7000-800a-00000000000b', 3, '00000000-0000-7000-8003-0000000000b2', "
-        "'00000000-0000-7000-8003-0000000000b1', 'RIB-B', 'Banque', true);"
-        "insert into catlienfacture (id, typex, categorie, catfact_id) values "
-        "('00000000-0000-7000-800b-000000000001', 5, 'Caisse vers banque', "
-        "'00000000-0000-7000-8003-0000000000b2');"
-        "insert into doclienfacture (typex, codecat_id, catfact_id) values "
-        "(5, '00000000-0000-7000-800b-000000000001', '00000000-0000-7000-8003-0000000000a2');"));
-    db.ExecuteDirect(
+// received from the cash box by a transfer. The history of the documents' creation (the dossier's
+// journal, which no list reads) is left out: written row by row, it would take most of the filling.
+QStringList Remplissage() {
+    return {
         QStringLiteral(
+            "insert into periodeclotures (id, nom, datedeb, datefin, actif, cloture) values "
+            "('00000000-0000-7000-8000-000000002026', 'Exercice 2026', '2026-01-01', '2026-12-31 23:59:59', "
+            "true, false);"
+            "insert into magazin (id, nom) values ('00000000-0000-7000-8001-000000000001', 'Central');"
+            "insert into catfacture (id, categorie, typex) values "
+            "('00000000-0000-7000-8003-0000000000a2', 'Caisse', 18),"
+            "('00000000-0000-7000-8003-0000000000b1', 'Banque initiale', 17),"
+            "('00000000-0000-7000-8003-0000000000b2', 'Banque', 18);"
+            "insert into tresorerie (id, typex, catfact_id, catfactinit_id, nocompte, nombanque, flgesc) "
+            "values "
+            "('00000000-0000-7000-800a-00000000000a', 1, '00000000-0000-7000-8003-0000000000a2', null, "
+            "'CAI', "
+            "'Caisse', false),"
+            "('00000000-0000-7000-800a-00000000000b', 3, '00000000-0000-7000-8003-0000000000b2', "
+            "'00000000-0000-7000-8003-0000000000b1', 'RIB-B', 'Banque', true);"
+            "insert into catlienfacture (id, typex, categorie, catfact_id) values "
+            "('00000000-0000-7000-800b-000000000001', 5, 'Caisse vers banque', "
+            "'00000000-0000-7000-8003-0000000000b2');"
+            "insert into doclienfacture (typex, codecat_id, catfact_id) values "
+            "(5, '00000000-0000-7000-800b-000000000001', '00000000-0000-7000-8003-0000000000a2');"),
+        QStringLiteral(
+            "alter table facture disable trigger facture_journal_i;"
             "insert into facture (id, typex, codecat_id, numfact, datefact, mag_id, ttc, montantpaye, "
             "designation, codeperiode_id, chqescompte, dateesc) "
             "select ('00000000-0000-7000-8007-' || lpad(g::text, 12, '0'))::uuid, 18, "
@@ -77,9 +81,10 @@ void Remplir(TKvPgDataBase &db) {
             "('00000000-0000-7000-8008-' || lpad(g::text, 12, '0'))::uuid, "
             "('00000000-0000-7000-8007-' || lpad((g * 50)::text, 12, '0'))::uuid "
             "from generate_series(1, %2) g;"
+            "alter table facture enable trigger facture_journal_i;"
             "analyze facture; analyze facture_echeancier; analyze lienfactmvt;")
             .arg(kMouvements)
-            .arg(kMouvements / 50));
+            .arg(kMouvements / 50)};
 }
 
 void Parametres(TMvtBanqueInfoParams &p, const char *ACompte, const char *AExercice) {
@@ -109,29 +114,31 @@ int Demo(const QString &ABase, const QString &AQuoi) {
 } // namespace
 
 int main(int argc, char **argv) {
-    return ExecuterBanc(argc, argv, Demo, QStringLiteral("bench_banque"), true, [](TKvPgDataBase &db) {
-        std::printf("making %d movements...\n", kMouvements);
-        Remplir(db);
-        TMvtBanqueInfoParams pj;
-        Parametres(pj, Banque, Exercice);
-        const QString json = ParametreMvtBanque(pj)->ToJson();
-        Timing bare, page, liste, tout;
-        TAppelNu nu;
-        int lignes = 0;
-        for (int round = 0; round < 3; ++round) {
-            const auto parametre = [&json](TKvPgSql &q) {
-                q.ParamByName(QStringLiteral("P_PARAMS"))->SetAsString(json);
-            };
-            MesurerPremieresLignesNues(db, QStringLiteral("SELECT * FROM calmvtbanque(:P_PARAMS)"), page,
-                                       parametre);
-            lignes = MesurerAppelNu(db, QStringLiteral("SELECT * FROM calmvtbanque(:P_PARAMS)"), bare,
-                                    parametre, &nu);
-            TMvtBanqueInfoParams p;
-            Parametres(p, Banque, Exercice);
-            MesurerPremierePage<TFoKvMvtBanque, TFrKvMvtBanque>(p, liste, lignes, {}, &nu, &tout);
-        }
-        std::printf("bank account movements, %d rows:\n", lignes);
-        return RapporterPremierePage("calmvtbanque first 200 rows", page, liste, 1.5, &tout, &bare, 1.3) ? 0
-                                                                                                         : 1;
-    });
+    return ExecuterBanc(
+        argc, argv, Demo, QStringLiteral("bench_banque"), true,
+        [](TKvPgDataBase &db) {
+            TMvtBanqueInfoParams pj;
+            Parametres(pj, Banque, Exercice);
+            const QString json = ParametreMvtBanque(pj)->ToJson();
+            Timing bare, page, liste, tout;
+            TAppelNu nu;
+            int lignes = 0;
+            for (int round = 0; round < 3; ++round) {
+                const auto parametre = [&json](TKvPgSql &q) {
+                    q.ParamByName(QStringLiteral("P_PARAMS"))->SetAsString(json);
+                };
+                MesurerPremieresLignesNues(db, QStringLiteral("SELECT * FROM calmvtbanque(:P_PARAMS)"), page,
+                                           parametre);
+                lignes = MesurerAppelNu(db, QStringLiteral("SELECT * FROM calmvtbanque(:P_PARAMS)"), bare,
+                                        parametre, &nu);
+                TMvtBanqueInfoParams p;
+                Parametres(p, Banque, Exercice);
+                MesurerPremierePage<TFoKvMvtBanque, TFrKvMvtBanque>(p, liste, lignes, {}, &nu, &tout);
+            }
+            std::printf("bank account movements, %d rows:\n", lignes);
+            return RapporterPremierePage("calmvtbanque first 200 rows", page, liste, 1.5, &tout, &bare, 1.3)
+                       ? 0
+                       : 1;
+        },
+        Remplissage());
 }

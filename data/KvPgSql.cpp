@@ -883,7 +883,11 @@ bool TKvPgSql::ReadInto(TKvPgRowStore &AStore, int AMax, bool AWait) {
             return false;
         }
         PGconn *h = FDatabase ? FDatabase->FConn : nullptr;
-        if (lues >= AMax || (!AWait && h && Pq.PQconsumeInput(h) == 1 && Pq.PQisBusy(h) == 1)) {
+        // The socket is read only once libpq holds no whole row: each read first moves what it
+        // holds to the front of its buffer, so reading it before every row costs the square of
+        // what the server sent ahead.
+        if (lues >= AMax ||
+            (!AWait && h && Pq.PQisBusy(h) == 1 && Pq.PQconsumeInput(h) == 1 && Pq.PQisBusy(h) == 1)) {
             // Rows still to come: another command reads them first.
             FStreamStore = &AStore;
             if (FDatabase)

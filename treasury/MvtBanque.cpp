@@ -504,7 +504,8 @@ void TFrKvMvtBanque::Actualiser(const TGUID &AId) {
         SurlignerFiltre(Datedeb(), p->Datedeb > 0);
         SurlignerFiltre(DateFin(), p->DateFin > 0);
     };
-    etapes.Apres = [&] {
+    // Runs once the last rows are in, after this call returned: nothing of its frame is held.
+    etapes.Apres = [this, p] {
         AppliquerDroitsCategorie(p->Id());
         AfficherPied();
     };

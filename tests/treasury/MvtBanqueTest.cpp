@@ -76,6 +76,23 @@ TEST_F(MvtBanque, TheStatementCarriesRunningBalancesFromBeforeThePeriod) {
     EXPECT_NEAR(f->Datefinale()->Date(), DateTime::Today() - 5, 1e-6);
 }
 
+TEST_F(MvtBanque, ALongStatementGetsItsFooterOnceItsLastRowsAreIn) {
+    // More movements than the first page: the rest arrives from the event loop, after the
+    // window's refresh has returned.
+    Document(OperB, 18, 10, 0, 5, "OP-0000");
+    Exec(QStringLiteral(
+        "insert into facture (typex, codecat_id, codeperiode_id, numfact, datefact, mag_id, ttc, "
+        "montantpaye) select typex, codecat_id, codeperiode_id, 'OP-' || lpad(g::text, 4, '0'), "
+        "datefact, mag_id, ttc, montantpaye from facture, generate_series(1, 599) g "
+        "where numfact = 'OP-0000'"));
+    TFrKvMvtBanque *f = Ouvrir(CompteB, 0);
+    while (f->view()->EnRemplissage())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(f->view()->DataController()->RecordCount(), 600);
+    EXPECT_DOUBLE_EQ(f->Soldeinit()->EditValue().toDouble(), 0);
+    EXPECT_DOUBLE_EQ(f->Soldefinal()->EditValue().toDouble(), 6000);
+}
+
 TEST_F(MvtBanque, AnEmptyPeriodEmptiesTheFooter) {
     Document(OperB, 18, 500, 0, 10, "OP-2");
     TFrKvMvtBanque *f = Ouvrir(CompteB, 0, DateTime::Today() + 1, DateTime::Today() + 2);

@@ -224,7 +224,10 @@ RETURNS TABLE (id uuid, codefact_id uuid, codeart_id uuid, codeclient text, rais
                montantht double precision, quantite double precision, prixuht double precision,
                quantgratuite double precision, prix double precision)
 LANGUAGE sql STABLE AS $$
-    WITH prm AS MATERIALIZED (
+    -- The parameter's keys are inlined where they are used, not read from a one-row table: with
+    -- the call's parameter known, the filters left empty fold away and those given reach the
+    -- indexes.
+    WITH prm AS NOT MATERIALIZED (
         SELECT CASE coalesce((param ->> 'type')::integer, 0)
                    WHEN 1 THEN ARRAY[1, 2, 21, 22, 26, 29] WHEN 2 THEN ARRAY[3, 4, 5, 30]
                    ELSE ARRAY[1, 2, 21, 22, 26, 29, 3, 4, 5, 30] END AS genres,
@@ -403,9 +406,8 @@ RETURNS TABLE (
     taxevolume double precision, taxeunip double precision, taxeuniq double precision,
     prixuht double precision, cump double precision, puachat double precision, cuachat double precision,
     dateprix timestamp, datecreation timestamp, datemodif timestamp %1$s)
--- Compiling the plan of one call costs more than it saves on a list.
-LANGUAGE sql STABLE SET jit = off AS $q$
-    WITH p AS (
+LANGUAGE sql STABLE AS $q$
+    WITH p AS NOT MATERIALIZED (
         SELECT nullif(param ->> 'codeperiode', '')::uuid AS periode,
                coalesce((param ->> 'typeoper')::integer, 0) AS typeoper,
                nullif(param ->> 'mag', '')::uuid AS mag,
@@ -583,7 +585,10 @@ CREATE TYPE velmor_runtime.ligne_etat_stock AS (
 CREATE OR REPLACE FUNCTION velmor_runtime.etat_stock(param jsonb, p_par_mag boolean, p_compact boolean)
 RETURNS SETOF velmor_runtime.ligne_etat_stock
 LANGUAGE sql STABLE AS $$
-    WITH prm AS MATERIALIZED (
+    -- The parameter's keys are inlined where they are used, not read from a one-row table: with
+    -- the call's parameter known, the filters left empty fold away and those given reach the
+    -- indexes.
+    WITH prm AS NOT MATERIALIZED (
         SELECT nullif(param ->> 'catstock', '')::uuid AS catstock,
                CASE WHEN p_par_mag THEN nullif(param ->> 'mag', '')::uuid END AS mag,
                coalesce(nullif((param ->> 'typeoper')::integer, 0), 207) AS typeoper,

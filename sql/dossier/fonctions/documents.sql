@@ -550,7 +550,22 @@ RETURNS TABLE (
     datecreation timestamp, datemodif timestamp, noeud text, annulreserv text, bondecommande text,
     dated3 timestamp, commercial_id integer)
 LANGUAGE sql STABLE AS $$
-    WITH prm AS MATERIALIZED (
+    -- The parameter's keys are read in a plain subquery, not a materialized one: with the call's
+    -- parameter known, every filter left empty folds away before planning, and the planner sees
+    -- the rows that remain (a join over the whole client table is then hashed once).
+    SELECT f.id, f.typex, f.codecat_id, td.categorie, c.categorie, f.codecli_id, f.coderep_id,
+           cl.codeclient, cl.raisonsociale, cl.adresse, cl.ville, cl.commune, cl.regcom, cl.matfiscal,
+           cl.artimpos, cl.recherche1, cl.recherche2, f.numfact, f.numfactcompteur, f.datefact,
+           f.designation, rg.modereglement, f.modereglement, f.datefournis, m.nom, md.nom,
+           cp.categorie, f.remise::double precision, f.montantht::double precision, f.tva::double precision,
+           f.taxe::double precision, f.timbre::double precision, f.ttc::double precision,
+           f.montantpaye::double precision, f.verrou, CASE WHEN f.taic THEN 'O' ELSE 'N' END,
+           f.ref1, f.ref2, f.ref3, f.ref4, f.ref5, f.nomgen, CASE WHEN f.accuserecept THEN 'O' ELSE 'N' END,
+           rep.raisonsociale, com.raisonsociale, coalesce(f.metadata ->> 'transporteur', ''), sc.nocession,
+           u.nom, f.datecreation::timestamp, f.datemodif::timestamp, f.noeud,
+           CASE WHEN coalesce(f.metadata ->> 'annulreserv', '') IN ('O', 'true', '1') THEN 'O' ELSE 'N' END,
+           f.bondecommande, f.dated3, coalesce(sv.nb, 0)
+    FROM (
         SELECT coalesce((param ->> 'typeoper')::integer, 0) AS typeoper,
                velmor_runtime.date_parametre(param ->> 'datedeb') AS datedeb,
                velmor_runtime.date_parametre(param ->> 'datefin') AS datefin,
@@ -570,34 +585,17 @@ LANGUAGE sql STABLE AS $$
                nullif(param ->> 'iduser', '')::uuid AS iduser,
                nullif(param ->> 'codeart', '')::uuid AS codeart,
                nullif(param ->> 'catstock', '')::uuid AS catstock,
-               coalesce((param ->> 'tridate')::integer, 0) AS tridate,
-               -- read once for the whole list (materialized), not once per document
-               velmor_runtime.categories_documents_masquees() AS masquees
-    ),
-    titres AS (
-        SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeoperdoc t ORDER BY t.typex, t.typeoper
-    ),
-    suivis AS (
-        SELECT lc.codecli_id, count(*)::integer AS nb FROM lienclicom lc
-        WHERE lc.datesuppression IS NULL GROUP BY lc.codecli_id
-    )
-    SELECT f.id, f.typex, f.codecat_id, td.categorie, c.categorie, f.codecli_id, f.coderep_id,
-           cl.codeclient, cl.raisonsociale, cl.adresse, cl.ville, cl.commune, cl.regcom, cl.matfiscal,
-           cl.artimpos, cl.recherche1, cl.recherche2, f.numfact, f.numfactcompteur, f.datefact,
-           f.designation, rg.modereglement, f.modereglement, f.datefournis, m.nom, md.nom,
-           cp.categorie, f.remise::double precision, f.montantht::double precision, f.tva::double precision,
-           f.taxe::double precision, f.timbre::double precision, f.ttc::double precision,
-           f.montantpaye::double precision, f.verrou, CASE WHEN f.taic THEN 'O' ELSE 'N' END,
-           f.ref1, f.ref2, f.ref3, f.ref4, f.ref5, f.nomgen, CASE WHEN f.accuserecept THEN 'O' ELSE 'N' END,
-           rep.raisonsociale, com.raisonsociale, coalesce(f.metadata ->> 'transporteur', ''), sc.nocession,
-           u.nom, f.datecreation::timestamp, f.datemodif::timestamp, f.noeud,
-           CASE WHEN coalesce(f.metadata ->> 'annulreserv', '') IN ('O', 'true', '1') THEN 'O' ELSE 'N' END,
-           f.bondecommande, f.dated3, coalesce(sv.nb, 0)
-    FROM prm
+               coalesce((param ->> 'tridate')::integer, 0) AS tridate
+    ) prm
     JOIN facture f ON f.datesuppression IS NULL
     LEFT JOIN catfacture c ON c.id = f.codecat_id
-    LEFT JOIN titres td ON td.typex = f.typex
-    LEFT JOIN suivis sv ON sv.codecli_id = f.codecli_id
+    LEFT JOIN (
+        SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeoperdoc t ORDER BY t.typex, t.typeoper
+    ) td ON td.typex = f.typex
+    LEFT JOIN (
+        SELECT lc.codecli_id, count(*)::integer AS nb FROM lienclicom lc
+        WHERE lc.datesuppression IS NULL GROUP BY lc.codecli_id
+    ) sv ON sv.codecli_id = f.codecli_id
     LEFT JOIN client cl ON cl.id = f.codecli_id
     LEFT JOIN client rep ON rep.id = f.coderep_id
     LEFT JOIN client com ON com.id = f.commercial_id
@@ -609,9 +607,10 @@ LANGUAGE sql STABLE AS $$
     LEFT JOIN utilisateurs u ON u.id = f.iduser_id
     WHERE (prm.typeoper = 0
            OR (prm.typeoper < 100 AND f.typex = prm.typeoper)
-           OR (prm.typeoper >= 100 AND f.typex IN (SELECT t.typex FROM typeoperdoc t
-                                                   WHERE t.typeoper = prm.typeoper)))
-      AND NOT coalesce(f.codecat_id = ANY (prm.masquees), false)
+           OR (prm.typeoper >= 100 AND f.typex = ANY (ARRAY(SELECT t.typex FROM typeoperdoc t
+                                                            WHERE t.typeoper = prm.typeoper))))
+      -- the hidden categories are read once for the whole list, not once per document
+      AND NOT coalesce(f.codecat_id = ANY ((SELECT velmor_runtime.categories_documents_masquees())::uuid[]), false)
       AND (prm.datedeb IS NULL OR f.datefact >= prm.datedeb)
       AND (prm.datefin IS NULL OR f.datefact <= prm.datefin)
       AND (prm.catfact IS NULL OR f.codecat_id = prm.catfact)

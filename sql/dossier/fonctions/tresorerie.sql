@@ -114,7 +114,11 @@ RETURNS TABLE (
     exp uuid, des uuid, typeoper integer, catfact_id uuid, dateremis timestamp, numexp text,
     numdes text)
 LANGUAGE sql STABLE AS $$
-    WITH p AS (
+    -- The parameter's keys are inlined where they are used, not read from a one-row table: with
+    -- the call's parameter known, the filters left empty fold away and the planner sees every
+    -- movement of the account (a one-row table hides them, and the transfer groups are then
+    -- rescanned once per movement).
+    WITH p AS NOT MATERIALIZED (
         SELECT nullif(p_params ->> 'codeperiode_id', '')::uuid AS periode,
                nullif(p_params ->> 'idcess', '')::uuid AS cess,
                nullif(p_params ->> 'codetresor_id', '')::uuid AS tresor,
