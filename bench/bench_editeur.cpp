@@ -2,9 +2,11 @@
 // editor window (TFoKvDocArt), saved in its one transaction (number, header, lines, version, and
 // whatever the server does for a saved line), against what the same 1,000 line rows cost written
 // through raw libpq in one multi-row INSERT, in the same run:
-// - into V_LISTFACTURE_COMPLETE, the view the editor writes through (its per-row trigger
-//   included): the target, the editor's save within 2 times that;
-// - straight into LISTFACTURE: the physical limit, printed beside with its ratio.
+// - into V_LISTFACTURE_COMPLETE, the lines' view (its per-row trigger included): the target, the
+//   editor's save within 2 times that;
+// - straight into LISTFACTURE, where the editor writes its new lines in one statement too: the
+//   physical limit, printed beside with its ratio.
+// Each copy gets its own header first, off the clock (a line belongs to a document).
 // The clock covers the save alone (SauverFiche, from the click to the committed transaction): the
 // typing of the lines (InsertOrUpdateArt, one per line) happens before it starts. Each round
 // alternates which side runs first; times are the best of the same number of rounds for each
@@ -128,6 +130,24 @@ QByteArray InsertionBrute(PGconn *raw, const QStringList &AColonnes, const TGUID
         .toUtf8();
 }
 
+// A header for the copy ACible of document ASource: its category, exercise and date, a number of
+// its own; false (with the server's message) when it could not be written.
+bool EnteteCopie(PGconn *raw, const TGUID &ASource, const TGUID &ACible) {
+    const QByteArray sql =
+        QStringLiteral(
+            "insert into facture (id, typex, codecat_id, codeperiode_id, mag_id, numfact, datefact) "
+            "select '%1', typex, codecat_id, codeperiode_id, mag_id, 'COPIE-%1', datefact "
+            "from facture where id = '%2'")
+            .arg(GuidToText(ACible), GuidToText(ASource))
+            .toUtf8();
+    PGresult *res = PQexec(raw, sql.constData());
+    const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK && QByteArray(PQcmdTuples(res)).toInt() == 1;
+    if (!ok)
+        std::fprintf(stderr, "copy header: %s\n", PQresultErrorMessage(res));
+    PQclear(res);
+    return ok;
+}
+
 // Runs one INSERT; false (with the server's message) unless it wrote kLignes rows.
 bool Inserer(PGconn *raw, const QByteArray &AInsertion, Timing &ATemps) {
     bool ok = false;
@@ -243,6 +263,10 @@ int main(int argc, char **argv) {
             if (colonnes.isEmpty())
                 colonnes = ColonnesEcrites(ASource);
             const TGUID parVue = TGUID::New(), parTable = TGUID::New();
+            // Each copy has its own header (the lines' key to their document), written off the clock.
+            for (const TGUID &entete : {parVue, parTable})
+                if (!EnteteCopie(raw, ASource, entete))
+                    return false;
             const QByteArray a = InsertionBrute(raw, colonnes, ASource, parVue, false);
             const QByteArray b = InsertionBrute(raw, colonnes, ASource, parTable, true);
             return Inserer(raw, a, AVue) && Inserer(raw, b, ATable) &&

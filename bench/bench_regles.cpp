@@ -1,21 +1,30 @@
-// What the dossier's saving rules (account movements, settlement, supplier links, operations log,
-// change notifications, and whatever else the dossier keeps in the saving transaction) cost, at
-// realistic sizes, in a new dossier database:
-// - saving a 1,000-line purchase invoice (header, then one statement per line, in one
-//   transaction) on a dossier of 2,000 third parties, 5,000 articles and 200,000 lines, against
-//   the same save with every rule of the dossier's tables switched off. Target: ratio <= 1.5.
+// What the dossier's saving rules (account movements, settlement, supplier links, stock, operations
+// log, change notifications, and whatever else the dossier keeps in the saving transaction) cost,
+// at realistic sizes, in a new dossier database:
+// - saving a 1,000-line purchase invoice on a dossier of 2,000 third parties, 5,000 articles and
+//   200,000 lines, in one transaction: the header, the lines in one statement (as the document
+//   editor writes them), the header's total; against the same save with every rule of the
+//   dossier's tables switched off. Target: ratio <= 1.5. The same save with one statement a line
+//   (as a writer through the lines' view makes it) is printed beside, not judged.
 // - the full rebuild of what the rules keep (recalcul_compte, recalcul_tresorerie,
 //   recalculartfour) over 1,000,000 document lines, against one INSERT ... SELECT of those lines
 //   into a table of the same shape. Target: ratio <= 2.
-// Each figure is the best wall time of 3 rounds; the bench fails when a target is missed or when
-// the rebuild changes a figure the rules kept. Needs the private cluster's variables
+// The dossier's rows are made by set-based statements with the rules off, then what the rules
+// keep is built once by the full rebuild (and the stock by recalcul_stock): a bulk load through
+// the rules would take long on a loaded machine and measure nothing of interest. A save timed with
+// the rules off is removed, rules still off, before the next one. Each figure is the best wall
+// time of 3 rounds, the two sides taking turns; the bench fails when a target is missed, when
+// what the rules kept for the invoices saved with them differs from what the full rebuild gives,
+// or when a second rebuild changes a figure. Needs the private cluster's variables
 // (scripts/pg-local env DIR).
 
 #include "bench/BenchListes.h"
 #include "bench/BenchSupport.h"
 #include "data/KvPgSql.h"
 
+#include <QtCore/QElapsedTimer>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -81,21 +90,23 @@ QString Documents(int ALignes, const QString &APrefixe) {
 // Every rule of the dossier's tables on or off (the triggers the dossier made, not the system's).
 void Regles(TKvPgDataBase &ADb, bool AActives) {
     ADb.ExecuteDirect(
-        QStringLiteral("do $$ declare t regclass; begin for t in select distinct tgrelid::regclass "
-                       "from pg_trigger where not tgisinternal loop execute format('alter table %s "
+        QStringLiteral("do $$ declare t regclass; begin for t in select distinct g.tgrelid::regclass "
+                       "from pg_trigger g join pg_class c on c.oid = g.tgrelid where not tgisinternal and "
+                       "c.relkind in ('r', 'p') loop execute format('alter table %s "
                        "%s trigger user', t, '%1'); end loop; end $$")
             .arg(AActives ? QStringLiteral("enable") : QStringLiteral("disable")));
     if (AActives) // the notifications also report replicated changes
-        ADb.ExecuteDirect(
-            QStringLiteral("do $$ declare t record; begin for t in select tgrelid::regclass as r, "
-                           "tgname from pg_trigger where tgname like '%\\_maj\\__' loop "
-                           "execute format('alter table %s enable always trigger %I', t.r, t.tgname); "
-                           "end loop; end $$"));
+        ADb.ExecuteDirect(QStringLiteral(
+            "do $$ declare t record; begin for t in select g.tgrelid::regclass as r, "
+            "tgname from pg_trigger g join pg_class c on c.oid = g.tgrelid where tgname like '%\\_maj\\__' "
+            "and c.relkind in ('r', 'p') loop "
+            "execute format('alter table %s enable always trigger %I', t.r, t.tgname); "
+            "end loop; end $$"));
 }
 
-// One purchase invoice of kLignesDocument lines saved as the program saves it: the header, then
-// each line, in one transaction; answers its id.
-TGUID Enregistrer(TKvPgDataBase &ADb, int ARang) {
+// One purchase invoice of kLignesDocument lines saved in one transaction: the header, the lines
+// (in one statement when AEnUne, else one statement a line), the header's total; answers its id.
+TGUID Enregistrer(TKvPgDataBase &ADb, int ARang, bool AEnUne) {
     const TGUID id = TGUID::New();
     ADb.ExecuteDirect(QStringLiteral("begin"));
     auto h = TKvPgSql::CreateWrite(
@@ -107,18 +118,32 @@ TGUID Enregistrer(TKvPgDataBase &ADb, int ARang) {
     h->ParamByName(QStringLiteral("id"))->SetAsGuid(id);
     h->ParamByName(QStringLiteral("num"))->SetAsString(QStringLiteral("BENCH-%1").arg(ARang));
     h->Execute();
-    auto l = TKvPgSql::CreateWrite(
-        &ADb, QStringLiteral("insert into listfacture (codefact_id, codeart_id, quantite, "
-                             "prixuht, typex, codeperiode_id) values (:doc, :art, :q, "
-                             ":pu, 3, '00000000-0000-7000-8000-000000002026')"));
-    for (int i = 0; i < kLignesDocument; ++i) {
+    if (AEnUne) {
+        auto l = TKvPgSql::CreateWrite(
+            &ADb,
+            QStringLiteral("insert into listfacture (codefact_id, codeart_id, quantite, prixuht, typex, "
+                           "codeperiode_id, datecreation) select :doc, ('00000000-0000-7000-8002-' || "
+                           "lpad((1 + i % %1)::text, 12, '0'))::uuid, 1 + i % 5, 100 + i % 50, 3, "
+                           "'00000000-0000-7000-8000-000000002026', now() "
+                           "from generate_series(0, %2) i")
+                .arg(kArticles)
+                .arg(kLignesDocument - 1));
         l->ParamByName(QStringLiteral("doc"))->SetAsGuid(id);
-        l->ParamByName(QStringLiteral("art"))
-            ->SetAsGuid(TextToGuid(QStringLiteral("00000000-0000-7000-8002-%1")
-                                       .arg(1 + i % kArticles, 12, 10, QLatin1Char('0'))));
-        l->ParamByName(QStringLiteral("q"))->SetAsDouble(1 + i % 5);
-        l->ParamByName(QStringLiteral("pu"))->SetAsDouble(100 + i % 50);
         l->Execute();
+    } else {
+        auto l = TKvPgSql::CreateWrite(
+            &ADb, QStringLiteral("insert into listfacture (codefact_id, codeart_id, quantite, "
+                                 "prixuht, typex, codeperiode_id, datecreation) values (:doc, :art, :q, "
+                                 ":pu, 3, '00000000-0000-7000-8000-000000002026', now())"));
+        for (int i = 0; i < kLignesDocument; ++i) {
+            l->ParamByName(QStringLiteral("doc"))->SetAsGuid(id);
+            l->ParamByName(QStringLiteral("art"))
+                ->SetAsGuid(TextToGuid(QStringLiteral("00000000-0000-7000-8002-%1")
+                                           .arg(1 + i % kArticles, 12, 10, QLatin1Char('0'))));
+            l->ParamByName(QStringLiteral("q"))->SetAsDouble(1 + i % 5);
+            l->ParamByName(QStringLiteral("pu"))->SetAsDouble(100 + i % 50);
+            l->Execute();
+        }
     }
     auto t = TKvPgSql::CreateWrite(
         &ADb, QStringLiteral("update facture set ttc = (select sum(quantite * prixuht) "
@@ -127,6 +152,16 @@ TGUID Enregistrer(TKvPgDataBase &ADb, int ARang) {
     t->Execute();
     ADb.ExecuteDirect(QStringLiteral("commit"));
     return id;
+}
+
+// Removes a document and its lines, whatever the rules would do of it (they are off).
+void Retirer(TKvPgDataBase &ADb, const TGUID &ADoc) {
+    for (const char *sql :
+         {"delete from listfacture where codefact_id = :id", "delete from facture where id = :id"}) {
+        auto q = TKvPgSql::CreateWrite(&ADb, QString::fromLatin1(sql));
+        q->ParamByName(QStringLiteral("id"))->SetAsGuid(ADoc);
+        q->Execute();
+    }
 }
 
 QString Valeur(TKvPgDataBase &ADb, const QString &ASql) {
@@ -155,46 +190,111 @@ bool Rapporter(const char *AQuoi, const Timing &ARegles, const Timing &ARef, dou
     return ok;
 }
 
+// What the rules keep, built from the documents by the full rebuild (the stock by its own).
+void Reconstruire(TKvPgDataBase &ADb) {
+    ADb.ExecuteDirect(QStringLiteral("call recalcul_compte(null); call recalcul_tresorerie(null); "
+                                     "select recalculartfour()"));
+}
+
+double Secondes(const std::function<void()> &AEtape) {
+    QElapsedTimer t;
+    t.start();
+    AEtape();
+    return double(t.elapsed()) / 1000;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     return ExecuterBanc(argc, argv, {}, QStringLiteral("bench_regles"), true, [](TKvPgDataBase &db) {
         bool atteint = true;
-        std::printf("making %d third parties, %d articles and %d lines...\n", kTiers, kArticles, kLignesFond);
-        db.ExecuteDirect(QString::fromUtf8(Schema).arg(kTiers).arg(kArticles));
-        db.ExecuteDirect(Documents(kLignesFond, QStringLiteral("8005")));
+        std::setvbuf(stdout, nullptr, _IOLBF, 0); // each step shows as it ends
+        std::printf("making %d third parties, %d articles and %d lines, rules off...", kTiers, kArticles,
+                    kLignesFond);
+        std::fflush(stdout);
+        Regles(db, false);
+        double s = Secondes([&] {
+            db.ExecuteDirect(QString::fromUtf8(Schema).arg(kTiers).arg(kArticles));
+            db.ExecuteDirect(Documents(kLignesFond, QStringLiteral("8005")));
+        });
+        std::printf(" %.1f s\n", s);
+        Regles(db, true);
+        s = Secondes([&] {
+            Reconstruire(db);
+            db.ExecuteDirect(QStringLiteral("call recalcul_stock('00000000-0000-7000-8000-000000002026')"));
+        });
+        std::printf("what the rules keep, built by the full rebuild: %.1f s\n", s);
 
-        Timing avec, sans;
-        for (int round = 0; round < 3; ++round) {
-            Regles(db, false);
-            Chronometrer(sans, [&] { Enregistrer(db, 2 * round); });
-            Regles(db, true);
-            Chronometrer(avec, [&] { Enregistrer(db, 2 * round + 1); });
-        }
+        const char *const formes[] = {"the lines in one statement (the editor)", "one statement a line"};
+        Timing avec[2], sans[2];
+        int rang = 0;
+        for (int round = 0; round < 3; ++round)
+            for (int forme = 0; forme < 2; ++forme) {
+                const bool enUne = forme == 0;
+                auto horsRegles = [&] {
+                    Regles(db, false);
+                    TGUID doc;
+                    Chronometrer(sans[forme], [&] { doc = Enregistrer(db, rang++, enUne); });
+                    Retirer(db, doc);
+                    Regles(db, true);
+                };
+                auto avecRegles = [&] { Chronometrer(avec[forme], [&] { Enregistrer(db, rang++, enUne); }); };
+                if (round % 2 == 0) {
+                    horsRegles();
+                    avecRegles();
+                } else {
+                    avecRegles();
+                    horsRegles();
+                }
+            }
         std::printf("saving a purchase invoice of %d lines:\n", kLignesDocument);
-        atteint = Rapporter("with every rule / with the rules off", avec, sans, 1.5) && atteint;
+        for (int forme = 0; forme < 2; ++forme) {
+            const double r = avec[forme].wall / sans[forme].wall;
+            std::printf("  %-42s with every rule %9.1f ms, rules off %9.1f ms, ratio %.2f%s\n", formes[forme],
+                        avec[forme].wall, sans[forme].wall, r,
+                        forme == 0 ? (r <= 1.5 ? " (target <= 1.5) met" : " (target <= 1.5) MISSED") : "");
+        }
+        atteint = avec[0].wall / sans[0].wall <= 1.5 && atteint;
+        const QString parLesRegles = Figures(db);
+        Reconstruire(db);
+        const bool accord = Figures(db) == parLesRegles;
+        std::printf("  what the rules kept for the saved invoices is what the full rebuild gives: %s\n",
+                    accord ? "yes" : "NO");
 
-        std::printf("making %d more lines...\n", kLignesReconstruction - kLignesFond);
-        db.ExecuteDirect(Documents(kLignesReconstruction - kLignesFond, QStringLiteral("8006")));
+        std::printf("making %d more lines, rules off...", kLignesReconstruction - kLignesFond);
+        std::fflush(stdout);
+        Regles(db, false);
+        s = Secondes([&] {
+            db.ExecuteDirect(Documents(kLignesReconstruction - kLignesFond, QStringLiteral("8006")));
+        });
+        Regles(db, true);
+        s += Secondes([&] { Reconstruire(db); });
+        std::printf(" %.1f s with their first rebuild\n", s);
         const int lignes = Valeur(db, QStringLiteral("select count(*) from listfacture")).toInt();
         const QString gardees = Figures(db);
         db.ExecuteDirect(QStringLiteral("create table copie_lignes (like listfacture)"));
         Timing reconstruction, copie;
         for (int round = 0; round < 3; ++round) {
-            db.ExecuteDirect(QStringLiteral("truncate copie_lignes"));
-            Chronometrer(copie, [&] {
-                db.ExecuteDirect(QStringLiteral("insert into copie_lignes select * from listfacture"));
-            });
-            Chronometrer(reconstruction, [&] {
-                db.ExecuteDirect(QStringLiteral("call recalcul_compte(null); call recalcul_tresorerie(null); "
-                                                "select recalculartfour()"));
-            });
+            auto copier = [&] {
+                db.ExecuteDirect(QStringLiteral("truncate copie_lignes"));
+                Chronometrer(copie, [&] {
+                    db.ExecuteDirect(QStringLiteral("insert into copie_lignes select * from listfacture"));
+                });
+            };
+            auto reconstruire = [&] { Chronometrer(reconstruction, [&] { Reconstruire(db); }); };
+            if (round % 2 == 0) {
+                copier();
+                reconstruire();
+            } else {
+                reconstruire();
+                copier();
+            }
         }
         const bool memes = Figures(db) == gardees;
         std::printf("full rebuild over %d lines:\n", lignes);
         atteint =
             Rapporter("rebuild / INSERT ... SELECT of the lines", reconstruction, copie, 2.0) && atteint;
-        std::printf("  the rebuild gives what the rules kept: %s\n", memes ? "yes" : "NO");
-        return atteint && memes ? 0 : 1;
+        std::printf("  a second rebuild changes no figure: %s\n", memes ? "yes" : "NO");
+        return atteint && accord && memes ? 0 : 1;
     });
 }

@@ -55,6 +55,21 @@ void ProfilAdministrateur(TInfoUserDossier &S) {
     SessionRights::SetAdministrator();
 }
 
+// The login (1) or logout (2) row of the operations log, written by the dossier's own function.
+// The history must not cost the user his session: a failure is logged and the opening or closing
+// goes on.
+void JournaliserConnexion(TKvPgDataBase &ADb, int ATypeOper) {
+    try {
+        auto q = TKvPgSql::CreateWrite(&ADb, QStringLiteral("select public.journal_connexion(:op)"));
+        q->ParamByName(QStringLiteral("op"))->SetAsInteger(ATypeOper);
+        q->Execute();
+        q->Close();
+    } catch (const std::exception &e) {
+        ErrorSink::Journaliser(e, ATypeOper == 1 ? QStringLiteral("Journal de la connexion")
+                                                 : QStringLiteral("Journal de la déconnexion"));
+    }
+}
+
 } // namespace
 
 QString NoeudDossier() {
@@ -100,8 +115,12 @@ void FacturationConnect(TInfoUserDossier &S, bool Admin, int32_t AidDossier) {
 
 void Disconnect(TInfoUserDossier &S) {
     RechargementDemande = false;
-    if (TKvPgDataBase *db = S.IbFacturation(); db && db->Connected())
+    if (TKvPgDataBase *db = S.IbFacturation(); db && db->Connected()) {
+        // Only a user's own session logs out; an interrupted unit of work is never committed by it.
+        if (!S.IDUser().IsEmpty() && !db->ConnectionLost() && db->TransactionLevel() == 0)
+            JournaliserConnexion(*db, 2);
         db->SetConnected(false);
+    }
     S.ExerciceDatePeriode().Clear();
     S.SetIDCession(TGUID());
     S.SetMainChoixIdCession(TGUID());
@@ -193,6 +212,7 @@ bool ChargerUtilisateurDossier(TInfoUserDossier &S) {
             S.ExerciceDatePeriode().Init(chosen, true);
     }
     S.OuvrirSessionControle();
+    JournaliserConnexion(*db, 1);
     return true;
 }
 

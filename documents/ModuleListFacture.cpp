@@ -133,11 +133,18 @@ QString ListFactureSelectSQL() {
     return kSelect;
 }
 
+// New lines go straight into the table, as the view's writer puts them there (a new key when the
+// line has none, the creation stamp of the server's clock): the dataset sends every new line of a
+// save in one statement, so the table's rules see them as one write of the document, not as one
+// statement a line as the view's row trigger would make of them.
 QString ListFactureInsertSQL() {
-    QStringList params;
-    for (const QString &c : ColonnesListFacture())
-        params << QLatin1Char(':') + c;
-    return QStringLiteral("INSERT INTO V_LISTFACTURE_COMPLETE (\r\n") + Disposer(ColonnesListFacture()) +
+    QStringList colonnes = ColonnesListFacture(), params;
+    for (const QString &c : colonnes)
+        params << (c == QLatin1String("id") ? QStringLiteral("coalesce(:id, uuidv7())")
+                                            : QLatin1Char(':') + c);
+    colonnes << QStringLiteral("datecreation");
+    params << QStringLiteral("now()");
+    return QStringLiteral("INSERT INTO LISTFACTURE (\r\n") + Disposer(colonnes) +
            QStringLiteral(") VALUES (\r\n") + Disposer(params) + QStringLiteral(") RETURNING id\r\n");
 }
 

@@ -12,6 +12,7 @@
 #include "framework/FrameRoutines.h"
 #include "framework/IndiceCompte.h"
 #include "framework/KindFilterCombos.h"
+#include "framework/TailleFenetre.h"
 #include "framework/documents/DocInfoParams.h"
 #include "framework/documents/Docs.h"
 #include "framework/documents/FenetresDocuments.h"
@@ -363,6 +364,7 @@ TFrKvListeArticle::TFrKvListeArticle(QWidget *aOwner)
     v->Table()->installEventFilter(this);
 
     FTimerSearch = new QTimer(this);
+    FTimerSearch->setObjectName(QStringLiteral("MinuterieRecherche"));
     FTimerSearch->setInterval(400);
     FTimerSearch->setSingleShot(true);
     connect(FTimerSearch, &QTimer::timeout, this,
@@ -1558,6 +1560,9 @@ bool TFrKvListeArticle::eventFilter(QObject *AWatched, QEvent *AEvent) {
 
 TFoKvListeArticle::TFoKvListeArticle(QWidget *aOwner) : TFoBase(aOwner) {
     setWindowTitle(QStringLiteral("Liste des articles"));
+    // Opened as the chooser of a document's lines, it must show a page of articles below its
+    // filters, with their codes, even on a 1024x768 screen.
+    resize(TailleDansEcran(QSize(1000, 700)));
 }
 
 TFrBaseFicheClass TFoKvListeArticle::GetFrameClass(const TCustomInfoParams *) {

@@ -2,7 +2,8 @@
 // invoice for a client, three lines typed by their codes (the second and third added with Down on
 // the last line), a quantity changed, the stock check that a receipt saved in another editor
 // satisfies, one click on "Sauver", then the invoice reopened from the sales document list by a
-// double click with the same number, lines, totals and stamp duty.
+// double click with the same number, lines, totals and stamp duty. The article chooser that F5
+// opens from a line, as the user sees it and types in it.
 
 #include "tests/documents/DocArtTestSupport.h"
 
@@ -10,10 +11,15 @@
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/bars/Bars.h"
 #include "platform/grid/GridTableView.h"
+#include "stock/ListeArticle.h"
+#include "tests/framework/FormesTestSupport.h"
 #include "treasury/ListeFactures.h"
 
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableView>
 
@@ -341,6 +347,99 @@ TEST_F(CycleVente, BadInputInTheLinesIsRefusedWithAMessageAndNothingIsLost) {
         EXPECT_DOUBLE_EQ(Lignes(f).FieldByName(QStringLiteral("quantite"))->AsFloat(), c.quantite);
         EXPECT_DOUBLE_EQ(Lignes(f).FieldByName(QStringLiteral("prixuht"))->AsFloat(), c.prixuht);
     }
+}
+
+// F5 on a line opens the article chooser: a window that fits the screen and shows at least ten
+// rows with every code readable; text typed in "Chercher" goes there and filters the list; Enter
+// takes the article found as a new line of the invoice.
+TEST_F(CycleVente, TheArticleChooserShowsTenRowsAndFiltersWhatIsTyped) {
+    const TGUID cat = Categorie(1);
+    for (int i = 1; i <= 14; ++i)
+        ArticleVendu(QStringLiteral("EPICE%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1().constData(), 10 + i,
+                     5);
+    const TGUID sucre = ArticleVendu("SUCRE-CRISTAL-1KG", 90, 20);
+    TFoKvDocArt *w = Editeur(cat, TGUID(), TGUID());
+    window = w;
+    TFrBaseDocArt *f = w->Frame();
+    ASSERT_NE(f, nullptr);
+    Tkv7ListfactureView *vue = f->view();
+    vue->Table()->setFocus();
+    Traiter();
+
+    bool vu = false;
+    QSize taille;
+    int lignesVisibles = 0;
+    QString codeCoupe, saisi;
+    QStringList trouves;
+    RepondreAuDialogue([&](TFoBase *d) {
+        vu = true;
+        auto *choix = dynamic_cast<TFrKvListeArticle *>(d->GetFrame());
+        if (!choix) {
+            ADD_FAILURE() << "the chooser is the article list";
+            d->SetModalResult(mrCancel);
+            return;
+        }
+        Traiter();
+        taille = d->size();
+        const QRect ecran = d->screen()->availableGeometry();
+        EXPECT_TRUE(ecran.size().expandedTo(taille) == ecran.size())
+            << taille.width() << "x" << taille.height() << " on " << ecran.width() << "x" << ecran.height();
+        QTableView *t = choix->view()->Table();
+        const int hauteurLigne = t->verticalHeader()->defaultSectionSize();
+        lignesVisibles = hauteurLigne > 0 ? t->viewport()->height() / hauteurLigne : 0;
+        // Every code is shown whole, in a column that lies within the grid.
+        int colonneCode = -1;
+        for (int c = 0; c < t->model()->columnCount(); ++c)
+            if (!t->isColumnHidden(c) &&
+                t->model()->headerData(c, Qt::Horizontal).toString() == QLatin1String("Code"))
+                colonneCode = c;
+        if (colonneCode < 0) {
+            ADD_FAILURE() << "no Code column";
+        } else {
+            const int gauche = t->columnViewportPosition(colonneCode), largeur = t->columnWidth(colonneCode);
+            EXPECT_GE(gauche, 0);
+            EXPECT_LE(gauche + largeur, t->viewport()->width());
+            for (int r = 0; r < t->model()->rowCount(); ++r) {
+                const QString code = t->model()->index(r, colonneCode).data().toString();
+                if (t->fontMetrics().horizontalAdvance(code) + 8 > largeur)
+                    codeCoupe = code;
+            }
+        }
+
+        // Typed in "Chercher", as on a keyboard.
+        auto *chercher = choix->findChild<QLineEdit *>(QStringLiteral("TextSearch"));
+        if (!chercher) {
+            ADD_FAILURE() << "no search field";
+            d->SetModalResult(mrCancel);
+            return;
+        }
+        QTest::mouseClick(chercher, Qt::LeftButton);
+        Traiter();
+        if (auto *m = choix->findChild<QTimer *>(QStringLiteral("MinuterieRecherche")))
+            m->setInterval(0); // the pause after the last key, without waiting for it
+        Taper(d, QStringLiteral("sucre"));
+        saisi = chercher->text();
+        for (int i = 0; i < 10 && choix->view()->DataController()->RecordCount() != 1; ++i)
+            Traiter();
+        for (int r = 0; r < choix->view()->DataController()->RecordCount(); ++r)
+            trouves << choix->view()->GetValueByColName(QStringLiteral("CODEARTICLE"), r).toString();
+        // Enter takes the article found.
+        Touche(d, Qt::Key_Return);
+    });
+    Touche(w, Qt::Key_F5);
+    Traiter();
+    ASSERT_TRUE(vu) << "F5 opens the chooser";
+    EXPECT_GE(lignesVisibles, 10) << "window " << taille.width() << "x" << taille.height();
+    EXPECT_EQ(codeCoupe, QString()) << "a code cut in its column";
+    EXPECT_EQ(saisi, QStringLiteral("sucre"));
+    EXPECT_EQ(trouves, QStringList{QStringLiteral("SUCRE-CRISTAL-1KG")});
+    QList<TGUID> articles;
+    f->modListfact()->ScanRecords([&] {
+        const TGUID a = Lignes(f).FieldByName(QStringLiteral("codeart_id"))->AsGuid();
+        if (!a.IsEmpty())
+            articles << a;
+    });
+    EXPECT_EQ(articles, QList<TGUID>{sucre});
 }
 
 } // namespace

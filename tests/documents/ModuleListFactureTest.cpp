@@ -28,8 +28,8 @@ TEST_F(ModuleListFactureTest, WrittenColumnsMakeTheInsertAndUpdate) {
     EXPECT_FALSE(update.contains(QStringLiteral(" id = :id,")));
 }
 
-// Lines put on a new document are saved through the view, read back by the select, changed and
-// deleted (softly) in a second save.
+// Lines put on a new document are saved (the new ones in one statement, with their creation stamp),
+// read back through the view's select, changed and deleted (softly) in a second save.
 TEST_F(ModuleListFactureTest, LinesRoundTripThroughTheView) {
     const TGUID cat = Categorie(1, "flgtva = true");
     const TGUID art = Article({.code = "A1", .qutcarton = 6, .tvavente = 19});
@@ -48,11 +48,30 @@ TEST_F(ModuleListFactureTest, LinesRoundTripThroughTheView) {
     params->SetId(doc);
     module->CheckListfactureOrphelin();
     module->ScanRecords(true, [&] { Lignes().FieldByName(QStringLiteral("codefact_id"))->SetAsGuid(doc); });
+    // The statements that write lines, as the table's rules see them.
+    db->ExecuteDirect(
+        QStringLiteral("create table ecritures_lignes (n serial); "
+                       "create function compter_ecriture() returns trigger language plpgsql as "
+                       "$$ begin insert into ecritures_lignes default values; return null; end $$; "
+                       "create trigger compter_ecriture after insert on listfacture for each statement "
+                       "execute function compter_ecriture()"));
     {
         TKvPgTransaction tr(*db);
         Lignes().ApplyUpdates();
         tr.Commit();
     }
+    db->ExecuteDirect(QStringLiteral("drop trigger compter_ecriture on listfacture"));
+    auto ecrit = TKvPgSql::CreateRead(
+        QStringLiteral("select (select count(*) from ecritures_lignes), count(*), count(distinct id), "
+                       "count(*) filter (where datecreation between now() - interval '1 hour' and now()) "
+                       "from listfacture where codefact_id = :d"),
+        true);
+    ecrit->ParamByName(QStringLiteral("d"))->SetAsGuid(doc);
+    ecrit->Execute();
+    EXPECT_EQ(ecrit->AsInt64(0), 1) << "the new lines go in one statement";
+    EXPECT_EQ(ecrit->AsInt64(1), 2);
+    EXPECT_EQ(ecrit->AsInt64(2), 2);
+    EXPECT_EQ(ecrit->AsInt64(3), 2) << "each new line has its creation stamp";
     Ouvrir();
     ASSERT_EQ(Lignes().RecordCount(), 2);
     Lignes().First();

@@ -238,6 +238,71 @@ TEST_F(DossierOpeningTest, DisconnectKeepsThePathAndReopens) {
     EXPECT_NE(NotifListener(), nullptr);
 }
 
+// The operations log gets a row when the user opens the dossier and one when he leaves it, by
+// him, in his work session and exercise, as the log window reads them; a read-only session and a
+// session that is no user's write nothing and still close.
+TEST_F(DossierOpeningTest, LoginAndLogoutAreLoggedForTheUser) {
+    auto lecture = Connect();
+    lecture->ExecuteDirect(QStringLiteral("delete from journal")); // the other tests' logins
+    auto connexions = [&] {
+        auto q = TKvPgSql::CreateRead(
+            lecture.get(),
+            QStringLiteral(
+                "select typeoper, uidtable, iduser_id, idcession_id, codeperiode_id, description, "
+                "contenu ->> 'utilisateur' from journal where typetable = 1 order by datecreation, id"));
+        QStringList r;
+        for (q->Execute(); !q->Eof(); q->Next())
+            r << QStringList{q->AsString(0),
+                             q->AsUuid(1) == FIdUser ? QStringLiteral("objet=user") : q->AsString(1),
+                             q->AsUuid(2) == FIdUser ? QStringLiteral("par=user") : q->AsString(2),
+                             q->AsIsNull(3) ? QStringLiteral("sans session") : GuidToText(q->AsUuid(3)),
+                             q->AsUuid(4) == FOuvert ? QStringLiteral("exercice") : q->AsString(4),
+                             q->AsString(5),
+                             q->AsString(6) == FUser ? QStringLiteral("role") : q->AsString(6)}
+                     .join(QLatin1Char('|'));
+        return r;
+    };
+    FacturationConnect(*FSession, false, 0);
+    ASSERT_TRUE(FErreurs.Montres().isEmpty()) << FErreurs.Montres().join(QLatin1Char('\n')).toStdString();
+    const QString session = GuidToText(FSession->IDCession());
+    const QString connexion =
+        QStringLiteral("1|objet=user|par=user|%1|exercice|Connexion Ali O|role").arg(session);
+    EXPECT_EQ(connexions(), QStringList{connexion});
+    // As the operations log window lists them: the user's name and the session's number.
+    EXPECT_EQ(
+        Valeur(Dossier(), QStringLiteral("select u.nom || ' ' || (ces.nocession is not null) from journal j "
+                                         "join utilisateurs u on u.id = j.iduser_id left join sessioncontrol "
+                                         "ces on ces.id = j.idcession_id where j.typetable = 1 and "
+                                         "j.codeperiode_id = public.get_current_period_id()")),
+        QStringLiteral("Ali O true"));
+
+    Disconnect(*FSession);
+    EXPECT_FALSE(Dossier().Connected());
+    const QString deconnexion =
+        QStringLiteral("2|objet=user|par=user|%1|exercice|Déconnexion Ali O|role").arg(session);
+    EXPECT_EQ(connexions(), (QStringList{connexion, deconnexion}));
+    // A closed dossier logs out once.
+    Disconnect(*FSession);
+    EXPECT_EQ(connexions().size(), 2);
+
+    // Read-only: the login and the logout are not written, and nothing stops the session.
+    Connect()->ExecuteDirect(QStringLiteral("delete from journal"));
+    FacturationConnect(*FSession, false, 0);
+    ASSERT_TRUE(FErreurs.Montres().isEmpty()) << FErreurs.Montres().join(QLatin1Char('\n')).toStdString();
+    DefinirLectureSeule(*FSession, true);
+    Disconnect(*FSession);
+    EXPECT_FALSE(Dossier().Connected());
+    EXPECT_EQ(connexions().size(), 1) << connexions().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(FErreurs.Montres().isEmpty());
+
+    // Called by a role that is no user of the dossier: no row; an unknown operation is refused.
+    EXPECT_EQ(Valeur(*lecture, QStringLiteral("select public.journal_connexion(1)::text")),
+              QStringLiteral("false"));
+    EXPECT_THROW(lecture->ExecuteDirect(QStringLiteral("select public.journal_connexion(3)")),
+                 EKvPostgreSQLError);
+    EXPECT_EQ(connexions().size(), 1);
+}
+
 TEST_F(DossierOpeningTest, ReadOnlyToggle) {
     FacturationConnect(*FSession, false, 0);
     ASSERT_TRUE(FErreurs.Montres().isEmpty()) << FErreurs.Montres().join(QLatin1Char('\n')).toStdString();

@@ -853,3 +853,34 @@ BEGIN
     END LOOP;
 END
 $$;
+
+-- A login (p_typeoper 1) or a logout (2) of the session's user, written by the program when it
+-- opens and closes the dossier (the server sees no event of its own for either): typetable 1,
+-- the user as the row's object, in the work session and exercise of the server context. Nothing
+-- is written for a role that is no user of the dossier, nor on a read-only connection (the
+-- session may not write there). Answers whether a row was written.
+CREATE OR REPLACE FUNCTION public.journal_connexion(p_typeoper integer) RETURNS boolean
+LANGUAGE plpgsql AS $$
+DECLARE
+    utilisateur uuid := public.get_current_user_id();
+    nom         text;
+BEGIN
+    IF p_typeoper NOT IN (1, 2) THEN
+        RAISE EXCEPTION 'journal_connexion : opération % inconnue (1 connexion, 2 déconnexion)', p_typeoper;
+    END IF;
+    IF utilisateur IS NULL OR current_setting('transaction_read_only') = 'on' THEN
+        RETURN false;
+    END IF;
+    SELECT u.nom INTO nom FROM utilisateurs u WHERE u.id = utilisateur;
+    INSERT INTO journal (typetable, typeoper, uidtable, description, contenu, iduser_id, idcession_id,
+                         codeperiode_id, noeud)
+    VALUES (1, p_typeoper, utilisateur,
+            left(concat_ws(' ', CASE p_typeoper WHEN 1 THEN 'Connexion' ELSE 'Déconnexion' END,
+                           coalesce(nullif(nom, ''), current_user::text)), 500),
+            jsonb_build_object('utilisateur', current_user::text, 'adresse', inet_client_addr()::text,
+                               'application', current_setting('application_name', true)),
+            utilisateur, public.get_current_cession_id(), public.get_current_period_id(),
+            public.get_current_noeud());
+    RETURN true;
+END
+$$;
