@@ -349,12 +349,15 @@ $$;
 
 CREATE OR REPLACE FUNCTION velmor_runtime.stock_lignes_supprimees() RETURNS trigger
 LANGUAGE plpgsql AS $$
+DECLARE
+    v_articles uuid[];
 BEGIN
     PERFORM velmor_runtime.stock_noter_lignes(ARRAY(SELECT a.id FROM anc a));
     -- the movements of deleted lines go with them (foreign key): their articles' current stock is
-    -- made again from what is left
-    PERFORM velmor_runtime.stock_actuel_recalculer(ARRAY(SELECT DISTINCT a.codeart_id FROM anc a
-                                                         WHERE a.codeart_id IS NOT NULL));
+    -- made again from what is left, one session after the other
+    v_articles := ARRAY(SELECT DISTINCT a.codeart_id FROM anc a WHERE a.codeart_id IS NOT NULL);
+    PERFORM velmor_runtime.stock_verrouiller(v_articles);
+    PERFORM velmor_runtime.stock_actuel_recalculer(v_articles);
     RETURN NULL;
 END
 $$;
