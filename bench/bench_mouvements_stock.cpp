@@ -1,11 +1,13 @@
 // What the stock rules of the dossier database cost the user.
 //  1. Saving a 1,000-line invoice as the document editor does (one transaction, the header, then
 //     one prepared insert a line) with its movements and current stock, against the same save
-//     with the stock rules switched off: at most 1.3 times.
+//     with the stock rules switched off (the dossier's other rules run on both sides): at most 1.3
+//     times, on the wall clock; the server's CPU time is printed beside it.
 //  2. The full recalculation (recalcul_stock) of an exercise of 1,000,000 lines, against one
 //     INSERT ... SELECT of the same movements into the emptied table: at most 2 times.
-// It fails when a target is missed or when the figures differ (movements of the invoice, stock
-// after the recalculation against the stock the incremental rules left).
+// It fails when a target is missed or when the figures differ: the movements of each invoice
+// against its lines, the current stock the incremental rules left against a full recalculation,
+// and each recalculation of the large exercise against the first.
 // Usage: bench_mouvements_stock [ROUNDS] [LINES_OF_THE_EXERCISE], with the cluster's variables.
 #include "bench/BenchSupport.h"
 #include "tests/support/PgTest.h"
@@ -17,7 +19,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -57,6 +62,33 @@ double Ms(const QElapsedTimer &t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// CPU time the server process of the connection has used so far (user + system), in ms: the
+// server runs on this machine, and its CPU time is less shaken by other loads than the wall clock.
+double CpuServeurMs() {
+    std::FILE *f = std::fopen(("/proc/" + std::to_string(PQbackendPID(gConn)) + "/stat").c_str(), "r");
+    if (!f)
+        return 0;
+    char buf[1024] = {};
+    const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    // the fields after the command name, which is in parentheses and may hold spaces
+    const char *p = std::strrchr(buf, ')');
+    unsigned long utime = 0, stime = 0;
+    if (!p || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
+        return 0;
+    return double(utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// The current stock, every row with its figures (rounded past what the sums' order can change).
+std::string EmpreinteStock() {
+    return Valeur(
+        "SELECT count(*) || ' ' || coalesce(md5(string_agg(concat_ws(' ', codeperiode_id, codecat_id, "
+        "codeart_id, codemark_id, lot_id, mag_id, round(stfinal::numeric, 6), "
+        "round(valfinal::numeric, 4), round(cump::numeric, 6), nbmvt, derdate), ',' ORDER BY "
+        "codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id)), '') FROM stockactuel");
+}
+
 // 1,000 articles of resale, one exercise, one store, a sale and a receipt category attached to
 // one stock category; each article received 20 times already (the history the current stock of
 // an article is recomputed over).
@@ -76,9 +108,31 @@ const char *const Donnees =
     " SELECT md5('art' || i)::uuid, 'A' || lpad(i::text, 5, '0'), 'Article ' || i, 2 FROM generate_series(1, "
     "1000) i;";
 
-// Documents of `ANbDocs` x 1,000 lines (receipts), written with the rules switched off.
+// The stock rules of the lines and documents, switched off or on again (the dossier's other rules,
+// its notifications, log and accounts, run on both sides of the comparison).
+const char *const SansRegles =
+    "ALTER TABLE listfacture DISABLE TRIGGER listfacture_stock_ins, DISABLE TRIGGER listfacture_stock_upd,"
+    " DISABLE TRIGGER listfacture_stock_oubli, DISABLE TRIGGER listfacture_stock_del,"
+    " DISABLE TRIGGER listfacture_stock_trunc;"
+    "ALTER TABLE facture DISABLE TRIGGER facture_stock_upd, DISABLE TRIGGER facture_stock_oubli,"
+    " DISABLE TRIGGER facture_stock_del";
+const char *const AvecRegles =
+    "ALTER TABLE listfacture ENABLE TRIGGER listfacture_stock_ins, ENABLE TRIGGER listfacture_stock_upd,"
+    " ENABLE TRIGGER listfacture_stock_oubli, ENABLE TRIGGER listfacture_stock_del,"
+    " ENABLE TRIGGER listfacture_stock_trunc;"
+    "ALTER TABLE facture ENABLE TRIGGER facture_stock_upd, ENABLE TRIGGER facture_stock_oubli,"
+    " ENABLE TRIGGER facture_stock_del";
+
+// Documents of `ANbDocs` x 1,000 lines (receipts), written with every rule of the lines and
+// documents switched off (the history's movements come from the recalculation); the triggers
+// that fire always are put back as they were.
 void Historique(int ANbDocs, const char *APrefixe) {
     char sql[2048];
+    const std::string toujours = Valeur(
+        "SELECT string_agg(format('ALTER TABLE %I ENABLE ALWAYS TRIGGER %I', tgrelid::regclass, tgname), '; "
+        "') "
+        "FROM pg_trigger WHERE tgrelid IN ('listfacture'::regclass, 'facture'::regclass) AND tgenabled = 'A' "
+        "AND NOT tgisinternal");
     Exec("ALTER TABLE listfacture DISABLE TRIGGER USER; ALTER TABLE facture DISABLE TRIGGER USER");
     std::snprintf(
         sql, sizeof sql,
@@ -98,11 +152,18 @@ void Historique(int ANbDocs, const char *APrefixe) {
         APrefixe, ANbDocs);
     Exec(sql);
     Exec("ALTER TABLE listfacture ENABLE TRIGGER USER; ALTER TABLE facture ENABLE TRIGGER USER");
+    if (!toujours.empty())
+        Exec(toujours.c_str());
 }
 
-// One save of the invoice `ANumero` as the editor sends it.
-double Sauver(int ANumero) {
+struct TMesure {
+    double ms = 0, cpu = 0;
+};
+
+// One save of the invoice `ANumero` as the editor sends it: the wall time and the server's CPU.
+TMesure Sauver(int ANumero) {
     const std::string fact = Valeur(("SELECT md5('vente" + std::to_string(ANumero) + "')::uuid").c_str());
+    const double cpu0 = CpuServeurMs();
     QElapsedTimer t;
     t.start();
     Exec("BEGIN");
@@ -138,9 +199,9 @@ double Sauver(int ANumero) {
         PQclear(r);
     }
     Exec("COMMIT");
-    const double ms = Ms(t);
+    const TMesure m{Ms(t), CpuServeurMs() - cpu0};
     Exec("DEALLOCATE ligne");
-    return ms;
+    return m;
 }
 
 } // namespace
@@ -162,10 +223,13 @@ int main(int argc, char **argv) {
     Exec("CALL recalcul_stock(NULL)");
     Exec("VACUUM ANALYZE");
 
-    // 1. The save, with and without the rules, alternately so that both meet the same server.
-    double avec = 1e300, sans = 1e300;
+    // 1. The save, with and without the rules, alternately so that both meet the same server. The
+    // invoice saved without the rules is erased again, so that the dossier keeps only what the
+    // rules followed.
+    TMesure avec{1e300, 1e300}, sans{1e300, 1e300};
     for (int r = 0; r < rounds; ++r) {
-        avec = std::min(avec, Sauver(2 * r));
+        const TMesure a = Sauver(2 * r);
+        avec = {std::min(avec.ms, a.ms), std::min(avec.cpu, a.cpu)};
         const std::string f = "md5('vente" + std::to_string(2 * r) + "')::uuid";
         const std::string mv =
             Valeur(("SELECT count(*) || ' ' || sum(-mv.quantite) FROM mvtstockart mv JOIN listfacture l "
@@ -178,27 +242,41 @@ int main(int argc, char **argv) {
             std::printf("the invoice's movements differ: %s (its lines: %s)\n", mv.c_str(), attendu.c_str());
             code = 1;
         }
-        Exec("ALTER TABLE listfacture DISABLE TRIGGER USER; ALTER TABLE facture DISABLE TRIGGER USER");
-        sans = std::min(sans, Sauver(2 * r + 1));
-        Exec("ALTER TABLE listfacture ENABLE TRIGGER USER; ALTER TABLE facture ENABLE TRIGGER USER");
+        Exec(SansRegles);
+        const TMesure b = Sauver(2 * r + 1);
+        sans = {std::min(sans.ms, b.ms), std::min(sans.cpu, b.cpu)};
+        Exec(AvecRegles);
+        Exec(("DELETE FROM listfacture WHERE codefact_id = md5('vente" + std::to_string(2 * r + 1) +
+              "')::uuid; DELETE FROM facture WHERE id = md5('vente" + std::to_string(2 * r + 1) + "')::uuid")
+                 .c_str());
     }
-    const double ratioSave = avec / sans;
+    const double ratioSave = avec.ms / sans.ms;
     std::printf("saving a 1,000-line invoice (best of %d):\n", rounds);
-    std::printf("  %-42s %9.1f ms\n", "with its movements and current stock", avec);
-    std::printf("  %-42s %9.1f ms\n", "stock rules switched off", sans);
-    std::printf("  %-42s %9.2f (target <= 1.30)\n", "ratio", ratioSave);
+    std::printf("  %-42s %9.1f ms (server CPU %.0f ms)\n", "with its movements and current stock", avec.ms,
+                avec.cpu);
+    std::printf("  %-42s %9.1f ms (server CPU %.0f ms)\n", "stock rules switched off", sans.ms, sans.cpu);
+    std::printf("  %-42s %9.2f (target <= 1.30; server CPU %.2f)\n", "ratio", ratioSave,
+                sans.cpu > 0 ? avec.cpu / sans.cpu : 0.0);
     if (ratioSave > 1.3)
         code = 1;
 
-    // 2. The exercise grows to the size asked, its stock brought up to date incrementally first.
-    const int docs = lignes / 1000 - 21 - 2 * rounds;
+    // What the incremental rules left is what the full recalculation makes.
+    const std::string incremental = EmpreinteStock();
+    Exec("CALL recalcul_stock(NULL)");
+    const std::string refait = EmpreinteStock();
+    if (refait != incremental) {
+        std::printf("the recalculated stock differs from the incremental one: %s against %s\n",
+                    refait.c_str(), incremental.c_str());
+        code = 1;
+    }
+
+    // 2. The exercise grows to the size asked.
+    const int docs = lignes / 1000 - 20 - rounds;
     if (docs > 0)
         Historique(docs, "gros");
     Exec("CALL recalcul_stock('00000000-0000-7000-8000-000000002026')");
     Exec("VACUUM ANALYZE");
-    const std::string stock =
-        Valeur("SELECT count(*) || ' ' || sum(stfinal) || ' ' || round(sum(valfinal)::numeric, 2) "
-               "FROM stockactuel");
+    const std::string stock = EmpreinteStock();
     const std::string nb = Valeur("SELECT count(*) FROM mvtstockart");
     double recalcul = 1e300, brut = 1e300;
     Exec("CREATE TABLE mvt_copie AS SELECT * FROM mvtstockart");
@@ -207,10 +285,9 @@ int main(int argc, char **argv) {
         t.start();
         Exec("CALL recalcul_stock('00000000-0000-7000-8000-000000002026')");
         recalcul = std::min(recalcul, Ms(t));
-        const std::string apres = Valeur("SELECT count(*) || ' ' || sum(stfinal) || ' ' || "
-                                         "round(sum(valfinal)::numeric, 2) FROM stockactuel");
+        const std::string apres = EmpreinteStock();
         if (apres != stock) {
-            std::printf("the recalculated stock differs: %s (incremental: %s)\n", apres.c_str(),
+            std::printf("a second recalculation gives another stock: %s (first: %s)\n", apres.c_str(),
                         stock.c_str());
             code = 1;
         }

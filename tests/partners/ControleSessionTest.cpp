@@ -102,16 +102,15 @@ const char *const Sql =
     "NULL),"
     " ('0190ffff-0000-7000-8005-000000000005', 1, '0190ffff-0000-7000-8003-000000000002', 'F9', 999, 0, "
     "'2026-03-02')) v(id, t, c, n, ttc, paye, sup);"
-    "INSERT INTO listfacture (id, typex, codefact_id, codeperiode_id, quantite) VALUES"
+    // the sales' lines of an article that moves stock: the dossier writes their exits
+    "INSERT INTO article (id, codearticle, designation, typex) VALUES "
+    "('0190ffff-0000-7000-800a-000000000001', 'HUILE', 'Huile', 2) ON CONFLICT (id) DO NOTHING;"
+    "INSERT INTO listfacture (id, typex, codefact_id, codeperiode_id, codeart_id, quantite, prixuht, cump) "
+    "VALUES"
     " ('0190ffff-0000-7000-8006-000000000001', 1, '0190ffff-0000-7000-8005-000000000001', "
-    "'0190ffff-0000-7000-8009-000000000001', 10),"
+    "'0190ffff-0000-7000-8009-000000000001', '0190ffff-0000-7000-800a-000000000001', 10, 80, 50),"
     " ('0190ffff-0000-7000-8006-000000000002', 1, '0190ffff-0000-7000-8005-000000000005', "
-    "'0190ffff-0000-7000-8009-000000000001', 7);"
-    "INSERT INTO mvtstockart (id, codeperiode_id, codelistfact_id, quantite, prixunit, coutunit) VALUES"
-    " ('0190ffff-0000-7000-8007-000000000001', '0190ffff-0000-7000-8009-000000000001', "
-    "'0190ffff-0000-7000-8006-000000000001', -10, 80, 50),"
-    " ('0190ffff-0000-7000-8007-000000000002', '0190ffff-0000-7000-8009-000000000001', "
-    "'0190ffff-0000-7000-8006-000000000002', -7, 80, 50);"
+    "'0190ffff-0000-7000-8009-000000000001', '0190ffff-0000-7000-800a-000000000001', 7, 80, 50);"
     "INSERT INTO visitecli (idcession_id, codecli_id, datesuppression) VALUES"
     " ('0190ffff-0000-7000-8010-000000000001', '0190ffff-0000-7000-8003-000000000001', NULL),"
     " ('0190ffff-0000-7000-8010-000000000001', '0190ffff-0000-7000-8003-000000000002', now());"
@@ -295,7 +294,8 @@ TEST_F(ControleSession, TheWindowStartsOnTheUsersSessionAndFillsEachTabOncePerLo
     EXPECT_EQ(f->Remplissages(ocCharges), 1) << "already filled for this load";
     EXPECT_EQ(f->Remplissages(ocDocuments), 1);
     f->GrpTab()->SetItemIndex(ocArticles);
-    EXPECT_EQ(f->ViewArticles()->DataController()->RecordCount(), 0) << "the movement has no article row";
+    EXPECT_EQ(f->ViewArticles()->DataController()->RecordCount(), 1)
+        << "the oil F1 sold, not the deleted sale's";
     f->GrpTab()->SetItemIndex(ocClients);
     EXPECT_EQ(f->ViewClients()->DataController()->RecordCount(), 1)
         << "ALPHA; the order's client is not listed";

@@ -273,6 +273,56 @@ TEST_F(MouvementsStockTest, CategoryChangesMoveTheDocumentToItsStockCategoryOrOu
     EXPECT_TRUE(Mouvements().isEmpty());
 }
 
+// The stock work of a transaction is done at its commit, once per document: whatever the saving
+// transaction did to lines and headers before, including after asking for the work early.
+TEST_F(MouvementsStockTest, TheSavingTransactionsLastStateIsWhatMovesStock) {
+    Exec(QStringLiteral(
+        "INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id) VALUES "
+        "(md5('V1')::uuid, 1, md5('K1')::uuid, md5('P1')::uuid, '2026-03-01', md5('M1')::uuid), "
+        "(md5('V2')::uuid, 1, md5('K1')::uuid, md5('P1')::uuid, '2026-03-02', md5('M1')::uuid), "
+        "(md5('C1')::uuid, 29, md5('K29')::uuid, md5('P1')::uuid, '2026-03-03', md5('M1')::uuid)"));
+    const auto ligne = [](const char *ADoc, int AKind, int AQuantite) {
+        return QStringLiteral("INSERT INTO listfacture (codefact_id, typex, codeart_id, quantite, nordre) "
+                              "VALUES (md5('%1')::uuid, %2, md5('A')::uuid, %3, %3);")
+            .arg(QLatin1String(ADoc))
+            .arg(AKind)
+            .arg(AQuantite);
+    };
+    const struct {
+        const char *nom;
+        QString sql;
+    } cas[] = {
+        {"one statement a line, a quantity changed before the commit",
+         QStringLiteral("BEGIN;") + ligne("V1", 1, 3) + ligne("V1", 1, 5) + ligne("V2", 1, 7) +
+             QStringLiteral("UPDATE listfacture SET quantite = 4 WHERE quantite = 3; COMMIT")},
+        {"the work asked before the commit, the lines changed after",
+         QStringLiteral("BEGIN;") + ligne("V1", 1, 11) +
+             QStringLiteral("SET CONSTRAINTS ALL IMMEDIATE; UPDATE listfacture SET quantite = 12 "
+                            "WHERE quantite = 11;") +
+             ligne("V1", 1, 13) + QStringLiteral("COMMIT")},
+        {"the work asked before the commit, the header changed after",
+         QStringLiteral("BEGIN;") + ligne("V2", 1, 17) +
+             QStringLiteral("SET CONSTRAINTS ALL IMMEDIATE; UPDATE facture SET mag_id = md5('M2')::uuid, "
+                            "datefact = '2026-04-02' WHERE id = md5('V2')::uuid; COMMIT")},
+        {"a line moved to an order, another deleted",
+         QStringLiteral("BEGIN; UPDATE listfacture SET codefact_id = md5('C1')::uuid, typex = 29 "
+                        "WHERE quantite = 4; UPDATE listfacture SET datesuppression = now() WHERE "
+                        "quantite = 5; COMMIT")},
+        {"two documents in one statement",
+         QStringLiteral("UPDATE facture SET datefact = datefact + interval '1 day' WHERE typex = 1")},
+        {"a sale deleted and its line erased in one transaction",
+         QStringLiteral("BEGIN; UPDATE facture SET datesuppression = now() WHERE id = md5('V2')::uuid;"
+                        "DELETE FROM listfacture WHERE quantite = 7; COMMIT")},
+        {"rolled back", QStringLiteral("BEGIN;") + ligne("V1", 1, 19) +
+                            QStringLiteral("SET CONSTRAINTS ALL IMMEDIATE; ROLLBACK")},
+    };
+    for (const auto &c : cas) {
+        Exec(c.sql);
+        Verifier(QLatin1String(c.nom));
+    }
+    EXPECT_DOUBLE_EQ(Scalaire(QStringLiteral("SELECT -sum(quantite) FROM mvtstockart")), 12 + 13);
+}
+
 TEST_F(MouvementsStockTest, ReceiptsMakeTheWeightedAverageCostThatTheEditorCardAndStateRead) {
     // 50 at a landed cost of 10 and 20 at 17 (340 HT + 0 charges), then a sale of 4.
     Exec(QStringLiteral(

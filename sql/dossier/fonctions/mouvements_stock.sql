@@ -151,13 +151,11 @@ BEGIN
 END
 $$;
 
--- Adds movements written (sign 1) and removed (sign -1) to the current stock: the row of their
--- store and the row of all stores. The price and cost of the last entry and the date of the last
--- movement are looked up again where an entry came or a movement went.
-CREATE OR REPLACE FUNCTION velmor_runtime.stock_actuel_ajouter(p_delta jsonb) RETURNS void
-LANGUAGE plpgsql
--- a document's lines are a few thousand rows at most: compiling the queries costs more than it saves
-SET jit = off AS $$
+-- The movements a pass wrote (sign 1) and removed (sign -1), added up per key of the current
+-- stock (their store and all stores), as stock_actuel_ajouter adds them to it. One table for the
+-- session, emptied at each pass.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_delta_vider() RETURNS void
+LANGUAGE plpgsql AS $$
 BEGIN
     IF to_regclass('pg_temp.velmor_stock_delta') IS NULL THEN
         CREATE TEMP TABLE velmor_stock_delta (
@@ -167,27 +165,22 @@ BEGIN
     ELSE
         DELETE FROM pg_temp.velmor_stock_delta;
     END IF;
-    INSERT INTO velmor_stock_delta
-    SELECT d.codeperiode_id, d.catstock_id, d.codeart_id,
-           coalesce(d.codemark_id, '00000000-0000-0000-0000-000000000000'),
-           coalesce(d.lot_id, '00000000-0000-0000-0000-000000000000'), t.mag_id,
-           max(d.datemvt) FILTER (WHERE d.sens > 0), sum(d.sens * d.quantite),
-           sum(d.sens * d.quantite) FILTER (WHERE d.quantite > 0),
-           sum(d.sens * d.quantite * d.coutunit) FILTER (WHERE d.quantite > 0), sum(d.sens)::integer,
-           bool_or(d.sens < 0 OR d.quantite > 0)
-    FROM jsonb_to_recordset(p_delta) AS d(codeperiode_id uuid, catstock_id uuid, codeart_id uuid, codemark_id uuid,
-                                          lot_id uuid, mag_id uuid, datemvt timestamp, quantite double precision,
-                                          coutunit double precision, sens integer)
-    CROSS JOIN LATERAL (SELECT d.mag_id WHERE d.mag_id IS NOT NULL
-                        UNION ALL SELECT '00000000-0000-0000-0000-000000000000'::uuid) t(mag_id)
-    WHERE d.codeart_id IS NOT NULL
-    GROUP BY 1, 2, 3, 4, 5, 6;
+END
+$$;
+
+-- Adds what velmor_stock_delta holds to the current stock. The price and cost of the last entry
+-- and the date of the last movement are looked up again where an entry came or a movement went.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_actuel_ajouter() RETURNS void
+LANGUAGE plpgsql
+-- a document's lines are a few thousand rows at most: compiling the queries costs more than it saves
+SET jit = off AS $$
+BEGIN
     INSERT INTO stockactuel AS s (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id, derdate,
                                   stfinal, qentree, ventree, nbmvt, cump, valfinal, puachat, cuachat)
     SELECT d.codeperiode_id, d.catstock_id, d.codeart_id, d.codemark_id, d.lot_id, d.mag_id, d.derdate, d.dq,
            coalesce(d.dqe, 0), coalesce(d.dve, 0), d.dn,
            coalesce(d.dve / nullif(d.dqe, 0), 0), d.dq * coalesce(d.dve / nullif(d.dqe, 0), 0), 0, 0
-    FROM velmor_stock_delta d
+    FROM pg_temp.velmor_stock_delta d
     ON CONFLICT (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id) DO UPDATE
         SET stfinal = s.stfinal + excluded.stfinal, qentree = s.qentree + excluded.qentree,
             ventree = s.ventree + excluded.ventree, nbmvt = s.nbmvt + excluded.nbmvt,
@@ -195,13 +188,16 @@ BEGIN
             valfinal = (s.stfinal + excluded.stfinal)
                        * coalesce((s.ventree + excluded.ventree) / nullif(s.qentree + excluded.qentree, 0), 0),
             derdate = greatest(s.derdate, excluded.derdate);
-    DELETE FROM stockactuel s USING velmor_stock_delta d
+    IF NOT EXISTS (SELECT 1 FROM pg_temp.velmor_stock_delta d WHERE d.revoir) THEN
+        RETURN;
+    END IF;
+    DELETE FROM stockactuel s USING pg_temp.velmor_stock_delta d
     WHERE d.dn < 0 AND s.nbmvt <= 0 AND s.codeart_id = d.codeart_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
       AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id AND s.codemark_id = d.codemark_id
       AND s.lot_id = d.lot_id AND s.mag_id = d.mag_id;
     UPDATE stockactuel s
     SET puachat = coalesce(e.prixunit, 0), cuachat = coalesce(e.coutunit, 0), derdate = dm.derdate
-    FROM velmor_stock_delta d
+    FROM pg_temp.velmor_stock_delta d
     LEFT JOIN LATERAL (
         SELECT mv.prixunit, mv.coutunit FROM mvtstockart mv
         WHERE mv.codeart_id = d.codeart_id AND mv.catstock_id IS NOT DISTINCT FROM d.catstock_id
@@ -231,19 +227,13 @@ LANGUAGE plpgsql
 -- a document's lines are a few thousand rows at most: compiling the queries costs more than it saves
 SET jit = off AS $$
 DECLARE
-    v_articles uuid[];
-    v_touches  uuid[];
-    v_nb       integer;
-    v_delta    jsonb;
+    v_touches uuid[];
+    v_nb      integer;
 BEGIN
     IF p_lignes IS NULL OR cardinality(p_lignes) = 0 THEN
         RETURN 0;
     END IF;
-    SELECT array_agg(DISTINCT x.a) INTO v_articles
-    FROM (SELECT mv.codeart_id AS a FROM mvtstockart mv WHERE mv.codelistfact_id = ANY (p_lignes)
-          UNION SELECT l.codeart_id FROM listfacture l WHERE l.id = ANY (p_lignes)) x
-    WHERE x.a IS NOT NULL;
-    PERFORM velmor_runtime.stock_verrouiller(v_articles);
+    PERFORM velmor_runtime.stock_delta_vider();
     -- Only the movements that differ are removed and written: a line saved unchanged, or changed
     -- in what does not move stock, costs one comparison.
     WITH nouv AS (
@@ -283,19 +273,43 @@ BEGIN
                                  a.lot_id, a.codelistfact_id, a.datemvt, a.quantite, a.prixunit, a.coutunit))
         RETURNING codeperiode_id, catstock_id, codeart_id, codemark_id, lot_id, mag_id, datemvt, quantite, coutunit,
                   1 AS sens
+    ), t AS (
+        SELECT * FROM suppr UNION ALL SELECT * FROM ins
+    ), delta AS (
+        INSERT INTO pg_temp.velmor_stock_delta
+        SELECT d.codeperiode_id, d.catstock_id, d.codeart_id,
+               coalesce(d.codemark_id, '00000000-0000-0000-0000-000000000000'),
+               coalesce(d.lot_id, '00000000-0000-0000-0000-000000000000'), m.mag_id,
+               max(d.datemvt) FILTER (WHERE d.sens > 0), sum(d.sens * d.quantite),
+               sum(d.sens * d.quantite) FILTER (WHERE d.quantite > 0),
+               sum(d.sens * d.quantite * d.coutunit) FILTER (WHERE d.quantite > 0), sum(d.sens)::integer,
+               bool_or(d.sens < 0 OR d.quantite > 0)
+        FROM t d
+        CROSS JOIN LATERAL (SELECT d.mag_id WHERE d.mag_id IS NOT NULL
+                            UNION ALL SELECT '00000000-0000-0000-0000-000000000000'::uuid) m(mag_id)
+        WHERE d.codeart_id IS NOT NULL
+        GROUP BY 1, 2, 3, 4, 5, 6
     )
-    SELECT array_agg(DISTINCT t.codeart_id), count(*), jsonb_agg(to_jsonb(t)) INTO v_touches, v_nb, v_delta
-    FROM (SELECT * FROM suppr UNION ALL SELECT * FROM ins) t;
+    SELECT array_agg(DISTINCT t.codeart_id), count(*) INTO v_touches, v_nb FROM t;
+    -- The windows that show these articles' stock hear of it from the movements' own notifications.
     IF v_nb > 0 THEN
-        PERFORM velmor_runtime.stock_actuel_ajouter(v_delta);
-        PERFORM velmor_runtime.stock_notifier(v_touches);
+        -- two sessions saving documents of one article add to its stock one after the other
+        PERFORM velmor_runtime.stock_verrouiller(v_touches);
+        PERFORM velmor_runtime.stock_actuel_ajouter();
     END IF;
     RETURN v_nb;
 END
 $$;
 
--- The triggers: one pass per statement, over the lines the statement changed, in the saving
--- transaction.
+-- The triggers. The movements and current stock of a document follow once, when the saving
+-- transaction commits (or asks with SET CONSTRAINTS ALL IMMEDIATE): the document editor writes
+-- one statement a line, and one pass over a whole document costs little more than a pass over
+-- one line. Each line inserted, and each line or document changed in what moves stock, queues an
+-- event for its document; the first event of a document makes the pass over all its lines and
+-- notes the document in velmor.stock_doc, so that the next ones find it done. A statement that
+-- changes lines or documents after a pass clears the note before it starts (the events of a
+-- statement run at its end once the work was asked early), so that its events make the pass again.
+-- Deleted lines and documents and emptied tables follow at once (their movements go with them).
 CREATE OR REPLACE FUNCTION velmor_runtime.stock_noter_lignes(p_lignes uuid[]) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
@@ -306,40 +320,44 @@ BEGIN
 END
 $$;
 
-CREATE OR REPLACE FUNCTION velmor_runtime.stock_lignes_inserees() RETURNS trigger
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_suivre_document() RETURNS trigger
 LANGUAGE plpgsql AS $$
+DECLARE
+    v_doc uuid;
 BEGIN
-    PERFORM velmor_runtime.stock_noter_lignes(ARRAY(SELECT n.id FROM nouv n));
+    IF TG_TABLE_NAME = 'facture' THEN
+        v_doc := NEW.id;
+    ELSE
+        v_doc := NEW.codefact_id;
+    END IF;
+    IF v_doc IS NULL OR current_setting('velmor.stock_doc', true) IS NOT DISTINCT FROM v_doc::text THEN
+        RETURN NULL;
+    END IF;
+    PERFORM set_config('velmor.stock_doc', v_doc::text, true);
+    PERFORM velmor_runtime.stock_noter_lignes(ARRAY(SELECT l.id FROM listfacture l WHERE l.codefact_id = v_doc));
     RETURN NULL;
 END
 $$;
 
-CREATE OR REPLACE FUNCTION velmor_runtime.stock_lignes_modifiees() RETURNS trigger
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_oublier_document() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
-    -- only the lines changed in what moves stock
-    PERFORM velmor_runtime.stock_noter_lignes(ARRAY(
-        SELECT n.id FROM nouv n JOIN anc a ON a.id = n.id
-        WHERE (n.codefact_id, n.typex, n.codeperiode_id, n.codeart_id, n.codemark_id, n.lot_id, n.mag_id,
-               n.magdest_id, n.quantite, n.quantgratuite, n.prixuht, n.cump, n.cuachat, n.cuadinar,
-               n.montantht, n.montantcharge, n.chargeglobale, n.datesuppression)
-              IS DISTINCT FROM
-              (a.codefact_id, a.typex, a.codeperiode_id, a.codeart_id, a.codemark_id, a.lot_id, a.mag_id,
-               a.magdest_id, a.quantite, a.quantgratuite, a.prixuht, a.cump, a.cuachat, a.cuadinar,
-               a.montantht, a.montantcharge, a.chargeglobale, a.datesuppression)
-        UNION SELECT a.id FROM anc a WHERE NOT EXISTS (SELECT 1 FROM nouv n WHERE n.id = a.id)));
+    PERFORM set_config('velmor.stock_doc', '', true);
     RETURN NULL;
 END
 $$;
 
 CREATE OR REPLACE FUNCTION velmor_runtime.stock_lignes_supprimees() RETURNS trigger
 LANGUAGE plpgsql AS $$
+DECLARE
+    v_articles uuid[];
 BEGIN
     PERFORM velmor_runtime.stock_noter_lignes(ARRAY(SELECT a.id FROM anc a));
     -- the movements of deleted lines go with them (foreign key): their articles' current stock is
-    -- made again from what is left
-    PERFORM velmor_runtime.stock_actuel_recalculer(ARRAY(SELECT DISTINCT a.codeart_id FROM anc a
-                                                         WHERE a.codeart_id IS NOT NULL));
+    -- made again from what is left, one session after the other
+    v_articles := ARRAY(SELECT DISTINCT a.codeart_id FROM anc a WHERE a.codeart_id IS NOT NULL);
+    PERFORM velmor_runtime.stock_verrouiller(v_articles);
+    PERFORM velmor_runtime.stock_actuel_recalculer(v_articles);
     RETURN NULL;
 END
 $$;
@@ -357,25 +375,14 @@ BEGIN
 END
 $$;
 
--- A document whose date, exercise, stores, category or kind changes, or that is deleted (softly
--- or not) or restored: its lines' movements follow.
-CREATE OR REPLACE FUNCTION velmor_runtime.stock_documents_modifies() RETURNS trigger
+-- A document erased: the movements of its lines follow.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_documents_supprimes() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
-    IF TG_OP = 'UPDATE' THEN
-        PERFORM velmor_runtime.stock_noter_lignes(ARRAY(
-            SELECT l.id
-            FROM nouv n JOIN anc a ON a.id = n.id
-            JOIN listfacture l ON l.codefact_id = n.id
-            WHERE (n.typex, n.codecat_id, n.datefact, n.mag_id, n.magdest_id, n.codeperiode_id, n.datesuppression)
-                  IS DISTINCT FROM
-                  (a.typex, a.codecat_id, a.datefact, a.mag_id, a.magdest_id, a.codeperiode_id, a.datesuppression)));
-    ELSE
-        PERFORM velmor_runtime.stock_noter_lignes(ARRAY(
-            SELECT mv.codelistfact_id FROM anc a
-            JOIN listfacture l ON l.codefact_id = a.id
-            JOIN mvtstockart mv ON mv.codelistfact_id = l.id));
-    END IF;
+    PERFORM velmor_runtime.stock_noter_lignes(ARRAY(
+        SELECT mv.codelistfact_id FROM anc a
+        JOIN listfacture l ON l.codefact_id = a.id
+        JOIN mvtstockart mv ON mv.codelistfact_id = l.id));
     RETURN NULL;
 END
 $$;
@@ -385,21 +392,51 @@ DROP TRIGGER IF EXISTS listfacture_stock_upd ON listfacture;
 DROP TRIGGER IF EXISTS listfacture_stock_del ON listfacture;
 DROP TRIGGER IF EXISTS listfacture_stock_trunc ON listfacture;
 DROP TRIGGER IF EXISTS listfacture_stock_fin ON listfacture;
+DROP TRIGGER IF EXISTS listfacture_stock_oubli ON listfacture;
 DROP TRIGGER IF EXISTS facture_stock_upd ON facture;
 DROP TRIGGER IF EXISTS facture_stock_del ON facture;
 DROP TRIGGER IF EXISTS facture_stock_fin ON facture;
-CREATE TRIGGER listfacture_stock_ins AFTER INSERT ON listfacture REFERENCING NEW TABLE AS nouv
-    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_inserees();
-CREATE TRIGGER listfacture_stock_upd AFTER UPDATE ON listfacture REFERENCING OLD TABLE AS anc NEW TABLE AS nouv
-    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_modifiees();
+DROP TRIGGER IF EXISTS facture_stock_oubli ON facture;
+DROP FUNCTION IF EXISTS velmor_runtime.stock_lignes_inserees();
+DROP FUNCTION IF EXISTS velmor_runtime.stock_lignes_modifiees();
+DROP FUNCTION IF EXISTS velmor_runtime.stock_documents_modifies();
+DROP FUNCTION IF EXISTS velmor_runtime.stock_fin_transaction();
+DROP FUNCTION IF EXISTS velmor_runtime.stock_actuel_ajouter(jsonb);
+CREATE CONSTRAINT TRIGGER listfacture_stock_ins AFTER INSERT ON listfacture
+    DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION velmor_runtime.stock_suivre_document();
+-- only the lines changed in what moves stock; a line moved to another document is followed in
+-- its new document, the old one keeps nothing of it
+CREATE CONSTRAINT TRIGGER listfacture_stock_upd AFTER UPDATE ON listfacture
+    DEFERRABLE INITIALLY DEFERRED FOR EACH ROW
+    WHEN ((NEW.codefact_id, NEW.typex, NEW.codeperiode_id, NEW.codeart_id, NEW.codemark_id, NEW.lot_id,
+           NEW.mag_id, NEW.magdest_id, NEW.quantite, NEW.quantgratuite, NEW.prixuht, NEW.cump, NEW.cuachat,
+           NEW.cuadinar, NEW.montantht, NEW.montantcharge, NEW.chargeglobale, NEW.datesuppression)
+          IS DISTINCT FROM
+          (OLD.codefact_id, OLD.typex, OLD.codeperiode_id, OLD.codeart_id, OLD.codemark_id, OLD.lot_id,
+           OLD.mag_id, OLD.magdest_id, OLD.quantite, OLD.quantgratuite, OLD.prixuht, OLD.cump, OLD.cuachat,
+           OLD.cuadinar, OLD.montantht, OLD.montantcharge, OLD.chargeglobale, OLD.datesuppression))
+    EXECUTE FUNCTION velmor_runtime.stock_suivre_document();
+CREATE TRIGGER listfacture_stock_oubli BEFORE INSERT OR UPDATE ON listfacture FOR EACH STATEMENT
+    WHEN (coalesce(current_setting('velmor.stock_doc', true), '') <> '')
+    EXECUTE FUNCTION velmor_runtime.stock_oublier_document();
 CREATE TRIGGER listfacture_stock_del AFTER DELETE ON listfacture REFERENCING OLD TABLE AS anc
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_supprimees();
 CREATE TRIGGER listfacture_stock_trunc AFTER TRUNCATE ON listfacture
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_videes();
-CREATE TRIGGER facture_stock_upd AFTER UPDATE ON facture REFERENCING OLD TABLE AS anc NEW TABLE AS nouv
-    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_documents_modifies();
+-- a document whose date, exercise, stores, category or kind changes, or that is deleted or restored
+CREATE CONSTRAINT TRIGGER facture_stock_upd AFTER UPDATE ON facture
+    DEFERRABLE INITIALLY DEFERRED FOR EACH ROW
+    WHEN ((NEW.typex, NEW.codecat_id, NEW.datefact, NEW.mag_id, NEW.magdest_id, NEW.codeperiode_id,
+           NEW.datesuppression)
+          IS DISTINCT FROM
+          (OLD.typex, OLD.codecat_id, OLD.datefact, OLD.mag_id, OLD.magdest_id, OLD.codeperiode_id,
+           OLD.datesuppression))
+    EXECUTE FUNCTION velmor_runtime.stock_suivre_document();
+CREATE TRIGGER facture_stock_oubli BEFORE UPDATE ON facture FOR EACH STATEMENT
+    WHEN (coalesce(current_setting('velmor.stock_doc', true), '') <> '')
+    EXECUTE FUNCTION velmor_runtime.stock_oublier_document();
 CREATE TRIGGER facture_stock_del AFTER DELETE ON facture REFERENCING OLD TABLE AS anc
-    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_documents_modifies();
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_documents_supprimes();
 
 -- The stock card's ledger row of one exercise, stock category, article, brand and lot, rebuilt
 -- from the movements after the article's movements have been brought back in line with its

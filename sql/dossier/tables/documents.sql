@@ -367,6 +367,9 @@ CREATE TABLE IF NOT EXISTS listfacture (
 );
 CREATE INDEX IF NOT EXISTS listfacture_fact ON listfacture (codefact_id, typex) WHERE datesuppression IS NULL;
 CREATE INDEX IF NOT EXISTS listfacture_art ON listfacture (codeart_id) WHERE datesuppression IS NULL;
+-- every line of a document, deleted ones too: what the stock rules follow at commit, and what goes with a
+-- document erased
+CREATE INDEX IF NOT EXISTS listfacture_document ON listfacture (codefact_id);
 CREATE INDEX IF NOT EXISTS listfacture_compos ON listfacture (codefactartcompos_id)
     WHERE datesuppression IS NULL AND codefactartcompos_id IS NOT NULL;
 
