@@ -30,7 +30,7 @@ void RemplirComptes(TKvPgDataBase &db) {
             "FROM generate_series(1, 7) c, generate_series(0, 9) d;"
             "INSERT INTO comptacomptes (cpnumero, libcompte, classe, nature, parentcp, actif, estauxiliaire, "
             " estlettrable, estrapprochable, estanalytique, documentation) "
-            "SELECT p || lpad(g::text, 4, '0'), 'Sous-compte ' || g || ' du compte ' || p, left(p, 1)::int, "
+            "SELECT p || lpad(g::text, 5, '0'), 'Sous-compte ' || g || ' du compte ' || p, left(p, 1)::int, "
             " (ARRAY['A','P','C','R','T'])[1 + g % 5], p, g % 20 <> 0, g % 3 = 0, g % 4 = 0, g % 7 = 0, g % "
             "2 = 0, "
             " CASE WHEN g % 10 = 0 THEN repeat('Ce compte enregistre les opérations courantes de la section. "
@@ -107,8 +107,8 @@ int main(int argc, char **argv) {
                 }
             });
         }
-        const QString exemple = TComptaHintComptes::Texte(QStringLiteral("110010"));
-        std::printf("card of 110010:\n%s\n\n",
+        const QString exemple = TComptaHintComptes::Texte(QStringLiteral("4000010"));
+        std::printf("card of 4000010:\n%s\n\n",
                     qPrintable(QString(exemple).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
 
         const double ratio = chargement.wall / std::max(nu.wall, 1e-9);
