@@ -264,6 +264,10 @@ bool TKvPgDataBase::Idle() const {
     return ServerState(Handle()) == PQTRANS_IDLE;
 }
 
+bool TKvPgDataBase::EnTransactionSaine() const {
+    return ServerState(Handle()) == PQTRANS_INTRANS;
+}
+
 bool TKvPgDataBase::GetConnected() {
     return FConn && Pq.PQstatus(FConn) == CONNECTION_OK;
 }

@@ -52,7 +52,14 @@ public:
     static W *Create(QWidget *AOwner, const TCustomInfoParams *AInfo, bool AIsModal,
                      TCustomInfoParamsClass AInfoClass = {}) {
         auto *w = new W(AOwner);
-        w->Construct(AInfo, AIsModal, AInfoClass, ClassOf<W>(AInfoClass));
+        // A creation that fails (a frame refusing its period, say) leaves no hidden window behind
+        // in its owner.
+        try {
+            w->Construct(AInfo, AIsModal, AInfoClass, ClassOf<W>(AInfoClass));
+        } catch (...) {
+            delete w;
+            throw;
+        }
         return w;
     }
     template <class W> static TFoBaseClass ClassOf(TCustomInfoParamsClass AInfoClass = {}) {

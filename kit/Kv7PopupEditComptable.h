@@ -20,7 +20,7 @@ class QCompleter;
 class QStringListModel;
 class TKvPgDataBase;
 
-// The optional source of account hints (no part of the program installs one by default).
+// The optional source of account hints (the accounting area installs one when it is loaded).
 class IKvFournisseurHintCompte {
 public:
     virtual ~IKvFournisseurHintCompte() = default;

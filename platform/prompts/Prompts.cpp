@@ -1,6 +1,8 @@
 #include "platform/prompts/Prompts.h"
 
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -22,7 +24,35 @@ TPromptResult DismissResult(int buttons) {
     return TPromptResult::OK;
 }
 
+TPromptResult ShowFileDialog(const TPromptRequest &r) {
+    QFileDialog dialog(QApplication::activeWindow(), r.Caption);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(r.Text);
+    if (r.Kind == TPromptKind::SaveFile) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    const QFileInfo propose(*r.Input);
+    if (!r.Input->isEmpty()) {
+        if (propose.isDir()) {
+            dialog.setDirectory(propose.absoluteFilePath());
+        } else {
+            dialog.setDirectory(propose.absolutePath());
+            dialog.selectFile(propose.fileName());
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return TPromptResult::Cancel;
+    *r.Input = dialog.selectedFiles().constFirst();
+    return TPromptResult::OK;
+}
+
 TPromptResult ShowBox(const TPromptRequest &r) {
+    if (r.Kind == TPromptKind::OpenFile || r.Kind == TPromptKind::SaveFile)
+        return ShowFileDialog(r);
     if (r.Input) {
         QInputDialog dialog(QApplication::activeWindow());
         dialog.setWindowTitle(r.Caption);
@@ -50,6 +80,8 @@ TPromptResult ShowBox(const TPromptRequest &r) {
         box.setWindowTitle(QStringLiteral("Confirmation"));
         break;
     case TPromptKind::Information:
+    case TPromptKind::OpenFile:
+    case TPromptKind::SaveFile:
         box.setIcon(QMessageBox::Information);
         box.setWindowTitle(QStringLiteral("Information"));
         break;
@@ -112,6 +144,27 @@ bool InputText(const QString &ACaption, const QString &APrompt, QString &AValue)
         return false;
     AValue = value;
     return true;
+}
+
+namespace {
+bool ChoisirFichierPrompt(TPromptKind AKind, const QString &ACaption, const QString &AFiltre,
+                          QString &APath) {
+    QString chemin = APath;
+    TPromptRequest r{AKind, AFiltre, pbOK | pbCancel, &chemin, ACaption};
+    const TPromptResult answer = Handler() ? Handler()(r) : ShowBox(r);
+    if (answer != TPromptResult::OK || chemin.isEmpty())
+        return false;
+    APath = chemin;
+    return true;
+}
+} // namespace
+
+bool ChoisirFichierOuvrir(const QString &ACaption, const QString &AFiltre, QString &APath) {
+    return ChoisirFichierPrompt(TPromptKind::OpenFile, ACaption, AFiltre, APath);
+}
+
+bool ChoisirFichierEnregistrer(const QString &ACaption, const QString &AFiltre, QString &APath) {
+    return ChoisirFichierPrompt(TPromptKind::SaveFile, ACaption, AFiltre, APath);
 }
 
 void SetHandler(TPromptHandler AHandler) {

@@ -9,7 +9,9 @@
 
 class QWidget;
 
-enum class TPromptKind { Error, Warning, Confirmation, Information };
+// OpenFile and SaveFile choose a file: Text holds the filter ("Fichiers CSV (*.csv)"), Input the
+// proposed path, replaced by the chosen one on OK.
+enum class TPromptKind { Error, Warning, Confirmation, Information, OpenFile, SaveFile };
 
 // Buttons offered (added together).
 // pbAll: yes, and the same answer for every further case of the question.
@@ -41,6 +43,12 @@ void ShowInformation(const QString &AText);
 // Asks for a line of text under a caption; AValue holds the proposed text and receives the
 // answer. False when the user cancels (AValue unchanged).
 bool InputText(const QString &ACaption, const QString &APrompt, QString &AValue);
+// Asks for an existing file to open, or for the file to save to (the user confirms replacing one
+// that exists), under a caption, with a filter of file kinds ("Fichiers CSV (*.csv);;Tous les
+// fichiers (*)"); APath holds the proposed folder or file and receives the chosen path. False
+// when the user cancels (APath unchanged).
+bool ChoisirFichierOuvrir(const QString &ACaption, const QString &AFiltre, QString &APath);
+bool ChoisirFichierEnregistrer(const QString &ACaption, const QString &AFiltre, QString &APath);
 
 // Replaces the way questions are shown; an empty handler restores the message boxes.
 void SetHandler(TPromptHandler AHandler);
@@ -57,7 +65,8 @@ public:
     TScriptedPrompts &operator=(const TScriptedPrompts &) = delete;
 
     void Add(TPromptResult AAnswer) { FAnswers.append(AAnswer); }
-    // The text typed at the next question that asks for one (with the answer OK given by Add).
+    // The text typed at the next question that asks for one, or the path chosen at the next file
+    // chooser (with the answer OK given by Add).
     void AddText(const QString &AText) { FTexts.append(AText); }
     // Every question asked, in order.
     const QList<TPromptRequest> &Asked() const { return FAsked; }

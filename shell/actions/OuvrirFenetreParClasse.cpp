@@ -54,6 +54,18 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvPaiePreparation"),
         QStringLiteral("TFoKvPaieLivre"),
         QStringLiteral("TFoKvRhEtats"),
+        // accounting
+        QStringLiteral("TFoComptaOperations"),
+        QStringLiteral("TFoComptaValidationLot"),
+        QStringLiteral("TFoComptaConsultation"),
+        QStringLiteral("TFoComptaCloture"),
+        QStringLiteral("TFoComptaLettrage"),
+        QStringLiteral("TFoComptaAnalytique"),
+        QStringLiteral("TFoComptaDiagnostic"),
+        QStringLiteral("TFoComptaEtatsFinanciers"),
+        QStringLiteral("TFoComptaRapprochement"),
+        QStringLiteral("TFoComptaImmobilisations"),
+        QStringLiteral("TFoComptaGenerationLot"),
     };
     return aVenir.contains(AClassName);
 }

@@ -66,6 +66,13 @@ SELECT velmor_runtime.cle_etrangere('lien_prod_compos', 'lien_prod_compos_codepr
     'FOREIGN KEY (codeprod_id) REFERENCES production (id) ON DELETE CASCADE');
 SELECT velmor_runtime.cle_etrangere('compta_piece_production', 'compta_piece_production_codeprod_id_fkey',
     'FOREIGN KEY (codeprod_id) REFERENCES production (id) ON DELETE CASCADE');
+-- ---- accounting pieces
+SELECT velmor_runtime.cle_etrangere('comptaecritures', 'comptaecritures_piece_id_fkey',
+    'FOREIGN KEY (piece_id) REFERENCES comptapieces (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('comptapieces', 'comptapieces_periode_id_fkey',
+    'FOREIGN KEY (periode_id) REFERENCES periodeclotures (id)');
+SELECT velmor_runtime.cle_etrangere('comptapieces', 'comptapieces_journal_id_fkey',
+    'FOREIGN KEY (journal_id) REFERENCES comptajournaux (id)');
 SELECT velmor_runtime.cle_etrangere('lien_baillocation_fact', 'lien_baillocation_fact_codebail_id_fkey',
     'FOREIGN KEY (codebail_id) REFERENCES baillocation (id) ON DELETE CASCADE');
 SELECT velmor_runtime.cle_etrangere('lien_baillocation_fact', 'lien_baillocation_fact_codefact_id_fkey',

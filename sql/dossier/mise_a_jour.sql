@@ -111,9 +111,6 @@ BEGIN
 END
 $$;
 
--- The journals' name as lists show it.
-ALTER TABLE comptajournaux ADD COLUMN IF NOT EXISTS categorie text NOT NULL DEFAULT '';
-
 -- Stored models: report models gain their key, file, stored content as bytes (a text content
 -- made earlier is kept, as its UTF-8 bytes), its date and the creator; export scripts and user
 -- lists, key-only before, gain their columns.
@@ -158,3 +155,22 @@ ALTER TABLE userliste ADD COLUMN IF NOT EXISTS blobdate timestamptz;
 ALTER TABLE userliste ADD COLUMN IF NOT EXISTS datemodif timestamptz NOT NULL DEFAULT now();
 ALTER TABLE userliste ADD COLUMN IF NOT EXISTS keyfieldname text NOT NULL DEFAULT '';
 CREATE INDEX IF NOT EXISTS userliste_codeclass ON userliste (codeclass_id, titre);
+
+-- Accounting: the period's closing and month lock, the chart's card and switches (one row per
+-- number), the journals' label and piece format.
+ALTER TABLE periodeclotures ADD COLUMN IF NOT EXISTS compta_cloture boolean NOT NULL DEFAULT false;
+ALTER TABLE periodeclotures ADD COLUMN IF NOT EXISTS compta_verrou_mois date;
+ALTER TABLE periodeclotures ADD COLUMN IF NOT EXISTS compta_cloture_le timestamptz;
+ALTER TABLE periodeclotures ADD COLUMN IF NOT EXISTS compta_cloture_par uuid;
+ALTER TABLE comptacomptes ADD COLUMN IF NOT EXISTS classe integer;
+ALTER TABLE comptacomptes ADD COLUMN IF NOT EXISTS nature text;
+ALTER TABLE comptacomptes ADD COLUMN IF NOT EXISTS parentcp text;
+ALTER TABLE comptacomptes ADD COLUMN IF NOT EXISTS estauxiliaire boolean NOT NULL DEFAULT false;
+ALTER TABLE comptacomptes ADD COLUMN IF NOT EXISTS estlettrable boolean NOT NULL DEFAULT false;
+ALTER TABLE comptacomptes ADD COLUMN IF NOT EXISTS estrapprochable boolean NOT NULL DEFAULT false;
+ALTER TABLE comptacomptes ADD COLUMN IF NOT EXISTS estanalytique boolean NOT NULL DEFAULT false;
+ALTER TABLE comptacomptes ADD COLUMN IF NOT EXISTS flag text;
+ALTER TABLE comptacomptes ADD COLUMN IF NOT EXISTS documentation text;
+ALTER TABLE comptacomptes ADD COLUMN IF NOT EXISTS iduser_id uuid;
+ALTER TABLE comptajournaux ADD COLUMN IF NOT EXISTS categorie text NOT NULL DEFAULT '';
+ALTER TABLE comptajournaux ADD COLUMN IF NOT EXISTS fmtpiece text;

@@ -64,6 +64,30 @@ TEST(Prompts, ScriptedAnswersInOrderAndUnexpectedQuestionsAreRecorded) {
     EXPECT_EQ(script.Unexpected()[1].Kind, TPromptKind::Error);
 }
 
+TEST(Prompts, FileChoosersAreScriptedLikeAnswers) {
+    TScriptedPrompts script({TPromptResult::OK, TPromptResult::Cancel, TPromptResult::OK});
+    script.AddText(QStringLiteral("/tmp/releve.csv"));
+    QString chemin = QStringLiteral("/tmp");
+    EXPECT_TRUE(Prompts::ChoisirFichierOuvrir(QStringLiteral("Relevé"),
+                                              QStringLiteral("Fichiers CSV (*.csv)"), chemin));
+    EXPECT_EQ(chemin, QStringLiteral("/tmp/releve.csv"));
+    // Cancelled: the proposed path stays.
+    script.AddText(QStringLiteral("/tmp/autre.txt"));
+    EXPECT_FALSE(Prompts::ChoisirFichierEnregistrer(QStringLiteral("Export"), QStringLiteral("Texte (*.txt)"),
+                                                    chemin));
+    EXPECT_EQ(chemin, QStringLiteral("/tmp/releve.csv"));
+    // OK with no path chosen is no choice either.
+    chemin.clear();
+    EXPECT_FALSE(Prompts::ChoisirFichierEnregistrer(QStringLiteral("Export"), QStringLiteral("Texte (*.txt)"),
+                                                    chemin));
+    ASSERT_EQ(script.Asked().size(), 3);
+    EXPECT_EQ(script.Asked()[0].Kind, TPromptKind::OpenFile);
+    EXPECT_EQ(script.Asked()[0].Caption, QStringLiteral("Relevé"));
+    EXPECT_EQ(script.Asked()[0].Text, QStringLiteral("Fichiers CSV (*.csv)"));
+    EXPECT_EQ(script.Asked()[1].Kind, TPromptKind::SaveFile);
+    EXPECT_TRUE(script.Unexpected().isEmpty());
+}
+
 // --- contrast and theme ---
 
 struct ContrastCase {

@@ -1,22 +1,50 @@
--- Accounting: the chart of accounts and the journals.
+-- Accounting: the chart of accounts, the journals, the pieces and their entry lines.
 
--- The chart of accounts read by the account editor.
+-- The chart of accounts: one row per account number (2 to 20 digits), under the account whose
+-- number is its longest shorter prefix (parentcp). classe is the number's first digit; nature A
+-- actif, P passif, C charges, R produits, T tiers; the switches say what the account takes
+-- (auxiliary accounts, lettering, bank reconciliation, analytic breakdown).
 CREATE TABLE IF NOT EXISTS comptacomptes (
-    id        uuid PRIMARY KEY DEFAULT uuidv7(),
-    cpnumero  text,
-    libcompte text NOT NULL DEFAULT '',
-    actif     boolean NOT NULL DEFAULT true
+    id              uuid PRIMARY KEY DEFAULT uuidv7(),
+    cpnumero        text,
+    libcompte       text NOT NULL DEFAULT '',
+    actif           boolean NOT NULL DEFAULT true,
+    classe          integer,
+    nature          text,
+    parentcp        text,
+    estauxiliaire   boolean NOT NULL DEFAULT false,
+    estlettrable    boolean NOT NULL DEFAULT false,
+    estrapprochable boolean NOT NULL DEFAULT false,
+    estanalytique   boolean NOT NULL DEFAULT false,
+    flag            text,
+    -- Shown on the account's card; blank is stored as null.
+    documentation   text,
+    iduser_id       uuid
 );
 CREATE INDEX IF NOT EXISTS comptacomptes_cpnumero ON comptacomptes (cpnumero);
+-- Account numbers are unique; a dossier that repeated one keeps its rows and gets the key once
+-- they are made unique by hand.
+DO $$
+BEGIN
+    IF to_regclass('public.comptacomptes_cpnumero_uk') IS NULL
+       AND NOT EXISTS (SELECT 1 FROM comptacomptes GROUP BY cpnumero HAVING count(*) > 1) THEN
+        CREATE UNIQUE INDEX comptacomptes_cpnumero_uk ON comptacomptes (cpnumero);
+    END IF;
+END
+$$;
 
--- Journals of the accounts (kind 5 miscellaneous operations, 10 stocks and inventories).
+-- Journals of the accounts, by type: 1 sales, 2 purchases, 3 banks, 4 cash, 5 miscellaneous
+-- operations, 6 opening entries, 7 payroll, 8 bills, 9 fixed assets, 10 stocks and inventories,
+-- 11 situation and closing. categorie is the journal's label in lists and statements; fmtpiece
+-- the number format of its pieces ("@yy" the year on two digits, each "#" a counter digit).
 CREATE TABLE IF NOT EXISTS comptajournaux (
     id          uuid PRIMARY KEY DEFAULT uuidv7(),
     codejournal text NOT NULL DEFAULT '',
     libelle     text NOT NULL DEFAULT '',
     typex       integer NOT NULL DEFAULT 0,
     -- the name of the journal as lists and report parameters show it
-    categorie   text NOT NULL DEFAULT ''
+    categorie   text NOT NULL DEFAULT '',
+    fmtpiece    text
 );
 
 -- Accounting periods (months or other cuts of an exercise), chosen as report parameters.
@@ -26,3 +54,49 @@ CREATE TABLE IF NOT EXISTS periodes (
     datedeb timestamp,
     datefin timestamp
 );
+
+-- Accounting pieces of a period. statut brouillon (draft) or validee (frozen); nature_piece
+-- origine, contrepassation (reversal of a validated piece) or remplacement (made after a
+-- reversal), piece_source_id naming the piece it derives from. version is the piece's version
+-- token: every write raises it, and a write that names an older one is refused.
+CREATE TABLE IF NOT EXISTS comptapieces (
+    id                  uuid PRIMARY KEY DEFAULT uuidv7(),
+    periode_id          uuid NOT NULL,
+    journal_id          uuid,
+    numero              text NOT NULL DEFAULT '',
+    date_comptable      date NOT NULL,
+    libelle             text NOT NULL DEFAULT '',
+    statut              text NOT NULL DEFAULT 'brouillon' CHECK (statut IN ('brouillon', 'validee')),
+    nature_piece        text NOT NULL DEFAULT 'origine'
+                        CHECK (nature_piece IN ('origine', 'contrepassation', 'remplacement')),
+    saisie              boolean NOT NULL DEFAULT false,
+    anouveaux           boolean NOT NULL DEFAULT false,
+    piece_source_id     uuid,
+    modele_id           uuid,
+    modele_version      text,
+    document_id         uuid,
+    apercu              jsonb,
+    validee_le          timestamptz,
+    validee_utilisateur text,
+    version             bigint NOT NULL DEFAULT 1,
+    iduser_id           uuid,
+    datecreation        timestamptz NOT NULL DEFAULT now(),
+    datemodif           timestamptz
+);
+CREATE INDEX IF NOT EXISTS comptapieces_periode ON comptapieces (periode_id, date_comptable);
+CREATE INDEX IF NOT EXISTS comptapieces_source ON comptapieces (piece_source_id);
+
+-- The entry lines of a piece, in their order: account, auxiliary (third-party) account, label
+-- and one of debit or credit.
+CREATE TABLE IF NOT EXISTS comptaecritures (
+    id          uuid PRIMARY KEY DEFAULT uuidv7(),
+    piece_id    uuid NOT NULL,
+    ordre       integer NOT NULL DEFAULT 0,
+    compte      text NOT NULL,
+    auxiliaire  text NOT NULL DEFAULT '',
+    libelle     text NOT NULL DEFAULT '',
+    debit       numeric(18, 2) NOT NULL DEFAULT 0 CHECK (debit >= 0),
+    credit      numeric(18, 2) NOT NULL DEFAULT 0 CHECK (credit >= 0)
+);
+CREATE INDEX IF NOT EXISTS comptaecritures_piece ON comptaecritures (piece_id, ordre);
+CREATE INDEX IF NOT EXISTS comptaecritures_compte ON comptaecritures (compte);

@@ -17,7 +17,14 @@ CREATE TABLE IF NOT EXISTS periodeclotures (
     datedeb timestamp,
     datefin timestamp,
     actif   boolean NOT NULL DEFAULT false,
-    cloture boolean NOT NULL DEFAULT false
+    cloture boolean NOT NULL DEFAULT false,
+    -- The period's accounting is closed: its pieces are frozen and its opening entries made.
+    compta_cloture      boolean NOT NULL DEFAULT false,
+    -- Months are locked in order: no piece may be dated on or before this day.
+    compta_verrou_mois  date,
+    -- When and by whom the accounting was closed.
+    compta_cloture_le   timestamptz,
+    compta_cloture_par  uuid
 );
 
 -- Per-user screen settings: one row per user, window or frame class (nom) and category GUID

@@ -1,0 +1,272 @@
+#include "accounting/FrComptaListeBase.h"
+
+#include "accounting/FoComptaOuverture.h"
+#include "data/KvPgErreurUtilisateur.h"
+#include "framework/DataChgGuard.h"
+#include "kit/GridViewState.h"
+#include "kit/Kv7PgSqlGridView.h"
+#include "kit/Kv7PropertiesStore.h"
+#include "platform/ErrorSink.h"
+#include "platform/Exception.h"
+#include "platform/bars/Bars.h"
+#include "platform/editors/Editors.h"
+#include "platform/grid/GridDataController.h"
+#include "platform/layout/LayoutControl.h"
+#include "platform/prompts/Prompts.h"
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QWidget>
+
+namespace {
+
+class TComptaMinuterieQt : public IComptaMinuterie {
+public:
+    TComptaMinuterieQt() {
+        FTimer.setSingleShot(false);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            if (OnTimer)
+                OnTimer();
+        });
+    }
+    void Demarrer(int AMs) override { FTimer.start(AMs); }
+    void Arreter() override { FTimer.stop(); }
+    bool Active() const override { return FTimer.isActive(); }
+
+private:
+    QTimer FTimer;
+};
+
+} // namespace
+
+TFrComptaListeBase::TFrComptaListeBase(QWidget *AOwner, TCustomInfoParamsClass AInfoClass)
+    : TFrBasekvSqlGrid(AOwner,
+                       AInfoClass ? std::move(AInfoClass) : InfoParamsClassOf<TBasekvSqlGridInfoParams>()) {
+    DefinirMinuterie(std::make_unique<TComptaMinuterieQt>());
+    view()->SetKeyFieldName(QStringLiteral("id"));
+    GrilleLectureSeule();
+    // The lists sort by their own columns and know no cession sessions.
+    for (TBarItem *b :
+         {static_cast<TBarItem *>(tridatecreation()), static_cast<TBarItem *>(trierdatemodif())})
+        b->SetVisible(ivNever);
+    if (btControlCession())
+        btControlCession()->setVisible(false);
+}
+
+TFrComptaListeBase::~TFrComptaListeBase() {
+    if (FMinuterie) {
+        FMinuterie->OnTimer = nullptr;
+        FMinuterie->Arreter();
+    }
+}
+
+void TFrComptaListeBase::DefinirMinuterie(std::unique_ptr<IComptaMinuterie> AMinuterie) {
+    FMinuterie = std::move(AMinuterie);
+    FMinuterie->Arreter();
+    FMinuterie->OnTimer = [this] {
+        try {
+            MinuterieEchue();
+        } catch (const std::exception &e) {
+            ErrorSink::Traiter(&e);
+        }
+    };
+}
+
+void TFrComptaListeBase::GrilleLectureSeule() {
+    TGridOptionsData &d = view()->OptionsData();
+    d.Editing = false;
+    d.Inserting = false;
+    d.Deleting = false;
+    d.Appending = false;
+    view()->OptionsChanged();
+}
+
+void TFrComptaListeBase::AppliquerLectureSeule(bool Value) {
+    TFrBasekvSqlGrid::AppliquerLectureSeule(Value);
+    GrilleLectureSeule();
+}
+
+void TFrComptaListeBase::Initialisation() {
+    // The base's filters, rules and period choice wait for the period this frame works on.
+    if (FInitialise)
+        TFrBasekvSqlGrid::Initialisation();
+}
+
+bool ExecuterActionCompta(const std::function<void()> &AAction) {
+    try {
+        AAction();
+        return true;
+    } catch (const Exception &e) {
+        ErrorSink::Journaliser(e, QStringLiteral("Action comptable"));
+        Prompts::ShowError(MessageUtilisateur(e));
+        return false;
+    }
+}
+
+void TFrComptaListeBase::Initialiser(const TGUID &APeriode, const QString &AVue) {
+    FVue = AVue;
+    if (ResoudPeriode())
+        FPeriode = ComptaSession::ResoudrePeriode(APeriode, *InfoParams());
+    RelireDroits();
+    FInitialise = true;
+    try {
+        MettreAJourFiltres([this] {
+            TFrBasekvSqlGrid::Initialisation();
+            InitialiserListe();
+        });
+    } catch (...) {
+        FInitialise = false;
+        throw;
+    }
+    AppliquerDroitsActions();
+    Actualiser(TGUID::Empty());
+}
+
+void TFrComptaListeBase::RelireDroits() {
+    switch (DroitsDemandes()) {
+    case TDroitsDemandes::Aucun:
+        break;
+    case TDroitsDemandes::GenererValider:
+        FDroits = ComptaSession::LireDroits(false);
+        break;
+    case TDroitsDemandes::Lettrer:
+        FDroits = ComptaSession::LireDroits(true);
+        break;
+    }
+}
+
+void TFrComptaListeBase::MettreAJourFiltres(const std::function<void()> &AFiltres) {
+    const bool avant = FMiseAJourFiltres;
+    FMiseAJourFiltres = true;
+    try {
+        AFiltres();
+    } catch (...) {
+        FMiseAJourFiltres = avant;
+        throw;
+    }
+    FMiseAJourFiltres = avant;
+}
+
+void TFrComptaListeBase::Actualiser(const TGUID &) {
+    if (!FInitialise)
+        return;
+    ChargerListe(SqlListe());
+}
+
+void TFrComptaListeBase::RechercheModifiee() {
+    if (!FInitialise || FMiseAJourFiltres)
+        return;
+    FMinuterie->Arreter();
+    FMinuterie->Demarrer(DelaiRechercheMs);
+}
+
+void TFrComptaListeBase::FiltreModifie() {
+    if (!FInitialise || FMiseAJourFiltres)
+        return;
+    Actualiser(TGUID::Empty());
+}
+
+void TFrComptaListeBase::MinuterieEchue() {
+    FMinuterie->Arreter();
+    if (RechercheEnAttente()) {
+        FMinuterie->Demarrer(DelaiRechercheMs);
+        return;
+    }
+    if (TextesRecherche() != FDerniersTextes)
+        Actualiser(TGUID::Empty());
+}
+
+bool TFrComptaListeBase::ChargerListe(const QString &ASql) {
+    FMinuterie->Arreter();
+    const QString chargement = TexteChargement();
+    if (!chargement.isEmpty())
+        AfficherStatut(chargement);
+    FDerniersTextes = TextesRecherche();
+    TKv7PgSqlGridView *v = view();
+    try {
+        TcxTableGridViewStateStorage etat;
+        etat.SetItemKey(FitemKey ? FitemKey : v->KeyFieldCol());
+        const bool avaitLignes = v->DataController()->RecordCount() > 0;
+        if (avaitLignes)
+            etat.SaveState(v, true);
+        {
+            const TDataChgGuard garde(CompteurDataChg());
+            v->SetSQL(ASql.isEmpty() ? QStringList() : ASql.split(u'\n'));
+            v->FillGrid(true);
+            v->TerminerRemplissage();
+        }
+        if (FPremierChargement) {
+            FPremierChargement = false;
+            JournaliserEchec(QStringLiteral("Comptabilité : état de la grille"),
+                             [&] { etat.LoadStateFromXmlDoc(v, etat.ItemKey(), FxmlDocViewState()); });
+        } else if (avaitLignes) {
+            JournaliserEchec(QStringLiteral("Comptabilité : état de la grille"),
+                             [&] { etat.LoadState(v, true); });
+        }
+        ApresChargement();
+        return true;
+    } catch (const Exception &e) {
+        if (ViderSqlSurErreur())
+            v->SetSQL({});
+        v->CloseSql();
+        ErrorSink::Journaliser(e, Kv7Store::ClassNameOf(this) + QStringLiteral(".ChargerListe"));
+        const QString message = MessageUtilisateur(e);
+        AfficherStatut(message);
+        Prompts::ShowError(message);
+        return false;
+    }
+}
+
+void TFrComptaListeBase::Cancel(TCloseAction &Action) {
+    // Nothing is ever entered in a list: it closes without a question.
+    Action = FlgModale ? caHide : caFree;
+    FInfo->flgError = false;
+}
+
+QString TFrComptaListeBase::SqlListeDocument(const QString &AAppel, const QString &AColonnes,
+                                             const QString &ATableau, const QString &ACte) {
+    return QStringLiteral("WITH %1 AS MATERIALIZED (SELECT %2 AS a)\nSELECT %3\nFROM %1 CROSS JOIN LATERAL "
+                          "jsonb_array_elements(%1.a->'%4') WITH ORDINALITY x(l, n)\nORDER BY n")
+        .arg(ACte, AAppel, AColonnes, ATableau);
+}
+
+QString TFrComptaListeBase::SqlListeEnsemble(const QString &AAppel, const QString &AColonnes) {
+    return QStringLiteral("SELECT %1\nFROM %2 WITH ORDINALITY x(p, n)\nORDER BY n").arg(AColonnes, AAppel);
+}
+
+QString TFrComptaListeBase::IdSynthetique(const QString &APrefixe, const QString &ACle) {
+    return QStringLiteral("md5('%1-' || (%2)::text)::uuid").arg(APrefixe, ACle);
+}
+
+QString TFrComptaListeBase::IdSynthetiqueParties(const QStringList &AParties) {
+    return QStringLiteral("md5(jsonb_build_array(%1)::text)::uuid").arg(AParties.join(QStringLiteral(", ")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+TFillInfoParamsProc RemplirParametresCompta(const TGUID &APeriode, const QString &AVue) {
+    return [APeriode, AVue](TCustomInfoParams &p) {
+        if (p.CodePeriode() != APeriode)
+            p.SetCodePeriode(APeriode);
+        if (!AVue.isEmpty())
+            if (auto *liste = dynamic_cast<TBasekvSqlGridInfoParams *>(&p))
+                liste->SetNoeud(AVue);
+    };
+}
+
+TFoComptaBase::TFoComptaBase(QWidget *AOwner) : TFoBase(AOwner) {}
+
+TFrComptaListeBase *TFoComptaBase::Cadre() const {
+    return dynamic_cast<TFrComptaListeBase *>(FFrame);
+}
+
+void TFoComptaBase::FormCreate() {
+    if (!IsModal()) {
+        if (TFrComptaListeBase *cadre = Cadre()) {
+            TBasekvSqlGridInfoParams *liste = cadre->InfoParams();
+            cadre->Initialiser(liste->CodePeriode(), AvecVue() ? liste->Noeud() : QString());
+        }
+    }
+    TFoBase::FormCreate();
+    ItmValider()->SetVisible(false);
+}

@@ -1,0 +1,132 @@
+#pragma once
+// The base of every accounting list frame. It is inert until Initialiser has run on a period:
+// the period is resolved on the server (the empty id being the session's), the group's rights
+// read, then the list's own initialisation runs and the list loads. Lists are read-only (every
+// change goes through a server function), their rows built by one of the two statement forms
+// over the JSON answers of the accounting functions, with md5 row ids that stay the same at every
+// reload. Free search texts reload after 600 ms of quiet (ComptaMinuterie), combos at once. The
+// window closes without a question.
+
+#include "accounting/ComptaSession.h"
+#include "framework/FrBaseKvSqlGrid.h"
+
+#include <QtCore/QStringList>
+#include <functional>
+#include <memory>
+
+// The debounce timer of the search texts; tests give a timer they fire by hand.
+class IComptaMinuterie {
+public:
+    virtual ~IComptaMinuterie() = default;
+    virtual void Demarrer(int AMs) = 0;
+    virtual void Arreter() = 0;
+    virtual bool Active() const = 0;
+    std::function<void()> OnTimer;
+};
+
+// The handler of an accounting action: an error of the ordinary exception family shows in an
+// error box (the server's refusal as its sentence) and the action stops; any other passes on.
+// True when the action ran to its end.
+bool ExecuterActionCompta(const std::function<void()> &AAction);
+
+class TFrComptaListeBase : public TFrBasekvSqlGrid {
+    Q_OBJECT
+public:
+    static constexpr int DelaiRechercheMs = 600;
+    // Which rights the frame reads when it is initialised.
+    enum class TDroitsDemandes { Aucun, GenererValider, Lettrer };
+
+    explicit TFrComptaListeBase(QWidget *AOwner, TCustomInfoParamsClass AInfoClass = {});
+    ~TFrComptaListeBase() override;
+
+    // Resolves the period (when ResoudPeriode), reads the rights, runs the base initialisation,
+    // the frame's own (InitialiserListe, filters raised as being updated) and loads the list. Raises
+    // the refusals of the period and of the rights; the frame then stays uninitialised.
+    virtual void Initialiser(const TGUID &APeriode, const QString &AVue = {});
+
+    bool Initialise() const { return FInitialise; }
+    bool MiseAJourFiltres() const { return FMiseAJourFiltres; }
+    bool PremierChargement() const { return FPremierChargement; }
+    bool PeutGenerer() const { return FDroits.Generer; }
+    bool PeutValider() const { return FDroits.Valider; }
+    bool PeutLettrer() const { return FDroits.Lettrer; }
+    const TComptaDroits &Droits() const { return FDroits; }
+    const TComptaPeriode &Periode() const { return FPeriode; }
+    const QString &Vue() const { return FVue; }
+
+    // A search text changed: restarts the debounce timer, unless the frame is not initialised
+    // or fills its own filters.
+    void RechercheModifiee();
+    // A combo filter changed: reloads at once (same conditions).
+    void FiltreModifie();
+    // Replaces the debounce timer (the frame owns it).
+    void DefinirMinuterie(std::unique_ptr<IComptaMinuterie> AMinuterie);
+    IComptaMinuterie &Minuterie() const { return *FMinuterie; }
+    // The trimmed search texts the last load used.
+    const QStringList &DerniersTextesRecherche() const { return FDerniersTextes; }
+
+    // Loads the list with ASql: stops the timer, shows the loading text, sets the SQL and fills; the
+    // first successful fill restores the saved view state once; then ApresChargement. On an error of
+    // the ordinary exception family the SQL is emptied (ViderSqlSurErreur) or only the statement
+    // closed, the message goes to the status line and to an error box; false.
+    bool ChargerListe(const QString &ASql);
+
+    // The statement over a function that answers one document: its array ATableau ("lignes") one row
+    // per element, in the server's order (x.l the element, x.n its ordinal, ACte.a the document).
+    static QString SqlListeDocument(const QString &AAppel, const QString &AColonnes,
+                                    const QString &ATableau = QStringLiteral("lignes"),
+                                    const QString &ACte = QStringLiteral("res"));
+    // The statement over a function that returns a set of documents (x.p each one, x.n its ordinal).
+    static QString SqlListeEnsemble(const QString &AAppel, const QString &AColonnes);
+    // A row id built from a prefix and the row's key: md5('<prefix>-' || key)::uuid.
+    static QString IdSynthetique(const QString &APrefixe, const QString &ACle);
+    // A row id built from a key of several parts: md5(jsonb_build_array(parts)::text)::uuid.
+    static QString IdSynthetiqueParties(const QStringList &AParties);
+
+    void Actualiser(const TGUID &AId) override;
+    void Initialisation() override;
+    void Cancel(TCloseAction &Action) override;
+    void AppliquerLectureSeule(bool Value) override;
+
+protected:
+    // The rights this frame reads.
+    virtual TDroitsDemandes DroitsDemandes() const { return TDroitsDemandes::GenererValider; }
+    // Whether the frame resolves its period when initialised.
+    virtual bool ResoudPeriode() const { return true; }
+    // The frame's own initialisation (filters, columns), run with the filters-being-updated flag.
+    virtual void InitialiserListe() {}
+    // The list's statement; an empty text empties the list.
+    virtual QString SqlListe() { return {}; }
+    // The current search texts, trimmed.
+    virtual QStringList TextesRecherche() const { return {}; }
+    // True while a reload on the timer must wait (the timer is armed again).
+    virtual bool RechercheEnAttente() const { return false; }
+    // Whether a failed load empties the SQL text too (pieces list, batch validation, closing).
+    virtual bool ViderSqlSurErreur() const { return false; }
+    // The status line of the frame, when it has one.
+    virtual void AfficherStatut(const QString &ATexte) {}
+    // The text shown while the list loads (none by default).
+    virtual QString TexteChargement() const { return {}; }
+    // After a successful fill: the row count and totals in the status line.
+    virtual void ApresChargement() {}
+    // Enables the buttons of the actions by the rights.
+    virtual void AppliquerDroitsActions() {}
+
+    // Runs AFiltres with the filters-being-updated flag raised.
+    void MettreAJourFiltres(const std::function<void()> &AFiltres);
+    // Reads the rights again (the pieces list does it at every reload).
+    void RelireDroits();
+
+private:
+    void MinuterieEchue();
+    void GrilleLectureSeule();
+
+    bool FInitialise = false;
+    bool FMiseAJourFiltres = false;
+    bool FPremierChargement = true;
+    TComptaDroits FDroits;
+    TComptaPeriode FPeriode;
+    QString FVue;
+    QStringList FDerniersTextes;
+    std::unique_ptr<IComptaMinuterie> FMinuterie;
+};

@@ -1,0 +1,108 @@
+-- Demo rows of the accounting: last year's exercise with its accounting closed beside the
+-- current open one, the chart's classes, natures, parents and switches (401 and 411 lettered by
+-- third party, 512 reconciled), one journal per type, and validated and draft pieces. Fixed keys
+-- keep the script idempotent.
+
+INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif, cloture, compta_cloture, compta_verrou_mois,
+                             compta_cloture_le)
+VALUES ('0190a1b2-0275-7000-8000-000000000001',
+        'Exercice ' || (extract(year FROM current_date)::integer - 1),
+        date_trunc('year', current_date) - interval '1 year',
+        date_trunc('year', current_date) - interval '1 day',
+        false, true, true, (date_trunc('year', current_date) - interval '1 day')::date,
+        date_trunc('year', current_date) + interval '20 days')
+ON CONFLICT (id) DO NOTHING;
+
+UPDATE comptacomptes c
+SET classe = left(c.cpnumero, 1)::integer,
+    nature = CASE left(c.cpnumero, 1) WHEN '1' THEN 'P' WHEN '2' THEN 'A' WHEN '3' THEN 'A'
+                                      WHEN '4' THEN 'T' WHEN '5' THEN 'A' WHEN '6' THEN 'C' ELSE 'R' END,
+    parentcp = (SELECT p.cpnumero FROM comptacomptes p
+                WHERE length(p.cpnumero) < length(c.cpnumero) AND starts_with(c.cpnumero, p.cpnumero)
+                ORDER BY length(p.cpnumero) DESC LIMIT 1),
+    estauxiliaire = c.cpnumero IN ('401', '404', '411'),
+    estlettrable = c.cpnumero IN ('401', '411'),
+    estrapprochable = c.cpnumero = '512',
+    estanalytique = left(c.cpnumero, 1) IN ('6', '7') AND length(c.cpnumero) >= 3
+WHERE c.id::text LIKE '0190a1b2-0085-7000-8001-%' AND c.classe IS NULL AND c.cpnumero ~ '^[0-9]+$';
+
+UPDATE comptacomptes SET documentation = CASE cpnumero
+        WHEN '411' THEN 'Créances sur les clients nées des ventes de biens et services. Lettrer chaque '
+                        'facture avec ses règlements pour suivre ce qui reste dû.'
+        WHEN '401' THEN 'Dettes envers les fournisseurs de stocks et de services.'
+        WHEN '512' THEN 'Comptes bancaires de l''entreprise, rapprochés avec les relevés de la banque.'
+    END
+WHERE cpnumero IN ('411', '401', '512') AND documentation IS NULL;
+
+UPDATE comptajournaux SET categorie = 'JOURNAL DES OPERATIONS DIVERSES', fmtpiece = 'JOD-@yy/#####'
+WHERE id = '0190a1b2-0225-7000-8005-000000000001' AND categorie = '';
+UPDATE comptajournaux SET categorie = 'JOURNAL DES STOCKS ET INVENTAIRES', fmtpiece = 'JStock-@yy/#####'
+WHERE id = '0190a1b2-0225-7000-8005-000000000002' AND categorie = '';
+INSERT INTO comptajournaux (id, codejournal, libelle, typex, categorie, fmtpiece) VALUES
+    ('0190a1b2-0275-7000-8001-000000000001', 'JVENTE', 'Journal de vente', 1, 'JOURNAL DE VENTE', 'JVente-@yy/#####'),
+    ('0190a1b2-0275-7000-8001-000000000002', 'JACHAT', 'Journal d''achat', 2, 'JOURNAL D''ACHAT', 'JAchat-@yy/#####'),
+    ('0190a1b2-0275-7000-8001-000000000003', 'JBANQUE', 'Journal de banque', 3, 'JOURNAL DE BANQUE', 'JBanque-@yy/#####'),
+    ('0190a1b2-0275-7000-8001-000000000004', 'JCAISSE', 'Journal de caisse', 4, 'JOURNAL DE CAISSE', 'JCaisse-@yy/#####'),
+    ('0190a1b2-0275-7000-8001-000000000006', 'JAN', 'Journal des à-nouveaux', 6, 'JOURNAL DES A-NOUVEAUX', 'JAN-@yy/#####'),
+    ('0190a1b2-0275-7000-8001-000000000007', 'JPAIE', 'Journal de paie', 7, 'JOURNAL DE PAIE', 'JPaie-@yy/#####'),
+    ('0190a1b2-0275-7000-8001-000000000008', 'JEFFET', 'Journal des effets', 8, 'JOURNAL DES EFFETS', 'JEffet-@yy/#####'),
+    ('0190a1b2-0275-7000-8001-000000000009', 'JIMMO', 'Journal des immobilisations', 9, 'JOURNAL DES IMMOBILISATIONS', 'JImmo-@yy/#####'),
+    ('0190a1b2-0275-7000-8001-000000000011', 'JCLOT', 'Journal de situation et de clôture', 11,
+     'JOURNAL DE SITUATION ET DE CLOTURE', 'JClot-@yy/#####')
+ON CONFLICT (id) DO NOTHING;
+
+-- Last year's sale and its payment (validated), this year's opening entries, a validated sale, a
+-- validated bank charge and two drafts (a manual entry and a generated purchase).
+INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, libelle, statut, saisie,
+                          anouveaux, validee_le, validee_utilisateur) VALUES
+    ('0190a1b2-0275-7000-8002-000000000001', '0190a1b2-0275-7000-8000-000000000001',
+     '0190a1b2-0275-7000-8001-000000000001', 'JVente-' || to_char(current_date - interval '1 year', 'YY') || '/00001',
+     (date_trunc('year', current_date) - interval '1 year' + interval '40 days')::date,
+     'Facture client Sarl Djurdjura', 'validee', false, false,
+     date_trunc('year', current_date) - interval '1 year' + interval '41 days', 'admin'),
+    ('0190a1b2-0275-7000-8002-000000000002', '0190a1b2-0275-7000-8000-000000000001',
+     '0190a1b2-0275-7000-8001-000000000003', 'JBanque-' || to_char(current_date - interval '1 year', 'YY') || '/00001',
+     (date_trunc('year', current_date) - interval '1 year' + interval '70 days')::date,
+     'Règlement Sarl Djurdjura', 'validee', false, false,
+     date_trunc('year', current_date) - interval '1 year' + interval '71 days', 'admin'),
+    ('0190a1b2-0275-7000-8002-000000000003', '0190a1b2-0060-7000-8000-000000000001',
+     '0190a1b2-0275-7000-8001-000000000006', 'JAN-' || to_char(current_date, 'YY') || '/00001',
+     date_trunc('year', current_date)::date, 'À-nouveaux', 'validee', false, true,
+     date_trunc('year', current_date) + interval '20 days', 'admin'),
+    ('0190a1b2-0275-7000-8002-000000000004', '0190a1b2-0060-7000-8000-000000000001',
+     '0190a1b2-0275-7000-8001-000000000001', 'JVente-' || to_char(current_date, 'YY') || '/00001',
+     (date_trunc('year', current_date) + interval '9 days')::date, 'Facture client Eurl Tassili', 'validee',
+     false, false, date_trunc('year', current_date) + interval '10 days', 'admin'),
+    ('0190a1b2-0275-7000-8002-000000000005', '0190a1b2-0060-7000-8000-000000000001',
+     '0190a1b2-0275-7000-8001-000000000003', 'JBanque-' || to_char(current_date, 'YY') || '/00001',
+     (date_trunc('year', current_date) + interval '14 days')::date, 'Frais bancaires', 'validee',
+     true, false, date_trunc('year', current_date) + interval '15 days', 'admin'),
+    ('0190a1b2-0275-7000-8002-000000000006', '0190a1b2-0060-7000-8000-000000000001',
+     '0190a1b2-0225-7000-8005-000000000001', '',
+     (date_trunc('year', current_date) + interval '20 days')::date, 'Reclassement de charges', 'brouillon',
+     true, false, NULL, NULL),
+    ('0190a1b2-0275-7000-8002-000000000007', '0190a1b2-0060-7000-8000-000000000001',
+     '0190a1b2-0275-7000-8001-000000000002', '',
+     (date_trunc('year', current_date) + interval '21 days')::date, 'Facture fournisseur Sarl Bibans',
+     'brouillon', false, false, NULL, NULL)
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO comptaecritures (id, piece_id, ordre, compte, auxiliaire, libelle, debit, credit) VALUES
+    ('0190a1b2-0275-7000-8003-000000000001', '0190a1b2-0275-7000-8002-000000000001', 1, '411', 'C0001', 'Sarl Djurdjura', 119000, 0),
+    ('0190a1b2-0275-7000-8003-000000000002', '0190a1b2-0275-7000-8002-000000000001', 2, '700', '', 'Ventes de marchandises', 0, 100000),
+    ('0190a1b2-0275-7000-8003-000000000003', '0190a1b2-0275-7000-8002-000000000001', 3, '4457', '', 'TVA collectée', 0, 19000),
+    ('0190a1b2-0275-7000-8003-000000000004', '0190a1b2-0275-7000-8002-000000000002', 1, '512', '', 'Virement reçu', 119000, 0),
+    ('0190a1b2-0275-7000-8003-000000000005', '0190a1b2-0275-7000-8002-000000000002', 2, '411', 'C0001', 'Sarl Djurdjura', 0, 119000),
+    ('0190a1b2-0275-7000-8003-000000000006', '0190a1b2-0275-7000-8002-000000000003', 1, '512', '', 'Banque à nouveau', 250000, 0),
+    ('0190a1b2-0275-7000-8003-000000000007', '0190a1b2-0275-7000-8002-000000000003', 2, '101', '', 'Capital à nouveau', 0, 250000),
+    ('0190a1b2-0275-7000-8003-000000000008', '0190a1b2-0275-7000-8002-000000000004', 1, '411', 'C0002', 'Eurl Tassili', 59500, 0),
+    ('0190a1b2-0275-7000-8003-000000000009', '0190a1b2-0275-7000-8002-000000000004', 2, '700', '', 'Ventes de marchandises', 0, 50000),
+    ('0190a1b2-0275-7000-8003-000000000010', '0190a1b2-0275-7000-8002-000000000004', 3, '4457', '', 'TVA collectée', 0, 9500),
+    ('0190a1b2-0275-7000-8003-000000000011', '0190a1b2-0275-7000-8002-000000000005', 1, '62', '', 'Frais de tenue de compte', 1500, 0),
+    ('0190a1b2-0275-7000-8003-000000000012', '0190a1b2-0275-7000-8002-000000000005', 2, '512', '', 'Banque', 0, 1500),
+    ('0190a1b2-0275-7000-8003-000000000013', '0190a1b2-0275-7000-8002-000000000006', 1, '61', '', 'Reclassement', 4200.50, 0),
+    ('0190a1b2-0275-7000-8003-000000000014', '0190a1b2-0275-7000-8002-000000000006', 2, '62', '', 'Reclassement', 0, 4200.50),
+    ('0190a1b2-0275-7000-8003-000000000015', '0190a1b2-0275-7000-8002-000000000007', 1, '600', '', 'Achats de marchandises', 80000, 0),
+    ('0190a1b2-0275-7000-8003-000000000016', '0190a1b2-0275-7000-8002-000000000007', 2, '4456', '', 'TVA déductible', 15200, 0),
+    ('0190a1b2-0275-7000-8003-000000000017', '0190a1b2-0275-7000-8002-000000000007', 3, '401', 'F0001', 'Sarl Bibans', 0, 95200)
+ON CONFLICT (id) DO NOTHING;
