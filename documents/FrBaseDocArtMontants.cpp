@@ -384,7 +384,10 @@ void TFrBaseDocArt::ApresChargement() {
 void TFrBaseDocArt::AdapterPied() {
     const TMiseAJourLayout miseAJour(LayoutBase());
     const TCategorieFacture *cat = CatInfo();
-    const TGestionModeReglement *mode = ModFact()->FGestionModeRegl.get();
+    // A kind without a payment mode (a production, a transfer) pays nothing: no cash, no paid
+    // amount, whatever mode the header row still holds.
+    const TGestionModeReglement *mode =
+        cat && cat->SupportModeReglement() ? ModFact()->FGestionModeRegl.get() : nullptr;
     const bool especes = mode && mode->Especes;
     auto montrer = [this](const char *AItem, bool AVisible) {
         if (TLayoutElement *e = LayoutItem(QLatin1String(AItem)))

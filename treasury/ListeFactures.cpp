@@ -389,6 +389,8 @@ void TFrKvListeFactures::ConstruireColonnes() {
     TGridColumn *com =
         Colonne(v, QStringLiteral("COMMERCIAL_ID"), QStringLiteral("COMMERCIAL"), false, false);
     com->SetDisplayFormat(QStringLiteral("#,0"));
+    Colonne(v, QStringLiteral("STATUT"), QStringLiteral("Statut"), false)
+        ->SetHeaderHint(QStringLiteral("Statut de l'ordre de fabrication"));
     // The list shows and checks rows; nothing is edited in it.
     TGridOptionsData &d = v->OptionsData();
     d.Editing = false;
@@ -656,6 +658,28 @@ int TFrKvListeFactures::TypeOperEffectif() const {
 
 // ---------------------------------------------------------------------------------------------
 // Creation
+
+void TFrKvListeFactures::InitComponent() {
+    TFrBasekvSqlGrid::InitComponent();
+    // Compositions and manufacturing orders have no third party and pay nothing: by default they
+    // show what they make (their designation) and an order its status instead of the sales
+    // columns. This runs before the saved layout is restored, so a user's choice still wins.
+    const int code = TypeOperEffectif();
+    if (code != 11 && code != 33)
+        return;
+    TKv7PgSqlGridView *v = view();
+    for (const char *f : {"CODECLIENT", "RAISONSOCIALE", "MODEREGLEMENT", "MONTANTHT", "TVA", "TTC"})
+        if (TGridColumn *c = v->ColByName(QLatin1String(f)))
+            c->SetVisible(false);
+    if (TGridColumn *c = v->ColByName(QStringLiteral("DESIGNATION"))) {
+        c->SetVisible(true);
+        c->SetWidth(300);
+    }
+    if (TGridColumn *c = v->ColByName(QStringLiteral("STATUT")); c && code == 33) {
+        c->SetVisible(true);
+        c->SetWidth(120);
+    }
+}
 
 void TFrKvListeFactures::CreateFrame() {
     TFrBasekvSqlGrid::CreateFrame();

@@ -61,6 +61,7 @@ public:
     }
 
     // Record-frame and list-frame operations.
+    void InitComponent() override;
     void CreateFrame() override;
     void Actualiser(const TGUID &AId) override;
     void InscrireNotifications() override;

@@ -6,6 +6,7 @@
 #include "data/KvGroupRights.h"
 #include "data/KvPgDataSet.h"
 #include "data/KvPgParams.h"
+#include "data/KvPgSql.h"
 #include "data/KvSession.h"
 #include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
@@ -836,8 +837,21 @@ bool TFrBaseDoc::SupportCatStock(bool AFill) {
         return false;
     if (AFill) {
         TDocInfoParams *p = InfoParams();
+        // Unless the caller chose one, the stock shown and checked is the one the save moves: the
+        // stock category the document's category belongs to, by the server's own rule.
+        TGUID defaut = p->CatStock();
+        if (defaut.IsEmpty() && !p->CodeCat().IsEmpty()) {
+            auto q = TKvPgSql::CreateRead(
+                QStringLiteral(
+                    "SELECT catstock_id FROM velmor_runtime.catstock_documents WHERE catfact_id = :cat"),
+                true);
+            q->ParamByName(QStringLiteral("cat"))->SetAsGuid(p->CodeCat());
+            q->Execute();
+            if (!q->Eof() && !q->AsIsNull(0))
+                defaut = q->AsUuid(0);
+        }
         p->SetCatStock(RemplirListe(QStringLiteral("Catstock"), [&](TKvComboBox *c) {
-            return infostock.remplissage_catstock(c, -1, p->CatStock(), false);
+            return infostock.remplissage_catstock(c, -1, defaut, false);
         }));
         FSupportCatStock = 1;
     }

@@ -84,6 +84,20 @@ public:
     QList<TCodeEvent> LastEvents;
 };
 
+// An editor whose reload rebuilds part of the screen: it frees another child of the frame, as a
+// change handler that rebuilds a tab or a grid does.
+class TEditReconstruit : public TKvTextEdit {
+public:
+    using TKvTextEdit::TKvTextEdit;
+    QPointer<QWidget> Liberer;
+
+protected:
+    void LoadFieldValue(const QVariant &v) override {
+        TKvTextEdit::LoadFieldValue(v);
+        delete Liberer.data();
+    }
+};
+
 class TFoFicheTest : public TFoBase {
 public:
     using TFoBase::TFoBase;
@@ -443,6 +457,23 @@ TEST_F(FicheTest, WithoutTheModifyRightTheFrameIsReadOnly) {
     EXPECT_TRUE(f->Nom->isReadOnly()) << "bound editors follow their field";
     f->Type(f->Note, QStringLiteral("x"));
     EXPECT_FALSE(f->ModifiedByUser());
+}
+
+// Turning read-only reloads each binding; a child freed by one of those reloads is skipped, and
+// the children after it still follow.
+TEST_F(FicheTest, ReadOnlySkipsAChildFreedWhileTheBindingsReload) {
+    TFrFicheTest *f = Open();
+    auto *reconstruit = new TEditReconstruit(f);
+    reconstruit->SetDataBinding(&f->Src, QStringLiteral("nom"));
+    QList<QPointer<TKvTextEdit>> apres;
+    for (int i = 0; i < 8; ++i)
+        apres << new TKvTextEdit(f);
+    reconstruit->Liberer = apres.first().data();
+    f->Setreadonly(true);
+    EXPECT_TRUE(apres.first().isNull());
+    for (int i = 1; i < apres.size(); ++i)
+        EXPECT_TRUE(apres.at(i)->ReadOnly()) << i;
+    EXPECT_TRUE(f->Note->ReadOnly());
 }
 
 } // namespace

@@ -488,6 +488,63 @@ TEST_F(OrdreFabTest, GeneratingStartsAPlannedOrderAndOpensItsProduction) {
     EXPECT_EQ(Ligne(d), QStringLiteral("2|f|-|-|") + GuidToText(p->InfoParams()->Id()).toLower());
 }
 
+// With negative stock refused, the production made from an order checks its materials in the
+// stock its save moves (its category's stock category, not the first one by name) and in the
+// material store: saved when that store holds what the order needs, refused naming the material
+// when it does not. A production pays nothing, so no cash fields are offered.
+TEST_F(OrdreFabTest, AProductionFromAnOrderChecksItsMaterialsInTheMaterialStore) {
+    InfoUserDossier()->InfoUser().FAutoriStockNeg = false;
+    // The production's category moves "Stock principal"; another stock category sorts first.
+    const TGUID production = Categorie(9), stock = TGUID::New(), atelier = TGUID::New();
+    Sql("insert into catstock (id, categorie) values (:d, 'Stock principal')", stock);
+    Sql("insert into catstock (id, categorie) values (:d, 'Stock atelier')", atelier);
+    Sql("insert into docstock (codecat_id, catfact_id, typex) values (:d, :autre, 9)", stock, production);
+    const TGUID client = TGUID::New();
+    Sql("insert into client (id, typex, raisonsociale) values (:d, 1, 'Atelier')", client);
+    for (const auto &[dans, attendu] : {std::pair{magasinMat, true}, std::pair{magasin, false}}) {
+        SCOPED_TRACE(dans == magasinMat ? "stock in the material store" : "stock in the product store");
+        Exec("TRUNCATE mvtstockart");
+        auto mvt = TKvPgSql::CreateWrite(
+            QStringLiteral("insert into mvtstockart (codeart_id, mag_id, catstock_id, quantite) "
+                           "values (:a, :m, :s, 10)"),
+            true);
+        mvt->ParamByName(QStringLiteral("a"))->SetAsGuid(matiere);
+        mvt->ParamByName(QStringLiteral("s"))->SetAsGuid(stock);
+        mvt->ParamByName(QStringLiteral("m"))->SetAsGuid(dans);
+        mvt->Execute();
+        const TGUID d = Ordre(2);
+        TFrBaseDocOrdreFab *f = Ouvrir(d);
+        ASSERT_NE(f, nullptr);
+        RepondreAuDialogue([&](TFoBase *l) {
+            l->InfoParams()->SetId(client);
+            l->SetModalResult(mrOk);
+        });
+        f->btGenererProdOFClick();
+        const QList<TFoKvDocProduction *> productions = Fenetres<TFoKvDocProduction>();
+        ASSERT_EQ(productions.size(), 1);
+        TFrBaseDocProduction *p = productions.first()->Frame();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->InfoParams()->CatStock(), stock);
+        EXPECT_FALSE(p->LayoutBase()->FindGroup(QStringLiteral("GrpMonaie"))->Visible());
+        const qsizetype avant = prompts.Asked().size();
+        if (!attendu)
+            prompts.Add(TPromptResult::OK);
+        EXPECT_EQ(p->SauverFiche(), attendu) << Questions();
+        if (attendu) {
+            EXPECT_EQ(prompts.Asked().size(), avant) << Questions();
+        } else {
+            ASSERT_GT(prompts.Asked().size(), avant);
+            EXPECT_EQ(prompts.Asked().last().Text,
+                      QStringLiteral(
+                          "Erreur stock négative\r\nLigne 1 : M1 Désignation M1 (stock 0, quantité 10)"));
+        }
+        delete productions.first();
+        Exec("DELETE FROM lienfact");
+    }
+    Sql("delete from docstock where codecat_id = :d", stock);
+    Sql("delete from catstock where id in (:d, :autre)", stock, atelier);
+}
+
 // --- the database's rules ---
 
 class OrdreFabSqlTest : public OrdreFabTest {

@@ -349,6 +349,53 @@ TEST_F(ListeFactures, AcknowledgedDocumentsAreBlueAndKindsShowTheirTitle) {
               TMetadataRegistry::GetInstance()->GetDocTitleType(2, 101));
 }
 
+// Compositions and manufacturing orders show what they make and an order its status, not the
+// sales columns; the sales list keeps its own.
+TEST_F(ListeFactures, CompositionsAndOrdersShowTheirDesignationAndStatusInsteadOfSalesColumns) {
+    db->ExecuteDirect(QStringLiteral(
+        "insert into catfacture (id, categorie, typex) values"
+        " ('00000000-0000-7000-8003-000000000011', 'Compositions', 11),"
+        " ('00000000-0000-7000-8003-000000000033', 'Ordres', 33);"
+        "insert into facture (id, typex, codecat_id, numfact, datefact, designation, codeperiode_id) values"
+        " ('00000000-0000-7000-8007-000000000011', 11, '00000000-0000-7000-8003-000000000011', 'FC-1',"
+        "  '2026-03-01', 'Recette pain', '00000000-0000-7000-8000-000000002026'),"
+        " ('00000000-0000-7000-8007-000000000033', 33, '00000000-0000-7000-8003-000000000033', 'OF-1',"
+        "  '2026-03-01', 'Pain du lundi', '00000000-0000-7000-8000-000000002026'),"
+        " ('00000000-0000-7000-8007-000000000034', 33, '00000000-0000-7000-8003-000000000033', 'OF-2',"
+        "  '2026-03-02', 'Pain du mardi', '00000000-0000-7000-8000-000000002026');"
+        "insert into facture_ordre_fab (facture_id, codeperiode_id, statut) values"
+        " ('00000000-0000-7000-8007-000000000034', '00000000-0000-7000-8000-000000002026', 2);"));
+    struct Cas {
+        int typeoper;
+        QStringList montrees, cachees;
+        QStringList statuts; // by row, for the orders
+    };
+    const QStringList ventes = {"RAISONSOCIALE", "MODEREGLEMENT", "MONTANTHT", "TTC"};
+    const Cas cas[] = {
+        {11, {"NUMFACT", "DATEFACT", "DESIGNATION"}, ventes + QStringList{"STATUT"}, {}},
+        {33, {"NUMFACT", "DATEFACT", "DESIGNATION", "STATUT"}, ventes, {"Brouillon", "En cours"}},
+        {101, ventes, {"DESIGNATION", "STATUT"}, {}},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.typeoper);
+        TFrListeEssai *f = Ouvrir([&](TListeFacturesInfoParams &p) { p.SetTypeOper(c.typeoper); });
+        TKv7PgSqlGridView *v = f->view();
+        for (const QString &col : c.montrees)
+            EXPECT_TRUE(v->ColByName(col)->Visible()) << col.toStdString();
+        for (const QString &col : c.cachees)
+            EXPECT_FALSE(v->ColByName(col)->Visible()) << col.toStdString();
+        if (!c.statuts.isEmpty()) {
+            ASSERT_EQ(Numeros(v), (QStringList{"OF-1", "OF-2"}));
+            for (int i = 0; i < c.statuts.size(); ++i)
+                EXPECT_EQ(v->GetValueByColName(QStringLiteral("STATUT"), i).toString(), c.statuts.at(i));
+        }
+        delete window.data();
+    }
+    db->ExecuteDirect(
+        QStringLiteral("delete from facture_ordre_fab; delete from facture where typex in (11, 33);"
+                       "delete from catfacture where typex in (11, 33)"));
+}
+
 // ---- filters
 
 TEST_F(ListeFactures, FilterHandlersRefreshOnlyOnAChange) {

@@ -548,7 +548,7 @@ RETURNS TABLE (
     verrou boolean, taic text, ref1 text, ref2 text, ref3 text, ref4 text, ref5 text, nomgen text,
     accuserecept text, representant text, nomcomm text, transporteur text, nocession text, iduser text,
     datecreation timestamp, datemodif timestamp, noeud text, annulreserv text, bondecommande text,
-    dated3 timestamp, commercial_id integer)
+    dated3 timestamp, commercial_id integer, statut text)
 LANGUAGE sql STABLE AS $$
     -- The parameter's keys are read in a plain subquery, not a materialized one: with the call's
     -- parameter known, every filter left empty folds away before planning, and the planner sees
@@ -564,7 +564,12 @@ LANGUAGE sql STABLE AS $$
            rep.raisonsociale, com.raisonsociale, coalesce(f.metadata ->> 'transporteur', ''), sc.nocession,
            u.nom, f.datecreation::timestamp, f.datemodif::timestamp, f.noeud,
            CASE WHEN coalesce(f.metadata ->> 'annulreserv', '') IN ('O', 'true', '1') THEN 'O' ELSE 'N' END,
-           f.bondecommande, f.dated3, coalesce(sv.nb, 0)
+           f.bondecommande, f.dated3, coalesce(sv.nb, 0),
+           -- a manufacturing order's status; an order without its row is still a draft
+           CASE WHEN f.typex = 33 THEN
+               CASE coalesce(ofab.statut, 0) WHEN 0 THEN 'Brouillon' WHEN 1 THEN 'Planifié'
+                   WHEN 2 THEN 'En cours' WHEN 3 THEN 'Clôturé' WHEN 4 THEN 'Annulé' END
+           END
     FROM (
         SELECT coalesce((param ->> 'typeoper')::integer, 0) AS typeoper,
                velmor_runtime.date_parametre(param ->> 'datedeb') AS datedeb,
@@ -605,6 +610,7 @@ LANGUAGE sql STABLE AS $$
     LEFT JOIN catprix cp ON cp.id = f.codecatprix_id
     LEFT JOIN sessioncontrol sc ON sc.id = f.idcession_id
     LEFT JOIN utilisateurs u ON u.id = f.iduser_id
+    LEFT JOIN facture_ordre_fab ofab ON ofab.facture_id = f.id
     WHERE (prm.typeoper = 0
            OR (prm.typeoper < 100 AND f.typex = prm.typeoper)
            OR (prm.typeoper >= 100 AND f.typex = ANY (ARRAY(SELECT t.typex FROM typeoperdoc t
