@@ -24,14 +24,14 @@ CREATE INDEX IF NOT EXISTS catclasse_codeapp ON catclasse (codeapp_id);
 -- fichier is where the model is kept on disk.
 CREATE TABLE IF NOT EXISTS rapport (
     id           uuid PRIMARY KEY DEFAULT uuidv7(),
-    iduser_id    uuid,
-    noeud        text,
     codeclass_id uuid,
     codemodel_id uuid,
-    cle          text NOT NULL DEFAULT '',
     titre        text NOT NULL DEFAULT '',
-    fichier      text NOT NULL DEFAULT '',
     contenu      bytea,
+    iduser_id    uuid,
+    noeud        text,
+    cle          text NOT NULL DEFAULT '',
+    fichier      text NOT NULL DEFAULT '',
     blobdate     timestamptz,
     datemodif    timestamptz NOT NULL DEFAULT now()
 );
