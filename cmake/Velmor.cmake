@@ -7,6 +7,13 @@
 # many test executables quick to link.
 
 set(VELMOR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# lld links the libraries and test binaries, with their debug information, much faster than the
+# default linker (scripts/bootstrap installs it).
+find_program(VELMOR_LLD ld.lld)
+if(VELMOR_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_link_options(-fuse-ld=lld)
+endif()
 # CI builds with warnings as errors, so that none creeps in.
 option(VELMOR_WERROR "Treat compiler warnings in our code as errors" OFF)
 if(VELMOR_WERROR)
@@ -30,6 +37,71 @@ set(VELMOR_PCH_HEADERS
 
 function(velmor_pch target)
     target_precompile_headers(${target} PRIVATE ${VELMOR_PCH_HEADERS})
+endfunction()
+
+# Unity build: each library and test binary compiles its sources in a few batches (one
+# translation unit each), which saves most of the time spent parsing the same headers again.
+# A source's batch is fixed by a hash of its path, so a new file joins one batch and leaves the
+# others as they were; when a target grows past a power of two of VELMOR_UNITY_BATCH files its
+# batches split in two, which never puts together files that were apart.
+# Files in one batch share their anonymous namespaces. The names below, which many files define
+# for themselves and no header uses (a header that did would be read under one file's name),
+# are made file-local by the batch's own code; any other clash is mended by
+# naming the helper after its file, or by leaving the file out of the batches in its
+# CMakeLists (set_source_files_properties(F.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)).
+# -DVELMOR_UNITY=OFF compiles every file on its own.
+option(VELMOR_UNITY "Compile each target's sources in batches (unity build)" ON)
+set(VELMOR_UNITY_BATCH 8 CACHE STRING "About how many sources a unity batch holds")
+set(VELMOR_UNITY_FILE_NAMES gInscription gAdapter gSink gInstallee Tr U FormatMontant FormatQuantite
+    SqlListe SqlSelect SqlInsert SqlUpdate SqlDelete SqlCommerciaux SqlTiers GuidElement QuestionRecodage MaxFrames
+    Crlf EscapedBreak
+    Tva19 Tva9 SetupSql PagesPdf UserA UserB RewriteCase TFrListeEssai TFoListeEssai TFrFicheEssai TFoFicheEssai)
+
+function(velmor_unity target)
+    if(NOT VELMOR_UNITY)
+        return()
+    endif()
+    get_target_property(_srcs ${target} SOURCES)
+    list(FILTER _srcs INCLUDE REGEX "\\.cpp$")
+    set(_batched)
+    foreach(_src IN LISTS _srcs)
+        get_source_file_property(_skip ${_src} SKIP_UNITY_BUILD_INCLUSION)
+        if(NOT _skip)
+            list(APPEND _batched ${_src})
+        endif()
+    endforeach()
+    list(LENGTH _batched _n)
+    set(_groups 1)
+    while(_groups LESS 64)
+        math(EXPR _capacity "${_groups} * ${VELMOR_UNITY_BATCH}")
+        if(_capacity GREATER_EQUAL _n)
+            break()
+        endif()
+        math(EXPR _groups "${_groups} * 2")
+    endwhile()
+    foreach(_src IN LISTS _batched)
+        get_filename_component(_abs ${_src} ABSOLUTE)
+        file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_abs})
+        string(SHA1 _hash ${_rel})
+        string(SUBSTRING ${_hash} 0 6 _hash)
+        math(EXPR _group "0x${_hash} % ${_groups}")
+        set_source_files_properties(${_src} PROPERTIES UNITY_GROUP ${target}_${_group})
+    endforeach()
+    set(_before
+        "#define VELMOR_UNITY_CAT2(a, b) a##_##b\n#define VELMOR_UNITY_CAT(a, b) VELMOR_UNITY_CAT2(a, b)")
+    set(_after)
+    foreach(_name IN LISTS VELMOR_UNITY_FILE_NAMES)
+        string(APPEND _before "\n#define ${_name} VELMOR_UNITY_CAT(${_name}, VELMOR_UNITY_ID)")
+        string(APPEND _after "#undef ${_name}\n")
+    endforeach()
+    # GCC warns of a class whose member's type is file-local when the class is not in the main
+    # file; in a batch no file is, so every .cpp class built on a file-local type would warn. The
+    # build with VELMOR_UNITY=OFF keeps the warning for headers.
+    target_compile_options(${target} PRIVATE
+        $<$<AND:$<CXX_COMPILER_ID:GNU>,$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>>:-Wno-subobject-linkage>)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP
+        UNITY_BUILD_UNIQUE_ID VELMOR_UNITY_ID
+        UNITY_BUILD_CODE_BEFORE_INCLUDE "${_before}" UNITY_BUILD_CODE_AFTER_INCLUDE "${_after}")
 endfunction()
 
 # An area folder may hold two libraries, split by folder: FOLDERS takes only the files directly
@@ -74,6 +146,7 @@ function(velmor_area name)
     target_link_libraries(velmor_${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
     velmor_link_areas(velmor_${name} PUBLIC ${ARG_AREAS})
     velmor_pch(velmor_${name})
+    velmor_unity(velmor_${name})
 endfunction()
 
 # Links area libraries by area name.
@@ -104,7 +177,12 @@ function(velmor_test_area name)
     endif()
     target_link_libraries(test_${name} PRIVATE velmor_test_support ${ARG_LIBS})
     velmor_link_areas(test_${name} PRIVATE ${ARG_AREAS})
+    # The libraries under test keep -O2 and full debug information; the tests' own code needs
+    # neither: -O1 with line tables (-g1, enough for a backtrace with file and line) compiles it
+    # in about a third less time. A Debug build keeps its flags.
+    target_compile_options(test_${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
     velmor_pch(test_${name})
+    velmor_unity(test_${name})
     gtest_discover_tests(test_${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
