@@ -4,6 +4,7 @@
 // one group whose rights document the tests rewrite, and the current period in the context.
 
 #include "data/KvPgDataBase.h"
+#include "platform/Guid.h"
 #include "tests/support/PgDossierTest.h"
 #include "tests/support/PgTest.h"
 
@@ -49,3 +50,8 @@ protected:
                      AAdministrateur ? QStringLiteral("true") : QStringLiteral("false")));
     }
 };
+
+// A fixture's GUID written as text.
+inline TGUID G(const char *ATexte) {
+    return TextToGuid(QLatin1String(ATexte));
+}

@@ -24,10 +24,6 @@ QString Refus(const std::function<void()> &f) {
     return QStringLiteral("<aucun>");
 }
 
-TGUID G(const char *ATexte) {
-    return TextToGuid(QLatin1String(ATexte));
-}
-
 class ComptaSession_ : public ComptaDossierTest {};
 
 TEST_F(ComptaSession_, PeriodResolution) {

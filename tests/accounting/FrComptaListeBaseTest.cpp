@@ -101,11 +101,7 @@ private:
     bool FActive = false;
 };
 
-TGUID G(const char *ATexte) {
-    return TextToGuid(QLatin1String(ATexte));
-}
-
-QString Refus(const std::function<void()> &f) {
+QString RefusCadre(const std::function<void()> &f) {
     try {
         f();
     } catch (const Exception &e) {
@@ -185,17 +181,17 @@ TEST_F(ComptaListe, OpensOnTheSessionsPeriodWithItsReportKind) {
 
 TEST_F(ComptaListe, RefusalsLeaveNoWindow) {
     const int avant = FenetresEssai();
-    EXPECT_EQ(Refus([&] { Ouvrir(G(PCache)); }),
+    EXPECT_EQ(RefusCadre([&] { Ouvrir(G(PCache)); }),
               QStringLiteral("Exercice absent ou consultation comptable interdite."));
     Acces(QStringLiteral(R"({"comptabilite.consulter": false})"));
-    EXPECT_EQ(Refus([&] { Ouvrir(TGUID::Empty()); }),
+    EXPECT_EQ(RefusCadre([&] { Ouvrir(TGUID::Empty()); }),
               QStringLiteral("Exercice absent ou consultation comptable interdite."));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(FenetresEssai(), avant);
 
     // A modal window whose initialisation raises is freed all the same.
     QPointer<TFoComptaEssai> modale;
-    EXPECT_EQ(Refus([&] {
+    EXPECT_EQ(RefusCadre([&] {
                   ExecuterFenetreModaleCompta<TFoComptaEssai>(nullptr, [&](TFoComptaEssai &w) {
                       modale = &w;
                       w.Cadre()->Initialiser(G(POuvert));
@@ -234,7 +230,7 @@ TEST_F(ComptaListe, RightsFlags) {
     // Without 'consulter' the period resolution, which comes first, refuses; nothing loads.
     Acces(QStringLiteral(R"({"comptabilite.consulter": false})"));
     auto w = Modale();
-    EXPECT_EQ(Refus([&] { w->Essai()->Initialiser(TGUID::Empty()); }),
+    EXPECT_EQ(RefusCadre([&] { w->Essai()->Initialiser(TGUID::Empty()); }),
               QStringLiteral("Exercice absent ou consultation comptable interdite."));
     EXPECT_FALSE(w->Essai()->Initialise());
     EXPECT_EQ(w->Essai()->Chargements, 0);
