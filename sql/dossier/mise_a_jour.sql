@@ -158,3 +158,9 @@ ALTER TABLE userliste ADD COLUMN IF NOT EXISTS blobdate timestamptz;
 ALTER TABLE userliste ADD COLUMN IF NOT EXISTS datemodif timestamptz NOT NULL DEFAULT now();
 ALTER TABLE userliste ADD COLUMN IF NOT EXISTS keyfieldname text NOT NULL DEFAULT '';
 CREATE INDEX IF NOT EXISTS userliste_codeclass ON userliste (codeclass_id, titre);
+
+-- Staff categories of earlier dossiers held only their name.
+ALTER TABLE catpersonel ADD COLUMN IF NOT EXISTS nbhrtrav double precision;
+ALTER TABLE catpersonel ADD COLUMN IF NOT EXISTS observation text;
+ALTER TABLE catpersonel ADD COLUMN IF NOT EXISTS jrscongemois double precision;
+ALTER TABLE catpersonel ADD COLUMN IF NOT EXISTS modelpaie_id uuid;
