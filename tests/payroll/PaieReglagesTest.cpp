@@ -388,7 +388,7 @@ TEST_F(PaieReglages, AUsedPayItemIsRefusedWithTheServersTextAndAFreeOneGoesWithI
     EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM article_paie")), "0");
     EXPECT_EQ(
         Valeur(QStringLiteral("SELECT datesuppression IS NOT NULL FROM article WHERE codearticle = 'SB'")),
-        "true");
+        "True");
     EXPECT_TRUE(Liste(TFrKvFichePaieRubrique::SqlListeReglage()).isEmpty());
 }
 
