@@ -81,3 +81,7 @@ SELECT velmor_runtime.cle_etrangere('listeprospecvente', 'listeprospecvente_code
     'FOREIGN KEY (codeprospec_id) REFERENCES prospecvente (id) ON DELETE CASCADE');
 SELECT velmor_runtime.cle_etrangere('plan_visite_jour', 'plan_visite_jour_plan_visite_id_fkey',
     'FOREIGN KEY (plan_visite_id) REFERENCES plan_visite (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('article_paie', 'article_paie_article_id_fkey',
+    'FOREIGN KEY (article_id) REFERENCES article (id)');
+SELECT velmor_runtime.cle_etrangere('catpersonel', 'catpersonel_modelpaie_id_fkey',
+    'FOREIGN KEY (modelpaie_id) REFERENCES paie_modele (id)');

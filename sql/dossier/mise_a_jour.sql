@@ -174,3 +174,9 @@ ALTER TABLE comptacomptes ADD COLUMN IF NOT EXISTS documentation text;
 ALTER TABLE comptacomptes ADD COLUMN IF NOT EXISTS iduser_id uuid;
 ALTER TABLE comptajournaux ADD COLUMN IF NOT EXISTS categorie text NOT NULL DEFAULT '';
 ALTER TABLE comptajournaux ADD COLUMN IF NOT EXISTS fmtpiece text;
+
+-- Staff categories of earlier dossiers held only their name.
+ALTER TABLE catpersonel ADD COLUMN IF NOT EXISTS nbhrtrav double precision;
+ALTER TABLE catpersonel ADD COLUMN IF NOT EXISTS observation text;
+ALTER TABLE catpersonel ADD COLUMN IF NOT EXISTS jrscongemois double precision;
+ALTER TABLE catpersonel ADD COLUMN IF NOT EXISTS modelpaie_id uuid;

@@ -52,8 +52,3 @@ CREATE SEQUENCE IF NOT EXISTS version_no;
 -- 1 while the program updates the dossier's schema, 0 otherwise.
 CREATE SEQUENCE IF NOT EXISTS disable_connect START WITH 1 INCREMENT BY 1 MINVALUE 0;
 
--- Categories of the staff (payroll).
-CREATE TABLE IF NOT EXISTS catpersonel (
-    id        uuid PRIMARY KEY DEFAULT uuidv7(),
-    categorie text NOT NULL DEFAULT ''
-);
