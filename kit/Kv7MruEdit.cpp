@@ -1,22 +1,12 @@
 #include "kit/Kv7MruEdit.h"
 
 #include "data/KvPgSql.h"
+#include "kit/ValidateurMajuscules.h"
 
 #include <QtGui/QFocusEvent>
-#include <QtGui/QValidator>
 #include <QtWidgets/QLineEdit>
 
-namespace {
-// Puts what is typed in capitals.
-class TValidateurMajuscules : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &AInput, int &) const override {
-        AInput = AInput.toUpper();
-        return Acceptable;
-    }
-};
-} // namespace
+namespace {} // namespace
 
 Tkv7MruEdit::Tkv7MruEdit(QWidget *parent) : QComboBox(parent) {
     setEditable(true);

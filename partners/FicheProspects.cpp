@@ -10,6 +10,7 @@
 #include "framework/Formes.h"
 #include "framework/TailleFenetre.h"
 #include "kit/Kv7PgSqlGridView.h"
+#include "kit/ValidateurMajuscules.h"
 #include "partners/ListeClient.h"
 #include "platform/DateTime.h"
 #include "platform/ErrorSink.h"
@@ -23,7 +24,6 @@
 #include "platform/prompts/Prompts.h"
 
 #include <QtGui/QMouseEvent>
-#include <QtGui/QValidator>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
@@ -105,16 +105,6 @@ const char *const SqlSupprClientsTournee =
 // The rows of a tour are written with the session's user as their creator: without one the
 // database refuses them, and the user is told why before anything is written.
 const char *const SqlUtilisateurSession = "SELECT public.get_current_user_id()";
-
-// Names and observations are kept in capitals, as typed.
-class TValidateurMajuscules : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &AInput, int &) const override {
-        AInput = AInput.toUpper();
-        return Acceptable;
-    }
-};
 
 bool EstVide(const QVariant &AValue) {
     return !AValue.isValid() || AValue.isNull() || AValue.toString().trimmed().isEmpty();

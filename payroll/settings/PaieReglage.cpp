@@ -5,10 +5,10 @@
 #include "framework/CompteurCategorie.h"
 #include "framework/DataChgGuard.h"
 #include "framework/FrBaseFiche.h"
+#include "kit/ValidateurMajuscules.h"
 #include "platform/ErrorSink.h"
 
 #include <QtGui/QKeyEvent>
-#include <QtGui/QValidator>
 #include <QtWidgets/QLineEdit>
 
 namespace PaieReglage {
@@ -24,15 +24,6 @@ public:
 
 private:
     TFrBaseFiche &FFiche;
-};
-// Upper-cases the text as it is typed or pasted.
-class TPaieValidateurMajuscules : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &AInput, int &) const override {
-        AInput = AInput.toUpper();
-        return Acceptable;
-    }
 };
 } // namespace
 
@@ -69,7 +60,7 @@ bool SauverFiche(TFrBaseFiche &AFiche, TKvPgDataSet &ADataSet, const std::functi
 }
 
 void ForcerMajuscules(QLineEdit *AEdit) {
-    AEdit->setValidator(new TPaieValidateurMajuscules(AEdit));
+    AEdit->setValidator(new TValidateurMajuscules(AEdit));
 }
 
 void ChargerFiche(TFrBaseFiche &AFiche, TKvPgDataSet &ADataSet, int &ACompteurDataChg, const TGUID &AId,
