@@ -228,6 +228,17 @@ inline std::pair<size_t, size_t> &MemoireGrille() {
     return m;
 }
 
+// The statement of a list, prepared on ADb with its parameters set by AParams (on the clock of
+// the two bare measures below).
+inline void PreparerAppel(std::optional<TKvPgSql> &AQ, TKvPgDataBase &ADb, const QString &ASql,
+                          const std::function<void(TKvPgSql &)> &AParams) {
+    AQ.emplace(&ADb);
+    AQ->SQL().SetText(ASql);
+    AQ->Prepare();
+    if (AParams)
+        AParams(*AQ);
+}
+
 // The bare call of a list's statement: ASql prepared, its parameters set by AParams, executed;
 // its time kept in ATemps when it beats the earlier rounds (the rows are freed after), and what
 // it read in ANu when given. Answers the rows read.
@@ -235,11 +246,7 @@ inline int MesurerAppelNu(TKvPgDataBase &ADb, const QString &ASql, Timing &ATemp
                           const std::function<void(TKvPgSql &)> &AParams = {}, TAppelNu *ANu = nullptr) {
     std::optional<TKvPgSql> q;
     Chronometrer(ATemps, [&] {
-        q.emplace(&ADb);
-        q->SQL().SetText(ASql);
-        q->Prepare();
-        if (AParams)
-            AParams(*q);
+        PreparerAppel(q, ADb, ASql, AParams);
         q->Execute();
     });
     if (ANu)
@@ -254,11 +261,7 @@ inline int MesurerPremieresLignesNues(TKvPgDataBase &ADb, const QString &ASql, T
     int lues = 0;
     std::optional<TKvPgSql> q;
     Chronometrer(ATemps, [&] {
-        q.emplace(&ADb);
-        q->SQL().SetText(ASql);
-        q->Prepare();
-        if (AParams)
-            AParams(*q);
+        PreparerAppel(q, ADb, ASql, AParams);
         q->SetForwardOnly(true);
         q->Execute();
         TKvPgRowStore lignes;
