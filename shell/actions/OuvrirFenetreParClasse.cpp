@@ -43,7 +43,6 @@ bool FenetreAVenir(const QString &AClassName) {
         // documents, articles, third parties, treasury and field sales
         QStringLiteral("TFoKvListeBcomLiv"),
         QStringLiteral("TFoKvListeEcheanciers"),
-        QStringLiteral("TFoKvListeTresorerie"),
         QStringLiteral("TFoKvListeBonReservation"),
         // charges, payroll and HR
         QStringLiteral("TFoKvReglCharges"),

@@ -180,3 +180,6 @@ ALTER TABLE catpersonel ADD COLUMN IF NOT EXISTS nbhrtrav double precision;
 ALTER TABLE catpersonel ADD COLUMN IF NOT EXISTS observation text;
 ALTER TABLE catpersonel ADD COLUMN IF NOT EXISTS jrscongemois double precision;
 ALTER TABLE catpersonel ADD COLUMN IF NOT EXISTS modelpaie_id uuid;
+
+-- Treasury accounts of earlier dossiers kept no creation date.
+ALTER TABLE tresorerie ADD COLUMN IF NOT EXISTS datecreation timestamp NOT NULL DEFAULT localtimestamp;

@@ -427,6 +427,45 @@ WHERE f.datesuppression IS NULL
   AND f.codecat_id IS DISTINCT FROM t.catregul_id
   AND velmor_runtime.encaissement_tresorerie(f.typex, f.ttc, f.montantpaye) <> 0;
 
+-- The state of every treasury account over a date range of one exercise, from the movements of
+-- tresormvt: the balance before the range (movements of the exercise dated before it), the debits
+-- and credits within it and the balance after. Keys: codeperiode_id (the exercise; null: every
+-- movement), datedeb / datefin (null: the exercise's first day / the end of its last day).
+CREATE OR REPLACE FUNCTION public.caletatbanque(p_params jsonb)
+RETURNS TABLE (
+    nocompte text, nombanque text, soldeinit numeric, debit numeric, credit numeric, soldefinal numeric,
+    datecreation timestamp, codetresor_id uuid, cpnumero text)
+LANGUAGE sql STABLE AS $$
+    WITH cle AS (
+        SELECT nullif(p_params ->> 'codeperiode_id', '')::uuid AS periode,
+               nullif(p_params ->> 'datedeb', '')::timestamptz::timestamp AS deb,
+               nullif(p_params ->> 'datefin', '')::timestamptz::timestamp AS fin
+    ),
+    p AS (
+        SELECT c.periode, coalesce(c.deb, e.datedeb) AS deb,
+               coalesce(c.fin, e.datefin + interval '1 day' - interval '1 millisecond') AS fin
+        FROM cle c
+        LEFT JOIN periodeclotures e ON e.id = c.periode
+    ),
+    mvt AS (
+        SELECT m.codetresor_id,
+               sum(m.debit - m.credit) FILTER (WHERE p.deb IS NOT NULL AND m.datefact < p.deb) AS avant,
+               sum(m.debit) FILTER (WHERE (p.deb IS NULL OR m.datefact >= p.deb)
+                                      AND (p.fin IS NULL OR m.datefact <= p.fin)) AS debit,
+               sum(m.credit) FILTER (WHERE (p.deb IS NULL OR m.datefact >= p.deb)
+                                       AND (p.fin IS NULL OR m.datefact <= p.fin)) AS credit
+        FROM tresormvt m, p
+        WHERE p.periode IS NULL OR m.codeperiode_id = p.periode
+        GROUP BY m.codetresor_id
+    )
+    SELECT t.nocompte, t.nombanque, coalesce(m.avant, 0), coalesce(m.debit, 0), coalesce(m.credit, 0),
+           coalesce(m.avant, 0) + coalesce(m.debit, 0) - coalesce(m.credit, 0), t.datecreation, t.id,
+           t.cpnumero
+    FROM tresorerie t
+    LEFT JOIN mvt m ON m.codetresor_id = t.id
+    ORDER BY t.typex, t.nocompte, t.id
+$$;
+
 -- Rebuilds the movements and balances of one third party's account (its own documents and, as a
 -- representative, those of its clients) in one exercise (null: every exercise).
 CREATE OR REPLACE FUNCTION public.recalculcompte_cli(p_codeperiode uuid, p_codecli uuid) RETURNS void

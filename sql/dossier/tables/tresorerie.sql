@@ -11,7 +11,8 @@ CREATE TABLE IF NOT EXISTS tresorerie (
     nocompte       text NOT NULL DEFAULT '',
     nombanque      text NOT NULL DEFAULT '',
     cpnumero       text NOT NULL DEFAULT '',
-    flgesc         boolean NOT NULL DEFAULT false
+    flgesc         boolean NOT NULL DEFAULT false,
+    datecreation   timestamp NOT NULL DEFAULT localtimestamp
 );
 
 -- Payment modes: cash (especes) or not, the treasury account they go to, and whether a payment
