@@ -644,6 +644,10 @@ QStringList TFrKvListeFactures::SqlChoixTiers() {
     return Lignes(SqlTiers);
 }
 
+QStringList TFrKvListeFactures::SqlChoixArticles() {
+    return Lignes(SqlArticles);
+}
+
 QString TFrKvListeFactures::SqlLignes() {
     return TPanneauLignesDocument::SqlLignes();
 }

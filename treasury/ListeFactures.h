@@ -114,6 +114,8 @@ public:
     static QString SqlLignes();
     // The third-party chooser's statement (the links list offers the same).
     static QStringList SqlChoixTiers();
+    // The article chooser's statement (parameter :typeoper, the article family).
+    static QStringList SqlChoixArticles();
     // The columns DOCLIGHT answers a row's document in.
     static TColonnesDocuments ColonnesDocuments();
 

@@ -41,7 +41,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvEditUserListeData"),
         QStringLiteral("TFoKvEditExpData"),
         // documents, articles, third parties, treasury and field sales
-        QStringLiteral("TFoKvListeBcomLiv"),
         QStringLiteral("TFoKvListeEcheanciers"),
         QStringLiteral("TFoKvListeBonReservation"),
         // charges, payroll and HR

@@ -295,28 +295,17 @@ CREATE OR REPLACE VIEW stockmvt AS
 -- Then: final stock after reservations = final stock - reserved; forecast stock = final stock -
 -- reserved - ordered by clients + ordered from suppliers.
 
--- One row per document and article (and brand and lot for reservations): the stock card shows
--- them one by one, the lists add them up. A reservation cancelled by its expiry is there with
--- nothing reserved and its flag "zero" set.
-DROP FUNCTION IF EXISTS velmor_runtime.engagements_articles(timestamp, uuid);
-CREATE FUNCTION velmor_runtime.engagements_articles(p_date timestamp, p_mag uuid)
-RETURNS TABLE (codeart_id uuid, codemark_id uuid, lot_id uuid, qtreserv double precision,
-               qtcommcli double precision, qtcommfou double precision, codefact_id uuid, flgzero integer,
-               dateexpiration timestamp)
+-- The article lines of the live client orders (kind 29) and supplier orders (kind 30) with what
+-- their deliveries brought, by the rule above: per order and article, the quantity ordered and the
+-- quantity delivered (never more than a share of what the order's groups delivered). At a date:
+-- documents dated after it count for nothing; in one store: the orders of that store; p_fact
+-- keeps one order.
+DROP FUNCTION IF EXISTS velmor_runtime.commandes_articles(timestamp, uuid, uuid);
+CREATE FUNCTION velmor_runtime.commandes_articles(p_date timestamp, p_mag uuid, p_fact uuid DEFAULT NULL)
+RETURNS TABLE (codefact_id uuid, typex integer, codeart_id uuid, qtcomm double precision,
+               qtlivre double precision)
 LANGUAGE sql STABLE AS $$
-    WITH reserve AS (
-        SELECT f.id AS fact, lf.codeart_id, lf.codemark_id, lf.lot_id, f.dated3,
-               (cf.annulreserv AND f.dated3 IS NOT NULL AND f.dated3 < coalesce(p_date, localtimestamp)) AS annule,
-               sum(lf.quantite) AS q
-        FROM facture f
-        JOIN catfacture cf ON cf.id = f.codecat_id AND cf.catbreserv IS NOT NULL
-        JOIN listfacture lf ON lf.codefact_id = f.id AND lf.datesuppression IS NULL
-             AND lf.codeart_id IS NOT NULL AND coalesce(lf.typex, 26) > 0
-        WHERE f.typex = 26 AND f.datesuppression IS NULL
-          AND (p_mag IS NULL OR f.mag_id = p_mag)
-          AND (p_date IS NULL OR f.datefact <= p_date)
-        GROUP BY f.id, lf.codeart_id, lf.codemark_id, lf.lot_id, f.dated3, 6
-    ), commande AS MATERIALIZED (
+    WITH commande AS MATERIALIZED (
         SELECT f.id AS fact, f.typex, CASE f.typex WHEN 29 THEN 3 ELSE 14 END AS lien, lf.codeart_id,
                sum(lf.quantite) AS q
         FROM facture f
@@ -325,6 +314,7 @@ LANGUAGE sql STABLE AS $$
         WHERE f.typex IN (29, 30) AND f.datesuppression IS NULL
           AND (p_mag IS NULL OR f.mag_id = p_mag)
           AND (p_date IS NULL OR f.datefact <= p_date)
+          AND (p_fact IS NULL OR f.id = p_fact)
         GROUP BY f.id, f.typex, lf.codeart_id
     ), membre AS MATERIALIZED (
         -- the groups in which an order stands on the ordered side
@@ -355,16 +345,164 @@ LANGUAGE sql STABLE AS $$
         JOIN groupe g ON g.codegrp = mb.codegrp AND g.codeart_id = c.codeart_id
         GROUP BY c.fact, c.codeart_id
     )
+    SELECT c.fact, c.typex::integer, c.codeart_id, c.q::double precision, coalesce(l.q, 0)::double precision
+    FROM commande c
+    LEFT JOIN livre l ON l.fact = c.fact AND l.codeart_id = c.codeart_id
+$$;
+
+-- One row per document and article (and brand and lot for reservations): the stock card shows
+-- them one by one, the lists add them up. A reservation cancelled by its expiry is there with
+-- nothing reserved and its flag "zero" set.
+DROP FUNCTION IF EXISTS velmor_runtime.engagements_articles(timestamp, uuid);
+CREATE FUNCTION velmor_runtime.engagements_articles(p_date timestamp, p_mag uuid)
+RETURNS TABLE (codeart_id uuid, codemark_id uuid, lot_id uuid, qtreserv double precision,
+               qtcommcli double precision, qtcommfou double precision, codefact_id uuid, flgzero integer,
+               dateexpiration timestamp)
+LANGUAGE sql STABLE AS $$
+    WITH reserve AS (
+        SELECT f.id AS fact, lf.codeart_id, lf.codemark_id, lf.lot_id, f.dated3,
+               (cf.annulreserv AND f.dated3 IS NOT NULL AND f.dated3 < coalesce(p_date, localtimestamp)) AS annule,
+               sum(lf.quantite) AS q
+        FROM facture f
+        JOIN catfacture cf ON cf.id = f.codecat_id AND cf.catbreserv IS NOT NULL
+        JOIN listfacture lf ON lf.codefact_id = f.id AND lf.datesuppression IS NULL
+             AND lf.codeart_id IS NOT NULL AND coalesce(lf.typex, 26) > 0
+        WHERE f.typex = 26 AND f.datesuppression IS NULL
+          AND (p_mag IS NULL OR f.mag_id = p_mag)
+          AND (p_date IS NULL OR f.datefact <= p_date)
+        GROUP BY f.id, lf.codeart_id, lf.codemark_id, lf.lot_id, f.dated3, 6
+    )
     SELECT r.codeart_id, r.codemark_id, r.lot_id, CASE WHEN r.annule THEN 0 ELSE r.q END, 0::double precision,
            0::double precision, r.fact, CASE WHEN r.annule THEN 1 ELSE 0 END, r.dated3
     FROM reserve r
     UNION ALL
     SELECT c.codeart_id, NULL::uuid, NULL::uuid, 0::double precision,
-           CASE WHEN c.typex = 29 THEN greatest(c.q - coalesce(l.q, 0), 0) ELSE 0 END,
-           CASE WHEN c.typex = 30 THEN greatest(c.q - coalesce(l.q, 0), 0) ELSE 0 END,
-           c.fact, 0, NULL::timestamp
-    FROM commande c
-    LEFT JOIN livre l ON l.fact = c.fact AND l.codeart_id = c.codeart_id
+           CASE WHEN c.typex = 29 THEN greatest(c.qtcomm - c.qtlivre, 0) ELSE 0 END,
+           CASE WHEN c.typex = 30 THEN greatest(c.qtcomm - c.qtlivre, 0) ELSE 0 END,
+           c.codefact_id, 0, NULL::timestamp
+    FROM velmor_runtime.commandes_articles(p_date, p_mag) c
+$$;
+
+-- The follow-up of orders: the client orders (typeclis 1) or supplier orders (any other kind)
+-- with what their deliveries brought, by the rule of commandes_articles. Keys: typeclis, codeclis
+-- (third party), catclis (its category), catfacts (order category), codearts (orders holding the
+-- article), mags (store), datedeb, datefin, codeperiode, idcess, typeaffich (0 every order, 1
+-- those still to deliver, 2 those fully delivered; an order without article lines has nothing
+-- delivered). GROUPE is the number of the order's link group with its deliveries, TAUX the part
+-- of the ordered quantities delivered, in percent.
+DROP FUNCTION IF EXISTS public.docboncommandeliv(jsonb);
+
+CREATE FUNCTION public.docboncommandeliv(param jsonb)
+RETURNS TABLE (
+    id uuid, catfacture text, codeclient text, raisonsociale text, numfact text, datefact timestamp,
+    remise double precision, montantht double precision, tva double precision, timbre double precision,
+    ttc double precision, catreglement text, modereglement text, montantpaye double precision,
+    groupe bigint, taux double precision, mag text, verrou boolean, nomgen text, codereglement uuid,
+    codecat uuid, codecli uuid, payremise double precision, codecatpayrem uuid, typefact integer,
+    tarif text, nocession text, catclient text, typecli integer, codecatcli uuid, adresse text,
+    ville text, commune text, regcom text, matfiscal text, artimpos text, r1 text, r2 text,
+    cpnumero text, cpauxilier text, iduser text, datecreation timestamp, datemodif timestamp,
+    noeud text, commercial uuid, nomcomm text, offrevalidite text, delailivraison text,
+    modelivraison text, adresselivraison text)
+LANGUAGE sql STABLE AS $$
+    WITH prm AS MATERIALIZED (
+        SELECT CASE WHEN coalesce(nullif(param ->> 'typeclis', '')::integer, 1) = 1 THEN 29 ELSE 30 END AS kind,
+               nullif(param ->> 'codeclis', '')::uuid AS codecli,
+               nullif(param ->> 'catclis', '')::uuid AS catcli,
+               nullif(param ->> 'catfacts', '')::uuid AS catfact,
+               nullif(param ->> 'codearts', '')::uuid AS codeart,
+               nullif(param ->> 'mags', '')::uuid AS mag,
+               velmor_runtime.date_parametre(param ->> 'datedeb') AS datedeb,
+               velmor_runtime.date_parametre(param ->> 'datefin') AS datefin,
+               nullif(param ->> 'codeperiode', '')::uuid AS codeperiode,
+               nullif(param ->> 'idcess', '')::uuid AS idcess,
+               coalesce(nullif(param ->> 'typeaffich', '')::integer, 0) AS typeaffich,
+               velmor_runtime.categories_documents_masquees() AS masquees
+    ),
+    commandes AS MATERIALIZED (
+        SELECT f.*
+        FROM prm
+        JOIN facture f ON f.typex = prm.kind AND f.datesuppression IS NULL
+        LEFT JOIN client cl ON cl.id = f.codecli_id
+        WHERE NOT coalesce(f.codecat_id = ANY (prm.masquees), false)
+          AND (prm.datedeb IS NULL OR f.datefact >= prm.datedeb)
+          AND (prm.datefin IS NULL OR f.datefact <= prm.datefin)
+          AND (prm.catfact IS NULL OR f.codecat_id = prm.catfact)
+          AND (prm.catcli IS NULL OR cl.codecat_id = prm.catcli)
+          AND (prm.codecli IS NULL OR f.codecli_id = prm.codecli)
+          AND (prm.mag IS NULL OR f.mag_id = prm.mag)
+          AND (prm.codeperiode IS NULL OR f.codeperiode_id = prm.codeperiode)
+          AND (prm.idcess IS NULL OR f.idcession_id = prm.idcess)
+          AND (prm.codeart IS NULL
+               OR EXISTS (SELECT 1 FROM listfacture lf WHERE lf.codefact_id = f.id
+                          AND lf.codeart_id = prm.codeart AND lf.datesuppression IS NULL))
+    ),
+    quantites AS (
+        SELECT q.codefact_id, sum(q.qtcomm) AS comm, sum(least(q.qtlivre, q.qtcomm)) AS livre,
+               bool_or(q.qtcomm - q.qtlivre > 0.0005) AS reste
+        FROM prm CROSS JOIN LATERAL velmor_runtime.commandes_articles(NULL, NULL) q
+        WHERE q.typex = prm.kind AND q.codefact_id IN (SELECT c.id FROM commandes c)
+        GROUP BY q.codefact_id
+    ),
+    groupes AS (
+        SELECT m.codefact_id, min(g.numero) AS numero
+        FROM lienfactmvt m
+        JOIN grp_liaison g ON g.id = m.codegrp
+        WHERE m.typex IN (3, 14) AND m.codefact_id IN (SELECT c.id FROM commandes c)
+        GROUP BY m.codefact_id
+    )
+    SELECT l.id, c.categorie, cl.codeclient, cl.raisonsociale, l.numfact, l.datefact, l.remise, l.montantht,
+           l.tva::double precision, l.timbre, l.ttc, rg.modereglement, l.modereglement, l.montantpaye, g.numero,
+           CASE WHEN coalesce(q.comm, 0) = 0 THEN 0 ELSE q.livre * 100 / q.comm END, m.nom, l.verrou, l.nomgen,
+           l.codereglement_id, l.codecat_id, l.codecli_id, l.payremise, l.codecatpayrem_id, l.typex,
+           cp.categorie, sc.nocession, cc.categorie, cl.typex, cl.codecat_id, cl.adresse, cl.ville, cl.commune,
+           cl.regcom, cl.matfiscal, cl.artimpos, cl.recherche1, cl.recherche2, l.cpnumero, l.cpauxilier, u.nom,
+           l.datecreation::timestamp, l.datemodif::timestamp, l.noeud, l.commercial_id, com.raisonsociale,
+           l.offrevalidite, l.delailivraison, l.modelivraison, l.adresselivraison
+    FROM prm CROSS JOIN commandes l
+    LEFT JOIN quantites q ON q.codefact_id = l.id
+    LEFT JOIN groupes g ON g.codefact_id = l.id
+    LEFT JOIN catfacture c ON c.id = l.codecat_id
+    LEFT JOIN client cl ON cl.id = l.codecli_id
+    LEFT JOIN catclient cc ON cc.id = cl.codecat_id
+    LEFT JOIN client com ON com.id = l.commercial_id
+    LEFT JOIN reglement rg ON rg.id = l.codereglement_id
+    LEFT JOIN magazin m ON m.id = l.mag_id
+    LEFT JOIN catprix cp ON cp.id = l.codecatprix_id
+    LEFT JOIN sessioncontrol sc ON sc.id = l.idcession_id
+    LEFT JOIN utilisateurs u ON u.id = l.iduser_id
+    WHERE CASE prm.typeaffich
+              WHEN 1 THEN coalesce(q.reste, true)
+              WHEN 2 THEN NOT coalesce(q.reste, true)
+              ELSE true END
+    ORDER BY l.datefact, l.numfact, l.id
+$$;
+
+-- The article lines of one order (codefact) with what was ordered, delivered and is left to
+-- deliver, by the rule of commandes_articles; codearts keeps one article, typeclis the kind of
+-- order (1 client, else supplier), codeperiode the exercise.
+DROP FUNCTION IF EXISTS public.docbcomartdetail(jsonb);
+
+CREATE FUNCTION public.docbcomartdetail(param jsonb)
+RETURNS TABLE (
+    code uuid, numfact text, codearticle text, reference text, designation text, unite text,
+    quntcomm double precision, quntlivre double precision, quntrest double precision)
+LANGUAGE sql STABLE AS $$
+    WITH prm AS (
+        SELECT nullif(param ->> 'codefact', '')::uuid AS fact,
+               nullif(param ->> 'codearts', '')::uuid AS codeart,
+               CASE WHEN coalesce(nullif(param ->> 'typeclis', '')::integer, 1) = 1 THEN 29 ELSE 30 END AS kind,
+               nullif(param ->> 'codeperiode', '')::uuid AS codeperiode
+    )
+    SELECT a.id, f.numfact, a.codearticle, a.reference, a.designation, a.unite, q.qtcomm, q.qtlivre,
+           greatest(q.qtcomm - q.qtlivre, 0)
+    FROM prm
+    JOIN facture f ON f.id = prm.fact AND f.typex = prm.kind AND f.datesuppression IS NULL
+         AND (prm.codeperiode IS NULL OR f.codeperiode_id = prm.codeperiode)
+    CROSS JOIN LATERAL velmor_runtime.commandes_articles(NULL, NULL, f.id) q
+    JOIN article a ON a.id = q.codeart_id
+    WHERE prm.codeart IS NULL OR q.codeart_id = prm.codeart
+    ORDER BY a.designation, a.codearticle, a.id
 $$;
 
 -- Makes LISTEARTICLE_NEW again for the current stores.
