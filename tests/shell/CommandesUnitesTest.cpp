@@ -320,7 +320,7 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
             QStringLiteral("TFoKvListeContratLocation"), QStringLiteral("TFoKvListeComptesTiers"),
             QStringLiteral("TFoKvListeProduction"),      QStringLiteral("TFoKvListeDocProduction"),
             QStringLiteral("TFoKvListeProspects"),       QStringLiteral("TFoKvFicheProspects"),
-            QStringLiteral("TFoKvListeSessionsControle")};
+            QStringLiteral("TFoKvListeSessionsControle"), QStringLiteral("TFoKvListeBcomLiv")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
