@@ -76,11 +76,15 @@ QStringList RemplissageSuivi() {
             "('00000000-0000-7000-8005-' || lpad((1 + g % 1000)::text, 12, '0'))::uuid, "
             "'00000000-0000-7000-8001-000000000001', 1 + g % 10, 1 + g % 10, 1 "
             "from generate_series(4, %1, 4) g;"
+            "alter table facture enable trigger facture_journal_i;"
+            "analyze facture; analyze listfacture;")
+            .arg(kCommandes),
+        // The links once the documents are analysed: each link rebuilds its group by key.
+        QStringLiteral(
             "insert into lienfact (codeperiode_id, codefactcopie_id, codefactcolle_id) "
             "select '00000000-0000-7000-8000-000000002026', "
             "('00000000-0000-7000-8007-' || lpad(g::text, 12, '0'))::uuid, "
-            "('00000000-0000-7000-8009-' || lpad(g::text, 12, '0'))::uuid from generate_series(4, %1, 4) g;"
-            "alter table facture enable trigger facture_journal_i;")
+            "('00000000-0000-7000-8009-' || lpad(g::text, 12, '0'))::uuid from generate_series(4, %1, 4) g;")
             .arg(kCommandes),
         QStringLiteral(
             "alter table facture disable trigger facture_journal_i;"

@@ -225,6 +225,9 @@ void TfrKvListeBcomLiv::ConstruireColonnes() {
     groupe->SetDisplayFormat(QStringLiteral("0"));
     groupe->SetAlignment(TGridAlign::Right);
     TGridColumn *taux = ColonneSuivi(v, "TAUX", "Taux %", true);
+    // An editor kind of its own: the grid leaves its format as it is instead of typing it from the
+    // field.
+    taux->SetEditorKind(TGridEditorKind::Calc);
     taux->SetDisplayFormat(QStringLiteral("#,0.00%"));
     taux->SetAlignment(TGridAlign::Right);
     ColonneSuivi(v, "MAG", "Magasin", false);
@@ -423,10 +426,9 @@ void TfrKvListeBcomLiv::ConstruireBarre() {
     bar->AddItem(FbtAjouter, true);
     bar->AddItem(FbtTransfer);
     bar->AddItem(FbtEdit);
+    // The list's refresh, reset and full screen stay where the list base put them, first: the
+    // orders' actions follow them and the least used one goes out of sight first on a small screen.
     bar->AddItem(Fupdblnf, true);
-    for (const char *n : {"bActualiser", "ResertManager", "btFullScreen"})
-        if (TBarItem *item = bm->ItemByName(QLatin1String(n)))
-            bar->AddItem(item, QLatin1String(n) == QLatin1String("bActualiser"));
 
     FPopup = new TBarPopupMenu(bm, QStringLiteral("PopupSuivi"));
     FPopup->AddItem(FbtAjouter);

@@ -13,6 +13,7 @@
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
+#include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/prompts/Prompts.h"
 #include "tests/support/PgDossierTest.h"
@@ -267,6 +268,10 @@ TEST_F(ListeBcomLiv, TheLinesFollowTheFocusedOrder) {
     ASSERT_EQ(ColonneSuiviEssai(v, "NUMFACT"), (QStringList{"CC1", "CC2", "CC3"}));
     v->DataController()->SetFocusedRecordIndex(0);
     EXPECT_EQ(f->CodeFact(), GSuivi(CC1));
+    TGridColumn *taux = v->ColByName(v->objectName() + QStringLiteral("TAUX"));
+    ASSERT_NE(taux, nullptr);
+    EXPECT_EQ(taux->DisplayText(v->GetValueByColName(QStringLiteral("TAUX"), 0), 0),
+              QStringLiteral("66.67%"));
     EXPECT_EQ(ColonneSuiviEssai(f->ViewBL(), "QUNTREST"), (QStringList{"0", "5"}));
 
     // A tiers category filters; "Toutes les catégories" clears the filter.
