@@ -52,9 +52,12 @@ const TInscription gInscription([] { InstallerAccueilTableaux(&AccueilTableauxTd
 } // namespace
 
 const QStringList &TdbDomaines() {
-    static const QStringList t = {QStringLiteral("Direction"),    QStringLiteral("Ventes"),
-                                  QStringLiteral("Achats"),       QStringLiteral("Stock"),
-                                  QStringLiteral("Trésorerie"),   QStringLiteral("Comptabilité"),
+    static const QStringList t = {QStringLiteral("Direction"),
+                                  QStringLiteral("Ventes"),
+                                  QStringLiteral("Achats"),
+                                  QStringLiteral("Stock"),
+                                  QStringLiteral("Trésorerie"),
+                                  QStringLiteral("Comptabilité"),
                                   QStringLiteral("Ressources humaines")};
     return t;
 }
@@ -66,8 +69,9 @@ const QStringList &TdbFiltreCles() {
 }
 
 const QStringList &TdbFiltreLibelles() {
-    static const QStringList t = {QStringLiteral("Catégories de document"), QStringLiteral("Catégories de tiers"),
-                                  QStringLiteral("Commerciaux"), QStringLiteral("Familles d'articles")};
+    static const QStringList t = {QStringLiteral("Catégories de document"),
+                                  QStringLiteral("Catégories de tiers"), QStringLiteral("Commerciaux"),
+                                  QStringLiteral("Familles d'articles")};
     return t;
 }
 
@@ -81,9 +85,9 @@ QList<TGUID> TTdbVariante::Valeurs(const QString &ACle) const {
 // ---- dashboards
 
 QList<TTdbTableau> LireListeTableaux() {
-    std::unique_ptr<TKvPgSql> q =
-        LectureCatalogue(QStringLiteral("SELECT id, code, titre, description, domaine, modele, groupes, datemodif") +
-                         CrLfCatalogue + QStringLiteral("  FROM public.tdb_liste()"));
+    std::unique_ptr<TKvPgSql> q = LectureCatalogue(
+        QStringLiteral("SELECT id, code, titre, description, domaine, modele, groupes, datemodif") +
+        CrLfCatalogue + QStringLiteral("  FROM public.tdb_liste()"));
     q->Execute();
     QList<TTdbTableau> r;
     for (int i = 0; i < q->RecordCount(); ++i) {
@@ -104,7 +108,8 @@ QList<TTdbTableau> LireListeTableaux() {
 TTdbTableau LireTableau(const TGUID &AId) {
     // The stamp comes as text, so that a save can name the exact version it was made from.
     std::unique_ptr<TKvPgSql> q = LectureCatalogue(
-        QStringLiteral("SELECT id, code, titre, description, domaine, modele, config, datemodif::text AS datemodif") +
+        QStringLiteral(
+            "SELECT id, code, titre, description, domaine, modele, config, datemodif::text AS datemodif") +
         CrLfCatalogue + QStringLiteral("  FROM public.tdb_lire(:id)"));
     q->ParamByName(QStringLiteral("id"))->SetAsGuid(AId);
     q->Execute();
@@ -151,15 +156,17 @@ TGUID EnregistrerTableau(const TTdbTableau &ATableau, const TTdbConfig &AConfig,
 }
 
 void SupprimerTableau(const TGUID &AId) {
-    std::unique_ptr<TKvPgSql> q = TKvPgSql::CreateWrite(QStringLiteral("SELECT public.tdb_supprimer(:id)"), true);
+    std::unique_ptr<TKvPgSql> q =
+        TKvPgSql::CreateWrite(QStringLiteral("SELECT public.tdb_supprimer(:id)"), true);
     q->ParamByName(QStringLiteral("id"))->SetAsGuid(AId);
     q->Execute();
     q->Close();
 }
 
 QList<TTdbGroupe> LireGroupesTableau(const TGUID &AId) {
-    std::unique_ptr<TKvPgSql> q = LectureCatalogue(QStringLiteral("SELECT usergroup_id, nom, autorise") +
-                                                   CrLfCatalogue + QStringLiteral("  FROM public.tdb_groupes(:id)"));
+    std::unique_ptr<TKvPgSql> q =
+        LectureCatalogue(QStringLiteral("SELECT usergroup_id, nom, autorise") + CrLfCatalogue +
+                         QStringLiteral("  FROM public.tdb_groupes(:id)"));
     q->ParamByName(QStringLiteral("id"))->SetAsGuid(AId);
     q->Execute();
     QList<TTdbGroupe> r;
@@ -183,7 +190,7 @@ QString TableauUuidGroupes(const QList<TGUID> &AGroupes) {
 
 void PartagerTableau(const TGUID &AId, const QList<TGUID> &AGroupes) {
     std::unique_ptr<TKvPgSql> q = TKvPgSql::CreateWrite(
-        QStringLiteral("SELECT public.tdb_partager(:id, CAST(:groupes AS uuid[]))"), true);
+        QStringLiteral("SELECT public.tdb_partager(:id, CAST(CAST(:groupes AS text) AS uuid[]))"), true);
     q->ParamByName(QStringLiteral("id"))->SetAsGuid(AId);
     q->ParamByName(QStringLiteral("groupes"))->SetAsString(TableauUuidGroupes(AGroupes));
     q->Execute();
@@ -204,8 +211,8 @@ void LireParametresVariante(const QString &AJson, TTdbVariante &AVariante) {
     const TJsonValue *filtres = TdbJson::Membre(p, "filtres");
     if (!filtres || !filtres->is_object())
         return;
-    static const QRegularExpression guidStrict(
-        QStringLiteral("^\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}$"));
+    static const QRegularExpression guidStrict(QStringLiteral(
+        "^\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}$"));
     for (auto it = filtres->begin(); it != filtres->end(); ++it) {
         if (!it.value().is_array())
             continue;
@@ -226,8 +233,9 @@ void LireParametresVariante(const QString &AJson, TTdbVariante &AVariante) {
 
 QList<TTdbVariante> LireVariantes() {
     std::unique_ptr<TKvPgSql> q = LectureCatalogue(
-        QStringLiteral("SELECT id, code, source, source_titre, titre, domaine, domaine_effectif, description, "
-                       "parametres, resume, datemodif") +
+        QStringLiteral(
+            "SELECT id, code, source, source_titre, titre, domaine, domaine_effectif, description, "
+            "parametres, resume, datemodif") +
         CrLfCatalogue + QStringLiteral("  FROM public.tdb_variantes()"));
     q->Execute();
     QList<TTdbVariante> r;
@@ -259,8 +267,9 @@ bool LireVariante(const TGUID &AId, TTdbVariante &AVariante) {
 }
 
 QList<TTdbChoixFiltre> LireChoixFiltres(const QString &ASource) {
-    std::unique_ptr<TKvPgSql> q = LectureCatalogue(QStringLiteral("SELECT filtre, id, libelle") + CrLfCatalogue +
-                                                   QStringLiteral("  FROM public.tdb_variante_choix(:source)"));
+    std::unique_ptr<TKvPgSql> q =
+        LectureCatalogue(QStringLiteral("SELECT filtre, id, libelle") + CrLfCatalogue +
+                         QStringLiteral("  FROM public.tdb_variante_choix(:source)"));
     q->ParamByName(QStringLiteral("source"))->SetAsString(ASource);
     q->Execute();
     QList<TTdbChoixFiltre> r;
@@ -304,8 +313,9 @@ QString JsonEnregistrementVariante(const TTdbVariante &AVariante) {
 }
 
 TGUID EnregistrerVariante(const TTdbVariante &AVariante) {
-    const TGUID id = EcritureIdCatalogue(QStringLiteral("SELECT public.tdb_variante_enregistrer(CAST(:p AS jsonb)) AS id"),
-                                         JsonEnregistrementVariante(AVariante));
+    const TGUID id =
+        EcritureIdCatalogue(QStringLiteral("SELECT public.tdb_variante_enregistrer(CAST(:p AS jsonb)) AS id"),
+                            JsonEnregistrementVariante(AVariante));
     ChargerSources(true); // the catalogue lists custom sources
     return id;
 }

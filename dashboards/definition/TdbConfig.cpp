@@ -5,29 +5,30 @@
 
 #include <algorithm>
 
-
 const QStringList &TdbTypeNoms() {
-    static const QStringList t = {QStringLiteral("kpi"), QStringLiteral("graphique"), QStringLiteral("tableau"),
-                                  QStringLiteral("croise")};
+    static const QStringList t = {QStringLiteral("kpi"), QStringLiteral("graphique"),
+                                  QStringLiteral("tableau"), QStringLiteral("croise")};
     return t;
 }
 
 const QStringList &TdbFormeNoms() {
-    static const QStringList t = {QStringLiteral("barres"),   QStringLiteral("barres-horizontales"),
-                                  QStringLiteral("courbe"),   QStringLiteral("aires"),
-                                  QStringLiteral("anneau"),   QStringLiteral("secteurs"),
-                                  QStringLiteral("combine"),  QStringLiteral("pareto"),
+    static const QStringList t = {QStringLiteral("barres"),         QStringLiteral("barres-horizontales"),
+                                  QStringLiteral("courbe"),         QStringLiteral("aires"),
+                                  QStringLiteral("anneau"),         QStringLiteral("secteurs"),
+                                  QStringLiteral("combine"),        QStringLiteral("pareto"),
                                   QStringLiteral("barres-empilees")};
     return t;
 }
 
 const QStringList &TdbHauteurNoms() {
-    static const QStringList t = {QStringLiteral("petite"), QStringLiteral("normale"), QStringLiteral("grande")};
+    static const QStringList t = {QStringLiteral("petite"), QStringLiteral("normale"),
+                                  QStringLiteral("grande")};
     return t;
 }
 
 const QStringList &TdbHauteurLibelles() {
-    static const QStringList t = {QStringLiteral("Petite"), QStringLiteral("Normale"), QStringLiteral("Grande")};
+    static const QStringList t = {QStringLiteral("Petite"), QStringLiteral("Normale"),
+                                  QStringLiteral("Grande")};
     return t;
 }
 
@@ -66,12 +67,12 @@ const QList<int> &TdbMinutesChoix() {
 
 const QStringList &TdbAxeNoms() {
     static const QStringList t = {
-        QStringLiteral("total"),      QStringLiteral("jour"),     QStringLiteral("mois"),
-        QStringLiteral("client"),     QStringLiteral("magasin"),  QStringLiteral("commercial"),
-        QStringLiteral("representant"), QStringLiteral("categorie"), QStringLiteral("article"),
-        QStringLiteral("famille"),    QStringLiteral("fournisseur"), QStringLiteral("catstock"),
-        QStringLiteral("tresorerie"), QStringLiteral("tranche"),  QStringLiteral("semaine"),
-        QStringLiteral("nature"),     QStringLiteral("compte")};
+        QStringLiteral("total"),        QStringLiteral("jour"),        QStringLiteral("mois"),
+        QStringLiteral("client"),       QStringLiteral("magasin"),     QStringLiteral("commercial"),
+        QStringLiteral("representant"), QStringLiteral("categorie"),   QStringLiteral("article"),
+        QStringLiteral("famille"),      QStringLiteral("fournisseur"), QStringLiteral("catstock"),
+        QStringLiteral("tresorerie"),   QStringLiteral("tranche"),     QStringLiteral("semaine"),
+        QStringLiteral("nature"),       QStringLiteral("compte")};
     return t;
 }
 
@@ -122,7 +123,8 @@ TTdbElement LireElement(const TJsonValue &AObjet) {
     }
     e.TypeElement = static_cast<TTdbTypeElement>(type);
     e.Largeur = std::clamp(TdbJson::Entier(AObjet, "largeur", 6), 1, 12);
-    e.Hauteur = static_cast<TTdbHauteur>(TdbIndexNom(TdbHauteurNoms(), TdbJson::Texte(AObjet, "hauteur"), thNormale));
+    e.Hauteur =
+        static_cast<TTdbHauteur>(TdbIndexNom(TdbHauteurNoms(), TdbJson::Texte(AObjet, "hauteur"), thNormale));
     e.Mesure = TdbJson::Texte(AObjet, "mesure");
     e.Axe = TdbJson::Texte(AObjet, "axe");
     e.Axe2 = TdbJson::Texte(AObjet, "axe2");
@@ -167,10 +169,12 @@ TTdbConfig LireConfig(const QString &AJson) {
     c.Code = TdbJson::Texte(o, "code");
     c.Titre = TdbJson::Texte(o, "titre");
     if (const TJsonValue *f = TdbJson::Membre(o, "filtres"); f && f->is_object()) {
-        c.Periode = static_cast<TTdbPeriodeNommee>(TdbIndexNom(TdbPeriodeNoms(), TdbJson::Texte(*f, "periode"), tpMoisEnCours));
+        c.Periode = static_cast<TTdbPeriodeNommee>(
+            TdbIndexNom(TdbPeriodeNoms(), TdbJson::Texte(*f, "periode"), tpMoisEnCours));
         if (c.Periode == tpPersonnalisee)
             c.Periode = tpMoisEnCours; // a dashboard keeps no dates of its own
-        c.Comparaison = static_cast<TTdbComparaison>(TdbIndexNom(TdbComparaisonNoms(), TdbJson::Texte(*f, "comparaison"), tcN1));
+        c.Comparaison = static_cast<TTdbComparaison>(
+            TdbIndexNom(TdbComparaisonNoms(), TdbJson::Texte(*f, "comparaison"), tcN1));
     }
     if (const TJsonValue *r = TdbJson::Membre(o, "rafraichissement"); r && r->is_object()) {
         c.Minutes = std::clamp(TdbJson::Entier(*r, "minutes", 0), 0, 1440);
@@ -223,8 +227,8 @@ TJsonValue EcrireElement(const TTdbElement &AElement) {
     TexteOuRetirerConfig(o, "source", AElement.Source);
     TexteOuRetirerConfig(o, "titre", AElement.Titre);
     TdbJson::Remplacer(o, "largeur", AElement.Largeur);
-    TexteOuRetirerConfig(o, "hauteur",
-                         AElement.Hauteur == thNormale ? QString() : TdbHauteurNoms().value(AElement.Hauteur));
+    TexteOuRetirerConfig(
+        o, "hauteur", AElement.Hauteur == thNormale ? QString() : TdbHauteurNoms().value(AElement.Hauteur));
     TexteOuRetirerConfig(o, "mesure", AElement.Mesure);
     TexteOuRetirerConfig(o, "axe", AElement.Axe);
     TexteOuRetirerConfig(o, "axe2", AvecSecondAxe(AElement) ? AElement.Axe2 : QString());
@@ -235,9 +239,11 @@ TJsonValue EcrireElement(const TTdbElement &AElement) {
     VraiOuRetirerConfig(o, "autres", AElement.Autres);
     TexteOuRetirerConfig(o, "tri", AElement.Tri);
     TexteOuRetirerConfig(o, "ca", TdbCaNoms().value(AElement.Ca));
-    TexteOuRetirerConfig(o, "periode", AElement.AvecPeriode ? TdbPeriodeNoms().value(AElement.Periode) : QString());
+    TexteOuRetirerConfig(o, "periode",
+                         AElement.AvecPeriode ? TdbPeriodeNoms().value(AElement.Periode) : QString());
     TexteOuRetirerConfig(o, "comparaison",
-                         AElement.AvecComparaison ? TdbComparaisonNoms().value(AElement.Comparaison) : QString());
+                         AElement.AvecComparaison ? TdbComparaisonNoms().value(AElement.Comparaison)
+                                                  : QString());
     if (AElement.TypeElement == teGraphique)
         TdbJson::Remplacer(o, "forme", Json::ToStd(TdbFormeNoms().value(AElement.Forme)));
     if (AElement.Colonnes.isEmpty())
@@ -268,10 +274,11 @@ TJsonValue EcrireElement(const TTdbElement &AElement) {
 
 QString EcrireConfig(const TTdbConfig &AConfig) {
     if (AConfig.Version > TdbVersionConfig)
-        throw Exception(QStringLiteral("Configuration du tableau de bord en version %1 : ce poste ne connaît que la "
-                                       "version %2, mettez VELMOR7 à jour avant de la modifier")
-                            .arg(AConfig.Version)
-                            .arg(TdbVersionConfig));
+        throw Exception(
+            QStringLiteral("Configuration du tableau de bord en version %1 : ce poste ne connaît que la "
+                           "version %2, mettez VELMOR7 à jour avant de la modifier")
+                .arg(AConfig.Version)
+                .arg(TdbVersionConfig));
     TJsonValue o = TJsonValue::object();
     TdbJson::ParserObjet(AConfig.Json, o);
     o["version"] = TdbVersionConfig;
@@ -357,11 +364,18 @@ void DefinirVisuel(TTdbElement &AElement, TTdbVisuel AVisuel) {
         TTdbTypeElement Type;
         TTdbForme Forme;
     };
-    static const TVisuelForme table[] = {
-        {teKpi, tgBarres},          {teGraphique, tgBarres},  {teGraphique, tgCourbe},
-        {teGraphique, tgAires},     {teGraphique, tgBarresHorizontales}, {teGraphique, tgAnneau},
-        {teGraphique, tgSecteurs},  {teTableau, tgBarres},    {teGraphique, tgCombine},
-        {teGraphique, tgPareto},    {teGraphique, tgBarresEmpilees}, {teCroise, tgBarres}};
+    static const TVisuelForme table[] = {{teKpi, tgBarres},
+                                         {teGraphique, tgBarres},
+                                         {teGraphique, tgCourbe},
+                                         {teGraphique, tgAires},
+                                         {teGraphique, tgBarresHorizontales},
+                                         {teGraphique, tgAnneau},
+                                         {teGraphique, tgSecteurs},
+                                         {teTableau, tgBarres},
+                                         {teGraphique, tgCombine},
+                                         {teGraphique, tgPareto},
+                                         {teGraphique, tgBarresEmpilees},
+                                         {teCroise, tgBarres}};
     AElement.TypeElement = table[AVisuel].Type;
     AElement.Forme = table[AVisuel].Forme;
 }

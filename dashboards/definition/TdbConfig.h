@@ -87,7 +87,9 @@ struct TTdbElement {
     QString Explorer;
     bool Alerte = false;
 
-    bool AvecSeuils() const { return !std::isnan(SeuilVert) || !std::isnan(SeuilOrange) || !std::isnan(SeuilRouge); }
+    bool AvecSeuils() const {
+        return !std::isnan(SeuilVert) || !std::isnan(SeuilOrange) || !std::isnan(SeuilRouge);
+    }
 };
 
 struct TTdbLigne {

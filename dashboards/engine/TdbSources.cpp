@@ -39,24 +39,30 @@ bool ContientSansCasse(const QStringList &AListe, const QString &ANom) {
 } // namespace
 
 const QStringList &TdbPeriodeNoms() {
-    static const QStringList t = {
-        QStringLiteral("jour"),      QStringLiteral("semaine"),  QStringLiteral("mois-en-cours"),
-        QStringLiteral("mois-precedent"), QStringLiteral("trimestre"), QStringLiteral("annee"),
-        QStringLiteral("exercice"),  QStringLiteral("12-mois-glissants"), QStringLiteral("personnalisee")};
+    static const QStringList t = {QStringLiteral("jour"),          QStringLiteral("semaine"),
+                                  QStringLiteral("mois-en-cours"), QStringLiteral("mois-precedent"),
+                                  QStringLiteral("trimestre"),     QStringLiteral("annee"),
+                                  QStringLiteral("exercice"),      QStringLiteral("12-mois-glissants"),
+                                  QStringLiteral("personnalisee")};
     return t;
 }
 
 const QStringList &TdbPeriodeLibelles() {
-    static const QStringList t = {QStringLiteral("Aujourd'hui"),        QStringLiteral("Semaine en cours"),
-                                  QStringLiteral("Mois en cours"),      QStringLiteral("Mois précédent"),
-                                  QStringLiteral("Trimestre en cours"), QStringLiteral("Année en cours"),
-                                  QStringLiteral("Exercice"),           QStringLiteral("12 mois glissants"),
+    static const QStringList t = {QStringLiteral("Aujourd'hui"),
+                                  QStringLiteral("Semaine en cours"),
+                                  QStringLiteral("Mois en cours"),
+                                  QStringLiteral("Mois précédent"),
+                                  QStringLiteral("Trimestre en cours"),
+                                  QStringLiteral("Année en cours"),
+                                  QStringLiteral("Exercice"),
+                                  QStringLiteral("12 mois glissants"),
                                   QStringLiteral("Période personnalisée")};
     return t;
 }
 
 const QStringList &TdbComparaisonNoms() {
-    static const QStringList t = {QStringLiteral("n-1"), QStringLiteral("precedente"), QStringLiteral("aucune")};
+    static const QStringList t = {QStringLiteral("n-1"), QStringLiteral("precedente"),
+                                  QStringLiteral("aucune")};
     return t;
 }
 
@@ -322,8 +328,8 @@ QString AppliquerFixes(const QString &AJson, const QString &AFixes) {
 TTdbBornes CalculerPeriode(const TTdbParametres &AParams) {
     TTdbBornes b;
     std::unique_ptr<TKvPgSql> q =
-        TKvPgSql::CreateRead(QStringLiteral("SELECT debut, fin, debut_comparaison, fin_comparaison") + CrLfSources +
-                                 QStringLiteral("  FROM public.tdb_periode(CAST(:p AS jsonb))"),
+        TKvPgSql::CreateRead(QStringLiteral("SELECT debut, fin, debut_comparaison, fin_comparaison") +
+                                 CrLfSources + QStringLiteral("  FROM public.tdb_periode(CAST(:p AS jsonb))"),
                              true);
     q->ParamByName(QStringLiteral("p"))->SetAsString(AParams.VersJson());
     q->Execute();
