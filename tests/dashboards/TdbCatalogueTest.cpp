@@ -17,11 +17,11 @@
 
 namespace {
 
-const char *GroupeVentes = "0190a1b2-0d01-7000-8000-000000000001";
-const char *GroupeAdmin = "0190a1b2-0d01-7000-8000-000000000002";
-const char *CatA = "0190a1b2-0d01-7000-8001-000000000001";
-const char *CatB = "0190a1b2-0d01-7000-8001-000000000002";
-const char *FamA = "0190a1b2-0d01-7000-8001-000000000003";
+const char *GroupeVentesTdb = "0190a1b2-0d01-7000-8000-000000000001";
+const char *GroupeAdminTdb = "0190a1b2-0d01-7000-8000-000000000002";
+const char *CatATdb = "0190a1b2-0d01-7000-8001-000000000001";
+const char *CatBTdb = "0190a1b2-0d01-7000-8001-000000000002";
+const char *FamATdb = "0190a1b2-0d01-7000-8001-000000000003";
 
 TGUID GCatalogue(const char *ATexte) {
     return TextToGuid(QLatin1String(ATexte));
@@ -58,7 +58,7 @@ TEST(TdbCatalogueJson, SavingSendsIdOrOrigin) {
     EXPECT_FALSE(copie.contains("id"));
     EXPECT_EQ(copie.begin().key(), "origine");
 
-    t.Id = GCatalogue(GroupeVentes);
+    t.Id = GCatalogue(GroupeVentesTdb);
     t.DateModif = QStringLiteral("2026-03-01 10:00:00.123456+01");
     const TJsonValue existant = Json::Parse(JsonEnregistrementTableau(t, c, true));
     EXPECT_EQ(existant["id"], "0190A1B2-0D01-7000-8000-000000000001");
@@ -75,7 +75,7 @@ TEST(TdbCatalogueJson, SavingSendsIdOrOrigin) {
 
 TEST(TdbCatalogueJson, SharingArrayAndCustomSources) {
     EXPECT_EQ(TableauUuidGroupes({}), QStringLiteral("{}"));
-    EXPECT_EQ(TableauUuidGroupes({GCatalogue(GroupeVentes), GCatalogue(GroupeAdmin)}),
+    EXPECT_EQ(TableauUuidGroupes({GCatalogue(GroupeVentesTdb), GCatalogue(GroupeAdminTdb)}),
               QStringLiteral("{0190A1B2-0D01-7000-8000-000000000001,0190A1B2-0D01-7000-8000-000000000002}"));
 
     TTdbVariante v;
@@ -88,21 +88,22 @@ TEST(TdbCatalogueJson, SharingArrayAndCustomSources) {
                        R"("parametres":{"filtres":{}}})"));
     v.Ca = tcaComptable;
     v.Jours = 30;
-    v.Filtres = {{QStringLiteral("categories"), {GCatalogue(CatA)}}};
+    v.Filtres = {{QStringLiteral("categories"), {GCatalogue(CatATdb)}}};
     EXPECT_EQ(Json::Parse(JsonEnregistrementVariante(v))["parametres"],
               Json::Parse(QStringLiteral(R"({"ca":"comptable","jours":30,"filtres":{"categories":["%1"]}})")
-                              .arg(QLatin1String(CatA))));
+                              .arg(QLatin1String(CatATdb))));
 
     TTdbVariante lue;
     LireParametresVariante(
         QStringLiteral(R"({"ca":"LIVRE","jours":-5,"filtres":{"categories":["pas-un-id"," %1 ",)"
                        R"("{%2}"],"familles":["x"],"commerciaux":"%1"}})")
-            .arg(QLatin1String(CatA), QLatin1String(CatB)),
+            .arg(QLatin1String(CatATdb), QLatin1String(CatBTdb)),
         lue);
     EXPECT_EQ(lue.Ca, tcaLivre);
     EXPECT_EQ(lue.Jours, 0);
     ASSERT_EQ(lue.Filtres.size(), 1);
-    EXPECT_EQ(lue.Valeurs(QStringLiteral("CATEGORIES")), QList<TGUID>({GCatalogue(CatA), GCatalogue(CatB)}));
+    EXPECT_EQ(lue.Valeurs(QStringLiteral("CATEGORIES")),
+              QList<TGUID>({GCatalogue(CatATdb), GCatalogue(CatBTdb)}));
     EXPECT_TRUE(lue.Valeurs(QStringLiteral("familles")).isEmpty());
 }
 
@@ -131,8 +132,8 @@ protected:
                 " ('injection', 'tdb_x; DROP TABLE client', '', '', '[]', '{}', 4);"
                 "INSERT INTO catfacture (id, categorie) VALUES ('%3', 'Ventes comptoir'), ('%4', 'Factures');"
                 "INSERT INTO catarticle (id, categorie) VALUES ('%5', 'Boissons');")
-                .arg(QLatin1String(GroupeVentes), QLatin1String(GroupeAdmin), QLatin1String(CatA),
-                     QLatin1String(CatB), QLatin1String(FamA)));
+                .arg(QLatin1String(GroupeVentesTdb), QLatin1String(GroupeAdminTdb), QLatin1String(CatATdb),
+                     QLatin1String(CatBTdb), QLatin1String(FamATdb)));
     }
     void TearDown() override {
         ViderCacheSources();
@@ -324,12 +325,12 @@ TEST_F(TdbCatalogue_, SharingDecidesWhoSees) {
     EXPECT_FALSE(g[0].Autorise);
     EXPECT_TRUE(g[1].Autorise);
 
-    PartagerTableau(t.Id, {GCatalogue(GroupeAdmin)});
+    PartagerTableau(t.Id, {GCatalogue(GroupeAdminTdb)});
     EXPECT_TRUE(LireListeTableaux().isEmpty()); // the group Ventes no longer sees it
     EXPECT_EQ(RefusCatalogue([&] { LireTableau(t.Id); }), QStringLiteral("Tableau de bord introuvable"));
     // The group ADMIN sees every dashboard, shared or not.
     db->ExecuteDirect(
-        QStringLiteral("UPDATE utilisateurs SET usergroup_id = '%1'").arg(QLatin1String(GroupeAdmin)));
+        QStringLiteral("UPDATE utilisateurs SET usergroup_id = '%1'").arg(QLatin1String(GroupeAdminTdb)));
     PartagerTableau(t.Id, {});
     g = LireGroupesTableau(t.Id);
     EXPECT_FALSE(g[0].Autorise || g[1].Autorise);
@@ -388,7 +389,7 @@ TEST_F(TdbCatalogue_, CustomSourcesJoinTheCatalogue) {
     EXPECT_EQ(choix[0].Filtre, QStringLiteral("categories"));
     EXPECT_EQ(choix[0].Libelle, QStringLiteral("Factures"));
     EXPECT_EQ(choix[2].Filtre, QStringLiteral("familles"));
-    EXPECT_EQ(choix[2].Id, GCatalogue(FamA));
+    EXPECT_EQ(choix[2].Id, GCatalogue(FamATdb));
     EXPECT_TRUE(LireChoixFiltres(QStringLiteral("stock")).isEmpty());
 
     TTdbVariante v;
@@ -397,8 +398,8 @@ TEST_F(TdbCatalogue_, CustomSourcesJoinTheCatalogue) {
     v.Titre = QStringLiteral("Ventes comptoir");
     v.Ca = tcaLivre;
     v.Jours = 30;
-    v.Filtres = {{QStringLiteral("categories"), {GCatalogue(CatA), TGUID::New()}},
-                 {QStringLiteral("commerciaux"), {GCatalogue(FamA)}}};
+    v.Filtres = {{QStringLiteral("categories"), {GCatalogue(CatATdb), TGUID::New()}},
+                 {QStringLiteral("commerciaux"), {GCatalogue(FamATdb)}}};
     v.Id = EnregistrerVariante(v);
     ASSERT_FALSE(v.Id.IsEmpty());
 
@@ -408,7 +409,7 @@ TEST_F(TdbCatalogue_, CustomSourcesJoinTheCatalogue) {
     EXPECT_EQ(lue.Ca, tcaLivre);
     EXPECT_EQ(lue.Jours, 30);
     ASSERT_EQ(lue.Filtres.size(), 1); // rows that do not exist, and keys the source refuses, are dropped
-    EXPECT_EQ(lue.Valeurs(QStringLiteral("categories")), QList<TGUID>({GCatalogue(CatA)}));
+    EXPECT_EQ(lue.Valeurs(QStringLiteral("categories")), QList<TGUID>({GCatalogue(CatATdb)}));
     EXPECT_EQ(lue.Resume, QStringLiteral("CA livré ; 30 jours ; Catégories de document : Ventes comptoir"));
 
     // Saving reloaded the catalogue, which now lists the custom source.
@@ -421,10 +422,10 @@ TEST_F(TdbCatalogue_, CustomSourcesJoinTheCatalogue) {
     EXPECT_EQ(
         Json::Parse(s.Fixes),
         Json::Parse(
-            QStringLiteral(R"({"ca":"livre","jours":30,"categories":["%1"]})").arg(QLatin1String(CatA))));
+            QStringLiteral(R"({"ca":"livre","jours":30,"categories":["%1"]})").arg(QLatin1String(CatATdb))));
     EXPECT_EQ(AppliquerFixes(QStringLiteral(R"({"periode":"jour","ca":"comptable"})"), s.Fixes),
               QStringLiteral(R"({"periode":"jour","ca":"livre","jours":30,"categories":["%1"]})")
-                  .arg(QLatin1String(CatA)));
+                  .arg(QLatin1String(CatATdb)));
 
     TTdbVariante doublon = v;
     doublon.Id = TGUID::Empty();

@@ -15,11 +15,11 @@ namespace {
 
 const double NaNConfig = std::numeric_limits<double>::quiet_NaN();
 
-TJsonValue Objet(const char *ATexte) {
+TJsonValue ObjetConfigTest(const char *ATexte) {
     return Json::Parse(QString::fromUtf8(ATexte));
 }
 
-QString Message(const std::function<void()> &f) {
+QString MessageConfigTest(const std::function<void()> &f) {
     try {
         f();
     } catch (const Exception &e) {
@@ -40,7 +40,7 @@ TEST(TdbConfig, AnEmptyObjectReadsWithTheDefaultsAndWritesThemOut) {
               QStringLiteral(R"({"version":1,"filtres":{"periode":"mois-en-cours","comparaison":"n-1"},)"
                              R"("rafraichissement":{"minutes":0,"surModification":true},"lignes":[]})"));
     for (const char *illisible : {"", "[]", "12", "{pas du json"})
-        EXPECT_EQ(Message([&] { LireConfig(QString::fromLatin1(illisible)); }),
+        EXPECT_EQ(MessageConfigTest([&] { LireConfig(QString::fromLatin1(illisible)); }),
                   QStringLiteral("Configuration du tableau de bord illisible"))
             << illisible;
 }
@@ -117,11 +117,11 @@ TEST(TdbConfig, WritingKeepsWhatItDoesNotKnow) {
     c.Minutes = 10;
     c.Titre.clear();
     const TJsonValue o = Json::Parse(EcrireConfig(c));
-    EXPECT_EQ(o["futur"], Objet(R"({"a":1})"));
+    EXPECT_EQ(o["futur"], ObjetConfigTest(R"({"a":1})"));
     EXPECT_FALSE(o.contains("titre"));
     EXPECT_EQ(o["code"], "ventes");
-    EXPECT_EQ(o["filtres"], Objet(R"({"magasin":"x","periode":"annee","comparaison":"n-1"})"));
-    EXPECT_EQ(o["rafraichissement"], Objet(R"({"minutes":10,"son":true,"surModification":true})"));
+    EXPECT_EQ(o["filtres"], ObjetConfigTest(R"({"magasin":"x","periode":"annee","comparaison":"n-1"})"));
+    EXPECT_EQ(o["rafraichissement"], ObjetConfigTest(R"({"minutes":10,"son":true,"surModification":true})"));
     const TJsonValue &ligne = o["lignes"][0];
     EXPECT_EQ(ligne["hauteur"], 2);
     const TJsonValue &el = ligne["elements"];
@@ -133,7 +133,7 @@ TEST(TdbConfig, WritingKeepsWhatItDoesNotKnow) {
     EXPECT_EQ(el[0]["forme"], "courbe");
     EXPECT_EQ(el[0]["largeur"], 6);
     // An unknown element goes back as it was parsed.
-    EXPECT_EQ(el[1], Objet(R"({"type":"jauge","source":"ventes","b":[1,2]})"));
+    EXPECT_EQ(el[1], ObjetConfigTest(R"({"type":"jauge","source":"ventes","b":[1,2]})"));
     // A chart loses the card-only keys, and its second axis unless stacked bars.
     EXPECT_FALSE(el[2].contains("tendance"));
     EXPECT_FALSE(el[2].contains("alerte"));
@@ -150,15 +150,16 @@ TEST(TdbConfig, WritingKeepsWhatItDoesNotKnow) {
 }
 
 TEST(TdbConfig, ElementKeysAreSetOrRemoved) {
-    TTdbElement e = LireElement(Objet(
+    TTdbElement e = LireElement(ObjetConfigTest(
         R"({"type":"tableau","source":"s","hauteur":"petite","top":5,"autres":true,"tri":"x","ca":"comptable",)"
         R"("periode":"annee","comparaison":"precedente","colonnes":["a"],"objectif":true,"seuils":{"rouge":3},)"
         R"("explorer":"clients","z":0})"));
     EXPECT_EQ(
         EcrireElement(e),
-        Objet(R"({"z":0,"type":"tableau","source":"s","largeur":6,"hauteur":"petite","top":5,"autres":true,)"
-              R"("tri":"x","ca":"comptable","periode":"annee","comparaison":"precedente","colonnes":["a"],)"
-              R"("objectif":true,"seuils":{"rouge":3.0},"explorer":"clients"})"));
+        ObjetConfigTest(
+            R"({"z":0,"type":"tableau","source":"s","largeur":6,"hauteur":"petite","top":5,"autres":true,)"
+            R"("tri":"x","ca":"comptable","periode":"annee","comparaison":"precedente","colonnes":["a"],)"
+            R"("objectif":true,"seuils":{"rouge":3.0},"explorer":"clients"})"));
     e.Hauteur = thNormale;
     e.Top = 0;
     e.Autres = false;
@@ -172,13 +173,13 @@ TEST(TdbConfig, ElementKeysAreSetOrRemoved) {
     e.Explorer.clear();
     e.Titre = QStringLiteral("Détail");
     EXPECT_EQ(EcrireElement(e),
-              Objet(R"({"z":0,"type":"tableau","source":"s","titre":"Détail","largeur":6})"));
+              ObjetConfigTest(R"({"z":0,"type":"tableau","source":"s","titre":"Détail","largeur":6})"));
 }
 
 TEST(TdbConfig, ANewerVersionReadsButIsNotWritten) {
     const TTdbConfig c = LireConfig(QStringLiteral(R"({"version":2,"lignes":[]})"));
     EXPECT_EQ(c.Version, 2);
-    EXPECT_EQ(Message([&] { EcrireConfig(c); }),
+    EXPECT_EQ(MessageConfigTest([&] { EcrireConfig(c); }),
               QStringLiteral(
                   "Configuration du tableau de bord en version 2 : ce poste ne connaît que la version 1, "
                   "mettez VELMOR7 à jour avant de la modifier"));

@@ -13,7 +13,7 @@
 
 namespace {
 
-TTdbSource SourceVentes() {
+TTdbSource SourceVentesTest() {
     TTdbSource s;
     s.Colonnes = LireColonnes(QStringLiteral(
         R"([{"nom":"libelle"},{"nom":"ca","role":"mesure"},{"nom":"comparaison","role":"comparaison"},)"
@@ -82,7 +82,7 @@ TEST(TdbSources, ParametersTakeOnlyValuesOfTheirKind) {
 }
 
 TEST(TdbSources, AxesMeasuresAndComparisonColumns) {
-    const TTdbSource s = SourceVentes();
+    const TTdbSource s = SourceVentesTest();
     for (const char *axe : {"", "total", "TOTAL", "client", "mois"})
         EXPECT_TRUE(s.AccepteAxe(QString::fromLatin1(axe))) << axe;
     EXPECT_FALSE(s.AccepteAxe(QStringLiteral("article")));
