@@ -49,6 +49,10 @@ struct TAccueilListeATraiter {
 struct TTdbTableau {
     TGUID Id;
     QString Code, Titre, Description, Domaine;
+    bool Modele = false;            // delivered with the program: shared and duplicated, never changed
+    QString Groupes = QString();    // the groups that see it, as the list shows them
+    QString ConfigJson = QString(); // the definition; read with one dashboard only
+    QString DateModif = QString();  // the stamp of the version read, sent back when saving over it
 };
 struct TTdbAlerte {
     TGUID TableauId;

@@ -1,0 +1,59 @@
+-- Dashboards: the catalogue of delivered sources, the dashboards with their definitions and the
+-- groups they are shared with, and the custom sources derived from delivered ones.
+
+-- The delivered sources: each names the function (tdb_…, one jsonb argument) that computes its
+-- figures, its result columns (a JSON array of {nom, titre, role, format, agregation, plusMieux})
+-- and what the function accepts (a JSON object: axes, ca, top, comparaison, filtres …).
+CREATE TABLE IF NOT EXISTS tdb_source (
+    code        text PRIMARY KEY,
+    fonction    text NOT NULL,
+    domaine     text NOT NULL DEFAULT '',
+    titre       text NOT NULL DEFAULT '',
+    description text NOT NULL DEFAULT '',
+    module      text NOT NULL DEFAULT '',
+    colonnes    jsonb NOT NULL DEFAULT '[]',
+    parametres  jsonb NOT NULL DEFAULT '{}',
+    ordre       integer NOT NULL DEFAULT 0
+);
+
+-- A dashboard: its definition (config, a JSON document) and who made it. A model is delivered
+-- with the program: shared and duplicated, never changed nor deleted. datemodif is the stamp a
+-- save must name to replace the version it was made from.
+CREATE TABLE IF NOT EXISTS tdb_tableau (
+    id           uuid PRIMARY KEY DEFAULT uuidv7(),
+    code         text NOT NULL,
+    titre        text NOT NULL DEFAULT '',
+    description  text NOT NULL DEFAULT '',
+    domaine      text NOT NULL DEFAULT '',
+    modele       boolean NOT NULL DEFAULT false,
+    config       jsonb NOT NULL DEFAULT '{}',
+    createur_id  uuid,
+    datecreation timestamptz NOT NULL DEFAULT clock_timestamp(),
+    datemodif    timestamptz NOT NULL DEFAULT clock_timestamp()
+);
+CREATE UNIQUE INDEX IF NOT EXISTS tdb_tableau_code_uk ON tdb_tableau (upper(code));
+
+-- The user groups that see a dashboard.
+CREATE TABLE IF NOT EXISTS tdb_tableau_groupe (
+    tableau_id   uuid NOT NULL REFERENCES tdb_tableau (id) ON DELETE CASCADE,
+    usergroup_id uuid NOT NULL REFERENCES usergroups (id) ON DELETE CASCADE,
+    PRIMARY KEY (tableau_id, usergroup_id)
+);
+CREATE INDEX IF NOT EXISTS tdb_tableau_groupe_groupe ON tdb_tableau_groupe (usergroup_id);
+
+-- A custom source: a delivered source (source, its code) with a fixed turnover kind, number of
+-- days and filters (parametres: {"ca", "jours", "filtres": {key: [uuid …]}}). The catalogue
+-- lists it as "perso." followed by its code. Its code and base source never change once saved.
+CREATE TABLE IF NOT EXISTS tdb_variante (
+    id           uuid PRIMARY KEY DEFAULT uuidv7(),
+    code         text NOT NULL,
+    source       text NOT NULL,
+    titre        text NOT NULL DEFAULT '',
+    domaine      text NOT NULL DEFAULT '',
+    description  text NOT NULL DEFAULT '',
+    parametres   jsonb NOT NULL DEFAULT '{}',
+    createur_id  uuid,
+    datecreation timestamptz NOT NULL DEFAULT clock_timestamp(),
+    datemodif    timestamptz NOT NULL DEFAULT clock_timestamp()
+);
+CREATE UNIQUE INDEX IF NOT EXISTS tdb_variante_code_uk ON tdb_variante (upper(code));
