@@ -39,22 +39,22 @@ public:
 // What tells the twins apart.
 struct TDescriptionListeActif {
     bool Articles = false;
-    const char *Sql;           // the grid's statement
-    const char *SqlActiver;    // deletes the inactivity rows of :ids
-    const char *SqlDesactiver; // inserts the missing ones
-    const char *CleCategorie;  // JSON key of the category filter
-    const char *Titre;         // window title set on refresh
-    const char *NomType;       // kind combo
-    const char *BulleType;
-    const char *TexteType;
-    const char *NomCategorie; // category combo
-    const char *BulleCategorie;
-    const char *TexteCategorie;
-    const char *EtatsActif[3]; // items of the state combo
-    const char *BulleActif;
-    const char *NomEditer; // "Editer" button
-    const char *BulleEditer;
-    const char *NomActiver; // "Activer" button
+    const char *Sql = nullptr;           // the grid's statement
+    const char *SqlActiver = nullptr;    // deletes the inactivity rows of :ids
+    const char *SqlDesactiver = nullptr; // inserts the missing ones
+    const char *CleCategorie = nullptr;  // JSON key of the category filter
+    const char *Titre = nullptr;         // window title set on refresh
+    const char *NomType = nullptr;       // kind combo
+    const char *BulleType = nullptr;
+    const char *TexteType = nullptr;
+    const char *NomCategorie = nullptr; // category combo
+    const char *BulleCategorie = nullptr;
+    const char *TexteCategorie = nullptr;
+    const char *EtatsActif[3] = {}; // items of the state combo
+    const char *BulleActif = nullptr;
+    const char *NomEditer = nullptr; // "Editer" button
+    const char *BulleEditer = nullptr;
+    const char *NomActiver = nullptr; // "Activer" button
     QList<int> Notifications;
 };
 
