@@ -79,6 +79,8 @@ public:
     void Initialisation() override;
     void StockerFiltres(bool ARestore) override;
     void LoadParams() override;
+    // The JSON parameter the grid's statement gets now.
+    QString ParametreCourant() const { return ParametreListeActif(*GetInfoParams(), FDescription); }
 
     // Handlers.
     void TypeChange();

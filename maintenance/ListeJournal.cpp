@@ -334,11 +334,13 @@ void TFrKvListJournal::StockerFiltres(bool ARestore) {
     // Whether the content beside the grid is shown goes with the window's settings.
     if (FSplitter) {
         const QList<int> tailles = FSplitter->sizes();
-        const bool visible = tailles.size() < 2 || tailles[1] > 0;
+        // A splitter never laid out (all sizes 0) has folded nothing away.
+        const bool visible = tailles.size() < 2 || tailles[1] > 0 || tailles[0] == 0;
         const bool restaure =
             FiltreListeBooleen(QStringLiteral("ContenuVisible"), visible, ARestore, false, -1);
-        if (ARestore)
-            FContenu->setVisible(restaure);
+        // Folded away rather than hidden, so that the splitter's handle brings it back.
+        if (ARestore && !restaure)
+            FSplitter->setSizes({1, 0});
     }
 }
 

@@ -312,15 +312,24 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
         const QString classe = QString::fromLatin1(c.classe);
         // Until its area registers it, the window answers with the notice of a feature to come;
         // a window whose area is built is no longer on that list (this binary links a stand-in).
-        static const QStringList construites = {
-            QStringLiteral("TFoKvListeFactures"),        QStringLiteral("TFoKvListeArticle"),
-            QStringLiteral("TFoTaListeStock"),           QStringLiteral("TFoKvListeBLFact"),
-            QStringLiteral("TFoKvListeClient"),          QStringLiteral("TFoKvListeRegl"),
-            QStringLiteral("TFoKvListeVehicules"),       QStringLiteral("TFoKvFicheVehicule"),
-            QStringLiteral("TFoKvListeContratLocation"), QStringLiteral("TFoKvListeComptesTiers"),
-            QStringLiteral("TFoKvListeProduction"),      QStringLiteral("TFoKvListeDocProduction"),
-            QStringLiteral("TFoKvListeProspects"),       QStringLiteral("TFoKvFicheProspects"),
-            QStringLiteral("TFoKvListeSessionsControle")};
+        static const QStringList construites = {QStringLiteral("TFoKvListeFactures"),
+                                                QStringLiteral("TFoKvListeArticle"),
+                                                QStringLiteral("TFoTaListeStock"),
+                                                QStringLiteral("TFoKvListeBLFact"),
+                                                QStringLiteral("TFoKvListeClient"),
+                                                QStringLiteral("TFoKvListeRegl"),
+                                                QStringLiteral("TFoKvListeVehicules"),
+                                                QStringLiteral("TFoKvFicheVehicule"),
+                                                QStringLiteral("TFoKvListeContratLocation"),
+                                                QStringLiteral("TFoKvListeComptesTiers"),
+                                                QStringLiteral("TFoKvListeProduction"),
+                                                QStringLiteral("TFoKvListeDocProduction"),
+                                                QStringLiteral("TFoKvListeProspects"),
+                                                QStringLiteral("TFoKvFicheProspects"),
+                                                QStringLiteral("TFoKvListeSessionsControle"),
+                                                QStringLiteral("TFoKvListJournal"),
+                                                QStringLiteral("TFoKvListeActifArticle"),
+                                                QStringLiteral("TFoKvListeActifClient")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
