@@ -281,7 +281,8 @@ void TFrKvListeActifBase::ConstruireColonnes() {
 }
 
 void TFrKvListeActifBase::ConstruireFiltres() {
-    TLayoutGroup *filtres = GrpRoot()->AddGroup(QStringLiteral("grpFiltresActif"));
+    // Below the period, above the grid.
+    TLayoutGroup *filtres = GrpRoot()->AddGroup(QStringLiteral("grpFiltresActif"), QString(), 1);
     filtres->SetDirection(ldHorizontal);
     filtres->SetShowBorder(false);
     const TDescriptionListeActif &d = FDescription;
@@ -380,6 +381,10 @@ void TFrKvListeActifBase::RemplirCategories() {
 void TFrKvListeActifBase::Initialisation() {
     TFrBasekvSqlGrid::Initialisation();
     const TDataChgGuard garde(CompteurDataChg());
+    // Activity is per exercise: the list has no date filter.
+    for (const char *n : {"itmDateDeb", "ItmDateFin"})
+        if (TLayoutItem *i = LayoutBase()->FindItem(QLatin1String(n)))
+            i->SetVisible(false);
     TListeActifInfoParams *p = GetInfoParams();
     const int typex = p->TypeX().value_or(0), famille = p->TypeOper().value_or(0);
     const int index = FDescription.Articles ? RemplirComboTypesArticles(FType, typex, famille)

@@ -29,7 +29,7 @@ TFrKvListeConnectes::TFrKvListeConnectes(QWidget *aOwner) : TFrBasekvSqlGrid(aOw
                               {"ETAT", "Etat", Montree, TGridEditorKind::Text, 120},
                           });
     for (const char *c : {"CONNEXION", "ACTIVITE"})
-        v->ColByName(QLatin1String(c))->SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn:ss"));
+        v->ColByName(QLatin1String(c))->Properties().ShowTime = true;
     v->ColByName(QStringLiteral("PID"))->SetDisplayFormat(QStringLiteral("0"));
     FitemKey = v->ColByName(QStringLiteral("PID"));
     GrilleEnLecture(v);

@@ -196,13 +196,14 @@ void TFrKvListJournal::ConstruireColonnes() {
                               {"CODETYPETABLE", "CODETYPETABLE", Jamais, TGridEditorKind::Text},
                               {"UIDTABLE", "UIDTABLE", Cachee, TGridEditorKind::Text},
                           });
-    v->ColByName(QStringLiteral("DATECREATION"))->SetDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn:ss"));
+    v->ColByName(QStringLiteral("DATECREATION"))->Properties().ShowTime = true;
     FitemKey = v->ColByName(QStringLiteral("CODE"));
     GrilleEnLecture(v);
 }
 
 void TFrKvListJournal::ConstruireFiltres() {
-    TLayoutGroup *filtres = GrpRoot()->AddGroup(QStringLiteral("grpFiltresJournal"));
+    // Below the period, above the grid.
+    TLayoutGroup *filtres = GrpRoot()->AddGroup(QStringLiteral("grpFiltresJournal"), QString(), 1);
     filtres->SetDirection(ldHorizontal);
     filtres->SetShowBorder(false);
     FTypeTable = ComboJournal(this, "TypeTable", "Type table ou connexion", "Type Table");
@@ -234,11 +235,12 @@ void TFrKvListJournal::ConstruireFiltres() {
     if (TLayoutItem *grille = LayoutBase()->FindItem(QStringLiteral("Grid"))) {
         FSplitter = new QSplitter(Qt::Horizontal, this);
         FSplitter->setObjectName(QStringLiteral("SplitterContenu"));
+        // The item lets the grid go first; the splitter then takes it in.
+        grille->SetControl(FSplitter);
         FSplitter->addWidget(view());
         FSplitter->addWidget(FContenu);
         FSplitter->setStretchFactor(0, 3);
         FSplitter->setStretchFactor(1, 1);
-        grille->SetControl(FSplitter);
     }
 }
 

@@ -51,5 +51,8 @@ WHERE NOT EXISTS (SELECT 1 FROM nonactifclient n WHERE n.codecli_id = c.id AND n
 
 INSERT INTO nonactifarticle (iduser_id, codeperiode_id, codeart_id)
 SELECT '018f0000-0000-7000-8000-000000000021', '0190a1b2-0060-7000-8000-000000000001', a.id
-FROM (SELECT id FROM article WHERE datesuppression IS NULL ORDER BY codearticle DESC LIMIT 1) a
+FROM (SELECT a.id FROM article a
+      JOIN catarticle ca ON ca.id = a.codecat_id
+      JOIN typeoperart t ON t.typex = ca.typex AND t.typeoper = 200
+      WHERE a.datesuppression IS NULL ORDER BY a.codearticle DESC LIMIT 1) a
 WHERE NOT EXISTS (SELECT 1 FROM nonactifarticle n WHERE n.codeart_id = a.id AND n.datesuppression IS NULL);
