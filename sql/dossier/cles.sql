@@ -85,3 +85,12 @@ SELECT velmor_runtime.cle_etrangere('article_paie', 'article_paie_article_id_fke
     'FOREIGN KEY (article_id) REFERENCES article (id)');
 SELECT velmor_runtime.cle_etrangere('catpersonel', 'catpersonel_modelpaie_id_fkey',
     'FOREIGN KEY (modelpaie_id) REFERENCES paie_modele (id)');
+-- ---- inactive third parties and articles
+SELECT velmor_runtime.cle_etrangere('nonactifclient', 'nonactifclient_codecli_id_fkey',
+    'FOREIGN KEY (codecli_id) REFERENCES client (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('nonactifclient', 'nonactifclient_codeperiode_id_fkey',
+    'FOREIGN KEY (codeperiode_id) REFERENCES periodeclotures (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('nonactifarticle', 'nonactifarticle_codeart_id_fkey',
+    'FOREIGN KEY (codeart_id) REFERENCES article (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('nonactifarticle', 'nonactifarticle_codeperiode_id_fkey',
+    'FOREIGN KEY (codeperiode_id) REFERENCES periodeclotures (id) ON DELETE CASCADE');

@@ -214,7 +214,6 @@ TEST_F(CommandesTest, CommandsWhoseWindowIsStillToComeSayItIsNotAvailableYet) {
         {"gestion.objectifs", "TFoKvListeObjectifs"},
         {"gestion.tableaux-de-bord-sources", "TFoKvListeTdbSources"},
         {"dossiers.groupes-utilisateurs", "TFoKvEditAccessGroup"},
-        {"dossiers.utilisateurs-connectes", "TFoKvListeConnectes"},
     };
     TFenetrePrincipaleTest fenetre;
     for (const auto &c : cas) {

@@ -327,7 +327,10 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvListeProspects"),
                                                 QStringLiteral("TFoKvFicheProspects"),
                                                 QStringLiteral("TFoKvListeSessionsControle"),
-                                                QStringLiteral("TFoKvListeBcomLiv")};
+                                                QStringLiteral("TFoKvListeBcomLiv"),
+                                                QStringLiteral("TFoKvListJournal"),
+                                                QStringLiteral("TFoKvListeActifArticle"),
+                                                QStringLiteral("TFoKvListeActifClient")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));

@@ -884,3 +884,50 @@ BEGIN
     RETURN true;
 END
 $$;
+
+-- Who reads the operations log: a user whose cessionuser is 1 sees only his own rows, one whose
+-- cessionuser is 2 only the rows of the current field-sales session, whatever statement he runs;
+-- the triggers and journal_connexion still write every row. The owner of the table (the dossier's
+-- administration) is not bound by it. The user's rule is read once per statement (init plans),
+-- not once per row.
+ALTER TABLE journal ENABLE ROW LEVEL SECURITY;
+DROP POLICY IF EXISTS journal_lecture ON journal;
+CREATE POLICY journal_lecture ON journal FOR SELECT USING (
+    (COALESCE((SELECT u.cessionuser FROM utilisateurs u WHERE u.id = (SELECT public.get_current_user_id())), 0) <> 1
+     OR iduser_id = (SELECT public.get_current_user_id()))
+    AND (COALESCE((SELECT u.cessionuser FROM utilisateurs u WHERE u.id = (SELECT public.get_current_user_id())), 0) <> 2
+         OR idcession_id = (SELECT public.get_current_cession_id())));
+DROP POLICY IF EXISTS journal_ajout ON journal;
+CREATE POLICY journal_ajout ON journal FOR INSERT WITH CHECK (true);
+DROP POLICY IF EXISTS journal_modification ON journal;
+CREATE POLICY journal_modification ON journal FOR UPDATE USING (true) WITH CHECK (true);
+DROP POLICY IF EXISTS journal_effacement ON journal;
+CREATE POLICY journal_effacement ON journal FOR DELETE USING (true);
+
+-- The sessions connected to this dossier's database, the caller's own included: the server
+-- process, the user (his name in the dossier, else the role), when the session opened, the
+-- workstation, the program, the last change of state and the state. It reads the server's
+-- activity view with the rights of the function's owner, so that a user sees the other sessions'
+-- states too; it answers nothing of what they run.
+CREATE OR REPLACE FUNCTION public.utilisateurs_connectes()
+RETURNS TABLE (pid integer, nom text, connexion timestamptz, poste text, application text,
+               activite timestamptz, etat text)
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
+    SELECT a.pid,
+           COALESCE(NULLIF(u.nom, ''), a.usename::text),
+           a.backend_start,
+           COALESCE(NULLIF(a.client_hostname, ''), host(a.client_addr), 'local'),
+           COALESCE(a.application_name, ''),
+           a.state_change,
+           CASE a.state
+               WHEN 'active' THEN 'Actif'
+               WHEN 'idle' THEN 'Inactif'
+               WHEN 'idle in transaction' THEN 'En transaction'
+               WHEN 'idle in transaction (aborted)' THEN 'Transaction en échec'
+               ELSE COALESCE(a.state, '')
+           END
+    FROM pg_stat_activity a
+    LEFT JOIN public.utilisateurs u ON upper(u.username) = upper(a.usename::text)
+    WHERE a.datname = current_database() AND a.backend_type = 'client backend'
+    ORDER BY a.backend_start, a.pid
+$$;

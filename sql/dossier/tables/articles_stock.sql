@@ -359,3 +359,16 @@ CREATE UNIQUE INDEX IF NOT EXISTS stock_ledger_cle
 
 -- The numbers of the lots named automatically.
 CREATE SEQUENCE IF NOT EXISTS lot_nom_auto;
+
+-- Articles marked inactive for one exercise (no longer offered for input there): one live row
+-- per article and exercise; an article without one is active.
+CREATE TABLE IF NOT EXISTS nonactifarticle (
+    id              uuid PRIMARY KEY DEFAULT uuidv7(),
+    datecreation    timestamptz NOT NULL DEFAULT now(),
+    iduser_id       uuid,
+    codeperiode_id  uuid NOT NULL,
+    codeart_id      uuid NOT NULL,
+    datesuppression timestamptz
+);
+CREATE UNIQUE INDEX IF NOT EXISTS nonactifarticle_periode_art ON nonactifarticle (codeperiode_id, codeart_id)
+    WHERE datesuppression IS NULL;

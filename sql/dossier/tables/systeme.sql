@@ -138,6 +138,8 @@ CREATE TABLE IF NOT EXISTS journal (
 CREATE INDEX IF NOT EXISTS journal_uidtable ON journal (uidtable, datecreation);
 CREATE INDEX IF NOT EXISTS journal_session ON journal (idcession_id) WHERE idcession_id IS NOT NULL;
 CREATE INDEX IF NOT EXISTS journal_utilisateur ON journal (iduser_id, datecreation) WHERE idcession_id IS NULL;
+-- The operations log of one exercise, newest first.
+CREATE INDEX IF NOT EXISTS journal_periode ON journal (codeperiode_id, datecreation DESC);
 
 -- Recent and favourite items, per PostgreSQL role (each user logs in under a role of their own).
 CREATE TABLE IF NOT EXISTS accueil_element (

@@ -125,6 +125,19 @@ CREATE TABLE IF NOT EXISTS cliartpayrem (
 CREATE INDEX IF NOT EXISTS cliartpayrem_cat_art ON cliartpayrem (codecat_id, codeart_id);
 CREATE INDEX IF NOT EXISTS cliartpayrem_cat_cli ON cliartpayrem (codecat_id, codecli_id);
 
+-- Third parties marked inactive for one exercise (no longer offered for input there): one live
+-- row per third party and exercise; a third party without one is active.
+CREATE TABLE IF NOT EXISTS nonactifclient (
+    id              uuid PRIMARY KEY DEFAULT uuidv7(),
+    datecreation    timestamptz NOT NULL DEFAULT now(),
+    iduser_id       uuid,
+    codeperiode_id  uuid NOT NULL,
+    codecli_id      uuid NOT NULL,
+    datesuppression timestamptz
+);
+CREATE UNIQUE INDEX IF NOT EXISTS nonactifclient_periode_cli ON nonactifclient (codeperiode_id, codecli_id)
+    WHERE datesuppression IS NULL;
+
 -- The sales representative (a third party) who follows a client.
 CREATE TABLE IF NOT EXISTS lienclicom (
     id              uuid PRIMARY KEY DEFAULT uuidv7(),
