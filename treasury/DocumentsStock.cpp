@@ -103,11 +103,15 @@ void TFrKvDocCession::RemplirMagasinsDestinataires() {
     Fmagasindest->BeginUpdate();
     try {
         infostock.remplissage_Magasin(Fmagasindest, -1, TGUID(), false);
-        for (int i = Fmagasindest->ItemCount() - 1; i >= 0; --i) {
+        QList<std::pair<QString, TGUID>> gardes;
+        for (int i = 0; i < Fmagasindest->ItemCount(); ++i) {
             const TGUID id = GetComboItemGuid(Fmagasindest, i);
-            if (id == p->mag() || GetAccessCompe(TCT_MAG, id).Attrib == 0)
-                Fmagasindest->removeItem(i);
+            if (id != p->mag() && GetAccessCompe(TCT_MAG, id).Attrib != 0)
+                gardes.append({Fmagasindest->ItemText(i), id});
         }
+        Fmagasindest->ClearItems();
+        for (const auto &[nom, id] : gardes)
+            Fmagasindest->AddItem(nom, TGUIDItem(id));
         Fmagasindest->SetItemIndex(-1);
         for (int i = 0; i < Fmagasindest->ItemCount(); ++i)
             if (GetComboItemGuid(Fmagasindest, i) == p->MagDest()) {
