@@ -59,7 +59,8 @@ TFrKvDocStockInitial::TFrKvDocStockInitial(QWidget *AOwner) : TFrBaseDocArt(AOwn
                           // removed
                           "itmModeReglement", "itmTarif", "itmMagasin", "ItmDepot", "itmCatRemise",
                           "grpEnteteTiers", "grpChargement", "grpMarge", "TabGrpInfoLivraison",
-                          "TabGrpCharges", "grpCharges", "grpMonaie", "itmSoldeActuel", "itmSoldeFinal"});
+                          "TabGrpCharges", "grpCharges", "grpMonaie", "itmSoldeActuel", "itmSoldeFinal",
+                          "grpEntetePrix", "TabGrpGeneric"});
     if (TLayoutItem *catstock = LayoutItem(QStringLiteral("itmCatstock")))
         if (auto *doc =
                 dynamic_cast<TLayoutGroup *>(LayoutBase()->FindElement(QStringLiteral("grpEnteteDoc"))))

@@ -267,6 +267,13 @@ void TFrKvReglEmploye::LierEntete() {
     ChargerNaturePaie();
 }
 
+bool TFrKvReglEmploye::AppliquerDroits() {
+    const bool passe = TFrKvRegl::AppliquerDroits();
+    if (passe && Getreadonly())
+        FchkAcompteSalaire->setEnabled(false);
+    return passe;
+}
+
 void TFrKvReglEmploye::ChargerNaturePaie() {
     const TDataChgGuard garde(CompteurDataChg());
     FEstReglSalaire = false;

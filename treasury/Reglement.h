@@ -77,6 +77,8 @@ class TFrKvReglEmploye : public TFrKvRegl {
 public:
     explicit TFrKvReglEmploye(QWidget *AOwner);
     void LierEntete() override;
+    // The rights pass decides the read-only state the box follows.
+    bool AppliquerDroits() override;
     // The advance flag goes with the save, in its transaction; a salary payment keeps its own.
     void UpdateListDoc() override;
     void chkAcompteSalairePropertiesChange(QObject *Sender);
