@@ -50,9 +50,9 @@ const TLibelleType CaTypesDoc[] = {
 };
 
 const TLibelleType CaTypesArticle[] = {
-    {1, "Produit fini"},    {2, "Revente en l'état"}, {3, "Semi-fini"},        {4, "Matière première"},
-    {5, "Charge production"}, {6, "Consommable"},     {7, "Prestation service"}, {8, "Investissement"},
-    {9, "Location"},        {10, "Maintenance"},      {15, "Article composé"}, {16, "Déchet / Rebut"},
+    {1, "Produit fini"},      {2, "Revente en l'état"}, {3, "Semi-fini"},          {4, "Matière première"},
+    {5, "Charge production"}, {6, "Consommable"},       {7, "Prestation service"}, {8, "Investissement"},
+    {9, "Location"},          {10, "Maintenance"},      {15, "Article composé"},   {16, "Déchet / Rebut"},
 };
 
 QString CaTypeInconnu(int AType) {
@@ -162,14 +162,10 @@ const std::vector<TColonneAssistant> &ColonnesTresor() {
 
 const std::vector<TColonneAssistant> &ColonnesReglements() {
     static const std::vector<TColonneAssistant> c = {
-        CaCol("Retenir", TGenreColonne::Coche, 55),
-        CaCol("Mode de règlement", TGenreColonne::Texte, 150),
-        CaCol("Libellé", TGenreColonne::Texte, 230),
-        CaCol("Espèces", TGenreColonne::Coche, 55),
-        CaCol("Encaissée", TGenreColonne::Coche, 65),
-        CaCol("Compte trésorerie", TGenreColonne::Texte, 150),
-        CaCol("État", TGenreColonne::Etat, 90),
-        CaCol("Existe", TGenreColonne::Coche, 0, false),
+        CaCol("Retenir", TGenreColonne::Coche, 55),   CaCol("Mode de règlement", TGenreColonne::Texte, 150),
+        CaCol("Libellé", TGenreColonne::Texte, 230),  CaCol("Espèces", TGenreColonne::Coche, 55),
+        CaCol("Encaissée", TGenreColonne::Coche, 65), CaCol("Compte trésorerie", TGenreColonne::Texte, 150),
+        CaCol("État", TGenreColonne::Etat, 90),       CaCol("Existe", TGenreColonne::Coche, 0, false),
     };
     return c;
 }
@@ -255,8 +251,8 @@ int TypeArticleDepuisLibelle(const QString &ALibelle) {
         const char *Texte;
         int Type;
     } regles[] = {
-        {"PRODUIT FINI", 1}, {"REVENTE", 2},    {"SEMI-FINI", 3}, {"MATI", 4},       {"CHARGE", 5},
-        {"CONSOMM", 6},      {"PRESTATION", 7}, {"INVEST", 8},    {"LOCATION", 9},   {"MAINT", 10},
+        {"PRODUIT FINI", 1}, {"REVENTE", 2},    {"SEMI-FINI", 3}, {"MATI", 4},     {"CHARGE", 5},
+        {"CONSOMM", 6},      {"PRESTATION", 7}, {"INVEST", 8},    {"LOCATION", 9}, {"MAINT", 10},
         {"COMPOS", 15},      {"REBUT", 16},     {"DECHET", 16},   {"DÉCHET", 16},
     };
     for (const auto &r : regles)
@@ -316,7 +312,8 @@ const struct {
     const char *Cle;
     const char *Libelle;
 } CaProfils[NombreProfils] = {
-    {"negoce", "Négoce / Distribution (Gros & Demi-gros) — ventes, achats, multi-tarifs, stock, comptes tiers"},
+    {"negoce",
+     "Négoce / Distribution (Gros & Demi-gros) — ventes, achats, multi-tarifs, stock, comptes tiers"},
     {"detail", "Commerce de détail / Comptoir — vente comptoir/ticket, clients divers, caisse, stock"},
     {"importation", "Importation & Distribution — négoce + dossiers d'importation, charges transitaire/D3, "
                     "fournisseurs étrangers"},
@@ -325,14 +322,16 @@ const struct {
     {"location", "Location & Maintenance — baux, facturation location & maintenance, avoirs, comptes tiers"},
     {"fabrication", "Fabrication / Assemblage (Atelier) — 1 produit fini ← N matières, compositions, OF, "
                     "fabrication, rebuts, stock & ventes"},
-    {"transformation", "Transformation / Découpe & Conditionnement — N produits ← 1 matière, fiches ouvertes, "
-                       "emballages, rebuts, lots/marques"},
+    {"transformation",
+     "Transformation / Découpe & Conditionnement — N produits ← 1 matière, fiches ouvertes, "
+     "emballages, rebuts, lots/marques"},
     {"production", "Production industrielle (Usine & Agroalimentaire) — N produits ↔ N matières, chaîne "
                    "OF/charges, lots & importation"},
     {"restauration", "Restauration / Boulangerie / Production à la vente — comptoir avec déstockage auto des "
                      "ingrédients, recettes & caisse"},
-    {"atelier_btp", "BTP / Chantiers & Atelier / Garage — devis, travaux, maintenance véhicules/engins, pièces, "
-                    "matériaux & sous-traitance"},
+    {"atelier_btp",
+     "BTP / Chantiers & Atelier / Garage — devis, travaux, maintenance véhicules/engins, pièces, "
+     "matériaux & sous-traitance"},
     {"sur_mesure", "Sur mesure (Personnalisé) — jeu complet ajustable étape par étape"},
 };
 } // namespace
@@ -450,7 +449,8 @@ std::vector<TLigne> ProposerDocuments(int p) {
     r.push_back(CaDocument(dans(Ensemble::Comptoir), 1, CaU("VENTE COMPTOIR"), CaU("TC@yy/#####"),
                            oTva | oCa | oTimbre | oCompte | oCliDiv | stock | auto8 | marque));
     r.push_back(CaDocument(true, 1, CaU("FACTURE PROFORMA"), CaU("FP@yy/#####"), oTva | oCliDiv));
-    r.push_back(CaDocument(true, 2, CaU("FACTURE AVOIR VENTE"), CaU("FAV@yy/#####"), oTva | oCa | oCompte | stock));
+    r.push_back(
+        CaDocument(true, 2, CaU("FACTURE AVOIR VENTE"), CaU("FAV@yy/#####"), oTva | oCa | oCompte | stock));
     r.push_back(CaDocument(dans(CaRetours), 2, CaU("BON DE RETOUR CLIENT"), CaU("BRC@yy/#####"),
                            oTva | oCompte | stock));
     r.push_back(CaDocument(dans(Ensemble::Commandes), 29, CaU("COMMANDE CLIENT"), CaU("BCC@yy/#####"), oTva));
@@ -471,7 +471,8 @@ std::vector<TLigne> ProposerDocuments(int p) {
         CaDocument(dans(Ensemble::Production), 11, CaU("COMPOSITION"), CaU("COMP.@yy/#####"), marque, mode));
     r.push_back(CaDocument(dans(Ensemble::Fabrication), 33, CaU("ORDRE DE FABRICATION"), CaU("OF@yy/#####"),
                            marque, mode));
-    r.push_back(CaDocument(dans(Ensemble::Production), 9, NomDocumentProduction(p), FormatDocumentProduction(p),
+    r.push_back(CaDocument(dans(Ensemble::Production), 9, NomDocumentProduction(p),
+                           FormatDocumentProduction(p),
                            oStock | (p == 6 ? oCompos : 0u) | (p == 8 ? oProdAuto : 0u) | marque, mode));
     r.push_back(CaDocument(dans(Ensemble::Fabrication), 28, CaU("AVOIR PRODUCTION"), CaU("AVP@yy/#####"),
                            oStock | marque, mode));
@@ -635,7 +636,8 @@ std::vector<TLigne> ProposerReglements(int p) {
         CaMode(true, "CHEQUE", "Paiement par chèque bancaire", false, "CHEQUES EN ATTENTE"),
         CaMode(true, "VIREMENT", "Virement bancaire", false, "BANQUE PRINCIPALE"),
         CaMode(true, "VERSEMENT", "Versement bancaire", false, "BANQUE PRINCIPALE"),
-        CaMode(d(0x070A), "CARTE CIB/EDAHABIA", "Paiement par carte électronique", false, "BANQUE PRINCIPALE"),
+        CaMode(d(0x070A), "CARTE CIB/EDAHABIA", "Paiement par carte électronique", false,
+               "BANQUE PRINCIPALE"),
         CaMode(d(Ensemble::Commandes), "EFFET / TRAITE", "Effet de commerce / traite", false,
                "CHEQUES EN ATTENTE"),
     };
@@ -650,11 +652,12 @@ std::vector<TLigne> ProposerChargesAchat(int p) {
         CaChargeAchat(d(Ensemble::Stock), "CHARGES AUTRES", "REG-AUTRE.@yy/#####", "Par valeur HT",
                       d(Ensemble::Import) ? tous : locaux),
         CaChargeAchat(d(Ensemble::Stock), "TRANSPORT SUR ACHAT", "CHG-TRP.@yy/#####", "Par quantité", locaux),
-        CaChargeAchat(d(Ensemble::Commandes), "MANUTENTION & DECHARGEMENT", "CHG-MAN.@yy/#####", "Par quantité",
-                      locaux),
-        CaChargeAchat(d(Ensemble::Import), "FRAIS D'APPROCHE & ASSURANCE", "CHG-APP.@yy/#####", "Par valeur HT",
-                      tous),
-        CaChargeAchat(d(Ensemble::Import), "CHARGES TRANSITAIRE", "REG-TRST.@yy/#####", "Par valeur HT", import),
+        CaChargeAchat(d(Ensemble::Commandes), "MANUTENTION & DECHARGEMENT", "CHG-MAN.@yy/#####",
+                      "Par quantité", locaux),
+        CaChargeAchat(d(Ensemble::Import), "FRAIS D'APPROCHE & ASSURANCE", "CHG-APP.@yy/#####",
+                      "Par valeur HT", tous),
+        CaChargeAchat(d(Ensemble::Import), "CHARGES TRANSITAIRE", "REG-TRST.@yy/#####", "Par valeur HT",
+                      import),
         CaChargeAchat(d(Ensemble::Import), "CHARGES D3", "REG-D3.@yy/#####", "Par valeur HT", import),
     };
 }
@@ -691,7 +694,8 @@ TLigne NouveauMode() {
 }
 
 TLigne NouvelleChargeAchat() {
-    return CaChargeAchat(true, "NOUVELLE CHARGE ACHAT", "CHG-A.@yy/#####", "Par valeur HT", CaU("Achats locaux"));
+    return CaChargeAchat(true, "NOUVELLE CHARGE ACHAT", "CHG-A.@yy/#####", "Par valeur HT",
+                         CaU("Achats locaux"));
 }
 
 TLigne NouvelleChargeInd() {
@@ -797,7 +801,8 @@ QString CaMinusculesAscii(const QString &ATexte) {
 }
 } // namespace
 
-bool ExisteDansEtat(const TJsonValue *AEtat, const char *AChamp, const char *AMembre, const QString &AValeur) {
+bool ExisteDansEtat(const TJsonValue *AEtat, const char *AChamp, const char *AMembre,
+                    const QString &AValeur) {
     if (!AEtat)
         return false;
     static const TJsonValue vide = TJsonValue::array();
@@ -832,27 +837,33 @@ QStringList LignesDiagnostic(bool ANouveauDossier, const TJsonValue *AEtat) {
              .arg(TexteEtat(*AEtat, "database"), TexteEtat(*AEtat, "exercice"),
                   QString::number(EntierEtat(*AEtat, "score")), TexteEtat(*AEtat, "niveau"));
     l << QString(78, QChar(0x2500));
-    l << CaU("Documents : %1 vente(s), %2 achat(s), %3 prod.  |  Liaisons : %4  |  Articles : %5 famille(s)  |  "
+    l << CaU("Documents : %1 vente(s), %2 achat(s), %3 prod.  |  Liaisons : %4  |  Articles : %5 famille(s)  "
+             "|  "
              "TVA : %6")
-             .arg(n("docs_vente"), n("docs_achat"), n("docs_prod"), n("liaisons"), n("catarticles"), n("cattva"));
+             .arg(n("docs_vente"), n("docs_achat"), n("docs_prod"), n("liaisons"), n("catarticles"),
+                  n("cattva"));
     l << CaU("Tiers : %1 catégorie(s)  |  Tarifs : %2  |  Trésorerie : %3 compte(s)  |  Règlements : %4")
              .arg(n("catclients"), n("catprix"), n("tresoreries"), n("reglements"));
     l << CaU("Stocks : %1 catégorie(s) (%2 doc(s))  |  Comptes tiers : %3 catégorie(s) (%4 doc(s))  |  "
              "Rapports : %5")
              .arg(n("catstocks"), n("docstock"), n("catcomptes"), n("doccomptecli"), n("rapports"));
-    l << CaU("Charges achat : %1 cat. (%2 liaison(s) achat)  |  Charges indirectes : %3 cat.  |  Tiers charges : "
+    l << CaU("Charges achat : %1 cat. (%2 liaison(s) achat)  |  Charges indirectes : %3 cat.  |  Tiers "
+             "charges : "
              "%4")
-             .arg(n("charges_achat"), n("liaisons_charges_achat"), n("charges_indirectes"), n("catclients_charges"));
+             .arg(n("charges_achat"), n("liaisons_charges_achat"), n("charges_indirectes"),
+                  n("catclients_charges"));
     l << QString();
     static const TJsonValue vide = TJsonValue::array();
     const TJsonValue &attention = TableauEtat(*AEtat, "attention", vide);
     if (attention.empty()) {
-        l << CaU("Le socle commercial est complet. Vous pouvez relancer l'assistant pour ajouter des catégories ou "
+        l << CaU("Le socle commercial est complet. Vous pouvez relancer l'assistant pour ajouter des "
+                 "catégories ou "
                  "rapports manquants.");
     } else {
         l << CaU("Points à compléter :");
         for (const TJsonValue &a : attention)
-            l << QStringLiteral("  • ") + (a.is_string() ? Json::FromStd(a.get<std::string>()) : Json::Dump(a));
+            l << QStringLiteral("  • ") +
+                     (a.is_string() ? Json::FromStd(a.get<std::string>()) : Json::Dump(a));
     }
     return l;
 }

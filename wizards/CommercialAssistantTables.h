@@ -30,8 +30,27 @@ struct TColonneAssistant {
 // Column indexes, grid by grid.
 namespace ColDoc {
 enum : int {
-    Retenir, Type, Categorie, Format, Tva, Ca, Timbre, Stock, Compte, Etat, Typex, Existe, CliDiv, StkNeg,
-    TypeProd, FlgCompos, FlgProdAuto, FlgEnProd, FlgMarque, FlgVehicule, Nombre
+    Retenir,
+    Type,
+    Categorie,
+    Format,
+    Tva,
+    Ca,
+    Timbre,
+    Stock,
+    Compte,
+    Etat,
+    Typex,
+    Existe,
+    CliDiv,
+    StkNeg,
+    TypeProd,
+    FlgCompos,
+    FlgProdAuto,
+    FlgEnProd,
+    FlgMarque,
+    FlgVehicule,
+    Nombre
 };
 }
 namespace ColFam {

@@ -4,7 +4,6 @@
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
 #include "framework/FrameRoutines.h"
-#include "kit/KvDataFactModule.h"
 #include "platform/ErrorSink.h"
 #include "platform/JsonFull.h"
 #include "platform/grid/GridMemorySource.h"
@@ -54,27 +53,34 @@ struct TEtapeAssistant {
 
 const TEtapeAssistant AsEtapes[9] = {
     {"1. Mode et type de gestion", "Mode de création et activité de l'entreprise", "grpProfil",
-     "Préparez le dossier ouvert ou créez un nouveau dossier PostgreSQL prêt à l'emploi. Choisissez votre activité "
-     "(Négoce, Détail, Importation, Services, Location, Fabrication, Transformation, Production industrielle, "
+     "Préparez le dossier ouvert ou créez un nouveau dossier PostgreSQL prêt à l'emploi. Choisissez votre "
+     "activité "
+     "(Négoce, Détail, Importation, Services, Location, Fabrication, Transformation, Production "
+     "industrielle, "
      "Restauration, BTP/Atelier ou Sur mesure) : les 7 étapes suivantes se pré-remplissent automatiquement.",
      "POURQUOI CET ASSISTANT ?\n"
-     "Un dossier neuf créé par VELMOR7 ne contient que le socle technique minimal. Cet assistant met en place en "
+     "Un dossier neuf créé par VELMOR7 ne contient que le socle technique minimal. Cet assistant met en "
+     "place en "
      "une fois toute votre structure commerciale et de fabrication / transformation / production.\n"
      "\n"
      "ACTIVITÉS PRISES EN CHARGE :\n"
      "• Commerce : Négoce, Détail/Comptoir, Importation, Services, Location & Maintenance.\n"
      "• Industrie & Atelier : Fabrication/Assemblage (1 PF ← N MP), Transformation/Découpe (N PF ← 1 MP), "
-     "Production industrielle (N ↔ N), Restauration/Boulangerie (production auto à la vente), BTP/Atelier/Garage.\n"
+     "Production industrielle (N ↔ N), Restauration/Boulangerie (production auto à la vente), "
+     "BTP/Atelier/Garage.\n"
      "\n"
      "ASSISTANTS COMPLÉMENTAIRES :\n"
-     "La Comptabilité SCF, la Paie/RH et l'analytique avancée (sections/clés de répartition) restent accessibles "
+     "La Comptabilité SCF, la Paie/RH et l'analytique avancée (sections/clés de répartition) restent "
+     "accessibles "
      "via leurs assistants dédiés."},
     {"2. Documents et liaisons", "Types de documents (commerce & production) et liaisons", "grpDocuments",
      "Sélectionnez et personnalisez vos catégories de documents (ventes, achats, importation, "
-     "location/maintenance, composition, ordre de fabrication, fabrication/transformation/production, charges), "
+     "location/maintenance, composition, ordre de fabrication, fabrication/transformation/production, "
+     "charges), "
      "leurs formats, leurs liaisons et la fiche de production.",
      "CHAÎNE DOCUMENTAIRE :\n"
-     "Chaque document possède un type métier (Vente, Avoir, Achat, Commande, Importation, Location, Maintenance, "
+     "Chaque document possède un type métier (Vente, Avoir, Achat, Commande, Importation, Location, "
+     "Maintenance, "
      "Composition, Ordre de fabrication, Production, Charges).\n"
      "\n"
      "MODES DE TRANSFORMATION (TYPEPROD) :\n"
@@ -82,23 +88,28 @@ const TEtapeAssistant AsEtapes[9] = {
      "• 2 — Transformation / Découpe : plusieurs produits à partir d'1 matière.\n"
      "• 3 — Production industrielle : plusieurs produits et plusieurs matières.\n"
      "\n"
-     "Les liaisons automatiques (BC→BL→FV, Composition→OF→Production, Charges→Achats/Import/Production) évitent "
+     "Les liaisons automatiques (BC→BL→FV, Composition→OF→Production, Charges→Achats/Import/Production) "
+     "évitent "
      "les doubles écritures."},
     {"3. Articles, TVA et tarifs", "Articles (familles), TVA et tarifs de vente", "grpArticlesTarifs",
      "Activez les taux de TVA (0 %, 9 %, 19 %), vos familles d'articles (marchandises, produits finis, "
-     "semi-finis, matières premières, emballages, charges de production, rebuts, prestations...) et vos grilles "
+     "semi-finis, matières premières, emballages, charges de production, rebuts, prestations...) et vos "
+     "grilles "
      "tarifaires.",
      "ARTICLES, TVA & TARIFS :\n"
-     "• Type 1 (Produit fini) & Type 3 (Semi-fini) : produits fabriqués / transformés (stockables et vendables).\n"
+     "• Type 1 (Produit fini) & Type 3 (Semi-fini) : produits fabriqués / transformés (stockables et "
+     "vendables).\n"
      "• Type 4 (Matière première) : matières, ingrédients et emballages consommés en production.\n"
      "• Type 5 (Charge production) & Type 16 (Déchet / Rebut) : frais directs et sous-produits/chutes.\n"
-     "• Type 2 (Revente), Type 6 (Consommable), Type 7 (Prestation), Type 8 (Investissement), Type 9 (Location), "
+     "• Type 2 (Revente), Type 6 (Consommable), Type 7 (Prestation), Type 8 (Investissement), Type 9 "
+     "(Location), "
      "Type 10 (Maintenance), Type 15 (Article composé)."},
     {"4. Catégories de tiers", "Catégories de tiers (clients, fournisseurs et sous-traitants)", "grpTiers",
      "Configurez vos catégories de tiers (clients grossistes/détaillants/entreprises, fournisseurs "
      "locaux/matières/étrangers, sous-traitants, mixtes, transporteurs) avec leur format de codification.",
      "CATÉGORIES DE TIERS :\n"
-     "Classer vos clients, fournisseurs et sous-traitants par catégorie facilite le suivi des comptes tiers, les "
+     "Classer vos clients, fournisseurs et sous-traitants par catégorie facilite le suivi des comptes tiers, "
+     "les "
      "droits d'accès (DRA) et les états commerciaux.\n"
      "\n"
      "• Type 1 : Clients (Grossistes, Détaillants, Particuliers, Entreprises, Locataires)\n"
@@ -106,7 +117,8 @@ const TEtapeAssistant AsEtapes[9] = {
      "• Type 3 : Mixtes (client et fournisseur)\n"
      "• Type 10 : Transporteurs"},
     {"5. Trésorerie et règlements", "Comptes de trésorerie et modes de règlement", "grpReglements",
-     "Définissez vos comptes de trésorerie (Caisse, Compte d'attente, Banque) et vos modes de règlement (Espèces "
+     "Définissez vos comptes de trésorerie (Caisse, Compte d'attente, Banque) et vos modes de règlement "
+     "(Espèces "
      "avec timbre, Chèque, Virement, Versement, Carte, Effet).",
      "TRÉSORERIE & RÈGLEMENTS :\n"
      "Chaque mode de règlement peut être associé à un compte de trésorerie par défaut :\n"
@@ -117,52 +129,67 @@ const TEtapeAssistant AsEtapes[9] = {
      "Le mode « A TERME » est toujours présent dans le socle VELMOR7."},
     {"6. Charges et coût de revient", "Charges d'achat, charges indirectes et coût de revient des ventes",
      "grpCharges",
-     "Configurez les charges directes accompagnant vos achats (incorporées automatiquement dans le CUMP), les "
-     "charges indirectes d'exploitation (loyer, énergie, distribution...) et le mode d'imputation pour obtenir "
+     "Configurez les charges directes accompagnant vos achats (incorporées automatiquement dans le CUMP), "
+     "les "
+     "charges indirectes d'exploitation (loyer, énergie, distribution...) et le mode d'imputation pour "
+     "obtenir "
      "le coût de revient réel ou forfaitaire des articles vendus.",
      "CHARGES & COÛT DE REVIENT DES VENTES :\n"
      "1. CHARGES DIRECTES D'ACHAT (liées aux factures d'achat / BR / Import) :\n"
-     "Saisies dans l'onglet Charges du document d'achat, elles se répartissent sur les articles (en valeur HT ou "
+     "Saisies dans l'onglet Charges du document d'achat, elles se répartissent sur les articles (en valeur "
+     "HT ou "
      "en quantité) et entrent automatiquement dans le CUMP de stock.\n"
      "\n"
      "2. CHARGES INDIRECTES (loyer, énergie, distribution, frais généraux...) :\n"
-     "Non liées à un achat, elles ne faussent pas la valorisation fiscale du stock (SCF) mais s'imputent en 2e "
+     "Non liées à un achat, elles ne faussent pas la valorisation fiscale du stock (SCF) mais s'imputent en "
+     "2e "
      "couche sur les ventes :\n"
      "• Mode forfaitaire : taux fixe (%) ou montant/unité prévisionnel.\n"
-     "• Mode réel période : répartition automatique des charges indirectes saisies (+ règlements employés / paie "
+     "• Mode réel période : répartition automatique des charges indirectes saisies (+ règlements employés / "
+     "paie "
      "en option) au prorata du coût d'achat CUMP, du CA HT ou des quantités vendues."},
     {"7. Stock et comptes tiers", "Catégorie de stock et catégorie de comptes tiers", "grpStockCompte",
      "Paramétrez la catégorie de stock (valorisation CUMP/FIFO/LIFO, stock négatif, marques/lots, gestion de "
-     "production FLGPRODUCTION) et la catégorie de comptes tiers reliées automatiquement aux documents cochés.",
+     "production FLGPRODUCTION) et la catégorie de comptes tiers reliées automatiquement aux documents "
+     "cochés.",
      "STOCK & COMPTES TIERS :\n"
-     "Dans VELMOR7, un document ne mouvemente le stock ou le solde tiers que s'il est rattaché à une Catégorie "
+     "Dans VELMOR7, un document ne mouvemente le stock ou le solde tiers que s'il est rattaché à une "
+     "Catégorie "
      "de stock (DOCSTOCK) ou à une Catégorie de comptes tiers (DOCCOMPTECLI).\n"
      "\n"
      "• CUMP : Coût Unitaire Moyen Pondéré (recommandé en Algérie / SCF).\n"
-     "• FLGPRODUCTION : active le suivi de fabrication/production sur le stock (les bons et avoirs de production "
+     "• FLGPRODUCTION : active le suivi de fabrication/production sur le stock (les bons et avoirs de "
+     "production "
      "sont rattachés automatiquement).\n"
-     "• Les documents système (Stock initial, Inventaire, Cessions, Solde initial, Règlements) sont rattachés "
+     "• Les documents système (Stock initial, Inventaire, Cessions, Solde initial, Règlements) sont "
+     "rattachés "
      "automatiquement."},
     // The program's own report models stand where the design named an outside report engine.
     {"8. Bibliothèque de rapports", "Bibliothèque de modèles d'impression VELMOR7", "grpRapports",
-     "Choisissez les modèles d'impression de documents et états de gestion convertis pour VELMOR7. Les modèles "
+     "Choisissez les modèles d'impression de documents et états de gestion convertis pour VELMOR7. Les "
+     "modèles "
      "d'impression sont automatiquement associés aux catégories de documents créées.",
      "BIBLIOTHÈQUE DE RAPPORTS :\n"
-     "Tous les 63 modèles d'impression VELMOR7 ont été analysés et convertis pour PostgreSQL VELMOR7 (requêtes "
-     "PostgreSQL, UUID, logos ENTREPRISE_MEDIA, fiches MEDIA_ARTICLE, G50, stocks par type d'article et comptes "
+     "Tous les 63 modèles d'impression VELMOR7 ont été analysés et convertis pour PostgreSQL VELMOR7 "
+     "(requêtes "
+     "PostgreSQL, UUID, logos ENTREPRISE_MEDIA, fiches MEDIA_ARTICLE, G50, stocks par type d'article et "
+     "comptes "
      "tiers).\n"
      "\n"
      "Les rapports sont stockés en base (RAPPORT.CONTENU) avec leurs paramètres (LISTPARAMRAP) et les "
      "impressions documents sont liées automatiquement aux catégories de documents."},
     {"9. Synthèse et application", "Synthèse et préparation du dossier", "grpRecap",
-     "Vérifiez la synthèse complète puis lancez la préparation. L'exécution est transactionnelle et idempotente : "
+     "Vérifiez la synthèse complète puis lancez la préparation. L'exécution est transactionnelle et "
+     "idempotente : "
      "vos éléments déjà présents ne sont jamais écrasés.",
      "APPLICATION ATOMIQUE :\n"
      "• En mode Dossier ouvert : tout s'exécute proprement sans jamais écraser vos fiches existantes.\n"
-     "• En mode Nouveau dossier : si une erreur survient pendant la préparation, la base créée est automatiquement "
+     "• En mode Nouveau dossier : si une erreur survient pendant la préparation, la base créée est "
+     "automatiquement "
      "supprimée (tout ou rien).\n"
      "\n"
-     "Vous pourrez ensuite consulter le coût de revient et la marge nette des articles vendus depuis Charges → "
+     "Vous pourrez ensuite consulter le coût de revient et la marge nette des articles vendus depuis Charges "
+     "→ "
      "Coût de revient des ventes."},
 };
 
@@ -404,9 +431,10 @@ void TFrCommercialAssistant::ConstruireDesign() {
     {
         QVBoxLayout *v = page(0);
         auto *f = new QFormLayout;
-        FcbModeCible = AsCombo("cbModeCible", {"Préparer le dossier actuellement ouvert (idempotent, sans écraser "
-                                               "l'existant)",
-                                               "Créer un nouveau dossier PostgreSQL et le préparer complètement"});
+        FcbModeCible =
+            AsCombo("cbModeCible", {"Préparer le dossier actuellement ouvert (idempotent, sans écraser "
+                                    "l'existant)",
+                                    "Créer un nouveau dossier PostgreSQL et le préparer complètement"});
         f->addRow(AsU("Mode d'exécution :"), FcbModeCible);
         v->addLayout(f);
         FgrpNouveauDossier = new QGroupBox(AsU("Nouveau dossier PostgreSQL à créer"));
@@ -424,7 +452,8 @@ void TFrCommercialAssistant::ConstruireDesign() {
         fn->addRow(AsU("Exercice :"), FedExercice);
         fn->addRow(AsU("Date de début :"), FdeDateDeb);
         v->addWidget(FgrpNouveauDossier);
-        auto *ge = new QGroupBox(AsU("Coordonnées de l'entreprise (facultatif — imprimées en en-tête des documents)"));
+        auto *ge = new QGroupBox(
+            AsU("Coordonnées de l'entreprise (facultatif — imprimées en en-tête des documents)"));
         ge->setObjectName(QStringLiteral("grpEntreprise"));
         auto *fe = new QFormLayout(ge);
         FedEntNom = AsEdit("edEntNom");
@@ -442,8 +471,8 @@ void TFrCommercialAssistant::ConstruireDesign() {
         hp->addWidget(new QLabel(AsU("Type de gestion :")));
         FcbProfilCommercial = new QComboBox;
         FcbProfilCommercial->setObjectName(QStringLiteral("cbProfilCommercial"));
-        FcbProfilCommercial->setToolTip(
-            AsU("Choisir l'activité de l'entreprise pour pré-remplir automatiquement les 6 étapes suivantes"));
+        FcbProfilCommercial->setToolTip(AsU(
+            "Choisir l'activité de l'entreprise pour pré-remplir automatiquement les 6 étapes suivantes"));
         hp->addWidget(FcbProfilCommercial, 1);
         QPushButton *charger = AsBouton("Charger le profil", "btAppliquerProfil",
                                         "Recharger toutes les étapes avec la proposition du type de gestion "
@@ -455,11 +484,14 @@ void TFrCommercialAssistant::ConstruireDesign() {
         FmemoDiagnostic->setObjectName(QStringLiteral("memoDiagnostic"));
         FmemoDiagnostic->setReadOnly(true);
         v->addWidget(FmemoDiagnostic, 1);
-        connect(FcbModeCible, &QComboBox::currentIndexChanged, this, [this] { Traiter([this] { ModeCibleModifie(); }); });
+        connect(FcbModeCible, &QComboBox::currentIndexChanged, this,
+                [this] { Traiter([this] { ModeCibleModifie(); }); });
         connect(FcbProfilCommercial, &QComboBox::currentIndexChanged, this,
                 [this] { Traiter([this] { ProfilModifie(); }); });
-        connect(charger, &QPushButton::clicked, this, [this] { Traiter([this] { AppliquerProfilClick(); }); });
-        connect(FedNomDossier, &QLineEdit::editingFinished, this, [this] { Traiter([this] { NomDossierExit(); }); });
+        connect(charger, &QPushButton::clicked, this,
+                [this] { Traiter([this] { AppliquerProfilClick(); }); });
+        connect(FedNomDossier, &QLineEdit::editingFinished, this,
+                [this] { Traiter([this] { NomDossierExit(); }); });
     }
     // Step 2
     {
@@ -469,49 +501,56 @@ void TFrCommercialAssistant::ConstruireDesign() {
         auto *hb = new QHBoxLayout;
         QPushButton *ajout = AsBouton("Ajouter un document", "btAjouterDoc",
                                       "Ajouter une nouvelle catégorie de document commercial dans la liste");
-        FbtRetirerDoc = AsBouton("Retirer", "btRetirerDoc",
-                                 "Retirer la catégorie de document sélectionnée (uniquement si non encore présente "
-                                 "en base)");
+        FbtRetirerDoc =
+            AsBouton("Retirer", "btRetirerDoc",
+                     "Retirer la catégorie de document sélectionnée (uniquement si non encore présente "
+                     "en base)");
         hb->addWidget(ajout);
         hb->addWidget(FbtRetirerDoc);
         hb->addStretch(1);
         v->addLayout(hb);
-        FchkCreerLiaisons = AsCase("Créer automatiquement les liaisons (BC → BL → FV, BCF → BR → FA, Règlements ↔ "
-                                   "Factures, Charges → Import, Composition → OF → Production)",
-                                   "chkCreerLiaisons",
-                                   "Crée automatiquement les liaisons entre documents commerciaux et de "
-                                   "fabrication/production retenus");
+        FchkCreerLiaisons =
+            AsCase("Créer automatiquement les liaisons (BC → BL → FV, BCF → BR → FA, Règlements ↔ "
+                   "Factures, Charges → Import, Composition → OF → Production)",
+                   "chkCreerLiaisons",
+                   "Crée automatiquement les liaisons entre documents commerciaux et de "
+                   "fabrication/production retenus");
         v->addWidget(FchkCreerLiaisons);
         FgrpBail = new QGroupBox(AsU("Catégorie de bail (Location)"));
         FgrpBail->setObjectName(QStringLiteral("grpBail"));
         auto *fb = new QFormLayout(FgrpBail);
         FchkCreerBail =
-            AsCase("Créer une catégorie de bail commercial reliée aux factures et avoirs de location", "chkCreerBail");
+            AsCase("Créer une catégorie de bail commercial reliée aux factures et avoirs de location",
+                   "chkCreerBail");
         FedBailNom = AsEdit("edBailNom");
         FedBailFormat = AsEdit("edBailFormat");
         fb->addRow(FchkCreerBail);
         fb->addRow(AsU("Nom :"), FedBailNom);
         fb->addRow(AsU("Format :"), FedBailFormat);
         v->addWidget(FgrpBail);
-        FgrpCatProd = new QGroupBox(AsU("Fiche de production / fabrication / transformation (CATPRODUCTION)"));
+        FgrpCatProd =
+            new QGroupBox(AsU("Fiche de production / fabrication / transformation (CATPRODUCTION)"));
         FgrpCatProd->setObjectName(QStringLiteral("grpCatProd"));
         auto *fp = new QFormLayout(FgrpCatProd);
-        FchkCreerCatProd = AsCase("Créer une catégorie de fiche de production (CATPRODUCTION)", "chkCreerCatProd");
+        FchkCreerCatProd =
+            AsCase("Créer une catégorie de fiche de production (CATPRODUCTION)", "chkCreerCatProd");
         FedCatProdNom = AsEdit("edCatProdNom");
         FedCatProdFormat = AsEdit("edCatProdFormat");
-        FcbTypeProd =
-            AsCombo("cbTypeProd",
-                    {"1 — Fabrication / Assemblage (1 produit fini ← plusieurs matières consommées)",
-                     "2 — Transformation / Découpe (plusieurs produits finis ← 1 matière consommée)",
-                     "3 — Production industrielle (plusieurs produits finis ↔ plusieurs matières consommées)"});
+        FcbTypeProd = AsCombo(
+            "cbTypeProd",
+            {"1 — Fabrication / Assemblage (1 produit fini ← plusieurs matières consommées)",
+             "2 — Transformation / Découpe (plusieurs produits finis ← 1 matière consommée)",
+             "3 — Production industrielle (plusieurs produits finis ↔ plusieurs matières consommées)"});
         fp->addRow(FchkCreerCatProd);
         fp->addRow(AsU("Nom :"), FedCatProdNom);
         fp->addRow(AsU("Format :"), FedCatProdFormat);
         fp->addRow(AsU("Mode de transformation :"), FcbTypeProd);
         v->addWidget(FgrpCatProd);
         connect(ajout, &QPushButton::clicked, this, [this] { Traiter([this] { AjouterDocClick(); }); });
-        connect(FbtRetirerDoc, &QPushButton::clicked, this, [this] { Traiter([this] { RetirerDocClick(); }); });
-        connect(FcbTypeProd, &QComboBox::currentIndexChanged, this, [this] { Traiter([this] { TypeProdModifie(); }); });
+        connect(FbtRetirerDoc, &QPushButton::clicked, this,
+                [this] { Traiter([this] { RetirerDocClick(); }); });
+        connect(FcbTypeProd, &QComboBox::currentIndexChanged, this,
+                [this] { Traiter([this] { TypeProdModifie(); }); });
     }
     // Step 3
     {
@@ -527,11 +566,13 @@ void TFrCommercialAssistant::ConstruireDesign() {
         v->addLayout(ht);
         FViewCatArt = AsGrille(QStringLiteral("ViewCatArt"), ColonnesFamilles());
         v->addWidget(FViewCatArt, 3);
-        QPushButton *ajf = AsBouton("Ajouter une famille", "btAjouterCatArt", "Ajouter une famille d'articles supplémentaire");
+        QPushButton *ajf = AsBouton("Ajouter une famille", "btAjouterCatArt",
+                                    "Ajouter une famille d'articles supplémentaire");
         v->addWidget(ajf, 0, Qt::AlignLeft);
         FViewTarifs = AsGrille(QStringLiteral("ViewTarifs"), ColonnesTarifs());
         v->addWidget(FViewTarifs, 2);
-        QPushButton *ajt = AsBouton("Ajouter un tarif", "btAjouterTarif", "Ajouter un tarif de vente supplémentaire (CATPRIX)");
+        QPushButton *ajt = AsBouton("Ajouter un tarif", "btAjouterTarif",
+                                    "Ajouter un tarif de vente supplémentaire (CATPRIX)");
         v->addWidget(ajt, 0, Qt::AlignLeft);
         connect(ajf, &QPushButton::clicked, this, [this] { Traiter([this] { AjouterCatArtClick(); }); });
         connect(ajt, &QPushButton::clicked, this, [this] { Traiter([this] { AjouterTarifClick(); }); });
@@ -541,8 +582,9 @@ void TFrCommercialAssistant::ConstruireDesign() {
         QVBoxLayout *v = page(3);
         FViewTiers = AsGrille(QStringLiteral("ViewTiers"), ColonnesTiers());
         v->addWidget(FViewTiers, 1);
-        QPushButton *aj = AsBouton("Ajouter une catégorie de tiers", "btAjouterTiers",
-                                   "Ajouter une catégorie de tiers (clients, fournisseurs, mixtes ou transporteurs)");
+        QPushButton *aj =
+            AsBouton("Ajouter une catégorie de tiers", "btAjouterTiers",
+                     "Ajouter une catégorie de tiers (clients, fournisseurs, mixtes ou transporteurs)");
         v->addWidget(aj, 0, Qt::AlignLeft);
         connect(aj, &QPushButton::clicked, this, [this] { Traiter([this] { AjouterTiersClick(); }); });
     }
@@ -551,10 +593,12 @@ void TFrCommercialAssistant::ConstruireDesign() {
         QVBoxLayout *v = page(4);
         FViewTresor = AsGrille(QStringLiteral("ViewTresor"), ColonnesTresor());
         v->addWidget(FViewTresor, 1);
-        v->addWidget(new QLabel(AsU("Modes de règlement (le mode « A TERME » est toujours inclus dans le socle) :")));
+        v->addWidget(
+            new QLabel(AsU("Modes de règlement (le mode « A TERME » est toujours inclus dans le socle) :")));
         FViewRegl = AsGrille(QStringLiteral("ViewRegl"), ColonnesReglements());
         v->addWidget(FViewRegl, 2);
-        QPushButton *aj = AsBouton("Ajouter un mode", "btAjouterRegl", "Ajouter un mode de règlement supplémentaire");
+        QPushButton *aj =
+            AsBouton("Ajouter un mode", "btAjouterRegl", "Ajouter un mode de règlement supplémentaire");
         v->addWidget(aj, 0, Qt::AlignLeft);
         connect(aj, &QPushButton::clicked, this, [this] { Traiter([this] { AjouterReglClick(); }); });
     }
@@ -564,30 +608,35 @@ void TFrCommercialAssistant::ConstruireDesign() {
         FViewChargesAchat = AsGrille(QStringLiteral("ViewChargesAchat"), ColonnesChargesAchat());
         v->addWidget(FViewChargesAchat, 2);
         auto *h1 = new QHBoxLayout;
-        QPushButton *aja = AsBouton("Ajouter une charge d'achat", "btAjouterChgAchat",
-                                    "Ajouter une catégorie de charges directes accompagnant les achats (transport, "
-                                    "manutention, assurance...)");
-        FchkLierChargesAchats = AsCase("Relier automatiquement ces charges aux documents d'achat (active l'onglet "
-                                       "Charges et l'intégration au CUMP)",
-                                       "chkLierChargesAchats");
+        QPushButton *aja =
+            AsBouton("Ajouter une charge d'achat", "btAjouterChgAchat",
+                     "Ajouter une catégorie de charges directes accompagnant les achats (transport, "
+                     "manutention, assurance...)");
+        FchkLierChargesAchats =
+            AsCase("Relier automatiquement ces charges aux documents d'achat (active l'onglet "
+                   "Charges et l'intégration au CUMP)",
+                   "chkLierChargesAchats");
         h1->addWidget(aja);
         h1->addWidget(FchkLierChargesAchats, 1);
         v->addLayout(h1);
         FViewChargesInd = AsGrille(QStringLiteral("ViewChargesInd"), ColonnesChargesInd());
         v->addWidget(FViewChargesInd, 2);
-        QPushButton *aji = AsBouton("Ajouter une charge indirecte", "btAjouterChgInd",
-                                    "Ajouter une catégorie de charges indirectes d'exploitation (loyer, énergie, frais "
-                                    "généraux...)");
+        QPushButton *aji =
+            AsBouton("Ajouter une charge indirecte", "btAjouterChgInd",
+                     "Ajouter une catégorie de charges indirectes d'exploitation (loyer, énergie, frais "
+                     "généraux...)");
         v->addWidget(aji, 0, Qt::AlignLeft);
         auto *gc = new QGroupBox(AsU("Coût de revient des ventes"));
         gc->setObjectName(QStringLiteral("grpCoutRevient"));
         auto *fc = new QFormLayout(gc);
-        FcbModeImputInd = AsCombo("cbModeImputInd", {"0 — Désactivé (coût d'achat CUMP direct uniquement)",
-                                                     "1 — Mode forfaitaire (taux % ou forfait/unité appliqué aux ventes)",
-                                                     "2 — Mode réel période (répartition auto des charges indirectes "
-                                                     "saisies)"});
-        FcbBaseImputInd = AsCombo("cbBaseImputInd", {"0 — Sur coût d'achat CUMP (recommandé)",
-                                                     "1 — Sur chiffre d'affaires HT", "2 — Sur quantités vendues"});
+        FcbModeImputInd =
+            AsCombo("cbModeImputInd", {"0 — Désactivé (coût d'achat CUMP direct uniquement)",
+                                       "1 — Mode forfaitaire (taux % ou forfait/unité appliqué aux ventes)",
+                                       "2 — Mode réel période (répartition auto des charges indirectes "
+                                       "saisies)"});
+        FcbBaseImputInd =
+            AsCombo("cbBaseImputInd", {"0 — Sur coût d'achat CUMP (recommandé)",
+                                       "1 — Sur chiffre d'affaires HT", "2 — Sur quantités vendues"});
         FedTauxIndirect = new QDoubleSpinBox;
         FedTauxIndirect->setObjectName(QStringLiteral("edTauxIndirect"));
         FedTauxIndirect->setDecimals(2);
@@ -595,12 +644,14 @@ void TFrCommercialAssistant::ConstruireDesign() {
         FedTauxIndirect->setGroupSeparatorShown(true);
         FlbTauxIndirect = new QLabel(AsU("Taux forfaitaire (%) :"));
         FlbTauxIndirect->setObjectName(QStringLiteral("lbTauxIndirect"));
-        FchkInclureEmployes = AsCase("Inclure les règlements employés (charges personnel)", "chkInclureEmployes",
-                                     "Inclure les règlements employés (typex = 16) dans le pool des charges "
-                                     "indirectes en mode réel");
-        FchkInclurePaie = AsCase("Inclure les fiches de paie (module Paie)", "chkInclurePaie",
-                                 "Inclure les fiches de paie (typex = 20) dans le pool des charges indirectes (à ne "
-                                 "pas cumuler avec les règlements employés)");
+        FchkInclureEmployes =
+            AsCase("Inclure les règlements employés (charges personnel)", "chkInclureEmployes",
+                   "Inclure les règlements employés (typex = 16) dans le pool des charges "
+                   "indirectes en mode réel");
+        FchkInclurePaie =
+            AsCase("Inclure les fiches de paie (module Paie)", "chkInclurePaie",
+                   "Inclure les fiches de paie (typex = 20) dans le pool des charges indirectes (à ne "
+                   "pas cumuler avec les règlements employés)");
         fc->addRow(AsU("Méthode :"), FcbModeImputInd);
         fc->addRow(AsU("Base :"), FcbBaseImputInd);
         fc->addRow(FlbTauxIndirect, FedTauxIndirect);
@@ -620,16 +671,18 @@ void TFrCommercialAssistant::ConstruireDesign() {
         auto *gs = new QGroupBox(AsU("Catégorie de stock"));
         gs->setObjectName(QStringLiteral("grpStock"));
         auto *fs = new QFormLayout(gs);
-        FchkCreerStock = AsCase("Créer / configurer la catégorie de stock commerciale et y rattacher les documents de "
-                                "stock",
-                                "chkCreerStock");
+        FchkCreerStock =
+            AsCase("Créer / configurer la catégorie de stock commerciale et y rattacher les documents de "
+                   "stock",
+                   "chkCreerStock");
         FedStockNom = AsEdit("edStockNom");
         FcbCumpMode = AsCombo("cbCumpMode", {"0 — CUMP (Coût Unitaire Moyen Pondéré, recommandé)",
                                              "1 — FIFO (Premier entré, premier sorti)",
                                              "2 — LIFO (Dernier entré, premier sorti)"});
         FchkStockNegatif = AsCase("Autoriser le stock négatif", "chkStockNegatif");
         FchkMarques = AsCase("Activer la gestion par marques / formats", "chkMarques");
-        FchkMajPrixVente = AsCase("Mettre à jour automatiquement les prix de vente à l'entrée en stock", "chkMajPrixVente");
+        FchkMajPrixVente =
+            AsCase("Mettre à jour automatiquement les prix de vente à l'entrée en stock", "chkMajPrixVente");
         FchkProduction = AsCase("Activer la gestion de production / fabrication sur cette catégorie de stock "
                                 "(FLGPRODUCTION)",
                                 "chkProduction");
@@ -648,9 +701,10 @@ void TFrCommercialAssistant::ConstruireDesign() {
         auto *gcpt = new QGroupBox(AsU("Catégorie de comptes tiers"));
         gcpt->setObjectName(QStringLiteral("grpCompte"));
         auto *fcpt = new QFormLayout(gcpt);
-        FchkCreerCompte = AsCase("Créer / configurer la catégorie de comptes tiers et y rattacher les documents "
-                                 "clients & fournisseurs",
-                                 "chkCreerCompte");
+        FchkCreerCompte =
+            AsCase("Créer / configurer la catégorie de comptes tiers et y rattacher les documents "
+                   "clients & fournisseurs",
+                   "chkCreerCompte");
         FedCompteNom = AsEdit("edCompteNom");
         FlbInfoCompte = new QLabel;
         FlbInfoCompte->setObjectName(QStringLiteral("lbInfoCompte"));
@@ -660,8 +714,10 @@ void TFrCommercialAssistant::ConstruireDesign() {
         fcpt->addRow(FlbInfoCompte);
         v->addWidget(gcpt);
         v->addStretch(1);
-        connect(FchkCreerStock, &QCheckBox::toggled, this, [this] { Traiter([this] { StockCompteOptionChange(); }); });
-        connect(FchkCreerCompte, &QCheckBox::toggled, this, [this] { Traiter([this] { StockCompteOptionChange(); }); });
+        connect(FchkCreerStock, &QCheckBox::toggled, this,
+                [this] { Traiter([this] { StockCompteOptionChange(); }); });
+        connect(FchkCreerCompte, &QCheckBox::toggled, this,
+                [this] { Traiter([this] { StockCompteOptionChange(); }); });
     }
     // Step 8: the report models are chosen once the library is installed with the set-up.
     {
@@ -690,7 +746,8 @@ void TFrCommercialAssistant::ConstruireDesign() {
     FbtSuivant = AsBouton("Suivant >", "btSuivant", "Passer à l'étape suivante");
     FbtTerminer = AsBouton("Préparer le dossier", "btTerminer",
                            "Appliquer tout le paramétrage commercial et installer les rapports sélectionnés");
-    FbtFermer = AsBouton("Fermer", "btFermer", "Fermer l'assistant sans enregistrer de nouvelle modification");
+    FbtFermer =
+        AsBouton("Fermer", "btFermer", "Fermer l'assistant sans enregistrer de nouvelle modification");
     bas->addWidget(FbtAide);
     bas->addStretch(1);
     bas->addWidget(FbtPrecedent);
@@ -749,7 +806,8 @@ void TFrCommercialAssistant::Initialiser(bool AModeNouveauDossier, const QString
         // The report library comes with the installation of the reports.
         FBiblioRapports = std::make_unique<TJsonValue>(TJsonValue::array());
         ChargerEtat();
-        const QDate debut = ADateDeb > 0 ? DateTime::ToQDate(ADateDeb) : QDate(QDate::currentDate().year(), 1, 1);
+        const QDate debut =
+            ADateDeb > 0 ? DateTime::ToQDate(ADateDeb) : QDate(QDate::currentDate().year(), 1, 1);
         FdeDateDeb->setDate(debut);
         if (ADateDeb > 0)
             FedExercice->setText(QString::number(debut.year()));
@@ -773,7 +831,8 @@ void TFrCommercialAssistant::Initialiser(bool AModeNouveauDossier, const QString
                 FedEntNif->setText(TexteEtat(*it, "matfiscal"));
             }
         }
-        FcbModeCible->setCurrentIndex(AModeNouveauDossier || !Datafact || !AsDossierOuvert() ? 1 : 0);
+        // Without the data module there is no dossier connection either.
+        FcbModeCible->setCurrentIndex(AModeNouveauDossier || !AsDossierOuvert() ? 1 : 0);
         FcbProfilCommercial->clear();
         for (int p = 0; p < NombreProfils; ++p)
             FcbProfilCommercial->addItem(LibelleProfil(p));
@@ -801,7 +860,8 @@ QString TFrCommercialAssistant::CleProfilCourant() const {
     return CleProfil(ProfilCourant());
 }
 
-bool TFrCommercialAssistant::ExisteDansEtat(const char *ACle, const char *AMembre, const QString &AValeur) const {
+bool TFrCommercialAssistant::ExisteDansEtat(const char *ACle, const char *AMembre,
+                                            const QString &AValeur) const {
     if (ModeNouveauDossier())
         return false;
     return CommercialAssistant::ExisteDansEtat(FEtat.get(), ACle, AMembre, AValeur);
@@ -809,11 +869,13 @@ bool TFrCommercialAssistant::ExisteDansEtat(const char *ACle, const char *AMembr
 
 void TFrCommercialAssistant::MajModeCible() {
     FgrpNouveauDossier->setVisible(ModeNouveauDossier());
-    FbtTerminer->setText(ModeNouveauDossier() ? AsU("Créer et préparer le dossier") : AsU("Préparer le dossier"));
+    FbtTerminer->setText(ModeNouveauDossier() ? AsU("Créer et préparer le dossier")
+                                              : AsU("Préparer le dossier"));
 }
 
 void TFrCommercialAssistant::AfficherDiagnostic() {
-    FmemoDiagnostic->setPlainText(LignesDiagnostic(ModeNouveauDossier(), FEtat.get()).join(QLatin1Char('\n')));
+    FmemoDiagnostic->setPlainText(
+        LignesDiagnostic(ModeNouveauDossier(), FEtat.get()).join(QLatin1Char('\n')));
 }
 
 // ---- navigation
@@ -934,7 +996,8 @@ void TFrCommercialAssistant::ProposerProfil() {
         AsRemplir(AView, ALignes);
     };
     // Step 2
-    proposer(FViewDocs, ProposerDocuments(p), ColDoc::Categorie, "catdocs", "categorie", ColDoc::Etat, ColDoc::Existe);
+    proposer(FViewDocs, ProposerDocuments(p), ColDoc::Categorie, "catdocs", "categorie", ColDoc::Etat,
+             ColDoc::Existe);
     const TOptionsProfil o = ProposerOptions(p);
     FchkCreerLiaisons->setChecked(o.CreerLiaisons);
     FgrpBail->setVisible(o.BailVisible);
@@ -1013,19 +1076,23 @@ void TFrCommercialAssistant::MajInfosStockComptes() {
         b += AsCoche(FViewDocs, r, ColDoc::Compte) ? 1 : 0;
     }
     for (int r = 0; r < FViewChargesAchat->DataController()->RecordCount(); ++r)
-        b += AsCoche(FViewChargesAchat, r, ColChgAchat::Retenir) && AsCoche(FViewChargesAchat, r, ColChgAchat::Compte);
+        b += AsCoche(FViewChargesAchat, r, ColChgAchat::Retenir) &&
+             AsCoche(FViewChargesAchat, r, ColChgAchat::Compte);
     for (int r = 0; r < FViewChargesInd->DataController()->RecordCount(); ++r)
-        b += AsCoche(FViewChargesInd, r, ColChgInd::Retenir) && AsCoche(FViewChargesInd, r, ColChgInd::CompteTiers);
-    FlbInfoStock->setText(AsU("Documents commerciaux / production rattachés automatiquement à cette catégorie de stock "
-                              ": %1 (+ 4 documents système : Stock initial, Inventaire, Cession, Régularisation).")
-                              .arg(a));
-    FlbInfoCompte->setText(AsU("Documents commerciaux et charges rattachés automatiquement à cette catégorie de "
-                               "comptes tiers : %1 (+ 3 documents système : Solde initial, Règlement client, "
-                               "Règlement fournisseur).")
-                               .arg(b));
+        b += AsCoche(FViewChargesInd, r, ColChgInd::Retenir) &&
+             AsCoche(FViewChargesInd, r, ColChgInd::CompteTiers);
+    FlbInfoStock->setText(
+        AsU("Documents commerciaux / production rattachés automatiquement à cette catégorie de stock "
+            ": %1 (+ 4 documents système : Stock initial, Inventaire, Cession, Régularisation).")
+            .arg(a));
+    FlbInfoCompte->setText(
+        AsU("Documents commerciaux et charges rattachés automatiquement à cette catégorie de "
+            "comptes tiers : %1 (+ 3 documents système : Solde initial, Règlement client, "
+            "Règlement fournisseur).")
+            .arg(b));
     const bool stock = FchkCreerStock->isChecked();
-    for (QWidget *w : std::initializer_list<QWidget *>{FedStockNom, FcbCumpMode, FchkStockNegatif, FchkMarques,
-                                                       FchkMajPrixVente, FchkProduction})
+    for (QWidget *w : std::initializer_list<QWidget *>{FedStockNom, FcbCumpMode, FchkStockNegatif,
+                                                       FchkMarques, FchkMajPrixVente, FchkProduction})
         w->setEnabled(stock);
     FedCompteNom->setEnabled(FchkCreerCompte->isChecked());
 }
@@ -1038,7 +1105,7 @@ void TFrCommercialAssistant::MajCoutRevient() {
     FchkInclureEmployes->setEnabled(m == 2);
     FchkInclurePaie->setEnabled(m == 2);
     FlbTauxIndirect->setText(FcbBaseImputInd->currentIndex() == 2 ? AsU("Forfait / unité :")
-                                                                 : AsU("Taux forfaitaire (%) :"));
+                                                                  : AsU("Taux forfaitaire (%) :"));
 }
 
 void TFrCommercialAssistant::CoutRevientOptionChange() {
@@ -1144,9 +1211,11 @@ void TFrCommercialAssistant::ConstruireSynthese() {
         l << AsU("Mode      : Création d'un nouveau dossier PostgreSQL (%1 / base %2)")
                  .arg(FedNomDossier->text().trimmed(), FedNomBase->text().trimmed());
         l << AsU("Exercice  : %1 (début le %2)")
-                 .arg(FedExercice->text().trimmed(), FdeDateDeb->date().toString(QStringLiteral("dd/MM/yyyy")));
+                 .arg(FedExercice->text().trimmed(),
+                      FdeDateDeb->date().toString(QStringLiteral("dd/MM/yyyy")));
     } else {
-        l << AsU("Mode      : Préparation du dossier ouvert (%1)").arg(FEtat ? TexteEtat(*FEtat, "database") : QString());
+        l << AsU("Mode      : Préparation du dossier ouvert (%1)")
+                 .arg(FEtat ? TexteEtat(*FEtat, "database") : QString());
     }
     l << AsU("Profil    : %1").arg(FcbProfilCommercial->currentText());
     if (!FedEntNom->text().trimmed().isEmpty())
@@ -1160,7 +1229,8 @@ void TFrCommercialAssistant::ConstruireSynthese() {
                  .arg(FedBailNom->text().trimmed(), FedBailFormat->text().trimmed());
     if (FchkCreerCatProd->isChecked())
         l << AsU("• Fiche de production           : %1 (%2) — %3")
-                 .arg(FedCatProdNom->text().trimmed(), FedCatProdFormat->text().trimmed(), FcbTypeProd->currentText());
+                 .arg(FedCatProdNom->text().trimmed(), FedCatProdFormat->text().trimmed(),
+                      FcbTypeProd->currentText());
     l << AsU("• Familles d'articles retenues  : %1  |  Tarifs de vente : %2")
              .arg(AsCompterRetenus(FViewCatArt))
              .arg(AsCompterRetenus(FViewTarifs));
@@ -1174,7 +1244,8 @@ void TFrCommercialAssistant::ConstruireSynthese() {
     l << AsU("• Charges indirectes            : %1 catégorie(s)").arg(AsCompterRetenus(FViewChargesInd));
     QString cout = AsU("• Coût de revient des ventes    : ") + FcbModeImputInd->currentText();
     if (FcbModeImputInd->currentIndex() == 1)
-        cout += AsU(" — %1 (%2)").arg(QString::number(FedTauxIndirect->value(), 'f', 2), FcbBaseImputInd->currentText());
+        cout += AsU(" — %1 (%2)")
+                    .arg(QString::number(FedTauxIndirect->value(), 'f', 2), FcbBaseImputInd->currentText());
     else if (FcbModeImputInd->currentIndex() == 2)
         cout += QStringLiteral(" (%1%2%3)")
                     .arg(FcbBaseImputInd->currentText(),
@@ -1191,7 +1262,8 @@ void TFrCommercialAssistant::ConstruireSynthese() {
     l << AsU("• Bibliothèque de rapports      : %1 rapport(s) d'impression VELMOR7 à installer")
              .arg(AsCompterRetenus(FViewRapports));
     l << QString();
-    l << AsU("Modules complémentaires (assistants dédiés) : Comptabilité SCF, Ressources humaines / Paie, Analytique "
+    l << AsU("Modules complémentaires (assistants dédiés) : Comptabilité SCF, Ressources humaines / Paie, "
+             "Analytique "
              "Production (sections & clés).");
     l << AsU("Cliquez sur « ") + FbtTerminer->text() + AsU(" » pour exécuter la préparation.");
     FmemoRecap->setPlainText(l.join(QLatin1Char('\n')));
@@ -1220,11 +1292,12 @@ void TFrCommercialAssistant::TerminerClick() {
     }
     if (FEtape != 8)
         AllerEtape(8);
-    const QString question =
-        ModeNouveauDossier()
-            ? AsU("Créer le nouveau dossier \"%1\" (base %2) et y appliquer le paramétrage commercial sélectionné ?")
-                  .arg(FedNomDossier->text().trimmed(), FedNomBase->text().trimmed())
-            : AsU("Appliquer le paramétrage commercial et installer les rapports sélectionnés sur le dossier ouvert ?");
+    const QString question = ModeNouveauDossier()
+                                 ? AsU("Créer le nouveau dossier \"%1\" (base %2) et y appliquer le "
+                                       "paramétrage commercial sélectionné ?")
+                                       .arg(FedNomDossier->text().trimmed(), FedNomBase->text().trimmed())
+                                 : AsU("Appliquer le paramétrage commercial et installer les rapports "
+                                       "sélectionnés sur le dossier ouvert ?");
     if (Prompts::Confirm(question) != TPromptResult::Yes)
         return;
     // Applying the set-up (open dossier or new dossier) is the next step of this wizard's
@@ -1275,7 +1348,8 @@ bool TFoCommercialAssistant::Executer(QWidget *AOwner, bool AModeNouveauDossier,
     // The dossier screens open it too: the same refusal as the wizard centre's.
     const TInfoUserDossier *s = InfoUserDossierExistant();
     if (!s || !s->InfoUser().FAdministrateur) {
-        Prompts::ShowWarning(AsU("Les assistants de mise en place sont réservés aux administrateurs du dossier."));
+        Prompts::ShowWarning(
+            AsU("Les assistants de mise en place sont réservés aux administrateurs du dossier."));
         return false;
     }
     std::unique_ptr<TFoCommercialAssistant> w(TFoBase::Create<TFoCommercialAssistant>(AOwner, nullptr, true));

@@ -1,8 +1,8 @@
 // The commercial wizard's tables without widgets: label decoding, profile sets, the proposals of
 // the profiles the users meet most, already-present marks and the reading of the audit state.
 
-#include "platform/JsonFull.h"
 #include "wizards/CommercialAssistantTables.h"
+#include "platform/JsonFull.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,9 @@ TEST(CommercialAssistantTables, LabelsDecodeBackToTheirTypes) {
     struct {
         const char *Libelle;
         int Type;
-    } cas[] = {{"Réservation", 26}, {"Échéancier", 19}, {"  réservation ", 26}, {"échéancier", 19},
-               {"Ordre de fabrication", 33}, {"Commande fourn.", 30}, {"Inconnu", 1}, {"", 1}};
+    } cas[] = {
+        {"Réservation", 26},          {"Échéancier", 19},      {"  réservation ", 26}, {"échéancier", 19},
+        {"Ordre de fabrication", 33}, {"Commande fourn.", 30}, {"Inconnu", 1},         {"", 1}};
     for (const auto &c : cas)
         EXPECT_EQ(TypeDocDepuisLibelle(U(c.Libelle)), c.Type) << c.Libelle;
     EXPECT_EQ(LibelleTypeDoc(7), U("Type 7"));
@@ -60,10 +61,14 @@ TEST(CommercialAssistantTables, ProfileSetsMatchTheirMasks) {
         uint16_t Masque;
         std::vector<int> Profils;
     } cas[] = {
-        {Ensemble::Stock, {0, 1, 2, 5, 6, 7, 8, 9, 10}}, {Ensemble::Commandes, {0, 2, 5, 6, 7, 9, 10}},
-        {Ensemble::Comptoir, {1, 8, 10}},                {Ensemble::Import, {2, 7, 10}},
-        {Ensemble::Location, {4, 10}},                   {Ensemble::Maintenance, {4, 9, 10}},
-        {Ensemble::Marques, {2, 6, 7, 10}},              {Ensemble::Production, {5, 6, 7, 8, 10}},
+        {Ensemble::Stock, {0, 1, 2, 5, 6, 7, 8, 9, 10}},
+        {Ensemble::Commandes, {0, 2, 5, 6, 7, 9, 10}},
+        {Ensemble::Comptoir, {1, 8, 10}},
+        {Ensemble::Import, {2, 7, 10}},
+        {Ensemble::Location, {4, 10}},
+        {Ensemble::Maintenance, {4, 9, 10}},
+        {Ensemble::Marques, {2, 6, 7, 10}},
+        {Ensemble::Production, {5, 6, 7, 8, 10}},
         {Ensemble::Fabrication, {5, 6, 7, 10}},
     };
     for (const auto &c : cas) {
@@ -131,7 +136,8 @@ TEST(CommercialAssistantTables, SurMesureTakesEveryDocument) {
 }
 
 TEST(CommercialAssistantTables, PresenceIgnoresTheCaseOfPlainLettersOnly) {
-    const TJsonValue etat = Json::Parse(U(R"({"catdocs":[{"categorie":"facture de vente"},{"categorie":"bon de réception"}],
+    const TJsonValue etat =
+        Json::Parse(U(R"({"catdocs":[{"categorie":"facture de vente"},{"categorie":"bon de réception"}],
                                              "catprix":"pas un tableau"})"));
     EXPECT_TRUE(ExisteDansEtat(&etat, "catdocs", "categorie", U("FACTURE DE VENTE")));
     // É and é are different letters for this test.
@@ -161,7 +167,8 @@ TEST(CommercialAssistantTables, CostPriceFromTheStateOrTheDefaults) {
     EXPECT_EQ(c.Methode, 2);
     EXPECT_EQ(c.Base, 0);
     EXPECT_DOUBLE_EQ(c.Taux, 0);
-    const TJsonValue non = Json::Parse(QStringLiteral(R"({"cout_revient":{"configure":"true","mode_imputation":0}})"));
+    const TJsonValue non =
+        Json::Parse(QStringLiteral(R"({"cout_revient":{"configure":"true","mode_imputation":0}})"));
     c = ProposerCoutRevient(&non, 3);
     EXPECT_EQ(c.Methode, 2);
     EXPECT_EQ(c.Base, 1);
@@ -174,19 +181,24 @@ TEST(CommercialAssistantTables, DiagnosticOfEachMode) {
     EXPECT_EQ(nouveau.value(0), U("MODE CRÉATION D'UN NOUVEAU DOSSIER POSTGRESQL"));
     EXPECT_TRUE(nouveau.value(2).startsWith(QStringLiteral("1. ")));
     EXPECT_TRUE(nouveau.value(5).startsWith(QStringLiteral("4. ")));
-    EXPECT_EQ(LignesDiagnostic(false, nullptr),
-              QStringList{U("Aucun dossier ouvert : passez en mode « Créer un nouveau dossier PostgreSQL ».")});
-    const TJsonValue etat = Json::Parse(U(R"({"database":"gestion","exercice":2026,"score":"40","niveau":"Partiel",
+    EXPECT_EQ(
+        LignesDiagnostic(false, nullptr),
+        QStringList{U("Aucun dossier ouvert : passez en mode « Créer un nouveau dossier PostgreSQL ».")});
+    const TJsonValue etat =
+        Json::Parse(U(R"({"database":"gestion","exercice":2026,"score":"40","niveau":"Partiel",
         "compteurs":{"docs_vente":3,"docs_achat":"2"},"attention":["Aucun tarif de vente."]})"));
     const QStringList l = LignesDiagnostic(false, &etat);
-    EXPECT_EQ(l.value(0), U("DOSSIER OUVERT : gestion   |   EXERCICE : 2026   |   SCORE COMMERCIAL : 40 / 100 (Partiel)"));
+    EXPECT_EQ(
+        l.value(0),
+        U("DOSSIER OUVERT : gestion   |   EXERCICE : 2026   |   SCORE COMMERCIAL : 40 / 100 (Partiel)"));
     EXPECT_EQ(l.value(1), QString(78, QChar(0x2500)));
     EXPECT_TRUE(l.value(2).startsWith(U("Documents : 3 vente(s), 2 achat(s), 0 prod.")));
     EXPECT_EQ(l.mid(7), (QStringList{U("Points à compléter :"), U("  • Aucun tarif de vente.")}));
     const TJsonValue complet = Json::Parse(QStringLiteral(R"({"attention":[]})"));
-    EXPECT_EQ(LignesDiagnostic(false, &complet).last(),
-              U("Le socle commercial est complet. Vous pouvez relancer l'assistant pour ajouter des catégories ou "
-                "rapports manquants."));
+    EXPECT_EQ(
+        LignesDiagnostic(false, &complet).last(),
+        U("Le socle commercial est complet. Vous pouvez relancer l'assistant pour ajouter des catégories ou "
+          "rapports manquants."));
 }
 
 TEST(CommercialAssistantTables, BaseNameFromTheDossierName) {
