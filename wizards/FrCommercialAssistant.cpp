@@ -16,6 +16,7 @@
 #include <QtCore/QDate>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -310,7 +311,8 @@ int AsCompterRetenus(TGridTableView *AView) {
 }
 
 QCheckBox *AsCase(const char *ATexte, const char *ANom, const char *AHint = nullptr) {
-    auto *c = new QCheckBox(AsU(ATexte));
+    // "&" is a character of the caption, not a keyboard mnemonic.
+    auto *c = new QCheckBox(AsU(ATexte).replace(QLatin1Char('&'), QStringLiteral("&&")));
     c->setObjectName(QLatin1String(ANom));
     if (AHint)
         c->setToolTip(AsU(AHint));
@@ -331,9 +333,17 @@ QLineEdit *AsEdit(const char *ANom) {
     return e;
 }
 
+// Long items do not widen the window beyond small screens: the list shows them whole.
+void AsComboEtroit(QComboBox *ACombo) {
+    ACombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ACombo->setMinimumContentsLength(24);
+    ACombo->view()->setTextElideMode(Qt::ElideNone);
+}
+
 QComboBox *AsCombo(const char *ANom, std::initializer_list<const char *> AItems) {
     auto *c = new QComboBox;
     c->setObjectName(QLatin1String(ANom));
+    AsComboEtroit(c);
     for (const char *i : AItems)
         c->addItem(AsU(i));
     return c;
@@ -471,6 +481,7 @@ void TFrCommercialAssistant::ConstruireDesign() {
         hp->addWidget(new QLabel(AsU("Type de gestion :")));
         FcbProfilCommercial = new QComboBox;
         FcbProfilCommercial->setObjectName(QStringLiteral("cbProfilCommercial"));
+        AsComboEtroit(FcbProfilCommercial);
         FcbProfilCommercial->setToolTip(AsU(
             "Choisir l'activité de l'entreprise pour pré-remplir automatiquement les 6 étapes suivantes"));
         hp->addWidget(FcbProfilCommercial, 1);
@@ -510,7 +521,7 @@ void TFrCommercialAssistant::ConstruireDesign() {
         hb->addStretch(1);
         v->addLayout(hb);
         FchkCreerLiaisons =
-            AsCase("Créer automatiquement les liaisons (BC → BL → FV, BCF → BR → FA, Règlements ↔ "
+            AsCase("Créer automatiquement les liaisons (BC → BL → FV, BCF → BR → FA,\nRèglements ↔ "
                    "Factures, Charges → Import, Composition → OF → Production)",
                    "chkCreerLiaisons",
                    "Crée automatiquement les liaisons entre documents commerciaux et de "
@@ -613,12 +624,13 @@ void TFrCommercialAssistant::ConstruireDesign() {
                      "Ajouter une catégorie de charges directes accompagnant les achats (transport, "
                      "manutention, assurance...)");
         FchkLierChargesAchats =
-            AsCase("Relier automatiquement ces charges aux documents d'achat (active l'onglet "
+            AsCase("Relier automatiquement ces charges aux documents d'achat\n(active l'onglet "
                    "Charges et l'intégration au CUMP)",
                    "chkLierChargesAchats");
         h1->addWidget(aja);
-        h1->addWidget(FchkLierChargesAchats, 1);
+        h1->addStretch(1);
         v->addLayout(h1);
+        v->addWidget(FchkLierChargesAchats);
         FViewChargesInd = AsGrille(QStringLiteral("ViewChargesInd"), ColonnesChargesInd());
         v->addWidget(FViewChargesInd, 2);
         QPushButton *aji =
@@ -762,16 +774,11 @@ void TFrCommercialAssistant::ConstruireDesign() {
     connect(FbtTerminer, &QPushButton::clicked, this, [this] { Traiter([this] { TerminerClick(); }); });
     connect(FbtFermer, &QPushButton::clicked, this, [this] { Traiter([this] { FermerClick(); }); });
     connect(FbtAide, &QPushButton::clicked, this, [this] { Traiter([this] { AideClick(); }); });
-    FedNomDossier->installEventFilter(this);
 
     TLayoutItem *item = GrpRoot()->AddItem(QStringLiteral("itmAssistant"), racine);
     item->SetShowCaption(false);
     item->SetAlignHorz(ahClient);
     item->SetAlignVert(avClient);
-}
-
-bool TFrCommercialAssistant::eventFilter(QObject *AObjet, QEvent *AEvenement) {
-    return TFrBaseFiche::eventFilter(AObjet, AEvenement);
 }
 
 void TFrCommercialAssistant::CreateFrame() {
@@ -1061,7 +1068,6 @@ void TFrCommercialAssistant::ProposerProfil() {
     FchkProduction->setChecked(o.Production);
     FchkCreerCompte->setChecked(o.CreerCompte);
     FedCompteNom->setText(premier("catcomptes", AsU("COMPTES TIERS GENERAUX")));
-    MajInfosStockComptes();
     // Step 8: the report grid stays empty until the library is offered.
     AsRemplir(FViewRapports, {});
     MajInfosStockComptes();
@@ -1281,11 +1287,7 @@ void TFrCommercialAssistant::TerminerClick() {
         try {
             ValiderEtape(i);
         } catch (const Exception &e) {
-            const bool initialise = FInitialise;
-            // The failing step is shown without checking the one left.
-            FInitialise = false;
             AllerEtape(i);
-            FInitialise = initialise;
             Prompts::ShowWarning(e.Message());
             return;
         }

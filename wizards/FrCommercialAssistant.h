@@ -150,7 +150,6 @@ protected:
     void Actualiser(const TGUID &) override {}
     using TFrBaseFiche::Actualiser;
     void BoutonCancel(TCloseAction &Action) override;
-    bool eventFilter(QObject *AObjet, QEvent *AEvenement) override;
 
 private:
     void ConstruireDesign();
