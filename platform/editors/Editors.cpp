@@ -25,7 +25,10 @@ public:
         TDataSet *ds = DataSet();
         FOwner->FLoading = true;
         try {
-            FOwner->LoadFieldValue(f ? f->Value() : QVariant());
+            if (f && FOwner->FParTexteChamp)
+                FOwner->LoadFieldValue(f->IsNull() && !f->OnGetText ? QVariant() : QVariant(f->Text()));
+            else
+                FOwner->LoadFieldValue(f ? f->Value() : QVariant());
         } catch (...) {
             FOwner->FLoading = false;
             throw;
@@ -45,7 +48,10 @@ public:
             FBusy = true;
             if (ds->State() != dsEdit && ds->State() != dsInsert)
                 ds->Edit();
-            f->SetValue(FOwner->FieldValue());
+            if (FOwner->FParTexteChamp)
+                f->SetText(FOwner->FieldValue().toString());
+            else
+                f->SetValue(FOwner->FieldValue());
             FBusy = false;
         } catch (const std::exception &e) {
             FBusy = false;
