@@ -19,6 +19,8 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QPushButton>
 
+#include <array>
+
 // ---------------------------------------------------------------------------------------------
 // The tree
 
@@ -65,6 +67,63 @@ private:
 QString EtatCompte(bool AActif) {
     return AActif ? QString() : QStringLiteral("Inactif");
 }
+
+// A node of the chart. It keeps its number (the key of the tree) and reads its other columns on
+// demand from the result the tree was built from, which the page keeps while the tree lives: a
+// chart of tens of thousands of accounts is built without a text per cell, and only the rows
+// painted are ever decoded. A text written by the page replaces the read one and tells the view.
+class TComptaNoeudArbre final : public QTreeWidgetItem {
+public:
+    // Columns of the tree's statement.
+    enum { LuId, LuNumero, LuLibelle, LuNature, LuActif, LuParent };
+
+    TComptaNoeudArbre(const TKvPgSql *ALu, int ALigne, const QString &ANumero)
+        : QTreeWidgetItem(UserType), FLu(ALu), FLigne(ALigne), FNumero(ANumero) {}
+
+    QVariant data(int AColonne, int ARole) const override {
+        if ((ARole != Qt::DisplayRole && ARole != Qt::EditRole) || AColonne < 0 ||
+            AColonne > TFrKvFicheComptaCompte::ColId)
+            return QTreeWidgetItem::data(AColonne, ARole);
+        if (AColonne == TFrKvFicheComptaCompte::ColNumero)
+            return FNumero;
+        if (FFixes & (1u << AColonne))
+            return FTextes[size_t(AColonne - 1)];
+        switch (AColonne) {
+        case TFrKvFicheComptaCompte::ColLibelle:
+            return FLu->AsString(LuLibelle, FLigne);
+        case TFrKvFicheComptaCompte::ColNature:
+            return FLu->AsString(LuNature, FLigne);
+        case TFrKvFicheComptaCompte::ColEtat:
+            return EtatCompte(FLu->AsIsNull(LuActif, FLigne) || FLu->AsBoolean(LuActif, FLigne));
+        default:
+            return GUIDToString(FLu->AsUuid(LuId, FLigne));
+        }
+    }
+    void setData(int AColonne, int ARole, const QVariant &AValeur) override {
+        if ((ARole != Qt::DisplayRole && ARole != Qt::EditRole) || AColonne < 0 ||
+            AColonne > TFrKvFicheComptaCompte::ColId) {
+            QTreeWidgetItem::setData(AColonne, ARole, AValeur);
+            return;
+        }
+        const QString texte = AValeur.toString();
+        if (data(AColonne, ARole).toString() == texte)
+            return;
+        if (AColonne == TFrKvFicheComptaCompte::ColNumero) {
+            FNumero = texte;
+        } else {
+            FFixes |= 1u << AColonne;
+            FTextes[size_t(AColonne - 1)] = texte;
+        }
+        emitDataChanged();
+    }
+
+private:
+    const TKvPgSql *FLu;
+    int FLigne;
+    QString FNumero;
+    unsigned FFixes = 0;            // columns whose text was written (bit per column)
+    std::array<QString, 4> FTextes; // label, nature, state, id once written
+};
 
 } // namespace
 
@@ -116,6 +175,7 @@ TFrKvFicheComptaCompte::TFrKvFicheComptaCompte(QWidget *aOwner) : TFrBaseFiche(a
 TFrKvFicheComptaCompte::~TFrKvFicheComptaCompte() {
     FTimerArbre->stop();
     FChargement = true; // the tree's events do nothing while it goes
+    FArbre->Clear();    // before the result its nodes read from
 }
 
 void TFrKvFicheComptaCompte::Construire() {
@@ -264,16 +324,16 @@ void TFrKvFicheComptaCompte::Actualiser(const TGUID &AId) {
         NouveauCompte(QString());
 }
 
-void TFrKvFicheComptaCompte::AjouterNoeud(const TGUID &AId, const QString &ANumero, const QString &ALibelle,
-                                          const QString &ANature, const QString &AParent, bool AActif) {
+TKvTreeNode *TFrKvFicheComptaCompte::AjouterNoeud(int ALigne, const QString &ANumero,
+                                                  const QString &AParent) {
     TKvTreeNode *parent = AParent.isEmpty() ? nullptr : FNoeuds.value(AParent);
-    TKvTreeNode *node = FArbre->AddNode(parent);
-    node->setText(ColNumero, ANumero);
-    node->setText(ColLibelle, ALibelle);
-    node->setText(ColNature, ANature);
-    node->setText(ColEtat, EtatCompte(AActif));
-    node->setText(ColId, GUIDToString(AId));
+    auto *node = new TComptaNoeudArbre(FArbreLu.get(), ALigne, ANumero);
+    if (parent)
+        parent->addChild(node);
+    else
+        FRacines.append(node);
     FNoeuds.insert(ANumero, node);
+    return node;
 }
 
 void TFrKvFicheComptaCompte::ChargerArbre(const QString &ANumero, const TGUID &AId) {
@@ -285,22 +345,27 @@ void TFrKvFicheComptaCompte::ChargerArbre(const QString &ANumero, const TGUID &A
             deplies.insert(it.key());
     FNoeuds.clear();
     FArbre->BeginUpdate();
+    FRacines.clear();
     try {
         FArbre->Clear();
-        auto q = TKvPgSql::CreateRead(FCompte.Database() ? FCompte.Database() : GetFactDatabase(),
-                                      QLatin1String(SqlArbreComptes));
-        q->SetForwardOnly(true);
-        q->Execute();
-        FNoeuds.reserve(4096);
-        while (!q->Eof()) {
-            AjouterNoeud(q->AsUuid(0), q->AsString(1), q->AsString(2), q->AsString(3), q->AsString(5),
-                         q->AsBoolean(4));
-            q->Next();
-        }
+        // The former nodes are gone: the result they read from may go too.
+        FArbreLu = TKvPgSql::CreateRead(FCompte.Database() ? FCompte.Database() : GetFactDatabase(),
+                                        QLatin1String(SqlArbreComptes));
+        TKvPgSql &q = *FArbreLu;
+        q.Execute();
+        FNoeuds.reserve(q.RecordCount());
+        for (int ligne = 0; ligne < q.RecordCount(); ++ligne)
+            AjouterNoeud(ligne, q.AsString(TComptaNoeudArbre::LuNumero, ligne),
+                         q.AsString(TComptaNoeudArbre::LuParent, ligne));
     } catch (...) {
+        FArbre->addTopLevelItems(FRacines);
+        FRacines.clear();
         FArbre->EndUpdate();
         throw;
     }
+    // The roots join the tree with their branches in one go.
+    FArbre->addTopLevelItems(FRacines);
+    FRacines.clear();
     FArbre->EndUpdate();
     for (const QString &n : deplies)
         if (TKvTreeNode *node = FNoeuds.value(n))

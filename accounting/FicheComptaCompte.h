@@ -8,12 +8,14 @@
 // changes parent, and otherwise updated in place.
 
 #include "data/KvPgDataSet.h"
+#include "data/KvPgSql.h"
 #include "framework/FrBaseFiche.h"
 #include "platform/popup/TreeList.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 #include <functional>
+#include <memory>
 
 class QPushButton;
 class QTimer;
@@ -91,8 +93,8 @@ public:
 
 private:
     void Construire();
-    void AjouterNoeud(const TGUID &AId, const QString &ANumero, const QString &ALibelle,
-                      const QString &ANature, const QString &AParent, bool AActif);
+    // One node for a row of the tree's result, under the node of its parent when there is one.
+    TKvTreeNode *AjouterNoeud(int ALigne, const QString &ANumero, const QString &AParent);
     void ChargerCompte(const TGUID &AId);
     void ActualiserNoeud(TKvTreeNode *ANode);
     bool ValiderSaisie(bool AReconstruireImmediat);
@@ -109,6 +111,8 @@ private:
     TKvArbreComptes *FArbre = nullptr;
     TKvTreeListSearchPanel *FRecherche = nullptr;
     QHash<QString, TKvTreeNode *> FNoeuds; // nodes belong to the tree
+    QList<TKvTreeNode *> FRacines;         // roots of a tree being built, added at its end
+    std::unique_ptr<TKvPgSql> FArbreLu;    // the rows the nodes show, kept while they live
     bool FChargement = false;
     QString FParentCharge;
     QString FNumeroCible;

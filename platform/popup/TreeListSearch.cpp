@@ -33,7 +33,7 @@ bool TKvTreeListSearchPanel::Correspond(const QTreeWidgetItem *ANode, const QStr
     if (ATexte.isEmpty())
         return true;
     if (FColonnes.empty()) {
-        for (int c = 0; c < ANode->columnCount(); ++c)
+        for (int c = 0; c < FTree->columnCount(); ++c)
             if (ANode->text(c).contains(ATexte, Qt::CaseInsensitive))
                 return true;
         return false;
