@@ -222,9 +222,12 @@ void TFrKvFicheComptaCompte::Construire() {
     FArbre->AddColumn(QStringLiteral("Identifiant"), 0);
     FArbre->setColumnHidden(ColId, true);
     FArbre->header()->setStretchLastSection(false);
-    FArbre->setMinimumWidth(420);
-    // Horizontal lines between the rows, as in the other lists of the settings window.
-    FArbre->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid palette(midlight); }"));
+    FArbre->setMinimumWidth(470);
+    // Horizontal lines between the rows; a rule for the items takes their whole painting, the
+    // focused row's colours included.
+    FArbre->setStyleSheet(QStringLiteral("QTreeView::item { border-bottom: 1px solid palette(midlight); }"
+                                         "QTreeView::item:selected { background: palette(highlight);"
+                                         " color: palette(highlighted-text); }"));
     FRecherche = new TKvTreeListSearchPanel(FArbre, {ColNumero, ColLibelle});
     FRecherche->SetInvite(QStringLiteral("Rechercher un numéro ou un libellé…"));
     gauche->AddItem(QStringLiteral("itmRecherche"), FRecherche)->SetShowCaption(false);
@@ -292,9 +295,13 @@ void TFrKvFicheComptaCompte::Construire() {
     FDocumentation = new TKvMemo;
     FDocumentation->setObjectName(QStringLiteral("documentation"));
     FDocumentation->SetDataBinding(&FSrc, QStringLiteral("documentation"));
-    TLayoutItem *itmDoc =
-        fiche->AddItem(QStringLiteral("itmdocumentation"), FDocumentation,
-                       QStringLiteral("Documentation (affichée en info-bulle sur le numéro du compte)"));
+    // The caption above the text, which takes the width of the record.
+    TLayoutGroup *grpDoc =
+        fiche->AddGroup(QStringLiteral("grpDocumentation"),
+                        QStringLiteral("Documentation (affichée en info-bulle sur le numéro du compte)"));
+    grpDoc->SetAlignVert(avClient);
+    TLayoutItem *itmDoc = grpDoc->AddItem(QStringLiteral("itmdocumentation"), FDocumentation);
+    itmDoc->SetShowCaption(false);
     itmDoc->SetAlignVert(avClient);
 }
 
