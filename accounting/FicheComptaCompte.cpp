@@ -1,5 +1,6 @@
 #include "accounting/FicheComptaCompte.h"
 
+#include "accounting/ComboTexteChamp.h"
 #include "accounting/HintComptes.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgParams.h"
@@ -264,11 +265,10 @@ void TFrKvFicheComptaCompte::Construire() {
     };
     FNumero = texte("cpnumero", "Numéro de compte", 20);
     FLibelle = texte("libcompte", "Libellé", 512);
-    FNature = new TKvComboBox;
+    FNature = new TKvComboTexteChamp;
     FNature->setObjectName(QStringLiteral("nature"));
     for (const QString &n : Natures())
         FNature->AddItem(n);
-    FNature->SetParTexteChamp(true);
     FNature->SetDataBinding(&FSrc, QStringLiteral("nature"));
     fiche->AddItem(QStringLiteral("itmnature"), FNature, QStringLiteral("Nature"));
     FParent = new Tkv7DBPopupEditComptable;

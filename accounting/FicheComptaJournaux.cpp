@@ -1,5 +1,6 @@
 #include "accounting/FicheComptaJournaux.h"
 
+#include "accounting/ComboTexteChamp.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgParams.h"
 #include "framework/DataChgGuard.h"
@@ -100,13 +101,12 @@ void TFrKvFicheComptaJournaux::Construire() {
     root->SetShowCaption(false);
     TLayoutGroup *fiche = root->AddGroup(QStringLiteral("grpJournal"), QStringLiteral("Journal comptable"));
 
-    FType = new TKvComboBox;
+    FType = new TKvComboTexteChamp;
     FType->setObjectName(QStringLiteral("typex"));
     for (const QString &t : Types())
         FType->AddItem(t);
     FType->setToolTip(QStringLiteral("Type fonctionnel du journal (ventes, achats, banque, caisse, OD, "
                                      "à-nouveaux, paie...)"));
-    FType->SetParTexteChamp(true);
     FType->SetDataBinding(&FSrc, QStringLiteral("typex"));
     fiche->AddItem(QStringLiteral("itmtypex"), FType, QStringLiteral("Type"));
 

@@ -25,10 +25,7 @@ public:
         TDataSet *ds = DataSet();
         FOwner->FLoading = true;
         try {
-            if (f && FOwner->FParTexteChamp)
-                FOwner->LoadFieldValue(f->IsNull() && !f->OnGetText ? QVariant() : QVariant(f->Text()));
-            else
-                FOwner->LoadFieldValue(f ? f->Value() : QVariant());
+            FOwner->LoadFieldValue(f ? f->Value() : QVariant());
         } catch (...) {
             FOwner->FLoading = false;
             throw;
@@ -48,10 +45,7 @@ public:
             FBusy = true;
             if (ds->State() != dsEdit && ds->State() != dsInsert)
                 ds->Edit();
-            if (FOwner->FParTexteChamp)
-                f->SetText(FOwner->FieldValue().toString());
-            else
-                f->SetValue(FOwner->FieldValue());
+            f->SetValue(FOwner->FieldValue());
             FBusy = false;
         } catch (const std::exception &e) {
             FBusy = false;

@@ -78,10 +78,6 @@ public:
     // user changes into the field at once (starting an edit of the dataset).
     void SetDataBinding(TDataSource *ASource, const QString &AFieldName);
     bool IsBound() const { return bool(FBinding); }
-    // The bound field is shown and written through its text (the field's OnGetText / OnSetText),
-    // for editors that show a stored code as words.
-    void SetParTexteChamp(bool v) { FParTexteChamp = v; }
-    bool ParTexteChamp() const { return FParTexteChamp; }
     // Shows the field's value and read-only state again (after the field's flags changed).
     void RefreshBinding();
     QString DataFieldName() const;
@@ -114,7 +110,6 @@ private:
     bool FBoundReadOnly = false;
     bool FAutoSelect = true;
     bool FLoading = false;
-    bool FParTexteChamp = false;
     QString FDisplayFormat, FTextHint;
     QColor FStyleColor, FStyleTextColor;
     Qt::FocusReason FFocusReason = Qt::OtherFocusReason;
