@@ -73,6 +73,15 @@ SELECT velmor_runtime.cle_etrangere('comptapieces', 'comptapieces_periode_id_fke
     'FOREIGN KEY (periode_id) REFERENCES periodeclotures (id)');
 SELECT velmor_runtime.cle_etrangere('comptapieces', 'comptapieces_journal_id_fkey',
     'FOREIGN KEY (journal_id) REFERENCES comptajournaux (id)');
+-- The parent of an account is an account of the chart (once its numbers are unique).
+DO $$
+BEGIN
+    IF to_regclass('public.comptacomptes_cpnumero_uk') IS NOT NULL THEN
+        PERFORM velmor_runtime.cle_etrangere('comptacomptes', 'comptacomptes_parentcp_fkey',
+            'FOREIGN KEY (parentcp) REFERENCES comptacomptes (cpnumero)');
+    END IF;
+END
+$$;
 SELECT velmor_runtime.cle_etrangere('lien_baillocation_fact', 'lien_baillocation_fact_codebail_id_fkey',
     'FOREIGN KEY (codebail_id) REFERENCES baillocation (id) ON DELETE CASCADE');
 SELECT velmor_runtime.cle_etrangere('lien_baillocation_fact', 'lien_baillocation_fact_codefact_id_fkey',

@@ -174,6 +174,28 @@ ALTER TABLE comptacomptes ADD COLUMN IF NOT EXISTS documentation text;
 ALTER TABLE comptacomptes ADD COLUMN IF NOT EXISTS iduser_id uuid;
 ALTER TABLE comptajournaux ADD COLUMN IF NOT EXISTS categorie text NOT NULL DEFAULT '';
 ALTER TABLE comptajournaux ADD COLUMN IF NOT EXISTS fmtpiece text;
+-- New accounts name their author; a journal has its type (1 to 11) and a code. Rows written before
+-- the checks keep what they hold until they are written again.
+ALTER TABLE comptacomptes ALTER COLUMN iduser_id SET DEFAULT public.get_current_user_id();
+DO $$
+DECLARE
+    k record;
+BEGIN
+    FOR k IN SELECT * FROM (VALUES
+            ('comptajournaux_typex_ck', 'CHECK (typex BETWEEN 1 AND 11)'),
+            ('comptajournaux_codejournal_ck', 'CHECK (btrim(codejournal) <> '''')')) AS v(nom, def) LOOP
+        IF NOT EXISTS (SELECT 1 FROM pg_constraint
+                       WHERE conrelid = 'comptajournaux'::regclass AND conname = k.nom) THEN
+            EXECUTE format('ALTER TABLE comptajournaux ADD CONSTRAINT %I %s NOT VALID', k.nom, k.def);
+            BEGIN
+                EXECUTE format('ALTER TABLE comptajournaux VALIDATE CONSTRAINT %I', k.nom);
+            EXCEPTION WHEN check_violation THEN
+                RAISE WARNING 'contrainte % : des journaux existants ne la respectent pas', k.nom;
+            END;
+        END IF;
+    END LOOP;
+END
+$$;
 
 -- Staff categories of earlier dossiers held only their name.
 ALTER TABLE catpersonel ADD COLUMN IF NOT EXISTS nbhrtrav double precision;

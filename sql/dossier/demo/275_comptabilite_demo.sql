@@ -34,6 +34,30 @@ UPDATE comptacomptes SET documentation = CASE cpnumero
     END
 WHERE cpnumero IN ('411', '401', '512') AND documentation IS NULL;
 
+-- Sub-accounts as a dossier opens them: banks and cash desks by name, clients and suppliers by
+-- kind, purchases and sales by line of goods.
+INSERT INTO comptacomptes (id, cpnumero, libcompte, classe, nature, parentcp, estauxiliaire, estlettrable,
+                           estrapprochable, estanalytique, flag, documentation) VALUES
+    ('0190a1b2-0275-7000-8004-000000000001', '4011', 'Fournisseurs locaux', 4, 'T', '401', true, true, false, false, NULL, NULL),
+    ('0190a1b2-0275-7000-8004-000000000002', '4012', 'Fournisseurs étrangers', 4, 'T', '401', true, true, false, false, 'IMPORT',
+     'Fournisseurs hors Algérie : factures en devises converties au cours du jour de la facture.'),
+    ('0190a1b2-0275-7000-8004-000000000003', '4111', 'Clients particuliers', 4, 'T', '411', true, true, false, false, NULL, NULL),
+    ('0190a1b2-0275-7000-8004-000000000004', '4112', 'Clients entreprises', 4, 'T', '411', true, true, false, false, NULL, NULL),
+    ('0190a1b2-0275-7000-8004-000000000005', '5121', 'Banque BNA agence centrale', 5, 'A', '512', false, false, true, false, 'BNA',
+     'Compte courant principal : virements des clients et paiement des fournisseurs.'),
+    ('0190a1b2-0275-7000-8004-000000000006', '5122', 'Banque CPA', 5, 'A', '512', false, false, true, false, 'CPA', NULL),
+    ('0190a1b2-0275-7000-8004-000000000007', '531', 'Caisse siège', 5, 'A', '53', false, false, false, false, NULL, NULL),
+    ('0190a1b2-0275-7000-8004-000000000008', '532', 'Caisse magasin', 5, 'A', '53', false, false, false, false, NULL, NULL),
+    ('0190a1b2-0275-7000-8004-000000000009', '6001', 'Achats de marchandises alimentaires', 6, 'C', '600', false, false, false, true, NULL, NULL),
+    ('0190a1b2-0275-7000-8004-000000000010', '7001', 'Ventes de marchandises alimentaires', 7, 'R', '700', false, false, false, true, NULL, NULL),
+    ('0190a1b2-0275-7000-8004-000000000011', '70011', 'Ventes au comptoir', 7, 'R', '7001', false, false, false, true, NULL,
+     'Ventes encaissées en caisse, sans facture nominative.')
+ON CONFLICT (id) DO NOTHING;
+UPDATE comptacomptes SET documentation = 'Capital apporté par les associés, tel qu''inscrit dans les statuts.'
+WHERE cpnumero = '101' AND documentation IS NULL;
+UPDATE comptacomptes SET documentation = 'Espèces détenues dans les caisses de l''entreprise.'
+WHERE cpnumero = '53' AND documentation IS NULL;
+
 UPDATE comptajournaux SET categorie = 'JOURNAL DES OPERATIONS DIVERSES', fmtpiece = 'JOD-@yy/#####'
 WHERE id = '0190a1b2-0225-7000-8005-000000000001' AND categorie = '';
 UPDATE comptajournaux SET categorie = 'JOURNAL DES STOCKS ET INVENTAIRES', fmtpiece = 'JStock-@yy/#####'

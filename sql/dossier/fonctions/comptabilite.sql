@@ -57,6 +57,24 @@ CREATE TRIGGER comptaecritures_version_del AFTER DELETE ON comptaecritures
     REFERENCING OLD TABLE AS lignes_changees
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.comptaecritures_version();
 
+-- A journal that pieces (accounting pieces, production charge postings) name stays: the refusal
+-- says why in the user's words instead of the foreign key's text.
+CREATE OR REPLACE FUNCTION velmor_runtime.comptajournaux_suppression() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM comptapieces WHERE journal_id = OLD.id)
+       OR EXISTS (SELECT 1 FROM compta_piece_production WHERE journal_id = OLD.id) THEN
+        RAISE EXCEPTION 'Le journal « % » est utilisé par des pièces comptables : il ne peut pas être supprimé.',
+            OLD.categorie;
+    END IF;
+    RETURN OLD;
+END
+$$;
+
+DROP TRIGGER IF EXISTS comptajournaux_suppression ON comptajournaux;
+CREATE TRIGGER comptajournaux_suppression BEFORE DELETE ON comptajournaux
+    FOR EACH ROW EXECUTE FUNCTION velmor_runtime.comptajournaux_suppression();
+
 -- An amount as the accounting documents carry it: two decimals, a point, no separator.
 CREATE OR REPLACE FUNCTION velmor_runtime.compta_montant_texte(p numeric) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$

@@ -19,7 +19,7 @@ CREATE TABLE IF NOT EXISTS comptacomptes (
     flag            text,
     -- Shown on the account's card; blank is stored as null.
     documentation   text,
-    iduser_id       uuid
+    iduser_id       uuid DEFAULT public.get_current_user_id()
 );
 CREATE INDEX IF NOT EXISTS comptacomptes_cpnumero ON comptacomptes (cpnumero);
 -- Account numbers are unique; a dossier that repeated one keeps its rows and gets the key once
@@ -44,7 +44,10 @@ CREATE TABLE IF NOT EXISTS comptajournaux (
     typex       integer NOT NULL DEFAULT 0,
     -- the name of the journal as lists and report parameters show it
     categorie   text NOT NULL DEFAULT '',
-    fmtpiece    text
+    fmtpiece    text,
+    -- a journal always has its type, and a code to be told by
+    CONSTRAINT comptajournaux_typex_ck CHECK (typex BETWEEN 1 AND 11),
+    CONSTRAINT comptajournaux_codejournal_ck CHECK (btrim(codejournal) <> '')
 );
 
 -- Accounting periods (months or other cuts of an exercise), chosen as report parameters.
