@@ -12,6 +12,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
+#include <QtCore/QSaveFile>
 
 namespace {
 
@@ -365,14 +366,11 @@ void TDataScript::SaveBlobToFileName(const QString &AFileName, bool AEffacerCont
     const QFileInfo fi(AFileName);
     if (!QDir().mkpath(fi.absolutePath()))
         throw Exception(QStringLiteral("Impossible de créer le dossier %1.").arg(fi.absolutePath()));
-    QFile f(AFileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Whole or not at all: a failed write leaves the earlier file and the model as they were.
+    QSaveFile f(AFileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(contenu.data()) != contenu.data().size() || !f.commit())
         throw Exception(
             QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(AFileName, f.errorString()));
-    if (f.write(contenu.data()) != contenu.data().size())
-        throw Exception(
-            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(AFileName, f.errorString()));
-    f.close();
     if (BlobDate > 0) {
         // Once the bytes are on disk, so that closing does not stamp the file again.
         QFile date(AFileName);

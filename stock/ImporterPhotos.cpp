@@ -250,8 +250,6 @@ void TfrKvImporterPhotos::Terminer(qint64 ADebut, const QStringList &AErreurs) {
         EcrireFichierErreurs(fichier, AErreurs);
         if (const auto &ouvrir = ServicesCommandes().OuvrirEditeurTexte)
             ouvrir(fichier);
-        else
-            Prompts::ShowInformation(TexteFonctionnaliteEnMigration(QStringLiteral("Éditeur de texte")));
     } catch (const std::exception &e) {
         // The summary stands; the user learns why the error list cannot be shown.
         ErrorSink::Traiter(&e);

@@ -28,9 +28,15 @@ int TKvTreeList::AddColumn(const QString &ACaption, int AWidth) {
 }
 
 TKvTreeNode *TKvTreeList::AddNode(TKvTreeNode *AParent) {
-    if (AParent)
-        return new QTreeWidgetItem(AParent);
+    if (AParent) {
+        auto *child = new QTreeWidgetItem(AParent);
+        if (FCheckGroups)
+            MarkCheckGroupNode(child);
+        return child;
+    }
     auto *node = new QTreeWidgetItem;
+    if (FCheckGroups)
+        MarkCheckGroupNode(node);
     if (FUpdate > 0)
         FPendingRoots.append(node);
     else
@@ -39,6 +45,8 @@ TKvTreeNode *TKvTreeList::AddNode(TKvTreeNode *AParent) {
 }
 
 void TKvTreeList::Clear() {
+    FDragNode = nullptr;
+    FDropTarget = nullptr;
     qDeleteAll(FPendingRoots);
     FPendingRoots.clear();
     clear();

@@ -9,6 +9,9 @@
 #include <functional>
 #include <vector>
 
+class QStyleOptionViewItem;
+class TKvTreeListDelegate;
+
 using TKvTreeNode = QTreeWidgetItem;
 
 // Where a mouse release fell on a node.
@@ -55,10 +58,56 @@ public:
     // A left-button release on a node, with where it fell.
     std::function<void(TKvTreeNode *, TKvTreeHit)> OnNodeMouseUp;
 
+    // --- Check groups, multi-selection, drag and drop, custom drawing, filtering ---
+    // Every node carries a check box; ticking a node ticks its children and a parent shows
+    // whether none, some or all of its children are ticked. Set before adding nodes.
+    bool CheckGroups() const { return FCheckGroups; }
+    void SetCheckGroups(bool v);
+    bool Checked(const TKvTreeNode *ANode) const;
+    void SetChecked(TKvTreeNode *ANode, bool AChecked);
+    // A tick the user changed (pointer or space bar), never one made by code.
+    std::function<void(TKvTreeNode *)> OnNodeCheckChanged;
+    // Several nodes selected with Ctrl and Shift.
+    bool MultiSelect() const { return FMultiSelect; }
+    void SetMultiSelect(bool v);
+    // Every node, in the tree's absolute order (a parent before its children), pending ones
+    // of an open update bracket included.
+    void ForEachNode(const std::function<void(TKvTreeNode *)> &AProc) const;
+    // Dragging a node onto another one of the same tree, with a drop indicator on the target.
+    // The tree itself moves nothing: the handlers decide. OnStartDrag says whether the node
+    // may be dragged; OnDragOver whether the dragged node may fall on the target; OnDragDrop
+    // does the work; OnEndDrag runs once the drag is over, dropped or not.
+    bool AutoDrag() const { return FAutoDrag; }
+    void SetAutoDrag(bool v);
+    TKvTreeNode *DragNode() const { return FDragNode; }
+    std::function<bool(TKvTreeNode *)> OnStartDrag;
+    std::function<bool(TKvTreeNode *ASource, TKvTreeNode *ATarget)> OnDragOver;
+    std::function<void(TKvTreeNode *ASource, TKvTreeNode *ATarget)> OnDragDrop;
+    std::function<void()> OnEndDrag;
+    // The drag's steps, also for tests (no drag session of the desktop).
+    bool BeginNodeDrag(TKvTreeNode *ANode);
+    bool DragOverNode(TKvTreeNode *ATarget);
+    bool DropOnNode(TKvTreeNode *ATarget);
+    void EndNodeDrag();
+    TKvTreeNode *DropTarget() const { return FDropTarget; }
+    // Adjusts how a cell is drawn (font, colours) before it is painted.
+    std::function<void(TKvTreeNode *, int AColumn, QStyleOptionViewItem &)> OnCustomDraw;
+    // Shows the nodes AVisible accepts and hides the others, children before their parent, so
+    // that the test of a parent can look at its children (VisibleChildCount).
+    void Filter(const std::function<bool(TKvTreeNode *)> &AVisible);
+    static int VisibleChildCount(const TKvTreeNode *ANode);
+
 protected:
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    // Drag and drop.
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dragLeaveEvent(QDragLeaveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     void FitColumns();
@@ -67,4 +116,16 @@ private:
     int FUpdate = 0;
     bool FFollow = false;
     QList<QTreeWidgetItem *> FPendingRoots;
+
+    // Check groups, drag and drop, custom drawing.
+    friend class TKvTreeListDelegate;
+    void InstallDelegate();
+    static void MarkCheckGroupNode(TKvTreeNode *ANode);
+    void SetDropTarget(TKvTreeNode *ANode);
+    bool FCheckGroups = false;
+    bool FMultiSelect = false;
+    bool FAutoDrag = false;
+    TKvTreeNode *FDragNode = nullptr;
+    TKvTreeNode *FDropTarget = nullptr;
+    TKvTreeListDelegate *FDelegate = nullptr;
 };

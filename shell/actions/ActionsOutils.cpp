@@ -23,11 +23,9 @@ void ArticlesFournisseurs(const TVelmorDefinitionAction &) {
                        QStringLiteral("SELECT recalculartfour()"), {});
 }
 
-void EditeurTexte(const TVelmorDefinitionAction &ADefinition) {
+void EditeurTexte(const TVelmorDefinitionAction &) {
     if (const auto &ouvrir = ServicesCommandes().OuvrirEditeurTexte)
         ouvrir(QString());
-    else
-        ExecutionNonMigree(ADefinition);
 }
 
 void ImportCsv(const TVelmorDefinitionAction &ADefinition) {

@@ -3,6 +3,9 @@
 #include "shell/actions/OuvrirFenetreParClasse.h"
 #include "shell/actions/ServicesCommandes.h"
 
+#include "framework/Formes.h"
+#include "kit/KvEditeurText.h"
+
 TVelmorExecution CommandeFenetre(const QString &AClasse, TFillInfoParamsProc AFiller, TFenetreMulti AMulti) {
     return [AClasse, AFiller = std::move(AFiller), AMulti](const TVelmorDefinitionAction &ADefinition) {
         OuvrirFenetreRemplie(ADefinition, AClasse, AFiller,
@@ -37,6 +40,13 @@ void OuvrirListeLiaisons(const TVelmorDefinitionAction &ADefinition, const QStri
 }
 
 TServicesCommandes &ServicesCommandes() {
-    static TServicesCommandes s;
+    static TServicesCommandes s = [] {
+        TServicesCommandes r;
+        // The kit's text editor, owned by the main window.
+        r.OuvrirEditeurTexte = [](const QString &AFichier) {
+            OuvrirEditeurTexte(AFichier, FormesMainForm());
+        };
+        return r;
+    }();
     return s;
 }

@@ -19,7 +19,8 @@ class TKvPgDataBase;
 class TDefinitionImporterCsv;
 
 struct TServicesCommandes {
-    // The non-modal text editor window on a text file, or on an empty document for ''.
+    // The non-modal text editor window on a text file, or on an empty document for ''; the kit's
+    // editor unless a test puts its own.
     std::function<void(const QString &AFichier)> OuvrirEditeurTexte;
     // The report designer of the single report engine, on a blank report.
     std::function<void()> OuvrirConcepteur;

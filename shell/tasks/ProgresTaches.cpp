@@ -14,8 +14,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
-#include <QtCore/QUrl>
-#include <QtGui/QDesktopServices>
 
 #include <algorithm>
 
@@ -334,13 +332,9 @@ void TShowProgressThreadEchange::ReadThreadResult(TKvThread *AThread) {
 
 void TShowProgressThreadEchange::DoFinish() {
     // Whatever the task's result: the errors met in the data are for the user to read.
-    // In the reports area's text editor when it is there, else in the desktop's text viewer.
-    if (!FErrFileName.isEmpty() && QFile::exists(FErrFileName)) {
+    if (!FErrFileName.isEmpty() && QFile::exists(FErrFileName))
         if (const auto &ouvrir = ServicesCommandes().OuvrirEditeurTexte)
             ouvrir(FErrFileName);
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(FErrFileName));
-    }
     if (FValidateWhenFinishProc)
         FValidateWhenFinishProc(FSuccess);
 }

@@ -9,6 +9,8 @@
 #include "data/KvSession.h"
 #include "framework/FoBase.h"
 #include "framework/Formes.h"
+#include "kit/Kv7SynEdit.h"
+#include "kit/KvEditeurText.h"
 #include "platform/Inscription.h"
 #include "platform/bars/Bars.h"
 #include "platform/prompts/Prompts.h"
@@ -395,13 +397,6 @@ TEST_F(CommandesUnitesTest, CommandsCallingAnotherAreaUseItsServiceOrSayItIsComi
         std::function<void()> installer;
         QString appel;
     } cas[] = {
-        {"outils.editeur-texte",
-         [&] {
-             ServicesCommandes().OuvrirEditeurTexte = [&](const QString &f) {
-                 appels << QStringLiteral("texte:") + f;
-             };
-         },
-         QStringLiteral("texte:")},
         {"outils.import-csv",
          [&] {
              ServicesCommandes().ImporterCsv = [&](TKvPgDataBase *d) {
@@ -435,6 +430,18 @@ TEST_F(CommandesUnitesTest, CommandsCallingAnotherAreaUseItsServiceOrSayItIsComi
         TScriptedPrompts prompts;
         ASSERT_TRUE(RegistreActions().Executer(id));
         EXPECT_EQ(appels, QStringList{c.appel});
+        EXPECT_TRUE(prompts.Asked().isEmpty());
+    }
+    // The text editor is the kit's own: an empty document, owned by the main window.
+    {
+        TScriptedPrompts prompts;
+        ASSERT_TRUE(RegistreActions().Executer(QStringLiteral("outils.editeur-texte")));
+        const QList<TKvEditeurText *> editeurs = main.findChildren<TKvEditeurText *>();
+        ASSERT_EQ(editeurs.size(), 1);
+        EXPECT_EQ(editeurs[0]->windowTitle(), QStringLiteral("Editeur de text"));
+        EXPECT_TRUE(editeurs[0]->EditeurText()->text().isEmpty());
+        EXPECT_TRUE(editeurs[0]->isVisible());
+        delete editeurs[0];
         EXPECT_TRUE(prompts.Asked().isEmpty());
     }
     // Features that are not in this version at all.

@@ -629,7 +629,11 @@ TEST_F(ImporterPhotosFenetreTest, RunShowsTheSummaryAndWritesTheErrorFile) {
     f->FichierExcel()->SetEditValue(csv);
     f->RepImages()->SetEditValue(dossier.path());
 
-    TScriptedPrompts prompts({TPromptResult::OK});
+    // The error file opens in the text editor; a long run shows hours.
+    TScriptedPrompts prompts;
+    QString ouvert;
+    const TServicesCommandes avant = ServicesCommandes();
+    ServicesCommandes().OuvrirEditeurTexte = [&](const QString &AFichier) { ouvert = AFichier; };
     temps = {1000, 2234};
     f->butCharger()->click();
     EXPECT_EQ(f->nbImage, 1);
@@ -641,15 +645,8 @@ TEST_F(ImporterPhotosFenetreTest, RunShowsTheSummaryAndWritesTheErrorFile) {
     EXPECT_EQ(FichierErreurs(), QByteArray("\xEF\xBB\xBF") +
                                     (QStringLiteral("Article introuvable : X9 -> ") + P("X9.png")).toUtf8() +
                                     "\r\n");
-    ASSERT_EQ(prompts.Asked().size(), 1) << "the text editor is not in this version yet";
-    EXPECT_EQ(prompts.Asked()[0].Text,
-              QStringLiteral("La fonctionnalité \"Éditeur de texte\" est en cours de migration vers VELMOR7 "
-                             "(PostgreSQL)."));
-
-    // With the text editor present, the error file opens in it; a long run shows hours.
-    QString ouvert;
-    const TServicesCommandes avant = ServicesCommandes();
-    ServicesCommandes().OuvrirEditeurTexte = [&](const QString &AFichier) { ouvert = AFichier; };
+    EXPECT_EQ(ouvert, QDir(config.path()).filePath(QStringLiteral("OUT.TXT")));
+    ouvert.clear();
     temps = {0, 3723000};
     f->butCharger()->click();
     ServicesCommandes() = avant;
