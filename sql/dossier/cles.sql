@@ -85,3 +85,9 @@ SELECT velmor_runtime.cle_etrangere('article_paie', 'article_paie_article_id_fke
     'FOREIGN KEY (article_id) REFERENCES article (id)');
 SELECT velmor_runtime.cle_etrangere('catpersonel', 'catpersonel_modelpaie_id_fkey',
     'FOREIGN KEY (modelpaie_id) REFERENCES paie_modele (id)');
+SELECT velmor_runtime.cle_etrangere('paie_modele_ligne', 'paie_modele_ligne_modele_id_fkey',
+    'FOREIGN KEY (modele_id) REFERENCES paie_modele (id)');
+SELECT velmor_runtime.cle_etrangere('paie_constante_valeur', 'paie_constante_valeur_constante_id_fkey',
+    'FOREIGN KEY (constante_id) REFERENCES paie_constante (id)');
+SELECT velmor_runtime.cle_etrangere('paie_bareme_tranche', 'paie_bareme_tranche_bareme_id_fkey',
+    'FOREIGN KEY (bareme_id) REFERENCES paie_bareme (id)');
