@@ -114,7 +114,7 @@ RETURNS TABLE (nom text, description text) LANGUAGE sql IMMUTABLE AS $$
         ('MOIS.JOURS_OUVRABLES', 'Jours ouvrables du mois (hors vendredis et samedis)'),
         ('MOIS.HEURES_NORMALES', 'Heures normales du mois de la catégorie du salarié'),
         ('BRUT', 'Total des gains des lignes calculées avant'),
-        ('BASE_COTISABLE', 'Total des gains cotisables des lignes calculées avant'),
+        ('BASE_COTISABLE', 'Gains cotisables moins retenues cotisables des lignes calculées avant'),
         ('BASE_IMPOSABLE', 'Gains imposables moins retenues imposables des lignes calculées avant'),
         ('NOMBRE', 'Nombre de la ligne (dans les formules de la base, du taux, du montant et de la part patronale)'),
         ('BASE', 'Base de la ligne (dans les formules du taux, du montant et de la part patronale)'),
@@ -595,8 +595,9 @@ $$;
 -- (paie_valeurs_legales). A blank amount is BASE x TAUX / 100 when a rate formula is given,
 -- else BASE x NOMBRE when a number formula is given, else BASE. Amounts and employer shares are
 -- rounded to the centime. Each line makes RUB.CODE.* available to the lines after it (lines of
--- one item add up) and moves BRUT, BASE_COTISABLE and BASE_IMPOSABLE by its item's nature
--- (gains add; deductions marked taxable come off the taxable base).
+-- one item add up) and moves BRUT, BASE_COTISABLE and BASE_IMPOSABLE by its item's flags: a
+-- contributory (taxable) gain adds to the contributory (taxable) base, a contributory (taxable)
+-- deduction comes off it.
 CREATE OR REPLACE FUNCTION paie_modele_executer(p_programme jsonb, p_variables jsonb, p_legal jsonb)
 RETURNS TABLE (ligne_id uuid, ordre integer, article_id uuid, code text, nature integer,
                nombre numeric, base numeric, taux numeric, montant numeric, patronal numeric)
@@ -647,8 +648,13 @@ BEGIN
             IF (l ->> 'imposable')::boolean THEN
                 impos := impos + montant;
             END IF;
-        ELSIF nature = 2 AND (l ->> 'imposable')::boolean THEN
-            impos := impos - montant;
+        ELSIF nature = 2 THEN
+            IF (l ->> 'cotisable')::boolean THEN
+                cotis := cotis - montant;
+            END IF;
+            IF (l ->> 'imposable')::boolean THEN
+                impos := impos - montant;
+            END IF;
         END IF;
         IF code IS NOT NULL THEN
             r := 'RUB.' || code || '.';
