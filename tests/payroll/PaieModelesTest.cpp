@@ -285,6 +285,24 @@ TEST_F(PaieModeles, ALineFailureKeepsTheSavedModelAndTheModifiedPageForASecondSa
     db->ExecuteDirect(QStringLiteral("DROP TRIGGER pm_refus ON paie_modele_ligne; DROP FUNCTION pm_refus()"));
 }
 
+TEST_F(PaieModeles, AnItemUsedByALiveLineCannotBeDeleted) {
+    ModeleStandard();
+    auto supprimer = [&] {
+        try {
+            db->ExecuteDirect(
+                QStringLiteral("SELECT paie_rubrique_supprimer(id) FROM article_paie WHERE code = 'SB'"));
+            return QStringLiteral("supprimée");
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0);
+        }
+    };
+    EXPECT_TRUE(supprimer().contains(QStringLiteral("La rubrique SB est utilisée par un modèle de paie")));
+    db->ExecuteDirect(QStringLiteral("UPDATE paie_modele_ligne SET datesuppression = now()"));
+    EXPECT_EQ(supprimer(), QStringLiteral("supprimée"));
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT count(*) FROM article_paie WHERE code = 'SB'")),
+              QStringList{"0"});
+}
+
 // ---------------------------------------------------------------------------------------------
 // Constants and scales
 

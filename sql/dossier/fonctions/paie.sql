@@ -537,19 +537,39 @@ BEGIN
 END;
 $$;
 
--- The lines of a live pay model with their formulas parsed, in computation order: a JSON array
--- of {id, ordre, article_id, code, nature, cotisable, imposable, nombre, base, taux, montant,
--- patronal} where each formula is its program (null when blank). A formula that does not parse
--- is refused here, before any employee is computed.
+-- A line of a pay model ready to compute: its item and the programs of its five formulas (NULL
+-- for a blank one).
+DO $$
+BEGIN
+    IF to_regtype('paie_ligne_programme') IS NULL THEN
+        CREATE TYPE paie_ligne_programme AS (
+            ligne_id   uuid,
+            ordre      integer,
+            article_id uuid,
+            code       text,
+            nature     integer,
+            cotisable  boolean,
+            imposable  boolean,
+            pnombre    text[],
+            pbase      text[],
+            ptaux      text[],
+            pmontant   text[],
+            ppatronal  text[]
+        );
+    END IF;
+END
+$$;
+
+-- The lines of a live pay model with their formulas parsed, in computation order. A formula that
+-- does not parse is refused here, before any employee is computed.
 CREATE OR REPLACE FUNCTION paie_modele_programme(p_modele uuid)
-RETURNS jsonb LANGUAGE plpgsql STABLE AS $$
+RETURNS paie_ligne_programme[] LANGUAGE plpgsql STABLE AS $$
 DECLARE
     l        record;
     a        record;
-    ligne    jsonb;
-    res      jsonb := '[]';
-    col      text;
-    colonnes text[] := ARRAY['nombre', 'base', 'taux', 'montant', 'patronal'];
+    ligne    paie_ligne_programme;
+    res      paie_ligne_programme[] := '{}';
+    progs    text[];
     libelles text[] := ARRAY['Nombre', 'Base', 'Taux (%)', 'Montant', 'Part patronale'];
     f        text;
 BEGIN
@@ -563,11 +583,9 @@ BEGIN
         WHERE ml.modele_id = p_modele AND ml.datesuppression IS NULL
         ORDER BY ml.ordre, ml.datecreation, ml.id
     LOOP
-        ligne := jsonb_build_object('id', l.id, 'ordre', l.ordre, 'article_id', l.article_id, 'code', l.code,
-                                    'nature', coalesce(l.nature, 3), 'cotisable', coalesce(l.cotisable, false),
-                                    'imposable', coalesce(l.imposable, false));
+        ligne := ROW(l.id, l.ordre, l.article_id, l.code, coalesce(l.nature, 3), coalesce(l.cotisable, false),
+                     coalesce(l.imposable, false), NULL, NULL, NULL, NULL, NULL);
         FOR k IN 1 .. 5 LOOP
-            col := colonnes[k];
             f := CASE k WHEN 1 THEN l.fnombre WHEN 2 THEN l.fbase WHEN 3 THEN l.ftaux
                         WHEN 4 THEN l.fmontant ELSE l.fpatronal END;
             a := paie_formule_analyser(f);
@@ -576,17 +594,18 @@ BEGIN
                     MESSAGE = format('Formule de paie incorrecte (ligne %s, rubrique %s, %s) : %s.',
                                      l.ordre, coalesce(l.code, '?'), libelles[k], a.erreur);
             END IF;
-            ligne := ligne || jsonb_build_object(col, to_jsonb(a.programme));
+            CASE k
+                WHEN 1 THEN ligne.pnombre := a.programme;
+                WHEN 2 THEN ligne.pbase := a.programme;
+                WHEN 3 THEN ligne.ptaux := a.programme;
+                WHEN 4 THEN ligne.pmontant := a.programme;
+                ELSE ligne.ppatronal := a.programme;
+            END CASE;
         END LOOP;
-        res := res || jsonb_build_array(ligne);
+        res := res || ligne;
     END LOOP;
     RETURN res;
 END;
-$$;
-
--- A program kept in JSON (paie_modele_programme), NULL for a blank formula.
-CREATE OR REPLACE FUNCTION paie__fx_programme(p jsonb) RETURNS text[] LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN jsonb_typeof(p) = 'array' THEN ARRAY(SELECT jsonb_array_elements_text(p)) END
 $$;
 
 -- Computes the lines of one slip from a model's programs (paie_modele_programme), the
@@ -598,14 +617,15 @@ $$;
 -- one item add up) and moves BRUT, BASE_COTISABLE and BASE_IMPOSABLE by its item's flags: a
 -- contributory (taxable) gain adds to the contributory (taxable) base, a contributory (taxable)
 -- deduction comes off it.
-CREATE OR REPLACE FUNCTION paie_modele_executer(p_programme jsonb, p_variables jsonb, p_legal jsonb)
+CREATE OR REPLACE FUNCTION paie_modele_executer(p_programme paie_ligne_programme[], p_variables jsonb,
+                                                p_legal jsonb)
 RETURNS TABLE (ligne_id uuid, ordre integer, article_id uuid, code text, nature integer,
                nombre numeric, base numeric, taux numeric, montant numeric, patronal numeric)
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     v        jsonb;
     baremes  jsonb := coalesce(p_legal -> 'baremes', '{}'::jsonb);
-    l        jsonb;
+    l        paie_ligne_programme;
     brut     numeric := 0;
     cotis    numeric := 0;
     impos    numeric := 0;
@@ -613,46 +633,55 @@ DECLARE
 BEGIN
     SELECT coalesce(jsonb_object_agg(pv.nom, 0), '{}'::jsonb) INTO v FROM paie_variables() pv;
     v := v || coalesce(p_legal -> 'valeurs', '{}'::jsonb) || coalesce(p_variables, '{}'::jsonb);
-    FOR l IN SELECT e FROM jsonb_array_elements(p_programme) e LOOP
-        ligne_id := (l ->> 'id')::uuid;
-        ordre := (l ->> 'ordre')::integer;
-        article_id := (l ->> 'article_id')::uuid;
-        code := l ->> 'code';
-        nature := (l ->> 'nature')::integer;
+    FOREACH l IN ARRAY coalesce(p_programme, '{}') LOOP
+        ligne_id := l.ligne_id;
+        ordre := l.ordre;
+        article_id := l.article_id;
+        code := l.code;
+        nature := l.nature;
         v := v || jsonb_build_object('BRUT', brut, 'BASE_COTISABLE', cotis, 'BASE_IMPOSABLE', impos,
                                      'NOMBRE', 0, 'BASE', 0, 'TAUX', 0, 'MONTANT', 0);
-        nombre := paie_formule_evaluer(paie__fx_programme(l -> 'nombre'), v, baremes);
-        v := v || jsonb_build_object('NOMBRE', coalesce(nombre, 0));
-        base := paie_formule_evaluer(paie__fx_programme(l -> 'base'), v, baremes);
-        v := v || jsonb_build_object('BASE', coalesce(base, 0));
-        taux := paie_formule_evaluer(paie__fx_programme(l -> 'taux'), v, baremes);
-        v := v || jsonb_build_object('TAUX', coalesce(taux, 0));
-        IF jsonb_typeof(l -> 'montant') = 'array' THEN
-            montant := paie_formule_evaluer(paie__fx_programme(l -> 'montant'), v, baremes);
-        ELSIF jsonb_typeof(l -> 'taux') = 'array' THEN
+        nombre := paie_formule_evaluer(l.pnombre, v, baremes);
+        IF nombre IS NOT NULL THEN
+            v := jsonb_set(v, '{NOMBRE}', to_jsonb(nombre));
+        END IF;
+        base := paie_formule_evaluer(l.pbase, v, baremes);
+        IF base IS NOT NULL THEN
+            v := jsonb_set(v, '{BASE}', to_jsonb(base));
+        END IF;
+        taux := paie_formule_evaluer(l.ptaux, v, baremes);
+        IF taux IS NOT NULL THEN
+            v := jsonb_set(v, '{TAUX}', to_jsonb(taux));
+        END IF;
+        IF l.pmontant IS NOT NULL THEN
+            montant := paie_formule_evaluer(l.pmontant, v, baremes);
+        ELSIF l.ptaux IS NOT NULL THEN
             montant := coalesce(base, 0) * coalesce(taux, 0) / 100;
-        ELSIF jsonb_typeof(l -> 'nombre') = 'array' THEN
+        ELSIF l.pnombre IS NOT NULL THEN
             montant := coalesce(base, 0) * coalesce(nombre, 0);
         ELSE
             montant := coalesce(base, 0);
         END IF;
         montant := round(coalesce(montant, 0), 2);
-        v := v || jsonb_build_object('MONTANT', montant);
-        patronal := round(paie_formule_evaluer(paie__fx_programme(l -> 'patronal'), v,
-                                               baremes), 2);
+        IF l.ppatronal IS NOT NULL THEN
+            v := jsonb_set(v, '{MONTANT}', to_jsonb(montant));
+            patronal := round(paie_formule_evaluer(l.ppatronal, v, baremes), 2);
+        ELSE
+            patronal := NULL;
+        END IF;
         IF nature = 1 THEN
             brut := brut + montant;
-            IF (l ->> 'cotisable')::boolean THEN
+            IF l.cotisable THEN
                 cotis := cotis + montant;
             END IF;
-            IF (l ->> 'imposable')::boolean THEN
+            IF l.imposable THEN
                 impos := impos + montant;
             END IF;
         ELSIF nature = 2 THEN
-            IF (l ->> 'cotisable')::boolean THEN
+            IF l.cotisable THEN
                 cotis := cotis - montant;
             END IF;
-            IF (l ->> 'imposable')::boolean THEN
+            IF l.imposable THEN
                 impos := impos - montant;
             END IF;
         END IF;
