@@ -76,6 +76,7 @@ void TFrKvFichePaieModele::Construire() {
     FOnglets = root->AddGroup(QStringLiteral("grpOnglets"));
     FOnglets->SetShowCaption(false);
     FOnglets->SetDirection(ldTabbed);
+    FOnglets->SetAlignVert(avClient);
     TLayoutGroup *tabLignes =
         FOnglets->AddGroup(QStringLiteral("tabLignes"), QStringLiteral("Lignes et formules"));
     TLayoutGroup *tabVariables =
@@ -117,7 +118,10 @@ void TFrKvFichePaieModele::Construire() {
         },
         this);
     FSourceLignes = std::make_unique<TGridDataSetSource>(vue->DataController(), &FSrcLignes);
-    tabLignes->AddItem(QStringLiteral("itmLignes"), vue)->SetShowCaption(false);
+    tabLignes->SetAlignVert(avClient);
+    TLayoutItem *itmLignes = tabLignes->AddItem(QStringLiteral("itmLignes"), vue);
+    itmLignes->SetShowCaption(false);
+    itmLignes->SetAlignVert(avClient);
     vue->setMinimumHeight(200);
 
     FVerifier = new QPushButton(QStringLiteral("Vérifier les formules"));
@@ -144,7 +148,10 @@ void TFrKvFichePaieModele::Construire() {
     FViewVariables->OptionsView().GroupByBox = false;
     FViewVariables->OptionsChanged();
     FSourceVariables = std::make_unique<TGridDataSetSource>(FViewVariables->DataController(), &FSrcVariables);
-    tabVariables->AddItem(QStringLiteral("itmVariables"), FViewVariables)->SetShowCaption(false);
+    tabVariables->SetAlignVert(avClient);
+    TLayoutItem *itmVariables = tabVariables->AddItem(QStringLiteral("itmVariables"), FViewVariables);
+    itmVariables->SetShowCaption(false);
+    itmVariables->SetAlignVert(avClient);
 
     auto *aide = new QLabel(QStringLiteral("Les lignes se calculent dans l'ordre. Formules : + - * /, ( ), = "
                                            "<> < <= > >=, SI(c; a; b), MIN(a; b), "

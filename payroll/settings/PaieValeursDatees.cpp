@@ -34,6 +34,7 @@ void TFrKvFichePaieDatee::Construire() {
     FCode = new TKvTextEdit;
     FCode->setObjectName(QStringLiteral("code"));
     FCode->setMaxLength(20);
+    FCode->setMaximumWidth(220);
     FCode->SetDataBinding(&FSrcEntete, QStringLiteral("code"));
     PaieReglage::ForcerMajuscules(FCode);
     entete->AddItem(QStringLiteral("itmCode"), FCode, QStringLiteral("Code"));
@@ -71,7 +72,10 @@ void TFrKvFichePaieDatee::Construire() {
         g->SetWidth(180);
     }
     FSourceDetail = std::make_unique<TGridDataSetSource>(vue->DataController(), &FSrcDetail);
-    detail->AddItem(QStringLiteral("itmDetail"), vue)->SetShowCaption(false);
+    detail->SetAlignVert(avClient);
+    TLayoutItem *itmDetail = detail->AddItem(QStringLiteral("itmDetail"), vue);
+    itmDetail->SetShowCaption(false);
+    itmDetail->SetAlignVert(avClient);
     vue->setMinimumHeight(180);
 
     auto *aide = new QLabel(QString::fromUtf8(FDesc.Aide));
