@@ -34,7 +34,6 @@ void TFrKvFichePaieDatee::Construire() {
     FCode = new TKvTextEdit;
     FCode->setObjectName(QStringLiteral("code"));
     FCode->setMaxLength(20);
-    FCode->setMaximumWidth(220);
     FCode->SetDataBinding(&FSrcEntete, QStringLiteral("code"));
     PaieReglage::ForcerMajuscules(FCode);
     entete->AddItem(QStringLiteral("itmCode"), FCode, QStringLiteral("Code"));
