@@ -103,3 +103,9 @@ SELECT velmor_runtime.cle_etrangere('nonactifarticle', 'nonactifarticle_codeart_
     'FOREIGN KEY (codeart_id) REFERENCES article (id) ON DELETE CASCADE');
 SELECT velmor_runtime.cle_etrangere('nonactifarticle', 'nonactifarticle_codeperiode_id_fkey',
     'FOREIGN KEY (codeperiode_id) REFERENCES periodeclotures (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('paie_modele_ligne', 'paie_modele_ligne_modele_id_fkey',
+    'FOREIGN KEY (modele_id) REFERENCES paie_modele (id)');
+SELECT velmor_runtime.cle_etrangere('paie_constante_valeur', 'paie_constante_valeur_constante_id_fkey',
+    'FOREIGN KEY (constante_id) REFERENCES paie_constante (id)');
+SELECT velmor_runtime.cle_etrangere('paie_bareme_tranche', 'paie_bareme_tranche_bareme_id_fkey',
+    'FOREIGN KEY (bareme_id) REFERENCES paie_bareme (id)');

@@ -34,3 +34,73 @@ FROM (VALUES
     ('0190a1b2-0280-7000-8004-000000000011'::uuid, 'CNASPAT', 'CHARGE PATRONALE CNAS 26%', 3, false, false, 200, '635', 'CNAS')
 ) AS r (id, code, designation, nature, cotisable, imposable, ordre, cpnumero, type_declar)
 WHERE NOT EXISTS (SELECT 1 FROM article_paie a WHERE a.id = r.id OR a.code = r.code);
+
+-- The legal values in force, entered as dated rows: the CNAS shares, the monthly IRG scale, its
+-- 40 % abatement bounded by 1,000 and 1,500 DA, the exemption up to 30,000 DA and its smoothing
+-- up to 35,000 DA.
+INSERT INTO paie_constante (id, code, libelle, observation)
+VALUES ('0190a1b2-0280-7000-8005-000000000001', 'CNAS_SALARIE', 'Cotisation CNAS part salariale (%)', NULL),
+       ('0190a1b2-0280-7000-8005-000000000002', 'CNAS_PATRONAL', 'Cotisation CNAS part patronale (%)', NULL),
+       ('0190a1b2-0280-7000-8005-000000000003', 'IRG_ABATTEMENT', 'Abattement IRG (%)', NULL),
+       ('0190a1b2-0280-7000-8005-000000000004', 'IRG_ABATTEMENT_MIN', 'Abattement IRG minimum (DA)', NULL),
+       ('0190a1b2-0280-7000-8005-000000000005', 'IRG_ABATTEMENT_MAX', 'Abattement IRG maximum (DA)', NULL),
+       ('0190a1b2-0280-7000-8005-000000000006', 'IRG_EXONERATION', 'Revenu imposable exonéré d''IRG jusqu''à (DA)', NULL),
+       ('0190a1b2-0280-7000-8005-000000000007', 'IRG_LISSAGE', 'Lissage de l''IRG jusqu''à (DA)',
+        'Entre l''exonération et ce plafond : IRG x 137 / 51 - 27 925 / 8')
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO paie_constante_valeur (id, constante_id, dateeffet, valeur)
+VALUES ('0190a1b2-0280-7000-8006-000000000001', '0190a1b2-0280-7000-8005-000000000001', '2020-01-01', 9),
+       ('0190a1b2-0280-7000-8006-000000000002', '0190a1b2-0280-7000-8005-000000000002', '2020-01-01', 26),
+       ('0190a1b2-0280-7000-8006-000000000003', '0190a1b2-0280-7000-8005-000000000003', '2020-01-01', 40),
+       ('0190a1b2-0280-7000-8006-000000000004', '0190a1b2-0280-7000-8005-000000000004', '2020-01-01', 1000),
+       ('0190a1b2-0280-7000-8006-000000000005', '0190a1b2-0280-7000-8005-000000000005', '2020-01-01', 1500),
+       ('0190a1b2-0280-7000-8006-000000000006', '0190a1b2-0280-7000-8005-000000000006', '2022-01-01', 30000),
+       ('0190a1b2-0280-7000-8006-000000000007', '0190a1b2-0280-7000-8005-000000000007', '2022-01-01', 35000)
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO paie_bareme (id, code, libelle, observation)
+VALUES ('0190a1b2-0280-7000-8007-000000000001', 'IRG', 'Barème mensuel de l''IRG salaires', NULL)
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO paie_bareme_tranche (id, bareme_id, dateeffet, borne, taux)
+VALUES ('0190a1b2-0280-7000-8008-000000000001', '0190a1b2-0280-7000-8007-000000000001', '2022-01-01', 0, 0),
+       ('0190a1b2-0280-7000-8008-000000000002', '0190a1b2-0280-7000-8007-000000000001', '2022-01-01', 20000, 23),
+       ('0190a1b2-0280-7000-8008-000000000003', '0190a1b2-0280-7000-8007-000000000001', '2022-01-01', 40000, 27),
+       ('0190a1b2-0280-7000-8008-000000000004', '0190a1b2-0280-7000-8007-000000000001', '2022-01-01', 80000, 30),
+       ('0190a1b2-0280-7000-8008-000000000005', '0190a1b2-0280-7000-8007-000000000001', '2022-01-01', 160000, 33),
+       ('0190a1b2-0280-7000-8008-000000000006', '0190a1b2-0280-7000-8007-000000000001', '2022-01-01', 320000, 35)
+ON CONFLICT (id) DO NOTHING;
+
+-- The standard pay model: base salary, allowances, CNAS on the contributory base, IRG on the
+-- taxable base (rounded down to 10 DA) through the scale and the constants, the loan instalment.
+INSERT INTO paie_modele (id, code, libelle, observation)
+VALUES ('0190a1b2-0280-7000-8009-000000000001', 'STANDARD', 'MODELE STANDARD',
+        'Salaire de base, indemnités, CNAS, IRG et retenue de prêt')
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO paie_modele_ligne (id, modele_id, article_id, ordre, fnombre, fbase, ftaux, fmontant, fpatronal)
+SELECT l.id, '0190a1b2-0280-7000-8009-000000000001', r.article_id, l.ordre, l.fnombre, l.fbase, l.ftaux,
+       l.fmontant, l.fpatronal
+FROM (VALUES
+    ('0190a1b2-0280-7000-800a-000000000001'::uuid, 'SB', 10, 'EMPLOYE.JOURS_TRAVAILLES', 'EMPLOYE.SALAIRE_BASE',
+     NULL, 'BASE', NULL),
+    ('0190a1b2-0280-7000-800a-000000000002'::uuid, 'IEP', 20, NULL, 'RUB.SB.MONTANT', 'SAISIE.IEP.TAUX', NULL, NULL),
+    ('0190a1b2-0280-7000-800a-000000000003'::uuid, 'PRI', 30, NULL, 'RUB.SB.MONTANT + RUB.IEP.MONTANT',
+     'SAISIE.PRI.TAUX', NULL, NULL),
+    ('0190a1b2-0280-7000-800a-000000000004'::uuid, 'TRANSP', 40, NULL, NULL, NULL, 'SAISIE.TRANSP.MONTANT', NULL),
+    ('0190a1b2-0280-7000-800a-000000000005'::uuid, 'PANIER', 50, 'EMPLOYE.JOURS_TRAVAILLES', 'SAISIE.PANIER.BASE',
+     NULL, NULL, NULL),
+    ('0190a1b2-0280-7000-800a-000000000006'::uuid, 'CNAS', 100, NULL, 'BASE_COTISABLE', 'CONST.CNAS_SALARIE', NULL,
+     'BASE * CONST.CNAS_PATRONAL / 100'),
+    ('0190a1b2-0280-7000-800a-000000000007'::uuid, 'IRG', 110, NULL, 'PLANCHER(BASE_IMPOSABLE; 10)', NULL,
+     'SI(BASE <= CONST.IRG_EXONERATION; 0; '
+     'SI(BASE < CONST.IRG_LISSAGE; '
+     '(BAREME(IRG; BASE) - MIN(MAX(BAREME(IRG; BASE) * CONST.IRG_ABATTEMENT / 100; CONST.IRG_ABATTEMENT_MIN); '
+     'CONST.IRG_ABATTEMENT_MAX)) * 137 / 51 - 27925 / 8; '
+     'BAREME(IRG; BASE) - MIN(MAX(BAREME(IRG; BASE) * CONST.IRG_ABATTEMENT / 100; CONST.IRG_ABATTEMENT_MIN); '
+     'CONST.IRG_ABATTEMENT_MAX)))', NULL),
+    ('0190a1b2-0280-7000-800a-000000000008'::uuid, 'PRET', 120, NULL, NULL, NULL, 'EMPLOYE.RETENUE_PRET', NULL)
+) AS l (id, code, ordre, fnombre, fbase, ftaux, fmontant, fpatronal)
+JOIN article_paie r ON r.code = l.code
+ON CONFLICT (id) DO NOTHING;

@@ -1,5 +1,6 @@
--- Payroll reference: employers, staff categories, absence reasons, pay models (headers) and pay
--- items. Employers and pay models are soft-deleted (datesuppression); categories and reasons
+-- Payroll reference: employers, staff categories, absence reasons, pay models and their formula
+-- lines, pay items, and the dated legal values (constants and scales). Employers, pay models,
+-- constants, scales and their rows are soft-deleted (datesuppression); categories and reasons
 -- are deleted for good.
 
 CREATE TABLE IF NOT EXISTS employeur (
@@ -29,6 +30,69 @@ CREATE TABLE IF NOT EXISTS paie_modele (
     observation     text,
     datesuppression timestamp
 );
+
+-- A line of a pay model: the pay item (through its article) and up to five formulas, read by
+-- the payroll functions in the order ordre, then datecreation. A blank formula is NULL.
+CREATE TABLE IF NOT EXISTS paie_modele_ligne (
+    id              uuid PRIMARY KEY DEFAULT uuidv7(),
+    modele_id       uuid NOT NULL,
+    article_id      uuid NOT NULL,
+    ordre           integer NOT NULL DEFAULT 0,
+    fnombre         text,
+    fbase           text,
+    ftaux           text,
+    fmontant        text,
+    fpatronal       text,
+    -- The clock, not the transaction's start: lines saved together keep the order they were
+    -- written in.
+    datecreation    timestamp NOT NULL DEFAULT clock_timestamp(),
+    datesuppression timestamp
+);
+CREATE INDEX IF NOT EXISTS paie_modele_ligne_modele_idx ON paie_modele_ligne (modele_id, ordre, datecreation);
+
+-- A payroll constant (CONST.CODE in the formulas) and its dated values: a month takes the most
+-- recent value dated on or before its last day.
+CREATE TABLE IF NOT EXISTS paie_constante (
+    id              uuid PRIMARY KEY DEFAULT uuidv7(),
+    code            text NOT NULL,
+    libelle         text NOT NULL,
+    observation     text,
+    datesuppression timestamp
+);
+-- A code names one live constant, or a formula could read either of two.
+CREATE UNIQUE INDEX IF NOT EXISTS paie_constante_code_uk ON paie_constante (code) WHERE datesuppression IS NULL;
+
+CREATE TABLE IF NOT EXISTS paie_constante_valeur (
+    id              uuid PRIMARY KEY DEFAULT uuidv7(),
+    constante_id    uuid NOT NULL,
+    dateeffet       date NOT NULL,
+    valeur          numeric NOT NULL,
+    datesuppression timestamp
+);
+CREATE INDEX IF NOT EXISTS paie_constante_valeur_idx ON paie_constante_valeur (constante_id, dateeffet);
+
+-- A payroll scale (BAREME(CODE; x) in the formulas) and its dated brackets: a month takes the
+-- brackets of the most recent date of effect not after its last day; each runs from its lower
+-- bound to the next bound of the same date, the last without limit.
+CREATE TABLE IF NOT EXISTS paie_bareme (
+    id              uuid PRIMARY KEY DEFAULT uuidv7(),
+    code            text NOT NULL,
+    libelle         text NOT NULL,
+    observation     text,
+    datesuppression timestamp
+);
+CREATE UNIQUE INDEX IF NOT EXISTS paie_bareme_code_uk ON paie_bareme (code) WHERE datesuppression IS NULL;
+
+CREATE TABLE IF NOT EXISTS paie_bareme_tranche (
+    id              uuid PRIMARY KEY DEFAULT uuidv7(),
+    bareme_id       uuid NOT NULL,
+    dateeffet       date NOT NULL,
+    borne           numeric NOT NULL,
+    -- percent
+    taux            numeric NOT NULL,
+    datesuppression timestamp
+);
+CREATE INDEX IF NOT EXISTS paie_bareme_tranche_idx ON paie_bareme_tranche (bareme_id, dateeffet, borne);
 
 CREATE TABLE IF NOT EXISTS catpersonel (
     id           uuid PRIMARY KEY DEFAULT uuidv7(),
