@@ -129,7 +129,6 @@ QStringList ScriptCommaText(const QString &AText) {
 
 TKvScriptPascal::TKvScriptPascal(QObject *AOwner)
     : QObject(AOwner), FfsCript(std::make_unique<TPascalScript>()) {
-    PsInstallLibrary(*FfsCript);
     PascalModules::Charger(*FfsCript);
     Inscrire();
 }
