@@ -264,6 +264,10 @@ bool TKvPgDataBase::Idle() const {
     return ServerState(Handle()) == PQTRANS_IDLE;
 }
 
+bool TKvPgDataBase::Occupee() const {
+    return Handle() && ServerState(Handle()) == PQTRANS_ACTIVE;
+}
+
 bool TKvPgDataBase::EnTransactionSaine() const {
     return ServerState(Handle()) == PQTRANS_INTRANS;
 }

@@ -107,6 +107,8 @@ public:
     // Whether the server session is inside a transaction block that has not failed (nothing
     // running); false when idle, busy, in a failed transaction or without a known state.
     bool EnTransactionSaine() const;
+    // Whether a command still runs on the session (rows of a forward-only read still to come).
+    bool Occupee() const;
     // The server session the handle belongs to: a new number, unique in the process, at every
     // connection, 0 without handle. What a statement prepared on an earlier session (before the
     // link was lost) is not on the server any more.

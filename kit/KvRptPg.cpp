@@ -2,6 +2,7 @@
 
 #include "data/KvPgBinary.h"
 #include "data/KvPgDataBase.h"
+#include "data/KvPgDataSet.h"
 #include "data/KvPgResultCells.h"
 #include "data/KvPgSql.h"
 #include "data/KvPgText.h"
@@ -9,6 +10,7 @@
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/Inscription.h"
+#include "platform/pascal/PascalScript.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
@@ -33,6 +35,12 @@ const TRptObject &Racine(const TRptObject &AObj) {
 // connection between two of them.
 bool LectureUnique(const TRptObject &AQuery) {
     bool unique = true;
+    // A script of the report may run SQL on the connection between two rows: the rows are then
+    // read whole, so that the connection is free.
+    const_cast<TRptObject &>(Racine(AQuery)).Walk([&](TRptObject &o) {
+        if (!o.Prop(QStringLiteral("OnBeforePrint")).trimmed().isEmpty())
+            unique = false;
+    });
     const_cast<TRptObject &>(Racine(AQuery)).Walk([&](TRptObject &o) {
         if (!RptKind::IsDataBand(o.Kind()) ||
             o.Prop(QStringLiteral("DataSet")).compare(AQuery.Name(), Qt::CaseInsensitive) != 0)
@@ -310,4 +318,160 @@ TRptObject &RptAjouterRequetePg(TRptObject &ADataPage, const QString &AName, con
     if (!ADatabase.isEmpty())
         q.SetProp(QStringLiteral("Database"), ADatabase);
     return q;
+}
+
+TKvPgDataSet &TRptPgComposants::DataSetDe(const TRptObject &AQuery) {
+    std::unique_ptr<TKvPgDataSet> &ds = FDataSets[&AQuery];
+    if (!ds) {
+        ds = std::make_unique<TKvPgDataSet>();
+        // no key column: the query's rows are read, never written back by key
+        ds->SetKeyFieldName(AQuery.Prop(QStringLiteral("KeyFieldName")));
+    }
+    TKvPgDataBase *db = &ConnexionDe(AQuery);
+    if (ds->Database() != db)
+        ds->SetDatabase(db);
+    const QString sql = AQuery.Prop(QStringLiteral("SQL"));
+    if (ds->SQL() != sql)
+        ds->SetSQL(sql);
+    RptPgUpdateParams(AQuery, *ds);
+    return *ds;
+}
+
+namespace {
+// The value of one parameter of a query component now (step of its opening or execution).
+QVariant RptPgValeurParametre(const TRptObject &AQuery, const TRptParam &AParam) {
+    QVariant v;
+    if (!AParam.Expression.trimmed().isEmpty() && RptEnCours())
+        v = RptEvaluerEnCours(AParam.Expression, AQuery);
+    return ValeurParametre(AParam, v);
+}
+} // namespace
+
+void RptPgParametres(const TRptObject &AQuery, TKvPgSql &ASql) {
+    for (const TRptParam &p : TRptReport::Params(AQuery))
+        if (TKvPgParam *sp = ASql.Params().FindParam(p.Name))
+            sp->SetValue(RptPgValeurParametre(AQuery, p));
+}
+
+void RptPgUpdateParams(const TRptObject &AQuery, TKvPgDataSet &ADataSet) {
+    if (!ADataSet.Database() || ADataSet.SQL().trimmed().isEmpty())
+        return;
+    for (const TRptParam &p : TRptReport::Params(AQuery))
+        if (TKvPgParam *sp = ADataSet.ParamByName(p.Name))
+            sp->SetValue(RptPgValeurParametre(AQuery, p));
+}
+
+void RptPgExecSQL(const TRptObject &AQuery) {
+    TRptPgComposants *pg = TRptPgComposants::Courant();
+    if (!pg)
+        throw Exception(QStringLiteral("Les requêtes PostgreSQL des rapports ne sont pas disponibles ici."));
+    TKvPgDataBase &db = pg->ConnexionDe(AQuery);
+    RptPgVerifierConnexionLibre(db);
+    // freed on every way out, the error going on to the script
+    const std::unique_ptr<TKvPgSql> sql = TKvPgSql::CreateWrite(&db, AQuery.Prop(QStringLiteral("SQL")));
+    RptPgParametres(AQuery, *sql);
+    sql->Execute();
+}
+
+void RptPgDesignCreate(TRptObject &AQuery) {
+    const TRptObject *premier = nullptr;
+    const_cast<TRptObject &>(Racine(AQuery)).Walk([&](TRptObject &o) {
+        if (!premier && o.Kind() == RptPgKind::Database)
+            premier = &o;
+    });
+    if (premier)
+        AQuery.SetProp(QStringLiteral("Database"), premier->Name());
+}
+
+void RptPgConnexionRetiree(TRptObject &ARoot, const QString &AName) {
+    ARoot.Walk([&](TRptObject &o) {
+        if (o.Kind() == RptPgKind::Query &&
+            o.Prop(QStringLiteral("Database")).trimmed().compare(AName.trimmed(), Qt::CaseInsensitive) == 0)
+            o.SetProp(QStringLiteral("Database"), QString());
+    });
+}
+
+QString RptPgTexteDatabase(const TRptObject &AQuery) {
+    const QString nom = AQuery.Prop(QStringLiteral("Database")).trimmed();
+    if (!nom.isEmpty())
+        return nom;
+    if (const TRptPgComposants *pg = TRptPgComposants::Courant())
+        if (const TKvPgDataBase *db = pg->DefaultDatabase())
+            if (!db->objectName().isEmpty())
+                return db->objectName();
+    return QStringLiteral("Non affecté");
+}
+
+void RptPgVerifierConnexionLibre(TKvPgDataBase &ADb) {
+    if (ADb.Occupee())
+        throw Exception(
+            QStringLiteral("Une requête du rapport lit encore ses lignes sur cette connexion : "
+                           "l'instruction SQL ne peut y être envoyée qu'une fois sa lecture finie."));
+}
+
+// ---- query builder
+
+TfrxEnginePg::TfrxEnginePg(TKvPgDataBase *ADatabase)
+    : FDatabase(ADatabase), FQuery(std::make_unique<TKvPgDataSet>()) {
+    FQuery->SetKeyFieldName(QString());
+    FQuery->SetDatabase(ADatabase);
+}
+
+TfrxEnginePg::~TfrxEnginePg() = default;
+
+void TfrxEnginePg::SetSQL(const QString &AValue) {
+    FQuery->SetSQL(AValue);
+}
+
+void TfrxEnginePg::ReadTableList(QStringList &ATableList, bool ASystemTables) {
+    ATableList.clear();
+    if (!FDatabase)
+        return;
+    QString sql = QStringLiteral("select table_schema::varchar(128) as sch, table_name::varchar(128) as tbl "
+                                 "from information_schema.tables where table_type in ('BASE TABLE', 'VIEW')");
+    if (!ASystemTables)
+        sql += QStringLiteral("\nand table_schema not in ('pg_catalog', 'information_schema')");
+    sql += QStringLiteral("\norder by 1, 2");
+    const std::unique_ptr<TKvPgSql> q = TKvPgSql::CreateRead(FDatabase, sql);
+    q->Execute();
+    for (; !q->Eof(); q->Next()) {
+        const QString sch = q->AsString(0);
+        const QString tbl = q->AsString(1);
+        ATableList << (sch.compare(QLatin1String("public"), Qt::CaseInsensitive) == 0
+                           ? tbl
+                           : sch + QLatin1Char('.') + tbl);
+    }
+}
+
+namespace {
+QString RptPgIdentifiant(const QString &AName) {
+    QString n = AName;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+} // namespace
+
+void TfrxEnginePg::ReadFieldList(const QString &ATableName, std::vector<TChamp> &AFieldList) {
+    AFieldList.clear();
+    AFieldList.push_back({QStringLiteral("*"), 0});
+    if (!FDatabase)
+        return;
+    // The name goes into the text as an identifier (schema and table apart), never as SQL.
+    const int point = ATableName.indexOf(QLatin1Char('.'));
+    const QString table = point < 0 ? RptPgIdentifiant(ATableName)
+                                    : RptPgIdentifiant(ATableName.left(point)) + QLatin1Char('.') +
+                                          RptPgIdentifiant(ATableName.mid(point + 1));
+    try {
+        const std::unique_ptr<TKvPgSql> q = TKvPgSql::CreateRead(
+            FDatabase, QStringLiteral("select * from ") + table + QStringLiteral(" where 1 = 0"));
+        q->Prepare();
+        const int n = q->FieldCount();
+        for (int i = 0; i < n; ++i) {
+            const TPGField_Info f = q->FieldInfo(i);
+            AFieldList.push_back({f.FieldName, f.FieldType});
+        }
+    } catch (const std::exception &e) {
+        // the builder shows the columns read so far; the table may simply be gone
+        ErrorSink::Journaliser(e, QStringLiteral("Colonnes de la table ") + ATableName);
+    }
 }

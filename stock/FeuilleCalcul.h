@@ -1,5 +1,5 @@
 #pragma once
-// A small reader of the one sheet a user hands us as a table of texts: the active sheet of an
+// The one sheet a user hands us as a table of texts (a view of the workbook layer): the active sheet of an
 // .xlsx workbook, the first sheet of an .xls workbook, or a .csv file. Each cell is kept as the
 // text a user would read in it; nothing is written back.
 

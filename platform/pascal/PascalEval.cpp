@@ -560,7 +560,10 @@ TPsValue TPsHostCallExpr::Eval(TPsRun &r) const {
 }
 
 TPsValue TPsMemberExpr::Eval(TPsRun &r) const {
-    TPsObj *o = LiveObject(Base->Eval(r), Shown);
+    // Evaluated once and kept through the call: an object a function or property answers lives
+    // only as long as this value.
+    const TPsValue keep(Base->Eval(r));
+    TPsObj *o = LiveObject(keep, Shown);
     const TPsClass *owner = nullptr;
     const TPsMember *m = o->Class->Find(Name, &owner);
     if (!m)
@@ -582,7 +585,6 @@ TPsValue TPsMemberExpr::Eval(TPsRun &r) const {
                           [](const TPsParamDecl &p) { return !p.HasDefault; }) > int64_t(Args.size()))
             RunError(QStringLiteral("Nombre de paramètres incorrect : %1").arg(Shown));
     }
-    TPsValue keep(Base->Eval(r)); // the object stays alive through the call
     HostArgs(r, params, Args, c.Args);
     if (params)
         for (size_t k = c.Args.size(); k < params->size(); ++k)
@@ -594,7 +596,8 @@ TPsValue TPsMemberExpr::Eval(TPsRun &r) const {
 }
 
 void TPsMemberExpr::Assign(TPsRun &r, TPsValue v) const {
-    TPsObj *o = LiveObject(Base->Eval(r), Shown);
+    const TPsValue keep(Base->Eval(r));
+    TPsObj *o = LiveObject(keep, Shown);
     const TPsClass *owner = nullptr;
     const TPsMember *m = o->Class->Find(Name, &owner);
     if (!m)

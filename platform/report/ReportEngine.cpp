@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 #include "platform/FormatFloat.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/pascal/PascalModules.h"
 #include "platform/pascal/PascalScript.h"
 
 #include <QtCore/QDateTime>
@@ -64,6 +65,18 @@ void InscrireComposantRapport(const QString &AKind, TRptOuvertureRequete AOuvrir
 }
 void RetirerComposantRapport(const QString &AKind) {
     Composants().erase(AKind);
+}
+namespace {
+std::map<QString, QString> &ClassesComposants() {
+    static std::map<QString, QString> m;
+    return m;
+}
+} // namespace
+void InscrireClasseComposantRapport(const QString &AKind, const QString &AClassName) {
+    ClassesComposants()[AKind] = AClassName;
+}
+void RetirerClasseComposantRapport(const QString &AKind) {
+    ClassesComposants().erase(AKind);
 }
 
 // ---- expressions ----
@@ -548,6 +561,7 @@ struct TRptEngine::TRun {
         }
         for (const auto &f : E.FFunctions)
             Script->AddFunction(f.Syntax, f.Callback, f.Category, f.Description);
+        PascalModules::Charger(*Script);
         TPsClass &cls =
             Script->AddClass(QStringLiteral("TRptObjet"), QStringLiteral("TObject"), [this](TPsCall &c) {
                 auto *o = static_cast<TRptObject *>(c.Instance);
@@ -592,6 +606,16 @@ struct TRptEngine::TRun {
                                   .arg(next)
                                   .arg(TraduireChevrons(ev));
                 }
+            });
+        // the components of the data pages, under the class of their kind
+        for (TRptObject *page : R.Pages(RptKind::DataPage))
+            page->Walk([&](TRptObject &o) {
+                const auto k = ClassesComposants().find(o.Kind());
+                if (k == ClassesComposants().end() || o.Name().isEmpty() || Script->FindFunction(o.Name()) ||
+                    Script->FindHostVar(o.Name()))
+                    return;
+                if (const TPsClass *c = Script->FindClass(k->second))
+                    Script->AddVariable(o.Name(), k->second, TPsValue::Object(c, &o));
             });
         QString main = QStringLiteral("begin\n");
         if (next > 0) {
@@ -1085,8 +1109,33 @@ void TRptEngine::RunPass(TRun &ARun) {
     ARun.Passe();
 }
 
+namespace {
+using TRptEvaluateur = std::function<QVariant(const QString &, const TRptObject &)>;
+thread_local const TRptEvaluateur *gRptEvaluateur = nullptr;
+} // namespace
+
+QVariant RptEvaluerEnCours(const QString &AExpression, const TRptObject &AObj) {
+    if (!gRptEvaluateur)
+        throw Exception(QStringLiteral("Aucun rapport n'est en cours de préparation."));
+    return (*gRptEvaluateur)(AExpression, AObj);
+}
+
+bool RptEnCours() {
+    return gRptEvaluateur != nullptr;
+}
+
 void TRptEngine::PrepareReport(bool AClear) {
     TRun run(*this);
+    const TRptEvaluateur evaluateur = [&run](const QString &AExpression, const TRptObject &AObj) {
+        return ToVariant(run.EvaluerExpression(AExpression, AObj));
+    };
+    struct TRptEnCours {
+        const TRptEvaluateur *Precedent;
+        explicit TRptEnCours(const TRptEvaluateur *AEval) : Precedent(gRptEvaluateur) {
+            gRptEvaluateur = AEval;
+        }
+        ~TRptEnCours() { gRptEvaluateur = Precedent; }
+    } enCours(&evaluateur);
     run.Preparer();
     // A second pass when the page count is printed: the first one only counts the pages.
     bool twoPasses =

@@ -74,6 +74,16 @@ using TRptOuvertureRequete = std::function<std::unique_ptr<IRptDataSet>(
     const TRptObject &AQuery, const std::vector<std::pair<TRptParam, QVariant>> &AParams)>;
 void InscrireComposantRapport(const QString &AKind, TRptOuvertureRequete AOuvrir);
 void RetirerComposantRapport(const QString &AKind);
+// The script class the components of a kind have in report scripts: a named component becomes a
+// variable of that class (the class comes from a registered script module) whose instance is
+// the component's node.
+void InscrireClasseComposantRapport(const QString &AKind, const QString &AClassName);
+void RetirerClasseComposantRapport(const QString &AKind);
+// Evaluates an expression of the report being prepared on this thread, AObj as its current
+// object; raises when no report is being prepared.
+QVariant RptEvaluerEnCours(const QString &AExpression, const TRptObject &AObj);
+// True while a report is being prepared on this thread.
+bool RptEnCours();
 
 // One positioned piece of a prepared page (millimetres from the page's top-left corner).
 struct TRptPrimitive {

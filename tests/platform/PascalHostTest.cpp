@@ -148,6 +148,27 @@ TEST(PascalHost, AVarTextIsLentToTheHostWhenNothingElseHoldsIt) {
     EXPECT_EQ(s.Variable(QStringLiteral("r")).ToStr(), QStringLiteral("lo!|ab!!!|ab!|ab!!!!|no!|de!|h!"));
 }
 
+// A member of an object that a host function answers (a list the host keeps, handed to the
+// script without ownership) is read on that object, the function being called once.
+TEST(PascalHost, AMemberOfAnAnsweredObjectCallsTheFunctionOnce) {
+    TPascalScript s;
+    TPsStrings list;
+    list.Lines = {QStringLiteral("a"), QStringLiteral("b")};
+    int calls = 0;
+    s.AddFunction(QStringLiteral("function Liste: TStringList"), [&](TPsCall &c) {
+        ++calls;
+        return PsStringsValue(*c.Script, &list, false);
+    });
+    SetSource(
+        s,
+        "var r: String;\nbegin\n  r := Liste.CommaText + IntToStr(Liste.Count);\n  Liste.Text := 'c';\nend.");
+    ASSERT_TRUE(s.Compile()) << s.ErrorReport().toStdString();
+    s.Execute();
+    EXPECT_EQ(s.Variable(QStringLiteral("r")).ToStr(), QStringLiteral("a,b2"));
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(list.Lines, QStringList{QStringLiteral("c")});
+}
+
 TEST(PascalHost, HostErrorsReachExceptAndTheCallerOfExecute) {
     TPascalScript s;
     s.AddFunction(QStringLiteral("procedure Ouvrir(AName: String)"), [](TPsCall &c) -> TPsValue {

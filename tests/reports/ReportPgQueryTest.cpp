@@ -303,4 +303,103 @@ TEST_F(ReportPgQuery, DefaultDatabaseOfTheCurrentComponentList) {
     EXPECT_EQ(pg.DefaultDatabase(), nullptr) << "a destroyed connection is not kept as the default";
 }
 
+TEST_F(ReportPgQuery, TheDefaultInForceAtEachStartIsUsed) {
+    Articles(QStringLiteral("SELECT codearticle, current_setting('application_name') AS designation "
+                            "FROM article WHERE codearticle = 'A001'"));
+    auto autre = Connect();
+    autre->ExecuteDirect(QStringLiteral("SET application_name = 'seconde'"));
+    db->ExecuteDirect(QStringLiteral("SET application_name = 'premiere'"));
+    EXPECT_EQ(Csv(), QByteArray("A001;premiere\r\n"));
+    pg.SetDefaultDatabase(autre.get());
+    EXPECT_EQ(Csv(), QByteArray("A001;seconde\r\n"));
+}
+
+TEST_F(ReportPgQuery, QueryBuilderListsTablesAndFields) {
+    db->ExecuteDirect(QStringLiteral(
+        "CREATE SCHEMA IF NOT EXISTS \"ventes 2\";"
+        "CREATE TABLE IF NOT EXISTS \"ventes 2\".\"Détail\"\"s\" (num integer, \"Nom\" text);"));
+    TfrxEnginePg e(db.get());
+    QStringList tables;
+    e.ReadTableList(tables);
+    EXPECT_TRUE(tables.contains(QStringLiteral("article")));
+    EXPECT_TRUE(tables.contains(QStringLiteral("ventes 2.Détail\"s")));
+    EXPECT_FALSE(tables.contains(QStringLiteral("pg_catalog.pg_class")));
+    e.ReadTableList(tables, true);
+    EXPECT_TRUE(tables.contains(QStringLiteral("pg_catalog.pg_class")));
+
+    std::vector<TfrxEnginePg::TChamp> champs;
+    e.ReadFieldList(QStringLiteral("ventes 2.Détail\"s"), champs);
+    ASSERT_EQ(champs.size(), 3u);
+    EXPECT_EQ(champs[0].Name, QStringLiteral("*"));
+    EXPECT_EQ(champs[1].Name, QStringLiteral("num"));
+    EXPECT_EQ(champs[1].Type, 23u);
+    EXPECT_EQ(champs[2].Name, QStringLiteral("Nom"));
+    // a name is an identifier, never SQL: nothing runs, the list holds "*" alone
+    e.ReadFieldList(QStringLiteral("article where 1 = 0; drop table lot; --"), champs);
+    ASSERT_EQ(champs.size(), 1u);
+    EXPECT_EQ(Scalaire(QStringLiteral("SELECT count(*) FROM lot")), QStringLiteral("3"));
+    TfrxEnginePg sansBase(nullptr);
+    sansBase.ReadTableList(tables);
+    EXPECT_TRUE(tables.isEmpty());
+}
+
+TEST_F(ReportPgQuery, ExecSqlBindsItsParametersAndFreesItsStatement) {
+    TRptObject &maj = RptAjouterRequetePg(
+        *donnees, QStringLiteral("Maj"),
+        QStringLiteral(
+            "UPDATE article SET designation = coalesce(:nom, 'sans nom') WHERE codearticle = 'A001'"));
+    // outside a report run an expression is never evaluated: the parameter is NULL
+    TRptReport::AddParam(maj, {QStringLiteral("nom"), QStringLiteral("1 div 0"), QStringLiteral("String")});
+    RptPgExecSQL(maj);
+    EXPECT_EQ(Scalaire(QStringLiteral("SELECT designation FROM article WHERE codearticle = 'A001'")),
+              QStringLiteral("sans nom"));
+    maj.SetProp(QStringLiteral("SQL"), QStringLiteral("UPDATE absente SET x = 1"));
+    EXPECT_THROW(RptPgExecSQL(maj), Exception);
+    EXPECT_EQ(db->TransactionLevel(), 0);
+    EXPECT_EQ(Scalaire(QStringLiteral(
+                  "SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE 'UPDATE absente%'")),
+              QStringLiteral("0"));
+
+    // while a query still reads its rows on the connection, SQL sent on it is refused clearly
+    maj.SetProp(QStringLiteral("SQL"), QStringLiteral("SELECT 1"));
+    auto lecture = TKvPgSql::CreateRead(db.get(), QStringLiteral("SELECT generate_series(1, 1000)"));
+    lecture->SetForwardOnly(true);
+    lecture->Execute();
+    try {
+        RptPgExecSQL(maj);
+        ADD_FAILURE() << "no error on a busy connection";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Une requête du rapport lit encore ses lignes")))
+            << e.Message().toStdString();
+    }
+    lecture.reset();
+    RptPgExecSQL(maj);
+}
+
+TEST_F(ReportPgQuery, AReportScriptRunsSqlBetweenTheRows) {
+    Articles(QStringLiteral("SELECT codearticle, designation FROM article ORDER BY codearticle"));
+    TRptObject &lire = RptAjouterRequetePg(*donnees, QStringLiteral("Lire"),
+                                           QStringLiteral("SELECT set_config('velmor.vu', :code, true)"));
+    TRptReport::AddParam(lire, {QStringLiteral("code"), QStringLiteral("<Articles.\"codearticle\">"),
+                                QStringLiteral("String")});
+    maitre->SetProp(QStringLiteral("OnBeforePrint"), QStringLiteral("Lire.ExecSQL;\nLire.Query.Prepare;"));
+    EXPECT_EQ(Csv(), QByteArray("A001;Marteau\r\nA002;Scie d'atelier\r\nA003;\"Peinture; mate\"\r\n"));
+}
+
+TEST_F(ReportPgQuery, DesignerBindingOfTheDatabaseProperty) {
+    TRptObject &q = RptAjouterRequetePg(*donnees, QStringLiteral("Q"), QStringLiteral("SELECT 1"));
+    db->setObjectName(QStringLiteral("IbFacturation"));
+    EXPECT_EQ(RptPgTexteDatabase(q), QStringLiteral("IbFacturation"));
+    RptPgDesignCreate(q);
+    EXPECT_EQ(q.Prop(QStringLiteral("Database")), QString()) << "no connection component yet";
+    RptAjouterConnexionPg(*donnees, QStringLiteral("Premiere"));
+    RptAjouterConnexionPg(*donnees, QStringLiteral("Seconde"));
+    RptPgDesignCreate(q);
+    EXPECT_EQ(RptPgTexteDatabase(q), QStringLiteral("Premiere"));
+    RptPgConnexionRetiree(r.Root(), QStringLiteral("premiere"));
+    EXPECT_EQ(q.Prop(QStringLiteral("Database")), QString());
+    pg.SetDefaultDatabase(nullptr);
+    EXPECT_EQ(RptPgTexteDatabase(q), QStringLiteral("Non affecté"));
+}
+
 } // namespace

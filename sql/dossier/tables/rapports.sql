@@ -172,3 +172,20 @@ CREATE TABLE IF NOT EXISTS dra_userliste (
     attrib       integer NOT NULL DEFAULT 0,
     UNIQUE (usergroup_id, codecat_id)
 );
+
+-- Script records: a Pascal script with its context. typex 0 is the transfer script that the list
+-- of reservation documents runs to import a spreadsheet or text file: the document category it
+-- fills, the client category given to the clients it adds, its title, its source (copied from
+-- the file named by path on the workstation that imported it) and the engine's compiled form of
+-- that source. The two categories carry no key, as the other category columns.
+CREATE TABLE IF NOT EXISTS scripts (
+    id         uuid PRIMARY KEY DEFAULT uuidv7(),
+    catfact_id uuid NOT NULL,
+    catcli_id  uuid NOT NULL,
+    typex      smallint NOT NULL DEFAULT 0,
+    titre      varchar(160) NOT NULL,
+    script     text,
+    path       varchar(255),
+    ilcode     bytea
+);
+CREATE INDEX IF NOT EXISTS scripts_typex_titre ON scripts (typex, titre);
