@@ -50,7 +50,12 @@ QStringList RemplissageSuivi() {
             "select ('00000000-0000-7000-8005-' || lpad(g::text, 12, '0'))::uuid, 1, 'A' || g, "
             "'Article ' || g from generate_series(1, 1000) g;"),
         QStringLiteral(
-            "alter table facture disable trigger facture_journal_i;"
+            // Written without the stock and account rules, the journal and the lines' notifications at
+            // commit (no list here reads them; row by row they take most of an hour); the link
+            // groups are rebuilt after, set by set.
+            "alter table facture disable trigger facture_journal_i, disable trigger comptemvt_insertion;"
+            "alter table listfacture disable trigger listfacture_stock_ins, "
+            "disable trigger listfacture_stock_oubli, disable trigger listfacture_validation;"
             "insert into facture (id, typex, codecat_id, numfact, datefact, codecli_id, mag_id, ttc, "
             "codeperiode_id) "
             "select ('00000000-0000-7000-8007-' || lpad(g::text, 12, '0'))::uuid, 29, "
@@ -59,10 +64,12 @@ QStringList RemplissageSuivi() {
             "('00000000-0000-7000-8004-' || lpad((1 + g % 2000)::text, 12, '0'))::uuid, "
             "'00000000-0000-7000-8001-000000000001', 1000 + g % 9000, '00000000-0000-7000-8000-000000002026' "
             "from generate_series(1, %1) g;"
-            "insert into listfacture (codefact_id, typex, codeart_id, mag_id, quantite, quantunite, nordre) "
+            "insert into listfacture (codefact_id, typex, codeart_id, mag_id, quantite, quantunite, nordre, "
+            "codeperiode_id) "
             "select ('00000000-0000-7000-8007-' || lpad(g::text, 12, '0'))::uuid, 29, "
             "('00000000-0000-7000-8005-' || lpad((1 + g % 1000)::text, 12, '0'))::uuid, "
-            "'00000000-0000-7000-8001-000000000001', 10, 10, 1 from generate_series(1, %1) g;"
+            "'00000000-0000-7000-8001-000000000001', 10, 10, 1, '00000000-0000-7000-8000-000000002026' "
+            "from generate_series(1, %1) g;"
             "insert into facture (id, typex, codecat_id, numfact, datefact, codecli_id, mag_id, "
             "codeperiode_id) "
             "select ('00000000-0000-7000-8009-' || lpad(g::text, 12, '0'))::uuid, 1, "
@@ -71,20 +78,26 @@ QStringList RemplissageSuivi() {
             "('00000000-0000-7000-8004-' || lpad((1 + g % 2000)::text, 12, '0'))::uuid, "
             "'00000000-0000-7000-8001-000000000001', '00000000-0000-7000-8000-000000002026' "
             "from generate_series(4, %1, 4) g;"
-            "insert into listfacture (codefact_id, typex, codeart_id, mag_id, quantite, quantunite, nordre) "
+            "insert into listfacture (codefact_id, typex, codeart_id, mag_id, quantite, quantunite, nordre, "
+            "codeperiode_id) "
             "select ('00000000-0000-7000-8009-' || lpad(g::text, 12, '0'))::uuid, 1, "
             "('00000000-0000-7000-8005-' || lpad((1 + g % 1000)::text, 12, '0'))::uuid, "
-            "'00000000-0000-7000-8001-000000000001', 1 + g % 10, 1 + g % 10, 1 "
-            "from generate_series(4, %1, 4) g;"
-            "alter table facture enable trigger facture_journal_i;"
-            "analyze facture; analyze listfacture;")
+            "'00000000-0000-7000-8001-000000000001', 1 + g % 10, 1 + g % 10, 1, "
+            "'00000000-0000-7000-8000-000000002026' from generate_series(4, %1, 4) g;")
             .arg(kCommandes),
-        // The links once the documents are analysed: each link rebuilds its group by key.
+        // Rules back on once the lines' checks at commit have run.
         QStringLiteral(
+            "alter table facture enable trigger facture_journal_i, enable trigger comptemvt_insertion;"
+            "alter table listfacture enable trigger listfacture_stock_ins, "
+            "enable trigger listfacture_stock_oubli, enable always trigger listfacture_validation;"
+            "analyze facture; analyze listfacture;"
+            "alter table lienfact disable trigger lienfactmvt_lienfact;"
             "insert into lienfact (codeperiode_id, codefactcopie_id, codefactcolle_id) "
             "select '00000000-0000-7000-8000-000000002026', "
             "('00000000-0000-7000-8007-' || lpad(g::text, 12, '0'))::uuid, "
-            "('00000000-0000-7000-8009-' || lpad(g::text, 12, '0'))::uuid from generate_series(4, %1, 4) g;")
+            "('00000000-0000-7000-8009-' || lpad(g::text, 12, '0'))::uuid from generate_series(4, %1, 4) g;"
+            "alter table lienfact enable trigger lienfactmvt_lienfact;"
+            "select recalcul_liaisons(null);")
             .arg(kCommandes),
         QStringLiteral(
             "alter table facture disable trigger facture_journal_i;"
