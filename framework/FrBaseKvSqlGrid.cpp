@@ -10,6 +10,7 @@
 #include "framework/FrameRoutines.h"
 #include "framework/GridConditionalRules.h"
 #include "kit/GridViewState.h"
+#include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "kit/Kv7PropertiesStore.h"
 #include "kit/KvConditionsFormat.h"
@@ -1145,4 +1146,82 @@ void TFrBasekvSqlGrid::ImprimerDoc(const TRemplirGrilleT<TPrnCodeRap> &aremp) {
 void TFrBasekvSqlGrid::ExporterDoc(const TRemplirGrilleT<TCodeExp> &aremp) {
     Fview->AttendreToutesLignes();
     ExporterDocumentsGrille(VueGrille(), aremp);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filter editors and bar buttons of the lists
+
+void TFrBasekvSqlGrid::SurChangement(std::function<void(QObject *)> &AEvenement,
+                                     std::function<void()> AAction) {
+    AEvenement = [AAction = std::move(AAction)](QObject *) { TraiterAction(AAction); };
+}
+
+void TFrBasekvSqlGrid::SurChoix(Tkv7ComboGrid *AChoix, std::function<void(bool)> AAction) {
+    AChoix->Properties().OnSelectRecord = [AAction = std::move(AAction)](TKv7PgSqlGridView *,
+                                                                         const TSelectedRecords &r) {
+        const bool effacement = r.empty();
+        TraiterAction([&AAction, effacement] { AAction(effacement); });
+    };
+}
+
+TGUID TFrBasekvSqlGrid::ClefChoix(Tkv7ComboGrid *AChoix) {
+    return AChoix ? VarVersGuid(AChoix->KeyFieldValue()) : TGUID::Empty();
+}
+
+bool TFrBasekvSqlGrid::AppliquerFiltre(const TGUID &AEnVigueur, const TGUID &AValeur,
+                                       const std::function<void(const TGUID &)> &AEcrire) {
+    if (flgDataChg() || AEnVigueur == AValeur)
+        return false;
+    AEcrire(AValeur);
+    TFrBaseFiche::Actualiser();
+    return true;
+}
+
+bool TFrBasekvSqlGrid::AppliquerFiltre(TGUID &AChamp, const TGUID &AValeur) {
+    return AppliquerFiltre(AChamp, AValeur, [&AChamp](const TGUID &g) { AChamp = g; });
+}
+
+void TFrBasekvSqlGrid::ChoixCategorie(Tkv7ComboGrid *AChoix, bool AEffacement) {
+    TBasekvSqlGridInfoParams *p = InfoParams();
+    AppliquerFiltre(p->CodeCat(), AEffacement ? TGUID::Empty() : ClefChoix(AChoix),
+                    [p](const TGUID &g) { p->SetCodeCat(g); });
+}
+
+TGUID TFrBasekvSqlGrid::GuidCombo(const TKvComboBox *ACombo) {
+    if (!ACombo || ACombo->ItemIndex() < 0 || ACombo->ItemIndex() >= ACombo->ItemCount())
+        return TGUID::Empty();
+    return GetComboItemGuid(ACombo, ACombo->ItemIndex());
+}
+
+bool TFrBasekvSqlGrid::ComboFiltre(TKvComboBox *ACombo, TGUID &AChamp, int ASlot) {
+    if (ACombo->ItemIndex() < 0)
+        return false;
+    return AppliquerFiltre(AChamp, GuidCombo(ACombo), [&](const TGUID &g) {
+        AChamp = g;
+        kvSt()->Setidx(ASlot, ACombo->ItemIndex());
+    });
+}
+
+TBarButton *TFrBasekvSqlGrid::NouveauBouton(const char *AName, const char *ACaption, const char *AHint,
+                                            std::function<void()> AClick, int AShortCut) {
+    auto *b = new TBarButton(FBarManager, QLatin1String(AName));
+    b->SetCaption(QString::fromUtf8(ACaption));
+    if (AHint)
+        b->SetHint(QString::fromUtf8(AHint));
+    if (AShortCut)
+        b->SetShortCut(AShortCut);
+    b->OnClick = [AClick = std::move(AClick)](QObject *) { TraiterAction(AClick); };
+    return b;
+}
+
+TBarButton *TFrBasekvSqlGrid::AjouterBouton(const char *AName, const char *ACaption, const char *AHint,
+                                            int AShortCut, std::function<void()> AClick, bool AGroupe) {
+    TBarButton *b = NouveauBouton(AName, ACaption, AHint, std::move(AClick), AShortCut);
+    Fmainbar->AddItem(b, AGroupe);
+    return b;
+}
+
+TGUID TFrBasekvSqlGrid::GuidFocus(const QString &AColonne) const {
+    const int r = Fview->FocusedRecordIndex();
+    return r >= 0 ? VarVersGuid(Fview->GetValueByColName(AColonne, r)) : TGUID::Empty();
 }

@@ -12,6 +12,7 @@
 #include <QtCore/QRect>
 #include <QtCore/QVariant>
 #include <QtXml/QDomDocument>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,6 +27,7 @@ class TKv7ConditionFormatStore;
 class TKv7PgSqlGridView;
 class TKvPgSql;
 class TKvComboBox;
+class Tkv7ComboGrid;
 class TKvDateEdit;
 class TLayoutGroup;
 class TLayoutItem;
@@ -217,6 +219,47 @@ public:
 
 protected:
     void RestaurerFiltres();
+
+    // What the lists' filter editors and bar buttons share. Every handler runs through the error
+    // sink (TraiterAction), so a failure shows its message and leaves the list as it was.
+    //
+    // AEvenement (an editor's OnEditValueChanged) runs AAction.
+    static void SurChangement(std::function<void(QObject *)> &AEvenement, std::function<void()> AAction);
+    // A pick in the choice grid AChoix runs AAction; AEffacement when the choice was cleared.
+    static void SurChoix(Tkv7ComboGrid *AChoix, std::function<void(bool AEffacement)> AAction);
+    // The key picked in AChoix, empty when none.
+    static TGUID ClefChoix(Tkv7ComboGrid *AChoix);
+    // A filter the user changed: AEcrire writes AValeur in the list's parameters and the list
+    // re-reads, unless the saved filters are being put back or AValeur is AEnVigueur, the value in
+    // force. True when it re-read.
+    bool AppliquerFiltre(const TGUID &AEnVigueur, const TGUID &AValeur,
+                         const std::function<void(const TGUID &)> &AEcrire);
+    bool AppliquerFiltre(TGUID &AChamp, const TGUID &AValeur);
+    // The document category filter taken from the choice grid AChoix (cleared: every category).
+    void ChoixCategorie(Tkv7ComboGrid *AChoix, bool AEffacement);
+    // The GUID of the item chosen in ACombo; empty when none.
+    static TGUID GuidCombo(const TKvComboBox *ACombo);
+    // A GUID filter taken from the combo ACombo into the field AChamp of the list's parameters, of
+    // class P; the combo's index is kept in slot ASlot of the layout store. Nothing while the combo
+    // shows no item.
+    template <class P> void ComboGuid(TKvComboBox *ACombo, TGUID P::*AChamp, int ASlot) {
+        ComboFiltre(ACombo, static_cast<P *>(InfoParams())->*AChamp, ASlot);
+    }
+    bool ComboFiltre(TKvComboBox *ACombo, TGUID &AChamp, int ASlot);
+    // A GUID filter taken from the choice grid AChoix (cleared: no filter) into the field AChamp
+    // of the list's parameters, of class P.
+    template <class P> void ChoixGuid(Tkv7ComboGrid *AChoix, TGUID P::*AChamp, bool AEffacement) {
+        AppliquerFiltre(static_cast<P *>(InfoParams())->*AChamp,
+                        AEffacement ? TGUID::Empty() : ClefChoix(AChoix));
+    }
+    // A button for the list's bar (not put on it), AClick run by a click.
+    TBarButton *NouveauBouton(const char *AName, const char *ACaption, const char *AHint,
+                              std::function<void()> AClick, int AShortCut = 0);
+    // The same button put at the end of the main bar, starting a group when AGroupe.
+    TBarButton *AjouterBouton(const char *AName, const char *ACaption, const char *AHint, int AShortCut,
+                              std::function<void()> AClick, bool AGroupe = false);
+    // The GUID in column AColonne of the focused row; empty without a focused row.
+    TGUID GuidFocus(const QString &AColonne) const;
     // The refresh of a list, for its Actualiser. Nothing once a refresh has failed. Otherwise keeps
     // the view state, fills the grid, puts the state back (on the first refresh the layout saved
     // with the window) and focuses the row of AId. A failure ends the refreshes of the window: it

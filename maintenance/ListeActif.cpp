@@ -432,11 +432,6 @@ void TFrKvListeActifBase::Actualiser(const TGUID &AId) {
 // ---------------------------------------------------------------------------------------------
 // Handlers
 
-TGUID TFrKvListeActifBase::GuidFocus(const char *AColonne) const {
-    const int r = view()->FocusedRecordIndex();
-    return r >= 0 ? VarVersGuid(view()->GetValueByColName(QLatin1String(AColonne), r)) : TGUID::Empty();
-}
-
 void TFrKvListeActifBase::ViewFocusedRecordChanged() {
     if (flgDataChg())
         return;

@@ -109,7 +109,6 @@ private:
     void ConstruireBarre();
     void RemplirCategories();
     void Marquer(bool AActiver);
-    TGUID GuidFocus(const char *AColonne) const;
 
     TKvComboBox *FType = nullptr;
     TKvComboBox *FCategorie = nullptr;

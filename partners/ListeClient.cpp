@@ -60,12 +60,6 @@ TKvComboBox *Combo(QWidget *AOwner, const QString &AName, const QString &AHint, 
     return c;
 }
 
-TGUID GuidCombo(const TKvComboBox *ACombo) {
-    if (!ACombo || ACombo->ItemIndex() < 0 || ACombo->ItemIndex() >= ACombo->ItemCount())
-        return TGUID::Empty();
-    return GetComboItemGuid(ACombo, ACombo->ItemIndex());
-}
-
 // Slots of the layout store that keep the combos' positions.
 constexpr int SlotTypeX = 3;
 constexpr int SlotCategorie = 4;

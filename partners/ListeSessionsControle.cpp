@@ -72,12 +72,6 @@ QString SqlSessions() {
 const char *const Situations[] = {"Toutes les situations", "Nouvelle", "En cours",
                                   "Clôturée par l'utilisateur", "Fermée par le contrôleur"};
 
-TGUID GuidCombo(const TKvComboBox *ACombo) {
-    if (ACombo->ItemIndex() < 0 || ACombo->ItemIndex() >= ACombo->ItemCount())
-        return TGUID::Empty();
-    return GetComboItemGuid(ACombo, ACombo->ItemIndex());
-}
-
 TKvComboBox *Combo(QWidget *AOwner, const char *ANom, const char *ABulle, const char *ATexte) {
     auto *c = new TKvComboBox(AOwner);
     c->setObjectName(QLatin1String(ANom));
@@ -360,11 +354,6 @@ void TFrKvListeSessionsControle::MagasinsPropertiesEditValueChanged() {
 
 // ---------------------------------------------------------------------------------------------
 // Actions
-
-TGUID TFrKvListeSessionsControle::GuidFocus(const char *AColonne) const {
-    const int r = view()->FocusedRecordIndex();
-    return r >= 0 ? VarVersGuid(view()->GetValueByColName(QLatin1String(AColonne), r)) : TGUID::Empty();
-}
 
 void TFrKvListeSessionsControle::NouvelleSession(QObject *ASender) {
     const auto *bouton = qobject_cast<TBarItem *>(ASender);

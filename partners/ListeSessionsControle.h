@@ -72,7 +72,6 @@ private:
     void ConstruireFiltres();
     void ConstruireBarre();
     // A GUID column of the focused row; empty when none or not a GUID.
-    TGUID GuidFocus(const char *AColonne) const;
 
     TBarSubItem *FbtNouveau = nullptr;
     TBarButton *FbtModifier = nullptr;

@@ -153,11 +153,6 @@ void TFrKvListeVehicules::Actualiser(const TGUID &AId) {
     RemplirGrille(AId, QStringLiteral("TFrKvListeVehicules"));
 }
 
-TGUID TFrKvListeVehicules::GuidFocus(const QString &AColonne) const {
-    const int r = view()->FocusedRecordIndex();
-    return r >= 0 ? VarVersGuid(view()->GetValueByColName(AColonne, r)) : TGUID::Empty();
-}
-
 bool TFrKvListeVehicules::OnDoubleClick() {
     if (FbtEditerVehicule->Visible() != ivAlways)
         return false;

@@ -39,7 +39,6 @@ protected:
 private:
     void ConstruireColonnes();
     void ConstruireBarre();
-    TGUID GuidFocus(const QString &AColonne) const;
 
     TBarButton *FbtNewViheicule = nullptr;
     TBarButton *FbtEditerVehicule = nullptr;

@@ -596,11 +596,6 @@ void TFrKvMvtCompteCli::btCompacterClick() {
 // ---------------------------------------------------------------------------------------------
 // Buttons
 
-TGUID TFrKvMvtCompteCli::GuidFocus(const char *AColonne) const {
-    const int r = view()->DataController()->FocusedRecordIndex();
-    return r >= 0 ? VarVersGuid(view()->GetValueByColName(QLatin1String(AColonne), r)) : TGUID::Empty();
-}
-
 void TFrKvMvtCompteCli::CibleAjout(TGUID &ATiers, TGUID &ACatCompte) const {
     const TMvtCompteTiersInfoParams *p = GetInfoParams();
     // The first record stands for the statement's own subject; a later one for its row's client.

@@ -128,7 +128,6 @@ private:
     void ConstruireColonnes();
     void ConstruireEntete();
     void ConstruireBarre();
-    TGUID GuidFocus(const char *AColonne) const;
     // Refuses, in French, a grouping change the group or the exercise does not allow.
     void VerifierDroitsGroupement(TBarButton *AEntree);
 

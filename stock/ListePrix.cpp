@@ -233,15 +233,9 @@ TFrKvListePrix::TFrKvListePrix(QWidget *aOwner)
     FTypefactCombo->OnEditValueChanged = [this](QObject *) {
         TraiterAction([this] { TypefactComboClick(); });
     };
-    auto choix = [this](Tkv7ComboGrid *c, void (TFrKvListePrix::*AHandler)(bool)) {
-        c->Properties().OnSelectRecord = [this, AHandler](TKv7PgSqlGridView *, const TSelectedRecords &r) {
-            const bool effacement = r.empty();
-            TraiterAction([this, AHandler, effacement] { (this->*AHandler)(effacement); });
-        };
-    };
-    choix(FCatfactcombo, &TFrKvListePrix::CatfactcomboPropertiesSelectRecord);
-    choix(FClients, &TFrKvListePrix::ClientsPropertiesSelectRecord);
-    choix(FArticles, &TFrKvListePrix::ArticlesPropertiesSelectRecord);
+    SurChoix(FCatfactcombo, [this](bool e) { CatfactcomboPropertiesSelectRecord(e); });
+    SurChoix(FClients, [this](bool e) { ClientsPropertiesSelectRecord(e); });
+    SurChoix(FArticles, [this](bool e) { ArticlesPropertiesSelectRecord(e); });
 
     // Bar: "Editer" first; the list frame's export, print and detail buttons are not offered here.
     FEditDoc = new TBarButton(dxBarManager(), QStringLiteral("EditDoc"));
@@ -368,40 +362,16 @@ void TFrKvListePrix::TypefactComboClick() {
     TFrBaseFiche::Actualiser();
 }
 
-void TFrKvListePrix::ChoixGuid(TGUID TListePrixInfoParams::*AChamp, Tkv7ComboGrid *AChoix, bool AEffacement) {
-    if (flgDataChg())
-        return;
-    TListePrixInfoParams *p = InfoParams();
-    if (AEffacement) {
-        if ((p->*AChamp).IsEmpty())
-            return;
-        p->*AChamp = TGUID::Empty();
-    } else {
-        p->*AChamp = VarVersGuid(AChoix->KeyFieldValue());
-    }
-    TFrBaseFiche::Actualiser();
-}
-
 void TFrKvListePrix::ArticlesPropertiesSelectRecord(bool AEffacement) {
-    ChoixGuid(&TListePrixInfoParams::codeart, FArticles, AEffacement);
+    ChoixGuid(FArticles, &TListePrixInfoParams::codeart, AEffacement);
 }
 
 void TFrKvListePrix::ClientsPropertiesSelectRecord(bool AEffacement) {
-    ChoixGuid(&TListePrixInfoParams::codecli, FClients, AEffacement);
+    ChoixGuid(FClients, &TListePrixInfoParams::codecli, AEffacement);
 }
 
 void TFrKvListePrix::CatfactcomboPropertiesSelectRecord(bool AEffacement) {
-    if (flgDataChg())
-        return;
-    TListePrixInfoParams *p = InfoParams();
-    if (AEffacement) {
-        if (p->CodeCat().IsEmpty())
-            return;
-        p->SetCodeCat(TGUID::Empty());
-    } else {
-        p->SetCodeCat(VarVersGuid(FCatfactcombo->KeyFieldValue()));
-    }
-    TFrBaseFiche::Actualiser();
+    ChoixCategorie(FCatfactcombo, AEffacement);
 }
 
 void TFrKvListePrix::EditDocClick() {

@@ -65,8 +65,6 @@ public:
     TBarButton *EditDoc() const { return FEditDoc; }
 
 private:
-    void ChoixGuid(TGUID TListePrixInfoParams::*AChamp, Tkv7ComboGrid *AChoix, bool AEffacement);
-
     TKvComboBox *FTypefactCombo = nullptr;
     Tkv7ComboGrid *FCatfactcombo = nullptr;
     Tkv7ComboGrid *FClients = nullptr;

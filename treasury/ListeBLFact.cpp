@@ -172,9 +172,7 @@ void TListeBLfactInfoParams::SetChamp(const QString &ANom, const QVariant &AVale
     else if (nom == QLatin1String("commercial"))
         guid = &TListeBLfactInfoParams::commercial;
     if (guid) {
-        this->*guid = AValeur.metaType() == QMetaType::fromType<TGUID>()
-                          ? AValeur.value<TGUID>()
-                          : TFrKvListeFactures::GuidChoix(AValeur);
+        this->*guid = VarVersGuid(AValeur);
         return;
     }
     if (nom == QLatin1String("numfact"))
@@ -411,41 +409,19 @@ void TFrKvListeBLfact::ConstruireFiltres() {
     FClients->Properties().SQL = TFrKvListeFactures::SqlChoixTiers();
     FCommerciale->Properties().SQL = Lignes(SqlCommerciaux);
 
-    Fcatlienfacture->OnEditValueChanged = [this](QObject *) {
-        TraiterAction([this] { catlienfacturePropertiesEditValueChanged(); });
-    };
-    FCodeReglement->OnEditValueChanged = [this](QObject *) {
-        TraiterAction([this] { CodeReglementClick(); });
-    };
-    FCatClient->OnEditValueChanged = [this](QObject *) {
-        TraiterAction([this] { CatClientPropertiesEditValueChanged(); });
-    };
-    auto choix = [this](Tkv7ComboGrid *c, void (TFrKvListeBLfact::*AHandler)(bool)) {
-        c->Properties().OnSelectRecord = [this, AHandler](TKv7PgSqlGridView *, const TSelectedRecords &r) {
-            const bool effacement = r.empty();
-            TraiterAction([this, AHandler, effacement] { (this->*AHandler)(effacement); });
-        };
-    };
-    choix(FCatfactcombo, &TFrKvListeBLfact::CatfactcomboPropertiesSelectRecord);
-    choix(FClients, &TFrKvListeBLfact::ClientsPropertiesSelectRecord);
-    choix(FCommerciale, &TFrKvListeBLfact::CommercialePropertiesSelectRecord);
+    SurChangement(Fcatlienfacture->OnEditValueChanged,
+                  [this] { catlienfacturePropertiesEditValueChanged(); });
+    SurChangement(FCodeReglement->OnEditValueChanged, [this] { CodeReglementClick(); });
+    SurChangement(FCatClient->OnEditValueChanged, [this] { CatClientPropertiesEditValueChanged(); });
+    SurChoix(FCatfactcombo, [this](bool e) { CatfactcomboPropertiesSelectRecord(e); });
+    SurChoix(FClients, [this](bool e) { ClientsPropertiesSelectRecord(e); });
+    SurChoix(FCommerciale, [this](bool e) { CommercialePropertiesSelectRecord(e); });
 }
 
 void TFrKvListeBLfact::ConstruireBarre() {
     TBarManager *bm = dxBarManager();
     TBar *bar = mainbar();
-    auto bouton = [&](const char *AName, const char *ACaption, const char *AHint, int AShortCut,
-                      std::function<void()> AClick, bool AGroupe) {
-        auto *b = new TBarButton(bm, QLatin1String(AName));
-        b->SetCaption(QString::fromUtf8(ACaption));
-        b->SetHint(QString::fromUtf8(AHint));
-        if (AShortCut)
-            b->SetShortCut(AShortCut);
-        b->OnClick = [AClick](QObject *) { TraiterAction(AClick); };
-        bar->AddItem(b, AGroupe);
-        return b;
-    };
-    FbtToggleLie = bouton(
+    FbtToggleLie = AjouterBouton(
         "btToggleLie", "Doc Non liés", "Afficher les documents non liés", 0, [this] { btToggleLieClick(); },
         true);
     FbtToggleLie->SetButtonStyle(bsChecked);
@@ -453,7 +429,7 @@ void TFrKvListeBLfact::ConstruireBarre() {
     FbtAjouter->SetCaption(QStringLiteral("Ajouter"));
     FbtAjouter->SetHint(QStringLiteral("Ajouter un nouveau document achat ou vente"));
     bar->AddItem(FbtAjouter, false);
-    TBarButton *edit = bouton(
+    TBarButton *edit = AjouterBouton(
         "EditDoc", "Editer", "Editer", 0, [this] { EditDocClick(); }, false);
     FbtTransfer = new TBarSubItem(bm, QStringLiteral("btTransfer"));
     FbtTransfer->SetCaption(QStringLiteral("Transférer"));
@@ -472,24 +448,24 @@ void TFrKvListeBLfact::ConstruireBarre() {
     inerte("btValider", "Valider",
            "Valider un, plusieurs ou l'ensemble des documents afin de répondre au nouveau paramètrage du "
            "logiciel");
-    TBarButton *exp = bouton(
+    TBarButton *exp = AjouterBouton(
         "btExporter", "Exporter",
         "Exporter des documents  vers un autre dossier ou vers un fichier ou vers un serveur distant",
         (Qt::CTRL | Qt::Key_E).toCombined(), [this] { btExporterClick(); }, true);
-    TBarButton *imp = bouton(
+    TBarButton *imp = AjouterBouton(
         "btImprimer", "Impimer", "Imprimer un ou pluisieurs documents à la fois",
         (Qt::CTRL | Qt::Key_I).toCombined(), [this] { btImprimerClick(); }, false);
-    bouton(
+    AjouterBouton(
         "btAddReglTiers", "Ajouter Réglement", "Ajout un règlement associer au document sélectioné", 0,
         [this] { btAddReglTiersClick(); }, true);
     inerte("factureplafond", "Facture Plafonnée", "");
-    TBarButton *detail = bouton(
+    TBarButton *detail = AjouterBouton(
         "btDetail", "Détail", "Voir le détail des articles contenus dans les documents",
         (Qt::CTRL | Qt::Key_D).toCombined(), [this] { btDetailClick(); }, false);
-    bouton(
+    AjouterBouton(
         "grpblfact", "Générer Grp", "Construction des groupes BL-FACT & BC-LIivraisons", 0,
         [this] { grpblfactClick(); }, true);
-    bouton(
+    AjouterBouton(
         "updblnf", "Maj liaisons", "Mise à jour liaisons", 0, [this] { updblnfClick(); }, false);
     inerte("btAddLiaison", "Lier deux doc", "Créer une nouvelle liaison entre deux documents");
     inerte("btSupLiaison", "Supprimer liasion", "Supprimer une liaiaon entre deux document");
@@ -687,18 +663,6 @@ void TFrKvListeBLfact::Actualiser(const TGUID &AId) {
 // ---------------------------------------------------------------------------------------------
 // Filters
 
-void TFrKvListeBLfact::ComboGuid(TKvComboBox *ACombo, TGUID TListeBLfactInfoParams::*AChamp, int ASlot) {
-    if (flgDataChg() || ACombo->ItemIndex() < 0)
-        return;
-    const TGUID g = TFrKvListeFactures::GuidCombo(ACombo);
-    TListeBLfactInfoParams *p = GetInfoParams();
-    if (g == p->*AChamp)
-        return;
-    p->*AChamp = g;
-    kvSt()->Setidx(ASlot, ACombo->ItemIndex());
-    TFrBaseFiche::Actualiser();
-}
-
 void TFrKvListeBLfact::catlienfacturePropertiesEditValueChanged() {
     ComboGuid(Fcatlienfacture, &TListeBLfactInfoParams::CatLienfact, 3);
 }
@@ -711,28 +675,8 @@ void TFrKvListeBLfact::CatClientPropertiesEditValueChanged() {
     ComboGuid(FCatClient, &TListeBLfactInfoParams::catcli, 9);
 }
 
-void TFrKvListeBLfact::ChoixGuid(Tkv7ComboGrid *AChoix, TGUID TListeBLfactInfoParams::*AChamp,
-                                 bool AEffacement) {
-    if (flgDataChg())
-        return;
-    TListeBLfactInfoParams *p = GetInfoParams();
-    const TGUID g = AEffacement ? TGUID::Empty() : TFrKvListeFactures::GuidChoix(AChoix->KeyFieldValue());
-    if (g == p->*AChamp)
-        return;
-    p->*AChamp = g;
-    TFrBaseFiche::Actualiser();
-}
-
 void TFrKvListeBLfact::CatfactcomboPropertiesSelectRecord(bool AEffacement) {
-    if (flgDataChg())
-        return;
-    TListeBLfactInfoParams *p = GetInfoParams();
-    const TGUID g =
-        AEffacement ? TGUID::Empty() : TFrKvListeFactures::GuidChoix(FCatfactcombo->KeyFieldValue());
-    if (g == p->CodeCat())
-        return;
-    p->SetCodeCat(g);
-    TFrBaseFiche::Actualiser();
+    ChoixCategorie(FCatfactcombo, AEffacement);
 }
 
 void TFrKvListeBLfact::ClientsPropertiesSelectRecord(bool AEffacement) {
@@ -740,11 +684,7 @@ void TFrKvListeBLfact::ClientsPropertiesSelectRecord(bool AEffacement) {
 }
 
 void TFrKvListeBLfact::CommercialePropertiesSelectRecord(bool AEffacement) {
-    if (flgDataChg())
-        return;
-    GetInfoParams()->commercial =
-        AEffacement ? TGUID::Empty() : TFrKvListeFactures::GuidChoix(FCommerciale->KeyFieldValue());
-    TFrBaseFiche::Actualiser();
+    ChoixGuid(FCommerciale, &TListeBLfactInfoParams::commercial, AEffacement);
 }
 
 void TFrKvListeBLfact::btToggleLieClick() {

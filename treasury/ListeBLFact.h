@@ -121,8 +121,6 @@ private:
     void ConstruireBarre();
     void LireTypesLiens();
     void RemplirCategoriesLiens();
-    void ComboGuid(TKvComboBox *ACombo, TGUID TListeBLfactInfoParams::*AChamp, int ASlot);
-    void ChoixGuid(Tkv7ComboGrid *AChoix, TGUID TListeBLfactInfoParams::*AChamp, bool AEffacement);
     void Recalculer(TBarButton *ABouton);
 
     TKvComboBox *Fcatlienfacture = nullptr;

@@ -130,7 +130,7 @@ void TBcomLivInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur) 
     else if (nom == QLatin1String("catcli"))
         guid = &TBcomLivInfoParams::catcli;
     if (guid)
-        this->*guid = TFrKvListeFactures::GuidChoix(AValeur);
+        this->*guid = VarVersGuid(AValeur);
     else if (nom == QLatin1String("affichebc"))
         AfficheBc = AValeur.toInt();
     else if (nom == QLatin1String("numfact"))
@@ -381,34 +381,16 @@ void TfrKvListeBcomLiv::ConstruireFiltres() {
     FClients->Properties().SQL = TFrKvListeFactures::SqlChoixTiers();
     FArticles->Properties().SQL = TFrKvListeFactures::SqlChoixArticles();
 
-    FCatClient->OnEditValueChanged = [this](QObject *) {
-        TraiterAction([this] { CatClientPropertiesEditValueChanged(); });
-    };
-    FcbAffBcoml->OnEditValueChanged = [this](QObject *) {
-        TraiterAction([this] { cbAffBcomlPropertiesEditValueChanged(); });
-    };
-    auto choix = [this](Tkv7ComboGrid *c, void (TfrKvListeBcomLiv::*AHandler)(bool)) {
-        c->Properties().OnSelectRecord = [this, AHandler](TKv7PgSqlGridView *, const TSelectedRecords &r) {
-            const bool effacement = r.empty();
-            TraiterAction([this, AHandler, effacement] { (this->*AHandler)(effacement); });
-        };
-    };
-    choix(FCatfactcombo, &TfrKvListeBcomLiv::CatfactcomboPropertiesSelectRecord);
-    choix(FClients, &TfrKvListeBcomLiv::ClientsPropertiesSelectRecord);
-    choix(FArticles, &TfrKvListeBcomLiv::ArticlesPropertiesSelectRecord);
+    SurChangement(FCatClient->OnEditValueChanged, [this] { CatClientPropertiesEditValueChanged(); });
+    SurChangement(FcbAffBcoml->OnEditValueChanged, [this] { cbAffBcomlPropertiesEditValueChanged(); });
+    SurChoix(FCatfactcombo, [this](bool e) { CatfactcomboPropertiesSelectRecord(e); });
+    SurChoix(FClients, [this](bool e) { ClientsPropertiesSelectRecord(e); });
+    SurChoix(FArticles, [this](bool e) { ArticlesPropertiesSelectRecord(e); });
 }
 
 void TfrKvListeBcomLiv::ConstruireBarre() {
     TBarManager *bm = dxBarManager();
     TBar *bar = mainbar();
-    auto bouton = [bm](const char *AName, const char *ACaption, const char *AHint,
-                       std::function<void()> AClick) {
-        auto *b = new TBarButton(bm, QLatin1String(AName));
-        b->SetCaption(QString::fromUtf8(ACaption));
-        b->SetHint(QString::fromUtf8(AHint));
-        b->OnClick = [AClick](QObject *) { TraiterAction(AClick); };
-        return b;
-    };
     FbtAjouter = new TBarSubItem(bm, QStringLiteral("btAjouter"));
     FbtAjouter->SetCaption(QStringLiteral("Ajouter"));
     FbtAjouter->SetHint(QStringLiteral("Ajouter un nouveau document achat ou vente"));
@@ -417,12 +399,13 @@ void TfrKvListeBcomLiv::ConstruireBarre() {
     FbtTransfer->SetHint(QStringLiteral("Copier les documents sélectionés dans un nouveau document  "));
     connect(FbtTransfer->Menu(), &QMenu::aboutToShow, this,
             [this] { TraiterAction([this] { btTransferPopup(); }); });
-    FbtEdit = bouton("btEdit", "Editer", "Editer les documents", [this] { btEditClick(); });
-    Fupdblnf = bouton("updblnf", "Maj liaisons", "Mise à jour liaisons bons de commandes / livraisons",
-                      [this] { updblnfClick(); });
+    FbtEdit = NouveauBouton("btEdit", "Editer", "Editer les documents", [this] { btEditClick(); });
+    Fupdblnf = NouveauBouton("updblnf", "Maj liaisons", "Mise à jour liaisons bons de commandes / livraisons",
+                             [this] { updblnfClick(); });
     // Not on the bar: the same operation, for the rights editor and the menus.
-    Fgrpblfact = bouton("grpblfact", "Générer Grp", "Construction des groupes BL-FACT & BC-LIivraisons",
-                        [this] { grpblfactClick(); });
+    Fgrpblfact =
+        NouveauBouton("grpblfact", "Générer Grp", "Construction des groupes BL-FACT & BC-LIivraisons",
+                      [this] { grpblfactClick(); });
     bar->AddItem(FbtAjouter, true);
     bar->AddItem(FbtTransfer);
     bar->AddItem(FbtEdit);
@@ -595,40 +578,12 @@ void TfrKvListeBcomLiv::viewFocusedRecordChanged() {
 // ---------------------------------------------------------------------------------------------
 // Filters
 
-void TfrKvListeBcomLiv::ChoixGuid(Tkv7ComboGrid *AChoix, TGUID TBcomLivInfoParams::*AChamp,
-                                  bool AEffacement) {
-    if (flgDataChg())
-        return;
-    TBcomLivInfoParams *p = GetInfoParams();
-    const TGUID g = AEffacement ? TGUID::Empty() : TFrKvListeFactures::GuidChoix(AChoix->KeyFieldValue());
-    if (g == p->*AChamp)
-        return;
-    p->*AChamp = g;
-    TFrBaseFiche::Actualiser();
-}
-
 void TfrKvListeBcomLiv::CatfactcomboPropertiesSelectRecord(bool AEffacement) {
-    if (flgDataChg())
-        return;
-    TBcomLivInfoParams *p = GetInfoParams();
-    const TGUID g =
-        AEffacement ? TGUID::Empty() : TFrKvListeFactures::GuidChoix(FCatfactcombo->KeyFieldValue());
-    if (g == p->CodeCat())
-        return;
-    p->SetCodeCat(g);
-    TFrBaseFiche::Actualiser();
+    ChoixCategorie(FCatfactcombo, AEffacement);
 }
 
 void TfrKvListeBcomLiv::CatClientPropertiesEditValueChanged() {
-    if (flgDataChg() || FCatClient->ItemIndex() < 0)
-        return;
-    const TGUID g = TFrKvListeFactures::GuidCombo(FCatClient);
-    TBcomLivInfoParams *p = GetInfoParams();
-    if (g == p->catcli)
-        return;
-    p->catcli = g;
-    kvSt()->Setidx(SlotSuiviCatTiers, FCatClient->ItemIndex());
-    TFrBaseFiche::Actualiser();
+    ComboGuid(FCatClient, &TBcomLivInfoParams::catcli, SlotSuiviCatTiers);
 }
 
 void TfrKvListeBcomLiv::ClientsPropertiesSelectRecord(bool AEffacement) {

@@ -105,7 +105,6 @@ private:
     void ConstruireFiltres();
     void ConstruireBarre();
     void RecalculerLiaisons(TBarButton *ABouton);
-    void ChoixGuid(Tkv7ComboGrid *AChoix, TGUID TBcomLivInfoParams::*AChamp, bool AEffacement);
 
     TGUID FCodeFact;
     bool FirstActualise = true;

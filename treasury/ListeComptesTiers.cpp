@@ -72,12 +72,6 @@ constexpr int SlotFiltre = 5;
 constexpr int SlotCatClient = 7;
 constexpr int SlotTypeX = 8;
 
-TGUID GuidCombo(const TKvComboBox *ACombo) {
-    if (!ACombo || ACombo->ItemIndex() < 0 || ACombo->ItemIndex() >= ACombo->ItemCount())
-        return TGUID::Empty();
-    return GetComboItemGuid(ACombo, ACombo->ItemIndex());
-}
-
 TKvComboBox *Combo(QWidget *AOwner, const char *AName, const char *AHint, const char *ATextHint) {
     auto *c = new TKvComboBox(AOwner);
     c->setObjectName(QLatin1String(AName));
@@ -560,11 +554,6 @@ void TFrKvListeCompteCli::CommercialeSelectRecord(bool AEffacement) {
 
 // ---------------------------------------------------------------------------------------------
 // Buttons
-
-TGUID TFrKvListeCompteCli::GuidFocus(const char *AColonne) const {
-    const int r = view()->DataController()->FocusedRecordIndex();
-    return r >= 0 ? VarVersGuid(view()->GetValueByColName(QLatin1String(AColonne), r)) : TGUID::Empty();
-}
 
 void TFrKvListeCompteCli::BtFicheTiersClick() {
     const TGUID tiers = GuidFocus("CODECLI_ID");

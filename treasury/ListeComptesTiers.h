@@ -98,7 +98,6 @@ private:
     void ConstruireBarre();
     void RemplirCategoriesTiers();
     int TypeOperEffectif() const;
-    TGUID GuidFocus(const char *AColonne) const;
     // 303 (every third-party account) when the caller gave no operation code.
     void TypeOperParDefaut();
 

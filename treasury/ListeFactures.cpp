@@ -91,12 +91,6 @@ QStringList Lignes(const char *ASql) {
     return QString::fromUtf8(ASql).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
-TGUID GuidVariant(const QVariant &v) {
-    if (v.canConvert<TGUID>() && v.metaType() == QMetaType::fromType<TGUID>())
-        return v.value<TGUID>();
-    return TFrKvListeFactures::GuidChoix(v);
-}
-
 // One column of a list view: name the view's plus the result field.
 TGridColumn *Colonne(TKv7PgSqlGridView *AView, const QString &AField, const QString &ACaption, bool AShown,
                      bool AOffered = true) {
@@ -225,7 +219,7 @@ void TListeFacturesInfoParams::SetChamp(const QString &ANom, const QVariant &AVa
     else if (nom == QLatin1String("catpayrem"))
         guid = &TListeFacturesInfoParams::catpayrem;
     if (guid) {
-        this->*guid = GuidVariant(AValeur);
+        this->*guid = VarVersGuid(AValeur);
         return;
     }
     if (nom == QLatin1String("typecli")) {
@@ -505,89 +499,53 @@ void TFrKvListeFactures::ConstruireFiltres() {
     FClients->Properties().SQL = Lignes(SqlTiers);
     FCommerciale->Properties().SQL = Lignes(SqlCommerciaux);
 
-    FTypefactCombo->OnEditValueChanged = [this](QObject *) {
-        TraiterAction([this] { TypefactComboClick(); });
-    };
-    FStock->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { StockClick(); }); };
-    FMagExp->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { MagExpClick(); }); };
-    FMagDest->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { MagDestClick(); }); };
-    FCatClient->OnEditValueChanged = [this](QObject *) {
-        TraiterAction([this] { CatClientPropertiesEditValueChanged(); });
-    };
-    FCodeReglement->OnEditValueChanged = [this](QObject *) {
-        TraiterAction([this] { CodeReglementClick(); });
-    };
-    Fcatpayrem->OnEditValueChanged = [this](QObject *) {
-        TraiterAction([this] { catpayremPropertiesEditValueChanged(); });
-    };
-    auto choix = [this](Tkv7ComboGrid *c, void (TFrKvListeFactures::*AHandler)(bool)) {
-        c->Properties().OnSelectRecord = [this, AHandler](TKv7PgSqlGridView *, const TSelectedRecords &r) {
-            const bool effacement = r.empty();
-            TraiterAction([this, AHandler, effacement] { (this->*AHandler)(effacement); });
-        };
-    };
-    choix(FCatfactcombo, &TFrKvListeFactures::CatfactcomboPropertiesSelectRecord);
-    choix(FClients, &TFrKvListeFactures::ClientsPropertiesSelectRecord);
-    choix(FRepresentant, &TFrKvListeFactures::RepresentantPropertiesSelectRecord);
-    choix(FArticles, &TFrKvListeFactures::ArticlesPropertiesSelectRecord);
-    choix(FCommerciale, &TFrKvListeFactures::CommercialePropertiesSelectRecord);
+    SurChangement(FTypefactCombo->OnEditValueChanged, [this] { TypefactComboClick(); });
+    SurChangement(FStock->OnEditValueChanged, [this] { StockClick(); });
+    SurChangement(FMagExp->OnEditValueChanged, [this] { MagExpClick(); });
+    SurChangement(FMagDest->OnEditValueChanged, [this] { MagDestClick(); });
+    SurChangement(FCatClient->OnEditValueChanged, [this] { CatClientPropertiesEditValueChanged(); });
+    SurChangement(FCodeReglement->OnEditValueChanged, [this] { CodeReglementClick(); });
+    SurChangement(Fcatpayrem->OnEditValueChanged, [this] { catpayremPropertiesEditValueChanged(); });
+    SurChoix(FCatfactcombo, [this](bool e) { CatfactcomboPropertiesSelectRecord(e); });
+    SurChoix(FClients, [this](bool e) { ClientsPropertiesSelectRecord(e); });
+    SurChoix(FRepresentant, [this](bool e) { RepresentantPropertiesSelectRecord(e); });
+    SurChoix(FArticles, [this](bool e) { ArticlesPropertiesSelectRecord(e); });
+    SurChoix(FCommerciale, [this](bool e) { CommercialePropertiesSelectRecord(e); });
 }
 
 void TFrKvListeFactures::ConstruireBarre() {
     TBarManager *bm = dxBarManager();
     TBar *bar = mainbar();
-    auto bouton = [&](const char *AName, const char *ACaption, const char *AHint, int AShortCut,
-                      std::function<void()> AClick, bool AGroupe) {
-        auto *b = new TBarButton(bm, QLatin1String(AName));
-        b->SetCaption(QString::fromUtf8(ACaption));
-        b->SetHint(QString::fromUtf8(AHint));
-        if (AShortCut)
-            b->SetShortCut(AShortCut);
-        b->OnClick = [this, AClick](QObject *) {
-            try {
-                AClick();
-            } catch (const std::exception &e) {
-                ErrorSink::Traiter(&e);
-            }
-        };
-        bar->AddItem(b, AGroupe);
-        return b;
-    };
     FbtAjouter = new TBarSubItem(bm, QStringLiteral("btAjouter"));
     FbtAjouter->SetCaption(QStringLiteral("Nouveau"));
     FbtAjouter->SetHint(QStringLiteral("Ajouter un nouveau document achat ou vente"));
     bar->AddItem(FbtAjouter, true);
-    TBarButton *edit = bouton(
+    TBarButton *edit = AjouterBouton(
         "EditDoc", "Editer", "Editer", 0, [this] { EditDocClick(); }, false);
     FbtTransfer = new TBarSubItem(bm, QStringLiteral("btTransfer"));
     FbtTransfer->SetCaption(QStringLiteral("Transférer"));
     FbtTransfer->SetHint(QStringLiteral("Copier les documents sélectionés dans un nouveau document  "));
     bar->AddItem(FbtTransfer, true);
     // The entries follow the rows checked when the menu opens.
-    connect(FbtTransfer->Menu(), &QMenu::aboutToShow, this, [this] {
-        try {
-            btTransferPopup();
-        } catch (const std::exception &e) {
-            ErrorSink::Traiter(&e);
-        }
-    });
-    TBarButton *exp = bouton(
+    connect(FbtTransfer->Menu(), &QMenu::aboutToShow, this,
+            [this] { TraiterAction([this] { btTransferPopup(); }); });
+    TBarButton *exp = AjouterBouton(
         "btExporter", "Exporter",
         "Exporter des documents  vers un autre dossier ou vers un fichier ou vers un serveur distant",
         (Qt::CTRL | Qt::Key_E).toCombined(), [this] { btExporterClick(); }, true);
-    TBarButton *imp = bouton(
+    TBarButton *imp = AjouterBouton(
         "btImprimer", "Impimer", "Imprimer un ou pluisieurs documents à la fois",
         (Qt::CTRL | Qt::Key_I).toCombined(), [this] { btImprimerClick(); }, false);
-    TBarButton *regl = bouton(
+    TBarButton *regl = AjouterBouton(
         "btAddReglTiers", "Ajouter Réglement", "Ajout un règlement associer au document sélectioné", 0,
         [this] { btAddReglTiersClick(); }, true);
-    TBarButton *detail = bouton(
+    TBarButton *detail = AjouterBouton(
         "btDetail", "Détail", "Voir le détail des articles contenus dans les documents",
         (Qt::CTRL | Qt::Key_D).toCombined(), [this] { btDetailClick(); }, false);
-    bouton(
+    AjouterBouton(
         "grpblfact", "Maj liaisons", "Construction des groupes BL-FACT & BC-LIivraisons", 0,
         [this] { grpblfactClick(); }, true);
-    TBarButton *blnf = bouton(
+    TBarButton *blnf = AjouterBouton(
         "updblnf", "BL-NF", "Mise à jour affichage en rouge des bl non facturés", 0,
         [this] { updblnfClick(); }, false);
     // A capped invoice has no behaviour: the entry exists for the rights editor only.
@@ -894,22 +852,6 @@ void TFrKvListeFactures::Actualiser(const TGUID &AId) {
 // ---------------------------------------------------------------------------------------------
 // Filters
 
-TGUID TFrKvListeFactures::GuidCombo(const TKvComboBox *ACombo) {
-    if (!ACombo || ACombo->ItemIndex() < 0 || ACombo->ItemIndex() >= ACombo->ItemCount())
-        return TGUID::Empty();
-    return GetComboItemGuid(ACombo, ACombo->ItemIndex());
-}
-
-TGUID TFrKvListeFactures::GuidChoix(const QVariant &AKey) {
-    if (!AKey.isValid() || AKey.isNull())
-        return TGUID::Empty();
-    QString t = AKey.toString().trimmed();
-    if (!t.startsWith(QLatin1Char('{')))
-        t = QLatin1Char('{') + t + QLatin1Char('}');
-    TGUID g;
-    return TryTextToGuid(t, g) ? g : TGUID::Empty();
-}
-
 void TFrKvListeFactures::TypefactComboClick() {
     if (flgDataChg())
         return;
@@ -924,100 +866,69 @@ void TFrKvListeFactures::TypefactComboClick() {
     TFrBaseFiche::Actualiser();
 }
 
-void TFrKvListeFactures::ChoixGuid(TGUID TListeFacturesInfoParams::*AChamp, Tkv7ComboGrid *AChoix,
-                                   bool AEffacement) {
-    if (flgDataChg())
-        return;
-    TListeFacturesInfoParams *p = GetInfoParams();
-    if (AEffacement) {
-        if ((p->*AChamp).IsEmpty())
-            return;
-        p->*AChamp = TGUID::Empty();
-    } else {
-        p->*AChamp = GuidChoix(AChoix->KeyFieldValue());
-    }
-    TFrBaseFiche::Actualiser();
-}
-
 void TFrKvListeFactures::CatfactcomboPropertiesSelectRecord(bool AEffacement) {
-    if (flgDataChg())
-        return;
-    TListeFacturesInfoParams *p = GetInfoParams();
-    if (AEffacement) {
-        if (p->CodeCat().IsEmpty())
-            return;
-        p->SetCodeCat(TGUID::Empty());
-    } else {
-        p->SetCodeCat(GuidChoix(FCatfactcombo->KeyFieldValue()));
-    }
-    TFrBaseFiche::Actualiser();
+    ChoixCategorie(FCatfactcombo, AEffacement);
 }
 
 void TFrKvListeFactures::ClientsPropertiesSelectRecord(bool AEffacement) {
-    ChoixGuid(&TListeFacturesInfoParams::codecli, FClients, AEffacement);
+    ChoixGuid(FClients, &TListeFacturesInfoParams::codecli, AEffacement);
 }
 
 void TFrKvListeFactures::RepresentantPropertiesSelectRecord(bool AEffacement) {
-    ChoixGuid(&TListeFacturesInfoParams::coderep, FRepresentant, AEffacement);
+    ChoixGuid(FRepresentant, &TListeFacturesInfoParams::coderep, AEffacement);
 }
 
 void TFrKvListeFactures::ArticlesPropertiesSelectRecord(bool AEffacement) {
-    ChoixGuid(&TListeFacturesInfoParams::codeart, FArticles, AEffacement);
+    ChoixGuid(FArticles, &TListeFacturesInfoParams::codeart, AEffacement);
 }
 
 void TFrKvListeFactures::CommercialePropertiesSelectRecord(bool AEffacement) {
-    if (flgDataChg())
-        return;
-    GetInfoParams()->commercial = AEffacement ? TGUID::Empty() : GuidChoix(FCommerciale->KeyFieldValue());
-    TFrBaseFiche::Actualiser();
+    ChoixGuid(FCommerciale, &TListeFacturesInfoParams::commercial, AEffacement);
 }
 
-void TFrKvListeFactures::ComboGuid(TKvComboBox *ACombo, const std::function<TGUID()> &ALire,
-                                   const std::function<void(const TGUID &)> &AEcrire, int ASlot) {
-    if (flgDataChg())
-        return;
-    const TGUID g = GuidCombo(ACombo);
-    if (g == ALire())
-        return;
-    AEcrire(g);
-    kvSt()->Setidx(ASlot, ACombo->ItemIndex());
-    TFrBaseFiche::Actualiser();
+// A combo filter here also applies when the combo shows no item: the filter is then lifted.
+void TFrKvListeFactures::FiltreCombo(TKvComboBox *ACombo, const TGUID &AEnVigueur,
+                                     const std::function<void(const TGUID &)> &AEcrire, int ASlot) {
+    AppliquerFiltre(AEnVigueur, GuidCombo(ACombo), [&](const TGUID &g) {
+        AEcrire(g);
+        kvSt()->Setidx(ASlot, ACombo->ItemIndex());
+    });
 }
 
 void TFrKvListeFactures::StockClick() {
     TListeFacturesInfoParams *p = GetInfoParams();
-    ComboGuid(
-        FStock, [p] { return p->CatStock(); }, [p](const TGUID &g) { p->SetCatStock(g); }, 6);
+    FiltreCombo(
+        FStock, p->CatStock(), [p](const TGUID &g) { p->SetCatStock(g); }, 6);
 }
 
 void TFrKvListeFactures::MagExpClick() {
     TListeFacturesInfoParams *p = GetInfoParams();
-    ComboGuid(
-        FMagExp, [p] { return p->mag(); }, [p](const TGUID &g) { p->Setmag(g); }, 7);
+    FiltreCombo(
+        FMagExp, p->mag(), [p](const TGUID &g) { p->Setmag(g); }, 7);
 }
 
 void TFrKvListeFactures::MagDestClick() {
     TListeFacturesInfoParams *p = GetInfoParams();
-    ComboGuid(
-        FMagDest, [p] { return p->magdest; }, [p](const TGUID &g) { p->magdest = g; }, 8);
+    FiltreCombo(
+        FMagDest, p->magdest, [p](const TGUID &g) { p->magdest = g; }, 8);
 }
 
 void TFrKvListeFactures::CatClientPropertiesEditValueChanged() {
     TListeFacturesInfoParams *p = GetInfoParams();
-    ComboGuid(
-        FCatClient, [p] { return p->catcli; }, [p](const TGUID &g) { p->catcli = g; }, 9);
+    FiltreCombo(
+        FCatClient, p->catcli, [p](const TGUID &g) { p->catcli = g; }, 9);
 }
 
 void TFrKvListeFactures::CodeReglementClick() {
     TListeFacturesInfoParams *p = GetInfoParams();
-    ComboGuid(
-        FCodeReglement, [p] { return p->codereglement; }, [p](const TGUID &g) { p->codereglement = g; }, 0xD);
+    FiltreCombo(
+        FCodeReglement, p->codereglement, [p](const TGUID &g) { p->codereglement = g; }, 0xD);
 }
 
 void TFrKvListeFactures::catpayremPropertiesEditValueChanged() {
     TListeFacturesInfoParams *p = GetInfoParams();
-    ComboGuid(
-        Fcatpayrem, [p] { return p->catpayrem; }, [p](const TGUID &g) { p->catpayrem = g; }, 0xC);
+    FiltreCombo(
+        Fcatpayrem, p->catpayrem, [p](const TGUID &g) { p->catpayrem = g; }, 0xC);
 }
 
 // ---------------------------------------------------------------------------------------------

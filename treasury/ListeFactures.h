@@ -106,9 +106,6 @@ public:
     // Loads the lines of the focused document into the panel (nothing while hidden).
     void GetDetail();
 
-    // The key of a combo box's selected entry (empty for the entry for all) and of a chooser.
-    static TGUID GuidCombo(const TKvComboBox *ACombo);
-    static TGUID GuidChoix(const QVariant &AKey);
     // The statement texts the frame starts from.
     static QString SqlCategories();
     static QString SqlLignes();
@@ -163,9 +160,8 @@ private:
     void ConstruireColonnes();
     void ActualiserFiltresSurlignes();
     void AppliquerVisibilites();
-    void ChoixGuid(TGUID TListeFacturesInfoParams::*AChamp, Tkv7ComboGrid *AChoix, bool AEffacement);
-    void ComboGuid(TKvComboBox *ACombo, const std::function<TGUID()> &ALire,
-                   const std::function<void(const TGUID &)> &AEcrire, int ASlot);
+    void FiltreCombo(TKvComboBox *ACombo, const TGUID &AEnVigueur,
+                     const std::function<void(const TGUID &)> &AEcrire, int ASlot);
     void RecalculerLiaisons(TBarButton *ABouton);
     bool BoutonActif(TBarButton *ABouton) const;
     int TypeOperEffectif() const;

@@ -65,12 +65,6 @@ const char *const SqlCategoriesReglement =
 const QString FormatMontant = QStringLiteral("#,0.00");
 const QString GuidNul = QStringLiteral("{00000000-0000-0000-0000-000000000000}");
 
-TGUID GuidCombo(const TKvComboBox *ACombo) {
-    if (!ACombo || ACombo->ItemIndex() < 0 || ACombo->ItemIndex() >= ACombo->ItemCount())
-        return TGUID::Empty();
-    return GetComboItemGuid(ACombo, ACombo->ItemIndex());
-}
-
 TGridColumn *Colonne(TKv7PgSqlGridView *AView, const QString &AField, const QString &ACaption, bool AShown,
                      bool AOffered = true) {
     TGridColumn *c = AView->CreateColumn();

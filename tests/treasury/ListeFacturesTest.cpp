@@ -416,7 +416,7 @@ TEST_F(ListeFactures, FilterHandlersRefreshOnlyOnAChange) {
          },
          true, [](TFrListeEssai *f) { return f->GetInfoParams()->codecli.IsEmpty(); }},
         {"clearing an empty commercial chooser",
-         [](TFrListeEssai *f) { f->CommercialePropertiesSelectRecord(true); }, true,
+         [](TFrListeEssai *f) { f->CommercialePropertiesSelectRecord(true); }, false,
          [](TFrListeEssai *f) { return f->GetInfoParams()->commercial.IsEmpty(); }},
         {"clearing an empty category", [](TFrListeEssai *f) { f->CatfactcomboPropertiesSelectRecord(true); },
          false, [](TFrListeEssai *f) { return f->GetInfoParams()->CodeCat().IsEmpty(); }},
