@@ -305,9 +305,41 @@ CREATE FUNCTION velmor_runtime.commandes_articles(p_date timestamp, p_mag uuid, 
 RETURNS TABLE (codefact_id uuid, typex integer, codeart_id uuid, qtcomm double precision,
                qtlivre double precision)
 LANGUAGE sql STABLE AS $$
-    WITH commande AS MATERIALIZED (
-        SELECT f.id AS fact, f.typex, CASE f.typex WHEN 29 THEN 3 ELSE 14 END AS lien, lf.codeart_id,
-               sum(lf.quantite) AS q
+    -- Every part reads the tables themselves, not another part's result, so that the planner
+    -- knows how many rows each gives: over a whole dossier a wrong guess means nested loops.
+    WITH membre AS NOT MATERIALIZED (
+        -- the groups in which an order stands on the ordered side
+        SELECT DISTINCT f.id AS fact, m.codegrp
+        FROM facture f
+        JOIN lienfactmvt m ON m.codefact_id = f.id AND coalesce(nullif(btrim(m.grpos), ''), 'L') = 'L'
+        WHERE (f.typex = 29 AND m.typex = 3 OR f.typex = 30 AND m.typex = 14) AND f.datesuppression IS NULL
+          AND (p_mag IS NULL OR f.mag_id = p_mag)
+          AND (p_date IS NULL OR f.datefact <= p_date)
+          AND (p_fact IS NULL OR f.id = p_fact)
+    ), groupe AS (
+        -- per group and article: what its ordering members ordered and its delivering members
+        -- brought, whatever their store (a delivery answers its orders wherever it was made)
+        SELECT m.codegrp, lf.codeart_id,
+               sum(lf.quantite) FILTER (WHERE pos.cote = 'L') AS qcom,
+               sum(lf.quantite) FILTER (WHERE pos.cote = 'R') AS qliv
+        FROM lienfactmvt m
+        JOIN facture f ON f.id = m.codefact_id AND f.datesuppression IS NULL
+             AND (p_date IS NULL OR f.datefact <= p_date)
+        JOIN listfacture lf ON lf.codefact_id = f.id AND lf.datesuppression IS NULL
+             AND lf.codeart_id IS NOT NULL AND coalesce(lf.typex, f.typex) > 0
+        CROSS JOIN LATERAL (
+            SELECT coalesce(nullif(btrim(m.grpos), ''), CASE WHEN f.typex IN (29, 30) THEN 'L' ELSE 'R' END) AS cote
+        ) pos
+        WHERE m.codegrp IN (SELECT mb.codegrp FROM membre mb)
+        GROUP BY m.codegrp, lf.codeart_id
+    ), part AS (
+        -- per order and article: the part of what its groups ordered that they delivered
+        SELECT mb.fact, g.codeart_id, sum(coalesce(g.qliv, 0) / nullif(g.qcom, 0)) AS r
+        FROM membre mb
+        JOIN groupe g ON g.codegrp = mb.codegrp
+        GROUP BY mb.fact, g.codeart_id
+    ), commande AS (
+        SELECT f.id AS fact, f.typex, lf.codeart_id, sum(lf.quantite) AS q
         FROM facture f
         JOIN listfacture lf ON lf.codefact_id = f.id AND lf.datesuppression IS NULL
              AND lf.codeart_id IS NOT NULL AND coalesce(lf.typex, f.typex) > 0
@@ -316,38 +348,10 @@ LANGUAGE sql STABLE AS $$
           AND (p_date IS NULL OR f.datefact <= p_date)
           AND (p_fact IS NULL OR f.id = p_fact)
         GROUP BY f.id, f.typex, lf.codeart_id
-    ), membre AS MATERIALIZED (
-        -- the groups in which an order stands on the ordered side
-        SELECT DISTINCT c.fact, m.codegrp
-        FROM (SELECT DISTINCT fact, lien FROM commande) c
-        JOIN lienfactmvt m ON m.codefact_id = c.fact AND m.typex = c.lien
-             AND coalesce(nullif(btrim(m.grpos), ''), 'L') = 'L'
-    ), groupe AS (
-        -- per group and article: what its ordering members ordered and its delivering members
-        -- brought, whatever their store (a delivery answers its orders wherever it was made)
-        SELECT g.codegrp, lf.codeart_id,
-               sum(lf.quantite) FILTER (WHERE pos.cote = 'L') AS qcom,
-               sum(lf.quantite) FILTER (WHERE pos.cote = 'R') AS qliv
-        FROM (SELECT DISTINCT codegrp FROM membre) g
-        JOIN lienfactmvt m ON m.codegrp = g.codegrp
-        JOIN facture f ON f.id = m.codefact_id AND f.datesuppression IS NULL
-             AND (p_date IS NULL OR f.datefact <= p_date)
-        JOIN listfacture lf ON lf.codefact_id = f.id AND lf.datesuppression IS NULL
-             AND lf.codeart_id IS NOT NULL AND coalesce(lf.typex, f.typex) > 0
-        CROSS JOIN LATERAL (
-            SELECT coalesce(nullif(btrim(m.grpos), ''), CASE WHEN f.typex IN (29, 30) THEN 'L' ELSE 'R' END) AS cote
-        ) pos
-        GROUP BY g.codegrp, lf.codeart_id
-    ), livre AS (
-        SELECT c.fact, c.codeart_id, sum(coalesce(g.qliv, 0) * c.q / nullif(g.qcom, 0)) AS q
-        FROM commande c
-        JOIN membre mb ON mb.fact = c.fact
-        JOIN groupe g ON g.codegrp = mb.codegrp AND g.codeart_id = c.codeart_id
-        GROUP BY c.fact, c.codeart_id
     )
-    SELECT c.fact, c.typex::integer, c.codeart_id, c.q::double precision, coalesce(l.q, 0)::double precision
+    SELECT c.fact, c.typex::integer, c.codeart_id, c.q::double precision, coalesce(c.q * p.r, 0)::double precision
     FROM commande c
-    LEFT JOIN livre l ON l.fact = c.fact AND l.codeart_id = c.codeart_id
+    LEFT JOIN part p ON p.fact = c.fact AND p.codeart_id = c.codeart_id
 $$;
 
 -- One row per document and article (and brand and lot for reservations): the stock card shows
@@ -405,7 +409,12 @@ RETURNS TABLE (
     noeud text, commercial uuid, nomcomm text, offrevalidite text, delailivraison text,
     modelivraison text, adresselivraison text)
 LANGUAGE sql STABLE AS $$
-    WITH prm AS MATERIALIZED (
+    -- The hidden categories once; the parameter's values stay in sight of the planner (a
+    -- materialized parameter row would hide them and make it guess one order of each kind).
+    WITH masque AS MATERIALIZED (
+        SELECT velmor_runtime.categories_documents_masquees() AS ids
+    ),
+    prm AS NOT MATERIALIZED (
         SELECT CASE WHEN coalesce(nullif(param ->> 'typeclis', '')::integer, 1) = 1 THEN 29 ELSE 30 END AS kind,
                nullif(param ->> 'codeclis', '')::uuid AS codecli,
                nullif(param ->> 'catclis', '')::uuid AS catcli,
@@ -416,15 +425,14 @@ LANGUAGE sql STABLE AS $$
                velmor_runtime.date_parametre(param ->> 'datefin') AS datefin,
                nullif(param ->> 'codeperiode', '')::uuid AS codeperiode,
                nullif(param ->> 'idcess', '')::uuid AS idcess,
-               coalesce(nullif(param ->> 'typeaffich', '')::integer, 0) AS typeaffich,
-               velmor_runtime.categories_documents_masquees() AS masquees
+               coalesce(nullif(param ->> 'typeaffich', '')::integer, 0) AS typeaffich
     ),
-    commandes AS MATERIALIZED (
+    commandes AS (
         SELECT f.*
         FROM prm
         JOIN facture f ON f.typex = prm.kind AND f.datesuppression IS NULL
         LEFT JOIN client cl ON cl.id = f.codecli_id
-        WHERE NOT coalesce(f.codecat_id = ANY (prm.masquees), false)
+        WHERE NOT coalesce(f.codecat_id = ANY (CAST((SELECT ids FROM masque) AS uuid[])), false)
           AND (prm.datedeb IS NULL OR f.datefact >= prm.datedeb)
           AND (prm.datefin IS NULL OR f.datefact <= prm.datefin)
           AND (prm.catfact IS NULL OR f.codecat_id = prm.catfact)
@@ -499,7 +507,7 @@ LANGUAGE sql STABLE AS $$
     FROM prm
     JOIN facture f ON f.id = prm.fact AND f.typex = prm.kind AND f.datesuppression IS NULL
          AND (prm.codeperiode IS NULL OR f.codeperiode_id = prm.codeperiode)
-    CROSS JOIN LATERAL velmor_runtime.commandes_articles(NULL, NULL, f.id) q
+    CROSS JOIN LATERAL velmor_runtime.commandes_articles(NULL, NULL, prm.fact) q
     JOIN article a ON a.id = q.codeart_id
     WHERE prm.codeart IS NULL OR q.codeart_id = prm.codeart
     ORDER BY a.designation, a.codearticle, a.id

@@ -238,6 +238,10 @@ CREATE TABLE IF NOT EXISTS lienfactmvt (
 );
 CREATE UNIQUE INDEX IF NOT EXISTS lienfactmvt_membre ON lienfactmvt (codegrp, codefact_id);
 CREATE INDEX IF NOT EXISTS lienfactmvt_fact ON lienfactmvt (codefact_id, typex);
+-- Which side of its group a member stands on, blank meaning the ordered side: the orders'
+-- follow-up filters on it, and without figures on the expression the planner takes it for a
+-- rare value and picks nested loops over every order.
+CREATE STATISTICS IF NOT EXISTS lienfactmvt_cote ON (coalesce(nullif(btrim(grpos), ''), 'L')) FROM lienfactmvt;
 CREATE INDEX IF NOT EXISTS lienfactmvt_colle ON lienfactmvt (codecolle_id);
 CREATE INDEX IF NOT EXISTS lienfactmvt_codegrp ON lienfactmvt (codegrp);
 CREATE INDEX IF NOT EXISTS lienfactmvt_codecat ON lienfactmvt (codecat_id, codegrp);
