@@ -102,8 +102,10 @@ int MesureModeles(TKvPgDataBase &) {
                 "  frame's tree      %8.1f ms CPU %8.1f ms wall\n"
                 "  ratio             %8.2f CPU     %8.2f wall   (target <= 2)\n",
                 seules.cpu, seules.wall, arbre.cpu, arbre.wall, ratioCpu, ratioMur);
-    std::printf("%s\n", ratioMur <= 2.0 ? "target met" : "target NOT met");
-    return 0;
+    const bool atteint = ratioMur <= 2.0;
+    std::printf("%s\n", atteint ? "target met" : "target NOT met");
+    // Like the other benches: a missed target is a failed run, not only a line of its output.
+    return atteint ? 0 : 1;
 }
 
 } // namespace
