@@ -434,6 +434,19 @@ void TBar::AddItem(TBarItem *item, bool beginGroup) {
     }
 }
 
+void TBar::InsertItem(int index, TBarItem *item) {
+    if (index < 0 || index >= FItems.size()) {
+        AddItem(item);
+        return;
+    }
+    FToolBar->insertAction(FItems.at(index)->QtAction(), item->QtAction());
+    FItems.insert(index, item);
+    item->AddLinkContainer(this);
+    if (auto *button = qobject_cast<QToolButton *>(FToolBar->widgetForAction(item->QtAction())))
+        if (qobject_cast<TBarSubItem *>(item))
+            button->setPopupMode(QToolButton::InstantPopup);
+}
+
 // ---------------------------------------------------------------- pop-up menus
 
 TBarPopupMenu::TBarPopupMenu(TBarManager *manager, const QString &name) : QObject(manager), FMenu(new QMenu) {

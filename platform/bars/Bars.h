@@ -308,6 +308,8 @@ public:
     bool Visible() const { return FVisible; }
     void SetVisible(bool v);
     void AddItem(TBarItem *item, bool beginGroup = false);
+    // Puts item before the one at index (at the end past the last).
+    void InsertItem(int index, TBarItem *item);
     int ItemCount() const { return int(FItems.size()); }
     TBarItem *Item(int index) const { return FItems.at(index); }
     // The Qt tool bar; the window places it (in its layout or as a main-window tool bar).

@@ -22,7 +22,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvRestaurerDossier"),
         QStringLiteral("TFoKvSynchronisation"),
         QStringLiteral("TFoKvFicheParametres"),
-        QStringLiteral("TFoKvListeDocVerrCalc"),
         QStringLiteral("TfoKvFusion"),
         QStringLiteral("TFoKvListeEditArticle"),
         QStringLiteral("TFoKvClotureDossier"),

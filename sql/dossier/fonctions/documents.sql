@@ -534,7 +534,8 @@ $$;
 -- the clients the commercial follows, or that name it), coderegs, tarifs, catpayrems, magexps,
 -- magdests, codeperiode, idcess, iduser, codeart (documents holding a line of the article),
 -- catstock (documents whose category moves that stock category), tridate (1 newest created
--- first, 2 newest modified first, otherwise by date and number).
+-- first, 2 newest modified first, otherwise by date and number), corbeille (true: the deleted
+-- documents instead of the live ones).
 DROP FUNCTION IF EXISTS public.doclight(jsonb);
 
 CREATE FUNCTION public.doclight(param jsonb)
@@ -590,9 +591,12 @@ LANGUAGE sql STABLE AS $$
                nullif(param ->> 'iduser', '')::uuid AS iduser,
                nullif(param ->> 'codeart', '')::uuid AS codeart,
                nullif(param ->> 'catstock', '')::uuid AS catstock,
-               coalesce((param ->> 'tridate')::integer, 0) AS tridate
+               coalesce((param ->> 'tridate')::integer, 0) AS tridate,
+               coalesce((param ->> 'corbeille')::boolean, false) AS corbeille
     ) prm
-    JOIN facture f ON f.datesuppression IS NULL
+    -- with the parameter known the CASE folds to one of its two tests before planning
+    JOIN facture f ON CASE WHEN prm.corbeille THEN f.datesuppression IS NOT NULL
+                           ELSE f.datesuppression IS NULL END
     LEFT JOIN catfacture c ON c.id = f.codecat_id
     LEFT JOIN (
         SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeoperdoc t ORDER BY t.typex, t.typeoper
@@ -642,6 +646,41 @@ LANGUAGE sql STABLE AS $$
     ORDER BY CASE prm.tridate WHEN 1 THEN f.datecreation WHEN 2 THEN coalesce(f.datemodif, f.datecreation) END
                  DESC NULLS LAST,
              f.datefact, f.numfact, f.id
+$$;
+
+-- Takes one document out of the bin: its deletion is cleared, with that of the lines deleted
+-- with it (in the same transaction), and its stock movements come back with the check at commit.
+-- Refused, with the reason, when the document is not in the bin, when its exercise is closed and
+-- when its number is now that of a live document of its category.
+CREATE OR REPLACE FUNCTION public.restaurerdocument(p_code uuid) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_doc facture%ROWTYPE;
+    v_cat text;
+BEGIN
+    SELECT * INTO v_doc FROM facture WHERE id = p_code FOR UPDATE;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'Document introuvable.';
+    END IF;
+    IF v_doc.datesuppression IS NULL THEN
+        RAISE EXCEPTION 'Le document « % » n''est pas dans la corbeille.', v_doc.numfact;
+    END IF;
+    IF EXISTS (SELECT 1 FROM periodeclotures p WHERE p.id = v_doc.codeperiode_id AND p.cloture) THEN
+        RAISE EXCEPTION 'Le document « % » appartient à un exercice clôturé : il ne peut être restauré.',
+            v_doc.numfact;
+    END IF;
+    IF coalesce(btrim(v_doc.numfact), '') <> '' AND EXISTS (
+        SELECT 1 FROM facture f
+        WHERE f.codecat_id IS NOT DISTINCT FROM v_doc.codecat_id AND f.numfact = v_doc.numfact
+          AND f.datesuppression IS NULL AND f.id <> v_doc.id) THEN
+        SELECT c.categorie INTO v_cat FROM catfacture c WHERE c.id = v_doc.codecat_id;
+        RAISE EXCEPTION 'Le numéro « % » est aujourd''hui celui d''un autre document de la catégorie « % ».',
+            v_doc.numfact, coalesce(v_cat, '');
+    END IF;
+    UPDATE listfacture SET datesuppression = NULL, datemodif = now()
+    WHERE codefact_id = v_doc.id AND datesuppression = v_doc.datesuppression;
+    UPDATE facture SET datesuppression = NULL, datemodif = now() WHERE id = v_doc.id;
+END
 $$;
 
 -- Rebuilds the link groups of an exercise (every exercise when NULL) from the live links, by the

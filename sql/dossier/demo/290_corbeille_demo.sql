@@ -1,0 +1,25 @@
+-- For the document locking and the bin: the grouping invoice and the purchase invoice of the
+-- document lists locked; two documents of their own in the bin, a delivery note deleted with its
+-- line and a quote.
+
+UPDATE facture SET verrou = true
+WHERE id IN ('0190a1b2-0175-7000-8003-000000000001', '0190a1b2-0175-7000-8003-000000000006');
+
+INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, mag_id, modereglement, montantht,
+                     tva, ttc, montantpaye, designation, codeperiode_id, datesuppression)
+VALUES
+    ('0190a1b2-0290-7000-8003-000000000001', 1, '0190a1b2-0070-7000-8001-000000000002', 'BL-BLI-00019',
+     '2026-12-16 16:40', '0190a1b2-0175-7000-8001-000000000001', '0190a1b2-0070-7000-8006-000000000001',
+     'Espèces', 12000, 2280, 14280, 0, 'Saisi en double', '0190a1b2-0060-7000-8000-000000000001',
+     '2026-12-16 17:05'),
+    ('0190a1b2-0290-7000-8003-000000000002', 26, '0190a1b2-0070-7000-8001-000000000004', 'DV26/00008',
+     '2026-12-11 10:20', '0190a1b2-0095-7000-8003-000000000002', '0190a1b2-0070-7000-8006-000000000001',
+     '', 9000, 1710, 10710, 0, 'Devis abandonné', '0190a1b2-0060-7000-8000-000000000001', '2026-12-12 09:00')
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO listfacture (id, typex, codefact_id, codeart_id, quantite, quantunite, prixuht, montantht, nordre,
+                         codeperiode_id, datesuppression)
+SELECT '0190a1b2-0290-7000-8004-000000000001', 1, '0190a1b2-0290-7000-8003-000000000001', a.id, 4, 4, 3000,
+       12000, 1, '0190a1b2-0060-7000-8000-000000000001', '2026-12-16 17:05'
+FROM (SELECT id FROM article WHERE datesuppression IS NULL ORDER BY codearticle LIMIT 1) a
+ON CONFLICT (id) DO NOTHING;
