@@ -605,6 +605,18 @@ QList<TGUID> TFrKvListeDocVerrCalc::DocumentsChoisis() const {
     return docs;
 }
 
+void TFrKvListeDocVerrCalc::EcrireVerrou(TKvPgDataBase *ADb, const QList<TGUID> &ADocs, bool AFlgVerrou) {
+    // The ids go as one JSON array in one bound parameter: one statement whatever their number.
+    QJsonArray codes;
+    for (const TGUID &g : ADocs)
+        codes.append(GuidToText(g));
+    auto q = TKvPgSql::CreateWrite(ADb, QString::fromLatin1(SqlVerrouiller));
+    q->ParamByName(QStringLiteral("verrou"))->SetAsBoolean(AFlgVerrou);
+    q->ParamByName(QStringLiteral("codes"))
+        ->SetAsString(QString::fromUtf8(QJsonDocument(codes).toJson(QJsonDocument::Compact)));
+    q->Execute();
+}
+
 void TFrKvListeDocVerrCalc::VerrouillerDoc(bool AFlgVerrou) {
     // The buttons of a mode are the only way in: a stale click of the other mode writes nothing.
     if (!BoutonOffert(AFlgVerrou ? FbtVerrouiller : FbtDeverrouiller))
@@ -619,16 +631,9 @@ void TFrKvListeDocVerrCalc::VerrouillerDoc(bool AFlgVerrou) {
                              .replace(QLatin1String("%d"), QString::number(docs.size()))
                              .replace(QLatin1String("%s"), PlurielVerr(int(docs.size()))),
                          pbYesNo) == TPromptResult::Yes) {
-        QJsonArray codes;
-        for (const TGUID &g : docs)
-            codes.append(GuidToText(g));
         {
             const TSablierVerr sablier;
-            auto q = TKvPgSql::CreateWrite(GetFactDatabase(), QString::fromLatin1(SqlVerrouiller));
-            q->ParamByName(QStringLiteral("verrou"))->SetAsBoolean(AFlgVerrou);
-            q->ParamByName(QStringLiteral("codes"))
-                ->SetAsString(QString::fromUtf8(QJsonDocument(codes).toJson(QJsonDocument::Compact)));
-            q->Execute();
+            EcrireVerrou(GetFactDatabase(), docs, AFlgVerrou);
         }
         Prompts::ShowInformation(QStringLiteral("Opération terminée avec succès"));
     }

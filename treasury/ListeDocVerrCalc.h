@@ -14,6 +14,7 @@
 class TBarButton;
 class TBarPopupMenu;
 class TKvComboBox;
+class TKvPgDataBase;
 class TKvPgSql;
 class TLayoutGroup;
 class Tkv7ComboGrid;
@@ -83,6 +84,11 @@ public:
 
     // The operation code of the list (the kind chosen, else the caller's family).
     int TypeOperEffectif() const;
+    // The documents of the chosen rows, every row of the view when none is chosen; rows without
+    // a valid id are passed over.
+    QList<TGUID> DocumentsChoisis() const;
+    // Sets or clears the lock of ADocs in one statement; deleted documents are left alone.
+    static void EcrireVerrou(TKvPgDataBase *ADb, const QList<TGUID> &ADocs, bool AFlgVerrou);
 
 protected:
     // What "Editer" opens, overridden by tests.
@@ -94,9 +100,6 @@ private:
     void ConstruireFiltres();
     void ConstruireBarre();
     void AppliquerMode();
-    // The documents of the chosen rows, every row of the view when none is chosen; rows without
-    // a valid id are passed over.
-    QList<TGUID> DocumentsChoisis() const;
     // Whether the write or open behind ABouton may run now (shown and enabled).
     static bool BoutonOffert(const TBarButton *ABouton);
 
