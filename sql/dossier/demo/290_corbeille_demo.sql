@@ -1,6 +1,6 @@
 -- For the document locking and the bin: the grouping invoice and the purchase invoice of the
 -- document lists locked; two documents of their own in the bin, a delivery note deleted with its
--- line and a quote.
+-- line and a credit note.
 
 UPDATE facture SET verrou = true
 WHERE id IN ('0190a1b2-0175-7000-8003-000000000001', '0190a1b2-0175-7000-8003-000000000006');
@@ -12,9 +12,9 @@ VALUES
      '2026-12-16 16:40', '0190a1b2-0175-7000-8001-000000000001', '0190a1b2-0070-7000-8006-000000000001',
      'Espèces', 12000, 2280, 14280, 0, 'Saisi en double', '0190a1b2-0060-7000-8000-000000000001',
      '2026-12-16 17:05'),
-    ('0190a1b2-0290-7000-8003-000000000002', 26, '0190a1b2-0070-7000-8001-000000000004', 'DV26/00008',
+    ('0190a1b2-0290-7000-8003-000000000002', 2, '0190a1b2-0070-7000-8001-000000000003', 'AV26/00009',
      '2026-12-11 10:20', '0190a1b2-0095-7000-8003-000000000002', '0190a1b2-0070-7000-8006-000000000001',
-     '', 9000, 1710, 10710, 0, 'Devis abandonné', '0190a1b2-0060-7000-8000-000000000001', '2026-12-12 09:00')
+     'Espèces', 9000, 1710, 10710, 0, 'Avoir annulé', '0190a1b2-0060-7000-8000-000000000001', '2026-12-12 09:00')
 ON CONFLICT (id) DO NOTHING;
 
 INSERT INTO listfacture (id, typex, codefact_id, codeart_id, quantite, quantunite, prixuht, montantht, nordre,
