@@ -200,8 +200,9 @@ CREATE TABLE IF NOT EXISTS mvtemploye (
     typecontrat     varchar(20),
     -- days
     dureecontrat    integer,
-    salaire         double precision NOT NULL DEFAULT 0,
-    panier          double precision NOT NULL DEFAULT 0,
+    -- NULL counts as 0
+    salaire         double precision DEFAULT 0,
+    panier          double precision DEFAULT 0,
     nbhrtrav        double precision,
     -- the reason of the departure
     motif           varchar(64),
