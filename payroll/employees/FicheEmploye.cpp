@@ -157,10 +157,10 @@ void TFrKvFicheEmploye::Construire() {
     texte(l3, "nommere", 128, "Nom de la mère");
     texte(l3, "prenommere", 128, "Prénom de la mère");
     TLayoutGroup *l4 = FTabIdentite->AddLigne(QStringLiteral("lgnAdresse"));
-    texte(l4, "adresse", 128, "Adresse");
+    texte(l4, "adresse", 128, "Adresse")->setMinimumWidth(260);
     texte(l4, "codepostal", 15, "Code postal");
     texte(l4, "tel", 127, "Téléphone");
-    texte(l4, "email", 127, "E-mail");
+    texte(l4, "email", 127, "E-mail")->setMinimumWidth(200);
 
     TLayoutGroup *tabContrats = FOnglets->AddGroup(QStringLiteral("tabContrats"), QStringLiteral("Contrats"));
     ConstruireContrats(tabContrats);
@@ -184,7 +184,7 @@ void TFrKvFicheEmploye::Construire() {
     date(a2, "bultindate", "Date du bulletin");
     texte(a2, "archive", 35, "Classeur d'archive");
     TLayoutGroup *a3 = tabAdmin->AddLigne(QStringLiteral("lgnComptes"));
-    texte(a3, "rib", 100, "RIB");
+    texte(a3, "rib", 100, "RIB")->setMinimumWidth(200);
     auto *compte = new Tkv7DBPopupEditComptable;
     compte->setObjectName(QStringLiteral("cpnumero"));
     compte->SetDataBinding(&FSrcEmploye, QStringLiteral("cpnumero"));
@@ -281,7 +281,9 @@ void TFrKvFicheEmploye::ConstruireContrats(TLayoutGroup *ATab) {
                           "crée un nouveau contrat pré-rempli sans chevauchement."));
     connect(FNouvelAvenant, &QPushButton::clicked, this,
             [this] { TraiterAction([this] { NouvelAvenantClick(); }); });
-    ATab->AddItem(QStringLiteral("itmNouvelAvenant"), FNouvelAvenant)->SetShowCaption(false);
+    TLayoutItem *itmAvenant = ATab->AddItem(QStringLiteral("itmNouvelAvenant"), FNouvelAvenant);
+    itmAvenant->SetShowCaption(false);
+    itmAvenant->SetAlignHorz(ahLeft);
 
     FViewContrats = CreerGrille(QStringLiteral("ViewContrats"));
     FicheEmpColonnes(FViewContrats, {{"dateentree", "Entrée", 90},
