@@ -171,6 +171,14 @@ TEST_F(FicheEmploye, ANewFileFromAThirdPartyTakesItsDataCutToTheWidthsAndItsCate
     EXPECT_EQ(e.FieldByName(QStringLiteral("codecli_id"))->AsGuid(), FicheEmpTestG(EmpTiers));
     EXPECT_EQ(f->InfoParams()->CodeCat(), FicheEmpTestG(EmpCatTiersRecente));
     EXPECT_EQ(f->InfoParams()->CodeCli, FicheEmpTestG(EmpTiers));
+
+    // Saved, the file keeps that third party (no other is made) and takes its code as matricule.
+    Taper(f->EditPrenom(), QStringLiteral("Karim"));
+    ASSERT_TRUE(Sauver(f));
+    EXPECT_EQ(
+        Lignes(QStringLiteral("SELECT e.matricule, e.codecli_id::text, (SELECT count(*) FROM client WHERE "
+                              "typex = 7) FROM employe e")),
+        QStringList{QStringLiteral("COM001|%1|1").arg(QLatin1String(EmpTiers))});
 }
 
 TEST_F(FicheEmploye, ANewFileWithoutThirdPartyTakesTheOldestEmployeeCategoryOrKeepsItsOwn) {
