@@ -507,12 +507,11 @@ void TFrKvFicheEmploye::Actualiser(const TGUID &AId) {
             DefautsNouveauDossier();
         }
     }
-    TField *tiers = FEmploye.FieldByName(QStringLiteral("codecli_id"));
-    if (FEmploye.State() == dsInsert || !FEmploye.IsEmpty()) {
-        if (!tiers->IsNull())
-            InfoParams()->CodeCli = tiers->AsGuid();
-    }
+    // An id no file has any more leaves the dataset without a row.
     const bool ligne = FEmploye.State() == dsInsert || !FEmploye.IsEmpty();
+    TField *tiers = FEmploye.FieldByName(QStringLiteral("codecli_id"));
+    if (ligne && !tiers->IsNull())
+        InfoParams()->CodeCli = tiers->AsGuid();
     RouvrirEnfants(ligne ? FEmploye.FieldByName(QStringLiteral("id"))->AsGuid() : TGUID());
     if (FEmploye.State() == dsInsert && FEmploye.FieldByName(QStringLiteral("codemploy_id"))->IsNull() &&
         FEmployeurs.size() == 1)
