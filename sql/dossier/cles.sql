@@ -109,3 +109,20 @@ SELECT velmor_runtime.cle_etrangere('paie_constante_valeur', 'paie_constante_val
     'FOREIGN KEY (constante_id) REFERENCES paie_constante (id)');
 SELECT velmor_runtime.cle_etrangere('paie_bareme_tranche', 'paie_bareme_tranche_bareme_id_fkey',
     'FOREIGN KEY (bareme_id) REFERENCES paie_bareme (id)');
+-- An employee file points to its employer, its third party and its pay model; its contracts,
+-- children and leave adjustments to it, a contract to its staff category (a category in use
+-- cannot be deleted).
+SELECT velmor_runtime.cle_etrangere('employe', 'employe_codemploy_id_fkey',
+    'FOREIGN KEY (codemploy_id) REFERENCES employeur (id)');
+SELECT velmor_runtime.cle_etrangere('employe', 'employe_codecli_id_fkey',
+    'FOREIGN KEY (codecli_id) REFERENCES client (id)');
+SELECT velmor_runtime.cle_etrangere('employe', 'employe_modelpaie_id_fkey',
+    'FOREIGN KEY (modelpaie_id) REFERENCES paie_modele (id)');
+SELECT velmor_runtime.cle_etrangere('mvtemploye', 'mvtemploye_employe_id_fkey',
+    'FOREIGN KEY (employe_id) REFERENCES employe (id)');
+SELECT velmor_runtime.cle_etrangere('mvtemploye', 'mvtemploye_codecat_id_fkey',
+    'FOREIGN KEY (codecat_id) REFERENCES catpersonel (id)');
+SELECT velmor_runtime.cle_etrangere('enfantemploye', 'enfantemploye_employe_id_fkey',
+    'FOREIGN KEY (employe_id) REFERENCES employe (id)');
+SELECT velmor_runtime.cle_etrangere('congeajust', 'congeajust_employe_id_fkey',
+    'FOREIGN KEY (employe_id) REFERENCES employe (id)');

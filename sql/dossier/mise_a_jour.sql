@@ -205,3 +205,6 @@ ALTER TABLE catpersonel ADD COLUMN IF NOT EXISTS modelpaie_id uuid;
 
 -- Treasury accounts of earlier dossiers kept no creation date.
 ALTER TABLE tresorerie ADD COLUMN IF NOT EXISTS datecreation timestamp NOT NULL DEFAULT localtimestamp;
+
+-- Categories of third parties of earlier dossiers kept no creation date.
+ALTER TABLE catclient ADD COLUMN IF NOT EXISTS datecreation timestamptz NOT NULL DEFAULT now();

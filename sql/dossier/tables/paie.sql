@@ -136,3 +136,105 @@ CREATE TABLE IF NOT EXISTS article_paie (
     observation text
 );
 CREATE UNIQUE INDEX IF NOT EXISTS article_paie_code_uk ON article_paie (code);
+
+-- The employee file: identity, family, administrative and accounting data, the employer it works
+-- for, its pay model (NULL: its category's), and the third party of kind 7 that stands for it in
+-- the accounts and the payments (given by the dossier when the file is saved without one).
+CREATE TABLE IF NOT EXISTS employe (
+    id              uuid PRIMARY KEY DEFAULT uuidv7(),
+    codecli_id      uuid,
+    codemploy_id    uuid,
+    -- Empty when saved: the code of the third party.
+    matricule       varchar(15),
+    nom             varchar(128) NOT NULL DEFAULT '',
+    prenom          varchar(128),
+    nomepoux        varchar(128),
+    adresse         varchar(128),
+    codepostal      varchar(15),
+    datenais        date,
+    lieunais        varchar(55),
+    communenais     varchar(55),
+    wilayanais      varchar(55),
+    nompere         varchar(128),
+    prenompere      varchar(128),
+    nommere         varchar(128),
+    prenommere      varchar(128),
+    nationalite     varchar(92),
+    -- M or F
+    sexe            varchar(1),
+    -- C single, M married, D divorced, V widowed
+    etatcivil       varchar(1),
+    nbrenfant       integer NOT NULL DEFAULT 0,
+    noss            varchar(25),
+    daterecrut      date,
+    tel             varchar(127),
+    email           varchar(127),
+    observation     text,
+    -- O: the recruitment was declared to the employment agency
+    anemregul       varchar(1) NOT NULL DEFAULT 'N',
+    bultinum        varchar(25),
+    bultindate      date,
+    archive         varchar(35),
+    rib             varchar(100),
+    cpnumero        varchar(20),
+    cpauxilier      varchar(15),
+    modelpaie_id    uuid,
+    datecreation    timestamp NOT NULL DEFAULT clock_timestamp(),
+    datesuppression timestamp
+);
+CREATE INDEX IF NOT EXISTS employe_codecli ON employe (codecli_id) WHERE datesuppression IS NULL;
+CREATE INDEX IF NOT EXISTS employe_employeur ON employe (codemploy_id) WHERE datesuppression IS NULL;
+
+-- A contract of an employee: one period of employment (no overlap), its staff category, post,
+-- kind, base salary, daily meal allowance and daily hours. An amendment closes the contract the
+-- day before its date of effect and starts a new one on that date.
+CREATE TABLE IF NOT EXISTS mvtemploye (
+    id              uuid PRIMARY KEY DEFAULT uuidv7(),
+    employe_id      uuid NOT NULL,
+    dateentree      date NOT NULL,
+    -- NULL while the contract runs
+    datesortie      date CHECK (datesortie IS NULL OR datesortie >= dateentree),
+    codecat_id      uuid,
+    qualite         varchar(50),
+    -- CDI, CDD, ESSAI, APPRENTISSAGE or AUTRE
+    typecontrat     varchar(20),
+    -- days
+    dureecontrat    integer,
+    -- NULL counts as 0
+    salaire         double precision DEFAULT 0,
+    panier          double precision DEFAULT 0,
+    nbhrtrav        double precision,
+    -- the reason of the departure
+    motif           varchar(64),
+    datecreation    timestamp NOT NULL DEFAULT clock_timestamp(),
+    datesuppression timestamp
+);
+CREATE INDEX IF NOT EXISTS mvtemploye_employe ON mvtemploye (employe_id, dateentree) WHERE datesuppression IS NULL;
+
+CREATE TABLE IF NOT EXISTS enfantemploye (
+    id              uuid PRIMARY KEY DEFAULT uuidv7(),
+    employe_id      uuid NOT NULL,
+    prenom          varchar(128),
+    datenais        date,
+    lieunais        varchar(55),
+    -- M or F
+    sexe            varchar(1),
+    -- O: goes to school
+    scolarise       varchar(1) NOT NULL DEFAULT 'N',
+    datecreation    timestamp NOT NULL DEFAULT clock_timestamp(),
+    datesuppression timestamp
+);
+CREATE INDEX IF NOT EXISTS enfantemploye_employe ON enfantemploye (employe_id) WHERE datesuppression IS NULL;
+
+-- An adjustment of an employee's leave counter: a balance taken over when the file is opened, a
+-- carry-over or a correction (days added, or removed when negative).
+CREATE TABLE IF NOT EXISTS congeajust (
+    id              uuid PRIMARY KEY DEFAULT uuidv7(),
+    employe_id      uuid NOT NULL,
+    dateeffet       date NOT NULL,
+    jours           double precision NOT NULL DEFAULT 0,
+    motif           varchar(128),
+    datecreation    timestamp NOT NULL DEFAULT clock_timestamp(),
+    datesuppression timestamp
+);
+CREATE INDEX IF NOT EXISTS congeajust_employe ON congeajust (employe_id, dateeffet) WHERE datesuppression IS NULL;

@@ -16,7 +16,9 @@ CREATE TABLE IF NOT EXISTS catclient (
     flgpontbascule boolean,
     flag           text,
     usecompteur    boolean,
-    datemodif      timestamptz
+    datemodif      timestamptz,
+    -- The oldest category of a kind is its default one (new employee files take the oldest of kind 7).
+    datecreation   timestamptz NOT NULL DEFAULT now()
 );
 
 -- Discount categories: the rate, and "O" in toutcli / toutart / verrou for every client, every
