@@ -2,10 +2,10 @@
 // savepoint, so that a row the reception logs and passes over leaves the transaction usable and
 // the reception still commits the others.
 
+#include "data/KvPgBinary.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
-#include "data/KvPgBinary.h"
 #include "exchange/Kv7ExchangeText.h"
 #include "exchange/Kv7FieldList.h"
 
@@ -47,8 +47,9 @@ QString RowsFirstCell(TKvPgSql &q) {
 }
 
 Exception MissingParam(const QString &AName, const TKvPgSql &AStatement) {
-    return Exception(QStringLiteral("Le paramètre sql ") + AName + QStringLiteral(" n'existe pas dans la liste") +
-                     RowsCrlf + QStringLiteral("Requête : ") + AStatement.SQL().Text());
+    return Exception(QStringLiteral("Le paramètre sql ") + AName +
+                     QStringLiteral(" n'existe pas dans la liste") + RowsCrlf + QStringLiteral("Requête : ") +
+                     AStatement.SQL().Text());
 }
 
 } // namespace
@@ -154,12 +155,12 @@ bool TMyFields::FillParamFields(const QString &AResultInsert, const TDataRow &AC
         if (!ok)
             throw Exception(QStringLiteral("Dans \"TableDet=\", la 1ère colonne doit contenir XI ou I, "
                                            "représentant le numéro de \"Tabledet=\"") +
-                            RowsCrlf + QStringLiteral("TABLEMAITRE=") + AMyTable + QStringLiteral(" Ligne No") +
-                            QString::number(ACount));
+                            RowsCrlf + QStringLiteral("TABLEMAITRE=") + AMyTable +
+                            QStringLiteral(" Ligne No") + QString::number(ACount));
         if (level < 1 || level > fCountDet)
-            throw Exception(QStringLiteral("La ligne dans la table détail ne peut être identifiée") + RowsCrlf +
-                            QStringLiteral("table =") + AMyTable + QStringLiteral("-->") + marker + RowsCrlf +
-                            QStringLiteral("Ligne no ") + QString::number(ACount));
+            throw Exception(QStringLiteral("La ligne dans la table détail ne peut être identifiée") +
+                            RowsCrlf + QStringLiteral("table =") + AMyTable + QStringLiteral("-->") + marker +
+                            RowsCrlf + QStringLiteral("Ligne no ") + QString::number(ACount));
     }
     Icurdetail = level;
     TinfoDetail &det = fFieldsdet[size_t(level - 1)];
@@ -309,7 +310,8 @@ void TMyFields::NotifyCode(const QString &R) {
         TKvPgParams &params = q.Params();
         for (int i = 0; i < params.Count(); ++i) {
             TKvPgParam &p = *params[i];
-            const TMyField *f = withCodeTable ? Items(fCodeTable_nomtable, p.Name()) : fFields.GetItems(p.Name());
+            const TMyField *f =
+                withCodeTable ? Items(fCodeTable_nomtable, p.Name()) : fFields.GetItems(p.Name());
             if (!f)
                 throw Exception(QStringLiteral("Paramètre manquant CODETABLE=") + fCodeTable_nomtable +
                                 QStringLiteral(" Param: ") + p.Name() + QStringLiteral(" dans:") + RowsCrlf +
@@ -344,6 +346,8 @@ void TMyFields::ErrorSql(QStringList &ferr, int Idet, const QString &scat) {
             QString text;
             if (p.IsNull()) {
                 text = QStringLiteral("NULL");
+            } else if (p.Format() == 0) {
+                text = QString::fromUtf8(p.Buffer()); // the text as it was sent
             } else {
                 try {
                     text = p.AsString();
@@ -394,8 +398,8 @@ void TMyFields::LogRowError(const Exception &E) {
     QStringList &err = errs ? *errs : local;
     const QString line = QString::number(fSavRest->InpCompteur());
     if (Icurdetail >= 1) {
-        err.append(QStringLiteral("TABLEDET=") + Table(Icurdetail) + QStringLiteral(" Ligne :") + line + RowsCrlf +
-                   E.Message());
+        err.append(QStringLiteral("TABLEDET=") + Table(Icurdetail) + QStringLiteral(" Ligne :") + line +
+                   RowsCrlf + E.Message());
         if (FParamsFilled)
             ErrorSql(err, Icurdetail, QString());
         else
@@ -405,7 +409,8 @@ void TMyFields::LogRowError(const Exception &E) {
             DelMaitreOnError(FMasterKey);
         return;
     }
-    err.append(QStringLiteral("TABLE=") + fMyTable + QStringLiteral(" Ligne :") + line + RowsCrlf + E.Message());
+    err.append(QStringLiteral("TABLE=") + fMyTable + QStringLiteral(" Ligne :") + line + RowsCrlf +
+               E.Message());
     if (fFields.fibsql)
         err.append(fFields.fibsql->SQL().Strings());
     if (FParamsFilled)

@@ -60,11 +60,11 @@ enum TSrCommand {
 };
 
 constexpr std::array<const char *, 34> SrCommandWords{
-    "RUBRIQUE=",   "TABLE=",     "DELNAME=",  "SELECT",      "FILLFILEF=", "ADDFIELDS",   "ADDNAMESQL",
-    "SQLMAJ=",     "REFERENCE=", "ANNULE=",   "TABLEMAITRE=", "ADDNAME=",  "ADDCODE",     "TABLEDETAIL=",
-    "ADDNAMEDET=", "DELNAMEDET=", "FILLDETAIL=", "NOSPACE=",   "UNIQUE=",    "TABLECAT=",   "WHERE=",
-    "AFFECTER=",   "CODETABLE=", "UPDSQL=",   "SQL=",        "SQLEXCEPT=", "IFEXIST=",    "PARAMSQL=",
-    "CONSTSQL=",   "SEPARATEUR=", "CODEPAGE=", "MATCHING=",   "EXECUTE=",   "INCONNUE="};
+    "RUBRIQUE=",   "TABLE=",      "DELNAME=",    "SELECT",       "FILLFILEF=", "ADDFIELDS", "ADDNAMESQL",
+    "SQLMAJ=",     "REFERENCE=",  "ANNULE=",     "TABLEMAITRE=", "ADDNAME=",   "ADDCODE",   "TABLEDETAIL=",
+    "ADDNAMEDET=", "DELNAMEDET=", "FILLDETAIL=", "NOSPACE=",     "UNIQUE=",    "TABLECAT=", "WHERE=",
+    "AFFECTER=",   "CODETABLE=",  "UPDSQL=",     "SQL=",         "SQLEXCEPT=", "IFEXIST=",  "PARAMSQL=",
+    "CONSTSQL=",   "SEPARATEUR=", "CODEPAGE=",   "MATCHING=",    "EXECUTE=",   "INCONNUE="};
 
 // An error that stops the whole export (its message already names the line).
 class ESrExportStop : public Exception {
@@ -96,8 +96,9 @@ QStringList SrIdentifiers(const QString &S) {
 }
 
 QString SrDateLine() {
-    return QStringLiteral("DATE=") + QLocale(QLocale::French).toString(QDateTime::currentDateTime(),
-                                                                       QStringLiteral("dddd dd MMMM yyyy 'à' HH:mm:ss"));
+    return QStringLiteral("DATE=") +
+           QLocale(QLocale::French)
+               .toString(QDateTime::currentDateTime(), QStringLiteral("dddd dd MMMM yyyy 'à' HH:mm:ss"));
 }
 
 bool SrIsBool(const QString &S) {
@@ -141,7 +142,8 @@ bool SrAskIgnore(const QString &AText) {
     if (!app || QThread::currentThread() == app->thread())
         return ask();
     bool ignore = false;
-    QMetaObject::invokeMethod(app, [&ignore, ask] { ignore = ask(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&ignore, ask] { ignore = ask(); }, Qt::BlockingQueuedConnection);
     return ignore;
 }
 
@@ -177,7 +179,8 @@ void TSaveRestore::OpenInput(const QString &ADataFile) {
 }
 
 std::unique_ptr<TSaveRestore> TSaveRestore::CreateSave(TKvPgDataBase *ADatabase, const QString &AOutputFile,
-                                                       const QStringList &AInScript, QStringList *AErrScript) {
+                                                       const QStringList &AInScript,
+                                                       QStringList *AErrScript) {
     std::unique_ptr<TSaveRestore> s(new TSaveRestore(TO_SAVE, ADatabase, QString()));
     s->FlgScript = true;
     s->FErrorScript = AErrScript;
@@ -195,7 +198,8 @@ std::unique_ptr<TSaveRestore> TSaveRestore::CreateSave(TKvPgDataBase *ADatabase,
     std::unique_ptr<TSaveRestore> s(new TSaveRestore(TO_SAVE, ADatabase, QString()));
     QFile f(AScriptFile);
     if (!f.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Impossible d'ouvrir le script « %1 » : %2").arg(AScriptFile, f.errorString()));
+        throw EInOutError(
+            QStringLiteral("Impossible d'ouvrir le script « %1 » : %2").arg(AScriptFile, f.errorString()));
     const QString text = QString::fromUtf8(f.readAll());
     s->FInputScript = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     s->FOwnErrors.append(QStringLiteral("Fichier: ") + AScriptFile);
@@ -203,14 +207,17 @@ std::unique_ptr<TSaveRestore> TSaveRestore::CreateSave(TKvPgDataBase *ADatabase,
     return s;
 }
 
-std::unique_ptr<TSaveRestore> TSaveRestore::CreateSave(const QString &ADatabaseName, const QString &AOutputFile,
-                                                       const QStringList &AInScript, QStringList *AErrScript) {
+std::unique_ptr<TSaveRestore> TSaveRestore::CreateSave(const QString &ADatabaseName,
+                                                       const QString &AOutputFile,
+                                                       const QStringList &AInScript,
+                                                       QStringList *AErrScript) {
     auto s = CreateSave(static_cast<TKvPgDataBase *>(nullptr), AOutputFile, AInScript, AErrScript);
     s->FDatabaseName = ADatabaseName;
     return s;
 }
 
-std::unique_ptr<TSaveRestore> TSaveRestore::CreateSave(const QString &ADatabaseName, const QString &AScriptFile,
+std::unique_ptr<TSaveRestore> TSaveRestore::CreateSave(const QString &ADatabaseName,
+                                                       const QString &AScriptFile,
                                                        const QString &AOutputFile) {
     auto s = CreateSave(static_cast<TKvPgDataBase *>(nullptr), AScriptFile, AOutputFile);
     s->FDatabaseName = ADatabaseName;
@@ -241,15 +248,15 @@ std::unique_ptr<TSaveRestore> TSaveRestore::CreateRestore(TKvPgDataBase *ADataba
     return s;
 }
 
-std::unique_ptr<TSaveRestore> TSaveRestore::CreateRestore(const QString &ADatabaseName, const QString &ADataFile,
-                                                          const QString &AErrFile) {
+std::unique_ptr<TSaveRestore> TSaveRestore::CreateRestore(const QString &ADatabaseName,
+                                                          const QString &ADataFile, const QString &AErrFile) {
     auto s = CreateRestore(static_cast<TKvPgDataBase *>(nullptr), ADataFile, AErrFile);
     s->FDatabaseName = ADatabaseName;
     return s;
 }
 
-std::unique_ptr<TSaveRestore> TSaveRestore::CreateRestore(const QString &ADatabaseName, const QString &ADataFile,
-                                                          QStringList *AErrScript) {
+std::unique_ptr<TSaveRestore> TSaveRestore::CreateRestore(const QString &ADatabaseName,
+                                                          const QString &ADataFile, QStringList *AErrScript) {
     auto s = CreateRestore(static_cast<TKvPgDataBase *>(nullptr), ADataFile, AErrScript);
     s->FDatabaseName = ADatabaseName;
     return s;
@@ -449,8 +456,9 @@ void TSaveRestore::ReportError(const QString &AMessage, bool AStopping, const QS
 
 void TSaveRestore::SkipToRubrique() {
     const int n = int(FInputScript.size());
-    while (FInputScriptIndex < n &&
-           !SrUpperAscii(FInputScript[FInputScriptIndex].trimmed()).startsWith(QLatin1StringView("RUBRIQUE=")))
+    while (
+        FInputScriptIndex < n &&
+        !SrUpperAscii(FInputScript[FInputScriptIndex].trimmed()).startsWith(QLatin1StringView("RUBRIQUE=")))
         ++FInputScriptIndex;
 }
 
@@ -530,8 +538,9 @@ void TSaveRestore::RunCommand(int ACmd, const QString &ALine, const QString &AAr
     }
     case CMD_ADDCODE: {
         TNameList &req = FAddName[size_t(level)];
-        if (std::none_of(req.begin(), req.end(),
-                         [](const TNameReq &r) { return SrSameName(r.Name, "id") || SrSameName(r.Name, "CODE"); }))
+        if (std::none_of(req.begin(), req.end(), [](const TNameReq &r) {
+                return SrSameName(r.Name, "id") || SrSameName(r.Name, "CODE");
+            }))
             req.prepend({QStringLiteral("id"), 1});
         break;
     }
@@ -703,8 +712,9 @@ void TSaveRestore::ResolveFields(int ALevel, TKvPgSql *AQuery) {
     TNameList &fields = FFieldNme[l];
     fields.clear();
     auto holds = [&fields](const QString &AName) {
-        return std::any_of(fields.begin(), fields.end(),
-                           [&](const TNameReq &r) { return r.Name.compare(AName, Qt::CaseInsensitive) == 0; });
+        return std::any_of(fields.begin(), fields.end(), [&](const TNameReq &r) {
+            return r.Name.compare(AName, Qt::CaseInsensitive) == 0;
+        });
     };
     for (const TNameReq &req : std::as_const(FAddName[l])) {
         if (req.Kind == 2) {
@@ -712,7 +722,8 @@ void TSaveRestore::ResolveFields(int ALevel, TKvPgSql *AQuery) {
                 for (const QString &name : TSrColumns::Of(*AQuery).Names)
                     fields.append({name, 2});
         } else if (req.Kind == 3) {
-            auto q = TKvPgSql::CreateRead(fIBDatabase, QStringLiteral("SELECT * FROM ") + LevelTable(ALevel).toLower() +
+            auto q = TKvPgSql::CreateRead(fIBDatabase, QStringLiteral("SELECT * FROM ") +
+                                                           LevelTable(ALevel).toLower() +
                                                            QStringLiteral(" LIMIT 0"));
             for (const QString &name : TSrColumns::Of(*q).Names)
                 if (!holds(name))
@@ -726,8 +737,8 @@ void TSaveRestore::ResolveFields(int ALevel, TKvPgSql *AQuery) {
 }
 
 void TSaveRestore::RowProgress(const QString &ATable, qint64 ACount) {
-    Notify(FInputScriptIndex, 0, ATable + QStringLiteral(": ") + FormatFloat(QStringLiteral("#,0"), double(ACount)),
-           QVariant());
+    Notify(FInputScriptIndex, 0,
+           ATable + QStringLiteral(": ") + FormatFloat(QStringLiteral("#,0"), double(ACount)), QVariant());
 }
 
 void TSaveRestore::FillFile(bool ACategories) {
@@ -969,8 +980,6 @@ void TSaveRestore::FillDetail(const QString &AArg) {
     qint64 n = 0;
     for (; !m->Eof() && !flgStop; m->Next()) {
         const QString k = keyIdx >= 0 && !m->AsIsNull(keyIdx) ? m->AsString(keyIdx) : QString();
-        if (majIdx >= 0 && !m->AsIsNull(majIdx))
-            fListCodesTransfMaj.append(m->AsString(majIdx));
         if (!k.isEmpty() && onlyFull) {
             bool full = true;
             for (int l = 1; l <= levels; ++l)
@@ -981,6 +990,9 @@ void TSaveRestore::FillDetail(const QString &AArg) {
             if (!full)
                 continue;
         }
+        // Only a master that goes into the file is marked as exported.
+        if (majIdx >= 0 && !m->AsIsNull(majIdx))
+            fListCodesTransfMaj.append(m->AsString(majIdx));
         if (categories) {
             QString c = QStringLiteral("NULL");
             if (catIdx >= 0) {

@@ -28,10 +28,10 @@ enum TOPERATION { TO_SAVE, TO_RESTORE };
 class TSaveRestore : public IReceptionHote {
 public:
     // Progress: the line reached, the line count, a text, a code; setting flgStop stops the run.
-    using TMyNotify = std::function<void(TSaveRestore *Sares, int Curligne, int MaxLignes, const QString &ligne,
-                                         const QVariant &codetable, bool &flgStop)>;
-    using TStatistiques = std::function<void(TSaveRestore *ASender, const QString &aTable, quint32 ANbRequettes,
-                                             quint32 ANbIgnoredReq, quint32 ATimeExec)>;
+    using TMyNotify = std::function<void(TSaveRestore *Sares, int Curligne, int MaxLignes,
+                                         const QString &ligne, const QVariant &codetable, bool &flgStop)>;
+    using TStatistiques = std::function<void(TSaveRestore *ASender, const QString &aTable,
+                                             quint32 ANbRequettes, quint32 ANbIgnoredReq, quint32 ATimeExec)>;
     // Asked at each section; flgSkip passes it over.
     using TSkipRubrique = std::function<void(TSaveRestore *Sares, const QString &aRubrique, bool &flgSkip,
                                              QString &FOutputFileName)>;

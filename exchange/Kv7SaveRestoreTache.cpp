@@ -17,10 +17,9 @@ public:
             FEngine->SetNotifyproc({});
             return;
         }
-        FEngine->SetNotifyproc([ANotify](TSaveRestore *, int ACur, int AMax, const QString &ALine,
-                                         const QVariant &ACode, bool &AStop) {
-            ANotify(ACur, AMax, ALine, ACode.toString(), AStop);
-        });
+        FEngine->SetNotifyproc(
+            [ANotify](TSaveRestore *, int ACur, int AMax, const QString &ALine, const QVariant &ACode,
+                      bool &AStop) { ANotify(ACur, AMax, ALine, ACode.toString(), AStop); });
     }
     void Execute() override { FEngine->Execute(); }
 
@@ -31,14 +30,16 @@ private:
 const TInscription gInscriptionSaveRestore(
     [] {
         TFabriqueSaveRestore &f = FabriqueSaveRestore();
-        f.CreateSave = [](TKvPgDataBase *ADatabase, const QString &AOutputFileName, const QStringList &AInScript,
+        f.CreateSave = [](TKvPgDataBase *ADatabase, const QString &AOutputFileName,
+                          const QStringList &AInScript,
                           QStringList &AErrScript) -> std::unique_ptr<ISaveRestore> {
             return std::make_unique<TSaveRestoreTache>(
                 TSaveRestore::CreateSave(ADatabase, AOutputFileName, AInScript, &AErrScript));
         };
         f.CreateRestore = [](TKvPgDataBase *ADatabase, const QString &AInputFile,
                              const QString &AErrFile) -> std::unique_ptr<ISaveRestore> {
-            return std::make_unique<TSaveRestoreTache>(TSaveRestore::CreateRestore(ADatabase, AInputFile, AErrFile));
+            return std::make_unique<TSaveRestoreTache>(
+                TSaveRestore::CreateRestore(ADatabase, AInputFile, AErrFile));
         };
     },
     [] { FabriqueSaveRestore() = {}; });
