@@ -526,7 +526,9 @@ void TMyFields::RunMasterDetailRows() {
                     LookupCategorie();
                 const bool hasValue = FillParamFields(fSavRest->Cols());
                 const QString code = FUpdType == UP_UPDATE && hasValue ? locate(*S) : QString();
-                if (code == u"0" || !hasValue ||
+                // A master that an update does not find is passed over with its detail rows,
+                // which would belong to no master.
+                if (code == u"0" || (FUpdType == UP_UPDATE && code.isEmpty()) || !hasValue ||
                     (unique == TUniqueTest::Ready && CheckUniqueRecord(*S, *D))) {
                     while (!NextDetailRow()) {
                     }

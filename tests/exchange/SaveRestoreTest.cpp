@@ -1,6 +1,7 @@
 #include "exchange/Kv7SaveRestore.h"
 
 #include "data/KvPgDataBase.h"
+#include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "platform/prompts/Prompts.h"
 #include "tests/support/PgTest.h"
@@ -385,11 +386,13 @@ X1;0;e;5
 )"));
     QStringList errors;
     std::vector<std::pair<quint32, quint32>> stats;
+    QString lastStat;
     auto s = TSaveRestore::CreateRestore(dst.get(), file, dir.filePath(QStringLiteral("donnees.err")));
     s->SetOnStatistiques(
         [&](TSaveRestore *, const QString &ATable, quint32 AWritten, quint32 AIgnored, quint32) {
             if (ATable == u"FACTURES")
                 stats.emplace_back(AWritten, AIgnored);
+            lastStat = ATable;
         });
     EXPECT_TRUE(s->Execute());
     errors = s->ErrorLines();
@@ -414,6 +417,7 @@ X1;0;e;5
               QStringList({QStringLiteral("Fichier: ") + file, QStringLiteral("TABLEDET=LIGNES Ligne :12")}));
     // Nothing was passed over: statistics after every row, then at the end.
     EXPECT_EQ(stats, (std::vector<std::pair<quint32, quint32>>{{0, 0}, {0, 0}, {1, 0}, {1, 0}, {1, 0}}));
+    EXPECT_EQ(lastStat, QStringLiteral("Fin"));
 }
 
 TEST_F(Echange, FailuresThatRollTheReceptionBack) {
@@ -468,12 +472,15 @@ TEST_F(Echange, QuietFilesAndStatements) {
         const char *codes;
     } cases[] = {
         {"comments and DATE= only", "* rien\r\nDATE=lundi\r\n   * encore\r\n\r\n", ""},
+        {"SEPARATEUR= from the next line on",
+         "SEPARATEUR=|\r\nTABLE=CODES\r\nCHAMPS=CODE|LIBELLE\r\nX|y;z\r\n", "X,y;z"},
         {"SQLEXCEPT= failure ignored",
          "SQLEXCEPT=INSERT INTO pas_de_table VALUES (1)\r\nSQL=INSERT INTO codes VALUES ('S', 's')\r\n"
          "TABLE=CODES\r\nCHAMPS=CODE;LIBELLE\r\nT;NULL\r\n;\r\n",
          "S,s|T,~"},
     };
     for (const auto &c : cases) {
+        dst->ExecuteDirect(QStringLiteral("DELETE FROM codes"));
         WriteFile(QString::fromUtf8(c.text));
         QStringList errors;
         EXPECT_FALSE(Receive(errors)) << c.name;
@@ -481,6 +488,28 @@ TEST_F(Echange, QuietFilesAndStatements) {
         EXPECT_EQ(Dst("SELECT code, libelle FROM codes ORDER BY code"), QString::fromUtf8(c.codes)) << c.name;
         EXPECT_TRUE(dst->Idle()) << c.name;
     }
+}
+
+// An update finds each master by its UNIQUE= column, replaces its detail rows by those of the
+// file, which belong to it; a master it does not find changes nothing.
+TEST_F(Echange, UpdateReplacesTheDetailsOfTheMastersItFinds) {
+    dst->ExecuteDirect(
+        QStringLiteral("INSERT INTO factures (numero, client) VALUES ('F1', 'avant'), ('F2', 'autre'); "
+                       "INSERT INTO lignes (codefact_id, article) SELECT id, 'vieux-' || numero FROM "
+                       "factures"));
+    QStringList seen;
+    WriteFile(QStringLiteral("TABLE=FACTURES,MODIFICATION\nUNIQUE=NUMERO\nCHAMPS=NUMERO;CLIENT\n"
+                             "TABLEDET=LIGNES,CODEFACT_ID:ID\nCHAMPS=NIV;CODEFACT_ID;ARTICLE\n"
+                             "F1;après\nX1;0;neuf-1\nX1;0;neuf-2\n\nF9;absente\nX1;0;perdu\n\n"));
+    QStringList errors;
+    EXPECT_FALSE(Receive(errors, [&seen](TSaveRestore &s) {
+        s.SetOnNeedParamSQLTableDet([&seen](const QString &ATable, TKvPgParams &) { seen << ATable; });
+    })) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(Dst("SELECT numero, client, string_agg(article, ' ' ORDER BY article) FROM factures f JOIN "
+                  "lignes l ON "
+                  "l.codefact_id = f.id GROUP BY numero, client ORDER BY numero"),
+              QString::fromUtf8("F1,après,neuf-1 neuf-2|F2,autre,vieux-F2"));
+    EXPECT_EQ(seen, QStringList({"LIGNES", "LIGNES"}));
 }
 
 TEST_F(Echange, BinaryValuesOfAHandWrittenFile) {
