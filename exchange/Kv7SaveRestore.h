@@ -102,7 +102,8 @@ public:
     void SetRoleName(const QString &v) { FRoleName = v; }
     const QString &Rubrique() const { return fRubrique; }
     qint64 MaxLines() const;
-    const QStringList &ErrorLines() const { return *FErrorScript; }
+    // The error list (empty for an export that reports in an error box).
+    const QStringList &ErrorLines() const { return FErrorScript ? *FErrorScript : FOwnErrors; }
 
     // IReceptionHote
     TKvPgDataBase *IBDatabase() const override { return fIBDatabase; }
