@@ -10,7 +10,9 @@
 #include "exchange/Kv7ExceptionLog.h"
 #include "exchange/Kv7TableInfo.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QList>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QStringView>
@@ -21,6 +23,7 @@
 
 class TKvPgDataBase;
 class TKvPgSql;
+class TKvPgParams;
 
 // What a field list needs from the reception that owns it: the connection its statements run on,
 // the line being dispatched (the value of a header line, and the fields of a CHAMPS= value) and
@@ -32,6 +35,35 @@ public:
     virtual const QString &Curligne() const = 0;
     virtual const TDataRow &Cols() const = 0;
     virtual bool HasNotifyproc() const = 0;
+
+    // What the run of rows needs besides (a host that never hands rows over keeps the defaults).
+    // Reads the next line of the data file into Curligne, Cols and CurEgal; false at its end.
+    virtual bool ReadNextLine() { return false; }
+    virtual SetEgal CurEgal() const { return EG_DATAROW; }
+    // The header line just read stays for the interpreter to dispatch next.
+    virtual void KeepPending() {}
+    virtual bool StopRequested() const { return false; }
+    // The reception's error list (its first line names the data file).
+    virtual QStringList *ErrorScript() { return nullptr; }
+    // Lines read from the data file so far.
+    virtual qint64 InpCompteur() const { return 0; }
+    virtual void Statistiques(const QString &ATable, quint32 ANbRequettes, quint32 ANbIgnoredReq,
+                              quint32 ATimeExec) {
+        Q_UNUSED(ATable);
+        Q_UNUSED(ANbRequettes);
+        Q_UNUSED(ANbIgnoredReq);
+        Q_UNUSED(ATimeExec);
+    }
+    // Shows the caller the parameters of the statement about to run (master or detail table).
+    virtual void NeedParamSQLTable(const QString &ATable, TKvPgParams &AParams, bool ADetail) {
+        Q_UNUSED(ATable);
+        Q_UNUSED(AParams);
+        Q_UNUSED(ADetail);
+    }
+    // The code of a row just written, for the progress callback (which may ask to stop).
+    virtual void NotifyRowCode(const QString &ACode) { Q_UNUSED(ACode); }
+    // Leaves the main thread time to show the statistics just sent.
+    virtual void PauseStatistiques() {}
 };
 
 enum TUpdateType { UP_INSERT, UP_UPDATE, UP_DELETE };
@@ -237,6 +269,31 @@ public:
 
     static const QString UniqueNone;
 
+    // The run of rows: writes the current data row and those that follow it, up to the next
+    // header line (left pending for the interpreter) or the end of the file; true at the end.
+    bool RestoreRows();
+    // Fills the master statement from a master row; true when the row had a value.
+    bool FillParamFields(const TDataRow &ACols);
+    // Fills the statement of the detail level the row names; ACount is the line number shown.
+    bool FillParamFields(const QString &AResultInsert, const TDataRow &ACols, const QString &AMyTable,
+                         qint64 ACount);
+    // Runs the master statement (first deleting the detail rows of an updated master fcode);
+    // answers the key the insertion returned, or an empty text.
+    QString excutesql(const QString &fcode);
+    void executeSqlDet();
+    // The first column of the first row that aibsql finds with the master's values.
+    QString locate(TKvPgSql &aibsql);
+    // The uniqueness test; true when the row is to be passed over.
+    bool CheckUniqueRecord(TKvPgSql &S, TKvPgSql &D);
+    void DelSql(int Idetail, const QString &fcode);
+    // The parameter values of the statement of level Idet, for the error list.
+    void ErrorSql(QStringList &ferr, int Idet, const QString &scat);
+    void DelMaitreOnError(const QString &AKey);
+    void NotifyCode(const QString &R);
+    // Read on: true at the end of the file or at a header line (left pending).
+    bool NextDataRow();
+    bool NextDetailRow();
+
     // The state the run of rows works on.
     Tinfo fFields;
     std::array<TinfoDetail, MaxDetail> fFieldsdet;
@@ -277,4 +334,26 @@ private:
     TKvPgDataBase *Database() const;
 
     std::vector<std::unique_ptr<TReferenceField>> FReferences; // the chain's records
+
+    // The run of rows.
+    void RunMasterRows();
+    void RunMasterDetailRows();
+    void LookupCategorie();
+    void SetStatementParams(TKvPgSql &AStatement, const TInfoFields &AFields);
+    // A row error the reception may log and pass over; anything else (or in strict mode) goes on.
+    bool Tolerated(const Exception &E) const;
+    void LogRowError(const Exception &E);
+    void RowStatistics(bool AForce);
+    bool EmptyRow() const;
+
+    quint32 FNbWritten = 0;
+    quint32 FNbIgnored = 0;
+    QElapsedTimer FStart;
+    QString FMasterKey;
+    QString FLastCategorie;
+    bool FEof = false;
+    bool FHeaderPending = false;
+    bool FParamsFilled = false;
+    QSet<QString> FCodesSeen; // the codes already in fListCodesTransf
+    QString FValueBuffer;     // reused for every field of every row
 };
