@@ -21,6 +21,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -116,6 +117,8 @@ TCurrencyEdit *SaisieMontant(QWidget *AParent, const char *ANom) {
     e->setObjectName(QLatin1String(ANom));
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->SetDisplayFormat(QStringLiteral(",0.00"));
+    // Room enough for the largest amounts; the line label takes the rest of the row.
+    e->setFixedWidth(130);
     e->SetValue(0);
     return e;
 }
@@ -194,14 +197,13 @@ void TFrComptaSaisie::Construire() {
     for (QPushButton *b : {FBtAjouter, FBtRemplacerLigne, FBtSupprimer, FBtNouvelle})
         boutons->AddItem(QStringLiteral("itmBoutonLigne%1").arg(++n), b)->SetShowCaption(false);
 
-    // Under the grid: the totals, then the draft and correction groups side by side.
+    // Under the grid: the totals, then the draft and correction groups.
     ++grille;
     FTotaux = new QLabel(QStringLiteral("Aucune ligne."), this);
     FTotaux->setObjectName(QStringLiteral("Totaux"));
     root->AddItem(QStringLiteral("itmTotaux"), FTotaux, {}, grille++)->SetShowCaption(false);
-    TLayoutGroup *pied = root->AddLigne(QStringLiteral("grpPied"), grille++);
     TLayoutGroup *brouillon =
-        pied->AddGroup(QStringLiteral("grpBrouillon"), QStringLiteral("Brouillon et validation"));
+        root->AddGroup(QStringLiteral("grpBrouillon"), QStringLiteral("Brouillon et validation"), grille++);
     brouillon->SetDirection(ldHorizontal);
     FBtEnregistrer = SaisieBouton(this, "btEnregistrer", QStringLiteral("Enregistrer le brouillon"),
                                   QStringLiteral("Enregistrer la pièce comme brouillon modifiable"));
@@ -220,8 +222,8 @@ void TFrComptaSaisie::Construire() {
     for (QPushButton *b : {FBtEnregistrer, FBtValider, FBtChargerTrame, FBtSauverTrame, FBtDupliquer})
         brouillon->AddItem(QStringLiteral("itmBoutonBrouillon%1").arg(++n), b)->SetShowCaption(false);
 
-    TLayoutGroup *correction =
-        pied->AddGroup(QStringLiteral("grpCorrection"), QStringLiteral("Correction d’une pièce validée"));
+    TLayoutGroup *correction = root->AddGroup(QStringLiteral("grpCorrection"),
+                                              QStringLiteral("Correction d’une pièce validée"), grille++);
     correction->SetDirection(ldHorizontal);
     FExerciceOuvert = new TKvComboBox(this);
     FExerciceOuvert->setObjectName(QStringLiteral("ExerciceOuvert"));
@@ -907,7 +909,9 @@ TFrComptaSaisie *TFoComptaSaisie::Saisie() const {
 
 void TFoComptaSaisie::FormShow() {
     if (QScreen *ecran = screen()) {
+        // A smaller screen gets the whole of it rather than a window cut at its edges.
         const QRect zone = ecran->availableGeometry();
+        resize(std::min(width(), zone.width()), std::min(height(), zone.height()));
         move(zone.center() - QPoint(width() / 2, height() / 2));
     }
     TFoComptaBase::FormShow();
