@@ -149,7 +149,7 @@ void TFrComptaListeBase::MettreAJourFiltres(const std::function<void()> &AFiltre
 void TFrComptaListeBase::Actualiser(const TGUID &) {
     if (!FInitialise)
         return;
-    ChargerListe(SqlListe());
+    ChargerListe(RequeteListe());
 }
 
 void TFrComptaListeBase::RechercheModifiee() {

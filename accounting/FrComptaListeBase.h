@@ -95,8 +95,9 @@ protected:
     virtual bool ResoudPeriode() const { return true; }
     // The frame's own initialisation (filters, columns), run with the filters-being-updated flag.
     virtual void InitialiserListe() {}
-    // The list's statement; an empty text empties the list.
-    virtual QString SqlListe() { return {}; }
+    // The list's statement; an empty text empties the list. (Not "SqlListe": the unity batches make
+    // that name file-local, which would hide the virtual from a later file of the batch.)
+    virtual QString RequeteListe() { return {}; }
     // The current search texts, trimmed.
     virtual QStringList TextesRecherche() const { return {}; }
     // True while a reload on the timer must wait (the timer is armed again).

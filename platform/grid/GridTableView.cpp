@@ -388,12 +388,22 @@ void TGridTableView::DoBestFit(const std::vector<TGridColumn *> &cols) {
     QFont bold = FHeader->font();
     const QFontMetrics hm(bold);
     const int rows = std::min(FController->RowCount(), 1000); // the first rows speak for the column
+    const QString police = FTable->font().key() + QLatin1Char('@') + QString::number(FTable->logicalDpiX());
+    if (police != FLargeursPolice || FLargeursTextes.size() > 100000) {
+        FLargeursTextes.clear();
+        FLargeursPolice = police;
+    }
     for (TGridColumn *c : cols) {
         int w = hm.horizontalAdvance(c->Caption()) + 34;
         for (int r = 0; r < rows; ++r) {
             const int record = FController->RowToRecord(r);
-            if (record >= 0)
-                w = std::max(w, fm.horizontalAdvance(CellText(record, c)) + 12);
+            if (record < 0)
+                continue;
+            const QString texte = CellText(record, c);
+            auto it = FLargeursTextes.constFind(texte);
+            if (it == FLargeursTextes.constEnd())
+                it = FLargeursTextes.insert(texte, fm.horizontalAdvance(texte));
+            w = std::max(w, *it + 12);
         }
         c->SetWidth(std::min(w, 600));
     }

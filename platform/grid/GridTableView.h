@@ -6,6 +6,7 @@
 
 #include "platform/grid/GridDataController.h"
 
+#include <QtCore/QHash>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
 #include <QtWidgets/QWidget>
@@ -281,6 +282,10 @@ private:
     int FBestFitLock = 0;
     bool FBestFitAll = false;
     std::vector<TGridColumn *> FBestFitPending;
+    // The widths best fit measured, by text, for the font they were measured in: a refill that
+    // brings back mostly the same texts (a line added to a piece) measures only the new ones.
+    QHash<QString, int> FLargeursTextes;
+    QString FLargeursPolice;
     int FLastFocusedRecord = -1;
     TGridColumn *FLastFocusedColumn = nullptr;
 };

@@ -47,7 +47,7 @@ public:
     int Initialisations = 0;
 
 protected:
-    QString SqlListe() override { return gSqlEssai; }
+    QString RequeteListe() override { return gSqlEssai; }
     QStringList TextesRecherche() const override { return Recherche; }
     bool RechercheEnAttente() const override { return EnAttente; }
     bool ViderSqlSurErreur() const override { return Vider; }

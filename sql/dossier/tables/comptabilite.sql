@@ -103,3 +103,27 @@ CREATE TABLE IF NOT EXISTS comptaecritures (
 );
 CREATE INDEX IF NOT EXISTS comptaecritures_piece ON comptaecritures (piece_id, ordre);
 CREATE INDEX IF NOT EXISTS comptaecritures_compte ON comptaecritures (compte);
+
+-- The last number given to the pieces of a journal in an exercise. It only grows: a deleted
+-- piece's number is never given again.
+CREATE TABLE IF NOT EXISTS comptacompteurs (
+    journal_id  uuid NOT NULL,
+    periode_id  uuid NOT NULL,
+    dernier     integer NOT NULL DEFAULT 0,
+    PRIMARY KEY (journal_id, periode_id)
+);
+
+-- Recurring line templates of the manual entry, by code (stored upper-cased, unique): the
+-- journal they suggest and their lines as the entry holds them
+-- ([{compte, auxiliaire, libelle, debit, credit}]).
+CREATE TABLE IF NOT EXISTS comptatrames (
+    id           uuid PRIMARY KEY DEFAULT uuidv7(),
+    code         text NOT NULL CHECK (code = upper(btrim(code)) AND code <> ''),
+    libelle      text NOT NULL DEFAULT '',
+    journal_id   uuid,
+    lignes       jsonb NOT NULL DEFAULT '[]'::jsonb CHECK (jsonb_typeof(lignes) = 'array'),
+    iduser_id    uuid DEFAULT public.get_current_user_id(),
+    datecreation timestamptz NOT NULL DEFAULT now(),
+    datemodif    timestamptz
+);
+CREATE UNIQUE INDEX IF NOT EXISTS comptatrames_code ON comptatrames (code);
