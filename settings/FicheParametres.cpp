@@ -37,7 +37,19 @@
 
 namespace {
 
-constexpr int kParametresInfoRole = Qt::UserRole + 0x5E7;
+// A node of the tree with its record: one allocation for both, freed with the node.
+class TNoeudParametres : public QTreeWidgetItem {
+public:
+    static constexpr int Genre = QTreeWidgetItem::UserType + 0x5E7;
+    TNoeudParametres() : QTreeWidgetItem(Genre) {}
+    TNodeInfo Info;
+};
+
+TNodeInfo *ParametresInfoDe(const TKvTreeNode *ANode) {
+    return ANode && ANode->type() == TNoeudParametres::Genre
+               ? &static_cast<TNoeudParametres *>(const_cast<TKvTreeNode *>(ANode))->Info
+               : nullptr;
+}
 
 // The statements of the branches.
 const char *const kSqlTresorDisplay =
@@ -87,17 +99,14 @@ private:
 // Node records
 
 std::optional<TNodeInfo> TFrKvFicheParametres::NodeInfo(const TKvTreeNode *ANode) {
-    if (!ANode)
-        return std::nullopt;
-    const QVariant v = ANode->data(0, kParametresInfoRole);
-    if (!v.isValid())
-        return std::nullopt;
-    return v.value<TNodeInfo>();
+    if (const TNodeInfo *info = ParametresInfoDe(ANode))
+        return *info;
+    return std::nullopt;
 }
 
 void TFrKvFicheParametres::SetNodeInfo(TKvTreeNode *ANode, const TNodeInfo &AInfo) {
-    if (ANode)
-        ANode->setData(0, kParametresInfoRole, QVariant::fromValue(AInfo));
+    if (TNodeInfo *info = ParametresInfoDe(ANode))
+        *info = AInfo;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -318,7 +327,21 @@ bool TFrKvFicheParametres::eventFilter(QObject *AWatched, QEvent *AEvent) {
 }
 
 void TFrKvFicheParametres::CreateFrame() {
+    // The layout is kept per user under one fixed category, with the width of the tree.
+    kvSt()->OnGetCategoprie = [](Tkv7PropertiesStore *, TGUID &ACat) {
+        ACat = TextToGuid(QStringLiteral("{00000001-0000-0000-0000-000000000000}"));
+    };
+    kvSt()->OnSaveValues = [this](QObject *) { kvSt()->Setidx(0, FSplitter->sizes().value(0)); };
+    kvSt()->OnValuesLoaded = [this](QObject *) {
+        if (const int largeur = kvSt()->idx(0); largeur > 0)
+            FSplitter->setSizes({largeur, std::max(FSplitter->width() - largeur, 1)});
+    };
     TFrBaseFiche::CreateFrame();
+    // The binding to the action catalogue hid the record items the user's group may not run:
+    // the popup menu never shows those.
+    for (TBarButton *b : {FbtaddArt, FbtDelArt, FbtEditer})
+        if (b->Visible() == ivAlways)
+            FMenuAutorise.insert(b);
     ConstruireArbre();
 }
 
@@ -327,13 +350,32 @@ void TFrKvFicheParametres::CreateFrame() {
 
 TKvTreeNode *TFrKvFicheParametres::AjouterRangee(TKvTreeNode *AParent, const QString &ACaption,
                                                  const TNodeInfo &AInfo) {
-    TKvTreeNode *n = Fnav->AddNode(AParent);
+    auto *n = new TNoeudParametres;
     n->setText(0, ACaption);
-    SetNodeInfo(n, AInfo);
+    n->Info = AInfo;
+    if (AParent)
+        AParent->addChild(n);
+    else if (FRacinesEnConstruction)
+        FRacinesEnConstruction->append(n);
+    else
+        Fnav->addTopLevelItem(n);
     if (TKvTreeList::IsNodeCheckGroup(AParent))
         n->setCheckState(0, AInfo.FModified ? Qt::Checked : Qt::Unchecked);
     return n;
 }
+
+namespace {
+// A row made apart from the tree, so that a whole branch goes in with one insertion (the view
+// hears of each attached node's every change otherwise).
+TKvTreeNode *ParametresRangeeDetachee(const QString &ACaption, const TNodeInfo &AInfo, bool ACoche) {
+    auto *n = new TNoeudParametres;
+    n->setText(0, ACaption);
+    n->Info = AInfo;
+    if (ACoche)
+        n->setCheckState(0, AInfo.FModified ? Qt::Checked : Qt::Unchecked);
+    return n;
+}
+} // namespace
 
 void TFrKvFicheParametres::ConstruireArbre() {
     const TDataChgGuard g(CompteurDataChg());
@@ -345,6 +387,17 @@ void TFrKvFicheParametres::ConstruireArbre() {
     FermerPage();
     Fnav->Clear();
     FTresorTypes = nullptr;
+    // The tree is made apart from the view and handed to it whole at the end.
+    QList<QTreeWidgetItem *> racines;
+    FRacinesEnConstruction = &racines;
+    struct TFinRacines {
+        TFrKvFicheParametres *f;
+        QList<QTreeWidgetItem *> &r;
+        ~TFinRacines() {
+            f->FRacinesEnConstruction = nullptr;
+            f->nav()->addTopLevelItems(r);
+        }
+    } finRacines{this, racines};
 
     auto noeud = [this](TKvTreeNode *AParent, const char *ACaption, TSettingDialogBox AKind) {
         TNodeInfo info;
@@ -544,6 +597,8 @@ void TFrKvFicheParametres::RemplirListe(TInfoFill &AFill) {
     try {
         auto q = TKvPgSql::CreateRead(AFill.AsqlMaster, true);
         q->Execute();
+        QList<QTreeWidgetItem *> rangees;
+        rangees.reserve(q->RecordCount());
         for (int i = 0; i < q->RecordCount(); ++i) {
             TNodeInfo info;
             info.FSettingType = AFill.ASettingType;
@@ -554,8 +609,9 @@ void TFrKvFicheParametres::RemplirListe(TInfoFill &AFill) {
             info.FHasCat = true;
             info.FSql = AFill.AsqlMaster;
             info.FsqlDel = AFill.AsqlDelete;
-            AjouterRangee(groupe, q->AsString(1, i), info);
+            rangees.append(ParametresRangeeDetachee(q->AsString(1, i), info, false));
         }
+        groupe->addChildren(rangees);
     } catch (const std::exception &e) {
         if (!ParametresTableAbsente(e)) {
             Fnav->EndUpdate();
@@ -591,12 +647,15 @@ void TFrKvFicheParametres::RemplirTypes(TInfoFill &AFill) {
             rows->Close();
             rows->Params()[0]->SetAsInteger(typ);
             rows->Execute();
+            QList<QTreeWidgetItem *> rangees;
+            rangees.reserve(rows->RecordCount());
             for (int r = 0; r < rows->RecordCount(); ++r) {
                 TNodeInfo info = t;
                 info.FCodecat = rows->AsUuid(0, r);
                 info.FCanEditNode = true;
-                AjouterRangee(noeudType, rows->AsString(1, r), info);
+                rangees.append(ParametresRangeeDetachee(rows->AsString(1, r), info, true));
             }
+            noeudType->addChildren(rangees);
         }
     } catch (const std::exception &e) {
         if (!ParametresTableAbsente(e)) {
@@ -632,6 +691,9 @@ void TFrKvFicheParametres::ActualiserBranche(TKvTreeNode *ANode) {
     if (q->Params().Count() == 1)
         q->Params()[0]->SetAsInteger(info->FTypeCat);
     q->Execute();
+    const bool coche = TKvTreeList::IsNodeCheckGroup(ANode);
+    QList<QTreeWidgetItem *> rangees;
+    rangees.reserve(q->RecordCount());
     for (int i = 0; i < q->RecordCount(); ++i) {
         TNodeInfo r;
         r.FSettingType = info->FSettingType;
@@ -644,8 +706,9 @@ void TFrKvFicheParametres::ActualiserBranche(TKvTreeNode *ANode) {
         r.FHasCat = true;
         r.FSql = info->FSql;
         r.FsqlDel = info->FsqlDel;
-        AjouterRangee(ANode, q->AsString(1, i), r);
+        rangees.append(ParametresRangeeDetachee(q->AsString(1, i), r, coche));
     }
+    ANode->addChildren(rangees);
     ANode->setExpanded(true);
     for (int i = 0; i < ANode->childCount(); ++i)
         ANode->child(i)->setExpanded(true);
@@ -1013,12 +1076,13 @@ void TFrKvFicheParametres::popmenuPopup(TKvTreeNode *ANode) {
     const std::optional<TNodeInfo> info = NodeInfo(ANode);
     if (!info)
         return;
-    if (info->FCandAddNode)
-        FbtaddArt->SetVisible(ivAlways);
-    if (info->FCanDeleleNode)
-        FbtDelArt->SetVisible(ivAlways);
-    if (info->FCanEditNode)
-        FbtEditer->SetVisible(ivAlways);
+    auto montrer = [this](TBarButton *AButton, bool AOffert) {
+        if (AOffert && FMenuAutorise.contains(AButton))
+            AButton->SetVisible(ivAlways);
+    };
+    montrer(FbtaddArt, info->FCandAddNode);
+    montrer(FbtDelArt, info->FCanDeleleNode);
+    montrer(FbtEditer, info->FCanEditNode);
     FNoeudMenu = info;
 }
 

@@ -37,6 +37,7 @@
 
 #include <QtCore/QMetaType>
 #include <QtCore/QPointer>
+#include <QtCore/QSet>
 #include <memory>
 #include <optional>
 
@@ -193,6 +194,8 @@ private:
     std::optional<TNodeInfo> FCurrentIdentite; // to find the current node again after a re-read
     std::optional<TNodeInfo> FNoeudMenu;       // the node the popup menu was opened on
     std::unique_ptr<TTextDragObject> FDrag;
+    QSet<TBarButton *> FMenuAutorise;                           // the record items the user's group may run
+    QList<QTreeWidgetItem *> *FRacinesEnConstruction = nullptr; // while the tree is built
 };
 
 class TFoKvFicheParametres : public TFoBase {

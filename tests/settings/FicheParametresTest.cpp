@@ -8,11 +8,13 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "platform/bars/Bars.h"
+#include "platform/popup/TreeListSearch.h"
 #include "platform/prompts/Prompts.h"
 #include "shell/ActionsRegistry.h"
 #include "tests/settings/ParametresFixture.h"
 
 #include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
@@ -469,6 +471,22 @@ TEST_F(FicheParametresTest, ClosingTheWindowSavesThePageAndRebuildsTheMenus) {
     EXPECT_EQ(
         Valeur(QStringLiteral("SELECT categorie FROM cattva WHERE id = '%1'").arg(QLatin1String(TauxTva9))),
         QStringLiteral("TVA 9 %"));
+}
+
+TEST_F(FicheParametresTest, CtrlFOpensTheSearchPanelAndEscapeShowsEveryNodeAgain) {
+    EXPECT_TRUE(f->Recherche()->isHidden());
+    f->nav()->setFocus();
+    QTest::keyClick(f->nav(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_FALSE(f->Recherche()->isHidden());
+    EXPECT_EQ(f->Recherche()->Edit()->placeholderText(), QStringLiteral("Entrer la rubrique à rechecher"));
+    QTest::keyClicks(f->Recherche()->Edit(), QStringLiteral("brique"));
+    TKvTreeNode *briques = Rangee(TypeArticle(1), "BRIQUES");
+    EXPECT_FALSE(briques->isHidden());
+    EXPECT_TRUE(TypeArticle(1)->isExpanded());
+    EXPECT_TRUE(Tva("TVA 9")->isHidden());
+    QTest::keyClick(f->Recherche()->Edit(), Qt::Key_Escape);
+    EXPECT_TRUE(f->Recherche()->isHidden());
+    EXPECT_FALSE(Tva("TVA 9")->isHidden());
 }
 
 } // namespace
