@@ -332,7 +332,8 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvListeBcomLiv"),
                                                 QStringLiteral("TFoKvListJournal"),
                                                 QStringLiteral("TFoKvListeActifArticle"),
-                                                QStringLiteral("TFoKvListeActifClient")};
+                                                QStringLiteral("TFoKvListeActifClient"),
+                                                QStringLiteral("TFoKvFicheParametres")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
