@@ -68,6 +68,19 @@ void TKvDeferredClick::Run() {
     }
 }
 
+void TTextDragObject::AddItem(const QString &AText, const QVariant &AObject) {
+    // Texts appended without an object before this one keep an invalid object.
+    while (FObjects.size() < FItems.size())
+        FObjects.append(QVariant());
+    FItems.append(AText);
+    FObjects.append(AObject);
+    FImageMade = false;
+}
+
+QVariant TTextDragObject::Object(int i) const {
+    return i >= 0 && i < FObjects.size() && i < FItems.size() ? FObjects.at(i) : QVariant();
+}
+
 Qt::CursorShape TTextDragObject::DragCursor(bool AAccepted) const {
     if (!AAccepted || FItems.isEmpty())
         return Qt::ForbiddenCursor;

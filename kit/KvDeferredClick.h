@@ -3,11 +3,13 @@
 // value the user has typed but not yet posted. TKvDeferredClick runs such a command one turn of the
 // event loop later, after making the focused control finish its edit; clicks that come before that
 // turn give one command. TTextDragObject carries the texts the user drags from one control to
-// another: its cursor follows their number and its image shows them.
+// another, each with the object it stands for (a node's identity, say) when the source gave one:
+// its cursor follows their number and its image shows them.
 
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
 #include <QtCore/QStringList>
+#include <QtCore/QVariant>
 #include <QtGui/QPixmap>
 #include <functional>
 
@@ -47,8 +49,13 @@ public:
 
     TTextDragObject() = default;
 
+    // The texts. A text appended here directly has no object.
     QStringList &Items() { return FItems; }
     const QStringList &Items() const { return FItems; }
+    // Appends a text with the object it stands for.
+    void AddItem(const QString &AText, const QVariant &AObject);
+    // The object of item i; an invalid value for a text without one or outside the items.
+    QVariant Object(int i) const;
 
     // No-drop when refused or without text, multi-drag for several texts, drag for one.
     Qt::CursorShape DragCursor(bool AAccepted) const;
@@ -57,6 +64,7 @@ public:
 
 private:
     QStringList FItems;
+    QList<QVariant> FObjects; // by position; may be shorter than FItems
     mutable QPixmap FImage;
     mutable bool FImageMade = false;
 };

@@ -1,6 +1,8 @@
 #include "platform/popup/TreeList.h"
 
+#include <QtCore/QDateTime>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <algorithm>
 
@@ -32,6 +34,10 @@ TKvTreeNode *TKvTreeList::AddNode(TKvTreeNode *AParent) {
         auto *child = new QTreeWidgetItem(AParent);
         if (FCheckGroups)
             MarkCheckGroupNode(child);
+        else if (IsNodeCheckGroup(AParent)) {
+            child->setFlags(child->flags() | Qt::ItemIsUserCheckable);
+            child->setCheckState(0, Qt::Unchecked);
+        }
         return child;
     }
     auto *node = new QTreeWidgetItem;
@@ -173,4 +179,53 @@ void TKvTreeList::FitColumns() {
 void TKvTreeList::resizeEvent(QResizeEvent *e) {
     QTreeWidget::resizeEvent(e);
     FitColumns();
+}
+
+namespace {
+// Marks a node whose children carry check boxes of their own.
+constexpr int kTreeListCheckGroupRole = Qt::UserRole + 0x4B1;
+} // namespace
+
+void TKvTreeList::SetNodeCheckGroup(TKvTreeNode *AParent) {
+    if (!AParent)
+        return;
+    AParent->setData(0, kTreeListCheckGroupRole, true);
+    InstallDelegate(); // reports the ticks the user changes
+}
+
+bool TKvTreeList::IsNodeCheckGroup(const TKvTreeNode *ANode) {
+    return ANode && ANode->data(0, kTreeListCheckGroupRole).toBool();
+}
+
+void TKvTreeList::keyboardSearch(const QString &ASearch) {
+    if (FSearchColumn < 0 || FSearchColumn >= columnCount()) {
+        QTreeWidget::keyboardSearch(ASearch);
+        return;
+    }
+    if (ASearch.isEmpty())
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - FSearchLast > QApplication::keyboardInputInterval())
+        FSearchText.clear();
+    FSearchLast = now;
+    // A text that grows is searched from the focused node itself, a new one from the next node.
+    const bool suite = !FSearchText.isEmpty();
+    FSearchText += ASearch;
+    std::vector<TKvTreeNode *> nodes;
+    ForEachNode([&](TKvTreeNode *n) { nodes.push_back(n); });
+    if (nodes.empty())
+        return;
+    size_t start = 0;
+    if (TKvTreeNode *current = currentItem()) {
+        const auto at = std::find(nodes.begin(), nodes.end(), current);
+        if (at != nodes.end())
+            start = size_t(at - nodes.begin()) + (suite ? 0 : 1);
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        TKvTreeNode *n = nodes[(start + i) % nodes.size()];
+        if (!n->isHidden() && n->text(FSearchColumn).startsWith(FSearchText, Qt::CaseInsensitive)) {
+            ShowNode(n);
+            return;
+        }
+    }
 }

@@ -65,6 +65,10 @@ public:
     void SetCheckGroups(bool v);
     bool Checked(const TKvTreeNode *ANode) const;
     void SetChecked(TKvTreeNode *ANode, bool AChecked);
+    // Without check groups for the whole tree: the children added under AParent from now on
+    // carry a plain check box of their own (no tick passes between parent and children).
+    void SetNodeCheckGroup(TKvTreeNode *AParent);
+    static bool IsNodeCheckGroup(const TKvTreeNode *ANode);
     // A tick the user changed (pointer or space bar), never one made by code.
     std::function<void(TKvTreeNode *)> OnNodeCheckChanged;
     // Several nodes selected with Ctrl and Shift.
@@ -97,6 +101,16 @@ public:
     void Filter(const std::function<bool(TKvTreeNode *)> &AVisible);
     static int VisibleChildCount(const TKvTreeNode *ANode);
 
+    // Incremental search: the keys typed in quick succession make a text; the first node from
+    // the focused one on, in tree order (collapsed branches included), whose cell of that column
+    // begins with it (case ignored) is focused, its ancestors expanded. -1: the base search.
+    int IncrementalSearchColumn() const { return FSearchColumn; }
+    void SetIncrementalSearchColumn(int AColumn) { FSearchColumn = AColumn; }
+    // Starts a new search text, as after a pause (the pause is keyboardInputInterval).
+    void ResetIncrementalSearch() { FSearchText.clear(); }
+    const QString &IncrementalSearchText() const { return FSearchText; }
+    void keyboardSearch(const QString &ASearch) override;
+
 protected:
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
@@ -128,4 +142,7 @@ private:
     TKvTreeNode *FDragNode = nullptr;
     TKvTreeNode *FDropTarget = nullptr;
     TKvTreeListDelegate *FDelegate = nullptr;
+    int FSearchColumn = -1;
+    QString FSearchText;
+    qint64 FSearchLast = 0; // ms of the last typed key
 };

@@ -42,12 +42,10 @@ void Quitter(const TVelmorDefinitionAction &) {
         w->close();
 }
 
-// The settings window is modal: when it is closed the ribbon is rebuilt with the new settings.
+// The settings window is not modal: it rebuilds the ribbon itself when it closes, once the new
+// settings are saved.
 void Parametres(const TVelmorDefinitionAction &ADefinition) {
-    if (!OuvrirFenetreRemplie(ADefinition, QStringLiteral("TFoKvFicheParametres"), {}))
-        return;
-    if (IVelmorFenetrePrincipale *fenetre = RegistreActions().FenetrePrincipale())
-        fenetre->RechargerMenus();
+    OuvrirFenetreRemplie(ADefinition, QStringLiteral("TFoKvFicheParametres"), {});
 }
 
 void Apropos(const TVelmorDefinitionAction &) {

@@ -21,7 +21,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvSauveBackup"),
         QStringLiteral("TFoKvRestaurerDossier"),
         QStringLiteral("TFoKvSynchronisation"),
-        QStringLiteral("TFoKvFicheParametres"),
         QStringLiteral("TfoKvFusion"),
         QStringLiteral("TFoKvListeEditArticle"),
         QStringLiteral("TFoKvClotureDossier"),

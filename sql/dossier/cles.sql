@@ -29,6 +29,10 @@ SELECT velmor_runtime.cle_etrangere('listprixlot', 'listprixlot_lot_id_fkey',
     'FOREIGN KEY (lot_id) REFERENCES lot (id) ON DELETE CASCADE');
 SELECT velmor_runtime.cle_etrangere('souscatarticle', 'souscatarticle_codecat_id_fkey',
     'FOREIGN KEY (codecat_id) REFERENCES catarticle (id) ON DELETE CASCADE');
+-- The document kinds a stock category allows go with it (the settings window also deletes them
+-- first, in the transaction that deletes the category).
+SELECT velmor_runtime.cle_etrangere('docstock', 'docstock_codecat_id_fkey',
+    'FOREIGN KEY (codecat_id) REFERENCES catstock (id) ON DELETE CASCADE');
 -- A stock movement is made from a document line, of an article; it goes with its line.
 SELECT velmor_runtime.cle_etrangere('mvtstockart', 'mvtstockart_codelistfact_id_fkey',
     'FOREIGN KEY (codelistfact_id) REFERENCES listfacture (id) ON DELETE CASCADE');

@@ -208,3 +208,16 @@ ALTER TABLE tresorerie ADD COLUMN IF NOT EXISTS datecreation timestamp NOT NULL 
 
 -- Categories of third parties of earlier dossiers kept no creation date.
 ALTER TABLE catclient ADD COLUMN IF NOT EXISTS datecreation timestamptz NOT NULL DEFAULT now();
+-- Reference tables of the settings window: the creator and the account of a VAT category, the
+-- remarks of price categories, brands, stores, stock and account categories, taxes and treasury
+-- flows, the tag of a price category.
+ALTER TABLE cattva ADD COLUMN IF NOT EXISTS iduser_id uuid;
+ALTER TABLE cattva ADD COLUMN IF NOT EXISTS cpnumero text;
+ALTER TABLE catprix ADD COLUMN IF NOT EXISTS observation text;
+ALTER TABLE catprix ADD COLUMN IF NOT EXISTS flag text;
+ALTER TABLE marque ADD COLUMN IF NOT EXISTS observation text;
+ALTER TABLE magazin ADD COLUMN IF NOT EXISTS observation text;
+ALTER TABLE catstock ADD COLUMN IF NOT EXISTS observation text;
+ALTER TABLE catcomptecli ADD COLUMN IF NOT EXISTS observation text;
+ALTER TABLE taxes ADD COLUMN IF NOT EXISTS observation text;
+ALTER TABLE fluxtresorerie ADD COLUMN IF NOT EXISTS observation text;

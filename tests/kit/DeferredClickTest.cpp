@@ -131,4 +131,19 @@ TEST(TextDragObjectTest, ImageStacksTheTexts) {
     EXPECT_EQ(image.height(), 2 * (fm.height() + 1));
 }
 
+TEST(TextDragObjectTest, ItemsKeepTheirObjectsByPosition) {
+    // A text appended without an object (a list's plain texts) leaves the others in place.
+    TTextDragObject drag;
+    drag.Items().append(QStringLiteral("Sans objet"));
+    drag.AddItem(QStringLiteral("BLOCS"), QVariant(7));
+    drag.AddItem(QStringLiteral("CIMENT"), QVariant(QStringLiteral("cle")));
+    ASSERT_EQ(drag.Items(), QStringList({"Sans objet", "BLOCS", "CIMENT"}));
+    EXPECT_FALSE(drag.Object(0).isValid());
+    EXPECT_EQ(drag.Object(1).toInt(), 7);
+    EXPECT_EQ(drag.Object(2).toString(), QStringLiteral("cle"));
+    EXPECT_FALSE(drag.Object(3).isValid());
+    EXPECT_FALSE(drag.Object(-1).isValid());
+    EXPECT_EQ(drag.DragCursor(true), Qt::DragCopyCursor);
+}
+
 } // namespace

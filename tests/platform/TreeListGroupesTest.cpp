@@ -114,4 +114,69 @@ TEST_F(TreeListGroupesFixture, AFilterSeesTheChildrenOfANodeBeforeTheNodeAndDraw
     EXPECT_NE(std::find(dessines.begin(), dessines.end(), modelesB[2]), dessines.end());
 }
 
+// A tree of settings: only the rows under a marked parent carry a check box, and typing finds a
+// row in a collapsed branch.
+struct TreeListRubriquesFixture : ::testing::Test {
+    TKvTreeList tree;
+    TKvTreeNode *articles = nullptr, *type1 = nullptr, *tva = nullptr;
+    std::vector<TKvTreeNode *> rows;
+
+    TKvTreeNode *Add(TKvTreeNode *AParent, const char *AText) {
+        TKvTreeNode *n = tree.AddNode(AParent);
+        n->setText(0, QString::fromUtf8(AText));
+        return n;
+    }
+    void SetUp() override {
+        tree.AddColumn("CONFIGURATION", 200);
+        tree.SetIncrementalSearchColumn(0);
+        articles = Add(nullptr, "Articles");
+        tva = Add(articles, "Categorie TVA");
+        rows.push_back(Add(tva, "TVA 19"));
+        type1 = Add(articles, "01-Marchandises");
+        tree.SetNodeCheckGroup(type1);
+        rows.push_back(Add(type1, "BLOCS"));
+        rows.push_back(Add(type1, "BRIQUES"));
+        tree.collapseAll();
+        tree.resize(300, 400);
+        tree.show();
+    }
+};
+
+TEST_F(TreeListRubriquesFixture, OnlyTheRowsOfAMarkedParentCarryACheckBox) {
+    EXPECT_FALSE(rows[0]->data(0, Qt::CheckStateRole).isValid());
+    EXPECT_FALSE(type1->data(0, Qt::CheckStateRole).isValid());
+    EXPECT_TRUE(rows[1]->data(0, Qt::CheckStateRole).isValid());
+    EXPECT_FALSE(rows[1]->flags() & Qt::ItemIsAutoTristate);
+    EXPECT_FALSE(TKvTreeList::IsNodeCheckGroup(tva));
+
+    std::vector<TKvTreeNode *> changes;
+    tree.OnNodeCheckChanged = [&](TKvTreeNode *n) { changes.push_back(n); };
+    tree.ShowNode(rows[2]);
+    tree.setFocus();
+    QTest::keyClick(tree.viewport(), Qt::Key_Space);
+    EXPECT_TRUE(tree.Checked(rows[2]));
+    EXPECT_FALSE(tree.Checked(rows[1])) << "no tick passes to a sibling";
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0], rows[2]);
+}
+
+TEST_F(TreeListRubriquesFixture, TypingFindsANodeOfACollapsedBranch) {
+    tree.SetFocusedNode(articles);
+    tree.keyboardSearch(QStringLiteral("b"));
+    EXPECT_EQ(tree.FocusedNode(), rows[1]) << "the first node beginning with the text, case ignored";
+    EXPECT_TRUE(type1->isExpanded());
+    EXPECT_TRUE(articles->isExpanded());
+    tree.keyboardSearch(QStringLiteral("r"));
+    EXPECT_EQ(tree.FocusedNode(), rows[2]) << "a growing text goes on from the found node";
+    EXPECT_EQ(tree.IncrementalSearchText(), QStringLiteral("br"));
+
+    tree.ResetIncrementalSearch();
+    tree.keyboardSearch(QStringLiteral("t"));
+    EXPECT_EQ(tree.FocusedNode(), rows[0]) << "a new text starts after the focused node and wraps";
+    EXPECT_TRUE(tva->isExpanded());
+    tree.ResetIncrementalSearch();
+    tree.keyboardSearch(QStringLiteral("z"));
+    EXPECT_EQ(tree.FocusedNode(), rows[0]) << "nothing found: the focus stays";
+}
+
 } // namespace

@@ -333,7 +333,8 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvListJournal"),
                                                 QStringLiteral("TFoKvListeActifArticle"),
                                                 QStringLiteral("TFoKvListeActifClient"),
-                                                QStringLiteral("TFoKvListeDocVerrCalc")};
+                                                QStringLiteral("TFoKvListeDocVerrCalc"),
+                                                QStringLiteral("TFoKvFicheParametres")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
@@ -362,7 +363,8 @@ TEST_F(CommandesUnitesTest, LockingAndRecycleBinAreTwoWindowsOfOneClass) {
     EXPECT_EQ(Ouvertes(QStringLiteral("TFoKvListeDocVerrCalc")).size(), 2);
 }
 
-TEST_F(CommandesUnitesTest, BackupAndRestoreProposeTheSessionsBackupFolderAndSettingsReloadTheMenus) {
+TEST_F(CommandesUnitesTest,
+       BackupAndRestoreProposeTheSessionsBackupFolderAndSettingsLeaveTheMenusToTheirWindow) {
     for (const char *id : {"dossiers.sauvegarde", "dossiers.restauration"}) {
         SCOPED_TRACE(id);
         ASSERT_TRUE(RegistreActions().Executer(QString::fromLatin1(id)));
@@ -374,8 +376,9 @@ TEST_F(CommandesUnitesTest, BackupAndRestoreProposeTheSessionsBackupFolderAndSet
         EXPECT_EQ(ouvertes[0]->Champs.value(QStringLiteral("Path")).toString(), dossier);
     }
     EXPECT_EQ(fenetre.rechargements, 0);
+    // The settings window is not modal: it reloads the menus when it closes, not when it opens.
     ASSERT_TRUE(RegistreActions().Executer(QStringLiteral("dossiers.parametres")));
-    EXPECT_EQ(fenetre.rechargements, 1);
+    EXPECT_EQ(fenetre.rechargements, 0);
     ASSERT_TRUE(RegistreActions().Executer(QStringLiteral("dossiers.ouvrir")));
     EXPECT_EQ(fenetre.ouvertures, 1);
 }

@@ -35,14 +35,16 @@ CREATE TABLE IF NOT EXISTS magazin (
     tag              text NOT NULL DEFAULT '',
     -- The payment mode a store's sales take: a reservation turned into its delivery document there is
     -- entered as paid with it.
-    codereglement_id uuid
+    codereglement_id uuid,
+    observation      text
 );
 
 -- Stock categories: the stocks kept apart (with brands or without, flgmarque).
 CREATE TABLE IF NOT EXISTS catstock (
     id        uuid PRIMARY KEY DEFAULT uuidv7(),
-    categorie text NOT NULL DEFAULT '',
-    flgmarque boolean NOT NULL DEFAULT false
+    categorie   text NOT NULL DEFAULT '',
+    flgmarque   boolean NOT NULL DEFAULT false,
+    observation text
 );
 
 -- Price categories and their defaults for an article without a price of its own.
@@ -51,13 +53,17 @@ CREATE TABLE IF NOT EXISTS catprix (
     categorie  text NOT NULL DEFAULT '',
     prix       double precision,
     margebenef double precision,
-    modecalcul integer
+    modecalcul integer,
+    observation text,
+    -- an identity tag for SQL filters
+    flag       text
 );
 
 -- Brands of articles.
 CREATE TABLE IF NOT EXISTS marque (
-    id  uuid PRIMARY KEY DEFAULT uuidv7(),
-    nom text NOT NULL DEFAULT ''
+    id          uuid PRIMARY KEY DEFAULT uuidv7(),
+    nom         text NOT NULL DEFAULT '',
+    observation text
 );
 
 -- Lots of an article (and brand); a lot named automatically (nomauto) takes its name from the
@@ -150,7 +156,11 @@ CREATE TABLE IF NOT EXISTS cattva (
     categorie   text NOT NULL DEFAULT '',
     tva         double precision NOT NULL DEFAULT 0,
     observation text,
-    flag        text
+    flag        text,
+    -- the user who created the category, the empty GUID when none
+    iduser_id   uuid,
+    -- the account of the chart the accounting posts this VAT to
+    cpnumero    text
 );
 
 -- Dated prices of a price list: the latest one not after now applies.

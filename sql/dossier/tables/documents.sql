@@ -402,8 +402,9 @@ CREATE INDEX IF NOT EXISTS lien_fact_transport_doc ON lien_fact_transport (codef
 
 -- Categories of taxes other than VAT that documents may carry (stamp duty, parafiscal taxes).
 CREATE TABLE IF NOT EXISTS taxes (
-    id  uuid PRIMARY KEY DEFAULT uuidv7(),
-    lib text NOT NULL DEFAULT ''
+    id          uuid PRIMARY KEY DEFAULT uuidv7(),
+    lib         text NOT NULL DEFAULT '',
+    observation text
 );
 
 -- Shortcuts to document categories kept by the users (name shown, category opened).

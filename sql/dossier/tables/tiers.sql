@@ -38,7 +38,8 @@ CREATE TABLE IF NOT EXISTS catpayrem (
 CREATE TABLE IF NOT EXISTS catcomptecli (
     id             uuid PRIMARY KEY DEFAULT uuidv7(),
     categorie      text NOT NULL DEFAULT '',
-    catfactinit_id uuid
+    catfactinit_id uuid,
+    observation    text
 );
 
 -- Third parties. A deleted one keeps its row with datesuppression set.

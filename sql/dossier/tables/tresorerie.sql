@@ -63,6 +63,7 @@ CREATE UNIQUE INDEX IF NOT EXISTS facture_echeancier_facture ON facture_echeanci
 
 -- Cash-flow headings that treasury operations are sorted under in the cash-flow reports.
 CREATE TABLE IF NOT EXISTS fluxtresorerie (
-    id        uuid PRIMARY KEY DEFAULT uuidv7(),
-    categorie text NOT NULL DEFAULT ''
+    id          uuid PRIMARY KEY DEFAULT uuidv7(),
+    categorie   text NOT NULL DEFAULT '',
+    observation text
 );
