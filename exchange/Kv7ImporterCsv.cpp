@@ -4,15 +4,17 @@
 #include "data/KvPgSql.h"
 #include "framework/FrameRoutines.h"
 #include "platform/ErrorSink.h"
-#include "platform/Guid.h"
 #include "platform/Exception.h"
+#include "platform/Guid.h"
 #include "platform/prompts/Prompts.h"
 
 #include <QtWidgets/QWidget>
 
 namespace {
 
-bool ImpEgalTexte(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool ImpEgalTexte(const QString &a, const QString &b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // "NULL" is NULL; "&text&" is the text between, each doubled "&" inside halved, so that a cell
 // can hold the word NULL or begin and end with an ampersand.
@@ -77,7 +79,8 @@ void TCollectionField::SetValue(const QVariant &AValue) {
         if (FFib->Params().Count() > 0)
             ImpDonnerTexte(*FFib->Params()[0], v);
         FFib->Execute();
-        FValue = FFib->RecordCount() > 0 && !FFib->AsIsNull(0, 0) ? QVariant(FFib->AsString(0, 0)) : QVariant();
+        FValue =
+            FFib->RecordCount() > 0 && !FFib->AsIsNull(0, 0) ? QVariant(FFib->AsString(0, 0)) : QVariant();
         FFib->Close();
         if (protege)
             db->ReleaseSavePoint(ImpSavepointLookup);
@@ -109,7 +112,9 @@ void TCollectionField::CreerLookup(TKvPgDataBase *ADatabase) {
         FFib = TKvPgSql::CreateRead(ADatabase, Sql);
 }
 
-void TCollectionField::LibererLookup() { FFib.reset(); }
+void TCollectionField::LibererLookup() {
+    FFib.reset();
+}
 
 TCollectionField *TCollectionFields::Add() {
     FItems.push_back(std::make_unique<TCollectionField>(this));
@@ -123,10 +128,12 @@ TCollectionField *TCollectionFields::Find(const QString &AFieldName) const {
     return nullptr;
 }
 
-int TCollectionFields::FindField(const QString &ATable, const QString &AFieldName, TUpdateKInds AKinds) const {
+int TCollectionFields::FindField(const QString &ATable, const QString &AFieldName,
+                                 TUpdateKInds AKinds) const {
     for (int i = 0; i < Count(); ++i) {
         const TCollectionField &f = *FItems[size_t(i)];
-        if (ImpEgalTexte(f.FieldName, AFieldName) && ImpEgalTexte(f.Table, ATable) && (f.UpdKInd() & AKinds) != 0)
+        if (ImpEgalTexte(f.FieldName, AFieldName) && ImpEgalTexte(f.Table, ATable) &&
+            (f.UpdKInd() & AKinds) != 0)
             return i;
     }
     return -1;
@@ -146,9 +153,10 @@ bool TCollectionFields::Egale(const TCollectionFields &AOther) const {
     for (int i = 0; i < Count(); ++i) {
         const TCollectionField &a = *GetItem(i);
         const TCollectionField &b = *AOther.GetItem(i);
-        if (!ImpEgalTexte(a.Table, b.Table) || !ImpEgalTexte(a.FieldName, b.FieldName) || a.UpdKInd() != b.UpdKInd() ||
-            !ImpEgalTexte(a.Title, b.Title) || !ImpEgalTexte(a.RefTable, b.RefTable) ||
-            a.IsCategorie != b.IsCategorie || !ImpEgalTexte(a.Sql, b.Sql) || a.Value() != b.Value())
+        if (!ImpEgalTexte(a.Table, b.Table) || !ImpEgalTexte(a.FieldName, b.FieldName) ||
+            a.UpdKInd() != b.UpdKInd() || !ImpEgalTexte(a.Title, b.Title) ||
+            !ImpEgalTexte(a.RefTable, b.RefTable) || a.IsCategorie != b.IsCategorie ||
+            !ImpEgalTexte(a.Sql, b.Sql) || a.Value() != b.Value())
             return false;
     }
     return true;
@@ -159,7 +167,9 @@ bool TCollectionFields::Egale(const TCollectionFields &AOther) const {
 
 TRequette::~TRequette() = default;
 
-TCollectionField *TRequettes::Champ(int AIndex) const { return FimporterCsv->Fields().GetItem(AIndex); }
+TCollectionField *TRequettes::Champ(int AIndex) const {
+    return FimporterCsv->Fields().GetItem(AIndex);
+}
 
 void TRequettes::AddQuery(int AIndexField, TUpdateKInd AKind) {
     const QString &table = Champ(AIndexField)->Table;
@@ -267,7 +277,8 @@ void TRequettes::MakeRequetteSql() {
                 set << egal(f, false);
                 AddSQLParam(r, f);
             }
-            r.FSql = QStringLiteral("UPDATE ") + r.FTable + QStringLiteral(" SET ") + set.join(QStringLiteral(", "));
+            r.FSql = QStringLiteral("UPDATE ") + r.FTable + QStringLiteral(" SET ") +
+                     set.join(QStringLiteral(", "));
             if (AUneCle(r.FTable)) {
                 r.FSql += QStringLiteral(" where code = :code");
                 AddSQLParam(r, IndexParamCode);
@@ -289,8 +300,9 @@ void TRequettes::MakeRequetteSql() {
                 QStringList valeurs;
                 for (const QString &c : colonnes)
                     valeurs << u':' + c;
-                r.FSqlinsert = QStringLiteral("INSERT INTO ") + r.FTable + u'(' + colonnes.join(QStringLiteral(", ")) +
-                               QStringLiteral(") VALUES (") + valeurs.join(QStringLiteral(", ")) + u')';
+                r.FSqlinsert = QStringLiteral("INSERT INTO ") + r.FTable + u'(' +
+                               colonnes.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                               valeurs.join(QStringLiteral(", ")) + u')';
             }
             break;
         }
@@ -355,7 +367,8 @@ Tkv7ImporterCsv::~Tkv7ImporterCsv() {
     FRequettes.Clear();
 }
 
-TCollectionField *Tkv7ImporterCsv::Add(const QString &AtableName, const QString &AFieldName, TUpdateKInds AUpdKInd) {
+TCollectionField *Tkv7ImporterCsv::Add(const QString &AtableName, const QString &AFieldName,
+                                       TUpdateKInds AUpdKInd) {
     TCollectionField *f = FFields.Add();
     f->Table = AtableName;
     f->FieldName = AFieldName;
@@ -366,7 +379,8 @@ TCollectionField *Tkv7ImporterCsv::Add(const QString &AtableName, const QString 
 
 TCollectionField *Tkv7ImporterCsv::AddConstante(const QString &ATable, const QString &AFieldName,
                                                 const QString &Atitle, const QString &ARefTable,
-                                                const QString &ARefName, TUpdateKInds Akind, const QVariant &AValue) {
+                                                const QString &ARefName, TUpdateKInds Akind,
+                                                const QVariant &AValue) {
     const int i = FFields.FindField(ATable, AFieldName, Akind);
     TCollectionField *f = i >= 0 ? FFields.GetItem(i) : nullptr;
     if (!f) {
@@ -409,8 +423,9 @@ void Tkv7ImporterCsv::Clear() {
 
 const QStringList &Tkv7ImporterCsv::TableNames() {
     if (!FTablenames) {
-        auto q = TKvPgSql::CreateRead(FDatabase, QStringLiteral("SELECT tablename FROM pg_catalog.pg_tables WHERE "
-                                                                "schemaname = 'public' ORDER BY tablename"));
+        auto q =
+            TKvPgSql::CreateRead(FDatabase, QStringLiteral("SELECT tablename FROM pg_catalog.pg_tables WHERE "
+                                                           "schemaname = 'public' ORDER BY tablename"));
         q->Execute();
         auto noms = std::make_unique<QStringList>();
         for (int i = 0; i < q->RecordCount(); ++i)
@@ -471,7 +486,8 @@ void Tkv7ImporterCsv::LierParametres(TKvPgSql &AStmt, const std::vector<int> &AI
     const int n = std::min(params.Count(), int(AIndex.size()));
     for (int i = 0; i < n; ++i) {
         TKvPgParam &p = *params[i];
-        const QVariant v = AIndex[size_t(i)] == IndexParamCode ? QVariant(ACode) : FFields.GetItem(AIndex[size_t(i)])->Value();
+        const QVariant v = AIndex[size_t(i)] == IndexParamCode ? QVariant(ACode)
+                                                               : FFields.GetItem(AIndex[size_t(i)])->Value();
         try {
             p.SetValue(v);
         } catch (const std::exception &e) {
@@ -578,7 +594,9 @@ int Tkv7ImporterCsv::Executer(TRequette &aReq) {
     return 0;
 }
 
-void Tkv7ImporterCsv::ActivateTransaction() { FDatabase->BeginTransaction(); }
+void Tkv7ImporterCsv::ActivateTransaction() {
+    FDatabase->BeginTransaction();
+}
 
 void Tkv7ImporterCsv::DeActivateTransaction(bool AEchec) {
     if (FDatabase->TransactionLevel() <= 0)

@@ -20,7 +20,9 @@ class Tkv7ImporterCsv;
 class QWidget;
 
 // The roles of a field, in role order (the set's bit order).
-inline bool AUnRole(TUpdateKInds AKinds, TUpdateKInd ARole) { return (AKinds & (1u << unsigned(ARole))) != 0; }
+inline bool AUnRole(TUpdateKInds AKinds, TUpdateKInd ARole) {
+    return (AKinds & (1u << unsigned(ARole))) != 0;
+}
 
 // One field of a script.
 class TCollectionField {
@@ -159,7 +161,8 @@ private:
 // A table of the importer: its name and connection; no column is taken as unique.
 class TInfoTable {
 public:
-    TInfoTable(const QString &ATableName, TKvPgDataBase *ADatabase) : TableName(ATableName), Database(ADatabase) {}
+    TInfoTable(const QString &ATableName, TKvPgDataBase *ADatabase)
+        : TableName(ATableName), Database(ADatabase) {}
     QString TableName;
     TKvPgDataBase *Database;
     bool IsUnique(const QString &) const { return false; }
@@ -170,7 +173,8 @@ public:
     using TNotifyEventJobEnd = std::function<void(QObject *ASender, int ASucc)>;
     // The import window of an importer, shown modally (AshowSetup: offer the stored scripts at
     // once); the window's area installs it.
-    using TFabriqueFenetre = std::function<void(Tkv7ImporterCsv &AImporter, QWidget *AOwner, bool AshowSetup)>;
+    using TFabriqueFenetre =
+        std::function<void(Tkv7ImporterCsv &AImporter, QWidget *AOwner, bool AshowSetup)>;
     static TFabriqueFenetre &FabriqueFenetre();
 
     explicit Tkv7ImporterCsv(QObject *AOwner = nullptr);
@@ -233,7 +237,8 @@ public:
     // ALigne fills their values for the next row (false when there is none); AResultat hears
     // each row's result per request. Answers the count of requests that wrote exactly one row.
     // A run that stops on an error writes nothing and raises.
-    int ExecuterImport(const std::vector<int> &AChamps, const std::function<bool(std::vector<QVariant> &)> &ALigne,
+    int ExecuterImport(const std::vector<int> &AChamps,
+                       const std::function<bool(std::vector<QVariant> &)> &ALigne,
                        const std::function<void(int ARequete, int AResultat)> &AResultat = {});
 
     // The import window of this importer (a notice while the window's area is not loaded).
