@@ -451,6 +451,7 @@ void Tkv7ImporterCsv::CheckDatabaseDisConnected() {
 
 void Tkv7ImporterCsv::ClearData() {
     FRequettes.Clear();
+    FLocateValide = false;
     for (int i = 0; i < FFields.Count(); ++i) {
         TCollectionField *f = FFields.GetItem(i);
         f->LibererLookup();
@@ -475,9 +476,11 @@ void Tkv7ImporterCsv::InitialiseOutPut() {
             AddQuerys(i);
     FRequettes.MakeRequetteSql();
     FRequettes.CreateIBSql(FDatabase);
+    FLocateValide = false;
 }
 
 void Tkv7ImporterCsv::SetParamSqlCol(int AIndexField, const QVariant &AValue) {
+    FLocateValide = false;
     FFields.GetItem(AIndexField)->SetValue(AValue);
 }
 
@@ -499,6 +502,9 @@ void Tkv7ImporterCsv::LierParametres(TKvPgSql &AStmt, const std::vector<int> &AI
 }
 
 int Tkv7ImporterCsv::ExecuteLocateSql() {
+    if (FLocateValide)
+        return FLocateResultat;
+    FLocateResultat = -1;
     for (int i = 0; i < FRequettes.Count(); ++i) {
         TRequette &r = *FRequettes[i];
         if (r.FKind != Upd_Locate)
@@ -511,9 +517,11 @@ int Tkv7ImporterCsv::ExecuteLocateSql() {
         const QVariant code = trouve ? QVariant(r.Fib->AsString(0, 0)) : QVariant();
         r.Fib->Close();
         f->SetValue(code);
-        return trouve ? 1 : 0;
+        FLocateResultat = trouve ? 1 : 0;
+        break;
     }
-    return -1;
+    FLocateValide = true;
+    return FLocateResultat;
 }
 
 int Tkv7ImporterCsv::ExecuteUnqiueSql(const QString &ATable) {

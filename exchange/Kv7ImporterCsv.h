@@ -224,7 +224,8 @@ public:
     // message), a sound one is rolled back.
     virtual void DeActivateTransaction(bool AEchec = false);
 
-    // 1 found, 0 not found, -1 no locate request.
+    // 1 found, 0 not found, -1 no locate request. Runs once per row: the requests after the
+    // first of a row take its answer (the field then holds the code found, not the row's value).
     int ExecuteLocateSql();
     // The code the key query of ATable finds, 0 none, -1 no key request for ATable.
     int ExecuteUnqiueSql(const QString &ATable);
@@ -254,4 +255,7 @@ private:
     std::unique_ptr<QStringList> FTablenames;
     bool FdataBaseOpen = false;
     QString FTitre;
+    // The locate answer of the current row, until a value of the next row is given.
+    bool FLocateValide = false;
+    int FLocateResultat = -1;
 };

@@ -641,8 +641,12 @@ void ScrAppliquer(Tkv7ImporterCsv &AImp, const TObjetFlux &AObjet) {
             if (p.Valeur.Sorte != TSorteFlux::Collection)
                 ScriptIllisible(QStringLiteral("collection attendue pour Fields"));
             avecChamps = true;
-            for (const auto &item : p.Valeur.Items)
-                ScrLireChamp(*champs.Add(), item);
+            for (const auto &item : p.Valeur.Items) {
+                TCollectionField &f = *champs.Add();
+                ScrLireChamp(f, item);
+                if (f.UpdKInd() == 0) // a field without role is refused as its setter refuses it
+                    f.SetUpdKInd(0);
+            }
         } else if (ScrEgal(n, "ProcSql.Strings")) {
             QStringList l;
             for (const TValeurFlux &v : p.Valeur.Liste)

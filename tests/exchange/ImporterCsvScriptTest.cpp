@@ -115,7 +115,7 @@ TEST(ImporterCsvScript, UnreadableScriptsLeaveTheImporter) {
          {"", "objet Tkv7ImporterCsv end", "object Tkv7ImporterCsv Titre = 'a", "object TAutre end",
           "object Tkv7ImporterCsv Fields = < item UpdKInd = [] end> end",
           "object Tkv7ImporterCsv Fields = < item UpdKInd = [Upd_Tout] end> end",
-          "TPF0\x0fTkv7ImporterCsv"}) {
+          "object Tkv7ImporterCsv Fields = < item FieldName = 'a' end> end", "TPF0\x0fTkv7ImporterCsv"}) {
         try {
             LireImporterCsv(imp, QByteArray(texte));
             ADD_FAILURE() << texte;

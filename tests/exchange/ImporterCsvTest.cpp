@@ -369,6 +369,18 @@ TEST_F(ImporterCsvRun, OnlyTheFirstLocateRuns) {
     EXPECT_EQ(Compte(QStringLiteral("codeart = 2 AND quantite = 3 AND libelle = 'a'")), 1);
 }
 
+TEST_F(ImporterCsvRun, TheLocateOfARowServesEveryRequest) {
+    // An insert and an update after one locate: the update must not look up the code the
+    // insert's locate found (it would find nothing and change nothing).
+    AjouterLocate(imp, QStringLiteral("imp_article"), QStringLiteral("codeabarre"),
+                  QStringLiteral("imp_ligne"), QStringLiteral("codeart"));
+    imp.Add(QStringLiteral("imp_ligne"), QStringLiteral("quantite"), kIns | kUpd);
+    EXPECT_EQ(Run({0, 1}, {{QStringLiteral("B2"), 7}, {QStringLiteral("B9"), 8}}),
+              (std::vector<int>{1, 2, 0, 0}));
+    EXPECT_EQ(Compte(QStringLiteral("codeart = 2 AND quantite = 7")), 2);
+    EXPECT_EQ(Compte(QStringLiteral("quantite = 8")), 0);
+}
+
 TEST_F(ImporterCsvRun, ProcedureResults) {
     imp.ProcSql() = QStringList{QStringLiteral("SELECT imp_val(:v)")};
     imp.Add(QStringLiteral("Sql"), QStringLiteral("v"), kProc);
