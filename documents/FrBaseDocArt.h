@@ -138,6 +138,7 @@ public:
     void bActualiserClick();
     void ImporterCsvImporterJobBegin() override;
     void ImporterCsvImporterJobEnd(int ASucc) override;
+    QByteArray ImporterCsvScript() const override;
     virtual void AjouterArticlesInfoArts();
     // A code read by the barcode reader; true when it put an article on a line.
     bool scbaresGetCodeBarresEvent(int AIndex, const QString &ABarreCode);

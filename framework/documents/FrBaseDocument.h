@@ -13,6 +13,7 @@
 
 #include "platform/Json.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QVariant>
 #include <memory>
@@ -203,6 +204,9 @@ public:
     // went in, also after an error); an editor with lines suspends and refreshes them there.
     virtual void ImporterCsvImporterJobBegin() {}
     virtual void ImporterCsvImporterJobEnd(int ASucc) {}
+    // The built-in import script of the frame's importer, in the scripts' text form (none here:
+    // the importer starts without fields).
+    virtual QByteArray ImporterCsvScript() const { return {}; }
     // Lets the user pick, in the document list of the operation code AtypeOper, the documents
     // to import; they become the parameters' source documents.
     void GetListDocForImport(int AtypeOper);
