@@ -205,3 +205,11 @@ ALTER TABLE catpersonel ADD COLUMN IF NOT EXISTS modelpaie_id uuid;
 
 -- Treasury accounts of earlier dossiers kept no creation date.
 ALTER TABLE tresorerie ADD COLUMN IF NOT EXISTS datecreation timestamp NOT NULL DEFAULT localtimestamp;
+
+-- The global controls of user groups.
+ALTER TABLE usergroups ADD COLUMN IF NOT EXISTS notmodifdate boolean NOT NULL DEFAULT false;
+ALTER TABLE usergroups ADD COLUMN IF NOT EXISTS autoristockneg boolean NOT NULL DEFAULT false;
+ALTER TABLE usergroups ADD COLUMN IF NOT EXISTS periodedeb timestamp;
+ALTER TABLE usergroups ADD COLUMN IF NOT EXISTS periodefin timestamp;
+ALTER TABLE usergroups ADD COLUMN IF NOT EXISTS nbjours smallint;
+ALTER TABLE usergroups ADD COLUMN IF NOT EXISTS artdepot_id uuid;
