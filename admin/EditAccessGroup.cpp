@@ -263,8 +263,12 @@ void TFrKvEditAccess::AjouterCategories(TKvTreeNode *AParent, TCompoType AKind, 
         const QString nom = q->AsString(1);
         TKvTreeNode *n = AjouterNoeud(AParent, CapitalizeText(nom), AKind);
         TNodeInfo *d = DonneesNoeudDroits(n);
-        d->FCodeCat = FNodeCounter++;
         d->Fuid = q->AsString(0);
+        // A category listed under several families keeps one number: its rights are one entry.
+        int &code = FCodesCategories[AKind][d->Fuid];
+        if (code == 0)
+            code = FNodeCounter++;
+        d->FCodeCat = code;
         d->FCategName = nom;
         if (periode)
             d->FCloture = q->AsBoolean(2);
@@ -303,6 +307,7 @@ void TFrKvEditAccess::AjouterGroupes(TCompoType AKind, const QString &ASqlGroupe
 void TFrKvEditAccess::ConstruireArbreDroits() {
     Fnav->Clear();
     FNodeInfos.clear();
+    FCodesCategories = {};
     FRubNodesCheckeds = {};
     Fnav->BeginUpdate();
     FNodeActions = AjouterNoeud(nullptr, QStringLiteral("Actions du logiciel"), TCT_MAIN);
@@ -810,7 +815,8 @@ QString TFrKvEditAccess::TitreNoeud(TKvTreeNode *ANode) const {
 TKvTreeNode *TFrKvEditAccess::Noeud(TCompoType AKind, const QString &ACaption) const {
     TKvTreeNode *trouve = nullptr;
     EditAccVisiter(FNodeRub[AKind], [&](TKvTreeNode *n) {
-        if (!trouve && n->text(0) == ACaption)
+        const TNodeInfo *d = DonneesNoeudDroits(n);
+        if (!trouve && (n->text(0) == ACaption || (d && d->FCodeCat > 0 && d->FCategName == ACaption)))
             trouve = n;
     });
     return trouve;
@@ -824,6 +830,10 @@ QPushButton *TFrKvEditAccess::Bouton(const QString &AName) const {
 // The actions list
 
 QString TFrKvEditAccess::GroupeAction(const TVelmorDefinitionAction &ADef) {
+    return GroupeAction(ADef.Id(), ADef.Categorie());
+}
+
+QString TFrKvEditAccess::GroupeAction(const QString &AId, const QString &ACategorie) {
     static const std::pair<const char *, const char *> prefixes[] = {
         {"dossiers", "Dossiers et administration"},
         {"exercice", "Exercice et reports"},
@@ -836,12 +846,12 @@ QString TFrKvEditAccess::GroupeAction(const TVelmorDefinitionAction &ADef) {
         {"achat", "Achat"},
         {"interface", "Interface du logiciel"},
         {"controle", "Contrôle de gestion"}};
-    const QString id = ADef.Id();
+    const QString &id = AId;
     if (id.startsWith(QStringLiteral("commun."), Qt::CaseInsensitive))
         return QStringLiteral("Actions communes des fenêtres");
-    const int sep = ADef.Categorie().indexOf(QStringLiteral(" > "));
+    const int sep = ACategorie.indexOf(QStringLiteral(" > "));
     if (sep >= 0)
-        return ADef.Categorie().left(sep);
+        return ACategorie.left(sep);
     const int point = id.indexOf(QLatin1Char('.'));
     if (point >= 0) {
         const QString prefixe = id.left(point);

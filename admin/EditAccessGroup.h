@@ -10,6 +10,8 @@
 #include "framework/FoBase.h"
 #include "framework/FrBaseFiche.h"
 
+#include <QtCore/QHash>
+
 #include <array>
 #include <memory>
 #include <vector>
@@ -59,6 +61,7 @@ public:
 
     // The label of the group of an action in the actions list.
     static QString GroupeAction(const TVelmorDefinitionAction &ADef);
+    static QString GroupeAction(const QString &AId, const QString &ACategorie);
     // The restriction state a node is painted with: 0 none, 1 main menu or actions, 2 others.
     int EtatRestriction(TKvTreeNode *ANode) const;
 
@@ -92,7 +95,8 @@ public:
     TKvTextEdit *Nom() const { return FNom; }
     TKvComboBox *Artdepot() const { return FArtdepot; }
     QPushButton *Bouton(const QString &AName) const;
-    // A category node by its caption under a rubric (depth first), nullptr when none.
+    // A node of a rubric by its caption or, for a category, its stored name (depth first); nullptr
+    // when none.
     TKvTreeNode *Noeud(TCompoType AKind, const QString &ACaption) const;
 
 private:
@@ -121,6 +125,7 @@ private:
     std::array<QList<TKvTreeNode *>, CompoTypeCount> FRubNodesCheckeds;
     std::vector<std::unique_ptr<TNodeInfo>> FNodeInfos;
     int FNodeCounter = 1000;
+    std::array<QHash<QString, int>, CompoTypeCount> FCodesCategories; // uid -> number, per rubric
     int FCurrentCompoType = 255;
     TKvTreeNode *FFocusedNode = nullptr;
     bool FWMStartCheck = false;
