@@ -33,11 +33,24 @@ namespace {
 
 constexpr int EditAccRoleDefinition = Qt::UserRole + 42;
 
-const char *const EditAccCaptions[CompoTypeCount] = {
-    "Menu Principal", "Articles", "Clients", "Documents", "Doc Règlements", "Echéancier",
-    "Trésorerie", "Rapports", "Listes utilisateurs", "Exportations", "Règlements",
-    "Catégorie des remises", "Dépots de stockages", "Magasins", "Catégorie des Stocks",
-    "Catégorie des comptes tiers", "Catégorie des prix", "Exercices clôturation"};
+const char *const EditAccCaptions[CompoTypeCount] = {"Menu Principal",
+                                                     "Articles",
+                                                     "Clients",
+                                                     "Documents",
+                                                     "Doc Règlements",
+                                                     "Echéancier",
+                                                     "Trésorerie",
+                                                     "Rapports",
+                                                     "Listes utilisateurs",
+                                                     "Exportations",
+                                                     "Règlements",
+                                                     "Catégorie des remises",
+                                                     "Dépots de stockages",
+                                                     "Magasins",
+                                                     "Catégorie des Stocks",
+                                                     "Catégorie des comptes tiers",
+                                                     "Catégorie des prix",
+                                                     "Exercices clôturation"};
 
 int EditAccNiveau(const TKvTreeNode *ANode) {
     int n = 0;
@@ -74,7 +87,8 @@ void TFrKvEditAccess::Construire() {
     TLayoutGroup *root = GrpRoot();
     root->SetShowCaption(false);
     root->SetDirection(ldVertical);
-    TLayoutGroup *global = root->AddGroup(QStringLiteral("GrpGlobal"), QStringLiteral("Doits d'accès global"));
+    TLayoutGroup *global =
+        root->AddGroup(QStringLiteral("GrpGlobal"), QStringLiteral("Doits d'accès global"));
     TLayoutGroup *l1 = global->AddLigne(QStringLiteral("GrpGlobal1"));
     FNom = new TKvTextEdit;
     FNom->setObjectName(QStringLiteral("nom"));
@@ -115,10 +129,10 @@ void TFrKvEditAccess::Construire() {
         g->AddItem(QLatin1String(AItem), c)->SetShowCaption(false);
     };
     coche(global, "notmodifdate", "Date",
-          QStringLiteral("Interdir la modification de la date de saisie par l'utilisateur pour tous les documents"));
-    TLayoutGroup *l3 = global->AddLigne(QStringLiteral("GrpGlobal3"));
-    coche(l3, "autoristockneg", "Stock Négatif", QStringLiteral("Autoriser le stock négatif"));
-    coche(l3, "masquerachat", "Achat",
+          QStringLiteral(
+              "Interdir la modification de la date de saisie par l'utilisateur pour tous les documents"));
+    coche(global, "autoristockneg", "Stock Négatif", QStringLiteral("Autoriser le stock négatif"));
+    coche(global, "masquerachat", "Achat",
           QStringLiteral("Masquer les infotmations des prix d'achats dans les grilles "));
 
     TLayoutGroup *corps = root->AddGroup(QStringLiteral("GrpCorps"));
@@ -135,10 +149,12 @@ void TFrKvEditAccess::Construire() {
     Fnav->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Fnav->SetMultiSelect(true);
     Fnav->SetCheckGroups(true);
-    Fnav->setMinimumWidth(280);
+    Fnav->setMinimumWidth(220);
+    Fnav->setMaximumWidth(360);
     FRecherche = new TKvTreeListSearchPanel(Fnav, {0});
     FRecherche->setObjectName(QStringLiteral("navRecherche"));
     FRecherche->SetInvite(QStringLiteral("Entrer la rubrique à rechecher"));
+    FRecherche->setMaximumWidth(360);
     gauche->AddItem(QStringLiteral("itmRecherche"), FRecherche)->SetShowCaption(false);
     TLayoutItem *itNav = gauche->AddItem(QStringLiteral("itmNav"), Fnav);
     itNav->SetShowCaption(false);
@@ -153,17 +169,19 @@ void TFrKvEditAccess::Construire() {
         connect(b, &QPushButton::clicked, this, [this, AProc] { (this->*AProc)(); });
         return b;
     };
-    bouton(boutons, "btSelectAll", QStringLiteral("Activer tous"), QStringLiteral("Activer tous les droits d'accès"),
-           &TFrKvEditAccess::btSelectAllClick);
+    bouton(boutons, "btSelectAll", QStringLiteral("Activer tous"),
+           QStringLiteral("Activer tous les droits d'accès"), &TFrKvEditAccess::btSelectAllClick);
     bouton(boutons, "btUnselectAll", QStringLiteral("Désactiver tous"),
            QStringLiteral("Désactiver tous les droits d'accès"), &TFrKvEditAccess::btUnselectAllClick);
-    bouton(boutons, "btReadonlyAll", QStringLiteral("Lectures Seules"), QString(),
+    TLayoutGroup *boutons2 = gauche->AddLigne(QStringLiteral("GrpBoutonsArbre2"));
+    bouton(boutons2, "btReadonlyAll", QStringLiteral("Lectures Seules"), QString(),
            &TFrKvEditAccess::btReadonlyAllClick);
-    bouton(boutons, "btDenyAllDelete", QStringLiteral("Suppressions interdites"),
+    bouton(boutons2, "btDenyAllDelete", QStringLiteral("Suppressions interdites"),
            QStringLiteral("Désavtiver la suppression pour tous"), &TFrKvEditAccess::btDenyAllDeleteClick);
     TLayoutGroup *fichiers = gauche->AddLigne(QStringLiteral("GrpBoutonsFichier"));
     bouton(fichiers, "btLoadFromjson", QStringLiteral("Charger"),
-           QStringLiteral("Charger le groupe à partir d'un fichier json"), &TFrKvEditAccess::btLoadFromjsonClick);
+           QStringLiteral("Charger le groupe à partir d'un fichier json"),
+           &TFrKvEditAccess::btLoadFromjsonClick);
     bouton(fichiers, "btSaveJson", QStringLiteral("Sauver"),
            QStringLiteral("Sauvagarder le groupe dans fichier json"), &TFrKvEditAccess::btSaveJsonClick);
     bouton(fichiers, "btAccueilGroupe", QStringLiteral("Accueil..."),
@@ -171,7 +189,8 @@ void TFrKvEditAccess::Construire() {
            &TFrKvEditAccess::btAccueilGroupeClick);
     // The main menu's two buttons, kept in a hidden group.
     TLayoutGroup *cache = gauche->AddLigne(QStringLiteral("GrpMainCache"));
-    bouton(cache, "btMainSelectAll", QStringLiteral("Activer tous"), QString(), &TFrKvEditAccess::btSelectAllClick);
+    bouton(cache, "btMainSelectAll", QStringLiteral("Activer tous"), QString(),
+           &TFrKvEditAccess::btSelectAllClick);
     bouton(cache, "btMainUnselectAll", QStringLiteral("Désactiver tous"), QString(),
            &TFrKvEditAccess::btUnselectAllClick);
     cache->SetVisible(false);
@@ -184,7 +203,9 @@ void TFrKvEditAccess::Construire() {
     FItmDetail->SetAlignHorz(ahClient);
     FItmDetail->SetAlignVert(avClient);
 
-    Fnav->OnCustomDraw = [this](TKvTreeNode *n, int, QStyleOptionViewItem &o) { navCustomDrawDataCell(n, o); };
+    Fnav->OnCustomDraw = [this](TKvTreeNode *n, int, QStyleOptionViewItem &o) {
+        navCustomDrawDataCell(n, o);
+    };
     Fnav->OnNodeCheckChanged = [this](TKvTreeNode *n) { navNodeCheckChanged(n); };
     connect(Fnav, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem *n, QTreeWidgetItem *) { navFocusedNodeChanged(n); });
@@ -217,15 +238,19 @@ void TFrKvEditAccess::CreateFrame() {
     Fgroupes.SetDatabase(GetFactDatabase());
     Fgroupes.SetSQL(QStringLiteral(
         "SELECT id, nom, notmodifdate, autoristockneg, periodedeb, periodefin, nbjours, artdepot_id, access, "
-        "masquerachat\r\nFROM USERGROUPS\r\nWHERE upper(nom) NOT IN ('ADMIN', 'ADMINISTRATEUR')\r\nORDER BY nom"));
-    Fgroupes.SetSQLInsert(QStringLiteral(
-        "INSERT INTO usergroups (nom, notmodifdate, autoristockneg, periodedeb, periodefin, nbjours, artdepot_id, "
-        "access, masquerachat)\r\nVALUES (:nom, COALESCE(:notmodifdate, false), COALESCE(:autoristockneg, false), "
-        ":periodedeb, :periodefin, :nbjours, :artdepot_id, :access, COALESCE(:masquerachat, false))\r\nRETURNING "
-        "id"));
+        "masquerachat\r\nFROM USERGROUPS\r\nWHERE upper(nom) NOT IN ('ADMIN', 'ADMINISTRATEUR')\r\nORDER BY "
+        "nom"));
+    Fgroupes.SetSQLInsert(QStringLiteral("INSERT INTO usergroups (nom, notmodifdate, autoristockneg, "
+                                         "periodedeb, periodefin, nbjours, artdepot_id, "
+                                         "access, masquerachat)\r\nVALUES (:nom, COALESCE(:notmodifdate, "
+                                         "false), COALESCE(:autoristockneg, false), "
+                                         ":periodedeb, :periodefin, :nbjours, :artdepot_id, :access, "
+                                         "COALESCE(:masquerachat, false))\r\nRETURNING "
+                                         "id"));
     Fgroupes.SetSQLUpdate(QStringLiteral(
         "UPDATE usergroups SET nom = :nom, notmodifdate = COALESCE(:notmodifdate, false), autoristockneg = "
-        "COALESCE(:autoristockneg, false),\r\n  periodedeb = :periodedeb, periodefin = :periodefin, nbjours = "
+        "COALESCE(:autoristockneg, false),\r\n  periodedeb = :periodedeb, periodefin = :periodefin, nbjours "
+        "= "
         ":nbjours, artdepot_id = :artdepot_id, access = :access,\r\n  masquerachat = COALESCE(:masquerachat, "
         "false)\r\nWHERE id = :id"));
     Fgroupes.SetSQLDelete(QStringLiteral("DELETE FROM usergroups WHERE id = :id"));
@@ -275,8 +300,9 @@ void TFrKvEditAccess::AjouterCategories(TKvTreeNode *AParent, TCompoType AKind, 
     }
 }
 
-void TFrKvEditAccess::AjouterGroupes(TCompoType AKind, const QString &ASqlGroupes, const QString &ASqlDetail,
-                                     const std::function<QString(const QVariant &, const QString &)> &ALibelle) {
+void TFrKvEditAccess::AjouterGroupes(
+    TCompoType AKind, const QString &ASqlGroupes, const QString &ASqlDetail,
+    const std::function<QString(const QVariant &, const QString &)> &ALibelle) {
     struct TGroupeLu {
         QVariant cle;
         QString libelle;
@@ -325,48 +351,58 @@ void TFrKvEditAccess::ConstruireArbreDroits() {
             DonneesNoeudDroits(n)->FCodeCat = i + 1;
         }
     }
-    AjouterGroupes(TCT_ARTICLE,
-                   QStringLiteral("select distinct t.typeoper, t.famille from typeoperArt t join catarticle c on c.typex "
-                                  "= t.typex order by t.typeoper"),
-                   QStringLiteral("select c.id, c.categorie from catarticle c where c.typex in (select t.typex from "
-                                  "typeoperart t where t.typeoper = :typex) order by c.categorie"),
-                   {});
-    AjouterGroupes(TCT_CLIENT,
-                   QStringLiteral("select distinct t.typeoper, t.famille from typeopercli t join catclient c on c.typex "
-                                  "= t.typex order by t.typeoper"),
-                   QStringLiteral("select c.id, c.categorie from catclient c where c.typex in (select t.typex from "
-                                  "typeopercli t where t.typeoper = :typex) order by c.categorie"),
-                   {});
-    const QString catFacture =
-        QStringLiteral("select c.id, c.categorie from catfacture c where c.typex = :typex order by c.categorie");
-    AjouterGroupes(TCT_DOCUMENT,
-                   QStringLiteral("select distinct c.typex from catfacture c where c.typex not in (13, 14, 15, 16) "
-                                  "order by c.typex"),
-                   catFacture, EditAccDocTitre);
-    AjouterGroupes(TCT_DOCREGL,
-                   QStringLiteral("select distinct c.typex, case c.typex when 13 then 'Règlements clients' when 14 "
-                                  "then 'Règlements fournisseurs' when 15 then 'Règlements divers' else 'Autres "
-                                  "règlements' end from catfacture c where c.typex in (13, 14, 15, 16) order by "
-                                  "c.typex"),
-                   catFacture, {});
-    AjouterGroupes(TCT_ECHEANCE,
-                   QStringLiteral("select distinct c.typex from catfacture c where c.typex not in (13, 14, 15, 16) "
-                                  "order by c.typex"),
-                   catFacture, EditAccDocTitre);
-    AjouterGroupes(TCT_TRESOR,
-                   QStringLiteral("select distinct t.typex, case t.typex when 1 then 'Caisse' when 2 then 'Compte "
-                                  "d''attente' when 3 then 'Compte banque' else 'Trésorerie' end as nom from "
-                                  "tresorerie t order by t.typex"),
-                   QStringLiteral("select t.id, coalesce(t.nocompte, '') || ' ' || coalesce(t.nombanque, '') as nom "
-                                  "from tresorerie t where t.typex = :typex order by t.nocompte"),
-                   {});
+    AjouterGroupes(
+        TCT_ARTICLE,
+        QStringLiteral(
+            "select distinct t.typeoper, t.famille from typeoperArt t join catarticle c on c.typex "
+            "= t.typex order by t.typeoper"),
+        QStringLiteral("select c.id, c.categorie from catarticle c where c.typex in (select t.typex from "
+                       "typeoperart t where t.typeoper = :typex) order by c.categorie"),
+        {});
+    AjouterGroupes(
+        TCT_CLIENT,
+        QStringLiteral("select distinct t.typeoper, t.famille from typeopercli t join catclient c on c.typex "
+                       "= t.typex order by t.typeoper"),
+        QStringLiteral("select c.id, c.categorie from catclient c where c.typex in (select t.typex from "
+                       "typeopercli t where t.typeoper = :typex) order by c.categorie"),
+        {});
+    const QString catFacture = QStringLiteral(
+        "select c.id, c.categorie from catfacture c where c.typex = :typex order by c.categorie");
+    AjouterGroupes(
+        TCT_DOCUMENT,
+        QStringLiteral("select distinct c.typex from catfacture c where c.typex not in (13, 14, 15, 16) "
+                       "order by c.typex"),
+        catFacture, EditAccDocTitre);
+    AjouterGroupes(
+        TCT_DOCREGL,
+        QStringLiteral("select distinct c.typex, case c.typex when 13 then 'Règlements clients' when 14 "
+                       "then 'Règlements fournisseurs' when 15 then 'Règlements divers' else 'Autres "
+                       "règlements' end from catfacture c where c.typex in (13, 14, 15, 16) order by "
+                       "c.typex"),
+        catFacture, {});
+    AjouterGroupes(
+        TCT_ECHEANCE,
+        QStringLiteral("select distinct c.typex from catfacture c where c.typex not in (13, 14, 15, 16) "
+                       "order by c.typex"),
+        catFacture, EditAccDocTitre);
+    AjouterGroupes(
+        TCT_TRESOR,
+        QStringLiteral("select distinct t.typex, case t.typex when 1 then 'Caisse' when 2 then 'Compte "
+                       "d''attente' when 3 then 'Compte banque' else 'Trésorerie' end as nom from "
+                       "tresorerie t order by t.typex"),
+        QStringLiteral("select t.id, coalesce(t.nocompte, '') || ' ' || coalesce(t.nombanque, '') as nom "
+                       "from tresorerie t where t.typex = :typex order by t.nocompte"),
+        {});
     const QString classes = QStringLiteral("select id, CATEGORIE from CATCLASSE order by CATEGORIE");
     AjouterGroupes(TCT_RAPPORT, classes,
-                   QStringLiteral("select id, titre from rapport where codeclass_id = :class order by titre"), {});
-    AjouterGroupes(TCT_LIST, classes,
-                   QStringLiteral("select id, titre from userliste where codeclass_id = :class order by titre"), {});
-    AjouterGroupes(TCT_EXPORT, classes,
-                   QStringLiteral("select id, titre from exportdata where codeclass_id = :class order by titre"), {});
+                   QStringLiteral("select id, titre from rapport where codeclass_id = :class order by titre"),
+                   {});
+    AjouterGroupes(
+        TCT_LIST, classes,
+        QStringLiteral("select id, titre from userliste where codeclass_id = :class order by titre"), {});
+    AjouterGroupes(
+        TCT_EXPORT, classes,
+        QStringLiteral("select id, titre from exportdata where codeclass_id = :class order by titre"), {});
     const std::pair<TCompoType, const char *> simples[] = {
         {TCT_REGLEMENT, "select r.id, r.modereglement from reglement r order by r.modereglement"},
         {TCT_CATPAYREMISE, "select r.id, r.categorie from catpayrem r order by r.categorie"},
@@ -412,11 +448,12 @@ void TFrKvEditAccess::Actualiser(const TGUID &AId) {
             Prompts::ShowError(QString::fromUtf8(e.what()));
         }
         if (!FAccessManager->MainNonConvertis().isEmpty())
-            Prompts::ShowWarning(QStringLiteral("Groupe ") + Fgroupes.FieldByName(QStringLiteral("nom"))->AsString() +
-                                 QStringLiteral(" : ces boutons interdits du menu principal (VELMOR6) ") +
-                                 QStringLiteral("n'existent plus dans VELMOR7 et ne sont pas repris dans les "
-                                                "actions du logiciel :") +
-                                 QStringLiteral("\r\n") + FAccessManager->MainNonConvertis().join(QLatin1Char(',')));
+            Prompts::ShowWarning(
+                QStringLiteral("Groupe ") + Fgroupes.FieldByName(QStringLiteral("nom"))->AsString() +
+                QStringLiteral(" : ces boutons interdits du menu principal (VELMOR6) ") +
+                QStringLiteral("n'existent plus dans VELMOR7 et ne sont pas repris dans les "
+                               "actions du logiciel :") +
+                QStringLiteral("\r\n") + FAccessManager->MainNonConvertis().join(QLatin1Char(',')));
     }
     RafraichirDroits();
 }
@@ -510,12 +547,12 @@ void TFrKvEditAccess::ImporterGroupe() {
     if (!SauverSiModifie())
         return;
     TGUID choisi;
-    Formes().execute(FormeClasseOf<TFokvChoixGroupe>(), {},
-                     [&choisi](TCustomInfoParams &p) { choisi = p.Id(); }, false);
+    Formes().execute(
+        FormeClasseOf<TFokvChoixGroupe>(), {}, [&choisi](TCustomInfoParams &p) { choisi = p.Id(); }, false);
     if (choisi.IsEmpty())
         return;
-    std::unique_ptr<TKvPgSql> q =
-        TKvPgSql::CreateRead(GetFactDatabase(), QStringLiteral("select access from usergroups where id = :id"));
+    std::unique_ptr<TKvPgSql> q = TKvPgSql::CreateRead(
+        GetFactDatabase(), QStringLiteral("select access from usergroups where id = :id"));
     q->Params().Items(0)->SetAsGuid(choisi);
     q->Execute();
     if (q->Eof())
@@ -650,7 +687,8 @@ void TFrKvEditAccess::navCustomDrawDataCell(TKvTreeNode *ANode, QStyleOptionView
                                                          etat == 1 ? QPalette::Link : QPalette::Highlight));
     }
     if (const TNodeInfo *d = DonneesNoeudDroits(ANode); d && d->FCloture)
-        AOption.palette.setColor(QPalette::Text, QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+        AOption.palette.setColor(QPalette::Text,
+                                 QApplication::palette().color(QPalette::Disabled, QPalette::Text));
 }
 
 void TFrKvEditAccess::navFocusedNodeChanged(TKvTreeNode *ANode) {
@@ -761,17 +799,26 @@ void TFrKvEditAccess::ShowRubrique(TKvTreeNode *ANode) {
     const TNodeInfo *d = DonneesNoeudDroits(ANode);
     if (!d)
         return;
-    if (d->FCodeCat < 1 && !(ANode->checkState(0) == Qt::Checked && !FRubNodesCheckeds[d->FCompoType].isEmpty()))
+    if (d->FCodeCat < 1 &&
+        !(ANode->checkState(0) == Qt::Checked && !FRubNodesCheckeds[d->FCompoType].isEmpty()))
         return;
     FCurrentCompoType = d->FCompoType;
     TFrKvAcess *f = nullptr;
     switch (d->FCompoType) {
-    case TCT_MAIN: f = new TFrKvAcess(nullptr); break;
+    case TCT_MAIN:
+        f = new TFrKvAcess(nullptr);
+        break;
     case TCT_DOCUMENT:
     case TCT_DOCREGL:
-    case TCT_ECHEANCE: f = new TFrKvAcessDocument(nullptr); break;
-    case TCT_TRESOR: f = new TFrKvAcessTresor(nullptr); break;
-    default: f = new TFrKvAcessArticle(nullptr); break;
+    case TCT_ECHEANCE:
+        f = new TFrKvAcessDocument(nullptr);
+        break;
+    case TCT_TRESOR:
+        f = new TFrKvAcessTresor(nullptr);
+        break;
+    default:
+        f = new TFrKvAcessArticle(nullptr);
+        break;
     }
     TAcessInfoParams p;
     p.FFocusedNode = ANode;
@@ -807,8 +854,8 @@ QString TFrKvEditAccess::TitreNoeud(TKvTreeNode *ANode) const {
     if (niveau == 1)
         return rub + QStringLiteral(" : ") + ANode->text(0);
     if (niveau == 2)
-        return rub + QStringLiteral(" : ") + ANode->parent()->text(0) + QStringLiteral(" (") + ANode->text(0) +
-               QStringLiteral(")");
+        return rub + QStringLiteral(" : ") + ANode->parent()->text(0) + QStringLiteral(" (") +
+               ANode->text(0) + QStringLiteral(")");
     return rub;
 }
 
@@ -874,10 +921,11 @@ void TFrKvEditAccess::ShowActions() {
     liste->SetColumnsAutoWidth(true);
     liste->setHeaderHidden(false);
     QList<const TVelmorDefinitionAction *> defs = RegistreActions().DefinitionsLiees();
-    std::stable_sort(defs.begin(), defs.end(), [](const TVelmorDefinitionAction *a, const TVelmorDefinitionAction *b) {
-        const int c = GroupeAction(*a).compare(GroupeAction(*b), Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a->Titre().compare(b->Titre(), Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(defs.begin(), defs.end(),
+                     [](const TVelmorDefinitionAction *a, const TVelmorDefinitionAction *b) {
+                         const int c = GroupeAction(*a).compare(GroupeAction(*b), Qt::CaseInsensitive);
+                         return c != 0 ? c < 0 : a->Titre().compare(b->Titre(), Qt::CaseInsensitive) < 0;
+                     });
     QHash<QString, TKvTreeNode *> groupes;
     liste->BeginUpdate();
     for (const TVelmorDefinitionAction *def : defs) {
@@ -896,7 +944,8 @@ void TFrKvEditAccess::ShowActions() {
     liste->EndUpdate();
     liste->OnNodeCheckChanged = [this](TKvTreeNode *n) { ActionCocheChange(n); };
     FItmDetail->SetControl(liste);
-    FGrpDetail->SetCaption(QStringLiteral("Actions du logiciel : une action décochée est masquée dans toutes les fenêtres"));
+    FGrpDetail->SetCaption(
+        QStringLiteral("Actions du logiciel : une action décochée est masquée dans toutes les fenêtres"));
     FGrpDetail->SetShowCaption(true);
 }
 
@@ -916,7 +965,8 @@ void TFrKvEditAccess::ActionCocheChange(TKvTreeNode *ANode) {
 // The editor's buttons
 
 bool TFrKvEditAccess::ConfirmerTout() {
-    return Prompts::Confirm(QStringLiteral("Voulez-vous modifier toutes les données du groupe ?")) == TPromptResult::Yes;
+    return Prompts::Confirm(QStringLiteral("Voulez-vous modifier toutes les données du groupe ?")) ==
+           TPromptResult::Yes;
 }
 
 void TFrKvEditAccess::SetAcessTous(TAllSetAccess ASetAcc) {
@@ -981,7 +1031,8 @@ void TFrKvEditAccess::btLoadFromjsonClick() {
     if (!Prompts::ChoisirFichierOuvrir(QStringLiteral("Charger un fichier json"),
                                        QStringLiteral("Fichier json (*.json);;Autre (*.*)"), chemin))
         return;
-    if (Prompts::Confirm(QStringLiteral("Voulez-vous modifier les données du groupe ?")) != TPromptResult::Yes)
+    if (Prompts::Confirm(QStringLiteral("Voulez-vous modifier les données du groupe ?")) !=
+        TPromptResult::Yes)
         return;
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -1018,8 +1069,8 @@ void TFrKvEditAccess::btSaveJsonClick() {
     QFile f(chemin);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write("\xEF\xBB\xBF") != 3 ||
         f.write(texte) != texte.size()) {
-        Prompts::ShowError(QStringLiteral("Impossible d'écrire le fichier ") + chemin + QStringLiteral(" : ") +
-                           f.errorString());
+        Prompts::ShowError(QStringLiteral("Impossible d'écrire le fichier ") + chemin +
+                           QStringLiteral(" : ") + f.errorString());
     }
 }
 
@@ -1072,7 +1123,7 @@ void TFoKvEditAccessGroup::Loaded() {
     c->SetName(QStringLiteral("grillenom"));
     c->SetFieldName(QStringLiteral("nom"));
     c->SetCaption(QStringLiteral("Groupes"));
-    c->SetWidth(200);
+    c->SetWidth(140);
     FGrille->OptionsData().Editing = false;
     FGrille->OptionsData().Inserting = false;
     FGrille->OptionsData().Appending = false;
@@ -1088,17 +1139,21 @@ void TFoKvEditAccessGroup::Loaded() {
         nav.ButtonVisible[b] = false;
     FGrille->OptionsChanged();
     FGrille->ShowFindPanel();
-    FGrille->setMinimumWidth(220);
+    FGrille->setMinimumWidth(160);
+    FGrille->setMaximumWidth(180);
     FSource = std::make_unique<TGridDataSetSource>(FGrille->DataController(), f->SourceGroupes());
     TLayoutItem *itGrille = gauche->AddItem(QStringLiteral("itmGrille"), FGrille);
     itGrille->SetShowCaption(false);
     itGrille->SetAlignVert(avClient);
     TLayoutGroup *boutons = gauche->AddLigne(QStringLiteral("GrpBoutonsGroupes"));
+    TLayoutGroup *boutons2 = gauche->AddLigne(QStringLiteral("GrpBoutonsGroupes2"));
     auto bouton = [&](const char *AName, const QString &ACaption, const QString &AHint, auto AProc) {
         auto *b = new QPushButton(ACaption);
         b->setObjectName(QLatin1String(AName));
         b->setToolTip(AHint);
-        boutons->AddItem(QStringLiteral("itm") + QLatin1String(AName), b)->SetShowCaption(false);
+        (qstrcmp(AName, "btImporter") == 0 ? boutons2 : boutons)
+            ->AddItem(QStringLiteral("itm") + QLatin1String(AName), b)
+            ->SetShowCaption(false);
         connect(b, &QPushButton::clicked, this, AProc);
     };
     bouton("btAjouter", QStringLiteral("Ajouter"), QStringLiteral("Ajouter un nouveau groupe vide"),

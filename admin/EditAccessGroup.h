@@ -103,7 +103,8 @@ private:
     void Construire();
     void ConstruireArbreDroits();
     TKvTreeNode *AjouterNoeud(TKvTreeNode *AParent, const QString &ACaption, TCompoType AKind);
-    void AjouterCategories(TKvTreeNode *AParent, TCompoType AKind, const QString &ASql, const QVariant &AParam);
+    void AjouterCategories(TKvTreeNode *AParent, TCompoType AKind, const QString &ASql,
+                           const QVariant &AParam);
     void AjouterGroupes(TCompoType AKind, const QString &ASqlGroupes, const QString &ASqlDetail,
                         const std::function<QString(const QVariant &, const QString &)> &ALibelle);
     void AfficherNoeud();

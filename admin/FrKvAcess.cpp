@@ -20,18 +20,30 @@ constexpr int AcessBoutonsParCategorie = 200;
 
 bool &AcessDroitParTag(TEditAcessOper &e, int ATag) {
     switch (ATag) {
-    case 1: return e.FVisible;
-    case 2: return e.FModifier;
-    case 3: return e.FAjouter;
-    case 4: return e.FSupprimer;
-    case 5: return e.FLectureSeul;
-    case 6: return e.FAffMarge;
-    case 7: return e.FTransfert;
-    case 8: return e.FModifPrix;
-    case 9: return e.FModiftarif;
-    case 10: return e.FDepassCredit;
-    case 11: return e.FModifTotaux;
-    default: return e.FAffPrixAchat;
+    case 1:
+        return e.FVisible;
+    case 2:
+        return e.FModifier;
+    case 3:
+        return e.FAjouter;
+    case 4:
+        return e.FSupprimer;
+    case 5:
+        return e.FLectureSeul;
+    case 6:
+        return e.FAffMarge;
+    case 7:
+        return e.FTransfert;
+    case 8:
+        return e.FModifPrix;
+    case 9:
+        return e.FModiftarif;
+    case 10:
+        return e.FDepassCredit;
+    case 11:
+        return e.FModifTotaux;
+    default:
+        return e.FAffPrixAchat;
     }
 }
 
@@ -58,7 +70,8 @@ int AcessEntreeOuNouvelle(TAccessManager &AManager, const TNodeInfo &ANode) {
     int idx = AManager.GetEditAcessIndex(ANode.FCompoType, ANode.FCodeCat);
     if (idx >= 0)
         return idx;
-    TEditAcessOper e = AManager.AddEditOpers(ANode.FCompoType, ANode.FCodeCat, ANode.Fuid, ANode.FCategName, idx);
+    TEditAcessOper e =
+        AManager.AddEditOpers(ANode.FCompoType, ANode.FCodeCat, ANode.Fuid, ANode.FCategName, idx);
     AcessDrapeauxDepuisValeur(e);
     AManager.SetEditAccessOper(ANode.FCompoType, idx, e);
     return idx;
@@ -77,7 +90,8 @@ void AcessGriser(QCheckBox *ABox) {
 } // namespace
 
 TNodeInfo *DonneesNoeudDroits(const TKvTreeNode *ANode) {
-    return ANode ? reinterpret_cast<TNodeInfo *>(ANode->data(0, AcessRoleDonnees).value<quintptr>()) : nullptr;
+    return ANode ? reinterpret_cast<TNodeInfo *>(ANode->data(0, AcessRoleDonnees).value<quintptr>())
+                 : nullptr;
 }
 
 void AttacherDonneesNoeudDroits(TKvTreeNode *ANode, TNodeInfo *AInfo) {
@@ -128,9 +142,8 @@ TFrKvAcess::TFrKvAcess(QWidget *aOwner) : TFrBaseFiche(aOwner, InfoParamsClassOf
     LayoutBase()->FindItem(QStringLiteral("itmbtDenyAllDelete"))->SetVisible(false);
     LayoutBase()->FindItem(QStringLiteral("itmbtReadonlyAll"))->SetVisible(false);
 
-    connect(FbtActiveALL, &QPushButton::clicked, this, [this] {
-        AppliquerGlobal([this](const TNodeInfo *n) { AccessManager()->GrantAcess(n); });
-    });
+    connect(FbtActiveALL, &QPushButton::clicked, this,
+            [this] { AppliquerGlobal([this](const TNodeInfo *n) { AccessManager()->GrantAcess(n); }); });
     connect(FbtDeactiveALL, &QPushButton::clicked, this, [this] {
         AppliquerGlobal([this](const TNodeInfo *n) { AccessManager()->SetAcess(n, ASA_DENYALL); });
     });
@@ -154,8 +167,8 @@ void TFrKvAcess::CreateFrame() {
     TFrBaseFiche::CreateFrame();
     const TKvTreeNode *n = InfoParams()->FFocusedNode;
     const TNodeInfo *d = DonneesNoeudDroits(n);
-    Frub[TSTRL_LIST] = std::make_unique<TBarManRessources>(d ? d->FCompoType : TCT_MAIN, TSTRL_LIST,
-                                                           d ? d->FTypeCat : 0);
+    Frub[TSTRL_LIST] =
+        std::make_unique<TBarManRessources>(d ? d->FCompoType : TCT_MAIN, TSTRL_LIST, d ? d->FTypeCat : 0);
     CreerCasesBoutons();
 }
 
@@ -272,7 +285,8 @@ void TFrKvAcess::CaseBoutonChange(QCheckBox *ABox) {
     }
 }
 
-void TFrKvAcess::ChangerBouton(TTypeStringList AList, const TNodeInfo *ANode, bool AChecked, int AButton, int ACat) {
+void TFrKvAcess::ChangerBouton(TTypeStringList AList, const TNodeInfo *ANode, bool AChecked, int AButton,
+                               int ACat) {
     TBarManRessources *r = Frub[AList].get();
     TBarManCategorie *c = r ? r->GetBarManCategorie(ACat) : nullptr;
     if (!c || AButton >= c->Count() || ANode->FCodeCat < 1)
@@ -375,8 +389,8 @@ TFrKvAcessArticle::TFrKvAcessArticle(QWidget *aOwner) : TFrKvAcess(aOwner) {
     AjouterCaseDroit(FGrpDroits, "cbLectureSeul", QStringLiteral("Lecture seule"), AcessTagLecture);
 }
 
-QCheckBox *TFrKvAcessArticle::AjouterCaseDroit(TLayoutGroup *AGroup, const char *AName, const QString &ACaption,
-                                               int ATag) {
+QCheckBox *TFrKvAcessArticle::AjouterCaseDroit(TLayoutGroup *AGroup, const char *AName,
+                                               const QString &ACaption, int ATag) {
     auto *box = new QCheckBox(ACaption);
     box->setObjectName(QLatin1String(AName));
     box->setProperty("Tag", ATag);
@@ -438,7 +452,8 @@ void TFrKvAcessArticle::AfficherEtatBoutons(TTypeStringList AList) {
         return;
     const TDataChgGuard g(CompteurDataChg());
     const bool multi = MultiSelection();
-    const QList<TKvTreeNode *> noeuds = multi ? *InfoParams()->FSelectedNodes : QList<TKvTreeNode *>{InfoParams()->FFocusedNode};
+    const QList<TKvTreeNode *> noeuds =
+        multi ? *InfoParams()->FSelectedNodes : QList<TKvTreeNode *>{InfoParams()->FFocusedNode};
     for (int cat = 0; cat < r->CatsCount(); ++cat) {
         TBarManCategorie *c = r->GetBarManCategorie(cat);
         for (int b = 0; c && b < c->Count(); ++b) {
@@ -474,7 +489,8 @@ void TFrKvAcessArticle::AfficherDroits() {
         return d ? AccessManager()->GetEditAccessOper(d->FCompoType, d->FCodeCat) : TEditAcessOper{};
     };
     const bool multi = MultiSelection();
-    const QList<TKvTreeNode *> noeuds = multi ? *InfoParams()->FSelectedNodes : QList<TKvTreeNode *>{InfoParams()->FFocusedNode};
+    const QList<TKvTreeNode *> noeuds =
+        multi ? *InfoParams()->FSelectedNodes : QList<TKvTreeNode *>{InfoParams()->FFocusedNode};
     const auto premier = AcessDroitsAffiches(entree(noeuds.value(0)));
     for (QCheckBox *c : FCheckBoxs)
         AcessCocher(c, premier[size_t(c->property("Tag").toInt())]);
@@ -568,13 +584,15 @@ TFrKvAcessDocument::TFrKvAcessDocument(QWidget *aOwner) : TFrKvAcessArticle(aOwn
     extra->SetShowCaption(false);
     TLayoutGroup *l1 = extra->AddLigne(QStringLiteral("GrpDroitsDoc1"));
     TLayoutGroup *l2 = extra->AddLigne(QStringLiteral("GrpDroitsDoc2"));
+    TLayoutGroup *l3 = extra->AddLigne(QStringLiteral("GrpDroitsDoc3"));
+    TLayoutGroup *l4 = extra->AddLigne(QStringLiteral("GrpDroitsDoc4"));
     AjouterCaseDroit(l1, "cbAffMarge", QStringLiteral("Affichage des marges"), 6);
     AjouterCaseDroit(l1, "cbAccTransf", QStringLiteral("Transfert document"), 7);
-    AjouterCaseDroit(l1, "cbModifPrix", QStringLiteral("Modification des prix"), 8);
-    AjouterCaseDroit(l1, "cbModifTarif", QStringLiteral("Modification des tarifs"), 9);
-    AjouterCaseDroit(l2, "cbDepCreditAut", QStringLiteral("Dépassement de crédit autorisé"), 10);
-    AjouterCaseDroit(l2, "cbModifTotaux", QStringLiteral("Modification des totaux est autorisé"), 11);
-    AjouterCaseDroit(l2, "cbAffPrixAchat", QStringLiteral("Affichage des prix d'achats autorisé"), 12);
+    AjouterCaseDroit(l2, "cbModifPrix", QStringLiteral("Modification des prix"), 8);
+    AjouterCaseDroit(l2, "cbModifTarif", QStringLiteral("Modification des tarifs"), 9);
+    AjouterCaseDroit(l3, "cbDepCreditAut", QStringLiteral("Dépassement de crédit autorisé"), 10);
+    AjouterCaseDroit(l4, "cbModifTotaux", QStringLiteral("Modification des totaux est autorisé"), 11);
+    AjouterCaseDroit(l4, "cbAffPrixAchat", QStringLiteral("Affichage des prix d'achats autorisé"), 12);
 }
 
 void TFrKvAcessDocument::ActiverCases() {

@@ -55,7 +55,9 @@ protected:
             "DELETE FROM tresorerie; DELETE FROM periodeclotures;"
             "INSERT INTO usergroups (id, nom, notmodifdate, access) VALUES "
             "('0190dddd-0000-7000-8001-000000000001', 'VENTES', true, "
-            "  '{\"depots\":[{\"uid\":\"0190dddd-0000-7000-8006-000000000001\",\"categorie\":\"D1\",\"access\":3}]}'),"
+            "  "
+            "'{\"depots\":[{\"uid\":\"0190dddd-0000-7000-8006-000000000001\",\"categorie\":\"D1\",\"access\":"
+            "3}]}'),"
             "('0190dddd-0000-7000-8001-000000000002', 'COMPTABILITE', false, NULL),"
             "('0190dddd-0000-7000-8001-000000000003', 'Administrateur', false, NULL);"
             "INSERT INTO catarticle (id, categorie, typex) VALUES "
@@ -103,15 +105,18 @@ protected:
     }
     TFrKvEditAccess *ed() { return fenetre->Editeur(); }
     TFrKvAcessArticle *Article() { return dynamic_cast<TFrKvAcessArticle *>(ed()->FrameDroits()); }
-    TKvTreeNode *Cat(TCompoType AKind, const char *AName) { return ed()->Noeud(AKind, QString::fromUtf8(AName)); }
+    TKvTreeNode *Cat(TCompoType AKind, const char *AName) {
+        return ed()->Noeud(AKind, QString::fromUtf8(AName));
+    }
     TEditAcessOper Entree(TKvTreeNode *ANode) {
         const TNodeInfo *d = DonneesNoeudDroits(ANode);
         return ed()->AccessManager()->GetEditAccessOper(d->FCompoType, d->FCodeCat);
     }
     QString AccessEnBase(const char *AGroupe) {
-        auto q = TKvPgSql::CreateRead(db.get(), QStringLiteral("select coalesce(access::text, '') from usergroups "
-                                                               "where id = '%1'")
-                                                    .arg(QLatin1String(AGroupe)));
+        auto q =
+            TKvPgSql::CreateRead(db.get(), QStringLiteral("select coalesce(access::text, '') from usergroups "
+                                                          "where id = '%1'")
+                                               .arg(QLatin1String(AGroupe)));
         q->Execute();
         return q->Eof() ? QStringLiteral("<absent>") : q->AsString(0);
     }
@@ -155,7 +160,8 @@ TEST_F(DroitsGroupes, OnlyAdministratorGroupsOpenOnANewGroup) {
     db->ExecuteDirect(QStringLiteral("DELETE FROM usergroups WHERE upper(nom) <> 'ADMINISTRATEUR'"));
     Ouvrir();
     EXPECT_EQ(ed()->groupes().State(), dsInsert);
-    EXPECT_EQ(ed()->groupes().FieldByName(QStringLiteral("nom"))->AsString(), QStringLiteral("Nouveau Groupe"));
+    EXPECT_EQ(ed()->groupes().FieldByName(QStringLiteral("nom"))->AsString(),
+              QStringLiteral("Nouveau Groupe"));
 }
 
 TEST_F(DroitsGroupes, CategoryWithoutEntryAndItsButtons) {
@@ -167,7 +173,8 @@ TEST_F(DroitsGroupes, CategoryWithoutEntryAndItsButtons) {
     EXPECT_EQ(ed()->GrpDetail()->Caption(), QStringLiteral("Articles : ") + a->parent()->text(0) +
                                                 QStringLiteral(" (") + a->text(0) + QStringLiteral(")"));
     for (QCheckBox *c : f->CheckBoxs())
-        EXPECT_EQ(c->checkState(), c->objectName() == QStringLiteral("cbLectureSeul") ? Qt::Unchecked : Qt::Checked)
+        EXPECT_EQ(c->checkState(),
+                  c->objectName() == QStringLiteral("cbLectureSeul") ? Qt::Unchecked : Qt::Checked)
             << c->objectName().toStdString();
     QCheckBox *bouton = f->CaseBouton(TSTRL_LIST, 0, 0);
     ASSERT_NE(bouton, nullptr);
@@ -225,7 +232,8 @@ TEST_F(DroitsGroupes, FamilyNodeChecksItsCategoriesAndGreysDifferingRights) {
     // One category already denies deletion.
     int idx = -1;
     const TNodeInfo *da = DonneesNoeudDroits(a);
-    TEditAcessOper e = ed()->AccessManager()->AddEditOpers(TCT_ARTICLE, da->FCodeCat, da->Fuid, da->FCategName, idx);
+    TEditAcessOper e =
+        ed()->AccessManager()->AddEditOpers(TCT_ARTICLE, da->FCodeCat, da->Fuid, da->FCategName, idx);
     e.FVisible = e.FAjouter = e.FModifier = true;
     e.FSupprimer = false;
     e.SetArrtib();
@@ -284,7 +292,8 @@ TEST_F(DroitsGroupes, TreasuryMovementTabAndDocumentReadOnlyExtras) {
     ASSERT_NE(mvt, nullptr);
     mvt->setCheckState(Qt::Unchecked);
     const TEditAcessOper e = Entree(caisse);
-    EXPECT_EQ(e.FAccListstr[TSTRL_MVT], QStringList{t->Ressource(TSTRL_MVT)->GetBarManCategorie(0)->Item(0)->FName});
+    EXPECT_EQ(e.FAccListstr[TSTRL_MVT],
+              QStringList{t->Ressource(TSTRL_MVT)->GetBarManCategorie(0)->Item(0)->FName});
     EXPECT_TRUE(e.FAccListstr[TSTRL_LIST].isEmpty());
 
     Focus(Cat(TCT_DOCUMENT, "Avoirs magasin"));
@@ -304,8 +313,9 @@ TEST_F(DroitsGroupes, ActionsNodeAndActionsList) {
     Focus(ed()->NodeActions());
     TKvTreeList *liste = ed()->ListeActions();
     ASSERT_NE(liste, nullptr);
-    EXPECT_EQ(ed()->GrpDetail()->Caption(),
-              QStringLiteral("Actions du logiciel : une action décochée est masquée dans toutes les fenêtres"));
+    EXPECT_EQ(
+        ed()->GrpDetail()->Caption(),
+        QStringLiteral("Actions du logiciel : une action décochée est masquée dans toutes les fenêtres"));
     if (liste->topLevelItemCount() == 0)
         GTEST_SKIP() << "no linked action in this program";
     TKvTreeNode *action = liste->topLevelItem(0)->child(0);
@@ -342,7 +352,8 @@ TEST_F(DroitsGroupes, BulkButtonsDenyEverythingThenGrantEverything) {
     ed()->nav()->ForEachNode([&](TKvTreeNode *n) {
         const TNodeInfo *d = DonneesNoeudDroits(n);
         if (d && d->FCodeCat > 0 && d->FCompoType != TCT_MAIN) {
-            EXPECT_EQ(ed()->AccessManager()->getAttribcat(d->FCompoType, d->FCodeCat), 0) << n->text(0).toStdString();
+            EXPECT_EQ(ed()->AccessManager()->getAttribcat(d->FCompoType, d->FCodeCat), 0)
+                << n->text(0).toStdString();
         }
     });
     EXPECT_EQ(ed()->AccessManager()->NbActionsInterdites(), RegistreActions().DefinitionsLiees().size());
@@ -361,8 +372,8 @@ TEST_F(DroitsGroupes, BulkButtonsDenyEverythingThenGrantEverything) {
         TScriptedPrompts p({TPromptResult::No});
         ed()->btReadonlyAllClick();
     }
-    EXPECT_TRUE(ed()->AccessManager()->isAcessEmptyCat(TCT_EXERCICE,
-                                                      DonneesNoeudDroits(Cat(TCT_EXERCICE, "Exercice clos"))->FCodeCat))
+    EXPECT_TRUE(ed()->AccessManager()->isAcessEmptyCat(
+        TCT_EXERCICE, DonneesNoeudDroits(Cat(TCT_EXERCICE, "Exercice clos"))->FCodeCat))
         << "refused: nothing changes";
 }
 
@@ -405,9 +416,10 @@ TEST_F(DroitsGroupes, AddingImportingAndDeletingGroups) {
 
     // Importing copies the rights document only; the chooser is confirmed at once (first by name:
     // "Administrateur").
-    db->ExecuteDirect(QStringLiteral("UPDATE usergroups SET access = '{\"actions\":{\"outils.calculatrice\":false}}', "
-                                     "notmodifdate = true WHERE id = '%1'")
-                          .arg(QLatin1String(GrpAdmin)));
+    db->ExecuteDirect(
+        QStringLiteral("UPDATE usergroups SET access = '{\"actions\":{\"outils.calculatrice\":false}}', "
+                       "notmodifdate = true WHERE id = '%1'")
+            .arg(QLatin1String(GrpAdmin)));
     // Confirms the chooser as soon as it is shown modally.
     QTimer confirmer;
     QObject::connect(&confirmer, &QTimer::timeout, [&confirmer] {
@@ -420,7 +432,8 @@ TEST_F(DroitsGroupes, AddingImportingAndDeletingGroups) {
     confirmer.start(0);
     ed()->ImporterGroupe();
     ASSERT_EQ(ed()->groupes().State(), dsInsert);
-    EXPECT_EQ(ed()->groupes().FieldByName(QStringLiteral("nom"))->AsString(), QStringLiteral("Nouveau Groupe"));
+    EXPECT_EQ(ed()->groupes().FieldByName(QStringLiteral("nom"))->AsString(),
+              QStringLiteral("Nouveau Groupe"));
     EXPECT_FALSE(ed()->groupes().FieldByName(QStringLiteral("notmodifdate"))->AsBoolean());
     EXPECT_TRUE(ed()->AccessManager()->ActionInterdite(QStringLiteral("outils.calculatrice")));
 
@@ -467,15 +480,17 @@ TEST_F(DroitsGroupes, RightsDocumentThroughAFileAndTheOldMainMenuWarning) {
     EXPECT_TRUE(ed()->AccessManager()->Modified());
 
     // An older document with main-window buttons that no action takes over.
-    db->ExecuteDirect(QStringLiteral("UPDATE usergroups SET access = '{\"main\":{\"Ventes\":[\"btInconnu\"]}}' "
-                                     "WHERE id = '%1'")
-                          .arg(QLatin1String(GrpVentes)));
+    db->ExecuteDirect(
+        QStringLiteral("UPDATE usergroups SET access = '{\"main\":{\"Ventes\":[\"btInconnu\"]}}' "
+                       "WHERE id = '%1'")
+            .arg(QLatin1String(GrpVentes)));
     TScriptedPrompts p({TPromptResult::OK});
     Ouvrir(DroitsG(GrpVentes));
     ASSERT_EQ(p.Asked().size(), 1);
-    EXPECT_EQ(p.Asked()[0].Text, QStringLiteral("Groupe VENTES : ces boutons interdits du menu principal (VELMOR6) "
-                                                 "n'existent plus dans VELMOR7 et ne sont pas repris dans les actions "
-                                                 "du logiciel :\r\nbtInconnu"));
+    EXPECT_EQ(p.Asked()[0].Text,
+              QStringLiteral("Groupe VENTES : ces boutons interdits du menu principal (VELMOR6) "
+                             "n'existent plus dans VELMOR7 et ne sont pas repris dans les actions "
+                             "du logiciel :\r\nbtInconnu"));
 }
 
 TEST_F(DroitsGroupes, GroupChooser) {
