@@ -501,7 +501,7 @@ bool TFrKvEditAccess::SauverFiche() {
     }
 }
 
-bool TFrKvEditAccess::SauverSiModifie() {
+bool TFrKvEditAccess::SauverSiModifie(QString *AEchec) {
     if (!Fgroupes.Active())
         return true;
     if (FAccessManager->Modified() || ModifiedByUser() || Fgroupes.State() == dsEdit ||
@@ -509,9 +509,13 @@ bool TFrKvEditAccess::SauverSiModifie() {
         InfoParams()->flgError = false;
         SauverFiche();
         if (InfoParams()->flgError) {
-            Prompts::ShowError(QStringLiteral("Les modifications du groupe ") +
-                               Fgroupes.FieldByName(QStringLiteral("nom"))->AsString() +
-                               QStringLiteral(" n'ont pas pu être enregistrées."));
+            const QString message = QStringLiteral("Les modifications du groupe ") +
+                                    Fgroupes.FieldByName(QStringLiteral("nom"))->AsString() +
+                                    QStringLiteral(" n'ont pas pu être enregistrées.");
+            if (AEchec)
+                *AEchec = message;
+            else
+                Prompts::ShowError(message);
             return false;
         }
     }
@@ -1167,8 +1171,10 @@ void TFoKvEditAccessGroup::Loaded() {
 
     // Leaving a group saves it first; a group that cannot be saved keeps the focus.
     f->groupes().BeforeScroll = [f](TDataSet *) {
-        if (!f->flgDataChg() && !f->SauverSiModifie())
-            throw EAbort();
+        // The refusal carries the message, which whoever moved the row shows (the grid does).
+        QString echec;
+        if (!f->flgDataChg() && !f->SauverSiModifie(&echec))
+            throw Exception(echec);
     };
     f->groupes().AfterScroll = [f](TDataSet *) {
         if (!f->flgDataChg())

@@ -51,13 +51,17 @@ public:
     bool TraiterMessage(int AMsg, qintptr AWParam, qintptr ALParam) override;
 
     void CanSaveChange();
-    bool SauverSiModifie();
+    bool SauverSiModifie() { return SauverSiModifie(nullptr); }
+    // The same, the failure's message put in AEchec instead of shown when AEchec is given.
+    bool SauverSiModifie(QString *AEchec);
     void AddGroupe();
     void ImporterGroupe();
     void ShowActions();
     void ShowRubrique(TKvTreeNode *ANode);
     QString TitreNoeud(TKvTreeNode *ANode) const;
     void RafraichirDroits();
+    // Builds the rights tree again from the dossier's categories.
+    void ConstruireArbreDroits();
 
     // The label of the group of an action in the actions list.
     static QString GroupeAction(const TVelmorDefinitionAction &ADef);
@@ -101,7 +105,6 @@ public:
 
 private:
     void Construire();
-    void ConstruireArbreDroits();
     TKvTreeNode *AjouterNoeud(TKvTreeNode *AParent, const QString &ACaption, TCompoType AKind);
     void AjouterCategories(TKvTreeNode *AParent, TCompoType AKind, const QString &ASql,
                            const QVariant &AParam);

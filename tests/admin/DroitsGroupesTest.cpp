@@ -398,6 +398,22 @@ TEST_F(DroitsGroupes, SavingLeavingAndReloadingAGroup) {
     EXPECT_TRUE(AccessEnBase(GrpVentes).contains(QStringLiteral("0190dddd-0000-7000-8006-000000000001")));
     EXPECT_FALSE(ed()->AccessManager()->ActionInterdite(QStringLiteral("outils.calculatrice")));
     EXPECT_EQ(AccessEnBase(GrpAdmin), QString());
+
+    // A group that cannot be saved keeps the focus, with the reason.
+    ed()->groupes().Edit();
+    ed()->groupes().FieldByName(QStringLiteral("nom"))->Clear();
+    {
+        TScriptedPrompts p({TPromptResult::OK});
+        try {
+            ed()->groupes().Last();
+            ADD_FAILURE() << "the row was left";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Les modifications du groupe  n'ont pas pu être enregistrées."));
+        }
+    }
+    EXPECT_EQ(ed()->CurrentGroupId(), DroitsG(GrpCompta));
+    ed()->groupes().Cancel();
 }
 
 TEST_F(DroitsGroupes, AddingImportingAndDeletingGroups) {
