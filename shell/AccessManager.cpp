@@ -349,6 +349,15 @@ TEditAcessOper TAccessManager::AddEditOpers(TCompoType AKind, int ACodeCat, cons
     return e;
 }
 
+void TAccessManager::SetEditAccessOper(TCompoType AKind, int AIndex, const TEditAcessOper &AEntry) {
+    TEditAcessOper &e = Entry(AKind, AIndex);
+    const bool resort = e.FCodeCat != AEntry.FCodeCat;
+    e = AEntry;
+    if (resort)
+        Sort(AKind);
+    Fmodified = true;
+}
+
 int TAccessManager::AddEditAccessRub(TCompoType AKind, const TEditAcessOper &AEntry) {
     TEditAcessOper e = AEntry;
     e.SetcheckValue();

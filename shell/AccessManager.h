@@ -89,6 +89,7 @@ public:
     void Clear();
     void GrantAllAccess();
     bool Modified() const { return Fmodified; }
+    void SetModified(bool v) { Fmodified = v; }
 
     // The answers the session gives from these rights.
     TAccessCompe AccessCompe(TCompoType AKind, const TGUID &ACatId) const override;
@@ -127,6 +128,8 @@ public:
                                 const QString &ACatName, int &AIndex);
     int AddEditAccessRub(TCompoType AKind, const TEditAcessOper &AEntry);
     void DeleteEditAcess(TCompoType AKind, int AIndex);
+    // Replaces the entry at AIndex (the rights editor's changes of one category); Modified is set.
+    void SetEditAccessOper(TCompoType AKind, int AIndex, const TEditAcessOper &AEntry);
     void LinkCodeCat(TCompoType AKind, const QString &ACatUid, int ACodeCat);
     bool isAcessEmptyCat(TCompoType AKind, int ACodeCat) const;
     void SetAcess(const TNodeInfo *ANode, TAllSetAccess ASetAcc);

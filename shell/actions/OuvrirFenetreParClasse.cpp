@@ -16,7 +16,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvListeObjectifs"),
         QStringLiteral("TFoKvListeTdbSources"),
         QStringLiteral("TFoKvUserEdit"),
-        QStringLiteral("TFoKvEditAccessGroup"),
         QStringLiteral("TFoKvListDossiers"),
         QStringLiteral("TFoKvSauveBackup"),
         QStringLiteral("TFoKvRestaurerDossier"),

@@ -221,3 +221,10 @@ ALTER TABLE catstock ADD COLUMN IF NOT EXISTS observation text;
 ALTER TABLE catcomptecli ADD COLUMN IF NOT EXISTS observation text;
 ALTER TABLE taxes ADD COLUMN IF NOT EXISTS observation text;
 ALTER TABLE fluxtresorerie ADD COLUMN IF NOT EXISTS observation text;
+-- The global controls of user groups.
+ALTER TABLE usergroups ADD COLUMN IF NOT EXISTS notmodifdate boolean NOT NULL DEFAULT false;
+ALTER TABLE usergroups ADD COLUMN IF NOT EXISTS autoristockneg boolean NOT NULL DEFAULT false;
+ALTER TABLE usergroups ADD COLUMN IF NOT EXISTS periodedeb timestamp;
+ALTER TABLE usergroups ADD COLUMN IF NOT EXISTS periodefin timestamp;
+ALTER TABLE usergroups ADD COLUMN IF NOT EXISTS nbjours smallint;
+ALTER TABLE usergroups ADD COLUMN IF NOT EXISTS artdepot_id uuid;

@@ -213,7 +213,6 @@ TEST_F(CommandesTest, CommandsWhoseWindowIsStillToComeSayItIsNotAvailableYet) {
         {"gestion.tableaux-de-bord", "TFoKvListeTableauxBord"},
         {"gestion.objectifs", "TFoKvListeObjectifs"},
         {"gestion.tableaux-de-bord-sources", "TFoKvListeTdbSources"},
-        {"dossiers.groupes-utilisateurs", "TFoKvEditAccessGroup"},
     };
     TFenetrePrincipaleTest fenetre;
     for (const auto &c : cas) {

@@ -12,7 +12,16 @@ CREATE TABLE IF NOT EXISTS usergroups (
     -- The group's home page model: only the differences from the built-in default home; NULL
     -- follows the default.
     accueil      jsonb,
-    datemodif    timestamptz
+    datemodif    timestamptz,
+    -- Global controls of the group's users: no change of a document's entry date, negative
+    -- stock allowed, the period they may look at (dates, or a number of days before today) and
+    -- the depot they are tied to (NULL: every depot).
+    notmodifdate   boolean NOT NULL DEFAULT false,
+    autoristockneg boolean NOT NULL DEFAULT false,
+    periodedeb     timestamp,
+    periodefin     timestamp,
+    nbjours        smallint,
+    artdepot_id    uuid
 );
 
 -- The users of the dossier: each logs in under the PostgreSQL role named username (unique without
