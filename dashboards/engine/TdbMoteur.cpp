@@ -69,7 +69,8 @@ public:
                 FDb->SetParametres(FReglages.Parametres);
                 FDb->SetConnected(true);
             }
-            std::unique_ptr<TKvPgSql> q = TKvPgSql::CreateRead(FDb.get(), SqlCalculTdb(AFonction, AAvecObjectif));
+            std::unique_ptr<TKvPgSql> q =
+                TKvPgSql::CreateRead(FDb.get(), SqlCalculTdb(AFonction, AAvecObjectif));
             q->ParamByName(QStringLiteral("p"))->SetAsString(AJson);
             {
                 std::lock_guard<std::mutex> verrou(FVerrou);
@@ -190,21 +191,39 @@ TTdbResultatPtr ResultatDepuisRequete(TKvPgSql &ARequete) {
         const TPGField_Info info = ARequete.FieldInfo(c);
         noms << info.FieldName;
         switch (info.FieldType) {
-        case 16: genres.push_back(gBool); break;
-        case 20: genres.push_back(gInt64); break;
+        case 16:
+            genres.push_back(gBool);
+            break;
+        case 20:
+            genres.push_back(gInt64);
+            break;
         case 21:
-        case 23: genres.push_back(gInt32); break;
+        case 23:
+            genres.push_back(gInt32);
+            break;
         case 114:
-        case 3802: genres.push_back(gJson); break;
+        case 3802:
+            genres.push_back(gJson);
+            break;
         case 700:
         case 701:
         case 790:
-        case 1700: genres.push_back(gDouble); break;
-        case 1082: genres.push_back(gDate); break;
+        case 1700:
+            genres.push_back(gDouble);
+            break;
+        case 1082:
+            genres.push_back(gDate);
+            break;
         case 1114:
-        case 1184: genres.push_back(gHorodatage); break;
-        case 2950: genres.push_back(gUuid); break;
-        default: genres.push_back(gTexte); break;
+        case 1184:
+            genres.push_back(gHorodatage);
+            break;
+        case 2950:
+            genres.push_back(gUuid);
+            break;
+        default:
+            genres.push_back(gTexte);
+            break;
         }
     }
     const int lignes = ARequete.RecordCount();
@@ -217,15 +236,33 @@ TTdbResultatPtr ResultatDepuisRequete(TKvPgSql &ARequete) {
                 continue;
             }
             switch (genres[std::size_t(c)]) {
-            case gBool: cellules.emplace_back(ARequete.AsBoolean(c, r)); break;
-            case gInt64: cellules.emplace_back(qlonglong(ARequete.AsInt64(c, r))); break;
-            case gInt32: cellules.emplace_back(int(ARequete.AsInt32(c, r))); break;
-            case gJson: cellules.emplace_back(ARequete.AsJsonb(c, r)); break;
-            case gDouble: cellules.emplace_back(ARequete.AsFloat64(c, r)); break;
-            case gDate: cellules.emplace_back(DateTime::ToQDate(ARequete.AsDate(c, r))); break;
-            case gHorodatage: cellules.emplace_back(DateTime::ToQDateTime(ARequete.AsDateTime(c, r))); break;
-            case gUuid: cellules.emplace_back(GuidToText(ARequete.AsUuid(c, r))); break;
-            case gTexte: cellules.emplace_back(ARequete.AsString(c, r)); break;
+            case gBool:
+                cellules.emplace_back(ARequete.AsBoolean(c, r));
+                break;
+            case gInt64:
+                cellules.emplace_back(qlonglong(ARequete.AsInt64(c, r)));
+                break;
+            case gInt32:
+                cellules.emplace_back(int(ARequete.AsInt32(c, r)));
+                break;
+            case gJson:
+                cellules.emplace_back(ARequete.AsJsonb(c, r));
+                break;
+            case gDouble:
+                cellules.emplace_back(ARequete.AsFloat64(c, r));
+                break;
+            case gDate:
+                cellules.emplace_back(DateTime::ToQDate(ARequete.AsDate(c, r)));
+                break;
+            case gHorodatage:
+                cellules.emplace_back(DateTime::ToQDateTime(ARequete.AsDateTime(c, r)));
+                break;
+            case gUuid:
+                cellules.emplace_back(GuidToText(ARequete.AsUuid(c, r)));
+                break;
+            case gTexte:
+                cellules.emplace_back(ARequete.AsString(c, r));
+                break;
             }
         }
     return std::make_shared<const TTdbResultat>(std::move(noms), std::move(cellules));
@@ -235,7 +272,8 @@ TTdbResultatPtr ResultatDepuisRequete(TKvPgSql &ARequete) {
 
 bool NomFonctionTdbValide(const QString &AFonction) {
     // Anchored at the very end: "$" alone would also let a final line break through.
-    static const QRegularExpression nom(QRegularExpression::anchoredPattern(QStringLiteral("tdb_[a-z0-9_]+")));
+    static const QRegularExpression nom(
+        QRegularExpression::anchoredPattern(QStringLiteral("tdb_[a-z0-9_]+")));
     return nom.match(AFonction).hasMatch();
 }
 
@@ -275,21 +313,22 @@ ITdbRepartiteur &RepartiteurApplicationTdb() {
 
 // ---- delivery
 
-void Livrer(ITdbRepartiteur &ARepartiteur, TTdbResultatPtr AResultat, const QString &AErreur, TTdbFinCalcul AFin,
-            ITdbCalculPtr ACalcul) {
-    ARepartiteur.Poster([r = std::move(AResultat), e = AErreur, f = std::move(AFin), c = std::move(ACalcul)]() mutable {
-        if ((c && c->Annule()) || !f) {
-            r.reset();
-            return;
-        }
-        try {
-            f(std::move(r), e);
-        } catch (const std::exception &ex) {
-            ErrorSink::Journaliser(ex, ContexteAffichageTdb);
-        } catch (...) {
-            ErrorSink::Journaliser(Exception(QStringLiteral("Exception inconnue")), ContexteAffichageTdb);
-        }
-    });
+void Livrer(ITdbRepartiteur &ARepartiteur, TTdbResultatPtr AResultat, const QString &AErreur,
+            TTdbFinCalcul AFin, ITdbCalculPtr ACalcul) {
+    ARepartiteur.Poster(
+        [r = std::move(AResultat), e = AErreur, f = std::move(AFin), c = std::move(ACalcul)]() mutable {
+            if ((c && c->Annule()) || !f) {
+                r.reset();
+                return;
+            }
+            try {
+                f(std::move(r), e);
+            } catch (const std::exception &ex) {
+                ErrorSink::Journaliser(ex, ContexteAffichageTdb);
+            } catch (...) {
+                ErrorSink::Journaliser(Exception(QStringLiteral("Exception inconnue")), ContexteAffichageTdb);
+            }
+        });
 }
 
 // ---- workers
@@ -349,7 +388,8 @@ void TTdbTravailleur::Traiter(TTdbDemande &ADemande) {
         if (erreur.isEmpty())
             erreur = QStringLiteral("Erreur inconnue");
     }
-    Livrer(FMoteur.FRepartiteur, std::move(resultat), erreur, std::move(ADemande.Fin), std::move(ADemande.Calcul));
+    Livrer(FMoteur.FRepartiteur, std::move(resultat), erreur, std::move(ADemande.Fin),
+           std::move(ADemande.Calcul));
 }
 
 // ---- engine

@@ -173,8 +173,8 @@ private:
 
 // Hands an outcome to the main thread: the callback runs there unless the calculation was
 // cancelled; it owns the rows from then on. A callback that raises is logged, never shown.
-void Livrer(ITdbRepartiteur &ARepartiteur, TTdbResultatPtr AResultat, const QString &AErreur, TTdbFinCalcul AFin,
-            ITdbCalculPtr ACalcul);
+void Livrer(ITdbRepartiteur &ARepartiteur, TTdbResultatPtr AResultat, const QString &AErreur,
+            TTdbFinCalcul AFin, ITdbCalculPtr ACalcul);
 
 // Starts a calculation on the engine of the open dossier and user (made, or replaced when the key
 // changed). Main thread only. Raises "Source de tableau de bord invalide : <code>" for a source

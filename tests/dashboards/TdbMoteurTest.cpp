@@ -54,8 +54,9 @@ public:
             throw Exception(QStringLiteral("annulé par le serveur"));
         if (AFonction == QLatin1String("tdb_erreur"))
             throw Exception(QStringLiteral("la source a échoué"));
-        auto r = std::make_shared<const TTdbResultat>(QStringList{QStringLiteral("cle"), QStringLiteral("json")},
-                                                      std::vector<QVariant>{AFonction, AJson});
+        auto r =
+            std::make_shared<const TTdbResultat>(QStringList{QStringLiteral("cle"), QStringLiteral("json")},
+                                                 std::vector<QVariant>{AFonction, AJson});
         P.dernier = r;
         return r;
     }
@@ -108,7 +109,8 @@ struct TIssueTdb {
     QString erreur;
 };
 
-std::unique_ptr<TTdbDemande> DemandeTdb(const QString &AFonction, TIssueTdb *AIssue, ITdbCalculPtr ACalcul = {}) {
+std::unique_ptr<TTdbDemande> DemandeTdb(const QString &AFonction, TIssueTdb *AIssue,
+                                        ITdbCalculPtr ACalcul = {}) {
     auto d = std::make_unique<TTdbDemande>();
     d->Fonction = AFonction;
     d->Json = QStringLiteral("{}");
@@ -132,7 +134,8 @@ protected:
         r.AttenteAjout = AAttenteAjout;
         r.AttenteRetrait = 20ms;
         return std::make_unique<TTdbMoteur>(
-            [this] { return std::make_unique<TConnexionFacticeTdb>(plateau); }, QStringLiteral("cle"), repartiteur, r);
+            [this] { return std::make_unique<TConnexionFacticeTdb>(plateau); }, QStringLiteral("cle"),
+            repartiteur, r);
     }
     TPlateauTdb plateau;
     TRepartiteurManuelTdb repartiteur;
@@ -191,8 +194,9 @@ TEST(TdbMoteurNoms, OnlyPlainSourceNamesAreRun) {
         EXPECT_FALSE(NomFonctionTdbValide(QLatin1String(mauvais))) << mauvais;
     EXPECT_EQ(SqlCalculTdb(QStringLiteral("tdb_ventes"), false),
               QStringLiteral("SELECT * FROM public.tdb_ventes(CAST(:p AS jsonb))"));
-    EXPECT_TRUE(SqlCalculTdb(QStringLiteral("tdb_ventes"), true)
-                    .contains(QStringLiteral("\r\n CROSS JOIN public.tdb_ventes(p.v) WITH ORDINALITY AS s\r\n")));
+    EXPECT_TRUE(
+        SqlCalculTdb(QStringLiteral("tdb_ventes"), true)
+            .contains(QStringLiteral("\r\n CROSS JOIN public.tdb_ventes(p.v) WITH ORDINALITY AS s\r\n")));
 
     // refused before any engine is made
     LibererMoteurTdb();
@@ -289,7 +293,8 @@ TEST_F(TdbMoteurTest, ThrowingCallbackIsLoggedAndShowsNothing) {
     repartiteur.Executer();
     ASSERT_EQ(erreurs.Rapports.size(), 1);
     EXPECT_EQ(erreurs.Rapports[0].Message, QStringLiteral("dessin impossible"));
-    EXPECT_EQ(erreurs.Rapports[0].Contexte, QStringLiteral("Tableau de bord : affichage du résultat d'une source"));
+    EXPECT_EQ(erreurs.Rapports[0].Contexte,
+              QStringLiteral("Tableau de bord : affichage du résultat d'une source"));
     EXPECT_FALSE(erreurs.Rapports[0].Montre);
     EXPECT_EQ(suite.appels, 1);
 }
