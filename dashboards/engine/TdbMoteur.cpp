@@ -144,14 +144,35 @@ void NommerThreadTdb() {
     pthread_setname_np(pthread_self(), nom.constData());
 }
 
+// The wall-clock time of a cell (a time with zone already comes in local time) as a date-time
+// without zone: held in UTC, so that no cell asks the system for the local zone (a file lookup
+// each time), and so that its date and time read back as the server's wall clock.
+QDateTime HorodatageTdb(TDateTime AValeur) {
+    const DateTime::Parts p = DateTime::Decode(AValeur);
+    return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second, p.msec), Qt::UTC);
+}
+
 } // namespace
 
 // ---- result
 
-TTdbResultat::TTdbResultat(QStringList ANoms, std::vector<QVariant> ACellules)
-    : FNoms(std::move(ANoms)), FCellules(std::move(ACellules)) {
-    FLignes = FNoms.isEmpty() ? 0 : int(FCellules.size() / std::size_t(FNoms.size()));
+TTdbResultat::TTdbResultat(QStringList ANoms, std::vector<QVariant> ACellules) : FNoms(std::move(ANoms)) {
+    const std::size_t n = std::size_t(FNoms.size());
+    FLignes = n == 0 ? 0 : int(ACellules.size() / n);
+    FColonnes.resize(n);
+    for (std::size_t c = 0; c < n; ++c) {
+        FColonnes[c].Variants.reserve(std::size_t(FLignes));
+        FColonnes[c].Nuls.assign(std::size_t(FLignes), false);
+        for (int r = 0; r < FLignes; ++r) {
+            QVariant &v = ACellules[std::size_t(r) * n + c];
+            FColonnes[c].Nuls[std::size_t(r)] = !v.isValid() || v.isNull();
+            FColonnes[c].Variants.push_back(std::move(v));
+        }
+    }
 }
+
+TTdbResultat::TTdbResultat(QStringList ANoms, std::vector<TColonne> AColonnes, int ALignes)
+    : FNoms(std::move(ANoms)), FColonnes(std::move(AColonnes)), FLignes(ALignes) {}
 
 int TTdbResultat::IndexColonne(const QString &ANom) const {
     for (int i = 0; i < FNoms.size(); ++i)
@@ -161,9 +182,34 @@ int TTdbResultat::IndexColonne(const QString &ANom) const {
 }
 
 QVariant TTdbResultat::Valeur(int ALigne, int AColonne) const {
-    if (ALigne < 0 || ALigne >= FLignes || AColonne < 0 || AColonne >= FNoms.size())
+    if (ALigne < 0 || ALigne >= FLignes || AColonne < 0 || AColonne >= int(FColonnes.size()))
         return QVariant();
-    return FCellules[std::size_t(ALigne) * std::size_t(FNoms.size()) + std::size_t(AColonne)];
+    const TColonne &c = FColonnes[std::size_t(AColonne)];
+    const std::size_t r = std::size_t(ALigne);
+    if (c.Nuls[r])
+        return QVariant();
+    switch (c.Genre) {
+    case gVariant:
+        return c.Variants[r];
+    case gBooleen:
+        return c.Entiers[r] != 0;
+    case gEntier32:
+        return int(c.Entiers[r]);
+    case gEntier64:
+        return qlonglong(c.Entiers[r]);
+    case gJson:
+    case gTexte:
+        return c.Textes[r];
+    case gReel:
+        return c.Reels[r];
+    case gDate:
+        return DateTime::ToQDate(c.Reels[r]);
+    case gHorodatage:
+        return HorodatageTdb(c.Reels[r]);
+    case gUuid:
+        return GuidToText(c.Guids[r]);
+    }
+    return QVariant();
 }
 
 QVariant TTdbResultat::Valeur(int ALigne, const QString &ANom) const {
@@ -181,91 +227,117 @@ QString TTdbResultat::Texte(int ALigne, const QString &ANom) const {
 }
 
 TTdbResultatPtr ResultatDepuisRequete(TKvPgSql &ARequete) {
-    enum TGenre { gBool, gInt64, gInt32, gJson, gDouble, gDate, gHorodatage, gUuid, gTexte };
+    using R = TTdbResultat;
     const int colonnes = ARequete.FieldCount();
+    const int lignes = ARequete.RecordCount();
+    const std::size_t n = std::size_t(lignes);
     QStringList noms;
-    std::vector<TGenre> genres;
-    noms.reserve(colonnes);
-    genres.reserve(std::size_t(colonnes));
+    std::vector<R::TColonne> cols(static_cast<std::size_t>(colonnes));
     for (int c = 0; c < colonnes; ++c) {
         const TPGField_Info info = ARequete.FieldInfo(c);
         noms << info.FieldName;
+        R::TColonne &col = cols[std::size_t(c)];
         switch (info.FieldType) {
         case 16:
-            genres.push_back(gBool);
+            col.Genre = R::gBooleen;
             break;
         case 20:
-            genres.push_back(gInt64);
+            col.Genre = R::gEntier64;
             break;
         case 21:
         case 23:
-            genres.push_back(gInt32);
+            col.Genre = R::gEntier32;
             break;
         case 114:
         case 3802:
-            genres.push_back(gJson);
+            col.Genre = R::gJson;
             break;
         case 700:
         case 701:
         case 790:
         case 1700:
-            genres.push_back(gDouble);
+            col.Genre = R::gReel;
             break;
         case 1082:
-            genres.push_back(gDate);
+            col.Genre = R::gDate;
             break;
         case 1114:
         case 1184:
-            genres.push_back(gHorodatage);
+            col.Genre = R::gHorodatage;
             break;
         case 2950:
-            genres.push_back(gUuid);
+            col.Genre = R::gUuid;
             break;
         default:
-            genres.push_back(gTexte);
+            col.Genre = R::gTexte;
+            break;
+        }
+        col.Nuls.assign(n, false);
+        switch (col.Genre) {
+        case R::gBooleen:
+        case R::gEntier32:
+        case R::gEntier64:
+            col.Entiers.resize(n);
+            break;
+        case R::gReel:
+        case R::gDate:
+        case R::gHorodatage:
+            col.Reels.resize(n);
+            break;
+        case R::gJson:
+        case R::gTexte:
+            col.Textes.resize(n);
+            break;
+        case R::gUuid:
+            col.Guids.resize(n);
+            break;
+        case R::gVariant:
             break;
         }
     }
-    const int lignes = ARequete.RecordCount();
-    std::vector<QVariant> cellules;
-    cellules.reserve(std::size_t(lignes) * std::size_t(colonnes));
-    for (int r = 0; r < lignes; ++r)
+    // row by row, as the client library keeps the rows
+    for (int r = 0; r < lignes; ++r) {
+        const std::size_t i = std::size_t(r);
         for (int c = 0; c < colonnes; ++c) {
+            R::TColonne &col = cols[std::size_t(c)];
             if (ARequete.IsNull(r, c)) {
-                cellules.emplace_back();
+                col.Nuls[i] = true;
                 continue;
             }
-            switch (genres[std::size_t(c)]) {
-            case gBool:
-                cellules.emplace_back(ARequete.AsBoolean(c, r));
+            switch (col.Genre) {
+            case R::gBooleen:
+                col.Entiers[i] = ARequete.AsBoolean(c, r) ? 1 : 0;
                 break;
-            case gInt64:
-                cellules.emplace_back(qlonglong(ARequete.AsInt64(c, r)));
+            case R::gEntier32:
+                col.Entiers[i] = ARequete.AsInt32(c, r);
                 break;
-            case gInt32:
-                cellules.emplace_back(int(ARequete.AsInt32(c, r)));
+            case R::gEntier64:
+                col.Entiers[i] = ARequete.AsInt64(c, r);
                 break;
-            case gJson:
-                cellules.emplace_back(ARequete.AsJsonb(c, r));
+            case R::gJson:
+                col.Textes[i] = ARequete.AsJsonb(c, r);
                 break;
-            case gDouble:
-                cellules.emplace_back(ARequete.AsFloat64(c, r));
+            case R::gReel:
+                col.Reels[i] = ARequete.AsFloat64(c, r);
                 break;
-            case gDate:
-                cellules.emplace_back(DateTime::ToQDate(ARequete.AsDate(c, r)));
+            case R::gDate:
+                col.Reels[i] = ARequete.AsDate(c, r);
                 break;
-            case gHorodatage:
-                cellules.emplace_back(DateTime::ToQDateTime(ARequete.AsDateTime(c, r)));
+            case R::gHorodatage:
+                col.Reels[i] = ARequete.AsDateTime(c, r);
                 break;
-            case gUuid:
-                cellules.emplace_back(GuidToText(ARequete.AsUuid(c, r)));
+            case R::gUuid:
+                col.Guids[i] = ARequete.AsUuid(c, r);
                 break;
-            case gTexte:
-                cellules.emplace_back(ARequete.AsString(c, r));
+            case R::gTexte:
+                col.Textes[i] = ARequete.AsString(c, r);
+                break;
+            case R::gVariant:
                 break;
             }
         }
-    return std::make_shared<const TTdbResultat>(std::move(noms), std::move(cellules));
+    }
+    return std::make_shared<const TTdbResultat>(std::move(noms), std::move(cols), lignes);
 }
 
 // ---- statements and connections

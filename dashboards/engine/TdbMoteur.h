@@ -7,6 +7,7 @@
 
 #include "dashboards/engine/TdbFile.h"
 #include "dashboards/engine/TdbSources.h"
+#include "platform/Guid.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -21,17 +22,34 @@
 class TKvPgSql;
 
 // The rows of a source function: column names in result order and, per row, one typed value
-// per column. Never changed once made.
+// per column. Never changed once made. The cells are kept by column in their own type and become
+// a variant only when read, so that a large result costs little more than reading it.
 class TTdbResultat {
 public:
+    // How a column keeps its cells.
+    enum TGenre { gVariant, gBooleen, gEntier32, gEntier64, gJson, gReel, gDate, gHorodatage, gUuid, gTexte };
+    struct TColonne {
+        TGenre Genre = gVariant;
+        std::vector<qint64> Entiers;    // gBooleen, gEntier32, gEntier64
+        std::vector<double> Reels;      // gReel; gDate and gHorodatage as TDateTime
+        std::vector<QString> Textes;    // gJson, gTexte
+        std::vector<TGUID> Guids;       // gUuid
+        std::vector<QVariant> Variants; // gVariant
+        std::vector<bool> Nuls;         // one per row
+    };
+
     // ACellules holds the rows one after the other, Noms().size() values each.
     TTdbResultat(QStringList ANoms, std::vector<QVariant> ACellules);
+    // Columns of ALignes cells each.
+    TTdbResultat(QStringList ANoms, std::vector<TColonne> AColonnes, int ALignes);
 
     const QStringList &Noms() const { return FNoms; }
     // Case-insensitive; -1 when absent.
     int IndexColonne(const QString &ANom) const;
     int NombreLignes() const { return FLignes; }
-    // Null for an unknown column or a row out of range.
+    // Null for an unknown column or a row out of range. A date is a QDate, a time a QDateTime
+    // without zone (held in UTC: its date and time are the server's wall clock), a uuid its text
+    // in lower case without braces, json its text.
     QVariant Valeur(int ALigne, const QString &ANom) const;
     QVariant Valeur(int ALigne, int AColonne) const;
     // 0 for Null.
@@ -41,7 +59,7 @@ public:
 
 private:
     QStringList FNoms;
-    std::vector<QVariant> FCellules;
+    std::vector<TColonne> FColonnes;
     int FLignes = 0;
 };
 

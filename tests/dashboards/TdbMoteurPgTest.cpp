@@ -142,7 +142,7 @@ TEST_F(TdbMoteurPgTest, CellsAreTypedByTheirColumnType) {
         {"mo", QMetaType::Double, 3.5},
         {"n", QMetaType::Double, 12.345},
         {"dt", QMetaType::QDate, QDate(2026, 3, 1)},
-        {"ts", QMetaType::QDateTime, QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30))},
+        {"ts", QMetaType::QDateTime, QDateTime(QDate(2026, 3, 1), QTime(10, 20, 30), Qt::UTC)},
         {"u", QMetaType::QString, QStringLiteral("a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11")},
         {"t", QMetaType::QString, QStringLiteral("texte")},
         {"vc", QMetaType::QString, QStringLiteral("court")},
@@ -152,6 +152,9 @@ TEST_F(TdbMoteurPgTest, CellsAreTypedByTheirColumnType) {
         EXPECT_EQ(v.typeId(), int(c.type)) << c.nom;
         EXPECT_EQ(v, c.attendu) << c.nom << " " << v.toString().toStdString();
     }
+    // a time keeps the server's wall clock whatever the local zone
+    EXPECT_EQ(FormaterValeur(tfDate, r->Valeur(0, QStringLiteral("ts"))), QStringLiteral("01/03/2026"));
+    EXPECT_EQ(r->Valeur(0, QStringLiteral("ts")).toDateTime().time(), QTime(10, 20, 30));
     EXPECT_TRUE(r->Valeur(0, QStringLiteral("vide")).isNull());
     EXPECT_EQ(r->Nombre(0, QStringLiteral("vide")), 0.0);
     EXPECT_TRUE(r->Texte(0, QStringLiteral("vide")).isEmpty());
