@@ -76,11 +76,12 @@ LANGUAGE sql IMMUTABLE AS $$
                 ELSE p_defaut END
 $$;
 
--- The key of a row on an axis.
+-- The key of a row on an axis. STABLE like to_char, so that the planner writes it into the
+-- calling query instead of calling it for every row.
 CREATE OR REPLACE FUNCTION velmor_runtime.tdb_cle(p_axe text, p_jour date, p_tiers uuid, p_mag uuid,
                                                   p_com uuid, p_rep uuid, p_cat uuid, p_art uuid, p_fam uuid)
 RETURNS text
-LANGUAGE sql IMMUTABLE AS $$
+LANGUAGE sql STABLE AS $$
     SELECT CASE p_axe
                WHEN 'total' THEN 'total'
                WHEN 'jour' THEN to_char(p_jour, 'YYYY-MM-DD')
@@ -203,14 +204,14 @@ BEGIN
     ),
     faits AS (
         SELECT r.cote, r.id, r.jour, r.codecli_id, r.mag_id, r.commercial_id, r.coderep_id, r.codecat_id,
-               NULL::uuid AS codeart_id, NULL::uuid AS famille_id, (r.signe * r.montantht)::numeric AS ht,
-               0::numeric AS cout, false AS connu
+               NULL::uuid AS codeart_id, NULL::uuid AS famille_id, r.signe * r.montantht AS ht,
+               0::float8 AS cout, false AS connu
         FROM retenus r
         WHERE NOT v_lignes
         UNION ALL
         SELECT r.cote, r.id, r.jour, r.codecli_id, r.mag_id, r.commercial_id, r.coderep_id, r.codecat_id,
-               l.codeart_id, a.codecat_id, (r.signe * coalesce(l.montantht, 0))::numeric,
-               (r.signe * coalesce(l.quantite, 0) * coalesce(l.cump, 0))::numeric, coalesce(l.cump, 0) > 0
+               l.codeart_id, a.codecat_id, r.signe * coalesce(l.montantht, 0),
+               r.signe * coalesce(l.quantite, 0) * coalesce(l.cump, 0), coalesce(l.cump, 0) > 0
         FROM retenus r
         JOIN listfacture l ON l.codefact_id = r.id AND l.datesuppression IS NULL
         LEFT JOIN article a ON a.id = l.codeart_id
@@ -225,8 +226,11 @@ BEGIN
                END AS k2,
                coalesce(sum(x.ht) FILTER (WHERE x.cote = 0), 0) AS m,
                coalesce(sum(x.ht) FILTER (WHERE x.cote = 1), 0) AS mc,
-               count(DISTINCT x.id) FILTER (WHERE x.cote = 0) AS n,
-               count(DISTINCT x.id) FILTER (WHERE x.cote = 1) AS nc,
+               -- a document is one row, or as many as its lines
+               count(*) FILTER (WHERE x.cote = 0 AND NOT v_lignes)
+                   + count(DISTINCT x.id) FILTER (WHERE x.cote = 0 AND v_lignes) AS n,
+               count(*) FILTER (WHERE x.cote = 1 AND NOT v_lignes)
+                   + count(DISTINCT x.id) FILTER (WHERE x.cote = 1 AND v_lignes) AS nc,
                coalesce(sum(x.cout) FILTER (WHERE x.cote = 0), 0) AS c,
                coalesce(sum(x.cout) FILTER (WHERE x.cote = 1), 0) AS cc,
                coalesce(sum(x.ht) FILTER (WHERE x.cote = 0 AND x.connu), 0) AS hc
@@ -253,8 +257,8 @@ BEGIN
         WHERE v_top = 0 OR r.rang <= v_top OR v_autres
     )
     SELECT q.k1, velmor_runtime.tdb_libelle(v_axe, q.k1), q.k2, velmor_runtime.tdb_libelle(v_axe2, q.k2),
-           round(sum(q.m), 2), round(sum(q.mc), 2), sum(q.n)::bigint, sum(q.nc)::bigint,
-           round(sum(q.c), 2), round(sum(q.cc), 2), round(sum(q.hc), 2), v_ca
+           round(sum(q.m)::numeric, 2), round(sum(q.mc)::numeric, 2), sum(q.n)::bigint, sum(q.nc)::bigint,
+           round(sum(q.c)::numeric, 2), round(sum(q.cc)::numeric, 2), round(sum(q.hc)::numeric, 2), v_ca
     FROM classes q
     GROUP BY q.k1, q.k2, q.rang
     ORDER BY CASE WHEN v_temps THEN q.k1 END, q.rang, sum(q.m) DESC, q.k2;
@@ -394,15 +398,17 @@ BEGIN
         WHERE m.datefact < b.fin + 1
           AND (v_exo IS NULL OR m.codeperiode_id = v_exo)
           AND (v_mags IS NULL OR f.mag_id = ANY (v_mags))
-          AND velmor_runtime.dra_attrib('dra_tresorerie', m.codetresor_id) & 8 <> 0
+    ),
+    -- the accounts the user may see, asked once each
+    visibles AS (
+        SELECT t.id FROM tresorerie t WHERE velmor_runtime.dra_attrib('dra_tresorerie', t.id) & 8 <> 0
     ),
     comptes AS (
         SELECT t.id, coalesce(sum(x.net), 0) AS solde,
                coalesce(sum(x.debit) FILTER (WHERE x.jour >= b.debut), 0) AS entrees,
                coalesce(sum(x.credit) FILTER (WHERE x.jour >= b.debut), 0) AS sorties
-        FROM tresorerie t
+        FROM visibles t
         LEFT JOIN mvts x ON x.codetresor_id = t.id
-        WHERE velmor_runtime.dra_attrib('dra_tresorerie', t.id) & 8 <> 0
         GROUP BY t.id
     )
     SELECT CASE WHEN v_axe = 'tresorerie' THEN c.id::text ELSE 'total' END,
