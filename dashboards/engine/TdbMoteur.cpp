@@ -96,7 +96,8 @@ public:
 
     void AnnulerRequete() override {
         std::lock_guard<std::mutex> verrou(FVerrou);
-        if (FAnnulation) {
+        // at the program's end the client library may already be gone, and the statement with it
+        if (FAnnulation && Pq.PQcancel) {
             char erreur[256] = {0};
             Pq.PQcancel(FAnnulation, erreur, int(sizeof erreur)); // its outcome changes nothing here
         }
@@ -112,7 +113,7 @@ public:
 private:
     void LibererAnnulation() {
         std::lock_guard<std::mutex> verrou(FVerrou);
-        if (FAnnulation)
+        if (FAnnulation && Pq.PQfreeCancel)
             Pq.PQfreeCancel(FAnnulation);
         FAnnulation = nullptr;
     }
