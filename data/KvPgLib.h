@@ -1,6 +1,7 @@
 #pragma once
-// The PostgreSQL client library, loaded at run time. Only the data layer (and its tests)
-// include this header: it brings libpq's declarations, used here for their types only.
+// The PostgreSQL client library, loaded at run time. Only the data layer (and its tests) and
+// the dashboard engine's workers (which cancel their own running statements) include this
+// header: it brings libpq's declarations, used here for their types only.
 
 #include <libpq-fe.h>
 

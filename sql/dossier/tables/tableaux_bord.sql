@@ -57,3 +57,22 @@ CREATE TABLE IF NOT EXISTS tdb_variante (
     datemodif    timestamptz NOT NULL DEFAULT clock_timestamp()
 );
 CREATE UNIQUE INDEX IF NOT EXISTS tdb_variante_code_uk ON tdb_variante (upper(code));
+
+-- Monthly objectives of a measure of a delivered source: for every store (mag_id NULL) or one,
+-- for every salesman (commercial_id NULL) or one. The dashboards take, per month, the objective
+-- of every store, else the sum over stores, else over salesmen, else over stores by salesman.
+CREATE TABLE IF NOT EXISTS tdb_objectif (
+    id            uuid PRIMARY KEY DEFAULT uuidv7(),
+    source        text NOT NULL,
+    mesure        text NOT NULL,
+    mag_id        uuid,
+    commercial_id uuid,
+    annee         integer NOT NULL CHECK (annee BETWEEN 2000 AND 2100),
+    mois          integer NOT NULL CHECK (mois BETWEEN 1 AND 12),
+    objectif      numeric(18, 2) NOT NULL,
+    datemodif     timestamptz NOT NULL DEFAULT clock_timestamp()
+);
+CREATE UNIQUE INDEX IF NOT EXISTS tdb_objectif_uk
+    ON tdb_objectif (lower(source), lower(mesure), annee, mois,
+                     coalesce(mag_id, '00000000-0000-0000-0000-000000000000'),
+                     coalesce(commercial_id, '00000000-0000-0000-0000-000000000000'));
