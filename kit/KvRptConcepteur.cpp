@@ -134,7 +134,7 @@ private:
 
 namespace {
 
-const char *const FiltreRapportsConcepteur = "Modèles de rapport (*.fr3);;Tous les fichiers (*)";
+const char *const FiltreRapportsConcepteur = "Rapports (*.fr3 *.kvr);;Tous les fichiers (*)";
 
 QTableWidget *TableConcepteur(const QStringList &AColonnes, QWidget *AOwner) {
     auto *t = new QTableWidget(0, int(AColonnes.size()), AOwner);
@@ -199,6 +199,8 @@ TKvRptConcepteur::TKvRptConcepteur(QWidget *AOwner) : QMainWindow(AOwner) {
         TRptPgComposants pg;
         pg.SetDefaultDatabase(GetFactDatabase());
         TRptEngine e(*FReport);
+        if (AvantApercu)
+            AvantApercu(e);
         e.PrepareReport();
         if (ApercuRapport())
             ApercuRapport()(e.Prepared(), FReport->Name, this);

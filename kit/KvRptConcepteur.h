@@ -22,6 +22,7 @@ class QListWidget;
 class QAction;
 class Tkv7SynEdit;
 class TRptReport;
+class TRptEngine;
 class TRptObject;
 class TKvRptVuePage;
 class QEventLoop;
@@ -41,6 +42,8 @@ public:
     // The owner's save (the report, whether the user asked for another name); answers whether
     // the report was saved. Without it the designer saves to the report's file itself.
     std::function<bool(TRptReport &AReport, bool ASaveAs)> OnEnregistrer;
+    // Called before the preview prepares the report, to give it the owner's datasets.
+    std::function<void(TRptEngine &AEngine)> AvantApercu;
     // Saves through the owner's handler, or into the report's file (asked when it has none).
     bool Enregistrer();
     bool EnregistrerSousDemande();
