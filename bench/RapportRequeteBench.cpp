@@ -23,10 +23,11 @@
 
 namespace {
 
-const char *const SqlLignesBench = "SELECT i AS code, 'Article ' || i AS designation, (i % 97)::float8 AS quantite,\n"
-                                   "       i * 1.5::float8 AS montant FROM generate_series(1, :n::int) i";
-const QString ChampsBench[] = {QStringLiteral("code"), QStringLiteral("designation"), QStringLiteral("quantite"),
-                               QStringLiteral("montant")};
+const char *const SqlLignesBench =
+    "SELECT i AS code, 'Article ' || i AS designation, (i % 97)::float8 AS quantite,\n"
+    "       i * 1.5::float8 AS montant FROM generate_series(1, :n::int) i";
+const QString ChampsBench[] = {QStringLiteral("code"), QStringLiteral("designation"),
+                               QStringLiteral("quantite"), QStringLiteral("montant")};
 
 void RapportListeBench(TRptReport &r, const QString &ADataSet) {
     TRptBuilder b(r);
@@ -38,8 +39,9 @@ void RapportListeBench(TRptReport &r, const QString &ADataSet) {
     TRptBandBuilder m = p.Band(RptKind::MasterData, QStringLiteral("Lignes"), 5).DataSet(ADataSet);
     for (int i = 0; i < 4; ++i) {
         h.Text(QStringLiteral("T%1").arg(i), ChampsBench[i]).At(gauche[i], 0, largeur[i], 4);
-        TRptObjectBuilder t = m.Text(QStringLiteral("C%1").arg(i), QLatin1Char('[') + ds.arg(ChampsBench[i]) + QLatin1Char(']'))
-                                  .At(gauche[i], 0, largeur[i], 4);
+        TRptObjectBuilder t =
+            m.Text(QStringLiteral("C%1").arg(i), QLatin1Char('[') + ds.arg(ChampsBench[i]) + QLatin1Char(']'))
+                .At(gauche[i], 0, largeur[i], 4);
         if (i >= 2)
             t.Format(QStringLiteral("0.00")).Align(Qt::AlignRight);
     }
@@ -102,8 +104,8 @@ int main(int argc, char **argv) {
     auto requete = [&] {
         TRptReport r;
         RapportListeBench(r, QStringLiteral("Requete"));
-        TRptObject &q = RptAjouterRequetePg(r.AddDataPage(QStringLiteral("Donnees")), QStringLiteral("Requete"),
-                                            QString::fromLatin1(SqlLignesBench));
+        TRptObject &q = RptAjouterRequetePg(r.AddDataPage(QStringLiteral("Donnees")),
+                                            QStringLiteral("Requete"), QString::fromLatin1(SqlLignesBench));
         TRptReport::AddParam(q, {QStringLiteral("n"), QString::number(count), QStringLiteral("Integer")});
         TRptEngine e(r);
         Chronometrer(tRequete, [&] { e.PrepareReport(); });
@@ -129,8 +131,8 @@ int main(int argc, char **argv) {
     const double ratio = tRequete.cpu / std::max(tMemoire.cpu, 1e-6);
     std::printf("report on a user dataset: %d rows, %zu pages prepared in %.0f ms cpu (%.0f wall)\n", count,
                 pages, tMemoire.cpu, tMemoire.wall);
-    std::printf("same report on a PgQuery: %.0f ms cpu (%.0f wall); ratio %.2f (target <= 1.3)\n", tRequete.cpu,
-                tRequete.wall, ratio);
+    std::printf("same report on a PgQuery: %.0f ms cpu (%.0f wall); ratio %.2f (target <= 1.3)\n",
+                tRequete.cpu, tRequete.wall, ratio);
     const bool ok = ratio <= 1.3;
     if (!ok)
         std::printf("target missed (query within 1.3 times the user dataset)\n");

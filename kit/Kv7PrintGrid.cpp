@@ -817,7 +817,9 @@ void TKv7FormPrintGrid::DesignerClick() {
 void OuvrirConcepteurGrille(TKv7ListeGrille &AListe, QWidget *AOwner) {
     TKvRptConcepteur concepteur(AOwner);
     concepteur.setWindowTitle(QStringLiteral("Concepteur d'états : ") + AListe.Titre());
-    concepteur.AvantApercu = [&AListe](TRptEngine &e) { e.AddDataSet(QStringLiteral("DataSet"), &AListe.DataSet()); };
+    concepteur.AvantApercu = [&AListe](TRptEngine &e) {
+        e.AddDataSet(QStringLiteral("DataSet"), &AListe.DataSet());
+    };
     concepteur.Ouvrir(AListe.Rapport(), true);
 }
 

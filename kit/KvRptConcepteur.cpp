@@ -41,11 +41,8 @@ public:
     void SetPage(TRptObject *APage, TRptObject *ASelection) {
         FPage = APage;
         FSelection = ASelection;
-        double h = 20;
-        if (FPage)
-            for (const auto &b : FPage->Children())
-                if (RptKind::IsBand(b->Kind()))
-                    h += Titre + b->Num(QStringLiteral("Height"), 0);
+        double h = 20; // the bands' area with a margin above and below, nested bands included
+        Parcourir([&](TRptObject &ABande, double) { h += Titre + ABande.Num(QStringLiteral("Height"), 0); });
         const double w = FPage ? FPage->Num(QStringLiteral("PaperWidth"), 210) : 210;
         setFixedSize(int(w * PixelsParMm) + 1, int(h * PixelsParMm) + 1);
         update();
@@ -159,14 +156,22 @@ struct TEntreePalette {
 };
 const std::vector<TEntreePalette> &PaletteConcepteur() {
     static const std::vector<TEntreePalette> p = {
-        {RptKind::ReportTitle, "Titre du rapport"},   {RptKind::PageHeader, "En-tête de page"},
-        {RptKind::ColumnHeader, "En-tête de colonne"}, {RptKind::MasterData, "Données maître"},
-        {RptKind::DetailData, "Données détail"},       {RptKind::GroupHeader, "En-tête de groupe"},
-        {RptKind::GroupFooter, "Pied de groupe"},      {RptKind::Footer, "Pied de données"},
-        {RptKind::ReportSummary, "Récapitulatif"},    {RptKind::PageFooter, "Pied de page"},
-        {RptKind::Text, "Texte"},                      {RptKind::Line, "Ligne"},
-        {RptKind::Rectangle, "Rectangle"},             {RptKind::Picture, "Image"},
-        {RptPgKind::Database, "Connexion"},            {RptPgKind::Query, "Requête"},
+        {RptKind::ReportTitle, "Titre du rapport"},
+        {RptKind::PageHeader, "En-tête de page"},
+        {RptKind::ColumnHeader, "En-tête de colonne"},
+        {RptKind::MasterData, "Données maître"},
+        {RptKind::DetailData, "Données détail"},
+        {RptKind::GroupHeader, "En-tête de groupe"},
+        {RptKind::GroupFooter, "Pied de groupe"},
+        {RptKind::Footer, "Pied de données"},
+        {RptKind::ReportSummary, "Récapitulatif"},
+        {RptKind::PageFooter, "Pied de page"},
+        {RptKind::Text, "Texte"},
+        {RptKind::Line, "Ligne"},
+        {RptKind::Rectangle, "Rectangle"},
+        {RptKind::Picture, "Image"},
+        {RptPgKind::Database, "Connexion"},
+        {RptPgKind::Query, "Requête"},
     };
     return p;
 }
@@ -190,8 +195,9 @@ TKvRptConcepteur::TKvRptConcepteur(QWidget *AOwner) : QMainWindow(AOwner) {
         return a;
     };
     action(fichier, QStringLiteral("Ouvrir"), [this] { OuvrirFichier(); });
-    action(fichier, QStringLiteral("Enregistrer"), [this] { Enregistrer(); })
-        ->setShortcut(QKeySequence::Save);
+    action(fichier, QStringLiteral("Enregistrer"), [this] {
+        Enregistrer();
+    })->setShortcut(QKeySequence::Save);
     action(fichier, QStringLiteral("Enregistrer sous"), [this] { EnregistrerSousDemande(); });
     action(fichier, QStringLiteral("Aperçu"), [this] {
         LireScripts();
@@ -228,7 +234,7 @@ TKvRptConcepteur::TKvRptConcepteur(QWidget *AOwner) : QMainWindow(AOwner) {
     }
 
     FArbre = new QTreeWidget(this);
-    FArbre->setHeaderLabel(QStringLiteral("Structure"));
+    FArbre->setHeaderHidden(true);
     auto *dockArbre = new QDockWidget(QStringLiteral("Structure"), this);
     dockArbre->setObjectName(QStringLiteral("DockStructure"));
     dockArbre->setWidget(FArbre);
@@ -290,6 +296,8 @@ TKvRptConcepteur::TKvRptConcepteur(QWidget *AOwner) : QMainWindow(AOwner) {
             Prompts::ShowError(MessageException(e));
         }
     });
+    requete->setStretchFactor(0, 3);
+    requete->setStretchFactor(1, 1);
     FOnglets->addTab(requete, QStringLiteral("Requête"));
 
     FVariables = TableConcepteur({QStringLiteral("Variable"), QStringLiteral("Valeur")}, FOnglets);
@@ -462,7 +470,8 @@ TRptObject &TKvRptConcepteur::Ajouter(const QString &AKind) {
         ajoute->SetNum(QStringLiteral("Height"), 10);
     } else if (AKind == RptPgKind::Database || AKind == RptPgKind::Query) {
         const auto donnees = FReport->Pages(RptKind::DataPage);
-        TRptObject &page = donnees.empty() ? FReport->AddDataPage(QStringLiteral("Donnees")) : *donnees.front();
+        TRptObject &page =
+            donnees.empty() ? FReport->AddDataPage(QStringLiteral("Donnees")) : *donnees.front();
         if (AKind == RptPgKind::Database)
             ajoute = &RptAjouterConnexionPg(page, NomLibre(AKind));
         else {
@@ -530,7 +539,8 @@ void TKvRptConcepteur::SetPropriete(const QString &ANom, const QString &AValeur)
             bool ok = false;
             const double v = QString(AValeur).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
             if (!ok || v < 0)
-                throw Exception(QStringLiteral("%1 : une longueur positive en millimètres est attendue.").arg(ANom));
+                throw Exception(
+                    QStringLiteral("%1 : une longueur positive en millimètres est attendue.").arg(ANom));
             FSelection->SetNum(ANom, v);
         } else
             FSelection->SetProp(ANom, AValeur);
@@ -548,9 +558,11 @@ void TKvRptConcepteur::RemplirArbre() {
     ++FRemplissage;
     FArbre->clear();
     if (FReport) {
-        auto *racine = new QTreeWidgetItem(FArbre, {FReport->Name.isEmpty() ? QStringLiteral("Rapport") : FReport->Name});
+        auto *racine = new QTreeWidgetItem(
+            FArbre, {FReport->Name.isEmpty() ? QStringLiteral("Rapport") : FReport->Name});
         racine->setData(0, Qt::UserRole, quintptr(0));
-        std::function<void(QTreeWidgetItem *, TRptObject &)> ajouter = [&](QTreeWidgetItem *AParent, TRptObject &o) {
+        std::function<void(QTreeWidgetItem *, TRptObject &)> ajouter = [&](QTreeWidgetItem *AParent,
+                                                                           TRptObject &o) {
             auto *it = new QTreeWidgetItem(AParent, {QStringLiteral("%1 (%2)").arg(o.Name(), o.Kind())});
             it->setData(0, Qt::UserRole, quintptr(&o));
             for (const auto &c : o.Children())
@@ -570,18 +582,19 @@ void TKvRptConcepteur::RemplirProprietes() {
     QList<QPair<QString, QString>> lignes;
     if (!FReport) {
     } else if (!FSelection) {
-        lignes = {{QStringLiteral("Name"), FReport->Name},
-                  {QStringLiteral("Description"), FReport->Description},
-                  {QStringLiteral("TwoPasses"), FReport->TwoPasses ? QStringLiteral("1") : QStringLiteral("0")},
-                  {QStringLiteral("FileName"), FReport->FileName}};
+        lignes = {
+            {QStringLiteral("Name"), FReport->Name},
+            {QStringLiteral("Description"), FReport->Description},
+            {QStringLiteral("TwoPasses"), FReport->TwoPasses ? QStringLiteral("1") : QStringLiteral("0")},
+            {QStringLiteral("FileName"), FReport->FileName}};
     } else {
         lignes << qMakePair(QStringLiteral("Name"), FSelection->Name());
         QStringList vus;
         auto mesure = [&](const QString &ANom) {
             if (FSelection->Kind() != RptKind::Page && FSelection->Kind() != RptKind::DataPage &&
-                (RptKind::IsBand(FSelection->Kind()) ? ANom == QLatin1String("Height")
-                                                     : FSelection->Parent() &&
-                                                           RptKind::IsBand(FSelection->Parent()->Kind()))) {
+                (RptKind::IsBand(FSelection->Kind())
+                     ? ANom == QLatin1String("Height")
+                     : FSelection->Parent() && RptKind::IsBand(FSelection->Parent()->Kind()))) {
                 lignes << qMakePair(ANom, FSelection->Prop(ANom, QStringLiteral("0")));
                 vus << ANom;
             }
@@ -686,9 +699,12 @@ void TKvRptConcepteur::LireScripts() {
         }
         std::vector<TRptParam> params;
         for (int r = 0; r < FParams->rowCount(); ++r) {
-            auto texte = [&](int c) { return FParams->item(r, c) ? FParams->item(r, c)->text().trimmed() : QString(); };
+            auto texte = [&](int c) {
+                return FParams->item(r, c) ? FParams->item(r, c)->text().trimmed() : QString();
+            };
             if (!texte(0).isEmpty())
-                params.push_back({texte(0), texte(2), texte(1).isEmpty() ? QStringLiteral("String") : texte(1)});
+                params.push_back(
+                    {texte(0), texte(2), texte(1).isEmpty() ? QStringLiteral("String") : texte(1)});
         }
         const auto avant = TRptReport::Params(*FSelection);
         bool change = avant.size() != params.size();

@@ -23,10 +23,10 @@ const QString TexteSansContenu = QStringLiteral("Le rapport « %1 » n'a ni cont
 } // namespace
 
 TRapportMoteur::TRapportMoteur() : FEngine(FReport), FPgComponents(std::make_unique<TRptPgComposants>()) {
-    FEngine.AddFunction(TRptFunction{
-        QStringLiteral("function MontantLettre(valeur: Double; monnaie: String): String"),
-        QStringLiteral("VELMOR"), QStringLiteral("Convertit un montant en lettres"),
-        [](TPsCall &c) { return AppelFonction(QStringLiteral("MONTANTLETTRE"), c.Args); }});
+    FEngine.AddFunction(
+        TRptFunction{QStringLiteral("function MontantLettre(valeur: Double; monnaie: String): String"),
+                     QStringLiteral("VELMOR"), QStringLiteral("Convertit un montant en lettres"),
+                     [](TPsCall &c) { return AppelFonction(QStringLiteral("MONTANTLETTRE"), c.Args); }});
 }
 
 TRapportMoteur::~TRapportMoteur() {
@@ -61,7 +61,9 @@ void TRapportMoteur::ChargerOuRefuser(const TGUID &AId) {
 void TRapportMoteur::OuvrirDesigner() {
     if (!FDesigner) {
         FDesigner = std::make_unique<TKvRptConcepteur>();
-        FDesigner->OnEnregistrer = [this](TRptReport &r, bool s) { return EnregistrerDepuisConcepteur(r, s); };
+        FDesigner->OnEnregistrer = [this](TRptReport &r, bool s) {
+            return EnregistrerDepuisConcepteur(r, s);
+        };
     }
     FDesigner->Ouvrir(FReport, false);
 }
@@ -79,8 +81,8 @@ void TRapportMoteur::OuvrirConcepteur() {
 
 void TRapportMoteur::ConcevoirRapport(const TGUID &AId) {
     if (ConcepteurOuvert()) {
-        Prompts::ShowInformation(
-            QStringLiteral("Le concepteur d'états est déjà ouvert : fermez-le avant d'éditer un autre rapport."));
+        Prompts::ShowInformation(QStringLiteral(
+            "Le concepteur d'états est déjà ouvert : fermez-le avant d'éditer un autre rapport."));
         FDesigner->AuPremierPlan();
         return;
     }
@@ -98,7 +100,8 @@ bool TRapportMoteur::EnregistrerDepuisConcepteur(TRptReport &AReport, bool ASave
         try {
             FCourant->EnregistrerModele(AReport);
         } catch (const std::exception &e) {
-            Prompts::ShowError(QStringLiteral("Enregistrement du rapport impossible : ") + MessageException(e));
+            Prompts::ShowError(QStringLiteral("Enregistrement du rapport impossible : ") +
+                               MessageException(e));
             return false;
         }
         if (OnRapportEnregistre)

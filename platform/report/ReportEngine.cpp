@@ -974,8 +974,9 @@ struct TRptEngine::TRun {
     // Closes the query component AUpperName, and first every one opened after it (all of them
     // for an empty name), the last opened first.
     void FermerDepuis(const QString &AUpperName) {
-        const auto it = AUpperName.isEmpty() ? OrdreOuverts.begin()
-                                             : std::find(OrdreOuverts.begin(), OrdreOuverts.end(), AUpperName);
+        const auto it = AUpperName.isEmpty()
+                            ? OrdreOuverts.begin()
+                            : std::find(OrdreOuverts.begin(), OrdreOuverts.end(), AUpperName);
         if (it == OrdreOuverts.end())
             return;
         const size_t depuis = size_t(it - OrdreOuverts.begin());

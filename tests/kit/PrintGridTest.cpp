@@ -18,12 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QProcess>
-#include <QtCore/QTimer>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QToolBar>
-#include <QtWidgets/QTreeWidget>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -32,6 +30,8 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QTreeWidget>
 
 namespace {
 
@@ -496,7 +496,8 @@ TEST_F(PrintGridTest, TheDesignerOpensModalOnTheBuiltListAndPreviewsItsRows) {
             vu = true;
             EXPECT_EQ(c->windowModality(), Qt::ApplicationModal);
             EXPECT_EQ(c->Report(), &f->Liste().Rapport());
-            EXPECT_TRUE(c->Source()->toPlainText().contains(QStringLiteral("DataSet"))) << "the cells were built";
+            EXPECT_TRUE(c->Source()->toPlainText().contains(QStringLiteral("DataSet")))
+                << "the cells were built";
             for (QToolBar *b : c->findChildren<QToolBar *>())
                 for (QAction *a : b->actions())
                     if (a->text() == QStringLiteral("Aperçu"))

@@ -6,10 +6,10 @@
 #include "reports/StockageFichierBlob.h"
 
 #include "data/KvPgDataBase.h"
-#include "kit/KvRptPg.h"
-#include "platform/report/ReportModel.h"
 #include "data/KvPgSql.h"
+#include "kit/KvRptPg.h"
 #include "platform/Exception.h"
+#include "platform/report/ReportModel.h"
 #include "tests/support/PgDossierTest.h"
 
 #include <QtCore/QBuffer>
@@ -605,15 +605,18 @@ TEST_F(DataScript, ReportParametersAreRebuiltFromTheQueriesAtAnyDepth) {
     TDataScriptRap autre;
     autre.CreateNouveau(AppTest, ClasseVide);
     autre.Titre = QStringLiteral("Autre");
-    autre.Param = {TDataParamRap{TGUID(), 54, QStringLiteral("MAGX"), QStringLiteral("Magasin choisi"), QString()},
-                   TDataParamRap{TGUID(), 1, QStringLiteral("CODETEMPFACT"), QStringLiteral("Doc"), QString()}};
+    autre.Param = {
+        TDataParamRap{TGUID(), 54, QStringLiteral("MAGX"), QStringLiteral("Magasin choisi"), QString()},
+        TDataParamRap{TGUID(), 1, QStringLiteral("CODETEMPFACT"), QStringLiteral("Doc"), QString()}};
     autre.SaveDataItemToDataBase();
 
     TDataScriptRap m;
     m.CreateNouveau(AppTest, ClasseVide);
     m.Titre = QStringLiteral("Ancien titre");
-    m.Param = {TDataParamRap{TGUID(), 1, QStringLiteral("DATEDEB"), QStringLiteral("Gardé"), QStringLiteral("01/02/2026")},
-               TDataParamRap{TGUID(), 1, QStringLiteral("PERIME"), QStringLiteral("Plus utilisé"), QString()}};
+    m.Param = {
+        TDataParamRap{TGUID(), 1, QStringLiteral("DATEDEB"), QStringLiteral("Gardé"),
+                      QStringLiteral("01/02/2026")},
+        TDataParamRap{TGUID(), 1, QStringLiteral("PERIME"), QStringLiteral("Plus utilisé"), QString()}};
     m.SaveDataItemToDataBase();
     const QString chemin = dir.filePath(QStringLiteral("ventes.fr3"));
     RapportAvecRequetes({{QStringLiteral("DateDeb"), QStringLiteral("MagX")},
@@ -706,9 +709,10 @@ TEST_F(DataScript, AReportModelLoadsTheNewerCopyAndSavesIntoBoth) {
     EXPECT_TRUE(QFileInfo::exists(nouveau.Fichier));
 
     // Content of another format: the refusal after the model's title.
-    db->ExecuteDirect(QStringLiteral("UPDATE rapport SET contenu = convert_to('<?xml version=\"1.0\"?><TfrxReport/>', "
-                                     "'UTF8') WHERE id = '%1'")
-                          .arg(GUIDToString(m.Id)));
+    db->ExecuteDirect(
+        QStringLiteral("UPDATE rapport SET contenu = convert_to('<?xml version=\"1.0\"?><TfrxReport/>', "
+                       "'UTF8') WHERE id = '%1'")
+            .arg(GUIDToString(m.Id)));
     TDataScriptRap etranger;
     etranger.CreateFromId(m.Id);
     try {
@@ -726,7 +730,8 @@ TEST_F(DataScript, ReportValuesAreStoredAndHandedToTheReport) {
     m.Param = {TDataParamRap{TGUID(), 3, QStringLiteral("DATEDEB"), QString(), QStringLiteral("01/01/2026")},
                TDataParamRap{TGUID(), 54, QStringLiteral("MAG"), QString(), QString()}};
     m.SaveDataItemToDataBase();
-    m.EnregistrerValeurs({QStringLiteral("mag"), QStringLiteral("INCONNU")}, {QStringLiteral("12"), QStringLiteral("x")});
+    m.EnregistrerValeurs({QStringLiteral("mag"), QStringLiteral("INCONNU")},
+                         {QStringLiteral("12"), QStringLiteral("x")});
     TDataScriptRap relu;
     relu.CreateFromId(m.Id);
     TRptReport r;

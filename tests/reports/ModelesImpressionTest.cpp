@@ -27,9 +27,11 @@ const TGUID ModeleVentes = TextToGuid(QStringLiteral("0190a1b2-0290-7000-8001-00
 const char *const DocumentsSql =
     "DELETE FROM listfacture WHERE codefact_id IN ('a4400000-0000-7000-8000-000000000001',"
     " 'a4400000-0000-7000-8000-000000000002');"
-    "DELETE FROM facture WHERE id IN ('a4400000-0000-7000-8000-000000000001', 'a4400000-0000-7000-8000-000000000002');"
+    "DELETE FROM facture WHERE id IN ('a4400000-0000-7000-8000-000000000001', "
+    "'a4400000-0000-7000-8000-000000000002');"
     "DELETE FROM employeur;"
-    "DELETE FROM rapport WHERE id IN ('0190a1b2-0120-7000-8001-000000000001', '0190a1b2-0290-7000-8001-000000000001');"
+    "DELETE FROM rapport WHERE id IN ('0190a1b2-0120-7000-8001-000000000001', "
+    "'0190a1b2-0290-7000-8001-000000000001');"
     "INSERT INTO rapport (id, codeclass_id, titre) VALUES ('0190a1b2-0120-7000-8001-000000000001',"
     " '01a052fd-9b9d-7fdb-a471-2ab2947bebee', 'Facture');"
     "INSERT INTO employeur (id, raisonsociale, adresse, regcom, matfiscal, artimpos) VALUES"
@@ -43,7 +45,8 @@ const char *const DocumentsSql =
     "INSERT INTO article (id, codearticle, designation) VALUES"
     " ('a4400000-0000-7000-8000-0000000000a1', 'PAP-A4', 'Ramette papier A4'),"
     " ('a4400000-0000-7000-8000-0000000000a2', 'LIV-07', 'Manuel de gestion') ON CONFLICT (id) DO NOTHING;"
-    "INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, modereglement, montantht, tva,"
+    "INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, modereglement, montantht, "
+    "tva,"
     " timbre, ttc) VALUES"
     " ('a4400000-0000-7000-8000-000000000001', 1, 'a4400000-0000-7000-8000-0000000000c1', 'FV26/00950',"
     "  '2026-12-18 10:00', 'a4400000-0000-7000-8000-0000000000d1', 'Espèces', 1500, 209, 17.09, 1726.09),"
@@ -51,8 +54,10 @@ const char *const DocumentsSql =
     "  '2027-01-05 10:00', 'a4400000-0000-7000-8000-0000000000d1', 'Espèces', 999, 0, 0, 999);"
     "INSERT INTO listfacture (codefact_id, codeart_id, quantite, prixuht, tva, totaltva, montantht, nordre)"
     " VALUES"
-    " ('a4400000-0000-7000-8000-000000000001', 'a4400000-0000-7000-8000-0000000000a1', 10, 100, 19, 190, 1000, 1),"
-    " ('a4400000-0000-7000-8000-000000000001', 'a4400000-0000-7000-8000-0000000000a2', 2, 250, 9, 45, 500, 2);";
+    " ('a4400000-0000-7000-8000-000000000001', 'a4400000-0000-7000-8000-0000000000a1', 10, 100, 19, 190, "
+    "1000, 1),"
+    " ('a4400000-0000-7000-8000-000000000001', 'a4400000-0000-7000-8000-0000000000a2', 2, 250, 9, 45, 500, "
+    "2);";
 
 QString LireFichierSource(const char *AChemin) {
     QFile f(QStringLiteral(VELMOR_SOURCE_DIR "/") + QString::fromLatin1(AChemin));
@@ -93,15 +98,17 @@ protected:
 };
 
 TEST_F(ModelesImpression, ASalesInvoicePrintsEverythingItOwes) {
-    moteur.Executer(ModeleFacture, QString(), {QStringLiteral("CODETEMPFACT=a4400000-0000-7000-8000-000000000001")},
-                    rcImpression, true, QString(), false);
+    moteur.Executer(ModeleFacture, QString(),
+                    {QStringLiteral("CODETEMPFACT=a4400000-0000-7000-8000-000000000001")}, rcImpression, true,
+                    QString(), false);
     const QString texte = TextePdf();
     const QString lettres = AmountToWords(1726.09, QStringLiteral("DINARS ALGERIENS"));
     for (const QString &attendu :
-         {QStringLiteral("SARL ATLAS NEGOCE"), QStringLiteral("16/00-7654321B19"), QStringLiteral("000916123456789"),
-          QStringLiteral("Facture de vente"), QStringLiteral("FV26/00950"), QStringLiteral("18/12/2026"),
-          QStringLiteral("EURL Tassili Bureautique"), QStringLiteral("Oran"), QStringLiteral("000231987654321"),
-          QStringLiteral("000231040506070"), QStringLiteral("Ramette papier A4"), QStringLiteral("Manuel de gestion"),
+         {QStringLiteral("SARL ATLAS NEGOCE"), QStringLiteral("16/00-7654321B19"),
+          QStringLiteral("000916123456789"), QStringLiteral("Facture de vente"), QStringLiteral("FV26/00950"),
+          QStringLiteral("18/12/2026"), QStringLiteral("EURL Tassili Bureautique"), QStringLiteral("Oran"),
+          QStringLiteral("000231987654321"), QStringLiteral("000231040506070"),
+          QStringLiteral("Ramette papier A4"), QStringLiteral("Manuel de gestion"),
           QStringLiteral("TVA 9 % sur"), QStringLiteral("TVA 19 % sur"), QStringLiteral("Droit de timbre"),
           QStringLiteral("17.09"), QStringLiteral("1 726.09"), lettres.left(30)})
         EXPECT_TRUE(texte.simplified().contains(attendu.simplified()) ||
@@ -113,12 +120,14 @@ TEST_F(ModelesImpression, ASalesInvoicePrintsEverythingItOwes) {
 
 TEST_F(ModelesImpression, TheSalesReportAddsUpTheInvoicesOfItsPeriod) {
     const QString csv = dir.filePath(QStringLiteral("ventes.csv"));
-    moteur.Executer(ModeleVentes, QString(), {QStringLiteral("DATEDEB=01/12/2026"), QStringLiteral("DATEFIN=31/12/2026")},
-                    rcExportCsv, false, csv, false);
+    moteur.Executer(ModeleVentes, QString(),
+                    {QStringLiteral("DATEDEB=01/12/2026"), QStringLiteral("DATEFIN=31/12/2026")}, rcExportCsv,
+                    false, csv, false);
     QFile f(csv);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString lu = QString::fromUtf8(f.readAll());
-    EXPECT_TRUE(lu.contains(QStringLiteral("EURL Tassili Bureautique;1;1500;209;1726.09"))) << lu.toStdString();
+    EXPECT_TRUE(lu.contains(QStringLiteral("EURL Tassili Bureautique;1;1500;209;1726.09")))
+        << lu.toStdString();
     EXPECT_FALSE(lu.contains(QStringLiteral("999"))) << "the January invoice is outside the period";
 }
 

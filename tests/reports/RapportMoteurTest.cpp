@@ -19,10 +19,10 @@
 #include "platform/report/ReportOutputs.h"
 #include "tests/support/PgDossierTest.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QDir>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
@@ -59,9 +59,12 @@ protected:
         db->ExecuteDirect(QStringLiteral(
             "DELETE FROM rapport WHERE id::text LIKE 'f2000000-%';"
             "INSERT INTO rapport (id, codeclass_id, cle, titre) VALUES"
-            " ('f2000000-0000-7000-8000-000000000001', '01a052fd-9b9d-7fdb-a471-2ab2947bebee', 'T-1', 'Modèle A'),"
-            " ('f2000000-0000-7000-8000-000000000002', '01a052fd-9b9d-7fdb-a471-2ab2947bebee', 'T-2', 'Modèle B'),"
-            " ('f2000000-0000-7000-8000-000000000003', '01a052fd-9b9d-7fdb-a471-2ab2947bebee', 'T-3', 'Vide');"
+            " ('f2000000-0000-7000-8000-000000000001', '01a052fd-9b9d-7fdb-a471-2ab2947bebee', 'T-1', "
+            "'Modèle A'),"
+            " ('f2000000-0000-7000-8000-000000000002', '01a052fd-9b9d-7fdb-a471-2ab2947bebee', 'T-2', "
+            "'Modèle B'),"
+            " ('f2000000-0000-7000-8000-000000000003', '01a052fd-9b9d-7fdb-a471-2ab2947bebee', 'T-3', "
+            "'Vide');"
             "INSERT INTO listparamrap (coderap_id, typex, param, titre, valeur) VALUES"
             " ('f2000000-0000-7000-8000-000000000001', 2, 'CODETEMPFACT', '', 'stocké'),"
             " ('f2000000-0000-7000-8000-000000000001', 2, 'REMARQUE', 'Remarque', 'ancienne')"));
@@ -85,7 +88,10 @@ protected:
         m.EnregistrerModele(copie);
     }
     QString Lire(const TGUID &AId, const QString &AColonne) {
-        auto q = TKvPgSql::CreateRead(QStringLiteral("SELECT %1 FROM listparamrap WHERE coderap_id = :id AND param = 'REMARQUE'").arg(AColonne), true);
+        auto q = TKvPgSql::CreateRead(
+            QStringLiteral("SELECT %1 FROM listparamrap WHERE coderap_id = :id AND param = 'REMARQUE'")
+                .arg(AColonne),
+            true);
         q->ParamByName(QStringLiteral("id"))->SetAsGuid(AId);
         q->Execute();
         return q->AsString(0);
@@ -103,7 +109,8 @@ TEST_F(RapportMoteur, AModelWithoutFileOrContentIsRefusedByEveryChannel) {
     const QString attendu = QStringLiteral("Le rapport « Vide » n'a ni contenu en base ni fichier.");
     for (TRapportCanal canal : {rcApercu, rcImpression, rcExportCsv, rcPreparationImpression}) {
         try {
-            moteur.Executer(ModeleVide, nullptr, nullptr, canal, false, dir.filePath(QStringLiteral("x.csv")), false);
+            moteur.Executer(ModeleVide, nullptr, nullptr, canal, false, dir.filePath(QStringLiteral("x.csv")),
+                            false);
             ADD_FAILURE() << canal;
         } catch (const Exception &e) {
             EXPECT_EQ(e.Message(), attendu) << canal;
@@ -122,11 +129,14 @@ TEST_F(RapportMoteur, AModelWithoutFileOrContentIsRefusedByEveryChannel) {
 }
 
 TEST_F(RapportMoteur, VariablesLinesAndTheCsvChannel) {
-    Stocker(ModeleA, RapportTexte(QStringLiteral("[<NUMRAP>]|[<CODETEMPFACT>]|[<REMARQUE>]|[<UTILISATEUR>]")));
-    moteur.Executer(ModeleA, QString(), {QStringLiteral("CODETEMPFACT=abc-1")}, rcApercu, false, QString(), false);
+    Stocker(ModeleA,
+            RapportTexte(QStringLiteral("[<NUMRAP>]|[<CODETEMPFACT>]|[<REMARQUE>]|[<UTILISATEUR>]")));
+    moteur.Executer(ModeleA, QString(), {QStringLiteral("CODETEMPFACT=abc-1")}, rcApercu, false, QString(),
+                    false);
     ASSERT_EQ(Apercus.size(), 1u);
     EXPECT_EQ(Titres.value(0), QStringLiteral("Modèle A"));
-    EXPECT_TRUE(Csv(Apercus[0]).startsWith(QStringLiteral("T-1|abc-1|ancienne|"))) << Csv(Apercus[0]).toStdString();
+    EXPECT_TRUE(Csv(Apercus[0]).startsWith(QStringLiteral("T-1|abc-1|ancienne|")))
+        << Csv(Apercus[0]).toStdString();
 
     // CSV: the file named is replaced, cells split by ";", numbers written plainly.
     Stocker(ModeleB, RapportTexte(QStringLiteral("[1234567.891]"), QStringLiteral("#,0.00")));
@@ -204,9 +214,11 @@ TEST_F(RapportMoteur, TheOpenDesignerRefusesRunsAndOtherModels) {
         EXPECT_EQ(e.Message(), QStringLiteral("Fermez le concepteur d'états avant d'exécuter un rapport."));
     }
     ASSERT_EQ(prompts.Asked().size(), 2);
-    EXPECT_EQ(prompts.Asked()[0].Text, QStringLiteral("Fermez le concepteur d'états avant de lancer un aperçu."));
-    EXPECT_EQ(prompts.Asked()[1].Text,
-              QStringLiteral("Le concepteur d'états est déjà ouvert : fermez-le avant d'éditer un autre rapport."));
+    EXPECT_EQ(prompts.Asked()[0].Text,
+              QStringLiteral("Fermez le concepteur d'états avant de lancer un aperçu."));
+    EXPECT_EQ(
+        prompts.Asked()[1].Text,
+        QStringLiteral("Le concepteur d'états est déjà ouvert : fermez-le avant d'éditer un autre rapport."));
     EXPECT_TRUE(Apercus.empty());
     EXPECT_EQ(moteur.Courant()->Id, ModeleA) << "the model designed stays loaded";
 }
@@ -217,7 +229,8 @@ TEST_F(RapportMoteur, TheDesignerSavesIntoTheModelOrUnderAnotherName) {
     m.Fichier = dir.filePath(QStringLiteral("Modele.fr3"));
     m.SaveDataItemToDataBase();
     moteur.ConcevoirRapport(ModeleA);
-    EXPECT_EQ(moteur.Report().FileName, m.Fichier) << "a model without content designs a new report for its file";
+    EXPECT_EQ(moteur.Report().FileName, m.Fichier)
+        << "a model without content designs a new report for its file";
     QList<TGUID> enregistres;
     moteur.OnRapportEnregistre = [&](const TGUID &AId) { enregistres << AId; };
 
@@ -253,7 +266,8 @@ TEST_F(RapportMoteur, TheDesignerSavesIntoTheModelOrUnderAnotherName) {
     EXPECT_EQ(moteur.Report().FileName, autre);
     TRptReport ailleurs;
     ailleurs.LoadFromFile(autre);
-    EXPECT_EQ(ailleurs.Find(QStringLiteral("Text1"))->Prop(QStringLiteral("Text")), QStringLiteral("Ailleurs"));
+    EXPECT_EQ(ailleurs.Find(QStringLiteral("Text1"))->Prop(QStringLiteral("Text")),
+              QStringLiteral("Ailleurs"));
     relu.CreateFromId(ModeleA);
     ASSERT_TRUE(relu.LoadFastReport(r));
     EXPECT_EQ(r.Find(QStringLiteral("Text1"))->Prop(QStringLiteral("Text")), QStringLiteral("Bonjour"));
@@ -293,10 +307,12 @@ TEST_F(RapportMoteur, AFailingSaveKeepsTheDesignerOpenWithAnError) {
 }
 
 TEST_F(RapportMoteur, MontantLettreWritesAmountsInWords) {
-    EXPECT_EQ(TRapportMoteur::AppelFonction(QStringLiteral("montantLettre"), {TPsValue(1250.5), TPsValue(QStringLiteral("DINARS "))})
+    EXPECT_EQ(TRapportMoteur::AppelFonction(QStringLiteral("montantLettre"),
+                                            {TPsValue(1250.5), TPsValue(QStringLiteral("DINARS "))})
                   .ToStr(),
               AmountToWords(1250.5, QStringLiteral("DINARS ")));
-    EXPECT_EQ(AmountToWords(1250.5, QStringLiteral("DINARS ")), QStringLiteral("MILLE DEUX CENT CINQUANTE DINARS 50 CTS"));
+    EXPECT_EQ(AmountToWords(1250.5, QStringLiteral("DINARS ")),
+              QStringLiteral("MILLE DEUX CENT CINQUANTE DINARS 50 CTS"));
     EXPECT_EQ(TRapportMoteur::AppelFonction(QStringLiteral("Inconnue"), {}).Type(), TPsType::Null);
     // Offered to every report's expressions.
     Stocker(ModeleB, RapportTexte(QStringLiteral("[MontantLettre(19, 'DA')]")));

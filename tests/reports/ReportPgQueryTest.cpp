@@ -147,7 +147,8 @@ TEST_F(ReportPgQuery, SeveralDetailQueriesOfOneMasterReopenOnBothPasses) {
             *donnees, QString::fromLatin1(nom),
             nom[0] == 'L' ? QStringLiteral("SELECT nom FROM lot WHERE codeart_id = :art ORDER BY nom")
                           : QStringLiteral("SELECT count(*) AS n FROM lot WHERE codeart_id = :art"));
-        TRptReport::AddParam(q, {QStringLiteral("art"), QStringLiteral("<Articles.\"id\">"), QStringLiteral("String")});
+        TRptReport::AddParam(
+            q, {QStringLiteral("art"), QStringLiteral("<Articles.\"id\">"), QStringLiteral("String")});
     }
     TRptBandBuilder(*maitre)
         .Band(RptKind::DetailData, QStringLiteral("Detail"), 5)
