@@ -42,9 +42,6 @@ TFoKvPrintGrid::TFoKvPrintGrid(QWidget *AOwner) : TFoBase(AOwner) {
                       QStringLiteral("Charger un fichier rapport pour impression"));
     FCancel =
         bouton(QStringLiteral("Cancel"), QStringLiteral("Annuler"), QStringLiteral("Annuler l'impression"));
-    // Both open the report designer's world, which this version does not offer.
-    Layout()->FindItem(QStringLiteral("ItmDesigner"))->SetVisible(false);
-    Layout()->FindItem(QStringLiteral("ItmFichier"))->SetVisible(false);
 
     FOptions = new TKv7PageOptions;
     FOptions->setObjectName(QStringLiteral("PageOptions"));
@@ -63,6 +60,7 @@ TFoKvPrintGrid::TFoKvPrintGrid(QWidget *AOwner) : TFoBase(AOwner) {
 
     connect(FImp, &QPushButton::clicked, this, [this] { Action([this] { ImpClick(); }); });
     connect(FVisualiser, &QPushButton::clicked, this, [this] { Action([this] { VisualiserClick(); }); });
+    connect(FDesigner, &QPushButton::clicked, this, [this] { Action([this] { DesignerClick(); }); });
     connect(FFichier, &QPushButton::clicked, this, [this] { Action([this] { FichierClick(); }); });
     connect(FCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
 
@@ -137,6 +135,13 @@ void TFoKvPrintGrid::VisualiserClick() {
     const TRptPreparedPages pages = FListe->Preparer();
     if (ApercuRapport())
         ApercuRapport()(pages, FListe->Titre(), this);
+    SetModalResult(mrOk);
+}
+
+void TFoKvPrintGrid::DesignerClick() {
+    PreparerRapport();
+    FListe->Construire();
+    OuvrirConcepteurGrille(*FListe, this);
     SetModalResult(mrOk);
 }
 

@@ -43,10 +43,11 @@ public:
     QPushButton *BoutonFichier() const { return FFichier; }
     QPushButton *BoutonCancel() const { return FCancel; }
 
-    // The buttons' work (public so that tests drive them); "Imp" and "Visualiser" close the
-    // window with OK once done.
+    // The buttons' work (public so that tests drive them); "Imp", "Visualiser" and "Designer"
+    // close the window with OK once done.
     void ImpClick();
     void VisualiserClick();
+    void DesignerClick();
     void FichierClick();
     // Asks, then forgets the window's stored settings and closes it.
     void RazParamFenetreClick();

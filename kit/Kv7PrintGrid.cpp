@@ -1,4 +1,5 @@
 #include "kit/Kv7PrintGrid.h"
+#include "kit/KvRptConcepteur.h"
 
 #include "data/KvCoreTypes.h"
 #include "kit/GridExport.h"
@@ -757,11 +758,9 @@ TKv7FormPrintGrid::TKv7FormPrintGrid(QWidget *AOwner, TGridTableView *AView, con
     boutons->addStretch();
     FCancel = bouton(QStringLiteral("Annuler"), QStringLiteral("Annuler l'impression"));
     layout->addLayout(boutons);
-    // Both open the report designer's world, which this version does not offer.
-    FDesigner->setVisible(false);
-    FFichier->setVisible(false);
     connect(FImp, &QPushButton::clicked, this, [this] { Action([this] { ImpClick(); }); });
     connect(FVisualiser, &QPushButton::clicked, this, [this] { Action([this] { VisualiserClick(); }); });
+    connect(FDesigner, &QPushButton::clicked, this, [this] { Action([this] { DesignerClick(); }); });
     connect(FFichier, &QPushButton::clicked, this, [this] { Action([this] { FichierClick(); }); });
     connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
     FOptions->LirePage(FListe->Rapport());
@@ -806,6 +805,22 @@ void TKv7FormPrintGrid::VisualiserClick() {
     if (ApercuRapport())
         ApercuRapport()(pages, FListe->Titre(), this);
     accept();
+}
+
+void TKv7FormPrintGrid::DesignerClick() {
+    PreparerRapport();
+    FListe->Construire();
+    OuvrirConcepteurGrille(*FListe, this);
+    accept();
+}
+
+void OuvrirConcepteurGrille(TKv7ListeGrille &AListe, QWidget *AOwner) {
+    TKvRptConcepteur concepteur(AOwner);
+    concepteur.setWindowTitle(QStringLiteral("Concepteur d'états : ") + AListe.Titre());
+    concepteur.AvantApercu = [&AListe](TRptEngine &e) {
+        e.AddDataSet(QStringLiteral("DataSet"), &AListe.DataSet());
+    };
+    concepteur.Ouvrir(AListe.Rapport(), true);
 }
 
 void TKv7FormPrintGrid::FichierClick() {

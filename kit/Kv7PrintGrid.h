@@ -178,6 +178,8 @@ public:
     // The buttons' work (public so that tests drive them); each closes the window with OK.
     void ImpClick();
     void VisualiserClick();
+    // Opens the designer on the built report, modal.
+    void DesignerClick();
     void FichierClick();
     QPushButton *BoutonImp() const { return FImp; }
     QPushButton *BoutonVisualiser() const { return FVisualiser; }
@@ -196,6 +198,9 @@ private:
     TKv7PageOptions *FOptions;
     QPushButton *FImp, *FVisualiser, *FDesigner, *FFichier, *FCancel;
 };
+
+// Opens the report designer on the list's report, modal; its preview walks the grid's rows.
+void OuvrirConcepteurGrille(TKv7ListeGrille &AListe, QWidget *AOwner);
 
 // Shows the preview of prepared pages, modal (replaceable: tests look at the pages instead).
 using TApercuRapport =

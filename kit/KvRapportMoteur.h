@@ -19,7 +19,7 @@ public:
     virtual ~IRapportMoteur() = default;
     // Loads model AId, sets its variables DOSSIER, UTILISATEUR, NUMRAP and one per "NAME=value"
     // line of AListParam (the value as a text), then sends it to ACanal. AFichierExport names
-    // the file of rcExportCsv (asked when empty); AAjouterPages keeps the pages prepared before.
+    // the file of rcExportCsv (raises when empty); AAjouterPages keeps the pages prepared before.
     virtual void Executer(const TGUID &AId, const QString &AParams, const QStringList &AListParam,
                           TRapportCanal ACanal, bool AShowPrinterDialog, const QString &AFichierExport,
                           bool AAjouterPages) = 0;

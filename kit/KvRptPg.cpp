@@ -184,10 +184,7 @@ public:
     QStringList Fields() const override { return FNoms; }
 
     QVariant Value(const QString &AField) const override {
-        const auto it = FColonnes.constFind(AField.toUpper());
-        if (it == FColonnes.constEnd())
-            throw Exception(QStringLiteral("Champ « %1 » absent du résultat de la requête.").arg(AField));
-        const int col = it.value();
+        const int col = Colonne(AField);
         const QVariant v = PgCellVariant(FSql->ResultHandle(), FSql->CurrentRecord(), col);
         if (!v.isValid() || size_t(col) >= FTypes.size())
             return v;
@@ -207,6 +204,18 @@ public:
     }
 
 private:
+    // Every printed field asks its column: the few columns of a report query are compared in
+    // place, without building an upper-case copy of the name for each value.
+    int Colonne(const QString &AField) const {
+        if (FNoms.size() <= 16) {
+            for (qsizetype i = 0; i < FNoms.size(); ++i)
+                if (FNoms[i].compare(AField, Qt::CaseInsensitive) == 0)
+                    return int(i);
+        } else if (const auto it = FColonnes.constFind(AField.toUpper()); it != FColonnes.constEnd())
+            return it.value();
+        throw Exception(QStringLiteral("Champ « %1 » absent du résultat de la requête.").arg(AField));
+    }
+
     TLectureSeule FLecture; // declared first: it outlives the statement
     std::unique_ptr<TKvPgSql> FSql;
     QStringList FNoms;

@@ -105,9 +105,6 @@ TDataScriptSql ConstruireSqlFamille(const TDataScriptFamille &AFam, const QStrin
                                          "FICHIER = :fichier, BLOBDATE = to_timestamp(:blobepoch::float8), "
                                          "DATEMODIF = CURRENT_TIMESTAMP WHERE id = :id")
                               .arg(t);
-        s.UpdateParamValeur = QStringLiteral("UPDATE %1 SET VALEUR = :valeur, DATEMODIF = CURRENT_TIMESTAMP "
-                                             "WHERE %2 = :id AND upper(PARAM) = upper(:param)")
-                                  .arg(tp, own);
     } else {
         s.SelectContenu = QStringLiteral("SELECT CONTENU FROM %1 WHERE id = :id").arg(t);
         s.UpdateContenu = QStringLiteral("UPDATE %1 SET CONTENU = :contenu, FICHIER = :fichier, "
@@ -115,6 +112,10 @@ TDataScriptSql ConstruireSqlFamille(const TDataScriptFamille &AFam, const QStrin
                                          "DATEMODIF = CURRENT_TIMESTAMP WHERE id = :id")
                               .arg(t);
     }
+    // Every family stores the values entered, whatever the kind of its content.
+    s.UpdateParamValeur = QStringLiteral("UPDATE %1 SET VALEUR = :valeur, DATEMODIF = CURRENT_TIMESTAMP "
+                                         "WHERE %2 = :id AND upper(PARAM) = upper(:param)")
+                              .arg(tp, own);
     s.DeleteContenu =
         QStringLiteral(
             "UPDATE %1 SET CONTENU = NULL, BLOBDATE = NULL, DATEMODIF = CURRENT_TIMESTAMP WHERE id = :id")

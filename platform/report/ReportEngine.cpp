@@ -349,6 +349,9 @@ struct TRptEngine::TRun {
     const TPsClass *ObjClass = nullptr;
     std::map<QString, IRptDataSet *, std::less<>> DataSets; // upper-case names
     std::map<QString, std::unique_ptr<IRptDataSet>> Owned;  // query components, upper-case names
+    // Names of the open query components, in the order they were opened. A component may hold a
+    // transaction or a savepoint of its connection: they are closed in the reverse order.
+    std::vector<QString> OrdreOuverts;
     std::map<const TRptObject *, std::vector<TSegment>> Texts;
     std::map<const TRptObject *, int> Events;
     std::vector<TAgregat> Aggs;
@@ -968,6 +971,24 @@ struct TRptEngine::TRun {
                 Aggs[size_t(n)].Reset();
     }
 
+    // Closes the query component AUpperName, and first every one opened after it (all of them
+    // for an empty name), the last opened first.
+    void FermerDepuis(const QString &AUpperName) {
+        const auto it = AUpperName.isEmpty()
+                            ? OrdreOuverts.begin()
+                            : std::find(OrdreOuverts.begin(), OrdreOuverts.end(), AUpperName);
+        if (it == OrdreOuverts.end())
+            return;
+        const size_t depuis = size_t(it - OrdreOuverts.begin());
+        while (OrdreOuverts.size() > depuis) {
+            const QString nom = OrdreOuverts.back();
+            OrdreOuverts.pop_back();
+            DataSets.erase(nom);
+            Owned.erase(nom);
+        }
+    }
+    ~TRun() { FermerDepuis(QString()); }
+
     IRptDataSet *Ouvrir(const QString &AName) {
         // a query component of a data page is opened afresh with its parameters evaluated now
         for (TRptObject *q : R.Queries())
@@ -976,9 +997,8 @@ struct TRptEngine::TRun {
                 if (it == Composants().end())
                     throw Exception(QStringLiteral("Composant de rapport inconnu : %1").arg(q->Kind()));
                 // A detail query opens again for each master row: the rows read before go.
+                FermerDepuis(AName.toUpper());
                 std::unique_ptr<IRptDataSet> &owned = Owned[AName.toUpper()];
-                DataSets.erase(AName.toUpper());
-                owned.reset();
                 std::unique_ptr<IRptDataSet> ds;
                 try {
                     std::vector<std::pair<TRptParam, QVariant>> params;
@@ -993,6 +1013,7 @@ struct TRptEngine::TRun {
                 }
                 owned = std::make_unique<TRequeteNommee>(std::move(ds), TRequeteNommee::Prefixe(R, *q));
                 DataSets[AName.toUpper()] = owned.get();
+                OrdreOuverts.push_back(AName.toUpper());
                 return owned.get();
             }
         return DataSet(AName);
@@ -1054,6 +1075,7 @@ struct TRptEngine::TRun {
     }
 
     void Passe() {
+        FermerDepuis(QString());
         Pages.clear();
         PageNo = 0;
         BandSerial = 0;

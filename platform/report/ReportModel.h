@@ -105,6 +105,8 @@ public:
     QString Description;
     bool TwoPasses = false;
     QString Script; // Pascal declarations (procedures, functions, variables) of the events
+    // The file the report was last loaded from or is to be saved to; never stored in it.
+    QString FileName;
     std::vector<TRptVariable> Variables;
 
     // Pages: kind Page or DataPage.

@@ -102,8 +102,7 @@ TEST_F(FoKvPrintGridTest, TheGridPrintCommandOpensThisWindowInItsForm) {
     EXPECT_EQ(w->BoutonCancel()->text(), QStringLiteral("Annuler"));
     EXPECT_EQ(w->BoutonVisualiser()->toolTip(), QStringLiteral("Visulaliser la grille"));
     for (const char *item : {"ItmDesigner", "ItmFichier"})
-        EXPECT_FALSE(w->Layout()->FindItem(QString::fromLatin1(item))->Visible())
-            << item << ": no report designer in this version";
+        EXPECT_TRUE(w->Layout()->FindItem(QString::fromLatin1(item))->Visible()) << item;
     EXPECT_FALSE(w->Options()->Onglets()->isTabVisible(1)) << "\"Other Options\" out of sight";
     EXPECT_EQ(w->Options()->Onglets()->tabText(0), QStringLiteral("Paper"));
     EXPECT_EQ(w->RazParamFenetre()->text(), QStringLiteral("RAZ Fenêtre"));

@@ -5,6 +5,7 @@
 
 #include "kit/GridExport.h"
 #include "kit/Kv7PrintGrid.h"
+#include "kit/KvRptConcepteur.h"
 #include "platform/Exception.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataSource.h"
@@ -18,7 +19,9 @@
 
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
@@ -27,6 +30,8 @@
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QTreeWidget>
 
 namespace {
 
@@ -440,8 +445,8 @@ TEST_F(PrintGridTest, PrintWindowPreviewsOrPrintsTheListWithItsPageSettings) {
     {
         auto f = TKv7FormPrintGrid::createPrintDlg(nullptr, &view, QStringLiteral("Ventes"));
         EXPECT_TRUE(f->BoutonImp()->isDefault());
-        EXPECT_TRUE(f->BoutonDesigner()->isHidden()) << "no report designer in this version";
-        EXPECT_TRUE(f->BoutonFichier()->isHidden());
+        EXPECT_FALSE(f->BoutonDesigner()->isHidden());
+        EXPECT_FALSE(f->BoutonFichier()->isHidden());
         EXPECT_TRUE(f->Options()->Onglets()->isTabVisible(1)) << "the kit's dialog shows \"Autres options\"";
         f->Options()->Paysage()->setChecked(true);
         f->Options()->PortraitRBClick();
@@ -473,6 +478,39 @@ TEST_F(PrintGridTest, PrintWindowPreviewsOrPrintsTheListWithItsPageSettings) {
     ASSERT_TRUE(CreerDialogueImpressionGrille());
     auto d = CreerDialogueImpressionGrille()(nullptr, &view, QStringLiteral("Ventes"));
     EXPECT_TRUE(dynamic_cast<TKv7FormPrintGrid *>(d.get())) << "the kit's own while no window replaces it";
+}
+
+// "Designer" builds the list, then opens the designer on it, modal; the designer's preview walks
+// the grid's rows.
+TEST_F(PrintGridTest, TheDesignerOpensModalOnTheBuiltListAndPreviewsItsRows) {
+    TApercuRapport avant = ApercuRapport();
+    std::vector<TRptPreparedPages> apercus;
+    ApercuRapport() = [&](const TRptPreparedPages &p, const QString &, QWidget *) { apercus.push_back(p); };
+    auto f = TKv7FormPrintGrid::createPrintDlg(nullptr, &view, QStringLiteral("Ventes"));
+    bool vu = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *c = dynamic_cast<TKvRptConcepteur *>(w);
+            if (!c || !c->isVisible())
+                continue;
+            vu = true;
+            EXPECT_EQ(c->windowModality(), Qt::ApplicationModal);
+            EXPECT_EQ(c->Report(), &f->Liste().Rapport());
+            EXPECT_TRUE(c->Source()->toPlainText().contains(QStringLiteral("DataSet")))
+                << "the cells were built";
+            for (QToolBar *b : c->findChildren<QToolBar *>())
+                for (QAction *a : b->actions())
+                    if (a->text() == QStringLiteral("Aperçu"))
+                        a->trigger();
+            c->close();
+        }
+    });
+    f->DesignerClick();
+    ApercuRapport() = avant;
+    EXPECT_TRUE(vu);
+    EXPECT_EQ(f->result(), QDialog::Accepted);
+    ASSERT_EQ(apercus.size(), 1u);
+    EXPECT_TRUE(QString::fromUtf8(RptCsvBytes(apercus[0])).contains(QStringLiteral("Cherif")));
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
+#include "kit/KvRptPg.h"
 #include "platform/Exception.h"
+#include "platform/report/ReportModel.h"
 #include "tests/support/PgDossierTest.h"
 
 #include <QtCore/QBuffer>
@@ -577,6 +579,166 @@ TEST_F(DataScript, TreeNodesAndCopiesOfItems) {
     l.Assign(e); // another family: only the common fields
     EXPECT_EQ(l.Param.size(), 1u);
     EXPECT_TRUE(l.KeyFieldName.isEmpty());
+}
+
+// A report whose queries use ANoms: the first query on the data page, the others one level
+// deeper, under a group of components.
+std::unique_ptr<TRptReport> RapportAvecRequetes(const std::vector<QStringList> &ANoms) {
+    auto rp = std::make_unique<TRptReport>();
+    TRptReport &r = *rp;
+    r.Name = QStringLiteral("Ventes du mois");
+    r.Description = QStringLiteral("  Les ventes  \n");
+    TRptObject &donnees = r.AddDataPage(QStringLiteral("Donnees"));
+    TRptObject &groupe = donnees.Add(QStringLiteral("Groupe"), QStringLiteral("Groupe1"));
+    for (size_t i = 0; i < ANoms.size(); ++i) {
+        TRptObject &q = RptAjouterRequetePg(i == 0 ? donnees : groupe, QStringLiteral("Q%1").arg(i),
+                                            QStringLiteral("SELECT 1"));
+        for (const QString &n : ANoms[i])
+            TRptReport::AddParam(q, {n, QStringLiteral("<%1>").arg(n), QStringLiteral("String")});
+    }
+    r.AddPage(QStringLiteral("Page1"));
+    return rp;
+}
+
+TEST_F(DataScript, ReportParametersAreRebuiltFromTheQueriesAtAnyDepth) {
+    // Another model gives the history: a caption for MAGX and one for CODETEMPFACT.
+    TDataScriptRap autre;
+    autre.CreateNouveau(AppTest, ClasseVide);
+    autre.Titre = QStringLiteral("Autre");
+    autre.Param = {
+        TDataParamRap{TGUID(), 54, QStringLiteral("MAGX"), QStringLiteral("Magasin choisi"), QString()},
+        TDataParamRap{TGUID(), 1, QStringLiteral("CODETEMPFACT"), QStringLiteral("Doc"), QString()}};
+    autre.SaveDataItemToDataBase();
+
+    TDataScriptRap m;
+    m.CreateNouveau(AppTest, ClasseVide);
+    m.Titre = QStringLiteral("Ancien titre");
+    m.Param = {
+        TDataParamRap{TGUID(), 1, QStringLiteral("DATEDEB"), QStringLiteral("Gardé"),
+                      QStringLiteral("01/02/2026")},
+        TDataParamRap{TGUID(), 1, QStringLiteral("PERIME"), QStringLiteral("Plus utilisé"), QString()}};
+    m.SaveDataItemToDataBase();
+    const QString chemin = dir.filePath(QStringLiteral("ventes.fr3"));
+    RapportAvecRequetes({{QStringLiteral("DateDeb"), QStringLiteral("MagX")},
+                         {QStringLiteral("datedeb"), QStringLiteral("CODETEMPFACT")}})
+        ->SaveToFile(chemin);
+    m.flgModifie = false;
+    m.RetreiveParamDataFromFile(chemin, true);
+
+    ASSERT_EQ(m.Param.size(), 3u) << "DATEDEB of both queries is one parameter; PERIME is gone";
+    EXPECT_EQ(m.Param[0].Param, QStringLiteral("DATEDEB"));
+    EXPECT_EQ(m.Param[0].Titre, QStringLiteral("Gardé")) << "a parameter already defined is kept as it was";
+    EXPECT_EQ(m.Param[0].Valeur, QStringLiteral("01/02/2026"));
+    // Components in the order of the page, depth first: the group's query comes first.
+    EXPECT_EQ(m.Param[1].Param, QStringLiteral("CODETEMPFACT"));
+    EXPECT_NE(m.Param[1].Titre, QStringLiteral("Doc")) << "the document's id takes nothing from the history";
+    EXPECT_EQ(m.Param[2].Param, QStringLiteral("MAGX"));
+    EXPECT_EQ(m.Param[2].Titre, QStringLiteral("Magasin choisi")) << "the history's caption";
+    EXPECT_EQ(m.Param[2].TypeParam, 54);
+    EXPECT_EQ(m.Titre, QStringLiteral("Ventes du mois"));
+    EXPECT_EQ(m.Description, QStringLiteral("Les ventes"));
+    EXPECT_TRUE(m.flgModifie);
+    TDataScriptRap relu;
+    relu.CreateFromId(m.Id);
+    EXPECT_EQ(relu.Param.size(), 2u) << "nothing is written before the model is saved";
+
+    // Without a file to read and without content, nothing changes.
+    TDataScriptRap vide;
+    vide.CreateNouveau(AppTest, ClasseVide);
+    vide.Param = m.Param;
+    vide.RetreiveParamDataFromFile(dir.filePath(QStringLiteral("absent.fr3")), true);
+    EXPECT_EQ(vide.Param.size(), 3u);
+    EXPECT_EQ(vide.Titre, QString());
+}
+
+TEST_F(DataScript, AReportModelLoadsTheNewerCopyAndSavesIntoBoth) {
+    TDataScriptRap m;
+    m.CreateNouveau(AppTest, ClasseVide);
+    m.Titre = QStringLiteral("Copies");
+    m.Fichier = dir.filePath(QStringLiteral("copies.fr3"));
+    m.SaveDataItemToDataBase();
+    TRptReport r;
+    EXPECT_FALSE(m.LoadFastReport(r)) << "neither file nor content";
+    EXPECT_EQ(m.LireDescription(), QString());
+
+    // Saved into both: same date. The folder exists.
+    r.Name = QStringLiteral("Contenu");
+    r.Description = QStringLiteral(" Le contenu ");
+    m.EnregistrerModele(r);
+    EXPECT_EQ(m.CodeExistanceFichier, FSC_BOTH);
+    EXPECT_EQ(m.Description, QStringLiteral("Le contenu"));
+
+    TRptReport fichier;
+    fichier.Name = QStringLiteral("Fichier");
+    struct Cas {
+        const char *nom;
+        int ecart; // seconds from the content's date to the file's
+        const char *charge;
+    };
+    for (const Cas &c : {Cas{"file 10 s newer", 10, "Fichier"}, Cas{"file 10 s older", -10, "Contenu"}}) {
+        const QDateTime date = DateTime::ToQDateTime(m.BlobDate).addSecs(c.ecart);
+        Ecrire(QStringLiteral("copies.fr3"), fichier.SaveToBytes(), date);
+        TRptReport lu;
+        ASSERT_TRUE(m.LoadFastReport(lu)) << c.nom;
+        EXPECT_EQ(lu.Name, QString::fromLatin1(c.charge)) << c.nom;
+        EXPECT_EQ(lu.FileName, m.Fichier) << c.nom;
+    }
+
+    // A file in a folder that does not exist: only the content, the file name kept.
+    const QString ailleurs = dir.filePath(QStringLiteral("absent/copies.fr3"));
+    m.Fichier = ailleurs;
+    r.Name = QStringLiteral("Seul contenu");
+    m.EnregistrerModele(r);
+    EXPECT_EQ(m.Fichier, ailleurs);
+    EXPECT_EQ(m.CodeExistanceFichier, FSC_BLOB);
+    EXPECT_FALSE(QFileInfo::exists(ailleurs));
+    TRptReport lu;
+    ASSERT_TRUE(m.LoadFastReport(lu));
+    EXPECT_EQ(lu.Name, QStringLiteral("Seul contenu"));
+
+    // An unsaved model refuses the content after writing the file.
+    TDataScriptRap nouveau;
+    nouveau.CreateNouveau(AppTest, ClasseVide);
+    nouveau.Fichier = dir.filePath(QStringLiteral("nouveau.fr3"));
+    try {
+        nouveau.EnregistrerModele(r);
+        ADD_FAILURE() << "an unsaved model took a content";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Le modèle doit être enregistré avant d'y copier un contenu."));
+    }
+    EXPECT_TRUE(QFileInfo::exists(nouveau.Fichier));
+
+    // Content of another format: the refusal after the model's title.
+    db->ExecuteDirect(
+        QStringLiteral("UPDATE rapport SET contenu = convert_to('<?xml version=\"1.0\"?><TfrxReport/>', "
+                       "'UTF8') WHERE id = '%1'")
+            .arg(GUIDToString(m.Id)));
+    TDataScriptRap etranger;
+    etranger.CreateFromId(m.Id);
+    try {
+        etranger.LoadFastReport(lu);
+        ADD_FAILURE() << "a foreign content was loaded";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Copies : ") + TRptReport::FormatNonReconnu());
+    }
+}
+
+TEST_F(DataScript, ReportValuesAreStoredAndHandedToTheReport) {
+    TDataScriptRap m;
+    m.CreateNouveau(AppTest, ClasseVide);
+    m.Titre = QStringLiteral("Valeurs");
+    m.Param = {TDataParamRap{TGUID(), 3, QStringLiteral("DATEDEB"), QString(), QStringLiteral("01/01/2026")},
+               TDataParamRap{TGUID(), 54, QStringLiteral("MAG"), QString(), QString()}};
+    m.SaveDataItemToDataBase();
+    m.EnregistrerValeurs({QStringLiteral("mag"), QStringLiteral("INCONNU")},
+                         {QStringLiteral("12"), QStringLiteral("x")});
+    TDataScriptRap relu;
+    relu.CreateFromId(m.Id);
+    TRptReport r;
+    relu.AppliquerValeursParDefaut(r);
+    EXPECT_EQ(r.Variable(QStringLiteral("DATEDEB")), QStringLiteral("01/01/2026"));
+    EXPECT_EQ(r.Variable(QStringLiteral("MAG")), QStringLiteral("12"));
+    EXPECT_FALSE(r.HasVariable(QStringLiteral("INCONNU")));
 }
 
 } // namespace

@@ -7,11 +7,13 @@
 #include "platform/Exception.h"
 #include "platform/grid/GridTableView.h"
 #include "platform/prompts/Prompts.h"
+#include "platform/report/ReportModel.h"
 #include "reports/DataScriptRapport.h"
 #include "tests/support/PgDossierTest.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -244,10 +246,7 @@ TEST_F(FrKvCollection, DeletingTheFocusedModelFocusesItsClass) {
 
 TEST_F(FrKvCollection, AddingAFileWithoutTitleNamesTheModelAfterTheFile) {
     const QString chemin = dir.filePath(QStringLiteral("ventes.fr3"));
-    QFile f(chemin);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<?xml version=\"1.0\"?><TfrxReport/>");
-    f.close();
+    TRptReport().SaveToFile(chemin); // its parameters are read from it: a report of our format
     Focus(QStringLiteral("Factures"));
     frame->fichiers = {chemin};
     TScriptedPrompts prompts;
@@ -259,7 +258,7 @@ TEST_F(FrKvCollection, AddingAFileWithoutTitleNamesTheModelAfterTheFile) {
     EXPECT_EQ(frame->TreeData()->headerItem()->text(0), QStringLiteral("5 Rapports"));
     EXPECT_EQ(Scalaire(QStringLiteral("SELECT cle || ' ' || octet_length(contenu) FROM rapport WHERE titre = "
                                       "'ventes'")),
-              QStringLiteral("RAP0004 34"));
+              QStringLiteral("RAP0004 %1").arg(QFileInfo(chemin).size()));
 }
 
 TEST_F(FrKvCollection, TheFilterMatchesPartOfATitleOrKeyAndHidesEmptyParents) {

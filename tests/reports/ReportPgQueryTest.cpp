@@ -138,6 +138,40 @@ TEST_F(ReportPgQuery, DetailQueryRunsForEachMasterRowOnBothPasses) {
                                 "Page 1 / 1\r\n"));
 }
 
+// Each query holds a savepoint of the connection while it is open: reopened for the next master
+// row or the next pass, the queries opened after it close first, so that no savepoint is lost.
+TEST_F(ReportPgQuery, SeveralDetailQueriesOfOneMasterReopenOnBothPasses) {
+    Articles(QStringLiteral("SELECT id, codearticle, designation FROM article ORDER BY codearticle"));
+    for (const char *nom : {"Lots", "Nombre"}) {
+        TRptObject &q = RptAjouterRequetePg(
+            *donnees, QString::fromLatin1(nom),
+            nom[0] == 'L' ? QStringLiteral("SELECT nom FROM lot WHERE codeart_id = :art ORDER BY nom")
+                          : QStringLiteral("SELECT count(*) AS n FROM lot WHERE codeart_id = :art"));
+        TRptReport::AddParam(
+            q, {QStringLiteral("art"), QStringLiteral("<Articles.\"id\">"), QStringLiteral("String")});
+    }
+    TRptBandBuilder(*maitre)
+        .Band(RptKind::DetailData, QStringLiteral("Detail"), 5)
+        .DataSet(QStringLiteral("Lots"))
+        .Text(QStringLiteral("Lot"), QStringLiteral("- [<Lots.\"nom\">]"))
+        .At(10, 0, 30, 4);
+    TRptBandBuilder(*maitre)
+        .Band(RptKind::DetailData, QStringLiteral("Compte"), 5)
+        .DataSet(QStringLiteral("Nombre"))
+        .Text(QStringLiteral("N"), QStringLiteral("= [<Nombre.\"n\">]"))
+        .At(10, 0, 30, 4);
+    TRptPageBuilder(*page)
+        .Band(RptKind::PageFooter, QStringLiteral("Pied"), 5)
+        .Text(QStringLiteral("NumPage"), QStringLiteral("Page [Page] / [TotalPages]"))
+        .At(0, 0, 40, 4);
+    EXPECT_EQ(Csv(), QByteArray("A001;Marteau\r\n- L1\r\n- L2\r\n= 2\r\n"
+                                "A002;Scie d'atelier\r\n= 0\r\n"
+                                "A003;\"Peinture; mate\"\r\n- L3\r\n= 1\r\n"
+                                "Page 1 / 1\r\n"));
+    EXPECT_EQ(db->TransactionLevel(), 0) << "every transaction of the report is closed";
+    EXPECT_EQ(Scalaire(QStringLiteral("SELECT count(*) FROM lot")), QStringLiteral("3"));
+}
+
 TEST_F(ReportPgQuery, DateParametersAndDateColumnsStayDates) {
     TRptObject &q =
         Articles(QStringLiteral("SELECT codearticle, datesuppression AS designation FROM article\n"
