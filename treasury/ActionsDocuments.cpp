@@ -4,12 +4,16 @@
 #include "data/KvPgSql.h"
 #include "framework/FrBaseKvSqlGrid.h"
 #include "framework/FrameRoutines.h"
+#include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/Exception.h"
 #include "platform/bars/Bars.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QTableView>
 
 namespace {
 
@@ -287,4 +291,49 @@ void TPanneauLignesDocument::Charger(const TGUID &ADoc, const TGUID &ADepot) {
 
 QString TPanneauLignesDocument::SqlLignes() {
     return QString::fromUtf8(SqlLignesTexte);
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the treasury lists set up alike
+
+void GrilleEnConsultation(TKv7PgSqlGridView *AView, bool APied) {
+    TGridOptionsData &d = AView->OptionsData();
+    d.Editing = false;
+    d.Inserting = false;
+    d.Deleting = false;
+    d.Appending = false;
+    AView->OptionsView().Footer = APied;
+    AView->OptionsChanged();
+}
+
+void MenuContextuelGrille(QObject *AContexte, TKv7PgSqlGridView *AView, TBarPopupMenu *AMenu) {
+    QTableView *table = AView->Table();
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(table, &QWidget::customContextMenuRequested, AContexte,
+                     [AMenu, table](const QPoint &p) { AMenu->Popup(table->viewport()->mapToGlobal(p)); });
+}
+
+namespace {
+class TViderParCtrlD : public QObject {
+public:
+    explicit TViderParCtrlD(Tkv7ComboGrid *AChoix) : QObject(AChoix), FChoix(AChoix) {}
+    bool eventFilter(QObject *, QEvent *AEvent) override {
+        if (AEvent->type() != QEvent::ShortcutOverride && AEvent->type() != QEvent::KeyPress)
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(AEvent);
+        if (k->key() != Qt::Key_D || !(k->modifiers() & Qt::ControlModifier))
+            return false;
+        AEvent->accept();
+        if (AEvent->type() == QEvent::KeyPress)
+            FChoix->ClickClearButton();
+        return true;
+    }
+
+private:
+    Tkv7ComboGrid *FChoix;
+};
+} // namespace
+
+void ViderParCtrlD(Tkv7ComboGrid *AChoix) {
+    AChoix->installEventFilter(new TViderParCtrlD(AChoix));
 }

@@ -13,7 +13,9 @@
 #include <functional>
 
 class QObject;
+class TBarPopupMenu;
 class TBarSubItem;
+class Tkv7ComboGrid;
 class TBasekvSqlGridInfoParams;
 class TKv7PgSqlGridView;
 class TLayoutGroup;
@@ -49,6 +51,14 @@ QList<TInfoDocTransfert> DocumentsAReglementer(TKv7PgSqlGridView *AView, const T
 // The readers of the print and the export.
 TRemplirGrilleT<TPrnCodeRap> LecteurImpression(TKv7PgSqlGridView *AView, const TColonnesDocuments &ACols);
 TRemplirGrilleT<TCodeExp> LecteurExport(TKv7PgSqlGridView *AView, const TColonnesDocuments &ACols);
+
+// What the treasury lists set up alike.
+// The grid shows and ticks rows, never edits them; APied shows the footer of sums.
+void GrilleEnConsultation(TKv7PgSqlGridView *AView, bool APied = true);
+// AMenu pops up on a right click in AView's rows (AContexte owns the connection).
+void MenuContextuelGrille(QObject *AContexte, TKv7PgSqlGridView *AView, TBarPopupMenu *AMenu);
+// Ctrl+D in AChoix clears it (before the bar's own Ctrl+D sees the key).
+void ViderParCtrlD(Tkv7ComboGrid *AChoix);
 
 // Rebuilds the link groups of the list's exercise; refused without an exercise or in a closed one.
 void RecalculerLiaisonsExercice(TBasekvSqlGridInfoParams &AParams);

@@ -1,4 +1,5 @@
 #include "treasury/ListeBLFact.h"
+#include "treasury/ActionsDocuments.h"
 
 #include "data/KvCoreTypes.h"
 #include "data/KvMetadataRegistry.h"
@@ -342,13 +343,7 @@ void TFrKvListeBLfact::ConstruireColonnes() {
     for (const char *f : {"CODECATPRIX", "CODEREGLEMENT", "CODECAT", "CODECLI", "CODECATPAYREM", "TYPEFACT",
                           "TYPECLI", "CODECATCLI", "CATLIEN", "COMMERCIAL"})
         Colonne(v, QLatin1String(f), QString(), false, false);
-    TGridOptionsData &d = v->OptionsData();
-    d.Editing = false;
-    d.Inserting = false;
-    d.Deleting = false;
-    d.Appending = false;
-    v->OptionsView().Footer = true;
-    v->OptionsChanged();
+    GrilleEnConsultation(v);
 }
 
 void TFrKvListeBLfact::ConstruireFiltres() {
@@ -480,10 +475,7 @@ void TFrKvListeBLfact::ConstruireBarre() {
     for (const char *n : {"bActualiser", "ResertManager", "PrintView", "ExportCsv", "ExportToExcel"})
         if (TBarItem *item = bm->ItemByName(QLatin1String(n)))
             FPopupGrille->AddItem(item, QLatin1String(n) == QLatin1String("bActualiser"));
-    QTableView *table = view()->Table();
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this,
-            [this, table](const QPoint &p) { FPopupGrille->Popup(table->viewport()->mapToGlobal(p)); });
+    MenuContextuelGrille(this, view(), FPopupGrille);
 }
 
 TBarButton *TFrKvListeBLfact::Bouton(const QString &AName) const {

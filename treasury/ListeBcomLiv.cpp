@@ -1,4 +1,5 @@
 #include "treasury/ListeBcomLiv.h"
+#include "treasury/ActionsDocuments.h"
 
 #include "data/KvCoreTypes.h"
 #include "data/KvMetadataRegistry.h"
@@ -272,14 +273,8 @@ void TfrKvListeBcomLiv::ConstruireColonnes() {
         ColonneSuivi(v, f, c, false);
     // The name of the account over each account number.
     IndiceCompte().Brancher({v->ColByName(v->objectName() + QStringLiteral("CPNUMERO"))});
-    TGridOptionsData &d = v->OptionsData();
-    d.Editing = false;
-    d.Inserting = false;
-    d.Deleting = false;
-    d.Appending = false;
-    v->OptionsView().Footer = true;
     v->DataController()->Options().GroupsAlwaysExpanded = true;
-    v->OptionsChanged();
+    GrilleEnConsultation(v);
 }
 
 void TfrKvListeBcomLiv::ConstruireDetail() {
@@ -421,12 +416,8 @@ void TfrKvListeBcomLiv::ConstruireBarre() {
         if (TBarItem *item = bm->ItemByName(QLatin1String(n)))
             FPopup->AddItem(item, QLatin1String(n) == QLatin1String("PrintView") ||
                                       QLatin1String(n) == QLatin1String("bActualiser"));
-    for (TKv7PgSqlGridView *g : {view(), FViewBL}) {
-        QTableView *table = g->Table();
-        table->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(table, &QWidget::customContextMenuRequested, this,
-                [this, table](const QPoint &p) { FPopup->Popup(table->viewport()->mapToGlobal(p)); });
-    }
+    for (TKv7PgSqlGridView *g : {view(), FViewBL})
+        MenuContextuelGrille(this, g, FPopup);
 }
 
 // ---------------------------------------------------------------------------------------------

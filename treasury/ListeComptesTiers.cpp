@@ -25,6 +25,7 @@
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
+#include "treasury/ActionsDocuments.h"
 
 #include <QtWidgets/QTableView>
 
@@ -219,13 +220,7 @@ void TFrKvListeCompteCli::ConstruireColonnes() {
     }
     colonne("CATCLI_ID", "CATCLI", false, false);
     colonne("COMMERCIAL_ID", "COMMERCIAL", false, false);
-    TGridOptionsData &d = v->OptionsData();
-    d.Editing = false;
-    d.Inserting = false;
-    d.Deleting = false;
-    d.Appending = false;
-    v->OptionsView().Footer = true;
-    v->OptionsChanged();
+    GrilleEnConsultation(v);
 }
 
 void TFrKvListeCompteCli::ConstruireFiltres() {
@@ -344,10 +339,7 @@ void TFrKvListeCompteCli::ConstruireBarre() {
     for (const char *n : {"bActualiser", "ResertManager", "PrintView", "ExportCsv", "ExportToExcel"})
         if (TBarItem *item = bm->ItemByName(QLatin1String(n)))
             popup->AddItem(item, QLatin1String(n) == QLatin1String("bActualiser"));
-    QTableView *table = view()->Table();
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this,
-            [popup, table](const QPoint &p) { popup->Popup(table->viewport()->mapToGlobal(p)); });
+    MenuContextuelGrille(this, view(), popup);
 }
 
 // ---------------------------------------------------------------------------------------------

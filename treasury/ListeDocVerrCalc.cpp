@@ -25,6 +25,7 @@
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
+#include "treasury/ActionsDocuments.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -303,13 +304,7 @@ void TFrKvListeDocVerrCalc::ConstruireColonnes() {
     ColonneVerr(v, "DATEMODIF", "Date modif", false)->SetEditorKind(TGridEditorKind::Date);
     ColonneVerr(v, "NOEUD", "NOEUD", false);
     // Rows are chosen, never edited here.
-    TGridOptionsData &d = v->OptionsData();
-    d.Editing = false;
-    d.Inserting = false;
-    d.Deleting = false;
-    d.Appending = false;
-    v->OptionsView().Footer = true;
-    v->OptionsChanged();
+    GrilleEnConsultation(v);
 }
 
 void TFrKvListeDocVerrCalc::ConstruireFiltres() {
@@ -373,8 +368,7 @@ void TFrKvListeDocVerrCalc::ConstruireFiltres() {
                    {"VILLE", "Ville", false},
                    {"COUNT", "Nbre", false}});
     c3->AddItem(QStringLiteral("itmRepresentant"), FRepresentant, QStringLiteral("Représentant"));
-    // Ctrl+D empties the representative (before the bar's own Ctrl+D sees the key).
-    FRepresentant->installEventFilter(this);
+    ViderParCtrlD(FRepresentant);
 
     FCatfactcombo->Properties().SQL = LignesVerr(SqlVerrCategories);
     FClients->Properties().SQL = LignesVerr(SqlVerrTiers);
@@ -424,24 +418,7 @@ void TFrKvListeDocVerrCalc::ConstruireBarre() {
         groupe = QLatin1String(n) == QLatin1String("trierdatemodif") ||
                  QLatin1String(n) == QLatin1String("ResertManager");
     }
-    QTableView *table = view()->Table();
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this,
-            [this, table](const QPoint &pt) { FPopupGrille->Popup(table->viewport()->mapToGlobal(pt)); });
-}
-
-bool TFrKvListeDocVerrCalc::eventFilter(QObject *AWatched, QEvent *AEvent) {
-    if (AWatched == FRepresentant &&
-        (AEvent->type() == QEvent::ShortcutOverride || AEvent->type() == QEvent::KeyPress)) {
-        const auto *k = static_cast<QKeyEvent *>(AEvent);
-        if (k->key() == Qt::Key_D && (k->modifiers() & Qt::ControlModifier)) {
-            AEvent->accept();
-            if (AEvent->type() == QEvent::KeyPress)
-                FRepresentant->ClickClearButton();
-            return true;
-        }
-    }
-    return TFrBasekvSqlGrid::eventFilter(AWatched, AEvent);
+    MenuContextuelGrille(this, view(), FPopupGrille);
 }
 
 int TFrKvListeDocVerrCalc::TypeOperEffectif() const {

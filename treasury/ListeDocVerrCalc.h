@@ -93,7 +93,6 @@ public:
 protected:
     // What "Editer" opens, overridden by tests.
     virtual void OuvrirDocument(const TGUID &ACode);
-    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     void ConstruireColonnes();

@@ -386,13 +386,7 @@ void TFrKvListeFactures::ConstruireColonnes() {
     Colonne(v, QStringLiteral("STATUT"), QStringLiteral("Statut"), false)
         ->SetHeaderHint(QStringLiteral("Statut de l'ordre de fabrication"));
     // The list shows and checks rows; nothing is edited in it.
-    TGridOptionsData &d = v->OptionsData();
-    d.Editing = false;
-    d.Inserting = false;
-    d.Deleting = false;
-    d.Appending = false;
-    v->OptionsView().Footer = true;
-    v->OptionsChanged();
+    GrilleEnConsultation(v);
 }
 
 void TFrKvListeFactures::ConstruireFiltres() {
@@ -462,8 +456,7 @@ void TFrKvListeFactures::ConstruireFiltres() {
         "Choisir un représentant pour voir ces documents et les documents des ces sous clients"));
     FRepresentant->SetTextHint(QStringLiteral("Choix d'un représentant"));
     c3->AddItem(QStringLiteral("itmRepresentant"), FRepresentant, QStringLiteral("Représentant"));
-    // Ctrl+D empties the representative (before the bar's own Ctrl+D sees the key).
-    FRepresentant->installEventFilter(this);
+    ViderParCtrlD(FRepresentant);
 
     FCodeReglement = Combo(this, QStringLiteral("CodeReglement"),
                            QStringLiteral("Choiir un mode de règlement comme filtre"),
@@ -570,24 +563,7 @@ void TFrKvListeFactures::ConstruireBarre() {
                           "ExportCsv", "ExportToExcel"})
         if (TBarItem *item = bm->ItemByName(QLatin1String(n)))
             FPopupGrille->AddItem(item, QLatin1String(n) == QLatin1String("tridatecreation"));
-    QTableView *table = view()->Table();
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this,
-            [this, table](const QPoint &p) { FPopupGrille->Popup(table->viewport()->mapToGlobal(p)); });
-}
-
-bool TFrKvListeFactures::eventFilter(QObject *AWatched, QEvent *AEvent) {
-    if (AWatched == FRepresentant &&
-        (AEvent->type() == QEvent::ShortcutOverride || AEvent->type() == QEvent::KeyPress)) {
-        const auto *k = static_cast<QKeyEvent *>(AEvent);
-        if (k->key() == Qt::Key_D && (k->modifiers() & Qt::ControlModifier)) {
-            AEvent->accept();
-            if (AEvent->type() == QEvent::KeyPress)
-                FRepresentant->ClickClearButton();
-            return true;
-        }
-    }
-    return TFrBasekvSqlGrid::eventFilter(AWatched, AEvent);
+    MenuContextuelGrille(this, view(), FPopupGrille);
 }
 
 TBarButton *TFrKvListeFactures::Bouton(const QString &AName) const {

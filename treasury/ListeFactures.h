@@ -144,7 +144,6 @@ public:
     const QStringList &SqlChoixCategories() const;
 
 protected:
-    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
     // The document editors' side of the actions: open one document (on the list's article when
     // it filters one), a new document of a category, a new document of a category made from the
     // documents through a link category, a payment of the documents.

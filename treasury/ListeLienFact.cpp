@@ -13,6 +13,7 @@
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
+#include "treasury/ActionsDocuments.h"
 
 #include <QtWidgets/QMenu>
 
@@ -96,13 +97,7 @@ TfrKvListeLienfact::TfrKvListeLienfact(QWidget *aOwner)
     // The rows come grouped by link group, every group open.
     groupe->SetGroupIndex(0);
     v->DataController()->Options().GroupsAlwaysExpanded = true;
-    TGridOptionsData &d = v->OptionsData();
-    d.Editing = false;
-    d.Inserting = false;
-    d.Deleting = false;
-    d.Appending = false;
-    v->OptionsView().Footer = true;
-    v->OptionsChanged();
+    GrilleEnConsultation(v);
     v->OnCustomDrawCell = [this](TGridTableView *, TGridCellDrawInfo &cell) {
         viewCustomDrawCellLiens(cell);
     };

@@ -22,6 +22,7 @@
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
+#include "treasury/ActionsDocuments.h"
 
 #include <QtWidgets/QTableView>
 
@@ -289,13 +290,7 @@ void TFrKvListeRegl::ConstruireColonnes() {
     // The name of the account over each account number.
     IndiceCompte().Brancher({v->ColByName(QStringLiteral("CPNUMERO"))});
 
-    TGridOptionsData &d = v->OptionsData();
-    d.Editing = false;
-    d.Inserting = false;
-    d.Deleting = false;
-    d.Appending = false;
-    v->OptionsView().Footer = true;
-    v->OptionsChanged();
+    GrilleEnConsultation(v);
 }
 
 void TFrKvListeRegl::ConstruireFiltres() {
@@ -427,10 +422,7 @@ void TFrKvListeRegl::ConstruireBarre() {
                           "ExportCsv", "ExportToExcel"})
         if (TBarItem *item = bm->ItemByName(QLatin1String(n)))
             FPopupGrille->AddItem(item, QLatin1String(n) == QLatin1String("tridatecreation"));
-    QTableView *table = view()->Table();
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this,
-            [this, table](const QPoint &p) { FPopupGrille->Popup(table->viewport()->mapToGlobal(p)); });
+    MenuContextuelGrille(this, view(), FPopupGrille);
 }
 
 TBarButton *TFrKvListeRegl::Bouton(const QString &AName) const {

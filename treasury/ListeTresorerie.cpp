@@ -1,4 +1,5 @@
 #include "treasury/ListeTresorerie.h"
+#include "treasury/ActionsDocuments.h"
 
 #include "data/KvNotifications.h"
 #include "data/KvPgSql.h"
@@ -82,13 +83,7 @@ void TFrKvListeTresorerie::ConstruireColonnes() {
     TGridColumn *compte = colonne("CPNUMERO", "Compta compte", false);
     // The name of the account over each account number.
     IndiceCompte().Brancher({compte});
-    TGridOptionsData &d = v->OptionsData();
-    d.Editing = false;
-    d.Inserting = false;
-    d.Deleting = false;
-    d.Appending = false;
-    v->OptionsView().Footer = true;
-    v->OptionsChanged();
+    GrilleEnConsultation(v);
 }
 
 void TFrKvListeTresorerie::ConstruireBarre() {
@@ -109,10 +104,7 @@ void TFrKvListeTresorerie::ConstruireBarre() {
         if (TBarItem *item = bm->ItemByName(QLatin1String(n)))
             popup->AddItem(item, QLatin1String(n) == QLatin1String("PrintView") ||
                                      QLatin1String(n) == QLatin1String("bActualiser"));
-    QTableView *table = view()->Table();
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this,
-            [popup, table](const QPoint &p) { popup->Popup(table->viewport()->mapToGlobal(p)); });
+    MenuContextuelGrille(this, view(), popup);
 }
 
 // ---------------------------------------------------------------------------------------------

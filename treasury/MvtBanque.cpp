@@ -1,4 +1,5 @@
 #include "treasury/MvtBanque.h"
+#include "treasury/ActionsDocuments.h"
 
 #include "data/KvGroupRights.h"
 #include "data/KvNotifications.h"
@@ -416,10 +417,7 @@ void TFrKvMvtBanque::ConstruireBarre() {
     for (const char *n : {"bActualiser", "ResertManager", "PrintView", "ExportCsv", "ExportToExcel"})
         if (TBarItem *item = bm->ItemByName(QLatin1String(n)))
             popup->AddItem(item, QLatin1String(n) == QLatin1String("bActualiser"));
-    QTableView *table = view()->Table();
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this,
-            [popup, table](const QPoint &p) { popup->Popup(table->viewport()->mapToGlobal(p)); });
+    MenuContextuelGrille(this, view(), popup);
 }
 
 // ---------------------------------------------------------------------------------------------
