@@ -992,42 +992,33 @@ void TFrKvEditAccess::btSelectAllClick() {
     RafraichirDroits();
 }
 
-void TFrKvEditAccess::btUnselectAllClick() {
+// One right set on every category of the group, after the question; AInterdireActions also
+// forbids every linked action (deny all).
+void TFrKvEditAccess::AppliquerATous(TAllSetAccess ASetAcc, bool AInterdireActions) {
     if (!ConfirmerTout())
         return;
     {
         const TDataChgGuard g(CompteurDataChg());
-        SetAcessTous(ASA_DENYALL);
-        for (const TVelmorDefinitionAction *def : RegistreActions().DefinitionsLiees())
-            FAccessManager->InterdireAction(def->Id(), true);
+        SetAcessTous(ASetAcc);
+        if (AInterdireActions)
+            for (const TVelmorDefinitionAction *def : RegistreActions().DefinitionsLiees())
+                FAccessManager->InterdireAction(def->Id(), true);
         FAccessManager->SetModified(true);
     }
     SetModifiedByUser(true);
     RafraichirDroits();
+}
+
+void TFrKvEditAccess::btUnselectAllClick() {
+    AppliquerATous(ASA_DENYALL, true);
 }
 
 void TFrKvEditAccess::btReadonlyAllClick() {
-    if (!ConfirmerTout())
-        return;
-    {
-        const TDataChgGuard g(CompteurDataChg());
-        SetAcessTous(ASA_READONLYALL);
-        FAccessManager->SetModified(true);
-    }
-    SetModifiedByUser(true);
-    RafraichirDroits();
+    AppliquerATous(ASA_READONLYALL, false);
 }
 
 void TFrKvEditAccess::btDenyAllDeleteClick() {
-    if (!ConfirmerTout())
-        return;
-    {
-        const TDataChgGuard g(CompteurDataChg());
-        SetAcessTous(ASA_DENYDELALL);
-        FAccessManager->SetModified(true);
-    }
-    SetModifiedByUser(true);
-    RafraichirDroits();
+    AppliquerATous(ASA_DENYDELALL, false);
 }
 
 void TFrKvEditAccess::btLoadFromjsonClick() {

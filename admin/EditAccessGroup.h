@@ -117,6 +117,7 @@ private:
     void ActionCocheChange(TKvTreeNode *ANode);
     bool ConfirmerTout();
     void SetAcessTous(TAllSetAccess ASetAcc);
+    void AppliquerATous(TAllSetAccess ASetAcc, bool AInterdireActions);
     void navCustomDrawDataCell(TKvTreeNode *ANode, QStyleOptionViewItem &AOption);
     void groupesAfterInsert();
 
