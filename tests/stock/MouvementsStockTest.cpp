@@ -361,6 +361,68 @@ TEST_F(MouvementsStockTest, ReceiptsMakeTheWeightedAverageCostThatTheEditorCardA
         66);
 }
 
+// The current stock keeps the last entry's price and cost and the last movement's date by a short
+// way when a save only adds movements newer than the key's, and looks them up again otherwise:
+// after each save, every figure of every row is what the movements add up to.
+TEST_F(MouvementsStockTest, TheLastEntrysPriceFollowsTheNewestEntryWhateverOrderTheDocumentsCome) {
+    const auto achat = [](const char *ADoc, const char *ADate, int APrix) {
+        return QStringLiteral(
+                   "BEGIN; INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id) "
+                   "VALUES (md5('%1')::uuid, 3, md5('K3')::uuid, md5('P1')::uuid, '%2', md5('M1')::uuid); "
+                   "INSERT INTO listfacture (codefact_id, typex, codeart_id, quantite, prixuht, cuadinar) "
+                   "VALUES (md5('%1')::uuid, 3, md5('A')::uuid, 10, %3, %3); COMMIT")
+            .arg(QLatin1String(ADoc), QLatin1String(ADate))
+            .arg(APrix);
+    };
+    const struct {
+        const char *nom;
+        QString sql;
+        double puachat;
+    } cas[] = {
+        {"a first purchase", achat("R1", "2026-02-10", 10), 10},
+        {"a later purchase", achat("R2", "2026-02-20", 12), 12},
+        {"an earlier purchase", achat("R3", "2026-02-05", 9), 12},
+        {"a purchase on the day of the last one", achat("R4", "2026-02-20", 14), 14},
+        {"a later sale",
+         QStringLiteral(
+             "BEGIN; INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id) "
+             "VALUES (md5('V1')::uuid, 1, md5('K1')::uuid, md5('P1')::uuid, '2026-02-25', "
+             "md5('M1')::uuid); INSERT INTO listfacture (codefact_id, typex, codeart_id, quantite, "
+             "prixuht, cump) VALUES (md5('V1')::uuid, 1, md5('A')::uuid, 3, 30, 11); COMMIT"),
+         14},
+        {"the last purchase's price changed",
+         QStringLiteral(
+             "UPDATE listfacture SET prixuht = 15, cuadinar = 15 WHERE codefact_id = md5('R4')::uuid"),
+         15},
+        {"the last purchase deleted",
+         QStringLiteral("UPDATE facture SET datesuppression = now() WHERE id = md5('R4')::uuid"), 12},
+        {"the sale deleted",
+         QStringLiteral("UPDATE facture SET datesuppression = now() WHERE id = md5('V1')::uuid"), 12},
+    };
+    const QString cles =
+        QStringLiteral("codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id");
+    const QString valeurs = QStringLiteral(
+        "derdate, round(stfinal::numeric, 6), round(valfinal::numeric, 4), round(cump::numeric, 6), puachat, "
+        "cuachat, qentree, round(ventree::numeric, 4), nbmvt");
+    const QString tenu = QStringLiteral("SELECT %1, %2 FROM stockactuel").arg(cles, valeurs);
+    const QString recompte =
+        QStringLiteral("SELECT %1, %2 FROM velmor_runtime.stock_actuel_mouvements")
+            .arg(QString(cles).replace(QStringLiteral("codecat_id"), QStringLiteral("catstock_id")), valeurs);
+    for (const auto &c : cas) {
+        Exec(c.sql);
+        EXPECT_DOUBLE_EQ(
+            Scalaire(QStringLiteral("SELECT count(*) FROM ((%1 EXCEPT %2) UNION ALL (%2 EXCEPT %1)) d")
+                         .arg(tenu, recompte)),
+            0)
+            << c.nom;
+        EXPECT_DOUBLE_EQ(
+            Scalaire(QStringLiteral("SELECT puachat FROM stockactuel WHERE codeart_id = md5('A')::uuid "
+                                    "AND mag_id = '00000000-0000-0000-0000-000000000000'")),
+            c.puachat)
+            << c.nom;
+    }
+}
+
 TEST_F(MouvementsStockTest, TheStockCardCountsWhatReservationsAndOrdersHold) {
     // 20 received, then a reservation of 5, a client order of 8 and a supplier order of 3; a quote
     // of 9 holds nothing.

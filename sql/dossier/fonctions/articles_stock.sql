@@ -958,8 +958,11 @@ $$;
 -- The last purchase of each given article (null: every article) from each supplier: the link of
 -- the article and the supplier takes its unit price and date, and a supplier that sold an article
 -- without a link gets one. Purchases are invoices and imports (kinds 3 and 5) of a third party.
--- A link whose purchases were all deleted keeps its last price.
-CREATE OR REPLACE FUNCTION velmor_runtime.artfour_rebatir(p_arts uuid[]) RETURNS void
+-- A link whose purchases were all deleted keeps its last price. With p_cli, only the links of that
+-- supplier are looked at: the lines of one saved purchase change no other supplier's links, and
+-- its few documents are far fewer to read than every purchase of a thousand articles.
+DROP FUNCTION IF EXISTS velmor_runtime.artfour_rebatir(uuid[]);
+CREATE OR REPLACE FUNCTION velmor_runtime.artfour_rebatir(p_arts uuid[], p_cli uuid DEFAULT NULL) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
     WITH achats AS (
@@ -969,6 +972,7 @@ BEGIN
         JOIN facture f ON f.id = l.codefact_id
         WHERE f.typex IN (3, 5) AND f.datesuppression IS NULL AND l.datesuppression IS NULL
           AND f.codecli_id IS NOT NULL AND l.codeart_id IS NOT NULL
+          AND (p_cli IS NULL OR f.codecli_id = p_cli)
           AND (p_arts IS NULL OR l.codeart_id IN (SELECT unnest(p_arts)))
         ORDER BY l.codeart_id, f.codecli_id, f.datefact DESC, f.numfact COLLATE "C" DESC, l.id DESC
     ),
@@ -1025,6 +1029,7 @@ DECLARE
     doc     uuid;
     parti   uuid;
     achat   boolean;
+    fourn   uuid;
     arts    uuid[];
 BEGIN
     IF TG_OP = 'DELETE' THEN
@@ -1038,9 +1043,11 @@ BEGIN
     END IF;
     IF parti IS NOT NULL THEN
         PERFORM velmor_runtime.notifier_stock_articles(ARRAY[parti]);
-        IF current_setting('session_replication_role') <> 'replica'
-           AND EXISTS (SELECT 1 FROM facture f WHERE f.id = doc AND f.typex IN (3, 5)) THEN
-            PERFORM velmor_runtime.artfour_rebatir(ARRAY[parti]);
+        IF current_setting('session_replication_role') <> 'replica' THEN
+            SELECT f.codecli_id INTO fourn FROM facture f WHERE f.id = doc AND f.typex IN (3, 5);
+            IF fourn IS NOT NULL THEN
+                PERFORM velmor_runtime.artfour_rebatir(ARRAY[parti], fourn);
+            END IF;
         END IF;
     END IF;
     IF doc IS NULL OR current_setting('velmor.lignes_doc', true) IS NOT DISTINCT FROM doc::text THEN
@@ -1048,13 +1055,14 @@ BEGIN
     END IF;
     PERFORM set_config('velmor.lignes_doc', doc::text, true);
     -- Replicated lines bring their links with them: only the notifications are sent for them.
-    SELECT f.typex IN (3, 5) AND current_setting('session_replication_role') <> 'replica' INTO achat
+    SELECT f.typex IN (3, 5) AND current_setting('session_replication_role') <> 'replica', f.codecli_id
+      INTO achat, fourn
     FROM facture f WHERE f.id = doc;
     arts := ARRAY(SELECT DISTINCT l.codeart_id FROM listfacture l WHERE l.codefact_id = doc AND l.codeart_id IS NOT NULL);
     PERFORM velmor_runtime.notifier_documents(velmor_runtime.docs_notif(ARRAY[doc]));
     PERFORM velmor_runtime.notifier_stock_articles(arts);
-    IF achat THEN
-        PERFORM velmor_runtime.artfour_rebatir(arts);
+    IF achat AND fourn IS NOT NULL THEN
+        PERFORM velmor_runtime.artfour_rebatir(arts, fourn);
     END IF;
     RETURN NULL;
 END

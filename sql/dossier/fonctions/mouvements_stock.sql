@@ -161,7 +161,13 @@ BEGIN
         CREATE TEMP TABLE velmor_stock_delta (
             codeperiode_id uuid, catstock_id uuid, codeart_id uuid, codemark_id uuid, lot_id uuid, mag_id uuid,
             derdate timestamp, dq double precision, dqe double precision, dve double precision, dn integer,
-            revoir boolean) ON COMMIT DELETE ROWS;
+            revoir boolean, retrait boolean, dateentree timestamp, puentree double precision,
+            cuentree double precision) ON COMMIT DELETE ROWS;
+    ELSIF NOT EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = 'pg_temp.velmor_stock_delta'::regclass
+                                                   AND attname = 'cuentree' AND NOT attisdropped) THEN
+        -- a session that began before the dossier's functions were updated
+        DROP TABLE pg_temp.velmor_stock_delta;
+        PERFORM velmor_runtime.stock_delta_vider();
     ELSE
         DELETE FROM pg_temp.velmor_stock_delta;
     END IF;
@@ -169,17 +175,30 @@ END
 $$;
 
 -- Adds what velmor_stock_delta holds to the current stock. The price and cost of the last entry
--- and the date of the last movement are looked up again where an entry came or a movement went.
+-- come with the delta where the pass only wrote movements and its newest entry is later than every
+-- movement the key had (the usual save of a new document); they and the date of the last movement
+-- are looked up again where a movement went, or where an entry came that is not the newest.
 CREATE OR REPLACE FUNCTION velmor_runtime.stock_actuel_ajouter() RETURNS void
 LANGUAGE plpgsql
 -- a document's lines are a few thousand rows at most: compiling the queries costs more than it saves
 SET jit = off AS $$
 BEGIN
+    UPDATE pg_temp.velmor_stock_delta d
+    SET revoir = d.retrait
+                 OR d.dateentree IS NOT NULL
+                    AND EXISTS (SELECT 1 FROM stockactuel s
+                                WHERE s.codeart_id = d.codeart_id
+                                  AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+                                  AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id
+                                  AND s.codemark_id = d.codemark_id AND s.lot_id = d.lot_id
+                                  AND s.mag_id = d.mag_id AND NOT s.derdate < d.dateentree)
+    WHERE d.revoir;
     INSERT INTO stockactuel AS s (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id, derdate,
                                   stfinal, qentree, ventree, nbmvt, cump, valfinal, puachat, cuachat)
     SELECT d.codeperiode_id, d.catstock_id, d.codeart_id, d.codemark_id, d.lot_id, d.mag_id, d.derdate, d.dq,
            coalesce(d.dqe, 0), coalesce(d.dve, 0), d.dn,
-           coalesce(d.dve / nullif(d.dqe, 0), 0), d.dq * coalesce(d.dve / nullif(d.dqe, 0), 0), 0, 0
+           coalesce(d.dve / nullif(d.dqe, 0), 0), d.dq * coalesce(d.dve / nullif(d.dqe, 0), 0),
+           coalesce(d.puentree, 0), coalesce(d.cuentree, 0)
     FROM pg_temp.velmor_stock_delta d
     ON CONFLICT (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id) DO UPDATE
         SET stfinal = s.stfinal + excluded.stfinal, qentree = s.qentree + excluded.qentree,
@@ -187,6 +206,10 @@ BEGIN
             cump = coalesce((s.ventree + excluded.ventree) / nullif(s.qentree + excluded.qentree, 0), 0),
             valfinal = (s.stfinal + excluded.stfinal)
                        * coalesce((s.ventree + excluded.ventree) / nullif(s.qentree + excluded.qentree, 0), 0),
+            -- an entry of an insert-only pass (its quantities add up above 0) is the newest here,
+            -- unless the key is looked up again below
+            puachat = CASE WHEN excluded.qentree > 0 THEN excluded.puachat ELSE s.puachat END,
+            cuachat = CASE WHEN excluded.qentree > 0 THEN excluded.cuachat ELSE s.cuachat END,
             derdate = greatest(s.derdate, excluded.derdate);
     IF NOT EXISTS (SELECT 1 FROM pg_temp.velmor_stock_delta d WHERE d.revoir) THEN
         RETURN;
@@ -257,7 +280,7 @@ BEGIN
                                                  a.codemark_id, a.lot_id, a.codelistfact_id, a.datemvt,
                                                  a.quantite, a.prixunit, a.coutunit)))
         RETURNING mv.codeperiode_id, mv.catstock_id, mv.codeart_id, mv.codemark_id, mv.lot_id, mv.mag_id, mv.datemvt,
-                  mv.quantite, mv.coutunit, -1 AS sens
+                  mv.quantite, mv.prixunit, mv.coutunit, mv.id, -1 AS sens
     ), ins AS (
         INSERT INTO mvtstockart (codeperiode_id, catstock_id, mag_id, codeart_id, codemark_id, lot_id,
                                  codelistfact_id, datemvt, quantite, prixunit, coutunit)
@@ -271,8 +294,8 @@ BEGIN
                                 IS NOT DISTINCT FROM
                                 (a.codeperiode_id, a.catstock_id, a.mag_id, a.codeart_id, a.codemark_id,
                                  a.lot_id, a.codelistfact_id, a.datemvt, a.quantite, a.prixunit, a.coutunit))
-        RETURNING codeperiode_id, catstock_id, codeart_id, codemark_id, lot_id, mag_id, datemvt, quantite, coutunit,
-                  1 AS sens
+        RETURNING codeperiode_id, catstock_id, codeart_id, codemark_id, lot_id, mag_id, datemvt, quantite, prixunit,
+                  coutunit, id, 1 AS sens
     ), t AS (
         SELECT * FROM suppr UNION ALL SELECT * FROM ins
     ), delta AS (
@@ -283,7 +306,10 @@ BEGIN
                max(d.datemvt) FILTER (WHERE d.sens > 0), sum(d.sens * d.quantite),
                sum(d.sens * d.quantite) FILTER (WHERE d.quantite > 0),
                sum(d.sens * d.quantite * d.coutunit) FILTER (WHERE d.quantite > 0), sum(d.sens)::integer,
-               bool_or(d.sens < 0 OR d.quantite > 0)
+               bool_or(d.sens < 0 OR d.quantite > 0), bool_or(d.sens < 0),
+               max(d.datemvt) FILTER (WHERE d.sens > 0 AND d.quantite > 0),
+               (array_agg(d.prixunit ORDER BY d.datemvt DESC, d.id DESC) FILTER (WHERE d.sens > 0 AND d.quantite > 0))[1],
+               (array_agg(d.coutunit ORDER BY d.datemvt DESC, d.id DESC) FILTER (WHERE d.sens > 0 AND d.quantite > 0))[1]
         FROM t d
         CROSS JOIN LATERAL (SELECT d.mag_id WHERE d.mag_id IS NOT NULL
                             UNION ALL SELECT '00000000-0000-0000-0000-000000000000'::uuid) m(mag_id)

@@ -772,7 +772,11 @@ ORDER BY r.catfact_id, r.rang, r.cle;
 CREATE OR REPLACE FUNCTION velmor_runtime.mouvements_compte(p_docs uuid[])
 RETURNS TABLE (codefact_id uuid, codecli_id uuid, codeperiode_id uuid, catcompte_id uuid, isrep boolean,
                datemvt timestamp, debit double precision, credit double precision, montantpaye double precision)
-LANGUAGE sql STABLE AS $$
+-- plpgsql, so that the query is planned once per session, not at every saved document
+LANGUAGE plpgsql STABLE AS $$
+#variable_conflict use_column
+BEGIN
+    RETURN QUERY
     WITH mvt AS (
         SELECT f.id, f.codecli_id, f.coderep_id, f.codeperiode_id, f.datefact, r.catcompte_id, f.typex,
                velmor_runtime.sens_compte(f.typex) AS sens,
@@ -781,11 +785,14 @@ LANGUAGE sql STABLE AS $$
                     WHEN coalesce(r.mvtf, true) THEN f.ttc ELSE 0 END::double precision AS montant,
                CASE WHEN f.typex IN (12, 13, 14, 15, 16, 24) THEN 0
                     WHEN coalesce(r.mvtp, true) THEN f.montantpaye ELSE 0 END::double precision AS paye
-        FROM facture f
+        -- two branches rather than "p_docs IS NULL OR ...", which hides the key from the planner:
+        -- one saved document would read the whole table
+        FROM (SELECT * FROM facture WHERE p_docs IS NULL
+              UNION ALL
+              SELECT * FROM facture WHERE id = ANY (p_docs)) f
         JOIN velmor_runtime.regles_compte r ON r.catfact_id = f.codecat_id
         WHERE f.datesuppression IS NULL AND f.codecli_id IS NOT NULL
           AND velmor_runtime.sens_compte(f.typex) IS NOT NULL
-          AND (p_docs IS NULL OR f.id IN (SELECT unnest(p_docs)))
     ),
     net AS (
         -- What the document brought in or paid out in cash: a payment its whole amount, another
@@ -798,9 +805,11 @@ LANGUAGE sql STABLE AS $$
            encaisse
     FROM net
     UNION ALL
-    SELECT id, coderep_id, codeperiode_id, catcompte_id, true, datefact, greatest(solde, 0), greatest(-solde, 0), 0
+    SELECT id, coderep_id, codeperiode_id, catcompte_id, true, datefact, greatest(solde, 0), greatest(-solde, 0),
+           0::double precision
     FROM net
-    WHERE coderep_id IS NOT NULL AND coderep_id <> codecli_id
+    WHERE coderep_id IS NOT NULL AND coderep_id <> codecli_id;
+END
 $$;
 
 -- Rebuilds the movements of the given documents and the balances they touch (before and after).
