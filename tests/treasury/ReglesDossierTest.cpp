@@ -310,11 +310,37 @@ TEST_F(ComptesRegles, ARuleChangeMovesTheDocumentsOfItsCategoryAndTheRebuildGive
     EXPECT_DOUBLE_EQ(SoldeDocument(C2, Principal), 300);
     Exec(QStringLiteral("update facture set datesuppression = now() where id = '%1'").arg(GuidToText(m)));
     EXPECT_DOUBLE_EQ(SoldeDocument(C2, Principal), 0) << "a deleted document leaves the account";
+    Piece(CatLocation, 22, C2, 120, 0, 6, "LO-2");
 
     const QString incremental = Mouvements();
     const QString soldes =
         Texte(QStringLiteral("select string_agg(concat_ws(' ', codecli_id, catcompte_id, isrep, "
                              "solde), ',' order by codecli_id, catcompte_id, isrep) from soldeactuel"));
+    Exec(QStringLiteral("call recalcul_compte(null)"));
+    EXPECT_EQ(Mouvements(), incremental);
+    EXPECT_EQ(
+        Texte(QStringLiteral("select string_agg(concat_ws(' ', codecli_id, catcompte_id, isrep, solde), ',' "
+                             "order by codecli_id, catcompte_id, isrep) from soldeactuel")),
+        soldes);
+
+    // Figures spoilt behind the rules' back (a wrong amount, a lost and a doubled movement, a
+    // wrong, a lost and a stray balance) come back as the rules keep them.
+    const char *const abimer =
+        "alter table comptemvt disable trigger user; alter table soldeactuel disable trigger user;"
+        "update comptemvt set debit = debit + 7 where id = (select id from comptemvt order by id limit 1);"
+        "delete from comptemvt where id = (select id from comptemvt order by id desc offset 1 limit 1);"
+        "insert into comptemvt (codefact_id, codecli_id, codeperiode_id, catcompte_id, isrep, datemvt, debit,"
+        " credit, montantpaye) select codefact_id, codecli_id, codeperiode_id, catcompte_id, isrep, datemvt,"
+        " debit, credit, montantpaye from comptemvt where id = (select id from comptemvt order by id desc"
+        " limit 1);"
+        "update soldeactuel set solde = solde - 1"
+        " where id = (select id from soldeactuel order by id limit 1);"
+        "delete from soldeactuel where id = (select id from soldeactuel order by id desc limit 1);"
+        "insert into soldeactuel (codecli_id, catcompte_id, isrep, solde) values ('%1',"
+        " '00000000-0000-7000-800c-000000000001', true, 5);"
+        "alter table comptemvt enable trigger user; alter table soldeactuel enable trigger user";
+    Exec(QString::fromUtf8(abimer).arg(QLatin1String(C2)));
+    ASSERT_NE(Mouvements(), incremental);
     Exec(QStringLiteral("call recalcul_compte(null)"));
     EXPECT_EQ(Mouvements(), incremental);
     EXPECT_EQ(

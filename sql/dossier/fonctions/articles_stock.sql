@@ -963,7 +963,9 @@ $$;
 -- its few documents are far fewer to read than every purchase of a thousand articles.
 DROP FUNCTION IF EXISTS velmor_runtime.artfour_rebatir(uuid[]);
 CREATE OR REPLACE FUNCTION velmor_runtime.artfour_rebatir(p_arts uuid[], p_cli uuid DEFAULT NULL) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql
+-- the rebuild of every link sorts every purchase line: in memory, not in files
+SET work_mem = '64MB' AS $$
 BEGIN
     WITH achats AS (
         SELECT DISTINCT ON (l.codeart_id, f.codecli_id) l.codeart_id, f.codecli_id,

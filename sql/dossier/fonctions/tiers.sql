@@ -924,15 +924,55 @@ LANGUAGE plpgsql AS $$
 BEGIN
     PERFORM taches_executer('recalcul_compte', codeperiode);
     IF codeperiode IS NULL THEN
-        DELETE FROM comptemvt;
-        DELETE FROM soldeactuel;
+        -- Only what differs is removed and written: a rebuild of figures that were right writes
+        -- nothing (and tells no window), one of a few wrong figures writes those.
+        WITH nouv AS MATERIALIZED (
+            SELECT * FROM velmor_runtime.mouvements_compte(NULL)
+        ), anc AS (
+            -- a second copy of a movement is never right: a document has one a side
+            SELECT m.*, row_number() OVER (PARTITION BY m.codefact_id, m.isrep ORDER BY m.id) AS rang
+            FROM comptemvt m
+        ), garde AS (
+            -- the movements that stay: right, and the first copy
+            SELECT a.id FROM anc a
+            JOIN nouv n ON n.codefact_id = a.codefact_id AND n.isrep = a.isrep
+                       AND (n.codecli_id, n.codeperiode_id, n.catcompte_id, n.datemvt, n.debit, n.credit,
+                            n.montantpaye)
+                           IS NOT DISTINCT FROM
+                           (a.codecli_id, a.codeperiode_id, a.catcompte_id, a.datemvt, a.debit, a.credit,
+                            a.montantpaye)
+            WHERE a.rang = 1
+        ), suppr AS (
+            DELETE FROM comptemvt m WHERE NOT EXISTS (SELECT 1 FROM garde g WHERE g.id = m.id)
+        )
         INSERT INTO comptemvt (codefact_id, codecli_id, codeperiode_id, catcompte_id, isrep, datemvt, debit, credit,
                                montantpaye)
-        SELECT * FROM velmor_runtime.mouvements_compte(NULL);
-        INSERT INTO soldeactuel (codecli_id, codeperiode_id, catcompte_id, isrep, solde, datemvt)
+        SELECT n.* FROM nouv n
+        WHERE NOT EXISTS (SELECT 1 FROM anc a
+                          WHERE a.rang = 1 AND a.codefact_id = n.codefact_id AND a.isrep = n.isrep
+                            AND (n.codecli_id, n.codeperiode_id, n.catcompte_id, n.datemvt, n.debit, n.credit,
+                                 n.montantpaye)
+                                IS NOT DISTINCT FROM
+                                (a.codecli_id, a.codeperiode_id, a.catcompte_id, a.datemvt, a.debit, a.credit,
+                                 a.montantpaye));
+        INSERT INTO soldeactuel AS s (codecli_id, codeperiode_id, catcompte_id, isrep, solde, datemvt)
         SELECT m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep, sum(m.debit - m.credit), max(m.datemvt)
         FROM comptemvt m
-        GROUP BY m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep;
+        GROUP BY m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep
+        ON CONFLICT (codecli_id, codeperiode_id, catcompte_id, isrep) DO UPDATE
+            SET solde = excluded.solde, datemvt = excluded.datemvt
+            WHERE (s.solde, s.datemvt) IS DISTINCT FROM (excluded.solde, excluded.datemvt);
+        -- (the all-zero id stands for none, so that the keys are compared by hashing)
+        DELETE FROM soldeactuel s
+        WHERE NOT EXISTS (
+            SELECT 1 FROM comptemvt m
+            WHERE coalesce(m.codecli_id, '00000000-0000-0000-0000-000000000000')
+                      = coalesce(s.codecli_id, '00000000-0000-0000-0000-000000000000')
+              AND coalesce(m.codeperiode_id, '00000000-0000-0000-0000-000000000000')
+                      = coalesce(s.codeperiode_id, '00000000-0000-0000-0000-000000000000')
+              AND coalesce(m.catcompte_id, '00000000-0000-0000-0000-000000000000')
+                      = coalesce(s.catcompte_id, '00000000-0000-0000-0000-000000000000')
+              AND m.isrep = s.isrep);
     ELSE
         PERFORM public.comptemvt_rebatir(ARRAY(
             SELECT f.id FROM facture f WHERE f.codeperiode_id = recalcul_compte.codeperiode
