@@ -165,7 +165,8 @@ protected:
 
 class TShowProgressThreadExpData : public TShowProgressThreadEchange {
 public:
-    static void Lancer(const std::vector<TExportTache> &ATaches, TNotifyThreadDone AFin);
+    // False (and nothing started) without a task or while an export runs.
+    static bool Lancer(const std::vector<TExportTache> &ATaches, TNotifyThreadDone AFin);
 
 protected:
     using TShowProgressThreadEchange::TShowProgressThreadEchange;
@@ -196,8 +197,9 @@ void LancerMiseAjourSql(const QString &ACaption, const QString &ATitre, const QS
 void LancerDbMiseAjour(const QString &ACaption, const QString &ATitre, const QString &AdbPath,
                        const QString &Asql, const TArrayVariant &Aparams,
                        TNotifyThreadDone AValidateWhenFinishProc = {});
-// Exports in order (at least one).
-void LancerExportDonnees(const std::vector<TExportTache> &ATaches,
+// Exports in order (at least one); answers whether the task started (false while an export runs:
+// the caller tells the user).
+bool LancerExportDonnees(const std::vector<TExportTache> &ATaches,
                          TNotifyThreadDone AValidateWhenFinishProc = {});
 // A data file, or an archive of data files, received into ADataBaseName ('' for the dossier).
 void LancerReceptionDonnees(const QString &ADataBaseName, const QString &AInputFileName,
