@@ -55,7 +55,9 @@ void RemplacerParametreScript(QStringList &ALines, const QString &AName, const Q
     bool requete = false;
     for (QString &ligne : ALines) {
         const QString copie = ScriptLigneComparee(ligne);
-        if (!affecte && copie.startsWith(cle)) {
+        // "PARAMSQL=DATEFIN=" is not an assignment of DATE.
+        if (!affecte && copie.startsWith(cle) &&
+            (copie.size() == cle.size() || !ScriptSuiteDeNom(copie[cle.size()]))) {
             ligne = affectation;
             affecte = true;
             continue;

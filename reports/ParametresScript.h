@@ -15,10 +15,10 @@ QString AppliquerParametresScript(const QString &AScript, const TRapportParametr
 
 // One parameter written into the lines. The key is "PARAMSQL=" and the name upper-cased; each
 // line is compared without its leading blanks and control characters, upper-cased: the first
-// line that begins with the key becomes the key, "=" and AValeurTexte (when none does, that line
-// is inserted first); a line beginning with "SELECT " opens a query, which ends with the first
-// line holding ";", and in those lines every "@@" followed by the name (any case) and then by
-// neither a letter, a digit nor "_" becomes AValeurSql. A value holding a line break or another
+// line that begins with the key, followed by neither a letter, a digit nor "_", becomes the key, "=" and
+// AValeurTexte (when none does, that line is inserted first); a line beginning with "SELECT " opens a query,
+// which ends with the first line holding ";", and in those lines every "@@" followed by the name (any case)
+// and then by neither a letter, a digit nor "_" becomes AValeurSql. A value holding a line break or another
 // control character is refused: written into an assignment line it would add commands.
 void RemplacerParametreScript(QStringList &ALines, const QString &AName, const QString &AValeurSql,
                               const QString &AValeurTexte);
