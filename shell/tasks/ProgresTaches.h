@@ -6,7 +6,7 @@
 // removes the bar, publishes the task's duration as the response time "Traitement", opens the
 // task's error file, calls the caller's end callback and shows the error of a failed task. The
 // five entry procedures start a task; a request while a thread of the same class runs is ignored
-// without a word. Main thread only.
+// without a word (the export's answers false, for its caller to tell the user). Main thread only.
 
 #include "platform/statusbar/StatusBar.h"
 #include "shell/tasks/Taches.h"
@@ -185,7 +185,7 @@ protected:
 };
 
 // ---------------------------------------------------------------- entry procedures
-// Each does nothing (and shows nothing) while a thread of its class runs.
+// Each does nothing (and shows nothing) while a thread of its class runs; the export says so.
 
 // Kind 1 (stock), 2 (third parties' accounts), 3 (treasury) or 6 (document links).
 void LancerRecalcul(const QString &ACaption, const QString &ATitre, int AIndexProc,
