@@ -63,8 +63,8 @@ void TFrKvEditTexte::EditerModele() {
     } fin{FEdite};
     EditerTexteModal(
         &flux, [this](Tkv7SynEdit &AEditeur) { EnregistrerTexte(AEditeur); }, m->Fichier, 0, 0, this);
-    // One reload for every save of the edit, once the editor is closed (the tree's objects are
-    // made again: the edited one is let go first).
+    // However many saves the edit made, the tree reloads once, after the editor is closed (its
+    // objects are made again: the edited one is let go first).
     FEdite = nullptr;
     if (FEnregistre)
         Actualiser(id);
