@@ -30,9 +30,7 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvChoixRapport"),
         QStringLiteral("TFoKvFicheEditRapport"),
         QStringLiteral("TFoKvChoixUserListe"),
-        QStringLiteral("TFoKvChoixExpData"),
         QStringLiteral("TFoKvEditUserListeData"),
-        QStringLiteral("TFoKvEditExpData"),
         // documents, articles, third parties, treasury and field sales
         QStringLiteral("TFoKvListeEcheanciers"),
         QStringLiteral("TFoKvListeBonReservation"),

@@ -339,14 +339,15 @@ void TShowProgressThreadEchange::DoFinish() {
         FValidateWhenFinishProc(FSuccess);
 }
 
-void TShowProgressThreadExpData::Lancer(const std::vector<TExportTache> &ATaches, TNotifyThreadDone AFin) {
+bool TShowProgressThreadExpData::Lancer(const std::vector<TExportTache> &ATaches, TNotifyThreadDone AFin) {
     if (ATaches.empty() || TacheEnCours<TKvThreadExpData>())
-        return;
+        return false;
     auto *c =
         new TShowProgressThreadExpData(QStringLiteral("Exportation des données"), ATaches.front().Titre, 0);
     c->FValidateWhenFinishProc = std::move(AFin);
     c->FTaches = ATaches;
     c->StartProgress();
+    return true;
 }
 
 TKvThread *TShowProgressThreadExpData::StartThread() {
@@ -388,9 +389,9 @@ void LancerDbMiseAjour(const QString &ACaption, const QString &ATitre, const QSt
                                            std::move(AValidateWhenFinishProc));
 }
 
-void LancerExportDonnees(const std::vector<TExportTache> &ATaches,
+bool LancerExportDonnees(const std::vector<TExportTache> &ATaches,
                          TNotifyThreadDone AValidateWhenFinishProc) {
-    TShowProgressThreadExpData::Lancer(ATaches, std::move(AValidateWhenFinishProc));
+    return TShowProgressThreadExpData::Lancer(ATaches, std::move(AValidateWhenFinishProc));
 }
 
 void LancerReceptionDonnees(const QString &ADataBaseName, const QString &AInputFileName,

@@ -6,7 +6,7 @@
 // removes the bar, publishes the task's duration as the response time "Traitement", opens the
 // task's error file, calls the caller's end callback and shows the error of a failed task. The
 // five entry procedures start a task; a request while a thread of the same class runs is ignored
-// without a word. Main thread only.
+// without a word (the export's answers false, for its caller to tell the user). Main thread only.
 
 #include "platform/statusbar/StatusBar.h"
 #include "shell/tasks/Taches.h"
@@ -165,7 +165,8 @@ protected:
 
 class TShowProgressThreadExpData : public TShowProgressThreadEchange {
 public:
-    static void Lancer(const std::vector<TExportTache> &ATaches, TNotifyThreadDone AFin);
+    // False (and nothing started) without a task or while an export runs.
+    static bool Lancer(const std::vector<TExportTache> &ATaches, TNotifyThreadDone AFin);
 
 protected:
     using TShowProgressThreadEchange::TShowProgressThreadEchange;
@@ -184,7 +185,7 @@ protected:
 };
 
 // ---------------------------------------------------------------- entry procedures
-// Each does nothing (and shows nothing) while a thread of its class runs.
+// Each does nothing (and shows nothing) while a thread of its class runs; the export says so.
 
 // Kind 1 (stock), 2 (third parties' accounts), 3 (treasury) or 6 (document links).
 void LancerRecalcul(const QString &ACaption, const QString &ATitre, int AIndexProc,
@@ -196,8 +197,9 @@ void LancerMiseAjourSql(const QString &ACaption, const QString &ATitre, const QS
 void LancerDbMiseAjour(const QString &ACaption, const QString &ATitre, const QString &AdbPath,
                        const QString &Asql, const TArrayVariant &Aparams,
                        TNotifyThreadDone AValidateWhenFinishProc = {});
-// Exports in order (at least one).
-void LancerExportDonnees(const std::vector<TExportTache> &ATaches,
+// Exports in order (at least one); answers whether the task started (false while an export runs:
+// the caller tells the user).
+bool LancerExportDonnees(const std::vector<TExportTache> &ATaches,
                          TNotifyThreadDone AValidateWhenFinishProc = {});
 // A data file, or an archive of data files, received into ADataBaseName ('' for the dossier).
 void LancerReceptionDonnees(const QString &ADataBaseName, const QString &AInputFileName,

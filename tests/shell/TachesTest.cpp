@@ -406,10 +406,14 @@ TEST_F(TachesTest, AFailedTaskRemovesItsBarPublishesItsTimeCallsBackThenShowsThe
 // not a success.
 TEST_F(TachesTest, WhenTheApplicationEndsTheNextTickStopsTheTask) {
     moteur.Ouvert = false;
-    LancerExportDonnees({{QStringLiteral("A"), QStringLiteral("select 1"), Fichier(QStringLiteral("a.csv"))},
-                         {QStringLiteral("B"), QStringLiteral("select 2"), Fichier(QStringLiteral("b.csv"))}},
-                        Rappel());
+    EXPECT_TRUE(LancerExportDonnees(
+        {{QStringLiteral("A"), QStringLiteral("select 1"), Fichier(QStringLiteral("a.csv"))},
+         {QStringLiteral("B"), QStringLiteral("select 2"), Fichier(QStringLiteral("b.csv"))}},
+        Rappel()));
     ASSERT_TRUE(Attendre([this] { return moteur.EnAttente.load(); }));
+    // A second export while this one runs does not start, and says so to its caller.
+    EXPECT_FALSE(LancerExportDonnees(
+        {{QStringLiteral("C"), QStringLiteral("select 3"), Fichier(QStringLiteral("c.csv"))}}, Rappel()));
     horloge.Tic();
     EXPECT_EQ(NombreTaches(), 1) << "nothing asks it to stop yet";
     SignalerFinApplication(true);
