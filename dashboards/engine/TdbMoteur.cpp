@@ -74,6 +74,8 @@ public:
             q->ParamByName(QStringLiteral("p"))->SetAsString(AJson);
             {
                 std::lock_guard<std::mutex> verrou(FVerrou);
+                if (FAnnulee)
+                    throw Exception(QStringLiteral("Calcul annulé : le tableau de bord se ferme"));
                 FAnnulation = Pq.PQgetCancel(FDb->Handle());
             }
             try {
@@ -96,6 +98,7 @@ public:
 
     void AnnulerRequete() override {
         std::lock_guard<std::mutex> verrou(FVerrou);
+        FAnnulee = true; // a statement about to start would not hear of the cancel
         // at the program's end the client library may already be gone, and the statement with it
         if (FAnnulation && Pq.PQcancel) {
             char erreur[256] = {0};
@@ -122,6 +125,7 @@ private:
     std::unique_ptr<TKvPgDataBase> FDb;
     std::mutex FVerrou;
     PGcancel *FAnnulation = nullptr; // under FVerrou
+    bool FAnnulee = false;           // under FVerrou
 };
 
 // ---- the engine registry (main thread)
@@ -422,6 +426,13 @@ void TTdbTravailleur::AnnulerRequete() {
     FConnexion->AnnulerRequete();
 }
 
+bool TTdbTravailleur::AttendreFin(std::chrono::milliseconds ADelai) {
+    if (!FThread.joinable())
+        return true;
+    std::unique_lock<std::mutex> verrou(FFinVerrou);
+    return FFinSignal.wait_for(verrou, ADelai, [this] { return FFini; });
+}
+
 void TTdbTravailleur::Attendre() {
     if (FThread.joinable())
         FThread.join();
@@ -446,6 +457,9 @@ void TTdbTravailleur::Execute() {
         }
     }
     JournaliserEchec(QStringLiteral("Tableau de bord : fin d'un calcul"), [this] { FConnexion->Fermer(); });
+    std::lock_guard<std::mutex> verrou(FFinVerrou);
+    FFini = true;
+    FFinSignal.notify_all();
 }
 
 void TTdbTravailleur::Traiter(TTdbDemande &ADemande) {
@@ -494,6 +508,11 @@ TTdbMoteur::~TTdbMoteur() {
         t->AnnulerRequete();
     }
     FFile.Fermer();
+    // A cancel that reaches the server just before its statement is lost: asked again until
+    // the worker ends, so that closing never waits for a long statement to finish.
+    for (auto &t : FTravailleurs)
+        while (!t->AttendreFin(std::chrono::milliseconds(100)))
+            t->AnnulerRequete();
     for (auto &t : FTravailleurs)
         t->Attendre();
     FTravailleurs.clear();

@@ -14,8 +14,10 @@
 #include <QtCore/QVariant>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -115,7 +117,8 @@ public:
     virtual ~ITdbConnexionCalcul() = default;
     // Raises on any failure; a connection found lost is closed for the next call to reopen.
     virtual TTdbResultatPtr Calculer(const QString &AFonction, const QString &AJson, bool AAvecObjectif) = 0;
-    // Asks the server to stop the statement running, if any; its outcome is not awaited.
+    // Asks the server to stop the statement running, if any, and refuses the statements asked
+    // afterwards (the engine is ending); its outcome is not awaited.
     virtual void AnnulerRequete() = 0;
     virtual void Fermer() = 0;
 };
@@ -148,6 +151,8 @@ public:
     void Demarrer();
     void Terminer() { FTermine.store(true); }
     void AnnulerRequete();
+    // Whether the worker's thread ended within ADelai (true when it never started).
+    bool AttendreFin(std::chrono::milliseconds ADelai);
     void Attendre();
 
 private:
@@ -157,6 +162,9 @@ private:
     TTdbMoteur &FMoteur;
     std::unique_ptr<ITdbConnexionCalcul> FConnexion;
     std::atomic<bool> FTermine{false};
+    std::mutex FFinVerrou;
+    std::condition_variable FFinSignal;
+    bool FFini = false; // under FFinVerrou
     std::thread FThread;
 };
 

@@ -23,6 +23,9 @@ struct TPlateauTdb {
     std::condition_variable cv;
     bool bloquer = false;
     bool annule = false;
+    bool porte = true; // closed: a statement taken waits before it reaches the server
+    int aLaPorte = 0;
+    int annulations = 0;
     int enCours = 0;
     int maxEnCours = 0;
     int fermees = 0;
@@ -45,6 +48,9 @@ public:
     explicit TConnexionFacticeTdb(TPlateauTdb &p) : P(p) {}
     TTdbResultatPtr Calculer(const QString &AFonction, const QString &AJson, bool) override {
         std::unique_lock<std::mutex> l(P.m);
+        ++P.aLaPorte;
+        P.cv.notify_all();
+        P.cv.wait(l, [&] { return P.porte; });
         P.appels << AFonction;
         P.maxEnCours = std::max(P.maxEnCours, ++P.enCours);
         P.cv.notify_all();
@@ -62,6 +68,9 @@ public:
     }
     void AnnulerRequete() override {
         std::lock_guard<std::mutex> l(P.m);
+        ++P.annulations;
+        P.cv.notify_all();
+        // like the server: a cancel that comes before the statement is lost
         if (P.enCours > 0) {
             P.annule = true;
             P.cv.notify_all();
@@ -363,6 +372,49 @@ TEST_F(TdbMoteurTest, DestructionDropsQueuedCancelsRunningAndDeliversAfterwards)
     for (const auto &i : enFile)
         EXPECT_EQ(i.appels, 0);
     EXPECT_FALSE(plateau.appels.contains(QStringLiteral("tdb_attente")));
+}
+
+TEST_F(TdbMoteurTest, ACancelThatCameBeforeItsStatementIsSentAgainUntilTheWorkerEnds) {
+    plateau.bloquer = true;
+    plateau.porte = false;
+    auto m = Moteur(1);
+    TIssueTdb issue;
+    m->Ajouter(DemandeTdb(QStringLiteral("tdb_lent"), &issue));
+    {
+        std::unique_lock<std::mutex> l(plateau.m);
+        ASSERT_TRUE(plateau.cv.wait_for(l, 5s, [&] { return plateau.aLaPorte == 1; }));
+    }
+    std::mutex finVerrou;
+    std::condition_variable finSignal;
+    bool fini = false;
+    std::thread fin([&] {
+        m.reset();
+        std::lock_guard<std::mutex> l(finVerrou);
+        fini = true;
+        finSignal.notify_all();
+    });
+    {
+        // the first cancel is lost: the statement reaches the server only afterwards
+        std::unique_lock<std::mutex> l(plateau.m);
+        const bool annule = plateau.cv.wait_for(l, 5s, [&] { return plateau.annulations >= 1; });
+        plateau.porte = true;
+        plateau.cv.notify_all();
+        EXPECT_TRUE(annule);
+    }
+    bool aTemps = false;
+    {
+        std::unique_lock<std::mutex> l(finVerrou);
+        aTemps = finSignal.wait_for(l, 10s, [&] { return fini; });
+    }
+    if (!aTemps) { // let the worker go, so that the test ends
+        std::lock_guard<std::mutex> l(plateau.m);
+        plateau.annule = true;
+        plateau.cv.notify_all();
+    }
+    fin.join();
+    EXPECT_TRUE(aTemps) << "closing the engine waited for the statement to end by itself";
+    std::lock_guard<std::mutex> l(plateau.m);
+    EXPECT_GE(plateau.annulations, 2);
 }
 
 } // namespace
