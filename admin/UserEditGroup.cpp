@@ -146,8 +146,11 @@ void TFrKvUserEditgroup::Construire() {
         auto *e = new TKvDateTimeEdit;
         e->setObjectName(QLatin1String(AChamp));
         e->SetDisplayFormat(AFormat);
-        if (!AIndice.isEmpty())
+        if (!AIndice.isEmpty()) {
             e->SetTextHint(AIndice);
+            // What an empty date means is written in the box.
+            e->setSpecialValueText(AIndice);
+        }
         e->SetDataBinding(&FSrc, QLatin1String(AChamp));
         return e;
     };

@@ -4,6 +4,7 @@
 // list's add, edit and delete with the database keeping a used user. Roles made here carry the
 // prefix of this test process and are dropped when the suite ends.
 
+#include "admin/EditAccessGroup.h"
 #include "admin/UserEdit.h"
 #include "admin/UserEditGroup.h"
 
@@ -209,6 +210,22 @@ protected:
             return false;
         }
     }
+
+    // Runs AProc on a window of class W once it is shown modally (its creation processes events
+    // before it is shown, so a single zero timer would come too early).
+    template <class W> void QuandModale(std::function<void(W *)> AProc) {
+        auto *t = new QTimer;
+        t->setInterval(0);
+        QObject::connect(t, &QTimer::timeout, t, [t, AProc] {
+            if (auto *w = dynamic_cast<W *>(QApplication::activeModalWidget())) {
+                t->stop();
+                t->deleteLater();
+                AProc(w);
+            }
+        });
+        t->start();
+    }
+    void QuandFicheModale(std::function<void(TFoKvUserEditGroup *)> AProc) { QuandModale(std::move(AProc)); }
 
     QTemporaryDir FDir;
     TInfoUserDossier *session = nullptr;
@@ -439,25 +456,29 @@ TEST_F(Utilisateurs, TheJsonEditorTurnsTheWindowsShortcutsOffAndIsSavedTrimmed) 
     EXPECT_FALSE(f()->ModifiedByUser());
 }
 
+TEST_F(Utilisateurs, TheGroupsEditorConfirmedFillsTheGroupsAgain) {
+    const TGUID id = Cree(UtilNom("IAN"), QStringLiteral("pw"));
+    Ouvrir(id);
+    db->ExecuteDirect(QStringLiteral("INSERT INTO usergroups (nom) VALUES ('AUDIT')"));
+    TGUID ouvert;
+    QuandModale<TFoKvEditAccessGroup>([&ouvert](TFoKvEditAccessGroup *w) {
+        ouvert = w->InfoParams()->Id();
+        w->btValider()->click();
+    });
+    f()->editgroupe()->click();
+    EXPECT_EQ(ouvert, UtilG(UtilGrpCompta));
+    ASSERT_EQ(f()->cbChoixGrp()->ItemCount(), 3);
+    EXPECT_EQ(f()->cbChoixGrp()->ItemText(0), QStringLiteral("AUDIT"));
+    // The user's own group stays selected.
+    EXPECT_EQ(f()->cbChoixGrp()->currentText(), QStringLiteral("COMPTABILITE"));
+    EXPECT_TRUE(f()->btOk()->isEnabled());
+}
+
 // ---------------------------------------------------------------------------------------------
 // The list
 
 class UtilisateursListe : public Utilisateurs {
 protected:
-    // Runs AProc on the user record once it is shown modally (its creation processes events
-    // before it is shown, so a single zero timer would come too early).
-    void QuandFicheModale(std::function<void(TFoKvUserEditGroup *)> AProc) {
-        auto *t = new QTimer(liste.data());
-        t->setInterval(0);
-        QObject::connect(t, &QTimer::timeout, t, [t, AProc] {
-            if (auto *w = dynamic_cast<TFoKvUserEditGroup *>(QApplication::activeModalWidget())) {
-                t->stop();
-                t->deleteLater();
-                AProc(w);
-            }
-        });
-        t->start();
-    }
     TFrKvUserEdit *OuvrirListe() {
         delete liste.data();
         liste = TFoBase::Create<TFoKvUserEdit>(nullptr, nullptr, false);
