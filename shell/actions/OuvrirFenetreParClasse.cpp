@@ -15,7 +15,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvListeTableauxBord"),
         QStringLiteral("TFoKvListeObjectifs"),
         QStringLiteral("TFoKvListeTdbSources"),
-        QStringLiteral("TFoKvUserEdit"),
         QStringLiteral("TFoKvListDossiers"),
         QStringLiteral("TFoKvSauveBackup"),
         QStringLiteral("TFoKvRestaurerDossier"),

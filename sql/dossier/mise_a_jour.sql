@@ -228,3 +228,16 @@ ALTER TABLE usergroups ADD COLUMN IF NOT EXISTS periodedeb timestamp;
 ALTER TABLE usergroups ADD COLUMN IF NOT EXISTS periodefin timestamp;
 ALTER TABLE usergroups ADD COLUMN IF NOT EXISTS nbjours smallint;
 ALTER TABLE usergroups ADD COLUMN IF NOT EXISTS artdepot_id uuid;
+-- The user record's columns that earlier dossiers lacked.
+ALTER TABLE utilisateurs ADD COLUMN IF NOT EXISTS datecreation timestamptz DEFAULT now();
+ALTER TABLE utilisateurs ADD COLUMN IF NOT EXISTS datemodif timestamptz;
+ALTER TABLE utilisateurs ADD COLUMN IF NOT EXISTS noeud varchar(50) DEFAULT public.get_current_noeud();
+ALTER TABLE utilisateurs ADD COLUMN IF NOT EXISTS fonction varchar(35);
+ALTER TABLE utilisateurs ADD COLUMN IF NOT EXISTS tel varchar(35);
+ALTER TABLE utilisateurs ADD COLUMN IF NOT EXISTS datenais date;
+ALTER TABLE utilisateurs ADD COLUMN IF NOT EXISTS lieunais varchar(100);
+ALTER TABLE utilisateurs ADD COLUMN IF NOT EXISTS adresse varchar(100);
+ALTER TABLE utilisateurs ADD COLUMN IF NOT EXISTS email varchar(80);
+ALTER TABLE utilisateurs ADD COLUMN IF NOT EXISTS info text;
+ALTER TABLE utilisateurs ADD COLUMN IF NOT EXISTS connecte boolean DEFAULT false;
+ALTER TABLE utilisateurs ADD COLUMN IF NOT EXISTS dateconnect timestamptz;

@@ -56,12 +56,40 @@ BEGIN
 END
 $$;
 
--- Deletes a user of the dossier with their event registrations; true when the user existed.
+-- Deletes a user of the dossier with their own settings (event registrations, window settings,
+-- grid formats); true when the user was deleted. A user that rows of the dossier name (documents,
+-- articles, third parties, entries… through a column iduser_id or utilisateur_id) is kept and
+-- deactivated instead, and the answer is false. The operations log is history and keeps nobody.
 -- The role is cluster-wide and may serve other dossiers: it is left to the administrator.
 CREATE OR REPLACE FUNCTION velmor_runtime.supprimer_utilisateur(auser uuid) RETURNS boolean
 LANGUAGE plpgsql AS $$
+DECLARE
+    c record;
+    utilise boolean := false;
 BEGIN
+    IF NOT EXISTS (SELECT 1 FROM public.utilisateurs WHERE id = auser) THEN
+        RETURN false;
+    END IF;
+    FOR c IN
+        SELECT k.table_name, k.column_name
+        FROM information_schema.columns k
+        JOIN information_schema.tables t
+          ON t.table_schema = k.table_schema AND t.table_name = k.table_name AND t.table_type = 'BASE TABLE'
+        WHERE k.table_schema = 'public' AND k.column_name IN ('iduser_id', 'utilisateur_id')
+          AND k.data_type = 'uuid'
+          AND k.table_name NOT IN ('utilisateurs', 'journal', 'conditionsformat')
+    LOOP
+        EXECUTE format('SELECT EXISTS (SELECT 1 FROM public.%I WHERE %I = $1)', c.table_name, c.column_name)
+            INTO utilise USING auser;
+        EXIT WHEN utilise;
+    END LOOP;
+    IF utilise THEN
+        UPDATE public.utilisateurs SET actif = false WHERE id = auser;
+        RETURN false;
+    END IF;
     DELETE FROM registevent WHERE iduser = auser;
+    DELETE FROM saveparamfenetres WHERE iduser = auser;
+    DELETE FROM conditionsformat WHERE iduser_id = auser;
     DELETE FROM utilisateurs WHERE id = auser;
     RETURN FOUND;
 END

@@ -51,7 +51,23 @@ CREATE TABLE IF NOT EXISTS utilisateurs (
     heuretravdeb      timestamp,
     heuretravfin      timestamp,
     commercial_id     uuid,
-    objectif          numeric(18, 2)
+    objectif          numeric(18, 2),
+    -- Written by the database: when the row was made and last changed, and on which node.
+    datecreation      timestamptz DEFAULT now(),
+    datemodif         timestamptz,
+    noeud             varchar(50) DEFAULT public.get_current_noeud(),
+    -- The user's function (the group's name by default), contact data and free information
+    -- (a JSON document the user record edits as text).
+    fonction          varchar(35),
+    tel               varchar(35),
+    datenais          date,
+    lieunais          varchar(100),
+    adresse           varchar(100),
+    email             varchar(80),
+    info              text,
+    -- Whether the user is connected now, and since when.
+    connecte          boolean DEFAULT false,
+    dateconnect       timestamptz
 );
 CREATE UNIQUE INDEX IF NOT EXISTS utilisateurs_username_uk ON utilisateurs (upper(username));
 
