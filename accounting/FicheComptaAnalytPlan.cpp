@@ -245,7 +245,9 @@ void TFrKvFicheComptaAnalytPlan::Construire() {
             }
         };
     };
-    auto arbre = [](TLayoutGroup *AGroupe, const char *ANom, const QList<QPair<QString, int>> &AColonnes) {
+    // A read-only tree whose AEtiree column takes the width left by the others.
+    auto arbre = [](TLayoutGroup *AGroupe, const char *ANom, const QList<QPair<QString, int>> &AColonnes,
+                    int AEtiree) {
         auto *t = new TKvTreeList;
         t->setObjectName(QLatin1String(ANom));
         for (const auto &c : AColonnes)
@@ -253,6 +255,7 @@ void TFrKvFicheComptaAnalytPlan::Construire() {
         t->setColumnHidden(int(AColonnes.size()) - 1, true);
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
         t->header()->setStretchLastSection(false);
+        t->header()->setSectionResizeMode(AEtiree, QHeaderView::Stretch);
         TLayoutItem *itm = AGroupe->AddItem(QStringLiteral("itm") + QLatin1String(ANom), t);
         itm->SetShowCaption(false);
         itm->SetAlignVert(avClient);
@@ -312,7 +315,8 @@ void TFrKvFicheComptaAnalytPlan::Construire() {
                            {{QStringLiteral("Code"), 120},
                             {QStringLiteral("Libellé"), 260},
                             {QStringLiteral("Nature"), 90},
-                            {QStringLiteral("Id"), 0}});
+                            {QStringLiteral("Id"), 0}},
+                           ColSecLibelle);
     connect(FArbreSections, &QTreeWidget::currentItemChanged, this, [this] {
         try {
             ArbreSectionsFocusedNodeChanged();
@@ -393,7 +397,8 @@ void TFrKvFicheComptaAnalytPlan::Construire() {
                             {{QStringLiteral("Code section"), 120},
                              {QStringLiteral("Section destinataire"), 240},
                              {QStringLiteral("Pourcentage (%)"), 110},
-                             {QStringLiteral("Id"), 0}});
+                             {QStringLiteral("Id"), 0}},
+                            ColLigneSection);
     FArbreLignesCle->setRootIsDecorated(false);
 }
 

@@ -262,7 +262,7 @@ BEGIN
     END LOOP;
     IF round(v_total, 2) <> 100 THEN
         RAISE EXCEPTION 'Les lignes de la clé totalisent % %% au lieu de 100 %%.',
-            to_char(v_total, 'FM99990.99');
+            trim_scale(round(v_total, 2))::text;
     END IF;
     IF p_id IS NULL THEN
         INSERT INTO compta_analyt_cles (axe_id, code, libelle, mode, actif)
