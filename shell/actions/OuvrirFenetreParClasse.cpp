@@ -27,8 +27,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoAssistantsHub"),
         // reports, user lists and export scripts
         QStringLiteral("TFoScriptPascal"),
-        QStringLiteral("TFoKvChoixRapport"),
-        QStringLiteral("TFoKvFicheEditRapport"),
         QStringLiteral("TFoKvChoixUserListe"),
         QStringLiteral("TFoKvChoixExpData"),
         QStringLiteral("TFoKvEditUserListeData"),

@@ -334,7 +334,9 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvListeActifArticle"),
                                                 QStringLiteral("TFoKvListeActifClient"),
                                                 QStringLiteral("TFoKvListeDocVerrCalc"),
-                                                QStringLiteral("TFoKvFicheParametres")};
+                                                QStringLiteral("TFoKvFicheParametres"),
+                                                QStringLiteral("TFoKvChoixRapport"),
+                                                QStringLiteral("TFoKvFicheEditRapport")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
