@@ -46,10 +46,13 @@ TFrKvListeParamRap::TFrKvListeParamRap(QWidget *AOwner)
     FItmDescription = GrpRoot()->AddItem(QStringLiteral("ItmDescription"), FDescription);
     FItmDescription->SetShowCaption(false);
     FItmDescription->SetAlignHorz(ahClient);
-    FItmDescription->SetAlignVert(avClient);
+    FItmDescription->SetAlignVert(avTop);
+    // A few lines of text: the inputs stay in sight under it.
+    FDescription->setMaximumHeight(fontMetrics().lineSpacing() * 5 + 12);
 
     FGParams = GrpRoot()->AddGroup(QStringLiteral("GParams"), QStringLiteral("Paramètres"));
     FGParams->SetAlignHorz(ahClient);
+    FGParams->SetAlignVert(avTop);
 
     TLayoutGroup *ligne = GrpRoot()->AddLigne(QStringLiteral("grpBoutons"));
     ligne->SetAlignHorz(ahClient);
