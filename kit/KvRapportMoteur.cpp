@@ -4,10 +4,16 @@
 #include "platform/Guid.h"
 #include "platform/prompts/Prompts.h"
 
+#include <utility>
+
 namespace {
 IRapportMoteur *&Moteur() {
     static IRapportMoteur *moteur = nullptr;
     return moteur;
+}
+TOuvertureRapport &OuvertureRapport() {
+    static TOuvertureRapport ouverture;
+    return ouverture;
 }
 } // namespace
 
@@ -27,8 +33,17 @@ IRapportMoteur &RapportMoteur() {
     return *Moteur();
 }
 
+TOuvertureRapport InstallerOuvertureRapport(TOuvertureRapport AOuverture) {
+    return std::exchange(OuvertureRapport(), std::move(AOuverture));
+}
+
 void ExecuterRapport(const TGUID &AId, const QStringList &AParamList) {
-    // Previewed at once: the parameter window of report models is not part of this version.
+    if (OuvertureRapport()) {
+        // A copy: the opener may be replaced while its window opens.
+        const TOuvertureRapport ouverture = OuvertureRapport();
+        ouverture(AId, &AParamList);
+        return;
+    }
     RapportMoteur().Executer(AId, QString(), AParamList, rcApercu, false, QString(), false);
 }
 

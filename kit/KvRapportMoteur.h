@@ -7,6 +7,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QStringList>
+#include <functional>
 
 struct TGUID;
 
@@ -38,7 +39,14 @@ IRapportMoteur *InstallerRapportMoteur(IRapportMoteur *AMoteur);
 IRapportMoteur &RapportMoteur();
 bool RapportMoteurCharge();
 
-// Opens a report model with its parameters ("NAME=value" lines): previewed at once.
+// Opens the window in which the user enters a report's parameters before running it, for model
+// AId with its "NAME=value" lines (null: none). The reports area installs it when it is loaded.
+using TOuvertureRapport = std::function<void(const TGUID &AId, const QStringList *AParamList)>;
+// Installs the opener (empty: none); answers the one it replaces. Main thread only.
+TOuvertureRapport InstallerOuvertureRapport(TOuvertureRapport AOuverture);
+
+// Opens a report model with its parameters ("NAME=value" lines) in the installed opener; without
+// one, the model is previewed at once with its stored values.
 void ExecuterRapport(const TGUID &AId, const QStringList &AParamList = {});
 // Exports documents through an export script; nothing for an empty list.
 void ExporterDocuments(const QList<TGUID> &ADocuments);

@@ -104,7 +104,7 @@ public:
     int Count() const { return FCount; }
     TDataScript *DragData() const { return FDragData; }
     // The enabled state of the menu's items, as when it opens.
-    void ActualiserMenu();
+    virtual void ActualiserMenu();
 
     // Columns of the parameters grid.
     enum { colCODE, colPARAM, colTYPEX, colTITRE, colVALEUR, colINDEX };

@@ -26,8 +26,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoAssistantsHub"),
         // reports, user lists and export scripts
         QStringLiteral("TFoScriptPascal"),
-        QStringLiteral("TFoKvChoixRapport"),
-        QStringLiteral("TFoKvFicheEditRapport"),
         QStringLiteral("TFoKvChoixUserListe"),
         QStringLiteral("TFoKvEditUserListeData"),
         // documents, articles, third parties, treasury and field sales

@@ -359,6 +359,20 @@ TEST_F(ActionsDocumentsTest, AReportEntryRunsItsModelAndAnyOtherSenderIsAFault) 
     QAction entreeDeMenu(QStringLiteral("Ventes"));
     EXPECT_THROW(TVelmorMenusDocuments::OuvrirRapport(&entreeDeMenu), EInvalidCast);
     EXPECT_EQ(moteur.Executes.size(), 1);
+
+    // Once the reports area installs its parameter window, the entry opens it instead.
+    QList<TGUID> ouverts;
+    QStringList lignes{QStringLiteral("?")};
+    const TOuvertureRapport avant =
+        InstallerOuvertureRapport([&](const TGUID &AId, const QStringList *AListe) {
+            ouverts << AId;
+            lignes = AListe ? *AListe : QStringList{QStringLiteral("aucune")};
+        });
+    TVelmorMenusDocuments::OuvrirRapport(&entree);
+    InstallerOuvertureRapport(avant);
+    EXPECT_EQ(ouverts, QList<TGUID>{modele});
+    EXPECT_TRUE(lignes.isEmpty());
+    EXPECT_EQ(moteur.Executes.size(), 1);
 }
 
 // The message by which a new document of an unknown category is refused: it names the category

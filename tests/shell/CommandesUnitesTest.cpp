@@ -336,7 +336,9 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvListeDocVerrCalc"),
                                                 QStringLiteral("TFoKvFicheParametres"),
                                                 QStringLiteral("TFoKvChoixExpData"),
-                                                QStringLiteral("TFoKvEditExpData")};
+                                                QStringLiteral("TFoKvEditExpData"),
+                                                QStringLiteral("TFoKvChoixRapport"),
+                                                QStringLiteral("TFoKvFicheEditRapport")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
