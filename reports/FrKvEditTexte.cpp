@@ -20,9 +20,6 @@ TFrKvEditTexte::TFrKvEditTexte(QWidget *AOwner, TCustomInfoParamsClass AInfoClas
     FmnNouveau->setObjectName(QStringLiteral("mnNouveau"));
     PopupActions()->insertAction(Action(0), FmnNouveau);
     connect(FmnNouveau, &QAction::triggered, this, [this] { TraiterAction([this] { Nouveau(); }); });
-    // The menu's state as it opens is this class's (which runs the collection's rules first).
-    disconnect(PopupActions(), &QMenu::aboutToShow, this, nullptr);
-    connect(PopupActions(), &QMenu::aboutToShow, this, [this] { ActualiserMenu(); });
 }
 
 void TFrKvEditTexte::ActualiserMenu() {

@@ -22,7 +22,7 @@ public:
     void Nouveau();
     // The menu's enabled state as it opens: the collection's rules, then "Nouveau" enabled with
     // "Ajouter depuis des fichiers...". Descendants add their own after calling this.
-    virtual void ActualiserMenu();
+    void ActualiserMenu() override;
 
     QAction *mnNouveau() const { return FmnNouveau; }
     // The model whose text the editor shows (none outside an edit), and whether it was saved.
