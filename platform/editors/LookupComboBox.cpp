@@ -108,8 +108,20 @@ void TKvLookupComboBox::ApplyReadOnly(bool v) {
     setFocusPolicy(v ? Qt::NoFocus : Qt::StrongFocus);
 }
 
+bool TKvLookupComboBox::EstToucheEffacer(const QKeyEvent *e) const {
+    return FClearKey && (e->keyCombination().toCombined() & ~int(Qt::KeypadModifier)) == FClearKey;
+}
+
+bool TKvLookupComboBox::event(QEvent *e) {
+    if (e->type() == QEvent::ShortcutOverride && EstToucheEffacer(static_cast<QKeyEvent *>(e))) {
+        e->accept();
+        return true;
+    }
+    return QComboBox::event(e);
+}
+
 void TKvLookupComboBox::keyPressEvent(QKeyEvent *e) {
-    if (FClearKey && (e->keyCombination().toCombined() & ~int(Qt::KeypadModifier)) == FClearKey) {
+    if (EstToucheEffacer(e)) {
         e->accept();
         if (ReadOnly() || !FCle.isValid())
             return;

@@ -40,6 +40,8 @@ public:
 protected:
     void DoSetEditValue(const QVariant &AValue) override;
     void ApplyReadOnly(bool v) override;
+    // The clearing key reaches the editor before any shortcut of its window.
+    bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
 
@@ -47,6 +49,7 @@ private:
     class TLienListe;
     void Selectionner();
     int IndexDeCle(const QVariant &ACle) const;
+    bool EstToucheEffacer(const QKeyEvent *e) const;
 
     std::unique_ptr<TLienListe> FLien;
     QString FKeyFieldName, FListFieldName;

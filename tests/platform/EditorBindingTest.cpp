@@ -6,6 +6,7 @@
 #include "tests/platform/GridTestSupport.h"
 #include "tests/platform/RowsDataSet.h"
 
+#include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QRadioButton>
 #include <gtest/gtest.h>
@@ -100,9 +101,22 @@ TEST(EditorBinding, ALookupShowsTheNameOfTheKeyAndStoresTheKeyChosen) {
     villes.Open();
     EXPECT_EQ(ville.currentText(), QStringLiteral("Alger"));
 
-    // The clearing key stores null; a read-only editor keeps its value.
+    // The clearing key stores null, before a shortcut of the window on the same key; a read-only
+    // editor keeps its value.
+    QWidget fenetre;
+    ville.setParent(&fenetre);
+    int raccourci = 0;
+    auto *supprimer = new QAction(&fenetre);
+    supprimer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    fenetre.addAction(supprimer);
+    QObject::connect(supprimer, &QAction::triggered, [&] { ++raccourci; });
+    fenetre.show();
+    fenetre.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&fenetre)); // shortcuts answer in the active window only
+    ville.setFocus();
     QTest::keyClick(&ville, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_TRUE(ds.FieldByName(QStringLiteral("code"))->IsNull());
+    EXPECT_EQ(raccourci, 0);
     EXPECT_EQ(ville.currentIndex(), -1);
     ville.setCurrentIndex(1);
     emit ville.activated(1);
@@ -110,6 +124,7 @@ TEST(EditorBinding, ALookupShowsTheNameOfTheKeyAndStoresTheKeyChosen) {
     QTest::keyClick(&ville, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("code"))->AsString(), QStringLiteral("b"));
     EXPECT_TRUE(sink.Shown.isEmpty());
+    ville.setParent(nullptr);
 }
 
 TEST(EditorBinding, ARadioGroupChecksTheItemOfTheValueAndNoneForAnyOther) {
