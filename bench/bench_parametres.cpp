@@ -5,8 +5,9 @@
 // (VAT and price categories, brands, article categories of four kinds, third-party categories of
 // two kinds, document categories, stores, stock categories, treasury accounts of three kinds).
 //
-// With --demo DATABASE [tva|prix] it opens the settings window on a dossier holding the demo rows,
-// with the page of a VAT or price category, for a look (VELMOR_DEMO_MS, 60 s by default). Needs
+// With --demo DATABASE [tva|prix|reglement|magasin|flux|marque|taxe|rayonnage|remise] it opens the
+// settings window on a dossier holding the demo rows, with the page of the first row of that kind
+// (a VAT category by default), for a look (VELMOR_DEMO_MS, 60 s by default). Needs
 // the private cluster's variables (scripts/pg-local env DIR).
 
 #include "bench/BenchListes.h"
@@ -16,6 +17,7 @@
 #include "data/KvPgSql.h"
 #include "settings/FicheParametres.h"
 
+#include <QtCore/QHash>
 #include <QtWidgets/QApplication>
 #include <cstdio>
 
@@ -85,7 +87,16 @@ int Demo(const QString &ABase, const QString &AQuoi) {
         true,
         [AQuoi](TFoBase *w) {
             auto *f = static_cast<TFoKvFicheParametres *>(w)->FicheFrame();
-            const TSettingDialogBox genre = AQuoi == QLatin1String("prix") ? TSD_TARIF : TSD_CATTVA;
+            static const QHash<QString, TSettingDialogBox> genres = {
+                {QStringLiteral("prix"), TSD_TARIF},
+                {QStringLiteral("reglement"), TSD_MODEREGLEMENT},
+                {QStringLiteral("magasin"), TSD_MAGASIN},
+                {QStringLiteral("flux"), TSD_FLUXTRESOR},
+                {QStringLiteral("marque"), TSD_MARQUE},
+                {QStringLiteral("taxe"), TSD_TAXE},
+                {QStringLiteral("rayonnage"), TSD_RAYONNAGE},
+                {QStringLiteral("remise"), TSD_REMISEART}};
+            const TSettingDialogBox genre = genres.value(AQuoi, TSD_CATTVA);
             TKvTreeNode *cible = nullptr;
             f->nav()->ForEachNode([&](TKvTreeNode *n) {
                 const std::optional<TNodeInfo> i = TFrKvFicheParametres::NodeInfo(n);

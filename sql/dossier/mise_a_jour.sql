@@ -241,3 +241,25 @@ ALTER TABLE utilisateurs ADD COLUMN IF NOT EXISTS email varchar(80);
 ALTER TABLE utilisateurs ADD COLUMN IF NOT EXISTS info text;
 ALTER TABLE utilisateurs ADD COLUMN IF NOT EXISTS connecte boolean DEFAULT false;
 ALTER TABLE utilisateurs ADD COLUMN IF NOT EXISTS dateconnect timestamptz;
+-- The simple reference pages of the settings window: identity tags, the creators of treasury
+-- flows, brands and taxes, the code of a flow, the calculation of a tax, the document categories
+-- of a store's transfers and inventories; payment modes and stores saved without a label, a
+-- cash or encashed flag or a tag.
+ALTER TABLE reglement ADD COLUMN IF NOT EXISTS flag text;
+ALTER TABLE reglement ALTER COLUMN libelle DROP NOT NULL;
+ALTER TABLE reglement ALTER COLUMN especes DROP NOT NULL;
+ALTER TABLE reglement ALTER COLUMN encaisse DROP NOT NULL;
+ALTER TABLE fluxtresorerie ADD COLUMN IF NOT EXISTS iduser_id uuid;
+ALTER TABLE fluxtresorerie ADD COLUMN IF NOT EXISTS codetft text;
+ALTER TABLE fluxtresorerie ADD COLUMN IF NOT EXISTS flag text;
+ALTER TABLE taxes ADD COLUMN IF NOT EXISTS iduser_id uuid;
+ALTER TABLE taxes ADD COLUMN IF NOT EXISTS typex smallint NOT NULL DEFAULT 1;
+ALTER TABLE taxes ADD COLUMN IF NOT EXISTS taxe double precision DEFAULT 0;
+ALTER TABLE taxes ADD COLUMN IF NOT EXISTS tvaapres boolean;
+ALTER TABLE taxes ADD COLUMN IF NOT EXISTS flag text;
+ALTER TABLE magazin ALTER COLUMN tag DROP NOT NULL;
+ALTER TABLE magazin ADD COLUMN IF NOT EXISTS catfactc_id uuid;
+ALTER TABLE magazin ADD COLUMN IF NOT EXISTS catfacti_id uuid;
+ALTER TABLE magazin ADD COLUMN IF NOT EXISTS flag text;
+ALTER TABLE marque ADD COLUMN IF NOT EXISTS iduser_id uuid;
+ALTER TABLE marque ADD COLUMN IF NOT EXISTS flag text;

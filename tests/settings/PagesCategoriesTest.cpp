@@ -19,18 +19,6 @@ namespace {
 
 class PagesCategoriesTest : public ParametresTest {
 protected:
-    template <class P> P *Page(TSettingDialogBox AKind, const TGUID &AId) {
-        auto *hote = Garder(new QWidget);
-        auto *p = dynamic_cast<P *>(SettingsDialogInfos().execute(hote, AKind, 0, AId));
-        hote->show();
-        QCoreApplication::processEvents();
-        return p;
-    }
-    template <class P> static bool Sauver(P *p) {
-        p->InfoParams()->flgError = false;
-        p->SauverFiche();
-        return !p->InfoParams()->flgError;
-    }
     QString Contexte() { return InfoUserDossier()->getContext(QStringLiteral("CATPRIX_DEFAULT")).toString(); }
 };
 

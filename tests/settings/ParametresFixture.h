@@ -5,6 +5,7 @@
 
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
+#include "framework/SettingsDialogInfos.h"
 #include "platform/Guid.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
@@ -77,6 +78,20 @@ protected:
     QWidget *Garder(QWidget *w) {
         fenetres.append(w);
         return w;
+    }
+    // A page as the settings window makes it: through the registry, in a host of its own.
+    template <class P> P *Page(TSettingDialogBox AKind, const TGUID &AId) {
+        auto *hote = Garder(new QWidget);
+        auto *p = dynamic_cast<P *>(SettingsDialogInfos().execute(hote, AKind, 0, AId));
+        hote->show();
+        QCoreApplication::processEvents();
+        return p;
+    }
+    // The window's save: true when the page reported no refusal.
+    template <class P> static bool Sauver(P *p) {
+        p->InfoParams()->flgError = false;
+        p->SauverFiche();
+        return !p->InfoParams()->flgError;
     }
 
     TErreursEnregistrees erreurs;

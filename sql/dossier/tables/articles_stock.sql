@@ -32,11 +32,17 @@ CREATE TABLE IF NOT EXISTS artdepot (
 CREATE TABLE IF NOT EXISTS magazin (
     id               uuid PRIMARY KEY DEFAULT uuidv7(),
     nom              text NOT NULL DEFAULT '',
-    tag              text NOT NULL DEFAULT '',
+    -- The prefix of its documents' numbers where the category's format has @tag (none: empty).
+    tag              text DEFAULT '',
     -- The payment mode a store's sales take: a reservation turned into its delivery document there is
     -- entered as paid with it.
     codereglement_id uuid,
-    observation      text
+    observation      text,
+    -- The document categories of the transfers into this store (kind 6) and of its inventories
+    -- (kind 7); an identity tag for the reports' filters.
+    catfactc_id      uuid,
+    catfacti_id      uuid,
+    flag             text
 );
 
 -- Stock categories: the stocks kept apart (with brands or without, flgmarque).
@@ -60,10 +66,13 @@ CREATE TABLE IF NOT EXISTS catprix (
 );
 
 -- Brands of articles.
+-- iduser_id is the user who created it, flag an identity tag for the reports' filters.
 CREATE TABLE IF NOT EXISTS marque (
     id          uuid PRIMARY KEY DEFAULT uuidv7(),
     nom         text NOT NULL DEFAULT '',
-    observation text
+    observation text,
+    iduser_id   uuid,
+    flag        text
 );
 
 -- Lots of an article (and brand); a lot named automatically (nomauto) takes its name from the

@@ -401,10 +401,19 @@ CREATE TABLE IF NOT EXISTS lien_fact_transport (
 CREATE INDEX IF NOT EXISTS lien_fact_transport_doc ON lien_fact_transport (codefact_id) WHERE datesuppression IS NULL;
 
 -- Categories of taxes other than VAT that documents may carry (stamp duty, parafiscal taxes).
+-- typex is how the tax is computed: 1 one amount per article, 2 per quantity of the article, 3 on
+-- the article's amount before tax, 4 on its amount with tax, 5 one amount per invoice, 6 on the
+-- invoice's amount before tax, 7 on its amount with tax (0: none chosen); taxe its value;
+-- tvaapres whether the VAT is computed after it; flag an identity tag for the reports' filters.
 CREATE TABLE IF NOT EXISTS taxes (
     id          uuid PRIMARY KEY DEFAULT uuidv7(),
     lib         text NOT NULL DEFAULT '',
-    observation text
+    observation text,
+    iduser_id   uuid,
+    typex       smallint NOT NULL DEFAULT 1,
+    taxe        double precision DEFAULT 0,
+    tvaapres    boolean,
+    flag        text
 );
 
 -- Shortcuts to document categories kept by the users (name shown, category opened).

@@ -16,14 +16,16 @@ CREATE TABLE IF NOT EXISTS tresorerie (
 );
 
 -- Payment modes: cash (especes) or not, the treasury account they go to, and whether a payment
--- in this mode counts as encashed at once.
+-- in this mode counts as encashed at once (both unset on a mode saved without them: read as no);
+-- flag is an identity tag for the reports' filters.
 CREATE TABLE IF NOT EXISTS reglement (
     id            uuid PRIMARY KEY DEFAULT uuidv7(),
     modereglement text NOT NULL DEFAULT '',
-    libelle       text NOT NULL DEFAULT '',
-    especes       boolean NOT NULL DEFAULT false,
+    libelle       text DEFAULT '',
+    especes       boolean DEFAULT false,
     codecompte_id uuid,
-    encaisse      boolean NOT NULL DEFAULT false
+    encaisse      boolean DEFAULT false,
+    flag          text
 );
 
 -- The instalments of payment schedules: a schedule is a document of kind 19 (codefact_id) tied to
@@ -62,8 +64,13 @@ CREATE TABLE IF NOT EXISTS facture_echeancier (
 CREATE UNIQUE INDEX IF NOT EXISTS facture_echeancier_facture ON facture_echeancier (facture_id);
 
 -- Cash-flow headings that treasury operations are sorted under in the cash-flow reports.
+-- codetft is the heading's unique code, flag an identity tag for the reports' filters,
+-- iduser_id the user who created it.
 CREATE TABLE IF NOT EXISTS fluxtresorerie (
     id          uuid PRIMARY KEY DEFAULT uuidv7(),
     categorie   text NOT NULL DEFAULT '',
-    observation text
+    observation text,
+    iduser_id   uuid,
+    codetft     text,
+    flag        text
 );
