@@ -346,12 +346,12 @@ BEGIN
                 'auxiliaire', coalesce(x.auxiliaire, ''),
                 'montant_formule', CASE WHEN v_mt IS NULL THEN NULL
                                         WHEN p_arrondi THEN velmor_runtime.compta_montant_texte(v_mt)
-                                        ELSE v_mt::text END,
+                                        ELSE trim_scale(v_mt)::text END,
                 'sens_parametre', r.sens,
                 'debit', CASE WHEN v_deb IS NULL THEN NULL WHEN p_arrondi THEN velmor_runtime.compta_montant_texte(v_deb)
-                              ELSE v_deb::text END,
+                              ELSE trim_scale(v_deb)::text END,
                 'credit', CASE WHEN v_cre IS NULL THEN NULL WHEN p_arrondi THEN velmor_runtime.compta_montant_texte(v_cre)
-                               ELSE v_cre::text END,
+                               ELSE trim_scale(v_cre)::text END,
                 'erreur', coalesce(v_err, ''));
             -- A formula error belongs to the rule; an account error to this line only.
             IF v_err IS NOT NULL AND v_expr <> 'NULL::numeric' THEN
