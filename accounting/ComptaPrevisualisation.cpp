@@ -29,16 +29,18 @@ const QString PrevSqlLireBrouillon =
     QStringLiteral("SELECT public.compta_lire_brouillon(:document,:modele,:periode)::text");
 const QString PrevSqlLirePiece = QStringLiteral("SELECT public.compta_lire_piece(:piece,:periode)::text");
 // The model guard: no row when the model changed since its token was read.
-const QString PrevGardeModele =
-    QStringLiteral(" WHERE EXISTS(SELECT 1 FROM comptapiecesmodel WHERE id=:modele AND xmin::text=:version::text)");
+const QString PrevGardeModele = QStringLiteral(
+    " WHERE EXISTS(SELECT 1 FROM comptapiecesmodel WHERE id=:modele AND xmin::text=:version::text)");
 const QString PrevSqlPreparer =
-    QStringLiteral("SELECT public.compta_preparer_brouillon(:document,:modele,:periode)::text") + PrevGardeModele;
-const QString PrevSqlSimuler =
-    QStringLiteral("SELECT public.compta_previsualiser_document(:document,:modele,:periode,:negatifs,:tva_nette)::"
-                   "text AS resultat WHERE NULLIF(:version::text,'') IS NULL OR EXISTS(SELECT 1 FROM "
-                   "comptapiecesmodel WHERE id=:modele AND xmin::text=:version::text)");
+    QStringLiteral("SELECT public.compta_preparer_brouillon(:document,:modele,:periode)::text") +
+    PrevGardeModele;
+const QString PrevSqlSimuler = QStringLiteral(
+    "SELECT public.compta_previsualiser_document(:document,:modele,:periode,:negatifs,:tva_nette)::"
+    "text AS resultat WHERE NULLIF(:version::text,'') IS NULL OR EXISTS(SELECT 1 FROM "
+    "comptapiecesmodel WHERE id=:modele AND xmin::text=:version::text)");
 const QString PrevSqlPreparerRemplacement =
-    QStringLiteral("SELECT public.compta_preparer_remplacement(:contrepassation,:periode)::text") + PrevGardeModele;
+    QStringLiteral("SELECT public.compta_preparer_remplacement(:contrepassation,:periode)::text") +
+    PrevGardeModele;
 const QString PrevSqlEnregistrer =
     QStringLiteral("SELECT public.compta_enregistrer_brouillon(:document,:modele,:periode,:empreinte,"
                    "CAST(NULLIF(:date::text,'') AS date),:regenerer,:version)::text");
@@ -46,7 +48,8 @@ const QString PrevSqlEnregistrerRemplacement =
     QStringLiteral("SELECT public.compta_enregistrer_remplacement(:contrepassation,:periode,:empreinte,\n"
                    "CAST(NULLIF(:date::text,'') AS date),:regenerer,:version)::text");
 const QString PrevSqlValider = QStringLiteral(
-    "SELECT public.compta_valider_piece_id(:piece,:periode,:version,CAST(NULLIF(:date::text,'') AS date))::text");
+    "SELECT public.compta_valider_piece_id(:piece,:periode,:version,CAST(NULLIF(:date::text,'') AS "
+    "date))::text");
 const QString PrevSqlContrepasser = QStringLiteral(
     "SELECT public.compta_creer_contrepassation(:piece,:periode,:version,CAST(NULLIF(:date::text,'') AS "
     "date))::text");
@@ -59,7 +62,8 @@ const QString PrevSqlDocuments = QStringLiteral(
     "WHERE m.id = :modele AND f.datesuppression IS NULL\n"
     "AND f.typex IN (1, 2, 3, 4, 5, 9, 13, 14, 15, 16, 20, 22, 28, 32)\n"
     "AND f.codeperiode_id = CASE WHEN :periode::uuid IS NULL OR :periode::uuid = "
-    "'00000000-0000-0000-0000-000000000000'::uuid THEN public.get_current_period_id() ELSE :periode::uuid END\n"
+    "'00000000-0000-0000-0000-000000000000'::uuid THEN public.get_current_period_id() ELSE :periode::uuid "
+    "END\n"
     "AND (velmor_runtime.dra_attrib('dra_facture', f.codecat_id) & 8) = 8\n"
     "AND (velmor_runtime.dra_attrib('dra_periodeclotures', f.codeperiode_id) & 8) = 8\n"
     "AND (c.id IS NULL OR (velmor_runtime.dra_attrib('dra_client', c.codecat_id) & 8) = 8)\n"
@@ -155,34 +159,40 @@ void TFrComptaPrevisualisation::Construire() {
 
     TLayoutGroup *simulation = haut->AddGroup(QStringLiteral("grpSimulation"), QStringLiteral("Simulation"));
     simulation->SetDirection(ldHorizontal);
-    FNegatifs = PrevChoix(this, "FNegatifs",
-                          {QStringLiteral("Inverser débit/crédit"), QStringLiteral("Conserver le signe")}, 150);
+    FNegatifs =
+        PrevChoix(this, "FNegatifs",
+                  {QStringLiteral("Inverser débit/crédit"), QStringLiteral("Conserver le signe")}, 150);
     simulation->AddItem(QStringLiteral("itmNegatifs"), FNegatifs, QStringLiteral("Montants négatifs"));
-    FTva = PrevChoix(this, "FTva",
-                     {QStringLiteral("TVA nette de remise globale"),
-                      QStringLiteral("TVA brute des lignes — comparaison")},
-                     190);
+    FTva = PrevChoix(
+        this, "FTva",
+        {QStringLiteral("TVA nette de remise globale"), QStringLiteral("TVA brute des lignes — comparaison")},
+        190);
     simulation->AddItem(QStringLiteral("itmTva"), FTva, QStringLiteral("Ventilation de TVA"));
-    FPrevisualiser = PrevBouton(this, "FPrevisualiser", QStringLiteral("Prévisualiser"),
-                                QStringLiteral("Calculer l'aperçu des écritures comptables sans rien enregistrer"));
+    FPrevisualiser =
+        PrevBouton(this, "FPrevisualiser", QStringLiteral("Prévisualiser"),
+                   QStringLiteral("Calculer l'aperçu des écritures comptables sans rien enregistrer"));
     simulation->AddItem(QStringLiteral("itmPrevisualiser"), FPrevisualiser)->SetShowCaption(false);
 
     TLayoutGroup *actions = root->AddLigne(QStringLiteral("grpActions"), grille++);
-    FGrpBrouillon = actions->AddGroup(QStringLiteral("grpBrouillon"), QStringLiteral("Brouillon et validation"));
+    FGrpBrouillon =
+        actions->AddGroup(QStringLiteral("grpBrouillon"), QStringLiteral("Brouillon et validation"));
     FGrpBrouillon->SetDirection(ldHorizontal);
     FSauver = PrevBouton(this, "FSauver", PrevCaptionSauver,
                          QStringLiteral("Enregistrer l'aperçu comme brouillon comptable numéroté"));
-    FRegenerer = PrevBouton(this, "FRegenerer", QStringLiteral("Régénérer le brouillon"),
-                            QStringLiteral("Recalculer le brouillon depuis les données actuelles du document et "
-                                           "du modèle"));
+    FRegenerer =
+        PrevBouton(this, "FRegenerer", QStringLiteral("Régénérer le brouillon"),
+                   QStringLiteral("Recalculer le brouillon depuis les données actuelles du document et "
+                                  "du modèle"));
     FDateComptable = new TKvDateEdit(this);
     FDateComptable->setObjectName(QStringLiteral("FDateComptable"));
-    FValider = PrevBouton(this, "FValider", QStringLiteral("Valider définitivement"),
-                          QStringLiteral("Valider définitivement la pièce (elle devient immuable et entre dans "
-                                         "les états)"));
+    FValider =
+        PrevBouton(this, "FValider", QStringLiteral("Valider définitivement"),
+                   QStringLiteral("Valider définitivement la pièce (elle devient immuable et entre dans "
+                                  "les états)"));
     FGrpBrouillon->AddItem(QStringLiteral("itmSauver"), FSauver)->SetShowCaption(false);
     FGrpBrouillon->AddItem(QStringLiteral("itmRegenerer"), FRegenerer)->SetShowCaption(false);
-    FGrpBrouillon->AddItem(QStringLiteral("itmDateComptable"), FDateComptable, QStringLiteral("Date comptable"));
+    FGrpBrouillon->AddItem(QStringLiteral("itmDateComptable"), FDateComptable,
+                           QStringLiteral("Date comptable"));
     FGrpBrouillon->AddItem(QStringLiteral("itmValider"), FValider)->SetShowCaption(false);
 
     FGrpCorrection =
@@ -195,12 +205,14 @@ void TFrComptaPrevisualisation::Construire() {
     FDateCorrection->setObjectName(QStringLiteral("FDateCorrection"));
     FGrpCorrection->AddItem(QStringLiteral("itmDateCorrection"), FDateCorrection,
                             QStringLiteral("Date de correction"));
-    FContrepasser = PrevBouton(this, "FContrepasser", QStringLiteral("Contrepasser"),
-                               QStringLiteral("Créer une pièce de contrepassation inversant les écritures de cette "
-                                              "pièce validée"));
-    FRemplacer = PrevBouton(this, "FRemplacer", QStringLiteral("Préparer le remplacement"),
-                            QStringLiteral("Préparer ou ouvrir la pièce de remplacement après validation de la "
-                                           "contrepassation"));
+    FContrepasser =
+        PrevBouton(this, "FContrepasser", QStringLiteral("Contrepasser"),
+                   QStringLiteral("Créer une pièce de contrepassation inversant les écritures de cette "
+                                  "pièce validée"));
+    FRemplacer =
+        PrevBouton(this, "FRemplacer", QStringLiteral("Préparer le remplacement"),
+                   QStringLiteral("Préparer ou ouvrir la pièce de remplacement après validation de la "
+                                  "contrepassation"));
     FGrpCorrection->AddItem(QStringLiteral("itmContrepasser"), FContrepasser)->SetShowCaption(false);
     FGrpCorrection->AddItem(QStringLiteral("itmRemplacer"), FRemplacer)->SetShowCaption(false);
     for (QPushButton *b : {FRegenerer, FValider, FContrepasser, FRemplacer})
@@ -275,8 +287,9 @@ void TFrComptaPrevisualisation::Initialiser(const TGUID &APeriode, const QString
     Initialiser(TGUID::Empty(), APeriode, QString(), false, TGUID::Empty(), TGUID::Empty());
 }
 
-void TFrComptaPrevisualisation::Initialiser(const TGUID &AModele, const TGUID &APeriode, const QString &AVersion,
-                                            bool ATestMode, const TGUID &ADocument, const TGUID &APiece) {
+void TFrComptaPrevisualisation::Initialiser(const TGUID &AModele, const TGUID &APeriode,
+                                            const QString &AVersion, bool ATestMode, const TGUID &ADocument,
+                                            const TGUID &APiece) {
     FPrevInitialise = false;
     FChargement = true;
     FDocuments.clear();
@@ -336,7 +349,8 @@ void TFrComptaPrevisualisation::LirePiece(const TGUID &ADocument, const TGUID &A
     if (!ComptaJson::EssayerObjet(PrevReponse(*q, ligne), piece))
         throw Exception(QStringLiteral("Pièce comptable introuvable."));
     const TJsonValue apercu = piece.contains("apercu") ? piece.at("apercu") : TJsonValue();
-    const TJsonValue doc = apercu.is_object() && apercu.contains("document") ? apercu.at("document") : TJsonValue();
+    const TJsonValue doc =
+        apercu.is_object() && apercu.contains("document") ? apercu.at("document") : TJsonValue();
     FChargement = true;
     FDocuments.clear();
     FChoixDocument->ClearItems();
@@ -400,7 +414,8 @@ void TFrComptaPrevisualisation::SelectionModifiee() {
     FTva->setEnabled(true);
     FDateComptable->setEnabled(!FTestMode);
     FDateComptable->SetDate(NullDate);
-    DefinirMemo(QStringLiteral("Sélection modifiée : cliquez sur Prévisualiser pour calculer un nouvel aperçu."));
+    DefinirMemo(
+        QStringLiteral("Sélection modifiée : cliquez sur Prévisualiser pour calculer un nouvel aperçu."));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -435,7 +450,8 @@ void TFrComptaPrevisualisation::Previsualiser() {
         q = TKvPgSql::CreateRead(PrevSqlSimuler, true);
         q->ParamByName(QStringLiteral("document"))->SetAsGuid(document);
         q->ParamByName(QStringLiteral("negatifs"))
-            ->SetAsString(FNegatifs->ItemIndex() == 0 ? QStringLiteral("inverser") : QStringLiteral("conserver"));
+            ->SetAsString(FNegatifs->ItemIndex() == 0 ? QStringLiteral("inverser")
+                                                      : QStringLiteral("conserver"));
         q->ParamByName(QStringLiteral("tva_nette"))->SetAsBoolean(FTva->ItemIndex() == 0);
     }
     q->ParamByName(QStringLiteral("modele"))->SetAsGuid(FModele);
@@ -445,9 +461,10 @@ void TFrComptaPrevisualisation::Previsualiser() {
     bool ligne = false;
     const QString texte = PrevReponse(*q, ligne);
     if (!ligne)
-        throw Exception(
-            QStringLiteral("Le modèle a changé : fermez cette fenêtre puis actualisez la liste avant de la rouvrir."));
-    const TJsonValue apercu = ComptaJson::LireObjet(texte, QStringLiteral("Réponse de prévisualisation invalide."));
+        throw Exception(QStringLiteral(
+            "Le modèle a changé : fermez cette fenêtre puis actualisez la liste avant de la rouvrir."));
+    const TJsonValue apercu =
+        ComptaJson::LireObjet(texte, QStringLiteral("Réponse de prévisualisation invalide."));
     AfficherApercu(apercu);
     FEmpreinte = ComptaJson::Texte(apercu, "empreinte");
     if (FDateComptable->IsNull()) {
@@ -461,28 +478,33 @@ void TFrComptaPrevisualisation::Previsualiser() {
 void TFrComptaPrevisualisation::AfficherApercu(const TJsonValue &AApercu) {
     ViderGrille();
     QStringList lignes;
-    const TJsonValue doc = AApercu.is_object() && AApercu.contains("document") ? AApercu.at("document") : TJsonValue();
-    lignes << QStringLiteral("Document prévisualisé : ") + ComptaJson::Texte(doc, "numero") + QStringLiteral(" — ") +
-                  ComptaJson::Texte(doc, "tiers");
+    const TJsonValue doc =
+        AApercu.is_object() && AApercu.contains("document") ? AApercu.at("document") : TJsonValue();
+    lignes << QStringLiteral("Document prévisualisé : ") + ComptaJson::Texte(doc, "numero") +
+                  QStringLiteral(" — ") + ComptaJson::Texte(doc, "tiers");
     const QString avertissement = ComptaJson::Texte(AApercu, "avertissement");
     if (!avertissement.isEmpty())
         lignes << avertissement;
     if (AApercu.is_object() && AApercu.contains("modeles") && AApercu.at("modeles").is_array())
         for (const TJsonValue &m : AApercu.at("modeles")) {
-            lignes << ComptaJson::Texte(m, "libelle") + QStringLiteral(" — ") + ComptaJson::Texte(m, "journal");
+            lignes << ComptaJson::Texte(m, "libelle") + QStringLiteral(" — ") +
+                          ComptaJson::Texte(m, "journal");
             if (ComptaJson::Texte(m, "actif") == QLatin1String("false"))
                 lignes << QStringLiteral("Modèle inactif : test de paramétrage uniquement.");
-            lignes << QStringLiteral("Totaux des lignes sans erreur : débit %1 ; crédit %2 ; écart %3 ; lignes en "
-                                     "erreur : %4")
+            lignes << QStringLiteral(
+                          "Totaux des lignes sans erreur : débit %1 ; crédit %2 ; écart %3 ; lignes en "
+                          "erreur : %4")
                           .arg(PrevMontant(m, "total_debit"), PrevMontant(m, "total_credit"),
                                PrevMontant(m, "ecart"), ComptaJson::Texte(m, "erreurs"));
         }
     FApercuJson = QString::fromStdString(AApercu.dump());
     ChargerGrille();
-    lignes << QStringLiteral("La recherche et les filtres de grille portent sur les lignes affichées ; les totaux "
-                             "et diagnostics ci-dessus concernent l’aperçu complet.");
+    lignes << QStringLiteral(
+        "La recherche et les filtres de grille portent sur les lignes affichées ; les totaux "
+        "et diagnostics ci-dessus concernent l’aperçu complet.");
     lignes << (ComptaJson::Texte(AApercu, "arrondi_applique") == QLatin1String("true")
-                   ? QStringLiteral("Montants arrondis à 2 décimales par ligne ; aucun ajustement automatique.")
+                   ? QStringLiteral(
+                         "Montants arrondis à 2 décimales par ligne ; aucun ajustement automatique.")
                    : QStringLiteral("Comparaison sans arrondi comptable ; prévisualisez en TVA nette avec "
                                     "inversion des négatifs pour créer un brouillon."));
     DefinirMemo(lignes.join(u'\n'));
@@ -496,8 +518,10 @@ QString TFrComptaPrevisualisation::RequeteListe() {
         return {};
     return QStringLiteral(
         "SELECT md5(jsonb_build_array(m->>'id',mn,ln)::text)::uuid AS id, m->>'codejournal' AS journal,\n"
-        "l->>'libelle' AS regle, l->>'origine' AS origine, l->>'compte' AS compte, l->>'auxiliaire' AS auxiliaire,\n"
-        "l->>'montant_formule' AS montant_formule, l->>'sens_parametre' AS sens_parametre, l->>'debit' AS debit,\n"
+        "l->>'libelle' AS regle, l->>'origine' AS origine, l->>'compte' AS compte, l->>'auxiliaire' AS "
+        "auxiliaire,\n"
+        "l->>'montant_formule' AS montant_formule, l->>'sens_parametre' AS sens_parametre, l->>'debit' AS "
+        "debit,\n"
         "l->>'credit' AS credit, l->>'erreur' AS diagnostic\n"
         "FROM jsonb_array_elements(CAST(:apercu AS jsonb)->'modeles') WITH ORDINALITY AS mm(m, mn)\n"
         "CROSS JOIN LATERAL jsonb_array_elements(m->'lignes') WITH ORDINALITY AS ll(l, ln)\n"
@@ -572,7 +596,8 @@ void TFrComptaPrevisualisation::AfficherPiece(const TJsonValue &APiece) {
     FContrepasser->setEnabled(!brouillon && FPeutGenererPiece && !reversal);
     FRemplacer->setEnabled(!brouillon && FPeutGenererPiece && reversal);
     FSuivante = ComptaJson::Guid(APiece, reversal ? "remplacement_id" : "contrepassation_id");
-    FPeriodeSuivante = ComptaJson::Guid(APiece, reversal ? "remplacement_periode_id" : "contrepassation_periode_id");
+    FPeriodeSuivante =
+        ComptaJson::Guid(APiece, reversal ? "remplacement_periode_id" : "contrepassation_periode_id");
     FContrepasser->setText(FSuivante.IsEmpty() ? QStringLiteral("Contrepasser")
                                                : QStringLiteral("Ouvrir contrepassation"));
     FRemplacer->setText(FSuivante.IsEmpty() ? QStringLiteral("Préparer le remplacement")
@@ -586,10 +611,11 @@ void TFrComptaPrevisualisation::AfficherPiece(const TJsonValue &APiece) {
 
     QString note;
     if (brouillon)
-        note = reversal ? QStringLiteral("Inversion des écritures d’origine. Vérifiez puis validez cette "
-                                         "contrepassation.")
-                        : QStringLiteral("Brouillon enregistré. Pour actualiser ses lignes : Prévisualiser, puis "
-                                         "Régénérer. La validation fige la pièce.");
+        note = reversal
+                   ? QStringLiteral("Inversion des écritures d’origine. Vérifiez puis validez cette "
+                                    "contrepassation.")
+                   : QStringLiteral("Brouillon enregistré. Pour actualiser ses lignes : Prévisualiser, puis "
+                                    "Régénérer. La validation fige la pièce.");
     else
         note = QStringLiteral("Validée le ") + ComptaJson::Texte(APiece, "validee_le") +
                QStringLiteral(" — utilisateur ") + ComptaJson::Texte(APiece, "validee_utilisateur") +
@@ -642,7 +668,8 @@ void TFrComptaPrevisualisation::Enregistrer(bool ARegenerer) {
         ->SetAsString(FDateComptable->IsNull() ? QString() : ComptaJson::TexteDate(FDateComptable->Date()));
     q->Execute();
     bool ligne = false;
-    AfficherPiece(ComptaJson::LireObjet(PrevReponse(*q, ligne), QStringLiteral("Réponse de sauvegarde invalide.")));
+    AfficherPiece(
+        ComptaJson::LireObjet(PrevReponse(*q, ligne), QStringLiteral("Réponse de sauvegarde invalide.")));
 }
 
 void TFrComptaPrevisualisation::Valider() {
@@ -653,9 +680,10 @@ void TFrComptaPrevisualisation::Valider() {
     if (FDateComptable->IsNull())
         throw Exception(QStringLiteral("Renseignez la date comptable."));
     const TDateTime date = FDateComptable->Date();
-    if (Prompts::Confirm(QStringLiteral("Valider définitivement la pièce affichée à la date du %1 ? Ses écritures "
-                                        "seront figées.")
-                             .arg(PrevDateAffichee(date))) != TPromptResult::Yes)
+    if (Prompts::Confirm(
+            QStringLiteral("Valider définitivement la pièce affichée à la date du %1 ? Ses écritures "
+                           "seront figées.")
+                .arg(PrevDateAffichee(date))) != TPromptResult::Yes)
         return;
     auto q = TKvPgSql::CreateWrite(PrevSqlValider, true);
     q->ParamByName(QStringLiteral("piece"))->SetAsGuid(FPiece);
@@ -789,21 +817,27 @@ void TFoComptaPrevisualisation::FormShow() {
 }
 
 int TFoComptaPrevisualisation::ExecuterPiece(QWidget *AOwner, const TGUID &APiece, const TGUID &APeriode) {
-    return ExecuterFenetreModaleCompta<TFoComptaPrevisualisation>(AOwner, [&](TFoComptaPrevisualisation &AFenetre) {
-        AFenetre.Previsualisation()->Initialiser(TGUID::Empty(), APeriode, QString(), false, TGUID::Empty(), APiece);
-    });
+    return ExecuterFenetreModaleCompta<TFoComptaPrevisualisation>(
+        AOwner, [&](TFoComptaPrevisualisation &AFenetre) {
+            AFenetre.Previsualisation()->Initialiser(TGUID::Empty(), APeriode, QString(), false,
+                                                     TGUID::Empty(), APiece);
+        });
 }
 
 int TFoComptaPrevisualisation::Executer(QWidget *AOwner, const TGUID &AModele, const TGUID &APeriode,
                                         const QString &AVersion) {
-    return ExecuterFenetreModaleCompta<TFoComptaPrevisualisation>(AOwner, [&](TFoComptaPrevisualisation &AFenetre) {
-        AFenetre.Previsualisation()->Initialiser(AModele, APeriode, AVersion, true, TGUID::Empty(), TGUID::Empty());
-    });
+    return ExecuterFenetreModaleCompta<TFoComptaPrevisualisation>(
+        AOwner, [&](TFoComptaPrevisualisation &AFenetre) {
+            AFenetre.Previsualisation()->Initialiser(AModele, APeriode, AVersion, true, TGUID::Empty(),
+                                                     TGUID::Empty());
+        });
 }
 
 int TFoComptaPrevisualisation::ExecuterOperation(QWidget *AOwner, const TGUID &AModele, const TGUID &APeriode,
                                                  const QString &AVersion, const TGUID &ADocument) {
-    return ExecuterFenetreModaleCompta<TFoComptaPrevisualisation>(AOwner, [&](TFoComptaPrevisualisation &AFenetre) {
-        AFenetre.Previsualisation()->Initialiser(AModele, APeriode, AVersion, false, ADocument, TGUID::Empty());
-    });
+    return ExecuterFenetreModaleCompta<TFoComptaPrevisualisation>(
+        AOwner, [&](TFoComptaPrevisualisation &AFenetre) {
+            AFenetre.Previsualisation()->Initialiser(AModele, APeriode, AVersion, false, ADocument,
+                                                     TGUID::Empty());
+        });
 }

@@ -147,7 +147,8 @@ public:
     // A piece generated from a document.
     static int ExecuterPiece(QWidget *AOwner, const TGUID &APiece, const TGUID &APeriode);
     // The read-only test of a saved model.
-    static int Executer(QWidget *AOwner, const TGUID &AModele, const TGUID &APeriode, const QString &AVersion);
+    static int Executer(QWidget *AOwner, const TGUID &AModele, const TGUID &APeriode,
+                        const QString &AVersion);
     // The generation from a model, on ADocument or on a document the user picks.
     static int ExecuterOperation(QWidget *AOwner, const TGUID &AModele, const TGUID &APeriode,
                                  const QString &AVersion, const TGUID &ADocument);

@@ -928,7 +928,8 @@ int TFoComptaSaisie::Executer(QWidget *AOwner, const TGUID &APeriode, const TGUI
 
 void OuvrirPieceComptable(QWidget *AOwner, const TGUID &APiece, const TGUID &APeriode) {
     auto q = TKvPgSql::CreateRead(
-        QStringLiteral("SELECT COALESCE((public.compta_lire_piece(:piece,:periode)->>'saisie')::boolean,false)"),
+        QStringLiteral(
+            "SELECT COALESCE((public.compta_lire_piece(:piece,:periode)->>'saisie')::boolean,false)"),
         true);
     q->ParamByName(QStringLiteral("piece"))->SetAsGuid(APiece);
     q->ParamByName(QStringLiteral("periode"))->SetAsGuid(APeriode);

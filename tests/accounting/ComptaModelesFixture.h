@@ -25,7 +25,8 @@ protected:
             QStringLiteral(
                 "DELETE FROM comptaecrituresmodel; DELETE FROM comptapiecesmodel; DELETE FROM listfacture;"
                 "DELETE FROM facture; DELETE FROM client; DELETE FROM catfacture; DELETE FROM cattva;"
-                "INSERT INTO comptacomptes (cpnumero, libcompte) VALUES ('411', 'Clients'), ('700', 'Ventes'),"
+                "INSERT INTO comptacomptes (cpnumero, libcompte) VALUES ('411', 'Clients'), ('700', "
+                "'Ventes'),"
                 " ('4457', 'TVA collectée'), ('4471', 'Taxes'), ('4421', 'Timbre');"
                 "INSERT INTO cattva (id, categorie, tva, cp_tva_collectee) VALUES"
                 " ('%6', 'Normal', 19, '4457'), ('%7', 'Réduit', 9, NULL);"
@@ -45,7 +46,8 @@ protected:
                 "INSERT INTO comptaecrituresmodel (codetmpieces_id, nordre, libelle, typeecriture,"
                 " source_compte, cpnumero, source_auxiliaire, sens, script) VALUES"
                 " ('%5', 1, 'Tiers', 1, 'fixe', '411', 'client', 'D', 'DOCUMENT.TTC'),"
-                " ('%5', 2, 'Base HT', 2, 'fixe', '700', 'aucun', 'C', 'LIGNE.HT * (1 - LIGNE.REMISE_GLOBALE)'),"
+                " ('%5', 2, 'Base HT', 2, 'fixe', '700', 'aucun', 'C', 'LIGNE.HT * (1 - "
+                "LIGNE.REMISE_GLOBALE)'),"
                 " ('%5', 3, 'TVA', 3, 'fixe', '4457', 'aucun', 'C', 'TVA.MONTANT'),"
                 " ('%5', 4, 'Taxes', 1, 'fixe', '4471', 'aucun', 'C', 'DOCUMENT.TAXE'),"
                 " ('%5', 5, 'Timbre', 1, 'fixe', '4421', 'aucun', 'C', 'DOCUMENT.TIMBRE');")

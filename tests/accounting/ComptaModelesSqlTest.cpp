@@ -19,13 +19,17 @@ protected:
         const QString texte =
             ANegatifs.isEmpty()
                 ? Appeler(QStringLiteral("SELECT public.compta_preparer_brouillon(:d,:m,:p)::text"),
-                          {{"d", QLatin1String(ADocument)}, {"m", QLatin1String(Modele)}, {"p", QLatin1String(POuvert)}})
-                : Appeler(QStringLiteral("SELECT public.compta_previsualiser_document(:d,:m,:p,:n,:t::text::boolean)::text"),
                           {{"d", QLatin1String(ADocument)},
                            {"m", QLatin1String(Modele)},
-                           {"p", QLatin1String(POuvert)},
-                           {"n", ANegatifs},
-                           {"t", ATvaNette ? QStringLiteral("true") : QStringLiteral("false")}});
+                           {"p", QLatin1String(POuvert)}})
+                : Appeler(
+                      QStringLiteral(
+                          "SELECT public.compta_previsualiser_document(:d,:m,:p,:n,:t::text::boolean)::text"),
+                      {{"d", QLatin1String(ADocument)},
+                       {"m", QLatin1String(Modele)},
+                       {"p", QLatin1String(POuvert)},
+                       {"n", ANegatifs},
+                       {"t", ATvaNette ? QStringLiteral("true") : QStringLiteral("false")}});
         return ComptaJson::Lire(texte);
     }
     // The lines of the first model as "compte/auxiliaire D|C montant [erreur]".
@@ -44,13 +48,15 @@ protected:
     }
     QString Enregistrer(const char *ADocument, const QString &AEmpreinte, bool ARegenerer = false,
                         const QString &AVersion = {}) {
-        return Appeler(QStringLiteral("SELECT public.compta_enregistrer_brouillon(:d,:m,:p,:e,NULL,:r::text::boolean,:v)::text"),
-                       {{"d", QLatin1String(ADocument)},
-                        {"m", QLatin1String(Modele)},
-                        {"p", QLatin1String(POuvert)},
-                        {"e", AEmpreinte},
-                        {"r", ARegenerer ? QStringLiteral("true") : QStringLiteral("false")},
-                        {"v", AVersion}});
+        return Appeler(
+            QStringLiteral(
+                "SELECT public.compta_enregistrer_brouillon(:d,:m,:p,:e,NULL,:r::text::boolean,:v)::text"),
+            {{"d", QLatin1String(ADocument)},
+             {"m", QLatin1String(Modele)},
+             {"p", QLatin1String(POuvert)},
+             {"e", AEmpreinte},
+             {"r", ARegenerer ? QStringLiteral("true") : QStringLiteral("false")},
+             {"v", AVersion}});
     }
     QString Refus(const std::function<void()> &AAppel) {
         try {
@@ -81,7 +87,8 @@ TEST_F(ComptaModelesSql, SalesInvoiceGivesABalancedPieceAndEachOptionItsLines) {
 }
 
 TEST_F(ComptaModelesSql, CreditNoteNegativeAmountsInvertedOrKept) {
-    EXPECT_EQ(Lignes(Apercu(Avoir)).join(u'|').toStdString(), "411/C001 C 238.00|700/ D 200.00|4457/ D 38.00");
+    EXPECT_EQ(Lignes(Apercu(Avoir)).join(u'|').toStdString(),
+              "411/C001 C 238.00|700/ D 200.00|4457/ D 38.00");
     EXPECT_EQ(Lignes(Apercu(Avoir, QStringLiteral("conserver"))).join(u'|').toStdString(),
               "411/C001 D -238|700/ C -200|4457/ C -38");
 }
@@ -124,7 +131,8 @@ TEST_F(ComptaModelesSql, MissingAccountOrBadFormulaIsALineErrorThatBlocksTheDraf
     const QStringList l = Lignes(a);
     EXPECT_EQ(l.at(3), QStringLiteral("/ C  [Aucun compte : source TVA non renseignée.]"));
     EXPECT_EQ(l.at(4), QStringLiteral("4457/ C 102.60"));
-    EXPECT_EQ(l.at(5), QStringLiteral("4471/ C  [Variable inconnue pour la portée « document » : LIGNE.HT.]"));
+    EXPECT_EQ(l.at(5),
+              QStringLiteral("4471/ C  [Variable inconnue pour la portée « document » : LIGNE.HT.]"));
     EXPECT_EQ(ComptaJson::Texte(a.at("modeles").at(0), "erreurs"), QStringLiteral("2"));
     EXPECT_EQ(Refus([&] { Enregistrer(Facture, ComptaJson::Texte(a, "empreinte")); }),
               QStringLiteral("L'aperçu compte 2 ligne(s) en erreur : renseignez les comptes manquants avant "
@@ -134,9 +142,10 @@ TEST_F(ComptaModelesSql, MissingAccountOrBadFormulaIsALineErrorThatBlocksTheDraf
 
 TEST_F(ComptaModelesSql, DraftFingerprintRegenerationReversalAndReplacement) {
     const QString empreinte = ComptaJson::Texte(Apercu(Facture), "empreinte");
-    EXPECT_EQ(Refus([&] { Enregistrer(Facture, QStringLiteral("ancienne")); }),
-              QStringLiteral("Le document ou le modèle a changé depuis l'aperçu : prévisualisez de nouveau avant "
-                             "d'enregistrer."));
+    EXPECT_EQ(
+        Refus([&] { Enregistrer(Facture, QStringLiteral("ancienne")); }),
+        QStringLiteral("Le document ou le modèle a changé depuis l'aperçu : prévisualisez de nouveau avant "
+                       "d'enregistrer."));
     const TJsonValue piece = ComptaJson::Lire(Enregistrer(Facture, empreinte));
     EXPECT_EQ(ComptaJson::Texte(piece, "numero"), QStringLiteral("VT-26/0001"));
     EXPECT_EQ(ComptaJson::Texte(piece, "saisie"), QStringLiteral("false"));
@@ -151,8 +160,9 @@ TEST_F(ComptaModelesSql, DraftFingerprintRegenerationReversalAndReplacement) {
                           .arg(QLatin1String(Facture)));
     const QString version = ComptaJson::Texte(piece, "version");
     EXPECT_NE(Refus([&] { Enregistrer(Facture, empreinte, true, version); }), QStringLiteral("(accepté)"));
-    EXPECT_EQ(Refus([&] { Enregistrer(Facture, QString(), true, QStringLiteral("1")); }),
-              QStringLiteral("La pièce VT-26/0001 a été modifiée entre-temps : rouvrez-la avant de la régénérer."));
+    EXPECT_EQ(
+        Refus([&] { Enregistrer(Facture, QString(), true, QStringLiteral("1")); }),
+        QStringLiteral("La pièce VT-26/0001 a été modifiée entre-temps : rouvrez-la avant de la régénérer."));
     const TJsonValue regeneree = ComptaJson::Lire(Enregistrer(Facture, QString(), true, version));
     EXPECT_EQ(ComptaJson::Texte(regeneree, "numero"), QStringLiteral("VT-26/0001"));
     EXPECT_EQ(Valeur(QStringLiteral("SELECT debit::text FROM comptaecritures WHERE compte = '411'")),
@@ -162,18 +172,19 @@ TEST_F(ComptaModelesSql, DraftFingerprintRegenerationReversalAndReplacement) {
     const QString id = ComptaJson::Texte(regeneree, "id");
     Appeler(QStringLiteral("SELECT public.compta_valider_piece_id(:i,NULL,:v,NULL)::text"),
             {{"i", id}, {"v", ComptaJson::Texte(regeneree, "version")}});
-    const TJsonValue cp = ComptaJson::Lire(
-        Appeler(QStringLiteral("SELECT public.compta_creer_contrepassation(:i,:p,:v,'2026-04-01')::text"),
-                {{"i", id},
-                 {"p", QLatin1String(POuvert)},
-                 {"v", Valeur(QStringLiteral("SELECT version::text FROM comptapieces WHERE id = '%1'").arg(id))}}));
+    const TJsonValue cp = ComptaJson::Lire(Appeler(
+        QStringLiteral("SELECT public.compta_creer_contrepassation(:i,:p,:v,'2026-04-01')::text"),
+        {{"i", id},
+         {"p", QLatin1String(POuvert)},
+         {"v", Valeur(QStringLiteral("SELECT version::text FROM comptapieces WHERE id = '%1'").arg(id))}}));
     EXPECT_EQ(ComptaJson::Texte(cp, "saisie"), QStringLiteral("false"));
     EXPECT_EQ(ComptaJson::Texte(cp, "document_id"), QLatin1String(Facture));
     EXPECT_EQ(Lignes(cp.at("apercu")).at(0), QStringLiteral("411/C001 C 1052.00"));
     const QString cpId = ComptaJson::Texte(cp, "id");
     EXPECT_EQ(Refus([&] {
-                  Appeler(QStringLiteral("SELECT public.compta_enregistrer_remplacement(:c,:p,'',NULL,false,'')"),
-                          {{"c", cpId}, {"p", QLatin1String(POuvert)}});
+                  Appeler(
+                      QStringLiteral("SELECT public.compta_enregistrer_remplacement(:c,:p,'',NULL,false,'')"),
+                      {{"c", cpId}, {"p", QLatin1String(POuvert)}});
               }),
               QStringLiteral("Seule une contrepassation validée peut être remplacée."));
     Appeler(QStringLiteral("SELECT public.compta_valider_piece_id(:i,NULL,:v,NULL)::text"),
