@@ -4,6 +4,7 @@
 
 #include "accounting/ComptaPrevisualisation.h"
 #include "accounting/ComptaJson.h"
+#include "accounting/ComptaSaisie.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
@@ -15,6 +16,8 @@
 #include "tests/accounting/ComptaModelesFixture.h"
 #include <QtWidgets/QLabel>
 
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
@@ -155,6 +158,60 @@ TEST_F(ComptaPrevisualisationFenetre, TestModeHidesTheGroupsAndSearchFiltersDocu
         f->Recherche()->setText(QString::fromUtf8(c.texte));
         f->ChargerDocuments();
         EXPECT_EQ(f->Documents().size(), c.attendus) << c.texte;
+    }
+    // A category the group may not see lists nothing.
+    db->ExecuteDirect(
+        QStringLiteral("UPDATE usergroups SET access = access || jsonb_build_object('documents', "
+                       "jsonb_build_array(jsonb_build_object('uid', '%1', 'access', 0)))")
+            .arg(QLatin1String(CatVente)));
+    f->ChargerDocuments();
+    EXPECT_TRUE(f->Documents().isEmpty());
+}
+
+TEST_F(ComptaPrevisualisationFenetre, OpenerChoosesTheWindowByTheSaisieFlag) {
+    const QString manuelle =
+        Appeler(QStringLiteral("SELECT public.compta_enregistrer_saisie(NULL,:p,'',:j,'2026-03-01','Loyer',"
+                               "CAST(:l AS jsonb),NULL)->>'id'"),
+                {{"p", QLatin1String(POuvert)}, {"j", QLatin1String(JOd)}, {"l", LignesLoyer()}});
+    const QString generee = Appeler(
+        QStringLiteral("SELECT public.compta_enregistrer_brouillon(:d,:m,:p,'',NULL,false,'')->>'id'"),
+        {{"d", QLatin1String(Facture)}, {"m", QLatin1String(Modele)}, {"p", QLatin1String(POuvert)}});
+    struct Cas {
+        QString piece;
+        const char *fenetre;
+    };
+    for (const Cas &c :
+         {Cas{manuelle, "saisie"}, Cas{generee, "previsualisation"},
+          Cas{QStringLiteral("0190a1b2-0c04-7000-8000-0000000000ff"), "Pièce comptable introuvable."}}) {
+        // Looks for the modal window until it shows, then closes it (a few seconds at most); the
+        // state outlives the loop, since a last look may still be pending when no window came.
+        auto ouverte = std::make_shared<std::string>();
+        auto guetter = std::make_shared<std::function<void(int)>>();
+        std::weak_ptr<std::function<void(int)>> faible = guetter;
+        *guetter = [ouverte, faible](int AEssais) {
+            QTimer::singleShot(10, [ouverte, faible, AEssais] {
+                auto suite = faible.lock();
+                if (!suite)
+                    return;
+                QWidget *w = QApplication::activeModalWidget();
+                if (dynamic_cast<TFoComptaSaisie *>(w))
+                    *ouverte = "saisie";
+                else if (dynamic_cast<TFoComptaPrevisualisation *>(w))
+                    *ouverte = "previsualisation";
+                if (w)
+                    w->close();
+                else if (AEssais > 0)
+                    (*suite)(AEssais - 1);
+            });
+        };
+        (*guetter)(300);
+        try {
+            OuvrirPieceComptable(nullptr, TextToGuid(c.piece), G(POuvert));
+        } catch (const Exception &e) {
+            *ouverte = e.Message().toStdString();
+        }
+        EXPECT_EQ(*ouverte, c.fenetre);
+        guetter.reset();
     }
 }
 
