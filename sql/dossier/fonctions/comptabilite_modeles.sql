@@ -265,7 +265,8 @@ $$;
 -- journal, actif, totals of the lines without error, difference, error count, lignes). A rule
 -- gives one line per row of its scope whose amount is not zero; a negative amount goes to the
 -- other side (p_inverser) or keeps its sign on the expected side; p_arrondi rounds each amount to
--- the cent. A line in error (formula, account or auxiliary missing) has no debit nor credit.
+-- the cent. A line in error (formula, account or auxiliary missing) has no debit nor credit. Each
+-- rule is one set-based statement over its rows, so that a long document costs one pass per rule.
 CREATE OR REPLACE FUNCTION velmor_runtime.compta_appliquer_modele(p_document uuid, p_modele uuid,
                                                                   p_inverser boolean, p_tva_nette boolean,
                                                                   p_arrondi boolean)
@@ -274,16 +275,16 @@ LANGUAGE plpgsql STABLE AS $$
 DECLARE
     m        record;
     r        record;
-    x        record;
     v_portee text;
     v_expr   text;
+    v_err    text;
     v_cpt    text;
     v_aux    text;
-    v_err    text;
     v_sql    text;
-    v_mt     numeric;
+    v_tab    jsonb;
     v_deb    numeric;
     v_cre    numeric;
+    v_n      integer;
     v_tdeb   numeric := 0;
     v_tcre   numeric := 0;
     v_nerr   integer := 0;
@@ -301,10 +302,11 @@ BEGIN
         BEGIN
             v_expr := velmor_runtime.compta_formule_sql(r.script, v_portee);
         EXCEPTION WHEN raise_exception THEN
+            -- The rule's formula is wrong: each of its rows is a line in error.
             v_err := SQLERRM;
             v_expr := 'NULL::numeric';
         END;
-        -- The account and auxiliary columns come from fixed tables; a fixed account is a bound value.
+        -- The account and auxiliary columns come from fixed tables; a fixed one is a bound value.
         v_cpt := CASE WHEN r.source_compte = 'fixe' THEN '$3'
                       ELSE coalesce('x.' || velmor_runtime.compta_source_colonne(r.source_compte, v_portee, false),
                                     'NULL::text') END;
@@ -312,52 +314,39 @@ BEGIN
                       WHEN r.source_auxiliaire = 'fixe' THEN '$4'
                       ELSE coalesce('x.' || velmor_runtime.compta_source_colonne(r.source_auxiliaire, v_portee, true),
                                     'NULL::text') END;
-        v_sql := 'SELECT x.l_ordre, x.l_origine, ' || v_cpt || ' AS compte, ' || v_aux || ' AS auxiliaire, '
-                 || '(' || v_expr || ')::numeric AS montant FROM ('
-                 || velmor_runtime.compta_lignes_sql(v_portee) || ') x ORDER BY x.l_ordre';
-        FOR x IN EXECUTE v_sql USING p_document, p_tva_nette, nullif(btrim(r.cpnumero), ''),
-                                     nullif(btrim(r.cpauxilier), '') LOOP
-            v_mt := CASE WHEN p_arrondi THEN round(x.montant, 2) ELSE x.montant END;
-            CONTINUE WHEN v_err IS NULL AND coalesce(v_mt, 0) = 0;
-            v_deb := NULL;
-            v_cre := NULL;
-            IF v_err IS NULL AND x.compte IS NULL THEN
-                v_err := 'Aucun compte : source ' || velmor_runtime.compta_source_libelle(r.source_compte)
-                         || ' non renseignée.';
-            ELSIF v_err IS NULL AND x.auxiliaire IS NULL THEN
-                v_err := 'Aucun auxiliaire : source ' || velmor_runtime.compta_source_libelle(r.source_auxiliaire)
-                         || ' non renseignée.';
-            END IF;
-            IF v_err IS NULL THEN
-                IF v_mt < 0 AND p_inverser THEN
-                    IF r.sens = 'D' THEN v_cre := -v_mt; ELSE v_deb := -v_mt; END IF;
-                ELSIF r.sens = 'D' THEN
-                    v_deb := v_mt;
-                ELSE
-                    v_cre := v_mt;
-                END IF;
-                v_tdeb := v_tdeb + coalesce(v_deb, 0);
-                v_tcre := v_tcre + coalesce(v_cre, 0);
-            ELSE
-                v_nerr := v_nerr + 1;
-            END IF;
-            v_lignes := v_lignes || jsonb_build_object(
-                'libelle', r.libelle, 'origine', x.l_origine, 'compte', coalesce(x.compte, ''),
-                'auxiliaire', coalesce(x.auxiliaire, ''),
-                'montant_formule', CASE WHEN v_mt IS NULL THEN NULL
-                                        WHEN p_arrondi THEN velmor_runtime.compta_montant_texte(v_mt)
-                                        ELSE trim_scale(v_mt)::text END,
-                'sens_parametre', r.sens,
-                'debit', CASE WHEN v_deb IS NULL THEN NULL WHEN p_arrondi THEN velmor_runtime.compta_montant_texte(v_deb)
-                              ELSE trim_scale(v_deb)::text END,
-                'credit', CASE WHEN v_cre IS NULL THEN NULL WHEN p_arrondi THEN velmor_runtime.compta_montant_texte(v_cre)
-                               ELSE trim_scale(v_cre)::text END,
-                'erreur', coalesce(v_err, ''));
-            -- A formula error belongs to the rule; an account error to this line only.
-            IF v_err IS NOT NULL AND v_expr <> 'NULL::numeric' THEN
-                v_err := NULL;
-            END IF;
-        END LOOP;
+        v_sql := 'WITH e AS (SELECT x.l_ordre, x.l_origine, ' || v_cpt || ' AS compte, ' || v_aux || ' AS auxiliaire, '
+            || 'CASE WHEN $7 THEN round((' || v_expr || ')::numeric, 2) ELSE (' || v_expr || ')::numeric END AS mt '
+            || 'FROM (' || velmor_runtime.compta_lignes_sql(v_portee) || ') x), '
+            || 'f AS (SELECT e.*, CASE WHEN $5::text IS NOT NULL THEN $5::text WHEN e.compte IS NULL THEN $8::text '
+            || 'WHEN e.auxiliaire IS NULL THEN $9::text END AS err FROM e '
+            || 'WHERE $5::text IS NOT NULL OR coalesce(e.mt, 0) <> 0), '
+            || 's AS (SELECT f.*, CASE WHEN f.err IS NOT NULL THEN NULL WHEN f.mt < 0 AND $6 '
+            || 'THEN CASE WHEN $10::text = ''C'' THEN -f.mt END ELSE CASE WHEN $10::text = ''D'' THEN f.mt END END AS deb, '
+            || 'CASE WHEN f.err IS NOT NULL THEN NULL WHEN f.mt < 0 AND $6 '
+            || 'THEN CASE WHEN $10::text = ''D'' THEN -f.mt END ELSE CASE WHEN $10::text = ''C'' THEN f.mt END END AS cre '
+            || 'FROM f) '
+            || 'SELECT coalesce(jsonb_agg(jsonb_build_object(''libelle'', $11::text, ''origine'', s.l_origine, '
+            || '''compte'', coalesce(s.compte, ''''), ''auxiliaire'', coalesce(s.auxiliaire, ''''), '
+            || '''montant_formule'', CASE WHEN $7 THEN velmor_runtime.compta_montant_texte(s.mt) '
+            || 'ELSE trim_scale(s.mt)::text END, '
+            || '''sens_parametre'', $10::text, '
+            || '''debit'', CASE WHEN s.deb IS NULL THEN NULL WHEN $7 THEN velmor_runtime.compta_montant_texte(s.deb) '
+            || 'ELSE trim_scale(s.deb)::text END, '
+            || '''credit'', CASE WHEN s.cre IS NULL THEN NULL WHEN $7 THEN velmor_runtime.compta_montant_texte(s.cre) '
+            || 'ELSE trim_scale(s.cre)::text END, '
+            || '''erreur'', coalesce(s.err, '''')) ORDER BY s.l_ordre), ''[]''::jsonb), '
+            || 'coalesce(sum(s.deb), 0), coalesce(sum(s.cre), 0), count(s.err)::integer FROM s';
+        EXECUTE v_sql INTO v_tab, v_deb, v_cre, v_n
+            USING p_document, p_tva_nette, nullif(btrim(r.cpnumero), ''), nullif(btrim(r.cpauxilier), ''), v_err,
+                  p_inverser, p_arrondi,
+                  'Aucun compte : source ' || velmor_runtime.compta_source_libelle(r.source_compte) || ' non renseignée.',
+                  'Aucun auxiliaire : source ' || velmor_runtime.compta_source_libelle(r.source_auxiliaire)
+                      || ' non renseignée.',
+                  r.sens, r.libelle;
+        v_lignes := v_lignes || v_tab;
+        v_tdeb := v_tdeb + v_deb;
+        v_tcre := v_tcre + v_cre;
+        v_nerr := v_nerr + v_n;
     END LOOP;
     RETURN jsonb_build_object(
         'id', m.id::text, 'codejournal', coalesce(m.codejournal, ''), 'libelle', m.libelle,
