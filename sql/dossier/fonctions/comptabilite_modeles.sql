@@ -169,14 +169,14 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT p_typex IN (1, 2, 13, 22, 32)
 $$;
 
--- The rows a rule of each scope is evaluated on, as SELECT texts over the document $1: the
--- document's variables and records (d_*), then, for the article scope, one row per live line with
+-- The rows a rule of each scope is evaluated on, as SQL texts over the document $1: the document's
+-- variables and records (d_*, the CTE "d"), then, over d, for the article scope, one row per live line with
 -- its variables and the accounts of its article and article category (l_*), and for the VAT
 -- scope one row per VAT category and rate with its base and amount (t_*), $2 telling whether the
 -- VAT is taken net of the global discount.
-CREATE OR REPLACE FUNCTION velmor_runtime.compta_lignes_sql(p_portee text) RETURNS text
+CREATE OR REPLACE FUNCTION velmor_runtime.compta_entete_sql() RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT 'WITH d AS (SELECT f.id AS d_id, f.typex AS d_typex, f.numfact AS d_numfact,'
+    SELECT 'd AS (SELECT f.id AS d_id, f.typex AS d_typex, f.numfact AS d_numfact,'
         || ' f.montantht::numeric AS d_ht, f.remise::numeric AS d_remise, f.tva::numeric AS d_tva,'
         || ' f.taxe::numeric AS d_taxe, f.timbre::numeric AS d_timbre, f.ttc::numeric AS d_ttc,'
         -- a payment document records what it pays as its total
@@ -189,10 +189,14 @@ LANGUAGE sql IMMUTABLE AS $$
         || ' FROM v_facture_complete f LEFT JOIN client c ON c.id = f.codecli_id'
         || ' LEFT JOIN catclient cc ON cc.id = c.codecat_id'
         || ' LEFT JOIN reglement r ON r.id = f.codereglement_id LEFT JOIN tresorerie t ON t.id = r.codecompte_id'
-        || ' WHERE f.id = $1) '
-        || CASE p_portee
+        || ' WHERE f.id = $1)'
+$$;
+
+CREATE OR REPLACE FUNCTION velmor_runtime.compta_lignes_sql(p_portee text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE p_portee
            WHEN 'article' THEN
-               'SELECT d.*, row_number() OVER (ORDER BY l.nordre NULLS LAST, l.id) AS l_ordre,'
+               'SELECT d.*, coalesce(l.nordre, 2147483647)::bigint AS l_ordre, l.id AS l_id,'
             || ' concat_ws('' — '', nullif(a.codearticle, ''''), coalesce(nullif(l.libelle, ''''), a.designation)) AS l_origine,'
             || ' coalesce(l.montantht, 0)::numeric AS l_ht, d.d_taux_remise AS l_remise_globale,'
             || ' coalesce(l.quantite, 0)::numeric AS l_quantite, coalesce(l.cump, 0)::numeric AS l_cump,'
@@ -211,7 +215,7 @@ LANGUAGE sql IMMUTABLE AS $$
             || ' LEFT JOIN article_compta ac ON ac.article_id = a.id LEFT JOIN catarticle_compta cac ON cac.catarticle_id = ca.id'
             || ' LEFT JOIN cattva tv ON tv.id = l.codetva_id'
            WHEN 'tva' THEN
-               'SELECT d.*, row_number() OVER (ORDER BY g.taux, g.categorie NULLS FIRST) AS l_ordre,'
+               'SELECT d.*, row_number() OVER (ORDER BY g.taux, g.categorie NULLS FIRST) AS l_ordre, NULL::uuid AS l_id,'
             || ' ''TVA '' || coalesce(nullif(g.categorie, '''') || '' — '', '''') || rtrim(rtrim(g.taux::text, ''0''), ''.'') || '' %'' AS l_origine,'
             || ' g.base * CASE WHEN $2 THEN 1 - d.d_taux_remise ELSE 1 END AS t_base,'
             || ' g.montant * CASE WHEN $2 THEN 1 - d.d_taux_remise ELSE 1 END AS t_montant, g.taux AS t_taux,'
@@ -224,7 +228,7 @@ LANGUAGE sql IMMUTABLE AS $$
             || ' WHERE l.codefact_id = d.d_id AND l.datesuppression IS NULL'
             || ' GROUP BY tv.id, tv.categorie, 2, 5) g'
            ELSE
-               'SELECT d.*, 1::bigint AS l_ordre, d.d_numfact AS l_origine FROM d'
+               'SELECT d.*, 1::bigint AS l_ordre, NULL::uuid AS l_id, d.d_numfact AS l_origine FROM d'
            END
 $$;
 
@@ -265,30 +269,41 @@ $$;
 -- journal, actif, totals of the lines without error, difference, error count, lignes). A rule
 -- gives one line per row of its scope whose amount is not zero; a negative amount goes to the
 -- other side (p_inverser) or keeps its sign on the expected side; p_arrondi rounds each amount to
--- the cent. A line in error (formula, account or auxiliary missing) has no debit nor credit. Each
--- rule is one set-based statement over its rows, so that a long document costs one pass per rule.
-CREATE OR REPLACE FUNCTION velmor_runtime.compta_appliquer_modele(p_document uuid, p_modele uuid,
-                                                                  p_inverser boolean, p_tva_nette boolean,
-                                                                  p_arrondi boolean)
-RETURNS jsonb
+-- the cent. A line in error (formula, account or auxiliary missing) has no debit nor credit. The
+-- rules make one set-based statement over the document's rows, planned once, and the answer is
+-- the JSON text of the object, written as the lines come (a long preview never goes through a
+-- binary document on its way to the window).
+DROP FUNCTION IF EXISTS velmor_runtime.compta_appliquer_modele(uuid, uuid, boolean, boolean, boolean) CASCADE;
+CREATE FUNCTION velmor_runtime.compta_appliquer_modele(p_document uuid, p_modele uuid, p_inverser boolean,
+                                                       p_tva_nette boolean, p_arrondi boolean)
+RETURNS text
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
-    m        record;
-    r        record;
-    v_portee text;
-    v_expr   text;
-    v_err    text;
-    v_cpt    text;
-    v_aux    text;
-    v_sql    text;
-    v_tab    jsonb;
-    v_deb    numeric;
-    v_cre    numeric;
-    v_n      integer;
-    v_tdeb   numeric := 0;
-    v_tcre   numeric := 0;
-    v_nerr   integer := 0;
-    v_lignes jsonb := '[]'::jsonb;
+    m         record;
+    r         record;
+    v_n       integer := 0;
+    v_portee  text;
+    v_expr    text;
+    v_err     text;
+    v_cpt     text;
+    v_aux     text;
+    v_parties text[] := '{}';
+    v_portees text[] := '{}';
+    -- per rule, by its rank in the statement
+    v_comptes text[] := '{}';
+    v_auxs    text[] := '{}';
+    v_errs    text[] := '{}';
+    v_msgcpt  text[] := '{}';
+    v_msgaux  text[] := '{}';
+    v_sens    text[] := '{}';
+    v_libs    text[] := '{}';
+    v_sql     text;
+    v_tab     text;
+    v_deb     numeric := 0;
+    v_cre     numeric := 0;
+    v_nerr    integer := 0;
+    -- an amount as the documents carry it, written inline in the statement
+    v_txt     text := 'to_char(round(%s, 2), ''FM9999999999999990.00'')';
 BEGIN
     SELECT pm.id, pm.libelle, pm.actif, j.codejournal, j.categorie AS journal INTO m
     FROM comptapiecesmodel pm LEFT JOIN comptajournaux j ON j.id = pm.codejournal_id
@@ -297,6 +312,7 @@ BEGIN
         RAISE EXCEPTION 'Modèle comptable introuvable.';
     END IF;
     FOR r IN SELECT * FROM comptaecrituresmodel WHERE codetmpieces_id = p_modele ORDER BY nordre, id LOOP
+        v_n := v_n + 1;
         v_portee := CASE r.typeecriture WHEN 2 THEN 'article' WHEN 3 THEN 'tva' ELSE 'document' END;
         v_err := NULL;
         BEGIN
@@ -307,54 +323,67 @@ BEGIN
             v_expr := 'NULL::numeric';
         END;
         -- The account and auxiliary columns come from fixed tables; a fixed one is a bound value.
-        v_cpt := CASE WHEN r.source_compte = 'fixe' THEN '$3'
+        v_cpt := CASE WHEN r.source_compte = 'fixe' THEN format('$3[%s]', v_n)
                       ELSE coalesce('x.' || velmor_runtime.compta_source_colonne(r.source_compte, v_portee, false),
                                     'NULL::text') END;
         v_aux := CASE WHEN r.source_auxiliaire = 'aucun' THEN '''''::text'
-                      WHEN r.source_auxiliaire = 'fixe' THEN '$4'
+                      WHEN r.source_auxiliaire = 'fixe' THEN format('$4[%s]', v_n)
                       ELSE coalesce('x.' || velmor_runtime.compta_source_colonne(r.source_auxiliaire, v_portee, true),
                                     'NULL::text') END;
-        v_sql := 'WITH e AS (SELECT x.l_ordre, x.l_origine, ' || v_cpt || ' AS compte, ' || v_aux || ' AS auxiliaire, '
-            || 'CASE WHEN $7 THEN round((' || v_expr || ')::numeric, 2) ELSE (' || v_expr || ')::numeric END AS mt '
-            || 'FROM (' || velmor_runtime.compta_lignes_sql(v_portee) || ') x), '
-            || 'f AS (SELECT e.*, CASE WHEN $5::text IS NOT NULL THEN $5::text WHEN e.compte IS NULL THEN $8::text '
-            || 'WHEN e.auxiliaire IS NULL THEN $9::text END AS err FROM e '
-            || 'WHERE $5::text IS NOT NULL OR coalesce(e.mt, 0) <> 0), '
-            || 's AS (SELECT f.*, CASE WHEN f.err IS NOT NULL THEN NULL WHEN f.mt < 0 AND $6 '
-            || 'THEN CASE WHEN $10::text = ''C'' THEN -f.mt END ELSE CASE WHEN $10::text = ''D'' THEN f.mt END END AS deb, '
-            || 'CASE WHEN f.err IS NOT NULL THEN NULL WHEN f.mt < 0 AND $6 '
-            || 'THEN CASE WHEN $10::text = ''D'' THEN -f.mt END ELSE CASE WHEN $10::text = ''C'' THEN f.mt END END AS cre '
-            || 'FROM f) '
-            || 'SELECT coalesce(jsonb_agg(jsonb_build_object(''libelle'', $11::text, ''origine'', s.l_origine, '
-            || '''compte'', coalesce(s.compte, ''''), ''auxiliaire'', coalesce(s.auxiliaire, ''''), '
-            || '''montant_formule'', CASE WHEN $7 THEN velmor_runtime.compta_montant_texte(s.mt) '
-            || 'ELSE trim_scale(s.mt)::text END, '
-            || '''sens_parametre'', $10::text, '
-            || '''debit'', CASE WHEN s.deb IS NULL THEN NULL WHEN $7 THEN velmor_runtime.compta_montant_texte(s.deb) '
-            || 'ELSE trim_scale(s.deb)::text END, '
-            || '''credit'', CASE WHEN s.cre IS NULL THEN NULL WHEN $7 THEN velmor_runtime.compta_montant_texte(s.cre) '
-            || 'ELSE trim_scale(s.cre)::text END, '
-            || '''erreur'', coalesce(s.err, '''')) ORDER BY s.l_ordre), ''[]''::jsonb), '
-            || 'coalesce(sum(s.deb), 0), coalesce(sum(s.cre), 0), count(s.err)::integer FROM s';
-        EXECUTE v_sql INTO v_tab, v_deb, v_cre, v_n
-            USING p_document, p_tva_nette, nullif(btrim(r.cpnumero), ''), nullif(btrim(r.cpauxilier), ''), v_err,
-                  p_inverser, p_arrondi,
-                  'Aucun compte : source ' || velmor_runtime.compta_source_libelle(r.source_compte) || ' non renseignée.',
-                  'Aucun auxiliaire : source ' || velmor_runtime.compta_source_libelle(r.source_auxiliaire)
-                      || ' non renseignée.',
-                  r.sens, r.libelle;
-        v_lignes := v_lignes || v_tab;
-        v_tdeb := v_tdeb + v_deb;
-        v_tcre := v_tcre + v_cre;
-        v_nerr := v_nerr + v_n;
+        v_parties := v_parties || format(
+            'SELECT %s AS n, x.l_ordre, x.l_id, x.l_origine, %s AS compte, %s AS auxiliaire, '
+            'CASE WHEN $7 THEN round((%s)::numeric, 2) ELSE (%s)::numeric END AS mt FROM x_%s x',
+            v_n, v_cpt, v_aux, v_expr, v_expr, v_portee);
+        IF NOT v_portee = ANY (v_portees) THEN
+            v_portees := v_portees || v_portee;
+        END IF;
+        v_comptes := v_comptes || nullif(btrim(r.cpnumero), '');
+        v_auxs := v_auxs || nullif(btrim(r.cpauxilier), '');
+        v_errs := v_errs || v_err;
+        v_msgcpt := v_msgcpt || ('Aucun compte : source ' || velmor_runtime.compta_source_libelle(r.source_compte)
+                                 || ' non renseignée.');
+        v_msgaux := v_msgaux || ('Aucun auxiliaire : source '
+                                 || velmor_runtime.compta_source_libelle(r.source_auxiliaire) || ' non renseignée.');
+        v_sens := v_sens || r.sens;
+        v_libs := v_libs || to_json(r.libelle)::text;
     END LOOP;
-    RETURN jsonb_build_object(
-        'id', m.id::text, 'codejournal', coalesce(m.codejournal, ''), 'libelle', m.libelle,
-        'journal', coalesce(m.journal, ''), 'actif', m.actif::text,
-        'total_debit', velmor_runtime.compta_montant_texte(v_tdeb),
-        'total_credit', velmor_runtime.compta_montant_texte(v_tcre),
-        'ecart', velmor_runtime.compta_montant_texte(v_tdeb - v_tcre),
-        'erreurs', v_nerr, 'lignes', v_lignes);
+    IF v_n > 0 THEN
+        v_sql := 'WITH ' || velmor_runtime.compta_entete_sql();
+        FOREACH v_portee IN ARRAY v_portees LOOP
+            v_sql := v_sql || ', x_' || v_portee || ' AS (' || velmor_runtime.compta_lignes_sql(v_portee) || ')';
+        END LOOP;
+        v_sql := v_sql
+            || ', e AS (' || array_to_string(v_parties, ' UNION ALL ') || '), '
+            || 'f AS (SELECT e.*, CASE WHEN $5[e.n] IS NOT NULL THEN $5[e.n] WHEN e.compte IS NULL THEN $8[e.n] '
+            || 'WHEN e.auxiliaire IS NULL THEN $9[e.n] END AS err FROM e '
+            || 'WHERE $5[e.n] IS NOT NULL OR coalesce(e.mt, 0) <> 0), '
+            || 's AS (SELECT f.*, CASE WHEN f.err IS NOT NULL THEN NULL WHEN f.mt < 0 AND $6 '
+            || 'THEN CASE WHEN $10[f.n] = ''C'' THEN -f.mt END ELSE CASE WHEN $10[f.n] = ''D'' THEN f.mt END END AS deb, '
+            || 'CASE WHEN f.err IS NOT NULL THEN NULL WHEN f.mt < 0 AND $6 '
+            || 'THEN CASE WHEN $10[f.n] = ''D'' THEN -f.mt END ELSE CASE WHEN $10[f.n] = ''C'' THEN f.mt END END AS cre '
+            || 'FROM f) '
+            || 'SELECT string_agg(''{"libelle":'' || $11[s.n] || '',"origine":'' || to_json(s.l_origine)::text '
+            || '|| '',"compte":'' || to_json(coalesce(s.compte, ''''))::text '
+            || '|| '',"auxiliaire":'' || to_json(coalesce(s.auxiliaire, ''''))::text '
+            || '|| '',"montant_formule":'' || coalesce(''"'' || CASE WHEN $7 THEN ' || format(v_txt, 's.mt')
+            || ' ELSE trim_scale(s.mt)::text END || ''"'', ''null'') '
+            || '|| '',"sens_parametre":"'' || $10[s.n] || ''"'' '
+            || '|| '',"debit":'' || coalesce(''"'' || CASE WHEN $7 THEN ' || format(v_txt, 's.deb')
+            || ' ELSE trim_scale(s.deb)::text END || ''"'', ''null'') '
+            || '|| '',"credit":'' || coalesce(''"'' || CASE WHEN $7 THEN ' || format(v_txt, 's.cre')
+            || ' ELSE trim_scale(s.cre)::text END || ''"'', ''null'') '
+            || '|| '',"erreur":'' || to_json(coalesce(s.err, ''''))::text || ''}'', '','' ORDER BY s.n, s.l_ordre, s.l_id), '
+            || 'coalesce(sum(s.deb), 0), coalesce(sum(s.cre), 0), count(s.err)::integer FROM s';
+        EXECUTE v_sql INTO v_tab, v_deb, v_cre, v_nerr
+            USING p_document, p_tva_nette, v_comptes, v_auxs, v_errs, p_inverser, p_arrondi, v_msgcpt, v_msgaux,
+                  v_sens, v_libs;
+    END IF;
+    RETURN ('{"id":' || to_json(m.id::text)::text || ',"codejournal":' || to_json(coalesce(m.codejournal, ''))::text
+        || ',"libelle":' || to_json(m.libelle)::text || ',"journal":' || to_json(coalesce(m.journal, ''))::text
+        || ',"actif":"' || m.actif::text || '","total_debit":"' || velmor_runtime.compta_montant_texte(v_deb)
+        || '","total_credit":"' || velmor_runtime.compta_montant_texte(v_cre)
+        || '","ecart":"' || velmor_runtime.compta_montant_texte(v_deb - v_cre)
+        || '","erreurs":' || v_nerr || ',"lignes":[' || coalesce(v_tab, '') || ']}');
 END
 $$;
 
@@ -362,18 +391,19 @@ $$;
 -- object, whether the amounts were rounded (only the posting options round: VAT net of the
 -- global discount, negative amounts to the other side), and the fingerprint of the computed
 -- lines, which a save compares with a fresh computation.
-CREATE OR REPLACE FUNCTION velmor_runtime.compta_calculer_apercu(p_document uuid, p_modele uuid,
-                                                                 p_inverser boolean, p_tva_nette boolean,
-                                                                 p_avertissement text)
-RETURNS jsonb
+DROP FUNCTION IF EXISTS velmor_runtime.compta_calculer_apercu(uuid, uuid, boolean, boolean, text);
+CREATE FUNCTION velmor_runtime.compta_calculer_apercu(p_document uuid, p_modele uuid,
+                                                      p_inverser boolean, p_tva_nette boolean,
+                                                      p_avertissement text)
+RETURNS json
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
-    v_doc     jsonb;
-    v_modele  jsonb;
+    v_doc     text;
+    v_modele  text;
     v_arrondi boolean := p_inverser AND p_tva_nette;
 BEGIN
-    SELECT jsonb_build_object('numero', f.numfact, 'tiers', coalesce(c.raisonsociale, ''),
-                              'date', to_char(f.datefact, 'YYYY-MM-DD'))
+    SELECT json_build_object('numero', f.numfact, 'tiers', coalesce(c.raisonsociale, ''),
+                             'date', to_char(f.datefact, 'YYYY-MM-DD'))::text
     INTO v_doc
     FROM v_facture_complete f LEFT JOIN client c ON c.id = f.codecli_id
     WHERE f.id = p_document AND f.datesuppression IS NULL;
@@ -381,10 +411,9 @@ BEGIN
         RAISE EXCEPTION 'Document introuvable ou supprimé.';
     END IF;
     v_modele := velmor_runtime.compta_appliquer_modele(p_document, p_modele, p_inverser, p_tva_nette, v_arrondi);
-    RETURN jsonb_build_object(
-        'document', v_doc, 'avertissement', coalesce(p_avertissement, ''),
-        'modeles', jsonb_build_array(v_modele), 'arrondi_applique', v_arrondi,
-        'empreinte', md5(jsonb_build_array(p_document::text, p_modele::text, v_modele)::text));
+    RETURN ('{"document":' || v_doc || ',"avertissement":' || to_json(coalesce(p_avertissement, ''))::text
+            || ',"modeles":[' || v_modele || '],"arrondi_applique":' || v_arrondi::text
+            || ',"empreinte":"' || md5(p_document::text || '|' || p_modele::text || '|' || v_modele) || '"}')::json;
 END
 $$;
 
@@ -421,8 +450,9 @@ $$;
 
 -- The preview a draft of the document would store: VAT net of the global discount, negative
 -- amounts to the other side, rounded; a warning when the document already has its piece.
-CREATE OR REPLACE FUNCTION public.compta_preparer_brouillon(p_document uuid, p_modele uuid, p_periode uuid)
-RETURNS jsonb
+DROP FUNCTION IF EXISTS public.compta_preparer_brouillon(uuid, uuid, uuid);
+CREATE FUNCTION public.compta_preparer_brouillon(p_document uuid, p_modele uuid, p_periode uuid)
+RETURNS json
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     v comptapieces;
@@ -438,9 +468,10 @@ $$;
 
 -- A simulation of the model on the document with other options (p_negatifs 'inverser' or
 -- 'conserver', VAT net or gross), unrounded.
-CREATE OR REPLACE FUNCTION public.compta_previsualiser_document(p_document uuid, p_modele uuid, p_periode uuid,
+DROP FUNCTION IF EXISTS public.compta_previsualiser_document(uuid, uuid, uuid, text, boolean);
+CREATE FUNCTION public.compta_previsualiser_document(p_document uuid, p_modele uuid, p_periode uuid,
                                                                 p_negatifs text, p_tva_nette boolean)
-RETURNS jsonb
+RETURNS json
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
     PERFORM velmor_runtime.compta_controler_document(p_document, p_modele);
@@ -492,8 +523,9 @@ $$;
 
 -- The preview of the replacement of a validated reversal: the reversed piece's document under
 -- its model, computed afresh.
-CREATE OR REPLACE FUNCTION public.compta_preparer_remplacement(p_contrepassation uuid, p_periode uuid)
-RETURNS jsonb
+DROP FUNCTION IF EXISTS public.compta_preparer_remplacement(uuid, uuid);
+CREATE FUNCTION public.compta_preparer_remplacement(p_contrepassation uuid, p_periode uuid)
+RETURNS json
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     s comptapieces;
@@ -627,13 +659,13 @@ BEGIN
             RAISE EXCEPTION 'Ouvrez le brouillon avant de le régénérer.';
         END IF;
         PERFORM velmor_runtime.compta_regenerer_piece(v.id, p_version, p_date,
-            velmor_runtime.compta_calculer_apercu(p_document, p_modele, true, true, NULL), p_empreinte);
+            velmor_runtime.compta_calculer_apercu(p_document, p_modele, true, true, NULL)::jsonb, p_empreinte);
         v_id := v.id;
     ELSIF v.id IS NOT NULL THEN
         v_id := v.id;
     ELSE
         v_id := velmor_runtime.compta_creer_piece_document(p_document, p_modele, v_periode, p_date, 'origine', NULL,
-            velmor_runtime.compta_calculer_apercu(p_document, p_modele, true, true, NULL), p_empreinte);
+            velmor_runtime.compta_calculer_apercu(p_document, p_modele, true, true, NULL)::jsonb, p_empreinte);
     END IF;
     RETURN public.compta_lire_piece(v_id, NULL);
 END
@@ -663,14 +695,14 @@ BEGIN
     IF v_id IS NOT NULL THEN
         IF coalesce(p_regenerer, false) THEN
             PERFORM velmor_runtime.compta_regenerer_piece(v_id, p_version, p_date,
-                velmor_runtime.compta_calculer_apercu(s.document_id, s.modele_id, true, true, NULL), p_empreinte);
+                velmor_runtime.compta_calculer_apercu(s.document_id, s.modele_id, true, true, NULL)::jsonb, p_empreinte);
         END IF;
     ELSIF coalesce(p_regenerer, false) THEN
         RAISE EXCEPTION 'Ouvrez le brouillon avant de le régénérer.';
     ELSE
         v_id := velmor_runtime.compta_creer_piece_document(s.document_id, s.modele_id, v_periode, p_date,
             'remplacement', p_contrepassation,
-            velmor_runtime.compta_calculer_apercu(s.document_id, s.modele_id, true, true, NULL), p_empreinte);
+            velmor_runtime.compta_calculer_apercu(s.document_id, s.modele_id, true, true, NULL)::jsonb, p_empreinte);
     END IF;
     RETURN public.compta_lire_piece(v_id, NULL);
 END
