@@ -287,9 +287,8 @@ void TFrComptaPrevisualisation::Initialiser(const TGUID &APeriode, const QString
     Initialiser(TGUID::Empty(), APeriode, QString(), false, TGUID::Empty(), TGUID::Empty());
 }
 
-void TFrComptaPrevisualisation::Initialiser(const TGUID &AModele, const TGUID &APeriode,
-                                            const QString &AVersion, bool ATestMode, const TGUID &ADocument,
-                                            const TGUID &APiece) {
+void TFrComptaPrevisualisation::Initialiser(TGUID AModele, TGUID APeriode, QString AVersion, bool ATestMode,
+                                            TGUID ADocument, TGUID APiece) {
     FPrevInitialise = false;
     FChargement = true;
     FDocuments.clear();
@@ -756,7 +755,7 @@ void TFrComptaPrevisualisation::Remplacer() {
                                "contrepassation reste figée."));
 }
 
-void TFrComptaPrevisualisation::OuvrirPiece(const TGUID &APiece, const TGUID &APeriode) {
+void TFrComptaPrevisualisation::OuvrirPiece(TGUID APiece, TGUID APeriode) {
     Initialiser(TGUID::Empty(), APeriode, QString(), false, TGUID::Empty(), APiece);
 }
 

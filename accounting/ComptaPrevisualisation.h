@@ -30,8 +30,9 @@ public:
 
     // The frame's entry: the model and period, the model's version token, the test mode, and the
     // document or piece to show (neither: the model's documents are listed).
-    void Initialiser(const TGUID &AModele, const TGUID &APeriode, const QString &AVersion, bool ATestMode,
-                     const TGUID &ADocument, const TGUID &APiece);
+    // By value: a caller may pass the frame's own fields, which the initialisation empties.
+    void Initialiser(TGUID AModele, TGUID APeriode, QString AVersion, bool ATestMode, TGUID ADocument,
+                     TGUID APiece);
     void Initialiser(const TGUID &APeriode, const QString &AVue) override;
 
     // Handlers (each raises its refusals; the buttons show them in an error box).
@@ -100,7 +101,8 @@ private:
     void ChargerExercices();
     void ChargerGrille();
     void ViderGrille();
-    void OuvrirPiece(const TGUID &APiece, const TGUID &APeriode);
+    // By value: callers pass fields that the new initialisation empties.
+    void OuvrirPiece(TGUID APiece, TGUID APeriode);
     bool ModeRemplacement() const;
     void AjouterMemo(const QString &ALigne);
     void DefinirMemo(const QString &ATexte);

@@ -129,7 +129,7 @@ TEST_F(ComptaPrevisualisationFenetre, SituationsEnableTheirButtonsAndRefusalsCom
     EXPECT_EQ(Boutons(f), "---V--");
     EXPECT_THROW(f->Previsualiser(), Exception);
     // The refused preview emptied the grid; the piece opens again as the opener would open it.
-    f->Initialiser(TGUID::Empty(), G(POuvert), QString(), false, TGUID::Empty(), TGUID(f->Piece()));
+    f->Initialiser(TGUID::Empty(), G(POuvert), QString(), false, TGUID::Empty(), f->Piece());
     EXPECT_EQ(Boutons(f), "---V--");
     f->BtValider()->click();
     EXPECT_EQ(Boutons(f), "-----X");
@@ -213,6 +213,33 @@ TEST_F(ComptaPrevisualisationFenetre, OpenerChoosesTheWindowByTheSaisieFlag) {
         EXPECT_EQ(*ouverte, c.fenetre);
         guetter.reset();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ComptaPrevisualisationFenetre, ExistingReversalOpensWithoutTheGenerationRight) {
+    const TJsonValue piece = ComptaJson::Lire(Appeler(
+        QStringLiteral("SELECT public.compta_enregistrer_brouillon(:d,:m,:p,'',NULL,false,'')::text"),
+        {{"d", QLatin1String(Facture)}, {"m", QLatin1String(Modele)}, {"p", QLatin1String(POuvert)}}));
+    const QString id = ComptaJson::Texte(piece, "id");
+    Appeler(QStringLiteral("SELECT public.compta_valider_piece_id(:i,NULL,:v,NULL)::text"),
+            {{"i", id}, {"v", ComptaJson::Texte(piece, "version")}});
+    Appeler(QStringLiteral(
+                "SELECT public.compta_creer_contrepassation(:i,:p,(SELECT version::text FROM comptapieces "
+                "WHERE id = CAST(:i AS uuid)),'2026-04-01')::text"),
+            {{"i", id}, {"p", QLatin1String(POuvert)}});
+    Acces(QStringLiteral(R"({"comptabilite.generer": false})"));
+    fenetre.reset(TFoBase::Create<TFoComptaPrevisualisation>(nullptr, nullptr, true));
+    TFrComptaPrevisualisation *f = fenetre->Previsualisation();
+    f->Initialiser(TGUID::Empty(), G(POuvert), QString(), false, TGUID::Empty(), TextToGuid(id));
+    EXPECT_EQ(f->BtContrepasser()->text(), QStringLiteral("Ouvrir contrepassation"));
+    EXPECT_EQ(Boutons(f), "P---C-");
+    f->BtContrepasser()->click();
+    EXPECT_EQ(f->Nature(), QStringLiteral("contrepassation"));
+    EXPECT_EQ(ComptaJson::Texte(ComptaJson::Lire(f->ApercuJson()).at("modeles").at(0), "total_credit"),
+              QStringLiteral("1050.00"));
 }
 
 } // namespace
