@@ -142,8 +142,9 @@ void TFrComptaPrevisualisation::Construire() {
     FTitre->setFont(police);
     root->AddItem(QStringLiteral("itmTitre"), FTitre, {}, grille++)->SetShowCaption(false);
 
-    TLayoutGroup *haut = root->AddLigne(QStringLiteral("grpHaut"), grille++);
-    TLayoutGroup *document = haut->AddGroup(QStringLiteral("grpDocument"), QStringLiteral("Document"));
+    // The groups are stacked: side by side they would not fit the window's 1240 pixels.
+    TLayoutGroup *document =
+        root->AddGroup(QStringLiteral("grpDocument"), QStringLiteral("Document"), grille++);
     document->SetDirection(ldHorizontal);
     FRecherche = new TKvTextEdit(this);
     FRecherche->setObjectName(QStringLiteral("FRecherche"));
@@ -157,7 +158,8 @@ void TFrComptaPrevisualisation::Construire() {
     document->AddItem(QStringLiteral("itmChoixDocument"), FChoixDocument, QStringLiteral("Document"))
         ->SetAlignHorz(ahClient);
 
-    TLayoutGroup *simulation = haut->AddGroup(QStringLiteral("grpSimulation"), QStringLiteral("Simulation"));
+    TLayoutGroup *simulation =
+        root->AddGroup(QStringLiteral("grpSimulation"), QStringLiteral("Simulation"), grille++);
     simulation->SetDirection(ldHorizontal);
     FNegatifs =
         PrevChoix(this, "FNegatifs",
@@ -173,9 +175,8 @@ void TFrComptaPrevisualisation::Construire() {
                    QStringLiteral("Calculer l'aperçu des écritures comptables sans rien enregistrer"));
     simulation->AddItem(QStringLiteral("itmPrevisualiser"), FPrevisualiser)->SetShowCaption(false);
 
-    TLayoutGroup *actions = root->AddLigne(QStringLiteral("grpActions"), grille++);
     FGrpBrouillon =
-        actions->AddGroup(QStringLiteral("grpBrouillon"), QStringLiteral("Brouillon et validation"));
+        root->AddGroup(QStringLiteral("grpBrouillon"), QStringLiteral("Brouillon et validation"), grille++);
     FGrpBrouillon->SetDirection(ldHorizontal);
     FSauver = PrevBouton(this, "FSauver", PrevCaptionSauver,
                          QStringLiteral("Enregistrer l'aperçu comme brouillon comptable numéroté"));
@@ -195,8 +196,8 @@ void TFrComptaPrevisualisation::Construire() {
                            QStringLiteral("Date comptable"));
     FGrpBrouillon->AddItem(QStringLiteral("itmValider"), FValider)->SetShowCaption(false);
 
-    FGrpCorrection =
-        actions->AddGroup(QStringLiteral("grpCorrection"), QStringLiteral("Correction d’une pièce validée"));
+    FGrpCorrection = root->AddGroup(QStringLiteral("grpCorrection"),
+                                    QStringLiteral("Correction d’une pièce validée"), grille++);
     FGrpCorrection->SetDirection(ldHorizontal);
     FExerciceCorrection = PrevChoix(this, "FExerciceCorrection", {}, 140);
     FGrpCorrection->AddItem(QStringLiteral("itmExerciceCorrection"), FExerciceCorrection,

@@ -92,12 +92,39 @@ const QString PrevBancLecture = QStringLiteral(
     "WHERE l.codefact_id = :document AND l.datesuppression IS NULL "
     "WINDOW w AS (PARTITION BY l.codetva_id, l.tva) ORDER BY l.nordre");
 
+// "--demo DATABASE [apercu|brouillon|test]": the window on the demo sales model and its invoice
+// FV26/00041, previewed, turned into a draft, or as the model's read-only test.
+int PrevDemo(const QString &ABase, const QString &AQuoi) {
+    return MontrerDemo(
+        ABase, true,
+        [&]() -> TFoBase * {
+            auto *w = TFoBase::Create<TFoComptaPrevisualisation>(nullptr, nullptr, true);
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            const TGUID modele = TextToGuid(QStringLiteral("0190a1b2-0300-7000-8002-000000000001"));
+            auto version = TKvPgSql::CreateRead(
+                QStringLiteral("SELECT xmin::text FROM comptapiecesmodel WHERE id = :modele"), true);
+            version->ParamByName(QStringLiteral("modele"))->SetAsGuid(modele);
+            version->Execute();
+            TFrComptaPrevisualisation *f = w->Previsualisation();
+            f->Initialiser(modele, TextToGuid(QStringLiteral("0190a1b2-0060-7000-8000-000000000001")),
+                           version->AsString(0), AQuoi == QLatin1String("test"), TGUID::Empty(),
+                           TGUID::Empty());
+            f->ChoixDocument()->SetItemIndex(int(
+                f->Documents().indexOf(TextToGuid(QStringLiteral("0190a1b2-0175-7000-8003-000000000001")))));
+            f->Previsualiser();
+            if (AQuoi == QLatin1String("brouillon"))
+                f->Enregistrer(false);
+            return w;
+        },
+        false);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     return ExecuterBanc(
-        argc, argv, {}, QStringLiteral("bench_previsualisation_comptable"), true,
+        argc, argv, PrevDemo, QStringLiteral("bench_previsualisation_comptable"), true,
         [](TKvPgDataBase &db) {
             db.ExecuteDirect(QStringLiteral("SELECT set_config('velmor.codeperiode', '%1', false);")
                                  .arg(QLatin1String(kPeriode)));

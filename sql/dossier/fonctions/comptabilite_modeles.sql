@@ -461,8 +461,7 @@ BEGIN
     v := velmor_runtime.compta_piece_document(p_document, p_modele);
     RETURN velmor_runtime.compta_calculer_apercu(p_document, p_modele, true, true,
         CASE WHEN v.id IS NOT NULL THEN
-            format('Ce document a déjà la pièce %s (%s) : « Ouvrir / créer le brouillon » l’ouvre.',
-                   v.numero, v.statut) END);
+            format('Ce document a déjà la pièce %s (%s).', v.numero, v.statut) END);
 END
 $$;
 
