@@ -1,6 +1,7 @@
 #include "accounting/ComptaSaisie.h"
 
 #include "accounting/ComptaJson.h"
+#include "accounting/ComptaPrevisualisation.h"
 #include "accounting/HintComptes.h"
 #include "data/KvPgSql.h"
 #include "kit/Kv7NumberFormats.h"
@@ -920,4 +921,23 @@ void TFoComptaSaisie::FormShow() {
 int TFoComptaSaisie::Executer(QWidget *AOwner, const TGUID &APeriode, const TGUID &APiece) {
     return ExecuterFenetreModaleCompta<TFoComptaSaisie>(
         AOwner, [&](TFoComptaSaisie &AFenetre) { AFenetre.Saisie()->Initialiser(APeriode, APiece); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shared piece opener
+
+void OuvrirPieceComptable(QWidget *AOwner, const TGUID &APiece, const TGUID &APeriode) {
+    auto q = TKvPgSql::CreateRead(
+        QStringLiteral(
+            "SELECT COALESCE((public.compta_lire_piece(:piece,:periode)->>'saisie')::boolean,false)"),
+        true);
+    q->ParamByName(QStringLiteral("piece"))->SetAsGuid(APiece);
+    q->ParamByName(QStringLiteral("periode"))->SetAsGuid(APeriode);
+    q->Execute();
+    const bool saisie = !q->Eof() && q->AsBoolean(0);
+    q.reset();
+    if (saisie)
+        TFoComptaSaisie::Executer(AOwner, APeriode, APiece);
+    else
+        TFoComptaPrevisualisation::ExecuterPiece(AOwner, APiece, APeriode);
 }

@@ -175,3 +175,9 @@ public:
 protected:
     void FormShow() override;
 };
+
+// Opens one piece where it can be worked on: the manual entry for a piece typed by hand, the
+// preview window for any other (a piece whose 'saisie' is missing or null included). Returns
+// when the modal window is closed; the errors of the reading or of the window's initialisation
+// reach the caller.
+void OuvrirPieceComptable(QWidget *AOwner, const TGUID &APiece, const TGUID &APeriode);

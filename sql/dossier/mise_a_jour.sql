@@ -213,6 +213,9 @@ ALTER TABLE catclient ADD COLUMN IF NOT EXISTS datecreation timestamptz NOT NULL
 -- flows, the tag of a price category.
 ALTER TABLE cattva ADD COLUMN IF NOT EXISTS iduser_id uuid;
 ALTER TABLE cattva ADD COLUMN IF NOT EXISTS cpnumero text;
+-- The collected and deductible VAT accounts of a VAT category, for the posting models.
+ALTER TABLE cattva ADD COLUMN IF NOT EXISTS cp_tva_collectee text;
+ALTER TABLE cattva ADD COLUMN IF NOT EXISTS cp_tva_deductible text;
 ALTER TABLE catprix ADD COLUMN IF NOT EXISTS observation text;
 ALTER TABLE catprix ADD COLUMN IF NOT EXISTS flag text;
 ALTER TABLE marque ADD COLUMN IF NOT EXISTS observation text;

@@ -204,6 +204,9 @@ LANGUAGE sql STABLE AS $$
                    WHEN 'magazin' THEN 'magasins' WHEN 'catstock' THEN 'catstocks'
                    WHEN 'catcomptecli' THEN 'catcomptecli' WHEN 'catprix' THEN 'tarif'
                    WHEN 'periodeclotures' THEN 'exercice'
+                   -- the rights views name their rubrics too: documents by category, third
+                   -- parties by category
+                   WHEN 'facture' THEN 'documents' WHEN 'client' THEN 'clients'
                END AS cle
     )
     SELECT coalesce((

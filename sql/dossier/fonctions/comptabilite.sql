@@ -112,7 +112,9 @@ BEGIN
                'validee_le', to_char(p.validee_le, 'YYYY-MM-DD HH24:MI:SS'),
                'validee_utilisateur', p.validee_utilisateur,
                'modele_id', p.modele_id::text,
-               'modele_version', p.modele_version,
+               -- the model's current token, which the preview's statements check against it
+               'modele_version', coalesce((SELECT m.xmin::text FROM comptapiecesmodel m WHERE m.id = p.modele_id),
+                                          p.modele_version),
                'document_id', p.document_id::text,
                'apercu', p.apercu)
            || jsonb_build_object('ecritures', coalesce((
@@ -397,10 +399,13 @@ BEGIN
         RAISE EXCEPTION 'Choisissez l’exercice ouvert et la date de correction.';
     END IF;
     PERFORM velmor_runtime.compta_controler_exercice(p_periode, p_date, true);
+    -- A reversal opens where its piece opens: a piece made from a document keeps its document,
+    -- model and preview (sides exchanged).
     INSERT INTO comptapieces (periode_id, journal_id, numero, date_comptable, libelle, statut, nature_piece,
-                              saisie, piece_source_id, iduser_id)
+                              saisie, piece_source_id, modele_id, modele_version, document_id, apercu, iduser_id)
     VALUES (p_periode, v.journal_id, velmor_runtime.compta_numero_suivant(v.journal_id, p_periode), p_date,
-            'Contrepassation : ' || v.numero, 'brouillon', 'contrepassation', true, v.id,
+            'Contrepassation : ' || v.numero, 'brouillon', 'contrepassation', v.saisie OR v.document_id IS NULL,
+            v.id, v.modele_id, v.modele_version, v.document_id, velmor_runtime.compta_apercu_inverse(v.apercu),
             public.get_current_user_id())
     RETURNING id INTO v_id;
     INSERT INTO comptaecritures (piece_id, ordre, compte, auxiliaire, libelle, debit, credit)

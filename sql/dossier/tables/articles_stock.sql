@@ -169,7 +169,10 @@ CREATE TABLE IF NOT EXISTS cattva (
     -- the user who created the category, the empty GUID when none
     iduser_id   uuid,
     -- the account of the chart the accounting posts this VAT to
-    cpnumero    text
+    cpnumero    text,
+    -- the accounts a posting model takes for this VAT: collected on sales, deductible on purchases
+    cp_tva_collectee  text,
+    cp_tva_deductible text
 );
 
 -- Dated prices of a price list: the latest one not after now applies.

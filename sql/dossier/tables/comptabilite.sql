@@ -127,3 +127,38 @@ CREATE TABLE IF NOT EXISTS comptatrames (
     datemodif    timestamptz
 );
 CREATE UNIQUE INDEX IF NOT EXISTS comptatrames_code ON comptatrames (code);
+
+-- Posting models: how a document of one category (catfact_id) becomes a piece of one journal
+-- (codejournal_id). An inactive model can still be tested on a document. The row's xmin is its
+-- version token: a preview or a save names the one it read.
+CREATE TABLE IF NOT EXISTS comptapiecesmodel (
+    id             uuid PRIMARY KEY DEFAULT uuidv7(),
+    libelle        text NOT NULL DEFAULT '',
+    catfact_id     uuid,
+    codejournal_id uuid,
+    actif          boolean NOT NULL DEFAULT false,
+    iduser_id      uuid DEFAULT public.get_current_user_id(),
+    datecreation   timestamptz NOT NULL DEFAULT now(),
+    datemodif      timestamptz
+);
+CREATE INDEX IF NOT EXISTS comptapiecesmodel_catfact ON comptapiecesmodel (catfact_id);
+
+-- The rules of a posting model, in their order (nordre): each gives lines for the whole document
+-- (typeecriture 1), for each article line (2) or for each VAT rate (3), with the source of the
+-- account (source_compte; cpnumero for a fixed one), of the auxiliary account (source_auxiliaire;
+-- cpauxilier for a fixed one), the expected side (sens D or C) and the amount formula (script).
+CREATE TABLE IF NOT EXISTS comptaecrituresmodel (
+    id                uuid PRIMARY KEY DEFAULT uuidv7(),
+    codetmpieces_id   uuid NOT NULL REFERENCES comptapiecesmodel (id) ON DELETE CASCADE,
+    nordre            integer NOT NULL DEFAULT 0,
+    libelle           text NOT NULL DEFAULT '',
+    typeecriture      integer NOT NULL DEFAULT 1 CHECK (typeecriture IN (1, 2, 3)),
+    source_compte     text NOT NULL DEFAULT 'fixe',
+    cpnumero          text NOT NULL DEFAULT '',
+    source_auxiliaire text NOT NULL DEFAULT 'aucun',
+    cpauxilier        text NOT NULL DEFAULT '',
+    sens              text NOT NULL DEFAULT 'D' CHECK (sens IN ('D', 'C')),
+    script            text NOT NULL DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS comptaecrituresmodel_modele ON comptaecrituresmodel (codetmpieces_id, nordre);
+CREATE INDEX IF NOT EXISTS comptapieces_document ON comptapieces (document_id, modele_id);

@@ -1,0 +1,206 @@
+// The posting engine on a real dossier: the lines a sales model gives for an invoice (third
+// party, HT net of the global discount per line, VAT per rate, taxes, stamp) and for a credit note
+// of negative amounts, the options of the simulation, the formulas' grammar, the line errors that
+// block a draft, and the drafts' life: fingerprint, regeneration, reversal and replacement.
+
+#include "accounting/ComptaJson.h"
+#include "data/KvPgErreurUtilisateur.h"
+#include "platform/Exception.h"
+#include "platform/JsonFull.h"
+#include "tests/accounting/ComptaModelesFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ComptaModelesSql : public ComptaModelesDossierTest {
+protected:
+    TJsonValue Apercu(const char *ADocument, const QString &ANegatifs = {}, bool ATvaNette = true) {
+        const QString texte =
+            ANegatifs.isEmpty()
+                ? Appeler(QStringLiteral("SELECT public.compta_preparer_brouillon(:d,:m,:p)::text"),
+                          {{"d", QLatin1String(ADocument)},
+                           {"m", QLatin1String(Modele)},
+                           {"p", QLatin1String(POuvert)}})
+                : Appeler(
+                      QStringLiteral(
+                          "SELECT public.compta_previsualiser_document(:d,:m,:p,:n,:t::text::boolean)::text"),
+                      {{"d", QLatin1String(ADocument)},
+                       {"m", QLatin1String(Modele)},
+                       {"p", QLatin1String(POuvert)},
+                       {"n", ANegatifs},
+                       {"t", ATvaNette ? QStringLiteral("true") : QStringLiteral("false")}});
+        return ComptaJson::Lire(texte);
+    }
+    // The lines of the first model as "compte/auxiliaire D|C montant [erreur]".
+    static QStringList Lignes(const TJsonValue &AApercu) {
+        QStringList r;
+        for (const TJsonValue &l : AApercu.at("modeles").at(0).at("lignes")) {
+            const QString debit = ComptaJson::Texte(l, "debit");
+            QString t = ComptaJson::Texte(l, "compte") + u'/' + ComptaJson::Texte(l, "auxiliaire") +
+                        (debit.isEmpty() ? QStringLiteral(" C ") + ComptaJson::Texte(l, "credit")
+                                         : QStringLiteral(" D ") + debit);
+            if (!ComptaJson::Texte(l, "erreur").isEmpty())
+                t += QStringLiteral(" [") + ComptaJson::Texte(l, "erreur") + u']';
+            r << t;
+        }
+        return r;
+    }
+    QString Enregistrer(const char *ADocument, const QString &AEmpreinte, bool ARegenerer = false,
+                        const QString &AVersion = {}) {
+        return Appeler(
+            QStringLiteral(
+                "SELECT public.compta_enregistrer_brouillon(:d,:m,:p,:e,NULL,:r::text::boolean,:v)::text"),
+            {{"d", QLatin1String(ADocument)},
+             {"m", QLatin1String(Modele)},
+             {"p", QLatin1String(POuvert)},
+             {"e", AEmpreinte},
+             {"r", ARegenerer ? QStringLiteral("true") : QStringLiteral("false")},
+             {"v", AVersion}});
+    }
+    QString Refus(const std::function<void()> &AAppel) {
+        try {
+            AAppel();
+        } catch (const Exception &e) {
+            return MessageUtilisateur(e);
+        }
+        return QStringLiteral("(accepté)");
+    }
+};
+
+TEST_F(ComptaModelesSql, SalesInvoiceGivesABalancedPieceAndEachOptionItsLines) {
+    const TJsonValue a = Apercu(Facture);
+    EXPECT_EQ(Lignes(a), (QStringList{"411/C001 D 1050.00", "700/ C 540.00", "700/ C 360.00", "4457/ C 32.40",
+                                      "4457/ C 102.60", "4471/ C 10.00", "4421/ C 5.00"}));
+    const TJsonValue &m = a.at("modeles").at(0);
+    EXPECT_EQ(ComptaJson::Texte(m, "total_debit"), QStringLiteral("1050.00"));
+    EXPECT_EQ(ComptaJson::Texte(m, "ecart"), QStringLiteral("0.00"));
+    EXPECT_EQ(ComptaJson::Texte(m, "erreurs"), QStringLiteral("0"));
+    EXPECT_EQ(ComptaJson::Texte(a, "arrondi_applique"), QStringLiteral("true"));
+    EXPECT_EQ(ComptaJson::Texte(a.at("document"), "numero"), QStringLiteral("FV-0001"));
+    EXPECT_EQ(ComptaJson::Texte(a.at("document"), "tiers"), QStringLiteral("SARL Alpha Négoce"));
+    // Gross VAT is the lines' own, unrounded, and no longer balances.
+    const TJsonValue brute = Apercu(Facture, QStringLiteral("inverser"), false);
+    EXPECT_EQ(Lignes(brute).mid(3, 2), (QStringList{"4457/ C 36", "4457/ C 114"}));
+    EXPECT_EQ(ComptaJson::Texte(brute.at("modeles").at(0), "ecart"), QStringLiteral("-15.00"));
+    EXPECT_EQ(ComptaJson::Texte(brute, "arrondi_applique"), QStringLiteral("false"));
+}
+
+TEST_F(ComptaModelesSql, CreditNoteNegativeAmountsInvertedOrKept) {
+    EXPECT_EQ(Lignes(Apercu(Avoir)).join(u'|').toStdString(),
+              "411/C001 C 238.00|700/ D 200.00|4457/ D 38.00");
+    EXPECT_EQ(Lignes(Apercu(Avoir, QStringLiteral("conserver"))).join(u'|').toStdString(),
+              "411/C001 D -238|700/ C -200|4457/ C -38");
+}
+
+TEST_F(ComptaModelesSql, FormulasFollowTheGrammarOfTheirScope) {
+    struct Cas {
+        const char *formule, *portee, *attendu;
+    };
+    const Cas cas[] = {
+        {"LIGNE.HT * (1 - LIGNE.REMISE_GLOBALE)", "article", "(x.l_ht * ((1) - x.l_remise_globale))"},
+        {"-DOCUMENT.TTC + 2.5*3", "document", "((-x.d_ttc) + ((2.5) * (3)))"},
+        {"tva.montant", "tva", "x.t_montant"},
+        {"LIGNE.HT", "document", "Variable inconnue pour la portée « document » : LIGNE.HT."},
+        {"DOCUMENT.TTC * ", "document", "Formule invalide : la formule se termine sans opérande."},
+        {"(DOCUMENT.HT", "document", "Formule invalide : parenthèse ouvrante non fermée."},
+        {"DOCUMENT.HT)", "document", "Formule invalide : parenthèse fermante sans ouvrante (position 12)."},
+        {"DOCUMENT.HT; DROP TABLE facture", "document",
+         "Formule invalide : caractère « ; » inattendu (position 12)."},
+        {"2 3", "document", "Formule invalide : opérateur attendu avant « 3 » (position 3)."},
+        {"", "document", "La formule est vide."},
+    };
+    for (const Cas &c : cas) {
+        QString obtenu;
+        try {
+            obtenu = Appeler(QStringLiteral("SELECT velmor_runtime.compta_formule_sql(:f,:p)"),
+                             {{"f", QLatin1String(c.formule)}, {"p", QLatin1String(c.portee)}});
+        } catch (const Exception &e) {
+            obtenu = MessageUtilisateur(e);
+        }
+        EXPECT_EQ(obtenu.toStdString(), std::string(c.attendu)) << c.formule;
+    }
+}
+
+TEST_F(ComptaModelesSql, MissingAccountOrBadFormulaIsALineErrorThatBlocksTheDraft) {
+    // The 9 % category has no collected account: no default account replaces it.
+    db->ExecuteDirect(QStringLiteral("UPDATE comptaecrituresmodel SET source_compte = 'tva' WHERE nordre = 3;"
+                                     "UPDATE comptaecrituresmodel SET script = 'DOCUMENT.TAXE * LIGNE.HT' "
+                                     "WHERE nordre = 4;"));
+    const TJsonValue a = Apercu(Facture);
+    const QStringList l = Lignes(a);
+    EXPECT_EQ(l.at(3), QStringLiteral("/ C  [Aucun compte : source TVA non renseignée.]"));
+    EXPECT_EQ(l.at(4), QStringLiteral("4457/ C 102.60"));
+    EXPECT_EQ(l.at(5),
+              QStringLiteral("4471/ C  [Variable inconnue pour la portée « document » : LIGNE.HT.]"));
+    EXPECT_EQ(ComptaJson::Texte(a.at("modeles").at(0), "erreurs"), QStringLiteral("2"));
+    EXPECT_EQ(Refus([&] { Enregistrer(Facture, ComptaJson::Texte(a, "empreinte")); }),
+              QStringLiteral("L'aperçu compte 2 ligne(s) en erreur : renseignez les comptes manquants avant "
+                             "d'enregistrer."));
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM comptapieces")), QStringLiteral("0"));
+}
+
+TEST_F(ComptaModelesSql, DraftFingerprintRegenerationReversalAndReplacement) {
+    const QString empreinte = ComptaJson::Texte(Apercu(Facture), "empreinte");
+    EXPECT_EQ(
+        Refus([&] { Enregistrer(Facture, QStringLiteral("ancienne")); }),
+        QStringLiteral("Le document ou le modèle a changé depuis l'aperçu : prévisualisez de nouveau avant "
+                       "d'enregistrer."));
+    const TJsonValue piece = ComptaJson::Lire(Enregistrer(Facture, empreinte));
+    EXPECT_EQ(ComptaJson::Texte(piece, "numero"), QStringLiteral("VT-26/0001"));
+    EXPECT_EQ(ComptaJson::Texte(piece, "saisie"), QStringLiteral("false"));
+    EXPECT_EQ(ComptaJson::Texte(piece, "date_comptable"), QStringLiteral("2026-03-10"));
+    EXPECT_EQ(piece.at("ecritures").size(), 7u);
+    // A second save opens the same piece.
+    EXPECT_EQ(ComptaJson::Guid(ComptaJson::Lire(Enregistrer(Facture, QString())), "id"),
+              ComptaJson::Guid(piece, "id"));
+
+    // The invoice changes: the old fingerprint is refused, a regeneration keeps the number.
+    db->ExecuteDirect(QStringLiteral("UPDATE facture SET timbre = 7, ttc = 1052 WHERE id = '%1'")
+                          .arg(QLatin1String(Facture)));
+    const QString version = ComptaJson::Texte(piece, "version");
+    EXPECT_NE(Refus([&] { Enregistrer(Facture, empreinte, true, version); }), QStringLiteral("(accepté)"));
+    EXPECT_EQ(
+        Refus([&] { Enregistrer(Facture, QString(), true, QStringLiteral("1")); }),
+        QStringLiteral("La pièce VT-26/0001 a été modifiée entre-temps : rouvrez-la avant de la régénérer."));
+    const TJsonValue regeneree = ComptaJson::Lire(Enregistrer(Facture, QString(), true, version));
+    EXPECT_EQ(ComptaJson::Texte(regeneree, "numero"), QStringLiteral("VT-26/0001"));
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT debit::text FROM comptaecritures WHERE compte = '411'")),
+              QStringLiteral("1052.00"));
+
+    // Validated, reversed (the reversal keeps the document and model), replaced.
+    const QString id = ComptaJson::Texte(regeneree, "id");
+    Appeler(QStringLiteral("SELECT public.compta_valider_piece_id(:i,NULL,:v,NULL)::text"),
+            {{"i", id}, {"v", ComptaJson::Texte(regeneree, "version")}});
+    const TJsonValue cp = ComptaJson::Lire(Appeler(
+        QStringLiteral("SELECT public.compta_creer_contrepassation(:i,:p,:v,'2026-04-01')::text"),
+        {{"i", id},
+         {"p", QLatin1String(POuvert)},
+         {"v", Valeur(QStringLiteral("SELECT version::text FROM comptapieces WHERE id = '%1'").arg(id))}}));
+    EXPECT_EQ(ComptaJson::Texte(cp, "saisie"), QStringLiteral("false"));
+    EXPECT_EQ(ComptaJson::Texte(cp, "document_id"), QLatin1String(Facture));
+    EXPECT_EQ(Lignes(cp.at("apercu")).at(0), QStringLiteral("411/C001 C 1052.00"));
+    const QString cpId = ComptaJson::Texte(cp, "id");
+    EXPECT_EQ(Refus([&] {
+                  Appeler(
+                      QStringLiteral("SELECT public.compta_enregistrer_remplacement(:c,:p,'',NULL,false,'')"),
+                      {{"c", cpId}, {"p", QLatin1String(POuvert)}});
+              }),
+              QStringLiteral("Seule une contrepassation validée peut être remplacée."));
+    Appeler(QStringLiteral("SELECT public.compta_valider_piece_id(:i,NULL,:v,NULL)::text"),
+            {{"i", cpId}, {"v", ComptaJson::Texte(cp, "version")}});
+    const TJsonValue rp = ComptaJson::Lire(Appeler(
+        QStringLiteral("SELECT public.compta_enregistrer_remplacement(:c,:p,'','2026-04-02',false,'')::text"),
+        {{"c", cpId}, {"p", QLatin1String(POuvert)}}));
+    EXPECT_EQ(ComptaJson::Texte(rp, "nature_piece"), QStringLiteral("remplacement"));
+    EXPECT_EQ(ComptaJson::Texte(rp, "piece_source_id"), cpId);
+    EXPECT_EQ(ComptaJson::Texte(rp, "statut"), QStringLiteral("brouillon"));
+    // The document's current piece is now the replacement.
+    EXPECT_EQ(ComptaJson::Texte(ComptaJson::Lire(Appeler(
+                                    QStringLiteral("SELECT public.compta_lire_brouillon(:d,:m,NULL)::text"),
+                                    {{"d", QLatin1String(Facture)}, {"m", QLatin1String(Modele)}})),
+                                "id"),
+              ComptaJson::Texte(rp, "id"));
+}
+
+} // namespace
