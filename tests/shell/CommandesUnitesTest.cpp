@@ -334,7 +334,8 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvListeActifArticle"),
                                                 QStringLiteral("TFoKvListeActifClient"),
                                                 QStringLiteral("TFoKvListeDocVerrCalc"),
-                                                QStringLiteral("TFoKvFicheParametres")};
+                                                QStringLiteral("TFoKvFicheParametres"),
+                                                QStringLiteral("TFoKvListeEmployes")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
