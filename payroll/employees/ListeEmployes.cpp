@@ -1,6 +1,8 @@
 #include "payroll/employees/ListeEmployes.h"
 
 #include "data/KvNotifications.h"
+#include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgDataBase.h"
 #include "data/KvPgJsonParams.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
@@ -8,6 +10,7 @@
 #include "framework/Formes.h"
 #include "kit/ColonnesListe.h"
 #include "kit/Kv7PgSqlGridView.h"
+#include "kit/Kv7PropertiesStore.h"
 #include "payroll/employees/FoFicheEmploye.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
@@ -25,6 +28,17 @@
 namespace {
 
 const char *const ListeEmpSql = "SELECT * FROM rh_liste_employes(:param::jsonb)";
+const char *const ListeEmpSqlEmployeurs =
+    "SELECT id, raisonsociale FROM employeur WHERE datesuppression IS NULL ORDER BY raisonsociale";
+const char *const ListeEmpSqlCategories =
+    "SELECT id, categorie, nbhrtrav FROM catpersonel ORDER BY categorie";
+
+QList<QPair<TGUID, QString>> ListeEmpLignes(TKvPgSql &AQ) {
+    QList<QPair<TGUID, QString>> r;
+    for (; !AQ.Eof(); AQ.Next())
+        r.append({AQ.AsUuid(0), AQ.AsString(1)});
+    return r;
+}
 
 // The state codes in the order of the "Salariés" list, with their captions.
 const char *const ListeEmpEtats[][2] = {
@@ -159,36 +173,80 @@ void TFrKvListeEmployes::CreateFrame() {
         throw;
     }
     FMajFiltres = false;
+    // Sent for the parameters the window was made with: the filling runs the list again when the
+    // saved filters gave others.
+    if (FAnticipation && FAnticipation->Liste)
+        v->AdopterRequete(std::move(FAnticipation->Liste));
+    FAnticipation.reset();
     Actualiser(GetInfoParams()->Id());
+}
+
+TListeEmployesAnticipee::TListeEmployesAnticipee() = default;
+TListeEmployesAnticipee::~TListeEmployesAnticipee() = default;
+
+std::unique_ptr<TListeEmployesAnticipee>
+TFrKvListeEmployes::Anticiper(const TListeEmployesInfoParams &AInfo) {
+    TKvPgDataBase *db = GetFactDatabase();
+    // Inside a transaction a failure sent ahead would abort it for whatever command comes next.
+    if (!db || !db->Connected() || !db->Idle())
+        return nullptr;
+    auto a = std::make_unique<TListeEmployesAnticipee>();
+    // A failure here is left to the frame, which reads the same again and reports it.
+    try {
+        const std::unique_ptr<TKvPgSql> employeurs = TKvPgSql::CreateRead(
+                                            QString::fromLatin1(ListeEmpSqlEmployeurs), true),
+                                        categories = TKvPgSql::CreateRead(
+                                            QString::fromLatin1(ListeEmpSqlCategories), true);
+        a->Lectures = LireAvance(AInfo, Kv7Store::ClassNameOf(typeid(TFrKvListeEmployes)),
+                                 {employeurs.get(), categories.get()});
+        a->Employeurs = ListeEmpLignes(*employeurs);
+        a->Categories = ListeEmpLignes(*categories);
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+    try {
+        auto q = TKvPgSql::CreateRead(QString::fromLatin1(ListeEmpSql), true);
+        q->ParamByName(QStringLiteral("param"))->SetAsString(ParametreListe(AInfo));
+        q->Send();
+        a->Liste = std::move(q);
+    } catch (const std::exception &) {
+    }
+    return a;
+}
+
+void TFrKvListeEmployes::SetAnticipation(std::unique_ptr<TListeEmployesAnticipee> AAnticipation) {
+    FAnticipation = std::move(AAnticipation);
+    if (FAnticipation)
+        SetLecturesAvance(std::move(FAnticipation->Lectures));
 }
 
 void TFrKvListeEmployes::RemplirFiltres() {
     const TListeEmployesInfoParams *p = GetInfoParams();
-    auto remplir = [](TKvComboBox *ACombo, QList<TGUID> &AIds, const QString &ATous, const QString &ASql,
-                      const TGUID &AChoix) {
+    auto lire = [](const char *ASql) {
+        auto q = TKvPgSql::CreateRead(QString::fromLatin1(ASql), true);
+        q->Execute();
+        return ListeEmpLignes(*q);
+    };
+    auto remplir = [](TKvComboBox *ACombo, QList<TGUID> &AIds, const QString &ATous,
+                      const QList<QPair<TGUID, QString>> &ALignes, const TGUID &AChoix) {
         AIds.clear();
         ACombo->BeginUpdate();
         ACombo->ClearItems();
         AIds << TGUID::Empty();
         ACombo->AddItem(ATous);
-        auto q = TKvPgSql::CreateRead(ASql, true);
-        q->Execute();
-        for (; !q->Eof(); q->Next()) {
-            AIds << q->AsUuid(0);
-            ACombo->AddItem(q->AsString(1));
+        for (const auto &[id, texte] : ALignes) {
+            AIds << id;
+            ACombo->AddItem(texte);
         }
         const int i = AChoix.IsEmpty() ? 0 : int(AIds.indexOf(AChoix));
         ACombo->SetItemIndex(i < 0 ? 0 : i);
         ACombo->EndUpdate();
     };
-    remplir(
-        FcbEmployeur, FEmployeurs, QStringLiteral("Tous les employeurs"),
-        QStringLiteral(
-            "SELECT id, raisonsociale FROM employeur WHERE datesuppression IS NULL ORDER BY raisonsociale"),
-        p->Employeur);
+    const bool lus = bool(FAnticipation);
+    remplir(FcbEmployeur, FEmployeurs, QStringLiteral("Tous les employeurs"),
+            lus ? FAnticipation->Employeurs : lire(ListeEmpSqlEmployeurs), p->Employeur);
     remplir(FcbCategorie, FCategories, QString::fromUtf8("Toutes les catégories"),
-            QStringLiteral("SELECT id, categorie, nbhrtrav FROM catpersonel ORDER BY categorie"),
-            p->Categorie);
+            lus ? FAnticipation->Categories : lire(ListeEmpSqlCategories), p->Categorie);
     const int etat = ListeEmpPositionEtat(p->Etat);
     FcbEtat->SetItemIndex(etat < 0 ? 0 : etat);
     LireFiltres();
@@ -224,13 +282,16 @@ void TFrKvListeEmployes::StockerFiltres(bool ARestore) {
         p->Etat = QStringLiteral("P");
 }
 
-QString TFrKvListeEmployes::ParametreListe() const {
-    const TListeEmployesInfoParams *p = GetInfoParams();
+QString TFrKvListeEmployes::ParametreListe(const TListeEmployesInfoParams &AInfo) {
     TKvPgJsonParams json;
-    json.Add(QStringLiteral("employeur"), p->Employeur);
-    json.Add(QStringLiteral("categorie"), p->Categorie);
-    json.Add(QStringLiteral("etat"), p->Etat);
+    json.Add(QStringLiteral("employeur"), AInfo.Employeur);
+    json.Add(QStringLiteral("categorie"), AInfo.Categorie);
+    json.Add(QStringLiteral("etat"), AInfo.Etat);
     return json.ToJson();
+}
+
+QString TFrKvListeEmployes::ParametreListe() const {
+    return ParametreListe(*GetInfoParams());
 }
 
 void TFrKvListeEmployes::LoadParams() {
@@ -320,6 +381,15 @@ TFoKvListeEmployes::TFoKvListeEmployes(QWidget *aOwner) : TFoBase(aOwner) {
 
 TFrBaseFicheClass TFoKvListeEmployes::GetFrameClass(const TCustomInfoParams *) {
     return FrameClassOf<TFrKvListeEmployes>();
+}
+
+void TFoKvListeEmployes::Loaded() {
+    std::unique_ptr<TListeEmployesAnticipee> anticipation;
+    if (const auto *p = dynamic_cast<const TListeEmployesInfoParams *>(Xinfo()); p && !GetFrame())
+        anticipation = TFrKvListeEmployes::Anticiper(*p);
+    TFoBase::Loaded();
+    if (auto *f = dynamic_cast<TFrKvListeEmployes *>(GetFrame()))
+        f->SetAnticipation(std::move(anticipation));
 }
 
 namespace {

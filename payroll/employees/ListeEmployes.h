@@ -8,10 +8,13 @@
 #include "framework/FrBaseKvSqlGrid.h"
 
 #include <QtCore/QList>
+#include <QtCore/QPair>
+#include <memory>
 
 class QLabel;
 class QPushButton;
 class TKvComboBox;
+class TKvPgSql;
 
 class TListeEmployesInfoParams : public TBasekvSqlGridInfoParams {
 public:
@@ -23,6 +26,16 @@ public:
     TGUID Categorie;
     // "P" present, "S" gone, "D" without file, "T" all.
     QString Etat = QStringLiteral("P");
+};
+
+// What the list reads before its frame is built, in one round trip, and its statement sent ahead:
+// the server computes the rows while the window builds.
+struct TListeEmployesAnticipee {
+    TLecturesListe Lectures;
+    QList<QPair<TGUID, QString>> Employeurs, Categories;
+    std::unique_ptr<TKvPgSql> Liste;
+    TListeEmployesAnticipee();
+    ~TListeEmployesAnticipee();
 };
 
 class TFrKvListeEmployes : public TFrBasekvSqlGrid {
@@ -52,6 +65,12 @@ public:
 
     // The JSON object the list function receives, built from the parameters.
     QString ParametreListe() const;
+    static QString ParametreListe(const TListeEmployesInfoParams &AInfo);
+
+    // Reads ahead for a window about to be built on AInfo; nullptr when the dossier is busy or a
+    // read failed (the frame then reads as usual and reports the failure there).
+    static std::unique_ptr<TListeEmployesAnticipee> Anticiper(const TListeEmployesInfoParams &AInfo);
+    void SetAnticipation(std::unique_ptr<TListeEmployesAnticipee> AAnticipation);
 
     TKvComboBox *cbEmployeur() const { return FcbEmployeur; }
     TKvComboBox *cbCategorie() const { return FcbCategorie; }
@@ -69,6 +88,7 @@ private:
     QList<TGUID> FEmployeurs;
     QList<TGUID> FCategories;
     bool FMajFiltres = false;
+    std::unique_ptr<TListeEmployesAnticipee> FAnticipation;
     TKvComboBox *FcbEmployeur = nullptr;
     TKvComboBox *FcbCategorie = nullptr;
     TKvComboBox *FcbEtat = nullptr;
@@ -81,4 +101,7 @@ class TFoKvListeEmployes : public TFoBase {
 public:
     explicit TFoKvListeEmployes(QWidget *aOwner = nullptr);
     TFrBaseFicheClass GetFrameClass(const TCustomInfoParams *aInfo) override;
+
+protected:
+    void Loaded() override;
 };
