@@ -16,6 +16,7 @@
 #include "payroll/employees/ListeEmployes.h"
 #include "platform/layout/LayoutControl.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
 namespace {
@@ -59,9 +60,13 @@ const QStringList Remplissage = {
         "ANALYZE client; ANALYZE employe; ANALYZE mvtemploye;")
         .arg(kTiers)};
 
-// "fiche", "conges" or "prets": the file of the first demo employee on its first, leave or loans tab.
+// "fiche", "conges" or "prets": the file of the first demo employee on its first, leave or loans tab;
+// "pret": the new-loan dialog over it.
 int Demo(const QString &ABase, const QString &AQuoi) {
-    const int onglet = AQuoi == QLatin1String("conges") ? 4 : AQuoi == QLatin1String("prets") ? 5 : 0;
+    const bool dialogue = AQuoi == QLatin1String("pret");
+    const int onglet = AQuoi == QLatin1String("conges")              ? 4
+                       : AQuoi == QLatin1String("prets") || dialogue ? 5
+                                                                     : 0;
     const bool fiche = onglet > 0 || AQuoi == QLatin1String("fiche");
     return MontrerDemo(
         ABase, true,
@@ -80,9 +85,19 @@ int Demo(const QString &ABase, const QString &AQuoi) {
                                                        InfoParamsClassOf<TListeEmployesInfoParams>());
         },
         !fiche,
-        [onglet, fiche](TFoBase *w) {
-            if (fiche)
-                static_cast<TFrKvFicheEmploye *>(w->GetFrame())->Onglets()->SetItemIndex(onglet);
+        [onglet, fiche, dialogue](TFoBase *w) {
+            if (!fiche)
+                return;
+            auto *f = static_cast<TFrKvFicheEmploye *>(w->GetFrame());
+            f->Onglets()->SetItemIndex(onglet);
+            if (dialogue) {
+                // Closed before the demo ends, answering nothing.
+                QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") * 3 / 4, [] {
+                    if (QWidget *m = QApplication::activeModalWidget())
+                        m->close();
+                });
+                QTimer::singleShot(300, f, [f] { f->NouveauPretClick(); });
+            }
         });
 }
 
