@@ -178,6 +178,7 @@ void TFrKvListeEmployes::CreateFrame() {
     if (FAnticipation && FAnticipation->Liste)
         v->AdopterRequete(std::move(FAnticipation->Liste));
     FAnticipation.reset();
+    FPremiereActualisation = true;
     Actualiser(GetInfoParams()->Id());
 }
 
@@ -303,34 +304,26 @@ void TFrKvListeEmployes::LoadParams() {
 // Refresh
 
 void TFrKvListeEmployes::Actualiser(const TGUID &AId) {
-    TListeEmployesInfoParams *p = GetInfoParams();
-    if (p->flgError)
+    if (GetInfoParams()->flgError)
         return;
-    TKv7PgSqlGridView *v = view();
-    v->BeginBestFitUpdate();
-    try {
-        const TGUID focus = AId.IsEmpty() ? GuidFocus(QStringLiteral("ID")) : AId;
-        LoadParams();
-        {
-            const TDataChgGuard g(CompteurDataChg());
-            TResponseTimer t = BeginResponseTime(QStringLiteral("chargement"));
-            v->FillGrid(true);
-            t.Finish();
-        }
-        FocaliserLigne(FitemKey, focus);
+    TEtapesRemplissage etapes;
+    etapes.Avant = [this] { LoadParams(); };
+    // Once every row is in.
+    etapes.Apres = [this] {
         FlbEtat->setText(
-            QString::number(v->DataController()->RecordCount()) + QStringLiteral(" employé(s). ") +
+            QString::number(view()->DataController()->RecordCount()) + QStringLiteral(" employé(s). ") +
             QString::fromUtf8("Double-cliquez sur une ligne pour ouvrir le dossier du salarié."));
-    } catch (const std::exception &e) {
-        v->EndBestFitUpdate();
-        p->flgError = true;
+    };
+    etapes.Echec = [this](const std::exception &e) {
+        TKv7PgSqlGridView *v = view();
         JournaliserEchec(QStringLiteral("TFrKvListeEmployes.Actualiser"), [v] { v->CloseSql(); });
         FlbEtat->setText(MessageException(e));
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeEmployes.Actualiser"));
         Prompts::ShowError(MessageException(e));
-        return;
-    }
-    v->EndBestFitUpdate();
+    };
+    // The statement sent before the window was built fills the grid when the server answers.
+    RemplirGrilleAuRetour(AId.IsEmpty() ? GuidFocus(QStringLiteral("ID")) : AId,
+                          QStringLiteral("TFrKvListeEmployes"), etapes);
 }
 
 void TFrKvListeEmployes::InscrireNotifications() {

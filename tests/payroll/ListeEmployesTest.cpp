@@ -108,7 +108,11 @@ protected:
         TListeEmployesInfoParams info;
         liste = TFoBase::Create<TFoKvListeEmployes>(nullptr, &info, false,
                                                     InfoParamsClassOf<TListeEmployesInfoParams>());
-        return static_cast<TFrKvListeEmployes *>(liste->Frame());
+        auto *f = static_cast<TFrKvListeEmployes *>(liste->Frame());
+        // The statement sent ahead: its rows, waiting for the server.
+        EXPECT_TRUE(f->EnChargement());
+        f->TerminerChargement();
+        return f;
     }
     static QStringList Noms(TFrKvListeEmployes *f) {
         QStringList r;
