@@ -46,7 +46,7 @@ struct TInfoDocTransfert {
 enum TCloseAction { caNone, caHide, caFree };
 enum TFormStyle { fsNormal, fsMDIChild };
 // Results of a modal window.
-enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrClose = 8 };
 
 // A key with its modifiers (Qt key | Qt modifiers).
 using TShortCut = int;

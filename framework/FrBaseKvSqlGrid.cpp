@@ -476,8 +476,12 @@ bool TFrBasekvSqlGrid::RemplirGrille(const TGUID &AId, const QString &AOrigine,
     TKv7PgSqlGridView *v = Fview;
     // Saved grid settings that no longer fit the list are the likely cause of a failure: the
     // window stays as it is until it is closed, instead of failing again at every refresh.
-    auto echec = [p, AOrigine](const std::exception &e) {
+    auto echec = [p, AOrigine, propre = AEtapes.Echec](const std::exception &e) {
         p->flgError = true;
+        if (propre) {
+            propre(e);
+            return;
+        }
         ErrorSink::Journaliser(e, AOrigine + QStringLiteral(".Actualiser"));
         Prompts::ShowError(
             MessageException(e) + QStringLiteral("\r\n") +

@@ -45,6 +45,9 @@ struct TEtapesRemplissage {
     std::function<void()> Apres;
     // The column holding the id of the row to focus; the key column when empty.
     QString ColonneId;
+    // A list's own report of a failure, in place of the shared one (logged and shown with the
+    // advice to clear the saved grid settings); the refreshes are stopped all the same.
+    std::function<void(const std::exception &)> Echec;
 };
 
 // What a list reads of its own before its frame is built (TFrBasekvSqlGrid::LireAvance): its saved

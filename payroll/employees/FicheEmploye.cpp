@@ -7,16 +7,19 @@
 #include "data/KvPgText.h"
 #include "framework/DataChgGuard.h"
 #include "kit/Kv7PopupEditComptable.h"
+#include "payroll/logic/SaisiePaie.h"
 #include "payroll/settings/PaieReglage.h"
 #include "platform/DateTime.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
+#include "platform/FormatFloat.h"
 #include "platform/editors/Editors.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataSetSource.h"
 #include "platform/grid/GridTableView.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
+#include "shell/ActionsRegistry.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -25,6 +28,7 @@
 namespace {
 
 const char *const FicheEmpTexteGrilleVide = "Aucune ligne : utilisez + dans la barre de navigation";
+const char *const FicheEmpActionPret = "charges.paie-pret";
 
 bool FicheEmpEnSaisie(const TDataSet &ADataSet) {
     return ADataSet.State() == dsEdit || ADataSet.State() == dsInsert;
@@ -68,7 +72,7 @@ bool TFicheEmployeInfoParams::GetIsNewDoc() const {
 
 TFrKvFicheEmploye::TFrKvFicheEmploye(QWidget *aOwner)
     : TFrBaseFiche(aOwner, InfoParamsClassOf<TFicheEmployeInfoParams>()), FSrcEmploye(&FEmploye),
-      FSrcContrats(&FContrats), FSrcEnfants(&FEnfants), FSrcAjustements(&FAjustements) {
+      FSrcContrats(&FContrats), FSrcEnfants(&FEnfants), FSrcAjustements(&FAjustements), FSrcPrets(&FPrets) {
     struct TFicheEmpJeu {
         TKvPgDataSet *Jeu;
         const char *Nom;
@@ -76,7 +80,8 @@ TFrKvFicheEmploye::TFrKvFicheEmploye(QWidget *aOwner)
     for (const TFicheEmpJeu &j :
          {TFicheEmpJeu{&FEmploye, "Employe"}, TFicheEmpJeu{&FContrats, "Contrats"},
           TFicheEmpJeu{&FEnfants, "Enfants"}, TFicheEmpJeu{&FAjustements, "Ajustements"},
-          TFicheEmpJeu{&FCategories, "Categories"}, TFicheEmpJeu{&FModeles, "Modeles"}}) {
+          TFicheEmpJeu{&FCategories, "Categories"}, TFicheEmpJeu{&FModeles, "Modeles"},
+          TFicheEmpJeu{&FPrets, "Prets"}}) {
         j.Jeu->SetName(QLatin1String(j.Nom));
         j.Jeu->SetKeyFieldName(QStringLiteral("id"));
     }
@@ -205,6 +210,9 @@ void TFrKvFicheEmploye::Construire() {
 
     TLayoutGroup *tabConges = FOnglets->AddGroup(QStringLiteral("tabConges"), QString::fromUtf8("Congés"));
     ConstruireAjustements(tabConges);
+    TLayoutGroup *tabPrets =
+        FOnglets->AddGroup(QStringLiteral("tabPrets"), QString::fromUtf8("Prêts / Avances"));
+    ConstruirePrets(tabPrets);
 
     FEmploye.AfterInsert = [this](TDataSet *) { EmployeAfterInsert(); };
     FContrats.AfterInsert = [this](TDataSet *) { ContratsAfterInsert(); };
@@ -341,6 +349,11 @@ void TFrKvFicheEmploye::ConstruireEnfants(TLayoutGroup *ATab) {
 }
 
 void TFrKvFicheEmploye::ConstruireAjustements(TLayoutGroup *ATab) {
+    FlbConges = new QLabel;
+    FlbConges->setObjectName(QStringLiteral("lbConges"));
+    FlbConges->setWordWrap(true);
+    FlbConges->setStyleSheet(QStringLiteral("font-weight: bold"));
+    ATab->AddItem(QStringLiteral("itmlbConges"), FlbConges)->SetShowCaption(false);
     auto *aide = new QLabel(QString::fromUtf8(
         "Ajustements du compteur : reprise d'un solde à l'ouverture du dossier, report ou correction."));
     aide->setObjectName(QStringLiteral("lblAjustements"));
@@ -356,6 +369,56 @@ void TFrKvFicheEmploye::ConstruireAjustements(TLayoutGroup *ATab) {
     FSourceAjustements =
         std::make_unique<TGridDataSetSource>(FViewAjustements->DataController(), &FSrcAjustements);
     FicheEmpPlacerGrille(ATab, FViewAjustements);
+}
+
+void TFrKvFicheEmploye::ConstruirePrets(TLayoutGroup *ATab) {
+    auto *aide = new QLabel(QString::fromUtf8(
+        "Prêts et avances sur salaire remboursables par mensualités (compte 425). Chaque échéance due est "
+        "injectée automatiquement dans EMPLOYE.RETENUE_PRET (rubrique PRET) et soldée au verrouillage du "
+        "mois."));
+    aide->setObjectName(QStringLiteral("lblPrets"));
+    aide->setWordWrap(true);
+    ATab->AddItem(QStringLiteral("itmAidePrets"), aide)->SetShowCaption(false);
+    FNouveauPret = new QPushButton(QString::fromUtf8("Nouveau prêt / avance échelonnée"));
+    FNouveauPret->setObjectName(QStringLiteral("btNouveauPret"));
+    FNouveauPret->setToolTip(QString::fromUtf8(
+        "Crée un prêt ou une avance sur salaire (compte 425) avec échéancier mensuel retenu "
+        "automatiquement sur les bulletins."));
+    connect(FNouveauPret, &QPushButton::clicked, this,
+            [this] { TraiterAction([this] { NouveauPretClick(); }); });
+    FItmNouveauPret = ATab->AddItem(QStringLiteral("itmNouveauPret"), FNouveauPret);
+    FItmNouveauPret->SetShowCaption(false);
+    FItmNouveauPret->SetAlignHorz(ahLeft);
+
+    FViewPrets = new TGridTableView(this);
+    FViewPrets->setObjectName(QStringLiteral("ViewPrets"));
+    TGridOptionsData &donnees = FViewPrets->OptionsData();
+    donnees.Appending = false;
+    donnees.Inserting = false;
+    donnees.Deleting = false;
+    donnees.Editing = false;
+    TGridOptionsView &options = FViewPrets->OptionsView();
+    options.GroupByBox = false;
+    options.NoDataToDisplayInfoText = QString::fromUtf8("Aucun prêt ou avance échelonnée enregistré");
+    FViewPrets->Navigator().Visible = false;
+    FViewPrets->OptionsChanged();
+    FViewPrets->setMinimumHeight(160);
+    FicheEmpColonnes(FViewPrets, {{"date_octroi", "Date octroi", 90},
+                                  {"montant_total", "Montant (DA)", 110},
+                                  {"mensualite", "Mensualité (DA)", 110},
+                                  {"montant_retenu", "Retenu (DA)", 110},
+                                  {"capital_restant", "Restant dû (DA)", 110},
+                                  {"nb_echeances_restantes", "Éch. rest.", 70},
+                                  {"prochaine_echeance", "Prochaine éch.", 100},
+                                  {"statut", "Statut", 90},
+                                  {"motif", "Motif", 260}});
+    for (const char *c : {"date_octroi", "prochaine_echeance"})
+        FicheEmpColonne(FViewPrets, c)->SetEditorKind(TGridEditorKind::Date);
+    for (const char *c : {"montant_total", "mensualite", "montant_retenu", "capital_restant"})
+        FicheEmpNombre(FicheEmpColonne(FViewPrets, c), TGridEditorKind::Calc, QStringLiteral("#,0.00"));
+    FicheEmpColonne(FViewPrets, "nb_echeances_restantes")->SetAlignment(TGridAlign::Right);
+    FSourcePrets = std::make_unique<TGridDataSetSource>(FViewPrets->DataController(), &FSrcPrets);
+    FicheEmpPlacerGrille(ATab, FViewPrets);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -432,6 +495,12 @@ void TFrKvFicheEmploye::InitComponent() {
     FAjustements.SetSQLDelete(QStringLiteral("UPDATE congeajust SET datesuppression = CURRENT_TIMESTAMP "
                                              "WHERE id = :id AND datesuppression IS NULL"));
 
+    FPrets.SetDatabase(db);
+    FPrets.SetSQL(QStringLiteral(
+        "SELECT id, date_octroi, montant_total::float8 AS montant_total, mensualite::float8 AS mensualite, "
+        "premier_mois, statut, motif, montant_retenu::float8 AS montant_retenu, capital_restant::float8 AS "
+        "capital_restant, nb_echeances_restantes, prochaine_echeance\r\nFROM paie_prets_employe(:employe)"));
+
     FCategories.SetDatabase(db);
     FCategories.SetSQL(QStringLiteral("SELECT id, categorie, nbhrtrav FROM catpersonel ORDER BY categorie"));
     FModeles.SetDatabase(db);
@@ -446,6 +515,8 @@ void TFrKvFicheEmploye::InitComponent() {
 void TFrKvFicheEmploye::CreateFrame() {
     TFrBaseFiche::CreateFrame();
     FOnglets->SetItemIndex(0);
+    // Lending money is a right of its own.
+    FItmNouveauPret->SetVisible(RegistreActions().Autorisee(QString::fromLatin1(FicheEmpActionPret)));
     {
         const TDataChgGuard g(CompteurDataChg());
         FCategories.Close();
@@ -517,6 +588,7 @@ void TFrKvFicheEmploye::Actualiser(const TGUID &AId) {
         FEmployeurs.size() == 1)
         FEmploye.FieldByName(QStringLiteral("codemploy_id"))->SetAsGuid(FEmployeurs.first());
     SelectionnerEmployeur();
+    ActualiserConges();
     MettreTitre();
     SetModifiedByUser(false);
 }
@@ -663,7 +735,7 @@ void TFrKvFicheEmploye::AnnulerEnfants() {
 
 void TFrKvFicheEmploye::RouvrirEnfants(const TGUID &AEmploye) {
     const TDataChgGuard g(CompteurDataChg());
-    for (TKvPgDataSet *ds : {&FContrats, &FEnfants, &FAjustements}) {
+    for (TKvPgDataSet *ds : {&FContrats, &FEnfants, &FAjustements, &FPrets}) {
         ds->Close();
         ds->Params().GetItemByIndex(0)->SetAsGuid(AEmploye);
         ds->Open();
@@ -732,6 +804,7 @@ bool TFrKvFicheEmploye::SauverFiche() {
             RouvrirEnfants(id);
         }
         SelectionnerEmployeur();
+        ActualiserConges();
         MettreTitre();
         SetModifiedByUser(false);
         return true;
@@ -828,4 +901,126 @@ void TFrKvFicheEmploye::NouvelAvenantClick() {
     FContrats.Post();
     SetModifiedByUser(true);
     FViewContrats->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Leave counter and loans
+
+bool TFrKvFicheEmploye::DossierEnregistre() const {
+    return FEmploye.Active() && FEmploye.State() != dsInsert && !FEmploye.IsEmpty() &&
+           !FEmploye.FieldByName(QStringLiteral("id"))->IsNull();
+}
+
+void TFrKvFicheEmploye::ActualiserConges() {
+    if (!DossierEnregistre()) {
+        FlbConges->setText(
+            QString::fromUtf8("Le compteur de congés s'affiche une fois le dossier enregistré."));
+        return;
+    }
+    // The line is information only: a failed read says so there and goes to the error log.
+    try {
+        auto q = TKvPgSql::CreateRead(
+            QStringLiteral(
+                "SELECT acquis::float8, ajustements::float8, pris::float8, solde::float8, periode_code, "
+                "reliquat::float8, acquis_periode::float8, pris_periode::float8\r\nFROM "
+                "rh_conges_soldes(jsonb_build_object('employe', CAST(:id AS text), 'etat', 'T'))\r\n"
+                "LIMIT 1"),
+            true);
+        q->Prepare();
+        // The statement casts the parameter to text: it goes as the GUID's text.
+        q->ParamByName(QStringLiteral("id"))
+            ->SetAsString(GuidToText(FEmploye.FieldByName(QStringLiteral("id"))->AsGuid()));
+        q->Execute();
+        if (q->Eof()) {
+            FlbConges->setText(QString::fromUtf8("Aucun contrat : pas de congés acquis."));
+            return;
+        }
+        auto jours = [&q](int AColonne) {
+            return FormatFloat(QStringLiteral("0.##"), q->AsFloat64(AColonne));
+        };
+        FlbConges->setText(
+            QString::fromUtf8(
+                "Au %1 (période %2) : reliquat %3 j | acquis période %4 j | pris période %5 j | "
+                "ajustements %6 j | solde %7 j. Les droits respectent la période de référence et le "
+                "plafond annuel configurés sur l'employeur.")
+                .arg(PgText::DateToStr(DateTime::Today()), q->AsString(4), jours(5), jours(6), jours(7),
+                     jours(1), jours(3)));
+    } catch (const std::exception &e) {
+        ErrorSink::Journaliser(e, QStringLiteral("TFrKvFicheEmploye.ActualiserConges"));
+        FlbConges->setText(QString::fromUtf8("Compteur de congés indisponible : ") + MessageException(e));
+    }
+}
+
+void TFrKvFicheEmploye::NouveauPretClick() {
+    if (Getreadonly())
+        return;
+    if (!RegistreActions().Autorisee(QString::fromLatin1(FicheEmpActionPret))) {
+        Prompts::ShowWarning(
+            QString::fromUtf8("Votre groupe d'utilisateurs n'a pas le droit d'octroyer des prêts."));
+        return;
+    }
+    if (!DossierEnregistre() || InfoParams()->Id().IsEmpty()) {
+        Prompts::ShowInformation(QString::fromUtf8("Enregistrez d'abord le dossier du salarié avant de lui "
+                                                   "octroyer un prêt ou une avance échelonnée."));
+        return;
+    }
+    QStringList valeurs{QString(), QString(),
+                        PgText::FormatDateTimePattern(QStringLiteral("mm/yyyy"), DateTime::Today()),
+                        QString::fromUtf8("Avance / prêt sur salaire (compte 425)")};
+    if (!Prompts::InputForm(QString::fromUtf8("Nouveau prêt / avance échelonnée — ") + GetTitleNode(),
+                            {QStringLiteral("Montant total (DA)"),
+                             QString::fromUtf8("Mensualité de retenue (DA)"),
+                             QStringLiteral("Premier mois de retenue (MM/AAAA)"), QStringLiteral("Motif")},
+                            valeurs))
+        return;
+    const std::optional<double> montant = SaisiePaie::LireDecimal(valeurs.at(0));
+    if (!montant || *montant <= 0) {
+        Prompts::ShowWarning(QString::fromUtf8("Saisissez un montant total strictement positif."));
+        return;
+    }
+    const std::optional<double> mensualite = SaisiePaie::LireDecimal(valeurs.at(1));
+    if (!mensualite || *mensualite <= 0) {
+        Prompts::ShowWarning(QString::fromUtf8("Saisissez une mensualité strictement positive."));
+        return;
+    }
+    const std::optional<TDateTime> premier = SaisiePaie::LirePremierMois(valeurs.at(2));
+    if (!premier) {
+        Prompts::ShowWarning(
+            QString::fromUtf8("Premier mois invalide. Saisissez un mois au format MM/AAAA (ex. 07/2026)."));
+        return;
+    }
+    const TGUID employe = FEmploye.FieldByName(QStringLiteral("id"))->AsGuid();
+    try {
+        auto q = TKvPgSql::CreateWrite(
+            QStringLiteral(
+                "SELECT paie_pret_creer(:employe, CAST(:date_octroi AS date), CAST(:montant AS numeric),"
+                "\r\nCAST(:mensualite AS numeric), CAST(:premier_mois AS date), :reglement, :motif)"),
+            true);
+        q->ParamByName(QStringLiteral("employe"))->SetAsGuid(employe);
+        q->ParamByName(QStringLiteral("date_octroi"))->SetAsDate(DateTime::Today());
+        q->ParamByName(QStringLiteral("montant"))->SetAsFloat(*montant);
+        q->ParamByName(QStringLiteral("mensualite"))->SetAsFloat(*mensualite);
+        q->ParamByName(QStringLiteral("premier_mois"))->SetAsDate(*premier);
+        q->ParamByName(QStringLiteral("reglement"))->SetNull();
+        q->ParamByName(QStringLiteral("motif"))->SetAsString(valeurs.at(3).trimmed());
+        q->Execute();
+        q->Close();
+        {
+            const TDataChgGuard g(CompteurDataChg());
+            FPrets.Close();
+            FPrets.ParamByName(QStringLiteral("employe"))->SetAsGuid(employe);
+            FPrets.Open();
+        }
+    } catch (const std::exception &e) {
+        Prompts::ShowError(MessageException(e));
+        return;
+    }
+    Prompts::ShowInformation(
+        QString::fromUtf8(
+            "Prêt de %1 DA enregistré (mensualité %2 DA à partir de %3). Les échéances seront "
+            "retenues automatiquement sur les bulletins (variable EMPLOYE.RETENUE_PRET, rubrique "
+            "PRET / 425).")
+            .arg(FormatFloat(QStringLiteral(",0.00"), *montant),
+                 FormatFloat(QStringLiteral(",0.00"), *mensualite),
+                 PgText::FormatDateTimePattern(QStringLiteral("mm/yyyy"), *premier)));
 }

@@ -30,6 +30,7 @@ class TKvPaieComboValeurs;
 class TKvSpinEdit;
 class TKvTextEdit;
 class TLayoutGroup;
+class TLayoutItem;
 class Tkv7DBPopupEditComptable;
 
 class TFicheEmployeInfoParams : public TCustomInfoParams {
@@ -66,6 +67,9 @@ public:
     // Handlers.
     void EmployeurModifie();
     void NouvelAvenantClick();
+    // Grants a loan or a salary advance repaid by monthly instalments, at once and whatever the
+    // state of the file (the file itself is not saved).
+    void NouveauPretClick();
 
     // The datasets and controls, for the window that hosts the frame and for tests.
     TKvPgDataSet &Employe() { return FEmploye; }
@@ -74,6 +78,7 @@ public:
     TKvPgDataSet &Ajustements() { return FAjustements; }
     TKvPgDataSet &Categories() { return FCategories; }
     TKvPgDataSet &Modeles() { return FModeles; }
+    TKvPgDataSet &Prets() { return FPrets; }
     const QList<TGUID> &Employeurs() const { return FEmployeurs; }
     TKvComboBox *ComboEmployeur() const { return FEmployeur; }
     TKvTextEdit *EditNom() const { return FNom; }
@@ -84,12 +89,17 @@ public:
     TGridTableView *ViewEnfants() const { return FViewEnfants; }
     TGridTableView *ViewAjustements() const { return FViewAjustements; }
     QPushButton *BoutonNouvelAvenant() const { return FNouvelAvenant; }
+    QPushButton *BoutonNouveauPret() const { return FNouveauPret; }
+    TLayoutItem *ItemNouveauPret() const { return FItmNouveauPret; }
+    TGridTableView *ViewPrets() const { return FViewPrets; }
+    QLabel *LigneConges() const { return FlbConges; }
 
 private:
     void Construire();
     void ConstruireContrats(TLayoutGroup *ATab);
     void ConstruireEnfants(TLayoutGroup *ATab);
     void ConstruireAjustements(TLayoutGroup *ATab);
+    void ConstruirePrets(TLayoutGroup *ATab);
     // The set-up the three editable grids share.
     TGridTableView *CreerGrille(const QString &ANom);
     void RemplirEmployeurs();
@@ -98,12 +108,15 @@ private:
     void DefautsNouveauDossier();
     void MettreTitre();
 
-    // The five operations on the rows that belong to the file (the leave counter line comes with
-    // the loans panel).
+    // The five operations on the rows that belong to the file.
     void PosterGrilles();
     bool EnfantsEnAttente() const;
     void AnnulerEnfants();
     void RouvrirEnfants(const TGUID &AEmploye);
+    // The leave counter line of the saved file, read from the dossier; never raises.
+    void ActualiserConges();
+    // Whether the file is written in the dossier (it has an id and is not being inserted).
+    bool DossierEnregistre() const;
 
     void EmployeAfterInsert();
     void ContratsAfterInsert();
@@ -111,9 +124,9 @@ private:
     void EnfantsAfterInsert();
     void AjustementsAfterInsert();
 
-    TKvPgDataSet FEmploye, FContrats, FEnfants, FAjustements, FCategories, FModeles;
-    TDataSource FSrcEmploye, FSrcContrats, FSrcEnfants, FSrcAjustements;
-    std::unique_ptr<TGridDataSetSource> FSourceContrats, FSourceEnfants, FSourceAjustements;
+    TKvPgDataSet FEmploye, FContrats, FEnfants, FAjustements, FCategories, FModeles, FPrets;
+    TDataSource FSrcEmploye, FSrcContrats, FSrcEnfants, FSrcAjustements, FSrcPrets;
+    std::unique_ptr<TGridDataSetSource> FSourceContrats, FSourceEnfants, FSourceAjustements, FSourcePrets;
     QList<TGUID> FEmployeurs;
 
     TKvTextEdit *FMatricule = nullptr;
@@ -127,4 +140,8 @@ private:
     TGridTableView *FViewEnfants = nullptr;
     TGridTableView *FViewAjustements = nullptr;
     QPushButton *FNouvelAvenant = nullptr;
+    QPushButton *FNouveauPret = nullptr;
+    TLayoutItem *FItmNouveauPret = nullptr;
+    TGridTableView *FViewPrets = nullptr;
+    QLabel *FlbConges = nullptr;
 };

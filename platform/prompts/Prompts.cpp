@@ -2,8 +2,11 @@
 
 #include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFileDialog>
-#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QFormLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -50,19 +53,42 @@ TPromptResult ShowFileDialog(const TPromptRequest &r) {
     return TPromptResult::OK;
 }
 
+// The dialog of the text questions: one labelled line per field, OK and Cancel.
+bool ShowFormDialog(const QString &ACaption, const QStringList &ALabels, QStringList &AValues) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(ACaption);
+    auto *form = new QFormLayout(&dialog);
+    QList<QLineEdit *> lignes;
+    for (qsizetype i = 0; i < ALabels.size(); ++i) {
+        auto *e = new QLineEdit(i < AValues.size() ? AValues.at(i) : QString(), &dialog);
+        e->setMinimumWidth(320);
+        form->addRow(ALabels.at(i), e);
+        lignes << e;
+    }
+    auto *boutons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    boutons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    boutons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annuler"));
+    QObject::connect(boutons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(boutons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(boutons);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    AValues.clear();
+    for (const QLineEdit *e : std::as_const(lignes))
+        AValues << e->text();
+    return true;
+}
+
 TPromptResult ShowBox(const TPromptRequest &r) {
     if (r.Kind == TPromptKind::OpenFile || r.Kind == TPromptKind::SaveFile)
         return ShowFileDialog(r);
+    if (r.Inputs)
+        return ShowFormDialog(r.Caption, r.Labels, *r.Inputs) ? TPromptResult::OK : TPromptResult::Cancel;
     if (r.Input) {
-        QInputDialog dialog(QApplication::activeWindow());
-        dialog.setWindowTitle(r.Caption);
-        dialog.setLabelText(r.Text);
-        dialog.setTextValue(*r.Input);
-        dialog.setOkButtonText(QStringLiteral("OK"));
-        dialog.setCancelButtonText(QStringLiteral("Annuler"));
-        if (dialog.exec() != QDialog::Accepted)
+        QStringList valeurs{*r.Input};
+        if (!ShowFormDialog(r.Caption, {r.Text}, valeurs))
             return TPromptResult::Cancel;
-        *r.Input = dialog.textValue();
+        *r.Input = valeurs.constFirst();
         return TPromptResult::OK;
     }
     QMessageBox box(QApplication::activeWindow());
@@ -138,7 +164,7 @@ void ShowInformation(const QString &AText) {
 
 bool InputText(const QString &ACaption, const QString &APrompt, QString &AValue) {
     QString value = AValue;
-    TPromptRequest r{TPromptKind::Information, APrompt, pbOK | pbCancel, &value, ACaption};
+    TPromptRequest r{TPromptKind::Information, APrompt, pbOK | pbCancel, &value, ACaption, {}, nullptr};
     const TPromptResult answer = Handler() ? Handler()(r) : ShowBox(r);
     if (answer != TPromptResult::OK)
         return false;
@@ -146,11 +172,24 @@ bool InputText(const QString &ACaption, const QString &APrompt, QString &AValue)
     return true;
 }
 
+bool InputForm(const QString &ACaption, const QStringList &ALabels, QStringList &AValues) {
+    QStringList valeurs = AValues.mid(0, ALabels.size());
+    while (valeurs.size() < ALabels.size())
+        valeurs << QString();
+    TPromptRequest r{
+        TPromptKind::Information, QString(), pbOK | pbCancel, nullptr, ACaption, ALabels, &valeurs};
+    const TPromptResult answer = Handler() ? Handler()(r) : ShowBox(r);
+    if (answer != TPromptResult::OK)
+        return false;
+    AValues = valeurs;
+    return true;
+}
+
 namespace {
 bool ChoisirFichierPrompt(TPromptKind AKind, const QString &ACaption, const QString &AFiltre,
                           QString &APath) {
     QString chemin = APath;
-    TPromptRequest r{AKind, AFiltre, pbOK | pbCancel, &chemin, ACaption};
+    TPromptRequest r{AKind, AFiltre, pbOK | pbCancel, &chemin, ACaption, {}, nullptr};
     const TPromptResult answer = Handler() ? Handler()(r) : ShowBox(r);
     if (answer != TPromptResult::OK || chemin.isEmpty())
         return false;
@@ -178,6 +217,9 @@ TScriptedPrompts::TScriptedPrompts(QList<TPromptResult> AAnswers) : FAnswers(std
         FAsked.append(r);
         if (r.Input && !FTexts.isEmpty())
             *r.Input = FTexts.takeFirst();
+        if (r.Inputs)
+            for (qsizetype i = 0; i < r.Inputs->size() && !FTexts.isEmpty(); ++i)
+                (*r.Inputs)[i] = FTexts.takeFirst();
         if (FAnswers.isEmpty()) {
             FUnexpected.append(r);
             return r.Buttons == pbOK ? TPromptResult::OK : TPromptResult::Cancel;

@@ -5,6 +5,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <functional>
 
 class QWidget;
@@ -28,6 +29,10 @@ struct TPromptRequest {
     // A question that asks for a line of text: the proposed text, replaced by the answer on OK.
     QString *Input = nullptr;
     QString Caption;
+    // A form of several lines of text: one field per label, the proposed texts replaced by the
+    // answers on OK.
+    QStringList Labels;
+    QStringList *Inputs = nullptr;
 };
 
 using TPromptHandler = std::function<TPromptResult(const TPromptRequest &)>;
@@ -43,6 +48,11 @@ void ShowInformation(const QString &AText);
 // Asks for a line of text under a caption; AValue holds the proposed text and receives the
 // answer. False when the user cancels (AValue unchanged).
 bool InputText(const QString &ACaption, const QString &APrompt, QString &AValue);
+// Asks for several lines of text in one form under a caption: one labelled field per label, with
+// OK and Cancel; AValues holds the proposed texts (a missing one is empty) and receives the
+// answers, one per label. False when the user cancels (AValues unchanged). InputText is its
+// one-field case as the user sees it.
+bool InputForm(const QString &ACaption, const QStringList &ALabels, QStringList &AValues);
 // Asks for an existing file to open, or for the file to save to (the user confirms replacing one
 // that exists), under a caption, with a filter of file kinds ("Fichiers CSV (*.csv);;Tous les
 // fichiers (*)"); APath holds the proposed folder or file and receives the chosen path. False
@@ -66,7 +76,8 @@ public:
 
     void Add(TPromptResult AAnswer) { FAnswers.append(AAnswer); }
     // The text typed at the next question that asks for one, or the path chosen at the next file
-    // chooser (with the answer OK given by Add).
+    // chooser (with the answer OK given by Add). A form takes one text per field, in order, while
+    // texts remain; a field left without one keeps its proposed text.
     void AddText(const QString &AText) { FTexts.append(AText); }
     // Every question asked, in order.
     const QList<TPromptRequest> &Asked() const { return FAsked; }

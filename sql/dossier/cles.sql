@@ -130,3 +130,15 @@ SELECT velmor_runtime.cle_etrangere('enfantemploye', 'enfantemploye_employe_id_f
     'FOREIGN KEY (employe_id) REFERENCES employe (id)');
 SELECT velmor_runtime.cle_etrangere('congeajust', 'congeajust_employe_id_fkey',
     'FOREIGN KEY (employe_id) REFERENCES employe (id)');
+
+-- Time clocking, loans and their instalments, and leave closings belong to an employee file.
+SELECT velmor_runtime.cle_etrangere('pointage', 'pointage_employe_id_fkey',
+    'FOREIGN KEY (employe_id) REFERENCES employe (id)');
+SELECT velmor_runtime.cle_etrangere('paie_pret', 'paie_pret_employe_id_fkey',
+    'FOREIGN KEY (employe_id) REFERENCES employe (id)');
+SELECT velmor_runtime.cle_etrangere('paie_pret_echeance', 'paie_pret_echeance_pret_id_fkey',
+    'FOREIGN KEY (pret_id) REFERENCES paie_pret (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('rh_conge_cloture', 'rh_conge_cloture_employe_id_fkey',
+    'FOREIGN KEY (employe_id) REFERENCES employe (id)');
+SELECT velmor_runtime.cle_etrangere('rh_conge_cloture', 'rh_conge_cloture_employeur_id_fkey',
+    'FOREIGN KEY (employeur_id) REFERENCES employeur (id)');

@@ -110,8 +110,8 @@ TEST(RegistreChargement, MembersTakeTheirDefaultsAndLaterIdsReplaceEarlierOnes) 
 }
 
 TEST(RegistreChargement, TheProgramCatalogueLoadsOnFirstUse) {
-    EXPECT_EQ(RegistreActions().Definitions().size(), 335u);
-    EXPECT_EQ(RegistreActions().Liaisons().size(), 487);
+    EXPECT_EQ(RegistreActions().Definitions().size(), 336u);
+    EXPECT_EQ(RegistreActions().Liaisons().size(), 488);
     EXPECT_EQ(&RegistreActions(), &RegistreActions());
 }
 

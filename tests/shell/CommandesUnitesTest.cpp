@@ -338,7 +338,8 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvChoixExpData"),
                                                 QStringLiteral("TFoKvEditExpData"),
                                                 QStringLiteral("TFoKvChoixRapport"),
-                                                QStringLiteral("TFoKvFicheEditRapport")};
+                                                QStringLiteral("TFoKvFicheEditRapport"),
+                                                QStringLiteral("TFoKvListeEmployes")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));

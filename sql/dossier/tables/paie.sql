@@ -238,3 +238,63 @@ CREATE TABLE IF NOT EXISTS congeajust (
     datesuppression timestamp
 );
 CREATE INDEX IF NOT EXISTS congeajust_employe ON congeajust (employe_id, dateeffet) WHERE datesuppression IS NULL;
+
+-- One employee's day of time clocking: hours worked and overtime, or an absence reason.
+CREATE TABLE IF NOT EXISTS pointage (
+    id              uuid PRIMARY KEY DEFAULT uuidv7(),
+    employe_id      uuid NOT NULL,
+    datepointage    date NOT NULL,
+    hrtrav          double precision NOT NULL DEFAULT 0,
+    hrsup           double precision NOT NULL DEFAULT 0,
+    -- NULL for a day worked
+    motifabsence_id uuid,
+    datecreation    timestamp NOT NULL DEFAULT clock_timestamp(),
+    datesuppression timestamp,
+    UNIQUE (employe_id, datepointage)
+);
+
+-- A loan or salary advance of an employee (account 425), repaid by the monthly instalments of
+-- paie_pret_echeance, which payroll deducts from the pay slips and settles when the month is locked.
+CREATE TABLE IF NOT EXISTS paie_pret (
+    id              uuid PRIMARY KEY DEFAULT uuidv7(),
+    employe_id      uuid NOT NULL,
+    date_octroi     date NOT NULL,
+    montant_total   numeric(14,2) NOT NULL CHECK (montant_total > 0),
+    mensualite      numeric(14,2) NOT NULL CHECK (mensualite > 0 AND mensualite <= montant_total),
+    -- the first day of the first month repaid
+    premier_mois    date NOT NULL CHECK (premier_mois = date_trunc('month', premier_mois)::date),
+    -- the payment that paid the money out, when there is one
+    reglement_id    uuid,
+    motif           varchar(160),
+    datecreation    timestamp NOT NULL DEFAULT clock_timestamp(),
+    datesuppression timestamp
+);
+CREATE INDEX IF NOT EXISTS paie_pret_employe ON paie_pret (employe_id) WHERE datesuppression IS NULL;
+
+CREATE TABLE IF NOT EXISTS paie_pret_echeance (
+    id           uuid PRIMARY KEY DEFAULT uuidv7(),
+    pret_id      uuid NOT NULL,
+    -- the first day of the month the instalment is deducted in
+    mois         date NOT NULL,
+    montant      numeric(14,2) NOT NULL CHECK (montant > 0),
+    -- set when the locked month settled it, with the pay slip that deducted it
+    date_retenue date,
+    fiche_id     uuid,
+    UNIQUE (pret_id, mois)
+);
+
+-- The closing of an employee's leave reference period: the balance before closing, the days carried
+-- over into the next period and the days lost.
+CREATE TABLE IF NOT EXISTS rh_conge_cloture (
+    id            uuid PRIMARY KEY DEFAULT uuidv7(),
+    employe_id    uuid NOT NULL,
+    employeur_id  uuid NOT NULL,
+    periode_debut date NOT NULL,
+    periode_fin   date NOT NULL CHECK (periode_fin >= periode_debut),
+    solde_avant   numeric(8,2) NOT NULL DEFAULT 0,
+    reporte       numeric(8,2) NOT NULL DEFAULT 0,
+    perdu         numeric(8,2) NOT NULL DEFAULT 0,
+    observation   text,
+    datecreation  timestamp NOT NULL DEFAULT clock_timestamp(),
+    UNIQUE (employe_id, periode_fin)
+);
