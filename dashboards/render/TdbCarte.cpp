@@ -192,8 +192,8 @@ void TTdbRendu::RemplirCarte(TTdbElementAffiche *A, const TTdbResultat &R) {
         PM = colonne.PlusMieux;
     }
     const bool ligne = R.NombreLignes() > 0;
-    for (TLayoutItem *i : {A->LblValeur, A->LblVariation, A->LblDetail, A->LblInfo})
-        i->SetVisible(true);
+    // lines are filled first and shown at the end, so that showing them lays the card out once
+    bool avecDetail = true, avecJauge = false;
 
     const QVariant V = ligne ? R.Valeur(0, A->Mesure) : QVariant();
     A->LblValeur->SetCaption(V.isNull() ? QStringLiteral("—") : FormaterValeur(F, V));
@@ -203,14 +203,12 @@ void TTdbRendu::RemplirCarte(TTdbElementAffiche *A, const TTdbResultat &R) {
     if (A->AvecObjectif) {
         const QVariant O = ligne ? R.Valeur(0, QStringLiteral("objectif")) : QVariant();
         couleur = CouleurIndicateur(A->Config, PM, true, V, O, ratio);
-        A->LblObjectif->SetVisible(true);
-        if (std::isnan(ratio)) {
+        if (std::isnan(ratio))
             A->LblObjectif->SetCaption(QStringLiteral("Aucun objectif saisi pour cette période"));
-            A->ItmJauge->SetVisible(false);
-        } else {
+        else {
             A->LblObjectif->SetCaption(QStringLiteral("Objectif à date : ") + FormaterValeur(F, O) +
                                        QStringLiteral(" — réalisé à ") + FormaterValeur(tfTaux, ratio));
-            A->ItmJauge->SetVisible(true);
+            avecJauge = true;
             A->Jauge->setValue(int(std::lround(std::clamp(ratio * 100, 0.0, 100.0))));
             A->Jauge->setFormat(FormatFloat(QStringLiteral("0"), ratio * 100) + QStringLiteral(" %"));
             const QColor c =
@@ -256,7 +254,7 @@ void TTdbRendu::RemplirCarte(TTdbElementAffiche *A, const TTdbResultat &R) {
                                         ? QStringLiteral("Sans comparaison")
                                         : QStringLiteral("Pas de comparaison pour cette mesure"));
         A->LblVariation->SetLookAndFeel(FLafGris);
-        A->LblDetail->SetVisible(false);
+        avecDetail = false;
     }
 
     QString I;
@@ -292,6 +290,14 @@ void TTdbRendu::RemplirCarte(TTdbElementAffiche *A, const TTdbResultat &R) {
         }
     }
     A->LblInfo->SetCaption(I);
-    A->LblInfo->SetVisible(!I.isEmpty());
     A->LblInfo->SetLookAndFeel(alerte ? FLafAlerte : FLafGris);
+
+    A->LblValeur->SetVisible(true);
+    A->LblVariation->SetVisible(true);
+    A->LblDetail->SetVisible(avecDetail);
+    if (A->AvecObjectif) {
+        A->LblObjectif->SetVisible(true);
+        A->ItmJauge->SetVisible(avecJauge);
+    }
+    A->LblInfo->SetVisible(!I.isEmpty());
 }

@@ -240,6 +240,7 @@ void TTdbRendu::ViderCache() {
 }
 
 void TTdbRendu::CalculerTout(const TTdbParametres &AGlobaux) {
+    TMiseAJourRendu maj(FLayout);
     // a snapshot: an element could be removed by what a cached result shows
     std::vector<TTdbElementAffiche *> elements;
     for (const auto &e : FElements)
@@ -252,6 +253,7 @@ void TTdbRendu::CalculerTout(const TTdbParametres &AGlobaux) {
 void TTdbRendu::Calculer(TTdbElementAffiche *A, const TTdbParametres &AGlobaux) {
     if (!A)
         return;
+    TMiseAJourRendu maj(FLayout);
     if (A->Calcul) {
         A->Calcul->Annuler();
         A->Calcul.reset();
@@ -334,6 +336,7 @@ void TTdbRendu::RecevoirResultat(const QString &ACle, TTdbResultatPtr AResultat,
 }
 
 void TTdbRendu::AfficherResultat(TTdbElementAffiche *A, const TTdbResultatPtr &R, const QString &AErreur) {
+    TMiseAJourRendu maj(FLayout);
     A->Calcul.reset();
     if (!R || !AErreur.isEmpty()) {
         QString court, detail;
@@ -342,7 +345,6 @@ void TTdbRendu::AfficherResultat(TTdbElementAffiche *A, const TTdbResultatPtr &R
         A->LblEtat->SetHint(detail);
         return;
     }
-    TMiseAJourRendu maj(FLayout);
     AfficherEtat(A, QString(), false);
     A->Cles.clear();
     A->Libelles.clear();
@@ -368,6 +370,9 @@ void TTdbRendu::AfficherResultat(TTdbElementAffiche *A, const TTdbResultatPtr &R
 void TTdbRendu::AfficherEtat(TTdbElementAffiche *A, const QString &ATexte, bool AErreur) {
     if (!A || !A->LblEtat)
         return;
+    // a line is filled while hidden and hidden before it is emptied: it is laid out once
+    if (ATexte.isEmpty())
+        A->LblEtat->SetVisible(false);
     A->LblEtat->SetCaption(ATexte);
     A->LblEtat->SetHint(QString());
     A->LblEtat->SetLookAndFeel(AErreur ? FLafAlerte : FLafGris);

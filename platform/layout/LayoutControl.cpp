@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QBoxLayout>
@@ -61,10 +62,13 @@ public:
     }
     void AjouterLargeur(QWidget *w, int largeur, bool client) {
         addChildWidget(w);
-        FItems.append({new QWidgetItem(w), largeur, client});
+        FItems.append({new QWidgetItem(w), largeur, client, -1, 0});
         invalidate();
     }
-    void addItem(QLayoutItem *item) override { FItems.append({item, 0, false}); }
+    void addItem(QLayoutItem *item) override {
+        FItems.append({item, 0, false, -1, 0});
+        FLargeurCache = -1;
+    }
     int count() const override { return int(FItems.size()); }
     QLayoutItem *itemAt(int i) const override {
         return i >= 0 && i < FItems.size() ? FItems[i].Item : nullptr;
@@ -72,18 +76,35 @@ public:
     QLayoutItem *takeAt(int i) override {
         if (i < 0 || i >= FItems.size())
             return nullptr;
+        FLargeurCache = -1;
         return FItems.takeAt(i).Item;
     }
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return Disposer(QRect(0, 0, w, 0), false); }
+    // Asked many times a pass by the layouts above, with few widths: kept until the next change.
+    int heightForWidth(int w) const override {
+        if (w != FLargeurCache) {
+            FHauteurCache = Disposer(QRect(0, 0, w, 0), false);
+            FLargeurCache = w;
+        }
+        return FHauteurCache;
+    }
+    void invalidate() override {
+        FLargeurCache = -1;
+        for (const TItemFlux &i : FItems)
+            i.LargeurCache = -1;
+        QLayout::invalidate();
+    }
+    // Heights are asked at the width the row has (or would have): children whose height follows
+    // their width keep one width in their caches, and the text of their captions is laid out once.
     QSize minimumSize() const override {
         int w = 0;
         for (const TItemFlux &i : FItems)
             if (!i.Item->isEmpty())
                 w = std::max(w, i.Item->minimumSize().width());
         const QMargins m = contentsMargins();
-        return {w + m.left() + m.right(), heightForWidth(w + m.left() + m.right())};
+        w += m.left() + m.right();
+        return {w, heightForWidth(std::max(w, LargeurCourante()))};
     }
     QSize sizeHint() const override {
         int w = 0;
@@ -91,7 +112,7 @@ public:
             if (!i.Item->isEmpty())
                 w += LargeurVoulue(i) + spacing();
         w = std::max(0, w - spacing());
-        return {w, heightForWidth(w)};
+        return {w, heightForWidth(LargeurCourante() > 0 ? LargeurCourante() : w)};
     }
     void setGeometry(const QRect &r) override {
         QLayout::setGeometry(r);
@@ -99,18 +120,30 @@ public:
     }
 
 private:
+    int LargeurCourante() const { return geometry().isValid() ? geometry().width() : 0; }
     struct TItemFlux {
         QLayoutItem *Item;
         int Largeur;
         bool Client;
+        mutable int LargeurCache = -1;
+        mutable int HauteurCache = 0;
     };
+    // A width given is taken as it stands: asking a child its minimum lays out all its text.
     static int LargeurVoulue(const TItemFlux &i) {
-        const int w = i.Largeur > 0 ? i.Largeur : i.Item->sizeHint().width();
-        return std::max(w, i.Item->minimumSize().width());
+        if (i.Largeur > 0)
+            return i.Largeur;
+        return std::max(i.Item->sizeHint().width(), i.Item->minimumSize().width());
     }
-    static int HauteurPour(const TItemFlux &i, int w) {
-        const int h = i.Item->hasHeightForWidth() ? i.Item->heightForWidth(w) : i.Item->sizeHint().height();
-        return std::max(h, i.Item->minimumSize().height());
+    // The child's height at a width, kept until the next change of the layout.
+    int HauteurPour(const TItemFlux &i, int w) const {
+        if (i.LargeurCache == w)
+            return i.HauteurCache;
+        const int h = i.Item->hasHeightForWidth()
+                          ? i.Item->heightForWidth(w)
+                          : std::max(i.Item->sizeHint().height(), i.Item->minimumSize().height());
+        i.LargeurCache = w;
+        i.HauteurCache = h;
+        return h;
     }
     // Places the children in r (when APlacer) and answers the height they take.
     int Disposer(const QRect &r, bool APlacer) const {
@@ -177,6 +210,8 @@ private:
     }
 
     QList<TItemFlux> FItems;
+    mutable int FLargeurCache = -1;
+    mutable int FHauteurCache = 0;
 };
 
 } // namespace
@@ -218,7 +253,10 @@ void TLayoutElement::SetCaption(const QString &v) {
     if (FCaption == v)
         return;
     FCaption = v;
-    ParentChanged();
+    // the element shows its own caption; only a tab bar shows it on the parent's side
+    UpdateLook();
+    if (FParent && FParent->FTabs)
+        FParent->Rebuild();
 }
 
 void TLayoutElement::SetShowCaption(bool v) {
@@ -827,15 +865,41 @@ void TLayoutControl::SetScaleFactor(int ANumerator, int ADenominator) {
     FScaleDenominator = ADenominator;
 }
 
+// Showing a widget lays out at once every layout above it up to the window; within an update the
+// layouts of the groups and of the control wait for the end, so that the control is laid out once
+// however many elements were shown.
+QList<QLayout *> TLayoutControl::LayoutsExterieurs() const {
+    QList<QLayout *> r;
+    if (layout())
+        r << layout();
+    for (TLayoutElement *e : FElements)
+        if (auto *g = dynamic_cast<TLayoutGroup *>(e))
+            for (const QWidget *w :
+                 {static_cast<const QWidget *>(g->FFrame), static_cast<const QWidget *>(g->FBody)})
+                if (w->layout())
+                    r << w->layout();
+    return r;
+}
+
 void TLayoutControl::BeginUpdate() {
-    if (FUpdateCount++ == 0)
+    if (FUpdateCount++ == 0) {
         setUpdatesEnabled(false);
+        for (QLayout *l : LayoutsExterieurs())
+            l->setEnabled(false);
+    }
 }
 
 void TLayoutControl::EndUpdate() {
     if (FUpdateCount == 0)
         return;
     if (--FUpdateCount == 0) {
+        // the layouts of now: groups freed meanwhile are gone, those made were never suspended
+        // Laid out when the events of the moment are done: only what changed meanwhile is dirty
+        // and is laid out again (the others answer at once).
+        for (QLayout *l : LayoutsExterieurs()) {
+            l->setEnabled(true);
+            QCoreApplication::postEvent(l->parentWidget(), new QEvent(QEvent::LayoutRequest));
+        }
         setUpdatesEnabled(true);
         update();
     }

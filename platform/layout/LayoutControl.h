@@ -21,6 +21,7 @@
 class QBoxLayout;
 class QFrame;
 class QLabel;
+class QLayout;
 class QTabWidget;
 class QToolButton;
 class TLayoutControl;
@@ -265,6 +266,7 @@ private:
     void Register(TLayoutElement *e);
     void Unregister(TLayoutElement *e);
     void ForEach(const std::function<void(TLayoutElement *)> &f) const;
+    QList<QLayout *> LayoutsExterieurs() const;
     TLayoutGroup *FRoot = nullptr;
     QList<TLayoutElement *> FElements;
     int FUpdateCount = 0;
