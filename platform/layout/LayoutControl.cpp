@@ -393,6 +393,9 @@ void TLayoutItem::SetWordWrap(bool v) {
     // a wrapped caption takes the item's width rather than its own text's
     FLabel->setSizePolicy(v ? QSizePolicy::Preferred : QSizePolicy::Maximum, QSizePolicy::Preferred);
     FBox->setStretchFactor(FLabel, v && !FControl ? 1 : 0);
+    // a one-line caption that is the item's whole content starts at the left, as a text line
+    // does; a wrapped one takes the item's width
+    FBox->setAlignment(FLabel, v ? Qt::Alignment() : Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 // ---------------------------------------------------------------------------------------------

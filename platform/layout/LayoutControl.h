@@ -119,7 +119,8 @@ public:
     // The look of the caption; null: the control's colour and font. The look is not owned.
     TLayoutLookAndFeel *LookAndFeel() const { return FLook; }
     void SetLookAndFeel(TLayoutLookAndFeel *ALook);
-    // Long captions go on several lines within the item's width.
+    // Long captions go on several lines within the item's width (or stay on one); the caption
+    // starts at the item's left.
     void SetWordWrap(bool v);
 
 protected:
