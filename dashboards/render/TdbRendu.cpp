@@ -35,13 +35,19 @@ const char *const ProprieteControleRendu = "velmorControleTdb";
 // One update of the layout, ended however the block is left.
 class TMiseAJourRendu {
 public:
-    explicit TMiseAJourRendu(TLayoutControl *ALayout) : FLayout(ALayout) { FLayout->BeginUpdate(); }
-    ~TMiseAJourRendu() { FLayout->EndUpdate(); }
+    explicit TMiseAJourRendu(TLayoutControl *ALayout) : FLayout(ALayout) {
+        if (FLayout)
+            FLayout->BeginUpdate();
+    }
+    ~TMiseAJourRendu() {
+        if (FLayout)
+            FLayout->EndUpdate();
+    }
     TMiseAJourRendu(const TMiseAJourRendu &) = delete;
     TMiseAJourRendu &operator=(const TMiseAJourRendu &) = delete;
 
 private:
-    TLayoutControl *FLayout;
+    QPointer<TLayoutControl> FLayout;
 };
 
 int MulDivRendu(int AValeur, int ANumerateur, int ADenominateur) {
@@ -135,7 +141,7 @@ TLayoutLookAndFeel *TTdbRendu::CreerLaf(const QColor &ACouleur, int ATaille, boo
 }
 
 int TTdbRendu::Echelle(int APixels) const {
-    return MulDivRendu(APixels, FLayout->ScaleNumerator(), FLayout->ScaleDenominator());
+    return FLayout ? MulDivRendu(APixels, FLayout->ScaleNumerator(), FLayout->ScaleDenominator()) : APixels;
 }
 
 QString TTdbRendu::CleCalcul(const TTdbSource &ASource, const TTdbParametres &AParams) {
@@ -394,6 +400,8 @@ TTdbResultatPtr TTdbRendu::ResultatElement(const TTdbElementAffiche *A) const {
 }
 
 TTdbElementAffiche *TTdbRendu::ElementAuPoint(const QPoint &APoint) const {
+    if (!FLayout)
+        return nullptr;
     for (TLayoutElement *e = FLayout->HitTest(APoint); e; e = e->Parent())
         for (const auto &A : FElements)
             if (A->Groupe == e)

@@ -109,7 +109,7 @@ public:
     TTdbRendu(QObject *AOwner, TLayoutControl *ALayout, ITdbServicesRendu *AServices = nullptr);
     ~TTdbRendu() override;
 
-    TLayoutControl *Layout() const { return FLayout; }
+    TLayoutControl *Layout() const { return FLayout.data(); }
     const std::vector<std::unique_ptr<TTdbElementAffiche>> &Elements() const { return FElements; }
     TLayoutLookAndFeel *LafGris() const { return FLafGris; }
     TLayoutLookAndFeel *LafValeur() const { return FLafValeur; }
@@ -177,7 +177,8 @@ private:
     void CalculerTendance(TTdbElementAffiche *AElement, const TTdbParametres &AParams);
     void RemplirTendance(TTdbElementAffiche *AElement, const TTdbResultat &AResultat);
 
-    TLayoutControl *FLayout;
+    // The host's; it may be freed before the renderer (children of one window go in their order).
+    QPointer<TLayoutControl> FLayout;
     ITdbServicesRendu &FServices;
     std::vector<std::unique_ptr<TTdbElementAffiche>> FElements;
     QHash<QString, TTdbResultatPtr> FCache;

@@ -318,6 +318,24 @@ TEST_F(TdbRenduTest, ChartsAndTablesShowTheResultWarning) {
     EXPECT_TRUE(Visible(t->LblEtat));
 }
 
+TEST(TdbRenduHote, ARendererFreedAfterItsLayoutLeavesItAlone) {
+    TServicesRenduTest services;
+    services.Sources = {SourceRenduTest(QStringLiteral("ventes"))};
+    auto *layout = new TLayoutControl;
+    TLayoutGroup *rangee = layout->Root()->AddLigne(QStringLiteral("Rangee0"));
+    auto rendu = std::make_unique<TTdbRendu>(nullptr, layout, &services);
+    TTdbElement carte = CarteRenduTest();
+    carte.Tendance = true;
+    ASSERT_TRUE(rendu->CreerElement(rangee, carte, tcN1));
+    rendu->CalculerTout(TTdbParametres());
+    delete layout; // the host's window frees its children in their order
+    EXPECT_EQ(rendu->ElementAuPoint(QPoint(1, 1)), nullptr);
+    rendu.reset();
+    ASSERT_EQ(services.Demandes.size(), 2u);
+    for (const TDemandeRenduTest &d : services.Demandes)
+        EXPECT_TRUE(d.Calcul->Annule()) << "the card's figures and its trend are no longer awaited";
+}
+
 // ---- the indicator card on a table of results
 
 struct TCasCarte {
