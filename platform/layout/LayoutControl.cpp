@@ -2,11 +2,13 @@
 
 #include "platform/Exception.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
 
@@ -49,6 +51,169 @@ private:
 
 enum TElementKind : qint8 { ekGroup = 0, ekItem = 1, ekSplitter = 2 };
 
+// The layout of a wrapping group: children side by side, each its own width, going to a new line
+// when the line is full; on each line the children aligned to the client share the room left.
+class TLayoutFlux final : public QLayout {
+public:
+    explicit TLayoutFlux(QWidget *parent = nullptr) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+    ~TLayoutFlux() override {
+        while (QLayoutItem *i = takeAt(0))
+            delete i;
+    }
+    void AjouterLargeur(QWidget *w, int largeur, bool client) {
+        addChildWidget(w);
+        FItems.append({new QWidgetItem(w), largeur, client, -1, 0});
+        invalidate();
+    }
+    void addItem(QLayoutItem *item) override {
+        FItems.append({item, 0, false, -1, 0});
+        FLargeurCache = -1;
+    }
+    int count() const override { return int(FItems.size()); }
+    QLayoutItem *itemAt(int i) const override {
+        return i >= 0 && i < FItems.size() ? FItems[i].Item : nullptr;
+    }
+    QLayoutItem *takeAt(int i) override {
+        if (i < 0 || i >= FItems.size())
+            return nullptr;
+        FLargeurCache = -1;
+        return FItems.takeAt(i).Item;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    // Asked many times a pass by the layouts above, with few widths: kept until the next change.
+    int heightForWidth(int w) const override {
+        if (w != FLargeurCache) {
+            FHauteurCache = Disposer(QRect(0, 0, w, 0), false);
+            FLargeurCache = w;
+        }
+        return FHauteurCache;
+    }
+    void invalidate() override {
+        FLargeurCache = -1;
+        for (const TItemFlux &i : FItems)
+            i.LargeurCache = -1;
+        QLayout::invalidate();
+    }
+    // Heights are asked at the width the row has (or would have): children whose height follows
+    // their width keep one width in their caches, and the text of their captions is laid out once.
+    QSize minimumSize() const override {
+        int w = 0;
+        for (const TItemFlux &i : FItems)
+            if (!i.Item->isEmpty())
+                w = std::max(w, i.Item->minimumSize().width());
+        const QMargins m = contentsMargins();
+        w += m.left() + m.right();
+        return {w, heightForWidth(std::max(w, LargeurCourante()))};
+    }
+    QSize sizeHint() const override {
+        int w = 0;
+        for (const TItemFlux &i : FItems)
+            if (!i.Item->isEmpty())
+                w += LargeurVoulue(i) + spacing();
+        w = std::max(0, w - spacing());
+        return {w, heightForWidth(LargeurCourante() > 0 ? LargeurCourante() : w)};
+    }
+    void setGeometry(const QRect &r) override {
+        QLayout::setGeometry(r);
+        Disposer(r, true);
+    }
+
+private:
+    int LargeurCourante() const { return geometry().isValid() ? geometry().width() : 0; }
+    struct TItemFlux {
+        QLayoutItem *Item;
+        int Largeur;
+        bool Client;
+        mutable int LargeurCache = -1;
+        mutable int HauteurCache = 0;
+    };
+    // A width given is taken as it stands: asking a child its minimum lays out all its text.
+    static int LargeurVoulue(const TItemFlux &i) {
+        if (i.Largeur > 0)
+            return i.Largeur;
+        return std::max(i.Item->sizeHint().width(), i.Item->minimumSize().width());
+    }
+    // The child's height at a width, kept until the next change of the layout.
+    int HauteurPour(const TItemFlux &i, int w) const {
+        if (i.LargeurCache == w)
+            return i.HauteurCache;
+        const int h = i.Item->hasHeightForWidth()
+                          ? i.Item->heightForWidth(w)
+                          : std::max(i.Item->sizeHint().height(), i.Item->minimumSize().height());
+        i.LargeurCache = w;
+        i.HauteurCache = h;
+        return h;
+    }
+    // Places the children in r (when APlacer) and answers the height they take.
+    int Disposer(const QRect &r, bool APlacer) const {
+        const QRect zone = r.marginsRemoved(contentsMargins());
+        const int largeur = std::max(1, zone.width());
+        const int esp = std::max(0, spacing());
+        int y = zone.y();
+        QList<const TItemFlux *> ligne;
+        QList<int> largeurs;
+        auto fermer = [&] {
+            if (ligne.isEmpty())
+                return;
+            int prise = esp * int(ligne.size() - 1), clients = 0, poidsClients = 0;
+            for (int k = 0; k < ligne.size(); ++k) {
+                prise += largeurs[k];
+                if (ligne[k]->Client) {
+                    ++clients;
+                    poidsClients += largeurs[k];
+                }
+            }
+            int reste = std::max(0, largeur - prise);
+            if (clients > 0 && reste > 0 && poidsClients > 0) {
+                int donne = 0, vus = 0;
+                for (int k = 0; k < ligne.size(); ++k)
+                    if (ligne[k]->Client) {
+                        // the last client takes the rounding so that the line ends at the edge
+                        const int part = ++vus == clients ? reste - donne
+                                                          : int(qint64(reste) * largeurs[k] / poidsClients);
+                        largeurs[k] += part;
+                        donne += part;
+                    }
+            }
+            int hauteur = 0;
+            for (int k = 0; k < ligne.size(); ++k)
+                hauteur = std::max(hauteur, HauteurPour(*ligne[k], largeurs[k]));
+            if (APlacer) {
+                int x = zone.x();
+                for (int k = 0; k < ligne.size(); ++k) {
+                    ligne[k]->Item->setGeometry(QRect(x, y, largeurs[k], hauteur));
+                    x += largeurs[k] + esp;
+                }
+            }
+            y += hauteur + esp;
+            ligne.clear();
+            largeurs.clear();
+        };
+        int utilisee = 0;
+        for (const TItemFlux &i : FItems) {
+            if (i.Item->isEmpty())
+                continue;
+            const int w = std::min(LargeurVoulue(i), largeur);
+            if (!ligne.isEmpty() && utilisee + esp + w > largeur) {
+                fermer();
+                utilisee = 0;
+            }
+            utilisee += (ligne.isEmpty() ? 0 : esp) + w;
+            ligne.append(&i);
+            largeurs.append(w);
+        }
+        fermer();
+        const int h = y > zone.y() ? y - esp - zone.y() : 0;
+        const QMargins m = contentsMargins();
+        return h + m.top() + m.bottom();
+    }
+
+    QList<TItemFlux> FItems;
+    mutable int FLargeurCache = -1;
+    mutable int FHauteurCache = 0;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -88,7 +253,10 @@ void TLayoutElement::SetCaption(const QString &v) {
     if (FCaption == v)
         return;
     FCaption = v;
-    ParentChanged();
+    // the element shows its own caption; only a tab bar shows it on the parent's side
+    UpdateLook();
+    if (FParent && FParent->FTabs)
+        FParent->Rebuild();
 }
 
 void TLayoutElement::SetShowCaption(bool v) {
@@ -194,6 +362,58 @@ void TLayoutItem::UpdateLook() {
     FLabel->setVisible(ShowCaption() && !Caption().isEmpty());
 }
 
+void TLayoutItem::SetLookAndFeel(TLayoutLookAndFeel *ALook) {
+    if (FLook == ALook)
+        return;
+    QObject::disconnect(FLookConnection);
+    FLook = ALook;
+    if (ALook)
+        FLookConnection =
+            QObject::connect(ALook, &TLayoutLookAndFeel::Changed, this, [this] { ApplyLook(); });
+    ApplyLook();
+}
+
+void TLayoutItem::ApplyLook() {
+    // Back to the control's colour and font first, so that a look only changes what it sets.
+    FLabel->setPalette(QPalette());
+    FLabel->setFont(QFont());
+    if (!FLook)
+        return;
+    if (FLook->CaptionColor().isValid()) {
+        QPalette p = FLabel->palette();
+        p.setColor(QPalette::WindowText, FLook->CaptionColor());
+        FLabel->setPalette(p);
+    }
+    if (!FLook->UseDefaultFont())
+        FLabel->setFont(FLook->CaptionFont());
+}
+
+void TLayoutItem::SetWordWrap(bool v) {
+    FLabel->setWordWrap(v);
+    // a wrapped caption takes the item's width rather than its own text's
+    FLabel->setSizePolicy(v ? QSizePolicy::Preferred : QSizePolicy::Maximum, QSizePolicy::Preferred);
+    FBox->setStretchFactor(FLabel, v && !FControl ? 1 : 0);
+    // a one-line caption that is the item's whole content starts at the left, as a text line
+    // does; a wrapped one takes the item's width
+    FBox->setAlignment(FLabel, v ? Qt::Alignment() : Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TLayoutLookAndFeel
+
+void TLayoutLookAndFeel::SetCaptionColor(const QColor &v) {
+    if (FCaptionColor == v)
+        return;
+    FCaptionColor = v;
+    Q_EMIT Changed();
+}
+
+void TLayoutLookAndFeel::SetCaptionFont(const QFont &v) {
+    FCaptionFont = v;
+    FUseDefaultFont = false;
+    Q_EMIT Changed();
+}
+
 // ---------------------------------------------------------------------------------------------
 // TLayoutSplitterItem
 
@@ -273,6 +493,13 @@ void TLayoutGroup::SetDirection(TLayoutDirection v) {
         c->UpdateLook(); // tab pages show no header of their own
 }
 
+void TLayoutGroup::SetWrap(bool v) {
+    if (FWrap == v)
+        return;
+    FWrap = v;
+    Rebuild();
+}
+
 void TLayoutGroup::SetShowBorder(bool v) {
     if (FShowBorder == v)
         return;
@@ -350,7 +577,16 @@ void TLayoutGroup::Rebuild() {
         return;
     FRebuilding = true;
     auto *bodyLayout = static_cast<QVBoxLayout *>(FBody->layout());
+    auto dropFlow = [this] {
+        if (FFlow) {
+            while (QLayoutItem *i = FFlow->takeAt(0))
+                delete i;
+            delete FFlow;
+            FFlow = nullptr;
+        }
+    };
     if (FDirection == ldTabbed) {
+        dropFlow();
         if (FBox) {
             while (FBox->count())
                 delete FBox->takeAt(0);
@@ -395,6 +631,35 @@ void TLayoutGroup::Rebuild() {
             delete FTabs;
             FTabs = nullptr;
         }
+    }
+    if (FDirection == ldHorizontal && FWrap) {
+        if (FBox) {
+            while (FBox->count())
+                delete FBox->takeAt(0);
+            delete FBox;
+            FBox = nullptr;
+        }
+        auto *flow = static_cast<TLayoutFlux *>(FFlow);
+        if (!flow) {
+            flow = new TLayoutFlux;
+            flow->setSpacing(2);
+            bodyLayout->addLayout(flow, 1);
+            FFlow = flow;
+        }
+        while (QLayoutItem *i = flow->takeAt(0))
+            delete i;
+        for (TLayoutElement *c : FChildren) {
+            QWidget *w = c->Widget();
+            if (!w)
+                continue;
+            w->setMinimumWidth(0);
+            w->setMaximumWidth(QWIDGETSIZE_MAX);
+            flow->AjouterLargeur(w, c->Size(), c->AlignHorz() == ahClient);
+            w->setVisible(c->Visible());
+        }
+        flow->invalidate();
+    } else if (FDirection != ldTabbed) {
+        dropFlow();
         const bool vertical = FDirection == ldVertical;
         if (!FBox) {
             FBox = new QBoxLayout(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
@@ -585,15 +850,59 @@ TLayoutItem *TLayoutControl::ItemOf(const QWidget *AControl) const {
     return nullptr;
 }
 
+TLayoutElement *TLayoutControl::HitTest(const QPoint &APoint) const {
+    if (!rect().contains(APoint))
+        return nullptr;
+    // from the widget under the point up to the first one that shows an element
+    for (QWidget *w = childAt(APoint); w && w != this; w = w->parentWidget())
+        for (TLayoutElement *e : FElements)
+            if (e->Widget() == w)
+                return e;
+    return FRoot;
+}
+
+void TLayoutControl::SetScaleFactor(int ANumerator, int ADenominator) {
+    if (ANumerator <= 0 || ADenominator <= 0)
+        return;
+    FScaleNumerator = ANumerator;
+    FScaleDenominator = ADenominator;
+}
+
+// Showing a widget lays out at once every layout above it up to the window; within an update the
+// layouts of the groups and of the control wait for the end, so that the control is laid out once
+// however many elements were shown.
+QList<QLayout *> TLayoutControl::LayoutsExterieurs() const {
+    QList<QLayout *> r;
+    if (layout())
+        r << layout();
+    for (TLayoutElement *e : FElements)
+        if (auto *g = dynamic_cast<TLayoutGroup *>(e))
+            for (const QWidget *w :
+                 {static_cast<const QWidget *>(g->FFrame), static_cast<const QWidget *>(g->FBody)})
+                if (w->layout())
+                    r << w->layout();
+    return r;
+}
+
 void TLayoutControl::BeginUpdate() {
-    if (FUpdateCount++ == 0)
+    if (FUpdateCount++ == 0) {
         setUpdatesEnabled(false);
+        for (QLayout *l : LayoutsExterieurs())
+            l->setEnabled(false);
+    }
 }
 
 void TLayoutControl::EndUpdate() {
     if (FUpdateCount == 0)
         return;
     if (--FUpdateCount == 0) {
+        // the layouts of now: groups freed meanwhile are gone, those made were never suspended
+        // Laid out when the events of the moment are done: only what changed meanwhile is dirty
+        // and is laid out again (the others answer at once).
+        for (QLayout *l : LayoutsExterieurs()) {
+            l->setEnabled(true);
+            QCoreApplication::postEvent(l->parentWidget(), new QEvent(QEvent::LayoutRequest));
+        }
         setUpdatesEnabled(true);
         update();
     }

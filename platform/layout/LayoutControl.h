@@ -13,18 +13,43 @@
 #include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtGui/QColor>
+#include <QtGui/QFont>
 #include <QtWidgets/QWidget>
 #include <functional>
 
 class QBoxLayout;
 class QFrame;
 class QLabel;
+class QLayout;
 class QTabWidget;
 class QToolButton;
 class TLayoutControl;
 class TLayoutGroup;
 
 enum TLayoutDirection { ldHorizontal, ldVertical, ldTabbed };
+
+// How the captions of the items that use it look: a text colour (invalid: the palette's) and a
+// font (unset: the control's). Several items share one look; a change reaches every one of them.
+class TLayoutLookAndFeel : public QObject {
+    Q_OBJECT
+public:
+    explicit TLayoutLookAndFeel(QObject *AOwner = nullptr) : QObject(AOwner) {}
+    QColor CaptionColor() const { return FCaptionColor; }
+    void SetCaptionColor(const QColor &v);
+    bool UseDefaultFont() const { return FUseDefaultFont; }
+    QFont CaptionFont() const { return FCaptionFont; }
+    // A font of its own: the default font is no longer used.
+    void SetCaptionFont(const QFont &v);
+
+Q_SIGNALS:
+    void Changed();
+
+private:
+    QColor FCaptionColor;
+    QFont FCaptionFont;
+    bool FUseDefaultFont = true;
+};
 enum TLayoutAlignHorz { ahParentManaged, ahLeft, ahCenter, ahRight, ahClient };
 enum TLayoutAlignVert { avParentManaged, avTop, avCenter, avBottom, avClient };
 
@@ -91,6 +116,12 @@ public:
     // The control moves into the item (the item's widget becomes its parent).
     void SetControl(QWidget *control);
     QLabel *CaptionLabel() const { return FLabel; }
+    // The look of the caption; null: the control's colour and font. The look is not owned.
+    TLayoutLookAndFeel *LookAndFeel() const { return FLook; }
+    void SetLookAndFeel(TLayoutLookAndFeel *ALook);
+    // Long captions go on several lines within the item's width (or stay on one); the caption
+    // starts at the item's left.
+    void SetWordWrap(bool v);
 
 protected:
     void UpdateLook() override;
@@ -98,7 +129,10 @@ protected:
 private:
     friend class TLayoutGroup;
     TLayoutItem(TLayoutControl *container, TLayoutGroup *parent, const QString &name);
+    void ApplyLook();
     QPointer<QWidget> FControl;
+    QPointer<TLayoutLookAndFeel> FLook;
+    QMetaObject::Connection FLookConnection;
     QLabel *FLabel;
     QBoxLayout *FBox;
 };
@@ -128,6 +162,11 @@ public:
     void SetDirection(TLayoutDirection v);
     bool ShowBorder() const { return FShowBorder; }
     void SetShowBorder(bool v);
+    // A horizontal group that wraps: children that do not fit on the line go to a new line below.
+    // Each child takes its Size() as width (its natural width when 0); the children of a line
+    // aligned to the client share what is left of it, a child wider than the group is narrowed.
+    bool Wrap() const { return FWrap; }
+    void SetWrap(bool v);
 
     int Count() const { return int(FChildren.size()); }
     TLayoutElement *Child(int i) const { return FChildren.at(i); }
@@ -182,6 +221,8 @@ private:
     QToolButton *FExpandButton;
     QWidget *FBody;
     QBoxLayout *FBox = nullptr;
+    QLayout *FFlow = nullptr;
+    bool FWrap = false;
     QTabWidget *FTabs = nullptr;
 };
 
@@ -198,6 +239,15 @@ public:
     TLayoutItem *FindItem(const QString &AName) const;
     // The item that holds a control, nullptr when none.
     TLayoutItem *ItemOf(const QWidget *AControl) const;
+    // The innermost element whose widget lies under the point (client coordinates); the root
+    // when the point is on no child, nullptr outside the control.
+    TLayoutElement *HitTest(const QPoint &APoint) const;
+
+    // The factor, numerator over denominator, by which sizes given at 100 % are scaled. Qt
+    // already works in device-independent pixels, so it stays 1/1 unless a screen zooms.
+    int ScaleNumerator() const { return FScaleNumerator; }
+    int ScaleDenominator() const { return FScaleDenominator; }
+    void SetScaleFactor(int ANumerator, int ADenominator);
 
     // Brackets many changes: the control repaints once at the end. Nested brackets count.
     void BeginUpdate();
@@ -217,7 +267,10 @@ private:
     void Register(TLayoutElement *e);
     void Unregister(TLayoutElement *e);
     void ForEach(const std::function<void(TLayoutElement *)> &f) const;
+    QList<QLayout *> LayoutsExterieurs() const;
     TLayoutGroup *FRoot = nullptr;
     QList<TLayoutElement *> FElements;
     int FUpdateCount = 0;
+    int FScaleNumerator = 1;
+    int FScaleDenominator = 1;
 };

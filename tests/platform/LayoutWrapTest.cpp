@@ -1,0 +1,134 @@
+// The layout control's caption looks, its wrapping groups and its hit test.
+#include "platform/layout/LayoutControl.h"
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LayoutLooks, ItemsFollowTheirLookAndGoBackToTheControlsOwn) {
+    TLayoutControl layout;
+    TLayoutItem *a = layout.Root()->AddItem(QStringLiteral("a"), nullptr, QStringLiteral("A"));
+    TLayoutItem *b = layout.Root()->AddItem(QStringLiteral("b"), nullptr, QStringLiteral("B"));
+    const QColor defaut = a->CaptionLabel()->palette().color(QPalette::WindowText);
+    const QFont policeDefaut = a->CaptionLabel()->font();
+
+    TLayoutLookAndFeel rouge;
+    rouge.SetCaptionColor(QColor(0xC6, 0x28, 0x28));
+    a->SetLookAndFeel(&rouge);
+    b->SetLookAndFeel(&rouge);
+    EXPECT_EQ(a->CaptionLabel()->palette().color(QPalette::WindowText), QColor(0xC6, 0x28, 0x28));
+    EXPECT_EQ(a->CaptionLabel()->font(), policeDefaut) << "a look without font keeps the control's";
+
+    // a change of the shared look reaches every item that uses it
+    QFont grande = policeDefaut;
+    grande.setPixelSize(26);
+    grande.setBold(true);
+    rouge.SetCaptionFont(grande);
+    for (TLayoutItem *i : {a, b}) {
+        EXPECT_EQ(i->CaptionLabel()->font().pixelSize(), 26);
+        EXPECT_TRUE(i->CaptionLabel()->font().bold());
+    }
+
+    // another look sets only what it has; none is the control's own again
+    TLayoutLookAndFeel gris;
+    gris.SetCaptionColor(Qt::gray);
+    a->SetLookAndFeel(&gris);
+    EXPECT_EQ(a->CaptionLabel()->palette().color(QPalette::WindowText), QColor(Qt::gray));
+    EXPECT_NE(a->CaptionLabel()->font().pixelSize(), 26);
+    b->SetLookAndFeel(nullptr);
+    EXPECT_EQ(b->CaptionLabel()->palette().color(QPalette::WindowText), defaut);
+    EXPECT_EQ(b->CaptionLabel()->font(), policeDefaut);
+}
+
+TEST(LayoutLooks, ALookFreedFirstLeavesItsItemsAlone) {
+    TLayoutControl layout;
+    TLayoutItem *a = layout.Root()->AddItem(QStringLiteral("a"), nullptr, QStringLiteral("A"));
+    {
+        TLayoutLookAndFeel look;
+        look.SetCaptionColor(Qt::red);
+        a->SetLookAndFeel(&look);
+    }
+    EXPECT_EQ(a->LookAndFeel(), nullptr);
+    a->SetCaption(QStringLiteral("encore"));
+}
+
+// Groups of the given widths in a wrapping row of a control of the given width: their rectangles.
+QList<QRect> DisposerLigne(int ALargeurControle, const QList<int> &ALargeurs, bool AClient) {
+    QWidget fenetre;
+    auto *layout = new TLayoutControl(&fenetre);
+    TLayoutGroup *ligne = layout->Root()->AddLigne(QStringLiteral("ligne"));
+    ligne->SetWrap(true);
+    QList<TLayoutGroup *> groupes;
+    for (int i = 0; i < ALargeurs.size(); ++i) {
+        TLayoutGroup *g = ligne->AddGroup(QStringLiteral("g%1").arg(i), QStringLiteral("G%1").arg(i));
+        g->SetSize(ALargeurs[i]);
+        if (AClient)
+            g->SetAlignHorz(ahClient);
+        g->AddItem(QString(), nullptr, QStringLiteral("valeur"));
+        groupes << g;
+    }
+    fenetre.resize(ALargeurControle, 600);
+    layout->resize(ALargeurControle, 600);
+    fenetre.show();
+    QApplication::processEvents();
+    QList<QRect> r;
+    for (TLayoutGroup *g : groupes)
+        r << QRect(g->Widget()->mapTo(layout, QPoint(0, 0)), g->Widget()->size());
+    return r;
+}
+
+TEST(LayoutWrap, ChildrenGoToANewLineWhenTheyDoNotFit) {
+    // 1600 pixels: the three fit on one line, each at its own width
+    QList<QRect> r = DisposerLigne(1600, {540, 540, 360}, false);
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_EQ(r[0].y(), r[2].y());
+    EXPECT_EQ(r[0].width(), 540);
+    EXPECT_EQ(r[2].width(), 360);
+    EXPECT_LT(r[0].right(), r[1].left());
+
+    // 1000 pixels: the second wraps and the third follows it
+    r = DisposerLigne(1000, {540, 540, 360}, false);
+    EXPECT_GT(r[1].top(), r[0].bottom());
+    EXPECT_EQ(r[1].y(), r[2].y());
+    EXPECT_EQ(r[1].x(), r[0].x());
+
+    // children aligned to the client share what the line leaves, in proportion
+    r = DisposerLigne(1000, {540, 540, 360}, true);
+    EXPECT_EQ(r[0].width(), 1000);
+    EXPECT_EQ(r[1].width() + r[2].width() + 2, 1000);
+    EXPECT_GT(r[1].width(), r[2].width());
+
+    // a child wider than the row is narrowed to it
+    r = DisposerLigne(800, {1080}, false);
+    EXPECT_EQ(r[0].width(), 800);
+}
+
+TEST(LayoutWrap, HitTestFindsTheInnermostElement) {
+    QWidget fenetre;
+    auto *layout = new TLayoutControl(&fenetre);
+    TLayoutGroup *ligne = layout->Root()->AddLigne(QStringLiteral("ligne"));
+    ligne->SetWrap(true);
+    TLayoutGroup *g = ligne->AddGroup(QStringLiteral("g"), QStringLiteral("Groupe"));
+    g->SetSize(300);
+    TLayoutItem *item = g->AddItem(QStringLiteral("i"), nullptr, QStringLiteral("Libellé"));
+    fenetre.resize(800, 400);
+    layout->resize(800, 400);
+    fenetre.show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(layout->HitTest(item->CaptionLabel()->mapTo(layout, QPoint(1, 1))), item);
+    EXPECT_EQ(layout->HitTest(g->Widget()->mapTo(layout, QPoint(1, 1))), g);
+    EXPECT_EQ(layout->HitTest(QPoint(790, 390)), layout->Root());
+    EXPECT_EQ(layout->HitTest(QPoint(-1, 5)), nullptr);
+    // a scale of 125 % for the sizes given at 100 %
+    EXPECT_EQ(layout->ScaleNumerator(), 1);
+    layout->SetScaleFactor(5, 4);
+    EXPECT_EQ(layout->ScaleNumerator(), 5);
+    EXPECT_EQ(layout->ScaleDenominator(), 4);
+    layout->SetScaleFactor(0, 4);
+    EXPECT_EQ(layout->ScaleNumerator(), 5);
+}
+
+} // namespace
