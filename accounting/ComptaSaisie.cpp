@@ -19,7 +19,6 @@
 #include "platform/messenger/Messenger.h"
 #include "platform/prompts/Prompts.h"
 
-#include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <algorithm>
@@ -909,12 +908,7 @@ TFrComptaSaisie *TFoComptaSaisie::Saisie() const {
 }
 
 void TFoComptaSaisie::FormShow() {
-    if (QScreen *ecran = screen()) {
-        // A smaller screen gets the whole of it rather than a window cut at its edges.
-        const QRect zone = ecran->availableGeometry();
-        resize(std::min(width(), zone.width()), std::min(height(), zone.height()));
-        move(zone.center() - QPoint(width() / 2, height() / 2));
-    }
+    TenirDansEcran();
     TFoComptaBase::FormShow();
 }
 

@@ -45,4 +45,7 @@ protected:
     // Whether the window shows several reports, its kind given by the parameters' Noeud.
     virtual bool AvecVue() const { return false; }
     void FormCreate() override;
+    // A modal window on a smaller screen gets the whole of it, centred, rather than being cut at
+    // its edges.
+    void TenirDansEcran();
 };

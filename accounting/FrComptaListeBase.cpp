@@ -15,6 +15,7 @@
 #include "platform/prompts/Prompts.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QScreen>
 #include <QtWidgets/QWidget>
 
 namespace {
@@ -258,6 +259,14 @@ TFoComptaBase::TFoComptaBase(QWidget *AOwner) : TFoBase(AOwner) {}
 
 TFrComptaListeBase *TFoComptaBase::Cadre() const {
     return dynamic_cast<TFrComptaListeBase *>(FFrame);
+}
+
+void TFoComptaBase::TenirDansEcran() {
+    if (QScreen *ecran = screen()) {
+        const QRect zone = ecran->availableGeometry();
+        resize(std::min(width(), zone.width()), std::min(height(), zone.height()));
+        move(zone.center() - QPoint(width() / 2, height() / 2));
+    }
 }
 
 void TFoComptaBase::FormCreate() {
