@@ -11,6 +11,7 @@
 #include "platform/layout/LayoutControl.h"
 
 #include <QtCore/QDir>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 
@@ -93,6 +94,17 @@ TFrKvListeParamRap::~TFrKvListeParamRap() {
     // The inputs go before the model they were built from.
     FParams.reset();
     FRap.reset();
+}
+
+void TFrKvListeParamRap::keyPressEvent(QKeyEvent *AEvent) {
+    const bool entree = AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter;
+    if (entree && (AEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && FbtApercu &&
+        FbtApercu->isVisibleTo(this) && FbtApercu->isEnabled()) {
+        AEvent->accept();
+        FbtApercu->click();
+        return;
+    }
+    TFrBaseFiche::keyPressEvent(AEvent);
 }
 
 TListeParamRapInfoParams *TFrKvListeParamRap::Params() const {

@@ -70,6 +70,11 @@ public:
     TDataScriptRap *Rap() const { return FRap.get(); }
     TRapportParametres *ParamsRapport() const { return FParams.get(); }
 
+protected:
+    // Enter that no input took (a line input, a date) presses the default button "Aperçu", as
+    // in a dialog; a multi-line input keeps its own.
+    void keyPressEvent(QKeyEvent *AEvent) override;
+
 private:
     QPlainTextEdit *FDescription;
     TLayoutItem *FItmDescription;

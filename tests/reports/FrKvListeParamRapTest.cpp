@@ -26,6 +26,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMdiArea>
@@ -204,6 +205,16 @@ TEST_F(FrKvListeParamRap, EnteredValuesComeBackAndTheListLinesComeAfterThem) {
     EXPECT_TRUE(erreurs.Montres().isEmpty()) << erreurs.Montres().join(QLatin1Char('|')).toStdString();
     ASSERT_EQ(Apercus.size(), 2);
     EXPECT_TRUE(Apercus[1].startsWith(QStringLiteral("de la liste|def"))) << Apercus[1].toStdString();
+
+    // Enter in an input presses "Aperçu", the default button.
+    ExecuterRapport(ParamRapA);
+    w = FenetresMdi(&main).value(0);
+    ASSERT_TRUE(w);
+    QTest::keyClick(Saisie(CadreDe(w), 0), Qt::Key_Return);
+    EXPECT_TRUE(erreurs.Montres().isEmpty()) << erreurs.Montres().join(QLatin1Char('|')).toStdString();
+    Fermetures();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(Apercus.size(), 3);
 }
 
 TEST_F(FrKvListeParamRap, EachButtonRunsItsChannel) {
