@@ -162,9 +162,17 @@ int main(int argc, char **argv) {
                 });
             const TJsonValue a = ComptaJson::Lire(texte);
             const TJsonValue &m = a.at("modeles").at(0);
+            // The preview's debit is the third party's line: the invoice's total as the document holds it.
+            auto ttc = TKvPgSql::CreateRead(
+                QStringLiteral("SELECT to_char(ttc, 'FM9999999999990.00') FROM facture WHERE id = :document"),
+                true);
+            ttc->ParamByName(QStringLiteral("document"))->SetAsGuid(facture);
+            ttc->Execute();
             const bool attendu = juste && m.at("lignes").size() == 2005 &&
                                  ComptaJson::Texte(m, "erreurs") == "0" &&
-                                 ComptaJson::Texte(m, "ecart") == "0.00";
+                                 ComptaJson::Texte(m, "ecart") == "0.00" &&
+                                 ComptaJson::Texte(m, "total_debit") == ttc->AsString(0);
+            std::printf("the invoice's total as the document holds it: %s\n", qPrintable(ttc->AsString(0)));
             const double ratio = tApercu.wall / tLecture.wall;
             std::printf(
                 "preview of a 2000-line invoice: %.1f ms wall; reading its lines and VAT breakdown: %.1f "
