@@ -695,18 +695,25 @@ void TFrComptaPrevisualisation::Valider() {
         ComptaJson::LireObjet(PrevReponse(*q, ligne), QStringLiteral("Réponse de validation invalide.")));
 }
 
-void TFrComptaPrevisualisation::Contrepasser() {
-    if (FTestMode || FPiece.IsEmpty())
-        throw Exception(QStringLiteral("Contrepassation non autorisée."));
+int TFrComptaPrevisualisation::PeriodeCorrection(const QString &ADate) {
     if (!FSuivante.IsEmpty()) {
         OuvrirPiece(FSuivante, FPeriodeSuivante);
-        return;
+        return -1;
     }
     if (!FPeutGenererPiece)
         throw Exception(QStringLiteral("Génération comptable non autorisée."));
     const int periode = FExerciceCorrection->ItemIndex();
     if (periode < 0 || periode >= FExercices.size() || FDateCorrection->IsNull())
-        throw Exception(QStringLiteral("Choisissez l’exercice ouvert et la date de correction."));
+        throw Exception(QStringLiteral("Choisissez l’exercice ouvert et %1.").arg(ADate));
+    return periode;
+}
+
+void TFrComptaPrevisualisation::Contrepasser() {
+    if (FTestMode || FPiece.IsEmpty())
+        throw Exception(QStringLiteral("Contrepassation non autorisée."));
+    const int periode = PeriodeCorrection(QStringLiteral("la date de correction"));
+    if (periode < 0)
+        return;
     if (Prompts::Confirm(QStringLiteral("Créer le brouillon de contrepassation au %1 dans %2 ? Les débits et "
                                         "crédits de la pièce seront inversés.")
                              .arg(PrevDateAffichee(FDateCorrection->Date()),
@@ -727,15 +734,9 @@ void TFrComptaPrevisualisation::Contrepasser() {
 void TFrComptaPrevisualisation::Remplacer() {
     if (FTestMode || FNature != PrevNatureContrepassation)
         throw Exception(QStringLiteral("Remplacement non autorisé."));
-    if (!FSuivante.IsEmpty()) {
-        OuvrirPiece(FSuivante, FPeriodeSuivante);
+    const int periode = PeriodeCorrection(QStringLiteral("la date du remplacement"));
+    if (periode < 0)
         return;
-    }
-    if (!FPeutGenererPiece)
-        throw Exception(QStringLiteral("Génération comptable non autorisée."));
-    const int periode = FExerciceCorrection->ItemIndex();
-    if (periode < 0 || periode >= FExercices.size() || FDateCorrection->IsNull())
-        throw Exception(QStringLiteral("Choisissez l’exercice ouvert et la date du remplacement."));
     // Nothing is written yet: the replacement exists once "Créer le remplacement" stores it.
     FRemplacementDe = FPiece;
     FPieceSource = FPiece;

@@ -94,6 +94,10 @@ protected:
     void ApresChargement() override;
 
 private:
+    // A correction of the piece (reversal, replacement): the piece that follows it opens instead
+    // when there is one (answers -1); else the generation right and the chosen open exercise and
+    // date (ADate names it in the refusal) are required; answers the exercise's index.
+    int PeriodeCorrection(const QString &ADate);
     void Construire();
     void LirePiece(const TGUID &ADocument, const TGUID &APiece);
     void AfficherApercu(const TJsonValue &AApercu);
