@@ -37,12 +37,32 @@
 
 namespace {
 
-// A node of the tree with its record: one allocation for both, freed with the node.
+// A node of the tree with its record: one allocation for both, freed with the node. The caption
+// is held here too rather than in the item's table of roles, which costs two allocations and a
+// comparison a node: a tree of tens of thousands of rows is made, and remade, without them.
 class TNoeudParametres : public QTreeWidgetItem {
 public:
     static constexpr int Genre = QTreeWidgetItem::UserType + 0x5E7;
     TNoeudParametres() : QTreeWidgetItem(Genre) {}
     TNodeInfo Info;
+    QString Libelle;
+
+    QVariant data(int AColumn, int ARole) const override {
+        if (AColumn == 0 && (ARole == Qt::DisplayRole || ARole == Qt::EditRole))
+            return Libelle;
+        return QTreeWidgetItem::data(AColumn, ARole);
+    }
+    void setData(int AColumn, int ARole, const QVariant &AValue) override {
+        if (AColumn != 0 || (ARole != Qt::DisplayRole && ARole != Qt::EditRole)) {
+            QTreeWidgetItem::setData(AColumn, ARole, AValue);
+            return;
+        }
+        QString libelle = AValue.toString();
+        if (libelle == Libelle)
+            return;
+        Libelle = std::move(libelle);
+        emitDataChanged();
+    }
 };
 
 TNodeInfo *ParametresInfoDe(const TKvTreeNode *ANode) {
@@ -351,7 +371,7 @@ void TFrKvFicheParametres::CreateFrame() {
 TKvTreeNode *TFrKvFicheParametres::AjouterRangee(TKvTreeNode *AParent, const QString &ACaption,
                                                  const TNodeInfo &AInfo) {
     auto *n = new TNoeudParametres;
-    n->setText(0, ACaption);
+    n->Libelle = ACaption;
     n->Info = AInfo;
     if (AParent)
         AParent->addChild(n);
@@ -364,12 +384,54 @@ TKvTreeNode *TFrKvFicheParametres::AjouterRangee(TKvTreeNode *AParent, const QSt
     return n;
 }
 
+// The rows of the tree being rebuilt, taken out of it and filled again: a rebuild of tens of
+// thousands of rows then frees and allocates next to nothing, where freeing the old nodes alone
+// cost more than reading the branches. Rows with and without a check box are kept apart, so that
+// a reused row never shows a box its branch does not have.
+struct TReserveRangeesParametres {
+    std::vector<TNoeudParametres *> Cochees, Simples;
+    TReserveRangeesParametres() = default;
+    TReserveRangeesParametres(const TReserveRangeesParametres &) = delete;
+    TReserveRangeesParametres &operator=(const TReserveRangeesParametres &) = delete;
+    ~TReserveRangeesParametres() {
+        for (TNoeudParametres *n : Cochees)
+            delete n;
+        for (TNoeudParametres *n : Simples)
+            delete n;
+    }
+    TNoeudParametres *Prendre(bool ACoche) {
+        std::vector<TNoeudParametres *> &v = ACoche ? Cochees : Simples;
+        if (v.empty())
+            return nullptr;
+        TNoeudParametres *n = v.back();
+        v.pop_back();
+        return n;
+    }
+    // Every node of a tree already out of its view: rows are kept, the rest freed childless.
+    void Recueillir(QList<QTreeWidgetItem *> APile) {
+        while (!APile.isEmpty()) {
+            QTreeWidgetItem *n = APile.takeLast();
+            if (n->childCount() > 0)
+                APile.append(n->takeChildren());
+            const TNodeInfo *i = ParametresInfoDe(n);
+            if (i && !i->FCodecat.IsEmpty())
+                (n->data(0, Qt::CheckStateRole).isValid() ? Cochees : Simples)
+                    .push_back(static_cast<TNoeudParametres *>(n));
+            else
+                delete n;
+        }
+    }
+};
+
 namespace {
 // A row made apart from the tree, so that a whole branch goes in with one insertion (the view
 // hears of each attached node's every change otherwise).
-TKvTreeNode *ParametresRangeeDetachee(const QString &ACaption, const TNodeInfo &AInfo, bool ACoche) {
-    auto *n = new TNoeudParametres;
-    n->setText(0, ACaption);
+TKvTreeNode *ParametresRangeeDetachee(const QString &ACaption, const TNodeInfo &AInfo, bool ACoche,
+                                      TReserveRangeesParametres *AReserve) {
+    TNoeudParametres *n = AReserve ? AReserve->Prendre(ACoche) : nullptr;
+    if (!n)
+        n = new TNoeudParametres;
+    n->Libelle = ACaption;
     n->Info = AInfo;
     if (ACoche)
         n->setCheckState(0, AInfo.FModified ? Qt::Checked : Qt::Unchecked);
@@ -385,6 +447,13 @@ void TFrKvFicheParametres::ConstruireArbre() {
         ~TFinUpdate() { t->EndUpdate(); }
     } fin{Fnav};
     FermerPage();
+    TReserveRangeesParametres reserve;
+    reserve.Recueillir(Fnav->invisibleRootItem()->takeChildren());
+    FReserve = &reserve;
+    struct TFinReserve {
+        TFrKvFicheParametres *f;
+        ~TFinReserve() { f->FReserve = nullptr; }
+    } finReserve{this};
     Fnav->Clear();
     FTresorTypes = nullptr;
     // The tree is made apart from the view and handed to it whole at the end.
@@ -609,7 +678,7 @@ void TFrKvFicheParametres::RemplirListe(TInfoFill &AFill) {
             info.FHasCat = true;
             info.FSql = AFill.AsqlMaster;
             info.FsqlDel = AFill.AsqlDelete;
-            rangees.append(ParametresRangeeDetachee(q->AsString(1, i), info, false));
+            rangees.append(ParametresRangeeDetachee(q->AsString(1, i), info, false, FReserve));
         }
         groupe->addChildren(rangees);
     } catch (const std::exception &e) {
@@ -653,7 +722,7 @@ void TFrKvFicheParametres::RemplirTypes(TInfoFill &AFill) {
                 TNodeInfo info = t;
                 info.FCodecat = rows->AsUuid(0, r);
                 info.FCanEditNode = true;
-                rangees.append(ParametresRangeeDetachee(rows->AsString(1, r), info, true));
+                rangees.append(ParametresRangeeDetachee(rows->AsString(1, r), info, true, FReserve));
             }
             noeudType->addChildren(rangees);
         }
@@ -706,7 +775,7 @@ void TFrKvFicheParametres::ActualiserBranche(TKvTreeNode *ANode) {
         r.FHasCat = true;
         r.FSql = info->FSql;
         r.FsqlDel = info->FsqlDel;
-        rangees.append(ParametresRangeeDetachee(q->AsString(1, i), r, coche));
+        rangees.append(ParametresRangeeDetachee(q->AsString(1, i), r, coche, nullptr));
     }
     ANode->addChildren(rangees);
     ANode->setExpanded(true);

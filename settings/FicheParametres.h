@@ -49,6 +49,7 @@ class TBarButton;
 class TBarManager;
 class TBarPopupMenu;
 class TKvTreeListSearchPanel;
+struct TReserveRangeesParametres;
 
 // What every node of the tree carries.
 struct TNodeInfo {
@@ -196,6 +197,7 @@ private:
     std::unique_ptr<TTextDragObject> FDrag;
     QSet<TBarButton *> FMenuAutorise;                           // the record items the user's group may run
     QList<QTreeWidgetItem *> *FRacinesEnConstruction = nullptr; // while the tree is built
+    TReserveRangeesParametres *FReserve = nullptr;              // the old tree's rows, while it is rebuilt
 };
 
 class TFoKvFicheParametres : public TFoBase {

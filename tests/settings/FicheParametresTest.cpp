@@ -186,6 +186,68 @@ TEST_F(FicheParametresTest, BranchesListTheirRowsAndTypedRowsCarryTheirType) {
     EXPECT_FALSE(Tva("TVA 9")->data(0, Qt::CheckStateRole).isValid());
 }
 
+namespace {
+// Every branch of the tree against its own statement: the same rows in the same order, each with
+// its record, a check box exactly where the branch gives its rows one.
+void VerifierBranchesParametres(TKvPgDataBase *ADb, TFrKvFicheParametres *AFrame) {
+    int branches = 0;
+    AFrame->nav()->ForEachNode([&](TKvTreeNode *n) {
+        const std::optional<TNodeInfo> b = TFrKvFicheParametres::NodeInfo(n);
+        if (!b || !b->FCodecat.IsEmpty() || b->FSql.isEmpty())
+            return;
+        auto q = TKvPgSql::CreateRead(ADb, b->FSql);
+        if (q->Params().Count() == 1)
+            q->Params()[0]->SetAsInteger(b->FTypeCat);
+        try {
+            q->Execute();
+        } catch (const std::exception &) {
+            return; // a table this dossier does not have: its branch stays empty
+        }
+        ++branches;
+        const std::string nom = n->text(0).toStdString();
+        ASSERT_EQ(n->childCount(), q->RecordCount()) << nom;
+        const bool coche = TKvTreeList::IsNodeCheckGroup(n);
+        for (int r = 0; r < q->RecordCount(); ++r) {
+            TKvTreeNode *c = n->child(r);
+            const std::optional<TNodeInfo> i = TFrKvFicheParametres::NodeInfo(c);
+            ASSERT_TRUE(i) << nom;
+            EXPECT_EQ(c->text(0), q->AsString(1, r)) << nom;
+            EXPECT_EQ(i->FCodecat, q->AsUuid(0, r)) << nom;
+            EXPECT_EQ(i->FSettingType, b->FSettingType) << nom;
+            EXPECT_EQ(i->FTypeCat, b->FTypeCat) << nom;
+            EXPECT_EQ(i->FSql, b->FSql) << nom;
+            EXPECT_EQ(c->data(0, Qt::CheckStateRole).isValid(), coche) << nom << " row " << r;
+            EXPECT_EQ(c->childCount(), 0) << nom;
+        }
+    });
+    EXPECT_GT(branches, 10);
+}
+} // namespace
+
+// A refresh remakes the tree from what the dossier holds now, whether branches grew, shrank or
+// changed order, and rows moved between a typed branch (check boxes) and a plain list.
+TEST_F(FicheParametresTest, ARefreshShowsWhatTheDossierHoldsNowInEveryBranch) {
+    VerifierBranchesParametres(db.get(), f);
+    db->ExecuteDirect(QStringLiteral(
+        "INSERT INTO cattva (categorie, tva) SELECT 'TVA T' || g, g FROM generate_series(1, 5) g;"
+        "INSERT INTO catarticle (categorie, typex) SELECT 'FAMILLE ' || g, 2 FROM generate_series(1, 4) g;"
+        "UPDATE catarticle SET categorie = 'AGGLOS' WHERE categorie = 'BLOCS'"));
+    f->btRefreshClick();
+    VerifierBranchesParametres(db.get(), f);
+    EXPECT_EQ(Enfants(TypeArticle(1)), QStringList({"AGGLOS", "BRIQUES"}));
+
+    // Fewer typed rows and more plain ones than the tree had: rows go from one kind to the other.
+    db->ExecuteDirect(
+        QStringLiteral("DELETE FROM catarticle WHERE categorie LIKE 'FAMILLE %';"
+                       "INSERT INTO souscatarticle (nom) SELECT 'SOUS ' || g FROM generate_series(1, 7) g;"
+                       "DELETE FROM cattva WHERE categorie LIKE 'TVA T%'"));
+    f->btRefreshClick();
+    VerifierBranchesParametres(db.get(), f);
+    EXPECT_EQ(Enfants(Noeud({"Articles", "Categorie TVA"})), QStringList({"TVA 19", "TVA 9"}));
+    EXPECT_EQ(Enfants(Noeud({"Articles", "Sous familles articles"})).filter(QStringLiteral("SOUS ")).size(),
+              7);
+}
+
 TEST_F(FicheParametresTest, TreasuryAccountsShowTheirNumberOnlyWhenTheirNameIsShared) {
     db->ExecuteDirect(QStringLiteral("INSERT INTO tresorerie (id, typex, nombanque, nocompte) VALUES"
                                      " ('0190eeee-0000-7000-800a-000000000001', 3, 'BNA Blida', '002'),"
