@@ -1,7 +1,8 @@
 // The settings window's tree built as the window builds it (every branch read and its nodes
-// made, inside a tree update), against reading the same rows with TKvPgSql alone (the same
+// made, inside a tree update), from nothing as when the window opens and again over the tree
+// shown as "Actualiser" does, against reading the same rows with TKvPgSql alone (the same
 // statements, every key and caption read), in the same run. Best of 3 rounds, the sides
-// alternating. Target: processor time ratio <= 2. Case: 20,000 rows spread over the branches
+// alternating. Target: processor time ratio <= 2 for both builds. Case: 20,000 rows spread over the branches
 // (VAT and price categories, brands, article categories of four kinds, third-party categories of
 // two kinds, document categories, stores, stock categories, treasury accounts of three kinds).
 //
@@ -122,12 +123,18 @@ int main(int argc, char **argv) {
             TFrKvFicheParametres *f = w->FicheFrame();
             const std::vector<TBrancheLue> branches = Branches(db, f);
             const int attendu = Lignes(f);
-            Timing arbre, nu;
+            Timing arbre, rafraichi, nu;
             int lus = 0;
             const bool ok = EnAlternance(
                 3,
                 [&] {
+                    // As the window opens: the tree made from nothing.
+                    f->nav()->Clear();
                     Chronometrer(arbre, [&] { f->ConstruireArbre(); });
+                    if (Lignes(f) != attendu)
+                        return false;
+                    // As "Actualiser" does: the tree made again over the one shown.
+                    Chronometrer(rafraichi, [&] { f->ConstruireArbre(); });
                     return Lignes(f) == attendu;
                 },
                 [&] {
@@ -153,13 +160,16 @@ int main(int argc, char **argv) {
             std::printf("settings tree, %d rows in %zu branches:\n", attendu, branches.size());
             std::printf("  bare reads     cpu %8.1f ms  wall %8.1f ms\n", nu.cpu, nu.wall);
             std::printf("  tree built     cpu %8.1f ms  wall %8.1f ms\n", arbre.cpu, arbre.wall);
+            std::printf("  tree refreshed cpu %8.1f ms  wall %8.1f ms\n", rafraichi.cpu, rafraichi.wall);
             if (!ok || lus != attendu) {
                 std::printf("  FAILED: the tree holds %d rows, the reads %d\n", attendu, lus);
                 return 1;
             }
             const double ratio = arbre.cpu / std::max(nu.cpu, 0.001);
-            std::printf("  ratio (cpu)    %.2f (target <= 2) %s\n", ratio, ratio <= 2 ? "met" : "MISSED");
-            return ratio <= 2 ? 0 : 1;
+            const double ratioRafraichi = rafraichi.cpu / std::max(nu.cpu, 0.001);
+            std::printf("  ratio (cpu)    built %.2f, refreshed %.2f (target <= 2) %s\n", ratio, ratioRafraichi,
+                        ratio <= 2 && ratioRafraichi <= 2 ? "met" : "MISSED");
+            return ratio <= 2 && ratioRafraichi <= 2 ? 0 : 1;
         },
         RemplissageParametres());
 }
