@@ -2,10 +2,10 @@
 -- sales price list, a brand price, a dated lot, and stock movements in the two demo stores.
 -- Fixed keys keep the script idempotent.
 
-INSERT INTO cattva (id, categorie, tva) VALUES
-    ('0190a1b2-0120-7000-8001-000000000001', 'Exonéré', 0),
-    ('0190a1b2-0120-7000-8001-000000000002', 'Taux réduit', 9),
-    ('0190a1b2-0120-7000-8001-000000000003', 'Taux normal', 19)
+INSERT INTO cattva (id, categorie, tva, observation) VALUES
+    ('0190a1b2-0120-7000-8001-000000000001', 'Exonéré', 0, 'Hors champ de la TVA'),
+    ('0190a1b2-0120-7000-8001-000000000002', 'TVA 9 %', 9, 'Taux réduit'),
+    ('0190a1b2-0120-7000-8001-000000000003', 'TVA 19 %', 19, 'Taux normal')
 ON CONFLICT (id) DO NOTHING;
 
 INSERT INTO catstock (id, categorie) VALUES

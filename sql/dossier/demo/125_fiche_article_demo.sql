@@ -1,25 +1,20 @@
--- Demo rows of the article record: VAT categories, article categories with their code formats
--- and defaults, sub-categories, depots, headings, stock categories with their initial-stock
--- document category, price-category defaults, a few building-material articles with a picture,
--- dated prices and an initial stock. Fixed keys keep the script idempotent.
-
-INSERT INTO cattva (id, categorie, tva, observation) VALUES
-    ('0190a1b2-0125-7000-8001-000000000001', 'TVA 19 %', 19, 'Taux normal'),
-    ('0190a1b2-0125-7000-8001-000000000002', 'TVA 9 %', 9, 'Taux réduit'),
-    ('0190a1b2-0125-7000-8001-000000000003', 'Exonéré', 0, 'Hors champ de la TVA')
-ON CONFLICT (id) DO NOTHING;
+-- Demo rows of the article record: article categories with their code formats and defaults (on
+-- the VAT categories of the document lines' demo), sub-categories, depots, headings, stock
+-- categories with their initial-stock document category, price-category defaults, a few
+-- building-material articles with a picture, dated prices and an initial stock. Fixed keys keep
+-- the script idempotent.
 
 UPDATE catarticle c SET fmtcode = v.fmt, tvavente = v.tv, tvaachat = v.ta,
        codetvavente_id = v.cv::uuid, codetvaachat_id = v.ca::uuid, cpnumero = v.cp
 FROM (VALUES
-    ('0190a1b2-0070-7000-8004-000000000001', 'PAR####', 19, 19, '0190a1b2-0125-7000-8001-000000000001',
-     '0190a1b2-0125-7000-8001-000000000001', '701'),
-    ('0190a1b2-0070-7000-8004-000000000002', 'REV#####', 19, 19, '0190a1b2-0125-7000-8001-000000000001',
-     '0190a1b2-0125-7000-8001-000000000001', '700'),
-    ('0190a1b2-0070-7000-8004-000000000003', 'PRE###', 9, 0, '0190a1b2-0125-7000-8001-000000000002', NULL, '706'),
-    ('0190a1b2-0070-7000-8004-000000000004', 'MP####', 0, 19, NULL, '0190a1b2-0125-7000-8001-000000000001', '601'),
-    ('0190a1b2-0070-7000-8004-000000000005', '', 0, 19, NULL, '0190a1b2-0125-7000-8001-000000000001', '602'),
-    ('0190a1b2-0070-7000-8004-000000000006', 'ENG###', 19, 0, '0190a1b2-0125-7000-8001-000000000001', NULL, '706')
+    ('0190a1b2-0070-7000-8004-000000000001', 'PAR####', 19, 19, '0190a1b2-0120-7000-8001-000000000003',
+     '0190a1b2-0120-7000-8001-000000000003', '701'),
+    ('0190a1b2-0070-7000-8004-000000000002', 'REV#####', 19, 19, '0190a1b2-0120-7000-8001-000000000003',
+     '0190a1b2-0120-7000-8001-000000000003', '700'),
+    ('0190a1b2-0070-7000-8004-000000000003', 'PRE###', 9, 0, '0190a1b2-0120-7000-8001-000000000002', NULL, '706'),
+    ('0190a1b2-0070-7000-8004-000000000004', 'MP####', 0, 19, NULL, '0190a1b2-0120-7000-8001-000000000003', '601'),
+    ('0190a1b2-0070-7000-8004-000000000005', '', 0, 19, NULL, '0190a1b2-0120-7000-8001-000000000003', '602'),
+    ('0190a1b2-0070-7000-8004-000000000006', 'ENG###', 19, 0, '0190a1b2-0120-7000-8001-000000000003', NULL, '706')
 ) AS v(id, fmt, tv, ta, cv, ca, cp)
 WHERE c.id = v.id::uuid AND c.fmtcode IS NULL;
 
@@ -71,22 +66,22 @@ VALUES
     ('0190a1b2-0125-7000-800a-000000000001', '018f0000-0000-7000-8000-000000000021',
      '0190a1b2-0070-7000-8004-000000000001', 1, 'PAR0001', '0190a1b2-0125-7000-8002-000000000001', 'P15',
      'Parpaing creux 15x20x50', 'U', 1, 120, '0190a1b2-0125-7000-8003-000000000001', 19, 19,
-     '0190a1b2-0125-7000-8001-000000000001', '0190a1b2-0125-7000-8001-000000000001', '701', 'Gros œuvre',
+     '0190a1b2-0120-7000-8001-000000000003', '0190a1b2-0120-7000-8001-000000000003', '701', 'Gros œuvre',
      12.5, 0.015, 'Velmor Blocs', 'A', 'Allée A', '6130000100012'),
     ('0190a1b2-0125-7000-800a-000000000002', '018f0000-0000-7000-8000-000000000021',
      '0190a1b2-0070-7000-8004-000000000001', 1, 'PAR0002', '0190a1b2-0125-7000-8002-000000000002', 'H16',
      'Hourdis 16x20x53', 'U', 1, 100, '0190a1b2-0125-7000-8003-000000000001', 19, 19,
-     '0190a1b2-0125-7000-8001-000000000001', '0190a1b2-0125-7000-8001-000000000001', '701', 'Gros œuvre',
+     '0190a1b2-0120-7000-8001-000000000003', '0190a1b2-0120-7000-8001-000000000003', '701', 'Gros œuvre',
      10, 0.017, 'Velmor Blocs', 'A', 'Allée A', NULL),
     ('0190a1b2-0125-7000-800a-000000000003', '018f0000-0000-7000-8000-000000000021',
      '0190a1b2-0070-7000-8004-000000000002', 2, 'REV00001', NULL, 'CPJ42.5',
      'Ciment CPJ 42.5 sac de 50 kg', 'Sac', 1, 40, '0190a1b2-0125-7000-8003-000000000002', 19, 19,
-     '0190a1b2-0125-7000-8001-000000000001', '0190a1b2-0125-7000-8001-000000000001', '700', 'Gros œuvre',
+     '0190a1b2-0120-7000-8001-000000000003', '0190a1b2-0120-7000-8001-000000000003', '700', 'Gros œuvre',
      50, 0.035, 'Lafarge Algérie', 'A', 'Hangar 2', '6130000100029'),
     ('0190a1b2-0125-7000-800a-000000000004', '018f0000-0000-7000-8000-000000000021',
      '0190a1b2-0070-7000-8004-000000000003', 7, 'PRE001', NULL, 'LIV10',
      'Livraison benne 10 t', 'Voyage', 1, NULL, NULL, 0, 9,
-     '0190a1b2-0125-7000-8001-000000000002', NULL, '706', NULL, NULL, NULL, NULL, 'A', NULL, NULL)
+     '0190a1b2-0120-7000-8001-000000000002', NULL, '706', NULL, NULL, NULL, NULL, 'A', NULL, NULL)
 ON CONFLICT (id) DO NOTHING;
 INSERT INTO lot (id, numlot, nom, codeart_id) VALUES
     ('0190a1b2-0125-7000-8009-000000000001', 'C2026-01', 'C2026-01', '0190a1b2-0125-7000-800a-000000000003'),

@@ -3,9 +3,9 @@
 -- each with its number).
 
 UPDATE cattva SET cpnumero = '445710', iduser_id = '00000000-0000-0000-0000-000000000000'
-WHERE id = '0190a1b2-0125-7000-8001-000000000001' AND cpnumero IS NULL;
+WHERE id = '0190a1b2-0120-7000-8001-000000000003' AND cpnumero IS NULL;
 UPDATE cattva SET cpnumero = '445720', iduser_id = '00000000-0000-0000-0000-000000000000'
-WHERE id = '0190a1b2-0125-7000-8001-000000000002' AND cpnumero IS NULL;
+WHERE id = '0190a1b2-0120-7000-8001-000000000002' AND cpnumero IS NULL;
 
 UPDATE catprix SET margebenef = 30, modecalcul = 1, observation = 'Clients au comptoir', flag = 'DET'
 WHERE id = '0190a1b2-0095-7000-8001-000000000001' AND observation IS NULL;
