@@ -38,29 +38,39 @@
 namespace {
 
 // A node of the tree with its record: one allocation for both, freed with the node. The caption
-// is held here too rather than in the item's table of roles, which costs two allocations and a
-// comparison a node: a tree of tens of thousands of rows is made, and remade, without them.
+// and the check box are held here too rather than in the item's table of roles, which costs up
+// to four allocations and a comparison a node: a tree of tens of thousands of rows is made, and
+// remade, without them.
 class TNoeudParametres : public QTreeWidgetItem {
 public:
     static constexpr int Genre = QTreeWidgetItem::UserType + 0x5E7;
     TNoeudParametres() : QTreeWidgetItem(Genre) {}
     TNodeInfo Info;
     QString Libelle;
+    int Coche = -1; // a Qt::CheckState, or -1: no check box
 
     QVariant data(int AColumn, int ARole) const override {
         if (AColumn == 0 && (ARole == Qt::DisplayRole || ARole == Qt::EditRole))
             return Libelle;
+        if (AColumn == 0 && ARole == Qt::CheckStateRole)
+            return Coche < 0 ? QVariant() : QVariant(Coche);
         return QTreeWidgetItem::data(AColumn, ARole);
     }
     void setData(int AColumn, int ARole, const QVariant &AValue) override {
-        if (AColumn != 0 || (ARole != Qt::DisplayRole && ARole != Qt::EditRole)) {
+        if (AColumn == 0 && (ARole == Qt::DisplayRole || ARole == Qt::EditRole)) {
+            QString libelle = AValue.toString();
+            if (libelle == Libelle)
+                return;
+            Libelle = std::move(libelle);
+        } else if (AColumn == 0 && ARole == Qt::CheckStateRole) {
+            const int coche = AValue.isValid() ? AValue.toInt() : -1;
+            if (coche == Coche)
+                return;
+            Coche = coche;
+        } else {
             QTreeWidgetItem::setData(AColumn, ARole, AValue);
             return;
         }
-        QString libelle = AValue.toString();
-        if (libelle == Libelle)
-            return;
-        Libelle = std::move(libelle);
         emitDataChanged();
     }
 };
@@ -386,25 +396,21 @@ TKvTreeNode *TFrKvFicheParametres::AjouterRangee(TKvTreeNode *AParent, const QSt
 
 // The rows of the tree being rebuilt, taken out of it and filled again: a rebuild of tens of
 // thousands of rows then frees and allocates next to nothing, where freeing the old nodes alone
-// cost more than reading the branches. Rows with and without a check box are kept apart, so that
-// a reused row never shows a box its branch does not have.
+// cost more than reading the branches.
 struct TReserveRangeesParametres {
-    std::vector<TNoeudParametres *> Cochees, Simples;
+    std::vector<TNoeudParametres *> Rangees;
     TReserveRangeesParametres() = default;
     TReserveRangeesParametres(const TReserveRangeesParametres &) = delete;
     TReserveRangeesParametres &operator=(const TReserveRangeesParametres &) = delete;
     ~TReserveRangeesParametres() {
-        for (TNoeudParametres *n : Cochees)
-            delete n;
-        for (TNoeudParametres *n : Simples)
+        for (TNoeudParametres *n : Rangees)
             delete n;
     }
-    TNoeudParametres *Prendre(bool ACoche) {
-        std::vector<TNoeudParametres *> &v = ACoche ? Cochees : Simples;
-        if (v.empty())
+    TNoeudParametres *Prendre() {
+        if (Rangees.empty())
             return nullptr;
-        TNoeudParametres *n = v.back();
-        v.pop_back();
+        TNoeudParametres *n = Rangees.back();
+        Rangees.pop_back();
         return n;
     }
     // Every node of a tree already out of its view: rows are kept, the rest freed childless.
@@ -415,8 +421,7 @@ struct TReserveRangeesParametres {
                 APile.append(n->takeChildren());
             const TNodeInfo *i = ParametresInfoDe(n);
             if (i && !i->FCodecat.IsEmpty())
-                (n->data(0, Qt::CheckStateRole).isValid() ? Cochees : Simples)
-                    .push_back(static_cast<TNoeudParametres *>(n));
+                Rangees.push_back(static_cast<TNoeudParametres *>(n));
             else
                 delete n;
         }
@@ -428,13 +433,12 @@ namespace {
 // hears of each attached node's every change otherwise).
 TKvTreeNode *ParametresRangeeDetachee(const QString &ACaption, const TNodeInfo &AInfo, bool ACoche,
                                       TReserveRangeesParametres *AReserve) {
-    TNoeudParametres *n = AReserve ? AReserve->Prendre(ACoche) : nullptr;
+    TNoeudParametres *n = AReserve ? AReserve->Prendre() : nullptr;
     if (!n)
         n = new TNoeudParametres;
     n->Libelle = ACaption;
     n->Info = AInfo;
-    if (ACoche)
-        n->setCheckState(0, AInfo.FModified ? Qt::Checked : Qt::Unchecked);
+    n->Coche = ACoche ? (AInfo.FModified ? Qt::Checked : Qt::Unchecked) : -1;
     return n;
 }
 } // namespace
