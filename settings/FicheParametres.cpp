@@ -394,54 +394,68 @@ TKvTreeNode *TFrKvFicheParametres::AjouterRangee(TKvTreeNode *AParent, const QSt
     return n;
 }
 
-// The rows of the tree being rebuilt, taken out of it and filled again: a rebuild of tens of
-// thousands of rows then frees and allocates next to nothing, where freeing the old nodes alone
-// cost more than reading the branches.
-struct TReserveRangeesParametres {
-    std::vector<TNoeudParametres *> Rangees;
-    TReserveRangeesParametres() = default;
-    TReserveRangeesParametres(const TReserveRangeesParametres &) = delete;
-    TReserveRangeesParametres &operator=(const TReserveRangeesParametres &) = delete;
-    ~TReserveRangeesParametres() {
-        for (TNoeudParametres *n : Rangees)
-            delete n;
-    }
-    TNoeudParametres *Prendre() {
-        if (Rangees.empty())
-            return nullptr;
-        TNoeudParametres *n = Rangees.back();
-        Rangees.pop_back();
-        return n;
-    }
-    // Every node of a tree already out of its view: rows are kept, the rest freed childless.
-    void Recueillir(QList<QTreeWidgetItem *> APile) {
-        while (!APile.isEmpty()) {
-            QTreeWidgetItem *n = APile.takeLast();
-            if (n->childCount() > 0)
-                APile.append(n->takeChildren());
-            const TNodeInfo *i = ParametresInfoDe(n);
-            if (i && !i->FCodecat.IsEmpty())
-                Rangees.push_back(static_cast<TNoeudParametres *>(n));
-            else
-                delete n;
-        }
-    }
-};
-
 namespace {
 // A row made apart from the tree, so that a whole branch goes in with one insertion (the view
 // hears of each attached node's every change otherwise).
-TKvTreeNode *ParametresRangeeDetachee(const QString &ACaption, const TNodeInfo &AInfo, bool ACoche,
-                                      TReserveRangeesParametres *AReserve) {
-    TNoeudParametres *n = AReserve ? AReserve->Prendre() : nullptr;
-    if (!n)
-        n = new TNoeudParametres;
+TKvTreeNode *ParametresRangeeDetachee(const QString &ACaption, const TNodeInfo &AInfo, bool ACoche) {
+    auto *n = new TNoeudParametres;
     n->Libelle = ACaption;
     n->Info = AInfo;
     n->Coche = ACoche ? (AInfo.FModified ? Qt::Checked : Qt::Unchecked) : -1;
     return n;
 }
+
+// Gives a branch out of the view its ANb rows, ARemplir(node, row) filling each: the rows it
+// already holds are filled again in place, the missing ones made and the extra ones freed. A tree
+// of tens of thousands of rows is then remade without freeing and allocating them again (freeing
+// the old nodes alone cost more than reading the branches).
+template <typename F> void ParametresRangees(TKvTreeNode *ABranche, int ANb, F &&ARemplir) {
+    int gardees = std::min(ABranche->childCount(), ANb);
+    for (int r = 0; r < gardees; ++r) {
+        const QTreeWidgetItem *c = ABranche->child(r);
+        if (c->type() != TNoeudParametres::Genre || c->childCount() > 0) {
+            gardees = r;
+            break;
+        }
+    }
+    if (ABranche->childCount() > gardees) {
+        QList<QTreeWidgetItem *> trop;
+        for (int i = ABranche->childCount() - 1; i >= gardees; --i)
+            trop.append(ABranche->takeChild(i));
+        qDeleteAll(trop);
+    }
+    for (int r = 0; r < gardees; ++r)
+        ARemplir(static_cast<TNoeudParametres *>(ABranche->child(r)), r);
+    QList<QTreeWidgetItem *> nouvelles;
+    nouvelles.reserve(ANb - gardees);
+    for (int r = gardees; r < ANb; ++r) {
+        auto *n = new TNoeudParametres;
+        ARemplir(n, r);
+        nouvelles.append(n);
+    }
+    ABranche->addChildren(nouvelles);
+}
 } // namespace
+
+TKvTreeNode *TFrKvFicheParametres::AjouterFixe(TKvTreeNode *AParent, const QString &ACaption,
+                                               const TNodeInfo &AInfo) {
+    TKvTreeNode *n = nullptr;
+    if (FFixesRepris && FFixeSuivant < FFixesRepris->size()) {
+        auto *ancien = static_cast<TNoeudParametres *>((*FFixesRepris)[FFixeSuivant]);
+        if (ancien->parent() == AParent) {
+            ++FFixeSuivant;
+            ancien->Libelle = ACaption;
+            ancien->Info = AInfo;
+            if (!AParent && FRacinesEnConstruction)
+                FRacinesEnConstruction->append(ancien);
+            n = ancien;
+        }
+    }
+    if (!n)
+        n = AjouterRangee(AParent, ACaption, AInfo);
+    FFixes.push_back(n);
+    return n;
+}
 
 void TFrKvFicheParametres::ConstruireArbre() {
     const TDataChgGuard g(CompteurDataChg());
@@ -451,13 +465,18 @@ void TFrKvFicheParametres::ConstruireArbre() {
         ~TFinUpdate() { t->EndUpdate(); }
     } fin{Fnav};
     FermerPage();
-    TReserveRangeesParametres reserve;
-    reserve.Recueillir(Fnav->invisibleRootItem()->takeChildren());
-    FReserve = &reserve;
-    struct TFinReserve {
-        TFrKvFicheParametres *f;
-        ~TFinReserve() { f->FReserve = nullptr; }
-    } finReserve{this};
+    // The tree shown is taken out of the view and made again over its own nodes: its fixed nodes
+    // come back in the order they are made, each branch's rows are filled again in place.
+    QList<QTreeWidgetItem *> anciennes = Fnav->invisibleRootItem()->takeChildren();
+    std::vector<TKvTreeNode *> fixes;
+    fixes.swap(FFixes);
+    if (fixes.empty() || anciennes.isEmpty()) { // nothing made yet, or the tree was cleared
+        fixes.clear();
+        qDeleteAll(anciennes);
+        anciennes.clear();
+    }
+    FFixesRepris = &fixes;
+    FFixeSuivant = 0;
     Fnav->Clear();
     FTresorTypes = nullptr;
     // The tree is made apart from the view and handed to it whole at the end.
@@ -466,16 +485,21 @@ void TFrKvFicheParametres::ConstruireArbre() {
     struct TFinRacines {
         TFrKvFicheParametres *f;
         QList<QTreeWidgetItem *> &r;
+        QList<QTreeWidgetItem *> &anciennes;
         ~TFinRacines() {
             f->FRacinesEnConstruction = nullptr;
+            f->FFixesRepris = nullptr;
+            for (QTreeWidgetItem *a : anciennes)
+                if (!r.contains(a))
+                    delete a; // a root the tree no longer makes
             f->nav()->addTopLevelItems(r);
         }
-    } finRacines{this, racines};
+    } finRacines{this, racines, anciennes};
 
     auto noeud = [this](TKvTreeNode *AParent, const char *ACaption, TSettingDialogBox AKind) {
         TNodeInfo info;
         info.FSettingType = AKind;
-        return AjouterRangee(AParent, ParamU8(ACaption), info);
+        return AjouterFixe(AParent, ParamU8(ACaption), info);
     };
     auto groupe = [&](TKvTreeNode *AParent, const char *ACaption) {
         return noeud(AParent, ACaption, TSD_NONE);
@@ -670,21 +694,20 @@ void TFrKvFicheParametres::RemplirListe(TInfoFill &AFill) {
     try {
         auto q = TKvPgSql::CreateRead(AFill.AsqlMaster, true);
         q->Execute();
-        QList<QTreeWidgetItem *> rangees;
-        rangees.reserve(q->RecordCount());
-        for (int i = 0; i < q->RecordCount(); ++i) {
-            TNodeInfo info;
-            info.FSettingType = AFill.ASettingType;
-            info.FCodecat = q->AsUuid(0, i);
-            info.FCanEditNode = true;
-            info.FCandAddNode = AFill.FCandAdd;
-            info.FCanDeleleNode = AFill.FCanDelele;
-            info.FHasCat = true;
-            info.FSql = AFill.AsqlMaster;
-            info.FsqlDel = AFill.AsqlDelete;
-            rangees.append(ParametresRangeeDetachee(q->AsString(1, i), info, false, FReserve));
-        }
-        groupe->addChildren(rangees);
+        TNodeInfo modele;
+        modele.FSettingType = AFill.ASettingType;
+        modele.FCanEditNode = true;
+        modele.FCandAddNode = AFill.FCandAdd;
+        modele.FCanDeleleNode = AFill.FCanDelele;
+        modele.FHasCat = true;
+        modele.FSql = AFill.AsqlMaster;
+        modele.FsqlDel = AFill.AsqlDelete;
+        ParametresRangees(groupe, q->RecordCount(), [&](TNoeudParametres *n, int r) {
+            n->Info = modele;
+            n->Info.FCodecat = q->AsUuid(0, r);
+            n->Libelle = q->AsString(1, r);
+            n->Coche = -1;
+        });
     } catch (const std::exception &e) {
         if (!ParametresTableAbsente(e)) {
             Fnav->EndUpdate();
@@ -714,22 +737,36 @@ void TFrKvFicheParametres::RemplirTypes(TInfoFill &AFill) {
             t.FHasCat = true;
             t.FSql = AFill.AsqlDetail;
             t.FsqlDel = AFill.AsqlDelete;
-            TKvTreeNode *noeudType =
-                AjouterRangee(AFill.AParentNode, QString::asprintf("%2.2d-", typ) + types->AsString(1, i), t);
+            const QString caption = QString::asprintf("%2.2d-", typ) + types->AsString(1, i);
+            // a type node of the tree being made again is filled again in place, with its rows
+            TKvTreeNode *noeudType = nullptr;
+            if (i < AFill.AParentNode->childCount() &&
+                AFill.AParentNode->child(i)->type() == TNoeudParametres::Genre) {
+                auto *ancien = static_cast<TNoeudParametres *>(AFill.AParentNode->child(i));
+                ancien->Libelle = caption;
+                ancien->Info = t;
+                noeudType = ancien;
+            } else {
+                noeudType = AjouterRangee(AFill.AParentNode, caption, t);
+            }
             Fnav->SetNodeCheckGroup(noeudType);
             rows->Close();
             rows->Params()[0]->SetAsInteger(typ);
             rows->Execute();
-            QList<QTreeWidgetItem *> rangees;
-            rangees.reserve(rows->RecordCount());
-            for (int r = 0; r < rows->RecordCount(); ++r) {
-                TNodeInfo info = t;
-                info.FCodecat = rows->AsUuid(0, r);
-                info.FCanEditNode = true;
-                rangees.append(ParametresRangeeDetachee(rows->AsString(1, r), info, true, FReserve));
-            }
-            noeudType->addChildren(rangees);
+            TNodeInfo modele = t;
+            modele.FCanEditNode = true;
+            ParametresRangees(noeudType, rows->RecordCount(), [&](TNoeudParametres *n, int r) {
+                n->Info = modele;
+                n->Info.FCodecat = rows->AsUuid(0, r);
+                n->Libelle = rows->AsString(1, r);
+                n->Coche = Qt::Unchecked;
+            });
         }
+        // the types the tree showed and no longer has
+        QList<QTreeWidgetItem *> trop;
+        while (AFill.AParentNode->childCount() > types->RecordCount())
+            trop.append(AFill.AParentNode->takeChild(AFill.AParentNode->childCount() - 1));
+        qDeleteAll(trop);
     } catch (const std::exception &e) {
         if (!ParametresTableAbsente(e)) {
             Fnav->EndUpdate();
@@ -779,7 +816,7 @@ void TFrKvFicheParametres::ActualiserBranche(TKvTreeNode *ANode) {
         r.FHasCat = true;
         r.FSql = info->FSql;
         r.FsqlDel = info->FsqlDel;
-        rangees.append(ParametresRangeeDetachee(q->AsString(1, i), r, coche, nullptr));
+        rangees.append(ParametresRangeeDetachee(q->AsString(1, i), r, coche));
     }
     ANode->addChildren(rangees);
     ANode->setExpanded(true);

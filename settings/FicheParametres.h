@@ -40,6 +40,7 @@
 #include <QtCore/QSet>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPushButton;
 class QSplitter;
@@ -49,7 +50,6 @@ class TBarButton;
 class TBarManager;
 class TBarPopupMenu;
 class TKvTreeListSearchPanel;
-struct TReserveRangeesParametres;
 
 // What every node of the tree carries.
 struct TNodeInfo {
@@ -174,6 +174,8 @@ private:
     // Follows the current node through a re-read of its branch.
     void RetrouverNoeudCourant();
     TKvTreeNode *AjouterRangee(TKvTreeNode *AParent, const QString &ACaption, const TNodeInfo &AInfo);
+    // A node of the tree's fixed part: the one of the tree being made again at that place, if any.
+    TKvTreeNode *AjouterFixe(TKvTreeNode *AParent, const QString &ACaption, const TNodeInfo &AInfo);
     void navResize();
 
     TKvTreeList *Fnav = nullptr;
@@ -197,7 +199,9 @@ private:
     std::unique_ptr<TTextDragObject> FDrag;
     QSet<TBarButton *> FMenuAutorise;                           // the record items the user's group may run
     QList<QTreeWidgetItem *> *FRacinesEnConstruction = nullptr; // while the tree is built
-    TReserveRangeesParametres *FReserve = nullptr;              // the old tree's rows, while it is rebuilt
+    std::vector<TKvTreeNode *> FFixes;                          // the fixed nodes, in the order they are made
+    std::vector<TKvTreeNode *> *FFixesRepris = nullptr;         // those of the tree being made again
+    size_t FFixeSuivant = 0;
 };
 
 class TFoKvFicheParametres : public TFoBase {

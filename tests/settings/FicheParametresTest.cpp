@@ -246,6 +246,23 @@ TEST_F(FicheParametresTest, ARefreshShowsWhatTheDossierHoldsNowInEveryBranch) {
     EXPECT_EQ(Enfants(Noeud({"Articles", "Categorie TVA"})), QStringList({"TVA 19", "TVA 9"}));
     EXPECT_EQ(Enfants(Noeud({"Articles", "Sous familles articles"})).filter(QStringLiteral("SOUS ")).size(),
               7);
+
+    // A type that appears, with its rows, and goes again.
+    const QStringList typesAvant = Enfants(Noeud({"Articles", "Type"}));
+    db->ExecuteDirect(QStringLiteral(
+        "INSERT INTO typeoperart (typeoper, typex, categorie, famille) VALUES (98, 98, 'ESSAI', 'ESSAI');"
+        "INSERT INTO catarticle (categorie, typex) VALUES ('FAMILLE ESSAI', 98)"));
+    f->btRefreshClick();
+    VerifierBranchesParametres(db.get(), f);
+    const QStringList typesPendant = Enfants(Noeud({"Articles", "Type"}));
+    const QStringList rangees98 = Enfants(TypeArticle(98));
+    db->ExecuteDirect(QStringLiteral(
+        "DELETE FROM catarticle WHERE typex = 98; DELETE FROM typeoperart WHERE typeoper = 98"));
+    EXPECT_EQ(typesPendant, typesAvant + QStringList({"98-ESSAI"}));
+    EXPECT_EQ(rangees98, QStringList({"FAMILLE ESSAI"}));
+    f->btRefreshClick();
+    EXPECT_EQ(Enfants(Noeud({"Articles", "Type"})), typesAvant);
+    VerifierBranchesParametres(db.get(), f);
 }
 
 TEST_F(FicheParametresTest, TreasuryAccountsShowTheirNumberOnlyWhenTheirNameIsShared) {
