@@ -6,10 +6,10 @@
 // (VAT and price categories, brands, article categories of four kinds, third-party categories of
 // two kinds, document categories, stores, stock categories, treasury accounts of three kinds).
 //
-// With --demo DATABASE [tva|prix|reglement|magasin|flux|marque|taxe|rayonnage|remise] it opens the
-// settings window on a dossier holding the demo rows, with the page of the first row of that kind
-// (a VAT category by default), for a look (VELMOR_DEMO_MS, 60 s by default). Needs
-// the private cluster's variables (scripts/pg-local env DIR).
+// With --demo DATABASE [tva|prix|reglement|magasin|flux|marque|taxe|rayonnage|remise|raccourci|bail] it opens
+// the settings window on a dossier holding the demo rows, with the page of the first row of that kind (a VAT
+// category by default), for a look (VELMOR_DEMO_MS, 60 s by default). Needs the private cluster's variables
+// (scripts/pg-local env DIR).
 
 #include "bench/BenchListes.h"
 #include "bench/BenchSupport.h"
@@ -96,7 +96,9 @@ int Demo(const QString &ABase, const QString &AQuoi) {
                 {QStringLiteral("marque"), TSD_MARQUE},
                 {QStringLiteral("taxe"), TSD_TAXE},
                 {QStringLiteral("rayonnage"), TSD_RAYONNAGE},
-                {QStringLiteral("remise"), TSD_REMISEART}};
+                {QStringLiteral("remise"), TSD_REMISEART},
+                {QStringLiteral("raccourci"), TSD_RaccDoc},
+                {QStringLiteral("bail"), TSD_BAIL}};
             const TSettingDialogBox genre = genres.value(AQuoi, TSD_CATTVA);
             TKvTreeNode *cible = nullptr;
             f->nav()->ForEachNode([&](TKvTreeNode *n) {
@@ -167,8 +169,8 @@ int main(int argc, char **argv) {
             }
             const double ratio = arbre.cpu / std::max(nu.cpu, 0.001);
             const double ratioRafraichi = rafraichi.cpu / std::max(nu.cpu, 0.001);
-            std::printf("  ratio (cpu)    built %.2f, refreshed %.2f (target <= 2) %s\n", ratio, ratioRafraichi,
-                        ratio <= 2 && ratioRafraichi <= 2 ? "met" : "MISSED");
+            std::printf("  ratio (cpu)    built %.2f, refreshed %.2f (target <= 2) %s\n", ratio,
+                        ratioRafraichi, ratio <= 2 && ratioRafraichi <= 2 ? "met" : "MISSED");
             return ratio <= 2 && ratioRafraichi <= 2 ? 0 : 1;
         },
         RemplissageParametres());

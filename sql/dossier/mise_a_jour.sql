@@ -266,3 +266,26 @@ ALTER TABLE magazin ADD COLUMN IF NOT EXISTS catfacti_id uuid;
 ALTER TABLE magazin ADD COLUMN IF NOT EXISTS flag text;
 ALTER TABLE marque ADD COLUMN IF NOT EXISTS iduser_id uuid;
 ALTER TABLE marque ADD COLUMN IF NOT EXISTS flag text;
+-- Document shortcuts name the document category they start (once codecat_id) and carry their
+-- third party, model document, description, colour, keyboard shortcut and switches; lease
+-- categories name their creator, node and last change.
+DO $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM information_schema.columns WHERE table_schema = 'public'
+               AND table_name = 'racdocuments' AND column_name = 'codecat_id') THEN
+        ALTER TABLE racdocuments RENAME COLUMN codecat_id TO catfact_id;
+    END IF;
+END
+$$;
+ALTER TABLE racdocuments ADD COLUMN IF NOT EXISTS iduser_id uuid;
+ALTER TABLE racdocuments ADD COLUMN IF NOT EXISTS codecli_id uuid;
+ALTER TABLE racdocuments ADD COLUMN IF NOT EXISTS codefact_id uuid;
+ALTER TABLE racdocuments ADD COLUMN IF NOT EXISTS flgcodebarres boolean DEFAULT false;
+ALTER TABLE racdocuments ADD COLUMN IF NOT EXISTS hint text;
+ALTER TABLE racdocuments ADD COLUMN IF NOT EXISTS couleur integer;
+ALTER TABLE racdocuments ADD COLUMN IF NOT EXISTS hotkey integer DEFAULT 0;
+ALTER TABLE racdocuments ADD COLUMN IF NOT EXISTS flgcaissier boolean DEFAULT false;
+ALTER TABLE racdocuments ADD COLUMN IF NOT EXISTS flgdemarrage boolean DEFAULT false;
+ALTER TABLE catbail ADD COLUMN IF NOT EXISTS iduser_id uuid;
+ALTER TABLE catbail ADD COLUMN IF NOT EXISTS noeud varchar(50);
+ALTER TABLE catbail ADD COLUMN IF NOT EXISTS datemodif timestamp;

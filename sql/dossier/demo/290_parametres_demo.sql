@@ -32,7 +32,7 @@ INSERT INTO fluxtresorerie (id, categorie, observation) VALUES
     ('0190a1b2-0290-7000-8002-000000000003', 'Salaires et charges sociales', 'Paie mensuelle')
 ON CONFLICT (id) DO NOTHING;
 
-INSERT INTO racdocuments (id, nom, codecat_id) VALUES
+INSERT INTO racdocuments (id, nom, catfact_id) VALUES
     ('0190a1b2-0290-7000-8003-000000000001', 'Chèques à remettre', '0190a1b2-0070-7000-8001-000000000064')
 ON CONFLICT (id) DO NOTHING;
 

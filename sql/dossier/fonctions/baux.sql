@@ -17,6 +17,22 @@ BEGIN
 END
 $$;
 
+-- Rewrites the numbers of one lease category's live contracts under its format ("BL#####" when
+-- blank): RECALCULCODEBAIL renumbers them 1, 2, … in the order of their numbers, AJUSTCODEBAIL
+-- keeps each one's number under the format; the counter then stands at least at the highest
+-- number written. Answer the contracts rewritten.
+CREATE OR REPLACE FUNCTION public.recalculcodebail(p_cat uuid) RETURNS integer
+LANGUAGE sql VOLATILE AS $$
+    SELECT velmor_runtime.recoder_categorie('baillocation', 'numbail', 'datebail', p_cat,
+        (SELECT coalesce(nullif(btrim(c.fmtcode), ''), 'BL#####') FROM catbail c WHERE c.id = p_cat), true)
+$$;
+
+CREATE OR REPLACE FUNCTION public.ajustcodebail(p_cat uuid) RETURNS integer
+LANGUAGE sql VOLATILE AS $$
+    SELECT velmor_runtime.recoder_categorie('baillocation', 'numbail', 'datebail', p_cat,
+        (SELECT coalesce(nullif(btrim(c.fmtcode), ''), 'BL#####') FROM catbail c WHERE c.id = p_cat), false)
+$$;
+
 -- The live documents linked to a contract, with what was paid and how long each has been due.
 DROP FUNCTION IF EXISTS public.doclocations(uuid);
 

@@ -12,7 +12,10 @@ CREATE TABLE IF NOT EXISTS catbail (
     catfactcha_id   uuid,
     codeartloc_id   uuid,
     codeartcha_id   uuid,
-    flag            text
+    flag            text,
+    iduser_id       uuid,
+    noeud           varchar(50),
+    datemodif       timestamp
 );
 
 -- Rental contracts: the tenant and notary (third parties), the period, the invoicing period in

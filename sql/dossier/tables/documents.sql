@@ -416,9 +416,21 @@ CREATE TABLE IF NOT EXISTS taxes (
     flag        text
 );
 
--- Shortcuts to document categories kept by the users (name shown, category opened).
+-- Document shortcuts: a named way to start a new document of a category, optionally for a third
+-- party and from a model document (a document of kind 23), with a description, a colour (red in
+-- the low byte), a keyboard shortcut (virtual-key code in the low byte, 0x2000 Shift, 0x4000
+-- Ctrl, 0x8000 Alt; 0 none) and the barcode, cash-register and start-up switches.
 CREATE TABLE IF NOT EXISTS racdocuments (
-    id        uuid PRIMARY KEY DEFAULT uuidv7(),
-    nom       text NOT NULL DEFAULT '',
-    codecat_id uuid
+    id            uuid PRIMARY KEY DEFAULT uuidv7(),
+    nom           text NOT NULL DEFAULT '',
+    catfact_id    uuid,
+    iduser_id     uuid,
+    codecli_id    uuid,
+    codefact_id   uuid,
+    flgcodebarres boolean DEFAULT false,
+    hint          text,
+    couleur       integer,
+    hotkey        integer DEFAULT 0,
+    flgcaissier   boolean DEFAULT false,
+    flgdemarrage  boolean DEFAULT false
 );
