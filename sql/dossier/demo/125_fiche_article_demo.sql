@@ -36,7 +36,7 @@ INSERT INTO rubrique (id, codecat_id, nom) VALUES
 ON CONFLICT (id) DO NOTHING;
 
 INSERT INTO catstock (id, categorie) VALUES
-    ('0190a1b2-0125-7000-8005-000000000001', 'Stock principal'),
+    ('0190a1b2-0125-7000-8005-000000000001', 'Stock dépôt central'),
     ('0190a1b2-0125-7000-8005-000000000002', 'Stock chantier')
 ON CONFLICT (id) DO NOTHING;
 
