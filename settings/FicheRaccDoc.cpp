@@ -20,6 +20,17 @@
 
 namespace {
 
+// The third-party family of a category's kind: the one of the kind's own row of typeoperdoc when
+// it names one, else that of the kind's most specific family (a family other than the general 100
+// when it has one): a kind's own row may carry none.
+QString FamilleTiersRacc(const char *ATyd, const char *ACategorie) {
+    return QStringLiteral(
+               "COALESCE(NULLIF(%1.typeopercli, 0), (SELECT fam.typeopercli FROM typeoperdoc fam WHERE "
+               "fam.typex = %2.typex AND fam.typeoper BETWEEN 100 AND 199 ORDER BY fam.typeoper = 100, "
+               "fam.typeoper LIMIT 1), 0)")
+        .arg(QLatin1String(ATyd), QLatin1String(ACategorie));
+}
+
 // The documents of this kind are the models of the shortcuts.
 constexpr int kTypeModele = 23;
 
@@ -188,11 +199,14 @@ void TFrKvFicheRaccDoc::InitComponent() {
     // The kind's own row of typeoperdoc gives the third-party family: a left join, so that a
     // shortcut whose kind has no such row still opens with its own data (an inner join would open
     // it as a new record, which a save would duplicate).
-    FRaccDoc.SetSQL(QStringLiteral(
-        "SELECT r.id, r.nom, r.codecli_id, r.catfact_id, r.codefact_id, r.flgcodebarres, r.hint, r.couleur, "
-        "r.hotkey, r.flgcaissier, r.flgdemarrage, tyd.typeopercli\r\nFROM racdocuments r\r\nLEFT JOIN "
-        "catfacture c ON c.id = r.catfact_id\r\nLEFT JOIN typeoperdoc tyd ON tyd.typeoper = c.typex AND "
-        "tyd.typex = c.typex\r\nWHERE r.id = :id\r\n"));
+    FRaccDoc.SetSQL(
+        QStringLiteral(
+            "SELECT r.id, r.nom, r.codecli_id, r.catfact_id, r.codefact_id, r.flgcodebarres, r.hint, "
+            "r.couleur, "
+            "r.hotkey, r.flgcaissier, r.flgdemarrage, %1 AS typeopercli\r\nFROM racdocuments r\r\nLEFT JOIN "
+            "catfacture c ON c.id = r.catfact_id\r\nLEFT JOIN typeoperdoc tyd ON tyd.typeoper = c.typex AND "
+            "tyd.typex = c.typex\r\nWHERE r.id = :id\r\n")
+            .arg(FamilleTiersRacc("tyd", "c")));
     FRaccDoc.SetSQLInsert(QStringLiteral(
         "INSERT INTO racdocuments (iduser_id, nom, codecli_id, catfact_id, codefact_id, flgcodebarres, hint, "
         "couleur, hotkey, flgcaissier, flgdemarrage)\r\nVALUES (COALESCE(public.get_current_user_id(), "
@@ -208,7 +222,7 @@ void TFrKvFicheRaccDoc::InitComponent() {
         "SELECT DISTINCT nom FROM racdocuments WHERE nom IS NOT NULL AND nom <> '' ORDER BY nom"));
     for (const auto &[combo, sql] :
          {std::pair{FCategorie,
-                    "SELECT cf.id, cf.categorie, tyd.categorie AS typedoc, cf.typex, tyd.typeopercli AS "
+                    "SELECT cf.id, cf.categorie, tyd.categorie AS typedoc, cf.typex, %1 AS "
                     "typecli FROM catfacture cf\r\nJOIN typeoperdoc tyd ON tyd.typex = cf.typex AND "
                     "tyd.typeoper < 100 ORDER BY cf.categorie\r\n"},
           std::pair{FCodeCli, "SELECT c.id, c.codeclient, c.raisonsociale, c.adresse FROM client c\r\nJOIN "
@@ -219,8 +233,10 @@ void TFrKvFicheRaccDoc::InitComponent() {
                     "f.typex = 23 AND f.datesuppression IS NULL ORDER BY f.datefact DESC\r\n"}}) {
         combo->Properties().SetDatabase(GetFactDatabase());
         combo->Properties().SetKvPropStore(kvSt());
-        combo->Properties().SQL = QStringList{QLatin1String(sql)};
+        combo->Properties().SQL = QStringList{QString::fromLatin1(sql)};
     }
+    FCategorie->Properties().SQL =
+        QStringList{FCategorie->Properties().SQL.first().arg(FamilleTiersRacc("tyd", "cf"))};
 }
 
 void TFrKvFicheRaccDoc::CreateFrame() {

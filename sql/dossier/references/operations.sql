@@ -143,22 +143,14 @@ INSERT INTO typeoperdoc (typeoper, typex, typeopercli, typeoperart, categorie, f
     (108, 31, 0, 207, 'Bon d''Avarie', 'Ajustements stock')
 ON CONFLICT (typeoper, typex) DO NOTHING;
 
--- Each kind as its own code, with the third-party and article families of its most specific
--- family (a family other than the general 100 when it has one).
+-- Each kind as its own code, with the article family of its most specific family (a family
+-- other than the general 100 when it has one).
 INSERT INTO typeoperdoc (typeoper, typex, typeopercli, typeoperart, categorie, famille)
-SELECT DISTINCT ON (d.typex) d.typex, d.typex, d.typeopercli, d.typeoperart, d.categorie, d.categorie
+SELECT DISTINCT ON (d.typex) d.typex, d.typex, 0, d.typeoperart, d.categorie, d.categorie
 FROM typeoperdoc d
 WHERE d.typeoper BETWEEN 100 AND 199 AND d.typex BETWEEN 1 AND 99
 ORDER BY d.typex, d.typeoper = 100, d.typeoper
 ON CONFLICT (typeoper, typex) DO NOTHING;
-
--- Kinds written by earlier scripts without their third-party family.
-UPDATE typeoperdoc k SET typeopercli = f.typeopercli
-FROM (SELECT DISTINCT ON (d.typex) d.typex, d.typeopercli
-      FROM typeoperdoc d
-      WHERE d.typeoper BETWEEN 100 AND 199 AND d.typex BETWEEN 1 AND 99
-      ORDER BY d.typex, d.typeoper = 100, d.typeoper) f
-WHERE k.typeoper = k.typex AND k.typex = f.typex AND k.typeopercli = 0 AND f.typeopercli <> 0;
 
 INSERT INTO typeoperart (typeoper, typex, categorie, famille, hastarif, stockable, hasfournis)
 SELECT DISTINCT ON (a.typex) a.typex, a.typex, a.categorie, a.categorie, a.hastarif, a.stockable, a.hasfournis
