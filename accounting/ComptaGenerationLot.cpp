@@ -183,6 +183,11 @@ void TFrComptaGenerationLot::ChargerModeles(const TGUID &AModele, const QString 
     FLibelleModele = i >= 0 ? FChoixModele->ItemText(i) : QString();
 }
 
+void TFrComptaGenerationLot::AppliquerLectureSeule(bool Value) {
+    TFrComptaListeBase::AppliquerLectureSeule(Value);
+    FRecherche->SetReadOnly(false);
+}
+
 void TFrComptaGenerationLot::StockerFiltres(bool ARestore) {
     TFrComptaListeBase::StockerFiltres(ARestore);
     if (!ARestore)

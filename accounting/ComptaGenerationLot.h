@@ -35,6 +35,8 @@ public:
 
     void Actualiser(const TGUID &AId) override;
     void StockerFiltres(bool ARestore) override;
+    // The list is read-only; its filters stay for typing.
+    void AppliquerLectureSeule(bool Value) override;
     QString GetTitleNode() override;
 
     ComptaLots::TOuvertures Ouvertures = ComptaLots::OuverturesParDefaut();

@@ -262,6 +262,11 @@ void TFrComptaOperations::SaisieFiltreModifiee() {
     RechercheModifiee();
 }
 
+void TFrComptaOperations::AppliquerLectureSeule(bool Value) {
+    TFrComptaListeBase::AppliquerLectureSeule(Value);
+    FRecherche->SetReadOnly(false);
+}
+
 void TFrComptaOperations::StockerFiltres(bool ARestore) {
     TFrComptaListeBase::StockerFiltres(ARestore);
     if (!ARestore) {

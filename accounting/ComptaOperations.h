@@ -36,6 +36,8 @@ public:
 
     void Actualiser(const TGUID &AId) override;
     void StockerFiltres(bool ARestore) override;
+    // The list is read-only; its filters stay for typing.
+    void AppliquerLectureSeule(bool Value) override;
     bool OuvrirEnregistrement(int AButton) override;
     QString GetTitleForm() override;
 

@@ -37,14 +37,6 @@ const QString ValLotSqlSupprimer = QStringLiteral(
     "FROM public.compta_supprimer_brouillons(:periode,CAST(CAST(:pieces AS text) AS uuid[]),\n"
     "CAST(CAST(:versions AS text) AS text[])) r");
 
-// An id as the server writes it: lower case, without braces.
-QString ValLotCleId(const QString &AId) {
-    QString t = AId.trimmed().toLower();
-    if (t.startsWith(u'{') && t.endsWith(u'}'))
-        t = t.mid(1, t.size() - 2);
-    return t;
-}
-
 void ValLotRemplir(TKvComboBox *ACombo, QList<TGUID> &AIds, const QString &ATous, const QString &ASql,
                    const TGUID &AVoulu) {
     ACombo->ClearItems();
@@ -199,6 +191,12 @@ void TFrComptaValidationLot::ChargerFiltres() {
     FModele = FModeles.value(FChoixModele->ItemIndex());
 }
 
+void TFrComptaValidationLot::AppliquerLectureSeule(bool Value) {
+    TFrComptaListeBase::AppliquerLectureSeule(Value);
+    FRecherche->SetReadOnly(false);
+    FJusquau->SetReadOnly(false);
+}
+
 void TFrComptaValidationLot::StockerFiltres(bool ARestore) {
     MettreAJourFiltres([&] {
         TFrComptaListeBase::StockerFiltres(ARestore);
@@ -219,6 +217,13 @@ void TFrComptaValidationLot::FiltreChoix() {
     FJournal = FJournaux.value(FChoixJournal->ItemIndex());
     FModele = FModeles.value(FChoixModele->ItemIndex());
     ExecuterActionCompta([this] { ChargerPieces(); });
+}
+
+QString TFrComptaValidationLot::CleId(const QString &AId) {
+    QString t = AId.trimmed().toLower();
+    if (t.startsWith(u'{') && t.endsWith(u'}'))
+        t = t.mid(1, t.size() - 2);
+    return t;
 }
 
 QString TFrComptaValidationLot::TexteJusquau() const {
@@ -300,7 +305,7 @@ void TFrComptaValidationLot::Valider() {
         return;
     QHash<QString, QString> numeros;
     for (int i = 0; i < p.Ids.size(); ++i)
-        numeros.insert(ValLotCleId(GuidToText(p.Ids.at(i))), p.Numeros.at(i));
+        numeros.insert(CleId(GuidToText(p.Ids.at(i))), p.Numeros.at(i));
 
     int validees = 0, refusees = 0;
     QStringList rapport;
@@ -321,7 +326,7 @@ void TFrComptaValidationLot::Valider() {
             }
             ++refusees;
             const QString id = ComptaJson::Texte(r, "piece_id");
-            rapport << numeros.value(ValLotCleId(id), id) + QStringLiteral(" : ERREUR — ") +
+            rapport << numeros.value(CleId(id), id) + QStringLiteral(" : ERREUR — ") +
                            ComptaJson::Texte(r, "message");
         }
     }

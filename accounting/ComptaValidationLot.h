@@ -34,6 +34,8 @@ public:
 
     void Actualiser(const TGUID &AId) override;
     void StockerFiltres(bool ARestore) override;
+    // The list is read-only; its filters stay for typing.
+    void AppliquerLectureSeule(bool Value) override;
     QString GetTitleNode() override;
 
     ComptaLots::TOuvertures Ouvertures = ComptaLots::OuverturesParDefaut();
@@ -60,6 +62,8 @@ public:
     QPushButton *BtValider() const { return FBtValider; }
     QPushButton *BtSupprimer() const { return FBtSupprimer; }
     TKvMemo *Resultat() const { return FResultat; }
+    // An id as the server writes it (lower case, no braces): the key the numbers are found by.
+    static QString CleId(const QString &AId);
     // The date limit as sent: "yyyy-mm-dd", empty for none.
     QString TexteJusquau() const;
 
