@@ -88,13 +88,14 @@ void TFrComptaGenerationLot::Construire() {
     root->AddItem(QStringLiteral("itmResultat"), FResultat, {}, grille++)->SetShowCaption(false);
 
     TKv7PgSqlGridView *v = view();
-    FitemKey = ComptaLots::Colonne(v, "id", QStringLiteral("Identifiant"), true);
-    ComptaLots::Colonne(v, "numero", QStringLiteral("Document"));
-    ComptaLots::Colonne(v, "date_document", QStringLiteral("Date"));
-    ComptaLots::Colonne(v, "tiers", QStringLiteral("Tiers"));
+    ComptaLots::LargeursFixes(v);
+    FitemKey = ComptaLots::Colonne(v, "id", QStringLiteral("Identifiant"), 0, true);
+    ComptaLots::Colonne(v, "numero", QStringLiteral("Document"), 110);
+    ComptaLots::Colonne(v, "date_document", QStringLiteral("Date"), 95);
+    ComptaLots::Colonne(v, "tiers", QStringLiteral("Tiers"), 220);
     ComptaLots::ColonneMontant(v, "ttc", QStringLiteral("TTC"));
-    ComptaLots::Colonne(v, "piece_numero", QStringLiteral("Pièce"));
-    ComptaLots::Colonne(v, "piece_statut", QStringLiteral("État comptable"));
+    ComptaLots::Colonne(v, "piece_numero", QStringLiteral("Pièce"), 110);
+    ComptaLots::Colonne(v, "piece_statut", QStringLiteral("État comptable"), 115);
     v->NeedParam([this](TKvPgSql &q) {
         q.ParamByName(QStringLiteral("modele"))->SetAsGuid(FModele);
         q.ParamByName(QStringLiteral("periode"))->SetAsGuid(PeriodeFenetre());

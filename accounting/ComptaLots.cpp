@@ -35,10 +35,17 @@ QPushButton *Bouton(QWidget *AParent, const char *ANom, const QString &ACaption,
     return b;
 }
 
-TGridColumn *Colonne(TKv7PgSqlGridView *AView, const char *AChamp, const QString &ACaption, bool ACachee) {
+void LargeursFixes(TKv7PgSqlGridView *AView) {
+    AView->SetDontChangeWidthCol(true);
+}
+
+TGridColumn *Colonne(TKv7PgSqlGridView *AView, const char *AChamp, const QString &ACaption, int ALargeur,
+                     bool ACachee) {
     TGridColumn *c = AView->CreateColumn();
     c->SetName(AView->objectName() + QLatin1String(AChamp));
     c->SetCaption(ACaption);
+    if (ALargeur > 0)
+        c->SetWidth(ALargeur);
     if (ACachee) {
         c->SetVisible(false);
         c->SetVisibleForCustomization(false);
@@ -48,7 +55,7 @@ TGridColumn *Colonne(TKv7PgSqlGridView *AView, const char *AChamp, const QString
 
 TGridColumn *ColonneMontant(TKv7PgSqlGridView *AView, const char *AChamp, const QString &ACaption,
                             bool ATriable) {
-    TGridColumn *c = Colonne(AView, AChamp, ACaption);
+    TGridColumn *c = Colonne(AView, AChamp, ACaption, 120);
     c->SetSorting(ATriable);
     AppliquerFormatNombreColonne(c, 1);
     return c;

@@ -23,8 +23,12 @@ int IndexGrille(TLayoutGroup *ARoot);
 // Hides the base list's period and date filters: these windows work on the period they resolved.
 void MasquerFiltresBase(TLayoutGroup *ARoot);
 QPushButton *Bouton(QWidget *AParent, const char *ANom, const QString &ACaption, const QString &AHint);
-// A column of the view bound to the field AChamp; hidden ones are not offered to the user.
-TGridColumn *Colonne(TKv7PgSqlGridView *AView, const char *AChamp, const QString &ACaption,
+// The columns keep the widths given here (the typing of a fill changes none): measuring every
+// cell of thousands of rows would cost the user more than the list itself.
+void LargeursFixes(TKv7PgSqlGridView *AView);
+// A column of the view bound to the field AChamp, ALargeur pixels wide; hidden ones are not
+// offered to the user.
+TGridColumn *Colonne(TKv7PgSqlGridView *AView, const char *AChamp, const QString &ACaption, int ALargeur,
                      bool ACachee = false);
 // An amount column: right-aligned with two decimals, optionally not sortable.
 TGridColumn *ColonneMontant(TKv7PgSqlGridView *AView, const char *AChamp, const QString &ACaption,

@@ -127,19 +127,20 @@ void TFrComptaOperations::Construire() {
     root->AddItem(QStringLiteral("itmEtat"), FStatut, {}, grille++)->SetShowCaption(false);
 
     TKv7PgSqlGridView *v = view();
-    FitemKey = ComptaLots::Colonne(v, "id", QStringLiteral("Identifiant"), true);
-    ComptaLots::Colonne(v, "numero", QStringLiteral("Pièce"));
-    ComptaLots::Colonne(v, "date_comptable", QStringLiteral("Date comptable"));
-    ComptaLots::Colonne(v, "statut", QStringLiteral("Statut"));
-    ComptaLots::Colonne(v, "statut_brut", QStringLiteral("Statut interne"), true);
-    ComptaLots::Colonne(v, "journal", QStringLiteral("Journal"));
-    ComptaLots::Colonne(v, "document", QStringLiteral("Document"));
-    ComptaLots::Colonne(v, "tiers", QStringLiteral("Tiers"));
+    ComptaLots::LargeursFixes(v);
+    FitemKey = ComptaLots::Colonne(v, "id", QStringLiteral("Identifiant"), 0, true);
+    ComptaLots::Colonne(v, "numero", QStringLiteral("Pièce"), 110);
+    ComptaLots::Colonne(v, "date_comptable", QStringLiteral("Date comptable"), 105);
+    ComptaLots::Colonne(v, "statut", QStringLiteral("Statut"), 80);
+    ComptaLots::Colonne(v, "statut_brut", QStringLiteral("Statut interne"), 0, true);
+    ComptaLots::Colonne(v, "journal", QStringLiteral("Journal"), 70);
+    ComptaLots::Colonne(v, "document", QStringLiteral("Document"), 120);
+    ComptaLots::Colonne(v, "tiers", QStringLiteral("Tiers"), 220);
     ComptaLots::ColonneMontant(v, "debit", QStringLiteral("Débit"), false);
     ComptaLots::ColonneMontant(v, "credit", QStringLiteral("Crédit"), false);
-    ComptaLots::Colonne(v, "nature_piece", QStringLiteral("Nature"));
-    ComptaLots::Colonne(v, "piece_source", QStringLiteral("Pièce source"));
-    ComptaLots::Colonne(v, "version", QStringLiteral("Version"), true);
+    ComptaLots::Colonne(v, "nature_piece", QStringLiteral("Nature"), 115);
+    ComptaLots::Colonne(v, "piece_source", QStringLiteral("Pièce source"), 110);
+    ComptaLots::Colonne(v, "version", QStringLiteral("Version"), 0, true);
     v->NeedParam([this](TKvPgSql &q) {
         q.ParamByName(QStringLiteral("periode"))->SetAsGuid(Periode().Id);
         q.ParamByName(QStringLiteral("modele"))->SetAsGuid(FModele);

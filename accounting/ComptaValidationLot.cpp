@@ -129,15 +129,16 @@ void TFrComptaValidationLot::Construire() {
     root->AddItem(QStringLiteral("itmResultat"), FResultat, {}, grille++)->SetShowCaption(false);
 
     TKv7PgSqlGridView *v = view();
-    FitemKey = ComptaLots::Colonne(v, "id", QStringLiteral("Identifiant"), true);
-    ComptaLots::Colonne(v, "numero", QStringLiteral("Pièce"));
-    ComptaLots::Colonne(v, "date_comptable", QStringLiteral("Date comptable"));
-    ComptaLots::Colonne(v, "journal", QStringLiteral("Journal"));
-    ComptaLots::Colonne(v, "modele", QStringLiteral("Modèle"));
-    ComptaLots::Colonne(v, "document", QStringLiteral("Document"));
-    ComptaLots::Colonne(v, "tiers", QStringLiteral("Tiers"));
+    ComptaLots::LargeursFixes(v);
+    FitemKey = ComptaLots::Colonne(v, "id", QStringLiteral("Identifiant"), 0, true);
+    ComptaLots::Colonne(v, "numero", QStringLiteral("Pièce"), 110);
+    ComptaLots::Colonne(v, "date_comptable", QStringLiteral("Date comptable"), 105);
+    ComptaLots::Colonne(v, "journal", QStringLiteral("Journal"), 70);
+    ComptaLots::Colonne(v, "modele", QStringLiteral("Modèle"), 200);
+    ComptaLots::Colonne(v, "document", QStringLiteral("Document"), 120);
+    ComptaLots::Colonne(v, "tiers", QStringLiteral("Tiers"), 220);
     ComptaLots::ColonneMontant(v, "montant", QStringLiteral("Montant"));
-    ComptaLots::Colonne(v, "version", QStringLiteral("Version"), true);
+    ComptaLots::Colonne(v, "version", QStringLiteral("Version"), 0, true);
     v->NeedParam([this](TKvPgSql &q) {
         q.ParamByName(QStringLiteral("periode"))->SetAsGuid(Periode().Id);
         q.ParamByName(QStringLiteral("journal"))->SetAsGuid(FJournal);
