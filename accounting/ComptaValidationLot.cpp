@@ -71,12 +71,12 @@ void TFrComptaValidationLot::Construire() {
     filtres->SetDirection(ldHorizontal);
     FChoixJournal = new TKvComboBox(this);
     FChoixJournal->setObjectName(QStringLiteral("cbJournal"));
-    FChoixJournal->setMinimumWidth(180);
+    FChoixJournal->setMinimumWidth(150);
     FChoixJournal->setMaxVisibleItems(20);
     filtres->AddItem(QStringLiteral("itmJournal"), FChoixJournal, QStringLiteral("Journal"));
     FChoixModele = new TKvComboBox(this);
     FChoixModele->setObjectName(QStringLiteral("cbModele"));
-    FChoixModele->setMinimumWidth(220);
+    FChoixModele->setMinimumWidth(170);
     FChoixModele->setMaxVisibleItems(20);
     filtres->AddItem(QStringLiteral("itmModele"), FChoixModele, QStringLiteral("Modèle"));
     FJusquau = new TKvDateEdit(this);
@@ -85,7 +85,7 @@ void TFrComptaValidationLot::Construire() {
     FRecherche = new TKvTextEdit(this);
     FRecherche->setObjectName(QStringLiteral("edRecherche"));
     FRecherche->SetTextHint(QStringLiteral("Pièce, document, tiers ou libellé, puis Entrée"));
-    FRecherche->setMinimumWidth(200);
+    FRecherche->setMinimumWidth(150);
     filtres->AddItem(QStringLiteral("itmRecherche"), FRecherche, QStringLiteral("Recherche"))
         ->SetAlignHorz(ahClient);
     FBtActualiser =
