@@ -40,8 +40,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvPaieLivre"),
         QStringLiteral("TFoKvRhEtats"),
         // accounting
-        QStringLiteral("TFoComptaOperations"),
-        QStringLiteral("TFoComptaValidationLot"),
         QStringLiteral("TFoComptaConsultation"),
         QStringLiteral("TFoComptaCloture"),
         QStringLiteral("TFoComptaLettrage"),
@@ -50,7 +48,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoComptaEtatsFinanciers"),
         QStringLiteral("TFoComptaRapprochement"),
         QStringLiteral("TFoComptaImmobilisations"),
-        QStringLiteral("TFoComptaGenerationLot"),
     };
     return aVenir.contains(AClassName);
 }
