@@ -1,0 +1,155 @@
+-- Accounting: the journals, the general ledger and the trial balance over the validated entries of
+-- one exercise. Each view is one set-based statement over the entries the filters keep, answered as
+-- one document: {lignes: [...], total_debit, total_credit, nombre_ecritures}, amounts as texts.
+
+-- The validated entries of an exercise up to p_fin (null: no end bound) that the journal, the
+-- account prefix and the exact auxiliary keep (null or empty: all). A plain SQL function, so the
+-- planner inlines it into each view's statement.
+CREATE OR REPLACE FUNCTION velmor_runtime.compta_ecritures_consultees(p_periode uuid, p_fin date,
+                                                                     p_journal uuid, p_compte text,
+                                                                     p_auxiliaire text)
+RETURNS TABLE (ecriture_id uuid, piece_id uuid, ordre integer, compte text, auxiliaire text,
+               libelle text, debit numeric, credit numeric, date_comptable date, numero text,
+               libelle_piece text, anouveaux boolean, journal_id uuid, document_id uuid)
+LANGUAGE sql STABLE AS $$
+    SELECT e.id, e.piece_id, e.ordre, e.compte, e.auxiliaire, e.libelle, e.debit, e.credit,
+           p.date_comptable, p.numero, p.libelle, p.anouveaux, p.journal_id, p.document_id
+    FROM comptapieces p
+    JOIN comptaecritures e ON e.piece_id = p.id
+    WHERE p.periode_id = p_periode
+      AND p.statut = 'validee'
+      AND (p_fin IS NULL OR p.date_comptable <= p_fin)
+      AND (p_journal IS NULL OR p.journal_id = p_journal)
+      -- the prefix is compared as a value: a "%" or "_" typed by the user is no wildcard
+      AND (coalesce(p_compte, '') = '' OR starts_with(e.compte, p_compte))
+      AND (coalesce(p_auxiliaire, '') = '' OR e.auxiliaire = p_auxiliaire)
+$$;
+
+-- One view of the validated entries of exercise p_periode:
+-- - 'journaux': one line per entry dated from p_debut to p_fin, by date, journal and piece;
+-- - 'grand_livre': the same entries by account (and auxiliary when p_detail_auxiliaire), each with
+--   `solde`, the running balance D - C from the account's balance before the range;
+-- - 'balance': one line per account (or account and auxiliary), its balance before the range,
+--   its debit and credit in the range and its final balance, each split into debit or credit.
+-- The ledger and the balance count the opening entries (pieces made by the closing) in the
+-- balance before the range, where an accountant reads them, never as movements of the range.
+-- Null dates take the exercise's bounds (no end bound for an exercise without end). The totals
+-- are those of every line of the answer. Refused to a group that may not consult accounting.
+CREATE OR REPLACE FUNCTION public.compta_consulter(p_vue text, p_periode uuid, p_debut date, p_fin date,
+                                                   p_journal uuid, p_compte text, p_auxiliaire text,
+                                                   p_detail_auxiliaire boolean)
+RETURNS jsonb
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_vue    text := btrim(coalesce(p_vue, ''));
+    v_compte text := btrim(coalesce(p_compte, ''));
+    v_aux    text := btrim(coalesce(p_auxiliaire, ''));
+    v_detail boolean := coalesce(p_detail_auxiliaire, false);
+    v_debut  date;
+    v_fin    date;
+    v_doc    jsonb;
+BEGIN
+    IF NOT public.compta_droit('consulter') THEN
+        RAISE EXCEPTION 'Consultation comptable interdite pour ce groupe.';
+    END IF;
+    IF v_vue NOT IN ('journaux', 'grand_livre', 'balance') THEN
+        RAISE EXCEPTION 'Vue comptable inconnue : %', v_vue;
+    END IF;
+    SELECT coalesce(p_debut, pc.datedeb::date), coalesce(p_fin, pc.datefin::date)
+    INTO v_debut, v_fin
+    FROM periodeclotures pc
+    WHERE pc.id = p_periode AND (velmor_runtime.dra_attrib('dra_periodeclotures', pc.id) & 8) = 8;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'Exercice absent ou consultation comptable interdite.';
+    END IF;
+    -- An exercise without a start still has a first entry.
+    v_debut := coalesce(v_debut, '-infinity'::date);
+
+    IF v_vue = 'journaux' THEN
+        SELECT jsonb_build_object(
+                   'lignes', coalesce(jsonb_agg(jsonb_build_object(
+                       'ecriture_id', e.ecriture_id, 'piece_id', e.piece_id, 'compte', e.compte,
+                       'auxiliaire', e.auxiliaire, 'date_comptable', e.date_comptable,
+                       'journal', j.codejournal, 'numero', e.numero, 'document', f.numfact,
+                       'libelle', coalesce(nullif(e.libelle, ''), e.libelle_piece),
+                       'debit', velmor_runtime.compta_montant_texte(e.debit),
+                       'credit', velmor_runtime.compta_montant_texte(e.credit))
+                       ORDER BY e.date_comptable, j.codejournal, e.numero, e.piece_id, e.ordre, e.ecriture_id),
+                       '[]'::jsonb),
+                   'total_debit', velmor_runtime.compta_montant_texte(sum(e.debit)),
+                   'total_credit', velmor_runtime.compta_montant_texte(sum(e.credit)),
+                   'nombre_ecritures', count(*))
+        INTO v_doc
+        FROM velmor_runtime.compta_ecritures_consultees(p_periode, v_fin, p_journal, v_compte, v_aux) e
+        LEFT JOIN comptajournaux j ON j.id = e.journal_id
+        LEFT JOIN facture f ON f.id = e.document_id
+        WHERE e.date_comptable >= v_debut;
+    ELSIF v_vue = 'grand_livre' THEN
+        WITH e AS (
+            SELECT e.*, CASE WHEN v_detail THEN e.auxiliaire ELSE '' END AS cle_aux,
+                   e.anouveaux OR e.date_comptable < v_debut AS avant
+            FROM velmor_runtime.compta_ecritures_consultees(p_periode, v_fin, p_journal, v_compte, v_aux) e),
+        initial AS (
+            SELECT e.compte, e.cle_aux, sum(e.debit - e.credit) AS solde
+            FROM e WHERE e.avant GROUP BY e.compte, e.cle_aux),
+        lignes AS (
+            SELECT e.*, coalesce(i.solde, 0) + sum(e.debit - e.credit) OVER (
+                       PARTITION BY e.compte, e.cle_aux
+                       ORDER BY e.date_comptable, e.numero, e.piece_id, e.ordre, e.ecriture_id
+                       ROWS UNBOUNDED PRECEDING) AS solde
+            FROM e LEFT JOIN initial i ON i.compte = e.compte AND i.cle_aux = e.cle_aux
+            WHERE NOT e.avant)
+        SELECT jsonb_build_object(
+                   'lignes', coalesce(jsonb_agg(jsonb_build_object(
+                       'ecriture_id', l.ecriture_id, 'piece_id', l.piece_id, 'compte', l.compte,
+                       'auxiliaire', l.auxiliaire, 'date_comptable', l.date_comptable,
+                       'journal', j.codejournal, 'numero', l.numero, 'document', f.numfact,
+                       'libelle', coalesce(nullif(l.libelle, ''), l.libelle_piece),
+                       'debit', velmor_runtime.compta_montant_texte(l.debit),
+                       'credit', velmor_runtime.compta_montant_texte(l.credit),
+                       'solde', velmor_runtime.compta_montant_texte(l.solde))
+                       ORDER BY l.compte, l.cle_aux, l.date_comptable, l.numero, l.piece_id, l.ordre,
+                                l.ecriture_id),
+                       '[]'::jsonb),
+                   'total_debit', velmor_runtime.compta_montant_texte(sum(l.debit)),
+                   'total_credit', velmor_runtime.compta_montant_texte(sum(l.credit)),
+                   'nombre_ecritures', count(*))
+        INTO v_doc
+        FROM lignes l
+        LEFT JOIN comptajournaux j ON j.id = l.journal_id
+        LEFT JOIN facture f ON f.id = l.document_id;
+    ELSE
+        WITH comptes AS (
+            SELECT e.compte, CASE WHEN v_detail THEN e.auxiliaire ELSE '' END AS auxiliaire,
+                   sum(e.debit - e.credit) FILTER (WHERE e.anouveaux OR e.date_comptable < v_debut) AS initial,
+                   sum(e.debit) FILTER (WHERE NOT e.anouveaux AND e.date_comptable >= v_debut) AS debit,
+                   sum(e.credit) FILTER (WHERE NOT e.anouveaux AND e.date_comptable >= v_debut) AS credit,
+                   count(*) FILTER (WHERE NOT e.anouveaux AND e.date_comptable >= v_debut) AS nombre
+            FROM velmor_runtime.compta_ecritures_consultees(p_periode, v_fin, p_journal, v_compte, v_aux) e
+            GROUP BY 1, 2),
+        soldes AS (
+            SELECT c.*, coalesce(c.initial, 0) + coalesce(c.debit, 0) - coalesce(c.credit, 0) AS final
+            FROM comptes c)
+        SELECT jsonb_build_object(
+                   'lignes', coalesce(jsonb_agg(jsonb_build_object(
+                       'compte', s.compte, 'auxiliaire', s.auxiliaire,
+                       'libelle_compte', coalesce(cc.libcompte, ''),
+                       'solde_initial_debit', velmor_runtime.compta_montant_texte(greatest(s.initial, 0)),
+                       'solde_initial_credit', velmor_runtime.compta_montant_texte(greatest(-s.initial, 0)),
+                       'debit', velmor_runtime.compta_montant_texte(s.debit),
+                       'credit', velmor_runtime.compta_montant_texte(s.credit),
+                       'solde_debit', velmor_runtime.compta_montant_texte(greatest(s.final, 0)),
+                       'solde_credit', velmor_runtime.compta_montant_texte(greatest(-s.final, 0)))
+                       ORDER BY s.compte, s.auxiliaire), '[]'::jsonb),
+                   'total_debit', velmor_runtime.compta_montant_texte(sum(s.debit)),
+                   'total_credit', velmor_runtime.compta_montant_texte(sum(s.credit)),
+                   'nombre_ecritures', coalesce(sum(s.nombre), 0))
+        INTO v_doc
+        FROM soldes s
+        -- a dossier whose chart repeats a number still gives one line per account
+        LEFT JOIN LATERAL (SELECT c.libcompte FROM comptacomptes c WHERE c.cpnumero = s.compte
+                           ORDER BY c.id LIMIT 1) cc ON true;
+    END IF;
+    RETURN v_doc;
+END
+$$;
