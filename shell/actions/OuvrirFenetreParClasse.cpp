@@ -42,7 +42,6 @@ bool FenetreAVenir(const QString &AClassName) {
         // accounting
         QStringLiteral("TFoComptaOperations"),
         QStringLiteral("TFoComptaValidationLot"),
-        QStringLiteral("TFoComptaConsultation"),
         QStringLiteral("TFoComptaCloture"),
         QStringLiteral("TFoComptaLettrage"),
         QStringLiteral("TFoComptaAnalytique"),
