@@ -30,9 +30,11 @@ protected:
                 " ('%1', 'VT', 'Ventes', 1, 'Journal des ventes'),"
                 " ('%2', 'BQ', 'Banque', 3, 'Journal de banque'),"
                 " ('%3', 'AN', 'À-nouveaux', 6, 'Journal des à-nouveaux');"
-                "INSERT INTO comptacomptes (cpnumero, libcompte) VALUES ('101', 'Capital'), ('411', 'Clients'),"
+                "INSERT INTO comptacomptes (cpnumero, libcompte) VALUES ('101', 'Capital'), ('411', "
+                "'Clients'),"
                 " ('4457', 'TVA collectée'), ('512', 'Banque'), ('700', 'Ventes');"
-                "INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, libelle, statut,"
+                "INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, libelle, "
+                "statut,"
                 " anouveaux) VALUES"
                 " ('0190a1b2-0c07-7000-8001-000000000000', '%4', '%3', 'AN-1', '2026-01-01', 'À-nouveaux',"
                 "  'validee', true),"
@@ -57,9 +59,9 @@ protected:
                 " ('0190a1b2-0c07-7000-8001-000000000005', 1, '411', 'C1', 'Vente 2025', 999, 0),"
                 " ('0190a1b2-0c07-7000-8001-000000000005', 2, '700', '', 'Vente 2025', 0, 999)"
                 " ) v (piece, ordre, compte, aux, lib, debit, credit);")
-                .arg(QLatin1String(JVente), QLatin1String(JBanque), QLatin1String(JAn), QLatin1String(POuvert),
-                     QLatin1String(PClos), QLatin1String(PVente1), QLatin1String(PVente2),
-                     QLatin1String(PBanque)));
+                .arg(QLatin1String(JVente), QLatin1String(JBanque), QLatin1String(JAn),
+                     QLatin1String(POuvert), QLatin1String(PClos), QLatin1String(PVente1),
+                     QLatin1String(PVente2), QLatin1String(PBanque)));
     }
 
     // The filters of one call, as the window sends them (empty texts for none).
@@ -79,7 +81,7 @@ protected:
         for (const QString &c : ACles)
             champs << QStringLiteral("coalesce(l->>'%1', '')").arg(c);
         return Appel(QStringLiteral("SELECT coalesce(string_agg(concat_ws('|', %1), ' ; ' ORDER BY n), '') "
-                                    "FROM r CROSS JOIN LATERAL jsonb_array_elements(r.a->'lignes') "
+                                    "FROM r CROSS JOIN LATERAL json_array_elements(r.a->'lignes') "
                                     "WITH ORDINALITY x(l, n)")
                          .arg(champs.join(QStringLiteral(", "))),
                      AVue, AFiltres);

@@ -13,11 +13,12 @@
 namespace {
 
 const QStringList ClesJournal = {QStringLiteral("date_comptable"), QStringLiteral("journal"),
-                                 QStringLiteral("numero"), QStringLiteral("compte"),
-                                 QStringLiteral("auxiliaire"), QStringLiteral("libelle"),
-                                 QStringLiteral("debit"), QStringLiteral("credit")};
-const QStringList ClesGrandLivre = {QStringLiteral("compte"), QStringLiteral("numero"), QStringLiteral("debit"),
-                                    QStringLiteral("credit"), QStringLiteral("solde")};
+                                 QStringLiteral("numero"),         QStringLiteral("compte"),
+                                 QStringLiteral("auxiliaire"),     QStringLiteral("libelle"),
+                                 QStringLiteral("debit"),          QStringLiteral("credit")};
+const QStringList ClesGrandLivre = {QStringLiteral("compte"), QStringLiteral("numero"),
+                                    QStringLiteral("debit"), QStringLiteral("credit"),
+                                    QStringLiteral("solde")};
 const QStringList ClesBalance = {QStringLiteral("compte"),
                                  QStringLiteral("auxiliaire"),
                                  QStringLiteral("libelle_compte"),
@@ -52,12 +53,13 @@ TEST_F(ComptaConsultationSql, JournalsAreTheValidatedEntriesOfTheRange) {
                              "2026-03-05|BQ|BQ-1|512||Virement|119.00|0.00 ; "
                              "2026-03-05|BQ|BQ-1|411|C1|Alpha|0.00|119.00"));
     EXPECT_EQ(Totaux(QStringLiteral("journaux"), f), QStringLiteral("357.00/357.00/5"));
-    EXPECT_EQ(Lignes(QStringLiteral("journaux"), f, {QStringLiteral("piece_id")}).section(QStringLiteral(" ; "), 4),
-              QLatin1String(PBanque));
+    EXPECT_EQ(
+        Lignes(QStringLiteral("journaux"), f, {QStringLiteral("piece_id")}).section(QStringLiteral(" ; "), 4),
+        QLatin1String(PBanque));
     EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM comptaecritures e JOIN comptapieces p ON p.id = "
-                                     "e.piece_id WHERE p.statut = 'validee' AND p.periode_id = '%1' AND "
-                                     "p.date_comptable >= '2026-02-01'")
-                          .arg(QLatin1String(POuvert))),
+                                    "e.piece_id WHERE p.statut = 'validee' AND p.periode_id = '%1' AND "
+                                    "p.date_comptable >= '2026-02-01'")
+                         .arg(QLatin1String(POuvert))),
               QStringLiteral("5"));
 
     // An empty answer still carries its totals.
@@ -97,8 +99,9 @@ TEST_F(ComptaConsultationSql, TrialBalanceAgreesAndSplitsBalancesBySign) {
                              "700||Ventes|0.00|100.00|0.00|200.00|0.00|300.00"));
     EXPECT_EQ(Totaux(QStringLiteral("balance"), f), QStringLiteral("357.00/357.00/5"));
     // Lines of the balance stand for accounts: no entry id.
-    EXPECT_EQ(Lignes(QStringLiteral("balance"), f, {QStringLiteral("ecriture_id"), QStringLiteral("piece_id")}),
-              QStringLiteral("| ; | ; | ; | ; |"));
+    EXPECT_EQ(
+        Lignes(QStringLiteral("balance"), f, {QStringLiteral("ecriture_id"), QStringLiteral("piece_id")}),
+        QStringLiteral("| ; | ; | ; | ; |"));
 
     // The detail by auxiliary splits 411 into its third parties.
     f.Detail = true;
@@ -136,7 +139,8 @@ TEST_F(ComptaConsultationSql, FiltersKeepTheirEntries) {
         {"journal and account", filtres(JVente, "7", ""), "VT-1|700 ; VT-2|700"},
     };
     for (const TCas &c : cas)
-        EXPECT_EQ(Lignes(QStringLiteral("journaux"), c.Filtres, {QStringLiteral("numero"), QStringLiteral("compte")}),
+        EXPECT_EQ(Lignes(QStringLiteral("journaux"), c.Filtres,
+                         {QStringLiteral("numero"), QStringLiteral("compte")}),
                   QLatin1String(c.Attendu))
             << c.Nom;
 }
@@ -146,13 +150,14 @@ TEST_F(ComptaConsultationSql, NullDatesTakeTheExercisesBounds) {
     f.Fin = QStringLiteral("2026-02-28");
     EXPECT_EQ(Totaux(QStringLiteral("journaux"), f), QStringLiteral("1357.00/1357.00/8"));
     // With no end the exercise's last day bounds the range; an exercise without an end has none.
-    db->ExecuteDirect(QStringLiteral("INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, "
-                                     "libelle, statut) VALUES ('0190a1b2-0c07-7000-8001-000000000009', '%1', '%2', "
-                                     "'BQ-9', '2027-02-01', 'Hors exercice', 'validee');"
-                                     "INSERT INTO comptaecritures (piece_id, ordre, compte, debit, credit) VALUES "
-                                     "('0190a1b2-0c07-7000-8001-000000000009', 1, '512', 5, 0), "
-                                     "('0190a1b2-0c07-7000-8001-000000000009', 2, '411', 0, 5);")
-                          .arg(QLatin1String(POuvert), QLatin1String(JBanque)));
+    db->ExecuteDirect(
+        QStringLiteral("INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, "
+                       "libelle, statut) VALUES ('0190a1b2-0c07-7000-8001-000000000009', '%1', '%2', "
+                       "'BQ-9', '2027-02-01', 'Hors exercice', 'validee');"
+                       "INSERT INTO comptaecritures (piece_id, ordre, compte, debit, credit) VALUES "
+                       "('0190a1b2-0c07-7000-8001-000000000009', 1, '512', 5, 0), "
+                       "('0190a1b2-0c07-7000-8001-000000000009', 2, '411', 0, 5);")
+            .arg(QLatin1String(POuvert), QLatin1String(JBanque)));
     f.Fin.clear();
     EXPECT_EQ(Totaux(QStringLiteral("journaux"), f), QStringLiteral("1476.00/1476.00/10"));
     db->ExecuteDirect(QStringLiteral("UPDATE periodeclotures SET datefin = NULL WHERE id = '%1'")
@@ -162,7 +167,8 @@ TEST_F(ComptaConsultationSql, NullDatesTakeTheExercisesBounds) {
 
 TEST_F(ComptaConsultationSql, Refusals) {
     TFiltres f;
-    EXPECT_EQ(Refus([&] { Totaux(QStringLiteral("bilan"), f); }), QStringLiteral("Vue comptable inconnue : bilan"));
+    EXPECT_EQ(Refus([&] { Totaux(QStringLiteral("bilan"), f); }),
+              QStringLiteral("Vue comptable inconnue : bilan"));
     f.Periode = QLatin1String(PCache);
     EXPECT_EQ(Refus([&] { Totaux(QStringLiteral("balance"), f); }),
               QStringLiteral("Exercice absent ou consultation comptable interdite."));

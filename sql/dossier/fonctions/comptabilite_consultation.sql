@@ -35,11 +35,17 @@ $$;
 -- balance before the range, where an accountant reads them, never as movements of the range.
 -- Null dates take the exercise's bounds (no end bound for an exercise without end). The totals
 -- are those of every line of the answer. Refused to a group that may not consult accounting.
-CREATE OR REPLACE FUNCTION public.compta_consulter(p_vue text, p_periode uuid, p_debut date, p_fin date,
+--
+-- The answer is json, not jsonb: a year of a busy dossier is a million lines, more than a jsonb
+-- value may hold, and json_agg over rows writes them far faster than jsonb_agg. Each line is the
+-- row of a lateral subquery, its columns the keys; amounts are numeric(18,2) written as text.
+DROP FUNCTION IF EXISTS public.compta_consulter(text, uuid, date, date, uuid, text, text, boolean);
+CREATE FUNCTION public.compta_consulter(p_vue text, p_periode uuid, p_debut date, p_fin date,
                                                    p_journal uuid, p_compte text, p_auxiliaire text,
                                                    p_detail_auxiliaire boolean)
-RETURNS jsonb
-LANGUAGE plpgsql STABLE AS $$
+RETURNS json
+-- the sorts of a year's lines stay in memory
+LANGUAGE plpgsql STABLE SET work_mem = '64MB' AS $$
 DECLARE
     v_vue    text := btrim(coalesce(p_vue, ''));
     v_compte text := btrim(coalesce(p_compte, ''));
@@ -47,7 +53,7 @@ DECLARE
     v_detail boolean := coalesce(p_detail_auxiliaire, false);
     v_debut  date;
     v_fin    date;
-    v_doc    jsonb;
+    v_doc    json;
 BEGIN
     IF NOT public.compta_droit('consulter') THEN
         RAISE EXCEPTION 'Consultation comptable interdite pour ce groupe.';
@@ -66,23 +72,21 @@ BEGIN
     v_debut := coalesce(v_debut, '-infinity'::date);
 
     IF v_vue = 'journaux' THEN
-        SELECT jsonb_build_object(
-                   'lignes', coalesce(jsonb_agg(jsonb_build_object(
-                       'ecriture_id', e.ecriture_id, 'piece_id', e.piece_id, 'compte', e.compte,
-                       'auxiliaire', e.auxiliaire, 'date_comptable', e.date_comptable,
-                       'journal', j.codejournal, 'numero', e.numero, 'document', f.numfact,
-                       'libelle', coalesce(nullif(e.libelle, ''), e.libelle_piece),
-                       'debit', velmor_runtime.compta_montant_texte(e.debit),
-                       'credit', velmor_runtime.compta_montant_texte(e.credit))
-                       ORDER BY e.date_comptable, j.codejournal, e.numero, e.piece_id, e.ordre, e.ecriture_id),
-                       '[]'::jsonb),
-                   'total_debit', velmor_runtime.compta_montant_texte(sum(e.debit)),
-                   'total_credit', velmor_runtime.compta_montant_texte(sum(e.credit)),
-                   'nombre_ecritures', count(*))
+        SELECT json_build_object(
+                   'total_debit', round(coalesce(sum(e.debit), 0), 2)::text,
+                   'total_credit', round(coalesce(sum(e.credit), 0), 2)::text,
+                   'nombre_ecritures', count(*),
+                   'lignes', coalesce(json_agg(l ORDER BY e.date_comptable, j.codejournal, e.numero, e.piece_id,
+                                                          e.ordre, e.ecriture_id), '[]'::json))
         INTO v_doc
         FROM velmor_runtime.compta_ecritures_consultees(p_periode, v_fin, p_journal, v_compte, v_aux) e
         LEFT JOIN comptajournaux j ON j.id = e.journal_id
         LEFT JOIN facture f ON f.id = e.document_id
+        CROSS JOIN LATERAL (
+            SELECT e.ecriture_id, e.piece_id, e.compte, e.auxiliaire, e.date_comptable,
+                   j.codejournal AS journal, e.numero, f.numfact AS document,
+                   coalesce(nullif(e.libelle, ''), e.libelle_piece) AS libelle,
+                   e.debit::text AS debit, e.credit::text AS credit) l
         WHERE e.date_comptable >= v_debut;
     ELSIF v_vue = 'grand_livre' THEN
         WITH e AS (
@@ -92,63 +96,57 @@ BEGIN
         initial AS (
             SELECT e.compte, e.cle_aux, sum(e.debit - e.credit) AS solde
             FROM e WHERE e.avant GROUP BY e.compte, e.cle_aux),
-        lignes AS (
+        mouvements AS (
             SELECT e.*, coalesce(i.solde, 0) + sum(e.debit - e.credit) OVER (
                        PARTITION BY e.compte, e.cle_aux
                        ORDER BY e.date_comptable, e.numero, e.piece_id, e.ordre, e.ecriture_id
                        ROWS UNBOUNDED PRECEDING) AS solde
             FROM e LEFT JOIN initial i ON i.compte = e.compte AND i.cle_aux = e.cle_aux
             WHERE NOT e.avant)
-        SELECT jsonb_build_object(
-                   'lignes', coalesce(jsonb_agg(jsonb_build_object(
-                       'ecriture_id', l.ecriture_id, 'piece_id', l.piece_id, 'compte', l.compte,
-                       'auxiliaire', l.auxiliaire, 'date_comptable', l.date_comptable,
-                       'journal', j.codejournal, 'numero', l.numero, 'document', f.numfact,
-                       'libelle', coalesce(nullif(l.libelle, ''), l.libelle_piece),
-                       'debit', velmor_runtime.compta_montant_texte(l.debit),
-                       'credit', velmor_runtime.compta_montant_texte(l.credit),
-                       'solde', velmor_runtime.compta_montant_texte(l.solde))
-                       ORDER BY l.compte, l.cle_aux, l.date_comptable, l.numero, l.piece_id, l.ordre,
-                                l.ecriture_id),
-                       '[]'::jsonb),
-                   'total_debit', velmor_runtime.compta_montant_texte(sum(l.debit)),
-                   'total_credit', velmor_runtime.compta_montant_texte(sum(l.credit)),
-                   'nombre_ecritures', count(*))
+        SELECT json_build_object(
+                   'total_debit', round(coalesce(sum(m.debit), 0), 2)::text,
+                   'total_credit', round(coalesce(sum(m.credit), 0), 2)::text,
+                   'nombre_ecritures', count(*),
+                   'lignes', coalesce(json_agg(l ORDER BY m.compte, m.cle_aux, m.date_comptable, m.numero,
+                                                          m.piece_id, m.ordre, m.ecriture_id), '[]'::json))
         INTO v_doc
-        FROM lignes l
-        LEFT JOIN comptajournaux j ON j.id = l.journal_id
-        LEFT JOIN facture f ON f.id = l.document_id;
+        FROM mouvements m
+        LEFT JOIN comptajournaux j ON j.id = m.journal_id
+        LEFT JOIN facture f ON f.id = m.document_id
+        CROSS JOIN LATERAL (
+            SELECT m.ecriture_id, m.piece_id, m.compte, m.auxiliaire, m.date_comptable,
+                   j.codejournal AS journal, m.numero, f.numfact AS document,
+                   coalesce(nullif(m.libelle, ''), m.libelle_piece) AS libelle,
+                   m.debit::text AS debit, m.credit::text AS credit, round(m.solde, 2)::text AS solde) l;
     ELSE
         WITH comptes AS (
             SELECT e.compte, CASE WHEN v_detail THEN e.auxiliaire ELSE '' END AS auxiliaire,
-                   sum(e.debit - e.credit) FILTER (WHERE e.anouveaux OR e.date_comptable < v_debut) AS initial,
-                   sum(e.debit) FILTER (WHERE NOT e.anouveaux AND e.date_comptable >= v_debut) AS debit,
-                   sum(e.credit) FILTER (WHERE NOT e.anouveaux AND e.date_comptable >= v_debut) AS credit,
+                   coalesce(sum(e.debit - e.credit) FILTER (WHERE e.anouveaux OR e.date_comptable < v_debut), 0)
+                       AS initial,
+                   coalesce(sum(e.debit) FILTER (WHERE NOT e.anouveaux AND e.date_comptable >= v_debut), 0) AS debit,
+                   coalesce(sum(e.credit) FILTER (WHERE NOT e.anouveaux AND e.date_comptable >= v_debut), 0) AS credit,
                    count(*) FILTER (WHERE NOT e.anouveaux AND e.date_comptable >= v_debut) AS nombre
             FROM velmor_runtime.compta_ecritures_consultees(p_periode, v_fin, p_journal, v_compte, v_aux) e
             GROUP BY 1, 2),
         soldes AS (
-            SELECT c.*, coalesce(c.initial, 0) + coalesce(c.debit, 0) - coalesce(c.credit, 0) AS final
-            FROM comptes c)
-        SELECT jsonb_build_object(
-                   'lignes', coalesce(jsonb_agg(jsonb_build_object(
-                       'compte', s.compte, 'auxiliaire', s.auxiliaire,
-                       'libelle_compte', coalesce(cc.libcompte, ''),
-                       'solde_initial_debit', velmor_runtime.compta_montant_texte(greatest(s.initial, 0)),
-                       'solde_initial_credit', velmor_runtime.compta_montant_texte(greatest(-s.initial, 0)),
-                       'debit', velmor_runtime.compta_montant_texte(s.debit),
-                       'credit', velmor_runtime.compta_montant_texte(s.credit),
-                       'solde_debit', velmor_runtime.compta_montant_texte(greatest(s.final, 0)),
-                       'solde_credit', velmor_runtime.compta_montant_texte(greatest(-s.final, 0)))
-                       ORDER BY s.compte, s.auxiliaire), '[]'::jsonb),
-                   'total_debit', velmor_runtime.compta_montant_texte(sum(s.debit)),
-                   'total_credit', velmor_runtime.compta_montant_texte(sum(s.credit)),
-                   'nombre_ecritures', coalesce(sum(s.nombre), 0))
+            SELECT c.*, c.initial + c.debit - c.credit AS final FROM comptes c)
+        SELECT json_build_object(
+                   'total_debit', round(coalesce(sum(s.debit), 0), 2)::text,
+                   'total_credit', round(coalesce(sum(s.credit), 0), 2)::text,
+                   'nombre_ecritures', coalesce(sum(s.nombre), 0),
+                   'lignes', coalesce(json_agg(l ORDER BY s.compte, s.auxiliaire), '[]'::json))
         INTO v_doc
         FROM soldes s
         -- a dossier whose chart repeats a number still gives one line per account
         LEFT JOIN LATERAL (SELECT c.libcompte FROM comptacomptes c WHERE c.cpnumero = s.compte
-                           ORDER BY c.id LIMIT 1) cc ON true;
+                           ORDER BY c.id LIMIT 1) cc ON true
+        CROSS JOIN LATERAL (
+            SELECT s.compte, s.auxiliaire, coalesce(cc.libcompte, '') AS libelle_compte,
+                   round(greatest(s.initial, 0), 2)::text AS solde_initial_debit,
+                   round(greatest(-s.initial, 0), 2)::text AS solde_initial_credit,
+                   round(s.debit, 2)::text AS debit, round(s.credit, 2)::text AS credit,
+                   round(greatest(s.final, 0), 2)::text AS solde_debit,
+                   round(greatest(-s.final, 0), 2)::text AS solde_credit) l;
     END IF;
     RETURN v_doc;
 END
