@@ -118,6 +118,8 @@ void TFrComptaConsultation::Construire() {
 
     // The view and the journal beside the list base's dates; the account filters on a second row.
     TLayoutGroup *filtres = root->AddLigne(QStringLiteral("grpConsultation"), grille++);
+    // On a narrow screen the filters go on two lines rather than out of sight.
+    filtres->SetWrap(true);
     FcbVue = new TKvComboBox(this);
     FcbVue->setObjectName(QStringLiteral("cbVue"));
     for (const char *v : {"Journaux", "Grand livre", "Balance"})
@@ -151,6 +153,9 @@ void TFrComptaConsultation::Construire() {
     filtres->AddItem(QStringLiteral("itmActualiser"), FbtActualiser)->SetShowCaption(false);
     filtres->AddItem(QStringLiteral("itmPiece"), FbtPiece)->SetShowCaption(false);
 
+    // The consultation knows no cession sessions.
+    if (TLayoutItem *i = LayoutBase()->FindItem(QStringLiteral("itmControlCession")))
+        i->SetVisible(false);
     // The list base's dates, with this window's captions.
     if (TLayoutItem *i = LayoutBase()->FindItem(QStringLiteral("itmDateDeb")))
         i->SetCaption(QStringLiteral("Du (inclus)"));
