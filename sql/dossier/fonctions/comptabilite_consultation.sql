@@ -11,7 +11,8 @@ CREATE OR REPLACE FUNCTION velmor_runtime.compta_ecritures_consultees(p_periode 
 RETURNS TABLE (ecriture_id uuid, piece_id uuid, ordre integer, compte text, auxiliaire text,
                libelle text, debit numeric, credit numeric, date_comptable date, numero text,
                libelle_piece text, anouveaux boolean, journal_id uuid, document_id uuid)
-LANGUAGE sql STABLE AS $$
+-- parallel safe, or the planner, which judges a query before inlining, would not share its scan
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT e.id, e.piece_id, e.ordre, e.compte, e.auxiliaire, e.libelle, e.debit, e.credit,
            p.date_comptable, p.numero, p.libelle, p.anouveaux, p.journal_id, p.document_id
     FROM comptapieces p
@@ -43,7 +44,7 @@ DROP FUNCTION IF EXISTS public.compta_consulter(text, uuid, date, date, uuid, te
 CREATE FUNCTION public.compta_consulter(p_vue text, p_periode uuid, p_debut date, p_fin date,
                                                    p_journal uuid, p_compte text, p_auxiliaire text,
                                                    p_detail_auxiliaire boolean)
-RETURNS json
+RETURNS SETOF json
 -- the sorts of a year's lines stay in memory
 LANGUAGE plpgsql STABLE SET work_mem = '64MB' AS $$
 DECLARE
@@ -53,7 +54,6 @@ DECLARE
     v_detail boolean := coalesce(p_detail_auxiliaire, false);
     v_debut  date;
     v_fin    date;
-    v_doc    json;
 BEGIN
     IF NOT public.compta_droit('consulter') THEN
         RAISE EXCEPTION 'Consultation comptable interdite pour ce groupe.';
@@ -71,14 +71,15 @@ BEGIN
     -- An exercise without a start still has a first entry.
     v_debut := coalesce(v_debut, '-infinity'::date);
 
+    -- One row, the answer. RETURN QUERY rather than SELECT INTO: only the first may scan a year's
+    -- entries in parallel.
     IF v_vue = 'journaux' THEN
-        SELECT json_build_object(
+        RETURN QUERY SELECT json_build_object(
                    'total_debit', round(coalesce(sum(e.debit), 0), 2)::text,
                    'total_credit', round(coalesce(sum(e.credit), 0), 2)::text,
                    'nombre_ecritures', count(*),
                    'lignes', coalesce(json_agg(l ORDER BY e.date_comptable, j.codejournal, e.numero, e.piece_id,
                                                           e.ordre, e.ecriture_id), '[]'::json))
-        INTO v_doc
         FROM velmor_runtime.compta_ecritures_consultees(p_periode, v_fin, p_journal, v_compte, v_aux) e
         LEFT JOIN comptajournaux j ON j.id = e.journal_id
         LEFT JOIN facture f ON f.id = e.document_id
@@ -89,7 +90,7 @@ BEGIN
                    e.debit::text AS debit, e.credit::text AS credit) l
         WHERE e.date_comptable >= v_debut;
     ELSIF v_vue = 'grand_livre' THEN
-        WITH e AS (
+        RETURN QUERY WITH e AS (
             SELECT e.*, CASE WHEN v_detail THEN e.auxiliaire ELSE '' END AS cle_aux,
                    e.anouveaux OR e.date_comptable < v_debut AS avant
             FROM velmor_runtime.compta_ecritures_consultees(p_periode, v_fin, p_journal, v_compte, v_aux) e),
@@ -109,7 +110,6 @@ BEGIN
                    'nombre_ecritures', count(*),
                    'lignes', coalesce(json_agg(l ORDER BY m.compte, m.cle_aux, m.date_comptable, m.numero,
                                                           m.piece_id, m.ordre, m.ecriture_id), '[]'::json))
-        INTO v_doc
         FROM mouvements m
         LEFT JOIN comptajournaux j ON j.id = m.journal_id
         LEFT JOIN facture f ON f.id = m.document_id
@@ -119,7 +119,7 @@ BEGIN
                    coalesce(nullif(m.libelle, ''), m.libelle_piece) AS libelle,
                    m.debit::text AS debit, m.credit::text AS credit, round(m.solde, 2)::text AS solde) l;
     ELSE
-        WITH comptes AS (
+        RETURN QUERY WITH comptes AS (
             SELECT e.compte, CASE WHEN v_detail THEN e.auxiliaire ELSE '' END AS auxiliaire,
                    coalesce(sum(e.debit - e.credit) FILTER (WHERE e.anouveaux OR e.date_comptable < v_debut), 0)
                        AS initial,
@@ -135,7 +135,6 @@ BEGIN
                    'total_credit', round(coalesce(sum(s.credit), 0), 2)::text,
                    'nombre_ecritures', coalesce(sum(s.nombre), 0),
                    'lignes', coalesce(json_agg(l ORDER BY s.compte, s.auxiliaire), '[]'::json))
-        INTO v_doc
         FROM soldes s
         -- a dossier whose chart repeats a number still gives one line per account
         LEFT JOIN LATERAL (SELECT c.libcompte FROM comptacomptes c WHERE c.cpnumero = s.compte
@@ -148,6 +147,5 @@ BEGIN
                    round(greatest(s.final, 0), 2)::text AS solde_debit,
                    round(greatest(-s.final, 0), 2)::text AS solde_credit) l;
     END IF;
-    RETURN v_doc;
 END
 $$;
