@@ -184,6 +184,7 @@ bool TFrComptaListeBase::ChargerListe(const QString &ASql) {
     FDerniersTextes = TextesRecherche();
     TKv7PgSqlGridView *v = view();
     try {
+        PreparerChargement();
         TcxTableGridViewStateStorage etat;
         etat.SetItemKey(FitemKey ? FitemKey : v->KeyFieldCol());
         const bool avaitLignes = v->DataController()->RecordCount() > 0;

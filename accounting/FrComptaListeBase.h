@@ -108,6 +108,9 @@ protected:
     virtual void AfficherStatut(const QString &ATexte) {}
     // The text shown while the list loads (none by default).
     virtual QString TexteChargement() const { return {}; }
+    // Before the statement runs, inside the load's error handling: the frame checks its filters
+    // and takes what the load uses; what it raises ends the load as a failed fill does.
+    virtual void PreparerChargement() {}
     // After a successful fill: the row count and totals in the status line.
     virtual void ApresChargement() {}
     // Enables the buttons of the actions by the rights.

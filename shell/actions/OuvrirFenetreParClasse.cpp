@@ -40,7 +40,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvPaieLivre"),
         QStringLiteral("TFoKvRhEtats"),
         // accounting
-        QStringLiteral("TFoComptaConsultation"),
         QStringLiteral("TFoComptaCloture"),
         QStringLiteral("TFoComptaLettrage"),
         QStringLiteral("TFoComptaAnalytique"),
