@@ -245,7 +245,8 @@ void TFrKvFicheComptaModele::Construire() {
     FBtVerifier = bouton(boutonsRegle, "btVerifier", "Vérifier la formule",
                          "Vérifier la syntaxe et les variables de la formule pour la portée choisie",
                          [this] { btVerifierClick(); });
-    FBtPrevisualiser = bouton(boutonsRegle, "btPrevisualiser", "Tester un document",
+    // Testing is about the whole model: the button stays usable without a selected rule.
+    FBtPrevisualiser = bouton(haut, "btPrevisualiser", "Tester un document",
                               "Tester le modèle en lecture seule sur un document réel du dossier",
                               [this] { btPrevisualiserClick(); });
     FVariables = new TKvMemo;
