@@ -79,12 +79,17 @@ void TFrComptaAssistant::Construire() {
     FTitreEtape->setFont(police);
     root->AddItem(QStringLiteral("itmEtape"), FTitreEtape)->SetShowCaption(false);
 
-    auto memo = [](TLayoutGroup *AGroupe, const char *ANom, const char *ACaption) {
+    // A read-only memo under its caption, in a group of its own that takes the room left.
+    auto memo = [](TLayoutGroup *AParent, const char *ANom, const char *ACaption) {
+        TLayoutGroup *g =
+            AParent->AddGroup(QStringLiteral("grp") + QLatin1String(ANom), QString::fromUtf8(ACaption));
+        g->SetAlignVert(avClient);
+        g->SetAlignHorz(ahClient);
         auto *m = new TKvMemo;
         m->setObjectName(QLatin1String(ANom));
         m->SetReadOnly(true);
-        TLayoutItem *itm =
-            AGroupe->AddItem(QStringLiteral("itm") + QLatin1String(ANom), m, QString::fromUtf8(ACaption));
+        TLayoutItem *itm = g->AddItem(QStringLiteral("itm") + QLatin1String(ANom), m);
+        itm->SetShowCaption(false);
         itm->SetAlignVert(avClient);
         return m;
     };
@@ -95,9 +100,8 @@ void TFrComptaAssistant::Construire() {
     FGrpChoix->SetShowBorder(false);
     FGrpChoix->SetDirection(ldHorizontal);
     FGrpChoix->SetAlignVert(avClient);
-    TLayoutGroup *gauche = FGrpChoix->AddGroup(QStringLiteral("grpChoixListe"));
-    gauche->SetShowCaption(false);
-    gauche->SetShowBorder(false);
+    TLayoutGroup *gauche =
+        FGrpChoix->AddGroup(QStringLiteral("grpChoixListe"), QStringLiteral("Modèles proposés"));
     gauche->SetAlignVert(avClient);
     FFamille = new TKvComboBox;
     FFamille->setObjectName(QStringLiteral("cbFamille"));
@@ -111,8 +115,8 @@ void TFrComptaAssistant::Construire() {
     FModeles->setObjectName(QStringLiteral("lstModeles"));
     FModeles->setMinimumWidth(460);
     connect(FModeles, &QListWidget::currentRowChanged, this, [this] { ChoisirModele(); });
-    TLayoutItem *itmModeles =
-        gauche->AddItem(QStringLiteral("itmModeles"), FModeles, QStringLiteral("Modèles proposés"));
+    TLayoutItem *itmModeles = gauche->AddItem(QStringLiteral("itmModeles"), FModeles);
+    itmModeles->SetShowCaption(false);
     itmModeles->SetAlignVert(avClient);
     FDescription = memo(FGrpChoix, "mmDescription", "Utilisation et conditions");
 
