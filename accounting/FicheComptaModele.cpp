@@ -203,8 +203,15 @@ void TFrKvFicheComptaModele::Construire() {
     FListeLignes = new QListWidget;
     FListeLignes->setObjectName(QStringLiteral("lstLignes"));
     FListeLignes->setMinimumWidth(300);
-    connect(FListeLignes, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *AItem) { ListeLignesClick(FListeLignes->row(AItem)); });
+    // A click or the arrow keys: the list is rebuilt by the handler, so it runs once the list's
+    // own signal has returned; the page's own selection changes come back as the rule shown.
+    connect(
+        FListeLignes, &QListWidget::currentRowChanged, this,
+        [this](int ARow) {
+            if (ARow >= 0 && ARow != FSelection && ARow < FRegles.size())
+                ListeLignesClick(ARow);
+        },
+        Qt::QueuedConnection);
     TLayoutItem *itmListe = gauche->AddItem(QStringLiteral("itmLstLignes"), FListeLignes);
     itmListe->SetShowCaption(false);
     itmListe->SetAlignVert(avClient);

@@ -145,6 +145,12 @@ TEST_F(FicheComptaModele, EditsGoBackIntoTheRuleAndItsListLineWhenAnotherRuleIsC
                            r.Sens, r.Formule}),
               (QStringList{"Ventes HT", "article", "article_vente", "700", "fixe", "AUX1", "C", "LIGNE.HT"}));
     EXPECT_FALSE(r.Id.IsEmpty());
+
+    // The arrow keys choose a rule as a click does.
+    f->ListeLignes()->setCurrentRow(4);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->Selection(), 4);
+    EXPECT_EQ(f->LibelleLigne()->text(), QStringLiteral("Timbre"));
 }
 
 TEST_F(FicheComptaModele, RulesMoveWithinTheListAndTheSavedOrderFollows) {
