@@ -398,10 +398,12 @@ TEST_F(FicheComptaModele, TheAssistantFillsANewInactiveModelThatIsWrittenOnlyOnS
     EXPECT_EQ(g->GetTitleNode(), QStringLiteral("Ventes comptoir (inactif)"));
     EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM comptapiecesmodel")), avant);
     ASSERT_TRUE(g->SauverFiche()) << DernierMessage().toStdString();
-    EXPECT_EQ(Regles(GuidToText(g->Id())).section(QStringLiteral(" | "), 0, 1),
+    EXPECT_EQ(Regles(GuidToText(g->Id())).section(QStringLiteral(" | "), 0, 2),
               QStringLiteral(
                   "1/Tiers/1/fixe/411/client//D/DOCUMENT.TTC | 2/Base HT nette de remise globale/2/fixe/700/"
-                  "aucun//C/LIGNE.HT * (1 - LIGNE.REMISE_GLOBALE)"));
+                  "aucun//C/LIGNE.HT * (1 - LIGNE.REMISE_GLOBALE) | 3/TVA par catégorie et "
+                  "taux/3/fixe/4457/aucun//C/"
+                  "TVA.MONTANT"));
 }
 
 } // namespace
