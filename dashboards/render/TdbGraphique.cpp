@@ -25,6 +25,7 @@
 #include <QtCharts/QValueAxis>
 #include <QtGui/QCursor>
 #include <QtWidgets/QToolTip>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -40,9 +41,18 @@ QString InfoBulleGraphique(const QString &ASerie, const QString &AArgument, doub
     return ASerie.isEmpty() ? ligne : ASerie + QStringLiteral("\r\n") + ligne;
 }
 
-QString ArgumentGraphique(const QObject *ASerie, int AIndex) {
+// Horizontal bars run from the last row at the bottom to the first at the top: the position of
+// a point along the categories is then counted from the end.
+const char *const ProprieteInverseGraphique = "velmorInverse";
+
+int LigneGraphique(const QObject *ASerie, int APosition) {
+    const int n = int(ASerie->property(ProprieteArgumentsGraphique).toStringList().size());
+    return ASerie->property(ProprieteInverseGraphique).toBool() ? n - 1 - APosition : APosition;
+}
+
+QString ArgumentGraphique(const QObject *ASerie, int ALigne) {
     const QStringList a = ASerie->property(ProprieteArgumentsGraphique).toStringList();
-    return AIndex >= 0 && AIndex < a.size() ? a.at(AIndex) : QString();
+    return ALigne >= 0 && ALigne < a.size() ? a.at(ALigne) : QString();
 }
 
 bool FormeBarres(TTdbForme AForme) {
@@ -143,8 +153,6 @@ void TTdbRendu::CreerGraphique(TTdbElementAffiche *A) {
     auto *valeurs = new QCategoryAxis;
     valeurs->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     if (horizontal) {
-        // the first category at the top
-        categories->setReverse(true);
         chart->addAxis(categories, Qt::AlignLeft);
         chart->addAxis(valeurs, Qt::AlignBottom);
     } else {
@@ -163,24 +171,27 @@ void TTdbRendu::CreerGraphique(TTdbElementAffiche *A) {
         l->setPointsVisible(true);
         l->setProperty(ProprieteCumulGraphique, APourcent);
         QObject::connect(l, &QLineSeries::hovered, l, [l, horizontal, suivre, bulle](const QPointF &p, bool dessus) {
-            const int i = int(std::lround(horizontal ? p.y() : p.x()));
+            const int i = LigneGraphique(l, int(std::lround(horizontal ? p.y() : p.x())));
             const double v = horizontal ? p.x() : p.y();
             suivre(i, dessus);
             bulle(InfoBulleGraphique(l->name(), ArgumentGraphique(l, i), v, l->property(ProprieteCumulGraphique).toBool()),
                   dessus);
         });
-        QObject::connect(l, &QLineSeries::clicked, l, [horizontal, suivre](const QPointF &p) {
-            suivre(int(std::lround(horizontal ? p.y() : p.x())), true);
+        QObject::connect(l, &QLineSeries::clicked, l, [l, horizontal, suivre](const QPointF &p) {
+            suivre(LigneGraphique(l, int(std::lround(horizontal ? p.y() : p.x()))), true);
         });
         return l;
     };
     auto barres = [&](QAbstractBarSeries *b) {
         QObject::connect(b, &QAbstractBarSeries::hovered, b,
                          [b, suivre, bulle](bool dessus, int i, QBarSet *set) {
-                             suivre(i, dessus);
-                             bulle(InfoBulleGraphique(set->label(), ArgumentGraphique(b, i), set->at(i), false), dessus);
+                             const int ligne = LigneGraphique(b, i);
+                             suivre(ligne, dessus);
+                             bulle(InfoBulleGraphique(set->label(), ArgumentGraphique(b, ligne), set->at(i), false),
+                                   dessus);
                          });
-        QObject::connect(b, &QAbstractBarSeries::clicked, b, [suivre](int i, QBarSet *) { suivre(i, true); });
+        QObject::connect(b, &QAbstractBarSeries::clicked, b,
+                         [b, suivre](int i, QBarSet *) { suivre(LigneGraphique(b, i), true); });
     };
 
     if (forme == tgBarresEmpilees) {
@@ -304,7 +315,11 @@ void TTdbRendu::RemplirGraphique(TTdbElementAffiche *A, const TTdbResultat &R) {
             bas = std::min(bas, v);
             haut = std::max(haut, v);
         };
-        auto point = [horizontal](int i, double v) { return horizontal ? QPointF(v, i) : QPointF(i, v); };
+        const int n = R.NombreLignes();
+        // rotated, the first row at the top: positions counted from the end
+        auto point = [horizontal, n](int i, double v) {
+            return horizontal ? QPointF(v, n - 1 - i) : QPointF(i, v);
+        };
         const QList<QAbstractAxis *> axes = A->Diagramme->axes(horizontal ? Qt::Vertical : Qt::Horizontal);
         if (!axes.isEmpty())
             if (auto *cat = qobject_cast<QBarCategoryAxis *>(axes.constFirst())) {
@@ -316,6 +331,8 @@ void TTdbRendu::RemplirGraphique(TTdbElementAffiche *A, const TTdbResultat &R) {
                         a += QChar(0x200B);
                     distincts << a;
                 }
+                if (horizontal)
+                    std::reverse(distincts.begin(), distincts.end());
                 cat->append(distincts);
             }
 
@@ -351,6 +368,15 @@ void TTdbRendu::RemplirGraphique(TTdbElementAffiche *A, const TTdbResultat &R) {
                 aire->upperSeries()->replace(pts);
             }
         };
+        if (horizontal) {
+            std::reverse(barresValeur.begin(), barresValeur.end());
+            std::reverse(barresComparaison.begin(), barresComparaison.end());
+        }
+        for (QAbstractSeries *s : A->Diagramme->series()) {
+            s->setProperty(ProprieteInverseGraphique, horizontal);
+            if (auto *aire = qobject_cast<QAreaSeries *>(s))
+                aire->upperSeries()->setProperty(ProprieteInverseGraphique, horizontal);
+        }
         if (A->BarresValeur) {
             auto *b = static_cast<QAbstractBarSeries *>(A->SerieValeur);
             b->setProperty(ProprieteArgumentsGraphique, arguments);
