@@ -10,6 +10,7 @@
 #include "platform/report/ReportPreview.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -334,7 +335,9 @@ void ImprimerTableau(QWidget *ALayout, const QString &ATitre, const QString &APe
         .PictureField(QStringLiteral("Image"), QStringLiteral("Tranches"), QStringLiteral("IMAGE"))
         .At(0, 0, LargeurPageExport, hauteurTranche);
     TRptBandBuilder pied = page.Band(RptKind::PageFooter, QStringLiteral("Pied"), HauteurPiedExport);
-    pied.Text(QStringLiteral("Imprime"), QStringLiteral("[Date] [Time]"))
+    // the date and time of printing
+    pied.Text(QStringLiteral("Imprime"),
+              QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")))
         .At(0, 1, 100, 5)
         .Font(QStringLiteral("Arial"), 8);
     pied.Text(QStringLiteral("NumPage"), QStringLiteral("Page [Page] sur [TotalPages]"))
