@@ -362,9 +362,11 @@ void TTdbRendu::AfficherResultat(TTdbElementAffiche *A, const TTdbResultatPtr &R
     A->Libelles.clear();
     const int colCle = R->IndexColonne(QStringLiteral("cle"));
     const int colLibelle = R->IndexColonne(QStringLiteral("libelle"));
+    A->Cles.reserve(R->NombreLignes());
+    A->Libelles.reserve(R->NombreLignes());
     for (int i = 0; i < R->NombreLignes(); ++i) {
-        A->Cles << (colCle >= 0 ? R->Valeur(i, colCle).toString() : QString());
-        A->Libelles << (colLibelle >= 0 ? R->Valeur(i, colLibelle).toString() : QString());
+        A->Cles << R->Texte(i, colCle);
+        A->Libelles << R->Texte(i, colLibelle);
     }
     switch (A->Config.TypeElement) {
     case teKpi:

@@ -17,26 +17,59 @@
 #include <QtWidgets/QTableView>
 #include <cmath>
 
-// The rows of a table element, by column; owned by its grid.
+// The rows of a table element, by column: texts, or numbers with their Null flags (the footer's
+// sums read those without variants); owned by its grid.
 class TTdbSourceTableau final : public QObject, public TGridDataSource {
 public:
+    struct TColonneTableau {
+        bool Texte = false;
+        std::vector<QString> Textes;
+        std::vector<double> Nombres;
+        std::vector<char> Nuls;
+    };
     explicit TTdbSourceTableau(QObject *AOwner) : QObject(AOwner) {}
     int GetRecordCount() override { return FLignes; }
     QVariant GetValue(int ARecord, int AItem) override {
         if (AItem < 0 || std::size_t(AItem) >= FColonnes.size() || ARecord < 0 || ARecord >= FLignes)
             return {};
-        return FColonnes[std::size_t(AItem)][std::size_t(ARecord)];
+        const TColonneTableau &c = FColonnes[std::size_t(AItem)];
+        const std::size_t r = std::size_t(ARecord);
+        if (c.Nuls[r])
+            return {};
+        return c.Texte ? QVariant(c.Textes[r]) : QVariant(c.Nombres[r]);
+    }
+    bool GetNumbers(int AItem, const int *ARecords, int ACount, double *AValues, bool *ANulls) override {
+        if (AItem < 0 || std::size_t(AItem) >= FColonnes.size() || FColonnes[std::size_t(AItem)].Texte)
+            return false;
+        const TColonneTableau &c = FColonnes[std::size_t(AItem)];
+        for (int i = 0; i < ACount; ++i) {
+            const int r = ARecords ? ARecords[i] : i;
+            const bool dedans = r >= 0 && r < FLignes;
+            ANulls[i] = !dedans || c.Nuls[std::size_t(r)];
+            AValues[i] = ANulls[i] ? 0 : c.Nombres[std::size_t(r)];
+        }
+        return true;
     }
     bool CanEditItem(int) const override { return false; }
-    void Preparer(int AColonnes, int ALignes) {
+    // Columns of ALignes Null cells; ATextes says which hold texts.
+    void Preparer(const std::vector<bool> &ATextes, int ALignes) {
         FLignes = ALignes;
-        FColonnes.assign(std::size_t(AColonnes), std::vector<QVariant>(std::size_t(ALignes)));
+        FColonnes.assign(ATextes.size(), TColonneTableau());
+        for (std::size_t i = 0; i < ATextes.size(); ++i) {
+            TColonneTableau &c = FColonnes[i];
+            c.Texte = ATextes[i];
+            if (c.Texte)
+                c.Textes.assign(std::size_t(ALignes), QString());
+            else
+                c.Nombres.assign(std::size_t(ALignes), 0.0);
+            c.Nuls.assign(std::size_t(ALignes), 1);
+        }
     }
-    std::vector<QVariant> &Colonne(int AItem) { return FColonnes[std::size_t(AItem)]; }
+    TColonneTableau &Colonne(int AItem) { return FColonnes[std::size_t(AItem)]; }
 
 private:
     int FLignes = 0;
-    std::vector<std::vector<QVariant>> FColonnes;
+    std::vector<TColonneTableau> FColonnes;
 };
 
 namespace {
@@ -164,37 +197,63 @@ void TTdbRendu::RemplirTableau(TTdbElementAffiche *A, const TTdbResultat &R) {
     const bool objectif = A->AvecObjectif && colObjectif >= 0;
     const int colMesure = R.IndexColonne(A->Mesure);
     const int colK = K.isEmpty() ? -1 : R.IndexColonne(K);
-    const int colCle = R.IndexColonne(QStringLiteral("cle"));
     const int n = R.NombreLignes();
     A->Couleurs.clear();
     A->Couleurs.reserve(n);
     std::vector<int> colonnes;
-    for (const QString &nom : std::as_const(A->Noms))
-        colonnes.push_back(R.IndexColonne(nom));
+    std::vector<bool> textes;
+    std::vector<int> tags;
+    for (int i = 0; i < A->Noms.size(); ++i) {
+        colonnes.push_back(R.IndexColonne(A->Noms.at(i)));
+        textes.push_back(A->Formats.value(i, tfNombre) == tfTexte);
+        tags.push_back(i < g->ColumnCount() ? g->Columns(i)->Tag() : 0);
+    }
     const int nc = int(colonnes.size());
     TTdbSourceTableau *donnees = A->DonneesTableau;
-    donnees->Preparer(nc, n);
+    donnees->Preparer(textes, n);
     for (int j = 0; j < n; ++j) {
-        const QVariant v = colMesure >= 0 ? R.Valeur(j, colMesure) : QVariant();
-        const QVariant o = objectif ? R.Valeur(j, colObjectif) : QVariant();
+        const bool vNul = R.EstNul(j, colMesure);
+        const double v = R.Nombre(j, colMesure);
+        const QVariant valeur = vNul ? QVariant() : QVariant(v);
+        const QVariant o = objectif && !R.EstNul(j, colObjectif) ? QVariant(R.Nombre(j, colObjectif)) : QVariant();
         double ratio = 0;
-        A->Couleurs << CouleurLigneTableau(A->Config, PM, A->AvecObjectif, v, o,
-                                           colCle >= 0 ? R.Valeur(j, colCle).toString() : QString(), ratio);
+        A->Couleurs << CouleurLigneTableau(A->Config, PM, A->AvecObjectif, valeur, o, A->Cles.value(j), ratio);
         for (int i = 0; i < nc; ++i) {
-            const int tag = i < g->ColumnCount() ? g->Columns(i)->Tag() : 0;
-            QVariant &cellule = donnees->Colonne(i)[std::size_t(j)];
-            if (tag == TagVariationTdb) {
-                const QVariant ref = colK >= 0 ? R.Valeur(j, colK) : QVariant();
-                if (!EstNulTdb(v) && !EstNulTdb(ref)) {
-                    const double x = Variation(v.toDouble(), ref.toDouble());
-                    if (!std::isnan(x))
-                        cellule = x;
+            TTdbSourceTableau::TColonneTableau &c = donnees->Colonne(i);
+            const std::size_t r = std::size_t(j);
+            double x = 0;
+            bool nul = true;
+            if (tags[std::size_t(i)] == TagVariationTdb) {
+                if (!vNul && colK >= 0 && !R.EstNul(j, colK)) {
+                    x = Variation(v, R.Nombre(j, colK));
+                    nul = std::isnan(x);
                 }
-            } else if (tag == TagRealisationTdb) {
-                if (!std::isnan(ratio))
-                    cellule = ratio;
-            } else if (colonnes[std::size_t(i)] >= 0)
-                cellule = R.Valeur(j, colonnes[std::size_t(i)]);
+            } else if (tags[std::size_t(i)] == TagRealisationTdb) {
+                x = ratio;
+                nul = std::isnan(ratio);
+            } else if (colonnes[std::size_t(i)] >= 0) {
+                const int col = colonnes[std::size_t(i)];
+                nul = R.EstNul(j, col);
+                if (!nul && c.Texte)
+                    c.Textes[r] = R.Texte(j, col);
+                else if (!nul) {
+                    const QVariant brut = R.Valeur(j, col);
+                    bool ok = false;
+                    x = brut.toDouble(&ok);
+                    // a value that is no number (a date, a text) keeps its text
+                    if (!ok) {
+                        c.Texte = true;
+                        c.Textes.resize(std::size_t(n));
+                        for (std::size_t k = 0; k < r; ++k)
+                            if (!c.Nuls[k])
+                                c.Textes[k] = QString::number(c.Nombres[k], 'g', 15);
+                        c.Textes[r] = brut.toString();
+                    }
+                }
+            }
+            c.Nuls[r] = nul;
+            if (!c.Texte)
+                c.Nombres[r] = nul ? 0 : x;
         }
     }
     donnees->DataChanged();
@@ -233,46 +292,33 @@ void TTdbRendu::CreerCroise(TTdbElementAffiche *A) {
 
 void TTdbRendu::RemplirCroise(TTdbElementAffiche *A, const TTdbResultat &R) {
     A->ItmControle->SetVisible(true);
-    const QStringList cles = ClesSecondAxe(A->Config.Axe2, A->Mesure, R);
-    const int colCle = R.IndexColonne(QStringLiteral("cle"));
-    const int colCle2 = R.IndexColonne(QStringLiteral("cle2"));
-    const int colMesure = R.IndexColonne(A->Mesure);
-    QHash<QString, int> colonnes;
-    A->LibellesColonnes.clear();
-    for (int i = 0; i < cles.size(); ++i) {
-        colonnes.insert(cles.at(i), i);
-        A->LibellesColonnes << QString();
-    }
-    QList<bool> libelleVu(cles.size(), false);
+    std::vector<int> indexColonnes;
+    std::vector<double> mesures;
+    std::vector<char> nuls;
+    const QStringList cles = ClesSecondAxe(A->Config.Axe2, A->Mesure, R, &indexColonnes, &mesures, &nuls);
+    const int colLibelle = R.IndexColonne(QStringLiteral("libelle"));
+    const int colLibelle2 = R.IndexColonne(QStringLiteral("libelle2"));
+    const int n = R.NombreLignes();
+    A->LibellesColonnes = QStringList(cles.size(), QString());
+    std::vector<char> libelleVu(std::size_t(cles.size()), 0);
     QHash<QString, int> lignes;
     A->LibellesLignes.clear();
-    const int n = R.NombreLignes();
-    std::vector<int> indexLignes(static_cast<std::size_t>(n));
-    std::vector<int> indexColonnes(static_cast<std::size_t>(n), -1);
-    for (int j = 0; j < n; ++j) {
-        const QString cle = colCle >= 0 ? R.Valeur(j, colCle).toString() : QString();
-        auto it = lignes.constFind(cle);
-        if (it == lignes.cend()) {
-            it = lignes.insert(cle, int(A->LibellesLignes.size()));
-            A->LibellesLignes << R.Texte(j, QStringLiteral("libelle"));
-        }
-        indexLignes[std::size_t(j)] = it.value();
-        const QVariant v2 = colCle2 >= 0 ? R.Valeur(j, colCle2) : QVariant();
-        if (!EstNulTableau(v2)) {
-            const int c = colonnes.value(v2.toString(), -1);
-            indexColonnes[std::size_t(j)] = c;
-            if (c >= 0 && !libelleVu[c]) {
-                libelleVu[c] = true;
-                A->LibellesColonnes[c] = R.Texte(j, QStringLiteral("libelle2"));
-            }
-        }
-    }
     A->Croise->BeginRecords();
     A->Croise->SetRecordCount(n);
     for (int j = 0; j < n; ++j) {
+        // the element's keys were read from the result when it arrived
+        const QString &cle = A->Cles.at(j);
+        auto it = lignes.constFind(cle);
+        if (it == lignes.cend()) {
+            it = lignes.insert(cle, int(A->LibellesLignes.size()));
+            A->LibellesLignes << R.Texte(j, colLibelle);
+        }
         const int c = indexColonnes[std::size_t(j)];
-        A->Croise->SetRecord(j, indexLignes[std::size_t(j)], c >= 0 ? QVariant(c) : QVariant(),
-                             colMesure >= 0 ? R.Valeur(j, colMesure) : QVariant());
+        if (c >= 0 && !libelleVu[std::size_t(c)]) {
+            libelleVu[std::size_t(c)] = 1;
+            A->LibellesColonnes[c] = R.Texte(j, colLibelle2);
+        }
+        A->Croise->SetRecord(j, it.value(), c, mesures[std::size_t(j)], nuls[std::size_t(j)] != 0);
     }
     A->Croise->EndRecords();
     if (n == 0)

@@ -21,36 +21,71 @@ qint64 AjouterDixMilliemes(qint64 ASomme, double AValeur) {
 } // namespace
 
 QStringList ClesSecondAxe(const QString &AAxe, const QString &AMesure, const TTdbResultat &R) {
+    return ClesSecondAxe(AAxe, AMesure, R, nullptr, nullptr, nullptr);
+}
+
+QStringList ClesSecondAxe(const QString &AAxe, const QString &AMesure, const TTdbResultat &R,
+                          std::vector<int> *AIndexLignes, std::vector<double> *AMesures,
+                          std::vector<char> *ANuls) {
     const int col2 = R.IndexColonne(QStringLiteral("cle2"));
+    const int colMesure = R.IndexColonne(AMesure);
+    const int n = R.NombreLignes();
+    if (AIndexLignes)
+        AIndexLignes->assign(std::size_t(n), -1);
+    if (AMesures && ANuls) {
+        AMesures->resize(std::size_t(n));
+        ANuls->resize(std::size_t(n));
+        for (int i = 0; i < n; ++i) {
+            (*ANuls)[std::size_t(i)] = R.EstNul(i, colMesure);
+            (*AMesures)[std::size_t(i)] = R.Nombre(i, colMesure);
+        }
+    }
     if (col2 < 0)
         return {};
     QStringList cles;
-    QHash<QString, double> totaux;
-    for (int i = 0; i < R.NombreLignes(); ++i) {
-        const QVariant v = R.Valeur(i, col2);
-        if (EstNulVisuels(v))
+    std::vector<double> totaux;
+    QHash<QString, int> vus;
+    for (int i = 0; i < n; ++i) {
+        if (R.EstNul(i, col2))
             continue;
-        const QString k = v.toString();
-        auto it = totaux.find(k);
-        if (it == totaux.end()) {
+        const QString k = R.Texte(i, col2);
+        auto it = vus.constFind(k);
+        if (it == vus.cend()) {
+            it = vus.insert(k, int(cles.size()));
             cles << k;
-            it = totaux.insert(k, 0);
+            totaux.push_back(0);
         }
-        *it += R.Nombre(i, AMesure);
+        totaux[std::size_t(it.value())] += AMesures ? (*AMesures)[std::size_t(i)] : R.Nombre(i, colMesure);
+        if (AIndexLignes)
+            (*AIndexLignes)[std::size_t(i)] = it.value();
     }
     const bool temporel = AxeTemporel(AAxe) || AAxe.compare(QLatin1String("tranche"), Qt::CaseInsensitive) == 0;
-    std::stable_sort(cles.begin(), cles.end(), [&](const QString &a, const QString &b) {
+    std::vector<int> ordre(std::size_t(cles.size()));
+    for (std::size_t i = 0; i < ordre.size(); ++i)
+        ordre[i] = int(i);
+    std::stable_sort(ordre.begin(), ordre.end(), [&](int ia, int ib) {
+        const QString &a = cles.at(ia), &b = cles.at(ib);
         const bool autresA = a == AutresVisuels, autresB = b == AutresVisuels;
         if (autresA != autresB)
             return autresB;
         if (!temporel) {
-            const double ta = totaux.value(a), tb = totaux.value(b);
+            const double ta = totaux[std::size_t(ia)], tb = totaux[std::size_t(ib)];
             if (ta != tb)
                 return ta > tb;
         }
         return QString::compare(a, b, Qt::CaseSensitive) < 0;
     });
-    return cles;
+    QStringList tries;
+    std::vector<int> rang(ordre.size());
+    for (std::size_t i = 0; i < ordre.size(); ++i) {
+        tries << cles.at(ordre[i]);
+        rang[std::size_t(ordre[i])] = int(i);
+    }
+    if (AIndexLignes)
+        for (int &x : *AIndexLignes)
+            if (x >= 0)
+                x = rang[std::size_t(x)];
+    return tries;
 }
 
 std::vector<double> CumulPareto(const QString &AMesure, const TTdbResultat &R) {

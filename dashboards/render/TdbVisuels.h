@@ -18,6 +18,10 @@
 // that is not temporal ("jour", "mois", "semaine", "tranche") the larger total of the measure
 // first, then by character codes.
 QStringList ClesSecondAxe(const QString &AAxe, const QString &AMesure, const TTdbResultat &AResultat);
+// The same, with the position in the keys of each row's "cle2" (-1 for a Null one) and, when
+// asked, each row's measure and whether it is Null (read once for both).
+QStringList ClesSecondAxe(const QString &AAxe, const QString &AMesure, const TTdbResultat &AResultat,
+                          std::vector<int> *AIndexLignes, std::vector<double> *AMesures, std::vector<char> *ANuls);
 
 // The running sum of the measure as a percentage of its total, row by row; sums are kept in whole
 // ten-thousandths so that the last point is exactly 100. A total within ±0.005 gives 0 everywhere.

@@ -155,6 +155,19 @@ void TGridPivotGrid::SetRecord(int AIndex, int ARowKey, const QVariant &AColumnK
         Rebuild();
 }
 
+void TGridPivotGrid::SetRecord(int AIndex, int ARowKey, int AColumnKey, double AValue, bool AValueNull) {
+    if (AIndex < 0 || AIndex >= RecordCount())
+        return;
+    const std::size_t i = std::size_t(AIndex);
+    FRowKeys[i] = ARowKey;
+    FColNull[i] = AColumnKey < 0;
+    FColKeys[i] = AColumnKey < 0 ? 0 : AColumnKey;
+    FValueNull[i] = AValueNull;
+    FValues[i] = AValueNull ? 0 : AValue;
+    if (FUpdating == 0)
+        Rebuild();
+}
+
 void TGridPivotGrid::EndRecords() {
     if (FUpdating > 0 && --FUpdating == 0)
         Rebuild();
@@ -203,21 +216,27 @@ void TGridPivotGrid::Rebuild() {
                 FGrandFilled = true;
             }
 
+    // The columns are kept from one filling to the next (a refresh brings the same ones back):
+    // only their number and captions change, and the widths they were given stay.
     TGridDataController *dc = DataController();
     dc->BeginUpdate();
-    dc->ClearColumns();
-    TGridColumn *entete = CreateColumn();
-    entete->SetName(QStringLiteral("Lignes"));
-    entete->SetCaption(QString());
-    entete->SetValueType(TGridValueType::String);
-    entete->SetWidth(200);
-    entete->SetEditing(false);
-    auto colonneNombre = [&](const QString &ACaption, const QString &AName) {
+    const int voulues = 1 + int(nc) + (FColumnTotals && nc > 0 ? 1 : 0);
+    while (ColumnCount() > voulues)
+        dc->DeleteColumn(Columns(ColumnCount() - 1));
+    if (ColumnCount() == 0) {
+        TGridColumn *entete = CreateColumn();
+        entete->SetName(QStringLiteral("Lignes"));
+        entete->SetValueType(TGridValueType::String);
+        entete->SetWidth(200);
+        entete->SetEditing(false);
+        entete->SetFiltering(false);
+        entete->SetSorting(false);
+        entete->SetGrouping(false);
+        entete->SetVisibleForCustomization(false);
+    }
+    while (ColumnCount() < voulues) {
         TGridColumn *c = CreateColumn();
-        c->SetName(AName);
-        c->SetCaption(ACaption);
         c->SetValueType(TGridValueType::Float);
-        c->SetDisplayFormat(FDataField.DisplayFormat);
         c->SetAlignment(TGridAlign::Right);
         c->SetHeaderAlignment(TGridAlign::Right);
         c->SetWidth(100);
@@ -226,11 +245,14 @@ void TGridPivotGrid::Rebuild() {
         c->SetSorting(false);
         c->SetGrouping(false);
         c->SetVisibleForCustomization(false);
-    };
-    for (std::size_t c = 0; c < nc; ++c)
-        colonneNombre(ColumnText(int(c)), QStringLiteral("Colonne%1").arg(c));
-    if (FColumnTotals && nc > 0)
-        colonneNombre(TotalGeneralPivot, QStringLiteral("TotalLignes"));
+    }
+    for (int i = 1; i < voulues; ++i) {
+        TGridColumn *c = Columns(i);
+        const bool total = std::size_t(i) > nc;
+        c->SetName(total ? QStringLiteral("TotalLignes") : QStringLiteral("Colonne%1").arg(i - 1));
+        c->SetCaption(total ? TotalGeneralPivot : ColumnText(i - 1));
+        c->SetDisplayFormat(FDataField.DisplayFormat);
+    }
     dc->EndUpdate();
     dc->DataChanged();
 }

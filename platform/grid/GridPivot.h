@@ -42,6 +42,8 @@ public:
     int RecordCount() const { return int(FRowKeys.size()); }
     // A null column key or value: the record adds nothing to a cell (its row still shows).
     void SetRecord(int AIndex, int ARowKey, const QVariant &AColumnKey, const QVariant &AValue);
+    // The same without variants: AColumnKey < 0 for a null column key.
+    void SetRecord(int AIndex, int ARowKey, int AColumnKey, double AValue, bool AValueNull);
     void EndRecords();
 
     // What is shown: keys of the rows and columns in order (a null column key first, as
