@@ -8,6 +8,9 @@
 //   target <= 1.3 x.
 // Fails when a sum or a row differs. Needs the private cluster's variables (scripts/pg-local env
 // DIR) for the table's side; processor times of the main thread.
+//
+// With --montrer it shows every form of chart, a table and a cross table on small results in a
+// window of the screen's size, for a look (VELMOR_DEMO_MS, 60 s by default).
 
 #include "bench/BenchSupport.h"
 #include "dashboards/render/TdbRendu.h"
@@ -18,7 +21,11 @@
 #include "platform/layout/LayoutControl.h"
 #include "tests/support/PgTest.h"
 
+#include <QtCore/QTimer>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollArea>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -78,10 +85,10 @@ TTdbResultatPtr ResultatCroiseBanc() {
     }
     for (auto &c : colonnes)
         c.Nuls.assign(std::size_t(kEnregistrementsCroise), false);
-    return std::make_shared<const TTdbResultat>(
-        QStringList{QStringLiteral("cle"), QStringLiteral("libelle"), QStringLiteral("cle2"), QStringLiteral("libelle2"),
-                    QStringLiteral("ca")},
-        std::move(colonnes), kEnregistrementsCroise);
+    return std::make_shared<const TTdbResultat>(QStringList{QStringLiteral("cle"), QStringLiteral("libelle"),
+                                                            QStringLiteral("cle2"),
+                                                            QStringLiteral("libelle2"), QStringLiteral("ca")},
+                                                std::move(colonnes), kEnregistrementsCroise);
 }
 
 // The cells summed by hand: rows and columns in order of first appearance.
@@ -107,13 +114,116 @@ std::vector<double> SommesSimples(const TTdbResultat &R, int &ALignes, int &ACol
     AColonnes = int(colonnes.size());
     std::vector<double> sommes(std::size_t(ALignes) * std::size_t(AColonnes), 0);
     for (std::size_t i = 0; i < places.size(); ++i)
-        sommes[std::size_t(places[i].first) * std::size_t(AColonnes) + std::size_t(places[i].second)] += valeurs[i];
+        sommes[std::size_t(places[i].first) * std::size_t(AColonnes) + std::size_t(places[i].second)] +=
+            valeurs[i];
     return sommes;
+}
+
+// Twelve months by three clients, with comparison and objective.
+TTdbResultatPtr ResultatMontrer(bool ASecondAxe) {
+    const QStringList clients = {QStringLiteral("Sarl Atlas"), QStringLiteral("Eurl Tassili"),
+                                 QStringLiteral("Ets Hoggar"), QStringLiteral("Autres")};
+    const QStringList mois = {QStringLiteral("Janv."), QStringLiteral("Févr."), QStringLiteral("Mars"),
+                              QStringLiteral("Avr.")};
+    std::vector<QVariant> c;
+    if (!ASecondAxe) {
+        const double ca[] = {1850000, 1240000, 760000, 310000};
+        for (int i = 0; i < 4; ++i)
+            c.insert(c.end(), {i == 3 ? QStringLiteral("~autres") : QStringLiteral("c%1").arg(i), clients[i],
+                               QVariant(), QVariant(), ca[i], ca[i] * (0.8 + 0.1 * i),
+                               i == 3 ? QVariant() : QVariant(ca[i] * 1.05)});
+    } else
+        for (int i = 0; i < 4; ++i)
+            for (int m = 0; m < 4; ++m)
+                c.insert(c.end(), {i == 3 ? QStringLiteral("~autres") : QStringLiteral("c%1").arg(i),
+                                   clients[i], QStringLiteral("2026-0%1").arg(m + 1), mois[m],
+                                   100000.0 * (4 - i) + 35000.0 * m, QVariant(), QVariant()});
+    return std::make_shared<const TTdbResultat>(
+        QStringList{QStringLiteral("cle"), QStringLiteral("libelle"), QStringLiteral("cle2"),
+                    QStringLiteral("libelle2"), QStringLiteral("ca"), QStringLiteral("comparaison"),
+                    QStringLiteral("objectif")},
+        std::move(c));
+}
+
+int Montrer(QApplication &AApp) {
+    TServicesBancVisuels services;
+    services.Source = SourceBancVisuels();
+    QScrollArea zone;
+    zone.setWidgetResizable(true);
+    auto *layout = new TLayoutControl;
+    zone.setWidget(layout);
+    TTdbRendu rendu(nullptr, layout, &services);
+    struct TVu {
+        TTdbTypeElement Type;
+        TTdbForme Forme;
+        int Largeur;
+        const char *Titre;
+    };
+    const TVu vus[][3] = {
+        {{teGraphique, tgBarres, 6, "Barres avec comparaison et objectif"},
+         {teGraphique, tgBarresHorizontales, 6, "Barres horizontales"},
+         {teKpi, tgBarres, 0, nullptr}},
+        {{teGraphique, tgCourbe, 4, "Courbe"},
+         {teGraphique, tgAires, 4, "Aires"},
+         {teGraphique, tgAnneau, 4, "Anneau"}},
+        {{teGraphique, tgSecteurs, 4, "Secteurs"},
+         {teGraphique, tgCombine, 4, "Barres et courbe"},
+         {teGraphique, tgPareto, 4, "Pareto"}},
+        {{teGraphique, tgBarresEmpilees, 6, "Barres empilées par mois"},
+         {teTableau, tgBarres, 6, "Tableau par client"},
+         {teKpi, tgBarres, 0, nullptr}},
+        {{teCroise, tgBarres, 12, "Tableau croisé client × mois"},
+         {teKpi, tgBarres, 0, nullptr},
+         {teKpi, tgBarres, 0, nullptr}},
+    };
+    // VELMOR_DEMO_BAS: the rows from the last (the table and the cross table first)
+    std::vector<const TVu *> lignes;
+    for (const auto &ligne : vus)
+        lignes.push_back(ligne);
+    if (qEnvironmentVariableIsSet("VELMOR_DEMO_BAS"))
+        std::reverse(lignes.begin(), lignes.end());
+    int n = 0;
+    for (const TVu *ligne : lignes) {
+        TLayoutGroup *rangee = layout->Root()->AddLigne(QStringLiteral("Rangee%1").arg(n++));
+        for (int k = 0; k < 3; ++k) {
+            const TVu &v = ligne[k];
+            if (!v.Titre)
+                continue;
+            TTdbElement d;
+            d.TypeElement = v.Type;
+            d.Forme = v.Forme;
+            d.Source = QStringLiteral("banc");
+            d.Titre = QString::fromUtf8(v.Titre);
+            d.Mesure = QStringLiteral("ca");
+            d.Axe = QStringLiteral("client");
+            d.Largeur = v.Largeur;
+            d.Objectif = true;
+            d.SeuilVert = 1000000;
+            d.SeuilRouge = 500000;
+            const bool secondAxe = v.Type == teCroise || v.Forme == tgBarresEmpilees;
+            if (secondAxe)
+                d.Axe2 = QStringLiteral("mois");
+            TTdbElementAffiche *A = rendu.CreerElement(rangee, d, tcN1);
+            rendu.Calculer(A, TTdbParametres());
+            services.Fin(ResultatMontrer(secondAxe), QString());
+        }
+    }
+    zone.resize(AApp.primaryScreen()->availableSize());
+    zone.show();
+    QTimer::singleShot(qEnvironmentVariableIntValue("VELMOR_DEMO_MS") > 0
+                           ? qEnvironmentVariableIntValue("VELMOR_DEMO_MS")
+                           : 60000,
+                       &AApp, &QCoreApplication::quit);
+    return AApp.exec();
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
+    if (argc > 1 && QByteArray(argv[1]) == "--montrer") {
+        QApplication app(argc, argv);
+        return Montrer(app);
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bool atteint = true;
@@ -162,9 +272,10 @@ int main(int argc, char **argv) {
                 memes = std::abs(A->Croise->CellValue(l, c).toDouble() -
                                  sommes[std::size_t(l) * std::size_t(nc) + std::size_t(c)]) < 1e-6;
         const double ratio = croise.cpu / simple.cpu;
-        std::printf("cross table of %d rows (%d x %d): plain loop %.1f ms, renderer %.1f ms (cpu), ratio %.2f "
-                    "(target <= 2)\n",
-                    kEnregistrementsCroise, kLignesCroise, kColonnesCroise, simple.cpu, croise.cpu, ratio);
+        std::printf(
+            "cross table of %d rows (%d x %d): plain loop %.1f ms, renderer %.1f ms (cpu), ratio %.2f "
+            "(target <= 2)\n",
+            kEnregistrementsCroise, kLignesCroise, kColonnesCroise, simple.cpu, croise.cpu, ratio);
         if (!memes) {
             std::printf("FAILED: the cross table's cells differ from the plain sums\n");
             atteint = false;
@@ -210,9 +321,10 @@ int main(int argc, char **argv) {
             attendu += R->Nombre(i, QStringLiteral("ca"));
         const TGridSummaryItem *somme =
             A->Grille->DataController()->SummaryItem(A->Grille->Columns(1), TGridSummaryPosition::Footer);
-        const bool memes = ok && somme &&
-                           std::abs(A->Grille->DataController()->FooterSummaryValue(*somme).toDouble() - attendu) < 1e-4 &&
-                           A->Grille->CellText(0, A->Grille->Columns(0)) == QStringLiteral("Client 1");
+        const bool memes =
+            ok && somme &&
+            std::abs(A->Grille->DataController()->FooterSummaryValue(*somme).toDouble() - attendu) < 1e-4 &&
+            A->Grille->CellText(0, A->Grille->Columns(0)) == QStringLiteral("Client 1");
         const double ratio = tableau.cpu / conversion.cpu;
         std::printf("table of %d rows: engine conversion %.1f ms, table filled %.1f ms (cpu), ratio %.2f "
                     "(target <= 1.3)\n",

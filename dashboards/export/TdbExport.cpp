@@ -96,12 +96,13 @@ public:
     lxw_worksheet *Feuille(const QString &ANom) {
         lxw_worksheet *f = workbook_add_worksheet(FBook, ANom.toUtf8().constData());
         if (!f)
-            EchecClasseurExport(FFichier, QStringLiteral("création de la feuille « %1 » impossible").arg(ANom));
+            EchecClasseurExport(FFichier,
+                                QStringLiteral("création de la feuille « %1 » impossible").arg(ANom));
         return f;
     }
     lxw_format *Format(const QString &ANombre, bool AGras = false, int ATaille = 0) {
-        const QString cle = ANombre + QLatin1Char('|') + QString::number(AGras) + QLatin1Char('|') +
-                            QString::number(ATaille);
+        const QString cle =
+            ANombre + QLatin1Char('|') + QString::number(AGras) + QLatin1Char('|') + QString::number(ATaille);
         if (lxw_format *f = FFormats.value(cle))
             return f;
         lxw_format *f = workbook_add_format(FBook);
@@ -127,16 +128,16 @@ private:
     QHash<QString, lxw_format *> FFormats;
 };
 
-void EcrireTexte(TClasseurTdb &AClasseur, lxw_worksheet *AFeuille, int ALigne, int AColonne, const QString &ATexte,
-                 bool AGras = false, int ATaille = 0) {
+void EcrireTexte(TClasseurTdb &AClasseur, lxw_worksheet *AFeuille, int ALigne, int AColonne,
+                 const QString &ATexte, bool AGras = false, int ATaille = 0) {
     lxw_format *f = AGras || ATaille > 0 ? AClasseur.Format(QString(), AGras, ATaille) : nullptr;
     VerifierClasseurExport(worksheet_write_string(AFeuille, lxw_row_t(ALigne), lxw_col_t(AColonne),
                                                   ATexte.left(32767).toUtf8().constData(), f),
                            AClasseur.Fichier());
 }
 
-void EcrireValeur(TClasseurTdb &AClasseur, lxw_worksheet *AFeuille, int ALigne, int AColonne, const QVariant &AValeur,
-                  TTdbFormat AFormat) {
+void EcrireValeur(TClasseurTdb &AClasseur, lxw_worksheet *AFeuille, int ALigne, int AColonne,
+                  const QVariant &AValeur, TTdbFormat AFormat) {
     if (!AValeur.isValid() || AValeur.isNull())
         return;
     const QString masque = FormatCellule(AFormat);
@@ -182,9 +183,10 @@ void RemplirFeuille(TClasseurTdb &AClasseur, lxw_worksheet *AFeuille, const TTdb
                 A.Source.Titre + (A.Source.Etat ? QStringLiteral(" — état actuel") : QString()) +
                     QStringLiteral(". ") + APeriode);
     if (!R) {
-        EcrireTexte(AClasseur, AFeuille, 3, 0,
-                    QStringLiteral("Élément non calculé (calcul en cours ou en erreur) : actualisez le tableau "
-                                   "puis exportez de nouveau."));
+        EcrireTexte(
+            AClasseur, AFeuille, 3, 0,
+            QStringLiteral("Élément non calculé (calcul en cours ou en erreur) : actualisez le tableau "
+                           "puis exportez de nouveau."));
         return;
     }
     const QList<TColonneExport> colonnes = ColonnesExport(A, *R);
@@ -212,12 +214,13 @@ void RemplirFeuille(TClasseurTdb &AClasseur, lxw_worksheet *AFeuille, const TTdb
             } else
                 v = R->Valeur(j, index[std::size_t(c)]);
             EcrireValeur(AClasseur, AFeuille, 4 + j, c, v, d.Format);
-            largeurs[std::size_t(c)] = std::max(largeurs[std::size_t(c)], int(FormaterValeur(d.Format, v).size()));
+            largeurs[std::size_t(c)] =
+                std::max(largeurs[std::size_t(c)], int(FormaterValeur(d.Format, v).size()));
         }
     for (int c = 0; c < colonnes.size(); ++c)
-        VerifierClasseurExport(worksheet_set_column_pixels(AFeuille, lxw_col_t(c), lxw_col_t(c),
-                                                           uint32_t(8 * std::min(largeurs[std::size_t(c)] + 2, 60) + 16),
-                                                           nullptr),
+        VerifierClasseurExport(worksheet_set_column_pixels(
+                                   AFeuille, lxw_col_t(c), lxw_col_t(c),
+                                   uint32_t(8 * std::min(largeurs[std::size_t(c)] + 2, 60) + 16), nullptr),
                                AClasseur.Fichier());
 }
 
@@ -236,7 +239,8 @@ std::function<void(const QString &)> &OuvrirFichierTableauBord() {
 }
 
 QString NomFichierExport(const QString &ATitre, const QString &AExtension, const QDate &AJour) {
-    QString nom = QStringLiteral("Tableau de bord ") + ATitre + QLatin1Char(' ') + AJour.toString(QStringLiteral("yyyy-MM-dd"));
+    QString nom = QStringLiteral("Tableau de bord ") + ATitre + QLatin1Char(' ') +
+                  AJour.toString(QStringLiteral("yyyy-MM-dd"));
     static const QString interdits = QStringLiteral("\"*/:<>?\\|");
     for (QChar &ch : nom)
         if (ch.unicode() < 32 || interdits.contains(ch))
@@ -298,7 +302,8 @@ void ExporterImage(QWidget *ALayout, const QString &ATitre) {
         return;
     const QImage image = CapturerTableau(ALayout);
     if (!image.save(fichier, "PNG"))
-        throw EFCreateError(QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(QDir::toNativeSeparators(fichier)));
+        throw EFCreateError(
+            QStringLiteral("Impossible d'écrire le fichier « %1 ».").arg(QDir::toNativeSeparators(fichier)));
     ProposerOuverture(fichier);
 }
 
@@ -314,7 +319,8 @@ void ImprimerTableau(QWidget *ALayout, const QString &ATitre, const QString &APe
         QImage tranche(image.width(), pixelsTranche, QImage::Format_RGB888);
         tranche.fill(Qt::white);
         QPainter p(&tranche);
-        p.drawImage(QPoint(0, 0), image, QRect(0, y, image.width(), std::min(pixelsTranche, image.height() - y)));
+        p.drawImage(QPoint(0, 0), image,
+                    QRect(0, y, image.width(), std::min(pixelsTranche, image.height() - y)));
         p.end();
         tranches.push_back(EnPngExport(tranche));
     }
@@ -373,14 +379,15 @@ void ImprimerTableau(QWidget *ALayout, const QString &ATitre, const QString &APe
 }
 
 bool ColonneTechnique(const QString &ANom) {
-    static const QStringList techniques = {QStringLiteral("cle"), QStringLiteral("cle2"), QStringLiteral("ordre"),
-                                           QStringLiteral("avertissement"), QStringLiteral("rang")};
+    static const QStringList techniques = {QStringLiteral("cle"), QStringLiteral("cle2"),
+                                           QStringLiteral("ordre"), QStringLiteral("avertissement"),
+                                           QStringLiteral("rang")};
     return techniques.contains(ANom, Qt::CaseInsensitive);
 }
 
 QList<TColonneExport> ColonnesExport(const TTdbElementAffiche &A, const TTdbResultat &R) {
-    const QString K = A.Comparaison != tcAucune && !A.Mesure.isEmpty() ? A.Source.ColonneComparaison(A.Mesure)
-                                                                        : QString();
+    const QString K =
+        A.Comparaison != tcAucune && !A.Mesure.isEmpty() ? A.Source.ColonneComparaison(A.Mesure) : QString();
     QList<TColonneExport> r;
     for (const QString &N : R.Noms()) {
         if (ColonneTechnique(N))
@@ -444,7 +451,8 @@ QString NomFeuille(const QString &ANom, QStringList &AUtilises) {
     return candidat;
 }
 
-void ExporterClasseur(TTdbRendu &ARendu, const QString &ATitre, const QString &APeriode, const QString &ACalcul) {
+void ExporterClasseur(TTdbRendu &ARendu, const QString &ATitre, const QString &APeriode,
+                      const QString &ACalcul) {
     if (ARendu.Elements().empty()) {
         Prompts::ShowInformation(QStringLiteral("Ce tableau de bord n'a aucun élément à exporter."));
         return;
@@ -474,18 +482,21 @@ void ExporterClasseur(TTdbRendu &ARendu, const QString &ATitre, const QString &A
             RemplirFeuille(classeur, feuille, *element, R.get(), APeriode);
             EcrireTexte(classeur, synthese, 5 + e, 0, TitreElement(element->Config));
             EcrireTexte(classeur, synthese, 5 + e, 1, element->Source.Titre);
-            EcrireTexte(classeur, synthese, 5 + e, 2, nom + (R ? QString() : QStringLiteral(" (non calculé)")));
+            EcrireTexte(classeur, synthese, 5 + e, 2,
+                        nom + (R ? QString() : QStringLiteral(" (non calculé)")));
             ++e;
         }
         const uint32_t largeurs[] = {320, 260, 260};
         for (int c = 0; c < 3; ++c)
-            VerifierClasseurExport(worksheet_set_column_pixels(synthese, lxw_col_t(c), lxw_col_t(c), largeurs[c], nullptr),
-                                   fichier);
+            VerifierClasseurExport(
+                worksheet_set_column_pixels(synthese, lxw_col_t(c), lxw_col_t(c), largeurs[c], nullptr),
+                fichier);
         worksheet_activate(synthese);
         classeur.Fermer();
     }
     if (nonCalcules > 0)
         Prompts::ShowWarning(
-            QStringLiteral("%1 élément(s) n'étaient pas encore calculés : leur feuille l'indique.").arg(nonCalcules));
+            QStringLiteral("%1 élément(s) n'étaient pas encore calculés : leur feuille l'indique.")
+                .arg(nonCalcules));
     ProposerOuverture(fichier);
 }

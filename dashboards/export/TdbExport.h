@@ -20,8 +20,8 @@ class TTdbResultat;
 struct TTdbElementAffiche;
 
 struct TColonneExport {
-    QString Nom;    // the result column read; the measure for the variation
-    QString Titre;  // its header
+    QString Nom;   // the result column read; the measure for the variation
+    QString Titre; // its header
     TTdbFormat Format = tfNombre;
     bool Variation = false; // the variation of the measure against its comparison column
 };
@@ -33,11 +33,13 @@ void ExporterImage(QWidget *ALayout, const QString &ATitre);
 // date, time and page number in the footer: its preview (APercu) or a PDF file the user chooses.
 void ImprimerTableau(QWidget *ALayout, const QString &ATitre, const QString &APeriode, bool AApercu);
 // The elements' data: a synthesis sheet, then one sheet per element.
-void ExporterClasseur(TTdbRendu &ARendu, const QString &ATitre, const QString &APeriode, const QString &ACalcul);
+void ExporterClasseur(TTdbRendu &ARendu, const QString &ATitre, const QString &APeriode,
+                      const QString &ACalcul);
 
 // "Tableau de bord " + title + " " + the day as "yyyy-mm-dd", characters file names may not hold
 // replaced by "-", then the extension.
-QString NomFichierExport(const QString &ATitre, const QString &AExtension, const QDate &AJour = QDate::currentDate());
+QString NomFichierExport(const QString &ATitre, const QString &AExtension,
+                         const QDate &AJour = QDate::currentDate());
 // The save dialog in the user's Documents folder with the proposed name; false when cancelled.
 bool ChoisirFichierExport(const QString &ATitreDialogue, const QString &ATitre, const QString &AFiltre,
                           const QString &AExtension, QString &AFichier);

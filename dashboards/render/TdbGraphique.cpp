@@ -24,6 +24,7 @@
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
 #include <QtGui/QCursor>
+#include <QtGui/QPen>
 #include <QtWidgets/QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -135,7 +136,8 @@ void TTdbRendu::CreerGraphique(TTdbElementAffiche *A) {
         QObject::connect(pie, &QPieSeries::hovered, pie, [pie, suivre, bulle](QPieSlice *s, bool dessus) {
             const int i = pie->slices().indexOf(s);
             suivre(i, dessus);
-            bulle(ArgumentGraphique(pie, i) + QStringLiteral(" : ") + FormatFloat(QStringLiteral("#,##0"), s->value()),
+            bulle(ArgumentGraphique(pie, i) + QStringLiteral(" : ") +
+                      FormatFloat(QStringLiteral("#,##0"), s->value()),
                   dessus);
         });
         QObject::connect(pie, &QPieSeries::clicked, pie,
@@ -170,26 +172,28 @@ void TTdbRendu::CreerGraphique(TTdbElementAffiche *A) {
         l->setName(ANom);
         l->setPointsVisible(true);
         l->setProperty(ProprieteCumulGraphique, APourcent);
-        QObject::connect(l, &QLineSeries::hovered, l, [l, horizontal, suivre, bulle](const QPointF &p, bool dessus) {
-            const int i = LigneGraphique(l, int(std::lround(horizontal ? p.y() : p.x())));
-            const double v = horizontal ? p.x() : p.y();
-            suivre(i, dessus);
-            bulle(InfoBulleGraphique(l->name(), ArgumentGraphique(l, i), v, l->property(ProprieteCumulGraphique).toBool()),
-                  dessus);
-        });
+        QObject::connect(l, &QLineSeries::hovered, l,
+                         [l, horizontal, suivre, bulle](const QPointF &p, bool dessus) {
+                             const int i = LigneGraphique(l, int(std::lround(horizontal ? p.y() : p.x())));
+                             const double v = horizontal ? p.x() : p.y();
+                             suivre(i, dessus);
+                             bulle(InfoBulleGraphique(l->name(), ArgumentGraphique(l, i), v,
+                                                      l->property(ProprieteCumulGraphique).toBool()),
+                                   dessus);
+                         });
         QObject::connect(l, &QLineSeries::clicked, l, [l, horizontal, suivre](const QPointF &p) {
             suivre(LigneGraphique(l, int(std::lround(horizontal ? p.y() : p.x()))), true);
         });
         return l;
     };
     auto barres = [&](QAbstractBarSeries *b) {
-        QObject::connect(b, &QAbstractBarSeries::hovered, b,
-                         [b, suivre, bulle](bool dessus, int i, QBarSet *set) {
-                             const int ligne = LigneGraphique(b, i);
-                             suivre(ligne, dessus);
-                             bulle(InfoBulleGraphique(set->label(), ArgumentGraphique(b, ligne), set->at(i), false),
-                                   dessus);
-                         });
+        QObject::connect(
+            b, &QAbstractBarSeries::hovered, b, [b, suivre, bulle](bool dessus, int i, QBarSet *set) {
+                const int ligne = LigneGraphique(b, i);
+                suivre(ligne, dessus);
+                bulle(InfoBulleGraphique(set->label(), ArgumentGraphique(b, ligne), set->at(i), false),
+                      dessus);
+            });
         QObject::connect(b, &QAbstractBarSeries::clicked, b,
                          [b, suivre](int i, QBarSet *) { suivre(LigneGraphique(b, i), true); });
     };
@@ -211,6 +215,8 @@ void TTdbRendu::CreerGraphique(TTdbElementAffiche *A) {
             auto *haut = ligne(titre, false);
             auto *aire = new QAreaSeries(haut);
             aire->setName(titre);
+            // the comparison's area drawn over it lets it show through
+            aire->setOpacity(0.75);
             haut->setParent(aire);
             attacher(aire);
             A->SerieValeur = aire;
@@ -238,6 +244,7 @@ void TTdbRendu::CreerGraphique(TTdbElementAffiche *A) {
                 auto *haut = ligne(nom, false);
                 auto *aire = new QAreaSeries(haut);
                 aire->setName(nom);
+                aire->setOpacity(0.6);
                 haut->setParent(aire);
                 attacher(aire);
                 A->SerieComparaison = aire;
@@ -264,12 +271,16 @@ void TTdbRendu::CreerGraphique(TTdbElementAffiche *A) {
         }
         if (A->AvecObjectif) {
             A->SerieObjectif = ligne(QStringLiteral("Objectif"), false);
+            // a dashed dark line, apart from the palette's series
+            QPen stylo(QColor(0x42, 0x42, 0x42), 2, Qt::DashLine);
+            static_cast<QLineSeries *>(A->SerieObjectif)->setPen(stylo);
             attacher(A->SerieObjectif);
         }
     }
     GraduerAxeGraphique(valeurs, 0, 1);
     chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->legend()->setVisible(A->SerieComparaison || A->SerieObjectif || A->SerieCumul || forme == tgBarresEmpilees);
+    chart->legend()->setVisible(A->SerieComparaison || A->SerieObjectif || A->SerieCumul ||
+                                forme == tgBarresEmpilees);
     AjouterControle(A, vue);
 }
 
@@ -408,7 +419,8 @@ void TTdbRendu::RemplirGraphique(TTdbElementAffiche *A, const TTdbResultat &R) {
         }
         if (A->SerieCumul)
             remplirLigne(A->SerieCumul, cumul);
-        const QList<QAbstractAxis *> axesValeur = A->Diagramme->axes(horizontal ? Qt::Horizontal : Qt::Vertical);
+        const QList<QAbstractAxis *> axesValeur =
+            A->Diagramme->axes(horizontal ? Qt::Horizontal : Qt::Vertical);
         for (QAbstractAxis *axe : axesValeur)
             if (auto *c = qobject_cast<QCategoryAxis *>(axe); c && c->alignment() != Qt::AlignRight)
                 GraduerAxeGraphique(c, bas, haut);

@@ -461,7 +461,8 @@ int TTdbRendu::LigneAuPoint(const TTdbElementAffiche *A, const QWidget *AControl
                              AControle == A->Grille->Table()->viewport())) {
         QTableView *t = A->Grille->Table();
         const QModelIndex m = t->indexAt(t->viewport()->mapFromGlobal(APointEcran));
-        index = m.isValid() ? A->Grille->DataController()->RowToRecord(m.row()) : A->Grille->FocusedRecordIndex();
+        index =
+            m.isValid() ? A->Grille->DataController()->RowToRecord(m.row()) : A->Grille->FocusedRecordIndex();
     } else
         return -1; // cards and cross tables
     if (index < 0 || index >= A->Cles.size() || A->Cles.at(index) == QLatin1String("~autres"))

@@ -208,7 +208,8 @@ private:
     void RemplirCroise(TTdbElementAffiche *AElement, const TTdbResultat &AResultat);
     // The control's layout item: sized by the definition's height, rescaled to the layout.
     void AjouterControle(TTdbElementAffiche *AElement, QWidget *AControle);
-    void ColonneTexteAffiche(TTdbElementAffiche *AElement, TGridColumn *AColonne, int ARecord, QString &ATexte);
+    void ColonneTexteAffiche(TTdbElementAffiche *AElement, TGridColumn *AColonne, int ARecord,
+                             QString &ATexte);
     void VueDessinCellule(TTdbElementAffiche *AElement, TGridCellDrawInfo &AInfo);
     void VueDblClick(TTdbElementAffiche *AElement);
     void CroiseLibelleGroupe(TTdbElementAffiche *AElement, TGridPivotField *AChamp, const QVariant &AValeur,

@@ -110,7 +110,8 @@ void TTdbRendu::CreerTableau(TTdbElementAffiche *A) {
     // the columns keep their widths, the last one takes what is left of the width
     grille->Table()->horizontalHeader()->setStretchLastSection(true);
 
-    for (const TTdbColonneTableau &d : ColonnesTableau(A->Config.Colonnes, A->Source, A->Mesure, A->AvecObjectif)) {
+    for (const TTdbColonneTableau &d :
+         ColonnesTableau(A->Config.Colonnes, A->Source, A->Mesure, A->AvecObjectif)) {
         TGridColumn *c = grille->CreateColumn();
         c->SetName(d.Nom);
         c->SetCaption(d.Titre);
@@ -148,7 +149,8 @@ void TTdbRendu::VueDblClick(TTdbElementAffiche *A) {
         FOnDblClick(A->Grille);
 }
 
-void TTdbRendu::ColonneTexteAffiche(TTdbElementAffiche *A, TGridColumn *AColonne, int ARecord, QString &ATexte) {
+void TTdbRendu::ColonneTexteAffiche(TTdbElementAffiche *A, TGridColumn *AColonne, int ARecord,
+                                    QString &ATexte) {
     const QVariant v = A->Grille->DataController()->Value(ARecord, AColonne->Index());
     if (EstNulTableau(v)) {
         ATexte.clear();
@@ -171,7 +173,8 @@ void TTdbRendu::VueDessinCellule(TTdbElementAffiche *A, TGridCellDrawInfo &AInfo
     const int r = AInfo.RecordIndex;
     if (c < 0 || c >= A->Noms.size() || r < 0 || r >= A->Couleurs.size() || A->Couleurs.at(r) == tcoAucune)
         return;
-    if (A->Noms.at(c).compare(A->Mesure, Qt::CaseInsensitive) != 0 && AInfo.Column->Tag() != TagRealisationTdb)
+    if (A->Noms.at(c).compare(A->Mesure, Qt::CaseInsensitive) != 0 &&
+        AInfo.Column->Tag() != TagRealisationTdb)
         return;
     AInfo.TextColor = Couleur(A->Couleurs.at(r));
     AInfo.Font.setBold(true);
@@ -215,9 +218,11 @@ void TTdbRendu::RemplirTableau(TTdbElementAffiche *A, const TTdbResultat &R) {
         const bool vNul = R.EstNul(j, colMesure);
         const double v = R.Nombre(j, colMesure);
         const QVariant valeur = vNul ? QVariant() : QVariant(v);
-        const QVariant o = objectif && !R.EstNul(j, colObjectif) ? QVariant(R.Nombre(j, colObjectif)) : QVariant();
+        const QVariant o =
+            objectif && !R.EstNul(j, colObjectif) ? QVariant(R.Nombre(j, colObjectif)) : QVariant();
         double ratio = 0;
-        A->Couleurs << CouleurLigneTableau(A->Config, PM, A->AvecObjectif, valeur, o, A->Cles.value(j), ratio);
+        A->Couleurs << CouleurLigneTableau(A->Config, PM, A->AvecObjectif, valeur, o, A->Cles.value(j),
+                                           ratio);
         for (int i = 0; i < nc; ++i) {
             TTdbSourceTableau::TColonneTableau &c = donnees->Colonne(i);
             const std::size_t r = std::size_t(j);

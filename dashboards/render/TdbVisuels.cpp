@@ -59,7 +59,8 @@ QStringList ClesSecondAxe(const QString &AAxe, const QString &AMesure, const TTd
         if (AIndexLignes)
             (*AIndexLignes)[std::size_t(i)] = it.value();
     }
-    const bool temporel = AxeTemporel(AAxe) || AAxe.compare(QLatin1String("tranche"), Qt::CaseInsensitive) == 0;
+    const bool temporel =
+        AxeTemporel(AAxe) || AAxe.compare(QLatin1String("tranche"), Qt::CaseInsensitive) == 0;
     std::vector<int> ordre(std::size_t(cles.size()));
     for (std::size_t i = 0; i < ordre.size(); ++i)
         ordre[i] = int(i);
@@ -102,7 +103,8 @@ std::vector<double> CumulPareto(const QString &AMesure, const TTdbResultat &R) {
     return points;
 }
 
-TTdbBarresEmpilees PreparerBarresEmpilees(const QString &AAxe2, const QString &AMesure, const TTdbResultat &R) {
+TTdbBarresEmpilees PreparerBarresEmpilees(const QString &AAxe2, const QString &AMesure,
+                                          const TTdbResultat &R) {
     TTdbBarresEmpilees b;
     b.Series = ClesSecondAxe(AAxe2, AMesure, R);
     const int colCle = R.IndexColonne(QStringLiteral("cle"));
@@ -160,16 +162,29 @@ QList<TTdbColonneTableau> ColonnesTableau(const QStringList &AColonnes, const TT
     for (const QString &n : std::as_const(noms)) {
         TTdbColonneTableau c;
         if (n.compare(QLatin1String("variation"), Qt::CaseInsensitive) == 0) {
-            c = {QStringLiteral("variation"), QStringLiteral("Variation"), trComparaison, tfTaux, taAucune,
+            c = {QStringLiteral("variation"),
+                 QStringLiteral("Variation"),
+                 trComparaison,
+                 tfTaux,
+                 taAucune,
                  TagVariationTdb};
         } else if (n.compare(QLatin1String("objectif"), Qt::CaseInsensitive) == 0) {
             if (!AAvecObjectif || !avecMesure)
                 continue;
-            c = {QStringLiteral("objectif"), QStringLiteral("Objectif"), trInfo, mesure.Format, mesure.Agregation, 0};
+            c = {QStringLiteral("objectif"),
+                 QStringLiteral("Objectif"),
+                 trInfo,
+                 mesure.Format,
+                 mesure.Agregation,
+                 0};
         } else if (n.compare(QLatin1String("realisation"), Qt::CaseInsensitive) == 0) {
             if (!AAvecObjectif)
                 continue;
-            c = {QStringLiteral("realisation"), QStringLiteral("Réalisation"), trInfo, tfTaux, taAucune,
+            c = {QStringLiteral("realisation"),
+                 QStringLiteral("Réalisation"),
+                 trInfo,
+                 tfTaux,
+                 taAucune,
                  TagRealisationTdb};
         } else {
             TTdbColonne s;

@@ -21,7 +21,8 @@ QStringList ClesSecondAxe(const QString &AAxe, const QString &AMesure, const TTd
 // The same, with the position in the keys of each row's "cle2" (-1 for a Null one) and, when
 // asked, each row's measure and whether it is Null (read once for both).
 QStringList ClesSecondAxe(const QString &AAxe, const QString &AMesure, const TTdbResultat &AResultat,
-                          std::vector<int> *AIndexLignes, std::vector<double> *AMesures, std::vector<char> *ANuls);
+                          std::vector<int> *AIndexLignes, std::vector<double> *AMesures,
+                          std::vector<char> *ANuls);
 
 // The running sum of the measure as a percentage of its total, row by row; sums are kept in whole
 // ten-thousandths so that the last point is exactly 100. A total within ±0.005 gives 0 everywhere.
@@ -30,10 +31,10 @@ std::vector<double> CumulPareto(const QString &AMesure, const TTdbResultat &ARes
 // Stacked bars: one category per distinct "cle" (first appearance order), one series per key of
 // the second axis, and the measure of each pair (0 for a pair no row gives).
 struct TTdbBarresEmpilees {
-    QStringList Categories;         // the "cle" texts
-    QStringList LibellesCategories; // "libelle" of their first row, or the key
-    QStringList Series;             // the keys of ClesSecondAxe
-    QStringList NomsSeries;         // "libelle2" of the first row of each key, or the key
+    QStringList Categories;                   // the "cle" texts
+    QStringList LibellesCategories;           // "libelle" of their first row, or the key
+    QStringList Series;                       // the keys of ClesSecondAxe
+    QStringList NomsSeries;                   // "libelle2" of the first row of each key, or the key
     std::vector<std::vector<double>> Valeurs; // [series][category]
 };
 TTdbBarresEmpilees PreparerBarresEmpilees(const QString &AAxe2, const QString &AMesure,

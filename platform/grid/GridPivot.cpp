@@ -95,7 +95,8 @@ private:
     TGridPivotGrid &FGrid;
 };
 
-TGridPivotGrid::TGridPivotGrid(QWidget *AParent) : TGridTableView(AParent), FSource(new TGridPivotSource(*this)) {
+TGridPivotGrid::TGridPivotGrid(QWidget *AParent)
+    : TGridTableView(AParent), FSource(new TGridPivotSource(*this)) {
     DataController()->SetCustomDataSource(FSource);
     OptionsData().Editing = false;
     OptionsData().Deleting = false;

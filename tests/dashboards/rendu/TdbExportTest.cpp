@@ -30,8 +30,9 @@ QString DezipperExport(const QString &AFichier, const QString &AMembre) {
 TEST(TdbExportNoms, FileNameOfTheDayWithoutForbiddenCharacters) {
     EXPECT_EQ(NomFichierExport(QStringLiteral("Ventes/Achats"), QStringLiteral(".png"), QDate(2026, 3, 5)),
               QStringLiteral("Tableau de bord Ventes-Achats 2026-03-05.png"));
-    EXPECT_EQ(NomFichierExport(QStringLiteral("a\"*:<>?\\|\tb é"), QStringLiteral(".xlsx"), QDate(2026, 12, 31)),
-              QStringLiteral("Tableau de bord a---------b é 2026-12-31.xlsx"));
+    EXPECT_EQ(
+        NomFichierExport(QStringLiteral("a\"*:<>?\\|\tb é"), QStringLiteral(".xlsx"), QDate(2026, 12, 31)),
+        QStringLiteral("Tableau de bord a---------b é 2026-12-31.xlsx"));
 }
 
 TEST(TdbExportNoms, SheetNamesAreCleanedCutAndMadeUnique) {
@@ -83,9 +84,10 @@ QStringList TitresExport(const QList<TColonneExport> &AColonnes) {
 }
 
 TEST_F(TdbExportTest, ColumnsOfACardAndOfATableByClient) {
-    const auto R = ResultatVisuelsTest({QStringLiteral("cle"), QStringLiteral("libelle"), QStringLiteral("ca"),
-                                        QStringLiteral("comparaison"), QStringLiteral("rang"), QStringLiteral("extra")},
-                                       {"c1", "Alpha", 10.0, 8.0, 1, 3.0});
+    const auto R =
+        ResultatVisuelsTest({QStringLiteral("cle"), QStringLiteral("libelle"), QStringLiteral("ca"),
+                             QStringLiteral("comparaison"), QStringLiteral("rang"), QStringLiteral("extra")},
+                            {"c1", "Alpha", 10.0, 8.0, 1, 3.0});
     TTdbElement carte = ElementVisuelsTest(teKpi);
     TTdbElementAffiche *K = T.Creer(carte);
     T.Montrer(K, R);
@@ -95,7 +97,8 @@ TEST_F(TdbExportTest, ColumnsOfACardAndOfATableByClient) {
     TTdbElementAffiche *A = T.Creer(ElementVisuelsTest(teTableau));
     T.Montrer(A, R);
     const QList<TColonneExport> c = ColonnesExport(*A, *R);
-    EXPECT_EQ(TitresExport(c), QStringList({"Client", "Chiffre d'affaires", "CA comparé", "Variation", "extra"}));
+    EXPECT_EQ(TitresExport(c),
+              QStringList({"Client", "Chiffre d'affaires", "CA comparé", "Variation", "extra"}));
     EXPECT_EQ(c[0].Format, tfTexte);
     EXPECT_EQ(c[1].Format, tfMontant);
     EXPECT_TRUE(c[3].Variation);
@@ -106,7 +109,8 @@ TEST_F(TdbExportTest, ColumnsOfACardAndOfATableByClient) {
     A->Config.AvecComparaison = true;
     A->Config.Comparaison = tcAucune;
     T.Montrer(A, R);
-    EXPECT_EQ(TitresExport(ColonnesExport(*A, *R)), QStringList({"Client", "Chiffre d'affaires", "CA comparé", "extra"}));
+    EXPECT_EQ(TitresExport(ColonnesExport(*A, *R)),
+              QStringList({"Client", "Chiffre d'affaires", "CA comparé", "extra"}));
 }
 
 TEST_F(TdbExportTest, WorkbookHasASynthesisAndOneSheetPerElement) {
@@ -115,8 +119,8 @@ TEST_F(TdbExportTest, WorkbookHasASynthesisAndOneSheetPerElement) {
     TTdbElementAffiche *A = T.Creer(tableau);
     T.Montrer(A, ResultatVisuelsTest({QStringLiteral("cle"), QStringLiteral("libelle"), QStringLiteral("ca"),
                                       QStringLiteral("comparaison"), QStringLiteral("taux")},
-                                     {"c1", "Un client au nom assez long pour élargir", 1234.5, 1000.0, 0.25, "c2",
-                                      "Bêta", 10.0, QVariant(), QVariant()}));
+                                     {"c1", "Un client au nom assez long pour élargir", 1234.5, 1000.0, 0.25,
+                                      "c2", "Bêta", 10.0, QVariant(), QVariant()}));
     TTdbElement attente = ElementVisuelsTest(teKpi);
     attente.Titre = QStringLiteral("Carte en attente");
     TTdbElementAffiche *B = T.Creer(attente);
@@ -126,7 +130,8 @@ TEST_F(TdbExportTest, WorkbookHasASynthesisAndOneSheetPerElement) {
     const QString fichier = Fichier(QStringLiteral("tdb"));
     TScriptedPrompts prompts({TPromptResult::OK, TPromptResult::OK, TPromptResult::No});
     prompts.AddText(fichier);
-    ExporterClasseur(*T.Rendu, QStringLiteral("Direction"), QStringLiteral("Mars 2026"), QStringLiteral("Calculé le 05/03/2026"));
+    ExporterClasseur(*T.Rendu, QStringLiteral("Direction"), QStringLiteral("Mars 2026"),
+                     QStringLiteral("Calculé le 05/03/2026"));
     ASSERT_EQ(prompts.Asked().size(), 3);
     EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::SaveFile);
     EXPECT_EQ(prompts.Asked()[0].Caption, QStringLiteral("Exporter les données du tableau de bord"));
@@ -146,12 +151,15 @@ TEST_F(TdbExportTest, WorkbookHasASynthesisAndOneSheetPerElement) {
     const qsizetype s2 = classeur.indexOf(QStringLiteral("name=\"Synthèse (2)\""));
     const qsizetype s3 = classeur.indexOf(QStringLiteral("name=\"Carte en attente\""));
     EXPECT_TRUE(s1 >= 0 && s1 < s2 && s2 < s3) << classeur.toStdString();
-    EXPECT_TRUE(DezipperExport(xlsx, QStringLiteral("xl/worksheets/sheet1.xml")).contains(QStringLiteral("tabSelected=\"1\"")));
+    EXPECT_TRUE(DezipperExport(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"))
+                    .contains(QStringLiteral("tabSelected=\"1\"")));
 
     const QString textes = DezipperExport(xlsx, QStringLiteral("xl/sharedStrings.xml"));
-    for (const char *t : {"Tableau de bord Direction", "Mars 2026", "Calculé le 05/03/2026", "Élément", "Indicateur",
-                          "Feuille", "Carte en attente (non calculé)", "Ventes. Mars 2026", "Client", "Variation",
-                          "Élément non calculé (calcul en cours ou en erreur) : actualisez le tableau puis exportez de nouveau."})
+    for (const char *t :
+         {"Tableau de bord Direction", "Mars 2026", "Calculé le 05/03/2026", "Élément", "Indicateur",
+          "Feuille", "Carte en attente (non calculé)", "Ventes. Mars 2026", "Client", "Variation",
+          "Élément non calculé (calcul en cours ou en erreur) : actualisez le tableau puis exportez de "
+          "nouveau."})
         EXPECT_TRUE(textes.contains(QString::fromUtf8(t))) << t;
 
     const QString styles = DezipperExport(xlsx, QStringLiteral("xl/styles.xml"));
@@ -164,7 +172,8 @@ TEST_F(TdbExportTest, WorkbookHasASynthesisAndOneSheetPerElement) {
     const QString colonneA = QStringLiteral(R"(<col min="1" max="1" width=)");
     EXPECT_TRUE(synthese.contains(colonneA + QStringLiteral(R"("45)"))) << synthese.toStdString();
     const QString feuille = DezipperExport(xlsx, QStringLiteral("xl/worksheets/sheet2.xml"));
-    // "Un client au nom assez long pour élargir": 40 characters, 8 × 42 + 16 = 352 pixels (50.28 widths of a digit)
+    // "Un client au nom assez long pour élargir": 40 characters, 8 × 42 + 16 = 352 pixels (50.28 widths of a
+    // digit)
     EXPECT_TRUE(feuille.contains(colonneA + QStringLiteral(R"("50.28)"))) << feuille.toStdString();
     // the variation of 1 234.5 against 1 000 is a number; the one without reference is left out
     EXPECT_TRUE(feuille.contains(QStringLiteral("<v>0.2345</v>"))) << feuille.toStdString();
@@ -270,11 +279,12 @@ TEST_F(TdbExportTest, TheFileIsProposedInTheDocumentsFolderUnderTheDashboardsNam
         return TPromptResult::Cancel;
     });
     QString fichier;
-    EXPECT_FALSE(ChoisirFichierExport(QStringLiteral("T"), QStringLiteral("Ventes"), QStringLiteral("Image PNG (*.png)"),
-                                      QStringLiteral(".png"), fichier));
+    EXPECT_FALSE(ChoisirFichierExport(QStringLiteral("T"), QStringLiteral("Ventes"),
+                                      QStringLiteral("Image PNG (*.png)"), QStringLiteral(".png"), fichier));
     Prompts::SetHandler({});
     EXPECT_TRUE(fichier.isEmpty());
-    EXPECT_EQ(QFileInfo(propose).fileName(), NomFichierExport(QStringLiteral("Ventes"), QStringLiteral(".png")));
+    EXPECT_EQ(QFileInfo(propose).fileName(),
+              NomFichierExport(QStringLiteral("Ventes"), QStringLiteral(".png")));
     EXPECT_EQ(QFileInfo(propose).absolutePath(),
               QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
 }

@@ -19,7 +19,8 @@ public:
             }
         return false;
     }
-    ITdbCalculPtr LancerCalcul(const TTdbSource &, const TTdbParametres &AParams, TTdbFinCalcul AFin) override {
+    ITdbCalculPtr LancerCalcul(const TTdbSource &, const TTdbParametres &AParams,
+                               TTdbFinCalcul AFin) override {
         auto c = std::make_shared<TTdbCalcul>();
         Fins.push_back(std::move(AFin));
         Parametres.push_back(AParams);
@@ -52,7 +53,8 @@ inline TTdbSource SourceVisuelsTest() {
         R"({"nom":"taux","titre":"Taux","role":"mesure","format":"taux","agregation":"aucune"},)"
         R"({"nom":"panier","titre":"Panier moyen","role":"mesure","format":"montant","agregation":"moyenne"}])"));
     LireParametresSource(
-        QStringLiteral(R"({"axes":["mois","client"],"objectifs":["ca"],"croise":true,"comparaison":true})"), s);
+        QStringLiteral(R"({"axes":["mois","client"],"objectifs":["ca"],"croise":true,"comparaison":true})"),
+        s);
     return s;
 }
 

@@ -33,9 +33,9 @@ const QStringList NomsAxe2Visuels = {QStringLiteral("cle"), QStringLiteral("libe
 
 TEST(TdbVisuelsCalculs, SecondAxisKeysFollowTextOrTotalsWithTheRemainderLast) {
     const auto R = ResultatVisuelsTest(
-        NomsAxe2Visuels,
-        {"a", "A", "2026-03", "Mars", 10.0,   "a", "A", "~autres", "Autres", 500.0, "b", "B", "2026-01", "Janv.", 5.0,
-         "b", "B", QVariant(), QVariant(), 900.0, "c", "C", "2026-02", "Févr.", 300.0, "c", "C", "2026-01", "Janv.", 1.0});
+        NomsAxe2Visuels, {"a", "A", "2026-03", "Mars",  10.0,  "a", "A", "~autres",  "Autres",   500.0,
+                          "b", "B", "2026-01", "Janv.", 5.0,   "b", "B", QVariant(), QVariant(), 900.0,
+                          "c", "C", "2026-02", "Févr.", 300.0, "c", "C", "2026-01",  "Janv.",    1.0});
     struct {
         const char *axe;
         QStringList attendu;
@@ -72,9 +72,31 @@ TEST(TdbVisuelsCalculs, ParetoRunsToAHundredPercentAndAZeroTotalGivesZero) {
 }
 
 TEST(TdbVisuelsCalculs, StackedBarsHaveOneValuePerCategoryAndKey) {
-    const auto R = ResultatVisuelsTest(
-        NomsAxe2Visuels, {"c1", "Client 1", "m2", "Février", 10.0, "c1", "", "m1", "Janvier", 20.0, "c2", "", "m1",
-                          "", 30.0, "c1", "Autre libellé", "m1", "x", 25.0, "c2", "", QVariant(), "", 99.0});
+    const auto R = ResultatVisuelsTest(NomsAxe2Visuels, {"c1",
+                                                         "Client 1",
+                                                         "m2",
+                                                         "Février",
+                                                         10.0,
+                                                         "c1",
+                                                         "",
+                                                         "m1",
+                                                         "Janvier",
+                                                         20.0,
+                                                         "c2",
+                                                         "",
+                                                         "m1",
+                                                         "",
+                                                         30.0,
+                                                         "c1",
+                                                         "Autre libellé",
+                                                         "m1",
+                                                         "x",
+                                                         25.0,
+                                                         "c2",
+                                                         "",
+                                                         QVariant(),
+                                                         "",
+                                                         99.0});
     const TTdbBarresEmpilees b = PreparerBarresEmpilees(QStringLiteral("mois"), QStringLiteral("ca"), *R);
     EXPECT_EQ(b.Categories, QStringList({QStringLiteral("c1"), QStringLiteral("c2")}));
     EXPECT_EQ(b.LibellesCategories, QStringList({QStringLiteral("Client 1"), QStringLiteral("c2")}));
@@ -104,12 +126,22 @@ TEST(TdbVisuelsCalculs, TableColumnsByDefaultByDefinitionAndWithAnObjective) {
     } cas[] = {
         {"no comparison column", {}, QStringLiteral("taux"), false, {"libelle", "taux"}},
         {"comparison", {}, QStringLiteral("ca"), false, {"libelle", "ca", "comparaison", "variation"}},
-        {"objective", {}, QStringLiteral("ca"), true,
+        {"objective",
+         {},
+         QStringLiteral("ca"),
+         true,
          {"libelle", "ca", "comparaison", "variation", "objectif", "realisation"}},
         // unknown and key columns are left out, names kept as the source spells them
-        {"definition", {"LIBELLE", "inconnue", "cle", "Realisation", "ca"}, QStringLiteral("ca"), true,
+        {"definition",
+         {"LIBELLE", "inconnue", "cle", "Realisation", "ca"},
+         QStringLiteral("ca"),
+         true,
          {"libelle", "realisation", "ca", "objectif"}},
-        {"objective asked without one", {"ca", "objectif", "realisation"}, QStringLiteral("ca"), false, {"ca"}},
+        {"objective asked without one",
+         {"ca", "objectif", "realisation"},
+         QStringLiteral("ca"),
+         false,
+         {"ca"}},
     };
     for (const auto &c : cas)
         EXPECT_EQ(NomsColonnes(ColonnesTableau(c.colonnes, s, c.mesure, c.objectif)), c.attendu) << c.nom;
@@ -149,8 +181,9 @@ TEST(TdbVisuelsCalculs, TableRowColours) {
     };
     for (const auto &c : cas) {
         double ratio = 0;
-        EXPECT_EQ(CouleurLigneTableau(*c.def, true, c.avecObjectif, c.v, c.o, QString::fromLatin1(c.cle), ratio),
-                  c.attendu)
+        EXPECT_EQ(
+            CouleurLigneTableau(*c.def, true, c.avecObjectif, c.v, c.o, QString::fromLatin1(c.cle), ratio),
+            c.attendu)
             << c.nom;
     }
 }
@@ -166,8 +199,9 @@ const QStringList NomsCaVisuels = {QStringLiteral("cle"), QStringLiteral("libell
                                    QStringLiteral("comparaison"), QStringLiteral("objectif")};
 
 TTdbResultatPtr TroisClients() {
-    return ResultatVisuelsTest(NomsCaVisuels, {"c1", "Alpha", 100.0, 80.0, 90.0, "c2", "", 60.0, 0.0, QVariant(),
-                                               "~autres", "Autres", 40.0, QVariant(), QVariant()});
+    return ResultatVisuelsTest(NomsCaVisuels,
+                               {"c1", "Alpha", 100.0, 80.0, 90.0, "c2", "", 60.0, 0.0, QVariant(), "~autres",
+                                "Autres", 40.0, QVariant(), QVariant()});
 }
 
 QList<qreal> ValeursSet(const QBarSet *ASet) {
@@ -178,8 +212,8 @@ QList<qreal> ValeursSet(const QBarSet *ASet) {
 }
 
 TEST_F(TdbVisuelsRendu, EveryFormIsDrawnWithItsSeries) {
-    for (TTdbForme f : {tgBarres, tgBarresHorizontales, tgCourbe, tgAires, tgAnneau, tgSecteurs, tgCombine, tgPareto,
-                        tgBarresEmpilees}) {
+    for (TTdbForme f : {tgBarres, tgBarresHorizontales, tgCourbe, tgAires, tgAnneau, tgSecteurs, tgCombine,
+                        tgPareto, tgBarresEmpilees}) {
         TTdbElement d = ElementVisuelsTest(teGraphique, f);
         d.Objectif = true;
         d.Axe2 = f == tgBarresEmpilees ? QStringLiteral("mois") : QString();
@@ -189,7 +223,8 @@ TEST_F(TdbVisuelsRendu, EveryFormIsDrawnWithItsSeries) {
         EXPECT_EQ(A->Graphique->height(), 150);
         EXPECT_GE(A->Graphique->minimumWidth(), 280);
         T.Montrer(A, f == tgBarresEmpilees
-                         ? ResultatVisuelsTest(NomsAxe2Visuels, {"c1", "A", "m1", "Janv.", 5.0, "c2", "B", "m2", "Fév.", 7.0})
+                         ? ResultatVisuelsTest(NomsAxe2Visuels,
+                                               {"c1", "A", "m1", "Janv.", 5.0, "c2", "B", "m2", "Fév.", 7.0})
                          : TroisClients());
         EXPECT_FALSE(A->LblEtat->Visible()) << f;
         EXPECT_TRUE(A->ItmControle->Visible()) << f;
@@ -265,8 +300,9 @@ TEST_F(TdbVisuelsRendu, TheObjectiveLineShowsOnlyWhenARowHasOne) {
     ASSERT_TRUE(A->SerieObjectif);
     EXPECT_TRUE(A->SerieObjectif->isVisible());
     EXPECT_EQ(qobject_cast<QLineSeries *>(A->SerieObjectif)->count(), 3);
-    T.Montrer(A, ResultatVisuelsTest({QStringLiteral("libelle"), QStringLiteral("ca"), QStringLiteral("objectif")},
-                                     {"a", 1.0, QVariant()}));
+    T.Montrer(
+        A, ResultatVisuelsTest({QStringLiteral("libelle"), QStringLiteral("ca"), QStringLiteral("objectif")},
+                               {"a", 1.0, QVariant()}));
     EXPECT_FALSE(A->SerieObjectif->isVisible());
     T.Montrer(A, ResultatVisuelsTest({QStringLiteral("libelle"), QStringLiteral("ca")}, {"a", 1.0}));
     EXPECT_FALSE(A->SerieObjectif->isVisible()) << "a result without the column";
@@ -277,16 +313,18 @@ TEST_F(TdbVisuelsRendu, StackedSeriesFollowTheSecondAxisOrder) {
     d.Axe2 = QStringLiteral("client");
     TTdbElementAffiche *A = T.Creer(d);
     EXPECT_EQ(T.Services.Sources.size(), 1);
-    T.Montrer(A, ResultatVisuelsTest(NomsAxe2Visuels, {"m1", "Janv.", "petit", "Petit client", 5.0, "m1", "Janv.",
-                                                       "~autres", "Autres", 900.0, "m2", "Fév.", "gros", "Gros client",
-                                                       700.0, "m1", "Janv.", "gros", "Gros client", 100.0}));
+    T.Montrer(A, ResultatVisuelsTest(NomsAxe2Visuels, {"m1", "Janv.", "petit",   "Petit client", 5.0,
+                                                       "m1", "Janv.", "~autres", "Autres",       900.0,
+                                                       "m2", "Fév.",  "gros",    "Gros client",  700.0,
+                                                       "m1", "Janv.", "gros",    "Gros client",  100.0}));
     EXPECT_EQ(T.Services.Parametres.back().Axe2, QStringLiteral("client"));
     auto *pile = qobject_cast<QAbstractBarSeries *>(A->SerieValeur);
     ASSERT_TRUE(pile);
     QStringList noms;
     for (QBarSet *s : pile->barSets())
         noms << s->label();
-    EXPECT_EQ(noms, QStringList({QStringLiteral("Gros client"), QStringLiteral("Petit client"), QStringLiteral("Autres")}));
+    EXPECT_EQ(noms, QStringList({QStringLiteral("Gros client"), QStringLiteral("Petit client"),
+                                 QStringLiteral("Autres")}));
     EXPECT_EQ(ValeursSet(pile->barSets().at(0)), QList<qreal>({100, 700}));
     EXPECT_EQ(ValeursSet(pile->barSets().at(1)), QList<qreal>({5, 0}));
     // no row under the mouse for stacked bars
@@ -315,7 +353,8 @@ TEST_F(TdbVisuelsRendu, EmptyResultsSayThereIsNoData) {
     pile.Axe2 = QStringLiteral("mois");
     TTdbElement croise = ElementVisuelsTest(teCroise);
     croise.Axe2 = QStringLiteral("mois");
-    for (const TTdbElement &d : {ElementVisuelsTest(teGraphique), pile, ElementVisuelsTest(teTableau), croise}) {
+    for (const TTdbElement &d :
+         {ElementVisuelsTest(teGraphique), pile, ElementVisuelsTest(teTableau), croise}) {
         TTdbElementAffiche *A = T.Creer(d);
         T.Montrer(A, vide);
         EXPECT_TRUE(A->LblEtat->Visible()) << d.TypeElement;
@@ -341,7 +380,8 @@ TEST_F(TdbVisuelsRendu, TableShowsItsColumnsTextsColoursAndSums) {
     EXPECT_EQ(A->Vue, A->Grille);
     T.Montrer(A, TroisClients());
     TGridTableView *g = A->Grille;
-    EXPECT_EQ(EnTetes(g, true), QStringList({"Libellé", "Chiffre d'affaires", "N-1", "Variation", "Objectif", "Réalisation"}));
+    EXPECT_EQ(EnTetes(g, true),
+              QStringList({"Libellé", "Chiffre d'affaires", "N-1", "Variation", "Objectif", "Réalisation"}));
     ASSERT_EQ(g->DataController()->RecordCount(), 3);
     EXPECT_EQ(g->CellText(0, g->Columns(1)), FormatFloat(QStringLiteral("#,##0"), 100.0));
     EXPECT_EQ(g->CellText(0, g->Columns(3)), QStringLiteral("+25.0 %"));
@@ -403,9 +443,10 @@ TEST_F(TdbVisuelsRendu, PivotRowsInOrderOfAppearanceColumnsInKeyOrderWithTotalsF
     TTdbElementAffiche *A = T.Creer(d);
     ASSERT_TRUE(A && A->Croise);
     const auto R = ResultatVisuelsTest(
-        NomsAxe2Visuels, {"z", "Zoé", "2026-02", "Février", 10.0, "a", "Alain", "2026-01", "Janvier", 5.0, "z", "Zoé",
-                          "2026-01", "Janvier", 7.5, "z", "Zoé", "2026-01", "Janvier", 2.5, "a", "Alain", QVariant(),
-                          QVariant(), 1000.0, "a", "Alain", "~autres", "Autres", 1.0});
+        NomsAxe2Visuels,
+        {"z", "Zoé",   "2026-02",  "Février",  10.0,   "a", "Alain", "2026-01", "Janvier", 5.0,
+         "z", "Zoé",   "2026-01",  "Janvier",  7.5,    "z", "Zoé",   "2026-01", "Janvier", 2.5,
+         "a", "Alain", QVariant(), QVariant(), 1000.0, "a", "Alain", "~autres", "Autres",  1.0});
     T.Montrer(A, R);
     EXPECT_EQ(T.Services.Parametres.back().Axe2, QStringLiteral("mois"));
     TGridPivotGrid *p = A->Croise;
@@ -439,9 +480,10 @@ TEST_F(TdbVisuelsRendu, PivotRowsInOrderOfAppearanceColumnsInKeyOrderWithTotalsF
     TTdbElement moyenne = ElementVisuelsTest(teCroise, tgBarres, QStringLiteral("panier"));
     moyenne.Axe2 = QStringLiteral("mois");
     TTdbElementAffiche *B = T.Creer(moyenne);
-    T.Montrer(B, ResultatVisuelsTest({QStringLiteral("cle"), QStringLiteral("libelle"), QStringLiteral("cle2"),
-                                      QStringLiteral("libelle2"), QStringLiteral("panier")},
-                                     {"a", "A", "m", "M", 3.0}));
+    T.Montrer(B,
+              ResultatVisuelsTest({QStringLiteral("cle"), QStringLiteral("libelle"), QStringLiteral("cle2"),
+                                   QStringLiteral("libelle2"), QStringLiteral("panier")},
+                                  {"a", "A", "m", "M", 3.0}));
     EXPECT_FALSE(B->Croise->RowGrandTotals());
     EXPECT_FALSE(B->Croise->ColumnGrandTotals());
     EXPECT_EQ(B->Croise->ColumnCount(), 2);
