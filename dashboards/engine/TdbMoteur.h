@@ -58,6 +58,11 @@ public:
     double Nombre(int ALigne, const QString &ANom) const;
     // Empty for Null.
     QString Texte(int ALigne, const QString &ANom) const;
+    // By column index, without a variant for texts and numbers (what large results are read by):
+    // Null or out of range gives true, 0 and an empty text.
+    bool EstNul(int ALigne, int AColonne) const;
+    double Nombre(int ALigne, int AColonne) const;
+    QString Texte(int ALigne, int AColonne) const;
 
 private:
     QStringList FNoms;

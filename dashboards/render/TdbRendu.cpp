@@ -3,6 +3,8 @@
 #include "dashboards/render/TdbIndicateur.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
+#include "platform/grid/GridPivot.h"
+#include "platform/grid/GridTableView.h"
 #include "platform/layout/LayoutControl.h"
 
 #include <QtCharts/QChartView>
@@ -211,9 +213,13 @@ TTdbElementAffiche *TTdbRendu::CreerElement(TLayoutGroup *ARangee, const TTdbEle
         CreerCarte(A);
         break;
     case teGraphique:
+        CreerGraphique(A);
+        break;
     case teTableau:
+        CreerTableau(A);
+        break;
     case teCroise:
-        // their visuals are built by the charts and tables
+        CreerCroise(A);
         break;
     }
     return A;
@@ -356,13 +362,25 @@ void TTdbRendu::AfficherResultat(TTdbElementAffiche *A, const TTdbResultatPtr &R
     A->Libelles.clear();
     const int colCle = R->IndexColonne(QStringLiteral("cle"));
     const int colLibelle = R->IndexColonne(QStringLiteral("libelle"));
+    A->Cles.reserve(R->NombreLignes());
+    A->Libelles.reserve(R->NombreLignes());
     for (int i = 0; i < R->NombreLignes(); ++i) {
-        A->Cles << (colCle >= 0 ? R->Valeur(i, colCle).toString() : QString());
-        A->Libelles << (colLibelle >= 0 ? R->Valeur(i, colLibelle).toString() : QString());
+        A->Cles << R->Texte(i, colCle);
+        A->Libelles << R->Texte(i, colLibelle);
     }
-    if (A->Config.TypeElement == teKpi) {
+    switch (A->Config.TypeElement) {
+    case teKpi:
         RemplirCarte(A, *R);
         return;
+    case teGraphique:
+        RemplirGraphique(A, *R);
+        break;
+    case teTableau:
+        RemplirTableau(A, *R);
+        break;
+    case teCroise:
+        RemplirCroise(A, *R);
+        break;
     }
     const QString avertissement =
         R->NombreLignes() > 0 ? R->Texte(0, QStringLiteral("avertissement")) : QString();
@@ -415,12 +433,15 @@ TTdbElementAffiche *TTdbRendu::ElementDe(const QObject *AControle) const {
     for (const auto &A : FElements) {
         const QObject *controles[] = {A->Graphique,
                                       A->Grille,
-                                      A->Grille ? A->Grille->viewport() : nullptr,
+                                      A->Grille ? A->Grille->Table() : nullptr,
+                                      A->Grille ? A->Grille->Table()->viewport() : nullptr,
                                       A->Groupe.data(),
                                       A->Groupe ? A->Groupe->Widget() : nullptr,
                                       A->Jauge,
                                       A->Tendance,
-                                      A->Croise};
+                                      A->Croise,
+                                      A->Croise ? A->Croise->Table() : nullptr,
+                                      A->Croise ? A->Croise->Table()->viewport() : nullptr};
         for (const QObject *c : controles)
             if (c && c == AControle)
                 return A.get();
@@ -433,11 +454,17 @@ int TTdbRendu::LigneAuPoint(const TTdbElementAffiche *A, const QWidget *AControl
     if (!A || !AControle || AvecSecondAxe(A->Config))
         return -1;
     int index = -1;
-    if (A->Grille && (AControle == A->Grille || AControle == A->Grille->viewport())) {
-        const QModelIndex m = A->Grille->indexAt(A->Grille->viewport()->mapFromGlobal(APointEcran));
-        index = m.isValid() ? m.row() : A->Grille->currentIndex().row();
+    if (A->Graphique && AControle == A->Graphique) {
+        // the point the mouse is over, as the chart's series report it
+        index = A->PointGraphique;
+    } else if (A->Grille && (AControle == A->Grille || AControle == A->Grille->Table() ||
+                             AControle == A->Grille->Table()->viewport())) {
+        QTableView *t = A->Grille->Table();
+        const QModelIndex m = t->indexAt(t->viewport()->mapFromGlobal(APointEcran));
+        index =
+            m.isValid() ? A->Grille->DataController()->RowToRecord(m.row()) : A->Grille->FocusedRecordIndex();
     } else
-        return -1; // cards and cross tables; the points of a chart are found by the charts
+        return -1; // cards and cross tables
     if (index < 0 || index >= A->Cles.size() || A->Cles.at(index) == QLatin1String("~autres"))
         return -1;
     return index;

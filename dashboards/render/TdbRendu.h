@@ -19,11 +19,17 @@
 #include <vector>
 
 class QAbstractSeries;
+class QBarSet;
 class QChart;
 class QChartView;
 class QLineSeries;
 class QProgressBar;
-class QTableView;
+class TGridCellDrawInfo;
+class TGridColumn;
+class TGridPivotGrid;
+class TGridTableView;
+struct TGridPivotField;
+class TTdbSourceTableau;
 class TLayoutControl;
 class TLayoutGroup;
 class TLayoutItem;
@@ -77,14 +83,29 @@ struct TTdbElementAffiche {
     QLineSeries *SerieTendance = nullptr;
     TLayoutItem *ItmTendance = nullptr;
     ITdbCalculPtr CalculTendance;
+    // The chart: its view and its diagram (no diagram for a doughnut or pie). Bars keep their
+    // values and comparison as two sets of the one bar series SerieValeur (then also
+    // SerieComparaison); lines, areas and slices are series of their own.
     QChartView *Graphique = nullptr;
     QChart *Diagramme = nullptr;
     QAbstractSeries *SerieValeur = nullptr;
     QAbstractSeries *SerieComparaison = nullptr;
     QAbstractSeries *SerieObjectif = nullptr;
     QAbstractSeries *SerieCumul = nullptr;
-    QWidget *Croise = nullptr;
-    QTableView *Grille = nullptr;
+    QBarSet *BarresValeur = nullptr;
+    QBarSet *BarresComparaison = nullptr;
+    // The row of the chart's point under the mouse (hovered or clicked last), -1 for none.
+    int PointGraphique = -1;
+    TGridPivotGrid *Croise = nullptr;
+    TGridPivotField *ChampLignes = nullptr;
+    TGridPivotField *ChampColonnes = nullptr;
+    TGridPivotField *ChampValeur = nullptr;
+    QStringList LibellesLignes;
+    QStringList LibellesColonnes;
+    // The table: one grid with its one table view (the same widget here) and its rows.
+    TGridTableView *Grille = nullptr;
+    TGridTableView *Vue = nullptr;
+    TTdbSourceTableau *DonneesTableau = nullptr;
     QList<TTdbFormat> Formats;
     QStringList Noms;
     QList<TTdbCouleur> Couleurs;
@@ -176,6 +197,23 @@ private:
     void CreerTendance(TTdbElementAffiche *AElement);
     void CalculerTendance(TTdbElementAffiche *AElement, const TTdbParametres &AParams);
     void RemplirTendance(TTdbElementAffiche *AElement, const TTdbResultat &AResultat);
+
+    // Charts, tables and cross tables.
+    void CreerGraphique(TTdbElementAffiche *AElement);
+    void RemplirGraphique(TTdbElementAffiche *AElement, const TTdbResultat &AResultat);
+    void RemplirBarresEmpilees(TTdbElementAffiche *AElement, const TTdbResultat &AResultat);
+    void CreerTableau(TTdbElementAffiche *AElement);
+    void RemplirTableau(TTdbElementAffiche *AElement, const TTdbResultat &AResultat);
+    void CreerCroise(TTdbElementAffiche *AElement);
+    void RemplirCroise(TTdbElementAffiche *AElement, const TTdbResultat &AResultat);
+    // The control's layout item: sized by the definition's height, rescaled to the layout.
+    void AjouterControle(TTdbElementAffiche *AElement, QWidget *AControle);
+    void ColonneTexteAffiche(TTdbElementAffiche *AElement, TGridColumn *AColonne, int ARecord,
+                             QString &ATexte);
+    void VueDessinCellule(TTdbElementAffiche *AElement, TGridCellDrawInfo &AInfo);
+    void VueDblClick(TTdbElementAffiche *AElement);
+    void CroiseLibelleGroupe(TTdbElementAffiche *AElement, TGridPivotField *AChamp, const QVariant &AValeur,
+                             QString &ATexte);
 
     // The host's; it may be freed before the renderer (children of one window go in their order).
     QPointer<TLayoutControl> FLayout;

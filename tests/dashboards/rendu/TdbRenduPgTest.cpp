@@ -6,6 +6,10 @@
 
 #include "data/KvPgDataBase.h"
 #include "data/KvSession.h"
+#include "platform/FormatFloat.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/GridPivot.h"
+#include "platform/grid/GridTableView.h"
 #include "platform/layout/LayoutControl.h"
 #include "tests/support/PgDossierTest.h"
 
@@ -110,6 +114,61 @@ TEST_F(TdbRenduPgTest, CardsOfTheDeliveredSourcesAreComputedByTheEngine) {
     EXPECT_TRUE(r->LblEtat->Hint().contains(QStringLiteral("période annee refusée")));
     EXPECT_FALSE(r->LblEtat->Hint().contains(QStringLiteral("CONTEXT"), Qt::CaseInsensitive));
     EXPECT_FALSE(r->LblValeur->Visible());
+}
+
+// A source of the dossier answering by client and month: its numeric and text columns, as the
+// engine reads them, fill a table with its footer sum and a cross table with its totals.
+TEST_F(TdbRenduPgTest, TablesAndCrossTablesShowWhatTheServerAnswers) {
+    db->ExecuteDirect(QStringLiteral(R"(
+        CREATE OR REPLACE FUNCTION public.tdb_essai_croise(p jsonb)
+        RETURNS TABLE (cle text, libelle text, cle2 text, libelle2 text, ca numeric)
+        LANGUAGE sql STABLE AS $$
+            SELECT * FROM (VALUES ('c2', 'Bêta', '2026-02', 'Février', 1500.25::numeric),
+                                  ('c1', 'Alpha', '2026-01', 'Janvier', 100),
+                                  ('c2', 'Bêta', '2026-01', 'Janvier', 20),
+                                  ('c1', 'Alpha', NULL, NULL, 7)) v $$;
+        INSERT INTO tdb_source (code, fonction, titre, colonnes, parametres)
+        VALUES ('croise', 'tdb_essai_croise', 'Croisé',
+                '[{"nom":"cle","role":"cle"},{"nom":"libelle"},{"nom":"cle2","role":"cle"},{"nom":"libelle2","role":"cle"},
+                  {"nom":"ca","titre":"CA","role":"mesure","format":"montant"}]',
+                '{"axes":["client","mois"],"croise":true}');
+    )"));
+    QWidget fenetre;
+    auto *layout = new TLayoutControl(&fenetre);
+    TLayoutGroup *rangee = layout->Root()->AddLigne(QStringLiteral("Rangee0"));
+    TTdbRendu rendu(nullptr, layout);
+    TTdbElement tableau;
+    tableau.TypeElement = teTableau;
+    tableau.Source = QStringLiteral("croise");
+    tableau.Axe = QStringLiteral("client");
+    TTdbElement croise = tableau;
+    croise.TypeElement = teCroise;
+    croise.Axe2 = QStringLiteral("mois");
+    TTdbElementAffiche *t = rendu.CreerElement(rangee, tableau, tcAucune);
+    TTdbElementAffiche *c = rendu.CreerElement(rangee, croise, tcAucune);
+    ASSERT_TRUE(t && c);
+    rendu.CalculerTout(TTdbParametres());
+    ASSERT_TRUE(AttendreRenduPg(rendu));
+    ASSERT_FALSE(t->LblEtat->Visible()) << t->LblEtat->Caption().toStdString();
+    ASSERT_FALSE(c->LblEtat->Visible()) << c->LblEtat->Caption().toStdString();
+
+    ASSERT_EQ(t->Grille->DataController()->RecordCount(), 4);
+    EXPECT_EQ(t->Grille->CellText(0, t->Grille->Columns(0)), QStringLiteral("Bêta"));
+    EXPECT_EQ(t->Grille->CellText(0, t->Grille->Columns(1)), FormatFloat(QStringLiteral("#,##0"), 1500.25));
+    const TGridSummaryItem *somme =
+        t->Grille->DataController()->SummaryItem(t->Grille->Columns(1), TGridSummaryPosition::Footer);
+    ASSERT_TRUE(somme);
+    EXPECT_DOUBLE_EQ(t->Grille->DataController()->FooterSummaryValue(*somme).toDouble(), 1627.25);
+
+    TGridPivotGrid *p = c->Croise;
+    ASSERT_EQ(p->RowKeys().size(), 2u);
+    EXPECT_EQ(p->RowText(0), QStringLiteral("Bêta"));
+    ASSERT_EQ(p->ColumnKeys().size(), 3u); // the Null month, January, February
+    EXPECT_EQ(p->ColumnText(1), QStringLiteral("Janvier"));
+    EXPECT_EQ(p->ColumnText(2), QStringLiteral("Février"));
+    EXPECT_EQ(p->CellValue(0, 2), QVariant(1500.25));
+    EXPECT_EQ(p->RowTotal(1), QVariant(107.0));
+    EXPECT_EQ(p->GrandTotal(), QVariant(1627.25));
 }
 
 } // namespace
