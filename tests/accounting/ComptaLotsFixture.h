@@ -28,7 +28,7 @@ protected:
                 "INSERT INTO listfacture (typex, codefact_id, nordre, quantite, montantht, tva, totaltva,"
                 " codetva_id) VALUES (1, '%2', 1, 1, 100, 19, 19, '%5');")
                 .arg(QLatin1String(ClientSansCompte), QLatin1String(FactureEnErreur), QLatin1String(CatVente),
-                     QLatin1String(POuvert), QLatin1String(Tva19)));
+                     QLatin1String(POuvert), QLatin1String(ModelesTva19)));
     }
 
     // Every row of a statement, its columns joined by '|' (a null as "∅").

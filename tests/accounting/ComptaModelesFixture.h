@@ -14,8 +14,8 @@ protected:
     static constexpr const char *Facture = "0190a1b2-0c04-7000-8000-000000000003";
     static constexpr const char *Avoir = "0190a1b2-0c04-7000-8000-000000000004";
     static constexpr const char *Modele = "0190a1b2-0c04-7000-8000-000000000005";
-    static constexpr const char *Tva19 = "0190a1b2-0c04-7000-8000-000000000006";
-    static constexpr const char *Tva9 = "0190a1b2-0c04-7000-8000-000000000007";
+    static constexpr const char *ModelesTva19 = "0190a1b2-0c04-7000-8000-000000000006";
+    static constexpr const char *ModelesTva9 = "0190a1b2-0c04-7000-8000-000000000007";
 
     void SetUp() override {
         ComptaSaisieDossierTest::SetUp();
@@ -52,8 +52,8 @@ protected:
                 " ('%5', 4, 'Taxes', 1, 'fixe', '4471', 'aucun', 'C', 'DOCUMENT.TAXE'),"
                 " ('%5', 5, 'Timbre', 1, 'fixe', '4421', 'aucun', 'C', 'DOCUMENT.TIMBRE');")
                 .arg(QLatin1String(CatVente), QLatin1String(Client), QLatin1String(Facture),
-                     QLatin1String(Avoir), QLatin1String(Modele), QLatin1String(Tva19), QLatin1String(Tva9),
-                     QLatin1String(POuvert), QLatin1String(JVente)));
+                     QLatin1String(Avoir), QLatin1String(Modele), QLatin1String(ModelesTva19),
+                     QLatin1String(ModelesTva9), QLatin1String(POuvert), QLatin1String(JVente)));
     }
 
     QString VersionModele() {
