@@ -46,7 +46,7 @@ $$;
 -- The computed slips of a list, one row per pay line, the slips in the order of the list and
 -- their lines in order; the slip's columns repeat on each of its lines. The cumulative figures
 -- add the employee's computed slips of the same employer from January to the slip's month; the
--- leave figures are the counters at the month's last day. A slip without a computed line gives
+-- leave figures are the counters at the month's last day (those of the employee's employer). A slip without a computed line gives
 -- no row.
 CREATE OR REPLACE FUNCTION paie_bulletin(p_ids uuid[])
 RETURNS TABLE (facture_id text, numfact text, periode date, employeur text, employeur_adresse text,
@@ -75,6 +75,12 @@ LANGUAGE sql STABLE AS $$
         FROM choix ch
         JOIN facture_paie fp ON fp.facture_id = ch.id
         JOIN facture fa ON fa.id = fp.facture_id AND fa.datesuppression IS NULL
+    ), conges AS MATERIALIZED (
+        -- the counters of a whole employer at a month's end come in one call
+        SELECT m.fin_mois, s.*
+        FROM (SELECT DISTINCT e.codemploy_id, f.fin_mois FROM fiche f JOIN employe e ON e.id = f.employe_id) m
+        CROSS JOIN LATERAL rh_conges_soldes(
+            jsonb_build_object('employeur', m.codemploy_id, 'date', m.fin_mois, 'etat', 'T')) s
     )
     SELECT f.facture_id::text, f.f_numfact, f.periode, er.raisonsociale, er.adresse, er.noadherent,
            er.matfiscal, er.regcom, er.artimpos, e.matricule::text, e.nom::text, e.prenom::text,
@@ -116,8 +122,7 @@ LANGUAGE sql STABLE AS $$
           AND c.datecalcul IS NOT NULL
           AND c.periode BETWEEN date_trunc('year', f.periode)::date AND f.periode
     ) cu
-    LEFT JOIN LATERAL rh_conges_soldes(jsonb_build_object('employe', e.id, 'date', f.fin_mois, 'etat', 'T')) cg
-        ON true
+    LEFT JOIN conges cg ON cg.id = e.id AND cg.fin_mois = f.fin_mois
     JOIN listfacture l ON l.codefact_id = f.facture_id AND l.datesuppression IS NULL
     JOIN listfacture_paie lp ON lp.listfacture_id = l.id
     LEFT JOIN article_paie ap ON ap.article_id = l.codeart_id
