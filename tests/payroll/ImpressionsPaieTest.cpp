@@ -563,8 +563,10 @@ TEST_F(ImpressionsPaie, TheFinalSettlementReadsTheDossiersAmountsAndDefaultsOfIt
     EXPECT_TRUE(recu.contains(QString::fromUtf8("Déduction : acomptes non encore imputés;- 100.00")));
     TDocumentRH ats(ImpG(ImpSalarie), tdrATS, 0);
     const QString releve = ImpTexte(ats.Preparer());
-    EXPECT_LT(releve.indexOf(QStringLiteral("03/2024;0;0.00")),
-              releve.indexOf(QStringLiteral("2024;0;0.00;0.00;0.00;0.00;10.50")));
+    // the array's last element first
+    const int mars = releve.indexOf(QStringLiteral("\r\n03/2024;0;0.00;0.00;0.00;0.00;0.00\r\n"));
+    EXPECT_GE(mars, 0);
+    EXPECT_GT(releve.indexOf(QStringLiteral("\r\n2024;0;0.00;0.00;0.00;0.00;10.50\r\n")), mars);
     TDocumentRH attestation(ImpG(ImpSalarie), tdrAttestation, 0);
     EXPECT_TRUE(ImpTexte(attestation.Preparer())
                     .contains(QString::fromUtf8("Nous soussignés, l'employeur, attestons")));
