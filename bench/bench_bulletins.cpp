@@ -67,7 +67,7 @@ QList<TGUID> BulBenchRemplir(int AFiches) {
             "CASE codearticle WHEN 'R11' THEN 'CNAS' WHEN 'R12' THEN 'IRG' ELSE '' END, "
             "substr(codearticle, 2)::int FROM a;"
             "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, verrou) "
-            "SELECT 20, '01a0b31d-7c31-7a20-9e51-5f1c4e0b2a01', 'BP-202501-' || e.matricule, "
+            "SELECT 20, paie_categorie_fiche(), 'BP-202501-' || e.matricule, "
             "DATE '2025-01-31', e.codecli_id, substr(e.matricule, 2)::int % 2 = 0 FROM employe e;"
             "INSERT INTO facture_paie (facture_id, periode, employe_id, employeur_id, brut, cotisable, "
             "imposable, retenues, net, patronal, jours_travailles, heures, datecalcul) "

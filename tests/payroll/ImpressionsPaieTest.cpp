@@ -38,7 +38,6 @@ const char *const ImpSalarie = "0190c31c-0000-7000-8052-000000000001";
 const char *const ImpSorti = "0190c31c-0000-7000-8052-000000000002";
 const char *const ImpSansEmployeur = "0190c31c-0000-7000-8052-000000000003";
 const char *const ImpModeVirement = "0190c31c-0000-7000-8053-000000000001";
-const char *const ImpCategorieFiche = "01a0b31d-7c31-7a20-9e51-5f1c4e0b2a01";
 
 // A number as SQL reads it, to the centime.
 QString ImpN(double AValeur) {
@@ -160,13 +159,13 @@ protected:
         }
         Exec(QStringLiteral(
                  "INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, verrou) "
-                 "SELECT '%1', 20, '%2', 'BP-' || to_char(DATE '%3', 'YYYYMM') || '-' || e.matricule, "
+                 "SELECT '%1', 20, %2, 'BP-' || to_char(DATE '%3', 'YYYYMM') || '-' || e.matricule, "
                  "DATE '%3', e.codecli_id, %4 FROM employe e WHERE e.id = '%5';"
                  "INSERT INTO facture_paie (facture_id, periode, employe_id, employeur_id, brut, cotisable, "
                  "imposable, retenues, net, patronal, jours_travailles, heures, datecalcul) "
                  "SELECT '%1', DATE '%3', '%5', codemploy_id, %6, %6, %6 - %7, %7, %8, %9, 22, 176, %10 "
                  "FROM employe WHERE id = '%5'")
-                 .arg(GuidToText(id), QLatin1String(ImpCategorieFiche), QLatin1String(AMois),
+                 .arg(GuidToText(id), QStringLiteral("paie_categorie_fiche()"), QLatin1String(AMois),
                       AVerrou ? QStringLiteral("true") : QStringLiteral("false"), QLatin1String(AEmploye))
                  .arg(ImpN(brut), ImpN(retenues), ImpN(ANet ? ANet : brut - retenues), ImpN(patronal))
                  .arg(ALignes.size() ? QStringLiteral("now()") : QStringLiteral("NULL")));
@@ -544,11 +543,11 @@ TEST_F(ImpressionsPaie, TheFinalSettlementReadsTheDossiersAmountsAndDefaultsOfIt
                           "reconnais avoir reçu de SARL ATLAS")));
 
     // a document of another version: amounts as texts with a comma, a blank company name, no
-    // edition date, ATS periods of a year alone
+    // edition date, ATS periods of a year alone, a name that looks like a report expression
     Remplacer(QString::fromUtf8(
         "CREATE OR REPLACE FUNCTION rh_document_salarie(p_employe uuid, p_date date) RETURNS jsonb "
         "LANGUAGE sql AS $$ SELECT '{\"employeur\": {\"raisonsociale\": \"  \"}, \"salarie\": {\"nom\": "
-        "\"HADDAD\", "
+        "\"HADDAD [1+1] <Page>\", "
         "\"en_poste\": \"1\"}, \"stc\": {\"indemnite_conges\": \"1234,5\", \"acomptes_a_deduire\": 100}, "
         "\"salaires_12m\": [{\"periode\": \"2024\", \"net\": \"10,5\"}, {\"periode\": "
         "\"2024-03-01\"}]}'::jsonb $$"));
@@ -558,6 +557,7 @@ TEST_F(ImpressionsPaie, TheFinalSettlementReadsTheDossiersAmountsAndDefaultsOfIt
     EXPECT_TRUE(recu.contains(QStringLiteral("EMPLOYEUR\r\n")));
     EXPECT_TRUE(recu.contains(QString::fromUtf8("reconnais avoir reçu de l'employeur le décompte")));
     EXPECT_TRUE(recu.contains(QString::fromUtf8("Fait le —")));
+    EXPECT_TRUE(recu.contains(QString::fromUtf8("M. / Mme HADDAD [1+1] <Page> (matricule : —")));
     EXPECT_TRUE(recu.contains(QString::fromUtf8("(0 j — réf. 1/30e : 0.00 DA, 1/12e : 0.00 DA);1 234.50")));
     EXPECT_TRUE(recu.contains(QString::fromUtf8("prêts / avances échelonnées restant dus (425);- 0.00")));
     EXPECT_TRUE(recu.contains(QString::fromUtf8("Déduction : acomptes non encore imputés;- 100.00")));

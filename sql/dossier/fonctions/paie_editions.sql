@@ -1,6 +1,25 @@
 -- What the payroll printouts read: the pay slips with their lines, the employee's documents
 -- (attestations, certificate, final settlement) and the legal staff register.
 
+-- The category of the pay slips: documents of kind 20 named "FICHE DE PAYE", made the first time
+-- payroll asks for it (a dossier without payroll keeps its list of categories as it was).
+CREATE OR REPLACE FUNCTION paie_categorie_fiche()
+RETURNS uuid
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_id uuid;
+BEGIN
+    SELECT id INTO v_id FROM catfacture WHERE typex = 20 AND categorie = 'FICHE DE PAYE' ORDER BY id LIMIT 1;
+    IF v_id IS NULL THEN
+        INSERT INTO catfacture (id, categorie, typex)
+        VALUES ('01a0b31d-7c31-7a20-9e51-5f1c4e0b2a01', 'FICHE DE PAYE', 20)
+        ON CONFLICT (id) DO NOTHING;
+        v_id := '01a0b31d-7c31-7a20-9e51-5f1c4e0b2a01';
+    END IF;
+    RETURN v_id;
+END;
+$$;
+
 -- The contract of an employee on a day: the one that covers it, else the last one begun by then,
 -- else the first one to come.
 CREATE OR REPLACE FUNCTION rh_contrat_au(p_employe uuid, p_jour date)
