@@ -195,6 +195,31 @@ struct TAgregat {
     }
 };
 
+// The values of one row of a dataset, kept after the dataset has moved on.
+class TRptLigneGardee : public IRptDataSet {
+public:
+    void Garder(const IRptDataSet &ADataSet) {
+        FChamps = ADataSet.Fields();
+        FValeurs.resize(size_t(FChamps.size()));
+        for (int i = 0; i < FChamps.size(); ++i)
+            FValeurs[size_t(i)] = ADataSet.Value(FChamps[i]);
+    }
+    void First() override {}
+    void Next() override {}
+    bool Eof() const override { return false; }
+    QStringList Fields() const override { return FChamps; }
+    QVariant Value(const QString &AField) const override {
+        for (int i = 0; i < FChamps.size(); ++i)
+            if (FChamps[i].compare(AField, Qt::CaseInsensitive) == 0)
+                return FValeurs[size_t(i)];
+        return {};
+    }
+
+private:
+    QStringList FChamps;
+    std::vector<QVariant> FValeurs;
+};
+
 struct TSegment {
     bool IsExpr = false;
     QString Text;     // literal text, or the expression as written
@@ -1036,10 +1061,27 @@ struct TRptEngine::TRun {
         bool first = true;
         const int64_t savedLine = Line;
         Line = 0;
+        // A group's footers print once the next row (or the end) is read: they read the group's
+        // own last row, kept aside before moving on.
+        const QString nom = AData.Prop(QStringLiteral("DataSet")).toUpper();
+        TRptLigneGardee gardee;
+        const bool garder = !footers.empty() && !headers.empty();
         auto fermer = [&](size_t from) { // group footers from the innermost down to level `from`
-            for (size_t k = headers.size(); k-- > from;)
-                if (k < footers.size())
-                    Imprimer(*footers[k]);
+            auto it = DataSets.find(nom);
+            IRptDataSet *courant = it != DataSets.end() ? it->second : nullptr;
+            if (garder && courant)
+                it->second = &gardee;
+            try {
+                for (size_t k = headers.size(); k-- > from;)
+                    if (k < footers.size())
+                        Imprimer(*footers[k]);
+            } catch (...) {
+                if (garder && courant)
+                    DataSets[nom] = courant;
+                throw;
+            }
+            if (garder && courant)
+                DataSets[nom] = courant;
         };
         ds->First();
         while (!ds->Eof()) {
@@ -1065,6 +1107,8 @@ struct TRptEngine::TRun {
             Imprimer(AData);
             for (TRptObject *d : details)
                 Donnees(*d);
+            if (garder)
+                gardee.Garder(*ds);
             ds->Next();
         }
         if (!first)

@@ -142,3 +142,23 @@ SELECT velmor_runtime.cle_etrangere('rh_conge_cloture', 'rh_conge_cloture_employ
     'FOREIGN KEY (employe_id) REFERENCES employe (id)');
 SELECT velmor_runtime.cle_etrangere('rh_conge_cloture', 'rh_conge_cloture_employeur_id_fkey',
     'FOREIGN KEY (employeur_id) REFERENCES employeur (id)');
+-- A pay slip's header and lines belong to its document; its header to its employee, employer and
+-- model; payroll payments and their imputations to their documents and slips.
+SELECT velmor_runtime.cle_etrangere('facture_paie', 'facture_paie_facture_id_fkey',
+    'FOREIGN KEY (facture_id) REFERENCES facture (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('facture_paie', 'facture_paie_employe_id_fkey',
+    'FOREIGN KEY (employe_id) REFERENCES employe (id)');
+SELECT velmor_runtime.cle_etrangere('facture_paie', 'facture_paie_employeur_id_fkey',
+    'FOREIGN KEY (employeur_id) REFERENCES employeur (id)');
+SELECT velmor_runtime.cle_etrangere('facture_paie', 'facture_paie_modele_id_fkey',
+    'FOREIGN KEY (modele_id) REFERENCES paie_modele (id)');
+SELECT velmor_runtime.cle_etrangere('listfacture_paie', 'listfacture_paie_listfacture_id_fkey',
+    'FOREIGN KEY (listfacture_id) REFERENCES listfacture (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('paie_reglement', 'paie_reglement_facture_id_fkey',
+    'FOREIGN KEY (facture_id) REFERENCES facture (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('paie_reglement', 'paie_reglement_employe_id_fkey',
+    'FOREIGN KEY (employe_id) REFERENCES employe (id)');
+SELECT velmor_runtime.cle_etrangere('paie_imputation', 'paie_imputation_reglement_id_fkey',
+    'FOREIGN KEY (reglement_id) REFERENCES paie_reglement (facture_id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('paie_imputation', 'paie_imputation_fiche_id_fkey',
+    'FOREIGN KEY (fiche_id) REFERENCES facture_paie (facture_id) ON DELETE CASCADE');

@@ -196,4 +196,34 @@ TEST(ReportBuilder, PaySlipsTakeOnePageEachAndHideZeroCells) {
                                                          "Salaire de base;1 234 567.89;0.00\r\n"));
 }
 
+// A group footer prints once the next group's first row is read, and after the last row: its
+// fields still show its own group's last row.
+TEST(ReportBuilder, GroupFootersShowTheirOwnGroupsLastRow) {
+    TSalaries rows;
+    TRptReport r;
+    TRptBuilder b(r);
+    TRptPageBuilder p = b.Page(QStringLiteral("Page1"));
+    TRptBandBuilder m =
+        p.Band(RptKind::MasterData, QStringLiteral("Lignes"), 5).DataSet(QStringLiteral("Salaries"));
+    m.Text(QStringLiteral("Nom"), QStringLiteral("[<Salaries.\"NOM\">]")).At(0, 0, 60, 4);
+    m.Band(RptKind::GroupHeader, QStringLiteral("EnteteService"), 5)
+        .Condition(QStringLiteral("<Salaries.\"SERVICE\">"))
+        .Text(QStringLiteral("Service"), QStringLiteral("[<Salaries.\"SERVICE\">]"))
+        .At(0, 0, 60, 4);
+    m.Band(RptKind::GroupFooter, QStringLiteral("PiedService"), 5)
+        .Text(QStringLiteral("Dernier"),
+              QStringLiteral("Fin [<Salaries.\"SERVICE\">] : [<Salaries.\"NOM\">]"))
+        .At(0, 0, 100, 4);
+    TRptEngine e(r);
+    e.AddDataSet(QStringLiteral("Salaries"), &rows);
+    e.PrepareReport();
+    EXPECT_EQ(RptCsvBytes(e.Prepared()), QByteArray("Atelier\r\n"
+                                                    "Benali\r\n"
+                                                    "Cherif\r\n"
+                                                    "Fin Atelier : Cherif\r\n"
+                                                    "Bureau\r\n"
+                                                    "Djebbar\r\n"
+                                                    "Fin Bureau : Djebbar\r\n"));
+}
+
 } // namespace
