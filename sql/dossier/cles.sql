@@ -142,3 +142,5 @@ SELECT velmor_runtime.cle_etrangere('rh_conge_cloture', 'rh_conge_cloture_employ
     'FOREIGN KEY (employe_id) REFERENCES employe (id)');
 SELECT velmor_runtime.cle_etrangere('rh_conge_cloture', 'rh_conge_cloture_employeur_id_fkey',
     'FOREIGN KEY (employeur_id) REFERENCES employeur (id)');
+SELECT velmor_runtime.cle_etrangere('paie_periode_verrou', 'paie_periode_verrou_employeur_id_fkey',
+    'FOREIGN KEY (employeur_id) REFERENCES employeur (id)');
