@@ -191,7 +191,7 @@ TFrKvPointage::TFrKvPointage(QWidget *aOwner)
         QString::fromUtf8("Ne pas remplir les vendredis et samedis lors du remplissage "
                           "automatique avec les heures du contrat"));
     ajouter(FchkIgnorerRepos, "chkIgnorerRepos");
-    FcbMotif = PointageCombo("cbMotif", 200);
+    FcbMotif = PointageCombo("cbMotif", 150);
     commandes->AddItem(QStringLiteral("itmcbMotif"), FcbMotif, QString::fromUtf8("Motif d'absence"));
     FbtMotif = PointageBouton("btMotif", "Appliquer le motif",
                               "Applique le motif d'absence sélectionné aux cellules choisies dans la grille");
