@@ -85,6 +85,14 @@ int PointageNbJours(TDateTime AMois) {
     return DateTime::ToQDate(AMois).daysInMonth();
 }
 
+QString TPointageModele::SqlSalaries() {
+    return QLatin1String(PointageSqlSalaries);
+}
+
+QString TPointageModele::SqlJours() {
+    return QLatin1String(PointageSqlJours);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reasons and grammar
 
@@ -186,28 +194,38 @@ int TPointageModele::NbVerrouilles() const {
                              [](const TSalariePointage &s) { return s.Verrouille; }));
 }
 
+QString *TPointageModele::Valeur(int ARow, int AJour) {
+    const size_t i = size_t(ARow) * 32 + size_t(AJour);
+    return ARow >= 0 && AJour >= 1 && AJour <= 31 && i < FValeurs.size() ? &FValeurs[i] : nullptr;
+}
+
+const QString *TPointageModele::Valeur(int ARow, int AJour) const {
+    return const_cast<TPointageModele *>(this)->Valeur(ARow, AJour);
+}
+
 QString TPointageModele::Texte(int ARow, int AJour) const {
-    return FValeurs.value(Cle(ARow, AJour));
+    const QString *v = Valeur(ARow, AJour);
+    return v ? *v : QString();
 }
 
 TChangementPointage TPointageModele::SetCellule(int ARow, int AJour, const QString &ATexte) {
     if (!JourEditable(ARow, AJour))
         return TChangementPointage::NonEditable;
-    const qint64 cle = Cle(ARow, AJour);
-    if (FValeurs.value(cle) == ATexte)
+    QString *v = Valeur(ARow, AJour);
+    if (!v || *v == ATexte)
         return TChangementPointage::Inchange;
-    FValeurs.insert(cle, ATexte);
-    FModifs.insert(cle);
+    *v = ATexte;
+    FModifs.insert(Cle(ARow, AJour));
     return TChangementPointage::Modifie;
 }
 
 TTotauxPointage TPointageModele::Totaux(int ARow) const {
     TTotauxPointage t;
     for (int j = 1; j <= FNbJours; ++j) {
-        const auto it = FValeurs.constFind(Cle(ARow, j));
-        if (it == FValeurs.cend() || it->isEmpty())
+        const QString *v = Valeur(ARow, j);
+        if (!v || v->isEmpty())
             continue;
-        const TCellulePointage c = Analyser(*it);
+        const TCellulePointage c = Analyser(*v);
         if (!c.Valide)
             continue;
         if (!c.Motif) {
@@ -228,7 +246,7 @@ TTotauxPointage TPointageModele::Totaux(int ARow) const {
 
 void TPointageModele::DefinirMois(TDateTime AMois, std::vector<TSalariePointage> ASalaries) {
     FSalaries = std::move(ASalaries);
-    FValeurs.clear();
+    FValeurs.assign(FSalaries.size() * 32, QString());
     FModifs.clear();
     FDebut = PointagePremierJour(AMois);
     FNbJours = PointageNbJours(FDebut);
@@ -243,8 +261,8 @@ void TPointageModele::ChargerMois(TDateTime AMois, const TGUID &AEmployeur, cons
         .Add(QStringLiteral("employeur"), AEmployeur)
         .Add(QStringLiteral("categorie"), ACategorie);
 
-    auto qs = TKvPgSql::CreateRead(QLatin1String(PointageSqlSalaries), true);
-    auto qj = TKvPgSql::CreateRead(QLatin1String(PointageSqlJours), true);
+    auto qs = TKvPgSql::CreateRead(SqlSalaries(), true);
+    auto qj = TKvPgSql::CreateRead(SqlJours(), true);
     prm->ApplyTo(qs.get(), QStringLiteral("param"));
     prm->ApplyTo(qj.get(), QStringLiteral("param"));
     TKvPgSql::ExecuteTogether({qs.get(), qj.get()});
@@ -266,7 +284,15 @@ void TPointageModele::ChargerMois(TDateTime AMois, const TGUID &AEmployeur, cons
         salaries.push_back(std::move(s));
     }
     FSalaries = std::move(salaries);
-    FValeurs.reserve(qj->RecordCount());
+    FValeurs.assign(FSalaries.size() * 32, QString());
+    // A month holds few distinct numbers of hours: each is written once.
+    QHash<double, QString> textes;
+    const auto heures = [&textes](double AHeures) {
+        auto it = textes.constFind(AHeures);
+        if (it == textes.cend())
+            it = textes.insert(AHeures, FormaterHeures(AHeures));
+        return *it;
+    };
     for (; !qj->Eof(); qj->Next()) {
         const int r = qj->CurrentRecord();
         const auto it = rangs.constFind(qj->AsUuid(0));
@@ -279,13 +305,13 @@ void TPointageModele::ChargerMois(TDateTime AMois, const TGUID &AEmployeur, cons
         if (m) {
             texte = m->Code;
         } else if (h + s > 0) {
-            texte = FormaterHeures(h);
+            texte = heures(h);
             if (s > 0)
-                texte += QLatin1Char('+') + FormaterHeures(s);
+                texte += QLatin1Char('+') + heures(s);
         }
         const int jour = int(std::lround(qj->AsDate(1) - FDebut)) + 1;
         if (jour >= 1 && jour <= FNbJours)
-            FValeurs.insert(Cle(*it, jour), texte);
+            FValeurs[size_t(*it) * 32 + size_t(jour)] = texte;
     }
 }
 
@@ -295,6 +321,33 @@ void TPointageModele::Enregistrer() {
     // Keys in order: two saves of overlapping days lock their rows in the same order.
     std::vector<qint64> cles(FModifs.cbegin(), FModifs.cend());
     std::sort(cles.begin(), cles.end());
+    struct TJourAEcrire {
+        TGUID Employe;
+        TDateTime Date;
+        TCellulePointage Cellule;
+    };
+    std::vector<TJourAEcrire> effaces, ecrits;
+    QHash<QString, TCellulePointage> lus;
+    for (const qint64 cle : cles) {
+        const int row = int(cle / 100);
+        const int jour = int(cle % 100);
+        if (row < 0 || row >= int(FSalaries.size()))
+            continue;
+        TJourAEcrire j{FSalaries[size_t(row)].Id, DateDuJour(jour), {}};
+        const QString texte = Texte(row, jour);
+        if (texte.isEmpty()) {
+            effaces.push_back(std::move(j));
+            continue;
+        }
+        // A month holds few distinct texts: each is read once.
+        auto lu = lus.constFind(texte);
+        if (lu == lus.cend())
+            lu = lus.insert(texte, Analyser(texte));
+        j.Cellule = *lu;
+        // A text that no longer parses (its reason was deleted meanwhile) is not written.
+        if (j.Cellule.Valide)
+            ecrits.push_back(std::move(j));
+    }
     auto effacer = TKvPgSql::CreateWrite(QLatin1String(PointageSqlEffacer), true);
     auto ecrire = TKvPgSql::CreateWrite(QLatin1String(PointageSqlEcrire), true);
     TKvPgTransaction tr(*ecrire->Database());
@@ -307,33 +360,22 @@ void TPointageModele::Enregistrer() {
     TKvPgParam *wHeures = PointageParam(*ecrire, "hrtrav");
     TKvPgParam *wSup = PointageParam(*ecrire, "hrsup");
     TKvPgParam *wMotif = PointageParam(*ecrire, "motifabsence_id");
-    for (const qint64 cle : cles) {
-        const int row = int(cle / 100);
-        const int jour = int(cle % 100);
-        if (row < 0 || row >= int(FSalaries.size()))
-            continue;
-        const TGUID employe = FSalaries[size_t(row)].Id;
-        const TDateTime date = DateDuJour(jour);
-        const QString texte = FValeurs.value(cle);
-        if (texte.isEmpty()) {
-            eEmploye->SetAsGuid(employe);
-            eDate->SetAsDate(date);
-            effacer->Execute();
-            continue;
-        }
-        const TCellulePointage c = Analyser(texte);
-        if (!c.Valide)
-            continue;
-        wEmploye->SetAsGuid(employe);
-        wDate->SetAsDate(date);
+    effacer->ExecuteRepete(int(effaces.size()), [&](int i) {
+        eEmploye->SetAsGuid(effaces[size_t(i)].Employe);
+        eDate->SetAsDate(effaces[size_t(i)].Date);
+    });
+    ecrire->ExecuteRepete(int(ecrits.size()), [&](int i) {
+        const TJourAEcrire &j = ecrits[size_t(i)];
+        const TCellulePointage &c = j.Cellule;
+        wEmploye->SetAsGuid(j.Employe);
+        wDate->SetAsDate(j.Date);
         wHeures->SetAsDouble(c.Motif ? 0 : c.Heures);
         wSup->SetAsDouble(c.Motif ? 0 : c.Sup);
         if (c.Motif)
             wMotif->SetAsGuid(c.Motif->Id);
         else
             wMotif->SetNull();
-        ecrire->Execute();
-    }
+    });
     tr.Commit();
     FModifs.clear();
 }

@@ -109,14 +109,22 @@ public:
     bool JourDeRepos(int AJour) const;
 
     static qint64 Cle(int ARow, int AJour) { return qint64(ARow) * 100 + AJour; }
+    // The two statements that read a month (employees, then days), both bound to ":param": what a
+    // benchmark runs bare beside the loading.
+    static QString SqlSalaries();
+    static QString SqlJours();
 
 private:
     std::vector<TSalariePointage> FSalaries;
     std::vector<TMotifAbsence> FMotifs;
     TDateTime FDebut = 0;
     int FNbJours = 0;
-    QHash<qint64, QString> FValeurs;
+    // The text of each day by its key, held densely (32 slots a row): a month is read and shown
+    // whole, and every cell of it is looked up when the grid is filled.
+    std::vector<QString> FValeurs;
     QSet<qint64> FModifs;
+    QString *Valeur(int ARow, int AJour);
+    const QString *Valeur(int ARow, int AJour) const;
 };
 
 // The month's first day and its number of days.
