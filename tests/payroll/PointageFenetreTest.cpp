@@ -139,6 +139,21 @@ TEST_F(PointageFenetre, OpensOnTheCurrentMonthWithEveryEmployerAndCategory) {
     EXPECT_TRUE(invites.Asked().isEmpty());
 }
 
+TEST_F(PointageFenetre, TheHrGuideOpensItOnAMonthAndAnEmployer) {
+    TPointageInfoParams guide;
+    guide.SetChamp(QStringLiteral("Mois"), QDate(2026, 3, 17));
+    guide.SetChamp(QStringLiteral("Employeur"), QLatin1String(PfE1));
+    TPointageInfoParams info;
+    info.assign(guide);
+    EXPECT_EQ(info.Mois, DateTime::EncodeDate(2026, 3, 1));
+    fenetre = TFoBase::Create<TFoKvPointage>(nullptr, &info, false, InfoParamsClassOf<TPointageInfoParams>());
+    auto *f = static_cast<TFrKvPointage *>(fenetre->Frame());
+    EXPECT_EQ(f->cbMois()->ItemIndex(), 2);
+    EXPECT_EQ(f->cbEmployeur()->ItemText(f->cbEmployeur()->ItemIndex()), QStringLiteral("SARL ATLAS"));
+    EXPECT_EQ(Vue(f)->DataController()->RecordCount(), 2);
+    EXPECT_EQ(f->lbEtat()->text(), QString::fromUtf8("mars 2026 : 2 salarié(s) sous contrat."));
+}
+
 TEST_F(PointageFenetre, AMonthShowsItsDaysTotalsGreyDaysAndStatusLine) {
     TFrKvPointage *f = Ouvrir();
     TGridTableView *v = Vue(f);
@@ -167,6 +182,22 @@ TEST_F(PointageFenetre, AMonthShowsItsDaysTotalsGreyDaysAndStatusLine) {
         EXPECT_EQ(bool(v->Table()->model()->flags(Index(f, c.Row, c.Jour)) & Qt::ItemIsEditable), c.Editable);
     }
     EXPECT_FALSE(v->Table()->model()->flags(v->Table()->model()->index(0, 2)) & Qt::ItemIsEditable);
+    // Grey for the days that cannot be entered, italics for the rest days that can.
+    auto dessin = [&](int ARow, int AJour) {
+        TGridCellDrawInfo d;
+        d.Column = v->Columns(f->ColJour1() + AJour - 1);
+        d.RecordIndex = ARow;
+        d.Background = Qt::white;
+        v->OnCustomDrawCell(v, d);
+        return d;
+    };
+    EXPECT_EQ(dessin(1, 9).Background, f->palette().color(QPalette::Button));
+    EXPECT_EQ(dessin(2, 11).Background, f->palette().color(QPalette::Button));
+    EXPECT_EQ(dessin(0, 9).Background, QColor(Qt::white));
+    EXPECT_TRUE(dessin(0, 6).Font.italic());
+    EXPECT_TRUE(dessin(0, 7).Font.italic());
+    EXPECT_FALSE(dessin(0, 8).Font.italic());
+    EXPECT_FALSE(dessin(1, 7).Font.italic());
 }
 
 TEST_F(PointageFenetre, ATypedTextIsNormalisedOrPutBackWithTheWarningNamingIt) {
@@ -260,10 +291,9 @@ TEST_F(PointageFenetre, AMonthChangeSavesFirstAndStaysOnTheMonthWhenThatFails) {
     EXPECT_EQ(Cellule(f, 1, 10), QStringLiteral("8"));
     EXPECT_EQ(f->Modele().NbModifs(), 1);
     // Closing cannot save either: the window stays open.
-    TCloseAction action = caFree;
     invites.Add(TPromptResult::OK);
-    f->BoutonCancel(action);
-    EXPECT_EQ(action, caNone);
+    EXPECT_FALSE(fenetre->close());
+    EXPECT_EQ(invites.Asked().size(), 2);
     EXPECT_EQ(Cellule(f, 1, 10), QStringLiteral("8"));
 }
 
@@ -276,9 +306,7 @@ TEST_F(PointageFenetre, AMonthChangeOrACloseSavesWhatWasTyped) {
     EXPECT_EQ(f->lbEtat()->text(), QString::fromUtf8("avril 2026 : 2 salarié(s) sous contrat."));
     EXPECT_EQ(f->ColTotaux() - f->ColJour1(), 30);
     Taper(f, 0, 1, QStringLiteral("6+1"));
-    TCloseAction action = caNone;
-    f->BoutonCancel(action);
-    EXPECT_EQ(action, caFree);
+    EXPECT_TRUE(fenetre->close());
     EXPECT_EQ(Jours(), QStringLiteral("AMRANI 2 8+2, AMRANI 3 8+0, AMRANI 1 6+1"));
     EXPECT_TRUE(invites.Asked().isEmpty());
 }
