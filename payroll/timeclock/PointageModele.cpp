@@ -294,24 +294,26 @@ void TPointageModele::ChargerMois(TDateTime AMois, const TGUID &AEmployeur, cons
         return *it;
     };
     for (; !qj->Eof(); qj->Next()) {
-        const int r = qj->CurrentRecord();
         const auto it = rangs.constFind(qj->AsUuid(0));
         if (it == rangs.cend())
             continue;
-        QString texte;
-        const TMotifAbsence *m = qj->IsNull(r, 4) ? nullptr : MotifParId(qj->AsUuid(4));
-        const double h = qj->IsNull(r, 2) ? 0 : qj->AsFloat64(2);
-        const double s = qj->IsNull(r, 3) ? 0 : qj->AsFloat64(3);
-        if (m) {
-            texte = m->Code;
-        } else if (h + s > 0) {
-            texte = heures(h);
-            if (s > 0)
-                texte += QLatin1Char('+') + heures(s);
-        }
         const int jour = int(std::lround(qj->AsDate(1) - FDebut)) + 1;
-        if (jour >= 1 && jour <= FNbJours)
-            FValeurs[size_t(*it) * 32 + size_t(jour)] = texte;
+        if (jour < 1 || jour > FNbJours)
+            continue;
+        QString &texte = FValeurs[size_t(*it) * 32 + size_t(jour)];
+        // Nulls read as 0 and as the empty GUID.
+        const TGUID motif = qj->AsUuid(4);
+        if (const TMotifAbsence *m = motif.IsEmpty() ? nullptr : MotifParId(motif)) {
+            texte = m->Code;
+            continue;
+        }
+        const double h = qj->AsFloat64(2);
+        const double s = qj->AsFloat64(3);
+        if (h + s <= 0)
+            continue;
+        texte = heures(h);
+        if (s > 0)
+            texte += QLatin1Char('+') + heures(s);
     }
 }
 
