@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <poll.h>
 #include <utility>
 
@@ -650,6 +651,79 @@ void TKvPgSql::ExecuteTogether(const std::vector<TKvPgSql *> &AStatements) {
         for (size_t j = i + 1; j < n; ++j)
             AStatements[j]->Execute();
     }
+}
+
+void TKvPgSql::ExecuteRepete(int ACount, const std::function<void(int)> &AFill) {
+    if (ACount <= 0)
+        return;
+    ForgetStaleStatement();
+    if (!FIsPrepared)
+        Prepare();
+    FreeResult();
+    CheckDatabase();
+    PGconn *h = FDatabase->Handle(); // another execution on its way is received first
+    const bool pipeline = !FForwardOnly && Pq.PQenterPipelineMode && Pq.PQexitPipelineMode &&
+                          Pq.PQpipelineSync && Pq.PQpipelineStatus && h &&
+                          FDatabase->TransactionLevel() > 0 && Pq.PQtransactionStatus(h) == PQTRANS_INTRANS &&
+                          Pq.PQpipelineStatus(h) == PQ_PIPELINE_OFF && Pq.PQenterPipelineMode(h) == 1;
+    if (!pipeline) {
+        for (int i = 0; i < ACount; ++i) {
+            AFill(i);
+            Execute();
+        }
+        FreeResult();
+        return;
+    }
+    // A few hundred runs, then their answers: neither side's buffers fill while the other waits.
+    constexpr int Lot = 256;
+    PGresult *echec = nullptr;
+    bool perdu = false;
+    for (int debut = 0; debut < ACount && !echec && !perdu; debut += Lot) {
+        const int fin = std::min(ACount, debut + Lot);
+        int envoyes = 0;
+        for (int i = debut; i < fin; ++i) {
+            AFill(i);
+            const int np = FParams.Count();
+            if (np > 0)
+                FParams.PrepareBuffers();
+            if (Pq.PQsendQueryPrepared(h, FStmtName.constData(), np, np ? FParams.ValuesPtr() : nullptr,
+                                       np ? FParams.LengthsPtr() : nullptr,
+                                       np ? FParams.FormatsPtr() : nullptr, 1) != 1) {
+                perdu = true;
+                break;
+            }
+            ++envoyes;
+        }
+        if (Pq.PQpipelineSync(h) != 1)
+            perdu = true;
+        // Each run answers one result and the null that ends it; runs after a failure answer
+        // "aborted"; the synchronisation point closes the lot.
+        for (int i = 0; i < envoyes; ++i) {
+            PGresult *r = Pq.PQgetResult(h);
+            if (!r) {
+                perdu = true;
+                break;
+            }
+            const ExecStatusType st = Pq.PQresultStatus(r);
+            if (!echec && st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_PIPELINE_ABORTED)
+                echec = r;
+            else
+                Pq.PQclear(r);
+            while (PGresult *reste = Pq.PQgetResult(h))
+                Pq.PQclear(reste);
+        }
+        if (!perdu)
+            if (PGresult *sync = Pq.PQgetResult(h))
+                Pq.PQclear(sync);
+    }
+    Pq.PQexitPipelineMode(h);
+    if (echec) {
+        const std::unique_ptr<PGresult, void (*)(PGresult *)> garde(echec,
+                                                                    [](PGresult *r) { Pq.PQclear(r); });
+        CheckResult(echec, true);
+    }
+    if (perdu)
+        CheckResult(nullptr, true);
 }
 
 void TKvPgSql::ReceiveSent() {

@@ -133,6 +133,13 @@ public:
     // prepared first, then every execution sent before the answers are read. A failure is raised
     // as Execute raises it, and the reads after it give no result.
     static void ExecuteTogether(const std::vector<TKvPgSql *> &AStatements);
+    // Runs the statement ACount times, AFill(i) setting the parameters of the i-th run, inside
+    // the transaction open on its connection: the runs go in a pipeline, a few hundred before
+    // their answers are read, so thousands of rows written pay a few round trips instead of one
+    // each. The first failure is raised as Execute raises it; the runs after it did nothing and
+    // the transaction is left to the caller to roll back. Outside a transaction, or where the
+    // library has no pipeline, the runs are executed one by one. No result is kept.
+    void ExecuteRepete(int ACount, const std::function<void(int)> &AFill);
     // Calls ADone from the event loop, in AContext's thread and never after AContext is gone,
     // once the sent execution's answer is in: it is received as soon as the server has sent it,
     // and Execute then reads it without waiting. At once when it is already in (or nothing was

@@ -75,6 +75,12 @@ void TGridColumn::SetVisible(bool v) {
     FVisible = v;
     Changed(true);
 }
+void TGridColumn::SetFixed(bool v) {
+    if (FFixed == v)
+        return;
+    FFixed = v;
+    Changed(true);
+}
 int TGridColumn::Position() const {
     if (!FController)
         return -1;

@@ -102,6 +102,10 @@ public:
     void SetPosition(int v);
     int Tag() const { return FTag; }
     void SetTag(int v) { FTag = v; }
+    // Fixed at the left: shown before the other columns and kept in place when the grid scrolls
+    // sideways (not edited in the cell).
+    bool Fixed() const { return FFixed; }
+    void SetFixed(bool v);
 
     TGridAlign Alignment() const { return FAlignment; }
     void SetAlignment(TGridAlign v);
@@ -177,6 +181,7 @@ private:
     QString FName, FCaption, FHeaderHint;
     int FWidth = 64;
     bool FVisible = true, FVisibleForCustomization = true;
+    bool FFixed = false;
     int FTag = 0;
     TGridAlign FAlignment = TGridAlign::Left, FHeaderAlignment = TGridAlign::Left,
                FFooterAlignment = TGridAlign::Left;

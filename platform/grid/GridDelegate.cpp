@@ -5,9 +5,11 @@
 #include "platform/grid/GridDraw.h"
 #include "platform/grid/GridEditors.h"
 #include "platform/grid/GridTableView.h"
+#include "platform/grid/GridTableWidget.h"
 #include "platform/popup/DropDownEdit.h"
 #include "platform/prompts/Prompts.h"
 
+#include <QtCore/QItemSelectionModel>
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
@@ -85,7 +87,10 @@ void TGridDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const
     d.RecordIndex = info.RecordIndex;
     d.RowIndex = row;
     d.Focused = focused;
-    d.Selected = dc->IsRecordSelected(info.RecordIndex);
+    // With cell selection a cell is selected on its own; otherwise its record is.
+    const bool cellules = FView->FOptionsSelection.CellMultiSelect;
+    d.Selected = cellules ? FView->FTable->selectionModel()->isSelected(index)
+                          : dc->IsRecordSelected(info.RecordIndex);
     d.Text = index.data().toString();
     d.Font = option.font;
     d.Background = pal.color(QPalette::Base);
@@ -94,7 +99,8 @@ void TGridDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const
     if (d.Selected && hasFocus) {
         d.Background = pal.color(QPalette::Highlight).lighter(150);
     }
-    const bool surligne = focused && hasFocus;
+    const bool surligne =
+        focused && hasFocus && (!cellules || index.column() == FView->FTable->currentIndex().column());
     if (surligne) {
         d.Background = pal.color(QPalette::Highlight);
         d.TextColor = pal.color(QPalette::HighlightedText);

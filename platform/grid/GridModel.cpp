@@ -70,7 +70,7 @@ Qt::ItemFlags TGridModel::flags(const QModelIndex &index) const {
     TGridColumn *col = FView->ModelColumn(index.column());
     if (col && FView->FOptionsData.Editing && col->Editing() && !col->Properties().ReadOnly &&
         col->EditorKind() != TGridEditorKind::CheckBox && col->EditorKind() != TGridEditorKind::Image &&
-        FView->FController->RowToRecord(index.row()) >= 0 && FView->CanEditCells(col))
+        FView->CanEditCell(FView->FController->RowToRecord(index.row()), col))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -16,6 +16,7 @@
 
 #include <QtWidgets/QAbstractItemDelegate>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
@@ -64,6 +65,8 @@ TGridTableView::TGridTableView(QWidget *parent) : QWidget(parent), FController(n
             c->SetWidth(size);
             GridLargeurs::MarquerChoisie(c);
             --FSyncing;
+            if (c->Fixed())
+                PlaceFixedView();
         }
         FFooter->update();
     });
@@ -143,6 +146,65 @@ bool TGridTableView::CanEditCells(const TGridColumn *column) const {
     return !src || src->CanEditItem(column->Index());
 }
 
+bool TGridTableView::CanEditCell(int record, TGridColumn *column) const {
+    if (record < 0 || !column || column->Fixed() || !CanEditCells(column))
+        return false;
+    bool allow = true;
+    if (OnEditing)
+        OnEditing(const_cast<TGridTableView *>(this), record, column, allow);
+    return allow;
+}
+
+std::vector<int> TGridTableView::SelectedCellRecords() const {
+    std::vector<int> records;
+    if (!FOptionsSelection.CellMultiSelect) {
+        if (FocusedRecordIndex() >= 0)
+            records.push_back(FocusedRecordIndex());
+        return records;
+    }
+    std::vector<bool> seen(size_t(std::max(0, FController->RowCount())), false);
+    for (const QModelIndex &i : FTable->selectionModel()->selectedIndexes())
+        if (i.column() > 0 && i.row() < int(seen.size()))
+            seen[size_t(i.row())] = true;
+    for (size_t r = 0; r < seen.size(); ++r)
+        if (seen[r])
+            if (const int record = FController->RowToRecord(int(r)); record >= 0)
+                records.push_back(record);
+    return records;
+}
+
+std::vector<TGridColumn *> TGridTableView::SelectedCellColumns() const {
+    std::vector<TGridColumn *> cols;
+    if (!FOptionsSelection.CellMultiSelect) {
+        if (TGridColumn *c = FocusedColumn())
+            cols.push_back(c);
+        return cols;
+    }
+    std::vector<bool> seen(FModelColumns.size() + 1, false);
+    for (const QModelIndex &i : FTable->selectionModel()->selectedIndexes())
+        if (i.column() > 0 && i.column() < int(seen.size()))
+            seen[size_t(i.column())] = true;
+    for (size_t c = 1; c < seen.size(); ++c)
+        if (seen[c])
+            cols.push_back(FModelColumns[c - 1]);
+    return cols;
+}
+
+void TGridTableView::SelectCells(int AFirstRow, int ALastRow, TGridColumn *AFirst, TGridColumn *ALast,
+                                 bool AAdd) {
+    const int c1 = ModelColumnOf(AFirst), c2 = ModelColumnOf(ALast);
+    const int last = FController->RowCount() - 1;
+    AFirstRow = std::clamp(AFirstRow, 0, std::max(0, last));
+    ALastRow = std::clamp(ALastRow, 0, std::max(0, last));
+    if (c1 < 1 || c2 < 1 || last < 0)
+        return;
+    const QItemSelection sel(FModel->index(std::min(AFirstRow, ALastRow), std::min(c1, c2)),
+                             FModel->index(std::max(AFirstRow, ALastRow), std::max(c1, c2)));
+    FTable->selectionModel()->select(sel, AAdd ? QItemSelectionModel::Select
+                                               : QItemSelectionModel::ClearAndSelect);
+    FTable->viewport()->update();
+}
+
 int TGridTableView::ModelColumnOf(const TGridColumn *column) const {
     for (size_t i = 0; i < FModelColumns.size(); ++i)
         if (FModelColumns[i] == column)
@@ -173,6 +235,9 @@ void TGridTableView::OptionsChanged() {
     FTable->setTextElideMode(FOptionsView.CellEndEllipsis ? Qt::ElideRight : Qt::ElideNone);
     FHeader->setTextElideMode(FOptionsView.HeaderEndEllipsis ? Qt::ElideRight : Qt::ElideNone);
     FTable->setWordWrap(FOptionsView.CellAutoHeight);
+    FTable->setSelectionMode(FOptionsSelection.CellMultiSelect ? QAbstractItemView::ExtendedSelection
+                                                               : QAbstractItemView::NoSelection);
+    FTable->setSelectionBehavior(QAbstractItemView::SelectItems);
     ColumnsChanged();
 }
 
@@ -193,6 +258,10 @@ void TGridTableView::ColumnsChanged() {
     for (TGridColumn *c : FController->ColumnsByPosition())
         if (c->Visible() && c->GroupIndex() < 0) // a grouped column shows in its group rows
             cols.push_back(c);
+    // Fixed columns come first, in their order.
+    std::stable_partition(cols.begin(), cols.end(), [](const TGridColumn *c) { return c->Fixed(); });
+    FFixedCount =
+        int(std::count_if(cols.begin(), cols.end(), [](const TGridColumn *c) { return c->Fixed(); }));
     ++FSyncing;
     if (cols != FModelColumns) {
         const int hscroll = FTable->horizontalScrollBar()->value();
@@ -232,8 +301,75 @@ void TGridTableView::ColumnsChanged() {
             FTable->setColumnWidth(int(i) + 1, c->Width());
     }
     --FSyncing;
+    PlaceFixedView();
     FHeader->viewport()->update();
     UpdatePanels();
+}
+
+void TGridTableView::PlaceFixedView() {
+    if (FFixedCount == 0) {
+        if (FFixedView)
+            FFixedView->hide();
+        return;
+    }
+    if (!FFixedView) {
+        // A second view of the same model and selection over the left of the table: it shows the
+        // indicator and the fixed columns only, and scrolls with the table vertically.
+        FFixedView = new QTableView(FTable);
+        FFixedView->setObjectName(QStringLiteral("FixedColumns"));
+        FFixedView->setModel(FModel);
+        FFixedView->setSelectionModel(FTable->selectionModel());
+        FFixedView->setItemDelegate(FTable->itemDelegate());
+        FFixedView->setFocusPolicy(Qt::NoFocus);
+        FFixedView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        FFixedView->verticalHeader()->hide();
+        FFixedView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        FFixedView->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        FFixedView->horizontalHeader()->setSectionsClickable(false);
+        FFixedView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FFixedView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FFixedView->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        FFixedView->setFrameShape(QFrame::NoFrame);
+        FFixedView->setWordWrap(false);
+        QObject::connect(FTable->verticalScrollBar(), &QScrollBar::valueChanged,
+                         FFixedView->verticalScrollBar(), &QScrollBar::setValue);
+        QObject::connect(FFixedView->verticalScrollBar(), &QScrollBar::valueChanged,
+                         FTable->verticalScrollBar(), &QScrollBar::setValue);
+        // A click in a fixed cell focuses its row as a click in the table would.
+        QObject::connect(FFixedView, &QAbstractItemView::pressed, FTable, [this](const QModelIndex &i) {
+            FTable->setFocus();
+            FTable->setCurrentIndex(i);
+        });
+        QObject::connect(FFixedView, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) {
+            const int record = FController->RowToRecord(i.row());
+            if (record >= 0 && OnCellDblClick)
+                OnCellDblClick(this, record, ModelColumn(i.column()));
+        });
+    }
+    FFixedView->setSelectionMode(FTable->selectionMode());
+    FFixedView->setShowGrid(FTable->showGrid());
+    FFixedView->verticalHeader()->setDefaultSectionSize(FTable->verticalHeader()->defaultSectionSize());
+    int width = 0;
+    for (int mc = 0; mc < FModel->columnCount(QModelIndex()); ++mc) {
+        const bool shown = mc <= FFixedCount && !FTable->isColumnHidden(mc);
+        FFixedView->setColumnHidden(mc, !shown);
+        if (shown) {
+            FFixedView->setColumnWidth(mc, FTable->columnWidth(mc));
+            width += FTable->columnWidth(mc);
+        }
+    }
+    FFixedView->horizontalHeader()->setFixedHeight(FHeader->height());
+    FFixedView->setGeometry(FTable->frameWidth(), FTable->frameWidth(), width,
+                            FTable->viewport()->height() + FHeader->height());
+    FFixedView->verticalScrollBar()->setValue(FTable->verticalScrollBar()->value());
+    FFixedView->show();
+    FFixedView->raise();
+}
+
+int TGridTableView::FixedColumnsWidth() const {
+    if (!FFixedView || FFixedView->isHidden())
+        return 0;
+    return FFixedView->width();
 }
 
 void TGridTableView::RowsChanged() {
@@ -281,7 +417,9 @@ void TGridTableView::SyncCurrentIndex() {
     } else {
         int col = FTable->currentIndex().isValid() ? FTable->currentIndex().column() : 1;
         col = std::clamp(col, 1, std::max(1, int(FModelColumns.size())));
-        FTable->setCurrentIndex(FModel->index(row, col));
+        // Setting the same cell again would select it alone, dropping a selection of cells.
+        if (FTable->currentIndex() != FModel->index(row, col))
+            FTable->setCurrentIndex(FModel->index(row, col));
     }
     --FSyncing;
     FTable->viewport()->update();
@@ -604,7 +742,13 @@ void TGridTableView::EndUpdate() {
     FController->EndUpdate();
 }
 
+void TGridTableView::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    PlaceFixedView();
+}
+
 void TGridTableView::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
+    PlaceFixedView();
     UpdatePanels();
 }

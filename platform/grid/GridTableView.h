@@ -207,6 +207,9 @@ public:
     std::function<void(TGridTableView *, TGridColumn *, int recordIndex, QString &text)> OnGetDisplayText;
     std::function<void(TGridTableView *, TGridCellDrawInfo &)> OnCustomDrawCell;
     std::function<void(TGridTableView *, TGridHeaderDrawInfo &)> OnCustomDrawColumnHeader;
+    // Whether a cell may be edited now, asked before its editor opens (the column's and the
+    // source's own settings already allow it); AAllow starts true.
+    std::function<void(TGridTableView *, int recordIndex, TGridColumn *, bool &AAllow)> OnEditing;
     // A key typed in a cell's editor (before the editor handles it).
     std::function<void(TGridTableView *, TGridColumn *, QKeyEvent *)> OnEditKeyDown;
     std::function<void(TGridTableView *, TGridColumn *, int recordIndex, QString &hint)> OnGetCellHint;
@@ -225,6 +228,19 @@ public:
     // Adds a new row at the end and focuses it, when the grid allows appending; false otherwise.
     bool AppendRow();
 
+    // Cell selection (OptionsSelection().CellMultiSelect): the records of the rows holding a
+    // selected cell, in row order, and the columns holding one, in display order. Without cell
+    // selection: the focused record and column.
+    std::vector<int> SelectedCellRecords() const;
+    std::vector<TGridColumn *> SelectedCellColumns() const;
+    // Selects the cells of the records shown in rows AFirstRow to ALastRow and of the visible
+    // columns AFirst to ALast (display order), added to the cells selected when AAdd.
+    void SelectCells(int AFirstRow, int ALastRow, TGridColumn *AFirst, TGridColumn *ALast, bool AAdd = false);
+    // The number of visible columns fixed at the left.
+    int FixedColumnCount() const { return FFixedCount; }
+    // The width the fixed columns cover at the left of the table (0 without).
+    int FixedColumnsWidth() const;
+
     // The inner item view (tests and printing look at it).
     QTableView *Table() const;
     // The text a cell shows (display format, column hook, view hook).
@@ -234,6 +250,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     friend class TGridTableWidget;
@@ -254,8 +271,10 @@ private:
     void DoBestFit(const std::vector<TGridColumn *> &cols);
     void NavigatorAction(int button);
     void HeaderFilterMenu(TGridColumn *column, const QPoint &globalPos);
-    TGridColumn *ModelColumn(int modelColumn) const;    // nullptr for the indicator
-    bool CanEditCells(const TGridColumn *column) const; // as far as the data source allows
+    TGridColumn *ModelColumn(int modelColumn) const;         // nullptr for the indicator
+    bool CanEditCells(const TGridColumn *column) const;      // as far as the data source allows
+    bool CanEditCell(int record, TGridColumn *column) const; // and the screen's editing test
+    void PlaceFixedView();
     int ModelColumnOf(const TGridColumn *column) const;
 
     TGridDataController *FController;
@@ -270,6 +289,8 @@ private:
     QString FDateTimeFilterFormat;
 
     TGridTableWidget *FTable;
+    QTableView *FFixedView = nullptr; // over the left of FTable while columns are fixed
+    int FFixedCount = 0;
     TGridModel *FModel;
     TGridHeader *FHeader;
     TGridFooter *FFooter;

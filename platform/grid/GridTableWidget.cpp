@@ -6,12 +6,23 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolTip>
 
 using namespace GridDraw;
 
 QModelIndex TGridTableWidget::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
     return QTableView::moveCursor(action, modifiers);
+}
+
+void TGridTableWidget::scrollTo(const QModelIndex &index, ScrollHint hint) {
+    QTableView::scrollTo(index, hint);
+    const int fixed = FView->FixedColumnsWidth();
+    if (fixed <= 0 || !index.isValid() || index.column() <= FView->FixedColumnCount())
+        return;
+    const int left = visualRect(index).left();
+    if (left < fixed)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (fixed - left));
 }
 
 bool TGridTableWidget::CommitOpenEditor() {
@@ -169,7 +180,7 @@ void TGridTableWidget::mousePressEvent(QMouseEvent *e) {
         }
         if (col && info.Kind == TGridRowKind::Data && col->EditorKind() == TGridEditorKind::CheckBox &&
             FView->FOptionsData.Editing && col->Editing() && !col->Properties().ReadOnly &&
-            FView->CanEditCells(col)) {
+            FView->CanEditCell(info.RecordIndex, col)) {
             const QVariant v = dc->Value(info.RecordIndex, col->Index());
             QTableView::mousePressEvent(e);
             const QVariant nv = v == col->Properties().ValueChecked ? col->Properties().ValueUnchecked

@@ -19,6 +19,8 @@ public:
     explicit TGridTableWidget(TGridTableView *view) : QTableView(view), FView(view) {}
 
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    // Keeps a cell out from under the fixed columns.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     // Commits and closes the open cell editor; false when none is open.
     bool CommitOpenEditor();
 

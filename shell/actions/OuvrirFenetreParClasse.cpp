@@ -34,7 +34,6 @@ bool FenetreAVenir(const QString &AClassName) {
         // charges, payroll and HR
         QStringLiteral("TFoKvReglCharges"),
         QStringLiteral("TFoKvCoutRevientVentes"),
-        QStringLiteral("TFoKvPointage"),
         QStringLiteral("TFoKvListeConges"),
         QStringLiteral("TFoKvPaiePreparation"),
         QStringLiteral("TFoKvPaieLivre"),

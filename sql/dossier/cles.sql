@@ -162,3 +162,5 @@ SELECT velmor_runtime.cle_etrangere('paie_imputation', 'paie_imputation_reglemen
     'FOREIGN KEY (reglement_id) REFERENCES paie_reglement (facture_id) ON DELETE CASCADE');
 SELECT velmor_runtime.cle_etrangere('paie_imputation', 'paie_imputation_fiche_id_fkey',
     'FOREIGN KEY (fiche_id) REFERENCES facture_paie (facture_id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('paie_periode_verrou', 'paie_periode_verrou_employeur_id_fkey',
+    'FOREIGN KEY (employeur_id) REFERENCES employeur (id)');

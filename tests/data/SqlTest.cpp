@@ -634,6 +634,57 @@ TEST_F(Sql, ReadsExecutedTogetherReadWhatEachReadsAlone) {
     db->RollBackTransaction();
 }
 
+// A statement run many times in a transaction writes every run, over several lots of the
+// pipeline; a failure midway is the server's, raised once, and leaves nothing once rolled back;
+// outside a transaction the runs go one by one.
+TEST_F(Sql, RepeatedRunsWriteEveryRowOrFailAsExecuteFails) {
+    db->ExecuteDirect("CREATE TABLE repete (n int4 PRIMARY KEY, t text)");
+    auto q = TKvPgSql::CreateWrite(db.get(), "INSERT INTO repete (n, t) VALUES (:n, :t)");
+    q->Prepare();
+    TKvPgParam *n = q->ParamByName("n");
+    TKvPgParam *t = q->ParamByName("t");
+    auto count = Make("SELECT count(*)::int4, coalesce(sum(n), 0)::int4 FROM repete");
+    db->BeginTransaction();
+    q->ExecuteRepete(1000, [&](int i) {
+        n->SetAsInteger(i + 1);
+        t->SetAsString(QStringLiteral("ligne %1").arg(i));
+    });
+    count->Execute();
+    EXPECT_EQ(count->AsInt32(0), 1000);
+    EXPECT_EQ(count->AsInt32(1), 500500);
+    db->EndTransaction();
+
+    // Run 601 repeats a key: the runs before it are undone with the transaction, none after runs.
+    db->BeginTransaction();
+    int remplis = 0;
+    try {
+        q->ExecuteRepete(900, [&](int i) {
+            ++remplis;
+            n->SetAsInteger(i == 600 ? 5 : 2000 + i);
+            t->SetNull();
+        });
+        ADD_FAILURE() << "a repeated key must fail";
+    } catch (const EKvPostgreSQLError &e) {
+        EXPECT_EQ(e.Kind(), TKvPgErrorKind::UniqueViolation);
+    }
+    EXPECT_LE(remplis, 900);
+    db->RollBackTransaction();
+    count->Execute();
+    EXPECT_EQ(count->AsInt32(0), 1000);
+
+    // Outside a transaction each run is its own.
+    try {
+        q->ExecuteRepete(3, [&](int i) { n->SetAsInteger(i == 1 ? 5 : 3000 + i); });
+        ADD_FAILURE();
+    } catch (const EKvPostgreSQLError &e) {
+        EXPECT_EQ(e.Kind(), TKvPgErrorKind::UniqueViolation);
+    }
+    count->Execute();
+    EXPECT_EQ(count->AsInt32(0), 1001);
+    EXPECT_EQ(Pq.PQtransactionStatus(db->Handle()), PQTRANS_IDLE);
+    db->ExecuteDirect("DROP TABLE repete");
+}
+
 // Forward-only reading gives the rows and values of an ordinary execution, NULLs included.
 TEST_F(Sql, ForwardOnlyReadsWhatAnExecutionReads) {
     const QString sql = QStringLiteral("SELECT g, CASE WHEN g % 3 = 0 THEN NULL ELSE 'ligne ' || g END AS "

@@ -11,6 +11,7 @@
 #include "data/KvPgText.h"
 #include "framework/FoBase.h"
 #include "platform/DateTime.h"
+#include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 #include "shell/ActionsRegistry.h"
 #include "tests/support/Fakes.h"

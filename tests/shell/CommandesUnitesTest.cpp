@@ -339,7 +339,8 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvEditExpData"),
                                                 QStringLiteral("TFoKvChoixRapport"),
                                                 QStringLiteral("TFoKvFicheEditRapport"),
-                                                QStringLiteral("TFoKvListeEmployes")};
+                                                QStringLiteral("TFoKvListeEmployes"),
+                                                QStringLiteral("TFoKvPointage")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));

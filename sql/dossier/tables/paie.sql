@@ -252,6 +252,18 @@ CREATE TABLE IF NOT EXISTS pointage (
     datesuppression timestamp,
     UNIQUE (employe_id, datepointage)
 );
+-- A month of every employee is read by its dates.
+CREATE INDEX IF NOT EXISTS pointage_date ON pointage (datepointage) WHERE datesuppression IS NULL;
+
+-- The payroll months locked per employer: their pay slips can no longer be recomputed and their
+-- time clocking is closed. One row per locked month (its first day); unlocking removes the row.
+CREATE TABLE IF NOT EXISTS paie_periode_verrou (
+    employeur_id    uuid NOT NULL,
+    periode         date NOT NULL CHECK (periode = date_trunc('month', periode)::date),
+    dateverrou      timestamp NOT NULL DEFAULT clock_timestamp(),
+    utilisateur_id  uuid,
+    PRIMARY KEY (employeur_id, periode)
+);
 
 -- A loan or salary advance of an employee (account 425), repaid by the monthly instalments of
 -- paie_pret_echeance, which payroll deducts from the pay slips and settles when the month is locked.
