@@ -415,7 +415,7 @@ bool TFrKvFicheConnexion::ValiderExistant() {
 TFoKvFicheConnexion::TFoKvFicheConnexion(QWidget *aOwner) : TFoBase(aOwner) {
     setObjectName(QStringLiteral("FoKvFicheConnexion"));
     setWindowTitle(QStringLiteral("Fiche de connexion"));
-    resize(620, 470);
+    resize(620, 380);
     SetFormStyle(fsNormal);
     ItmValider()->SetVisible(true);
 }

@@ -138,7 +138,8 @@ TFrKvListeDossiers::TFrKvListeDossiers(QWidget *aOwner)
     FLbDossiers = new QListWidget;
     FLbDossiers->setObjectName(QStringLiteral("LbDossiers"));
     FLbDossiers->setToolTip(QStringLiteral("Liste des dossiers utilisateurs"));
-    TLayoutItem *itm = corps->AddItem(QStringLiteral("itmDossiers"), FLbDossiers, QStringLiteral("Dossiers"));
+    TLayoutItem *itm = corps->AddItem(QStringLiteral("itmDossiers"), FLbDossiers);
+    itm->SetShowCaption(false);
     itm->SetAlignHorz(ahClient);
     itm->SetAlignVert(avClient);
 
@@ -150,7 +151,8 @@ TFrKvListeDossiers::TFrKvListeDossiers(QWidget *aOwner)
     FLBDossierUsers = new QListWidget;
     FLBDossierUsers->setObjectName(QStringLiteral("LBDossierUsers"));
     FLBDossierUsers->setToolTip(QStringLiteral("Liste des utilisateurs du dossier"));
-    itm = droite->AddItem(QStringLiteral("itmUsers"), FLBDossierUsers, QStringLiteral("Utilisateurs"));
+    itm = droite->AddItem(QStringLiteral("itmUsers"), FLBDossierUsers);
+    itm->SetShowCaption(false);
     itm->SetAlignHorz(ahClient);
     itm->SetAlignVert(avClient);
     FMemo = new TKvMemo;
@@ -158,7 +160,8 @@ TFrKvListeDossiers::TFrKvListeDossiers(QWidget *aOwner)
     FMemo->setToolTip(QStringLiteral("Informations sur le dossier"));
     FMemo->SetReadOnly(true);
     FMemo->setMaximumHeight(110);
-    itm = droite->AddItem(QStringLiteral("itmMemo"), FMemo, QStringLiteral("Observation"));
+    itm = droite->AddItem(QStringLiteral("itmMemo"), FMemo);
+    itm->SetShowCaption(false);
     itm->SetAlignHorz(ahClient);
 
     auto chemin = [&](const char *ANom, const QString &ACaption, const QString &AHint, TLayoutItem *&AItem) {
@@ -194,24 +197,14 @@ TFrKvListeDossiers::TFrKvListeDossiers(QWidget *aOwner)
         TraiterAction([this] { EditCurrentButtonClick(); });
     };
     FEditParam->OnButtonClick = [this](QObject *, int) { TraiterAction([this] { EditParamButtonClick(); }); };
-    connect(FEditCurrent, &QLineEdit::textChanged, this, [this](const QString &AText) {
-        if (flgDataChg())
-            return;
-        TraiterAction([&] {
-            TInfoUserDossier &s = *InfoUserDossier();
-            s.SetConfigpath(AText);
-            s.UpdateRegisters();
-        });
+    // A value typed in is taken when the editor is left; a chosen one at once.
+    connect(FEditCurrent, &QLineEdit::editingFinished, this, [this] {
+        if (!flgDataChg() && FEditCurrent->isModified())
+            TraiterAction([this] { AppliquerRepertoire(); });
     });
-    connect(FEditParam, &QLineEdit::textChanged, this, [this](const QString &AText) {
-        if (flgDataChg())
-            return;
-        TraiterAction([&] {
-            TInfoUserDossier &s = *InfoUserDossier();
-            s.SetParamDbPath(AText);
-            s.SetCurPath(QString(), AText);
-            Rafraichir();
-        });
+    connect(FEditParam, &QLineEdit::editingFinished, this, [this] {
+        if (!flgDataChg() && FEditParam->isModified())
+            TraiterAction([this] { AppliquerBaseParam(); });
     });
 }
 
@@ -522,15 +515,34 @@ void TFrKvListeDossiers::btTestInterfaceClick() {
 
 void TFrKvListeDossiers::EditCurrentButtonClick() {
     QString chemin = FEditCurrent->text();
-    if (InfoUserDossier()->ChoisirRepertoire(this, chemin))
-        FEditCurrent->setText(chemin);
+    if (!InfoUserDossier()->ChoisirRepertoire(this, chemin))
+        return;
+    FEditCurrent->setText(chemin);
+    AppliquerRepertoire();
 }
 
 void TFrKvListeDossiers::EditParamButtonClick() {
     QString chemin = FEditParam->text();
     if (Prompts::ChoisirFichierOuvrir(QStringLiteral("Chemin de la bd param"),
-                                      QStringLiteral("Base de données Param Utilisateurs (*.FDB)"), chemin))
+                                      QStringLiteral("Base de données Param Utilisateurs (*.FDB)"), chemin)) {
         FEditParam->setText(chemin);
+        AppliquerBaseParam();
+    }
+    Rafraichir();
+}
+
+void TFrKvListeDossiers::AppliquerRepertoire() {
+    FEditCurrent->setModified(false);
+    TInfoUserDossier &s = *InfoUserDossier();
+    s.SetConfigpath(FEditCurrent->text());
+    s.UpdateRegisters();
+}
+
+void TFrKvListeDossiers::AppliquerBaseParam() {
+    FEditParam->setModified(false);
+    TInfoUserDossier &s = *InfoUserDossier();
+    s.SetParamDbPath(FEditParam->text());
+    s.SetCurPath(QString(), FEditParam->text());
     Rafraichir();
 }
 

@@ -86,6 +86,9 @@ public:
 private:
     void ChargerUtilisateurs();
     void AfficherObservation();
+    // The edited folder or parameter database becomes the session's and the registry's.
+    void AppliquerRepertoire();
+    void AppliquerBaseParam();
     // The selected row's database path; '' without a selection.
     QString CheminSelection() const;
     // The dossier a command made becomes the remembered one.

@@ -128,7 +128,7 @@ void TfrkvSauveBackup::BoutonCancel(TCloseAction &Action) {
 TFoKvSauveBackup::TFoKvSauveBackup(QWidget *aOwner) : TFoBase(aOwner) {
     setObjectName(QStringLiteral("FoKvSauveBackup"));
     setWindowTitle(QStringLiteral("Sauvegarde"));
-    resize(480, 150);
+    resize(480, 120);
     SetFormStyle(fsNormal);
     SetSizeable(false);
     ItmValider()->SetVisible(true);
@@ -281,7 +281,7 @@ void TFrKvRestaurerDossier::BoutonCancel(TCloseAction &Action) {
 TFoKvRestaurerDossier::TFoKvRestaurerDossier(QWidget *aOwner) : TFoBase(aOwner) {
     setObjectName(QStringLiteral("FoKvRestaurerDossier"));
     setWindowTitle(QStringLiteral("Restauration des données"));
-    resize(500, 200);
+    resize(600, 150);
     SetFormStyle(fsNormal);
     SetSizeable(false);
     ItmValider()->SetVisible(true);

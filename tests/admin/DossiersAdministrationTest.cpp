@@ -537,6 +537,26 @@ TEST_F(DossiersAdministration, WithoutDossiersOpenCancelsAndClosingEndsTheAdmini
     EXPECT_EQ(f->LbDossiers()->count(), 0);
 }
 
+TEST_F(DossiersAdministration, AnotherParameterDatabaseIsTakenAndRemembered) {
+    Dossier(QStringLiteral("Un"), QStringLiteral("un"));
+    session->IBParam()->SetConnected(false);
+    TFrKvListeDossiers *f = OuvrirListe();
+    EXPECT_EQ(f->LbDossiers()->count(), 0);
+    const auto serveur = AdmServeur();
+    const QString autre =
+        QStringLiteral("postgresql://%1:%2/%3").arg(serveur.host).arg(serveur.port).arg(FParam);
+    TScriptedPrompts prompts;
+    prompts.AddText(autre);
+    prompts.Add(TPromptResult::OK);
+    f->EditParamButtonClick();
+    EXPECT_EQ(session->ParamDbPath(), autre);
+    EXPECT_TRUE(session->IBParam()->Connected());
+    EXPECT_EQ(Elements(f->LbDossiers()), QStringList({"UN"}));
+    TRegistry reg;
+    reg.OpenKey(TInfoUserDossier::CleRegistre, true);
+    EXPECT_EQ(reg.ReadString(QStringLiteral("ParamDBPath")), autre);
+}
+
 TEST_F(DossiersAdministration, RemovingAnEntrySelectsItsNeighbour) {
     const int un = Dossier(QStringLiteral("Un"), QStringLiteral("un"));
     const int deux = Dossier(QStringLiteral("Deux"), QStringLiteral("deux"));
