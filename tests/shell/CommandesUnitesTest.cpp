@@ -339,7 +339,10 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvEditExpData"),
                                                 QStringLiteral("TFoKvChoixRapport"),
                                                 QStringLiteral("TFoKvFicheEditRapport"),
-                                                QStringLiteral("TFoKvListeEmployes")};
+                                                QStringLiteral("TFoKvListeEmployes"),
+                                                QStringLiteral("TFoKvListDossiers"),
+                                                QStringLiteral("TFoKvSauveBackup"),
+                                                QStringLiteral("TFoKvRestaurerDossier")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
