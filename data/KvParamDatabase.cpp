@@ -172,14 +172,7 @@ bool TInfoUserDossier::LoadDossierFromDataBase(int32_t Acode) {
     }
     FIdDossier = Acode;
     FNomDossier = q->AsString(0);
-    QString host = q->AsString(2).trimmed();
-    if (host.isEmpty() || host == QLatin1String("127.0.0.1") ||
-        host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        host = QStringLiteral("127.0.0.1");
-    QString port = q->AsIsNull(3) ? QString() : QString::number(q->AsInt32(3));
-    if (port.isEmpty() || port == QLatin1String("0"))
-        port = QStringLiteral("5432");
-    FDossierDbPath = host + QLatin1Char(':') + port + QLatin1Char('/') + q->AsString(1).trimmed();
+    FDossierDbPath = CheminDossierParam(q->AsString(2), q->AsIsNull(3) ? 0 : q->AsInt32(3), q->AsString(1));
     FIsPosteServeur = false;
     Fobservation = q->AsString(4);
     FdateDebDos = q->AsDateTime(5);

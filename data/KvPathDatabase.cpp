@@ -81,3 +81,12 @@ void AppliquerCheminBase(TKvPgDataBase *aDB, const TPathDatabase &path, bool doc
     if (doconnect)
         aDB->SetConnected(true);
 }
+
+QString CheminDossierParam(const QString &AHost, int32_t APort, const QString &ADatabase) {
+    QString host = AHost.trimmed();
+    if (host.isEmpty() || host == QLatin1String("127.0.0.1") ||
+        host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        host = QStringLiteral("127.0.0.1");
+    const int32_t port = APort > 0 ? APort : 5432;
+    return host + QLatin1Char(':') + QString::number(port) + QLatin1Char('/') + ADatabase.trimmed();
+}

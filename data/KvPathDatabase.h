@@ -25,6 +25,10 @@ struct TPathDatabase {
 // Never fails: any text gives a path, at worst host "localhost", port 5432 and no database.
 TPathDatabase GetPathDatabase(const QString &aUrlConnection);
 
+// The path of a dossier row of the parameter database: "host:port/database", the host being
+// 127.0.0.1 when the row names none or this computer, the port 5432 when it names none.
+QString CheminDossierParam(const QString &AHost, int32_t APort, const QString &ADatabase);
+
 // Points a connection at a path (its user and password are left to the caller): disconnects it,
 // sets host, port and database, puts each parameter of the path on a line of its own and, with
 // readonly, the line that makes every transaction read-only; then connects when asked.

@@ -110,20 +110,6 @@ QString UrlServeur(const TPathDatabase &APath, const QString &ABase) {
     return QStringLiteral("postgresql://%1:%2/%3").arg(host).arg(APath.FPort).arg(ABase);
 }
 
-// The password of a new dossier's ADMIN: the user's, else the administrator's, else the
-// installation's default; there is no built-in one.
-QString MotDePasseAdmin(TInfoUserDossier &ASession) {
-    if (!ASession.Motpasse().trimmed().isEmpty())
-        return ASession.Motpasse();
-    if (!ASession.RootPassWord().trimmed().isEmpty())
-        return ASession.RootPassWord();
-    const QString defaut = AdminPasswordParDefaut();
-    if (defaut.isEmpty())
-        throw Exception(QStringLiteral("Mot de passe ADMIN inconnu : définissez le mot de passe ADMIN par "
-                                       "défaut de l'installation."));
-    return defaut;
-}
-
 const QString kRequeteUtilisateurs =
     QStringLiteral("select d.dbname, u.username, u.motdepasse from users u join dossiers d on d.id = "
                    "u.catdossier where u.catdossier = :catdossier");
@@ -431,6 +417,18 @@ bool TInfoUserDossierUIHelper::CreateDossierDatabase(const QString &APath) {
 
 // ---------------------------------------------------------------------------------------------
 // New dossiers
+
+QString MotDePasseAdmin(TInfoUserDossier &ASession) {
+    if (!ASession.Motpasse().trimmed().isEmpty())
+        return ASession.Motpasse();
+    if (!ASession.RootPassWord().trimmed().isEmpty())
+        return ASession.RootPassWord();
+    const QString defaut = AdminPasswordParDefaut();
+    if (defaut.isEmpty())
+        throw Exception(QStringLiteral("Mot de passe ADMIN inconnu : définissez le mot de passe ADMIN par "
+                                       "défaut de l'installation."));
+    return defaut;
+}
 
 TPathDatabase ServeurNouveauDossier(TInfoUserDossier &ASession) {
     TPathDatabase result;

@@ -59,6 +59,18 @@ public:
     // not (the reason has been shown).
     bool CreateDossierDatabase(const QString &APath);
 
+    // ---- dossier entries and the administrator's password, through the administration windows
+    // (defined with those windows in admin/, their only callers).
+    // The connection record on a new entry; true when a dossier was registered or the commercial
+    // wizard made one. The session's operations' errors propagate.
+    bool AddDossier();
+    // The connection record on the dossier of that id (0: the open one); true when confirmed.
+    bool EdiTDossier(int32_t code);
+    // The dossier the commercial wizard registered during the last AddDossier, 0 when none.
+    int32_t DernierDossierAssistant() const { return FIdAssistant; }
+    // The dialog of the ADMIN password; true when a new one was saved.
+    bool ChangeRootPassword();
+
     // ---- testing seams
     // The time that names a backup file (now when unset).
     void SetHorloge(std::function<QDateTime()> AHorloge) { FHorloge = std::move(AHorloge); }
@@ -69,6 +81,7 @@ private:
     TInfoUserDossier &FSession;
     std::function<QDateTime()> FHorloge;
     TFabriqueSuiviScript FFabriqueSuivi;
+    int32_t FIdAssistant = 0;
 };
 
 // The arguments given to a PostgreSQL tool before its own: never asks for a password, then host,
@@ -85,6 +98,9 @@ void CouperFinMiseAJour(QStringList &ALines);
 std::unique_ptr<ISuiviScriptFenetre> CreerSuiviScriptFenetre(int ATotal);
 
 // ---- new dossiers
+// The password of a new dossier's ADMIN: the user's, else the administrator's, else the
+// installation's default; raises when none is known (there is no built-in one).
+QString MotDePasseAdmin(TInfoUserDossier &ASession);
 // The server where a new dossier's database goes: the current dossier's, else the parameter
 // database's, else this computer on port 5432.
 TPathDatabase ServeurNouveauDossier(TInfoUserDossier &ASession);

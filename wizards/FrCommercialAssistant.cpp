@@ -5,11 +5,13 @@
 #include "data/KvSession.h"
 #include "framework/FrameRoutines.h"
 #include "platform/ErrorSink.h"
+#include "platform/Inscription.h"
 #include "platform/JsonFull.h"
 #include "platform/grid/GridMemorySource.h"
 #include "platform/grid/GridTableView.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
+#include "shell/actions/ServicesCommandes.h"
 #include "wizards/CommercialAssistantTables.h"
 
 #include <QtCore/QCoreApplication>
@@ -1373,3 +1375,16 @@ bool TFoCommercialAssistant::Executer(QWidget *AOwner, bool AModeNouveauDossier,
         IdDossierCree = w->Assistant()->NouveauIdDossier();
     return applique;
 }
+
+namespace {
+// The dossier administration reaches the wizard through the shell's services.
+const TInscription gInscriptionAssistantCommercial([] {
+    ServicesCommandes().AssistantCommercial = [](QWidget *AOwner, bool ANouveauDossier, const QString &ANom,
+                                                 const QString &ABase, double ADateDeb, int &AIdCree) {
+        const bool applique =
+            TFoCommercialAssistant::Executer(AOwner, ANouveauDossier, ANom, ABase, ADateDeb);
+        AIdCree = TFoCommercialAssistant::IdDossierCree;
+        return applique;
+    };
+});
+} // namespace

@@ -41,6 +41,12 @@ struct TServicesCommandes {
     // dashboard, shown for viewing; a third party opens through ServicesDocuments().
     std::function<void(const TGUID &AId)> FicheArticleEdit;
     std::function<void(const TGUID &AId, bool AEdition)> OuvrirTableauBord;
+    // The commercial set-up wizard, modal, owned by AOwner. In new-dossier mode it creates,
+    // prepares and registers the dossier itself and gives its id in AIdCree (0 when none); true
+    // when its settings were applied.
+    std::function<bool(QWidget *AOwner, bool ANouveauDossier, const QString &ANomDossier,
+                       const QString &ANomBase, double ADateDeb, int &AIdCree)>
+        AssistantCommercial;
     // The printers set-up dialog (Qt's by default).
     std::function<std::unique_ptr<QDialog>(QWidget *AOwner)> CreerDialogueImprimantes;
 };

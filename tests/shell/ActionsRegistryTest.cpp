@@ -111,7 +111,7 @@ TEST(RegistreChargement, MembersTakeTheirDefaultsAndLaterIdsReplaceEarlierOnes) 
 
 TEST(RegistreChargement, TheProgramCatalogueLoadsOnFirstUse) {
     EXPECT_EQ(RegistreActions().Definitions().size(), 336u);
-    EXPECT_EQ(RegistreActions().Liaisons().size(), 488);
+    EXPECT_EQ(RegistreActions().Liaisons().size(), 489);
     EXPECT_EQ(&RegistreActions(), &RegistreActions());
 }
 

@@ -340,7 +340,10 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvChoixRapport"),
                                                 QStringLiteral("TFoKvFicheEditRapport"),
                                                 QStringLiteral("TFoKvListeEmployes"),
-                                                QStringLiteral("TFoKvPointage")};
+                                                QStringLiteral("TFoKvPointage"),
+                                                QStringLiteral("TFoKvListDossiers"),
+                                                QStringLiteral("TFoKvSauveBackup"),
+                                                QStringLiteral("TFoKvRestaurerDossier")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
