@@ -44,7 +44,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoComptaValidationLot"),
         QStringLiteral("TFoComptaConsultation"),
         QStringLiteral("TFoComptaCloture"),
-        QStringLiteral("TFoComptaLettrage"),
         QStringLiteral("TFoComptaAnalytique"),
         QStringLiteral("TFoComptaDiagnostic"),
         QStringLiteral("TFoComptaEtatsFinanciers"),
