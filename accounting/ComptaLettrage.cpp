@@ -33,7 +33,7 @@ const QString LettrageSqlComptes = QStringLiteral(
 const QString LettrageSqlTiers =
     QStringLiteral("SELECT public.compta_lettrage_tiers(:periode,:compte)::text");
 const QString LettrageSqlLettrer =
-    QStringLiteral("SELECT public.compta_lettrer(CAST(:ecritures AS uuid[]))::text");
+    QStringLiteral("SELECT public.compta_lettrer(CAST(:ecritures::text AS uuid[]))::text");
 const QString LettrageSqlProposer = QStringLiteral(
     "SELECT "
     "public.compta_lettrage_proposer(NULLIF(:periode::uuid,'00000000-0000-0000-0000-000000000000'::uuid),"
@@ -44,7 +44,7 @@ const QString LettrageSqlAppliquer = QStringLiteral(
 const QString LettrageSqlPartiel =
     QStringLiteral("SELECT public.compta_lettrer_partiel(:ecriture1, :ecriture2)::text");
 const QString LettrageSqlEcart = QStringLiteral(
-    "SELECT public.compta_lettrer_avec_ecart(CAST(:ecritures AS uuid[]),NULLIF(:compte_ecart::text,''),"
+    "SELECT public.compta_lettrer_avec_ecart(CAST(:ecritures::text AS uuid[]),NULLIF(:compte_ecart::text,''),"
     "NULLIF(:journal::uuid,'00000000-0000-0000-0000-000000000000'::uuid))::text");
 const QString LettrageSqlDelettrer = QStringLiteral("SELECT public.compta_delettrer(:lettrage)::text");
 
@@ -206,7 +206,7 @@ void TFrComptaLettrage::Construire() {
     FlbEtat = new QLabel(QStringLiteral("Écritures validées du compte et du tiers choisis."), this);
     FlbEtat->setObjectName(QStringLiteral("lbEtat"));
     FlbEtat->setWordWrap(true);
-    root->AddItem(QStringLiteral("itmEtat"), FlbEtat)->SetShowCaption(false);
+    root->AddItem(QStringLiteral("itmLbEtat"), FlbEtat)->SetShowCaption(false);
 
     // The grid.
     TKv7PgSqlGridView *v = view();
@@ -554,7 +554,7 @@ TLettrageSelection TFrComptaLettrage::LireSelection() const {
     s.Ids.reserve(n);
     for (int i = 0; i < n; ++i) {
         const int r = dc->SelectedRecordIndex(i);
-        const TGUID guid = TextToGuid(dc->Value(r, id->Index()).toString());
+        const TGUID guid = VarVersGuid(dc->Value(r, id->Index()));
         if (guid.IsEmpty())
             continue;
         s.Ids << guid;
