@@ -131,13 +131,17 @@ void TFrComptaLettrage::Construire() {
     int position = 0;
     while (position < root->Count() && root->Child(position)->Name() != QLatin1String("grpFiltres"))
         ++position;
-    // The exercise choice stays; the list has no date range.
-    if (position < root->Count())
-        if (auto *filtres = dynamic_cast<TLayoutGroup *>(root->Child(position)))
-            for (int i = 0; i < filtres->Count(); ++i)
-                if (filtres->Child(i)->Name() == QLatin1String("itmDateDeb") ||
-                    filtres->Child(i)->Name() == QLatin1String("ItmDateFin"))
-                    filtres->Child(i)->SetVisible(false);
+    // The exercise choice stays, alone in its group; the list has no date range.
+    auto *ligneExercice =
+        position < root->Count() ? dynamic_cast<TLayoutGroup *>(root->Child(position)) : nullptr;
+    if (ligneExercice)
+        for (int i = 0; i < ligneExercice->Count(); ++i)
+            if (ligneExercice->Child(i)->Name() == QLatin1String("itmDateDeb") ||
+                ligneExercice->Child(i)->Name() == QLatin1String("ItmDateFin"))
+                ligneExercice->Child(i)->SetVisible(false);
+    for (int i = 0; i < Container()->Count(); ++i)
+        if (Container()->Child(i)->Name() == QLatin1String("itmControlCession"))
+            Container()->Child(i)->SetVisible(false);
 
     FlbTitre = new QLabel(QStringLiteral("Lettrage"), this);
     FlbTitre->setObjectName(QStringLiteral("lbTitre"));
@@ -147,29 +151,32 @@ void TFrComptaLettrage::Construire() {
     root->AddItem(QStringLiteral("itmTitre"), FlbTitre, {}, 0)->SetShowCaption(false);
     ++position;
 
-    // The filters, on the exercise's line.
-    TLayoutGroup *filtres = root->AddLigne(QStringLiteral("grpLettrageFiltres"), ++position);
-    FcbCompte = new TKvComboBox(this);
-    FcbCompte->setObjectName(QStringLiteral("cbCompte"));
-    FcbCompte->setMaxVisibleItems(20);
-    FcbCompte->setMinimumWidth(260);
-    filtres->AddItem(QStringLiteral("itmCompte"), FcbCompte, QStringLiteral("Compte lettrable"));
-    FcbTiers = new TKvComboBox(this);
-    FcbTiers->setObjectName(QStringLiteral("cbTiers"));
-    FcbTiers->setMaxVisibleItems(25);
-    FcbTiers->setMinimumWidth(360);
-    filtres->AddItem(QStringLiteral("itmTiers"), FcbTiers, QStringLiteral("Tiers (auxiliaire)"))
-        ->SetAlignHorz(ahClient);
+    // Beside the exercise, which entries and the reload; then the account and the third party.
     FcbEtat = new TKvComboBox(this);
     FcbEtat->setObjectName(QStringLiteral("cbEtat"));
     for (const TEtatLettrage &e : LettrageEtats)
         FcbEtat->AddItem(QString::fromUtf8(e.Item));
     FcbEtat->SetItemIndex(-1);
-    filtres->AddItem(QStringLiteral("itmEtat"), FcbEtat, QStringLiteral("Écritures"));
     FbtActualiser =
         LettrageBouton(this, "btActualiser", QStringLiteral("Actualiser"),
                        QStringLiteral("Recharger les écritures validées du compte et du tiers sélectionnés"));
-    filtres->AddItem(QStringLiteral("itmActualiser"), FbtActualiser)->SetShowCaption(false);
+    TLayoutGroup *ligneEtat =
+        ligneExercice ? ligneExercice : root->AddLigne(QStringLiteral("grpLettrageEtat"), ++position);
+    ligneEtat->AddItem(QStringLiteral("itmEtat"), FcbEtat, QStringLiteral("Écritures"));
+    ligneEtat->AddItem(QStringLiteral("itmActualiser"), FbtActualiser)->SetShowCaption(false);
+
+    TLayoutGroup *filtres = root->AddLigne(QStringLiteral("grpLettrageFiltres"), ++position);
+    FcbCompte = new TKvComboBox(this);
+    FcbCompte->setObjectName(QStringLiteral("cbCompte"));
+    FcbCompte->setMaxVisibleItems(20);
+    FcbCompte->setMinimumWidth(240);
+    filtres->AddItem(QStringLiteral("itmCompte"), FcbCompte, QStringLiteral("Compte lettrable"));
+    FcbTiers = new TKvComboBox(this);
+    FcbTiers->setObjectName(QStringLiteral("cbTiers"));
+    FcbTiers->setMaxVisibleItems(25);
+    FcbTiers->setMinimumWidth(300);
+    filtres->AddItem(QStringLiteral("itmTiers"), FcbTiers, QStringLiteral("Tiers (auxiliaire)"))
+        ->SetAlignHorz(ahClient);
 
     TLayoutGroup *boutons = root->AddLigne(QStringLiteral("grpLettrageBoutons"), ++position);
     FbtLettrer = LettrageBouton(
