@@ -60,7 +60,7 @@ const QString LettrageSqlLignes = QStringLiteral(
     " NULLIF(x.l->>'debit','0.00') AS debit, NULLIF(x.l->>'credit','0.00') AS credit,\n"
     " x.l->>'code' AS code, NULLIF(x.l->>'date_lettrage','')::date AS date_lettrage,\n"
     " NULLIF(x.l->>'lettrage_id','')::uuid AS lettrage_id\n"
-    "FROM resultat CROSS JOIN LATERAL json_array_elements(resultat.a->'lignes') WITH ORDINALITY x(l, n)\n"
+    "FROM resultat CROSS JOIN LATERAL jsonb_array_elements(resultat.a->'lignes') WITH ORDINALITY x(l, n)\n"
     "ORDER BY x.n");
 
 const QString LettrageInvite =

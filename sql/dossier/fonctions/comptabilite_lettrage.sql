@@ -52,17 +52,16 @@ $$;
 -- The lines of the lettering window: {lignes: [{ecriture_id, piece_id, date_comptable, journal,
 -- numero, document, libelle, debit, credit, code, date_lettrage, lettrage_id}], nombre,
 -- total_debit, total_credit}, by date and piece. p_etat: 'non_lettrees' the entries not wholly
--- lettered, 'lettrees' those that carry a code, 'toutes'. Answered as json rather than jsonb: a
--- large account's lines are built several times faster so, and the window reads them once.
+-- lettered, 'lettrees' those that carry a code, 'toutes'.
 CREATE OR REPLACE FUNCTION public.compta_lettrage_lignes(p_periode uuid, p_compte text, p_auxiliaire text,
                                                          p_etat text)
-RETURNS json
+RETURNS jsonb
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     v_periode uuid := coalesce(p_periode, public.get_current_period_id());
     v_compte  text := btrim(coalesce(p_compte, ''));
     v_etat    text := coalesce(nullif(btrim(p_etat), ''), 'non_lettrees');
-    v_doc     json;
+    v_doc     jsonb;
 BEGIN
     IF NOT public.compta_droit('consulter') THEN
         RAISE EXCEPTION 'Consultation comptable interdite pour ce groupe.';
@@ -70,10 +69,10 @@ BEGIN
     IF v_etat NOT IN ('non_lettrees', 'lettrees', 'toutes') THEN
         RAISE EXCEPTION 'État de lettrage inconnu : %.', p_etat;
     END IF;
-    SELECT json_build_object(
-               'lignes', coalesce(json_agg(json_build_object(
-                   'ecriture_id', e.ecriture_id,
-                   'piece_id', e.piece_id,
+    SELECT jsonb_build_object(
+               'lignes', coalesce(jsonb_agg(jsonb_build_object(
+                   'ecriture_id', e.ecriture_id::text,
+                   'piece_id', e.piece_id::text,
                    'date_comptable', to_char(e.date_comptable, 'YYYY-MM-DD'),
                    'journal', e.journal,
                    'numero', e.numero,
@@ -84,7 +83,7 @@ BEGIN
                    'code', e.code,
                    'date_lettrage', coalesce(to_char(e.date_lettrage, 'YYYY-MM-DD'), ''),
                    'lettrage_id', coalesce(e.lettrage_id::text, ''))
-                   ORDER BY e.date_comptable, e.numero, e.ordre, e.ecriture_id), '[]'::json),
+                   ORDER BY e.date_comptable, e.numero, e.ordre, e.ecriture_id), '[]'::jsonb),
                'nombre', count(*),
                'total_debit', velmor_runtime.compta_montant_texte(sum(e.debit)),
                'total_credit', velmor_runtime.compta_montant_texte(sum(e.credit)))
