@@ -98,6 +98,33 @@ QString LettrageIdsTableau(const QList<TGUID> &AIds) {
     return ComptaJson::TableauUuid(AIds);
 }
 
+// An amount cell of the grid. The server writes "1234.50" (or nothing for a zero): read here
+// without building intermediate texts, as the sums of thousands of ticked rows follow every tick;
+// any other form goes through the general reader.
+TMontant LettrageMontantCellule(const QVariant &AValeur) {
+    const QString t = AValeur.toString();
+    const qsizetype n = t.size();
+    if (n == 0)
+        return {};
+    qsizetype i = 0;
+    const bool negatif = t.at(0) == u'-';
+    if (negatif)
+        ++i;
+    int64_t unites = 0;
+    int chiffres = 0;
+    for (; i < n && t.at(i) >= u'0' && t.at(i) <= u'9'; ++i, ++chiffres)
+        unites = unites * 10 + (t.at(i).unicode() - u'0');
+    int decimales = 0;
+    if (i < n && t.at(i) == u'.')
+        for (++i; i < n && decimales < 4 && t.at(i) >= u'0' && t.at(i) <= u'9'; ++i, ++decimales)
+            unites = unites * 10 + (t.at(i).unicode() - u'0');
+    if (i != n || chiffres == 0 || chiffres > 14)
+        return TMontant::Lire(t);
+    for (; decimales < 4; ++decimales)
+        unites *= 10;
+    return TMontant::DepuisUnites(negatif ? -unites : unites);
+}
+
 QPushButton *LettrageBouton(QWidget *AParent, const char *ANom, const QString &ACaption,
                             const QString &AHint) {
     auto *b = new QPushButton(ACaption, AParent);
@@ -425,6 +452,8 @@ void TFrComptaLettrage::ChargerTiers() {
                 }
         }
     } catch (...) {
+        // Read again at the next refresh rather than left empty for this account.
+        MarquerTiersPerime();
         FcbTiers->EndUpdate();
         throw;
     }
@@ -532,8 +561,8 @@ void TFrComptaLettrage::ApresRemplissageLettrage() {
     TMontant d, c;
     const int n = dc->RecordCount();
     for (int r = 0; r < n; ++r) {
-        d += TMontant::Lire(dc->Value(r, debit).toString());
-        c += TMontant::Lire(dc->Value(r, credit).toString());
+        d += LettrageMontantCellule(dc->Value(r, debit));
+        c += LettrageMontantCellule(dc->Value(r, credit));
     }
     QString t = QStringLiteral("%1 écriture(s) validée(s) affichée(s) — débit %2 — crédit %3 — solde %4.")
                     .arg(n)
@@ -565,8 +594,8 @@ TLettrageSelection TFrComptaLettrage::LireSelection() const {
         if (guid.IsEmpty())
             continue;
         s.Ids << guid;
-        s.Debit += TMontant::Lire(dc->Value(r, debit->Index()).toString());
-        s.Credit += TMontant::Lire(dc->Value(r, credit->Index()).toString());
+        s.Debit += LettrageMontantCellule(dc->Value(r, debit->Index()));
+        s.Credit += LettrageMontantCellule(dc->Value(r, credit->Index()));
         if (!dc->Value(r, code->Index()).toString().isEmpty())
             ++s.Lettrees;
     }

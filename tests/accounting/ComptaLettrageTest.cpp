@@ -270,6 +270,54 @@ TEST_F(ComptaLettrageFenetre, ListsThirdPartiesAndStatesTheRightAndTheExercise) 
     EXPECT_FALSE(vide->btProposer()->isEnabled());
 }
 
+TEST_F(ComptaLettrageFenetre, AnotherExerciseOrAFailedRefreshReadsAgain) {
+    Ecriture("411", "C1", "100.00", "0");
+    Ecriture("411", "C2", "7.00", "0", PClos, "2025-06-01");
+    TScriptedPrompts prompts;
+    TFrComptaLettrage *f = Ouvrir();
+    ASSERT_NE(f, nullptr);
+    Choisir(f->cbCompte(), 1);
+    f->view()->TerminerRemplissage();
+    EXPECT_EQ(f->Tiers(), QStringList{QStringLiteral("C1")});
+    // The exercise switched in the bar: third parties, title and lines of that exercise.
+    int clos = -1;
+    for (int i = 0; i < f->btExercice()->ItemCount(); ++i)
+        if (f->btExercice()->ItemText(i) == QStringLiteral("Exercice 2025"))
+            clos = i;
+    ASSERT_GE(clos, 0);
+    Choisir(f->btExercice(), clos);
+    f->view()->TerminerRemplissage();
+    EXPECT_EQ(f->PeriodeTiers(), G(PClos));
+    EXPECT_EQ(f->Tiers(), QStringList{QStringLiteral("C2")});
+    EXPECT_TRUE(f->lbTitre()->text().endsWith(QStringLiteral("(clos en comptabilité : lettrages figés)")));
+    EXPECT_EQ(f->view()->DataController()->RecordCount(), 1);
+    EXPECT_FALSE(f->btProposer()->isEnabled());
+
+    // No row, so none focused: opening a piece says so.
+    Choisir(f->cbEtat(), 1);
+    f->view()->TerminerRemplissage();
+    ASSERT_EQ(f->view()->DataController()->RecordCount(), 0);
+    prompts.Add(TPromptResult::OK);
+    f->OuvrirPiece();
+    ASSERT_EQ(prompts.Asked().size(), 1);
+    EXPECT_EQ(prompts.Asked()[0].Text, QStringLiteral("Sélectionnez une écriture pour ouvrir sa pièce."));
+
+    // A refresh the server refuses: the message in the status line and in a box, the grid empty.
+    Acces(QStringLiteral(R"({"comptabilite.consulter": false})"));
+    prompts.Add(TPromptResult::OK);
+    f->btActualiser()->click();
+    ASSERT_EQ(prompts.Asked().size(), 2);
+    EXPECT_EQ(prompts.Asked()[1].Kind, TPromptKind::Error);
+    EXPECT_EQ(f->lbEtat()->text(), QStringLiteral("Consultation comptable interdite pour ce groupe."));
+    EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);
+    // And the next refresh runs again.
+    Acces(QString());
+    Choisir(f->cbEtat(), 0);
+    f->view()->TerminerRemplissage();
+    EXPECT_EQ(f->view()->DataController()->RecordCount(), 1);
+    EXPECT_TRUE(prompts.Unexpected().isEmpty());
+}
+
 TEST_F(ComptaLettrageFenetre, LettersTheTickedPairAndReadsTheThirdPartiesAgain) {
     const QString d = Ecriture("411", "C1", "100.00", "0");
     const QString c = Ecriture("411", "C1", "0", "100.00");
