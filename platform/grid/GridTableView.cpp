@@ -98,6 +98,8 @@ TGridTableView::TGridTableView(QWidget *parent) : QWidget(parent), FController(n
         FTable->viewport()->update();
         FHeader->viewport()->update();
         FFooter->update();
+        if (OnSelectionChanged)
+            OnSelectionChanged(this);
     };
     FController->OnDataValueChanged = [this] {
         FTable->viewport()->update();

@@ -200,6 +200,8 @@ public:
     std::function<void(TGridTableView *, int recordIndex, TGridColumn *)> OnCellClick;
     std::function<void(TGridTableView *, int recordIndex, TGridColumn *)> OnCellDblClick;
     std::function<void(TGridTableView *, int prevRecord, int newRecord)> OnFocusedRecordChanged;
+    // The persistent multi-selection changed (a row ticked or cleared, the header box, a clear).
+    std::function<void(TGridTableView *)> OnSelectionChanged;
     std::function<void(TGridTableView *, TGridColumn *prev, TGridColumn *cur)> OnFocusedItemChanged;
     std::function<void(TGridTableView *, TGridColumn *, int recordIndex, const QVariant &)>
         OnEditValueChanged;

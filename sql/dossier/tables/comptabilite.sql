@@ -162,3 +162,43 @@ CREATE TABLE IF NOT EXISTS comptaecrituresmodel (
 );
 CREATE INDEX IF NOT EXISTS comptaecrituresmodel_modele ON comptaecrituresmodel (codetmpieces_id, nordre);
 CREATE INDEX IF NOT EXISTS comptapieces_document ON comptapieces (document_id, modele_id);
+
+-- Lettering: a group of validated entries of one lettrable account and one auxiliary (the empty
+-- text for entries without one) that settle each other, under a code unique within the account.
+-- A full lettering matches each entry's whole amount; a partial one (montant_partiel) matches the
+-- same amount on two entries of opposite sides, so an entry may take part in several partial
+-- letterings until its amount is used up. piece_ecart_id names the validated miscellaneous
+-- operation that absorbed a difference.
+CREATE TABLE IF NOT EXISTS comptalettrages (
+    id              uuid PRIMARY KEY DEFAULT uuidv7(),
+    code            text NOT NULL,
+    compte          text NOT NULL,
+    auxiliaire      text NOT NULL DEFAULT '',
+    periode_id      uuid NOT NULL,
+    date_lettrage   date NOT NULL DEFAULT current_date,
+    montant_partiel numeric(18, 2),
+    piece_ecart_id  uuid,
+    iduser_id       uuid DEFAULT public.get_current_user_id(),
+    datecreation    timestamptz NOT NULL DEFAULT now()
+);
+CREATE UNIQUE INDEX IF NOT EXISTS comptalettrages_code ON comptalettrages (compte, code);
+CREATE INDEX IF NOT EXISTS comptalettrages_periode ON comptalettrages (periode_id, compte, auxiliaire);
+
+-- The entries of a lettering and the amount of each that it matches.
+CREATE TABLE IF NOT EXISTS comptalettrages_ecritures (
+    lettrage_id uuid NOT NULL REFERENCES comptalettrages (id) ON DELETE CASCADE,
+    ecriture_id uuid NOT NULL,
+    montant     numeric(18, 2) NOT NULL CHECK (montant > 0),
+    PRIMARY KEY (lettrage_id, ecriture_id)
+);
+CREATE INDEX IF NOT EXISTS comptalettrages_ecritures_ecriture ON comptalettrages_ecritures (ecriture_id);
+
+-- The last lettering number of each account; it only grows, so that a code once cancelled is not
+-- given to another group.
+CREATE TABLE IF NOT EXISTS comptalettrage_compteurs (
+    compte  text PRIMARY KEY,
+    dernier integer NOT NULL DEFAULT 0
+);
+
+-- The entries of one account and third party, as lettering reads them.
+CREATE INDEX IF NOT EXISTS comptaecritures_compte_auxiliaire ON comptaecritures (compte, auxiliaire);
