@@ -231,36 +231,12 @@ QString TTdbResultat::Texte(int ALigne, const QString &ANom) const {
     return v.isValid() && !v.isNull() ? v.toString() : QString();
 }
 
-bool TTdbResultat::EstNul(int ALigne, int AColonne) const {
-    if (ALigne < 0 || ALigne >= FLignes || AColonne < 0 || AColonne >= int(FColonnes.size()))
-        return true;
-    const TColonne &c = FColonnes[std::size_t(AColonne)];
-    return c.Nuls[std::size_t(ALigne)] || (c.Genre == gVariant && c.Variants[std::size_t(ALigne)].isNull());
-}
-
-double TTdbResultat::Nombre(int ALigne, int AColonne) const {
-    if (EstNul(ALigne, AColonne))
-        return 0.0;
-    const TColonne &c = FColonnes[std::size_t(AColonne)];
-    switch (c.Genre) {
-    case gReel:
-        return c.Reels[std::size_t(ALigne)];
-    case gBooleen:
-    case gEntier32:
-    case gEntier64:
-        return double(c.Entiers[std::size_t(ALigne)]);
-    default:
-        return Valeur(ALigne, AColonne).toDouble();
-    }
-}
-
-QString TTdbResultat::Texte(int ALigne, int AColonne) const {
-    if (EstNul(ALigne, AColonne))
-        return QString();
-    const TColonne &c = FColonnes[std::size_t(AColonne)];
-    if (c.Genre == gTexte || c.Genre == gJson)
-        return c.Textes[std::size_t(ALigne)];
-    return Valeur(ALigne, AColonne).toString();
+QStringList TTdbColonneTextes::Liste() const {
+    QStringList textes;
+    textes.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        textes << at(i);
+    return textes;
 }
 
 TTdbResultatPtr ResultatDepuisRequete(TKvPgSql &ARequete) {

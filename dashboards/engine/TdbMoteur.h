@@ -60,9 +60,37 @@ public:
     QString Texte(int ALigne, const QString &ANom) const;
     // By column index, without a variant for texts and numbers (what large results are read by):
     // Null or out of range gives true, 0 and an empty text.
-    bool EstNul(int ALigne, int AColonne) const;
-    double Nombre(int ALigne, int AColonne) const;
-    QString Texte(int ALigne, int AColonne) const;
+    // Inline: a pivot or a table reads them for every cell.
+    bool EstNul(int ALigne, int AColonne) const {
+        if (ALigne < 0 || ALigne >= FLignes || AColonne < 0 || AColonne >= int(FColonnes.size()))
+            return true;
+        const TColonne &c = FColonnes[std::size_t(AColonne)];
+        return c.Nuls[std::size_t(ALigne)] ||
+               (c.Genre == gVariant && c.Variants[std::size_t(ALigne)].isNull());
+    }
+    double Nombre(int ALigne, int AColonne) const {
+        if (EstNul(ALigne, AColonne))
+            return 0.0;
+        const TColonne &c = FColonnes[std::size_t(AColonne)];
+        switch (c.Genre) {
+        case gReel:
+            return c.Reels[std::size_t(ALigne)];
+        case gBooleen:
+        case gEntier32:
+        case gEntier64:
+            return double(c.Entiers[std::size_t(ALigne)]);
+        default:
+            return Valeur(ALigne, AColonne).toDouble();
+        }
+    }
+    QString Texte(int ALigne, int AColonne) const {
+        if (EstNul(ALigne, AColonne))
+            return QString();
+        const TColonne &c = FColonnes[std::size_t(AColonne)];
+        if (c.Genre == gTexte || c.Genre == gJson)
+            return c.Textes[std::size_t(ALigne)];
+        return Valeur(ALigne, AColonne).toString();
+    }
 
 private:
     QStringList FNoms;
@@ -71,6 +99,32 @@ private:
 };
 
 using TTdbResultatPtr = std::shared_ptr<const TTdbResultat>;
+
+// The texts of one column of a result, read as a list without copying them: a screen keeps the
+// keys and labels of the rows it shows (a hundred thousand for a cross table) and copying each
+// text cost more than the visual's own filling. Unknown columns read as empty texts.
+class TTdbColonneTextes {
+public:
+    TTdbColonneTextes() = default;
+    TTdbColonneTextes(TTdbResultatPtr AResultat, int AColonne)
+        : FResultat(std::move(AResultat)), FColonne(AColonne) {}
+    qsizetype size() const { return FResultat ? FResultat->NombreLignes() : 0; }
+    bool isEmpty() const { return size() == 0; }
+    QString at(qsizetype i) const { return FResultat->Texte(int(i), FColonne); }
+    QString operator[](qsizetype i) const { return at(i); }
+    // Empty out of range.
+    QString value(qsizetype i) const { return i >= 0 && i < size() ? at(i) : QString(); }
+    void clear() {
+        FResultat.reset();
+        FColonne = -1;
+    }
+    QStringList Liste() const;
+    bool operator==(const QStringList &AListe) const { return Liste() == AListe; }
+
+private:
+    TTdbResultatPtr FResultat;
+    int FColonne = -1;
+};
 
 // The rows of an executed statement, each cell typed by its column's type.
 TTdbResultatPtr ResultatDepuisRequete(TKvPgSql &ARequete);

@@ -358,16 +358,8 @@ void TTdbRendu::AfficherResultat(TTdbElementAffiche *A, const TTdbResultatPtr &R
         return;
     }
     AfficherEtat(A, QString(), false);
-    A->Cles.clear();
-    A->Libelles.clear();
-    const int colCle = R->IndexColonne(QStringLiteral("cle"));
-    const int colLibelle = R->IndexColonne(QStringLiteral("libelle"));
-    A->Cles.reserve(R->NombreLignes());
-    A->Libelles.reserve(R->NombreLignes());
-    for (int i = 0; i < R->NombreLignes(); ++i) {
-        A->Cles << R->Texte(i, colCle);
-        A->Libelles << R->Texte(i, colLibelle);
-    }
+    A->Cles = TTdbColonneTextes(R, R->IndexColonne(QStringLiteral("cle")));
+    A->Libelles = TTdbColonneTextes(R, R->IndexColonne(QStringLiteral("libelle")));
     switch (A->Config.TypeElement) {
     case teKpi:
         RemplirCarte(A, *R);

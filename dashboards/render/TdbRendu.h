@@ -68,8 +68,9 @@ struct TTdbElementAffiche {
     TTdbComparaison Comparaison = tcN1;
     bool AvecObjectif = false;
     TTdbParametres Parametres;
-    QStringList Cles;
-    QStringList Libelles;
+    // The "cle" and "libelle" of each row of the result shown.
+    TTdbColonneTextes Cles;
+    TTdbColonneTextes Libelles;
     QPointer<TLayoutGroup> Groupe;
     TLayoutItem *LblEtat = nullptr;
     TLayoutItem *LblValeur = nullptr;

@@ -312,7 +312,7 @@ void TTdbRendu::RemplirCroise(TTdbElementAffiche *A, const TTdbResultat &R) {
     A->Croise->SetRecordCount(n);
     for (int j = 0; j < n; ++j) {
         // the element's keys were read from the result when it arrived
-        const QString &cle = A->Cles.at(j);
+        const QString cle = A->Cles.at(j);
         auto it = lignes.constFind(cle);
         if (it == lignes.cend()) {
             it = lignes.insert(cle, int(A->LibellesLignes.size()));
