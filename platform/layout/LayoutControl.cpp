@@ -49,6 +49,44 @@ private:
     bool FVertical = true;
 };
 
+// An item's caption. A wrapped label lays its whole text out again each time a layout asks its
+// height for a width, and layouts above it ask at every pass, for every caption, whichever
+// changed: a dashboard of sixty cards spent most of its time there. The heights are kept per
+// width until the text, the wrapping or the font changes.
+class TLibelleLayout final : public QLabel {
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int w) const override {
+        if (FTexte != text() || FRetour != wordWrap() || FMarges != contentsMargins()) {
+            FTexte = text();
+            FRetour = wordWrap();
+            FMarges = contentsMargins();
+            FLargeurs.clear();
+        }
+        for (const auto &p : FLargeurs)
+            if (p.first == w)
+                return p.second;
+        const int h = QLabel::heightForWidth(w);
+        if (FLargeurs.size() >= 8)
+            FLargeurs.removeFirst();
+        FLargeurs.append({w, h});
+        return h;
+    }
+
+protected:
+    void changeEvent(QEvent *e) override {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            FLargeurs.clear();
+        QLabel::changeEvent(e);
+    }
+
+private:
+    mutable QString FTexte;
+    mutable bool FRetour = false;
+    mutable QMargins FMarges;
+    mutable QList<std::pair<int, int>> FLargeurs;
+};
+
 enum TElementKind : qint8 { ekGroup = 0, ekItem = 1, ekSplitter = 2 };
 
 // The layout of a wrapping group: children side by side, each its own width, going to a new line
@@ -270,9 +308,10 @@ void TLayoutElement::SetVisible(bool v) {
     if (FVisible == v)
         return;
     FVisible = v;
-    if (FParent)
-        FParent->Rebuild();
-    else if (FWidget)
+    if (FParent) {
+        if (!FParent->ShowInPlace(this))
+            FParent->Rebuild();
+    } else if (FWidget)
         FWidget->setVisible(v);
 }
 
@@ -335,7 +374,7 @@ TLayoutItem::TLayoutItem(TLayoutControl *container, TLayoutGroup *parent, const 
     FBox = new QBoxLayout(QBoxLayout::LeftToRight, w);
     FBox->setContentsMargins(0, 0, 0, 0);
     FBox->setSpacing(4);
-    FLabel = new QLabel(w);
+    FLabel = new TLibelleLayout(w);
     FBox->addWidget(FLabel);
     SetWidget(w);
     UpdateLook();
@@ -725,6 +764,27 @@ void TLayoutGroup::Rebuild() {
     FRebuilding = false;
 }
 
+bool TLayoutGroup::ShowInPlace(TLayoutElement *child) {
+    QWidget *w = child->Widget();
+    if (FRebuilding || FTabs || FDirection == ldTabbed || !w)
+        return false;
+    if (FFlow) {
+        if (FFlow->indexOf(w) < 0)
+            return false;
+        w->setVisible(child->Visible());
+        FFlow->invalidate();
+        return true;
+    }
+    if (!FBox || FBox->indexOf(w) < 0)
+        return false;
+    // a child filling the space decides whether a stretch is put in
+    const bool vertical = FDirection == ldVertical;
+    if (vertical ? child->AlignVert() == avClient : child->AlignHorz() == ahClient)
+        return false;
+    w->setVisible(child->Visible());
+    return true;
+}
+
 void TLayoutGroup::TabBarChanged(int tab) {
     if (FRebuilding || tab < 0)
         return;
@@ -885,8 +945,10 @@ QList<QLayout *> TLayoutControl::LayoutsExterieurs() const {
 }
 
 void TLayoutControl::BeginUpdate() {
+    // Painting needs no suspending: Qt paints what changed once the events of the moment are
+    // done. Turning updates off and on again visited and repainted every widget of the control at
+    // each bracket (a dashboard brackets each result it shows).
     if (FUpdateCount++ == 0) {
-        setUpdatesEnabled(false);
         for (QLayout *l : LayoutsExterieurs())
             l->setEnabled(false);
     }
@@ -903,8 +965,6 @@ void TLayoutControl::EndUpdate() {
             l->setEnabled(true);
             QCoreApplication::postEvent(l->parentWidget(), new QEvent(QEvent::LayoutRequest));
         }
-        setUpdatesEnabled(true);
-        update();
     }
 }
 

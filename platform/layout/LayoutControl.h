@@ -206,6 +206,9 @@ private:
     void Attach(TLayoutElement *child, int index);
     void Detach(TLayoutElement *child);
     void Rebuild();
+    // A child shown or hidden where its widget already stands: false when the group must be
+    // rebuilt (tabs, a child that decides where the free space goes, a widget not placed yet).
+    bool ShowInPlace(TLayoutElement *child);
     void TabBarChanged(int tab);
 
     QList<TLayoutElement *> FChildren;
@@ -249,7 +252,8 @@ public:
     int ScaleDenominator() const { return FScaleDenominator; }
     void SetScaleFactor(int ANumerator, int ADenominator);
 
-    // Brackets many changes: the control repaints once at the end. Nested brackets count.
+    // Brackets many changes: the layouts are suspended and laid out once at the end. Nested
+    // brackets count.
     void BeginUpdate();
     void EndUpdate();
     bool IsUpdating() const { return FUpdateCount > 0; }

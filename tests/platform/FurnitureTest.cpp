@@ -265,11 +265,13 @@ TEST_F(Layout, UpdateBracketsNest) {
     layout->BeginUpdate();
     layout->EndUpdate();
     EXPECT_TRUE(layout->IsUpdating());
-    EXPECT_FALSE(layout->updatesEnabled());
     layout->EndUpdate();
     layout->EndUpdate(); // one too many does nothing
     EXPECT_FALSE(layout->IsUpdating());
-    EXPECT_TRUE(layout->updatesEnabled());
+    layout->BeginUpdate();
+    EXPECT_TRUE(layout->IsUpdating()) << "a bracket after one too many EndUpdate still counts";
+    layout->EndUpdate();
+    EXPECT_FALSE(layout->IsUpdating());
 }
 
 // --- editors ---
