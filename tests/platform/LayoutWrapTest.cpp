@@ -105,6 +105,44 @@ TEST(LayoutWrap, ChildrenGoToANewLineWhenTheyDoNotFit) {
     EXPECT_EQ(r[0].width(), 800);
 }
 
+// Heights are kept per width between layout passes: a new text, wrapping or font must be measured
+// again, and a child shown again takes back its place among its siblings.
+TEST(LayoutWrap, CaptionsAndChildrenFollowTheirChangesInPlace) {
+    QWidget fenetre;
+    auto *layout = new TLayoutControl(&fenetre);
+    TLayoutGroup *carte = layout->Root()->AddGroup(QStringLiteral("carte"), QStringLiteral("Carte"));
+    TLayoutItem *haut = carte->AddItem(QStringLiteral("haut"), nullptr, QStringLiteral("Haut"));
+    TLayoutItem *texte = carte->AddItem(QStringLiteral("texte"), nullptr, QStringLiteral("Court"));
+    TLayoutItem *bas = carte->AddItem(QStringLiteral("bas"), nullptr, QStringLiteral("Bas"));
+    texte->SetWordWrap(true);
+    fenetre.resize(300, 400);
+    layout->resize(300, 400);
+    fenetre.show();
+    QApplication::processEvents();
+    QLabel *l = texte->CaptionLabel();
+    const int uneLigne = l->heightForWidth(120);
+    texte->SetCaption(QStringLiteral("Un texte assez long pour tenir sur plusieurs lignes à cette largeur"));
+    EXPECT_GT(l->heightForWidth(120), uneLigne) << "a new text is measured again";
+    const int avant = l->heightForWidth(120);
+    QFont grande = l->font();
+    grande.setPixelSize(grande.pixelSize() > 0 ? grande.pixelSize() * 2 : 30);
+    l->setFont(grande);
+    EXPECT_GT(l->heightForWidth(120), avant) << "a new font is measured again";
+    texte->SetWordWrap(false);
+    EXPECT_LT(l->heightForWidth(120), avant) << "an unwrapped caption keeps one line";
+
+    auto y = [&](TLayoutItem *i) { return i->Widget()->mapTo(layout, QPoint(0, 0)).y(); };
+    texte->SetVisible(false);
+    QApplication::processEvents();
+    EXPECT_FALSE(texte->Widget()->isVisible());
+    EXPECT_LT(y(haut), y(bas));
+    texte->SetVisible(true);
+    QApplication::processEvents();
+    EXPECT_TRUE(texte->Widget()->isVisible());
+    EXPECT_LT(y(haut), y(texte));
+    EXPECT_LT(y(texte), y(bas)) << "a child shown again is back between its siblings";
+}
+
 TEST(LayoutWrap, HitTestFindsTheInnermostElement) {
     QWidget fenetre;
     auto *layout = new TLayoutControl(&fenetre);
