@@ -33,6 +33,8 @@ QChar PremierCaractere(const TRegistry &reg, const QString &AName, QChar ADefaul
     return v.isEmpty() ? ADefault : v.at(0);
 }
 
+} // namespace
+
 // A locale the platform knows, else French of France.
 QLocale LocaleConnue(const QString &AName) {
     QString name = AName.trimmed();
@@ -71,8 +73,6 @@ TFormatSettings FormatsDeLocale(const QLocale &loc) {
     fs.ListSeparator = list.at(0);
     return fs;
 }
-
-} // namespace
 
 bool ModeTactile() {
     return gModeTactile;

@@ -5,6 +5,9 @@
 // the registry: regional formats, touch mode and, when the main window asks, the skin, palette
 // and ribbon style of each dossier database and the ribbon's visibility.
 
+#include "platform/FormatSettings.h"
+
+#include <QtCore/QLocale>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <cstdint>
@@ -67,6 +70,11 @@ private:
 
 // The single module while it exists, else nullptr.
 extern TDatafact *Datafact;
+
+// The locale of a name such as "fr-FR" when the platform knows it, else French of France; and
+// that locale's own formats (before the user's choices replace some of them).
+QLocale LocaleConnue(const QString &AName);
+TFormatSettings FormatsDeLocale(const QLocale &ALocale);
 
 // The touch mode of the whole program (larger controls for touch screens); false until set.
 bool ModeTactile();

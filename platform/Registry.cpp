@@ -31,6 +31,17 @@ QString EncodeName(const QString &AName) {
     return s;
 }
 
+// A value's name keeps its case as typed (it is found again ignoring case).
+QString EncodeValueName(const QString &AName) {
+    if (AName.isEmpty())
+        return QStringLiteral("%00");
+    QString s = AName;
+    s.replace(QLatin1Char('%'), QStringLiteral("%25"));
+    s.replace(QLatin1Char('/'), QStringLiteral("%2F"));
+    s.replace(QLatin1Char('\\'), QStringLiteral("%5C"));
+    return s;
+}
+
 QString DecodeName(const QString &AName) {
     if (AName == QLatin1String("%00"))
         return QString();
@@ -94,7 +105,21 @@ QString TRegistry::Resolve(const QString &AKey) const {
 }
 
 QString TRegistry::ValueKey(const QString &AName) const {
-    return Join(FCurrent, EncodeName(AName));
+    // The name as stored when a value of that name, in any case, exists (values written before
+    // names kept their case are in lower case); else as typed.
+    const QString typed = EncodeValueName(AName);
+    QSettings &s = Settings();
+    if (s.contains(Join(FCurrent, typed)))
+        return Join(FCurrent, typed);
+    if (!FCurrent.isEmpty())
+        s.beginGroup(FCurrent);
+    const QStringList keys = s.childKeys();
+    if (!FCurrent.isEmpty())
+        s.endGroup();
+    for (const QString &k : keys)
+        if (k != KeyMarker && DecodeName(k).compare(AName, Qt::CaseInsensitive) == 0)
+            return Join(FCurrent, k);
+    return Join(FCurrent, typed);
 }
 
 bool TRegistry::KeyExists(const QString &AKey) const {

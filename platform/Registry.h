@@ -1,8 +1,9 @@
 #pragma once
 // The current user's registry: keys holding named values, kept in one settings file of the user
 // (QSettings, ini text). Key paths are written as the program names them ("SOFTWARE\VL7",
-// "\Software\VELMOR7\Locals"); like the registry they ignore case, so every key and value name
-// is stored in lower case. A key opened with creation exists even while it holds no value.
+// "\Software\VELMOR7\Locals"); like the registry they ignore case: keys are stored in lower
+// case, value names as first typed (and found again whatever their case). A key opened with
+// creation exists even while it holds no value.
 
 #include "platform/Exception.h"
 

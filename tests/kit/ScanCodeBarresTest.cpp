@@ -4,6 +4,7 @@
 
 #include "kit/Kv7ScanCodeBarres.h"
 #include "platform/Registry.h"
+#include "tests/support/ScanFactice.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
@@ -14,44 +15,6 @@
 #include <map>
 
 namespace {
-
-class TBackendFactice : public IScanBackend {
-public:
-    QList<TPeripheriqueEntree> Liste;
-    QStringList Ecoutes;
-    QString Diag;
-    QList<TPeripheriqueEntree> Peripheriques() override { return Liste; }
-    QString NomPeripherique(qintptr AHandle) override {
-        for (const TPeripheriqueEntree &p : Liste)
-            if (p.Handle == AHandle)
-                return p.Nom;
-        return QString();
-    }
-    void Ecouter(const QStringList &ANoms) override { Ecoutes = ANoms; }
-    QString Diagnostic() const override { return Diag; }
-
-    // What a device sends, the way the backend reports it (only devices read send keys).
-    void Touche(qintptr AHandle, int ACode, bool AEnfoncee) {
-        if (Lu(AHandle))
-            OnTouche(AHandle, ACode, AEnfoncee, false);
-    }
-    void Frappe(qintptr AHandle, int ACode) {
-        Touche(AHandle, ACode, true);
-        Touche(AHandle, ACode, false);
-    }
-    bool Lu(qintptr AHandle) { return Ecoutes.contains(NomPeripherique(AHandle)); }
-};
-
-class TMinuteriesFactices : public IScanMinuteries {
-public:
-    std::map<int, int> EnCours; // id -> milliseconds
-    void Demarrer(int AId, int AMs) override { EnCours[AId] = AMs; }
-    void Arreter(int AId) override { EnCours.erase(AId); }
-    void Expirer(int AId) {
-        EnCours.erase(AId);
-        OnExpire(AId);
-    }
-};
 
 const QString Scanner = QStringLiteral("usb-Datalogic_Scanner_A1-event-kbd");
 const QString Clavier = QStringLiteral("usb-Logitech_Keyboard-event-kbd");

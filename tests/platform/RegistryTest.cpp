@@ -30,7 +30,11 @@ TEST_F(Registry, KeyPathsAndNamesIgnoreCase) {
     EXPECT_EQ(r.ReadString(QStringLiteral("A/B\\C%D")), QStringLiteral("x")) << "slashes stay in the name";
     QStringList names = r.GetValueNames();
     names.sort();
-    EXPECT_EQ(names, QStringList({QStringLiteral("a/b\\c%d"), QStringLiteral("currentpath")}));
+    EXPECT_EQ(names, QStringList({QStringLiteral("CurrentPath"), QStringLiteral("a/b\\c%d")}))
+        << "names keep the case they were written in";
+    r.WriteString(QStringLiteral("CURRENTPATH"), QStringLiteral("D:\\App"));
+    EXPECT_EQ(r.GetValueNames().size(), 2) << "another case writes the same value";
+    EXPECT_EQ(r.ReadString(QStringLiteral("CurrentPath")), QStringLiteral("D:\\App"));
     EXPECT_EQ(r.ReadString(QStringLiteral("absent")), QString());
 }
 
