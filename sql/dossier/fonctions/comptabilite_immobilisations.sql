@@ -563,6 +563,8 @@ DECLARE
     v_journal  uuid;
     v_cloture  record;
     v_extourne record;
+    v_ext_id   text := '';
+    v_ext_num  text := '';
 BEGIN
     CASE v_type
         WHEN 'CCA' THEN v_regul := '486'; v_classe := '6'; v_regul_d := true;
@@ -612,12 +614,13 @@ BEGIN
              v_montant, 0),
             (v_extourne.id, 2, CASE WHEN v_regul_d THEN v_regul ELSE v_compte END, 'Extourne ' || v_libelle,
              0, v_montant);
+        v_ext_id := v_extourne.id::text;
+        v_ext_num := v_extourne.numero;
     END IF;
     RETURN jsonb_build_object('piece_cloture_id', v_cloture.id::text, 'piece_cloture_numero', v_cloture.numero,
                               'compte_regularisation', v_regul, 'compte_contrepartie', v_compte,
                               'montant', velmor_runtime.compta_montant_texte(v_montant),
-                              'piece_extourne_id', coalesce(v_extourne.id::text, ''),
-                              'piece_extourne_numero', coalesce(v_extourne.numero, ''));
+                              'piece_extourne_id', v_ext_id, 'piece_extourne_numero', v_ext_num);
 END
 $$;
 
