@@ -30,7 +30,8 @@ const QString ImmoSqlExercice =
     QStringLiteral("SELECT nom,compta_cloture IS TRUE FROM periodeclotures WHERE id = "
                    "COALESCE(NULLIF(:periode::uuid,'00000000-0000-0000-0000-000000000000'::uuid),"
                    "public.get_current_period_id())");
-const QString ImmoSqlSynthese = QStringLiteral("SELECT public.compta_immo_lister(CAST(:statut AS text))::text");
+const QString ImmoSqlSynthese =
+    QStringLiteral("SELECT public.compta_immo_lister(CAST(:statut AS text))::text");
 const QString ImmoSqlTableau = QStringLiteral("SELECT public.compta_immo_tableau(:immo::uuid)::text");
 const QString ImmoSqlEnregistrer = QStringLiteral(
     "SELECT public.compta_immo_enregistrer(:id::uuid, :code::text, :designation::text, :compte_immo::text, "
@@ -42,7 +43,8 @@ const QString ImmoSqlDotations = QStringLiteral(
     "SELECT public.compta_immo_generer_dotations(:periode::uuid, CAST(NULLIF(:date::text,'') AS date), "
     ":journal::uuid)::text");
 const QString ImmoSqlCeder = QStringLiteral(
-    "SELECT public.compta_immo_ceder(:immo::uuid, :periode::uuid, CAST(NULLIF(:date_cession::text,'') AS date), "
+    "SELECT public.compta_immo_ceder(:immo::uuid, :periode::uuid, CAST(NULLIF(:date_cession::text,'') AS "
+    "date), "
     "CAST(:prix_cession::text AS numeric), :compte_creance::text, :journal::uuid, :rebut::boolean)::text");
 const QString ImmoSqlCutoff = QStringLiteral(
     "SELECT public.compta_inventaire_generer_cutoff(:periode::uuid, :type_cutoff::text, "
@@ -63,9 +65,11 @@ QString ImmoSqlRegistre() {
         QStringLiteral(
             "(x.l->>'id')::uuid AS id, NULLIF(x.l->>'piece_cession_id','')::uuid AS piece_id,\n"
             " x.l->>'code' AS code, x.l->>'designation' AS designation, x.l->>'compte_immo' AS compte_immo,\n"
-            " x.l->>'compte_amort' AS compte_amort, NULLIF(x.l->>'date_mise_en_service','')::date AS date_mes,\n"
+            " x.l->>'compte_amort' AS compte_amort, NULLIF(x.l->>'date_mise_en_service','')::date AS "
+            "date_mes,\n"
             " x.l->>'mode_amort' AS mode_amort, (x.l->>'duree_ans')::integer AS duree_ans,\n"
-            " x.l->>'valeur_acquisition' AS valeur_brut, x.l->>'cumul_amort' AS cumul_amort, x.l->>'vnc' AS vnc,\n"
+            " x.l->>'valeur_acquisition' AS valeur_brut, x.l->>'cumul_amort' AS cumul_amort, x.l->>'vnc' AS "
+            "vnc,\n"
             " x.l->>'prochaine_annee' AS prochaine_annee, x.l->>'prochaine_dotation' AS prochaine_dotation,\n"
             " x.l->>'statut_libelle' AS statut_libelle, x.l->>'statut' AS statut,\n"
             " res.a->>'total_brut' AS tot_brut, res.a->>'total_amort' AS tot_amort, res.a->>'total_vnc' AS "
@@ -131,7 +135,8 @@ void TFrComptaImmobilisations::Construire() {
     ComptaLots::MasquerFiltresBase(root);
     int position = ComptaLots::IndexGrille(root);
 
-    FlbTitre = new QLabel(QStringLiteral("Registre des immobilisations (20x/21x) et travaux d'inventaire"), this);
+    FlbTitre =
+        new QLabel(QStringLiteral("Registre des immobilisations (20x/21x) et travaux d'inventaire"), this);
     FlbTitre->setObjectName(QStringLiteral("lbTitre"));
     QFont police = FlbTitre->font();
     police.setBold(true);
@@ -155,37 +160,43 @@ void TFrComptaImmobilisations::Construire() {
     filtres->AddItem(QStringLiteral("itmDateInventaire"), FedDateInventaire,
                      QStringLiteral("Date d'inventaire / clôture"));
 
-    FlbSynthese = new QLabel(QStringLiteral("Parc immobilisé actif — Valeur brute : 0,00 DA  |  Amortissements "
-                                            "cumulés : 0,00 DA  |  VNC nette : 0,00 DA"),
-                             this);
+    FlbSynthese =
+        new QLabel(QStringLiteral("Parc immobilisé actif — Valeur brute : 0,00 DA  |  Amortissements "
+                                  "cumulés : 0,00 DA  |  VNC nette : 0,00 DA"),
+                   this);
     FlbSynthese->setObjectName(QStringLiteral("lbSynthese"));
     FlbSynthese->setWordWrap(true);
     root->AddItem(QStringLiteral("itmSynthese"), FlbSynthese, {}, position++)->SetShowCaption(false);
 
     // Under the grid: the asset buttons, the inventory buttons, the status line.
-    FbtActualiser = ImmoBouton(this, "btActualiser", QStringLiteral("Actualiser"),
-                               QStringLiteral("Recharger le registre des immobilisations et actualiser la synthèse"));
+    FbtActualiser =
+        ImmoBouton(this, "btActualiser", QStringLiteral("Actualiser"),
+                   QStringLiteral("Recharger le registre des immobilisations et actualiser la synthèse"));
     FbtNouvelle = ImmoBouton(this, "btNouvelle", QStringLiteral("Nouvelle immo…"),
                              QStringLiteral("Enregistrer une nouvelle immobilisation (20x/21x) et calculer "
                                             "automatiquement son plan d'amortissement"));
-    FbtTableau =
-        ImmoBouton(this, "btTableau", QStringLiteral("Plan d'amortissement"),
-                   QStringLiteral("Afficher le tableau d'amortissement détaillé de l'immobilisation sélectionnée"));
-    FbtDotations =
-        ImmoBouton(this, "btDotations", QStringLiteral("Générer dotations"),
-                   QStringLiteral("Générer l'OD annuelle des dotations aux amortissements (681 / 28x) pour l'exercice"));
-    FbtCeder = ImmoBouton(this, "btCeder", QStringLiteral("Céder / rebut…"),
-                          QStringLiteral("Enregistrer la cession ou la mise au rebut du bien sélectionné (dotation "
-                                         "complémentaire + 462/652/752)"));
-    FbtCutoff = ImmoBouton(this, "btCutoff", QStringLiteral("Cut-off (CCA/PCA/FNP/FAE)…"),
-                           QStringLiteral("Générer une OD de régularisation d'inventaire (CCA 486, PCA 487, FNP 408 "
-                                          "ou FAE 418) avec extourne auto N+1"));
-    FbtVariation = ImmoBouton(this, "btVariation", QStringLiteral("Variation stocks…"),
-                              QStringLiteral("Générer l'OD d'annulation du stock initial et de constatation du stock "
-                                             "final (3x <-> 603/724)"));
-    FbtReprise = ImmoBouton(this, "btReprise", QStringLiteral("Reprise ouverture…"),
-                            QStringLiteral("Saisir une reprise guidée de balance d'ouverture équilibrée sur les "
-                                           "comptes de bilan (classes 1 à 5)"));
+    FbtTableau = ImmoBouton(
+        this, "btTableau", QStringLiteral("Plan d'amortissement"),
+        QStringLiteral("Afficher le tableau d'amortissement détaillé de l'immobilisation sélectionnée"));
+    FbtDotations = ImmoBouton(
+        this, "btDotations", QStringLiteral("Générer dotations"),
+        QStringLiteral("Générer l'OD annuelle des dotations aux amortissements (681 / 28x) pour l'exercice"));
+    FbtCeder =
+        ImmoBouton(this, "btCeder", QStringLiteral("Céder / rebut…"),
+                   QStringLiteral("Enregistrer la cession ou la mise au rebut du bien sélectionné (dotation "
+                                  "complémentaire + 462/652/752)"));
+    FbtCutoff =
+        ImmoBouton(this, "btCutoff", QStringLiteral("Cut-off (CCA/PCA/FNP/FAE)…"),
+                   QStringLiteral("Générer une OD de régularisation d'inventaire (CCA 486, PCA 487, FNP 408 "
+                                  "ou FAE 418) avec extourne auto N+1"));
+    FbtVariation =
+        ImmoBouton(this, "btVariation", QStringLiteral("Variation stocks…"),
+                   QStringLiteral("Générer l'OD d'annulation du stock initial et de constatation du stock "
+                                  "final (3x <-> 603/724)"));
+    FbtReprise =
+        ImmoBouton(this, "btReprise", QStringLiteral("Reprise ouverture…"),
+                   QStringLiteral("Saisir une reprise guidée de balance d'ouverture équilibrée sur les "
+                                  "comptes de bilan (classes 1 à 5)"));
     FbtPiece = ImmoBouton(this, "btPiece", QStringLiteral("Ouvrir la pièce"),
                           QStringLiteral("Ouvrir la pièce comptable de cession ou mise au rebut associée à "
                                          "l'immobilisation sélectionnée"));
@@ -200,7 +211,9 @@ void TFrComptaImmobilisations::Construire() {
     for (QPushButton *b : {FbtCutoff, FbtVariation, FbtReprise, FbtPiece})
         inventaire->AddItem(QStringLiteral("itmImmoBouton%1").arg(++n), b)->SetShowCaption(false);
     FlbEtat = new QLabel(
-        QStringLiteral("Double-cliquez sur une immobilisation pour afficher son plan d'amortissement détaillé."), this);
+        QStringLiteral(
+            "Double-cliquez sur une immobilisation pour afficher son plan d'amortissement détaillé."),
+        this);
     FlbEtat->setObjectName(QStringLiteral("lbEtat"));
     FlbEtat->setWordWrap(true);
     root->AddItem(QStringLiteral("itmLbEtat"), FlbEtat)->SetShowCaption(false);
@@ -217,16 +230,18 @@ void TFrComptaImmobilisations::Construire() {
     ComptaLots::Colonne(v, "date_mes", QStringLiteral("Mise en service"), 105);
     ComptaLots::Colonne(v, "mode_amort", QStringLiteral("Mode"), 85);
     ComptaLots::Colonne(v, "duree_ans", QStringLiteral("Durée (ans)"), 80);
-    for (const auto &[champ, caption] : {std::pair{"valeur_brut", "Valeur brute"},
-                                         std::pair{"cumul_amort", "Amort. cumulés"},
-                                         std::pair{"vnc", "VNC nette"}})
+    for (const auto &[champ, caption] :
+         {std::pair{"valeur_brut", "Valeur brute"}, std::pair{"cumul_amort", "Amort. cumulés"},
+          std::pair{"vnc", "VNC nette"}})
         ComptaLots::ColonneMontant(v, champ, QString::fromUtf8(caption), false)->SetWidth(120);
     ComptaLots::Colonne(v, "prochaine_annee", QStringLiteral("Proch. année"), 90);
-    ComptaLots::ColonneMontant(v, "prochaine_dotation", QStringLiteral("Proch. dotation"), false)->SetWidth(115);
+    ComptaLots::ColonneMontant(v, "prochaine_dotation", QStringLiteral("Proch. dotation"), false)
+        ->SetWidth(115);
     ComptaLots::Colonne(v, "statut_libelle", QStringLiteral("Statut"), 100);
     for (const char *cache : {"statut", "tot_brut", "tot_amort", "tot_vnc"})
         ComptaLots::Colonne(v, cache, QString::fromLatin1(cache), 0, true);
-    v->NeedParam([this](TKvPgSql &q) { q.ParamByName(QStringLiteral("statut"))->SetAsString(StatutChoisi()); });
+    v->NeedParam(
+        [this](TKvPgSql &q) { q.ParamByName(QStringLiteral("statut"))->SetAsString(StatutChoisi()); });
     v->OnFocusedRecordChanged = [this, base = v->OnFocusedRecordChanged](TGridTableView *AVue, int APrec,
                                                                          int ANouv) {
         if (base)
@@ -298,22 +313,24 @@ QString TFrComptaImmobilisations::Montant(const TJsonValue &AObjet, const char *
 }
 
 QString TFrComptaImmobilisations::TexteTableau(const TJsonValue &t) {
-    QString texte = ComptaJson::Texte(t, "code") + QStringLiteral(" — ") + ComptaJson::Texte(t, "designation") +
-                    ImmoCrLf;
+    QString texte =
+        ComptaJson::Texte(t, "code") + QStringLiteral(" — ") + ComptaJson::Texte(t, "designation") + ImmoCrLf;
     texte += QStringLiteral("Comptes : ") + ComptaJson::Texte(t, "compte_immo") + QStringLiteral(" / ") +
-             ComptaJson::Texte(t, "compte_amort") + QStringLiteral(" / ") + ComptaJson::Texte(t, "compte_dotation") +
-             QStringLiteral("  |  Brut : ") + Montant(t, "valeur_acquisition") + QStringLiteral("  |  Mode : ") +
+             ComptaJson::Texte(t, "compte_amort") + QStringLiteral(" / ") +
+             ComptaJson::Texte(t, "compte_dotation") + QStringLiteral("  |  Brut : ") +
+             Montant(t, "valeur_acquisition") + QStringLiteral("  |  Mode : ") +
              ComptaJson::Texte(t, "mode_amort") + QStringLiteral(" (") + ComptaJson::Texte(t, "duree_ans") +
              QStringLiteral(" ans)") + ImmoCrLf;
     texte += ImmoCrLf;
-    texte += QStringLiteral("Année  |  Base        |  Taux %  |  Dotation    |  Cumul       |  VNC         |  Statut") +
+    texte += QStringLiteral(
+                 "Année  |  Base        |  Taux %  |  Dotation    |  Cumul       |  VNC         |  Statut") +
              ImmoCrLf;
     if (t.is_object() && t.contains("lignes") && t.at("lignes").is_array())
         for (const TJsonValue &l : t.at("lignes")) {
-            const QString statut = ComptaJson::Texte(l, "comptabilise") == QLatin1String("true")
-                                       ? QStringLiteral("Comptabilisée (") + ComptaJson::Texte(l, "piece_numero") +
-                                             u')'
-                                       : QStringLiteral("Prévisionnelle");
+            const QString statut =
+                ComptaJson::Texte(l, "comptabilise") == QLatin1String("true")
+                    ? QStringLiteral("Comptabilisée (") + ComptaJson::Texte(l, "piece_numero") + u')'
+                    : QStringLiteral("Prévisionnelle");
             bool ok = false;
             const int annee = ComptaJson::Texte(l, "annee").toInt(&ok);
             texte += QStringLiteral("%1  |  %2  |  %3  |  %4  |  %5  |  %6  |  %7")
@@ -331,7 +348,7 @@ QString TFrComptaImmobilisations::TexteTableau(const TJsonValue &t) {
 
 QString TFrComptaImmobilisations::CompteProposeCutoff(const QString &AType) {
     return AType == QLatin1String("PCA") || AType == QLatin1String("FAE") ? QStringLiteral("706")
-                                                                           : QStringLiteral("616");
+                                                                          : QStringLiteral("616");
 }
 
 TImmoReprise TFrComptaImmobilisations::LignesReprise(const QString &ATexte) {
@@ -342,7 +359,8 @@ TImmoReprise TFrComptaImmobilisations::LignesReprise(const QString &ATexte) {
             continue;
         const QStringList champs = ligne.split(u';');
         if (champs.size() < 3) {
-            r.Avertissement = QStringLiteral("Format attendu pour chaque ligne : compte;debit;credit;libelle");
+            r.Avertissement =
+                QStringLiteral("Format attendu pour chaque ligne : compte;debit;credit;libelle");
             r.Lignes = TJsonValue::array();
             return r;
         }
@@ -473,10 +491,11 @@ void TFrComptaImmobilisations::AfficherSynthese() {
         return;
     bool ok = false;
     const int nombre = ComptaJson::Texte(r, "nombre").toInt(&ok);
-    FlbSynthese->setText(QStringLiteral("Parc immobilisé actif — Valeur brute : ") + Montant(r, "total_brut") +
-                         QStringLiteral("  |  Amortissements cumulés : ") + Montant(r, "total_amort") +
-                         QStringLiteral("  |  VNC nette : ") + Montant(r, "total_vnc") +
-                         QStringLiteral("  |  Biens affichés : ") + QString::number(ok ? nombre : 0));
+    FlbSynthese->setText(QStringLiteral("Parc immobilisé actif — Valeur brute : ") +
+                         Montant(r, "total_brut") + QStringLiteral("  |  Amortissements cumulés : ") +
+                         Montant(r, "total_amort") + QStringLiteral("  |  VNC nette : ") +
+                         Montant(r, "total_vnc") + QStringLiteral("  |  Biens affichés : ") +
+                         QString::number(ok ? nombre : 0));
     QString etat = QStringLiteral("Exercice ") + FExerciceNom + QStringLiteral(" — Date d'inventaire : ") +
                    DateTime::ToQDate(DateInventaire()).toString(QStringLiteral("dd/MM/yyyy")) + u'.';
     if (FClos)
@@ -549,14 +568,14 @@ void TFrComptaImmobilisations::ProposerOuverture(const QString &AQuestion, const
 void TFrComptaImmobilisations::NouvelleImmobilisation() {
     VerifierBouton(FbtNouvelle);
     const QString titre = QStringLiteral("Nouvelle immobilisation (%1/7)");
-    QString code = QStringLiteral("IMMO-") +
-                   DateTime::ToQDateTime(Horloge()).toString(QStringLiteral("yyyyMMdd-HHmm"));
+    QString code =
+        QStringLiteral("IMMO-") + DateTime::ToQDateTime(Horloge()).toString(QStringLiteral("yyyyMMdd-HHmm"));
     QString designation, compte = QStringLiteral("215"), date = TexteDateInventaire();
     QString valeur = QStringLiteral("100000"), duree = QStringLiteral("5"), mode = QStringLiteral("lineaire");
     if (!Demander(titre.arg(1), QStringLiteral("Code unique du bien :"), code) ||
         !Demander(titre.arg(2), QStringLiteral("Désignation du bien :"), designation) ||
-        !Demander(titre.arg(3), QStringLiteral("Compte d'immobilisation SCF (20x / 21x, ex. 215, 218, 204) :"),
-                  compte) ||
+        !Demander(titre.arg(3),
+                  QStringLiteral("Compte d'immobilisation SCF (20x / 21x, ex. 215, 218, 204) :"), compte) ||
         !Demander(titre.arg(4), QStringLiteral("Date de mise en service (AAAA-MM-JJ) :"), date) ||
         !Demander(titre.arg(5), QStringLiteral("Valeur d'acquisition HT (DA) :"), valeur) ||
         !Demander(titre.arg(6), QStringLiteral("Durée d'amortissement (en années, ex. 5) :"), duree) ||
@@ -613,10 +632,11 @@ void TFrComptaImmobilisations::GenererDotations() {
     VerifierBouton(FbtDotations);
     const TDateTime date = DateInventaire();
     const QDate jour = DateTime::ToQDate(date);
-    if (Prompts::Confirm(QStringLiteral("Générer en brouillon l'OD de dotations aux amortissements (681 / 28x) "
-                                        "pour l'année ") +
-                         QString::number(jour.year()) + QStringLiteral(" au ") +
-                         jour.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" ?")) != TPromptResult::Yes)
+    if (Prompts::Confirm(
+            QStringLiteral("Générer en brouillon l'OD de dotations aux amortissements (681 / 28x) "
+                           "pour l'année ") +
+            QString::number(jour.year()) + QStringLiteral(" au ") +
+            jour.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" ?")) != TPromptResult::Yes)
         return;
     auto q = TKvPgSql::CreateWrite(ImmoSqlDotations, true);
     q->ParamByName(QStringLiteral("periode"))->SetAsGuid(InfoParams()->CodePeriode());
@@ -631,8 +651,9 @@ void TFrComptaImmobilisations::GenererDotations() {
         return;
     ProposerOuverture(QStringLiteral("OD de dotations générée (") + ComptaJson::Texte(r, "numero") +
                           QStringLiteral(") : ") + ComptaJson::Texte(r, "nb_immo") +
-                          QStringLiteral(" bien(s), total ") + Montant(r, "total_dotation") + QStringLiteral(".") +
-                          ImmoCrLf + QStringLiteral("Voulez-vous ouvrir la pièce pour la vérifier et la valider ?"),
+                          QStringLiteral(" bien(s), total ") + Montant(r, "total_dotation") +
+                          QStringLiteral(".") + ImmoCrLf +
+                          QStringLiteral("Voulez-vous ouvrir la pièce pour la vérifier et la valider ?"),
                       piece);
 }
 
@@ -651,9 +672,10 @@ void TFrComptaImmobilisations::CederOuRebut() {
     // A price that does not read, or below zero, is never taken for a scrapping: the exit is final.
     TMontant prix;
     if (!TMontant::TryLireSaisie(prixTexte, prix) || prix < TMontant()) {
-        Prompts::ShowWarning(QStringLiteral("Prix de cession « ") + prixTexte.trimmed() +
-                             QStringLiteral(" » illisible ou négatif : saisissez un montant positif, ou 0 pour "
-                                            "une mise au rebut."));
+        Prompts::ShowWarning(
+            QStringLiteral("Prix de cession « ") + prixTexte.trimmed() +
+            QStringLiteral(" » illisible ou négatif : saisissez un montant positif, ou 0 pour "
+                           "une mise au rebut."));
         return;
     }
     const bool rebut = prix.EstNul();
@@ -663,7 +685,8 @@ void TFrComptaImmobilisations::CederOuRebut() {
         if (Prompts::Confirm(QStringLiteral("Aucun prix de cession : enregistrer la mise au rebut de ") +
                              ComptaLots::Champ(view(), r, QStringLiteral("code")) + QStringLiteral(" (") +
                              ComptaLots::Champ(view(), r, QStringLiteral("designation")) +
-                             QStringLiteral(") ? La sortie du registre est définitive.")) != TPromptResult::Yes)
+                             QStringLiteral(") ? La sortie du registre est définitive.")) !=
+            TPromptResult::Yes)
             return;
     } else if (!Demander(QStringLiteral("Cession d'immobilisation (2/2)"),
                          QStringLiteral("Compte de créance / encaissement (ex. 462 ou 512) :"), compte))
@@ -681,13 +704,13 @@ void TFrComptaImmobilisations::CederOuRebut() {
     q.reset();
     const TGUID piece = objet ? ComptaJson::Guid(r, "piece_id") : TGUID::Empty();
     if (!piece.IsEmpty())
-        ProposerOuverture(QStringLiteral("Sortie d'immobilisation enregistrée (") + ComptaJson::Texte(r, "numero") +
-                              QStringLiteral(").") + ImmoCrLf + QStringLiteral("Dotation complémentaire : ") +
-                              Montant(r, "dotation_complementaire") + QStringLiteral(" | VNC : ") +
-                              Montant(r, "vnc") + QStringLiteral(" | Plus/moins-value : ") +
-                              Montant(r, "plus_moins_value") + QStringLiteral(".") + ImmoCrLf +
-                              QStringLiteral("Voulez-vous ouvrir la pièce générée ?"),
-                          piece);
+        ProposerOuverture(
+            QStringLiteral("Sortie d'immobilisation enregistrée (") + ComptaJson::Texte(r, "numero") +
+                QStringLiteral(").") + ImmoCrLf + QStringLiteral("Dotation complémentaire : ") +
+                Montant(r, "dotation_complementaire") + QStringLiteral(" | VNC : ") + Montant(r, "vnc") +
+                QStringLiteral(" | Plus/moins-value : ") + Montant(r, "plus_moins_value") +
+                QStringLiteral(".") + ImmoCrLf + QStringLiteral("Voulez-vous ouvrir la pièce générée ?"),
+            piece);
     Actualiser(TGUID::Empty());
 }
 
@@ -716,7 +739,8 @@ void TFrComptaImmobilisations::GenererCutoff() {
     QString montantTexte = QStringLiteral("0");
     QString libelle = QStringLiteral("Régularisation ") + type + QStringLiteral(" fin d'exercice");
     QString extourne = ComptaJson::TexteDate(DateInventaire() + 1);
-    if (!Demander(titre.arg(2), QStringLiteral("Compte de charge (6xx) ou de produit (7xx) concerné :"), compte) ||
+    if (!Demander(titre.arg(2), QStringLiteral("Compte de charge (6xx) ou de produit (7xx) concerné :"),
+                  compte) ||
         !Demander(titre.arg(3), QStringLiteral("Montant HT à régulariser (DA) :"), montantTexte) ||
         !Demander(titre.arg(4), QStringLiteral("Libellé de l'opération :"), libelle) ||
         !Demander(titre.arg(5),
@@ -744,10 +768,11 @@ void TFrComptaImmobilisations::GenererCutoff() {
     const TGUID piece = objet ? ComptaJson::Guid(r, "piece_cloture_id") : TGUID::Empty();
     if (piece.IsEmpty())
         return;
-    QString texte = QStringLiteral("OD ") + type + QStringLiteral(" (") + ComptaJson::Texte(r, "compte_regularisation") +
-                    QStringLiteral(" <-> ") + ComptaJson::Texte(r, "compte_contrepartie") +
-                    QStringLiteral(") créée en brouillon : ") + ComptaJson::Texte(r, "piece_cloture_numero") +
-                    QStringLiteral(" (") + Montant(r, "montant") + QStringLiteral(").");
+    QString texte = QStringLiteral("OD ") + type + QStringLiteral(" (") +
+                    ComptaJson::Texte(r, "compte_regularisation") + QStringLiteral(" <-> ") +
+                    ComptaJson::Texte(r, "compte_contrepartie") + QStringLiteral(") créée en brouillon : ") +
+                    ComptaJson::Texte(r, "piece_cloture_numero") + QStringLiteral(" (") +
+                    Montant(r, "montant") + QStringLiteral(").");
     const QString numeroExtourne = ComptaJson::Texte(r, "piece_extourne_numero");
     if (!numeroExtourne.isEmpty())
         texte += ImmoCrLf + QStringLiteral("Extourne automatique créée en N+1 : ") + numeroExtourne + u'.';
@@ -796,9 +821,10 @@ void TFrComptaImmobilisations::GenererVariationStocks() {
 void TFrComptaImmobilisations::RepriseBalanceOuverture() {
     VerifierBouton(FbtReprise);
     QString texte = QStringLiteral("512;100000;0;Solde banque | 101;0;100000;Capital social");
-    if (!Demander(QStringLiteral("Reprise guidée de balance d'ouverture (classes 1 à 5)"),
-                  QStringLiteral("Lignes séparées par \"|\" au format compte;debit;credit;libelle (équilibré) :"),
-                  texte))
+    if (!Demander(
+            QStringLiteral("Reprise guidée de balance d'ouverture (classes 1 à 5)"),
+            QStringLiteral("Lignes séparées par \"|\" au format compte;debit;credit;libelle (équilibré) :"),
+            texte))
         return;
     const TImmoReprise reprise = LignesReprise(texte);
     if (!reprise.Avertissement.isEmpty()) {
@@ -816,8 +842,9 @@ void TFrComptaImmobilisations::RepriseBalanceOuverture() {
     const TGUID piece = objet ? ComptaJson::Guid(r, "piece_id") : TGUID::Empty();
     if (piece.IsEmpty())
         return;
-    ProposerOuverture(QStringLiteral("Pièce de reprise d'ouverture créée (") + ComptaJson::Texte(r, "numero") +
-                          QStringLiteral(") : ") + ComptaJson::Texte(r, "nb_lignes") + QStringLiteral(" lignes, total ") +
+    ProposerOuverture(QStringLiteral("Pièce de reprise d'ouverture créée (") +
+                          ComptaJson::Texte(r, "numero") + QStringLiteral(") : ") +
+                          ComptaJson::Texte(r, "nb_lignes") + QStringLiteral(" lignes, total ") +
                           Montant(r, "total_debit") + QStringLiteral(".") + ImmoCrLf +
                           QStringLiteral("Ouvrir la pièce pour la vérifier et la valider ?"),
                       piece);

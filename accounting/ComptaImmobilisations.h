@@ -42,7 +42,7 @@ struct TImmoContexte {
 
 // The opening balance lines typed for the take-over, or the warning that stops it.
 struct TImmoReprise {
-    QString Avertissement;          // empty when the lines can be sent
+    QString Avertissement; // empty when the lines can be sent
     TJsonValue Lignes = TJsonValue::array();
 };
 

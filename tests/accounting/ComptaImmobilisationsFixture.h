@@ -59,8 +59,9 @@ protected:
     QString Immo(const char *ACode, const char *ACompte, const char *AMiseEnService, const char *AValeur,
                  int ADuree, const char *AMode = "lineaire", const char *ACoeff = "NULL") {
         return ComptaJson::Texte(
-            Json(QStringLiteral("SELECT public.compta_immo_enregistrer(NULL, '%1', 'Bien %1', '%2', NULL, '681', "
-                                "'%3', '%3', %4, 0, %5, '%6', %7, NULL)::text")
+            Json(QStringLiteral(
+                     "SELECT public.compta_immo_enregistrer(NULL, '%1', 'Bien %1', '%2', NULL, '681', "
+                     "'%3', '%3', %4, 0, %5, '%6', %7, NULL)::text")
                      .arg(QLatin1String(ACode), QLatin1String(ACompte), QLatin1String(AMiseEnService),
                           QLatin1String(AValeur))
                      .arg(ADuree)
@@ -69,9 +70,10 @@ protected:
     }
     // The plan of an asset: "annee dotation taux" per year.
     QStringList Plan(const QString &AImmo) {
-        return Valeur(QStringLiteral("SELECT string_agg(annee || ' ' || dotation || ' ' || round(taux, 2), ',' "
-                                     "ORDER BY annee) FROM comptaimmo_plan WHERE immo_id = '%1'")
-                          .arg(AImmo))
+        return Valeur(
+                   QStringLiteral("SELECT string_agg(annee || ' ' || dotation || ' ' || round(taux, 2), ',' "
+                                  "ORDER BY annee) FROM comptaimmo_plan WHERE immo_id = '%1'")
+                       .arg(AImmo))
             .split(u',');
     }
     // The lines of a piece: "compte D|C montant" in their order.

@@ -29,9 +29,16 @@ TEST(ComptaImmoRegles, TypedAmountsLoseTheirBlanksAndReadACommaAsThePoint) {
     const struct {
         const char *saisi, *lu;
     } cas[] = {
-        {"1 500,75", "1500.75"},    {" 1 234 567,5 ", "1234567.50"}, {"1\xC2\xA0" "500", "1500.00"},
-        {"100000", "100000.00"},    {"1.234,50", "0.00"},            {"", "0.00"},
-        {"douze", "0.00"},          {"-250,5", "-250.50"},
+        {"1 500,75", "1500.75"},
+        {" 1 234 567,5 ", "1234567.50"},
+        {"1\xC2\xA0"
+         "500",
+         "1500.00"},
+        {"100000", "100000.00"},
+        {"1.234,50", "0.00"},
+        {"", "0.00"},
+        {"douze", "0.00"},
+        {"-250,5", "-250.50"},
     };
     for (const auto &c : cas)
         EXPECT_EQ(TMontant::LireSaisie(QString::fromUtf8(c.saisi)).Texte(), QLatin1String(c.lu)) << c.saisi;
@@ -47,12 +54,18 @@ TEST(ComptaImmoRegles, ButtonsFollowTheRightTheExerciseAndTheAsset) {
         TImmoBoutons attendu; // Nouvelle, Tableau, Dotations, Ceder, Piece
     } cas[] = {
         {"nothing focused", {true, false, false, {}, false}, {true, false, true, false, false}},
-        {"an active asset", {true, false, true, QStringLiteral("active"), false}, {true, true, true, true, false}},
+        {"an active asset",
+         {true, false, true, QStringLiteral("active"), false},
+         {true, true, true, true, false}},
         {"a sold asset with its piece",
          {true, false, true, QStringLiteral("cedee"), true},
          {true, true, true, false, true}},
-        {"a scrapped asset", {true, false, true, QStringLiteral("rebut"), true}, {true, true, true, false, true}},
-        {"closed exercise", {true, true, true, QStringLiteral("active"), false}, {true, true, false, false, false}},
+        {"a scrapped asset",
+         {true, false, true, QStringLiteral("rebut"), true},
+         {true, true, true, false, true}},
+        {"closed exercise",
+         {true, true, true, QStringLiteral("active"), false},
+         {true, true, false, false, false}},
         {"no right", {false, false, true, QStringLiteral("active"), true}, {false, true, false, false, true}},
     };
     for (const auto &c : cas)
@@ -86,8 +99,9 @@ TEST(ComptaImmoRegles, ScheduleTextAndTakeOverLines) {
              "cumul_amort":"30082.19","comptabilise":false,"piece_numero":""}]})"));
     const auto nombre = [](const char *ATexte) { return FormaterTexteNombre(QLatin1String(ATexte), 2); };
     const QString attendu =
-        QStringLiteral("M1 — Presse\r\nComptes : 215 / 2815 / 681  |  Brut : %1  |  Mode : lineaire (5 ans)\r\n\r\n"
-                       "Année  |  Base        |  Taux %  |  Dotation    |  Cumul       |  VNC         |  Statut\r\n")
+        QStringLiteral(
+            "M1 — Presse\r\nComptes : 215 / 2815 / 681  |  Brut : %1  |  Mode : lineaire (5 ans)\r\n\r\n"
+            "Année  |  Base        |  Taux %  |  Dotation    |  Cumul       |  VNC         |  Statut\r\n")
             .arg(ImmoTestMontant("100000.00")) +
         QStringLiteral("2026  |  %1  |  %2  |  %3  |  %4  |  %5  |  Comptabilisée (IM-26/0001)\r\n")
             .arg(nombre("100000.00"), 10)
@@ -114,9 +128,10 @@ TEST(ComptaImmoRegles, ScheduleTextAndTakeOverLines) {
          R"([{"compte":"512","auxiliaire":"","debit":"100000.00","credit":"0.00","libelle":"Reprise ouverture 512"},)"
          R"({"compte":"101","auxiliaire":"","debit":"0.00","credit":"100000.50","libelle":"Reprise ouverture 101"}])",
          ""},
-        {" 512 ; 5;0; Banque ;x | 101;0;5;", R"([{"compte":"512","auxiliaire":"","debit":"5.00","credit":"0.00",)"
-                                              R"("libelle":"Banque"},{"compte":"101","auxiliaire":"","debit":"0.00",)"
-                                              R"("credit":"5.00","libelle":""}])",
+        {" 512 ; 5;0; Banque ;x | 101;0;5;",
+         R"([{"compte":"512","auxiliaire":"","debit":"5.00","credit":"0.00",)"
+         R"("libelle":"Banque"},{"compte":"101","auxiliaire":"","debit":"0.00",)"
+         R"("credit":"5.00","libelle":""}])",
          ""},
         {"512;100000;0 | 101;100000", "[]", "Format attendu pour chaque ligne : compte;debit;credit;libelle"},
         {"512;100000;0 | | ", "[]", "Indiquez au moins deux lignes de bilan équilibrées."},
@@ -165,8 +180,8 @@ protected:
         ComptaImmoDossierTest::TearDown();
     }
     TFrComptaImmobilisations *Ouvrir(const char *APeriode = POuvert) {
-        auto *w = dynamic_cast<TFoComptaImmobilisations *>(
-            Formes().execute(FormeClasseOf<TFoComptaImmobilisations>(), RemplirParametresCompta(G(APeriode))));
+        auto *w = dynamic_cast<TFoComptaImmobilisations *>(Formes().execute(
+            FormeClasseOf<TFoComptaImmobilisations>(), RemplirParametresCompta(G(APeriode))));
         if (!w)
             return nullptr;
         TFrComptaImmobilisations *f = w->Immobilisations();
@@ -200,13 +215,16 @@ TEST_F(ComptaImmoFenetre, OpensOnTheExerciseEndAndStatesTheRightAndTheClosing) {
     TFrComptaImmobilisations *f = Ouvrir();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->TexteDateInventaire(), QStringLiteral("2026-12-31"));
-    EXPECT_EQ(f->lbTitre()->text(),
-              QStringLiteral("Registre des immobilisations (20x/21x) et travaux d'inventaire — Exercice 2026"));
-    EXPECT_EQ(f->lbSynthese()->text(),
-              QStringLiteral("Parc immobilisé actif — Valeur brute : %1  |  Amortissements cumulés : %2  |  VNC "
-                             "nette : %1  |  Biens affichés : 1")
-                  .arg(ImmoTestMontant("100000.00"), ImmoTestMontant("0.00")));
-    EXPECT_EQ(f->lbEtat()->text(), QStringLiteral("Exercice Exercice 2026 — Date d'inventaire : 31/12/2026."));
+    EXPECT_EQ(
+        f->lbTitre()->text(),
+        QStringLiteral("Registre des immobilisations (20x/21x) et travaux d'inventaire — Exercice 2026"));
+    EXPECT_EQ(
+        f->lbSynthese()->text(),
+        QStringLiteral("Parc immobilisé actif — Valeur brute : %1  |  Amortissements cumulés : %2  |  VNC "
+                       "nette : %1  |  Biens affichés : 1")
+            .arg(ImmoTestMontant("100000.00"), ImmoTestMontant("0.00")));
+    EXPECT_EQ(f->lbEtat()->text(),
+              QStringLiteral("Exercice Exercice 2026 — Date d'inventaire : 31/12/2026."));
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 1);
     EXPECT_TRUE(f->btDotations()->isEnabled());
     // A cleared date is today's.
@@ -219,10 +237,12 @@ TEST_F(ComptaImmoFenetre, OpensOnTheExerciseEndAndStatesTheRightAndTheClosing) {
     ASSERT_NE(lecteur, nullptr);
     EXPECT_TRUE(lecteur->Clos());
     EXPECT_EQ(lecteur->lbEtat()->text(),
-              QStringLiteral("Exercice Exercice 2025 — Date d'inventaire : 31/12/2025. Exercice clos en comptabilité "
-                             ": générations d'OD verrouillées. Droit Générer requis pour créer des biens ou générer "
-                             "des OD d'inventaire."));
-    for (QPushButton *b : {lecteur->btNouvelle(), lecteur->btDotations(), lecteur->btCutoff(), lecteur->btReprise()})
+              QStringLiteral(
+                  "Exercice Exercice 2025 — Date d'inventaire : 31/12/2025. Exercice clos en comptabilité "
+                  ": générations d'OD verrouillées. Droit Générer requis pour créer des biens ou générer "
+                  "des OD d'inventaire."));
+    for (QPushButton *b :
+         {lecteur->btNouvelle(), lecteur->btDotations(), lecteur->btCutoff(), lecteur->btReprise()})
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
     // A handler reached without its button says why and sends nothing.
     prompts.Add(TPromptResult::OK);
@@ -240,8 +260,9 @@ TEST_F(ComptaImmoFenetre, NewAssetChainSendsTheTrimmedValuesOrNothing) {
     TScriptedPrompts prompts;
     TFrComptaImmobilisations *f = Ouvrir();
     ASSERT_NE(f, nullptr);
-    const QStringList saisies = {QStringLiteral(" M2 "),     QStringLiteral(" Presse "), QStringLiteral(" 2154 "),
-                                 QStringLiteral("2026-07-01"), QStringLiteral("1 500,75"), QStringLiteral("5"),
+    const QStringList saisies = {QStringLiteral(" M2 "),       QStringLiteral(" Presse "),
+                                 QStringLiteral(" 2154 "),     QStringLiteral("2026-07-01"),
+                                 QStringLiteral("1 500,75"),   QStringLiteral("5"),
                                  QStringLiteral(" Degressif ")};
     // Cancel at each step: nothing sent, nothing said.
     for (int etape = 0; etape < 7; ++etape) {
@@ -257,8 +278,8 @@ TEST_F(ComptaImmoFenetre, NewAssetChainSendsTheTrimmedValuesOrNothing) {
     EXPECT_TRUE(prompts.Unexpected().isEmpty());
 
     // A zero value, a zero or unreadable duration: the warning.
-    for (const auto &[valeur, duree] : {std::pair{"0", "5"}, std::pair{"1.234,50", "5"}, std::pair{"100", "0"},
-                                        std::pair{"100", "cinq"}}) {
+    for (const auto &[valeur, duree] :
+         {std::pair{"0", "5"}, std::pair{"1.234,50", "5"}, std::pair{"100", "0"}, std::pair{"100", "cinq"}}) {
         QStringList s = saisies;
         s[4] = QLatin1String(valeur);
         s[5] = QLatin1String(duree);
@@ -274,10 +295,11 @@ TEST_F(ComptaImmoFenetre, NewAssetChainSendsTheTrimmedValuesOrNothing) {
     Taper(prompts, saisies);
     f->btNouvelle()->click();
     EXPECT_TRUE(prompts.Unexpected().isEmpty());
-    EXPECT_EQ(Valeur(QStringLiteral("SELECT concat_ws('|', code, designation, compte_immo, compte_amort, "
-                                    "compte_dotation, date_mise_en_service, valeur_acquisition, valeur_residuelle, "
-                                    "duree_ans, mode_amort) FROM comptaimmobilisations")),
-              QStringLiteral("M2|Presse|2154|28154|681|2026-07-01|1500.75|0.00|5|degressif"));
+    EXPECT_EQ(
+        Valeur(QStringLiteral("SELECT concat_ws('|', code, designation, compte_immo, compte_amort, "
+                              "compte_dotation, date_mise_en_service, valeur_acquisition, valeur_residuelle, "
+                              "duree_ans, mode_amort) FROM comptaimmobilisations")),
+        QStringLiteral("M2|Presse|2154|28154|681|2026-07-01|1500.75|0.00|5|degressif"));
     // The register was refreshed with it.
     f->view()->TerminerRemplissage();
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 1);
@@ -294,12 +316,14 @@ TEST_F(ComptaImmoFenetre, DepreciationEntryDisposalAndScrapping) {
     prompts.Add(TPromptResult::Yes);
     f->btDotations()->click();
     ASSERT_EQ(prompts.Asked().size(), 2);
-    EXPECT_EQ(prompts.Asked()[0].Text, QStringLiteral("Générer en brouillon l'OD de dotations aux amortissements "
-                                                      "(681 / 28x) pour l'année 2026 au 31/12/2026 ?"));
-    EXPECT_EQ(prompts.Asked()[1].Text,
-              QStringLiteral("OD de dotations générée (IM-26/0001) : 2 bien(s), total %1.\r\nVoulez-vous ouvrir la "
-                             "pièce pour la vérifier et la valider ?")
-                  .arg(ImmoTestMontant("22000.00")));
+    EXPECT_EQ(prompts.Asked()[0].Text,
+              QStringLiteral("Générer en brouillon l'OD de dotations aux amortissements "
+                             "(681 / 28x) pour l'année 2026 au 31/12/2026 ?"));
+    EXPECT_EQ(
+        prompts.Asked()[1].Text,
+        QStringLiteral("OD de dotations générée (IM-26/0001) : 2 bien(s), total %1.\r\nVoulez-vous ouvrir la "
+                       "pièce pour la vérifier et la valider ?")
+            .arg(ImmoTestMontant("22000.00")));
     EXPECT_EQ(prompts.Asked()[1].Kind, TPromptKind::Information);
     ASSERT_EQ(FOuvertes.size(), 1);
     f->view()->TerminerRemplissage();
@@ -320,16 +344,19 @@ TEST_F(ComptaImmoFenetre, DepreciationEntryDisposalAndScrapping) {
     prompts.Add(TPromptResult::No);
     f->btCeder()->click();
     const QList<TPromptRequest> &a = prompts.Asked();
-    EXPECT_EQ(a[a.size() - 3].Text, QStringLiteral("Prix de cession HT en DA (laissez 0 pour une mise au rebut) :"));
+    EXPECT_EQ(a[a.size() - 3].Text,
+              QStringLiteral("Prix de cession HT en DA (laissez 0 pour une mise au rebut) :"));
     EXPECT_EQ(a[a.size() - 2].Caption, QStringLiteral("Cession d'immobilisation (2/2)"));
-    EXPECT_EQ(a.last().Text,
-              QStringLiteral("Sortie d'immobilisation enregistrée (IM-26/0002).\r\nDotation complémentaire : %1 | "
-                             "VNC : %2 | Plus/moins-value : %3.\r\nVoulez-vous ouvrir la pièce générée ?")
-                  .arg(ImmoTestMontant("0.00"), ImmoTestMontant("80000.00"), ImmoTestMontant("10000.00")));
+    EXPECT_EQ(
+        a.last().Text,
+        QStringLiteral("Sortie d'immobilisation enregistrée (IM-26/0002).\r\nDotation complémentaire : %1 | "
+                       "VNC : %2 | Plus/moins-value : %3.\r\nVoulez-vous ouvrir la pièce générée ?")
+            .arg(ImmoTestMontant("0.00"), ImmoTestMontant("80000.00"), ImmoTestMontant("10000.00")));
     EXPECT_EQ(FOuvertes.size(), 1);
-    EXPECT_EQ(Valeur(QStringLiteral("SELECT statut || ' ' || prix_cession FROM comptaimmobilisations WHERE code = "
-                                    "'M1'")),
-              QStringLiteral("cedee 90000.00"));
+    EXPECT_EQ(
+        Valeur(QStringLiteral("SELECT statut || ' ' || prix_cession FROM comptaimmobilisations WHERE code = "
+                              "'M1'")),
+        QStringLiteral("cedee 90000.00"));
     f->view()->TerminerRemplissage();
     Focaliser(f, QStringLiteral("M1"));
     EXPECT_FALSE(f->btCeder()->isEnabled());
@@ -349,9 +376,10 @@ TEST_F(ComptaImmoFenetre, DepreciationEntryDisposalAndScrapping) {
     prompts.Add(TPromptResult::Yes);
     prompts.Add(TPromptResult::No);
     f->btCeder()->click();
-    EXPECT_EQ(Valeur(QStringLiteral("SELECT statut || ' ' || prix_cession FROM comptaimmobilisations WHERE code = "
-                                    "'M2'")),
-              QStringLiteral("rebut 0.00"));
+    EXPECT_EQ(
+        Valeur(QStringLiteral("SELECT statut || ' ' || prix_cession FROM comptaimmobilisations WHERE code = "
+                              "'M2'")),
+        QStringLiteral("rebut 0.00"));
     EXPECT_TRUE(prompts.Unexpected().isEmpty());
 
     // A server refusal shows as it comes.
@@ -382,13 +410,15 @@ TEST_F(ComptaImmoFenetre, CutOffStockVariationAndTakeOver) {
     EXPECT_EQ(a[1].Caption, QStringLiteral("Régularisation PCA (2/5)"));
     EXPECT_EQ(a[4].Caption, QStringLiteral("Régularisation PCA (5/5)"));
     EXPECT_EQ(a[5].Text,
-              QStringLiteral("OD PCA (487 <-> 706) créée en brouillon : OD-26/0001 (%1).\r\nExtourne automatique créée "
-                             "en N+1 : OD-27/0001.\r\nOuvrir la pièce de clôture ?")
+              QStringLiteral(
+                  "OD PCA (487 <-> 706) créée en brouillon : OD-26/0001 (%1).\r\nExtourne automatique créée "
+                  "en N+1 : OD-27/0001.\r\nOuvrir la pièce de clôture ?")
                   .arg(ImmoTestMontant("1500.75")));
-    EXPECT_EQ(Valeur(QStringLiteral("SELECT string_agg(libelle || ' ' || date_comptable, ',' ORDER BY numero) FROM "
-                                    "comptapieces")),
-              QStringLiteral("Régularisation PCA fin d'exercice 2026-12-31,Extourne Régularisation PCA fin "
-                             "d'exercice 2027-01-01"));
+    EXPECT_EQ(
+        Valeur(QStringLiteral("SELECT string_agg(libelle || ' ' || date_comptable, ',' ORDER BY numero) FROM "
+                              "comptapieces")),
+        QStringLiteral("Régularisation PCA fin d'exercice 2026-12-31,Extourne Régularisation PCA fin "
+                       "d'exercice 2027-01-01"));
     EXPECT_EQ(FOuvertes.size(), 1);
 
     // A zero amount is refused; a cleared reversal date makes no reversal.
@@ -409,14 +439,16 @@ TEST_F(ComptaImmoFenetre, CutOffStockVariationAndTakeOver) {
     prompts.Add(TPromptResult::OK);
     prompts.Add(TPromptResult::OK);
     f->btVariation()->click();
-    EXPECT_EQ(prompts.Asked().last().Text,
-              QStringLiteral("Stock initial et stock final nuls sur le compte 31 : aucune écriture à passer."));
+    EXPECT_EQ(
+        prompts.Asked().last().Text,
+        QStringLiteral("Stock initial et stock final nuls sur le compte 31 : aucune écriture à passer."));
     Taper(prompts, {QStringLiteral("30"), QStringLiteral("12 000,5"), QStringLiteral("Inventaire")});
     prompts.Add(TPromptResult::No);
     f->btVariation()->click();
     EXPECT_EQ(prompts.Asked().last().Text,
-              QStringLiteral("OD de variation de stocks créée (OD-26/0003 — compte variation 603).\r\nStock initial : "
-                             "%1 | Stock final : %2 | Variation nette : %2.\r\nOuvrir la pièce générée ?")
+              QStringLiteral(
+                  "OD de variation de stocks créée (OD-26/0003 — compte variation 603).\r\nStock initial : "
+                  "%1 | Stock final : %2 | Variation nette : %2.\r\nOuvrir la pièce générée ?")
                   .arg(ImmoTestMontant("0.00"), ImmoTestMontant("12000.50")));
 
     // The take-over: a format warning, then the lines sent.
@@ -427,12 +459,14 @@ TEST_F(ComptaImmoFenetre, CutOffStockVariationAndTakeOver) {
     Taper(prompts, {QStringLiteral("512;250;0 | 101;0;250 |")});
     prompts.Add(TPromptResult::No);
     f->btReprise()->click();
-    EXPECT_EQ(prompts.Asked().last().Text,
-              QStringLiteral("Pièce de reprise d'ouverture créée (OD-26/0004) : 2 lignes, total %1.\r\nOuvrir la "
-                             "pièce pour la vérifier et la valider ?")
-                  .arg(ImmoTestMontant("250.00")));
-    EXPECT_EQ(Valeur(QStringLiteral("SELECT string_agg(e.libelle, ',' ORDER BY e.ordre) FROM comptaecritures e JOIN "
-                                    "comptapieces p ON p.id = e.piece_id WHERE p.numero = 'OD-26/0004'")),
+    EXPECT_EQ(
+        prompts.Asked().last().Text,
+        QStringLiteral("Pièce de reprise d'ouverture créée (OD-26/0004) : 2 lignes, total %1.\r\nOuvrir la "
+                       "pièce pour la vérifier et la valider ?")
+            .arg(ImmoTestMontant("250.00")));
+    EXPECT_EQ(Valeur(QStringLiteral(
+                  "SELECT string_agg(e.libelle, ',' ORDER BY e.ordre) FROM comptaecritures e JOIN "
+                  "comptapieces p ON p.id = e.piece_id WHERE p.numero = 'OD-26/0004'")),
               QStringLiteral("Reprise ouverture 512,Reprise ouverture 101"));
     EXPECT_TRUE(prompts.Unexpected().isEmpty());
     EXPECT_EQ(FOuvertes.size(), 1);
@@ -442,16 +476,19 @@ TEST_F(ComptaImmoFenetre, InputBoxesProposeByTypeClockAndInventoryDate) {
     TFrComptaImmobilisations *f = Ouvrir();
     ASSERT_NE(f, nullptr);
     {
-        ImmoInvitesProposees invites({QStringLiteral("fae"), QString(), QStringLiteral("5"), QString(), QString()});
+        ImmoInvitesProposees invites(
+            {QStringLiteral("fae"), QString(), QStringLiteral("5"), QString(), QString()});
         f->btCutoff()->click();
-        EXPECT_EQ(invites.Proposes,
-                  (QStringList{QStringLiteral("CCA"), QStringLiteral("706"), QStringLiteral("0"),
-                               QStringLiteral("Régularisation FAE fin d'exercice"), QStringLiteral("2027-01-01")}));
+        EXPECT_EQ(
+            invites.Proposes,
+            (QStringList{QStringLiteral("CCA"), QStringLiteral("706"), QStringLiteral("0"),
+                         QStringLiteral("Régularisation FAE fin d'exercice"), QStringLiteral("2027-01-01")}));
     }
-    EXPECT_EQ(Valeur(QStringLiteral("SELECT string_agg(e.compte || ' ' || e.debit || ' ' || e.credit, ',' ORDER BY "
-                                    "p.date_comptable, e.ordre) FROM comptaecritures e JOIN comptapieces p ON p.id "
-                                    "= e.piece_id")),
-              QStringLiteral("418 5.00 0.00,706 0.00 5.00,706 5.00 0.00,418 0.00 5.00"));
+    EXPECT_EQ(
+        Valeur(QStringLiteral("SELECT string_agg(e.compte || ' ' || e.debit || ' ' || e.credit, ',' ORDER BY "
+                              "p.date_comptable, e.ordre) FROM comptaecritures e JOIN comptapieces p ON p.id "
+                              "= e.piece_id")),
+        QStringLiteral("418 5.00 0.00,706 0.00 5.00,706 5.00 0.00,418 0.00 5.00"));
     {
         // Cancel anywhere stops the chain.
         f->edDateInventaire()->SetDate(NullDate);
@@ -459,15 +496,16 @@ TEST_F(ComptaImmoFenetre, InputBoxesProposeByTypeClockAndInventoryDate) {
         f->btCutoff()->click();
         f->btNouvelle()->click();
         f->btVariation()->click();
-        EXPECT_EQ(invites.Proposes, (QStringList{QStringLiteral("CCA"), QStringLiteral("616"),
-                                                 QStringLiteral("IMMO-20260517-0905"), QStringLiteral("30")}));
+        EXPECT_EQ(invites.Proposes,
+                  (QStringList{QStringLiteral("CCA"), QStringLiteral("616"),
+                               QStringLiteral("IMMO-20260517-0905"), QStringLiteral("30")}));
     }
     {
         ImmoInvitesProposees invites({QString(), QString(), QString(), QString()});
         f->btNouvelle()->click();
-        EXPECT_EQ(invites.Proposes, (QStringList{QStringLiteral("IMMO-20260517-0905"), QString(),
-                                                 QStringLiteral("215"), QStringLiteral("2026-05-17"),
-                                                 QStringLiteral("100000")}));
+        EXPECT_EQ(invites.Proposes,
+                  (QStringList{QStringLiteral("IMMO-20260517-0905"), QString(), QStringLiteral("215"),
+                               QStringLiteral("2026-05-17"), QStringLiteral("100000")}));
         ImmoInvitesProposees cutoff({QString(), QString(), QString(), QString()});
         f->btCutoff()->click();
         EXPECT_EQ(cutoff.Proposes.value(4), QStringLiteral("2026-05-18"));
