@@ -30,8 +30,6 @@ const QString ImmoSqlExercice =
     QStringLiteral("SELECT nom,compta_cloture IS TRUE FROM periodeclotures WHERE id = "
                    "COALESCE(NULLIF(:periode::uuid,'00000000-0000-0000-0000-000000000000'::uuid),"
                    "public.get_current_period_id())");
-const QString ImmoSqlSynthese =
-    QStringLiteral("SELECT public.compta_immo_lister(CAST(:statut AS text))::text");
 const QString ImmoSqlTableau = QStringLiteral("SELECT public.compta_immo_tableau(:immo::uuid)::text");
 const QString ImmoSqlEnregistrer = QStringLiteral(
     "SELECT public.compta_immo_enregistrer(:id::uuid, :code::text, :designation::text, :compte_immo::text, "
@@ -440,7 +438,6 @@ void TFrComptaImmobilisations::Actualiser(const TGUID &) {
                       FExerciceNom);
     try {
         ChargerRegistre();
-        AfficherSynthese();
     } catch (const Exception &e) {
         view()->CloseSql();
         ErrorSink::Journaliser(e, QStringLiteral("TFrComptaImmobilisations.Actualiser"));
@@ -478,24 +475,24 @@ void TFrComptaImmobilisations::ChargerRegistre() {
         if (avaitLignes)
             JournaliserEchec(QStringLiteral("Immobilisations : état de la grille"),
                              [&] { etat->LoadState(v, true); });
+        AfficherSynthese();
         MettreAJourBoutons();
     });
 }
 
 void TFrComptaImmobilisations::AfficherSynthese() {
-    auto q = TKvPgSql::CreateRead(ImmoSqlSynthese, true);
-    q->ParamByName(QStringLiteral("statut"))->SetAsString(StatutChoisi());
-    q->Execute();
-    TJsonValue r;
-    if (q->Eof() || !ComptaJson::EssayerObjet(q->AsString(0), r))
-        return;
-    bool ok = false;
-    const int nombre = ComptaJson::Texte(r, "nombre").toInt(&ok);
-    FlbSynthese->setText(QStringLiteral("Parc immobilisé actif — Valeur brute : ") +
-                         Montant(r, "total_brut") + QStringLiteral("  |  Amortissements cumulés : ") +
-                         Montant(r, "total_amort") + QStringLiteral("  |  VNC nette : ") +
-                         Montant(r, "total_vnc") + QStringLiteral("  |  Biens affichés : ") +
-                         QString::number(ok ? nombre : 0));
+    // The totals come with every row of the register (and the count is the rows'): asking the
+    // function once more would double what the user waits for.
+    TKv7PgSqlGridView *v = view();
+    const int nombre = v->DataController()->RecordCount();
+    auto total = [&](const char *AChamp) {
+        const QString t = nombre > 0 ? ComptaLots::Champ(v, 0, QLatin1String(AChamp)) : QString();
+        return FormaterTexteMontant(t.isEmpty() ? QStringLiteral("0.00") : t, 2);
+    };
+    FlbSynthese->setText(QStringLiteral("Parc immobilisé actif — Valeur brute : ") + total("tot_brut") +
+                         QStringLiteral("  |  Amortissements cumulés : ") + total("tot_amort") +
+                         QStringLiteral("  |  VNC nette : ") + total("tot_vnc") +
+                         QStringLiteral("  |  Biens affichés : ") + QString::number(nombre));
     QString etat = QStringLiteral("Exercice ") + FExerciceNom + QStringLiteral(" — Date d'inventaire : ") +
                    DateTime::ToQDate(DateInventaire()).toString(QStringLiteral("dd/MM/yyyy")) + u'.';
     if (FClos)

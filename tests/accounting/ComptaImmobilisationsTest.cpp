@@ -227,6 +227,15 @@ TEST_F(ComptaImmoFenetre, OpensOnTheExerciseEndAndStatesTheRightAndTheClosing) {
               QStringLiteral("Exercice Exercice 2026 — Date d'inventaire : 31/12/2026."));
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 1);
     EXPECT_TRUE(f->btDotations()->isEnabled());
+    // The status filter reloads at once; an empty register sums to zero.
+    f->cbStatut()->SetItemIndex(2);
+    f->view()->TerminerRemplissage();
+    EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);
+    EXPECT_EQ(
+        f->lbSynthese()->text(),
+        QStringLiteral("Parc immobilisé actif — Valeur brute : %1  |  Amortissements cumulés : %1  |  VNC "
+                       "nette : %1  |  Biens affichés : 0")
+            .arg(ImmoTestMontant("0.00")));
     // A cleared date is today's.
     f->edDateInventaire()->SetDate(NullDate);
     EXPECT_EQ(f->TexteDateInventaire(), QStringLiteral("2026-05-17"));

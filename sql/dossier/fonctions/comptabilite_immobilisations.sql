@@ -363,7 +363,7 @@ END
 $$;
 
 -- The year's depreciation entry: one draft piece at p_date debiting the charge accounts (681)
--- and crediting the depreciation accounts (28x) with the annuities of the date's year not yet
+-- and crediting each asset's depreciation account (28x) with the annuities of the date's year not yet
 -- posted of the assets in service at that date; each annuity is marked with the piece. Answers
 -- {piece_id, numero, nb_immo, total_dotation}.
 CREATE OR REPLACE FUNCTION public.compta_immo_generer_dotations(p_periode uuid, p_date date, p_journal uuid)
@@ -388,16 +388,19 @@ BEGIN
     IF v_nombre = 0 THEN
         RAISE EXCEPTION 'Aucune dotation aux amortissements de l''année % ne reste à comptabiliser.', v_annee;
     END IF;
+    -- The charge accounts debited by account, each asset's depreciation account credited on a line
+    -- of its own (the detail of the annuities by asset).
     INSERT INTO comptaecritures (piece_id, ordre, compte, libelle, debit, credit)
-    SELECT v_piece.id, row_number() OVER (ORDER BY x.sens, x.compte)::integer, x.compte,
-           'Dotations aux amortissements ' || v_annee, x.debit, x.credit
-    FROM (SELECT 1 AS sens, i.compte_dotation AS compte, sum(p.dotation) AS debit, 0 AS credit
+    SELECT v_piece.id, row_number() OVER (ORDER BY x.sens, x.compte, x.code)::integer, x.compte, x.libelle,
+           x.debit, x.credit
+    FROM (SELECT 1 AS sens, i.compte_dotation AS compte, '' AS code,
+                 'Dotations aux amortissements ' || v_annee AS libelle, sum(p.dotation) AS debit, 0 AS credit
           FROM comptaimmo_plan p JOIN comptaimmobilisations i ON i.id = p.immo_id
           WHERE p.piece_id = v_piece.id GROUP BY i.compte_dotation
           UNION ALL
-          SELECT 2, i.compte_amort, 0, sum(p.dotation)
+          SELECT 2, i.compte_amort, i.code, 'Dotation ' || v_annee || ' ' || i.code, 0, p.dotation
           FROM comptaimmo_plan p JOIN comptaimmobilisations i ON i.id = p.immo_id
-          WHERE p.piece_id = v_piece.id GROUP BY i.compte_amort) x;
+          WHERE p.piece_id = v_piece.id) x;
     SELECT sum(debit) INTO v_total FROM comptaecritures WHERE piece_id = v_piece.id;
     RETURN jsonb_build_object('piece_id', v_piece.id::text, 'numero', v_piece.numero, 'nb_immo', v_nombre,
                               'total_dotation', velmor_runtime.compta_montant_texte(v_total));
