@@ -4,8 +4,10 @@
 // for them (compta_immo_generer_dotations) against one INSERT ... SELECT of the same lines into a
 // piece (target: ratio <= 3), each generation rolled back so that every round posts the same
 // annuities. Fails when a target is missed, when the window shows another count of assets than
-// the server's, or when the draft's lines differ from the INSERT's. Needs the private cluster's
-// variables (scripts/pg-local env DIR).
+// the server's, or when the draft's lines differ from the INSERT's. With --demo DATABASE [tableau]
+// it opens the window on a dossier holding the demo rows (the current exercise), with "tableau"
+// the schedule of its first asset, for a look (VELMOR_DEMO_MS, 60 s by default). Needs the
+// private cluster's variables (scripts/pg-local env DIR).
 
 #include "accounting/ComptaImmobilisations.h"
 #include "bench/BenchListes.h"
@@ -13,6 +15,7 @@
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/grid/GridDataController.h"
 
+#include <QtCore/QTimer>
 #include <cstdio>
 
 namespace {
@@ -76,11 +79,34 @@ QString BancValeur(TKvPgDataBase &ADb, const QString &ASql) {
     return q.Eof() ? QString() : q.AsString(0);
 }
 
+int Demo(const QString &ABase, const QString &AQuoi) {
+    return MontrerDemo(
+        ABase, true,
+        []() -> TFoBase * {
+            TBasekvSqlGridInfoParams p;
+            p.SetCodePeriode(TextToGuid(QStringLiteral("{0190a1b2-0060-7000-8000-000000000001}")));
+            return TFoBase::Create<TFoComptaImmobilisations>(nullptr, &p, false,
+                                                             InfoParamsClassOf<TBasekvSqlGridInfoParams>());
+        },
+        false,
+        [AQuoi](TFoBase *w) {
+            const QSize ecran = QApplication::primaryScreen()->availableSize();
+            w->move(0, 0);
+            w->resize(std::min(1180, ecran.width()), std::min(700, ecran.height()));
+            // "tableau": the schedule of the first asset, as a double click shows it.
+            if (AQuoi == QLatin1String("tableau"))
+                QTimer::singleShot(300, w, [w] {
+                    static_cast<TFrComptaImmobilisations *>(w->GetFrame())
+                        ->OuvrirEnregistrement(Qt::LeftButton);
+                });
+        });
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     return ExecuterBanc(
-        argc, argv, {}, QStringLiteral("bench_immobilisations"), true,
+        argc, argv, Demo, QStringLiteral("bench_immobilisations"), true,
         [](TKvPgDataBase &db) {
             const QString appel = QStringLiteral("SELECT public.compta_immo_lister(CAST(:statut AS text))");
             const auto statut = [](TKvPgSql &q) {
