@@ -119,6 +119,24 @@ TMontant TMontant::Lire(const QString &ATexte) {
     return m;
 }
 
+bool TMontant::TryLireSaisie(const QString &ATexte, TMontant &AMontant) {
+    QString t;
+    t.reserve(ATexte.size());
+    for (const QChar c : ATexte)
+        if (!c.isSpace())
+            t += c == u',' ? QChar(u'.') : c;
+    if (TryLire(t, AMontant))
+        return true;
+    AMontant = TMontant();
+    return false;
+}
+
+TMontant TMontant::LireSaisie(const QString &ATexte) {
+    TMontant m;
+    TryLireSaisie(ATexte, m);
+    return m;
+}
+
 QString TMontant::Texte() const {
     const bool negatif = FUnites < 0;
     const uint64_t valeur = negatif ? 0 - uint64_t(FUnites) : uint64_t(FUnites);

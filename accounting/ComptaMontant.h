@@ -22,6 +22,12 @@ public:
     // EConvertError.
     static TMontant Lire(const QString &ATexte);
     static bool TryLire(const QString &ATexte, TMontant &AMontant);
+    // An amount typed by the user in an input box: every blank removed (between groups of digits
+    // too), a comma read as the decimal point, then read as above; a text that still does not
+    // read gives 0 ("1 500,75" is 1500.75, "1.234,50" is 0).
+    static TMontant LireSaisie(const QString &ATexte);
+    // The same, false when the text does not read (AMontant then 0).
+    static bool TryLireSaisie(const QString &ATexte, TMontant &AMontant);
 
     constexpr int64_t Unites() const { return FUnites; }
     double EnDouble() const { return double(FUnites) / 10000.0; }

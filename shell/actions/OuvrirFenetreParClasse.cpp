@@ -41,7 +41,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoComptaDiagnostic"),
         QStringLiteral("TFoComptaEtatsFinanciers"),
         QStringLiteral("TFoComptaRapprochement"),
-        QStringLiteral("TFoComptaImmobilisations"),
     };
     return aVenir.contains(AClassName);
 }
