@@ -1361,6 +1361,19 @@ TDateTime TKvPgSql::AsDateTime(int AFieldIndex, int Row) const {
     return v;
 }
 
+QByteArrayView TKvPgSql::AsTexteBrut(int AFieldIndex, int Row) const {
+    int len;
+    Oid t;
+    const char *p = Cell(AFieldIndex, Row, len, t, kAsString);
+    if (!p)
+        return {};
+    const bool texte = FResultFormats[size_t(AFieldIndex)] == 0 || t == PgOid::Text || t == PgOid::Json ||
+                       t == PgOid::VarChar || t == PgOid::BpChar;
+    if (!texte)
+        Refuse(AFieldIndex, kAsString);
+    return QByteArrayView(p, len);
+}
+
 QString TKvPgSql::AsString(int AFieldIndex, int Row) const {
     int len;
     Oid t;

@@ -200,6 +200,9 @@ public:
     TDateTime AsTimestamp(const QString &AFieldName, int Row = -1) const {
         return AsDateTime(AFieldName, Row);
     }
+    // The bytes of a text, json or jsonb-as-text cell as the server sent them (UTF-8), without a
+    // copy: valid until the result is closed or replaced. Empty for null.
+    QByteArrayView AsTexteBrut(int AFieldIndex, int Row = -1) const;
     QString AsString(int AFieldIndex, int Row = -1) const;
     QString AsString(const QString &AFieldName, int Row = -1) const;
     QString AsJsonb(int AFieldIndex, int Row = -1) const;

@@ -289,3 +289,5 @@ ALTER TABLE racdocuments ADD COLUMN IF NOT EXISTS flgdemarrage boolean DEFAULT f
 ALTER TABLE catbail ADD COLUMN IF NOT EXISTS iduser_id uuid;
 ALTER TABLE catbail ADD COLUMN IF NOT EXISTS noeud varchar(50);
 ALTER TABLE catbail ADD COLUMN IF NOT EXISTS datemodif timestamp;
+-- The company's tax identification number.
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS nif text NOT NULL DEFAULT '';

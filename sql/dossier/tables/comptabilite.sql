@@ -202,3 +202,26 @@ CREATE TABLE IF NOT EXISTS comptalettrage_compteurs (
 
 -- The entries of one account and third party, as lettering reads them.
 CREATE INDEX IF NOT EXISTS comptaecritures_compte_auxiliaire ON comptaecritures (compte, auxiliaire);
+
+-- The rubrics of the financial statements: the balance sheet's assets ('actif') and liabilities
+-- ('passif') and the income statement by nature ('tcr'), in their order. A detail rubric (niveau
+-- 1) takes the balances of the accounts whose number starts with one of its prefixes (the longest
+-- prefix of the statement's rubrics wins), an asset rubric also the depreciation accounts of its
+-- amort_prefixes; solde limits it to the accounts of that balance ('debiteur', 'crediteur'). A
+-- total (niveau 2 a subtotal, 0 the statement's total) adds the detail rubrics named in total_de;
+-- resultat marks the liabilities' rubric that holds the result of classes 6 and 7.
+CREATE TABLE IF NOT EXISTS comptarubriques (
+    etat           text NOT NULL CHECK (etat IN ('actif', 'passif', 'tcr')),
+    code           text NOT NULL,
+    ordre          integer NOT NULL,
+    section        text NOT NULL DEFAULT '',
+    libelle        text NOT NULL,
+    niveau         integer NOT NULL DEFAULT 1 CHECK (niveau >= 0),
+    comptes        text NOT NULL DEFAULT '',
+    prefixes       text[] NOT NULL DEFAULT '{}',
+    amort_prefixes text[] NOT NULL DEFAULT '{}',
+    solde          text CHECK (solde IN ('debiteur', 'crediteur')),
+    total_de       text[] NOT NULL DEFAULT '{}',
+    resultat       boolean NOT NULL DEFAULT false,
+    PRIMARY KEY (etat, code)
+);

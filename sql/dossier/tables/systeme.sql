@@ -103,7 +103,10 @@ CREATE TABLE IF NOT EXISTS registevent (
 CREATE TABLE IF NOT EXISTS entreprise (
     id        uuid PRIMARY KEY DEFAULT uuidv7(),
     nom       text NOT NULL DEFAULT '',
-    versionno integer NOT NULL DEFAULT 0
+    versionno integer NOT NULL DEFAULT 0,
+    -- The company's tax identification number (NIF), as the tax statements and the accounting
+    -- export carry it; empty until it is entered.
+    nif       text NOT NULL DEFAULT ''
 );
 
 -- Code and number counters: the last value given per node, format, tag and year (annee 0 for a
