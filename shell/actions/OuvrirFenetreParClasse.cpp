@@ -40,7 +40,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoComptaAnalytique"),
         QStringLiteral("TFoComptaDiagnostic"),
         QStringLiteral("TFoComptaEtatsFinanciers"),
-        QStringLiteral("TFoComptaRapprochement"),
         QStringLiteral("TFoComptaImmobilisations"),
     };
     return aVenir.contains(AClassName);
