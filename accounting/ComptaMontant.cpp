@@ -119,6 +119,13 @@ TMontant TMontant::Lire(const QString &ATexte) {
     return m;
 }
 
+TMontant TMontant::LireSaisie(const QString &ATexte) {
+    TMontant m;
+    QString t = ATexte.trimmed();
+    t.replace(u',', u'.');
+    return TryLire(t, m) ? m : TMontant();
+}
+
 QString TMontant::Texte() const {
     const bool negatif = FUnites < 0;
     const uint64_t valeur = negatif ? 0 - uint64_t(FUnites) : uint64_t(FUnites);

@@ -22,6 +22,10 @@ public:
     // EConvertError.
     static TMontant Lire(const QString &ATexte);
     static bool TryLire(const QString &ATexte, TMontant &AMontant);
+    // An amount typed in a one-line prompt: trimmed, every "," taken for the decimal point, then
+    // read as Lire reads; a text that does not read is zero. Blanks inside are kept, so a
+    // grouped "1 234" does not read (zero).
+    static TMontant LireSaisie(const QString &ATexte);
 
     constexpr int64_t Unites() const { return FUnites; }
     double EnDouble() const { return double(FUnites) / 10000.0; }
