@@ -292,6 +292,14 @@ QString TFrComptaRapprochement::GetTitleNode() {
     return QStringLiteral("Rapprochement bancaire");
 }
 
+void TFrComptaRapprochement::AppliquerLectureSeule(bool Value) {
+    TFrComptaListeBase::AppliquerLectureSeule(Value);
+    for (TCustomEdit *e :
+         std::initializer_list<TCustomEdit *>{FcbCompte, FedReference, FedDateReleve, FcbFiltre})
+        e->SetReadOnly(false);
+    FedSoldeReleve->setReadOnly(false);
+}
+
 int TFrComptaRapprochement::IndexColonneDate() {
     TGridColumn *c = view()->ColByName(QStringLiteral("date_comptable"));
     return c ? c->Index() : -1;
@@ -514,9 +522,13 @@ void TFrComptaRapprochement::ChargerGrille() {
     // The labels come from a second reading of the state once the grid has every row, so that
     // the first page shows without waiting for it (the connection serves the grid meanwhile).
     v->ApresRemplissage([this, v, etat, avaitLignes] {
-        if (avaitLignes)
+        if (avaitLignes) {
             JournaliserEchec(QStringLiteral("Rapprochement : état de la grille"),
                              [&] { etat->LoadState(v, true); });
+            // The layout comes back, not the ticks: what was pointed is no longer to point.
+            const TDataChgGuard garde(CompteurDataChg());
+            v->DataController()->ClearSelection();
+        }
         try {
             AfficherSyntheseRapprochement();
         } catch (const Exception &e) {

@@ -87,6 +87,8 @@ public:
     void Actualiser(const TGUID &AId) override;
     bool OuvrirEnregistrement(int AButton) override;
     int IndexColonneDate() override;
+    // The grid stays read-only; the statement's editors and the filters stay open to the user.
+    void AppliquerLectureSeule(bool Value) override;
     QString GetTitleNode() override;
 
     // How a piece is opened (OuvrirPieceComptable); tests put a recorder in its place.
