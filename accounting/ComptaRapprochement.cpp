@@ -41,7 +41,7 @@ const QString RapprochSqlLignes =
         " x.l->>'numero' AS numero, x.l->>'document' AS document, x.l->>'libelle' AS libelle,\n"
         " NULLIF(x.l->>'debit','0.00') AS debit, NULLIF(x.l->>'credit','0.00') AS credit,\n"
         " x.l->>'etat' AS etat, x.l->>'reference_releve' AS reference_releve,\n"
-        " NULLIF(x.l->>'date_releve','')::date::text AS date_releve, (x.l->>'pointee')::boolean AS pointee,\n"
+        " NULLIF(x.l->>'date_releve','')::date AS date_releve, (x.l->>'pointee')::boolean AS pointee,\n"
         " res.a->>'solde_comptable' AS tot_compta, res.a->>'solde_pointe' AS tot_pointe,\n"
         " res.a->>'non_pointe_debit' AS tot_np_debit, res.a->>'non_pointe_credit' AS tot_np_credit,\n"
         " res.a->>'solde_releve' AS tot_releve, res.a->>'ecart' AS tot_ecart,\n"
@@ -154,7 +154,11 @@ void TFrComptaRapprochement::Construire() {
     root->AddItem(QStringLiteral("itmTitre"), FlbTitre, {}, 0)->SetShowCaption(false);
     ++position;
 
-    // Beside the exercise, the display filter and the reload; then the account and the statement.
+    // Beside the exercise, the account, the display filter and the reload; then the statement.
+    FcbCompte = new TKvComboBox(this);
+    FcbCompte->setObjectName(QStringLiteral("cbCompte"));
+    FcbCompte->setToolTip(QStringLiteral("Compte bancaire rapprochable (512x) à rapprocher"));
+    FcbCompte->setMinimumWidth(240);
     FcbFiltre = new TKvComboBox(this);
     FcbFiltre->setObjectName(QStringLiteral("cbFiltre"));
     FcbFiltre->setToolTip(
@@ -167,15 +171,11 @@ void TFrComptaRapprochement::Construire() {
         QStringLiteral("Recharger les écritures validées et recalculer l'écart de rapprochement"));
     TLayoutGroup *ligneFiltre =
         ligneExercice ? ligneExercice : root->AddLigne(QStringLiteral("grpRapprochFiltre"), ++position);
+    ligneFiltre->AddItem(QStringLiteral("itmCompte"), FcbCompte, QStringLiteral("Compte bancaire"));
     ligneFiltre->AddItem(QStringLiteral("itmFiltre"), FcbFiltre, QStringLiteral("Affichage"));
     ligneFiltre->AddItem(QStringLiteral("itmActualiser"), FbtActualiser)->SetShowCaption(false);
 
     TLayoutGroup *releve = root->AddLigne(QStringLiteral("grpRapprochReleve"), ++position);
-    FcbCompte = new TKvComboBox(this);
-    FcbCompte->setObjectName(QStringLiteral("cbCompte"));
-    FcbCompte->setToolTip(QStringLiteral("Compte bancaire rapprochable (512x) à rapprocher"));
-    FcbCompte->setMinimumWidth(260);
-    releve->AddItem(QStringLiteral("itmCompte"), FcbCompte, QStringLiteral("Compte bancaire"));
     FedReference = new TKvTextEdit(this);
     FedReference->setObjectName(QStringLiteral("edReference"));
     FedReference->setToolTip(QStringLiteral("Référence du relevé bancaire (ex. REL-2026-03)"));
