@@ -102,26 +102,27 @@ BEGIN
         RAISE EXCEPTION 'Filtre de rapprochement inconnu : %.', p_filtre;
     END IF;
     SELECT pc.compta_cloture IS TRUE INTO v_clos FROM periodeclotures pc WHERE pc.id = v_periode;
-    -- One pass over the entries: the totals over every one, the lines through the filter.
-    SELECT coalesce(jsonb_agg(jsonb_build_object(
-               'ecriture_id', l.ecriture_id::text,
-               'piece_id', l.piece_id::text,
-               'date_comptable', to_char(l.date_comptable, 'YYYY-MM-DD'),
-               'journal', l.journal,
-               'numero', l.numero,
-               'document', l.document,
-               'libelle', l.libelle,
-               'debit', velmor_runtime.compta_montant_texte(l.debit),
-               'credit', velmor_runtime.compta_montant_texte(l.credit),
-               'etat', CASE WHEN l.releve_id IS NULL THEN 'Non pointée'
-                            WHEN l.valide THEN 'Rapprochée' ELSE 'Pointée' END,
-               'reference_releve', coalesce(l.reference_releve, ''),
-               'date_releve', coalesce(to_char(l.date_releve, 'YYYY-MM-DD'), ''),
-               'pointee', l.releve_id IS NOT NULL)
-               ORDER BY l.date_comptable, l.numero, l.ordre, l.ecriture_id)
-               FILTER (WHERE v_filtre = 'toutes'
-                          OR (v_filtre = 'pointees' AND l.releve_id IS NOT NULL)
-                          OR (v_filtre = 'non_pointees' AND l.releve_id IS NULL)), '[]'::jsonb) AS lignes,
+    -- The entries once; the totals over every one, the lines through the filter. The lines are
+    -- rows turned into one array at the end, which is much cheaper than an array built object by
+    -- object on a busy account.
+    WITH l AS MATERIALIZED (
+        SELECT * FROM velmor_runtime.compta_rapproch_ecritures(v_periode, v_compte, p_date_releve))
+    SELECT (SELECT coalesce(to_jsonb(array_agg(x ORDER BY x.date_comptable, x.numero, x.ecriture_id)), '[]'::jsonb)
+            FROM (SELECT e.ecriture_id::text AS ecriture_id,
+                         e.piece_id::text AS piece_id,
+                         to_char(e.date_comptable, 'YYYY-MM-DD') AS date_comptable,
+                         e.journal, e.numero, e.document, e.libelle,
+                         velmor_runtime.compta_montant_texte(e.debit) AS debit,
+                         velmor_runtime.compta_montant_texte(e.credit) AS credit,
+                         CASE WHEN e.releve_id IS NULL THEN 'Non pointée'
+                              WHEN e.valide THEN 'Rapprochée' ELSE 'Pointée' END AS etat,
+                         coalesce(e.reference_releve, '') AS reference_releve,
+                         coalesce(to_char(e.date_releve, 'YYYY-MM-DD'), '') AS date_releve,
+                         e.releve_id IS NOT NULL AS pointee
+                  FROM l e
+                  WHERE v_filtre = 'toutes'
+                     OR (v_filtre = 'pointees' AND e.releve_id IS NOT NULL)
+                     OR (v_filtre = 'non_pointees' AND e.releve_id IS NULL)) x) AS lignes,
            coalesce(sum(l.debit - l.credit), 0) AS solde,
            coalesce(sum(l.debit - l.credit) FILTER (WHERE l.releve_id IS NOT NULL), 0) AS pointe,
            coalesce(sum(l.debit) FILTER (WHERE l.releve_id IS NULL), 0) AS np_debit,
@@ -129,7 +130,7 @@ BEGIN
            count(*) FILTER (WHERE l.releve_id IS NOT NULL) AS nb_pointees,
            count(*) FILTER (WHERE l.releve_id IS NULL) AS nb_non_pointees
     INTO t
-    FROM velmor_runtime.compta_rapproch_ecritures(v_periode, v_compte, p_date_releve) l;
+    FROM l;
     RETURN jsonb_build_object(
         'lignes', t.lignes,
         'solde_comptable', velmor_runtime.compta_montant_texte(t.solde),
