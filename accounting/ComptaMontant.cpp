@@ -137,6 +137,13 @@ TMontant TMontant::LireSaisie(const QString &ATexte) {
     return m;
 }
 
+TMontant TMontant::LireSaisieStricte(const QString &ATexte) {
+    TMontant m;
+    QString t = ATexte.trimmed();
+    t.replace(u',', u'.');
+    return TryLire(t, m) ? m : TMontant();
+}
+
 QString TMontant::Texte() const {
     const bool negatif = FUnites < 0;
     const uint64_t valeur = negatif ? 0 - uint64_t(FUnites) : uint64_t(FUnites);

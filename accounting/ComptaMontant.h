@@ -28,6 +28,10 @@ public:
     static TMontant LireSaisie(const QString &ATexte);
     // The same, false when the text does not read (AMontant then 0).
     static bool TryLireSaisie(const QString &ATexte, TMontant &AMontant);
+    // An amount typed in a one-line prompt that reads blanks strictly: trimmed, every "," taken
+    // for the decimal point, then read as Lire reads; a text that does not read is zero. Blanks
+    // inside are kept, so a grouped "1 234" does not read (zero).
+    static TMontant LireSaisieStricte(const QString &ATexte);
 
     constexpr int64_t Unites() const { return FUnites; }
     double EnDouble() const { return double(FUnites) / 10000.0; }

@@ -39,7 +39,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoComptaCloture"),
         QStringLiteral("TFoComptaAnalytique"),
         QStringLiteral("TFoComptaDiagnostic"),
-        QStringLiteral("TFoComptaRapprochement"),
     };
     return aVenir.contains(AClassName);
 }

@@ -225,3 +225,29 @@ CREATE TABLE IF NOT EXISTS comptarubriques (
     resultat       boolean NOT NULL DEFAULT false,
     PRIMARY KEY (etat, code)
 );
+-- Bank statements of a reconcilable account: the reference the bank gives it (unique within the
+-- account), its end date and final balance, the exercise it was worked in. A validated statement
+-- is frozen: its balance, its date and the pointing of its entries no longer change.
+CREATE TABLE IF NOT EXISTS comptareleves (
+    id                  uuid PRIMARY KEY DEFAULT uuidv7(),
+    compte              text NOT NULL,
+    reference           text NOT NULL CHECK (btrim(reference) <> ''),
+    periode_id          uuid NOT NULL,
+    date_releve         date NOT NULL,
+    solde_releve        numeric(18, 2) NOT NULL DEFAULT 0,
+    valide              boolean NOT NULL DEFAULT false,
+    valide_le           timestamptz,
+    valide_utilisateur  text,
+    iduser_id           uuid DEFAULT public.get_current_user_id(),
+    datecreation        timestamptz NOT NULL DEFAULT now(),
+    datemodif           timestamptz
+);
+CREATE UNIQUE INDEX IF NOT EXISTS comptareleves_reference ON comptareleves (compte, reference);
+
+-- The pointing of validated entries on a statement: an entry is pointed on one statement at most.
+CREATE TABLE IF NOT EXISTS comptareleves_ecritures (
+    ecriture_id   uuid PRIMARY KEY,
+    releve_id     uuid NOT NULL REFERENCES comptareleves (id) ON DELETE CASCADE,
+    date_pointage timestamptz NOT NULL DEFAULT now()
+);
+CREATE INDEX IF NOT EXISTS comptareleves_ecritures_releve ON comptareleves_ecritures (releve_id);
