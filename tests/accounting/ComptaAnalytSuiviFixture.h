@@ -107,8 +107,9 @@ protected:
                               .arg(AQuantite)
                               .arg(AMontant));
     }
-    // The manufacturing order of a production record, in a status (2 running, 3 closed).
-    void OrdreFabrication(const QString &AProduction, int AStatut) {
+    // The manufacturing order whose production is the document ADocument, in a status (2 running,
+    // 3 closed).
+    void OrdreFabrication(const QString &ADocument, int AStatut) {
         const QString of = Valeur(
             QStringLiteral(
                 "INSERT INTO facture (typex, codeperiode_id, numfact) VALUES (33, '%1', 'OF') RETURNING id")
@@ -117,6 +118,6 @@ protected:
                                          "codeprod_id) VALUES ('%1', '%2', %3, '%4')")
                               .arg(of, QLatin1String(POuvert))
                               .arg(AStatut)
-                              .arg(AProduction));
+                              .arg(ADocument));
     }
 };

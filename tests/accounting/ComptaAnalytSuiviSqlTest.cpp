@@ -311,10 +311,11 @@ TEST_F(ComptaAnalytSuiviSql, WorkInProgressDraftIsBalancedWithItsReversal) {
     LigneProduction(doc, 9, 20, 1200); // already put into stock
     DocumentProduction(enCours, 15, "2026-05-03", 700);
     DocumentProduction(enCours, 15, "2026-07-01", 999); // after the valuation date
-    OrdreFabrication(enCours, 2);
+    OrdreFabrication(doc, 2);
     const QString finie = Production("PRD2", "2026-05-01");
-    LigneProduction(DocumentProduction(finie, 9, "2026-05-02"), -9, 1, 800);
-    OrdreFabrication(finie, 3); // closed: no work in progress
+    const QString docFinie = DocumentProduction(finie, 9, "2026-05-02");
+    LigneProduction(docFinie, -9, 1, 800);
+    OrdreFabrication(docFinie, 3); // closed: no work in progress
 
     const TJsonValue e = Document(
         QStringLiteral("SELECT public.compta_prod_calculer_encours('%1', '2026-06-30')::text").arg(POuvert));

@@ -407,8 +407,9 @@ TEST_F(ComptaAnalytique, AnnualBudgetFromTwoPrompts) {
 
 TEST_F(ComptaAnalytique, WorkInProgressAsksThenGeneratesAndOpensTheDraft) {
     const QString prod = Production("PRD1", "2026-05-01");
-    LigneProduction(DocumentProduction(prod, 9, "2026-05-02"), -9, 10, 2000);
-    OrdreFabrication(prod, 2);
+    const QString doc = DocumentProduction(prod, 9, "2026-05-02");
+    LigneProduction(doc, -9, 10, 2000);
+    OrdreFabrication(doc, 2);
     TFrComptaAnalytique *f = Ouvrir(QStringLiteral("cout_revient"));
     ASSERT_NE(f, nullptr);
     f->Aujourdhui = [] { return QDate(2026, 4, 30); };

@@ -623,7 +623,8 @@ END
 $$;
 
 -- The work in progress at p_date (null: today) of the exercise's unfinished production: the
--- records made by then whose manufacturing order is neither closed nor cancelled, each valued at
+-- records made by then with a production document whose manufacturing order (the order that
+-- names the document as its production) is neither closed nor cancelled, each valued at
 -- what its documents dated up to then consumed and charged, less what it already put into stock.
 -- Only the records with a positive value are listed. Answers {date, total_encours, lignes}.
 CREATE OR REPLACE FUNCTION public.compta_prod_calculer_encours(p_periode uuid, p_date date)
@@ -640,9 +641,10 @@ BEGIN
         FROM production p
         JOIN velmor_runtime.compta_prod_documents(v_per.id, v_date) d ON d.production_id = p.id
         WHERE (p.dateprod IS NULL OR p.dateprod::date <= v_date)
-          AND EXISTS (SELECT 1 FROM facture_ordre_fab o
+          AND EXISTS (SELECT 1 FROM lien_production_fact l
+                      JOIN facture_ordre_fab o ON o.codeprod_id = l.codefact_id AND o.statut IN (0, 1, 2)
                       JOIN facture f ON f.id = o.facture_id AND f.datesuppression IS NULL
-                      WHERE o.codeprod_id = p.id AND o.statut IN (0, 1, 2)))
+                      WHERE l.codeprod_id = p.id AND l.datesuppression IS NULL))
     SELECT jsonb_build_object(
                'periode_id', v_per.id::text, 'date', to_char(v_date, 'YYYY-MM-DD'),
                'total_encours', velmor_runtime.compta_montant_texte(sum(l.encours)),
