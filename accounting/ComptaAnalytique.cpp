@@ -51,6 +51,8 @@ struct TAnalytVue {
     const char *PieceId;
     const char *Totaux[4];
     TAnalytColonne Colonnes[AnalytColonnesAffichees];
+    // For an answer in json: the keys of its lines, read as text columns of l.
+    const char *ClesJson = nullptr;
 };
 
 // The dates of the views, empty texts for NULL.
@@ -79,6 +81,8 @@ const TAnalytVue AnalytVues[TFrComptaAnalytique::NombreVues] = {
       {"Résultat", ANALYT_TXT("resultat")},
       {"Reçu (dévers.)", ANALYT_TXT("recu")},
       {"Cédé (dévers.)", ANALYT_TXT("cede")}}},
+    // The ledger's answer is json (too large for jsonb): its lines are read once each into typed
+    // columns (the l.key below), see SqlVue.
     {"grand_livre",
      "Grand livre analytique",
      "public.compta_analyt_grand_livre(:periode::uuid, :axe::uuid, :section::uuid, " ANALYT_DATES
@@ -86,18 +90,20 @@ const TAnalytVue AnalytVues[TFrComptaAnalytique::NombreVues] = {
      "ventilation_id",
      "piece_id",
      {"total_debit", "total_credit", nullptr, nullptr},
-     {{"Section", ANALYT_TXT("section_code")},
-      {"Compte et libellé", ANALYT_TXT("compte") " || ' - ' || " ANALYT_TXT("libelle")},
-      {"Origine", ANALYT_TXT("origine")},
-      {"Date comptable", ANALYT_DATE("date_comptable")},
-      {"Pièce", ANALYT_PIECE},
-      {"Débit", ANALYT_TXT("debit")},
-      {"Crédit", ANALYT_TXT("credit")},
-      {"Solde cumulé", ANALYT_TXT("solde_cumule")},
-      {"%", ANALYT_TXT("pourcentage")},
-      {"Document", ANALYT_TXT("document"), true},
+     {{"Section", "coalesce(l.section_code, '')"},
+      {"Compte et libellé", "coalesce(l.compte, '') || ' - ' || coalesce(l.libelle, '')"},
+      {"Origine", "coalesce(l.origine, '')"},
+      {"Date comptable", "to_char(CAST(NULLIF(l.date_comptable, '') AS date), 'DD/MM/YYYY')"},
+      {"Pièce", "btrim(coalesce(l.journal, '') || ' ' || coalesce(l.numero, ''))"},
+      {"Débit", "coalesce(l.debit, '')"},
+      {"Crédit", "coalesce(l.credit, '')"},
+      {"Solde cumulé", "coalesce(l.solde_cumule, '')"},
+      {"%", "coalesce(l.pourcentage, '')"},
+      {"Document", "coalesce(l.document, '')", true},
       {"", nullptr},
-      {"", nullptr}}},
+      {"", nullptr}},
+     "ventilation_id, piece_id, section_code, compte, libelle, origine, date_comptable, journal, numero, "
+     "debit, credit, solde_cumule, pourcentage, document"},
     {"non_ventilees",
      "Contrôle : écritures non ventilées",
      "public.compta_analyt_non_ventilees(:periode::uuid, :axe::uuid, " ANALYT_DATES ")",
@@ -243,9 +249,13 @@ int TFrComptaAnalytique::VueDuCode(const QString &ACode) {
 
 QString TFrComptaAnalytique::SqlVue(int AVue) {
     const TAnalytVue &v = AnalytVues[std::clamp(AVue, 0, NombreVues - 1)];
-    auto uuid = [](const char *AKey) {
-        return AKey ? QStringLiteral("CAST(NULLIF(x.l->>'%1', '') AS uuid)").arg(QLatin1String(AKey))
-                    : QStringLiteral("CAST(NULL AS uuid)");
+    const bool json = v.ClesJson != nullptr;
+    auto uuid = [json](const char *AKey) {
+        if (!AKey)
+            return QStringLiteral("CAST(NULL AS uuid)");
+        return (json ? QStringLiteral("CAST(NULLIF(l.%1, '') AS uuid)")
+                     : QStringLiteral("CAST(NULLIF(x.l->>'%1', '') AS uuid)"))
+            .arg(QLatin1String(AKey));
     };
     QStringList colonnes{uuid(v.Id) + QStringLiteral(" AS id"),
                          uuid(v.PieceId) + QStringLiteral(" AS piece_id")};
@@ -255,10 +265,38 @@ QString TFrComptaAnalytique::SqlVue(int AVue) {
                                                   : QStringLiteral("CAST(NULL AS text)"),
                              QLatin1String(AnalytChamps[i]));
     for (int i = 0; i < 4; ++i)
-        colonnes << (v.Totaux[i] ? QStringLiteral("res.a->>'%1'").arg(QLatin1String(v.Totaux[i]))
-                                 : QStringLiteral("CAST(NULL AS text)")) +
+        colonnes << (!v.Totaux[i] ? QStringLiteral("CAST(NULL AS text)")
+                     : json       ? QStringLiteral("t.tot_%1").arg(i + 1)
+                                  : QStringLiteral("res.a->>'%1'").arg(QLatin1String(v.Totaux[i]))) +
                         QStringLiteral(" AS tot_%1").arg(i + 1);
-    return SqlListeDocument(QString::fromUtf8(v.Appel), colonnes.join(QStringLiteral(",\n       ")));
+    if (!json)
+        return SqlListeDocument(QString::fromUtf8(v.Appel), colonnes.join(QStringLiteral(",\n       ")));
+    // A json answer is read in two passes whatever its size: json_each splits it into its totals and
+    // its array, json_to_recordset reads each line's keys once (the per-key operators would read a
+    // line again for every column, the totals the whole answer for every row).
+    QStringList cles, types, totaux;
+    for (const QString &c : QString::fromLatin1(v.ClesJson).split(u','))
+        cles << c.trimmed();
+    for (const QString &c : cles)
+        types << c + QStringLiteral(" text");
+    for (int i = 0; i < 4; ++i)
+        if (v.Totaux[i])
+            totaux << QStringLiteral("max(p.v #>> '{}') FILTER (WHERE p.k = '%1') AS tot_%2")
+                          .arg(QLatin1String(v.Totaux[i]))
+                          .arg(i + 1);
+    return QStringLiteral(
+               "WITH res AS MATERIALIZED (SELECT %1 AS a),\n"
+               "parties AS MATERIALIZED (SELECT x.k, x.v FROM res CROSS JOIN LATERAL json_each(res.a) x(k, "
+               "v)),\n"
+               "totaux AS (SELECT %2 FROM parties p WHERE p.k <> 'lignes')\n"
+               "SELECT %3\n"
+               "FROM parties p CROSS JOIN totaux t\n"
+               "CROSS JOIN LATERAL ROWS FROM (json_to_recordset(p.v) AS (%4)) WITH ORDINALITY l(%5, n)\n"
+               "WHERE p.k = 'lignes'\n"
+               "ORDER BY l.n")
+        .arg(QString::fromUtf8(v.Appel), totaux.join(QStringLiteral(", ")),
+             colonnes.join(QStringLiteral(",\n       ")), types.join(QStringLiteral(", ")),
+             cles.join(QStringLiteral(", ")));
 }
 
 void TFrComptaAnalytique::Construire() {
@@ -301,6 +339,9 @@ void TFrComptaAnalytique::Construire() {
     boutons->AddItem(QStringLiteral("itmBudget"), FbtBudget)->SetShowCaption(false);
     boutons->AddItem(QStringLiteral("itmEncours"), FbtEncours)->SetShowCaption(false);
 
+    // The workspace knows no cession sessions.
+    if (TLayoutItem *i = LayoutBase()->FindItem(QStringLiteral("itmControlCession")))
+        i->SetVisible(false);
     if (TLayoutItem *i = LayoutBase()->FindItem(QStringLiteral("itmDateDeb")))
         i->SetCaption(QStringLiteral("Du (inclus)"));
     if (TLayoutItem *i = LayoutBase()->FindItem(QStringLiteral("ItmDateFin")))

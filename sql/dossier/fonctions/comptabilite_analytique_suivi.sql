@@ -177,13 +177,17 @@ $$;
 -- (code), date and piece, with its running balance (debit less credit) within its section and its
 -- share of the entry (pourcentage). p_section keeps one section (and, with p_inclure_enfants, the
 -- sections under it); null keeps them all.
-CREATE OR REPLACE FUNCTION public.compta_analyt_grand_livre(p_periode uuid, p_axe uuid, p_section uuid,
-                                                            p_debut date, p_fin date, p_inclure_enfants boolean)
-RETURNS jsonb
-LANGUAGE plpgsql STABLE AS $$
+--
+-- The answer is json, not jsonb: a busy exercise holds hundreds of thousands of allocations, more
+-- than a jsonb value may hold, and json_agg writes them far faster than jsonb_agg.
+DROP FUNCTION IF EXISTS public.compta_analyt_grand_livre(uuid, uuid, uuid, date, date, boolean);
+CREATE FUNCTION public.compta_analyt_grand_livre(p_periode uuid, p_axe uuid, p_section uuid, p_debut date,
+                                                 p_fin date, p_inclure_enfants boolean)
+RETURNS json
+LANGUAGE plpgsql STABLE SET work_mem = '64MB' AS $$
 DECLARE
     v_per periodeclotures := velmor_runtime.compta_analyt_periode(p_periode);
-    v_res jsonb;
+    v_res json;
 BEGIN
     IF NOT EXISTS (SELECT 1 FROM compta_analyt_axes WHERE id = p_axe) THEN
         RAISE EXCEPTION 'Axe analytique introuvable.';
@@ -199,18 +203,17 @@ BEGIN
         SELECT m.*, g.code AS section_code,
                sum(m.debit - m.credit) OVER (PARTITION BY m.section_id
                                              ORDER BY m.date_comptable, m.numero, m.ordre, m.ventilation_id)
-                   AS solde_cumule,
-               row_number() OVER (ORDER BY g.code, m.section_id, m.date_comptable, m.numero, m.ordre,
-                                           m.ventilation_id) AS rang
+                   AS solde_cumule
         FROM velmor_runtime.compta_analyt_mouvements(v_per.id, p_axe, p_debut, p_fin) m
         JOIN gardees g ON g.id = m.section_id)
-    SELECT jsonb_build_object(
+    SELECT json_build_object(
                'periode_id', v_per.id::text, 'axe_id', p_axe::text,
-               'lignes', coalesce(jsonb_agg(jsonb_build_object(
-                              'ventilation_id', l.ventilation_id::text, 'piece_id', l.piece_id::text,
-                              'ecriture_id', l.ecriture_id::text, 'section_code', l.section_code,
-                              'compte', l.compte, 'libelle', l.libelle, 'origine', l.origine,
-                              'date_comptable', to_char(l.date_comptable, 'YYYY-MM-DD'),
+               'total_debit', velmor_runtime.compta_montant_texte(sum(l.debit)),
+               'total_credit', velmor_runtime.compta_montant_texte(sum(l.credit)),
+               'lignes', coalesce(json_agg(json_build_object(
+                              'ventilation_id', l.ventilation_id, 'piece_id', l.piece_id,
+                              'section_code', l.section_code, 'compte', l.compte, 'libelle', l.libelle,
+                              'origine', l.origine, 'date_comptable', l.date_comptable,
                               'journal', j.codejournal, 'numero', l.numero,
                               'debit', velmor_runtime.compta_montant_texte(l.debit),
                               'credit', velmor_runtime.compta_montant_texte(l.credit),
@@ -220,9 +223,8 @@ BEGIN
                                                      100 * (l.debit + l.credit)
                                                      / (l.ecriture_debit + l.ecriture_credit)) END,
                               'document', f.numfact)
-                          ORDER BY l.rang), '[]'::jsonb),
-               'total_debit', velmor_runtime.compta_montant_texte(sum(l.debit)),
-               'total_credit', velmor_runtime.compta_montant_texte(sum(l.credit)))
+                          ORDER BY l.section_code, l.section_id, l.date_comptable, l.numero, l.ordre,
+                                   l.ventilation_id), '[]'::json))
     INTO v_res
     FROM lignes l
     LEFT JOIN comptajournaux j ON j.id = l.journal_id
