@@ -132,18 +132,22 @@ BEGIN
         LEFT JOIN propres p ON p.section_id = d.section_id
         LEFT JOIN deverse dv ON dv.section_id = d.section_id
         GROUP BY d.ancetre_id),
+    comptes AS (
+        SELECT c.cpnumero FROM comptacomptes c
+        WHERE c.estanalytique AND velmor_runtime.compta_analyt_compte_suivi(c.cpnumero, v_classes)),
+    ventile AS (
+        SELECT v.ecriture_id, sum(v.debit + v.credit) AS montant FROM compta_analyt_ventilations v
+        WHERE v.axe_id = p_axe GROUP BY v.ecriture_id),
     ecarts AS (
-        SELECT coalesce(sum(e.debit + e.credit - coalesce(a.ventile, 0)), 0) AS non_ventile
+        SELECT coalesce(sum(e.debit + e.credit - coalesce(a.montant, 0)), 0) AS non_ventile
         FROM comptapieces p
         JOIN comptaecritures e ON e.piece_id = p.id
-        JOIN comptacomptes c ON c.cpnumero = e.compte AND c.estanalytique
-        LEFT JOIN LATERAL (SELECT sum(v.debit + v.credit) AS ventile FROM compta_analyt_ventilations v
-                           WHERE v.ecriture_id = e.id AND v.axe_id = p_axe) a ON true
+        JOIN comptes c ON c.cpnumero = e.compte
+        LEFT JOIN ventile a ON a.ecriture_id = e.id
         WHERE p.periode_id = v_per.id AND p.statut = 'validee'
           AND (p_debut IS NULL OR p.date_comptable >= p_debut)
           AND (p_fin IS NULL OR p.date_comptable <= p_fin)
-          AND velmor_runtime.compta_analyt_compte_suivi(e.compte, v_classes)
-          AND e.debit + e.credit > coalesce(a.ventile, 0))
+          AND e.debit + e.credit > coalesce(a.montant, 0))
     SELECT jsonb_build_object(
                'periode_id', v_per.id::text, 'axe_id', p_axe::text,
                'avec_deversement', coalesce(p_avec_deversement, false),
@@ -256,14 +260,14 @@ BEGIN
         FROM comptapieces p
         JOIN comptaecritures e ON e.piece_id = p.id
         JOIN comptacomptes c ON c.cpnumero = e.compte AND c.estanalytique
+                            AND velmor_runtime.compta_analyt_compte_suivi(c.cpnumero, v_classes)
         LEFT JOIN comptajournaux j ON j.id = p.journal_id
-        LEFT JOIN LATERAL (SELECT sum(v.debit) AS debit, sum(v.credit) AS credit
-                           FROM compta_analyt_ventilations v
-                           WHERE v.ecriture_id = e.id AND v.axe_id = p_axe) a ON true
+        LEFT JOIN (SELECT v.ecriture_id, sum(v.debit) AS debit, sum(v.credit) AS credit
+                   FROM compta_analyt_ventilations v WHERE v.axe_id = p_axe
+                   GROUP BY v.ecriture_id) a ON a.ecriture_id = e.id
         WHERE p.periode_id = v_per.id AND p.statut = 'validee'
           AND (p_debut IS NULL OR p.date_comptable >= p_debut)
           AND (p_fin IS NULL OR p.date_comptable <= p_fin)
-          AND velmor_runtime.compta_analyt_compte_suivi(e.compte, v_classes)
           AND coalesce(a.debit, 0) + coalesce(a.credit, 0) < e.debit + e.credit)
     SELECT jsonb_build_object(
                'periode_id', v_per.id::text, 'axe_id', p_axe::text, 'nombre', count(*),
