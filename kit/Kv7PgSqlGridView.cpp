@@ -378,15 +378,22 @@ void TKv7PgSqlGridView::OpenSql(const QString &sqlQuery) {
         FProcParam(*FSQL);
     if (NeedParameter)
         NeedParameter(this, FSQL->Params());
-    FDataSource->ClearEdits();
-    FLignes->Clear();
     // A statement sent ahead is collected whole; otherwise a progressive view reads forward.
     const bool flux = FProgressif && !FSQL->IsSent();
+    const bool garder = FGarderSurEchec && !flux;
+    if (!garder) {
+        FDataSource->ClearEdits();
+        FLignes->Clear();
+    }
     if (!FSQL->IsSent() && FSQL->ForwardOnly() != flux)
         FSQL->SetForwardOnly(flux);
     bool encore = false;
     try {
         FSQL->Execute();
+        if (garder) {
+            FDataSource->ClearEdits();
+            FLignes->Clear();
+        }
         if (flux) {
             encore = FSQL->ReadInto(*FLignes, PremierePage, true);
         } else {

@@ -92,6 +92,10 @@ public:
     // reaches the application's handler.
     bool RemplissageProgressif() const { return FProgressif; }
     void SetRemplissageProgressif(bool v) { FProgressif = v; }
+    // Whether a filling whose statement fails keeps the rows shown before (off: they are cleared
+    // before the statement runs). Not with progressive filling.
+    bool GarderLignesSurEchec() const { return FGarderSurEchec; }
+    void SetGarderLignesSurEchec(bool v) { FGarderSurEchec = v; }
     // The rows read at once before the grid shows (a page and more of any window).
     static constexpr int PremierePage = 200;
     // Whether rows still arrive.
@@ -148,6 +152,7 @@ private:
     TKvPgSqlDataSource *FDataSource;
     std::unique_ptr<TKvPgRowStore> FLignes;
     bool FProgressif = false;
+    bool FGarderSurEchec = false;
     bool FLotPrevu = false; // a batch is already asked for on the next pass of the event loop
     std::unique_ptr<QSocketNotifier> FLecture;
     std::vector<std::function<void()>> FApres;

@@ -37,7 +37,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvRhEtats"),
         // accounting
         QStringLiteral("TFoComptaCloture"),
-        QStringLiteral("TFoComptaAnalytique"),
         QStringLiteral("TFoComptaDiagnostic"),
     };
     return aVenir.contains(AClassName);

@@ -1,0 +1,162 @@
+// The analytic workspace on a busy dossier: an exercise of 500,000 validated entry lines on
+// charge and product accounts, each allocated to one of 200 sections (20 groups of 10) of one
+// axis: 500,000 allocations. Best of 3 rounds, the two sides of each measure alternating: the
+// window opened on the balance of the sections, then on the analytic ledger of every section,
+// made through its class, filled by its frame and shown, to its first painted page, against the
+// bare call of the view's function (compta_analyt_balance, compta_analyt_grand_livre) read whole;
+// target ratio <= 1.3. Fails when the window's rows or totals differ from the bare answer's.
+//
+// With --demo DATABASE [balance|grand_livre|non_ventilees|cout_revient|rapprochement_prod|budget]
+// it opens that view on a dossier holding the demo rows (the current exercise), for a look
+// (VELMOR_DEMO_MS, 60 s by default). Needs the private cluster's variables (scripts/pg-local env).
+
+#include "accounting/ComptaAnalytique.h"
+#include "bench/BenchListes.h"
+#include "bench/BenchSupport.h"
+#include "data/KvPgSql.h"
+#include "kit/Kv7PgSqlGridView.h"
+#include "platform/grid/GridDataController.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kPieces = 250000; // two allocated lines each (a charge and a product)
+const char *const ExerciceAnalyt = "{00000000-0000-7000-8000-000000002026}";
+const char *const AxeAnalyt = "00000000-0000-7000-8003-000000000001";
+
+QStringList RemplissageAnalyt() {
+    return {
+        QStringLiteral(
+            "insert into periodeclotures (id, nom, datedeb, datefin, actif, cloture) values "
+            "('00000000-0000-7000-8000-000000002026', 'Exercice 2026', '2026-01-01', '2026-12-31', true, "
+            "false);"
+            "insert into comptajournaux (id, codejournal, libelle, typex, categorie) values "
+            "('00000000-0000-7000-8001-000000000001', 'OD', 'Opérations diverses', 5, 'OD');"
+            "insert into comptacomptes (cpnumero, libcompte, estanalytique) select c, 'Compte ' || c, c < "
+            "'8' from "
+            "(select distinct (array['601','611','626','631','701','706','512'])[1 + g % 7] || lpad((g % "
+            "20)::text, "
+            "2, '0') c from generate_series(0, 139) g) s;"
+            "insert into compta_analyt_axes (id, code, libelle) values ('%1', 'CENTRES', 'Centres');"
+            "insert into compta_analyt_sections (id, axe_id, code, libelle, imputable) select "
+            "('00000000-0000-7000-8004-' || lpad(g::text, 12, '0'))::uuid, '%1', 'G' || lpad(g::text, 2, "
+            "'0'), "
+            "'Groupe ' || g, false from generate_series(1, 20) g;"
+            "insert into compta_analyt_sections (id, axe_id, parent_id, code, libelle) select "
+            "('00000000-0000-7000-8005-' || lpad(g::text, 12, '0'))::uuid, '%1', "
+            "('00000000-0000-7000-8004-' || lpad((1 + (g - 1) / 10)::text, 12, '0'))::uuid, "
+            "'S' || lpad(g::text, 3, '0'), 'Section ' || g from generate_series(1, 200) g;")
+            .arg(QLatin1String(AxeAnalyt)),
+        QStringLiteral(
+            "insert into comptapieces (id, periode_id, journal_id, numero, date_comptable, libelle, statut, "
+            "validee_le) select ('00000000-0000-7000-8002-' || lpad(g::text, 12, '0'))::uuid, "
+            "'00000000-0000-7000-8000-000000002026', '00000000-0000-7000-8001-000000000001', "
+            "'OD' || lpad(g::text, 7, '0'), date '2026-01-01' + (g * 364 / %1), 'Pièce ' || g, 'validee', "
+            "now() "
+            "from generate_series(1, %1) g;"
+            "insert into comptaecritures (id, piece_id, ordre, compte, libelle, debit, credit) "
+            "select ('00000000-0000-7000-8006-' || lpad((g * 4 + o)::text, 12, '0'))::uuid, "
+            "('00000000-0000-7000-8002-' || lpad(g::text, 12, '0'))::uuid, o, "
+            "case o when 1 then (array['601','611','626','631'])[1 + g % 4] when 2 then '512' "
+            "when 3 then '512' else (array['701','706'])[1 + g % 2] end || lpad((g % 20)::text, 2, '0'), "
+            "'Ligne ' || o || ' de la pièce ' || g, "
+            "case when o in (1, 3) then 100 + g % 900 else 0 end, case when o in (2, 4) then 100 + g % 900 "
+            "else 0 "
+            "end from generate_series(1, %1) g, generate_series(1, 4) o;"
+            "insert into compta_analyt_ventilations (ecriture_id, axe_id, section_id, debit, credit, "
+            "origine) "
+            "select e.id, '%2', ('00000000-0000-7000-8005-' || lpad((1 + (e.ordre * 7919 + "
+            "right(e.id::text, 6)::integer) % 200)::text, 12, '0'))::uuid, e.debit, e.credit, 'saisie' "
+            "from comptaecritures e where e.ordre in (1, 4);"
+            "analyze comptapieces; analyze comptaecritures; analyze comptacomptes; "
+            "analyze compta_analyt_ventilations; analyze compta_analyt_sections;")
+            .arg(kPieces)
+            .arg(QLatin1String(AxeAnalyt))};
+}
+
+void ParametresAnalyt(TBasekvSqlGridInfoParams &p, const QString &AVue, const char *AExercice) {
+    p.SetCodePeriode(TextToGuid(QString::fromLatin1(AExercice)));
+    p.SetNoeud(AVue);
+}
+
+int DemoAnalyt(const QString &ABase, const QString &AQuoi) {
+    return MontrerDemo(ABase, true, [&]() -> TFoBase * {
+        TBasekvSqlGridInfoParams p;
+        ParametresAnalyt(p, AQuoi.isEmpty() ? QStringLiteral("balance") : AQuoi,
+                         "{0190a1b2-0060-7000-8000-000000000001}");
+        return TFoBase::Create<TFoComptaAnalytique>(nullptr, &p, false,
+                                                    InfoParamsClassOf<TBasekvSqlGridInfoParams>());
+    });
+}
+
+QString LireAnalyt(TKvPgDataBase &ADb, const QString &ASql) {
+    TKvPgSql q(&ADb);
+    q.SQL().SetText(ASql);
+    q.Execute();
+    return q.AsString(0);
+}
+
+struct TVueBanc {
+    const char *Code;
+    const char *Appel;
+    const char *Totaux; // the answer's keys shown as tot_1, tot_2
+};
+
+const TVueBanc VuesBanc[] = {
+    {"balance",
+     "SELECT public.compta_analyt_balance('00000000-0000-7000-8000-000000002026', "
+     "'00000000-0000-7000-8003-000000000001', NULL, NULL, false)",
+     "concat_ws('/', jsonb_array_length(a->'lignes'), a->>'total_charges', a->>'total_produits')"},
+    {"grand_livre",
+     "SELECT public.compta_analyt_grand_livre('00000000-0000-7000-8000-000000002026', "
+     "'00000000-0000-7000-8003-000000000001', NULL, NULL, NULL, false)",
+     "concat_ws('/', json_array_length(a->'lignes'), a->>'total_debit', a->>'total_credit')"},
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    return ExecuterBanc(
+        argc, argv, DemoAnalyt, QStringLiteral("bench_analytique"), true,
+        [](TKvPgDataBase &db) {
+            bool atteint = true;
+            std::printf(
+                "analytic workspace, %d allocations of validated entries on 200 sections (machine shared, "
+                "times noisy):\n",
+                kPieces * 2);
+            for (const TVueBanc &vue : VuesBanc) {
+                const QString appel = QString::fromLatin1(vue.Appel);
+                const QString attendu = LireAnalyt(
+                    db, QStringLiteral("SELECT %1 FROM (%2) r(a)").arg(QLatin1String(vue.Totaux), appel));
+                const int lignes = attendu.section(u'/', 0, 0).toInt();
+                Timing nu, page, tout;
+                QString montre;
+                for (int round = 0; round < 3; ++round) {
+                    MesurerAppelNu(db, appel, nu);
+                    TBasekvSqlGridInfoParams p;
+                    ParametresAnalyt(p, QLatin1String(vue.Code), ExerciceAnalyt);
+                    MesurerPremierePage<TFoComptaAnalytique, TFrComptaAnalytique>(
+                        p, page, lignes,
+                        [&](TFrComptaAnalytique *f) {
+                            TKv7PgSqlGridView *v = f->view();
+                            montre = QStringList{QString::number(v->DataController()->RecordCount()),
+                                                 v->GetValueByColName(QStringLiteral("tot_1"), 0).toString(),
+                                                 v->GetValueByColName(QStringLiteral("tot_2"), 0).toString()}
+                                         .join(u'/');
+                        },
+                        nullptr, &tout);
+                }
+                std::printf("view %s (%d lines):\n", vue.Code, lignes);
+                const QString libelle = QStringLiteral("call of the %1").arg(QLatin1String(vue.Code));
+                atteint = RapporterPremierePage(qPrintable(libelle), nu, page, 1.3, &tout) && atteint;
+                if (montre != attendu) {
+                    std::printf("  the window shows %s, the bare answer %s: FAILED\n", qPrintable(montre),
+                                qPrintable(attendu));
+                    atteint = false;
+                }
+            }
+            return atteint ? 0 : 1;
+        },
+        RemplissageAnalyt());
+}
