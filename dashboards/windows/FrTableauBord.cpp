@@ -258,6 +258,12 @@ void TFrKvTableauBord::BoutonCancel(TCloseAction &Action) {
     Action = FlgModale ? caHide : caFree;
 }
 
+void TFrKvTableauBord::EditeurModifie(QObject *Sender) {
+    if (Sender == FEdDebut || Sender == FEdFin)
+        return;
+    TFrBaseFiche::EditeurModifie(Sender);
+}
+
 void TFrKvTableauBord::Abandonner() {
     FModifie = false;
     FEdition = false;

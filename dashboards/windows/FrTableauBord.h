@@ -93,6 +93,8 @@ public:
     void InscrireNotifications() override;
     void ActualiseGrille(THandleCodeEvent &AcodeEvent) override;
     bool SaisieEnCours() override { return false; }
+    // The filters are not the dashboard: changing one is no change of the user's.
+    void EditeurModifie(QObject *Sender) override;
     void BoutonCancel(TCloseAction &Action) override;
 
     // Leaves the configuration without saving (before the window is closed by code).
