@@ -66,7 +66,8 @@ void TFrKvTableauBord::ConstruireFormulaire() {
     FGrpEntete = root->AddLigne(QStringLiteral("GrpEntete"));
     FLblTitre = FGrpEntete->AddItem(QStringLiteral("LblTitre"), nullptr, QStringLiteral("Tableau de bord"));
     FLblTitre->SetWordWrap(true);
-    FLblTitre->SetAlignHorz(ahLeft);
+    // the title takes the line, its text at the left
+    FLblTitre->SetAlignHorz(ahClient);
     FLblCalcul = FGrpEntete->AddItem(QStringLiteral("LblCalcul"), nullptr, QStringLiteral("Calcul"));
     FLblCalcul->SetAlignHorz(ahRight);
 
