@@ -6,6 +6,7 @@
 #include "dashboards/windows/FoTableauBord.h"
 #include "dashboards/windows/FrTableauBord.h"
 
+#include "dashboards/export/TdbExport.h"
 #include "dashboards/render/TdbRendu.h"
 #include "dashboards/windows/TdbHorloge.h"
 #include "dashboards/windows/TdbListeCochee.h"
@@ -424,7 +425,9 @@ TEST_F(TdbFenetreTest, ARightClickOnAnElementOffersItsExplorations) {
     TFrKvTableauBord *f = Ouvrir(TableauVentes);
     QWidget *fenetre = f->window();
     fenetre->resize(1020, 680);
-    QCoreApplication::processEvents();
+    // the rows are laid out over a few turns of the event loop
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
     const auto &elements = f->Rendu()->Elements();
     ASSERT_EQ(elements.size(), 2u);
     // a right click on an element's group, and the menu key on the layout
@@ -450,6 +453,15 @@ TEST_F(TdbFenetreTest, ARightClickOnAnElementOffersItsExplorations) {
     EXPECT_FALSE(f->LayoutContextPopup(QPoint(-1, -1)));
     EXPECT_EQ(f->Cible(), nullptr);
     EXPECT_TRUE(f->Menu()->actions().isEmpty());
+    // a click on the layout over an element's group, outside its controls
+    {
+        QWidget *g = elements.at(1)->Groupe->Widget();
+        const QPoint p = g->mapTo(f->LayoutBase(), QPoint(g->width() / 2, g->height() - 3));
+        QContextMenuEvent e(QContextMenuEvent::Mouse, p, f->LayoutBase()->mapToGlobal(p));
+        QCoreApplication::sendEvent(f->LayoutBase(), &e);
+        EXPECT_EQ(f->Cible(), elements.at(1).get());
+        f->Menu()->hide();
+    }
 
     clic(elements.at(0).get());
     EXPECT_EQ(f->Cible(), elements.at(0).get());
@@ -610,4 +622,36 @@ TEST_F(TdbFenetreTest, TheWindowSubscribesToChangeNotificationsWhenItsDashboardA
     sans->ConfigurerMinuterie();
     EXPECT_TRUE(attendre(sans));
     StopNotifListener();
+}
+
+TEST_F(TdbFenetreTest, APrintOrExportThatFailsIsReportedAndTheWindowStays) {
+    TFrKvTableauBord *f = Ouvrir(TableauVentes);
+    ASSERT_EQ(f->MenuExport()->actions().size(), 3);
+    EXPECT_EQ(f->MenuExport()->actions().at(2)->text(), QStringLiteral("Tableau en image (.png)..."));
+    const auto apercu = AfficherApercuTableauBord();
+    AfficherApercuTableauBord() = [](TRptPreview &) {
+        throw Exception(QStringLiteral("imprimante absente"));
+    };
+    {
+        TScriptedPrompts prompts;
+        f->BtImprimer()->click();
+        ASSERT_EQ(prompts.Asked().size(), 1);
+        EXPECT_EQ(prompts.Asked().first().Kind, TPromptKind::Warning);
+        EXPECT_EQ(prompts.Asked().first().Text,
+                  QStringLiteral("L'impression n'a pas abouti :\r\nimprimante absente"));
+    }
+    AfficherApercuTableauBord() = apercu;
+    {
+        // the picture chosen in a folder that does not exist
+        TScriptedPrompts prompts({TPromptResult::OK});
+        prompts.AddText(QStringLiteral("/nonexistent-c28/tableau.png"));
+        f->MenuExport()->actions().at(2)->trigger();
+        ASSERT_EQ(prompts.Asked().size(), 2);
+        EXPECT_EQ(prompts.Asked().at(1).Kind, TPromptKind::Warning);
+        EXPECT_TRUE(
+            prompts.Asked().at(1).Text.startsWith(QStringLiteral("L'export n'a pas abouti :\r\nImpossible")))
+            << prompts.Asked().at(1).Text.toStdString();
+    }
+    EXPECT_FALSE(f->Illisible());
+    EXPECT_TRUE(f->GrpFiltres()->Visible());
 }
