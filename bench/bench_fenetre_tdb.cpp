@@ -222,8 +222,10 @@ int MesurerFenetre(TKvPgDataBase &ADb) {
             [&] {
                 Chronometrer(fenetre, [&] {
                     f->Recalculer(true);
+                    // waits for the results without spinning, so that the CPU time is the window's
                     while (EnAttenteBanc(*f))
-                        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                        QCoreApplication::processEvents(QEventLoop::AllEvents |
+                                                        QEventLoop::WaitForMoreEvents);
                     WaitForPaint(f->LayoutBase());
                 });
                 return true;

@@ -5,9 +5,9 @@
 
 namespace {
 
-class TMinuterieQt final : public ITdbMinuterie {
+class TMinuterieQtTdb final : public ITdbMinuterie {
 public:
-    TMinuterieQt() : FTimer(new QTimer) {
+    TMinuterieQtTdb() : FTimer(new QTimer) {
         QObject::connect(FTimer.get(), &QTimer::timeout, [this] {
             if (OnTimer)
                 OnTimer();
@@ -31,7 +31,7 @@ TTdbEnvironnementFenetre EnvironnementProgrammeTdb() {
                             .count());
     };
     e.Maintenant = [] { return DateTime::Now(); };
-    e.CreerMinuterie = []() -> std::unique_ptr<ITdbMinuterie> { return std::make_unique<TMinuterieQt>(); };
+    e.CreerMinuterie = []() -> std::unique_ptr<ITdbMinuterie> { return std::make_unique<TMinuterieQtTdb>(); };
     return e;
 }
 

@@ -231,7 +231,7 @@ protected:
     QStringList FFonctions;
 };
 
-QString ItemVisible(TFrKvTableauBord *f, const char *ANom) {
+QString ItemVisibleFen(TFrKvTableauBord *f, const char *ANom) {
     TLayoutItem *i = f->LayoutBase()->FindItem(QLatin1String(ANom));
     return i ? (i->Visible() ? QStringLiteral("visible") : QStringLiteral("caché"))
              : QStringLiteral("absent");
@@ -270,8 +270,8 @@ TEST_F(TdbFenetreTest, ADashboardThatCannotBeReadShowsOnlyItsReason) {
         EXPECT_TRUE(f->LblVide()->Visible());
         EXPECT_FALSE(f->GrpFiltres()->Visible());
         EXPECT_FALSE(f->LblPeriode()->Visible());
-        EXPECT_EQ(ItemVisible(f, "ItmImprimer"), QStringLiteral("caché"));
-        EXPECT_EQ(ItemVisible(f, "ItmExporter"), QStringLiteral("caché"));
+        EXPECT_EQ(ItemVisibleFen(f, "ItmImprimer"), QStringLiteral("caché"));
+        EXPECT_EQ(ItemVisibleFen(f, "ItmExporter"), QStringLiteral("caché"));
         EXPECT_EQ(f->LblTitre()->Caption(), QStringLiteral("Tableau de bord ") + c.Titre);
         // nothing is computed, timed or subscribed
         f->Recalculer(true);
