@@ -14,10 +14,12 @@
 #include "platform/prompts/Prompts.h"
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 
 // ---- services
 
@@ -127,6 +129,14 @@ void TTdbElementInfoParams::assign(const TCustomInfoParams &info) {
 
 TFrKvTdbElement::TFrKvTdbElement(QWidget *aOwner)
     : TFrBaseFiche(aOwner, InfoParamsClassOf<TTdbElementInfoParams>()) {
+    // The settings and the preview may be taller than the dialog (a large chart, the groups
+    // wrapped on a narrow screen): the layout scrolls instead of pushing "Valider" off the screen.
+    auto *defilement = new QScrollArea(this);
+    defilement->setObjectName(QStringLiteral("DefilementElement"));
+    defilement->setFrameShape(QFrame::NoFrame);
+    defilement->setWidgetResizable(true);
+    delete layout()->replaceWidget(LayoutBase(), defilement);
+    defilement->setWidget(LayoutBase());
     Construire();
 }
 
@@ -172,7 +182,11 @@ void TFrKvTdbElement::Construire() {
         ACombo->setEditable(false);
         if (ALignes > 0)
             ACombo->setMaxVisibleItems(ALignes);
-        ACombo->setMinimumWidth(200);
+        // Sized by a few characters rather than by the longest item, so that the four groups
+        // share the dialog's width; the list shows whole texts.
+        ACombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        ACombo->setMinimumContentsLength(12);
+        ACombo->view()->setMinimumWidth(260);
         ajouter(AGroupe, ACombo, ANom, QString::fromUtf8(ACaption), QString::fromUtf8(AHint));
     };
     auto coche = [&](TLayoutGroup *AGroupe, TKvCheckBox *&ACase, const char *ANom, const char *ACaption,
@@ -193,7 +207,8 @@ void TFrKvTdbElement::Construire() {
     FArbre->setHeaderHidden(true);
     FArbre->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FArbre->SetIncrementalSearchColumn(0);
-    FArbre->setMinimumSize(280, 260);
+    FArbre->SetColumnsAutoWidth(true);
+    FArbre->setMinimumSize(280, 220);
     ajouter(FGrpIndicateur, FArbre, "Arbre", QString(),
             QStringLiteral("Indicateurs disponibles dans ce dossier, par domaine"));
     FLblDescription = FGrpIndicateur->AddItem(QStringLiteral("LblDescription"), nullptr,
@@ -233,11 +248,12 @@ void TFrKvTdbElement::Construire() {
     FGrpPresentation = groupe("grpPresentation", "3. Présentation");
     FEdTitre = new TKvTextEdit;
     FEdTitre->setMaxLength(80);
-    FEdTitre->setMinimumWidth(200);
+    FEdTitre->setMinimumWidth(180);
     ajouter(FGrpPresentation, FEdTitre, "EdTitre", QStringLiteral("Titre"),
             QStringLiteral("Titre de l'élément ; vide : titre de l'indicateur"));
     liste(FGrpPresentation, FCbLargeur, "CbLargeur", "Largeur",
           "Part de la largeur du tableau ; la ligne passe à la ligne si la place manque", 0);
+    FCbLargeur->setMinimumContentsLength(24);
     liste(FGrpPresentation, FCbHauteur, "CbHauteur", "Hauteur", "Hauteur du graphique ou du tableau", 0);
     FLstColonnes = new QListWidget;
     FLstColonnes->setSortingEnabled(false);
