@@ -78,7 +78,7 @@ struct TEditeurReglesTest {
     }
 };
 
-QStringList NomsVisuels(const QList<TTdbVisuel> &AVisuels) {
+QStringList NomsVisuelsRegles(const QList<TTdbVisuel> &AVisuels) {
     QStringList r;
     for (TTdbVisuel v : AVisuels)
         r << TdbVisuelLibelles().value(v);
@@ -173,7 +173,7 @@ TEST(TdbElementRegles, VisualsOfferedInTheirOwnOrder) {
         QStringList attendus;
         for (const QString &a : c.Attendus)
             attendus << a;
-        EXPECT_EQ(NomsVisuels(VisuelsOffertsTdb(SourceReglesTest(QString::fromUtf8(c.Parametres)),
+        EXPECT_EQ(NomsVisuelsRegles(VisuelsOffertsTdb(SourceReglesTest(QString::fromUtf8(c.Parametres)),
                                                 QLatin1String(c.Mesure))),
                   attendus)
             << c.Nom;
