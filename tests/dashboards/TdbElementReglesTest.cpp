@@ -174,7 +174,7 @@ TEST(TdbElementRegles, VisualsOfferedInTheirOwnOrder) {
         for (const QString &a : c.Attendus)
             attendus << a;
         EXPECT_EQ(NomsVisuelsRegles(VisuelsOffertsTdb(SourceReglesTest(QString::fromUtf8(c.Parametres)),
-                                                QLatin1String(c.Mesure))),
+                                                      QLatin1String(c.Mesure))),
                   attendus)
             << c.Nom;
     }
