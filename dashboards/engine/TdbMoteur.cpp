@@ -136,9 +136,11 @@ struct TRegistreMoteurTdb {
     TTdbReglagesMoteur Reglages;
 };
 
+// Never destroyed: the unloading below frees the engine, and a function-local object made after
+// that registration would be destroyed before it runs.
 TRegistreMoteurTdb &RegistreMoteurTdb() {
-    static TRegistreMoteurTdb registre;
-    return registre;
+    static TRegistreMoteurTdb *registre = new TRegistreMoteurTdb;
+    return *registre;
 }
 
 const TInscription gInscription([] {}, [] { LibererMoteurTdb(); });

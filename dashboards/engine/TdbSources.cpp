@@ -24,9 +24,11 @@ struct TCacheSources {
     bool Valide = false;
 };
 
+// Never destroyed: the unloading below empties it, and a function-local object made after that
+// registration would be destroyed before it runs.
 TCacheSources &CacheSources() {
-    static TCacheSources cache;
-    return cache;
+    static TCacheSources *cache = new TCacheSources;
+    return *cache;
 }
 
 // The catalogue lives for the run; the library's unloading (the program's end) empties it.
