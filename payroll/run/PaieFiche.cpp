@@ -25,7 +25,8 @@
 namespace {
 
 const char *const PaieFicheSqlEntete =
-    "SELECT fp.facture_id, fp.periode, fp.brut, fp.cotisable, fp.imposable, fp.retenues, fp.net, fp.patronal,\r\n"
+    "SELECT fp.facture_id, fp.periode, fp.brut, fp.cotisable, fp.imposable, fp.retenues, fp.net, "
+    "fp.patronal,\r\n"
     "       fp.datecalcul, e.matricule, e.nom, e.prenom, er.raisonsociale AS employeur,\r\n"
     "       pm.code || ' - ' || pm.libelle AS modele, fp.employeur_id,\r\n"
     "       paie_periode_verrouillee(fp.employeur_id, fp.periode) AS periode_verrouillee, fa.numfact,\r\n"
@@ -75,7 +76,8 @@ TGridColumn *PaieFicheColonne(TGridTableView *AVue, const TPaieFicheColonne &C) 
 // Design
 
 TFrKvPaieFiche::TFrKvPaieFiche(QWidget *aOwner)
-    : TFrBaseFiche(aOwner, InfoParamsClassOf<TDocInfoParams>()), FSrcLignes(&FLignes), FSrcSaisies(&FSaisies) {
+    : TFrBaseFiche(aOwner, InfoParamsClassOf<TDocInfoParams>()), FSrcLignes(&FLignes),
+      FSrcSaisies(&FSaisies) {
     FLignes.SetName(QStringLiteral("Lignes"));
     FLignes.SetKeyFieldName(QStringLiteral("id"));
     FSaisies.SetName(QStringLiteral("Saisies"));
@@ -114,13 +116,15 @@ void TFrKvPaieFiche::Construire() {
     FOnglets->SetShowCaption(false);
     FOnglets->SetDirection(ldTabbed);
     FOnglets->SetAlignVert(avClient);
-    TLayoutGroup *tabCalcul = FOnglets->AddGroup(QStringLiteral("tabCalcul"), QString::fromUtf8("Bulletin calculé"));
+    TLayoutGroup *tabCalcul =
+        FOnglets->AddGroup(QStringLiteral("tabCalcul"), QString::fromUtf8("Bulletin calculé"));
     TLayoutGroup *tabSaisies =
         FOnglets->AddGroup(QStringLiteral("tabSaisies"), QString::fromUtf8("Éléments variables du mois"));
 
     // The computed lines: written by the dossier only.
-    FViewLignes = PaieFicheGrille(
-        this, "ViewLignes", QString::fromUtf8("Aucune ligne calculée : utilisez « Enregistrer et recalculer »"));
+    FViewLignes =
+        PaieFicheGrille(this, "ViewLignes",
+                        QString::fromUtf8("Aucune ligne calculée : utilisez « Enregistrer et recalculer »"));
     for (const TPaieFicheColonne &c : {TPaieFicheColonne{"code", "Code", nullptr, 80},
                                        TPaieFicheColonne{"libelle", "Rubrique", nullptr, 260},
                                        TPaieFicheColonne{"nombre", "Nombre", "#,0.###", 80},
@@ -147,8 +151,8 @@ void TFrKvPaieFiche::Construire() {
     FViewLignes->setMinimumHeight(200);
 
     // The entered items, cached until the slip is saved.
-    FViewSaisies = PaieFicheGrille(this, "ViewSaisies",
-                                   QStringLiteral("Aucun élément saisi : utilisez + dans la barre de navigation"));
+    FViewSaisies = PaieFicheGrille(
+        this, "ViewSaisies", QStringLiteral("Aucun élément saisi : utilisez + dans la barre de navigation"));
     for (const TPaieFicheColonne &c : {TPaieFicheColonne{"article_id", "Rubrique", nullptr, 280},
                                        TPaieFicheColonne{"nombre", "Nombre", "#,0.###", 90},
                                        TPaieFicheColonne{"base", "Base", "#,0.00", 110},
@@ -196,7 +200,8 @@ void TFrKvPaieFiche::Construire() {
     };
     FbtRecalculer = bouton("btRecalculer", "Enregistrer et recalculer");
     FbtBulletin = bouton("btBulletin", "Bulletin");
-    connect(FbtRecalculer, &QPushButton::clicked, this, [this] { TraiterAction([this] { RecalculerClick(); }); });
+    connect(FbtRecalculer, &QPushButton::clicked, this,
+            [this] { TraiterAction([this] { RecalculerClick(); }); });
     connect(FbtBulletin, &QPushButton::clicked, this, [this] { TraiterAction([this] { BulletinClick(); }); });
 
     FlbTotaux = new QLabel(QStringLiteral("Totaux"));
@@ -244,8 +249,8 @@ void TFrKvPaieFiche::InitComponent() {
         "UPDATE paie_saisie SET article_id = :article_id, nombre = :nombre, base = :base, taux = :taux,\r\n"
         "       montant = :montant, observation = :observation\r\n"
         " WHERE id = :id"));
-    FSaisies.SetSQLDelete(QStringLiteral(
-        "UPDATE paie_saisie SET datesuppression = CURRENT_TIMESTAMP WHERE id = :id AND datesuppression IS NULL"));
+    FSaisies.SetSQLDelete(QStringLiteral("UPDATE paie_saisie SET datesuppression = CURRENT_TIMESTAMP WHERE "
+                                         "id = :id AND datesuppression IS NULL"));
 
     FRubriques.SetDatabase(db);
     FRubriques.SetSQL(QStringLiteral(
@@ -329,32 +334,40 @@ void TFrKvPaieFiche::ChargerEntete() {
     q->ParamByName(QStringLiteral("id"))->SetAsGuid(DocumentId());
     q->Execute();
     if (q->RecordCount() == 0)
-        throw Exception(QString::fromUtf8("Ce document n'est pas une fiche de paye préparée : utilisez Ressources "
-                                          "humaines > Préparation de la paie."));
-    FNom = (q->AsString(QStringLiteral("nom")) + QLatin1Char(' ') + q->AsString(QStringLiteral("prenom"))).trimmed();
+        throw Exception(
+            QString::fromUtf8("Ce document n'est pas une fiche de paye préparée : utilisez Ressources "
+                              "humaines > Préparation de la paie."));
+    FNom = (q->AsString(QStringLiteral("nom")) + QLatin1Char(' ') + q->AsString(QStringLiteral("prenom")))
+               .trimmed();
     FVerrou = q->AsBoolean(QStringLiteral("verrou")) || q->AsBoolean(QStringLiteral("periode_verrouillee"));
-    FlbSalarie->setText(QStringLiteral("%1  (matricule %2)").arg(FNom, q->AsString(QStringLiteral("matricule"))));
+    FlbSalarie->setText(
+        QStringLiteral("%1  (matricule %2)").arg(FNom, q->AsString(QStringLiteral("matricule"))));
     const QDate periode = DateTime::ToQDate(q->AsDate(QStringLiteral("periode")));
-    FlbInfos->setText(QString::fromUtf8("Employeur : %1     Mois : %2     Fiche n° %3     Modèle : %4")
-                          .arg(q->AsString(QStringLiteral("employeur")), periode.toString(QStringLiteral("MM/yyyy")),
-                               q->AsString(QStringLiteral("numfact")), q->AsString(QStringLiteral("modele"))));
+    FlbInfos->setText(
+        QString::fromUtf8("Employeur : %1     Mois : %2     Fiche n° %3     Modèle : %4")
+            .arg(q->AsString(QStringLiteral("employeur")), periode.toString(QStringLiteral("MM/yyyy")),
+                 q->AsString(QStringLiteral("numfact")), q->AsString(QStringLiteral("modele"))));
     auto m = [&q](const char *AChamp) { return MontantTexte(*q, QLatin1String(AChamp)); };
-    FlbTotaux->setText(QString::fromUtf8("Brut : %1     Cotisable : %2     Imposable : %3     Retenues : %4     "
-                                         "NET À PAYER : %5     Charges patronales : %6")
-                           .arg(m("brut"), m("cotisable"), m("imposable"), m("retenues"), m("net"), m("patronal")) +
-                       QLatin1Char('\n') +
-                       QString::fromUtf8("Acomptes versés : %1     Salaire réglé : %2     Reste à payer : %3")
-                           .arg(m("acomptes"), m("regle"), m("reste")));
+    FlbTotaux->setText(
+        QString::fromUtf8("Brut : %1     Cotisable : %2     Imposable : %3     Retenues : %4     "
+                          "NET À PAYER : %5     Charges patronales : %6")
+            .arg(m("brut"), m("cotisable"), m("imposable"), m("retenues"), m("net"), m("patronal")) +
+        QLatin1Char('\n') +
+        QString::fromUtf8("Acomptes versés : %1     Salaire réglé : %2     Reste à payer : %3")
+            .arg(m("acomptes"), m("regle"), m("reste")));
     if (FVerrou)
-        FlbEtat->setText(QString::fromUtf8("Fiche verrouillée : le mois est clos pour cet employeur. Déverrouillez-le "
-                                           "dans la préparation de la paie pour la modifier."));
+        FlbEtat->setText(
+            QString::fromUtf8("Fiche verrouillée : le mois est clos pour cet employeur. Déverrouillez-le "
+                              "dans la préparation de la paie pour la modifier."));
     else if (q->AsIsNull(QStringLiteral("datecalcul")))
         FlbEtat->setText(QString::fromUtf8("Fiche à calculer : utilisez « Enregistrer et recalculer »."));
     else
         FlbEtat->setText(
             QStringLiteral("Calculée le ") +
-            DateTime::ToQDateTime(q->AsDateTime(QStringLiteral("datecalcul"))).toString(QStringLiteral("dd/MM/yyyy hh:mm")) +
-            QString::fromUtf8(". Un élément saisi ou modifié ne compte qu'après « Enregistrer et recalculer »."));
+            DateTime::ToQDateTime(q->AsDateTime(QStringLiteral("datecalcul")))
+                .toString(QStringLiteral("dd/MM/yyyy hh:mm")) +
+            QString::fromUtf8(
+                ". Un élément saisi ou modifié ne compte qu'après « Enregistrer et recalculer »."));
 }
 
 void TFrKvPaieFiche::AppliquerVerrou() {

@@ -64,7 +64,8 @@ void TPaieLivreInfoParams::assign(const TCustomInfoParams &info) {
 // ---------------------------------------------------------------------------------------------
 // Design
 
-TFrKvPaieLivre::TFrKvPaieLivre(QWidget *aOwner) : TFrBasekvSqlGrid(aOwner, InfoParamsClassOf<TPaieLivreInfoParams>()) {
+TFrKvPaieLivre::TFrKvPaieLivre(QWidget *aOwner)
+    : TFrBasekvSqlGrid(aOwner, InfoParamsClassOf<TPaieLivreInfoParams>()) {
     // The months are the list's own filters: no exercise, session nor period of the list frame.
     FSansPeriode = true;
     TKv7PgSqlGridView *v = view();
@@ -94,7 +95,7 @@ TFrKvPaieLivre::TFrKvPaieLivre(QWidget *aOwner) : TFrBasekvSqlGrid(aOwner, InfoP
     for (const char *n : {"NOMBRE", "BASE", "TAUX", "GAIN", "RETENUE", "PATRONAL"}) {
         TGridColumn *c = v->ColByName(QLatin1String(n));
         c->SetAlignment(TGridAlign::Right);
-        c->SetDisplayFormat(QLatin1String(n) == QLatin1String("NOMBRE")  ? QStringLiteral("#,0.###")
+        c->SetDisplayFormat(QLatin1String(n) == QLatin1String("NOMBRE") ? QStringLiteral("#,0.###")
                             : QLatin1String(n) == QLatin1String("TAUX") ? QStringLiteral(",0.####")
                                                                         : QStringLiteral("#,0.00"));
     }
@@ -149,7 +150,8 @@ TFrKvPaieLivre::TFrKvPaieLivre(QWidget *aOwner) : TFrBasekvSqlGrid(aOwner, InfoP
     FbtOuvrir = bouton("btOuvrir", "Ouvrir la fiche");
     FbtBulletins = bouton("btBulletins", "Bulletins");
     connect(FbtOuvrir, &QPushButton::clicked, this, [this] { TraiterAction([this] { OuvrirClick(); }); });
-    connect(FbtBulletins, &QPushButton::clicked, this, [this] { TraiterAction([this] { BulletinsClick(); }); });
+    connect(FbtBulletins, &QPushButton::clicked, this,
+            [this] { TraiterAction([this] { BulletinsClick(); }); });
 
     FlbEtat = new QLabel(QStringLiteral("Livre de paie"));
     FlbEtat->setObjectName(QStringLiteral("lbEtat"));
@@ -251,10 +253,11 @@ void TFrKvPaieLivre::Actualiser(const TGUID &AId) {
     etapes.Avant = [this] { LoadParams(); };
     etapes.Apres = [this] {
         const TPaieLivreInfoParams *p = GetInfoParams();
-        FlbEtat->setText(QString::fromUtf8("Livre de paie de %1 à %2 : %3 ligne(s). Regroupez par salarié ou par "
-                                           "rubrique en faisant glisser l'en-tête d'une colonne.")
-                             .arg(LivrePaieMois(p->Du), LivrePaieMois(p->Au))
-                             .arg(view()->DataController()->RecordCount()));
+        FlbEtat->setText(
+            QString::fromUtf8("Livre de paie de %1 à %2 : %3 ligne(s). Regroupez par salarié ou par "
+                              "rubrique en faisant glisser l'en-tête d'une colonne.")
+                .arg(LivrePaieMois(p->Du), LivrePaieMois(p->Au))
+                .arg(view()->DataController()->RecordCount()));
     };
     etapes.Echec = [this](const std::exception &e) {
         TKv7PgSqlGridView *v = view();
@@ -264,8 +267,8 @@ void TFrKvPaieLivre::Actualiser(const TGUID &AId) {
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvPaieLivre.Actualiser"));
         Prompts::ShowError(MessageException(e));
     };
-    RemplirGrilleAuRetour(AId.IsEmpty() ? GuidFocus(QStringLiteral("ID")) : AId, QStringLiteral("TFrKvPaieLivre"),
-                          etapes);
+    RemplirGrilleAuRetour(AId.IsEmpty() ? GuidFocus(QStringLiteral("ID")) : AId,
+                          QStringLiteral("TFrKvPaieLivre"), etapes);
 }
 
 void TFrKvPaieLivre::InscrireNotifications() {

@@ -16,8 +16,9 @@ class PaieCalcul : public PaieFichesBase {};
 
 TEST_F(PaieCalcul, AFullMonthFollowsTheModelAndTheLegalValuesOfItsOwnMonth) {
     // A new CNAS rate from July on: June keeps the former one.
-    Exec(QStringLiteral("INSERT INTO paie_constante_valeur (constante_id, dateeffet, valeur) SELECT id, '2025-07-01', "
-                        "9.5 FROM paie_constante WHERE code = 'CNAS_SALARIE'"));
+    Exec(QStringLiteral(
+        "INSERT INTO paie_constante_valeur (constante_id, dateeffet, valeur) SELECT id, '2025-07-01', "
+        "9.5 FROM paie_constante WHERE code = 'CNAS_SALARIE'"));
     const QString e = Employe("AMRANI", {{"2020-01-01", "", 60000}});
     for (const char *mois : {"2025-06-01", "2025-07-01"}) {
         SCOPED_TRACE(mois);
@@ -57,9 +58,11 @@ TEST_F(PaieCalcul, AFullMonthFollowsTheModelAndTheLegalValuesOfItsOwnMonth) {
         EXPECT_NE(Texte(QStringLiteral("SELECT datecalcul FROM facture_paie WHERE facture_id = '%1'").arg(f)),
                   QStringLiteral("<null>"));
         // the document carries the net, and a second computation replaces the lines
-        EXPECT_NEAR(Nombre(QStringLiteral("SELECT ttc FROM facture WHERE id = '%1'").arg(f)), brut - cnas - irg, 0.001);
+        EXPECT_NEAR(Nombre(QStringLiteral("SELECT ttc FROM facture WHERE id = '%1'").arg(f)),
+                    brut - cnas - irg, 0.001);
         Calculer(f);
-        EXPECT_EQ(Nombre(QStringLiteral("SELECT count(*) FROM listfacture WHERE codefact_id = '%1'").arg(f)), 6);
+        EXPECT_EQ(Nombre(QStringLiteral("SELECT count(*) FROM listfacture WHERE codefact_id = '%1'").arg(f)),
+                  6);
     }
 }
 
@@ -101,7 +104,9 @@ TEST_F(PaieCalcul, EntriesOfOneItemAddUpAndDeletedOnesDoNotCount) {
     Saisie(f, "PRI", "NULL", "NULL", "4", "NULL");
     Saisie(f, "PRI", "NULL", "NULL", "6", "NULL");
     Saisie(f, "PRI", "NULL", "NULL", "50", "NULL");
-    Exec(QStringLiteral("UPDATE paie_saisie SET datesuppression = now() WHERE facture_id = '%1' AND taux = 50").arg(f));
+    Exec(
+        QStringLiteral("UPDATE paie_saisie SET datesuppression = now() WHERE facture_id = '%1' AND taux = 50")
+            .arg(f));
     Calculer(f);
     const QMap<QString, TLigne> l = Lignes(f);
     EXPECT_EQ(l["IEP"].gain, 2000);
@@ -126,7 +131,8 @@ TEST_F(PaieCalcul, TheTaxFollowsTheScaleAtItsBoundsAndInsideTheSmoothingBand) {
         const QString e = Employe("FERHAT", {{"2020-01-01", "", 20000}});
         const QString f = Fiche(e, "2025-06-01");
         const double cnas = Centime(20000 * legal.constantes["CNAS_SALARIE"] / 100);
-        Saisie(f, "TRANSP", "NULL", "NULL", "NULL", QByteArray::number(imposable - 20000 + cnas, 'f', 2).constData());
+        Saisie(f, "TRANSP", "NULL", "NULL", "NULL",
+               QByteArray::number(imposable - 20000 + cnas, 'f', 2).constData());
         Calculer(f);
         EXPECT_NEAR(Total(f, "imposable"), imposable, 0.001);
         const QMap<QString, TLigne> l = Lignes(f);
@@ -140,11 +146,13 @@ TEST_F(PaieCalcul, TheTaxFollowsTheScaleAtItsBoundsAndInsideTheSmoothingBand) {
 
 TEST_F(PaieCalcul, ALoanInstalmentIsDeductedInItsMonths) {
     const QString e = Employe("GHANEM", {{"2020-01-01", "", 70000}});
-    Exec(QStringLiteral("SELECT paie_pret_creer('%1', '2025-05-10', 25000, 10000, '2025-06-01', NULL, 'Avance')").arg(e));
+    Exec(QStringLiteral(
+             "SELECT paie_pret_creer('%1', '2025-05-10', 25000, 10000, '2025-06-01', NULL, 'Avance')")
+             .arg(e));
     // a deleted loan is no longer deducted
-    const QString annule =
-        Texte(QStringLiteral("SELECT paie_pret_creer('%1', '2025-05-10', 9000, 3000, '2025-06-01', NULL, 'Annulé')")
-                  .arg(e));
+    const QString annule = Texte(
+        QStringLiteral("SELECT paie_pret_creer('%1', '2025-05-10', 9000, 3000, '2025-06-01', NULL, 'Annulé')")
+            .arg(e));
     Exec(QStringLiteral("UPDATE paie_pret SET datesuppression = now() WHERE id = '%1'").arg(annule));
     for (const auto &[mois, retenue] : {std::pair{"2025-06-01", 10000.0}, std::pair{"2025-08-01", 5000.0}}) {
         SCOPED_TRACE(mois);
@@ -162,15 +170,18 @@ TEST_F(PaieCalcul, ASlipIsNumberedInItsCategoryOnceForItsEmployeeAndMonth) {
     const QString e = Employe("HADJ", {{"2020-01-01", "", 40000}});
     const QString f = Fiche(e, "2025-06-17");
     EXPECT_EQ(Fiche(e, "2025-06-01"), f);
-    EXPECT_EQ(Texte(QStringLiteral("SELECT numfact || '|' || typex || '|' || datefact::date || '|' || "
-                                   "(codecli_id = (SELECT codecli_id FROM employe WHERE id = '%1')) FROM facture "
-                                   "WHERE id = '%2'")
-                        .arg(e, f)),
-              QStringLiteral("FP250001|20|2025-06-30|true"));
-    EXPECT_EQ(Texte(QStringLiteral("SELECT numfact FROM facture WHERE id = '%1'").arg(Fiche(e, "2025-07-01"))),
-              QStringLiteral("FP250002"));
-    EXPECT_EQ(Texte(QStringLiteral("SELECT periode || '|' || (datecalcul IS NULL) FROM facture_paie WHERE facture_id "
-                                   "= '%1'")
+    EXPECT_EQ(
+        Texte(QStringLiteral("SELECT numfact || '|' || typex || '|' || datefact::date || '|' || "
+                             "(codecli_id = (SELECT codecli_id FROM employe WHERE id = '%1')) FROM facture "
+                             "WHERE id = '%2'")
+                  .arg(e, f)),
+        QStringLiteral("FP250001|20|2025-06-30|true"));
+    EXPECT_EQ(
+        Texte(QStringLiteral("SELECT numfact FROM facture WHERE id = '%1'").arg(Fiche(e, "2025-07-01"))),
+        QStringLiteral("FP250002"));
+    EXPECT_EQ(Texte(QStringLiteral(
+                        "SELECT periode || '|' || (datecalcul IS NULL) FROM facture_paie WHERE facture_id "
+                        "= '%1'")
                         .arg(f)),
               QStringLiteral("2025-06-01|true"));
     const QString sans = Employe("IDIR", {{"2020-01-01", "", 40000}}, nullptr);
@@ -178,7 +189,8 @@ TEST_F(PaieCalcul, ASlipIsNumberedInItsCategoryOnceForItsEmployeeAndMonth) {
         Fiche(sans, "2025-06-01");
         ADD_FAILURE() << "a slip without employer";
     } catch (const std::exception &x) {
-        EXPECT_TRUE(MessageException(x).contains(QString::fromUtf8("n'a pas d'employeur"))) << MessageException(x).toStdString();
+        EXPECT_TRUE(MessageException(x).contains(QString::fromUtf8("n'a pas d'employeur")))
+            << MessageException(x).toStdString();
     }
 }
 
@@ -187,51 +199,60 @@ TEST_F(PaieCalcul, TheComputationIsRefusedOnALockedSlipOrMonthAndWithoutModel) {
     const QString f = Fiche(e, "2025-06-01");
     const QString numfact = Texte(QStringLiteral("SELECT numfact FROM facture WHERE id = '%1'").arg(f));
     Exec(QStringLiteral("UPDATE facture SET verrou = true WHERE id = '%1'").arg(f));
-    EXPECT_EQ(Refus(f), QString::fromUtf8("La fiche de paye n° %1 est verrouillée : elle ne peut pas être recalculée.")
-                            .arg(numfact));
+    EXPECT_EQ(Refus(f),
+              QString::fromUtf8("La fiche de paye n° %1 est verrouillée : elle ne peut pas être recalculée.")
+                  .arg(numfact));
     Exec(QStringLiteral("UPDATE facture SET verrou = false WHERE id = '%1';"
                         "INSERT INTO paie_periode_verrou (employeur_id, periode) VALUES ('%2', '2025-06-01')")
              .arg(f, QLatin1String(Employeur)));
-    EXPECT_EQ(Refus(f), QString::fromUtf8("Le mois 06/2025 est verrouillé pour cet employeur : la fiche n° %1 ne peut "
-                                          "pas être recalculée.")
-                            .arg(numfact));
+    EXPECT_EQ(Refus(f),
+              QString::fromUtf8("Le mois 06/2025 est verrouillé pour cet employeur : la fiche n° %1 ne peut "
+                                "pas être recalculée.")
+                  .arg(numfact));
     EXPECT_EQ(Total(f, "brut"), 0);
     Exec(QStringLiteral("DELETE FROM paie_periode_verrou; UPDATE facture_paie SET modele_id = NULL"));
-    EXPECT_EQ(Refus(f), QString::fromUtf8("Aucun modèle de paie pour KHELIF Test : choisissez-en un dans son dossier "
-                                          "ou dans sa catégorie."));
+    EXPECT_EQ(Refus(f),
+              QString::fromUtf8("Aucun modèle de paie pour KHELIF Test : choisissez-en un dans son dossier "
+                                "ou dans sa catégorie."));
     // the category's model, then the employee file's, take the place of the slip's
     Exec(QStringLiteral("UPDATE catpersonel SET modelpaie_id = '%1'").arg(QLatin1String(Standard)));
     EXPECT_EQ(Refus(f), QString());
     EXPECT_EQ(G(Texte(QStringLiteral("SELECT modele_id FROM facture_paie WHERE facture_id = '%1'").arg(f))),
               G(QLatin1String(Standard)));
-    EXPECT_EQ(Refus(GuidToText(TGUID::New())), QString::fromUtf8("Ce document n'est pas une fiche de paye préparée."));
+    EXPECT_EQ(Refus(GuidToText(TGUID::New())),
+              QString::fromUtf8("Ce document n'est pas une fiche de paye préparée."));
 }
 
 TEST_F(PaieCalcul, WhatWasPaidOnASlipComesFromItsLiveEmployeePayments) {
     const QString e = Employe("LOUNES", {{"2020-01-01", "", 40000}});
     const QString f = Fiche(e, "2025-06-01");
     // not computed: nothing remains to pay yet
-    EXPECT_EQ(Texte(QStringLiteral("SELECT acomptes || '|' || regle || '|' || coalesce(reste::text, 'null') FROM "
-                                   "paie_fiche_reglements('%1')")
-                        .arg(f)),
-              QStringLiteral("0|0|null"));
+    EXPECT_EQ(
+        Texte(QStringLiteral("SELECT acomptes || '|' || regle || '|' || coalesce(reste::text, 'null') FROM "
+                             "paie_fiche_reglements('%1')")
+                  .arg(f)),
+        QStringLiteral("0|0|null"));
     Calculer(f);
     const double net = Total(f, "net");
     auto paiement = [&](const char *ANature, double ATtc) {
         const QString id = GuidToText(TGUID::New());
-        Exec(QStringLiteral("INSERT INTO facture (id, typex, ttc, codecli_id, metadata) SELECT '%1', 16, %2, codecli_id, "
-                            "jsonb_build_object('paie', '%3') FROM employe WHERE id = '%4'")
-                 .arg(id)
-                 .arg(ATtc, 0, 'f', 2)
-                 .arg(QLatin1String(ANature), e));
+        Exec(
+            QStringLiteral(
+                "INSERT INTO facture (id, typex, ttc, codecli_id, metadata) SELECT '%1', 16, %2, codecli_id, "
+                "jsonb_build_object('paie', '%3') FROM employe WHERE id = '%4'")
+                .arg(id)
+                .arg(ATtc, 0, 'f', 2)
+                .arg(QLatin1String(ANature), e));
         return id;
     };
     const QString acompte = paiement("acompte", 5000);
-    Exec(QStringLiteral("INSERT INTO paie_reglement (facture_id, employe_id, acompte) VALUES ('%1', '%2', true);"
-                        "INSERT INTO paie_imputation (reglement_id, fiche_id, montant) VALUES ('%1', '%3', 5000)")
+    Exec(QStringLiteral(
+             "INSERT INTO paie_reglement (facture_id, employe_id, acompte) VALUES ('%1', '%2', true);"
+             "INSERT INTO paie_imputation (reglement_id, fiche_id, montant) VALUES ('%1', '%3', 5000)")
              .arg(acompte, e, f));
     const QString salaire = paiement("salaire", 20000);
-    Exec(QStringLiteral("INSERT INTO lienfact (codefactcopie_id, codefactcolle_id) VALUES ('%1', '%2')").arg(salaire, f));
+    Exec(QStringLiteral("INSERT INTO lienfact (codefactcopie_id, codefactcolle_id) VALUES ('%1', '%2')")
+             .arg(salaire, f));
     // a deleted payment counts no more
     const QString annule = paiement("salaire", 7000);
     Exec(QStringLiteral("INSERT INTO lienfact (codefactcopie_id, codefactcolle_id) VALUES ('%1', '%2');"
@@ -245,8 +266,9 @@ TEST_F(PaieCalcul, WhatWasPaidOnASlipComesFromItsLiveEmployeePayments) {
 }
 
 TEST_F(PaieCalcul, ThePayBookListsTheComputedLinesOfItsMonthsAndEmployer) {
-    Exec(QStringLiteral("INSERT INTO employeur (id, raisonsociale) VALUES ('0190c333-0000-7000-8000-000000000001', "
-                        "'AUTRE SARL')"));
+    Exec(QStringLiteral(
+        "INSERT INTO employeur (id, raisonsociale) VALUES ('0190c333-0000-7000-8000-000000000001', "
+        "'AUTRE SARL')"));
     const QString a = Employe("MANSOURI", {{"2020-01-01", "", 40000}});
     const QString b = Employe("NAIT", {{"2020-01-01", "", 40000}}, "0190c333-0000-7000-8000-000000000001");
     for (const char *mois : {"2025-05-01", "2025-06-01", "2025-07-01"})
@@ -255,9 +277,10 @@ TEST_F(PaieCalcul, ThePayBookListsTheComputedLinesOfItsMonthsAndEmployer) {
     // a slip prepared but not computed has no line to list
     Fiche(Employe("OUALI", {{"2020-01-01", "", 40000}}), "2025-06-01");
     auto livre = [&](const QString &AParam) {
-        return Texte(QStringLiteral("SELECT string_agg(DISTINCT to_char(periode, 'MM') || ' ' || nom, ',') || '|' || "
-                                    "count(*) FROM paie_livre('%1'::jsonb)")
-                         .arg(AParam));
+        return Texte(
+            QStringLiteral("SELECT string_agg(DISTINCT to_char(periode, 'MM') || ' ' || nom, ',') || '|' || "
+                           "count(*) FROM paie_livre('%1'::jsonb)")
+                .arg(AParam));
     };
     // SB, CNAS and IRG lines per slip
     EXPECT_EQ(livre(QStringLiteral(R"({"du":"2025-06-01","au":"2025-07-01"})")),

@@ -58,9 +58,9 @@ struct TLegal {
     double Irg(double AImposable) const {
         const double base = std::floor(AImposable / 10) * 10;
         const double b = Bareme(base);
-        const double abat = std::min(std::max(b * constantes.value("IRG_ABATTEMENT") / 100,
-                                              constantes.value("IRG_ABATTEMENT_MIN")),
-                                     constantes.value("IRG_ABATTEMENT_MAX"));
+        const double abat = std::min(
+            std::max(b * constantes.value("IRG_ABATTEMENT") / 100, constantes.value("IRG_ABATTEMENT_MIN")),
+            constantes.value("IRG_ABATTEMENT_MAX"));
         double irg = b - abat;
         if (base <= constantes.value("IRG_EXONERATION"))
             irg = 0;
@@ -89,7 +89,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         Exec(QStringLiteral(
-            "TRUNCATE employe, mvtemploye, employeur, catpersonel, motifabsence, facture, listfacture, paie_pret, "
+            "TRUNCATE employe, mvtemploye, employeur, catpersonel, motifabsence, facture, listfacture, "
+            "paie_pret, "
             "paie_modele, paie_constante, paie_bareme, paie_periode_verrou, pointage CASCADE;"
             "DELETE FROM article_paie; DELETE FROM article WHERE typex = 13;"
             "DELETE FROM client WHERE typex = 7; DELETE FROM catclient WHERE typex = 7;"
@@ -112,18 +113,24 @@ protected:
     double Nombre(const QString &ASql) { return Texte(ASql).toDouble(); }
 
     // An employee of the demo employer with its contracts: entry, exit ("" while it runs), salary.
-    QString Employe(const char *ANom, std::initializer_list<std::tuple<const char *, const char *, double>> AContrats,
+    QString Employe(const char *ANom,
+                    std::initializer_list<std::tuple<const char *, const char *, double>> AContrats,
                     const char *AEmployeur = Employeur) {
         const QString id = GuidToText(TGUID::New());
-        Exec(QStringLiteral("INSERT INTO employe (id, codemploy_id, nom, prenom) VALUES ('%1', %2, '%3', 'Test')")
-                 .arg(id, AEmployeur ? QStringLiteral("'%1'").arg(QLatin1String(AEmployeur)) : QStringLiteral("NULL"),
+        Exec(QStringLiteral(
+                 "INSERT INTO employe (id, codemploy_id, nom, prenom) VALUES ('%1', %2, '%3', 'Test')")
+                 .arg(id,
+                      AEmployeur ? QStringLiteral("'%1'").arg(QLatin1String(AEmployeur))
+                                 : QStringLiteral("NULL"),
                       QLatin1String(ANom)));
         for (const auto &[entree, sortie, salaire] : AContrats)
-            Exec(QStringLiteral("INSERT INTO mvtemploye (employe_id, codecat_id, dateentree, datesortie, salaire, "
-                                "nbhrtrav) VALUES ('%1', '%2', '%3', %4, %5, 8)")
-                     .arg(id, QLatin1String(Cadres), QLatin1String(entree),
-                          *sortie ? QStringLiteral("'%1'").arg(QLatin1String(sortie)) : QStringLiteral("NULL"))
-                     .arg(salaire, 0, 'f', 2));
+            Exec(
+                QStringLiteral(
+                    "INSERT INTO mvtemploye (employe_id, codecat_id, dateentree, datesortie, salaire, "
+                    "nbhrtrav) VALUES ('%1', '%2', '%3', %4, %5, 8)")
+                    .arg(id, QLatin1String(Cadres), QLatin1String(entree),
+                         *sortie ? QStringLiteral("'%1'").arg(QLatin1String(sortie)) : QStringLiteral("NULL"))
+                    .arg(salaire, 0, 'f', 2));
         return id;
     }
     // Clocks every working day of the month at 8 hours, the days given with their reason.
@@ -134,22 +141,24 @@ protected:
             const QString motif = AMotifs.value(d.day());
             Exec(QStringLiteral("INSERT INTO pointage (employe_id, datepointage, hrtrav, motifabsence_id) "
                                 "SELECT '%1', '%2', %3, (SELECT id FROM motifabsence WHERE code = '%4')")
-                     .arg(AEmploye, d.toString(Qt::ISODate), motif.isEmpty() ? QStringLiteral("8") : QStringLiteral("0"),
-                          motif));
+                     .arg(AEmploye, d.toString(Qt::ISODate),
+                          motif.isEmpty() ? QStringLiteral("8") : QStringLiteral("0"), motif));
         }
     }
     QString Fiche(const QString &AEmploye, const char *AMois) {
         return Texte(QStringLiteral("SELECT paie_creer_fiche('%1', '%2', '%3')")
                          .arg(AEmploye, QLatin1String(AMois), QLatin1String(Standard)));
     }
-    void Saisie(const QString &AFiche, const char *ACode, const char *ANombre, const char *ABase, const char *ATaux,
-                const char *AMontant) {
+    void Saisie(const QString &AFiche, const char *ACode, const char *ANombre, const char *ABase,
+                const char *ATaux, const char *AMontant) {
         Exec(QStringLiteral("INSERT INTO paie_saisie (facture_id, article_id, nombre, base, taux, montant) "
                             "SELECT '%1', article_id, %2, %3, %4, %5 FROM article_paie WHERE code = '%6'")
                  .arg(AFiche, QLatin1String(ANombre), QLatin1String(ABase), QLatin1String(ATaux),
                       QLatin1String(AMontant), QLatin1String(ACode)));
     }
-    void Calculer(const QString &AFiche) { Exec(QStringLiteral("SELECT paie_calculer_fiche('%1')").arg(AFiche)); }
+    void Calculer(const QString &AFiche) {
+        Exec(QStringLiteral("SELECT paie_calculer_fiche('%1')").arg(AFiche));
+    }
     // The error text of a computation, empty when it ran.
     QString Refus(const QString &AFiche) {
         try {
@@ -163,10 +172,11 @@ protected:
     QMap<QString, TLigne> Lignes(const QString &AFiche) {
         QMap<QString, TLigne> r;
         auto q = TKvPgSql::CreateRead(
-            QStringLiteral("SELECT ap.code, lp.nombre, lp.base, lp.taux, lp.gain, lp.retenue, lp.patronal, lp.saisie "
-                           "FROM listfacture l JOIN listfacture_paie lp ON lp.listfacture_id = l.id "
-                           "JOIN article_paie ap ON ap.article_id = l.codeart_id WHERE l.codefact_id = '%1' "
-                           "ORDER BY l.nordre")
+            QStringLiteral(
+                "SELECT ap.code, lp.nombre, lp.base, lp.taux, lp.gain, lp.retenue, lp.patronal, lp.saisie "
+                "FROM listfacture l JOIN listfacture_paie lp ON lp.listfacture_id = l.id "
+                "JOIN article_paie ap ON ap.article_id = l.codeart_id WHERE l.codefact_id = '%1' "
+                "ORDER BY l.nordre")
                 .arg(AFiche),
             true);
         q->Execute();
@@ -185,19 +195,21 @@ protected:
         TLegal l;
         const QString fin = AMois.addMonths(1).addDays(-1).toString(Qt::ISODate);
         auto q = TKvPgSql::CreateRead(
-            QStringLiteral("SELECT c.code, (SELECT v.valeur FROM paie_constante_valeur v WHERE v.constante_id = c.id "
-                           "AND v.datesuppression IS NULL AND v.dateeffet <= '%1' ORDER BY v.dateeffet DESC LIMIT 1)"
-                           "::float8 FROM paie_constante c WHERE c.datesuppression IS NULL")
+            QStringLiteral(
+                "SELECT c.code, (SELECT v.valeur FROM paie_constante_valeur v WHERE v.constante_id = c.id "
+                "AND v.datesuppression IS NULL AND v.dateeffet <= '%1' ORDER BY v.dateeffet DESC LIMIT 1)"
+                "::float8 FROM paie_constante c WHERE c.datesuppression IS NULL")
                 .arg(fin),
             true);
         q->Execute();
         for (; !q->Eof(); q->Next())
             l.constantes[q->AsString(0)] = q->AsFloat64(1);
         auto t = TKvPgSql::CreateRead(
-            QStringLiteral("SELECT t.borne::float8, t.taux::float8 FROM paie_bareme_tranche t JOIN paie_bareme b ON "
-                           "b.id = t.bareme_id AND b.code = 'IRG' WHERE t.datesuppression IS NULL AND t.dateeffet = "
-                           "(SELECT max(dateeffet) FROM paie_bareme_tranche x WHERE x.bareme_id = b.id AND "
-                           "x.datesuppression IS NULL AND x.dateeffet <= '%1') ORDER BY t.borne")
+            QStringLiteral(
+                "SELECT t.borne::float8, t.taux::float8 FROM paie_bareme_tranche t JOIN paie_bareme b ON "
+                "b.id = t.bareme_id AND b.code = 'IRG' WHERE t.datesuppression IS NULL AND t.dateeffet = "
+                "(SELECT max(dateeffet) FROM paie_bareme_tranche x WHERE x.bareme_id = b.id AND "
+                "x.datesuppression IS NULL AND x.dateeffet <= '%1') ORDER BY t.borne")
                 .arg(fin),
             true);
         t->Execute();
