@@ -91,7 +91,16 @@ TFrKvPaieLivre::TFrKvPaieLivre(QWidget *aOwner)
                               {"PATRONAL", "Part patronale", Montree, TGridEditorKind::Calc, 110},
                               {"VERROU", "Verrou", Jamais, TGridEditorKind::CheckBox, 0},
                           });
-    v->ColByName(QStringLiteral("PERIODE"))->SetDisplayFormat(QStringLiteral("MM/yyyy"));
+    // A slip's month, not its first day.
+    v->ColByName(QStringLiteral("PERIODE"))
+        ->SetOnGetDisplayText(
+            [v](TGridColumn *c, int ARecord, QString &text) {
+                bool ok = false;
+                const double d = v->DataController()->Value(ARecord, c->Index()).toDouble(&ok);
+                if (ok && d != 0)
+                    text = LivrePaieMois(d);
+            },
+            this);
     for (const char *n : {"NOMBRE", "BASE", "TAUX", "GAIN", "RETENUE", "PATRONAL"}) {
         TGridColumn *c = v->ColByName(QLatin1String(n));
         c->SetAlignment(TGridAlign::Right);
