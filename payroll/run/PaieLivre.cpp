@@ -61,6 +61,25 @@ void TPaieLivreInfoParams::assign(const TCustomInfoParams &info) {
     }
 }
 
+void TPaieLivreInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur) {
+    const QString nom = ANom.toLower();
+    const auto mois = [&AValeur] {
+        return LivrePaiePremierJour(AValeur.typeId() == QMetaType::QDate
+                                        ? DateTime::FromQDate(AValeur.toDate())
+                                        : AValeur.toDouble());
+    };
+    if (nom == QLatin1String("du"))
+        Du = mois();
+    else if (nom == QLatin1String("au"))
+        Au = mois();
+    else if (nom == QLatin1String("mois"))
+        Du = Au = mois();
+    else if (nom == QLatin1String("employeur"))
+        Employeur = VarVersGuid(AValeur);
+    else
+        TBasekvSqlGridInfoParams::SetChamp(ANom, AValeur);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Design
 

@@ -18,6 +18,9 @@ class TPaieLivreInfoParams : public TBasekvSqlGridInfoParams {
 public:
     explicit TPaieLivreInfoParams(IInfoParamsFrame *aFrame = nullptr);
     void assign(const TCustomInfoParams &info) override;
+    // What the HR guide presets: "du", "au" (a date of the month), "mois" (both) and "employeur"
+    // (a GUID or its text).
+    void SetChamp(const QString &ANom, const QVariant &AValeur) override;
 
     // First days of the first and last months of the range.
     TDateTime Du;

@@ -406,9 +406,11 @@ TEST_F(PaieLivreFenetre, BulletinsPrintsEverySlipOfTheListOnceWhateverTheGridSho
 TEST_F(PaieLivreFenetre, TheSingleEmployerIsNotChosenUnlessTheParametersNameIt) {
     for (const bool nomme : {false, true}) {
         SCOPED_TRACE(nomme);
+        // as the HR guide presets it: a day of the month and the employer's id as text
         TFrKvPaieLivre *f = Livre([nomme](TPaieLivreInfoParams &p) {
+            p.SetChamp(QStringLiteral("Mois"), QDate(2025, 7, 20));
             if (nomme)
-                p.Employeur = G(QLatin1String(Employeur));
+                p.SetChamp(QStringLiteral("employeur"), QString::fromLatin1(Employeur));
         });
         ASSERT_EQ(f->Employeurs().size(), 2);
         EXPECT_EQ(f->cbEmployeur()->ItemIndex(), nomme ? 1 : 0);
@@ -416,9 +418,9 @@ TEST_F(PaieLivreFenetre, TheSingleEmployerIsNotChosenUnlessTheParametersNameIt) 
         EXPECT_EQ(f->GetInfoParams()->Employeur.IsEmpty(), !nomme);
         EXPECT_EQ(
             TFrKvPaieLivre::ParametreListe(*f->GetInfoParams()),
-            nomme ? QStringLiteral(R"({"employeur":"0190a1b2-0280-7000-8001-000000000001","du":"2025-06-01",)"
-                                   R"("au":"2025-06-01"})")
-                  : QStringLiteral(R"({"employeur":null,"du":"2025-06-01","au":"2025-06-01"})"));
+            nomme ? QStringLiteral(R"({"employeur":"0190a1b2-0280-7000-8001-000000000001","du":"2025-07-01",)"
+                                   R"("au":"2025-07-01"})")
+                  : QStringLiteral(R"({"employeur":null,"du":"2025-07-01","au":"2025-07-01"})"));
     }
 }
 
