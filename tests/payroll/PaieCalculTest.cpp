@@ -166,7 +166,10 @@ TEST_F(PaieCalcul, ALoanInstalmentIsDeductedInItsMonths) {
 }
 
 TEST_F(PaieCalcul, ASlipIsNumberedInItsCategoryOnceForItsEmployeeAndMonth) {
-    Exec(QStringLiteral("UPDATE catfacture SET fmtcode = 'FP@yy####' WHERE id = paie_categorie_fiche()"));
+    // the category is made on first use, before its mask is set
+    Exec(QStringLiteral("SELECT paie_categorie_fiche()"));
+    Exec(QStringLiteral(
+        "UPDATE catfacture SET fmtcode = 'FP@yy####' WHERE typex = 20 AND categorie = 'FICHE DE PAYE'"));
     const QString e = Employe("HADJ", {{"2020-01-01", "", 40000}});
     const QString f = Fiche(e, "2025-06-17");
     EXPECT_EQ(Fiche(e, "2025-06-01"), f);
