@@ -28,6 +28,8 @@ TDocInfoParams *TfoCustomDocument::InfoParams() {
 void TfoCustomDocument::btValiderClick() {
     if (TFrBaseDoc *f = DocFrame())
         f->SauverDocEtQuitter();
+    else
+        TFoBase::btValiderClick();
 }
 
 void TfoCustomDocument::Loaded() {

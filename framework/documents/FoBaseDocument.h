@@ -25,7 +25,8 @@ public:
     // The window's parameters as document parameters (nullptr when they are not).
     TDocInfoParams *InfoParams();
 
-    // Saves the document and closes the window; nothing when the frame is not a document frame.
+    // Saves the document and closes the window; a record frame (an editor that is no document
+    // frame) validates as any window does: its BoutonOk, the window kept open on an error.
     void btValiderClick() override;
 
 protected:

@@ -33,7 +33,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvCoutRevientVentes"),
         QStringLiteral("TFoKvListeConges"),
         QStringLiteral("TFoKvPaiePreparation"),
-        QStringLiteral("TFoKvPaieLivre"),
         QStringLiteral("TFoKvRhEtats"),
         // accounting
         QStringLiteral("TFoComptaCloture"),

@@ -162,5 +162,9 @@ SELECT velmor_runtime.cle_etrangere('paie_imputation', 'paie_imputation_reglemen
     'FOREIGN KEY (reglement_id) REFERENCES paie_reglement (facture_id) ON DELETE CASCADE');
 SELECT velmor_runtime.cle_etrangere('paie_imputation', 'paie_imputation_fiche_id_fkey',
     'FOREIGN KEY (fiche_id) REFERENCES facture_paie (facture_id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('paie_saisie', 'paie_saisie_facture_id_fkey',
+    'FOREIGN KEY (facture_id) REFERENCES facture_paie (facture_id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('paie_saisie', 'paie_saisie_article_id_fkey',
+    'FOREIGN KEY (article_id) REFERENCES article (id)');
 SELECT velmor_runtime.cle_etrangere('paie_periode_verrou', 'paie_periode_verrou_employeur_id_fkey',
     'FOREIGN KEY (employeur_id) REFERENCES employeur (id)');

@@ -341,6 +341,7 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvFicheEditRapport"),
                                                 QStringLiteral("TFoKvListeEmployes"),
                                                 QStringLiteral("TFoKvPointage"),
+                                                QStringLiteral("TFoKvPaieLivre"),
                                                 QStringLiteral("TFoKvListDossiers"),
                                                 QStringLiteral("TFoKvSauveBackup"),
                                                 QStringLiteral("TFoKvRestaurerDossier")};

@@ -60,3 +60,21 @@ CREATE TABLE IF NOT EXISTS paie_imputation (
 );
 CREATE INDEX IF NOT EXISTS paie_imputation_fiche ON paie_imputation (fiche_id);
 CREATE INDEX IF NOT EXISTS paie_imputation_reglement ON paie_imputation (reglement_id);
+
+-- The variable items of the month entered on a slip (a bonus, a rate, an amount...), read by the
+-- pay model's formulas as SAISIE.CODE.NOMBRE, BASE, TAUX and MONTANT; several entries of one
+-- item add up. Never removed, only marked deleted.
+CREATE TABLE IF NOT EXISTS paie_saisie (
+    id              uuid PRIMARY KEY DEFAULT uuidv7(),
+    facture_id      uuid NOT NULL,
+    -- the pay item's article
+    article_id      uuid NOT NULL,
+    nombre          double precision,
+    base            double precision,
+    taux            double precision,
+    montant         double precision,
+    observation     varchar(500),
+    datecreation    timestamp NOT NULL DEFAULT clock_timestamp(),
+    datesuppression timestamp
+);
+CREATE INDEX IF NOT EXISTS paie_saisie_facture ON paie_saisie (facture_id) WHERE datesuppression IS NULL;
