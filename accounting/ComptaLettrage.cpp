@@ -156,27 +156,8 @@ TFrComptaLettrage::~TFrComptaLettrage() {
 void TFrComptaLettrage::Construire() {
     TLayoutGroup *root = GrpRoot();
     int position = 0;
-    while (position < root->Count() && root->Child(position)->Name() != QLatin1String("grpFiltres"))
-        ++position;
-    // The exercise choice stays, alone in its group; the list has no date range.
-    auto *ligneExercice =
-        position < root->Count() ? dynamic_cast<TLayoutGroup *>(root->Child(position)) : nullptr;
-    if (ligneExercice)
-        for (int i = 0; i < ligneExercice->Count(); ++i)
-            if (ligneExercice->Child(i)->Name() == QLatin1String("itmDateDeb") ||
-                ligneExercice->Child(i)->Name() == QLatin1String("ItmDateFin"))
-                ligneExercice->Child(i)->SetVisible(false);
-    for (int i = 0; i < Container()->Count(); ++i)
-        if (Container()->Child(i)->Name() == QLatin1String("itmControlCession"))
-            Container()->Child(i)->SetVisible(false);
-
-    FlbTitre = new QLabel(QStringLiteral("Lettrage"), this);
-    FlbTitre->setObjectName(QStringLiteral("lbTitre"));
-    QFont police = FlbTitre->font();
-    police.setBold(true);
-    FlbTitre->setFont(police);
-    root->AddItem(QStringLiteral("itmTitre"), FlbTitre, {}, 0)->SetShowCaption(false);
-    ++position;
+    TLayoutGroup *ligneExercice = nullptr;
+    FlbTitre = TitreSurExercice(QStringLiteral("Lettrage"), position, ligneExercice);
 
     // Beside the exercise, which entries and the reload; then the account and the third party.
     FcbEtat = new TKvComboBox(this);

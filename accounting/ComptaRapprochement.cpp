@@ -132,27 +132,8 @@ TFrComptaRapprochement::~TFrComptaRapprochement() {
 void TFrComptaRapprochement::Construire() {
     TLayoutGroup *root = GrpRoot();
     int position = 0;
-    while (position < root->Count() && root->Child(position)->Name() != QLatin1String("grpFiltres"))
-        ++position;
-    // The exercise choice stays; the list has no date range of its own.
-    auto *ligneExercice =
-        position < root->Count() ? dynamic_cast<TLayoutGroup *>(root->Child(position)) : nullptr;
-    if (ligneExercice)
-        for (int i = 0; i < ligneExercice->Count(); ++i)
-            if (ligneExercice->Child(i)->Name() == QLatin1String("itmDateDeb") ||
-                ligneExercice->Child(i)->Name() == QLatin1String("ItmDateFin"))
-                ligneExercice->Child(i)->SetVisible(false);
-    for (int i = 0; i < Container()->Count(); ++i)
-        if (Container()->Child(i)->Name() == QLatin1String("itmControlCession"))
-            Container()->Child(i)->SetVisible(false);
-
-    FlbTitre = new QLabel(QStringLiteral("Rapprochement bancaire"), this);
-    FlbTitre->setObjectName(QStringLiteral("lbTitre"));
-    QFont police = FlbTitre->font();
-    police.setBold(true);
-    FlbTitre->setFont(police);
-    root->AddItem(QStringLiteral("itmTitre"), FlbTitre, {}, 0)->SetShowCaption(false);
-    ++position;
+    TLayoutGroup *ligneExercice = nullptr;
+    FlbTitre = TitreSurExercice(QStringLiteral("Rapprochement bancaire"), position, ligneExercice);
 
     // Beside the exercise, the account, the display filter and the reload; then the statement.
     FcbCompte = new TKvComboBox(this);

@@ -16,6 +16,7 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
 namespace {
@@ -133,6 +134,34 @@ void TFrComptaListeBase::RelireDroits() {
         FDroits = ComptaSession::LireDroits(true);
         break;
     }
+}
+
+QLabel *TFrComptaListeBase::TitreSurExercice(const QString &ATitre, int &APosition,
+                                             TLayoutGroup *&ALigneExercice) {
+    TLayoutGroup *root = GrpRoot();
+    APosition = 0;
+    while (APosition < root->Count() && root->Child(APosition)->Name() != QLatin1String("grpFiltres"))
+        ++APosition;
+    TLayoutGroup *ligne =
+        APosition < root->Count() ? dynamic_cast<TLayoutGroup *>(root->Child(APosition)) : nullptr;
+    ALigneExercice = ligne;
+    if (ligne)
+        for (int i = 0; i < ligne->Count(); ++i)
+            if (ligne->Child(i)->Name() == QLatin1String("itmDateDeb") ||
+                ligne->Child(i)->Name() == QLatin1String("ItmDateFin"))
+                ligne->Child(i)->SetVisible(false);
+    for (int i = 0; i < Container()->Count(); ++i)
+        if (Container()->Child(i)->Name() == QLatin1String("itmControlCession"))
+            Container()->Child(i)->SetVisible(false);
+
+    auto *titre = new QLabel(ATitre, this);
+    titre->setObjectName(QStringLiteral("lbTitre"));
+    QFont police = titre->font();
+    police.setBold(true);
+    titre->setFont(police);
+    root->AddItem(QStringLiteral("itmTitre"), titre, {}, 0)->SetShowCaption(false);
+    ++APosition;
+    return titre;
 }
 
 void TFrComptaListeBase::MettreAJourFiltres(const std::function<void()> &AFiltres) {

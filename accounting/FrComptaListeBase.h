@@ -29,6 +29,9 @@ public:
 // True when the action ran to its end.
 bool ExecuterActionCompta(const std::function<void()> &AAction);
 
+class QLabel;
+class TLayoutGroup;
+
 class TFrComptaListeBase : public TFrBasekvSqlGrid {
     Q_OBJECT
 public:
@@ -118,6 +121,11 @@ protected:
 
     // Runs AFiltres with the filters-being-updated flag raised.
     void MettreAJourFiltres(const std::function<void()> &AFiltres);
+    // For a frame that works on the whole exercise: the exercise choice stays alone in its row (the
+    // base's date range and cession choice hidden) and a bold title goes above it. Answers the
+    // title; APosition is where the frame's own rows go, after the exercise row (ALigneExercice,
+    // nullptr when the base has none).
+    QLabel *TitreSurExercice(const QString &ATitre, int &APosition, TLayoutGroup *&ALigneExercice);
     // Reads the rights again (the pieces list does it at every reload).
     void RelireDroits();
 
