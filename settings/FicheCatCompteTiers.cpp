@@ -30,6 +30,7 @@ TFrKvFicheCatCompteCli::TFrKvFicheCatCompteCli(QWidget *aOwner)
     root->SetShowCaption(false);
     TLayoutGroup *groupe = root->AddGroup(QStringLiteral("grpCatCompteCli"));
     groupe->SetShowCaption(false);
+    groupe->SetAlignVert(avClient);
     Fnom = new TKvTextEdit;
     Fnom->setObjectName(QStringLiteral("nom"));
     Fnom->setMaxLength(60);
@@ -47,7 +48,7 @@ TFrKvFicheCatCompteCli::TFrKvFicheCatCompteCli(QWidget *aOwner)
     FFlag->setMaximumWidth(160);
     FFlag->setToolTip(QStringLiteral("Filtre pour les requêtes des rapports"));
     FFlag->SetDataBinding(&FSrcCat, QStringLiteral("FLAG"));
-    groupe->AddItem(QStringLiteral("itmFlag"), FFlag, QStringLiteral("Identité"));
+    groupe->AddItem(QStringLiteral("itmFlag"), FFlag, QStringLiteral("Identité"))->SetAlignHorz(ahLeft);
 
     PlacerListeEtGrille(groupe, QString());
     TGridColumn *cat = AjouterColonne("CATEGORIE", "Catégorie", true, true);
@@ -71,31 +72,37 @@ TFrKvFicheCatCompteCli::TFrKvFicheCatCompteCli(QWidget *aOwner)
 }
 
 void TFrKvFicheCatCompteCli::InitComponent() {
-    FCatCompteCli.SetSQL(QStringLiteral("SELECT id, categorie, observation, flag FROM catcomptecli WHERE id = :id\r\n"));
-    FCatCompteCli.SetSQLInsert(
-        QStringLiteral("INSERT INTO catcomptecli (iduser_id, categorie, observation, flag)\r\nVALUES "
-                       "(COALESCE(public.get_current_user_id(), '00000000-0000-0000-0000-000000000000'::UUID), "
-                       ":categorie, :observation, :flag)\r\nRETURNING id\r\n"));
-    FCatCompteCli.SetSQLUpdate(QStringLiteral("UPDATE catcomptecli SET\r\n   categorie = :categorie,\r\n   observation "
-                                              "= :observation,\r\n   flag = :flag\r\nWHERE (id = :id)\r\n"));
+    FCatCompteCli.SetSQL(
+        QStringLiteral("SELECT id, categorie, observation, flag FROM catcomptecli WHERE id = :id\r\n"));
+    FCatCompteCli.SetSQLInsert(QStringLiteral(
+        "INSERT INTO catcomptecli (iduser_id, categorie, observation, flag)\r\nVALUES "
+        "(COALESCE(public.get_current_user_id(), '00000000-0000-0000-0000-000000000000'::UUID), "
+        ":categorie, :observation, :flag)\r\nRETURNING id\r\n"));
+    FCatCompteCli.SetSQLUpdate(
+        QStringLiteral("UPDATE catcomptecli SET\r\n   categorie = :categorie,\r\n   observation "
+                       "= :observation,\r\n   flag = :flag\r\nWHERE (id = :id)\r\n"));
     FCatCompteCli.SetSQLDelete(QStringLiteral("DELETE FROM catcomptecli WHERE (id = :id)\r\n"));
     TKvPgDataSet &d = DocCompteCli();
     d.SetSQL(QStringLiteral(
-        "SELECT cf.categorie, cf.typex AS typefact, ds.id, ds.codecat_id, ds.catfact_id, ds.typex, ds.mvtcomptclif, "
+        "SELECT cf.categorie, cf.typex AS typefact, ds.id, ds.codecat_id, ds.catfact_id, ds.typex, "
+        "ds.mvtcomptclif, "
         "ds.mvtcomptclip, ds.observation\r\nFROM doccomptecli ds\r\nJOIN catfacture cf ON cf.id = "
         "ds.catfact_id\r\nWHERE ds.codecat_id = :codecat_id\r\nORDER BY cf.categorie\r\n"));
     d.SetSQLInsert(QStringLiteral(
         "INSERT INTO doccomptecli (iduser_id, codecat_id, catfact_id, mvtcomptclif, mvtcomptclip, typex, "
         "observation)\r\nVALUES (COALESCE(public.get_current_user_id(), "
-        "'00000000-0000-0000-0000-000000000000'::UUID), :codecat_id, :catfact_id, :mvtcomptclif, :mvtcomptclip, "
+        "'00000000-0000-0000-0000-000000000000'::UUID), :codecat_id, :catfact_id, :mvtcomptclif, "
+        ":mvtcomptclip, "
         ":typex, :observation)\r\nRETURNING id\r\n"));
     d.SetSQLUpdate(QStringLiteral(
-        "UPDATE doccomptecli SET\r\n   codecat_id = :codecat_id,\r\n   catfact_id = :catfact_id,\r\n   mvtcomptclif = "
+        "UPDATE doccomptecli SET\r\n   codecat_id = :codecat_id,\r\n   catfact_id = :catfact_id,\r\n   "
+        "mvtcomptclif = "
         ":mvtcomptclif,\r\n   mvtcomptclip = :mvtcomptclip,\r\n   typex = :typex,\r\n   observation = "
         ":observation\r\nWHERE (id = :id)\r\n"));
     d.SetSQLDelete(QStringLiteral("DELETE FROM doccomptecli WHERE (id = :id)\r\n"));
-    Fobservation->SetSql(QStringLiteral("SELECT DISTINCT observation FROM catcomptecli WHERE observation IS NOT NULL "
-                                        "AND observation <> '' ORDER BY observation"));
+    Fobservation->SetSql(
+        QStringLiteral("SELECT DISTINCT observation FROM catcomptecli WHERE observation IS NOT NULL "
+                       "AND observation <> '' ORDER BY observation"));
 }
 
 void TFrKvFicheCatCompteCli::CreateFrame() {
@@ -122,14 +129,16 @@ void TFrKvFicheCatCompteCli::Actualiser(const TGUID &AId) {
 }
 
 QString TFrKvFicheCatCompteCli::GetTitleNode() {
-    return FCatCompteCli.Active() ? FCatCompteCli.FieldByName(QStringLiteral("CATEGORIE"))->AsString() : QString();
+    return FCatCompteCli.Active() ? FCatCompteCli.FieldByName(QStringLiteral("CATEGORIE"))->AsString()
+                                  : QString();
 }
 
 std::unique_ptr<TKvPgSql> TFrKvFicheCatCompteCli::RequeteDocumentsDisponibles() {
-    auto q = TKvPgSql::CreateRead(QStringLiteral("SELECT cf.id, cf.categorie, cf.typex FROM catfacture cf\r\nJOIN "
-                                                 "typeoperdoc tyd ON tyd.typex = cf.typex AND tyd.typeoper = "
-                                                 ":typeoper\r\nORDER BY cf.categorie\r\n"),
-                                  true);
+    auto q =
+        TKvPgSql::CreateRead(QStringLiteral("SELECT cf.id, cf.categorie, cf.typex FROM catfacture cf\r\nJOIN "
+                                            "typeoperdoc tyd ON tyd.typex = cf.typex AND tyd.typeoper = "
+                                            ":typeoper\r\nORDER BY cf.categorie\r\n"),
+                             true);
     q->Params().ParamByName(QStringLiteral("typeoper"))->SetAsInteger(kTypeOperComptes);
     return q;
 }
@@ -145,7 +154,8 @@ TFrKvFicheCatCompteCli::TMouvementsDefaut TFrKvFicheCatCompteCli::MouvementsDefa
 void TFrKvFicheCatCompteCli::AjouterRegle(const QString &ACategorie, const TInfocatfact *AEntree) {
     TKvPgDataSet &d = DocCompteCli();
     d.Append();
-    d.FieldByName(QStringLiteral("codecat_id"))->SetAsGuid(FCatCompteCli.FieldByName(QStringLiteral("id"))->AsGuid());
+    d.FieldByName(QStringLiteral("codecat_id"))
+        ->SetAsGuid(FCatCompteCli.FieldByName(QStringLiteral("id"))->AsGuid());
     d.FieldByName(QStringLiteral("catfact_id"))->SetAsGuid(AEntree ? AEntree->id : TGUID());
     Fixer("CATEGORIE", ACategorie);
     const int typex = AEntree ? AEntree->typex : 0;

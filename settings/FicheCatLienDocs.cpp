@@ -24,7 +24,8 @@ bool EnCoursLien(const TKvPgDataSet &ADataSet) {
 } // namespace
 
 TFrKvFicheCatLienDocs::TFrKvFicheCatLienDocs(QWidget *aOwner)
-    : TFrFicheDocumentsRegles(aOwner, InfoParamsClassOf<TFicheCatliendocInfoParams>(), QStringLiteral("doclientdoc")),
+    : TFrFicheDocumentsRegles(aOwner, InfoParamsClassOf<TFicheCatliendocInfoParams>(),
+                              QStringLiteral("doclientdoc")),
       FSrcCat(&FCatliendoc) {
     FCatliendoc.SetName(QStringLiteral("Catliendoc"));
     FCatliendoc.SetKeyFieldName(QStringLiteral("id"));
@@ -37,11 +38,13 @@ TFrKvFicheCatLienDocs::TFrKvFicheCatLienDocs(QWidget *aOwner)
     root->SetShowCaption(false);
     TLayoutGroup *groupe = root->AddGroup(QStringLiteral("grpCatliendoc"));
     groupe->SetShowCaption(false);
+    groupe->SetAlignVert(avClient);
     TLayoutGroup *l1 = groupe->AddLigne(QStringLiteral("grpNom"));
     Fnom = new TKvTextEdit;
     Fnom->setObjectName(QStringLiteral("nom"));
     Fnom->setMaxLength(60);
     Fnom->setToolTip(QStringLiteral("Nom de la catégorie du lien"));
+    Fnom->setMinimumWidth(240);
     Fnom->SetDataBinding(&FSrcCat, QStringLiteral("CATEGORIE"));
     l1->AddItem(QStringLiteral("itmnom"), Fnom, QStringLiteral("Catégorie"));
     Ftypelien = new TKvComboBox;
@@ -83,7 +86,8 @@ TFrKvFicheCatLienDocs::TFrKvFicheCatLienDocs(QWidget *aOwner)
     cat->Properties().ReadOnly = true;
     cat->SetWidth(240);
     AjouterColonne("GRPOS", "Pos", false, true);
-    for (const auto &[champ, titre] : {std::pair{"TREMISE", "Remise"}, std::pair{"FLGNUMFACTLIE", "N° Lié"}}) {
+    for (const auto &[champ, titre] :
+         {std::pair{"TREMISE", "Remise"}, std::pair{"FLGNUMFACTLIE", "N° Lié"}}) {
         TGridColumn *c = AjouterColonne(champ, titre, true, true);
         c->SetEditorKind(TGridEditorKind::CheckBox);
         c->SetValueType(TGridValueType::Boolean);
@@ -99,39 +103,49 @@ TFrKvFicheCatLienDocs::TFrKvFicheCatLienDocs(QWidget *aOwner)
 }
 
 void TFrKvFicheCatLienDocs::InitComponent() {
-    FCatliendoc.SetSQL(QStringLiteral("SELECT id, typex, typeliendoc, categorie, catfact_id, catcompte, grpos, "
-                                      "charquant, observation, flag\r\nFROM catlienfacture\r\nWHERE id = :id\r\n"));
+    FCatliendoc.SetSQL(
+        QStringLiteral("SELECT id, typex, typeliendoc, categorie, catfact_id, catcompte, grpos, "
+                       "charquant, observation, flag\r\nFROM catlienfacture\r\nWHERE id = :id\r\n"));
     FCatliendoc.SetSQLInsert(QStringLiteral(
-        "INSERT INTO catlienfacture (id, iduser_id, typex, typeliendoc, categorie, catfact_id, catcompte, grpos, "
+        "INSERT INTO catlienfacture (id, iduser_id, typex, typeliendoc, categorie, catfact_id, catcompte, "
+        "grpos, "
         "charquant, observation, flag)\r\nVALUES (COALESCE(CAST(:id AS uuid), uuidv7()), "
         "COALESCE(public.get_current_user_id(), '00000000-0000-0000-0000-000000000000'::UUID), :typex, "
-        ":typeliendoc, :categorie, :catfact_id, :catcompte, :grpos, :charquant, :observation, :flag)\r\nRETURNING "
+        ":typeliendoc, :categorie, :catfact_id, :catcompte, :grpos, :charquant, :observation, "
+        ":flag)\r\nRETURNING "
         "id\r\n"));
     FCatliendoc.SetSQLUpdate(QStringLiteral(
         "UPDATE catlienfacture SET\r\n   typex = :typex,\r\n   typeliendoc = :typeliendoc,\r\n   categorie = "
-        ":categorie,\r\n   catfact_id = :catfact_id,\r\n   catcompte = :catcompte,\r\n   grpos = :grpos,\r\n   "
-        "charquant = :charquant,\r\n   observation = :observation,\r\n   flag = :flag\r\nWHERE (id = :id)\r\n"));
+        ":categorie,\r\n   catfact_id = :catfact_id,\r\n   catcompte = :catcompte,\r\n   grpos = :grpos,\r\n "
+        "  "
+        "charquant = :charquant,\r\n   observation = :observation,\r\n   flag = :flag\r\nWHERE (id = "
+        ":id)\r\n"));
     FCatliendoc.SetSQLDelete(QStringLiteral("DELETE FROM catlienfacture WHERE (id = :id)\r\n"));
     TKvPgDataSet &d = doclientdoc();
-    d.SetSQL(QStringLiteral("SELECT d.id, d.typex, d.codecat_id, d.catfact_id, cf.categorie, d.grpos, d.tremise, "
-                            "d.flgnumfactlie, d.flgclientdiff, d.observation\r\nFROM doclienfacture d\r\nJOIN "
-                            "catfacture cf ON cf.id = d.catfact_id\r\nWHERE d.codecat_id = :codecat_id\r\nORDER BY "
-                            "cf.categorie\r\n"));
+    d.SetSQL(QStringLiteral(
+        "SELECT d.id, d.typex, d.codecat_id, d.catfact_id, cf.categorie, d.grpos, d.tremise, "
+        "d.flgnumfactlie, d.flgclientdiff, d.observation\r\nFROM doclienfacture d\r\nJOIN "
+        "catfacture cf ON cf.id = d.catfact_id\r\nWHERE d.codecat_id = :codecat_id\r\nORDER BY "
+        "cf.categorie\r\n"));
     d.SetSQLInsert(QStringLiteral(
-        "INSERT INTO doclienfacture (id, iduser_id, typex, codecat_id, catfact_id, grpos, tremise, flgnumfactlie, "
+        "INSERT INTO doclienfacture (id, iduser_id, typex, codecat_id, catfact_id, grpos, tremise, "
+        "flgnumfactlie, "
         "flgclientdiff, observation)\r\nVALUES (COALESCE(CAST(:id AS uuid), uuidv7()), "
-        "COALESCE(public.get_current_user_id(), '00000000-0000-0000-0000-000000000000'::UUID), :typex, :codecat_id, "
+        "COALESCE(public.get_current_user_id(), '00000000-0000-0000-0000-000000000000'::UUID), :typex, "
+        ":codecat_id, "
         ":catfact_id, :grpos, :tremise, :flgnumfactlie, :flgclientdiff, :observation)\r\nRETURNING id\r\n"));
     d.SetSQLUpdate(QStringLiteral(
         "UPDATE doclienfacture SET\r\n   typex = :typex,\r\n   codecat_id = :codecat_id,\r\n   catfact_id = "
-        ":catfact_id,\r\n   grpos = :grpos,\r\n   tremise = :tremise,\r\n   flgnumfactlie = :flgnumfactlie,\r\n   "
+        ":catfact_id,\r\n   grpos = :grpos,\r\n   tremise = :tremise,\r\n   flgnumfactlie = "
+        ":flgnumfactlie,\r\n   "
         "flgclientdiff = :flgclientdiff,\r\n   observation = :observation\r\nWHERE (id = :id)\r\n"));
     d.SetSQLDelete(QStringLiteral("DELETE FROM doclienfacture WHERE (id = :id)\r\n"));
-    FtypeLiaisonDoc.SetSQL(QStringLiteral(
-        "SELECT id, typex, categorie, description, typeopercol, typeopercop FROM typeliendoc WHERE typex = :typ "
-        "ORDER BY id\r\n"));
-    Fobservation->SetSql(QStringLiteral("SELECT DISTINCT observation FROM catlienfacture WHERE observation IS NOT "
-                                        "NULL AND observation <> '' ORDER BY observation"));
+    FtypeLiaisonDoc.SetSQL(QStringLiteral("SELECT id, typex, categorie, description, typeopercol, "
+                                          "typeopercop FROM typeliendoc WHERE typex = :typ "
+                                          "ORDER BY id\r\n"));
+    Fobservation->SetSql(
+        QStringLiteral("SELECT DISTINCT observation FROM catlienfacture WHERE observation IS NOT "
+                       "NULL AND observation <> '' ORDER BY observation"));
 }
 
 void TFrKvFicheCatLienDocs::CreateFrame() {
@@ -194,7 +208,8 @@ void TFrKvFicheCatLienDocs::RemplirTypesLiaison() {
     FtypeLiaisonDoc.First();
     while (!FtypeLiaisonDoc.Eof()) {
         const int id = FtypeLiaisonDoc.FieldByName(QStringLiteral("id"))->AsInteger();
-        const int i = Ftypelien->AddItem(FtypeLiaisonDoc.FieldByName(QStringLiteral("description"))->AsString(), id);
+        const int i =
+            Ftypelien->AddItem(FtypeLiaisonDoc.FieldByName(QStringLiteral("description"))->AsString(), id);
         if (id == courant && choix < 0)
             choix = i;
         FtypeLiaisonDoc.Next();
@@ -209,10 +224,11 @@ void TFrKvFicheCatLienDocs::RemplirDocPrincipal() {
     FDocPrincipal->ClearItems();
     if (const int lien = TypeLienChoisi(); lien != 0) {
         auto q = TKvPgSql::CreateRead(
-            QStringLiteral("SELECT DISTINCT cf.id, cf.categorie FROM catfacture cf\r\nJOIN typeoperdoc tyd ON "
-                           "tyd.typex = cf.typex\r\nJOIN typeliendoc t ON (t.typeopercol = tyd.typeoper OR "
-                           "t.typeopercol = 0)\r\n  AND t.typex = :typ AND t.id = :codelien\r\nORDER BY "
-                           "cf.categorie\r\n"),
+            QStringLiteral(
+                "SELECT DISTINCT cf.id, cf.categorie FROM catfacture cf\r\nJOIN typeoperdoc tyd ON "
+                "tyd.typex = cf.typex\r\nJOIN typeliendoc t ON (t.typeopercol = tyd.typeoper OR "
+                "t.typeopercol = 0)\r\n  AND t.typex = :typ AND t.id = :codelien\r\nORDER BY "
+                "cf.categorie\r\n"),
             true);
         q->Params().ParamByName(QStringLiteral("typ"))->SetAsInteger(Kind());
         q->Params().ParamByName(QStringLiteral("codelien"))->SetAsInteger(lien);
@@ -235,12 +251,15 @@ std::unique_ptr<TKvPgSql> TFrKvFicheCatLienDocs::RequeteDocumentsDisponibles() {
     if (lien == 0)
         return nullptr;
     auto q = TKvPgSql::CreateRead(
-        QStringLiteral("SELECT DISTINCT cf.id, cf.categorie FROM catfacture cf\r\nJOIN typeoperdoc tyd ON tyd.typex = "
-                       "cf.typex\r\nJOIN typeliendoc t ON (t.typeopercop = tyd.typeoper OR t.typeopercop = 0) AND t.id "
-                       "= :codelien\r\nWHERE cf.id != :colle\r\nORDER BY cf.categorie\r\n"),
+        QStringLiteral(
+            "SELECT DISTINCT cf.id, cf.categorie FROM catfacture cf\r\nJOIN typeoperdoc tyd ON tyd.typex = "
+            "cf.typex\r\nJOIN typeliendoc t ON (t.typeopercop = tyd.typeoper OR t.typeopercop = 0) AND t.id "
+            "= :codelien\r\nWHERE cf.id != :colle\r\nORDER BY cf.categorie\r\n"),
         true);
     q->Params().ParamByName(QStringLiteral("codelien"))->SetAsInteger(lien);
-    q->Params().ParamByName(QStringLiteral("colle"))->SetAsGuid(FCatliendoc.FieldByName(QStringLiteral("catfact_id"))->AsGuid());
+    q->Params()
+        .ParamByName(QStringLiteral("colle"))
+        ->SetAsGuid(FCatliendoc.FieldByName(QStringLiteral("catfact_id"))->AsGuid());
     return q;
 }
 
@@ -301,7 +320,8 @@ void TFrKvFicheCatLienDocs::AjouterRegle(const QString &ACategorie, const TInfoc
     d.Append();
     d.FieldByName(QStringLiteral("id"))->SetAsGuid(TGUID::New());
     Fixer("TYPEX", Kind());
-    d.FieldByName(QStringLiteral("codecat_id"))->SetAsGuid(FCatliendoc.FieldByName(QStringLiteral("id"))->AsGuid());
+    d.FieldByName(QStringLiteral("codecat_id"))
+        ->SetAsGuid(FCatliendoc.FieldByName(QStringLiteral("id"))->AsGuid());
     d.FieldByName(QStringLiteral("catfact_id"))->SetAsGuid(AEntree ? AEntree->id : TGUID());
     Fixer("CATEGORIE", ACategorie);
     Fixer("GRPOS", QStringLiteral("L"));
@@ -312,7 +332,8 @@ void TFrKvFicheCatLienDocs::AjouterRegle(const QString &ACategorie, const TInfoc
 }
 
 QString TFrKvFicheCatLienDocs::GetTitleNode() {
-    return FCatliendoc.Active() ? FCatliendoc.FieldByName(QStringLiteral("CATEGORIE"))->AsString() : QString();
+    return FCatliendoc.Active() ? FCatliendoc.FieldByName(QStringLiteral("CATEGORIE"))->AsString()
+                                : QString();
 }
 
 bool TFrKvFicheCatLienDocs::isEmpty() const {

@@ -8,6 +8,7 @@
 #include "platform/Inscription.h"
 #include "platform/editors/Editors.h"
 #include "platform/grid/GridColumn.h"
+#include "platform/grid/GridDataController.h"
 #include "platform/grid/GridTableView.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
@@ -21,7 +22,8 @@ constexpr int kTypeOperStock = 104;
 } // namespace
 
 TFrKvFicheCatStocks::TFrKvFicheCatStocks(QWidget *aOwner)
-    : TFrFicheDocumentsRegles(aOwner, InfoParamsClassOf<TFicheCatStockInfoParams>(), QStringLiteral("DocStock")),
+    : TFrFicheDocumentsRegles(aOwner, InfoParamsClassOf<TFicheCatStockInfoParams>(),
+                              QStringLiteral("DocStock")),
       FSrcCat(&FCatStock) {
     FCatStock.SetName(QStringLiteral("CatStock"));
     FCatStock.SetKeyFieldName(QStringLiteral("id"));
@@ -31,14 +33,22 @@ TFrKvFicheCatStocks::TFrKvFicheCatStocks(QWidget *aOwner)
     root->SetShowCaption(false);
     TLayoutGroup *groupe = root->AddGroup(QStringLiteral("grpCatStock"));
     groupe->SetShowCaption(false);
+    groupe->SetAlignVert(avClient);
     auto lier = [this](TCustomEdit *AEdit, QWidget *AWidget, const char *AChamp) {
         AWidget->setObjectName(QLatin1String(AChamp));
         AEdit->SetDataBinding(&FSrcCat, QLatin1String(AChamp));
     };
+    TLayoutGroup *nom = groupe->AddLigne(QStringLiteral("grpNom"));
     FCategorie = new TKvTextEdit;
     FCategorie->setMaxLength(60);
     lier(FCategorie, FCategorie, "CATEGORIE");
-    groupe->AddItem(QStringLiteral("itmCategorie"), FCategorie, QStringLiteral("Catégorie"));
+    nom->AddItem(QStringLiteral("itmCategorie"), FCategorie, QStringLiteral("Catégorie"))
+        ->SetAlignHorz(ahClient);
+    FFlag = new TKvTextEdit;
+    FFlag->setMaxLength(20);
+    FFlag->setMinimumWidth(120);
+    lier(FFlag, FFlag, "FLAG");
+    nom->AddItem(QStringLiteral("itmFlag"), FFlag, QStringLiteral("Ident"));
 
     TLayoutGroup *options = groupe->AddLigne(QStringLiteral("grpOptions"));
     FStockNegatif = new TKvCheckBox;
@@ -54,22 +64,18 @@ TFrKvFicheCatStocks::TFrKvFicheCatStocks(QWidget *aOwner)
         FModeCalcul->AddItem(m);
     lier(FModeCalcul, FModeCalcul, "CUMPMODE");
     options->AddItem(QStringLiteral("itmModeCalcul"), FModeCalcul, QStringLiteral("Mode de calcul"));
-    FFlag = new TKvTextEdit;
-    FFlag->setMaxLength(20);
-    FFlag->setMaximumWidth(120);
-    lier(FFlag, FFlag, "FLAG");
-    options->AddItem(QStringLiteral("itmFlag"), FFlag, QStringLiteral("Ident"));
     FObservation = new TKvMemo;
     FObservation->setMaximumHeight(60);
     lier(FObservation, FObservation, "OBSERVATION");
     groupe->AddItem(QStringLiteral("itmObservation"), FObservation, QStringLiteral("Observation"));
 
     Liste_docs()->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Liste_docs()->setToolTip(
-        QStringLiteral("Double-cliquez ou glissez un document vers la grille pour l'associer à cette catégorie de stock."));
+    Liste_docs()->setToolTip(QStringLiteral(
+        "Double-cliquez ou glissez un document vers la grille pour l'associer à cette catégorie de stock."));
     PlacerListeEtGrille(groupe, QStringLiteral("Documents du stock (Ctrl+Suppr pour retirer)"));
-    view()->setToolTip(QStringLiteral("Documents associés à cette catégorie de stock.\nCtrl+Suppr ou clic droit pour "
-                                      "retirer le document sélectionné."));
+    view()->setToolTip(
+        QStringLiteral("Documents associés à cette catégorie de stock.\nCtrl+Suppr ou clic droit pour "
+                       "retirer le document sélectionné."));
     AjouterColonne("id", "id", false, false);
     AjouterColonne("codecat_id", "codecat_id", false, false);
     AjouterColonne("catfact_id", "catfact_id", false, false);
@@ -83,9 +89,16 @@ TFrKvFicheCatStocks::TFrKvFicheCatStocks(QWidget *aOwner)
     cat->SetWidth(240);
     view()->OptionsSelection().CellSelect = true;
     view()->OptionsChanged();
+    // A kind that is no stock document kind shows empty, as the field's text does.
+    view()->OnGetDisplayText = [this](TGridTableView *AVue, TGridColumn *AColonne, int ARecord,
+                                      QString &ATexte) {
+        if (AColonne == FColType)
+            ATexte = TexteType(AVue->DataController()->Value(ARecord, AColonne->Index()));
+    };
     // A kind chosen in the grid is written into the cache at once.
     view()->OnEditValueChanged = [this](TGridTableView *, TGridColumn *AColonne, int, const QVariant &) {
-        if (AColonne == FColType && !flgDataChg() && (DocStock().State() == dsEdit || DocStock().State() == dsInsert))
+        if (AColonne == FColType && !flgDataChg() &&
+            (DocStock().State() == dsEdit || DocStock().State() == dsInsert))
             DocStock().Post();
     };
 
@@ -93,7 +106,8 @@ TFrKvFicheCatStocks::TFrKvFicheCatStocks(QWidget *aOwner)
     FPopupMenuDocs->setObjectName(QStringLiteral("PopupMenuDocs"));
     FmiRetirerDoc = FPopupMenuDocs->addAction(QStringLiteral("Retirer le document"));
     FmiRetirerDoc->setObjectName(QStringLiteral("miRetirerDoc"));
-    FmiRetirerDoc->setToolTip(QStringLiteral("Retirer le document sélectionné de la catégorie de stock (Ctrl+Suppr)"));
+    FmiRetirerDoc->setToolTip(
+        QStringLiteral("Retirer le document sélectionné de la catégorie de stock (Ctrl+Suppr)"));
     FmiRetirerDoc->setStatusTip(FmiRetirerDoc->toolTip());
     FmiRetirerDoc->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     FPopupMenuDocs->setToolTipsVisible(true);
@@ -113,27 +127,33 @@ const QStringList &TFrKvFicheCatStocks::ModesCalcul() {
 }
 
 void TFrKvFicheCatStocks::InitComponent() {
-    FCatStock.SetSQL(QStringLiteral("SELECT id, CATEGORIE, FLGMAJPUVENTE, FLGPRODUCTION, FLGSTKNEGATIF, FLGMARQUE, "
-                                    "OBSERVATION, FLAG, CUMPMODE, FMTINVENT, NUMINVENT FROM CATSTOCK WHERE id = :id"));
+    FCatStock.SetSQL(
+        QStringLiteral("SELECT id, CATEGORIE, FLGMAJPUVENTE, FLGPRODUCTION, FLGSTKNEGATIF, FLGMARQUE, "
+                       "OBSERVATION, FLAG, CUMPMODE, FMTINVENT, NUMINVENT FROM CATSTOCK WHERE id = :id"));
     FCatStock.SetSQLInsert(QStringLiteral(
-        "INSERT INTO CATSTOCK (CATEGORIE, FLGMAJPUVENTE, FLGPRODUCTION, FLGSTKNEGATIF, FLGMARQUE, OBSERVATION, FLAG, "
+        "INSERT INTO CATSTOCK (CATEGORIE, FLGMAJPUVENTE, FLGPRODUCTION, FLGSTKNEGATIF, FLGMARQUE, "
+        "OBSERVATION, FLAG, "
         "CUMPMODE, FMTINVENT, NUMINVENT) VALUES (:CATEGORIE, :FLGMAJPUVENTE, :FLGPRODUCTION, :FLGSTKNEGATIF, "
         ":FLGMARQUE, :OBSERVATION, :FLAG, :CUMPMODE, :FMTINVENT, :NUMINVENT) RETURNING id"));
-    FCatStock.SetSQLUpdate(QStringLiteral(
-        "UPDATE CATSTOCK SET CATEGORIE = :CATEGORIE, FLGMAJPUVENTE = :FLGMAJPUVENTE, FLGPRODUCTION = :FLGPRODUCTION, "
-        "FLGSTKNEGATIF = :FLGSTKNEGATIF, FLGMARQUE = :FLGMARQUE, OBSERVATION = :OBSERVATION, FLAG = :FLAG, CUMPMODE "
-        "= :CUMPMODE, FMTINVENT = :FMTINVENT, NUMINVENT = :NUMINVENT WHERE (id = :id)"));
+    FCatStock.SetSQLUpdate(
+        QStringLiteral("UPDATE CATSTOCK SET CATEGORIE = :CATEGORIE, FLGMAJPUVENTE = :FLGMAJPUVENTE, "
+                       "FLGPRODUCTION = :FLGPRODUCTION, "
+                       "FLGSTKNEGATIF = :FLGSTKNEGATIF, FLGMARQUE = :FLGMARQUE, OBSERVATION = :OBSERVATION, "
+                       "FLAG = :FLAG, CUMPMODE "
+                       "= :CUMPMODE, FMTINVENT = :FMTINVENT, NUMINVENT = :NUMINVENT WHERE (id = :id)"));
     FCatStock.SetSQLDelete(QStringLiteral("DELETE FROM CATSTOCK WHERE (id = :id)"));
     TKvPgDataSet &d = DocStock();
-    d.SetSQL(QStringLiteral("SELECT ds.id, ds.codecat_id, ds.catfact_id, ds.TYPEX, ds.OBSERVATION, cf.CATEGORIE FROM "
-                            "DOCSTOCK ds JOIN CATFACTURE cf ON cf.id = ds.catfact_id WHERE ds.codecat_id = :id ORDER "
-                            "BY cf.CATEGORIE"));
+    d.SetSQL(QStringLiteral(
+        "SELECT ds.id, ds.codecat_id, ds.catfact_id, ds.TYPEX, ds.OBSERVATION, cf.CATEGORIE FROM "
+        "DOCSTOCK ds JOIN CATFACTURE cf ON cf.id = ds.catfact_id WHERE ds.codecat_id = :id ORDER "
+        "BY cf.CATEGORIE"));
     d.SetSQLInsert(QStringLiteral(
         "INSERT INTO DOCSTOCK (iduser_id, codecat_id, catfact_id, TYPEX, OBSERVATION) VALUES "
         "(COALESCE(public.get_current_user_id(), '00000000-0000-0000-0000-000000000000'::UUID), :codecat_id, "
         ":catfact_id, :TYPEX, :OBSERVATION) RETURNING id"));
-    d.SetSQLUpdate(QStringLiteral("UPDATE DOCSTOCK SET codecat_id = :codecat_id, catfact_id = :catfact_id, TYPEX = "
-                                  ":TYPEX, OBSERVATION = :OBSERVATION WHERE (id = :id)"));
+    d.SetSQLUpdate(
+        QStringLiteral("UPDATE DOCSTOCK SET codecat_id = :codecat_id, catfact_id = :catfact_id, TYPEX = "
+                       ":TYPEX, OBSERVATION = :OBSERVATION WHERE (id = :id)"));
     d.SetSQLDelete(QStringLiteral("DELETE FROM DOCSTOCK WHERE (id = :id)"));
 }
 
@@ -190,10 +210,11 @@ QString TFrKvFicheCatStocks::GetTitleNode() {
 }
 
 std::unique_ptr<TKvPgSql> TFrKvFicheCatStocks::RequeteDocumentsDisponibles() {
-    auto q = TKvPgSql::CreateRead(QStringLiteral("SELECT cf.id, cf.CATEGORIE, cf.TYPEX FROM CATFACTURE cf JOIN "
-                                                 "TYPEOPERDOC tyd ON tyd.TYPEX = cf.TYPEX AND tyd.TYPEOPER = :TYPEOPER "
-                                                 "ORDER BY cf.CATEGORIE"),
-                                  true);
+    auto q = TKvPgSql::CreateRead(
+        QStringLiteral("SELECT cf.id, cf.CATEGORIE, cf.TYPEX FROM CATFACTURE cf JOIN "
+                       "TYPEOPERDOC tyd ON tyd.TYPEX = cf.TYPEX AND tyd.TYPEOPER = :TYPEOPER "
+                       "ORDER BY cf.CATEGORIE"),
+        true);
     q->Params().ParamByName(QStringLiteral("TYPEOPER"))->SetAsInteger(kTypeOperStock);
     return q;
 }
@@ -203,7 +224,8 @@ void TFrKvFicheCatStocks::AjouterRegle(const QString &ACategorie, const TInfocat
     d.Append();
     if (AEntree)
         Fixer("TYPEX", AEntree->typex);
-    d.FieldByName(QStringLiteral("codecat_id"))->SetAsGuid(FCatStock.FieldByName(QStringLiteral("id"))->AsGuid());
+    d.FieldByName(QStringLiteral("codecat_id"))
+        ->SetAsGuid(FCatStock.FieldByName(QStringLiteral("id"))->AsGuid());
     d.FieldByName(QStringLiteral("catfact_id"))->SetAsGuid(AEntree ? AEntree->id : TGUID());
     Fixer("CATEGORIE", ACategorie);
     d.Post();
@@ -222,16 +244,18 @@ void TFrKvFicheCatStocks::CatStockCUMPMODESetText(TField *Sender, const QString 
     Sender->SetAsInteger(int(ModesCalcul().indexOf(Text)));
 }
 
+QString TFrKvFicheCatStocks::TexteType(const QVariant &AType) const {
+    bool ok = false;
+    const int type = AType.isValid() && !AType.isNull() ? AType.toInt(&ok) : 0;
+    if (ok)
+        for (const TCodeItem &t : FTypes)
+            if (t.Code == type)
+                return t.Text;
+    return QString();
+}
+
 void TFrKvFicheCatStocks::DocStockTYPEXGetText(TField *Sender, QString &Text, bool) {
-    Text.clear();
-    if (Sender->IsNull())
-        return;
-    const int type = Sender->AsInteger();
-    for (const TCodeItem &t : FTypes)
-        if (t.Code == type) {
-            Text = t.Text;
-            return;
-        }
+    Text = TexteType(Sender->Value());
 }
 
 void TFrKvFicheCatStocks::DocStockTYPEXSetText(TField *Sender, const QString &Text) {
@@ -265,5 +289,7 @@ bool TFrKvFicheCatStocks::SauverFiche() {
 }
 
 namespace {
-const TInscription gInscriptionCatStock([] { InscrirePage(PageClasseOf<TFrKvFicheCatStocks>(), TSD_CATSTOCK); });
+const TInscription gInscriptionCatStock([] {
+    InscrirePage(PageClasseOf<TFrKvFicheCatStocks>(), TSD_CATSTOCK);
+});
 } // namespace

@@ -48,6 +48,8 @@ public:
     TKvCheckBox *Marque() const { return FMarque; }
     QMenu *PopupMenuDocs() const { return FPopupMenuDocs; }
     QAction *miRetirerDoc() const { return FmiRetirerDoc; }
+    // The name of a stock document kind; empty for any other value.
+    QString TexteType(const QVariant &AType) const;
     // The stock document kinds of the "Type" drop-down.
     const TCodeItems &TypesDocuments() const { return FTypes; }
 

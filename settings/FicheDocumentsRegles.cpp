@@ -150,8 +150,8 @@ TGridColumn *TFrFicheDocumentsRegles::AjouterColonne(const char *AChamp, const c
 
 void TFrFicheDocumentsRegles::PlacerListeEtGrille(TLayoutGroup *AGroupe, const QString &ACaptionGrille) {
     TLayoutGroup *ligne = AGroupe->AddLigne(QStringLiteral("grpDocuments"));
-    TLayoutGroup *gauche = ligne->AddGroup(QStringLiteral("grpDisponibles"),
-                                           QStringLiteral("Liste des documents disponibles"));
+    TLayoutGroup *gauche =
+        ligne->AddGroup(QStringLiteral("grpDisponibles"), QStringLiteral("Liste des documents disponibles"));
     FListe_docs->setMinimumWidth(220);
     TLayoutItem *itmListe = gauche->AddItem(QStringLiteral("itmListe_docs"), FListe_docs);
     itmListe->SetShowCaption(false);
@@ -193,7 +193,8 @@ void TFrFicheDocumentsRegles::RemplirDocumentsDisponibles() {
     if (FRegles.Active()) {
         if (FRegles.State() == dsEdit || FRegles.State() == dsInsert)
             FRegles.Post();
-        FRegles.ScanRecords([&] { pris.insert(FRegles.FieldByName(QStringLiteral("catfact_id"))->AsGuid()); });
+        FRegles.ScanRecords(
+            [&] { pris.insert(FRegles.FieldByName(QStringLiteral("catfact_id"))->AsGuid()); });
     }
     const bool avecType = q->FieldCount() > 2;
     for (; !q->Eof(); q->Next()) {
@@ -249,8 +250,9 @@ void TFrFicheDocumentsRegles::GridDragDrop(const TTextDragObject &ASource) {
             const QVariant o = ASource.Object(i);
             bool ok = false;
             const int index = o.toInt(&ok);
-            const TInfocatfact *entree =
-                o.isValid() && ok && index >= 0 && size_t(index) < FInfocat.size() ? &FInfocat[size_t(index)] : nullptr;
+            const TInfocatfact *entree = o.isValid() && ok && index >= 0 && size_t(index) < FInfocat.size()
+                                             ? &FInfocat[size_t(index)]
+                                             : nullptr;
             AjouterRegle(ASource.Items().at(i), entree);
         }
     }
@@ -285,7 +287,8 @@ bool TFrFicheDocumentsRegles::eventFilter(QObject *AWatched, QEvent *AEvent) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto *e = static_cast<QDragMoveEvent *>(AEvent);
-            if (e->mimeData()->hasFormat(TListeDocumentsDisponibles::TypeDonnees()) && viewDragOver(FDrag.get()))
+            if (e->mimeData()->hasFormat(TListeDocumentsDisponibles::TypeDonnees()) &&
+                viewDragOver(FDrag.get()))
                 e->acceptProposedAction();
             else
                 e->ignore();
@@ -293,7 +296,8 @@ bool TFrFicheDocumentsRegles::eventFilter(QObject *AWatched, QEvent *AEvent) {
         }
         case QEvent::Drop: {
             auto *e = static_cast<QDropEvent *>(AEvent);
-            if (!e->mimeData()->hasFormat(TListeDocumentsDisponibles::TypeDonnees()) || !viewDragOver(FDrag.get()))
+            if (!e->mimeData()->hasFormat(TListeDocumentsDisponibles::TypeDonnees()) ||
+                !viewDragOver(FDrag.get()))
                 return true;
             e->acceptProposedAction();
             try {
@@ -324,11 +328,12 @@ bool TFrFicheDocumentsRegles::AnnulerNouvelleVide() {
 
 bool TFrFicheDocumentsRegles::ModificationsEnCours(TKvPgDataSet &ACategorie) {
     auto enCours = [](const TKvPgDataSet &d) { return d.State() == dsEdit || d.State() == dsInsert; };
-    return ModifiedByUser() || ACategorie.ChangeCount() > 0 || FRegles.ChangeCount() > 0 || enCours(ACategorie) ||
-           enCours(FRegles);
+    return ModifiedByUser() || ACategorie.ChangeCount() > 0 || FRegles.ChangeCount() > 0 ||
+           enCours(ACategorie) || enCours(FRegles);
 }
 
-bool TFrFicheDocumentsRegles::EnregistrerCategorieEtRegles(TKvPgDataSet &ACategorie, const QString &AParamRegles) {
+bool TFrFicheDocumentsRegles::EnregistrerCategorieEtRegles(TKvPgDataSet &ACategorie,
+                                                           const QString &AParamRegles) {
     const TGUID idAvant = InfoParams()->Id();
     TKvPgParam *paramRegles = FRegles.ParamByName(AParamRegles);
     const TGUID cleReglesAvant = paramRegles ? paramRegles->AsGuid() : TGUID();
@@ -345,7 +350,8 @@ bool TFrFicheDocumentsRegles::EnregistrerCategorieEtRegles(TKvPgDataSet &ACatego
             const TGUID id = ACategorie.CleAppliquee();
             InfoParams()->SetId(id);
             FRegles.CheckBrowseMode();
-            FRegles.ScanRecords(true, [&] { FRegles.FieldByName(QStringLiteral("codecat_id"))->SetAsGuid(id); });
+            FRegles.ScanRecords(true,
+                                [&] { FRegles.FieldByName(QStringLiteral("codecat_id"))->SetAsGuid(id); });
         }
         FRegles.CheckBrowseMode();
         if (FRegles.ChangeCount() > 0) {

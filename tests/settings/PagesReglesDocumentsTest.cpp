@@ -22,13 +22,13 @@ using namespace ParametresEssai;
 
 namespace {
 
-const char *const CfStockInit = "0190eeee-0000-7000-8062-000000000008";   // kind 8
-const char *const CfProduction = "0190eeee-0000-7000-8062-000000000009";  // kind 9
-const char *const CfRegul = "0190eeee-0000-7000-8062-000000000010";       // kind 10
-const char *const CfVente = "0190eeee-0000-7000-8062-000000000001";       // kind 1
-const char *const CfReglement = "0190eeee-0000-7000-8062-000000000013";   // kind 13
-const char *const CfLocation = "0190eeee-0000-7000-8062-000000000022";    // kind 22
-const char *const CfCession = "0190eeee-0000-7000-8062-000000000006";     // kind 6
+const char *const CfStockInit = "0190eeee-0000-7000-8062-000000000008";  // kind 8
+const char *const CfProduction = "0190eeee-0000-7000-8062-000000000009"; // kind 9
+const char *const CfRegul = "0190eeee-0000-7000-8062-000000000010";      // kind 10
+const char *const CfVente = "0190eeee-0000-7000-8062-000000000001";      // kind 1
+const char *const CfReglement = "0190eeee-0000-7000-8062-000000000013";  // kind 13
+const char *const CfLocation = "0190eeee-0000-7000-8062-000000000022";   // kind 22
+const char *const CfCession = "0190eeee-0000-7000-8062-000000000006";    // kind 6
 const char *const StockA = "0190eeee-0000-7000-8062-00000000a001";
 const char *const CompteA = "0190eeee-0000-7000-8062-00000000b001";
 const char *const LienA = "0190eeee-0000-7000-8062-00000000c001"; // kind 1, link type 1, main: the invoice
@@ -56,7 +56,8 @@ protected:
                 " VALUES ('%9', '%4', 1, true, true);"
                 "INSERT INTO catlienfacture (id, typex, categorie, catfact_id, typeliendoc, grpos)"
                 " VALUES ('%10', 1, 'LIEN A', '%4', 1, 'R');"
-                "INSERT INTO doclienfacture (typex, codecat_id, catfact_id, grpos) VALUES (1, '%10', '%5', 'L');")
+                "INSERT INTO doclienfacture (typex, codecat_id, catfact_id, grpos) VALUES (1, '%10', '%5', "
+                "'L');")
                 .arg(QLatin1String(CfStockInit), QLatin1String(CfProduction), QLatin1String(CfRegul),
                      QLatin1String(CfVente), QLatin1String(CfReglement), QLatin1String(CfLocation),
                      QLatin1String(CfCession), QLatin1String(StockA), QLatin1String(CompteA))
@@ -101,14 +102,17 @@ protected:
         });
         return l;
     }
-    int Nombre(const QString &ATable) { return Valeur(QStringLiteral("SELECT count(*) FROM ") + ATable).toInt(); }
+    int Nombre(const QString &ATable) {
+        return Valeur(QStringLiteral("SELECT count(*) FROM ") + ATable).toInt();
+    }
     // Inserts into the rules table fail until the trigger is dropped.
     void EchecDesRegles(const char *ATable) {
         db->ExecuteDirect(
-            QStringLiteral("CREATE OR REPLACE FUNCTION public.echec_regles_essai() RETURNS trigger LANGUAGE plpgsql "
-                           "AS $$ BEGIN RAISE EXCEPTION 'règle refusée'; END $$;"
-                           "CREATE TRIGGER echec_regles BEFORE INSERT ON %1 FOR EACH ROW"
-                           " EXECUTE FUNCTION public.echec_regles_essai();")
+            QStringLiteral(
+                "CREATE OR REPLACE FUNCTION public.echec_regles_essai() RETURNS trigger LANGUAGE plpgsql "
+                "AS $$ BEGIN RAISE EXCEPTION 'règle refusée'; END $$;"
+                "CREATE TRIGGER echec_regles BEFORE INSERT ON %1 FOR EACH ROW"
+                " EXECUTE FUNCTION public.echec_regles_essai();")
                 .arg(QLatin1String(ATable)));
     }
 };
@@ -132,7 +136,8 @@ TEST_F(PagesRegles, AnAttachedCategoryIsNotOfferedAndComesBackOnceItsRuleIsRemov
     QTest::keyClick(p->view()->Table(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(p->DocStock().RecordCount(), 0);
     EXPECT_TRUE(p->ModifiedByUser());
-    EXPECT_EQ(Disponibles(p), QStringList({"PRODUCTION", "REGULARISATION"})) << "refilled later, not in the delete";
+    EXPECT_EQ(Disponibles(p), QStringList({"PRODUCTION", "REGULARISATION"}))
+        << "refilled later, not in the delete";
     QCoreApplication::processEvents();
     EXPECT_EQ(Disponibles(p), QStringList({"PRODUCTION", "REGULARISATION", "STOCK INITIAL"}));
     EXPECT_EQ(Nombre(QStringLiteral("docstock WHERE catfact_id = '") + QLatin1String(CfStockInit) + "'"), 1)
@@ -181,7 +186,8 @@ TEST_F(PagesRegles, SelectedCategoriesAttachInListOrderWithTheirKindsAndTheNewKe
     ASSERT_TRUE(p->viewDragOver(objet.get()));
     EXPECT_FALSE(p->viewDragOver(nullptr));
     p->GridDragDrop(*objet);
-    EXPECT_EQ(Valeurs(p->DocStock(), "CATEGORIE"), QStringList({"PRODUCTION", "REGULARISATION", "STOCK INITIAL"}));
+    EXPECT_EQ(Valeurs(p->DocStock(), "CATEGORIE"),
+              QStringList({"PRODUCTION", "REGULARISATION", "STOCK INITIAL"}));
     EXPECT_EQ(Valeurs(p->DocStock(), "TYPEX"), QStringList({"9", "10", "8"}));
     EXPECT_EQ(Valeurs(p->DocStock(), "codecat_id"), QStringList({"<null>", "<null>", "<null>"}));
     EXPECT_TRUE(Disponibles(p).isEmpty());
@@ -267,10 +273,10 @@ protected:
             d->FieldByName(QStringLiteral("CATEGORIE"))->SetAsString(ANom);
         };
         return {
-            {"stock", "catstock", "docstock", "Vous devez sélectionner un document copié",
-             nommer, "PRODUCTION"},
-            {"compte", "catcomptecli", "doccomptecli", "Vous devez sélectionner un document copié",
-             nommer, "FACTURE VENTE"},
+            {"stock", "catstock", "docstock", "Vous devez sélectionner un document copié", nommer,
+             "PRODUCTION"},
+            {"compte", "catcomptecli", "doccomptecli", "Vous devez sélectionner un document copié", nommer,
+             "FACTURE VENTE"},
             {"lien", "catlienfacture", "doclienfacture", "Vous devez sélectionner au moins un document lié",
              nommer, "LOCATION"},
         };
@@ -370,8 +376,12 @@ TEST_F(PagesRegles, AccountRulesTakeTheDefaultFlagsOfTheirKind) {
     struct {
         int Typex;
         QVariant Facture, Paiement;
-    } const cas[] = {{1, true, true},  {5, true, true},         {13, false, true},
-                     {16, false, true}, {12, QVariant(), QVariant()}, {22, QVariant(), QVariant()}};
+    } const cas[] = {{1, true, true},
+                     {5, true, true},
+                     {13, false, true},
+                     {16, false, true},
+                     {12, QVariant(), QVariant()},
+                     {22, QVariant(), QVariant()}};
     for (const auto &c : cas) {
         const auto m = TFrKvFicheCatCompteCli::MouvementsDefaut(c.Typex);
         EXPECT_EQ(m.Facture, c.Facture) << c.Typex;
@@ -390,9 +400,10 @@ TEST_F(PagesRegles, AccountRulesTakeTheDefaultFlagsOfTheirKind) {
     EXPECT_EQ(Valeurs(p->DocCompteCli(), "MVTCOMPTCLIP"), QStringList({"True", "True", "<null>"}));
     QTest::keyClicks(p->nom(), QStringLiteral("COMPTE NEUF"));
     ASSERT_TRUE(Sauver(p));
-    EXPECT_EQ(Valeur(QStringLiteral("SELECT string_agg(concat_ws('/', d.typex, d.mvtcomptclif, d.mvtcomptclip), ' ' "
-                                    "ORDER BY d.typex) FROM doccomptecli d JOIN catcomptecli c ON c.id = d.codecat_id "
-                                    "WHERE c.categorie = 'COMPTE NEUF'")),
+    EXPECT_EQ(Valeur(QStringLiteral(
+                  "SELECT string_agg(concat_ws('/', d.typex, d.mvtcomptclif, d.mvtcomptclip), ' ' "
+                  "ORDER BY d.typex) FROM doccomptecli d JOIN catcomptecli c ON c.id = d.codecat_id "
+                  "WHERE c.categorie = 'COMPTE NEUF'")),
               QStringLiteral("1/t/t 13/f/t 22"));
 
     // Unticking "Facture" on an existing category's rule is written and read back.
@@ -425,10 +436,11 @@ TEST_F(PagesRegles, ANewLinkCategoryCarriesItsKeysBeforeAnythingIsWritten) {
     EXPECT_TRUE(Disponibles(p).isEmpty()) << "no main document yet";
 
     Choisir(p->DocPrincipal(), QStringLiteral("FACTURE VENTE"));
-    EXPECT_EQ(p->GetTitleNode(), QStringLiteral("Avoir établi sur une facture")) << "named after the link type";
+    EXPECT_EQ(p->GetTitleNode(), QStringLiteral("Avoir établi sur une facture"))
+        << "named after the link type";
     EXPECT_EQ(p->Catliendoc().FieldByName(QStringLiteral("GRPOS"))->AsString(), QStringLiteral("R"));
-    EXPECT_EQ(Disponibles(p), QStringList({"CESSION", "LOCATION", "PRODUCTION", "REGLEMENT CLIENT", "REGULARISATION",
-                                           "STOCK INITIAL"}))
+    EXPECT_EQ(Disponibles(p), QStringList({"CESSION", "LOCATION", "PRODUCTION", "REGLEMENT CLIENT",
+                                           "REGULARISATION", "STOCK INITIAL"}))
         << "every category but the main one";
     EXPECT_TRUE(p->ModifiedByUser());
 
@@ -444,15 +456,18 @@ TEST_F(PagesRegles, ANewLinkCategoryCarriesItsKeysBeforeAnythingIsWritten) {
 
     ASSERT_TRUE(Sauver(p));
     EXPECT_EQ(p->InfoParams()->Id(), cle);
-    EXPECT_EQ(Valeur(QStringLiteral("SELECT concat_ws('/', typex, typeliendoc, categorie, grpos) FROM catlienfacture "
-                                    "WHERE id = '%1' AND catfact_id = '%2'")
+    EXPECT_EQ(Valeur(QStringLiteral(
+                         "SELECT concat_ws('/', typex, typeliendoc, categorie, grpos) FROM catlienfacture "
+                         "WHERE id = '%1' AND catfact_id = '%2'")
                          .arg(GuidToText(cle), QLatin1String(CfVente))),
               QStringLiteral("2/2/Avoir établi sur une facture/R"));
-    EXPECT_EQ(TextToGuid(Valeur(QStringLiteral("SELECT codecat_id FROM doclienfacture WHERE id = '%1'")
-                                    .arg(GuidToText(ligne)))),
-              cle);
-    EXPECT_EQ(Valeur(QStringLiteral("SELECT concat_ws('/', tremise, flgnumfactlie, flgclientdiff) FROM doclienfacture "
-                                    "WHERE id = '%1'")
+    EXPECT_EQ(
+        TextToGuid(Valeur(
+            QStringLiteral("SELECT codecat_id FROM doclienfacture WHERE id = '%1'").arg(GuidToText(ligne)))),
+        cle);
+    EXPECT_EQ(Valeur(QStringLiteral(
+                         "SELECT concat_ws('/', tremise, flgnumfactlie, flgclientdiff) FROM doclienfacture "
+                         "WHERE id = '%1'")
                          .arg(GuidToText(ligne))),
               QStringLiteral("f/f/f"));
     EXPECT_EQ(p->doclientdoc().RecordCount(), 1) << "read back under the category";
