@@ -154,22 +154,23 @@ ON CONFLICT (typeoper, typex) DO NOTHING;
 
 -- The kinds whose documents move third-party accounts: the document categories an account
 -- category takes rules from. Added after the kinds' own rows, whose families they leave as they
--- were; third-party and article families those of the general invoicing family.
+-- were; the family names no third-party family (the kinds keep theirs, and a third-party family
+-- keeps the document family it is looked up under) and the article family of general invoicing.
 INSERT INTO typeoperdoc (typeoper, typex, typeopercli, typeoperart, categorie, famille) VALUES
-    (107, 1, 303, 200, 'Facture de Vente', 'Comptes de tiers'),
-    (107, 2, 303, 200, 'Avoir sur Vente', 'Comptes de tiers'),
-    (107, 3, 303, 200, 'Facture d''Achat', 'Comptes de tiers'),
-    (107, 4, 303, 200, 'Avoir sur Achat', 'Comptes de tiers'),
-    (107, 5, 303, 200, 'Importation', 'Comptes de tiers'),
-    (107, 12, 303, 200, 'Solde Initial', 'Comptes de tiers'),
-    (107, 13, 303, 200, 'Règlement Client', 'Comptes de tiers'),
-    (107, 14, 303, 200, 'Règlement Fournisseur', 'Comptes de tiers'),
-    (107, 15, 303, 200, 'Règlement Charges', 'Comptes de tiers'),
-    (107, 16, 303, 200, 'Règlement Employés', 'Comptes de tiers'),
-    (107, 20, 303, 200, 'Fiche de Paie', 'Comptes de tiers'),
-    (107, 22, 303, 200, 'Location', 'Comptes de tiers'),
-    (107, 24, 303, 200, 'Régul. Compte Tiers', 'Comptes de tiers'),
-    (107, 32, 303, 200, 'Avoir Location', 'Comptes de tiers')
+    (107, 1, 0, 200, 'Facture de Vente', 'Comptes de tiers'),
+    (107, 2, 0, 200, 'Avoir sur Vente', 'Comptes de tiers'),
+    (107, 3, 0, 200, 'Facture d''Achat', 'Comptes de tiers'),
+    (107, 4, 0, 200, 'Avoir sur Achat', 'Comptes de tiers'),
+    (107, 5, 0, 200, 'Importation', 'Comptes de tiers'),
+    (107, 12, 0, 200, 'Solde Initial', 'Comptes de tiers'),
+    (107, 13, 0, 200, 'Règlement Client', 'Comptes de tiers'),
+    (107, 14, 0, 200, 'Règlement Fournisseur', 'Comptes de tiers'),
+    (107, 15, 0, 200, 'Règlement Charges', 'Comptes de tiers'),
+    (107, 16, 0, 200, 'Règlement Employés', 'Comptes de tiers'),
+    (107, 20, 0, 200, 'Fiche de Paie', 'Comptes de tiers'),
+    (107, 22, 0, 200, 'Location', 'Comptes de tiers'),
+    (107, 24, 0, 200, 'Régul. Compte Tiers', 'Comptes de tiers'),
+    (107, 32, 0, 200, 'Avoir Location', 'Comptes de tiers')
 ON CONFLICT (typeoper, typex) DO NOTHING;
 
 INSERT INTO typeoperart (typeoper, typex, categorie, famille, hastarif, stockable, hasfournis)
