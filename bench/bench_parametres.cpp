@@ -6,7 +6,8 @@
 // (VAT and price categories, brands, article categories of four kinds, third-party categories of
 // two kinds, document categories, stores, stock categories, treasury accounts of three kinds).
 //
-// With --demo DATABASE [tva|prix|reglement|magasin|flux|marque|taxe|rayonnage|remise|raccourci|bail] it opens
+// With --demo DATABASE [tva|prix|reglement|magasin|flux|marque|taxe|rayonnage|remise|raccourci|bail|stock|
+// comptes|liens] it opens
 // the settings window on a dossier holding the demo rows, with the page of the first row of that kind (a VAT
 // category by default), for a look (VELMOR_DEMO_MS, 60 s by default). Needs the private cluster's variables
 // (scripts/pg-local env DIR).
@@ -14,6 +15,7 @@
 #include "bench/BenchListes.h"
 #include "bench/BenchSupport.h"
 #include "bench/BenchWidgets.h"
+#include "data/KvMetadataRegistry.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "settings/FicheParametres.h"
@@ -82,6 +84,8 @@ int Demo(const QString &ABase, const QString &AQuoi) {
     return MontrerDemo(
         ABase, true,
         [] {
+            // As the opening of a dossier does: the stock page's kinds come from it.
+            TMetadataRegistry::GetInstance()->LoadFromDatabase();
             return TFoBase::Create<TFoKvFicheParametres>(nullptr, nullptr, false,
                                                          InfoParamsClassOf<TFicheParametresInfoParams>());
         },
@@ -98,7 +102,10 @@ int Demo(const QString &ABase, const QString &AQuoi) {
                 {QStringLiteral("rayonnage"), TSD_RAYONNAGE},
                 {QStringLiteral("remise"), TSD_REMISEART},
                 {QStringLiteral("raccourci"), TSD_RaccDoc},
-                {QStringLiteral("bail"), TSD_BAIL}};
+                {QStringLiteral("bail"), TSD_BAIL},
+                {QStringLiteral("stock"), TSD_CATSTOCK},
+                {QStringLiteral("comptes"), TSD_CATCOMPTETIERS},
+                {QStringLiteral("liens"), TSD_LIAISONDOC}};
             const TSettingDialogBox genre = genres.value(AQuoi, TSD_CATTVA);
             TKvTreeNode *cible = nullptr;
             f->nav()->ForEachNode([&](TKvTreeNode *n) {

@@ -1149,6 +1149,7 @@ void TKvPgDataSet::ApplyUpdates() {
     }
     if (FCursorIndex >= 0 && FCursorIndex < FRowIndexMap.size() && FRowIndexMap[FCursorIndex] < 0)
         k = FInsertedChanges[size_t(~FRowIndexMap[FCursorIndex])]->IdValue;
+    FCleAppliquee = k;
     ClearPendingChanges();
     InternalRefresh();
     if (!k.IsEmpty() && FIdColIndex >= 0 && FResultHandle) {

@@ -80,6 +80,10 @@ public:
 
     // Cached updates.
     void ApplyUpdates();
+    // The key of the row the cursor was on when ApplyUpdates last wrote (an inserted row's key
+    // as RETURNING gave it), also when the refreshed SELECT no longer reads that row (a SELECT by
+    // a key parameter still empty for a new record).
+    const TGUID &CleAppliquee() const { return FCleAppliquee; }
     void ApplyDeletes();
     void CancelUpdates();
     int ChangeCount() const;
@@ -265,6 +269,7 @@ private:
     QHash<QString, Oid> FColOids; // case-folded column name
     QHash<TGUID, int> FGuidToPhysRowMap;
     std::unique_ptr<TAvantTransaction> FAvantTransaction;
+    TGUID FCleAppliquee;
 };
 
 // A text column (text): reads and writes its text through the dataset, an empty text staying a

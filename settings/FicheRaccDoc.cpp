@@ -21,13 +21,13 @@
 namespace {
 
 // The third-party family of a category's kind: the one of the kind's own row of typeoperdoc when
-// it names one, else that of the kind's most specific family (a family other than the general 100
-// when it has one): a kind's own row may carry none.
+// it names one, else that of the kind's most specific family naming one (a family other than the
+// general 100 when it has one): a kind's own row may carry none, nor may a family of kinds.
 QString FamilleTiersRacc(const char *ATyd, const char *ACategorie) {
     return QStringLiteral(
                "COALESCE(NULLIF(%1.typeopercli, 0), (SELECT fam.typeopercli FROM typeoperdoc fam WHERE "
-               "fam.typex = %2.typex AND fam.typeoper BETWEEN 100 AND 199 ORDER BY fam.typeoper = 100, "
-               "fam.typeoper LIMIT 1), 0)")
+               "fam.typex = %2.typex AND fam.typeoper BETWEEN 100 AND 199 AND fam.typeopercli <> 0 ORDER BY "
+               "fam.typeoper = 100, fam.typeoper LIMIT 1), 0)")
         .arg(QLatin1String(ATyd), QLatin1String(ACategorie));
 }
 

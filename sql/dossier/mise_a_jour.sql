@@ -291,3 +291,23 @@ ALTER TABLE catbail ADD COLUMN IF NOT EXISTS noeud varchar(50);
 ALTER TABLE catbail ADD COLUMN IF NOT EXISTS datemodif timestamp;
 -- The company's tax identification number.
 ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS nif text NOT NULL DEFAULT '';
+-- Stock categories carry their costing mode, switches, tag and inventory numbering, and their
+-- document rows their creator and remark; account categories their creator and tag. The columns a
+-- settings page writes from a record the user left empty accept NULL (their defaults kept).
+ALTER TABLE catstock ALTER COLUMN flgmarque DROP NOT NULL;
+ALTER TABLE catstock ADD COLUMN IF NOT EXISTS flgmajpuvente boolean DEFAULT false;
+ALTER TABLE catstock ADD COLUMN IF NOT EXISTS flgproduction boolean DEFAULT false;
+ALTER TABLE catstock ADD COLUMN IF NOT EXISTS flgstknegatif boolean DEFAULT false;
+ALTER TABLE catstock ADD COLUMN IF NOT EXISTS flag text;
+ALTER TABLE catstock ADD COLUMN IF NOT EXISTS cumpmode integer DEFAULT 0;
+ALTER TABLE catstock ADD COLUMN IF NOT EXISTS fmtinvent text;
+ALTER TABLE catstock ADD COLUMN IF NOT EXISTS numinvent text;
+ALTER TABLE docstock ADD COLUMN IF NOT EXISTS iduser_id uuid;
+ALTER TABLE docstock ADD COLUMN IF NOT EXISTS observation text;
+ALTER TABLE catcomptecli ADD COLUMN IF NOT EXISTS iduser_id uuid;
+ALTER TABLE catcomptecli ADD COLUMN IF NOT EXISTS flag text;
+ALTER TABLE catlienfacture ALTER COLUMN charquant DROP NOT NULL;
+ALTER TABLE catlienfacture ALTER COLUMN catcompte DROP NOT NULL;
+ALTER TABLE catlienfacture ALTER COLUMN observation DROP NOT NULL;
+ALTER TABLE catlienfacture ALTER COLUMN flag DROP NOT NULL;
+ALTER TABLE doclienfacture ALTER COLUMN observation DROP NOT NULL;

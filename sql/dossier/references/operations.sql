@@ -152,6 +152,27 @@ WHERE d.typeoper BETWEEN 100 AND 199 AND d.typex BETWEEN 1 AND 99
 ORDER BY d.typex, d.typeoper = 100, d.typeoper
 ON CONFLICT (typeoper, typex) DO NOTHING;
 
+-- The kinds whose documents move third-party accounts: the document categories an account
+-- category takes rules from. Added after the kinds' own rows, whose families they leave as they
+-- were; the family names no third-party family (the kinds keep theirs, and a third-party family
+-- keeps the document family it is looked up under) and the article family of general invoicing.
+INSERT INTO typeoperdoc (typeoper, typex, typeopercli, typeoperart, categorie, famille) VALUES
+    (107, 1, 0, 200, 'Facture de Vente', 'Comptes de tiers'),
+    (107, 2, 0, 200, 'Avoir sur Vente', 'Comptes de tiers'),
+    (107, 3, 0, 200, 'Facture d''Achat', 'Comptes de tiers'),
+    (107, 4, 0, 200, 'Avoir sur Achat', 'Comptes de tiers'),
+    (107, 5, 0, 200, 'Importation', 'Comptes de tiers'),
+    (107, 12, 0, 200, 'Solde Initial', 'Comptes de tiers'),
+    (107, 13, 0, 200, 'Règlement Client', 'Comptes de tiers'),
+    (107, 14, 0, 200, 'Règlement Fournisseur', 'Comptes de tiers'),
+    (107, 15, 0, 200, 'Règlement Charges', 'Comptes de tiers'),
+    (107, 16, 0, 200, 'Règlement Employés', 'Comptes de tiers'),
+    (107, 20, 0, 200, 'Fiche de Paie', 'Comptes de tiers'),
+    (107, 22, 0, 200, 'Location', 'Comptes de tiers'),
+    (107, 24, 0, 200, 'Régul. Compte Tiers', 'Comptes de tiers'),
+    (107, 32, 0, 200, 'Avoir Location', 'Comptes de tiers')
+ON CONFLICT (typeoper, typex) DO NOTHING;
+
 INSERT INTO typeoperart (typeoper, typex, categorie, famille, hastarif, stockable, hasfournis)
 SELECT DISTINCT ON (a.typex) a.typex, a.typex, a.categorie, a.categorie, a.hastarif, a.stockable, a.hasfournis
 FROM typeoperart a

@@ -49,8 +49,20 @@ CREATE TABLE IF NOT EXISTS magazin (
 CREATE TABLE IF NOT EXISTS catstock (
     id        uuid PRIMARY KEY DEFAULT uuidv7(),
     categorie   text NOT NULL DEFAULT '',
-    flgmarque   boolean NOT NULL DEFAULT false,
-    observation text
+    -- Empty reads as false: a category saved from its page before the box was touched.
+    flgmarque   boolean DEFAULT false,
+    observation text,
+    -- Whether a movement updates the article's sale price, and whether the stock is a production one.
+    flgmajpuvente boolean DEFAULT false,
+    flgproduction boolean DEFAULT false,
+    -- Negative stock allowed.
+    flgstknegatif boolean DEFAULT false,
+    flag          text,
+    -- Costing: 0 weighted average cost, 1 first in first out, 2 last in first out.
+    cumpmode      integer DEFAULT 0,
+    -- The numbering format and last number of the category's inventories.
+    fmtinvent     text,
+    numinvent     text
 );
 
 -- Price categories and their defaults for an article without a price of its own.
@@ -296,10 +308,12 @@ CREATE TABLE IF NOT EXISTS rubrique (
 
 -- The document categories whose documents move a stock category (with their kind).
 CREATE TABLE IF NOT EXISTS docstock (
-    id         uuid PRIMARY KEY DEFAULT uuidv7(),
-    codecat_id uuid,
-    catfact_id uuid,
-    typex      integer
+    id          uuid PRIMARY KEY DEFAULT uuidv7(),
+    codecat_id  uuid,
+    catfact_id  uuid,
+    typex       integer,
+    iduser_id   uuid,
+    observation text
 );
 CREATE INDEX IF NOT EXISTS docstock_catfact ON docstock (catfact_id);
 

@@ -178,15 +178,15 @@ CREATE TABLE IF NOT EXISTS catlienfacture (
     categorie   text NOT NULL DEFAULT '',
     catfact_id  uuid REFERENCES catfacture (id) ON DELETE CASCADE,
     -- Whether the category's charges are split by quantity (otherwise by value).
-    charquant   boolean NOT NULL DEFAULT false,
+    charquant   boolean DEFAULT false,
     -- The side of an order-to-delivery link a category takes ('L' the ordering documents, 'R' the
     -- deliveries), read when a document chooses the link category it follows its order under.
     grpos       text,
     iduser_id   uuid,
     typeliendoc integer REFERENCES typeliendoc (id) ON DELETE SET NULL,
-    catcompte   integer NOT NULL DEFAULT 0,
-    observation text NOT NULL DEFAULT '',
-    flag        text NOT NULL DEFAULT ''
+    catcompte   integer DEFAULT 0,
+    observation text DEFAULT '',
+    flag        text DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS catlienfacture_typeliendoc ON catlienfacture (typeliendoc);
 
@@ -203,7 +203,7 @@ CREATE TABLE IF NOT EXISTS doclienfacture (
     iduser_id     uuid,
     tremise       boolean NOT NULL DEFAULT false,
     flgnumfactlie boolean NOT NULL DEFAULT false,
-    observation   text NOT NULL DEFAULT ''
+    observation   text DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS doclienfacture_catfact ON doclienfacture (catfact_id);
 

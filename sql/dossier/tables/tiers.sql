@@ -39,7 +39,10 @@ CREATE TABLE IF NOT EXISTS catcomptecli (
     id             uuid PRIMARY KEY DEFAULT uuidv7(),
     categorie      text NOT NULL DEFAULT '',
     catfactinit_id uuid,
-    observation    text
+    observation    text,
+    iduser_id      uuid,
+    -- A tag the report queries filter on.
+    flag           text
 );
 
 -- Third parties. A deleted one keeps its row with datesuppression set.
