@@ -1,6 +1,6 @@
 #include "accounting/FicheComptaCompte.h"
 
-#include "accounting/ComboTexteChamp.h"
+#include "platform/editors/ComboTexteChamp.h"
 #include "accounting/HintComptes.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgParams.h"

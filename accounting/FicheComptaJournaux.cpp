@@ -1,6 +1,6 @@
 #include "accounting/FicheComptaJournaux.h"
 
-#include "accounting/ComboTexteChamp.h"
+#include "platform/editors/ComboTexteChamp.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgParams.h"
 #include "framework/DataChgGuard.h"

@@ -54,25 +54,6 @@ void TListeDocumentsDisponibles::startDrag(Qt::DropActions) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The combo over a field's texts
-
-void TKvComboTexteChamp::LoadFieldValue(const QVariant &) {
-    const TField *f = DataField();
-    DoSetEditValue(f ? QVariant(f->Text()) : QVariant());
-    if (f && findText(f->Text()) < 0)
-        setCurrentIndex(-1);
-}
-
-QVariant TKvComboTexteChamp::FieldValue() const {
-    TField *f = DataField();
-    if (!f)
-        return EditValue();
-    // The binding writes the value back: the field's own text handler decides it.
-    f->SetText(currentIndex() < 0 ? QString() : currentText());
-    return f->Value();
-}
-
-// ---------------------------------------------------------------------------------------------
 // The frame
 
 TFrFicheDocumentsRegles::TFrFicheDocumentsRegles(QWidget *aOwner, TCustomInfoParamsClass aInfoClass,

@@ -12,6 +12,7 @@
 #include "framework/FrBaseFiche.h"
 #include "kit/KvDeferredClick.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/editors/ComboTexteChamp.h"
 #include "platform/editors/Editors.h"
 
 #include <QtWidgets/QListWidget>
@@ -116,15 +117,4 @@ private:
     std::unique_ptr<TTextDragObject> FDrag; // the drag in progress
 
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
-};
-
-// A drop-down bound to a field through the field's texts: it shows the item whose text the
-// field's OnGetText gives, and a choice goes to the field through its OnSetText.
-class TKvComboTexteChamp : public TKvComboBox {
-public:
-    using TKvComboBox::TKvComboBox;
-
-protected:
-    void LoadFieldValue(const QVariant &AValue) override;
-    QVariant FieldValue() const override;
 };

@@ -78,10 +78,17 @@ std::unique_ptr<TTdbElementAffiche> ElementExpl(const QString &AAxe, const QStri
     e->Parametres.Axe = AAxe;
     e->Parametres.Periode = tpAnnee;
     e->Parametres.Reference = DateTime::FromQDate(QDate(2026, 11, 15));
-    e->Cles = ACles;
-    for (const QString &c : ACles)
-        e->Libelles << (c == QLatin1String("~autres") ? QStringLiteral("Autres")
-                                                      : QStringLiteral("Libellé ") + c);
+    // the rows' keys and labels as a shown result holds them
+    std::vector<QVariant> cellules;
+    for (const QString &c : ACles) {
+        cellules.emplace_back(c);
+        cellules.emplace_back(c == QLatin1String("~autres") ? QStringLiteral("Autres")
+                                                            : QStringLiteral("Libellé ") + c);
+    }
+    const auto resultat = std::make_shared<const TTdbResultat>(
+        QStringList{QStringLiteral("cle"), QStringLiteral("libelle")}, std::move(cellules));
+    e->Cles = TTdbColonneTextes(resultat, 0);
+    e->Libelles = TTdbColonneTextes(resultat, 1);
     return e;
 }
 

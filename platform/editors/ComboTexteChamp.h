@@ -1,7 +1,7 @@
 #pragma once
 // A drop-down list bound to a field that stores a code and shows words: the list shows the
-// field's text (its OnGetText) and the item the user chooses goes through the field's OnSetText,
-// which may refuse it (the editor then shows the field again).
+// field's text (its OnGetText; no item when no item has that text) and the item the user chooses
+// goes through the field's OnSetText, which may refuse it (the editor then shows the field again).
 
 #include "platform/dataset/DataSet.h"
 #include "platform/editors/Editors.h"
@@ -17,11 +17,13 @@ protected:
             return EditValue();
         // The field converts (or refuses) the chosen text; the binding then writes back the
         // value it holds.
-        f->SetText(currentText());
+        f->SetText(currentIndex() < 0 ? QString() : currentText());
         return f->Value();
     }
     void LoadFieldValue(const QVariant &) override {
         TField *f = DataField();
         DoSetEditValue(f && (!f->IsNull() || f->OnGetText) ? QVariant(f->Text()) : QVariant());
+        if (f && findText(f->Text()) < 0)
+            setCurrentIndex(-1);
     }
 };
