@@ -1,6 +1,5 @@
 #include "accounting/FicheComptaCompte.h"
 
-#include "platform/editors/ComboTexteChamp.h"
 #include "accounting/HintComptes.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgParams.h"
@@ -10,6 +9,7 @@
 #include "kit/Kv7PopupEditComptable.h"
 #include "platform/Exception.h"
 #include "platform/Inscription.h"
+#include "platform/editors/ComboTexteChamp.h"
 #include "platform/editors/Editors.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/popup/TreeListSearch.h"

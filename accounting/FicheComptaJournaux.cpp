@@ -1,6 +1,5 @@
 #include "accounting/FicheComptaJournaux.h"
 
-#include "platform/editors/ComboTexteChamp.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgParams.h"
 #include "framework/DataChgGuard.h"
@@ -8,6 +7,7 @@
 #include "kit/Kv7MruEdit.h"
 #include "platform/Exception.h"
 #include "platform/Inscription.h"
+#include "platform/editors/ComboTexteChamp.h"
 #include "platform/editors/Editors.h"
 #include "platform/layout/LayoutControl.h"
 
