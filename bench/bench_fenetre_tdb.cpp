@@ -87,9 +87,12 @@ QStringList RemplissageFenetreTdb() {
             "('00000000-0000-7000-8001-00000000000' || (1 + g % 3))::uuid, g % 10000, (g % 10000) * 0.19, "
             "(g % 10000) * 1.19, 0, 'Document ' || g, '00000000-0000-7000-8000-000000002026' "
             "from generate_series(1, %1) g;"
-            "alter table facture enable trigger facture_journal_i; analyze facture; analyze client;")
+            "alter table facture enable trigger facture_journal_i; analyze client;")
             .arg(kDocuments)
-            .arg(kClients)};
+            .arg(kClients),
+        // what the server's autovacuum does soon after such a load: the visibility map lets the
+        // dashboards read their totals from the index alone
+        QStringLiteral("vacuum (analyze) facture")};
 }
 
 // The session the engine's workers connect with: the bench's dossier on the private cluster.

@@ -77,11 +77,12 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 
 -- The key of a row on an axis. STABLE like to_char, so that the planner writes it into the
--- calling query instead of calling it for every row.
+-- calling query instead of calling it for every row; PARALLEL SAFE, or no source could scan its
+-- documents in parallel.
 CREATE OR REPLACE FUNCTION velmor_runtime.tdb_cle(p_axe text, p_jour date, p_tiers uuid, p_mag uuid,
                                                   p_com uuid, p_rep uuid, p_cat uuid, p_art uuid, p_fam uuid)
 RETURNS text
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT CASE p_axe
                WHEN 'total' THEN 'total'
                WHEN 'jour' THEN to_char(p_jour, 'YYYY-MM-DD')
@@ -101,7 +102,7 @@ $$;
 
 -- What a row's key shows on an axis.
 CREATE OR REPLACE FUNCTION velmor_runtime.tdb_libelle(p_axe text, p_cle text) RETURNS text
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT CASE
                WHEN p_cle IS NULL THEN NULL
                WHEN p_cle = '~autres' THEN 'Autres'
@@ -164,6 +165,14 @@ DECLARE
     v_lignes boolean;
     v_temps  boolean;
     v_decale interval;
+    -- which of a document's values the axes read: the others are left out of the first grouping
+    v_axes   text[];
+    u_jour   boolean;
+    u_tiers  boolean;
+    u_mag    boolean;
+    u_com    boolean;
+    u_rep    boolean;
+    u_cat    boolean;
 BEGIN
     PERFORM velmor_runtime.tdb_exiger_axe(v_axe, p_axes);
     PERFORM velmor_runtime.tdb_exiger_axe(v_axe2, p_axes);
@@ -171,6 +180,13 @@ BEGIN
     v_lignes := p_famille = 'marge' OR v_fams IS NOT NULL OR v_axe IN ('article', 'famille')
                 OR coalesce(v_axe2, '') IN ('article', 'famille');
     v_temps := v_axe IN ('jour', 'semaine', 'mois');
+    v_axes := ARRAY[v_axe, coalesce(v_axe2, 'total')];
+    u_jour := v_axes && ARRAY['jour', 'semaine', 'mois'];
+    u_tiers := v_axes && ARRAY['client', 'fournisseur'];
+    u_mag := 'magasin' = ANY (v_axes);
+    u_com := 'commercial' = ANY (v_axes);
+    u_rep := 'representant' = ANY (v_axes);
+    u_cat := v_axes && ARRAY['categorie', 'nature'];
     -- the comparison's documents are dated onto the period, so that a day or a month meets its
     -- own comparison
     v_decale := CASE WHEN b.debut_c IS NULL THEN interval '0'
@@ -191,7 +207,7 @@ BEGIN
         WHERE b.debut_c IS NOT NULL AND f.datesuppression IS NULL AND f.typex = ANY (v_types)
           AND f.datefact >= b.debut_c AND f.datefact < b.fin_c + 1
     ),
-    retenus AS (
+    retenus AS NOT MATERIALIZED (
         SELECT d.*
         FROM docs d
         JOIN catfacture k ON k.id = d.codecat_id
@@ -202,39 +218,54 @@ BEGIN
           AND (v_cattie IS NULL OR EXISTS (SELECT 1 FROM client c WHERE c.id = d.codecli_id
                                                                    AND c.codecat_id = ANY (v_cattie)))
     ),
-    faits AS (
-        SELECT r.cote, r.id, r.jour, r.codecli_id, r.mag_id, r.commercial_id, r.coderep_id, r.codecat_id,
-               NULL::uuid AS codeart_id, NULL::uuid AS famille_id, r.signe * r.montantht AS ht,
-               0::float8 AS cout, false AS connu
+    -- documents alone: summed first by the raw values the axes read (a day, a third party, a
+    -- store...), a hash grouping without keys to build, then keyed
+    bruts AS (
+        SELECT r.cote, CASE WHEN u_jour THEN r.jour END AS jour, CASE WHEN u_tiers THEN r.codecli_id END AS tiers,
+               CASE WHEN u_mag THEN r.mag_id END AS mag, CASE WHEN u_com THEN r.commercial_id END AS com,
+               CASE WHEN u_rep THEN r.coderep_id END AS rep, CASE WHEN u_cat THEN r.codecat_id END AS cat,
+               sum(r.signe * r.montantht) AS ht, count(*) AS n
         FROM retenus r
         WHERE NOT v_lignes
-        UNION ALL
+        GROUP BY 1, 2, 3, 4, 5, 6, 7
+    ),
+    lignes AS (
         SELECT r.cote, r.id, r.jour, r.codecli_id, r.mag_id, r.commercial_id, r.coderep_id, r.codecat_id,
-               l.codeart_id, a.codecat_id, r.signe * coalesce(l.montantht, 0),
-               r.signe * coalesce(l.quantite, 0) * coalesce(l.cump, 0), coalesce(l.cump, 0) > 0
+               l.codeart_id, a.codecat_id AS famille_id, r.signe * coalesce(l.montantht, 0) AS ht,
+               r.signe * coalesce(l.quantite, 0) * coalesce(l.cump, 0) AS cout, coalesce(l.cump, 0) > 0 AS connu
         FROM retenus r
         JOIN listfacture l ON l.codefact_id = r.id AND l.datesuppression IS NULL
         LEFT JOIN article a ON a.id = l.codeart_id
         WHERE v_lignes AND (v_fams IS NULL OR a.codecat_id = ANY (v_fams))
     ),
     agreges AS (
-        SELECT coalesce(velmor_runtime.tdb_cle(v_axe, x.jour, x.codecli_id, x.mag_id, x.commercial_id, x.coderep_id,
-                                               x.codecat_id, x.codeart_id, x.famille_id), '') AS k1,
+        SELECT coalesce(velmor_runtime.tdb_cle(v_axe, x.jour, x.tiers, x.mag, x.com, x.rep, x.cat, NULL, NULL), '') AS k1,
                CASE WHEN v_axe2 IS NOT NULL
-                    THEN coalesce(velmor_runtime.tdb_cle(v_axe2, x.jour, x.codecli_id, x.mag_id, x.commercial_id,
-                                                         x.coderep_id, x.codecat_id, x.codeart_id, x.famille_id), '')
+                    THEN coalesce(velmor_runtime.tdb_cle(v_axe2, x.jour, x.tiers, x.mag, x.com, x.rep, x.cat, NULL, NULL), '')
                END AS k2,
                coalesce(sum(x.ht) FILTER (WHERE x.cote = 0), 0) AS m,
                coalesce(sum(x.ht) FILTER (WHERE x.cote = 1), 0) AS mc,
-               -- a document is one row, or as many as its lines
-               count(*) FILTER (WHERE x.cote = 0 AND NOT v_lignes)
-                   + count(DISTINCT x.id) FILTER (WHERE x.cote = 0 AND v_lignes) AS n,
-               count(*) FILTER (WHERE x.cote = 1 AND NOT v_lignes)
-                   + count(DISTINCT x.id) FILTER (WHERE x.cote = 1 AND v_lignes) AS nc,
-               coalesce(sum(x.cout) FILTER (WHERE x.cote = 0), 0) AS c,
-               coalesce(sum(x.cout) FILTER (WHERE x.cote = 1), 0) AS cc,
-               coalesce(sum(x.ht) FILTER (WHERE x.cote = 0 AND x.connu), 0) AS hc
-        FROM faits x
+               coalesce(sum(x.n) FILTER (WHERE x.cote = 0), 0) AS n,
+               coalesce(sum(x.n) FILTER (WHERE x.cote = 1), 0) AS nc,
+               0::float8 AS c, 0::float8 AS cc, 0::numeric AS hc
+        FROM bruts x
+        GROUP BY 1, 2
+        UNION ALL
+        -- with lines a document counts once in each row it reaches
+        SELECT coalesce(velmor_runtime.tdb_cle(v_axe, x.jour, x.codecli_id, x.mag_id, x.commercial_id, x.coderep_id,
+                                               x.codecat_id, x.codeart_id, x.famille_id), ''),
+               CASE WHEN v_axe2 IS NOT NULL
+                    THEN coalesce(velmor_runtime.tdb_cle(v_axe2, x.jour, x.codecli_id, x.mag_id, x.commercial_id,
+                                                         x.coderep_id, x.codecat_id, x.codeart_id, x.famille_id), '')
+               END,
+               coalesce(sum(x.ht) FILTER (WHERE x.cote = 0), 0),
+               coalesce(sum(x.ht) FILTER (WHERE x.cote = 1), 0),
+               count(DISTINCT x.id) FILTER (WHERE x.cote = 0),
+               count(DISTINCT x.id) FILTER (WHERE x.cote = 1),
+               coalesce(sum(x.cout) FILTER (WHERE x.cote = 0), 0),
+               coalesce(sum(x.cout) FILTER (WHERE x.cote = 1), 0),
+               coalesce(sum(x.ht) FILTER (WHERE x.cote = 0 AND x.connu), 0)
+        FROM lignes x
         GROUP BY 1, 2
     ),
     -- a total answers one row even over a period without documents

@@ -156,7 +156,11 @@ CREATE TABLE IF NOT EXISTS facture (
     adresselivraison text NOT NULL DEFAULT '',
     numbcom          text NOT NULL DEFAULT ''
 );
-CREATE INDEX IF NOT EXISTS facture_typex_datefact ON facture (typex, datefact) WHERE datesuppression IS NULL;
+-- The documents of some kinds over some dates, with what the dashboards sum of each: their totals
+-- read the index alone (an index-only scan), never the wide rows.
+DROP INDEX IF EXISTS facture_typex_datefact;
+CREATE INDEX IF NOT EXISTS facture_typex_datefact_totaux ON facture (typex, datefact)
+    INCLUDE (codecat_id, mag_id, codecli_id, commercial_id, coderep_id, montantht) WHERE datesuppression IS NULL;
 CREATE INDEX IF NOT EXISTS facture_codecli ON facture (codecli_id) WHERE datesuppression IS NULL;
 CREATE INDEX IF NOT EXISTS facture_numero ON facture (codeperiode_id, numfact) WHERE datesuppression IS NULL;
 CREATE INDEX IF NOT EXISTS facture_compteur ON facture (codecat_id, codeperiode_id) WHERE datesuppression IS NULL;
