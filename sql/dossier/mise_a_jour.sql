@@ -311,3 +311,5 @@ ALTER TABLE catlienfacture ALTER COLUMN catcompte DROP NOT NULL;
 ALTER TABLE catlienfacture ALTER COLUMN observation DROP NOT NULL;
 ALTER TABLE catlienfacture ALTER COLUMN flag DROP NOT NULL;
 ALTER TABLE doclienfacture ALTER COLUMN observation DROP NOT NULL;
+ALTER TABLE tresorerie ADD COLUMN IF NOT EXISTS flag text;
+ALTER TABLE tresorerie ADD COLUMN IF NOT EXISTS observation text;

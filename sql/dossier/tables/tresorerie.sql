@@ -12,7 +12,10 @@ CREATE TABLE IF NOT EXISTS tresorerie (
     nombanque      text NOT NULL DEFAULT '',
     cpnumero       text NOT NULL DEFAULT '',
     flgesc         boolean NOT NULL DEFAULT false,
-    datecreation   timestamp NOT NULL DEFAULT localtimestamp
+    datecreation   timestamp NOT NULL DEFAULT localtimestamp,
+    -- a free tag the reports' queries filter on, and a free text
+    flag           text,
+    observation    text
 );
 
 -- Payment modes: cash (especes) or not, the treasury account they go to, and whether a payment
