@@ -7,7 +7,7 @@
 // two kinds, document categories, stores, stock categories, treasury accounts of three kinds).
 //
 // With --demo DATABASE [tva|prix|reglement|magasin|flux|marque|taxe|rayonnage|remise|raccourci|bail|stock|
-// comptes|liens] it opens
+// comptes|liens|tresor] it opens
 // the settings window on a dossier holding the demo rows, with the page of the first row of that kind (a VAT
 // category by default), for a look (VELMOR_DEMO_MS, 60 s by default). Needs the private cluster's variables
 // (scripts/pg-local env DIR).
@@ -18,6 +18,7 @@
 #include "data/KvMetadataRegistry.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
+#include "data/KvSession.h"
 #include "settings/FicheParametres.h"
 
 #include <QtCore/QHash>
@@ -84,8 +85,16 @@ int Demo(const QString &ABase, const QString &AQuoi) {
     return MontrerDemo(
         ABase, true,
         [] {
-            // As the opening of a dossier does: the stock page's kinds come from it.
+            // As the opening of a dossier does: the stock page's kinds come from it, and the
+            // session works in the dossier's active exercise (the treasury page shows its
+            // opening balances).
             TMetadataRegistry::GetInstance()->LoadFromDatabase();
+            auto exercice = TKvPgSql::CreateRead(
+                QStringLiteral("SELECT id FROM periodeclotures ORDER BY actif DESC, datedeb DESC LIMIT 1"),
+                true);
+            exercice->Execute();
+            if (!exercice->Eof())
+                InfoUserDossier()->ExerciceDatePeriode().Init(exercice->AsUuid(0), false);
             return TFoBase::Create<TFoKvFicheParametres>(nullptr, nullptr, false,
                                                          InfoParamsClassOf<TFicheParametresInfoParams>());
         },
@@ -105,7 +114,8 @@ int Demo(const QString &ABase, const QString &AQuoi) {
                 {QStringLiteral("bail"), TSD_BAIL},
                 {QStringLiteral("stock"), TSD_CATSTOCK},
                 {QStringLiteral("comptes"), TSD_CATCOMPTETIERS},
-                {QStringLiteral("liens"), TSD_LIAISONDOC}};
+                {QStringLiteral("liens"), TSD_LIAISONDOC},
+                {QStringLiteral("tresor"), TSD_TRESOR}};
             const TSettingDialogBox genre = genres.value(AQuoi, TSD_CATTVA);
             TKvTreeNode *cible = nullptr;
             f->nav()->ForEachNode([&](TKvTreeNode *n) {
