@@ -25,19 +25,20 @@ protected:
         ComptaDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Executer(QStringLiteral(
-                     "INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif) VALUES"
-                     " ('%1', 'Exercice 2027', '2027-01-01', '2027-12-31', false);"
-                     "INSERT INTO comptajournaux (id, codejournal, libelle, typex, categorie, fmtpiece) VALUES"
-                     " ('%2', 'VT', 'Ventes', 1, 'Journal des ventes', 'VT-@yy/###'),"
-                     " ('%3', 'OD', 'Opérations diverses', 5, 'Opérations diverses', 'OD-@yy/###'),"
-                     " ('%4', 'AN', 'À-nouveaux', 6, 'Journal des à-nouveaux', 'AN-@yy/###');"
-                     "INSERT INTO comptacomptes (cpnumero, libcompte) VALUES ('101', 'Capital'),"
-                     " ('120', 'Résultat bénéfice'), ('129', 'Résultat perte'), ('401', 'Fournisseurs'),"
-                     " ('411', 'Clients'), ('512', 'Banque'), ('600', 'Achats'), ('700', 'Ventes');")
-                     .arg(QLatin1String(PSuivant), QLatin1String(JVente), QLatin1String(JOd),
-                          QLatin1String(JAn)));
-        Piece(PieceAn, POuvert, JAn, "2026-01-01", "validee", {{"512", "", 1000, 0}, {"101", "", 0, 1000}}, true);
+        Executer(
+            QStringLiteral(
+                "INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif) VALUES"
+                " ('%1', 'Exercice 2027', '2027-01-01', '2027-12-31', false);"
+                "INSERT INTO comptajournaux (id, codejournal, libelle, typex, categorie, fmtpiece) VALUES"
+                " ('%2', 'VT', 'Ventes', 1, 'Journal des ventes', 'VT-@yy/###'),"
+                " ('%3', 'OD', 'Opérations diverses', 5, 'Opérations diverses', 'OD-@yy/###'),"
+                " ('%4', 'AN', 'À-nouveaux', 6, 'Journal des à-nouveaux', 'AN-@yy/###');"
+                "INSERT INTO comptacomptes (cpnumero, libcompte) VALUES ('101', 'Capital'),"
+                " ('120', 'Résultat bénéfice'), ('129', 'Résultat perte'), ('401', 'Fournisseurs'),"
+                " ('411', 'Clients'), ('512', 'Banque'), ('600', 'Achats'), ('700', 'Ventes');")
+                .arg(QLatin1String(PSuivant), QLatin1String(JVente), QLatin1String(JOd), QLatin1String(JAn)));
+        Piece(PieceAn, POuvert, JAn, "2026-01-01", "validee", {{"512", "", 1000, 0}, {"101", "", 0, 1000}},
+              true);
         Executer(QStringLiteral("UPDATE periodeclotures SET compta_anouveaux_id = '%1' WHERE id = '%2'")
                      .arg(QLatin1String(PieceAn), QLatin1String(PClos)));
         Piece("0190a1b2-0c14-7000-8002-000000000002", POuvert, JVente, "2026-02-10", "validee",
@@ -55,18 +56,20 @@ protected:
         double Credit;
     };
     void Executer(const QString &ASql) { db->ExecuteDirect(ASql); }
-    void Piece(const char *AId, const char *APeriode, const char *AJournal, const char *ADate, const char *AStatut,
-               const QList<TLigne> &ALignes, bool AAnouveaux = false) {
-        QString sql = QStringLiteral("INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, "
-                                     "libelle, statut, anouveaux) VALUES ('%1', '%2', '%3', '', '%4', 'Pièce', "
-                                     "'%5', %6);")
-                          .arg(QLatin1String(AId), QLatin1String(APeriode), QLatin1String(AJournal),
-                               QLatin1String(ADate), QLatin1String(AStatut),
-                               AAnouveaux ? QStringLiteral("true") : QStringLiteral("false"));
+    void Piece(const char *AId, const char *APeriode, const char *AJournal, const char *ADate,
+               const char *AStatut, const QList<TLigne> &ALignes, bool AAnouveaux = false) {
+        QString sql =
+            QStringLiteral("INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, "
+                           "libelle, statut, anouveaux) VALUES ('%1', '%2', '%3', '', '%4', 'Pièce', "
+                           "'%5', %6);")
+                .arg(QLatin1String(AId), QLatin1String(APeriode), QLatin1String(AJournal),
+                     QLatin1String(ADate), QLatin1String(AStatut),
+                     AAnouveaux ? QStringLiteral("true") : QStringLiteral("false"));
         int ordre = 0;
         for (const TLigne &l : ALignes)
-            sql += QStringLiteral("INSERT INTO comptaecritures (piece_id, ordre, compte, auxiliaire, debit, credit) "
-                                  "VALUES ('%1', %2, '%3', '%4', %5, %6);")
+            sql += QStringLiteral(
+                       "INSERT INTO comptaecritures (piece_id, ordre, compte, auxiliaire, debit, credit) "
+                       "VALUES ('%1', %2, '%3', '%4', %5, %6);")
                        .arg(QLatin1String(AId))
                        .arg(++ordre)
                        .arg(QLatin1String(l.Compte), QLatin1String(l.Auxiliaire))

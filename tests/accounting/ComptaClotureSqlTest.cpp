@@ -14,13 +14,14 @@ protected:
     QString Verrouiller(const char *APeriode, const QString &AMois) {
         return Refus([&] {
             Valeur(QStringLiteral("SELECT public.compta_verrouiller_mois('%1', %2)::text")
-                       .arg(QLatin1String(APeriode), AMois.isEmpty() ? QStringLiteral("NULL")
-                                                                      : QStringLiteral("'%1'").arg(AMois)));
+                       .arg(QLatin1String(APeriode),
+                            AMois.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("'%1'").arg(AMois)));
         });
     }
     QString Rouvrir(const char *APeriode) {
         return Refus([&] {
-            Valeur(QStringLiteral("SELECT public.compta_rouvrir_mois('%1')::text").arg(QLatin1String(APeriode)));
+            Valeur(
+                QStringLiteral("SELECT public.compta_rouvrir_mois('%1')::text").arg(QLatin1String(APeriode)));
         });
     }
     QString Cloturer(const char *APeriode, const char *AJournal) {
@@ -31,10 +32,11 @@ protected:
     }
     // The months of the state: "libelle|verrouille|brouillons|validees|debit|credit".
     QStringList Mois(const char *APeriode) {
-        return Lignes(QStringLiteral("SELECT m->>'libelle', m->>'verrouille', m->>'brouillons', m->>'validees', "
-                                     "m->>'debit', m->>'credit' FROM jsonb_array_elements("
-                                     "public.compta_etat_cloture('%1')->'mois') m")
-                          .arg(QLatin1String(APeriode)));
+        return Lignes(
+            QStringLiteral("SELECT m->>'libelle', m->>'verrouille', m->>'brouillons', m->>'validees', "
+                           "m->>'debit', m->>'credit' FROM jsonb_array_elements("
+                           "public.compta_etat_cloture('%1')->'mois') m")
+                .arg(QLatin1String(APeriode)));
     }
 };
 
@@ -71,9 +73,10 @@ TEST_F(ComptaClotureSql, LockAndReopenMoveTheDate) {
     EXPECT_EQ(Verrouiller(POuvert, QString()), QStringLiteral("Sélectionnez le dernier mois à verrouiller."));
     // A locked month refuses new pieces.
     EXPECT_TRUE(Refus([&] {
-                    Valeur(QStringLiteral("SELECT velmor_runtime.compta_controler_exercice('%1', '2026-03-31', "
-                                          "true)::text")
-                               .arg(QLatin1String(POuvert)));
+                    Valeur(
+                        QStringLiteral("SELECT velmor_runtime.compta_controler_exercice('%1', '2026-03-31', "
+                                       "true)::text")
+                            .arg(QLatin1String(POuvert)));
                 }).startsWith(QStringLiteral("Le mois du 31/03/2026 est verrouillé")));
 
     // A draft in April keeps April open.
@@ -88,9 +91,11 @@ TEST_F(ComptaClotureSql, LockAndReopenMoveTheDate) {
     EXPECT_EQ(Rouvrir(POuvert), QStringLiteral("<aucun>"));
     EXPECT_EQ(Rouvrir(POuvert), QStringLiteral("<aucun>"));
     EXPECT_EQ(Etat(POuvert, "verrou_jusquau"), QStringLiteral("∅"));
-    EXPECT_EQ(Rouvrir(POuvert), QStringLiteral("Aucun mois n’est verrouillé dans l’exercice « Exercice 2026 »."));
+    EXPECT_EQ(Rouvrir(POuvert),
+              QStringLiteral("Aucun mois n’est verrouillé dans l’exercice « Exercice 2026 »."));
     // A closed exercise keeps its months.
-    EXPECT_EQ(Rouvrir(PClos), QStringLiteral("L’exercice « Exercice 2025 » est clôturé : ses mois ne se rouvrent plus."));
+    EXPECT_EQ(Rouvrir(PClos),
+              QStringLiteral("L’exercice « Exercice 2025 » est clôturé : ses mois ne se rouvrent plus."));
 }
 
 TEST_F(ComptaClotureSql, EachBlockingReasonRefusesTheClosing) {
@@ -100,19 +105,25 @@ TEST_F(ComptaClotureSql, EachBlockingReasonRefusesTheClosing) {
         QString Raison;
     };
     const TCas cas[] = {
-        {"drafts", QStringLiteral("INSERT INTO comptapieces (periode_id, date_comptable, statut) VALUES ('%1', "
-                                  "'2026-05-01', 'brouillon')")
-                       .arg(QLatin1String(POuvert)),
+        {"drafts",
+         QStringLiteral("INSERT INTO comptapieces (periode_id, date_comptable, statut) VALUES ('%1', "
+                        "'2026-05-01', 'brouillon')")
+             .arg(QLatin1String(POuvert)),
          QStringLiteral("1 pièce(s) en brouillon : validez-les ou supprimez-les.")},
-        {"no next exercise", QStringLiteral("DELETE FROM periodeclotures WHERE id = '%1'").arg(QLatin1String(PSuivant)),
+        {"no next exercise",
+         QStringLiteral("DELETE FROM periodeclotures WHERE id = '%1'").arg(QLatin1String(PSuivant)),
          QStringLiteral("Aucun exercice suivant pour recevoir les à-nouveaux : créez-le d’abord.")},
         {"next closed",
-         QStringLiteral("UPDATE periodeclotures SET compta_cloture = true WHERE id = '%1'").arg(QLatin1String(PSuivant)),
+         QStringLiteral("UPDATE periodeclotures SET compta_cloture = true WHERE id = '%1'")
+             .arg(QLatin1String(PSuivant)),
          QStringLiteral("L’exercice suivant « Exercice 2027 » est déjà clôturé en comptabilité.")},
         {"previous open",
-         QStringLiteral("UPDATE periodeclotures SET compta_cloture = false WHERE id = '%1'").arg(QLatin1String(PClos)),
+         QStringLiteral("UPDATE periodeclotures SET compta_cloture = false WHERE id = '%1'")
+             .arg(QLatin1String(PClos)),
          QStringLiteral("L’exercice précédent « Exercice 2025 » n’est pas clôturé en comptabilité.")},
-        {"no end", QStringLiteral("UPDATE periodeclotures SET datefin = NULL WHERE id = '%1'").arg(QLatin1String(POuvert)),
+        {"no end",
+         QStringLiteral("UPDATE periodeclotures SET datefin = NULL WHERE id = '%1'")
+             .arg(QLatin1String(POuvert)),
          QStringLiteral("L’exercice n’a pas de date de fin.")},
         {"unbalanced",
          QStringLiteral("UPDATE comptaecritures SET debit = 510 WHERE compte = '411' AND debit = 500"),
@@ -128,8 +139,10 @@ TEST_F(ComptaClotureSql, EachBlockingReasonRefusesTheClosing) {
         db->RollBackTransaction();
     }
     EXPECT_EQ(Etat(POuvert, "cloturable"), QStringLiteral("true"));
-    EXPECT_EQ(Cloturer(POuvert, JVente), QStringLiteral("Le journal choisi n’est pas un journal d’à-nouveaux."));
-    EXPECT_EQ(Cloturer(PClos, JAn), QStringLiteral("L’exercice « Exercice 2025 » est déjà clôturé en comptabilité."));
+    EXPECT_EQ(Cloturer(POuvert, JVente),
+              QStringLiteral("Le journal choisi n’est pas un journal d’à-nouveaux."));
+    EXPECT_EQ(Cloturer(PClos, JAn),
+              QStringLiteral("L’exercice « Exercice 2025 » est déjà clôturé en comptabilité."));
 }
 
 TEST_F(ComptaClotureSql, TheClosingLocksEverythingAndMakesABalancedOpeningPiece) {
@@ -148,12 +161,14 @@ TEST_F(ComptaClotureSql, TheClosingLocksEverythingAndMakesABalancedOpeningPiece)
     EXPECT_EQ(Etat(POuvert, "anouveaux,statut"), QStringLiteral("brouillon"));
     EXPECT_EQ(Etat(POuvert, "anouveaux,numero"), QStringLiteral("AN-27/001"));
     EXPECT_EQ(Etat(PSuivant, "anouveaux_recus,id"), piece);
-    EXPECT_EQ(Lignes(QStringLiteral("SELECT compte, auxiliaire, debit::text, credit::text, libelle FROM comptaecritures "
-                                    "WHERE piece_id = '%1' ORDER BY ordre")
+    EXPECT_EQ(Lignes(QStringLiteral(
+                         "SELECT compte, auxiliaire, debit::text, credit::text, libelle FROM comptaecritures "
+                         "WHERE piece_id = '%1' ORDER BY ordre")
                          .arg(piece)),
-              (QStringList{"101||0.00|1000.00|À-nouveaux Exercice 2026", "401|F1|0.00|200.00|À-nouveaux Exercice 2026",
-                           "411|C1|200.00|0.00|À-nouveaux Exercice 2026", "512||1300.00|0.00|À-nouveaux Exercice 2026",
-                           "120||0.00|300.00|Résultat de l’exercice Exercice 2026"}));
+              (QStringList{
+                  "101||0.00|1000.00|À-nouveaux Exercice 2026", "401|F1|0.00|200.00|À-nouveaux Exercice 2026",
+                  "411|C1|200.00|0.00|À-nouveaux Exercice 2026", "512||1300.00|0.00|À-nouveaux Exercice 2026",
+                  "120||0.00|300.00|Résultat de l’exercice Exercice 2026"}));
     EXPECT_EQ(Valeur(QStringLiteral("SELECT format('%s|%s|%s|%s', date_comptable, anouveaux, saisie, "
                                     "sum(debit) = sum(credit)) FROM comptapieces p JOIN comptaecritures e ON "
                                     "e.piece_id = p.id WHERE p.id = '%1' GROUP BY p.id")
@@ -162,10 +177,11 @@ TEST_F(ComptaClotureSql, TheClosingLocksEverythingAndMakesABalancedOpeningPiece)
     // Closed: no write reaches it any more.
     EXPECT_EQ(Verrouiller(POuvert, QStringLiteral("2026-12-01")),
               QStringLiteral("L’exercice « Exercice 2026 » est clôturé : tous ses mois sont verrouillés."));
-    EXPECT_TRUE(Refus([&] {
-                    Valeur(QStringLiteral("SELECT velmor_runtime.compta_controler_exercice('%1', NULL, true)::text")
-                               .arg(QLatin1String(POuvert)));
-                }).contains(QStringLiteral("est clôturé")));
+    EXPECT_TRUE(
+        Refus([&] {
+            Valeur(QStringLiteral("SELECT velmor_runtime.compta_controler_exercice('%1', NULL, true)::text")
+                       .arg(QLatin1String(POuvert)));
+        }).contains(QStringLiteral("est clôturé")));
 }
 
 TEST_F(ComptaClotureSql, ALossGoesTo129AndNothingToCarryMakesNoPiece) {
@@ -173,17 +189,21 @@ TEST_F(ComptaClotureSql, ALossGoesTo129AndNothingToCarryMakesNoPiece) {
           {{"600", "", 800, 0}, {"512", "", 0, 800}});
     EXPECT_EQ(Etat(POuvert, "resultat"), QStringLiteral("-500.00"));
     ASSERT_EQ(Cloturer(POuvert, JAn), QStringLiteral("<aucun>"));
-    EXPECT_EQ(Lignes(QStringLiteral("SELECT e.compte, e.debit::text, e.credit::text FROM comptaecritures e JOIN comptapieces p "
-                                    "ON p.id = e.piece_id WHERE p.periode_id = '%1' AND e.compte LIKE '12%'")
-                         .arg(QLatin1String(PSuivant))),
-              QStringList{QStringLiteral("129|500.00|0.00")});
+    EXPECT_EQ(
+        Lignes(
+            QStringLiteral(
+                "SELECT e.compte, e.debit::text, e.credit::text FROM comptaecritures e JOIN comptapieces p "
+                "ON p.id = e.piece_id WHERE p.periode_id = '%1' AND e.compte LIKE '12%'")
+                .arg(QLatin1String(PSuivant))),
+        QStringList{QStringLiteral("129|500.00|0.00")});
 
     // 2027 holds nothing validated: closing it (with a 2028 to receive) makes no opening piece.
-    Executer(QStringLiteral("DELETE FROM comptaecritures WHERE piece_id IN (SELECT id FROM comptapieces WHERE "
-                            "periode_id = '%1'); DELETE FROM comptapieces WHERE periode_id = '%1';"
-                            "INSERT INTO periodeclotures (nom, datedeb, datefin) VALUES ('Exercice 2028', "
-                            "'2028-01-01', '2028-12-31');")
-                 .arg(QLatin1String(PSuivant)));
+    Executer(
+        QStringLiteral("DELETE FROM comptaecritures WHERE piece_id IN (SELECT id FROM comptapieces WHERE "
+                       "periode_id = '%1'); DELETE FROM comptapieces WHERE periode_id = '%1';"
+                       "INSERT INTO periodeclotures (nom, datedeb, datefin) VALUES ('Exercice 2028', "
+                       "'2028-01-01', '2028-12-31');")
+            .arg(QLatin1String(PSuivant)));
     EXPECT_EQ(Etat(PSuivant, "lignes_anouveaux"), QStringLiteral("0"));
     ASSERT_EQ(Cloturer(PSuivant, JAn), QStringLiteral("<aucun>"));
     EXPECT_EQ(Etat(PSuivant, "anouveaux"), QStringLiteral("∅"));
@@ -201,11 +221,14 @@ TEST_F(ComptaClotureSql, WritesNeedTheRightToValidateAndReadsAVisibleExercise) {
 
     const QString absent = QStringLiteral("Exercice absent ou consultation comptable interdite.");
     EXPECT_EQ(Refus([&] { Etat(PCache, "nom"); }), absent);
-    EXPECT_EQ(Refus([&] { Valeur(QStringLiteral("SELECT public.compta_diagnostic_coherence('%1')::text")
-                                     .arg(QLatin1String(PCache))); }),
+    EXPECT_EQ(Refus([&] {
+                  Valeur(QStringLiteral("SELECT public.compta_diagnostic_coherence('%1')::text")
+                             .arg(QLatin1String(PCache)));
+              }),
               absent);
     Acces(QStringLiteral("{\"comptabilite.consulter\": false}"));
-    EXPECT_EQ(Refus([&] { Etat(POuvert, "nom"); }), QStringLiteral("Consultation comptable interdite pour ce groupe."));
+    EXPECT_EQ(Refus([&] { Etat(POuvert, "nom"); }),
+              QStringLiteral("Consultation comptable interdite pour ce groupe."));
 }
 
 } // namespace

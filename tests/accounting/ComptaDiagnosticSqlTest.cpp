@@ -16,24 +16,27 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         // What the set-up needs, so that only what a case breaks is found.
-        Executer(QStringLiteral("DELETE FROM cattva; DELETE FROM facture; DELETE FROM compta_analyt_axes; DELETE FROM catfacture;"
-                                "DELETE FROM comptapiecesmodel; DELETE FROM comptalettrages; DELETE FROM comptareleves;"
-                                "INSERT INTO comptajournaux (codejournal, typex, categorie) VALUES ('HA', 2, 'Achats'),"
-                                " ('BQ', 3, 'Banque');"
-                                "INSERT INTO catfacture (id, categorie, typex) VALUES ('%1', 'Ventes', 1);"
-                                "INSERT INTO comptapiecesmodel (libelle, catfact_id, codejournal_id, actif) VALUES"
-                                " ('Ventes', '%1', '%2', true);"
-                                "INSERT INTO comptacomptes (cpnumero, libcompte) VALUES ('4456', 'TVA déductible'),"
-                                " ('4457', 'TVA collectée');"
-                                "INSERT INTO cattva (categorie, tva, cp_tva_collectee, cp_tva_deductible) VALUES"
-                                " ('TVA 19 %', 19, '4457', '4456');")
+        Executer(QStringLiteral(
+                     "DELETE FROM cattva; DELETE FROM facture; DELETE FROM compta_analyt_axes; DELETE FROM "
+                     "catfacture;"
+                     "DELETE FROM comptapiecesmodel; DELETE FROM comptalettrages; DELETE FROM comptareleves;"
+                     "INSERT INTO comptajournaux (codejournal, typex, categorie) VALUES ('HA', 2, 'Achats'),"
+                     " ('BQ', 3, 'Banque');"
+                     "INSERT INTO catfacture (id, categorie, typex) VALUES ('%1', 'Ventes', 1);"
+                     "INSERT INTO comptapiecesmodel (libelle, catfact_id, codejournal_id, actif) VALUES"
+                     " ('Ventes', '%1', '%2', true);"
+                     "INSERT INTO comptacomptes (cpnumero, libcompte) VALUES ('4456', 'TVA déductible'),"
+                     " ('4457', 'TVA collectée');"
+                     "INSERT INTO cattva (categorie, tva, cp_tva_collectee, cp_tva_deductible) VALUES"
+                     " ('TVA 19 %', 19, '4457', '4456');")
                      .arg(QLatin1String(CatVente), QLatin1String(JVente)));
     }
     // The checks of APeriode: "code|gravite|nombre|montant", in the server's order.
     QStringList Controles(const char *APeriode) {
-        return Lignes(QStringLiteral("SELECT c->>'code', c->>'gravite', c->>'nombre', c->>'montant' FROM "
-                                     "jsonb_array_elements(public.compta_diagnostic_coherence('%1')->'controles') c")
-                          .arg(QLatin1String(APeriode)));
+        return Lignes(
+            QStringLiteral("SELECT c->>'code', c->>'gravite', c->>'nombre', c->>'montant' FROM "
+                           "jsonb_array_elements(public.compta_diagnostic_coherence('%1')->'controles') c")
+                .arg(QLatin1String(APeriode)));
     }
     QString Synthese(const char *APeriode, const char *ACle) {
         return Valeur(QStringLiteral("SELECT public.compta_diagnostic_coherence('%1')->>'%2'")
@@ -70,8 +73,9 @@ TEST_F(ComptaDiagnosticSql, EachCheckFiresOnItsOwnFault) {
              .arg(QLatin1String(POuvert)),
          QStringLiteral("BROUILLONS_ATTENTE|avertissement|1|75.00")},
         {POuvert,
-         QStringLiteral("INSERT INTO facture (typex, codecat_id, numfact, datefact, codeperiode_id, ttc) VALUES "
-                        "(1, '%1', 'FV-1', '2026-04-01', '%2', 119), (1, '%1', 'FV-2', '2026-04-02', '%2', 238)")
+         QStringLiteral(
+             "INSERT INTO facture (typex, codecat_id, numfact, datefact, codeperiode_id, ttc) VALUES "
+             "(1, '%1', 'FV-1', '2026-04-01', '%2', 119), (1, '%1', 'FV-2', '2026-04-02', '%2', 238)")
              .arg(QLatin1String(CatVente), QLatin1String(POuvert)),
          QStringLiteral("DOCS_NON_COMPTABILISES|avertissement|2|357.00")},
         {POuvert,
@@ -79,11 +83,13 @@ TEST_F(ComptaDiagnosticSql, EachCheckFiresOnItsOwnFault) {
                         "INSERT INTO compta_analyt_axes (code, classes) VALUES ('CENTRES', '{6}')"),
          QStringLiteral("ANALYTIQUE_NON_VENTILEE|avertissement|1|200.00")},
         {POuvert,
-         QStringLiteral("DELETE FROM comptacomptes WHERE cpnumero = '129'; DELETE FROM comptajournaux WHERE typex = 3"),
+         QStringLiteral(
+             "DELETE FROM comptacomptes WHERE cpnumero = '129'; DELETE FROM comptajournaux WHERE typex = 3"),
          QStringLiteral("PREREQUIS_PARAMETRAGE|avertissement|2|0.00")},
         {POuvert, QStringLiteral("UPDATE comptacomptes SET actif = false WHERE cpnumero IN ('512', '600')"),
          QStringLiteral("COMPTES_INACTIFS_SOLDES|avertissement|2|1500.00")},
-        {POuvert, QStringLiteral("UPDATE comptaecritures SET debit = 510 WHERE compte = '411' AND debit = 500"),
+        {POuvert,
+         QStringLiteral("UPDATE comptaecritures SET debit = 510 WHERE compte = '411' AND debit = 500"),
          QStringLiteral("BALANCE_DESEQUILIBREE|critique|1|10.00")},
         {POuvert, QStringLiteral("DELETE FROM comptacomptes WHERE cpnumero = '700'"),
          QStringLiteral("COMPTES_INCONNUS|critique|1|500.00")},
@@ -111,27 +117,30 @@ TEST_F(ComptaDiagnosticSql, EachCheckFiresOnItsOwnFault) {
     }
 
     // An unlettered or unpointed entry leaves the report once it is lettered or pointed.
-    Executer(QStringLiteral(
-        "UPDATE comptacomptes SET estlettrable = cpnumero = '411', estrapprochable = cpnumero = '512';"
-        "INSERT INTO comptalettrages (id, code, compte, auxiliaire, periode_id) VALUES "
-        "('0190a1b2-0c14-7000-8004-000000000001', 'AA', '411', 'C9', '%1');"
-        "INSERT INTO comptalettrages_ecritures (lettrage_id, ecriture_id, montant) SELECT "
-        "'0190a1b2-0c14-7000-8004-000000000001', id, 100 FROM comptaecritures WHERE auxiliaire = 'C9';"
-        "INSERT INTO comptareleves (id, compte, reference, periode_id, date_releve) VALUES "
-        "('0190a1b2-0c14-7000-8004-000000000002', '512', 'R1', '%1', '2025-01-31');"
-        "INSERT INTO comptareleves_ecritures (ecriture_id, releve_id) SELECT id, "
-        "'0190a1b2-0c14-7000-8004-000000000002' FROM comptaecritures WHERE piece_id = "
-        "'0190a1b2-0c14-7000-8002-000000000020' AND compte = '512';")
-                 .arg(QLatin1String(PClos)));
+    Executer(
+        QStringLiteral(
+            "UPDATE comptacomptes SET estlettrable = cpnumero = '411', estrapprochable = cpnumero = '512';"
+            "INSERT INTO comptalettrages (id, code, compte, auxiliaire, periode_id) VALUES "
+            "('0190a1b2-0c14-7000-8004-000000000001', 'AA', '411', 'C9', '%1');"
+            "INSERT INTO comptalettrages_ecritures (lettrage_id, ecriture_id, montant) SELECT "
+            "'0190a1b2-0c14-7000-8004-000000000001', id, 100 FROM comptaecritures WHERE auxiliaire = 'C9';"
+            "INSERT INTO comptareleves (id, compte, reference, periode_id, date_releve) VALUES "
+            "('0190a1b2-0c14-7000-8004-000000000002', '512', 'R1', '%1', '2025-01-31');"
+            "INSERT INTO comptareleves_ecritures (ecriture_id, releve_id) SELECT id, "
+            "'0190a1b2-0c14-7000-8004-000000000002' FROM comptaecritures WHERE piece_id = "
+            "'0190a1b2-0c14-7000-8002-000000000020' AND compte = '512';")
+            .arg(QLatin1String(PClos)));
     const QStringList c = Controles(PClos);
     EXPECT_TRUE(c.contains(QStringLiteral("LETTRAGE_ANCIEN|ok|0|0.00"))) << c.join(u'\n').toStdString();
-    EXPECT_TRUE(c.contains(QStringLiteral("RAPPROCHEMENT_EN_ATTENTE|ok|0|0.00"))) << c.join(u'\n').toStdString();
+    EXPECT_TRUE(c.contains(QStringLiteral("RAPPROCHEMENT_EN_ATTENTE|ok|0|0.00")))
+        << c.join(u'\n').toStdString();
 }
 
 TEST_F(ComptaDiagnosticSql, TheScoreFallsWithTheFindings) {
-    Executer(QStringLiteral("DELETE FROM comptacomptes WHERE cpnumero = '700';"
-                            "INSERT INTO comptapieces (periode_id, date_comptable, statut) VALUES ('%1', '2026-05-01', "
-                            "'brouillon')")
+    Executer(QStringLiteral(
+                 "DELETE FROM comptacomptes WHERE cpnumero = '700';"
+                 "INSERT INTO comptapieces (periode_id, date_comptable, statut) VALUES ('%1', '2026-05-01', "
+                 "'brouillon')")
                  .arg(QLatin1String(POuvert)));
     EXPECT_EQ(Synthese(POuvert, "nb_critiques"), QStringLiteral("1"));
     EXPECT_EQ(Synthese(POuvert, "nb_avertissements"), QStringLiteral("1"));
