@@ -21,18 +21,16 @@ LANGUAGE sql STABLE AS $$
     LIMIT 1
 $$;
 
--- The lines of the opening piece of an exercise: the balance of each balance-sheet account
--- (classes 1 to 5) and auxiliary over its validated pieces, on the side of the balance, then the
--- result of classes 7 - 6 to 120 (a profit, on the credit) or 129 (a loss, on the debit).
-CREATE OR REPLACE FUNCTION velmor_runtime.compta_anouveaux_lignes(p_periode uuid)
+-- The lines of an opening piece from the balances of an exercise's validated pieces, one per
+-- account and auxiliary (debit - credit, in parallel arrays): each balance-sheet account
+-- (classes 1 to 5) on the side of its balance, then the result of classes 7 - 6 to 120 (a profit,
+-- on the credit) or 129 (a loss, on the debit).
+CREATE OR REPLACE FUNCTION velmor_runtime.compta_anouveaux_depuis(p_comptes text[], p_auxiliaires text[],
+                                                                 p_soldes numeric[])
 RETURNS TABLE (ordre integer, compte text, auxiliaire text, debit numeric, credit numeric, resultat boolean)
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql IMMUTABLE AS $$
     WITH soldes AS (
-        SELECT e.compte, e.auxiliaire, sum(e.debit) - sum(e.credit) AS solde
-        FROM comptapieces p
-        JOIN comptaecritures e ON e.piece_id = p.id
-        WHERE p.periode_id = p_periode AND p.statut = 'validee'
-        GROUP BY e.compte, e.auxiliaire),
+        SELECT s.compte, s.auxiliaire, s.solde FROM unnest(p_comptes, p_auxiliaires, p_soldes) s (compte, auxiliaire, solde)),
     bilan AS (
         SELECT s.compte, s.auxiliaire, s.solde FROM soldes s
         WHERE left(s.compte, 1) IN ('1', '2', '3', '4', '5') AND s.solde <> 0),
@@ -45,6 +43,20 @@ LANGUAGE sql STABLE AS $$
     SELECT (SELECT count(*) FROM bilan)::integer + 1, CASE WHEN r.r > 0 THEN '120' ELSE '129' END, '',
            greatest(-r.r, 0), greatest(r.r, 0), true
     FROM resultat r WHERE r.r <> 0
+$$;
+
+-- The lines of the opening piece of an exercise (see compta_anouveaux_depuis).
+CREATE OR REPLACE FUNCTION velmor_runtime.compta_anouveaux_lignes(p_periode uuid)
+RETURNS TABLE (ordre integer, compte text, auxiliaire text, debit numeric, credit numeric, resultat boolean)
+LANGUAGE sql STABLE AS $$
+    SELECT l.*
+    FROM (SELECT array_agg(x.compte) AS c, array_agg(x.auxiliaire) AS a, array_agg(x.solde) AS s
+          FROM (SELECT e.compte, e.auxiliaire, sum(e.debit) - sum(e.credit) AS solde
+                FROM comptapieces p
+                JOIN comptaecritures e ON e.piece_id = p.id
+                WHERE p.periode_id = p_periode AND p.statut = 'validee'
+                GROUP BY e.compte, e.auxiliaire) x) y
+    CROSS JOIN LATERAL velmor_runtime.compta_anouveaux_depuis(y.c, y.a, y.s) l
 $$;
 
 -- The object of an opening piece as the closing screen reads it, or null.
@@ -123,20 +135,28 @@ BEGIN
     v_debut := coalesce(v.datedeb::date, v_debut, current_date);
     v_fin := coalesce(v.datefin::date, greatest(v_fin, current_date));
 
+    -- One pass over the validated entries, by month, account and auxiliary: the months' totals and
+    -- the balances the opening piece would carry both come from it.
     WITH pieces AS (
         SELECT date_trunc('month', p.date_comptable)::date AS mois,
                count(*) FILTER (WHERE p.statut = 'brouillon') AS brouillons,
                count(*) FILTER (WHERE p.statut = 'validee') AS validees
         FROM comptapieces p WHERE p.periode_id = v.id
         GROUP BY 1),
-    montants AS (
-        SELECT date_trunc('month', p.date_comptable)::date AS mois, sum(e.debit) AS debit,
-               sum(e.credit) AS credit,
-               sum(e.credit - e.debit) FILTER (WHERE left(e.compte, 1) IN ('6', '7')) AS resultat
+    agg AS MATERIALIZED (
+        SELECT date_trunc('month', p.date_comptable)::date AS mois, e.compte, e.auxiliaire, sum(e.debit) AS debit,
+               sum(e.credit) AS credit
         FROM comptapieces p
         JOIN comptaecritures e ON e.piece_id = p.id
         WHERE p.periode_id = v.id AND p.statut = 'validee'
-        GROUP BY 1),
+        GROUP BY 1, 2, 3),
+    montants AS (
+        SELECT a.mois, sum(a.debit) AS debit, sum(a.credit) AS credit,
+               sum(a.credit - a.debit) FILTER (WHERE left(a.compte, 1) IN ('6', '7')) AS resultat
+        FROM agg a GROUP BY 1),
+    soldes AS (
+        SELECT array_agg(x.compte) AS c, array_agg(x.auxiliaire) AS a, array_agg(x.solde) AS s
+        FROM (SELECT a.compte, a.auxiliaire, sum(a.debit) - sum(a.credit) AS solde FROM agg a GROUP BY 1, 2) x),
     mois AS (
         SELECT m::date AS mois, greatest(m::date, v_debut) AS debut,
                least((m + interval '1 month' - interval '1 day')::date, v_fin) AS fin
@@ -153,13 +173,13 @@ BEGIN
            (SELECT coalesce(sum(x.brouillons), 0) FROM pieces x),
            (SELECT coalesce(sum(x.debit), 0) FROM montants x),
            (SELECT coalesce(sum(x.credit), 0) FROM montants x),
-           (SELECT coalesce(sum(x.resultat), 0) FROM montants x)
-    INTO v_mois, v_brouill, v_debit, v_credit, v_resultat
+           (SELECT coalesce(sum(x.resultat), 0) FROM montants x),
+           (SELECT count(*) FROM soldes so CROSS JOIN LATERAL velmor_runtime.compta_anouveaux_depuis(so.c, so.a, so.s))
+    INTO v_mois, v_brouill, v_debit, v_credit, v_resultat, v_lignes
     FROM mois m
     LEFT JOIN pieces pc ON pc.mois = m.mois
     LEFT JOIN montants mt ON mt.mois = m.mois;
 
-    SELECT count(*) INTO v_lignes FROM velmor_runtime.compta_anouveaux_lignes(v.id);
     SELECT pc.compta_anouveaux_id INTO v_recus
     FROM periodeclotures pc JOIN comptapieces p ON p.id = pc.compta_anouveaux_id
     WHERE p.periode_id = v.id AND pc.id <> v.id
