@@ -212,6 +212,11 @@ bool TFrComptaListeBase::ChargerListe(const QString &ASql) {
         AfficherStatut(chargement);
     FDerniersTextes = TextesRecherche();
     TKv7PgSqlGridView *v = view();
+    if (GarderLignesSurErreur()) {
+        // Only a list read whole can keep its rows when the statement fails.
+        v->SetRemplissageProgressif(false);
+        v->SetGarderLignesSurEchec(true);
+    }
     try {
         PreparerChargement();
         TcxTableGridViewStateStorage etat;
@@ -238,7 +243,8 @@ bool TFrComptaListeBase::ChargerListe(const QString &ASql) {
     } catch (const Exception &e) {
         if (ViderSqlSurErreur())
             v->SetSQL({});
-        v->CloseSql();
+        if (!GarderLignesSurErreur())
+            v->CloseSql();
         ErrorSink::Journaliser(e, Kv7Store::ClassNameOf(this) + QStringLiteral(".ChargerListe"));
         const QString message = MessageUtilisateur(e);
         AfficherStatut(message);

@@ -107,6 +107,8 @@ protected:
     virtual bool RechercheEnAttente() const { return false; }
     // Whether a failed load empties the SQL text too (pieces list, batch validation, closing).
     virtual bool ViderSqlSurErreur() const { return false; }
+    // Whether a failed load keeps the rows of the last one (the statement then stays open).
+    virtual bool GarderLignesSurErreur() const { return false; }
     // The status line of the frame, when it has one.
     virtual void AfficherStatut(const QString &ATexte) {}
     // The text shown while the list loads (none by default).

@@ -34,9 +34,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvListeConges"),
         QStringLiteral("TFoKvPaiePreparation"),
         QStringLiteral("TFoKvRhEtats"),
-        // accounting
-        QStringLiteral("TFoComptaCloture"),
-        QStringLiteral("TFoComptaDiagnostic"),
     };
     return aVenir.contains(AClassName);
 }

@@ -162,6 +162,7 @@ ALTER TABLE periodeclotures ADD COLUMN IF NOT EXISTS compta_cloture boolean NOT 
 ALTER TABLE periodeclotures ADD COLUMN IF NOT EXISTS compta_verrou_mois date;
 ALTER TABLE periodeclotures ADD COLUMN IF NOT EXISTS compta_cloture_le timestamptz;
 ALTER TABLE periodeclotures ADD COLUMN IF NOT EXISTS compta_cloture_par uuid;
+ALTER TABLE periodeclotures ADD COLUMN IF NOT EXISTS compta_anouveaux_id uuid;
 ALTER TABLE comptacomptes ADD COLUMN IF NOT EXISTS classe integer;
 ALTER TABLE comptacomptes ADD COLUMN IF NOT EXISTS nature text;
 ALTER TABLE comptacomptes ADD COLUMN IF NOT EXISTS parentcp text;

@@ -24,7 +24,9 @@ CREATE TABLE IF NOT EXISTS periodeclotures (
     compta_verrou_mois  date,
     -- When and by whom the accounting was closed.
     compta_cloture_le   timestamptz,
-    compta_cloture_par  uuid
+    compta_cloture_par  uuid,
+    -- The opening piece that the accounting closing made in the next exercise.
+    compta_anouveaux_id uuid
 );
 
 -- Per-user screen settings: one row per user, window or frame class (nom) and category GUID
