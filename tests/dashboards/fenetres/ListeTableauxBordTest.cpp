@@ -47,6 +47,9 @@ TEST_F(ListeTableauxBordTest, TheListShowsTheDashboardsInOneWindow) {
     ASSERT_TRUE(f);
     EXPECT_EQ(f->TitleForm(), QStringLiteral("Tableaux de bord"));
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 2);
+    // bound to the catalogue, the buttons keep the list's captions
+    EXPECT_EQ(f->btGroupes()->Caption(), QStringLiteral("Groupes autorisés"));
+    EXPECT_EQ(f->btSources()->Caption(), QStringLiteral("Sources personnalisées"));
     EXPECT_EQ(Liste(), f) << "an open list is brought forward";
     EXPECT_EQ(FenetresMdi(FPrincipale).size(), 1);
 
