@@ -16,6 +16,7 @@
 #include "platform/prompts/Prompts.h"
 #include "shell/ActionsRegistry.h"
 
+#include <QtWidgets/QTableView>
 #include <QtWidgets/QToolBar>
 
 namespace {
@@ -275,6 +276,12 @@ TFrBaseFicheClass TFoKvListeTableauxBord::GetFrameClass(const TCustomInfoParams 
 
 TFrKvListeTableauxBord *TFoKvListeTableauxBord::FrameListe() const {
     return dynamic_cast<TFrKvListeTableauxBord *>(FFrame);
+}
+
+void TFoKvListeTableauxBord::FormShow() {
+    TFoBase::FormShow();
+    if (TFrKvListeTableauxBord *f = FrameListe())
+        f->view()->Table()->setFocus();
 }
 
 TFoKvListeTableauxBord *OuvrirListeTableauxBord() {

@@ -74,6 +74,10 @@ public:
     explicit TFoKvListeTableauxBord(QWidget *aOwner = nullptr);
     TFrBaseFicheClass GetFrameClass(const TCustomInfoParams *aInfo) override;
     TFrKvListeTableauxBord *FrameListe() const;
+
+protected:
+    // The list's grid is the control the user starts in.
+    void FormShow() override;
 };
 
 // Opens the list, or brings the open one forward.

@@ -69,6 +69,13 @@ TEST_F(ListeTableauxBordTest, TheListShowsTheDashboardsInOneWindow) {
     Choisir(f, ListeVentes);
     EXPECT_FALSE(f->EstModele());
 
+    // "Objectifs" runs its catalogue action: the list of objectives, or the notice that it is coming.
+    const bool objectifs = Formes().ActionByClassName(QStringLiteral("TFoKvListeObjectifs")) != nullptr;
+    TScriptedPrompts avis({TPromptResult::OK});
+    f->btObjectifs()->Click();
+    EXPECT_EQ(avis.Asked().size(), objectifs ? 0 : 1);
+    EXPECT_EQ(FenetresMdi(FPrincipale).size(), objectifs ? 2 : 1);
+
     // A dashboard saved elsewhere shows once the lists are refreshed.
     Inserer("0190eeee-0000-7000-8000-000000000003", "ACHATS", QStringLiteral("Achats"));
     RafraichirListesTableauxBord();
