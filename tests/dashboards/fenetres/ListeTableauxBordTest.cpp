@@ -51,6 +51,8 @@ TEST_F(ListeTableauxBordTest, TheListShowsTheDashboardsInOneWindow) {
     EXPECT_EQ(f->btGroupes()->Caption(), QStringLiteral("Groupes autorisés"));
     EXPECT_EQ(f->btSources()->Caption(), QStringLiteral("Sources personnalisées"));
     EXPECT_EQ(Liste(), f) << "an open list is brought forward";
+    // the ribbon's action opens the same list
+    EXPECT_TRUE(RegistreActions().Executer(QStringLiteral("gestion.tableaux-de-bord")));
     EXPECT_EQ(FenetresMdi(FPrincipale).size(), 1);
 
     Choisir(f, nullptr);
