@@ -1,8 +1,14 @@
 #include "dashboards/windows/FoTableauBord.h"
 
 #include "dashboards/windows/FrTableauBord.h"
+#include "dashboards/windows/ListeTableauxBord.h"
+#include "dashboards/windows/TdbProprietes.h"
+#include "data/KvPgErreurUtilisateur.h"
 #include "framework/Formes.h"
+#include "platform/ErrorSink.h"
+#include "platform/Exception.h"
 #include "platform/Inscription.h"
+#include "platform/prompts/Prompts.h"
 #include "shell/actions/ServicesCommandes.h"
 
 TFoKvTableauBord::TFoKvTableauBord(QWidget *AOwner) : TFoBase(AOwner) {
@@ -45,6 +51,55 @@ void FermerTableauBord(const TGUID &AId) {
         f->Abandonner();
         w->close();
     }
+}
+
+TGUID NouveauTableauBord() {
+    const TTdbConfig config = LireConfig(QStringLiteral("{}"));
+    TTdbTableau tableau;
+    TGUID id;
+    CreerTableauBord(id, tableau, config, false);
+    if (!id.IsEmpty()) {
+        RafraichirListesTableauxBord();
+        OuvrirTableauBord(id, true);
+    }
+    return id;
+}
+
+TGUID DupliquerTableauBord(const TGUID &AId) {
+    TGUID id;
+    TTdbTableau tableau;
+    TTdbConfig config;
+    try {
+        tableau = LireTableau(AId);
+        config = LireConfig(tableau.ConfigJson);
+        tableau.Id = TGUID::Empty();
+        tableau.Modele = false;
+    } catch (const Exception &e) {
+        Prompts::ShowWarning(QStringLiteral("Le tableau de bord ne peut pas être lu :\r\n") +
+                             MessageUtilisateur(e));
+        return TGUID::Empty();
+    }
+    tableau.Groupes.clear();
+    // The stamp names the version read: the copy is a new dashboard.
+    tableau.DateModif.clear();
+    tableau.Code = CodeCopieTableau(tableau.Code);
+    tableau.Titre = (QStringLiteral("Copie de ") + tableau.Titre).left(80);
+    CreerTableauBord(id, tableau, config, true);
+    if (!id.IsEmpty()) {
+        RafraichirListesTableauxBord();
+        OuvrirTableauBord(id, true);
+    }
+    return id;
+}
+
+QString CodeCopieTableau(const QString &ACode) {
+    QStringList codes;
+    // Without the list the first copy code is proposed; the dossier refuses a code already taken.
+    JournaliserEchec(QStringLiteral("Liste des tableaux de bord"), [&] {
+        for (const TTdbTableau &t : LireListeTableaux())
+            codes << t.Code;
+    });
+    return CodeCopieParmi(ACode, codes);
 }
 
 namespace {

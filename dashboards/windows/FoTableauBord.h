@@ -21,3 +21,15 @@ public:
 TFoKvTableauBord *OuvrirTableauBord(const TGUID &AId, bool AEdition = false);
 // Closes every window of the dashboard AId, its configuration dropped (nothing is saved).
 void FermerTableauBord(const TGUID &AId);
+
+// Creates an empty dashboard through the properties dialog, then refreshes the lists and opens it
+// in configuration; answers its id (empty when the dialog was cancelled). The caller checks the
+// right to create.
+TGUID NouveauTableauBord();
+// Copies the dashboard AId (a model included) through the properties dialog: "Copie de " and its
+// title, a free copy code, no groups, never a model; then refreshes the lists and opens the copy in
+// configuration. Answers the copy's id; empty when the source cannot be read (the user is warned)
+// or the dialog was cancelled.
+TGUID DupliquerTableauBord(const TGUID &AId);
+// The code proposed for a copy of ACode, free among the dashboards the user can list.
+QString CodeCopieTableau(const QString &ACode);

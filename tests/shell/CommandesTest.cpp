@@ -210,7 +210,6 @@ TEST_F(CommandesTest, CommandsWhoseWindowIsStillToComeSayItIsNotAvailableYet) {
         const char *classe; // nullptr: not a window of the registry
     } cas[] = {
         {"fenetres.accueil", "TFoKvAccueil"},
-        {"gestion.tableaux-de-bord", "TFoKvListeTableauxBord"},
         {"gestion.objectifs", "TFoKvListeObjectifs"},
         {"gestion.tableaux-de-bord-sources", "TFoKvListeTdbSources"},
     };
