@@ -14,7 +14,6 @@ bool FenetreAVenir(const QString &AClassName) {
         // dashboards, administration and settings
         QStringLiteral("TFoKvListeTableauxBord"),
         QStringLiteral("TFoKvListeObjectifs"),
-        QStringLiteral("TFoKvListeTdbSources"),
         QStringLiteral("TFoKvSynchronisation"),
         QStringLiteral("TfoKvFusion"),
         QStringLiteral("TFoKvListeEditArticle"),
@@ -30,7 +29,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvListeBonReservation"),
         // charges, payroll and HR
         QStringLiteral("TFoKvReglCharges"),
-        QStringLiteral("TFoKvCoutRevientVentes"),
         QStringLiteral("TFoKvListeConges"),
         QStringLiteral("TFoKvPaiePreparation"),
         QStringLiteral("TFoKvRhEtats"),
