@@ -15,6 +15,7 @@
 #include "platform/FormatFloat.h"
 #include "platform/Inscription.h"
 #include "platform/JsonFull.h"
+#include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
@@ -169,8 +170,13 @@ TFrKvCoutRevientVentes::TFrKvCoutRevientVentes(QWidget *aOwner) : TFrBasekvSqlGr
         if (n.Somme)
             c->SetFooterSummary(TGridSummaryKind::Sum, QLatin1String(n.Format));
     }
+    v->OptionsView().Footer = true;
     FitemKey = v->ColByName(QStringLiteral("ID"));
     GrilleEnLecture(v);
+    // One row an article: no document dates to sort on.
+    for (const char *n : {"tridatecreation", "trierdatemodif"})
+        if (TBarItem *b = dxBarManager()->ItemByName(QLatin1String(n)))
+            b->SetVisible(ivNever);
 
     // The parameters: the list's dates, mode, base and rate on the first line; the two boxes and
     // the button on the second.

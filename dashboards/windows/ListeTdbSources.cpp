@@ -64,7 +64,9 @@ TFrKvListeTdbSources::TFrKvListeTdbSources(QWidget *aOwner) : TFrBasekvSqlGrid(a
     for (const char *n : {"bActualiser", "ResertManager", "btFullScreen"})
         if (TBarItem *item = bm->ItemByName(QLatin1String(n)))
             bar->AddItem(item, qstrcmp(n, "bActualiser") == 0);
-    for (const char *n : {"tridatecreation", "trierdatemodif", "btShowRuleManager"})
+    // The bar holds the three buttons and the list's refresh, layout reset and full screen.
+    for (const char *n : {"tridatecreation", "trierdatemodif", "btShowRuleManager", "PrintView", "ExportCsv",
+                          "ExportToExcel"})
         if (TBarItem *b = bm->ItemByName(QLatin1String(n)))
             b->SetVisible(ivNever);
 }
