@@ -32,6 +32,7 @@ constexpr int kLignes = 20;
 const QStringList Remplissage = {
     QStringLiteral(
         "SET session_replication_role = replica;"
+        "ALTER TABLE listfacture DISABLE TRIGGER listfacture_validation;"
         "INSERT INTO catfacture (id, categorie, typex, flgnostock) VALUES"
         " ('00000000-0000-7000-8090-000000000001', 'Livraison banc', 1, false),"
         " ('00000000-0000-7000-8090-000000000002', 'Retour banc', 2, false);"
@@ -63,6 +64,7 @@ const QStringList Remplissage = {
         " SELECT k, 'C' || g, TIMESTAMP '2025-01-01' + (g % 365) * interval '1 day', 1000 + g % 500, 1200 + "
         "g % 500"
         " FROM generate_series(1, 2000) g CROSS JOIN (VALUES (15), (16), (20)) t (k);"
+        "ALTER TABLE listfacture ENABLE ALWAYS TRIGGER listfacture_validation;"
         "SET session_replication_role = DEFAULT;"
         "ANALYZE facture; ANALYZE listfacture; ANALYZE article; ANALYZE stockactuel;")
         .arg(kArticles)

@@ -213,6 +213,28 @@ TEST_F(CoutRevientPg, APeriodWithoutSalesGivesNoRowAndTheColumnsAreTheWindows) {
                        "BASE_APPLIQUE"));
 }
 
+// The dates of a list's parameter: a zone offset after a time is left aside, a date alone keeps
+// its day (its "-01" is no offset).
+TEST_F(CoutRevientPg, ParameterDatesKeepTheirDay) {
+    const struct {
+        const char *Texte;
+        const char *Date;
+    } cas[] = {
+        {"2026-01-01", "2026-01-01 00:00:00"},
+        {"2026-03-31T23:59:59.999Z", "2026-03-31 23:59:59.999"},
+        {"2026-03-31T10:00:00.000+01:00", "2026-03-31 10:00:00"},
+        {"2026-03-31 10:00:00-05", "2026-03-31 10:00:00"},
+        {"", "<null>"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Texte);
+        auto q = TKvPgSql::CreateRead(QStringLiteral("SELECT velmor_runtime.date_parametre(:t)::text"), true);
+        q->ParamByName(QStringLiteral("t"))->SetAsString(QString::fromLatin1(c.Texte));
+        q->Execute();
+        EXPECT_EQ(q->AsIsNull(0) ? QStringLiteral("<null>") : q->AsString(0), QString::fromLatin1(c.Date));
+    }
+}
+
 TEST_F(CoutRevientPg, TheDefaultMethodIsSavedByAdministratorsOnly) {
     EXPECT_EQ(Lire(), QStringLiteral("<null>"));
     const QString methode =

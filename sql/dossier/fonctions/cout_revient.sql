@@ -11,13 +11,6 @@
 -- join the charge documents, kind 15, in the pool).
 -- The sales are the lines of the stock-moving sales documents (kind 1; returns, kind 2, count
 -- negative); a line's cost is its quantity by its own CUMP, else by the article's current one.
--- A date of the parameter: "yyyy-mm-dd", or a date-time whose zone is left out (the local time
--- the program wrote).
-CREATE OR REPLACE FUNCTION velmor_runtime.crv_date(t text) RETURNS timestamp
-LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN btrim(t) ~ '[T ]' THEN velmor_runtime.date_parametre(t) ELSE nullif(btrim(t), '')::timestamp END
-$$;
-
 DROP FUNCTION IF EXISTS public.calc_cout_revient_ventes(jsonb);
 CREATE FUNCTION public.calc_cout_revient_ventes(param jsonb)
 RETURNS TABLE (id text, codearticle text, designation text, catarticle text, unite text, quantite numeric,
@@ -29,8 +22,8 @@ RETURNS TABLE (id text, codearticle text, designation text, catarticle text, uni
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     p        jsonb := CASE WHEN jsonb_typeof(param) = 'object' THEN param ELSE '{}'::jsonb END;
-    v_deb    timestamp := velmor_runtime.crv_date(p ->> 'datedeb');
-    v_fin    timestamp := date_trunc('day', velmor_runtime.crv_date(p ->> 'datefin')) + interval '1 day';
+    v_deb    timestamp := velmor_runtime.date_parametre(p ->> 'datedeb');
+    v_fin    timestamp := date_trunc('day', velmor_runtime.date_parametre(p ->> 'datefin')) + interval '1 day';
     v_mag    uuid := nullif(p ->> 'mag', '')::uuid;
     v_cess   uuid := nullif(p ->> 'idcess', '')::uuid;
     v_per    uuid := nullif(p ->> 'codeperiode', '')::uuid;
