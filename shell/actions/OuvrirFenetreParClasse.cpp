@@ -13,7 +13,6 @@ bool FenetreAVenir(const QString &AClassName) {
     static const QSet<QString> aVenir = {
         // dashboards, administration and settings
         QStringLiteral("TFoKvListeObjectifs"),
-        QStringLiteral("TFoKvListeTdbSources"),
         QStringLiteral("TFoKvSynchronisation"),
         QStringLiteral("TfoKvFusion"),
         QStringLiteral("TFoKvListeEditArticle"),
@@ -29,7 +28,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvListeBonReservation"),
         // charges, payroll and HR
         QStringLiteral("TFoKvReglCharges"),
-        QStringLiteral("TFoKvCoutRevientVentes"),
         QStringLiteral("TFoKvListeConges"),
         QStringLiteral("TFoKvPaiePreparation"),
         QStringLiteral("TFoKvRhEtats"),

@@ -211,7 +211,6 @@ TEST_F(CommandesTest, CommandsWhoseWindowIsStillToComeSayItIsNotAvailableYet) {
     } cas[] = {
         {"fenetres.accueil", "TFoKvAccueil"},
         {"gestion.objectifs", "TFoKvListeObjectifs"},
-        {"gestion.tableaux-de-bord-sources", "TFoKvListeTdbSources"},
     };
     TFenetrePrincipaleTest fenetre;
     for (const auto &c : cas) {
@@ -247,8 +246,8 @@ private:
 // it goes to the error log and the user reads the registry's error, never the notice of a
 // feature to come. A window still to be written opened outside a command says nothing.
 TEST_F(CommandesTest, AClassNothingRegisteredIsAnErrorNeverAFeatureToCome) {
-    const TVelmorDefinitionAction &sources =
-        *RegistreActions().Definition(QStringLiteral("gestion.tableaux-de-bord-sources"));
+    const TVelmorDefinitionAction &objectifs =
+        *RegistreActions().Definition(QStringLiteral("gestion.objectifs"));
     const struct {
         const char *nom;
         std::function<bool()> ouvrir;
@@ -263,21 +262,21 @@ TEST_F(CommandesTest, AClassNothingRegisteredIsAnErrorNeverAFeatureToCome) {
          {QStringLiteral("Erreur Internne : classe TFoKvAcceuil non trouvée")},
          {}},
         {"by a command",
-         [&] { return OuvrirFenetreAction(sources, QStringLiteral("TFoKvAcceuil")); },
+         [&] { return OuvrirFenetreAction(objectifs, QStringLiteral("TFoKvAcceuil")); },
          {QStringLiteral(
              "Ouverture de la fenêtre TFoKvAcceuil | Erreur Internne : classe TFoKvAcceuil non trouvée")},
          {QStringLiteral("Erreur Internne : classe TFoKvAcceuil non trouvée")},
          {}},
         {"still to come, by class",
-         [] { return OuvrirFenetreParClasse(QStringLiteral("TFoKvListeTdbSources")); },
+         [] { return OuvrirFenetreParClasse(QStringLiteral("TFoKvListeObjectifs")); },
          {},
          {},
          {}},
         {"still to come, by a command",
-         [&] { return OuvrirFenetreAction(sources, QStringLiteral("TFoKvListeTdbSources")); },
+         [&] { return OuvrirFenetreAction(objectifs, QStringLiteral("TFoKvListeObjectifs")); },
          {},
          {},
-         {NonMigree("gestion.tableaux-de-bord-sources")}},
+         {NonMigree("gestion.objectifs")}},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);

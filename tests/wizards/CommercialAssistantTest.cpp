@@ -116,9 +116,10 @@ TEST_F(CommercialAssistantTest, AuditReadsWhatTheDossierHolds) {
 }
 
 TEST_F(CommercialAssistantTest, AuditTakesTheCostPriceSettingsWhenKept) {
-    db->ExecuteDirect(QStringLiteral(
-        "CREATE FUNCTION public.cout_revient_config_lire(uuid) RETURNS jsonb LANGUAGE sql AS "
-        "$$ SELECT '{\"mode_imputation\": 1, \"base_imputation\": 2, \"taux_forfaitaire\": 4.5}'::jsonb $$"));
+    // The dossier's saved method of the cost of goods sold analysis.
+    db->ExecuteDirect(QStringLiteral("DELETE FROM cout_revient_config;"
+                                     "INSERT INTO cout_revient_config (mode_imputation, base_imputation, "
+                                     "taux_forfaitaire) VALUES (1, 2, 4.5)"));
     TFrCommercialAssistant *f = Ouvrir();
     ASSERT_TRUE(f->Etat());
     EXPECT_EQ(f->cbModeImputInd()->currentIndex(), 1);
@@ -136,6 +137,7 @@ TEST_F(CommercialAssistantTest, AuditTakesTheCostPriceSettingsWhenKept) {
     EXPECT_TRUE(f->chkInclureEmployes()->isEnabled());
     f->cbModeImputInd()->setCurrentIndex(0);
     EXPECT_FALSE(f->cbBaseImputInd()->isEnabled());
+    db->ExecuteDirect(QStringLiteral("DELETE FROM cout_revient_config"));
 }
 
 TEST_F(CommercialAssistantTest, ExecuterRefusesWhoIsNotAdministrator) {

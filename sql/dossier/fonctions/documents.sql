@@ -522,10 +522,12 @@ LANGUAGE sql STABLE AS $$
 $$;
 
 -- A date-time of the list's parameter: the local date and time the user chose, its zone offset
--- left aside since document dates are kept as local time.
+-- left aside since document dates are kept as local time. Only what follows a time is an offset:
+-- a date alone ("2026-01-01") keeps its day.
 CREATE OR REPLACE FUNCTION velmor_runtime.date_parametre(t text) RETURNS timestamp
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT nullif(regexp_replace(btrim(t), '(Z|[+-][0-9]{2}(:?[0-9]{2})?)$', ''), '')::timestamp
+    SELECT nullif(regexp_replace(btrim(t), '([0-9]{2}:[0-9]{2}(:[0-9]{2}(\.[0-9]+)?)?)\s*(Z|[+-][0-9]{2}(:?[0-9]{2})?)$',
+                                 '\1'), '')::timestamp
 $$;
 
 -- Keys: typeoper (a kind below 100, else a family of typeoperdoc; 0 or null: every document),

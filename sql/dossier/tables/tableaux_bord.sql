@@ -76,3 +76,20 @@ CREATE UNIQUE INDEX IF NOT EXISTS tdb_objectif_uk
     ON tdb_objectif (lower(source), lower(mesure), annee, mois,
                      coalesce(mag_id, '00000000-0000-0000-0000-000000000000'),
                      coalesce(commercial_id, '00000000-0000-0000-0000-000000000000'));
+
+-- The dossier's default method of the cost of goods sold analysis: one row at most (id is always
+-- true). mode_imputation: 0 purchase cost only, 1 flat rate, 2 real charges of the period;
+-- base_imputation: the allocation key (0 purchase cost, 1 turnover excluding tax, 2 quantities
+-- sold); taux_forfaitaire: the flat rate (a percentage, or an amount per unit on quantities);
+-- inclure_employes / inclure_paie: the real charges also take the employee payments (kind 16) and
+-- the pay slips (kind 20) of the period.
+CREATE TABLE IF NOT EXISTS cout_revient_config (
+    id               boolean PRIMARY KEY DEFAULT true CHECK (id),
+    mode_imputation  integer NOT NULL DEFAULT 2 CHECK (mode_imputation BETWEEN 0 AND 2),
+    base_imputation  integer NOT NULL DEFAULT 0 CHECK (base_imputation BETWEEN 0 AND 2),
+    taux_forfaitaire numeric NOT NULL DEFAULT 0,
+    inclure_employes boolean NOT NULL DEFAULT false,
+    inclure_paie     boolean NOT NULL DEFAULT false,
+    iduser_id        uuid,
+    datemodif        timestamptz NOT NULL DEFAULT clock_timestamp()
+);
