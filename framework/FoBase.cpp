@@ -428,17 +428,10 @@ bool TFoBase::eventFilter(QObject *watched, QEvent *e) {
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::Wheel)
         return false;
     auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || (w != this && !isAncestorOf(w)))
+    if (!w || (w != this && !isAncestorOf(w)) || e == FLastKey)
         return false;
-    // A key travels up the parents through the filter again: it is answered once. The next key
-    // may come in an event at the same address (the platform makes each one on its stack), so
-    // only an event that reaches a parent of its last receiver is the same key travelling on.
-    const bool remonte =
-        e == FLastKey && FLastKeyWidget && w != FLastKeyWidget && w->isAncestorOf(FLastKeyWidget);
+    // A key travels up the parents through the filter again: it is answered once.
     FLastKey = e;
-    FLastKeyWidget = w;
-    if (remonte)
-        return false;
     if (e->type() == QEvent::Wheel) {
         auto *we = static_cast<QWheelEvent *>(e);
         return WheelZoom(we->angleDelta().y() > 0, we->modifiers());

@@ -168,5 +168,4 @@ private:
     TMessenger *FMessenger;
     QEventLoop *FModalLoop = nullptr;
     const QEvent *FLastKey = nullptr;
-    QPointer<QWidget> FLastKeyWidget;
 };

@@ -54,6 +54,7 @@ TFrDialogue::TFrDialogue(QWidget *aOwner)
     FScriptPas = new TKvButtonEdit;
     FScriptPas->setObjectName(QStringLiteral("ScriptPas"));
     FScriptPas->setMaxLength(255);
+    FScriptPas->setMinimumWidth(480);
     FScriptPas->setToolTip(QStringLiteral("Choisir un script pascal"));
     FScriptPas->AddButton(QStringLiteral("Choisir"));
     FScriptPas->OnButtonClick = [this](QObject *, int) { TraiterAction([this] { ScriptPasButtonClick(); }); };
@@ -105,7 +106,7 @@ TFrDialogue::TFrDialogue(QWidget *aOwner)
     FMemo->setLexer(lexer);
     FMemo->setMarginType(0, QsciScintilla::NumberMargin);
     FMemo->setMarginWidth(0, QStringLiteral("00000"));
-    FMemo->setMinimumHeight(240);
+    FMemo->setMinimumHeight(420);
     FMemo->SetFileExtension(QStringLiteral("pas"));
     FMemo->SetFileType(QStringLiteral("Script pas"));
     grp->AddItem(QStringLiteral("itmMemo"), FMemo);

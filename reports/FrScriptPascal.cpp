@@ -343,6 +343,7 @@ TFrScriptPascal::TFrScriptPascal(QWidget *aOwner)
     principal->addWidget(droite);
     principal->setStretchFactor(0, 1);
     principal->setStretchFactor(1, 4);
+    principal->setSizes({300, 1000});
 
     FStatus = new TStatusBar(this);
     FStatus->setObjectName(QStringLiteral("StatusBar"));
@@ -418,6 +419,16 @@ TFrScriptPascal::~TFrScriptPascal() {
     // A run still paused here (the program ends) goes no further.
     if (FScriptRunning)
         FsScript->fsScript().Terminate();
+}
+
+void TFrScriptPascal::keyPressEvent(QKeyEvent *e) {
+    // The window answers a key once per event it has seen; a key that comes in an event it takes
+    // for the last one (the same address) and that no child used arrives here.
+    if (IsShortCut(e)) {
+        e->accept();
+        return;
+    }
+    TFrBaseFiche::keyPressEvent(e);
 }
 
 void TFrScriptPascal::PressePapiers(char AOperation) {

@@ -176,6 +176,10 @@ public:
     static QString ExtensionLangage(const QString &ALangage);
     static const QStringList &Langages();
 
+protected:
+    // A key of the frame that the window's own handling let pass reaches the frame here.
+    void keyPressEvent(QKeyEvent *e) override;
+
 private:
     void ConstruireBarre();
     void PressePapiers(char AOperation);

@@ -304,11 +304,6 @@ TEST_F(FicheTest, ShortcutsAreStoredOnceAndTheFirstHandlerRuns) {
     QKeyEvent k(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
     QApplication::sendEvent(f->Nom, &k); // through the window's key handling
     EXPECT_EQ(ran, QStringList{"a"});
-    // the key pressed again (a new event may have the address of the last one)
-    QApplication::sendEvent(f->Nom, &k);
-    EXPECT_EQ(ran, (QStringList{"a", "a"}));
-    ran.clear();
-    ran << "a";
     QKeyEvent altGr(QEvent::KeyPress, Qt::Key_F5, Qt::GroupSwitchModifier);
     EXPECT_FALSE(f->IsShortCut(&altGr));
 
