@@ -20,7 +20,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvEditClients"),
         QStringLiteral("TFoAssistantsHub"),
         // reports, user lists and export scripts
-        QStringLiteral("TFoScriptPascal"),
         QStringLiteral("TFoKvChoixUserListe"),
         QStringLiteral("TFoKvEditUserListeData"),
         // documents, articles, third parties, treasury and field sales

@@ -8,6 +8,7 @@
 #include "reports/FrKvListeParamRap.h"
 #include "reports/RapportMoteur.h"
 
+#include "data/KvPgDataBase.h"
 #include "framework/Formes.h"
 #include "kit/Kv7PrintGrid.h"
 #include "kit/KvRptConcepteur.h"

@@ -339,6 +339,7 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvEditExpData"),
                                                 QStringLiteral("TFoKvChoixRapport"),
                                                 QStringLiteral("TFoKvFicheEditRapport"),
+                                                QStringLiteral("TFoScriptPascal"),
                                                 QStringLiteral("TFoKvListeEmployes"),
                                                 QStringLiteral("TFoKvPointage"),
                                                 QStringLiteral("TFoKvPaieLivre"),
