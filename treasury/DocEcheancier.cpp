@@ -12,8 +12,8 @@
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/FormatFloat.h"
-#include "platform/JsonFull.h"
 #include "platform/Inscription.h"
+#include "platform/JsonFull.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/editors/Editors.h"
 #include "platform/grid/GridColumn.h"
@@ -22,10 +22,10 @@
 #include "platform/layout/LayoutControl.h"
 
 #include <QtCore/QSet>
-#include <algorithm>
-#include <tuple>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -46,21 +46,22 @@ const char *const SqlEcheancesDoc =
     "where E.codefact_id = :code and E.datesuppression is null\r\n"
     "order by E.nordre, E.id";
 
-const char *const SqlSourceEcheancier = "select L.codefactcopie_id from LIENFACT L\r\n"
-                                        "join FACTURE F on F.id = L.codefactcopie_id and F.datesuppression is null\r\n"
-                                        "where L.codefactcolle_id = :code and L.datesuppression is null\r\n"
-                                        "order by L.datecreation, L.id limit 1";
+const char *const SqlSourceEcheancier =
+    "select L.codefactcopie_id from LIENFACT L\r\n"
+    "join FACTURE F on F.id = L.codefactcopie_id and F.datesuppression is null\r\n"
+    "where L.codefactcolle_id = :code and L.datesuppression is null\r\n"
+    "order by L.datecreation, L.id limit 1";
 
-const char *const SqlInfoSource =
-    "select CF.categorie, F.datefact, F.numfact, F.ttc, F.montantpaye\r\n"
-    "from FACTURE F left join CATFACTURE CF on CF.id = F.codecat_id\r\n"
-    "where F.id = :code";
+const char *const SqlInfoSource = "select CF.categorie, F.datefact, F.numfact, F.ttc, F.montantpaye\r\n"
+                                  "from FACTURE F left join CATFACTURE CF on CF.id = F.codecat_id\r\n"
+                                  "where F.id = :code";
 
 const char *const SqlEcheancesStockees =
     "select id from ECHEANCES where codefact_id = :code and datesuppression is null";
 
-const char *const SqlSupprimerEcheance = "update ECHEANCES set datesuppression = CURRENT_TIMESTAMP\r\n"
-                                         "where id = :id and codefact_id = :codefact_id and datesuppression is null";
+const char *const SqlSupprimerEcheance =
+    "update ECHEANCES set datesuppression = CURRENT_TIMESTAMP\r\n"
+    "where id = :id and codefact_id = :codefact_id and datesuppression is null";
 
 // An instalment is only ever updated through its own schedule: an id read from an edited
 // recovery copy cannot reach another schedule's row.
@@ -209,7 +210,8 @@ void LierValeursEch(TKvPgSql &AQuery, const TEcheance &AEch, const TGUID &AEchea
     AQuery.ParamByName(QStringLiteral("montantpaye"))->SetAsDouble(AEch.MontantPaye.value_or(0));
     AQuery.ParamByName(QStringLiteral("monaieversee"))->SetAsDouble(AEch.MonaieVersee.value_or(0));
     AQuery.ParamByName(QStringLiteral("monaierendue"))->SetAsDouble(AEch.MonaieRendue.value_or(0));
-    AQuery.ParamByName(QStringLiteral("nordre"))->SetAsInteger(EcheancierCalcul::NordreSauve(AEch, APosition));
+    AQuery.ParamByName(QStringLiteral("nordre"))
+        ->SetAsInteger(EcheancierCalcul::NordreSauve(AEch, APosition));
 }
 
 TSourceEcheances *SourceEch(TGridTableView *AView) {
@@ -277,7 +279,9 @@ TFrDocEcheancier::TFrDocEcheancier(QWidget *AOwner) : TFrBaseDoc(AOwner) {
     };
     spin("NBECHEANCES", "NBECHEANCES", "Nb échéances", "Nombre d'échances");
     spin("NBJOURSECH", "NBJOURSECH", "Période", "Période en jours de l'échéance");
-    placer(params, "itmdelailivriason", "Nb éch.")->Control()->setToolTip(QStringLiteral("Nombre des périodes échéances"));
+    placer(params, "itmdelailivriason", "Nb éch.")
+        ->Control()
+        ->setToolTip(QStringLiteral("Nombre des périodes échéances"));
     FbtGenerer = new QPushButton(QStringLiteral("Générer"), this);
     FbtGenerer->setObjectName(QStringLiteral("btGenerer"));
     FbtGenerer->setToolTip(QStringLiteral("Gnénrer les périodes d'échéances"));
@@ -351,7 +355,8 @@ TFrDocEcheancier::TFrDocEcheancier(QWidget *AOwner) : TFrBaseDoc(AOwner) {
             SetModifiedByUser(true);
     };
     source->OnSupprime = [this](int ARecord) { SupprimerEcheance(ARecord); };
-    Fview->OnEditValueChanged = [this](TGridTableView *, TGridColumn *AColumn, int ARecord, const QVariant &) {
+    Fview->OnEditValueChanged = [this](TGridTableView *, TGridColumn *AColumn, int ARecord,
+                                       const QVariant &) {
         TraiterAction([&] {
             if (AColumn->Index() == ceCatReglement)
                 viewCATREGLEMENTPropertiesEditValueChanged(ARecord);
@@ -461,7 +466,8 @@ void TFrDocEcheancier::EcrireEcheances(const std::vector<TEcheance> &ALignes) {
             s->SetValue(r, ceDatePaiement, DateCellule(e.DatePaiement));
             s->SetValue(r, ceMontantPaye, CelluleMontant(e.MontantPaye));
             s->SetValue(r, ceCatReglement, e.CatReglement.isEmpty() ? QVariant() : QVariant(e.CatReglement));
-            s->SetValue(r, ceModeReglement, e.ModeReglement.isEmpty() ? QVariant() : QVariant(e.ModeReglement));
+            s->SetValue(r, ceModeReglement,
+                        e.ModeReglement.isEmpty() ? QVariant() : QVariant(e.ModeReglement));
             s->SetValue(r, ceMonaieVersee, CelluleMontant(e.MonaieVersee));
             s->SetValue(r, ceMonaieRendue, CelluleMontant(e.MonaieRendue));
             s->SetValue(r, ceNumFact, e.NumFact.isEmpty() ? QVariant() : QVariant(e.NumFact));
@@ -519,21 +525,24 @@ void TFrDocEcheancier::ChargerDocumentSource(const TGUID &ASource) {
         return;
     FSource[0]->setText(q->AsString(0));
     FSource[1]->setText(q->AsString(2));
-    FSource[2]->setText(q->AsIsNull(1) ? QString()
-                                       : DateTime::ToQDateTime(q->AsDateTime(1))
-                                             .toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    FSource[2]->setText(
+        q->AsIsNull(1)
+            ? QString()
+            : DateTime::ToQDateTime(q->AsDateTime(1)).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     const double ttc = q->AsIsNull(3) ? 0 : q->AsFloat64(3);
     const double paye = q->AsIsNull(4) ? 0 : q->AsFloat64(4);
-    FMontantDu = EcheancierCalcul::EnMontant(EcheancierCalcul::Centimes(ttc) - EcheancierCalcul::Centimes(paye));
+    FMontantDu =
+        EcheancierCalcul::EnMontant(EcheancierCalcul::Centimes(ttc) - EcheancierCalcul::Centimes(paye));
     if (Tkv7EditMontant *m = EditeurMontant("MontantDu"))
         m->SetValue(FMontantDu);
     if (!InfoParams()->IsNewDoc())
         return;
     const double minimum = CatInfo() ? CatInfo()->MontMinEcheancier() : 0;
     if (FMontantDu < minimum)
-        throw Exception(QStringLiteral("Le Montant dû (") + FormatFloat(QStringLiteral("#,0.00"), FMontantDu) +
-                        QStringLiteral(") est insuffisant pour créer un échéancier\rle montant minimal est de ") +
-                        FormatFloat(QStringLiteral("#,0.00"), minimum));
+        throw Exception(
+            QStringLiteral("Le Montant dû (") + FormatFloat(QStringLiteral("#,0.00"), FMontantDu) +
+            QStringLiteral(") est insuffisant pour créer un échéancier\rle montant minimal est de ") +
+            FormatFloat(QStringLiteral("#,0.00"), minimum));
 }
 
 void TFrDocEcheancier::ChargerEcheances() {
@@ -617,7 +626,8 @@ void TFrDocEcheancier::btGenererClick() {
     Fview->CommitEdit();
     std::vector<TEcheance> lignes = LireEcheances();
     const TDateTime dateDoc = ModFact()->Facture()->FieldByName(QStringLiteral("DATEFACT"))->AsDateTime();
-    EcheancierCalcul::Generer(lignes, FMontantDu, NombreEcheances(), PeriodeJours(), dateDoc, FContexte.Differe);
+    EcheancierCalcul::Generer(lignes, FMontantDu, NombreEcheances(), PeriodeJours(), dateDoc,
+                              FContexte.Differe);
     EcrireEcheances(lignes);
     SetModifiedByUser(true);
     ActualiseMontantsLater();
@@ -682,7 +692,8 @@ void TFrDocEcheancier::AfficherTotaux(const TTotauxEcheancier &ATotaux) {
          {std::pair{"ResteApayer", ATotaux.Reste}, std::pair{"TauxRecouvre", ATotaux.Taux}})
         if (Tkv7EditMontant *m = EditeurMontant(nom))
             m->SetValue(valeur);
-    for (const auto &[nom, valeur] : {std::pair{"NetAPayer", ATotaux.Du}, std::pair{"MONTANTPAYE", ATotaux.Paye}})
+    for (const auto &[nom, valeur] :
+         {std::pair{"NetAPayer", ATotaux.Du}, std::pair{"MONTANTPAYE", ATotaux.Paye}})
         if (auto *m = findChild<Tkv7DBEditMontant *>(QLatin1String(nom)))
             m->Properties().SetValueCalculated(valeur);
 }
@@ -699,7 +710,7 @@ void TFrDocEcheancier::ActualiseMontants() {
     EcrireEcheances(lignes);
     const TTotauxEcheancier t = EcheancierCalcul::Totaux(lignes);
     TKvPgDataSet *f = ModFact()->Facture();
-    if (f->Active() && !f->IsEmpty() && !Getreadonly())
+    if (f->Active() && !Getreadonly())
         EcrireEntete([&](TKvPgDataSet *e) {
             e->FieldByName(QStringLiteral("TTC"))->SetAsFloat(t.Du);
             e->FieldByName(QStringLiteral("MONTANTPAYE"))->SetAsFloat(t.Paye);
