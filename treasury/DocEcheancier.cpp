@@ -16,6 +16,7 @@
 #include "platform/JsonFull.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/editors/Editors.h"
+#include "platform/editors/NumberEdit.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridMemorySource.h"
 #include "platform/grid/GridTableView.h"
@@ -260,7 +261,9 @@ TFrDocEcheancier::TFrDocEcheancier(QWidget *AOwner) : TFrBaseDoc(AOwner) {
 
     // Body: the schedule's number, date and generation settings, then the instalments.
     grpBody()->SetDirection(ldVertical);
+    grpBody()->SetAlignVert(avClient);
     TLayoutGroup *params = grpBody()->AddLigne(QStringLiteral("grpParamsEch"));
+    params->SetWrap(true);
     placer(params, "itmNumfact", "N°");
     placer(params, "itmDateOper", "Date");
     auto spin = [&](const char *ANom, const char *AChamp, const char *ACaption, const char *AHint) {
@@ -364,11 +367,15 @@ TFrDocEcheancier::TFrDocEcheancier(QWidget *AOwner) : TFrBaseDoc(AOwner) {
                 viewEditValueChanged(AColumn, ARecord);
         });
     };
-    grpBody()->AddItem(QStringLiteral("itmview"), Fview)->SetAlignHorz(ahClient);
+    TLayoutItem *grille = grpBody()->AddItem(QStringLiteral("itmview"), Fview);
+    grille->SetAlignHorz(ahClient);
+    grille->SetAlignVert(avClient);
+    grille->SetShowCaption(false);
 
-    // Footer: the totals.
-    grpFooter()->SetDirection(ldHorizontal);
-    TLayoutGroup *totaux = grpFooter()->AddLigne(QStringLiteral("grpTotauxEch"));
+    // The totals, under the instalments.
+    grpFooter()->SetVisible(false);
+    TLayoutGroup *totaux = grpBody()->AddLigne(QStringLiteral("grpTotauxEch"));
+    totaux->SetWrap(true);
     placer(totaux, "itmNetAPayer", "Montant dû")->Control()->setToolTip(QStringLiteral("Montant dù"));
     placer(totaux, "itmMONTANTPAYE", "Total réglements")
         ->Control()
@@ -376,28 +383,37 @@ TFrDocEcheancier::TFrDocEcheancier(QWidget *AOwner) : TFrBaseDoc(AOwner) {
     for (const char *n : {"NetAPayer", "MONTANTPAYE"})
         if (auto *m = findChild<Tkv7DBEditMontant *>(QLatin1String(n))) {
             m->Properties().SetReadOnly(true);
-            m->SetDisplayFormat(QStringLiteral("#,0.00"));
+            m->setMinimumWidth(125);
         }
-    for (const auto &[nom, titre, hint, format] :
-         {std::tuple{"MontantDu", "Montant dù", "Montant total dù de l'échéancier", "#,0.00"},
-          std::tuple{"ResteApayer", "Reste à payer", "", "#,0.00"},
-          std::tuple{"TauxRecouvre", "Taux de recouvrement", "Taux de recouvrement", "#,0.00%"}}) {
+    for (const auto &[nom, titre] :
+         {std::pair{"MontantDu", "Montant dù"}, std::pair{"ResteApayer", "Reste à payer"}}) {
         auto *m = new Tkv7EditMontant(this);
         m->setObjectName(QLatin1String(nom));
         m->Properties().SetReadOnly(true);
-        m->SetDisplayFormat(QLatin1String(format));
-        if (*hint)
-            m->setToolTip(QString::fromUtf8(hint));
+        m->setMinimumWidth(125);
+        if (QLatin1String(nom) == QLatin1String("MontantDu"))
+            m->setToolTip(QStringLiteral("Montant total dù de l'échéancier"));
         totaux->AddItem(QStringLiteral("itm") + QLatin1String(nom), m, QString::fromUtf8(titre));
     }
-    if (auto *taux = findChild<Tkv7EditMontant *>(QStringLiteral("TauxRecouvre")))
-        taux->setPlaceholderText(QStringLiteral("Taux de recouvrement"));
+    // A rate, not an amount: it keeps its percent format when the amounts take the currency.
+    FTauxRecouvre = new TCurrencyEdit(this);
+    FTauxRecouvre->setObjectName(QStringLiteral("TauxRecouvre"));
+    FTauxRecouvre->setReadOnly(true);
+    FTauxRecouvre->SetDisplayFormat(QStringLiteral("#,0.00%"));
+    FTauxRecouvre->setPlaceholderText(QStringLiteral("Taux de recouvrement"));
+    FTauxRecouvre->setToolTip(QStringLiteral("Taux de recouvrement"));
+    FTauxRecouvre->setMinimumWidth(90);
+    totaux->AddItem(QStringLiteral("itmTauxRecouvre"), FTauxRecouvre, QStringLiteral("Taux de recouvrement"));
 }
 
 TFrDocEcheancier::~TFrDocEcheancier() = default;
 
 Tkv7EditMontant *TFrDocEcheancier::EditeurMontant(const char *AName) const {
     return findChild<Tkv7EditMontant *>(QLatin1String(AName));
+}
+
+double TFrDocEcheancier::TauxRecouvre() const {
+    return FTauxRecouvre->Value();
 }
 
 QString TFrDocEcheancier::LibelleSource(int AIndex) const {
@@ -688,10 +704,9 @@ void TFrDocEcheancier::ValiderSaisieEnCours() {
 // ---- amounts
 
 void TFrDocEcheancier::AfficherTotaux(const TTotauxEcheancier &ATotaux) {
-    for (const auto &[nom, valeur] :
-         {std::pair{"ResteApayer", ATotaux.Reste}, std::pair{"TauxRecouvre", ATotaux.Taux}})
-        if (Tkv7EditMontant *m = EditeurMontant(nom))
-            m->SetValue(valeur);
+    if (Tkv7EditMontant *m = EditeurMontant("ResteApayer"))
+        m->SetValue(ATotaux.Reste);
+    FTauxRecouvre->SetValue(ATotaux.Taux);
     for (const auto &[nom, valeur] :
          {std::pair{"NetAPayer", ATotaux.Du}, std::pair{"MONTANTPAYE", ATotaux.Paye}})
         if (auto *m = findChild<Tkv7DBEditMontant *>(QLatin1String(nom)))

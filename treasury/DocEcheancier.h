@@ -17,6 +17,7 @@ class QPushButton;
 class TGridColumn;
 class TGridTableView;
 class TKvSpinEdit;
+class TCurrencyEdit;
 class Tkv7EditMontant;
 
 class TFrDocEcheancier : public TFrBaseDoc {
@@ -48,6 +49,8 @@ public:
     const TGUID &CodeFactCopie() const { return FCodeFactCopie; }
     double MontantDu() const;
     Tkv7EditMontant *EditeurMontant(const char *AName) const;
+    // The recovery rate shown, in percent.
+    double TauxRecouvre() const;
     QString LibelleSource(int AIndex) const;
     // The rows of the grid as the arithmetic sees them, and back.
     std::vector<TEcheance> LireEcheances() const;
@@ -71,6 +74,7 @@ private:
     double FMontantDu = 0;
     QLabel *FSource[3] = {};
     QPushButton *FbtGenerer = nullptr;
+    TCurrencyEdit *FTauxRecouvre = nullptr;
 };
 
 class TfoKvDocEchencier : public TfoCustomDocument {

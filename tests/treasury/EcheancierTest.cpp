@@ -306,6 +306,8 @@ protected:
     }
     // A footer editor's amount; for the header's TTC and MONTANTPAYE, the header field.
     static double Montant(TFrDocEcheancier *f, const char *editeur) {
+        if (QLatin1String(editeur) == QLatin1String("TauxRecouvre"))
+            return f->TauxRecouvre();
         if (Tkv7EditMontant *m = f->EditeurMontant(editeur))
             return m->Value();
         return f->ModFact()->Facture()->FieldByName(QLatin1String(editeur))->AsFloat();
