@@ -696,6 +696,14 @@ void TFrDocEcheancier::viewNUMFACTPropertiesButtonClick(int ARecord) {
     GetDocument(lignes[size_t(ARecord)].CodeFactColle);
 }
 
+void TFrDocEcheancier::AppliquerLectureSeule(bool Value) {
+    TFrBaseDoc::AppliquerLectureSeule(Value);
+    SourceEch(Fview)->FModifiable = !Value;
+    Fview->OptionsData().Editing = !Value;
+    Fview->OptionsChanged();
+    FbtGenerer->setEnabled(!Value);
+}
+
 void TFrDocEcheancier::ValiderSaisieEnCours() {
     TFrBaseDoc::ValiderSaisieEnCours();
     Fview->CommitEdit();

@@ -33,6 +33,8 @@ public:
     void EcrireSaisie(TJsonValue &ASections) override;
     void LireSaisie(const TJsonValue &ASections) override;
     void ValiderSaisieEnCours() override;
+    // A read-only schedule takes no new, deleted nor generated instalment.
+    void AppliquerLectureSeule(bool Value) override;
     TGridTableView *GetVueLignes() override { return Fview; }
 
     // Handlers (public so that tests drive them as the user would).

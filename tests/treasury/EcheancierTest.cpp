@@ -14,6 +14,7 @@
 #include "platform/grid/GridTableView.h"
 #include "tests/framework/DocFrameFixture.h"
 
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
 
 namespace {
@@ -529,6 +530,26 @@ TEST_F(Echeanciers, TheGridTravelsInTheRecoveryCopy) {
         EXPECT_EQ(apres[i].Nordre, avant[i].Nordre);
     }
     EXPECT_DOUBLE_EQ(Montant(g, "ResteApayer"), 880);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Echeanciers, ALockedScheduleTakesNoChange) {
+    const TGUID ech = Document(catEch, 19, true, "ECH-9");
+    Exec("insert into echeances (codefact_id, nordre, dateecheance, montantdu) "
+         "select id, 1, '2026-04-01', 500 from facture where numfact = 'ECH-9'");
+    TFrDocEcheancier *f = OuvrirEch(ech);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->Getreadonly());
+    EXPECT_FALSE(f->findChild<QPushButton *>(QStringLiteral("btGenerer"))->isEnabled());
+    f->btGenererClick();
+    f->view()->SetFocusedRecordIndex(0);
+    f->view()->ClickNavigatorButton(8);
+    f->view()->ClickNavigatorButton(7);
+    EXPECT_EQ(f->LireEcheances().size(), 1u);
+    EXPECT_TRUE(prompts.Asked().isEmpty()) << Poses().toStdString();
 }
 
 } // namespace
