@@ -53,23 +53,28 @@ void RemplirEcheanciers(TKvPgDataBase &db) {
                 .arg(QLatin1String(bloc))
                 .arg(typex)
                 .arg(QLatin1String(cat), QLatin1String(prefixe)));
-    db.ExecuteDirect(QStringLiteral(
-                         // a schedule's link makes no link group: the groups' rebuild is not run
-                         "alter table lienfact disable trigger lienfactmvt_lienfact;"
-                         "insert into lienfact (codefactcopie_id, codefactcolle_id) "
-                         "select ('00000000-0000-7000-8005-' || lpad(g::text, 12, '0'))::uuid, "
-                         "('00000000-0000-7000-8007-' || lpad(g::text, 12, '0'))::uuid "
-                         "from generate_series(1, %1) g;"
-                         "alter table lienfact enable trigger lienfactmvt_lienfact;"
-                         // three instalments of 10,000 every 30 days from the schedule's date; a
-                         // schedule in four fully paid, one in four with its first one paid
-                         "insert into echeances (codefact_id, nordre, dateecheance, montantdu, montantpaye) "
-                         "select ('00000000-0000-7000-8007-' || lpad(g::text, 12, '0'))::uuid, n, "
-                         "current_date - (g % 400) + 30 * n, 10000, "
-                         "case when g % 4 = 0 or (g % 4 = 1 and n = 1) then 10000 else 0 end "
-                         "from generate_series(1, %1) g, generate_series(1, 3) n;"
-                         "analyze facture; analyze echeances; analyze lienfact; analyze client;")
-                         .arg(kEcheanciers));
+    db.ExecuteDirect(
+        QStringLiteral(
+            // Made in bulk, without the per-statement notifications nor the link
+            // groups' rebuild (a schedule's link makes no group), which one statement
+            // of 200,000 rows would take minutes through.
+            "alter table lienfact disable trigger lienfactmvt_lienfact, disable trigger lienfact_maj_i;"
+            "alter table echeances disable trigger echeances_maj_i;"
+            "insert into lienfact (codefactcopie_id, codefactcolle_id) "
+            "select ('00000000-0000-7000-8005-' || lpad(g::text, 12, '0'))::uuid, "
+            "('00000000-0000-7000-8007-' || lpad(g::text, 12, '0'))::uuid "
+            "from generate_series(1, %1) g;"
+            "alter table lienfact enable trigger lienfactmvt_lienfact, enable trigger lienfact_maj_i;"
+            // three instalments of 10,000 every 30 days from the schedule's date; a
+            // schedule in four fully paid, one in four with its first one paid
+            "insert into echeances (codefact_id, nordre, dateecheance, montantdu, montantpaye) "
+            "select ('00000000-0000-7000-8007-' || lpad(g::text, 12, '0'))::uuid, n, "
+            "current_date - (g % 400) + 30 * n, 10000, "
+            "case when g % 4 = 0 or (g % 4 = 1 and n = 1) then 10000 else 0 end "
+            "from generate_series(1, %1) g, generate_series(1, 3) n;"
+            "alter table echeances enable trigger echeances_maj_i;"
+            "analyze facture; analyze echeances; analyze lienfact; analyze client;")
+            .arg(kEcheanciers));
 }
 
 int DemoEcheanciers(const QString &ABase, const QString &AQuoi) {

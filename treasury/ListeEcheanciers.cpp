@@ -454,9 +454,12 @@ void TFrKvListeEcheanciers::ConstruireBarre() {
     FbtEdit = NouveauBouton("btEdit", "Editer", "Editer", [this] { btEditClick(); });
     Fupdblnf = NouveauBouton("updblnf", "Maj liaisons", "Construction des groupes BL-FACT & BC-LIivraisons",
                              [this] { updblnfClick(); });
-    bar->AddItem(FbtNouveau, true);
-    bar->AddItem(FbtEdit);
-    bar->AddItem(FbtDetail);
+    // The schedules' own commands right after the refresh, so that a small screen keeps them in
+    // sight; the links rebuild, seldom used, at the end.
+    const int apres = bar->ItemCount() > 0 ? 1 : 0;
+    bar->InsertItem(apres, FbtNouveau);
+    bar->InsertItem(apres + 1, FbtEdit);
+    bar->InsertItem(apres + 2, FbtDetail);
     bar->AddItem(Fupdblnf, true);
 
     FPopup = new TBarPopupMenu(bm, QStringLiteral("PopupEcheanciers"));
