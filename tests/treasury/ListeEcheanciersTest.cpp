@@ -9,6 +9,8 @@
 #include "data/KvMetadataRegistry.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
+#include "framework/Formes.h"
+#include "framework/documents/Docs.h"
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/bars/Bars.h"
@@ -131,6 +133,20 @@ QStringList ColonneEchEssai(TKv7PgSqlGridView *v, const char *ACol) {
 }
 
 } // namespace
+
+TEST(ListeEcheanciersInscription, TheListAndTheEditorAreRegisteredUnderTheirKeys) {
+    TFormeItem *liste = Formes().ActionByClassName(QStringLiteral("TFoKvListeEcheanciers"));
+    ASSERT_NE(liste, nullptr);
+    EXPECT_EQ(liste->Guid(), GEch("{E6D7F3FC-7EBB-4818-B501-CCBAAE7FECA1}"));
+    TUserListeActionItem *utilisateur =
+        UserListeActions().UserActionByGuid(GEch("{812F1FC9-A28E-4330-9C5A-A3A56F7F49EA}"));
+    ASSERT_NE(utilisateur, nullptr);
+    EXPECT_EQ(utilisateur->Titre(), QStringLiteral("Liste des echeanciers"));
+    EXPECT_EQ(utilisateur->NameCode(), QStringLiteral("CODE"));
+    TDocItem *editeur = Docs().ActionByTypeOper(19);
+    ASSERT_NE(editeur, nullptr);
+    EXPECT_EQ(editeur->BaseClasses().ClassName(), QStringLiteral("TfoKvDocEchencier"));
+}
 
 class ListeEcheanciers : public PgDossierTest {
 protected:
