@@ -215,13 +215,17 @@ QList<TAccueilLigne> LireEcheancesATraiter(int32_t ATypeOper, int32_t AMax, int3
     ATotal = 0;
     QList<TAccueilLigne> lignes;
     auto q = TKvPgSql::CreateRead(
-        QStringLiteral("SELECT id, categorie, numfact, raisonsociale, resteapayer, etat, etatlib,\n"
-                       "       (count(*) OVER ())::int AS total\n"
-                       "FROM docecheancier(jsonb_build_object('typeoper', CAST(:typeoper AS integer), "
-                       "'relance', 7))\n"
-                       "WHERE etat BETWEEN 1 AND 3\n"
-                       "ORDER BY etat DESC, datefact, numfact\n"
-                       "LIMIT CAST(:max AS integer)"),
+        // The document a schedule spreads is what the user follows (the schedule itself when it
+        // spreads none); "to handle" is overdue or due within the reminder delay.
+        QStringLiteral(
+            "SELECT coalesce(codesource, id) AS id, coalesce(categoriesource, categorie) AS categorie,\n"
+            "       coalesce(numfactsource, numfact) AS numfact, raisonsociale, resteapayer, etat,\n"
+            "       etatlib, (count(*) OVER ())::int AS total\n"
+            "FROM docecheancier(jsonb_build_object('typeoper', CAST(:typeoper AS integer), "
+            "'relance', 7))\n"
+            "WHERE etat IN (2, 3)\n"
+            "ORDER BY etat DESC, datefact, numfact\n"
+            "LIMIT CAST(:max AS integer)"),
         true);
     q->ParamByName(QStringLiteral("typeoper"))->SetAsInteger(ATypeOper);
     q->ParamByName(QStringLiteral("max"))->SetAsInteger(AMax);

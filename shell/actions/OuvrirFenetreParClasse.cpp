@@ -23,7 +23,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvChoixUserListe"),
         QStringLiteral("TFoKvEditUserListeData"),
         // documents, articles, third parties, treasury and field sales
-        QStringLiteral("TFoKvListeEcheanciers"),
         QStringLiteral("TFoKvListeBonReservation"),
         // charges, payroll and HR
         QStringLiteral("TFoKvReglCharges"),

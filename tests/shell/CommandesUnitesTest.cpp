@@ -346,7 +346,8 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvCoutRevientVentes"),
                                                 QStringLiteral("TFoKvListDossiers"),
                                                 QStringLiteral("TFoKvSauveBackup"),
-                                                QStringLiteral("TFoKvRestaurerDossier")};
+                                                QStringLiteral("TFoKvRestaurerDossier"),
+                                                QStringLiteral("TFoKvListeEcheanciers")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));

@@ -196,56 +196,110 @@ LANGUAGE sql AS $$
      WHERE utilisateur = current_user AND nature = lower(p_nature) AND objet_id = p_objet
 $$;
 
--- One row per document with an unpaid instalment, for the third-party family of {"typeoper": 301
--- (clients) or 302 (suppliers)}: what remains to pay of its instalments and the state of its most
--- urgent due date (3 overdue, 2 due today, 1 due within "relance" days, 4 later). "relance"
--- defaults to 7. The document is the one the schedule schedules (the schedule itself when it is
--- tied to none).
-CREATE OR REPLACE FUNCTION public.docecheancier(p jsonb)
-RETURNS TABLE (id uuid, categorie text, numfact text, raisonsociale text, datefact timestamp,
-               resteapayer numeric, etat integer, etatlib text)
+-- The payment schedules (documents of kind 19), one row each, with what their live instalments
+-- total: due (ttc), paid, remaining, the recovery rate in percent, and their state against today:
+-- 4 paid in full, 3 an unpaid instalment overdue, 2 an unpaid instalment due within "relance"
+-- days (today included), 1 otherwise. Keys: typeoper (301 the schedules of customers, 302 of
+-- suppliers: the family of the scheduled document's kind, or of the third party's kind for a
+-- schedule tied to none; null: all), etat (0 or null: every state, else that state), relance
+-- (days, default 7), datedeb, datefin, catfacts (schedule category), catclis, codeclis, codereps
+-- (the representative's schedules and those of the third parties it represents), mags,
+-- codeperiode, idcess, tridate (1 newest created first, 2 newest modified first, otherwise by
+-- date and number). codesource, categoriesource and numfactsource name the scheduled document.
+DROP FUNCTION IF EXISTS public.docecheancier(jsonb);
+
+CREATE FUNCTION public.docecheancier(p jsonb)
+RETURNS TABLE (id uuid, codecat uuid, categorie text, codecli uuid, coderep uuid, codeclient text,
+               raisonsociale text, adresse text, ville text, commune text, regcom text, matfiscal text,
+               artimpos text, r1 text, r2 text, numfact text, numfactcompteur integer, datefact timestamp,
+               designation text, ttc numeric, montantpaye numeric, resteapayer numeric, recouvrement numeric,
+               etat integer, etatlib text, mag text, verrou boolean, ref1 text, ref2 text, ref3 text,
+               ref4 text, ref5 text, nomgen text, representant text, nomcomm text, nocession text,
+               iduser text, datecreation timestamp, datemodif timestamp, noeud text, codesource uuid,
+               categoriesource text, numfactsource text)
 LANGUAGE sql STABLE AS $$
-    WITH par AS (
-        SELECT (p ->> 'typeoper')::integer AS typeoper,
-               coalesce((p ->> 'relance')::integer, 7) AS relance
-    ), ech AS (
-        SELECT coalesce(src.id, e.codefact_id) AS facture_id, e.montantdu - e.montantpaye AS reste,
-               CASE WHEN e.dateecheance::date < current_date THEN 3
-                    WHEN e.dateecheance::date = current_date THEN 2
-                    WHEN e.dateecheance::date <= current_date + par.relance THEN 1
-                    ELSE 4 END AS etat,
-               e.dateecheance::date AS dateecheance
-          FROM public.echeances e
-          JOIN public.facture s ON s.id = e.codefact_id AND s.datesuppression IS NULL
-          CROSS JOIN par
-          LEFT JOIN LATERAL (
-              SELECT lf.codefactcopie_id AS id
-                FROM public.lienfact lf
-                JOIN public.facture fs ON fs.id = lf.codefactcopie_id AND fs.datesuppression IS NULL
-               WHERE lf.codefactcolle_id = e.codefact_id AND lf.datesuppression IS NULL
-               ORDER BY lf.datecreation, lf.id
-               LIMIT 1) src ON true
-         WHERE e.datesuppression IS NULL AND e.dateecheance IS NOT NULL AND e.montantdu - e.montantpaye > 0
-    ), doc AS (
-        SELECT ech.facture_id, sum(ech.reste) AS reste,
-               max(CASE WHEN ech.etat = 4 THEN 0 ELSE ech.etat END) AS pire,
-               min(ech.dateecheance) FILTER (WHERE ech.etat <> 4) AS premiere
-          FROM ech
-         GROUP BY ech.facture_id
-    )
-    SELECT f.id, coalesce(c.categorie, ''), f.numfact, coalesce(t.raisonsociale, ''), f.datefact,
-           doc.reste,
-           CASE WHEN doc.pire = 0 THEN 4 ELSE doc.pire END,
-           CASE doc.pire
-               WHEN 3 THEN 'En retard depuis le ' || to_char(doc.premiere, 'DD/MM/YYYY')
-               WHEN 2 THEN 'Échéance aujourd''hui'
-               WHEN 1 THEN 'Échéance le ' || to_char(doc.premiere, 'DD/MM/YYYY')
-               ELSE 'À venir' END
-      FROM doc
-      JOIN public.facture f ON f.id = doc.facture_id AND f.datesuppression IS NULL
-      LEFT JOIN public.catfacture c ON c.id = f.codecat_id
-      LEFT JOIN public.client t ON t.id = f.codecli_id
-     WHERE f.typex IN (SELECT d.typex FROM public.typeoperdoc d, par WHERE d.typeopercli = par.typeoper)
+    SELECT f.id, f.codecat_id, c.categorie, f.codecli_id, f.coderep_id, cl.codeclient, cl.raisonsociale,
+           cl.adresse, cl.ville, cl.commune, cl.regcom, cl.matfiscal, cl.artimpos, cl.recherche1,
+           cl.recherche2, f.numfact, f.numfactcompteur, f.datefact, f.designation,
+           tot.du, tot.paye, tot.du - tot.paye,
+           CASE WHEN tot.du = 0 THEN 0 ELSE round(tot.paye / tot.du * 100, 2) END,
+           st.etat,
+           CASE st.etat
+               WHEN 4 THEN 'Payé totalement'
+               WHEN 3 THEN 'En retard depuis le ' || to_char(ech.premiere, 'DD/MM/YYYY')
+               WHEN 2 THEN CASE WHEN ech.premiere = current_date THEN 'Échéance aujourd''hui'
+                                ELSE 'Échéance le ' || to_char(ech.premiere, 'DD/MM/YYYY') END
+               ELSE 'En cours non échu' END,
+           m.nom, f.verrou, f.ref1, f.ref2, f.ref3, f.ref4, f.ref5, f.nomgen, rep.raisonsociale,
+           com.raisonsociale, sc.nocession, u.nom, f.datecreation::timestamp, f.datemodif::timestamp,
+           f.noeud, src.id, cs.categorie, fs.numfact
+    FROM (
+        SELECT nullif(p ->> 'typeoper', '')::integer AS typeoper,
+               coalesce(nullif(p ->> 'etat', '')::integer, 0) AS etat,
+               coalesce(nullif(p ->> 'relance', '')::integer, 7) AS relance,
+               velmor_runtime.date_parametre(p ->> 'datedeb') AS datedeb,
+               velmor_runtime.date_parametre(p ->> 'datefin') AS datefin,
+               nullif(p ->> 'catfacts', '')::uuid AS catfact,
+               nullif(p ->> 'catclis', '')::uuid AS catcli,
+               nullif(p ->> 'codeclis', '')::uuid AS codecli,
+               nullif(p ->> 'codereps', '')::uuid AS coderep,
+               nullif(p ->> 'mags', '')::uuid AS mag,
+               nullif(p ->> 'codeperiode', '')::uuid AS codeperiode,
+               nullif(p ->> 'idcess', '')::uuid AS idcess,
+               coalesce(nullif(p ->> 'tridate', '')::integer, 0) AS tridate
+    ) prm
+    JOIN facture f ON f.typex = 19 AND f.datesuppression IS NULL
+    LEFT JOIN (
+        SELECT e.codefact_id, sum(e.montantdu) AS du, sum(e.montantpaye) AS paye,
+               min(e.dateecheance::date) FILTER (WHERE e.montantdu - e.montantpaye > 0) AS premiere
+        FROM echeances e
+        WHERE e.datesuppression IS NULL
+        GROUP BY e.codefact_id
+    ) ech ON ech.codefact_id = f.id
+    CROSS JOIN LATERAL (SELECT coalesce(ech.du, 0) AS du, coalesce(ech.paye, 0) AS paye) tot
+    CROSS JOIN LATERAL (
+        SELECT CASE WHEN tot.du > 0 AND tot.du - tot.paye <= 0 THEN 4
+                    WHEN ech.premiere < current_date THEN 3
+                    WHEN ech.premiere <= current_date + prm.relance THEN 2
+                    ELSE 1 END AS etat
+    ) st
+    LEFT JOIN LATERAL (
+        SELECT lf.codefactcopie_id AS id
+        FROM lienfact lf
+        JOIN facture x ON x.id = lf.codefactcopie_id AND x.datesuppression IS NULL
+        WHERE lf.codefactcolle_id = f.id AND lf.datesuppression IS NULL
+        ORDER BY lf.datecreation, lf.id
+        LIMIT 1
+    ) src ON true
+    LEFT JOIN facture fs ON fs.id = src.id
+    LEFT JOIN catfacture cs ON cs.id = fs.codecat_id
+    LEFT JOIN catfacture c ON c.id = f.codecat_id
+    LEFT JOIN client cl ON cl.id = f.codecli_id
+    LEFT JOIN catclient cc ON cc.id = cl.codecat_id
+    LEFT JOIN client rep ON rep.id = f.coderep_id
+    LEFT JOIN client com ON com.id = f.commercial_id
+    LEFT JOIN magazin m ON m.id = f.mag_id
+    LEFT JOIN sessioncontrol sc ON sc.id = f.idcession_id
+    LEFT JOIN utilisateurs u ON u.id = f.iduser_id
+    WHERE (prm.typeoper IS NULL
+           OR CASE WHEN fs.id IS NOT NULL
+                   THEN fs.typex = ANY (ARRAY(SELECT d.typex FROM typeoperdoc d WHERE d.typeopercli = prm.typeoper))
+                   ELSE coalesce(cc.typex, cl.typex) = ANY (ARRAY(SELECT t.typex FROM typeopercli t
+                                                                  WHERE t.typeoper = prm.typeoper)) END)
+      AND NOT coalesce(f.codecat_id = ANY ((SELECT velmor_runtime.categories_documents_masquees())::uuid[]), false)
+      AND (prm.etat = 0 OR st.etat = prm.etat)
+      AND (prm.datedeb IS NULL OR f.datefact >= prm.datedeb)
+      AND (prm.datefin IS NULL OR f.datefact <= prm.datefin)
+      AND (prm.catfact IS NULL OR f.codecat_id = prm.catfact)
+      AND (prm.catcli IS NULL OR cl.codecat_id = prm.catcli)
+      AND (prm.codecli IS NULL OR f.codecli_id = prm.codecli)
+      AND (prm.coderep IS NULL OR f.coderep_id = prm.coderep OR f.codecli_id = prm.coderep)
+      AND (prm.mag IS NULL OR f.mag_id = prm.mag)
+      AND (prm.codeperiode IS NULL OR f.codeperiode_id = prm.codeperiode)
+      AND (prm.idcess IS NULL OR f.idcession_id = prm.idcess)
+    ORDER BY CASE prm.tridate WHEN 1 THEN f.datecreation WHEN 2 THEN coalesce(f.datemodif, f.datecreation) END
+                 DESC NULLS LAST,
+             f.datefact, f.numfact, f.id
 $$;
 
 CREATE OR REPLACE FUNCTION public.velmor_conn_valeur(v text) RETURNS text
