@@ -32,7 +32,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvReglCharges"),
         QStringLiteral("TFoKvCoutRevientVentes"),
         QStringLiteral("TFoKvListeConges"),
-        QStringLiteral("TFoKvPaiePreparation"),
         QStringLiteral("TFoKvRhEtats"),
         // accounting
         QStringLiteral("TFoComptaCloture"),

@@ -342,6 +342,7 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvListeEmployes"),
                                                 QStringLiteral("TFoKvPointage"),
                                                 QStringLiteral("TFoKvPaieLivre"),
+                                                QStringLiteral("TFoKvPaiePreparation"),
                                                 QStringLiteral("TFoKvListDossiers"),
                                                 QStringLiteral("TFoKvSauveBackup"),
                                                 QStringLiteral("TFoKvRestaurerDossier")};
