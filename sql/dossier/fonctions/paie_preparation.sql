@@ -88,8 +88,9 @@ $$;
 -- The employees of a month ("periode", any day of it) for an employer ("employeur"; every
 -- employer when null): those under contract in the month, and those who have a live slip of the
 -- month, one row per employee and employer with the slip's figures, its lock, a state text and
--- what was paid on it. "acomptes" also counts, until the slip is paid, the advances of the
--- employee not yet imputed and dated by the month's end (those the payment will impute first).
+-- what was paid on it. Until the slip is paid, "acomptes" also counts (up to what remains) the
+-- advances of the employee not yet imputed and dated by the month's end, which the payment will
+-- impute first, and "reste" is what the payment will then pay.
 CREATE OR REPLACE FUNCTION paie_liste_fiches(p jsonb)
 RETURNS TABLE (id uuid, facture_id uuid, employe_id uuid, matricule text, nom text, prenom text,
                categorie text, modele text, numfact text, brut double precision, cotisable double precision,
@@ -128,9 +129,9 @@ LANGUAGE sql STABLE AS $$
                fi.datecalcul, fi.modele_id,
                (fi.verrou_doc OR EXISTS (SELECT 1 FROM verrous v WHERE v.employeur_id = r.employeur_id)) AS verrou,
                k.codecat_id, pr.acomptes, pr.regle, pr.reste,
-               CASE WHEN fi.facture_id IS NOT NULL AND coalesce(pr.regle, 0) = 0 THEN
-                   (SELECT coalesce(sum(a.disponible), 0) FROM paie__acomptes_employe(r.employe_id) a, b
-                    WHERE a.disponible > 0 AND a.datefact::date <= b.fin)
+               CASE WHEN pr.reste > 0.005 THEN
+                   least(pr.reste, (SELECT coalesce(sum(a.disponible), 0) FROM paie__acomptes_employe(r.employe_id) a
+                                    WHERE a.disponible > 0 AND a.datefact::date <= b.fin))
                ELSE 0 END AS en_attente
         FROM rangs r
         CROSS JOIN b
@@ -149,8 +150,7 @@ LANGUAGE sql STABLE AS $$
                WHEN l.facture_id IS NULL THEN 'À préparer'
                WHEN l.datecalcul IS NULL THEN CASE WHEN l.verrou THEN 'Non calculée (verrouillée)'
                                                    ELSE 'À calculer' END
-               WHEN l.reste IS NOT NULL AND l.reste - l.en_attente <= 0.005 AND (l.regle > 0 OR l.acomptes > 0)
-                   THEN 'Réglée'
+               WHEN l.reste <= 0.005 AND (l.regle > 0 OR l.acomptes > 0) THEN 'Réglée'
                WHEN l.regle > 0 THEN 'Réglée en partie'
                WHEN l.verrou THEN 'Verrouillée'
                ELSE 'Calculée'
