@@ -34,18 +34,21 @@ const char *const PrepPaieSqlListe = "SELECT * FROM paie_liste_fiches(:param::js
 const char *const PrepPaieSqlVerrou = "SELECT paie_periode_verrouillee(:employeur, CAST(:periode AS date))";
 const char *const PrepPaieSqlPreparer =
     "SELECT employe_id, nom, facture_id, message FROM paie_preparer(:param::jsonb)";
-const char *const PrepPaieSqlRecalculer = "SELECT facture_id, message FROM paie_recalculer(CAST(:ids AS uuid[]))";
+const char *const PrepPaieSqlRecalculer =
+    "SELECT facture_id, message FROM paie_recalculer(CAST(:ids AS uuid[]))";
 const char *const PrepPaieSqlVerrouiller =
     "SELECT paie_verrouiller_periode(:employeur, CAST(:periode AS date), :verrou)";
-const char *const PrepPaieSqlRegler = "SELECT facture_id, nom, reglement_id, montant, message\r\n"
-                                      "  FROM paie_regler(CAST(:ids AS uuid[]), :reglement, CAST(:date AS date))";
+const char *const PrepPaieSqlRegler =
+    "SELECT facture_id, nom, reglement_id, montant, message\r\n"
+    "  FROM paie_regler(CAST(:ids AS uuid[]), :reglement, CAST(:date AS date))";
 const char *const PrepPaieSqlAcompte =
     "SELECT paie_creer_acompte(:employe, :reglement, CAST(:date AS date), :montant, :observation)";
 const char *const PrepPaieSqlEmployeurs =
     "SELECT id, raisonsociale FROM employeur WHERE datesuppression IS NULL ORDER BY raisonsociale";
 const char *const PrepPaieSqlModeles = "SELECT id, (code || ' - ' || libelle)::varchar(120) AS libelle FROM "
                                        "paie_modele WHERE datesuppression IS NULL ORDER BY code";
-const char *const PrepPaieSqlModesRegl = "SELECT r.id, r.modereglement FROM reglement r ORDER BY r.modereglement";
+const char *const PrepPaieSqlModesRegl =
+    "SELECT r.id, r.modereglement FROM reglement r ORDER BY r.modereglement";
 
 // Money-moving and closing commands are rights of their own, beside the right to open the window.
 const char *const PrepPaieActionVerrouiller = "charges.paie-verrouiller";
@@ -97,8 +100,9 @@ void TPaiePreparationInfoParams::assign(const TCustomInfoParams &info) {
 void TPaiePreparationInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur) {
     const QString nom = ANom.toLower();
     if (nom == QLatin1String("periode") || nom == QLatin1String("mois"))
-        Periode = PrepPaiePremierJour(AValeur.typeId() == QMetaType::QDate ? DateTime::FromQDate(AValeur.toDate())
-                                                                           : AValeur.toDouble());
+        Periode =
+            PrepPaiePremierJour(AValeur.typeId() == QMetaType::QDate ? DateTime::FromQDate(AValeur.toDate())
+                                                                     : AValeur.toDouble());
     else if (nom == QLatin1String("employeur"))
         Employeur = VarVersGuid(AValeur);
     else if (nom == QLatin1String("modele"))
@@ -212,22 +216,28 @@ TFrKvPaiePreparation::TFrKvPaiePreparation(QWidget *aOwner)
     for (TCustomEdit *e : std::initializer_list<TCustomEdit *>{FedPeriode, FcbEmployeur})
         e->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { FiltreModifie(); }); };
 
-    FbtPreparer = bouton(actions, "btPreparer", "Préparer le mois",
-                         "Crée et calcule les fiches de paye manquantes pour les salariés sous contrat sur ce mois");
-    FbtRecalculer = bouton(actions, "btRecalculer", "Recalculer",
-                           "Recalcule les fiches non verrouillées sélectionnées (ou tout le mois si la case est "
-                           "cochée)");
-    FbtOuvrir = bouton(actions, "btOuvrir", "Ouvrir la fiche",
-                       "Ouvre la fiche de paye du salarié sélectionné pour consulter les lignes ou saisir des "
-                       "éléments variables");
-    FbtBulletins = bouton(actions, "btBulletins", "Bulletins",
-                          "Affiche l'aperçu avant impression des bulletins de paie sélectionnés (ou de tout le mois)");
-    FbtVerrouiller = bouton(actions, "btVerrouiller", "Verrouiller le mois",
-                            "Verrouille la paie et le pointage du mois pour cet employeur afin d'autoriser le "
-                            "règlement des salaires");
-    FbtDeverrouiller = bouton(actions, "btDeverrouiller", "Déverrouiller le mois",
-                              "Déverrouille le mois pour reprendre le calcul (refusé si des salaires sont déjà "
-                              "réglés ou comptabilisés)");
+    FbtPreparer =
+        bouton(actions, "btPreparer", "Préparer le mois",
+               "Crée et calcule les fiches de paye manquantes pour les salariés sous contrat sur ce mois");
+    FbtRecalculer =
+        bouton(actions, "btRecalculer", "Recalculer",
+               "Recalcule les fiches non verrouillées sélectionnées (ou tout le mois si la case est "
+               "cochée)");
+    FbtOuvrir =
+        bouton(actions, "btOuvrir", "Ouvrir la fiche",
+               "Ouvre la fiche de paye du salarié sélectionné pour consulter les lignes ou saisir des "
+               "éléments variables");
+    FbtBulletins =
+        bouton(actions, "btBulletins", "Bulletins",
+               "Affiche l'aperçu avant impression des bulletins de paie sélectionnés (ou de tout le mois)");
+    FbtVerrouiller =
+        bouton(actions, "btVerrouiller", "Verrouiller le mois",
+               "Verrouille la paie et le pointage du mois pour cet employeur afin d'autoriser le "
+               "règlement des salaires");
+    FbtDeverrouiller =
+        bouton(actions, "btDeverrouiller", "Déverrouiller le mois",
+               "Déverrouille le mois pour reprendre le calcul (refusé si des salaires sont déjà "
+               "réglés ou comptabilisés)");
     FchkToutLeMois = new QCheckBox(QStringLiteral("Tout le mois"));
     FchkToutLeMois->setObjectName(QStringLiteral("chkToutLeMois"));
     FchkToutLeMois->setToolTip(PrepPaieU("Cochez cette case pour appliquer Recalculer, Bulletins et Régler à "
@@ -247,11 +257,14 @@ TFrKvPaiePreparation::TFrKvPaiePreparation(QWidget *aOwner)
                         "automatiquement au règlement)");
 
     connect(FbtPreparer, &QPushButton::clicked, this, [this] { TraiterAction([this] { PreparerClick(); }); });
-    connect(FbtRecalculer, &QPushButton::clicked, this, [this] { TraiterAction([this] { RecalculerClick(); }); });
+    connect(FbtRecalculer, &QPushButton::clicked, this,
+            [this] { TraiterAction([this] { RecalculerClick(); }); });
     connect(FbtOuvrir, &QPushButton::clicked, this, [this] { TraiterAction([this] { OuvrirClick(); }); });
-    connect(FbtBulletins, &QPushButton::clicked, this, [this] { TraiterAction([this] { BulletinsClick(); }); });
+    connect(FbtBulletins, &QPushButton::clicked, this,
+            [this] { TraiterAction([this] { BulletinsClick(); }); });
     for (QPushButton *b : {FbtVerrouiller, FbtDeverrouiller})
-        connect(b, &QPushButton::clicked, this, [this, b] { TraiterAction([this, b] { VerrouillerClick(b); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, b] { TraiterAction([this, b] { VerrouillerClick(b); }); });
     connect(FbtRegler, &QPushButton::clicked, this, [this] { TraiterAction([this] { ReglerClick(); }); });
     connect(FbtAcompte, &QPushButton::clicked, this, [this] { TraiterAction([this] { AcompteClick(); }); });
 
@@ -318,13 +331,13 @@ void TFrKvPaiePreparation::RemplirComboFiltre(TKvComboBox *ACombo, QList<TGUID> 
 void TFrKvPaiePreparation::ChargerFiltres() {
     const TPaiePreparationInfoParams *p = GetInfoParams();
     FedPeriode->SetDate(p->Periode);
-    RemplirComboFiltre(FcbEmployeur, FEmployeurs, QStringLiteral("Tous les employeurs"), PrepPaieSqlEmployeurs,
-                       p->Employeur);
+    RemplirComboFiltre(FcbEmployeur, FEmployeurs, QStringLiteral("Tous les employeurs"),
+                       PrepPaieSqlEmployeurs, p->Employeur);
     // The payroll of a dossier's single employer is the one meant.
     if (FcbEmployeur->ItemIndex() == 0 && FEmployeurs.size() == 2)
         FcbEmployeur->SetItemIndex(1);
-    RemplirComboFiltre(FcbModele, FModeles, PrepPaieU("Modèle du dossier ou de la catégorie"), PrepPaieSqlModeles,
-                       p->Modele);
+    RemplirComboFiltre(FcbModele, FModeles, PrepPaieU("Modèle du dossier ou de la catégorie"),
+                       PrepPaieSqlModeles, p->Modele);
 
     const int choisi = FcbModeRegl->ItemIndex();
     const TGUID mode = choisi >= 0 && choisi < FModesRegl.size() ? FModesRegl.at(choisi) : TGUID::Empty();
@@ -415,13 +428,14 @@ void TFrKvPaiePreparation::Actualiser(const TGUID &AId) {
             if (!q->Eof() && !q->IsNull(0, 0) && q->AsBoolean(0))
                 verrou = PrepPaieU(" Mois verrouillé : fiches en lecture seule.");
         }
-        FlbEtat->setText(PrepPaieU("Paie de %1 : %2 salarié(s).%3 Préparer crée les fiches manquantes des "
-                                   "salariés sous contrat ; Recalculer, Bulletins et Régler portent sur les "
-                                   "lignes sélectionnées (ou sur tout le mois lorsque la case « Tout le mois » "
-                                   "est cochée).")
-                             .arg(TexteMois())
-                             .arg(view()->DataController()->RecordCount())
-                             .arg(verrou));
+        FlbEtat->setText(
+            PrepPaieU("Paie de %1 : %2 salarié(s).%3 Préparer crée les fiches manquantes des "
+                      "salariés sous contrat ; Recalculer, Bulletins et Régler portent sur les "
+                      "lignes sélectionnées (ou sur tout le mois lorsque la case « Tout le mois » "
+                      "est cochée).")
+                .arg(TexteMois())
+                .arg(view()->DataController()->RecordCount())
+                .arg(verrou));
     };
     etapes.Echec = [this](const std::exception &e) {
         TKv7PgSqlGridView *v = view();
@@ -492,7 +506,8 @@ QList<TGUID> TFrKvPaiePreparation::FichesSelectionnees(bool ALesVerrouillees) co
 bool TFrKvPaiePreparation::VerifierEmployeur() {
     if (!GetInfoParams()->Employeur.IsEmpty())
         return true;
-    Prompts::ShowInformation(PrepPaieU("Choisissez l'employeur : la paie se prépare et se verrouille par employeur."));
+    Prompts::ShowInformation(
+        PrepPaieU("Choisissez l'employeur : la paie se prépare et se verrouille par employeur."));
     return false;
 }
 
@@ -589,7 +604,8 @@ void TFrKvPaiePreparation::OuvrirClick() {
         return;
     const TGUID fiche = GuidFocus(QStringLiteral("FACTURE_ID"));
     if (fiche.IsEmpty()) {
-        Prompts::ShowInformation(PrepPaieU("Ce salarié n'a pas de fiche de paye ce mois : utilisez Préparer."));
+        Prompts::ShowInformation(
+            PrepPaieU("Ce salarié n'a pas de fiche de paye ce mois : utilisez Préparer."));
         return;
     }
     try {
@@ -642,7 +658,8 @@ void TFrKvPaiePreparation::VerrouillerClick(QObject *Sender) {
 }
 
 void TFrKvPaiePreparation::ReglerClick() {
-    if (!ActionAutorisee(PrepPaieActionRegler, "Votre groupe d'utilisateurs n'a pas le droit de régler les salaires."))
+    if (!ActionAutorisee(PrepPaieActionRegler,
+                         "Votre groupe d'utilisateurs n'a pas le droit de régler les salaires."))
         return;
     const QList<TGUID> ids = FichesSelectionnees(true);
     if (ids.isEmpty()) {
@@ -661,12 +678,14 @@ void TFrKvPaiePreparation::ReglerClick() {
     }
     const TDateTime jour = FedDateRegl->Date();
     if (!PrepPaieOui(
-            PrepPaieU("Régler %1 fiche(s) de paye par « %2 » le %3 ?\r\nChaque fiche verrouillée reçoit un "
-                      "règlement employé pour son reste à payer, après imputation FIFO des acomptes antérieurs et "
-                      "du mois (le surplus éventuel est automatiquement reporté sur le mois suivant). Les fiches "
-                      "non verrouillées sont ignorées.")
+            PrepPaieU(
+                "Régler %1 fiche(s) de paye par « %2 » le %3 ?\r\nChaque fiche verrouillée reçoit un "
+                "règlement employé pour son reste à payer, après imputation FIFO des acomptes antérieurs et "
+                "du mois (le surplus éventuel est automatiquement reporté sur le mois suivant). Les fiches "
+                "non verrouillées sont ignorées.")
                 .arg(ids.size())
-                .arg(FcbModeRegl->ItemText(mode), DateTime::ToQDate(jour).toString(QStringLiteral("dd/MM/yyyy")))))
+                .arg(FcbModeRegl->ItemText(mode),
+                     DateTime::ToQDate(jour).toString(QStringLiteral("dd/MM/yyyy")))))
         return;
     double total = 0;
     QStringList lignes;
@@ -688,11 +707,13 @@ void TFrKvPaiePreparation::ReglerClick() {
     }
     ApresAction();
     AfficherCompteRendu(
-        PrepPaieU("Règlement des salaires : %1 versé(s).").arg(FormatFloat(QStringLiteral(",0.00"), total)), lignes);
+        PrepPaieU("Règlement des salaires : %1 versé(s).").arg(FormatFloat(QStringLiteral(",0.00"), total)),
+        lignes);
 }
 
 void TFrKvPaiePreparation::AcompteClick() {
-    if (!ActionAutorisee(PrepPaieActionAcompte, "Votre groupe d'utilisateurs n'a pas le droit de verser des acomptes."))
+    if (!ActionAutorisee(PrepPaieActionAcompte,
+                         "Votre groupe d'utilisateurs n'a pas le droit de verser des acomptes."))
         return;
     TKv7PgSqlGridView *v = view();
     const int ligne = v->DataController()->FocusedRecordIndex();
@@ -718,9 +739,10 @@ void TFrKvPaiePreparation::AcompteClick() {
          dc->Value(ligne, v->ColByName(QStringLiteral("PRENOM"))->Index()).toString())
             .trimmed();
     QStringList valeurs{QString(), QString()};
-    if (!Prompts::InputForm(PrepPaieU("Verser un acompte sur salaire — ") + nom,
-                            {QStringLiteral("Montant de l'acompte (DA)"), QStringLiteral("Observation (facultatif)")},
-                            valeurs))
+    if (!Prompts::InputForm(
+            PrepPaieU("Verser un acompte sur salaire — ") + nom,
+            {QStringLiteral("Montant de l'acompte (DA)"), QStringLiteral("Observation (facultatif)")},
+            valeurs))
         return;
     const std::optional<double> montant = SaisiePaie::LireDecimal(valeurs.value(0));
     if (!montant || *montant <= 0) {
