@@ -162,21 +162,45 @@ LANGUAGE sql STABLE AS $$
     ORDER BY l.nom, l.prenom, l.matricule, l.employe_id
 $$;
 
+-- The employees of an employer under contract in a month (first and last days), by name.
+CREATE OR REPLACE FUNCTION paie__salaries_mois(p_employeur uuid, p_debut date, p_fin date)
+RETURNS TABLE (id uuid, nom text, rang bigint)
+LANGUAGE sql STABLE AS $$
+    SELECT e.id, btrim(e.nom || ' ' || coalesce(e.prenom, '')),
+           row_number() OVER (ORDER BY e.nom, e.prenom, e.matricule, e.id)
+    FROM employe e
+    WHERE e.codemploy_id = p_employeur AND e.datesuppression IS NULL
+      AND EXISTS (SELECT 1 FROM mvtemploye k
+                  WHERE k.employe_id = e.id AND k.datesuppression IS NULL
+                    AND k.dateentree <= p_fin AND (k.datesortie IS NULL OR k.datesortie >= p_debut))
+$$;
+
+-- The live slip of an employee for an employer and month (first day), the oldest when several.
+CREATE OR REPLACE FUNCTION paie__fiche_mois(p_employe uuid, p_employeur uuid, p_debut date)
+RETURNS TABLE (facture_id uuid, numfact text, modele_id uuid, datecalcul timestamp, net double precision)
+LANGUAGE sql STABLE AS $$
+    SELECT fp.facture_id, f.numfact, fp.modele_id, fp.datecalcul, fp.net
+    FROM facture_paie fp JOIN facture f ON f.id = fp.facture_id AND f.datesuppression IS NULL
+    WHERE fp.employe_id = p_employe AND fp.employeur_id = p_employeur AND fp.periode = p_debut
+    ORDER BY f.datecreation LIMIT 1
+$$;
+
 -- Prepares a month ("periode") of an employer ("employeur"): every employee of the employer under
 -- contract in the month gets a computed slip. A missing slip is created (with "modele" kept for
 -- employees whose file and category name no model) and computed; a slip not computed yet is
--- computed; a computed one is left as it is. One row per employee, with its message; an employee
--- whose slip cannot be made keeps none (the reason is its message).
+-- computed; a computed one is left as it is. Slips are made and computed all at once. One row per
+-- employee, by name, with its message; an employee without any model keeps no slip.
 CREATE OR REPLACE FUNCTION paie_preparer(p jsonb)
 RETURNS TABLE (employe_id uuid, nom text, facture_id uuid, message text)
 LANGUAGE plpgsql AS $$
+#variable_conflict use_column
 DECLARE
     v_employeur uuid := nullif(p ->> 'employeur', '')::uuid;
     v_modele    uuid := nullif(p ->> 'modele', '')::uuid;
     v_mois      record;
-    r           record;
-    v_id        uuid;
-    v_existe    boolean;
+    v_creer     uuid[];
+    v_calculer  uuid[];
+    v_deja      uuid[];
 BEGIN
     IF v_employeur IS NULL THEN
         RAISE EXCEPTION 'Choisissez l''employeur : la paie se prépare et se verrouille par employeur.';
@@ -186,83 +210,83 @@ BEGIN
         RAISE EXCEPTION 'Le mois % est verrouillé pour cet employeur : déverrouillez-le avant de préparer la paie.',
             to_char(v_mois.debut, 'MM/YYYY');
     END IF;
-    FOR r IN
-        SELECT e.id, btrim(e.nom || ' ' || coalesce(e.prenom, '')) AS nom_complet
-        FROM employe e
-        WHERE e.codemploy_id = v_employeur AND e.datesuppression IS NULL
-          AND EXISTS (SELECT 1 FROM mvtemploye k
-                      WHERE k.employe_id = e.id AND k.datesuppression IS NULL
-                        AND k.dateentree <= v_mois.fin AND (k.datesortie IS NULL OR k.datesortie >= v_mois.debut))
-        ORDER BY e.nom, e.prenom, e.matricule, e.id
-    LOOP
-        employe_id := r.id;
-        nom := r.nom_complet;
-        BEGIN
-            SELECT fp.facture_id, fp.datecalcul IS NOT NULL INTO v_id, v_existe
-            FROM facture_paie fp JOIN facture f ON f.id = fp.facture_id AND f.datesuppression IS NULL
-            WHERE fp.employe_id = r.id AND fp.employeur_id = v_employeur AND fp.periode = v_mois.debut
-            ORDER BY f.datecreation LIMIT 1;
-            IF v_id IS NOT NULL AND v_existe THEN
-                facture_id := v_id;
-                message := 'fiche n° ' || (SELECT numfact FROM facture WHERE id = v_id) || ' déjà calculée.';
-            ELSE
-                v_existe := v_id IS NOT NULL;
-                IF NOT v_existe THEN
-                    v_id := paie_creer_fiche(r.id, v_mois.debut, v_modele);
-                END IF;
-                PERFORM paie_calculer_fiche(v_id);
-                facture_id := v_id;
-                message := 'fiche n° ' || (SELECT numfact FROM facture WHERE id = v_id)
-                           || CASE WHEN v_existe THEN ' calculée' ELSE ' créée' END || ', net à payer '
-                           || paie__montant((SELECT fp.net FROM facture_paie fp WHERE fp.facture_id = v_id))
-                           || ' DA.';
-            END IF;
-        EXCEPTION WHEN raise_exception OR check_violation OR not_null_violation OR foreign_key_violation
-                       OR unique_violation OR invalid_text_representation OR numeric_value_out_of_range
-                       OR division_by_zero THEN
-            facture_id := NULL;
-            message := SQLERRM;
-        END;
-        RETURN NEXT;
-    END LOOP;
+    -- One preparation of a month at a time: two would make two slips for an employee.
+    PERFORM pg_advisory_xact_lock(hashtextextended('paie_preparer/' || v_employeur::text || '/'
+                                                   || v_mois.debut::text, 0));
+    SELECT array_agg(x.id ORDER BY x.rang) FILTER (WHERE x.fiche IS NULL AND x.modele IS NOT NULL),
+           array_agg(x.fiche ORDER BY x.rang) FILTER (WHERE x.fiche IS NOT NULL AND x.datecalcul IS NULL
+                                                        AND x.modele IS NOT NULL),
+           array_agg(x.fiche ORDER BY x.rang) FILTER (WHERE x.datecalcul IS NOT NULL)
+      INTO v_creer, v_calculer, v_deja
+    FROM (SELECT s.id, s.rang, f.facture_id AS fiche, f.datecalcul,
+                 paie__modele_fiche(s.id, v_mois.debut, CASE WHEN f.facture_id IS NULL THEN v_modele
+                                                             ELSE f.modele_id END) AS modele
+          FROM paie__salaries_mois(v_employeur, v_mois.debut, v_mois.fin) s
+          LEFT JOIN LATERAL paie__fiche_mois(s.id, v_employeur, v_mois.debut) f ON true) x;
+    IF v_creer IS NOT NULL THEN
+        v_calculer := coalesce(v_calculer, '{}')
+                      || ARRAY(SELECT c.facture_id FROM paie__creer_fiches(v_creer, v_mois.debut, v_modele) c);
+    END IF;
+    IF v_calculer IS NOT NULL THEN
+        PERFORM paie__calculer_fiches(v_calculer);
+    END IF;
+    RETURN QUERY
+    SELECT s.id, s.nom, f.facture_id,
+           CASE
+               WHEN f.facture_id = ANY (v_deja) THEN 'fiche n° ' || f.numfact || ' déjà calculée.'
+               WHEN f.datecalcul IS NULL THEN
+                   'Aucun modèle de paie pour ' || s.nom || ' : choisissez-en un dans son dossier ou dans sa catégorie.'
+               ELSE 'fiche n° ' || f.numfact
+                    || CASE WHEN s.id = ANY (v_creer) THEN ' créée' ELSE ' calculée' END
+                    || ', net à payer ' || paie__montant(f.net) || ' DA.'
+           END
+    FROM paie__salaries_mois(v_employeur, v_mois.debut, v_mois.fin) s
+    LEFT JOIN LATERAL paie__fiche_mois(s.id, v_employeur, v_mois.debut) f ON true
+    ORDER BY s.rang;
 END
 $$;
 
--- Computes the slips given again, in their order, each on its own: the message is "Net a payer :
--- <amount> DA" when it ran, the reason otherwise. Locked slips (the document or its month) are
--- passed over with a message.
+-- Computes the slips given again, in their order: the message is "Net a payer : <amount> DA" for
+-- each one computed, the reason otherwise (locked slips, the document or its month, are passed
+-- over; a slip without a model is left as it is). The slips are computed all at once.
 CREATE OR REPLACE FUNCTION paie_recalculer(p_ids uuid[])
 RETURNS TABLE (facture_id uuid, message text)
 LANGUAGE plpgsql AS $$
+#variable_conflict use_column
 DECLARE
-    v_id   uuid;
-    v_fp   record;
+    v_calculer uuid[];
 BEGIN
-    FOR v_id IN SELECT x.id FROM (SELECT DISTINCT ON (u.id) u.id, u.n
-                                  FROM unnest(p_ids) WITH ORDINALITY AS u (id, n)
-                                  WHERE u.id IS NOT NULL ORDER BY u.id, u.n) x ORDER BY x.n LOOP
-        facture_id := v_id;
-        SELECT fp.employeur_id, fp.periode, f.numfact, f.verrou INTO v_fp
-        FROM facture_paie fp JOIN facture f ON f.id = fp.facture_id AND f.datesuppression IS NULL
-        WHERE fp.facture_id = v_id;
-        IF NOT FOUND THEN
-            message := 'Ce document n''est pas une fiche de paye préparée.';
-        ELSIF v_fp.verrou OR paie_periode_verrouillee(v_fp.employeur_id, v_fp.periode) THEN
-            message := 'Fiche n° ' || v_fp.numfact || ' verrouillée : elle n''a pas été recalculée.';
-        ELSE
-            BEGIN
-                PERFORM paie_calculer_fiche(v_id);
-                message := 'Net a payer : '
-                           || paie__montant((SELECT fp.net FROM facture_paie fp WHERE fp.facture_id = v_id))
-                           || ' DA';
-            EXCEPTION WHEN raise_exception OR check_violation OR not_null_violation OR foreign_key_violation
-                           OR unique_violation OR invalid_text_representation OR numeric_value_out_of_range
-                           OR division_by_zero THEN
-                message := 'Fiche n° ' || v_fp.numfact || ' : ' || SQLERRM;
-            END;
-        END IF;
-        RETURN NEXT;
-    END LOOP;
+    CREATE TEMP TABLE IF NOT EXISTS paie__recalcul (n bigint, facture_id uuid, numfact text, refus text)
+        ON COMMIT DROP;
+    TRUNCATE paie__recalcul;
+    INSERT INTO paie__recalcul
+    SELECT u.n, u.id, f.numfact,
+           CASE
+               WHEN f.id IS NULL THEN 'Ce document n''est pas une fiche de paye préparée.'
+               WHEN f.verrou OR paie_periode_verrouillee(fp.employeur_id, fp.periode) THEN
+                   'Fiche n° ' || f.numfact || ' verrouillée : elle n''a pas été recalculée.'
+               WHEN paie__modele_fiche(fp.employe_id, fp.periode, fp.modele_id) IS NULL THEN
+                   'Fiche n° ' || f.numfact || ' : Aucun modèle de paie pour '
+                   || btrim(e.nom || ' ' || coalesce(e.prenom, ''))
+                   || ' : choisissez-en un dans son dossier ou dans sa catégorie.'
+           END
+    FROM (SELECT DISTINCT ON (x.id) x.id, x.n FROM unnest(p_ids) WITH ORDINALITY AS x (id, n)
+          WHERE x.id IS NOT NULL ORDER BY x.id, x.n) u
+    LEFT JOIN facture_paie fp ON fp.facture_id = u.id
+    LEFT JOIN facture f ON f.id = fp.facture_id AND f.datesuppression IS NULL
+    LEFT JOIN employe e ON e.id = fp.employe_id;
+    -- The slips stay as they are while they are computed.
+    PERFORM 1 FROM facture_paie fp
+    WHERE fp.facture_id IN (SELECT r.facture_id FROM paie__recalcul r WHERE r.refus IS NULL)
+    ORDER BY fp.facture_id FOR UPDATE;
+    SELECT array_agg(r.facture_id) INTO v_calculer FROM paie__recalcul r WHERE r.refus IS NULL;
+    IF v_calculer IS NOT NULL THEN
+        PERFORM paie__calculer_fiches(v_calculer);
+    END IF;
+    RETURN QUERY
+    SELECT r.facture_id, coalesce(r.refus, 'Net a payer : ' || paie__montant(fp.net) || ' DA')
+    FROM paie__recalcul r LEFT JOIN facture_paie fp ON fp.facture_id = r.facture_id
+    ORDER BY r.n;
 END
 $$;
 
