@@ -102,12 +102,21 @@ LANGUAGE sql STABLE AS $$
         SELECT m.debut, m.fin, nullif(p ->> 'employeur', '')::uuid AS employeur
         FROM paie__mois(coalesce(nullif(p ->> 'periode', '')::date, current_date)) m
     ),
+    -- Each slip with what was paid on it, worked out once a slip whatever the joins below.
     fiches AS MATERIALIZED (
-        SELECT DISTINCT ON (fp.employe_id, fp.employeur_id) fp.*, f.numfact, f.verrou AS verrou_doc
-        FROM b
-        JOIN facture_paie fp ON fp.periode = b.debut AND (b.employeur IS NULL OR fp.employeur_id = b.employeur)
-        JOIN facture f ON f.id = fp.facture_id AND f.datesuppression IS NULL
-        ORDER BY fp.employe_id, fp.employeur_id, f.datecreation
+        SELECT fi.*, pr.acomptes, pr.regle, pr.reste,
+               CASE WHEN pr.reste > 0.005 THEN
+                   least(pr.reste, (SELECT coalesce(sum(a.disponible), 0)
+                                    FROM paie__acomptes_employe(fi.employe_id) a, b
+                                    WHERE a.disponible > 0 AND a.datefact::date <= b.fin))
+               ELSE 0 END AS en_attente
+        FROM (SELECT DISTINCT ON (fp.employe_id, fp.employeur_id) fp.*, f.numfact, f.verrou AS verrou_doc
+              FROM b
+              JOIN facture_paie fp ON fp.periode = b.debut
+                                  AND (b.employeur IS NULL OR fp.employeur_id = b.employeur)
+              JOIN facture f ON f.id = fp.facture_id AND f.datesuppression IS NULL
+              ORDER BY fp.employe_id, fp.employeur_id, f.datecreation) fi
+        CROSS JOIN LATERAL paie_fiche_reglements(fi.facture_id) pr
     ),
     rangs AS (
         SELECT e.id AS employe_id, e.codemploy_id AS employeur_id
@@ -128,17 +137,12 @@ LANGUAGE sql STABLE AS $$
                fi.numfact, fi.brut, fi.cotisable, fi.imposable, fi.retenues, fi.net, fi.patronal,
                fi.datecalcul, fi.modele_id,
                (fi.verrou_doc OR EXISTS (SELECT 1 FROM verrous v WHERE v.employeur_id = r.employeur_id)) AS verrou,
-               k.codecat_id, pr.acomptes, pr.regle, pr.reste,
-               CASE WHEN pr.reste > 0.005 THEN
-                   least(pr.reste, (SELECT coalesce(sum(a.disponible), 0) FROM paie__acomptes_employe(r.employe_id) a
-                                    WHERE a.disponible > 0 AND a.datefact::date <= b.fin))
-               ELSE 0 END AS en_attente
+               k.codecat_id, fi.acomptes, fi.regle, fi.reste, coalesce(fi.en_attente, 0) AS en_attente
         FROM rangs r
         CROSS JOIN b
         JOIN employe e ON e.id = r.employe_id
         LEFT JOIN fiches fi ON fi.employe_id = r.employe_id AND fi.employeur_id = r.employeur_id
         LEFT JOIN LATERAL rh_contrat_au(r.employe_id, b.fin) k ON true
-        LEFT JOIN LATERAL paie_fiche_reglements(fi.facture_id) pr ON fi.facture_id IS NOT NULL
     )
     SELECT md5(l.employe_id::text || '/' || l.employeur_id::text)::uuid, l.facture_id, l.employe_id,
            l.matricule::text, l.nom::text, l.prenom::text, cp.categorie::text,
