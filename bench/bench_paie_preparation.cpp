@@ -33,35 +33,36 @@ QStringList PrepBancRemplissage() {
     QFile f(QStringLiteral(VELMOR_SOURCE_DIR "/sql/dossier/demo/280_paie_reference_demo.sql"));
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return {QString::fromUtf8(f.readAll()),
-            QStringLiteral(
-                "INSERT INTO catclient (id, categorie, typex, fmtcode) VALUES "
-                "('00000000-0000-7000-8092-000000000001', 'Personnel', 7, 'SAL#####');"
-                "INSERT INTO article (id, codearticle, designation, typex) SELECT ('00000000-0000-7000-8071-' "
-                "|| lpad(g::text, 12, '0'))::uuid, 'X' || g, 'INDEMNITE ' || g, 13 FROM generate_series(1, 12) g;"
-                "INSERT INTO article_paie (article_id, code, nature, ordre, cotisable, imposable) SELECT "
-                "('00000000-0000-7000-8071-' || lpad(g::text, 12, '0'))::uuid, 'X' || g, 1, 60 + g, true, true "
-                "FROM generate_series(1, 12) g;"
-                "INSERT INTO paie_modele (id, code, libelle) VALUES ('00000000-0000-7000-8073-000000000001', "
-                "'BANC15', 'MODELE A 15 LIGNES');"
-                "INSERT INTO paie_modele_ligne (modele_id, article_id, ordre, fnombre, fbase, ftaux, fmontant, "
-                "fpatronal) SELECT '00000000-0000-7000-8073-000000000001', article_id, ordre, fnombre, fbase, "
-                "ftaux, fmontant, fpatronal FROM paie_modele_ligne WHERE modele_id = "
-                "'0190a1b2-0280-7000-8009-000000000001' AND article_id IN (SELECT article_id FROM article_paie "
-                "WHERE code IN ('SB', 'CNAS', 'IRG'));"
-                "INSERT INTO paie_modele_ligne (modele_id, article_id, ordre, fmontant) SELECT "
-                "'00000000-0000-7000-8073-000000000001', ('00000000-0000-7000-8071-' || lpad(g::text, 12, "
-                "'0'))::uuid, 60 + g, (500 + 100 * g)::text FROM generate_series(1, 12) g;"
-                "INSERT INTO employe (id, codemploy_id, matricule, nom, prenom, modelpaie_id) SELECT "
-                "('00000000-0000-7000-8072-' || lpad(g::text, 12, '0'))::uuid, '%1', 'M' || lpad(g::text, 5, "
-                "'0'), 'NOM' || g, 'Prenom ' || g, '00000000-0000-7000-8073-000000000001' FROM "
-                "generate_series(1, %2) g;"
-                "INSERT INTO mvtemploye (employe_id, codecat_id, dateentree, salaire, nbhrtrav) SELECT id, "
-                "'0190a1b2-0280-7000-8002-000000000001', DATE '2015-01-01' + (substr(matricule, 2)::integer % "
-                "2000), 40000 + (substr(matricule, 2)::integer * 37) % 60000, 8 FROM employe;"
-                "ANALYZE;")
-                .arg(QLatin1String(PrepBancEmployeur))
-                .arg(kSalaries)};
+    return {
+        QString::fromUtf8(f.readAll()),
+        QStringLiteral(
+            "INSERT INTO catclient (id, categorie, typex, fmtcode) VALUES "
+            "('00000000-0000-7000-8092-000000000001', 'Personnel', 7, 'SAL#####');"
+            "INSERT INTO article (id, codearticle, designation, typex) SELECT ('00000000-0000-7000-8071-' "
+            "|| lpad(g::text, 12, '0'))::uuid, 'X' || g, 'INDEMNITE ' || g, 13 FROM generate_series(1, 12) g;"
+            "INSERT INTO article_paie (article_id, code, nature, ordre, cotisable, imposable) SELECT "
+            "('00000000-0000-7000-8071-' || lpad(g::text, 12, '0'))::uuid, 'X' || g, 1, 60 + g, true, true "
+            "FROM generate_series(1, 12) g;"
+            "INSERT INTO paie_modele (id, code, libelle) VALUES ('00000000-0000-7000-8073-000000000001', "
+            "'BANC15', 'MODELE A 15 LIGNES');"
+            "INSERT INTO paie_modele_ligne (modele_id, article_id, ordre, fnombre, fbase, ftaux, fmontant, "
+            "fpatronal) SELECT '00000000-0000-7000-8073-000000000001', article_id, ordre, fnombre, fbase, "
+            "ftaux, fmontant, fpatronal FROM paie_modele_ligne WHERE modele_id = "
+            "'0190a1b2-0280-7000-8009-000000000001' AND article_id IN (SELECT article_id FROM article_paie "
+            "WHERE code IN ('SB', 'CNAS', 'IRG'));"
+            "INSERT INTO paie_modele_ligne (modele_id, article_id, ordre, fmontant) SELECT "
+            "'00000000-0000-7000-8073-000000000001', ('00000000-0000-7000-8071-' || lpad(g::text, 12, "
+            "'0'))::uuid, 60 + g, (500 + 100 * g)::text FROM generate_series(1, 12) g;"
+            "INSERT INTO employe (id, codemploy_id, matricule, nom, prenom, modelpaie_id) SELECT "
+            "('00000000-0000-7000-8072-' || lpad(g::text, 12, '0'))::uuid, '%1', 'M' || lpad(g::text, 5, "
+            "'0'), 'NOM' || g, 'Prenom ' || g, '00000000-0000-7000-8073-000000000001' FROM "
+            "generate_series(1, %2) g;"
+            "INSERT INTO mvtemploye (employe_id, codecat_id, dateentree, salaire, nbhrtrav) SELECT id, "
+            "'0190a1b2-0280-7000-8002-000000000001', DATE '2015-01-01' + (substr(matricule, 2)::integer % "
+            "2000), 40000 + (substr(matricule, 2)::integer * 37) % 60000, 8 FROM employe;"
+            "ANALYZE;")
+            .arg(QLatin1String(PrepBancEmployeur))
+            .arg(kSalaries)};
 }
 
 std::string PrepBancConnexion(const QString &ABase) {
@@ -92,35 +93,41 @@ QString PrepBancValeur(TKvPgDataBase &ADb, const QString &ASql) {
 std::string PrepBancEcritureBrute(const QString &ACategorie, const QStringList &AArticles) {
     std::string docs, entetes, lignes, chiffres;
     for (int e = 1; e <= kSalaries; ++e) {
-        const std::string fiche = QStringLiteral("00000000-0000-7000-8074-%1").arg(e, 12, 10, QLatin1Char('0')).toStdString();
+        const std::string fiche =
+            QStringLiteral("00000000-0000-7000-8074-%1").arg(e, 12, 10, QLatin1Char('0')).toStdString();
         const std::string employe =
             QStringLiteral("00000000-0000-7000-8072-%1").arg(e, 12, 10, QLatin1Char('0')).toStdString();
-        docs += (docs.empty() ? "" : ",") + std::string("('") + fiche + "',20,'" + ACategorie.toStdString() + "','B" +
-                std::to_string(e) + "'," + std::to_string(e) + ",'2025-06-30','Paie 06/2025 - NOM" + std::to_string(e) +
-                "',61000,52000)";
-        entetes += (entetes.empty() ? "" : ",") + std::string("('") + fiche + "','2025-06-01','" + employe + "','" +
-                   PrepBancEmployeur + "',61000,60000,55000,9000,52000,15000,22,176,localtimestamp)";
+        docs += (docs.empty() ? "" : ",") + std::string("('") + fiche + "',20,'" + ACategorie.toStdString() +
+                "','B" + std::to_string(e) + "'," + std::to_string(e) + ",'2025-06-30','Paie 06/2025 - NOM" +
+                std::to_string(e) + "',61000,52000)";
+        entetes += (entetes.empty() ? "" : ",") + std::string("('") + fiche + "','2025-06-01','" + employe +
+                   "','" + PrepBancEmployeur + "',61000,60000,55000,9000,52000,15000,22,176,localtimestamp)";
         for (int n = 1; n <= kLignes; ++n) {
             const std::string ligne = QStringLiteral("00000000-0000-%1-8075-%2")
                                           .arg(n, 4, 10, QLatin1Char('0'))
                                           .arg(e, 12, 10, QLatin1Char('0'))
                                           .toStdString();
             lignes += (lignes.empty() ? "" : ",") + std::string("('") + ligne + "',20,'" + fiche + "','" +
-                      AArticles.at((n - 1) % AArticles.size()).toStdString() + "','INDEMNITE'," + std::to_string(n) +
-                      ",1,1000,1000)";
-            chiffres += (chiffres.empty() ? "" : ",") + std::string("('") + ligne + "',1,1,1000,0,1000,0,0,false)";
+                      AArticles.at((n - 1) % AArticles.size()).toStdString() + "','INDEMNITE'," +
+                      std::to_string(n) + ",1,1000,1000)";
+            chiffres +=
+                (chiffres.empty() ? "" : ",") + std::string("('") + ligne + "',1,1,1000,0,1000,0,0,false)";
         }
     }
-    return "INSERT INTO facture (id, typex, codecat_id, numfact, numfactcompteur, datefact, designation, montantht, "
+    return "INSERT INTO facture (id, typex, codecat_id, numfact, numfactcompteur, datefact, designation, "
+           "montantht, "
            "ttc) VALUES " +
            docs +
-           ";INSERT INTO facture_paie (facture_id, periode, employe_id, employeur_id, brut, cotisable, imposable, "
+           ";INSERT INTO facture_paie (facture_id, periode, employe_id, employeur_id, brut, cotisable, "
+           "imposable, "
            "retenues, net, patronal, jours_travailles, heures, datecalcul) VALUES " +
            entetes +
-           ";INSERT INTO listfacture (id, typex, codefact_id, codeart_id, libelle, nordre, quantite, prixuht, "
+           ";INSERT INTO listfacture (id, typex, codefact_id, codeart_id, libelle, nordre, quantite, "
+           "prixuht, "
            "montantht) VALUES " +
            lignes +
-           ";INSERT INTO listfacture_paie (listfacture_id, nature, nombre, base, taux, gain, retenue, patronal, "
+           ";INSERT INTO listfacture_paie (listfacture_id, nature, nombre, base, taux, gain, retenue, "
+           "patronal, "
            "saisie) VALUES " +
            chiffres + ";";
 }
@@ -152,15 +159,18 @@ int main(int argc, char **argv) {
                 std::fprintf(stderr, "%s", PQerrorMessage(brut));
                 return 1;
             }
-            const QString categorie = PrepBancValeur(db, QStringLiteral("SELECT paie_categorie_fiche()::text"));
+            const QString categorie =
+                PrepBancValeur(db, QStringLiteral("SELECT paie_categorie_fiche()::text"));
             const QStringList articles =
-                PrepBancValeur(db, QStringLiteral("SELECT string_agg(article_id::text, ',' ORDER BY ordre) FROM "
-                                                  "paie_modele_ligne WHERE modele_id = "
-                                                  "'00000000-0000-7000-8073-000000000001'"))
+                PrepBancValeur(db,
+                               QStringLiteral("SELECT string_agg(article_id::text, ',' ORDER BY ordre) FROM "
+                                              "paie_modele_ligne WHERE modele_id = "
+                                              "'00000000-0000-7000-8073-000000000001'"))
                     .split(QLatin1Char(','));
             const std::string ecriture = PrepBancEcritureBrute(categorie, articles);
             const QString compter = QStringLiteral(
-                "SELECT (SELECT count(*) FROM facture_paie WHERE periode = '2025-06-01')::text || '/' || (SELECT "
+                "SELECT (SELECT count(*) FROM facture_paie WHERE periode = '2025-06-01')::text || '/' || "
+                "(SELECT "
                 "count(*) FROM listfacture l JOIN facture_paie fp ON fp.facture_id = l.codefact_id WHERE "
                 "fp.periode = '2025-06-01')::text");
             const QString attendu = QStringLiteral("%1/%2").arg(kSalaries).arg(kSalaries * kLignes);
@@ -198,20 +208,21 @@ int main(int argc, char **argv) {
                     return fiches == kSalaries && ecritPrepare == attendu;
                 });
             PQfinish(brut);
-            std::printf("payroll month of %d employees, %d lines a slip (%s slips/lines written):\n", kSalaries,
-                        kLignes, qPrintable(ecritPrepare));
+            std::printf("payroll month of %d employees, %d lines a slip (%s slips/lines written):\n",
+                        kSalaries, kLignes, qPrintable(ecritPrepare));
             std::printf("  multi-row INSERTs through libpq : %9.1f ms wall\n", nu.wall);
             std::printf("  paie_preparer                   : %9.1f ms wall  ratio %.2f (target <= 10)\n",
                         preparation.wall, preparation.wall / nu.wall);
             if (!ok) {
-                std::printf("  RESULTS DIFFER: %s written bare, %s prepared, %s expected\n", qPrintable(ecritBrut),
-                            qPrintable(ecritPrepare), qPrintable(attendu));
+                std::printf("  RESULTS DIFFER: %s written bare, %s prepared, %s expected\n",
+                            qPrintable(ecritBrut), qPrintable(ecritPrepare), qPrintable(attendu));
                 return 1;
             }
             const bool preparationOk = preparation.wall <= 10 * nu.wall;
 
             // The month prepared for good, then listed.
-            db.ExecuteDirect(QStringLiteral("SELECT count(*) FROM paie_preparer('%1'::jsonb)").arg(parametre));
+            db.ExecuteDirect(
+                QStringLiteral("SELECT count(*) FROM paie_preparer('%1'::jsonb)").arg(parametre));
             const QString sql = SqlDeListe<TFoKvPaiePreparation, TFrKvPaiePreparation>(p);
             Timing bare, liste;
             TAppelNu appel;
@@ -222,12 +233,14 @@ int main(int argc, char **argv) {
                     [](TKvPgSql &q) {
                         TPaiePreparationInfoParams pl;
                         PrepBancParametres(pl);
-                        q.ParamByName(QStringLiteral("param"))->SetAsString(TFrKvPaiePreparation::ParametreListe(pl));
+                        q.ParamByName(QStringLiteral("param"))
+                            ->SetAsString(TFrKvPaiePreparation::ParametreListe(pl));
                     },
                     &appel);
                 TPaiePreparationInfoParams pl;
                 PrepBancParametres(pl);
-                MesurerPremierePage<TFoKvPaiePreparation, TFrKvPaiePreparation>(pl, liste, lignes, {}, &appel);
+                MesurerPremierePage<TFoKvPaiePreparation, TFrKvPaiePreparation>(pl, liste, lignes, {},
+                                                                                &appel);
             }
             std::printf("payroll run list of %d employees:\n", lignes);
             const bool listeOk = RapporterPremierePage("paie_liste_fiches prepare+execute", bare, liste);

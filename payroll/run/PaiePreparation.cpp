@@ -1,6 +1,8 @@
 #include "payroll/run/PaiePreparation.h"
 
 #include "data/KvNotifications.h"
+#include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgDataBase.h"
 #include "data/KvPgJsonParams.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
@@ -8,6 +10,7 @@
 #include "framework/documents/Docs.h"
 #include "kit/ColonnesListe.h"
 #include "kit/Kv7PgSqlGridView.h"
+#include "kit/Kv7PropertiesStore.h"
 #include "payroll/logic/SaisiePaie.h"
 #include "payroll/printouts/BulletinPaie.h"
 #include "platform/DateTime.h"
@@ -71,6 +74,26 @@ bool PrepPaieOui(const QString &AQuestion) {
 void PrepPaieErreur(const std::exception &e, const char *AOrigine) {
     ErrorSink::Journaliser(e, QLatin1String(AOrigine));
     Prompts::ShowError(MessageException(e));
+}
+
+QList<QPair<TGUID, QString>> PrepPaieLignes(TKvPgSql &AQ) {
+    QList<QPair<TGUID, QString>> r;
+    for (; !AQ.Eof(); AQ.Next())
+        r.append({AQ.AsUuid(0), AQ.AsString(1)});
+    return r;
+}
+
+QList<QPair<TGUID, QString>> PrepPaieLire(const char *ASql) {
+    auto q = TKvPgSql::CreateRead(QString::fromLatin1(ASql), true);
+    q->Execute();
+    return PrepPaieLignes(*q);
+}
+
+// The employer the list opens on: the one given, else a dossier's single employer.
+TGUID PrepPaieEmployeurOuvert(const TGUID &AEmployeur, const QList<QPair<TGUID, QString>> &AEmployeurs) {
+    if (AEmployeur.IsEmpty() && AEmployeurs.size() == 1)
+        return AEmployeurs.first().first;
+    return AEmployeur;
 }
 
 // The array of slip ids as the statements take it, in the text format the server casts.
@@ -309,19 +332,16 @@ void TFrKvPaiePreparation::CreateFrame() {
 }
 
 void TFrKvPaiePreparation::RemplirComboFiltre(TKvComboBox *ACombo, QList<TGUID> &AIds, const QString &ATous,
-                                              const char *ASql, const TGUID &AChoix) {
+                                              const QList<QPair<TGUID, QString>> &ALignes,
+                                              const TGUID &AChoix) {
     AIds.clear();
     ACombo->BeginUpdate();
     ACombo->ClearItems();
     AIds << TGUID::Empty();
     ACombo->AddItem(ATous);
-    {
-        auto q = TKvPgSql::CreateRead(QString::fromLatin1(ASql), true);
-        q->Execute();
-        for (; !q->Eof(); q->Next()) {
-            AIds << q->AsUuid(0);
-            ACombo->AddItem(q->AsString(1));
-        }
+    for (const auto &[id, texte] : ALignes) {
+        AIds << id;
+        ACombo->AddItem(texte);
     }
     const int i = AChoix.IsEmpty() ? 0 : int(AIds.indexOf(AChoix));
     ACombo->SetItemIndex(i < 0 ? 0 : i);
@@ -330,27 +350,27 @@ void TFrKvPaiePreparation::RemplirComboFiltre(TKvComboBox *ACombo, QList<TGUID> 
 
 void TFrKvPaiePreparation::ChargerFiltres() {
     const TPaiePreparationInfoParams *p = GetInfoParams();
+    // Read ahead for the window's creation only; a later filling reads again.
+    const std::unique_ptr<TPaiePreparationAnticipee> lus = std::move(FAnticipation);
     FedPeriode->SetDate(p->Periode);
-    RemplirComboFiltre(FcbEmployeur, FEmployeurs, QStringLiteral("Tous les employeurs"),
-                       PrepPaieSqlEmployeurs, p->Employeur);
+    const QList<QPair<TGUID, QString>> employeurs =
+        lus ? lus->Employeurs : PrepPaieLire(PrepPaieSqlEmployeurs);
+    RemplirComboFiltre(FcbEmployeur, FEmployeurs, QStringLiteral("Tous les employeurs"), employeurs,
+                       p->Employeur);
     // The payroll of a dossier's single employer is the one meant.
     if (FcbEmployeur->ItemIndex() == 0 && FEmployeurs.size() == 2)
         FcbEmployeur->SetItemIndex(1);
     RemplirComboFiltre(FcbModele, FModeles, PrepPaieU("Modèle du dossier ou de la catégorie"),
-                       PrepPaieSqlModeles, p->Modele);
+                       lus ? lus->Modeles : PrepPaieLire(PrepPaieSqlModeles), p->Modele);
 
     const int choisi = FcbModeRegl->ItemIndex();
     const TGUID mode = choisi >= 0 && choisi < FModesRegl.size() ? FModesRegl.at(choisi) : TGUID::Empty();
     FModesRegl.clear();
     FcbModeRegl->BeginUpdate();
     FcbModeRegl->ClearItems();
-    {
-        auto q = TKvPgSql::CreateRead(QString::fromLatin1(PrepPaieSqlModesRegl), true);
-        q->Execute();
-        for (; !q->Eof(); q->Next()) {
-            FModesRegl << q->AsUuid(0);
-            FcbModeRegl->AddItem(q->AsString(1));
-        }
+    for (const auto &[id, texte] : lus ? lus->ModesRegl : PrepPaieLire(PrepPaieSqlModesRegl)) {
+        FModesRegl << id;
+        FcbModeRegl->AddItem(texte);
     }
     const int i = mode.IsEmpty() ? -1 : int(FModesRegl.indexOf(mode));
     FcbModeRegl->SetItemIndex(i >= 0 ? i : (FModesRegl.isEmpty() ? -1 : 0));
@@ -358,6 +378,54 @@ void TFrKvPaiePreparation::ChargerFiltres() {
     if (FedDateRegl->IsNull() || FedDateRegl->Date() <= 0)
         FedDateRegl->SetDate(DateTime::Today());
     LireFiltres();
+    // Sent for the parameters the window was made with: the filling runs the list again when the
+    // saved filters gave others.
+    if (lus && lus->Liste)
+        view()->AdopterRequete(std::move(lus->Liste));
+}
+
+TPaiePreparationAnticipee::TPaiePreparationAnticipee() = default;
+TPaiePreparationAnticipee::~TPaiePreparationAnticipee() = default;
+
+std::unique_ptr<TPaiePreparationAnticipee>
+TFrKvPaiePreparation::Anticiper(const TPaiePreparationInfoParams &AInfo) {
+    TKvPgDataBase *db = GetFactDatabase();
+    // Inside a transaction a failure sent ahead would abort it for whatever command comes next.
+    if (!db || !db->Connected() || !db->Idle())
+        return nullptr;
+    auto a = std::make_unique<TPaiePreparationAnticipee>();
+    try {
+        const std::unique_ptr<TKvPgSql> employeurs = TKvPgSql::CreateRead(
+                                            QString::fromLatin1(PrepPaieSqlEmployeurs), true),
+                                        modeles = TKvPgSql::CreateRead(
+                                            QString::fromLatin1(PrepPaieSqlModeles), true),
+                                        modes = TKvPgSql::CreateRead(
+                                            QString::fromLatin1(PrepPaieSqlModesRegl), true);
+        a->Lectures = LireAvance(AInfo, Kv7Store::ClassNameOf(typeid(TFrKvPaiePreparation)),
+                                 {employeurs.get(), modeles.get(), modes.get()});
+        a->Employeurs = PrepPaieLignes(*employeurs);
+        a->Modeles = PrepPaieLignes(*modeles);
+        a->ModesRegl = PrepPaieLignes(*modes);
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+    try {
+        TPaiePreparationInfoParams ouvert;
+        ouvert.assign(AInfo);
+        ouvert.Employeur = PrepPaieEmployeurOuvert(AInfo.Employeur, a->Employeurs);
+        auto q = TKvPgSql::CreateRead(QString::fromLatin1(PrepPaieSqlListe), true);
+        q->ParamByName(QStringLiteral("param"))->SetAsString(ParametreListe(ouvert));
+        q->Send();
+        a->Liste = std::move(q);
+    } catch (const std::exception &) {
+    }
+    return a;
+}
+
+void TFrKvPaiePreparation::SetAnticipation(std::unique_ptr<TPaiePreparationAnticipee> AAnticipation) {
+    FAnticipation = std::move(AAnticipation);
+    if (FAnticipation)
+        SetLecturesAvance(std::move(FAnticipation->Lectures));
 }
 
 void TFrKvPaiePreparation::LireFiltres() {
@@ -780,6 +848,15 @@ TFoKvPaiePreparation::TFoKvPaiePreparation(QWidget *aOwner) : TFoBase(aOwner) {
 
 TFrBaseFicheClass TFoKvPaiePreparation::GetFrameClass(const TCustomInfoParams *) {
     return FrameClassOf<TFrKvPaiePreparation>();
+}
+
+void TFoKvPaiePreparation::Loaded() {
+    std::unique_ptr<TPaiePreparationAnticipee> anticipation;
+    if (const auto *p = dynamic_cast<const TPaiePreparationInfoParams *>(Xinfo()); p && !GetFrame())
+        anticipation = TFrKvPaiePreparation::Anticiper(*p);
+    TFoBase::Loaded();
+    if (auto *f = dynamic_cast<TFrKvPaiePreparation *>(GetFrame()))
+        f->SetAnticipation(std::move(anticipation));
 }
 
 void TFoKvPaiePreparation::FormCreate() {

@@ -9,7 +9,10 @@
 #include "framework/FrBaseKvSqlGrid.h"
 
 #include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QStringList>
+
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -32,6 +35,17 @@ public:
     TGUID Employeur;
     // The model given to employees whose file and category name none; empty: none.
     TGUID Modele;
+};
+
+// What the window reads before its frame is built, in one round trip (its saved settings and the
+// three lists of its combos), and its list statement sent ahead: the server computes the month
+// while the window builds.
+struct TPaiePreparationAnticipee {
+    TLecturesListe Lectures;
+    QList<QPair<TGUID, QString>> Employeurs, Modeles, ModesRegl;
+    std::unique_ptr<TKvPgSql> Liste;
+    TPaiePreparationAnticipee();
+    ~TPaiePreparationAnticipee();
 };
 
 class TFrKvPaiePreparation : public TFrBasekvSqlGrid {
@@ -90,6 +104,11 @@ public:
     QPushButton *btRegler() const { return FbtRegler; }
     QPushButton *btAcompte() const { return FbtAcompte; }
     QLabel *lbEtat() const { return FlbEtat; }
+    // Reads ahead what the frame of these parameters reads when it is created; nothing when the
+    // connection is busy or a read fails (the frame then reads and reports for itself).
+    static std::unique_ptr<TPaiePreparationAnticipee> Anticiper(const TPaiePreparationInfoParams &AInfo);
+    void SetAnticipation(std::unique_ptr<TPaiePreparationAnticipee> AAnticipation);
+
     // The layout item of a button (hidden when the user's group may not run its action).
     TLayoutItem *ItemBouton(const QPushButton *AButton) const;
     const QList<TGUID> &Employeurs() const { return FEmployeurs; }
@@ -97,8 +116,8 @@ public:
     const QList<TGUID> &ModesRegl() const { return FModesRegl; }
 
 private:
-    void RemplirComboFiltre(TKvComboBox *ACombo, QList<TGUID> &AIds, const QString &ATous, const char *ASql,
-                            const TGUID &AChoix);
+    void RemplirComboFiltre(TKvComboBox *ACombo, QList<TGUID> &AIds, const QString &ATous,
+                            const QList<QPair<TGUID, QString>> &ALignes, const TGUID &AChoix);
     // Whether the user's group may run the action; otherwise says so.
     static bool ActionAutorisee(const char *AAction, const char *ARefus);
     // The period as the messages write it ("mm/yyyy").
@@ -126,6 +145,7 @@ private:
     QPushButton *FbtAcompte = nullptr;
     QLabel *FlbEtat = nullptr;
     QList<QPair<const QPushButton *, TLayoutItem *>> FItemsBoutons;
+    std::unique_ptr<TPaiePreparationAnticipee> FAnticipation;
 };
 
 class TFoKvPaiePreparation : public TFoBase {
@@ -135,5 +155,6 @@ public:
     TFrKvPaiePreparation *Frame() { return dynamic_cast<TFrKvPaiePreparation *>(GetFrame()); }
 
 protected:
+    void Loaded() override;
     void FormCreate() override;
 };

@@ -10,6 +10,13 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT translate(to_char(round(coalesce(p, 0)::numeric, 2), 'FM999,999,999,990.00'), ',.', ' ,')
 $$;
 
+-- The key of the advisory lock of an employer's payroll month.
+CREATE OR REPLACE FUNCTION paie__cle_mois(p_employeur uuid, p_periode date)
+RETURNS bigint
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT hashtextextended('paie_mois/' || p_employeur::text || '/' || date_trunc('month', p_periode)::date::text, 0)
+$$;
+
 -- The category of the payroll payments: the oldest category of employee payments, else one made
 -- on first use.
 CREATE OR REPLACE FUNCTION paie_categorie_reglement()
@@ -210,13 +217,13 @@ BEGIN
         RAISE EXCEPTION 'Choisissez l''employeur : la paie se prépare et se verrouille par employeur.';
     END IF;
     SELECT * INTO v_mois FROM paie__mois(coalesce(nullif(p ->> 'periode', '')::date, current_date));
+    -- One preparation, lock or unlock of a month at a time: two preparations would make two slips
+    -- for an employee.
+    PERFORM pg_advisory_xact_lock(paie__cle_mois(v_employeur, v_mois.debut));
     IF paie_periode_verrouillee(v_employeur, v_mois.debut) THEN
         RAISE EXCEPTION 'Le mois % est verrouillé pour cet employeur : déverrouillez-le avant de préparer la paie.',
             to_char(v_mois.debut, 'MM/YYYY');
     END IF;
-    -- One preparation of a month at a time: two would make two slips for an employee.
-    PERFORM pg_advisory_xact_lock(hashtextextended('paie_preparer/' || v_employeur::text || '/'
-                                                   || v_mois.debut::text, 0));
     SELECT array_agg(x.id ORDER BY x.rang) FILTER (WHERE x.fiche IS NULL AND x.modele IS NOT NULL),
            array_agg(x.fiche ORDER BY x.rang) FILTER (WHERE x.fiche IS NOT NULL AND x.datecalcul IS NULL
                                                         AND x.modele IS NOT NULL),
@@ -310,8 +317,8 @@ BEGIN
     IF p_employeur IS NULL OR p_periode IS NULL THEN
         RAISE EXCEPTION 'Choisissez l''employeur : la paie se prépare et se verrouille par employeur.';
     END IF;
-    -- One lock or unlock of a month at a time.
-    PERFORM pg_advisory_xact_lock(hashtextextended('paie_verrou/' || p_employeur::text || '/' || v_mois::text, 0));
+    -- One preparation, lock or unlock of a month at a time, and none while its salaries are paid.
+    PERFORM pg_advisory_xact_lock(paie__cle_mois(p_employeur, v_mois));
     IF coalesce(p_verrou, false) THEN
         IF paie_periode_verrouillee(p_employeur, v_mois) THEN
             RETURN;
@@ -413,6 +420,8 @@ BEGIN
             CONTINUE;
         END IF;
         nom := v_fp.nom_complet;
+        -- The month is not unlocked while its salaries are paid.
+        PERFORM pg_advisory_xact_lock_shared(paie__cle_mois(v_fp.employeur_id, v_fp.periode));
         IF NOT (v_fp.verrou_doc OR paie_periode_verrouillee(v_fp.employeur_id, v_fp.periode)) THEN
             message := 'fiche n° ' || v_fp.numfact || ' non verrouillée : verrouillez le mois avant de la régler.';
             RETURN NEXT;
@@ -423,6 +432,8 @@ BEGIN
             RETURN NEXT;
             CONTINUE;
         END IF;
+        -- One payment of an employee's salaries at a time: an advance is never imputed twice.
+        PERFORM pg_advisory_xact_lock(hashtextextended('paie_regler/' || v_fp.employe_id::text, 0));
         SELECT r.reste INTO v_reste FROM paie_fiche_reglements(v_id) r;
         v_reste := round(coalesce(v_reste, 0)::numeric, 2);
         IF v_reste <= 0 THEN
