@@ -110,7 +110,7 @@ TEST_F(CatalogueTest, RightsNameKnownActions) {
 
 TEST_F(CatalogueTest, LinksNameKnownActions) {
     ASSERT_TRUE(Liaisons().is_object());
-    EXPECT_EQ(Liaisons().size(), 489u);
+    EXPECT_EQ(Liaisons().size(), 493u);
     const QSet<QString> ids = Ids();
     QSet<QString> cles, classes;
     int principale = 0, avecDescription = 0;
@@ -126,7 +126,7 @@ TEST_F(CatalogueTest, LinksNameKnownActions) {
         if (!Json::GetString(it.value(), QStringLiteral("description")).isEmpty())
             ++avecDescription;
     }
-    EXPECT_EQ(cles.size(), 489) << "link keys are unique ignoring case";
+    EXPECT_EQ(cles.size(), 493) << "link keys are unique ignoring case";
     EXPECT_EQ(classes.size(), 62);
     EXPECT_EQ(principale, 208);
     EXPECT_EQ(avecDescription, 75);
