@@ -27,7 +27,6 @@ bool FenetreAVenir(const QString &AClassName) {
         // charges, payroll and HR
         QStringLiteral("TFoKvReglCharges"),
         QStringLiteral("TFoKvListeConges"),
-        QStringLiteral("TFoKvPaiePreparation"),
         QStringLiteral("TFoKvRhEtats"),
     };
     return aVenir.contains(AClassName);

@@ -110,8 +110,8 @@ TEST(RegistreChargement, MembersTakeTheirDefaultsAndLaterIdsReplaceEarlierOnes) 
 }
 
 TEST(RegistreChargement, TheProgramCatalogueLoadsOnFirstUse) {
-    EXPECT_EQ(RegistreActions().Definitions().size(), 336u);
-    EXPECT_EQ(RegistreActions().Liaisons().size(), 489);
+    EXPECT_EQ(RegistreActions().Definitions().size(), 339u);
+    EXPECT_EQ(RegistreActions().Liaisons().size(), 493);
     EXPECT_EQ(&RegistreActions(), &RegistreActions());
 }
 

@@ -344,6 +344,7 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvPointage"),
                                                 QStringLiteral("TFoKvPaieLivre"),
                                                 QStringLiteral("TFoKvCoutRevientVentes"),
+                                                QStringLiteral("TFoKvPaiePreparation"),
                                                 QStringLiteral("TFoKvListDossiers"),
                                                 QStringLiteral("TFoKvSauveBackup"),
                                                 QStringLiteral("TFoKvRestaurerDossier"),

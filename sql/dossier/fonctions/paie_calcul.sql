@@ -122,6 +122,55 @@ LANGUAGE sql STABLE AS $$
     WHERE x.valeur IS NOT NULL
 $$;
 
+-- Creates, all at once, the pay slips of a month (first day) for the employees given, in their
+-- order (which their numbers follow): documents of the category "FICHE DE PAYE" numbered as any
+-- document of it, dated the month's last day, with their payroll headers for the employee's
+-- employer, keeping the model given for the computation. The callers check the employees first
+-- (live files with an employer, no live slip of the month, the month not locked). Answers each
+-- employee with its new slip.
+CREATE OR REPLACE FUNCTION paie__creer_fiches(p_employes uuid[], p_periode date, p_modele uuid)
+RETURNS TABLE (employe_id uuid, facture_id uuid)
+LANGUAGE plpgsql AS $$
+#variable_conflict use_column
+DECLARE
+    v_mois     record;
+    v_cat      uuid := paie_categorie_fiche();
+    v_fmt      text;
+    v_exercice uuid;
+BEGIN
+    SELECT * INTO v_mois FROM paie__mois(p_periode);
+    SELECT coalesce(nullif(btrim(cf.fmtcode), ''), '#####') INTO v_fmt FROM catfacture cf WHERE cf.id = v_cat;
+    SELECT p.id INTO v_exercice FROM periodeclotures p
+    WHERE v_mois.fin BETWEEN p.datedeb::date AND p.datefin::date ORDER BY p.datedeb DESC LIMIT 1;
+    RETURN QUERY
+    WITH e AS MATERIALIZED (
+        SELECT o.*, public.next_code_format(public.get_current_noeud(), v_fmt::varchar, 1, '',
+                                            v_mois.fin::timestamptz) AS num
+        FROM (SELECT x.id, x.n, emp.codemploy_id, emp.codecli_id, uuidv7() AS fid,
+                     btrim(emp.nom || ' ' || coalesce(emp.prenom, '')) AS nom
+              FROM unnest(p_employes) WITH ORDINALITY AS x (id, n)
+              JOIN employe emp ON emp.id = x.id
+              ORDER BY x.n) o
+    ),
+    documents AS (
+        INSERT INTO facture (id, typex, codecat_id, numfact, numfactcompteur, datefact, codecli_id, designation,
+                             codeperiode_id, iduser_id)
+        SELECT e.fid, 20, v_cat, public.fn_format_code(v_fmt, e.num, '', v_mois.fin::timestamptz), e.num,
+               v_mois.fin, e.codecli_id, 'Paie ' || to_char(v_mois.debut, 'MM/YYYY') || ' - ' || e.nom,
+               v_exercice, public.get_current_user_id()
+        FROM e
+        RETURNING id
+    ),
+    entetes AS (
+        INSERT INTO facture_paie (facture_id, periode, employe_id, employeur_id, modele_id)
+        SELECT e.fid, v_mois.debut, e.id, e.codemploy_id, p_modele
+        FROM e JOIN documents d ON d.id = e.fid
+        RETURNING facture_paie.employe_id, facture_paie.facture_id
+    )
+    SELECT h.employe_id, h.facture_id FROM entetes h;
+END
+$$;
+
 -- Creates the pay slip of an employee for a month (any day of it) and answers its document id;
 -- the employee's live slip of that month and employer is answered when there is one. The
 -- document is numbered as any document of its category and dated the month's last day; the
@@ -133,15 +182,12 @@ DECLARE
     v_mois   record;
     v_emp    record;
     v_id     uuid;
-    v_cat    uuid;
-    v_fmt    text;
-    v_num    integer;
 BEGIN
     IF p_periode IS NULL THEN
         RAISE EXCEPTION 'Le mois de la fiche de paye est obligatoire.';
     END IF;
     SELECT * INTO v_mois FROM paie__mois(p_periode);
-    SELECT e.id, e.codemploy_id, e.codecli_id, btrim(e.nom || ' ' || coalesce(e.prenom, '')) AS nom
+    SELECT e.id, e.codemploy_id, btrim(e.nom || ' ' || coalesce(e.prenom, '')) AS nom
       INTO v_emp FROM employe e WHERE e.id = p_employe AND e.datesuppression IS NULL;
     IF NOT FOUND THEN
         RAISE EXCEPTION 'Le dossier du salarié est introuvable ou supprimé.';
@@ -160,40 +206,128 @@ BEGIN
         RAISE EXCEPTION 'Le mois % est verrouillé pour cet employeur : aucune fiche ne peut y être préparée.',
             to_char(v_mois.debut, 'MM/YYYY');
     END IF;
-    v_cat := paie_categorie_fiche();
-    SELECT coalesce(nullif(btrim(cf.fmtcode), ''), '#####') INTO v_fmt FROM catfacture cf WHERE cf.id = v_cat;
-    v_num := public.next_code_format(public.get_current_noeud(), v_fmt::varchar, 1, '', v_mois.fin::timestamptz);
-    INSERT INTO facture (typex, codecat_id, numfact, numfactcompteur, datefact, codecli_id, designation,
-                         codeperiode_id, iduser_id)
-    VALUES (20, v_cat, public.fn_format_code(v_fmt, v_num, '', v_mois.fin::timestamptz), v_num, v_mois.fin,
-            v_emp.codecli_id, 'Paie ' || to_char(v_mois.debut, 'MM/YYYY') || ' - ' || v_emp.nom,
-            (SELECT p.id FROM periodeclotures p WHERE v_mois.fin BETWEEN p.datedeb::date AND p.datefin::date
-             ORDER BY p.datedeb DESC LIMIT 1),
-            public.get_current_user_id())
-    RETURNING id INTO v_id;
-    INSERT INTO facture_paie (facture_id, periode, employe_id, employeur_id, modele_id)
-    VALUES (v_id, v_mois.debut, p_employe, v_emp.codemploy_id, p_modele);
+    SELECT c.facture_id INTO v_id FROM paie__creer_fiches(ARRAY[p_employe], v_mois.debut, p_modele) c;
     RETURN v_id;
 END
 $$;
 
--- Computes one pay slip again: its model (the employee file's, else the staff category's of the
--- contract at the month's end, else the one kept on the slip) run over the employee's variables
--- of the month, the entered items and the legal values of the month. The computed lines replace
--- the slip's lines (a line whose amount and employer share are both nil is not written); the
--- header takes the totals, the days and hours paid, the model used and the time of computation.
--- Refused on a locked slip or a month locked for the employer.
+-- The pay model a slip is computed with: the employee file's, else the staff category's of the
+-- contract at the month's end, else the one kept on the slip (live models only); NULL when none.
+CREATE OR REPLACE FUNCTION paie__modele_fiche(p_employe uuid, p_periode date, p_modele_fiche uuid)
+RETURNS uuid
+LANGUAGE sql STABLE AS $$
+    SELECT m.id
+    FROM (SELECT e.modelpaie_id AS id, 1 AS rang FROM employe e WHERE e.id = p_employe
+          UNION ALL
+          SELECT cp.modelpaie_id, 2
+          FROM rh_contrat_au(p_employe, (date_trunc('month', p_periode) + interval '1 month - 1 day')::date) k
+          JOIN catpersonel cp ON cp.id = k.codecat_id
+          UNION ALL
+          SELECT p_modele_fiche, 3) c
+    JOIN paie_modele m ON m.id = c.id AND m.datesuppression IS NULL
+    ORDER BY c.rang LIMIT 1
+$$;
+
+-- Computes pay slips again, all at once: each slip's model (paie__modele_fiche; a slip without
+-- one is left as it is) run over the employee's variables of the month, the entered items and the
+-- legal values of the month, each model read once and the legal values once a month. The computed
+-- lines replace the slips' lines (a line whose amount and employer share are both nil is not
+-- written); the headers take the totals, the days and hours paid, the model used and the time of
+-- computation. The callers check the slips first (paie_calculer_fiche, the payroll run).
+CREATE OR REPLACE FUNCTION paie__calculer_fiches(p_fiches uuid[])
+RETURNS void
+LANGUAGE sql AS $$
+    WITH s AS MATERIALIZED (
+        SELECT fp.facture_id, fp.employe_id, fp.periode, f.codeperiode_id,
+               paie__modele_fiche(fp.employe_id, fp.periode, fp.modele_id) AS modele
+        FROM facture_paie fp JOIN facture f ON f.id = fp.facture_id
+        WHERE fp.facture_id = ANY (p_fiches)
+    ),
+    pr AS MATERIALIZED (
+        SELECT x.modele, paie_modele_programme(x.modele) AS prog
+        FROM (SELECT DISTINCT modele FROM s WHERE modele IS NOT NULL) x
+    ),
+    lg AS MATERIALIZED (
+        SELECT x.periode, paie_valeurs_legales(x.periode) AS legal FROM (SELECT DISTINCT periode FROM s) x
+    ),
+    v AS MATERIALIZED (
+        SELECT s.*, paie_variables_employe(s.employe_id, s.periode) || paie_saisies_fiche(s.facture_id) AS vars
+        FROM s WHERE s.modele IS NOT NULL
+    ),
+    r AS MATERIALIZED (
+        SELECT uuidv7() AS lid, v.facture_id, v.codeperiode_id,
+               (row_number() OVER (PARTITION BY v.facture_id ORDER BY x.n))::integer AS n, x.article_id,
+               x.nature, coalesce(x.nombre, 0) AS nombre, coalesce(x.base, 0) AS base,
+               coalesce(x.taux, 0) AS taux,
+               CASE WHEN x.nature = 1 THEN x.montant ELSE 0 END AS gain,
+               CASE WHEN x.nature = 2 THEN x.montant ELSE 0 END AS retenue,
+               coalesce(x.patronal, 0) AS patronal,
+               EXISTS (SELECT 1 FROM paie_saisie ps WHERE ps.facture_id = v.facture_id
+                                                      AND ps.datesuppression IS NULL
+                                                      AND ps.article_id = x.article_id) AS saisie
+        FROM v
+        JOIN pr ON pr.modele = v.modele
+        JOIN lg ON lg.periode = v.periode
+        CROSS JOIN LATERAL paie_modele_executer(pr.prog, v.vars, lg.legal)
+             WITH ORDINALITY AS x (ligne_id, ordre, article_id, code, nature, nombre, base, taux, montant,
+                                   patronal, n)
+        WHERE x.montant <> 0 OR coalesce(x.patronal, 0) <> 0
+    ),
+    anciennes AS (
+        DELETE FROM listfacture WHERE codefact_id IN (SELECT facture_id FROM v) RETURNING id
+    ),
+    l AS (
+        INSERT INTO listfacture (id, typex, codefact_id, codeperiode_id, codeart_id, libelle, nordre, quantite,
+                                 prixuht, montantht)
+        SELECT r.lid, 20, r.facture_id, r.codeperiode_id, r.article_id, a.designation, r.n, r.nombre, r.base,
+               r.gain - r.retenue
+        FROM r LEFT JOIN article a ON a.id = r.article_id
+        RETURNING id
+    ),
+    lp AS (
+        INSERT INTO listfacture_paie (listfacture_id, nature, nombre, base, taux, gain, retenue, patronal, saisie)
+        SELECT r.lid, r.nature, r.nombre, r.base, r.taux, r.gain, r.retenue, r.patronal, r.saisie
+        FROM r JOIN l ON l.id = r.lid
+        RETURNING listfacture_id
+    ),
+    t AS MATERIALIZED (
+        SELECT v.facture_id, v.modele, v.vars,
+               coalesce(sum(r.gain), 0) AS brut, coalesce(sum(r.retenue), 0) AS retenues,
+               coalesce(sum(r.patronal), 0) AS patronal,
+               coalesce(sum(r.gain - r.retenue) FILTER (WHERE ap.cotisable), 0) AS cotisable,
+               coalesce(sum(r.gain - r.retenue) FILTER (WHERE ap.imposable), 0) AS imposable
+        FROM v
+        LEFT JOIN r ON r.facture_id = v.facture_id
+        LEFT JOIN article_paie ap ON ap.article_id = r.article_id
+        GROUP BY v.facture_id, v.modele, v.vars
+    ),
+    -- (data-modifying parts run whether or not they are read)
+    entetes AS (
+        UPDATE facture_paie fp SET
+            brut = t.brut, cotisable = t.cotisable, imposable = t.imposable, retenues = t.retenues,
+            net = t.brut - t.retenues, patronal = t.patronal,
+            jours_travailles = (t.vars ->> 'EMPLOYE.JOURS_TRAVAILLES')::double precision,
+            heures = (t.vars ->> 'EMPLOYE.HEURES_TRAVAILLEES')::double precision,
+            modele_id = t.modele, datecalcul = localtimestamp
+        FROM t
+        WHERE fp.facture_id = t.facture_id
+        RETURNING fp.facture_id
+    )
+    UPDATE facture f SET montantht = t.brut, ttc = t.brut - t.retenues, datemodif = now()
+    FROM t
+    WHERE f.id = t.facture_id
+$$;
+
+-- Computes one pay slip again (paie__calculer_fiches). Refused on a locked slip, a month locked for
+-- the employer or a slip without a model.
 CREATE OR REPLACE FUNCTION paie_calculer_fiche(p_fiche uuid)
 RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
     v_fp      record;
-    v_modele  uuid;
-    v_vars    jsonb;
-    v_prog    paie_ligne_programme[];
 BEGIN
     SELECT fp.*, f.numfact, f.verrou, f.datesuppression AS supprime,
-           btrim(e.nom || ' ' || coalesce(e.prenom, '')) AS nom, e.modelpaie_id
+           btrim(e.nom || ' ' || coalesce(e.prenom, '')) AS nom
       INTO v_fp
     FROM facture_paie fp
     JOIN facture f ON f.id = fp.facture_id
@@ -210,67 +344,11 @@ BEGIN
         RAISE EXCEPTION 'Le mois % est verrouillé pour cet employeur : la fiche n° % ne peut pas être recalculée.',
             to_char(v_fp.periode, 'MM/YYYY'), v_fp.numfact;
     END IF;
-    SELECT m.id INTO v_modele
-    FROM (SELECT v_fp.modelpaie_id AS id, 1 AS rang
-          UNION ALL
-          SELECT cp.modelpaie_id, 2
-          FROM rh_contrat_au(v_fp.employe_id, (v_fp.periode + interval '1 month - 1 day')::date) k
-          JOIN catpersonel cp ON cp.id = k.codecat_id
-          UNION ALL
-          SELECT v_fp.modele_id, 3) c
-    JOIN paie_modele m ON m.id = c.id AND m.datesuppression IS NULL
-    ORDER BY c.rang LIMIT 1;
-    IF v_modele IS NULL THEN
+    IF paie__modele_fiche(v_fp.employe_id, v_fp.periode, v_fp.modele_id) IS NULL THEN
         RAISE EXCEPTION 'Aucun modèle de paie pour % : choisissez-en un dans son dossier ou dans sa catégorie.',
             v_fp.nom;
     END IF;
-    v_prog := paie_modele_programme(v_modele);
-    v_vars := paie_variables_employe(v_fp.employe_id, v_fp.periode) || paie_saisies_fiche(p_fiche);
-
-    DELETE FROM listfacture WHERE codefact_id = p_fiche;
-    WITH r AS MATERIALIZED (
-        SELECT uuidv7() AS lid, (row_number() OVER (ORDER BY x.n))::integer AS n, x.article_id, x.nature,
-               coalesce(x.nombre, 0) AS nombre, coalesce(x.base, 0) AS base, coalesce(x.taux, 0) AS taux,
-               CASE WHEN x.nature = 1 THEN x.montant ELSE 0 END AS gain,
-               CASE WHEN x.nature = 2 THEN x.montant ELSE 0 END AS retenue,
-               coalesce(x.patronal, 0) AS patronal,
-               EXISTS (SELECT 1 FROM paie_saisie s WHERE s.facture_id = p_fiche AND s.datesuppression IS NULL
-                                                     AND s.article_id = x.article_id) AS saisie
-        FROM paie_modele_executer(v_prog, v_vars, paie_valeurs_legales(v_fp.periode))
-             WITH ORDINALITY AS x (ligne_id, ordre, article_id, code, nature, nombre, base, taux, montant,
-                                   patronal, n)
-        WHERE x.montant <> 0 OR coalesce(x.patronal, 0) <> 0
-    ), l AS (
-        INSERT INTO listfacture (id, typex, codefact_id, codeperiode_id, codeart_id, libelle, nordre, quantite,
-                                 prixuht, montantht)
-        SELECT r.lid, 20, p_fiche, (SELECT codeperiode_id FROM facture WHERE id = p_fiche), r.article_id,
-               a.designation, r.n, r.nombre, r.base, r.gain - r.retenue
-        FROM r LEFT JOIN article a ON a.id = r.article_id
-        RETURNING id
-    )
-    INSERT INTO listfacture_paie (listfacture_id, nature, nombre, base, taux, gain, retenue, patronal, saisie)
-    SELECT r.lid, r.nature, r.nombre, r.base, r.taux, r.gain, r.retenue, r.patronal, r.saisie
-    FROM r JOIN l ON l.id = r.lid;
-
-    UPDATE facture_paie fp SET
-        brut = t.brut, cotisable = t.cotisable, imposable = t.imposable, retenues = t.retenues,
-        net = t.brut - t.retenues, patronal = t.patronal,
-        jours_travailles = (v_vars ->> 'EMPLOYE.JOURS_TRAVAILLES')::double precision,
-        heures = (v_vars ->> 'EMPLOYE.HEURES_TRAVAILLEES')::double precision,
-        modele_id = v_modele, datecalcul = localtimestamp
-    FROM (
-        SELECT coalesce(sum(lp.gain), 0) AS brut, coalesce(sum(lp.retenue), 0) AS retenues,
-               coalesce(sum(lp.patronal), 0) AS patronal,
-               coalesce(sum(lp.gain - lp.retenue) FILTER (WHERE ap.cotisable), 0) AS cotisable,
-               coalesce(sum(lp.gain - lp.retenue) FILTER (WHERE ap.imposable), 0) AS imposable
-        FROM listfacture l
-        JOIN listfacture_paie lp ON lp.listfacture_id = l.id
-        LEFT JOIN article_paie ap ON ap.article_id = l.codeart_id
-        WHERE l.codefact_id = p_fiche
-    ) t
-    WHERE fp.facture_id = p_fiche;
-    UPDATE facture f SET montantht = fp.brut, ttc = fp.net, datemodif = now()
-    FROM facture_paie fp WHERE fp.facture_id = f.id AND f.id = p_fiche;
+    PERFORM paie__calculer_fiches(ARRAY[p_fiche]);
 END
 $$;
 
