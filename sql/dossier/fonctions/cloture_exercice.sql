@@ -227,3 +227,17 @@ CREATE OR REPLACE FUNCTION public.cloture_nouvelle_base(nom text, datedeb text) 
 LANGUAGE sql VOLATILE AS $$
     SELECT velmor_runtime.cloture_executer(nom, datedeb, true)
 $$;
+
+-- The exercise page writes what its record holds: an active or closed flag left unset on a new
+-- exercise reads as no (the name stays required).
+CREATE OR REPLACE FUNCTION velmor_runtime.periodeclotures_drapeaux() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    NEW.actif := coalesce(NEW.actif, false);
+    NEW.cloture := coalesce(NEW.cloture, false);
+    RETURN NEW;
+END
+$$;
+DROP TRIGGER IF EXISTS periodeclotures_drapeaux ON periodeclotures;
+CREATE TRIGGER periodeclotures_drapeaux BEFORE INSERT OR UPDATE OF actif, cloture ON periodeclotures
+    FOR EACH ROW EXECUTE FUNCTION velmor_runtime.periodeclotures_drapeaux();

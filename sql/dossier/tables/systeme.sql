@@ -161,8 +161,8 @@ CREATE TABLE IF NOT EXISTS entreprise_media (
     entreprise_id uuid NOT NULL,
     logo_no       smallint NOT NULL CHECK (logo_no BETWEEN 1 AND 3),
     image         bytea,
-    datecreation  timestamptz NOT NULL DEFAULT now(),
-    datemodif     timestamptz,
+    datecreation  timestamp NOT NULL DEFAULT localtimestamp,
+    datemodif     timestamp,
     CONSTRAINT entreprise_media_logo UNIQUE (entreprise_id, logo_no)
 );
 
