@@ -194,7 +194,7 @@ protected:
     }
     static void Taper(TKvTextEdit *e, const QString &ATexte) {
         e->setText(ATexte);
-        e->OnEditValueChanged(e);
+        Q_EMIT e->textEdited(ATexte);
     }
 
     QTemporaryDir FDir;
