@@ -59,8 +59,11 @@ SELECT ('0190bbbb-0000-7000-8006-' || lpad(g::text, 12, '0'))::uuid, 'Tiers ' ||
 INSERT INTO article (id, designation, typex)
 SELECT ('0190bbbb-0000-7000-8007-' || lpad(g::text, 12, '0'))::uuid, 'Article ' || g, 1 FROM generate_series(1, 200) g;
 )SQL"),
-            // Three purchases for seven sales; a sale paid for a third in cash.
+            // Three purchases for seven sales; a sale paid for a third in cash. Written with the
+            // triggers quiet (a bulk load), then the movements and balances rebuilt by the server's
+            // own recalculations, as after an import.
             QStringLiteral(R"SQL(
+SET session_replication_role = replica;
 INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, numfact, codecli_id, mag_id, ttc, montantpaye,
                      codereglement_id)
 SELECT ('0190bbbb-0000-7000-8008-' || lpad(g::text, 12, '0'))::uuid,
@@ -78,6 +81,9 @@ SELECT ('0190bbbb-0000-7000-8008-' || lpad(g::text, 12, '0'))::uuid, '0190bbbb-0
        ('0190bbbb-0000-7000-8007-' || lpad((1 + g % 200)::text, 12, '0'))::uuid,
        CASE WHEN g % 10 < 3 THEN 5 ELSE 2 END, 50, 100, CASE WHEN g % 10 < 3 THEN 40 ELSE 0 END
 FROM generate_series(1, 200000) g;
+SET session_replication_role = origin;
+SELECT velmor_runtime.stock_reconstruire(NULL);
+CALL recalcul_compte(NULL);
 ANALYZE;
 )SQL")};
 }
@@ -169,9 +175,10 @@ int main(int argc, char **argv) {
                         [&](const QString &ABase) {
                             s->SetDossierDbPath(CheminBanc(ABase));
                             bool fini = false, reussi = false;
-                            LancerMiseAjourSql(QStringLiteral("CLOTURE DE L'EXERCICE"), QStringLiteral("Banc"),
-                                               QStringLiteral("SELECT cloture_exercice(:nom, :datedeb)"), valeurs,
-                                               [&](bool ASucces) {
+                            LancerMiseAjourSql(QStringLiteral("CLOTURE DE L'EXERCICE"),
+                                               QStringLiteral("Banc"),
+                                               QStringLiteral("SELECT cloture_exercice(:nom, :datedeb)"),
+                                               valeurs, [&](bool ASucces) {
                                                    fini = true;
                                                    reussi = ASucces;
                                                });

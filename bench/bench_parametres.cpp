@@ -111,7 +111,8 @@ int Demo(const QString &ABase, const QString &AQuoi) {
                 {QStringLiteral("entreprise"), TSD_INFOENTREPRISE},
                 {QStringLiteral("exercice"), TSD_EXERCICE}};
             // "entreprise1" to "entreprise3": the company page on its second to fourth tab.
-            const bool ongletEntreprise = AQuoi.size() == 11 && AQuoi.startsWith(QStringLiteral("entreprise"));
+            const bool ongletEntreprise =
+                AQuoi.size() == 11 && AQuoi.startsWith(QStringLiteral("entreprise"));
             const TSettingDialogBox genre =
                 ongletEntreprise ? TSD_INFOENTREPRISE : genres.value(AQuoi, TSD_CATTVA);
             TKvTreeNode *cible = nullptr;
