@@ -269,9 +269,17 @@ TEST_F(ClotureExerciceTest, AFailureMidwayLeavesEveryDocumentBalanceAndExerciseA
 }
 
 TEST_F(ClotureExerciceTest, TheNewBaseClosingKeepsOnlyTheNewExercisesDocuments) {
+    // Documents without exercise belong where their date falls.
+    db->ExecuteDirect(QStringLiteral("INSERT INTO facture (typex, codecat_id, datefact, numfact) VALUES "
+                                     "(1, '0190cccc-0000-7000-8002-000000000001', '2025-02-01', 'SANS1'), "
+                                     "(1, '0190cccc-0000-7000-8002-000000000001', '2025-10-01', 'SANS2')"));
     Valeur(QStringLiteral("SELECT cloture_nouvelle_base('2025-09', '2025-09-01 00:00:00')"));
-    EXPECT_EQ(Valeur(QStringLiteral("SELECT string_agg(f.typex::text, ',' ORDER BY f.typex) FROM facture f")),
-              QStringLiteral("1,8,12,17"));
+    EXPECT_EQ(
+        Valeur(QStringLiteral("SELECT string_agg(f.typex || ':' || left(f.numfact, 2), ',' ORDER BY f.typex, "
+                              "f.numfact) FROM facture f")),
+        QStringLiteral("1:FV,1:SA,8:SI,12:SC,17:CI"));
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT numfact FROM facture WHERE numfact LIKE 'SANS%'")),
+              QStringLiteral("SANS2"));
     EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM mvtstockart m JOIN periodeclotures p ON p.id = "
                                     "m.codeperiode_id WHERE NOT p.actif")),
               QStringLiteral("0"));

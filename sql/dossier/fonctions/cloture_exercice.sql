@@ -199,7 +199,9 @@ BEGIN
     IF p_purger THEN
         -- The copy keeps the new exercise's documents only; the earlier exercises stay, closed and
         -- empty (their accounting is not the commercial closing's).
-        DELETE FROM facture f WHERE f.codeperiode_id IS DISTINCT FROM v_nouv;
+        -- (a document without exercise belongs where its date falls)
+        DELETE FROM facture f
+        WHERE CASE WHEN f.codeperiode_id IS NULL THEN f.datefact < v_deb ELSE f.codeperiode_id <> v_nouv END;
         DELETE FROM mvtstockart WHERE codeperiode_id IS DISTINCT FROM v_nouv;
         DELETE FROM stockactuel WHERE codeperiode_id IS DISTINCT FROM v_nouv;
         DELETE FROM comptemvt WHERE codeperiode_id IS DISTINCT FROM v_nouv;
