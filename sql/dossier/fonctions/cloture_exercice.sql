@@ -35,6 +35,9 @@ BEGIN
 
     -- Nobody saves a document while they move and their balances are read.
     LOCK TABLE facture, listfacture IN SHARE ROW EXCLUSIVE MODE;
+    -- The movements of both exercises are rebuilt whole below: the stock triggers need not follow
+    -- each moved document (until the transaction ends).
+    PERFORM set_config('velmor.stock_reconstruit', 'on', true);
     SELECT * INTO v_anc FROM periodeclotures p
     WHERE p.actif AND NOT p.cloture
     ORDER BY p.datedeb DESC NULLS LAST LIMIT 1
