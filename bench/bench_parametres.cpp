@@ -7,7 +7,7 @@
 // two kinds, document categories, stores, stock categories, treasury accounts of three kinds).
 //
 // With --demo DATABASE [tva|prix|reglement|magasin|flux|marque|taxe|rayonnage|remise|raccourci|bail|stock|
-// comptes|liens|tresor] it opens
+// comptes|liens|tresor|entreprise|exercice] it opens
 // the settings window on a dossier holding the demo rows, with the page of the first row of that kind (a VAT
 // category by default), for a look (VELMOR_DEMO_MS, 60 s by default). Needs the private cluster's variables
 // (scripts/pg-local env DIR).
@@ -19,6 +19,8 @@
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
+#include "platform/layout/LayoutControl.h"
+#include "settings/FicheEntreprise.h"
 #include "settings/FicheParametres.h"
 
 #include <QtCore/QHash>
@@ -115,12 +117,20 @@ int Demo(const QString &ABase, const QString &AQuoi) {
                 {QStringLiteral("stock"), TSD_CATSTOCK},
                 {QStringLiteral("comptes"), TSD_CATCOMPTETIERS},
                 {QStringLiteral("liens"), TSD_LIAISONDOC},
-                {QStringLiteral("tresor"), TSD_TRESOR}};
-            const TSettingDialogBox genre = genres.value(AQuoi, TSD_CATTVA);
+                {QStringLiteral("tresor"), TSD_TRESOR},
+                {QStringLiteral("entreprise"), TSD_INFOENTREPRISE},
+                {QStringLiteral("exercice"), TSD_EXERCICE}};
+            // "entreprise1" to "entreprise3": the company page on its second to fourth tab.
+            const bool ongletEntreprise =
+                AQuoi.size() == 11 && AQuoi.startsWith(QStringLiteral("entreprise"));
+            const TSettingDialogBox genre =
+                ongletEntreprise ? TSD_INFOENTREPRISE : genres.value(AQuoi, TSD_CATTVA);
             TKvTreeNode *cible = nullptr;
             f->nav()->ForEachNode([&](TKvTreeNode *n) {
                 const std::optional<TNodeInfo> i = TFrKvFicheParametres::NodeInfo(n);
-                if (!cible && i && i->FSettingType == genre && !i->FCodecat.IsEmpty())
+                // The company page stands alone, without rows under it.
+                if (!cible && i && i->FSettingType == genre &&
+                    (!i->FCodecat.IsEmpty() || genre == TSD_INFOENTREPRISE))
                     cible = n;
             });
             f->nav()->expandAll();
@@ -128,6 +138,9 @@ int Demo(const QString &ABase, const QString &AQuoi) {
                 f->nav()->ShowNode(cible);
                 f->navClick(cible);
             }
+            if (ongletEntreprise)
+                if (auto *page = f->findChild<TFrKvFicheEntreprise *>())
+                    page->Onglets()->SetItemIndex(AQuoi.right(1).toInt());
         });
 }
 

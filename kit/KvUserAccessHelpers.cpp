@@ -110,6 +110,17 @@ QString UrlServeur(const TPathDatabase &APath, const QString &ABase) {
     return QStringLiteral("postgresql://%1:%2/%3").arg(host).arg(APath.FPort).arg(ABase);
 }
 
+// A database name a path carries whole: the path's separators would send the rest elsewhere
+// (another database, parameters, a user), and the server cuts a name past 63 bytes.
+bool NomBaseValide(const QString &ABase) {
+    if (ABase.isEmpty() || ABase.toUtf8().size() > 63)
+        return false;
+    for (const QChar c : ABase)
+        if (c.isSpace() || c.category() == QChar::Other_Control || QStringLiteral("/?&@:#%[]").contains(c))
+            return false;
+    return true;
+}
+
 const QString kRequeteUtilisateurs =
     QStringLiteral("select d.dbname, u.username, u.motdepasse from users u join dossiers d on d.id = "
                    "u.catdossier where u.catdossier = :catdossier");
@@ -454,6 +465,10 @@ void VerifierNouveauDossier(TInfoUserDossier &ASession, const QString &ANom, con
     const QString base = ABase.trimmed();
     if (nom.isEmpty() || base.isEmpty())
         throw Exception(QStringLiteral("Indiquez le nom du nouveau dossier et de sa base de données."));
+    if (!NomBaseValide(base))
+        throw Exception(QStringLiteral("Le nom de base de données « ") + base +
+                        QStringLiteral(" » n'est pas valide : 63 octets au plus, sans espace ni aucun des "
+                                       "caractères / ? & @ : # % [ ]."));
     TKvPgDataBase *param = ASession.IBParam();
     if (!param)
         throw Exception(QStringLiteral("La base des paramètres n'est pas connectée."));
@@ -471,6 +486,13 @@ void VerifierNouveauDossier(TInfoUserDossier &ASession, const QString &ANom, con
     q->Execute();
     if (!q->Eof())
         throw Exception(QStringLiteral("La base de données ") + ABase + QStringLiteral(" existe déjà."));
+}
+
+QString CheminBaseServeur(const TPathDatabase &AServeur, const QString &ABase) {
+    if (!NomBaseValide(ABase))
+        throw Exception(QStringLiteral("Le nom de base de données « ") + ABase +
+                        QStringLiteral(" » n'est pas valide."));
+    return UrlServeur(AServeur, ABase);
 }
 
 void CopierDossier(TInfoUserDossier &ASession, const QString &ASource, const QString &ATargetPath) {

@@ -104,8 +104,13 @@ QString MotDePasseAdmin(TInfoUserDossier &ASession);
 // The server where a new dossier's database goes: the current dossier's, else the parameter
 // database's, else this computer on port 5432.
 TPathDatabase ServeurNouveauDossier(TInfoUserDossier &ASession);
-// Raises when the name or the base is blank, or when either is already used.
+// Raises when the name or the base is blank, when the base's name could not stand as such in a
+// database path (a character that separates its parts, a blank or a control character, or more
+// than the server's 63 bytes, which it would cut), or when either is already used.
 void VerifierNouveauDossier(TInfoUserDossier &ASession, const QString &ANom, const QString &ABase);
+// The path of the database ABase (a name VerifierNouveauDossier accepted) on the server of
+// AServeur, without user or password.
+QString CheminBaseServeur(const TPathDatabase &AServeur, const QString &ABase);
 // Copies the business data of the database ASource (same server) into the target database, on a
 // worker thread while the application's events go on; raises the server's message.
 void CopierDossier(TInfoUserDossier &ASession, const QString &ASource, const QString &ATargetPath);

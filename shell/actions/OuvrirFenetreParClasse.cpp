@@ -16,7 +16,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvSynchronisation"),
         QStringLiteral("TfoKvFusion"),
         QStringLiteral("TFoKvListeEditArticle"),
-        QStringLiteral("TFoKvClotureDossier"),
         QStringLiteral("TFoKvEditClients"),
         QStringLiteral("TFoAssistantsHub"),
         // reports, user lists and export scripts

@@ -168,3 +168,8 @@ SELECT velmor_runtime.cle_etrangere('paie_saisie', 'paie_saisie_article_id_fkey'
     'FOREIGN KEY (article_id) REFERENCES article (id)');
 SELECT velmor_runtime.cle_etrangere('paie_periode_verrou', 'paie_periode_verrou_employeur_id_fkey',
     'FOREIGN KEY (employeur_id) REFERENCES employeur (id)');
+
+-- ---- company
+-- A logo goes with its company row.
+SELECT velmor_runtime.cle_etrangere('entreprise_media', 'entreprise_media_entreprise_id_fkey',
+    'FOREIGN KEY (entreprise_id) REFERENCES entreprise (id) ON DELETE CASCADE');

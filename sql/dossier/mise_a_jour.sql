@@ -292,6 +292,46 @@ ALTER TABLE catbail ADD COLUMN IF NOT EXISTS noeud varchar(50);
 ALTER TABLE catbail ADD COLUMN IF NOT EXISTS datemodif timestamp;
 -- The company's tax identification number.
 ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS nif text NOT NULL DEFAULT '';
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS iduser_id uuid;
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS datecreation timestamp;
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS datemodif timestamp;
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS noeud varchar(50);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS nom1 varchar(512);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS nom2 varchar(512);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS nom3 varchar(512);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS adresse1 varchar(512);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS adresse2 varchar(512);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS adresse3 varchar(512);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS tel1 varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS tel2 varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS tel3 varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS fax1 varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS fax2 varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS fax3 varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS email1 varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS email2 varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS email3 varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS web1 varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS web2 varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS web3 varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS capitalsocial varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS matfiscal varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS artimpos varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS regcom varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS nis varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS rib1 varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS rib2 varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS rib3 varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS rib4 varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS rib5 varchar(45);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS lib1 varchar(512);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS lib2 varchar(512);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS lib3 varchar(512);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS lib4 varchar(512);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS lib5 varchar(512);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS newversion varchar(15);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS urlnewversion varchar(512);
+ALTER TABLE entreprise ADD COLUMN IF NOT EXISTS magsynchro text;
 -- Stock categories carry their costing mode, switches, tag and inventory numbering, and their
 -- document rows their creator and remark; account categories their creator and tag. The columns a
 -- settings page writes from a record the user left empty accept NULL (their defaults kept).

@@ -630,6 +630,16 @@ TEST_F(NouveauDossierTest, NamesAreChecked) {
         {QStringLiteral("GESTION"), QStringLiteral("x"), QStringLiteral("Le dossier GESTION existe déjà.")},
         {QStringLiteral("Autre"), DbName(),
          QStringLiteral("La base de données %1 existe déjà.").arg(DbName())},
+        // A name the path would split, or one the server would cut.
+        {QStringLiteral("Autre"), QStringLiteral("a/b"),
+         QStringLiteral(
+             "Le nom de base de données « a/b » n'est pas valide : 63 octets au plus, sans espace ni "
+             "aucun des caractères / ? & @ : # % [ ].")},
+        {QStringLiteral("Autre"), QString(32, QChar(0xE9)),
+         QStringLiteral(
+             "Le nom de base de données « %1 » n'est pas valide : 63 octets au plus, sans espace ni "
+             "aucun des caractères / ? & @ : # % [ ].")
+             .arg(QString(32, QChar(0xE9)))},
     };
     for (const Cas &c : cas) {
         try {

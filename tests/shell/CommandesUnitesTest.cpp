@@ -348,7 +348,8 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvListDossiers"),
                                                 QStringLiteral("TFoKvSauveBackup"),
                                                 QStringLiteral("TFoKvRestaurerDossier"),
-                                                QStringLiteral("TFoKvListeEcheanciers")};
+                                                QStringLiteral("TFoKvListeEcheanciers"),
+                                                QStringLiteral("TFoKvClotureDossier")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));

@@ -359,6 +359,11 @@ BEGIN
     IF v_doc IS NULL OR current_setting('velmor.stock_doc', true) IS NOT DISTINCT FROM v_doc::text THEN
         RETURN NULL;
     END IF;
+    -- A transaction that rebuilds the movements of what it changed (the year-end closing) follows
+    -- no document one by one.
+    IF current_setting('velmor.stock_reconstruit', true) = 'on' THEN
+        RETURN NULL;
+    END IF;
     PERFORM set_config('velmor.stock_doc', v_doc::text, true);
     PERFORM velmor_runtime.stock_noter_lignes(ARRAY(SELECT l.id FROM listfacture l WHERE l.codefact_id = v_doc));
     RETURN NULL;

@@ -108,7 +108,64 @@ CREATE TABLE IF NOT EXISTS entreprise (
     versionno integer NOT NULL DEFAULT 0,
     -- The company's tax identification number (NIF), as the tax statements and the accounting
     -- export carry it; empty until it is entered.
-    nif       text NOT NULL DEFAULT ''
+    nif       text NOT NULL DEFAULT '',
+    -- The company record of the settings: who made it, when, on which node; names, addresses and
+    -- contacts (up to three of each), the fiscal identifiers, bank references, free labels printed
+    -- on documents, the program version announced to the workstations, and the stores whose stock
+    -- is kept in step with the current stock: "(" then each store's id in braces, comma-separated,
+    -- then ")". Unbounded: a dossier may synchronise every store it has.
+    iduser_id     uuid,
+    datecreation  timestamp,
+    datemodif     timestamp,
+    noeud         varchar(50),
+    nom1          varchar(512),
+    nom2          varchar(512),
+    nom3          varchar(512),
+    adresse1      varchar(512),
+    adresse2      varchar(512),
+    adresse3      varchar(512),
+    tel1          varchar(45),
+    tel2          varchar(45),
+    tel3          varchar(45),
+    fax1          varchar(45),
+    fax2          varchar(45),
+    fax3          varchar(45),
+    email1        varchar(45),
+    email2        varchar(45),
+    email3        varchar(45),
+    web1          varchar(45),
+    web2          varchar(45),
+    web3          varchar(45),
+    capitalsocial varchar(45),
+    matfiscal     varchar(45),
+    artimpos      varchar(45),
+    regcom        varchar(45),
+    nis           varchar(45),
+    rib1          varchar(45),
+    rib2          varchar(45),
+    rib3          varchar(45),
+    rib4          varchar(45),
+    rib5          varchar(45),
+    lib1          varchar(512),
+    lib2          varchar(512),
+    lib3          varchar(512),
+    lib4          varchar(512),
+    lib5          varchar(512),
+    newversion    varchar(15),
+    urlnewversion varchar(512),
+    magsynchro    text
+);
+
+-- The company's logos, one row per logo number (1 to 3) that holds a picture; a cleared logo's
+-- row goes.
+CREATE TABLE IF NOT EXISTS entreprise_media (
+    id            uuid PRIMARY KEY DEFAULT uuidv7(),
+    entreprise_id uuid NOT NULL,
+    logo_no       smallint NOT NULL CHECK (logo_no BETWEEN 1 AND 3),
+    image         bytea,
+    datecreation  timestamp NOT NULL DEFAULT localtimestamp,
+    datemodif     timestamp,
+    CONSTRAINT entreprise_media_logo UNIQUE (entreprise_id, logo_no)
 );
 
 -- Code and number counters: the last value given per node, format, tag and year (annee 0 for a
