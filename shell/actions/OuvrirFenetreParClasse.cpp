@@ -29,7 +29,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvListeEcheanciers"),
         QStringLiteral("TFoKvListeBonReservation"),
         // charges, payroll and HR
-        QStringLiteral("TFoKvReglCharges"),
         QStringLiteral("TFoKvCoutRevientVentes"),
         QStringLiteral("TFoKvListeConges"),
         QStringLiteral("TFoKvPaiePreparation"),
