@@ -12,6 +12,7 @@
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
 #include "framework/documents/Docs.h"
+#include "framework/documents/FenetresDocuments.h"
 #include "framework/documents/ModuleFacture.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
@@ -280,19 +281,13 @@ void TFrBaseDocArt::btSuppChargesClick() {
 }
 
 void TFrBaseDocArt::btListeChargesClick() {
-    TFormeItem *item = Formes().ActionByClassName(QLatin1String(FenetreListeCharges));
-    if (!item) {
-        Prompts::ShowInformation(TexteFonctionnaliteEnMigration(QStringLiteral("Liste des charges")));
-        return;
-    }
-    item->execute(
-        [](TCustomInfoParams &p) {
-            p.SetTypeX(15);
-            p.SetTypeOper(27);
-            p.SetChamp(QStringLiteral("title"), QStringLiteral("Autres Charges"));
-            p.SetChamp(QStringLiteral("TypeLien"), 12);
-        },
-        {}, false);
+    OuvrirFenetreDocument(QLatin1String(FenetreListeCharges), QStringLiteral("Liste des charges"),
+                          [](TCustomInfoParams &p) {
+                              p.SetTypeX(15);
+                              p.SetTypeOper(15 + ChargesDocument::LienAutresCharges);
+                              p.SetChamp(QStringLiteral("title"), QStringLiteral("Autres Charges"));
+                              p.SetChamp(QStringLiteral("TypeLien"), ChargesDocument::LienAutresCharges);
+                          });
 }
 
 void TFrBaseDocArt::viewchargesDblClick(int ARecord) {
