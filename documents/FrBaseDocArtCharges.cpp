@@ -321,6 +321,19 @@ void TFrBaseDocArt::SauverCharges(TGridTableView *AView) {
         FChargesListees.insert(id);
 }
 
+void TFrBaseDocArt::FiltrerLignesRecuperees(TGridTableView *AView) {
+    for (int r = ChargesDocument::NombreLignes(AView) - 1; r >= 0; --r) {
+        TinfoCharge c;
+        ChargesDocument::LireLigne(AView, r, c);
+        if (c.fCode.IsEmpty() || FChargesListees.contains(c.fCode))
+            continue;
+        ErrorSink::Journaliser(
+            Exception(QStringLiteral("Charge inconnue de ce document ignorée : ") + GuidToText(c.fCode)),
+            QStringLiteral("Récupération des charges"));
+        ChargesDocument::SupprimerLigne(AView, r);
+    }
+}
+
 void TFrBaseDocArt::FiltrerChargesRecuperees() {
     // A recovery file is text on disk: an id it names counts only when this document listed it,
     // so that an edited file cannot make the save touch another document's charges.
@@ -334,16 +347,7 @@ void TFrBaseDocArt::FiltrerChargesRecuperees() {
                           GuidToText(id)),
                 QStringLiteral("Récupération des charges"));
     FDeletedCharges = supprimees;
-    for (int r = ChargesDocument::NombreLignes(Fviewcharges) - 1; r >= 0; --r) {
-        TinfoCharge c;
-        ChargesDocument::LireLigne(Fviewcharges, r, c);
-        if (c.fCode.IsEmpty() || FChargesListees.contains(c.fCode))
-            continue;
-        ErrorSink::Journaliser(
-            Exception(QStringLiteral("Charge inconnue de ce document ignorée : ") + GuidToText(c.fCode)),
-            QStringLiteral("Récupération des charges"));
-        ChargesDocument::SupprimerLigne(Fviewcharges, r);
-    }
+    FiltrerLignesRecuperees(Fviewcharges);
     if (Onglet(QStringLiteral("TabGrpCharges"))->Visible())
         if (TCalCulDistribCharge *c = FmodListfact->Charges())
             c->CalCulChargesModule(ChargesDocument::LignesCalcul(Fviewcharges),
