@@ -31,10 +31,12 @@ void RefuserLectureSeuleImport(bool ALectureSeule) {
         throw Exception(QStringLiteral("Document en lecture seul"));
 }
 
-// Shows a figure in an editor without it counting as typed.
+// Shows a computed figure in an editor without it counting as typed; its check agrees.
 void AfficherMontantImport(Tkv7DBEditMontant *AEditeur, double AValeur) {
-    if (AEditeur)
-        AEditeur->SetEditValue(AValeur);
+    if (!AEditeur)
+        return;
+    AEditeur->SetEditValue(AValeur);
+    AEditeur->Properties().SetValueCalculated(AValeur);
 }
 
 double ValeurMontantImport(const Tkv7DBEditMontant *AEditeur) {
@@ -88,6 +90,17 @@ void TfrKvDocImportation::ConstruireEnteteDouane() {
         g->AddItem(QStringLiteral("itm") + QLatin1String(ANom), e, QString::fromUtf8(ATitre));
         return e;
     };
+    // Figures in the currency or a rate, not in dinars.
+    auto nombre = [&](const char *ANom, const char *AChamp, const char *ATitre, const char *ABulle,
+                      const char *AFormat) {
+        auto *e = new TKvCalcEdit(this);
+        e->setObjectName(QLatin1String(ANom));
+        e->SetDataBinding(ds, QLatin1String(AChamp));
+        e->SetDisplayFormat(QLatin1String(AFormat));
+        e->setToolTip(QString::fromUtf8(ABulle));
+        g->AddItem(QStringLiteral("itm") + QLatin1String(ANom), e, QString::fromUtf8(ATitre));
+        return e;
+    };
     auto texte = [&](const char *ANom, const char *AChamp, const char *ATitre, const char *ABulle) {
         auto *e = new TKvTextEdit(this);
         e->setObjectName(QLatin1String(ANom));
@@ -113,10 +126,10 @@ void TfrKvDocImportation::ConstruireEnteteDouane() {
             w->setToolTip(QStringLiteral("Numéro de la facture fournisseur"));
     }
     date("DateFournis", "DATEFOURNIS", "Date four", "Date de la facture du fournisseur");
-    FTransport = montant("Transport", "TRANSPORT", "Transp €", "Frais de transport en devise", "#,0.00");
+    FTransport = nombre("Transport", "TRANSPORT", "Transp €", "Frais de transport en devise", "#,0.00");
     FD3date = date("D3date", "DATED3", "D10 date", "Date Du D10 déclaration de douane");
     FD3Num = texte("D3Num", "D3NUM", "D10 N°", "Numéro du D10 Déclaraion de douane");
-    FD3Cours = montant("D3Cours", "D3COURS", "1  =", "Le taux de change des devises", "#,0.0000");
+    FD3Cours = nombre("D3Cours", "D3COURS", "1  =", "Le taux de change des devises", "#,0.0000");
     texte("Monnaie", "MONNAIE", "Monnaie", "Le symbole monnaie de la devise");
     FD3TVA = montant("D3TVA", "D3TVA", "Quit tva", "Montant TVA contenu dans la quittance du  D10", "#,0.00");
     FquitTtc =
@@ -416,6 +429,8 @@ void TfrKvDocImportation::AfficherTotauxImportation() {
     const TCalCulDistribCharge *c = modListfact()->SupportCharges() ? modListfact()->Charges() : nullptr;
     const double quittance = c ? c->FQuittanceTaxe : 0;
     AfficherMontantImport(FquitTtc, quittance + (c ? c->FQuittanceTva : 0));
+    // The header's VAT of the receipt is checked against the customs charges'.
+    FD3TVA->Properties().SetValueCalculated(c ? c->FQuittanceTva : 0);
     AfficherMontantImport(FTaxeCalcule, Finfo.ctotaltaxe);
     AfficherMontantImport(FTotaltaxeCalc, Finfo.ctotaltaxe);
     AfficherMontantImport(FQuittanceFrais, quittance - Finfo.ctotaltaxe);

@@ -9,6 +9,7 @@
 #include "documents/FrBaseDocArt.h"
 
 class QPushButton;
+class TKvCalcEdit;
 class TKvDateEdit;
 class TKvTextEdit;
 class Tkv7DBEditMontant;
@@ -59,8 +60,8 @@ public:
     TLayoutGroup *grpTransitaire() const { return FgrpTransitaire; }
     Tkv7DBEditMontant *quitTtc() const { return FquitTtc; }
     Tkv7DBEditMontant *D3TVA() const { return FD3TVA; }
-    Tkv7DBEditMontant *D3Cours() const { return FD3Cours; }
-    Tkv7DBEditMontant *Transport() const { return FTransport; }
+    TKvCalcEdit *D3Cours() const { return FD3Cours; }
+    TKvCalcEdit *Transport() const { return FTransport; }
     Tkv7DBEditMontant *TaxeCalcule() const { return FTaxeCalcule; }
     Tkv7DBEditMontant *QuittanceFrais() const { return FQuittanceFrais; }
     TKvTextEdit *D3Num() const { return FD3Num; }
@@ -91,7 +92,8 @@ private:
     TGridTableView *Fviewtransitaire = nullptr;
     TLayoutGroup *FgrpChargeD3 = nullptr;
     TLayoutGroup *FgrpTransitaire = nullptr;
-    Tkv7DBEditMontant *FquitTtc = nullptr, *FD3TVA = nullptr, *FD3Cours = nullptr, *FTransport = nullptr;
+    Tkv7DBEditMontant *FquitTtc = nullptr, *FD3TVA = nullptr;
+    TKvCalcEdit *FD3Cours = nullptr, *FTransport = nullptr;
     Tkv7DBEditMontant *FTaxeCalcule = nullptr, *FTotaltaxeCalc = nullptr, *FQuittanceFrais = nullptr;
     TKvTextEdit *FD3Num = nullptr;
     TKvDateEdit *FD3date = nullptr;
