@@ -344,7 +344,8 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvPaieLivre"),
                                                 QStringLiteral("TFoKvListDossiers"),
                                                 QStringLiteral("TFoKvSauveBackup"),
-                                                QStringLiteral("TFoKvRestaurerDossier")};
+                                                QStringLiteral("TFoKvRestaurerDossier"),
+                                                QStringLiteral("TFoKvReglCharges")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
