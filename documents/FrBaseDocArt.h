@@ -242,6 +242,9 @@ protected:
     // Opens the charge editor of category ACategorie on FEditChargesInfo, its parameters filled
     // by ARemplir; true when the user confirmed it.
     virtual bool OuvrirEditeurCharge(const TGUID &ACategorie, const TFillDocInfoParamsProc &ARemplir);
+    // Drops from a charge grid restored from a recovery copy the charges this document did not
+    // list (logged): an edited file must not make the save touch another document's charges.
+    void FiltrerLignesRecuperees(TGridTableView *AView);
     // Right-clicking a line grid opens the lines' context menu, its commands then acting on that
     // grid.
     void LierMenuLignes(Tkv7ListfactureView *AView);

@@ -12,6 +12,7 @@
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
 #include "framework/documents/Docs.h"
+#include "framework/documents/FenetresDocuments.h"
 #include "framework/documents/ModuleFacture.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
@@ -280,19 +281,13 @@ void TFrBaseDocArt::btSuppChargesClick() {
 }
 
 void TFrBaseDocArt::btListeChargesClick() {
-    TFormeItem *item = Formes().ActionByClassName(QLatin1String(FenetreListeCharges));
-    if (!item) {
-        Prompts::ShowInformation(TexteFonctionnaliteEnMigration(QStringLiteral("Liste des charges")));
-        return;
-    }
-    item->execute(
-        [](TCustomInfoParams &p) {
-            p.SetTypeX(15);
-            p.SetTypeOper(27);
-            p.SetChamp(QStringLiteral("title"), QStringLiteral("Autres Charges"));
-            p.SetChamp(QStringLiteral("TypeLien"), 12);
-        },
-        {}, false);
+    OuvrirFenetreDocument(QLatin1String(FenetreListeCharges), QStringLiteral("Liste des charges"),
+                          [](TCustomInfoParams &p) {
+                              p.SetTypeX(15);
+                              p.SetTypeOper(15 + ChargesDocument::LienAutresCharges);
+                              p.SetChamp(QStringLiteral("title"), QStringLiteral("Autres Charges"));
+                              p.SetChamp(QStringLiteral("TypeLien"), ChargesDocument::LienAutresCharges);
+                          });
 }
 
 void TFrBaseDocArt::viewchargesDblClick(int ARecord) {
@@ -326,6 +321,19 @@ void TFrBaseDocArt::SauverCharges(TGridTableView *AView) {
         FChargesListees.insert(id);
 }
 
+void TFrBaseDocArt::FiltrerLignesRecuperees(TGridTableView *AView) {
+    for (int r = ChargesDocument::NombreLignes(AView) - 1; r >= 0; --r) {
+        TinfoCharge c;
+        ChargesDocument::LireLigne(AView, r, c);
+        if (c.fCode.IsEmpty() || FChargesListees.contains(c.fCode))
+            continue;
+        ErrorSink::Journaliser(
+            Exception(QStringLiteral("Charge inconnue de ce document ignorée : ") + GuidToText(c.fCode)),
+            QStringLiteral("Récupération des charges"));
+        ChargesDocument::SupprimerLigne(AView, r);
+    }
+}
+
 void TFrBaseDocArt::FiltrerChargesRecuperees() {
     // A recovery file is text on disk: an id it names counts only when this document listed it,
     // so that an edited file cannot make the save touch another document's charges.
@@ -339,16 +347,7 @@ void TFrBaseDocArt::FiltrerChargesRecuperees() {
                           GuidToText(id)),
                 QStringLiteral("Récupération des charges"));
     FDeletedCharges = supprimees;
-    for (int r = ChargesDocument::NombreLignes(Fviewcharges) - 1; r >= 0; --r) {
-        TinfoCharge c;
-        ChargesDocument::LireLigne(Fviewcharges, r, c);
-        if (c.fCode.IsEmpty() || FChargesListees.contains(c.fCode))
-            continue;
-        ErrorSink::Journaliser(
-            Exception(QStringLiteral("Charge inconnue de ce document ignorée : ") + GuidToText(c.fCode)),
-            QStringLiteral("Récupération des charges"));
-        ChargesDocument::SupprimerLigne(Fviewcharges, r);
-    }
+    FiltrerLignesRecuperees(Fviewcharges);
     if (Onglet(QStringLiteral("TabGrpCharges"))->Visible())
         if (TCalCulDistribCharge *c = FmodListfact->Charges())
             c->CalCulChargesModule(ChargesDocument::LignesCalcul(Fviewcharges),

@@ -7,20 +7,10 @@
 
 namespace {
 
+// The rule itself is the dossier's (categories_charges), which DOCCHARGES reads too.
 const char *const SqlCategoriesCharges =
-    "SELECT cf.id, cf.categorie AS nom, cf.typex\r\n"
-    "FROM catfacture cf\r\n"
-    "WHERE CASE\r\n"
-    "  WHEN :typex = 16 THEN cf.typex = 16\r\n"
-    "  WHEN :typex = 15 THEN cf.typex = 15 AND (\r\n"
-    "       :typelien = 0\r\n"
-    "    OR (:typelien = 1 AND NOT EXISTS (SELECT 1 FROM doclienfacture d WHERE d.catfact_id = cf.id))\r\n"
-    "    OR (:typelien > 1 AND EXISTS (SELECT 1 FROM doclienfacture d\r\n"
-    "                                  JOIN catlienfacture c ON c.id = d.codecat_id\r\n"
-    "                                  WHERE d.catfact_id = cf.id AND c.typex = :typelien)))\r\n"
-    "  ELSE cf.typex IN (15, 16)\r\n"
-    "END\r\n"
-    "ORDER BY cf.categorie";
+    "SELECT id, nom, typex FROM categories_charges(:typex, :typelien)\r\n"
+    "ORDER BY nom";
 
 } // namespace
 

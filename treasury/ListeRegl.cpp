@@ -217,7 +217,10 @@ QList<TTypeReglement> TypesReglement(int ATypeOper) {
 // Construction
 
 TFrKvListeRegl::TFrKvListeRegl(QWidget *aOwner)
-    : TFrBasekvSqlGrid(aOwner, InfoParamsClassOf<TListeReglInfoParams>()) {
+    : TFrKvListeRegl(aOwner, InfoParamsClassOf<TListeReglInfoParams>()) {}
+
+TFrKvListeRegl::TFrKvListeRegl(QWidget *aOwner, TCustomInfoParamsClass aInfoClass)
+    : TFrBasekvSqlGrid(aOwner, std::move(aInfoClass)) {
     TKv7PgSqlGridView *v = view();
     v->SetKeyFieldName(QStringLiteral("id"));
     v->SetSQL({QString::fromLatin1(SqlListe)});

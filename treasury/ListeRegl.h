@@ -51,6 +51,8 @@ class TFrKvListeRegl : public TFrBasekvSqlGrid {
     Q_OBJECT
 public:
     explicit TFrKvListeRegl(QWidget *aOwner);
+    // For a derived list with parameters of its own, derived from TListeReglInfoParams.
+    TFrKvListeRegl(QWidget *aOwner, TCustomInfoParamsClass aInfoClass);
 
     TListeReglInfoParams *GetInfoParams() const { return static_cast<TListeReglInfoParams *>(FInfo.get()); }
 

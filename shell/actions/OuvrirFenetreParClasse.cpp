@@ -24,7 +24,6 @@ bool FenetreAVenir(const QString &AClassName) {
         // documents, articles, third parties, treasury and field sales
         QStringLiteral("TFoKvListeBonReservation"),
         // charges, payroll and HR
-        QStringLiteral("TFoKvReglCharges"),
         QStringLiteral("TFoKvListeConges"),
         QStringLiteral("TFoKvRhEtats"),
     };

@@ -349,7 +349,8 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvSauveBackup"),
                                                 QStringLiteral("TFoKvRestaurerDossier"),
                                                 QStringLiteral("TFoKvListeEcheanciers"),
-                                                QStringLiteral("TFoKvClotureDossier")};
+                                                QStringLiteral("TFoKvClotureDossier"),
+                                                QStringLiteral("TFoKvReglCharges")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));

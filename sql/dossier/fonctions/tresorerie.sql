@@ -246,3 +246,103 @@ BEGIN
         WHERE p IS NULL OR f.codeperiode_id = p));
 END
 $$;
+
+-- The payment categories of charges and employees that a kind and a link type keep: kind 16 the
+-- employee payment categories; kind 15 the charge categories, all of them for link type 0, those
+-- that no document link category names for link type 1, and for a link type above 1 those named
+-- by a link category of that type; any other kind the categories of kinds 15 and 16. The
+-- "new charge" menus, the charges list's category chooser and DOCCHARGES all read this one rule.
+CREATE OR REPLACE FUNCTION public.categories_charges(p_typex integer, p_typelien integer)
+RETURNS TABLE (id uuid, nom text, typex integer)
+LANGUAGE sql STABLE AS $$
+    SELECT cf.id, cf.categorie, cf.typex
+    FROM catfacture cf
+    WHERE CASE
+        WHEN p_typex = 16 THEN cf.typex = 16
+        WHEN p_typex = 15 THEN cf.typex = 15 AND (
+               coalesce(p_typelien, 0) = 0
+            OR (p_typelien = 1 AND NOT EXISTS (SELECT 1 FROM doclienfacture d WHERE d.catfact_id = cf.id))
+            OR (p_typelien > 1 AND EXISTS (SELECT 1 FROM doclienfacture d
+                                           JOIN catlienfacture c ON c.id = d.codecat_id
+                                           WHERE d.catfact_id = cf.id AND c.typex = p_typelien)))
+        ELSE cf.typex IN (15, 16)
+    END
+$$;
+
+-- The payments of charges (kind 15) and of employees (16). Keys: typex (15 or 16, anything else
+-- both), typelien (for kind 15: the link type whose categories are kept, by categories_charges;
+-- 0 or absent every one), datedeb, datefin, catfacts, catclis, codeclis, coderegs, magexps,
+-- codeperiode, idcess; each null or absent for no filter. Rows: the columns of docreglement and
+-- the purchase document the charge is linked to (the oldest live link), without the categories
+-- the user's group may not see.
+DROP FUNCTION IF EXISTS public.doccharges(jsonb);
+
+CREATE FUNCTION public.doccharges(param jsonb)
+RETURNS TABLE (
+    id text, typefacture text, catfacture text, codeclient text, raisonsociale text, numfact text,
+    datefact timestamp, remise double precision, montantht double precision, tva double precision,
+    taxe double precision, timbre double precision, ttc double precision, montantpaye double precision,
+    catreglement text, modereglement text, designation text, mag text, cpnumero text, cpauxilier text,
+    verrou boolean, ref1 text, ref2 text, ref3 text, ref4 text, ref5 text, nomgen text, codereglement text,
+    codecat text, codecli text, accuserecept text, payremise double precision, codecatpayrem text,
+    monnaie text, typefact integer, nocession text, catclient text, typecli integer, codecatcli text,
+    adresse text, ville text, regcom text, matfiscal text, artimpos text, r1 text, r2 text, iduser text,
+    datecreation timestamp, datemodif timestamp, noeud text, codefactlie text, datefactlie timestamp,
+    numfactlie text)
+LANGUAGE plpgsql STABLE AS $f$
+BEGIN
+    -- Planned at each call with the parameter's value, as docreglement: the unused filters fold
+    -- away. The linked document is looked up per listed charge through the links' index.
+    RETURN QUERY EXECUTE $q$
+        WITH titres AS (
+            SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeoperdoc t ORDER BY t.typex, t.typeoper
+        )
+        SELECT f.id::text, td.categorie, c.categorie, cl.codeclient, cl.raisonsociale, f.numfact, f.datefact,
+               f.remise::double precision, f.montantht::double precision, f.tva::double precision, f.taxe, f.timbre,
+               f.ttc::double precision, f.montantpaye::double precision, rg.modereglement, f.modereglement,
+               f.designation, m.nom, f.cpnumero, f.cpauxilier, f.verrou, f.ref1, f.ref2, f.ref3, f.ref4, f.ref5,
+               f.nomgen, f.codereglement_id::text, f.codecat_id::text, f.codecli_id::text,
+               CASE WHEN f.accuserecept THEN 'O' ELSE 'N' END, f.payremise, f.codecatpayrem_id::text, f.monnaie,
+               f.typex, sc.nocession::text, cc.categorie, cl.typex, cl.codecat_id::text, cl.adresse, cl.ville,
+               cl.regcom, cl.matfiscal, cl.artimpos, cl.recherche1, cl.recherche2, u.nom, f.datecreation::timestamp,
+               f.datemodif::timestamp, f.noeud, lie.id::text, lie.datefact::timestamp, lie.numfact
+        FROM facture f
+        LEFT JOIN catfacture c ON c.id = f.codecat_id
+        LEFT JOIN titres td ON td.typex = f.typex
+        LEFT JOIN client cl ON cl.id = f.codecli_id
+        LEFT JOIN catclient cc ON cc.id = cl.codecat_id
+        LEFT JOIN reglement rg ON rg.id = f.codereglement_id
+        LEFT JOIN magazin m ON m.id = f.mag_id
+        LEFT JOIN sessioncontrol sc ON sc.id = f.idcession_id
+        LEFT JOIN utilisateurs u ON u.id = f.iduser_id
+        LEFT JOIN LATERAL (
+            SELECT fl.id, fl.datefact, fl.numfact
+            FROM lienfact l
+            JOIN facture fl ON fl.id = l.codefactcolle_id AND fl.datesuppression IS NULL
+            WHERE l.codefactcopie_id = f.id AND l.datesuppression IS NULL
+            ORDER BY l.datecreation, l.id
+            LIMIT 1) lie ON true
+        WHERE f.datesuppression IS NULL
+          AND f.typex IN (15, 16)
+          AND (coalesce(($1 ->> 'typex')::integer, 0) NOT IN (15, 16) OR f.typex = ($1 ->> 'typex')::integer)
+          AND (coalesce(($1 ->> 'typex')::integer, 0) <> 15 OR coalesce(($1 ->> 'typelien')::integer, 0) = 0
+               OR f.codecat_id IN (SELECT cg.id FROM public.categories_charges(15, ($1 ->> 'typelien')::integer) cg))
+          AND NOT coalesce(f.codecat_id = ANY ((SELECT velmor_runtime.categories_documents_masquees())::uuid[]),
+                           false)
+          AND (velmor_runtime.date_parametre($1 ->> 'datedeb') IS NULL
+               OR f.datefact >= velmor_runtime.date_parametre($1 ->> 'datedeb'))
+          AND (velmor_runtime.date_parametre($1 ->> 'datefin') IS NULL
+               OR f.datefact <= velmor_runtime.date_parametre($1 ->> 'datefin'))
+          AND (nullif($1 ->> 'catfacts', '') IS NULL OR f.codecat_id = nullif($1 ->> 'catfacts', '')::uuid)
+          AND (nullif($1 ->> 'catclis', '') IS NULL OR cl.codecat_id = nullif($1 ->> 'catclis', '')::uuid)
+          AND (nullif($1 ->> 'codeclis', '') IS NULL OR f.codecli_id = nullif($1 ->> 'codeclis', '')::uuid)
+          AND (nullif($1 ->> 'coderegs', '') IS NULL
+               OR f.codereglement_id = nullif($1 ->> 'coderegs', '')::uuid)
+          AND (nullif($1 ->> 'magexps', '') IS NULL OR f.mag_id = nullif($1 ->> 'magexps', '')::uuid)
+          AND (nullif($1 ->> 'codeperiode', '') IS NULL
+               OR f.codeperiode_id = nullif($1 ->> 'codeperiode', '')::uuid)
+          AND (nullif($1 ->> 'idcess', '') IS NULL OR f.idcession_id = nullif($1 ->> 'idcess', '')::uuid)
+        ORDER BY f.datefact, f.numfact, f.id
+    $q$ USING param;
+END
+$f$;
