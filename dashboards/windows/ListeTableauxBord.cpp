@@ -107,24 +107,9 @@ TFrKvListeTableauxBord::TFrKvListeTableauxBord(QWidget *aOwner)
 void TFrKvListeTableauxBord::CreateFrame() {
     // Binding the buttons to the catalogue gives them the actions' short labels; the list keeps
     // its own captions and hints, which say what each button does here.
-    struct TTexteBouton {
-        TBarButton *Bouton;
-        QString Caption, Hint;
-    };
-    std::vector<TTexteBouton> textes;
-    for (TBarButton *b : {FbtOuvrir, FbtGroupes, FbtNouveau, FbtDupliquer, FbtModifier, FbtSupprimer,
-                          FbtObjectifs, FbtSources})
-        textes.push_back({b, b->Caption(), b->Hint()});
-    TFrBasekvSqlGrid::CreateFrame();
-    for (const TTexteBouton &t : textes) {
-        if (TBarAction *a = t.Bouton->Action()) {
-            a->SetCaption(t.Caption);
-            a->SetHint(t.Hint);
-        } else {
-            t.Bouton->SetCaption(t.Caption);
-            t.Bouton->SetHint(t.Hint);
-        }
-    }
+    GarderTextesBoutons({FbtOuvrir, FbtGroupes, FbtNouveau, FbtDupliquer, FbtModifier, FbtSupprimer,
+                         FbtObjectifs, FbtSources},
+                        [this] { TFrBasekvSqlGrid::CreateFrame(); });
     FPremiereActualisation = true;
     Actualiser(InfoParams()->Id());
 }

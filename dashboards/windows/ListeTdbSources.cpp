@@ -72,7 +72,10 @@ TFrKvListeTdbSources::TFrKvListeTdbSources(QWidget *aOwner) : TFrBasekvSqlGrid(a
 }
 
 void TFrKvListeTdbSources::CreateFrame() {
-    TFrBasekvSqlGrid::CreateFrame();
+    // Binding the buttons to the catalogue gives them the actions' short labels; the list keeps
+    // its own captions and hints, which say what each button does here.
+    GarderTextesBoutons({FbtNouvelle, FbtModifier, FbtSupprimer},
+                        [this] { TFrBasekvSqlGrid::CreateFrame(); });
     TKv7PgSqlGridView *v = view();
     v->SetKeyFieldName(QStringLiteral("id"));
     FitemKey = v->ColByName(QStringLiteral("ID"));

@@ -557,3 +557,24 @@ void TBarManager::ResetBars() {
     for (TBar *bar : std::as_const(FBars))
         bar->SetVisible(true);
 }
+
+void GarderTextesBoutons(const std::vector<TBarItem *> &ABoutons, const std::function<void()> &ALier) {
+    struct TTexteBouton {
+        TBarItem *Bouton;
+        QString Caption, Hint;
+    };
+    std::vector<TTexteBouton> textes;
+    for (TBarItem *b : ABoutons)
+        if (b)
+            textes.push_back({b, b->Caption(), b->Hint()});
+    ALier();
+    for (const TTexteBouton &t : textes) {
+        if (TBarAction *a = t.Bouton->Action()) {
+            a->SetCaption(t.Caption);
+            a->SetHint(t.Hint);
+        } else {
+            t.Bouton->SetCaption(t.Caption);
+            t.Bouton->SetHint(t.Hint);
+        }
+    }
+}

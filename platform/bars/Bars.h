@@ -399,3 +399,8 @@ private:
     const QObject *FLargeImages = nullptr;
     TScreenTipRepository FScreenTips;
 };
+
+// Runs ALier (a binding that may rename buttons, such as the action catalogue's) and gives the
+// buttons back the captions and hints they had, on their action when they have one: a window
+// whose buttons say more than the actions' short labels keeps its own texts.
+void GarderTextesBoutons(const std::vector<TBarItem *> &ABoutons, const std::function<void()> &ALier);

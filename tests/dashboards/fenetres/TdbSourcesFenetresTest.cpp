@@ -325,6 +325,9 @@ TEST_F(TdbSourcesFenetres, TheListButtonsCheckTheirRightsAndTheRowStillThere) {
 TEST_F(TdbSourcesFenetres, NewAndDeleteThroughTheList) {
     TFrKvListeTdbSources *f = OuvrirListe();
     EXPECT_EQ(Lignes(f), 0);
+    // bound to the catalogue, the buttons keep the list's captions
+    EXPECT_EQ(f->btNouvelle()->Caption(), QStringLiteral("Nouvelle source"));
+    EXPECT_EQ(f->btSupprimer()->Caption(), QStringLiteral("Supprimer la source"));
     TScriptedPrompts aucune;
     RepondreAuDialogue([](TFoBase *w) {
         TFrKvTdbSource *e = static_cast<TFoKvTdbSource *>(w)->SourceFrame();
