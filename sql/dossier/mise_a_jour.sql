@@ -354,3 +354,12 @@ ALTER TABLE catlienfacture ALTER COLUMN flag DROP NOT NULL;
 ALTER TABLE doclienfacture ALTER COLUMN observation DROP NOT NULL;
 ALTER TABLE tresorerie ADD COLUMN IF NOT EXISTS flag text;
 ALTER TABLE tresorerie ADD COLUMN IF NOT EXISTS observation text;
+-- A discount records who wrote it, and a category holds one discount per client and article: the
+-- newest of twins is kept (the documents read only one of them).
+ALTER TABLE cliartpayrem ADD COLUMN IF NOT EXISTS iduser_id uuid;
+DELETE FROM cliartpayrem r
+WHERE EXISTS (SELECT 1 FROM cliartpayrem n
+              WHERE n.codecat_id IS NOT DISTINCT FROM r.codecat_id AND n.codecli_id IS NOT DISTINCT FROM r.codecli_id
+                AND n.codeart_id IS NOT DISTINCT FROM r.codeart_id AND n.id > r.id);
+CREATE UNIQUE INDEX IF NOT EXISTS cliartpayrem_cle ON cliartpayrem (codecat_id, codecli_id, codeart_id)
+    NULLS NOT DISTINCT;

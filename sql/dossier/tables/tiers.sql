@@ -126,10 +126,16 @@ CREATE TABLE IF NOT EXISTS cliartpayrem (
     codecat_id uuid,
     codeart_id uuid,
     codecli_id uuid,
-    remise     double precision NOT NULL DEFAULT 0
+    remise     double precision NOT NULL DEFAULT 0,
+    -- The user who wrote the discount.
+    iduser_id  uuid
 );
 CREATE INDEX IF NOT EXISTS cliartpayrem_cat_art ON cliartpayrem (codecat_id, codeart_id);
 CREATE INDEX IF NOT EXISTS cliartpayrem_cat_cli ON cliartpayrem (codecat_id, codecli_id);
+-- One discount per category, client and article (an empty key counts as one value): the
+-- documents read a single rate for each.
+CREATE UNIQUE INDEX IF NOT EXISTS cliartpayrem_cle ON cliartpayrem (codecat_id, codecli_id, codeart_id)
+    NULLS NOT DISTINCT;
 
 -- Third parties marked inactive for one exercise (no longer offered for input there): one live
 -- row per third party and exercise; a third party without one is active.
