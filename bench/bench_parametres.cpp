@@ -7,7 +7,7 @@
 // two kinds, document categories, stores, stock categories, treasury accounts of three kinds).
 //
 // With --demo DATABASE [tva|prix|reglement|magasin|flux|marque|taxe|rayonnage|remise|raccourci|bail|stock|
-// comptes|liens|tresor|entreprise|exercice] it opens
+// comptes|liens|tresor|entreprise|exercice|remises] it opens
 // the settings window on a dossier holding the demo rows, with the page of the first row of that kind (a VAT
 // category by default), for a look (VELMOR_DEMO_MS, 60 s by default). Needs the private cluster's variables
 // (scripts/pg-local env DIR).
@@ -119,7 +119,8 @@ int Demo(const QString &ABase, const QString &AQuoi) {
                 {QStringLiteral("liens"), TSD_LIAISONDOC},
                 {QStringLiteral("tresor"), TSD_TRESOR},
                 {QStringLiteral("entreprise"), TSD_INFOENTREPRISE},
-                {QStringLiteral("exercice"), TSD_EXERCICE}};
+                {QStringLiteral("exercice"), TSD_EXERCICE},
+                {QStringLiteral("remises"), TSD_LISTEREMISEART}};
             // "entreprise1" to "entreprise3": the company page on its second to fourth tab.
             const bool ongletEntreprise =
                 AQuoi.size() == 11 && AQuoi.startsWith(QStringLiteral("entreprise"));
@@ -128,9 +129,9 @@ int Demo(const QString &ABase, const QString &AQuoi) {
             TKvTreeNode *cible = nullptr;
             f->nav()->ForEachNode([&](TKvTreeNode *n) {
                 const std::optional<TNodeInfo> i = TFrKvFicheParametres::NodeInfo(n);
-                // The company page stands alone, without rows under it.
+                // The company page and the discounts list stand alone, without rows under them.
                 if (!cible && i && i->FSettingType == genre &&
-                    (!i->FCodecat.IsEmpty() || genre == TSD_INFOENTREPRISE))
+                    (!i->FCodecat.IsEmpty() || genre == TSD_INFOENTREPRISE || genre == TSD_LISTEREMISEART))
                     cible = n;
             });
             f->nav()->expandAll();

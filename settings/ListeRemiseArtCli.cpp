@@ -21,6 +21,7 @@
 #include "platform/prompts/Prompts.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -29,6 +30,7 @@
 #include <QtWidgets/QVBoxLayout>
 #include <any>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -45,7 +47,8 @@ const char *const SqlRemisesListe =
     "left join catarticle ca on ca.id = a.codecat_id\r\n"
     // A chosen client or article keeps its own rows only.
     "where true /*codecli*/ /*codeart*/\r\n"
-    "order by a.codearticle";
+    // Within an article, its clients in code order (a stable order from one refresh to the next).
+    "order by a.codearticle, c.codeclient, cap.id";
 
 const char *const SqlRemisesCategories =
     "SELECT id, categorie, toutcli, toutart, verrou, typex, remise FROM catpayrem ORDER BY categorie";
@@ -129,11 +132,25 @@ TKvCheckBox *CaseRemise(const char *ANom, const char *ATexte, const char *AHint)
     return c;
 }
 
-// Lets the window paint and the progress show while a long loop runs; what the user types waits
+// Lets the window paint and the progress show while a long loop runs, a few times a second (a
+// pass of the event loop after each row would cost more than the row); what the user types waits
 // for the loop's end, so nothing else starts meanwhile.
-void LaisserRespirer() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
+class TRespiration {
+public:
+    TRespiration() { FDepuis.start(); }
+    // AAvant runs first when the window is to paint (what it shows of the row being done).
+    void Respirer(const std::function<void()> &AAvant = {}) {
+        if (FDepuis.elapsed() < 40)
+            return;
+        if (AAvant)
+            AAvant();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        FDepuis.restart();
+    }
+
+private:
+    QElapsedTimer FDepuis;
+};
 
 // A progress window over ACount rows, freed with the loop whatever happens.
 std::unique_ptr<TFormProgress> ProgressionRemises(QWidget *AOwner, int ACount) {
@@ -266,12 +283,14 @@ void TfrkvListeRemiseArtCli::ConstruireFiltres() {
     for (const char *t : {"1.- Remlise % ", "2.- Remise % modifie le prix", "3.- Remise en valeur ",
                           "4.- Remise en valeur modifie le prix"})
         FTypeRemise->AddItem(QString::fromUtf8(t));
+    FTypeRemise->setMinimumWidth(200);
     FTypeRemise->setToolTip(QStringLiteral("Type de remise appliquée sur les articles vendus"));
     ligne2->AddItem(QStringLiteral("itmTypeRemise"), FTypeRemise, QStringLiteral("Type remise"));
     FRemise = new TKvCalcEdit;
     FRemise->setObjectName(QStringLiteral("Remise"));
     FRemise->SetDisplayFormat(FormatRemise);
     FRemise->SetEditValue(0.0);
+    FRemise->setMinimumWidth(90);
     ligne2->AddItem(QStringLiteral("itmRemise"), FRemise, QStringLiteral("Remise"));
 
     SurChangement(FcbCat->OnEditValueChanged, [this] { cbCatRemArtCliPropertiesEditValueChanged(); });
@@ -626,6 +645,7 @@ void TfrkvListeRemiseArtCli::ParcourirSelection(const QString &ASql, double ARem
         TKvPgParam *rem = q->Params().FindParam(QStringLiteral("rem"));
         TKvPgParam *id = q->ParamByName(QStringLiteral("id"));
         int fait = 0;
+        TRespiration respiration;
         // Each row is its own transaction: a failure stops here, the rows before stay written and
         // the list shows them.
         try {
@@ -636,8 +656,8 @@ void TfrkvListeRemiseArtCli::ParcourirSelection(const QString &ASql, double ARem
                     id->SetAsGuid(g);
                     q->Execute();
                 }
-                progression->SetCurvalue(++fait);
-                LaisserRespirer();
+                ++fait;
+                respiration.Respirer([&] { progression->SetCurvalue(fait); });
             }
         } catch (...) {
             progression.reset();
@@ -667,7 +687,7 @@ namespace {
 
 TKv7PgSqlGridView *
 VueDialogueRemises(QWidget *AOwner, const char *ANom, const char *ASql,
-                   std::initializer_list<std::pair<const char *, const char *>> AColonnes) {
+                   std::initializer_list<std::tuple<const char *, const char *, int>> AColonnes) {
     auto *v = new TKv7PgSqlGridView(AOwner);
     v->setObjectName(QLatin1String(ANom));
     v->SetKeyFieldName(QStringLiteral("id"));
@@ -678,17 +698,18 @@ VueDialogueRemises(QWidget *AOwner, const char *ANom, const char *ASql,
         c->SetVisible(false);
         c->SetVisibleForCustomization(false);
     }
-    for (const auto &[champ, titre] : AColonnes) {
+    for (const auto &[champ, titre, largeur] : AColonnes) {
         TGridColumn *c = v->CreateColumn();
         c->SetName(v->objectName() + QLatin1String(champ));
         c->SetCaption(QString::fromUtf8(titre));
-        c->SetWidth(qstrcmp(champ, "designation") == 0 || qstrcmp(champ, "raisonsociale") == 0 ? 240 : 110);
+        c->SetWidth(largeur);
     }
     TGridColumn *r = v->CreateColumn();
     r->SetName(v->objectName() + QLatin1String("remise"));
     r->SetCaption(QStringLiteral("Remise"));
     r->SetDisplayFormat(FormatRemise);
     r->SetAlignment(TGridAlign::Right);
+    r->SetWidth(80);
     TGridOptionsData &d = v->OptionsData();
     d.Editing = false;
     d.Inserting = false;
@@ -734,20 +755,20 @@ TkvDialogemiseArtCli::TkvDialogemiseArtCli(QWidget *AOwner) : QDialog(AOwner) {
         return g;
     };
     FViewArt = VueDialogueRemises(this, "ViewArticles", SqlDialogueArticles,
-                                  {{"codearticle", "Code article"},
-                                   {"reference", "Référence"},
-                                   {"designation", "Désignation"},
-                                   {"unite", "Unité"},
-                                   {"categorie", "Catégorie"}});
+                                  {{"codearticle", "Code article", 100},
+                                   {"reference", "Référence", 90},
+                                   {"designation", "Désignation", 250},
+                                   {"unite", "Unité", 60},
+                                   {"categorie", "Catégorie", 150}});
     FGrpArt =
         groupe("Articles", FViewArt, FRemiseArt, FModifArt, "Modifier les remises existantes", FExecArt);
     FViewCli = VueDialogueRemises(this, "ViewClients", SqlDialogueClients,
-                                  {{"codeclient", "Code client"},
-                                   {"raisonsociale", "Raison sociale"},
-                                   {"adresse", "Adresse"},
-                                   {"regcom", "Registre com"},
-                                   {"matfiscal", "Matricule fiscal"},
-                                   {"categorie", "Catégorie"}});
+                                  {{"codeclient", "Code client", 90},
+                                   {"raisonsociale", "Raison sociale", 190},
+                                   {"adresse", "Adresse", 150},
+                                   {"regcom", "Registre com", 100},
+                                   {"matfiscal", "Matricule fiscal", 110},
+                                   {"categorie", "Catégorie", 110}});
     FGrpCli = groupe("Clients", FViewCli, FRemiseCli, FModifCli, "Modifier les remises des clients existants",
                      FExecCli);
     // A rate the user typed is meant: the question about an untouched rate is no longer asked.
@@ -845,11 +866,11 @@ void TkvDialogemiseArtCli::Executer(TKv7PgSqlGridView *AView, TKvCalcEdit *ARemi
             q->ParamByName(autre)->SetAsGuid(fixe);
         }
         int fait = 0;
+        TRespiration respiration;
         // Each row is its own transaction: a failure stops the run there, the rows before stay
         // written and the grids show them.
         try {
             for (const TLigneRemise &l : lignes) {
-                dc->SetFocusedRecordIndex(l.Record);
                 const double valeur = l.Existante == 0 || remplacer ? remise : l.Existante;
                 select->ParamByName(propre)->SetAsGuid(l.Cle);
                 select->Execute();
@@ -863,8 +884,13 @@ void TkvDialogemiseArtCli::Executer(TKv7PgSqlGridView *AView, TKvCalcEdit *ARemi
                     ajout->Execute();
                 }
                 select->Close();
-                progression->SetCurvalue(++fait);
-                LaisserRespirer();
+                ++fait;
+                // The progress and the row being done are shown when the window paints: showing each
+                // row would cost more than its statements.
+                respiration.Respirer([&] {
+                    progression->SetCurvalue(fait);
+                    dc->SetFocusedRecordIndex(l.Record);
+                });
             }
         } catch (...) {
             progression.reset();
