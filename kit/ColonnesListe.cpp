@@ -3,6 +3,8 @@
 #include "kit/Kv7PgSqlGridView.h"
 
 void CreerColonnesListe(TKv7PgSqlGridView *AView, std::initializer_list<TColonneListe> AColonnes) {
+    // The grid lays its columns out once, at the end, rather than after each setting of each column.
+    AView->BeginUpdate();
     for (const TColonneListe &c : AColonnes) {
         TGridColumn *col = AView->CreateColumn();
         col->SetName(AView->objectName() + QLatin1String(c.Champ));
@@ -14,6 +16,7 @@ void CreerColonnesListe(TKv7PgSqlGridView *AView, std::initializer_list<TColonne
         if (c.Largeur > 0)
             col->SetWidth(c.Largeur);
     }
+    AView->EndUpdate();
 }
 
 void GrilleEnLecture(TKv7PgSqlGridView *AView) {

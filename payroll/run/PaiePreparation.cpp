@@ -167,6 +167,8 @@ TFrKvPaiePreparation::TFrKvPaiePreparation(QWidget *aOwner)
                               {"REGLE", "Salaire réglé", Montree, TGridEditorKind::Calc, 90},
                               {"RESTE", "Reste à payer", Montree, TGridEditorKind::Calc, 90},
                           });
+    // The grid lays its columns out once, after the last setting.
+    v->BeginUpdate();
     for (const char *n :
          {"BRUT", "COTISABLE", "IMPOSABLE", "RETENUES", "NET", "PATRONAL", "ACOMPTES", "REGLE", "RESTE"}) {
         TGridColumn *c = v->ColByName(QLatin1String(n));
@@ -175,6 +177,7 @@ TFrKvPaiePreparation::TFrKvPaiePreparation(QWidget *aOwner)
     }
     FitemKey = v->ColByName(QStringLiteral("ID"));
     GrilleEnLecture(v);
+    v->EndUpdate();
 
     TBarManager *bm = dxBarManager();
     for (const char *n : {"tridatecreation", "trierdatemodif"})

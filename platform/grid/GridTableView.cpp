@@ -1,5 +1,7 @@
 #include "platform/grid/GridTableView.h"
 
+#include <QtCore/QHash>
+
 #include "platform/grid/GridDataSource.h"
 #include "platform/grid/GridDelegate.h"
 #include "platform/grid/GridDraw.h"
@@ -14,6 +16,7 @@
 #include "platform/grid/GridTableWidget.h"
 #include "platform/prompts/Prompts.h"
 
+#include <QtCore/QHash>
 #include <QtWidgets/QAbstractItemDelegate>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
@@ -379,6 +382,24 @@ void TGridTableView::RowsChanged() {
     // rows speak for the column.
     if (const int rows = std::min(FController->RowCount(), 100); rows > 0) {
         const QFontMetrics fm = FTable->fontMetrics();
+        // Measuring a text costs far more than formatting it: each text is measured once, and when
+        // the font's digits are all as wide (the usual case) numbers of one shape ("#,##0.00") are
+        // as wide too, so one of them speaks for the others.
+        bool chiffresEgaux = true;
+        for (char d = '1'; d <= '9' && chiffresEgaux; ++d)
+            chiffresEgaux = fm.horizontalAdvance(QLatin1Char(d)) == fm.horizontalAdvance(QLatin1Char('0'));
+        QHash<QString, int> mesures;
+        const auto largeur = [&](const QString &ATexte) {
+            QString forme = ATexte;
+            if (chiffresEgaux)
+                for (QChar &ch : forme)
+                    if (ch >= QLatin1Char('1') && ch <= QLatin1Char('9'))
+                        ch = QLatin1Char('0');
+            auto it = mesures.constFind(forme);
+            if (it == mesures.constEnd())
+                it = mesures.insert(forme, fm.horizontalAdvance(ATexte));
+            return *it;
+        };
         ++FSyncing;
         for (TGridColumn *c : FController->ColumnsByPosition()) {
             if (!c->Visible() || GridLargeurs::Choisie(c) || GridLargeurs::Ajustee(c))
@@ -390,7 +411,7 @@ void TGridTableView::RowsChanged() {
             for (int r = 0; r < rows; ++r) {
                 const int record = FController->RowToRecord(r);
                 if (record >= 0)
-                    w = std::max(w, fm.horizontalAdvance(CellText(record, c)) + 12);
+                    w = std::max(w, largeur(CellText(record, c)) + 12);
             }
             if (std::min(w, 600) > c->Width())
                 c->SetWidth(std::min(w, 600));
