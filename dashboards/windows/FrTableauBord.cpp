@@ -3,8 +3,8 @@
 #include "dashboards/export/TdbExport.h"
 #include "dashboards/render/TdbIndicateur.h"
 #include "dashboards/render/TdbRendu.h"
-#include "dashboards/windows/TdbHorloge.h"
 #include "dashboards/windows/TdbDisposition.h"
+#include "dashboards/windows/TdbHorloge.h"
 #include "dashboards/windows/TdbListeCochee.h"
 #include "data/KvPgSql.h"
 #include "data/KvPgText.h"
@@ -293,7 +293,8 @@ void TFrKvTableauBord::AfficherBoutons() {
     FItmConfigurer->SetVisible(!FIllisible && !FEdition && !FTableau.Modele && DroitModifier());
     FItmDupliquer->SetVisible(!FIllisible && !FEdition && FTableau.Modele && DroitDupliquer());
     FGrpEdition->SetVisible(FEdition);
-    FItmGroupes->SetVisible(RegistreActions().Autorisee(QStringLiteral("gestion.tableaux-de-bord-configurer")));
+    FItmGroupes->SetVisible(
+        RegistreActions().Autorisee(QStringLiteral("gestion.tableaux-de-bord-configurer")));
     FItmImprimer->SetVisible(!FIllisible);
     FItmExporter->SetVisible(!FIllisible);
     LayoutBase()->EndUpdate();

@@ -58,31 +58,35 @@ void TFrKvTableauBord::ConstruireConfiguration() {
          "Code, titre, description, domaine et filtres par défaut du tableau",
          &TFrKvTableauBord::BtProprietesClick},
         {&TFrKvTableauBord::FBtGroupes, "BtGroupes", "Groupes autorisés...",
-         "Groupes d'utilisateurs qui voient le tableau (enregistré aussitôt)", &TFrKvTableauBord::BtGroupesClick},
+         "Groupes d'utilisateurs qui voient le tableau (enregistré aussitôt)",
+         &TFrKvTableauBord::BtGroupesClick},
         {&TFrKvTableauBord::FBtEnregistrer, "BtEnregistrer", "Enregistrer",
          "Enregistre le tableau et quitte la configuration", &TFrKvTableauBord::BtEnregistrerClick},
         {&TFrKvTableauBord::FBtAnnuler, "BtAnnuler", "Annuler les modifications",
          "Abandonne les modifications depuis le dernier enregistrement", &TFrKvTableauBord::BtAnnulerClick},
     };
     for (const auto &b : boutons) {
-        QPushButton *bouton = BoutonTdbConfig(QLatin1String(b.Nom), QString::fromUtf8(b.Caption),
-                                              QString::fromUtf8(b.Hint));
+        QPushButton *bouton =
+            BoutonTdbConfig(QLatin1String(b.Nom), QString::fromUtf8(b.Caption), QString::fromUtf8(b.Hint));
         this->*b.Bouton = bouton;
         TLayoutItem *item = FGrpEdition->AddItem(QStringLiteral("Itm") + QLatin1String(b.Nom).mid(2), bouton);
         item->SetShowCaption(false);
         if (bouton == FBtGroupes)
             FItmGroupes = item;
         const auto clic = b.Clic;
-        connect(bouton, &QPushButton::clicked, this, [this, clic] { TraiterAction([&] { (this->*clic)(); }); });
+        connect(bouton, &QPushButton::clicked, this,
+                [this, clic] { TraiterAction([&] { (this->*clic)(); }); });
     }
     FLblAideEdition = FGrpEdition->AddItem(
         QStringLiteral("LblAideEdition"), nullptr,
-        QStringLiteral("Clic droit sur un élément : modifier, largeur, hauteur, déplacer, dupliquer, "
-                       "supprimer ; double-clic : modifier. Fermer la fenêtre enregistre les modifications."));
+        QStringLiteral(
+            "Clic droit sur un élément : modifier, largeur, hauteur, déplacer, dupliquer, "
+            "supprimer ; double-clic : modifier. Fermer la fenêtre enregistre les modifications."));
     FLblAideEdition->SetWordWrap(true);
     connect(FBtConfigurer, &QPushButton::clicked, this,
             [this] { TraiterAction([this] { BtConfigurerClick(); }); });
-    connect(FBtDupliquer, &QPushButton::clicked, this, [this] { TraiterAction([this] { BtDupliquerClick(); }); });
+    connect(FBtDupliquer, &QPushButton::clicked, this,
+            [this] { TraiterAction([this] { BtDupliquerClick(); }); });
 }
 
 bool TFrKvTableauBord::DroitModifier() {
@@ -299,7 +303,8 @@ void TFrKvTableauBord::MenuConfiguration(TTdbElementAffiche *E) {
     const auto ajouter = [this](QMenu *AMenu, const QString &ATexte, int ATag) {
         QAction *a = AMenu->addAction(ATexte);
         a->setData(ATag);
-        connect(a, &QAction::triggered, this, [this, ATag] { TraiterAction([&] { ConfigurationClick(ATag); }); });
+        connect(a, &QAction::triggered, this,
+                [this, ATag] { TraiterAction([&] { ConfigurationClick(ATag); }); });
         return a;
     };
     FMenu->addAction(QStringLiteral("Élément « ") + TitreElement(E->Config) + QStringLiteral(" »"))
@@ -323,7 +328,8 @@ void TFrKvTableauBord::MenuConfiguration(TTdbElementAffiche *E) {
     FMenu->addSeparator();
     ajouter(FMenu, QStringLiteral("Déplacer à gauche"), tccGauche * 100)->setEnabled(etat.Gauche);
     ajouter(FMenu, QStringLiteral("Déplacer à droite"), tccDroite * 100)->setEnabled(etat.Droite);
-    ajouter(FMenu, QStringLiteral("Monter sur la ligne précédente"), tccMonter * 100)->setEnabled(etat.Monter);
+    ajouter(FMenu, QStringLiteral("Monter sur la ligne précédente"), tccMonter * 100)
+        ->setEnabled(etat.Monter);
     ajouter(FMenu, QStringLiteral("Descendre sur la ligne suivante"), tccDescendre * 100)
         ->setEnabled(etat.Descendre);
     ajouter(FMenu, QStringLiteral("Seul sur une nouvelle ligne"), tccSeul * 100)->setEnabled(etat.Seul);
