@@ -23,6 +23,7 @@
 #include <QtCore/QScopedValueRollback>
 #include <QtGui/QCursor>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
@@ -83,6 +84,9 @@ void TFrKvTableauBord::ConstruireConfiguration() {
             "Clic droit sur un élément : modifier, largeur, hauteur, déplacer, dupliquer, "
             "supprimer ; double-clic : modifier. Fermer la fenêtre enregistre les modifications."));
     FLblAideEdition->SetWordWrap(true);
+    // the help takes what the buttons leave of the line, and the next line when that is too little
+    FLblAideEdition->SetAlignHorz(ahClient);
+    FLblAideEdition->CaptionLabel()->setMinimumWidth(420);
     connect(FBtConfigurer, &QPushButton::clicked, this,
             [this] { TraiterAction([this] { BtConfigurerClick(); }); });
     connect(FBtDupliquer, &QPushButton::clicked, this,
