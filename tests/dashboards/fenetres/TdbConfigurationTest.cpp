@@ -6,6 +6,7 @@
 
 #include "dashboards/editors/KvTdbElement.h"
 #include "dashboards/windows/TdbDisposition.h"
+#include "dashboards/windows/TdbGroupes.h"
 #include "dashboards/windows/TdbProprietes.h"
 #include "platform/editors/Editors.h"
 #include "platform/layout/LayoutControl.h"
@@ -16,6 +17,7 @@
 #include "tests/support/Fakes.h"
 
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
@@ -433,7 +435,7 @@ TEST_F(TdbConfigurationTest, PropertiesChangeTheTimerAndTheFiltersInForce) {
 TEST_F(TdbConfigurationTest, SavingWritesTheDefinitionAndAStaleSaveIsRefused) {
     TFrKvTableauBord *f = Ouvrir(TableauConfig, true);
     ASSERT_TRUE(f && f->Edition());
-    TScriptedPrompts prompts({TPromptResult::OK});
+    TScriptedPrompts prompts({TPromptResult::OK, TPromptResult::OK, TPromptResult::OK});
 
     // nothing changed: leaving saves nothing
     const QString avant = Lire(QStringLiteral("SELECT datemodif::text FROM tdb_tableau WHERE id = '%1'")
@@ -476,6 +478,17 @@ TEST_F(TdbConfigurationTest, SavingWritesTheDefinitionAndAStaleSaveIsRefused) {
     f->InfoParams()->flgError = false;
     EXPECT_FALSE(f->SauverFiche());
     EXPECT_TRUE(f->InfoParams()->flgError);
+    ASSERT_EQ(prompts.Asked().size(), 2);
+
+    // a definition newer than this program's is refused before anything is sent
+    f->Config().Version = 2;
+    f->BtEnregistrerClick();
+    ASSERT_EQ(prompts.Asked().size(), 3);
+    EXPECT_EQ(
+        prompts.Asked()[2].Text,
+        RefusCfg(QStringLiteral("Configuration du tableau de bord en version 2 : ce poste ne connaît que la "
+                                "version 1, mettez VELMOR7 à jour avant de la modifier")));
+    EXPECT_TRUE(f->Edition());
 }
 
 TEST_F(TdbConfigurationTest, ClosingSavesAndAFailedSaveKeepsTheWindowOpen) {
@@ -602,4 +615,31 @@ TEST_F(TdbConfigurationTest, ACopyOfAModelAndANewDashboardOpenInConfiguration) {
     EXPECT_TRUE(neuf->FrameTableau()->LblVide()->Visible());
     EXPECT_EQ(neuf->FrameTableau()->LblVide()->Caption(),
               QStringLiteral("Aucun élément : utilisez « Ajouter un élément » pour composer le tableau."));
+}
+
+TEST_F(TdbConfigurationTest, SharingIsSavedAtOnceAndTheChangesStillSave) {
+    TFrKvTableauBord *f = Ouvrir(TableauConfig, true);
+    ASSERT_TRUE(f && f->Edition());
+    CommandeCfg(f, QStringLiteral("A"), tccLargeur * 100 + 4);
+    Executer(QStringLiteral("DELETE FROM usergroups WHERE nom = 'Essai-partage';"
+                            "INSERT INTO usergroups (nom) VALUES ('Essai-partage')"));
+    RepondreAuDialogue([](TFoBase *w) {
+        QListWidget *l = static_cast<TFoKvTdbGroupes *>(w)->FrameGroupes()->LstGroupes();
+        for (int i = 0; i < l->count(); ++i)
+            if (l->item(i)->text() == QStringLiteral("Essai-partage"))
+                l->item(i)->setCheckState(Qt::Checked);
+        w->btValiderClick();
+    });
+    TScriptedPrompts prompts;
+    f->BtGroupesClick();
+    EXPECT_EQ(Lire(QStringLiteral("SELECT count(*) FROM tdb_tableau_groupe t JOIN usergroups g ON g.id = "
+                                  "t.usergroup_id WHERE g.nom = 'Essai-partage' AND t.tableau_id = '%1'")
+                       .arg(QLatin1String(TableauConfig))),
+              QStringLiteral("1"));
+    EXPECT_TRUE(f->Edition() && f->Modifie()) << "the layout is not saved with the sharing";
+    // the sharing is no other version of the dashboard: the layout saves after it
+    f->BtEnregistrerClick();
+    EXPECT_TRUE(prompts.Asked().isEmpty());
+    EXPECT_FALSE(f->Edition());
+    EXPECT_EQ(ConfigStockee("lignes,0,elements,0,largeur"), QStringLiteral("9"));
 }
