@@ -31,13 +31,6 @@ namespace {
 
 const QString DroitConfigurerTdbConfig = QStringLiteral("gestion.tableaux-de-bord-configurer");
 
-QPushButton *BoutonTdbConfig(const QString &ANom, const QString &ACaption, const QString &AHint) {
-    auto *b = new QPushButton(ACaption);
-    b->setObjectName(ANom);
-    b->setToolTip(AHint);
-    return b;
-}
-
 } // namespace
 
 // ---- controls and rights
@@ -67,8 +60,9 @@ void TFrKvTableauBord::ConstruireConfiguration() {
          "Abandonne les modifications depuis le dernier enregistrement", &TFrKvTableauBord::BtAnnulerClick},
     };
     for (const auto &b : boutons) {
-        QPushButton *bouton =
-            BoutonTdbConfig(QLatin1String(b.Nom), QString::fromUtf8(b.Caption), QString::fromUtf8(b.Hint));
+        auto *bouton = new QPushButton(QString::fromUtf8(b.Caption));
+        bouton->setObjectName(QLatin1String(b.Nom));
+        bouton->setToolTip(QString::fromUtf8(b.Hint));
         this->*b.Bouton = bouton;
         TLayoutItem *item = FGrpEdition->AddItem(QStringLiteral("Itm") + QLatin1String(b.Nom).mid(2), bouton);
         item->SetShowCaption(false);
