@@ -30,12 +30,13 @@ TFrKvTableauBord *TFoKvTableauBord::FrameTableau() const {
 }
 
 TFoKvTableauBord *OuvrirTableauBord(const TGUID &AId, bool AEdition) {
-    // The configuration of the layout is not in this version: with AEdition the dashboard opens
-    // for viewing.
-    Q_UNUSED(AEdition);
     TFoBase *w =
         Formes().execute(FormeClasseOf<TFoKvTableauBord>(), [AId](TCustomInfoParams &p) { p.SetId(AId); });
-    return dynamic_cast<TFoKvTableauBord *>(w);
+    auto *t = dynamic_cast<TFoKvTableauBord *>(w);
+    // a new window or the one brought forward
+    if (AEdition && t && t->FrameTableau())
+        t->FrameTableau()->EntrerEdition();
+    return t;
 }
 
 void FermerTableauBord(const TGUID &AId) {

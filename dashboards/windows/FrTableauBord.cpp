@@ -3,6 +3,7 @@
 #include "dashboards/export/TdbExport.h"
 #include "dashboards/render/TdbIndicateur.h"
 #include "dashboards/render/TdbRendu.h"
+#include "dashboards/windows/TdbDisposition.h"
 #include "dashboards/windows/TdbHorloge.h"
 #include "dashboards/windows/TdbListeCochee.h"
 #include "data/KvPgSql.h"
@@ -11,6 +12,7 @@
 #include "platform/editors/Editors.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
+#include "shell/ActionsRegistry.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
@@ -134,6 +136,7 @@ void TFrKvTableauBord::ConstruireFormulaire() {
 
     FGrpEdition = root->AddGroup(QStringLiteral("GrpEdition"), QStringLiteral("Configuration du tableau"));
     FGrpEdition->SetVisible(false);
+    ConstruireConfiguration();
     FLblPeriode = root->AddItem(QStringLiteral("LblPeriode"), nullptr, QStringLiteral("Période"));
     FLblPeriode->SetWordWrap(true);
     FLblVide = root->AddItem(
@@ -167,7 +170,7 @@ TFrKvTableauBord::~TFrKvTableauBord() {
         FMinuterie->Arreter();
     if (FApaisement)
         FApaisement->Arreter();
-    for (TLayoutItem *i : {FLblTitre, FLblCalcul, FLblPeriode, FLblVide})
+    for (TLayoutItem *i : {FLblTitre, FLblCalcul, FLblPeriode, FLblVide, FLblAideEdition})
         if (i)
             i->SetLookAndFeel(nullptr);
     if (FRendu)
@@ -193,6 +196,7 @@ void TFrKvTableauBord::CreateFrame() {
     FLblTitre->SetLookAndFeel(FLafTitre);
     FLblCalcul->SetLookAndFeel(FRendu->LafGris());
     FLblPeriode->SetLookAndFeel(FRendu->LafGris());
+    FLblAideEdition->SetLookAndFeel(FRendu->LafGris());
 
     // Clicks on an element's group or caption, outside its controls.
     LayoutBase()->installEventFilter(this);
@@ -255,7 +259,13 @@ void TFrKvTableauBord::Actualiser(const TGUID &) {
 }
 
 void TFrKvTableauBord::BoutonCancel(TCloseAction &Action) {
+    // A changed configuration is saved on closing; the window stays open when that fails.
+    if (FEdition && FModifie && !Enregistrer()) {
+        Action = caNone;
+        return;
+    }
     // Filters are never a change of the dashboard: closing asks nothing.
+    SetModifiedByUser(false);
     Action = FlgModale ? caHide : caFree;
 }
 
@@ -263,11 +273,6 @@ void TFrKvTableauBord::EditeurModifie(QObject *Sender) {
     if (Sender == FEdDebut || Sender == FEdFin)
         return;
     TFrBaseFiche::EditeurModifie(Sender);
-}
-
-void TFrKvTableauBord::Abandonner() {
-    FModifie = false;
-    FEdition = false;
 }
 
 QString TFrKvTableauBord::TitreImpression() const {
@@ -285,10 +290,11 @@ void TFrKvTableauBord::AfficherTitre() {
 
 void TFrKvTableauBord::AfficherBoutons() {
     LayoutBase()->BeginUpdate();
-    // Configuration and duplication come with the configuration mode.
-    FItmConfigurer->SetVisible(false);
-    FItmDupliquer->SetVisible(false);
+    FItmConfigurer->SetVisible(!FIllisible && !FEdition && !FTableau.Modele && DroitModifier());
+    FItmDupliquer->SetVisible(!FIllisible && !FEdition && FTableau.Modele && DroitDupliquer());
     FGrpEdition->SetVisible(FEdition);
+    FItmGroupes->SetVisible(
+        RegistreActions().Autorisee(QStringLiteral("gestion.tableaux-de-bord-configurer")));
     FItmImprimer->SetVisible(!FIllisible);
     FItmExporter->SetVisible(!FIllisible);
     LayoutBase()->EndUpdate();
@@ -445,6 +451,9 @@ void TFrKvTableauBord::ConstruireLignes() {
             if (TTdbElementAffiche *e = FRendu->CreerElement(g, elements.at(j), FConfig.Comparaison)) {
                 e->Ligne = i;
                 e->Rang = j;
+                if (FEdition && e->Groupe)
+                    e->Groupe->SetHint(QStringLiteral("Clic droit : modifier, déplacer, largeur, hauteur, "
+                                                      "dupliquer, supprimer ; double-clic : modifier."));
                 ++crees;
             }
         g->SetVisible(crees > 0);
@@ -568,8 +577,9 @@ void TFrKvTableauBord::RenduContextPopup(QWidget *AControle, const QPoint &APoin
     if (!E)
         return;
     if (FEdition)
-        return; // the configuration menu comes with the configuration mode
-    MenuExploration(E, FRendu->LigneAuPoint(E, AControle, APointEcran));
+        MenuConfiguration(E);
+    else
+        MenuExploration(E, FRendu->LigneAuPoint(E, AControle, APointEcran));
 }
 
 bool TFrKvTableauBord::LayoutContextPopup(const QPoint &APosition) {
@@ -578,7 +588,9 @@ bool TFrKvTableauBord::LayoutContextPopup(const QPoint &APosition) {
     TTdbElementAffiche *E = FRendu->ElementAuPoint(APosition);
     if (!E)
         return false;
-    if (!FEdition)
+    if (FEdition)
+        MenuConfiguration(E);
+    else
         MenuExploration(E, -1);
     return true;
 }
@@ -626,8 +638,11 @@ void TFrKvTableauBord::ElementDblClick(QObject *ASender, const QPoint &APointEcr
         E = FRendu->ElementAuPoint(LayoutBase()->mapFromGlobal(APointEcran));
     if (!E)
         return;
-    if (FEdition)
-        return; // modifying an element comes with the configuration mode
+    if (FEdition) {
+        FCible = E;
+        ConfigurationClick(tccModifier * 100);
+        return;
+    }
     const int ligne = FRendu->LigneAuPoint(E, qobject_cast<QWidget *>(ASender), APointEcran);
     const QString cible = ExplorationParDefaut(E, ligne);
     if (!cible.isEmpty())

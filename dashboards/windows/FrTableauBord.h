@@ -7,6 +7,9 @@
 // change notifications, waiting for a quiet moment (at least 15 s after the last one, at most a
 // minute after the first) so that a burst of entries costs one recalculation; a minimized window
 // skips its refresh and a window in configuration keeps it for the end of the configuration.
+// The same window edits its dashboard ("configuration"): elements are added, edited, resized,
+// moved, duplicated and deleted on the frame's copy of the definition, the properties and the
+// sharing are edited, and the whole definition is saved at once or the changes abandoned.
 
 #include "dashboards/definition/TdbCatalogue.h"
 #include "dashboards/windows/TdbExploration.h"
@@ -52,6 +55,7 @@ public:
     TTdbConfig &Config() { return FConfig; }
     bool Illisible() const { return FIllisible; }
     bool Edition() const { return FEdition; }
+    bool Modifie() const { return FModifie; }
     bool EnAttente() const { return FEnAttente; }
     TTdbRendu *Rendu() const { return FRendu; }
     const QList<TLayoutGroup *> &Lignes() const { return FLignes; }
@@ -86,6 +90,16 @@ public:
     QToolButton *BtExporter() const { return FBtExporter; }
     QPushButton *BtConfigurer() const { return FBtConfigurer; }
     QPushButton *BtDupliquer() const { return FBtDupliquer; }
+    TLayoutItem *ItmConfigurer() const { return FItmConfigurer; }
+    TLayoutItem *ItmDupliquer() const { return FItmDupliquer; }
+    TLayoutItem *ItmImprimer() const { return FItmImprimer; }
+    TLayoutItem *ItmGroupes() const { return FItmGroupes; }
+    TLayoutItem *LblAideEdition() const { return FLblAideEdition; }
+    QPushButton *BtAjouter() const { return FBtAjouter; }
+    QPushButton *BtProprietes() const { return FBtProprietes; }
+    QPushButton *BtGroupes() const { return FBtGroupes; }
+    QPushButton *BtEnregistrer() const { return FBtEnregistrer; }
+    QPushButton *BtAnnuler() const { return FBtAnnuler; }
 
     // Overrides of the record frame.
     void CreateFrame() override;
@@ -95,10 +109,33 @@ public:
     bool SaisieEnCours() override { return false; }
     // The filters are not the dashboard: changing one is no change of the user's.
     void EditeurModifie(QObject *Sender) override;
+    // Closing a changed configuration saves it; a failed save keeps the window open.
     void BoutonCancel(TCloseAction &Action) override;
+    bool SauverFiche() override;
 
-    // Leaves the configuration without saving (before the window is closed by code).
+    // Configuration: entering it (a model or a missing right is refused with a message), leaving
+    // it, and leaving it without saving (before the window is closed by code).
+    void EntrerEdition();
+    void QuitterEdition();
     void Abandonner();
+    // The rights of the group: configuring and modifying, configuring and duplicating.
+    static bool DroitModifier();
+    static bool DroitDupliquer();
+    // Rebuilds the rows and draws them from the renderer's cache; MarquerModifie notes a change
+    // of the definition first.
+    void Redessiner();
+    void MarquerModifie();
+    // Saves the whole definition when it changed; false (the user warned, the changes kept) when
+    // the dossier refuses it.
+    bool Enregistrer();
+    // Edits AElement in the element editor with the current filters; true when confirmed.
+    bool EditerElement(TTdbElement &AElement, bool ANouveau);
+    // Adds an element chosen in the editor after (ALigne, ARang), or on a new last row.
+    void AjouterElement(int ALigne, int ARang);
+    void DeplacerElement(int ALigne, int ARang, int ALigneCible, int ARangCible, bool ANouvelleLigne);
+    void MenuConfiguration(TTdbElementAffiche *AElement);
+    // A command of the configuration menu on FCible (tag: command × 100 + sub-index).
+    void ConfigurationClick(int ATag);
     // Recomputes every element with the current filters; AViderCache reads every figure again.
     void Recalculer(bool AViderCache);
     TTdbParametres ParametresCourants() const;
@@ -124,12 +161,22 @@ public:
     void MenuExploration(TTdbElementAffiche *AElement, int ALigne);
     void ExplorationClick(int ATag);
     void ElementDblClick(QObject *ASender, const QPoint &APointEcran);
+    void BtConfigurerClick();
+    void BtDupliquerClick();
+    void BtAjouterClick();
+    void BtProprietesClick();
+    void BtGroupesClick();
+    void BtEnregistrerClick();
+    void BtAnnulerClick();
 
 protected:
     bool eventFilter(QObject *AObjet, QEvent *AEvenement) override;
 
 private:
     void ConstruireFormulaire();
+    void ConstruireConfiguration();
+    // Selects the definition's period and comparison in the filters, without recomputing.
+    void SelectionnerFiltresDefinition();
     void ChargerFiltres();
     void ChargerMagasins();
     void AfficherDates();
@@ -182,4 +229,11 @@ private:
     QToolButton *FBtExporter = nullptr;
     QPushButton *FBtConfigurer = nullptr;
     QPushButton *FBtDupliquer = nullptr;
+    TLayoutItem *FItmGroupes = nullptr;
+    TLayoutItem *FLblAideEdition = nullptr;
+    QPushButton *FBtAjouter = nullptr;
+    QPushButton *FBtProprietes = nullptr;
+    QPushButton *FBtGroupes = nullptr;
+    QPushButton *FBtEnregistrer = nullptr;
+    QPushButton *FBtAnnuler = nullptr;
 };

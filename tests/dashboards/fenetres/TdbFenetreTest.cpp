@@ -293,10 +293,10 @@ TEST_F(TdbFenetreTest, OneWindowPerDashboardAndItsTitle) {
     EXPECT_EQ(a->FrameTableau()->LblTitre()->Caption(), QStringLiteral("Tableau de bord Ventes du mois"));
     EXPECT_EQ(a->FrameTableau()->LblTitre()->Hint(), QStringLiteral("Les ventes en cours"));
     EXPECT_EQ(a->FrameTableau()->TitreImpression(), QStringLiteral("Ventes du mois"));
-    // the home page's entry brings the same window forward; edition opens it for viewing
+    // the home page's entry brings the same window forward; edition switches it to configuration
     ServicesCommandes().OuvrirTableauBord(GuidFen(TableauVentes), true);
     EXPECT_EQ(OuvrirTableauBord(GuidFen(TableauVentes)), a);
-    EXPECT_FALSE(a->FrameTableau()->Edition());
+    EXPECT_TRUE(a->FrameTableau()->Edition());
     TFoKvTableauBord *b = OuvrirTableauBord(GuidFen(TableauVide));
     FFenetres.append(b);
     ASSERT_TRUE(b);
