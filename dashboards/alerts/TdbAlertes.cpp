@@ -6,16 +6,19 @@
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/Inscription.h"
+#include "platform/layout/LayoutControl.h"
 
 #include <QtCore/QDateTime>
+#include <cmath>
 #include <memory>
 
 namespace {
 
 const QString SqlAlertesTdb = QStringLiteral("SELECT tdb_id, titre, filtres, element\r\n"
                                              "  FROM public.tdb_alertes()");
-// A computed list serves five whole minutes.
-constexpr double DureeAlertesTdb = 5.0 / (24.0 * 60.0);
+// A computed list serves five whole minutes (counted in milliseconds, so that a time of day's
+// rounding never makes five minutes shorter).
+constexpr long long DureeAlertesTdbMs = 5LL * 60 * 1000;
 
 // The unit's single state.
 struct TEtatAlertesTdb {
@@ -96,8 +99,9 @@ QList<TTdbAlerte> LireAlertes(TTdbEtatAlertes &AEtat) {
         s.Derniere = 0;
         s.Cle = cle;
     }
-    const bool besoin =
-        s.Etat == teaRien || (s.Etat == teaCalculees && HeureAlertesTdb() - s.Derniere >= DureeAlertesTdb);
+    const bool besoin = s.Etat == teaRien ||
+                        (s.Etat == teaCalculees &&
+                         std::llround((HeureAlertesTdb() - s.Derniere) * 86400000.0) >= DureeAlertesTdbMs);
     if (besoin) {
         const QList<TTdbAlerte> avant = s.Publiee;
         s.Publiee.clear();
