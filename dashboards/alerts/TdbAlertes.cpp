@@ -34,9 +34,11 @@ struct TEtatAlertesTdb {
     bool Lancement = false;
 };
 
+// Made on first use and never destroyed: the library's unloading empties it, and it may run
+// after the statics made on first use are gone.
 TEtatAlertesTdb &EtatAlertesTdb() {
-    static TEtatAlertesTdb etat;
-    return etat;
+    static TEtatAlertesTdb *etat = new TEtatAlertesTdb;
+    return *etat;
 }
 
 TDateTime MaintenantAlertesTdb() {
@@ -76,8 +78,8 @@ const TInscription gInscriptionAlertesTdb([] {}, [] { OublierAlertes(); });
 } // namespace
 
 TTdbEnvironnementAlertes &EnvironnementAlertesTdb() {
-    static TTdbEnvironnementAlertes env;
-    return env;
+    static TTdbEnvironnementAlertes *env = new TTdbEnvironnementAlertes;
+    return *env;
 }
 
 void ReinitialiserEnvironnementAlertesTdb() {
