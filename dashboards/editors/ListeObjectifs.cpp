@@ -174,6 +174,9 @@ TFrKvListeObjectifs::TFrKvListeObjectifs(QWidget *aOwner)
     s.MultiSelect = false;
     s.CheckBoxIndicator = false;
     s.CheckBoxDataRows = s.CheckBoxGroupRows = s.CheckBoxColumnHeader = false;
+    // an entry grid: its lines stay in the dossier's order, never grouped
+    v->OptionsView().GroupByBox = false;
+    v->OptionsCustomize().ColumnGrouping = false;
     v->OptionsBehavior().GoToNextCellOnEnter = true;
     v->OptionsBehavior().FocusCellOnCycle = true;
     v->OptionsChanged();
@@ -209,7 +212,10 @@ TFrKvListeObjectifs::TFrKvListeObjectifs(QWidget *aOwner)
     FLblAide = new QLabel(QString::fromUtf8(AideObjectifs));
     FLblAide->setObjectName(QStringLiteral("LblAide"));
     FLblAide->setWordWrap(true);
-    groupe->AddItem(QStringLiteral("itmLblAide"), FLblAide)->SetShowCaption(false);
+    TLayoutItem *aide = groupe->AddItem(QStringLiteral("itmLblAide"), FLblAide);
+    aide->SetShowCaption(false);
+    // the help takes what the line leaves, wrapping within the window
+    aide->SetAlignHorz(ahClient);
 
     FCbIndicateur->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { ParametreModifie(); }); };
     FEdAnnee->OnEditValueChanged = [this](QObject *) { TraiterAction([this] { ParametreModifie(); }); };
