@@ -1,5 +1,6 @@
 #include "dashboards/definition/TdbCatalogue.h"
 
+#include "dashboards/alerts/TdbAlertes.h"
 #include "dashboards/engine/TdbJson.h"
 #include "data/KvPgSql.h"
 #include "platform/Exception.h"
@@ -31,11 +32,13 @@ TGUID EcritureIdCatalogue(const QString &ASql, const QString &AJson) {
     return id;
 }
 
-// The home page's list of dashboards comes from here once the area is loaded; the alerts keep the
-// shell's answers until they are computed here too.
+// The home page's list of dashboards and its alerts come from here once the area is loaded.
 class TAccueilTableauxTdb : public IAccueilTableaux {
 public:
     QList<TTdbTableau> LireListeTableaux() override { return ::LireListeTableaux(); }
+    QList<TTdbAlerte> LireAlertes(TTdbEtatAlertes &AEtat) override { return ::LireAlertes(AEtat); }
+    int NombreCartesSignalees() override { return ::NombreCartesSignalees(); }
+    void InvaliderAlertes() override { ExpirerAlertes(); }
 };
 
 TAccueilTableauxTdb &AccueilTableauxTdb() {

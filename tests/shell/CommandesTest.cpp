@@ -210,7 +210,7 @@ TEST_F(CommandesTest, CommandsWhoseWindowIsStillToComeSayItIsNotAvailableYet) {
         const char *classe; // nullptr: not a window of the registry
     } cas[] = {
         {"fenetres.accueil", "TFoKvAccueil"},
-        {"gestion.objectifs", "TFoKvListeObjectifs"},
+        {"dossiers.synchronisation", "TFoKvSynchronisation"},
     };
     TFenetrePrincipaleTest fenetre;
     for (const auto &c : cas) {
@@ -246,40 +246,47 @@ private:
 // it goes to the error log and the user reads the registry's error, never the notice of a
 // feature to come. A window still to be written opened outside a command says nothing.
 TEST_F(CommandesTest, AClassNothingRegisteredIsAnErrorNeverAFeatureToCome) {
-    const TVelmorDefinitionAction &objectifs =
-        *RegistreActions().Definition(QStringLiteral("gestion.objectifs"));
+    const TVelmorDefinitionAction &synchronisation =
+        *RegistreActions().Definition(QStringLiteral("dossiers.synchronisation"));
     const struct {
         const char *nom;
+        const char *classe; // a window still to come: the case holds while nothing registers it
         std::function<bool()> ouvrir;
         QStringList journal;
         QStringList erreurs;
         QStringList avis;
     } cas[] = {
         {"by class",
+         nullptr,
          [] { return OuvrirFenetreParClasse(QStringLiteral("TFoKvAcceuil")); },
          {QStringLiteral(
              "Ouverture de la fenêtre TFoKvAcceuil | Erreur Internne : classe TFoKvAcceuil non trouvée")},
          {QStringLiteral("Erreur Internne : classe TFoKvAcceuil non trouvée")},
          {}},
         {"by a command",
-         [&] { return OuvrirFenetreAction(objectifs, QStringLiteral("TFoKvAcceuil")); },
+         nullptr,
+         [&] { return OuvrirFenetreAction(synchronisation, QStringLiteral("TFoKvAcceuil")); },
          {QStringLiteral(
              "Ouverture de la fenêtre TFoKvAcceuil | Erreur Internne : classe TFoKvAcceuil non trouvée")},
          {QStringLiteral("Erreur Internne : classe TFoKvAcceuil non trouvée")},
          {}},
         {"still to come, by class",
-         [] { return OuvrirFenetreParClasse(QStringLiteral("TFoKvListeObjectifs")); },
+         "TFoKvSynchronisation",
+         [] { return OuvrirFenetreParClasse(QStringLiteral("TFoKvSynchronisation")); },
          {},
          {},
          {}},
         {"still to come, by a command",
-         [&] { return OuvrirFenetreAction(objectifs, QStringLiteral("TFoKvListeObjectifs")); },
+         "TFoKvSynchronisation",
+         [&] { return OuvrirFenetreAction(synchronisation, QStringLiteral("TFoKvSynchronisation")); },
          {},
          {},
-         {NonMigree("gestion.objectifs")}},
+         {NonMigree("dossiers.synchronisation")}},
     };
     for (const auto &c : cas) {
         SCOPED_TRACE(c.nom);
+        if (c.classe && ClasseInscrite(QString::fromLatin1(c.classe)))
+            continue; // a stand-in of this binary, or its window has become part of the program
         JournalRecu journal;
         TScriptedPrompts prompts;
         EXPECT_FALSE(c.ouvrir());
