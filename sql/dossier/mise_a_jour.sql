@@ -354,3 +354,7 @@ ALTER TABLE catlienfacture ALTER COLUMN flag DROP NOT NULL;
 ALTER TABLE doclienfacture ALTER COLUMN observation DROP NOT NULL;
 ALTER TABLE tresorerie ADD COLUMN IF NOT EXISTS flag text;
 ALTER TABLE tresorerie ADD COLUMN IF NOT EXISTS observation text;
+-- Documents remember their first export through an export script.
+ALTER TABLE facture ADD COLUMN IF NOT EXISTS exporte boolean NOT NULL DEFAULT false;
+ALTER TABLE facture ADD COLUMN IF NOT EXISTS dateexport timestamptz;
+ALTER TABLE facture ADD COLUMN IF NOT EXISTS userexport_id uuid;
