@@ -69,7 +69,8 @@ void DocumentsExportTermine(const QList<TGUID> &ADocuments, bool ASucces) {
         return;
     try {
         auto q = TKvPgSql::CreateWrite(QString::fromLatin1(ExportDocsSqlMarquer), true);
-        q->ParamByName(QStringLiteral("documents"))->SetAsString(DocumentsLitteralTableau(ADocuments));
+        // The array literal as text: the server reads it as the uuid[] its CAST declares.
+        q->ParamByName(QStringLiteral("documents"))->SetAsText(DocumentsLitteralTableau(ADocuments), 0);
         q->Execute();
     } catch (const std::exception &e) {
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvExportDocuments.documents_exportes"));

@@ -201,17 +201,17 @@ void TFrKvUserListeData::Actualiser(const TGUID &AId) {
     FirstActualise = false;
 }
 
-void TFrKvUserListeData::ExecuterAction(int APosition) {
+bool TFrKvUserListeData::ExecuterAction(int APosition) {
     if (!FListe || APosition < 0 || APosition >= int(FListe->InfotypeAction.size()))
-        return;
+        return false;
     TKv7PgSqlGridView *v = view();
     const int r = v->FocusedRecordIndex();
     if (r < 0)
-        return;
+        return false;
     const TInfoUsertypeAction &action = FListe->InfotypeAction[size_t(APosition)];
     TUserListeActionItem *item = UserListeActions().UserActionByGuid(action.TypeAction);
     if (!item)
-        return;
+        return false;
     QVariant code;
     if (FListe->IndexofGridCol(QStringLiteral("CODEART")) >= 0)
         if (TGridColumn *c = ColonneDuChamp(QStringLiteral("CODEART")))
@@ -220,16 +220,15 @@ void TFrKvUserListeData::ExecuterAction(int APosition) {
     if (TGridColumn *c = ColonneDuChamp(action.FieldName.trimmed()))
         id = VarVersGuid(v->GetValueAtRecordIndex(c, r));
     item->execute(id, code);
+    return true;
 }
 
 bool TFrKvUserListeData::OuvrirEnregistrement(int) {
     if (!FListe)
         return false;
     for (int i = 0; i < int(FListe->InfotypeAction.size()); ++i)
-        if (UserListeActions().UserActionByGuid(FListe->InfotypeAction[size_t(i)].TypeAction)) {
-            ExecuterAction(i);
-            return true;
-        }
+        if (UserListeActions().UserActionByGuid(FListe->InfotypeAction[size_t(i)].TypeAction))
+            return ExecuterAction(i);
     return false;
 }
 

@@ -46,8 +46,9 @@ public:
     // The parameters' values are saved with the list's filters.
     void StockerFiltres(bool ARestore) override;
 
-    // Runs the list's action at that position on the focused row.
-    void ExecuterAction(int APosition);
+    // Runs the list's action at that position on the focused row; false when nothing ran (no
+    // focused row, an action no longer registered).
+    bool ExecuterAction(int APosition);
 
     TLayoutGroup *GParams() const { return FGParams; }
     TDataScriptUserList *Liste() const { return FListe.get(); }
