@@ -139,7 +139,7 @@ TFrKvEditUserListe::TFrKvEditUserListe(QWidget *AOwner, TCustomInfoParamsClass A
     lg->addWidget(UserListeCadre(QStringLiteral("Colonnes"), FViewCol), 3);
     lg->addWidget(UserListeCadre(QStringLiteral("Actions"), FViewAction), 2);
     if (auto *ld = qobject_cast<QBoxLayout *>(GrpInfoRap()->layout()))
-        ld->addWidget(grilles, 1);
+        ld->addWidget(grilles, 2);
 
     FmnOuvrir = new QAction(QStringLiteral("Ouvrir la liste"), PopupActions());
     FmnOuvrir->setObjectName(QStringLiteral("mnOuvrir"));

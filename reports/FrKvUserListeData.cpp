@@ -56,6 +56,10 @@ TFrKvUserListeData::TFrKvUserListeData(QWidget *AOwner)
     FGParams->SetAlignHorz(ahClient);
     FGParams->SetVisible(false);
     FPopup = new TBarPopupMenu(dxBarManager(), QStringLiteral("dxBarPopupMenu"));
+    // Sorting by creation or modification date needs the date columns of the system's own lists.
+    for (const char *n : {"tridatecreation", "trierdatemodif"})
+        if (TBarItem *b = dxBarManager()->ItemByName(QLatin1String(n)))
+            b->SetVisible(ivNever);
 }
 
 TFrKvUserListeData::~TFrKvUserListeData() {
