@@ -202,12 +202,9 @@ void TFrKvExportDocuments::ChoisirScript(int APosition) {
     FGParams->SetVisible(avecParams);
 }
 
-void TFrKvExportDocuments::OuvrirGestionnaireScripts() {
-    Formes().execute(FormeClasseOf<TFoKvEditExpData>());
-}
-
 void TFrKvExportDocuments::ConstruireScripts() {
-    OuvrirGestionnaireScripts();
+    // With a reading procedure the registry opens the manager modally and returns once it closes.
+    Formes().execute(FormeClasseOf<TFoKvEditExpData>(), {}, [](TCustomInfoParams &) {});
     ChargerScripts();
 }
 

@@ -59,7 +59,8 @@ public:
     void ChargerScripts();
     // The script at that position of the list (none outside it), with its inputs.
     void ChoisirScript(int APosition);
-    // "Construire les scripts...": the export-script manager, then the list again.
+    // "Construire les scripts...": the export-script manager, modal over this dialog, then the
+    // list again once the user has closed it.
     void ConstruireScripts();
 
     QComboBox *cbScript() const { return FcbScript; }
@@ -75,8 +76,6 @@ protected:
     // Starts the data-export task with this one export; false when an export already runs (the
     // end is then never called).
     virtual bool LancerExport(const TExportTache &ATache, TNotifyThreadDone AFin);
-    // Opens the export-script manager.
-    virtual void OuvrirGestionnaireScripts();
 
 private:
     TLayoutGroup *FGParams = nullptr;

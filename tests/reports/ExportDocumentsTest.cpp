@@ -1,6 +1,7 @@
 // Exporting chosen documents against a real dossier, offscreen: the window reached from
 // ExporterDocuments, the scripts it lists, the task it hands over with the documents written into
 // the script, and the stamping of the documents once the export has ended.
+#include "reports/FrKvEditExpData.h"
 #include "reports/FrKvExportDocuments.h"
 #include "reports/RapportParametres.h"
 
@@ -48,7 +49,6 @@ public:
     std::vector<TExportTache> taches;
     TNotifyThreadDone fin;
     bool demarre = true;
-    std::function<void()> gestionnaire;
 
 protected:
     bool LancerExport(const TExportTache &ATache, TNotifyThreadDone AFin) override {
@@ -57,10 +57,6 @@ protected:
             fin = std::move(AFin);
         }
         return demarre;
-    }
-    void OuvrirGestionnaireScripts() override {
-        if (gestionnaire)
-            gestionnaire();
     }
 };
 
@@ -252,12 +248,28 @@ TEST_F(ExportDocuments, WithoutScriptsTheNoticeDependsOnTheRightAndBuildingOneEn
         EXPECT_EQ(prompts.Asked()[0].Text, QStringLiteral("Choisissez un script d'exportation"));
         EXPECT_TRUE(f->InfoParams()->flgError);
     }
-    auto f = Ouvrir({GuidExpDoc(kDoc1)});
-    f->gestionnaire = [this] { Scripts(); };
-    f->btConstruire()->click();
-    EXPECT_TRUE(f->cbScript()->isEnabled());
-    EXPECT_FALSE(f->ItmAucun()->Visible());
-    EXPECT_EQ(f->cbScript()->count(), 2);
+    // The manager opens over the dialog and the list is read again once it is closed.
+    TFrKvExportDocuments f(nullptr);
+    f.FNoSaveLayoutForm = true;
+    f.InfoParams()->Documents = {GuidExpDoc(kDoc1)};
+    f.CreateFrame();
+    bool vu = false;
+    QTimer creer;
+    QObject::connect(&creer, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *g = dynamic_cast<TFoKvEditExpData *>(w); g && g->isVisible()) {
+                creer.stop();
+                vu = true;
+                Scripts();
+                g->SetModalResult(mrCancel);
+            }
+    });
+    creer.start(0);
+    f.btConstruire()->click();
+    EXPECT_TRUE(vu);
+    EXPECT_TRUE(f.cbScript()->isEnabled());
+    EXPECT_FALSE(f.ItmAucun()->Visible());
+    EXPECT_EQ(f.cbScript()->count(), 2);
 }
 
 TEST_F(ExportDocuments, ValiderRefusesAScriptThatCannotReceiveTheDocuments) {
