@@ -15,6 +15,10 @@ TOuvertureRapport &OuvertureRapport() {
     static TOuvertureRapport ouverture;
     return ouverture;
 }
+TOuvertureExportDocuments &OuvertureExportDocuments() {
+    static TOuvertureExportDocuments ouverture;
+    return ouverture;
+}
 } // namespace
 
 IRapportMoteur *InstallerRapportMoteur(IRapportMoteur *AMoteur) {
@@ -47,9 +51,18 @@ void ExecuterRapport(const TGUID &AId, const QStringList &AParamList) {
     RapportMoteur().Executer(AId, QString(), AParamList, rcApercu, false, QString(), false);
 }
 
+TOuvertureExportDocuments InstallerExportDocuments(TOuvertureExportDocuments AOuverture) {
+    return std::exchange(OuvertureExportDocuments(), std::move(AOuverture));
+}
+
 void ExporterDocuments(const QList<TGUID> &ADocuments) {
     if (ADocuments.isEmpty())
         return;
+    if (OuvertureExportDocuments()) {
+        const TOuvertureExportDocuments ouverture = OuvertureExportDocuments();
+        ouverture(ADocuments);
+        return;
+    }
     Prompts::ShowInformation(QStringLiteral(
         "L'exportation des documents par script n'est pas encore disponible dans cette version."));
 }

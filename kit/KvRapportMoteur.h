@@ -48,5 +48,11 @@ TOuvertureRapport InstallerOuvertureRapport(TOuvertureRapport AOuverture);
 // Opens a report model with its parameters ("NAME=value" lines) in the installed opener; without
 // one, the model is previewed at once with its stored values.
 void ExecuterRapport(const TGUID &AId, const QStringList &AParamList = {});
-// Exports documents through an export script; nothing for an empty list.
+// Opens the window in which the user chooses the export script that receives documents ADocuments.
+// The reports area installs it when it is loaded.
+using TOuvertureExportDocuments = std::function<void(const QList<TGUID> &ADocuments)>;
+// Installs the opener (empty: none); answers the one it replaces. Main thread only.
+TOuvertureExportDocuments InstallerExportDocuments(TOuvertureExportDocuments AOuverture);
+// Exports documents through an export script chosen in the installed opener; nothing for an empty
+// list; without an opener, says that exporting is not available.
 void ExporterDocuments(const QList<TGUID> &ADocuments);

@@ -12,14 +12,6 @@
 
 namespace {
 
-// Strips trailing blanks and semicolons.
-QString SansPointVirgule(QString ASql) {
-    ASql = ASql.trimmed();
-    while (ASql.endsWith(QLatin1Char(';')))
-        ASql = ASql.left(ASql.size() - 1).trimmed();
-    return ASql;
-}
-
 QString InsertUtilisateur() {
     return QStringLiteral(
         "COALESCE(public.get_current_user_id(), '00000000-0000-0000-0000-000000000000'::uuid), "
@@ -27,6 +19,13 @@ QString InsertUtilisateur() {
 }
 
 } // namespace
+
+QString RequeteSansPointVirgule(QString ASql) {
+    ASql = ASql.trimmed();
+    while (ASql.endsWith(QLatin1Char(';')))
+        ASql = ASql.left(ASql.size() - 1).trimmed();
+    return ASql;
+}
 
 QString FormatColonneParType(unsigned AOid) {
     switch (AOid) {
@@ -211,7 +210,7 @@ void TDataScriptExp::RetreiveParamDataFromFile(const QString &AFileName, bool) {
                 AjouterParamParNom(liste, it.next().captured(1), historique);
             requete.replace(marqueurNul, QStringLiteral("NULL"));
             try {
-                AjouterParamsSql(liste, SansPointVirgule(requete), historique);
+                AjouterParamsSql(liste, RequeteSansPointVirgule(requete), historique);
             } catch (const Exception &e) {
                 erreurs += e.Message() + QLatin1Char('\n');
             }
@@ -333,7 +332,7 @@ void TDataScriptUserList::SaveItemChildren() {
 }
 
 void TDataScriptUserList::RetreiveParamDataFromFile(const QString &AFileName, bool) {
-    const QString requete = SansPointVirgule(TexteSource(AFileName));
+    const QString requete = RequeteSansPointVirgule(TexteSource(AFileName));
     if (requete.isEmpty())
         return;
     THistoriqueParams historique;

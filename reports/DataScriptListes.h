@@ -80,6 +80,9 @@ public:
     void RetreiveParamDataFromFile(const QString &AFileName, bool AMajTitre) override;
 };
 
+// A query as it is run: blanks and every trailing ";" (with the blanks between) stripped.
+QString RequeteSansPointVirgule(QString ASql);
+
 // The display format of a result column of that type: "#,0" for integers, "#,0.00" for
 // floating, money and numeric, empty otherwise.
 QString FormatColonneParType(unsigned AOid);

@@ -111,6 +111,24 @@ QString CollectionDossierDe(const QString &AChemin) {
 }
 } // namespace
 
+QFormLayout *TFrKvCollection::FormeEditeurs() const {
+    auto *form = qobject_cast<QFormLayout *>(FGrpInfoRap->layout()->itemAt(0)->layout());
+    if (!form)
+        throw Exception(QStringLiteral("Erreur interne : les éditeurs du modèle sont introuvables"));
+    return form;
+}
+
+int TFrKvCollection::LigneFichier() const {
+    QFormLayout *form = FormeEditeurs();
+    for (int r = 0; r < form->rowCount(); ++r) {
+        QLayoutItem *champ = form->itemAt(r, QFormLayout::FieldRole);
+        if (champ && (champ->widget() == FDataFichier ||
+                      (champ->layout() && champ->layout()->indexOf(FDataFichier) >= 0)))
+            return r;
+    }
+    return form->rowCount() - 1;
+}
+
 TGUID TFrKvCollection::ClasseModelesDocuments() {
     return TextToGuid(QStringLiteral("{01A052FD-9B9D-7FDB-A471-2AB2947BEBEE}"));
 }

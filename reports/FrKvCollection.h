@@ -15,6 +15,7 @@
 #include <vector>
 
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -105,6 +106,11 @@ public:
     TDataScript *DragData() const { return FDragData; }
     // The enabled state of the menu's items, as when it opens.
     virtual void ActualiserMenu();
+
+    // The form of the model's editors (title, key, file...) and the row of the file editor, after
+    // which the families insert their own editors; raises an internal error without them.
+    QFormLayout *FormeEditeurs() const;
+    int LigneFichier() const;
 
     // Columns of the parameters grid.
     enum { colCODE, colPARAM, colTYPEX, colTITRE, colVALEUR, colINDEX };

@@ -14,17 +14,6 @@
 
 namespace {
 
-// The row of the model's editors that holds the file editor (after which the settings go).
-int ExpDataLigneFichier(QFormLayout *AForm, QWidget *AFichier) {
-    for (int r = 0; r < AForm->rowCount(); ++r) {
-        QLayoutItem *champ = AForm->itemAt(r, QFormLayout::FieldRole);
-        if (champ &&
-            (champ->widget() == AFichier || (champ->layout() && champ->layout()->indexOf(AFichier) >= 0)))
-            return r;
-    }
-    return AForm->rowCount() - 1;
-}
-
 QLineEdit *ExpDataEditeur(const char *ANom) {
     auto *e = new QLineEdit;
     e->setObjectName(QLatin1String(ANom));
@@ -48,10 +37,8 @@ TFrKvEditExpData::TFrKvEditExpData(QWidget *AOwner, TCustomInfoParamsClass AInfo
     FedSeparateur->setMaxLength(1);
     FedSeparateur->setMaximumWidth(FedSeparateur->fontMetrics().horizontalAdvance(QStringLiteral("MMMM")) +
                                    12);
-    auto *form = qobject_cast<QFormLayout *>(GrpInfoRap()->layout()->itemAt(0)->layout());
-    if (!form)
-        throw Exception(QStringLiteral("Erreur interne : les éditeurs du modèle sont introuvables"));
-    const int r = ExpDataLigneFichier(form, DataFichier());
+    QFormLayout *form = FormeEditeurs();
+    const int r = LigneFichier();
     form->insertRow(r + 1, QStringLiteral("Fichier résultat"), ligneSortie);
     form->insertRow(r + 2, QStringLiteral("Répertoire corbeille"), FedCorbeille);
     form->insertRow(r + 3, QStringLiteral("Séparateur de colonnes"), FedSeparateur);

@@ -17,9 +17,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvListeEditArticle"),
         QStringLiteral("TFoKvEditClients"),
         QStringLiteral("TFoAssistantsHub"),
-        // reports, user lists and export scripts
-        QStringLiteral("TFoKvChoixUserListe"),
-        QStringLiteral("TFoKvEditUserListeData"),
         // documents, articles, third parties, treasury and field sales
         QStringLiteral("TFoKvListeBonReservation"),
         // charges, payroll and HR

@@ -363,3 +363,7 @@ WHERE EXISTS (SELECT 1 FROM cliartpayrem n
                 AND n.codeart_id IS NOT DISTINCT FROM r.codeart_id AND n.id > r.id);
 CREATE UNIQUE INDEX IF NOT EXISTS cliartpayrem_cle ON cliartpayrem (codecat_id, codecli_id, codeart_id)
     NULLS NOT DISTINCT;
+-- Documents remember their first export through an export script.
+ALTER TABLE facture ADD COLUMN IF NOT EXISTS exporte boolean NOT NULL DEFAULT false;
+ALTER TABLE facture ADD COLUMN IF NOT EXISTS dateexport timestamptz;
+ALTER TABLE facture ADD COLUMN IF NOT EXISTS userexport_id uuid;

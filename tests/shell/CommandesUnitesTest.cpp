@@ -337,6 +337,8 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvFicheParametres"),
                                                 QStringLiteral("TFoKvChoixExpData"),
                                                 QStringLiteral("TFoKvEditExpData"),
+                                                QStringLiteral("TFoKvChoixUserListe"),
+                                                QStringLiteral("TFoKvEditUserListeData"),
                                                 QStringLiteral("TFoKvChoixRapport"),
                                                 QStringLiteral("TFoKvFicheEditRapport"),
                                                 QStringLiteral("TFoScriptPascal"),

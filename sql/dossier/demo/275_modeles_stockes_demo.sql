@@ -67,3 +67,22 @@ INSERT INTO userlistcolumn (id, codeuser_id, titre, fieldname, visible, format, 
     ('0190a1b2-0275-7000-8008-000000000003', '0190a1b2-0275-7000-8006-000000000001', 'Raison sociale', 'raisonsociale', true, '', '2026-01-05 09:00:02+01'),
     ('0190a1b2-0275-7000-8008-000000000004', '0190a1b2-0275-7000-8006-000000000001', 'Adresse', 'adresse', true, '', '2026-01-05 09:00:03+01')
 ON CONFLICT (id) DO NOTHING;
+
+-- The documents chosen in a list, exported through a script of the document print models: it
+-- receives their ids in CODEFACTS.
+INSERT INTO exportdata (id, codeclass_id, cle, titre, contenu, blobdate, outputfile, separateur) VALUES
+    ('0190a1b2-0275-7000-8004-000000000002', '01a052fd-9b9d-7fdb-a471-2ab2947bebee', 'IMP0101',
+     'Documents choisis',
+     E'PARAMSQL=CODEFACTS=\r\nTABLE=FACTURE\r\nSELECT f.id, f.numfact, f.datefact, f.codecli_id, f.montantht, f.ttc\r\nFROM facture f\r\nWHERE f.id = ANY(@@CODEFACTS);\r\n',
+     '2026-01-05 09:00:00+01', 'export/documents.csv', ';')
+ON CONFLICT (id) DO NOTHING;
+INSERT INTO listexportdata (id, codexport_id, param, typex, titre, valeur, datecreation) VALUES
+    ('0190a1b2-0275-7000-8005-000000000002', '0190a1b2-0275-7000-8004-000000000002', 'CODEFACTS', 2,
+     'Documents', '', '2026-01-05 09:00:00+01')
+ON CONFLICT (id) DO NOTHING;
+
+-- The clients list opens the third-party record of the focused row.
+INSERT INTO userlistaction (id, codeuser_id, typex, fieldname, datecreation) VALUES
+    ('0190a1b2-0275-7000-800a-000000000001', '0190a1b2-0275-7000-8006-000000000001',
+     '{65797597-3E54-4108-AC28-043409C1920B}', 'id', '2026-01-05 09:00:00+01')
+ON CONFLICT (id) DO NOTHING;

@@ -998,3 +998,19 @@ FROM usergroups g
 CROSS JOIN catfacture c
 CROSS JOIN LATERAL (SELECT velmor_runtime.attrib_groupe(g.access, 'documents', c.id) AS attrib) e
 WHERE e.attrib <> 0;
+
+-- The documents an export script has just written to a file: each is stamped as exported with the
+-- time and the user, once (a document exported again keeps its first stamp). Answers the count of
+-- documents stamped now.
+CREATE OR REPLACE FUNCTION public.documents_exportes(p_documents uuid[]) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_nb integer;
+BEGIN
+    UPDATE facture f
+       SET exporte = true, dateexport = now(), userexport_id = public.get_current_user_id()
+     WHERE f.id = ANY (p_documents) AND NOT f.exporte;
+    GET DIAGNOSTICS v_nb = ROW_COUNT;
+    RETURN v_nb;
+END
+$$;

@@ -154,7 +154,11 @@ CREATE TABLE IF NOT EXISTS facture (
     flgoldvers       boolean NOT NULL DEFAULT false,
     oldmontantht     double precision NOT NULL DEFAULT 0,
     adresselivraison text NOT NULL DEFAULT '',
-    numbcom          text NOT NULL DEFAULT ''
+    numbcom          text NOT NULL DEFAULT '',
+    -- The first export of the document through an export script: when, by whom (documents_exportes).
+    exporte          boolean NOT NULL DEFAULT false,
+    dateexport       timestamptz,
+    userexport_id    uuid
 );
 -- The documents of some kinds over some dates, with what the dashboards sum of each: their totals
 -- read the index alone (an index-only scan), never the wide rows.
