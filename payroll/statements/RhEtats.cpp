@@ -1,7 +1,6 @@
 #include "payroll/statements/RhEtats.h"
 
 #include "data/KvNotifications.h"
-#include "data/KvPgBinary.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgErreurUtilisateur.h"
@@ -158,22 +157,7 @@ public:
         const int b = FView->Columns(AColonne)->DataBinding();
         if (b < 0 || b >= FView->Lignes().ColumnCount())
             return TNatureValeurRh::Texte;
-        switch (FView->Lignes().ColumnType(b)) {
-        case PgOid::Int2:
-        case PgOid::Int4:
-        case PgOid::Int8:
-            return TNatureValeurRh::Entier;
-        case PgOid::Float4:
-        case PgOid::Float8:
-        case PgOid::Numeric:
-            return TNatureValeurRh::Decimal;
-        case PgOid::Date:
-        case PgOid::Timestamp:
-        case PgOid::TimestampTz:
-            return TNatureValeurRh::Date;
-        default:
-            return TNatureValeurRh::Texte;
-        }
+        return NatureTypePg(FView->Lignes().ColumnType(b));
     }
 
 private:
@@ -252,6 +236,12 @@ TFrKvRhEtats::TFrKvRhEtats(QWidget *aOwner)
         if (c.Genre == TGridEditorKind::Calc) {
             col->SetAlignment(TGridAlign::Right);
             col->SetDisplayFormat(QStringLiteral("#,0.00"));
+        } else if (QByteArray(c.Champ).startsWith("J_T") ||
+                   QByteArrayList{"NUM_ORDRE", "ENFANTS", "DUREECONTRAT", "NB_FICHES", "JOURS_TRAVAILLES",
+                                  "TOTAL_JOURS"}
+                       .contains(c.Champ)) {
+            // counts and days
+            col->SetAlignment(TGridAlign::Right);
         }
     }
     FitemKey = v->ColByName(QStringLiteral("ID"));
@@ -533,7 +523,8 @@ void TFrKvRhEtats::Actualiser(const TGUID &AId) {
     };
     etapes.Apres = [this] {
         AjusterColonnes();
-        AfficherSynthese();
+        // The sums need every row: the summary waits for the last ones.
+        view()->ApresRemplissage([this] { AfficherSynthese(); });
     };
     etapes.Echec = [this](const std::exception &e) {
         TKv7PgSqlGridView *v = view();
@@ -710,6 +701,7 @@ QStringList TFrKvRhEtats::LignesTableur() const {
 
 void TFrKvRhEtats::ExportCsvClick() {
     TerminerChargement();
+    view()->TerminerRemplissage();
     if (view()->DataController()->RecordCount() == 0) {
         Prompts::ShowInformation(RhEtatsU("Aucune ligne à exporter."));
         return;
@@ -732,6 +724,7 @@ void TFrKvRhEtats::ExportTeledeclClick() {
         return;
     }
     TerminerChargement();
+    view()->TerminerRemplissage();
     if (view()->DataController()->RecordCount() == 0) {
         Prompts::ShowInformation(RhEtatsU("Aucune ligne à exporter pour la télédéclaration."));
         return;

@@ -1,5 +1,6 @@
 #include "payroll/statements/RhEtatsFichiers.h"
 
+#include "data/KvPgBinary.h"
 #include "payroll/logic/SaisiePaie.h"
 #include "platform/FileErrors.h"
 
@@ -29,6 +30,25 @@ QString RhFichAnnee(TDateTime ADate) {
 }
 
 } // namespace
+
+TNatureValeurRh NatureTypePg(unsigned AOid) {
+    switch (AOid) {
+    case PgOid::Int2:
+    case PgOid::Int4:
+    case PgOid::Int8:
+        return TNatureValeurRh::Entier;
+    case PgOid::Float4:
+    case PgOid::Float8:
+    case PgOid::Numeric:
+        return TNatureValeurRh::Decimal;
+    case PgOid::Date:
+    case PgOid::Timestamp:
+    case PgOid::TimestampTz:
+        return TNatureValeurRh::Date;
+    default:
+        return TNatureValeurRh::Texte;
+    }
+}
 
 int TypeEtatValide(int AType) {
     return AType >= teDAC && AType <= teDAS ? AType : teDAC;

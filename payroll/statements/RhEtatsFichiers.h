@@ -23,6 +23,8 @@ int TypeEtatValide(int AType);
 
 // What a grid cell holds, as its result column is typed.
 enum class TNatureValeurRh { Texte, Entier, Decimal, Date };
+// The nature of a result column of that PostgreSQL type.
+TNatureValeurRh NatureTypePg(unsigned AOid);
 
 // One field of an e-filing file: a cell of the named column, or the period of the file.
 QString ValeurTeledeclaration(const QVariant &AValeur, TNatureValeurRh ANature);

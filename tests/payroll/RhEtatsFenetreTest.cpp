@@ -517,3 +517,31 @@ TEST_F(RhEtatsFenetre, TheRegisterAndEmptyGridsWriteNothing) {
                            QString::fromUtf8("Aucune ligne à exporter pour la télédéclaration.")}));
     EXPECT_TRUE(QDir(dossier.path()).entryList(QDir::Files).isEmpty());
 }
+
+TEST_F(RhEtatsFenetre, AStatementLongerThanAPageIsSummedAndWrittenWhole) {
+    // more rows than the grid shows at once
+    const int n = TKv7PgSqlGridView::PremierePage * 2 + 17;
+    Exec(QStringLiteral(
+             "DROP FUNCTION rh_etat_cnas(jsonb); CREATE FUNCTION rh_etat_cnas(p jsonb) RETURNS TABLE "
+             "(id uuid, nom text, base_cotisable double precision, part_salariale double precision, "
+             "part_patronale double precision, total_cotisation double precision) LANGUAGE sql AS $$ "
+             "SELECT uuidv7(), 'N' || g, 100.0, 9.0, 26.0, 35.0 FROM generate_series(1, %1) g $$")
+             .arg(n));
+    TFrKvRhEtats *f = Ouvrir();
+    // the summary waits for the rows still arriving
+    EXPECT_EQ(f->lbSynthese()->text(), QString::fromUtf8("États et déclarations RH"));
+    f->view()->TerminerRemplissage();
+    EXPECT_EQ(f->lbSynthese()->text(),
+              QString::fromUtf8(
+                  "Déclaration CNAS (03/2025 à 05/2025) : %1 salarié(s) — Assiette cotisable : %2 DA | "
+                  "Part salariale : %3 DA | Part patronale : %4 DA | TOTAL À DÉCLARER : %5 DA.")
+                  .arg(QString::number(n), DocRH::Montant(100.0 * n), DocRH::Montant(9.0 * n),
+                       DocRH::Montant(26.0 * n), DocRH::Montant(35.0 * n)));
+    RepondreFichiers();
+    f->ExportTeledeclClick();
+    f->ExportCsvClick();
+    const QStringList l = LignesFichier(Lire(QStringLiteral("DAC_CNAS_202503.csv")));
+    ASSERT_EQ(l.size(), n + 1);
+    EXPECT_EQ(l.last(), QString::fromUtf8(";202503;;N%1;;;;;;;100.00;9.00;26.00;35.00").arg(n));
+    EXPECT_EQ(LignesFichier(Lire(QStringLiteral("CNAS_DAC_202503.csv"))).size(), n + 1);
+}
