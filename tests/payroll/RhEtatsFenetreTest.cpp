@@ -31,7 +31,7 @@ using namespace RhEtats;
 
 namespace {
 
-const char *const RhfAutreEmployeur = "0190c37c-0000-7000-8001-000000000012";
+const char *const RhfAutreEmployeur = "0190e7a5-0000-7000-8001-000000000012";
 
 class RhEtatsFenetre : public PaieFichesBase {
 protected:
@@ -272,7 +272,7 @@ TEST_F(RhEtatsFenetre, TheFourSummariesSumTheGrid) {
 
 TEST_F(RhEtatsFenetre, AFailedRefreshWaitsForAFilterChange) {
     db->BeginTransaction();
-    Exec(QStringLiteral("ALTER FUNCTION rh_etat_irg(jsonb) RENAME TO rh_etat_irg_c37"));
+    Exec(QStringLiteral("ALTER FUNCTION rh_etat_irg(jsonb) RENAME TO rh_etat_irg_absente"));
     TFrKvRhEtats *f = Ouvrir(teIRG);
     ASSERT_EQ(invites.Asked().size(), 1);
     EXPECT_EQ(invites.Asked().first().Kind, TPromptKind::Error);

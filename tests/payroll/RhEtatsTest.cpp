@@ -10,7 +10,7 @@ using namespace PaieFichesTest;
 
 namespace {
 
-const char *const RhTestAutreEmployeur = "0190c37c-0000-7000-8001-000000000002";
+const char *const RhTestAutreEmployeur = "0190e7a5-0000-7000-8001-000000000002";
 
 class RhEtatsSql : public PaieFichesBase {
 protected:
