@@ -98,6 +98,7 @@ int main(int argc, char **argv) {
                 TFoBase::Create<TFoKvRhEtats>(nullptr, &p, false, InfoParamsClassOf<TRhEtatsInfoParams>()));
             TFrKvRhEtats *f = w->Frame();
             f->TerminerChargement();
+            f->view()->TerminerRemplissage();
             const int n = f->view()->DataController()->RecordCount();
             QTemporaryDir dir;
             const QString fenetre = dir.filePath(QStringLiteral("DAC_CNAS_202503.csv"));
