@@ -21,7 +21,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvListeBonReservation"),
         // charges, payroll and HR
         QStringLiteral("TFoKvListeConges"),
-        QStringLiteral("TFoKvRhEtats"),
     };
     return aVenir.contains(AClassName);
 }

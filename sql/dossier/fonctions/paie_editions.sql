@@ -260,15 +260,18 @@ BEGIN
 END;
 $$;
 
--- The legal register of staff entries and exits: one row per contract, in chronological order
--- (entry date, then when it was recorded) with its order number. p: "employeur" (uuid, null for
+-- The legal register of staff entries and exits: one row per contract (its id, with the
+-- employee's in employe_id), in chronological order (entry date, then when it was recorded) with
+-- its order number. p: "employeur" (uuid, null for
 -- every employer) and "etat": T every employee, P those under contract today, S those whose
 -- last contract has ended. The movement is the employee's first entry, an amendment (a contract
 -- beginning the day after the previous one ended) or a re-entry.
-CREATE OR REPLACE FUNCTION rh_registre_personnel(p jsonb)
+DROP FUNCTION IF EXISTS rh_registre_personnel(jsonb);
+CREATE FUNCTION rh_registre_personnel(p jsonb)
 RETURNS TABLE (num_ordre integer, matricule text, nom text, prenom text, sexe text, datenais date,
                lieunais text, nationalite text, noss text, qualite text, typecontrat text, nature_mvt text,
-               dateentree date, datesortie date, motif text, statut text, employeur text)
+               dateentree date, datesortie date, motif text, statut text, employeur text, id uuid,
+               employe_id uuid, categorie text, dureecontrat integer)
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     v_employeur uuid := nullif(p->>'employeur', '')::uuid;
@@ -281,13 +284,14 @@ BEGIN
     WITH m AS (
         SELECT k.*, e.matricule AS e_matricule, e.nom AS e_nom, e.prenom AS e_prenom, e.sexe AS e_sexe,
                e.datenais AS e_datenais, e.lieunais AS e_lieunais, e.nationalite AS e_nationalite,
-               e.noss AS e_noss, er.raisonsociale,
+               e.noss AS e_noss, er.raisonsociale, cp.categorie AS c_categorie,
                lag(k.datesortie) OVER w AS sortie_avant, row_number() OVER w AS rang_employe,
                bool_or(k.dateentree <= current_date AND (k.datesortie IS NULL OR k.datesortie >= current_date))
                    OVER (PARTITION BY k.employe_id) AS en_poste
         FROM mvtemploye k
         JOIN employe e ON e.id = k.employe_id AND e.datesuppression IS NULL
         LEFT JOIN employeur er ON er.id = e.codemploy_id
+        LEFT JOIN catpersonel cp ON cp.id = k.codecat_id
         WHERE k.datesuppression IS NULL AND (v_employeur IS NULL OR e.codemploy_id = v_employeur)
         WINDOW w AS (PARTITION BY k.employe_id ORDER BY k.dateentree, k.datecreation)
     )
@@ -301,7 +305,7 @@ BEGIN
            CASE WHEN m.dateentree > current_date THEN 'À venir'
                 WHEN m.datesortie IS NULL OR m.datesortie >= current_date THEN 'En cours'
                 ELSE 'Clos' END,
-           m.raisonsociale::text
+           m.raisonsociale::text, m.id, m.employe_id, m.c_categorie::text, m.dureecontrat
     FROM m
     WHERE v_etat = 'T' OR (v_etat = 'P' AND m.en_poste) OR (v_etat = 'S' AND NOT m.en_poste)
     ORDER BY m.dateentree, m.datecreation, m.id;
