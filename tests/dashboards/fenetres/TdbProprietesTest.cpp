@@ -6,6 +6,7 @@
 #include "dashboards/windows/TdbProprietes.h"
 
 #include "dashboards/windows/ListeTableauxBord.h"
+#include "kit/Kv7PgSqlGridView.h"
 #include "platform/editors/Editors.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
