@@ -751,6 +751,7 @@ void TFrCommercialAssistant::ConstruireDesign() {
         h->addWidget(FedDossierRapports, 1);
         auto *choisir =
             AsBouton("…", "btDossierRapports", "Choisir le dossier des modèles d'impression (.fr4)");
+        choisir->setFixedWidth(choisir->fontMetrics().horizontalAdvance(QStringLiteral("…")) + 24);
         h->addWidget(choisir);
         v->addLayout(h);
         FViewRapports = AsGrille(QStringLiteral("ViewRapports"), ColonnesRapports());

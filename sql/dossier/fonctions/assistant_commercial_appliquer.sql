@@ -25,12 +25,13 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT CASE WHEN jsonb_typeof(p -> k) = 'number' THEN (p ->> k)::double precision ELSE d END
 $$;
 
--- The elements of an array member (none when it is no array).
+-- The retained elements of an array member (none when it is no array): objects whose retenir is
+-- not false.
 CREATE OR REPLACE FUNCTION public.cca_elements(p jsonb, k text) RETURNS SETOF jsonb
 LANGUAGE sql IMMUTABLE AS $$
     SELECT e FROM jsonb_array_elements(CASE WHEN jsonb_typeof(p -> k) = 'array' THEN p -> k
                                             ELSE '[]'::jsonb END) AS e
-    WHERE jsonb_typeof(e) = 'object' AND coalesce((e ->> 'retenir')::boolean, true)
+    WHERE jsonb_typeof(e) = 'object' AND (e -> 'retenir') IS DISTINCT FROM 'false'::jsonb
 $$;
 
 CREATE OR REPLACE FUNCTION public.commercial_assistant_appliquer(p jsonb) RETURNS jsonb
