@@ -525,7 +525,9 @@ TEST_F(AssistantRapportsTest, ChargeThirdPartyCategoriesFollowTheChargesSent) {
 
 TEST_F(AssistantRapportsTest, ApplyingTwiceOnTheOpenDossierCreatesNothingTwice) {
     Modeles({"VL.MF-FV-AVEC TVA.fr4", "VL.ETAT-GEN-STOCK-QTF.fr4"});
-    db->ExecuteDirect(QString::fromUtf8("INSERT INTO catprix (categorie) VALUES ('prix de gros')"));
+    // A price list the profile proposes, already in the dossier under another case and margin.
+    db->ExecuteDirect(
+        QString::fromUtf8("INSERT INTO catprix (categorie, margebenef) VALUES ('tarif gros', 5)"));
     TFrCommercialAssistant *f = Ouvrir();
     Profil(f, "importation");
     f->edDossierRapports()->setText(FDossier.path());
@@ -543,9 +545,9 @@ TEST_F(AssistantRapportsTest, ApplyingTwiceOnTheOpenDossierCreatesNothingTwice) 
     f->AppliquerDossierOuvert();
     const QString apres = Scalaire(compte);
     EXPECT_NE(apres, avant);
-    EXPECT_EQ(
-        Scalaire(QStringLiteral("SELECT count(*) FROM catprix WHERE lower(categorie) = 'prix de gros'")),
-        QStringLiteral("1"));
+    EXPECT_EQ(Scalaire(QStringLiteral("SELECT count(*) || '/' || max(margebenef) FROM catprix "
+                                      "WHERE lower(categorie) = 'tarif gros'")),
+              QStringLiteral("1/5"));
     EXPECT_EQ(Scalaire(QStringLiteral("SELECT count(*) FROM client WHERE codeclient = 'CHRG-ACHAT'")),
               QStringLiteral("1"));
     const QStringList journal = f->memoRecap()->toPlainText().split(QLatin1Char('\n'));
