@@ -4,6 +4,7 @@
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
 #include "framework/FrameRoutines.h"
+#include "kit/KvUserAccessHelpers.h"
 #include "platform/ErrorSink.h"
 #include "platform/Inscription.h"
 #include "platform/JsonFull.h"
@@ -12,10 +13,13 @@
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 #include "shell/actions/ServicesCommandes.h"
+#include "wizards/CommercialAssistantRapports.h"
 #include "wizards/CommercialAssistantTables.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QAbstractItemView>
@@ -733,15 +737,44 @@ void TFrCommercialAssistant::ConstruireDesign() {
         connect(FchkCreerCompte, &QCheckBox::toggled, this,
                 [this] { Traiter([this] { StockCompteOptionChange(); }); });
     }
-    // Step 8: the report models are chosen once the library is installed with the set-up.
+    // Step 8
     {
         QVBoxLayout *v = page(7);
-        auto *f = new QFormLayout;
+        // The program's own report models stand where the design named an outside report engine.
+        auto *l = new QLabel(AsU("Sélectionnez les modèles d'impression VELMOR7 (convertis PostgreSQL) à "
+                                 "installer en base avec leurs paramètres :"));
+        l->setWordWrap(true);
+        v->addWidget(l);
+        auto *h = new QHBoxLayout;
+        h->addWidget(new QLabel(AsU("Dossier .fr4 :")));
         FedDossierRapports = AsEdit("edDossierRapports");
-        f->addRow(AsU("Dossier des rapports :"), FedDossierRapports);
-        v->addLayout(f);
-        FViewRapports = AsGrille(QStringLiteral("ViewRapports"), {});
+        h->addWidget(FedDossierRapports, 1);
+        auto *choisir =
+            AsBouton("…", "btDossierRapports", "Choisir le dossier des modèles d'impression (.fr4)");
+        choisir->setFixedWidth(choisir->fontMetrics().horizontalAdvance(QStringLiteral("…")) + 24);
+        h->addWidget(choisir);
+        v->addLayout(h);
+        FViewRapports = AsGrille(QStringLiteral("ViewRapports"), ColonnesRapports());
         v->addWidget(FViewRapports, 1);
+        auto *hb = new QHBoxLayout;
+        FbtRapProfil = AsBouton("Sélection profil", "btRapProfil",
+                                "Cocher uniquement les rapports recommandés pour le type de gestion choisi à "
+                                "l'étape 1");
+        FbtRapTous =
+            AsBouton("Tout cocher", "btRapTous", "Cocher tous les rapports disponibles dans le dossier");
+        FbtRapAucun = AsBouton("Tout décocher", "btRapAucun", "Décocher tous les rapports de la liste");
+        hb->addWidget(FbtRapProfil);
+        hb->addWidget(FbtRapTous);
+        hb->addWidget(FbtRapAucun);
+        hb->addStretch(1);
+        v->addLayout(hb);
+        connect(choisir, &QPushButton::clicked, this,
+                [this] { Traiter([this] { DossierRapportsButtonClick(); }); });
+        connect(FedDossierRapports, &QLineEdit::textChanged, this,
+                [this] { Traiter([this] { DossierRapportsChange(); }); });
+        connect(FbtRapProfil, &QPushButton::clicked, this, [this] { Traiter([this] { RapProfilClick(); }); });
+        connect(FbtRapTous, &QPushButton::clicked, this, [this] { Traiter([this] { RapTousClick(); }); });
+        connect(FbtRapAucun, &QPushButton::clicked, this, [this] { Traiter([this] { RapAucunClick(); }); });
     }
     // Step 9
     {
@@ -812,8 +845,7 @@ void TFrCommercialAssistant::Initialiser(bool AModeNouveauDossier, const QString
     {
         TAsDrapeau chargement(FChargement);
         FNouveauIdDossier = 0;
-        // The report library comes with the installation of the reports.
-        FBiblioRapports = std::make_unique<TJsonValue>(TJsonValue::array());
+        ChargerBibliotheque();
         ChargerEtat();
         const QDate debut =
             ADateDeb > 0 ? DateTime::ToQDate(ADateDeb) : QDate(QDate::currentDate().year(), 1, 1);
@@ -846,7 +878,7 @@ void TFrCommercialAssistant::Initialiser(bool AModeNouveauDossier, const QString
         for (int p = 0; p < NombreProfils; ++p)
             FcbProfilCommercial->addItem(LibelleProfil(p));
         FcbProfilCommercial->setCurrentIndex(0);
-        FedDossierRapports->clear();
+        FedDossierRapports->setText(DossierRapportsParDefaut());
         MajModeCible();
         AfficherDiagnostic();
         ProposerProfil();
@@ -1070,8 +1102,8 @@ void TFrCommercialAssistant::ProposerProfil() {
     FchkProduction->setChecked(o.Production);
     FchkCreerCompte->setChecked(o.CreerCompte);
     FedCompteNom->setText(premier("catcomptes", AsU("COMPTES TIERS GENERAUX")));
-    // Step 8: the report grid stays empty until the library is offered.
-    AsRemplir(FViewRapports, {});
+    // Step 8
+    ProposerRapports(CleProfil(p));
     MajInfosStockComptes();
 }
 
@@ -1304,9 +1336,421 @@ void TFrCommercialAssistant::TerminerClick() {
                                        "sélectionnés sur le dossier ouvert ?");
     if (Prompts::Confirm(question) != TPromptResult::Yes)
         return;
-    // Applying the set-up (open dossier or new dossier) is the next step of this wizard's
-    // development: until then the user is told so and nothing is written.
-    AfficherFonctionnaliteEnMigration(FbtTerminer);
+    FEnCours = true;
+    FbtTerminer->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FmemoRecap->clear();
+    try {
+        if (ModeNouveauDossier())
+            CreerNouveauDossier();
+        else
+            AppliquerDossierOuvert();
+        FApplique = true;
+        QApplication::restoreOverrideCursor();
+        Prompts::ShowInformation(AsU("Préparation commerciale terminée avec succès."));
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        const QString message = MessageException(e);
+        AjouterJournal(AsU("ERREUR : ") + message);
+        Prompts::ShowError(AsU("La préparation commerciale a échoué :\n") + message);
+    }
+    FEnCours = false;
+    FbtTerminer->setEnabled(true);
+}
+
+// ---- report library
+
+void TFrCommercialAssistant::ChargerBibliotheque() {
+    FBiblioRapports = std::make_unique<TJsonValue>(LireBibliotheque(
+        RessourceBibliotheque(), FichierSecoursBibliotheque(QCoreApplication::applicationDirPath())));
+}
+
+QString TFrCommercialAssistant::DossierRapportsParDefaut() const {
+    const TInfoUserDossier *s = InfoUserDossierExistant();
+    return PremierDossierRapports(
+        CandidatsDossierRapports(QCoreApplication::applicationDirPath(), s ? s->Configpath() : QString()));
+}
+
+void TFrCommercialAssistant::ProposerRapports(const QString &ACleProfil) {
+    const QString dossier = FedDossierRapports->text().trimmed();
+    std::vector<TLigne> lignes;
+    int i = 0;
+    for (const TJsonValue &r : *FBiblioRapports) {
+        const int index = i++;
+        if (!r.is_object())
+            continue;
+        const QString fichier = TexteEtat(r, "fichier");
+        const QString titre = TexteEtat(r, "titre");
+        const QString chemin = CheminRapport(dossier, fichier);
+        const bool disponible = !chemin.isEmpty() && QFileInfo(chemin).isFile();
+        const bool installe =
+            ExisteDansEtat("rapports", "fichier", fichier) || ExisteDansEtat("rapports", "titre", titre);
+        TLigne l(ColRap::Nombre);
+        l[ColRap::Installer] = RapportCochePourProfil(r, ACleProfil, disponible);
+        l[ColRap::Classe] = TexteEtat(r, "classe");
+        l[ColRap::Titre] = titre;
+        l[ColRap::Fichier] = fichier;
+        const QString doc = TexteEtat(r, "doc_categorie");
+        l[ColRap::Document] = doc.isEmpty() ? AsU("—") : doc;
+        l[ColRap::Disponibilite] = disponible ? TexteDisponible() : TexteAbsent();
+        l[ColRap::EtatBase] = installe ? TexteDejaInstalle() : TexteAInstaller();
+        l[ColRap::Index] = index;
+        lignes.push_back(std::move(l));
+    }
+    AsRemplir(FViewRapports, lignes);
+}
+
+void TFrCommercialAssistant::ActualiserDisponibilite() {
+    const QString dossier = FedDossierRapports->text().trimmed();
+    TGridMemorySource *s = AsSource(FViewRapports);
+    FViewRapports->BeginUpdate();
+    for (int r = 0; r < s->GetRecordCount(); ++r) {
+        const QString chemin = CheminRapport(dossier, CelluleTexte(s->GetValue(r, ColRap::Fichier)));
+        const bool disponible = !chemin.isEmpty() && QFileInfo(chemin).isFile();
+        s->SetValue(r, ColRap::Disponibilite, disponible ? TexteDisponible() : TexteAbsent());
+        if (!disponible)
+            s->SetValue(r, ColRap::Installer, false);
+    }
+    s->DataChanged();
+    FViewRapports->EndUpdate();
+}
+
+void TFrCommercialAssistant::DossierRapportsButtonClick() {
+    QString dossier = FedDossierRapports->text().trimmed();
+    if (!QFileInfo(dossier).isDir())
+        dossier.clear();
+    if (!InfoUserDossier()->ChoisirRepertoire(this, dossier))
+        return;
+    {
+        TAsDrapeau chargement(FChargement);
+        FedDossierRapports->setText(dossier);
+    }
+    ActualiserDisponibilite();
+}
+
+void TFrCommercialAssistant::DossierRapportsChange() {
+    if (!FChargement)
+        ActualiserDisponibilite();
+}
+
+void TFrCommercialAssistant::RapProfilClick() {
+    ProposerRapports(CleProfilCourant());
+}
+
+void TFrCommercialAssistant::RapTousClick() {
+    TGridMemorySource *s = AsSource(FViewRapports);
+    FViewRapports->BeginUpdate();
+    for (int r = 0; r < s->GetRecordCount(); ++r)
+        if (CelluleTexte(s->GetValue(r, ColRap::Disponibilite)) == TexteDisponible())
+            s->SetValue(r, ColRap::Installer, true);
+    s->DataChanged();
+    FViewRapports->EndUpdate();
+}
+
+void TFrCommercialAssistant::RapAucunClick() {
+    TGridMemorySource *s = AsSource(FViewRapports);
+    FViewRapports->BeginUpdate();
+    for (int r = 0; r < s->GetRecordCount(); ++r)
+        s->SetValue(r, ColRap::Installer, false);
+    s->DataChanged();
+    FViewRapports->EndUpdate();
+}
+
+QString TFrCommercialAssistant::InstallerRapports(TKvPgDataBase &AConnexion, const TJsonValue *AIds) {
+    FViewRapports->CommitEdit();
+    int crees = 0, majs = 0, manquants = 0;
+    const QString dossier = FedDossierRapports->text().trimmed();
+    std::unique_ptr<TKvPgSql> q = TKvPgSql::CreateWrite(
+        &AConnexion,
+        QStringLiteral(
+            "SELECT public.commercial_assistant_installer_rapport(:meta::jsonb, :contenu::bytea)"));
+    q->Prepare();
+    const int nombre = int(FBiblioRapports->size());
+    for (int r = 0; r < FViewRapports->DataController()->RecordCount(); ++r) {
+        if (!AsCoche(FViewRapports, r, ColRap::Installer))
+            continue;
+        const int i = CelluleEntier(AsValeur(FViewRapports, r, ColRap::Index));
+        if (i < 0 || i >= nombre)
+            continue;
+        const TJsonValue &rapport = (*FBiblioRapports)[size_t(i)];
+        // A name that is not a plain file name of the folder is never read.
+        const QString chemin = CheminRapport(dossier, TexteEtat(rapport, "fichier"));
+        QFile f(chemin);
+        if (chemin.isEmpty() || !QFileInfo(chemin).isFile()) {
+            ++manquants;
+            continue;
+        }
+        if (!f.open(QIODevice::ReadOnly))
+            throw Exception(AsU("Impossible de lire le fichier %1 : %2").arg(chemin, f.errorString()));
+        const QByteArray contenu = f.readAll();
+        const TJsonValue meta =
+            MetaRapport(rapport, CelluleTexte(AsValeur(FViewRapports, r, ColRap::Titre)), AIds);
+        q->ParamByName(QStringLiteral("meta"))->SetAsString(Json::Dump(meta));
+        q->ParamByName(QStringLiteral("contenu"))->SetAsBytes(contenu);
+        q->Execute();
+        const QString reponse = q->RecordCount() > 0 ? q->AsJsonb(0) : QString();
+        q->Close();
+        TJsonValue v = reponse.trimmed().isEmpty() ? TJsonValue() : Json::Parse(reponse);
+        if (TexteEtat(v, "action").compare(QLatin1String("cree"), Qt::CaseInsensitive) == 0)
+            ++crees;
+        else
+            ++majs;
+    }
+    return ResumeInstallation(crees, majs, manquants);
+}
+
+// ---- payload
+
+std::unique_ptr<TJsonValue> TFrCommercialAssistant::ConstruirePayload() const {
+    auto p = std::make_unique<TJsonValue>(TJsonValue::object());
+    TJsonValue &o = *p;
+    auto texte = [](const QLineEdit *AEdit) { return Json::ToStd(AEdit->text().trimmed()); };
+    auto cell = [](TGridTableView *AView, int ARow, int ACol) { return AsValeur(AView, ARow, ACol); };
+    auto str = [&cell](TGridTableView *AView, int ARow, int ACol) {
+        return Json::ToStd(CelluleTexte(cell(AView, ARow, ACol)));
+    };
+    auto oui = [&cell](TGridTableView *AView, int ARow, int ACol) {
+        return CelluleBooleen(cell(AView, ARow, ACol));
+    };
+    // The rows sent: ticked, with a name.
+    auto lignes = [&cell](TGridTableView *AView, int AColNom, auto &&AElement) {
+        TJsonValue a = TJsonValue::array();
+        for (int r = 0; r < AView->DataController()->RecordCount(); ++r) {
+            if (!CelluleBooleen(cell(AView, r, 0)) || CelluleTexte(cell(AView, r, AColNom)).isEmpty())
+                continue;
+            TJsonValue e = TJsonValue::object();
+            e["retenir"] = true;
+            AElement(e, r);
+            a.push_back(std::move(e));
+        }
+        return a;
+    };
+    if (ModeNouveauDossier()) {
+        o["exercice"] = texte(FedExercice);
+        o["datedeb"] = Json::ToStd(FdeDateDeb->date().toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    if (!FedEntNom->text().trimmed().isEmpty())
+        o["entreprise"] = {{"nom1", texte(FedEntNom)},
+                           {"adresse1", texte(FedEntAdresse)},
+                           {"tel1", texte(FedEntTel)},
+                           {"regcom", texte(FedEntRegCom)},
+                           {"matfiscal", texte(FedEntNif)}};
+    TJsonValue tva = TJsonValue::array();
+    const int taux[3] = {0, 9, 19};
+    for (int i = 0; i < 3; ++i)
+        if (FchkTva[i]->isChecked())
+            tva.push_back({{"retenir", true},
+                           {"categorie", Json::ToStd(AsU("TVA %1 %").arg(taux[i]))},
+                           {"tva", taux[i]}});
+    o["cattva"] = std::move(tva);
+    const int modeProd = FcbTypeProd->currentIndex() < 0 ? 1 : FcbTypeProd->currentIndex() + 1;
+    o["catdocs"] = lignes(FViewDocs, ColDoc::Categorie, [&](TJsonValue &e, int r) {
+        const int typex = TypeDocDepuisLibelle(CelluleTexte(cell(FViewDocs, r, ColDoc::Type)));
+        e["typex"] = typex;
+        e["categorie"] = str(FViewDocs, r, ColDoc::Categorie);
+        e["fmtcode"] = str(FViewDocs, r, ColDoc::Format);
+        e["flgtva"] = oui(FViewDocs, r, ColDoc::Tva);
+        e["flgca"] = oui(FViewDocs, r, ColDoc::Ca);
+        e["flgtimbre"] = oui(FViewDocs, r, ColDoc::Timbre);
+        e["flgclidivers"] = oui(FViewDocs, r, ColDoc::CliDiv);
+        e["flgstknegatif"] = oui(FViewDocs, r, ColDoc::StkNeg);
+        int typeprod = CelluleEntier(cell(FViewDocs, r, ColDoc::TypeProd));
+        if (typeprod < 1 && (typex == 9 || typex == 11 || typex == 33))
+            typeprod = modeProd;
+        if (typeprod > 0)
+            e["typeprod"] = typeprod;
+        e["flgcompos"] = oui(FViewDocs, r, ColDoc::FlgCompos);
+        e["flgprodauto"] = oui(FViewDocs, r, ColDoc::FlgProdAuto);
+        e["flgenprod"] = oui(FViewDocs, r, ColDoc::FlgEnProd);
+        e["flgmarque"] = oui(FViewDocs, r, ColDoc::FlgMarque);
+        e["flgvehicule"] = oui(FViewDocs, r, ColDoc::FlgVehicule);
+        e["lier_stock"] = oui(FViewDocs, r, ColDoc::Stock);
+        e["lier_comptecli"] = oui(FViewDocs, r, ColDoc::Compte);
+        e["mvt_fact"] = true;
+        e["mvt_paye"] = true;
+    });
+    o["catarticles"] = lignes(FViewCatArt, ColFam::Famille, [&](TJsonValue &e, int r) {
+        e["typex"] = TypeArticleDepuisLibelle(CelluleTexte(cell(FViewCatArt, r, ColFam::Type)));
+        e["catart"] = str(FViewCatArt, r, ColFam::CodeCourt);
+        e["categorie"] = str(FViewCatArt, r, ColFam::Famille);
+        e["fmtcode"] = str(FViewCatArt, r, ColFam::Format);
+        e["tvavente"] = CelluleDecimal(cell(FViewCatArt, r, ColFam::TvaVente), 19);
+        e["tvaachat"] = CelluleDecimal(cell(FViewCatArt, r, ColFam::TvaAchat), 19);
+    });
+    o["catclients"] = lignes(FViewTiers, ColTiers::Categorie, [&](TJsonValue &e, int r) {
+        e["typex"] = TypeTiersDepuisLibelle(CelluleTexte(cell(FViewTiers, r, ColTiers::Type)));
+        e["categorie"] = str(FViewTiers, r, ColTiers::Categorie);
+        e["fmtcode"] = str(FViewTiers, r, ColTiers::Format);
+    });
+    o["catprix"] = lignes(FViewTarifs, ColTarif::Tarif, [&](TJsonValue &e, int r) {
+        e["categorie"] = str(FViewTarifs, r, ColTarif::Tarif);
+        e["margebenef"] = CelluleDecimal(cell(FViewTarifs, r, ColTarif::Marge), 0);
+        e["modecalcul"] =
+            CelluleTexte(cell(FViewTarifs, r, ColTarif::ModeCalcul)).toUpper().contains(QLatin1String("CUMP"))
+                ? 1
+                : 0;
+        e["observation"] = str(FViewTarifs, r, ColTarif::Observation);
+    });
+    o["tresoreries"] = lignes(FViewTresor, ColTresor::Nom, [&](TJsonValue &e, int r) {
+        e["typex"] = TypeTresorDepuisLibelle(CelluleTexte(cell(FViewTresor, r, ColTresor::Type)));
+        e["nocompte"] = str(FViewTresor, r, ColTresor::Nom);
+        e["nombanque"] = str(FViewTresor, r, ColTresor::Banque);
+        e["flgesc"] = oui(FViewTresor, r, ColTresor::Encaissement);
+    });
+    o["reglements"] = lignes(FViewRegl, ColRegl::Mode, [&](TJsonValue &e, int r) {
+        e["modereglement"] = str(FViewRegl, r, ColRegl::Mode);
+        e["libelle"] = str(FViewRegl, r, ColRegl::Libelle);
+        e["especes"] = oui(FViewRegl, r, ColRegl::Especes);
+        e["encaisse"] = oui(FViewRegl, r, ColRegl::Encaissee);
+        e["compte_nom"] = str(FViewRegl, r, ColRegl::Compte);
+    });
+    o["charges_achat"] = lignes(FViewChargesAchat, ColChgAchat::Categorie, [&](TJsonValue &e, int r) {
+        e["categorie"] = str(FViewChargesAchat, r, ColChgAchat::Categorie);
+        e["fmtcode"] = str(FViewChargesAchat, r, ColChgAchat::Format);
+        e["flgtva"] = oui(FViewChargesAchat, r, ColChgAchat::Tva);
+        e["charquant"] = CelluleTexte(cell(FViewChargesAchat, r, ColChgAchat::Repartition))
+                             .toUpper()
+                             .contains(QLatin1String("QUANT"));
+        e["cible"] = Json::ToStd(CibleCharge(CelluleTexte(cell(FViewChargesAchat, r, ColChgAchat::Cible))));
+        e["lier_comptecli"] = oui(FViewChargesAchat, r, ColChgAchat::Compte);
+    });
+    o["lier_charges_achats"] = FchkLierChargesAchats->isChecked();
+    o["charges_indirectes"] = lignes(FViewChargesInd, ColChgInd::Categorie, [&](TJsonValue &e, int r) {
+        e["categorie"] = str(FViewChargesInd, r, ColChgInd::Categorie);
+        e["fmtcode"] = str(FViewChargesInd, r, ColChgInd::Format);
+        e["flgtva"] = oui(FViewChargesInd, r, ColChgInd::Tva);
+        e["lier_comptecli"] = oui(FViewChargesInd, r, ColChgInd::CompteTiers);
+    });
+    TJsonValue chg = TJsonValue::array();
+    if (!o["charges_indirectes"].empty())
+        chg.push_back({{"retenir", true},
+                       {"categorie", "CHARGES INDIRECTES"},
+                       {"fmtcode", "CHG-IND.#####"},
+                       {"creer_tiers_defaut", true},
+                       {"codeclient", "CHRG-IND"},
+                       {"raisonsociale", "CHARGES INDIRECTES DIVERSES"}});
+    if (!o["charges_achat"].empty())
+        chg.push_back({{"retenir", true},
+                       {"categorie", "PRESTATAIRES CHARGES ACHAT"},
+                       {"fmtcode", "CHG-ACH.#####"},
+                       {"creer_tiers_defaut", true},
+                       {"codeclient", "CHRG-ACHAT"},
+                       {"raisonsociale", "PRESTATAIRES FRAIS D'ACHAT"}});
+    o["catclients_charges"] = std::move(chg);
+    o["cout_revient"] = {{"mode_imputation", std::max(FcbModeImputInd->currentIndex(), 0)},
+                         {"base_imputation", std::max(FcbBaseImputInd->currentIndex(), 0)},
+                         {"taux_forfaitaire", FedTauxIndirect->value()},
+                         {"inclure_employes", FchkInclureEmployes->isChecked()},
+                         {"inclure_paie", FchkInclurePaie->isChecked()}};
+    o["catstock"] = {{"retenir", FchkCreerStock->isChecked()},
+                     {"categorie", texte(FedStockNom)},
+                     {"cumpmode", std::max(FcbCumpMode->currentIndex(), 0)},
+                     {"flgstknegatif", FchkStockNegatif->isChecked()},
+                     {"flgmarque", FchkMarques->isChecked()},
+                     {"flgmajpuvente", FchkMajPrixVente->isChecked()},
+                     {"flgproduction", FchkProduction->isChecked()}};
+    o["catcomptecli"] = {{"retenir", FchkCreerCompte->isChecked()}, {"categorie", texte(FedCompteNom)}};
+    o["creer_liaisons"] = FchkCreerLiaisons->isChecked();
+    o["catbail"] = {{"retenir", FchkCreerBail->isChecked()},
+                    {"categorie", texte(FedBailNom)},
+                    {"fmtcode", texte(FedBailFormat)}};
+    o["catproduction"] = {{"retenir", FchkCreerCatProd->isChecked()},
+                          {"categorie", texte(FedCatProdNom)},
+                          {"fmtcode", texte(FedCatProdFormat)}};
+    return p;
+}
+
+// ---- applying
+
+std::unique_ptr<TJsonValue> TFrCommercialAssistant::AppelerAppliquer(TKvPgDataBase &AConnexion,
+                                                                     const TJsonValue &APayload) {
+    std::unique_ptr<TKvPgSql> q = TKvPgSql::CreateWrite(
+        &AConnexion, QStringLiteral("SELECT public.commercial_assistant_appliquer(:p::jsonb)"));
+    q->ParamByName(QStringLiteral("p"))->SetAsString(Json::Dump(APayload));
+    q->Execute();
+    const QString texte = q->RecordCount() > 0 ? q->AsJsonb(0) : QString();
+    q->Close();
+    if (texte.trimmed().isEmpty())
+        return nullptr;
+    TJsonValue v = Json::Parse(texte);
+    if (!v.is_object())
+        return nullptr;
+    return std::make_unique<TJsonValue>(std::move(v));
+}
+
+// Logs the apply's summary and installs the reports with its ids; nothing when it answered no
+// object.
+namespace {
+template <typename FJournal, typename FInstaller>
+void AsSuiteApplication(const TJsonValue *AResultat, const QString &ALigneRapports, FJournal &&AJournal,
+                        FInstaller &&AInstaller) {
+    if (!AResultat)
+        return;
+    AJournal(TexteEtat(*AResultat, "resume"));
+    AJournal(ALigneRapports);
+    const auto it = AResultat->find("ids");
+    AJournal(AInstaller(it != AResultat->end() && it->is_object() ? &*it : nullptr));
+}
+} // namespace
+
+void TFrCommercialAssistant::AppliquerDossierOuvert() {
+    TKvPgDataBase *db = AsDossierOuvert();
+    if (!db)
+        throw Exception(AsU("Aucun dossier n'est ouvert."));
+    const std::unique_ptr<TJsonValue> payload = ConstruirePayload();
+    AjouterJournal(AsU("Application du paramétrage commercial sur le dossier ouvert..."));
+    const std::unique_ptr<TJsonValue> resultat = AppelerAppliquer(*db, *payload);
+    AsSuiteApplication(
+        resultat.get(), AsU("Installation de la bibliothèque de rapports..."),
+        [this](const QString &l) { AjouterJournal(l); },
+        [this, db](const TJsonValue *AIds) { return InstallerRapports(*db, AIds); });
+    ChargerEtat();
+    if (FEtat)
+        AjouterJournal(AsU("Nouveau score de préparation commerciale : %1 / 100 (%2).")
+                           .arg(EntierEtat(*FEtat, "score"))
+                           .arg(TexteEtat(*FEtat, "niveau")));
+}
+
+void TFrCommercialAssistant::CreerNouveauDossier() {
+    TInfoUserDossier &session = *InfoUserDossier();
+    const QString nom = FedNomDossier->text().trimmed();
+    const QString base = FedNomBase->text().trimmed();
+    const QDate debut = FdeDateDeb->date();
+    VerifierNouveauDossier(session, nom, base);
+    // The base is reached only through a path made of its checked parts.
+    const QString url = CheminBaseServeur(ServeurNouveauDossier(session), base);
+    AjouterJournal(AsU("1/4 Création de la base PostgreSQL ") + base + AsU(" (VELMOR7DATA)..."));
+    TInfoUserDossierUIHelper aide(session);
+    if (!aide.CreateDossierDatabase(url))
+        throw Exception(AsU("Échec de la création de la base ") + base);
+    const std::unique_ptr<TJsonValue> payload = ConstruirePayload();
+    try {
+        AjouterJournal(AsU("2/4 Application du paramétrage commercial et des liaisons..."));
+        // The superuser connection is its own and goes with this block, whatever leaves it.
+        TKvPgDataBase racine;
+        session.ConnectRoot(&racine, url, true);
+        const std::unique_ptr<TJsonValue> resultat = AppelerAppliquer(racine, *payload);
+        AsSuiteApplication(
+            resultat.get(), AsU("3/4 Installation de la bibliothèque de rapports VELMOR7..."),
+            [this](const QString &l) { AjouterJournal(l); },
+            [this, &racine](const TJsonValue *AIds) { return InstallerRapports(racine, AIds); });
+        racine.SetConnected(false);
+    } catch (const std::exception &) {
+        try {
+            aide.DropDatabase(url);
+        } catch (const std::exception &e) {
+            session.JournaliserErreur(&e, AsU("suppression de la base ") + base);
+        }
+        throw;
+    }
+    AjouterJournal(AsU("4/4 Provisionnement des utilisateurs et enregistrement dans PARAM7..."));
+    ProvisionnerUtilisateurs(session, url);
+    const int id = EnregistrerNouveauDossier(
+        session, nom, base, AsU("ASSISTANT COMMERCIAL : ") + FcbProfilCommercial->currentText(), debut);
+    FNouveauIdDossier = id;
+    if (id > 0 && !AsDossierOuvert())
+        session.SetIdDossier(id);
+    AjouterJournal(AsU("Dossier \"") + nom + AsU("\" créé et prêt à la connexion !"));
 }
 
 void TFrCommercialAssistant::FermerClick() {

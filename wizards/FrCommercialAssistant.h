@@ -26,6 +26,7 @@ class QPushButton;
 class QStackedWidget;
 class QDoubleSpinBox;
 class TGridTableView;
+class TKvPgDataBase;
 
 class TCommercialAssistantInfoParams : public TCustomInfoParams {
 public:
@@ -62,6 +63,20 @@ public:
     void ConstruireSynthese();
     void AjouterJournal(const QString &ALigne);
 
+    // The report library and its grid.
+    void ChargerBibliotheque();
+    QString DossierRapportsParDefaut() const;
+    void ProposerRapports(const QString &ACleProfil);
+    void ActualiserDisponibilite();
+    // Installs the ticked reports on the connection; the summary line of the log.
+    QString InstallerRapports(TKvPgDataBase &AConnexion, const TJsonValue *AIds);
+    const TJsonValue &BiblioRapports() const { return *FBiblioRapports; }
+
+    // The set-up of steps 1 to 7, as the dossier's apply function receives it.
+    std::unique_ptr<TJsonValue> ConstruirePayload() const;
+    void AppliquerDossierOuvert();
+    void CreerNouveauDossier();
+
     // Handlers.
     void EtapesClick();
     void Naviguer(bool ASuivant);
@@ -83,6 +98,11 @@ public:
     void AjouterChgIndClick();
     void CoutRevientOptionChange();
     void StockCompteOptionChange();
+    void DossierRapportsButtonClick();
+    void DossierRapportsChange();
+    void RapProfilClick();
+    void RapTousClick();
+    void RapAucunClick();
 
     // Controls (tests look at them).
     QListWidget *Etapes() const { return FEtapes; }
@@ -137,6 +157,10 @@ public:
     QLineEdit *edCompteNom() const { return FedCompteNom; }
     QLabel *lbInfoCompte() const { return FlbInfoCompte; }
     QLineEdit *edDossierRapports() const { return FedDossierRapports; }
+    QPushButton *btRapProfil() const { return FbtRapProfil; }
+    QPushButton *btRapTous() const { return FbtRapTous; }
+    QPushButton *btRapAucun() const { return FbtRapAucun; }
+
     QPlainTextEdit *memoRecap() const { return FmemoRecap; }
     QPushButton *btPrecedent() const { return FbtPrecedent; }
     QPushButton *btSuivant() const { return FbtSuivant; }
@@ -154,6 +178,8 @@ protected:
 private:
     void ConstruireDesign();
     void ChargerEtat();
+    // The apply function on a connection: its answer when it is a JSON object, else null.
+    std::unique_ptr<TJsonValue> AppelerAppliquer(TKvPgDataBase &AConnexion, const TJsonValue &APayload);
     void AfficherDiagnostic();
     void MajModeCible();
     void AfficherEtape();
@@ -206,6 +232,7 @@ private:
     QLineEdit *FedCompteNom;
     QLabel *FlbInfoCompte;
     QLineEdit *FedDossierRapports;
+    QPushButton *FbtRapProfil, *FbtRapTous, *FbtRapAucun;
     QPlainTextEdit *FmemoRecap;
     QPushButton *FbtAide, *FbtPrecedent, *FbtSuivant, *FbtTerminer, *FbtFermer, *FbtRetirerDoc;
 };

@@ -274,15 +274,20 @@ TEST_F(CommercialAssistantTest, FinishingChecksEveryStepThenAsks) {
     const QString synthese = f->memoRecap()->toPlainText();
     EXPECT_TRUE(synthese.startsWith(Ca("SYNTHÈSE DE PRÉPARATION DU DOSSIER COMMERCIAL")));
     EXPECT_TRUE(synthese.contains(Ca("Cliquez sur « Préparer le dossier » pour exécuter la préparation.")));
-    // Yes: until the set-up can be applied, the user is told and nothing is written.
+    // Yes: the set-up is applied to the open dossier, the log replaces the summary.
     f->TerminerClick();
     ASSERT_EQ(prompts.Asked().size(), 4);
     EXPECT_EQ(prompts.Asked()[3].Kind, TPromptKind::Information);
-    EXPECT_EQ(
-        prompts.Asked()[3].Text,
-        Ca("La fonctionnalité \"Préparer le dossier\" est en cours de migration vers VELMOR7 (PostgreSQL)."));
-    EXPECT_FALSE(f->Applique());
-    EXPECT_EQ(f->memoRecap()->toPlainText(), synthese);
+    EXPECT_EQ(prompts.Asked()[3].Text, Ca("Préparation commerciale terminée avec succès."));
+    EXPECT_TRUE(f->Applique());
+    const QStringList journal = f->memoRecap()->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_GE(journal.size(), 5);
+    EXPECT_EQ(journal[0], Ca("Application du paramétrage commercial sur le dossier ouvert..."));
+    EXPECT_TRUE(journal[1].startsWith(Ca("Paramétrage commercial appliqué : "))) << journal[1].toStdString();
+    EXPECT_EQ(journal[2], Ca("Installation de la bibliothèque de rapports..."));
+    EXPECT_TRUE(journal[3].startsWith(Ca("Bibliothèque de rapports : "))) << journal[3].toStdString();
+    EXPECT_TRUE(journal[4].startsWith(Ca("Nouveau score de préparation commerciale : ")))
+        << journal[4].toStdString();
 }
 
 TEST_F(CommercialAssistantTest, NewDossierQuestionNamesItsNames) {
