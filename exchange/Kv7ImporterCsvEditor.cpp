@@ -441,6 +441,7 @@ TFoKv7ImporterCsvEditor::TFoKv7ImporterCsvEditor(QWidget *AOwner) : QDialog(AOwn
     split->addWidget(droite);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 1);
+    split->setSizes({820, 300});
 
     // Wiring.
     connect(FbtAjouter, &QPushButton::clicked, this, [this] { TraiterAction([&] { Ajouter(); }); });
@@ -463,6 +464,8 @@ TFoKv7ImporterCsvEditor::TFoKv7ImporterCsvEditor(QWidget *AOwner) : QDialog(AOwn
 
     resize(1147, 718);
     if (QScreen *s = QGuiApplication::primaryScreen()) {
+        // A smaller screen shows the whole window.
+        resize(size().boundedTo(s->availableGeometry().size() - QSize(16, 40)));
         QRect r(QPoint(), size());
         r.moveCenter(s->availableGeometry().center());
         move(r.topLeft());

@@ -9,6 +9,7 @@
 
 #include <QtCore/QAbstractTableModel>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>
@@ -772,11 +773,13 @@ void Tkv7SpreadSheetTableView::OutPutData() {
                 progres.initialize();
                 progres.SetErreurCount(0);
                 progres.show();
+                QElapsedTimer horloge;
+                horloge.start();
                 for (int k = 0; k < nbLignes; ++k) {
                     const int r = zone.top() + k;
                     const TWbCell *tete = FSheet->Cell(r, premiere);
                     if (FeuilleCelluleExiste(tete) &&
-                        !tete->Text.toUpper().contains(QLatin1String("CATEGORIE="))) {
+                        !tete->Text.contains(QLatin1String("CATEGORIE="), Qt::CaseInsensitive)) {
                         for (size_t h = 0; h < champs.size(); ++h) {
                             const TWbCell *c = FSheet->Cell(r, colonnes[h]);
                             imp->SetParamSqlCol(champs[h], c ? c->Value : QVariant());
@@ -795,8 +798,13 @@ void Tkv7SpreadSheetTableView::OutPutData() {
                         if (res != 1)
                             progres.IncErreurCount();
                     }
-                    progres.SetCurvalue(k);
-                    QCoreApplication::processEvents();
+                    // The bar and the pending events are seen to a few dozen times a second:
+                    // painting them after every row would cost more than writing the row.
+                    if (k == 0 || horloge.elapsed() >= 40) {
+                        progres.SetCurvalue(k);
+                        QCoreApplication::processEvents();
+                        horloge.restart();
+                    }
                     if (OnLigneTraitee)
                         OnLigneTraitee(progres);
                     // "Annuler" stops the run after this row; nothing of it is kept.

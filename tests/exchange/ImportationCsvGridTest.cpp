@@ -1,9 +1,11 @@
 #include "exchange/Kv7ImportationCsvGrid.h"
 
 #include "data/KvPgDataBase.h"
+#include "data/KvPgSql.h"
 #include "exchange/Kv7ImporterCsv.h"
 #include "exchange/Kv7ImporterCsvScript.h"
 #include "exchange/Kv7SpreadSheet.h"
+#include "kit/Kv7Progress.h"
 #include "platform/bars/Bars.h"
 #include "platform/prompts/Prompts.h"
 #include "platform/workbook/Workbook.h"
@@ -136,6 +138,29 @@ TEST_F(ImportationCsvGrid, CommandsOfTheWindow) {
     fenetre.Commande(QStringLiteral("btNouveau"))->Click();
     EXPECT_EQ(fenetre.Classeur()->SheetCount(), 1);
     EXPECT_EQ(fenetre.Classeur()->ActiveSheet()->Sheet().RowCount(), 0);
+}
+
+TEST_F(ImportationCsvGrid, ARunDisablesTheCommands) {
+    db->ExecuteDirect(QStringLiteral("DROP TABLE IF EXISTS fen_ligne; CREATE TABLE fen_ligne (nom text)"));
+    imp.Add(QStringLiteral("fen_ligne"), QStringLiteral("nom"), UpdKinds({Upd_Insert}))->Title =
+        QStringLiteral("Nom");
+    TFokv7ImportationCsvGrid fenetre(nullptr, &imp, false);
+    Tkv7SpreadSheetTableView *v = fenetre.Classeur()->ActiveSheet();
+    v->Sheet().SetCell(0, 0, QStringLiteral("a"));
+    v->Sheet().SetCell(1, 0, QStringLiteral("b"));
+    v->MapperChamp(0);
+    QList<bool> actives;
+    v->OnLigneTraitee = [&](TFormProgress &) {
+        actives << fenetre.Commande(QStringLiteral("btExecuter"))->Enabled()
+                << fenetre.Commande(QStringLiteral("btOuvrir"))->Enabled();
+    };
+    fenetre.Commande(QStringLiteral("btExecuter"))->Click();
+    EXPECT_EQ(actives, (QList<bool>{false, false, false, false}));
+    EXPECT_TRUE(fenetre.Commande(QStringLiteral("btExecuter"))->Enabled());
+    auto q = TKvPgSql::CreateRead(db.get(),
+                                  QStringLiteral("SELECT string_agg(nom, ',' ORDER BY nom) FROM fen_ligne"));
+    q->Execute();
+    EXPECT_EQ(q->AsString(0, 0), QStringLiteral("a,b"));
 }
 
 } // namespace
