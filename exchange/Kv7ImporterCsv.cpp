@@ -615,9 +615,8 @@ void Tkv7ImporterCsv::DeActivateTransaction(bool AEchec) {
         FDatabase->RollBackTransaction();
 }
 
-int Tkv7ImporterCsv::ExecuterImport(const std::vector<int> &AChamps,
-                                    const std::function<bool(std::vector<QVariant> &)> &ALigne,
-                                    const std::function<void(int ARequete, int AResultat)> &AResultat) {
+int Tkv7ImporterCsv::ExecuterEnCadre(const std::vector<int> &AChamps,
+                                     const std::function<bool(int &ASucc)> &ACorps) {
     ClearData();
     if (OnImporterJobBegin)
         OnImporterJobBegin(this);
@@ -632,6 +631,7 @@ int Tkv7ImporterCsv::ExecuterImport(const std::vector<int> &AChamps,
         fin();
         throw;
     }
+    bool complet = false;
     try {
         for (int c : AChamps) {
             // A mapped field takes the sheet's values, whatever it held before.
@@ -640,6 +640,31 @@ int Tkv7ImporterCsv::ExecuterImport(const std::vector<int> &AChamps,
             AddQuerys(c);
         }
         InitialiseOutPut();
+        complet = ACorps(succes);
+    } catch (const std::exception &) {
+        try {
+            DeActivateTransaction(true);
+        } catch (...) {
+            fin();
+            throw;
+        }
+        fin();
+        throw;
+    }
+    try {
+        DeActivateTransaction(!complet);
+    } catch (...) {
+        fin();
+        throw;
+    }
+    fin();
+    return succes;
+}
+
+int Tkv7ImporterCsv::ExecuterImport(const std::vector<int> &AChamps,
+                                    const std::function<bool(std::vector<QVariant> &)> &ALigne,
+                                    const std::function<void(int ARequete, int AResultat)> &AResultat) {
+    return ExecuterEnCadre(AChamps, [&](int &succes) {
         std::vector<QVariant> valeurs(AChamps.size());
         while (ALigne(valeurs)) {
             for (size_t i = 0; i < AChamps.size() && i < valeurs.size(); ++i)
@@ -655,24 +680,8 @@ int Tkv7ImporterCsv::ExecuterImport(const std::vector<int> &AChamps,
                     AResultat(r, res);
             }
         }
-    } catch (const std::exception &) {
-        try {
-            DeActivateTransaction(true);
-        } catch (...) {
-            fin();
-            throw;
-        }
-        fin();
-        throw;
-    }
-    try {
-        DeActivateTransaction(false);
-    } catch (...) {
-        fin();
-        throw;
-    }
-    fin();
-    return succes;
+        return true;
+    });
 }
 
 void Tkv7ImporterCsv::ShowGrid(bool AshowSetup) {

@@ -242,6 +242,13 @@ public:
                        const std::function<bool(std::vector<QVariant> &)> &ALigne,
                        const std::function<void(int ARequete, int AResultat)> &AResultat = {});
 
+    // The frame of a run, in the engine's calling order: clears the requests, calls
+    // OnImporterJobBegin, opens the transaction, makes the mapped fields (AChamps) take the
+    // sheet's values, builds the statements, then runs ACorps, which counts the successes in
+    // ASucc and answers false to abandon the run. A run abandoned or stopped by an error writes
+    // nothing (an error is raised again); OnImporterJobEnd hears the successes in every case.
+    int ExecuterEnCadre(const std::vector<int> &AChamps, const std::function<bool(int &ASucc)> &ACorps);
+
     // The import window of this importer (a notice while the window's area is not loaded).
     void ShowGrid(bool AshowSetup);
 

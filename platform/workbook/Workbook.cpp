@@ -234,6 +234,13 @@ TWbSheet *TWorkbook::SheetByName(const QString &AName) const {
     return nullptr;
 }
 
+void TWorkbook::RemoveSheet(int AIndex) {
+    if (AIndex < 0 || AIndex >= SheetCount())
+        return;
+    FSheets.erase(FSheets.begin() + AIndex);
+    FActive = std::clamp(FActive, 0, std::max(0, SheetCount() - 1));
+}
+
 TWbSheet &TWorkbook::AddSheet(const QString &AName) {
     FSheets.push_back(std::make_unique<TWbSheet>(AName));
     return *FSheets.back();

@@ -27,8 +27,14 @@ struct TWbStyle {
     QColor FontColor; // invalid: the writer's default
     int Borders = 0;  // sides: 1 left, 2 top, 4 right, 8 bottom
     Qt::Alignment Align = {};
+    // How the sheet view draws the borders (the files keep thin black lines): their colour
+    // (invalid: the text's) and the bottom line.
+    QColor BorderColor;
+    enum TLigne : quint8 { Fine, Moyenne, Double };
+    TLigne BottomLine = Fine;
     bool operator==(const TWbStyle &o) const {
-        return Fill == o.Fill && FontColor == o.FontColor && Borders == o.Borders && Align == o.Align;
+        return Fill == o.Fill && FontColor == o.FontColor && Borders == o.Borders && Align == o.Align &&
+               BorderColor == o.BorderColor && BottomLine == o.BottomLine;
     }
     bool IsDefault() const { return *this == TWbStyle(); }
 };
@@ -84,6 +90,8 @@ public:
     TWbSheet *Sheet(int AIndex) const;
     TWbSheet *SheetByName(const QString &AName) const; // case ignored
     TWbSheet &AddSheet(const QString &AName);
+    // Removes the sheet (its cells with it); the active sheet stays in bounds.
+    void RemoveSheet(int AIndex);
     // The sheet the file showed when it was saved (0 for formats that do not say).
     int ActiveSheet() const { return FActive; }
     void SetActiveSheet(int AIndex) { FActive = AIndex; }

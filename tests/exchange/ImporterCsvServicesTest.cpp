@@ -42,16 +42,20 @@ public:
                 pendant(i);
         };
     }
-    ~TFenetreNotee() { Tkv7ImporterCsv::FabriqueFenetre() = {}; }
+    ~TFenetreNotee() { Tkv7ImporterCsv::FabriqueFenetre() = FAvant; }
+    const Tkv7ImporterCsv::TFabriqueFenetre FAvant = Tkv7ImporterCsv::FabriqueFenetre();
     TFenetreVue vue;
     std::function<void(Tkv7ImporterCsv &)> pendant;
 };
 
 TEST(ImporterCsvServices, ToolsCommandAndDeclaredFields) {
     TKvPgDataBase db;
-    { // Without the window's area: the notice that it is coming.
+    { // Without the import window: the notice that it is coming.
+        const Tkv7ImporterCsv::TFabriqueFenetre installee = Tkv7ImporterCsv::FabriqueFenetre();
+        Tkv7ImporterCsv::FabriqueFenetre() = {};
         TScriptedPrompts prompts;
         ServicesCommandes().ImporterCsv(&db);
+        Tkv7ImporterCsv::FabriqueFenetre() = installee;
         ASSERT_EQ(prompts.Asked().size(), 1);
         EXPECT_EQ(prompts.Asked()[0].Text,
                   QStringLiteral("La fonctionnalité \"Import de fichiers CSV\" est en cours "

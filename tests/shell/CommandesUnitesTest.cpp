@@ -439,6 +439,9 @@ TEST_F(CommandesUnitesTest, CommandsCallingAnotherAreaUseItsServiceOrSayItIsComi
          },
          QStringLiteral("employe")},
     };
+    // The exchange area, linked here, fills the importer's entry and opens its window: without
+    // the entry the command says it is coming.
+    ServicesCommandes().ImporterCsv = {};
     for (const auto &c : cas) {
         SCOPED_TRACE(c.id);
         const QString id = QString::fromLatin1(c.id);
