@@ -29,6 +29,8 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+
 using namespace ComptaAssistant;
 using CommercialAssistant::BooleenEtat;
 using CommercialAssistant::EntierEtat;
@@ -318,6 +320,8 @@ void TFrComptaAssistantMiseEnPlace::ConstruireDesign() {
         auto *g = new QWidget;
         g->setObjectName(QLatin1String(CmEtapes[AEtape].Groupe));
         FGroupes[AEtape] = g;
+        // Only the step shown counts in the window's size.
+        g->setVisible(AEtape == 0);
         vpages->addWidget(g, 1);
         return new QVBoxLayout(g);
     };
@@ -343,7 +347,7 @@ void TFrComptaAssistantMiseEnPlace::ConstruireDesign() {
         int i = 0;
         for (QCheckBox *c : {FchkVentes, FchkAchats, FchkImport, FchkProduction, FchkLocation, FchkPaie,
                              FchkCharges, FchkAnalytique}) {
-            ga->addWidget(c, i / 4, i % 4);
+            ga->addWidget(c, i / 3, i % 3);
             ++i;
             connect(c, &QCheckBox::toggled, this, profil);
         }
@@ -406,12 +410,13 @@ void TFrComptaAssistantMiseEnPlace::ConstruireDesign() {
         FViewImputations = CmGrille("ViewImputations", ColonnesImputations());
         v->addWidget(FViewImputations, 1);
         auto *hc = new QHBoxLayout;
+        // The three long captions of one row break in two lines, so that the row fits a small screen.
         FchkPropagerTiers =
-            CmCase("Recopier le compte de la catégorie sur les fiches tiers vides", "chkPropagerTiers");
-        FchkRemplirAuxiliaires = CmCase("Renseigner automatiquement les codes auxiliaires vides des tiers",
+            CmCase("Recopier le compte de la catégorie\nsur les fiches tiers vides", "chkPropagerTiers");
+        FchkRemplirAuxiliaires = CmCase("Renseigner automatiquement les codes\nauxiliaires vides des tiers",
                                         "chkRemplirAuxiliaires");
-        FchkPropagerArticles =
-            CmCase("Recopier le compte de la catégorie sur les fiches articles vides", "chkPropagerArticles");
+        FchkPropagerArticles = CmCase("Recopier le compte de la catégorie\nsur les fiches articles vides",
+                                      "chkPropagerArticles");
         hc->addWidget(FchkPropagerTiers);
         hc->addWidget(FchkRemplirAuxiliaires);
         hc->addWidget(FchkPropagerArticles);
@@ -446,9 +451,9 @@ void TFrComptaAssistantMiseEnPlace::ConstruireDesign() {
         FchkAxeBloquant = CmCase("Rendre les axes créés obligatoires avec contrôle bloquant à la validation",
                                  "chkAxeBloquant");
         ga->addWidget(FchkAxeMagasin, 0, 0);
-        ga->addWidget(FchkAxeProd, 0, 1);
-        ga->addWidget(FchkAxeCentre, 1, 0);
-        ga->addWidget(FchkAxeBloquant, 1, 1);
+        ga->addWidget(FchkAxeProd, 1, 0);
+        ga->addWidget(FchkAxeCentre, 2, 0);
+        ga->addWidget(FchkAxeBloquant, 3, 0);
         v->addWidget(axes);
         v->addWidget(CmLegende("Audit des droits comptables par groupe d'utilisateurs"));
         FViewGroupes = CmGrille("ViewGroupes", ColonnesGroupes());
@@ -1249,8 +1254,12 @@ bool TFoComptaAssistantMiseEnPlace::Executer(QWidget *AOwner) {
         Prompts::ShowError(QString::fromUtf8(e.what()));
         return false;
     }
-    if (QScreen *ecran = AOwner ? AOwner->screen() : QGuiApplication::primaryScreen())
-        w->move(ecran->availableGeometry().center() - w->rect().center());
+    // Centred on the screen, and no larger than a small one.
+    if (QScreen *ecran = AOwner ? AOwner->screen() : QGuiApplication::primaryScreen()) {
+        const QRect zone = ecran->availableGeometry();
+        w->resize(std::min(w->width(), zone.width()), std::min(w->height(), zone.height()));
+        w->move(zone.center() - w->rect().center());
+    }
     w->Cadre()->Etapes()->setFocus();
     w->ShowModal();
     return w->Cadre()->Applique();
