@@ -637,3 +637,119 @@ TEST_F(ComptaAssistantTest, ExecuterAnswersTrueAfterAnApply) {
     EXPECT_TRUE(vu);
     EXPECT_TRUE(prompts.Asked().isEmpty());
 }
+
+// ---- the schema's functions alone
+
+TEST_F(ComptaAssistantTest, AuditComputedFromTheDossier) {
+    db->ExecuteDirect(Cw(
+        "DELETE FROM comptajournaux; DELETE FROM catclient; DELETE FROM usergroups CASCADE;"
+        "INSERT INTO facture (typex) VALUES (5), (22);"
+        "INSERT INTO comptacomptes (cpnumero, libcompte, actif) VALUES ('411', 'Clients', false), ('4457', "
+        "'TVA', true);"
+        "INSERT INTO cattva (categorie, tva, cpnumero) VALUES ('TVA 19', 19, '4457'), ('TVA 9', 9, '44579');"
+        "INSERT INTO catclient (id, categorie, typex) VALUES ('0190a1b2-7300-7000-8000-000000000010', "
+        "'Clients', 1);"
+        "INSERT INTO client (codecat_id, codeclient, cpnumero) VALUES "
+        "('0190a1b2-7300-7000-8000-000000000010', 'C1', ''), ('0190a1b2-7300-7000-8000-000000000010', 'C2', "
+        "'411');"
+        "INSERT INTO usergroups (nom, access) VALUES ('Saisie', "
+        "'{\"actions\":{\"comptabilite.valider\":false}}');"));
+    std::unique_ptr<TKvPgSql> q =
+        TKvPgSql::CreateRead(QStringLiteral("SELECT public.compta_assistant_etat()::text"), true);
+    q->Execute();
+    const TJsonValue e = Json::Parse(q->AsString(0));
+    q->Close();
+    EXPECT_EQ(e["activite_detectee"]["importations"], true);
+    EXPECT_EQ(e["activite_detectee"]["location"], true);
+    EXPECT_EQ(e["activite_detectee"]["paie"], false);
+    // The key accounts beside the chart: 411 inactive, 401 missing with its recommendations.
+    const auto cle = [&e](const char *ANumero) {
+        for (const TJsonValue &c : e["plan"]["comptes_cles"])
+            if (c["cpnumero"] == ANumero)
+                return c;
+        return TJsonValue();
+    };
+    EXPECT_EQ(cle("411")["existe"], true);
+    EXPECT_EQ(cle("411")["actif"], false);
+    EXPECT_EQ(cle("401")["existe"], false);
+    EXPECT_EQ(cle("401")["rec_let"], true);
+    EXPECT_EQ(cle("512")["rec_rap"], true);
+    EXPECT_EQ(e["types_journaux"].size(), 11u);
+    EXPECT_EQ(e["types_journaux"][5]["codejournal"], "JAN");
+    EXPECT_EQ(e["types_journaux"][5]["essentiel"], true);
+    EXPECT_EQ(e["journaux"], TJsonValue::array());
+    // An account is valid when it stands in the chart and is active.
+    for (const TJsonValue &t : e["tva"])
+        EXPECT_EQ(t["compte_valide"], t["categorie"] == "TVA 19") << t.dump();
+    EXPECT_EQ(e["catclients"][0]["nb_tiers"], 2);
+    EXPECT_EQ(e["catclients"][0]["nb_sans_compte"], 1);
+    EXPECT_EQ(e["catclients"][0]["nb_sans_auxiliaire"], 2);
+    ASSERT_EQ(e["groupes"].size(), 1u);
+    EXPECT_EQ(e["groupes"][0]["peut_consulter"], true);
+    EXPECT_EQ(e["groupes"][0]["peut_valider"], false);
+    // Ten checks of ten points: each failed one is a line of attention.
+    EXPECT_EQ(e["score"]["total"], 100);
+    EXPECT_EQ(e["score"]["points"].get<int>() + 10 * int(e["score"]["points_attention"].size()), 100);
+    EXPECT_TRUE(e["score"]["points_attention"].dump().find("JAN (type 6)") != std::string::npos);
+}
+
+TEST_F(ComptaAssistantTest, ApplyPropagatesAndRefusesAsAWhole) {
+    db->ExecuteDirect(Cw("DELETE FROM comptajournaux; DELETE FROM catclient;"
+                         "INSERT INTO catclient (id, categorie, typex) VALUES "
+                         "('0190a1b2-7300-7000-8000-000000000010', 'Clients', 1);"
+                         "INSERT INTO client (codecat_id, codeclient, cpnumero) VALUES "
+                         "('0190a1b2-7300-7000-8000-000000000010', 'C1', ''), "
+                         "('0190a1b2-7300-7000-8000-000000000010', 'C2', '4112');"));
+    const auto appliquer = [this](const char *APayload) {
+        std::unique_ptr<TKvPgSql> q = TKvPgSql::CreateWrite(
+            QStringLiteral("SELECT public.compta_assistant_appliquer(CAST(:p AS jsonb))::text"), true);
+        q->Params().GetOrAddParam(QStringLiteral("p"))->SetAsString(Cw(APayload));
+        q->Execute();
+        return Json::Parse(q->AsString(0));
+    };
+    const auto valeurs = [](const char *ASql) {
+        std::unique_ptr<TKvPgSql> q = TKvPgSql::CreateRead(Cw(ASql), true);
+        q->Execute();
+        QStringList l;
+        for (; q->RecordCount() > 0 && !q->Eof(); q->Next())
+            l << q->AsString(0);
+        return l.join(QLatin1Char(','));
+    };
+    const TJsonValue r = appliquer(
+        R"({"catclients":[{"id":"0190a1b2-7300-7000-8000-000000000010","cpnumero":"4111","propager_tiers_vides":true}],
+            "remplir_auxiliaires_vides":true,
+            "journaux_creer":[{"typex":6,"codejournal":"jan","categorie":"A-nouveaux","fmtpiece":"AN-@yy/###"}]})");
+    EXPECT_TRUE(Json::FromStd(r["resume"])
+                    .contains(Cw("1 tiers et 0 article(s) complétés, 2 code(s) auxiliaire(s)")));
+    EXPECT_TRUE(r["etat_apres"]["score"].is_object());
+    EXPECT_EQ(
+        valeurs("SELECT codeclient || ':' || cpnumero || ':' || cpauxilier FROM client ORDER BY codeclient"),
+        QStringLiteral("C1:4111:C1,C2:4112:C2"));
+    // The account is created under its SCF parents.
+    EXPECT_EQ(valeurs("SELECT cpnumero || '<' || coalesce(parentcp, '') FROM comptacomptes "
+                      "WHERE cpnumero IN ('41', '411', '4111') ORDER BY cpnumero"),
+              QStringLiteral("41<,411<41,4111<411"));
+    EXPECT_EQ(valeurs("SELECT codejournal FROM comptajournaux"), QStringLiteral("JAN"));
+
+    // One bad value refuses the whole set-up. Outside the test's transaction, the journal the call
+    // makes before it meets the bad key is not there afterwards.
+    db->ExecuteDirect(QStringLiteral("ROLLBACK"));
+    QString message;
+    try {
+        appliquer(R"({"journaux_creer":[{"typex":7,"codejournal":"JPAIE","categorie":"Paie"}],
+                      "tva":[{"id":"pas-une-cle","cpnumero":"4457"}]})");
+    } catch (const Exception &e) {
+        message = e.Message();
+    }
+    db->ExecuteDirect(QStringLiteral("BEGIN"));
+    EXPECT_TRUE(message.contains(Cw("La fiche « pas-une-cle » n'existe plus"))) << message.toStdString();
+    EXPECT_EQ(valeurs("SELECT count(*) FROM comptajournaux WHERE codejournal = 'JPAIE'"),
+              QStringLiteral("0"));
+    for (const char *payload :
+         {R"({"tva":[{"id":"0190a1b2-7300-7000-8000-000000000099","cpnumero":"4457"}]})",
+          R"({"comptes_creer":[{"cpnumero":"4A"}]})", R"([1])"}) {
+        db->ExecuteDirect(QStringLiteral("ROLLBACK"));
+        EXPECT_THROW(appliquer(payload), Exception) << payload;
+        db->ExecuteDirect(QStringLiteral("BEGIN"));
+    }
+}

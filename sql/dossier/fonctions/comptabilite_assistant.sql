@@ -303,8 +303,9 @@ $$;
 
 -- Creates an account of the chart when the number is absent: the label given, else the SCF's,
 -- else "Compte" and the number; class and nature from the SCF or the number. Its parent is the
--- one given or the SCF's, created first from the SCF when the chart lacks it, else the longest
--- number of the chart that begins it. Answers how many accounts it created.
+-- one given, or the SCF's, or the longest SCF number that begins it, created first from the SCF
+-- when the chart lacks it; else the longest number of the chart that begins it. Answers how many
+-- accounts it created.
 CREATE OR REPLACE FUNCTION velmor_runtime.compta_assistant_creer_compte(p_numero text, p_libelle text,
                                                                         p_nature text, p_parent text)
 RETURNS integer
@@ -319,7 +320,12 @@ BEGIN
         RETURN 0;
     END IF;
     SELECT * INTO r FROM compta_scf_comptes WHERE cpnumero = v_numero;
-    v_parent := coalesce(nullif(btrim(coalesce(p_parent, '')), ''), r.parentcp);
+    -- An account the SCF does not list goes under the longest SCF number that begins it.
+    v_parent := coalesce(nullif(btrim(coalesce(p_parent, '')), ''), r.parentcp,
+                         (SELECT p.cpnumero FROM compta_scf_comptes p
+                          WHERE length(p.cpnumero) BETWEEN 2 AND length(v_numero) - 1
+                            AND starts_with(v_numero, p.cpnumero)
+                          ORDER BY length(p.cpnumero) DESC LIMIT 1));
     IF v_parent IS NOT NULL AND (v_parent = v_numero OR NOT starts_with(v_numero, v_parent)) THEN
         v_parent := NULL;
     END IF;
