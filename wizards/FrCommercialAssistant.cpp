@@ -13,6 +13,7 @@
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 #include "shell/actions/ServicesCommandes.h"
+#include "wizards/AssistantsCommun.h"
 #include "wizards/CommercialAssistantRapports.h"
 #include "wizards/CommercialAssistantTables.h"
 
@@ -1794,10 +1795,8 @@ bool TFoCommercialAssistant::Executer(QWidget *AOwner, bool AModeNouveauDossier,
                                       const QString &ANomBase, TDateTime ADateDeb) {
     IdDossierCree = 0;
     // The dossier screens open it too: the same refusal as the wizard centre's.
-    const TInfoUserDossier *s = InfoUserDossierExistant();
-    if (!s || !s->InfoUser().FAdministrateur) {
-        Prompts::ShowWarning(
-            AsU("Les assistants de mise en place sont réservés aux administrateurs du dossier."));
+    if (!AssistantAutorise()) {
+        Prompts::ShowWarning(TexteAssistantsReserves());
         return false;
     }
     std::unique_ptr<TFoCommercialAssistant> w(TFoBase::Create<TFoCommercialAssistant>(AOwner, nullptr, true));
