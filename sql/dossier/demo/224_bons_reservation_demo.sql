@@ -1,0 +1,37 @@
+-- Reservation slips of both stores for the reservations list: a running one of the Boufarik
+-- depot, one of the central store whose expiry date has passed (its category cancels expired
+-- reservations, so the list shows it dark red), and one already transformed into the delivery of
+-- its category. Beside the running reservation of the central store (220). Fixed keys keep the
+-- script idempotent.
+
+INSERT INTO facture (id, typex, codecat_id, numfact, datefact, dated3, codecli_id, mag_id, montantht, tva, ttc,
+                     montantpaye, designation, codeperiode_id, accuserecept)
+VALUES
+    ('0190a1b2-0224-7000-8003-000000000001', 26, '0190a1b2-0070-7000-8001-000000000005', 'BR26/00004',
+     '2026-12-18 10:00', '2027-01-17 10:00', '0190a1b2-0175-7000-8001-000000000001',
+     '0190a1b2-0070-7000-8006-000000000002', 3000, 570, 3570, 0, 'Réservation dépôt Boufarik',
+     '0190a1b2-0060-7000-8000-000000000001', true),
+    ('0190a1b2-0224-7000-8003-000000000002', 26, '0190a1b2-0070-7000-8001-000000000005', 'BR26/00001',
+     '2026-11-20 09:00', '2026-12-05 09:00', '0190a1b2-0175-7000-8001-000000000001',
+     '0190a1b2-0070-7000-8006-000000000001', 1500, 285, 1785, 0, 'Réservation expirée',
+     '0190a1b2-0060-7000-8000-000000000001', false),
+    -- transformed: it is now the delivery of the reservation category's delivery category
+    ('0190a1b2-0224-7000-8003-000000000003', 1, '0190a1b2-0070-7000-8001-000000000001', 'BR26/00002',
+     '2026-12-10 16:00', '2026-12-24 09:00', '0190a1b2-0175-7000-8001-000000000001',
+     '0190a1b2-0070-7000-8006-000000000001', 900, 171, 1071, 1071, 'Réservation livrée',
+     '0190a1b2-0060-7000-8000-000000000001', false)
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO listfacture (id, typex, codefact_id, codeperiode_id, codeart_id, mag_id, quantite, quantunite, prixuht,
+                         montantht, nordre)
+SELECT v.id::uuid, v.k, v.doc::uuid, '0190a1b2-0060-7000-8000-000000000001', v.art::uuid, v.mag::uuid, v.q, v.q,
+       v.p, v.q * v.p, v.n
+FROM (VALUES
+    ('0190a1b2-0224-7000-8004-000000000001', 26, '0190a1b2-0224-7000-8003-000000000001',
+     '0190a1b2-0085-7000-8002-000000000001', '0190a1b2-0070-7000-8006-000000000002', 10.0, 300.0, 1),
+    ('0190a1b2-0224-7000-8004-000000000002', 26, '0190a1b2-0224-7000-8003-000000000002',
+     '0190a1b2-0125-7000-800a-000000000001', '0190a1b2-0070-7000-8006-000000000001', 50.0, 30.0, 1),
+    ('0190a1b2-0224-7000-8004-000000000003', 1, '0190a1b2-0224-7000-8003-000000000003',
+     '0190a1b2-0085-7000-8002-000000000001', '0190a1b2-0070-7000-8006-000000000001', 3.0, 300.0, 1)
+) AS v (id, k, doc, art, mag, q, p, n)
+WHERE NOT EXISTS (SELECT 1 FROM listfacture l WHERE l.id = v.id::uuid);
