@@ -21,8 +21,6 @@ bool FenetreAVenir(const QString &AClassName) {
         // reports, user lists and export scripts
         QStringLiteral("TFoKvChoixUserListe"),
         QStringLiteral("TFoKvEditUserListeData"),
-        // documents, articles, third parties, treasury and field sales
-        QStringLiteral("TFoKvListeBonReservation"),
         // charges, payroll and HR
         QStringLiteral("TFoKvListeConges"),
         QStringLiteral("TFoKvRhEtats"),
