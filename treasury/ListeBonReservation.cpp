@@ -30,6 +30,7 @@
 #include "platform/prompts/Prompts.h"
 #include "treasury/ActionsDocuments.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
@@ -185,7 +186,7 @@ Tkv7ComboGrid *ChoixBon(QWidget *AOwner, const char *AName, const char *AEditFie
                         std::initializer_list<std::tuple<const char *, const char *, bool>> AColonnes) {
     auto *c = new Tkv7ComboGrid(AOwner);
     c->setObjectName(QLatin1String(AName));
-    c->setMinimumWidth(200);
+    c->setMinimumWidth(180);
     if (AHint)
         c->SetTextHint(QString::fromUtf8(AHint));
     Tkv7CustomComboGridProperties &p = c->Properties();
@@ -351,8 +352,17 @@ TCouleursBon CouleursBonReservation(const QVariant &AAnnulReserv, const QVariant
                                     const QVariant &AAccuseRecept, TDateTime AMaintenant) {
     TCouleursBon c;
     const bool annulable = AAnnulReserv.toString().compare(QStringLiteral("O"), Qt::CaseInsensitive) == 0;
-    const bool datee = ADated3.isValid() && !ADated3.isNull() && ADated3.canConvert<double>();
-    if (annulable && datee && ADated3.toDouble() < AMaintenant) {
+    // The grid holds a date as a date and time, a caller may hand the day number.
+    std::optional<TDateTime> date;
+    if (ADated3.isValid() && !ADated3.isNull()) {
+        if (ADated3.typeId() == QMetaType::QDateTime)
+            date = DateTime::FromQDateTime(ADated3.toDateTime());
+        else if (ADated3.typeId() == QMetaType::QDate)
+            date = DateTime::FromQDateTime(ADated3.toDate().startOfDay());
+        else if (ADated3.canConvert<double>())
+            date = ADated3.toDouble();
+    }
+    if (annulable && date && *date < AMaintenant) {
         c.Fond = QColor(128, 22, 22);
         c.Texte = QColor(234, 223, 242);
     } else if (EstVraiBon(AAccuseRecept)) {
@@ -413,7 +423,8 @@ TFrKvListeBonReservation::TFrKvListeBonReservation(QWidget *aOwner)
     };
     v->OnCustomDrawCell = [this](TGridTableView *, TGridCellDrawInfo &cell) {
         viewCustomDrawCell(cell);
-        if (cell.RecordIndex < 0)
+        // The focused and ticked rows keep the selection's colours.
+        if (!PeutColorerCellule(cell))
             return;
         TKv7PgSqlGridView *g = view();
         const TCouleursBon c = CouleursBonReservation(
@@ -525,8 +536,9 @@ void TFrKvListeBonReservation::ConstruireFiltres() {
     };
     TLayoutGroup *periode = colonne("grpPeriode", "Période");
     TLayoutGroup *document = colonne("grpDocument", "Document");
-    TLayoutGroup *articles = colonne("grpArticles", "Articles");
-    TLayoutGroup *tiers = colonne("grpTiers", "Tièrs");
+    // Three columns: the panel fits the width of a small screen.
+    TLayoutGroup *tiers = colonne("grpTiers", "Articles et tièrs");
+    TLayoutGroup *articles = tiers;
     TLayoutControl *lc = LayoutBase();
     if (TLayoutItem *deb = lc->FindItem(QStringLiteral("itmDateDeb")))
         deb->Parent()->MoveTo(deb, periode);
@@ -663,7 +675,14 @@ void TFrKvListeBonReservation::ConstruireBarre() {
 // Creation
 
 void TFrKvListeBonReservation::CreateFrame() {
-    TFrBasekvSqlGrid::CreateFrame();
+    // The catalogue's binding would give the buttons its actions' short labels; the list keeps
+    // its own captions.
+    std::vector<TBarItem *> boutons = {FbtAjouter,  FEditDoc,  FbtAffecterMag, FbtTransformer,
+                                       FbtImposcsv, FbtDetail, FbtVoirCession};
+    for (const char *n : {"btExporter", "btImprimer"})
+        if (TBarItem *item = dxBarManager()->ItemByName(QLatin1String(n)))
+            boutons.push_back(item);
+    GarderTextesBoutons(boutons, [this] { TFrBasekvSqlGrid::CreateFrame(); });
     {
         const TDataChgGuard garde(CompteurDataChg());
         TKvPgDataBase *db = GetFactDatabase();

@@ -276,6 +276,17 @@ TEST_F(ListeBonReservation, TheStatementFollowsItsFiltersMarkersAndPeriod) {
               QStringLiteral("O"));
     EXPECT_EQ(v->GetValueByColName(QStringLiteral("mag"), IndexBon(v, "R3")).toString(),
               QStringLiteral("Blida"));
+    // The colours read the row as the grid holds it.
+    for (const auto &[bon, rouge] : {std::pair{"R2", true}, std::pair{"R3", false}}) {
+        const int r = IndexBon(v, QLatin1String(bon));
+        EXPECT_EQ(CouleursBonReservation(v->GetValueByColName(QStringLiteral("annulreserv"), r),
+                                         v->GetValueByColName(QStringLiteral("dated3"), r),
+                                         v->GetValueByColName(QStringLiteral("accuserecept"), r),
+                                         DateTime::Now())
+                      .Fond.isValid(),
+                  rouge)
+            << bon;
+    }
 
     // Sort modes and the markers of the choosers.
     f->GetInfoParams()->SetTriDate(1);

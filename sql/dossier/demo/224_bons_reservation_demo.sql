@@ -4,6 +4,9 @@
 -- its category. Beside the running reservation of the central store (220). Fixed keys keep the
 -- script idempotent.
 
+-- the reservations' category cancels a reservation whose expiry date has passed
+UPDATE catfacture SET annulreserv = true WHERE id = '0190a1b2-0070-7000-8001-000000000005' AND NOT annulreserv;
+
 INSERT INTO facture (id, typex, codecat_id, numfact, datefact, dated3, codecli_id, mag_id, montantht, tva, ttc,
                      montantpaye, designation, codeperiode_id, accuserecept)
 VALUES
