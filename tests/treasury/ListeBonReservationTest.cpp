@@ -8,6 +8,7 @@
 #include "data/KvMetadataRegistry.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
+#include "exchange/Kv7SaveRestore.h"
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "kit/KvScriptPascal.h"
@@ -712,4 +713,63 @@ TEST_F(ListeBonReservation, TransformationGoesOnPastAFailingReservation) {
     auto q = TKvPgSql::CreateWrite(QStringLiteral("select transformedocreservation(:code)"), true);
     q->ParamByName(QStringLiteral("code"))->SetAsGuid(GRes(R1));
     EXPECT_THROW(q->Execute(), Exception);
+}
+
+// The demo's transfer script, run on a CSV of this fixture's codes: the file it writes is received
+// as the data-exchange reception receives it, and the reservations show in the list.
+TEST_F(ListeBonReservation, TheDemoTransferScriptMakesReservationsTheReceptionWrites) {
+    QFile demo(QStringLiteral(VELMOR_SOURCE_DIR "/sql/dossier/demo/224_bons_reservation_demo.sql"));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    const QString texte = QString::fromUtf8(demo.readAll());
+    const qsizetype debut = texte.indexOf(QStringLiteral("$pas$")) + 5;
+    const QString source = texte.mid(debut, texte.indexOf(QStringLiteral("$pas$"), debut) - debut);
+    ASSERT_TRUE(source.contains(QStringLiteral("Initvalue()")));
+    db->ExecuteDirect(
+        QStringLiteral("update magazin set tag = 'ALG' where id = '%1';"
+                       "insert into scripts (id, catfact_id, catcli_id, typex, titre, script) values "
+                       "('00000000-0000-7000-800f-000000000009', '%2', "
+                       "'00000000-0000-7000-8008-000000000001', 0, 'Démo', $s$%3$s$)")
+            .arg(QLatin1String(MagA), QLatin1String(CatRes), source));
+    QTemporaryDir tmp;
+    const QString csv = tmp.path() + QStringLiteral("/bons.csv");
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Client;Article;Quantite;Prix;Magasin;Reference;Jours\r\n"
+                "C2;H;4;12.5;ALG;X-1;15\r\n"
+                "C1;S;2;3;ALG;X-2;10\r\n");
+    }
+    TFrBonsEssai *f = Ouvrir();
+    TBarButton *item = Entree(f->btImposcsv(), QStringLiteral("Démo"));
+    ASSERT_NE(item, nullptr);
+    TScriptedPrompts prompts;
+    prompts.AddText(csv);
+    prompts.Add(TPromptResult::OK);
+    prompts.Add(TPromptResult::Yes);
+    f->Importercsv(item);
+    ASSERT_EQ(f->Receptions, QStringList{tmp.path() + QStringLiteral("/bons_res.csv")});
+
+    QStringList erreurs;
+    std::unique_ptr<TSaveRestore> reception =
+        TSaveRestore::CreateRestore(db.get(), f->Receptions[0], &erreurs);
+    // the reception task's separator for a file that is not ".txt"
+    reception->SetSeparateurColonnes(QLatin1Char(';'));
+    QFile donnees(f->Receptions[0]);
+    ASSERT_TRUE(donnees.open(QIODevice::ReadOnly));
+    const QByteArray contenu = donnees.readAll();
+    EXPECT_FALSE(reception->Execute()) << erreurs.join(QLatin1Char('\n')).toStdString();
+    f->Fin(true);
+    TKv7PgSqlGridView *v = f->view();
+    ASSERT_GE(IndexBon(v, "IMP-X-1"), 0)
+        << contenu.toStdString() << erreurs.join(QLatin1Char('\n')).toStdString();
+    const int r = IndexBon(v, "IMP-X-1");
+    EXPECT_EQ(v->GetValueByColName(QStringLiteral("raisonsociale"), r).toString(), QStringLiteral("Bel"));
+    EXPECT_EQ(v->GetValueByColName(QStringLiteral("mag"), r).toString(), QStringLiteral("Alger"));
+    EXPECT_DOUBLE_EQ(v->GetValueByColName(QStringLiteral("ttc"), r).toDouble(), 50.0);
+    EXPECT_TRUE(IndexBon(v, "IMP-X-2") >= 0);
+    EXPECT_EQ(
+        Valeur(QStringLiteral("select string_agg(a.codearticle || ':' || l.quantite, ',' order by f.numfact) "
+                              "from listfacture l join facture f on f.id = l.codefact_id join article a on "
+                              "a.id = l.codeart_id where f.numfact like 'IMP-%'")),
+        QStringLiteral("H:4,S:2"));
 }
