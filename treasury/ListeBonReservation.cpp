@@ -404,6 +404,10 @@ QString DossierInclusionScript(const QString &APath, const QString &AScripts) {
 // ---------------------------------------------------------------------------------------------
 // Construction
 
+int TFrKvListeBonReservation::TypeOperBons() const {
+    return GetInfoParams()->TypeOper().value_or(26);
+}
+
 TFrKvListeBonReservation::TFrKvListeBonReservation(QWidget *aOwner)
     : TFrBasekvSqlGrid(aOwner, InfoParamsClassOf<TListeBonReservationInfoParams>()) {
     TKv7PgSqlGridView *v = view();
@@ -418,8 +422,10 @@ TFrKvListeBonReservation::TFrKvListeBonReservation(QWidget *aOwner)
             cat = GetInfoParams()->CodeCat();
             return;
         }
+        // Under the operation code, never under the expiry filter that FTypeX holds here: the
+        // settings, that filter among them, must be found again whatever it was.
         cat = TGUID::Empty();
-        cat.D1 = uint32_t(GetInfoParams()->ParamTypeOper());
+        cat.D1 = uint32_t(TypeOperBons());
     };
     v->OnCustomDrawCell = [this](TGridTableView *, TGridCellDrawInfo &cell) {
         viewCustomDrawCell(cell);
@@ -705,7 +711,7 @@ void TFrKvListeBonReservation::CreateFrame() {
                 if (prm->Name().compare(QStringLiteral("STOCK"), Qt::CaseInsensitive) == 0)
                     prm->SetAsGuid(GetInfoParams()->CatStock());
                 else if (prm->Name().compare(QStringLiteral("TYPEOPER"), Qt::CaseInsensitive) == 0)
-                    prm->SetAsInteger(GetInfoParams()->ParamTypeOper());
+                    prm->SetAsInteger(TypeOperBons());
                 else
                     throw Exception(QStringLiteral("Paramètre ") + prm->Name() +
                                     QStringLiteral(" non assigné"));

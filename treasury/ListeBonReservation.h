@@ -146,6 +146,8 @@ public:
     TBarButton *btVoirCession() const { return FbtVoirCession; }
     QAction *ItemCommercial() const { return FItemCommercial; }
     bool DetailVisible() const;
+    // The operation code of the list (26 unless the window was given another).
+    int TypeOperBons() const;
     const QString &Csv() const { return FCsv; }
     const std::array<TGUID, 4> &CatDoc() const { return FCatDoc; }
     TKvScriptPascal *Moteur() const { return FMoteur; }

@@ -773,3 +773,40 @@ TEST_F(ListeBonReservation, TheDemoTransferScriptMakesReservationsTheReceptionWr
                               "a.id = l.codeart_id where f.numfact like 'IMP-%'")),
         QStringLiteral("H:4,S:2"));
 }
+
+TEST_F(ListeBonReservation, FiltersAreSavedAndTheChooserHandsBackItsRows) {
+    TFrBonsEssai *f = Ouvrir();
+    EXPECT_FALSE(f->ItemCommercial()->isVisible()) << "no sales representative: no chooser";
+    f->FiltreExpire()->SetItemIndex(2);
+    EXPECT_EQ(f->GetInfoParams()->TypeX(), std::optional<int>(2));
+    EXPECT_EQ(NumerosBons(f->view()), QStringList{"R2"});
+    f->Clients()->SetKeyFieldValue(QStringLiteral("{00000000-0000-7000-8004-000000000002}"));
+    f->ClientsPropertiesSelectRecord(false);
+    EXPECT_TRUE(NumerosBons(f->view()).isEmpty());
+    f->kvSt()->StoreTo(false); // what closing the window writes
+    TGUID cat;
+    f->kvSt()->OnGetCategoprie(f->kvSt(), cat);
+    EXPECT_EQ(cat.D1, 26u) << "filed under the operation code when no category is chosen";
+
+    db->ExecuteDirect(QStringLiteral("insert into client (typex, iscommercial, codeclient, raisonsociale) "
+                                     "values (7, true, 'E1', 'Karim')"));
+    TFrBonsEssai *g = Ouvrir();
+    EXPECT_TRUE(g->ItemCommercial()->isVisible());
+    EXPECT_EQ(g->GetInfoParams()->TypeX(), std::optional<int>(2)) << "the expiry filter comes back";
+    EXPECT_EQ(g->GetInfoParams()->codecli, GRes("{00000000-0000-7000-8004-000000000002}"));
+    EXPECT_EQ(g->FiltreExpire()->ItemIndex(), 2);
+    g->FiltreExpire()->SetItemIndex(0);
+    g->ClientsPropertiesSelectRecord(true);
+    ASSERT_EQ(NumerosBons(g->view()).size(), 3);
+
+    // Chooser: the ticked reservations, with their number and the focused row's.
+    TKv7PgSqlGridView *v = g->view();
+    Cocher(g, {"R1", "R3"});
+    v->DataController()->SetFocusedRecordIndex(IndexBon(v, "R3"));
+    g->BoutonOk();
+    const TListeBonReservationInfoParams *p = g->GetInfoParams();
+    ASSERT_EQ(p->SelectedCode().size(), 2);
+    EXPECT_EQ(p->SelectedCode()[0].cat, GRes(CatRes));
+    EXPECT_EQ(p->Numfact, QStringLiteral("R3"));
+    EXPECT_EQ(p->Id(), v->GetGuidByColName(QStringLiteral("id"), IndexBon(v, "R3")));
+}
