@@ -6,6 +6,7 @@
 #include "data/KvNotifications.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgDataBase.h"
+#include "data/KvPgErreurUtilisateur.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "data/KvResponseTimer.h"
@@ -236,16 +237,17 @@ bool EstVraiBon(const QVariant &v) {
 
 // While it lives, a list with no ticked row has every loaded row ticked (those its filter row or
 // find panel hides included): the list's actions then act on all of them, as they do on the ticked
-// rows. The ticks go when it ends; the grid's selection event does not fire for either change.
+// rows. The ticks go when it ends; the list's own selection handler (the articles panel) does not run
+// for either change.
 class TToutesLignesBons {
 public:
-    explicit TToutesLignesBons(TKv7PgSqlGridView *AView) : FDc(AView->DataController()) {
+    explicit TToutesLignesBons(TKv7PgSqlGridView *AView) : FView(AView), FDc(AView->DataController()) {
         AView->AttendreToutesLignes();
         if (FDc->SelectedRecordCount() > 0)
             return;
         FActif = true;
-        FEvenement = std::move(FDc->OnSelectionChanged);
-        FDc->OnSelectionChanged = nullptr;
+        FEvenement = std::move(FView->OnSelectionChanged);
+        FView->OnSelectionChanged = nullptr;
         for (int r = 0; r < FDc->RecordCount(); ++r)
             FDc->SelectRecord(r, true);
     }
@@ -253,15 +255,16 @@ public:
         if (!FActif)
             return;
         FDc->ClearSelection();
-        FDc->OnSelectionChanged = std::move(FEvenement);
+        FView->OnSelectionChanged = std::move(FEvenement);
     }
     TToutesLignesBons(const TToutesLignesBons &) = delete;
     TToutesLignesBons &operator=(const TToutesLignesBons &) = delete;
 
 private:
+    TKv7PgSqlGridView *FView;
     TGridDataController *FDc;
     bool FActif = false;
-    std::function<void()> FEvenement;
+    std::function<void(TGridTableView *)> FEvenement;
 };
 
 TColonnesDocuments ColonnesBons() {
@@ -449,14 +452,14 @@ TFrKvListeBonReservation::TFrKvListeBonReservation(QWidget *aOwner)
         if (HasFocusedRecord)
             TraiterAction([this] { GetDetail(); });
     };
-    v->DataController()->OnSelectionChanged = [this] { TraiterAction([this] { GetDetail(); }); };
+    v->OnSelectionChanged = [this](TGridTableView *) { TraiterAction([this] { GetDetail(); }); };
 }
 
 TFrKvListeBonReservation::~TFrKvListeBonReservation() {
     if (view()) {
         view()->OnFocusedRecordChanged = nullptr;
         view()->OnCustomDrawCell = nullptr;
-        view()->DataController()->OnSelectionChanged = nullptr;
+        view()->OnSelectionChanged = nullptr;
     }
     if (Fviewdetail)
         Fviewdetail->OnCustomDrawCell = nullptr;
@@ -1260,7 +1263,7 @@ void TFrKvListeBonReservation::btTransformerClick() {
                 // This reservation stays as it was; the others go on and the failures are listed.
                 q->Close();
                 ErrorSink::Journaliser(e, QStringLiteral("transformedocreservation"));
-                echecs << MessageException(e);
+                echecs << MessageUtilisateur(e);
             }
         }
     }
