@@ -17,8 +17,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvListeEditArticle"),
         QStringLiteral("TFoKvEditClients"),
         QStringLiteral("TFoAssistantsHub"),
-        // documents, articles, third parties, treasury and field sales
-        QStringLiteral("TFoKvListeBonReservation"),
         // charges, payroll and HR
         QStringLiteral("TFoKvListeConges"),
     };
