@@ -367,12 +367,15 @@ double TCalculDocument::GetRemise(const TLigneCalcul &L) const {
     if (rec.toutcli && rec.toutart)
         return rec.Remise;
     QString sql;
+    // A category for every client reads the article's own rate, one for every article the client's
+    // own; a row of the category that also names the other key comes only after it, so the rate
+    // read does not depend on the order the rows were written.
     if (rec.toutcli)
-        sql =
-            QStringLiteral("select remise from cliartpayrem  where codecat_id = :cat and codeart_id = :art");
+        sql = QStringLiteral("select remise from cliartpayrem  where codecat_id = :cat and codeart_id = :art "
+                             "order by codecli_id is not null limit 1");
     else if (rec.toutart)
-        sql =
-            QStringLiteral("select remise from cliartpayrem  where codecat_id = :cat and codecli_id = :cli");
+        sql = QStringLiteral("select remise from cliartpayrem  where codecat_id = :cat and codecli_id = :cli "
+                             "order by codeart_id is not null limit 1");
     else
         sql = QStringLiteral("select remise from cliartpayrem  where codecat_id = :cat and codeart_id = :art "
                              "and codecli_id = :cli");
