@@ -88,6 +88,12 @@ const std::vector<FenImpBarre> &FenImpBarres() {
          {{"btZoomPlus", "Zoom avant", "Zoom avant"},
           {"btZoomMoins", "Zoom arrière", "Zoom arrière"},
           {"btZoom100", "100%", "Zoom à 100%"}}},
+        {"View",
+         "barVolets",
+         "Window",
+         {{"btFigerVolets", "Figer les volets",
+           "Figer les lignes au-dessus et les colonnes à gauche de la cellule active (ou libérer les "
+           "volets)"}}},
     };
     return b;
 }
@@ -194,6 +200,15 @@ void TFokv7ImportationCsvGrid::Construire() {
         {QStringLiteral("btZoomPlus"), [this] { classeur->SetZoom(classeur->Zoom() + 10); }},
         {QStringLiteral("btZoomMoins"), [this] { classeur->SetZoom(classeur->Zoom() - 10); }},
         {QStringLiteral("btZoom100"), [this] { classeur->SetZoom(100); }},
+        {QStringLiteral("btFigerVolets"),
+         [this] {
+             // Frozen panes are freed; otherwise what lies above and left of the active cell is frozen.
+             Tkv7SpreadSheetTableView *v = classeur->ActiveSheet();
+             if (v->LignesFigees() > 0 || v->ColonnesFigees() > 0)
+                 v->FigerVolets(0, 0);
+             else
+                 v->FigerVolets(v->FocusedRow(), v->FocusedCol());
+         }},
     };
     std::map<QString, TBarItem *> faits;
     std::map<QString, TRibbonTab *> onglets;

@@ -17,6 +17,7 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyledItemDelegate>
 #include <algorithm>
 #include <optional>
@@ -279,6 +280,19 @@ Tkv7SpreadSheetTableView::Tkv7SpreadSheetTableView(Tkv7SpreadSheet *ASpreadSheet
     verticalHeader()->setMinimumWidth(40);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     setCurrentIndex(FModel->index(0, 0));
+    // A column or row resized on the sheet is resized on its frozen panes too.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int AColonne, int, int ATaille) {
+        for (QTableView *v : {FVoletHaut, FVoletGauche, FVoletCoin})
+            if (v)
+                v->setColumnWidth(AColonne, ATaille);
+        PlacerVolets();
+    });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int ALigne, int, int ATaille) {
+        for (QTableView *v : {FVoletHaut, FVoletGauche, FVoletCoin})
+            if (v)
+                v->setRowHeight(ALigne, ATaille);
+        PlacerVolets();
+    });
 }
 
 Tkv7SpreadSheetTableView::~Tkv7SpreadSheetTableView() = default;
@@ -451,6 +465,152 @@ void Tkv7SpreadSheetTableView::contextMenuEvent(QContextMenuEvent *e) {
     QMenu menu(this);
     RemplirMenu(menu);
     menu.exec(e->globalPos());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Freeze panes
+
+QTableView *Tkv7SpreadSheetTableView::NouveauVolet(bool AEnTeteColonnes, bool AEnTeteLignes) {
+    auto *v = new QTableView(this);
+    v->setModel(model());
+    v->setSelectionModel(selectionModel());
+    v->setItemDelegate(itemDelegate());
+    v->setSelectionMode(selectionMode());
+    v->setSelectionBehavior(selectionBehavior());
+    v->setFont(font());
+    v->setFocusPolicy(Qt::NoFocus);
+    v->setFrameShape(QFrame::NoFrame);
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A pane never scrolls on its own: it follows the sheet.
+    v->setAutoScroll(false);
+    v->viewport()->installEventFilter(this);
+    v->horizontalHeader()->setVisible(AEnTeteColonnes);
+    v->verticalHeader()->setVisible(AEnTeteLignes);
+    v->horizontalHeader()->setDefaultSectionSize(horizontalHeader()->defaultSectionSize());
+    v->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    v->verticalHeader()->setMinimumWidth(verticalHeader()->minimumWidth());
+    for (int c = 0; c < model()->columnCount(); ++c)
+        if (horizontalHeader()->sectionSize(c) != horizontalHeader()->defaultSectionSize())
+            v->setColumnWidth(c, columnWidth(c));
+    for (int r = 0; r < model()->rowCount(); ++r)
+        if (verticalHeader()->sectionSize(r) != verticalHeader()->defaultSectionSize())
+            v->setRowHeight(r, rowHeight(r));
+    // The sheet's own menu, on a frozen cell too.
+    v->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint &APos) {
+        const QModelIndex i = v->indexAt(APos);
+        if (i.isValid() && !selectionModel()->isSelected(i))
+            setCurrentIndex(i);
+        QMenu menu(this);
+        RemplirMenu(menu);
+        menu.exec(v->viewport()->mapToGlobal(APos));
+    });
+    v->show();
+    return v;
+}
+
+void Tkv7SpreadSheetTableView::SupprimerVolets() {
+    for (QTableView **v : {&FVoletHaut, &FVoletGauche, &FVoletCoin}) {
+        delete *v;
+        *v = nullptr;
+    }
+}
+
+void Tkv7SpreadSheetTableView::FigerVolets(int ARows, int ACols) {
+    ARows = std::clamp(ARows, 0, std::max(0, model()->rowCount() - 1));
+    ACols = std::clamp(ACols, 0, std::max(0, model()->columnCount() - 1));
+    SupprimerVolets();
+    FLignesFigees = ARows;
+    FColonnesFigees = ACols;
+    if (ARows > 0) {
+        FVoletHaut = NouveauVolet(false, true);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, FVoletHaut->horizontalScrollBar(),
+                &QScrollBar::setValue);
+    }
+    if (ACols > 0) {
+        FVoletGauche = NouveauVolet(true, false);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, FVoletGauche->verticalScrollBar(),
+                &QScrollBar::setValue);
+    }
+    if (ARows > 0 && ACols > 0)
+        FVoletCoin = NouveauVolet(false, false);
+    // The sheet starts again from its top left cell, so that the panes show what lies under them.
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    PlacerVolets();
+}
+
+void Tkv7SpreadSheetTableView::PlacerVolets() {
+    const int f = frameWidth();
+    const int enTeteH = horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
+    const int enTeteV = verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+    int largeur = 0;
+    for (int c = 0; c < FColonnesFigees; ++c)
+        largeur += columnWidth(c);
+    int hauteur = 0;
+    for (int r = 0; r < FLignesFigees; ++r)
+        hauteur += rowHeight(r);
+    // After a zoom: the sheet's font and default sizes (setting a default size again would put
+    // every section back to it, the resized ones too).
+    for (QTableView *v : {FVoletHaut, FVoletGauche, FVoletCoin})
+        if (v) {
+            if (v->font() != font())
+                v->setFont(font());
+            if (v->horizontalHeader()->defaultSectionSize() != horizontalHeader()->defaultSectionSize())
+                v->horizontalHeader()->setDefaultSectionSize(horizontalHeader()->defaultSectionSize());
+            if (v->verticalHeader()->defaultSectionSize() != verticalHeader()->defaultSectionSize())
+                v->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        }
+    if (FVoletHaut) {
+        FVoletHaut->verticalHeader()->setFixedWidth(enTeteV);
+        FVoletHaut->setGeometry(f, f + enTeteH, enTeteV + viewport()->width(), hauteur);
+        FVoletHaut->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+        FVoletHaut->verticalScrollBar()->setValue(0);
+        FVoletHaut->raise();
+    }
+    if (FVoletGauche) {
+        FVoletGauche->horizontalHeader()->setFixedHeight(enTeteH);
+        FVoletGauche->setGeometry(f + enTeteV, f, largeur, enTeteH + viewport()->height());
+        FVoletGauche->verticalScrollBar()->setValue(verticalScrollBar()->value());
+        FVoletGauche->horizontalScrollBar()->setValue(0);
+        FVoletGauche->raise();
+    }
+    if (FVoletCoin) {
+        FVoletCoin->setGeometry(f + enTeteV, f + enTeteH, largeur, hauteur);
+        FVoletCoin->horizontalScrollBar()->setValue(0);
+        FVoletCoin->verticalScrollBar()->setValue(0);
+        FVoletCoin->raise();
+    }
+}
+
+void Tkv7SpreadSheetTableView::scrollTo(const QModelIndex &AIndex, ScrollHint AHint) {
+    // A frozen cell is already in sight: the sheet does not scroll for it in that direction.
+    if (!AIndex.isValid() || (FLignesFigees == 0 && FColonnesFigees == 0))
+        return QTableView::scrollTo(AIndex, AHint);
+    const bool ligneFigee = AIndex.row() < FLignesFigees;
+    const bool colonneFigee = AIndex.column() < FColonnesFigees;
+    if (ligneFigee && colonneFigee)
+        return;
+    const int ligne = ligneFigee ? std::max(0, rowAt(0)) : AIndex.row();
+    const int colonne = colonneFigee ? std::max(0, columnAt(0)) : AIndex.column();
+    QTableView::scrollTo(model()->index(ligne, colonne), AHint);
+}
+
+void Tkv7SpreadSheetTableView::resizeEvent(QResizeEvent *e) {
+    QTableView::resizeEvent(e);
+    PlacerVolets();
+}
+
+bool Tkv7SpreadSheetTableView::eventFilter(QObject *AWatched, QEvent *AEvent) {
+    // The wheel over a pane scrolls the sheet, which the pane follows.
+    if (AEvent->type() == QEvent::Wheel)
+        for (QTableView *v : {FVoletHaut, FVoletGauche, FVoletCoin})
+            if (v && AWatched == v->viewport()) {
+                QCoreApplication::sendEvent(viewport(), AEvent);
+                return true;
+            }
+    return QTableView::eventFilter(AWatched, AEvent);
 }
 
 void Tkv7SpreadSheetTableView::keyPressEvent(QKeyEvent *e) {
@@ -922,6 +1082,7 @@ void Tkv7SpreadSheet::SetZoom(int APercent) {
         View(i)->setFont(f);
         View(i)->verticalHeader()->setDefaultSectionSize(22 * APercent / 100);
         View(i)->horizontalHeader()->setDefaultSectionSize(90 * APercent / 100);
+        View(i)->PlacerVolets();
     }
     FZoom = APercent;
 }

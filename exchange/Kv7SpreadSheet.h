@@ -121,9 +121,25 @@ public:
     // Tells the view that cells changed under it.
     void Rafraichir();
 
+    // Freeze panes: the first ARows rows and the first ACols columns stay in place while the rest
+    // scrolls (0 and 0: none). They are views of the same cells laid over the sheet's edges.
+    void FigerVolets(int ARows, int ACols);
+    int LignesFigees() const { return FLignesFigees; }
+    int ColonnesFigees() const { return FColonnesFigees; }
+    // The frozen rows, the frozen columns and their corner (nullptr when not frozen).
+    QTableView *VoletHaut() const { return FVoletHaut; }
+    QTableView *VoletGauche() const { return FVoletGauche; }
+    QTableView *VoletCoin() const { return FVoletCoin; }
+    // Puts the frozen panes back over the edges (after a resize, a zoom, a section resized).
+    void PlacerVolets();
+
+    void scrollTo(const QModelIndex &AIndex, ScrollHint AHint = EnsureVisible) override;
+
 protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     friend class TInfoHeaders;
@@ -131,6 +147,8 @@ private:
     void SupprimerLigneEnTete();
     void StylerResultats();
     QString TitreChamp(int AFieldIndex) const;
+    QTableView *NouveauVolet(bool AEnTeteColonnes, bool AEnTeteLignes);
+    void SupprimerVolets();
 
     Tkv7SpreadSheet *FSpreadSheet;
     TWbSheet *FSheet;
@@ -139,6 +157,11 @@ private:
     int FRow = -1;
     int FColResultat = -1;
     bool FEnExecution = false;
+    int FLignesFigees = 0;
+    int FColonnesFigees = 0;
+    QTableView *FVoletHaut = nullptr;
+    QTableView *FVoletGauche = nullptr;
+    QTableView *FVoletCoin = nullptr;
 };
 
 // The workbook of the import window, one tab per sheet.

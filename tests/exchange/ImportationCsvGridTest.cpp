@@ -12,11 +12,13 @@
 #include "tests/support/Fakes.h"
 #include "tests/support/PgTest.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,3 +166,44 @@ TEST_F(ImportationCsvGrid, ARunDisablesTheCommands) {
 }
 
 } // namespace
+
+// "Figer les volets" keeps the rows above and the columns left of the active cell in place while
+// the sheet scrolls, follows the sheet on the free axis and a resized column; pressed again it
+// frees them.
+TEST_F(ImportationCsvGrid, FrozenPanesStayWhileTheSheetScrolls) {
+    TFokv7ImportationCsvGrid fenetre(nullptr, &imp, false);
+    fenetre.show();
+    QCoreApplication::processEvents();
+    Tkv7SpreadSheetTableView *v = fenetre.Classeur()->ActiveSheet();
+    v->SetFocusedCell(2, 1);
+    fenetre.Commande(QStringLiteral("btFigerVolets"))->Click();
+    EXPECT_EQ(v->LignesFigees(), 2);
+    EXPECT_EQ(v->ColonnesFigees(), 1);
+    ASSERT_TRUE(v->VoletHaut() && v->VoletGauche() && v->VoletCoin());
+    EXPECT_EQ(v->VoletHaut()->height(), v->rowHeight(0) + v->rowHeight(1));
+    EXPECT_EQ(v->VoletGauche()->width(), v->columnWidth(0));
+    EXPECT_EQ(v->VoletCoin()->size(), QSize(v->columnWidth(0), v->rowHeight(0) + v->rowHeight(1)));
+    EXPECT_EQ(v->VoletCoin()->selectionModel(), v->selectionModel()) << "one selection for the sheet";
+
+    v->verticalScrollBar()->setValue(5);
+    v->horizontalScrollBar()->setValue(3);
+    EXPECT_EQ(v->VoletGauche()->verticalScrollBar()->value(), 5);
+    EXPECT_EQ(v->VoletHaut()->horizontalScrollBar()->value(), 3);
+    EXPECT_EQ(v->VoletHaut()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(v->VoletGauche()->horizontalScrollBar()->value(), 0);
+    // A frozen cell made current does not scroll the sheet back.
+    v->SetFocusedCell(0, 0);
+    EXPECT_EQ(v->verticalScrollBar()->value(), 5);
+    EXPECT_EQ(v->horizontalScrollBar()->value(), 3);
+
+    v->setColumnWidth(0, 150);
+    EXPECT_EQ(v->columnWidth(0), 150);
+    EXPECT_EQ(v->VoletGauche()->columnWidth(0), 150);
+    EXPECT_EQ(v->VoletGauche()->width(), 150);
+
+    fenetre.Commande(QStringLiteral("btFigerVolets"))->Click();
+    EXPECT_EQ(v->LignesFigees(), 0);
+    EXPECT_EQ(v->ColonnesFigees(), 0);
+    EXPECT_EQ(v->VoletHaut(), nullptr);
+    EXPECT_EQ(v->VoletCoin(), nullptr);
+}
