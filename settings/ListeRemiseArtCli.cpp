@@ -7,6 +7,7 @@
 #include "framework/Formes.h"
 #include "framework/FrameRoutines.h"
 #include "framework/SettingsDialogInfos.h"
+#include "kit/ColonnesListe.h"
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "kit/Kv7Progress.h"
@@ -94,17 +95,6 @@ const char *const SqlDialogueInsertCli =
 
 const QString FormatRemise = QStringLiteral("#,0.00");
 const QString TexteToutesRemises = QStringLiteral("Toutes les remises");
-
-TGridColumn *ColonneRemise(TKv7PgSqlGridView *AView, const char *AChamp, const char *ATitre, bool AVisible,
-                           bool AOffert = true) {
-    TGridColumn *c = AView->CreateColumn();
-    c->SetName(AView->objectName() + QLatin1String(AChamp));
-    c->SetCaption(QString::fromUtf8(ATitre));
-    c->SetVisible(AVisible);
-    c->SetVisibleForCustomization(AOffert);
-    c->SetEditing(false);
-    return c;
-}
 
 Tkv7ComboGrid *ChoixRemise(QWidget *AOwner, const char *ANom, const char *AEdit, const char *AStockage,
                            std::initializer_list<std::tuple<const char *, const char *, bool>> AColonnes) {
@@ -206,28 +196,31 @@ TfrkvListeRemiseArtCli::TfrkvListeRemiseArtCli(QWidget *aOwner)
 
 void TfrkvListeRemiseArtCli::ConstruireColonnes() {
     TKv7PgSqlGridView *v = view();
-    FitemKey = ColonneRemise(v, "id", "id", false, false);
-    ColonneRemise(v, "codecat_id", "codecat_id", false, false);
-    ColonneRemise(v, "codecli_id", "codecli_id", false, false);
-    ColonneRemise(v, "codeart_id", "codeart_id", false, false);
-    ColonneRemise(v, "codeclient", "Code cli", true)->SetWidth(100);
-    ColonneRemise(v, "raisonsociale", "Raison sociale", true)->SetWidth(220);
-    ColonneRemise(v, "adresse", "Adresse", false);
-    ColonneRemise(v, "catclient", "Cat clients", false);
-    ColonneRemise(v, "codearticle", "Code art", true)->SetWidth(110);
-    ColonneRemise(v, "reference", "Référence", false);
-    ColonneRemise(v, "designation", "Désignation", true)->SetWidth(260);
-    TGridColumn *remise = ColonneRemise(v, "remise", "Remise", true);
+    using enum TColonneListe::TVue;
+    constexpr TGridEditorKind texte = TGridEditorKind::Text;
+    CreerColonnesListe(v, {
+                              {"id", "id", Jamais, texte},
+                              {"codecat_id", "codecat_id", Jamais, texte},
+                              {"codecli_id", "codecli_id", Jamais, texte},
+                              {"codeart_id", "codeart_id", Jamais, texte},
+                              {"codeclient", "Code cli", Montree, texte, 100},
+                              {"raisonsociale", "Raison sociale", Montree, texte, 220},
+                              {"adresse", "Adresse", Cachee, texte},
+                              {"catclient", "Cat clients", Cachee, texte},
+                              {"codearticle", "Code art", Montree, texte, 110},
+                              {"reference", "Référence", Cachee, texte},
+                              {"designation", "Désignation", Montree, texte, 260},
+                              {"remise", "Remise", Montree, TGridEditorKind::Calc, 110},
+                              {"catarticle", "Cat articles", Cachee, texte},
+                          });
+    FitemKey = v->ColByName(QStringLiteral("id"));
+    // "Remise" is the one cell the user types in; the rest is read-only.
+    TGridColumn *remise = v->ColByName(QStringLiteral("remise"));
     remise->SetDisplayFormat(FormatRemise);
     remise->SetAlignment(TGridAlign::Right);
-    remise->SetWidth(110);
     remise->SetEditing(true);
-    ColonneRemise(v, "catarticle", "Cat articles", false);
-    TGridOptionsData &d = v->OptionsData();
-    d.Editing = true;
-    d.Inserting = false;
-    d.Deleting = false;
-    d.Appending = false;
+    GrilleEnLecture(v);
+    v->OptionsData().Editing = true;
     v->OptionsChanged();
 }
 
@@ -685,36 +678,22 @@ TFrBaseFicheClass TFoKvListeRemiseArtCli::GetFrameClass(const TCustomInfoParams 
 
 namespace {
 
-TKv7PgSqlGridView *
-VueDialogueRemises(QWidget *AOwner, const char *ANom, const char *ASql,
-                   std::initializer_list<std::tuple<const char *, const char *, int>> AColonnes) {
+TKv7PgSqlGridView *VueDialogueRemises(QWidget *AOwner, const char *ANom, const char *ASql,
+                                      std::initializer_list<TColonneListe> AColonnes) {
     auto *v = new TKv7PgSqlGridView(AOwner);
     v->setObjectName(QLatin1String(ANom));
     v->SetKeyFieldName(QStringLiteral("id"));
     v->SetSQL({QString::fromLatin1(ASql)});
-    for (const char *cache : {"id", "codecat_id", "sel"}) {
-        TGridColumn *c = v->CreateColumn();
-        c->SetName(v->objectName() + QLatin1String(cache));
-        c->SetVisible(false);
-        c->SetVisibleForCustomization(false);
-    }
-    for (const auto &[champ, titre, largeur] : AColonnes) {
-        TGridColumn *c = v->CreateColumn();
-        c->SetName(v->objectName() + QLatin1String(champ));
-        c->SetCaption(QString::fromUtf8(titre));
-        c->SetWidth(largeur);
-    }
-    TGridColumn *r = v->CreateColumn();
-    r->SetName(v->objectName() + QLatin1String("remise"));
-    r->SetCaption(QStringLiteral("Remise"));
+    using enum TColonneListe::TVue;
+    CreerColonnesListe(v, {{"id", "id", Jamais, TGridEditorKind::Text},
+                           {"codecat_id", "codecat_id", Jamais, TGridEditorKind::Text},
+                           {"sel", "sel", Jamais, TGridEditorKind::Text}});
+    CreerColonnesListe(v, AColonnes);
+    CreerColonnesListe(v, {{"remise", "Remise", Montree, TGridEditorKind::Calc, 80}});
+    TGridColumn *r = v->ColByName(QStringLiteral("remise"));
     r->SetDisplayFormat(FormatRemise);
     r->SetAlignment(TGridAlign::Right);
-    r->SetWidth(80);
-    TGridOptionsData &d = v->OptionsData();
-    d.Editing = false;
-    d.Inserting = false;
-    d.Deleting = false;
-    d.Appending = false;
+    GrilleEnLecture(v);
     v->Navigator().Visible = true;
     v->OptionsChanged();
     v->SetReadOnly(true);
@@ -727,6 +706,7 @@ VueDialogueRemises(QWidget *AOwner, const char *ANom, const char *ASql,
 TkvDialogemiseArtCli::TkvDialogemiseArtCli(QWidget *AOwner) : QDialog(AOwner) {
     setWindowTitle(QStringLiteral("Ajouter des entrées dans Liste remises articles clients"));
     resize(890, 672);
+    using enum TColonneListe::TVue;
     auto *racine = new QVBoxLayout(this);
     const auto groupe = [this, racine](const char *ATitre, TKv7PgSqlGridView *AVue, TKvCalcEdit *&ARemise,
                                        TKvCheckBox *&AModifier, const char *ACase, QPushButton *&AExec) {
@@ -755,20 +735,20 @@ TkvDialogemiseArtCli::TkvDialogemiseArtCli(QWidget *AOwner) : QDialog(AOwner) {
         return g;
     };
     FViewArt = VueDialogueRemises(this, "ViewArticles", SqlDialogueArticles,
-                                  {{"codearticle", "Code article", 100},
-                                   {"reference", "Référence", 90},
-                                   {"designation", "Désignation", 250},
-                                   {"unite", "Unité", 60},
-                                   {"categorie", "Catégorie", 150}});
+                                  {{"codearticle", "Code article", Montree, TGridEditorKind::Text, 100},
+                                   {"reference", "Référence", Montree, TGridEditorKind::Text, 90},
+                                   {"designation", "Désignation", Montree, TGridEditorKind::Text, 250},
+                                   {"unite", "Unité", Montree, TGridEditorKind::Text, 60},
+                                   {"categorie", "Catégorie", Montree, TGridEditorKind::Text, 150}});
     FGrpArt =
         groupe("Articles", FViewArt, FRemiseArt, FModifArt, "Modifier les remises existantes", FExecArt);
     FViewCli = VueDialogueRemises(this, "ViewClients", SqlDialogueClients,
-                                  {{"codeclient", "Code client", 90},
-                                   {"raisonsociale", "Raison sociale", 190},
-                                   {"adresse", "Adresse", 150},
-                                   {"regcom", "Registre com", 100},
-                                   {"matfiscal", "Matricule fiscal", 110},
-                                   {"categorie", "Catégorie", 110}});
+                                  {{"codeclient", "Code client", Montree, TGridEditorKind::Text, 90},
+                                   {"raisonsociale", "Raison sociale", Montree, TGridEditorKind::Text, 190},
+                                   {"adresse", "Adresse", Montree, TGridEditorKind::Text, 150},
+                                   {"regcom", "Registre com", Montree, TGridEditorKind::Text, 100},
+                                   {"matfiscal", "Matricule fiscal", Montree, TGridEditorKind::Text, 110},
+                                   {"categorie", "Catégorie", Montree, TGridEditorKind::Text, 110}});
     FGrpCli = groupe("Clients", FViewCli, FRemiseCli, FModifCli, "Modifier les remises des clients existants",
                      FExecCli);
     // A rate the user typed is meant: the question about an untouched rate is no longer asked.
