@@ -9,7 +9,6 @@
 
 #include <QtCore/QAbstractTableModel>
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>
@@ -933,8 +932,6 @@ void Tkv7SpreadSheetTableView::OutPutData() {
                 progres.initialize();
                 progres.SetErreurCount(0);
                 progres.show();
-                QElapsedTimer horloge;
-                horloge.start();
                 for (int k = 0; k < nbLignes; ++k) {
                     const int r = zone.top() + k;
                     const TWbCell *tete = FSheet->Cell(r, premiere);
@@ -958,13 +955,7 @@ void Tkv7SpreadSheetTableView::OutPutData() {
                         if (res != 1)
                             progres.IncErreurCount();
                     }
-                    // The bar and the pending events are seen to a few dozen times a second:
-                    // painting them after every row would cost more than writing the row.
-                    if (k == 0 || horloge.elapsed() >= 40) {
-                        progres.SetCurvalue(k);
-                        QCoreApplication::processEvents();
-                        horloge.restart();
-                    }
+                    progres.Avancer(k);
                     if (OnLigneTraitee)
                         OnLigneTraitee(progres);
                     // "Annuler" stops the run after this row; nothing of it is kept.

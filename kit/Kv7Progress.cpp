@@ -3,6 +3,7 @@
 #include "platform/FormatFloat.h"
 #include "platform/layout/LayoutControl.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QPainter>
@@ -130,6 +131,7 @@ TFormProgress::~TFormProgress() {
 
 void TFormProgress::initialize() {
     origineTime = FHorloge();
+    FDernierPas.reset();
     FCur = FMin;
     FPic = FMin;
     progressBar->Pic = 0;
@@ -226,6 +228,19 @@ void TFormProgress::SetCurvalue(double v) {
     FCur = v;
     AppliquerBornes();
     ProGressRefresh();
+}
+
+bool TFormProgress::Avancer(double APosition, const std::function<void()> &AAvant,
+                            QEventLoop::ProcessEventsFlags AFlags) {
+    const uint64_t maintenant = FHorloge();
+    if (FDernierPas && maintenant - *FDernierPas < 40)
+        return false;
+    if (AAvant)
+        AAvant();
+    SetCurvalue(APosition);
+    QCoreApplication::processEvents(AFlags);
+    FDernierPas = FHorloge();
+    return true;
 }
 
 void TFormProgress::AppliquerBornes() {

@@ -7,9 +7,11 @@
 
 #include "platform/FormatSettings.h"
 
+#include <QtCore/QEventLoop>
 #include <QtWidgets/QDialog>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -62,6 +64,12 @@ public:
     double Curvalue() const { return FCur; }
     // Moves the bar and refreshes the times.
     void SetCurvalue(double v);
+    // One step of a long loop run on the main thread: a few dozen times a second (and at the
+    // first step) AAvant runs, the bar moves to APosition and the pending events are processed
+    // (AFlags), so the windows paint and the loop stays cheap (painting after every row would cost
+    // more than the row). True when it did.
+    bool Avancer(double APosition, const std::function<void()> &AAvant = {},
+                 QEventLoop::ProcessEventsFlags AFlags = QEventLoop::AllEvents);
 
     // What the window shows (tests and screenshots).
     QString TexteInfo() const;
@@ -99,6 +107,8 @@ private:
     double FMin = 0, FMax = 100, FCur = 0;
     double FPic = 0;
     bool FMarquee = false;
+    // When Avancer last let the events through (the window's clock; none yet).
+    std::optional<uint64_t> FDernierPas;
 
     TLayoutControl *FLayout;
     QLabel *Titre;

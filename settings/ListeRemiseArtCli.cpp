@@ -22,7 +22,6 @@
 #include "platform/prompts/Prompts.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -121,26 +120,6 @@ TKvCheckBox *CaseRemise(const char *ANom, const char *ATexte, const char *AHint)
     c->setToolTip(QString::fromUtf8(AHint));
     return c;
 }
-
-// Lets the window paint and the progress show while a long loop runs, a few times a second (a
-// pass of the event loop after each row would cost more than the row); what the user types waits
-// for the loop's end, so nothing else starts meanwhile.
-class TRespiration {
-public:
-    TRespiration() { FDepuis.start(); }
-    // AAvant runs first when the window is to paint (what it shows of the row being done).
-    void Respirer(const std::function<void()> &AAvant = {}) {
-        if (FDepuis.elapsed() < 40)
-            return;
-        if (AAvant)
-            AAvant();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        FDepuis.restart();
-    }
-
-private:
-    QElapsedTimer FDepuis;
-};
 
 // A progress window over ACount rows, freed with the loop whatever happens.
 std::unique_ptr<TFormProgress> ProgressionRemises(QWidget *AOwner, int ACount) {
@@ -638,7 +617,6 @@ void TfrkvListeRemiseArtCli::ParcourirSelection(const QString &ASql, double ARem
         TKvPgParam *rem = q->Params().FindParam(QStringLiteral("rem"));
         TKvPgParam *id = q->ParamByName(QStringLiteral("id"));
         int fait = 0;
-        TRespiration respiration;
         // Each row is its own transaction: a failure stops here, the rows before stay written and
         // the list shows them.
         try {
@@ -649,8 +627,8 @@ void TfrkvListeRemiseArtCli::ParcourirSelection(const QString &ASql, double ARem
                     id->SetAsGuid(g);
                     q->Execute();
                 }
-                ++fait;
-                respiration.Respirer([&] { progression->SetCurvalue(fait); });
+                // What the user types waits for the loop's end, so nothing else starts meanwhile.
+                progression->Avancer(++fait, {}, QEventLoop::ExcludeUserInputEvents);
             }
         } catch (...) {
             progression.reset();
@@ -846,7 +824,6 @@ void TkvDialogemiseArtCli::Executer(TKv7PgSqlGridView *AView, TKvCalcEdit *ARemi
             q->ParamByName(autre)->SetAsGuid(fixe);
         }
         int fait = 0;
-        TRespiration respiration;
         // Each row is its own transaction: a failure stops the run there, the rows before stay
         // written and the grids show them.
         try {
@@ -864,13 +841,10 @@ void TkvDialogemiseArtCli::Executer(TKv7PgSqlGridView *AView, TKvCalcEdit *ARemi
                     ajout->Execute();
                 }
                 select->Close();
-                ++fait;
-                // The progress and the row being done are shown when the window paints: showing each
-                // row would cost more than its statements.
-                respiration.Respirer([&] {
-                    progression->SetCurvalue(fait);
-                    dc->SetFocusedRecordIndex(l.Record);
-                });
+                // The row being done is focused when the window paints (focusing each row would cost
+                // more than its statements); what the user types waits for the loop's end.
+                progression->Avancer(
+                    ++fait, [&] { dc->SetFocusedRecordIndex(l.Record); }, QEventLoop::ExcludeUserInputEvents);
             }
         } catch (...) {
             progression.reset();

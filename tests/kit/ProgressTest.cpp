@@ -72,6 +72,25 @@ TEST_F(Progression, BarKeepsItsPeakWhenThePositionGoesBack) {
     EXPECT_EQ(f.Pic(), 0);
 }
 
+// A long loop's steps move the bar and let the events through at its first step, then not
+// before 40 ms have passed; a new measure lets the next step through again.
+TEST_F(Progression, StepsOfALoopShowAFewTimesASecond) {
+    f.SetMaxvalue(100);
+    int montres = 0;
+    const auto pas = [&](double APosition) { return f.Avancer(APosition, [&] { ++montres; }); };
+    EXPECT_TRUE(pas(1));
+    maintenant += 39;
+    EXPECT_FALSE(pas(2));
+    EXPECT_EQ(f.Pourcentage(), 1) << "a step left out does not move the bar";
+    maintenant += 1;
+    EXPECT_TRUE(pas(3));
+    EXPECT_EQ(f.Pourcentage(), 3);
+    EXPECT_EQ(montres, 2);
+    f.initialize();
+    EXPECT_TRUE(pas(4));
+    EXPECT_EQ(montres, 3);
+}
+
 TEST_F(Progression, InitializeStartsTheMeasureAgain) {
     f.SetMaxvalue(4);
     maintenant += 5000;
