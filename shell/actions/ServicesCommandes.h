@@ -47,6 +47,9 @@ struct TServicesCommandes {
     std::function<bool(QWidget *AOwner, bool ANouveauDossier, const QString &ANomDossier,
                        const QString &ANomBase, double ADateDeb, int &AIdCree)>
         AssistantCommercial;
+    // The payroll set-up wizard, modal, owned by AOwner; true when its settings were applied.
+    // The HR daily guide's set-up step runs it.
+    std::function<bool(QWidget *AOwner)> AssistantPaie;
     // The printers set-up dialog (Qt's by default).
     std::function<std::unique_ptr<QDialog>(QWidget *AOwner)> CreerDialogueImprimantes;
 };
