@@ -360,6 +360,56 @@ LANGUAGE sql IMMUTABLE AS $$
                                             ELSE '[]'::jsonb END) e
 $$;
 
+-- Creates the posting model a wizard's payload describes (libelle, journal_code, actif and its
+-- lignes in order, each with portee, sens, source_compte, cpnumero, source_auxiliaire,
+-- cpauxilier, libelle, formule) for a document category; the fixed accounts its lines name are
+-- created in the chart when absent. Answers how many accounts it created.
+CREATE OR REPLACE FUNCTION velmor_runtime.compta_assistant_creer_modele(e jsonb, p_categorie uuid) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    l jsonb;
+    v_journal uuid;
+    v_modele uuid;
+    v_ordre integer := 0;
+    v_comptes_crees integer := 0;
+BEGIN
+    SELECT id INTO v_journal FROM comptajournaux
+    WHERE upper(btrim(codejournal)) = upper(btrim(coalesce(e->>'journal_code', '')))
+    ORDER BY codejournal LIMIT 1;
+    IF v_journal IS NULL THEN
+        RAISE EXCEPTION 'Le journal « % » du modèle « % » n''existe pas.', coalesce(e->>'journal_code', ''),
+            coalesce(e->>'libelle', '');
+    END IF;
+    IF btrim(coalesce(e->>'libelle', '')) = '' THEN
+        RAISE EXCEPTION 'Chaque modèle créé doit avoir un libellé.';
+    END IF;
+    INSERT INTO comptapiecesmodel (libelle, catfact_id, codejournal_id, actif)
+    VALUES (btrim(e->>'libelle'), p_categorie, v_journal, coalesce((e->>'actif')::boolean, false))
+    RETURNING id INTO v_modele;
+    FOR l IN SELECT * FROM velmor_runtime.compta_assistant_tableau(e, 'lignes') LOOP
+        v_ordre := v_ordre + 1;
+        IF velmor_runtime.compta_type_ecriture(l->>'portee') IS NULL THEN
+            RAISE EXCEPTION 'Ligne % du modèle « % » : portée inconnue « % ».', v_ordre, e->>'libelle',
+                coalesce(l->>'portee', '');
+        END IF;
+        IF coalesce(l->>'sens', '') NOT IN ('D', 'C') THEN
+            RAISE EXCEPTION 'Ligne % du modèle « % » : sens inconnu « % ».', v_ordre, e->>'libelle',
+                coalesce(l->>'sens', '');
+        END IF;
+        IF coalesce(l->>'source_compte', '') = 'fixe' AND btrim(coalesce(l->>'cpnumero', '')) <> '' THEN
+            v_comptes_crees := v_comptes_crees + velmor_runtime.compta_assistant_creer_compte(l->>'cpnumero', NULL, NULL, NULL);
+        END IF;
+        INSERT INTO comptaecrituresmodel (codetmpieces_id, nordre, libelle, typeecriture, source_compte, cpnumero,
+                                          source_auxiliaire, cpauxilier, sens, script)
+        VALUES (v_modele, v_ordre, coalesce(l->>'libelle', ''), velmor_runtime.compta_type_ecriture(l->>'portee'),
+                coalesce(nullif(l->>'source_compte', ''), 'fixe'), btrim(coalesce(l->>'cpnumero', '')),
+                coalesce(nullif(l->>'source_auxiliaire', ''), 'aucun'), btrim(coalesce(l->>'cpauxilier', '')),
+                l->>'sens', coalesce(l->>'formule', ''));
+    END LOOP;
+    RETURN v_comptes_crees;
+END
+$$;
+
 -- Applies a set-up prepared by the wizard: every part or none (the caller's one statement is one
 -- transaction). Running it again with the same set-up changes nothing. Answers the summary of
 -- what changed (resume, lines separated by line feeds) and the audit afterwards (etat_apres).
@@ -367,14 +417,10 @@ CREATE OR REPLACE FUNCTION public.compta_assistant_appliquer(p jsonb) RETURNS js
 LANGUAGE plpgsql AS $$
 DECLARE
     e jsonb;
-    l jsonb;
     v_numero text;
     v_id uuid;
-    v_journal uuid;
-    v_modele uuid;
     v_axe uuid;
     v_n integer;
-    v_ordre integer;
     v_comptes_crees integer := 0;
     v_comptes_maj integer := 0;
     v_analytiques integer := 0;
@@ -512,40 +558,7 @@ BEGIN
     FOR e IN SELECT * FROM velmor_runtime.compta_assistant_tableau(p, 'modeles_creer') LOOP
         v_id := velmor_runtime.compta_assistant_cle('catfacture', e->>'categorie_id');
         CONTINUE WHEN EXISTS (SELECT 1 FROM comptapiecesmodel WHERE catfact_id = v_id);
-        SELECT id INTO v_journal FROM comptajournaux
-        WHERE upper(btrim(codejournal)) = upper(btrim(coalesce(e->>'journal_code', '')))
-        ORDER BY codejournal LIMIT 1;
-        IF v_journal IS NULL THEN
-            RAISE EXCEPTION 'Le journal « % » du modèle « % » n''existe pas.', coalesce(e->>'journal_code', ''),
-                coalesce(e->>'libelle', '');
-        END IF;
-        IF btrim(coalesce(e->>'libelle', '')) = '' THEN
-            RAISE EXCEPTION 'Chaque modèle créé doit avoir un libellé.';
-        END IF;
-        INSERT INTO comptapiecesmodel (libelle, catfact_id, codejournal_id, actif)
-        VALUES (btrim(e->>'libelle'), v_id, v_journal, coalesce((e->>'actif')::boolean, false))
-        RETURNING id INTO v_modele;
-        v_ordre := 0;
-        FOR l IN SELECT * FROM velmor_runtime.compta_assistant_tableau(e, 'lignes') LOOP
-            v_ordre := v_ordre + 1;
-            IF velmor_runtime.compta_type_ecriture(l->>'portee') IS NULL THEN
-                RAISE EXCEPTION 'Ligne % du modèle « % » : portée inconnue « % ».', v_ordre, e->>'libelle',
-                    coalesce(l->>'portee', '');
-            END IF;
-            IF coalesce(l->>'sens', '') NOT IN ('D', 'C') THEN
-                RAISE EXCEPTION 'Ligne % du modèle « % » : sens inconnu « % ».', v_ordre, e->>'libelle',
-                    coalesce(l->>'sens', '');
-            END IF;
-            IF coalesce(l->>'source_compte', '') = 'fixe' AND btrim(coalesce(l->>'cpnumero', '')) <> '' THEN
-                v_comptes_crees := v_comptes_crees + velmor_runtime.compta_assistant_creer_compte(l->>'cpnumero', NULL, NULL, NULL);
-            END IF;
-            INSERT INTO comptaecrituresmodel (codetmpieces_id, nordre, libelle, typeecriture, source_compte, cpnumero,
-                                              source_auxiliaire, cpauxilier, sens, script)
-            VALUES (v_modele, v_ordre, coalesce(l->>'libelle', ''), velmor_runtime.compta_type_ecriture(l->>'portee'),
-                    coalesce(nullif(l->>'source_compte', ''), 'fixe'), btrim(coalesce(l->>'cpnumero', '')),
-                    coalesce(nullif(l->>'source_auxiliaire', ''), 'aucun'), btrim(coalesce(l->>'cpauxilier', '')),
-                    l->>'sens', coalesce(l->>'formule', ''));
-        END LOOP;
+        v_comptes_crees := v_comptes_crees + velmor_runtime.compta_assistant_creer_modele(e, v_id);
         v_modeles := v_modeles + 1;
     END LOOP;
 

@@ -99,6 +99,17 @@ CREATE TABLE IF NOT EXISTS compta_analyt_ventilations (
 CREATE INDEX IF NOT EXISTS compta_analyt_ventilations_ecriture ON compta_analyt_ventilations (ecriture_id);
 CREATE INDEX IF NOT EXISTS compta_analyt_ventilations_section ON compta_analyt_ventilations (section_id);
 
+-- The sections an account's entries are allocated to by default on an axis (the set-up wizards
+-- propose them: maintenance for 615, energy for 607, administration for 622 and 626).
+CREATE TABLE IF NOT EXISTS compta_analyt_defauts_comptes (
+    id           uuid PRIMARY KEY DEFAULT uuidv7(),
+    axe_id       uuid NOT NULL,
+    cpnumero     text NOT NULL,
+    section_id   uuid NOT NULL,
+    datecreation timestamptz NOT NULL DEFAULT now(),
+    UNIQUE (axe_id, cpnumero, section_id)
+);
+
 -- The plan's rows go with their axis, a key's lines with their key, the allocations with their
 -- entry line; a section that keys, rules or allocations name stays.
 SELECT velmor_runtime.cle_etrangere('compta_analyt_sections', 'compta_analyt_sections_axe_id_fkey',
@@ -129,3 +140,8 @@ SELECT velmor_runtime.cle_etrangere('compta_analyt_ventilations', 'compta_analyt
 SELECT velmor_runtime.cle_etrangere('compta_analyt_ventilations',
     'compta_analyt_ventilations_section_id_fkey',
     'FOREIGN KEY (section_id) REFERENCES compta_analyt_sections (id)');
+SELECT velmor_runtime.cle_etrangere('compta_analyt_defauts_comptes', 'compta_analyt_defauts_comptes_axe_id_fkey',
+    'FOREIGN KEY (axe_id) REFERENCES compta_analyt_axes (id) ON DELETE CASCADE');
+SELECT velmor_runtime.cle_etrangere('compta_analyt_defauts_comptes',
+    'compta_analyt_defauts_comptes_section_id_fkey',
+    'FOREIGN KEY (section_id) REFERENCES compta_analyt_sections (id) ON DELETE CASCADE');
