@@ -53,29 +53,25 @@ TLigne PsimLigne(std::vector<QVariant> ACellules, int AStyle) {
 
 } // namespace
 
-double DecimalCellule(const QVariant &AValeur) {
-    if (AValeur.isNull())
-        return 0;
-    const QString t = AValeur.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.isEmpty())
-        return 0;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0;
+ProdAssistant::TLigneCle Normaliser(const ProdAssistant::TLigneCle &ALigne) {
+    ProdAssistant::TLigneCle l = ALigne;
+    l.Source = ALigne.Source.trimmed().toUpper();
+    l.CleCode = ALigne.CleCode.trimmed().toUpper();
+    l.CleLibelle = ALigne.CleLibelle.trimmed();
+    l.Cible = ALigne.Cible.trimmed().toUpper();
+    return l;
 }
 
-TLigneCle LireLigneCle(const QVariant &AOrdre, const QVariant &ASource, const QVariant &ACode,
-                       const QVariant &ALibelle, const QVariant &ACible, const QVariant &APart) {
-    TLigneCle l;
-    bool ok = false;
-    const int ordre = AOrdre.isNull() ? 0 : AOrdre.toString().trimmed().toInt(&ok);
-    l.Ordre = ok ? ordre : 10;
-    l.Source = ASource.toString().trimmed().toUpper();
-    l.Code = ACode.toString().trimmed().toUpper();
-    l.Libelle = ALibelle.toString().trimmed();
-    l.Cible = ACible.toString().trimmed().toUpper();
-    l.Part = DecimalCellule(APart);
-    return l;
+ProdAssistant::TLigneCle LireLigneCle(const QVariant &AOrdre, const QVariant &ASource, const QVariant &ACode,
+                                      const QVariant &ALibelle, const QVariant &ACible, const QVariant &APart) {
+    ProdAssistant::TLigneCle l;
+    l.Ordre = ProdAssistant::CelluleEntier(AOrdre, 10);
+    l.Source = ASource.toString();
+    l.CleCode = ACode.toString();
+    l.CleLibelle = ALibelle.toString();
+    l.Cible = ACible.toString();
+    l.Part = ProdAssistant::CelluleDecimal(APart);
+    return Normaliser(l);
 }
 
 QString TexteDecimales(double AValeur, int ADecimales) {
@@ -89,7 +85,7 @@ QString TexteDecimales(double AValeur, int ADecimales) {
     return t;
 }
 
-TResultat Simuler(const TEntrees &E, int AModeActif, const std::vector<TLigneCle> &ACles) {
+TResultat Simuler(const TEntrees &E, int AModeActif, const std::vector<ProdAssistant::TLigneCle> &ALignes) {
     TResultat r;
 
     // Part 1: cost price by value and by quantity.
@@ -131,9 +127,12 @@ TResultat Simuler(const TEntrees &E, int AModeActif, const std::vector<TLigneCle
         PsimLigne({PsimU("Total Mode 1 (Quantité)"), lot, Q, m1 + m2, d1 + d2, G, S, S / Q, reparti}, 3));
 
     // Part 2: the cascade of the indirect costs over the sections, order after order.
+    std::vector<ProdAssistant::TLigneCle> cles;
+    for (const ProdAssistant::TLigneCle &l : ALignes)
+        cles.push_back(Normaliser(l));
     std::set<int> ordres;
     QStringList sourcesToutes;
-    for (const TLigneCle &l : ACles) {
+    for (const ProdAssistant::TLigneCle &l : cles) {
         ordres.insert(l.Ordre);
         if (!l.Source.isEmpty())
             sourcesToutes << l.Source;
@@ -153,21 +152,21 @@ TResultat Simuler(const TEntrees &E, int AModeActif, const std::vector<TLigneCle
         for (const int k : ordres) {
             const int style = ++rang % 2 == 1 ? 1 : 2;
             QStringList sourcesOrdre;
-            for (const TLigneCle &l : ACles)
+            for (const ProdAssistant::TLigneCle &l : cles)
                 if (l.Ordre == k && !l.Source.isEmpty())
                     sourcesOrdre << l.Source;
             for (const QString &s : PsimTries(sourcesOrdre)) {
                 const double A = soldes.value(s, 0);
                 if (A <= 0.001)
                     continue;
-                for (const TLigneCle &l : ACles) {
+                for (const ProdAssistant::TLigneCle &l : cles) {
                     if (l.Ordre != k || l.Source.compare(s, Qt::CaseInsensitive) != 0)
                         continue;
                     const double t = A * l.Part / 100;
                     soldes[l.Cible] += t;
                     r.Cascade.push_back(
                         PsimLigne({QStringLiteral("Ordre %1").arg(k), s, A,
-                                   QStringLiteral("%1 (%2 %)").arg(l.Code, TexteDecimales(l.Part, 2)),
+                                   QStringLiteral("%1 (%2 %)").arg(l.CleCode, TexteDecimales(l.Part, 2)),
                                    l.Cible, t, PsimU("%1 soldée à 0,00 DA").arg(s)},
                                   style));
                 }

@@ -6,6 +6,8 @@
 // production-charges document would post. Also the columns of its three grids and the colours
 // of their rows.
 
+#include "wizards/ProdAssistantTables.h"
+
 #include <QtCore/QString>
 #include <QtCore/QVariant>
 #include <QtGui/QColor>
@@ -22,20 +24,14 @@ struct TEntrees {
     double ChgAux = 16000;  // indirect costs of the auxiliary and overhead sections
 };
 
-// One line of a distribution key as the cascade reads it: codes trimmed and upper-cased.
-struct TLigneCle {
-    int Ordre = 10;
-    QString Source, Code, Libelle, Cible;
-    double Part = 0;
-};
-
-// The cells of a key grid line read by the wizard's rules: the order an integer (10 when blank
-// or not a number), the codes trimmed and upper-cased, the label trimmed, the part a decimal
-// ("," read as ".", 0 when blank or not a number).
-TLigneCle LireLigneCle(const QVariant &AOrdre, const QVariant &ASource, const QVariant &ACode,
-                       const QVariant &ALibelle, const QVariant &ACible, const QVariant &APart);
-// A decimal cell: 0 when blank or not a number; "," read as ".".
-double DecimalCellule(const QVariant &AValeur);
+// A key line with its codes trimmed and upper-cased and its label trimmed (the order and the
+// part as they are).
+ProdAssistant::TLigneCle Normaliser(const ProdAssistant::TLigneCle &ALigne);
+// The cells of a key grid line as the simulator and the payload read them: the order an integer
+// (10 when blank or not a number), the part a decimal (0 when blank or not a number), the texts
+// normalised.
+ProdAssistant::TLigneCle LireLigneCle(const QVariant &AOrdre, const QVariant &ASource, const QVariant &ACode,
+                                      const QVariant &ALibelle, const QVariant &ACible, const QVariant &APart);
 
 // ---- results
 
@@ -51,7 +47,7 @@ struct TResultat {
 };
 
 // Mode 0: the global charges spread by value; any other: by quantity.
-TResultat Simuler(const TEntrees &AEntrees, int AModeActif, const std::vector<TLigneCle> &ACles);
+TResultat Simuler(const TEntrees &AEntrees, int AModeActif, const std::vector<ProdAssistant::TLigneCle> &ACles);
 
 // A number as the wizard's texts write it: fixed decimals, the application's decimal mark.
 QString TexteDecimales(double AValeur, int ADecimales);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace ProdSimulation;
+using ProdAssistant::TLigneCle;
 
 namespace {
 
@@ -42,7 +43,7 @@ std::vector<TLigneCle> ClesMultiAteliers() {
         TLigneCle k;
         k.Ordre = o;
         k.Source = QLatin1String(s);
-        k.Code = QLatin1String(c);
+        k.CleCode = QLatin1String(c);
         k.Cible = QLatin1String(t);
         k.Part = p;
         return k;
@@ -208,7 +209,7 @@ TEST(ProdAssistantSimulationTest, SectionThatReceivesAfterItsOwnOrderKeepsItInTh
     TLigneCle retour;
     retour.Ordre = 30;
     retour.Source = QStringLiteral("MAINT2");
-    retour.Code = QStringLiteral("CLE-M2");
+    retour.CleCode = QStringLiteral("CLE-M2");
     retour.Cible = QStringLiteral("ADMIN");
     retour.Part = 100;
     cles.push_back(retour);
@@ -299,9 +300,9 @@ TEST(ProdAssistantSimulationTest, KeyLineCellsReadByTheWizardsRules) {
         EXPECT_EQ(l.Ordre, c.OrdreLu) << c.Ordre.toString().toStdString();
         EXPECT_DOUBLE_EQ(l.Part, c.PartLue) << c.Part.toString().toStdString();
         EXPECT_EQ(l.Source, QLatin1String("MAINT"));
-        EXPECT_EQ(l.Code, QLatin1String("CLE-M"));
+        EXPECT_EQ(l.CleCode, QLatin1String("CLE-M"));
         EXPECT_EQ(l.Cible, QLatin1String("ATEL-A"));
-        EXPECT_EQ(l.Libelle, Ps("Déversement"));
+        EXPECT_EQ(l.CleLibelle, Ps("Déversement"));
     }
 }
 

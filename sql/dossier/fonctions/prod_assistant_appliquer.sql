@@ -34,22 +34,9 @@ LANGUAGE sql STABLE AS $$
     ORDER BY id LIMIT 1
 $$;
 
--- The four links of the production chain: the kind of link category (1 transformation, 12
--- charges), its name when the set-up creates it, the kind of the receiving document category
--- and that of the linked one.
-CREATE OR REPLACE FUNCTION velmor_runtime.prod_assistant_liaisons()
-RETURNS TABLE (ordre integer, libelle text, typex integer, categorie text, type_cible integer, type_source integer)
-LANGUAGE sql IMMUTABLE AS $$
-    VALUES (1, 'Composition → OF', 1, 'LIAISON COMPOSITION OF', 33, 11),
-           (2, 'Composition → Production', 1, 'LIAISON PRODUCTION', 9, 11),
-           (3, 'OF → Production', 1, 'LIAISON PRODUCTION', 9, 33),
-           (4, 'Charges → Production', 12, 'CHARGES DE PRODUCTION', 9, 15)
-$$;
-
--- Whether a link category of that kind lets documents of a category of kind p_source be linked
--- to those of a category of kind p_cible.
-CREATE OR REPLACE FUNCTION velmor_runtime.prod_assistant_liaison_existe(p_typex integer, p_cible integer,
-                                                                        p_source integer)
+-- Whether a link category lets documents of a category of kind p_source be linked to those of a
+-- category of kind p_cible (the audit's test of each link of prod_assistant_liaisons).
+CREATE OR REPLACE FUNCTION velmor_runtime.prod_assistant_liaison_existe(p_cible integer, p_source integer)
 RETURNS boolean
 LANGUAGE sql STABLE AS $$
     SELECT EXISTS (
@@ -57,8 +44,17 @@ LANGUAGE sql STABLE AS $$
         FROM catlienfacture c
         JOIN catfacture t ON t.id = c.catfact_id AND t.typex = p_cible
         JOIN doclienfacture d ON d.codecat_id = c.id
-        JOIN catfacture s ON s.id = d.catfact_id AND s.typex = p_source
-        WHERE c.typex = p_typex)
+        JOIN catfacture s ON s.id = d.catfact_id AND s.typex = p_source)
+$$;
+
+-- The link category a missing link of the chain is made under: its kind (1 transformation, 12
+-- charges) and its name; the two links into production documents share one.
+CREATE OR REPLACE FUNCTION velmor_runtime.prod_assistant_categorie_liaison(p_cible integer, p_source integer,
+                                                                           OUT typex integer, OUT categorie text)
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT CASE WHEN p_source = 15 THEN 12 ELSE 1 END,
+           CASE WHEN p_source = 15 THEN 'CHARGES DE PRODUCTION'
+                WHEN p_cible = 33 THEN 'LIAISON COMPOSITION OF' ELSE 'LIAISON PRODUCTION' END
 $$;
 
 CREATE OR REPLACE FUNCTION public.prod_assistant_appliquer(p jsonb) RETURNS jsonb
@@ -154,13 +150,12 @@ BEGIN
 
     -- The four links of the production chain.
     IF velmor_runtime.prod_assistant_oui(p, 'creer_liaisons') THEN
-        FOR e IN SELECT to_jsonb(x) FROM velmor_runtime.prod_assistant_liaisons() x ORDER BY x.ordre LOOP
-            v_id := (v_types ->> (e ->> 'type_cible'))::uuid;
-            v_id2 := (v_types ->> (e ->> 'type_source'))::uuid;
-            CONTINUE WHEN v_id IS NULL OR v_id2 IS NULL;
-            CONTINUE WHEN velmor_runtime.prod_assistant_liaison_existe((e ->> 'typex')::integer,
-                                                                       (e ->> 'type_cible')::integer,
-                                                                       (e ->> 'type_source')::integer);
+        FOR e IN SELECT to_jsonb(x) || to_jsonb(velmor_runtime.prod_assistant_categorie_liaison(x.cible, x.source))
+                 FROM velmor_runtime.prod_assistant_liaisons() x ORDER BY x.ordre LOOP
+            v_id := (v_types ->> (e ->> 'cible'))::uuid;
+            v_id2 := (v_types ->> (e ->> 'source'))::uuid;
+            CONTINUE WHEN v_id IS NULL OR v_id2 IS NULL
+                       OR velmor_runtime.prod_assistant_liaison_existe((e ->> 'cible')::integer, (e ->> 'source')::integer);
             SELECT c.id INTO v_cle FROM catlienfacture c
             WHERE c.catfact_id = v_id AND c.typex = (e ->> 'typex')::integer
               AND lower(btrim(c.categorie)) = lower(e ->> 'categorie')
