@@ -11,6 +11,7 @@
 #include "platform/grid/GridTableView.h"
 #include "platform/prompts/Prompts.h"
 #include "platform/theme/Theme.h"
+#include "wizards/CommercialAssistantRapports.h"
 #include "wizards/ComptaAssistantTables.h"
 #include "wizards/FrProdAssistantParametrage.h"
 #include "wizards/ProdAssistantPayload.h"
@@ -29,9 +30,6 @@
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QVBoxLayout>
 
-using namespace ProdAssistant;
-using namespace ProdSimulation;
-
 namespace {
 
 QString PsU(const char *ATexte) {
@@ -49,7 +47,7 @@ QString PsTexte(TGridTableView *AView, int ARow, int ACol) {
 }
 
 bool PsCoche(TGridTableView *AView, int ARow, int ACol) {
-    return CelluleBooleen(PsValeur(AView, ARow, ACol));
+    return CommercialAssistant::CelluleBooleen(PsValeur(AView, ARow, ACol));
 }
 
 int PsLignes(TGridTableView *AView) {
@@ -61,7 +59,7 @@ std::string PsStd(const QString &ATexte) {
 }
 
 // Replaces the rows of a read-only grid inside one update.
-void PsRemplir(TGridTableView *AView, const std::vector<TLigne> &ALignes) {
+void PsRemplir(TGridTableView *AView, const std::vector<ProdSimulation::TLigneSimulee> &ALignes) {
     auto *s = dynamic_cast<TGridMemorySource *>(AView->DataController()->CustomDataSource());
     AView->BeginUpdate();
     s->SetRecordCount(0);
@@ -94,7 +92,7 @@ TProdAssistantSuite::TProdAssistantSuite(TFrProdAssistantParametrage &AFrame) : 
 
 TProdAssistantSuite::~TProdAssistantSuite() = default;
 
-TGridTableView *TProdAssistantSuite::CreerGrille(const char *ANom, TGrille AGrille) {
+TGridTableView *TProdAssistantSuite::CreerGrille(const char *ANom, ProdSimulation::TGrille AGrille) {
     auto *v = new TGridTableView;
     v->setObjectName(QLatin1String(ANom));
     v->OptionsView().GroupByBox = false;
@@ -108,9 +106,9 @@ TGridTableView *TProdAssistantSuite::CreerGrille(const char *ANom, TGrille AGril
     v->OptionsCustomize().ColumnSorting = false;
     v->OptionsCustomize().ColumnMoving = false;
     v->DataController()->SetCustomDataSource(new TGridMemorySource(v));
-    const std::vector<TColonne> &colonnes = Colonnes(AGrille);
+    const std::vector<ProdSimulation::TColonne> &colonnes = ProdSimulation::Colonnes(AGrille);
     for (size_t i = 0; i < colonnes.size(); ++i) {
-        const TColonne &c = colonnes[i];
+        const ProdSimulation::TColonne &c = colonnes[i];
         TGridColumn *col = v->CreateColumn();
         const bool cache = *c.Titre == '\0';
         col->SetName(QStringLiteral("%1Col%2").arg(QLatin1String(ANom)).arg(i));
@@ -144,17 +142,19 @@ TGridTableView *TProdAssistantSuite::CreerGrille(const char *ANom, TGrille AGril
     return v;
 }
 
-void TProdAssistantSuite::DessinerCellule(TGridTableView *AView, TGrille AGrille, TGridCellDrawInfo &AInfo) {
+void TProdAssistantSuite::DessinerCellule(TGridTableView *AView, ProdSimulation::TGrille AGrille,
+                                          TGridCellDrawInfo &AInfo) {
     if (AInfo.Selected || AInfo.Focused || !AInfo.Column || AInfo.RecordIndex < 0)
         return;
-    const int colStyle = int(Colonnes(AGrille).size()) - 1;
+    const int colStyle = int(ProdSimulation::Colonnes(AGrille).size()) - 1;
     const int style = PsValeur(AView, AInfo.RecordIndex, colStyle).toInt();
     int colonne = -1;
     for (int i = 0; i < AView->ColumnCount(); ++i)
         if (AView->Columns(i) == AInfo.Column)
             colonne = i;
-    const TCouleurs c = CouleursCellule(AGrille, style, colonne, AInfo.Text,
-                                        AffichageSombre(Theme::CouleursParDefaut().Content));
+    const ProdSimulation::TCouleurs c =
+        ProdSimulation::CouleursCellule(AGrille, style, colonne, AInfo.Text,
+                                        ProdSimulation::AffichageSombre(Theme::CouleursParDefaut().Content));
     if (c.Fond.isValid())
         AInfo.Background = c.Fond;
     if (c.Texte.isValid())
@@ -166,8 +166,9 @@ void TProdAssistantSuite::Construire(QWidget *APageSimulateur, QWidget *APageRes
     // Step 7: the inputs, the button and the synthesis above the three tabs.
     auto *page = new QVBoxLayout(APageSimulateur);
     page->setContentsMargins(0, 0, 0, 0);
-    auto *intro = new QLabel(PsU("Atelier de démonstration chiffrée (sans écriture en base) : saisissez un exemple "
-                                 "de lot et cliquez sur Recalculer la simulation."));
+    auto *intro =
+        new QLabel(PsU("Atelier de démonstration chiffrée (sans écriture en base) : saisissez un exemple "
+                       "de lot et cliquez sur Recalculer la simulation."));
     intro->setWordWrap(true);
     page->addWidget(intro);
     auto *ligne = new QHBoxLayout;
@@ -193,10 +194,12 @@ void TProdAssistantSuite::Construire(QWidget *APageSimulateur, QWidget *APageRes
     ligne->addWidget(groupe, 1);
     FbtSimuler = new QPushButton(PsU("Recalculer la simulation"));
     FbtSimuler->setObjectName(QStringLiteral("btSimuler"));
-    FbtSimuler->setToolTip(PsU("Recalculer immédiatement la comparaison Valeur vs Quantité, votre cascade analytique "
-                               "et les écritures SCF"));
+    FbtSimuler->setToolTip(
+        PsU("Recalculer immédiatement la comparaison Valeur vs Quantité, votre cascade analytique "
+            "et les écritures SCF"));
     FbtSimuler->setAutoDefault(false);
-    QObject::connect(FbtSimuler, &QPushButton::clicked, FbtSimuler, [this] { TraiterAction([this] { SimulerClick(); }); });
+    QObject::connect(FbtSimuler, &QPushButton::clicked, FbtSimuler,
+                     [this] { TraiterAction([this] { SimulerClick(); }); });
     ligne->addWidget(FbtSimuler, 0, Qt::AlignBottom);
     page->addLayout(ligne);
     FlbSynthese = new QLabel;
@@ -208,9 +211,9 @@ void TProdAssistantSuite::Construire(QWidget *APageSimulateur, QWidget *APageRes
     page->addWidget(FlbSynthese);
     FOnglets = new QTabWidget;
     FOnglets->setObjectName(QStringLiteral("pcSimulation"));
-    FViewCouts = CreerGrille("gridSimCouts", TGrille::Couts);
-    FViewCascade = CreerGrille("gridSimCascade", TGrille::Cascade);
-    FViewEcritures = CreerGrille("gridSimEcritures", TGrille::Ecritures);
+    FViewCouts = CreerGrille("gridSimCouts", ProdSimulation::TGrille::Couts);
+    FViewCascade = CreerGrille("gridSimCascade", ProdSimulation::TGrille::Cascade);
+    FViewEcritures = CreerGrille("gridSimEcritures", ProdSimulation::TGrille::Ecritures);
     FOnglets->addTab(FViewCouts, PsU("1. Coût de revient & CUMP (Valeur vs Quantité)"));
     FOnglets->addTab(FViewCascade, PsU("2. Déversement analytique en cascade (CENTRE)"));
     FOnglets->addTab(FViewEcritures, PsU("3. Écritures comptables SCF générées"));
@@ -228,21 +231,22 @@ void TProdAssistantSuite::Construire(QWidget *APageSimulateur, QWidget *APageRes
     resume->addWidget(FmemoResume);
 }
 
-TEntrees TProdAssistantSuite::Entrees() const {
-    TEntrees e;
+ProdSimulation::TEntrees TProdAssistantSuite::Entrees() const {
+    ProdSimulation::TEntrees e;
     double *champs[8] = {&e.Qte1, &e.Mat1, &e.ChgDir1, &e.Qte2, &e.Mat2, &e.ChgDir2, &e.ChgGlob, &e.ChgAux};
     for (int i = 0; i < 8; ++i)
         *champs[i] = FEdits[i]->Value();
     return e;
 }
 
-std::vector<TLigneCle> TProdAssistantSuite::LignesCles() const {
+std::vector<ProdAssistant::TLigneCle> TProdAssistantSuite::LignesCles() const {
     TGridTableView *v = FFrame.ViewCles();
-    std::vector<TLigneCle> l;
+    std::vector<ProdAssistant::TLigneCle> l;
     for (int r = 0; r < PsLignes(v); ++r)
-        l.push_back(LireLigneCle(PsValeur(v, r, ColCle::Ordre), PsValeur(v, r, ColCle::Source),
-                                 PsValeur(v, r, ColCle::CleCode), PsValeur(v, r, ColCle::CleLibelle),
-                                 PsValeur(v, r, ColCle::Cible), PsValeur(v, r, ColCle::Part)));
+        l.push_back(ProdSimulation::LireLigneCle(
+            PsValeur(v, r, ProdAssistant::ColCle::Ordre), PsValeur(v, r, ProdAssistant::ColCle::Source),
+            PsValeur(v, r, ProdAssistant::ColCle::CleCode), PsValeur(v, r, ProdAssistant::ColCle::CleLibelle),
+            PsValeur(v, r, ProdAssistant::ColCle::Cible), PsValeur(v, r, ProdAssistant::ColCle::Part)));
     return l;
 }
 
@@ -253,8 +257,8 @@ void TProdAssistantSuite::SimulerClick() {
 
 void TProdAssistantSuite::Simuler() {
     FFrame.ViewCles()->CommitEdit();
-    const TResultat r = ProdSimulation::Simuler(Entrees(), FFrame.cbModeCharges()->currentIndex() == 0 ? 0 : 1,
-                                                LignesCles());
+    const ProdSimulation::TResultat r =
+        ProdSimulation::Simuler(Entrees(), FFrame.cbModeCharges()->currentIndex() == 0 ? 0 : 1, LignesCles());
     FlbSynthese->setText(r.Synthese);
     PsRemplir(FViewCouts, r.Couts);
     PsRemplir(FViewCascade, r.Cascade);
@@ -265,16 +269,18 @@ void TProdAssistantSuite::ConstruireResume() {
     TGridTableView *docs = FFrame.ViewDocuments();
     int nouvellesCategories = 0;
     for (int r = 0; r < PsLignes(docs); ++r)
-        if (PsCoche(docs, r, ColDocProd::Retenir) && !PsCoche(docs, r, ColDocProd::Existe))
+        if (PsCoche(docs, r, ProdAssistant::ColDocProd::Retenir) &&
+            !PsCoche(docs, r, ProdAssistant::ColDocProd::Existe))
             ++nouvellesCategories;
     int comptes = 0;
     for (int r = 0; r < PsLignes(FFrame.ViewComptes()); ++r)
-        if (!PsCoche(FFrame.ViewComptes(), r, ColCompteProd::Existe))
+        if (!PsCoche(FFrame.ViewComptes(), r, ProdAssistant::ColCompteProd::Existe))
             ++comptes;
     TGridTableView *modeles = FFrame.ViewModeles();
     int nouveauxModeles = 0;
     for (int r = 0; r < PsLignes(modeles); ++r)
-        if (PsCoche(modeles, r, ColModeleProd::Creer) && !PsCoche(modeles, r, ColModeleProd::HasMod))
+        if (PsCoche(modeles, r, ProdAssistant::ColModeleProd::Creer) &&
+            !PsCoche(modeles, r, ProdAssistant::ColModeleProd::HasMod))
             ++nouveauxModeles;
     ProdPayload::TAxesCoches axes;
     axes.Production = FFrame.chkAxeProd()->isChecked();
@@ -286,15 +292,19 @@ void TProdAssistantSuite::ConstruireResume() {
     QStringList l;
     l << PsU("RÉSUMÉ DU PARAMÉTRAGE À APPLIQUER :") << QString(60, QLatin1Char('-'))
       << PsU("• Profil choisi : %1").arg(FFrame.cbProfilIndus()->currentText())
-      << PsU("• Mode de répartition des charges de production : %1").arg(FFrame.cbModeCharges()->currentText())
-      << PsU("• Chaîne documentaire : %1 nouvelle(s) catégorie(s) de documents, liaisons 22/26/27/28 (%2), fiche de "
+      << PsU("• Mode de répartition des charges de production : %1")
+             .arg(FFrame.cbModeCharges()->currentText())
+      << PsU("• Chaîne documentaire : %1 nouvelle(s) catégorie(s) de documents, liaisons 22/26/27/28 (%2), "
+             "fiche de "
              "production « %3 » (%4).")
              .arg(nouvellesCategories)
              .arg(FFrame.chkLiaisons()->isChecked() ? PsU("vérifiées/créées") : PsU("ignorées"),
-                  FFrame.edNomCatProduction()->text().trimmed(), FFrame.edMasqueCatProduction()->text().trimmed())
+                  FFrame.edNomCatProduction()->text().trimmed(),
+                  FFrame.edMasqueCatProduction()->text().trimmed())
       << PsU("• Plan SCF industriel : %1 compte(s) à créer, activation et suivi analytique%2.")
              .arg(comptes)
-             .arg(FFrame.chkAnalytClasses67()->isChecked() ? PsU(" sur toutes les classes 6 et 7") : QString())
+             .arg(FFrame.chkAnalytClasses67()->isChecked() ? PsU(" sur toutes les classes 6 et 7")
+                                                           : QString())
       << PsU("• Journaux & Modèles SCF : %1 modèle(s) à créer (%2)%3.")
              .arg(nouveauxModeles)
              .arg(FFrame.chkActiverModeles()->isChecked() ? PsU("activés immédiatement")
@@ -303,17 +313,20 @@ void TProdAssistantSuite::ConstruireResume() {
                       ? PsU(" + création des journaux manquants (JSTOCK/JACHAT/JOD)")
                       : QString())
       << PsU("• Axes analytiques : %1 (%2).")
-             .arg(ProdPayload::CodesAxes(axes), axes.Bloquant ? PsU("mode Bloquer strict")
-                                                              : PsU("mode Avertir souple recommandé"));
+             .arg(ProdPayload::CodesAxes(axes),
+                  axes.Bloquant ? PsU("mode Bloquer strict") : PsU("mode Avertir souple recommandé"));
     if (axes.Centre)
-        l << PsU("• Centres de coûts (CENTRE) : %1 section(s) hiérarchique(s), %2 ligne(s) de clés & déversements en "
+        l << PsU("• Centres de coûts (CENTRE) : %1 section(s) hiérarchique(s), %2 ligne(s) de clés & "
+                 "déversements en "
                  "cascade%3.")
                  .arg(PsLignes(FFrame.ViewSections()))
                  .arg(PsLignes(FFrame.ViewCles()))
-                 .arg(FFrame.chkDefautsComptes()->isChecked() ? PsU(" + imputations par défaut sur 607/615/622/626")
-                                                               : QString());
+                 .arg(FFrame.chkDefautsComptes()->isChecked()
+                          ? PsU(" + imputations par défaut sur 607/615/622/626")
+                          : QString());
     l << QString() << PsU("Aucune donnée n'a encore été modifiée dans le dossier.")
-      << PsU("Cliquez sur « Appliquer le paramétrage » pour tout exécuter en une seule transaction atomique.");
+      << PsU("Cliquez sur « Appliquer le paramétrage » pour tout exécuter en une seule transaction "
+             "atomique.");
     FmemoResume->setPlainText(l.join(QStringLiteral("\r\n")));
 }
 
@@ -333,13 +346,13 @@ TJsonValue TProdAssistantSuite::ConstruirePayload() const {
     p["catdocs"] = TJsonValue::array();
     for (int r = 0; r < PsLignes(docs); ++r) {
         TJsonValue e = TJsonValue::object();
-        e["retenir"] = PsCoche(docs, r, ColDocProd::Retenir);
-        e["typex"] = CelluleEntier(PsValeur(docs, r, ColDocProd::Typex));
-        e["id"] = PsStd(PsTexte(docs, r, ColDocProd::Id));
-        e["categorie"] = PsStd(PsTexte(docs, r, ColDocProd::Categorie));
-        e["fmtcode"] = PsStd(PsTexte(docs, r, ColDocProd::Masque));
-        e["flgtva"] = PsCoche(docs, r, ColDocProd::Tva);
-        e["lier_stock"] = PsCoche(docs, r, ColDocProd::Stock);
+        e["retenir"] = PsCoche(docs, r, ProdAssistant::ColDocProd::Retenir);
+        e["typex"] = CommercialAssistant::CelluleEntier(PsValeur(docs, r, ProdAssistant::ColDocProd::Typex));
+        e["id"] = PsStd(PsTexte(docs, r, ProdAssistant::ColDocProd::Id));
+        e["categorie"] = PsStd(PsTexte(docs, r, ProdAssistant::ColDocProd::Categorie));
+        e["fmtcode"] = PsStd(PsTexte(docs, r, ProdAssistant::ColDocProd::Masque));
+        e["flgtva"] = PsCoche(docs, r, ProdAssistant::ColDocProd::Tva);
+        e["lier_stock"] = PsCoche(docs, r, ProdAssistant::ColDocProd::Stock);
         p["catdocs"].push_back(std::move(e));
     }
     TJsonValue catprod = TJsonValue::object();
@@ -352,13 +365,13 @@ TJsonValue TProdAssistantSuite::ConstruirePayload() const {
     p["comptes_indus"] = TJsonValue::array();
     for (int r = 0; r < PsLignes(comptes); ++r) {
         TJsonValue e = TJsonValue::object();
-        e["cpnumero"] = PsStd(PsTexte(comptes, r, ColCompteProd::Compte));
-        e["libcompte"] = PsStd(PsTexte(comptes, r, ColCompteProd::Libelle));
-        e["nature"] = PsStd(PsTexte(comptes, r, ColCompteProd::Nature));
-        e["parentcp"] = PsStd(PsTexte(comptes, r, ColCompteProd::Parent));
-        e["estauxiliaire"] = PsCoche(comptes, r, ColCompteProd::Aux);
-        e["estlettrable"] = PsCoche(comptes, r, ColCompteProd::Let);
-        e["estanalytique"] = PsCoche(comptes, r, ColCompteProd::Analytique);
+        e["cpnumero"] = PsStd(PsTexte(comptes, r, ProdAssistant::ColCompteProd::Compte));
+        e["libcompte"] = PsStd(PsTexte(comptes, r, ProdAssistant::ColCompteProd::Libelle));
+        e["nature"] = PsStd(PsTexte(comptes, r, ProdAssistant::ColCompteProd::Nature));
+        e["parentcp"] = PsStd(PsTexte(comptes, r, ProdAssistant::ColCompteProd::Parent));
+        e["estauxiliaire"] = PsCoche(comptes, r, ProdAssistant::ColCompteProd::Aux);
+        e["estlettrable"] = PsCoche(comptes, r, ProdAssistant::ColCompteProd::Let);
+        e["estanalytique"] = PsCoche(comptes, r, ProdAssistant::ColCompteProd::Analytique);
         p["comptes_indus"].push_back(std::move(e));
     }
     if (FFrame.chkAnalytClasses67()->isChecked())
@@ -367,15 +380,17 @@ TJsonValue TProdAssistantSuite::ConstruirePayload() const {
     TGridTableView *cats = FFrame.ViewCatArticles();
     p["catarticles"] = TJsonValue::array();
     for (int r = 0; r < PsLignes(cats); ++r) {
-        const QString stockCpt = PsTexte(cats, r, ColCatArtProd::Stock), achat = PsTexte(cats, r, ColCatArtProd::Achat),
-                      vente = PsTexte(cats, r, ColCatArtProd::Vente),
-                      variation = PsTexte(cats, r, ColCatArtProd::Variation),
-                      conso = PsTexte(cats, r, ColCatArtProd::Conso);
+        const QString stockCpt = PsTexte(cats, r, ProdAssistant::ColCatArtProd::Stock),
+                      achat = PsTexte(cats, r, ProdAssistant::ColCatArtProd::Achat),
+                      vente = PsTexte(cats, r, ProdAssistant::ColCatArtProd::Vente),
+                      variation = PsTexte(cats, r, ProdAssistant::ColCatArtProd::Variation),
+                      conso = PsTexte(cats, r, ProdAssistant::ColCatArtProd::Conso);
         if ((stockCpt + achat + vente + variation + conso).isEmpty())
             continue;
         TJsonValue e = TJsonValue::object();
-        e["id"] = PsStd(PsTexte(cats, r, ColCatArtProd::Id));
-        e["cpnumero"] = PsStd(ProdPayload::CompteParDefaut(PsTexte(cats, r, ColCatArtProd::CpDef), vente, achat, stockCpt));
+        e["id"] = PsStd(PsTexte(cats, r, ProdAssistant::ColCatArtProd::Id));
+        e["cpnumero"] = PsStd(ProdPayload::CompteCategorie(
+            PsTexte(cats, r, ProdAssistant::ColCatArtProd::CpDef), vente, achat, stockCpt));
         e["cp_stock"] = PsStd(stockCpt);
         e["cp_achat"] = PsStd(achat);
         e["cp_vente"] = PsStd(vente);
@@ -384,28 +399,34 @@ TJsonValue TProdAssistantSuite::ConstruirePayload() const {
         e["propager_articles_vides"] = FFrame.chkPropagerArticles()->isChecked();
         p["catarticles"].push_back(std::move(e));
     }
-    p["journaux_creer"] = FFrame.chkCreerJournaux()->isChecked() ? ProdPayload::JournauxCreer() : TJsonValue::array();
+    p["journaux_creer"] =
+        FFrame.chkCreerJournaux()->isChecked() ? ProdPayload::JournauxCreer() : TJsonValue::array();
 
     TGridTableView *modeles = FFrame.ViewModeles();
     p["modeles_creer"] = TJsonValue::array();
     for (int r = 0; r < PsLignes(modeles); ++r) {
-        if (!PsCoche(modeles, r, ColModeleProd::Creer) || PsCoche(modeles, r, ColModeleProd::HasMod))
+        if (!PsCoche(modeles, r, ProdAssistant::ColModeleProd::Creer) ||
+            PsCoche(modeles, r, ProdAssistant::ColModeleProd::HasMod))
             continue;
         const TJsonValue *modele =
-            FFrame.Biblio() ? ComptaAssistant::ModeleParLibelle(*FFrame.Biblio(), PsTexte(modeles, r, ColModeleProd::ModeleType))
-                            : nullptr;
+            FFrame.Biblio()
+                ? ComptaAssistant::ModeleParLibelle(
+                      *FFrame.Biblio(), PsTexte(modeles, r, ProdAssistant::ColModeleProd::ModeleType))
+                : nullptr;
         if (!modele)
             continue;
-        const int typex = CelluleEntier(PsValeur(modeles, r, ColModeleProd::Typex));
+        const int typex =
+            CommercialAssistant::CelluleEntier(PsValeur(modeles, r, ProdAssistant::ColModeleProd::Typex));
         TJsonValue e = TJsonValue::object();
-        e["libelle"] = PsStd(PsValeur(modeles, r, ColModeleProd::Document).toString() + PsU(" — ") +
-                             Json::FromStd(modele->value("libelle", std::string())));
-        e["categorie_id"] = PsStd(PsTexte(modeles, r, ColModeleProd::CatId));
+        e["libelle"] = PsStd(PsValeur(modeles, r, ProdAssistant::ColModeleProd::Document).toString() +
+                             PsU(" — ") + Json::FromStd(modele->value("libelle", std::string())));
+        e["categorie_id"] = PsStd(PsTexte(modeles, r, ProdAssistant::ColModeleProd::CatId));
         e["typex"] = typex;
-        e["journal_code"] = PsStd(PsTexte(modeles, r, ColModeleProd::Journal).toUpper());
+        e["journal_code"] = PsStd(PsTexte(modeles, r, ProdAssistant::ColModeleProd::Journal).toUpper());
         e["actif"] = FFrame.chkActiverModeles()->isChecked();
         e["lignes"] = ProdPayload::LignesModele(
-            *modele, typex == 15 ? PsTexte(modeles, r, ColModeleProd::CompteCharge) : QString());
+            *modele,
+            typex == 15 ? PsTexte(modeles, r, ProdAssistant::ColModeleProd::CompteCharge) : QString());
         p["modeles_creer"].push_back(std::move(e));
     }
 
@@ -421,8 +442,8 @@ TJsonValue TProdAssistantSuite::ConstruirePayload() const {
     ProdPayload::TClesRepartitions cles;
     TJsonValue defauts = TJsonValue::array();
     if (axes.Centre) {
-        const std::vector<TSectionProd> sections = FFrame.Sections();
-        for (const TSectionProd &s : sections) {
+        const std::vector<ProdAssistant::TSectionProd> sections = FFrame.Sections();
+        for (const ProdAssistant::TSectionProd &s : sections) {
             TJsonValue e = TJsonValue::object();
             e["axe_code"] = "CENTRE";
             e["code"] = PsStd(s.Code.trimmed().toUpper());
@@ -483,8 +504,9 @@ void TProdAssistantSuite::Terminer() {
 
 namespace {
 const TInscription gInscriptionProdAssistantSuite([] {
-    InstallerProdAssistantSuite([](TFrProdAssistantParametrage &AFrame) -> std::unique_ptr<IProdAssistantSuite> {
-        return std::make_unique<TProdAssistantSuite>(AFrame);
-    });
+    InstallerProdAssistantSuite(
+        [](TFrProdAssistantParametrage &AFrame) -> std::unique_ptr<IProdAssistantSuite> {
+            return std::make_unique<TProdAssistantSuite>(AFrame);
+        });
 });
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "platform/ErrorSink.h"
 #include "platform/JsonFull.h"
-#include "wizards/ComptaAssistantTables.h"
 #include "wizards/CommercialAssistantTables.h"
+#include "wizards/ComptaAssistantTables.h"
 #include "wizards/ProdAssistantSimulation.h"
 
 #include <QtCore/QSet>
@@ -65,8 +65,9 @@ TClesRepartitions ClesEtRepartitions(const std::vector<TLigneCle> &ALignes) {
 }
 
 TJsonValue DefautsComptes(const std::vector<TSectionProd> &ASections) {
-    static const char *const paires[][2] = {{"615", "MAINT"}, {"615", "ENERG-M"}, {"607", "FROID"}, {"607", "ENERG-M"},
-                                            {"607", "MAINT"}, {"622", "ADMIN"},   {"626", "ADMIN"}};
+    static const char *const paires[][2] = {{"615", "MAINT"},   {"615", "ENERG-M"}, {"607", "FROID"},
+                                            {"607", "ENERG-M"}, {"607", "MAINT"},   {"622", "ADMIN"},
+                                            {"626", "ADMIN"}};
     TJsonValue out = TJsonValue::array();
     for (const auto &p : paires) {
         const QString code = QLatin1String(p[1]);
@@ -94,8 +95,8 @@ TJsonValue LignesModele(const TJsonValue &AModele, const QString &ACompteCharge)
     static const TJsonValue aucun = TJsonValue::array();
     const TJsonValue &source = CommercialAssistant::TableauEtat(AModele, "lignes", aucun);
     for (size_t i = 0; i < source.size() && i < lignes.size(); ++i)
-        if (CommercialAssistant::TexteEtat(source[i], "role").compare(QLatin1String("charge_prod"), Qt::CaseInsensitive) ==
-            0)
+        if (CommercialAssistant::TexteEtat(source[i], "role")
+                .compare(QLatin1String("charge_prod"), Qt::CaseInsensitive) == 0)
             lignes[i]["cpnumero"] = PpStd(compte);
     return lignes;
 }
@@ -160,7 +161,8 @@ QString CodesAxes(const TAxesCoches &AAxes) {
     return codes.isEmpty() ? QStringLiteral("(aucun)") : codes.join(QLatin1Char(' '));
 }
 
-QString CompteParDefaut(const QString &ACpDef, const QString &AVente, const QString &AAchat, const QString &AStock) {
+QString CompteCategorie(const QString &ACpDef, const QString &AVente, const QString &AAchat,
+                        const QString &AStock) {
     for (const QString &c : {ACpDef, AVente, AAchat, AStock})
         if (!c.trimmed().isEmpty())
             return c.trimmed();
@@ -202,13 +204,16 @@ QString TexteApresApplication(const TRapport &ARapport) {
         QString(),
         PpU("Feuille de route recommandée pour votre première production :"),
         PpU("1. Saisissez une Composition (recette) dans Production > Nouvelle composition."),
-        PpU("2. Créez un Ordre de fabrication (OF), vérifiez la disponibilité matières, puis générez le Document de "
+        PpU("2. Créez un Ordre de fabrication (OF), vérifiez la disponibilité matières, puis générez le "
+            "Document de "
             "production."),
         PpU("3. Regroupez le document de production et vos Charges de production (type 15) dans une Fiche de "
             "production, puis cliquez sur Distribution des charges > Recalculer."),
-        PpU("4. Testez puis activez vos nouveaux modèles d'écritures dans Paramètres > Comptabilité > Modèles "
+        PpU("4. Testez puis activez vos nouveaux modèles d'écritures dans Paramètres > Comptabilité > "
+            "Modèles "
             "d'écritures."),
-        PpU("5. Ouvrez Comptabilité > Analytique & Production : Balance (cochez Après déversement), Coût de revient "
+        PpU("5. Ouvrez Comptabilité > Analytique & Production : Balance (cochez Après déversement), Coût de "
+            "revient "
             "par production et Rapprochement production / comptabilité."),
     };
     return lignes.join(QStringLiteral("\r\n"));

@@ -46,7 +46,8 @@ QString CodesAxes(const TAxesCoches &AAxes);
 
 // The default account of an article category: its own, else the first non-blank of sale,
 // purchase and stock accounts.
-QString CompteParDefaut(const QString &ACpDef, const QString &AVente, const QString &AAchat, const QString &AStock);
+QString CompteCategorie(const QString &ACpDef, const QString &AVente, const QString &AAchat,
+                        const QString &AStock);
 
 // The server's answer: the report (LF turned into CR LF) and the new score line; both empty
 // when the answer is not a JSON object.

@@ -2,6 +2,7 @@
 
 #include "platform/FormatFloat.h"
 #include "platform/FormatSettings.h"
+#include "wizards/CommercialAssistantRapports.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QStringList>
@@ -43,8 +44,8 @@ QString PsimImpact(double ADifference) {
     return TexteDecimales(ADifference, 2) + QStringLiteral(" DA/u");
 }
 
-TLigne PsimLigne(std::vector<QVariant> ACellules, int AStyle) {
-    TLigne l;
+TLigneSimulee PsimLigne(std::vector<QVariant> ACellules, int AStyle) {
+    TLigneSimulee l;
     l.Cellules = std::move(ACellules);
     l.Cellules.push_back(AStyle);
     l.Style = AStyle;
@@ -63,14 +64,17 @@ ProdAssistant::TLigneCle Normaliser(const ProdAssistant::TLigneCle &ALigne) {
 }
 
 ProdAssistant::TLigneCle LireLigneCle(const QVariant &AOrdre, const QVariant &ASource, const QVariant &ACode,
-                                      const QVariant &ALibelle, const QVariant &ACible, const QVariant &APart) {
+                                      const QVariant &ALibelle, const QVariant &ACible,
+                                      const QVariant &APart) {
     ProdAssistant::TLigneCle l;
-    l.Ordre = ProdAssistant::CelluleEntier(AOrdre, 10);
+    bool entier = false;
+    const int ordre = CommercialAssistant::CelluleTexte(AOrdre).toInt(&entier);
+    l.Ordre = entier ? ordre : 10;
     l.Source = ASource.toString();
     l.CleCode = ACode.toString();
     l.CleLibelle = ALibelle.toString();
     l.Cible = ACible.toString();
-    l.Part = ProdAssistant::CelluleDecimal(APart);
+    l.Part = CommercialAssistant::CelluleDecimal(APart, 0);
     return Normaliser(l);
 }
 

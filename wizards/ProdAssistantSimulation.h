@@ -31,23 +31,25 @@ ProdAssistant::TLigneCle Normaliser(const ProdAssistant::TLigneCle &ALigne);
 // (10 when blank or not a number), the part a decimal (0 when blank or not a number), the texts
 // normalised.
 ProdAssistant::TLigneCle LireLigneCle(const QVariant &AOrdre, const QVariant &ASource, const QVariant &ACode,
-                                      const QVariant &ALibelle, const QVariant &ACible, const QVariant &APart);
+                                      const QVariant &ALibelle, const QVariant &ACible,
+                                      const QVariant &APart);
 
 // ---- results
 
 // One row of a grid: its cells in column order (an empty amount is a null value) and its style.
-struct TLigne {
+struct TLigneSimulee {
     std::vector<QVariant> Cellules;
     int Style = 0;
 };
 
 struct TResultat {
     QString Synthese;
-    std::vector<TLigne> Couts, Cascade, Ecritures;
+    std::vector<TLigneSimulee> Couts, Cascade, Ecritures;
 };
 
 // Mode 0: the global charges spread by value; any other: by quantity.
-TResultat Simuler(const TEntrees &AEntrees, int AModeActif, const std::vector<ProdAssistant::TLigneCle> &ACles);
+TResultat Simuler(const TEntrees &AEntrees, int AModeActif,
+                  const std::vector<ProdAssistant::TLigneCle> &ACles);
 
 // A number as the wizard's texts write it: fixed decimals, the application's decimal mark.
 QString TexteDecimales(double AValeur, int ADecimales);

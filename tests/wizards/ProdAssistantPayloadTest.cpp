@@ -19,8 +19,8 @@ QString Pp(const char *s) {
     return QString::fromUtf8(s);
 }
 
-TLigneCle PpLigne(int AOrdre, const char *ASource, const char *ACode, const char *ALibelle, const char *ACible,
-                  double APart) {
+TLigneCle PpLigne(int AOrdre, const char *ASource, const char *ACode, const char *ALibelle,
+                  const char *ACible, double APart) {
     TLigneCle l;
     l.Ordre = AOrdre;
     l.Source = Pp(ASource);
@@ -44,16 +44,14 @@ TEST(ProdAssistantPayloadTest, KeysAndCascadeRulesInOnePass) {
         PpLigne(40, "", "CLE-SEULE", "sans source", "ATEL-B", 100),       // a key, but no rule
     };
     const TClesRepartitions r = ClesEtRepartitions(lignes);
-    EXPECT_EQ(Json::Dump(r.Cles),
-              Json::Dump(Json::Parse(Pp(R"([
+    EXPECT_EQ(Json::Dump(r.Cles), Json::Dump(Json::Parse(Pp(R"([
         {"axe_code":"CENTRE","code":"CLE-ADMIN","libelle":"Frais généraux",
          "lignes":[{"section_code":"MAINT","valeur":20.0},{"section_code":"ATEL-A","valeur":80.0}]},
         {"axe_code":"CENTRE","code":"CLE-COMMUNE","libelle":"CLE-COMMUNE",
          "lignes":[{"section_code":"ATEL-A","valeur":100.0},{"section_code":"ATEL-B","valeur":100.0}]},
         {"axe_code":"CENTRE","code":"CLE-SEULE","libelle":"sans source",
          "lignes":[{"section_code":"ATEL-B","valeur":100.0}]}])"))));
-    EXPECT_EQ(Json::Dump(r.Repartitions),
-              Json::Dump(Json::Parse(Pp(R"([
+    EXPECT_EQ(Json::Dump(r.Repartitions), Json::Dump(Json::Parse(Pp(R"([
         {"axe_code":"CENTRE","source_code":"ADMIN","cle_code":"CLE-ADMIN","ordre":10,"base_calcul":"charges"},
         {"axe_code":"CENTRE","source_code":"MAINT","cle_code":"CLE-COMMUNE","ordre":20,"base_calcul":"charges"},
         {"axe_code":"CENTRE","source_code":"FROID","cle_code":"CLE-COMMUNE","ordre":30,"base_calcul":"charges"}])"))));
@@ -71,9 +69,11 @@ TEST(ProdAssistantPayloadTest, DefaultImputationsFollowTheImputableSections) {
         const char *Attendu; // pairs "compte:section" separated by blanks
     };
     const TCas cas[] = {
-        {{section("ATELIERS", false), section("ATEL-A", true), section("maint ", true), section("ADMIN", true)},
+        {{section("ATELIERS", false), section("ATEL-A", true), section("maint ", true),
+          section("ADMIN", true)},
          "615:MAINT 607:MAINT 622:ADMIN 626:ADMIN"},
-        {{section("ATEL-A", true), section("MAINT", true), section("DIRECTION", true)}, "615:MAINT 607:MAINT"},
+        {{section("ATEL-A", true), section("MAINT", true), section("DIRECTION", true)},
+         "615:MAINT 607:MAINT"},
         {{section("ATEL-A", true), section("MAINT", false), section("ADMIN", true)}, "622:ADMIN 626:ADMIN"},
         {{section("TRANSFO", true), section("FROID", true), section("MAINT", true), section("ADMIN", true)},
          "615:MAINT 607:FROID 607:MAINT 622:ADMIN 626:ADMIN"},
@@ -93,8 +93,10 @@ TEST(ProdAssistantPayloadTest, DefaultImputationsFollowTheImputableSections) {
 
 TEST(ProdAssistantPayloadTest, ModelLinesFromTheLibrary) {
     const TJsonValue biblio = ComptaModelesTypes::Charger();
-    const TJsonValue *charges = ComptaAssistant::ModeleParId(biblio, QStringLiteral("production-charges-tva"));
-    const TJsonValue *detail = ComptaAssistant::ModeleParId(biblio, QStringLiteral("production-stock-multi-comptes"));
+    const TJsonValue *charges =
+        ComptaAssistant::ModeleParId(biblio, QStringLiteral("production-charges-tva"));
+    const TJsonValue *detail =
+        ComptaAssistant::ModeleParId(biblio, QStringLiteral("production-stock-multi-comptes"));
     ASSERT_NE(charges, nullptr);
     ASSERT_NE(detail, nullptr);
     for (const QString &compte : {QString(), QStringLiteral(" 615 ")}) {
@@ -104,7 +106,8 @@ TEST(ProdAssistantPayloadTest, ModelLinesFromTheLibrary) {
             const TJsonValue &l = lignes[i], &source = (*charges)["lignes"][i];
             EXPECT_FALSE(l.contains("role"));
             EXPECT_EQ(l["cpauxilier"], "");
-            for (const char *membre : {"libelle", "portee", "source_compte", "source_auxiliaire", "sens", "formule"})
+            for (const char *membre :
+                 {"libelle", "portee", "source_compte", "source_auxiliaire", "sens", "formule"})
                 EXPECT_EQ(l[membre], source[membre]) << membre;
         }
         // The charge line takes the account typed on the charges row, else its role's.
@@ -127,8 +130,9 @@ TEST(ProdAssistantPayloadTest, AxesTickedInTheirOrder) {
     const TJsonValue souple = Axes(axes);
     ASSERT_EQ(souple.size(), 3u);
     EXPECT_EQ(Json::Dump(souple[1]),
-              Json::Dump(Json::Parse(Pp(R"({"code":"CENTRE","libelle":"Centres de coûts industriels (ateliers & support)",
-                 "ordre":3,"obligatoire":false,"mode_controle":"avertir","source_metier":"manuel","synchroniser":false})"))));
+              Json::Dump(Json::Parse(
+                  Pp(R"j({"code":"CENTRE","libelle":"Centres de coûts industriels (ateliers & support)",
+        "ordre":3,"obligatoire":false,"mode_controle":"avertir","source_metier":"manuel","synchroniser":false})j"))));
     axes.Bloquant = true;
     axes.CatProd = true;
     const TJsonValue strict = Axes(axes);
@@ -142,12 +146,15 @@ TEST(ProdAssistantPayloadTest, AxesTickedInTheirOrder) {
 }
 
 TEST(ProdAssistantPayloadTest, DefaultAccountOfAnArticleCategory) {
-    EXPECT_EQ(CompteParDefaut(QStringLiteral("300"), QStringLiteral("701"), QString(), QString()), QLatin1String("300"));
-    EXPECT_EQ(CompteParDefaut(QStringLiteral(" "), QStringLiteral(" 701 "), QStringLiteral("381"), QStringLiteral("31")),
+    EXPECT_EQ(CompteCategorie(QStringLiteral("300"), QStringLiteral("701"), QString(), QString()),
+              QLatin1String("300"));
+    EXPECT_EQ(CompteCategorie(QStringLiteral(" "), QStringLiteral(" 701 "), QStringLiteral("381"),
+                              QStringLiteral("31")),
               QLatin1String("701"));
-    EXPECT_EQ(CompteParDefaut(QString(), QString(), QStringLiteral("381"), QStringLiteral("31")), QLatin1String("381"));
-    EXPECT_EQ(CompteParDefaut(QString(), QString(), QString(), QStringLiteral("31")), QLatin1String("31"));
-    EXPECT_EQ(CompteParDefaut(QString(), QString(), QString(), QString()), QString());
+    EXPECT_EQ(CompteCategorie(QString(), QString(), QStringLiteral("381"), QStringLiteral("31")),
+              QLatin1String("381"));
+    EXPECT_EQ(CompteCategorie(QString(), QString(), QString(), QStringLiteral("31")), QLatin1String("31"));
+    EXPECT_EQ(CompteCategorie(QString(), QString(), QString(), QString()), QString());
 }
 
 TEST(ProdAssistantPayloadTest, ServerReportReadLeniently) {
@@ -159,7 +166,8 @@ TEST(ProdAssistantPayloadTest, ServerReportReadLeniently) {
         {R"({"resume":"A\nB","etat_apres":{"score":{"points":80,"total":100,"niveau":"Avancé"}}})", "A\r\nB",
          "Nouveau score de maturité Production & Analytique : 80 / 100 (Avancé)"},
         {R"({"resume":"Seul"})", "Seul", ""},
-        {R"({"resume":"R","etat_apres":{}})", "R", "Nouveau score de maturité Production & Analytique :  /  ()"},
+        {R"({"resume":"R","etat_apres":{}})", "R",
+         "Nouveau score de maturité Production & Analytique :  /  ()"},
         {R"("texte")", "", ""},
         {"[1,2]", "", ""},
         {"", "", ""},
@@ -171,6 +179,7 @@ TEST(ProdAssistantPayloadTest, ServerReportReadLeniently) {
         EXPECT_EQ(r.Score, Pp(c.Score)) << c.Reponse;
     }
     const QString memo = TexteApresApplication(LireRapport(QString()));
-    EXPECT_TRUE(memo.startsWith(QStringLiteral("\r\n\r\n\r\nFeuille de route")));
-    EXPECT_TRUE(memo.endsWith(Pp("Coût de revient par production et Rapprochement production / comptabilité.")));
+    EXPECT_TRUE(memo.startsWith(QStringLiteral("\r\n\r\n\r\n\r\nFeuille de route")));
+    EXPECT_TRUE(
+        memo.endsWith(Pp("Coût de revient par production et Rapprochement production / comptabilité.")));
 }

@@ -16,11 +16,11 @@ QString Ps(const char *s) {
     return QString::fromUtf8(s);
 }
 
-double Nombre(const TLigne &ALigne, int AColonne) {
+double Nombre(const TLigneSimulee &ALigne, int AColonne) {
     return ALigne.Cellules.at(AColonne).toDouble();
 }
 
-QString Texte(const TLigne &ALigne, int AColonne) {
+QString Texte(const TLigneSimulee &ALigne, int AColonne) {
     return ALigne.Cellules.at(AColonne).toString();
 }
 
@@ -60,8 +60,8 @@ TEST(ProdAssistantSimulationTest, CostPricesOfTheInitialBatchUnderEitherActiveMo
     for (const int mode : {0, 1}) {
         const TResultat r = Simuler(TEntrees(), mode, {});
         ASSERT_EQ(r.Couts.size(), 6u);
-        const TLigne &pf1 = r.Couts[0], &pf2 = r.Couts[1], &tot0 = r.Couts[2];
-        const TLigne &qf1 = r.Couts[3], &qf2 = r.Couts[4], &tot1 = r.Couts[5];
+        const TLigneSimulee &pf1 = r.Couts[0], &pf2 = r.Couts[1], &tot0 = r.Couts[2];
+        const TLigneSimulee &qf1 = r.Couts[3], &qf2 = r.Couts[4], &tot1 = r.Couts[5];
         EXPECT_NEAR(Nombre(pf1, ColCout::ChgGlob), 8930.23, 0.005);
         EXPECT_NEAR(Nombre(pf2, ColCout::ChgGlob), 3069.77, 0.005);
         EXPECT_NEAR(Nombre(pf1, ColCout::Cump), 4093.02, 0.005);
@@ -70,7 +70,7 @@ TEST(ProdAssistantSimulationTest, CostPricesOfTheInitialBatchUnderEitherActiveMo
         EXPECT_NEAR(Nombre(qf2, ColCout::ChgGlob), 9000, 1e-9);
         EXPECT_NEAR(Nombre(qf1, ColCout::Cump), 3500, 1e-9);
         EXPECT_NEAR(Nombre(qf2, ColCout::Cump), 666.67, 0.005);
-        for (const TLigne *t : {&tot0, &tot1}) {
+        for (const TLigneSimulee *t : {&tot0, &tot1}) {
             EXPECT_EQ(t->Style, 3);
             EXPECT_DOUBLE_EQ(Nombre(*t, ColCout::CoutStock), 55000);
             EXPECT_DOUBLE_EQ(Nombre(*t, ColCout::Cump), 1375);
@@ -115,7 +115,7 @@ TEST(ProdAssistantSimulationTest, DegenerateInputsNeitherDivideByZeroNorGoNegati
     const TResultat r = Simuler(zero, 0, ClesMultiAteliers());
     EXPECT_DOUBLE_EQ(Nombre(r.Couts[0], ColCout::Qte), 0.01);
     EXPECT_DOUBLE_EQ(Nombre(r.Couts[1], ColCout::Qte), 0.01);
-    for (const TLigne &l : r.Couts) {
+    for (const TLigneSimulee &l : r.Couts) {
         EXPECT_DOUBLE_EQ(Nombre(l, ColCout::Cump), 0);
         if (l.Style != 3) {
             EXPECT_TRUE(Texte(l, ColCout::Impact) == QLatin1String("Identique") ||
@@ -149,7 +149,7 @@ TEST(ProdAssistantSimulationTest, CascadeCarriesWhatASectionReceivedIntoItsLater
     ASSERT_EQ(r.Cascade.size(), 8u);
     for (size_t i = 0; i < std::size(attendus); ++i) {
         const TAttendu &a = attendus[i];
-        const TLigne &l = r.Cascade[i];
+        const TLigneSimulee &l = r.Cascade[i];
         EXPECT_EQ(Texte(l, ColCascade::Etape), QLatin1String(a.Etape)) << i;
         EXPECT_EQ(Texte(l, ColCascade::Source), QLatin1String(a.Source)) << i;
         EXPECT_NEAR(Nombre(l, ColCascade::Cede), a.Cede, 1e-6) << i;
@@ -159,7 +159,7 @@ TEST(ProdAssistantSimulationTest, CascadeCarriesWhatASectionReceivedIntoItsLater
         EXPECT_EQ(Texte(l, ColCascade::Statut), Ps("%1 soldée à 0,00 DA").arg(QLatin1String(a.Source))) << i;
         EXPECT_EQ(l.Style, a.Style) << i;
     }
-    const TLigne &a = r.Cascade[5], &b = r.Cascade[6], &total = r.Cascade[7];
+    const TLigneSimulee &a = r.Cascade[5], &b = r.Cascade[6], &total = r.Cascade[7];
     EXPECT_EQ(Texte(a, ColCascade::Etape), Ps("★ Bilan final"));
     EXPECT_EQ(Texte(a, ColCascade::Cible), QLatin1String("ATEL-A"));
     EXPECT_NEAR(Nombre(a, ColCascade::Recu), 8960, 1e-6);
@@ -193,12 +193,12 @@ TEST(ProdAssistantSimulationTest, CascadeGapShowsWhatAKeyNotTotallingAHundredPer
         std::vector<TLigneCle> cles = ClesMultiAteliers();
         cles[2].Part = c.PartAtelB;
         const TResultat r = Simuler(TEntrees(), 0, cles);
-        const TLigne &total = r.Cascade.back();
+        const TLigneSimulee &total = r.Cascade.back();
         EXPECT_NEAR(Nombre(total, ColCascade::Recu), c.Finales, 1e-6) << c.PartAtelB;
         EXPECT_NEAR(Nombre(total, ColCascade::Cede), 16000, 1e-6) << c.PartAtelB;
         EXPECT_EQ(Texte(total, ColCascade::Statut), Ps(c.Ecart)) << c.PartAtelB;
         // ADMIN is still cleared, whatever its key sent on.
-        for (const TLigne &l : r.Cascade)
+        for (const TLigneSimulee &l : r.Cascade)
             EXPECT_FALSE(l.Style == 3 && Texte(l, ColCascade::Cible) == QLatin1String("ADMIN"));
     }
 }
@@ -216,7 +216,7 @@ TEST(ProdAssistantSimulationTest, SectionThatReceivesAfterItsOwnOrderKeepsItInTh
     const TResultat r = Simuler(TEntrees(), 0, cles);
     // Three sources share 16000: ADMIN, MAINT, MAINT2 start at 5333.33 each.
     double admin = -1;
-    for (const TLigne &l : r.Cascade)
+    for (const TLigneSimulee &l : r.Cascade)
         if (l.Style == 3 && Texte(l, ColCascade::Cible) == QLatin1String("ADMIN"))
             admin = Nombre(l, ColCascade::Recu);
     EXPECT_NEAR(admin, 16000.0 / 3, 1e-6);
@@ -231,7 +231,7 @@ TEST(ProdAssistantSimulationTest, NoKeyLineGivesTheSingleInfoRow) {
     for (const std::vector<TLigneCle> &cles : {std::vector<TLigneCle>(), sansSource}) {
         const TResultat r = Simuler(TEntrees(), 0, cles);
         ASSERT_EQ(r.Cascade.size(), 1u);
-        const TLigne &l = r.Cascade[0];
+        const TLigneSimulee &l = r.Cascade[0];
         EXPECT_EQ(Texte(l, ColCascade::Etape), QLatin1String("Info"));
         EXPECT_TRUE(l.Cellules[ColCascade::Cede].isNull());
         EXPECT_TRUE(l.Cellules[ColCascade::Recu].isNull());
@@ -259,7 +259,7 @@ TEST(ProdAssistantSimulationTest, EntriesBalanceWithoutTheIndirectCosts) {
             {"JACHAT", "401", -1, G + T, 2}, {"TOTAL", "ÉQUILIBRE", M + S + G + T, M + S + G + T, 3}};
         double debit = 0, credit = 0;
         for (size_t i = 0; i < 8; ++i) {
-            const TLigne &l = r.Ecritures[i];
+            const TLigneSimulee &l = r.Ecritures[i];
             EXPECT_EQ(Texte(l, ColEcriture::Journal), QLatin1String(attendus[i].Journal));
             EXPECT_EQ(Texte(l, ColEcriture::Compte), Ps(attendus[i].Compte));
             EXPECT_EQ(l.Style, attendus[i].Style);

@@ -373,13 +373,12 @@ BEGIN
         n_cles := n_cles + 1;
     END LOOP;
 
-    -- Cascade rules of the current exercise (else the last open one): one per source section,
-    -- an existing rule kept. The cascade spreads the charges a source holds: its debit balance.
+    -- Cascade rules of the current exercise: one per source section, an existing rule kept. The
+    -- cascade spreads the charges a source holds: its debit balance.
     IF jsonb_typeof(p -> 'repartitions') = 'array' AND jsonb_array_length(p -> 'repartitions') > 0 THEN
-        v_periode := coalesce(public.get_current_period_id(),
-                              (SELECT id FROM periodeclotures WHERE NOT compta_cloture ORDER BY datedeb DESC NULLS LAST LIMIT 1));
-        IF v_periode IS NULL THEN
-            RAISE EXCEPTION 'Aucun exercice ouvert : les règles de déversement ne peuvent pas être enregistrées.';
+        v_periode := public.get_current_period_id();
+        IF v_periode IS NULL OR NOT EXISTS (SELECT 1 FROM periodeclotures WHERE id = v_periode) THEN
+            RAISE EXCEPTION 'Aucun exercice courant : choisissez un exercice pour enregistrer les règles de déversement.';
         END IF;
     END IF;
     FOR e IN SELECT * FROM velmor_runtime.compta_assistant_tableau(p, 'repartitions') LOOP
