@@ -20,7 +20,6 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -171,7 +170,6 @@ void TProdAssistantSuite::Construire(QWidget *APageSimulateur, QWidget *APageRes
                        "de lot et cliquez sur Recalculer la simulation."));
     intro->setWordWrap(true);
     page->addWidget(intro);
-    auto *ligne = new QHBoxLayout;
     auto *groupe = new QGroupBox(PsU("Données de test du lot de production"));
     groupe->setObjectName(QStringLiteral("grpSimDonnees"));
     auto *grille = new QGridLayout(groupe);
@@ -181,17 +179,16 @@ void TProdAssistantSuite::Construire(QWidget *APageSimulateur, QWidget *APageRes
         e->SetDisplayFormat(QStringLiteral(",0.##"));
         e->SetValue(PsSaisies[i].Initiale);
         e->setAlignment(Qt::AlignRight);
-        e->setMinimumWidth(90);
+        e->setMinimumWidth(72);
         e->OnEditValueChanged = [this](TNumberEdit *) { TraiterAction([this] { SimulerClick(); }); };
         FEdits[i] = e;
-        // Four columns of caption and edit: the products on the first two rows, charges below.
+        // Three captions and edits a row: one product a row, then the charges and the button.
         const int rang = i < 6 ? i / 3 : 2, colonne = i < 6 ? i % 3 : i - 6;
         auto *lib = new QLabel(PsU(PsSaisies[i].Libelle));
         lib->setBuddy(e);
         grille->addWidget(lib, rang, colonne * 2);
         grille->addWidget(e, rang, colonne * 2 + 1);
     }
-    ligne->addWidget(groupe, 1);
     FbtSimuler = new QPushButton(PsU("Recalculer la simulation"));
     FbtSimuler->setObjectName(QStringLiteral("btSimuler"));
     FbtSimuler->setToolTip(
@@ -200,8 +197,8 @@ void TProdAssistantSuite::Construire(QWidget *APageSimulateur, QWidget *APageRes
     FbtSimuler->setAutoDefault(false);
     QObject::connect(FbtSimuler, &QPushButton::clicked, FbtSimuler,
                      [this] { TraiterAction([this] { SimulerClick(); }); });
-    ligne->addWidget(FbtSimuler, 0, Qt::AlignBottom);
-    page->addLayout(ligne);
+    grille->addWidget(FbtSimuler, 2, 4, 1, 2);
+    page->addWidget(groupe);
     FlbSynthese = new QLabel;
     FlbSynthese->setObjectName(QStringLiteral("lbSynthese"));
     FlbSynthese->setWordWrap(true);
@@ -214,7 +211,7 @@ void TProdAssistantSuite::Construire(QWidget *APageSimulateur, QWidget *APageRes
     FViewCouts = CreerGrille("gridSimCouts", ProdSimulation::TGrille::Couts);
     FViewCascade = CreerGrille("gridSimCascade", ProdSimulation::TGrille::Cascade);
     FViewEcritures = CreerGrille("gridSimEcritures", ProdSimulation::TGrille::Ecritures);
-    FOnglets->addTab(FViewCouts, PsU("1. Coût de revient & CUMP (Valeur vs Quantité)"));
+    FOnglets->addTab(FViewCouts, PsU("1. Coût de revient && CUMP (Valeur vs Quantité)"));
     FOnglets->addTab(FViewCascade, PsU("2. Déversement analytique en cascade (CENTRE)"));
     FOnglets->addTab(FViewEcritures, PsU("3. Écritures comptables SCF générées"));
     page->addWidget(FOnglets, 1);
