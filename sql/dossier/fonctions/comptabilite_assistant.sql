@@ -360,6 +360,53 @@ LANGUAGE sql IMMUTABLE AS $$
                                             ELSE '[]'::jsonb END) e
 $$;
 
+-- The analytic follow-up of the active accounts of the classes a payload names in
+-- activer_analytique_classes (6 and 7 only). Answers how many accounts it changed.
+CREATE OR REPLACE FUNCTION velmor_runtime.compta_assistant_analytique_classes(p jsonb) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_n integer := 0;
+BEGIN
+    IF jsonb_typeof(p -> 'activer_analytique_classes') = 'array' THEN
+        UPDATE comptacomptes
+        SET estanalytique = true
+        WHERE actif AND NOT estanalytique
+          AND left(cpnumero, 1) IN (SELECT x FROM jsonb_array_elements_text(p -> 'activer_analytique_classes') x
+                                    WHERE x IN ('6', '7'));
+        GET DIAGNOSTICS v_n = ROW_COUNT;
+    END IF;
+    RETURN v_n;
+END
+$$;
+
+-- The journals of a payload's journaux_creer (typex, codejournal, categorie, fmtpiece): a code
+-- that exists already (without regard to case) is kept as it is. Answers how many it created.
+CREATE OR REPLACE FUNCTION velmor_runtime.compta_assistant_creer_journaux(p jsonb) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+    e jsonb;
+    v_code text;
+    v_n integer := 0;
+BEGIN
+    FOR e IN SELECT * FROM velmor_runtime.compta_assistant_tableau(p, 'journaux_creer') LOOP
+        v_code := upper(btrim(coalesce(e->>'codejournal', '')));
+        IF v_code = '' OR btrim(coalesce(e->>'categorie', '')) = '' THEN
+            RAISE EXCEPTION 'Chaque journal retenu doit avoir un code et un libellé.';
+        END IF;
+        IF coalesce(e->>'typex', '') !~ '^[0-9]+$' OR (e->>'typex')::integer NOT BETWEEN 1 AND 11 THEN
+            RAISE EXCEPTION 'Type de journal invalide pour le journal %.', v_code;
+        END IF;
+        IF NOT EXISTS (SELECT 1 FROM comptajournaux WHERE upper(btrim(codejournal)) = v_code) THEN
+            INSERT INTO comptajournaux (codejournal, libelle, typex, categorie, fmtpiece)
+            VALUES (v_code, btrim(e->>'categorie'), (e->>'typex')::integer, btrim(e->>'categorie'),
+                    nullif(btrim(coalesce(e->>'fmtpiece', '')), ''));
+            v_n := v_n + 1;
+        END IF;
+    END LOOP;
+    RETURN v_n;
+END
+$$;
+
 -- Creates the posting model a wizard's payload describes (libelle, journal_code, actif and its
 -- lignes in order, each with portee, sens, source_compte, cpnumero, source_auxiliaire,
 -- cpauxilier, libelle, formule) for a document category; the fixed accounts its lines name are
@@ -475,32 +522,8 @@ BEGIN
         v_comptes_maj := v_comptes_maj + v_n;
     END LOOP;
 
-    -- Analytic follow-up of the active accounts of the classes asked.
-    IF jsonb_typeof(p -> 'activer_analytique_classes') = 'array' THEN
-        UPDATE comptacomptes
-        SET estanalytique = true
-        WHERE actif AND NOT estanalytique
-          AND left(cpnumero, 1) IN (SELECT x FROM jsonb_array_elements_text(p -> 'activer_analytique_classes') x
-                                    WHERE x IN ('6', '7'));
-        GET DIAGNOSTICS v_analytiques = ROW_COUNT;
-    END IF;
-
-    -- Journals: a code that exists already (without regard to case) is kept as it is.
-    FOR e IN SELECT * FROM velmor_runtime.compta_assistant_tableau(p, 'journaux_creer') LOOP
-        v_numero := upper(btrim(coalesce(e->>'codejournal', '')));
-        IF v_numero = '' OR btrim(coalesce(e->>'categorie', '')) = '' THEN
-            RAISE EXCEPTION 'Chaque journal retenu doit avoir un code et un libellé.';
-        END IF;
-        IF coalesce(e->>'typex', '') !~ '^[0-9]+$' OR (e->>'typex')::integer NOT BETWEEN 1 AND 11 THEN
-            RAISE EXCEPTION 'Type de journal invalide pour le journal %.', v_numero;
-        END IF;
-        IF NOT EXISTS (SELECT 1 FROM comptajournaux WHERE upper(btrim(codejournal)) = v_numero) THEN
-            INSERT INTO comptajournaux (codejournal, libelle, typex, categorie, fmtpiece)
-            VALUES (v_numero, btrim(e->>'categorie'), (e->>'typex')::integer, btrim(e->>'categorie'),
-                    nullif(btrim(coalesce(e->>'fmtpiece', '')), ''));
-            v_journaux := v_journaux + 1;
-        END IF;
-    END LOOP;
+    v_analytiques := velmor_runtime.compta_assistant_analytique_classes(p);
+    v_journaux := velmor_runtime.compta_assistant_creer_journaux(p);
 
     -- Accounts of the records, created in the chart when absent.
     FOR e IN SELECT * FROM velmor_runtime.compta_assistant_tableau(p, 'tva') LOOP

@@ -222,14 +222,7 @@ BEGIN
         GET DIAGNOSTICS v_n = ROW_COUNT;
         n_comptes_maj := n_comptes_maj + v_n;
     END LOOP;
-    IF jsonb_typeof(p -> 'activer_analytique_classes') = 'array' THEN
-        UPDATE comptacomptes
-        SET estanalytique = true
-        WHERE actif AND NOT estanalytique
-          AND left(cpnumero, 1) IN (SELECT x FROM jsonb_array_elements_text(p -> 'activer_analytique_classes') x
-                                    WHERE x IN ('6', '7'));
-        GET DIAGNOSTICS n_analytiques = ROW_COUNT;
-    END IF;
+    n_analytiques := velmor_runtime.compta_assistant_analytique_classes(p);
 
     -- The detailed accounts of article categories, and the default account of a category (and,
     -- when asked, of its articles) that has none.
@@ -269,21 +262,7 @@ BEGIN
         END IF;
     END LOOP;
 
-    -- Journals: a code that exists already (without regard to case) is kept as it is.
-    FOR e IN SELECT * FROM velmor_runtime.compta_assistant_tableau(p, 'journaux_creer') LOOP
-        v_code := upper(velmor_runtime.prod_assistant_texte(e, 'codejournal'));
-        v_n := velmor_runtime.prod_assistant_entier(e, 'typex', 0);
-        IF v_code = '' OR velmor_runtime.prod_assistant_texte(e, 'categorie') = '' OR v_n NOT BETWEEN 1 AND 11 THEN
-            RAISE EXCEPTION 'Journal « % » : code, libellé ou type invalide.', v_code;
-        END IF;
-        IF NOT EXISTS (SELECT 1 FROM comptajournaux WHERE upper(btrim(codejournal)) = v_code) THEN
-            INSERT INTO comptajournaux (codejournal, libelle, typex, categorie, fmtpiece)
-            VALUES (v_code, velmor_runtime.prod_assistant_texte(e, 'categorie'), v_n,
-                    velmor_runtime.prod_assistant_texte(e, 'categorie'),
-                    nullif(velmor_runtime.prod_assistant_texte(e, 'fmtpiece'), ''));
-            n_journaux := n_journaux + 1;
-        END IF;
-    END LOOP;
+    n_journaux := velmor_runtime.compta_assistant_creer_journaux(p);
 
     -- Posting models of categories that have none; a category created above is found by its kind.
     FOR e IN SELECT * FROM velmor_runtime.compta_assistant_tableau(p, 'modeles_creer') LOOP
