@@ -346,6 +346,7 @@ TEST_F(ProdAssistantSuiteTest, ApplyOnTheDossierAndAgain) {
            "SELECT set_config('velmor.codeperiode', '0190a1b2-7400-7000-8000-0000000000e1', true);"));
     TFrProdAssistantParametrage *f = Ouvrir();
     ASSERT_NE(suite, nullptr);
+    f->cbModeCharges()->setCurrentIndex(1);
     f->AllerEtape(7);
     ASSERT_EQ(f->Etape(), 7);
     {
@@ -388,6 +389,11 @@ TEST_F(ProdAssistantSuiteTest, ApplyOnTheDossierAndAgain) {
             "SELECT count(*) FROM catproduction WHERE catfactprod_id IS NOT NULL AND catfactcomp_id IS NOT "
             "NULL AND catfactchar_id IS NOT NULL"),
         1);
+    // Production charges follow the production documents, spread by quantity as chosen.
+    EXPECT_EQ(Compter("SELECT count(*) FROM catlienfacture k JOIN catfacture c ON c.id = k.catfact_id "
+                      "JOIN doclienfacture d ON d.codecat_id = k.id JOIN catfacture s ON s.id = d.catfact_id "
+                      "WHERE k.typex = 13 AND k.charquant AND c.typex = 9 AND s.typex = 15"),
+              1);
 
     // A second wizard on the set-up dossier proposes what exists, and its apply creates nothing.
     fenetre.reset();

@@ -47,12 +47,12 @@ LANGUAGE sql STABLE AS $$
         JOIN catfacture s ON s.id = d.catfact_id AND s.typex = p_source)
 $$;
 
--- The link category a missing link of the chain is made under: its kind (1 transformation, 12
--- charges) and its name; the two links into production documents share one.
+-- The link category a missing link of the chain is made under: its kind (1 transformation, 13
+-- production charges) and its name; the two links into production documents share one.
 CREATE OR REPLACE FUNCTION velmor_runtime.prod_assistant_categorie_liaison(p_cible integer, p_source integer,
                                                                            OUT typex integer, OUT categorie text)
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN p_source = 15 THEN 12 ELSE 1 END,
+    SELECT CASE WHEN p_source = 15 THEN 13 ELSE 1 END,
            CASE WHEN p_source = 15 THEN 'CHARGES DE PRODUCTION'
                 WHEN p_cible = 33 THEN 'LIAISON COMPOSITION OF' ELSE 'LIAISON PRODUCTION' END
 $$;
@@ -161,8 +161,11 @@ BEGIN
               AND lower(btrim(c.categorie)) = lower(e ->> 'categorie')
             ORDER BY c.id LIMIT 1;
             IF v_cle IS NULL THEN
-                INSERT INTO catlienfacture (typex, categorie, catfact_id, iduser_id, typeliendoc, grpos)
-                VALUES ((e ->> 'typex')::smallint, e ->> 'categorie', v_id, v_user,
+                -- Production charges are spread over the lines by quantity or by value, as chosen.
+                INSERT INTO catlienfacture (typex, categorie, catfact_id, charquant, iduser_id, typeliendoc, grpos)
+                VALUES ((e ->> 'typex')::smallint, e ->> 'categorie', v_id,
+                        (e ->> 'typex')::integer = 13 AND velmor_runtime.prod_assistant_entier(p, 'mode_charges', 0) = 1,
+                        v_user,
                         (SELECT t.id FROM typeliendoc t WHERE t.typex = (e ->> 'typex')::integer ORDER BY t.id LIMIT 1),
                         'R')
                 RETURNING id INTO v_cle;
