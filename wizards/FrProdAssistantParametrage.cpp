@@ -25,6 +25,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -272,14 +273,6 @@ QString TFrProdAssistantParametrage::PageAide(const QPoint &) const {
     return QLatin1String(PaPageAide);
 }
 
-template <typename F> void TFrProdAssistantParametrage::Traiter(F &&AProc) {
-    try {
-        AProc();
-    } catch (const std::exception &e) {
-        ErrorSink::Traiter(&e);
-    }
-}
-
 void TFrProdAssistantParametrage::ChargerBibliotheque() {
     try {
         TJsonValue b = ComptaModelesTypes::Charger();
@@ -332,15 +325,21 @@ void TFrProdAssistantParametrage::ConstruireDesign() {
     vg->addWidget(PaLegende("Comprendre cette étape"));
     FmemoPedagogie = PaMemo("memoPedagogie");
     vg->addWidget(FmemoPedagogie, 3);
-    gauche->setMinimumWidth(190);
-    gauche->setMaximumWidth(250);
+    gauche->setMinimumWidth(180);
+    gauche->setMaximumWidth(220);
     corps->addWidget(gauche);
 
     auto *pages = new QWidget;
     pages->setObjectName(QStringLiteral("grpPages"));
     auto *vpages = new QVBoxLayout(pages);
     vpages->setContentsMargins(0, 0, 0, 0);
-    corps->addWidget(pages, 1);
+    // On a small screen a step wider than the window scrolls rather than being cut.
+    auto *defilement = new QScrollArea;
+    defilement->setObjectName(QStringLiteral("sbPages"));
+    defilement->setFrameShape(QFrame::NoFrame);
+    defilement->setWidgetResizable(true);
+    defilement->setWidget(pages);
+    corps->addWidget(defilement, 1);
     auto page = [this, vpages](int AEtape) {
         auto *g = new QWidget;
         g->setObjectName(QLatin1String(ProdAssistant::Etape(AEtape).Groupe));
@@ -383,7 +382,7 @@ void TFrProdAssistantParametrage::ConstruireDesign() {
         v->addWidget(choix);
         for (QComboBox *c : {FcbProfilIndus, FcbModeCharges, FcbModeCompta})
             connect(c, &QComboBox::currentIndexChanged, this,
-                    [this, c] { Traiter([this, c] { ProfilModifie(c); }); });
+                    [this, c] { TraiterAction([this, c] { ProfilModifie(c); }); });
     }
     // Step 2: the chain of document categories.
     {
@@ -441,7 +440,8 @@ void TFrProdAssistantParametrage::ConstruireDesign() {
                    "n'en ont pas encore",
                    "chkPropagerArticles", false);
         v->addWidget(FchkPropagerArticles);
-        connect(b, &QPushButton::clicked, this, [this] { Traiter([this] { PreselectionComptesClick(); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this] { TraiterAction([this] { PreselectionComptesClick(); }); });
     }
     // Step 4: journals and models.
     {
@@ -512,9 +512,11 @@ void TFrProdAssistantParametrage::ConstruireDesign() {
         FViewSections = PaGrille("ViewSections");
         v->addWidget(FViewSections, 1);
         connect(modele, &QPushButton::clicked, this,
-                [this] { Traiter([this] { ChargerModeleSectionsClick(); }); });
-        connect(ajouter, &QPushButton::clicked, this, [this] { Traiter([this] { AjouterSectionClick(); }); });
-        connect(retirer, &QPushButton::clicked, this, [this] { Traiter([this] { RetirerSectionClick(); }); });
+                [this] { TraiterAction([this] { ChargerModeleSectionsClick(); }); });
+        connect(ajouter, &QPushButton::clicked, this,
+                [this] { TraiterAction([this] { AjouterSectionClick(); }); });
+        connect(retirer, &QPushButton::clicked, this,
+                [this] { TraiterAction([this] { RetirerSectionClick(); }); });
     }
     // Step 6: keys.
     {
@@ -537,9 +539,11 @@ void TFrProdAssistantParametrage::ConstruireDesign() {
         FlbControleCles = PaLigne("", "lbControleCles");
         v->addWidget(FlbControleCles);
         connect(modele, &QPushButton::clicked, this,
-                [this] { Traiter([this] { ChargerModeleClesClick(); }); });
-        connect(ajouter, &QPushButton::clicked, this, [this] { Traiter([this] { AjouterCleClick(); }); });
-        connect(retirer, &QPushButton::clicked, this, [this] { Traiter([this] { RetirerCleClick(); }); });
+                [this] { TraiterAction([this] { ChargerModeleClesClick(); }); });
+        connect(ajouter, &QPushButton::clicked, this,
+                [this] { TraiterAction([this] { AjouterCleClick(); }); });
+        connect(retirer, &QPushButton::clicked, this,
+                [this] { TraiterAction([this] { RetirerCleClick(); }); });
     }
     // Step 7: the simulator, built by the suite.
     page(6);
@@ -580,12 +584,14 @@ void TFrProdAssistantParametrage::ConstruireDesign() {
     bas->addWidget(FbtFermer);
     vracine->addWidget(navigation);
 
-    connect(FEtapes, &QListWidget::currentRowChanged, this, [this] { Traiter([this] { EtapesClick(); }); });
-    connect(FbtAide, &QPushButton::clicked, this, [this] { Traiter([this] { AideClick(); }); });
-    connect(FbtPrecedent, &QPushButton::clicked, this, [this] { Traiter([this] { Naviguer(false); }); });
-    connect(FbtSuivant, &QPushButton::clicked, this, [this] { Traiter([this] { Naviguer(true); }); });
-    connect(FbtTerminer, &QPushButton::clicked, this, [this] { Traiter([this] { TerminerClick(); }); });
-    connect(FbtFermer, &QPushButton::clicked, this, [this] { Traiter([this] { FermerClick(); }); });
+    connect(FEtapes, &QListWidget::currentRowChanged, this,
+            [this] { TraiterAction([this] { EtapesClick(); }); });
+    connect(FbtAide, &QPushButton::clicked, this, [this] { TraiterAction([this] { AideClick(); }); });
+    connect(FbtPrecedent, &QPushButton::clicked, this,
+            [this] { TraiterAction([this] { Naviguer(false); }); });
+    connect(FbtSuivant, &QPushButton::clicked, this, [this] { TraiterAction([this] { Naviguer(true); }); });
+    connect(FbtTerminer, &QPushButton::clicked, this, [this] { TraiterAction([this] { TerminerClick(); }); });
+    connect(FbtFermer, &QPushButton::clicked, this, [this] { TraiterAction([this] { FermerClick(); }); });
 
     TLayoutItem *item = GrpRoot()->AddItem(QStringLiteral("itmAssistant"), racine);
     item->SetShowCaption(false);
@@ -1258,6 +1264,14 @@ TCustomInfoParams *TFoProdAssistantParametrage::GetInfoParams() {
     return FFrame ? FFrame->InfoParams() : TFoBase::GetInfoParams();
 }
 
+void TFoProdAssistantParametrage::Centrer(QWidget *AOwner) {
+    if (QScreen *ecran = AOwner ? AOwner->screen() : QGuiApplication::primaryScreen()) {
+        const QRect zone = ecran->availableGeometry();
+        resize(std::min(width(), zone.width()), std::min(height(), zone.height()));
+        move(zone.center() - rect().center());
+    }
+}
+
 bool TFoProdAssistantParametrage::Executer(QWidget *AOwner) {
     if (!AssistantAutorise()) {
         Prompts::ShowWarning(TexteAssistantsReserves());
@@ -1274,12 +1288,7 @@ bool TFoProdAssistantParametrage::Executer(QWidget *AOwner) {
         Prompts::ShowError(QString::fromUtf8(e.what()));
         return false;
     }
-    // Centred on the screen, and no larger than a small one.
-    if (QScreen *ecran = AOwner ? AOwner->screen() : QGuiApplication::primaryScreen()) {
-        const QRect zone = ecran->availableGeometry();
-        w->resize(std::min(w->width(), zone.width()), std::min(w->height(), zone.height()));
-        w->move(zone.center() - w->rect().center());
-    }
+    w->Centrer(AOwner);
     w->Cadre()->Etapes()->setFocus();
     w->ShowModal();
     return w->Cadre()->Applique();

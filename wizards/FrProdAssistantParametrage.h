@@ -180,7 +180,6 @@ private:
     void ConstruireDesign();
     void CreerColonnes();
     void ChargerBibliotheque();
-    template <typename F> void Traiter(F &&AProc);
 
     std::unique_ptr<TJsonValue> FEtat;
     std::unique_ptr<TJsonValue> FBiblio;
@@ -226,6 +225,8 @@ public:
     // Runs the wizard modally over AOwner; true when the set-up was applied. Only administrators
     // of the dossier open it; a failed audit shows its message and answers false.
     static bool Executer(QWidget *AOwner);
+    // Centred on AOwner's screen (the primary one without owner), and no larger than it.
+    void Centrer(QWidget *AOwner);
 
     TFrProdAssistantParametrage *Cadre() const;
     TCustomInfoParams *GetInfoParams() override;
