@@ -467,6 +467,9 @@ QString TProdAssistantSuite::TexteEnvoye() const {
 }
 
 void TProdAssistantSuite::Terminer() {
+    // One apply per opening of the window.
+    if (FFrame.Applique())
+        return;
     for (int i = 0; i <= 6; ++i) {
         try {
             FFrame.ValiderEtape(i);

@@ -464,6 +464,15 @@ TEST_F(ProdAssistantSuiteTest, AFailedApplyKeepsTheLastStepUnapplied) {
         EXPECT_TRUE(prompts.Asked().isEmpty());
     }
     EXPECT_TRUE(f->Applique());
+    // Applied once: a second call sends nothing more.
+    db->ExecuteDirect(
+        QStringLiteral("CREATE OR REPLACE FUNCTION public.prod_assistant_appliquer(p jsonb) RETURNS jsonb "
+                       "LANGUAGE plpgsql AS $f$ BEGIN RAISE EXCEPTION 'Deuxième envoi.'; END $f$"));
+    {
+        TScriptedPrompts prompts;
+        suite->Terminer();
+        EXPECT_TRUE(prompts.Asked().isEmpty());
+    }
     EXPECT_TRUE(suite->memoResume()->toPlainText().startsWith(
         Sw("\n\n\n\nFeuille de route recommandée pour votre première production :")));
     EXPECT_EQ(f->lbAide()->text(),
