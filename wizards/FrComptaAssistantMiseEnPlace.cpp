@@ -173,19 +173,6 @@ int CmLignes(TGridTableView *AView) {
     return AView->DataController()->RecordCount();
 }
 
-// Replaces the rows of a grid inside one update: the row count, then every cell.
-void CmRemplir(TGridTableView *AView, const std::vector<std::vector<QVariant>> &ALignes) {
-    TGridMemorySource *s = CmSource(AView);
-    AView->BeginUpdate();
-    s->SetRecordCount(0);
-    s->SetRecordCount(int(ALignes.size()));
-    for (size_t r = 0; r < ALignes.size(); ++r)
-        for (size_t c = 0; c < ALignes[r].size(); ++c)
-            s->SetValue(int(r), int(c), ALignes[r][c]);
-    s->DataChanged();
-    AView->EndUpdate();
-}
-
 // Writes cells of existing rows (the proposal buttons).
 void CmEcrire(TGridTableView *AView, int ARow, int ACol, const QVariant &AValeur) {
     TGridMemorySource *s = CmSource(AView);
@@ -795,7 +782,7 @@ void TFrComptaAssistantMiseEnPlace::RemplirPlan() {
         l[ColPlan::RecRap] = BooleenEtat(c, "rec_rap");
         lignes.push_back(std::move(l));
     }
-    CmRemplir(FViewPlan, lignes);
+    RemplacerLignesAssistant(FViewPlan, lignes);
     FchkAnalytClasses67->setChecked(FchkAnalytique->isChecked());
 }
 
@@ -834,7 +821,7 @@ void TFrComptaAssistantMiseEnPlace::RemplirJournaux() {
         l[ColJournal::Existe] = existe;
         lignes.push_back(std::move(l));
     }
-    CmRemplir(FViewJournaux, lignes);
+    RemplacerLignesAssistant(FViewJournaux, lignes);
 }
 
 void TFrComptaAssistantMiseEnPlace::RemplirImputations() {
@@ -883,7 +870,7 @@ void TFrComptaAssistantMiseEnPlace::RemplirImputations() {
         ajouter(f, "Catégorie articles", TexteEtat(f, "categorie"),
                 TexteEtat(f, "nb_articles") + CmU(" article(s)"), statutRenseigne(f), "catarticle",
                 EntierEtat(f, "typex"));
-    CmRemplir(FViewImputations, lignes);
+    RemplacerLignesAssistant(FViewImputations, lignes);
     FlbInfoImputations->setText(
         CmU("%1 fiche(s) recensée(s) dont %2 sans compte comptable. Cliquez sur « Proposer "
             "les comptes SCF par défaut » pour pré-remplir les lignes vides.")
@@ -971,7 +958,7 @@ void TFrComptaAssistantMiseEnPlace::RemplirModeles() {
         l[ColModele::AModele] = aModele;
         lignes.push_back(std::move(l));
     }
-    CmRemplir(FViewModeles, lignes);
+    RemplacerLignesAssistant(FViewModeles, lignes);
     FlbInfoModeles->setText(
         CmU("%1 catégorie(s) de documents éligibles (%2 sans modèle comptable). Seules les "
             "catégories cochées recevront un nouveau modèle.")
@@ -1022,7 +1009,7 @@ void TFrComptaAssistantMiseEnPlace::RemplirAnalytique() {
                                  BooleenEtat(g, "peut_generer"), BooleenEtat(g, "peut_valider"));
         lignes.push_back(std::move(l));
     }
-    CmRemplir(FViewGroupes, lignes);
+    RemplacerLignesAssistant(FViewGroupes, lignes);
 }
 
 void TFrComptaAssistantMiseEnPlace::ProfilModifie() {

@@ -11,6 +11,7 @@
 #include "platform/grid/GridTableView.h"
 #include "platform/prompts/Prompts.h"
 #include "platform/theme/Theme.h"
+#include "wizards/AssistantsCommun.h"
 #include "wizards/CommercialAssistantRapports.h"
 #include "wizards/ComptaAssistantTables.h"
 #include "wizards/FrProdAssistantParametrage.h"
@@ -59,15 +60,11 @@ std::string PsStd(const QString &ATexte) {
 
 // Replaces the rows of a read-only grid inside one update.
 void PsRemplir(TGridTableView *AView, const std::vector<ProdSimulation::TLigneSimulee> &ALignes) {
-    auto *s = dynamic_cast<TGridMemorySource *>(AView->DataController()->CustomDataSource());
-    AView->BeginUpdate();
-    s->SetRecordCount(0);
-    s->SetRecordCount(int(ALignes.size()));
-    for (size_t r = 0; r < ALignes.size(); ++r)
-        for (size_t c = 0; c < ALignes[r].Cellules.size(); ++c)
-            s->SetValue(int(r), int(c), ALignes[r].Cellules[c]);
-    s->DataChanged();
-    AView->EndUpdate();
+    std::vector<std::vector<QVariant>> lignes;
+    lignes.reserve(ALignes.size());
+    for (const ProdSimulation::TLigneSimulee &l : ALignes)
+        lignes.push_back(l.Cellules);
+    RemplacerLignesAssistant(AView, lignes);
 }
 
 struct TPsSaisie {
