@@ -225,8 +225,6 @@ public:
     // Runs the wizard modally over AOwner; true when the set-up was applied. Only administrators
     // of the dossier open it; a failed audit shows its message and answers false.
     static bool Executer(QWidget *AOwner);
-    // Centred on AOwner's screen (the primary one without owner), and no larger than it.
-    void Centrer(QWidget *AOwner);
 
     TFrProdAssistantParametrage *Cadre() const;
     TCustomInfoParams *GetInfoParams() override;
