@@ -41,6 +41,10 @@ public:
 
     // The first call loads the audit and shows step 1; raises when the audit cannot be read.
     void Initialiser();
+    // Once initialised, reads the audit again and refills what comes from it (edits there are
+    // lost); the step shown and the choices of step 1 stay.
+    void Actualiser(const TGUID &AKey) override;
+    using TFrBaseFiche::Actualiser;
 
     bool Applique() const { return FApplique; }
     int Etape() const { return FEtape; }
@@ -172,8 +176,6 @@ protected:
     QString GetTitleNode() override;
     void AppliquerLectureSeule(bool AReadOnly) override;
     void CreateFrame() override;
-    void Actualiser(const TGUID &AKey) override;
-    using TFrBaseFiche::Actualiser;
     void BoutonCancel(TCloseAction &Action) override;
 
 private:
