@@ -1,7 +1,7 @@
-// Opening the production set-up wizard on a busy dossier: 200,000 documents of the five
-// production kinds among 100,000 others, 400 article categories over 20,000 articles, 40 user
-// groups and a CENTRE axis of 60 sections with their cascade. What the user waits for is the
-// wizard's first step after the click: the audit (prod_assistant_etat) read and every step
+// Opening the production set-up wizard on a busy dossier: 300,000 documents, five in seven of
+// them of the production kinds, 400 article categories over 20,000 articles, 40 user groups and a
+// CENTRE axis of 60 sections. What the user waits for is the wizard's first step after the
+// click: the audit (prod_assistant_etat) read and every step
 // filled. Best of 3 rounds, alternating with the bare call of the audit read whole; target: the
 // window within the audit's time plus 250 ms. Fails when a grid's rows differ from the audit's.
 //
@@ -58,7 +58,7 @@ int DemoAssistantProd(const QString &ABase, const QString &AEtape) {
             auto *w = TFoBase::Create<TFoProdAssistantParametrage>(nullptr, nullptr, false);
             w->setAttribute(Qt::WA_DeleteOnClose);
             w->Cadre()->Initialiser();
-            w->Centrer(nullptr);
+            CentrerAssistant(w, nullptr);
             return w;
         },
         false,

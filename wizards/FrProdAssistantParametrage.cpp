@@ -9,12 +9,10 @@
 #include "platform/grid/GridTableView.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
-#include "wizards/AssistantsCommun.h"
+#include "wizards/AssistantsFenetre.h"
 #include "wizards/CommercialAssistantTables.h"
 #include "wizards/ComptaAssistantTables.h"
 
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
@@ -46,91 +44,9 @@ QString PaU(const char *ATexte) {
 const char *const PaSqlEtat = "SELECT public.prod_assistant_etat()::text";
 const char *const PaPageAide = "guides/assistant-production-analytique";
 
-// Sets a flag for the time of a block, whatever leaves it.
-class TPaDrapeau {
-public:
-    explicit TPaDrapeau(bool &AFlag) : FFlag(AFlag), FAvant(AFlag) { FFlag = true; }
-    ~TPaDrapeau() { FFlag = FAvant; }
-    TPaDrapeau(const TPaDrapeau &) = delete;
-    TPaDrapeau &operator=(const TPaDrapeau &) = delete;
-
-private:
-    bool &FFlag;
-    bool FAvant;
-};
-
 TFabriqueProdAssistantSuite &PaFabrique() {
     static TFabriqueProdAssistantSuite fabrique;
     return fabrique;
-}
-
-TGridMemorySource *PaSource(TGridTableView *AView) {
-    return dynamic_cast<TGridMemorySource *>(AView->DataController()->CustomDataSource());
-}
-
-// A grid whose rows the wizard builds; its columns come later (CreerColonnes).
-TGridTableView *PaGrille(const char *ANom) {
-    auto *v = new TGridTableView;
-    v->setObjectName(QLatin1String(ANom));
-    v->OptionsView().GroupByBox = false;
-    v->OptionsData().Appending = false;
-    v->OptionsData().Inserting = false;
-    v->OptionsData().Deleting = false;
-    v->OptionsCustomize().ColumnGrouping = false;
-    v->DataController()->SetCustomDataSource(new TGridMemorySource(v));
-    return v;
-}
-
-void PaColonnes(TGridTableView *AView, const std::vector<ProdAssistant::TColonneProd> &AColonnes) {
-    int n = 0;
-    for (const ProdAssistant::TColonneProd &c : AColonnes) {
-        TGridColumn *col = AView->CreateColumn();
-        const bool cache = c.Genre == ProdAssistant::TGenreColonneProd::Cache;
-        col->SetName(QStringLiteral("%1Col%2").arg(AView->objectName()).arg(n++));
-        col->SetCaption(PaU(c.Titre));
-        col->SetFiltering(false);
-        col->SetGrouping(false);
-        col->SetSorting(false);
-        col->SetVisible(!cache);
-        col->SetVisibleForCustomization(!cache);
-        if (!cache)
-            col->SetWidth(c.Largeur);
-        switch (c.Genre) {
-        case ProdAssistant::TGenreColonneProd::Coche:
-            col->SetEditorKind(TGridEditorKind::CheckBox);
-            col->SetValueType(TGridValueType::Boolean);
-            break;
-        case ProdAssistant::TGenreColonneProd::Liste:
-            col->SetEditorKind(TGridEditorKind::ComboBox);
-            col->SetValueType(TGridValueType::String);
-            break;
-        case ProdAssistant::TGenreColonneProd::Libre:
-            col->SetEditorKind(TGridEditorKind::MRU);
-            col->SetValueType(TGridValueType::String);
-            break;
-        case ProdAssistant::TGenreColonneProd::Saisie:
-            col->SetEditorKind(TGridEditorKind::Text);
-            col->SetValueType(TGridValueType::String);
-            break;
-        case ProdAssistant::TGenreColonneProd::Entier:
-            col->SetEditorKind(TGridEditorKind::Text);
-            col->SetValueType(TGridValueType::Integer);
-            col->SetAlignment(TGridAlign::Right);
-            break;
-        case ProdAssistant::TGenreColonneProd::Decimal:
-            col->SetEditorKind(TGridEditorKind::Text);
-            col->SetValueType(TGridValueType::Float);
-            col->SetAlignment(TGridAlign::Right);
-            col->SetDisplayFormat(QStringLiteral("0.00"));
-            break;
-        case ProdAssistant::TGenreColonneProd::Texte:
-        case ProdAssistant::TGenreColonneProd::Cache:
-            col->SetValueType(TGridValueType::String);
-            col->SetEditing(false);
-            col->Properties().ReadOnly = true;
-            break;
-        }
-    }
 }
 
 QVariant PaValeur(TGridTableView *AView, int ARow, int ACol) {
@@ -147,19 +63,6 @@ bool PaCoche(TGridTableView *AView, int ARow, int ACol) {
 
 int PaLignes(TGridTableView *AView) {
     return AView->DataController()->RecordCount();
-}
-
-// Replaces the rows of a grid inside one update: the row count, then every cell.
-void PaRemplir(TGridTableView *AView, const std::vector<std::vector<QVariant>> &ALignes) {
-    TGridMemorySource *s = PaSource(AView);
-    AView->BeginUpdate();
-    s->SetRecordCount(0);
-    s->SetRecordCount(int(ALignes.size()));
-    for (size_t r = 0; r < ALignes.size(); ++r)
-        for (size_t c = 0; c < ALignes[r].size(); ++c)
-            s->SetValue(int(r), int(c), ALignes[r][c]);
-    s->DataChanged();
-    AView->EndUpdate();
 }
 
 QCheckBox *PaCase(const char *ATexte, const char *ANom, bool ACoche) {
@@ -391,7 +294,7 @@ void TFrProdAssistantParametrage::ConstruireDesign() {
             PaLigne("Les catégories existantes sont conservées ; seules les catégories manquantes ou les "
                     "rattachements de stock seront créés."));
         v->addWidget(PaLegende("Catégories de documents de la chaîne de fabrication"));
-        FViewDocuments = PaGrille("ViewDocuments");
+        FViewDocuments = GrilleAssistant("ViewDocuments");
         v->addWidget(FViewDocuments, 1);
         FlbLiaisons = PaLigne("", "lbLiaisons");
         v->addWidget(FlbLiaisons);
@@ -428,12 +331,12 @@ void TFrProdAssistantParametrage::ConstruireDesign() {
                                      "chkAnalytClasses67", true);
         v->addWidget(FchkAnalytClasses67);
         v->addWidget(PaLegende("Comptes clés de la production industrielle (SCF)"));
-        FViewComptes = PaGrille("ViewComptes");
+        FViewComptes = GrilleAssistant("ViewComptes");
         v->addWidget(FViewComptes, 3);
         v->addWidget(
             PaLigne("Imputations multi-comptes par catégorie d'articles (utilisées par le modèle Production "
                     "coût complet par comptes détaillés) :"));
-        FViewCatArticles = PaGrille("ViewCatArticles");
+        FViewCatArticles = GrilleAssistant("ViewCatArticles");
         v->addWidget(FViewCatArticles, 2);
         FchkPropagerArticles =
             PaCase("Compléter automatiquement le compte par défaut sur les fiches articles qui "
@@ -465,7 +368,7 @@ void TFrProdAssistantParametrage::ConstruireDesign() {
         vo->addWidget(FchkActiverModeles);
         v->addWidget(options);
         v->addWidget(PaLegende("Modèles d'écritures SCF proposés"));
-        FViewModeles = PaGrille("ViewModeles");
+        FViewModeles = GrilleAssistant("ViewModeles");
         v->addWidget(FViewModeles, 1);
     }
     // Step 5: axes and cost centres.
@@ -509,7 +412,7 @@ void TFrProdAssistantParametrage::ConstruireDesign() {
         QPushButton *retirer =
             PaBouton("Retirer la section", "btRetirerSection", "Retirer la section sélectionnée de la liste");
         v->addLayout(PaRangee({modele, ajouter, retirer}));
-        FViewSections = PaGrille("ViewSections");
+        FViewSections = GrilleAssistant("ViewSections");
         v->addWidget(FViewSections, 1);
         connect(modele, &QPushButton::clicked, this,
                 [this] { TraiterAction([this] { ChargerModeleSectionsClick(); }); });
@@ -534,7 +437,7 @@ void TFrProdAssistantParametrage::ConstruireDesign() {
         QPushButton *retirer =
             PaBouton("Retirer la ligne", "btRetirerCle", "Supprimer la ligne de répartition sélectionnée");
         v->addLayout(PaRangee({modele, ajouter, retirer}));
-        FViewCles = PaGrille("ViewCles");
+        FViewCles = GrilleAssistant("ViewCles");
         v->addWidget(FViewCles, 1);
         FlbControleCles = PaLigne("", "lbControleCles");
         v->addWidget(FlbControleCles);
@@ -556,7 +459,7 @@ void TFrProdAssistantParametrage::ConstruireDesign() {
         v->addWidget(
             PaLigne("Contrôle des droits Production et Analytique des groupes d'utilisateurs (modifiable "
                     "dans Fichier → Groupes utilisateurs) :"));
-        FViewGroupes = PaGrille("ViewGroupes");
+        FViewGroupes = GrilleAssistant("ViewGroupes");
         FViewGroupes->OptionsData().Editing = false;
         v->addWidget(FViewGroupes, 1);
     }
@@ -607,16 +510,15 @@ void TFrProdAssistantParametrage::CreateFrame() {
 void TFrProdAssistantParametrage::CreerColonnes() {
     if (FViewDocuments->ColumnCount() > 0)
         return;
-    PaColonnes(FViewDocuments, ProdAssistant::ColonnesDocuments());
-    PaColonnes(FViewComptes, ProdAssistant::ColonnesComptes());
-    PaColonnes(FViewCatArticles, ProdAssistant::ColonnesCatArticles());
-    FViewCatArticles->Columns(ProdAssistant::ColCatArtProd::Articles)->SetEditing(false);
-    PaColonnes(FViewModeles, ProdAssistant::ColonnesModeles());
-    PaColonnes(FViewSections, ProdAssistant::ColonnesSections());
+    AjouterColonnesAssistant(FViewDocuments, ProdAssistant::ColonnesDocuments());
+    AjouterColonnesAssistant(FViewComptes, ProdAssistant::ColonnesComptes());
+    AjouterColonnesAssistant(FViewCatArticles, ProdAssistant::ColonnesCatArticles());
+    AjouterColonnesAssistant(FViewModeles, ProdAssistant::ColonnesModeles());
+    AjouterColonnesAssistant(FViewSections, ProdAssistant::ColonnesSections());
     FViewSections->Columns(ProdAssistant::ColSection::Nature)->Properties().Items = {
         QStringLiteral("principale"), QStringLiteral("auxiliaire"), QStringLiteral("structure")};
-    PaColonnes(FViewCles, ProdAssistant::ColonnesCles());
-    PaColonnes(FViewGroupes, ProdAssistant::ColonnesGroupes());
+    AjouterColonnesAssistant(FViewCles, ProdAssistant::ColonnesCles());
+    AjouterColonnesAssistant(FViewGroupes, ProdAssistant::ColonnesGroupes());
 
     // A category, an account or a model that exists keeps what the dossier holds.
     FViewDocuments->OnEditing = [](TGridTableView *AView, int ARow, TGridColumn *ACol, bool &AAllow) {
@@ -677,7 +579,7 @@ void TFrProdAssistantParametrage::ChargerEtat() {
         throw Exception(
             PaU("Impossible de lire l'état de configuration Production et Analytique du dossier."));
     {
-        TPaDrapeau chargement(FChargement);
+        TDrapeauAssistant chargement(FChargement);
         RemplirDiagnostic();
         RemplirDocuments();
         RemplirComptes();
@@ -736,7 +638,7 @@ void TFrProdAssistantParametrage::RemplirDocuments() {
         }
         lignes.push_back(std::move(l));
     }
-    PaRemplir(FViewDocuments, lignes);
+    RemplirGrilleAssistant(FViewDocuments, lignes);
     FlbLiaisons->setText(ProdAssistant::LigneLiaisons(TableauEtat(*FEtat, "liaisons", *FVide)));
     const TJsonValue &cats = TableauEtat(*FEtat, "catproductions", *FVide);
     if (cats.empty()) {
@@ -769,7 +671,7 @@ void TFrProdAssistantParametrage::RemplirComptes() {
         l[ProdAssistant::ColCompteProd::Let] = BooleenEtat(c, "estlettrable");
         lignes.push_back(std::move(l));
     }
-    PaRemplir(FViewComptes, lignes);
+    RemplirGrilleAssistant(FViewComptes, lignes);
     lignes.clear();
     for (const TJsonValue &c : TableauEtat(*FEtat, "catarticles", *FVide)) {
         std::vector<QVariant> l(ProdAssistant::ColCatArtProd::Nombre);
@@ -784,7 +686,7 @@ void TFrProdAssistantParametrage::RemplirComptes() {
         l[ProdAssistant::ColCatArtProd::CpDef] = TexteEtat(c, "cpnumero");
         lignes.push_back(std::move(l));
     }
-    PaRemplir(FViewCatArticles, lignes);
+    RemplirGrilleAssistant(FViewCatArticles, lignes);
 }
 
 void TFrProdAssistantParametrage::RemplirModeles() {
@@ -835,7 +737,7 @@ void TFrProdAssistantParametrage::RemplirModeles() {
         l[ProdAssistant::ColModeleProd::HasMod] = aModele;
         lignes.push_back(std::move(l));
     }
-    PaRemplir(FViewModeles, lignes);
+    RemplirGrilleAssistant(FViewModeles, lignes);
 }
 
 void TFrProdAssistantParametrage::RemplirGroupes() {
@@ -853,7 +755,7 @@ void TFrProdAssistantParametrage::RemplirGroupes() {
         l[ProdAssistant::ColGroupeProd::Budgets] = BooleenEtat(g, "analyt_budget");
         lignes.push_back(std::move(l));
     }
-    PaRemplir(FViewGroupes, lignes);
+    RemplirGrilleAssistant(FViewGroupes, lignes);
 }
 
 // ---- cost centres and keys
@@ -887,15 +789,15 @@ void TFrProdAssistantParametrage::EcrireSections(const std::vector<ProdAssistant
     std::vector<std::vector<QVariant>> lignes;
     for (const ProdAssistant::TSectionProd &s : ASections)
         lignes.push_back({s.Code, s.Libelle, s.Parent, s.Nature, s.UniteOeuvre, s.Imputable});
-    PaRemplir(FViewSections, lignes);
+    RemplirGrilleAssistant(FViewSections, lignes);
 }
 
 void TFrProdAssistantParametrage::EcrireCles(const std::vector<ProdAssistant::TLigneCle> &ALignes) {
     std::vector<std::vector<QVariant>> lignes;
     for (const ProdAssistant::TLigneCle &c : ALignes)
         lignes.push_back({c.Ordre, c.Source, c.CleCode, c.CleLibelle, c.Cible, c.Part});
-    TPaDrapeau chargement(FChargement);
-    PaRemplir(FViewCles, lignes);
+    TDrapeauAssistant chargement(FChargement);
+    RemplirGrilleAssistant(FViewCles, lignes);
 }
 
 void TFrProdAssistantParametrage::ChargerSections(bool AForce) {
@@ -1044,7 +946,7 @@ void TFrProdAssistantParametrage::MarquerApplique() {
 void TFrProdAssistantParametrage::PreselectionComptesClick() {
     FViewComptes->CommitEdit();
     FViewCatArticles->CommitEdit();
-    TGridMemorySource *comptes = PaSource(FViewComptes);
+    TGridMemorySource *comptes = SourceAssistant(FViewComptes);
     for (int r = 0; r < PaLignes(FViewComptes); ++r) {
         const QString numero = PaTexte(FViewComptes, r, ProdAssistant::ColCompteProd::Compte).trimmed();
         if (numero.startsWith(QLatin1Char('6')) || numero.startsWith(QLatin1Char('7')))
@@ -1052,7 +954,7 @@ void TFrProdAssistantParametrage::PreselectionComptesClick() {
     }
     comptes->ValuesChanged();
     FchkAnalytClasses67->setChecked(true);
-    TGridMemorySource *cats = PaSource(FViewCatArticles);
+    TGridMemorySource *cats = SourceAssistant(FViewCatArticles);
     for (int r = 0; r < PaLignes(FViewCatArticles); ++r) {
         const ProdAssistant::TComptesCategorie p = ProdAssistant::ComptesProposes(
             PaTexte(FViewCatArticles, r, ProdAssistant::ColCatArtProd::Categorie).trimmed().toUpper());
@@ -1078,7 +980,7 @@ void TFrProdAssistantParametrage::ProfilModifie(QObject *ASender) {
     if (ASender == FcbProfilIndus) {
         {
             // The distribution follows the profile; its own change handler would only simulate.
-            TPaDrapeau chargement(FChargement);
+            TDrapeauAssistant chargement(FChargement);
             FcbModeCharges->setCurrentIndex(ProfilIndus() == 2 ? 1 : 0);
         }
         ChargerSections(true);
@@ -1110,7 +1012,7 @@ void TFrProdAssistantParametrage::AfficherEtape() {
     FEtapes->setEnabled(!FApplique);
     setUpdatesEnabled(true);
     {
-        TPaDrapeau chargement(FChargement);
+        TDrapeauAssistant chargement(FChargement);
         FEtapes->setCurrentRow(FEtape);
     }
     if (FEtape == 5) {
@@ -1160,7 +1062,7 @@ void TFrProdAssistantParametrage::EtapesClick() {
     } catch (const Exception &e) {
         Prompts::ShowWarning(e.Message());
     }
-    TPaDrapeau chargement(FChargement);
+    TDrapeauAssistant chargement(FChargement);
     FEtapes->setCurrentRow(FEtape);
 }
 
@@ -1264,32 +1166,6 @@ TCustomInfoParams *TFoProdAssistantParametrage::GetInfoParams() {
     return FFrame ? FFrame->InfoParams() : TFoBase::GetInfoParams();
 }
 
-void TFoProdAssistantParametrage::Centrer(QWidget *AOwner) {
-    if (QScreen *ecran = AOwner ? AOwner->screen() : QGuiApplication::primaryScreen()) {
-        const QRect zone = ecran->availableGeometry();
-        resize(std::min(width(), zone.width()), std::min(height(), zone.height()));
-        move(zone.center() - rect().center());
-    }
-}
-
 bool TFoProdAssistantParametrage::Executer(QWidget *AOwner) {
-    if (!AssistantAutorise()) {
-        Prompts::ShowWarning(TexteAssistantsReserves());
-        return false;
-    }
-    std::unique_ptr<TFoProdAssistantParametrage> w(
-        TFoBase::Create<TFoProdAssistantParametrage>(AOwner, nullptr, true));
-    try {
-        w->Cadre()->Initialiser();
-    } catch (const Exception &e) {
-        Prompts::ShowError(e.Message());
-        return false;
-    } catch (const std::exception &e) {
-        Prompts::ShowError(QString::fromUtf8(e.what()));
-        return false;
-    }
-    w->Centrer(AOwner);
-    w->Cadre()->Etapes()->setFocus();
-    w->ShowModal();
-    return w->Cadre()->Applique();
+    return ExecuterAssistant<TFoProdAssistantParametrage>(AOwner);
 }

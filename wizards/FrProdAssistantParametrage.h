@@ -41,6 +41,10 @@ public:
 
     // The first call loads the audit and shows step 1; raises when the audit cannot be read.
     void Initialiser();
+    // Once initialised, reads the audit again and refills what comes from it (edits there are
+    // lost); the step shown and the choices of step 1 stay.
+    void Actualiser(const TGUID &AKey) override;
+    using TFrBaseFiche::Actualiser;
 
     bool Applique() const { return FApplique; }
     int Etape() const { return FEtape; }
@@ -172,8 +176,6 @@ protected:
     QString GetTitleNode() override;
     void AppliquerLectureSeule(bool AReadOnly) override;
     void CreateFrame() override;
-    void Actualiser(const TGUID &AKey) override;
-    using TFrBaseFiche::Actualiser;
     void BoutonCancel(TCloseAction &Action) override;
 
 private:
@@ -225,8 +227,6 @@ public:
     // Runs the wizard modally over AOwner; true when the set-up was applied. Only administrators
     // of the dossier open it; a failed audit shows its message and answers false.
     static bool Executer(QWidget *AOwner);
-    // Centred on AOwner's screen (the primary one without owner), and no larger than it.
-    void Centrer(QWidget *AOwner);
 
     TFrProdAssistantParametrage *Cadre() const;
     TCustomInfoParams *GetInfoParams() override;

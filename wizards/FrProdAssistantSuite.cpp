@@ -7,7 +7,6 @@
 #include "platform/Inscription.h"
 #include "platform/JsonFull.h"
 #include "platform/editors/NumberEdit.h"
-#include "platform/grid/GridMemorySource.h"
 #include "platform/grid/GridTableView.h"
 #include "platform/prompts/Prompts.h"
 #include "platform/theme/Theme.h"
@@ -64,7 +63,7 @@ void PsRemplir(TGridTableView *AView, const std::vector<ProdSimulation::TLigneSi
     lignes.reserve(ALignes.size());
     for (const ProdSimulation::TLigneSimulee &l : ALignes)
         lignes.push_back(l.Cellules);
-    RemplacerLignesAssistant(AView, lignes);
+    RemplirGrilleAssistant(AView, lignes);
 }
 
 struct TPsSaisie {
@@ -89,19 +88,13 @@ TProdAssistantSuite::TProdAssistantSuite(TFrProdAssistantParametrage &AFrame) : 
 TProdAssistantSuite::~TProdAssistantSuite() = default;
 
 TGridTableView *TProdAssistantSuite::CreerGrille(const char *ANom, ProdSimulation::TGrille AGrille) {
-    auto *v = new TGridTableView;
-    v->setObjectName(QLatin1String(ANom));
-    v->OptionsView().GroupByBox = false;
+    // Read-only, whole rows selected, the columns in their place.
+    TGridTableView *v = GrilleAssistant(ANom);
     v->OptionsData().Editing = false;
-    v->OptionsData().Appending = false;
-    v->OptionsData().Inserting = false;
-    v->OptionsData().Deleting = false;
     v->OptionsSelection().CellSelect = false;
-    v->OptionsCustomize().ColumnGrouping = false;
     v->OptionsCustomize().ColumnFiltering = false;
     v->OptionsCustomize().ColumnSorting = false;
     v->OptionsCustomize().ColumnMoving = false;
-    v->DataController()->SetCustomDataSource(new TGridMemorySource(v));
     const std::vector<ProdSimulation::TColonne> &colonnes = ProdSimulation::Colonnes(AGrille);
     for (size_t i = 0; i < colonnes.size(); ++i) {
         const ProdSimulation::TColonne &c = colonnes[i];

@@ -324,7 +324,7 @@ const std::vector<TColonneProd> &ColonnesCatArticles() {
                                                 {"Vente (70x)", G::Saisie, 85},
                                                 {"Variation (72x)", G::Saisie, 100},
                                                 {"Conso (601/602)", G::Saisie, 105},
-                                                {"Articles", G::Entier, 65},
+                                                {"Articles", G::Nombre, 65},
                                                 {"", G::Cache, 0},
                                                 {"", G::Cache, 0}};
     return c;
@@ -367,7 +367,7 @@ const std::vector<TColonneProd> &ColonnesCles() {
 const std::vector<TColonneProd> &ColonnesGroupes() {
     using G = TGenreColonneProd;
     static const std::vector<TColonneProd> c = {
-        {"Groupe utilisateurs", G::Texte, 190}, {"Utilis.", G::Entier, 55},
+        {"Groupe utilisateurs", G::Texte, 190}, {"Utilis.", G::Nombre, 55},
         {"Fiches Prod", G::Coche, 85},          {"Docs Prod", G::Coche, 80},
         {"Rouvrir OF", G::Coche, 82},           {"Analyt. Consult.", G::Coche, 102},
         {"Analyt. Ventil.", G::Coche, 95},      {"Budgets", G::Coche, 70}};

@@ -7,6 +7,7 @@
 // from a section tree, the live check line and the checks of the sections and keys steps.
 
 #include "platform/Json.h"
+#include "wizards/AssistantsCommun.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -53,22 +54,8 @@ QString TextePedagogie(int AIndex);
 
 // ---- grid columns
 
-enum class TGenreColonneProd {
-    Coche,  // check box
-    Texte,  // read-only text
-    Saisie, // editable text
-    Liste,  // drop-down of a fixed list
-    Libre,  // drop-down whose list is filled by the wizard, free text allowed
-    Entier, // integer
-    Decimal,
-    Cache // hidden field
-};
-
-struct TColonneProd {
-    const char *Titre; // empty for hidden fields
-    TGenreColonneProd Genre;
-    int Largeur;
-};
+using TGenreColonneProd = TGenreColonneAssistant;
+using TColonneProd = TColonneGrilleAssistant;
 
 namespace ColDocProd {
 enum : int { Retenir, Type, Categorie, Masque, Tva, Stock, Etat, Typex, Id, Existe, Nombre };

@@ -574,3 +574,20 @@ TEST_F(ProdAssistantTest, AuditComputedFromTheDossier) {
     EXPECT_NE(e["score"]["points_attention"].dump().find("Sections sans cl"), std::string::npos)
         << e["score"]["points_attention"].dump();
 }
+
+TEST_F(ProdAssistantTest, AReloadKeepsTheStepAndTheChoices) {
+    TFrProdAssistantParametrage *f = OuvrirAudit("{}");
+    f->cbProfilIndus()->setCurrentIndex(1);
+    f->AllerEtape(2);
+    Ecrire(f->ViewDocuments(), 0, Pa::ColDocProd::Categorie, Pw("RECETTE MAISON"));
+    Audit(Pw(PwAudit));
+    f->Actualiser(TGUID());
+    EXPECT_EQ(f->Etape(), 2);
+    EXPECT_EQ(f->ProfilIndus(), 1);
+    EXPECT_EQ(T(f->ViewDocuments(), 0, Pa::ColDocProd::Categorie), Pw("COMPOSITION"));
+    EXPECT_EQ(T(f->ViewDocuments(), 2, Pa::ColDocProd::Categorie), Pw("FABRICATION"));
+    // No section in the audit: the tree of the profile chosen.
+    EXPECT_EQ(T(f->ViewSections(), 0, Pa::ColSection::Code), Pw("ATELIER"));
+    // The frame names its help page, which the help button opens.
+    EXPECT_EQ(f->PageAide(QPoint()), Pw("guides/assistant-production-analytique"));
+}
