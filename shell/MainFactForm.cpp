@@ -30,6 +30,7 @@
 #include "shell/Watchdog.h"
 #include "shell/accueil/Accueil.h"
 #include "shell/actions/OuvrirFenetreParClasse.h"
+#include "shell/actions/ServicesCommandes.h"
 #include "shell/tasks/ProgresTaches.h"
 
 #include <QtCore/QCoreApplication>
@@ -600,6 +601,7 @@ void TMainFactForm::InitFactAchatVenteMenu() {
     OuvrirAccueilAuDemarrage();
     OffrirRecuperation();
     SignalerSymIdentiteAbsente();
+    OuvrirEcranClient();
 }
 
 void TMainFactForm::OuvrirDossier() {
@@ -617,6 +619,12 @@ void TMainFactForm::OuvrirDossier() {
     OuvrirAccueilAuDemarrage();
     OffrirRecuperation();
     SignalerSymIdentiteAbsente();
+    OuvrirEcranClient();
+}
+
+void TMainFactForm::OuvrirEcranClient() {
+    if (const auto &ouvrir = ServicesCommandes().OuvrirEcranClientAuDossier)
+        TraiterAction([&] { ouvrir(this); });
 }
 
 void TMainFactForm::OffrirRecuperation() {
