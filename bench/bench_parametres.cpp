@@ -22,10 +22,12 @@
 #include "platform/layout/LayoutControl.h"
 #include "settings/FicheAffichePub.h"
 #include "settings/FicheEntreprise.h"
+#include "settings/MediaPlayer.h"
 #include "settings/FicheParametres.h"
 
 #include <QtCore/QHash>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 #include <cstdio>
 
 namespace {
@@ -149,6 +151,7 @@ int Demo(const QString &ABase, const QString &AQuoi) {
             // The playlist page on its first item (the playlist of the configuration folder),
             // and the customer display it opens.
             if (auto *page = f->findChild<TFrKvFicheAffichePub *>()) {
+                std::printf("Liste de lecture : %s\n", qPrintable(TMediaplayer::MediaPath()));
                 if (page->ListeEcranPub()->count() > 0)
                     page->ListeEcranPub()->setCurrentRow(0);
                 if (AQuoi == QLatin1String("ecranclient"))

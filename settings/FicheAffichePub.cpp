@@ -19,6 +19,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QTimeEdit>
 #include <algorithm>
 
@@ -112,7 +113,7 @@ TFrKvFicheAffichePub::TFrKvFicheAffichePub(QWidget *aOwner)
 
     FPathFile = new TKvButtonEdit;
     FPathFile->setObjectName(QStringLiteral("PathFile"));
-    FPathFile->AddButton(QStringLiteral("…"));
+    FPathFile->AddButton(QStringLiteral("..."), FPathFile->style()->standardIcon(QStyle::SP_DirOpenIcon));
     FPathFile->setToolTip(QStringLiteral("Fichier Image, video pour la représentation"));
     FPathFile->SetTextHint(QStringLiteral("Choisir un fichier image ou audio ou video"));
     FPathFile->OnButtonClick = [this](QObject *, int) {
@@ -291,7 +292,11 @@ void TFrKvFicheAffichePub::Apercu() {
         TMediaplayer::MontrerDans(FitmMedia, FFrame, this);
         if (!dejaMontre)
             QCoreApplication::processEvents(); // the frame's window exists before it is drawn into
-        TMediaplayer::PlayerPlay(FFrame, FPathFile->text());
+        // Chosen while libVLC still loads: played once it is ready, if still the one shown.
+        TMediaplayer::QuandVlcPret(this, [this, fichier = FPathFile->text()] {
+            if (FPathFile->text() == fichier && FitmMedia->Control() == FFrame)
+                TMediaplayer::PlayerPlay(FFrame, fichier);
+        });
         break;
     }
     default:

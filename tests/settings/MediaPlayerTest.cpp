@@ -3,6 +3,8 @@
 
 #include "settings/MediaPlayer.h"
 
+#include "settings/EcranPub.h"
+
 #include "data/KvSession.h"
 #include "platform/FormatSettings.h"
 #include "platform/editors/ImageEdit.h"
@@ -12,7 +14,9 @@
 #include "tests/support/LecteurMediaFactice.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -364,6 +368,29 @@ TEST_F(MediaPlayerTest, FailedLoadShowsItsErrorOnceAndPlaysNothing) {
     EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Error);
     EXPECT_EQ(prompts.Asked()[0].Text, QStringLiteral("libvlc.so.5 introuvable"));
     EXPECT_EQ(FLecteur->Appels, QStringList({QStringLiteral("Charger")}));
+}
+
+TEST_F(MediaPlayerTest, CustomerDisplayOpensOnlyWithAPlaylist) {
+    {
+        TScriptedPrompts prompts({TPromptResult::OK});
+        EXPECT_EQ(TFoKvEcranPub::Afficher(nullptr), nullptr);
+        ASSERT_EQ(prompts.Asked().size(), 1);
+        EXPECT_EQ(prompts.Asked()[0].Text, QStringLiteral("La liste de lecture de l'écran client est vide."));
+    }
+    Playlist({{"I", "Image", "00:00:04"}});
+    // One screen here: nothing opens by itself when a dossier is opened.
+    ASSERT_EQ(QGuiApplication::screens().size(), 1);
+    EXPECT_EQ(TFoKvEcranPub::AfficherAuDossier(nullptr), nullptr);
+    QPointer<TFoKvEcranPub> ecran = TFoKvEcranPub::Afficher(nullptr);
+    ASSERT_FALSE(ecran.isNull());
+    EXPECT_EQ(TFoKvEcranPub::Afficher(nullptr), ecran.data()); // brought forward, not opened twice
+    EXPECT_TRUE(ecran->isFullScreen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ecran->Player() != nullptr; }, 5000));
+    EXPECT_EQ(Montre(), QStringLiteral("I"));
+    ecran->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(ecran.isNull());
+    EXPECT_EQ(TFoKvEcranPub::Courant(), nullptr);
 }
 
 } // namespace
