@@ -16,7 +16,6 @@
 #include <QtCore/QMimeData>
 #include <QtGui/QDrag>
 #include <QtGui/QDragMoveEvent>
-#include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyle>
@@ -198,20 +197,8 @@ TFrKvFicheAffichePub::~TFrKvFicheAffichePub() {
 void TFrKvFicheAffichePub::CreateFrame() {
     TMediaplayer::InitVlcMediaPlayer();
     TFrBaseFiche::CreateFrame();
-    FImage = new TKvImageEdit(this);
-    FImage->setObjectName(QStringLiteral("Image"));
-    FImage->SetReadOnly(true);
-    FImage->SetMenuLayout(0);
-    FImage->hide();
-    FFrame = new QWidget(this);
-    FFrame->setObjectName(QStringLiteral("Frame"));
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        FFrame->setAttribute(Qt::WA_NativeWindow); // libVLC draws into its own X window
-    FFrame->setAutoFillBackground(true);
-    QPalette noir = FFrame->palette();
-    noir.setColor(QPalette::Window, Qt::black);
-    FFrame->setPalette(noir);
-    FFrame->hide();
+    FImage = TMediaplayer::CreerImage(this, QStringLiteral("Image"));
+    FFrame = TMediaplayer::CreerCadreVideo(this, QStringLiteral("Frame"));
     Actualiser();
 }
 

@@ -320,22 +320,10 @@ TMediaplayer::TMediaplayer(QWidget *AOwner, TLayoutItem *AitmMedia, std::unique_
         AudioEnLecture = false;
         TraiterAction([this] { WMAffichePub(); });
     };
-    FImage = new TKvImageEdit(AOwner);
-    FImage->setObjectName(QStringLiteral("ImagePub"));
-    FImage->SetReadOnly(true);
-    FImage->SetMenuLayout(0);
+    FImage = CreerImage(AOwner, QStringLiteral("ImagePub"));
     FImage->setFrameShape(QFrame::NoFrame);
-    FImage->hide();
     FImage->installEventFilter(this);
-    FFrame = new QWidget(AOwner);
-    FFrame->setObjectName(QStringLiteral("FramePub"));
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        FFrame->setAttribute(Qt::WA_NativeWindow); // libVLC draws into its own X window
-    FFrame->setAutoFillBackground(true);
-    QPalette noir = FFrame->palette();
-    noir.setColor(QPalette::Window, Qt::black);
-    FFrame->setPalette(noir);
-    FFrame->hide();
+    FFrame = CreerCadreVideo(AOwner, QStringLiteral("FramePub"));
     FFrame->installEventFilter(this);
     if (ILecteurMedia *l = Lecteur()) {
         QPointer<TMessenger> fenetre(FHandle);
@@ -365,6 +353,28 @@ bool TMediaplayer::eventFilter(QObject *AObjet, QEvent *AEvenement) {
         return true;
     }
     return QObject::eventFilter(AObjet, AEvenement);
+}
+
+TKvImageEdit *TMediaplayer::CreerImage(QWidget *AOwner, const QString &ANom) {
+    auto *image = new TKvImageEdit(AOwner);
+    image->setObjectName(ANom);
+    image->SetReadOnly(true);
+    image->SetMenuLayout(0);
+    image->hide();
+    return image;
+}
+
+QWidget *TMediaplayer::CreerCadreVideo(QWidget *AOwner, const QString &ANom) {
+    auto *cadre = new QWidget(AOwner);
+    cadre->setObjectName(ANom);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        cadre->setAttribute(Qt::WA_NativeWindow); // libVLC draws into its own X window
+    cadre->setAutoFillBackground(true);
+    QPalette noir = cadre->palette();
+    noir.setColor(QPalette::Window, Qt::black);
+    cadre->setPalette(noir);
+    cadre->hide();
+    return cadre;
 }
 
 void TMediaplayer::MontrerDans(TLayoutItem *AItem, QWidget *AControl, QWidget *AOwner) {

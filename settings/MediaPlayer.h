@@ -122,6 +122,9 @@ public:
     TLayoutItem *itmMedia() const { return FitmMedia; }
     TMessenger *Handle() const { return FHandle; }
 
+    // The hidden picture (scaled, read-only, no menu) and video frame (black) of a preview.
+    static TKvImageEdit *CreerImage(QWidget *AOwner, const QString &ANom);
+    static QWidget *CreerCadreVideo(QWidget *AOwner, const QString &ANom);
     // Shows AControl in the item, hiding the control it showed (kept by AOwner).
     static void MontrerDans(TLayoutItem *AItem, QWidget *AControl, QWidget *AOwner);
 

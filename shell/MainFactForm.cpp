@@ -582,7 +582,8 @@ void TMainFactForm::LoadThemeFromRegistry(const QString &Astatus) {
 }
 
 void TMainFactForm::InitFactAchatVenteMenu() {
-    if (!DossierOuvert()) {
+    const bool ouverture = !DossierOuvert();
+    if (ouverture) {
         setWindowTitle(Tr(kTitre));
         setToolTip(QString());
         if (!Connecting(true))
@@ -601,7 +602,9 @@ void TMainFactForm::InitFactAchatVenteMenu() {
     OuvrirAccueilAuDemarrage();
     OffrirRecuperation();
     SignalerSymIdentiteAbsente();
-    OuvrirEcranClient();
+    // A reload of the menus leaves the customer display as the user left it.
+    if (ouverture)
+        OuvrirEcranClient();
 }
 
 void TMainFactForm::OuvrirDossier() {

@@ -5,13 +5,12 @@
 
 #include "settings/EcranPub.h"
 
-#include "data/KvSession.h"
 #include "platform/FormatSettings.h"
 #include "platform/editors/ImageEdit.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
+#include "tests/settings/EcranPubEssai.h"
 #include "tests/support/Fakes.h"
-#include "tests/support/LecteurMediaFactice.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
@@ -50,50 +49,19 @@ struct TItemEssai {
 
 class MediaPlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        FConfigAvant = InfoUserDossier()->Configpath();
-        InfoUserDossier()->SetConfigpath(FDir.path());
-        TMediaplayer::SetFabriqueLecteur([this] {
-            auto l = std::make_unique<TLecteurMediaFactice>();
-            FLecteur = l.get();
-            return l;
-        });
-    }
     void TearDown() override {
         FPlayer.reset();
         FHote.reset();
-        TMediaplayer::FreeVlcMediaPlayer();
-        TMediaplayer::SetFabriqueLecteur({});
-        TMediaplayer::Medias().clear();
-        TMediaplayer::AudioIdx().clear();
-        TMediaplayer::AudioEnLecture = false;
         FormatSettings().TimeSeparator = QLatin1Char(':');
-        InfoUserDossier()->SetConfigpath(FConfigAvant);
     }
 
-    // A media file of the folder: a real picture for images, a few bytes otherwise.
-    QString Media(const QString &ANom) {
-        const QString chemin = FDir.filePath(ANom);
-        if (ANom.endsWith(QLatin1String(".png"))) {
-            QImage image(8, 8, QImage::Format_RGB32);
-            image.fill(Qt::red);
-            image.save(chemin);
-        } else {
-            QFile f(chemin);
-            f.open(QIODevice::WriteOnly);
-            f.write("media");
-        }
-        return chemin;
-    }
+    QString Media(const QString &ANom) { return FEssai.Fichier(ANom); }
     void EcrireIni(const QByteArray &ATexte, const QString &ANom = QStringLiteral("MEDIAPUB.INI")) {
         QFile f(FDir.filePath(ANom));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(ATexte);
     }
-    QString LireIni() {
-        QFile f(TMediaplayer::MediaPath());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<absent>");
-    }
+    static QString LireIni() { return TEcranPubEssai::Ini(); }
     // A playlist file of these items (file name: name + ".png" for images, ".mp3" otherwise).
     void Playlist(const QList<TItemEssai> &AItems) {
         QByteArray texte;
@@ -133,9 +101,9 @@ protected:
         QCoreApplication::sendPostedEvents();
     }
 
-    QTemporaryDir FDir;
-    QString FConfigAvant;
-    TLecteurMediaFactice *FLecteur = nullptr;
+    TEcranPubEssai FEssai;
+    const QTemporaryDir &FDir = FEssai.Dossier;
+    TLecteurMediaFactice *&FLecteur = FEssai.Lecteur;
     TMinuterieFactice *FMinuterie = nullptr;
     std::unique_ptr<QWidget> FHote;
     TLayoutItem *FItem = nullptr;

@@ -14,7 +14,7 @@
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 #include "settings/MediaPlayer.h"
-#include "tests/support/LecteurMediaFactice.h"
+#include "tests/settings/EcranPubEssai.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
@@ -32,21 +32,11 @@ protected:
     void SetUp() override {
         TRegistry::SetStorageFile(FDir.filePath(QStringLiteral("registry.ini")));
         FModule = std::make_unique<TDatafact>();
-        FConfigAvant = InfoUserDossier()->Configpath();
-        InfoUserDossier()->SetConfigpath(FDir.path());
-        TMediaplayer::SetFabriqueLecteur([this] {
-            auto l = std::make_unique<TLecteurMediaFactice>();
-            FLecteur = l.get();
-            return l;
-        });
+        FEssai = std::make_unique<TEcranPubEssai>();
     }
     void TearDown() override {
         delete FHote.data();
-        TMediaplayer::FreeVlcMediaPlayer();
-        TMediaplayer::SetFabriqueLecteur({});
-        TMediaplayer::Medias().clear();
-        TMediaplayer::AudioIdx().clear();
-        InfoUserDossier()->SetConfigpath(FConfigAvant);
+        FEssai.reset();
         FModule.reset();
         TRegistry::SetStorageFile(QString());
     }
@@ -64,19 +54,8 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([] { return TMediaplayer::EtatVlc() == TEtatVlc::Pret; }, 5000));
         return p;
     }
-    QString Fichier(const QString &ANom) {
-        const QString chemin = FDir.filePath(ANom);
-        if (ANom.endsWith(QLatin1String(".png"))) {
-            QImage image(16, 16, QImage::Format_RGB32);
-            image.fill(Qt::blue);
-            image.save(chemin);
-        } else {
-            QFile f(chemin);
-            f.open(QIODevice::WriteOnly);
-            f.write("media");
-        }
-        return chemin;
-    }
+    QString Fichier(const QString &ANom) { return FEssai->Fichier(ANom); }
+    QString Chemin(const QString &ANom) const { return FEssai->Dossier.filePath(ANom); }
     // A playlist of images named after the letters.
     void Playlist(const QStringList &ANoms) {
         for (const QString &n : ANoms)
@@ -84,10 +63,7 @@ protected:
                                        DateTime::EncodeTime(0, 0, 5)});
         TMediaplayer::SaveMdediaPub();
     }
-    QString Ini() {
-        QFile f(TMediaplayer::MediaPath());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<absent>");
-    }
+    static QString Ini() { return TEcranPubEssai::Ini(); }
     QStringList SectionsIni() {
         QStringList r;
         const QRegularExpression section(QStringLiteral("^\\[(.*)\\]\\r?$"),
@@ -111,11 +87,10 @@ protected:
         EXPECT_EQ(prompts.Asked()[0].Caption, QStringLiteral("Choisir les fichiers medias"));
     }
 
-    QTemporaryDir FDir;
+    QTemporaryDir FDir; // the registry
     std::unique_ptr<TDatafact> FModule;
-    QString FConfigAvant;
+    std::unique_ptr<TEcranPubEssai> FEssai;
     QPointer<QWidget> FHote;
-    TLecteurMediaFactice *FLecteur = nullptr;
 };
 
 TEST_F(PageAffichePub, AddingFilesGivesOneItemPerBaseName) {
@@ -128,7 +103,7 @@ TEST_F(PageAffichePub, AddingFilesGivesOneItemPerBaseName) {
     EXPECT_EQ(p->Typefichier()->Text(), QStringLiteral("Vidéo"));
     EXPECT_EQ(p->TimeImage()->time(), QTime(0, 0, 10));
     EXPECT_EQ(Ini(), QStringLiteral("[PROMO]\r\nFichier=%1\r\nType=Vidéo\r\nIntervalle=00:00:10\r\n")
-                         .arg(FDir.filePath(QStringLiteral("promo.mp4"))));
+                         .arg(Chemin(QStringLiteral("promo.mp4"))));
     EXPECT_FALSE(p->ModifiedByUser());
 
     // The picture of the same base name replaces the item; two files at once keep their order.
@@ -171,7 +146,7 @@ TEST_F(PageAffichePub, ChoosingAnItemLoadsAndPreviewsIt) {
 
     p->ListeEcranPub()->setCurrentRow(0);
     EXPECT_EQ(p->FocusedSection(), QStringLiteral("IMG"));
-    EXPECT_EQ(p->PathFile()->text(), FDir.filePath(QStringLiteral("img.png")));
+    EXPECT_EQ(p->PathFile()->text(), Chemin(QStringLiteral("img.png")));
     EXPECT_EQ(p->Typefichier()->Text(), QStringLiteral("Image"));
     EXPECT_EQ(p->TimeImage()->time(), QTime(0, 1, 0));
     EXPECT_EQ(p->itmMedia()->Control(), p->Image());
@@ -181,9 +156,9 @@ TEST_F(PageAffichePub, ChoosingAnItemLoadsAndPreviewsIt) {
     p->ListeEcranPub()->setCurrentRow(1);
     EXPECT_EQ(p->itmMedia()->Control(), p->Frame());
     EXPECT_FALSE(p->Image()->isVisible());
-    ASSERT_NE(FLecteur, nullptr);
-    EXPECT_EQ(FLecteur->Appels.filter(QStringLiteral("Jouer")),
-              QStringList({QStringLiteral("Jouer %1 Frame").arg(FDir.filePath(QStringLiteral("clip.mp4")))}));
+    ASSERT_NE(FEssai->Lecteur, nullptr);
+    EXPECT_EQ(FEssai->Lecteur->Appels.filter(QStringLiteral("Jouer")),
+              QStringList({QStringLiteral("Jouer %1 Frame").arg(Chemin(QStringLiteral("clip.mp4")))}));
 }
 
 TEST_F(PageAffichePub, TimeChangeIsWrittenInPlace) {
@@ -255,7 +230,7 @@ TEST_F(PageAffichePub, RemovingAnItem) {
     EXPECT_EQ(SectionsIni(), QStringList({"A", "C"}));
     // The same position is selected, and the editors show it.
     EXPECT_EQ(p->ListeEcranPub()->currentRow(), 1);
-    EXPECT_EQ(p->PathFile()->text(), FDir.filePath(QStringLiteral("C.png")));
+    EXPECT_EQ(p->PathFile()->text(), Chemin(QStringLiteral("C.png")));
     {
         TScriptedPrompts prompts({TPromptResult::Yes, TPromptResult::Yes});
         p->btSupprimer()->click();

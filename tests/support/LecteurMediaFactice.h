@@ -4,7 +4,10 @@
 
 #include "platform/media/LecteurMedia.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QStringList>
+#include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 #include <thread>
 
@@ -51,3 +54,24 @@ public:
 private:
     bool FEnLecture = false;
 };
+
+// A media file of a test folder: a real picture for ".png", a few bytes for any other name.
+inline QString FichierMediaEssai(const QString &ADossier, const QString &ANom) {
+    const QString chemin = QDir(ADossier).filePath(ANom);
+    if (ANom.endsWith(QLatin1String(".png"))) {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        image.save(chemin);
+    } else {
+        QFile f(chemin);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("media");
+    }
+    return chemin;
+}
+
+// The text of a file written as UTF-8, "<absent>" when there is none.
+inline QString TexteFichierEssai(const QString &AChemin) {
+    QFile f(AChemin);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<absent>");
+}
