@@ -22,8 +22,8 @@
 #include "platform/layout/LayoutControl.h"
 #include "settings/FicheAffichePub.h"
 #include "settings/FicheEntreprise.h"
-#include "settings/MediaPlayer.h"
 #include "settings/FicheParametres.h"
+#include "settings/MediaPlayer.h"
 
 #include <QtCore/QHash>
 #include <QtWidgets/QApplication>

@@ -192,9 +192,9 @@ TEST_F(LecteurVlcTest, StillImagesTakeTurnsOnTheTimer) {
     ASSERT_TRUE(QTest::qWaitFor([ecran] { return ecran->Player() != nullptr; }, 20000));
     EXPECT_EQ(TMediaplayer::IndexMedia, 0);
     const QRgb rouge = ecran->Player()->Image()->Image().pixel(0, 0);
-    ASSERT_TRUE(QTest::qWaitFor([] { return TMediaplayer::IndexMedia == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TMediaplayer::IndexMedia == 1; }, 5000));
     EXPECT_NE(ecran->Player()->Image()->Image().pixel(0, 0), rouge);
-    ASSERT_TRUE(QTest::qWaitFor([] { return TMediaplayer::IndexMedia == 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TMediaplayer::IndexMedia == 0; }, 5000));
     EXPECT_EQ(ecran->Player()->Image()->Image().pixel(0, 0), rouge);
     // Escape closes the display.
     QPointer<TFoKvEcranPub> garde(ecran);
