@@ -143,8 +143,11 @@ bool TLecteurVlc::Charger(QString &AErreur) {
     FLecteur = FPlayerNew(FInstance);
     if (FLecteur) {
         FEvenements = FEventManager(FLecteur);
-        if (FEvenements)
+        // A file libVLC opens but cannot play ends as well: the show goes on to the next item.
+        if (FEvenements) {
             FAttach(FEvenements, libvlc_MediaPlayerEndReached, &TLecteurVlc::FinAtteinte, this);
+            FAttach(FEvenements, libvlc_MediaPlayerEncounteredError, &TLecteurVlc::FinAtteinte, this);
+        }
     }
     return true;
 }
@@ -180,8 +183,10 @@ void TLecteurVlc::DemanderArret() {
 
 void TLecteurVlc::Liberer() {
     if (FLecteur) {
-        if (FEvenements)
+        if (FEvenements) {
             FDetach(FEvenements, libvlc_MediaPlayerEndReached, &TLecteurVlc::FinAtteinte, this);
+            FDetach(FEvenements, libvlc_MediaPlayerEncounteredError, &TLecteurVlc::FinAtteinte, this);
+        }
         FPlayerRelease(FLecteur);
         FLecteur = nullptr;
         FEvenements = nullptr;

@@ -154,6 +154,22 @@ TEST_F(LecteurVlcTest, SoundsEndAndTheNextFollows) {
     EXPECT_LT(montre.elapsed(), 5000);
 }
 
+TEST_F(LecteurVlcTest, FileThatCannotBePlayedEndsLikeTheOthers) {
+    if (const QString raison = ChargerVlc(); !raison.isEmpty())
+        GTEST_SKIP() << "libVLC ne se charge pas : " << raison.toStdString();
+    QFile abime(FDir.filePath(QStringLiteral("abime.mp4")));
+    ASSERT_TRUE(abime.open(QIODevice::WriteOnly));
+    abime.write(QByteArray(4096, '\x5a'));
+    abime.close();
+    Playlist({{QStringLiteral("ABIME"), abime.fileName(), QStringLiteral("Vidéo"), 0},
+              {QStringLiteral("FIN"), Image(FDir.filePath(QStringLiteral("fin.png")), Qt::green),
+               QStringLiteral("Image"), 0}});
+    TMediaplayer *player = Diaporama();
+    player->WMAffichePub();
+    ASSERT_TRUE(QTest::qWaitFor([] { return TMediaplayer::IndexMedia == 1; }, 5000));
+    EXPECT_EQ(player->itmMedia()->Control(), player->Image());
+}
+
 TEST_F(LecteurVlcTest, ClipEndsAndThePictureFollows) {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty())
