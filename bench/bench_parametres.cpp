@@ -7,7 +7,7 @@
 // two kinds, document categories, stores, stock categories, treasury accounts of three kinds).
 //
 // With --demo DATABASE [tva|prix|reglement|magasin|flux|marque|taxe|rayonnage|remise|raccourci|bail|stock|
-// comptes|liens|tresor|entreprise|exercice|remises] it opens
+// comptes|liens|tresor|entreprise|exercice|remises|affichepub|ecranclient] it opens
 // the settings window on a dossier holding the demo rows, with the page of the first row of that kind (a VAT
 // category by default), for a look (VELMOR_DEMO_MS, 60 s by default). Needs the private cluster's variables
 // (scripts/pg-local env DIR).
@@ -20,11 +20,14 @@
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
 #include "platform/layout/LayoutControl.h"
+#include "settings/FicheAffichePub.h"
 #include "settings/FicheEntreprise.h"
 #include "settings/FicheParametres.h"
+#include "settings/MediaPlayer.h"
 
 #include <QtCore/QHash>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 #include <cstdio>
 
 namespace {
@@ -120,7 +123,9 @@ int Demo(const QString &ABase, const QString &AQuoi) {
                 {QStringLiteral("tresor"), TSD_TRESOR},
                 {QStringLiteral("entreprise"), TSD_INFOENTREPRISE},
                 {QStringLiteral("exercice"), TSD_EXERCICE},
-                {QStringLiteral("remises"), TSD_LISTEREMISEART}};
+                {QStringLiteral("remises"), TSD_LISTEREMISEART},
+                {QStringLiteral("affichepub"), TSD_AFFICHEPUB},
+                {QStringLiteral("ecranclient"), TSD_AFFICHEPUB}};
             // "entreprise1" to "entreprise3": the company page on its second to fourth tab.
             const bool ongletEntreprise =
                 AQuoi.size() == 11 && AQuoi.startsWith(QStringLiteral("entreprise"));
@@ -131,7 +136,8 @@ int Demo(const QString &ABase, const QString &AQuoi) {
                 const std::optional<TNodeInfo> i = TFrKvFicheParametres::NodeInfo(n);
                 // The company page and the discounts list stand alone, without rows under them.
                 if (!cible && i && i->FSettingType == genre &&
-                    (!i->FCodecat.IsEmpty() || genre == TSD_INFOENTREPRISE || genre == TSD_LISTEREMISEART))
+                    (!i->FCodecat.IsEmpty() || genre == TSD_INFOENTREPRISE || genre == TSD_LISTEREMISEART ||
+                     genre == TSD_AFFICHEPUB))
                     cible = n;
             });
             f->nav()->expandAll();
@@ -142,6 +148,15 @@ int Demo(const QString &ABase, const QString &AQuoi) {
             if (ongletEntreprise)
                 if (auto *page = f->findChild<TFrKvFicheEntreprise *>())
                     page->Onglets()->SetItemIndex(AQuoi.right(1).toInt());
+            // The playlist page on its first item (the playlist of the configuration folder),
+            // and the customer display it opens.
+            if (auto *page = f->findChild<TFrKvFicheAffichePub *>()) {
+                std::printf("Liste de lecture : %s\n", qPrintable(TMediaplayer::MediaPath()));
+                if (page->ListeEcranPub()->count() > 0)
+                    page->ListeEcranPub()->setCurrentRow(0);
+                if (AQuoi == QLatin1String("ecranclient"))
+                    page->BtEcranClient()->click();
+            }
         });
 }
 

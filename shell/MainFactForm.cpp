@@ -30,6 +30,7 @@
 #include "shell/Watchdog.h"
 #include "shell/accueil/Accueil.h"
 #include "shell/actions/OuvrirFenetreParClasse.h"
+#include "shell/actions/ServicesCommandes.h"
 #include "shell/tasks/ProgresTaches.h"
 
 #include <QtCore/QCoreApplication>
@@ -581,7 +582,8 @@ void TMainFactForm::LoadThemeFromRegistry(const QString &Astatus) {
 }
 
 void TMainFactForm::InitFactAchatVenteMenu() {
-    if (!DossierOuvert()) {
+    const bool ouverture = !DossierOuvert();
+    if (ouverture) {
         setWindowTitle(Tr(kTitre));
         setToolTip(QString());
         if (!Connecting(true))
@@ -600,6 +602,9 @@ void TMainFactForm::InitFactAchatVenteMenu() {
     OuvrirAccueilAuDemarrage();
     OffrirRecuperation();
     SignalerSymIdentiteAbsente();
+    // A reload of the menus leaves the customer display as the user left it.
+    if (ouverture)
+        OuvrirEcranClient();
 }
 
 void TMainFactForm::OuvrirDossier() {
@@ -617,6 +622,12 @@ void TMainFactForm::OuvrirDossier() {
     OuvrirAccueilAuDemarrage();
     OffrirRecuperation();
     SignalerSymIdentiteAbsente();
+    OuvrirEcranClient();
+}
+
+void TMainFactForm::OuvrirEcranClient() {
+    if (const auto &ouvrir = ServicesCommandes().OuvrirEcranClientAuDossier)
+        TraiterAction([&] { ouvrir(this); });
 }
 
 void TMainFactForm::OffrirRecuperation() {

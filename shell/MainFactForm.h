@@ -55,6 +55,8 @@ public:
     void SignalerSymIdentiteAbsente();
     // The documents a previous session left unsaved, offered once a dossier is open.
     void OffrirRecuperation();
+    // The customer display, when the workstation shows one.
+    void OuvrirEcranClient();
     // Ends a transaction left open (rolled back, logged) and closes the session.
     void closedataBase();
 

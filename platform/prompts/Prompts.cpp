@@ -34,6 +34,13 @@ TPromptResult ShowFileDialog(const TPromptRequest &r) {
     if (r.Kind == TPromptKind::SaveFile) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+    } else if (r.Kind == TPromptKind::OpenFiles) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return TPromptResult::Cancel;
+        *r.Inputs = dialog.selectedFiles();
+        return TPromptResult::OK;
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -80,7 +87,8 @@ bool ShowFormDialog(const QString &ACaption, const QStringList &ALabels, QString
 }
 
 TPromptResult ShowBox(const TPromptRequest &r) {
-    if (r.Kind == TPromptKind::OpenFile || r.Kind == TPromptKind::SaveFile)
+    if (r.Kind == TPromptKind::OpenFile || r.Kind == TPromptKind::SaveFile ||
+        r.Kind == TPromptKind::OpenFiles)
         return ShowFileDialog(r);
     if (r.Inputs)
         return ShowFormDialog(r.Caption, r.Labels, *r.Inputs) ? TPromptResult::OK : TPromptResult::Cancel;
@@ -108,6 +116,7 @@ TPromptResult ShowBox(const TPromptRequest &r) {
     case TPromptKind::Information:
     case TPromptKind::OpenFile:
     case TPromptKind::SaveFile:
+    case TPromptKind::OpenFiles:
         box.setIcon(QMessageBox::Information);
         box.setWindowTitle(QStringLiteral("Information"));
         break;
@@ -206,6 +215,16 @@ bool ChoisirFichierEnregistrer(const QString &ACaption, const QString &AFiltre, 
     return ChoisirFichierPrompt(TPromptKind::SaveFile, ACaption, AFiltre, APath);
 }
 
+bool ChoisirFichiersOuvrir(const QString &ACaption, const QString &AFiltre, QStringList &APaths) {
+    QStringList chemins;
+    TPromptRequest r{TPromptKind::OpenFiles, AFiltre, pbOK | pbCancel, nullptr, ACaption, {}, &chemins};
+    const TPromptResult answer = Handler() ? Handler()(r) : ShowBox(r);
+    if (answer != TPromptResult::OK || chemins.isEmpty())
+        return false;
+    APaths = chemins;
+    return true;
+}
+
 void SetHandler(TPromptHandler AHandler) {
     Handler() = std::move(AHandler);
 }
@@ -217,9 +236,13 @@ TScriptedPrompts::TScriptedPrompts(QList<TPromptResult> AAnswers) : FAnswers(std
         FAsked.append(r);
         if (r.Input && !FTexts.isEmpty())
             *r.Input = FTexts.takeFirst();
-        if (r.Inputs)
+        if (r.Kind == TPromptKind::OpenFiles) {
+            if (r.Inputs && !FFichiers.isEmpty())
+                *r.Inputs = FFichiers.takeFirst();
+        } else if (r.Inputs) {
             for (qsizetype i = 0; i < r.Inputs->size() && !FTexts.isEmpty(); ++i)
                 (*r.Inputs)[i] = FTexts.takeFirst();
+        }
         if (FAnswers.isEmpty()) {
             FUnexpected.append(r);
             return r.Buttons == pbOK ? TPromptResult::OK : TPromptResult::Cancel;

@@ -11,8 +11,9 @@
 class QWidget;
 
 // OpenFile and SaveFile choose a file: Text holds the filter ("Fichiers CSV (*.csv)"), Input the
-// proposed path, replaced by the chosen one on OK.
-enum class TPromptKind { Error, Warning, Confirmation, Information, OpenFile, SaveFile };
+// proposed path, replaced by the chosen one on OK. OpenFiles chooses several existing files: the
+// same filter, Inputs receives the chosen paths on OK.
+enum class TPromptKind { Error, Warning, Confirmation, Information, OpenFile, SaveFile, OpenFiles };
 
 // Buttons offered (added together).
 // pbAll: yes, and the same answer for every further case of the question.
@@ -59,6 +60,9 @@ bool InputForm(const QString &ACaption, const QStringList &ALabels, QStringList 
 // when the user cancels (APath unchanged).
 bool ChoisirFichierOuvrir(const QString &ACaption, const QString &AFiltre, QString &APath);
 bool ChoisirFichierEnregistrer(const QString &ACaption, const QString &AFiltre, QString &APath);
+// Asks for one or more existing files to open; APaths receives the chosen paths in the order the
+// user chose them. False when the user cancels or chooses none (APaths unchanged).
+bool ChoisirFichiersOuvrir(const QString &ACaption, const QString &AFiltre, QStringList &APaths);
 
 // Replaces the way questions are shown; an empty handler restores the message boxes.
 void SetHandler(TPromptHandler AHandler);
@@ -79,6 +83,8 @@ public:
     // chooser (with the answer OK given by Add). A form takes one text per field, in order, while
     // texts remain; a field left without one keeps its proposed text.
     void AddText(const QString &AText) { FTexts.append(AText); }
+    // The paths chosen at the next chooser of several files (with the answer OK given by Add).
+    void AddFichiers(const QStringList &APaths) { FFichiers.append(APaths); }
     // Every question asked, in order.
     const QList<TPromptRequest> &Asked() const { return FAsked; }
     const QList<TPromptRequest> &Unexpected() const { return FUnexpected; }
@@ -87,6 +93,7 @@ public:
 private:
     QList<TPromptResult> FAnswers;
     QList<QString> FTexts;
+    QList<QStringList> FFichiers;
     QList<TPromptRequest> FAsked;
     QList<TPromptRequest> FUnexpected;
 };

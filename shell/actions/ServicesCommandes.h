@@ -50,6 +50,9 @@ struct TServicesCommandes {
     // The payroll set-up wizard, modal, owned by AOwner; true when its settings were applied.
     // The HR daily guide's set-up step runs it.
     std::function<bool(QWidget *AOwner)> AssistantPaie;
+    // The customer display, offered when a dossier has been opened (the settings area opens it on
+    // a workstation with a second screen and a playlist), owned by AOwner.
+    std::function<void(QWidget *AOwner)> OuvrirEcranClientAuDossier;
     // The printers set-up dialog (Qt's by default).
     std::function<std::unique_ptr<QDialog>(QWidget *AOwner)> CreerDialogueImprimantes;
 };

@@ -88,6 +88,27 @@ TEST(Prompts, FileChoosersAreScriptedLikeAnswers) {
     EXPECT_TRUE(script.Unexpected().isEmpty());
 }
 
+TEST(Prompts, SeveralFilesAreChosenInTheirOrder) {
+    TScriptedPrompts script({TPromptResult::OK, TPromptResult::Cancel, TPromptResult::OK});
+    script.AddFichiers({QStringLiteral("/pub/b.mp4"), QStringLiteral("/pub/a.jpg")});
+    QStringList chemins;
+    EXPECT_TRUE(Prompts::ChoisirFichiersOuvrir(QStringLiteral("Médias"), QStringLiteral("Tous fichiers (*)"),
+                                               chemins));
+    EXPECT_EQ(chemins, QStringList({QStringLiteral("/pub/b.mp4"), QStringLiteral("/pub/a.jpg")}));
+    // Cancelled, or OK with nothing chosen: the list stays as it was.
+    script.AddFichiers({QStringLiteral("/pub/c.png")});
+    EXPECT_FALSE(Prompts::ChoisirFichiersOuvrir(QStringLiteral("Médias"), QStringLiteral("Tous fichiers (*)"),
+                                                chemins));
+    script.AddFichiers({});
+    EXPECT_FALSE(Prompts::ChoisirFichiersOuvrir(QStringLiteral("Médias"), QStringLiteral("Tous fichiers (*)"),
+                                                chemins));
+    EXPECT_EQ(chemins.size(), 2);
+    ASSERT_EQ(script.Asked().size(), 3);
+    EXPECT_EQ(script.Asked()[0].Kind, TPromptKind::OpenFiles);
+    EXPECT_EQ(script.Asked()[0].Caption, QStringLiteral("Médias"));
+    EXPECT_EQ(script.Asked()[0].Text, QStringLiteral("Tous fichiers (*)"));
+}
+
 // --- contrast and theme ---
 
 struct ContrastCase {

@@ -22,6 +22,7 @@
 #include "shell/MainFactForm.h"
 #include "shell/MainRibbon.h"
 #include "shell/VelmorApplication.h"
+#include "shell/actions/ServicesCommandes.h"
 #include "tests/shell/SessionScriptee.h"
 #include "tests/support/PgTest.h"
 #include <QtCore/QTimer>
@@ -359,9 +360,15 @@ TEST_F(MainWindowDbTest, StartUpReachesTheMainWindowWithTheDossierOpen) {
     auto w = std::make_unique<TMainFactForm>();
     int arrets = 0;
     w->OnArret = [&] { ++arrets; };
+    // The customer display is offered once the dossier is open, over the main window.
+    QList<QWidget *> ecrans;
+    const auto ecranAvant = std::exchange(ServicesCommandes().OuvrirEcranClientAuDossier,
+                                          [&](QWidget *AOwner) { ecrans << AOwner; });
     w->show();
     ASSERT_TRUE(Attendre([&] { return w->DossierOuvert() || FSession->AbortVelmor(); }));
     ASSERT_FALSE(FSession->AbortVelmor()) << FErreurs.Montres().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ecrans, QList<QWidget *>({w.get()}));
+    ServicesCommandes().OuvrirEcranClientAuDossier = ecranAvant;
     EXPECT_TRUE(w->RibbonMain()->isEnabled());
     // The ribbon was rebuilt for the dossier: a plain accounting button is reachable, an active
     // tab is shown.
