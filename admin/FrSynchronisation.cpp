@@ -17,6 +17,7 @@
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QFontDatabase>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -44,6 +45,13 @@ TKvTextEdit *SynchroChamp(const char *AName) {
     e->setObjectName(QString::fromLatin1(AName));
     e->SetReadOnly(true);
     return e;
+}
+
+// A read-only field shows the start of its text, and the whole of it as its hint.
+void SynchroAfficher(TKvTextEdit *AChamp, const QString &ATexte) {
+    AChamp->setText(ATexte);
+    AChamp->setCursorPosition(0);
+    AChamp->setToolTip(ATexte);
 }
 
 QPushButton *SynchroBouton(const char *AName, const QString &ACaption, const QString &AHint) {
@@ -138,7 +146,10 @@ TFrKvSynchronisation::TFrKvSynchronisation(QWidget *aOwner) : TFrBaseFiche(aOwne
         "btImporterProps", QStringLiteral("Importer un fichier .properties…"),
         QStringLiteral(
             "Importer un fichier de nœud SymmetricDS (.properties) pour pré-remplir la configuration"));
-    FgrpConfiguration->AddItem(QStringLiteral("itmImporterProps"), FbtImporterProps)->SetShowCaption(false);
+    TLayoutItem *itmImporter =
+        FgrpConfiguration->AddItem(QStringLiteral("itmImporterProps"), FbtImporterProps);
+    itmImporter->SetShowCaption(false);
+    itmImporter->SetAlignHorz(ahLeft);
     FedUrlReg = new TKvTextEdit;
     FedUrlReg->setObjectName(QStringLiteral("edUrlReg"));
     FedUrlReg->setToolTip(QStringLiteral("Adresse HTTPS d'enregistrement sur le serveur VPS SymmetricDS"));
@@ -218,6 +229,8 @@ TFrKvSynchronisation::TFrKvSynchronisation(QWidget *aOwner) : TFrBaseFiche(aOwne
     FmmDiagnostic->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     FmmDiagnostic->setMinimumHeight(90);
     FmmDiagnostic->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Its lines line up their values with blanks.
+    FmmDiagnostic->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     TLayoutItem *itmDiag = SynchroItem(grpExploitation, QStringLiteral("itmDiagnostic"), FmmDiagnostic);
     itmDiag->SetAlignVert(avClient);
 
@@ -400,13 +413,14 @@ void TFrKvSynchronisation::RafraichirEtat() {
     const bool configuration = FLocal && outil && !FAUnMoteurDossier;
     const bool aNous = FLocal && outil && S.AppartientVL7;
     AvecDataChg([&] {
-        FedService->setText(service);
-        FedSecuriteJre->setText(securite);
-        FedDossier->setText(
+        SynchroAfficher(FedService, service);
+        SynchroAfficher(FedSecuriteJre, securite);
+        SynchroAfficher(
+            FedDossier,
             QStringLiteral("%1 (%2 — %3:%4)").arg(session.NomDossier(), base.Base, base.Host).arg(base.Port));
-        FedNoeud->setText(noeud);
-        FedDernierContact->setText(contact);
-        FedLots->setText(lots);
+        SynchroAfficher(FedNoeud, noeud);
+        SynchroAfficher(FedDernierContact, contact);
+        SynchroAfficher(FedLots, lots);
         FlbAlerte->setText(alerte);
         FitmAlerte->SetVisible(!alerte.isEmpty());
         FgrpConfiguration->SetVisible(!FAUnMoteurDossier);

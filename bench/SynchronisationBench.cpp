@@ -97,9 +97,8 @@ int BancSymCompter(TKvPgDataBase &ADb, const QString &ASql) {
 int main(int argc, char **argv) {
     const TDemoBanc demo = [](const QString &ABase, const QString &AQuoi) {
         const TBancOutil outil(ABase, AQuoi == QLatin1String("moteur"));
-        return MontrerDemo(
-            ABase, true, [] { return TFoBase::Create<TFoKvSynchronisation>(nullptr, nullptr, false); },
-            false);
+        return MontrerDemo(ABase, true,
+                           [] { return TFoBase::Create<TFoKvSynchronisation>(nullptr, nullptr, false); });
     };
     return ExecuterBanc(
         argc, argv, demo, QStringLiteral("bench_synchronisation"), true,
