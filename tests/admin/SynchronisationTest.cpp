@@ -881,6 +881,59 @@ TEST_F(SynchronisationPanneau, TheFollowUpRefreshesUntilContactAtMostTwentyTimes
     EXPECT_TRUE(prompts.Unexpected().isEmpty());
 }
 
+// Each operation button asks what it must, runs its own command, tells its result under its own
+// label and reads the state again.
+TEST_F(SynchronisationPanneau, EachActionRunsItsCommandUnderItsLabel) {
+    Repondre(QStringLiteral("sym_status"), 0,
+             SynStatut(QStringLiteral("arrêté"), true, false,
+                       {SynMoteur(QStringLiteral("eng-dossier"), DbName())}));
+    TScriptedPrompts prompts;
+    TFrKvSynchronisation *f = Ouvrir();
+    const struct {
+        void (TFrKvSynchronisation::*clic)();
+        const char *question; // nullptr: none
+        QString appel;
+        const char *libelle;
+    } cas[] = {
+        {&TFrKvSynchronisation::btDemarrerClick, nullptr, QStringLiteral("[start_sym][-silent]"),
+         "Démarrage de SymmetricDS"},
+        {&TFrKvSynchronisation::btArreterClick, "Arrêter le service VELMOR7-SymmetricDS sur ce serveur ?",
+         QStringLiteral("[stop_sym][-silent]"), "Arrêt de SymmetricDS"},
+        {&TFrKvSynchronisation::btDurcirClick,
+         "Appliquer le durcissement JRE 21 / SymmetricDS (service VELMOR7-SymmetricDS, mode --client sans "
+         "port "
+         "entrant, suppression JMX, TLS strict et ACL NTFS) ?",
+         QStringLiteral("[sym_harden][-silent]"), "Durcissement de SymmetricDS"},
+        {&TFrKvSynchronisation::btSyncTriggersClick, nullptr,
+         QStringLiteral("[sym_sync_triggers][-engine][eng-dossier][-silent]"),
+         "Resynchronisation des triggers"},
+        {&TFrKvSynchronisation::btRotationMdpClick,
+         "Générer un nouveau mot de passe aléatoire pour le rôle symds et mettre à jour tous les moteurs "
+         "SymmetricDS ?\nLe service sera brièvement redémarré.",
+         QStringLiteral("[sym_rotate_password][-silent]"), "Renouvellement du mot de passe symds"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.libelle);
+        OublierAppels();
+        const int avant = int(prompts.Asked().size());
+        if (c.question)
+            prompts.Add(TPromptResult::Yes);
+        prompts.Add(TPromptResult::OK);
+        (f->*c.clic)();
+        QStringList attendues;
+        if (c.question)
+            attendues << QString::fromUtf8(c.question);
+        attendues << QString::fromUtf8(c.libelle) + QStringLiteral(" : Opération réussie.");
+        QStringList posees;
+        for (int i = avant; i < prompts.Asked().size(); ++i)
+            posees << prompts.Asked()[i].Text;
+        EXPECT_EQ(posees, attendues);
+        EXPECT_EQ(Appels(), (QStringList{c.appel, QStringLiteral("[sym_status][-json][-silent]")}))
+            << "the command, then the refresh";
+    }
+    EXPECT_TRUE(prompts.Unexpected().isEmpty());
+}
+
 // A declined elevation is told as it is; a failed activation starts no follow-up.
 TEST_F(SynchronisationPanneau, ActivationChecksAndDeclinedElevation) {
     Repondre(QStringLiteral("sym_status"), 0, SynStatut(QStringLiteral("non installé"), false, false));
