@@ -351,6 +351,7 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvListDossiers"),
                                                 QStringLiteral("TFoKvSauveBackup"),
                                                 QStringLiteral("TFoKvRestaurerDossier"),
+                                                QStringLiteral("TFoKvSynchronisation"),
                                                 QStringLiteral("TFoKvListeEcheanciers"),
                                                 QStringLiteral("TFoKvClotureDossier"),
                                                 QStringLiteral("TFoKvReglCharges")};

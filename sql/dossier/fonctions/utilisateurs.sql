@@ -13,6 +13,72 @@ LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN to_regclass('sym.sym_node') IS NULL THEN 0 ELSE 1 END
 $$;
 
+-- The replication state of this dossier in one row: whether it carries the replication schema
+-- "sym", its node (identity, external id, group, registration address, enabled), the last
+-- heartbeat of its node, how many nodes are enabled, the outgoing batches waiting and in error,
+-- the incoming batches in error and the message of the latest batch in error. Without the
+-- schema: sym_present false and nothing else. The schema belongs to the replication service:
+-- each of its tables is read only when it exists, through dynamic statements.
+CREATE OR REPLACE FUNCTION public.sym_etat_dossier()
+RETURNS TABLE (sym_present boolean, node_id text, external_id text, node_group_id text, sync_url text,
+               sync_enabled boolean, heartbeat_time timestamptz, nb_noeuds_actifs integer,
+               lots_sortants_attente integer, lots_sortants_erreur integer, lots_entrants_erreur integer,
+               dernier_message_erreur text)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_sortants boolean := to_regclass('sym.sym_outgoing_batch') IS NOT NULL;
+    v_entrants boolean := to_regclass('sym.sym_incoming_batch') IS NOT NULL;
+    v_erreurs text[] := '{}';
+BEGIN
+    sym_present := to_regclass('sym.sym_node') IS NOT NULL;
+    nb_noeuds_actifs := 0;
+    lots_sortants_attente := 0;
+    lots_sortants_erreur := 0;
+    lots_entrants_erreur := 0;
+    IF NOT sym_present THEN
+        RETURN NEXT;
+        RETURN;
+    END IF;
+    IF to_regclass('sym.sym_node_identity') IS NOT NULL THEN
+        EXECUTE 'SELECT node_id::text FROM sym.sym_node_identity LIMIT 1' INTO node_id;
+    END IF;
+    IF node_id IS NOT NULL THEN
+        EXECUTE 'SELECT external_id::text, node_group_id::text, sync_url::text, sync_enabled = 1
+                   FROM sym.sym_node WHERE node_id = $1'
+            INTO external_id, node_group_id, sync_url, sync_enabled USING node_id;
+        IF to_regclass('sym.sym_node_host') IS NOT NULL THEN
+            EXECUTE 'SELECT max(heartbeat_time)::timestamptz FROM sym.sym_node_host WHERE node_id = $1'
+                INTO heartbeat_time USING node_id;
+        END IF;
+    END IF;
+    EXECUTE 'SELECT count(*)::integer FROM sym.sym_node WHERE sync_enabled = 1' INTO nb_noeuds_actifs;
+    IF v_sortants THEN
+        EXECUTE $q$SELECT (count(*) FILTER (WHERE status NOT IN ('OK', 'IG', 'ER')))::integer,
+                          (count(*) FILTER (WHERE status = 'ER'))::integer
+                     FROM sym.sym_outgoing_batch$q$
+            INTO lots_sortants_attente, lots_sortants_erreur;
+    END IF;
+    IF v_entrants THEN
+        EXECUTE $q$SELECT (count(*) FILTER (WHERE status = 'ER'))::integer FROM sym.sym_incoming_batch$q$
+            INTO lots_entrants_erreur;
+    END IF;
+    IF v_sortants THEN
+        v_erreurs := array_append(v_erreurs, 'SELECT sql_message, last_update_time FROM sym.sym_outgoing_batch
+                                              WHERE status = ''ER'' AND sql_message IS NOT NULL');
+    END IF;
+    IF v_entrants THEN
+        v_erreurs := array_append(v_erreurs, 'SELECT sql_message, last_update_time FROM sym.sym_incoming_batch
+                                              WHERE status = ''ER'' AND sql_message IS NOT NULL');
+    END IF;
+    IF cardinality(v_erreurs) > 0 THEN
+        EXECUTE 'SELECT sql_message::text FROM (' || array_to_string(v_erreurs, ' UNION ALL ') ||
+                ') e ORDER BY last_update_time DESC NULLS LAST LIMIT 1'
+            INTO dernier_message_erreur;
+    END IF;
+    RETURN NEXT;
+END
+$$;
+
 CREATE OR REPLACE FUNCTION public.get_current_powersync_present() RETURNS integer
 LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN to_regnamespace('powersync') IS NULL THEN 0 ELSE 1 END
