@@ -12,13 +12,9 @@ bool FenetreAVenir(const QString &AClassName) {
     // registers its class, which then opens; take its name off this list at the same time.
     static const QSet<QString> aVenir = {
         // dashboards, administration and settings
-        QStringLiteral("TFoKvSynchronisation"),
-        QStringLiteral("TfoKvFusion"),
-        QStringLiteral("TFoKvListeEditArticle"),
-        QStringLiteral("TFoKvEditClients"),
+        QStringLiteral("TFoKvSynchronisation"),  QStringLiteral("TfoKvFusion"),
+        QStringLiteral("TFoKvListeEditArticle"), QStringLiteral("TFoKvEditClients"),
         QStringLiteral("TFoAssistantsHub"),
-        // charges, payroll and HR
-        QStringLiteral("TFoKvListeConges"),
     };
     return aVenir.contains(AClassName);
 }
