@@ -143,7 +143,8 @@ const char *const GuideRhRaccourcis[][4] = {
     {"btPreparation", "Préparation paie",
      "Ouvre la préparation de la paie (calcul, bulletins, verrouillage, règlement)",
      "charges.paie-preparation"},
-    {"btEtats", "États & Déclarations",
+    // "&&" shows one ampersand: a single one would mark a mnemonic.
+    {"btEtats", "États && Déclarations",
      "Ouvre les déclarations CNAS, IRG, le registre du personnel et les documents salariés",
      "charges.rh-etats"},
 };

@@ -281,6 +281,20 @@ TEST_F(RhAssistant, EachStepOpensItsScreenOnTheGuidesMonthAndEmployer) {
         delete ouvertes.at(0);
         QCoreApplication::processEvents();
     }
+    // The shortcut buttons past the wizard's run their steps.
+    const char *const classes[] = {"TFoKvListeEmployes", "TFoKvPointage", "TFoKvPaiePreparation",
+                                   "TFoKvRhEtats"};
+    ASSERT_EQ(f->Raccourcis().size(), 5);
+    EXPECT_EQ(f->Raccourcis().at(4)->text(), QString::fromUtf8("États && Déclarations"))
+        << "one ampersand shown";
+    for (int i = 0; i < 4; ++i) {
+        f->Raccourcis().at(i + 1)->click();
+        const QList<TFoBase *> ouvertes = Ouvertes();
+        ASSERT_EQ(ouvertes.size(), 1) << classes[i];
+        EXPECT_EQ(NomDeClasse(typeid(*ouvertes.at(0))), QLatin1String(classes[i]));
+        delete ouvertes.at(0);
+        QCoreApplication::processEvents();
+    }
     // Codes of no step open nothing and say nothing.
     for (const char *code : {"", "inconnu", "CHARGES.POINTAGE"}) {
         f->ExecuterActionCode(QLatin1String(code));
