@@ -25,6 +25,7 @@
 #include "shell/actions/ServicesCommandes.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QScopedValueRollback>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -339,14 +340,10 @@ void TFrKvRhAssistant::CreateFrame() {
     // Without a connected dossier nothing is read and nothing analysed.
     if (!GuideRhConnecte())
         return;
-    FMajFiltres = true;
-    try {
+    {
+        const QScopedValueRollback remplissage(FMajFiltres, true);
         ChargerFiltres();
-    } catch (...) {
-        FMajFiltres = false;
-        throw;
     }
-    FMajFiltres = false;
     FPremiereActualisation = true;
     Actualiser(TGUID::Empty());
 }
@@ -354,25 +351,9 @@ void TFrKvRhAssistant::CreateFrame() {
 void TFrKvRhAssistant::ChargerFiltres() {
     const TRhAssistantInfoParams *p = GetInfoParams();
     FedMois->SetDate(p->Periode);
-    FEmployeurs.clear();
-    FcbEmployeur->BeginUpdate();
-    FcbEmployeur->ClearItems();
-    FEmployeurs << TGUID::Empty();
-    FcbEmployeur->AddItem(QStringLiteral("Tous les employeurs"));
-    {
-        auto q = TKvPgSql::CreateRead(QString::fromLatin1(GuideRhSqlEmployeurs), true);
-        q->Execute();
-        for (; !q->Eof(); q->Next()) {
-            FEmployeurs << q->AsUuid(0);
-            FcbEmployeur->AddItem(q->AsString(1));
-        }
-    }
-    int i = p->Employeur.IsEmpty() ? 0 : int(FEmployeurs.indexOf(p->Employeur));
     // A dossier's only employer is the one to follow, even when all employers were asked for.
-    if (i <= 0 && FEmployeurs.size() == 2)
-        i = 1;
-    FcbEmployeur->SetItemIndex(i < 0 ? 0 : i);
-    FcbEmployeur->EndUpdate();
+    RemplirComboFiltre(FcbEmployeur, FEmployeurs, QStringLiteral("Tous les employeurs"), GuideRhSqlEmployeurs,
+                       p->Employeur, true);
     LireFiltres();
 }
 
@@ -420,14 +401,7 @@ void TFrKvRhAssistant::Actualiser(const TGUID &AId) {
     TEtapesRemplissage etapes;
     etapes.Avant = [this] { LoadParams(); };
     etapes.Apres = [this] { AfficherSynthese(); };
-    etapes.Echec = [this](const std::exception &e) {
-        TKv7PgSqlGridView *v = view();
-        GetInfoParams()->flgError = true;
-        JournaliserEchec(QStringLiteral("TFrKvRhAssistant.Actualiser"), [v] { v->CloseSql(); });
-        FlbSynthese->setText(MessageException(e));
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvRhAssistant.Actualiser"));
-        Prompts::ShowError(MessageException(e));
-    };
+    etapes.Echec = EchecListePaie(this, FlbSynthese, QStringLiteral("TFrKvRhAssistant.Actualiser"));
     RemplirGrilleAuRetour(AId.IsEmpty() ? GuidFocus(QStringLiteral("ID")) : AId,
                           QStringLiteral("TFrKvRhAssistant"), etapes);
 }
@@ -540,14 +514,10 @@ void TFrKvRhAssistant::ExecuterActionCode(const QString &ACode) {
         if (!assistant(FormParent()))
             return;
         // The wizard may have created an employer: the filters are read again.
-        FMajFiltres = true;
-        try {
+        {
+            const QScopedValueRollback remplissage(FMajFiltres, true);
             ChargerFiltres();
-        } catch (...) {
-            FMajFiltres = false;
-            throw;
         }
-        FMajFiltres = false;
         GetInfoParams()->flgError = false;
         Actualiser(TGUID::Empty());
         return;

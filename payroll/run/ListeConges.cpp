@@ -27,6 +27,7 @@
 #include "shell/ActionsRegistry.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QScopedValueRollback>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -52,28 +53,6 @@ QString CongesU(const char *s) {
 
 QString CongesDateCourte(TDateTime ADate) {
     return PgText::FormatDateTimePattern(FormatSettings().ShortDateFormat, ADate);
-}
-
-// Fills a filter combo: the "all" item first, then the rows of ASql (id, text), selecting
-// AChoix (the first item when absent).
-void CongesRemplirCombo(TKvComboBox *ACombo, QList<TGUID> &AIds, const QString &ATous, const char *ASql,
-                        const TGUID &AChoix) {
-    AIds.clear();
-    ACombo->BeginUpdate();
-    ACombo->ClearItems();
-    AIds << TGUID::Empty();
-    ACombo->AddItem(ATous);
-    {
-        auto q = TKvPgSql::CreateRead(QString::fromLatin1(ASql), true);
-        q->Execute();
-        for (; !q->Eof(); q->Next()) {
-            AIds << q->AsUuid(0);
-            ACombo->AddItem(q->AsString(1));
-        }
-    }
-    const int i = AChoix.IsEmpty() ? 0 : int(AIds.indexOf(AChoix));
-    ACombo->SetItemIndex(i < 0 ? 0 : i);
-    ACombo->EndUpdate();
 }
 
 TKvComboBox *CongesCombo(const char *ANom, int ALargeur) {
@@ -229,14 +208,10 @@ void TFrKvListeConges::CreateFrame() {
     v->SetSQL({QString::fromLatin1(CongesSqlListe)});
     // The closing is offered to those who may close.
     FItmCloturer->SetVisible(RegistreActions().Autorisee(QLatin1String(CongesActionCloturer)));
-    FMajFiltres = true;
-    try {
+    {
+        const QScopedValueRollback remplissage(FMajFiltres, true);
         ChargerFiltres();
-    } catch (...) {
-        FMajFiltres = false;
-        throw;
     }
-    FMajFiltres = false;
     FPremiereActualisation = true;
     Actualiser(TGUID::Empty());
 }
@@ -245,9 +220,9 @@ void TFrKvListeConges::ChargerFiltres() {
     const TListeCongesInfoParams *p = GetInfoParams();
     FedAu->SetDate(p->Au);
     // A dossier's single employer is not chosen by itself: only a saved or given filter names it.
-    CongesRemplirCombo(FcbEmployeur, FEmployeurs, QStringLiteral("Tous les employeurs"), CongesSqlEmployeurs,
+    RemplirComboFiltre(FcbEmployeur, FEmployeurs, QStringLiteral("Tous les employeurs"), CongesSqlEmployeurs,
                        p->Employeur);
-    CongesRemplirCombo(FcbCategorie, FCategories, CongesU("Toutes les catégories"), CongesSqlCategories,
+    RemplirComboFiltre(FcbCategorie, FCategories, CongesU("Toutes les catégories"), CongesSqlCategories,
                        p->Categorie);
     int etat = 0;
     for (int i = 0; i < 3; ++i)
@@ -323,14 +298,7 @@ void TFrKvListeConges::Actualiser(const TGUID &AId) {
                 .arg(view()->DataController()->RecordCount())
                 .arg(CongesDateCourte(GetInfoParams()->Au)));
     };
-    etapes.Echec = [this](const std::exception &e) {
-        TKv7PgSqlGridView *v = view();
-        GetInfoParams()->flgError = true;
-        JournaliserEchec(QStringLiteral("TFrKvListeConges.Actualiser"), [v] { v->CloseSql(); });
-        FlbEtat->setText(MessageException(e));
-        ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeConges.Actualiser"));
-        Prompts::ShowError(MessageException(e));
-    };
+    etapes.Echec = EchecListePaie(this, FlbEtat, QStringLiteral("TFrKvListeConges.Actualiser"));
     RemplirGrilleAuRetour(AId.IsEmpty() ? GuidFocus(QStringLiteral("ID")) : AId,
                           QStringLiteral("TFrKvListeConges"), etapes);
 }
