@@ -16,8 +16,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TFoKvListeEditArticle"),
         QStringLiteral("TFoKvEditClients"),
         QStringLiteral("TFoAssistantsHub"),
-        // charges, payroll and HR
-        QStringLiteral("TFoKvListeConges"),
     };
     return aVenir.contains(AClassName);
 }
