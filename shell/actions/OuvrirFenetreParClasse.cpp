@@ -13,9 +13,6 @@ bool FenetreAVenir(const QString &AClassName) {
     static const QSet<QString> aVenir = {
         // dashboards, administration and settings
         QStringLiteral("TFoKvSynchronisation"),
-        QStringLiteral("TfoKvFusion"),
-        QStringLiteral("TFoKvListeEditArticle"),
-        QStringLiteral("TFoKvEditClients"),
         QStringLiteral("TFoAssistantsHub"),
         // charges, payroll and HR
         QStringLiteral("TFoKvListeConges"),
