@@ -15,6 +15,8 @@
 #include "platform/grid/GridDataController.h"
 #include "platform/prompts/Prompts.h"
 
+#include <algorithm>
+
 namespace {
 
 const char *const SqlEditArticle =
@@ -32,7 +34,7 @@ const char *const SqlEditArticle =
     "order by 1, 2, a.codearticle";
 
 // A VAT link stays only while its rate is the one written.
-const char *const SqlMajEditArticle =
+const char *const SqlMajEditArticleTexte =
     "update article set codearticle = :codearticle::text, reference = nullif(:reference::text, ''),\r\n"
     "  designation = :designation::text, unite = nullif(:unite::text, ''),\r\n"
     "  codesouscat_id = nullif(:codesouscat::text, '')::uuid, rubrique = nullif(:rubrique::text, ''),\r\n"
@@ -144,6 +146,10 @@ bool CelluleVideArticle(const QVariant &v) {
 
 } // namespace
 
+QString SqlMajEditArticle() {
+    return QString::fromLatin1(SqlMajEditArticleTexte);
+}
+
 TListeEditArticleInfoParams::TListeEditArticleInfoParams(IInfoParamsFrame *aFrame)
     : TBasekvSqlGridInfoParams(aFrame) {}
 
@@ -189,6 +195,8 @@ TFrKvListeEditArticle::TFrKvListeEditArticle(QWidget *aOwner)
                                                                   const QVariant &val) {
         if (liste)
             liste(s, c, r, val);
+        if (c && c->Editing())
+            FLignesSaisies.insert(r);
         viewEditValueChanged();
     };
     v->OnFocusedRecordChanged = [this, liste = v->OnFocusedRecordChanged](TGridTableView *s, int prev,
@@ -298,24 +306,26 @@ void TFrKvListeEditArticle::Actualiser(const TGUID &AId) {
     if (!SauverFiche())
         return;
     TEtapesRemplissage etapes;
-    etapes.Avant = [this] { SetTitleForm(QStringLiteral("Modification des articles")); };
+    etapes.Avant = [this] {
+        SetTitleForm(QStringLiteral("Modification des articles"));
+        // A refill forgets what was typed: it is written by now.
+        FLignesSaisies.clear();
+    };
     RemplirGrille(AId, QStringLiteral("TFrKvListeEditArticle"), etapes);
 }
 
 QList<int> TFrKvListeEditArticle::LignesModifiees() const {
     TKv7PgSqlGridView *v = view();
-    QList<int> lignes;
-    const int n = v->DataController()->RecordCount();
     std::vector<TGridColumn *> editables;
     for (int i = 0; i < v->ColumnCount(); ++i)
         if (v->Columns(i)->Editing())
             editables.push_back(v->Columns(i));
-    for (int r = 0; r < n; ++r)
-        for (TGridColumn *c : editables)
-            if (v->IsValueEdited(r, c)) {
-                lignes << r;
-                break;
-            }
+    QList<int> lignes;
+    const int n = v->DataController()->RecordCount();
+    for (int r : FLignesSaisies)
+        if (r < n && std::any_of(editables.begin(), editables.end(),
+                                 [v, r](TGridColumn *c) { return v->IsValueEdited(r, c); }))
+            lignes << r;
     return lignes;
 }
 
@@ -343,7 +353,7 @@ bool TFrKvListeEditArticle::SauverFiche() {
         return false;
     }
     try {
-        auto q = TKvPgSql::CreateWrite(QString::fromLatin1(SqlMajEditArticle), true);
+        auto q = TKvPgSql::CreateWrite(SqlMajEditArticle(), true);
         // The columns written, each with its parameter (its name without the view's, in lower case).
         std::vector<std::pair<TGridColumn *, TKvPgParam *>> champs;
         for (int i = 0; i < v->ColumnCount(); ++i) {

@@ -9,6 +9,8 @@
 
 #include <QtCore/QVariant>
 
+#include <set>
+
 class TBarButton;
 class TGridColumn;
 
@@ -16,6 +18,10 @@ class TListeEditArticleInfoParams : public TBasekvSqlGridInfoParams {
 public:
     explicit TListeEditArticleInfoParams(IInfoParamsFrame *aFrame = nullptr);
 };
+
+// The statement that writes one typed article: each editable column's value bound to the
+// parameter of its field's name.
+QString SqlMajEditArticle();
 
 // The value a column of the grid writes: an empty or blank cell of a number column writes NULL;
 // a text is trimmed; the check box writes false when empty. Raises on a number column holding
@@ -54,6 +60,8 @@ private:
     int LigneIncomplete(const QList<int> &ALignes) const;
 
     TBarButton *FbtSauveguarder = nullptr;
+    // The records in which the user typed since the last fill, in record order.
+    std::set<int> FLignesSaisies;
 };
 
 class TFoKvListeEditArticle : public TFoBase {

@@ -471,6 +471,21 @@ TEST_F(EditionGrilles, ARefusedBalanceRollsTheBatchBackAndAnAccountChangeSavesFi
     EXPECT_EQ(g->GetInfoParams()->CatCompteCli(), GGrilles(CompteB));
     EXPECT_TRUE(CelluleEgaleGrilles(w->GetValueByColName(compte, 0), QLatin1String(CompteB)));
     EXPECT_FALSE(g->ModifiedByUser());
+
+    // Another exercise: what was typed is written first, into the exercise it was typed for.
+    TaperGrilles(w, LigneGrilles(w, code, QStringLiteral("ZC-C2")), QStringLiteral("SOLDEINITIAL"), 40.0);
+    TKvComboBox *exercice = g->btExercice();
+    int autre = -1;
+    for (int i = 0; i < exercice->ItemCount(); ++i)
+        if (GetComboItemGuid(exercice, i) == GGrilles("0190bbbb-0000-7000-8009-000000000002"))
+            autre = i;
+    ASSERT_GE(autre, 0);
+    exercice->SetItemIndex(autre);
+    g->btExerciceEditClientsChange();
+    EXPECT_EQ(Solde("0190bbbb-0000-7000-8003-000000000002", "0190bbbb-0000-7000-8010-000000000002"),
+              QStringLiteral("40"));
+    EXPECT_EQ(g->GetInfoParams()->CodePeriode(), GGrilles("0190bbbb-0000-7000-8009-000000000002"));
+    EXPECT_FALSE(g->ModifiedByUser());
 }
 
 TEST_F(EditionGrilles, EachFamilyHasItsWindowAndAHiddenAccountGivesNoRow) {
