@@ -228,6 +228,8 @@ int main(int argc, char **argv) {
                 Timing nue, fenetre;
                 int ecarts = 0;
                 LireListe<TFoKvListeEditArticle, TFrKvListeEditArticle>(pa, [&](TFrKvListeEditArticle *f) {
+                    // Every article in the grid before any is typed.
+                    f->view()->TerminerRemplissage();
                     for (int round = 0; round < 3; ++round) {
                         TaperSaisies(f, round);
                         const TSaisiesNues saisies = ValeursSaisies(f);

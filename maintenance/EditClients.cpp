@@ -210,7 +210,6 @@ void TFrKvEditClients::ConstruireColonnes() {
             c->SetValueType(TGridValueType::Float);
             c->SetDisplayFormat(QLatin1String(d.Format));
             c->SetAlignment(TGridAlign::Right);
-            c->SetHeaderAlignment(TGridAlign::Right);
         } else if (d.OuiNon) {
             c->SetEditorKind(TGridEditorKind::CheckBox);
             c->Properties().ValueChecked = QStringLiteral("O");

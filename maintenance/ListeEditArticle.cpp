@@ -232,7 +232,6 @@ void TFrKvListeEditArticle::ConstruireColonnes() {
             c->SetValueType(TGridValueType::Float);
             c->SetDisplayFormat(QLatin1String(d.Format));
             c->SetAlignment(TGridAlign::Right);
-            c->SetHeaderAlignment(TGridAlign::Right);
             break;
         case TGenreEditArticle::Liste:
             c->SetEditorKind(TGridEditorKind::ComboBox);
