@@ -230,17 +230,9 @@ void TFrKvEditClients::ConstruireColonnes() {
     IndiceCompte().Brancher({v->ColByName(QStringLiteral("CPNUMERO"))});
     FitemKey = v->ColByName(QStringLiteral("LIGNE_ID"));
 
-    TGridOptionsData &o = v->OptionsData();
-    o.Editing = true;
-    o.Inserting = false;
-    o.Deleting = false;
-    o.Appending = false;
     v->OptionsView().Footer = true;
-    v->OptionsSelection().CellSelect = true;
     v->OptionsBehavior().AlwaysShowEditor = true;
-    v->OptionsBehavior().GoToNextCellOnEnter = true;
-    v->OptionsBehavior().FocusCellOnCycle = true;
-    v->OptionsChanged();
+    GrilleEnSaisie(v);
 }
 
 void TFrKvEditClients::ConstruireFiltres() {

@@ -6,6 +6,7 @@
 #include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
 #include "framework/IndiceCompte.h"
+#include "kit/ColonnesListe.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
@@ -251,16 +252,7 @@ void TFrKvListeEditArticle::ConstruireColonnes() {
     IndiceCompte().Brancher({v->ColByName(QStringLiteral("CPNUMERO"))});
     FitemKey = v->ColByName(QStringLiteral("id"));
 
-    TGridOptionsData &o = v->OptionsData();
-    o.Editing = true;
-    o.Inserting = false;
-    o.Deleting = false;
-    o.Appending = false;
-    v->OptionsSelection().CellSelect = true;
-    v->OptionsBehavior().GoToNextCellOnEnter = true;
-    v->OptionsBehavior().FocusCellOnCycle = true;
-    v->OptionsBehavior().FocusFirstCellOnNewRecord = true;
-    v->OptionsChanged();
+    GrilleEnSaisie(v);
 }
 
 void TFrKvListeEditArticle::ConstruireBarre() {
