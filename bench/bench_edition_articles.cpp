@@ -22,6 +22,7 @@
 #include "maintenance/ListeEditArticle.h"
 #include "platform/grid/GridColumn.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTableView>
 
@@ -120,6 +121,9 @@ int DemoEdition(const QString &ABase, const QString &AQuoi) {
             f->choixAncienPropertiesSelectRecord(ancien);
             f->choixNouveau()->SetKeyFieldValue(GuidToText(nouveau));
             f->choixNouveauPropertiesSelectRecord(nouveau);
+            // "fusion liste": the kept elements offered, dropped down.
+            if (qEnvironmentVariableIsSet("VELMOR_DEMO_LISTE"))
+                QTimer::singleShot(500, f, [f] { f->choixNouveau()->DropDown(); });
         });
 }
 

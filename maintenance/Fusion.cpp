@@ -73,12 +73,20 @@ Tkv7ComboGrid *ChoixFusion(const char *ANom, const char *AConseil) {
     p.StoringName = QLatin1String(ANom) + QStringLiteral("NOM");
     p.SetButtonClear(false);
     p.SetButtonAddElem(false);
-    for (const auto &[nom, titre] : {std::pair{"CATEGORIE", "Catégorie"}, std::pair{"CODE", "Code"},
-                                     std::pair{"NOM", "Nom"}, std::pair{"DETAIL", "Adresse / référence"}}) {
+    // The name within reach of the drop-down's first width, the rest beyond.
+    const struct {
+        const char *Nom, *Titre;
+        int Largeur;
+    } colonnes[] = {{"CATEGORIE", "Catégorie", 90},
+                    {"CODE", "Code", 70},
+                    {"NOM", "Nom", 170},
+                    {"DETAIL", "Adresse / référence", 200}};
+    for (const auto &c : colonnes) {
         TGridColItem &g = p.GridCols.Add();
-        g.Name = QLatin1String(nom);
-        g.Title = QString::fromUtf8(titre);
+        g.Name = QLatin1String(c.Nom);
+        g.Title = QString::fromUtf8(c.Titre);
         g.Visible = true;
+        g.Width = c.Largeur;
     }
     c->setToolTip(QString::fromUtf8(AConseil));
     c->SetTextHint(QString::fromUtf8(AConseil));
