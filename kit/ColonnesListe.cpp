@@ -27,3 +27,16 @@ void GrilleEnLecture(TKv7PgSqlGridView *AView) {
     d.Appending = false;
     AView->OptionsChanged();
 }
+
+void GrilleEnSaisie(TKv7PgSqlGridView *AView) {
+    TGridOptionsData &d = AView->OptionsData();
+    d.Editing = true;
+    d.Inserting = false;
+    d.Deleting = false;
+    d.Appending = false;
+    AView->OptionsSelection().CellSelect = true;
+    AView->OptionsBehavior().GoToNextCellOnEnter = true;
+    AView->OptionsBehavior().FocusCellOnCycle = true;
+    AView->OptionsBehavior().FocusFirstCellOnNewRecord = true;
+    AView->OptionsChanged();
+}

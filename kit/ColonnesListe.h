@@ -22,3 +22,7 @@ void CreerColonnesListe(TKv7PgSqlGridView *AView, std::initializer_list<TColonne
 
 // No editing, inserting, deleting or appending in the grid; the view is told of its options.
 void GrilleEnLecture(TKv7PgSqlGridView *AView);
+
+// Cells typed in place (the columns say which), no row added or deleted, Enter and Tab going on
+// to the next cell; the view is told of its options.
+void GrilleEnSaisie(TKv7PgSqlGridView *AView);

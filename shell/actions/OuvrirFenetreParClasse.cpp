@@ -12,9 +12,6 @@ bool FenetreAVenir(const QString &AClassName) {
     // registers its class, which then opens; take its name off this list at the same time.
     static const QSet<QString> aVenir = {
         // dashboards, administration and settings
-        QStringLiteral("TfoKvFusion"),
-        QStringLiteral("TFoKvListeEditArticle"),
-        QStringLiteral("TFoKvEditClients"),
         QStringLiteral("TFoAssistantsHub"),
     };
     return aVenir.contains(AClassName);

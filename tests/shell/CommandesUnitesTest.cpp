@@ -355,7 +355,10 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvSynchronisation"),
                                                 QStringLiteral("TFoKvListeEcheanciers"),
                                                 QStringLiteral("TFoKvClotureDossier"),
-                                                QStringLiteral("TFoKvReglCharges")};
+                                                QStringLiteral("TFoKvReglCharges"),
+                                                QStringLiteral("TfoKvFusion"),
+                                                QStringLiteral("TFoKvListeEditArticle"),
+                                                QStringLiteral("TFoKvEditClients")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
