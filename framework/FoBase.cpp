@@ -428,10 +428,17 @@ bool TFoBase::eventFilter(QObject *watched, QEvent *e) {
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::Wheel)
         return false;
     auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || (w != this && !isAncestorOf(w)) || e == FLastKey)
+    if (!w || (w != this && !isAncestorOf(w)))
         return false;
-    // A key travels up the parents through the filter again: it is answered once.
+    // A key or wheel turn that no one took travels up the parents through the filter again: it is
+    // answered once. The next key may come at the same address (the event lives on the
+    // dispatcher's stack): it is a new one unless it climbs from the widget that last saw it.
+    const bool remonte =
+        e == FLastKey && FLastKeyWidget && FLastKeyWidget != w && w->isAncestorOf(FLastKeyWidget);
     FLastKey = e;
+    FLastKeyWidget = w;
+    if (remonte)
+        return false;
     if (e->type() == QEvent::Wheel) {
         auto *we = static_cast<QWheelEvent *>(e);
         return WheelZoom(we->angleDelta().y() > 0, we->modifiers());
