@@ -406,6 +406,17 @@ TEST_F(FicheTest, EveryShortcutKeyPressIsAnsweredEvenAtTheAddressOfThePreviousOn
         QCoreApplication::sendEvent(f->Nom, &k);
     }
     EXPECT_EQ(shell.Zooms, (QList<int>{5, 5, 5}));
+
+    // Escape, which the editor lets pass, climbs to the window: the close asks its question once.
+    f->Type(f->Nom, QStringLiteral("-Est"));
+    TScriptedPrompts script({TPromptResult::Cancel});
+    for (int i = 0; i < 2; ++i) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(f->Nom, &esc);
+        EXPECT_EQ(script.Asked().size(), i + 1);
+        script.Add(TPromptResult::Cancel);
+    }
+    EXPECT_FALSE(window.isNull());
 }
 
 TEST_F(FicheTest, ZoomRescalesWithoutMarkingTheFrameModified) {
