@@ -3,6 +3,7 @@
 #include "platform/FormatSettings.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 #include <algorithm>
 #include <cmath>
@@ -185,6 +186,22 @@ bool ReadDate(const QString &text, TDateTime &out) {
     return true;
 }
 
+bool ReadIsoDateTime(const QString &text, TDateTime &out) {
+    static const QRegularExpression iso(QStringLiteral(
+        "^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,6}))?)?)?$"));
+    const QRegularExpressionMatch m = iso.match(text);
+    if (!m.hasMatch())
+        return false;
+    const int y = m.captured(1).toInt(), mo = m.captured(2).toInt(), d = m.captured(3).toInt();
+    const int h = m.captured(4).toInt(), mi = m.captured(5).toInt(), s = m.captured(6).toInt();
+    const int ms =
+        m.captured(7).isEmpty() ? 0 : m.captured(7).leftJustified(3, QLatin1Char('0')).left(3).toInt();
+    if (!QDate::isValid(y, mo, d) || h > 23 || mi > 59 || s > 59)
+        return false;
+    out = DateTime::EncodeDateTime(y, mo, d, h, mi, s, ms);
+    return true;
+}
+
 bool ReadTime(const QString &text, TDateTime &out) {
     const TFormatSettings &fs = FormatSettings();
     QString t = text.trimmed();
@@ -213,6 +230,10 @@ bool TryStrToDateTime(const QString &text, TDateTime &out) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
+    // The form the server, JSON and outside files write ("2024-01-15", "2024-01-15 10:30:00",
+    // "2024-01-15T10:30:00.250") reads whatever the regional one is.
+    if (ReadIsoDateTime(t, out))
+        return true;
     const TFormatSettings &fs = FormatSettings();
     const int blank = t.indexOf(QLatin1Char(' '));
     const QString first = blank < 0 ? t : t.left(blank);

@@ -451,6 +451,15 @@ bool TDataFileReader::ReadLine() {
             FCols.Clear();
             return false;
         }
+        // A file saved by a text editor may open with a byte-order mark: it is no part of the first
+        // line, whose key, comment or first field it would hide.
+        static constexpr char Bom[] = "\xEF\xBB\xBF";
+        if (FInpCompteur == 0 && raw.startsWith(Bom)) {
+            raw = raw.sliced(3);
+            if (marked)
+                for (qsizetype i = 0; i < FCols.FMarks.count; ++i)
+                    FCols.FMarks.at[size_t(i)] -= 3;
+        }
         ++FInpCompteur;
     } while (IsComment(raw));
 

@@ -428,13 +428,23 @@ bool TFoBase::eventFilter(QObject *watched, QEvent *e) {
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::Wheel)
         return false;
     auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || (w != this && !isAncestorOf(w)) || e == FLastKey)
+    if (!w || (w != this && !isAncestorOf(w)))
         return false;
-    // A key travels up the parents through the filter again: it is answered once.
+    // A key is the window's once the widget with the focus has let it pass: it then climbs the
+    // parents up to the window itself. What a widget takes for itself (Escape closing a search
+    // panel or an editor, Return in a text memo) never reaches the window.
+    if (e->type() == QEvent::KeyPress)
+        return w == this && IsShortCut(static_cast<QKeyEvent *>(e));
+    // The wheel zooms wherever it turns, before the widget under it scrolls. A turn that no one
+    // took climbs the parents through the filter again: it is answered once. The next turn may
+    // come at the same address (the event lives on the dispatcher's stack): it is a new one
+    // unless it climbs from the widget that last saw it.
+    const bool remonte =
+        e == FLastKey && FLastKeyWidget && FLastKeyWidget != w && w->isAncestorOf(FLastKeyWidget);
     FLastKey = e;
-    if (e->type() == QEvent::Wheel) {
-        auto *we = static_cast<QWheelEvent *>(e);
-        return WheelZoom(we->angleDelta().y() > 0, we->modifiers());
-    }
-    return IsShortCut(static_cast<QKeyEvent *>(e));
+    FLastKeyWidget = w;
+    if (remonte)
+        return false;
+    auto *we = static_cast<QWheelEvent *>(e);
+    return WheelZoom(we->angleDelta().y() > 0, we->modifiers());
 }

@@ -168,4 +168,5 @@ private:
     TMessenger *FMessenger;
     QEventLoop *FModalLoop = nullptr;
     const QEvent *FLastKey = nullptr;
+    QPointer<QWidget> FLastKeyWidget;
 };

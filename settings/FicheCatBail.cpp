@@ -359,7 +359,11 @@ bool TfrKvFicheCatBail::SauverFiche() {
     const int valeur = FCatBail.Active() ? FCatBail.FieldByName(QStringLiteral("COUNTCODE"))->AsInteger() : 0;
     if (!TFrBaseFiche::SauverFiche() || FInfo->flgError)
         return false;
-    const TGUID id = FCatBail.Active() ? FCatBail.FieldByName(QStringLiteral("id"))->AsGuid() : TGUID();
+    // A new category's row is not read back by the SELECT on its still empty key: the key the
+    // save wrote names it.
+    TGUID id = FCatBail.Active() ? FCatBail.FieldByName(QStringLiteral("id"))->AsGuid() : TGUID();
+    if (id.IsEmpty())
+        id = FCatBail.CleAppliquee();
     if (id.IsEmpty())
         return true;
     try {

@@ -117,6 +117,38 @@ TEST_F(DataFiles, ReaderSeesKeysValuesBlocksAndRows) {
     reader.Close();
 }
 
+// A byte-order mark before the first line (a file saved by a text editor) is not read as part of
+// it; further on, the same bytes are data.
+TEST_F(DataFiles, AByteOrderMarkOpeningTheFileIsNotPartOfTheFirstLine) {
+    struct {
+        const char *Fichier;
+        QChar Separateur;
+        Seen Premiere;
+    } const cas[] = {
+        {"\xEF\xBB\xBF"
+         "DATE=x\r\nA;B\r\n",
+         u';',
+         {EG_DATE, "x", {}}},
+        {"\xEF\xBB\xBF* comment\r\nA;B\r\n", u';', {EG_DATAROW, "A;B", {"A", "B"}}},
+        {"\xEF\xBB\xBF"
+         "A1;\"b;c\";d\r\n",
+         u';',
+         {EG_DATAROW, "A1;\"b;c\";d", {"A1", "b;c", "d"}}},
+        {"\xEF\xBB\xBF"
+         "A1\xC2\xA7"
+         "B\r\n",
+         QChar(0xA7),
+         {EG_DATAROW, "A1\u00A7B", {"A1", "B"}}},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Fichier);
+        TDataFileReader reader(Put(c.Fichier), TBufferBytes{16});
+        reader.SetSeparateur(c.Separateur);
+        ASSERT_TRUE(reader.ReadLine());
+        EXPECT_EQ((Seen{reader.CurEgal(), reader.Curligne(), Texts(reader.Cols())}), c.Premiere);
+    }
+}
+
 // Rows are cut on a fast path that decodes and splits in one pass; it must give exactly what
 // decoding the line and SplitFields give, whatever the bytes.
 TEST_F(DataFiles, RowsReadAsDecodedTextSplit) {

@@ -396,6 +396,29 @@ INSTANTIATE_TEST_SUITE_P(Table, FicheZoom,
                                            ZoomCase{100, -26, Qt::Key_Minus, false, 0},
                                            ZoomCase{120, 30, Qt::Key_0, true, 0}));
 
+TEST_F(FicheTest, EveryShortcutKeyPressIsAnsweredEvenAtTheAddressOfThePreviousOne) {
+    TFrFicheTest *f = Open();
+    ZoomWindows = 100;
+    ZoomApplication = 0;
+    for (int i = 0; i < 3; ++i) {
+        // Built at the same place each time, as the event dispatcher builds the keys it delivers.
+        QKeyEvent k(QEvent::KeyPress, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+        QCoreApplication::sendEvent(f->Nom, &k);
+    }
+    EXPECT_EQ(shell.Zooms, (QList<int>{5, 5, 5}));
+
+    // Escape, which the editor lets pass, climbs to the window: the close asks its question once.
+    f->Type(f->Nom, QStringLiteral("-Est"));
+    TScriptedPrompts script({TPromptResult::Cancel});
+    for (int i = 0; i < 2; ++i) {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(f->Nom, &esc);
+        EXPECT_EQ(script.Asked().size(), i + 1);
+        script.Add(TPromptResult::Cancel);
+    }
+    EXPECT_FALSE(window.isNull());
+}
+
 TEST_F(FicheTest, ZoomRescalesWithoutMarkingTheFrameModified) {
     TFrFicheTest *f = Open();
     const int px = f->font().pixelSize();

@@ -345,6 +345,25 @@ TEST_F(PagesCatBailTest, ANewCategoryTakesTheDefaultFormatItsCounterTheUserAndTh
     EXPECT_EQ(Compteur(QStringLiteral("BL#####")), 6) << "an untouched value does not take the counter back";
 }
 
+TEST_F(PagesCatBailTest, ANewCategorysTypedValueIsWrittenAndThePageStaysOnTheSavedRow) {
+    TfrKvFicheCatBail *f = Bail(TGUID());
+    ASSERT_TRUE(f);
+    Taper(f->Categorie()->lineEdit(), QStringLiteral("nacelles"));
+    f->Countcode()->setFocus();
+    f->Countcode()->selectAll();
+    QTest::keyClicks(f->Countcode(), QStringLiteral("40"));
+    ASSERT_TRUE(Sauver(f)) << erreurs.Montres().join('\n').toStdString();
+    EXPECT_EQ(Compteur(QStringLiteral("BL#####")), 40);
+    const QString id = Valeur(QStringLiteral("SELECT id::text FROM catbail WHERE categorie = 'NACELLES'"));
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(f->Categorie()->lineEdit()->text(), QStringLiteral("NACELLES")) << "the saved row is shown";
+    Taper(f->Categorie()->lineEdit(), QStringLiteral("nacelles 2"));
+    ASSERT_TRUE(Sauver(f));
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM catbail WHERE categorie LIKE 'NACELLES%'")),
+              QStringLiteral("1"))
+        << "a second save updates the row it made";
+}
+
 TEST_F(PagesCatBailTest, TheValueFollowsTheFormatTypedAndIsWrittenBackOnlyWhenAsked) {
     Tirer(QStringLiteral("LOC@yy/####"), 7);
     TfrKvFicheCatBail *f = Bail(G(CatBailEssai));
