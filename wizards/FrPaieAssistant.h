@@ -21,7 +21,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class QDateEdit;
+class TKvDateEdit;
 class QWidget;
 class TGridTableView;
 class Tkv7PopupEditComptable;
@@ -89,7 +89,7 @@ public:
     QLineEdit *edAuxiliaire() const { return FedAuxiliaire; }
     TGridTableView *ViewConstantes() const { return FViewConstantes; }
     QLabel *lbInfoBareme() const { return FlbInfoBareme; }
-    QDateEdit *edDateBareme() const { return FedDateBareme; }
+    TKvDateEdit *edDateBareme() const { return FedDateBareme; }
     TGridTableView *ViewBareme() const { return FViewBareme; }
     TGridTableView *ViewRubriques() const { return FViewRubriques; }
     QCheckBox *chkModeleType() const { return FchkModeleType; }
@@ -152,7 +152,7 @@ private:
     Tkv7PopupEditComptable *FedCompteEmployeur;
     TGridTableView *FViewConstantes;
     QLabel *FlbInfoBareme;
-    QDateEdit *FedDateBareme;
+    TKvDateEdit *FedDateBareme;
     TGridTableView *FViewBareme;
     TGridTableView *FViewRubriques;
     QCheckBox *FchkModeleType;

@@ -1,5 +1,6 @@
 #include "wizards/PaieAssistantDonnees.h"
 
+#include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/FormatFloat.h"
 #include "platform/JsonFull.h"
@@ -25,8 +26,7 @@ std::string PdStd(const QString &ATexte) {
     return Json::ToStd(ATexte.trimmed());
 }
 
-QString PdDateIso(const QVariant &AValeur) {
-    const QDate d = AValeur.toDate();
+QString PdDateIso(const QDate &d) {
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
@@ -170,6 +170,27 @@ bool TSourceLignes::Nombre(int ARow, int ACol, double &AValeur) const {
     return ok && std::isfinite(AValeur);
 }
 
+QDate TSourceLignes::Date(int ARow, int ACol) const {
+    const QVariant v = Valeur(ARow, ACol);
+    if (PdVariantVide(v))
+        return QDate();
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate();
+    case QMetaType::QDateTime:
+        return v.toDateTime().date();
+    default: {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok && d != 0 && DateTime::IsDecodable(d) ? DateTime::ToQDate(d) : QDate();
+    }
+    }
+}
+
+QVariant CelluleDate(const QDate &ADate) {
+    return ADate.isValid() ? QVariant(DateTime::FromQDate(ADate)) : QVariant();
+}
+
 bool CelluleModifiable(const std::vector<TColonnePaie> &AColonnes, int AColExiste,
                        const TSourceLignes &ASource, int ARow, int ACol) {
     if (ACol < 0 || ACol >= int(AColonnes.size()))
@@ -228,10 +249,8 @@ TLignes TLecteurEtat::Constantes() const {
         l[ColConst::Code] = TexteEtat(c, "code");
         l[ColConst::Libelle] = TexteEtat(c, "libelle");
         l[ColConst::Valeur] = NombreEtat(c, "valeur");
-        const QDate d = DateEtat(c, "dateeffet");
-        if (d.isValid())
-            l[ColConst::Depuis] = d;
-        l[ColConst::APartir] = FMois;
+        l[ColConst::Depuis] = CelluleDate(DateEtat(c, "dateeffet"));
+        l[ColConst::APartir] = CelluleDate(FMois);
         l[ColConst::Existe] = BooleenEtat(c, "existe");
         lignes.push_back(std::move(l));
     }
@@ -340,8 +359,7 @@ void ValiderConstantes(const TSourceLignes &AConstantes) {
             throw Exception(PdU("Constante %1 : code invalide (lettres, chiffres et souligné, 20 caractères, "
                                 "sans chiffre en tête).")
                                 .arg(code));
-        if (AConstantes.Rempli(r, ColConst::Nouvelle) &&
-            !AConstantes.Valeur(r, ColConst::APartir).toDate().isValid())
+        if (AConstantes.Rempli(r, ColConst::Nouvelle) && !AConstantes.Date(r, ColConst::APartir).isValid())
             throw Exception(
                 PdU("Constante %1 : indiquez la date à partir de laquelle la valeur s'applique.").arg(code));
     }
@@ -428,7 +446,7 @@ TJsonValue ConstruirePayload(const TEntreesPayload &E) {
             double v = 0;
             if (s->Nombre(r, ColConst::Nouvelle, v)) {
                 c["valeur"] = v;
-                c["dateeffet"] = Json::ToStd(PdDateIso(s->Valeur(r, ColConst::APartir)));
+                c["dateeffet"] = Json::ToStd(PdDateIso(s->Date(r, ColConst::APartir)));
             }
             p["constantes"].push_back(std::move(c));
         }

@@ -101,6 +101,9 @@ public:
     // The number of a cell (a typed text in the application's or the C notation); false when it
     // holds none.
     bool Nombre(int ARow, int ACol, double &AValeur) const;
+    // The date of a cell (date cells hold a TDateTime, as the grid's date editor writes them);
+    // invalid when it holds none.
+    QDate Date(int ARow, int ACol) const;
 
     // Fills a new row's defaults (the row exists, with empty cells).
     std::function<void(int ARow)> OnNouvelleLigne;
@@ -110,6 +113,9 @@ private:
     TLignes FLignes;
     bool FNouvelleIntacte = false;
 };
+
+// The value a date cell holds.
+QVariant CelluleDate(const QDate &ADate);
 
 // Whether a cell may be edited: its column's rule, with the row's "existe" cell.
 bool CelluleModifiable(const std::vector<TColonnePaie> &AColonnes, int AColExiste,

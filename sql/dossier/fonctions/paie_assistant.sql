@@ -246,8 +246,11 @@ DECLARE
     n2         integer;
     rapport    text[] := '{}';
 BEGIN
-    IF NOT EXISTS (SELECT 1 FROM utilisateurs u WHERE u.id = v_user AND u.administrateur IS TRUE)
-       AND NOT coalesce((SELECT rolsuper FROM pg_roles WHERE rolname = current_user), false) THEN
+    -- A dossier user must administer the dossier; a session that is no user of it must be the
+    -- superuser's (maintenance).
+    IF CASE WHEN v_user IS NOT NULL
+            THEN NOT EXISTS (SELECT 1 FROM utilisateurs u WHERE u.id = v_user AND u.administrateur IS TRUE)
+            ELSE NOT coalesce((SELECT rolsuper FROM pg_roles WHERE rolname = current_user), false) END THEN
         RAISE EXCEPTION 'Le paramétrage de la paie est réservé aux administrateurs du dossier.';
     END IF;
     IF jsonb_typeof(p) IS DISTINCT FROM 'object' THEN
