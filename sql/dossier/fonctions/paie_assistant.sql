@@ -245,12 +245,14 @@ DECLARE
     n          integer;
     n2         integer;
     rapport    text[] := '{}';
+    v_permis   boolean;
 BEGIN
     -- A dossier user must administer the dossier; a session that is no user of it must be the
     -- superuser's (maintenance).
-    IF CASE WHEN v_user IS NOT NULL
-            THEN NOT EXISTS (SELECT 1 FROM utilisateurs u WHERE u.id = v_user AND u.administrateur IS TRUE)
-            ELSE NOT coalesce((SELECT rolsuper FROM pg_roles WHERE rolname = current_user), false) END THEN
+    v_permis := CASE WHEN v_user IS NOT NULL
+                     THEN EXISTS (SELECT 1 FROM utilisateurs u WHERE u.id = v_user AND u.administrateur IS TRUE)
+                     ELSE coalesce((SELECT rolsuper FROM pg_roles WHERE rolname = current_user), false) END;
+    IF NOT v_permis THEN
         RAISE EXCEPTION 'Le paramétrage de la paie est réservé aux administrateurs du dossier.';
     END IF;
     IF jsonb_typeof(p) IS DISTINCT FROM 'object' THEN
