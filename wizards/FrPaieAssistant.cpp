@@ -106,6 +106,8 @@ QLabel *PaInfo(const char *ANom) {
     auto *l = new QLabel;
     l->setObjectName(QLatin1String(ANom));
     l->setWordWrap(true);
+    // Help lines quote codes such as CONST.<CODE>: never read as markup.
+    l->setTextFormat(Qt::PlainText);
     return l;
 }
 
@@ -128,7 +130,7 @@ QComboBox *PaListe(const char *ANom) {
     c->setObjectName(QLatin1String(ANom));
     c->setEditable(false);
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    c->setMinimumContentsLength(36);
+    c->setMinimumContentsLength(24);
     return c;
 }
 
@@ -449,10 +451,10 @@ void TFrKvPaieAssistant::ConstruireDesign() {
         f->addRow(PaU("Catégorie des fiches de paye"), FcbCatFiche);
         f->addRow(PaU("Catégorie des règlements des salaires"), FcbCatRegl);
         f->addRow(PaU("Catégorie de compte tiers"), FcbCatCompte);
-        f->addRow(QString(), FchkLiaison);
+        f->addRow(FchkLiaison);
         f->addRow(PaU("Journal des écritures de paie"), FcbJournal);
         f->addRow(PaU("Compte des charges patronales"), FedComptePatronal);
-        f->addRow(QString(), FchkModelesCompta);
+        f->addRow(FchkModelesCompta);
         v->addLayout(f);
         FlbInfoDocuments = PaInfo("lbInfoDocuments");
         v->addWidget(FlbInfoDocuments);
