@@ -85,19 +85,6 @@ const TCmEtape CmEtapes[7] = {
      "votre dossier."},
 };
 
-// Sets a flag for the time of a block, whatever leaves it.
-class TCmDrapeau {
-public:
-    explicit TCmDrapeau(bool &AFlag) : FFlag(AFlag), FAvant(AFlag) { FFlag = true; }
-    ~TCmDrapeau() { FFlag = FAvant; }
-    TCmDrapeau(const TCmDrapeau &) = delete;
-    TCmDrapeau &operator=(const TCmDrapeau &) = delete;
-
-private:
-    bool &FFlag;
-    bool FAvant;
-};
-
 TGridMemorySource *CmSource(TGridTableView *AView) {
     return dynamic_cast<TGridMemorySource *>(AView->DataController()->CustomDataSource());
 }
@@ -538,7 +525,7 @@ void TFrComptaAssistantMiseEnPlace::ChargerEtat() {
     q->Close();
     if (!FEtat)
         throw Exception(CmU("État du paramétrage comptable illisible."));
-    TCmDrapeau chargement(FChargement);
+    TAssistantDrapeau chargement(FChargement);
     RemplirProfil();
     RemplirPlan();
     RemplirJournaux();
@@ -580,7 +567,7 @@ void TFrComptaAssistantMiseEnPlace::AfficherEtape() {
     FEtapes->setEnabled(!FApplique);
     setUpdatesEnabled(true);
     {
-        TCmDrapeau chargement(FChargement);
+        TAssistantDrapeau chargement(FChargement);
         FEtapes->setCurrentRow(FEtape);
     }
     if (FEtape == 6 && !FApplique)
@@ -621,7 +608,7 @@ void TFrComptaAssistantMiseEnPlace::EtapesClick() {
     } catch (const Exception &e) {
         Prompts::ShowWarning(e.Message());
     }
-    TCmDrapeau chargement(FChargement);
+    TAssistantDrapeau chargement(FChargement);
     FEtapes->setCurrentRow(FEtape);
 }
 
@@ -1032,7 +1019,7 @@ void TFrComptaAssistantMiseEnPlace::ProfilModifie() {
 void TFrComptaAssistantMiseEnPlace::AppliquerProfil() {
     if (FChargement || !FEtat)
         return;
-    TCmDrapeau chargement(FChargement);
+    TAssistantDrapeau chargement(FChargement);
     FchkAnalytClasses67->setChecked(FchkAnalytique->isChecked());
     RemplirJournaux();
     RemplirModeles();
@@ -1215,16 +1202,9 @@ void TFrComptaAssistantMiseEnPlace::TerminerClick() {
 // ---------------------------------------------------------------------------------------------
 // Window
 
-TFoComptaAssistantMiseEnPlace::TFoComptaAssistantMiseEnPlace(QWidget *AOwner) : TFoBase(AOwner) {
-    setObjectName(QStringLiteral("FoComptaAssistantMiseEnPlace"));
-    setWindowFlag(Qt::Dialog, true);
-    setWindowTitle(CmU("Comptabilité — assistant de mise en place"));
-    SetFormStyle(fsNormal);
-    resize(1160, 720);
-    ItmValider()->SetVisible(false);
-    btValider()->setDefault(false);
-    btValider()->setAutoDefault(false);
-}
+TFoComptaAssistantMiseEnPlace::TFoComptaAssistantMiseEnPlace(QWidget *AOwner)
+    : TFoAssistant(AOwner, QStringLiteral("FoComptaAssistantMiseEnPlace"),
+                   CmU("Comptabilité — assistant de mise en place"), 1160, 720) {}
 
 TFrBaseFicheClass TFoComptaAssistantMiseEnPlace::GetFrameClass(const TCustomInfoParams *) {
     return FrameClassOf<TFrComptaAssistantMiseEnPlace>();
@@ -1234,34 +1214,14 @@ TFrComptaAssistantMiseEnPlace *TFoComptaAssistantMiseEnPlace::Cadre() const {
     return dynamic_cast<TFrComptaAssistantMiseEnPlace *>(FFrame);
 }
 
-TCustomInfoParams *TFoComptaAssistantMiseEnPlace::GetInfoParams() {
-    return FFrame ? FFrame->InfoParams() : TFoBase::GetInfoParams();
-}
-
 bool TFoComptaAssistantMiseEnPlace::Executer(QWidget *AOwner) {
-    if (!AssistantAutorise()) {
-        Prompts::ShowWarning(TexteAssistantsReserves());
+    if (!AssistantVerifierDroits())
         return false;
-    }
     std::unique_ptr<TFoComptaAssistantMiseEnPlace> w(
         TFoBase::Create<TFoComptaAssistantMiseEnPlace>(AOwner, nullptr, true));
-    try {
-        w->Cadre()->Initialiser();
-    } catch (const Exception &e) {
-        Prompts::ShowError(e.Message());
+    if (!AssistantInitialiser([&w] { w->Cadre()->Initialiser(); }))
         return false;
-    } catch (const std::exception &e) {
-        Prompts::ShowError(QString::fromUtf8(e.what()));
-        return false;
-    }
-    // Centred on the screen, and no larger than a small one.
-    if (QScreen *ecran = AOwner ? AOwner->screen() : QGuiApplication::primaryScreen()) {
-        const QRect zone = ecran->availableGeometry();
-        w->resize(std::min(w->width(), zone.width()), std::min(w->height(), zone.height()));
-        w->move(zone.center() - w->rect().center());
-    }
-    w->Cadre()->Etapes()->setFocus();
-    w->ShowModal();
+    w->MontrerModal(AOwner, w->Cadre()->Etapes());
     return w->Cadre()->Applique();
 }
 

@@ -14,12 +14,9 @@
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 #include "shell/actions/ServicesCommandes.h"
-#include "wizards/AssistantsCommun.h"
 #include "wizards/PaieAssistantDonnees.h"
 
-#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
-#include <QtGui/QScreen>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
@@ -88,19 +85,6 @@ const TPaEtape PaEtapes[7] = {
 const char *const PaNomFiche = "FICHE DE PAYE";
 const char *const PaNomRegl = "REGLEMENT EMPLOYE";
 const char *const PaNomCompte = "EMPLOYES";
-
-// Sets a flag for the time of a block, whatever leaves it.
-class TPaDrapeau {
-public:
-    explicit TPaDrapeau(bool &AFlag) : FFlag(AFlag), FAvant(AFlag) { FFlag = true; }
-    ~TPaDrapeau() { FFlag = FAvant; }
-    TPaDrapeau(const TPaDrapeau &) = delete;
-    TPaDrapeau &operator=(const TPaDrapeau &) = delete;
-
-private:
-    bool &FFlag;
-    bool FAvant;
-};
 
 QLabel *PaInfo(const char *ANom) {
     auto *l = new QLabel;
@@ -548,7 +532,7 @@ void TFrKvPaieAssistant::Charger() {
     const TLecteurEtat lecteur(*FEtat, FMois);
     FMois = lecteur.Mois();
     {
-        TPaDrapeau chargement(FChargement);
+        TAssistantDrapeau chargement(FChargement);
         RemplirEmployeurs();
         RemplirConstantes();
         RemplirBareme();
@@ -784,7 +768,7 @@ void TFrKvPaieAssistant::AfficherEtape() {
     FEtapes->setEnabled(!FApplique);
     setUpdatesEnabled(true);
     {
-        TPaDrapeau chargement(FChargement);
+        TAssistantDrapeau chargement(FChargement);
         FEtapes->setCurrentRow(FEtape);
     }
     if (FEtape == 6 && !FApplique)
@@ -816,7 +800,7 @@ void TFrKvPaieAssistant::EtapesClick() {
     if (FChargement || FApplique || FEtapes->currentRow() < 0)
         return;
     AllerAEtape(FEtapes->currentRow());
-    TPaDrapeau chargement(FChargement);
+    TAssistantDrapeau chargement(FChargement);
     FEtapes->setCurrentRow(FEtape);
 }
 
@@ -1014,16 +998,9 @@ void TFrKvPaieAssistant::FermerClick() {
 // ---------------------------------------------------------------------------------------------
 // Window
 
-TFoKvPaieAssistant::TFoKvPaieAssistant(QWidget *AOwner) : TFoBase(AOwner) {
-    setObjectName(QStringLiteral("FoKvPaieAssistant"));
-    setWindowFlag(Qt::Dialog, true);
-    setWindowTitle(PaU("Ressources humaines — assistant de paie"));
-    SetFormStyle(fsNormal);
-    resize(1100, 680);
-    ItmValider()->SetVisible(false);
-    btValider()->setDefault(false);
-    btValider()->setAutoDefault(false);
-}
+TFoKvPaieAssistant::TFoKvPaieAssistant(QWidget *AOwner)
+    : TFoAssistant(AOwner, QStringLiteral("FoKvPaieAssistant"),
+                   PaU("Ressources humaines — assistant de paie"), 1100, 680) {}
 
 TFrBaseFicheClass TFoKvPaieAssistant::GetFrameClass(const TCustomInfoParams *) {
     return FrameClassOf<TFrKvPaieAssistant>();
@@ -1033,29 +1010,13 @@ TFrKvPaieAssistant *TFoKvPaieAssistant::Cadre() const {
     return dynamic_cast<TFrKvPaieAssistant *>(FFrame);
 }
 
-TCustomInfoParams *TFoKvPaieAssistant::GetInfoParams() {
-    return FFrame ? FFrame->InfoParams() : TFoBase::GetInfoParams();
-}
-
 bool TFoKvPaieAssistant::Executer(QWidget *AOwner) {
-    if (!AssistantAutorise()) {
-        Prompts::ShowWarning(TexteAssistantsReserves());
+    if (!AssistantVerifierDroits())
         return false;
-    }
     std::unique_ptr<TFoKvPaieAssistant> w(TFoBase::Create<TFoKvPaieAssistant>(AOwner, nullptr, true));
-    try {
-        w->Cadre()->Initialiser();
-    } catch (const Exception &e) {
-        Prompts::ShowError(e.Message());
+    if (!AssistantInitialiser([&w] { w->Cadre()->Initialiser(); }))
         return false;
-    }
-    if (QScreen *ecran = AOwner ? AOwner->screen() : QGuiApplication::primaryScreen()) {
-        const QRect zone = ecran->availableGeometry();
-        w->resize(std::min(w->width(), zone.width()), std::min(w->height(), zone.height()));
-        w->move(zone.center() - w->rect().center());
-    }
-    w->Cadre()->cbEmployeur()->setFocus();
-    w->ShowModal();
+    w->MontrerModal(AOwner, w->Cadre()->cbEmployeur());
     return w->Cadre()->Applique();
 }
 

@@ -9,6 +9,7 @@
 #include "framework/FrBaseFiche.h"
 #include "framework/InfoParams.h"
 #include "platform/Json.h"
+#include "wizards/AssistantsCommun.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QStringList>
@@ -168,7 +169,7 @@ private:
                                  *FSrcCategories = nullptr;
 };
 
-class TFoKvPaieAssistant : public TFoBase {
+class TFoKvPaieAssistant : public TFoAssistant {
 public:
     explicit TFoKvPaieAssistant(QWidget *AOwner = nullptr);
 
@@ -177,8 +178,6 @@ public:
     static bool Executer(QWidget *AOwner);
 
     TFrKvPaieAssistant *Cadre() const;
-    TCustomInfoParams *GetInfoParams() override;
-    TFrBaseFiche *GetFrame() override { return TFoBase::GetFrame(); }
 
 protected:
     TFrBaseFicheClass GetFrameClass(const TCustomInfoParams *) override;

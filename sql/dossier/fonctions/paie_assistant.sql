@@ -7,7 +7,8 @@
 -- between them, the posting models and journals. Constants and items the standard model needs
 -- and the dossier lacks come from the reference rows (paie_type_*), with "existe" false.
 --
--- paie_assistant_appliquer(payload) writes only what is new or changed, compares names and codes
+-- paie_assistant_appliquer(payload) reads its members as the commercial apply does (cca_texte,
+-- cca_oui), writes only what is new or changed, compares names and codes
 -- without regard to case, and answers a French report, one line each. A second run of the same
 -- payload creates nothing. Only administrators of the dossier apply it.
 
@@ -169,17 +170,6 @@ BEGIN
 END
 $$;
 
--- The text of a member ('' when missing or null, trimmed), its Boolean (false unless JSON true).
-CREATE OR REPLACE FUNCTION public.paie_assistant_texte(p jsonb, k text) RETURNS text
-LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE WHEN jsonb_typeof(p -> k) IN ('string', 'number', 'boolean') THEN btrim(p ->> k) ELSE '' END
-$$;
-
-CREATE OR REPLACE FUNCTION public.paie_assistant_oui(p jsonb, k text) RETURNS boolean
-LANGUAGE sql IMMUTABLE AS $$
-    SELECT coalesce(jsonb_typeof(p -> k) = 'boolean' AND (p ->> k)::boolean, false)
-$$;
-
 -- The elements of an array member (none when it is no array) that are objects.
 CREATE OR REPLACE FUNCTION public.paie_assistant_elements(p jsonb, k text) RETURNS SETOF jsonb
 LANGUAGE sql IMMUTABLE AS $$
@@ -192,7 +182,7 @@ $$;
 CREATE OR REPLACE FUNCTION public.paie_assistant_uuid(p jsonb, k text) RETURNS uuid
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
-    t text := public.paie_assistant_texte(p, k);
+    t text := public.cca_texte(p, k);
 BEGIN
     IF t = '' THEN
         RETURN NULL;
@@ -207,7 +197,7 @@ $$;
 CREATE OR REPLACE FUNCTION public.paie_assistant_date(p jsonb, k text) RETURNS date
 LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
-    t text := public.paie_assistant_texte(p, k);
+    t text := public.cca_texte(p, k);
 BEGIN
     IF t = '' THEN
         RETURN NULL;
@@ -261,43 +251,43 @@ BEGIN
 
     -- Employer: the one chosen, or a new one unless one of that name exists.
     e := p -> 'employeur';
-    IF jsonb_typeof(e) = 'object' AND public.paie_assistant_texte(e, 'raisonsociale') <> '' THEN
+    IF jsonb_typeof(e) = 'object' AND public.cca_texte(e, 'raisonsociale') <> '' THEN
         v_id := public.paie_assistant_uuid(e, 'id');
         IF v_id IS NULL THEN
             SELECT id INTO v_id FROM employeur
-            WHERE datesuppression IS NULL AND lower(raisonsociale) = lower(public.paie_assistant_texte(e, 'raisonsociale'))
+            WHERE datesuppression IS NULL AND lower(raisonsociale) = lower(public.cca_texte(e, 'raisonsociale'))
             ORDER BY id LIMIT 1;
             IF v_id IS NULL THEN
                 INSERT INTO employeur (raisonsociale, adresse, noadherent, regcom, matfiscal, artimpos, cpnumero, cpauxilier)
-                VALUES (public.paie_assistant_texte(e, 'raisonsociale'), public.paie_assistant_texte(e, 'adresse'),
-                        public.paie_assistant_texte(e, 'noadherent'), public.paie_assistant_texte(e, 'regcom'),
-                        public.paie_assistant_texte(e, 'matfiscal'), public.paie_assistant_texte(e, 'artimpos'),
-                        public.paie_assistant_texte(e, 'cpnumero'), public.paie_assistant_texte(e, 'cpauxilier'));
-                rapport := rapport || ('Employeur créé : ' || public.paie_assistant_texte(e, 'raisonsociale') || '.');
+                VALUES (public.cca_texte(e, 'raisonsociale'), public.cca_texte(e, 'adresse'),
+                        public.cca_texte(e, 'noadherent'), public.cca_texte(e, 'regcom'),
+                        public.cca_texte(e, 'matfiscal'), public.cca_texte(e, 'artimpos'),
+                        public.cca_texte(e, 'cpnumero'), public.cca_texte(e, 'cpauxilier'));
+                rapport := rapport || ('Employeur créé : ' || public.cca_texte(e, 'raisonsociale') || '.');
                 v_id := NULL;
             END IF;
         ELSIF NOT EXISTS (SELECT 1 FROM employeur WHERE id = v_id AND datesuppression IS NULL) THEN
             RAISE EXCEPTION 'L''employeur choisi n''existe plus.';
         END IF;
         IF v_id IS NOT NULL THEN
-            UPDATE employeur SET raisonsociale = public.paie_assistant_texte(e, 'raisonsociale'),
-                                 adresse = public.paie_assistant_texte(e, 'adresse'),
-                                 noadherent = public.paie_assistant_texte(e, 'noadherent'),
-                                 regcom = public.paie_assistant_texte(e, 'regcom'),
-                                 matfiscal = public.paie_assistant_texte(e, 'matfiscal'),
-                                 artimpos = public.paie_assistant_texte(e, 'artimpos'),
-                                 cpnumero = public.paie_assistant_texte(e, 'cpnumero'),
-                                 cpauxilier = public.paie_assistant_texte(e, 'cpauxilier')
+            UPDATE employeur SET raisonsociale = public.cca_texte(e, 'raisonsociale'),
+                                 adresse = public.cca_texte(e, 'adresse'),
+                                 noadherent = public.cca_texte(e, 'noadherent'),
+                                 regcom = public.cca_texte(e, 'regcom'),
+                                 matfiscal = public.cca_texte(e, 'matfiscal'),
+                                 artimpos = public.cca_texte(e, 'artimpos'),
+                                 cpnumero = public.cca_texte(e, 'cpnumero'),
+                                 cpauxilier = public.cca_texte(e, 'cpauxilier')
             WHERE id = v_id
               AND (raisonsociale, coalesce(adresse, ''), coalesce(noadherent, ''), coalesce(regcom, ''),
                    coalesce(matfiscal, ''), coalesce(artimpos, ''), coalesce(cpnumero, ''), coalesce(cpauxilier, ''))
                   IS DISTINCT FROM
-                  (public.paie_assistant_texte(e, 'raisonsociale'), public.paie_assistant_texte(e, 'adresse'),
-                   public.paie_assistant_texte(e, 'noadherent'), public.paie_assistant_texte(e, 'regcom'),
-                   public.paie_assistant_texte(e, 'matfiscal'), public.paie_assistant_texte(e, 'artimpos'),
-                   public.paie_assistant_texte(e, 'cpnumero'), public.paie_assistant_texte(e, 'cpauxilier'));
+                  (public.cca_texte(e, 'raisonsociale'), public.cca_texte(e, 'adresse'),
+                   public.cca_texte(e, 'noadherent'), public.cca_texte(e, 'regcom'),
+                   public.cca_texte(e, 'matfiscal'), public.cca_texte(e, 'artimpos'),
+                   public.cca_texte(e, 'cpnumero'), public.cca_texte(e, 'cpauxilier'));
             IF FOUND THEN
-                rapport := rapport || ('Employeur mis à jour : ' || public.paie_assistant_texte(e, 'raisonsociale') || '.');
+                rapport := rapport || ('Employeur mis à jour : ' || public.cca_texte(e, 'raisonsociale') || '.');
             END IF;
         END IF;
     END IF;
@@ -306,12 +296,12 @@ BEGIN
     n := 0;
     n2 := 0;
     FOR e IN SELECT * FROM public.paie_assistant_elements(p, 'constantes') LOOP
-        v_code := upper(public.paie_assistant_texte(e, 'code'));
+        v_code := upper(public.cca_texte(e, 'code'));
         CONTINUE WHEN v_code = '';
         IF v_code !~ '^[A-Z_][A-Z0-9_]*$' OR length(v_code) > 20 THEN
             RAISE EXCEPTION 'Constante % : code invalide (lettres, chiffres et souligné, 20 caractères, sans chiffre en tête).', v_code;
         END IF;
-        v_texte := public.paie_assistant_texte(e, 'libelle');
+        v_texte := public.cca_texte(e, 'libelle');
         SELECT id INTO v_id FROM paie_constante WHERE upper(code) = v_code AND datesuppression IS NULL;
         IF v_id IS NULL THEN
             INSERT INTO paie_constante (code, libelle) VALUES (v_code, coalesce(nullif(v_texte, ''), v_code))
@@ -387,13 +377,13 @@ BEGIN
     n := 0;
     n2 := 0;
     FOR e IN SELECT * FROM public.paie_assistant_elements(p, 'rubriques') LOOP
-        v_code := upper(public.paie_assistant_texte(e, 'code'));
+        v_code := upper(public.cca_texte(e, 'code'));
         CONTINUE WHEN v_code = '';
         IF v_code !~ '^[A-Z_][A-Z0-9_]*$' OR length(v_code) > 20 THEN
             RAISE EXCEPTION 'Rubrique % : code invalide (lettres, chiffres et souligné, 20 caractères, sans chiffre en tête).', v_code;
         END IF;
-        v_nature := CASE WHEN public.paie_assistant_texte(e, 'nature') IN ('1', '2', '3')
-                         THEN public.paie_assistant_texte(e, 'nature')::integer ELSE 1 END;
+        v_nature := CASE WHEN public.cca_texte(e, 'nature') IN ('1', '2', '3')
+                         THEN public.cca_texte(e, 'nature')::integer ELSE 1 END;
         v_ordre := CASE WHEN jsonb_typeof(e -> 'ordre') = 'number' THEN round((e ->> 'ordre')::numeric)::integer ELSE 0 END;
         v_id := public.paie_assistant_uuid(e, 'id');
         IF v_id IS NULL THEN
@@ -404,21 +394,21 @@ BEGIN
         WHERE p2.id = v_id;
         IF v_ancien.id IS NULL THEN
             PERFORM public.paie_rubrique_enregistrer(
-                NULL, v_code, public.paie_assistant_texte(e, 'designation'), v_nature,
-                public.paie_assistant_oui(e, 'cotisable'), public.paie_assistant_oui(e, 'imposable'), v_ordre,
-                nullif(public.paie_assistant_texte(e, 'cpnumero'), ''), NULL,
+                NULL, v_code, public.cca_texte(e, 'designation'), v_nature,
+                public.cca_oui(e, 'cotisable'), public.cca_oui(e, 'imposable'), v_ordre,
+                nullif(public.cca_texte(e, 'cpnumero'), ''), NULL,
                 coalesce((SELECT t.type_declar FROM paie_type_rubrique t WHERE t.code = v_code), ''));
             n := n + 1;
         ELSIF (v_ancien.code, v_ancien.designation, v_ancien.nature, v_ancien.cotisable, v_ancien.imposable,
                v_ancien.ordre, coalesce(v_ancien.cpnumero, ''))
               IS DISTINCT FROM
-              (v_code, upper(public.paie_assistant_texte(e, 'designation')), v_nature::smallint,
-               public.paie_assistant_oui(e, 'cotisable'), public.paie_assistant_oui(e, 'imposable'), v_ordre,
-               public.paie_assistant_texte(e, 'cpnumero')) THEN
+              (v_code, upper(public.cca_texte(e, 'designation')), v_nature::smallint,
+               public.cca_oui(e, 'cotisable'), public.cca_oui(e, 'imposable'), v_ordre,
+               public.cca_texte(e, 'cpnumero')) THEN
             PERFORM public.paie_rubrique_enregistrer(
-                v_ancien.id, v_code, public.paie_assistant_texte(e, 'designation'), v_nature,
-                public.paie_assistant_oui(e, 'cotisable'), public.paie_assistant_oui(e, 'imposable'), v_ordre,
-                nullif(public.paie_assistant_texte(e, 'cpnumero'), ''), v_ancien.observation, v_ancien.type_declar);
+                v_ancien.id, v_code, public.cca_texte(e, 'designation'), v_nature,
+                public.cca_oui(e, 'cotisable'), public.cca_oui(e, 'imposable'), v_ordre,
+                nullif(public.cca_texte(e, 'cpnumero'), ''), v_ancien.observation, v_ancien.type_declar);
             n2 := n2 + 1;
         END IF;
     END LOOP;
@@ -430,7 +420,7 @@ BEGIN
     END IF;
 
     -- The standard model: a line for each of its items that the dossier has.
-    IF public.paie_assistant_oui(p, 'modele_type')
+    IF public.cca_oui(p, 'modele_type')
        AND NOT EXISTS (SELECT 1 FROM paie_modele WHERE upper(code) = 'ALGERIE' AND datesuppression IS NULL) THEN
         INSERT INTO paie_modele (code, libelle, observation)
         VALUES ('ALGERIE', 'Modèle de paie type', 'Créé par l''assistant de paie : formules à faire vérifier.')
@@ -450,7 +440,7 @@ BEGIN
     FOR e IN SELECT * FROM public.paie_assistant_elements(p, 'categories_personnel') LOOP
         v_id := public.paie_assistant_uuid(e, 'id');
         CONTINUE WHEN v_id IS NULL;
-        v_code := public.paie_assistant_texte(e, 'modele');
+        v_code := public.cca_texte(e, 'modele');
         v_modele := NULL;
         IF v_code <> '' THEN
             SELECT id INTO v_modele FROM paie_modele
@@ -471,8 +461,8 @@ BEGIN
     -- Documents: the two categories and their account category.
     d := CASE WHEN jsonb_typeof(p -> 'documents') = 'object' THEN p -> 'documents' ELSE '{}'::jsonb END;
     v_fiche := public.paie_assistant_uuid(d, 'catfiche');
-    IF v_fiche IS NULL AND public.paie_assistant_texte(d, 'catfiche_nouvelle') <> '' THEN
-        v_texte := public.paie_assistant_texte(d, 'catfiche_nouvelle');
+    IF v_fiche IS NULL AND public.cca_texte(d, 'catfiche_nouvelle') <> '' THEN
+        v_texte := public.cca_texte(d, 'catfiche_nouvelle');
         SELECT id INTO v_fiche FROM catfacture WHERE typex = 20 AND lower(categorie) = lower(v_texte) ORDER BY id LIMIT 1;
         IF v_fiche IS NULL THEN
             IF upper(v_texte) = 'FICHE DE PAYE' THEN
@@ -484,8 +474,8 @@ BEGIN
         END IF;
     END IF;
     v_regl := public.paie_assistant_uuid(d, 'catreglement');
-    IF v_regl IS NULL AND public.paie_assistant_texte(d, 'catreglement_nouvelle') <> '' THEN
-        v_texte := public.paie_assistant_texte(d, 'catreglement_nouvelle');
+    IF v_regl IS NULL AND public.cca_texte(d, 'catreglement_nouvelle') <> '' THEN
+        v_texte := public.cca_texte(d, 'catreglement_nouvelle');
         SELECT id INTO v_regl FROM catfacture WHERE typex = 16 AND lower(categorie) = lower(v_texte) ORDER BY id LIMIT 1;
         IF v_regl IS NULL THEN
             INSERT INTO catfacture (categorie, typex) VALUES (v_texte, 16) RETURNING id INTO v_regl;
@@ -499,8 +489,8 @@ BEGIN
         RAISE EXCEPTION 'La catégorie des règlements des salaires choisie n''existe plus.';
     END IF;
     v_compte := public.paie_assistant_uuid(d, 'catcompte');
-    IF v_compte IS NULL AND public.paie_assistant_texte(d, 'catcompte_nouvelle') <> '' THEN
-        v_texte := public.paie_assistant_texte(d, 'catcompte_nouvelle');
+    IF v_compte IS NULL AND public.cca_texte(d, 'catcompte_nouvelle') <> '' THEN
+        v_texte := public.cca_texte(d, 'catcompte_nouvelle');
         SELECT id INTO v_compte FROM catcomptecli WHERE lower(categorie) = lower(v_texte) ORDER BY id LIMIT 1;
         IF v_compte IS NULL THEN
             INSERT INTO catcomptecli (categorie, iduser_id) VALUES (v_texte, v_user) RETURNING id INTO v_compte;
@@ -524,7 +514,7 @@ BEGIN
     END IF;
 
     -- The payment link: the salary payments receive the pay slips.
-    IF public.paie_assistant_oui(d, 'liaison') AND v_fiche IS NOT NULL AND v_regl IS NOT NULL
+    IF public.cca_oui(d, 'liaison') AND v_fiche IS NOT NULL AND v_regl IS NOT NULL
        AND NOT EXISTS (SELECT 1 FROM catlienfacture l JOIN doclienfacture x ON x.codecat_id = l.id
                        WHERE l.typex = 4 AND l.catfact_id = v_regl AND x.catfact_id = v_fiche) THEN
         SELECT id INTO v_lien FROM catlienfacture
@@ -542,7 +532,7 @@ BEGIN
 
     -- The journal and the inactive posting models.
     v_journal := public.paie_assistant_uuid(d, 'journal');
-    IF v_journal IS NULL AND public.paie_assistant_oui(d, 'journal_nouveau') THEN
+    IF v_journal IS NULL AND public.cca_oui(d, 'journal_nouveau') THEN
         SELECT id INTO v_journal FROM comptajournaux WHERE upper(codejournal) = 'JPAIE' ORDER BY id LIMIT 1;
         IF v_journal IS NULL THEN
             INSERT INTO comptajournaux (codejournal, libelle, typex, categorie, fmtpiece)
@@ -551,11 +541,11 @@ BEGIN
             rapport := rapport || 'Journal de paie JPAIE créé.'::text;
         END IF;
     END IF;
-    IF public.paie_assistant_oui(d, 'modeles_comptables') THEN
+    IF public.cca_oui(d, 'modeles_comptables') THEN
         IF NOT public.compta_droit('administration') THEN
             rapport := rapport || 'Modèles comptables non créés : le droit d''administration comptable manque.'::text;
         ELSE
-            v_patron := public.paie_assistant_texte(d, 'compte_patronal');
+            v_patron := public.cca_texte(d, 'compte_patronal');
             IF v_patron = '' THEN
                 RAISE EXCEPTION 'Indiquez le compte des charges patronales des modèles comptables, ou décochez leur création.';
             END IF;
