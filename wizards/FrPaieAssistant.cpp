@@ -134,14 +134,16 @@ QPushButton *PaLigneNouvelle(const char *ATexte, const char *ANom) {
     return b;
 }
 
-TGridTableView *PaGrille(const char *ANom, TSourceLignes *ASource, const char *AVide) {
+// AAjout: rows may be added from the grid too (Down on the last row, Insert), as the line under
+// it adds them.
+TGridTableView *PaGrille(const char *ANom, TSourceLignes *ASource, const char *AVide, bool AAjout) {
     auto *v = new TGridTableView;
     v->setObjectName(QLatin1String(ANom));
     v->OptionsView().GroupByBox = false;
     v->OptionsView().NoDataToDisplayInfoText = PaU(AVide);
     v->OptionsData().Inserting = false;
     v->OptionsData().Deleting = false;
-    v->OptionsData().Appending = false;
+    v->OptionsData().Appending = AAjout;
     v->OptionsCustomize().ColumnGrouping = false;
     v->OptionsCustomize().ColumnFiltering = false;
     v->DataController()->SetCustomDataSource(ASource);
@@ -355,7 +357,7 @@ void TFrKvPaieAssistant::ConstruireDesign() {
     // Step 1: constants.
     {
         auto *v = new QVBoxLayout(groupe(1));
-        FViewConstantes = PaGrille("ViewConstantes", FSrcConstantes, "Aucune constante");
+        FViewConstantes = PaGrille("ViewConstantes", FSrcConstantes, "Aucune constante", true);
         v->addWidget(FViewConstantes, 1);
         QPushButton *b = PaLigneNouvelle("Cliquez ici pour ajouter une constante", "btNouvelleConstante");
         v->addWidget(b);
@@ -371,7 +373,7 @@ void TFrKvPaieAssistant::ConstruireDesign() {
         FedDateBareme->setObjectName(QStringLiteral("edDateBareme"));
         f->addRow(PaU("Date d'effet des tranches"), FedDateBareme);
         v->addLayout(f);
-        FViewBareme = PaGrille("ViewBareme", FSrcBareme, "Aucune tranche");
+        FViewBareme = PaGrille("ViewBareme", FSrcBareme, "Aucune tranche", true);
         v->addWidget(FViewBareme, 1);
         QPushButton *b =
             PaLigneNouvelle("Cliquez ici pour ajouter une tranche (Ctrl+Suppr retire la tranche choisie)",
@@ -397,7 +399,7 @@ void TFrKvPaieAssistant::ConstruireDesign() {
     // Step 3: pay items.
     {
         auto *v = new QVBoxLayout(groupe(3));
-        FViewRubriques = PaGrille("ViewRubriques", FSrcRubriques, "Aucune rubrique");
+        FViewRubriques = PaGrille("ViewRubriques", FSrcRubriques, "Aucune rubrique", true);
         v->addWidget(FViewRubriques, 1);
         QPushButton *b = PaLigneNouvelle("Cliquez ici pour ajouter une rubrique", "btNouvelleRubrique");
         v->addWidget(b);
@@ -413,7 +415,7 @@ void TFrKvPaieAssistant::ConstruireDesign() {
         v->addWidget(FlbInfoModele);
         auto *l = new QLabel(PaU("Modèle de paie par défaut de chaque catégorie du personnel"));
         v->addWidget(l);
-        FViewCategories = PaGrille("ViewCategories", FSrcCategories, "Aucune catégorie du personnel");
+        FViewCategories = PaGrille("ViewCategories", FSrcCategories, "Aucune catégorie du personnel", false);
         v->addWidget(FViewCategories, 1);
         connect(FchkModeleType, &QCheckBox::toggled, this,
                 [this] { Traiter([this] { ModeleTypeChange(); }); });

@@ -285,9 +285,13 @@ TEST_F(PaieAssistantTest, NewRowsOfTheGrids) {
     EXPECT_EQ(V(r, 3, ColRub::Nature).toString(), Pw("Gain"));
     EXPECT_FALSE(V(r, 3, ColRub::Cotisable).toBool());
     EXPECT_FALSE(V(r, 3, ColRub::Existe).toBool());
+    // The grid adds one too (Down on the last row), once the row added is touched.
+    EXPECT_FALSE(r->AppendRow());
     Ecrire(r, 3, ColRub::Code, Pw("cnas"));
     Ecrire(r, 3, ColRub::Libelle, Pw("Doublon"));
     EXPECT_EQ(Message([&] { f->ValiderEtape(3); }), Pw("Le code de rubrique CNAS est utilisé deux fois."));
+    ASSERT_TRUE(r->AppendRow());
+    EXPECT_EQ(V(r, 4, ColRub::Ordre).toInt(), 50);
 
     TGridTableView *c = f->ViewConstantes();
     fenetre->findChild<QPushButton *>(QStringLiteral("btNouvelleConstante"))->click();
