@@ -4,7 +4,8 @@
 // state read and every step filled, against the bare call of paie_assistant_etat in the same run.
 // Best of 3 rounds, the sides alternating. Target: opening <= 1 s wall, and the grids hold every
 // row of the state. Needs the private cluster's variables (scripts/pg-local env DIR).
-// "--demo DATABASE [STEP]" shows the wizard on a demo dossier, on step STEP (1 to 7).
+// "--demo DATABASE [STEP]" shows the wizard on a demo dossier, on step STEP (1 to 7), or with
+// "applique" after applying its proposals to that dossier.
 
 #include "bench/BenchListes.h"
 #include "bench/BenchSupport.h"
@@ -53,7 +54,9 @@ const QStringList PabRemplissage = {QStringLiteral(
     "ANALYZE employe; ANALYZE mvtemploye; ANALYZE article_paie; ANALYZE paie_constante_valeur;")};
 
 int PabDemo(const QString &ABase, const QString &AEtape) {
-    const int etape = std::clamp(AEtape.isEmpty() ? 1 : AEtape.toInt(), 1, 7) - 1;
+    // "applique": the set-up applied to the demo dossier, and its report.
+    const bool appliquer = AEtape == QLatin1String("applique");
+    const int etape = appliquer ? 6 : std::clamp(AEtape.isEmpty() ? 1 : AEtape.toInt(), 1, 7) - 1;
     return MontrerDemo(
         ABase, true,
         [] {
@@ -63,7 +66,13 @@ int PabDemo(const QString &ABase, const QString &AEtape) {
                 w->resize(w->size().boundedTo(ecran->availableSize()));
             return w;
         },
-        false, [etape](TFoBase *w) { static_cast<TFoKvPaieAssistant *>(w)->Cadre()->AllerAEtape(etape); });
+        false,
+        [etape, appliquer](TFoBase *w) {
+            TFrKvPaieAssistant *f = static_cast<TFoKvPaieAssistant *>(w)->Cadre();
+            f->AllerAEtape(etape);
+            if (appliquer)
+                f->TerminerClick();
+        });
 }
 
 int PabTaille(const TJsonValue &AEtat, const char *ACle) {
