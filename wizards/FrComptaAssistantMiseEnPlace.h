@@ -139,6 +139,7 @@ private:
     bool FInitialise = false;
     bool FApplique = false;
 
+    TSqueletteAssistant FVue;
     QListWidget *FEtapes;
     QLabel *FlbTitre, *FlbAide;
     QWidget *FGroupes[7];

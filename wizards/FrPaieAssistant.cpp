@@ -1,7 +1,6 @@
 #include "wizards/FrPaieAssistant.h"
 
 #include "data/KvPgConnectionAccessor.h"
-#include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "kit/Kv7PopupEditComptable.h"
 #include "platform/DateTime.h"
@@ -281,51 +280,13 @@ template <typename F> void TFrKvPaieAssistant::Traiter(F &&AProc) {
 }
 
 void TFrKvPaieAssistant::ConstruireDesign() {
-    auto *racine = new QWidget;
-    racine->setObjectName(QStringLiteral("pnlAssistant"));
-    auto *vracine = new QVBoxLayout(racine);
-    FlbTitre = new QLabel;
-    FlbTitre->setObjectName(QStringLiteral("lbTitre"));
-    QFont ft = FlbTitre->font();
-    ft.setBold(true);
-    ft.setPointSizeF(ft.pointSizeF() * 1.3);
-    FlbTitre->setFont(ft);
-    FlbAide = PaInfo("lbAide");
-    vracine->addWidget(FlbTitre);
-    vracine->addWidget(FlbAide);
-
-    auto *corps = new QHBoxLayout;
-    vracine->addLayout(corps, 1);
-    auto *gauche = new QWidget;
-    gauche->setObjectName(QStringLiteral("grpEtapes"));
-    auto *vg = new QVBoxLayout(gauche);
-    vg->setContentsMargins(0, 0, 0, 0);
-    auto *legende = new QLabel(PaU("Étapes"));
-    QFont fl = legende->font();
-    fl.setBold(true);
-    legende->setFont(fl);
-    vg->addWidget(legende);
-    FEtapes = new QListWidget;
-    FEtapes->setObjectName(QStringLiteral("Etapes"));
-    for (int i = 0; i < 7; ++i)
-        FEtapes->addItem(QStringLiteral("%1. %2").arg(i + 1).arg(PaU(PaEtapes[i].Nom)));
-    vg->addWidget(FEtapes, 1);
-    gauche->setFixedWidth(230);
-    corps->addWidget(gauche);
-
-    auto *pages = new QWidget;
-    pages->setObjectName(QStringLiteral("grpPages"));
-    auto *vpages = new QVBoxLayout(pages);
-    vpages->setContentsMargins(0, 0, 0, 0);
-    corps->addWidget(pages, 1);
-    auto groupe = [this, vpages](int AEtape) {
-        auto *g = new QWidget;
-        g->setObjectName(QLatin1String(PaEtapes[AEtape].Groupe));
-        FGroupes[AEtape] = g;
-        g->setVisible(AEtape == 0);
-        vpages->addWidget(g, 1);
-        return g;
-    };
+    QStringList etapes, groupes;
+    for (int i = 0; i < 7; ++i) {
+        etapes << QStringLiteral("%1. %2").arg(i + 1).arg(PaU(PaEtapes[i].Nom));
+        groupes << QLatin1String(PaEtapes[i].Groupe);
+    }
+    FVue = CreerSqueletteAssistant(etapes, groupes, 230, 230, PaU("Créer le paramétrage"));
+    const auto groupe = [this](int AEtape) { return FVue.Groupes[size_t(AEtape)]; };
 
     // Step 0: the employer.
     {
@@ -459,23 +420,14 @@ void TFrKvPaieAssistant::ConstruireDesign() {
         v->addWidget(FmemoRecap, 1);
     }
 
-    auto *bas = new QHBoxLayout;
-    bas->addStretch(1);
-    FbtPrecedent = PaBouton("Précédent", "btPrecedent");
-    FbtSuivant = PaBouton("Suivant", "btSuivant");
-    FbtTerminer = PaBouton("Créer le paramétrage", "btTerminer");
-    FbtFermer = PaBouton("Annuler", "btFermer");
-    for (QPushButton *b : {FbtPrecedent, FbtSuivant, FbtTerminer, FbtFermer})
-        bas->addWidget(b);
-    vracine->addLayout(bas);
+    connect(FVue.Etapes, &QListWidget::currentRowChanged, this,
+            [this] { Traiter([this] { EtapesClick(); }); });
+    connect(FVue.Precedent, &QPushButton::clicked, this, [this] { Traiter([this] { Naviguer(false); }); });
+    connect(FVue.Suivant, &QPushButton::clicked, this, [this] { Traiter([this] { Naviguer(true); }); });
+    connect(FVue.Terminer, &QPushButton::clicked, this, [this] { Traiter([this] { TerminerClick(); }); });
+    connect(FVue.Fermer, &QPushButton::clicked, this, [this] { Traiter([this] { FermerClick(); }); });
 
-    connect(FEtapes, &QListWidget::currentRowChanged, this, [this] { Traiter([this] { EtapesClick(); }); });
-    connect(FbtPrecedent, &QPushButton::clicked, this, [this] { Traiter([this] { Naviguer(false); }); });
-    connect(FbtSuivant, &QPushButton::clicked, this, [this] { Traiter([this] { Naviguer(true); }); });
-    connect(FbtTerminer, &QPushButton::clicked, this, [this] { Traiter([this] { TerminerClick(); }); });
-    connect(FbtFermer, &QPushButton::clicked, this, [this] { Traiter([this] { FermerClick(); }); });
-
-    TLayoutItem *item = GrpRoot()->AddItem(QStringLiteral("itmAssistant"), racine);
+    TLayoutItem *item = GrpRoot()->AddItem(QStringLiteral("itmAssistant"), FVue.Racine);
     item->SetShowCaption(false);
     item->SetAlignHorz(ahClient);
     item->SetAlignVert(avClient);
@@ -757,41 +709,21 @@ void TFrKvPaieAssistant::DocumentsChange(QObject *ASender) {
 // ---- navigation
 
 void TFrKvPaieAssistant::AfficherEtape() {
-    setUpdatesEnabled(false);
-    for (int i = 0; i < 7; ++i)
-        FGroupes[i]->setVisible(i == FEtape);
-    FlbTitre->setText(PaU("Étape %1 sur %2 : %3").arg(FEtape + 1).arg(7).arg(PaU(PaEtapes[FEtape].Nom)));
-    FlbAide->setText(FApplique ? PaU("Le paramétrage est enregistré. Compte rendu ci-dessous.")
-                               : PaU(PaEtapes[FEtape].Aide));
-    FbtPrecedent->setVisible(FEtape >= 1 && !FApplique);
-    FbtSuivant->setVisible(FEtape < 6 && !FApplique);
-    FbtTerminer->setVisible(FEtape == 6 && !FApplique);
-    FbtFermer->setText(FApplique ? PaU("Fermer") : PaU("Annuler"));
-    FEtapes->setEnabled(!FApplique);
-    setUpdatesEnabled(true);
-    {
-        TAssistantDrapeau chargement(FChargement);
-        FEtapes->setCurrentRow(FEtape);
-    }
+    AssistantAfficherEtape(FVue, FEtape, FApplique, PaU(PaEtapes[FEtape].Nom),
+                           FApplique ? PaU("Le paramétrage est enregistré. Compte rendu ci-dessous.")
+                                     : PaU(PaEtapes[FEtape].Aide),
+                           FChargement);
     if (FEtape == 6 && !FApplique)
         ConstruireRecapitulatif();
 }
 
 void TFrKvPaieAssistant::AllerAEtape(int AEtape) {
-    if (AEtape < 0 || AEtape > 6 || AEtape == FEtape)
-        return;
-    for (int i = FEtape; i < AEtape; ++i) {
-        try {
-            ValiderEtape(i);
-        } catch (const Exception &e) {
-            FEtape = i;
-            AfficherEtape();
-            Prompts::ShowWarning(e.Message());
-            return;
-        }
+    try {
+        AssistantAllerAEtape(
+            FEtape, AEtape, 6, [this](int AEtape) { ValiderEtape(AEtape); }, [this] { AfficherEtape(); });
+    } catch (const Exception &e) {
+        Prompts::ShowWarning(e.Message());
     }
-    FEtape = AEtape;
-    AfficherEtape();
 }
 
 void TFrKvPaieAssistant::Naviguer(bool ASuivant) {
@@ -799,11 +731,11 @@ void TFrKvPaieAssistant::Naviguer(bool ASuivant) {
 }
 
 void TFrKvPaieAssistant::EtapesClick() {
-    if (FChargement || FApplique || FEtapes->currentRow() < 0)
+    if (FChargement || FApplique || FVue.Etapes->currentRow() < 0)
         return;
-    AllerAEtape(FEtapes->currentRow());
+    AllerAEtape(FVue.Etapes->currentRow());
     TAssistantDrapeau chargement(FChargement);
-    FEtapes->setCurrentRow(FEtape);
+    FVue.Etapes->setCurrentRow(FEtape);
 }
 
 void TFrKvPaieAssistant::Poster(TGridTableView *AView) {
@@ -963,16 +895,7 @@ void TFrKvPaieAssistant::TerminerClick() {
                 throw;
             }
         }
-        const QString payload = Json::Dump(ConstruirePayload());
-        std::unique_ptr<TKvPgSql> q = TKvPgSql::CreateWrite(QLatin1String(PaSqlAppliquer), true);
-        TKvPgParam *param = q->Params().FindParam(QStringLiteral("p"));
-        if (!param)
-            param = q->Params().GetOrAddParam(QStringLiteral("p"));
-        param->SetAsString(payload);
-        q->Execute();
-        if (q->RecordCount() > 0)
-            rapport = q->AsString(0);
-        q->Close();
+        rapport = AssistantAppliquer(QLatin1String(PaSqlAppliquer), Json::Dump(ConstruirePayload()));
     } catch (const Exception &e) {
         Prompts::ShowError(e.Message());
         return;
@@ -988,13 +911,7 @@ void TFrKvPaieAssistant::TerminerClick() {
 }
 
 void TFrKvPaieAssistant::FermerClick() {
-    if (!FApplique && FEtape != 0 &&
-        Prompts::Confirm(PaU("Quitter l'assistant sans rien enregistrer ?")) != TPromptResult::Yes)
-        return;
-    if (TFoBase *w = HostWindow()) {
-        w->SetModalResult(FApplique ? mrOk : mrCancel);
-        w->close();
-    }
+    AssistantFermer(this, FApplique, FEtape, PaU("Quitter l'assistant sans rien enregistrer ?"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -74,10 +74,10 @@ public:
     void FermerClick();
 
     // Controls (tests look at them).
-    QListWidget *Etapes() const { return FEtapes; }
-    QLabel *lbTitre() const { return FlbTitre; }
-    QLabel *lbAide() const { return FlbAide; }
-    QWidget *Groupe(int AEtape) const { return FGroupes[AEtape]; }
+    QListWidget *Etapes() const { return FVue.Etapes; }
+    QLabel *lbTitre() const { return FVue.Titre; }
+    QLabel *lbAide() const { return FVue.Aide; }
+    QWidget *Groupe(int AEtape) const { return FVue.Groupes.at(size_t(AEtape)); }
     QComboBox *cbEmployeur() const { return FcbEmployeur; }
     QLabel *lbInfoEmployeur() const { return FlbInfoEmployeur; }
     QLineEdit *edRaison() const { return FedRaison; }
@@ -105,10 +105,10 @@ public:
     QCheckBox *chkModelesCompta() const { return FchkModelesCompta; }
     QLabel *lbInfoDocuments() const { return FlbInfoDocuments; }
     QPlainTextEdit *memoRecap() const { return FmemoRecap; }
-    QPushButton *btPrecedent() const { return FbtPrecedent; }
-    QPushButton *btSuivant() const { return FbtSuivant; }
-    QPushButton *btTerminer() const { return FbtTerminer; }
-    QPushButton *btFermer() const { return FbtFermer; }
+    QPushButton *btPrecedent() const { return FVue.Precedent; }
+    QPushButton *btSuivant() const { return FVue.Suivant; }
+    QPushButton *btTerminer() const { return FVue.Terminer; }
+    QPushButton *btFermer() const { return FVue.Fermer; }
 
 protected:
     QString GetTitleNode() override;
@@ -143,9 +143,7 @@ private:
     QDate FMois;
     QStringList FIdEmployeurs, FIdFiches, FIdRegl, FIdComptes, FIdJournaux;
 
-    QListWidget *FEtapes;
-    QLabel *FlbTitre, *FlbAide;
-    QWidget *FGroupes[7];
+    TSqueletteAssistant FVue;
     QComboBox *FcbEmployeur;
     QLabel *FlbInfoEmployeur;
     QLineEdit *FedRaison, *FedAdresse, *FedNoAdherent, *FedRegCom, *FedMatFiscal, *FedArtImpos,
@@ -164,7 +162,6 @@ private:
     Tkv7PopupEditComptable *FedComptePatronal;
     QLabel *FlbInfoDocuments;
     QPlainTextEdit *FmemoRecap;
-    QPushButton *FbtPrecedent, *FbtSuivant, *FbtTerminer, *FbtFermer;
     PaieAssistant::TSourceLignes *FSrcConstantes = nullptr, *FSrcBareme = nullptr, *FSrcRubriques = nullptr,
                                  *FSrcCategories = nullptr;
 };
