@@ -207,19 +207,6 @@ TKvPgDataBase *AsDossierOuvert() {
     return db && db->Connected() ? db : nullptr;
 }
 
-// Sets a flag for the time of a block, whatever leaves it.
-class TAsDrapeau {
-public:
-    explicit TAsDrapeau(bool &AFlag) : FFlag(AFlag), FAvant(AFlag) { FFlag = true; }
-    ~TAsDrapeau() { FFlag = FAvant; }
-    TAsDrapeau(const TAsDrapeau &) = delete;
-    TAsDrapeau &operator=(const TAsDrapeau &) = delete;
-
-private:
-    bool &FFlag;
-    bool FAvant;
-};
-
 TGridMemorySource *AsSource(TGridTableView *AView) {
     return dynamic_cast<TGridMemorySource *>(AView->DataController()->CustomDataSource());
 }
@@ -844,7 +831,7 @@ void TFrCommercialAssistant::ChargerEtat() {
 void TFrCommercialAssistant::Initialiser(bool AModeNouveauDossier, const QString &ANomDossier,
                                          const QString &ANomBase, TDateTime ADateDeb) {
     {
-        TAsDrapeau chargement(FChargement);
+        TAssistantDrapeau chargement(FChargement);
         FNouveauIdDossier = 0;
         ChargerBibliotheque();
         ChargerEtat();
@@ -936,7 +923,7 @@ void TFrCommercialAssistant::AfficherEtape() {
 
 void TFrCommercialAssistant::SelectionnerEtapeListe() {
     if (FEtapes->currentRow() != FEtape) {
-        TAsDrapeau chargement(FChargement);
+        TAssistantDrapeau chargement(FChargement);
         FEtapes->setCurrentRow(FEtape);
     }
 }
@@ -1051,7 +1038,7 @@ void TFrCommercialAssistant::ProposerProfil() {
     FedCatProdNom->setText(o.ProdNom);
     FedCatProdFormat->setText(o.ProdFormat);
     {
-        TAsDrapeau chargement(FChargement);
+        TAssistantDrapeau chargement(FChargement);
         FcbTypeProd->setCurrentIndex(o.TypeProdIndex);
     }
     // Step 3
@@ -1076,7 +1063,7 @@ void TFrCommercialAssistant::ProposerProfil() {
              ColChgInd::Etat, ColChgInd::Existe);
     FchkLierChargesAchats->setChecked(o.LierChargesAchats);
     {
-        TAsDrapeau chargement(FChargement);
+        TAssistantDrapeau chargement(FChargement);
         const TCoutRevient c = ProposerCoutRevient(nouveau ? nullptr : FEtat.get(), p);
         FcbModeImputInd->setCurrentIndex(c.Methode);
         FcbBaseImputInd->setCurrentIndex(c.Base);
@@ -1423,7 +1410,7 @@ void TFrCommercialAssistant::DossierRapportsButtonClick() {
     if (!InfoUserDossier()->ChoisirRepertoire(this, dossier))
         return;
     {
-        TAsDrapeau chargement(FChargement);
+        TAssistantDrapeau chargement(FChargement);
         FedDossierRapports->setText(dossier);
     }
     ActualiserDisponibilite();
@@ -1768,16 +1755,9 @@ void TFrCommercialAssistant::AideClick() {
 
 int TFoCommercialAssistant::IdDossierCree = 0;
 
-TFoCommercialAssistant::TFoCommercialAssistant(QWidget *AOwner) : TFoBase(AOwner) {
-    setObjectName(QStringLiteral("FoCommercialAssistant"));
-    setWindowFlag(Qt::Dialog, true);
-    setWindowTitle(AsU("Gestion commerciale — assistant de préparation de dossier"));
-    SetFormStyle(fsNormal);
-    resize(1220, 760);
-    ItmValider()->SetVisible(false);
-    btValider()->setDefault(false);
-    btValider()->setAutoDefault(false);
-}
+TFoCommercialAssistant::TFoCommercialAssistant(QWidget *AOwner)
+    : TFoAssistant(AOwner, QStringLiteral("FoCommercialAssistant"),
+                   AsU("Gestion commerciale — assistant de préparation de dossier"), 1220, 760) {}
 
 TFrBaseFicheClass TFoCommercialAssistant::GetFrameClass(const TCustomInfoParams *) {
     return FrameClassOf<TFrCommercialAssistant>();
@@ -1787,32 +1767,17 @@ TFrCommercialAssistant *TFoCommercialAssistant::Assistant() const {
     return dynamic_cast<TFrCommercialAssistant *>(FFrame);
 }
 
-TCustomInfoParams *TFoCommercialAssistant::GetInfoParams() {
-    return FFrame ? FFrame->InfoParams() : TFoBase::GetInfoParams();
-}
-
 bool TFoCommercialAssistant::Executer(QWidget *AOwner, bool AModeNouveauDossier, const QString &ANomDossier,
                                       const QString &ANomBase, TDateTime ADateDeb) {
     IdDossierCree = 0;
     // The dossier screens open it too: the same refusal as the wizard centre's.
-    if (!AssistantAutorise()) {
-        Prompts::ShowWarning(TexteAssistantsReserves());
+    if (!AssistantVerifierDroits())
         return false;
-    }
     std::unique_ptr<TFoCommercialAssistant> w(TFoBase::Create<TFoCommercialAssistant>(AOwner, nullptr, true));
-    try {
-        w->Assistant()->Initialiser(AModeNouveauDossier, ANomDossier, ANomBase, ADateDeb);
-    } catch (const Exception &e) {
-        Prompts::ShowError(e.Message());
+    if (!AssistantInitialiser(
+            [&] { w->Assistant()->Initialiser(AModeNouveauDossier, ANomDossier, ANomBase, ADateDeb); }))
         return false;
-    } catch (const std::exception &e) {
-        Prompts::ShowError(QString::fromUtf8(e.what()));
-        return false;
-    }
-    if (QScreen *ecran = AOwner ? AOwner->screen() : QGuiApplication::primaryScreen())
-        w->move(ecran->availableGeometry().center() - w->rect().center());
-    w->Assistant()->Etapes()->setFocus();
-    w->ShowModal();
+    w->MontrerModal(AOwner, w->Assistant()->Etapes());
     const bool applique = w->Assistant()->Applique();
     if (applique)
         IdDossierCree = w->Assistant()->NouveauIdDossier();

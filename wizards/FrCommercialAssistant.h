@@ -11,6 +11,7 @@
 #include "platform/DateTime.h"
 #include "platform/Json.h"
 #include "shell/Aide.h"
+#include "wizards/AssistantsCommun.h"
 
 #include <memory>
 
@@ -237,7 +238,7 @@ private:
     QPushButton *FbtAide, *FbtPrecedent, *FbtSuivant, *FbtTerminer, *FbtFermer, *FbtRetirerDoc;
 };
 
-class TFoCommercialAssistant : public TFoBase {
+class TFoCommercialAssistant : public TFoAssistant {
 public:
     explicit TFoCommercialAssistant(QWidget *AOwner = nullptr);
 
@@ -248,8 +249,6 @@ public:
     static int IdDossierCree;
 
     TFrCommercialAssistant *Assistant() const;
-    TCustomInfoParams *GetInfoParams() override;
-    TFrBaseFiche *GetFrame() override { return TFoBase::GetFrame(); }
 
 protected:
     TFrBaseFicheClass GetFrameClass(const TCustomInfoParams *) override;

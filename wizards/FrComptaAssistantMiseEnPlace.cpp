@@ -193,52 +193,28 @@ void TFrComptaAssistantMiseEnPlace::ChargerBibliotheque() {
 }
 
 void TFrComptaAssistantMiseEnPlace::ConstruireDesign() {
-    auto *racine = new QWidget;
-    racine->setObjectName(QStringLiteral("pnlAssistant"));
-    auto *vracine = new QVBoxLayout(racine);
-    FlbTitre = new QLabel(CmU("Assistant de mise en place comptable"));
-    FlbTitre->setObjectName(QStringLiteral("lbTitre"));
-    QFont ft = FlbTitre->font();
-    ft.setBold(true);
-    ft.setPointSizeF(ft.pointSizeF() * 1.3);
-    FlbTitre->setFont(ft);
-    FlbAide = new QLabel;
-    FlbAide->setObjectName(QStringLiteral("lbAide"));
-    FlbAide->setWordWrap(true);
-    vracine->addWidget(FlbTitre);
-    vracine->addWidget(FlbAide);
-
-    auto *corps = new QHBoxLayout;
-    vracine->addLayout(corps, 1);
-    auto *gauche = new QWidget;
-    gauche->setObjectName(QStringLiteral("grpEtapes"));
-    auto *vg = new QVBoxLayout(gauche);
-    vg->setContentsMargins(0, 0, 0, 0);
-    vg->addWidget(CmLegende("Étapes"));
-    FEtapes = new QListWidget;
-    FEtapes->setObjectName(QStringLiteral("Etapes"));
-    for (const TCmEtape &e : CmEtapes)
-        FEtapes->addItem(CmU(e.Liste));
-    vg->addWidget(FEtapes, 1);
-    gauche->setMinimumSize(170, 160);
-    gauche->setMaximumWidth(220);
-    gauche->resize(220, 220);
-    corps->addWidget(gauche);
-
-    auto *pages = new QWidget;
-    pages->setObjectName(QStringLiteral("grpPages"));
-    auto *vpages = new QVBoxLayout(pages);
-    vpages->setContentsMargins(0, 0, 0, 0);
-    corps->addWidget(pages, 1);
-    auto groupe = [this, vpages](int AEtape) {
-        auto *g = new QWidget;
-        g->setObjectName(QLatin1String(CmEtapes[AEtape].Groupe));
-        FGroupes[AEtape] = g;
-        // Only the step shown counts in the window's size.
-        g->setVisible(AEtape == 0);
-        vpages->addWidget(g, 1);
-        return new QVBoxLayout(g);
-    };
+    QStringList etapes, groupes;
+    for (const TCmEtape &e : CmEtapes) {
+        etapes << CmU(e.Liste);
+        groupes << QLatin1String(e.Groupe);
+    }
+    FVue = CreerSqueletteAssistant(etapes, groupes, 170, 220, CmU("Appliquer le paramétrage"));
+    FEtapes = FVue.Etapes;
+    FlbTitre = FVue.Titre;
+    FlbAide = FVue.Aide;
+    FlbTitre->setText(CmU("Assistant de mise en place comptable"));
+    for (int i = 0; i < 7; ++i)
+        FGroupes[i] = FVue.Groupes[size_t(i)];
+    FbtPrecedent = FVue.Precedent;
+    FbtSuivant = FVue.Suivant;
+    FbtTerminer = FVue.Terminer;
+    FbtFermer = FVue.Fermer;
+    FbtPrecedent->setToolTip(CmU("Revenir à l'étape précédente sans perdre vos choix"));
+    FbtSuivant->setToolTip(CmU("Contrôler cette étape et passer à la suivante"));
+    FbtTerminer->setToolTip(
+        CmU("Enregistrer tout le paramétrage comptable en une seule transaction atomique"));
+    FbtFermer->setToolTip(CmU("Fermer l'assistant de mise en place comptable"));
+    const auto groupe = [this](int AEtape) { return new QVBoxLayout(FGroupes[AEtape]); };
     const auto profil = [this] { Traiter([this] { ProfilModifie(); }); };
 
     // Step 1
@@ -382,29 +358,13 @@ void TFrComptaAssistantMiseEnPlace::ConstruireDesign() {
         v->addWidget(FmemoRecap, 1);
     }
 
-    auto *navigation = new QWidget;
-    navigation->setObjectName(QStringLiteral("grpNavigation"));
-    auto *bas = new QHBoxLayout(navigation);
-    bas->setContentsMargins(0, 0, 0, 0);
-    FbtPrecedent = CmBouton("Précédent", "btPrecedent", "Revenir à l'étape précédente sans perdre vos choix");
-    FbtSuivant = CmBouton("Suivant", "btSuivant", "Contrôler cette étape et passer à la suivante");
-    FbtTerminer = CmBouton("Appliquer le paramétrage", "btTerminer",
-                           "Enregistrer tout le paramétrage comptable en une seule transaction atomique");
-    FbtFermer = CmBouton("Annuler", "btFermer", "Fermer l'assistant de mise en place comptable");
-    bas->addWidget(FbtPrecedent);
-    bas->addWidget(FbtSuivant);
-    bas->addWidget(FbtTerminer);
-    bas->addStretch(1);
-    bas->addWidget(FbtFermer);
-    vracine->addWidget(navigation);
-
     connect(FEtapes, &QListWidget::currentRowChanged, this, [this] { Traiter([this] { EtapesClick(); }); });
     connect(FbtPrecedent, &QPushButton::clicked, this, [this] { Traiter([this] { Naviguer(false); }); });
     connect(FbtSuivant, &QPushButton::clicked, this, [this] { Traiter([this] { Naviguer(true); }); });
     connect(FbtTerminer, &QPushButton::clicked, this, [this] { Traiter([this] { TerminerClick(); }); });
     connect(FbtFermer, &QPushButton::clicked, this, [this] { Traiter([this] { FermerClick(); }); });
 
-    TLayoutItem *item = GrpRoot()->AddItem(QStringLiteral("itmAssistant"), racine);
+    TLayoutItem *item = GrpRoot()->AddItem(QStringLiteral("itmAssistant"), FVue.Racine);
     item->SetShowCaption(false);
     item->SetAlignHorz(ahClient);
     item->SetAlignVert(avClient);
@@ -481,42 +441,17 @@ bool TFrComptaAssistantMiseEnPlace::InventairePermanent() const {
 
 void TFrComptaAssistantMiseEnPlace::AfficherEtape() {
     const TCmEtape &e = CmEtapes[FEtape];
-    setUpdatesEnabled(false);
-    for (int i = 0; i < 7; ++i)
-        FGroupes[i]->setVisible(i == FEtape);
-    FlbTitre->setText(CmU("Étape %1 sur %2 : %3").arg(FEtape + 1).arg(7).arg(CmU(e.Titre)));
-    FlbAide->setText(FApplique ? CmU("Paramétrage enregistré avec succès. Compte rendu ci-dessous.")
-                               : CmU(e.Aide));
-    FbtPrecedent->setVisible(FEtape >= 1 && !FApplique);
-    FbtSuivant->setVisible(FEtape <= 5 && !FApplique);
-    FbtTerminer->setVisible(FEtape == 6 && !FApplique);
-    FbtFermer->setText(FApplique ? CmU("Fermer") : CmU("Annuler"));
-    FEtapes->setEnabled(!FApplique);
-    setUpdatesEnabled(true);
-    {
-        TDrapeauAssistant chargement(FChargement);
-        FEtapes->setCurrentRow(FEtape);
-    }
+    AssistantAfficherEtape(FVue, FEtape, FApplique, CmU(e.Titre),
+                           FApplique ? CmU("Paramétrage enregistré avec succès. Compte rendu ci-dessous.")
+                                     : CmU(e.Aide),
+                           FChargement);
     if (FEtape == 6 && !FApplique)
         ConstruireRecapitulatif();
 }
 
 void TFrComptaAssistantMiseEnPlace::AllerAEtape(int AEtape) {
-    if (AEtape < 0 || AEtape > 6 || AEtape == FEtape)
-        return;
-    if (AEtape > FEtape) {
-        for (int i = FEtape; i < AEtape; ++i) {
-            try {
-                ValiderEtape(i);
-            } catch (...) {
-                FEtape = i;
-                AfficherEtape();
-                throw;
-            }
-        }
-    }
-    FEtape = AEtape;
-    AfficherEtape();
+    AssistantAllerAEtape(
+        FEtape, AEtape, 6, [this](int AEtape) { ValiderEtape(AEtape); }, [this] { AfficherEtape(); });
 }
 
 void TFrComptaAssistantMiseEnPlace::Naviguer(bool ASuivant) {
@@ -648,13 +583,7 @@ void TFrComptaAssistantMiseEnPlace::ConstruireRecapitulatif() {
 }
 
 void TFrComptaAssistantMiseEnPlace::FermerClick() {
-    if (!FApplique && FEtape != 0 &&
-        Prompts::Confirm(CmU("Quitter l'assistant sans enregistrer le paramétrage ?")) != TPromptResult::Yes)
-        return;
-    if (TFoBase *w = HostWindow()) {
-        w->SetModalResult(FApplique ? mrOk : mrCancel);
-        w->close();
-    }
+    AssistantFermer(this, FApplique, FEtape, CmU("Quitter l'assistant sans enregistrer le paramétrage ?"));
 }
 
 // ---- proposals
@@ -1071,18 +1000,7 @@ void TFrComptaAssistantMiseEnPlace::TerminerClick() {
     }
     QString retour;
     try {
-        const QString payload = Json::Dump(ConstruirePayload(), -1, true);
-        std::unique_ptr<TKvPgSql> q = TKvPgSql::CreateWrite(QLatin1String(CmSqlAppliquer), true);
-        if (!q->IsPrepared())
-            q->Prepare();
-        TKvPgParam *param = q->Params().FindParam(QStringLiteral("p"));
-        if (!param)
-            param = q->Params().GetOrAddParam(QStringLiteral("p"));
-        param->SetAsString(payload);
-        q->Execute();
-        if (q->RecordCount() > 0)
-            retour = q->AsString(0);
-        q->Close();
+        retour = AssistantAppliquer(QLatin1String(CmSqlAppliquer), Json::Dump(ConstruirePayload(), -1, true));
     } catch (const Exception &e) {
         Prompts::ShowError(e.Message());
         return;
@@ -1129,16 +1047,9 @@ void TFrComptaAssistantMiseEnPlace::TerminerClick() {
 // ---------------------------------------------------------------------------------------------
 // Window
 
-TFoComptaAssistantMiseEnPlace::TFoComptaAssistantMiseEnPlace(QWidget *AOwner) : TFoBase(AOwner) {
-    setObjectName(QStringLiteral("FoComptaAssistantMiseEnPlace"));
-    setWindowFlag(Qt::Dialog, true);
-    setWindowTitle(CmU("Comptabilité — assistant de mise en place"));
-    SetFormStyle(fsNormal);
-    resize(1160, 720);
-    ItmValider()->SetVisible(false);
-    btValider()->setDefault(false);
-    btValider()->setAutoDefault(false);
-}
+TFoComptaAssistantMiseEnPlace::TFoComptaAssistantMiseEnPlace(QWidget *AOwner)
+    : TFoAssistant(AOwner, QStringLiteral("FoComptaAssistantMiseEnPlace"),
+                   CmU("Comptabilité — assistant de mise en place"), 1160, 720) {}
 
 TFrBaseFicheClass TFoComptaAssistantMiseEnPlace::GetFrameClass(const TCustomInfoParams *) {
     return FrameClassOf<TFrComptaAssistantMiseEnPlace>();
@@ -1146,10 +1057,6 @@ TFrBaseFicheClass TFoComptaAssistantMiseEnPlace::GetFrameClass(const TCustomInfo
 
 TFrComptaAssistantMiseEnPlace *TFoComptaAssistantMiseEnPlace::Cadre() const {
     return dynamic_cast<TFrComptaAssistantMiseEnPlace *>(FFrame);
-}
-
-TCustomInfoParams *TFoComptaAssistantMiseEnPlace::GetInfoParams() {
-    return FFrame ? FFrame->InfoParams() : TFoBase::GetInfoParams();
 }
 
 bool TFoComptaAssistantMiseEnPlace::Executer(QWidget *AOwner) {

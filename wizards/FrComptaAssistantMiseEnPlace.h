@@ -9,6 +9,7 @@
 #include "framework/FrBaseFiche.h"
 #include "framework/InfoParams.h"
 #include "platform/Json.h"
+#include "wizards/AssistantsCommun.h"
 #include "wizards/ComptaAssistantTables.h"
 
 #include <memory>
@@ -138,6 +139,7 @@ private:
     bool FInitialise = false;
     bool FApplique = false;
 
+    TSqueletteAssistant FVue;
     QListWidget *FEtapes;
     QLabel *FlbTitre, *FlbAide;
     QWidget *FGroupes[7];
@@ -163,7 +165,7 @@ private:
     QPushButton *FbtPrecedent, *FbtSuivant, *FbtTerminer, *FbtFermer;
 };
 
-class TFoComptaAssistantMiseEnPlace : public TFoBase {
+class TFoComptaAssistantMiseEnPlace : public TFoAssistant {
 public:
     explicit TFoComptaAssistantMiseEnPlace(QWidget *AOwner = nullptr);
 
@@ -172,8 +174,6 @@ public:
     static bool Executer(QWidget *AOwner);
 
     TFrComptaAssistantMiseEnPlace *Cadre() const;
-    TCustomInfoParams *GetInfoParams() override;
-    TFrBaseFiche *GetFrame() override { return TFoBase::GetFrame(); }
 
 protected:
     TFrBaseFicheClass GetFrameClass(const TCustomInfoParams *) override;
