@@ -16,7 +16,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TfoKvFusion"),
         QStringLiteral("TFoKvListeEditArticle"),
         QStringLiteral("TFoKvEditClients"),
-        QStringLiteral("TFoAssistantsHub"),
         // charges, payroll and HR
         QStringLiteral("TFoKvListeConges"),
     };

@@ -353,7 +353,8 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvRestaurerDossier"),
                                                 QStringLiteral("TFoKvListeEcheanciers"),
                                                 QStringLiteral("TFoKvClotureDossier"),
-                                                QStringLiteral("TFoKvReglCharges")};
+                                                QStringLiteral("TFoKvReglCharges"),
+                                                QStringLiteral("TFoAssistantsHub")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
