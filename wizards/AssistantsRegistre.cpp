@@ -36,7 +36,7 @@ std::vector<TAssistantDescripteur> &LignesRegistreAssistants() {
 bool GRegistreAssistantsRempli = false;
 
 // The object under a key, or an empty value when there is none.
-const TJsonValue &ObjetEtat(const TJsonValue &AObjet, const char *ACle) {
+const TJsonValue &ObjetAudit(const TJsonValue &AObjet, const char *ACle) {
     static const TJsonValue vide;
     if (!AObjet.is_object())
         return vide;
@@ -44,7 +44,7 @@ const TJsonValue &ObjetEtat(const TJsonValue &AObjet, const char *ACle) {
     return it != AObjet.end() ? *it : vide;
 }
 
-int TailleEtat(const TJsonValue &AObjet, const char *ACle) {
+int TailleAudit(const TJsonValue &AObjet, const char *ACle) {
     static const TJsonValue vide = TJsonValue::array();
     return int(TableauEtat(AObjet, ACle, vide).size());
 }
@@ -87,7 +87,7 @@ TAssistantEtat AuditerDomaine(const QString &ASql, bool AParJsonb, const QString
 }
 
 // Production and accounting score alike: points over total (100 by default), half-even.
-int ScorePoints(int APoints, int ATotal) {
+int ScorePointsAudit(int APoints, int ATotal) {
     return ATotal >= 1 ? DiviserArrondiPair(int64_t(APoints) * 100, ATotal) : 0;
 }
 
@@ -102,7 +102,7 @@ bool LancerParService(const std::function<bool(QWidget *)> &AService, const QStr
     return AService(AOwner);
 }
 
-QString TitreRh() {
+QString TitreGuideRh() {
     return Rg("5. Assistant Ressources Humaines (Guide opérationnel)");
 }
 
@@ -110,7 +110,7 @@ bool OuvrirGuideRh(QWidget *) {
     if (TFormeItem *guide = Formes().ActionByClassName(QStringLiteral("TFoKvRhAssistant")))
         guide->execute({}, {}, false);
     else
-        Prompts::ShowInformation(TexteFonctionnaliteEnMigration(TitreSansRang(TitreRh())));
+        Prompts::ShowInformation(TexteFonctionnaliteEnMigration(TitreSansRang(TitreGuideRh())));
     return false;
 }
 
@@ -153,7 +153,7 @@ TAssistantEtat AuditerCommercial() {
         [](const TJsonValue &v, TAssistantEtat &e) {
             e.Score = EntierEtat(v, "score");
             e.Niveau = TexteEtat(v, "niveau");
-            const TJsonValue &c = ObjetEtat(v, "compteurs");
+            const TJsonValue &c = ObjetAudit(v, "compteurs");
             e.Resume = Rg("Score : %1 / 100 (%2) — %3 doc. vente, %4 doc. achat, %5 famille(s) d'articles, "
                           "%6 rapport(s).")
                            .arg(e.Score)
@@ -169,11 +169,11 @@ TAssistantEtat AuditerProduction() {
     return AuditerDomaine(QStringLiteral("SELECT public.prod_assistant_etat()::text"), false,
                           Rg("Ouvrez un dossier pour auditer la production et la comptabilité analytique."),
                           [](const TJsonValue &v, TAssistantEtat &e) {
-                              const TJsonValue &s = ObjetEtat(v, "score");
-                              const TJsonValue &d = ObjetEtat(v, "dossier");
+                              const TJsonValue &s = ObjetAudit(v, "score");
+                              const TJsonValue &d = ObjetAudit(v, "dossier");
                               const int points = EntierEtat(s, "points");
                               const int total = EntierEtat(s, "total", 100);
-                              e.Score = ScorePoints(points, total);
+                              e.Score = ScorePointsAudit(points, total);
                               e.Niveau = TexteEtat(s, "niveau");
                               e.Resume = Rg("Maturité : %1 / %2 (%3) — %4 composition(s), %5 OF, %6 doc. "
                                             "production, %7 fiche(s).")
@@ -191,11 +191,11 @@ TAssistantEtat AuditerComptabilite() {
     return AuditerDomaine(QStringLiteral("SELECT public.compta_assistant_etat()::text"), false,
                           Rg("Ouvrez un dossier pour auditer la mise en place comptable SCF."),
                           [](const TJsonValue &v, TAssistantEtat &e) {
-                              const TJsonValue &s = ObjetEtat(v, "score");
-                              const TJsonValue &d = ObjetEtat(v, "dossier");
+                              const TJsonValue &s = ObjetAudit(v, "score");
+                              const TJsonValue &d = ObjetAudit(v, "dossier");
                               const int points = EntierEtat(s, "points");
                               const int total = EntierEtat(s, "total", 100);
-                              e.Score = ScorePoints(points, total);
+                              e.Score = ScorePointsAudit(points, total);
                               e.Niveau = TexteEtat(s, "niveau");
                               e.Resume =
                                   Rg("Solidité SCF : %1 / %2 (%3) — %4 pièce(s) validée(s), %5 brouillon(s).")
@@ -212,10 +212,10 @@ TAssistantEtat AuditerPaie() {
         QStringLiteral("SELECT paie_assistant_etat()::text"), false,
         Rg("Ouvrez un dossier pour auditer le paramétrage de la paie."),
         [](const TJsonValue &v, TAssistantEtat &e) {
-            const int employeurs = TailleEtat(v, "employeurs");
-            const int rubriques = TailleEtat(v, "rubriques");
-            const int modeles = TailleEtat(v, "modeles");
-            const int constantes = TailleEtat(v, "constantes");
+            const int employeurs = TailleAudit(v, "employeurs");
+            const int rubriques = TailleAudit(v, "rubriques");
+            const int modeles = TailleAudit(v, "modeles");
+            const int constantes = TailleAudit(v, "constantes");
             e.Score = 0;
             for (int n : {employeurs, constantes, rubriques, modeles})
                 if (n > 0)
@@ -350,7 +350,7 @@ void AssurerEnregistrement() {
         TAssistantDescripteur d;
         d.Id = QStringLiteral("rh");
         d.Ordre = 5;
-        d.Titre = TitreRh();
+        d.Titre = TitreGuideRh();
         d.SousTitre = Rg("Tableau de bord guidé des 6 phases RH & Paie au quotidien");
         d.Description =
             Rg("Audite en direct les 6 phases RH (paramétrage, dossiers salariés, pointage et congés, "

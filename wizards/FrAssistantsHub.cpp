@@ -31,7 +31,7 @@ QString Hb(const char *ATexte) {
 const char *const PageCentreAssistants = "guides/centre-assistants";
 constexpr const char *ProprieteIndexCarte = "velmorIndexCarte";
 
-QColor Rgb(unsigned AValeur) {
+QColor CouleurHub(unsigned AValeur) {
     return QColor((AValeur >> 16) & 0xFF, (AValeur >> 8) & 0xFF, AValeur & 0xFF);
 }
 
@@ -119,7 +119,7 @@ TFrAssistantsHub::TFrAssistantsHub(QWidget *aOwner)
         zone->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         zone->setWidget(LayoutBase());
         QPalette fond = zone->palette();
-        fond.setColor(QPalette::Window, Rgb(0xECF1F5));
+        fond.setColor(QPalette::Window, CouleurHub(0xECF1F5));
         zone->setPalette(fond);
         zone->viewport()->setPalette(fond);
         zone->viewport()->setAutoFillBackground(true);
@@ -210,8 +210,8 @@ void TFrAssistantsHub::CreerLooks() {
     auto look = [this](unsigned AFond, bool AvecFond, unsigned ATexte, int ATaille, bool AGras) {
         auto *l = new TLayoutLookAndFeel(this);
         if (AvecFond)
-            l->SetColor(Rgb(AFond));
-        l->SetCaptionColor(Rgb(ATexte));
+            l->SetColor(CouleurHub(AFond));
+        l->SetCaptionColor(CouleurHub(ATexte));
         QFont f(QStringLiteral("Segoe UI"));
         f.setPixelSize(Echelle(ATaille));
         f.setBold(AGras);
@@ -222,11 +222,11 @@ void TFrAssistantsHub::CreerLooks() {
     FLafFond->SetPadding(Echelle(14));
     FLafFond->SetItemSpacing(Echelle(12));
     FLafHero = look(0xFFFFFF, true, 0x16324F, 12, false);
-    FLafHero->SetBorderColor(Rgb(0xCED8E2));
+    FLafHero->SetBorderColor(CouleurHub(0xCED8E2));
     FLafHero->SetPadding(Echelle(16));
     FLafHero->SetItemSpacing(Echelle(8));
     FLafHeroKpi = look(0xF4F7FA, true, 0x16324F, 12, false);
-    FLafHeroKpi->SetBorderColor(Rgb(0xCED8E2));
+    FLafHeroKpi->SetBorderColor(CouleurHub(0xCED8E2));
     FLafHeroKpi->SetPadding(Echelle(12));
     FLafHeroKpi->SetItemSpacing(Echelle(4));
     FLafHeroTitre = look(0, false, 0x16324F, 22, true);
@@ -237,7 +237,7 @@ void TFrAssistantsHub::CreerLooks() {
     FLafKpiScoreWarn = look(0, false, 0x995D0B, 24, true);
     FLafKpiScoreLow = look(0, false, 0xB82E2D, 24, true);
     FLafCarte = look(0xFFFFFF, true, 0x3B4754, 12, false);
-    FLafCarte->SetBorderColor(Rgb(0xCED8E2));
+    FLafCarte->SetBorderColor(CouleurHub(0xCED8E2));
     FLafCarte->SetPadding(Echelle(14));
     FLafCarte->SetItemSpacing(Echelle(8));
     FLafCarteTitre = look(0, false, 0x16324F, 15, true);
