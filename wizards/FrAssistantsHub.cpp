@@ -71,8 +71,13 @@ TLayoutItem *LibelleHub(TLayoutGroup *AGroupe, const QString &ANom, const QStrin
     i->CaptionLabel()->setTextFormat(Qt::PlainText);
     i->SetLookAndFeel(ALook);
     i->SetWordWrap(ARetour);
-    if (ARetour)
+    if (ARetour) {
         i->SetAlignHorz(ahClient);
+        // its height follows its width, so that a card is as tall as its lines
+        QSizePolicy p = i->CaptionLabel()->sizePolicy();
+        p.setHeightForWidth(true);
+        i->CaptionLabel()->setSizePolicy(p);
+    }
     return i;
 }
 
@@ -192,7 +197,7 @@ TFrAssistantsHub::~TFrAssistantsHub() {
     ViderCartes();
     for (TLayoutItem *i : {FlbTitre, FlbSousTitre, FlbMeta, FlbKpiTitre, FlbKpiScore, FlbKpiDetail, FlbPied})
         i->SetLookAndFeel(nullptr);
-    for (TLayoutGroup *g : {GrpRoot(), FgrpEntete, FgrpHeroKpi})
+    for (TLayoutGroup *g : {GrpRoot(), FgrpEntete, FgrpHeroKpi, FgrpCartes})
         g->SetLookAndFeel(nullptr);
 }
 
@@ -253,6 +258,10 @@ void TFrAssistantsHub::CreerLooks() {
         b->SetPadding(Echelle(6));
     }
     FLafPied = look(0, false, 0x647585, 11, false);
+    // no style of its own: the room between the rows of cards and between two cards of a row
+    FLafEspaceCartes = new TLayoutLookAndFeel(this);
+    FLafEspaceCartes->SetPadding(0);
+    FLafEspaceCartes->SetItemSpacing(Echelle(10));
 }
 
 void TFrAssistantsHub::CreateFrame() {
@@ -270,7 +279,7 @@ void TFrAssistantsHub::CreateFrame() {
     FlbKpiTitre->SetLookAndFeel(FLafKpiLabel);
     FlbKpiDetail->SetLookAndFeel(FLafCarteDetail);
     FlbPied->SetLookAndFeel(FLafPied);
-    FgrpCartes->SetLookAndFeel(nullptr);
+    FgrpCartes->SetLookAndFeel(FLafEspaceCartes);
     StyliserBoutonHub(FbtActualiser, false, 326, Echelle(175), Echelle(32));
     StyliserBoutonHub(FbtAide, false, 324, Echelle(155), Echelle(32));
     FpbGlobal->setFixedSize(Echelle(220), Echelle(14));
@@ -390,7 +399,7 @@ void TFrAssistantsHub::CreerCarte(int k, const TAssistantDescripteur &d, const T
     if (FColonnes == 1 || k % FColonnes == 0) {
         TLayoutGroup *rangee = FgrpCartes->AddLigne(QString());
         rangee->SetAlignHorz(ahClient);
-        rangee->SetLookAndFeel(nullptr);
+        rangee->SetLookAndFeel(FLafEspaceCartes);
         FGroupesCartes.append(rangee);
     }
     TLayoutGroup *rangee = FGroupesCartes.last();

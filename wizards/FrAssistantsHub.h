@@ -112,7 +112,8 @@ private:
     TLayoutLookAndFeel *FLafFond = nullptr, *FLafHero = nullptr, *FLafHeroKpi = nullptr,
                        *FLafHeroSousTitre = nullptr, *FLafHeroMeta = nullptr, *FLafKpiLabel = nullptr,
                        *FLafCarte = nullptr, *FLafCarteTitre = nullptr, *FLafCarteModule = nullptr,
-                       *FLafCarteDesc = nullptr, *FLafCarteDetail = nullptr, *FLafPied = nullptr;
+                       *FLafCarteDesc = nullptr, *FLafCarteDetail = nullptr, *FLafPied = nullptr,
+                       *FLafEspaceCartes = nullptr;
 };
 
 class TFoAssistantsHub : public TFoBase {
