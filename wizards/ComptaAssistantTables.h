@@ -7,6 +7,7 @@
 // as the payload carries them.
 
 #include "platform/Json.h"
+#include "wizards/AssistantsCommun.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -16,20 +17,8 @@ namespace ComptaAssistant {
 
 // ---- grid columns
 
-enum class TGenreColonneCpt {
-    Texte,  // read-only text
-    Saisie, // editable text
-    Coche,  // check box, posted at once
-    Nombre, // count: right-aligned, header centred, "#,0", read-only
-    Liste,  // combo with a fixed list
-    Cache   // hidden field
-};
-
-struct TColonneCpt {
-    const char *Titre; // empty for hidden fields
-    TGenreColonneCpt Genre;
-    int Largeur;
-};
+using TGenreColonneCpt = TGenreColonneAssistant;
+using TColonneCpt = TColonneGrilleAssistant;
 
 namespace ColPlan {
 enum : int {

@@ -12,12 +12,10 @@
 #include "platform/grid/GridTableView.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
-#include "wizards/AssistantsCommun.h"
+#include "wizards/AssistantsFenetre.h"
 #include "wizards/CommercialAssistantTables.h"
 
 #include <QtCore/QRegularExpression>
-#include <QtGui/QGuiApplication>
-#include <QtGui/QScreen>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
@@ -85,77 +83,6 @@ const TCmEtape CmEtapes[7] = {
      "votre dossier."},
 };
 
-// Sets a flag for the time of a block, whatever leaves it.
-class TCmDrapeau {
-public:
-    explicit TCmDrapeau(bool &AFlag) : FFlag(AFlag), FAvant(AFlag) { FFlag = true; }
-    ~TCmDrapeau() { FFlag = FAvant; }
-    TCmDrapeau(const TCmDrapeau &) = delete;
-    TCmDrapeau &operator=(const TCmDrapeau &) = delete;
-
-private:
-    bool &FFlag;
-    bool FAvant;
-};
-
-TGridMemorySource *CmSource(TGridTableView *AView) {
-    return dynamic_cast<TGridMemorySource *>(AView->DataController()->CustomDataSource());
-}
-
-TGridTableView *CmGrille(const char *ANom, const std::vector<TColonneCpt> &AColonnes) {
-    auto *v = new TGridTableView;
-    v->setObjectName(QLatin1String(ANom));
-    v->OptionsView().GroupByBox = false;
-    v->OptionsData().Appending = false;
-    v->OptionsData().Inserting = false;
-    v->OptionsData().Deleting = false;
-    v->OptionsCustomize().ColumnGrouping = false;
-    v->DataController()->SetCustomDataSource(new TGridMemorySource(v));
-    int n = 0;
-    for (const TColonneCpt &c : AColonnes) {
-        TGridColumn *col = v->CreateColumn();
-        const bool cache = c.Genre == TGenreColonneCpt::Cache;
-        col->SetName(QStringLiteral("%1Col%2").arg(QLatin1String(ANom)).arg(n++));
-        col->SetCaption(CmU(c.Titre));
-        col->SetFiltering(false);
-        col->SetGrouping(false);
-        col->SetVisible(!cache);
-        col->SetVisibleForCustomization(!cache);
-        if (!cache)
-            col->SetWidth(c.Largeur);
-        switch (c.Genre) {
-        case TGenreColonneCpt::Coche:
-            col->SetEditorKind(TGridEditorKind::CheckBox);
-            col->SetValueType(TGridValueType::Boolean);
-            break;
-        case TGenreColonneCpt::Liste:
-            col->SetEditorKind(TGridEditorKind::ComboBox);
-            col->SetValueType(TGridValueType::String);
-            break;
-        case TGenreColonneCpt::Saisie:
-            col->SetEditorKind(TGridEditorKind::Text);
-            col->SetValueType(TGridValueType::String);
-            break;
-        case TGenreColonneCpt::Nombre:
-            col->SetEditorKind(TGridEditorKind::Spin);
-            col->SetValueType(TGridValueType::Integer);
-            col->SetAlignment(TGridAlign::Right);
-            col->SetHeaderAlignment(TGridAlign::Center);
-            col->SetDisplayFormat(QStringLiteral("#,0"));
-            col->SetEditing(false);
-            col->Properties().ReadOnly = true;
-            break;
-        case TGenreColonneCpt::Texte:
-        case TGenreColonneCpt::Cache:
-            col->SetValueType(TGridValueType::String);
-            col->SetEditing(false);
-            col->Properties().ReadOnly = true;
-            break;
-        }
-    }
-    return v;
-}
-
 QVariant CmValeur(TGridTableView *AView, int ARow, int ACol) {
     return AView->DataController()->Value(ARow, ACol);
 }
@@ -173,22 +100,9 @@ int CmLignes(TGridTableView *AView) {
     return AView->DataController()->RecordCount();
 }
 
-// Replaces the rows of a grid inside one update: the row count, then every cell.
-void CmRemplir(TGridTableView *AView, const std::vector<std::vector<QVariant>> &ALignes) {
-    TGridMemorySource *s = CmSource(AView);
-    AView->BeginUpdate();
-    s->SetRecordCount(0);
-    s->SetRecordCount(int(ALignes.size()));
-    for (size_t r = 0; r < ALignes.size(); ++r)
-        for (size_t c = 0; c < ALignes[r].size(); ++c)
-            s->SetValue(int(r), int(c), ALignes[r][c]);
-    s->DataChanged();
-    AView->EndUpdate();
-}
-
 // Writes cells of existing rows (the proposal buttons).
 void CmEcrire(TGridTableView *AView, int ARow, int ACol, const QVariant &AValeur) {
-    TGridMemorySource *s = CmSource(AView);
+    TGridMemorySource *s = SourceAssistant(AView);
     s->SetValue(ARow, ACol, AValeur);
 }
 
@@ -378,7 +292,7 @@ void TFrComptaAssistantMiseEnPlace::ConstruireDesign() {
         h->addWidget(b);
         h->addStretch(1);
         v->addLayout(h);
-        FViewPlan = CmGrille("ViewPlan", ColonnesPlan());
+        FViewPlan = GrilleAssistant("ViewPlan", ColonnesPlan());
         v->addWidget(FViewPlan, 1);
         FchkAnalytClasses67 = CmCase("Activer le suivi analytique sur tous les comptes actifs des classes 6 "
                                      "(charges) et 7 (produits)",
@@ -391,7 +305,7 @@ void TFrComptaAssistantMiseEnPlace::ConstruireDesign() {
         QVBoxLayout *v = groupe(2);
         FlbInfoJournaux = CmLigneInfo("lbInfoJournaux");
         v->addWidget(FlbInfoJournaux);
-        FViewJournaux = CmGrille("ViewJournaux", ColonnesJournaux());
+        FViewJournaux = GrilleAssistant("ViewJournaux", ColonnesJournaux());
         v->addWidget(FViewJournaux, 1);
     }
     // Step 4
@@ -407,7 +321,7 @@ void TFrComptaAssistantMiseEnPlace::ConstruireDesign() {
         h->addWidget(b);
         h->addStretch(1);
         v->addLayout(h);
-        FViewImputations = CmGrille("ViewImputations", ColonnesImputations());
+        FViewImputations = GrilleAssistant("ViewImputations", ColonnesImputations());
         v->addWidget(FViewImputations, 1);
         auto *hc = new QHBoxLayout;
         // The three long captions of one row break in two lines, so that the row fits a small screen.
@@ -430,7 +344,7 @@ void TFrComptaAssistantMiseEnPlace::ConstruireDesign() {
         QVBoxLayout *v = groupe(4);
         FlbInfoModeles = CmLigneInfo("lbInfoModeles");
         v->addWidget(FlbInfoModeles);
-        FViewModeles = CmGrille("ViewModeles", ColonnesModeles());
+        FViewModeles = GrilleAssistant("ViewModeles", ColonnesModeles());
         v->addWidget(FViewModeles, 1);
         FchkActiverModeles = CmCase("Activer immédiatement les modèles créés (décoché par défaut pour vous "
                                     "permettre de les tester d'abord)",
@@ -456,7 +370,7 @@ void TFrComptaAssistantMiseEnPlace::ConstruireDesign() {
         ga->addWidget(FchkAxeBloquant, 3, 0);
         v->addWidget(axes);
         v->addWidget(CmLegende("Audit des droits comptables par groupe d'utilisateurs"));
-        FViewGroupes = CmGrille("ViewGroupes", ColonnesGroupes());
+        FViewGroupes = GrilleAssistant("ViewGroupes", ColonnesGroupes());
         FViewGroupes->OptionsData().Editing = false;
         v->addWidget(FViewGroupes, 1);
     }
@@ -538,7 +452,7 @@ void TFrComptaAssistantMiseEnPlace::ChargerEtat() {
     q->Close();
     if (!FEtat)
         throw Exception(CmU("État du paramétrage comptable illisible."));
-    TCmDrapeau chargement(FChargement);
+    TDrapeauAssistant chargement(FChargement);
     RemplirProfil();
     RemplirPlan();
     RemplirJournaux();
@@ -580,7 +494,7 @@ void TFrComptaAssistantMiseEnPlace::AfficherEtape() {
     FEtapes->setEnabled(!FApplique);
     setUpdatesEnabled(true);
     {
-        TCmDrapeau chargement(FChargement);
+        TDrapeauAssistant chargement(FChargement);
         FEtapes->setCurrentRow(FEtape);
     }
     if (FEtape == 6 && !FApplique)
@@ -621,7 +535,7 @@ void TFrComptaAssistantMiseEnPlace::EtapesClick() {
     } catch (const Exception &e) {
         Prompts::ShowWarning(e.Message());
     }
-    TCmDrapeau chargement(FChargement);
+    TDrapeauAssistant chargement(FChargement);
     FEtapes->setCurrentRow(FEtape);
 }
 
@@ -795,7 +709,7 @@ void TFrComptaAssistantMiseEnPlace::RemplirPlan() {
         l[ColPlan::RecRap] = BooleenEtat(c, "rec_rap");
         lignes.push_back(std::move(l));
     }
-    CmRemplir(FViewPlan, lignes);
+    RemplirGrilleAssistant(FViewPlan, lignes);
     FchkAnalytClasses67->setChecked(FchkAnalytique->isChecked());
 }
 
@@ -807,7 +721,7 @@ void TFrComptaAssistantMiseEnPlace::PreselectionPlanClick() {
         CmEcrire(FViewPlan, r, ColPlan::Lettrable, CmCoche(FViewPlan, r, ColPlan::RecLet));
         CmEcrire(FViewPlan, r, ColPlan::Rapprochable, CmCoche(FViewPlan, r, ColPlan::RecRap));
     }
-    CmSource(FViewPlan)->DataChanged();
+    SourceAssistant(FViewPlan)->DataChanged();
     FViewPlan->EndUpdate();
 }
 
@@ -834,7 +748,7 @@ void TFrComptaAssistantMiseEnPlace::RemplirJournaux() {
         l[ColJournal::Existe] = existe;
         lignes.push_back(std::move(l));
     }
-    CmRemplir(FViewJournaux, lignes);
+    RemplirGrilleAssistant(FViewJournaux, lignes);
 }
 
 void TFrComptaAssistantMiseEnPlace::RemplirImputations() {
@@ -883,7 +797,7 @@ void TFrComptaAssistantMiseEnPlace::RemplirImputations() {
         ajouter(f, "Catégorie articles", TexteEtat(f, "categorie"),
                 TexteEtat(f, "nb_articles") + CmU(" article(s)"), statutRenseigne(f), "catarticle",
                 EntierEtat(f, "typex"));
-    CmRemplir(FViewImputations, lignes);
+    RemplirGrilleAssistant(FViewImputations, lignes);
     FlbInfoImputations->setText(
         CmU("%1 fiche(s) recensée(s) dont %2 sans compte comptable. Cliquez sur « Proposer "
             "les comptes SCF par défaut » pour pré-remplir les lignes vides.")
@@ -906,7 +820,7 @@ void TFrComptaAssistantMiseEnPlace::PreselectionImputationsClick() {
         CmEcrire(FViewImputations, r, ColImput::Compte, compte);
         CmEcrire(FViewImputations, r, ColImput::Statut, CmU("Proposé"));
     }
-    CmSource(FViewImputations)->DataChanged();
+    SourceAssistant(FViewImputations)->DataChanged();
     FViewImputations->EndUpdate();
 }
 
@@ -971,7 +885,7 @@ void TFrComptaAssistantMiseEnPlace::RemplirModeles() {
         l[ColModele::AModele] = aModele;
         lignes.push_back(std::move(l));
     }
-    CmRemplir(FViewModeles, lignes);
+    RemplirGrilleAssistant(FViewModeles, lignes);
     FlbInfoModeles->setText(
         CmU("%1 catégorie(s) de documents éligibles (%2 sans modèle comptable). Seules les "
             "catégories cochées recevront un nouveau modèle.")
@@ -1022,7 +936,7 @@ void TFrComptaAssistantMiseEnPlace::RemplirAnalytique() {
                                  BooleenEtat(g, "peut_generer"), BooleenEtat(g, "peut_valider"));
         lignes.push_back(std::move(l));
     }
-    CmRemplir(FViewGroupes, lignes);
+    RemplirGrilleAssistant(FViewGroupes, lignes);
 }
 
 void TFrComptaAssistantMiseEnPlace::ProfilModifie() {
@@ -1032,7 +946,7 @@ void TFrComptaAssistantMiseEnPlace::ProfilModifie() {
 void TFrComptaAssistantMiseEnPlace::AppliquerProfil() {
     if (FChargement || !FEtat)
         return;
-    TCmDrapeau chargement(FChargement);
+    TDrapeauAssistant chargement(FChargement);
     FchkAnalytClasses67->setChecked(FchkAnalytique->isChecked());
     RemplirJournaux();
     RemplirModeles();
@@ -1239,30 +1153,7 @@ TCustomInfoParams *TFoComptaAssistantMiseEnPlace::GetInfoParams() {
 }
 
 bool TFoComptaAssistantMiseEnPlace::Executer(QWidget *AOwner) {
-    if (!AssistantAutorise()) {
-        Prompts::ShowWarning(TexteAssistantsReserves());
-        return false;
-    }
-    std::unique_ptr<TFoComptaAssistantMiseEnPlace> w(
-        TFoBase::Create<TFoComptaAssistantMiseEnPlace>(AOwner, nullptr, true));
-    try {
-        w->Cadre()->Initialiser();
-    } catch (const Exception &e) {
-        Prompts::ShowError(e.Message());
-        return false;
-    } catch (const std::exception &e) {
-        Prompts::ShowError(QString::fromUtf8(e.what()));
-        return false;
-    }
-    // Centred on the screen, and no larger than a small one.
-    if (QScreen *ecran = AOwner ? AOwner->screen() : QGuiApplication::primaryScreen()) {
-        const QRect zone = ecran->availableGeometry();
-        w->resize(std::min(w->width(), zone.width()), std::min(w->height(), zone.height()));
-        w->move(zone.center() - w->rect().center());
-    }
-    w->Cadre()->Etapes()->setFocus();
-    w->ShowModal();
-    return w->Cadre()->Applique();
+    return ExecuterAssistant<TFoComptaAssistantMiseEnPlace>(AOwner);
 }
 
 namespace {

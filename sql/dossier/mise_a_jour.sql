@@ -367,3 +367,8 @@ CREATE UNIQUE INDEX IF NOT EXISTS cliartpayrem_cle ON cliartpayrem (codecat_id, 
 ALTER TABLE facture ADD COLUMN IF NOT EXISTS exporte boolean NOT NULL DEFAULT false;
 ALTER TABLE facture ADD COLUMN IF NOT EXISTS dateexport timestamptz;
 ALTER TABLE facture ADD COLUMN IF NOT EXISTS userexport_id uuid;
+
+-- The industrial accounts of the SCF reference chart, read by the production set-up.
+ALTER TABLE compta_scf_comptes ADD COLUMN IF NOT EXISTS role_production text;
+ALTER TABLE compta_scf_comptes ADD COLUMN IF NOT EXISTS ordre_production integer NOT NULL DEFAULT 0;
+ALTER TABLE compta_scf_comptes ADD COLUMN IF NOT EXISTS rec_ana boolean NOT NULL DEFAULT false;

@@ -161,6 +161,15 @@ INSERT INTO compta_scf_comptes (cpnumero, libcompte, nature) VALUES
     ('78', 'Reprises sur pertes de valeur et provisions', 'R')
 ON CONFLICT (cpnumero) DO NOTHING;
 
+-- The industrial accounts the chart above lacks.
+INSERT INTO compta_scf_comptes (cpnumero, libcompte, nature) VALUES
+    ('321', 'Matières consommables', 'A'),
+    ('331', 'Produits en cours', 'A'),
+    ('351', 'Produits intermédiaires', 'A'),
+    ('611', 'Sous-traitance générale', 'C'),
+    ('723', 'Variation des stocks d''en-cours', 'R')
+ON CONFLICT (cpnumero) DO NOTHING;
+
 -- Each account under the longest number of the chart that begins it.
 UPDATE compta_scf_comptes c
 SET parentcp = (SELECT p.cpnumero FROM compta_scf_comptes p
@@ -196,3 +205,25 @@ INSERT INTO compta_scf_types_journaux (typex, codejournal, categorie, fmtpiece, 
     (10, 'JSTOCK', 'JOURNAL DES STOCKS ET INVENTAIRES', 'JStock-@yy/#####', false),
     (11, 'JCLOT', 'JOURNAL DE SITUATION ET DE CLOTURE', 'JClot-@yy/#####', false)
 ON CONFLICT (typex) DO NOTHING;
+
+-- The industrial accounts of a production with full costing, in the order the production set-up
+-- lists them, with the part each plays; the charges and products among them are proposed for the
+-- analytic follow-up.
+UPDATE compta_scf_comptes c
+SET role_production = k.role, ordre_production = k.ordre, rec_ana = k.ana
+FROM (VALUES ('31', 1, false, 'Stock des matières premières : entrées des achats, sorties au CUMP par le document de production (-9).'),
+             ('321', 2, false, 'Matières consommables et fournitures d''atelier.'),
+             ('331', 3, false, 'En-cours de production non clôturés en fin de période.'),
+             ('351', 4, false, 'Stock des produits semi-finis (intermédiaires) entre deux ateliers.'),
+             ('355', 5, false, 'Entrée en stock des produits finis au coût complet (+9).'),
+             ('381', 6, false, 'Achats de matières premières stockées, avant leur entrée en stock.'),
+             ('601', 7, true, 'Consommation des matières premières sorties par la production.'),
+             ('607', 8, true, 'Énergie, eau et fournitures non stockées de l''atelier.'),
+             ('611', 9, true, 'Sous-traitance industrielle (charges de production, type 15).'),
+             ('615', 10, true, 'Entretien et maintenance des machines et de l''outillage.'),
+             ('631', 11, true, 'Main-d''œuvre directe (MOD) venue de la paie.'),
+             ('701', 12, true, 'Ventes des produits finis fabriqués.'),
+             ('723', 13, true, 'Variation des en-cours de production en fin de période.'),
+             ('724', 14, true, 'Production stockée : contrepartie du 355 au coût complet.'))
+     AS k (cpnumero, ordre, ana, role)
+WHERE c.cpnumero = k.cpnumero AND c.role_production IS NULL;

@@ -15,7 +15,12 @@ CREATE TABLE IF NOT EXISTS compta_scf_comptes (
     ordre     integer NOT NULL DEFAULT 0,
     rec_aux   boolean NOT NULL DEFAULT false,
     rec_let   boolean NOT NULL DEFAULT false,
-    rec_rap   boolean NOT NULL DEFAULT false
+    rec_rap   boolean NOT NULL DEFAULT false,
+    -- The production set-up lists the industrial accounts (a role, in the order
+    -- ordre_production) and proposes the analytic follow-up where rec_ana says so.
+    role_production  text,
+    ordre_production integer NOT NULL DEFAULT 0,
+    rec_ana          boolean NOT NULL DEFAULT false
 );
 
 -- The eleven journal types with the code, label and piece number format a new journal takes,
