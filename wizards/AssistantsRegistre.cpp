@@ -15,6 +15,7 @@
 #include "wizards/CommercialAssistantTables.h"
 #include "wizards/FrCommercialAssistant.h"
 #include "wizards/FrComptaAssistantMiseEnPlace.h"
+#include "wizards/FrProdAssistantParametrage.h"
 
 #include <algorithm>
 
@@ -91,8 +92,8 @@ int ScorePointsAudit(int APoints, int ATotal) {
     return ATotal >= 1 ? DiviserArrondiPair(int64_t(APoints) * 100, ATotal) : 0;
 }
 
-// A wizard whose unit installs its launch in the commands' services; without it, the notice that
-// the feature is coming.
+// The payroll wizard installs its launch in the commands' services (the HR guide runs it too);
+// without it, the notice that the feature is coming.
 bool LancerParService(const std::function<bool(QWidget *)> &AService, const QString &ATitre,
                       QWidget *AOwner) {
     if (!AService) {
@@ -304,9 +305,7 @@ void AssurerEnregistrement() {
         d.PageAide = QStringLiteral("guides/assistant-production-analytique");
         d.EcritureBase = true;
         d.Auditer = &AuditerProduction;
-        d.Executer = [titre = d.Titre](QWidget *AOwner) {
-            return LancerParService(ServicesCommandes().AssistantProduction, titre, AOwner);
-        };
+        d.Executer = [](QWidget *AOwner) { return TFoProdAssistantParametrage::Executer(AOwner); };
         EnregistrerAssistant(d);
     }
     {

@@ -50,9 +50,6 @@ struct TServicesCommandes {
     // The payroll set-up wizard, modal, owned by AOwner; true when its settings were applied.
     // The HR daily guide's set-up step runs it.
     std::function<bool(QWidget *AOwner)> AssistantPaie;
-    // The production and analytic set-up wizard, modal, owned by AOwner; true when its settings
-    // were applied. The wizard centre launches it.
-    std::function<bool(QWidget *AOwner)> AssistantProduction;
     // The printers set-up dialog (Qt's by default).
     std::function<std::unique_ptr<QDialog>(QWidget *AOwner)> CreerDialogueImprimantes;
 };

@@ -36,15 +36,13 @@ protected:
     void SetUp() override {
         PgDossierTest::SetUp();
         FPaie = ServicesCommandes().AssistantPaie;
-        FProduction = ServicesCommandes().AssistantProduction;
     }
     void TearDown() override {
         InfoUserDossier()->InfoUser().FAdministrateur = false;
         ServicesCommandes().AssistantPaie = FPaie;
-        ServicesCommandes().AssistantProduction = FProduction;
         PgDossierTest::TearDown();
     }
-    std::function<bool(QWidget *)> FPaie, FProduction;
+    std::function<bool(QWidget *)> FPaie;
     // The audit function AName answers ACorps (an SQL expression) from now on.
     void Fonction(const char *AName, const QString &ACorps, const char *AType = "jsonb") {
         db->ExecuteDirect(QStringLiteral("DROP FUNCTION IF EXISTS public.%1()").arg(QLatin1String(AName)));
@@ -270,12 +268,12 @@ TEST_F(AssistantsRegistreTest, OnlyAdministratorsReachAWizard) {
     EXPECT_EQ(recu, &proprietaire);
     {
         // a wizard whose unit is not in the program says that it is coming
-        ServicesCommandes().AssistantProduction = nullptr;
+        ServicesCommandes().AssistantPaie = nullptr;
         TScriptedPrompts prompts({TPromptResult::OK});
-        EXPECT_FALSE(LancerAssistant(QStringLiteral("production"), &proprietaire));
+        EXPECT_FALSE(LancerAssistant(QStringLiteral("paie"), &proprietaire));
         ASSERT_EQ(prompts.Asked().size(), 1);
         EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Information);
-        EXPECT_TRUE(prompts.Asked()[0].Text.contains(Ar("Assistant Production, Charges & Analytique")));
+        EXPECT_TRUE(prompts.Asked()[0].Text.contains(Ar("Assistant de paramétrage Paie")));
     }
 }
 
