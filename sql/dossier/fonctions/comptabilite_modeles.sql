@@ -20,6 +20,7 @@ LANGUAGE sql IMMUTABLE AS $$
         WHEN p_variable = 'DOCUMENT.TAXE' THEN 'd_taxe'
         WHEN p_variable = 'DOCUMENT.TIMBRE' THEN 'd_timbre'
         WHEN p_variable = 'DOCUMENT.MONTANT_PAYE' THEN 'd_montant_paye'
+        WHEN p_variable = 'DOCUMENT.PATRONAL' THEN 'd_patronal'
         WHEN p_portee = 'article' AND p_variable = 'LIGNE.HT' THEN 'l_ht'
         WHEN p_portee = 'article' AND p_variable = 'LIGNE.REMISE_GLOBALE' THEN 'l_remise_globale'
         WHEN p_portee = 'article' AND p_variable = 'LIGNE.QUANTITE' THEN 'l_quantite'
@@ -182,6 +183,8 @@ LANGUAGE sql IMMUTABLE AS $$
         -- a payment document records what it pays as its total
         || ' CASE WHEN f.typex IN (13, 14, 16) AND coalesce(f.montantpaye, 0) = 0 THEN f.ttc ELSE f.montantpaye END::numeric AS d_montant_paye,'
         || ' CASE WHEN f.montantht::numeric <> 0 THEN f.remise::numeric / f.montantht::numeric ELSE 0 END AS d_taux_remise,'
+        -- a pay slip's employer charges (0 for any other document)
+        || ' coalesce((SELECT fp.patronal FROM facture_paie fp WHERE fp.facture_id = f.id), 0)::numeric AS d_patronal,'
         || ' nullif(btrim(f.cpnumero), '''') AS d_cp_document, nullif(btrim(f.cpauxilier), '''') AS d_aux_document,'
         || ' nullif(btrim(c.cpnumero), '''') AS d_cp_client, nullif(btrim(c.cpauxilier), '''') AS d_aux_client,'
         || ' nullif(btrim(cc.cpnumero), '''') AS d_cp_categorie_client,'
