@@ -12,6 +12,7 @@
 #include "tests/framework/FormesTestSupport.h"
 #include "tests/support/PgDossierTest.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
 
@@ -294,9 +295,13 @@ TEST_F(AssistantsRegistreTest, TheHrRowOpensTheGuideAndAnswersFalse) {
         EXPECT_TRUE(prompts.Asked().isEmpty());
     }
     EXPECT_EQ(TFoKvRhAssistant::Ouvertures, avant + 1);
+    // freeing one window may free others: pointers that stay valid
+    QList<QPointer<TFoKvRhAssistant>> guides;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (dynamic_cast<TFoKvRhAssistant *>(w))
-            delete w;
+        if (auto *g = dynamic_cast<TFoKvRhAssistant *>(w))
+            guides << g;
+    for (const QPointer<TFoKvRhAssistant> &g : guides)
+        delete g.data();
 }
 
 TEST(AssistantsRegles, HalfEvenDivisionAndRanksOfTitles) {
