@@ -76,6 +76,18 @@ void TListeEmployesInfoParams::assign(const TCustomInfoParams &info) {
     }
 }
 
+void TListeEmployesInfoParams::SetChamp(const QString &ANom, const QVariant &AValeur) {
+    const QString nom = ANom.toLower();
+    if (nom == QLatin1String("employeur"))
+        Employeur = VarVersGuid(AValeur);
+    else if (nom == QLatin1String("categorie"))
+        Categorie = VarVersGuid(AValeur);
+    else if (nom == QLatin1String("etat"))
+        Etat = AValeur.toString();
+    else
+        TBasekvSqlGridInfoParams::SetChamp(ANom, AValeur);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Design
 

@@ -20,6 +20,8 @@ class TListeEmployesInfoParams : public TBasekvSqlGridInfoParams {
 public:
     explicit TListeEmployesInfoParams(IInfoParamsFrame *aFrame = nullptr);
     void assign(const TCustomInfoParams &info) override;
+    // What other screens preset by name: "employeur" and "categorie" (GUIDs or their text), "etat".
+    void SetChamp(const QString &ANom, const QVariant &AValeur) override;
 
     // Empty: every employer, every staff category.
     TGUID Employeur;

@@ -16,8 +16,6 @@ bool FenetreAVenir(const QString &AClassName) {
         QStringLiteral("TfoKvFusion"),
         QStringLiteral("TFoKvListeEditArticle"),
         QStringLiteral("TFoKvEditClients"),
-        // charges, payroll and HR
-        QStringLiteral("TFoKvListeConges"),
     };
     return aVenir.contains(AClassName);
 }

@@ -40,8 +40,8 @@ TJsonValue *CatalogueTest::Root = nullptr;
 
 TEST_F(CatalogueTest, ActionsAreUniqueAndComplete) {
     ASSERT_TRUE(Actions().is_object());
-    EXPECT_EQ(Actions().size(), 340u);
-    EXPECT_EQ(Ids().size(), 340) << "ids must be unique ignoring case";
+    EXPECT_EQ(Actions().size(), 341u);
+    EXPECT_EQ(Ids().size(), 341) << "ids must be unique ignoring case";
 
     int sansCategorie = 0, sansImage = 0, aideAutre = 0, maxImage = -1;
     QSet<QString> categories;
@@ -78,7 +78,7 @@ TEST_F(CatalogueTest, ActionsAreUniqueAndComplete) {
     for (const QString &id : Ids())
         ++parPrefixe[id.contains(QLatin1Char('.')) ? id.section(QLatin1Char('.'), 0, 0) : QString()];
     const QHash<QString, int> attendu{
-        {"acces", 7},       {"achat", 15},     {"charges", 28},  {"commun", 9},     {"comptabilite", 20},
+        {"acces", 7},       {"achat", 15},     {"charges", 29},  {"commun", 9},     {"comptabilite", 20},
         {"controle", 1},    {"documents", 1},  {"dossiers", 16}, {"exercice", 6},   {"fenetres", 8},
         {"gestion", 12},    {"interface", 18}, {"location", 12}, {"logistique", 7}, {"outils", 18},
         {"production", 11}, {"rapports", 8},   {"stock", 10},    {"tresorerie", 7}, {"vehicules", 2},
@@ -110,7 +110,7 @@ TEST_F(CatalogueTest, RightsNameKnownActions) {
 
 TEST_F(CatalogueTest, LinksNameKnownActions) {
     ASSERT_TRUE(Liaisons().is_object());
-    EXPECT_EQ(Liaisons().size(), 494u);
+    EXPECT_EQ(Liaisons().size(), 495u);
     const QSet<QString> ids = Ids();
     QSet<QString> cles, classes;
     int principale = 0, avecDescription = 0;
@@ -126,7 +126,7 @@ TEST_F(CatalogueTest, LinksNameKnownActions) {
         if (!Json::GetString(it.value(), QStringLiteral("description")).isEmpty())
             ++avecDescription;
     }
-    EXPECT_EQ(cles.size(), 494) << "link keys are unique ignoring case";
+    EXPECT_EQ(cles.size(), 495) << "link keys are unique ignoring case";
     EXPECT_EQ(classes.size(), 62);
     EXPECT_EQ(principale, 208);
     EXPECT_EQ(avecDescription, 75);

@@ -110,8 +110,8 @@ TEST(RegistreChargement, MembersTakeTheirDefaultsAndLaterIdsReplaceEarlierOnes) 
 }
 
 TEST(RegistreChargement, TheProgramCatalogueLoadsOnFirstUse) {
-    EXPECT_EQ(RegistreActions().Definitions().size(), 340u);
-    EXPECT_EQ(RegistreActions().Liaisons().size(), 494);
+    EXPECT_EQ(RegistreActions().Definitions().size(), 341u);
+    EXPECT_EQ(RegistreActions().Liaisons().size(), 495);
     EXPECT_EQ(&RegistreActions(), &RegistreActions());
 }
 

@@ -345,6 +345,7 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvListeEmployes"),
                                                 QStringLiteral("TFoKvPointage"),
                                                 QStringLiteral("TFoKvPaieLivre"),
+                                                QStringLiteral("TFoKvListeConges"),
                                                 QStringLiteral("TFoKvRhEtats"),
                                                 QStringLiteral("TFoKvCoutRevientVentes"),
                                                 QStringLiteral("TFoKvPaiePreparation"),

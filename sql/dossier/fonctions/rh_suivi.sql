@@ -280,3 +280,69 @@ BEGIN
     END LOOP;
 END
 $$;
+
+-- Closes an employer's leave reference period, the one that contains p_date_fin: for every
+-- employee of the employer whose contract runs in the period, the balance at the period's last
+-- day, the days carried into the next period (at most p_report_max, else the employer's
+-- carry-over ceiling, else all of them) and the days lost are frozen in rh_conge_cloture, which
+-- the next period's counters start from. A period closed once is refused a second time. Answers
+-- one row per employee closed, by name.
+CREATE OR REPLACE FUNCTION rh_conges_cloturer_periode(p_employeur uuid, p_date_fin date, p_report_max numeric,
+                                                      p_observation text)
+RETURNS TABLE (employe_id uuid, nom text, solde_avant numeric, reporte numeric, perdu numeric)
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_er       employeur;
+    v_jour     date := coalesce(p_date_fin, current_date);
+    v_debut    date;
+    v_fin      date;
+    v_plafond  numeric;
+    v_obs      text := nullif(btrim(coalesce(p_observation, '')), '');
+    s          record;
+    v_reporte  numeric;
+BEGIN
+    IF p_employeur IS NULL THEN
+        RAISE EXCEPTION 'Choisissez l''employeur dont la période de congés est à clôturer.';
+    END IF;
+    -- One closing of an employer at a time: a second one waits and then finds the first.
+    SELECT * INTO v_er FROM employeur er WHERE er.id = p_employeur AND er.datesuppression IS NULL FOR UPDATE;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'L''employeur est introuvable ou supprimé.';
+    END IF;
+    IF p_report_max IS NOT NULL AND p_report_max < 0 THEN
+        RAISE EXCEPTION 'Le plafond de report doit être un nombre positif ou nul.';
+    END IF;
+    v_debut := rh__conges_debut(extract(year FROM v_jour)::integer, coalesce(v_er.conge_debut_mois, 7),
+                                coalesce(v_er.conge_debut_jour, 1));
+    IF v_debut > v_jour THEN
+        v_debut := rh__conges_debut(extract(year FROM v_jour)::integer - 1, coalesce(v_er.conge_debut_mois, 7),
+                                    coalesce(v_er.conge_debut_jour, 1));
+    END IF;
+    v_fin := rh__conges_debut(extract(year FROM v_debut)::integer + 1, coalesce(v_er.conge_debut_mois, 7),
+                              coalesce(v_er.conge_debut_jour, 1)) - 1;
+    IF EXISTS (SELECT 1 FROM rh_conge_cloture c WHERE c.employeur_id = p_employeur AND c.periode_fin = v_fin) THEN
+        RAISE EXCEPTION 'La période de référence des congés du % au % est déjà clôturée pour cet employeur.',
+            to_char(v_debut, 'DD/MM/YYYY'), to_char(v_fin, 'DD/MM/YYYY');
+    END IF;
+    v_plafond := coalesce(p_report_max, v_er.conge_report_max);
+    FOR s IN
+        SELECT k.id, btrim(coalesce(k.nom, '') || ' ' || coalesce(k.prenom, '')) AS nom, k.solde
+        FROM rh_conges_soldes(jsonb_build_object('employeur', p_employeur, 'date', v_fin, 'etat', 'T')) k
+        WHERE k.datesortie IS NULL OR k.datesortie >= v_debut
+        ORDER BY k.nom, k.prenom, k.id
+    LOOP
+        -- A negative balance is carried as it is: nothing is lost of days owed.
+        v_reporte := CASE WHEN v_plafond IS NOT NULL AND s.solde > v_plafond THEN v_plafond ELSE s.solde END;
+        INSERT INTO rh_conge_cloture (employe_id, employeur_id, periode_debut, periode_fin, solde_avant, reporte,
+                                      perdu, observation)
+        VALUES (s.id, p_employeur, v_debut, v_fin, round(s.solde, 2), round(v_reporte, 2),
+                round(s.solde - v_reporte, 2), v_obs);
+        employe_id := s.id;
+        nom := s.nom;
+        solde_avant := round(s.solde, 2);
+        reporte := round(v_reporte, 2);
+        perdu := round(s.solde - v_reporte, 2);
+        RETURN NEXT;
+    END LOOP;
+END
+$$;
