@@ -5,6 +5,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
@@ -85,6 +86,33 @@ private:
     mutable bool FRetour = false;
     mutable QMargins FMarges;
     mutable QList<std::pair<int, int>> FLargeurs;
+};
+
+// The frame of a group: a group with a look is painted flat, in the look's background colour and
+// with a one-pixel border of its border colour.
+class TCadreGroupe final : public QFrame {
+public:
+    TCadreGroupe(TLayoutGroup *AGroupe, QWidget *AParent) : QFrame(AParent), FGroupe(AGroupe) {}
+
+protected:
+    void paintEvent(QPaintEvent *e) override {
+        TLayoutLookAndFeel *look = FGroupe->LookAndFeel();
+        if (!look) {
+            QFrame::paintEvent(e);
+            return;
+        }
+        QPainter p(this);
+        if (look->Color().isValid())
+            p.fillRect(rect(), look->Color());
+        if (FGroupe->ShowBorder() && look->BorderColor().isValid()) {
+            p.setPen(look->BorderColor());
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
+        } else if (FGroupe->ShowBorder())
+            QFrame::paintEvent(e);
+    }
+
+private:
+    TLayoutGroup *FGroupe;
 };
 
 enum TElementKind : qint8 { ekGroup = 0, ekItem = 1, ekSplitter = 2 };
@@ -453,6 +481,45 @@ void TLayoutLookAndFeel::SetCaptionFont(const QFont &v) {
     Q_EMIT Changed();
 }
 
+void TLayoutLookAndFeel::SetColor(const QColor &v) {
+    if (FColor == v)
+        return;
+    FColor = v;
+    Q_EMIT Changed();
+}
+
+void TLayoutLookAndFeel::SetBorderColor(const QColor &v) {
+    if (FBorderColor == v)
+        return;
+    FBorderColor = v;
+    Q_EMIT Changed();
+}
+
+void TLayoutLookAndFeel::SetPadding(int v) {
+    if (FPadding == v)
+        return;
+    FPadding = v;
+    Q_EMIT Changed();
+}
+
+void TLayoutLookAndFeel::SetItemSpacing(int v) {
+    if (FItemSpacing == v)
+        return;
+    FItemSpacing = v;
+    Q_EMIT Changed();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TLayoutEmptySpaceItem
+
+TLayoutEmptySpaceItem::TLayoutEmptySpaceItem(TLayoutControl *container, TLayoutGroup *parent,
+                                             const QString &name)
+    : TLayoutElement(container, parent, name) {
+    auto *w = new QWidget(parent->Body());
+    w->setObjectName(name.isEmpty() ? QString() : name + QStringLiteral("_item"));
+    SetWidget(w);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TLayoutSplitterItem
 
@@ -493,7 +560,7 @@ void TLayoutSplitterItem::DragBy(int ADelta) {
 
 TLayoutGroup::TLayoutGroup(TLayoutControl *container, TLayoutGroup *parent, const QString &name)
     : TLayoutElement(container, parent, name) {
-    FFrame = new QFrame(parent ? parent->Body() : static_cast<QWidget *>(container));
+    FFrame = new TCadreGroupe(this, parent ? parent->Body() : static_cast<QWidget *>(container));
     auto *outer = new QVBoxLayout(FFrame);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(2);
@@ -576,6 +643,26 @@ TLayoutSplitterItem *TLayoutGroup::AddSplitter(const QString &AName, int AIndex)
     auto *s = new TLayoutSplitterItem(Container(), this, AName);
     Attach(s, AIndex);
     return s;
+}
+
+TLayoutEmptySpaceItem *TLayoutGroup::AddEmptySpace(const QString &AName, int AIndex) {
+    auto *e = new TLayoutEmptySpaceItem(Container(), this, AName);
+    Attach(e, AIndex);
+    return e;
+}
+
+void TLayoutGroup::SetLookAndFeel(TLayoutLookAndFeel *ALook) {
+    if (FLook == ALook)
+        return;
+    QObject::disconnect(FLookConnection);
+    FLook = ALook;
+    if (ALook)
+        FLookConnection = QObject::connect(ALook, &TLayoutLookAndFeel::Changed, this, [this] {
+            UpdateLook();
+            Rebuild();
+        });
+    UpdateLook();
+    Rebuild();
 }
 
 void TLayoutGroup::MoveTo(TLayoutElement *AChild, TLayoutGroup *ATarget, int AIndex) {
@@ -705,7 +792,7 @@ void TLayoutGroup::Rebuild() {
             bodyLayout->addLayout(FBox, 1);
         }
         FBox->setDirection(vertical ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-        FBox->setSpacing(2);
+        FBox->setSpacing(FLook && FLook->ItemSpacing() >= 0 ? FLook->ItemSpacing() : 2);
         while (FBox->count())
             delete FBox->takeAt(0);
         // Children aligned to the far end go after a stretch, unless a child fills the space.
@@ -827,9 +914,29 @@ void TLayoutGroup::SetExpanded(bool v) {
 
 void TLayoutGroup::UpdateLook() {
     const bool tabPage = Parent() && Parent()->Direction() == ldTabbed;
-    FFrame->setFrameShape(FShowBorder && !tabPage ? QFrame::StyledPanel : QFrame::NoFrame);
-    const int m = FShowBorder && !tabPage ? 4 : 0;
-    FBody->layout()->setContentsMargins(m, FShowBorder && !tabPage ? 2 : 0, m, m);
+    // a look's own border is painted by the frame
+    const bool bordure = FShowBorder && !tabPage;
+    FFrame->setFrameShape(bordure && !(FLook && FLook->BorderColor().isValid()) ? QFrame::StyledPanel
+                                                                                : QFrame::NoFrame);
+    if (FLook && FLook->Padding() >= 0) {
+        const int p = FLook->Padding();
+        FBody->layout()->setContentsMargins(p, p, p, p);
+    } else {
+        const int m = bordure ? 4 : 0;
+        FBody->layout()->setContentsMargins(m, bordure ? 2 : 0, m, m);
+    }
+    FTitle->setPalette(QPalette());
+    QFont titre;
+    if (FLook && !FLook->UseDefaultFont())
+        titre = FLook->CaptionFont();
+    titre.setBold(true);
+    FTitle->setFont(titre);
+    if (FLook && FLook->CaptionColor().isValid()) {
+        QPalette p = FTitle->palette();
+        p.setColor(QPalette::WindowText, FLook->CaptionColor());
+        FTitle->setPalette(p);
+    }
+    FFrame->update();
     FTitle->setText(Caption());
     const bool showTitle = ShowCaption() && !Caption().isEmpty() && !tabPage;
     FTitle->setVisible(showTitle);

@@ -29,8 +29,11 @@ class TLayoutGroup;
 
 enum TLayoutDirection { ldHorizontal, ldVertical, ldTabbed };
 
-// How the captions of the items that use it look: a text colour (invalid: the palette's) and a
-// font (unset: the control's). Several items share one look; a change reaches every one of them.
+// How the captions of the items and groups that use it look: a text colour (invalid: the
+// palette's) and a font (unset: the control's). A group that uses it is also painted flat in its
+// background colour, with a one-pixel border of the border colour when it shows a border, and
+// keeps its padding around its children and its spacing between them (-1: the control's own).
+// Several elements share one look; a change reaches every one of them.
 class TLayoutLookAndFeel : public QObject {
     Q_OBJECT
 public:
@@ -41,14 +44,25 @@ public:
     QFont CaptionFont() const { return FCaptionFont; }
     // A font of its own: the default font is no longer used.
     void SetCaptionFont(const QFont &v);
+    // Invalid: the group is not filled (the parent's background shows).
+    QColor Color() const { return FColor; }
+    void SetColor(const QColor &v);
+    QColor BorderColor() const { return FBorderColor; }
+    void SetBorderColor(const QColor &v);
+    int Padding() const { return FPadding; }
+    void SetPadding(int v);
+    int ItemSpacing() const { return FItemSpacing; }
+    void SetItemSpacing(int v);
 
 Q_SIGNALS:
     void Changed();
 
 private:
-    QColor FCaptionColor;
+    QColor FCaptionColor, FColor, FBorderColor;
     QFont FCaptionFont;
     bool FUseDefaultFont = true;
+    int FPadding = -1;
+    int FItemSpacing = -1;
 };
 enum TLayoutAlignHorz { ahParentManaged, ahLeft, ahCenter, ahRight, ahClient };
 enum TLayoutAlignVert { avParentManaged, avTop, avCenter, avBottom, avClient };
@@ -155,6 +169,14 @@ private:
     bool FResizesNext = false;
 };
 
+// Free room: it holds no control and takes the space its alignment gives it (aligned to the
+// client, it shares the row with the others as a child would).
+class TLayoutEmptySpaceItem : public TLayoutElement {
+private:
+    friend class TLayoutGroup;
+    TLayoutEmptySpaceItem(TLayoutControl *container, TLayoutGroup *parent, const QString &name);
+};
+
 class TLayoutGroup : public TLayoutElement {
 public:
     ~TLayoutGroup() override;
@@ -177,6 +199,7 @@ public:
     // A row of controls side by side: a horizontal group without caption or border.
     TLayoutGroup *AddLigne(const QString &AName, int AIndex = -1);
     TLayoutSplitterItem *AddSplitter(const QString &AName, int AIndex = -1);
+    TLayoutEmptySpaceItem *AddEmptySpace(const QString &AName, int AIndex = -1);
     // Moves a child of this group to another place (of this or another group).
     void MoveTo(TLayoutElement *AChild, TLayoutGroup *ATarget, int AIndex = -1);
 
@@ -196,12 +219,19 @@ public:
     // The widget that holds the children's widgets.
     QWidget *Body() const { return FBody; }
 
+    // The look of the group's caption, background, border and spacing; null: the control's
+    // own. The look is not owned.
+    TLayoutLookAndFeel *LookAndFeel() const { return FLook; }
+    void SetLookAndFeel(TLayoutLookAndFeel *ALook);
+
 protected:
     void UpdateLook() override;
 
 private:
     friend class TLayoutControl;
     friend class TLayoutElement;
+    QPointer<TLayoutLookAndFeel> FLook;
+    QMetaObject::Connection FLookConnection;
     TLayoutGroup(TLayoutControl *container, TLayoutGroup *parent, const QString &name);
     void Attach(TLayoutElement *child, int index);
     void Detach(TLayoutElement *child);

@@ -10,10 +10,7 @@
 bool FenetreAVenir(const QString &AClassName) {
     // The windows the shell's commands open whose units are not written yet. A unit that comes
     // registers its class, which then opens; take its name off this list at the same time.
-    static const QSet<QString> aVenir = {
-        // dashboards, administration and settings
-        QStringLiteral("TFoAssistantsHub"),
-    };
+    static const QSet<QString> aVenir = {};
     return aVenir.contains(AClassName);
 }
 

@@ -1,6 +1,9 @@
-// The layout control's caption looks, its wrapping groups and its hit test.
+// The layout control's looks (captions, group backgrounds and room), its free space, its progress
+// bar, its wrapping groups and its hit test.
 #include "platform/layout/LayoutControl.h"
+#include "platform/layout/LayoutProgressBar.h"
 
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <gtest/gtest.h>
@@ -52,6 +55,66 @@ TEST(LayoutLooks, ALookFreedFirstLeavesItsItemsAlone) {
     }
     EXPECT_EQ(a->LookAndFeel(), nullptr);
     a->SetCaption(QStringLiteral("encore"));
+}
+
+TEST(LayoutLooks, AGroupLookPaintsItsBackgroundAndSetsItsRoom) {
+    QWidget fenetre;
+    auto *layout = new TLayoutControl(&fenetre);
+    TLayoutGroup *ligne = layout->Root()->AddLigne(QStringLiteral("ligne"));
+    TLayoutGroup *carte = ligne->AddGroup(QStringLiteral("carte"), QStringLiteral("Carte"));
+    carte->SetAlignHorz(ahClient);
+    TLayoutItem *a = carte->AddItem(QStringLiteral("a"), nullptr, QStringLiteral("A"));
+    TLayoutItem *b = carte->AddItem(QStringLiteral("b"), nullptr, QStringLiteral("B"));
+    // free room aligned to the client: the card keeps half the row
+    ligne->AddEmptySpace(QStringLiteral("vide"))->SetAlignHorz(ahClient);
+    TLayoutLookAndFeel look;
+    look.SetColor(QColor(0xEC, 0xF1, 0xF5));
+    look.SetBorderColor(QColor(0xCE, 0xD8, 0xE2));
+    look.SetCaptionColor(QColor(0x16, 0x32, 0x4F));
+    look.SetPadding(14);
+    look.SetItemSpacing(9);
+    carte->SetLookAndFeel(&look);
+    layout->resize(800, 400);
+    fenetre.resize(800, 400);
+    fenetre.show();
+    // each level of groups lays itself out on its own turn of the event loop
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+
+    EXPECT_NEAR(carte->Widget()->width(), 400, 3);
+    const QPoint pa = a->Widget()->mapTo(carte->Widget(), QPoint(0, 0));
+    const QPoint pb = b->Widget()->mapTo(carte->Widget(), QPoint(0, 0));
+    EXPECT_EQ(pb.y() - (pa.y() + a->Widget()->height()), 9);
+    EXPECT_GE(pa.x(), 14);
+    const QImage image = carte->Widget()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(0xCE, 0xD8, 0xE2)) << "the border";
+    EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() - 3), QColor(0xEC, 0xF1, 0xF5))
+        << "the background";
+
+    // a change of the look reaches the group; without look the group is the control's own again
+    look.SetItemSpacing(3);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(b->Widget()->mapTo(carte->Widget(), QPoint(0, 0)).y() -
+                  (a->Widget()->mapTo(carte->Widget(), QPoint(0, 0)).y() + a->Widget()->height()),
+              3);
+    carte->SetLookAndFeel(nullptr);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_NE(carte->Widget()->grab().toImage().pixelColor(image.width() - 3, image.height() - 3),
+              QColor(0xEC, 0xF1, 0xF5));
+}
+
+TEST(LayoutLooks, AProgressBarShowsItsColourWithoutText) {
+    TLayoutProgressBar barre;
+    barre.resize(200, 14);
+    barre.setValue(50);
+    barre.SetBarColor(QColor(0xE6, 0x8F, 0x17));
+    EXPECT_FALSE(barre.isTextVisible());
+    const QImage image = barre.grab().toImage();
+    EXPECT_EQ(image.pixelColor(20, 7), QColor(0xE6, 0x8F, 0x17));
+    EXPECT_EQ(image.pixelColor(180, 7), QColor(0xE3, 0xE9, 0xEF));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(0xCE, 0xD8, 0xE2));
 }
 
 // Groups of the given widths in a wrapping row of a control of the given width: their rectangles.

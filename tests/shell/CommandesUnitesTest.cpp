@@ -358,7 +358,8 @@ TEST_F(CommandesUnitesTest, EachCommandOpensItsWindowWithItsFieldsAndCtrlWhereIt
                                                 QStringLiteral("TFoKvReglCharges"),
                                                 QStringLiteral("TfoKvFusion"),
                                                 QStringLiteral("TFoKvListeEditArticle"),
-                                                QStringLiteral("TFoKvEditClients")};
+                                                QStringLiteral("TFoKvEditClients"),
+                                                QStringLiteral("TFoAssistantsHub")};
         const bool construite = construites.contains(classe);
         EXPECT_EQ(FenetreAVenir(classe), !construite);
         ASSERT_TRUE(RegistreActions().Executer(id));
