@@ -158,6 +158,16 @@ TEST_F(PaieExecution, PreparingCreatesAndComputesTheMissingSlipsOfTheEmployersEm
             .contains(QString::fromUtf8("07/2025 est verrouillé")));
 }
 
+TEST_F(PaieExecution, AMonthThatAddsManySlipsLeavesTheirStatisticsUpToDateForTheListThatFollows) {
+    for (int i = 0; i < 60; ++i)
+        Employe(qPrintable(QStringLiteral("SALARIE%1").arg(i, 2, 10, QLatin1Char('0'))),
+                {{"2020-01-01", "", 40000 + 100.0 * i}});
+    Exec(QStringLiteral("ANALYZE facture_paie"));
+    ASSERT_EQ(Preparer("2025-06-01").size(), 60);
+    EXPECT_GE(Nombre("SELECT reltuples::integer FROM pg_class WHERE oid = 'facture_paie'::regclass"), 60)
+        << "the month's list would be planned over a table taken for empty";
+}
+
 TEST_F(PaieExecution, RecomputingAnswersTheNetOrTheReasonAndPassesLockedSlipsOver) {
     const QString a = Employe("AMRANI", {{"2020-01-01", "", 60000}});
     const QString b = Employe("BENALI", {{"2020-01-01", "", 50000}});

@@ -241,6 +241,23 @@ BEGIN
     IF v_calculer IS NOT NULL THEN
         PERFORM paie__calculer_fiches(v_calculer);
     END IF;
+    -- A month that adds a large part of a table's rows (the slips and their documents in a
+    -- dossier's first months) would leave the server planning the month's list as if they were
+    -- not there, until its own analysis comes round: seconds instead of milliseconds for the list
+    -- shown right after. Those tables' statistics are brought up to date at once, where the
+    -- session may do it.
+    IF cardinality(v_creer) >= 50 + 0.1 * (SELECT greatest(c.reltuples, 0) FROM pg_class c
+                                          WHERE c.oid = 'facture_paie'::regclass)
+       AND EXISTS (SELECT 1 FROM pg_class c WHERE c.oid = 'facture_paie'::regclass
+                   AND pg_has_role(c.relowner, 'USAGE')) THEN
+        ANALYZE facture_paie;
+    END IF;
+    IF cardinality(v_creer) >= 50 + 0.1 * (SELECT greatest(c.reltuples, 0) FROM pg_class c
+                                          WHERE c.oid = 'facture'::regclass)
+       AND EXISTS (SELECT 1 FROM pg_class c WHERE c.oid = 'facture'::regclass
+                   AND pg_has_role(c.relowner, 'USAGE')) THEN
+        ANALYZE facture;
+    END IF;
     RETURN QUERY
     SELECT s.id, s.nom, f.facture_id,
            CASE
