@@ -13,7 +13,7 @@
 #include "platform/prompts/Prompts.h"
 #include "platform/statusbar/StatusBar.h"
 
-#include <Qsci/qsciapis.h>
+#include <Qsci/qsciabstractapis.h>
 #include <Qsci/qscilexerpascal.h>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFileInfo>
@@ -37,7 +37,36 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
 
+#include <algorithm>
+
 namespace {
+
+// The names the script engine offers, proposed as they are typed from a list kept in memory.
+// (The library's prepared lists are built on a thread of their own, which a window closed soon
+// after its opening had to stop midway: under load that stop could bring the program down.)
+class TCompletionScript : public QsciAbstractAPIs {
+public:
+    TCompletionScript(QsciLexer *ALexer, QStringList ANoms)
+        : QsciAbstractAPIs(ALexer), FNoms(std::move(ANoms)) {
+        FNoms.removeDuplicates();
+        std::sort(FNoms.begin(), FNoms.end(),
+                  [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    }
+    void updateAutoCompletionList(const QStringList &AContexte, QStringList &AListe) override {
+        const QString debut = AContexte.isEmpty() ? QString() : AContexte.last();
+        if (debut.isEmpty())
+            return;
+        for (const QString &n : FNoms)
+            if (n.startsWith(debut, Qt::CaseInsensitive))
+                AListe << n;
+    }
+    QStringList callTips(const QStringList &, int, QsciScintilla::CallTipsStyle, QList<int> &) override {
+        return {};
+    }
+
+private:
+    QStringList FNoms;
+};
 
 // The drags of the trees carry their texts in the frame's drag object; the data only says so.
 const QString MimeTextesScript = QStringLiteral("application/x-velmor-textes-script");
@@ -1109,7 +1138,7 @@ void TFrScriptPascal::FiltrerArbre(int AIndex, const QString &ATexte) {
 
 void TFrScriptPascal::RemplirCompletion() {
     ConstruireDescription();
-    auto *apis = new QsciAPIs(FCodeWindow->lexer());
+    QStringList noms;
     QXmlStreamReader xml(FXML);
     while (!xml.atEnd()) {
         xml.readNext();
@@ -1129,9 +1158,10 @@ void TFrScriptPascal::RemplirCompletion() {
         while (fin < nom.size() && (nom.at(fin).isLetterOrNumber() || nom.at(fin) == QLatin1Char('_')))
             ++fin;
         if (fin > 0)
-            apis->add(nom.left(fin));
+            noms << nom.left(fin);
     }
-    apis->prepare();
+    if (QsciLexer *lexer = FCodeWindow->lexer())
+        new TCompletionScript(lexer, noms);
     FCodeWindow->setAutoCompletionSource(QsciScintilla::AcsAll);
     FCodeWindow->setAutoCompletionThreshold(3);
     FCodeWindow->setAutoCompletionCaseSensitivity(false);

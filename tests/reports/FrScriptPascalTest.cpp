@@ -11,6 +11,8 @@
 #include "platform/statusbar/StatusBar.h"
 #include "tests/support/Fakes.h"
 
+#include <Qsci/qsciabstractapis.h>
+#include <Qsci/qscilexer.h>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
@@ -360,6 +362,15 @@ TEST_F(FrScriptPascalTest, TreesShowWhatTheEngineOffersAndDropIntoTheText) {
     EXPECT_TRUE(textes.contains(
         QStringLiteral("LoadFromFile(var Astrings: TStrings; FileName: String; AcodePage: String)")));
     EXPECT_TRUE(velmor->isExpanded());
+    // the same names are proposed as they are typed, whatever the case
+    QsciAbstractAPIs *apis = frame->CodeWindow()->lexer()->apis();
+    ASSERT_NE(apis, nullptr);
+    QStringList proposes;
+    apis->updateAutoCompletionList({QStringLiteral("loadfr")}, proposes);
+    EXPECT_TRUE(proposes.contains(QStringLiteral("LoadFromFile"))) << proposes.join(u',').toStdString();
+    proposes.clear();
+    apis->updateAutoCompletionList({QStringLiteral("zzq")}, proposes);
+    EXPECT_TRUE(proposes.isEmpty());
 
     EXPECT_EQ(frame->Arbre(1)->topLevelItemCount(), 0) << "filled when first shown";
     frame->TreeData()->setCurrentIndex(1);
