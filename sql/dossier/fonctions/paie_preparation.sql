@@ -212,6 +212,7 @@ DECLARE
     v_creer     uuid[];
     v_calculer  uuid[];
     v_deja      uuid[];
+    v_table     regclass;
 BEGIN
     IF v_employeur IS NULL THEN
         RAISE EXCEPTION 'Choisissez l''employeur : la paie se prépare et se verrouille par employeur.';
@@ -246,18 +247,13 @@ BEGIN
     -- not there, until its own analysis comes round: seconds instead of milliseconds for the list
     -- shown right after. Those tables' statistics are brought up to date at once, where the
     -- session may do it.
-    IF cardinality(v_creer) >= 50 + 0.1 * (SELECT greatest(c.reltuples, 0) FROM pg_class c
-                                          WHERE c.oid = 'facture_paie'::regclass)
-       AND EXISTS (SELECT 1 FROM pg_class c WHERE c.oid = 'facture_paie'::regclass
-                   AND pg_has_role(c.relowner, 'USAGE')) THEN
-        ANALYZE facture_paie;
-    END IF;
-    IF cardinality(v_creer) >= 50 + 0.1 * (SELECT greatest(c.reltuples, 0) FROM pg_class c
-                                          WHERE c.oid = 'facture'::regclass)
-       AND EXISTS (SELECT 1 FROM pg_class c WHERE c.oid = 'facture'::regclass
-                   AND pg_has_role(c.relowner, 'USAGE')) THEN
-        ANALYZE facture;
-    END IF;
+    FOREACH v_table IN ARRAY ARRAY['facture_paie', 'facture']::regclass[] LOOP
+        IF cardinality(v_creer) >= 50 + 0.1 * (SELECT greatest(c.reltuples, 0) FROM pg_class c
+                                              WHERE c.oid = v_table)
+           AND EXISTS (SELECT 1 FROM pg_class c WHERE c.oid = v_table AND pg_has_role(c.relowner, 'USAGE')) THEN
+            EXECUTE format('ANALYZE %s', v_table);
+        END IF;
+    END LOOP;
     RETURN QUERY
     SELECT s.id, s.nom, f.facture_id,
            CASE
