@@ -170,69 +170,130 @@ LANGUAGE sql IMMUTABLE AS $$
     SELECT p_typex IN (1, 2, 13, 22, 32)
 $$;
 
--- The rows a rule of each scope is evaluated on, as SQL texts over the document $1: the document's
--- variables and records (d_*, the CTE "d"), then, over d, for the article scope, one row per live line with
--- its variables and the accounts of its article and article category (l_*), and for the VAT
--- scope one row per VAT category and rate with its base and amount (t_*), $2 telling whether the
--- VAT is taken net of the global discount.
-CREATE OR REPLACE FUNCTION velmor_runtime.compta_entete_sql() RETURNS text
+-- The SQL expression of each column of the engine's rows. The document's columns (d_*) are read
+-- over facture f, its third party c with its category cc and the treasury account t of its payment
+-- mode; a line's (l_*) over listfacture l, its article a with its category ca, their accounts ac
+-- and cac and its VAT category tv; a VAT rate's (t_*) over the rate's group g (category id, rate,
+-- base and amount of its lines) and its category gt. The engine's statement names only the
+-- columns its rules read, so that the planner has no more than that to prepare.
+CREATE OR REPLACE FUNCTION velmor_runtime.compta_colonne_sql(p_portee text, p_colonne text) RETURNS text
 LANGUAGE sql IMMUTABLE AS $$
-    SELECT 'd AS (SELECT f.id AS d_id, f.typex AS d_typex, f.numfact AS d_numfact,'
-        || ' f.montantht::numeric AS d_ht, f.remise::numeric AS d_remise, f.tva::numeric AS d_tva,'
-        || ' f.taxe::numeric AS d_taxe, f.timbre::numeric AS d_timbre, f.ttc::numeric AS d_ttc,'
-        -- a payment document records what it pays as its total
-        || ' CASE WHEN f.typex IN (13, 14, 16) AND coalesce(f.montantpaye, 0) = 0 THEN f.ttc ELSE f.montantpaye END::numeric AS d_montant_paye,'
-        || ' CASE WHEN f.montantht::numeric <> 0 THEN f.remise::numeric / f.montantht::numeric ELSE 0 END AS d_taux_remise,'
-        -- a pay slip's employer charges (0 for any other document)
-        || ' coalesce((SELECT fp.patronal FROM facture_paie fp WHERE fp.facture_id = f.id), 0)::numeric AS d_patronal,'
-        || ' nullif(btrim(f.cpnumero), '''') AS d_cp_document, nullif(btrim(f.cpauxilier), '''') AS d_aux_document,'
-        || ' nullif(btrim(c.cpnumero), '''') AS d_cp_client, nullif(btrim(c.cpauxilier), '''') AS d_aux_client,'
-        || ' nullif(btrim(cc.cpnumero), '''') AS d_cp_categorie_client,'
-        || ' nullif(btrim(t.cpnumero), '''') AS d_cp_tresorerie'
-        || ' FROM v_facture_complete f LEFT JOIN client c ON c.id = f.codecli_id'
-        || ' LEFT JOIN catclient cc ON cc.id = c.codecat_id'
-        || ' LEFT JOIN reglement r ON r.id = f.codereglement_id LEFT JOIN tresorerie t ON t.id = r.codecompte_id'
-        || ' WHERE f.id = $1)'
+    SELECT CASE
+        WHEN p_portee IN ('article', 'tva') AND p_colonne LIKE 'd\_%' THEN 'd.' || p_colonne
+        WHEN p_portee = 'document' THEN CASE p_colonne
+            WHEN 'd_id' THEN 'f.id'
+            WHEN 'd_typex' THEN 'f.typex'
+            WHEN 'd_numfact' THEN 'f.numfact'
+            WHEN 'd_ht' THEN 'f.montantht::numeric'
+            WHEN 'd_remise' THEN 'f.remise::numeric'
+            WHEN 'd_tva' THEN 'f.tva::numeric'
+            WHEN 'd_taxe' THEN 'f.taxe::numeric'
+            WHEN 'd_timbre' THEN 'f.timbre::numeric'
+            WHEN 'd_ttc' THEN 'f.ttc::numeric'
+            -- a payment document records what it pays as its total
+            WHEN 'd_montant_paye' THEN
+                'CASE WHEN f.typex IN (13, 14, 16) AND coalesce(f.montantpaye, 0) = 0 THEN f.ttc ELSE f.montantpaye END::numeric'
+            WHEN 'd_taux_remise' THEN
+                'CASE WHEN f.montantht::numeric <> 0 THEN f.remise::numeric / f.montantht::numeric ELSE 0 END'
+            -- a pay slip's employer charges (0 for any other document)
+            WHEN 'd_patronal' THEN
+                'coalesce((SELECT fp.patronal FROM facture_paie fp WHERE fp.facture_id = f.id), 0)::numeric'
+            WHEN 'd_cp_document' THEN 'nullif(btrim(f.cpnumero), '''')'
+            WHEN 'd_aux_document' THEN 'nullif(btrim(f.cpauxilier), '''')'
+            WHEN 'd_cp_client' THEN 'nullif(btrim(c.cpnumero), '''')'
+            WHEN 'd_aux_client' THEN 'nullif(btrim(c.cpauxilier), '''')'
+            WHEN 'd_cp_categorie_client' THEN 'nullif(btrim(cc.cpnumero), '''')'
+            WHEN 'd_cp_tresorerie' THEN 'nullif(btrim(t.cpnumero), '''')'
+            END
+        WHEN p_portee = 'article' THEN CASE p_colonne
+            WHEN 'l_ordre' THEN 'coalesce(l.nordre, 2147483647)::bigint'
+            WHEN 'l_id' THEN 'l.id'
+            WHEN 'l_origine' THEN
+                'concat_ws('' — '', nullif(a.codearticle, ''''), coalesce(nullif(l.libelle, ''''), a.designation))'
+            WHEN 'l_ht' THEN 'coalesce(l.montantht, 0)::numeric'
+            WHEN 'l_remise_globale' THEN 'd.d_taux_remise'
+            WHEN 'l_quantite' THEN 'coalesce(l.quantite, 0)::numeric'
+            WHEN 'l_cump' THEN 'coalesce(l.cump, 0)::numeric'
+            WHEN 'l_cout_total' THEN
+                '(coalesce(l.montantht, 0) + coalesce(l.montantcharge, 0) + coalesce(l.chargeglobale, 0))::numeric'
+            WHEN 'l_entree' THEN '(coalesce(l.typex, 0) > 0)::integer::numeric'
+            WHEN 'l_sortie' THEN '(coalesce(l.typex, 0) < 0)::integer::numeric'
+            WHEN 'l_cp_article' THEN 'nullif(btrim(a.cpnumero), '''')'
+            WHEN 'l_cp_categorie_article' THEN 'nullif(btrim(ca.cpnumero), '''')'
+            WHEN 'l_cp_article_stock' THEN 'nullif(btrim(ac.cp_stock), '''')'
+            WHEN 'l_cp_article_achat' THEN 'nullif(btrim(ac.cp_achat), '''')'
+            WHEN 'l_cp_article_vente' THEN 'nullif(btrim(ac.cp_vente), '''')'
+            WHEN 'l_cp_article_variation' THEN 'nullif(btrim(ac.cp_variation), '''')'
+            WHEN 'l_cp_article_consommation' THEN 'nullif(btrim(ac.cp_consommation), '''')'
+            WHEN 'l_cp_categorie_article_stock' THEN 'nullif(btrim(cac.cp_stock), '''')'
+            WHEN 'l_cp_categorie_article_achat' THEN 'nullif(btrim(cac.cp_achat), '''')'
+            WHEN 'l_cp_categorie_article_vente' THEN 'nullif(btrim(cac.cp_vente), '''')'
+            WHEN 'l_cp_categorie_article_variation' THEN 'nullif(btrim(cac.cp_variation), '''')'
+            WHEN 'l_cp_categorie_article_consommation' THEN 'nullif(btrim(cac.cp_consommation), '''')'
+            WHEN 'l_cp_tva' THEN
+                'nullif(btrim(CASE WHEN velmor_runtime.compta_type_vente(d.d_typex) THEN tv.cp_tva_collectee ELSE tv.cp_tva_deductible END), '''')'
+            END
+        WHEN p_portee = 'tva' THEN CASE p_colonne
+            -- ties of rate and category name (two categories alike) follow the category's id
+            WHEN 'l_ordre' THEN 'row_number() OVER (ORDER BY g.taux, gt.categorie NULLS FIRST, g.id)'
+            WHEN 'l_id' THEN 'NULL::uuid'
+            WHEN 'l_origine' THEN
+                '''TVA '' || coalesce(nullif(gt.categorie, '''') || '' — '', '''') || rtrim(rtrim(g.taux::text, ''0''), ''.'') || '' %'''
+            WHEN 't_base' THEN 'g.base * CASE WHEN $2 THEN 1 - d.d_taux_remise ELSE 1 END'
+            WHEN 't_montant' THEN 'g.montant * CASE WHEN $2 THEN 1 - d.d_taux_remise ELSE 1 END'
+            WHEN 't_taux' THEN 'g.taux'
+            WHEN 'l_cp_tva' THEN
+                'nullif(btrim(CASE WHEN velmor_runtime.compta_type_vente(d.d_typex) THEN gt.cp_tva_collectee ELSE gt.cp_tva_deductible END), '''')'
+            END
+    END
 $$;
 
-CREATE OR REPLACE FUNCTION velmor_runtime.compta_lignes_sql(p_portee text) RETURNS text
-LANGUAGE sql IMMUTABLE AS $$
-    SELECT CASE p_portee
-           WHEN 'article' THEN
-               'SELECT d.*, coalesce(l.nordre, 2147483647)::bigint AS l_ordre, l.id AS l_id,'
-            || ' concat_ws('' — '', nullif(a.codearticle, ''''), coalesce(nullif(l.libelle, ''''), a.designation)) AS l_origine,'
-            || ' coalesce(l.montantht, 0)::numeric AS l_ht, d.d_taux_remise AS l_remise_globale,'
-            || ' coalesce(l.quantite, 0)::numeric AS l_quantite, coalesce(l.cump, 0)::numeric AS l_cump,'
-            || ' (coalesce(l.montantht, 0) + coalesce(l.montantcharge, 0) + coalesce(l.chargeglobale, 0))::numeric AS l_cout_total,'
-            || ' (coalesce(l.typex, 0) > 0)::integer::numeric AS l_entree, (coalesce(l.typex, 0) < 0)::integer::numeric AS l_sortie,'
-            || ' nullif(btrim(a.cpnumero), '''') AS l_cp_article, nullif(btrim(ca.cpnumero), '''') AS l_cp_categorie_article,'
-            || ' nullif(btrim(ac.cp_stock), '''') AS l_cp_article_stock, nullif(btrim(ac.cp_achat), '''') AS l_cp_article_achat,'
-            || ' nullif(btrim(ac.cp_vente), '''') AS l_cp_article_vente, nullif(btrim(ac.cp_variation), '''') AS l_cp_article_variation,'
-            || ' nullif(btrim(ac.cp_consommation), '''') AS l_cp_article_consommation,'
-            || ' nullif(btrim(cac.cp_stock), '''') AS l_cp_categorie_article_stock, nullif(btrim(cac.cp_achat), '''') AS l_cp_categorie_article_achat,'
-            || ' nullif(btrim(cac.cp_vente), '''') AS l_cp_categorie_article_vente, nullif(btrim(cac.cp_variation), '''') AS l_cp_categorie_article_variation,'
-            || ' nullif(btrim(cac.cp_consommation), '''') AS l_cp_categorie_article_consommation,'
-            || ' nullif(btrim(CASE WHEN velmor_runtime.compta_type_vente(d.d_typex) THEN tv.cp_tva_collectee ELSE tv.cp_tva_deductible END), '''') AS l_cp_tva'
+-- The rows a rule of each scope is evaluated on, as the SQL text of a CTE over the document $1
+-- holding the columns p_colonnes: "d", the document's variables and records; over d, "x_article",
+-- one row per live line with its variables and the accounts of its article and article category,
+-- and "x_tva", one row per VAT category and rate of the lines with its base and amount, $2
+-- telling whether the VAT is taken net of the global discount. A document rule reads d itself.
+DROP FUNCTION IF EXISTS velmor_runtime.compta_entete_sql();
+DROP FUNCTION IF EXISTS velmor_runtime.compta_lignes_sql(text);
+CREATE OR REPLACE FUNCTION velmor_runtime.compta_lignes_sql(p_portee text, p_colonnes text[]) RETURNS text
+LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+    v_col  text;
+    v_expr text;
+    v_sel  text[] := '{}';
+BEGIN
+    FOREACH v_col IN ARRAY p_colonnes LOOP
+        v_expr := velmor_runtime.compta_colonne_sql(p_portee, v_col);
+        IF v_expr IS NULL THEN
+            RAISE EXCEPTION 'Colonne % inconnue du moteur comptable (portée %).', v_col, p_portee;
+        END IF;
+        v_sel := v_sel || (v_expr || ' AS ' || v_col);
+    END LOOP;
+    RETURN CASE p_portee
+        WHEN 'document' THEN
+            'd AS (SELECT ' || array_to_string(v_sel, ', ')
+            || ' FROM facture f LEFT JOIN client c ON c.id = f.codecli_id'
+            || ' LEFT JOIN catclient cc ON cc.id = c.codecat_id'
+            || ' LEFT JOIN reglement r ON r.id = f.codereglement_id LEFT JOIN tresorerie t ON t.id = r.codecompte_id'
+            || ' WHERE f.id = $1)'
+        WHEN 'article' THEN
+            'x_article AS (SELECT ' || array_to_string(v_sel, ', ')
             || ' FROM d JOIN listfacture l ON l.codefact_id = d.d_id AND l.datesuppression IS NULL'
             || ' LEFT JOIN article a ON a.id = l.codeart_id LEFT JOIN catarticle ca ON ca.id = a.codecat_id'
-            || ' LEFT JOIN article_compta ac ON ac.article_id = a.id LEFT JOIN catarticle_compta cac ON cac.catarticle_id = ca.id'
-            || ' LEFT JOIN cattva tv ON tv.id = l.codetva_id'
-           WHEN 'tva' THEN
-               'SELECT d.*, row_number() OVER (ORDER BY g.taux, g.categorie NULLS FIRST) AS l_ordre, NULL::uuid AS l_id,'
-            || ' ''TVA '' || coalesce(nullif(g.categorie, '''') || '' — '', '''') || rtrim(rtrim(g.taux::text, ''0''), ''.'') || '' %'' AS l_origine,'
-            || ' g.base * CASE WHEN $2 THEN 1 - d.d_taux_remise ELSE 1 END AS t_base,'
-            || ' g.montant * CASE WHEN $2 THEN 1 - d.d_taux_remise ELSE 1 END AS t_montant, g.taux AS t_taux,'
-            || ' g.cp_tva AS l_cp_tva'
-            || ' FROM d CROSS JOIN LATERAL (SELECT tv.categorie,'
-            || ' coalesce(l.tva, tv.tva, 0)::numeric AS taux, sum(coalesce(l.montantht, 0))::numeric AS base,'
-            || ' sum(coalesce(l.totaltva, coalesce(l.montantht, 0) * coalesce(l.tva, tv.tva, 0) / 100))::numeric AS montant,'
-            || ' nullif(btrim(CASE WHEN velmor_runtime.compta_type_vente(d.d_typex) THEN tv.cp_tva_collectee ELSE tv.cp_tva_deductible END), '''') AS cp_tva'
+            || ' LEFT JOIN article_compta ac ON ac.article_id = a.id'
+            || ' LEFT JOIN catarticle_compta cac ON cac.catarticle_id = ca.id'
+            || ' LEFT JOIN cattva tv ON tv.id = l.codetva_id)'
+        WHEN 'tva' THEN
+            -- Grouped by category and rate alone: the category's name and accounts follow from it.
+            'x_tva AS (SELECT ' || array_to_string(v_sel, ', ')
+            || ' FROM d CROSS JOIN LATERAL (SELECT tv.id, coalesce(l.tva, tv.tva, 0)::numeric AS taux,'
+            || ' sum(coalesce(l.montantht, 0))::numeric AS base,'
+            || ' sum(coalesce(l.totaltva, coalesce(l.montantht, 0) * coalesce(l.tva, tv.tva, 0) / 100))::numeric AS montant'
             || ' FROM listfacture l LEFT JOIN cattva tv ON tv.id = l.codetva_id'
-            || ' WHERE l.codefact_id = d.d_id AND l.datesuppression IS NULL'
-            || ' GROUP BY tv.id, tv.categorie, 2, 5) g'
-           ELSE
-               'SELECT d.*, 1::bigint AS l_ordre, NULL::uuid AS l_id, d.d_numfact AS l_origine FROM d'
-           END
+            || ' WHERE l.codefact_id = d.d_id AND l.datesuppression IS NULL GROUP BY tv.id, 2) g'
+            || ' LEFT JOIN cattva gt ON gt.id = g.id)'
+    END;
+END
 $$;
 
 -- The column of the engine's rows holding the account (p_auxiliaire: the auxiliary account) a
@@ -273,40 +334,65 @@ $$;
 -- gives one line per row of its scope whose amount is not zero; a negative amount goes to the
 -- other side (p_inverser) or keeps its sign on the expected side; p_arrondi rounds each amount to
 -- the cent. A line in error (formula, account or auxiliary missing) has no debit nor credit. The
--- rules make one set-based statement over the document's rows, planned once, and the answer is
--- the JSON text of the object, written as the lines come (a long preview never goes through a
--- binary document on its way to the window).
+-- rules make one set-based statement over the document's rows, and the answer is the JSON text
+-- of the object, written as the lines come (a long preview never goes through a binary document
+-- on its way to the window).
+--
+-- The statement is built from the model's parse only: each rule is one branch over its scope's
+-- rows, made of fixed texts (the formula's parse, the engine's column names, the options' fixed
+-- forms); every text of the model (labels, accounts, messages) is a bound value ($3), already
+-- written as JSON. What a rule's setting decides for all its lines (a fixed account, a formula in
+-- error, the expected side, the options) is decided here once; a line's amount is computed once,
+-- below the filter that drops the zero amounts; the statement reads only the columns its rules
+-- read.
 DROP FUNCTION IF EXISTS velmor_runtime.compta_appliquer_modele(uuid, uuid, boolean, boolean, boolean) CASCADE;
 CREATE FUNCTION velmor_runtime.compta_appliquer_modele(p_document uuid, p_modele uuid, p_inverser boolean,
                                                        p_tva_nette boolean, p_arrondi boolean)
 RETURNS text
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
-    m         record;
-    r         record;
-    v_n       integer := 0;
-    v_portee  text;
-    v_expr    text;
-    v_err     text;
-    v_cpt     text;
-    v_aux     text;
-    v_parties text[] := '{}';
-    v_portees text[] := '{}';
-    -- per rule, by its rank in the statement
-    v_comptes text[] := '{}';
-    v_auxs    text[] := '{}';
-    v_errs    text[] := '{}';
-    v_msgcpt  text[] := '{}';
-    v_msgaux  text[] := '{}';
-    v_sens    text[] := '{}';
-    v_libs    text[] := '{}';
-    v_sql     text;
-    v_tab     text;
-    v_deb     numeric := 0;
-    v_cre     numeric := 0;
-    v_nerr    integer := 0;
-    -- an amount as the documents carry it, written inline in the statement
-    v_txt     text := 'to_char(round(%s, 2), ''FM9999999999999990.00'')';
+    m          record;
+    r          record;
+    v_n        integer := 0;
+    v_portee   text;
+    v_expr     text;
+    v_ferr     text;
+    v_col      text;
+    v_lus      text[];
+    -- the account (auxiliary) of the rule's lines: a column of its scope's rows, or else the
+    -- rule's fixed value, null when missing; no auxiliary at all for v_sans_aux
+    v_cpt      text;
+    v_cpt_fixe text;
+    v_aux      text;
+    v_aux_fixe text;
+    v_sans_aux boolean;
+    -- bound texts, $3[k]
+    v_lies     text[] := '{}';
+    -- the engine's columns the rules read, by scope; the document's are read by every scope
+    v_cols_d   text[] := ARRAY['d_id', 'd_typex', 'd_numfact', 'd_taux_remise'];
+    v_cols_a   text[] := ARRAY['l_ordre', 'l_id', 'l_origine'];
+    v_cols_t   text[] := ARRAY['l_ordre', 'l_id', 'l_origine'];
+    v_article  boolean := false;
+    v_tva      boolean := false;
+    -- pieces of a rule's branch
+    v_num      text := CASE WHEN p_arrondi THEN '(%s)::text' ELSE 'trim_scale(%s)::text' END;
+    v_cas      text;
+    v_cond     text;
+    v_final    text;
+    v_msg      text;
+    v_e        text;
+    v_seg      text[];
+    v_lit      boolean[];
+    v_acc      text;
+    v_j        text;
+    v_deb      text;
+    v_cre      text;
+    v_bras     text[] := '{}';
+    v_sql      text;
+    v_tab      text;
+    v_debit    numeric := 0;
+    v_credit   numeric := 0;
+    v_nerr     integer := 0;
 BEGIN
     SELECT pm.id, pm.libelle, pm.actif, j.codejournal, j.categorie AS journal INTO m
     FROM comptapiecesmodel pm LEFT JOIN comptajournaux j ON j.id = pm.codejournal_id
@@ -317,88 +403,221 @@ BEGIN
     FOR r IN SELECT * FROM comptaecrituresmodel WHERE codetmpieces_id = p_modele ORDER BY nordre, id LOOP
         v_n := v_n + 1;
         v_portee := CASE r.typeecriture WHEN 2 THEN 'article' WHEN 3 THEN 'tva' ELSE 'document' END;
-        v_err := NULL;
+        v_ferr := NULL;
         BEGIN
             v_expr := velmor_runtime.compta_formule_sql(r.script, v_portee);
         EXCEPTION WHEN raise_exception THEN
             -- The rule's formula is wrong: each of its rows is a line in error.
-            v_err := SQLERRM;
-            v_expr := 'NULL::numeric';
+            v_ferr := SQLERRM;
+            v_expr := NULL;
         END;
-        -- The account and auxiliary columns come from fixed tables; a fixed one is a bound value.
-        v_cpt := CASE WHEN r.source_compte = 'fixe' THEN format('$3[%s]', v_n)
-                      ELSE coalesce('x.' || velmor_runtime.compta_source_colonne(r.source_compte, v_portee, false),
-                                    'NULL::text') END;
-        v_aux := CASE WHEN r.source_auxiliaire = 'aucun' THEN '''''::text'
-                      WHEN r.source_auxiliaire = 'fixe' THEN format('$4[%s]', v_n)
-                      ELSE coalesce('x.' || velmor_runtime.compta_source_colonne(r.source_auxiliaire, v_portee, true),
-                                    'NULL::text') END;
-        v_parties := v_parties || format(
-            'SELECT %s AS n, x.l_ordre, x.l_id, x.l_origine, %s AS compte, %s AS auxiliaire, '
-            'CASE WHEN $7 THEN round((%s)::numeric, 2) ELSE (%s)::numeric END AS mt FROM x_%s x',
-            v_n, v_cpt, v_aux, v_expr, v_expr, v_portee);
-        IF NOT v_portee = ANY (v_portees) THEN
-            v_portees := v_portees || v_portee;
+        v_cpt := NULL;
+        v_cpt_fixe := NULL;
+        IF r.source_compte = 'fixe' THEN
+            v_cpt_fixe := nullif(btrim(r.cpnumero), '');
+        ELSE
+            v_cpt := velmor_runtime.compta_source_colonne(r.source_compte, v_portee, false);
         END IF;
-        v_comptes := v_comptes || nullif(btrim(r.cpnumero), '');
-        v_auxs := v_auxs || nullif(btrim(r.cpauxilier), '');
-        v_errs := v_errs || v_err;
-        v_msgcpt := v_msgcpt || ('Aucun compte : source ' || velmor_runtime.compta_source_libelle(r.source_compte)
-                                 || ' non renseignée.');
-        v_msgaux := v_msgaux || ('Aucun auxiliaire : source '
-                                 || velmor_runtime.compta_source_libelle(r.source_auxiliaire) || ' non renseignée.');
-        v_sens := v_sens || r.sens;
-        v_libs := v_libs || to_json(r.libelle)::text;
+        v_aux := NULL;
+        v_aux_fixe := NULL;
+        v_sans_aux := r.source_auxiliaire = 'aucun';
+        IF r.source_auxiliaire = 'fixe' THEN
+            v_aux_fixe := nullif(btrim(r.cpauxilier), '');
+        ELSIF NOT v_sans_aux THEN
+            v_aux := velmor_runtime.compta_source_colonne(r.source_auxiliaire, v_portee, true);
+        END IF;
+
+        -- The columns this rule reads (the formula's are the engine's own names, "x.col").
+        v_lus := ARRAY(SELECT (regexp_matches(coalesce(v_expr, ''), 'x\.([a-z_]+)', 'g'))[1]);
+        IF v_cpt IS NOT NULL THEN
+            v_lus := v_lus || v_cpt;
+        END IF;
+        IF v_aux IS NOT NULL THEN
+            v_lus := v_lus || v_aux;
+        END IF;
+        FOREACH v_col IN ARRAY v_lus LOOP
+            IF v_col LIKE 'd\_%' AND NOT v_col = ANY (v_cols_d) THEN
+                v_cols_d := v_cols_d || v_col;
+            END IF;
+            IF v_portee = 'article' AND NOT v_col = ANY (v_cols_a) THEN
+                v_cols_a := v_cols_a || v_col;
+            ELSIF v_portee = 'tva' AND NOT v_col = ANY (v_cols_t) THEN
+                v_cols_t := v_cols_t || v_col;
+            END IF;
+        END LOOP;
+        v_article := v_article OR v_portee = 'article';
+        v_tva := v_tva OR v_portee = 'tva';
+
+        -- The line's error: the formula's for every line; else a missing account, then a missing
+        -- auxiliary, for every line when the rule's own value is missing, on the lines whose
+        -- column is empty otherwise. v_final: the message (JSON) of the lines not caught before.
+        v_cas := '';
+        v_cond := NULL;
+        v_final := NULL;
+        IF v_ferr IS NOT NULL THEN
+            v_final := to_json(v_ferr)::text;
+        ELSE
+            IF v_cpt IS NOT NULL OR v_cpt_fixe IS NULL THEN
+                v_msg := to_json('Aucun compte : source ' || velmor_runtime.compta_source_libelle(r.source_compte)
+                                 || ' non renseignée.')::text;
+                IF v_cpt IS NOT NULL THEN
+                    v_lies := v_lies || v_msg;
+                    v_cas := v_cas || format(' WHEN y.c IS NULL THEN $3[%s]', cardinality(v_lies));
+                    v_cond := 'y.c IS NULL';
+                ELSE
+                    v_final := v_msg;
+                END IF;
+            END IF;
+            IF v_final IS NULL AND NOT v_sans_aux AND (v_aux IS NOT NULL OR v_aux_fixe IS NULL) THEN
+                v_msg := to_json('Aucun auxiliaire : source '
+                                 || velmor_runtime.compta_source_libelle(r.source_auxiliaire)
+                                 || ' non renseignée.')::text;
+                IF v_aux IS NOT NULL THEN
+                    v_lies := v_lies || v_msg;
+                    v_cas := v_cas || format(' WHEN y.a IS NULL THEN $3[%s]', cardinality(v_lies));
+                    v_cond := concat_ws(' OR ', v_cond, 'y.a IS NULL');
+                ELSE
+                    v_final := v_msg;
+                END IF;
+            END IF;
+        END IF;
+        IF v_final IS NOT NULL THEN
+            v_e := '1';
+        ELSIF v_cond IS NOT NULL THEN
+            v_e := 'CASE WHEN ' || v_cond || ' THEN 1 END';
+        ELSE
+            v_e := 'NULL::integer';
+        END IF;
+
+        -- Debit and credit: none for a line in error; else the amount on the expected side, a
+        -- negative one to the other side when inverted.
+        v_deb := 'NULL::numeric';
+        v_cre := 'NULL::numeric';
+        IF v_final IS NULL THEN
+            IF r.sens = 'D' THEN
+                v_deb := CASE WHEN p_inverser THEN 'CASE WHEN y.mt < 0 THEN NULL ELSE y.mt END' ELSE 'y.mt' END;
+                v_cre := CASE WHEN p_inverser THEN 'CASE WHEN y.mt < 0 THEN -y.mt END' ELSE 'NULL::numeric' END;
+            ELSIF r.sens = 'C' THEN
+                v_deb := CASE WHEN p_inverser THEN 'CASE WHEN y.mt < 0 THEN -y.mt END' ELSE 'NULL::numeric' END;
+                v_cre := CASE WHEN p_inverser THEN 'CASE WHEN y.mt < 0 THEN NULL ELSE y.mt END' ELSE 'y.mt' END;
+            END IF;
+            IF v_cond IS NOT NULL THEN
+                v_deb := CASE WHEN v_deb = 'NULL::numeric' THEN v_deb
+                              ELSE 'CASE WHEN ' || v_cond || ' THEN NULL ELSE ' || v_deb || ' END' END;
+                v_cre := CASE WHEN v_cre = 'NULL::numeric' THEN v_cre
+                              ELSE 'CASE WHEN ' || v_cond || ' THEN NULL ELSE ' || v_cre || ' END' END;
+            END IF;
+        END IF;
+
+        -- The line's JSON text, piece by piece: the rule's own (v_lit: a JSON text, bound) and the
+        -- line's (an SQL expression giving never null).
+        v_seg := ARRAY['{"libelle":' || to_json(r.libelle)::text || ',"origine":',
+                       'to_json(coalesce(y.lo, ''''))::text', ',"compte":',
+                       CASE WHEN v_cpt IS NOT NULL THEN 'to_json(coalesce(y.c, ''''))::text'
+                            ELSE to_json(coalesce(v_cpt_fixe, ''))::text END,
+                       ',"auxiliaire":',
+                       CASE WHEN v_aux IS NOT NULL THEN 'to_json(coalesce(y.a, ''''))::text'
+                            ELSE to_json(coalesce(v_aux_fixe, ''))::text END,
+                       ',"montant_formule":'];
+        v_lit := ARRAY[true, false, true, v_cpt IS NULL, true, v_aux IS NULL, true];
+        IF v_ferr IS NOT NULL THEN
+            v_seg := v_seg || 'null'::text;
+            v_lit := v_lit || true;
+        ELSE
+            v_seg := v_seg || ARRAY['"', format(v_num, 'y.mt'), '"'];
+            v_lit := v_lit || ARRAY[true, false, true];
+        END IF;
+        v_seg := v_seg || (',"sens_parametre":' || to_json(r.sens)::text) || ',"debit":'::text;
+        v_lit := v_lit || ARRAY[true, true];
+        -- the amount itself is never null: quoted as it is; a side's may be: quoted or null
+        v_seg := v_seg || CASE v_deb WHEN 'NULL::numeric' THEN ARRAY['null']
+                                     WHEN 'y.mt' THEN ARRAY['"', format(v_num, 'y.mt'), '"']
+                                     ELSE ARRAY['coalesce(''"'' || ' || format(v_num, v_deb) || ' || ''"'', ''null'')'] END
+                       || ',"credit":'::text
+                       || CASE v_cre WHEN 'NULL::numeric' THEN ARRAY['null']
+                                     WHEN 'y.mt' THEN ARRAY['"', format(v_num, 'y.mt'), '"']
+                                     ELSE ARRAY['coalesce(''"'' || ' || format(v_num, v_cre) || ' || ''"'', ''null'')'] END
+                       || ',"erreur":'::text;
+        v_lit := v_lit || CASE v_deb WHEN 'NULL::numeric' THEN ARRAY[true] WHEN 'y.mt' THEN ARRAY[true, false, true]
+                                     ELSE ARRAY[false] END
+                       || true
+                       || CASE v_cre WHEN 'NULL::numeric' THEN ARRAY[true] WHEN 'y.mt' THEN ARRAY[true, false, true]
+                                     ELSE ARRAY[false] END
+                       || true;
+        IF v_cas = '' THEN
+            v_seg := v_seg || coalesce(v_final, '""');
+            v_lit := v_lit || true;
+        ELSE
+            IF v_final IS NOT NULL THEN
+                v_lies := v_lies || v_final;
+            END IF;
+            v_seg := v_seg || ('CASE' || v_cas || ' ELSE '
+                               || CASE WHEN v_final IS NOT NULL THEN format('$3[%s]', cardinality(v_lies))
+                                       ELSE '''""''' END || ' END');
+            v_lit := v_lit || false;
+        END IF;
+        v_seg := v_seg || '}'::text;
+        v_lit := v_lit || true;
+        -- consecutive pieces of the rule make one bound text
+        v_j := '';
+        v_acc := NULL;
+        FOR k IN 1 .. cardinality(v_seg) LOOP
+            IF v_lit[k] THEN
+                v_acc := concat(v_acc, v_seg[k]);
+            ELSE
+                IF v_acc IS NOT NULL THEN
+                    v_lies := v_lies || v_acc;
+                    v_j := v_j || format('$3[%s] || ', cardinality(v_lies));
+                    v_acc := NULL;
+                END IF;
+                v_j := v_j || v_seg[k] || ' || ';
+            END IF;
+        END LOOP;
+        v_lies := v_lies || v_acc;
+        v_j := v_j || format('$3[%s]', cardinality(v_lies));
+
+        v_bras := v_bras || (
+            'SELECT ' || v_n || ' AS n, y.o, y.i, ' || v_j || ' AS j, '
+            || v_deb || ' AS deb, ' || v_cre || ' AS cre, ' || v_e || ' AS e FROM ('
+            -- the scope's rows with the line's amount, account and auxiliary
+            || CASE WHEN v_portee = 'document' THEN 'SELECT 1::bigint AS o, NULL::uuid AS i, x.d_numfact AS lo'
+                    ELSE 'SELECT x.l_ordre AS o, x.l_id AS i, x.l_origine AS lo' END
+            || CASE WHEN v_cpt IS NOT NULL THEN ', x.' || v_cpt || ' AS c' ELSE '' END
+            || CASE WHEN v_aux IS NOT NULL THEN ', x.' || v_aux || ' AS a' ELSE '' END
+            || ', ' || CASE WHEN v_ferr IS NOT NULL THEN 'NULL::numeric'
+                            WHEN p_arrondi THEN 'round((' || v_expr || ')::numeric, 2)'
+                            ELSE '(' || v_expr || ')::numeric' END || ' AS mt'
+            || ' FROM ' || CASE v_portee WHEN 'document' THEN 'd' ELSE 'x_' || v_portee END || ' x OFFSET 0) y'
+            || CASE WHEN v_ferr IS NULL THEN ' WHERE coalesce(y.mt, 0) <> 0' ELSE '' END);
     END LOOP;
     IF v_n > 0 THEN
-        v_sql := 'WITH ' || velmor_runtime.compta_entete_sql();
-        FOREACH v_portee IN ARRAY v_portees LOOP
-            v_sql := v_sql || ', x_' || v_portee || ' AS (' || velmor_runtime.compta_lignes_sql(v_portee) || ')';
-        END LOOP;
-        v_sql := v_sql
-            || ', e AS (' || array_to_string(v_parties, ' UNION ALL ') || '), '
-            || 'f AS (SELECT e.*, CASE WHEN $5[e.n] IS NOT NULL THEN $5[e.n] WHEN e.compte IS NULL THEN $8[e.n] '
-            || 'WHEN e.auxiliaire IS NULL THEN $9[e.n] END AS err FROM e '
-            || 'WHERE $5[e.n] IS NOT NULL OR coalesce(e.mt, 0) <> 0), '
-            || 's AS (SELECT f.*, CASE WHEN f.err IS NOT NULL THEN NULL WHEN f.mt < 0 AND $6 '
-            || 'THEN CASE WHEN $10[f.n] = ''C'' THEN -f.mt END ELSE CASE WHEN $10[f.n] = ''D'' THEN f.mt END END AS deb, '
-            || 'CASE WHEN f.err IS NOT NULL THEN NULL WHEN f.mt < 0 AND $6 '
-            || 'THEN CASE WHEN $10[f.n] = ''D'' THEN -f.mt END ELSE CASE WHEN $10[f.n] = ''C'' THEN f.mt END END AS cre '
-            || 'FROM f) '
-            || 'SELECT string_agg(''{"libelle":'' || $11[s.n] || '',"origine":'' || to_json(s.l_origine)::text '
-            || '|| '',"compte":'' || to_json(coalesce(s.compte, ''''))::text '
-            || '|| '',"auxiliaire":'' || to_json(coalesce(s.auxiliaire, ''''))::text '
-            || '|| '',"montant_formule":'' || coalesce(''"'' || CASE WHEN $7 THEN ' || format(v_txt, 's.mt')
-            || ' ELSE trim_scale(s.mt)::text END || ''"'', ''null'') '
-            || '|| '',"sens_parametre":"'' || $10[s.n] || ''"'' '
-            || '|| '',"debit":'' || coalesce(''"'' || CASE WHEN $7 THEN ' || format(v_txt, 's.deb')
-            || ' ELSE trim_scale(s.deb)::text END || ''"'', ''null'') '
-            || '|| '',"credit":'' || coalesce(''"'' || CASE WHEN $7 THEN ' || format(v_txt, 's.cre')
-            || ' ELSE trim_scale(s.cre)::text END || ''"'', ''null'') '
-            || '|| '',"erreur":'' || to_json(coalesce(s.err, ''''))::text || ''}'', '','' ORDER BY s.n, s.l_ordre, s.l_id), '
-            || 'coalesce(sum(s.deb), 0), coalesce(sum(s.cre), 0), count(s.err)::integer FROM s';
-        EXECUTE v_sql INTO v_tab, v_deb, v_cre, v_nerr
-            USING p_document, p_tva_nette, v_comptes, v_auxs, v_errs, p_inverser, p_arrondi, v_msgcpt, v_msgaux,
-                  v_sens, v_libs;
+        v_sql := 'WITH ' || velmor_runtime.compta_lignes_sql('document', v_cols_d)
+            || CASE WHEN v_article THEN ', ' || velmor_runtime.compta_lignes_sql('article', v_cols_a) ELSE '' END
+            || CASE WHEN v_tva THEN ', ' || velmor_runtime.compta_lignes_sql('tva', v_cols_t) ELSE '' END
+            || ' SELECT string_agg(s.j, '','' ORDER BY s.n, s.o, s.i), coalesce(sum(s.deb), 0), coalesce(sum(s.cre), 0),'
+            || ' count(s.e)::integer FROM (' || array_to_string(v_bras, ' UNION ALL ') || ') s';
+        EXECUTE v_sql INTO v_tab, v_debit, v_credit, v_nerr USING p_document, p_tva_nette, v_lies;
     END IF;
-    RETURN ('{"id":' || to_json(m.id::text)::text || ',"codejournal":' || to_json(coalesce(m.codejournal, ''))::text
-        || ',"libelle":' || to_json(m.libelle)::text || ',"journal":' || to_json(coalesce(m.journal, ''))::text
-        || ',"actif":"' || m.actif::text || '","total_debit":"' || velmor_runtime.compta_montant_texte(v_deb)
-        || '","total_credit":"' || velmor_runtime.compta_montant_texte(v_cre)
-        || '","ecart":"' || velmor_runtime.compta_montant_texte(v_deb - v_cre)
-        || '","erreurs":' || v_nerr || ',"lignes":[' || coalesce(v_tab, '') || ']}');
+    RETURN concat('{"id":', to_json(m.id::text), ',"codejournal":', to_json(coalesce(m.codejournal, '')),
+        ',"libelle":', to_json(m.libelle), ',"journal":', to_json(coalesce(m.journal, '')),
+        ',"actif":"', m.actif::text, '","total_debit":"', velmor_runtime.compta_montant_texte(v_debit),
+        '","total_credit":"', velmor_runtime.compta_montant_texte(v_credit),
+        '","ecart":"', velmor_runtime.compta_montant_texte(v_debit - v_credit),
+        '","erreurs":', v_nerr, ',"lignes":[', v_tab, ']}');
 END
 $$;
 
 -- The preview of a model on a document: the document's number, third party and date, the model's
 -- object, whether the amounts were rounded (only the posting options round: VAT net of the
 -- global discount, negative amounts to the other side), and the fingerprint of the computed
--- lines, which a save compares with a fresh computation.
+-- lines, which a save compares with a fresh computation. Answered as the JSON text it is written
+-- as: the window reads text, and a save casts it once to jsonb; a json value would be parsed once
+-- more only to check what this function wrote.
 DROP FUNCTION IF EXISTS velmor_runtime.compta_calculer_apercu(uuid, uuid, boolean, boolean, text);
 CREATE FUNCTION velmor_runtime.compta_calculer_apercu(p_document uuid, p_modele uuid,
                                                       p_inverser boolean, p_tva_nette boolean,
                                                       p_avertissement text)
-RETURNS json
+RETURNS text
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     v_doc     text;
@@ -408,15 +627,15 @@ BEGIN
     SELECT json_build_object('numero', f.numfact, 'tiers', coalesce(c.raisonsociale, ''),
                              'date', to_char(f.datefact, 'YYYY-MM-DD'))::text
     INTO v_doc
-    FROM v_facture_complete f LEFT JOIN client c ON c.id = f.codecli_id
+    FROM facture f LEFT JOIN client c ON c.id = f.codecli_id
     WHERE f.id = p_document AND f.datesuppression IS NULL;
     IF NOT FOUND THEN
         RAISE EXCEPTION 'Document introuvable ou supprimé.';
     END IF;
     v_modele := velmor_runtime.compta_appliquer_modele(p_document, p_modele, p_inverser, p_tva_nette, v_arrondi);
-    RETURN ('{"document":' || v_doc || ',"avertissement":' || to_json(coalesce(p_avertissement, ''))::text
-            || ',"modeles":[' || v_modele || '],"arrondi_applique":' || v_arrondi::text
-            || ',"empreinte":"' || md5(p_document::text || '|' || p_modele::text || '|' || v_modele) || '"}')::json;
+    RETURN concat('{"document":', v_doc, ',"avertissement":', to_json(coalesce(p_avertissement, '')),
+                  ',"modeles":[', v_modele, '],"arrondi_applique":', v_arrondi::text,
+                  ',"empreinte":"', md5(concat(p_document::text, '|', p_modele::text, '|', v_modele)), '"}');
 END
 $$;
 
@@ -455,7 +674,7 @@ $$;
 -- amounts to the other side, rounded; a warning when the document already has its piece.
 DROP FUNCTION IF EXISTS public.compta_preparer_brouillon(uuid, uuid, uuid);
 CREATE FUNCTION public.compta_preparer_brouillon(p_document uuid, p_modele uuid, p_periode uuid)
-RETURNS json
+RETURNS text
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     v comptapieces;
@@ -473,7 +692,7 @@ $$;
 DROP FUNCTION IF EXISTS public.compta_previsualiser_document(uuid, uuid, uuid, text, boolean);
 CREATE FUNCTION public.compta_previsualiser_document(p_document uuid, p_modele uuid, p_periode uuid,
                                                                 p_negatifs text, p_tva_nette boolean)
-RETURNS json
+RETURNS text
 LANGUAGE plpgsql STABLE AS $$
 BEGIN
     PERFORM velmor_runtime.compta_controler_document(p_document, p_modele);
@@ -527,7 +746,7 @@ $$;
 -- its model, computed afresh.
 DROP FUNCTION IF EXISTS public.compta_preparer_remplacement(uuid, uuid);
 CREATE FUNCTION public.compta_preparer_remplacement(p_contrepassation uuid, p_periode uuid)
-RETURNS json
+RETURNS text
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     s comptapieces;
