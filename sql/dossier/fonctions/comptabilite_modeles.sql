@@ -329,6 +329,39 @@ LANGUAGE sql IMMUTABLE AS $$
     END
 $$;
 
+-- Runs an engine statement (parameters: the document, whether VAT is net of the global discount,
+-- the bound texts) and answers its lines' JSON, debit and credit totals and error count. The
+-- statement is kept prepared in the session under a name drawn from its own text, with one plan
+-- for every document: a model previewed again, or saved after its preview, is not planned again
+-- (the text holds no value of the model, only its shape). The values travel as quoted literals,
+-- a prepared statement taking no bound parameter. Past 64 statements kept, they are all let go.
+CREATE OR REPLACE FUNCTION velmor_runtime.compta_executer_moteur(p_sql text, p_document uuid, p_tva_nette boolean,
+                                                                 p_lies text[], OUT lignes text, OUT debit numeric,
+                                                                 OUT credit numeric, OUT erreurs integer)
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_nom     text := 'velmor_compta_' || md5(p_sql);
+    v_appel   text := format('EXECUTE %I(%L, %L, %L)', v_nom, p_document, p_tva_nette, p_lies);
+    v_mode    text := current_setting('plan_cache_mode');
+    v_ancien  text;
+BEGIN
+    -- The plan does not depend on the values: the document's lines are reached through its row.
+    PERFORM set_config('plan_cache_mode', 'force_generic_plan', true);
+    BEGIN
+        EXECUTE v_appel INTO lignes, debit, credit, erreurs;
+    EXCEPTION WHEN invalid_sql_statement_name THEN
+        IF (SELECT count(*) FROM pg_prepared_statements WHERE name LIKE 'velmor\_compta\_%') >= 64 THEN
+            FOR v_ancien IN SELECT name FROM pg_prepared_statements WHERE name LIKE 'velmor\_compta\_%' LOOP
+                EXECUTE format('DEALLOCATE %I', v_ancien);
+            END LOOP;
+        END IF;
+        EXECUTE format('PREPARE %I(uuid, boolean, text[]) AS %s', v_nom, p_sql);
+        EXECUTE v_appel INTO lignes, debit, credit, erreurs;
+    END;
+    PERFORM set_config('plan_cache_mode', v_mode, true);
+END
+$$;
+
 -- One model applied to one document: the model's object of a preview (id, codejournal, libelle,
 -- journal, actif, totals of the lines without error, difference, error count, lignes). A rule
 -- gives one line per row of its scope whose amount is not zero; a negative amount goes to the
@@ -596,7 +629,8 @@ BEGIN
             || CASE WHEN v_tva THEN ', ' || velmor_runtime.compta_lignes_sql('tva', v_cols_t) ELSE '' END
             || ' SELECT string_agg(s.j, '','' ORDER BY s.n, s.o, s.i), coalesce(sum(s.deb), 0), coalesce(sum(s.cre), 0),'
             || ' count(s.e)::integer FROM (' || array_to_string(v_bras, ' UNION ALL ') || ') s';
-        EXECUTE v_sql INTO v_tab, v_debit, v_credit, v_nerr USING p_document, p_tva_nette, v_lies;
+        SELECT * INTO v_tab, v_debit, v_credit, v_nerr
+        FROM velmor_runtime.compta_executer_moteur(v_sql, p_document, p_tva_nette, v_lies);
     END IF;
     RETURN concat('{"id":', to_json(m.id::text), ',"codejournal":', to_json(coalesce(m.codejournal, '')),
         ',"libelle":', to_json(m.libelle), ',"journal":', to_json(coalesce(m.journal, '')),
