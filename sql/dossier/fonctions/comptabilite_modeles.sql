@@ -284,13 +284,16 @@ BEGIN
             || ' LEFT JOIN catarticle_compta cac ON cac.catarticle_id = ca.id'
             || ' LEFT JOIN cattva tv ON tv.id = l.codetva_id)'
         WHEN 'tva' THEN
-            -- Grouped by category and rate alone: the category's name and accounts follow from it.
+            -- Grouped by category and rate alone (the category's name and accounts follow from
+            -- it): first by the lines' own rate, then by that rate as a decimal, so that a line's
+            -- rate is not converted on each line.
             'x_tva AS (SELECT ' || array_to_string(v_sel, ', ')
-            || ' FROM d CROSS JOIN LATERAL (SELECT tv.id, coalesce(l.tva, tv.tva, 0)::numeric AS taux,'
-            || ' sum(coalesce(l.montantht, 0))::numeric AS base,'
-            || ' sum(coalesce(l.totaltva, coalesce(l.montantht, 0) * coalesce(l.tva, tv.tva, 0) / 100))::numeric AS montant'
+            || ' FROM d CROSS JOIN LATERAL (SELECT p.id, p.taux::numeric AS taux, sum(p.base)::numeric AS base,'
+            || ' sum(p.montant)::numeric AS montant'
+            || ' FROM (SELECT tv.id, coalesce(l.tva, tv.tva, 0) AS taux, sum(coalesce(l.montantht, 0)) AS base,'
+            || ' sum(coalesce(l.totaltva, coalesce(l.montantht, 0) * coalesce(l.tva, tv.tva, 0) / 100)) AS montant'
             || ' FROM listfacture l LEFT JOIN cattva tv ON tv.id = l.codetva_id'
-            || ' WHERE l.codefact_id = d.d_id AND l.datesuppression IS NULL GROUP BY tv.id, 2) g'
+            || ' WHERE l.codefact_id = d.d_id AND l.datesuppression IS NULL GROUP BY tv.id, 2) p GROUP BY p.id, 2) g'
             || ' LEFT JOIN cattva gt ON gt.id = g.id)'
     END;
 END
