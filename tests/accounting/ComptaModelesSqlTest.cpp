@@ -93,6 +93,87 @@ TEST_F(ComptaModelesSql, CreditNoteNegativeAmountsInvertedOrKept) {
               "411/C001 D -238|700/ C -200|4457/ C -38");
 }
 
+TEST_F(ComptaModelesSql, EachSourceGivesItsAccountAndTextsComeBackIntact) {
+    // A client category, a payment mode's treasury, the document's own accounts, and two
+    // articles: one with its accounts and a label of quotes and a tab, one with none.
+    db->ExecuteDirect(
+        QStringLiteral(
+            "INSERT INTO catclient (id, categorie, typex, cpnumero) VALUES "
+            "('0190a1b2-0c04-7000-8000-000000000011', "
+            "'Grossistes', 1, '4111');"
+            "UPDATE client SET codecat_id = '0190a1b2-0c04-7000-8000-000000000011';"
+            "INSERT INTO tresorerie (id, typex, nocompte, cpnumero) VALUES "
+            "('0190a1b2-0c04-7000-8000-000000000012', 1, "
+            "'CAISSE', '531');"
+            "INSERT INTO reglement (id, modereglement, codecompte_id) VALUES "
+            "('0190a1b2-0c04-7000-8000-000000000013', "
+            "'Espèces', '0190a1b2-0c04-7000-8000-000000000012');"
+            "UPDATE facture SET codereglement_id = '0190a1b2-0c04-7000-8000-000000000013', montantpaye = 50, "
+            "cpnumero = '467', cpauxilier = 'DOC\\1' WHERE numfact = 'FV-0001';"
+            "INSERT INTO article (id, codearticle, designation, cpnumero) VALUES"
+            " ('0190a1b2-0c04-7000-8000-000000000014', 'V6', E'Vis \"6 mm\"\\tinox', '7001'),"
+            " ('0190a1b2-0c04-7000-8000-000000000015', '', E'Sans\\ncompte', '');"
+            "INSERT INTO article_compta (article_id, cp_stock) VALUES "
+            "('0190a1b2-0c04-7000-8000-000000000014', '300');"
+            "UPDATE listfacture SET codeart_id = CASE nordre WHEN 1 THEN "
+            "'0190a1b2-0c04-7000-8000-000000000014'::uuid "
+            "ELSE '0190a1b2-0c04-7000-8000-000000000015'::uuid END;"
+            "DELETE FROM comptaecrituresmodel;"
+            "INSERT INTO comptaecrituresmodel (codetmpieces_id, nordre, libelle, typeecriture, "
+            "source_compte, "
+            "cpnumero, source_auxiliaire, cpauxilier, sens, script) VALUES"
+            " ('%1', 1, 'Catégorie \"client\"', 1, 'categorie_client', '', 'document', '', 'D', "
+            "'DOCUMENT.HT'),"
+            " ('%1', 2, 'Trésorerie', 1, 'tresorerie', '', 'fixe', 'F\\2', 'C', 'DOCUMENT.MONTANT_PAYE'),"
+            " ('%1', 3, 'Article', 2, 'article', '', 'aucun', '', 'C', 'LIGNE.HT'),"
+            " ('%1', 4, 'Stock', 2, 'article_stock', '', 'client', '', 'D', 'LIGNE.QUANTITE * 10'),"
+            " ('%1', 5, 'TVA', 3, 'tva', '', 'aucun', '', 'C', 'TVA.BASE * TVA.TAUX * 0.01'),"
+            " ('%1', 6, 'Nul', 1, 'fixe', '700', 'aucun', '', 'C', '0 * DOCUMENT.HT');")
+            .arg(QLatin1String(Modele)));
+    const TJsonValue a = Apercu(Facture);
+    QStringList lignes;
+    for (const TJsonValue &l : a.at("modeles").at(0).at("lignes"))
+        lignes << ComptaJson::Texte(l, "libelle") + u'|' + ComptaJson::Texte(l, "origine") + u'|' +
+                      ComptaJson::Texte(l, "compte") + u'/' + ComptaJson::Texte(l, "auxiliaire") + u'|' +
+                      ComptaJson::Texte(l, "debit") + u'|' + ComptaJson::Texte(l, "credit") + u'|' +
+                      ComptaJson::Texte(l, "erreur");
+    EXPECT_EQ(lignes, (QStringList{
+                          "Catégorie \"client\"|FV-0001|4111/DOC\\1|1000.00||",
+                          "Trésorerie|FV-0001|531/F\\2||50.00|",
+                          "Article|V6 — Vis \"6 mm\"\tinox|7001/||600.00|",
+                          "Article|Sans\ncompte|/|||Aucun compte : source article non renseignée.",
+                          "Stock|V6 — Vis \"6 mm\"\tinox|300/C001|60.00||",
+                          "Stock|Sans\ncompte|/C001|||Aucun compte : source article stock non renseignée.",
+                          "TVA|TVA Réduit — 9 %|/|||Aucun compte : source TVA non renseignée.",
+                          "TVA|TVA Normal — 19 %|4457/||102.60|",
+                      }));
+}
+
+// The engine keeps its statement prepared per model shape: a rule edited between two previews
+// of one session is previewed as it now stands, and the statements kept stay bounded.
+TEST_F(ComptaModelesSql, RuleEditedBetweenTwoPreviewsOfOneSessionIsPreviewedAsItStands) {
+    EXPECT_EQ(Lignes(Apercu(Facture)).mid(1, 2), (QStringList{"700/ C 540.00", "700/ C 360.00"}));
+    db->ExecuteDirect(QStringLiteral("UPDATE comptaecrituresmodel SET cpnumero = '706', libelle = 'Export' "
+                                     "WHERE nordre = 2; UPDATE comptaecrituresmodel SET script = "
+                                     "'DOCUMENT.TIMBRE * 2' WHERE nordre = 5;"));
+    const TJsonValue a = Apercu(Facture);
+    EXPECT_EQ(Lignes(a), (QStringList{"411/C001 D 1050.00", "706/ C 540.00", "706/ C 360.00", "4457/ C 32.40",
+                                      "4457/ C 102.60", "4471/ C 10.00", "4421/ C 10.00"}));
+    EXPECT_EQ(ComptaJson::Texte(a.at("modeles").at(0).at("lignes").at(1), "libelle"),
+              QStringLiteral("Export"));
+    for (int n = 0; n < 70; ++n)
+        Appeler(QStringLiteral("SELECT lignes FROM velmor_runtime.compta_executer_moteur("
+                               "'SELECT ''") +
+                QString::number(n) +
+                QStringLiteral("'' || $1::text || $2::text || $3[1], 0::numeric, 0::numeric, 0',"
+                               " NULL, true, ARRAY['x'])"));
+    EXPECT_LE(Valeur(QStringLiteral("SELECT count(*) FROM pg_prepared_statements "
+                                    "WHERE name LIKE 'velmor\\_compta\\_%'"))
+                  .toInt(),
+              64);
+    EXPECT_EQ(Lignes(Apercu(Facture)).at(6), QStringLiteral("4421/ C 10.00"));
+}
+
 TEST_F(ComptaModelesSql, FormulasFollowTheGrammarOfTheirScope) {
     struct Cas {
         const char *formule, *portee, *attendu;
