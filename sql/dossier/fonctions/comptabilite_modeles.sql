@@ -377,7 +377,7 @@ $$;
 -- The statement is built from the model's parse only: each rule is one branch over its scope's
 -- rows, made of fixed texts (the formula's parse, the engine's column names, the options' fixed
 -- forms); every text of the model (labels, accounts, messages) is a bound value ($3), already
--- written as JSON. What a rule's setting decides for all its lines (a fixed account, a formula in
+-- written as JSON, read once a run (a sub-select of its own, not on each line). What a rule's setting decides for all its lines (a fixed account, a formula in
 -- error, the expected side, the options) is decided here once; a line's amount is computed once,
 -- below the filter that drops the zero amounts; the statement reads only the columns its rules
 -- read.
@@ -498,7 +498,7 @@ BEGIN
                                  || ' non renseignée.')::text;
                 IF v_cpt IS NOT NULL THEN
                     v_lies := v_lies || v_msg;
-                    v_cas := v_cas || format(' WHEN y.c IS NULL THEN $3[%s]', cardinality(v_lies));
+                    v_cas := v_cas || format(' WHEN y.c IS NULL THEN (SELECT $3[%s])', cardinality(v_lies));
                     v_cond := 'y.c IS NULL';
                 ELSE
                     v_final := v_msg;
@@ -510,7 +510,7 @@ BEGIN
                                  || ' non renseignée.')::text;
                 IF v_aux IS NOT NULL THEN
                     v_lies := v_lies || v_msg;
-                    v_cas := v_cas || format(' WHEN y.a IS NULL THEN $3[%s]', cardinality(v_lies));
+                    v_cas := v_cas || format(' WHEN y.a IS NULL THEN (SELECT $3[%s])', cardinality(v_lies));
                     v_cond := concat_ws(' OR ', v_cond, 'y.a IS NULL');
                 ELSE
                     v_final := v_msg;
@@ -588,7 +588,7 @@ BEGIN
                 v_lies := v_lies || v_final;
             END IF;
             v_seg := v_seg || ('CASE' || v_cas || ' ELSE '
-                               || CASE WHEN v_final IS NOT NULL THEN format('$3[%s]', cardinality(v_lies))
+                               || CASE WHEN v_final IS NOT NULL THEN format('(SELECT $3[%s])', cardinality(v_lies))
                                        ELSE '''""''' END || ' END');
             v_lit := v_lit || false;
         END IF;
@@ -603,14 +603,14 @@ BEGIN
             ELSE
                 IF v_acc IS NOT NULL THEN
                     v_lies := v_lies || v_acc;
-                    v_j := v_j || format('$3[%s] || ', cardinality(v_lies));
+                    v_j := v_j || format('(SELECT $3[%s]) || ', cardinality(v_lies));
                     v_acc := NULL;
                 END IF;
                 v_j := v_j || v_seg[k] || ' || ';
             END IF;
         END LOOP;
         v_lies := v_lies || v_acc;
-        v_j := v_j || format('$3[%s]', cardinality(v_lies));
+        v_j := v_j || format('(SELECT $3[%s])', cardinality(v_lies));
 
         v_bras := v_bras || (
             'SELECT ' || v_n || ' AS n, y.o, y.i, ' || v_j || ' AS j, '
