@@ -2,9 +2,10 @@
 // wait for: the draft's preview of a 2,000-line invoice (a sales model of five rules: third party,
 // HT net of the global discount per line, VAT per rate, taxes, stamp) against one SELECT that only
 // reads the same lines with their VAT breakdown (target <= 3 times); the sides alternate, best of
-// 11 rounds each. Then the grid filled from a kept 4,000-line preview, as a refresh does it
-// (target <= 100 ms). Fails when a target is missed or when the preview is not the expected one
-// (line count, balance, no error). Needs the private cluster's variables (scripts/pg-local env DIR).
+// 11 rounds each (their medians printed beside, with the load average). Then the grid filled from a kept
+// 4,000-line preview, as a refresh does it (target <= 100 ms). Fails when a target is missed or when the
+// preview is not the expected one (line count, balance, no error). Needs the private cluster's variables
+// (scripts/pg-local env DIR).
 
 #include "accounting/ComptaJson.h"
 #include "accounting/ComptaPrevisualisation.h"
@@ -16,8 +17,12 @@
 #include "platform/editors/Editors.h"
 #include "platform/grid/GridDataController.h"
 
+#include <QtCore/QFile>
+
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -134,12 +139,21 @@ int main(int argc, char **argv) {
                 QStringLiteral("SELECT public.compta_preparer_brouillon(:document,:modele,:periode)::text"),
                 true);
             Timing tLecture, tApercu;
+            // every round's wall time too, for the medians printed beside the best
+            std::vector<double> mLecture, mApercu;
+            auto mesurer = [](Timing &ATemps, std::vector<double> &ARounds, auto &&f) {
+                const double avant = ATemps.wall;
+                ATemps.wall = 1e300;
+                Chronometrer(ATemps, f);
+                ARounds.push_back(ATemps.wall);
+                ATemps.wall = std::min(avant, ATemps.wall);
+            };
             int lignesLues = 0;
             QString texte;
             const bool juste = EnAlternance(
                 11,
                 [&] {
-                    Chronometrer(tLecture, [&] {
+                    mesurer(tLecture, mLecture, [&] {
                         lecture->ParamByName(QStringLiteral("document"))->SetAsGuid(facture);
                         lecture->Execute();
                         lignesLues = 0;
@@ -149,7 +163,7 @@ int main(int argc, char **argv) {
                     return lignesLues == 2000;
                 },
                 [&] {
-                    Chronometrer(tApercu, [&] {
+                    mesurer(tApercu, mApercu, [&] {
                         apercu->ParamByName(QStringLiteral("document"))->SetAsGuid(facture);
                         apercu->ParamByName(QStringLiteral("modele"))
                             ->SetAsGuid(TextToGuid(QLatin1String(kModele)));
@@ -178,6 +192,16 @@ int main(int argc, char **argv) {
                 "preview of a 2000-line invoice: %.1f ms wall; reading its lines and VAT breakdown: %.1f "
                 "ms wall; ratio %.2f (target <= 3)\n",
                 tApercu.wall, tLecture.wall, ratio);
+            auto mediane = [](std::vector<double> v) {
+                std::sort(v.begin(), v.end());
+                return v.empty() ? 0.0 : v[v.size() / 2];
+            };
+            QFile charge(QStringLiteral("/proc/loadavg"));
+            const QByteArray uptime =
+                charge.open(QIODevice::ReadOnly) ? charge.readLine().trimmed() : QByteArray();
+            std::printf("medians: preview %.1f ms, reading %.1f ms, ratio %.2f (load average %s)\n",
+                        mediane(mApercu), mediane(mLecture), mediane(mApercu) / mediane(mLecture),
+                        uptime.constData());
             std::printf("preview totals: debit %s, credit %s, %zu lines\n",
                         qPrintable(ComptaJson::Texte(m, "total_debit")),
                         qPrintable(ComptaJson::Texte(m, "total_credit")), m.at("lignes").size());
