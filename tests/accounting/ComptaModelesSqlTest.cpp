@@ -165,7 +165,7 @@ TEST_F(ComptaModelesSql, RuleEditedBetweenTwoPreviewsOfOneSessionIsPreviewedAsIt
         Appeler(QStringLiteral("SELECT lignes FROM velmor_runtime.compta_executer_moteur("
                                "'SELECT ''") +
                 QString::number(n) +
-                QStringLiteral("'' || $1::text || $2::text || $3[1], 0::numeric, 0::numeric, 0',"
+                QStringLiteral("'' || $1::text || $2::text || $3[1], 0::numeric, 0::numeric, 0, NULL',"
                                " NULL, true, ARRAY['x'])"));
     EXPECT_LE(Valeur(QStringLiteral("SELECT count(*) FROM pg_prepared_statements "
                                     "WHERE name LIKE 'velmor\\_compta\\_%'"))

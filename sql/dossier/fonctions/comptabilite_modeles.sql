@@ -333,14 +333,17 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 
 -- Runs an engine statement (parameters: the document, whether VAT is net of the global discount,
--- the bound texts) and answers its lines' JSON, debit and credit totals and error count. The
+-- the bound texts) and answers its lines' JSON, debit and credit totals, error count and the
+-- document's header (number, third party, date) as JSON, read with the lines. The
 -- statement is kept prepared in the session under a name drawn from its own text, with one plan
 -- for every document: a model previewed again, or saved after its preview, is not planned again
 -- (the text holds no value of the model, only its shape). The values travel as quoted literals,
 -- a prepared statement taking no bound parameter. Past 64 statements kept, they are all let go.
-CREATE OR REPLACE FUNCTION velmor_runtime.compta_executer_moteur(p_sql text, p_document uuid, p_tva_nette boolean,
+DROP FUNCTION IF EXISTS velmor_runtime.compta_executer_moteur(text, uuid, boolean, text[]);
+CREATE FUNCTION velmor_runtime.compta_executer_moteur(p_sql text, p_document uuid, p_tva_nette boolean,
                                                                  p_lies text[], OUT lignes text, OUT debit numeric,
-                                                                 OUT credit numeric, OUT erreurs integer)
+                                                                 OUT credit numeric, OUT erreurs integer,
+                                                                 OUT document text)
 LANGUAGE plpgsql AS $$
 DECLARE
     v_nom     text := 'velmor_compta_' || md5(p_sql);
@@ -351,7 +354,7 @@ BEGIN
     -- The plan does not depend on the values: the document's lines are reached through its row.
     PERFORM set_config('plan_cache_mode', 'force_generic_plan', true);
     BEGIN
-        EXECUTE v_appel INTO lignes, debit, credit, erreurs;
+        EXECUTE v_appel INTO lignes, debit, credit, erreurs, document;
     EXCEPTION WHEN invalid_sql_statement_name THEN
         IF (SELECT count(*) FROM pg_prepared_statements WHERE name LIKE 'velmor\_compta\_%') >= 64 THEN
             FOR v_ancien IN SELECT name FROM pg_prepared_statements WHERE name LIKE 'velmor\_compta\_%' LOOP
@@ -359,7 +362,7 @@ BEGIN
             END LOOP;
         END IF;
         EXECUTE format('PREPARE %I(uuid, boolean, text[]) AS %s', v_nom, p_sql);
-        EXECUTE v_appel INTO lignes, debit, credit, erreurs;
+        EXECUTE v_appel INTO lignes, debit, credit, erreurs, document;
     END;
     PERFORM set_config('plan_cache_mode', v_mode, true);
 END
@@ -372,19 +375,20 @@ $$;
 -- the cent. A line in error (formula, account or auxiliary missing) has no debit nor credit. The
 -- rules make one set-based statement over the document's rows, and the answer is the JSON text
 -- of the object, written as the lines come (a long preview never goes through a binary document
--- on its way to the window).
+-- on its way to the window), with the document's header read by the same statement (null when
+-- the model has no rule).
 --
 -- The statement is built from the model's parse only: each rule is one branch over its scope's
 -- rows, made of fixed texts (the formula's parse, the engine's column names, the options' fixed
 -- forms); every text of the model (labels, accounts, messages) is a bound value ($3), already
--- written as JSON, read once a run (a sub-select of its own, not on each line). What a rule's setting decides for all its lines (a fixed account, a formula in
--- error, the expected side, the options) is decided here once; a line's amount is computed once,
--- below the filter that drops the zero amounts; the statement reads only the columns its rules
--- read.
+-- written as JSON, read once a run (a sub-select of its own, not on each line). What a rule's
+-- setting decides for all its lines (a fixed account, a formula in error, the expected side, the
+-- options) is decided here once; a line's amount is computed once, below the filter that drops the
+-- zero amounts; the statement reads only the columns its rules read.
 DROP FUNCTION IF EXISTS velmor_runtime.compta_appliquer_modele(uuid, uuid, boolean, boolean, boolean) CASCADE;
 CREATE FUNCTION velmor_runtime.compta_appliquer_modele(p_document uuid, p_modele uuid, p_inverser boolean,
-                                                       p_tva_nette boolean, p_arrondi boolean)
-RETURNS text
+                                                       p_tva_nette boolean, p_arrondi boolean,
+                                                       OUT modele text, OUT document text)
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     m          record;
@@ -631,11 +635,15 @@ BEGIN
             || CASE WHEN v_article THEN ', ' || velmor_runtime.compta_lignes_sql('article', v_cols_a) ELSE '' END
             || CASE WHEN v_tva THEN ', ' || velmor_runtime.compta_lignes_sql('tva', v_cols_t) ELSE '' END
             || ' SELECT string_agg(s.j, '','' ORDER BY s.n, s.o, s.i), coalesce(sum(s.deb), 0), coalesce(sum(s.cre), 0),'
-            || ' count(s.e)::integer FROM (' || array_to_string(v_bras, ' UNION ALL ') || ') s';
-        SELECT * INTO v_tab, v_debit, v_credit, v_nerr
+            || ' count(s.e)::integer,'
+            || ' (SELECT json_build_object(''numero'', f.numfact, ''tiers'', coalesce(c.raisonsociale, ''''),'
+            || ' ''date'', to_char(f.datefact, ''YYYY-MM-DD''))::text FROM facture f'
+            || ' LEFT JOIN client c ON c.id = f.codecli_id WHERE f.id = $1 AND f.datesuppression IS NULL)'
+            || ' FROM (' || array_to_string(v_bras, ' UNION ALL ') || ') s';
+        SELECT * INTO v_tab, v_debit, v_credit, v_nerr, document
         FROM velmor_runtime.compta_executer_moteur(v_sql, p_document, p_tva_nette, v_lies);
     END IF;
-    RETURN concat('{"id":', to_json(m.id::text), ',"codejournal":', to_json(coalesce(m.codejournal, '')),
+    modele := concat('{"id":', to_json(m.id::text), ',"codejournal":', to_json(coalesce(m.codejournal, '')),
         ',"libelle":', to_json(m.libelle), ',"journal":', to_json(coalesce(m.journal, '')),
         ',"actif":"', m.actif::text, '","total_debit":"', velmor_runtime.compta_montant_texte(v_debit),
         '","total_credit":"', velmor_runtime.compta_montant_texte(v_credit),
@@ -658,6 +666,7 @@ RETURNS text
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
     v_doc     text;
+    v_lu      text;
     v_modele  text;
     v_arrondi boolean := p_inverser AND p_tva_nette;
 BEGIN
@@ -669,7 +678,11 @@ BEGIN
     IF NOT FOUND THEN
         RAISE EXCEPTION 'Document introuvable ou supprimé.';
     END IF;
-    v_modele := velmor_runtime.compta_appliquer_modele(p_document, p_modele, p_inverser, p_tva_nette, v_arrondi);
+    -- The header as the engine read it with the lines (the engine's statement may see a later
+    -- state of the document than this function's own reads).
+    SELECT a.modele, a.document INTO v_modele, v_lu
+    FROM velmor_runtime.compta_appliquer_modele(p_document, p_modele, p_inverser, p_tva_nette, v_arrondi) a;
+    v_doc := coalesce(v_lu, v_doc);
     RETURN concat('{"document":', v_doc, ',"avertissement":', to_json(coalesce(p_avertissement, '')),
                   ',"modeles":[', v_modele, '],"arrondi_applique":', v_arrondi::text,
                   ',"empreinte":"', md5(concat(p_document::text, '|', p_modele::text, '|', v_modele)), '"}');
