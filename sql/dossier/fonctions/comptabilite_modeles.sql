@@ -333,17 +333,17 @@ LANGUAGE sql IMMUTABLE AS $$
 $$;
 
 -- Runs an engine statement (parameters: the document, whether VAT is net of the global discount,
--- the bound texts) and answers its lines' JSON, debit and credit totals, error count and the
--- document's header (number, third party, date) as JSON, read with the lines. The
--- statement is kept prepared in the session under a name drawn from its own text, with one plan
--- for every document: a model previewed again, or saved after its preview, is not planned again
--- (the text holds no value of the model, only its shape). The values travel as quoted literals,
--- a prepared statement taking no bound parameter. Past 64 statements kept, they are all let go.
+-- the bound texts) and answers its lines' JSON, debit and credit totals, error count, and the
+-- document's header (number, third party, date) as JSON, read with the lines. The statement is
+-- kept prepared in the session under a name drawn from its own text, with one plan for every
+-- document: a model previewed again, or saved after its preview, is not planned again (the text
+-- holds no value of the model, only its shape). The values travel as quoted literals, a prepared
+-- statement taking no bound parameter. Past 64 statements kept, they are all let go.
 DROP FUNCTION IF EXISTS velmor_runtime.compta_executer_moteur(text, uuid, boolean, text[]);
 CREATE FUNCTION velmor_runtime.compta_executer_moteur(p_sql text, p_document uuid, p_tva_nette boolean,
-                                                                 p_lies text[], OUT lignes text, OUT debit numeric,
-                                                                 OUT credit numeric, OUT erreurs integer,
-                                                                 OUT document text)
+                                                      p_lies text[], OUT lignes text, OUT debit numeric,
+                                                      OUT credit numeric, OUT erreurs integer,
+                                                      OUT document text)
 LANGUAGE plpgsql AS $$
 DECLARE
     v_nom     text := 'velmor_compta_' || md5(p_sql);
