@@ -205,10 +205,16 @@ inline TAppelNu EchantillonDe(const TKvPgSql &AQ) {
     nu.Lignes = PgResultRowCount(res);
     if (nu.Lignes == 0)
         return nu;
-    for (int k = 0; k <= 8; ++k) {
-        const int r = int(int64_t(nu.Lignes - 1) * k / 8);
-        if (!nu.Echantillon.empty() && nu.Echantillon.back().first == r)
-            continue;
+    // A spread of the rows, and the two on each side of where a grid's first page ends.
+    std::vector<int> rangs;
+    for (int k = 0; k <= 8; ++k)
+        rangs.push_back(int(int64_t(nu.Lignes - 1) * k / 8));
+    for (const int r : {TKv7PgSqlGridView::PremierePage - 1, TKv7PgSqlGridView::PremierePage})
+        if (r < nu.Lignes)
+            rangs.push_back(r);
+    std::sort(rangs.begin(), rangs.end());
+    rangs.erase(std::unique(rangs.begin(), rangs.end()), rangs.end());
+    for (const int r : rangs) {
         std::vector<QVariant> cells;
         for (int c = 0; c < PgResultColumnCount(res); ++c)
             cells.push_back(PgCellVariant(res, r, c));

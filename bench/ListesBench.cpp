@@ -1,10 +1,10 @@
 // The lists of documents opened as a user opens them: the window made through its class, filled
 // by its frame and shown, to its first painted page, against the bare call of the list's function
 // with the same parameter, in the same run; memory held by the open window against the libpq
-// result of the bare call. Best of 3 rounds. Targets: the first page within 1.5 times a bare
-// forward read of 200 rows, the whole list within 1.3 times the bare call, the bare call within
-// 2 times one plain hash-joined SELECT of the same columns, memory <= 1.5 x the libpq result.
-// Case: the sales list with its default filters over 1,000,000 documents of 20,000 clients.
+// result of the bare call. Best of 3 rounds. Targets: the first page under a second and within
+// 1.5 times a bare forward read of 200 rows, the whole list within 1.3 times the bare call, the bare call
+// within 2 times one plain hash-joined SELECT of the same columns, memory <= 1.5 x the libpq result. Case:
+// the sales list with its default filters over 1,000,000 documents of 20,000 clients.
 //
 // With --demo DATABASE it opens the sales list on that dossier for a look (VELMOR_DEMO_MS, 60 s
 // by default). Needs the private cluster's variables (scripts/pg-local env DIR).
@@ -178,8 +178,11 @@ int main(int argc, char **argv) {
             }
             const double memoire = memListe / memBare;
             std::printf("sales list, default filters, %d documents:\n", nu.Lignes);
-            const bool temps =
+            bool temps =
                 RapporterPremierePage("DOCLIGHT first 200 rows", page, liste, 1.5, &tout, &bare, 1.3);
+            std::printf("  %-35s %9.1f ms   (target < 1000: %s)\n", "first painted page", liste.wall,
+                        liste.wall < 1000 ? "met" : "MISSED");
+            temps = temps && liste.wall < 1000;
             // The bare call against the plain SELECT: the same rows, at most twice its time.
             const double parSimple = bare.wall / simple.wall;
             std::printf("  %-35s %9.1f ms (%.1f cpu)\n", "plain hash-joined SELECT", simple.wall, simple.cpu);
