@@ -88,7 +88,10 @@ const char *const SqlSimple =
     "coalesce(f.metadata ->> 'transporteur', ''), sc.nocession, u.nom, f.datecreation::timestamp, "
     "f.datemodif::timestamp, f.noeud, "
     "CASE WHEN coalesce(f.metadata ->> 'annulreserv', '') IN ('O', 'true', '1') THEN 'O' ELSE 'N' END, "
-    "f.bondecommande, f.dated3, coalesce(sv.nb, 0) "
+    "f.bondecommande, f.dated3, coalesce(sv.nb, 0), "
+    "CASE WHEN f.typex = 33 THEN CASE coalesce(ofab.statut, 0) WHEN 0 THEN 'Brouillon' WHEN 1 THEN "
+    "'Planifié' "
+    "WHEN 2 THEN 'En cours' WHEN 3 THEN 'Clôturé' WHEN 4 THEN 'Annulé' END END "
     "FROM facture f "
     "LEFT JOIN catfacture c ON c.id = f.codecat_id "
     "LEFT JOIN (SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeoperdoc t ORDER BY t.typex, "
@@ -99,7 +102,8 @@ const char *const SqlSimple =
     "LEFT JOIN client com ON com.id = f.commercial_id LEFT JOIN reglement rg ON rg.id = f.codereglement_id "
     "LEFT JOIN magazin m ON m.id = f.mag_id LEFT JOIN magazin md ON md.id = f.magdest_id "
     "LEFT JOIN catprix cp ON cp.id = f.codecatprix_id LEFT JOIN sessioncontrol sc ON sc.id = f.idcession_id "
-    "LEFT JOIN utilisateurs u ON u.id = f.iduser_id "
+    "LEFT JOIN utilisateurs u ON u.id = f.iduser_id LEFT JOIN facture_ordre_fab ofab ON ofab.facture_id = "
+    "f.id "
     "WHERE f.datesuppression IS NULL AND f.typex IN (SELECT t.typex FROM typeoperdoc t WHERE t.typeoper = "
     "101) "
     "ORDER BY f.datefact, f.numfact, f.id";
@@ -155,7 +159,7 @@ int main(int argc, char **argv) {
                 TListeFacturesInfoParams p;
                 Ventes(p);
                 MesurerPremieresLignesNues(db, sql, page, parametre);
-                MesurerAppelNu(db, QString::fromLatin1(SqlSimple), simple, {}, &nuSimple);
+                MesurerAppelNu(db, QString::fromUtf8(SqlSimple), simple, {}, &nuSimple);
                 {
                     // The result is measured while it lives.
                     const double heap0 = HeapMb();
