@@ -460,23 +460,32 @@ TEST_F(SqlGridProgressif, ANewFillingDropsTheRowsStillComing) {
 }
 
 TEST_F(SqlGridProgressif, AFailureMidwayReachesTheUserAndKeepsTheRowsRead) {
-    SinkTraites sink;
-    IErrorSink *avant = ErrorSink::Installer(&sink);
-    view->SetSQL({QStringLiteral("SELECT g AS num, 1 / (g - 5000) AS k FROM generate_series(1, 9000) g")});
-    view->FillColwWithSqlField();
-    view->FillGrid();
-    bool fin = false;
-    view->ApresRemplissage([&] { fin = true; });
-    AttendreFin();
-    ErrorSink::Installer(avant);
-    ASSERT_EQ(sink.Messages.size(), 1);
-    EXPECT_TRUE(sink.Messages[0].contains(QStringLiteral("division"))) << sink.Messages[0].toStdString();
-    EXPECT_FALSE(fin) << "what waits for every row does not run on a part of them";
-    EXPECT_EQ(dc()->RecordCount(), 4999);
-    EXPECT_EQ(view->GetValueByColName(QStringLiteral("num"), 4998).toInt(), 4999);
-    // The connection serves the next filling.
-    Remplir(5);
-    EXPECT_EQ(dc()->RecordCount(), 5);
+    // Read forward as one statement, or its first page apart and the rest in a transaction of its
+    // own, which the failure ends.
+    for (const bool aPart : {false, true}) {
+        SCOPED_TRACE(aPart);
+        view->SetPremierePageAPart(aPart);
+        SinkTraites sink;
+        IErrorSink *avant = ErrorSink::Installer(&sink);
+        view->SetSQL(
+            {QStringLiteral("SELECT g AS num, 1 / (g - 5000) AS k FROM generate_series(1, 9000) g")});
+        view->FillColwWithSqlField();
+        view->FillGrid();
+        EXPECT_EQ(dc()->RecordCount(), TKv7PgSqlGridView::PremierePage);
+        bool fin = false;
+        view->ApresRemplissage([&] { fin = true; });
+        AttendreFin();
+        ErrorSink::Installer(avant);
+        ASSERT_EQ(sink.Messages.size(), 1);
+        EXPECT_TRUE(sink.Messages[0].contains(QStringLiteral("division"))) << sink.Messages[0].toStdString();
+        EXPECT_FALSE(fin) << "what waits for every row does not run on a part of them";
+        EXPECT_EQ(dc()->RecordCount(), 4999);
+        EXPECT_EQ(view->GetValueByColName(QStringLiteral("num"), 4998).toInt(), 4999);
+        EXPECT_TRUE(db->Idle());
+        // The connection serves the next filling.
+        Remplir(5);
+        EXPECT_EQ(dc()->RecordCount(), 5);
+    }
 }
 
 TEST_F(SqlGridProgressif, AnotherCommandOnTheConnectionReadsTheRestFirst) {
@@ -575,8 +584,9 @@ TEST_F(SqlGridPremierePage, TheFirstPageAndTheRestAreTheWholeListOnceInOneSnapsh
         }
         EXPECT_EQ(Numeros(), DeUnA(nombre)) << "no row twice, none missing at the seam";
         if (nombre > 0) {
-            EXPECT_EQ(view->GetValueByColName(QStringLiteral("isolation"), nombre - 1).toString(),
-                      QStringLiteral("repeatable read"));
+            EXPECT_EQ(
+                view->GetValueByColName(QStringLiteral("isolation"), nombre - 1).toString().toStdString(),
+                "repeatable read");
             EXPECT_EQ(view->GetValueByColName(QStringLiteral("debut"), 0),
                       view->GetValueByColName(QStringLiteral("debut"), nombre - 1))
                 << "the rest is read in the first page's transaction";
@@ -625,27 +635,6 @@ TEST_F(SqlGridPremierePage, CommandsRefillingAndClosingWhileTheRestArrivesFindTh
     auto q = TKvPgSql::CreateRead(db.get(), QStringLiteral("SELECT count(*)::int4 FROM liste_essai"));
     q->Execute();
     EXPECT_EQ(q->AsInt32(0), 5000);
-}
-
-TEST_F(SqlGridPremierePage, AFailurePastTheFirstPageReachesTheUserAndKeepsTheRowsRead) {
-    SinkTraites sink;
-    IErrorSink *avant = ErrorSink::Installer(&sink);
-    view->SetSQL({QStringLiteral("SELECT g AS num, 1 / (g - 5000) AS k FROM generate_series(1, 9000) g")});
-    view->FillColwWithSqlField();
-    view->FillGrid();
-    EXPECT_EQ(dc()->RecordCount(), TKv7PgSqlGridView::PremierePage);
-    bool fin = false;
-    view->ApresRemplissage([&] { fin = true; });
-    AttendreFin();
-    ErrorSink::Installer(avant);
-    ASSERT_EQ(sink.Messages.size(), 1);
-    EXPECT_TRUE(sink.Messages[0].contains(QStringLiteral("division"))) << sink.Messages[0].toStdString();
-    EXPECT_FALSE(fin);
-    EXPECT_EQ(Numeros(), DeUnA(4999));
-    AttendreConnexionLibre();
-    Ouvrir(250);
-    AttendreFin();
-    EXPECT_EQ(Numeros(), DeUnA(250));
 }
 
 } // namespace
