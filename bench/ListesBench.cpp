@@ -159,7 +159,7 @@ int main(int argc, char **argv) {
                 TListeFacturesInfoParams p;
                 Ventes(p);
                 MesurerPremieresLignesNues(db, sql, page, parametre);
-                MesurerAppelNu(db, QString::fromUtf8(SqlSimple), simple, {}, &nuSimple);
+                MesurerAppelNu(db, QString::fromUtf8(SqlSimple), simple, {}, &nuSimple, true);
                 {
                     // The result is measured while it lives.
                     const double heap0 = HeapMb();
@@ -172,7 +172,7 @@ int main(int argc, char **argv) {
                         q->Execute();
                     });
                     memBare = std::min(memBare, HeapMb() - heap0);
-                    nu = EchantillonDe(*q);
+                    nu = EchantillonDe(*q, true);
                 }
                 const double heap0 = HeapMb();
                 MesurerPremierePage<TFoKvListeFactures, TFrKvListeFactures>(
