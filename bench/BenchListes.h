@@ -199,16 +199,24 @@ struct TAppelNu {
     std::vector<std::pair<int, std::vector<QVariant>>> Echantillon;
 };
 
-inline TAppelNu EchantillonDe(const TKvPgSql &AQ) {
+// With ACouture, the two rows on each side of where a grid's first page ends are sampled too (a
+// list whose first page is read apart from its rest).
+inline TAppelNu EchantillonDe(const TKvPgSql &AQ, bool ACouture = false) {
     TAppelNu nu;
     const PGresult *res = AQ.ResultHandle();
     nu.Lignes = PgResultRowCount(res);
     if (nu.Lignes == 0)
         return nu;
-    for (int k = 0; k <= 8; ++k) {
-        const int r = int(int64_t(nu.Lignes - 1) * k / 8);
-        if (!nu.Echantillon.empty() && nu.Echantillon.back().first == r)
-            continue;
+    std::vector<int> rangs;
+    for (int k = 0; k <= 8; ++k)
+        rangs.push_back(int(int64_t(nu.Lignes - 1) * k / 8));
+    if (ACouture)
+        for (const int r : {TKv7PgSqlGridView::PremierePage - 1, TKv7PgSqlGridView::PremierePage})
+            if (r < nu.Lignes)
+                rangs.push_back(r);
+    std::sort(rangs.begin(), rangs.end());
+    rangs.erase(std::unique(rangs.begin(), rangs.end()), rangs.end());
+    for (const int r : rangs) {
         std::vector<QVariant> cells;
         for (int c = 0; c < PgResultColumnCount(res); ++c)
             cells.push_back(PgCellVariant(res, r, c));
@@ -241,16 +249,17 @@ inline void PreparerAppel(std::optional<TKvPgSql> &AQ, TKvPgDataBase &ADb, const
 
 // The bare call of a list's statement: ASql prepared, its parameters set by AParams, executed;
 // its time kept in ATemps when it beats the earlier rounds (the rows are freed after), and what
-// it read in ANu when given. Answers the rows read.
+// it read in ANu when given (see EchantillonDe for ACouture). Answers the rows read.
 inline int MesurerAppelNu(TKvPgDataBase &ADb, const QString &ASql, Timing &ATemps,
-                          const std::function<void(TKvPgSql &)> &AParams = {}, TAppelNu *ANu = nullptr) {
+                          const std::function<void(TKvPgSql &)> &AParams = {}, TAppelNu *ANu = nullptr,
+                          bool ACouture = false) {
     std::optional<TKvPgSql> q;
     Chronometrer(ATemps, [&] {
         PreparerAppel(q, ADb, ASql, AParams);
         q->Execute();
     });
     if (ANu)
-        *ANu = EchantillonDe(*q);
+        *ANu = EchantillonDe(*q, ACouture);
     return q->RecordCount();
 }
 

@@ -1,10 +1,10 @@
 // The lists of documents opened as a user opens them: the window made through its class, filled
 // by its frame and shown, to its first painted page, against the bare call of the list's function
 // with the same parameter, in the same run; memory held by the open window against the libpq
-// result of the bare call. Best of 3 rounds. Targets: the first page within 1.5 times a bare
-// forward read of 200 rows, the whole list within 1.3 times the bare call, the bare call within
-// 2 times one plain hash-joined SELECT of the same columns, memory <= 1.5 x the libpq result.
-// Case: the sales list with its default filters over 1,000,000 documents of 20,000 clients.
+// result of the bare call. Best of 3 rounds. Targets: the first page under a second and within
+// 1.5 times a bare forward read of 200 rows, the whole list within 1.3 times the bare call, the bare call
+// within 2 times one plain hash-joined SELECT of the same columns, memory <= 1.5 x the libpq result. Case:
+// the sales list with its default filters over 1,000,000 documents of 20,000 clients.
 //
 // With --demo DATABASE it opens the sales list on that dossier for a look (VELMOR_DEMO_MS, 60 s
 // by default). Needs the private cluster's variables (scripts/pg-local env DIR).
@@ -88,7 +88,10 @@ const char *const SqlSimple =
     "coalesce(f.metadata ->> 'transporteur', ''), sc.nocession, u.nom, f.datecreation::timestamp, "
     "f.datemodif::timestamp, f.noeud, "
     "CASE WHEN coalesce(f.metadata ->> 'annulreserv', '') IN ('O', 'true', '1') THEN 'O' ELSE 'N' END, "
-    "f.bondecommande, f.dated3, coalesce(sv.nb, 0) "
+    "f.bondecommande, f.dated3, coalesce(sv.nb, 0), "
+    "CASE WHEN f.typex = 33 THEN CASE coalesce(ofab.statut, 0) WHEN 0 THEN 'Brouillon' WHEN 1 THEN "
+    "'Planifié' "
+    "WHEN 2 THEN 'En cours' WHEN 3 THEN 'Clôturé' WHEN 4 THEN 'Annulé' END END "
     "FROM facture f "
     "LEFT JOIN catfacture c ON c.id = f.codecat_id "
     "LEFT JOIN (SELECT DISTINCT ON (t.typex) t.typex, t.categorie FROM typeoperdoc t ORDER BY t.typex, "
@@ -99,7 +102,8 @@ const char *const SqlSimple =
     "LEFT JOIN client com ON com.id = f.commercial_id LEFT JOIN reglement rg ON rg.id = f.codereglement_id "
     "LEFT JOIN magazin m ON m.id = f.mag_id LEFT JOIN magazin md ON md.id = f.magdest_id "
     "LEFT JOIN catprix cp ON cp.id = f.codecatprix_id LEFT JOIN sessioncontrol sc ON sc.id = f.idcession_id "
-    "LEFT JOIN utilisateurs u ON u.id = f.iduser_id "
+    "LEFT JOIN utilisateurs u ON u.id = f.iduser_id LEFT JOIN facture_ordre_fab ofab ON ofab.facture_id = "
+    "f.id "
     "WHERE f.datesuppression IS NULL AND f.typex IN (SELECT t.typex FROM typeoperdoc t WHERE t.typeoper = "
     "101) "
     "ORDER BY f.datefact, f.numfact, f.id";
@@ -155,7 +159,7 @@ int main(int argc, char **argv) {
                 TListeFacturesInfoParams p;
                 Ventes(p);
                 MesurerPremieresLignesNues(db, sql, page, parametre);
-                MesurerAppelNu(db, QString::fromLatin1(SqlSimple), simple, {}, &nuSimple);
+                MesurerAppelNu(db, QString::fromUtf8(SqlSimple), simple, {}, &nuSimple, true);
                 {
                     // The result is measured while it lives.
                     const double heap0 = HeapMb();
@@ -168,7 +172,7 @@ int main(int argc, char **argv) {
                         q->Execute();
                     });
                     memBare = std::min(memBare, HeapMb() - heap0);
-                    nu = EchantillonDe(*q);
+                    nu = EchantillonDe(*q, true);
                 }
                 const double heap0 = HeapMb();
                 MesurerPremierePage<TFoKvListeFactures, TFrKvListeFactures>(
@@ -178,8 +182,11 @@ int main(int argc, char **argv) {
             }
             const double memoire = memListe / memBare;
             std::printf("sales list, default filters, %d documents:\n", nu.Lignes);
-            const bool temps =
+            bool temps =
                 RapporterPremierePage("DOCLIGHT first 200 rows", page, liste, 1.5, &tout, &bare, 1.3);
+            std::printf("  %-35s %9.1f ms   (target < 1000: %s)\n", "first painted page", liste.wall,
+                        liste.wall < 1000 ? "met" : "MISSED");
+            temps = temps && liste.wall < 1000;
             // The bare call against the plain SELECT: the same rows, at most twice its time.
             const double parSimple = bare.wall / simple.wall;
             std::printf("  %-35s %9.1f ms (%.1f cpu)\n", "plain hash-joined SELECT", simple.wall, simple.cpu);

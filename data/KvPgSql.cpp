@@ -266,6 +266,7 @@ void TKvPgSql::FreeResult() {
         if (h)
             while (PGresult *rest = Pq.PQgetResult(h))
                 Pq.PQclear(rest);
+        FinirTransactionDeSuite();
     }
     FRowCount = 0;
     FColCount = 0;
@@ -888,7 +889,8 @@ void TKvPgSql::TakeShape(PGresult *res) {
 
 void TKvPgSql::ExecuteForward() {
     PGconn *h = FDatabase->Handle();
-    FStreamIdle = FDatabase->Idle();
+    // The transaction of a reading that goes on from another is its own: cancelling it is safe.
+    FStreamIdle = FSuiteDeLecture || FDatabase->Idle();
     const int n = FParams.Count();
     if (n > 0)
         FParams.PrepareBuffers();
@@ -897,15 +899,27 @@ void TKvPgSql::ExecuteForward() {
                          ? Pq.PQsendQueryPrepared(h, FStmtName.constData(), 0, nullptr, nullptr, nullptr, 1)
                          : Pq.PQsendQueryPrepared(h, FStmtName.constData(), n, FParams.ValuesPtr(),
                                                   FParams.LengthsPtr(), FParams.FormatsPtr(), 1);
-    if (!sent)
+    if (!sent) {
+        FinirTransactionDeSuite();
         CheckResult(nullptr, true);
+    }
     FStreaming = true;
     if (!Pq.PQsetSingleRowMode(h)) {
         FreeResult();
         throw EKvPostgreSQLError(
             Tr("Erreur interne : lecture ligne à ligne refusée par la bibliothèque PostgreSQL."));
     }
-    FetchRow();
+    // The rest of a list may take the server a while before its first row: ReadInto waits for it
+    // from the event loop.
+    if (!FSuiteDeLecture)
+        FetchRow();
+}
+
+void TKvPgSql::FinirTransactionDeSuite() {
+    PGconn *h = FDatabase ? FDatabase->FConn : nullptr;
+    if (FSuiteDeLecture && h && FDatabase->TransactionLevel() == 0 &&
+        Pq.PQtransactionStatus(h) != PQTRANS_IDLE)
+        TKvPgDataBase::ExecCommand(h, "ROLLBACK"); // read only: nothing to keep
 }
 
 void TKvPgSql::FetchRow() {
@@ -928,6 +942,7 @@ void TKvPgSql::FetchRow() {
     FStreaming = false;
     while (PGresult *rest = Pq.PQgetResult(FDatabase->Handle()))
         Pq.PQclear(rest);
+    FinirTransactionDeSuite();
     FResultHandle = res;
     FRowCount = 0;
     FCurrentRecord = -1;

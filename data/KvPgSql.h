@@ -112,6 +112,14 @@ public:
     // (WhenDrained) is called from the event loop.
     bool ReadInto(TKvPgRowStore &AStore, int AMax, bool AWait);
     void WhenDrained(QObject *AContext, std::function<void()> ADrained);
+    // A forward-only reading that goes on from another statement's, in a read-only transaction the
+    // caller began for both outside the connection's transaction counter (one snapshot for a list's
+    // first page and its rest): Execute sends it and returns at once, its rows read with ReadInto
+    // as they come, and that transaction ends with the reading (its last row, its failure, or its
+    // end unread: Close, another Execute, the statement freed, or another command that drains it),
+    // so the connection is idle again for whatever comes next. Ended unread, it is cancelled.
+    bool SuiteDeLecture() const { return FSuiteDeLecture; }
+    void SetSuiteDeLecture(bool v) { FSuiteDeLecture = v; }
     // The connection's socket, which turns readable when rows arrive (-1 without a connection).
     int Socket() const;
 
@@ -234,6 +242,8 @@ private:
     void FreeResult();
     void TakeShape(PGresult *res);
     void ExecuteForward();
+    // The read-only transaction of a SuiteDeLecture reading, ended once its rows are over.
+    void FinirTransactionDeSuite();
     void FetchRow();
     void ResolveNotNullFlags();
     void PrepareAndDescribe(PGconn *h, const QByteArray &ASql, PGresult *&APrepare, PGresult *&ADescribe);
@@ -284,6 +294,7 @@ private:
     bool FForwardOnly = false;
     bool FStreaming = false;               // forward-only rows still to come from the server
     bool FStreamIdle = false;              // that reading was sent outside any transaction
+    bool FSuiteDeLecture = false;          // it ends the transaction it was sent in
     TKvPgRowStore *FStreamStore = nullptr; // where another command reads the rest (ReadInto)
     std::exception_ptr FStreamError;       // the failure met while doing so
     QPointer<QObject> FDrainedContext;

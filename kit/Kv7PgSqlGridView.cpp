@@ -1,6 +1,7 @@
 #include "kit/Kv7PgSqlGridView.h"
 
 #include "data/KvPgBinary.h"
+#include "data/KvPgDataBase.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgResultCells.h"
 #include "data/KvPgRowStore.h"
@@ -114,6 +115,8 @@ TKv7PgSqlGridView::~TKv7PgSqlGridView() {
     FApres.clear();
     FLecture.reset();
     FSQL->Close(); // what is still coming is cancelled, not awaited
+    if (FReste)
+        FReste->Close();
     DataController()->SetCustomDataSource(nullptr);
     for (TGridColumn *c : FAutoTypedCols)
         c->OnDestroyed = nullptr;
@@ -388,17 +391,23 @@ void TKv7PgSqlGridView::OpenSql(const QString &sqlQuery) {
     if (!FSQL->IsSent() && FSQL->ForwardOnly() != flux)
         FSQL->SetForwardOnly(flux);
     bool encore = false;
+    FFlux = nullptr;
     try {
-        FSQL->Execute();
-        if (garder) {
-            FDataSource->ClearEdits();
-            FLignes->Clear();
-        }
-        if (flux) {
-            encore = FSQL->ReadInto(*FLignes, PremierePage, true);
+        TKvPgDataBase *db = FSQL->Database();
+        if (flux && FPremierePageAPart && db && db->TransactionLevel() == 0 && db->Idle()) {
+            encore = LirePremierePageAPart();
         } else {
-            FLignes->Append(FSQL->ResultHandle());
-            FSQL->Close();
+            FSQL->Execute();
+            if (garder) {
+                FDataSource->ClearEdits();
+                FLignes->Clear();
+            }
+            if (flux) {
+                encore = FSQL->ReadInto(*FLignes, PremierePage, true);
+            } else {
+                FLignes->Append(FSQL->ResultHandle());
+                FSQL->Close();
+            }
         }
     } catch (...) {
         // The rows read before the failure stay shown.
@@ -413,6 +422,47 @@ void TKv7PgSqlGridView::OpenSql(const QString &sqlQuery) {
         DemarrerLecture();
     else
         FinirRemplissage(true);
+}
+
+bool TKv7PgSqlGridView::LirePremierePageAPart() {
+    TKvPgDataBase *db = FSQL->Database();
+    // The view's own text, as a subquery of both: its parameters keep their names.
+    QString texte = FSQL->SQL().Text().trimmed();
+    while (texte.endsWith(QLatin1Char(';')))
+        texte = texte.chopped(1).trimmed();
+    const QString premiere =
+        QStringLiteral("SELECT * FROM (\n%1\n) premiere_page LIMIT %2").arg(texte).arg(PremierePage);
+    if (!FPremiere || FPremiere->Database() != db || FPremiere->SQL().Text() != premiere) {
+        FPremiere = TKvPgSql::CreateRead(db, premiere);
+        FReste = TKvPgSql::CreateRead(
+            db, QStringLiteral("SELECT * FROM (\n%1\n) reste_liste OFFSET %2").arg(texte).arg(PremierePage));
+        FReste->SetForwardOnly(true);
+        FReste->SetSuiteDeLecture(true);
+    }
+    // One snapshot for both: the rest is the very list the first page began.
+    db->ExecuteDirect(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    try {
+        FPremiere->Params().Assign(&FSQL->Params());
+        FPremiere->Execute();
+        FLignes->Append(FPremiere->ResultHandle());
+        const bool pleine = FPremiere->RecordCount() >= PremierePage;
+        FPremiere->Close();
+        if (!pleine) {
+            db->ExecuteDirect(QStringLiteral("COMMIT"));
+            return false;
+        }
+        FReste->Params().Assign(&FSQL->Params());
+        FReste->Execute(); // sent: the server orders the rest while the first page shows
+        FFlux = FReste.get();
+        return FReste->ReadInto(*FLignes, 0, false);
+    } catch (...) {
+        FFlux = nullptr;
+        if (FReste)
+            FReste->Close();
+        if (db->TransactionLevel() == 0 && !db->Idle())
+            TKvPgDataBase::ExecCommand(db->Handle(), "ROLLBACK");
+        throw;
+    }
 }
 
 void TKv7PgSqlGridView::FillGrid(bool) {
@@ -447,13 +497,13 @@ void TKv7PgSqlGridView::ApresRemplissage(std::function<void()> AAction) {
 void TKv7PgSqlGridView::DemarrerLecture() {
     DataController()->SetFilling(true);
     MontrerProgression();
-    const int socket = FSQL->Socket();
+    const int socket = Flux()->Socket();
     if (socket >= 0) {
         FLecture = std::make_unique<QSocketNotifier>(qintptr(socket), QSocketNotifier::Read);
         QObject::connect(FLecture.get(), &QSocketNotifier::activated, this, [this] { LireLot(); });
     }
     // Another command on the connection reads the rest at once: the filling then ends.
-    FSQL->WhenDrained(this, [this] { LireLot(); });
+    Flux()->WhenDrained(this, [this] { LireLot(); });
     // Rows may already wait in the library's buffer, which the socket no longer announces.
     FLotPrevu = true;
     QTimer::singleShot(0, this, [this] {
@@ -474,7 +524,7 @@ void TKv7PgSqlGridView::LireLot() {
     try {
         while (encore && !attendre && t.elapsed() < DureeLot) {
             const int avant = FLignes->RowCount();
-            encore = FSQL->ReadInto(*FLignes, Lot, false);
+            encore = Flux()->ReadInto(*FLignes, Lot, false);
             attendre = encore && FLignes->RowCount() - avant < Lot; // the server has sent no more yet
         }
     } catch (const std::exception &e) {
@@ -501,7 +551,7 @@ void TKv7PgSqlGridView::TerminerRemplissage() {
     if (!EnRemplissage())
         return;
     try {
-        while (FSQL->ReadInto(*FLignes, 1 << 30, true)) {
+        while (Flux()->ReadInto(*FLignes, 1 << 30, true)) {
         }
     } catch (const std::exception &) {
         FinirRemplissage(false);
@@ -537,7 +587,8 @@ void TKv7PgSqlGridView::ArreterRemplissage() {
         return;
     FApres.clear();
     FLecture.reset();
-    FSQL->Close(); // cancelled on the server outside a transaction
+    Flux()->Close(); // cancelled on the server outside a transaction
+    FFlux = nullptr;
     DataController()->SetFilling(false);
     FProgression->hide();
 }

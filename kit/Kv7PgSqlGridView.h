@@ -92,6 +92,14 @@ public:
     // reaches the application's handler.
     bool RemplissageProgressif() const { return FProgressif; }
     void SetRemplissageProgressif(bool v) { FProgressif = v; }
+    // Whether a progressive filling reads its first page by a statement of its own, limited to a
+    // page, which the server answers at once down an index instead of ordering every row first:
+    // the rest then comes from the statement past that page, in the same snapshot (a read-only
+    // repeatable-read transaction that ends with the reading). For statements whose order is total
+    // (a unique key last), so that the two meet without a row twice or missing. Outside a
+    // transaction only: within one the statement is read forward as a whole.
+    bool PremierePageAPart() const { return FPremierePageAPart; }
+    void SetPremierePageAPart(bool v) { FPremierePageAPart = v; }
     // Whether a filling whose statement fails keeps the rows shown before (off: they are cleared
     // before the statement runs). Not with progressive filling.
     bool GarderLignesSurEchec() const { return FGarderSurEchec; }
@@ -143,6 +151,10 @@ public:
 private:
     friend class TKvPgSqlDataSource;
     void DemarrerLecture();
+    // The first page by its own statement, the rest sent after it; whether rows are still to come.
+    bool LirePremierePageAPart();
+    // The statement whose rows are still coming: the view's own, or the rest past the first page.
+    TKvPgSql *Flux() const { return FFlux ? FFlux : FSQL; }
     void LireLot();
     void FinirRemplissage(bool AComplet);
     void ArreterRemplissage();
@@ -152,6 +164,10 @@ private:
     TKvPgSqlDataSource *FDataSource;
     std::unique_ptr<TKvPgRowStore> FLignes;
     bool FProgressif = false;
+    bool FPremierePageAPart = false;
+    // The first page and the rest of the view's text (made for it on first use) and which is read.
+    std::unique_ptr<TKvPgSql> FPremiere, FReste;
+    TKvPgSql *FFlux = nullptr;
     bool FGarderSurEchec = false;
     bool FLotPrevu = false; // a batch is already asked for on the next pass of the event loop
     std::unique_ptr<QSocketNotifier> FLecture;

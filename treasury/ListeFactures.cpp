@@ -269,6 +269,9 @@ TFrKvListeFactures::TFrKvListeFactures(QWidget *aOwner)
     TKv7PgSqlGridView *v = view();
     v->SetKeyFieldName(QStringLiteral("id"));
     v->SetSQL({QString::fromLatin1(SqlListe)});
+    // Its rows come in a total order (the document's key last): the first page is read apart,
+    // down the index of that order, while the server orders the rest.
+    v->SetPremierePageAPart(true);
     ConstruireColonnes();
     ConstruireFiltres();
     ConstruireBarre();

@@ -460,23 +460,32 @@ TEST_F(SqlGridProgressif, ANewFillingDropsTheRowsStillComing) {
 }
 
 TEST_F(SqlGridProgressif, AFailureMidwayReachesTheUserAndKeepsTheRowsRead) {
-    SinkTraites sink;
-    IErrorSink *avant = ErrorSink::Installer(&sink);
-    view->SetSQL({QStringLiteral("SELECT g AS num, 1 / (g - 5000) AS k FROM generate_series(1, 9000) g")});
-    view->FillColwWithSqlField();
-    view->FillGrid();
-    bool fin = false;
-    view->ApresRemplissage([&] { fin = true; });
-    AttendreFin();
-    ErrorSink::Installer(avant);
-    ASSERT_EQ(sink.Messages.size(), 1);
-    EXPECT_TRUE(sink.Messages[0].contains(QStringLiteral("division"))) << sink.Messages[0].toStdString();
-    EXPECT_FALSE(fin) << "what waits for every row does not run on a part of them";
-    EXPECT_EQ(dc()->RecordCount(), 4999);
-    EXPECT_EQ(view->GetValueByColName(QStringLiteral("num"), 4998).toInt(), 4999);
-    // The connection serves the next filling.
-    Remplir(5);
-    EXPECT_EQ(dc()->RecordCount(), 5);
+    // Read forward as one statement, or its first page apart and the rest in a transaction of its
+    // own, which the failure ends.
+    for (const bool aPart : {false, true}) {
+        SCOPED_TRACE(aPart);
+        view->SetPremierePageAPart(aPart);
+        SinkTraites sink;
+        IErrorSink *avant = ErrorSink::Installer(&sink);
+        view->SetSQL(
+            {QStringLiteral("SELECT g AS num, 1 / (g - 5000) AS k FROM generate_series(1, 9000) g")});
+        view->FillColwWithSqlField();
+        view->FillGrid();
+        EXPECT_EQ(dc()->RecordCount(), TKv7PgSqlGridView::PremierePage);
+        bool fin = false;
+        view->ApresRemplissage([&] { fin = true; });
+        AttendreFin();
+        ErrorSink::Installer(avant);
+        ASSERT_EQ(sink.Messages.size(), 1);
+        EXPECT_TRUE(sink.Messages[0].contains(QStringLiteral("division"))) << sink.Messages[0].toStdString();
+        EXPECT_FALSE(fin) << "what waits for every row does not run on a part of them";
+        EXPECT_EQ(dc()->RecordCount(), 4999);
+        EXPECT_EQ(view->GetValueByColName(QStringLiteral("num"), 4998).toInt(), 4999);
+        EXPECT_TRUE(db->Idle());
+        // The connection serves the next filling.
+        Remplir(5);
+        EXPECT_EQ(dc()->RecordCount(), 5);
+    }
 }
 
 TEST_F(SqlGridProgressif, AnotherCommandOnTheConnectionReadsTheRestFirst) {
@@ -510,6 +519,122 @@ TEST_F(SqlGridProgressif, WaitingForEveryRowReadsTheRest) {
     view->AttendreToutesLignes();
     EXPECT_FALSE(view->EnRemplissage());
     EXPECT_EQ(dc()->RecordCount(), 5000);
+}
+
+// The first page read apart and the rest past it, in one snapshot: a list of numbered rows in a
+// table of its own, ordered by their key.
+class SqlGridPremierePage : public SqlGridProgressif {
+protected:
+    void SetUp() override {
+        SqlGridProgressif::SetUp();
+        view->SetPremierePageAPart(true);
+        db->ExecuteDirect(
+            QStringLiteral("DROP TABLE IF EXISTS liste_essai;"
+                           "CREATE TABLE liste_essai (num integer PRIMARY KEY, nom text NOT NULL);"
+                           "INSERT INTO liste_essai SELECT g, 'L' || g FROM generate_series(1, 5000) g;"
+                           "ANALYZE liste_essai;"));
+    }
+    // The rows of the list up to ANombre, with what tells the transaction they were read in.
+    void Ouvrir(int ANombre) {
+        view->SetSQL(
+            {QStringLiteral("SELECT num, nom, now() AS debut, current_setting('transaction_isolation') "
+                            "AS isolation FROM liste_essai WHERE num <= :n ORDER BY num;")});
+        view->FillColwWithSqlField();
+        view->NeedParam(
+            [ANombre](TKvPgSql &q) { q.ParamByName(QStringLiteral("n"))->SetAsInteger(ANombre); });
+        view->FillGrid();
+    }
+    // The numbers the grid holds, in order.
+    std::vector<int> Numeros() {
+        std::vector<int> n;
+        for (int r = 0; r < dc()->RecordCount(); ++r)
+            n.push_back(view->GetValueByColName(QStringLiteral("num"), r).toInt());
+        return n;
+    }
+    static std::vector<int> DeUnA(int ANombre) {
+        std::vector<int> n(size_t(std::max(ANombre, 0)));
+        for (int i = 0; i < ANombre; ++i)
+            n[size_t(i)] = i + 1;
+        return n;
+    }
+    void AttendreConnexionLibre() {
+        EXPECT_EQ(db->TransactionLevel(), 0);
+        EXPECT_TRUE(db->Idle()) << "the reading's transaction ended with it";
+    }
+};
+
+TEST_F(SqlGridPremierePage, TheFirstPageAndTheRestAreTheWholeListOnceInOneSnapshot) {
+    // Shorter than a page, exactly a page, one row past it, many pages.
+    for (const int nombre :
+         {0, 10, TKv7PgSqlGridView::PremierePage, TKv7PgSqlGridView::PremierePage + 1, 5000}) {
+        SCOPED_TRACE(nombre);
+        Ouvrir(nombre);
+        if (nombre < TKv7PgSqlGridView::PremierePage) {
+            EXPECT_FALSE(view->EnRemplissage()) << "a list shorter than a page is in at once";
+        } else {
+            ASSERT_TRUE(view->EnRemplissage());
+            EXPECT_EQ(dc()->RecordCount(), TKv7PgSqlGridView::PremierePage) << "the first page shows at once";
+            // Another user changes the list meanwhile: a row before all, one of the first page gone.
+            auto autre = Connect();
+            autre->ExecuteDirect(QStringLiteral("INSERT INTO liste_essai VALUES (0, 'L0');"
+                                                "DELETE FROM liste_essai WHERE num = 150;"));
+            AttendreFin();
+            autre->ExecuteDirect(QStringLiteral("DELETE FROM liste_essai WHERE num = 0;"
+                                                "INSERT INTO liste_essai VALUES (150, 'L150');"));
+        }
+        EXPECT_EQ(Numeros(), DeUnA(nombre)) << "no row twice, none missing at the seam";
+        if (nombre > 0) {
+            EXPECT_EQ(
+                view->GetValueByColName(QStringLiteral("isolation"), nombre - 1).toString().toStdString(),
+                "repeatable read");
+            EXPECT_EQ(view->GetValueByColName(QStringLiteral("debut"), 0),
+                      view->GetValueByColName(QStringLiteral("debut"), nombre - 1))
+                << "the rest is read in the first page's transaction";
+        }
+        AttendreConnexionLibre();
+    }
+    // Within the caller's transaction the statement is read as a whole, in that transaction.
+    db->BeginTransaction();
+    Ouvrir(3000);
+    AttendreFin();
+    EXPECT_EQ(Numeros(), DeUnA(3000));
+    EXPECT_EQ(db->TransactionLevel(), 1);
+    EXPECT_TRUE(db->EnTransactionSaine());
+    db->Rollback();
+}
+
+TEST_F(SqlGridPremierePage, CommandsRefillingAndClosingWhileTheRestArrivesFindTheConnectionFree) {
+    // A save while the rest comes: the rest is read first, then the save runs in its own transaction.
+    Ouvrir(5000);
+    ASSERT_TRUE(view->EnRemplissage());
+    {
+        TKvPgTransaction tr(*db);
+        db->ExecuteDirect(QStringLiteral("UPDATE liste_essai SET nom = 'modifié' WHERE num = 1"));
+        tr.Commit();
+    }
+    EXPECT_EQ(view->Lignes().RowCount(), 5000);
+    AttendreFin();
+    EXPECT_EQ(Numeros(), DeUnA(5000));
+    EXPECT_EQ(view->GetValueByColName(QStringLiteral("nom"), 0).toString(), QStringLiteral("L1"))
+        << "the list is the one read before the save";
+    // A new filling, then closing, while the rest comes: what is still coming is dropped.
+    Ouvrir(5000);
+    ASSERT_TRUE(view->EnRemplissage());
+    bool ancienne = false;
+    view->ApresRemplissage([&] { ancienne = true; });
+    Ouvrir(300);
+    AttendreFin();
+    EXPECT_FALSE(ancienne);
+    EXPECT_EQ(Numeros(), DeUnA(300));
+    EXPECT_EQ(view->GetValueByColName(QStringLiteral("nom"), 0).toString(), QStringLiteral("modifié"));
+    Ouvrir(5000);
+    ASSERT_TRUE(view->EnRemplissage());
+    view->CloseSql();
+    EXPECT_FALSE(view->EnRemplissage());
+    AttendreConnexionLibre();
+    auto q = TKvPgSql::CreateRead(db.get(), QStringLiteral("SELECT count(*)::int4 FROM liste_essai"));
+    q->Execute();
+    EXPECT_EQ(q->AsInt32(0), 5000);
 }
 
 } // namespace

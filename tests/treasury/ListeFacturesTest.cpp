@@ -312,6 +312,50 @@ TEST_F(ListeFactures, DocLightHonoursEachKey) {
     }
 }
 
+TEST_F(ListeFactures, ALongListShowsTheFunctionsRowsInItsOrderInEachSort) {
+    // Past a page, with dates and numbers repeated so that only the key orders the ties: the
+    // first page read apart and the rest past it are every document once, as DOCLIGHT orders them.
+    db->ExecuteDirect(QStringLiteral(
+        "insert into facture (id, typex, codecat_id, numfact, datefact, codecli_id, mag_id, ttc, "
+        "codeperiode_id, "
+        "datecreation, datemodif) select ('00000000-0000-7000-8099-' || lpad(g::text, 12, '0'))::uuid, 1, "
+        "'00000000-0000-7000-8003-000000000001', 'L-' || (g % 7), timestamp '2026-05-01' + (g % 2) * "
+        "interval "
+        "'1 day', '00000000-0000-7000-8004-000000000001', '00000000-0000-7000-8001-000000000001', g, "
+        "'00000000-0000-7000-8000-000000002026', timestamptz '2026-05-01' + (g % 3) * interval '1 hour', "
+        "case when g % 5 = 0 then null else timestamptz '2026-06-01' + (g % 4) * interval '1 hour' end "
+        "from generate_series(1, 450) g"));
+    struct Menage {
+        TKvPgDataBase &Db;
+        ~Menage() {
+            Db.ExecuteDirect(
+                QStringLiteral("delete from facture where id::text like '00000000-0000-7000-8099-%'"));
+        }
+    } menage{*db};
+    for (const int tri : {0, 1, 2}) {
+        SCOPED_TRACE(tri);
+        TFrListeEssai *f = Ouvrir([tri](TListeFacturesInfoParams &p) {
+            p.SetTypeOper(101);
+            p.SetTriDate(tri);
+        });
+        TKv7PgSqlGridView *v = f->view();
+        while (v->EnRemplissage())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        auto q = TKvPgSql::CreateRead(QStringLiteral("SELECT id FROM DOCLIGHT(:param)"), true);
+        q->ParamByName(QStringLiteral("param"))
+            ->SetAsString(ParametreDocLight(*f->GetInfoParams())->ToJson());
+        std::vector<TGUID> attendus, montres;
+        for (q->Execute(); !q->Eof(); q->Next())
+            attendus.push_back(q->AsUuid(0));
+        for (int i = 0; i < v->DataController()->RecordCount(); ++i)
+            montres.push_back(v->GetGuidByColName(QStringLiteral("ID"), i));
+        ASSERT_EQ(attendus.size(), 454u);
+        EXPECT_TRUE(montres == attendus);
+        EXPECT_TRUE(db->Idle());
+        delete window.data();
+    }
+}
+
 TEST_F(ListeFactures, DocLightLeavesOutTheCategoriesTheGroupMayNotSee) {
     db->ExecuteDirect(QStringLiteral("begin"));
     db->ExecuteDirect(QStringLiteral(

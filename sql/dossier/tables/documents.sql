@@ -172,6 +172,15 @@ CREATE INDEX IF NOT EXISTS facture_codecat ON facture (codecat_id) WHERE datesup
 CREATE INDEX IF NOT EXISTS facture_coderep ON facture (coderep_id) WHERE datesuppression IS NULL;
 CREATE INDEX IF NOT EXISTS facture_codecat_datefact ON facture (codecat_id, datefact);
 CREATE INDEX IF NOT EXISTS facture_codereglement ON facture (codereglement_id) WHERE datesuppression IS NULL;
+-- The documents list in each of its three orders (by date and number; newest created first;
+-- newest modified first), the document's key last: its first page is read down the index at
+-- once instead of sorting every live document first.
+CREATE INDEX IF NOT EXISTS facture_liste_date ON facture (datefact, numfact, id) WHERE datesuppression IS NULL;
+CREATE INDEX IF NOT EXISTS facture_liste_creation ON facture (datecreation DESC NULLS LAST, datefact, numfact, id)
+    WHERE datesuppression IS NULL;
+CREATE INDEX IF NOT EXISTS facture_liste_modif
+    ON facture ((coalesce(datemodif, datecreation)) DESC NULLS LAST, datefact, numfact, id)
+    WHERE datesuppression IS NULL;
 -- Documents of a session, for its grids and totals.
 CREATE INDEX IF NOT EXISTS facture_session ON facture (idcession_id) WHERE idcession_id IS NOT NULL;
 
