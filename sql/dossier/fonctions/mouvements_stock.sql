@@ -50,7 +50,8 @@ CREATE OR REPLACE VIEW velmor_runtime.mouvements_lignes AS
                          WHEN q.liste = 8 THEN
                              coalesce(coalesce(l.montantht, 0) / nullif(l.quantite, 0), l.cump, l.prixuht, 0)
                          ELSE coalesce(nullif(l.cump, 0), nullif(l.cuachat, 0), 0) END
-                ELSE coalesce(l.cump, 0) END AS coutunit
+                ELSE coalesce(l.cump, 0) END AS coutunit,
+           l.codefact_id
     FROM listfacture l
     JOIN facture f ON f.id = l.codefact_id AND f.datesuppression IS NULL
                       AND f.typex IN (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 28, 31)
@@ -260,8 +261,12 @@ $$;
 
 -- Brings the movements of these lines (live, changed, deleted or gone) in line with the rules,
 -- then the current stock of every article they touched. Answers the count of movements that
--- changed (written or removed).
-CREATE OR REPLACE FUNCTION velmor_runtime.stock_suivre_lignes(p_lignes uuid[]) RETURNS integer
+-- changed (written or removed). p_document, when given, is the document whose lines p_lignes are
+-- all of: its lines are then read by the document (one range of its index rather than a search
+-- a line, which the planner may trade for reading the whole table when it is small).
+DROP FUNCTION IF EXISTS velmor_runtime.stock_suivre_lignes(uuid[]);
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_suivre_lignes(p_lignes uuid[], p_document uuid DEFAULT NULL)
+RETURNS integer
 LANGUAGE plpgsql
 -- a document's lines are a few thousand rows at most: compiling the queries costs more than it saves
 SET jit = off AS $$
@@ -276,7 +281,8 @@ BEGIN
     -- Only the movements that differ are removed and written: a line saved unchanged, or changed
     -- in what does not move stock, costs one comparison.
     WITH nouv AS (
-        SELECT m.* FROM velmor_runtime.mouvements_lignes m WHERE m.codelistfact_id = ANY (p_lignes)
+        SELECT m.* FROM velmor_runtime.mouvements_lignes m
+        WHERE m.codelistfact_id = ANY (p_lignes) AND (p_document IS NULL OR m.codefact_id = p_document)
     ), anc AS (
         -- a second copy of a movement is never right: a line implies each movement once
         SELECT mv.*, row_number() OVER (PARTITION BY mv.codeperiode_id, mv.catstock_id, mv.mag_id, mv.codeart_id,
@@ -400,7 +406,8 @@ BEGIN
         RETURN NULL;
     END IF;
     PERFORM set_config('velmor.stock_doc', v_doc::text, true);
-    PERFORM velmor_runtime.stock_noter_lignes(ARRAY(SELECT l.id FROM listfacture l WHERE l.codefact_id = v_doc));
+    PERFORM velmor_runtime.stock_suivre_lignes(ARRAY(SELECT l.id FROM listfacture l WHERE l.codefact_id = v_doc),
+                                               v_doc);
     RETURN NULL;
 END
 $$;
