@@ -2,7 +2,10 @@
 //  1. Saving a 1,000-line invoice as the document editor does (one transaction, the header, then
 //     one prepared insert a line) with its movements and current stock, against the same save
 //     with the stock rules switched off (the dossier's other rules run on both sides): at most 1.3
-//     times, on the wall clock; the server's CPU time is printed beside it.
+//     times, the medians of the rounds on the wall clock; the server's CPU time and the best
+//     round are printed beside them, and the machine's load. Switching the rules on or off makes
+//     the server plan the statements of the tables again: a small save after each switch makes
+//     those plans, as the saves a user's session makes one after the other have them made.
 //  2. The full recalculation (recalcul_stock) of an exercise of 1,000,000 lines, against one
 //     INSERT ... SELECT of the same movements into the emptied table: at most 2 times.
 // It fails when a target is missed or when the figures differ: the movements of each invoice
@@ -17,10 +20,12 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -78,6 +83,30 @@ double CpuServeurMs() {
     if (!p || std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
         return 0;
     return double(utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// The median of the rounds (the mean of the two middle ones for an even count).
+double MedianeMs(std::vector<double> AValeurs) {
+    if (AValeurs.empty())
+        return 0;
+    std::sort(AValeurs.begin(), AValeurs.end());
+    const size_t n = AValeurs.size();
+    return n % 2 ? AValeurs[n / 2] : (AValeurs[n / 2 - 1] + AValeurs[n / 2]) / 2;
+}
+
+// The machine's load average over 1, 5 and 15 minutes, as uptime prints it.
+std::string ChargeMachine() {
+    std::FILE *f = std::fopen("/proc/loadavg", "r");
+    if (!f)
+        return "?";
+    double l1 = 0, l5 = 0, l15 = 0;
+    const int n = std::fscanf(f, "%lf %lf %lf", &l1, &l5, &l15);
+    std::fclose(f);
+    if (n != 3)
+        return "?";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f, %.2f, %.2f", l1, l5, l15);
+    return buf;
 }
 
 // The current stock, every row with its figures (rounded past what the sums' order can change).
@@ -160,8 +189,9 @@ struct TMesure {
     double ms = 0, cpu = 0;
 };
 
-// One save of the invoice `ANumero` as the editor sends it: the wall time and the server's CPU.
-TMesure Sauver(int ANumero) {
+// One save of the invoice `ANumero` of `ALignes` lines as the editor sends it: the wall time and
+// the server's CPU.
+TMesure Sauver(int ANumero, int ALignes = 1000) {
     const std::string fact = Valeur(("SELECT md5('vente" + std::to_string(ANumero) + "')::uuid").c_str());
     const double cpu0 = CpuServeurMs();
     QElapsedTimer t;
@@ -188,7 +218,7 @@ TMesure Sauver(int ANumero) {
         std::exit(2);
     }
     PQclear(p);
-    for (int i = 1; i <= 1000; ++i) {
+    for (int i = 1; i <= ALignes; ++i) {
         const std::string n = std::to_string(i), q = std::to_string(1 + i % 7);
         const char *v[3] = {fact.c_str(), n.c_str(), q.c_str()};
         PGresult *r = PQexecPrepared(gConn, "ligne", 3, v, nullptr, nullptr, 0);
@@ -208,7 +238,7 @@ TMesure Sauver(int ANumero) {
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const int lignes = argc > 2 ? std::max(1000, std::atoi(argv[2])) : 1000000;
     const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_mvtstock"));
     gConn = PQconnectdb(ConnString(base).c_str());
@@ -226,10 +256,19 @@ int main(int argc, char **argv) {
     // 1. The save, with and without the rules, alternately so that both meet the same server. The
     // invoice saved without the rules is erased again, so that the dossier keeps only what the
     // rules followed.
-    TMesure avec{1e300, 1e300}, sans{1e300, 1e300};
+    std::vector<double> avecMs, avecCpu, sansMs, sansCpu;
+    // A document saved and erased again, to make the plans after a switch.
+    const auto amorcer = [](int ANumero) {
+        Sauver(ANumero, 10);
+        const std::string f = "md5('vente" + std::to_string(ANumero) + "')::uuid";
+        Exec(("DELETE FROM listfacture WHERE codefact_id = " + f + "; DELETE FROM facture WHERE id = " + f)
+                 .c_str());
+    };
     for (int r = 0; r < rounds; ++r) {
+        amorcer(1000000 + 2 * r);
         const TMesure a = Sauver(2 * r);
-        avec = {std::min(avec.ms, a.ms), std::min(avec.cpu, a.cpu)};
+        avecMs.push_back(a.ms);
+        avecCpu.push_back(a.cpu);
         const std::string f = "md5('vente" + std::to_string(2 * r) + "')::uuid";
         const std::string mv =
             Valeur(("SELECT count(*) || ' ' || sum(-mv.quantite) FROM mvtstockart mv JOIN listfacture l "
@@ -243,20 +282,25 @@ int main(int argc, char **argv) {
             code = 1;
         }
         Exec(SansRegles);
+        amorcer(1000000 + 2 * r + 1);
         const TMesure b = Sauver(2 * r + 1);
-        sans = {std::min(sans.ms, b.ms), std::min(sans.cpu, b.cpu)};
+        sansMs.push_back(b.ms);
+        sansCpu.push_back(b.cpu);
         Exec(AvecRegles);
         Exec(("DELETE FROM listfacture WHERE codefact_id = md5('vente" + std::to_string(2 * r + 1) +
               "')::uuid; DELETE FROM facture WHERE id = md5('vente" + std::to_string(2 * r + 1) + "')::uuid")
                  .c_str());
     }
-    const double ratioSave = avec.ms / sans.ms;
-    std::printf("saving a 1,000-line invoice (best of %d):\n", rounds);
-    std::printf("  %-42s %9.1f ms (server CPU %.0f ms)\n", "with its movements and current stock", avec.ms,
-                avec.cpu);
-    std::printf("  %-42s %9.1f ms (server CPU %.0f ms)\n", "stock rules switched off", sans.ms, sans.cpu);
-    std::printf("  %-42s %9.2f (target <= 1.30; server CPU %.2f)\n", "ratio", ratioSave,
-                sans.cpu > 0 ? avec.cpu / sans.cpu : 0.0);
+    const double ratioSave = MedianeMs(avecMs) / MedianeMs(sansMs);
+    std::printf("saving a 1,000-line invoice (median of %d rounds; load average %s):\n", rounds,
+                ChargeMachine().c_str());
+    std::printf("  %-42s %9.1f ms (best %.1f; server CPU %.0f ms)\n", "with its movements and current stock",
+                MedianeMs(avecMs), Meilleur(avecMs), MedianeMs(avecCpu));
+    std::printf("  %-42s %9.1f ms (best %.1f; server CPU %.0f ms)\n", "stock rules switched off",
+                MedianeMs(sansMs), Meilleur(sansMs), MedianeMs(sansCpu));
+    std::printf("  %-42s %9.2f (target <= 1.30; best rounds %.2f; server CPU %.2f)\n", "ratio", ratioSave,
+                Meilleur(avecMs) / Meilleur(sansMs),
+                MedianeMs(sansCpu) > 0 ? MedianeMs(avecCpu) / MedianeMs(sansCpu) : 0.0);
     if (ratioSave > 1.3)
         code = 1;
 
@@ -278,13 +322,13 @@ int main(int argc, char **argv) {
     Exec("VACUUM ANALYZE");
     const std::string stock = EmpreinteStock();
     const std::string nb = Valeur("SELECT count(*) FROM mvtstockart");
-    double recalcul = 1e300, brut = 1e300;
+    std::vector<double> recalcul, brut;
     Exec("CREATE TABLE mvt_copie AS SELECT * FROM mvtstockart");
     for (int r = 0; r < std::min(rounds, 3); ++r) {
         QElapsedTimer t;
         t.start();
         Exec("CALL recalcul_stock('00000000-0000-7000-8000-000000002026')");
-        recalcul = std::min(recalcul, Ms(t));
+        recalcul.push_back(Ms(t));
         const std::string apres = EmpreinteStock();
         if (apres != stock) {
             std::printf("a second recalculation gives another stock: %s (first: %s)\n", apres.c_str(),
@@ -295,14 +339,15 @@ int main(int argc, char **argv) {
         Exec("TRUNCATE mvtstockart");
         t.restart();
         Exec("INSERT INTO mvtstockart SELECT * FROM mvt_copie");
-        brut = std::min(brut, Ms(t));
+        brut.push_back(Ms(t));
         Exec("VACUUM ANALYZE mvtstockart");
     }
-    const double ratioRecalc = recalcul / brut;
-    std::printf("full recalculation of an exercise of %s lines (best of %d):\n", nb.c_str(),
-                std::min(rounds, 3));
-    std::printf("  %-42s %9.1f ms\n", "recalcul_stock", recalcul);
-    std::printf("  %-42s %9.1f ms\n", "one INSERT ... SELECT of the movements", brut);
+    const double ratioRecalc = MedianeMs(recalcul) / MedianeMs(brut);
+    std::printf("full recalculation of an exercise of %s lines (median of %d rounds; load average %s):\n",
+                nb.c_str(), std::min(rounds, 3), ChargeMachine().c_str());
+    std::printf("  %-42s %9.1f ms (best %.1f)\n", "recalcul_stock", MedianeMs(recalcul), Meilleur(recalcul));
+    std::printf("  %-42s %9.1f ms (best %.1f)\n", "one INSERT ... SELECT of the movements", MedianeMs(brut),
+                Meilleur(brut));
     std::printf("  %-42s %9.2f (target <= 2.00)\n", "ratio", ratioRecalc);
     if (ratioRecalc > 2.0)
         code = 1;

@@ -12,6 +12,9 @@
 --   leaves the documents that name it.
 -- - stockactuel, stock_ledger, soldeactuel and grp_liaison: rebuilt from the documents by the
 --   recalculations, never written on their own.
+-- - mvtstockart.codelistfact_id and codeart_id: a movement's line and article are checked, and its
+--   movements follow an erased line, by the stock rules' triggers, once a statement rather than
+--   once a row (fonctions/mouvements_stock.sql).
 
 -- ---- articles and stock
 -- An article's own rows go with it.
@@ -33,11 +36,6 @@ SELECT velmor_runtime.cle_etrangere('souscatarticle', 'souscatarticle_codecat_id
 -- first, in the transaction that deletes the category).
 SELECT velmor_runtime.cle_etrangere('docstock', 'docstock_codecat_id_fkey',
     'FOREIGN KEY (codecat_id) REFERENCES catstock (id) ON DELETE CASCADE');
--- A stock movement is made from a document line, of an article; it goes with its line.
-SELECT velmor_runtime.cle_etrangere('mvtstockart', 'mvtstockart_codelistfact_id_fkey',
-    'FOREIGN KEY (codelistfact_id) REFERENCES listfacture (id) ON DELETE CASCADE');
-SELECT velmor_runtime.cle_etrangere('mvtstockart', 'mvtstockart_codeart_id_fkey',
-    'FOREIGN KEY (codeart_id) REFERENCES article (id)');
 
 -- ---- third parties
 SELECT velmor_runtime.cle_etrangere('media_client', 'media_client_client_id_fkey',

@@ -110,6 +110,9 @@ BEGIN
     END IF;
 END
 $$;
+-- The movements' index by article and store: the one by article, stock category and date serves
+-- every reader of an article's movements, and each saved line wrote both.
+DROP INDEX IF EXISTS mvtstockart_art_mag;
 
 -- Stored models: report models gain their key, file, stored content as bytes (a text content
 -- made earlier is kept, as its UTF-8 bytes), its date and the creator; export scripts and user

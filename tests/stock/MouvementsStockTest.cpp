@@ -2,7 +2,9 @@
 // quantity, the store, the date across exercises, the category, deleting and restoring leave
 // mvtstockart and stockactuel equal to a recomputation from the live lines made here, apart from
 // the server's rules; the weighted average cost; what the editor, the stock card and the stock
-// state read after a receipt; the full recalculation; two sessions saving sales of one article.
+// state read after a receipt; the full recalculation; two sessions saving sales of one article;
+// a movement's line and article kept as keys would keep them, a line erased by another session
+// meanwhile included.
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "tests/support/PgDossierTest.h"
@@ -12,6 +14,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -523,6 +526,118 @@ TEST_F(MouvementsStockTest, TwoSessionsSavingSalesOfOneArticleBothCount) {
                                 "mag_id = '00000000-0000-0000-0000-000000000000'")),
         82);
     Verifier(QStringLiteral("deux sessions"));
+}
+
+// A movement names a line and an article that exist; what names them keeps them, and an erased
+// line takes its movements along, as foreign keys would have it (the stock rules check them once
+// a statement).
+TEST_F(MouvementsStockTest, AMovementsLineAndArticleAreKeptAsKeysWouldKeepThem) {
+    const QString prepare = QStringLiteral(
+        "INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id) VALUES "
+        "(md5('V1')::uuid, 1, md5('K1')::uuid, md5('P1')::uuid, '2026-03-01', md5('M1')::uuid), "
+        "(md5('R1')::uuid, 3, md5('K3')::uuid, md5('P1')::uuid, '2026-02-01', md5('M1')::uuid);"
+        "INSERT INTO listfacture (id, codefact_id, typex, codeart_id, quantite, cuadinar) VALUES "
+        "(md5('L1')::uuid, md5('V1')::uuid, 1, md5('A')::uuid, 4, NULL), "
+        "(md5('L2')::uuid, md5('R1')::uuid, 3, md5('A')::uuid, 30, 5)");
+    struct TCas {
+        const char *nom, *sql;
+        bool refuse;
+        const char *mouvements; // the movements left, "article quantity" by quantity
+        const char *avant = nullptr, *apres = nullptr;
+        bool suivi = true; // the current stock is checked against the live lines afterwards
+    };
+    const TCas cas[] = {
+        {"a movement of a line that does not exist",
+         "INSERT INTO mvtstockart (codeart_id, codelistfact_id, quantite) VALUES (md5('A')::uuid, "
+         "md5('nulle')::uuid, 1)",
+         true, ""},
+        {"a movement of an article that does not exist",
+         "INSERT INTO mvtstockart (codeart_id, quantite) VALUES (md5('X')::uuid, 1)", true, ""},
+        {"movements moved onto an article that does not exist",
+         "UPDATE mvtstockart SET codeart_id = md5('X')::uuid", true, ""},
+        {"erasing an article that has movements", "DELETE FROM article WHERE id = md5('A')::uuid", true, ""},
+        {"an article that has movements changing its key",
+         "UPDATE article SET id = md5('A2')::uuid WHERE id = md5('A')::uuid", true, ""},
+        {"a line that has movements changing its key",
+         "UPDATE listfacture SET id = md5('L3')::uuid WHERE id = md5('L1')::uuid", true, ""},
+        {"erasing an article without movements", "DELETE FROM article WHERE id = md5('SV')::uuid", false,
+         "A -4\nA 30"},
+        {"erasing the line", "DELETE FROM listfacture WHERE id = md5('L1')::uuid", false, "A 30"},
+        {"erasing the document", "DELETE FROM facture WHERE id = md5('V1')::uuid", false, "A 30"},
+        {"erasing the line with the stock rules switched off",
+         "DELETE FROM listfacture WHERE id = md5('L1')::uuid", false, "A 30",
+         "ALTER TABLE listfacture DISABLE TRIGGER listfacture_stock_del",
+         "ALTER TABLE listfacture ENABLE TRIGGER listfacture_stock_del"},
+        {"emptying the lines", "TRUNCATE listfacture CASCADE", false, ""},
+        // the lines stay, naming articles that are gone: nothing the rules could follow any more
+        {"emptying the articles", "TRUNCATE article CASCADE", false, "", nullptr, nullptr, false},
+    };
+    for (const TCas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Exec(QString::fromUtf8(Donnees));
+        Exec(prepare);
+        if (c.avant)
+            Exec(QString::fromUtf8(c.avant));
+        QString etat;
+        try {
+            Exec(QString::fromUtf8(c.sql));
+        } catch (const EKvPostgreSQLError &e) {
+            etat = e.SqlState();
+        }
+        if (c.apres)
+            Exec(QString::fromUtf8(c.apres));
+        EXPECT_EQ(etat.toStdString(), c.refuse ? "23503" : "");
+        if (c.refuse) {
+            Verifier(QString::fromUtf8(c.nom));
+            continue;
+        }
+        auto q = TKvPgSql::CreateRead(
+            QStringLiteral("SELECT coalesce(string_agg(concat_ws(' ', %1, quantite), E'\\n' ORDER BY "
+                           "quantite), '') FROM mvtstockart")
+                .arg(Nom(QStringLiteral("codeart_id"))),
+            true);
+        q->Execute();
+        EXPECT_EQ(q->AsString(0).toStdString(), c.mouvements);
+        // with the rules on, the movements and current stock follow what is left
+        if (!c.avant && c.suivi)
+            Verifier(QString::fromUtf8(c.nom));
+    }
+}
+
+// Another session erases a line while this one's movement of it is not committed yet: the erasure
+// waits for this session, then takes the movement with it (no movement is left without its line).
+TEST_F(MouvementsStockTest, ALineErasedByAnotherSessionMeanwhileTakesTheNewMovementAlong) {
+    Exec(QStringLiteral(
+        "INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id) VALUES "
+        "(md5('R1')::uuid, 3, md5('K3')::uuid, md5('P1')::uuid, '2026-02-01', md5('M1')::uuid);"
+        "INSERT INTO listfacture (id, codefact_id, typex, codeart_id, quantite, cuadinar) VALUES "
+        "(md5('L1')::uuid, md5('R1')::uuid, 3, md5('A')::uuid, 100, 5)"));
+    auto premiere = Connect();
+    auto seconde = Connect();
+    // The first session writes a movement of the line (as an import would), its transaction open:
+    // nothing else of it holds the line.
+    premiere->ExecuteDirect(QStringLiteral(
+        "BEGIN; INSERT INTO mvtstockart (catstock_id, codeperiode_id, mag_id, codeart_id, "
+        "codelistfact_id, quantite) VALUES (md5('S1')::uuid, md5('P1')::uuid, md5('M1')::uuid, "
+        "md5('A')::uuid, md5('L1')::uuid, 5)"));
+    std::string erreur;
+    std::atomic<bool> fini{false};
+    std::thread autre([&] {
+        try {
+            seconde->ExecuteDirect(QStringLiteral("DELETE FROM listfacture WHERE id = md5('L1')::uuid"));
+        } catch (const std::exception &e) {
+            erreur = e.what();
+        }
+        fini = true;
+    });
+    // Until the erasure is seen waiting for this session (or, were the line not held, done).
+    while (!fini && Scalaire(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")) == 0)
+        std::this_thread::yield();
+    premiere->ExecuteDirect(QStringLiteral("COMMIT"));
+    autre.join();
+    EXPECT_EQ(erreur, std::string());
+    EXPECT_DOUBLE_EQ(Scalaire(QStringLiteral("SELECT count(*) FROM mvtstockart")), 0);
+    Verifier(QStringLiteral("ligne effacée par une autre session"));
 }
 
 } // namespace

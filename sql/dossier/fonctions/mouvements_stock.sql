@@ -24,12 +24,13 @@
 -- The columns, keys and indexes these rules rely on are with their tables (tables/articles_stock.sql;
 -- mise_a_jour.sql for older dossiers).
 
--- The stock category of each document category.
+-- The stock category of each document category (looked up once a category, not once a line of
+-- the documents joined to it).
 CREATE OR REPLACE VIEW velmor_runtime.catstock_documents AS
-    SELECT cf.id AS catfact_id,
-           coalesce((SELECT d.codecat_id FROM docstock d WHERE d.catfact_id = cf.id ORDER BY d.id LIMIT 1),
-                    (SELECT c.id FROM catstock c ORDER BY c.categorie, c.id LIMIT 1)) AS catstock_id
-    FROM catfacture cf;
+    SELECT cf.id AS catfact_id, coalesce(d.codecat_id, p.id) AS catstock_id
+    FROM catfacture cf
+    LEFT JOIN LATERAL (SELECT d.codecat_id FROM docstock d WHERE d.catfact_id = cf.id ORDER BY d.id LIMIT 1) d ON true
+    LEFT JOIN LATERAL (SELECT c.id FROM catstock c ORDER BY c.categorie, c.id LIMIT 1) p ON true;
 
 -- The movements the live lines imply, one row per line (two for a transfer).
 CREATE OR REPLACE VIEW velmor_runtime.mouvements_lignes AS
@@ -49,7 +50,8 @@ CREATE OR REPLACE VIEW velmor_runtime.mouvements_lignes AS
                          WHEN q.liste = 8 THEN
                              coalesce(coalesce(l.montantht, 0) / nullif(l.quantite, 0), l.cump, l.prixuht, 0)
                          ELSE coalesce(nullif(l.cump, 0), nullif(l.cuachat, 0), 0) END
-                ELSE coalesce(l.cump, 0) END AS coutunit
+                ELSE coalesce(l.cump, 0) END AS coutunit,
+           l.codefact_id
     FROM listfacture l
     JOIN facture f ON f.id = l.codefact_id AND f.datesuppression IS NULL
                       AND f.typex IN (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 28, 31)
@@ -193,24 +195,39 @@ BEGIN
                                   AND s.codemark_id = d.codemark_id AND s.lot_id = d.lot_id
                                   AND s.mag_id = d.mag_id AND NOT s.derdate < d.dateentree)
     WHERE d.revoir;
-    INSERT INTO stockactuel AS s (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id, derdate,
-                                  stfinal, qentree, ventree, nbmvt, cump, valfinal, puachat, cuachat)
+    -- The keys the stock already has are updated in place, the others inserted: a plain update
+    -- of the existing rows costs half what an insert that falls back on them does (no
+    -- speculative insertion, no row lock, no new row made and dropped). Writers of one article's
+    -- stock work one after the other (stock_verrouiller), so no other session adds a key meanwhile.
+    WITH maj AS (
+        UPDATE stockactuel s
+        SET stfinal = s.stfinal + d.dq, qentree = s.qentree + coalesce(d.dqe, 0),
+            ventree = s.ventree + coalesce(d.dve, 0), nbmvt = s.nbmvt + d.dn,
+            cump = coalesce((s.ventree + coalesce(d.dve, 0)) / nullif(s.qentree + coalesce(d.dqe, 0), 0), 0),
+            valfinal = (s.stfinal + d.dq)
+                       * coalesce((s.ventree + coalesce(d.dve, 0)) / nullif(s.qentree + coalesce(d.dqe, 0), 0), 0),
+            -- an entry of an insert-only pass (its quantities add up above 0) is the newest here,
+            -- unless the key is looked up again below
+            puachat = CASE WHEN d.dqe > 0 THEN coalesce(d.puentree, 0) ELSE s.puachat END,
+            cuachat = CASE WHEN d.dqe > 0 THEN coalesce(d.cuentree, 0) ELSE s.cuachat END,
+            derdate = greatest(s.derdate, d.derdate)
+        FROM pg_temp.velmor_stock_delta d
+        WHERE s.codeart_id = d.codeart_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+          AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id AND s.codemark_id = d.codemark_id
+          AND s.lot_id = d.lot_id AND s.mag_id = d.mag_id
+        RETURNING s.codeperiode_id, s.codecat_id, s.codeart_id, s.codemark_id, s.lot_id, s.mag_id
+    )
+    INSERT INTO stockactuel (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id, derdate,
+                             stfinal, qentree, ventree, nbmvt, cump, valfinal, puachat, cuachat)
     SELECT d.codeperiode_id, d.catstock_id, d.codeart_id, d.codemark_id, d.lot_id, d.mag_id, d.derdate, d.dq,
            coalesce(d.dqe, 0), coalesce(d.dve, 0), d.dn,
            coalesce(d.dve / nullif(d.dqe, 0), 0), d.dq * coalesce(d.dve / nullif(d.dqe, 0), 0),
            coalesce(d.puentree, 0), coalesce(d.cuentree, 0)
     FROM pg_temp.velmor_stock_delta d
-    ON CONFLICT (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id) DO UPDATE
-        SET stfinal = s.stfinal + excluded.stfinal, qentree = s.qentree + excluded.qentree,
-            ventree = s.ventree + excluded.ventree, nbmvt = s.nbmvt + excluded.nbmvt,
-            cump = coalesce((s.ventree + excluded.ventree) / nullif(s.qentree + excluded.qentree, 0), 0),
-            valfinal = (s.stfinal + excluded.stfinal)
-                       * coalesce((s.ventree + excluded.ventree) / nullif(s.qentree + excluded.qentree, 0), 0),
-            -- an entry of an insert-only pass (its quantities add up above 0) is the newest here,
-            -- unless the key is looked up again below
-            puachat = CASE WHEN excluded.qentree > 0 THEN excluded.puachat ELSE s.puachat END,
-            cuachat = CASE WHEN excluded.qentree > 0 THEN excluded.cuachat ELSE s.cuachat END,
-            derdate = greatest(s.derdate, excluded.derdate);
+    WHERE NOT EXISTS (SELECT 1 FROM maj m
+                      WHERE m.codeart_id = d.codeart_id AND m.mag_id = d.mag_id AND m.codemark_id = d.codemark_id
+                        AND m.lot_id = d.lot_id AND m.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+                        AND m.codecat_id IS NOT DISTINCT FROM d.catstock_id);
     IF NOT EXISTS (SELECT 1 FROM pg_temp.velmor_stock_delta d WHERE d.revoir) THEN
         RETURN;
     END IF;
@@ -244,8 +261,12 @@ $$;
 
 -- Brings the movements of these lines (live, changed, deleted or gone) in line with the rules,
 -- then the current stock of every article they touched. Answers the count of movements that
--- changed (written or removed).
-CREATE OR REPLACE FUNCTION velmor_runtime.stock_suivre_lignes(p_lignes uuid[]) RETURNS integer
+-- changed (written or removed). p_document, when given, is the document whose lines p_lignes are
+-- all of: its lines are then read by the document (one range of its index rather than a search
+-- a line, which the planner may trade for reading the whole table when it is small).
+DROP FUNCTION IF EXISTS velmor_runtime.stock_suivre_lignes(uuid[]);
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_suivre_lignes(p_lignes uuid[], p_document uuid DEFAULT NULL)
+RETURNS integer
 LANGUAGE plpgsql
 -- a document's lines are a few thousand rows at most: compiling the queries costs more than it saves
 SET jit = off AS $$
@@ -260,7 +281,8 @@ BEGIN
     -- Only the movements that differ are removed and written: a line saved unchanged, or changed
     -- in what does not move stock, costs one comparison.
     WITH nouv AS (
-        SELECT m.* FROM velmor_runtime.mouvements_lignes m WHERE m.codelistfact_id = ANY (p_lignes)
+        SELECT m.* FROM velmor_runtime.mouvements_lignes m
+        WHERE m.codelistfact_id = ANY (p_lignes) AND (p_document IS NULL OR m.codefact_id = p_document)
     ), anc AS (
         -- a second copy of a movement is never right: a line implies each movement once
         SELECT mv.*, row_number() OVER (PARTITION BY mv.codeperiode_id, mv.catstock_id, mv.mag_id, mv.codeart_id,
@@ -298,23 +320,42 @@ BEGIN
                   coutunit, id, 1 AS sens
     ), t AS (
         SELECT * FROM suppr UNION ALL SELECT * FROM ins
-    ), delta AS (
-        INSERT INTO pg_temp.velmor_stock_delta
+    ), tm AS (
+        -- each movement under its store and under all stores
         SELECT d.codeperiode_id, d.catstock_id, d.codeart_id,
-               coalesce(d.codemark_id, '00000000-0000-0000-0000-000000000000'),
-               coalesce(d.lot_id, '00000000-0000-0000-0000-000000000000'), m.mag_id,
-               max(d.datemvt) FILTER (WHERE d.sens > 0), sum(d.sens * d.quantite),
-               sum(d.sens * d.quantite) FILTER (WHERE d.quantite > 0),
-               sum(d.sens * d.quantite * d.coutunit) FILTER (WHERE d.quantite > 0), sum(d.sens)::integer,
-               bool_or(d.sens < 0 OR d.quantite > 0), bool_or(d.sens < 0),
-               max(d.datemvt) FILTER (WHERE d.sens > 0 AND d.quantite > 0),
-               (array_agg(d.prixunit ORDER BY d.datemvt DESC, d.id DESC) FILTER (WHERE d.sens > 0 AND d.quantite > 0))[1],
-               (array_agg(d.coutunit ORDER BY d.datemvt DESC, d.id DESC) FILTER (WHERE d.sens > 0 AND d.quantite > 0))[1]
+               coalesce(d.codemark_id, '00000000-0000-0000-0000-000000000000') AS codemark_id,
+               coalesce(d.lot_id, '00000000-0000-0000-0000-000000000000') AS lot_id, m.mag_id,
+               d.datemvt, d.quantite, d.prixunit, d.coutunit, d.sens, d.id
         FROM t d
         CROSS JOIN LATERAL (SELECT d.mag_id WHERE d.mag_id IS NOT NULL
                             UNION ALL SELECT '00000000-0000-0000-0000-000000000000'::uuid) m(mag_id)
         WHERE d.codeart_id IS NOT NULL
+    ), e AS (
+        -- the newest entry the pass wrote, per key: one sort of the entries alone (a sale has none)
+        SELECT DISTINCT ON (tm.codeperiode_id, tm.catstock_id, tm.codeart_id, tm.codemark_id, tm.lot_id, tm.mag_id)
+               tm.codeperiode_id, tm.catstock_id, tm.codeart_id, tm.codemark_id, tm.lot_id, tm.mag_id,
+               tm.datemvt, tm.prixunit, tm.coutunit
+        FROM tm
+        WHERE tm.sens > 0 AND tm.quantite > 0
+        ORDER BY tm.codeperiode_id, tm.catstock_id, tm.codeart_id, tm.codemark_id, tm.lot_id, tm.mag_id,
+                 tm.datemvt DESC, tm.id DESC
+    ), g AS (
+        SELECT tm.codeperiode_id, tm.catstock_id, tm.codeart_id, tm.codemark_id, tm.lot_id, tm.mag_id,
+               max(tm.datemvt) FILTER (WHERE tm.sens > 0) AS derdate, sum(tm.sens * tm.quantite) AS dq,
+               sum(tm.sens * tm.quantite) FILTER (WHERE tm.quantite > 0) AS dqe,
+               sum(tm.sens * tm.quantite * tm.coutunit) FILTER (WHERE tm.quantite > 0) AS dve,
+               sum(tm.sens)::integer AS dn, bool_or(tm.sens < 0 OR tm.quantite > 0) AS revoir,
+               bool_or(tm.sens < 0) AS retrait
+        FROM tm
         GROUP BY 1, 2, 3, 4, 5, 6
+    ), delta AS (
+        INSERT INTO pg_temp.velmor_stock_delta
+        SELECT g.codeperiode_id, g.catstock_id, g.codeart_id, g.codemark_id, g.lot_id, g.mag_id, g.derdate, g.dq,
+               g.dqe, g.dve, g.dn, g.revoir, g.retrait, e.datemvt, e.prixunit, e.coutunit
+        FROM g
+        LEFT JOIN e ON e.codeart_id = g.codeart_id AND e.mag_id = g.mag_id AND e.codemark_id = g.codemark_id
+                       AND e.lot_id = g.lot_id AND e.codeperiode_id IS NOT DISTINCT FROM g.codeperiode_id
+                       AND e.catstock_id IS NOT DISTINCT FROM g.catstock_id
     )
     SELECT array_agg(DISTINCT t.codeart_id), count(*) INTO v_touches, v_nb FROM t;
     -- The windows that show these articles' stock hear of it from the movements' own notifications.
@@ -365,7 +406,8 @@ BEGIN
         RETURN NULL;
     END IF;
     PERFORM set_config('velmor.stock_doc', v_doc::text, true);
-    PERFORM velmor_runtime.stock_noter_lignes(ARRAY(SELECT l.id FROM listfacture l WHERE l.codefact_id = v_doc));
+    PERFORM velmor_runtime.stock_suivre_lignes(ARRAY(SELECT l.id FROM listfacture l WHERE l.codefact_id = v_doc),
+                                               v_doc);
     RETURN NULL;
 END
 $$;
@@ -468,6 +510,142 @@ CREATE TRIGGER facture_stock_oubli BEFORE UPDATE ON facture FOR EACH STATEMENT
     EXECUTE FUNCTION velmor_runtime.stock_oublier_document();
 CREATE TRIGGER facture_stock_del AFTER DELETE ON facture REFERENCING OLD TABLE AS anc
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_documents_supprimes();
+
+-- A movement's line and article. What a foreign key would check row by row is checked here once a
+-- statement (a 1,000-line save writes 1,000 movements at once, and two keys checked row by row
+-- cost it more than all its current stock): the line and the article a movement names exist, and
+-- are locked as a key locks what it points to (FOR KEY SHARE), so that a session erasing them
+-- waits for this one and then finds its movements. An erased line takes its movements with it; an
+-- article that still has movements cannot be erased or change its key, nor a line its key;
+-- emptying the lines or the articles empties their movements, as the keys' cascade did.
+ALTER TABLE mvtstockart DROP CONSTRAINT IF EXISTS mvtstockart_codelistfact_id_fkey;
+ALTER TABLE mvtstockart DROP CONSTRAINT IF EXISTS mvtstockart_codeart_id_fkey;
+
+CREATE OR REPLACE FUNCTION velmor_runtime.mouvements_cles_verifier() RETURNS trigger
+LANGUAGE plpgsql
+SET jit = off AS $$
+DECLARE
+    v_attendus integer;
+    v_trouves  integer;
+    v_manque   uuid;
+BEGIN
+    -- locked first, then counted: a line or an article erased meanwhile is not found
+    SELECT count(DISTINCT n.codelistfact_id) INTO v_attendus FROM nouveaux n;
+    IF v_attendus > 0 THEN
+        -- a save's few lines by their key; a rebuild's whole table in one join
+        IF v_attendus <= 20000 THEN
+            SELECT count(*) INTO v_trouves
+            FROM (SELECT 1 FROM listfacture l
+                  WHERE l.id = ANY (ARRAY(SELECT DISTINCT n.codelistfact_id FROM nouveaux n))
+                  FOR KEY SHARE OF l) x;
+        ELSE
+            SELECT count(*) INTO v_trouves
+            FROM (SELECT 1 FROM listfacture l WHERE l.id IN (SELECT n.codelistfact_id FROM nouveaux n)
+                  FOR KEY SHARE OF l) x;
+        END IF;
+        IF v_trouves < v_attendus THEN
+            SELECT n.codelistfact_id INTO v_manque FROM nouveaux n
+            WHERE n.codelistfact_id IS NOT NULL
+              AND NOT EXISTS (SELECT 1 FROM listfacture l WHERE l.id = n.codelistfact_id)
+            LIMIT 1;
+            RAISE EXCEPTION 'Mouvement de stock d''une ligne de document qui n''existe pas (%).', v_manque
+                USING ERRCODE = 'foreign_key_violation', TABLE = 'mvtstockart',
+                      CONSTRAINT = 'mvtstockart_codelistfact_id_fkey';
+        END IF;
+    END IF;
+    SELECT count(DISTINCT n.codeart_id) INTO v_attendus FROM nouveaux n;
+    IF v_attendus > 0 THEN
+        IF v_attendus <= 20000 THEN
+            SELECT count(*) INTO v_trouves
+            FROM (SELECT 1 FROM article a WHERE a.id = ANY (ARRAY(SELECT DISTINCT n.codeart_id FROM nouveaux n))
+                  FOR KEY SHARE OF a) x;
+        ELSE
+            SELECT count(*) INTO v_trouves
+            FROM (SELECT 1 FROM article a WHERE a.id IN (SELECT n.codeart_id FROM nouveaux n) FOR KEY SHARE OF a) x;
+        END IF;
+        IF v_trouves < v_attendus THEN
+            SELECT n.codeart_id INTO v_manque FROM nouveaux n
+            WHERE n.codeart_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM article a WHERE a.id = n.codeart_id)
+            LIMIT 1;
+            RAISE EXCEPTION 'Mouvement de stock d''un article qui n''existe pas (%).', v_manque
+                USING ERRCODE = 'foreign_key_violation', TABLE = 'mvtstockart',
+                      CONSTRAINT = 'mvtstockart_codeart_id_fkey';
+        END IF;
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+-- The movements of erased lines go with them (before the stock rules' own trigger of the
+-- deletion, which then makes the articles' current stock again).
+CREATE OR REPLACE FUNCTION velmor_runtime.mouvements_lignes_effacees() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    DELETE FROM mvtstockart mv WHERE mv.codelistfact_id IN (SELECT a.id FROM anc a);
+    RETURN NULL;
+END
+$$;
+
+-- A line or an article whose key changes, or an erased article, while movements still name it.
+CREATE OR REPLACE FUNCTION velmor_runtime.mouvements_cle_retiree() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_cle uuid;
+BEGIN
+    IF TG_TABLE_NAME = 'listfacture' THEN
+        IF EXISTS (SELECT 1 FROM mvtstockart mv WHERE mv.codelistfact_id = OLD.id) THEN
+            RAISE EXCEPTION 'La ligne de document % a des mouvements de stock : sa clé ne peut changer.', OLD.id
+                USING ERRCODE = 'foreign_key_violation', TABLE = 'mvtstockart',
+                      CONSTRAINT = 'mvtstockart_codelistfact_id_fkey';
+        END IF;
+        RETURN NULL;
+    END IF;
+    IF TG_OP = 'UPDATE' THEN
+        v_cle := OLD.id;
+    ELSE
+        SELECT a.id INTO v_cle FROM anc a
+        WHERE EXISTS (SELECT 1 FROM mvtstockart mv WHERE mv.codeart_id = a.id) LIMIT 1;
+    END IF;
+    IF v_cle IS NOT NULL AND EXISTS (SELECT 1 FROM mvtstockart mv WHERE mv.codeart_id = v_cle) THEN
+        RAISE EXCEPTION 'L''article % a des mouvements de stock : il ne peut être effacé ni changer de clé.', v_cle
+            USING ERRCODE = 'foreign_key_violation', TABLE = 'mvtstockart', CONSTRAINT = 'mvtstockart_codeart_id_fkey';
+    END IF;
+    RETURN NULL;
+END
+$$;
+
+-- Emptying the articles empties their movements and their current stock.
+CREATE OR REPLACE FUNCTION velmor_runtime.mouvements_articles_vides() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    DELETE FROM mvtstockart mv WHERE mv.codeart_id IS NOT NULL;
+    DELETE FROM stockactuel s WHERE s.codeart_id IS NOT NULL;
+    RETURN NULL;
+END
+$$;
+
+DROP TRIGGER IF EXISTS mvtstockart_cles_ins ON mvtstockart;
+DROP TRIGGER IF EXISTS mvtstockart_cles_upd ON mvtstockart;
+DROP TRIGGER IF EXISTS listfacture_mvt_del ON listfacture;
+DROP TRIGGER IF EXISTS listfacture_mvt_cle ON listfacture;
+DROP TRIGGER IF EXISTS article_mvt_del ON article;
+DROP TRIGGER IF EXISTS article_mvt_cle ON article;
+DROP TRIGGER IF EXISTS article_mvt_trunc ON article;
+CREATE TRIGGER mvtstockart_cles_ins AFTER INSERT ON mvtstockart REFERENCING NEW TABLE AS nouveaux
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.mouvements_cles_verifier();
+CREATE TRIGGER mvtstockart_cles_upd AFTER UPDATE ON mvtstockart REFERENCING NEW TABLE AS nouveaux
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.mouvements_cles_verifier();
+-- named to run before listfacture_stock_del (triggers of one event run in name order)
+CREATE TRIGGER listfacture_mvt_del AFTER DELETE ON listfacture REFERENCING OLD TABLE AS anc
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.mouvements_lignes_effacees();
+CREATE TRIGGER listfacture_mvt_cle AFTER UPDATE OF id ON listfacture FOR EACH ROW
+    WHEN (OLD.id IS DISTINCT FROM NEW.id) EXECUTE FUNCTION velmor_runtime.mouvements_cle_retiree();
+CREATE TRIGGER article_mvt_del AFTER DELETE ON article REFERENCING OLD TABLE AS anc
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.mouvements_cle_retiree();
+CREATE TRIGGER article_mvt_cle AFTER UPDATE OF id ON article FOR EACH ROW
+    WHEN (OLD.id IS DISTINCT FROM NEW.id) EXECUTE FUNCTION velmor_runtime.mouvements_cle_retiree();
+CREATE TRIGGER article_mvt_trunc AFTER TRUNCATE ON article
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.mouvements_articles_vides();
 
 -- The stock card's ledger row of one exercise, stock category, article, brand and lot, rebuilt
 -- from the movements after the article's movements have been brought back in line with its

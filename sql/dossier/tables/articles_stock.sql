@@ -249,7 +249,6 @@ CREATE TABLE IF NOT EXISTS mvtstockart (
     coutunit        double precision NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS mvtstockart_art ON mvtstockart (codeart_id, catstock_id, datemvt);
-CREATE INDEX IF NOT EXISTS mvtstockart_art_mag ON mvtstockart (codeart_id, mag_id);
 CREATE INDEX IF NOT EXISTS mvtstockart_lot ON mvtstockart (lot_id) WHERE lot_id IS NOT NULL;
 CREATE INDEX IF NOT EXISTS mvtstockart_catstock ON mvtstockart (catstock_id, codeart_id);
 CREATE INDEX IF NOT EXISTS mvtstockart_ligne ON mvtstockart (codelistfact_id) WHERE codelistfact_id IS NOT NULL;
