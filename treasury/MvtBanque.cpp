@@ -209,9 +209,9 @@ TFrKvMvtBanque::TFrKvMvtBanque(QWidget *aOwner)
         if (cell.RecordIndex < 0)
             return;
         const QColor c =
-            CouleurMouvement(Renseigne(view()->GetValueByColName(QStringLiteral("EXP"), cell.RecordIndex)),
-                             Renseigne(view()->GetValueByColName(QStringLiteral("DES"), cell.RecordIndex)),
-                             view()->GetValueByColName(QStringLiteral("TYPEOPER"), cell.RecordIndex).toInt());
+            CouleurMouvement(Renseigne(view()->GetValueAtRecordIndex(FColExp, cell.RecordIndex)),
+                             Renseigne(view()->GetValueAtRecordIndex(FColDes, cell.RecordIndex)),
+                             view()->GetValueAtRecordIndex(FColTypeOper, cell.RecordIndex).toInt());
         if (c.isValid())
             cell.TextColor = c;
     };
@@ -298,6 +298,10 @@ void TFrKvMvtBanque::ConstruireColonnes() {
     d.Appending = false;
     v->OptionsView().Footer = true;
     v->OptionsChanged();
+    // Found once: every painted cell reads them.
+    FColExp = v->ColByName(QStringLiteral("EXP"));
+    FColDes = v->ColByName(QStringLiteral("DES"));
+    FColTypeOper = v->ColByName(QStringLiteral("TYPEOPER"));
 }
 
 void TFrKvMvtBanque::ConstruireEntete() {
