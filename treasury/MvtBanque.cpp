@@ -252,6 +252,8 @@ void TFrKvMvtBanque::ConstruireColonnes() {
         if (ASomme)
             c->SetFooterSummary(TGridSummaryKind::Sum, FormatMontant);
     };
+    // The grid lays its columns out once, when they are all made.
+    v->BeginUpdate();
     colonne("id", "CODE", false, false);
     TGridColumn *date = colonne("DATEFACT", "Date", true);
     date->SetEditorKind(TGridEditorKind::Date);
@@ -290,6 +292,7 @@ void TFrKvMvtBanque::ConstruireColonnes() {
     colonne("DATEREMIS", "DATEREMIS", false)->SetEditorKind(TGridEditorKind::Date);
     colonne("NUMEXP", "Expéditeur", false);
     colonne("NUMDES", "Destinataire", false);
+    v->EndUpdate();
     // Only the encashment cells are edited; no row is added or deleted.
     TGridOptionsData &d = v->OptionsData();
     d.Editing = true;
