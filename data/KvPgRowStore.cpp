@@ -178,6 +178,22 @@ void TKvPgRowStore::Append(const PGresult *res) {
         for (int c = 0; c < ncols; ++c) {
             TColumn &col = FColumns[size_t(c)];
             TBloc &b = col.Blocs.back();
+            // The cell of a fixed-width column, and the end of a text, when the block's arrays
+            // already have their room (nearly always).
+            const auto caseFixe = [&col, &b, off] {
+                return uint32_t(off) < b.Alloue ? b.Fixed.get() + size_t(off) * size_t(col.Width)
+                                                : CaseFixe(col, b, off);
+            };
+            const auto finTexte = [&b, off](const char *ATexte, int ALen) {
+                if (uint32_t(off) < b.Alloue && uint32_t(ALen) <= b.Capacite - b.Taille) {
+                    if (ALen > 0)
+                        std::memcpy(b.Texte.get() + b.Taille, ATexte, size_t(ALen));
+                    b.Taille += uint32_t(ALen);
+                    b.Ends.get()[off] = b.Taille;
+                } else {
+                    FinTexte(b, off, ATexte, ALen);
+                }
+            };
             // A null cell has no bytes: only an empty one is asked whether it is null.
             int len = Pq.PQgetlength(res, r, c);
             const bool null = len == 0 && Pq.PQgetisnull(res, r, c) != 0;
@@ -188,40 +204,40 @@ void TKvPgRowStore::Append(const PGresult *res) {
                 // first value.
                 if (col.Width > 0) {
                     if (b.Fixed)
-                        std::memset(CaseFixe(col, b, off), 0, size_t(col.Width));
-                } else {
-                    FinTexte(b, off, nullptr, 0);
+                        std::memset(caseFixe(), 0, size_t(col.Width));
+                } else if (b.Ends) {
+                    finTexte(nullptr, 0);
                 }
                 continue;
             }
             FPayload += size_t(len);
             switch (col.Kind) {
             case TKind::Bool:
-                *CaseFixe(col, b, off) = char(len >= 1 && p[0] != 0);
+                *caseFixe() = char(len >= 1 && p[0] != 0);
                 break;
             case TKind::Int16:
-                EcrireCase<int16_t>(CaseFixe(col, b, off), len >= 2 ? PgReadI16(p) : int16_t(0));
+                EcrireCase<int16_t>(caseFixe(), len >= 2 ? PgReadI16(p) : int16_t(0));
                 break;
             case TKind::Int32:
-                EcrireCase<int32_t>(CaseFixe(col, b, off), len >= 4 ? PgReadI32(p) : 0);
+                EcrireCase<int32_t>(caseFixe(), len >= 4 ? PgReadI32(p) : 0);
                 break;
             case TKind::Int64:
-                EcrireCase<int64_t>(CaseFixe(col, b, off), len >= 8 ? PgReadI64(p) : 0);
+                EcrireCase<int64_t>(caseFixe(), len >= 8 ? PgReadI64(p) : 0);
                 break;
             case TKind::Float4:
-                EcrireCase<double>(CaseFixe(col, b, off), len >= 4 ? double(PgReadF32(p)) : 0.0);
+                EcrireCase<double>(caseFixe(), len >= 4 ? double(PgReadF32(p)) : 0.0);
                 break;
             case TKind::Float8:
-                EcrireCase<double>(CaseFixe(col, b, off), len >= 8 ? PgReadF64(p) : 0.0);
+                EcrireCase<double>(caseFixe(), len >= 8 ? PgReadF64(p) : 0.0);
                 break;
             case TKind::Numeric:
-                EcrireCase<double>(CaseFixe(col, b, off), PgNumericToDouble(p, len, 0));
+                EcrireCase<double>(caseFixe(), PgNumericToDouble(p, len, 0));
                 break;
             case TKind::DateTime:
-                EcrireCase<double>(CaseFixe(col, b, off), PgDateTimeFromCell(col.Type, p, len));
+                EcrireCase<double>(caseFixe(), PgDateTimeFromCell(col.Type, p, len));
                 break;
             case TKind::Uuid: {
-                char *s = CaseFixe(col, b, off);
+                char *s = caseFixe();
                 if (len >= 16)
                     std::memcpy(s, p, 16);
                 else
@@ -237,7 +253,7 @@ void TKvPgRowStore::Append(const PGresult *res) {
                 [[fallthrough]];
             case TKind::Text:
             case TKind::Bytes:
-                FinTexte(b, off, p, len);
+                finTexte(p, len);
                 break;
             }
         }
