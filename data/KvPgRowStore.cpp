@@ -175,6 +175,9 @@ void TKvPgRowStore::Append(const PGresult *res) {
         const int off = FRows & MasqueBloc;
         if (off == 0)
             NouveauBloc();
+        if (FRows % 64 == 0)
+            for (TColumn &col : FColumns)
+                col.Nulls.push_back(0);
         for (int c = 0; c < ncols; ++c) {
             TColumn &col = FColumns[size_t(c)];
             TBloc &b = col.Blocs.back();
@@ -199,7 +202,7 @@ void TKvPgRowStore::Append(const PGresult *res) {
             const bool null = len == 0 && Pq.PQgetisnull(res, r, c) != 0;
             const char *p = len > 0 ? Pq.PQgetvalue(res, r, c) : CelluleVide;
             if (null) {
-                b.Nulls[off / 64] |= uint64_t(1) << (off % 64);
+                col.Nulls[size_t(FRows) / 64] |= uint64_t(1) << (FRows % 64);
                 // A column null so far in its block holds nothing: its array begins with its
                 // first value.
                 if (col.Width > 0) {
@@ -264,6 +267,7 @@ void TKvPgRowStore::Append(const PGresult *res) {
 void TKvPgRowStore::Compact() {
     const uint32_t dernier = FRows > 0 ? uint32_t(((FRows - 1) & MasqueBloc) + 1) : 0;
     for (TColumn &c : FColumns) {
+        c.Nulls.shrink_to_fit();
         c.Blocs.shrink_to_fit();
         if (c.Blocs.empty())
             continue;
@@ -282,18 +286,10 @@ Oid TKvPgRowStore::ColumnType(int col) const {
     return col >= 0 && col < ColumnCount() ? FColumns[size_t(col)].Type : 0;
 }
 
-const TKvPgRowStore::TBloc *TKvPgRowStore::Bloc(int row, int col) const {
-    if (row < 0 || row >= FRows || col < 0 || col >= ColumnCount())
-        return nullptr;
-    return &FColumns[size_t(col)].Blocs[size_t(row) / BlocLignes];
-}
-
 bool TKvPgRowStore::IsNull(int row, int col) const {
-    const TBloc *b = Bloc(row, col);
-    if (!b)
+    if (row < 0 || row >= FRows || col < 0 || col >= ColumnCount())
         return true;
-    const int off = row & MasqueBloc;
-    return (b->Nulls[off / 64] >> (off % 64)) & 1;
+    return (FColumns[size_t(col)].Nulls[size_t(row) / 64] >> (row % 64)) & 1;
 }
 
 QVariant TKvPgRowStore::Value(int row, int col) const {
@@ -380,7 +376,7 @@ bool TKvPgRowStore::Numbers(const int *ACols, int ANCols, const int *ARows, int 
 size_t TKvPgRowStore::MemoryBytes() const {
     size_t n = sizeof(*this) + FColumns.capacity() * sizeof(TColumn);
     for (const TColumn &c : FColumns) {
-        n += c.Blocs.capacity() * sizeof(TBloc);
+        n += c.Nulls.capacity() * sizeof(uint64_t) + c.Blocs.capacity() * sizeof(TBloc);
         for (const TBloc &b : c.Blocs)
             n += size_t(b.Alloue) * size_t(c.Width > 0 ? c.Width : int(sizeof(uint32_t))) + b.Capacite;
     }

@@ -7,8 +7,7 @@
 // Cells read as PgCellVariant reads the result they came from.
 //
 // Each column's arrays are cut in blocks of BlocLignes rows: a list that grows never moves what
-// it holds already, and a block of a column that is null (or empty) so far holds nothing but its
-// null bits.
+// it holds already, and a block of a column that is null (or empty) so far holds nothing.
 
 #include "data/KvPgTypes.h"
 
@@ -70,7 +69,6 @@ private:
     // BlocLignes rows of one column. Fixed (fixed-width cells) and Ends (the end of each row's
     // text in Texte) are made at the block's first value, for Alloue rows.
     struct TBloc {
-        uint64_t Nulls[BlocLignes / 64] = {};
         std::unique_ptr<char, TLibere> Fixed;
         std::unique_ptr<uint32_t, TLibere> Ends;
         std::unique_ptr<char, TLibere> Texte;
@@ -80,7 +78,8 @@ private:
     struct TColumn {
         Oid Type = 0;
         TKind Kind = TKind::Text;
-        int Width = 0; // bytes of a fixed-width cell, 0 for texts and bytes
+        int Width = 0;               // bytes of a fixed-width cell, 0 for texts and bytes
+        std::vector<uint64_t> Nulls; // a bit per row
         std::vector<TBloc> Blocs;
     };
     static TKind KindOf(Oid type, int &width);
@@ -88,7 +87,6 @@ private:
     static char *CaseFixe(TColumn &c, TBloc &b, int off);
     static void FinTexte(TBloc &b, int off, const char *p, int len);
     static void Ajuster(TColumn &c, TBloc &b, uint32_t ALignes);
-    const TBloc *Bloc(int row, int col) const;
 
     std::vector<TColumn> FColumns;
     int FRows = 0;
