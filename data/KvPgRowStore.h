@@ -1,20 +1,27 @@
 #pragma once
 // The rows of a list as the grid keeps them: the cells of binary results decoded once into one
 // array per column (numbers, dates and booleans as numbers, uuids as their 16 bytes, texts and
-// byte arrays in one buffer per column with the end offset of each cell) and a bit per cell for
-// nulls. A result is copied in and can be freed at once, so a list holds about the size of its
-// values whatever libpq's own layout costs, and grows row by row while a statement is read
-// forward. Cells read as PgCellVariant reads the result they came from.
+// byte arrays in one buffer with the end offset of each cell) and a bit per cell for nulls. A
+// result is copied in and can be freed at once, so a list holds about the size of its values
+// whatever libpq's own layout costs, and grows row by row while a statement is read forward.
+// Cells read as PgCellVariant reads the result they came from.
+//
+// Each column's arrays are cut in blocks of BlocLignes rows: a list that grows never moves what
+// it holds already, and a block of a column that is null (or empty) so far holds nothing.
 
 #include "data/KvPgTypes.h"
 
 #include <QtCore/QVariant>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 class TKvPgRowStore {
 public:
+    static constexpr int BlocLignes = 1024;
+
     // Forgets the rows and the columns.
     void Clear();
     // Appends the rows of res (a whole result or one row of a forward reading); the first result
@@ -42,18 +49,44 @@ public:
     size_t PayloadBytes() const { return FPayload; }
 
 private:
-    enum class TKind : uint8_t { Bool, Int16, Int32, Int64, Double, Uuid, Text, Jsonb, Bytes };
+    enum class TKind : uint8_t {
+        Bool,
+        Int16,
+        Int32,
+        Int64,
+        Float4,
+        Float8,
+        Numeric,
+        DateTime,
+        Uuid,
+        Text,
+        Jsonb,
+        Bytes
+    };
+    struct TLibere {
+        void operator()(void *p) const { std::free(p); }
+    };
+    // BlocLignes rows of one column. Fixed (fixed-width cells) and Ends (the end of each row's
+    // text in Texte) are made at the block's first value, for Alloue rows.
+    struct TBloc {
+        std::unique_ptr<char, TLibere> Fixed;
+        std::unique_ptr<uint32_t, TLibere> Ends;
+        std::unique_ptr<char, TLibere> Texte;
+        uint32_t Alloue = 0;               // rows of Fixed or Ends
+        uint32_t Taille = 0, Capacite = 0; // of Texte
+    };
     struct TColumn {
         Oid Type = 0;
         TKind Kind = TKind::Text;
+        int Width = 0;               // bytes of a fixed-width cell, 0 for texts and bytes
         std::vector<uint64_t> Nulls; // a bit per row
-        std::vector<uint8_t> Fixed;  // fixed-width cells, Width bytes a row
-        int Width = 0;
-        std::vector<uint32_t> Ends; // texts and bytes: the end of each row's cell in Buffer
-        std::vector<char> Buffer;
+        std::vector<TBloc> Blocs;
     };
     static TKind KindOf(Oid type, int &width);
-    void AppendCell(TColumn &c, int row, const char *p, int len, bool null);
+    void NouveauBloc();
+    static char *CaseFixe(TColumn &c, TBloc &b, int off);
+    static void FinTexte(TBloc &b, int off, const char *p, int len);
+    static void Ajuster(TColumn &c, TBloc &b, uint32_t ALignes);
 
     std::vector<TColumn> FColumns;
     int FRows = 0;

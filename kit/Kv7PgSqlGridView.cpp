@@ -108,6 +108,12 @@ TKv7PgSqlGridView::TKv7PgSqlGridView(QWidget *parent)
     FProgression->hide();
     if (auto *l = qobject_cast<QBoxLayout *>(layout()))
         l->addWidget(FProgression);
+    FAjoutDiffere = new QTimer(this);
+    FAjoutDiffere->setSingleShot(true);
+    QObject::connect(FAjoutDiffere, &QTimer::timeout, this, [this] {
+        if (EnRemplissage())
+            MontrerLignesLues();
+    });
     AppliquerOptionsDefaut();
 }
 
@@ -497,6 +503,7 @@ void TKv7PgSqlGridView::ApresRemplissage(std::function<void()> AAction) {
 void TKv7PgSqlGridView::DemarrerLecture() {
     DataController()->SetFilling(true);
     MontrerProgression();
+    FDepuisAjout.start(); // the first page is shown
     const int socket = Flux()->Socket();
     if (socket >= 0) {
         FLecture = std::make_unique<QSocketNotifier>(qintptr(socket), QSocketNotifier::Read);
@@ -536,8 +543,13 @@ void TKv7PgSqlGridView::LireLot() {
         FinirRemplissage(true);
         return;
     }
-    DataController()->RecordsAppended();
-    MontrerProgression();
+    // Each showing of new rows lays the grid out and paints its page again: the rows read are
+    // shown a few times a second, not after every batch.
+    const qint64 depuis = FDepuisAjout.elapsed();
+    if (depuis >= IntervalleAjout)
+        MontrerLignesLues();
+    else if (!FAjoutDiffere->isActive())
+        FAjoutDiffere->start(int(IntervalleAjout - depuis));
     if (!attendre && !FLotPrevu) {
         FLotPrevu = true;
         QTimer::singleShot(0, this, [this] {
@@ -567,8 +579,16 @@ void TKv7PgSqlGridView::AttendreToutesLignes() {
     TerminerRemplissage();
 }
 
+void TKv7PgSqlGridView::MontrerLignesLues() {
+    FAjoutDiffere->stop();
+    DataController()->RecordsAppended();
+    MontrerProgression();
+    FDepuisAjout.start();
+}
+
 void TKv7PgSqlGridView::FinirRemplissage(bool AComplet) {
     FLecture.reset();
+    FAjoutDiffere->stop();
     const bool enCours = EnRemplissage();
     if (enCours) {
         FLignes->Compact();
@@ -587,6 +607,7 @@ void TKv7PgSqlGridView::ArreterRemplissage() {
         return;
     FApres.clear();
     FLecture.reset();
+    FAjoutDiffere->stop();
     Flux()->Close(); // cancelled on the server outside a transaction
     FFlux = nullptr;
     DataController()->SetFilling(false);

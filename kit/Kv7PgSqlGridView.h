@@ -12,6 +12,7 @@
 #include "platform/grid/GridDataSource.h"
 #include "platform/grid/GridTableView.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 #include <functional>
@@ -21,6 +22,7 @@
 
 class QLabel;
 class QSocketNotifier;
+class QTimer;
 class TKvPgDataBase;
 class TKvPgParams;
 class TKvPgRowStore;
@@ -157,6 +159,8 @@ private:
     TKvPgSql *Flux() const { return FFlux ? FFlux : FSQL; }
     void LireLot();
     void FinirRemplissage(bool AComplet);
+    // Shows the rows read so far: the grid's row count and scroll bar grow.
+    void MontrerLignesLues();
     void ArreterRemplissage();
     void MontrerProgression();
 
@@ -170,6 +174,10 @@ private:
     TKvPgSql *FFlux = nullptr;
     bool FGarderSurEchec = false;
     bool FLotPrevu = false; // a batch is already asked for on the next pass of the event loop
+    // Rows read are shown at most every IntervalleAjout ms (FAjoutDiffere shows those read last).
+    static constexpr qint64 IntervalleAjout = 200;
+    QElapsedTimer FDepuisAjout;
+    QTimer *FAjoutDiffere = nullptr;
     std::unique_ptr<QSocketNotifier> FLecture;
     std::vector<std::function<void()>> FApres;
     QLabel *FProgression = nullptr;

@@ -39,6 +39,7 @@
 #include "stock/ListeArtFour.h"
 
 #include <QtCore/QLocale>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -388,6 +389,8 @@ TFrKvListeArticle::~TFrKvListeArticle() {
 
 void TFrKvListeArticle::ConstruireColonnes() {
     TKv7PgSqlGridView *v = view();
+    // The grid lays its columns out once, when they are all made.
+    v->BeginUpdate();
     FitemKey = Colonne(v, QStringLiteral("ID"), QStringLiteral("ID"), false, false);
     Colonne(v, QStringLiteral("CODECAT_ID"), QStringLiteral("CODECAT_ID"), false, false);
     Colonne(v, QStringLiteral("TYPEX"), QStringLiteral("TYPEX"), false, false);
@@ -483,6 +486,7 @@ void TFrKvListeArticle::ConstruireColonnes() {
     for (const char *f : {"STOCKSECURITE", "STFINAL", "STFINALAR"})
         v->ColByName(QLatin1String(f))->SetFooterSummary(TGridSummaryKind::Sum, FormatQuantite);
     v->ColByName(QStringLiteral("STFINALAR"))->SetGroupFooterSummary(TGridSummaryKind::Sum, FormatQuantite);
+    v->EndUpdate();
     TGridOptionsData &d = v->OptionsData();
     d.Editing = false;
     d.Inserting = false;
@@ -931,6 +935,9 @@ void TFrKvListeArticle::CreerColonnesMagasins() {
     q->Close();
     const QStringList champs = NomsChampsMagasins(noms);
     TKv7PgSqlGridView *v = view();
+    // The grid lays its columns out once, when they are all made.
+    v->BeginUpdate();
+    const auto fin = qScopeGuard([v] { v->EndUpdate(); });
     for (int i = 0; i < ids.size(); ++i) {
         TGridColumn *c = v->CreateColumn();
         c->SetName(v->objectName() + champs[i]);

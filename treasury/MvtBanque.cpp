@@ -209,9 +209,9 @@ TFrKvMvtBanque::TFrKvMvtBanque(QWidget *aOwner)
         if (cell.RecordIndex < 0)
             return;
         const QColor c =
-            CouleurMouvement(Renseigne(view()->GetValueByColName(QStringLiteral("EXP"), cell.RecordIndex)),
-                             Renseigne(view()->GetValueByColName(QStringLiteral("DES"), cell.RecordIndex)),
-                             view()->GetValueByColName(QStringLiteral("TYPEOPER"), cell.RecordIndex).toInt());
+            CouleurMouvement(Renseigne(view()->GetValueAtRecordIndex(FColExp, cell.RecordIndex)),
+                             Renseigne(view()->GetValueAtRecordIndex(FColDes, cell.RecordIndex)),
+                             view()->GetValueAtRecordIndex(FColTypeOper, cell.RecordIndex).toInt());
         if (c.isValid())
             cell.TextColor = c;
     };
@@ -252,6 +252,8 @@ void TFrKvMvtBanque::ConstruireColonnes() {
         if (ASomme)
             c->SetFooterSummary(TGridSummaryKind::Sum, FormatMontant);
     };
+    // The grid lays its columns out once, when they are all made.
+    v->BeginUpdate();
     colonne("id", "CODE", false, false);
     TGridColumn *date = colonne("DATEFACT", "Date", true);
     date->SetEditorKind(TGridEditorKind::Date);
@@ -290,6 +292,7 @@ void TFrKvMvtBanque::ConstruireColonnes() {
     colonne("DATEREMIS", "DATEREMIS", false)->SetEditorKind(TGridEditorKind::Date);
     colonne("NUMEXP", "Expéditeur", false);
     colonne("NUMDES", "Destinataire", false);
+    v->EndUpdate();
     // Only the encashment cells are edited; no row is added or deleted.
     TGridOptionsData &d = v->OptionsData();
     d.Editing = true;
@@ -298,6 +301,10 @@ void TFrKvMvtBanque::ConstruireColonnes() {
     d.Appending = false;
     v->OptionsView().Footer = true;
     v->OptionsChanged();
+    // Found once: every painted cell reads them.
+    FColExp = v->ColByName(QStringLiteral("EXP"));
+    FColDes = v->ColByName(QStringLiteral("DES"));
+    FColTypeOper = v->ColByName(QStringLiteral("TYPEOPER"));
 }
 
 void TFrKvMvtBanque::ConstruireEntete() {

@@ -117,6 +117,8 @@ private:
     std::unique_ptr<TTresoreInfo> FTresoreInfo;
     QList<TGUID> FCatTransfert;
     TKvComboBox *FOperation = nullptr;
+    // The link and kind columns by which each row is coloured.
+    TGridColumn *FColExp = nullptr, *FColDes = nullptr, *FColTypeOper = nullptr;
     TKvTextEdit *FNombanque = nullptr;
     TKvTextEdit *FNoCompte = nullptr;
     TKvTextEdit *FCpnocompte = nullptr;

@@ -128,6 +128,8 @@ TEST_F(RowStore, AForwardReadingFillsTheSameRowsInBatches) {
     TKvPgRowStore store;
     EXPECT_TRUE(q->ReadInto(store, 200, true));
     EXPECT_EQ(store.RowCount(), 200);
+    // Given back the room it kept, it still grows.
+    store.Compact();
     // Without waiting: what has come, never more than asked.
     while (q->ReadInto(store, 700, false)) {
     }

@@ -10,6 +10,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
@@ -416,6 +418,26 @@ TEST_F(SqlGridProgressif, RowsAppendedInBatchesKeepFocusSelectionAndScroll) {
     EXPECT_EQ(view->GetValueByColName(QStringLiteral("nom"), 19999).toString(), QStringLiteral("L20000"));
     EXPECT_FALSE(view->findChild<QLabel *>(QStringLiteral("Progression"))->isVisible());
     EXPECT_LE(view->Lignes().MemoryBytes(), 2 * view->Lignes().PayloadBytes() + 4096);
+}
+
+TEST_F(SqlGridProgressif, RowsReadBeforeTheServerPausesShowWithoutWaitingForMore) {
+    // The rows of the first part come at once, then the server works for seconds.
+    view->SetSQL({QStringLiteral("SELECT g AS num FROM generate_series(1, 20000) g "
+                                 "UNION ALL SELECT 0 FROM pg_sleep(5)")});
+    view->FillColwWithSqlField();
+    view->FillGrid();
+    ASSERT_TRUE(view->EnRemplissage());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(view->EnRemplissage()) << "the server still works";
+    EXPECT_GT(view->Lignes().RowCount(), TKv7PgSqlGridView::PremierePage);
+    EXPECT_EQ(dc()->RecordCount(), view->Lignes().RowCount()) << "every row read is shown";
+    EXPECT_EQ(view->Table()->model()->rowCount(), dc()->RecordCount());
+    view->CloseSql();
 }
 
 TEST_F(SqlGridProgressif, SortFooterAndSelectAllWaitForTheEnd) {

@@ -14,6 +14,7 @@
 #include "platform/grid/GridDataController.h"
 #include "tests/treasury/TresorerieFixture.h"
 
+#include <QtCore/QSet>
 #include <QtWidgets/QApplication>
 
 using namespace tresorerie_essai;
@@ -189,6 +190,35 @@ TEST_F(MvtBanque, RowColours) {
     };
     for (const Cas &c : cas)
         EXPECT_EQ(CouleurMouvement(c.exp, c.des, c.typeoper), c.couleur) << c.exp << c.des << c.typeoper;
+}
+
+TEST_F(MvtBanque, EachRowIsPaintedInTheColourOfItsOwnLinksAndKind) {
+    // A transfer received (both links), a plain operation (none), over more than one row.
+    Transfert(OperA, OperB, 70, 2);
+    Document(OperB, 18, 50, 0, 3, "NON");
+    Document(OperB, 18, 0, 20, 1, "NON-2");
+    TFrKvMvtBanque *f = Ouvrir(CompteB, 0);
+    TKv7PgSqlGridView *v = f->view();
+    const int n = v->DataController()->RecordCount();
+    ASSERT_GE(n, 3);
+    const auto renseigne = [v](const char *AColonne, int r) {
+        return !v->GetValueByColName(QLatin1String(AColonne), r).toString().isEmpty();
+    };
+    QSet<QRgb> couleurs;
+    for (int r = 0; r < n; ++r) {
+        // Away from the focused row, which keeps the list's own colours.
+        v->DataController()->SetFocusedRecordIndex(r == 0 ? n - 1 : 0);
+        TGridCellDrawInfo cell;
+        cell.RecordIndex = r;
+        cell.Column = v->ColByName(QStringLiteral("NUMFACT"));
+        v->OnCustomDrawCell(v, cell);
+        EXPECT_EQ(cell.TextColor,
+                  CouleurMouvement(renseigne("EXP", r), renseigne("DES", r),
+                                   v->GetValueByColName(QStringLiteral("TYPEOPER"), r).toInt()))
+            << v->GetValueByColName(QStringLiteral("NUMFACT"), r).toString().toStdString();
+        couleurs << cell.TextColor.rgb();
+    }
+    EXPECT_GE(couleurs.size(), 2);
 }
 
 TEST_F(MvtBanque, TransfersOfferTheReceivingCategoriesTheGroupMayTransferTo) {
