@@ -487,14 +487,23 @@ void TFrKvPaiePreparation::Actualiser(const TGUID &AId) {
     if (GetInfoParams()->flgError)
         return;
     TEtapesRemplissage etapes;
-    etapes.Avant = [this] { LoadParams(); };
-    etapes.Apres = [this] {
+    // The month's lock state is asked for before the rows are put in the grid, so the server
+    // answers while they are.
+    auto etatVerrou = std::make_shared<std::unique_ptr<TKvPgSql>>();
+    etapes.Avant = [this, etatVerrou] {
+        LoadParams();
         const TPaiePreparationInfoParams *p = GetInfoParams();
+        if (p->Employeur.IsEmpty())
+            return;
+        *etatVerrou = TKvPgSql::CreateRead(QString::fromLatin1(PrepPaieSqlVerrou), true);
+        TKvPgSql &q = **etatVerrou;
+        q.ParamByName(QStringLiteral("employeur"))->SetAsGuid(p->Employeur);
+        q.ParamByName(QStringLiteral("periode"))->SetAsDate(p->Periode);
+        q.Send();
+    };
+    etapes.Apres = [this, etatVerrou] {
         QString verrou;
-        if (!p->Employeur.IsEmpty()) {
-            auto q = TKvPgSql::CreateRead(QString::fromLatin1(PrepPaieSqlVerrou), true);
-            q->ParamByName(QStringLiteral("employeur"))->SetAsGuid(p->Employeur);
-            q->ParamByName(QStringLiteral("periode"))->SetAsDate(p->Periode);
+        if (TKvPgSql *q = etatVerrou->get()) {
             q->Execute();
             if (!q->Eof() && !q->IsNull(0, 0) && q->AsBoolean(0))
                 verrou = PrepPaieU(" Mois verrouillé : fiches en lecture seule.");

@@ -115,7 +115,9 @@ void TGridDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const
     }
     if (!d.Handled) {
         p->fillRect(r, d.Background);
-        p->setFont(d.Font);
+        // Setting a font resolves it for the device: only when it changes.
+        if (p->font() != d.Font)
+            p->setFont(d.Font);
         p->setPen(d.TextColor);
         const QRect tr = r.adjusted(3 + (index.column() == 1 ? info.Level * GroupIndent : 0), 0, -3, 0);
         if (col->EditorKind() == TGridEditorKind::CheckBox) {

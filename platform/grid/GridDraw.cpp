@@ -5,6 +5,8 @@
 #include <QtGui/QGlyphRun>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtGui/QPixmapCache>
 #include <QtGui/QRawFont>
 #include <QtGui/QTextLayout>
 #include <QtWidgets/QStyle>
@@ -266,11 +268,30 @@ QString ColumnTitle(const TGridColumn *c) {
 void DrawCheck(QPainter *p, const QRect &cell, int state, const QWidget *w) {
     QStyleOptionButton opt;
     const int s = 13;
-    opt.rect = QRect(cell.center().x() - s / 2, cell.center().y() - s / 2, s, s);
     opt.state = QStyle::State_Enabled | (state == 2   ? QStyle::State_On
                                          : state == 1 ? QStyle::State_NoChange
                                                       : QStyle::State_Off);
-    w->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, p, w);
+    // A column of check boxes is one box drawn once per look (state, style, palette, pixel
+    // ratio) and copied: the style's gradients cost more than the rest of a cell.
+    constexpr int marge = 2;
+    const qreal dpr = p->device() ? p->device()->devicePixelRatio() : 1.0;
+    const QString cle = QStringLiteral("velmor-grid-check-%1-%2-%3-%4")
+                            .arg(state)
+                            .arg(quintptr(w->style()))
+                            .arg(opt.palette.cacheKey())
+                            .arg(dpr);
+    QPixmap boite;
+    if (!QPixmapCache::find(cle, &boite)) {
+        boite = QPixmap(QSize(s + 2 * marge, s + 2 * marge) * dpr);
+        boite.setDevicePixelRatio(dpr);
+        boite.fill(Qt::transparent);
+        QPainter bp(&boite);
+        opt.rect = QRect(marge, marge, s, s);
+        w->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, &bp, w);
+        bp.end();
+        QPixmapCache::insert(cle, boite);
+    }
+    p->drawPixmap(cell.center().x() - s / 2 - marge, cell.center().y() - s / 2 - marge, boite);
 }
 
 void DrawCellText(QPainter *p, const QRect &cell, Qt::Alignment align, const QString &text, bool elide) {

@@ -286,7 +286,7 @@ void TGridTableView::ColumnsChanged() {
     // What the header of a column needs to show its caption whole, with its filter button and
     // sort mark: a width nobody chose is never less.
     auto entete = [this](int ALogical, TGridColumn *c) {
-        int w = FHeader->sectionSizeHint(ALogical);
+        int w = LargeurEntete(ALogical, c);
         if (w <= 0)
             w = FHeader->fontMetrics().horizontalAdvance(ColumnTitle(c)) + 12;
         if (c->Filtering() && FOptionsCustomize.ColumnFiltering)
@@ -309,6 +309,23 @@ void TGridTableView::ColumnsChanged() {
     PlaceFixedView();
     FHeader->viewport()->update();
     UpdatePanels();
+}
+
+int TGridTableView::LargeurEntete(int ALogical, const TGridColumn *AColumn) {
+    // The style lays the caption out to size a section: a caption is measured once for the
+    // header's font and style, unless a screen draws its headers in fonts of its own.
+    if (OnCustomDrawColumnHeader)
+        return FHeader->sectionSizeHint(ALogical);
+    const QString cle = AColumn->Caption() + QChar(0) + FHeader->font().key() + QChar(0) +
+                        QString::number(quintptr(FHeader->style())) +
+                        (FHeader->isSortIndicatorShown() ? QLatin1Char('1') : QLatin1Char('0'));
+    auto it = FLargeursEntetes.constFind(cle);
+    if (it == FLargeursEntetes.constEnd()) {
+        if (FLargeursEntetes.size() > 1000)
+            FLargeursEntetes.clear();
+        it = FLargeursEntetes.insert(cle, FHeader->sectionSizeHint(ALogical));
+    }
+    return *it;
 }
 
 void TGridTableView::PlaceFixedView() {
@@ -379,42 +396,44 @@ int TGridTableView::FixedColumnsWidth() const {
 
 void TGridTableView::RowsChanged() {
     // Once rows are there, a column whose width nobody chose is widened to show them; the first
-    // rows speak for the column.
-    if (const int rows = std::min(FController->RowCount(), 100); rows > 0) {
-        const QFontMetrics fm = FTable->fontMetrics();
-        // Measuring a text costs far more than formatting it: each text is measured once, and when
-        // the font's digits are all as wide (the usual case) numbers of one shape ("#,##0.00") are
-        // as wide too, so one of them speaks for the others.
-        bool chiffresEgaux = true;
-        for (char d = '1'; d <= '9' && chiffresEgaux; ++d)
-            chiffresEgaux = fm.horizontalAdvance(QLatin1Char(d)) == fm.horizontalAdvance(QLatin1Char('0'));
-        QHash<QString, int> mesures;
-        const auto largeur = [&](const QString &ATexte) {
-            QString forme = ATexte;
-            if (chiffresEgaux)
-                for (QChar &ch : forme)
-                    if (ch >= QLatin1Char('1') && ch <= QLatin1Char('9'))
-                        ch = QLatin1Char('0');
-            auto it = mesures.constFind(forme);
-            if (it == mesures.constEnd())
-                it = mesures.insert(forme, fm.horizontalAdvance(ATexte));
-            return *it;
-        };
-        ++FSyncing;
+    // rows speak for the column. The cells on screen are measured before they are painted; the
+    // other columns, and the rows further down, once the page is painted: a longer text there
+    // widens its column a moment later.
+    if (const int rows = std::min(FController->RowCount(), LargeursRangs); rows > 0) {
+        std::vector<TGridColumn *> mesurees;
         for (TGridColumn *c : FController->ColumnsByPosition()) {
             if (!c->Visible() || GridLargeurs::Choisie(c) || GridLargeurs::Ajustee(c))
                 continue;
             GridLargeurs::MarquerAjustee(c);
-            if (c->EditorKind() == TGridEditorKind::CheckBox || c->EditorKind() == TGridEditorKind::Image)
-                continue;
-            int w = 0;
-            for (int r = 0; r < rows; ++r) {
-                const int record = FController->RowToRecord(r);
-                if (record >= 0)
-                    w = std::max(w, largeur(CellText(record, c)) + 12);
+            if (c->EditorKind() != TGridEditorKind::CheckBox && c->EditorKind() != TGridEditorKind::Image)
+                mesurees.push_back(c);
+        }
+        const int page = std::min(rows, RangsALEcran());
+        ++FSyncing;
+        if (page <= 0) {
+            ElargirColonnes(mesurees, 0, rows);
+        } else {
+            // The columns in display order, from the left of the scrolled part of the table.
+            const int gauche = FTable->horizontalScrollBar()->value();
+            const int droite = gauche + FTable->viewport()->width();
+            int x = FTable->isColumnHidden(0) ? 0 : FTable->columnWidth(0);
+            std::vector<TGridColumn *> ecran;
+            for (TGridColumn *c : FModelColumns) {
+                const auto it = std::find(mesurees.begin(), mesurees.end(), c);
+                if (it != mesurees.end() && (c->Fixed() || (x < droite && x + c->Width() > gauche))) {
+                    ElargirColonnes({c}, 0, page);
+                    ecran.push_back(c);
+                    mesurees.erase(it);
+                }
+                x += c->Width();
             }
-            if (std::min(w, 600) > c->Width())
-                c->SetWidth(std::min(w, 600));
+            for (TGridColumn *c : ecran)
+                if (page < rows)
+                    FLargeursSuite.emplace_back(c, page);
+            for (TGridColumn *c : mesurees)
+                FLargeursSuite.emplace_back(c, 0);
+            if (!FLargeursSuite.empty())
+                FTable->viewport()->installEventFilter(this);
         }
         --FSyncing;
     }
@@ -430,6 +449,89 @@ void TGridTableView::RowsChanged() {
     SyncCurrentIndex();
     FHeader->viewport()->update();
     UpdatePanels();
+}
+
+int TGridTableView::RangsALEcran() const {
+    // A table not laid out yet has no page.
+    if (!FTable->isVisible())
+        return 0;
+    const int hauteur = std::max(1, FTable->verticalHeader()->defaultSectionSize());
+    return FTable->viewport()->height() / hauteur + 1;
+}
+
+void TGridTableView::ElargirColonnes(const std::vector<TGridColumn *> &AColonnes, int ADebut, int AFin) {
+    if (AColonnes.empty() || ADebut >= AFin)
+        return;
+    const QFontMetrics fm = FTable->fontMetrics();
+    // Measuring a text costs far more than formatting it: each text is measured once for the
+    // font (the cache outlives the grid: the next list in that font finds its texts there), and
+    // when the font's digits are all as wide (the usual case) numbers of one shape ("#,##0.00")
+    // are as wide too, so one of them speaks for the others.
+    struct TMesures {
+        QString Police;
+        bool ChiffresEgaux = true;
+        QHash<QString, int> Largeurs;
+    };
+    static TMesures cache;
+    const QString police = FTable->font().key() + QLatin1Char('@') + QString::number(FTable->logicalDpiX());
+    if (cache.Police != police || cache.Largeurs.size() > 100000) {
+        cache.Largeurs.clear();
+        cache.Police = police;
+        cache.ChiffresEgaux = true;
+        for (char d = '1'; d <= '9' && cache.ChiffresEgaux; ++d)
+            cache.ChiffresEgaux =
+                fm.horizontalAdvance(QLatin1Char(d)) == fm.horizontalAdvance(QLatin1Char('0'));
+    }
+    const auto largeur = [&](const QString &ATexte) {
+        QString forme = ATexte;
+        if (cache.ChiffresEgaux)
+            for (QChar &ch : forme)
+                if (ch >= QLatin1Char('1') && ch <= QLatin1Char('9'))
+                    ch = QLatin1Char('0');
+        auto it = cache.Largeurs.constFind(forme);
+        if (it == cache.Largeurs.constEnd())
+            it = cache.Largeurs.insert(forme, fm.horizontalAdvance(ATexte));
+        return *it;
+    };
+    for (TGridColumn *c : AColonnes) {
+        int w = 0;
+        for (int r = ADebut; r < AFin; ++r) {
+            const int record = FController->RowToRecord(r);
+            if (record >= 0)
+                w = std::max(w, largeur(CellText(record, c)) + 12);
+        }
+        if (std::min(w, 600) > c->Width())
+            c->SetWidth(std::min(w, 600));
+    }
+}
+
+void TGridTableView::ElargirSuite() {
+    const std::vector<std::pair<TGridColumn *, int>> suite = std::exchange(FLargeursSuite, {});
+    // Columns gone meanwhile, or sized by the user since, are left out.
+    const std::vector<TGridColumn *> vivantes = FController->ColumnsByPosition();
+    const int rows = std::min(FController->RowCount(), LargeursRangs);
+    bool elargie = false;
+    ++FSyncing;
+    for (const auto &[c, debut] : suite) {
+        if (std::find(vivantes.begin(), vivantes.end(), c) == vivantes.end() || GridLargeurs::Choisie(c))
+            continue;
+        const int avant = c->Width();
+        ElargirColonnes({c}, std::min(debut, rows), rows);
+        elargie = elargie || c->Width() != avant;
+    }
+    --FSyncing;
+    if (elargie)
+        ColumnsChanged();
+}
+
+bool TGridTableView::eventFilter(QObject *AObjet, QEvent *AEvent) {
+    if (AObjet == FTable->viewport() && AEvent->type() == QEvent::Paint && !FLargeursSuite.empty()) {
+        // Once this page is on screen.
+        FTable->viewport()->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            this, [this] { ElargirSuite(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(AObjet, AEvent);
 }
 
 void TGridTableView::SyncCurrentIndex() {

@@ -253,6 +253,7 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *AObjet, QEvent *AEvent) override;
 
 private:
     friend class TGridTableWidget;
@@ -271,6 +272,14 @@ private:
     void SyncCurrentIndex();
     void UpdatePanels();
     void DoBestFit(const std::vector<TGridColumn *> &cols);
+    // The automatic widths: the rows the table shows at once (0 while it is not shown), a
+    // column widened to the texts of rows ADebut to AFin, and the rows measured once the first
+    // page is painted.
+    static constexpr int LargeursRangs = 100;
+    int RangsALEcran() const;
+    void ElargirColonnes(const std::vector<TGridColumn *> &AColonnes, int ADebut, int AFin);
+    void ElargirSuite();
+    int LargeurEntete(int ALogical, const TGridColumn *AColumn);
     void NavigatorAction(int button);
     void HeaderFilterMenu(TGridColumn *column, const QPoint &globalPos);
     TGridColumn *ModelColumn(int modelColumn) const;         // nullptr for the indicator
@@ -309,6 +318,9 @@ private:
     // brings back mostly the same texts (a line added to a piece) measures only the new ones.
     QHash<QString, int> FLargeursTextes;
     QString FLargeursPolice;
+    // The columns still to measure once the first page is painted, from which row.
+    std::vector<std::pair<TGridColumn *, int>> FLargeursSuite;
+    QHash<QString, int> FLargeursEntetes; // the headers' size hints, by caption and look
     int FLastFocusedRecord = -1;
     TGridColumn *FLastFocusedColumn = nullptr;
 };

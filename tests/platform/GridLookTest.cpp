@@ -121,4 +121,53 @@ TEST_F(GridLook, ColumnsShowTheirHeaderAndFirstRowsUnlessTheUserChoseTheirWidth)
     EXPECT_EQ(qte->Width(), 40);
 }
 
+// The rows on screen are measured before the first paint, the other columns and the rest of the
+// first hundred rows once the page is painted; rows past the first hundred never widen a column.
+TEST_F(GridLook, ColumnsFitTheRowsOnScreenFirstAndTheFirstHundredOnceThePageIsPainted) {
+    const QString longue = QStringLiteral("Camion plateau Hyundai HD65 benne basculante");
+    struct TCas {
+        const char *Quoi;
+        int Rang;
+        const char *Colonne;
+        bool AvantPeinture, Apres;
+    };
+    for (const TCas &cas : {TCas{"a row on screen", 0, "code", true, true},
+                            TCas{"a row further down the first hundred", 80, "code", false, true},
+                            TCas{"a row past the first hundred", 150, "code", false, false},
+                            TCas{"a column right of the screen", 0, "qte", false, true}}) {
+        SCOPED_TRACE(cas.Quoi);
+        TRowsDataSet donnees;
+        TDataSource source{&donnees};
+        TGridTableView grille;
+        TGridDataSetSource lien{grille.DataController(), &source};
+        donnees.Open();
+        lien.CreateColumns();
+        grille.resize(1024, 400);
+        TGridColumn *code = grille.FindColumn(QStringLiteral("code"));
+        TGridColumn *qte = grille.FindColumn(QStringLiteral("qte"));
+        code->SetWidth(QStringLiteral("qte") == QLatin1String(cas.Colonne) ? 1100 : 30);
+        qte->SetWidth(20);
+        donnees.Rows.clear();
+        for (int r = 0; r < 200; ++r)
+            donnees.Rows.append({QStringLiteral("C%1").arg(r), r, true});
+        const bool surCode = QLatin1String(cas.Colonne) == QLatin1String("code");
+        donnees.Rows[cas.Rang][surCode ? 0 : 1] = surCode ? QVariant(longue) : QVariant(-2000000000);
+        grille.show();
+        QCoreApplication::processEvents(); // laid out and painted, empty
+        TGridColumn *c = surCode ? code : qte;
+        const int avant = c->Width();
+        donnees.Close();
+        donnees.Open(); // the rows arrive
+        const int attendue = grille.Table()->fontMetrics().horizontalAdvance(grille.CellText(cas.Rang, c));
+        ASSERT_LT(avant, attendue) << "the header alone is narrower than the text";
+        EXPECT_EQ(c->Width() >= attendue, cas.AvantPeinture) << "before the first paint";
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(c->Width() >= attendue, cas.Apres) << "once painted";
+        const std::vector<TGridColumn *> vues = grille.VisibleColumns();
+        const int logique = int(std::find(vues.begin(), vues.end(), c) - vues.begin()) + 1;
+        EXPECT_EQ(grille.Table()->columnWidth(logique), c->Width()) << "the table shows it";
+    }
+}
+
 } // namespace
