@@ -8,6 +8,7 @@
 #include "framework/IndiceCompte.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "kit/Kv7PropertiesStore.h"
+#include "platform/ErrorSink.h"
 #include "platform/Guid.h"
 #include "platform/Inscription.h"
 #include "platform/bars/Bars.h"
