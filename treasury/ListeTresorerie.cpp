@@ -12,8 +12,10 @@
 #include "platform/Guid.h"
 #include "platform/Inscription.h"
 #include "platform/bars/Bars.h"
+#include "platform/editors/Editors.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
+#include "platform/layout/LayoutControl.h"
 #include "treasury/MvtBanque.h"
 
 #include <QtWidgets/QTableView>
