@@ -8,11 +8,24 @@
 
 set(VELMOR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# The lean build (the default) is what keeps a cold build cheap: unity batches, line tables
+# only as debug information, two precompiled headers shared by every target, the tests' own code
+# at -O1, and lld. OFF builds the same code as it was built before those savings (every file
+# alone, -O2 -g everywhere, a precompiled header per target, the default linker): the side the
+# README's cold-build command compares with.
+option(VELMOR_LEAN_BUILD "Build with the cheaper flags (unity batches, -g1, shared PCH, lld)" ON)
+
 # lld links the libraries and test binaries, with their debug information, much faster than the
 # default linker (scripts/bootstrap installs it).
 find_program(VELMOR_LLD ld.lld)
-if(VELMOR_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(VELMOR_LEAN_BUILD AND VELMOR_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_link_options(-fuse-ld=lld)
+endif()
+# Line tables only (-g1): a backtrace still gives each frame's function, file and line, while full
+# debug information (locals, types) costs a fifth of the compile time and four times the object
+# size. A Debug build keeps full -g for stepping through the code.
+if(VELMOR_LEAN_BUILD)
+    add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
 endif()
 # CI builds with warnings as errors, so that none creeps in.
 option(VELMOR_WERROR "Treat compiler warnings in our code as errors" OFF)
@@ -35,8 +48,106 @@ set(VELMOR_PCH_HEADERS
     <string>
     <cstdint>)
 
+# With the widgets, also the Qt Widgets and Gui headers most sources include.
+set(VELMOR_PCH_GUI_HEADERS
+    ${VELMOR_PCH_HEADERS}
+    <QtCore/QPointer>
+    <QtCore/QTimer>
+    <QtCore/QDate>
+    <QtCore/QDateTime>
+    <QtGui/QAction>
+    <QtGui/QColor>
+    <QtGui/QKeyEvent>
+    <QtGui/QPainter>
+    <QtWidgets/QApplication>
+    <QtWidgets/QWidget>
+    <QtWidgets/QDialog>
+    <QtWidgets/QLabel>
+    <QtWidgets/QPushButton>
+    <QtWidgets/QLineEdit>
+    <QtWidgets/QComboBox>
+    <QtWidgets/QCheckBox>
+    <QtWidgets/QTableView>
+    <QtWidgets/QHeaderView>
+    <QtWidgets/QMenu>
+    <QtWidgets/QBoxLayout>)
+
+# The test binaries' also holds GoogleTest's header (and the standard headers it brings).
+set(VELMOR_PCH_TEST_HEADERS ${VELMOR_PCH_GUI_HEADERS} <gtest/gtest.h>)
+
+# In the lean build the precompiled headers are made three times in all (Qt Core only, with the
+# widgets, and with the widgets and GoogleTest for the test binaries) by small targets of their
+# own, and every target reuses one of them instead of compiling its own. A PCH serves a
+# compilation whose macros include those it was made with, so each is made with the fewest: Qt's
+# own for its modules, no export macro.
+if(VELMOR_LEAN_BUILD)
+    foreach(_kind IN ITEMS core gui test)
+        set(_src ${CMAKE_BINARY_DIR}/velmor_pch/velmor_pch_${_kind}.cpp)
+        if(NOT EXISTS ${_src})
+            file(WRITE ${_src} "// Only makes the precompiled header its target's users share.\n")
+        endif()
+        add_library(velmor_pch_${_kind} OBJECT ${_src})
+        target_compile_options(velmor_pch_${_kind} PRIVATE ${VELMOR_WARNINGS})
+        set_target_properties(velmor_pch_${_kind} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
+    endforeach()
+    target_link_libraries(velmor_pch_core PRIVATE Qt6::Core)
+    target_precompile_headers(velmor_pch_core PRIVATE ${VELMOR_PCH_HEADERS})
+    target_link_libraries(velmor_pch_gui PRIVATE Qt6::Widgets)
+    target_precompile_headers(velmor_pch_gui PRIVATE ${VELMOR_PCH_GUI_HEADERS})
+    target_link_libraries(velmor_pch_test PRIVATE Qt6::Widgets GTest::gtest)
+    target_precompile_headers(velmor_pch_test PRIVATE ${VELMOR_PCH_TEST_HEADERS})
+endif()
+
+# Whether target links Qt Widgets, directly or through the libraries it links.
+function(velmor_links_widgets target out)
+    set(_seen)
+    set(_todo ${target})
+    set(_found OFF)
+    while(_todo AND NOT _found)
+        list(POP_FRONT _todo _t)
+        if(_t IN_LIST _seen OR NOT TARGET ${_t})
+            continue()
+        endif()
+        list(APPEND _seen ${_t})
+        get_target_property(_aliased ${_t} ALIASED_TARGET)
+        if(_aliased)
+            set(_t ${_aliased})
+        endif()
+        if(_t STREQUAL "Qt6::Widgets")
+            set(_found ON)
+            break()
+        endif()
+        get_target_property(_imported ${_t} IMPORTED)
+        if(_imported)
+            continue()
+        endif()
+        foreach(_prop IN ITEMS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+            get_target_property(_libs ${_t} ${_prop})
+            if(_libs)
+                foreach(_lib IN LISTS _libs)
+                    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _lib "${_lib}")
+                    list(APPEND _todo ${_lib})
+                endforeach()
+            endif()
+        endforeach()
+    endwhile()
+    set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
+# velmor_pch(target [TEST]): TEST for a GoogleTest binary.
 function(velmor_pch target)
-    target_precompile_headers(${target} PRIVATE ${VELMOR_PCH_HEADERS})
+    if(NOT VELMOR_LEAN_BUILD)
+        target_precompile_headers(${target} PRIVATE ${VELMOR_PCH_HEADERS})
+        return()
+    endif()
+    velmor_links_widgets(${target} _widgets)
+    if(_widgets AND "TEST" IN_LIST ARGN)
+        target_precompile_headers(${target} REUSE_FROM velmor_pch_test)
+    elseif(_widgets)
+        target_precompile_headers(${target} REUSE_FROM velmor_pch_gui)
+    else()
+        target_precompile_headers(${target} REUSE_FROM velmor_pch_core)
+    endif()
 endfunction()
 
 # Unity build: each library and test binary compiles its sources in a few batches (one
@@ -58,7 +169,7 @@ set(VELMOR_UNITY_FILE_NAMES gInscription gAdapter gSink gInstallee Tr U FormatMo
     Tva19 Tva9 SetupSql PagesPdf UserA UserB RewriteCase TFrListeEssai TFoListeEssai TFrFicheEssai TFoFicheEssai)
 
 function(velmor_unity target)
-    if(NOT VELMOR_UNITY)
+    if(NOT VELMOR_UNITY OR NOT VELMOR_LEAN_BUILD)
         return()
     endif()
     get_target_property(_srcs ${target} SOURCES)
@@ -177,11 +288,12 @@ function(velmor_test_area name)
     endif()
     target_link_libraries(test_${name} PRIVATE velmor_test_support ${ARG_LIBS})
     velmor_link_areas(test_${name} PRIVATE ${ARG_AREAS})
-    # The libraries under test keep -O2 and full debug information; the tests' own code needs
-    # neither: -O1 with line tables (-g1, enough for a backtrace with file and line) compiles it
-    # in about a third less time. A Debug build keeps its flags.
-    target_compile_options(test_${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
-    velmor_pch(test_${name})
+    # The libraries under test keep -O2; the tests' own code does not need it: -O1 compiles it in
+    # about a third less time. A Debug build keeps its flags.
+    if(VELMOR_LEAN_BUILD)
+        target_compile_options(test_${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+    endif()
+    velmor_pch(test_${name} TEST)
     velmor_unity(test_${name})
     gtest_discover_tests(test_${name}
         DISCOVERY_MODE PRE_TEST

@@ -49,6 +49,8 @@ QString ImpSansCle(const QString &ASorte, const QString &ATable) {
 // ---------------------------------------------------------------------------------------------
 // Fields
 
+TCollectionField::TCollectionField(TCollectionFields *ACollection) : FCollection(ACollection) {}
+
 TCollectionField::~TCollectionField() = default;
 
 void TCollectionField::SetUpdKInd(TUpdateKInds AKinds) {

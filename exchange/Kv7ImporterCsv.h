@@ -27,7 +27,8 @@ inline bool AUnRole(TUpdateKInds AKinds, TUpdateKInd ARole) {
 // One field of a script.
 class TCollectionField {
 public:
-    explicit TCollectionField(TCollectionFields *ACollection) : FCollection(ACollection) {}
+    // Out of line, like the destructor: the members' statements are of a type declared only.
+    explicit TCollectionField(TCollectionFields *ACollection);
     ~TCollectionField();
     TCollectionField(const TCollectionField &) = delete;
     TCollectionField &operator=(const TCollectionField &) = delete;

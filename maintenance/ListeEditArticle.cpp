@@ -14,6 +14,7 @@
 #include "platform/bars/Bars.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
+#include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 
 #include <algorithm>

@@ -10,6 +10,7 @@
 #include "platform/FileErrors.h"
 #include "platform/Inscription.h"
 #include "platform/bars/Bars.h"
+#include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 #include "platform/statusbar/StatusBar.h"
 

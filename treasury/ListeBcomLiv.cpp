@@ -14,6 +14,7 @@
 #include "kit/Kv7ComboGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "kit/Kv7PropertiesStore.h"
+#include "platform/ErrorSink.h"
 #include "platform/Inscription.h"
 #include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"

@@ -8,11 +8,14 @@
 #include "framework/IndiceCompte.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "kit/Kv7PropertiesStore.h"
+#include "platform/ErrorSink.h"
 #include "platform/Guid.h"
 #include "platform/Inscription.h"
 #include "platform/bars/Bars.h"
+#include "platform/editors/Editors.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
+#include "platform/layout/LayoutControl.h"
 #include "treasury/MvtBanque.h"
 
 #include <QtWidgets/QTableView>

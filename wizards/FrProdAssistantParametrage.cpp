@@ -10,6 +10,7 @@
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 #include "wizards/AssistantsFenetre.h"
+#include "wizards/CommercialAssistantRapports.h"
 #include "wizards/CommercialAssistantTables.h"
 #include "wizards/ComptaAssistantTables.h"
 

@@ -4,7 +4,7 @@
 // index), the rows those grids keep, the lenient reading of the state the database describes the
 // payroll set-up with, the checks of the grid steps, and the payload sent to the database.
 
-#include "platform/Json.h"
+#include "platform/JsonFull.h"
 #include "platform/grid/GridDataSource.h"
 #include "wizards/CommercialAssistantTables.h"
 

@@ -5,7 +5,7 @@
 // journals and axes the set-up creates, the default account of an article category, and the
 // report the server answers.
 
-#include "platform/Json.h"
+#include "platform/JsonFull.h"
 #include "wizards/ProdAssistantTables.h"
 
 #include <QtCore/QString>

@@ -4,6 +4,7 @@
 #include "dashboards/render/TdbRendu.h"
 #include "platform/DateTime.h"
 #include "platform/FileErrors.h"
+#include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 #include "platform/report/ReportBuilder.h"
 #include "platform/report/ReportOutputs.h"

@@ -9,6 +9,7 @@
 
 #include "dashboards/definition/TdbConfig.h"
 #include "dashboards/engine/TdbMoteur.h"
+#include "platform/layout/LayoutControl.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>

@@ -11,6 +11,7 @@
 #include "platform/Inscription.h"
 #include "platform/bars/Bars.h"
 #include "platform/grid/GridColumn.h"
+#include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 #include "shell/ActionsRegistry.h"
 

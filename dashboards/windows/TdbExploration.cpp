@@ -8,6 +8,7 @@
 #include "platform/DateTime.h"
 #include "platform/ErrorSink.h"
 #include "platform/JsonFull.h"
+#include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 #include "shell/ActionsRegistry.h"
 #include "shell/actions/ServicesCommandes.h"

@@ -19,6 +19,7 @@
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 
+#include <QtCore/QDate>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 

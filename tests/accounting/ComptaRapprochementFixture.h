@@ -8,6 +8,7 @@
 #include "data/KvPgErreurUtilisateur.h"
 #include "data/KvPgSql.h"
 #include "platform/Exception.h"
+#include "platform/JsonFull.h"
 #include "tests/accounting/ComptaFixture.h"
 
 #include <QtCore/QString>

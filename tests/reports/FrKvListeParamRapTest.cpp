@@ -8,6 +8,7 @@
 #include "reports/RapportMoteur.h"
 #include "reports/RapportParametres.h"
 
+#include "data/KvPgDataBase.h"
 #include "data/KvSession.h"
 #include "framework/Formes.h"
 #include "kit/Kv7PrintGrid.h"

@@ -4,6 +4,7 @@
 // open, the designer's save into the model or under another name, and the report function.
 
 #include "reports/RapportMoteur.h"
+#include "data/KvPgSql.h"
 #include "reports/DataScriptRapport.h"
 #include "reports/RapportParametres.h"
 

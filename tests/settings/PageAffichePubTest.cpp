@@ -22,6 +22,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTimeEdit>
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "settings/FicheRayonnage.h"
 #include "settings/FicheTaxes.h"
 
+#include "kit/Kv7MruEdit.h"
 #include "platform/editors/LookupComboBox.h"
 #include "platform/editors/RadioGroup.h"
 #include "platform/prompts/Prompts.h"

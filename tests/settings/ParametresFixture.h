@@ -3,6 +3,7 @@
 // price categories, article categories of kinds 1 and 2, a stock category with its document
 // kinds, and treasury accounts whose display names collide.
 
+#include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
 #include "framework/SettingsDialogInfos.h"

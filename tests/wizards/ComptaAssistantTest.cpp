@@ -10,6 +10,7 @@
 #include "platform/grid/GridTableView.h"
 #include "platform/prompts/Prompts.h"
 #include "tests/support/PgDossierTest.h"
+#include "wizards/CommercialAssistantRapports.h"
 #include "wizards/ComptaAssistantTables.h"
 #include "wizards/FrComptaAssistantMiseEnPlace.h"
 
