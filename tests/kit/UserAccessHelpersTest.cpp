@@ -19,6 +19,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -548,6 +550,20 @@ TEST_F(UserAccessHelpersTest, AnOlderDossierIsBroughtToTheSchemaOfANewOne) {
     const QString ancienne = NouvelleBase(QStringLiteral("ancienne"));
     const QStringList construction = {QStringLiteral("dossier"), ancienne, QStringLiteral("--demo")};
     QProcess ancien;
+    {
+        // The earlier loader calls psql from PATH: the client itself first, as today's loader
+        // does, rather than Debian's wrapper that starts Perl for each script.
+        QStringList clients = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                  .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        std::sort(clients.begin(), clients.end(),
+                  [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!clients.isEmpty())
+            env.insert(QStringLiteral("PATH"),
+                       QStringLiteral("/usr/lib/postgresql/%1/bin:").arg(clients.last()) +
+                           env.value(QStringLiteral("PATH")));
+        ancien.setProcessEnvironment(env);
+    }
     ancien.start(anciens.filePath(QStringLiteral("sql/load")), construction);
     QString neuve, neuveDemo;
     try {
