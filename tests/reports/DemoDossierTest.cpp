@@ -33,14 +33,21 @@ QString LoadDemo(const QString &db) {
     return QString();
 }
 
-TEST(DemoDossier, LoadsTwiceAndFillsEveryRibbonMenu) {
-    VelmorTest::ServerParams server;
-    QString why;
-    if (!VelmorTest::Server(server, why)) {
-        if (qgetenv("VELMOR_SKIP_DB") == "1")
-            GTEST_SKIP() << why.toStdString();
-        FAIL() << why.toStdString();
+// Both cases need the private cluster, and make their databases themselves.
+class DemoDossier : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VelmorTest::ServerParams server;
+        QString why;
+        if (!VelmorTest::Server(server, why)) {
+            if (qgetenv("VELMOR_SKIP_DB") == "1")
+                GTEST_SKIP() << why.toStdString();
+            FAIL() << why.toStdString();
+        }
     }
+};
+
+TEST_F(DemoDossier, LoadsTwiceAndFillsEveryRibbonMenu) {
     QString name;
     try {
         name = VelmorTest::CreateDemoDossierDatabase(QStringLiteral("demo"));
@@ -157,14 +164,7 @@ TEST(DemoDossier, LoadsTwiceAndFillsEveryRibbonMenu) {
 // A copy of a template carries what CREATE DATABASE … TEMPLATE leaves behind, as the template has
 // it: its settings (for everyone or for one role; a list stays a list, a text keeps its quotes) and
 // its rights, so that a copy of the demo is the demo.
-TEST(DemoDossier, ACopyKeepsTheSettingsAndRightsOfItsTemplate) {
-    VelmorTest::ServerParams server;
-    QString why;
-    if (!VelmorTest::Server(server, why)) {
-        if (qgetenv("VELMOR_SKIP_DB") == "1")
-            GTEST_SKIP() << why.toStdString();
-        FAIL() << why.toStdString();
-    }
+TEST_F(DemoDossier, ACopyKeepsTheSettingsAndRightsOfItsTemplate) {
     const QString pid = QString::number(QCoreApplication::applicationPid());
     const QString source = QStringLiteral("t_demo_source_") + pid,
                   copie = QStringLiteral("t_demo_copie_") + pid;
