@@ -63,6 +63,14 @@ TEST_F(DemoDossier, LoadsTwiceAndFillsEveryRibbonMenu) {
             }
         }
     } drop{name};
+    {
+        // The copy is the demo down to what the database itself carries: the default payment mode.
+        auto c = VelmorTest::Connection(name);
+        auto q = TKvPgSql::CreateRead(
+            c.get(), QStringLiteral("SELECT current_setting('velmor.reglement_default', true)"));
+        q->Execute();
+        EXPECT_EQ(q->AsString(0), QStringLiteral("{0190A1B2-0095-7000-8002-000000000001}"));
+    }
     ASSERT_EQ(LoadDemo(name), QString()) << "every script runs again without error";
 
     auto db = VelmorTest::Connection(name);
