@@ -71,7 +71,9 @@ CREATE OR REPLACE VIEW velmor_runtime.mouvements_lignes AS
         WHERE q.liste IN (6, 7) AND coalesce(l.magdest_id, f.magdest_id) IS NOT NULL
     ) s
     WHERE l.datesuppression IS NULL AND q.mouvement <> 0
-      AND EXISTS (SELECT 1 FROM typeoperart t WHERE t.typex = a.typex AND t.stockable);
+      -- the article types that move stock, read once a query (as a join, the planner may read
+      -- the lines once per type)
+      AND a.typex = ANY (ARRAY(SELECT t.typex FROM typeoperart t WHERE t.stockable));
 
 -- What the movements add up to, per exercise, stock category, article, brand, lot and store, and
 -- for all stores together (store: the all-zero id; no brand or lot: the all-zero id too, as the
@@ -261,15 +263,20 @@ $$;
 
 -- Brings the movements of these lines (live, changed, deleted or gone) in line with the rules,
 -- then the current stock of every article they touched. Answers the count of movements that
--- changed (written or removed). p_document, when given, is the document whose lines p_lignes are
--- all of: its lines are then read by the document (one range of its index rather than a search
--- a line, which the planner may trade for reading the whole table when it is small).
+-- changed (written or removed). p_document, when given, is the document whose lines p_lignes are,
+-- every one of them: its lines are then read by the document (one range of its index rather than
+-- a search a line, which the planner may trade for reading the whole table when it is small).
 DROP FUNCTION IF EXISTS velmor_runtime.stock_suivre_lignes(uuid[]);
 CREATE OR REPLACE FUNCTION velmor_runtime.stock_suivre_lignes(p_lignes uuid[], p_document uuid DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql
 -- a document's lines are a few thousand rows at most: compiling the queries costs more than it saves
-SET jit = off AS $$
+SET jit = off
+-- One plan a session, made for any document: a plan made for the values of one call counts the
+-- lines of a document saved in the same transaction as none (the statistics do not know them
+-- yet) and reads the documents' table once a line; it also costs more to make than the pass
+-- over a small document.
+SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
     v_touches uuid[];
     v_nb      integer;
@@ -280,9 +287,15 @@ BEGIN
     PERFORM velmor_runtime.stock_delta_vider();
     -- Only the movements that differ are removed and written: a line saved unchanged, or changed
     -- in what does not move stock, costs one comparison.
+    -- The lines are read by their document when it is given, else by their keys: two branches of
+    -- which the plan runs one, so that the plan the function keeps for every call (made without
+    -- the values) still reads a document's lines through its index.
     WITH nouv AS (
         SELECT m.* FROM velmor_runtime.mouvements_lignes m
-        WHERE m.codelistfact_id = ANY (p_lignes) AND (p_document IS NULL OR m.codefact_id = p_document)
+        WHERE p_document IS NOT NULL AND m.codefact_id = p_document
+        UNION ALL
+        SELECT m.* FROM velmor_runtime.mouvements_lignes m
+        WHERE p_document IS NULL AND m.codelistfact_id = ANY (p_lignes)
     ), anc AS (
         -- a second copy of a movement is never right: a line implies each movement once
         SELECT mv.*, row_number() OVER (PARTITION BY mv.codeperiode_id, mv.catstock_id, mv.mag_id, mv.codeart_id,
@@ -525,19 +538,24 @@ CREATE OR REPLACE FUNCTION velmor_runtime.mouvements_cles_verifier() RETURNS tri
 LANGUAGE plpgsql
 SET jit = off AS $$
 DECLARE
+    v_lignes   uuid[];
+    v_articles uuid[];
     v_attendus integer;
     v_trouves  integer;
     v_manque   uuid;
 BEGIN
+    -- the keys named, in one reading of the new rows
+    SELECT array_agg(DISTINCT n.codelistfact_id) FILTER (WHERE n.codelistfact_id IS NOT NULL),
+           array_agg(DISTINCT n.codeart_id) FILTER (WHERE n.codeart_id IS NOT NULL)
+      INTO v_lignes, v_articles
+      FROM nouveaux n;
     -- locked first, then counted: a line or an article erased meanwhile is not found
-    SELECT count(DISTINCT n.codelistfact_id) INTO v_attendus FROM nouveaux n;
+    v_attendus := coalesce(cardinality(v_lignes), 0);
     IF v_attendus > 0 THEN
         -- a save's few lines by their key; a rebuild's whole table in one join
         IF v_attendus <= 20000 THEN
             SELECT count(*) INTO v_trouves
-            FROM (SELECT 1 FROM listfacture l
-                  WHERE l.id = ANY (ARRAY(SELECT DISTINCT n.codelistfact_id FROM nouveaux n))
-                  FOR KEY SHARE OF l) x;
+            FROM (SELECT 1 FROM listfacture l WHERE l.id = ANY (v_lignes) FOR KEY SHARE OF l) x;
         ELSE
             SELECT count(*) INTO v_trouves
             FROM (SELECT 1 FROM listfacture l WHERE l.id IN (SELECT n.codelistfact_id FROM nouveaux n)
@@ -553,12 +571,11 @@ BEGIN
                       CONSTRAINT = 'mvtstockart_codelistfact_id_fkey';
         END IF;
     END IF;
-    SELECT count(DISTINCT n.codeart_id) INTO v_attendus FROM nouveaux n;
+    v_attendus := coalesce(cardinality(v_articles), 0);
     IF v_attendus > 0 THEN
         IF v_attendus <= 20000 THEN
             SELECT count(*) INTO v_trouves
-            FROM (SELECT 1 FROM article a WHERE a.id = ANY (ARRAY(SELECT DISTINCT n.codeart_id FROM nouveaux n))
-                  FOR KEY SHARE OF a) x;
+            FROM (SELECT 1 FROM article a WHERE a.id = ANY (v_articles) FOR KEY SHARE OF a) x;
         ELSE
             SELECT count(*) INTO v_trouves
             FROM (SELECT 1 FROM article a WHERE a.id IN (SELECT n.codeart_id FROM nouveaux n) FOR KEY SHARE OF a) x;
