@@ -425,10 +425,15 @@ BEGIN
 END
 $$;
 
+-- Run by every statement that writes lines or documents, so as cheap as can be: a condition of
+-- the trigger itself (WHEN) would be read from its stored text and prepared again at each
+-- statement, which costs a 1,000-line save more than its whole stock pass's reading of the lines.
 CREATE OR REPLACE FUNCTION velmor_runtime.stock_oublier_document() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
-    PERFORM set_config('velmor.stock_doc', '', true);
+    IF current_setting('velmor.stock_doc', true) <> '' THEN
+        PERFORM set_config('velmor.stock_doc', '', true);
+    END IF;
     RETURN NULL;
 END
 $$;
@@ -503,7 +508,6 @@ CREATE CONSTRAINT TRIGGER listfacture_stock_upd AFTER UPDATE ON listfacture
            OLD.cuadinar, OLD.montantht, OLD.montantcharge, OLD.chargeglobale, OLD.datesuppression))
     EXECUTE FUNCTION velmor_runtime.stock_suivre_document();
 CREATE TRIGGER listfacture_stock_oubli BEFORE INSERT OR UPDATE ON listfacture FOR EACH STATEMENT
-    WHEN (coalesce(current_setting('velmor.stock_doc', true), '') <> '')
     EXECUTE FUNCTION velmor_runtime.stock_oublier_document();
 CREATE TRIGGER listfacture_stock_del AFTER DELETE ON listfacture REFERENCING OLD TABLE AS anc
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_supprimees();
@@ -519,7 +523,6 @@ CREATE CONSTRAINT TRIGGER facture_stock_upd AFTER UPDATE ON facture
            OLD.datesuppression))
     EXECUTE FUNCTION velmor_runtime.stock_suivre_document();
 CREATE TRIGGER facture_stock_oubli BEFORE UPDATE ON facture FOR EACH STATEMENT
-    WHEN (coalesce(current_setting('velmor.stock_doc', true), '') <> '')
     EXECUTE FUNCTION velmor_runtime.stock_oublier_document();
 CREATE TRIGGER facture_stock_del AFTER DELETE ON facture REFERENCING OLD TABLE AS anc
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_documents_supprimes();
