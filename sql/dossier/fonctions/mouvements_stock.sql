@@ -261,6 +261,16 @@ BEGIN
 END
 $$;
 
+-- The key of the n-th movement a pass writes: the kind of key the table's default makes (the
+-- millisecond first, then version 7 and random bits), with the random bits drawn once a pass and
+-- the rank added to them, so that a pass's movements follow each other and cost no draw each.
+-- Two passes of one millisecond differ by their 52 random bits.
+CREATE OR REPLACE FUNCTION velmor_runtime.mouvement_id(p_ms bigint, p_alea bigint, p_rang bigint) RETURNS uuid
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT (lpad(to_hex(p_ms), 12, '0') || '7' || lpad(to_hex(p_alea & 4095), 3, '0')
+            || lpad(to_hex((((p_alea >> 12) * 512 + p_rang) & 4611686018427387903) | -9223372036854775808), 16, '0'))::uuid
+$$;
+
 -- Brings the movements of these lines (live, changed, deleted or gone) in line with the rules,
 -- then the current stock of every article they touched. Answers the count of movements that
 -- changed (written or removed). p_document, when given, is the document whose lines p_lignes are,
@@ -317,11 +327,14 @@ BEGIN
         RETURNING mv.codeperiode_id, mv.catstock_id, mv.codeart_id, mv.codemark_id, mv.lot_id, mv.mag_id, mv.datemvt,
                   mv.quantite, mv.prixunit, mv.coutunit, mv.id, -1 AS sens
     ), ins AS (
-        INSERT INTO mvtstockart (codeperiode_id, catstock_id, mag_id, codeart_id, codemark_id, lot_id,
+        INSERT INTO mvtstockart (id, codeperiode_id, catstock_id, mag_id, codeart_id, codemark_id, lot_id,
                                  codelistfact_id, datemvt, quantite, prixunit, coutunit)
-        SELECT n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id, n.codemark_id, n.lot_id,
+        SELECT velmor_runtime.mouvement_id(c.ms, c.alea, row_number() OVER ()),
+               n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id, n.codemark_id, n.lot_id,
                n.codelistfact_id, n.datemvt, n.quantite, n.prixunit, n.coutunit
         FROM nouv n
+        CROSS JOIN (SELECT floor(extract(epoch FROM clock_timestamp()) * 1000)::bigint AS ms,
+                           (random() * 4503599627370496)::bigint AS alea) c
         WHERE NOT EXISTS (SELECT 1 FROM anc a
                           WHERE a.codelistfact_id = n.codelistfact_id
                             AND (n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id, n.codemark_id,
