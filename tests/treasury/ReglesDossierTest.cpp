@@ -154,6 +154,51 @@ TEST_F(ReglesDossier, AStatementOfManyObjectsAsksForARefreshOfEverything) {
     EXPECT_EQ(w.Evenements[0].CatEvent, -1);
 }
 
+// A document's articles are told one by one (their stock, their card, at most 500 events);
+// past that, one "refresh everything" stands for them.
+TEST_F(ReglesDossier, TheArticlesOfASavedDocumentAreToldOneByOneUpToTheLimit) {
+    // the articles made before listening, so that their own notifications are not in the count
+    Exec(QStringLiteral(
+        "insert into article (id, typex, codearticle, designation) select "
+        "md5('notif' || i)::uuid, 2, 'N' || i, 'Article ' || i from generate_series(1, 251) i"));
+    Ecouter();
+    Abonne w;
+    w.Abonner({9, 17});
+    struct TCas {
+        const char *nom;
+        int articles;
+        int unParUn; // events of each category, or 0 for a single refresh of everything
+    };
+    const TCas cas[] = {{"200 articles: each told", 200, 200}, {"251 articles: everything", 251, 0}};
+    for (const TCas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        w.Evenements.clear();
+        Exec(
+            QStringLiteral(
+                "begin;"
+                "insert into facture (id, typex, codecat_id, codeperiode_id, numfact, datefact) values "
+                "(md5('notifdoc%1')::uuid, 1, '00000000-0000-7000-8003-000000000101', "
+                "'00000000-0000-7000-8000-000000002026', 'FV-%1', localtimestamp);"
+                "do $$ begin for i in 1..%1 loop insert into listfacture (codefact_id, codeart_id, quantite, "
+                "prixuht, typex) values (md5('notifdoc%1')::uuid, md5('notif' || i)::uuid, 1, 1, 1); "
+                "end loop; end $$;"
+                "commit")
+                .arg(c.articles));
+        if (c.unParUn > 0) {
+            ASSERT_TRUE(
+                Attendre([&] { return w.De(17).size() >= c.unParUn && w.De(9).size() >= c.unParUn; }));
+            EXPECT_EQ(w.De(17).size(), c.unParUn);
+            EXPECT_EQ(w.De(9).size(), c.unParUn);
+            EXPECT_EQ(w.De(9).first().section(QLatin1Char(' '), 1), QStringLiteral("2")) << "with the kind";
+            EXPECT_TRUE(w.De(-1).isEmpty());
+        } else {
+            ASSERT_TRUE(Attendre([&] { return !w.De(-1).isEmpty(); }));
+            EXPECT_TRUE(w.De(17).isEmpty());
+            EXPECT_TRUE(w.De(9).isEmpty());
+        }
+    }
+}
+
 TEST_F(ReglesDossier, TheAccountsListFollowsAPaymentSavedElsewhere) {
     Piece(CatFV, 1, C1, 100, 0, 5, "FV-1");
     TListeCompteCliInfoParams p;

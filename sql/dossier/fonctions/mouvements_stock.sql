@@ -71,7 +71,9 @@ CREATE OR REPLACE VIEW velmor_runtime.mouvements_lignes AS
         WHERE q.liste IN (6, 7) AND coalesce(l.magdest_id, f.magdest_id) IS NOT NULL
     ) s
     WHERE l.datesuppression IS NULL AND q.mouvement <> 0
-      AND EXISTS (SELECT 1 FROM typeoperart t WHERE t.typex = a.typex AND t.stockable);
+      -- the article types that move stock, read once a query (as a join, the planner may read
+      -- the lines once per type)
+      AND a.typex = ANY (ARRAY(SELECT t.typex FROM typeoperart t WHERE t.stockable));
 
 -- What the movements add up to, per exercise, stock category, article, brand, lot and store, and
 -- for all stores together (store: the all-zero id; no brand or lot: the all-zero id too, as the
@@ -259,17 +261,32 @@ BEGIN
 END
 $$;
 
+-- The key of the n-th movement a pass writes: the kind of key the table's default makes (the
+-- millisecond first, then version 7 and random bits), with the random bits drawn once a pass and
+-- the rank added to them, so that a pass's movements follow each other and cost no draw each.
+-- Two passes of one millisecond differ by their 52 random bits.
+CREATE OR REPLACE FUNCTION velmor_runtime.mouvement_id(p_ms bigint, p_alea bigint, p_rang bigint) RETURNS uuid
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT (lpad(to_hex(p_ms), 12, '0') || '7' || lpad(to_hex(p_alea & 4095), 3, '0')
+            || lpad(to_hex((((p_alea >> 12) * 512 + p_rang) & 4611686018427387903) | -9223372036854775808), 16, '0'))::uuid
+$$;
+
 -- Brings the movements of these lines (live, changed, deleted or gone) in line with the rules,
 -- then the current stock of every article they touched. Answers the count of movements that
--- changed (written or removed). p_document, when given, is the document whose lines p_lignes are
--- all of: its lines are then read by the document (one range of its index rather than a search
--- a line, which the planner may trade for reading the whole table when it is small).
+-- changed (written or removed). p_document, when given, is the document whose lines p_lignes are,
+-- every one of them: its lines are then read by the document (one range of its index rather than
+-- a search a line, which the planner may trade for reading the whole table when it is small).
 DROP FUNCTION IF EXISTS velmor_runtime.stock_suivre_lignes(uuid[]);
 CREATE OR REPLACE FUNCTION velmor_runtime.stock_suivre_lignes(p_lignes uuid[], p_document uuid DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql
 -- a document's lines are a few thousand rows at most: compiling the queries costs more than it saves
-SET jit = off AS $$
+SET jit = off
+-- One plan a session, made for any document: a plan made for the values of one call counts the
+-- lines of a document saved in the same transaction as none (the statistics do not know them
+-- yet) and reads the documents' table once a line; it also costs more to make than the pass
+-- over a small document.
+SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
     v_touches uuid[];
     v_nb      integer;
@@ -280,9 +297,15 @@ BEGIN
     PERFORM velmor_runtime.stock_delta_vider();
     -- Only the movements that differ are removed and written: a line saved unchanged, or changed
     -- in what does not move stock, costs one comparison.
+    -- The lines are read by their document when it is given, else by their keys: two branches of
+    -- which the plan runs one, so that the plan the function keeps for every call (made without
+    -- the values) still reads a document's lines through its index.
     WITH nouv AS (
         SELECT m.* FROM velmor_runtime.mouvements_lignes m
-        WHERE m.codelistfact_id = ANY (p_lignes) AND (p_document IS NULL OR m.codefact_id = p_document)
+        WHERE p_document IS NOT NULL AND m.codefact_id = p_document
+        UNION ALL
+        SELECT m.* FROM velmor_runtime.mouvements_lignes m
+        WHERE p_document IS NULL AND m.codelistfact_id = ANY (p_lignes)
     ), anc AS (
         -- a second copy of a movement is never right: a line implies each movement once
         SELECT mv.*, row_number() OVER (PARTITION BY mv.codeperiode_id, mv.catstock_id, mv.mag_id, mv.codeart_id,
@@ -304,11 +327,14 @@ BEGIN
         RETURNING mv.codeperiode_id, mv.catstock_id, mv.codeart_id, mv.codemark_id, mv.lot_id, mv.mag_id, mv.datemvt,
                   mv.quantite, mv.prixunit, mv.coutunit, mv.id, -1 AS sens
     ), ins AS (
-        INSERT INTO mvtstockart (codeperiode_id, catstock_id, mag_id, codeart_id, codemark_id, lot_id,
+        INSERT INTO mvtstockart (id, codeperiode_id, catstock_id, mag_id, codeart_id, codemark_id, lot_id,
                                  codelistfact_id, datemvt, quantite, prixunit, coutunit)
-        SELECT n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id, n.codemark_id, n.lot_id,
+        SELECT velmor_runtime.mouvement_id(c.ms, c.alea, row_number() OVER ()),
+               n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id, n.codemark_id, n.lot_id,
                n.codelistfact_id, n.datemvt, n.quantite, n.prixunit, n.coutunit
         FROM nouv n
+        CROSS JOIN (SELECT floor(extract(epoch FROM clock_timestamp()) * 1000)::bigint AS ms,
+                           (random() * 4503599627370496)::bigint AS alea) c
         WHERE NOT EXISTS (SELECT 1 FROM anc a
                           WHERE a.codelistfact_id = n.codelistfact_id
                             AND (n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id, n.codemark_id,
@@ -412,10 +438,15 @@ BEGIN
 END
 $$;
 
+-- Run by every statement that writes lines or documents, so as cheap as can be: a condition of
+-- the trigger itself (WHEN) would be read from its stored text and prepared again at each
+-- statement, which costs a 1,000-line save more than its whole stock pass's reading of the lines.
 CREATE OR REPLACE FUNCTION velmor_runtime.stock_oublier_document() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
-    PERFORM set_config('velmor.stock_doc', '', true);
+    IF current_setting('velmor.stock_doc', true) <> '' THEN
+        PERFORM set_config('velmor.stock_doc', '', true);
+    END IF;
     RETURN NULL;
 END
 $$;
@@ -490,7 +521,6 @@ CREATE CONSTRAINT TRIGGER listfacture_stock_upd AFTER UPDATE ON listfacture
            OLD.cuadinar, OLD.montantht, OLD.montantcharge, OLD.chargeglobale, OLD.datesuppression))
     EXECUTE FUNCTION velmor_runtime.stock_suivre_document();
 CREATE TRIGGER listfacture_stock_oubli BEFORE INSERT OR UPDATE ON listfacture FOR EACH STATEMENT
-    WHEN (coalesce(current_setting('velmor.stock_doc', true), '') <> '')
     EXECUTE FUNCTION velmor_runtime.stock_oublier_document();
 CREATE TRIGGER listfacture_stock_del AFTER DELETE ON listfacture REFERENCING OLD TABLE AS anc
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_lignes_supprimees();
@@ -506,7 +536,6 @@ CREATE CONSTRAINT TRIGGER facture_stock_upd AFTER UPDATE ON facture
            OLD.datesuppression))
     EXECUTE FUNCTION velmor_runtime.stock_suivre_document();
 CREATE TRIGGER facture_stock_oubli BEFORE UPDATE ON facture FOR EACH STATEMENT
-    WHEN (coalesce(current_setting('velmor.stock_doc', true), '') <> '')
     EXECUTE FUNCTION velmor_runtime.stock_oublier_document();
 CREATE TRIGGER facture_stock_del AFTER DELETE ON facture REFERENCING OLD TABLE AS anc
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.stock_documents_supprimes();
@@ -525,19 +554,24 @@ CREATE OR REPLACE FUNCTION velmor_runtime.mouvements_cles_verifier() RETURNS tri
 LANGUAGE plpgsql
 SET jit = off AS $$
 DECLARE
+    v_lignes   uuid[];
+    v_articles uuid[];
     v_attendus integer;
     v_trouves  integer;
     v_manque   uuid;
 BEGIN
+    -- the keys named, in one reading of the new rows
+    SELECT array_agg(DISTINCT n.codelistfact_id) FILTER (WHERE n.codelistfact_id IS NOT NULL),
+           array_agg(DISTINCT n.codeart_id) FILTER (WHERE n.codeart_id IS NOT NULL)
+      INTO v_lignes, v_articles
+      FROM nouveaux n;
     -- locked first, then counted: a line or an article erased meanwhile is not found
-    SELECT count(DISTINCT n.codelistfact_id) INTO v_attendus FROM nouveaux n;
+    v_attendus := coalesce(cardinality(v_lignes), 0);
     IF v_attendus > 0 THEN
         -- a save's few lines by their key; a rebuild's whole table in one join
         IF v_attendus <= 20000 THEN
             SELECT count(*) INTO v_trouves
-            FROM (SELECT 1 FROM listfacture l
-                  WHERE l.id = ANY (ARRAY(SELECT DISTINCT n.codelistfact_id FROM nouveaux n))
-                  FOR KEY SHARE OF l) x;
+            FROM (SELECT 1 FROM listfacture l WHERE l.id = ANY (v_lignes) FOR KEY SHARE OF l) x;
         ELSE
             SELECT count(*) INTO v_trouves
             FROM (SELECT 1 FROM listfacture l WHERE l.id IN (SELECT n.codelistfact_id FROM nouveaux n)
@@ -553,12 +587,11 @@ BEGIN
                       CONSTRAINT = 'mvtstockart_codelistfact_id_fkey';
         END IF;
     END IF;
-    SELECT count(DISTINCT n.codeart_id) INTO v_attendus FROM nouveaux n;
+    v_attendus := coalesce(cardinality(v_articles), 0);
     IF v_attendus > 0 THEN
         IF v_attendus <= 20000 THEN
             SELECT count(*) INTO v_trouves
-            FROM (SELECT 1 FROM article a WHERE a.id = ANY (ARRAY(SELECT DISTINCT n.codeart_id FROM nouveaux n))
-                  FOR KEY SHARE OF a) x;
+            FROM (SELECT 1 FROM article a WHERE a.id = ANY (v_articles) FOR KEY SHARE OF a) x;
         ELSE
             SELECT count(*) INTO v_trouves
             FROM (SELECT 1 FROM article a WHERE a.id IN (SELECT n.codeart_id FROM nouveaux n) FOR KEY SHARE OF a) x;

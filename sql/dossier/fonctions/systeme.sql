@@ -654,6 +654,13 @@ DECLARE
     objets uuid[];
     kinds  integer[];
 BEGIN
+    -- Two notifications an article: past what notifier_lot sends one by one (500), it sends the
+    -- one "refresh everything" instead, which is said here without listing the articles first
+    -- (a 1,000-line document saved).
+    IF (SELECT count(DISTINCT x) FROM unnest(p_articles) x WHERE x IS NOT NULL) > 250 THEN
+        PERFORM velmor_runtime.notifier_lot(ARRAY[-1], ARRAY[NULL::uuid], ARRAY[NULL::integer]);
+        RETURN;
+    END IF;
     WITH a AS (SELECT DISTINCT x AS id FROM unnest(p_articles) x WHERE x IS NOT NULL),
     e AS (
         SELECT 17 AS c, a.id AS o, NULL::integer AS k FROM a

@@ -248,11 +248,13 @@ CREATE TABLE IF NOT EXISTS mvtstockart (
     prixunit        double precision NOT NULL DEFAULT 0,
     coutunit        double precision NOT NULL DEFAULT 0
 );
+-- No index by exercise alone: a dossier keeps one exercise or two (the closing empties the older),
+-- so a reader of one exercise reads most of the table, and one of an article's exercise reads the
+-- article's index.
 CREATE INDEX IF NOT EXISTS mvtstockart_art ON mvtstockart (codeart_id, catstock_id, datemvt);
 CREATE INDEX IF NOT EXISTS mvtstockart_lot ON mvtstockart (lot_id) WHERE lot_id IS NOT NULL;
 CREATE INDEX IF NOT EXISTS mvtstockart_catstock ON mvtstockart (catstock_id, codeart_id);
 CREATE INDEX IF NOT EXISTS mvtstockart_ligne ON mvtstockart (codelistfact_id) WHERE codelistfact_id IS NOT NULL;
-CREATE INDEX IF NOT EXISTS mvtstockart_periode ON mvtstockart (codeperiode_id);
 
 -- One picture and technical sheet per article; a cleared one is soft-deleted and a new picture
 -- revives the row (the unique article is what "on conflict" relies on).
