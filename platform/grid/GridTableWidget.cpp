@@ -6,8 +6,10 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolTip>
+#include <utility>
 
 using namespace GridDraw;
 
@@ -239,8 +241,76 @@ bool TGridTableWidget::viewportEvent(QEvent *e) {
     return QTableView::viewportEvent(e);
 }
 
+TGridTableWidget::TGridTableWidget(TGridTableView *view) : QTableView(view), FView(view) {
+    SetLignesEnRectangles(true);
+}
+
+void TGridTableWidget::SetLignesEnRectangles(bool AOui) {
+    if (AOui == FLignesEnRectangles)
+        return;
+    FLignesEnRectangles = AOui;
+    // QTableView keeps its cells' room for the lines (showGrid) and draws them with no pen.
+    setGridStyle(AOui ? Qt::NoPen : Qt::SolidLine);
+}
+
+void TGridTableWidget::PeindreLignes(const QRegion &ARegion) {
+    QHeaderView *vh = verticalHeader();
+    QHeaderView *hh = horizontalHeader();
+    if (hh->count() == 0 || vh->count() == 0 || !itemDelegate())
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor couleur = QColor::fromRgba(
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool rtl = isRightToLeft();
+    const int finX = hh->length() - hh->offset() - (rtl ? 0 : 1);
+    const int finY = vh->length() - vh->offset() - 1;
+    QPainter p(viewport());
+    for (QRect zone : ARegion) {
+        zone.setBottom(qMin(zone.bottom(), finY));
+        if (rtl)
+            zone.setLeft(qMax(zone.left(), viewport()->width() - finX));
+        else
+            zone.setRight(qMin(zone.right(), finX));
+        if (!zone.isValid())
+            continue;
+        int gauche = hh->visualIndexAt(zone.left());
+        int droite = hh->visualIndexAt(zone.right());
+        if (rtl)
+            std::swap(gauche, droite);
+        if (gauche == -1)
+            gauche = 0;
+        if (droite == -1)
+            droite = hh->count() - 1;
+        int bas = vh->visualIndexAt(zone.bottom());
+        if (bas == -1)
+            bas = vh->count() - 1;
+        const int haut = vh->visualIndexAt(zone.top());
+        if (haut == -1 || haut > bas)
+            continue;
+        while (bas >= 0 && vh->isSectionHidden(vh->logicalIndex(bas)))
+            --bas;
+        for (int v = haut; v <= bas; ++v) {
+            const int row = vh->logicalIndex(v);
+            if (vh->isSectionHidden(row))
+                continue;
+            p.fillRect(QRect(zone.left(), rowViewportPosition(row) + rowHeight(row) - 1, zone.width(), 1),
+                       couleur);
+        }
+        for (int h = gauche; h <= droite; ++h) {
+            const int col = hh->logicalIndex(h);
+            if (hh->isSectionHidden(col))
+                continue;
+            const int x = columnViewportPosition(col) + (rtl ? 0 : columnWidth(col) - 1);
+            p.fillRect(QRect(x, zone.top(), 1, zone.height()), couleur);
+        }
+    }
+}
+
 void TGridTableWidget::paintEvent(QPaintEvent *e) {
     QTableView::paintEvent(e);
+    if (FLignesEnRectangles && showGrid())
+        PeindreLignes(e->region());
     if (FView->FController->RowCount() == 0 && !FView->FOptionsView.NoDataToDisplayInfoText.isEmpty()) {
         QPainter p(viewport());
         p.setPen(palette().color(QPalette::PlaceholderText));

@@ -16,13 +16,19 @@ class QEvent;
 
 class TGridTableWidget : public QTableView {
 public:
-    explicit TGridTableWidget(TGridTableView *view) : QTableView(view), FView(view) {}
+    explicit TGridTableWidget(TGridTableView *view);
 
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     // Keeps a cell out from under the fixed columns.
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     // Commits and closes the open cell editor; false when none is open.
     bool CommitOpenEditor();
+    // Whether the grid lines are drawn by the table itself, as rectangles (the default), or by
+    // QTableView, which draws a column's line pixel by pixel and hands those to the GUI thread
+    // pool hundreds at a time. Rows spanning several columns (group rows) leave them to QTableView,
+    // which keeps its lines out of the spans.
+    void SetLignesEnRectangles(bool AOui);
+    bool LignesEnRectangles() const { return FLignesEnRectangles; }
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -36,5 +42,9 @@ protected:
     void focusInEvent(QFocusEvent *e) override;
 
 private:
+    // The grid lines QTableView would draw over the region ARegion, in the same places.
+    void PeindreLignes(const QRegion &ARegion);
+
     TGridTableView *FView;
+    bool FLignesEnRectangles = false;
 };
