@@ -5,9 +5,12 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtGui/QPixmapCache>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyleOptionSlider>
 #include <QtWidgets/QToolTip>
 #include <utility>
 
@@ -243,6 +246,70 @@ bool TGridTableWidget::viewportEvent(QEvent *e) {
 
 TGridTableWidget::TGridTableWidget(TGridTableView *view) : QTableView(view), FView(view) {
     SetLignesEnRectangles(true);
+    horizontalScrollBar()->installEventFilter(this);
+    verticalScrollBar()->installEventFilter(this);
+}
+
+bool TGridTableWidget::eventFilter(QObject *AWatched, QEvent *AEvent) {
+    if (AEvent->type() == QEvent::Paint && FBarresEnImage &&
+        (AWatched == horizontalScrollBar() || AWatched == verticalScrollBar()))
+        return PeindreBarre(static_cast<QScrollBar *>(AWatched));
+    return QTableView::eventFilter(AWatched, AEvent);
+}
+
+bool TGridTableWidget::PeindreBarre(QScrollBar *ABar) {
+    // Pressed or hovered, its look depends on what QScrollBar alone knows.
+    if (ABar->isSliderDown() || ABar->testAttribute(Qt::WA_UnderMouse) ||
+        QApplication::mouseButtons() != Qt::NoButton)
+        return false;
+    QStyle *st = ABar->style();
+    if (st->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, ABar))
+        return false;
+    // The option QScrollBar paints with, at rest.
+    QStyleOptionSlider o;
+    o.initFrom(ABar);
+    o.orientation = ABar->orientation();
+    o.minimum = ABar->minimum();
+    o.maximum = ABar->maximum();
+    o.sliderPosition = ABar->sliderPosition();
+    o.sliderValue = ABar->value();
+    o.singleStep = ABar->singleStep();
+    o.pageStep = ABar->pageStep();
+    o.upsideDown = ABar->invertedAppearance();
+    if (o.orientation == Qt::Horizontal)
+        o.state |= QStyle::State_Horizontal;
+    o.subControls = QStyle::SC_All;
+    o.activeSubControls = QStyle::SC_None;
+    const qreal dpr = ABar->devicePixelRatioF();
+    const QString cle = QStringLiteral("velmor-barre-%1-%2x%3@%4-%5-%6:%7:%8:%9-%10:%11-%12-%13-%14-%15")
+                            .arg(int(o.orientation))
+                            .arg(o.rect.width())
+                            .arg(o.rect.height())
+                            .arg(dpr)
+                            .arg(int(o.state))
+                            .arg(o.minimum)
+                            .arg(o.maximum)
+                            .arg(o.sliderPosition)
+                            .arg(o.sliderValue)
+                            .arg(o.singleStep)
+                            .arg(o.pageStep)
+                            .arg(int(o.upsideDown) + 2 * int(o.direction))
+                            .arg(o.palette.cacheKey())
+                            .arg(quintptr(st))
+                            .arg(o.fontMetrics.height());
+    QPixmap image;
+    if (!QPixmapCache::find(cle, &image)) {
+        image = QPixmap(o.rect.size() * dpr);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter pi(&image);
+        st->drawComplexControl(QStyle::CC_ScrollBar, &o, &pi, ABar);
+        pi.end();
+        QPixmapCache::insert(cle, image);
+    }
+    QPainter p(ABar);
+    p.drawPixmap(0, 0, image);
+    return true;
 }
 
 void TGridTableWidget::SetLignesEnRectangles(bool AOui) {

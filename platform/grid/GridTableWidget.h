@@ -13,6 +13,7 @@ class QWheelEvent;
 class QFocusEvent;
 class QPaintEvent;
 class QEvent;
+class QScrollBar;
 
 class TGridTableWidget : public QTableView {
 public:
@@ -29,6 +30,12 @@ public:
     // which keeps its lines out of the spans.
     void SetLignesEnRectangles(bool AOui);
     bool LignesEnRectangles() const { return FLignesEnRectangles; }
+    // Whether the scroll bars at rest (not pressed nor under the mouse) are painted from a picture
+    // of how they last looked in that state (the default): the style draws their long lines pixel
+    // by pixel, handed to the GUI thread pool, for every list that opens.
+    void SetBarresEnImage(bool AOui) { FBarresEnImage = AOui; }
+
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -45,6 +52,10 @@ private:
     // The grid lines QTableView would draw over the region ARegion, in the same places.
     void PeindreLignes(const QRegion &ARegion);
 
+    // Paints the scroll bar ABar at rest from its picture; false when it must paint itself.
+    bool PeindreBarre(QScrollBar *ABar);
+
     TGridTableView *FView;
     bool FLignesEnRectangles = false;
+    bool FBarresEnImage = true;
 };

@@ -19,6 +19,8 @@
 #include <QtWidgets/QTableView>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 class GridLook : public ::testing::Test {
@@ -236,4 +238,39 @@ TEST_F(GridLook, GridLinesAreTheTableViewsOwnPixelForPixel) {
     Col("actif")->SetGroupIndex(-1);
     QCoreApplication::processEvents();
     EXPECT_TRUE(table->LignesEnRectangles());
+}
+
+// Scroll bars at rest painted from their picture look as they paint themselves, the first time
+// and from the picture kept, wherever their slider stands.
+TEST_F(GridLook, ScrollBarsAtRestLookAsTheyPaintThemselves) {
+    ds.Close();
+    ds.Rows.clear();
+    for (int r = 0; r < 80; ++r)
+        ds.Rows.append({QStringLiteral("C%1").arg(r), r, true});
+    ds.Open();
+    view.resize(300, 240);
+    for (const char *n : {"code", "qte", "actif"})
+        Col(n)->SetWidth(200);
+    view.show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    auto *table = static_cast<TGridTableWidget *>(view.Table());
+    const auto peindre = [table](QScrollBar *ABarre, bool AImage) {
+        table->SetBarresEnImage(AImage);
+        QImage img(ABarre->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::magenta);
+        ABarre->render(&img);
+        table->SetBarresEnImage(true);
+        return img;
+    };
+    for (QScrollBar *barre : {table->horizontalScrollBar(), table->verticalScrollBar()}) {
+        ASSERT_TRUE(barre->isVisible());
+        for (const int position : {0, barre->maximum() / 2, barre->maximum()}) {
+            SCOPED_TRACE(std::to_string(barre->orientation()) + " at " + std::to_string(position));
+            barre->setValue(position);
+            const QImage propre = peindre(barre, false);
+            EXPECT_EQ(peindre(barre, true), propre) << "painted into its picture";
+            EXPECT_EQ(peindre(barre, true), propre) << "from the picture kept";
+        }
+    }
 }
