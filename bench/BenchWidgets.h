@@ -48,9 +48,11 @@ inline void WaitForPaintWhen(QWidget *AWidget, const std::function<bool()> &ARea
     AWidget->update();
     bool asked = false;
     while (watch.paints == 0) {
-        // While the server works, the process sleeps until the answer (or any event) comes.
+        // While the server works, the process sleeps until the answer (or any event) comes. Once
+        // ready, one pass of the loop at a time: the pass that paints ends the wait, not what the
+        // page's paint posts for later (a pass with a time limit would run that too).
         if (AReady())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
         else
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (!asked && AReady()) {

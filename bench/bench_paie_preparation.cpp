@@ -227,22 +227,46 @@ int main(int argc, char **argv) {
             Timing bare, liste;
             TAppelNu appel;
             int lignes = 0;
-            for (int round = 0; round < 3; ++round) {
-                lignes = MesurerAppelNu(
-                    db, sql, bare,
-                    [](TKvPgSql &q) {
-                        TPaiePreparationInfoParams pl;
-                        PrepBancParametres(pl);
-                        q.ParamByName(QStringLiteral("param"))
-                            ->SetAsString(TFrKvPaiePreparation::ParametreListe(pl));
-                    },
-                    &appel);
-                TPaiePreparationInfoParams pl;
-                PrepBancParametres(pl);
-                MesurerPremierePage<TFoKvPaiePreparation, TFrKvPaiePreparation>(pl, liste, lignes, {},
-                                                                                &appel);
+            // Round 0 warms both sides up and is not kept: the first call of the list in the
+            // session plans and caches what the later ones reuse, and the first window shown in
+            // the process loads its fonts and styles. The sides take turns at going first.
+            QString tours;
+            for (int round = 0; round <= 3; ++round) {
+                Timing b1, l1;
+                const auto nu = [&] {
+                    lignes = MesurerAppelNu(
+                        db, sql, b1,
+                        [](TKvPgSql &q) {
+                            TPaiePreparationInfoParams pl;
+                            PrepBancParametres(pl);
+                            q.ParamByName(QStringLiteral("param"))
+                                ->SetAsString(TFrKvPaiePreparation::ParametreListe(pl));
+                        },
+                        &appel);
+                };
+                const auto fenetre = [&] {
+                    TPaiePreparationInfoParams pl;
+                    PrepBancParametres(pl);
+                    MesurerPremierePage<TFoKvPaiePreparation, TFrKvPaiePreparation>(pl, l1, kSalaries, {},
+                                                                                    &appel);
+                };
+                if (round % 2 == 0) {
+                    nu();
+                    fenetre();
+                } else {
+                    fenetre();
+                    nu();
+                }
+                tours += QStringLiteral(" %1/%2").arg(b1.wall, 0, 'f', 1).arg(l1.wall, 0, 'f', 1);
+                if (round == 0)
+                    continue;
+                for (auto [garde, mesure] : {std::pair{&bare, &b1}, std::pair{&liste, &l1}}) {
+                    garde->wall = std::min(garde->wall, mesure->wall);
+                    garde->cpu = std::min(garde->cpu, mesure->cpu);
+                }
             }
-            std::printf("payroll run list of %d employees:\n", lignes);
+            std::printf("payroll run list of %d employees (bare/window ms, warm-up round first:%s):\n",
+                        lignes, qPrintable(tours));
             const bool listeOk = RapporterPremierePage("paie_liste_fiches prepare+execute", bare, liste);
             return preparationOk && listeOk && lignes == kSalaries ? 0 : 1;
         },

@@ -1,8 +1,11 @@
 #include "platform/FormatFloat.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QStringList>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -96,73 +99,76 @@ Section ParseSection(const QString &s) {
 
 // |value| as decimal digits rounded (halves away from zero) to `frac` decimals, on 15
 // significant digits: integer part without leading zeros ("" for 0) and exactly `frac` decimals.
-void DecimalDigits(double absValue, int frac, QString &intPart, QString &fracPart) {
+// Plain characters: the grids format every number cell they show or measure.
+void DecimalDigits(double absValue, int frac, std::string &intPart, std::string &fracPart) {
     intPart.clear();
     fracPart.clear();
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.14e", absValue);
     // buf: d.dddddddddddddde[+-]xx
-    QString digits;
+    char digits[32];
+    int nDigits = 0;
     const char *p = buf;
     for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            digits += QLatin1Char(*p);
+        if (*p >= '0' && *p <= '9' && nDigits < int(sizeof digits))
+            digits[nDigits++] = *p;
     const int exp = *p == 'e' ? std::atoi(p + 1) : 0;
-    if (absValue == 0)
-        digits = QStringLiteral("0");
+    if (absValue == 0) {
+        digits[0] = '0';
+        nDigits = 1;
+    }
     // digits[0] has weight 10^exp; keep the digits down to weight 10^-frac.
     const int intDigits = exp + 1; // digits before the point (may be <= 0)
     const int keep = intDigits + frac;
-    std::vector<int> d;
-    if (keep < 0) {
-        d.assign(0, 0);
-    } else {
+    std::string d;
+    if (keep >= 0) {
+        d.reserve(size_t(keep) + 1);
         for (int i = 0; i < keep; ++i)
-            d.push_back(i < digits.size() ? digits[i].digitValue() : 0);
-        const bool up = keep < digits.size() && digits[keep].digitValue() >= 5;
+            d += i < nDigits ? digits[i] : '0';
+        const bool up = keep < nDigits && digits[keep] >= '5';
         if (up) {
             int i = keep - 1;
-            while (i >= 0 && d[i] == 9) {
-                d[i] = 0;
+            while (i >= 0 && d[size_t(i)] == '9') {
+                d[size_t(i)] = '0';
                 --i;
             }
             if (i >= 0)
-                ++d[i];
+                ++d[size_t(i)];
             else
-                d.insert(d.begin(), 1);
+                d.insert(d.begin(), '1');
         }
     }
     // Split into integer and fraction parts.
     const int total = int(d.size());
     const int fracStart = total - frac; // may be negative when keep < frac (tiny values)
-    for (int i = 0; i < fracStart; ++i)
-        intPart += QChar('0' + d[i]);
+    int lead = 0;
+    while (lead < fracStart && d[size_t(lead)] == '0')
+        ++lead;
+    if (lead < fracStart)
+        intPart.assign(d, size_t(lead), size_t(fracStart - lead));
+    fracPart.reserve(size_t(std::max(frac, 0)));
     for (int i = 0; i < frac; ++i) {
         const int idx = fracStart + i;
-        fracPart += QChar('0' + (idx >= 0 && idx < total ? d[idx] : 0));
+        fracPart += idx >= 0 && idx < total ? d[size_t(idx)] : '0';
     }
-    int lead = 0;
-    while (lead < intPart.size() && intPart[lead] == QLatin1Char('0'))
-        ++lead;
-    intPart = intPart.mid(lead);
 }
 
-bool AllZero(const QString &s) {
-    for (QChar c : s)
-        if (c != QLatin1Char('0'))
+bool AllZero(const std::string &s) {
+    for (const char c : s)
+        if (c != '0')
             return false;
     return true;
 }
 
 QString Render(const Section &sec, double absValue, bool negative, const TFormatSettings &fs) {
-    QString intPart, fracPart;
+    std::string intPart, fracPart;
     int exponent = 0;
     if (sec.scientific && absValue != 0) {
         const int nInt = std::max(1, sec.intPlaceholders);
         exponent = int(std::floor(std::log10(absValue))) - (nInt - 1);
         double mant = absValue / std::pow(10.0, exponent);
         DecimalDigits(mant, sec.maxFrac, intPart, fracPart);
-        if (intPart.size() > nInt) { // rounding reached the next power of ten
+        if (int(intPart.size()) > nInt) { // rounding reached the next power of ten
             ++exponent;
             mant = absValue / std::pow(10.0, exponent);
             DecimalDigits(mant, sec.maxFrac, intPart, fracPart);
@@ -170,20 +176,21 @@ QString Render(const Section &sec, double absValue, bool negative, const TFormat
     } else {
         DecimalDigits(absValue, sec.maxFrac, intPart, fracPart);
     }
-    if (intPart.isEmpty() && AllZero(fracPart))
+    if (intPart.empty() && AllZero(fracPart))
         negative = false;
-    while (fracPart.size() > sec.minFrac && fracPart.endsWith(QLatin1Char('0')))
-        fracPart.chop(1);
-    while (intPart.size() < sec.minInt)
-        intPart.prepend(QLatin1Char('0'));
+    while (int(fracPart.size()) > sec.minFrac && fracPart.back() == '0')
+        fracPart.pop_back();
+    if (int(intPart.size()) < sec.minInt)
+        intPart.insert(0, size_t(sec.minInt) - intPart.size(), '0');
 
-    const int intLen = intPart.size();
+    const int intLen = int(intPart.size());
     QString out;
+    out.reserve(intLen * 2 + int(fracPart.size()) + 8);
     bool started = false;
     int remaining = sec.intPlaceholders;
-    int fracIdx = 0;
+    size_t fracIdx = 0;
     auto emitInt = [&](int i) {
-        out += intPart[i];
+        out += QLatin1Char(intPart[size_t(i)]);
         const int right = intLen - 1 - i;
         if (sec.thousands && right > 0 && right % 3 == 0 && !fs.ThousandSeparator.isNull())
             out += fs.ThousandSeparator;
@@ -215,14 +222,14 @@ QString Render(const Section &sec, double absValue, bool negative, const TFormat
                 --remaining;
             } else {
                 if (fracIdx < fracPart.size())
-                    out += fracPart[fracIdx];
+                    out += QLatin1Char(fracPart[fracIdx]);
                 ++fracIdx;
             }
             break;
         case Tok::Point:
             start();
             afterPoint = true;
-            if (!fracPart.isEmpty())
+            if (!fracPart.empty())
                 out += fs.DecimalSeparator;
             break;
         case Tok::Exp: {
@@ -248,9 +255,39 @@ QString Render(const Section &sec, double absValue, bool negative, const TFormat
 bool RoundsToZero(const Section &sec, double absValue) {
     if (absValue == 0)
         return true;
-    QString i, f;
+    std::string i, f;
     DecimalDigits(absValue, sec.maxFrac, i, f);
-    return i.isEmpty() && AllZero(f);
+    return i.empty() && AllZero(f);
+}
+
+// A mask read once: its positive section, and its negative and zero sections when it has them.
+struct ParsedMask {
+    Section positive, negative, zero;
+    bool hasNegative = false, hasZero = false;
+};
+
+ParsedMask ParseMask(const QString &mask) {
+    const QStringList sections = SplitSections(mask);
+    ParsedMask m;
+    m.positive = ParseSection(sections[0]);
+    m.hasNegative = sections.size() >= 2 && !sections[1].isEmpty();
+    if (m.hasNegative)
+        m.negative = ParseSection(sections[1]);
+    m.hasZero = sections.size() >= 3 && !sections[2].isEmpty();
+    if (m.hasZero)
+        m.zero = ParseSection(sections[2]);
+    return m;
+}
+
+// The masks this thread has read: a program uses a few dozen, each on thousands of values.
+const ParsedMask &MaskOf(const QString &mask) {
+    thread_local QHash<QString, ParsedMask> cache;
+    auto it = cache.constFind(mask);
+    if (it != cache.constEnd())
+        return *it;
+    if (cache.size() >= 256)
+        cache.clear();
+    return *cache.insert(mask, ParseMask(mask));
 }
 
 } // namespace
@@ -269,21 +306,16 @@ QString FloatToStr(double value, const TFormatSettings &fs) {
 QString FormatFloat(const QString &mask, double value, const TFormatSettings &fs) {
     if (std::isnan(value) || std::isinf(value) || mask.isEmpty())
         return FloatToStr(value, fs);
-    const QStringList sections = SplitSections(mask);
+    const ParsedMask &m = MaskOf(mask);
     const double absValue = std::fabs(value);
-    const Section first = ParseSection(sections[0]);
-    const Section *use = &first;
-    Section other;
+    const Section *use = &m.positive;
     bool negative = value < 0;
-    if (negative && sections.size() >= 2 && !sections[1].isEmpty()) {
-        other = ParseSection(sections[1]);
-        use = &other;
+    if (negative && m.hasNegative) {
+        use = &m.negative;
         negative = false;
     }
-    if (sections.size() >= 3 && !sections[2].isEmpty() && RoundsToZero(*use, absValue)) {
-        other = ParseSection(sections[2]);
-        return Render(other, 0, false, fs);
-    }
+    if (m.hasZero && RoundsToZero(*use, absValue))
+        return Render(m.zero, 0, false, fs);
     return Render(*use, absValue, negative, fs);
 }
 

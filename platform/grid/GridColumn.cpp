@@ -7,14 +7,29 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
+#include <cstdio>
 
 namespace GridFormat {
+// Written from the value's calendar parts: a grid writes every date cell it shows or measures,
+// and going through a local QDateTime costs a time zone lookup per cell.
 QString DateText(double v, bool withTime) {
-    const QDateTime dt = DateTime::ToQDateTime(v);
-    return dt.toString(withTime ? QStringLiteral("dd/MM/yyyy HH:mm:ss") : QStringLiteral("dd/MM/yyyy"));
+    const DateTime::Parts p = DateTime::Decode(v);
+    if (p.year < 1 || p.year > 9999)
+        return DateTime::ToQDateTime(v).toString(withTime ? QStringLiteral("dd/MM/yyyy HH:mm:ss")
+                                                          : QStringLiteral("dd/MM/yyyy"));
+    char buf[32];
+    const int n = withTime ? std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", p.day, p.month,
+                                           p.year, p.hour, p.minute, p.second)
+                           : std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", p.day, p.month, p.year);
+    return QString::fromLatin1(buf, n);
 }
 QString TimeText(double v) {
-    return DateTime::ToQDateTime(v).toString(QStringLiteral("HH:mm:ss"));
+    const DateTime::Parts p = DateTime::Decode(v);
+    if (p.year < 1 || p.year > 9999)
+        return DateTime::ToQDateTime(v).toString(QStringLiteral("HH:mm:ss"));
+    char buf[16];
+    const int n = std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);
+    return QString::fromLatin1(buf, n);
 }
 } // namespace GridFormat
 

@@ -274,9 +274,13 @@ void TGridTableView::ColumnsChanged() {
         FModel->Reset();
         SyncCurrentIndex();
         FTable->horizontalScrollBar()->setValue(hscroll);
+        bool spans = false;
         for (int r = 0; r < FController->RowCount(); ++r) // spans go with a reset
-            if (FController->RowInfo(r).Kind == TGridRowKind::Group)
+            if (FController->RowInfo(r).Kind == TGridRowKind::Group) {
                 FTable->setSpan(r, 1, 1, int(FModelColumns.size()));
+                spans = true;
+            }
+        FTable->SetLignesEnRectangles(!spans);
     } else {
         emit FModel->headerDataChanged(Qt::Horizontal, 0, int(cols.size()));
         FTable->viewport()->update();
@@ -441,10 +445,14 @@ void TGridTableView::RowsChanged() {
     ++FSyncing;
     FModel->Reset();
     FTable->clearSpans();
+    bool spans = false;
     if (!FController->GroupedColumns().empty())
         for (int r = 0; r < FController->RowCount(); ++r)
-            if (FController->RowInfo(r).Kind == TGridRowKind::Group)
+            if (FController->RowInfo(r).Kind == TGridRowKind::Group) {
                 FTable->setSpan(r, 1, 1, int(FModelColumns.size()));
+                spans = true;
+            }
+    FTable->SetLignesEnRectangles(!spans);
     --FSyncing;
     SyncCurrentIndex();
     FHeader->viewport()->update();

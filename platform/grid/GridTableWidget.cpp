@@ -5,9 +5,14 @@
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtGui/QPixmapCache>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyleOptionSlider>
 #include <QtWidgets/QToolTip>
+#include <utility>
 
 using namespace GridDraw;
 
@@ -239,8 +244,140 @@ bool TGridTableWidget::viewportEvent(QEvent *e) {
     return QTableView::viewportEvent(e);
 }
 
+TGridTableWidget::TGridTableWidget(TGridTableView *view) : QTableView(view), FView(view) {
+    SetLignesEnRectangles(true);
+    horizontalScrollBar()->installEventFilter(this);
+    verticalScrollBar()->installEventFilter(this);
+}
+
+bool TGridTableWidget::eventFilter(QObject *AWatched, QEvent *AEvent) {
+    if (AEvent->type() == QEvent::Paint && FBarresEnImage &&
+        (AWatched == horizontalScrollBar() || AWatched == verticalScrollBar()))
+        return PeindreBarre(static_cast<QScrollBar *>(AWatched));
+    return QTableView::eventFilter(AWatched, AEvent);
+}
+
+bool TGridTableWidget::PeindreBarre(QScrollBar *ABar) {
+    // Pressed or hovered, its look depends on what QScrollBar alone knows.
+    if (ABar->isSliderDown() || ABar->testAttribute(Qt::WA_UnderMouse) ||
+        QApplication::mouseButtons() != Qt::NoButton)
+        return false;
+    QStyle *st = ABar->style();
+    if (st->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, ABar))
+        return false;
+    // The option QScrollBar paints with, at rest.
+    QStyleOptionSlider o;
+    o.initFrom(ABar);
+    o.orientation = ABar->orientation();
+    o.minimum = ABar->minimum();
+    o.maximum = ABar->maximum();
+    o.sliderPosition = ABar->sliderPosition();
+    o.sliderValue = ABar->value();
+    o.singleStep = ABar->singleStep();
+    o.pageStep = ABar->pageStep();
+    o.upsideDown = ABar->invertedAppearance();
+    if (o.orientation == Qt::Horizontal)
+        o.state |= QStyle::State_Horizontal;
+    o.subControls = QStyle::SC_All;
+    o.activeSubControls = QStyle::SC_None;
+    const qreal dpr = ABar->devicePixelRatioF();
+    const QString cle = QStringLiteral("velmor-barre-%1-%2x%3@%4-%5-%6:%7:%8:%9-%10:%11-%12-%13-%14-%15")
+                            .arg(int(o.orientation))
+                            .arg(o.rect.width())
+                            .arg(o.rect.height())
+                            .arg(dpr)
+                            .arg(int(o.state))
+                            .arg(o.minimum)
+                            .arg(o.maximum)
+                            .arg(o.sliderPosition)
+                            .arg(o.sliderValue)
+                            .arg(o.singleStep)
+                            .arg(o.pageStep)
+                            .arg(int(o.upsideDown) + 2 * int(o.direction))
+                            .arg(o.palette.cacheKey())
+                            .arg(quintptr(st))
+                            .arg(o.fontMetrics.height());
+    QPixmap image;
+    if (!QPixmapCache::find(cle, &image)) {
+        image = QPixmap(o.rect.size() * dpr);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter pi(&image);
+        st->drawComplexControl(QStyle::CC_ScrollBar, &o, &pi, ABar);
+        pi.end();
+        QPixmapCache::insert(cle, image);
+    }
+    QPainter p(ABar);
+    p.drawPixmap(0, 0, image);
+    return true;
+}
+
+void TGridTableWidget::SetLignesEnRectangles(bool AOui) {
+    if (AOui == FLignesEnRectangles)
+        return;
+    FLignesEnRectangles = AOui;
+    // QTableView keeps its cells' room for the lines (showGrid) and draws them with no pen.
+    setGridStyle(AOui ? Qt::NoPen : Qt::SolidLine);
+}
+
+void TGridTableWidget::PeindreLignes(const QRegion &ARegion) {
+    QHeaderView *vh = verticalHeader();
+    QHeaderView *hh = horizontalHeader();
+    if (hh->count() == 0 || vh->count() == 0 || !itemDelegate())
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor couleur = QColor::fromRgba(
+        static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool rtl = isRightToLeft();
+    const int finX = hh->length() - hh->offset() - (rtl ? 0 : 1);
+    const int finY = vh->length() - vh->offset() - 1;
+    QPainter p(viewport());
+    for (QRect zone : ARegion) {
+        zone.setBottom(qMin(zone.bottom(), finY));
+        if (rtl)
+            zone.setLeft(qMax(zone.left(), viewport()->width() - finX));
+        else
+            zone.setRight(qMin(zone.right(), finX));
+        if (!zone.isValid())
+            continue;
+        int gauche = hh->visualIndexAt(zone.left());
+        int droite = hh->visualIndexAt(zone.right());
+        if (rtl)
+            std::swap(gauche, droite);
+        if (gauche == -1)
+            gauche = 0;
+        if (droite == -1)
+            droite = hh->count() - 1;
+        int bas = vh->visualIndexAt(zone.bottom());
+        if (bas == -1)
+            bas = vh->count() - 1;
+        const int haut = vh->visualIndexAt(zone.top());
+        if (haut == -1 || haut > bas)
+            continue;
+        while (bas >= 0 && vh->isSectionHidden(vh->logicalIndex(bas)))
+            --bas;
+        for (int v = haut; v <= bas; ++v) {
+            const int row = vh->logicalIndex(v);
+            if (vh->isSectionHidden(row))
+                continue;
+            p.fillRect(QRect(zone.left(), rowViewportPosition(row) + rowHeight(row) - 1, zone.width(), 1),
+                       couleur);
+        }
+        for (int h = gauche; h <= droite; ++h) {
+            const int col = hh->logicalIndex(h);
+            if (hh->isSectionHidden(col))
+                continue;
+            const int x = columnViewportPosition(col) + (rtl ? 0 : columnWidth(col) - 1);
+            p.fillRect(QRect(x, zone.top(), 1, zone.height()), couleur);
+        }
+    }
+}
+
 void TGridTableWidget::paintEvent(QPaintEvent *e) {
     QTableView::paintEvent(e);
+    if (FLignesEnRectangles && showGrid())
+        PeindreLignes(e->region());
     if (FView->FController->RowCount() == 0 && !FView->FOptionsView.NoDataToDisplayInfoText.isEmpty()) {
         QPainter p(viewport());
         p.setPen(palette().color(QPalette::PlaceholderText));

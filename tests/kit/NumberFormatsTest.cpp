@@ -33,19 +33,23 @@ TEST_P(Mask, FormatsLikeTheGridMasks) {
 }
 INSTANTIATE_TEST_SUITE_P(
     Table, Mask,
-    ::testing::Values(MaskCase{"#,0.00", 1234567.891, "1 234 567,89"}, MaskCase{"#,0.00", -0.004, "0,00"},
-                      MaskCase{"#,0.00", 2.675, "2,68"}, // 15 digits, halves away from zero
-                      MaskCase{"#,0.00", -1234.5, "-1 234,50"}, MaskCase{"#,0.###", 12.5, "12,5"},
-                      MaskCase{"#,0.###", 3, "3"}, MaskCase{"#,0.###", 0.12345, "0,123"},
-                      MaskCase{"#,0.####", 19.25, "19,25"}, MaskCase{"0", 2024, "2024"},
-                      MaskCase{"#,0", 2024, "2 024"}, MaskCase{"#,0", 999.5, "1 000"},
-                      MaskCase{"#,0.00%", 12.5, "12,50%"},
-                      MaskCase{"#,0.00' DA';-#,0.00' DA'", -1500, "-1 500,00 DA"},
-                      MaskCase{"#,##0' DA';-#,##0' DA'", 1500.4, "1 500 DA"},
-                      MaskCase{"#,0.00;(#,0.00);'zéro'", 0.001, "zéro"},
-                      MaskCase{"#,0.00;(#,0.00)", -5, "(5,00)"}, MaskCase{"#,0.00###", 100.02, "100,02"},
-                      MaskCase{"#,0.00###", 0.123456, "0,12346"}, MaskCase{"0.00E+00", 12345, "1,23E+04"},
-                      MaskCase{"#", 0, ""}, MaskCase{"00000", 42, "00042"}));
+    ::testing::Values(
+        MaskCase{"#,0.00", 1234567.891, "1 234 567,89"}, MaskCase{"#,0.00", -0.004, "0,00"},
+        MaskCase{"#,0.00", 2.675, "2,68"}, // 15 digits, halves away from zero
+        MaskCase{"#,0.00", -1234.5, "-1 234,50"}, MaskCase{"#,0.###", 12.5, "12,5"},
+        MaskCase{"#,0.###", 3, "3"}, MaskCase{"#,0.###", 0.12345, "0,123"},
+        MaskCase{"#,0.####", 19.25, "19,25"}, MaskCase{"0", 2024, "2024"}, MaskCase{"#,0", 2024, "2 024"},
+        MaskCase{"#,0", 999.5, "1 000"}, MaskCase{"#,0.00%", 12.5, "12,50%"},
+        MaskCase{"#,0.00' DA';-#,0.00' DA'", -1500, "-1 500,00 DA"},
+        MaskCase{"#,##0' DA';-#,##0' DA'", 1500.4, "1 500 DA"},
+        MaskCase{"#,0.00;(#,0.00);'zéro'", 0.001, "zéro"}, MaskCase{"#,0.00;(#,0.00)", -5, "(5,00)"},
+        MaskCase{"#,0.00###", 100.02, "100,02"}, MaskCase{"#,0.00###", 0.123456, "0,12346"},
+        MaskCase{"0.00E+00", 12345, "1,23E+04"}, MaskCase{"#", 0, ""}, MaskCase{"00000", 42, "00042"},
+        // Each mask read once serves every value after it: the same masks again.
+        MaskCase{"#,0.00", 0.005, "0,01"}, MaskCase{"#,0.00", -999999999.995, "-1 000 000 000,00"},
+        MaskCase{"#,0.00;(#,0.00);'zéro'", -0.001, "zéro"},
+        MaskCase{"#,0.00;(#,0.00);'zéro'", 1234.5, "1 234,50"}, MaskCase{"0.00E+00", 0.00012345, "1,23E-04"},
+        MaskCase{"#,0.###", 1e20, "100 000 000 000 000 000 000"}));
 
 struct NameCase {
     const char *name;

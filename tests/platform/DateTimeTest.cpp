@@ -1,10 +1,12 @@
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
+#include "platform/grid/GridColumn.h"
 
 #include <QtCore/QDateTime>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <limits>
 
@@ -76,3 +78,41 @@ TEST(DateTime, ValuesBeyondTheDateRangeRaiseTheConversionError) {
 }
 
 } // namespace
+
+// The texts a grid shows for dates and times: the stored calendar parts, whatever the local time
+// zone makes of them (a time that falls in a daylight-saving gap is shown as stored, not blank).
+struct TDateTextCase {
+    const char *Zone;
+    TDateTime Value;
+    const char *Date, *DateTime, *Time;
+};
+TEST(DateTime, GridTextsAreTheStoredParts) {
+    const QByteArray zone = qgetenv("TZ");
+    const TDateTextCase cases[] = {
+        {"UTC", DateTime::EncodeDateTime(2025, 6, 30, 14, 5, 9), "30/06/2025", "30/06/2025 14:05:09",
+         "14:05:09"},
+        {"UTC", DateTime::EncodeDate(2024, 2, 29), "29/02/2024", "29/02/2024 00:00:00", "00:00:00"},
+        {"UTC", DateTime::EncodeDateTime(2024, 2, 29, 23, 59, 59, 999), "29/02/2024", "29/02/2024 23:59:59",
+         "23:59:59"},
+        {"UTC", -1.25, "29/12/1899", "29/12/1899 06:00:00", "06:00:00"},
+        {"UTC", DateTime::EncodeDate(1, 1, 1), "01/01/0001", "01/01/0001 00:00:00", "00:00:00"},
+        {"Africa/Algiers", DateTime::EncodeDateTime(2025, 3, 30, 2, 30, 0), "30/03/2025",
+         "30/03/2025 02:30:00", "02:30:00"},
+        {"Europe/Paris", DateTime::EncodeDateTime(2025, 3, 30, 2, 30, 0), "30/03/2025", "30/03/2025 02:30:00",
+         "02:30:00"},
+    };
+    for (const TDateTextCase &c : cases) {
+        qputenv("TZ", c.Zone);
+        tzset();
+        EXPECT_EQ(GridFormat::DateText(c.Value, false), QString::fromLatin1(c.Date))
+            << c.Zone << " " << c.Value;
+        EXPECT_EQ(GridFormat::DateText(c.Value, true), QString::fromLatin1(c.DateTime))
+            << c.Zone << " " << c.Value;
+        EXPECT_EQ(GridFormat::TimeText(c.Value), QString::fromLatin1(c.Time)) << c.Zone << " " << c.Value;
+    }
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+}

@@ -6,6 +6,7 @@
 #include "platform/grid/GridDataSetSource.h"
 #include "platform/grid/GridLargeurs.h"
 #include "platform/grid/GridTableView.h"
+#include "platform/grid/GridTableWidget.h"
 #include "tests/platform/GridTestSupport.h"
 #include "tests/platform/RowsDataSet.h"
 
@@ -14,8 +15,11 @@
 #include <QtGui/QPainter>
 #include <QtWidgets/QAbstractItemDelegate>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableView>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -171,3 +175,102 @@ TEST_F(GridLook, ColumnsFitTheRowsOnScreenFirstAndTheFirstHundredOnceThePageIsPa
 }
 
 } // namespace
+
+// The grid lines drawn as rectangles fall on the very pixels QTableView's own lines cover, over a
+// whole page or a part of it, scrolled, with a column hidden; rows spanning the grid (groups)
+// leave the lines to QTableView.
+TEST_F(GridLook, GridLinesAreTheTableViewsOwnPixelForPixel) {
+    ds.Close();
+    ds.Rows.clear();
+    for (int r = 0; r < 80; ++r)
+        ds.Rows.append({QStringLiteral("C%1").arg(r), r * 7, r % 3 == 0});
+    ds.Open();
+    view.resize(300, 240);
+    for (const char *n : {"code", "qte", "actif"})
+        Col(n)->SetWidth(130);
+    view.show();
+    QCoreApplication::processEvents();
+    auto *table = static_cast<TGridTableWidget *>(view.Table());
+    ASSERT_TRUE(table->LignesEnRectangles());
+    // The viewport painted over AZone (all of it when empty), lines drawn either way.
+    const auto peindre = [table](bool ARectangles, const QRect &AZone) {
+        table->SetLignesEnRectangles(ARectangles);
+        QWidget *vp = table->viewport();
+        QImage img(vp->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::magenta);
+        vp->render(&img, QPoint(), AZone.isNull() ? QRegion(vp->rect()) : QRegion(AZone));
+        table->SetLignesEnRectangles(true);
+        return img;
+    };
+    struct TCas {
+        const char *Quoi;
+        int Haut, Gauche;
+        bool QteCachee;
+        QRect Zone;
+        const char *Feuille = "";
+    };
+    for (const TCas &cas :
+         {TCas{"the first page", 0, 0, false, {}}, TCas{"scrolled down and right", 30, 90, false, {}},
+          TCas{"a column hidden", 0, 0, true, {}},
+          TCas{"a part of the page", 10, 40, false, QRect(57, 13, 150, 61)},
+          TCas{"a screen's own line colour",
+               0,
+               0,
+               false,
+               {},
+               "QTableView { gridline-color: rgb(128, 0, 128); }"}}) {
+        SCOPED_TRACE(cas.Quoi);
+        table->setStyleSheet(QString::fromLatin1(cas.Feuille));
+        Col("qte")->SetVisible(!cas.QteCachee);
+        QCoreApplication::processEvents();
+        table->verticalScrollBar()->setValue(cas.Haut);
+        table->horizontalScrollBar()->setValue(cas.Gauche);
+        const QImage qt = peindre(false, cas.Zone), nous = peindre(true, cas.Zone);
+        EXPECT_EQ(nous, qt);
+        if (*cas.Feuille) {
+            EXPECT_GT(Pixels(nous, QColor(128, 0, 128)), 100) << "the lines in the screen's colour";
+        }
+        EXPECT_NE(nous, peindre(true, QRect(0, 0, 1, 1))) << "the page was painted";
+    }
+    Col("actif")->SetGroupIndex(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(table->LignesEnRectangles()) << "group rows span the grid";
+    Col("actif")->SetGroupIndex(-1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(table->LignesEnRectangles());
+}
+
+// Scroll bars at rest painted from their picture look as they paint themselves, the first time
+// and from the picture kept, wherever their slider stands.
+TEST_F(GridLook, ScrollBarsAtRestLookAsTheyPaintThemselves) {
+    ds.Close();
+    ds.Rows.clear();
+    for (int r = 0; r < 80; ++r)
+        ds.Rows.append({QStringLiteral("C%1").arg(r), r, true});
+    ds.Open();
+    view.resize(300, 240);
+    for (const char *n : {"code", "qte", "actif"})
+        Col(n)->SetWidth(200);
+    view.show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    auto *table = static_cast<TGridTableWidget *>(view.Table());
+    const auto peindre = [table](QScrollBar *ABarre, bool AImage) {
+        table->SetBarresEnImage(AImage);
+        QImage img(ABarre->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::magenta);
+        ABarre->render(&img);
+        table->SetBarresEnImage(true);
+        return img;
+    };
+    for (QScrollBar *barre : {table->horizontalScrollBar(), table->verticalScrollBar()}) {
+        ASSERT_TRUE(barre->isVisible());
+        for (const int position : {0, barre->maximum() / 2, barre->maximum()}) {
+            SCOPED_TRACE(std::to_string(barre->orientation()) + " at " + std::to_string(position));
+            barre->setValue(position);
+            const QImage propre = peindre(barre, false);
+            EXPECT_EQ(peindre(barre, true), propre) << "painted into its picture";
+            EXPECT_EQ(peindre(barre, true), propre) << "from the picture kept";
+        }
+    }
+}
