@@ -8,8 +8,10 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
+#include "platform/Exception.h"
 #include "platform/Guid.h"
 #include "platform/JsonFull.h"
+#include "tests/support/PgDemoDossier.h"
 #include "tests/support/PgDossierTest.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +20,6 @@
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QProcess>
 
 using namespace std::chrono_literals;
 
@@ -295,20 +296,6 @@ TEST_F(TdbMoteurPgTest, AnotherKeyReplacesTheEngineAndStopsItsStatements) {
 
 // ---- the delivered sources on the demo dossier
 
-QString ChargerDemoTdb(const QString &ABase) {
-    QString source = QString::fromLocal8Bit(qgetenv("VELMOR_SOURCE_DIR"));
-    if (source.isEmpty())
-        source = QStringLiteral(VELMOR_SOURCE_DIR);
-    QProcess load;
-    load.start(source + QStringLiteral("/sql/load"),
-               {QStringLiteral("dossier"), ABase, QStringLiteral("--demo")});
-    if (!load.waitForFinished(300000))
-        return QStringLiteral("sql/load did not finish");
-    if (load.exitStatus() != QProcess::NormalExit || load.exitCode() != 0)
-        return QString::fromLocal8Bit(load.readAllStandardError());
-    return QString();
-}
-
 class TdbSourcesDemoTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -316,8 +303,12 @@ protected:
         QString why;
         if (!VelmorTest::Server(serveur, why))
             return;
-        FBase = QStringLiteral("t_tdb_demo_%1").arg(QCoreApplication::applicationPid());
-        FErreur = ChargerDemoTdb(FBase);
+        FErreur.clear();
+        try {
+            FBase = VelmorTest::CreateDemoDossierDatabase(QStringLiteral("tdb_demo"));
+        } catch (const Exception &e) {
+            FErreur = e.Message();
+        }
     }
     static void TearDownTestSuite() {
         if (!FBase.isEmpty())

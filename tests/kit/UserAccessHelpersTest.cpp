@@ -11,6 +11,7 @@
 #include "platform/Exception.h"
 #include "platform/Registry.h"
 #include "platform/prompts/Prompts.h"
+#include "tests/support/PgDemoDossier.h"
 #include "tests/support/PgDossierTest.h"
 
 #include <QtCore/QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -25,8 +27,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -541,30 +543,39 @@ TEST_F(UserAccessHelpersTest, AnOlderDossierIsBroughtToTheSchemaOfANewOne) {
         ASSERT_TRUE(tar.waitForFinished() && tar.exitCode() == 0) << tar.readAllStandardError().toStdString();
     }
 
-    // The three builds run at once: the earlier scripts with their demo rows, and today's with and
-    // without them (the article list function is made from the dossier's stores, so the updated
-    // dossier is compared with one that has the demo's).
+    // The earlier scripts build their dossier with its demo rows while today's is copied from the
+    // tests' templates, which sql/load made, with and without the demo rows (the article list
+    // function is made from the dossier's stores, so the updated dossier is compared with one that
+    // has the demo's).
     const QString ancienne = NouvelleBase(QStringLiteral("ancienne"));
-    const QString neuveDemo = NouvelleBase(QStringLiteral("neuve_demo"));
-    const QString neuve = NouvelleBase(QStringLiteral("neuve"));
-    const QString load = source + QStringLiteral("/sql/load");
-    const QList<std::pair<QString, QStringList>> builds = {
-        {anciens.filePath(QStringLiteral("sql/load")),
-         {QStringLiteral("dossier"), ancienne, QStringLiteral("--demo")}},
-        {load, {QStringLiteral("dossier"), neuveDemo, QStringLiteral("--demo")}},
-        {load, {QStringLiteral("dossier"), neuve}},
-    };
-    std::vector<std::unique_ptr<QProcess>> running;
-    for (const auto &[program, args] : builds) {
-        running.push_back(std::make_unique<QProcess>());
-        running.back()->start(program, args);
+    const QStringList construction = {QStringLiteral("dossier"), ancienne, QStringLiteral("--demo")};
+    QProcess ancien;
+    {
+        // The earlier loader calls psql from PATH: the client itself first, as today's loader
+        // does, rather than Debian's wrapper that starts Perl for each script.
+        QStringList clients = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                  .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        std::sort(clients.begin(), clients.end(),
+                  [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!clients.isEmpty())
+            env.insert(QStringLiteral("PATH"),
+                       QStringLiteral("/usr/lib/postgresql/%1/bin:").arg(clients.last()) +
+                           env.value(QStringLiteral("PATH")));
+        ancien.setProcessEnvironment(env);
     }
-    for (std::size_t i = 0; i < running.size(); ++i) {
-        QProcess &p = *running[i];
-        ASSERT_TRUE(p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            << builds[int(i)].second.join(QLatin1Char(' ')).toStdString() << ": "
-            << p.readAllStandardError().toStdString();
+    ancien.start(anciens.filePath(QStringLiteral("sql/load")), construction);
+    QString neuve, neuveDemo;
+    try {
+        Autres() << (neuve = VelmorTest::CreateDossierDatabase(QStringLiteral("neuve")));
+        Autres() << (neuveDemo = VelmorTest::CreateDemoDossierDatabase(QStringLiteral("neuve_demo")));
+    } catch (const Exception &e) {
+        FAIL() << e.Message().toStdString();
     }
+    ASSERT_TRUE(ancien.waitForFinished(180000) && ancien.exitStatus() == QProcess::NormalExit &&
+                ancien.exitCode() == 0)
+        << construction.join(QLatin1Char(' ')).toStdString() << ": "
+        << ancien.readAllStandardError().toStdString();
 
     const qint64 lignes = Scalaire(ancienne, QStringLiteral("select count(*) from listfacture")).toLongLong();
     ASSERT_GT(lignes, 0) << "the earlier dossier has its demo rows";

@@ -1,12 +1,15 @@
 // The demo dossier loads on a fresh database, twice over, and gives every ribbon sub-menu of new
-// records and reports at least one entry.
+// records and reports at least one entry. The first load is the one that made the tests' demo
+// template, on a fresh database; the second runs on a copy of it.
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "framework/FrameRoutines.h"
+#include "platform/Exception.h"
 #include "platform/Guid.h"
 #include "platform/bars/Bars.h"
 #include "reports/ReportMenus.h"
+#include "tests/support/PgDemoDossier.h"
 #include "tests/support/PgTest.h"
 #include "treasury/ChargesMenus.h"
 
@@ -30,15 +33,27 @@ QString LoadDemo(const QString &db) {
     return QString();
 }
 
-TEST(DemoDossier, LoadsTwiceAndFillsEveryRibbonMenu) {
-    VelmorTest::ServerParams server;
-    QString why;
-    if (!VelmorTest::Server(server, why)) {
-        if (qgetenv("VELMOR_SKIP_DB") == "1")
-            GTEST_SKIP() << why.toStdString();
-        FAIL() << why.toStdString();
+// Both cases need the private cluster, and make their databases themselves.
+class DemoDossier : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VelmorTest::ServerParams server;
+        QString why;
+        if (!VelmorTest::Server(server, why)) {
+            if (qgetenv("VELMOR_SKIP_DB") == "1")
+                GTEST_SKIP() << why.toStdString();
+            FAIL() << why.toStdString();
+        }
     }
-    const QString name = QStringLiteral("t_demo_%1").arg(QCoreApplication::applicationPid());
+};
+
+TEST_F(DemoDossier, LoadsTwiceAndFillsEveryRibbonMenu) {
+    QString name;
+    try {
+        name = VelmorTest::CreateDemoDossierDatabase(QStringLiteral("demo"));
+    } catch (const Exception &e) {
+        FAIL() << "the demo loads on a fresh database: " << e.Message().toStdString();
+    }
     struct Drop {
         QString name;
         ~Drop() {
@@ -48,7 +63,6 @@ TEST(DemoDossier, LoadsTwiceAndFillsEveryRibbonMenu) {
             }
         }
     } drop{name};
-    ASSERT_EQ(LoadDemo(name), QString());
     ASSERT_EQ(LoadDemo(name), QString()) << "every script runs again without error";
 
     auto db = VelmorTest::Connection(name);
@@ -145,6 +159,82 @@ TEST(DemoDossier, LoadsTwiceAndFillsEveryRibbonMenu) {
         EXPECT_GE(n->AsInt32(0), l.minimum) << l.quoi;
     }
     DatabaseAccessor = nullptr;
+}
+
+// A copy of a template carries what CREATE DATABASE … TEMPLATE leaves behind, as the template has
+// it: its settings (for everyone or for one role; a list stays a list, a text keeps its quotes) and
+// its rights, so that a copy of the demo is the demo.
+TEST_F(DemoDossier, ACopyKeepsTheSettingsAndRightsOfItsTemplate) {
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString source = QStringLiteral("t_demo_source_") + pid,
+                  copie = QStringLiteral("t_demo_copie_") + pid;
+    const QString role = QStringLiteral("vdemo%1_lecteur").arg(pid);
+    struct Drop {
+        QStringList names;
+        QString roles;
+        ~Drop() {
+            for (const QString &n : names) {
+                try {
+                    VelmorTest::DropDatabase(n);
+                } catch (...) {
+                }
+            }
+            VelmorTest::DropRolesWithPrefix(roles);
+        }
+    } drop{{copie, source}, QStringLiteral("vdemo%1_").arg(pid)};
+    VelmorTest::AdminExec(QStringLiteral("postgres"), QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(role));
+    VelmorTest::AdminExec(QStringLiteral("postgres"),
+                          QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(source));
+    for (const char *sql : {
+             "ALTER DATABASE %1 SET velmor.reglement_default = '{0190A1B2-0095-7000-8002-000000000001}'",
+             "ALTER DATABASE %1 SET velmor.libelle = 'l''atelier, côté rue'",
+             "ALTER DATABASE %1 SET search_path = public, \"Schéma b\"",
+             "ALTER ROLE %2 IN DATABASE %1 SET work_mem = '8MB'",
+             "REVOKE ALL ON DATABASE %1 FROM PUBLIC",
+             "GRANT CONNECT ON DATABASE %1 TO %2 WITH GRANT OPTION",
+             "GRANT TEMPORARY ON DATABASE %1 TO PUBLIC",
+         })
+        VelmorTest::AdminExec(
+            QStringLiteral("postgres"),
+            QString::fromUtf8(sql).replace(QStringLiteral("%1"), source).replace(QStringLiteral("%2"), role));
+    VelmorTest::AdminExec(QStringLiteral("postgres"),
+                          QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(copie, source));
+    VelmorTest::CopyDatabaseSettings(source, copie);
+
+    auto state = [](const QString &db) {
+        auto c = VelmorTest::Connection(QStringLiteral("postgres"));
+        auto q = TKvPgSql::CreateRead(c.get(), QStringLiteral(R"sql(
+SELECT coalesce(r.rolname, '*') || ' ' || i.item AS e
+FROM pg_db_role_setting st JOIN pg_database d ON d.oid = st.setdatabase
+LEFT JOIN pg_roles r ON r.oid = st.setrole CROSS JOIN LATERAL unnest(st.setconfig) AS i (item)
+WHERE d.datname = :n
+UNION ALL
+SELECT coalesce(r.rolname, 'PUBLIC') || ' ' || x.privilege_type || ' ' || x.is_grantable::text
+FROM pg_database d CROSS JOIN LATERAL aclexplode(d.datacl) x LEFT JOIN pg_roles r ON r.oid = x.grantee
+WHERE d.datname = :n AND x.grantee <> d.datdba
+ORDER BY 1)sql"));
+        q->ParamByName(QStringLiteral("n"))->SetAsString(db);
+        q->Execute();
+        QStringList out;
+        for (; !q->Eof(); q->Next())
+            out << q->AsString(0);
+        return out;
+    };
+    const QStringList expected = {
+        QStringLiteral("* search_path=public, \"Schéma b\""),
+        QStringLiteral("* velmor.libelle=l'atelier, côté rue"),
+        QStringLiteral("* velmor.reglement_default={0190A1B2-0095-7000-8002-000000000001}"),
+        QStringLiteral("PUBLIC TEMPORARY false"),
+        role + QStringLiteral(" CONNECT true"),
+        role + QStringLiteral(" work_mem=8MB"),
+    };
+    ASSERT_EQ(state(source), expected);
+    EXPECT_EQ(state(copie), expected);
+    auto c = VelmorTest::Connection(copie);
+    auto q =
+        TKvPgSql::CreateRead(c.get(), QStringLiteral("SELECT current_setting('velmor.reglement_default')"));
+    q->Execute();
+    EXPECT_EQ(q->AsString(0), QStringLiteral("{0190A1B2-0095-7000-8002-000000000001}"));
 }
 
 } // namespace
