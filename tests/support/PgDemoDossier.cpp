@@ -193,8 +193,9 @@ QString CreateDemoDossierDatabase(const QString &stem) {
     const QString tpl = DemoTemplateName();
     auto lock = DemoLock();
     DemoEnsure(lock.get(), tpl);
-    lock->ExecuteDirect(
-        QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(DemoIdent(name), DemoIdent(tpl)));
+    // A file copy, as for the plain dossier: cheaper than a copy through the server's log.
+    lock->ExecuteDirect(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
+                            .arg(DemoIdent(name), DemoIdent(tpl)));
     try {
         CopyDatabaseSettings(tpl, name);
     } catch (...) {
