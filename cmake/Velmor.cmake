@@ -295,8 +295,40 @@ function(velmor_test_area name)
     endif()
     velmor_pch(test_${name} TEST)
     velmor_unity(test_${name})
-    gtest_discover_tests(test_${name}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMOR_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    velmor_discover_suites(test_${name})
+endfunction()
+
+# One CTest test per GoogleTest suite of `target`, named after the suite: its tests run in one
+# process, on the one dossier database its fixture makes for the suite. Starting a test program
+# (its libraries, the application, a dossier copied and dropped) costs several times what most
+# tests do, so a process per test would spend most of the run on it. A suite may take TIMEOUT
+# seconds, and PER_TEST more for each test after its first. Run one test with the program's
+# --gtest_filter=Suite.Test. The suites are listed when CTest starts, again after a build.
+# The suites that take a minute or more (the demo dossier, older schemas): started first, so that
+# none is left to run alone at the end. CTest orders the others by their size, then by the times
+# of the last run once there was one.
+set(VELMOR_LONG_SUITES UserAccessHelpersTest DemoDossier TdbSourcesDemoTest)
+
+function(velmor_discover_suites target)
+    cmake_parse_arguments(ARG "" "TIMEOUT;PER_TEST" "LABELS;ENVIRONMENT" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    if(NOT ARG_PER_TEST)
+        set(ARG_PER_TEST 10)
+    endif()
+    set(_env QT_QPA_PLATFORM=offscreen VELMOR_SOURCE_DIR=${PROJECT_SOURCE_DIR} ${ARG_ENVIRONMENT})
+    set(_include ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
+    file(GENERATE OUTPUT ${_include} CONTENT
+"set(EXE [==[$<TARGET_FILE:${target}>]==])
+set(LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake]==])
+set(CMAKE_EXE [==[${CMAKE_COMMAND}]==])
+set(TIMEOUT ${ARG_TIMEOUT})
+set(PER_TEST ${ARG_PER_TEST})
+set(LABELS [==[${ARG_LABELS}]==])
+set(ENVIRONMENT [==[${_env}]==])
+set(LONG_SUITES [==[${VELMOR_LONG_SUITES}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/VelmorSuites.cmake]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()

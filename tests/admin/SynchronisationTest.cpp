@@ -38,10 +38,7 @@
 namespace {
 
 QString SynSource() {
-    QString source = qEnvironmentVariable("VELMOR_SOURCE_DIR");
-    if (source.isEmpty())
-        source = QStringLiteral(VELMOR_SOURCE_DIR);
-    return source;
+    return VelmorTest::SourceDir();
 }
 
 void SynEcrire(const QString &AFichier, const QByteArray &AContenu) {

@@ -3,9 +3,12 @@
 
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
+#include "platform/Exception.h"
 #include "tests/support/PgTest.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 
 #include <gtest/gtest.h>
@@ -39,6 +42,27 @@ TEST(HandRun, TheOwnTemplateIsDroppedAndTheProcessEndsNormally) {
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
     EXPECT_EQ(OwnTemplates(), before);
+}
+
+// Run by hand, without the variable ctest sets, a test still finds the source folder (the scripts
+// and data files it reads): the one its build tree was configured from.
+TEST(HandRun, TheSourceFolderIsFoundWithoutTheVariable) {
+    const QByteArray given = qgetenv("VELMOR_SOURCE_DIR");
+    qunsetenv("VELMOR_SOURCE_DIR");
+    QString found;
+    QString error;
+    try {
+        found = VelmorTest::SourceDir();
+    } catch (const Exception &e) {
+        error = e.Message();
+    }
+    if (!given.isEmpty())
+        qputenv("VELMOR_SOURCE_DIR", given);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(found + QStringLiteral("/sql/load")).isExecutable()) << found.toStdString();
+    if (!given.isEmpty()) {
+        EXPECT_EQ(QDir(found).canonicalPath(), QDir(QString::fromLocal8Bit(given)).canonicalPath());
+    }
 }
 
 } // namespace

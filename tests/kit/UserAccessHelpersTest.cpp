@@ -519,9 +519,7 @@ std::string Ecart(const QTemporaryDir &dir, const QByteArray &a, const QByteArra
 // program creates: the same pg_dump of the schema, foreign keys included.
 TEST_F(UserAccessHelpersTest, AnOlderDossierIsBroughtToTheSchemaOfANewOne) {
     DonnerMotDePasseSuperUtilisateur();
-    QString source = qEnvironmentVariable("VELMOR_SOURCE_DIR");
-    if (source.isEmpty())
-        source = QStringLiteral(VELMOR_SOURCE_DIR);
+    const QString source = VelmorTest::SourceDir();
     if (!Lancer(QStringLiteral("git"),
                 {QStringLiteral("-C"), source, QStringLiteral("cat-file"), QStringLiteral("-e"),
                  QString::fromLatin1(kScriptsAvantRegroupement) + QStringLiteral("^{commit}")}))

@@ -14,7 +14,6 @@
 #include <QtCore/QDate>
 #include <QtCore/QFile>
 #include <QtCore/QMap>
-#include <QtCore/QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -95,10 +94,7 @@ protected:
             "DELETE FROM article_paie; DELETE FROM article WHERE typex = 13;"
             "DELETE FROM client WHERE typex = 7; DELETE FROM catclient WHERE typex = 7;"
             "INSERT INTO catclient (categorie, typex, fmtcode) VALUES ('Personnel', 7, 'SAL###');"));
-        QString source = QProcessEnvironment::systemEnvironment().value(QStringLiteral("VELMOR_SOURCE_DIR"));
-        if (source.isEmpty())
-            source = QStringLiteral(VELMOR_SOURCE_DIR);
-        QFile f(source + QStringLiteral("/sql/dossier/demo/280_paie_reference_demo.sql"));
+        QFile f(VelmorTest::SourceDir() + QStringLiteral("/sql/dossier/demo/280_paie_reference_demo.sql"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
         Exec(QString::fromUtf8(f.readAll()));
     }

@@ -20,9 +20,7 @@
 namespace {
 
 QString LoadDemo(const QString &db) {
-    QString source = QString::fromLocal8Bit(qgetenv("VELMOR_SOURCE_DIR"));
-    if (source.isEmpty())
-        source = QStringLiteral(VELMOR_SOURCE_DIR);
+    const QString source = VelmorTest::SourceDir();
     QProcess load;
     load.start(source + QStringLiteral("/sql/load"),
                {QStringLiteral("dossier"), db, QStringLiteral("--demo")});

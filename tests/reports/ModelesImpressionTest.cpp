@@ -60,7 +60,7 @@ const char *const DocumentsSql =
     "2);";
 
 QString LireFichierSource(const char *AChemin) {
-    QFile f(QStringLiteral(VELMOR_SOURCE_DIR "/") + QString::fromLatin1(AChemin));
+    QFile f(VelmorTest::SourceDir() + QLatin1Char('/') + QString::fromLatin1(AChemin));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << AChemin;
     return QString::fromUtf8(f.readAll());
 }

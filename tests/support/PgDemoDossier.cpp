@@ -29,11 +29,6 @@ constexpr const char *kDemoVerrou = "SELECT pg_advisory_lock(7340510266)";
 QString gDemoTemplate;
 int gDemoCounter = 0;
 
-QString DemoSource() {
-    const QString given = qEnvironmentVariable("VELMOR_SOURCE_DIR");
-    return given.isEmpty() ? QStringLiteral(VELMOR_SOURCE_DIR) : given;
-}
-
 QString DemoIdent(const QString &name) {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
            QLatin1Char('"');
@@ -53,7 +48,7 @@ QString DemoFingerprint() {
     static QString cached;
     if (!cached.isEmpty())
         return cached;
-    const QDir root(DemoSource());
+    const QDir root(SourceDir());
     QStringList files{root.filePath(QStringLiteral("sql/load"))};
     for (const char *dir : {"sql/dossier", "sql/common"}) {
         QDirIterator it(root.filePath(QLatin1String(dir)), QDir::Files, QDirIterator::Subdirectories);
@@ -77,7 +72,7 @@ QString DemoFingerprint() {
 // Runs `sql/load dossier NAME --demo`; empty when it succeeded, else what it said.
 QString DemoLoad(const QString &name) {
     QProcess load;
-    load.start(DemoSource() + QStringLiteral("/sql/load"),
+    load.start(SourceDir() + QStringLiteral("/sql/load"),
                {QStringLiteral("dossier"), name, QStringLiteral("--demo")});
     if (!load.waitForFinished(300000)) {
         load.kill();
@@ -198,8 +193,9 @@ QString CreateDemoDossierDatabase(const QString &stem) {
     const QString tpl = DemoTemplateName();
     auto lock = DemoLock();
     DemoEnsure(lock.get(), tpl);
-    lock->ExecuteDirect(
-        QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(DemoIdent(name), DemoIdent(tpl)));
+    // A file copy, as for the plain dossier: cheaper than a copy through the server's log.
+    lock->ExecuteDirect(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
+                            .arg(DemoIdent(name), DemoIdent(tpl)));
     try {
         CopyDatabaseSettings(tpl, name);
     } catch (...) {

@@ -4,6 +4,8 @@
 #include "platform/Exception.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
 #include <cstdlib>
@@ -38,6 +40,26 @@ public:
     }
 };
 } // namespace
+
+QString SourceDir() {
+    const QString given = Env("VELMOR_SOURCE_DIR");
+    if (!given.isEmpty())
+        return given;
+    // Run by hand: the build tree's cache, in a folder above the program, names its sources.
+    static const QByteArray key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+    QDir dir(QCoreApplication::applicationDirPath());
+    do {
+        QFile cache(dir.filePath(QStringLiteral("CMakeCache.txt")));
+        if (cache.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            while (!cache.atEnd()) {
+                const QByteArray line = cache.readLine().trimmed();
+                if (line.startsWith(key))
+                    return QString::fromLocal8Bit(line.mid(key.size()));
+            }
+        }
+    } while (dir.cdUp());
+    throw Exception(QStringLiteral("the source folder is unknown: set VELMOR_SOURCE_DIR"));
+}
 
 bool Server(ServerParams &out, QString &why) {
     out.host = Env("VELMOR_PGHOST");
@@ -94,9 +116,7 @@ QString TemplateDatabase() {
         return gTemplate = given;
     // Run directly, outside scripts/test: build a template of our own for this process.
     const QString name = QStringLiteral("velmor_tpl_%1").arg(QCoreApplication::applicationPid());
-    QString source = Env("VELMOR_SOURCE_DIR");
-    if (source.isEmpty())
-        source = QStringLiteral(VELMOR_SOURCE_DIR);
+    const QString source = SourceDir();
     QProcess load;
     load.start(source + QStringLiteral("/sql/load"), {QStringLiteral("dossier"), name});
     if (!load.waitForFinished(120000) || load.exitCode() != 0) {
@@ -116,7 +136,10 @@ QString CreateDossierDatabase(const QString &stem) {
                              .arg(stem.toLower().left(30))
                              .arg(QCoreApplication::applicationPid())
                              .arg(++gCounter);
-    const QString sql = QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\"").arg(name, tpl);
+    // A file copy of the template's few megabytes, rather than a copy block by block through the
+    // server's buffers and log: half the server's time per test on a throw-away cluster.
+    const QString sql =
+        QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\" STRATEGY FILE_COPY").arg(name, tpl);
     // Another test process copying the same template at the same moment makes the server refuse
     // for a short while ("being accessed by other users"): try again.
     for (int attempt = 0;; ++attempt) {
@@ -151,9 +174,7 @@ QString CreateParamDatabase(const QString &stem) {
                              .arg(stem.toLower().left(30))
                              .arg(QCoreApplication::applicationPid())
                              .arg(++gCounter);
-    QString source = Env("VELMOR_SOURCE_DIR");
-    if (source.isEmpty())
-        source = QStringLiteral(VELMOR_SOURCE_DIR);
+    const QString source = SourceDir();
     QProcess load;
     load.start(source + QStringLiteral("/sql/load"), {QStringLiteral("param"), name});
     if (!load.waitForFinished(120000) || load.exitCode() != 0)

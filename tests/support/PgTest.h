@@ -22,6 +22,12 @@ struct ServerParams {
 // when VELMOR_SKIP_DB=1 asks so explicitly).
 bool Server(ServerParams &out, QString &why);
 
+// The source folder (sql/, the tests' data files): VELMOR_SOURCE_DIR from the environment, which
+// ctest sets, or else the folder the build tree above the running program was configured from.
+// Never compiled in: a path in the compile line would keep the compiler cache from serving a
+// clone at another path. Raises Exception when neither says.
+QString SourceDir();
+
 // The name of the template dossier database (made once per run).
 QString TemplateDatabase();
 

@@ -718,7 +718,7 @@ TEST_F(ListeBonReservation, TransformationGoesOnPastAFailingReservation) {
 // The demo's transfer script, run on a CSV of this fixture's codes: the file it writes is received
 // as the data-exchange reception receives it, and the reservations show in the list.
 TEST_F(ListeBonReservation, TheDemoTransferScriptMakesReservationsTheReceptionWrites) {
-    QFile demo(QStringLiteral(VELMOR_SOURCE_DIR "/sql/dossier/demo/224_bons_reservation_demo.sql"));
+    QFile demo(VelmorTest::SourceDir() + QStringLiteral("/sql/dossier/demo/224_bons_reservation_demo.sql"));
     ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
     const QString texte = QString::fromUtf8(demo.readAll());
     const qsizetype debut = texte.indexOf(QStringLiteral("$pas$")) + 5;
