@@ -11,7 +11,6 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
@@ -37,10 +36,6 @@ QString DemoIdent(const QString &name) {
 QString DemoLiteral(const QString &text) {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
            QLatin1Char('\'');
-}
-
-bool DemoUnderTests() {
-    return ::testing::UnitTest::GetInstance()->total_test_count() > 0;
 }
 
 // What the load of the demo reads: the dossier's scripts, the common ones and the loader.
@@ -98,20 +93,6 @@ bool DemoComment(TKvPgDataBase *c, const QString &name, QString &comment) {
     return true;
 }
 
-// A process that built the template for itself drops it once every test has run (not at exit: by
-// then the TLS library under libpq is gone).
-class DemoOwnTemplateCleanup : public ::testing::Environment {
-public:
-    void TearDown() override {
-        try {
-            DropDatabase(gDemoTemplate);
-        } catch (const std::exception &e) {
-            ADD_FAILURE() << "demo template " << gDemoTemplate.toStdString()
-                          << " not dropped: " << MessageException(e).toStdString();
-        }
-    }
-};
-
 QString DemoTemplateName() {
     if (!gDemoTemplate.isEmpty())
         return gDemoTemplate;
@@ -120,8 +101,8 @@ QString DemoTemplateName() {
         name = qEnvironmentVariable("VELMOR_TEMPLATE_DB") + QStringLiteral("_demo");
     if (name.isEmpty()) {
         name = QStringLiteral("velmor_demo_tpl_%1").arg(QCoreApplication::applicationPid());
-        if (DemoUnderTests())
-            ::testing::AddGlobalTestEnvironment(new DemoOwnTemplateCleanup); // GoogleTest owns it
+        if (UnderTests())
+            DropAfterTheTests(name);
     }
     return gDemoTemplate = name;
 }
@@ -181,7 +162,7 @@ QString CreateDemoDossierDatabase(const QString &stem) {
                              .arg(++gDemoCounter);
     // A program that runs no tests has no end of tests to drop a template of its own at: the demo
     // goes straight into its database.
-    if (!DemoUnderTests() && qEnvironmentVariableIsEmpty("VELMOR_DEMO_TEMPLATE_DB") &&
+    if (!UnderTests() && qEnvironmentVariableIsEmpty("VELMOR_DEMO_TEMPLATE_DB") &&
         qEnvironmentVariableIsEmpty("VELMOR_TEMPLATE_DB")) {
         const QString why = DemoLoad(name);
         if (!why.isEmpty()) {

@@ -9,6 +9,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
 #include <cstdlib>
+#include <utility>
 
 namespace VelmorTest {
 
@@ -21,25 +22,32 @@ QString gTemplate;
 bool gOwnTemplate = false;
 int gCounter = 0;
 
-// A program that is no GoogleTest run (a bench) has no end of tests to drop its template at.
+// Drops a database this process made once every test has run. Not at exit: by then the TLS
+// library under libpq has been torn down and a new connection crashes the process.
+class DropAfterTests : public ::testing::Environment {
+public:
+    explicit DropAfterTests(QString name) : FName(std::move(name)) {}
+    void TearDown() override {
+        try {
+            DropDatabase(FName);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "template " << FName.toStdString()
+                          << " not dropped: " << MessageException(e).toStdString();
+        }
+    }
+
+private:
+    QString FName;
+};
+} // namespace
+
 bool UnderTests() {
     return ::testing::UnitTest::GetInstance()->total_test_count() > 0;
 }
 
-// Drops the template this process made once every test has run. Not at exit: by then the TLS
-// library under libpq has been torn down and a new connection crashes the process.
-class OwnTemplateCleanup : public ::testing::Environment {
-public:
-    void TearDown() override {
-        try {
-            DropDatabase(gTemplate);
-        } catch (const std::exception &e) {
-            ADD_FAILURE() << "template " << gTemplate.toStdString()
-                          << " not dropped: " << MessageException(e).toStdString();
-        }
-    }
-};
-} // namespace
+void DropAfterTheTests(const QString &name) {
+    ::testing::AddGlobalTestEnvironment(new DropAfterTests(name)); // GoogleTest owns it
+}
 
 QString SourceDir() {
     const QString given = Env("VELMOR_SOURCE_DIR");
@@ -125,7 +133,7 @@ QString TemplateDatabase() {
         throw Exception(QStringLiteral("sql/load dossier failed: ") + why);
     }
     if (UnderTests())
-        ::testing::AddGlobalTestEnvironment(new OwnTemplateCleanup); // GoogleTest owns it
+        DropAfterTheTests(name);
     gOwnTemplate = true;
     return gTemplate = name;
 }

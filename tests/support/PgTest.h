@@ -27,6 +27,10 @@ bool Server(ServerParams &out, QString &why);
 // Never compiled in: a path in the compile line would keep the compiler cache from serving a
 // clone at another path. Raises Exception when neither says.
 QString SourceDir();
+// Whether this program is a GoogleTest run (a bench is not: it has no end of tests).
+bool UnderTests();
+// Drops the database `name` once every test has run (a template this process made for itself).
+void DropAfterTheTests(const QString &name);
 
 // The name of the template dossier database (made once per run).
 QString TemplateDatabase();
