@@ -254,8 +254,9 @@ int main(int argc, char **argv) {
     Exec("VACUUM ANALYZE");
 
     // 1. The save, with and without the rules, alternately so that both meet the same server. The
-    // invoice saved without the rules is erased again, so that the dossier keeps only what the
-    // rules followed.
+    // invoice saved without the rules is erased again, with the rules still off: it has no
+    // movements, so the dossier keeps only what the rules followed, and the next round's save does
+    // not come right after its articles' stock made again from all their movements.
     std::vector<double> avecMs, avecCpu, sansMs, sansCpu;
     // A document saved and erased again, to make the plans after a switch.
     const auto amorcer = [](int ANumero) {
@@ -264,11 +265,10 @@ int main(int argc, char **argv) {
         Exec(("DELETE FROM listfacture WHERE codefact_id = " + f + "; DELETE FROM facture WHERE id = " + f)
                  .c_str());
     };
-    for (int r = 0; r < rounds; ++r) {
+    // The side with the rules, its invoice checked against its lines.
+    const auto avec = [&](int r) {
         amorcer(1000000 + 2 * r);
         const TMesure a = Sauver(2 * r);
-        avecMs.push_back(a.ms);
-        avecCpu.push_back(a.cpu);
         const std::string f = "md5('vente" + std::to_string(2 * r) + "')::uuid";
         const std::string mv =
             Valeur(("SELECT count(*) || ' ' || sum(-mv.quantite) FROM mvtstockart mv JOIN listfacture l "
@@ -281,15 +281,34 @@ int main(int argc, char **argv) {
             std::printf("the invoice's movements differ: %s (its lines: %s)\n", mv.c_str(), attendu.c_str());
             code = 1;
         }
+        return a;
+    };
+    const auto sans = [&](int r) {
         Exec(SansRegles);
         amorcer(1000000 + 2 * r + 1);
         const TMesure b = Sauver(2 * r + 1);
-        sansMs.push_back(b.ms);
-        sansCpu.push_back(b.cpu);
-        Exec(AvecRegles);
         Exec(("DELETE FROM listfacture WHERE codefact_id = md5('vente" + std::to_string(2 * r + 1) +
               "')::uuid; DELETE FROM facture WHERE id = md5('vente" + std::to_string(2 * r + 1) + "')::uuid")
                  .c_str());
+        Exec(AvecRegles);
+        return b;
+    };
+    // The sides take turns at going first, so that neither always follows the other's work.
+    for (int r = 0; r < rounds; ++r) {
+        TMesure a, b;
+        if (r % 2 == 0) {
+            a = avec(r);
+            b = sans(r);
+        } else {
+            b = sans(r);
+            a = avec(r);
+        }
+        avecMs.push_back(a.ms);
+        avecCpu.push_back(a.cpu);
+        sansMs.push_back(b.ms);
+        sansCpu.push_back(b.cpu);
+        std::printf("  round %2d: %7.1f ms against %7.1f ms (server CPU %4.0f against %4.0f ms)\n", r + 1,
+                    a.ms, b.ms, a.cpu, b.cpu);
     }
     const double ratioSave = MedianeMs(avecMs) / MedianeMs(sansMs);
     std::printf("saving a 1,000-line invoice (median of %d rounds; load average %s):\n", rounds,

@@ -112,9 +112,11 @@ END
 $$;
 -- The movements' index by article and store: the one by article, stock category and date serves
 -- every reader of an article's movements, and each saved line wrote both. Nor one by exercise
--- alone: a dossier holds one exercise or two, so it narrowed no reader.
+-- alone, nor by stock category first: a dossier holds one exercise or two and one stock category
+-- or a few, so they narrowed no reader.
 DROP INDEX IF EXISTS mvtstockart_art_mag;
 DROP INDEX IF EXISTS mvtstockart_periode;
+DROP INDEX IF EXISTS mvtstockart_catstock;
 
 -- Stored models: report models gain their key, file, stored content as bytes (a text content
 -- made earlier is kept, as its UTF-8 bytes), its date and the creator; export scripts and user

@@ -640,4 +640,43 @@ TEST_F(MouvementsStockTest, ALineErasedByAnotherSessionMeanwhileTakesTheNewMovem
     Verifier(QStringLiteral("ligne effacée par une autre session"));
 }
 
+// This session rewrites the movements of a committed document's lines (the document's date moved),
+// its transaction open; another session erases one of those lines meanwhile, with no stock rule of
+// its own to mend the movements afterwards: the erasure waits for this session, then takes the new
+// movement along, as a key would have it.
+TEST_F(MouvementsStockTest, ALineErasedWhileThisSessionRewritesItsMovementTakesTheNewOneAlong) {
+    Exec(QStringLiteral(
+        "INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id) VALUES "
+        "(md5('R1')::uuid, 3, md5('K3')::uuid, md5('P1')::uuid, '2026-02-01', md5('M1')::uuid);"
+        "INSERT INTO listfacture (id, codefact_id, typex, codeart_id, quantite, cuadinar) VALUES "
+        "(md5('L1')::uuid, md5('R1')::uuid, 3, md5('A')::uuid, 100, 5), "
+        "(md5('L2')::uuid, md5('R1')::uuid, 3, md5('A')::uuid, 20, 5)"));
+    Exec(QStringLiteral("ALTER TABLE listfacture DISABLE TRIGGER listfacture_stock_del"));
+    auto premiere = Connect();
+    auto seconde = Connect();
+    premiere->ExecuteDirect(QStringLiteral(
+        "BEGIN; UPDATE facture SET datefact = '2026-03-01' WHERE id = md5('R1')::uuid; SET CONSTRAINTS ALL "
+        "IMMEDIATE"));
+    std::string erreur;
+    std::atomic<bool> fini{false};
+    std::thread autre([&] {
+        try {
+            seconde->ExecuteDirect(QStringLiteral("DELETE FROM listfacture WHERE id = md5('L1')::uuid"));
+        } catch (const std::exception &e) {
+            erreur = e.what();
+        }
+        fini = true;
+    });
+    while (!fini && Scalaire(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")) == 0)
+        std::this_thread::yield();
+    premiere->ExecuteDirect(QStringLiteral("COMMIT"));
+    autre.join();
+    Exec(QStringLiteral("ALTER TABLE listfacture ENABLE TRIGGER listfacture_stock_del"));
+    EXPECT_EQ(erreur, std::string());
+    EXPECT_EQ(Scalaire(QStringLiteral("SELECT count(*) FROM mvtstockart mv WHERE NOT EXISTS "
+                                      "(SELECT 1 FROM listfacture l WHERE l.id = mv.codelistfact_id)")),
+              0);
+    EXPECT_EQ(Scalaire(QStringLiteral("SELECT sum(quantite) FROM mvtstockart")), 20);
+}
+
 } // namespace

@@ -156,90 +156,99 @@ END
 $$;
 
 -- The movements a pass wrote (sign 1) and removed (sign -1), added up per key of the current
--- stock (their store and all stores), as stock_actuel_ajouter adds them to it. One table for the
--- session, emptied at each pass.
-CREATE OR REPLACE FUNCTION velmor_runtime.stock_delta_vider() RETURNS void
-LANGUAGE plpgsql AS $$
+-- stock (their store and all stores), as stock_actuel_ajouter adds them to it: one value per key,
+-- handed over in an array (a table for them would be made and emptied again at each save, its
+-- file with it).
+DO $$
 BEGIN
-    IF to_regclass('pg_temp.velmor_stock_delta') IS NULL THEN
-        CREATE TEMP TABLE velmor_stock_delta (
+    IF to_regtype('velmor_runtime.stock_delta') IS NULL THEN
+        CREATE TYPE velmor_runtime.stock_delta AS (
             codeperiode_id uuid, catstock_id uuid, codeart_id uuid, codemark_id uuid, lot_id uuid, mag_id uuid,
             derdate timestamp, dq double precision, dqe double precision, dve double precision, dn integer,
             revoir boolean, retrait boolean, dateentree timestamp, puentree double precision,
-            cuentree double precision) ON COMMIT DELETE ROWS;
-    ELSIF NOT EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = 'pg_temp.velmor_stock_delta'::regclass
-                                                   AND attname = 'cuentree' AND NOT attisdropped) THEN
-        -- a session that began before the dossier's functions were updated
-        DROP TABLE pg_temp.velmor_stock_delta;
-        PERFORM velmor_runtime.stock_delta_vider();
-    ELSE
-        DELETE FROM pg_temp.velmor_stock_delta;
+            cuentree double precision);
     END IF;
 END
 $$;
+DROP FUNCTION IF EXISTS velmor_runtime.stock_actuel_ajouter();
+DROP FUNCTION IF EXISTS velmor_runtime.stock_delta_vider();
 
--- Adds what velmor_stock_delta holds to the current stock. The price and cost of the last entry
--- come with the delta where the pass only wrote movements and its newest entry is later than every
--- movement the key had (the usual save of a new document); they and the date of the last movement
--- are looked up again where a movement went, or where an entry came that is not the newest.
-CREATE OR REPLACE FUNCTION velmor_runtime.stock_actuel_ajouter() RETURNS void
+-- Adds the delta to the current stock. The price and cost of the last entry come with the delta
+-- where the pass only wrote movements and its newest entry is later than every movement the key
+-- had (the usual save of a new document); they and the date of the last movement are looked up
+-- again where a movement went, or where an entry came that is not the newest.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_actuel_ajouter(p_delta velmor_runtime.stock_delta[]) RETURNS void
 LANGUAGE plpgsql
 -- a document's lines are a few thousand rows at most: compiling the queries costs more than it saves
 SET jit = off AS $$
+DECLARE
+    v_maj integer;
 BEGIN
-    UPDATE pg_temp.velmor_stock_delta d
-    SET revoir = d.retrait
-                 OR d.dateentree IS NOT NULL
-                    AND EXISTS (SELECT 1 FROM stockactuel s
-                                WHERE s.codeart_id = d.codeart_id
-                                  AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
-                                  AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id
-                                  AND s.codemark_id = d.codemark_id AND s.lot_id = d.lot_id
-                                  AND s.mag_id = d.mag_id AND NOT s.derdate < d.dateentree)
-    WHERE d.revoir;
+    IF p_delta IS NULL OR cardinality(p_delta) = 0 THEN
+        RETURN;
+    END IF;
+    -- A key whose movements went, or that received an entry not later than its last movement,
+    -- is looked up again below (read once this session holds the articles' stock).
+    IF EXISTS (SELECT 1 FROM unnest(p_delta) d WHERE d.revoir) THEN
+        p_delta := ARRAY(
+            SELECT ROW(d.codeperiode_id, d.catstock_id, d.codeart_id, d.codemark_id, d.lot_id, d.mag_id, d.derdate,
+                       d.dq, d.dqe, d.dve, d.dn,
+                       d.revoir AND (d.retrait
+                                     OR d.dateentree IS NOT NULL
+                                        AND EXISTS (SELECT 1 FROM stockactuel s
+                                                    WHERE s.codeart_id = d.codeart_id
+                                                      AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+                                                      AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id
+                                                      AND s.codemark_id = d.codemark_id AND s.lot_id = d.lot_id
+                                                      AND s.mag_id = d.mag_id AND NOT s.derdate < d.dateentree)),
+                       d.retrait, d.dateentree, d.puentree, d.cuentree)::velmor_runtime.stock_delta
+            FROM unnest(p_delta) d);
+    END IF;
     -- The keys the stock already has are updated in place, the others inserted: a plain update
     -- of the existing rows costs half what an insert that falls back on them does (no
     -- speculative insertion, no row lock, no new row made and dropped). Writers of one article's
     -- stock work one after the other (stock_verrouiller), so no other session adds a key meanwhile.
-    WITH maj AS (
-        UPDATE stockactuel s
-        SET stfinal = s.stfinal + d.dq, qentree = s.qentree + coalesce(d.dqe, 0),
-            ventree = s.ventree + coalesce(d.dve, 0), nbmvt = s.nbmvt + d.dn,
-            cump = coalesce((s.ventree + coalesce(d.dve, 0)) / nullif(s.qentree + coalesce(d.dqe, 0), 0), 0),
-            valfinal = (s.stfinal + d.dq)
-                       * coalesce((s.ventree + coalesce(d.dve, 0)) / nullif(s.qentree + coalesce(d.dqe, 0), 0), 0),
-            -- an entry of an insert-only pass (its quantities add up above 0) is the newest here,
-            -- unless the key is looked up again below
-            puachat = CASE WHEN d.dqe > 0 THEN coalesce(d.puentree, 0) ELSE s.puachat END,
-            cuachat = CASE WHEN d.dqe > 0 THEN coalesce(d.cuentree, 0) ELSE s.cuachat END,
-            derdate = greatest(s.derdate, d.derdate)
-        FROM pg_temp.velmor_stock_delta d
-        WHERE s.codeart_id = d.codeart_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
-          AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id AND s.codemark_id = d.codemark_id
-          AND s.lot_id = d.lot_id AND s.mag_id = d.mag_id
-        RETURNING s.codeperiode_id, s.codecat_id, s.codeart_id, s.codemark_id, s.lot_id, s.mag_id
-    )
-    INSERT INTO stockactuel (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id, derdate,
-                             stfinal, qentree, ventree, nbmvt, cump, valfinal, puachat, cuachat)
-    SELECT d.codeperiode_id, d.catstock_id, d.codeart_id, d.codemark_id, d.lot_id, d.mag_id, d.derdate, d.dq,
-           coalesce(d.dqe, 0), coalesce(d.dve, 0), d.dn,
-           coalesce(d.dve / nullif(d.dqe, 0), 0), d.dq * coalesce(d.dve / nullif(d.dqe, 0), 0),
-           coalesce(d.puentree, 0), coalesce(d.cuentree, 0)
-    FROM pg_temp.velmor_stock_delta d
-    WHERE NOT EXISTS (SELECT 1 FROM maj m
-                      WHERE m.codeart_id = d.codeart_id AND m.mag_id = d.mag_id AND m.codemark_id = d.codemark_id
-                        AND m.lot_id = d.lot_id AND m.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
-                        AND m.codecat_id IS NOT DISTINCT FROM d.catstock_id);
-    IF NOT EXISTS (SELECT 1 FROM pg_temp.velmor_stock_delta d WHERE d.revoir) THEN
+    -- Each key is once in the delta and once at most in the stock (its unique key): when every
+    -- key was updated, none is missing.
+    UPDATE stockactuel s
+    SET stfinal = s.stfinal + d.dq, qentree = s.qentree + coalesce(d.dqe, 0),
+        ventree = s.ventree + coalesce(d.dve, 0), nbmvt = s.nbmvt + d.dn,
+        cump = coalesce((s.ventree + coalesce(d.dve, 0)) / nullif(s.qentree + coalesce(d.dqe, 0), 0), 0),
+        valfinal = (s.stfinal + d.dq)
+                   * coalesce((s.ventree + coalesce(d.dve, 0)) / nullif(s.qentree + coalesce(d.dqe, 0), 0), 0),
+        -- an entry of an insert-only pass (its quantities add up above 0) is the newest here,
+        -- unless the key is looked up again below
+        puachat = CASE WHEN d.dqe > 0 THEN coalesce(d.puentree, 0) ELSE s.puachat END,
+        cuachat = CASE WHEN d.dqe > 0 THEN coalesce(d.cuentree, 0) ELSE s.cuachat END,
+        derdate = greatest(s.derdate, d.derdate)
+    FROM unnest(p_delta) d
+    WHERE s.codeart_id = d.codeart_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+      AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id AND s.codemark_id = d.codemark_id
+      AND s.lot_id = d.lot_id AND s.mag_id = d.mag_id;
+    GET DIAGNOSTICS v_maj = ROW_COUNT;
+    IF v_maj < cardinality(p_delta) THEN
+        INSERT INTO stockactuel (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id, derdate,
+                                 stfinal, qentree, ventree, nbmvt, cump, valfinal, puachat, cuachat)
+        SELECT d.codeperiode_id, d.catstock_id, d.codeart_id, d.codemark_id, d.lot_id, d.mag_id, d.derdate, d.dq,
+               coalesce(d.dqe, 0), coalesce(d.dve, 0), d.dn,
+               coalesce(d.dve / nullif(d.dqe, 0), 0), d.dq * coalesce(d.dve / nullif(d.dqe, 0), 0),
+               coalesce(d.puentree, 0), coalesce(d.cuentree, 0)
+        FROM unnest(p_delta) d
+        WHERE NOT EXISTS (SELECT 1 FROM stockactuel s
+                          WHERE s.codeart_id = d.codeart_id AND s.mag_id = d.mag_id AND s.codemark_id = d.codemark_id
+                            AND s.lot_id = d.lot_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+                            AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id);
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM unnest(p_delta) d WHERE d.revoir) THEN
         RETURN;
     END IF;
-    DELETE FROM stockactuel s USING pg_temp.velmor_stock_delta d
+    DELETE FROM stockactuel s USING unnest(p_delta) d
     WHERE d.dn < 0 AND s.nbmvt <= 0 AND s.codeart_id = d.codeart_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
       AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id AND s.codemark_id = d.codemark_id
       AND s.lot_id = d.lot_id AND s.mag_id = d.mag_id;
     UPDATE stockactuel s
     SET puachat = coalesce(e.prixunit, 0), cuachat = coalesce(e.coutunit, 0), derdate = dm.derdate
-    FROM pg_temp.velmor_stock_delta d
+    FROM unnest(p_delta) d
     LEFT JOIN LATERAL (
         SELECT mv.prixunit, mv.coutunit FROM mvtstockart mv
         WHERE mv.codeart_id = d.codeart_id AND mv.catstock_id IS NOT DISTINCT FROM d.catstock_id
@@ -290,11 +299,23 @@ SET plan_cache_mode = force_generic_plan AS $$
 DECLARE
     v_touches uuid[];
     v_nb      integer;
+    v_delta   velmor_runtime.stock_delta[];
 BEGIN
     IF p_lignes IS NULL OR cardinality(p_lignes) = 0 THEN
         RETURN 0;
     END IF;
-    PERFORM velmor_runtime.stock_delta_vider();
+    -- The lines another transaction wrote are locked as a key locks what it points to, so that
+    -- none is erased before this one ends; the lines this one wrote (inserted, or changed: it
+    -- holds their row lock) cannot be, and a document saved with its lines has no other. The
+    -- movements' own check of their lines is then left out for the movements of this pass.
+    IF p_document IS NOT NULL THEN
+        PERFORM 1 FROM listfacture l
+        WHERE l.codefact_id = p_document AND l.xmin <> pg_current_xact_id()::xid FOR KEY SHARE OF l;
+    ELSE
+        PERFORM 1 FROM listfacture l
+        WHERE l.id = ANY (p_lignes) AND l.xmin <> pg_current_xact_id()::xid FOR KEY SHARE OF l;
+    END IF;
+    PERFORM set_config('velmor.mvt_lignes_lues', 'on', true);
     -- Only the movements that differ are removed and written: a line saved unchanged, or changed
     -- in what does not move stock, costs one comparison.
     -- The lines are read by their document when it is given, else by their keys: two branches of
@@ -374,21 +395,23 @@ BEGIN
                bool_or(tm.sens < 0) AS retrait
         FROM tm
         GROUP BY 1, 2, 3, 4, 5, 6
-    ), delta AS (
-        INSERT INTO pg_temp.velmor_stock_delta
-        SELECT g.codeperiode_id, g.catstock_id, g.codeart_id, g.codemark_id, g.lot_id, g.mag_id, g.derdate, g.dq,
-               g.dqe, g.dve, g.dn, g.revoir, g.retrait, e.datemvt, e.prixunit, e.coutunit
-        FROM g
-        LEFT JOIN e ON e.codeart_id = g.codeart_id AND e.mag_id = g.mag_id AND e.codemark_id = g.codemark_id
-                       AND e.lot_id = g.lot_id AND e.codeperiode_id IS NOT DISTINCT FROM g.codeperiode_id
-                       AND e.catstock_id IS NOT DISTINCT FROM g.catstock_id
     )
-    SELECT array_agg(DISTINCT t.codeart_id), count(*) INTO v_touches, v_nb FROM t;
+    SELECT (SELECT array_agg(DISTINCT t.codeart_id) FROM t), (SELECT count(*) FROM t),
+           ARRAY(SELECT ROW(g.codeperiode_id, g.catstock_id, g.codeart_id, g.codemark_id, g.lot_id, g.mag_id,
+                            g.derdate, g.dq, g.dqe, g.dve, g.dn, g.revoir, g.retrait, e.datemvt, e.prixunit,
+                            e.coutunit)::velmor_runtime.stock_delta
+                 FROM g
+                 LEFT JOIN e ON e.codeart_id = g.codeart_id AND e.mag_id = g.mag_id
+                                AND e.codemark_id = g.codemark_id AND e.lot_id = g.lot_id
+                                AND e.codeperiode_id IS NOT DISTINCT FROM g.codeperiode_id
+                                AND e.catstock_id IS NOT DISTINCT FROM g.catstock_id)
+      INTO v_touches, v_nb, v_delta;
+    PERFORM set_config('velmor.mvt_lignes_lues', '', true);
     -- The windows that show these articles' stock hear of it from the movements' own notifications.
     IF v_nb > 0 THEN
         -- two sessions saving documents of one article add to its stock one after the other
         PERFORM velmor_runtime.stock_verrouiller(v_touches);
-        PERFORM velmor_runtime.stock_actuel_ajouter();
+        PERFORM velmor_runtime.stock_actuel_ajouter(v_delta);
     END IF;
     RETURN v_nb;
 END
@@ -560,11 +583,17 @@ DECLARE
     v_trouves  integer;
     v_manque   uuid;
 BEGIN
-    -- the keys named, in one reading of the new rows
-    SELECT array_agg(DISTINCT n.codelistfact_id) FILTER (WHERE n.codelistfact_id IS NOT NULL),
-           array_agg(DISTINCT n.codeart_id) FILTER (WHERE n.codeart_id IS NOT NULL)
-      INTO v_lignes, v_articles
-      FROM nouveaux n;
+    -- The keys named, in one reading of the new rows. The stock rules' own pass checks the lines
+    -- it writes movements for itself (velmor.mvt_lignes_lues): it read them in the same statement.
+    IF current_setting('velmor.mvt_lignes_lues', true) = 'on' THEN
+        SELECT array_agg(DISTINCT n.codeart_id) FILTER (WHERE n.codeart_id IS NOT NULL) INTO v_articles
+          FROM nouveaux n;
+    ELSE
+        SELECT array_agg(DISTINCT n.codelistfact_id) FILTER (WHERE n.codelistfact_id IS NOT NULL),
+               array_agg(DISTINCT n.codeart_id) FILTER (WHERE n.codeart_id IS NOT NULL)
+          INTO v_lignes, v_articles
+          FROM nouveaux n;
+    END IF;
     -- locked first, then counted: a line or an article erased meanwhile is not found
     v_attendus := coalesce(cardinality(v_lignes), 0);
     IF v_attendus > 0 THEN

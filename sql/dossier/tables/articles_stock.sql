@@ -250,10 +250,11 @@ CREATE TABLE IF NOT EXISTS mvtstockart (
 );
 -- No index by exercise alone: a dossier keeps one exercise or two (the closing empties the older),
 -- so a reader of one exercise reads most of the table, and one of an article's exercise reads the
--- article's index.
+-- article's index. Nor one by stock category first: a dossier has one category or a few, so the
+-- stock state of a category reads most of the table, and an article's movements in a category
+-- are in the article's index.
 CREATE INDEX IF NOT EXISTS mvtstockart_art ON mvtstockart (codeart_id, catstock_id, datemvt);
 CREATE INDEX IF NOT EXISTS mvtstockart_lot ON mvtstockart (lot_id) WHERE lot_id IS NOT NULL;
-CREATE INDEX IF NOT EXISTS mvtstockart_catstock ON mvtstockart (catstock_id, codeart_id);
 CREATE INDEX IF NOT EXISTS mvtstockart_ligne ON mvtstockart (codelistfact_id) WHERE codelistfact_id IS NOT NULL;
 
 -- One picture and technical sheet per article; a cleared one is soft-deleted and a new picture
