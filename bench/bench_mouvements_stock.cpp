@@ -140,14 +140,12 @@ const char *const Donnees =
 // The stock rules of the lines and documents, switched off or on again (the dossier's other rules,
 // its notifications, log and accounts, run on both sides of the comparison).
 const char *const SansRegles =
-    "ALTER TABLE listfacture DISABLE TRIGGER listfacture_stock_ins, DISABLE TRIGGER listfacture_stock_upd,"
-    " DISABLE TRIGGER listfacture_stock_oubli, DISABLE TRIGGER listfacture_stock_del,"
+    "ALTER TABLE listfacture DISABLE TRIGGER listfacture_stock_oubli, DISABLE TRIGGER listfacture_stock_del,"
     " DISABLE TRIGGER listfacture_stock_trunc;"
     "ALTER TABLE facture DISABLE TRIGGER facture_stock_upd, DISABLE TRIGGER facture_stock_oubli,"
     " DISABLE TRIGGER facture_stock_del";
 const char *const AvecRegles =
-    "ALTER TABLE listfacture ENABLE TRIGGER listfacture_stock_ins, ENABLE TRIGGER listfacture_stock_upd,"
-    " ENABLE TRIGGER listfacture_stock_oubli, ENABLE TRIGGER listfacture_stock_del,"
+    "ALTER TABLE listfacture ENABLE TRIGGER listfacture_stock_oubli, ENABLE TRIGGER listfacture_stock_del,"
     " ENABLE TRIGGER listfacture_stock_trunc;"
     "ALTER TABLE facture ENABLE TRIGGER facture_stock_upd, ENABLE TRIGGER facture_stock_oubli,"
     " ENABLE TRIGGER facture_stock_del";

@@ -54,8 +54,8 @@ QStringList RemplissageSuivi() {
             // commit (no list here reads them; row by row they take most of an hour); the link
             // groups are rebuilt after, set by set.
             "alter table facture disable trigger facture_journal_i, disable trigger comptemvt_insertion;"
-            "alter table listfacture disable trigger listfacture_stock_ins, "
-            "disable trigger listfacture_stock_oubli, disable trigger listfacture_validation;"
+            "alter table listfacture disable trigger listfacture_stock_oubli, "
+            "disable trigger listfacture_validation;"
             "insert into facture (id, typex, codecat_id, numfact, datefact, codecli_id, mag_id, ttc, "
             "codeperiode_id) "
             "select ('00000000-0000-7000-8007-' || lpad(g::text, 12, '0'))::uuid, 29, "
@@ -88,8 +88,8 @@ QStringList RemplissageSuivi() {
         // Rules back on once the lines' checks at commit have run.
         QStringLiteral(
             "alter table facture enable trigger facture_journal_i, enable trigger comptemvt_insertion;"
-            "alter table listfacture enable trigger listfacture_stock_ins, "
-            "enable trigger listfacture_stock_oubli, enable always trigger listfacture_validation;"
+            "alter table listfacture enable trigger listfacture_stock_oubli, "
+            "enable always trigger listfacture_validation;"
             "analyze facture; analyze listfacture;"
             "alter table lienfact disable trigger lienfactmvt_lienfact;"
             "insert into lienfact (codeperiode_id, codefactcopie_id, codefactcolle_id) "

@@ -1055,6 +1055,23 @@ BEGIN
             END IF;
         END IF;
     END IF;
+    -- The stock rules of a line inserted, or changed in what moves stock (mouvements_stock.sql):
+    -- one pass over its document, at its first such event since the document last changed (a
+    -- line moved to another document is followed in its new one, the old one keeps nothing of it).
+    IF doc IS NOT NULL AND current_setting('velmor.stock_doc', true) IS DISTINCT FROM doc::text
+       AND (TG_OP = 'INSERT'
+            OR TG_OP = 'UPDATE'
+               AND (NEW.codefact_id, NEW.typex, NEW.codeperiode_id, NEW.codeart_id, NEW.codemark_id, NEW.lot_id,
+                    NEW.mag_id, NEW.magdest_id, NEW.quantite, NEW.quantgratuite, NEW.prixuht, NEW.cump,
+                    NEW.cuachat, NEW.cuadinar, NEW.montantht, NEW.montantcharge, NEW.chargeglobale,
+                    NEW.datesuppression)
+                   IS DISTINCT FROM
+                   (OLD.codefact_id, OLD.typex, OLD.codeperiode_id, OLD.codeart_id, OLD.codemark_id, OLD.lot_id,
+                    OLD.mag_id, OLD.magdest_id, OLD.quantite, OLD.quantgratuite, OLD.prixuht, OLD.cump,
+                    OLD.cuachat, OLD.cuadinar, OLD.montantht, OLD.montantcharge, OLD.chargeglobale,
+                    OLD.datesuppression)) THEN
+        PERFORM velmor_runtime.stock_suivre_ligne(doc);
+    END IF;
     IF doc IS NULL OR current_setting('velmor.lignes_doc', true) IS NOT DISTINCT FROM doc::text THEN
         RETURN NULL;
     END IF;

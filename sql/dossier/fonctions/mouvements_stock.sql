@@ -183,6 +183,22 @@ LANGUAGE plpgsql
 SET jit = off AS $$
 DECLARE
     v_maj integer;
+    v_maj_texte constant text := $q$
+    UPDATE stockactuel s
+    SET stfinal = s.stfinal + d.dq, qentree = s.qentree + coalesce(d.dqe, 0),
+        ventree = s.ventree + coalesce(d.dve, 0), nbmvt = s.nbmvt + d.dn,
+        cump = coalesce((s.ventree + coalesce(d.dve, 0)) / nullif(s.qentree + coalesce(d.dqe, 0), 0), 0),
+        valfinal = (s.stfinal + d.dq)
+                   * coalesce((s.ventree + coalesce(d.dve, 0)) / nullif(s.qentree + coalesce(d.dqe, 0), 0), 0),
+        -- an entry of an insert-only pass (its quantities add up above 0) is the newest here,
+        -- unless the key is looked up again below
+        puachat = CASE WHEN d.dqe > 0 THEN coalesce(d.puentree, 0) ELSE s.puachat END,
+        cuachat = CASE WHEN d.dqe > 0 THEN coalesce(d.cuentree, 0) ELSE s.cuachat END,
+        derdate = greatest(s.derdate, d.derdate)
+    FROM unnest($1) d
+    WHERE s.codeart_id = d.codeart_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+      AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id AND s.codemark_id = d.codemark_id
+      AND s.lot_id = d.lot_id AND s.mag_id = d.mag_id$q$;
 BEGIN
     IF p_delta IS NULL OR cardinality(p_delta) = 0 THEN
         RETURN;
@@ -210,21 +226,9 @@ BEGIN
     -- stock work one after the other (stock_verrouiller), so no other session adds a key meanwhile.
     -- Each key is once in the delta and once at most in the stock (its unique key): when every
     -- key was updated, none is missing.
-    UPDATE stockactuel s
-    SET stfinal = s.stfinal + d.dq, qentree = s.qentree + coalesce(d.dqe, 0),
-        ventree = s.ventree + coalesce(d.dve, 0), nbmvt = s.nbmvt + d.dn,
-        cump = coalesce((s.ventree + coalesce(d.dve, 0)) / nullif(s.qentree + coalesce(d.dqe, 0), 0), 0),
-        valfinal = (s.stfinal + d.dq)
-                   * coalesce((s.ventree + coalesce(d.dve, 0)) / nullif(s.qentree + coalesce(d.dqe, 0), 0), 0),
-        -- an entry of an insert-only pass (its quantities add up above 0) is the newest here,
-        -- unless the key is looked up again below
-        puachat = CASE WHEN d.dqe > 0 THEN coalesce(d.puentree, 0) ELSE s.puachat END,
-        cuachat = CASE WHEN d.dqe > 0 THEN coalesce(d.cuentree, 0) ELSE s.cuachat END,
-        derdate = greatest(s.derdate, d.derdate)
-    FROM unnest(p_delta) d
-    WHERE s.codeart_id = d.codeart_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
-      AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id AND s.codemark_id = d.codemark_id
-      AND s.lot_id = d.lot_id AND s.mag_id = d.mag_id;
+    -- Planned for the delta's size at each call: a few keys are found by the article's index,
+    -- those of a large document may be read with the whole stock at once.
+    EXECUTE v_maj_texte USING p_delta;
     GET DIAGNOSTICS v_maj = ROW_COUNT;
     IF v_maj < cardinality(p_delta) THEN
         INSERT INTO stockactuel (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id, derdate,
@@ -420,11 +424,14 @@ $$;
 -- The triggers. The movements and current stock of a document follow once, when the saving
 -- transaction commits (or asks with SET CONSTRAINTS ALL IMMEDIATE): the document editor writes
 -- one statement a line, and one pass over a whole document costs little more than a pass over
--- one line. Each line inserted, and each line or document changed in what moves stock, queues an
--- event for its document; the first event of a document makes the pass over all its lines and
--- notes the document in velmor.stock_doc, so that the next ones find it done. A statement that
--- changes lines or documents after a pass clears the note before it starts (the events of a
--- statement run at its end once the work was asked early), so that its events make the pass again.
+-- one line. Each line inserted, or changed in what moves stock, has its event at commit already,
+-- the one of the lines' checks (lignes_validation), and each document changed in what moves stock
+-- queues one; the first event of a document makes the pass over all its lines and notes the
+-- document in velmor.stock_doc, so that the next ones find it done. A statement that changes
+-- lines or documents after a pass clears the note before it starts (the events of a statement run
+-- at its end once the work was asked early), so that its events make the pass again. That
+-- statement trigger of the lines, listfacture_stock_oubli, is the switch of the lines' stock
+-- rules: disabled, the lines' events leave stock alone.
 -- Deleted lines and documents and emptied tables follow at once (their movements go with them).
 CREATE OR REPLACE FUNCTION velmor_runtime.stock_noter_lignes(p_lignes uuid[]) RETURNS void
 LANGUAGE plpgsql AS $$
@@ -436,27 +443,48 @@ BEGIN
 END
 $$;
 
-CREATE OR REPLACE FUNCTION velmor_runtime.stock_suivre_document() RETURNS trigger
+-- The pass over a document's lines, unless done already since the document last changed.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_suivre_doc(p_doc uuid) RETURNS void
 LANGUAGE plpgsql AS $$
-DECLARE
-    v_doc uuid;
 BEGIN
-    IF TG_TABLE_NAME = 'facture' THEN
-        v_doc := NEW.id;
-    ELSE
-        v_doc := NEW.codefact_id;
-    END IF;
-    IF v_doc IS NULL OR current_setting('velmor.stock_doc', true) IS NOT DISTINCT FROM v_doc::text THEN
-        RETURN NULL;
+    IF p_doc IS NULL OR current_setting('velmor.stock_doc', true) IS NOT DISTINCT FROM p_doc::text THEN
+        RETURN;
     END IF;
     -- A transaction that rebuilds the movements of what it changed (the year-end closing) follows
     -- no document one by one.
     IF current_setting('velmor.stock_reconstruit', true) = 'on' THEN
-        RETURN NULL;
+        RETURN;
     END IF;
-    PERFORM set_config('velmor.stock_doc', v_doc::text, true);
-    PERFORM velmor_runtime.stock_suivre_lignes(ARRAY(SELECT l.id FROM listfacture l WHERE l.codefact_id = v_doc),
-                                               v_doc);
+    PERFORM set_config('velmor.stock_doc', p_doc::text, true);
+    PERFORM velmor_runtime.stock_suivre_lignes(ARRAY(SELECT l.id FROM listfacture l WHERE l.codefact_id = p_doc),
+                                               p_doc);
+END
+$$;
+
+-- A line's event at commit, from the lines' checks: the lines' stock rules are on when their
+-- switch fires in this session (a replicated line brings its movements with it). Off, the
+-- document is noted all the same, so that its next events do not ask again.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_suivre_ligne(p_doc uuid) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM pg_trigger t
+               WHERE t.tgrelid = 'listfacture'::regclass AND t.tgname = 'listfacture_stock_oubli'
+                 AND CASE t.tgenabled
+                         WHEN 'O' THEN current_setting('session_replication_role') <> 'replica'
+                         WHEN 'R' THEN current_setting('session_replication_role') = 'replica'
+                         ELSE t.tgenabled = 'A' END) THEN
+        PERFORM velmor_runtime.stock_suivre_doc(p_doc);
+    ELSE
+        PERFORM set_config('velmor.stock_doc', p_doc::text, true);
+    END IF;
+END
+$$;
+
+-- A document changed in what moves stock.
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_suivre_document() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM velmor_runtime.stock_suivre_doc(NEW.id);
     RETURN NULL;
 END
 $$;
@@ -529,20 +557,6 @@ DROP FUNCTION IF EXISTS velmor_runtime.stock_lignes_modifiees();
 DROP FUNCTION IF EXISTS velmor_runtime.stock_documents_modifies();
 DROP FUNCTION IF EXISTS velmor_runtime.stock_fin_transaction();
 DROP FUNCTION IF EXISTS velmor_runtime.stock_actuel_ajouter(jsonb);
-CREATE CONSTRAINT TRIGGER listfacture_stock_ins AFTER INSERT ON listfacture
-    DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION velmor_runtime.stock_suivre_document();
--- only the lines changed in what moves stock; a line moved to another document is followed in
--- its new document, the old one keeps nothing of it
-CREATE CONSTRAINT TRIGGER listfacture_stock_upd AFTER UPDATE ON listfacture
-    DEFERRABLE INITIALLY DEFERRED FOR EACH ROW
-    WHEN ((NEW.codefact_id, NEW.typex, NEW.codeperiode_id, NEW.codeart_id, NEW.codemark_id, NEW.lot_id,
-           NEW.mag_id, NEW.magdest_id, NEW.quantite, NEW.quantgratuite, NEW.prixuht, NEW.cump, NEW.cuachat,
-           NEW.cuadinar, NEW.montantht, NEW.montantcharge, NEW.chargeglobale, NEW.datesuppression)
-          IS DISTINCT FROM
-          (OLD.codefact_id, OLD.typex, OLD.codeperiode_id, OLD.codeart_id, OLD.codemark_id, OLD.lot_id,
-           OLD.mag_id, OLD.magdest_id, OLD.quantite, OLD.quantgratuite, OLD.prixuht, OLD.cump, OLD.cuachat,
-           OLD.cuadinar, OLD.montantht, OLD.montantcharge, OLD.chargeglobale, OLD.datesuppression))
-    EXECUTE FUNCTION velmor_runtime.stock_suivre_document();
 CREATE TRIGGER listfacture_stock_oubli BEFORE INSERT OR UPDATE ON listfacture FOR EACH STATEMENT
     EXECUTE FUNCTION velmor_runtime.stock_oublier_document();
 CREATE TRIGGER listfacture_stock_del AFTER DELETE ON listfacture REFERENCING OLD TABLE AS anc
