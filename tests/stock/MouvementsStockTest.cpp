@@ -191,6 +191,27 @@ protected:
         q->Execute();
         return q->AsDouble(0);
     }
+
+    // While the first session's transaction is open, the second erases the line L1; once the
+    // erasure is seen waiting for the first (or, were the line not held, done), the first commits.
+    // Answers the erasure's error, empty when there is none.
+    template <class TConnexion> std::string EffacerL1Pendant(TConnexion &APremiere, TConnexion &ASeconde) {
+        std::string erreur;
+        std::atomic<bool> fini{false};
+        std::thread autre([&] {
+            try {
+                ASeconde->ExecuteDirect(QStringLiteral("DELETE FROM listfacture WHERE id = md5('L1')::uuid"));
+            } catch (const std::exception &e) {
+                erreur = e.what();
+            }
+            fini = true;
+        });
+        while (!fini && Scalaire(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")) == 0)
+            std::this_thread::yield();
+        APremiere->ExecuteDirect(QStringLiteral("COMMIT"));
+        autre.join();
+        return erreur;
+    }
 };
 
 TEST_F(MouvementsStockTest, EveryKindOfDocumentMovesStockAsItsLivesLinesSay) {
@@ -620,22 +641,7 @@ TEST_F(MouvementsStockTest, ALineErasedByAnotherSessionMeanwhileTakesTheNewMovem
         "BEGIN; INSERT INTO mvtstockart (catstock_id, codeperiode_id, mag_id, codeart_id, "
         "codelistfact_id, quantite) VALUES (md5('S1')::uuid, md5('P1')::uuid, md5('M1')::uuid, "
         "md5('A')::uuid, md5('L1')::uuid, 5)"));
-    std::string erreur;
-    std::atomic<bool> fini{false};
-    std::thread autre([&] {
-        try {
-            seconde->ExecuteDirect(QStringLiteral("DELETE FROM listfacture WHERE id = md5('L1')::uuid"));
-        } catch (const std::exception &e) {
-            erreur = e.what();
-        }
-        fini = true;
-    });
-    // Until the erasure is seen waiting for this session (or, were the line not held, done).
-    while (!fini && Scalaire(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")) == 0)
-        std::this_thread::yield();
-    premiere->ExecuteDirect(QStringLiteral("COMMIT"));
-    autre.join();
-    EXPECT_EQ(erreur, std::string());
+    EXPECT_EQ(EffacerL1Pendant(premiere, seconde), std::string());
     EXPECT_DOUBLE_EQ(Scalaire(QStringLiteral("SELECT count(*) FROM mvtstockart")), 0);
     Verifier(QStringLiteral("ligne effacée par une autre session"));
 }
@@ -657,20 +663,7 @@ TEST_F(MouvementsStockTest, ALineErasedWhileThisSessionRewritesItsMovementTakesT
     premiere->ExecuteDirect(QStringLiteral(
         "BEGIN; UPDATE facture SET datefact = '2026-03-01' WHERE id = md5('R1')::uuid; SET CONSTRAINTS ALL "
         "IMMEDIATE"));
-    std::string erreur;
-    std::atomic<bool> fini{false};
-    std::thread autre([&] {
-        try {
-            seconde->ExecuteDirect(QStringLiteral("DELETE FROM listfacture WHERE id = md5('L1')::uuid"));
-        } catch (const std::exception &e) {
-            erreur = e.what();
-        }
-        fini = true;
-    });
-    while (!fini && Scalaire(QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted")) == 0)
-        std::this_thread::yield();
-    premiere->ExecuteDirect(QStringLiteral("COMMIT"));
-    autre.join();
+    const std::string erreur = EffacerL1Pendant(premiere, seconde);
     Exec(QStringLiteral("ALTER TABLE listfacture ENABLE TRIGGER listfacture_stock_del"));
     EXPECT_EQ(erreur, std::string());
     EXPECT_EQ(Scalaire(QStringLiteral("SELECT count(*) FROM mvtstockart mv WHERE NOT EXISTS "
