@@ -8,9 +8,10 @@
 //     those plans, as the saves a user's session makes one after the other have them made.
 //  2. The full recalculation (recalcul_stock) of an exercise of 1,000,000 lines, against one
 //     INSERT ... SELECT of the same movements into the emptied table: at most 2 times.
-// It fails when a target is missed or when the figures differ: the movements of each invoice
-// against its lines, the current stock the incremental rules left against a full recalculation,
-// and each recalculation of the large exercise against the first.
+// It fails when a target is missed or when the figures differ: each invoice's lines against what
+// was sent, its movements against its lines (none without the rules), the current stock the
+// incremental rules left against a full recalculation, and each recalculation of the large
+// exercise against the first.
 // Usage: bench_mouvements_stock [ROUNDS] [LINES_OF_THE_EXERCISE], with the cluster's variables.
 #include "bench/BenchSupport.h"
 #include "tests/support/PgTest.h"
@@ -263,28 +264,43 @@ int main(int argc, char **argv) {
         Exec(("DELETE FROM listfacture WHERE codefact_id = " + f + "; DELETE FROM facture WHERE id = " + f)
                  .c_str());
     };
-    // The side with the rules, its invoice checked against its lines.
+    // What each side saved: its invoice's lines and their movements ("count quantity"), both sides
+    // against the 1,000 lines Sauver sends, the movements with the rules against the lines and
+    // without them none.
+    const std::string lignesEnvoyees = [] {
+        double q = 0;
+        for (int i = 1; i <= 1000; ++i)
+            q += 1 + i % 7;
+        return "1000 " + std::to_string(static_cast<long long>(q));
+    }();
+    const auto verifier = [&](int ANumero, bool AAvecRegles) {
+        const std::string f = "md5('vente" + std::to_string(ANumero) + "')::uuid";
+        const std::string lignes = Valeur(
+            ("SELECT count(*) || ' ' || sum(quantite) FROM listfacture WHERE codefact_id = " + f).c_str());
+        const std::string mv =
+            Valeur(("SELECT count(*) || ' ' || coalesce(sum(-mv.quantite), 0) FROM mvtstockart mv JOIN "
+                    "listfacture l ON l.id = mv.codelistfact_id WHERE l.codefact_id = " +
+                    f)
+                       .c_str());
+        const std::string attendu = AAvecRegles ? lignesEnvoyees : std::string("0 0");
+        if (lignes != lignesEnvoyees || mv != attendu) {
+            std::printf("the invoice saved %s differs: lines %s, movements %s (sent: %s)\n",
+                        AAvecRegles ? "with the rules" : "without the rules", lignes.c_str(), mv.c_str(),
+                        lignesEnvoyees.c_str());
+            code = 1;
+        }
+    };
     const auto avec = [&](int r) {
         amorcer(1000000 + 2 * r);
         const TMesure a = Sauver(2 * r);
-        const std::string f = "md5('vente" + std::to_string(2 * r) + "')::uuid";
-        const std::string mv =
-            Valeur(("SELECT count(*) || ' ' || sum(-mv.quantite) FROM mvtstockart mv JOIN listfacture l "
-                    "ON l.id = mv.codelistfact_id WHERE l.codefact_id = " +
-                    f)
-                       .c_str());
-        const std::string attendu = Valeur(
-            ("SELECT count(*) || ' ' || sum(quantite) FROM listfacture WHERE codefact_id = " + f).c_str());
-        if (mv != attendu) {
-            std::printf("the invoice's movements differ: %s (its lines: %s)\n", mv.c_str(), attendu.c_str());
-            code = 1;
-        }
+        verifier(2 * r, true);
         return a;
     };
     const auto sans = [&](int r) {
         Exec(SansRegles);
         amorcer(1000000 + 2 * r + 1);
         const TMesure b = Sauver(2 * r + 1);
+        verifier(2 * r + 1, false);
         Exec(("DELETE FROM listfacture WHERE codefact_id = md5('vente" + std::to_string(2 * r + 1) +
               "')::uuid; DELETE FROM facture WHERE id = md5('vente" + std::to_string(2 * r + 1) + "')::uuid")
                  .c_str());

@@ -672,4 +672,35 @@ TEST_F(MouvementsStockTest, ALineErasedWhileThisSessionRewritesItsMovementTakesT
     EXPECT_EQ(Scalaire(QStringLiteral("SELECT sum(quantite) FROM mvtstockart")), 20);
 }
 
+// The lines' stock rules switched off (their statement trigger disabled), or lines replicated from
+// another site (which bring their movements with them): a saved line moves nothing. Switched on
+// again, the next change of the document's lines brings its movements in line.
+TEST_F(MouvementsStockTest, LinesSavedWithTheirStockRulesOffMoveNothingUntilTheyChangeWithThemOn) {
+    struct TCas {
+        const char *nom, *avant, *apres;
+    };
+    const TCas cas[] = {
+        {"the lines' stock rules switched off",
+         "ALTER TABLE listfacture DISABLE TRIGGER listfacture_stock_oubli",
+         "ALTER TABLE listfacture ENABLE TRIGGER listfacture_stock_oubli"},
+        {"replicated lines", "SET session_replication_role = replica",
+         "SET session_replication_role = origin"},
+    };
+    for (const TCas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        Exec(QString::fromUtf8(Donnees));
+        Exec(QString::fromUtf8(c.avant));
+        Exec(QStringLiteral(
+            "INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id) VALUES "
+            "(md5('R1')::uuid, 3, md5('K3')::uuid, md5('P1')::uuid, '2026-02-01', md5('M1')::uuid);"
+            "INSERT INTO listfacture (id, codefact_id, typex, codeart_id, quantite, cuadinar) VALUES "
+            "(md5('L1')::uuid, md5('R1')::uuid, 3, md5('A')::uuid, 100, 5)"));
+        Exec(QString::fromUtf8(c.apres));
+        EXPECT_EQ(Scalaire(QStringLiteral("SELECT count(*) FROM mvtstockart")), 0);
+        Exec(QStringLiteral("UPDATE listfacture SET quantite = 40 WHERE id = md5('L1')::uuid"));
+        EXPECT_EQ(Scalaire(QStringLiteral("SELECT sum(quantite) FROM mvtstockart")), 40);
+        Verifier(QString::fromUtf8(c.nom));
+    }
+}
+
 } // namespace

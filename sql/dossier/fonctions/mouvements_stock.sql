@@ -182,7 +182,8 @@ LANGUAGE plpgsql
 -- a document's lines are a few thousand rows at most: compiling the queries costs more than it saves
 SET jit = off AS $$
 DECLARE
-    v_maj integer;
+    v_maj    integer;
+    v_revoir boolean;
     v_maj_texte constant text := $q$
     UPDATE stockactuel s
     SET stfinal = s.stfinal + d.dq, qentree = s.qentree + coalesce(d.dqe, 0),
@@ -205,7 +206,8 @@ BEGIN
     END IF;
     -- A key whose movements went, or that received an entry not later than its last movement,
     -- is looked up again below (read once this session holds the articles' stock).
-    IF EXISTS (SELECT 1 FROM unnest(p_delta) d WHERE d.revoir) THEN
+    v_revoir := EXISTS (SELECT 1 FROM unnest(p_delta) d WHERE d.revoir);
+    IF v_revoir THEN
         p_delta := ARRAY(
             SELECT ROW(d.codeperiode_id, d.catstock_id, d.codeart_id, d.codemark_id, d.lot_id, d.mag_id, d.derdate,
                        d.dq, d.dqe, d.dve, d.dn,
@@ -219,6 +221,7 @@ BEGIN
                                                       AND s.mag_id = d.mag_id AND NOT s.derdate < d.dateentree)),
                        d.retrait, d.dateentree, d.puentree, d.cuentree)::velmor_runtime.stock_delta
             FROM unnest(p_delta) d);
+        v_revoir := EXISTS (SELECT 1 FROM unnest(p_delta) d WHERE d.revoir);
     END IF;
     -- The keys the stock already has are updated in place, the others inserted: a plain update
     -- of the existing rows costs half what an insert that falls back on them does (no
@@ -243,7 +246,7 @@ BEGIN
                             AND s.lot_id = d.lot_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
                             AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id);
     END IF;
-    IF NOT EXISTS (SELECT 1 FROM unnest(p_delta) d WHERE d.revoir) THEN
+    IF NOT v_revoir THEN
         RETURN;
     END IF;
     DELETE FROM stockactuel s USING unnest(p_delta) d
