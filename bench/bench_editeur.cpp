@@ -15,17 +15,9 @@
 //
 // Arguments: [rounds, default 5]. The cluster: scripts/pg-local env DIR.
 
-#include "bench/BenchSupport.h"
-#include "data/KvMetadataRegistry.h"
-#include "data/KvPgConnectionAccessor.h"
-#include "data/KvPgDataSet.h"
+#include "bench/BenchFactures.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
-#include "data/KvSession.h"
-#include "documents/FrBaseDocArt.h"
-#include "documents/ModuleListFacture.h"
-#include "platform/prompts/Prompts.h"
-#include "tests/support/FakeGroupRights.h"
 #include "tests/support/PgTest.h"
 
 #include <QtCore/QElapsedTimer>
@@ -199,22 +191,12 @@ int main(int argc, char **argv) {
     int code = 0;
     {
         auto db = Connect(base);
-        DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
         Remplir(*db);
-        GetRegistry()->LoadFromDatabase();
         const TGUID periode = TextToGuid(QStringLiteral("00000000-0000-7000-8000-000000002026"));
         const TGUID cat = TextToGuid(QStringLiteral("00000000-0000-7000-8003-000000000001"));
         const TGUID mag = TextToGuid(QStringLiteral("00000000-0000-7000-8001-000000000001"));
-        InfoUserDossier()->SetIDUser(TGUID::New());
         // The invoice sells what no store holds: the user may, so the save is not stopped.
-        InfoUserDossier()->InfoUser().FAutoriStockNeg = true;
-        InfoUserDossier()->ExerciceDatePeriode().FCodePeriode = periode;
-        SessionRights::SetGroup(std::make_shared<FakeGroup>());
-        TInfoParamsSession session;
-        session.CodePeriode = [periode] { return periode; };
-        session.ExerciceCloture = [](const TGUID &) { return false; };
-        SetInfoParamsSession(session);
-        TScriptedPrompts prompts;
+        TSessionFactures session(*db, periode, true);
         std::vector<TGUID> articles;
         {
             auto a =
@@ -232,29 +214,8 @@ int main(int argc, char **argv) {
         Timing editeur, vue, table;
         // One save through the editor; false when it was refused.
         auto sauver = [&](TGUID &ADoc) {
-            TDocInfoParams p;
-            p.ChangeCat(cat);
-            p.SetCodePeriode(periode);
-            p.Setmag(mag);
-            std::unique_ptr<TFoBase> w(
-                TFoBase::Create<TFoKvDocArt>(nullptr, &p, false, InfoParamsClassOf<TDocInfoParams>()));
-            QCoreApplication::processEvents();
-            TFrBaseDocArt *f = static_cast<TFoKvDocArt *>(w.get())->Frame();
-            TKvPgDataSet &ds = *f->modListfact()->listfacture();
-            if (ds.State() == dsInsert)
-                ds.Cancel();
-            for (int i = 0; i < kLignes; ++i) {
-                f->modListfact()->InsertOrUpdateArt(articles[size_t(i)], TGUID(), TGUID(), 1 + i % 7, true,
-                                                    false);
-                if (ds.State() != dsBrowse)
-                    ds.Post();
-            }
-            bool ok = false;
-            Chronometrer(editeur, [&] { ok = f->SauverFiche(); });
-            if (!ok)
-                std::fprintf(stderr, "the editor refused the save\n");
-            ADoc = f->InfoParams()->Id();
-            return ok;
+            TFactureSaisie f = SaisirFacture(cat, periode, mag, articles);
+            return SauverFacture(f, editeur, ADoc);
         };
         // The same rows written the least costly ways, for two other headers, from the lines of a
         // saved document; false when they differ from it.
@@ -301,10 +262,6 @@ int main(int argc, char **argv) {
         std::printf("  ratio editor / view                    %9.3f   (target <= 2: %s)\n", ratio,
                     ratio <= 2 ? "met" : "MISSED");
         code = ratio <= 2 ? 0 : 1;
-        ClearInfoParamsSession();
-        SessionRights::SetNoSession();
-        LibererInfoUserDossier();
-        DatabaseAccessor = nullptr;
     }
     VelmorTest::DropDatabase(base);
     return code;

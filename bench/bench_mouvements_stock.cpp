@@ -1,25 +1,26 @@
 // What the stock rules of the dossier database cost the user.
-//  1. Saving a 1,000-line invoice as the document editor does (one transaction, the header, then
-//     one prepared insert a line) with its movements and current stock, against the same save
+//  1. Saving a new 1,000-line invoice through its editor window, what the user waits for (typed
+//     first, then SauverFiche: its checks, then the number, the header and the lines in one
+//     statement, in one transaction, with its movements and current stock), against the same save
 //     with the stock rules switched off (the dossier's other rules run on both sides): at most 1.3
-//     times, the medians of the rounds on the wall clock; the server's CPU time and the best
-//     round are printed beside them, and the machine's load. Switching the rules on or off makes
-//     the server plan the statements of the tables again: a small save after each switch makes
-//     those plans, as the saves a user's session makes one after the other have them made.
+//     times, the medians of the rounds on the wall clock; the server's CPU time and the best round
+//     are printed beside them, and the machine's load. Switching the rules on or off makes the
+//     server plan the statements of the tables again: a small save after each switch makes those
+//     plans, as the saves a user's session makes one after the other have them made.
 //  2. The full recalculation (recalcul_stock) of an exercise of 1,000,000 lines, against one
 //     INSERT ... SELECT of the same movements into the emptied table: at most 2 times.
 // It fails when a target is missed or when the figures differ: each invoice's lines against what
-// was sent, its movements against its lines (none without the rules), the current stock the
+// was typed, its movements against its lines (none without the rules), the current stock the
 // incremental rules left against a full recalculation, and each recalculation of the large
 // exercise against the first.
 // Usage: bench_mouvements_stock [ROUNDS] [LINES_OF_THE_EXERCISE], with the cluster's variables.
-#include "bench/BenchSupport.h"
+#include "bench/BenchFactures.h"
 #include "tests/support/PgTest.h"
 
 #include <libpq-fe.h>
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtWidgets/QApplication>
 
 #include <algorithm>
 #include <cstdio>
@@ -68,10 +69,10 @@ double Ms(const QElapsedTimer &t) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// CPU time the server process of the connection has used so far (user + system), in ms: the
+// CPU time the server process of connection AConn has used so far (user + system), in ms: the
 // server runs on this machine, and its CPU time is less shaken by other loads than the wall clock.
-double CpuServeurMs() {
-    std::FILE *f = std::fopen(("/proc/" + std::to_string(PQbackendPID(gConn)) + "/stat").c_str(), "r");
+double CpuServeurMs(PGconn *AConn) {
+    std::FILE *f = std::fopen(("/proc/" + std::to_string(PQbackendPID(AConn)) + "/stat").c_str(), "r");
     if (!f)
         return 0;
     char buf[1024] = {};
@@ -123,8 +124,8 @@ std::string EmpreinteStock() {
 // one stock category; each article received 20 times already (the history the current stock of
 // an article is recomputed over).
 const char *const Donnees =
-    "INSERT INTO periodeclotures (id, nom, datedeb, datefin) VALUES "
-    " ('00000000-0000-7000-8000-000000002026', '2026', '2026-01-01', '2026-12-31');"
+    "INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif, cloture) VALUES "
+    " ('00000000-0000-7000-8000-000000002026', '2026', '2026-01-01', '2026-12-31', true, false);"
     "INSERT INTO catstock (id, categorie) VALUES ('00000000-0000-7000-8002-000000000001', 'Principal');"
     "INSERT INTO magazin (id, nom) VALUES ('00000000-0000-7000-8001-000000000001', 'Central');"
     "INSERT INTO catfacture (id, categorie, typex) VALUES "
@@ -134,9 +135,11 @@ const char *const Donnees =
     "INSERT INTO docstock (codecat_id, catfact_id, typex) VALUES "
     " ('00000000-0000-7000-8002-000000000001', '00000000-0000-7000-8003-000000000001', 1),"
     " ('00000000-0000-7000-8002-000000000001', '00000000-0000-7000-8003-000000000003', 3);"
-    "INSERT INTO article (id, codearticle, designation, typex) "
-    " SELECT md5('art' || i)::uuid, 'A' || lpad(i::text, 5, '0'), 'Article ' || i, 2 FROM generate_series(1, "
-    "1000) i;";
+    "INSERT INTO catarticle (id, categorie, typex) VALUES ('00000000-0000-7000-8004-000000000001', "
+    "'Revente', 1);"
+    "INSERT INTO article (id, codecat_id, codearticle, designation, typex, tvavente, puaref) "
+    " SELECT md5('art' || i)::uuid, '00000000-0000-7000-8004-000000000001', 'A' || lpad(i::text, 5, '0'), "
+    "'Article ' || i, 2, 19, 100 FROM generate_series(1, 1000) i;";
 
 // The stock rules of the lines and documents, switched off or on again (the dossier's other rules,
 // its notifications, log and accounts, run on both sides of the comparison).
@@ -188,55 +191,12 @@ struct TMesure {
     double ms = 0, cpu = 0;
 };
 
-// One save of the invoice `ANumero` of `ALignes` lines as the editor sends it: the wall time and
-// the server's CPU.
-TMesure Sauver(int ANumero, int ALignes = 1000) {
-    const std::string fact = Valeur(("SELECT md5('vente" + std::to_string(ANumero) + "')::uuid").c_str());
-    const double cpu0 = CpuServeurMs();
-    QElapsedTimer t;
-    t.start();
-    Exec("BEGIN");
-    const std::string entete =
-        "INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id, numfact) "
-        "VALUES ('" +
-        fact +
-        "', 1, '00000000-0000-7000-8003-000000000001', '00000000-0000-7000-8000-000000002026', "
-        "'2026-11-20', '00000000-0000-7000-8001-000000000001', 'FV" +
-        std::to_string(ANumero) + "')";
-    Exec(entete.c_str());
-    PGresult *p =
-        PQprepare(gConn, "ligne",
-                  "INSERT INTO listfacture (typex, codefact_id, codeperiode_id, codeart_id, quantite, "
-                  "quantgratuite, prixuht, montantht, cump, nordre) VALUES (1, $1, "
-                  "'00000000-0000-7000-8000-000000002026', md5('art' || $2::text)::uuid, $3::float8, 0, 150, "
-                  "$3::float8 * 150, "
-                  "100, $2::integer)",
-                  0, nullptr);
-    if (PQresultStatus(p) != PGRES_COMMAND_OK) {
-        std::fprintf(stderr, "%s", PQerrorMessage(gConn));
-        std::exit(2);
-    }
-    PQclear(p);
-    for (int i = 1; i <= ALignes; ++i) {
-        const std::string n = std::to_string(i), q = std::to_string(1 + i % 7);
-        const char *v[3] = {fact.c_str(), n.c_str(), q.c_str()};
-        PGresult *r = PQexecPrepared(gConn, "ligne", 3, v, nullptr, nullptr, 0);
-        if (PQresultStatus(r) != PGRES_COMMAND_OK) {
-            std::fprintf(stderr, "%s", PQerrorMessage(gConn));
-            std::exit(2);
-        }
-        PQclear(r);
-    }
-    Exec("COMMIT");
-    const TMesure m{Ms(t), CpuServeurMs() - cpu0};
-    Exec("DEALLOCATE ligne");
-    return m;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // a measure, not a window to look at
+    QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const int lignes = argc > 2 ? std::max(1000, std::atoi(argv[2])) : 1000000;
     const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_mvtstock"));
@@ -257,76 +217,113 @@ int main(int argc, char **argv) {
     // movements, so the dossier keeps only what the rules followed, and the next round's save does
     // not come right after its articles' stock made again from all their movements.
     std::vector<double> avecMs, avecCpu, sansMs, sansCpu;
-    // A document saved and erased again, to make the plans after a switch.
-    const auto amorcer = [](int ANumero) {
-        Sauver(ANumero, 10);
-        const std::string f = "md5('vente" + std::to_string(ANumero) + "')::uuid";
-        Exec(("DELETE FROM listfacture WHERE codefact_id = " + f + "; DELETE FROM facture WHERE id = " + f)
-                 .c_str());
-    };
-    // What each side saved: its invoice's lines and their movements ("count quantity"), both sides
-    // against the 1,000 lines Sauver sends, the movements with the rules against the lines and
-    // without them none.
-    const std::string lignesEnvoyees = [] {
-        double q = 0;
+    {
+        const TGUID periode = TextToGuid(QStringLiteral("00000000-0000-7000-8000-000000002026"));
+        const TGUID cat = TextToGuid(QStringLiteral("00000000-0000-7000-8003-000000000001"));
+        const TGUID mag = TextToGuid(QStringLiteral("00000000-0000-7000-8001-000000000001"));
+        auto db = Connect(base);
+        // The user may sell below stock, so that the editor's refusal of a sale short of stock is
+        // not part of the wait (every article has stock anyway).
+        TSessionFactures session(*db, periode, true);
+        std::vector<TGUID> articles;
         for (int i = 1; i <= 1000; ++i)
-            q += 1 + i % 7;
-        return "1000 " + std::to_string(static_cast<long long>(q));
-    }();
-    const auto verifier = [&](int ANumero, bool AAvecRegles) {
-        const std::string f = "md5('vente" + std::to_string(ANumero) + "')::uuid";
-        const std::string lignes = Valeur(
-            ("SELECT count(*) || ' ' || sum(quantite) FROM listfacture WHERE codefact_id = " + f).c_str());
-        const std::string mv =
-            Valeur(("SELECT count(*) || ' ' || coalesce(sum(-mv.quantite), 0) FROM mvtstockart mv JOIN "
-                    "listfacture l ON l.id = mv.codelistfact_id WHERE l.codefact_id = " +
-                    f)
-                       .c_str());
-        const std::string attendu = AAvecRegles ? lignesEnvoyees : std::string("0 0");
-        if (lignes != lignesEnvoyees || mv != attendu) {
-            std::printf("the invoice saved %s differs: lines %s, movements %s (sent: %s)\n",
-                        AAvecRegles ? "with the rules" : "without the rules", lignes.c_str(), mv.c_str(),
-                        lignesEnvoyees.c_str());
-            code = 1;
+            articles.push_back(TextToGuid(QString::fromStdString(
+                Valeur(("SELECT md5('art" + std::to_string(i) + "')::uuid").c_str()))));
+        const std::vector<TGUID> quelques(articles.begin(), articles.begin() + 10);
+        // One invoice saved through the editor, dated within the exercise after every movement of
+        // the history; stops the bench when the editor refuses it.
+        const auto sauver = [&](const std::vector<TGUID> &AArticles, std::string &ADoc) {
+            TFactureSaisie f =
+                SaisirFacture(cat, periode, mag, AArticles, DateTime::EncodeDateTime(2026, 11, 20, 10, 0, 0));
+            if (f.Lignes != int(AArticles.size())) {
+                std::fprintf(stderr, "the editor holds %d lines of the %d typed\n", f.Lignes,
+                             int(AArticles.size()));
+                std::exit(2);
+            }
+            Timing t;
+            TGUID doc;
+            const double cpu0 = CpuServeurMs(db->Handle());
+            if (!SauverFacture(f, t, doc))
+                std::exit(2);
+            const double cpu = CpuServeurMs(db->Handle()) - cpu0;
+            ADoc = "'" + GuidToText(doc).toStdString() + "'::uuid";
+            return TMesure{t.wall, cpu};
+        };
+        const auto effacer = [](const std::string &ADoc) {
+            Exec(("DELETE FROM listfacture WHERE codefact_id = " + ADoc +
+                  "; DELETE FROM facture WHERE id = " + ADoc)
+                     .c_str());
+        };
+        // A small invoice saved and erased again, to make the plans after a switch.
+        const auto amorcer = [&] {
+            std::string doc;
+            sauver(quelques, doc);
+            effacer(doc);
+        };
+        // What each side saved: its invoice's lines and their movements ("count quantity"), both
+        // sides against the 1,000 lines typed, the movements with the rules against the lines and
+        // without them none.
+        const std::string lignesSaisies = [] {
+            long long q = 0;
+            for (int i = 0; i < 1000; ++i)
+                q += 1 + i % 7;
+            return "1000 " + std::to_string(q);
+        }();
+        const auto verifier = [&](const std::string &ADoc, bool AAvecRegles) {
+            const std::string l = Valeur(
+                ("SELECT count(*) || ' ' || sum(quantite) FROM listfacture WHERE codefact_id = " + ADoc)
+                    .c_str());
+            const std::string mv =
+                Valeur(("SELECT count(*) || ' ' || coalesce(sum(-mv.quantite), 0) FROM mvtstockart mv JOIN "
+                        "listfacture l ON l.id = mv.codelistfact_id WHERE l.codefact_id = " +
+                        ADoc)
+                           .c_str());
+            const std::string attendu = AAvecRegles ? lignesSaisies : std::string("0 0");
+            if (l != lignesSaisies || mv != attendu) {
+                std::printf("the invoice saved %s differs: lines %s, movements %s (typed: %s)\n",
+                            AAvecRegles ? "with the rules" : "without the rules", l.c_str(), mv.c_str(),
+                            lignesSaisies.c_str());
+                code = 1;
+            }
+        };
+        const auto avec = [&] {
+            amorcer();
+            std::string doc;
+            const TMesure a = sauver(articles, doc);
+            verifier(doc, true);
+            return a;
+        };
+        const auto sans = [&] {
+            Exec(SansRegles);
+            amorcer();
+            std::string doc;
+            const TMesure b = sauver(articles, doc);
+            verifier(doc, false);
+            effacer(doc);
+            Exec(AvecRegles);
+            return b;
+        };
+        // The sides take turns at going first, so that neither always follows the other's work.
+        for (int r = 0; r < rounds; ++r) {
+            TMesure a, b;
+            if (r % 2 == 0) {
+                a = avec();
+                b = sans();
+            } else {
+                b = sans();
+                a = avec();
+            }
+            avecMs.push_back(a.ms);
+            avecCpu.push_back(a.cpu);
+            sansMs.push_back(b.ms);
+            sansCpu.push_back(b.cpu);
+            std::printf("  round %2d: %7.1f ms against %7.1f ms (server CPU %4.0f against %4.0f ms)\n", r + 1,
+                        a.ms, b.ms, a.cpu, b.cpu);
         }
-    };
-    const auto avec = [&](int r) {
-        amorcer(1000000 + 2 * r);
-        const TMesure a = Sauver(2 * r);
-        verifier(2 * r, true);
-        return a;
-    };
-    const auto sans = [&](int r) {
-        Exec(SansRegles);
-        amorcer(1000000 + 2 * r + 1);
-        const TMesure b = Sauver(2 * r + 1);
-        verifier(2 * r + 1, false);
-        Exec(("DELETE FROM listfacture WHERE codefact_id = md5('vente" + std::to_string(2 * r + 1) +
-              "')::uuid; DELETE FROM facture WHERE id = md5('vente" + std::to_string(2 * r + 1) + "')::uuid")
-                 .c_str());
-        Exec(AvecRegles);
-        return b;
-    };
-    // The sides take turns at going first, so that neither always follows the other's work.
-    for (int r = 0; r < rounds; ++r) {
-        TMesure a, b;
-        if (r % 2 == 0) {
-            a = avec(r);
-            b = sans(r);
-        } else {
-            b = sans(r);
-            a = avec(r);
-        }
-        avecMs.push_back(a.ms);
-        avecCpu.push_back(a.cpu);
-        sansMs.push_back(b.ms);
-        sansCpu.push_back(b.cpu);
-        std::printf("  round %2d: %7.1f ms against %7.1f ms (server CPU %4.0f against %4.0f ms)\n", r + 1,
-                    a.ms, b.ms, a.cpu, b.cpu);
     }
     const double ratioSave = MedianeMs(avecMs) / MedianeMs(sansMs);
-    std::printf("saving a 1,000-line invoice (median of %d rounds; load average %s):\n", rounds,
-                ChargeMachine().c_str());
+    std::printf("saving a new 1,000-line invoice in its editor (median of %d rounds; load average %s):\n",
+                rounds, ChargeMachine().c_str());
     std::printf("  %-42s %9.1f ms (best %.1f; server CPU %.0f ms)\n", "with its movements and current stock",
                 MedianeMs(avecMs), Meilleur(avecMs), MedianeMs(avecCpu));
     std::printf("  %-42s %9.1f ms (best %.1f; server CPU %.0f ms)\n", "stock rules switched off",
