@@ -7,6 +7,10 @@
 //     are printed beside them, and the machine's load. Switching the rules on or off makes the
 //     server plan the statements of the tables again: a small save after each switch makes those
 //     plans, as the saves a user's session makes one after the other have them made.
+//     The same save's statements alone (the header, the lines in one statement reading arrays, the
+//     commit, through the bench's own connection) are timed too, in rounds of their own, and
+//     printed for information: there the rows the rules must write (1,000 movements with their
+//     index entries, 2,000 current stock rows) weigh against the lines' own, with nothing else.
 //  2. The full recalculation (recalcul_stock) of an exercise of 1,000,000 lines, against one
 //     INSERT ... SELECT of the same movements into the emptied table: at most 2 times.
 // It fails when a target is missed or when the figures differ: each invoice's lines against what
@@ -191,6 +195,48 @@ struct TMesure {
     double ms = 0, cpu = 0;
 };
 
+// The statements alone of a save of the invoice ADoc with ALignes lines, as the editor sends them
+// (the header, then its new lines in one statement reading arrays, then the commit), through the
+// bench's own connection: the server's part of the save, with no window around it.
+TMesure SauverInstructions(const std::string &ADoc, int ALignes) {
+    // the lines' values as the editor binds them, one array a column (off the clock)
+    const std::string n = std::to_string(ALignes);
+    const std::string articles = Valeur(
+        ("SELECT array_agg(md5('art' || i)::uuid ORDER BY i)::text FROM generate_series(1, " + n + ") i")
+            .c_str());
+    const std::string quantites = Valeur(
+        ("SELECT array_agg(1 + (i - 1) % 7 ORDER BY i)::text FROM generate_series(1, " + n + ") i").c_str());
+    const std::string ordres =
+        Valeur(("SELECT array_agg(i ORDER BY i)::text FROM generate_series(1, " + n + ") i").c_str());
+    const std::string doc = ADoc.substr(1, 36); // 'uuid'::uuid
+    const double cpu0 = CpuServeurMs(gConn);
+    QElapsedTimer t;
+    t.start();
+    Exec("BEGIN");
+    Exec(("INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id, numfact) VALUES (" +
+          ADoc +
+          ", 1, '00000000-0000-7000-8003-000000000001', '00000000-0000-7000-8000-000000002026', "
+          "'2026-11-20 10:00', '00000000-0000-7000-8001-000000000001', 'BRUT-' || " +
+          ADoc + "::text)")
+             .c_str());
+    const char *valeurs[4] = {doc.c_str(), articles.c_str(), quantites.c_str(), ordres.c_str()};
+    PGresult *r = PQexecParams(
+        gConn,
+        "INSERT INTO listfacture (id, typex, codefact_id, codeperiode_id, codeart_id, quantite, "
+        "quantgratuite, "
+        "prixuht, montantht, cump, nordre, datecreation) SELECT uuidv7(), 1, $1::uuid, "
+        "'00000000-0000-7000-8000-000000002026', k.a, k.q, 0, 150, k.q * 150, 100, k.o, now() "
+        "FROM ROWS FROM (unnest($2::uuid[]), unnest($3::float8[]), unnest($4::integer[])) AS k(a, q, o)",
+        4, nullptr, valeurs, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        std::fprintf(stderr, "%s", PQerrorMessage(gConn));
+        std::exit(2);
+    }
+    PQclear(r);
+    Exec("COMMIT");
+    return TMesure{Ms(t), CpuServeurMs(gConn) - cpu0};
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -216,7 +262,7 @@ int main(int argc, char **argv) {
     // invoice saved without the rules is erased again, with the rules still off: it has no
     // movements, so the dossier keeps only what the rules followed, and the next round's save does
     // not come right after its articles' stock made again from all their movements.
-    std::vector<double> avecMs, avecCpu, sansMs, sansCpu;
+    std::vector<double> avecMs, avecCpu, sansMs, sansCpu, brutAvecMs, brutSansMs;
     {
         const TGUID periode = TextToGuid(QStringLiteral("00000000-0000-7000-8000-000000002026"));
         const TGUID cat = TextToGuid(QStringLiteral("00000000-0000-7000-8003-000000000001"));
@@ -286,6 +332,22 @@ int main(int argc, char **argv) {
                 code = 1;
             }
         };
+        // The same save's statements alone, after a small one for the bench connection's plans.
+        int brut = 0;
+        const auto instructions = [&](bool AAvecRegles) {
+            const auto cle = [](const std::string &AGraine) {
+                return "'" + Valeur(("SELECT md5('" + AGraine + "')::uuid").c_str()) + "'::uuid";
+            };
+            ++brut;
+            const std::string petit = cle("petit" + std::to_string(brut));
+            SauverInstructions(petit, 10);
+            effacer(petit);
+            const std::string doc = cle("brut" + std::to_string(brut));
+            const TMesure m = SauverInstructions(doc, 1000);
+            verifier(doc, AAvecRegles);
+            (AAvecRegles ? brutAvecMs : brutSansMs).push_back(m.ms);
+            return doc;
+        };
         const auto avec = [&] {
             amorcer();
             std::string doc;
@@ -320,6 +382,22 @@ int main(int argc, char **argv) {
             std::printf("  round %2d: %7.1f ms against %7.1f ms (server CPU %4.0f against %4.0f ms)\n", r + 1,
                         a.ms, b.ms, a.cpu, b.cpu);
         }
+        // Then the statements alone, in rounds of their own (their rows would otherwise bring the
+        // server's statistics work into the editor's rounds).
+        for (int r = 0; r < rounds; ++r) {
+            const auto sansInstructions = [&] {
+                Exec(SansRegles);
+                effacer(instructions(false));
+                Exec(AvecRegles);
+            };
+            if (r % 2 == 0) {
+                instructions(true);
+                sansInstructions();
+            } else {
+                sansInstructions();
+                instructions(true);
+            }
+        }
     }
     const double ratioSave = MedianeMs(avecMs) / MedianeMs(sansMs);
     std::printf("saving a new 1,000-line invoice in its editor (median of %d rounds; load average %s):\n",
@@ -331,6 +409,11 @@ int main(int argc, char **argv) {
     std::printf("  %-42s %9.2f (target <= 1.30; best rounds %.2f; server CPU %.2f)\n", "ratio", ratioSave,
                 Meilleur(avecMs) / Meilleur(sansMs),
                 MedianeMs(sansCpu) > 0 ? MedianeMs(avecCpu) / MedianeMs(sansCpu) : 0.0);
+    // Not judged: the rows the rules must write (1,000 movements and their index entries, 2,000
+    // current stock rows) against the lines' own, with nothing of the editor's work around them.
+    std::printf("  %-42s %9.1f ms against %.1f ms (ratio %.2f, for information)\n",
+                "the save's statements alone", MedianeMs(brutAvecMs), MedianeMs(brutSansMs),
+                MedianeMs(brutAvecMs) / MedianeMs(brutSansMs));
     if (ratioSave > 1.3)
         code = 1;
 
