@@ -13,7 +13,6 @@
 #include "tests/support/FakeGroupRights.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <cstdio>
 #include <memory>
 #include <vector>

@@ -272,9 +272,11 @@ int main(int argc, char **argv) {
         // not part of the wait (every article has stock anyway).
         TSessionFactures session(*db, periode, true);
         std::vector<TGUID> articles;
-        for (int i = 1; i <= 1000; ++i)
-            articles.push_back(TextToGuid(QString::fromStdString(
-                Valeur(("SELECT md5('art" + std::to_string(i) + "')::uuid").c_str()))));
+        for (const QString &id :
+             QString::fromStdString(Valeur("SELECT string_agg(md5('art' || i)::uuid::text, ',' ORDER BY i) "
+                                           "FROM generate_series(1, 1000) i"))
+                 .split(QLatin1Char(',')))
+            articles.push_back(TextToGuid(id));
         const std::vector<TGUID> quelques(articles.begin(), articles.begin() + 10);
         // One invoice saved through the editor, dated within the exercise after every movement of
         // the history; stops the bench when the editor refuses it.
