@@ -7,6 +7,7 @@
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "data/KvRoles.h"
+#include "data/KvScramVerifier.h"
 #include "data/KvSession.h"
 #include "framework/Formes.h"
 #include "kit/KvUserAccessHelpers.h"
@@ -553,17 +554,18 @@ bool TInfoUserDossierUIHelper::ChangeRootPassword() {
     TFoKvRootPassWord dialogue(FormesMainForm());
     if (dialogue.exec() != QDialog::Accepted)
         return false;
-    const QString motDePasse = dialogue.Password();
-    FSession.SetRootPassWord(motDePasse);
+    // Only the password's verifier is kept and sent; the login checks a typed password against it.
+    const QString verifier = TScramVerifier::Make(dialogue.Password());
+    FSession.SetRootPassWord(verifier);
     // The open dossier's ADMIN account follows; without a dossier there is none to follow.
     if (FSession.IdDossier() > 0)
-        FSession.SaveParamUserToDataBase(QStringLiteral("ADMIN"), motDePasse);
-    // The parameter database keeps the administrator's password, which its login compares, in
+        FSession.SaveParamUserToDataBase(QStringLiteral("ADMIN"), verifier);
+    // The parameter database keeps the administrator's password, which its login checks, in
     // the one row of sysdbapw.
     TKvPgDataBase *param = FSession.IBParam();
     if (param && param->Connected()) {
         auto q = TKvPgSql::CreateWrite(param, QStringLiteral("UPDATE sysdbapw SET pwd = :pwd"));
-        q->ParamByName(QStringLiteral("pwd"))->SetAsString(motDePasse);
+        q->ParamByName(QStringLiteral("pwd"))->SetAsString(verifier);
         q->Execute();
     }
     return true;

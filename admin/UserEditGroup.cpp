@@ -7,6 +7,7 @@
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
 #include "data/KvRoles.h"
+#include "data/KvScramVerifier.h"
 #include "data/KvSession.h"
 #include "framework/DataChgGuard.h"
 #include "framework/Formes.h"
@@ -933,7 +934,8 @@ bool TFrKvUserEditgroup::SauverFiche() {
     }
     InfoParams()->SetId(id);
 
-    const QString P = Fpasswrd->text().isEmpty() ? FMotdepasse : Fpasswrd->text();
+    // The login row and the role get the same verifier: a new password typed, or the one kept.
+    const QString P = TScramVerifier::ForStorage(Fpasswrd->text().isEmpty() ? FMotdepasse : Fpasswrd->text());
     TInfoUserDossier &session = *InfoUserDossier();
     try {
         const bool renomme =

@@ -6,6 +6,7 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "data/KvResourceStream.h"
+#include "data/KvScramVerifier.h"
 #include "data/KvSession.h"
 #include "platform/ErrorSink.h"
 
@@ -133,21 +134,70 @@ int32_t TInfoUserDossier::LocateUserFiles(const QString &AuserName, const QStrin
         ArretVelmor();
         throw Exception(Tr(kParamNonConnectee));
     }
-    TKvPgTransaction tr(*FIBParam);
-    auto q = TKvPgSql::CreateRead(
-        FIBParam.get(),
-        QStringLiteral("select distinct d.id from dossiers d join users u on u.catdossier = d.id "
-                       "and upper(u.username) = upper(:usr) and u.motdepasse = :pwd"));
-    q->ParamByName(QStringLiteral("usr"))->SetAsString(AuserName);
-    q->ParamByName(QStringLiteral("pwd"))->SetAsString(ApassWord);
-    q->Execute();
-    while (!q->Eof()) {
-        AcodeDossier.push_back(q->AsInt32(0));
-        q->Next();
+    // Only the name goes to the server; the stored verifiers come back and the typed password
+    // is checked here, so no statement text, parameter or server log ever holds it.
+    std::vector<int32_t> enClair; // accounts still holding a clear password that matched
+    {
+        TKvPgTransaction tr(*FIBParam);
+        auto q = TKvPgSql::CreateRead(
+            FIBParam.get(),
+            QStringLiteral("select d.id, u.id, u.motdepasse from dossiers d join users u on u.catdossier = "
+                           "d.id and upper(u.username) = upper(:usr) order by d.id"));
+        q->ParamByName(QStringLiteral("usr"))->SetAsString(AuserName);
+        q->Execute();
+        while (!q->Eof()) {
+            const QString stored = q->AsString(2);
+            if (TScramVerifier::Matches(ApassWord, stored)) {
+                if (AcodeDossier.empty() || AcodeDossier.back() != q->AsInt32(0))
+                    AcodeDossier.push_back(q->AsInt32(0));
+                if (!TScramVerifier::IsVerifier(stored))
+                    enClair.push_back(q->AsInt32(1));
+            }
+            q->Next();
+        }
+        q->Close();
+        tr.Commit();
     }
-    q->Close();
-    tr.Commit();
+    // An account of an older parameter database keeps its password in clear until its first
+    // successful login, which replaces it by its verifier. The login does not depend on it: a
+    // failure is logged and the next login tries again.
+    if (!enClair.empty())
+        JournaliserEchec(QStringLiteral("Remplacement des mots de passe en clair"), [&] {
+            TKvPgTransaction tr(*FIBParam);
+            auto u = TKvPgSql::CreateWrite(FIBParam.get(),
+                                           QStringLiteral("update users set motdepasse = :v where id = :id "
+                                                          "and motdepasse not like 'SCRAM-SHA-256$%'"));
+            for (const int32_t id : enClair) {
+                u->ParamByName(QStringLiteral("v"))->SetAsString(TScramVerifier::Make(ApassWord));
+                u->ParamByName(QStringLiteral("id"))->SetAsInteger(id);
+                u->Execute();
+            }
+            u.reset();
+            tr.Commit();
+        });
     return int32_t(AcodeDossier.size());
+}
+
+bool TInfoUserDossier::VerifierRootPassWord(const QString &APassword) {
+    if (!TScramVerifier::Matches(APassword, FRootPassWord))
+        return false;
+    if (!TScramVerifier::IsVerifier(FRootPassWord) && FIBParam->Connected()) {
+        // The administrator password of an older parameter database, in clear: replaced by its
+        // verifier at this first successful login (a failure is logged, the login stands).
+        JournaliserEchec(QStringLiteral("Remplacement du mot de passe ADMIN en clair"), [&] {
+            const QString verifier = TScramVerifier::Make(APassword);
+            TKvPgTransaction tr(*FIBParam);
+            auto u = TKvPgSql::CreateWrite(
+                FIBParam.get(),
+                QStringLiteral("update sysdbapw set pwd = :v where pwd not like 'SCRAM-SHA-256$%'"));
+            u->ParamByName(QStringLiteral("v"))->SetAsString(verifier);
+            u->Execute();
+            u.reset();
+            tr.Commit();
+            FRootPassWord = verifier;
+        });
+    }
+    return true;
 }
 
 bool TInfoUserDossier::LoadDossierFromDataBase(int32_t Acode) {
@@ -285,6 +335,8 @@ int32_t TInfoUserDossier::SaveParamUserToDataBase(QString AuserName, QString Apa
     }
     if (AuserName.isEmpty() || ApassWord.isEmpty())
         throw Exception(QStringLiteral("Nom utilisateur ou mot de passe incorrect"));
+    // The account keeps the password's verifier, which is also what its role is given.
+    const QString verifier = TScramVerifier::ForStorage(ApassWord);
     TKvPgTransaction tr(*FIBParam);
     int32_t existing = 0;
     {
@@ -303,7 +355,7 @@ int32_t TInfoUserDossier::SaveParamUserToDataBase(QString AuserName, QString Apa
                                            "MOTDEPASSE = :MOTDEPASSE where id = :id"));
         q->ParamByName(QStringLiteral("CATDOSSIER"))->SetAsInteger(FIdDossier);
         q->ParamByName(QStringLiteral("USERNAME"))->SetAsString(AuserName);
-        q->ParamByName(QStringLiteral("MOTDEPASSE"))->SetAsString(ApassWord);
+        q->ParamByName(QStringLiteral("MOTDEPASSE"))->SetAsString(verifier);
         q->ParamByName(QStringLiteral("id"))->SetAsInteger(existing);
         q->ExecOneRow();
     } else {
@@ -313,7 +365,7 @@ int32_t TInfoUserDossier::SaveParamUserToDataBase(QString AuserName, QString Apa
                            ":USERNAME, :PASSWORD) RETURNING ID"));
         q->ParamByName(QStringLiteral("ID"))->SetAsInteger(FIdDossier);
         q->ParamByName(QStringLiteral("USERNAME"))->SetAsString(AuserName);
-        q->ParamByName(QStringLiteral("PASSWORD"))->SetAsString(ApassWord);
+        q->ParamByName(QStringLiteral("PASSWORD"))->SetAsString(verifier);
         q->Execute();
         result = q->AsInt32(0);
     }

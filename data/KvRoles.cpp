@@ -4,9 +4,9 @@
 #include "data/KvPathDatabase.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgDataBase.h"
-#include "data/KvPgLib.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
+#include "data/KvScramVerifier.h"
 #include "data/KvSession.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
@@ -28,20 +28,6 @@ std::unique_ptr<TKvPgDataBase> ConnexionRoot(TInfoUserDossier &ASession, const Q
     auto db = std::make_unique<TKvPgDataBase>();
     ASession.ConnectRoot(db.get(), APath, true);
     return db;
-}
-
-// The SCRAM verifier of a password for a role, made by the client library so that the clear
-// password never reaches the server's statement text or logs.
-QString VerificateurMotDePasse(TKvPgDataBase &db, const QString &AUser, const QString &APassword) {
-    if (!db.Handle())
-        throw Exception(QStringLiteral("Connexion administrateur fermée"));
-    char *v = Pq.PQencryptPasswordConn(db.Handle(), APassword.toUtf8().constData(),
-                                       AUser.toUtf8().constData(), "scram-sha-256");
-    if (!v)
-        throw EKvPostgreSQLError(TKvPgDataBase::PgErrorToString(Pq.PQerrorMessage(db.Handle())));
-    const QString text = QString::fromUtf8(v);
-    Pq.PQfreemem(v);
-    return text;
 }
 
 // The text of one server-built command for a role name ('%I' placeholders).
@@ -85,7 +71,9 @@ void ProvisionnerRole(TKvPgDataBase &aDB, const QString &AUser, const QString &A
         throw Exception(QStringLiteral(
             "Le compte administrateur PostgreSQL ne peut pas être modifié comme utilisateur métier"));
 
-    const QString verifier = VerificateurMotDePasse(aDB, AUser, APassword);
+    // The role gets a verifier, made here from a password or passed on as read from the
+    // parameter database: the secret never reaches the server's statement text or logs.
+    const QString verifier = TScramVerifier::ForStorage(APassword);
     QString command;
     {
         auto q = TKvPgSql::CreateRead(

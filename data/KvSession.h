@@ -160,6 +160,7 @@ public:
     const TGUID &MainChoixIdCession() const { return FMainChoixIdCession; }
     void SetMainChoixIdCession(const TGUID &v) { FMainChoixIdCession = v; }
     QString Nomperiode() const { return FExerciceDatePeriode.FNomPeriodeExercice; }
+    // The administrator password as the parameter database keeps it: its SCRAM verifier.
     const QString &RootPassWord() const { return FRootPassWord; }
     void SetRootPassWord(const QString &v) { FRootPassWord = v; }
     double maxBlobSize() const { return FmaxBlobSize; }
@@ -197,11 +198,16 @@ public:
     bool TrParam() const;
     void SetTrParam(bool Value);
     void loadParamRootPassWord();
+    // Whether the password is the parameter database's administrator password (RootPassWord,
+    // a verifier; an older clear one is compared exactly and then replaced by its verifier).
+    bool VerifierRootPassWord(const QString &APassword);
     void InstallParamSchema();
     // Reads the "--VERSION=" line of a schema script and removes its header up to the
     // "--DEBUT MODIFICATION" line; -1 without version line.
     static int32_t locateVersionScript(QStringList &Ascript);
-    // The dossiers where the name (any case) and the password (exact) are registered.
+    // The dossiers where the name (any case) is registered with that password: the accounts'
+    // verifiers are read by the name alone and the password is checked on this side (an older
+    // clear password exactly, then replaced by its verifier).
     int32_t LocateUserFiles(const QString &AuserName, const QString &ApassWord,
                             TKvArrayInteger &AcodeDossier);
     bool LoadDossierFromDataBase(int32_t Acode);

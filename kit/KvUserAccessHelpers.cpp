@@ -6,6 +6,7 @@
 #include "data/KvPgSql.h"
 #include "data/KvResourceStream.h"
 #include "data/KvRoles.h"
+#include "data/KvScramVerifier.h"
 #include "data/KvScriptSplitter.h"
 #include "data/KvSession.h"
 #include "data/KvSqlScriptThread.h"
@@ -576,7 +577,8 @@ int32_t EnregistrerNouveauDossier(TInfoUserDossier &ASession, const QString &ANo
             auto q = TKvPgSql::CreateRead(param, insertUser);
             q->ParamByName(QStringLiteral("ID"))->SetAsInteger(id);
             q->ParamByName(QStringLiteral("USERNAME"))->SetAsString(u.nom);
-            q->ParamByName(QStringLiteral("PASSWORD"))->SetAsString(u.motdepasse);
+            // An account copied from an older parameter database may still hold a clear password.
+            q->ParamByName(QStringLiteral("PASSWORD"))->SetAsString(TScramVerifier::ForStorage(u.motdepasse));
             q->Execute();
             ++inseres;
         }
@@ -584,7 +586,8 @@ int32_t EnregistrerNouveauDossier(TInfoUserDossier &ASession, const QString &ANo
             auto q = TKvPgSql::CreateRead(param, insertUser);
             q->ParamByName(QStringLiteral("ID"))->SetAsInteger(id);
             q->ParamByName(QStringLiteral("USERNAME"))->SetAsString(QStringLiteral("ADMIN"));
-            q->ParamByName(QStringLiteral("PASSWORD"))->SetAsString(MotDePasseAdmin(ASession));
+            q->ParamByName(QStringLiteral("PASSWORD"))
+                ->SetAsString(TScramVerifier::ForStorage(MotDePasseAdmin(ASession)));
             q->Execute();
         }
         tr.Commit();

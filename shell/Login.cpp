@@ -59,11 +59,12 @@ bool TLogin::TestPassWord() {
     const QString user = FSession.Username();
     const QString password = FSession.Motpasse();
     // The administrator password is never empty: an empty one (none stored) matches nothing.
-    if (EstNomAdministrateur(user) && !FSession.RootPassWord().isEmpty() &&
-        password == FSession.RootPassWord()) {
+    // The session keeps the password typed, which is the administrator's password in clear; the
+    // parameter database keeps only its verifier.
+    if (EstNomAdministrateur(user) && FSession.VerifierRootPassWord(password)) {
         FSession.SetSuperADmin(true);
         FSession.SetUsername(QStringLiteral("ADMIN"));
-        FSession.SetMotpasse(FSession.RootPassWord());
+        FSession.SetMotpasse(password);
         return true;
     }
     if (user.compare(QLatin1String("postgres"), Qt::CaseInsensitive) == 0) {
