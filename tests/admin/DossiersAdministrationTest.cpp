@@ -13,6 +13,7 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
+#include "data/KvScramVerifier.h"
 #include "data/KvSession.h"
 #include "framework/Formes.h"
 #include "kit/KvUserAccessHelpers.h"
@@ -695,12 +696,16 @@ TEST_F(DossiersAdministration, TheAdministratorsPasswordIsChanged) {
         d->btValider()->click();
     });
     EXPECT_TRUE(helper.ChangeRootPassword());
-    EXPECT_EQ(session->RootPassWord(), QStringLiteral("nouveau"));
-    EXPECT_EQ(AdmScalaire(session->IBParam(), QStringLiteral("select pwd from sysdbapw")),
-              QStringLiteral("nouveau"));
+    // Only the new password's verifier is kept, by the session and by both rows.
+    const QString verifier = AdmScalaire(session->IBParam(), QStringLiteral("select pwd from sysdbapw"));
+    EXPECT_TRUE(TScramVerifier::IsVerifier(verifier)) << verifier.toStdString();
+    EXPECT_TRUE(TScramVerifier::Check(QStringLiteral("nouveau"), verifier));
+    EXPECT_EQ(session->RootPassWord(), verifier);
+    EXPECT_TRUE(session->VerifierRootPassWord(QStringLiteral("nouveau")));
+    EXPECT_FALSE(session->VerifierRootPassWord(QStringLiteral("ancien")));
     EXPECT_EQ(AdmScalaire(session->IBParam(),
                           QStringLiteral("select motdepasse from users where username = 'ADMIN'")),
-              QStringLiteral("nouveau"));
+              verifier);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,11 +7,16 @@
 #include "admin/EditAccessGroup.h"
 #include "admin/UserEdit.h"
 #include "admin/UserEditGroup.h"
+#include "kit/KvUserAccessHelpers.h"
+#include "shell/Login.h"
+#include "tests/shell/SessionScriptee.h"
 
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
+#include "data/KvScramVerifier.h"
 #include "data/KvSession.h"
 #include "kit/Kv7SynEdit.h"
+#include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/Registry.h"
 #include "platform/editors/Editors.h"
@@ -21,6 +26,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QFocusEvent>
@@ -162,7 +168,7 @@ protected:
         q->Execute();
         return q->Eof() ? QStringLiteral("<aucune>") : q->AsString(0);
     }
-    // The password of the dossier's login row of that name, "<aucune>" when there is none.
+    // The stored password of the dossier's login row of that name, "<aucune>" when there is none.
     QString Login(const QString &ANom) {
         auto q =
             TKvPgSql::CreateRead(session->IBParam(), QStringLiteral("select motdepasse from users where "
@@ -171,6 +177,10 @@ protected:
         q->ParamByName(QStringLiteral("u"))->SetAsString(ANom);
         q->Execute();
         return q->Eof() ? QStringLiteral("<aucune>") : q->AsString(0);
+    }
+    // The login row keeps the password's verifier, never the password.
+    static bool VerificateurDe(const QString &AStocke, const QString &AMotDePasse) {
+        return TScramVerifier::IsVerifier(AStocke) && TScramVerifier::Check(AMotDePasse, AStocke);
     }
     bool RoleExiste(const QString &ARole) {
         auto c = VelmorTest::Connection(QStringLiteral("postgres"));
@@ -279,7 +289,7 @@ TEST_F(Utilisateurs, NewUserStartsFromTheDefaultsAndOkWaitsForAMatchingPassword)
                    .arg(GuidToText(id))),
         UtilNom("ALI") + QStringLiteral("|") + UtilNom("ALI") +
             QStringLiteral("|COMPTABILITE|t|t|VELMOR7|0|f"));
-    EXPECT_EQ(Login(UtilNom("ALI")), QStringLiteral("sEcret"));
+    EXPECT_TRUE(VerificateurDe(Login(UtilNom("ALI")), QStringLiteral("sEcret")));
     EXPECT_TRUE(PeutSeConnecter(UtilNom("ALI"), QStringLiteral("sEcret")));
     EXPECT_EQ(f()->UsernameInitial(), UtilNom("ALI"));
 }
@@ -294,8 +304,18 @@ TEST_F(Utilisateurs, AnExistingUsersPasswordIsKeptButNeverShown) {
     EXPECT_TRUE(f()->btOk()->isEnabled());
     f()->SauverFiche();
     EXPECT_FALSE(f()->InfoParams()->flgError);
-    EXPECT_EQ(Login(UtilNom("BOB")), QStringLiteral("ancien"));
+    EXPECT_TRUE(VerificateurDe(Login(UtilNom("BOB")), QStringLiteral("ancien")));
     EXPECT_TRUE(PeutSeConnecter(UtilNom("BOB"), QStringLiteral("ancien")));
+    {
+        // The kept verifier is what the role is given again, as it stands.
+        auto c = VelmorTest::Connection(QStringLiteral("postgres"));
+        auto q = TKvPgSql::CreateRead(c.get(),
+                                      QStringLiteral("select rolpassword from pg_authid where rolname = :r"));
+        q->ParamByName(QStringLiteral("r"))->SetAsString(UtilNom("BOB"));
+        q->Execute();
+        ASSERT_FALSE(q->Eof());
+        EXPECT_EQ(q->AsString(0), Login(UtilNom("BOB")));
+    }
 
     // A new password alone touches no column, yet the login row and the role follow it.
     const QString avant =
@@ -309,7 +329,7 @@ TEST_F(Utilisateurs, AnExistingUsersPasswordIsKeptButNeverShown) {
     EXPECT_EQ(
         Valeur(QStringLiteral("select u::text from utilisateurs u where id = '%1'").arg(GuidToText(id))),
         avant);
-    EXPECT_EQ(Login(UtilNom("BOB")), QStringLiteral("nouveau"));
+    EXPECT_TRUE(VerificateurDe(Login(UtilNom("BOB")), QStringLiteral("nouveau")));
     EXPECT_TRUE(PeutSeConnecter(UtilNom("BOB"), QStringLiteral("nouveau")));
     EXPECT_FALSE(PeutSeConnecter(UtilNom("BOB"), QStringLiteral("ancien")));
 }
@@ -389,7 +409,7 @@ TEST_F(Utilisateurs, RenamingMovesTheLoginRowMakesTheNewRoleAndEndsTheOldOnesCon
     f()->SauverFiche();
     EXPECT_FALSE(f()->InfoParams()->flgError);
     EXPECT_EQ(Login(UtilNom("EVE")), QStringLiteral("<aucune>"));
-    EXPECT_EQ(Login(UtilNom("EVA")), QStringLiteral("pw1"));
+    EXPECT_TRUE(VerificateurDe(Login(UtilNom("EVA")), QStringLiteral("pw1")));
     EXPECT_TRUE(PeutSeConnecter(UtilNom("EVA"), QStringLiteral("pw1")));
     EXPECT_FALSE(Repond(*ancienne));
     EXPECT_EQ(f()->UsernameInitial(), UtilNom("EVA"));
@@ -406,12 +426,12 @@ TEST_F(Utilisateurs, AnInactiveUserKeepsALoginRowGetsNoRoleAndIsDisconnected) {
               QStringLiteral("Compte est désactivé pour cet utilisateur"));
     f()->SauverFiche();
     EXPECT_FALSE(f()->InfoParams()->flgError);
-    EXPECT_EQ(Login(UtilNom("FAY")), QStringLiteral("pw"));
+    EXPECT_TRUE(VerificateurDe(Login(UtilNom("FAY")), QStringLiteral("pw")));
     EXPECT_FALSE(Repond(*ouverte));
 
     // Made inactive from the start, the user never gets a role.
     Cree(UtilNom("GUY"), QStringLiteral("pw"), false);
-    EXPECT_EQ(Login(UtilNom("GUY")), QStringLiteral("pw"));
+    EXPECT_TRUE(VerificateurDe(Login(UtilNom("GUY")), QStringLiteral("pw")));
     EXPECT_FALSE(RoleExiste(UtilNom("GUY")));
 }
 
@@ -430,7 +450,7 @@ TEST_F(Utilisateurs, ARoleFailureIsReportedAndKeepsTheWindowOpen) {
     // The row and the login row written before stay.
     EXPECT_EQ(Valeur(QStringLiteral("select count(*) from utilisateurs where username = 'POSTGRES'")),
               QStringLiteral("1"));
-    EXPECT_EQ(Login(QStringLiteral("POSTGRES")), QStringLiteral("pw"));
+    EXPECT_TRUE(VerificateurDe(Login(QStringLiteral("POSTGRES")), QStringLiteral("pw")));
 }
 
 TEST_F(Utilisateurs, TheJsonEditorTurnsTheWindowsShortcutsOffAndIsSavedTrimmed) {
@@ -529,7 +549,7 @@ TEST_F(UtilisateursListe, ListsUsersByNameMarksTheInactiveAndRefusesTheOwnAccoun
     EXPECT_EQ(prompts.Asked()[0].Text,
               QStringLiteral("Vous ne pouvez pas supprimer le compte avec lequel vous êtes connecté."));
     EXPECT_EQ(Items().size(), 3);
-    EXPECT_EQ(Login(QStringLiteral("ZORA")), QStringLiteral("pw"));
+    EXPECT_TRUE(VerificateurDe(Login(QStringLiteral("ZORA")), QStringLiteral("pw")));
 }
 
 TEST_F(UtilisateursListe, DeletingSelectsTheNextUserOrThePreviousOneAtTheEnd) {
@@ -621,4 +641,129 @@ TEST_F(UtilisateursListe, AddingOpensTheRecordAndSelectsWhatItHandsBack) {
     l()->ListUsersDblClick();
     EXPECT_EQ(ouvert, UtilG("0190eeee-0000-7000-8009-000000000001"));
     EXPECT_EQ(Selection(), QStringLiteral("Anis"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// No password reaches the server's log
+
+namespace {
+
+// The server's own log, read by the server (its file may be closed to this process): the file
+// the log collector writes, or else the one beside the data folder that the test cluster's
+// start script gives the server.
+class TJournalServeur {
+public:
+    TJournalServeur() : FAdmin(VelmorTest::Connection(QStringLiteral("postgres"))) {
+        FChemin = Texte(QStringLiteral(
+            "select coalesce(current_setting('data_directory') || '/' || pg_current_logfile(), "
+            "current_setting('data_directory') || '/../server.log')"));
+        FDebut = Taille();
+    }
+    bool Lisible() { return Taille() >= 0; }
+    const QString &Chemin() const { return FChemin; }
+    // What the server wrote since this object was made.
+    QString Depuis() {
+        auto q = TKvPgSql::CreateRead(FAdmin.get(),
+                                      QStringLiteral("select convert_from(pg_read_binary_file(:f, :o, "
+                                                     "(pg_stat_file(:f)).size - :o), 'UTF8')"));
+        q->ParamByName(QStringLiteral("f"))->SetAsString(FChemin);
+        q->ParamByName(QStringLiteral("o"))->SetAsInt64(FDebut);
+        q->Execute();
+        return q->AsString(0);
+    }
+
+private:
+    QString Texte(const QString &ASql) {
+        auto q = TKvPgSql::CreateRead(FAdmin.get(), ASql);
+        q->Execute();
+        return q->AsString(0);
+    }
+    qint64 Taille() {
+        auto q = TKvPgSql::CreateRead(FAdmin.get(),
+                                      QStringLiteral("select coalesce((pg_stat_file(:f, true)).size, -1)"));
+        q->ParamByName(QStringLiteral("f"))->SetAsString(FChemin);
+        q->Execute();
+        return q->AsInt64(0);
+    }
+
+    std::unique_ptr<TKvPgDataBase> FAdmin;
+    QString FChemin;
+    qint64 FDebut = 0;
+};
+
+} // namespace
+
+TEST_F(Utilisateurs, NoPasswordReachesTheServersLogWithEveryStatementLogged) {
+    TJournalServeur journal;
+    ASSERT_TRUE(journal.Lisible()) << "server log not found: " << journal.Chemin().toStdString();
+    // Every statement of every connection to the dossier and the parameter database is logged,
+    // with its parameters: the ones opened from now on, and the two already open.
+    for (const QString &base : {DbName(), gUtilParamDb})
+        VelmorTest::AdminExec(QStringLiteral("postgres"),
+                              QStringLiteral("ALTER DATABASE \"%1\" SET log_statement = 'all'").arg(base));
+    struct TRemise {
+        QStringList bases;
+        ~TRemise() {
+            for (const QString &base : bases)
+                JournaliserEchec(base, [&] {
+                    VelmorTest::AdminExec(
+                        QStringLiteral("postgres"),
+                        QStringLiteral("ALTER DATABASE \"%1\" RESET log_statement").arg(base));
+                });
+        }
+    } remise{{DbName(), gUtilParamDb}};
+    db->ExecuteDirect(QStringLiteral("SET log_statement = 'all'"));
+    session->IBParam()->ExecuteDirect(QStringLiteral("SET log_statement = 'all'"));
+
+    const QString premier = QStringLiteral("Premier-Secret-%1").arg(QCoreApplication::applicationPid());
+    const QString second = QStringLiteral("Second-Secret-%1").arg(QCoreApplication::applicationPid());
+    const QString faux = QStringLiteral("Faux-Secret-%1").arg(QCoreApplication::applicationPid());
+
+    // A user's creation and a change of their password, through the user record.
+    const TGUID id = Cree(UtilNom("JOURNAL"), premier);
+    Ouvrir(id);
+    Taper(f()->passwrd(), second);
+    Taper(f()->CofMotdepasse(), second);
+    ASSERT_TRUE(f()->SauverFiche());
+
+    // A login: a wrong password first, refused with the program's message, then the right one,
+    // and the dossier connection under the user's own role.
+    TSessionScriptee saisie;
+    int essai = 0;
+    saisie.MotDePasse = [&](QString &AUser, QString &APassword) {
+        AUser = UtilNom("JOURNAL");
+        APassword = essai++ == 0 ? faux : second;
+        return true;
+    };
+    {
+        TScriptedPrompts prompts;
+        TLogin login(*session, false);
+        ASSERT_TRUE(login.GetUserPassword());
+        ASSERT_EQ(prompts.Asked().size(), 1);
+        EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Error);
+        EXPECT_EQ(prompts.Asked()[0].Text,
+                  QStringLiteral("Utilisateur ou mot de passe incorrect.\nIl reste 2 essais."));
+    }
+    EXPECT_EQ(session->Motpasse(), second) << "the typed password stays in memory for the connection";
+    TKvPgDataBase dossier;
+    session->Connect(&dossier, session->DossierDbPath(), true);
+    EXPECT_TRUE(dossier.Connected());
+    dossier.ExecuteDirect(QStringLiteral("select count(*) from utilisateurs"));
+
+    // A backup of the dossier.
+    TInfoUserDossierUIHelper helper(*session);
+    const QString fichier =
+        helper.BackupDatabase(UtilChemin(DbName()), FDir.filePath(QStringLiteral("sauve")));
+    EXPECT_TRUE(QFileInfo(fichier).size() > 0);
+
+    const QString texte = journal.Depuis();
+    // The log did get the statements of these steps, parameters included...
+    EXPECT_TRUE(texte.contains(QStringLiteral("from dossiers d join users u"))) << "login not logged";
+    EXPECT_TRUE(texte.contains(QStringLiteral("ALTER ROLE"))) << "role command not logged";
+    EXPECT_TRUE(texte.contains(QStringLiteral("SCRAM-SHA-256$4096:"))) << "verifiers are sent";
+    EXPECT_TRUE(texte.contains(QStringLiteral("COPY public.utilisateurs"))) << "backup not logged";
+    EXPECT_TRUE(texte.contains(UtilNom("JOURNAL"))) << "parameters not logged";
+    // ...and none of the passwords.
+    for (const QString &secret : {premier, second, faux})
+        EXPECT_FALSE(texte.contains(secret)) << secret.toStdString();
 }

@@ -5,6 +5,7 @@
 #include "data/InterfaceSession.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
+#include "data/KvScramVerifier.h"
 #include "data/KvSession.h"
 #include "platform/Registry.h"
 #include "tests/support/Fakes.h"
@@ -98,6 +99,13 @@ protected:
                         QStringLiteral(") r"));
         q.Execute();
         return q.AsString(0);
+    }
+
+    // The stored password of an account, as another connection reads it.
+    static QString Stored(const QString &AUser) {
+        const QString row =
+            Scalar(QStringLiteral("select motdepasse from users where username = '%1'").arg(AUser));
+        return row.mid(1, row.size() - 2); // "(…)"
     }
 
     QTemporaryDir FDir;
@@ -229,13 +237,19 @@ TEST_F(ParamDatabase, LoginAccounts) {
     S->SetUsername(QStringLiteral("MARTIN"));
     S->SetMotpasse(QStringLiteral("mdp-session"));
     const int32_t id = S->SaveParamUserToDataBase(QString(), QStringLiteral("ignoré"));
-    EXPECT_EQ(Scalar(QStringLiteral("select catdossier, username, motdepasse from users")),
-              QStringLiteral("(%1,MARTIN,mdp-session)").arg(d))
+    EXPECT_EQ(Scalar(QStringLiteral("select catdossier, username from users")),
+              QStringLiteral("(%1,MARTIN)").arg(d))
         << "an empty name stands for the session's own name and password";
+    EXPECT_TRUE(TScramVerifier::Check(QStringLiteral("mdp-session"), Stored(QStringLiteral("MARTIN"))))
+        << "the account keeps the password's verifier";
     EXPECT_EQ(S->SaveParamUserToDataBase(QStringLiteral("martin"), QStringLiteral("neuf")), id)
         << "same account";
-    EXPECT_EQ(Scalar(QStringLiteral("select username, motdepasse from users")),
-              QStringLiteral("(martin,neuf)"));
+    EXPECT_EQ(Scalar(QStringLiteral("select username from users")), QStringLiteral("(martin)"));
+    EXPECT_TRUE(TScramVerifier::Check(QStringLiteral("neuf"), Stored(QStringLiteral("martin"))));
+    // A verifier handed back (a record saved without a new password) is kept as it stands.
+    const QString kept = Stored(QStringLiteral("martin"));
+    S->SaveParamUserToDataBase(QStringLiteral("martin"), kept);
+    EXPECT_EQ(Stored(QStringLiteral("martin")), kept);
     EXPECT_EQ(Raised([this] { S->SaveParamUserToDataBase(QStringLiteral("paul"), QString()); }),
               QStringLiteral("Nom utilisateur ou mot de passe incorrect"));
     EXPECT_EQ(Raised([this] { S->DeleteParamUserFromDataBase(QString()); }),
@@ -290,6 +304,56 @@ TEST_F(ParamDatabase, RefusedConnectionIsLoggedWithoutPasswordAndLaterOperations
     EXPECT_FALSE(error.contains(secret)) << error.toStdString();
     EXPECT_TRUE(S->TestConnect(Path(gParamDb), error)) << error.toStdString();
     EXPECT_EQ(error, QString());
+}
+
+TEST_F(ParamDatabase, AnOlderClearPasswordLogsInOnceAndIsThenReplacedByItsVerifier) {
+    // An older parameter database: accounts in clear, the same name in two dossiers.
+    const int32_t a = NewDossier(QStringLiteral("Alpha"), {});
+    const int32_t b = NewDossier(QStringLiteral("Beta"), {});
+    S->IBParam()->ExecuteDirect(QStringLiteral("insert into users (catdossier, username, motdepasse) values "
+                                               "(%1, 'ANCIEN', 'Vieux-1'), (%2, 'ancien', 'Vieux-1'), "
+                                               "(%1, 'AUTRE', 'Vieux-1')")
+                                    .arg(a)
+                                    .arg(b));
+    TKvArrayInteger ids;
+    EXPECT_EQ(S->LocateUserFiles(QStringLiteral("ancien"), QStringLiteral("vieux-1"), ids), 0);
+    EXPECT_EQ(Stored(QStringLiteral("ANCIEN")), QStringLiteral("Vieux-1"))
+        << "a refused login changes nothing";
+
+    EXPECT_EQ(S->LocateUserFiles(QStringLiteral("Ancien"), QStringLiteral("Vieux-1"), ids), 2);
+    EXPECT_EQ(ids, TKvArrayInteger({a, b}));
+    for (const QString &u : {QStringLiteral("ANCIEN"), QStringLiteral("ancien")}) {
+        const QString v = Stored(u);
+        EXPECT_TRUE(TScramVerifier::IsVerifier(v)) << u.toStdString() << ": " << v.toStdString();
+        EXPECT_TRUE(TScramVerifier::Check(QStringLiteral("Vieux-1"), v));
+    }
+    EXPECT_EQ(Stored(QStringLiteral("AUTRE")), QStringLiteral("Vieux-1")) << "another login's account waits";
+    EXPECT_EQ(S->IBParam()->TransactionLevel(), 0);
+
+    // From now on the verifier answers: the same password still opens both, no other does.
+    EXPECT_EQ(S->LocateUserFiles(QStringLiteral("ANCIEN"), QStringLiteral("Vieux-1"), ids), 2);
+    EXPECT_EQ(S->LocateUserFiles(QStringLiteral("ANCIEN"), QStringLiteral("Vieux-2"), ids), 0);
+    EXPECT_EQ(S->LocateUserFiles(QStringLiteral("ANCIEN"), Stored(QStringLiteral("ANCIEN")), ids), 0)
+        << "the verifier read from the table is no password";
+}
+
+TEST_F(ParamDatabase, TheAdministratorPasswordIsCheckedHereAndAnOlderClearOneReplaced) {
+    S->IBParam()->ExecuteDirect(QStringLiteral("insert into sysdbapw (pwd) values ('Racine-7')"));
+    S->loadParamRootPassWord();
+    EXPECT_FALSE(S->VerifierRootPassWord(QStringLiteral("racine-7")));
+    EXPECT_EQ(Scalar(QStringLiteral("select pwd from sysdbapw")), QStringLiteral("(Racine-7)"));
+    EXPECT_TRUE(S->VerifierRootPassWord(QStringLiteral("Racine-7")));
+    const QString row = Scalar(QStringLiteral("select pwd from sysdbapw"));
+    const QString v = row.mid(1, row.size() - 2);
+    EXPECT_TRUE(TScramVerifier::Check(QStringLiteral("Racine-7"), v)) << v.toStdString();
+    EXPECT_EQ(S->RootPassWord(), v);
+
+    S->loadParamRootPassWord();
+    EXPECT_TRUE(S->VerifierRootPassWord(QStringLiteral("Racine-7")));
+    EXPECT_FALSE(S->VerifierRootPassWord(v));
+    S->IBParam()->ExecuteDirect(QStringLiteral("truncate sysdbapw"));
+    S->SetRootPassWord(QString());
+    EXPECT_FALSE(S->VerifierRootPassWord(QString())) << "no administrator password stored matches nothing";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
+#include "data/KvScramVerifier.h"
 #include "data/KvSession.h"
 #include "data/KvSqlScriptThread.h"
 #include "kit/Kv7Progress.h"
@@ -685,9 +686,11 @@ TEST_F(NouveauDossierTest, RegistrationWithoutCurrentDossierGivesOneAdmin) {
     const int32_t id = EnregistrerNouveauDossier(*FSession, QStringLiteral("Neuf"), QStringLiteral("neuf"),
                                                  QStringLiteral("obs"), QDate(2027, 1, 1));
     EXPECT_EQ(FSession->IdDossier(), id);
-    EXPECT_EQ(
-        Scalaire(FParam, QStringLiteral("select string_agg(username || '/' || motdepasse, ',') from users")),
-        QStringLiteral("ADMIN/abcde"));
+    EXPECT_EQ(Scalaire(FParam, QStringLiteral("select string_agg(username, ',') from users")),
+              QStringLiteral("ADMIN"));
+    const QString stocke = Scalaire(FParam, QStringLiteral("select motdepasse from users"));
+    EXPECT_TRUE(TScramVerifier::IsVerifier(stocke)) << "the default password's verifier, not the password";
+    EXPECT_TRUE(TScramVerifier::Check(QStringLiteral("abcde"), stocke));
     EXPECT_EQ(Scalaire(FParam,
                        QStringLiteral("select dbname || '/' || debexercice || '/' || dbport from dossiers")),
               QStringLiteral("neuf/2027-01-01/%1").arg(Serveur().port));
@@ -723,6 +726,14 @@ TEST_F(NouveauDossierTest, TheCurrentDossiersUsersComeAlong) {
         EnregistrerNouveauDossier(*FSession, QStringLiteral("Suivant"), cible, QString(), QDate());
     EXPECT_EQ(FSession->IdDossier(), 5) << "the current dossier stays";
     EXPECT_EQ(Compte(QStringLiteral("select count(*) from users where catdossier = %1").arg(id)), 3);
+    // The clear passwords of the older rows reach the new dossier as their verifiers.
+    for (const char *u : {"a", "b", "c"}) {
+        const QString stocke = Scalaire(FParam, QStringLiteral("select motdepasse from users where "
+                                                               "catdossier = %1 and username = '%2%3'")
+                                                    .arg(id)
+                                                    .arg(Prefixe(), QLatin1String(u)));
+        EXPECT_TRUE(TScramVerifier::Check(QStringLiteral("p") + QLatin1String(u), stocke)) << u;
+    }
 }
 
 // The program's own progress window: shown while the script runs, its "Annuler" stops the run,
