@@ -9,8 +9,8 @@
 //
 // Passwords never travel as clear text inside SQL: the client turns them into a SCRAM verifier
 // first, and a password argument may already be one (the parameter database keeps verifiers),
-// which the role takes as it stands. Names are quoted by the server's rules. Tools run as child processes get an argument
-// list, never a command line.
+// which the role takes as it stands. Names are quoted by the server's rules. Tools run as child
+// processes get an argument list, never a command line.
 
 #include "platform/Guid.h"
 

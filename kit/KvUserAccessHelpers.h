@@ -98,8 +98,10 @@ void CouperFinMiseAJour(QStringList &ALines);
 std::unique_ptr<ISuiviScriptFenetre> CreerSuiviScriptFenetre(int ATotal);
 
 // ---- new dossiers
-// The password of a new dossier's ADMIN: the user's, else the administrator's, else the
-// installation's default; raises when none is known (there is no built-in one).
+// The password of a new dossier's ADMIN: the user's, else the administrator's (its verifier, as
+// the parameter database keeps it, which a role and a login row take as they stand), else the
+// installation's default; raises when none is known (there is no built-in one). Given to roles
+// and login rows only, never to a connection.
 QString MotDePasseAdmin(TInfoUserDossier &ASession);
 // The server where a new dossier's database goes: the current dossier's, else the parameter
 // database's, else this computer on port 5432.
