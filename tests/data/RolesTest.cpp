@@ -4,6 +4,7 @@
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "data/KvRoles.h"
+#include "data/KvScramVerifier.h"
 #include "data/KvSession.h"
 #include "platform/Exception.h"
 #include "platform/Registry.h"
@@ -338,17 +339,28 @@ TEST_F(RolesTest, AligningPasswordsUsesTheDossiersServer) {
     QString why;
     VelmorTest::Server(p, why);
     const QString name = Prefixe() + QStringLiteral("aligne");
+    const QString verifie = Prefixe() + QStringLiteral("verifie");
     Utilisateur(name);
-    VelmorTest::AdminExec(param, QStringLiteral("INSERT INTO dossiers VALUES (7, 'D', '%1', 'LOCALHOST', %2);"
-                                                "INSERT INTO users (catdossier, username, motdepasse) VALUES "
-                                                "(7, '%3', 'aligné'), (7, '%4', 'x'), (8, 'autre', 'y')")
-                                     .arg(DbName())
-                                     .arg(p.port)
-                                     .arg(name, Prefixe() + QStringLiteral("sans_ligne")));
+    Utilisateur(verifie);
+    // An older row in clear, and a row as the parameter database keeps them now: a verifier.
+    const QString verificateur = TScramVerifier::Make(QStringLiteral("Vérifié-1"));
+    VelmorTest::AdminExec(param,
+                          QStringLiteral("INSERT INTO dossiers VALUES (7, 'D', '%1', 'LOCALHOST', %2);"
+                                         "INSERT INTO users (catdossier, username, motdepasse) VALUES "
+                                         "(7, '%3', 'aligné'), (7, '%4', 'x'), (8, 'autre', 'y'), "
+                                         "(7, '%5', '%6')")
+                              .arg(DbName())
+                              .arg(p.port)
+                              .arg(name, Prefixe() + QStringLiteral("sans_ligne"), verifie, verificateur));
     FSession->SetParamDbPath(Chemin(param));
     ASSERT_TRUE(FSession->IBParam()->Connected());
     AjusterLesMotdePasseDesUtilisateurs(*FSession, 7);
     EXPECT_EQ(EssaiConnexion(DbName(), name, QStringLiteral("aligné")), QStringLiteral("ok"));
+    EXPECT_EQ(EssaiConnexion(DbName(), verifie, QStringLiteral("Vérifié-1")), QStringLiteral("ok"));
+    EXPECT_EQ(Scalaire(QStringLiteral("postgres"),
+                       QStringLiteral("select rolpassword from pg_authid where rolname = '%1'").arg(verifie)),
+              verificateur)
+        << "the role takes the stored verifier as it stands";
     EXPECT_FALSE(RoleExiste(Prefixe() + QStringLiteral("sans_ligne")));
     AjusterLesMotdePasseDesUtilisateurs(*FSession, 99); // no rows: nothing happens
     FSession->IBParam()->SetConnected(false);
