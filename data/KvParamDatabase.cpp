@@ -160,8 +160,9 @@ int32_t TInfoUserDossier::LocateUserFiles(const QString &AuserName, const QStrin
     }
     // An account of an older parameter database keeps its password in clear until its first
     // successful login, which replaces it by its verifier. The login does not depend on it: a
-    // failure is logged and the next login tries again.
-    if (!enClair.empty())
+    // failure is logged and the next login tries again. Inside a caller's transaction it waits
+    // for the next login, so that a failure here cannot end the caller's work.
+    if (!enClair.empty() && FIBParam->TransactionLevel() == 0)
         JournaliserEchec(QStringLiteral("Remplacement des mots de passe en clair"), [&] {
             TKvPgTransaction tr(*FIBParam);
             auto u = TKvPgSql::CreateWrite(FIBParam.get(),
@@ -181,7 +182,8 @@ int32_t TInfoUserDossier::LocateUserFiles(const QString &AuserName, const QStrin
 bool TInfoUserDossier::VerifierRootPassWord(const QString &APassword) {
     if (!TScramVerifier::Matches(APassword, FRootPassWord))
         return false;
-    if (!TScramVerifier::IsVerifier(FRootPassWord) && FIBParam->Connected()) {
+    if (!TScramVerifier::IsVerifier(FRootPassWord) && FIBParam->Connected() &&
+        FIBParam->TransactionLevel() == 0) {
         // The administrator password of an older parameter database, in clear: replaced by its
         // verifier at this first successful login (a failure is logged, the login stands).
         JournaliserEchec(QStringLiteral("Remplacement du mot de passe ADMIN en clair"), [&] {
