@@ -17,6 +17,7 @@
 #include "platform/Guid.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
+#include "platform/report/ReportEngine.h"
 #include "platform/report/ReportOutputs.h"
 #include "tests/support/PgDossierTest.h"
 
@@ -222,6 +223,26 @@ TEST_F(RapportMoteur, TheOpenDesignerRefusesRunsAndOtherModels) {
         QStringLiteral("Le concepteur d'états est déjà ouvert : fermez-le avant d'éditer un autre rapport."));
     EXPECT_TRUE(Apercus.empty());
     EXPECT_EQ(moteur.Courant()->Id, ModeleA) << "the model designed stays loaded";
+}
+
+// The designer and the preview of a model print the session's variables as a run does: the
+// delivered models name the dossier in their titles.
+TEST_F(RapportMoteur, TheDesignerAndThePreviewKnowTheSessionsVariables) {
+    Stocker(ModeleA, RapportTexte(QStringLiteral("[<NUMRAP>]|[<UTILISATEUR>]|[<DOSSIER>]|[<REMARQUE>]")));
+    moteur.Apercu(ModeleA);
+    ASSERT_EQ(Apercus.size(), 1u);
+    EXPECT_TRUE(Csv(Apercus[0]).startsWith(QStringLiteral("T-1|"))) << Csv(Apercus[0]).toStdString();
+    EXPECT_TRUE(Csv(Apercus[0]).contains(QStringLiteral("|ancienne"))) << Csv(Apercus[0]).toStdString();
+
+    moteur.ConcevoirRapport(ModeleA);
+    ASSERT_TRUE(moteur.ConcepteurOuvert());
+    for (const char *nom : {"DOSSIER", "UTILISATEUR", "NUMRAP"})
+        EXPECT_TRUE(moteur.Report().HasVariable(QString::fromLatin1(nom))) << nom;
+    EXPECT_EQ(moteur.Report().Variable(QStringLiteral("NUMRAP")), QStringLiteral("T-1"));
+    // The designer's own preview prepares the report it shows: every variable it names is known.
+    TRptEngine e(moteur.Report());
+    EXPECT_NO_THROW(e.PrepareReport());
+    EXPECT_TRUE(QString::fromUtf8(RptCsvBytes(e.Prepared())).startsWith(QStringLiteral("T-1|")));
 }
 
 TEST_F(RapportMoteur, TheDesignerSavesIntoTheModelOrUnderAnotherName) {
