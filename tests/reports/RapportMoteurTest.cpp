@@ -26,6 +26,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -305,6 +306,28 @@ TEST_F(RapportMoteur, TheDesignerSavesIntoTheModelOrUnderAnotherName) {
     EXPECT_GE(c.Structure()->topLevelItem(0)->childCount(), 1);
     EXPECT_TRUE(c.Source()->toPlainText().contains(QStringLiteral("Ailleurs")));
     EXPECT_TRUE(prompts.Unexpected().isEmpty());
+}
+
+// The property list names the properties in French; a value typed in the list reaches the
+// property the report file knows.
+TEST_F(RapportMoteur, TheDesignersPropertiesReadInFrench) {
+    Stocker(ModeleA, RapportTexte(QStringLiteral("A")));
+    moteur.ConcevoirRapport(ModeleA);
+    TKvRptConcepteur &c = *moteur.Concepteur();
+    c.Selectionner(nullptr);
+    QTableWidget *t = c.Proprietes();
+    QStringList libelles;
+    int deuxPasses = -1;
+    for (int i = 0; i < t->rowCount(); ++i) {
+        libelles << t->item(i, 0)->text();
+        if (t->item(i, 0)->text() == QStringLiteral("Deux passes"))
+            deuxPasses = i;
+    }
+    EXPECT_EQ(libelles, (QStringList{QStringLiteral("Nom"), QStringLiteral("Description"),
+                                     QStringLiteral("Deux passes"), QStringLiteral("Fichier")}));
+    ASSERT_GE(deuxPasses, 0);
+    t->item(deuxPasses, 1)->setText(QStringLiteral("1"));
+    EXPECT_TRUE(moteur.Report().TwoPasses);
 }
 
 TEST_F(RapportMoteur, AFailingSaveKeepsTheDesignerOpenWithAnError) {
