@@ -273,7 +273,8 @@ void TFokv7ImportationCsvGrid::Parametres() {
 }
 
 void TFokv7ImportationCsvGrid::Executer() {
-    classeur->OutPutData();
+    const Tkv7SpreadSheetTableView::TBilan bilan = classeur->OutPutData();
+    Prompts::ShowInformation(Tkv7SpreadSheetTableView::TexteBilan(bilan));
 }
 
 void TFokv7ImportationCsvGrid::Nouveau() {

@@ -644,11 +644,12 @@ int Tkv7ImporterCsv::ExecuterEnCadre(const std::vector<int> &AChamps,
         InitialiseOutPut();
         complet = ACorps(succes);
     } catch (const std::exception &) {
+        // The row's own error is what the user must read: a failure to end the transaction it
+        // broke only follows from it, and goes to the log.
         try {
             DeActivateTransaction(true);
-        } catch (...) {
-            fin();
-            throw;
+        } catch (const std::exception &suite) {
+            ErrorSink::Journaliser(suite, QStringLiteral("Fin de la transaction d'une importation en échec"));
         }
         fin();
         throw;

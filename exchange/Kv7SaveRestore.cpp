@@ -816,6 +816,7 @@ void TSaveRestore::FillFile(bool ACategories) {
         if (n % 50 == 0)
             RowProgress(XTable, n);
         ++n;
+        ++FLignesExportees;
         if (flgStop)
             break;
         q->Next();
@@ -1031,6 +1032,7 @@ void TSaveRestore::FillDetail(const QString &AArg) {
             RowProgress(XTable, n);
         ++n;
         WriteLine(QString());
+        ++FLignesExportees;
     }
     finish();
 }

@@ -68,6 +68,8 @@ public:
     // Runs the export or the reception; true for a reception whose error list holds more than its
     // first line.
     bool Execute();
+    // The master rows the export wrote so far, over every table of the script.
+    qint64 LignesExportees() const { return FLignesExportees; }
 
     // Parameters and constants by name (upper case): the value, empty when absent; setting keeps
     // a value already there.
@@ -180,6 +182,7 @@ private:
     bool FErrorListGiven = false;
     bool FlgScript = false;
     QChar fSeparateur = u';';
+    qint64 FLignesExportees = 0;
     bool flgStop = false;
     bool flgErreur = false;
     bool FCommitStrict = false;

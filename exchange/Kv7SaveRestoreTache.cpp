@@ -22,6 +22,7 @@ public:
                       bool &AStop) { ANotify(ACur, AMax, ALine, ACode.toString(), AStop); });
     }
     void Execute() override { FEngine->Execute(); }
+    qint64 LignesExportees() const override { return FEngine->LignesExportees(); }
 
 private:
     std::unique_ptr<TSaveRestore> FEngine;

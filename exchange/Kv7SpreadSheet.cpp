@@ -1,5 +1,7 @@
 #include "exchange/Kv7SpreadSheet.h"
 
+#include "data/KvPgErreurUtilisateur.h"
+
 #include "exchange/Kv7ImporterCsv.h"
 #include "kit/Kv7Progress.h"
 #include "platform/ErrorSink.h"
@@ -872,7 +874,8 @@ void Tkv7SpreadSheetTableView::EffacerSelection() {
 
 // --- The run
 
-void Tkv7SpreadSheetTableView::OutPutData() {
+Tkv7SpreadSheetTableView::TBilan Tkv7SpreadSheetTableView::OutPutData() {
+    TBilan bilan;
     Tkv7ImporterCsv *imp = ImporterCsv();
     if (FHeaders.Count() == 0 || !imp)
         throw Exception(FeuilleAucuneDonnee());
@@ -906,6 +909,8 @@ void Tkv7SpreadSheetTableView::OutPutData() {
         }
     } finExecution{this};
 
+    // The verdict each row ends with, over every pass: a row is refused when one request refused it.
+    std::vector<int> verdicts(size_t(std::max(0, nbLignes)), -1);
     imp->ExecuterEnCadre(champs, [&](int &succes) {
         for (TUpdateKInd passe : {Upd_InsUpd, Upd_Update, Upd_Insert, Upd_Proc}) {
             for (int q = 0; q < imp->Requettes().Count(); ++q) {
@@ -935,13 +940,35 @@ void Tkv7SpreadSheetTableView::OutPutData() {
                 for (int k = 0; k < nbLignes; ++k) {
                     const int r = zone.top() + k;
                     const TWbCell *tete = FSheet->Cell(r, premiere);
-                    if (FeuilleCelluleExiste(tete) &&
-                        !tete->Text.contains(QLatin1String("CATEGORIE="), Qt::CaseInsensitive)) {
+                    if (!FeuilleCelluleExiste(tete)) {
+                        // Passed over, as the mapping says; the summary names it when the row
+                        // holds anything.
+                        bool garnie = false;
+                        for (int col : colonnes) {
+                            const TWbCell *c = FSheet->Cell(r, col);
+                            garnie = garnie || (FeuilleCelluleExiste(c) && !c->Text.trimmed().isEmpty());
+                        }
+                        if (garnie && !bilan.Ignorees.contains(r + 1))
+                            bilan.Ignorees << r + 1;
+                    } else if (!tete->Text.contains(QLatin1String("CATEGORIE="), Qt::CaseInsensitive)) {
                         for (size_t h = 0; h < champs.size(); ++h) {
                             const TWbCell *c = FSheet->Cell(r, colonnes[h]);
                             imp->SetParamSqlCol(champs[h], c ? c->Value : QVariant());
                         }
-                        const int res = imp->Executer(req);
+                        int res = 0;
+                        try {
+                            res = imp->Executer(req);
+                        } catch (const std::exception &e) {
+                            // The row the server refused is named, and its cell of results says why.
+                            const QString raison = MessageUtilisateur(e);
+                            if (FColResultat >= 0 && FeuilleCelluleExiste(FSheet->Cell(r, FColResultat))) {
+                                TWbCell &cell = FSheet->CellRef(r, FColResultat);
+                                cell.Value = cell.Text = QStringLiteral("Echec : ") + raison;
+                            }
+                            throw Exception(QStringLiteral("Ligne %1 : %2").arg(r + 1).arg(raison));
+                        }
+                        int &verdict = verdicts[size_t(k)];
+                        verdict = verdict == 0 ? 0 : (res == 0 ? 0 : 1);
                         if (FColResultat >= 0 && FeuilleCelluleExiste(FSheet->Cell(r, FColResultat))) {
                             TWbCell &cell = FSheet->CellRef(r, FColResultat);
                             const QString verdict = res == 1  ? QStringLiteral("Ok")
@@ -959,13 +986,40 @@ void Tkv7SpreadSheetTableView::OutPutData() {
                     if (OnLigneTraitee)
                         OnLigneTraitee(progres);
                     // "Annuler" stops the run after this row; nothing of it is kept.
-                    if (progres.Canceled())
+                    if (progres.Canceled()) {
+                        bilan.Annulee = true;
                         return false;
+                    }
                 }
             }
         }
         return true;
     });
+    for (int v : verdicts) {
+        if (v == 1)
+            ++bilan.Importees;
+        else if (v == 0)
+            ++bilan.Echecs;
+    }
+    return bilan;
+}
+
+QString Tkv7SpreadSheetTableView::TexteBilan(const TBilan &ABilan) {
+    if (ABilan.Annulee)
+        return QStringLiteral("Importation annulée : aucune ligne n'a été enregistrée.");
+    QString t = QStringLiteral("Importation terminée : %1 ligne(s) importée(s)").arg(ABilan.Importees);
+    if (ABilan.Echecs > 0)
+        t += QStringLiteral(", %1 ligne(s) non importée(s) (verdict « Echec »)").arg(ABilan.Echecs);
+    t += QLatin1Char('.');
+    if (!ABilan.Ignorees.isEmpty()) {
+        QStringList lignes;
+        for (int l : ABilan.Ignorees)
+            lignes << QString::number(l);
+        t += QStringLiteral("\n%1 ligne(s) ignorée(s), leur première colonne associée étant vide : %2.")
+                 .arg(ABilan.Ignorees.size())
+                 .arg(lignes.join(QStringLiteral(", ")));
+    }
+    return t;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1078,11 +1132,11 @@ void Tkv7SpreadSheet::SetZoom(int APercent) {
     FZoom = APercent;
 }
 
-void Tkv7SpreadSheet::OutPutData() {
+Tkv7SpreadSheetTableView::TBilan Tkv7SpreadSheet::OutPutData() {
     Tkv7SpreadSheetTableView *v = ActiveSheet();
     if (!v)
         throw Exception(FeuilleAucuneDonnee());
-    v->OutPutData();
+    return v->OutPutData();
 }
 
 QString Tkv7SpreadSheet::FiltreOuvrir() {

@@ -5,6 +5,7 @@
 // shows its field's title there and its data cells are coloured by role, and a results column
 // receives one verdict per row. OutPutData writes the rows through the importer.
 
+#include <QtCore/QList>
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <QtGui/QColor>
@@ -112,8 +113,19 @@ public:
     enum class TMarque { EnTete, Localisation, Champ, Resultat };
     static int StyleMarque(TWorkbook &ABook, TMarque AMarque);
 
-    // The import run.
-    void OutPutData();
+    // What a run did, for the summary the window shows: the rows written, those refused by a
+    // request (verdict "Echec"), and the sheet rows (numbered from 1) passed over because their
+    // first mapped cell is missing.
+    struct TBilan {
+        int Importees = 0;
+        int Echecs = 0;
+        QList<int> Ignorees;
+        bool Annulee = false; // "Annuler": nothing was kept
+    };
+    // The sentence that sums a run up for the user.
+    static QString TexteBilan(const TBilan &ABilan);
+    // The import run. A row the server refuses stops it with that row's error, naming the row.
+    TBilan OutPutData();
     bool EnExecution() const { return FEnExecution; }
     // After each row of a run, with its progress window (tests press "Annuler" there).
     std::function<void(TFormProgress &)> OnLigneTraitee;
@@ -192,7 +204,7 @@ public:
     void SetZoom(int APercent);
 
     // Runs the import of the active sheet.
-    void OutPutData();
+    Tkv7SpreadSheetTableView::TBilan OutPutData();
     // Told when a run starts (true) and ends (false), so that the window disables its commands.
     std::function<void(bool AEnCours)> OnExecution;
 

@@ -11,6 +11,7 @@
 #include "platform/report/ReportModel.h"
 
 #include <QtCore/QEventLoop>
+#include <QtCore/QHash>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -253,7 +254,7 @@ TKvRptConcepteur::TKvRptConcepteur(QWidget *AOwner) : QMainWindow(AOwner) {
         if (FRemplissage > 0 || AItem->column() != 1)
             return;
         try {
-            SetPropriete(FProps->item(AItem->row(), 0)->text(), AItem->text());
+            SetPropriete(FProps->item(AItem->row(), 0)->data(Qt::UserRole).toString(), AItem->text());
         } catch (const std::exception &e) {
             Prompts::ShowError(MessageException(e));
             RemplirProprietes();
@@ -272,7 +273,7 @@ TKvRptConcepteur::TKvRptConcepteur(QWidget *AOwner) : QMainWindow(AOwner) {
     FScript = new Tkv7SynEdit(FOnglets);
     FOnglets->addTab(FScript, QStringLiteral("Script du rapport"));
     FEvenement = new Tkv7SynEdit(FOnglets);
-    FOnglets->addTab(FEvenement, QStringLiteral("Évènement OnBeforePrint"));
+    FOnglets->addTab(FEvenement, QStringLiteral("Évènement avant impression"));
 
     auto *requete = new QSplitter(Qt::Horizontal, FOnglets);
     auto *gauche = new QSplitter(Qt::Vertical, requete);
@@ -577,6 +578,69 @@ void TKvRptConcepteur::RemplirArbre() {
     Selectionner(FSelection);
 }
 
+namespace {
+// The caption of a property in the property list: the report file keeps its own names, the
+// user reads French ones. A name of no known property is shown as it stands.
+QString LibelleProprieteConcepteur(const QString &ANom) {
+    static const QHash<QString, QString> libelles = {{"Name", "Nom"},
+                                                     {"Description", "Description"},
+                                                     {"TwoPasses", "Deux passes"},
+                                                     {"FileName", "Fichier"},
+                                                     {"Left", "Gauche"},
+                                                     {"Top", "Haut"},
+                                                     {"Width", "Largeur"},
+                                                     {"Height", "Hauteur"},
+                                                     {"Text", "Texte"},
+                                                     {"DataSet", "Jeu de données"},
+                                                     {"DataField", "Champ"},
+                                                     {"DisplayFormat", "Format d'affichage"},
+                                                     {"FontName", "Police"},
+                                                     {"FontSize", "Taille de police"},
+                                                     {"FontColor", "Couleur du texte"},
+                                                     {"Bold", "Gras"},
+                                                     {"Italic", "Italique"},
+                                                     {"HAlign", "Alignement horizontal"},
+                                                     {"VAlign", "Alignement vertical"},
+                                                     {"WordWrap", "Retour à la ligne"},
+                                                     {"Frame", "Cadre"},
+                                                     {"FrameColor", "Couleur du cadre"},
+                                                     {"FrameWidth", "Épaisseur du cadre"},
+                                                     {"Fill", "Remplissage"},
+                                                     {"Color", "Couleur"},
+                                                     {"Visible", "Visible"},
+                                                     {"Stretch", "Étirement"},
+                                                     {"HideZeros", "Masquer les zéros"},
+                                                     {"Condition", "Condition"},
+                                                     {"StartNewPage", "Nouvelle page"},
+                                                     {"PaperWidth", "Largeur du papier"},
+                                                     {"PaperHeight", "Hauteur du papier"},
+                                                     {"LeftMargin", "Marge gauche"},
+                                                     {"RightMargin", "Marge droite"},
+                                                     {"TopMargin", "Marge haute"},
+                                                     {"BottomMargin", "Marge basse"},
+                                                     {"Columns", "Colonnes"},
+                                                     {"ColumnWidth", "Largeur de colonne"},
+                                                     {"ColumnPositions", "Positions des colonnes"},
+                                                     {"EndlessHeight", "Hauteur illimitée"},
+                                                     {"Duplex", "Recto verso"},
+                                                     {"Bin", "Bac"},
+                                                     {"BinOtherPages", "Bac des autres pages"},
+                                                     {"Image", "Image"},
+                                                     {"Expression", "Expression"},
+                                                     {"DataType", "Type de données"},
+                                                     {"KeyFieldName", "Champ clé"},
+                                                     {"Params", "Paramètres"},
+                                                     {"Database", "Base de données"},
+                                                     {"DatabaseName", "Nom de la base"},
+                                                     {"Host", "Serveur"},
+                                                     {"Port", "Port"},
+                                                     {"UserName", "Utilisateur"},
+                                                     {"Password", "Mot de passe"},
+                                                     {"Connexion", "Connexion"}};
+    return libelles.value(ANom, ANom);
+}
+} // namespace
+
 void TKvRptConcepteur::RemplirProprietes() {
     ++FRemplissage;
     QList<QPair<QString, QString>> lignes;
@@ -610,7 +674,8 @@ void TKvRptConcepteur::RemplirProprietes() {
     }
     FProps->setRowCount(int(lignes.size()));
     for (int i = 0; i < lignes.size(); ++i) {
-        auto *nom = new QTableWidgetItem(lignes[i].first);
+        auto *nom = new QTableWidgetItem(LibelleProprieteConcepteur(lignes[i].first));
+        nom->setData(Qt::UserRole, lignes[i].first);
         nom->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         FProps->setItem(i, 0, nom);
         auto *val = new QTableWidgetItem(lignes[i].second);

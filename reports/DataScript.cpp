@@ -73,12 +73,20 @@ TDataScriptSql ConstruireSqlFamille(const TDataScriptFamille &AFam, const QStrin
              : QStringLiteral("WHERE upper(PARAM) <> '%1' ").arg(AExclureHistorique)) +
         QStringLiteral("ORDER BY upper(PARAM), DATEMODIF DESC");
     s.Titres = QStringLiteral("SELECT DISTINCT TITRE FROM %1 ORDER BY TITRE").arg(t);
-    s.NumCle = QStringLiteral(
-                   "SELECT fn_format_code(COALESCE(NULLIF(TRIM(c.FMTCLE), ''), '%1'), "
-                   "(COALESCE((SELECT MAX(NULLIF(regexp_replace(%2.CLE, '\\D', '', 'g'), '')::int8) "
-                   "FROM %3 %2 WHERE %2.codeclass_id = c.id), 0) + 1)::int, '', CURRENT_TIMESTAMP) AS CLE "
-                   "FROM CATCLASSE c WHERE c.id = :class")
-                   .arg(QString::fromLatin1(AFam.FmtDefaut), a, t);
+    // The class numbers its keys from the digits of its own keys; a key that another class of the
+    // family already holds is passed over, since a key names one model of the family.
+    s.NumCle =
+        QStringLiteral(
+            "SELECT coalesce(k.CLE, fn_format_code(d.fmt, d.n::int, '', CURRENT_TIMESTAMP)) AS CLE "
+            "FROM CATCLASSE c "
+            "CROSS JOIN LATERAL (SELECT COALESCE(NULLIF(TRIM(c.FMTCLE), ''), '%1') AS fmt, "
+            "COALESCE((SELECT MAX(NULLIF(regexp_replace(%2.CLE, '\\D', '', 'g'), '')::int8) "
+            "FROM %3 %2 WHERE %2.codeclass_id = c.id), 0) + 1 AS n) d "
+            "LEFT JOIN LATERAL (SELECT l.CLE FROM (SELECT i, fn_format_code(d.fmt, (d.n + i)::int, '', "
+            "CURRENT_TIMESTAMP) AS CLE FROM generate_series(0, 999) i) l "
+            "WHERE NOT EXISTS (SELECT 1 FROM %3 x WHERE x.CLE = l.CLE) ORDER BY l.i LIMIT 1) k ON true "
+            "WHERE c.id = :class")
+            .arg(QString::fromLatin1(AFam.FmtDefaut), a, t);
     s.CleExiste = QStringLiteral("SELECT 1 FROM %1 WHERE CLE = :cle AND id IS DISTINCT FROM :id").arg(t);
     const QString colModele = AModele ? QStringLiteral(", codemodel_id") : QString();
     const QString valModele = AModele ? QStringLiteral(", :model") : QString();

@@ -90,6 +90,8 @@ void TRapportMoteur::ConcevoirRapport(const TGUID &AId) {
         FReport.Clear();
         FReport.FileName = FCourant->Fichier;
     }
+    // The designer's preview runs the report as a run does: the session's variables first.
+    VariablesSession();
     FCourant->AppliquerValeursParDefaut(FReport);
     OuvrirDesigner();
 }
@@ -136,6 +138,7 @@ void TRapportMoteur::Apercu(const TGUID &AId) {
         return;
     }
     ChargerOuRefuser(AId);
+    VariablesSession();
     FCourant->AppliquerValeursParDefaut(FReport);
     Preparer(true);
     Montrer();

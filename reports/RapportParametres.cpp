@@ -453,7 +453,17 @@ void TRapportParametres::AppliquerAuRapport(TRptReport &AReport) const {
     }
     for (int i = 0; i < Count(); ++i) {
         const TParamSaisi &p = FParams[size_t(i)];
-        AReport.SetVariable(p.Name, GetValStr(i));
+        // The report prints its variables as they stand: a date is written the way the user reads
+        // dates (regional short date, the time when not midnight); the report's date parameters
+        // read that form back.
+        if (p.Cat && p.Cat->typeProc == TP_StdDate && !EstVide(p.Value)) {
+            const TDateTime d = p.Value.typeId() == QMetaType::QDateTime
+                                    ? DateTime::FromQDateTime(p.Value.toDateTime())
+                                    : p.Value.toDouble();
+            AReport.SetVariable(p.Name, PgText::DateTimeToStr(d));
+        } else {
+            AReport.SetVariable(p.Name, GetValStr(i));
+        }
         if (p.TitreParam.isEmpty())
             continue;
         const QString actuel = AReport.Variable(p.TitreParam);

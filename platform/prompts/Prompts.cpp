@@ -1,6 +1,8 @@
 #include "platform/prompts/Prompts.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
@@ -9,6 +11,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <memory>
 
 namespace {
 
@@ -121,7 +124,23 @@ TPromptResult ShowBox(const TPromptRequest &r) {
         box.setWindowTitle(QStringLiteral("Information"));
         break;
     }
-    box.setText(r.Text);
+    QString phrase, details;
+    Prompts::SeparerDetails(r.Text, phrase, details);
+    box.setText(phrase);
+    if (!details.isEmpty()) {
+        // The technical part stays at hand without pushing the buttons off the screen.
+        box.setDetailedText(details);
+        for (QAbstractButton *b : box.buttons())
+            if (box.buttonRole(b) == QMessageBox::ActionRole) {
+                b->setText(QStringLiteral("Détails"));
+                // After the box's own handler, which writes its label on every click.
+                auto ouvert = std::make_shared<bool>(false);
+                QObject::connect(b, &QAbstractButton::clicked, b, [b, ouvert] {
+                    *ouvert = !*ouvert;
+                    b->setText(*ouvert ? QStringLiteral("Masquer les détails") : QStringLiteral("Détails"));
+                });
+            }
+    }
     struct B {
         int flag;
         QMessageBox::StandardButton std;
@@ -161,6 +180,31 @@ TPromptResult Ask(TPromptKind AKind, const QString &AText, int AButtons) {
 TPromptResult Confirm(const QString &AText, int AButtons) {
     return Ask(TPromptKind::Confirmation, AText, AButtons);
 }
+void SeparerDetails(const QString &ATexte, QString &APhrase, QString &ADetails) {
+    constexpr int LignesMax = 8;
+    constexpr int LongueurMax = 600;
+    const QString texte = QString(ATexte).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QStringList lignes = texte.split(QLatin1Char('\n'));
+    // Where the server's error goes on with what only the log needs.
+    static const QRegularExpression technique(
+        QStringLiteral(
+            "^\\s*((DETAIL|DÉTAIL|HINT|ASTUCE|CONTEXT|CONTEXTE|QUERY|REQUÊTE|STATEMENT|INSTRUCTION|"
+            "LINE \\d+|LIGNE \\d+)\\s*:|PL/pgSQL function|fonction PL/pgSQL|SQL statement|"
+            "instruction SQL|Requête\\s*:)"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    int fin = 0;
+    while (fin < lignes.size() && fin < LignesMax && !technique.match(lignes[fin]).hasMatch())
+        ++fin;
+    QString phrase = lignes.mid(0, fin).join(QLatin1Char('\n')).trimmed();
+    const bool coupe = fin < lignes.size() || phrase.size() > LongueurMax;
+    if (phrase.size() > LongueurMax)
+        phrase = phrase.left(LongueurMax).trimmed() + QStringLiteral("…");
+    if (phrase.isEmpty())
+        phrase = texte.trimmed().left(LongueurMax);
+    APhrase = coupe ? phrase : ATexte.trimmed();
+    ADetails = coupe ? texte.trimmed() : QString();
+}
+
 void ShowError(const QString &AText) {
     Ask(TPromptKind::Error, AText, pbOK);
 }

@@ -66,6 +66,12 @@ bool ChoisirFichiersOuvrir(const QString &ACaption, const QString &AFiltre, QStr
 
 // Replaces the way questions are shown; an empty handler restores the message boxes.
 void SetHandler(TPromptHandler AHandler);
+
+// What a box shows of a long message: its first sentences (the server's error up to its DETAIL,
+// CONTEXT or statement lines, at most a few lines) in APhrase, and the whole text in ADetails,
+// which the box keeps behind its "Détails" button. A short message is its own phrase, with no
+// details.
+void SeparerDetails(const QString &ATexte, QString &APhrase, QString &ADetails);
 } // namespace Prompts
 
 // A script of answers for tests: while it lives, each question takes the next answer. A

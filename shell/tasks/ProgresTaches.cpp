@@ -326,8 +326,10 @@ void TShowProgressThreadEchange::TimerProgress() {
 }
 
 void TShowProgressThreadEchange::ReadThreadResult(TKvThread *AThread) {
-    if (auto *t = dynamic_cast<TKvThreadEchange *>(AThread))
+    if (auto *t = dynamic_cast<TKvThreadEchange *>(AThread)) {
         FErrFileName = t->ErrFileName();
+        FAvertissements = t->Avertissements();
+    }
 }
 
 void TShowProgressThreadEchange::DoFinish() {
@@ -337,6 +339,8 @@ void TShowProgressThreadEchange::DoFinish() {
             ouvrir(FErrFileName);
     if (FValidateWhenFinishProc)
         FValidateWhenFinishProc(FSuccess);
+    if (!FAvertissements.isEmpty())
+        Prompts::ShowWarning(FAvertissements.join(QStringLiteral("\n")));
 }
 
 bool TShowProgressThreadExpData::Lancer(const std::vector<TExportTache> &ATaches, TNotifyThreadDone AFin) {

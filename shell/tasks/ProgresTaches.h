@@ -161,6 +161,7 @@ protected:
     void DoFinish() override;
     TNotifyThreadDone FValidateWhenFinishProc;
     QString FErrFileName;
+    QStringList FAvertissements;
 };
 
 class TShowProgressThreadExpData : public TShowProgressThreadEchange {

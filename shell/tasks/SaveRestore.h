@@ -27,6 +27,8 @@ public:
     // Writes and closes the output file (export), or reads the data file in one transaction
     // (reception); errors met in the data go to the error list, not to the caller.
     virtual void Execute() = 0;
+    // The data rows an export wrote (master rows; a reception answers 0).
+    virtual qint64 LignesExportees() const = 0;
 };
 
 struct TFabriqueSaveRestore {

@@ -17,6 +17,7 @@
 #include <QtCore/QReadWriteLock>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
 #include <algorithm>
@@ -280,6 +281,16 @@ void TKvThreadEchange::SetErrFileName(const QString &AName) {
     FErrFileName = AName;
 }
 
+QStringList TKvThreadEchange::Avertissements() const {
+    QReadLocker garde(&VerrouTaches());
+    return FAvertissements;
+}
+
+void TKvThreadEchange::AjouterAvertissement(const QString &ATexte) {
+    QWriteLocker garde(&VerrouTaches());
+    FAvertissements << ATexte;
+}
+
 void TKvThreadEchange::InitProgres() {
     QWriteLocker garde(&VerrouTaches());
     FStop = false;
@@ -327,7 +338,16 @@ bool TKvThreadExpData::Executer() {
     return true;
 }
 
-void TKvThreadExpData::ExportTask(const TExportTache &T) {
+QString TKvThreadExpData::CheminSortie(const QString &ASortie) {
+    if (ASortie.isEmpty() || !QDir::isRelativePath(ASortie))
+        return ASortie;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir::cleanPath(QDir(documents.isEmpty() ? QDir::homePath() : documents).filePath(ASortie));
+}
+
+void TKvThreadExpData::ExportTask(const TExportTache &ATache) {
+    TExportTache T = ATache;
+    T.Sortie = CheminSortie(ATache.Sortie);
     const bool archive = EstArchive(T.Sortie);
     const QString donnees =
         archive ? QDir(QFileInfo(T.Sortie).path()).filePath(ExportFileName(T.Titre) + QStringLiteral(".csv"))
@@ -359,6 +379,11 @@ void TKvThreadExpData::ExportTask(const TExportTache &T) {
         });
         moteur->SetSeparateurColonnes(T.Separateur);
         moteur->Execute();
+        // An export that found nothing to write says so: its file holds only its header lines.
+        if (moteur->LignesExportees() == 0 && !ArretDemande())
+            AjouterAvertissement(QStringLiteral("L'exportation « %1 » n'a écrit aucune ligne de données dans "
+                                                "« %2 » : ses requêtes n'ont rendu aucune ligne.")
+                                     .arg(T.Titre, QDir::toNativeSeparators(T.Sortie)));
     }
     // The data's errors are kept before the packing, which may fail on its own.
     if (listeErreurs.size() > 1) {

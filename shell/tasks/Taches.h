@@ -145,10 +145,13 @@ public:
     TProgresEchange Progres() const;
     // The error file left for the user, '' when none (read once the task has ended).
     QString ErrFileName() const;
+    // What the user should know of a run that did not fail (read once the task has ended).
+    QStringList Avertissements() const;
 
 protected:
     void SetMessage(const QString &AMessage);
     void SetErrFileName(const QString &AName);
+    void AjouterAvertissement(const QString &ATexte);
     void InitProgres();
     // The engines' progress callback: notes the position and passes the stop request on.
     void NotifyProgress(int ACurLine, int AMaxLine, bool &AStop);
@@ -161,6 +164,7 @@ private:
     TProgresEchange FProgres;
     bool FStop = false;
     QString FErrFileName;
+    QStringList FAvertissements;
 };
 
 class TKvThreadExpData : public TKvThreadEchange {
@@ -170,6 +174,9 @@ public:
     // The data file's name for a title: upper-cased, every character but "$", "-", digits,
     // letters A to Z and "_" replaced by "-".
     static QString ExportFileName(const QString &ATitre);
+    // Where an export writes its output file: a relative name is taken in the user's documents
+    // folder, never in whatever folder the program was started from.
+    static QString CheminSortie(const QString &ASortie);
 
 protected:
     bool Executer() override;

@@ -299,12 +299,20 @@ TEST_F(SpreadSheetRun, WhichRowsAreImported) {
               {QStringLiteral("xx Categorie=Bon"), 4.0},
               {QStringLiteral("B"), QStringLiteral("NULL")}});
     v->Sheet().CellRef(3, 0).Value = QString(QLatin1String(""));
-    v->OutPutData();
+    const Tkv7SpreadSheetTableView::TBilan bilan = v->OutPutData();
     EXPECT_EQ(Lignes(),
               (QStringList{QStringLiteral("A:1"), QStringLiteral(":3"), QStringLiteral("B:<null>")}));
     EXPECT_EQ(Verdicts(),
               (QStringList{QStringLiteral("Ok"), {}, QStringLiteral("Ok"), {}, QStringLiteral("Ok")}));
     EXPECT_EQ(succes, (std::vector<int>{3}));
+    // The summary counts the rows written and names the one passed over that held a value.
+    EXPECT_EQ(bilan.Importees, 3);
+    EXPECT_EQ(bilan.Echecs, 0);
+    ASSERT_EQ(bilan.Ignorees.size(), 1);
+    EXPECT_EQ(Tkv7SpreadSheetTableView::TexteBilan(bilan),
+              QStringLiteral("Importation terminée : 3 ligne(s) importée(s).\n1 ligne(s) ignorée(s), leur "
+                             "première colonne associée étant vide : %1.")
+                  .arg(bilan.Ignorees[0]));
 }
 
 TEST_F(SpreadSheetRun, PassesAndVerdicts) {
@@ -349,17 +357,21 @@ TEST_F(SpreadSheetRun, StoppedRunsWriteNothing) {
             EXPECT_EQ(e.Message(), QStringLiteral("Aucune données sélectionées pour le remplissage"));
         }
     }
-    // A row the server refuses stops the run: nothing is kept, the verdicts written stay.
+    // A row the server refuses stops the run with that row's own error, naming it: nothing is
+    // kept, the verdicts written stay and the refused row's says why.
     try {
         v->OutPutData();
         ADD_FAILURE() << "no error";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral(
-                      "Transaction en échec sur le serveur : validation impossible (ROLLBACK effectué)."));
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Ligne "))) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("ROLLBACK"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("fe_ligne"))) << e.Message().toStdString();
     }
     EXPECT_TRUE(Lignes().isEmpty());
-    EXPECT_EQ(Verdicts(), (QStringList{QStringLiteral("Ok"), QStringLiteral("Ok"), QString()}));
+    ASSERT_EQ(Verdicts().size(), 3);
+    EXPECT_EQ(Verdicts()[0], QStringLiteral("Ok"));
+    EXPECT_EQ(Verdicts()[1], QStringLiteral("Ok"));
+    EXPECT_TRUE(Verdicts()[2].startsWith(QStringLiteral("Echec : "))) << Verdicts()[2].toStdString();
     EXPECT_EQ(succes, (std::vector<int>{2}));
     EXPECT_FALSE(v->EnExecution());
     EXPECT_EQ(db->TransactionLevel(), 0);

@@ -192,6 +192,15 @@ TEST_F(DataScript, KeysNumberTheClassFromTheDigitsOfItsKeys) {
     EXPECT_EQ(nouveau.Cle, QStringLiteral("RAP0014"));
     EXPECT_EQ(Scalaire(QStringLiteral("SELECT cle FROM rapport WHERE titre = 'Nouveau'")),
               QStringLiteral("RAP0014"));
+
+    // A key another class of the family holds is passed over: keys name one model of the family.
+    db->ExecuteDirect(QStringLiteral("INSERT INTO rapport (codeclass_id, cle, titre) VALUES"
+                                     " ('e4200000-0000-7000-8000-0000000000c2', 'RAP0015', 'e'),"
+                                     " ('e4200000-0000-7000-8000-0000000000c2', 'RAP0016', 'f')"));
+    TDataScriptRap suivant;
+    suivant.CreateNouveau(AppTest, ClasseVide);
+    EXPECT_EQ(suivant.GetLastNumCle(), QStringLiteral("RAP0017"));
+    EXPECT_FALSE(suivant.CleExiste(suivant.GetLastNumCle()));
 }
 
 TEST_F(DataScript, ARightOfZeroHidesAnItemFromItsClassOnly) {

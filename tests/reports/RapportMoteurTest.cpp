@@ -17,6 +17,7 @@
 #include "platform/Guid.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
+#include "platform/report/ReportEngine.h"
 #include "platform/report/ReportOutputs.h"
 #include "tests/support/PgDossierTest.h"
 
@@ -25,6 +26,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTableWidget>
 #include <QtWidgets/QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -224,6 +226,26 @@ TEST_F(RapportMoteur, TheOpenDesignerRefusesRunsAndOtherModels) {
     EXPECT_EQ(moteur.Courant()->Id, ModeleA) << "the model designed stays loaded";
 }
 
+// The designer and the preview of a model print the session's variables as a run does: the
+// delivered models name the dossier in their titles.
+TEST_F(RapportMoteur, TheDesignerAndThePreviewKnowTheSessionsVariables) {
+    Stocker(ModeleA, RapportTexte(QStringLiteral("[<NUMRAP>]|[<UTILISATEUR>]|[<DOSSIER>]|[<REMARQUE>]")));
+    moteur.Apercu(ModeleA);
+    ASSERT_EQ(Apercus.size(), 1u);
+    EXPECT_TRUE(Csv(Apercus[0]).startsWith(QStringLiteral("T-1|"))) << Csv(Apercus[0]).toStdString();
+    EXPECT_TRUE(Csv(Apercus[0]).contains(QStringLiteral("|ancienne"))) << Csv(Apercus[0]).toStdString();
+
+    moteur.ConcevoirRapport(ModeleA);
+    ASSERT_TRUE(moteur.ConcepteurOuvert());
+    for (const char *nom : {"DOSSIER", "UTILISATEUR", "NUMRAP"})
+        EXPECT_TRUE(moteur.Report().HasVariable(QString::fromLatin1(nom))) << nom;
+    EXPECT_EQ(moteur.Report().Variable(QStringLiteral("NUMRAP")), QStringLiteral("T-1"));
+    // The designer's own preview prepares the report it shows: every variable it names is known.
+    TRptEngine e(moteur.Report());
+    EXPECT_NO_THROW(e.PrepareReport());
+    EXPECT_TRUE(QString::fromUtf8(RptCsvBytes(e.Prepared())).startsWith(QStringLiteral("T-1|")));
+}
+
 TEST_F(RapportMoteur, TheDesignerSavesIntoTheModelOrUnderAnotherName) {
     TDataScriptRap m;
     m.CreateFromId(ModeleA);
@@ -284,6 +306,28 @@ TEST_F(RapportMoteur, TheDesignerSavesIntoTheModelOrUnderAnotherName) {
     EXPECT_GE(c.Structure()->topLevelItem(0)->childCount(), 1);
     EXPECT_TRUE(c.Source()->toPlainText().contains(QStringLiteral("Ailleurs")));
     EXPECT_TRUE(prompts.Unexpected().isEmpty());
+}
+
+// The property list names the properties in French; a value typed in the list reaches the
+// property the report file knows.
+TEST_F(RapportMoteur, TheDesignersPropertiesReadInFrench) {
+    Stocker(ModeleA, RapportTexte(QStringLiteral("A")));
+    moteur.ConcevoirRapport(ModeleA);
+    TKvRptConcepteur &c = *moteur.Concepteur();
+    c.Selectionner(nullptr);
+    QTableWidget *t = c.Proprietes();
+    QStringList libelles;
+    int deuxPasses = -1;
+    for (int i = 0; i < t->rowCount(); ++i) {
+        libelles << t->item(i, 0)->text();
+        if (t->item(i, 0)->text() == QStringLiteral("Deux passes"))
+            deuxPasses = i;
+    }
+    EXPECT_EQ(libelles, (QStringList{QStringLiteral("Nom"), QStringLiteral("Description"),
+                                     QStringLiteral("Deux passes"), QStringLiteral("Fichier")}));
+    ASSERT_GE(deuxPasses, 0);
+    t->item(deuxPasses, 1)->setText(QStringLiteral("1"));
+    EXPECT_TRUE(moteur.Report().TwoPasses);
 }
 
 TEST_F(RapportMoteur, AFailingSaveKeepsTheDesignerOpenWithAnError) {

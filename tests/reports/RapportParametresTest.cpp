@@ -214,7 +214,8 @@ TEST_F(RapportParametres, ReportVariablesTakeValuesAndCaptions) {
     auto r = Creer();
     r->AjouterTout({P("TitreMagasin", 2, QStringLiteral("Préfixe")),
                     P("MAG", 54, QStringLiteral("e4300000-0000-7000-8000-000000000001")),
-                    P("TAXE", 71, QStringLiteral("2")), P("DATEFIN", 3, QStringLiteral("2024-01-31"))});
+                    P("TAXE", 71, QStringLiteral("2")), P("DATEFIN", 3, QStringLiteral("2024-01-31")),
+                    P("DATEDEB", 3, QStringLiteral("2024-01-01"))});
     TRptReport rapport;
     rapport.SetVariable(QStringLiteral("TitreTypeTaxe"), QStringLiteral("reste d'une exécution"));
     r->AppliquerAuRapport(rapport);
@@ -225,7 +226,11 @@ TEST_F(RapportParametres, ReportVariablesTakeValuesAndCaptions) {
     EXPECT_EQ(rapport.Variable(QStringLiteral("MAG")),
               QStringLiteral("e4300000-0000-7000-8000-000000000001"));
     EXPECT_EQ(rapport.Variable(QStringLiteral("TAXE")), QStringLiteral("2"));
-    EXPECT_EQ(rapport.Variable(QStringLiteral("DATEFIN")), QStringLiteral("2024-01-31T23:59:59"));
+    // Dates are printed as the user reads them, midnight without its time; the stored and script
+    // forms (GetValStr) stay ISO.
+    EXPECT_EQ(rapport.Variable(QStringLiteral("DATEFIN")), QStringLiteral("31/01/2024 23:59:59"));
+    EXPECT_EQ(rapport.Variable(QStringLiteral("DATEDEB")), QStringLiteral("01/01/2024"));
+    EXPECT_EQ(r->GetValStr(3), QStringLiteral("2024-01-31T23:59:59"));
 }
 
 } // namespace

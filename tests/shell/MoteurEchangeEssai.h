@@ -36,6 +36,7 @@ public:
 
     void SetSeparateurColonnes(QChar ASeparateur) override { FSep = ASeparateur; }
     void SetNotifyproc(TMyNotify ANotify) override { FNotify = std::move(ANotify); }
+    qint64 LignesExportees() const override { return FLignes; }
 
     void Execute() override {
         FEtat.Separateurs << FSep;
@@ -90,6 +91,7 @@ private:
                 for (int c = 0; c < q->FieldCount(); ++c)
                     champs << q->AsString(c);
                 f.write((champs.join(FSep) + QStringLiteral("\r\n")).toUtf8());
+                ++FLignes;
             }
             q->Close();
         }
@@ -137,6 +139,7 @@ private:
     QStringList *FErreurs;
     QString FErrFile;
     QChar FSep = QLatin1Char(';');
+    qint64 FLignes = 0;
     TMyNotify FNotify;
 };
 

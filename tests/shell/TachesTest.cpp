@@ -507,6 +507,33 @@ TEST_F(TachesTest, TheErrorFileIsWrittenOnlyBeyondItsHeaderAndOpenedAtTheEnd) {
     EXPECT_EQ(ouverts, QStringList{Fichier(QStringLiteral("e/avec.err"))});
 }
 
+// An export whose queries give no row ends with a warning naming its file; one that wrote rows
+// says nothing more.
+TEST_F(TachesTest, AnExportThatWritesNoRowSaysSo) {
+    LancerExportDonnees(
+        {{QStringLiteral("Vide"), QStringLiteral("select 1 where false"),
+          Fichier(QStringLiteral("v/vide.csv"))},
+         {QStringLiteral("Plein"), QStringLiteral("select 1"), Fichier(QStringLiteral("v/plein.csv"))}},
+        Rappel());
+    ASSERT_TRUE(Attendre([this] { return Fini(); }));
+    EXPECT_EQ(rappels, QList<bool>{true});
+    ASSERT_EQ(Erreurs().size(), 1) << Erreurs().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Erreurs()[0],
+              QStringLiteral("L'exportation « Vide » n'a écrit aucune ligne de données dans « %1 » "
+                             ": ses requêtes n'ont rendu aucune ligne.")
+                  .arg(QDir::toNativeSeparators(Fichier(QStringLiteral("v/vide.csv")))));
+    EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Warning);
+}
+
+// A relative output file goes to the user's documents, whatever folder the program runs in.
+TEST(CheminSortieExport, RelativeNamesGoToTheDocumentsFolder) {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(TKvThreadExpData::CheminSortie(QStringLiteral("export/articles.csv")),
+              QDir(documents).filePath(QStringLiteral("export/articles.csv")));
+    EXPECT_EQ(TKvThreadExpData::CheminSortie(QStringLiteral("/tmp/x/a.csv")), QStringLiteral("/tmp/x/a.csv"));
+    EXPECT_EQ(TKvThreadExpData::CheminSortie(QString()), QString());
+}
+
 // A packing that fails fails the task and keeps the data file.
 TEST_F(TachesTest, AFailedPackingFailsTheTaskAndKeepsTheDataFile) {
     // A folder stands where the archive must go.

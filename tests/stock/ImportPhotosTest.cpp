@@ -405,12 +405,14 @@ protected:
         q->Execute();
         return q->Eof() ? QStringLiteral("<none>") : q->AsString(0);
     }
-    TGUID Article(const QString &code, bool supprime = false) {
+    // A live code is unique within a kind of article: articles sharing a code are of two kinds.
+    TGUID Article(const QString &code, bool supprime = false, int typex = 1) {
         const TGUID id = TGUID::New();
         Exec(QStringLiteral(
-                 "INSERT INTO article (id, codearticle, designation, datesuppression) VALUES ('%1', "
-                 "'%2', 'Article %2', %3)")
-                 .arg(GuidToText(id), code, supprime ? QStringLiteral("now()") : QStringLiteral("NULL")));
+                 "INSERT INTO article (id, codearticle, designation, datesuppression, typex) VALUES ('%1', "
+                 "'%2', 'Article %2', %3, %4)")
+                 .arg(GuidToText(id), code, supprime ? QStringLiteral("now()") : QStringLiteral("NULL"))
+                 .arg(typex));
         return id;
     }
     void Photo(const TGUID &article, const QByteArray &octets, bool supprimee = false) {
@@ -501,7 +503,7 @@ TEST_F(ImportPhotosTest, ReplaceOffKeepsLivePicturesAndRevivesDeletedOnes) {
 
 TEST_F(ImportPhotosTest, SharedCodeAndMappedNamesDecodeEachFileOnce) {
     const TGUID a1 = Article(QStringLiteral("DUO"));
-    const TGUID a2 = Article(QStringLiteral("DUO"));
+    const TGUID a2 = Article(QStringLiteral("DUO"), false, 2);
     Image(P("DUO.png"), 300, 200);
     Exec(QStringLiteral("select set_config('synchronous_commit', 'local', false)"));
     const QString avant = Val(QStringLiteral("select current_setting('synchronous_commit')"));

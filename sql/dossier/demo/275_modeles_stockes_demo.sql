@@ -43,9 +43,12 @@ ON CONFLICT (id) DO NOTHING;
 INSERT INTO exportdata (id, codeclass_id, cle, titre, contenu, blobdate, outputfile, separateur) VALUES
     ('0190a1b2-0275-7000-8004-000000000001', '0190a1b2-0275-7000-8003-000000000001', 'EXP0001',
      'Articles et tarifs du dépôt',
-     E'PARAMSQL=CATART=\r\nTABLE=ARTICLE\r\nSELECT a.* FROM article a\r\n WHERE a.codecat_id = @@CATART;\r\n',
+     E'PARAMSQL=CATART=\r\nTABLE=ARTICLE\r\nADDFIELDS\r\nSELECT a.* FROM article a\r\n WHERE a.datesuppression IS NULL AND (@@CATART IS NULL OR a.codecat_id = @@CATART);\r\nFILLFILEF=FALSE\r\n',
      '2026-01-05 09:00:00+01', 'export/articles.csv', ';')
-ON CONFLICT (id) DO NOTHING;
+-- An earlier demo delivered this script without the commands that write its rows: it is mended
+-- while it is still the one delivered, never once a user has changed it.
+ON CONFLICT (id) DO UPDATE SET contenu = EXCLUDED.contenu
+WHERE exportdata.contenu = E'PARAMSQL=CATART=\r\nTABLE=ARTICLE\r\nSELECT a.* FROM article a\r\n WHERE a.codecat_id = @@CATART;\r\n';
 INSERT INTO listexportdata (id, codexport_id, param, typex, titre, valeur, datecreation) VALUES
     ('0190a1b2-0275-7000-8005-000000000001', '0190a1b2-0275-7000-8004-000000000001', 'CATART', 14,
      'Choisir la catégorie des articles', '', '2026-01-05 09:00:00+01')
@@ -54,9 +57,11 @@ ON CONFLICT (id) DO NOTHING;
 INSERT INTO userliste (id, codeclass_id, cle, titre, contenu, blobdate, keyfieldname) VALUES
     ('0190a1b2-0275-7000-8006-000000000001', '0190a1b2-0275-7000-8003-000000000002', 'LST0001',
      'Clients d''une catégorie',
-     E'SELECT c.id, c.codeclient, c.raisonsociale, c.adresse\r\nFROM client c\r\nWHERE c.codecat_id = :CATCLI\r\nORDER BY c.codeclient',
+     E'SELECT c.id, c.codeclient, c.raisonsociale, c.adresse\r\nFROM client c\r\nWHERE c.datesuppression IS NULL\r\n  AND (CAST(:CATCLI AS uuid) IS NULL OR c.codecat_id = CAST(:CATCLI AS uuid))\r\nORDER BY c.codeclient',
      '2026-01-05 09:00:00+01', 'id')
-ON CONFLICT (id) DO NOTHING;
+-- "Tous / Aucun filtre" leaves the category empty: every client then, as the list's title says.
+ON CONFLICT (id) DO UPDATE SET contenu = EXCLUDED.contenu
+WHERE userliste.contenu = E'SELECT c.id, c.codeclient, c.raisonsociale, c.adresse\r\nFROM client c\r\nWHERE c.codecat_id = :CATCLI\r\nORDER BY c.codeclient';
 INSERT INTO userlistparam (id, codeuser_id, param, typex, titre, valeur, datecreation) VALUES
     ('0190a1b2-0275-7000-8007-000000000001', '0190a1b2-0275-7000-8006-000000000001', 'CATCLI', 30,
      'Choisir la catégorie des tièrs', '', '2026-01-05 09:00:00+01')
@@ -73,9 +78,10 @@ ON CONFLICT (id) DO NOTHING;
 INSERT INTO exportdata (id, codeclass_id, cle, titre, contenu, blobdate, outputfile, separateur) VALUES
     ('0190a1b2-0275-7000-8004-000000000002', '01a052fd-9b9d-7fdb-a471-2ab2947bebee', 'IMP0101',
      'Documents choisis',
-     E'PARAMSQL=CODEFACTS=\r\nTABLE=FACTURE\r\nSELECT f.id, f.numfact, f.datefact, f.codecli_id, f.montantht, f.ttc\r\nFROM facture f\r\nWHERE f.id = ANY(@@CODEFACTS);\r\n',
+     E'PARAMSQL=CODEFACTS=\r\nTABLE=FACTURE\r\nADDNAMESQL\r\nSELECT f.id, f.numfact, f.datefact, f.codecli_id, f.montantht, f.ttc\r\nFROM facture f\r\nWHERE f.id = ANY(@@CODEFACTS);\r\nFILLFILEF=FALSE\r\n',
      '2026-01-05 09:00:00+01', 'export/documents.csv', ';')
-ON CONFLICT (id) DO NOTHING;
+ON CONFLICT (id) DO UPDATE SET contenu = EXCLUDED.contenu
+WHERE exportdata.contenu = E'PARAMSQL=CODEFACTS=\r\nTABLE=FACTURE\r\nSELECT f.id, f.numfact, f.datefact, f.codecli_id, f.montantht, f.ttc\r\nFROM facture f\r\nWHERE f.id = ANY(@@CODEFACTS);\r\n';
 INSERT INTO listexportdata (id, codexport_id, param, typex, titre, valeur, datecreation) VALUES
     ('0190a1b2-0275-7000-8005-000000000002', '0190a1b2-0275-7000-8004-000000000002', 'CODEFACTS', 2,
      'Documents', '', '2026-01-05 09:00:00+01')

@@ -2,9 +2,10 @@
 -- third parties with their opening balances in one account category, and the merge of two
 -- articles or two third parties.
 
--- A typed article code is unique per kind and node among live articles: a change of code onto
--- another live article's code is refused (the article record proposes the next free code before
--- it saves; a grid of articles gets this refusal and rolls its batch back).
+-- A typed article code is unique per kind and node among live articles: a new article, or a
+-- change of code, onto another live article's code is refused (the article record proposes the
+-- next free code before it saves; a grid of articles and the spreadsheet import get this refusal
+-- for the row). The unique index article_code_vivant_uk closes the window between two sessions.
 CREATE OR REPLACE FUNCTION velmor_runtime.article_code_unique() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
@@ -18,11 +19,31 @@ END
 $$;
 
 DROP TRIGGER IF EXISTS article_code_unique ON article;
-CREATE TRIGGER article_code_unique BEFORE UPDATE OF codearticle ON article
+CREATE TRIGGER article_code_unique BEFORE UPDATE OF codearticle, datesuppression ON article
     FOR EACH ROW
-    WHEN (NEW.codearticle IS DISTINCT FROM OLD.codearticle AND NEW.datesuppression IS NULL
-          AND btrim(coalesce(NEW.codearticle, '')) <> '')
+    WHEN ((NEW.codearticle IS DISTINCT FROM OLD.codearticle OR NEW.datesuppression IS DISTINCT FROM OLD.datesuppression)
+          AND NEW.datesuppression IS NULL AND btrim(coalesce(NEW.codearticle, '')) <> '')
     EXECUTE FUNCTION velmor_runtime.article_code_unique();
+DROP TRIGGER IF EXISTS article_code_unique_ins ON article;
+CREATE TRIGGER article_code_unique_ins BEFORE INSERT ON article
+    FOR EACH ROW
+    WHEN (NEW.datesuppression IS NULL AND btrim(coalesce(NEW.codearticle, '')) <> '')
+    EXECUTE FUNCTION velmor_runtime.article_code_unique();
+
+-- Two sessions that insert the same code at once both pass the check above: the index refuses
+-- the second. A dossier that already holds live duplicates keeps the check alone until they are
+-- merged or renamed (the maintenance lists show them).
+DO $$
+BEGIN
+    IF to_regclass('public.article_code_vivant_uk') IS NULL AND NOT EXISTS (
+        SELECT 1 FROM article
+        WHERE datesuppression IS NULL AND btrim(coalesce(codearticle, '')) <> ''
+        GROUP BY codearticle, coalesce(typex, -1), noeud HAVING count(*) > 1) THEN
+        CREATE UNIQUE INDEX article_code_vivant_uk ON article (codearticle, coalesce(typex, -1), noeud)
+            WHERE datesuppression IS NULL AND btrim(coalesce(codearticle, '')) <> '';
+    END IF;
+END
+$$;
 
 -- The live third parties of a family or kind (typeoper: a code of typeopercli, 0 or null: every
 -- kind) and of a category (catcli, null: every category) with, for one account category
