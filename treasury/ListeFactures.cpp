@@ -192,6 +192,7 @@ void TListeFacturesInfoParams::assign(const TCustomInfoParams &info) {
         codereglement = p->codereglement;
         catpayrem = p->catpayrem;
         Numfact = p->Numfact;
+        ExplorationTdb = p->ExplorationTdb;
     }
 }
 
@@ -233,6 +234,10 @@ void TListeFacturesInfoParams::SetChamp(const QString &ANom, const QVariant &AVa
         Numfact = AValeur.toString();
         return;
     }
+    if (nom == QLatin1String("explorationtdb")) {
+        ExplorationTdb = AValeur.toString();
+        return;
+    }
     TBasekvSqlGridInfoParams::SetChamp(ANom, AValeur);
 }
 
@@ -258,6 +263,8 @@ IKvPgJsonParamsPtr ParametreDocLight(const TListeFacturesInfoParams &p) {
         .Add(QStringLiteral("codeart"), kjtGuid, p.codeart)
         .Add(QStringLiteral("catstock"), kjtGuid, p.CatStock())
         .Add(QStringLiteral("tridate"), kjtInteger, int32_t(p.TriDate()));
+    if (!p.ExplorationTdb.isEmpty())
+        j->Add(QStringLiteral("tdb"), p.ExplorationTdb);
     return j;
 }
 

@@ -45,6 +45,9 @@ public:
     TGUID codereglement;  // payment mode
     TGUID catpayrem;      // discount category
     QString Numfact;      // number of the document chosen in choice mode
+    // A dashboard's drill-down: the JSON text {"fonction": source function, "requete": request}
+    // of the figure, so that the list shows the documents that figure counts; empty otherwise.
+    QString ExplorationTdb;
 };
 
 // The JSON parameter of DOCLIGHT for these parameters (keys in the order the function reads).

@@ -14,6 +14,7 @@
 #include "shell/actions/ServicesCommandes.h"
 
 #include <QtCore/QDate>
+#include <QtCore/QRegularExpression>
 #include <algorithm>
 #include <limits>
 
@@ -235,8 +236,11 @@ void ExplorerDocuments(const TTdbElementAffiche *E, int ALigne) {
     const QString cle = CleLigne(E, ALigne);
     if (axe == QLatin1String("jour") && !cle.isEmpty()) {
         const QDate jour = QDate::fromString(cle, Qt::ISODate);
-        if (jour.isValid())
-            debut = fin = DateTime::FromQDate(jour);
+        if (jour.isValid()) {
+            // the whole day, as the figure counts it: documents carry their time of day
+            debut = DateTime::FromQDate(jour);
+            fin = debut + DateTime::EncodeTime(23, 59, 59, 999);
+        }
     } else if (axe == QLatin1String("mois") && !cle.isEmpty()) {
         const QDate mois = QDate::fromString(cle + QStringLiteral("-01"), Qt::ISODate);
         if (mois.isValid()) {
@@ -248,6 +252,12 @@ void ExplorerDocuments(const TTdbElementAffiche *E, int ALigne) {
             fin = std::min(fin, dernier);
         }
     }
+    QString requeteFigure;
+    const QString fonction = E->Source.Fonction.isEmpty() ? E->Source.Base : E->Source.Fonction;
+    static const QRegularExpression identifiant(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (identifiant.match(fonction).hasMatch())
+        requeteFigure = QStringLiteral("{\"fonction\":\"%1\",\"requete\":%2}")
+                            .arg(fonction, AppliquerFixes(E->Parametres.VersJson(), E->Source.Fixes));
     TGUID magasin, client, commercial, representant, categorie, article;
     if (E->Parametres.Magasins.size() == 1)
         magasin = E->Parametres.Magasins.first();
@@ -285,6 +295,9 @@ void ExplorerDocuments(const TTdbElementAffiche *E, int ALigne) {
             p.SetChamp(QStringLiteral("coderep"), QVariant::fromValue(representant));
             p.SetCodeCat(categorie);
             p.SetChamp(QStringLiteral("codeart"), QVariant::fromValue(article));
+            // The documents the figure counts, by its source's own rule (kinds, categories,
+            // filters): the list's rows then add up to the figure.
+            p.SetChamp(QStringLiteral("explorationtdb"), requeteFigure);
         },
         {}, true);
 }

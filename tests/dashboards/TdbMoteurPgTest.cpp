@@ -348,6 +348,30 @@ protected:
 QString TdbSourcesDemoTest::FBase;
 QString TdbSourcesDemoTest::FErreur;
 
+// The document list a figure's drill-down opens holds the documents the figure counts: their
+// amounts add up to it, whatever else of the sales family the period holds (orders, payments).
+TEST_F(TdbSourcesDemoTest, TheDrillDownListsTheDocumentsTheFigureCounts) {
+    for (const char *requete : {R"({"periode":"annee","reference":"2026-11-30"})",
+                                R"({"periode":"annee","reference":"2026-11-30","ca":"comptable"})"}) {
+        SCOPED_TRACE(requete);
+        const TTdbResultatPtr t = Source(QStringLiteral("tdb_ventes"), QString::fromLatin1(requete));
+        ASSERT_EQ(t->NombreLignes(), 1);
+        const QString liste = QStringLiteral(
+            "SELECT count(*)::int, coalesce(sum(CASE WHEN d.typex IN (2, 4) THEN -1 ELSE 1 END * "
+            "d.montantht), 0) "
+            "FROM doclight(jsonb_build_object('typeoper', 101, 'datedeb', '2026-01-01', 'datefin', "
+            "'2026-11-30T23:59:59', 'tdb', CAST(:tdb AS text))) d");
+        auto q = TKvPgSql::CreateRead(db.get(), liste);
+        q->ParamByName(QStringLiteral("tdb"))
+            ->SetAsString(QStringLiteral("{\"fonction\":\"tdb_ventes\",\"requete\":%1}")
+                              .arg(QString::fromLatin1(requete)));
+        q->Execute();
+        EXPECT_EQ(q->AsInt32(0), int(t->Nombre(0, QStringLiteral("nb_documents"))));
+        EXPECT_NEAR(q->AsDouble(1), t->Nombre(0, QStringLiteral("ca")), 0.005);
+        EXPECT_GT(q->AsInt32(0), 0);
+    }
+}
+
 TEST_F(TdbSourcesDemoTest, EveryAxisAddsUpToTheTotal) {
     const QString periode = QStringLiteral(R"("periode":"annee","reference":"2026-11-30")");
     const QString total = QStringLiteral("{") + periode + QStringLiteral("}");

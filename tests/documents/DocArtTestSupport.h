@@ -19,8 +19,18 @@ protected:
     }
 
     // An article of a stockable kind (1) or of a service kind.
+    // A live code is unique within its kind: an article made again with a code takes it over from
+    // the one a previous case made (that one goes to the bin).
     TGUID Article(const char *code, int typeArticle = 1) {
         const TGUID cat = TGUID::New(), id = TGUID::New();
+        auto retrait =
+            TKvPgSql::CreateWrite(QStringLiteral("update article set datesuppression = now() where "
+                                                 "codearticle = :code and typex = :t and "
+                                                 "datesuppression is null"),
+                                  true);
+        retrait->ParamByName(QStringLiteral("code"))->SetAsString(QString::fromUtf8(code));
+        retrait->ParamByName(QStringLiteral("t"))->SetAsInteger(typeArticle);
+        retrait->Execute();
         auto c = TKvPgSql::CreateWrite(
             QStringLiteral("insert into catarticle (id, categorie, typex) values (:id, 'Catégorie', :t)"),
             true);

@@ -103,8 +103,13 @@ protected:
         return id;
     }
 
+    // A live code is unique within its kind: an article made again with a code takes it over from
+    // the one a previous case made (that one goes to the bin).
     TGUID Article(const TArticleEssai &a = {}) {
         const TGUID cat = TGUID::New(), id = TGUID::New();
+        Exec("update article set datesuppression = now() where codearticle = :p1 and typex = :p2 and "
+             "datesuppression is null",
+             {a.code, a.typeart});
         Exec("insert into catarticle (id, categorie, typex) values (:p1, 'Catégorie', :p2)",
              {cat, a.typeart});
         Exec("insert into article (id, codecat_id, typex, codearticle, designation, qutcarton, tvavente, "

@@ -156,8 +156,13 @@ TEST_F(ImportationCsvGrid, ARunDisablesTheCommands) {
         actives << fenetre.Commande(QStringLiteral("btExecuter"))->Enabled()
                 << fenetre.Commande(QStringLiteral("btOuvrir"))->Enabled();
     };
+    TScriptedPrompts prompts({TPromptResult::OK});
     fenetre.Commande(QStringLiteral("btExecuter"))->Click();
     EXPECT_EQ(actives, (QList<bool>{false, false, false, false}));
+    // The run ends with its summary.
+    ASSERT_EQ(prompts.Asked().size(), 1);
+    EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Information);
+    EXPECT_EQ(prompts.Asked()[0].Text, QStringLiteral("Importation terminée : 2 ligne(s) importée(s)."));
     EXPECT_TRUE(fenetre.Commande(QStringLiteral("btExecuter"))->Enabled());
     auto q = TKvPgSql::CreateRead(db.get(),
                                   QStringLiteral("SELECT string_agg(nom, ',' ORDER BY nom) FROM fen_ligne"));

@@ -398,14 +398,14 @@ TEST_F(ImporterCsvRun, AFailedRunWritesNothing) {
     imp.OnImporterJobEnd = [&](QObject *, int n) { fin = n; };
     imp.Add(QStringLiteral("imp_ligne"), QStringLiteral("cle"), kIns);
     imp.Add(QStringLiteral("imp_ligne"), QStringLiteral("quantite"), kIns);
-    // The server refuses the second row: the data layer's end of the run says so.
+    // The server refuses the second row: the run ends with that row's own error, not with the
+    // failed commit that follows from it.
     try {
         Run({0, 1}, {{70, 1}, {71, -1}, {72, 1}});
         ADD_FAILURE() << "no error";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(),
-                  QStringLiteral("Transaction en échec sur le serveur : validation impossible (ROLLBACK "
-                                 "effectué)."));
+    } catch (const EKvPostgreSQLError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("imp_ligne"))) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("ROLLBACK"))) << e.Message().toStdString();
     }
     EXPECT_EQ(debut, 1);
     EXPECT_EQ(fin, 1);

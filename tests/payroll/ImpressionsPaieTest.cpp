@@ -131,10 +131,15 @@ protected:
         for (const auto &[code, libelle, nature, declar] :
              {std::tuple{"SB", "Salaire de base", 1, ""}, std::tuple{"PRI", "Prime de rendement", 1, ""},
               std::tuple{"CNAS", "Retenue CNAS 9 %", 2, "CNAS"}, std::tuple{"IRG", "Retenue IRG", 2, "IRG"}})
-            Exec(QStringLiteral("WITH a AS (INSERT INTO article (codearticle, designation, typex) "
-                                "VALUES ('%1', '%2', 13) RETURNING id) "
-                                "INSERT INTO article_paie (article_id, code, nature, type_declar, ordre) "
-                                "SELECT id, '%1', %3, '%4', %3 FROM a")
+            // the previous test's items of the same codes give way (a live code is unique)
+            Exec(QStringLiteral(
+                     "DELETE FROM article_paie WHERE code = '%1';"
+                     "UPDATE article SET datesuppression = now() WHERE typex = 13 AND codearticle = '%1' "
+                     "AND datesuppression IS NULL;"
+                     "WITH a AS (INSERT INTO article (codearticle, designation, typex) "
+                     "VALUES ('%1', '%2', 13) RETURNING id) "
+                     "INSERT INTO article_paie (article_id, code, nature, type_declar, ordre) "
+                     "SELECT id, '%1', %3, '%4', %3 FROM a")
                      .arg(QLatin1String(code), QString::fromUtf8(libelle))
                      .arg(nature)
                      .arg(QLatin1String(declar)));

@@ -530,6 +530,55 @@ LANGUAGE sql IMMUTABLE AS $$
                                  '\1'), '')::timestamp
 $$;
 
+-- The documents that a figure of a document source counts over the request's period (not its
+-- comparison): what the figure's drill-down lists, so that the list and the figure agree. The
+-- rule is tdb_documents' own (kinds of the family, the turnover's category rule, stores,
+-- document categories, client categories, commercials; for the article families, the documents
+-- holding a line of them). A source that is not one of the document families gives no
+-- restriction (NULL). Kept beside the document list that reads it; the dashboards' helpers it
+-- calls are made with the dashboard sources.
+CREATE OR REPLACE FUNCTION velmor_runtime.tdb_documents_comptes(p jsonb, p_fonction text) RETURNS uuid[]
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    b        record;
+    v_famille text := CASE lower(btrim(coalesce(p_fonction, '')))
+                          WHEN 'tdb_ventes' THEN 'ventes' WHEN 'tdb_marge' THEN 'marge'
+                          WHEN 'tdb_achats' THEN 'achats' WHEN 'tdb_charges' THEN 'charges' END;
+    v_ca     text;
+    v_types  integer[];
+    v_mags   uuid[] := velmor_runtime.tdb_magasins(p);
+    v_cats   uuid[] := velmor_runtime.tdb_ids(p, 'categories');
+    v_cattie uuid[] := velmor_runtime.tdb_ids(p, 'categoriesTiers');
+    v_coms   uuid[] := velmor_runtime.tdb_ids(p, 'commerciaux');
+    v_fams   uuid[] := velmor_runtime.tdb_ids(p, 'familles');
+    v_ids    uuid[];
+BEGIN
+    IF v_famille IS NULL THEN
+        RETURN NULL;
+    END IF;
+    v_ca := CASE WHEN v_famille = 'charges' THEN 'tout'
+                 WHEN v_famille <> 'marge' AND p ->> 'ca' = 'comptable' THEN 'comptable'
+                 ELSE 'livre' END;
+    v_types := CASE v_famille WHEN 'achats' THEN ARRAY[3, 4, 5] WHEN 'charges' THEN ARRAY[15] ELSE ARRAY[1, 2] END;
+    SELECT * INTO b FROM velmor_runtime.tdb_bornes(p);
+    SELECT coalesce(array_agg(f.id), '{}') INTO v_ids
+    FROM facture f
+    JOIN catfacture k ON k.id = f.codecat_id
+    WHERE f.datesuppression IS NULL AND f.typex = ANY (v_types)
+      AND f.datefact >= b.debut AND f.datefact < b.fin + 1
+      AND (v_ca = 'tout' OR (v_ca = 'comptable' AND k.flgca) OR (v_ca = 'livre' AND NOT k.flgnostock))
+      AND (v_mags IS NULL OR f.mag_id = ANY (v_mags))
+      AND (v_cats IS NULL OR f.codecat_id = ANY (v_cats))
+      AND (v_coms IS NULL OR f.commercial_id = ANY (v_coms))
+      AND (v_cattie IS NULL OR EXISTS (SELECT 1 FROM client c WHERE c.id = f.codecli_id
+                                                               AND c.codecat_id = ANY (v_cattie)))
+      AND (v_fams IS NULL OR EXISTS (SELECT 1 FROM listfacture l JOIN article a ON a.id = l.codeart_id
+                                     WHERE l.codefact_id = f.id AND l.datesuppression IS NULL
+                                       AND a.codecat_id = ANY (v_fams)));
+    RETURN v_ids;
+END
+$$;
+
 -- Keys: typeoper (a kind below 100, else a family of typeoperdoc; 0 or null: every document),
 -- datedeb, datefin, catfacts, typeclis (0: any kind of third party), catclis, codeclis, codereps
 -- (the representative's own documents and those it represents), commercials (the documents of
@@ -537,7 +586,8 @@ $$;
 -- magdests, codeperiode, idcess, iduser, codeart (documents holding a line of the article),
 -- catstock (documents whose category moves that stock category), tridate (1 newest created
 -- first, 2 newest modified first, otherwise by date and number), corbeille (true: the deleted
--- documents instead of the live ones).
+-- documents instead of the live ones), tdb (a dashboard's drill-down: the JSON text of
+-- {"fonction": the figure's source, "requete": its request}, the documents that figure counts).
 DROP FUNCTION IF EXISTS public.doclight(jsonb);
 
 CREATE FUNCTION public.doclight(param jsonb)
@@ -594,7 +644,11 @@ LANGUAGE sql STABLE AS $$
                nullif(param ->> 'codeart', '')::uuid AS codeart,
                nullif(param ->> 'catstock', '')::uuid AS catstock,
                coalesce((param ->> 'tridate')::integer, 0) AS tridate,
-               coalesce((param ->> 'corbeille')::boolean, false) AS corbeille
+               coalesce((param ->> 'corbeille')::boolean, false) AS corbeille,
+               -- folds to NULL before planning when the list is no drill-down
+               CASE WHEN nullif(param ->> 'tdb', '') IS NOT NULL
+                    THEN velmor_runtime.tdb_documents_comptes((param ->> 'tdb')::jsonb -> 'requete',
+                                                              (param ->> 'tdb')::jsonb ->> 'fonction') END AS tdb
     ) prm
     -- with the parameter known the CASE folds to one of its two tests before planning
     JOIN facture f ON CASE WHEN prm.corbeille THEN f.datesuppression IS NOT NULL
@@ -645,6 +699,7 @@ LANGUAGE sql STABLE AS $$
                                           AND l.codeart_id = prm.codeart AND l.datesuppression IS NULL))
       AND (prm.catstock IS NULL OR f.codecat_id IN (SELECT ds.catfact_id FROM docstock ds
                                                     WHERE ds.codecat_id = prm.catstock))
+      AND (prm.tdb IS NULL OR f.id = ANY (prm.tdb))
     ORDER BY CASE prm.tridate WHEN 1 THEN f.datecreation WHEN 2 THEN coalesce(f.datemodif, f.datecreation) END
                  DESC NULLS LAST,
              f.datefact, f.numfact, f.id

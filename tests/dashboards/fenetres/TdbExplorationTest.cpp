@@ -263,7 +263,7 @@ TEST_F(TdbExplorationTest, TheDocumentListOpensOnTheRowCutToThePeriod) {
         // month is whole, a day is that day
         {"mois", "2026-11", {}, jour(2026, 11, 1), jour(2026, 11, 15), QString(), {}},
         {"mois", "2026-03", {}, jour(2026, 3, 1), jour(2026, 3, 31) + finJour, QString(), {}},
-        {"jour", "2026-05-04", {}, jour(2026, 5, 4), jour(2026, 5, 4), QString(), {}},
+        {"jour", "2026-05-04", {}, jour(2026, 5, 4), jour(2026, 5, 4) + finJour, QString(), {}},
         // a card with one store chosen: the list on that store; two stores: none
         {QString(),
          QString(),
