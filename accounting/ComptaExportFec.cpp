@@ -352,13 +352,14 @@ TContenu Construire(const char *ATexte, qsizetype ATaille, bool ACsv, QChar ASep
         l.Chaine(cle);
         l.Attendre(':');
         if (cle == "lignes") {
+            // Only the last "lignes" counts, as with any repeated member: the lines written for
+            // an earlier one go with their count, whatever the last one holds.
             c.NombreLignes = 0;
+            c.Octets.truncate(enTete);
             if (!l.Voir('[')) {
                 l.Sauter();
                 continue;
             }
-            // Only the last "lignes" counts, as with any repeated member.
-            c.Octets.truncate(enTete);
             l.Attendre('[');
             bool premiereLigne = true;
             while (!l.Voir(']')) {

@@ -1,5 +1,7 @@
 #include "admin/SauveBackup.h"
 
+#include "data/KvPgDataBase.h"
+#include "data/KvPgSql.h"
 #include "data/KvRoles.h"
 #include "data/KvSession.h"
 #include "framework/Formes.h"
@@ -202,6 +204,68 @@ QString TFrKvRestaurerDossier::NomBaseProvisoire(const QString &ABase, const QDa
     return ABase + QStringLiteral("_r") + ATime.toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
+namespace {
+
+// What marks a provisional database as one a restore made: a database of the same kind of name
+// that a user made himself is never taken for a leftover.
+const QLatin1StringView MarqueProvisoire("Velmor : base provisoire d'une restauration");
+
+// The lock a restore holds on its provisional database's name while it runs (on the server's
+// own database, where every workstation's restore looks): a provisional database whose lock is
+// free was left by a restore that died.
+void VerrouProvisoire(TKvPgDataBase &AServeur, const QString &ANom, const char *AFonction, bool *AObtenu) {
+    auto q = TKvPgSql::CreateRead(
+        &AServeur, QStringLiteral("SELECT %1(7160, hashtext(:nom))::text").arg(QLatin1String(AFonction)));
+    q->ParamByName(QStringLiteral("nom"))->SetAsString(ANom);
+    q->Execute();
+    if (AObtenu)
+        *AObtenu = !q->Eof() && q->AsString(0) == u"true";
+    q->Close();
+}
+
+// Drops the provisional databases that restores interrupted on this server left behind (the
+// program stopped before its own drop): marked ones whose restore no longer runs. Each failure is
+// logged and the others go on; the restore that calls this never fails for it.
+void SupprimerProvisoiresAbandonnees(TInfoUserDossierUIHelper &AHelper, TKvPgDataBase &AServeur,
+                                     const QString &AServeurUrl) {
+    QStringList noms;
+    JournaliserEchec(QStringLiteral("recherche des bases provisoires abandonnées"), [&] {
+        auto q = TKvPgSql::CreateRead(
+            &AServeur,
+            QStringLiteral("SELECT d.datname::text FROM pg_database d WHERE d.datname ~ '_r[0-9]{14}$' "
+                           "AND shobj_description(d.oid, 'pg_database') = :marque ORDER BY 1"));
+        q->ParamByName(QStringLiteral("marque"))->SetAsString(MarqueProvisoire);
+        q->Execute();
+        for (; !q->Eof(); q->Next())
+            noms << q->AsString(0);
+        q->Close();
+    });
+    for (const QString &nom : noms) {
+        JournaliserEchec(QStringLiteral("suppression de la base provisoire abandonnée ") + nom, [&] {
+            bool libre = false;
+            VerrouProvisoire(AServeur, nom, "pg_try_advisory_lock", &libre);
+            if (!libre)
+                return; // a restore of another workstation runs on it
+            struct TLiberer {
+                TKvPgDataBase &s;
+                const QString &n;
+                ~TLiberer() {
+                    JournaliserEchec(QStringLiteral("verrou de la base provisoire ") + n,
+                                     [this] { VerrouProvisoire(s, n, "pg_advisory_unlock", nullptr); });
+                }
+            } liberer{AServeur, nom};
+            QString url = AServeurUrl;
+            url.chop(QStringLiteral("postgres").size());
+            AHelper.DropDatabase(url + nom);
+            ErrorSink::Journaliser(Exception(QStringLiteral("Base provisoire ") + nom +
+                                             QStringLiteral(" d'une restauration interrompue supprimée")),
+                                   QStringLiteral("TFrKvRestaurerDossier.RestaurerSauvegarde"));
+        });
+    }
+}
+
+} // namespace
+
 void TFrKvRestaurerDossier::RestaurerSauvegarde(const QString &AFichier, const QString &ANomDossier,
                                                 const QString &ANomBase) {
     TInfoUserDossier &s = *InfoUserDossier();
@@ -215,6 +279,13 @@ void TFrKvRestaurerDossier::RestaurerSauvegarde(const QString &AFichier, const Q
     const QString cheminProvisoire =
         QStringLiteral("postgresql://%1:%2/%3").arg(hote).arg(serveur.FPort).arg(provisoire);
 
+    // The server's own database, as the superuser: the lock that says this restore runs, held
+    // until the provisional database is gone (the connection closes last).
+    TKvPgDataBase serveurDb;
+    const QString serveurUrl = QStringLiteral("postgresql://%1:%2/postgres").arg(hote).arg(serveur.FPort);
+    s.ConnectRoot(&serveurDb, serveurUrl, true);
+    SupprimerProvisoiresAbandonnees(*FHelper, serveurDb, serveurUrl);
+    VerrouProvisoire(serveurDb, provisoire, "pg_advisory_lock", nullptr);
     CreateDatabaseIfMissing(cheminProvisoire);
     {
         // The provisional database goes whatever happens next; its own failure is only logged.
@@ -226,6 +297,15 @@ void TFrKvRestaurerDossier::RestaurerSauvegarde(const QString &AFichier, const Q
                                  [this] { h.DropDatabase(chemin); });
             }
         } suppression{*FHelper, cheminProvisoire, provisoire};
+        auto marque = TKvPgSql::CreateRead(
+            &serveurDb, QStringLiteral("SELECT format('COMMENT ON DATABASE %I IS %L', cast(:n as text), "
+                                       "cast(:m as text))"));
+        marque->ParamByName(QStringLiteral("n"))->SetAsString(provisoire);
+        marque->ParamByName(QStringLiteral("m"))->SetAsString(MarqueProvisoire);
+        marque->Execute();
+        const QString commentaire = marque->AsString(0);
+        marque->Close();
+        serveurDb.ExecuteDirect(commentaire);
         FHelper->RestoreDatabase(AFichier, cheminProvisoire);
         if (!FHelper->CreateDossierDatabase(cible))
             throw Exception(QStringLiteral("Echec de la création de la base ") + ANomBase);

@@ -44,6 +44,10 @@ enum class TKvPgErrorKind {
 class EKvPostgreSQLError : public Exception {
 public:
     explicit EKvPostgreSQLError(const QString &message) : Exception(message) {}
+    // A refusal of the layer itself in the server's terms (a value the column's type cannot hold
+    // is 22003, as the server would answer).
+    EKvPostgreSQLError(const QString &message, const QString &sqlState)
+        : Exception(message), FSqlState(sqlState) {}
     // The message stays as given (libpq's full formatted error text); the SQLSTATE is read from
     // the result ('' without a result).
     static EKvPostgreSQLError CreateResultat(const PGresult *res, const QString &message);

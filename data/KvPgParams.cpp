@@ -1,6 +1,7 @@
 #include "data/KvPgParams.h"
 
 #include "data/KvPgBinary.h"
+#include "data/KvPgDataBase.h"
 #include "data/KvPgText.h"
 #include "platform/Exception.h"
 
@@ -8,6 +9,7 @@
 #include <QtCore/QDateTime>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -30,16 +32,68 @@ int64_t ParseInt(const QString &text) {
     return ok ? v : 0;
 }
 
+const char *IntTypeName(Oid oid) {
+    return oid == PgOid::Int2 ? "smallint" : oid == PgOid::Int4 ? "integer" : "bigint";
+}
+
+// A whole number the integer type of the column cannot hold is refused as the server refuses it
+// (numeric value out of range), rather than sent with its high bits cut off: a reception then
+// lists the row among its errors instead of storing another number.
+[[noreturn]] void OutOfRange(const QString &AName, const QString &AValue, Oid AOid) {
+    throw EKvPostgreSQLError(QStringLiteral("La valeur %1 du paramètre %2 dépasse les limites du type %3.")
+                                 .arg(AValue, AName, QLatin1String(IntTypeName(AOid))),
+                             QStringLiteral("22003"));
+}
+
+bool FitsInt(int64_t v, Oid oid) {
+    if (oid == PgOid::Int2)
+        return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max();
+    if (oid == PgOid::Int4)
+        return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+    return true;
+}
+
+int64_t CheckedInt(int64_t v, Oid oid, const QString &AName) {
+    if (!FitsInt(v, oid))
+        OutOfRange(AName, QString::number(v), oid);
+    return v;
+}
+
+// To nearest, ties to even (the default rounding mode); a value beyond the type (or not a number)
+// is out of its range.
+int64_t CheckedRound(double v, Oid oid, const QString &AName) {
+    const double r = std::nearbyint(v);
+    // 2^63 is exactly representable; every double below it in magnitude converts without overflow.
+    if (!std::isfinite(r) || r < -9223372036854775808.0 || r >= 9223372036854775808.0)
+        OutOfRange(AName, PgText::FloatToStr(v, QLatin1Char('.')), oid);
+    return CheckedInt(static_cast<int64_t>(r), oid, AName);
+}
+
+// A row of digits, with a sign or not: a number, however long.
+bool IsIntegerText(const QString &t) {
+    const qsizetype i = t.startsWith(u'-') || t.startsWith(u'+') ? 1 : 0;
+    return i < t.size() &&
+           std::all_of(t.cbegin() + i, t.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The text of an integer; a text that is no integer at all is 0, but a row of digits beyond 64
+// bits is a number out of range, not "no number".
+int64_t ParseInt(const QString &text, Oid oid, const QString &AName) {
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok);
+    if (ok)
+        return CheckedInt(v, oid, AName);
+    if (IsIntegerText(t))
+        OutOfRange(AName, t, oid);
+    return 0;
+}
+
 // "." is the decimal mark whatever the regional settings.
 double ParseDouble(const QString &text) {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
     return ok ? v : 0.0;
-}
-
-// To nearest, ties to even (the default rounding mode).
-int64_t RoundEven(double v) {
-    return static_cast<int64_t>(std::nearbyint(v));
 }
 
 // The text of a number: general format, 15 significant digits, "." as decimal mark.
@@ -84,11 +138,14 @@ TDateTime VariantDateTime(const QVariant &v) {
     return v.toDouble();
 }
 
-// A number variant as an integer: floating values rounded to nearest, ties to even.
-int64_t VariantInt(const QVariant &v) {
+// A number variant as an integer of the type: floating values rounded to nearest, ties to even.
+int64_t VariantInt(const QVariant &v, Oid oid, const QString &AName) {
     if (IsFloatVariant(v.typeId()))
-        return RoundEven(v.toDouble());
-    return v.toLongLong();
+        return CheckedRound(v.toDouble(), oid, AName);
+    if ((v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::ULong) &&
+        v.toULongLong() > uint64_t(std::numeric_limits<int64_t>::max()))
+        OutOfRange(AName, QString::number(v.toULongLong()), oid);
+    return CheckedInt(v.toLongLong(), oid, AName);
 }
 
 const char kEmpty[1] = {0};
@@ -256,7 +313,7 @@ void TKvPgParam::SetAsInteger(int32_t v) {
         PutI64(v);
         break;
     case PgOid::Int2:
-        PutI16(int16_t(v));
+        PutI16(int16_t(CheckedInt(v, FOid, FName)));
         break;
     case PgOid::Float4:
         PutF32(float(v));
@@ -279,10 +336,10 @@ void TKvPgParam::SetAsInt64(int64_t v) {
     RunHook();
     switch (FOid) {
     case PgOid::Int2:
-        PutI16(int16_t(v));
+        PutI16(int16_t(CheckedInt(v, FOid, FName)));
         break;
     case PgOid::Int4:
-        PutI32(int32_t(v));
+        PutI32(int32_t(CheckedInt(v, FOid, FName)));
         break;
     case PgOid::Float4:
         PutF32(float(v));
@@ -305,13 +362,13 @@ void TKvPgParam::SetAsSingle(float v) {
     RunHook();
     switch (FOid) {
     case PgOid::Int8:
-        PutI64(RoundEven(v));
+        PutI64(CheckedRound(v, FOid, FName));
         break;
     case PgOid::Int4:
-        PutI32(int32_t(RoundEven(v)));
+        PutI32(int32_t(CheckedRound(v, FOid, FName)));
         break;
     case PgOid::Int2:
-        PutI16(int16_t(RoundEven(v)));
+        PutI16(int16_t(CheckedRound(v, FOid, FName)));
         break;
     case PgOid::Float8:
         PutF64(double(v));
@@ -331,13 +388,13 @@ void TKvPgParam::SetAsDouble(double v) {
     RunHook();
     switch (FOid) {
     case PgOid::Int8:
-        PutI64(RoundEven(v));
+        PutI64(CheckedRound(v, FOid, FName));
         break;
     case PgOid::Int4:
-        PutI32(int32_t(RoundEven(v)));
+        PutI32(int32_t(CheckedRound(v, FOid, FName)));
         break;
     case PgOid::Int2:
-        PutI16(int16_t(RoundEven(v)));
+        PutI16(int16_t(CheckedRound(v, FOid, FName)));
         break;
     case PgOid::Float4:
         PutF32(float(v));
@@ -519,9 +576,9 @@ void TKvPgParam::SetValue(const QVariant &v) {
     case PgOid::Int8:
     case PgOid::Int2:
     case PgOid::Int4: {
-        const int64_t n = IsNumberVariant(t)   ? VariantInt(v)
-                          : IsStringVariant(t) ? ParseInt(v.toString())
-                                               : v.toLongLong();
+        const int64_t n = IsNumberVariant(t)   ? VariantInt(v, FOid, FName)
+                          : IsStringVariant(t) ? ParseInt(v.toString(), FOid, FName)
+                                               : CheckedInt(v.toLongLong(), FOid, FName);
         if (FOid == PgOid::Int8)
             SetAsInt64(n);
         else if (FOid == PgOid::Int2)
@@ -892,23 +949,39 @@ void TKvPgParam::SetOidType(Oid AOid) {
     };
     switch (AOid) {
     case PgOid::Int2:
-        if ((old == PgOid::Int4 && n == 4) || (old == PgOid::Int8 && n == 8))
-            PutI16(int16_t(old == PgOid::Int4 ? PgReadI32(p) : PgReadI64(p)));
-        else if (oldText)
-            PutI16(int16_t(TextToInt64()));
-        return;
     case PgOid::Int4:
-        if ((old == PgOid::Int2 && n == 2) || (old == PgOid::Int8 && n == 8))
-            PutI32(int32_t(old == PgOid::Int2 ? PgReadI16(p) : PgReadI64(p)));
-        else if (oldText)
-            PutI32(int32_t(TextToInt64()));
+    case PgOid::Int8: {
+        // The value kept for the former type: refused (with the former type left in place) when
+        // the new type cannot hold it.
+        int64_t v = 0;
+        bool fits = true;
+        if (old == PgOid::Int2 && n == 2)
+            v = PgReadI16(p);
+        else if (old == PgOid::Int4 && n == 4)
+            v = PgReadI32(p);
+        else if (old == PgOid::Int8 && n == 8)
+            v = PgReadI64(p);
+        else if (oldText) {
+            const QString t = QString::fromUtf8(FBuffer).trimmed();
+            bool ok = false;
+            v = t.toLongLong(&ok);
+            fits = ok || !IsIntegerText(t); // a text that is no integer is 0
+            if (!ok)
+                v = 0;
+        } else
+            return;
+        if (!fits || !FitsInt(v, AOid)) {
+            FOid = old;
+            OutOfRange(FName, fits ? QString::number(v) : QString::fromUtf8(FBuffer).trimmed(), AOid);
+        }
+        if (AOid == PgOid::Int2)
+            PutI16(int16_t(v));
+        else if (AOid == PgOid::Int4)
+            PutI32(int32_t(v));
+        else
+            PutI64(v);
         return;
-    case PgOid::Int8:
-        if ((old == PgOid::Int2 && n == 2) || (old == PgOid::Int4 && n == 4))
-            PutI64(old == PgOid::Int2 ? PgReadI16(p) : PgReadI32(p));
-        else if (oldText)
-            PutI64(TextToInt64());
-        return;
+    }
     case PgOid::Float4:
         if (old == PgOid::Float8 && n == 8)
             PutF32(float(PgReadF64(p)));

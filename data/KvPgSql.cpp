@@ -217,6 +217,11 @@ void TKvPgSql::ForgetStaleStatement() {
 }
 
 void TKvPgSql::CheckDatabase() const {
+    // A link the server ended is said as such (the reconnection offer follows), not as a
+    // connection that was never there.
+    if (FDatabase && FDatabase->ConnectionLost())
+        throw EKvPostgreSQLError::CreateResultat(
+            nullptr, Tr("Connexion de base de données non valide ou inactive."), FDatabase->Handle());
     if (!FDatabase || !FDatabase->Connected() || !FDatabase->Handle())
         throw EKvPostgreSQLError(Tr("Connexion de base de données non valide ou inactive."));
 }
@@ -855,6 +860,8 @@ void TKvPgSql::ExecuteOnce() {
     if (!FIsPrepared)
         Prepare();
     FreeResult();
+    if (FDatabase && FDatabase->ConnectionLost())
+        CheckDatabase();
     if (!FDatabase || !FDatabase->Handle())
         throw EKvPostgreSQLError(Tr("Connexion de base de données non valide ou inactive."));
     if (FForwardOnly) {

@@ -5,6 +5,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
+#include <QtCore/QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -125,12 +126,16 @@ int DecodeMultiByte(const uchar *s, const uchar *end, char16_t *&d) {
 }
 
 // The text of UTF-8 bytes cut from a row, as they read inside the decoded row: the cuts fall on
-// ASCII bytes (separators, quotes), which no UTF-8 sequence, valid or not, runs across. A
-// byte-order mark stays a character, as in the row's text (bytes decoded alone would lose it).
+// ASCII bytes (separators, quotes), which no UTF-8 sequence, valid or not, runs across. Every
+// byte-order mark stays a character, as in the row's text (bytes decoded alone would lose the
+// first one).
 QString DecodeBytes(QByteArrayView bytes) {
     static constexpr char Bom[] = "\xEF\xBB\xBF";
-    return bytes.startsWith(Bom) ? QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(3))
-                                 : QString::fromUtf8(bytes);
+    if (!bytes.startsWith(Bom))
+        return QString::fromUtf8(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8.decode(bytes);
 }
 
 // One field, from pos, of a row holding a double quote, as ExtractField reads it in the decoded

@@ -495,6 +495,10 @@ void Tkv7ImporterCsv::LierParametres(TKvPgSql &AStmt, const std::vector<int> &AI
                                                                : FFields.GetItem(AIndex[size_t(i)])->Value();
         try {
             p.SetValue(v);
+        } catch (const EKvPostgreSQLError &) {
+            // A number beyond the column's integer type: refused as the server refuses it, so the
+            // run stops and writes nothing rather than a NULL in place of the sheet's number.
+            throw;
         } catch (const std::exception &e) {
             // A value the column cannot take writes NULL; the row goes on.
             ErrorSink::Journaliser(e, QStringLiteral("Tkv7ImporterCsv: paramètre ") + p.Name());

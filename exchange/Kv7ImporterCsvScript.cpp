@@ -20,6 +20,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -328,13 +329,21 @@ private:
         if (!EstDebutObjet(Ident()))
             ScriptIllisible(QStringLiteral("« object » attendu au début"));
         TObjetFlux o;
-        const QString premier = Ident();
-        if (Suivant() == u':') {
-            ++FPos;
-            o.Nom = premier;
+        // A name that is no plain word (blanks, control characters, other letters) comes quoted.
+        const QChar c = Suivant();
+        if (c == u'\'' || c == u'#') {
+            o.Nom = Chaine();
+            Attendre(u':');
             o.Classe = Ident();
         } else {
-            o.Classe = premier;
+            const QString premier = Ident();
+            if (Suivant() == u':') {
+                ++FPos;
+                o.Nom = premier;
+                o.Classe = Ident();
+            } else {
+                o.Classe = premier;
+            }
         }
         if (Suivant() == u'[') { // the position among the owner's children, not kept
             ++FPos;
@@ -753,7 +762,11 @@ QByteArray ImporterCsvVersTexte(const Tkv7ImporterCsv &AImporter) {
     TEcrivainScript w;
     const QByteArray classe("Tkv7ImporterCsv");
     const QString nom = AImporter.objectName();
-    w.Ligne(0, "object " + (nom.isEmpty() ? classe : nom.toLatin1() + ": " + classe));
+    const bool mot = std::all_of(nom.cbegin(), nom.cend(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    });
+    w.Ligne(0, "object " +
+                   (nom.isEmpty() ? classe : (mot ? nom.toLatin1() : ScrEncoderTexte(nom)) + ": " + classe));
     if (AImporter.Database())
         w.Ligne(1, "Database = Datafact.IbFacturation");
     if (!AImporter.ProcSql().isEmpty()) {

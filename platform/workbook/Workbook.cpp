@@ -319,6 +319,14 @@ void TWorkbook::LoadCsv(const QString &AFileName, QChar ASeparator, QChar AQuote
 void TWorkbook::LoadCsvBytes(const QByteArray &AData, const QString &ASheetName, QChar ASeparator,
                              QChar AQuote) {
     Clear();
+    Workbook::Read(
+        ASheetName, [&] { ReadCsv(AData, ASheetName, ASeparator, AQuote); }, [this] { Clear(); });
+}
+
+void TWorkbook::ReadCsv(const QByteArray &AData, const QString &ASheetName, QChar ASeparator, QChar AQuote) {
+    // A cell takes some 64 bytes for the one or two of its separator: the file's size alone does
+    // not bound what it expands to.
+    Workbook::TWbCellBudget budget(ASheetName);
     const QChar sep = ASeparator.isNull() ? CsvSeparator() : ASeparator;
     const QChar quote = AQuote.isNull() ? CsvQuote() : AQuote;
     QString text;
@@ -344,6 +352,7 @@ void TWorkbook::LoadCsvBytes(const QByteArray &AData, const QString &ASheetName,
             c.Text = cell;
             c.Value = cell;
         }
+        budget.Add(1);
         row.push_back(std::move(c));
         cell.clear();
     };
@@ -423,6 +432,12 @@ void TWorkbook::SaveCsv(const QString &AFileName) const {
 
 void TWorkbook::LoadXls(const QString &AFileName) {
     Clear();
+    Workbook::Read(
+        AFileName, [&] { ReadXls(AFileName); }, [this] { Clear(); });
+}
+
+void TWorkbook::ReadXls(const QString &AFileName) {
+    Workbook::TWbCellBudget budget(AFileName);
     const void *h = nullptr;
     const QByteArray path = QFile::encodeName(AFileName);
     if (freexl_open(path.constData(), &h) != FREEXL_OK) {
@@ -448,6 +463,12 @@ void TWorkbook::LoadXls(const QString &AFileName) {
             freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK)
             Workbook::Unreadable(AFileName,
                                  QStringLiteral("la feuille \"%1\" est illisible").arg(sheet.Name()));
+        if (rows > unsigned(Workbook::MaxRows) || cols > Workbook::MaxCols)
+            Workbook::Unreadable(AFileName,
+                                 QStringLiteral("la feuille \"%1\" dépasse la dernière cellule d'une "
+                                                "feuille (XFD%2)")
+                                     .arg(sheet.Name())
+                                     .arg(Workbook::MaxRows));
         auto &out = sheet.Rows();
         out.resize(rows);
         for (unsigned int r = 0; r < rows; ++r) {
@@ -486,8 +507,10 @@ void TWorkbook::LoadXls(const QString &AFileName) {
                 }
                 if (value.typeId() == QMetaType::QDateTime && !value.toDateTime().isValid())
                     value = QString::fromUtf8(v.value.text_value);
-                if (row.size() <= c)
+                if (row.size() <= c) {
+                    budget.Add(qint64(c) + 1 - qint64(row.size()));
                     row.resize(size_t(c) + 1);
+                }
                 row[c].Value = value;
                 row[c].Text = Workbook::ValueText(value);
             }

@@ -119,9 +119,12 @@ public:
     void SaveCsv(const QString &AFileName) const;
 
     // One sheet part of an xlsx file, its shared strings already read (also for fuzzing).
+    // ACellsBefore: the cells the workbook holds already, counted against Workbook::MaxCells.
     static void ReadXlsxSheetXml(TWbSheet &ASheet, const QByteArray &AXml, const QStringList &AShared,
                                  const QString &AFileName, const std::vector<bool> &ADateStyles = {},
-                                 const std::vector<int> &AStyleMap = {});
+                                 const std::vector<int> &AStyleMap = {}, qint64 ACellsBefore = 0);
+    // The content.xml part of an .ods file (also for fuzzing); AFileName names it in errors.
+    void ReadOdsContentXml(const QByteArray &AXml, const QString &AFileName);
 
     // The value separator and quote of delimited text files, for the whole process: ";" and '"'
     // until set.
@@ -131,6 +134,10 @@ public:
     static void SetCsvQuote(QChar AQuote);
 
 private:
+    void ReadOdsContent(const QByteArray &AXml, const QString &AFileName);
+    void ReadXls(const QString &AFileName);
+    void ReadCsv(const QByteArray &AData, const QString &ASheetName, QChar ASeparator, QChar AQuote);
+
     std::vector<std::unique_ptr<TWbSheet>> FSheets;
     std::vector<TWbStyle> FStyles;
     int FActive = 0;
@@ -152,4 +159,12 @@ bool ParseReference(QStringView ARef, int &ARow, int &ACol);
 // The last cell a sheet may hold, XFD1048576.
 constexpr int MaxRows = 1048576;
 constexpr int MaxCols = 16384;
+// What a reader may expand a workbook to in memory: its cells, the empty ones before the last cell
+// of each row included (they take as much room), some 4 million at the size of one cell (about
+// 256 MB) - ten times a large import. A file that would make more is refused before they are
+// made, however few bytes its repeats take.
+constexpr qint64 MaxCells = 4 * 1024 * 1024;
+constexpr qint64 MaxCellBytes = MaxCells * qint64(sizeof(TWbCell));
+// The longest text of a cell (what the spreadsheets themselves hold).
+constexpr qsizetype MaxCellText = 32767;
 } // namespace Workbook

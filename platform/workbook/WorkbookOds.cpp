@@ -1,8 +1,10 @@
 // .ods workbooks: content.xml read and written with the XML stream classes. Repeated rows and
-// cells are expanded, except the trailing empty ones a writer uses to fill the sheet to its end.
+// cells are expanded, except the trailing empty ones a writer uses to fill the sheet to its end;
+// what they expand to is counted before it is made (Workbook::MaxCells).
 #include "platform/workbook/Workbook.h"
 #include "platform/workbook/WorkbookZip.h"
 
+#include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
@@ -26,8 +28,19 @@ QDateTime OdsTime(QStringView AText) {
     return Workbook::FromSerial(secs / 86400.0);
 }
 
-// The text of a cell: its paragraphs, one per line, spaces and tabs expanded.
-QString OdsCellText(QXmlStreamReader &x) {
+[[noreturn]] void CellTooLong(const QString &AFileName) {
+    Workbook::Unreadable(AFileName,
+                         QStringLiteral("le texte d'une cellule dépasse %1 caractères")
+                             .arg(QLocale(QLocale::French).toString(qint64(Workbook::MaxCellText))));
+}
+
+// A count of repeats as the file gives it (any number), at least 1.
+qint64 OdsRepeat(const QXmlStreamAttributes &a, const char *AName) {
+    return std::max<qint64>(1, a.value(OdsTableNs, QString::fromLatin1(AName)).toLongLong());
+}
+
+// The text of a cell, one per line, spaces and tabs expanded.
+QString OdsCellText(QXmlStreamReader &x, const QString &AFileName) {
     QString text;
     int paragraphs = 0;
     int depth = 1;
@@ -38,10 +51,13 @@ QString OdsCellText(QXmlStreamReader &x) {
             if (x.namespaceUri() == OdsTextNs) {
                 if (x.name() == u"p" && paragraphs++ > 0)
                     text += QLatin1Char('\n');
-                else if (x.name() == u"s")
-                    text += QString(std::max(1, x.attributes().value(OdsTextNs, QStringLiteral("c")).toInt()),
-                                    QLatin1Char(' '));
-                else if (x.name() == u"tab")
+                else if (x.name() == u"s") {
+                    const qint64 n = std::max<qint64>(
+                        1, x.attributes().value(OdsTextNs, QStringLiteral("c")).toLongLong());
+                    if (n > Workbook::MaxCellText - text.size())
+                        CellTooLong(AFileName);
+                    text += QString(qsizetype(n), QLatin1Char(' '));
+                } else if (x.name() == u"tab")
                     text += QLatin1Char('\t');
                 else if (x.name() == u"line-break")
                     text += QLatin1Char('\n');
@@ -54,6 +70,8 @@ QString OdsCellText(QXmlStreamReader &x) {
         } else if (x.isCharacters() && depth >= 2) {
             text += x.text();
         }
+        if (text.size() > Workbook::MaxCellText)
+            CellTooLong(AFileName);
     }
     return text;
 }
@@ -61,10 +79,30 @@ QString OdsCellText(QXmlStreamReader &x) {
 
 void TWorkbook::LoadOds(const QString &AFileName) {
     Clear();
-    TWbZipReader zip(AFileName, QStringLiteral("ods"));
-    QXmlStreamReader x(zip.Part(QStringLiteral("content.xml"), true));
+    Workbook::Read(
+        AFileName,
+        [&] {
+            TWbZipReader zip(AFileName, QStringLiteral("ods"));
+            ReadOdsContentXml(zip.Part(QStringLiteral("content.xml"), true), AFileName);
+        },
+        [this] { Clear(); });
+}
+
+void TWorkbook::ReadOdsContentXml(const QByteArray &AXml, const QString &AFileName) {
+    Clear();
+    Workbook::Read(
+        AFileName, [&] { ReadOdsContent(AXml, AFileName); }, [this] { Clear(); });
+}
+
+void TWorkbook::ReadOdsContent(const QByteArray &AXml, const QString &AFileName) {
+    QXmlStreamReader x(AXml);
     TWbSheet *sheet = nullptr;
-    int row = 0;
+    // Rows and repeats in 64 bits: a file may give any count, the sheet's end refuses it.
+    qint64 row = 0;
+    const auto advance = [&row](qint64 ARepeat) {
+        row = ARepeat > Workbook::MaxRows - row ? Workbook::MaxRows + 1 : row + ARepeat;
+    };
+    Workbook::TWbCellBudget budget(AFileName);
     // Styles of cells: fill, font colour, borders and alignment by style name.
     QHash<QString, TWbStyle> styles;
     QString styleName;
@@ -130,9 +168,11 @@ void TWorkbook::LoadOds(const QString &AFileName) {
             sheet = &AddSheet(a.value(OdsTableNs, QStringLiteral("name")).toString());
             row = 0;
         } else if (x.name() == u"table-row" && sheet) {
-            const int repeat =
-                std::max(1, a.value(OdsTableNs, QStringLiteral("number-rows-repeated")).toInt());
+            const qint64 repeat = OdsRepeat(a, "number-rows-repeated");
             std::vector<TWbCell> cells;
+            // A run of empty cells is placed when a cell follows it; at the row's end it only
+            // filled the sheet.
+            qint64 blanks = 0;
             while (!x.atEnd()) {
                 x.readNext();
                 if (x.isEndElement() && x.name() == u"table-row")
@@ -141,12 +181,11 @@ void TWorkbook::LoadOds(const QString &AFileName) {
                     (x.name() != u"table-cell" && x.name() != u"covered-table-cell"))
                     continue;
                 const QXmlStreamAttributes ca = x.attributes();
-                const int times =
-                    std::max(1, ca.value(OdsTableNs, QStringLiteral("number-columns-repeated")).toInt());
+                const qint64 times = OdsRepeat(ca, "number-columns-repeated");
                 const QStringView type = ca.value(OdsOfficeNs, QStringLiteral("value-type"));
                 const QString styleOf = ca.value(OdsTableNs, QStringLiteral("style-name")).toString();
                 TWbCell cell;
-                const QString text = OdsCellText(x);
+                const QString text = OdsCellText(x, AFileName);
                 if (type == u"float" || type == u"percentage" || type == u"currency") {
                     cell.Value = ca.value(OdsOfficeNs, QStringLiteral("value")).toDouble();
                 } else if (type == u"date") {
@@ -168,33 +207,33 @@ void TWorkbook::LoadOds(const QString &AFileName) {
                                                                         : Workbook::ValueText(cell.Value);
                 if (!styleOf.isEmpty() && styles.contains(styleOf) && !styles.value(styleOf).IsDefault())
                     cell.Style = AddStyle(styles.value(styleOf));
-                const bool blank = cell.IsEmpty() && cell.Style == 0;
-                // a run of empty cells at the row's end only fills the sheet
-                if (blank && times > 1)
-                    cells.resize(cells.size() + size_t(std::min(times, 256)));
-                else if (cells.size() + size_t(times) > size_t(Workbook::MaxCols))
+                if (cell.IsEmpty() && cell.Style == 0) {
+                    blanks = std::min<qint64>(blanks + std::min<qint64>(times, Workbook::MaxCols),
+                                              Workbook::MaxCols + 1);
+                    continue;
+                }
+                if (times > Workbook::MaxCols - qint64(cells.size()) - blanks)
                     Workbook::Unreadable(
                         AFileName, QStringLiteral("une ligne dépasse la dernière colonne d'une feuille"));
-                else
-                    for (int i = 0; i < times; ++i)
-                        cells.push_back(cell);
+                cells.resize(cells.size() + size_t(blanks));
+                blanks = 0;
+                cells.insert(cells.end(), size_t(times), cell);
             }
-            while (!cells.empty() && cells.back().IsEmpty() && cells.back().Style == 0)
-                cells.pop_back();
             auto &rows = sheet->Rows();
             if (cells.empty()) {
                 // empty rows count only when a row with cells follows
-                row += repeat;
+                advance(repeat);
                 continue;
             }
-            if (row + repeat > Workbook::MaxRows)
+            if (repeat > Workbook::MaxRows - row)
                 Workbook::Unreadable(AFileName,
                                      QStringLiteral("la feuille dépasse la dernière ligne d'une feuille (%1)")
                                          .arg(Workbook::MaxRows));
+            // at most 16,384 cells a row and a million rows: no overflow
+            budget.Add(qint64(cells.size()) * repeat);
             rows.resize(size_t(row));
-            for (int i = 0; i < repeat; ++i)
-                rows.push_back(cells);
-            row += repeat;
+            rows.insert(rows.end(), size_t(repeat), cells);
+            advance(repeat);
         }
     }
     if (x.hasError())

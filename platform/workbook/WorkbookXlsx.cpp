@@ -170,182 +170,204 @@ void XlsxReadStyles(const QByteArray &AXml, TWorkbook &AWb, std::vector<bool> &A
 
 void TWorkbook::ReadXlsxSheetXml(TWbSheet &ASheet, const QByteArray &AXml, const QStringList &AShared,
                                  const QString &AFileName, const std::vector<bool> &ADateStyles,
-                                 const std::vector<int> &AStyleMap) {
+                                 const std::vector<int> &AStyleMap, qint64 ACellsBefore) {
     auto &rows = ASheet.Rows();
     rows.clear();
-    QXmlStreamReader x(AXml);
-    int row = -1;
-    int col = -1;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (!x.isStartElement())
-            continue;
-        if (x.name() == u"row") {
-            const qlonglong r = x.attributes().value(QStringLiteral("r")).toLongLong();
-            if (r > Workbook::MaxRows)
-                Workbook::Unreadable(
-                    AFileName, QStringLiteral("la ligne %1 dépasse la dernière ligne d'une feuille (%2)")
-                                   .arg(r)
-                                   .arg(Workbook::MaxRows));
-            row = r > 0 ? int(r) - 1 : row + 1;
-            col = -1;
-        } else if (x.name() == u"c") {
-            const QXmlStreamAttributes at = x.attributes();
-            int r = std::max(row, 0);
-            int c = col + 1;
-            const QStringView ref = at.value(QStringLiteral("r"));
-            if (!ref.isEmpty())
-                Workbook::ParseReference(ref, r, c);
-            if (r >= Workbook::MaxRows || c >= Workbook::MaxCols)
-                Workbook::Unreadable(
-                    AFileName,
-                    QStringLiteral("la cellule « %1 » dépasse la dernière cellule d'une feuille (XFD%2)")
-                        .arg(!ref.isEmpty() ? ref.left(40).toString()
-                                            : QStringLiteral("%1:%2").arg(r + 1).arg(c + 1))
-                        .arg(Workbook::MaxRows));
-            col = c;
-            const QStringView type = at.value(QStringLiteral("t"));
-            const int xf = at.value(QStringLiteral("s")).toInt();
-            const bool isDate = xf >= 0 && size_t(xf) < ADateStyles.size() && ADateStyles[size_t(xf)];
-            const int style = xf >= 0 && size_t(xf) < AStyleMap.size() ? AStyleMap[size_t(xf)] : 0;
-            const bool isString = type == u"s";
-            const bool isBool = type == u"b";
-            const bool isNumber = type.isEmpty() || type == u"n";
-            const bool isIsoDate = type == u"d";
-            QString raw;
-            bool hasValue = false;
+    Workbook::Read(
+        AFileName,
+        [&] {
+            // A row holds every cell up to its last one: a single cell far to the right costs the whole
+            // row, which is what the budget counts.
+            Workbook::TWbCellBudget budget(AFileName, ACellsBefore);
+            QXmlStreamReader x(AXml);
+            int row = -1;
+            int col = -1;
             while (!x.atEnd()) {
                 x.readNext();
-                if (x.isEndElement() && x.name() == u"c")
-                    break;
                 if (!x.isStartElement())
                     continue;
-                if (x.name() == u"v") {
-                    raw = x.readElementText();
-                    hasValue = true;
-                } else if (x.name() == u"is") {
-                    raw = XlsxStringItem(x, u"is");
-                    hasValue = true;
-                } else if (x.name() == u"f") {
-                    x.skipCurrentElement(); // the cached value is what the cell shows
+                if (x.name() == u"row") {
+                    const qlonglong r = x.attributes().value(QStringLiteral("r")).toLongLong();
+                    if (r > Workbook::MaxRows)
+                        Workbook::Unreadable(
+                            AFileName,
+                            QStringLiteral("la ligne %1 dépasse la dernière ligne d'une feuille (%2)")
+                                .arg(r)
+                                .arg(Workbook::MaxRows));
+                    row = r > 0 ? int(r) - 1 : row + 1;
+                    col = -1;
+                } else if (x.name() == u"c") {
+                    const QXmlStreamAttributes at = x.attributes();
+                    int r = std::max(row, 0);
+                    int c = col + 1;
+                    const QStringView ref = at.value(QStringLiteral("r"));
+                    if (!ref.isEmpty())
+                        Workbook::ParseReference(ref, r, c);
+                    if (r >= Workbook::MaxRows || c >= Workbook::MaxCols)
+                        Workbook::Unreadable(
+                            AFileName,
+                            QStringLiteral(
+                                "la cellule « %1 » dépasse la dernière cellule d'une feuille (XFD%2)")
+                                .arg(!ref.isEmpty() ? ref.left(40).toString()
+                                                    : QStringLiteral("%1:%2").arg(r + 1).arg(c + 1))
+                                .arg(Workbook::MaxRows));
+                    col = c;
+                    const QStringView type = at.value(QStringLiteral("t"));
+                    const int xf = at.value(QStringLiteral("s")).toInt();
+                    const bool isDate = xf >= 0 && size_t(xf) < ADateStyles.size() && ADateStyles[size_t(xf)];
+                    const int style = xf >= 0 && size_t(xf) < AStyleMap.size() ? AStyleMap[size_t(xf)] : 0;
+                    const bool isString = type == u"s";
+                    const bool isBool = type == u"b";
+                    const bool isNumber = type.isEmpty() || type == u"n";
+                    const bool isIsoDate = type == u"d";
+                    QString raw;
+                    bool hasValue = false;
+                    while (!x.atEnd()) {
+                        x.readNext();
+                        if (x.isEndElement() && x.name() == u"c")
+                            break;
+                        if (!x.isStartElement())
+                            continue;
+                        if (x.name() == u"v") {
+                            raw = x.readElementText();
+                            hasValue = true;
+                        } else if (x.name() == u"is") {
+                            raw = XlsxStringItem(x, u"is");
+                            hasValue = true;
+                        } else if (x.name() == u"f") {
+                            x.skipCurrentElement(); // the cached value is what the cell shows
+                        }
+                    }
+                    if (!hasValue && style == 0)
+                        continue;
+                    if (size_t(r) >= rows.size())
+                        rows.resize(size_t(r) + 1);
+                    auto &line = rows[size_t(r)];
+                    if (size_t(c) >= line.size()) {
+                        budget.Add(qint64(c) + 1 - qint64(line.size()));
+                        line.resize(size_t(c) + 1);
+                    }
+                    TWbCell &cell = line[size_t(c)];
+                    cell.Style = style;
+                    if (!hasValue)
+                        continue;
+                    if (isString) {
+                        const int i = raw.toInt();
+                        cell.Text = i >= 0 && i < AShared.size() ? AShared.at(i) : QString();
+                        cell.Value = cell.Text;
+                    } else if (isBool) {
+                        cell.Value = raw == u"1" || raw.compare(u"true", Qt::CaseInsensitive) == 0;
+                        cell.Text = Workbook::ValueText(cell.Value);
+                    } else if (isNumber) {
+                        bool ok = false;
+                        const double d = raw.toDouble(&ok);
+                        if (!ok) {
+                            cell.Value = raw;
+                            cell.Text = raw;
+                        } else if (isDate) {
+                            cell.Value = Workbook::FromSerial(d);
+                            cell.Text = Workbook::DateText(cell.Value.toDateTime());
+                        } else {
+                            cell.Value = d;
+                            cell.Text = Workbook::NumberText(d);
+                        }
+                    } else if (isIsoDate) {
+                        QDateTime dt = QDateTime::fromString(raw, Qt::ISODateWithMs);
+                        if (!dt.isValid())
+                            dt = QDateTime(QDate::fromString(raw, Qt::ISODate), QTime(0, 0));
+                        dt = QDateTime(dt.date(), dt.time());
+                        cell.Value = dt.isValid() ? QVariant(dt) : QVariant(raw);
+                        cell.Text = Workbook::ValueText(cell.Value);
+                    } else {
+                        cell.Value = raw; // str, inlineStr, e
+                        cell.Text = raw;
+                    }
                 }
             }
-            if (!hasValue && style == 0)
-                continue;
-            if (size_t(r) >= rows.size())
-                rows.resize(size_t(r) + 1);
-            auto &line = rows[size_t(r)];
-            if (size_t(c) >= line.size())
-                line.resize(size_t(c) + 1);
-            TWbCell &cell = line[size_t(c)];
-            cell.Style = style;
-            if (!hasValue)
-                continue;
-            if (isString) {
-                const int i = raw.toInt();
-                cell.Text = i >= 0 && i < AShared.size() ? AShared.at(i) : QString();
-                cell.Value = cell.Text;
-            } else if (isBool) {
-                cell.Value = raw == u"1" || raw.compare(u"true", Qt::CaseInsensitive) == 0;
-                cell.Text = Workbook::ValueText(cell.Value);
-            } else if (isNumber) {
-                bool ok = false;
-                const double d = raw.toDouble(&ok);
-                if (!ok) {
-                    cell.Value = raw;
-                    cell.Text = raw;
-                } else if (isDate) {
-                    cell.Value = Workbook::FromSerial(d);
-                    cell.Text = Workbook::DateText(cell.Value.toDateTime());
-                } else {
-                    cell.Value = d;
-                    cell.Text = Workbook::NumberText(d);
-                }
-            } else if (isIsoDate) {
-                QDateTime dt = QDateTime::fromString(raw, Qt::ISODateWithMs);
-                if (!dt.isValid())
-                    dt = QDateTime(QDate::fromString(raw, Qt::ISODate), QTime(0, 0));
-                dt = QDateTime(dt.date(), dt.time());
-                cell.Value = dt.isValid() ? QVariant(dt) : QVariant(raw);
-                cell.Text = Workbook::ValueText(cell.Value);
-            } else {
-                cell.Value = raw; // str, inlineStr, e
-                cell.Text = raw;
-            }
-        }
-    }
-    if (x.hasError())
-        Workbook::Unreadable(AFileName, x.errorString());
+            if (x.hasError())
+                Workbook::Unreadable(AFileName, x.errorString());
+        },
+        [&rows] { rows.clear(); });
 }
 
 void TWorkbook::LoadXlsx(const QString &AFileName) {
     Clear();
-    TWbZipReader zip(AFileName, QStringLiteral("xlsx"));
+    Workbook::Read(
+        AFileName,
+        [&] {
+            TWbZipReader zip(AFileName, QStringLiteral("xlsx"));
 
-    // The workbook lists its sheets; the view names the active one.
-    struct TWbXlsxSheet {
-        QString Name, Id;
-    };
-    std::vector<TWbXlsxSheet> list;
-    int active = 0;
-    {
-        QXmlStreamReader x(zip.Part(QStringLiteral("xl/workbook.xml"), true));
-        while (!x.atEnd()) {
-            x.readNext();
-            if (!x.isStartElement())
-                continue;
-            if (x.name() == u"workbookView") {
-                active = x.attributes().value(QStringLiteral("activeTab")).toInt();
-            } else if (x.name() == u"sheet") {
-                TWbXlsxSheet s;
-                for (const QXmlStreamAttribute &a : x.attributes()) {
-                    if (a.name() == u"id")
-                        s.Id = a.value().toString();
-                    else if (a.name() == u"name")
-                        s.Name = a.value().toString();
+            // The workbook lists its sheets; the view names the active one.
+            struct TWbXlsxSheet {
+                QString Name, Id;
+            };
+            std::vector<TWbXlsxSheet> list;
+            int active = 0;
+            {
+                QXmlStreamReader x(zip.Part(QStringLiteral("xl/workbook.xml"), true));
+                while (!x.atEnd()) {
+                    x.readNext();
+                    if (!x.isStartElement())
+                        continue;
+                    if (x.name() == u"workbookView") {
+                        active = x.attributes().value(QStringLiteral("activeTab")).toInt();
+                    } else if (x.name() == u"sheet") {
+                        TWbXlsxSheet s;
+                        for (const QXmlStreamAttribute &a : x.attributes()) {
+                            if (a.name() == u"id")
+                                s.Id = a.value().toString();
+                            else if (a.name() == u"name")
+                                s.Name = a.value().toString();
+                        }
+                        list.push_back(s);
+                    }
                 }
-                list.push_back(s);
+                if (x.hasError())
+                    Workbook::Unreadable(AFileName, x.errorString());
             }
-        }
-        if (x.hasError())
-            Workbook::Unreadable(AFileName, x.errorString());
-    }
-    if (list.empty())
-        Workbook::Unreadable(AFileName, QStringLiteral("le classeur n'a aucune feuille"));
+            if (list.empty())
+                Workbook::Unreadable(AFileName, QStringLiteral("le classeur n'a aucune feuille"));
 
-    QHash<QString, QString> targets;
-    {
-        QXmlStreamReader x(zip.Part(QStringLiteral("xl/_rels/workbook.xml.rels"), true));
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == u"Relationship")
-                targets.insert(x.attributes().value(QStringLiteral("Id")).toString(),
-                               XlsxPartPath(x.attributes().value(QStringLiteral("Target")).toString()));
-        }
-    }
+            QHash<QString, QString> targets;
+            {
+                QXmlStreamReader x(zip.Part(QStringLiteral("xl/_rels/workbook.xml.rels"), true));
+                while (!x.atEnd()) {
+                    x.readNext();
+                    if (x.isStartElement() && x.name() == u"Relationship")
+                        targets.insert(
+                            x.attributes().value(QStringLiteral("Id")).toString(),
+                            XlsxPartPath(x.attributes().value(QStringLiteral("Target")).toString()));
+                }
+            }
 
-    QStringList shared;
-    {
-        QXmlStreamReader x(zip.Part(QStringLiteral("xl/sharedStrings.xml"), false));
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == u"si")
-                shared.append(XlsxStringItem(x, u"si"));
-        }
-    }
+            QStringList shared;
+            {
+                QXmlStreamReader x(zip.Part(QStringLiteral("xl/sharedStrings.xml"), false));
+                while (!x.atEnd()) {
+                    x.readNext();
+                    if (x.isStartElement() && x.name() == u"si")
+                        shared.append(XlsxStringItem(x, u"si"));
+                }
+            }
 
-    std::vector<bool> dates;
-    std::vector<int> styles;
-    XlsxReadStyles(zip.Part(QStringLiteral("xl/styles.xml"), false), *this, dates, styles);
+            std::vector<bool> dates;
+            std::vector<int> styles;
+            XlsxReadStyles(zip.Part(QStringLiteral("xl/styles.xml"), false), *this, dates, styles);
 
-    for (const TWbXlsxSheet &s : list) {
-        const QString path = targets.value(s.Id);
-        if (path.isEmpty())
-            Workbook::Unreadable(AFileName, QStringLiteral("la feuille \"%1\" est introuvable").arg(s.Name));
-        TWbSheet &sheet = AddSheet(s.Name);
-        ReadXlsxSheetXml(sheet, zip.Part(path, true), shared, AFileName, dates, styles);
-    }
-    FActive = active >= 0 && active < SheetCount() ? active : 0;
+            qint64 cells = 0; // of the sheets read so far
+            for (const TWbXlsxSheet &s : list) {
+                const QString path = targets.value(s.Id);
+                if (path.isEmpty())
+                    Workbook::Unreadable(AFileName,
+                                         QStringLiteral("la feuille \"%1\" est introuvable").arg(s.Name));
+                TWbSheet &sheet = AddSheet(s.Name);
+                ReadXlsxSheetXml(sheet, zip.Part(path, true), shared, AFileName, dates, styles, cells);
+                for (const auto &r : sheet.Rows())
+                    cells += qint64(r.size());
+            }
+            FActive = active >= 0 && active < SheetCount() ? active : 0;
+        },
+        [this] { Clear(); });
 }
 
 // ---- writing

@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QLocale>
 #include <unzip.h>
 #include <zip.h>
 
@@ -10,6 +11,12 @@ namespace Workbook {
 void Unreadable(const QString &AFileName, const QString &AReason) {
     throw Exception(QStringLiteral("Impossible de lire le fichier \"") + AFileName + QStringLiteral("\" : ") +
                     AReason);
+}
+void TWbCellBudget::Refuse() const {
+    Unreadable(FFileName, QStringLiteral("le classeur compte plus de %1 cellules une fois ses lignes et ses "
+                                         "colonnes répétées développées : il ne tient pas en mémoire (%2 Mo)")
+                              .arg(QLocale(QLocale::French).toString(MaxCells))
+                              .arg(MaxCellBytes / (1024 * 1024)));
 }
 void Unwritable(const QString &AFileName, const QString &AReason) {
     throw Exception(QStringLiteral("Impossible d'enregistrer le fichier \"") + AFileName +

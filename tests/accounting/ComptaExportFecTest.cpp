@@ -81,6 +81,8 @@ TEST(ComptaExportFec, AnswersWithoutLinesOrNotReadable) {
         {"trailing text", R"({"lignes": []} x)", -1, false},
         {"raw control character", "{\"lignes\": [{\"EcritureLib\": \"a\nb\"}]}", -1, false},
         {"empty", "", -1, false},
+        {"lines given twice", R"({"lignes": [{}], "lignes": [{}, {}]})", 2, false},
+        {"lines given twice, the last not an array", R"({"lignes": [{}, {}], "lignes": null})", 0, false},
     };
     for (const TCas &c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -95,6 +97,7 @@ TEST(ComptaExportFec, AnswersWithoutLinesOrNotReadable) {
         }
         const ComptaExportFec::TContenu r = Construire(QByteArray(c.Reponse), false, QLatin1Char(';'));
         EXPECT_EQ(r.NombreLignes, c.Lignes);
+        EXPECT_EQ(r.Octets.count("\r\n"), c.Lignes + 1) << "the header, then one row a line counted";
         EXPECT_EQ(r.AvecDateCloture, c.AvecDate);
     }
     // An entry that is not an object is refused with its rank.

@@ -834,6 +834,54 @@ TEST_F(DossiersAdministration, AFailedRestoreDropsItsProvisionalDatabase) {
     EXPECT_EQ(Compte(QStringLiteral("select count(*) from dossiers")), 0);
 }
 
+// The provisional databases of restores that stopped with the program (no drop of their own)
+// go at the next restore on that server: only those a restore marked, and not one whose restore
+// still runs on another workstation.
+TEST_F(DossiersAdministration, TheNextRestoreDropsTheProvisionalDatabasesOfInterruptedOnes) {
+    const QString prog = FDir.filePath(QStringLiteral("prog"));
+    QDir().mkpath(prog);
+    AdmEcrireFichier(QDir(prog).filePath(QStringLiteral("pg_restore")), "#!/bin/sh\nexit 1\n", true);
+    session->SetBinPath(prog);
+    session->SetDossierDbPath(AdmChemin(DbName()));
+    const QString fichier = FDir.filePath(QStringLiteral("gestion.bak"));
+    AdmEcrireFichier(fichier, "x");
+    const QString abandonnee = NouvelleBase(QStringLiteral("morte_r20260101000000"));
+    const QString enCours = NouvelleBase(QStringLiteral("ailleurs_r20260101000001"));
+    const QString aLui = NouvelleBase(QStringLiteral("utilisateur_r20260101000002"));
+    for (const QString &b : {abandonnee, enCours, aLui}) {
+        VelmorTest::AdminExec(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"%1\"").arg(b));
+        if (b != aLui)
+            VelmorTest::AdminExec(
+                QStringLiteral("postgres"),
+                QStringLiteral("COMMENT ON DATABASE \"%1\" IS 'Velmor : base provisoire d''une restauration'")
+                    .arg(b));
+    }
+    // Another workstation's restore holds its lock.
+    auto autre = VelmorTest::Connection(QStringLiteral("postgres"));
+    autre->ExecuteDirect(QStringLiteral("SELECT pg_advisory_lock(7160, hashtext('%1'))").arg(enCours));
+    const QString base = NouvelleBase(QStringLiteral("gestion2"));
+    Autres() << base + QStringLiteral("_r20260303140509");
+
+    TRestaurerDossierInfoParams p;
+    std::unique_ptr<TFoKvRestaurerDossier> w(TFoBase::Create<TFoKvRestaurerDossier>(
+        nullptr, &p, true, InfoParamsClassOf<TRestaurerDossierInfoParams>()));
+    TFrKvRestaurerDossier *f = w->Restauration();
+    f->SetHorloge([] { return QDateTime(QDate(2026, 3, 3), QTime(14, 5, 9)); });
+    f->edSauvegarde()->setText(fichier);
+    f->teDossier()->setText(QStringLiteral("Gestion deux"));
+    f->teBase()->setText(base);
+    TScriptedPrompts prompts({TPromptResult::OK});
+    f->BoutonOk();
+    ASSERT_EQ(prompts.Asked().size(), 1);
+    EXPECT_TRUE(prompts.Asked()[0].Text.startsWith(QStringLiteral("La restauration a échoué :\npg_restore")))
+        << "the restore's own cause: " << prompts.Asked()[0].Text.toStdString();
+    EXPECT_FALSE(AdmBaseExiste(abandonnee)) << "left by a restore that died";
+    EXPECT_TRUE(AdmBaseExiste(enCours)) << "its restore still runs";
+    EXPECT_TRUE(AdmBaseExiste(aLui)) << "not a restore's";
+    EXPECT_FALSE(AdmBaseExiste(base + QStringLiteral("_r20260303140509")));
+    autre.reset();
+}
+
 TEST_F(DossiersAdministration, ARestoreMakesANewDossierWithTheCurrentUsers) {
     DonnerMotDePasseSuperUtilisateur();
     // Roles are cluster-wide: the users carry the prefix of this process.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDateTime>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -189,8 +190,7 @@ const EncodeCase kEncodes[] = {
      "00 00 00 00 00 00 00 05"},
     {"IntegerOnNumeric", PgOid::Numeric, [](TKvPgParam &p) { p.SetAsInteger(5); }, PgOid::Numeric, false, 0,
      "35"},
-    {"IntegerOnInt2KeepsLowBits", PgOid::Int2, [](TKvPgParam &p) { p.SetAsInteger(65537); }, PgOid::Int2,
-     false, 1, "00 01"},
+    {"IntegerOnInt2", PgOid::Int2, [](TKvPgParam &p) { p.SetAsInteger(-2); }, PgOid::Int2, false, 1, "ff fe"},
     {"IntegerOnText", PgOid::Text, [](TKvPgParam &p) { p.SetAsInteger(1); }, PgOid::Int4, false, 1,
      "00 00 00 01"},
     {"DoubleTwoAndHalfOnInt4", PgOid::Int4, [](TKvPgParam &p) { p.SetAsDouble(2.5); }, PgOid::Int4, false, 1,
@@ -277,7 +277,7 @@ const ConvertCase kConverts[] = {
     {"VarCharGuidToUuid", [](TKvPgParam &p) { p.SetAsString("{00000001-0002-0003-0405-060708090a0b}"); },
      PgOid::Uuid, 1, "00 00 00 01 00 02 00 03 04 05 06 07 08 09 0a 0b"},
     {"JsonbToText", [](TKvPgParam &p) { p.SetJsonb("1"); }, PgOid::Text, 1, "31"},
-    {"Int4ToInt2", [](TKvPgParam &p) { p.SetAsInteger(65537); }, PgOid::Int2, 1, "00 01"},
+    {"Int4ToInt2", [](TKvPgParam &p) { p.SetAsInteger(-2); }, PgOid::Int2, 1, "ff fe"},
     {"Int2ToInt8", [](TKvPgParam &p) { p.SetAsSmallInt(-1); }, PgOid::Int8, 1, "ff ff ff ff ff ff ff ff"},
     {"Int8ToNumeric", [](TKvPgParam &p) { p.SetAsInt64(-42); }, PgOid::Numeric, 0, "2d 34 32"},
     {"Float8ToFloat4", [](TKvPgParam &p) { p.SetAsDouble(1.5); }, PgOid::Float4, 1, "3f c0 00 00"},
@@ -382,6 +382,101 @@ const VariantCase kVariants[] = {
     {"UnknownOidText", 0, QVariant(QStringLiteral("é")), PgOid::VarChar, false, 1, "c3 a9"},
 };
 INSTANTIATE_TEST_SUITE_P(Params, Variant, ::testing::ValuesIn(kVariants),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// A whole number the declared integer type cannot hold is refused as the server refuses it
+// (22003), whichever writer sends it; the limits themselves go through.
+struct RangeCase {
+    const char *name;
+    Oid declared;
+    std::function<void(TKvPgParam &)> write;
+    const char *hex;            // nullptr: refused
+    const char *type = nullptr; // the type named by the refusal, when not the declared one
+};
+
+void PrintTo(const RangeCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class Range : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(Range, OutOfTheTypeIsRefusedNeverWrapped) {
+    const RangeCase &c = GetParam();
+    TKvPgParam p("quantite");
+    p.SetOidType(c.declared);
+    if (c.hex) {
+        c.write(p);
+        EXPECT_EQ(Hex(p.Buffer()), QString::fromLatin1(c.hex));
+        EXPECT_EQ(p.OidType(), c.declared);
+        return;
+    }
+    try {
+        c.write(p);
+        ADD_FAILURE() << "sent " << Hex(p.Buffer()).toStdString();
+    } catch (const EKvPostgreSQLError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("22003"));
+        const char *type = c.type                      ? c.type
+                           : c.declared == PgOid::Int2 ? "smallint"
+                           : c.declared == PgOid::Int4 ? "integer"
+                                                       : "bigint";
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("quantite"))) << e.Message().toStdString();
+        EXPECT_TRUE(
+            e.Message().endsWith(QStringLiteral("dépasse les limites du type %1.").arg(QLatin1String(type))))
+            << e.Message().toStdString();
+    }
+}
+
+const RangeCase kRanges[] = {
+    // smallint
+    {"Int2Max", PgOid::Int2, [](TKvPgParam &p) { p.SetAsInteger(32767); }, "7f ff"},
+    {"Int2Min", PgOid::Int2, [](TKvPgParam &p) { p.SetAsInt64(-32768); }, "80 00"},
+    {"Int2IntegerAbove", PgOid::Int2, [](TKvPgParam &p) { p.SetAsInteger(32768); }, nullptr},
+    {"Int2IntegerBelow", PgOid::Int2, [](TKvPgParam &p) { p.SetAsInteger(-32769); }, nullptr},
+    {"Int2Int64", PgOid::Int2, [](TKvPgParam &p) { p.SetAsInt64(65537); }, nullptr},
+    {"Int2Text", PgOid::Int2, [](TKvPgParam &p) { p.SetValue(QStringLiteral("70000")); }, nullptr},
+    {"Int2VariantInt", PgOid::Int2, [](TKvPgParam &p) { p.SetValue(QVariant(-40000)); }, nullptr},
+    {"Int2DoubleRoundedAbove", PgOid::Int2, [](TKvPgParam &p) { p.SetAsDouble(32767.5); }, nullptr},
+    {"Int2DoubleRoundedInside", PgOid::Int2, [](TKvPgParam &p) { p.SetAsDouble(32766.5); }, "7f fe"},
+    {"Int2FromInt4Later", 0,
+     [](TKvPgParam &p) {
+         p.SetAsInteger(70000);
+         p.SetOidType(PgOid::Int2);
+     },
+     nullptr, "smallint"},
+    // integer
+    {"Int4Max", PgOid::Int4, [](TKvPgParam &p) { p.SetValue(QStringLiteral(" 2147483647 ")); },
+     "7f ff ff ff"},
+    {"Int4Min", PgOid::Int4, [](TKvPgParam &p) { p.SetAsInt64(-2147483648LL); }, "80 00 00 00"},
+    {"Int4Int64Above", PgOid::Int4, [](TKvPgParam &p) { p.SetAsInt64(2147483648LL); }, nullptr},
+    {"Int4Int64Below", PgOid::Int4, [](TKvPgParam &p) { p.SetAsInt64(-2147483649LL); }, nullptr},
+    {"Int4Text", PgOid::Int4, [](TKvPgParam &p) { p.SetValue(QStringLiteral("3000000000")); }, nullptr},
+    {"Int4VariantLongLong", PgOid::Int4, [](TKvPgParam &p) { p.SetValue(QVariant(qlonglong(1) << 40)); },
+     nullptr},
+    {"Int4Single", PgOid::Int4, [](TKvPgParam &p) { p.SetAsSingle(1e10f); }, nullptr},
+    {"Int4NotANumber", PgOid::Int4, [](TKvPgParam &p) { p.SetAsDouble(std::nan("")); }, nullptr},
+    {"Int4FromTextLater", 0,
+     [](TKvPgParam &p) {
+         p.SetAsString(QStringLiteral("3000000000"));
+         p.SetOidType(PgOid::Int4);
+     },
+     nullptr, "integer"},
+    // bigint: what no 64-bit integer holds
+    {"Int8Max", PgOid::Int8, [](TKvPgParam &p) { p.SetValue(QStringLiteral("9223372036854775807")); },
+     "7f ff ff ff ff ff ff ff"},
+    {"Int8TextAbove", PgOid::Int8, [](TKvPgParam &p) { p.SetValue(QStringLiteral("9223372036854775808")); },
+     nullptr},
+    {"Int8TextBelow", PgOid::Int8, [](TKvPgParam &p) { p.SetValue(QStringLiteral("-99999999999999999999")); },
+     nullptr},
+    {"Int8UnsignedAbove", PgOid::Int8, [](TKvPgParam &p) { p.SetValue(QVariant(qulonglong(1) << 63)); },
+     nullptr},
+    {"Int8Double", PgOid::Int8, [](TKvPgParam &p) { p.SetAsDouble(9.3e18); }, nullptr},
+    {"Int8Infinite", PgOid::Int8, [](TKvPgParam &p) { p.SetValue(QVariant(-HUGE_VAL)); }, nullptr},
+    // a text that is no number at all stays 0, as it always was
+    {"Int4TextNoNumber", PgOid::Int4, [](TKvPgParam &p) { p.SetValue(QStringLiteral("pas_un_nombre")); },
+     "00 00 00 00"},
+};
+INSTANTIATE_TEST_SUITE_P(Params, Range, ::testing::ValuesIn(kRanges),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ParamValue, ReadersOfTheParameterFollowItsType) {

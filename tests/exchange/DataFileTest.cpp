@@ -173,6 +173,8 @@ TEST_F(DataFiles, RowsReadAsDecodedTextSplit) {
         "\"a\"\"b\";c;",
         "x\"y;z\"w;&v&;\"\xC3\";\"\xE2\x82\"\xAC",
         "\"&p&\";\"|\\n\";q|\\nr;\xEF\xBB\xBF\"s\"",
+        "a;\xEF\xBB\xBF\xEF\xBB\xBF"
+        "two marks;\"\xEF\xBB\xBF\xEF\xBB\xBF\";\"x\"\xEF\xBB\xBF\xEF\xBB\xBF",
         "\"",
         ";;",
         "0123456789abcdef0123456789abcdef;0123456789abcdef0123456789abcdef|\\n;&x&",

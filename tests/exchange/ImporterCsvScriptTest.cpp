@@ -107,6 +107,31 @@ TEST(ImporterCsvScript, TextRoundTripAndWhatReadingReplaces) {
     EXPECT_EQ(imp.Titre(), QStringLiteral("l'aé"));
 }
 
+// The importer's name is written as it is and read back the same, a plain word bare and any
+// other name (blanks, control characters, letters beyond ASCII) quoted.
+TEST(ImporterCsvScript, AnyNameReadsBackTheSame) {
+    const struct {
+        QString nom;
+        const char *entete;
+    } cas[] = {
+        {QStringLiteral("ImpLignes_2"), "object ImpLignes_2: Tkv7ImporterCsv"},
+        {QStringLiteral("Import lignes"), "object 'Import lignes': Tkv7ImporterCsv"},
+        {QStringLiteral("a\tb\r\n"), "object 'a'#9'b'#13#10: Tkv7ImporterCsv"},
+        {QStringLiteral("Réception d'achat"), "object 'R'#233'ception d'#39'achat': Tkv7ImporterCsv"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.entete);
+        Tkv7ImporterCsv imp;
+        imp.setObjectName(c.nom);
+        const QByteArray texte = ImporterCsvVersTexte(imp);
+        EXPECT_TRUE(texte.startsWith(QByteArray(c.entete) + "\r\n")) << texte.toStdString();
+        Tkv7ImporterCsv lu;
+        LireImporterCsv(lu, texte);
+        EXPECT_EQ(lu.objectName(), c.nom);
+        EXPECT_EQ(ImporterCsvVersTexte(lu), texte);
+    }
+}
+
 TEST(ImporterCsvScript, UnreadableScriptsLeaveTheImporter) {
     Tkv7ImporterCsv imp;
     LireImporterCsv(imp, ScriptComplet);

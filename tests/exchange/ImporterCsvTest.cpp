@@ -423,6 +423,27 @@ TEST_F(ImporterCsvRun, AFailedRunWritesNothing) {
     EXPECT_EQ(Run({0, 1}, {{90, 2}}), (std::vector<int>{1}));
 }
 
+// A number beyond the column's integer type stops the run as the server's refusal does: nothing
+// is written, neither the number cut to its low bits nor a NULL in its place.
+TEST_F(ImporterCsvRun, ANumberBeyondItsColumnStopsTheRun) {
+    imp.Add(QStringLiteral("imp_ligne"), QStringLiteral("cle"), kIns);
+    imp.Add(QStringLiteral("imp_ligne"), QStringLiteral("codeart"), kIns);
+    for (const QVariant &trop : {QVariant(QStringLiteral("3000000000")), QVariant(qlonglong(-2147483649LL)),
+                                 QVariant(2147483648.0)}) {
+        try {
+            Run({0, 1}, {{60, 1}, {61, trop}});
+            ADD_FAILURE() << "no error for " << trop.toString().toStdString();
+        } catch (const EKvPostgreSQLError &e) {
+            EXPECT_EQ(e.SqlState(), QStringLiteral("22003"));
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("type integer"))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(Compte(QStringLiteral("cle >= 60")), 0);
+        EXPECT_EQ(db->TransactionLevel(), 0);
+    }
+    EXPECT_EQ(Run({0, 1}, {{62, 2147483647}}), (std::vector<int>{1}));
+    EXPECT_EQ(Compte(QStringLiteral("codeart = 2147483647")), 1);
+}
+
 TEST_F(ImporterCsvRun, TableNamesOfThePublicSchema) {
     const QStringList &noms = imp.TableNames();
     EXPECT_TRUE(noms.contains(QStringLiteral("imp_ligne")));

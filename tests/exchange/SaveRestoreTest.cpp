@@ -109,6 +109,7 @@ CREATE TABLE reglements (id uuid PRIMARY KEY DEFAULT gen_random_uuid(), codefact
     montant numeric NOT NULL);
 CREATE TABLE codes (code varchar(20) PRIMARY KEY, libelle text);
 CREATE TABLE docs (ref varchar(20) PRIMARY KEY, contenu bytea);
+CREATE TABLE nombres (ref varchar(20) PRIMARY KEY, a integer, b smallint, c integer);
 INSERT INTO catfactures (categorie) VALUES ('VENTE'), ('AVOIR');
 )sql";
 };
@@ -418,6 +419,33 @@ X1;0;e;5
     // Nothing was passed over: statistics after every row, then at the end.
     EXPECT_EQ(stats, (std::vector<std::pair<quint32, quint32>>{{0, 0}, {0, 0}, {1, 0}, {1, 0}, {1, 0}}));
     EXPECT_EQ(lastStat, QStringLiteral("Fin"));
+}
+
+// A number the column's integer type cannot hold rejects its row, listed with the others'
+// errors, instead of being stored wrapped; the limits themselves are received.
+TEST_F(Echange, IntegersBeyondTheirColumnRejectTheirRow) {
+    WriteFile(QString::fromUtf8(R"(DATE=x
+TABLE=NOMBRES
+CHAMPS=REF;A;B;C
+x;pas_un_nombre;70000;3000000000
+y;1;2;3
+z;2147483647;-32768;-2147483648
+w;1;2;-2147483649
+v;1;70000;3
+)"));
+    auto s = TSaveRestore::CreateRestore(dst.get(), file, dir.filePath(QStringLiteral("donnees.err")));
+    EXPECT_TRUE(s->Execute());
+    const QStringList errors = s->ErrorLines();
+    s.reset();
+    SCOPED_TRACE(errors.join(u'\n').toStdString());
+    EXPECT_EQ(Dst("SELECT ref, a, b, c FROM nombres ORDER BY a, ref"),
+              QStringLiteral("y,1,2,3|z,2147483647,-32768,-2147483648"));
+    const QString texte = errors.join(u'\n');
+    EXPECT_TRUE(texte.contains(QStringLiteral("TABLE=NOMBRES Ligne :4")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("70000")) && texte.contains(QStringLiteral("type smallint")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("TABLE=NOMBRES Ligne :7")));
+    EXPECT_TRUE(texte.contains(QStringLiteral("-2147483649")) &&
+                texte.contains(QStringLiteral("type integer")));
 }
 
 TEST_F(Echange, FailuresThatRollTheReceptionBack) {

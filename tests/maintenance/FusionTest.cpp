@@ -21,7 +21,9 @@
 #include <QtWidgets/QLineEdit>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 namespace {
 
@@ -273,4 +275,109 @@ TEST_F(Fusion, ArticlesMergeTheirLinesAndStockAndTheServerRefusesAMismatch) {
     }
     EXPECT_EQ(Lire(QStringLiteral("SELECT codeart_id::text FROM listfacture")), QLatin1String(A2));
     EXPECT_TRUE(erreurs.Rapports.isEmpty());
+}
+
+// Two workstations sending merges of the same elements at once: the second of two identical
+// merges waits for the first and finds nothing left to move; a merge naming an element that
+// another merge holds (the reverse one) is refused at once. Either way every opening balance and
+// every line is still there afterwards, on the kept element, which stays active.
+TEST_F(Fusion, MergesFromTwoWorkstationsAtOnceLoseNothing) {
+    auto preparer = [this] {
+        db->ExecuteDirect(QString::fromUtf8(SqlFusionEssai));
+        db->ExecuteDirect(QStringLiteral(
+            "INSERT INTO catfacture (id, categorie, typex) VALUES ('0190cccc-0000-7000-8008-000000000012', "
+            "'Soldes F', 12);"
+            "UPDATE catcomptecli SET catfactinit_id = '0190cccc-0000-7000-8008-000000000012';"
+            "SELECT addcomptecliinit('0190cccc-0000-7000-8009-000000000001', "
+            "'0190cccc-0000-7000-8003-000000000001',"
+            " 1000, '0190cccc-0000-7000-8011-000000000001');"
+            "SELECT addcomptecliinit('0190cccc-0000-7000-8009-000000000001', "
+            "'0190cccc-0000-7000-8003-000000000002',"
+            " 45000, '0190cccc-0000-7000-8011-000000000001');"));
+    };
+    preparer();
+    const QString soldes = QStringLiteral(
+        "SELECT concat_ws(' / ', (SELECT sum(ttc) FROM facture WHERE typex = 12 AND datesuppression IS NULL),"
+        " (SELECT sum(debit - credit) FROM comptemvt), (SELECT sum(quantite) FROM listfacture),"
+        " (SELECT sum(quantite) FROM mvtstockart))");
+    const QString avant = Lire(soldes);
+    ASSERT_EQ(avant.left(8), QStringLiteral("46000 / ")) << avant.toStdString();
+
+    // Where every document, line and movement is afterwards: on the kept element.
+    const QString tiersReste = QStringLiteral(
+        "SELECT concat_ws(' ', (SELECT string_agg(DISTINCT codecli_id::text, ',') FROM facture WHERE "
+        "datesuppression IS NULL), (SELECT ttc FROM facture WHERE typex = 12 AND datesuppression IS NULL "
+        "AND codecli_id = '0190cccc-0000-7000-8003-000000000002'))");
+    const QString articlesReste = QStringLiteral(
+        "SELECT (SELECT string_agg(DISTINCT codeart_id::text, ',') FROM listfacture) || ' ' || "
+        "(SELECT string_agg(DISTINCT codeart_id::text, ',') FROM mvtstockart)");
+    const struct {
+        const char *fonction, *ancien, *nouveau;
+        bool inverse; // the second workstation merges the other way round
+    } cas[] = {
+        {"fusion_tiers", C1, C2, false},
+        {"fusion_tiers", C1, C2, true},
+        {"fusion_articles", A1, A2, false},
+        {"fusion_articles", A1, A2, true},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(std::string(c.fonction) + (c.inverse ? " crossing" : " twice"));
+        preparer();
+        db->ExecuteDirect(QStringLiteral("BEGIN"));
+        const QString appel = QStringLiteral("SELECT %1('%2', '%3', true)").arg(QLatin1String(c.fonction));
+        db->ExecuteDirect(appel.arg(QLatin1String(c.ancien), QLatin1String(c.nouveau)));
+        auto autre = Connect();
+        // A refusal comes at once; a merge that queued behind the other one would give up here.
+        autre->ExecuteDirect(QStringLiteral("SET lock_timeout = '5s'"));
+        QString refus;
+        std::exception_ptr erreur;
+        std::thread second([&] {
+            try {
+                autre->ExecuteDirect(c.inverse
+                                         ? appel.arg(QLatin1String(c.nouveau), QLatin1String(c.ancien))
+                                         : appel.arg(QLatin1String(c.ancien), QLatin1String(c.nouveau)));
+            } catch (const EKvPostgreSQLError &e) {
+                refus = e.Message();
+            } catch (...) {
+                erreur = std::current_exception();
+            }
+        });
+        if (!c.inverse) {
+            // The identical merge waits for the first one's commit.
+            auto q = Connect();
+            bool attend = false;
+            for (int i = 0; i < 1000 && !attend; ++i) {
+                auto r = TKvPgSql::CreateRead(
+                    q.get(), QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted"));
+                r->Execute();
+                attend = r->AsInt64(0) > 0;
+                if (!attend)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            EXPECT_TRUE(attend) << "the second merge went ahead without waiting";
+        } else {
+            // The reverse merge does not wait: it is refused while the first one still runs.
+            second.join();
+        }
+        db->ExecuteDirect(QStringLiteral("COMMIT"));
+        if (second.joinable())
+            second.join();
+        ASSERT_FALSE(erreur);
+        if (c.inverse)
+            EXPECT_TRUE(refus.contains(QStringLiteral("est en cours de fusion"))) << refus.toStdString();
+        else
+            EXPECT_TRUE(refus.isEmpty()) << refus.toStdString();
+        EXPECT_EQ(Lire(soldes), avant);
+        const QString table = QLatin1String(c.fonction) == QLatin1String("fusion_tiers")
+                                  ? QStringLiteral("client")
+                                  : QStringLiteral("article");
+        EXPECT_EQ(Lire(QStringLiteral("SELECT isactif::text FROM %1 WHERE id = '%2'")
+                           .arg(table, QLatin1String(c.nouveau))),
+                  table == QLatin1String("client") ? QStringLiteral("true") : QStringLiteral("O"))
+            << "the kept element stays active";
+        EXPECT_EQ(Lire(table == QLatin1String("client") ? tiersReste : articlesReste),
+                  table == QLatin1String("client")
+                      ? QLatin1String(C2) + QStringLiteral(" 46000")
+                      : QLatin1String(A2) + QLatin1Char(' ') + QLatin1String(A2));
+    }
 }

@@ -4,8 +4,10 @@
 // refused for writing.
 #include "platform/workbook/Workbook.h"
 #include "platform/Exception.h"
+#include "platform/workbook/WorkbookZip.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
@@ -260,3 +262,94 @@ TEST(Workbook, SortKeepsNumbersBeforeTextsAndEmptyCellsLast) {
 }
 
 } // namespace
+
+// Small hand-made files whose repeats or far cells expand to more than a workbook may hold are
+// refused before they are expanded, with a French message naming the file; repeats of any size
+// are counted without overflow, and a run of empty cells inside a row keeps the cells after it in
+// their columns.
+TEST(Workbook, FilesThatExpandBeyondWhatASheetHoldsAreRefused) {
+    QTemporaryDir dir;
+    const QByteArray odsDebut =
+        "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+        "<table:table table:name=\"F\">";
+    const QByteArray odsFin = "</table:table></office:spreadsheet></office:body></office:document-content>";
+    QByteArray larges = "<worksheet><sheetData>";
+    for (int i = 1; i <= 300; ++i)
+        larges += QStringLiteral("<row r=\"%1\"><c r=\"XFD%1\"><v>1</v></c></row>").arg(i).toUtf8();
+    larges += "</sheetData></worksheet>";
+    const struct {
+        const char *nom;
+        QByteArray contenu; // content.xml of an .ods file, or the sheet of an .xlsx one
+        const char *refus;  // nullptr: read
+    } cas[] = {
+        {"repeats.ods",
+         "<table:table-row table:number-rows-repeated=\"1000000\"><table:table-cell "
+         "table:number-columns-repeated=\"1000\" office:value-type=\"float\" office:value=\"1\"/>"
+         "</table:table-row>",
+         "ne tient pas en mémoire"},
+        {"rows.ods",
+         "<table:table-row table:number-rows-repeated=\"2147483647\"><table:table-cell/></table:table-row>"
+         "<table:table-row table:number-rows-repeated=\"2147483647\"><table:table-cell/></table:table-row>"
+         "<table:table-row><table:table-cell office:value-type=\"float\" "
+         "office:value=\"1\"/></table:table-row>",
+         "dépasse la dernière ligne d'une feuille"},
+        {"columns.ods",
+         "<table:table-row><table:table-cell table:number-columns-repeated=\"99999999999\" "
+         "office:value-type=\"float\" office:value=\"1\"/></table:table-row>",
+         "dépasse la dernière colonne d'une feuille"},
+        {"spaces.ods",
+         "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>x<text:s "
+         "text:c=\"2000000000\"/></text:p></table:table-cell></table:table-row>",
+         "le texte d'une cellule dépasse 32\u202f767 caractères"},
+        {"gap.ods",
+         "<table:table-row table:number-rows-repeated=\"1000\"><table:table-cell "
+         "office:value-type=\"string\">"
+         "<text:p>a</text:p></table:table-cell><table:table-cell table:number-columns-repeated=\"300\"/>"
+         "<table:table-cell office:value-type=\"string\"><text:p>b</text:p></table:table-cell>"
+         "<table:table-cell table:number-columns-repeated=\"16000\"/></table:table-row>",
+         nullptr},
+        {"wide.xlsx", larges, "ne tient pas en mémoire"},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString fichier = dir.filePath(QString::fromLatin1(c.nom));
+        const bool ods = fichier.endsWith(QLatin1String(".ods"));
+        {
+            TWbZipWriter zip(fichier);
+            if (ods) {
+                zip.Add(QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet", true);
+                zip.Add(QStringLiteral("content.xml"), odsDebut + c.contenu + odsFin);
+            } else {
+                zip.Add(
+                    QStringLiteral("xl/workbook.xml"),
+                    "<workbook><sheets><sheet name=\"F\" r:id=\"rId1\" xmlns:r=\"r\"/></sheets></workbook>");
+                zip.Add(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                        "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+                        "</Relationships>");
+                zip.Add(QStringLiteral("xl/worksheets/sheet1.xml"), c.contenu);
+            }
+            zip.Close();
+        }
+        EXPECT_LT(QFileInfo(fichier).size(), 30000);
+        TWorkbook wb;
+        if (!c.refus) {
+            ASSERT_NO_THROW(wb.LoadFromFile(fichier));
+            const TWbSheet &s = *wb.Sheet(0);
+            EXPECT_EQ(s.RowCount(), 1000);
+            EXPECT_EQ(s.CellCount(999), 302) << "the trailing empty cells only fill the row";
+            EXPECT_EQ(s.Text(999, 301), QStringLiteral("b")) << "the empty cells before it keep its column";
+            continue;
+        }
+        try {
+            wb.LoadFromFile(fichier);
+            ADD_FAILURE() << "read";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Impossible de lire le fichier \"") + fichier))
+                << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.refus))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(wb.SheetCount(), 0) << "nothing half read is left";
+    }
+}

@@ -233,8 +233,9 @@ TEST_F(ExportDocuments, WithoutScriptsTheNoticeDependsOnTheRightAndBuildingOneEn
     for (const Cas &c : {Cas{true, "Aucun script d'exportation : créez-en un avec le bouton ci-dessus."},
                          Cas{false, "Aucun script d'exportation n'est disponible."}}) {
         SCOPED_TRACE(c.avis);
-        RegistreActions().SetAutorisation([&](const QString &id) {
-            return c.droit || id != QLatin1String("rapports.construction-scripts");
+        // The rule outlives the loop's case: it keeps its own copy of the right.
+        RegistreActions().SetAutorisation([droit = c.droit](const QString &id) {
+            return droit || id != QLatin1String("rapports.construction-scripts");
         });
         auto f = Ouvrir({GuidExpDoc(kDoc1)});
         EXPECT_FALSE(f->cbScript()->isEnabled());

@@ -232,13 +232,21 @@ TEST_F(ClotureExerciceTest, TheSameDossierClosingMovesLaterDocumentsAndCarriesEv
                               "WHERE s.mag_id = '00000000-0000-0000-0000-000000000000'")),
         QStringLiteral("2025:7@100;2025-09:5@100"));
 
-    // Only the open exercise is closed, and only forward.
-    try {
-        Valeur(QStringLiteral("SELECT cloture_exercice('2025-06', '2025-06-01 00:00:00')"));
-        ADD_FAILURE() << "a start before the open exercise's";
-    } catch (const EKvPostgreSQLError &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("doit commencer après")))
-            << e.Message().toStdString();
+    // Only the open exercise is closed, and only forward. A workstation that still shows 2025
+    // (closed meanwhile elsewhere) is told so, and of the exercise open now.
+    for (const char *sql : {"SELECT cloture_exercice('2025-06', '2025-06-01 00:00:00')",
+                            "SELECT cloture_exercice('2025-09', '2025-09-01 00:00:00')"}) {
+        SCOPED_TRACE(sql);
+        try {
+            Valeur(QString::fromLatin1(sql));
+            ADD_FAILURE() << "a start not after the open exercise's";
+        } catch (const EKvPostgreSQLError &e) {
+            EXPECT_TRUE(e.Message().contains(
+                QStringLiteral("L'exercice « 2025 » est déjà clôturé (sur un autre poste peut-être) : "
+                               "l'exercice ouvert est maintenant « 2025-09 », commencé le 01/09/2025, et le "
+                               "nouvel exercice doit commencer après.")))
+                << e.Message().toStdString();
+        }
     }
 }
 

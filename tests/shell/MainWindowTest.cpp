@@ -17,6 +17,7 @@
 #include "platform/theme/Theme.h"
 #include "shell/Apropos.h"
 #include "shell/ErrorLog.h"
+#include "shell/ErrorSinkShell.h"
 #include "shell/Login.h"
 #include "shell/LoginDialogs.h"
 #include "shell/MainFactForm.h"
@@ -42,6 +43,7 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -500,6 +502,18 @@ TEST_F(MainWindowDbTest, ALostConnectionIsOfferedAgainInPlace) {
             EXPECT_EQ(e.Message(), EKvPostgreSQLError::TexteConnexionPerdue());
         }
         ASSERT_TRUE(db->ConnectionLost());
+        // The windows' next statements on the ended link say the same, and no error box repeats
+        // it before or behind the offer to reconnect.
+        std::optional<EKvPostgreSQLError> suivante;
+        try {
+            Valeur(*db, QStringLiteral("select 2"));
+        } catch (const EKvPostgreSQLError &e) {
+            suivante = e;
+        }
+        ASSERT_TRUE(suivante);
+        EXPECT_EQ(suivante->Message(), EKvPostgreSQLError::TexteConnexionPerdue());
+        EXPECT_EQ(suivante->Kind(), TKvPgErrorKind::ConnectionLost);
+        EXPECT_TRUE(ErreurDeConnexionPerdueProposee(*suivante));
         if (fin == Fin::EchecPuisQuitte)
             db->SetPort(1); // nothing listens there: the reconnection fails
         prompts.Add(fin == Fin::Quitte ? TPromptResult::No : TPromptResult::Yes);
@@ -518,6 +532,7 @@ TEST_F(MainWindowDbTest, ALostConnectionIsOfferedAgainInPlace) {
             EXPECT_EQ(prompts.Asked()[1].Text,
                       QStringLiteral("La connexion au serveur de données est rétablie."));
             EXPECT_TRUE(db->Connected());
+            EXPECT_FALSE(ErreurDeConnexionPerdueProposee(*suivante)) << "a link up again: errors are shown";
             EXPECT_NE(Valeur(*db, QStringLiteral("select pg_backend_pid()")), pid);
             EXPECT_EQ(Valeur(*db, QStringLiteral("select current_setting('velmor.codeperiode', true)")),
                       periode);

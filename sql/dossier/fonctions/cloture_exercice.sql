@@ -17,6 +17,7 @@ DECLARE
     v_nom    text := btrim(coalesce(p_nom, ''));
     v_deb    timestamp;
     v_anc    periodeclotures;
+    v_prec   periodeclotures;
     v_nouv   uuid;
     v_zero   constant uuid := '00000000-0000-0000-0000-000000000000';
     v_manque text;
@@ -46,6 +47,15 @@ BEGIN
         RAISE EXCEPTION 'Aucun exercice ouvert à clôturer.';
     END IF;
     IF v_anc.datedeb IS NOT NULL AND v_deb <= v_anc.datedeb THEN
+        -- The exercise the caller saw open (the one the new start falls in) was closed meanwhile,
+        -- from another workstation: say so, rather than name only the exercise that closing opened.
+        SELECT * INTO v_prec FROM periodeclotures p
+        WHERE p.cloture AND p.datedeb < v_deb
+        ORDER BY p.datedeb DESC LIMIT 1;
+        IF FOUND THEN
+            RAISE EXCEPTION 'L''exercice « % » est déjà clôturé (sur un autre poste peut-être) : l''exercice ouvert est maintenant « % », commencé le %, et le nouvel exercice doit commencer après.',
+                v_prec.nom, v_anc.nom, to_char(v_anc.datedeb, 'DD/MM/YYYY');
+        END IF;
         RAISE EXCEPTION 'Le nouvel exercice doit commencer après le début de l''exercice « % » (%).',
             v_anc.nom, to_char(v_anc.datedeb, 'DD/MM/YYYY');
     END IF;

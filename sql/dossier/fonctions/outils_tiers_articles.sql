@@ -160,6 +160,48 @@ BEGIN
 END
 $$;
 
+-- Serialises the merges of two elements until the end of the transaction. The same merge sent
+-- twice waits for the first one, then finds nothing left to move. Any other merge that names one
+-- of the two elements while this one runs (the reverse one, or one onto a third element) is
+-- refused at once rather than queued: its choice was made on what this merge is about to change.
+-- The elements' rows are then locked in one order (never crosswise) and checked again, on what
+-- was committed before the locks.
+CREATE OR REPLACE FUNCTION velmor_runtime.fusion_verrouiller(p_table text, p_ancien uuid, p_nouveau uuid)
+RETURNS integer
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+    v_typex integer;
+    v_id    uuid;
+BEGIN
+    v_typex := velmor_runtime.fusion_verifier(p_table, p_ancien, p_nouveau);
+    PERFORM pg_advisory_xact_lock(hashtextextended('fusion/' || p_table || '/' || p_ancien::text || '/'
+                                                   || p_nouveau::text, 0));
+    FOR v_id IN SELECT e FROM unnest(ARRAY[p_ancien, p_nouveau]) e ORDER BY e LOOP
+        IF NOT pg_try_advisory_xact_lock(7150, hashtext(p_table || '/' || v_id::text)) THEN
+            RAISE EXCEPTION 'Fusion impossible : % « % » est en cours de fusion sur un autre poste.',
+                CASE p_table WHEN 'article' THEN 'l''article' ELSE 'le tiers' END,
+                velmor_runtime.fusion_nom(p_table, v_id);
+        END IF;
+    END LOOP;
+    IF p_table = 'article' THEN
+        PERFORM 1 FROM article a WHERE a.id IN (p_ancien, p_nouveau) ORDER BY a.id FOR UPDATE;
+    ELSE
+        PERFORM 1 FROM client c WHERE c.id IN (p_ancien, p_nouveau) ORDER BY c.id FOR UPDATE;
+    END IF;
+    RETURN velmor_runtime.fusion_verifier(p_table, p_ancien, p_nouveau);
+END
+$$;
+
+-- The code and name of an element, as the merge window shows them.
+CREATE OR REPLACE FUNCTION velmor_runtime.fusion_nom(p_table text, p_id uuid) RETURNS text
+LANGUAGE sql STABLE AS $$
+    SELECT coalesce((SELECT concat_ws(' - ', a.codearticle, a.designation) FROM article a
+                     WHERE p_table = 'article' AND a.id = p_id),
+                    (SELECT concat_ws(' - ', c.codeclient, c.raisonsociale) FROM client c
+                     WHERE p_table <> 'article' AND c.id = p_id),
+                    p_id::text)
+$$;
+
 -- Folds the article p_ancien into p_nouveau: its document lines (their stock movements follow at
 -- once), its movements written without a line, its lots, prices, supplier links, brands,
 -- discounts, sheets, lease links, picture and accounts (where the kept article has none of its
@@ -170,7 +212,7 @@ LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
     v_lignes uuid[];
 BEGIN
-    PERFORM velmor_runtime.fusion_verifier('article', p_ancien, p_nouveau);
+    PERFORM velmor_runtime.fusion_verrouiller('article', p_ancien, p_nouveau);
     PERFORM velmor_runtime.stock_verrouiller(ARRAY[p_ancien, p_nouveau]);
     WITH l AS (
         UPDATE listfacture SET codeart_id = p_nouveau WHERE codeart_id = p_ancien RETURNING id)
@@ -229,7 +271,7 @@ CREATE OR REPLACE FUNCTION public.fusion_tiers(p_ancien uuid, p_nouveau uuid, p_
 RETURNS void
 LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
-    PERFORM velmor_runtime.fusion_verifier('client', p_ancien, p_nouveau);
+    PERFORM velmor_runtime.fusion_verrouiller('client', p_ancien, p_nouveau);
     -- one opening balance per account and exercise: the replaced one's adds to the kept one's
     WITH doubles AS (
         SELECT o.id AS ancien_id, n.id AS nouveau_id, o.ttc
