@@ -46,6 +46,16 @@ FROM (VALUES
 ) AS v (id, t, cat, num, jour, cli, des, ttc)
 WHERE NOT EXISTS (SELECT 1 FROM facture f WHERE f.id = v.id::uuid);
 
+-- The invoices' goods: one line each at 19 %, its HT and VAT those of the header.
+INSERT INTO listfacture (id, typex, codefact_id, codeperiode_id, codeart_id, quantite, quantgratuite, prixuht,
+                         montantht, totalrem, codetva_id, tva, totaltva, libelle, nordre, datesaisie, datecreation)
+SELECT md5('demo ligne ' || f.id::text)::uuid, f.typex, f.id, f.codeperiode_id,
+       '0190a1b2-0298-7000-8001-000000000001', 1, 0, f.montantht, f.montantht, 0,
+       '0190a1b2-0120-7000-8001-000000000003', 19, f.montantht * 19 / 100, f.designation, 1, f.datefact, now()
+FROM facture f
+WHERE f.id::text LIKE '0190a1b2-0310-7000-8001-%' AND f.typex IN (1, 3)
+ON CONFLICT (id) DO NOTHING;
+
 -- Each payment is made from its invoice.
 INSERT INTO lienfact (id, codefactcopie_id, codefactcolle_id, codeperiode_id)
 SELECT v.id::uuid, v.facture::uuid, v.reglement::uuid, '0190a1b2-0060-7000-8000-000000000001'
