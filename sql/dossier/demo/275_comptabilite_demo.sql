@@ -32,7 +32,7 @@ UPDATE comptacomptes SET documentation = CASE cpnumero
         WHEN '401' THEN 'Dettes envers les fournisseurs de stocks et de services.'
         WHEN '512' THEN 'Comptes bancaires de l''entreprise, rapprochés avec les relevés de la banque.'
     END
-WHERE cpnumero IN ('411', '401', '512') AND documentation IS NULL;
+WHERE cpnumero IN ('411', '401', '512') AND documentation IS NULL AND id::text LIKE '0190a1b2-0085-7000-8001-%';
 
 -- Sub-accounts as a dossier opens them: banks and cash desks by name, clients and suppliers by
 -- kind, purchases and sales by line of goods.
@@ -54,9 +54,9 @@ INSERT INTO comptacomptes (id, cpnumero, libcompte, classe, nature, parentcp, es
      'Ventes encaissées en caisse, sans facture nominative.')
 ON CONFLICT (id) DO NOTHING;
 UPDATE comptacomptes SET documentation = 'Capital apporté par les associés, tel qu''inscrit dans les statuts.'
-WHERE cpnumero = '101' AND documentation IS NULL;
+WHERE cpnumero = '101' AND documentation IS NULL AND id::text LIKE '0190a1b2-0085-7000-8001-%';
 UPDATE comptacomptes SET documentation = 'Espèces détenues dans les caisses de l''entreprise.'
-WHERE cpnumero = '53' AND documentation IS NULL;
+WHERE cpnumero = '53' AND documentation IS NULL AND id::text LIKE '0190a1b2-0085-7000-8001-%';
 
 UPDATE comptajournaux SET categorie = 'JOURNAL DES OPERATIONS DIVERSES', fmtpiece = 'JOD-@yy/#####'
 WHERE id = '0190a1b2-0225-7000-8005-000000000001' AND categorie = '';

@@ -103,7 +103,8 @@ WHERE l.id = n.id
        OR n.cout IS NOT NULL AND l.cuadinar IS DISTINCT FROM n.cout);
 
 -- The headers: HT and VAT the sums of the lines (the VAT net of the global discount), the tax of
--- the lines where the category takes it, the stamp duty of a cash payment, and the TTC.
+-- the lines where the category takes it, the stamp duty of a cash payment, and the TTC; a header
+-- that shows the same amounts to the cent is left as it is.
 WITH s AS (
     SELECT f.id, f.typex AS kind, cf.flgtva, cf.flgtaxe, cf.flgtimbre, coalesce(r.especes, false) AS especes,
            f.remise, f.montantpaye,
@@ -135,6 +136,6 @@ SET montantht = c.ht, tva = c.tva, taxe = c.taxe, timbre = c.timbre, ttc = c.net
     montantpaye = least(f.montantpaye, c.net + c.timbre)
 FROM c
 WHERE f.id = c.id
-  AND (abs(f.montantht - c.ht) > 0.000001 OR f.tva <> round(c.tva::numeric, 2) OR abs(f.taxe - c.taxe) > 0.000001
-       OR abs(f.timbre - c.timbre) > 0.000001 OR abs(f.ttc - (c.net + c.timbre)) > 0.000001
-       OR f.montantpaye > c.net + c.timbre + 0.000001);
+  AND (abs(f.montantht - c.ht) > 0.005 OR f.tva <> round(c.tva::numeric, 2) OR abs(f.taxe - c.taxe) > 0.005
+       OR abs(f.timbre - c.timbre) > 0.005 OR abs(f.ttc - (c.net + c.timbre)) > 0.005
+       OR f.montantpaye > c.net + c.timbre + 0.005);

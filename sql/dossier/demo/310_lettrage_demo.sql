@@ -48,10 +48,12 @@ WHERE NOT EXISTS (SELECT 1 FROM facture f WHERE f.id = v.id::uuid);
 
 -- The invoices' goods: one line each at 19 %, its HT and VAT those of the header.
 INSERT INTO listfacture (id, typex, codefact_id, codeperiode_id, codeart_id, quantite, quantgratuite, prixuht,
-                         montantht, totalrem, codetva_id, tva, totaltva, libelle, nordre, datesaisie, datecreation)
+                         montantht, totalrem, codetva_id, tva, totaltva, cuadinar, libelle, nordre, datesaisie,
+                         datecreation)
 SELECT md5('demo ligne ' || f.id::text)::uuid, f.typex, f.id, f.codeperiode_id,
        '0190a1b2-0298-7000-8001-000000000001', 1, 0, f.montantht, f.montantht, 0,
-       '0190a1b2-0120-7000-8001-000000000003', 19, f.montantht * 19 / 100, f.designation, 1, f.datefact, now()
+       '0190a1b2-0120-7000-8001-000000000003', 19, f.montantht * 19 / 100,
+       CASE WHEN f.typex = 3 THEN f.montantht END, f.designation, 1, f.datefact, now()
 FROM facture f
 WHERE f.id::text LIKE '0190a1b2-0310-7000-8001-%' AND f.typex IN (1, 3)
 ON CONFLICT (id) DO NOTHING;
