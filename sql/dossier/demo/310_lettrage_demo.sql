@@ -17,7 +17,10 @@ INSERT INTO facture (id, typex, codecat_id, codeperiode_id, numfact, datefact, c
                      montantht, tva, ttc, montantpaye)
 SELECT v.id::uuid, v.t, v.cat::uuid, '0190a1b2-0060-7000-8000-000000000001', v.num,
        date_trunc('year', current_date) + make_interval(days => v.jour), v.cli::uuid, v.des,
-       round(v.ttc / 1.19, 2), v.ttc - round(v.ttc / 1.19, 2), v.ttc, CASE WHEN v.t IN (13, 14) THEN v.ttc ELSE 0 END
+       -- an invoice carries its HT and VAT, a payment only the amount it pays
+       CASE WHEN v.t IN (1, 3) THEN round(v.ttc / 1.19, 2) ELSE 0 END,
+       CASE WHEN v.t IN (1, 3) THEN v.ttc - round(v.ttc / 1.19, 2) ELSE 0 END,
+       v.ttc, CASE WHEN v.t IN (13, 14) THEN v.ttc ELSE 0 END
 FROM (VALUES
     ('0190a1b2-0310-7000-8001-000000000001', 1, '0190a1b2-0070-7000-8001-000000000001', 'FV-L0001', 20,
      '0190a1b2-0100-7000-8001-000000000001', 'Palettes de carton', 119000.00),
