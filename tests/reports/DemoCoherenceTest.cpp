@@ -123,6 +123,9 @@ TEST_F(DemoCoherence, EveryArticleDocumentIsTheSumOfItsLinesInItsExercise) {
                         "WHERE f.datesuppression IS NULL AND f.typex IN %1 AND (p.id IS NULL "
                         "OR f.datefact::date NOT BETWEEN p.datedeb::date AND p.datefin::date)")
              .arg(kinds)},
+        {"current stock without an exercise",
+         QStringLiteral("SELECT a.codearticle FROM stockactuel s JOIN article a ON a.id = s.codeart_id "
+                        "LEFT JOIN periodeclotures p ON p.id = s.codeperiode_id WHERE p.id IS NULL")},
         {"documents with an amount and no line",
          QStringLiteral("SELECT f.numfact FROM facture f WHERE f.datesuppression IS NULL AND f.typex IN %1 "
                         "AND (f.montantht <> 0 OR f.ttc <> 0) AND NOT EXISTS (SELECT 1 FROM listfacture l "
@@ -237,6 +240,37 @@ TEST_F(DemoCoherence, TheBooksBalanceOnAChartThatHoldsEveryAccountAndNoTreasuryE
         EXPECT_EQ(b.value(QStringLiteral("total_debit")).toString(),
                   b.value(QStringLiteral("total_credit")).toString())
             << periode.toStdString();
+    }
+}
+
+// The clocked overtime reaches the pay slips computed by the standard model, and every staff
+// category names the model a new employee of it is paid by.
+TEST_F(DemoCoherence, ThePaySlipsPayTheClockedOvertimeAndEveryStaffCategoryNamesItsModel) {
+    EXPECT_EQ(Findings(QStringLiteral(
+                  "SELECT categorie FROM catpersonel WHERE modelpaie_id IS NULL "
+                  "OR modelpaie_id NOT IN (SELECT id FROM paie_modele WHERE datesuppression IS NULL)")),
+              "");
+    // Each computed slip of a month with clocked overtime: the hours clocked, the hours paid.
+    const QStringList slips = Rows(QStringLiteral(R"sql(
+SELECT e.nom || ' ' || to_char(fp.periode, 'YYYY-MM') || ' ' || h.sup || ' ' || coalesce(p.nombre, 0)
+       || ' ' || (coalesce(p.gain, 0) > 0)
+FROM facture_paie fp
+JOIN facture f ON f.id = fp.facture_id AND f.datesuppression IS NULL
+JOIN employe e ON e.id = fp.employe_id
+CROSS JOIN LATERAL (SELECT sum(t.hrsup) AS sup FROM pointage t
+                    WHERE t.employe_id = fp.employe_id AND t.datesuppression IS NULL
+                      AND date_trunc('month', t.datepointage) = date_trunc('month', fp.periode)) h
+LEFT JOIN LATERAL (SELECT sum(lp.nombre) AS nombre, sum(lp.gain) AS gain
+                   FROM listfacture l JOIN listfacture_paie lp ON lp.listfacture_id = l.id
+                   JOIN article a ON a.id = l.codeart_id AND a.codearticle = 'HS'
+                   WHERE l.codefact_id = f.id AND l.datesuppression IS NULL) p ON true
+WHERE fp.datecalcul IS NOT NULL AND h.sup > 0
+ORDER BY 1)sql"));
+    ASSERT_FALSE(slips.isEmpty()) << "the demo clocks overtime in a month it pays";
+    for (const QString &s : slips) {
+        const QStringList f = s.split(QLatin1Char(' '));
+        EXPECT_EQ(f.value(2), f.value(3)) << s.toStdString();
+        EXPECT_EQ(f.value(4), QStringLiteral("true")) << s.toStdString();
     }
 }
 

@@ -139,3 +139,8 @@ WHERE f.id = c.id
   AND (abs(f.montantht - c.ht) > 0.005 OR f.tva <> round(c.tva::numeric, 2) OR abs(f.taxe - c.taxe) > 0.005
        OR abs(f.timbre - c.timbre) > 0.005 OR abs(f.ttc - (c.net + c.timbre)) > 0.005
        OR f.montantpaye > c.net + c.timbre + 0.005);
+
+-- The demo's stock written first as bare movements is now in documents of an exercise: the
+-- current stock that those movements had left without an exercise is rebuilt from what moves.
+SELECT velmor_runtime.stock_actuel_recalculer(ARRAY(SELECT DISTINCT s.codeart_id FROM stockactuel s
+                                                    WHERE s.codeperiode_id IS NULL));
