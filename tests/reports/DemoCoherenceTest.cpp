@@ -243,6 +243,67 @@ TEST_F(DemoCoherence, TheBooksBalanceOnAChartThatHoldsEveryAccountAndNoTreasuryE
     }
 }
 
+// One rule for the stock an exercise opens with: the previous exercise's end, carried by
+// opening-stock documents, and then the exercise's own movements. A document line, the stock
+// state, the stock card and the current stock show the same figure for every article and stock
+// category, in all stores and in each.
+TEST_F(DemoCoherence, AnArticlesStockIsOneFigureInTheLineTheStockStateAndTheStockCard) {
+    const QString courant = QStringLiteral("0190a1b2-0060-7000-8000-000000000001");
+    // What 2025 ended with is what 2026 opens with.
+    EXPECT_EQ(Findings(QStringLiteral(R"sql(
+WITH fin AS (SELECT mv.catstock_id, mv.codeart_id, sum(mv.quantite) AS q FROM mvtstockart mv
+             WHERE mv.codeperiode_id = '0190a1b2-0275-7000-8000-000000000001' GROUP BY 1, 2),
+     report AS (SELECT ds.codecat_id AS catstock_id, l.codeart_id, sum(l.quantite) AS q
+                FROM facture f JOIN docstock ds ON ds.catfact_id = f.codecat_id
+                JOIN listfacture l ON l.codefact_id = f.id AND l.datesuppression IS NULL
+                WHERE f.typex = 8 AND f.codeperiode_id = '%1' AND f.designation LIKE 'Stock reporté de %%'
+                  AND f.datesuppression IS NULL
+                GROUP BY 1, 2)
+SELECT coalesce(a.codearticle, '?') || ' fin ' || coalesce(fin.q, 0) || ' report ' || coalesce(report.q, 0)
+FROM fin FULL JOIN report USING (catstock_id, codeart_id) LEFT JOIN article a ON a.id = codeart_id
+WHERE round(coalesce(fin.q, 0)::numeric, 6) <> round(coalesce(report.q, 0)::numeric, 6))sql")
+                           .arg(courant)),
+              "");
+    const std::string figures = Findings(QStringLiteral(R"sql(
+WITH k AS (SELECT DISTINCT mv.catstock_id, mv.codeart_id, mv.mag_id FROM mvtstockart mv
+           WHERE mv.codeperiode_id = '%1'
+           UNION SELECT DISTINCT mv.catstock_id, mv.codeart_id, NULL::uuid FROM mvtstockart mv WHERE mv.codeperiode_id = '%1'),
+f AS (
+    SELECT cs.categorie, a.codearticle, coalesce(m.nom, 'tous') AS magasin,
+           (SELECT round(stock::numeric, 4) FROM calmvtstockart(k.catstock_id, k.mag_id, k.codeart_id, NULL, NULL,
+                                                                NULL, NULL, 0, '%1')) AS ligne,
+           (SELECT round(sum(e.stfinal)::numeric, 4)
+            FROM (SELECT * FROM caletatstock(jsonb_build_object('catstock', k.catstock_id, 'codeperiode', '%1'))
+                  WHERE k.mag_id IS NULL
+                  UNION ALL
+                  SELECT * FROM caletatstockmag(jsonb_build_object('catstock', k.catstock_id, 'codeperiode', '%1',
+                                                                   'mag', k.mag_id))
+                  WHERE k.mag_id IS NOT NULL) e
+            WHERE e.codeart_id = k.codeart_id) AS etat,
+           (SELECT round(c.stfinal::numeric, 4)
+            FROM (SELECT * FROM calmvtstock(jsonb_build_object('catstock', k.catstock_id, 'codeart', k.codeart_id,
+                                                               'codeperiode', '%1'))
+                  WHERE k.mag_id IS NULL
+                  UNION ALL
+                  SELECT * FROM calmvtstockmag(jsonb_build_object('catstock', k.catstock_id, 'codeart', k.codeart_id,
+                                                                  'codeperiode', '%1', 'mag', k.mag_id))
+                  WHERE k.mag_id IS NOT NULL) c
+            ORDER BY c.ordre DESC LIMIT 1) AS fiche,
+           (SELECT round(sum(s.stfinal)::numeric, 4) FROM stockactuel s
+            WHERE s.codeperiode_id = '%1' AND s.codecat_id = k.catstock_id AND s.codeart_id = k.codeart_id
+              AND s.mag_id = coalesce(k.mag_id, '00000000-0000-0000-0000-000000000000')) AS actuel
+    FROM k JOIN catstock cs ON cs.id = k.catstock_id JOIN article a ON a.id = k.codeart_id
+    LEFT JOIN magazin m ON m.id = k.mag_id)
+SELECT categorie || ' ' || codearticle || ' ' || magasin || ' : ligne ' || ligne || ', état ' || coalesce(etat, 0)
+       || ', fiche ' || coalesce(fiche, 0) || ', stock ' || coalesce(actuel, 0)
+FROM f
+WHERE ligne IS DISTINCT FROM coalesce(etat, 0) OR ligne IS DISTINCT FROM coalesce(fiche, 0)
+   OR ligne IS DISTINCT FROM coalesce(actuel, 0)
+ORDER BY 1)sql")
+                                             .arg(courant));
+    EXPECT_EQ(figures, "");
+}
+
 // The clocked overtime reaches the pay slips computed by the standard model, and every staff
 // category names the model a new employee of it is paid by.
 TEST_F(DemoCoherence, ThePaySlipsPayTheClockedOvertimeAndEveryStaffCategoryNamesItsModel) {

@@ -144,3 +144,56 @@ WHERE f.id = c.id
 -- current stock that those movements had left without an exercise is rebuilt from what moves.
 SELECT velmor_runtime.stock_actuel_recalculer(ARRAY(SELECT DISTINCT s.codeart_id FROM stockactuel s
                                                     WHERE s.codeperiode_id IS NULL));
+
+-- The current exercise opens with the stock the previous one ended with, carried as the year-end
+-- closing carries it: one opening-stock document (kind 8) per stock category, in its
+-- opening-stock document category, a line per article, brand, lot and store left with stock,
+-- valued at the article's weighted average cost of that exercise. Written once: a document
+-- carried already is kept as it is.
+WITH ex AS (
+    SELECT n.id AS nouv, n.datedeb::timestamp AS debut, a.id AS anc, a.nom AS nom_anc
+    FROM periodeclotures n JOIN periodeclotures a ON a.id = '0190a1b2-0275-7000-8000-000000000001'
+    WHERE n.id = '0190a1b2-0060-7000-8000-000000000001'
+), g AS (
+    SELECT mv.catstock_id, mv.codeart_id, nullif(mv.codemark_id, '00000000-0000-0000-0000-000000000000') AS codemark_id,
+           nullif(mv.lot_id, '00000000-0000-0000-0000-000000000000') AS lot_id, mv.mag_id, sum(mv.quantite) AS stfinal
+    FROM mvtstockart mv JOIN ex ON mv.codeperiode_id = ex.anc
+    WHERE mv.codeart_id IS NOT NULL AND mv.catstock_id IS NOT NULL
+    GROUP BY 1, 2, 3, 4, 5
+    HAVING round(sum(mv.quantite)::numeric, 6) <> 0
+), d AS (
+    SELECT c.catstock_id, md5('demo report stock ' || c.catstock_id::text)::uuid AS id,
+           (SELECT cf.id FROM docstock ds JOIN catfacture cf ON cf.id = ds.catfact_id AND cf.typex = 8
+            WHERE ds.codecat_id = c.catstock_id ORDER BY cf.categorie, cf.id LIMIT 1) AS catfact_id
+    FROM (SELECT DISTINCT catstock_id FROM g) c
+), faits AS (
+    INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, numfact, numfactcompteur, designation)
+    SELECT d.id, 8, d.catfact_id, ex.nouv, ex.debut, public.fn_format_code(n.fmt, n.v, '', ex.debut), n.v,
+           'Stock reporté de ' || ex.nom_anc
+    FROM d CROSS JOIN ex
+    JOIN catfacture cf ON cf.id = d.catfact_id
+    CROSS JOIN LATERAL (SELECT coalesce(nullif(btrim(cf.fmtcode), ''), 'SI#####') AS fmt) f0
+    CROSS JOIN LATERAL (SELECT f0.fmt,
+                               public.next_code_format(public.get_current_noeud(), f0.fmt::varchar, 1, '',
+                                                       ex.debut) AS v) n
+    WHERE NOT EXISTS (SELECT 1 FROM facture f WHERE f.id = d.id)
+    RETURNING id
+)
+INSERT INTO listfacture (id, typex, codefact_id, codeperiode_id, codeart_id, codemark_id, lot_id, mag_id, quantite,
+                         montantht, prixuht, cump, puachat, cuachat, nordre)
+SELECT md5(concat_ws('|', 'demo report stock', g.catstock_id, g.codeart_id, g.codemark_id, g.lot_id, g.mag_id))::uuid,
+       8, d.id, ex.nouv, g.codeart_id, g.codemark_id, g.lot_id, g.mag_id, g.stfinal, g.stfinal * coalesce(t.cump, 0),
+       coalesce(t.cump, 0), coalesce(t.cump, 0), coalesce(t.puachat, 0), coalesce(t.cuachat, 0),
+       row_number() OVER (PARTITION BY d.id ORDER BY g.codeart_id, g.codemark_id, g.lot_id, g.mag_id)
+FROM g JOIN d ON d.catstock_id = g.catstock_id JOIN faits ON faits.id = d.id CROSS JOIN ex
+LEFT JOIN velmor_runtime.stock_actuel_mouvements t
+       ON t.codeperiode_id = ex.anc AND t.mag_id = '00000000-0000-0000-0000-000000000000'
+      AND t.catstock_id = g.catstock_id AND t.codeart_id = g.codeart_id
+      AND t.codemark_id = coalesce(g.codemark_id, '00000000-0000-0000-0000-000000000000')
+      AND t.lot_id = coalesce(g.lot_id, '00000000-0000-0000-0000-000000000000');
+UPDATE facture f SET montantht = t.total
+FROM (SELECT l.codefact_id, sum(l.montantht) AS total FROM listfacture l
+      WHERE l.codefact_id IN (SELECT md5('demo report stock ' || c.id::text)::uuid FROM catstock c)
+        AND l.datesuppression IS NULL
+      GROUP BY l.codefact_id) t
+WHERE f.id = t.codefact_id AND abs(f.montantht - t.total) > 0.005;
