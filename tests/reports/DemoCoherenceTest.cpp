@@ -370,12 +370,14 @@ TEST_F(DemoCoherence, APreviewThatCannotBalanceNamesTheLinesWithoutVat) {
 TEST_F(DemoCoherence, ANewcomerPostsASalesInvoiceAndFindsItInTheLedgerAndTheTrialBalance) {
     const QString periode = QStringLiteral("0190a1b2-0060-7000-8000-000000000001");
     const QString modele = QStringLiteral("0190a1b2-0300-7000-8002-000000000001");
-    // A sales invoice of the exercise that has no piece yet: the list of documents to post shows it.
+    // A sales invoice of the exercise not posted yet: the batch generation lists it, or its draft
+    // waits for the validation.
     const QString doc =
         Value(QStringLiteral(
                   "SELECT f.id FROM facture f WHERE f.codecat_id = '0190a1b2-0070-7000-8001-000000000001' "
                   "AND f.codeperiode_id = '%1' AND f.datesuppression IS NULL AND f.tva <> 0 "
-                  "AND NOT EXISTS (SELECT 1 FROM comptapieces p WHERE p.document_id = f.id) "
+                  "AND NOT EXISTS (SELECT 1 FROM comptapieces p WHERE p.document_id = f.id AND p.statut = "
+                  "'validee') "
                   "ORDER BY f.datefact, f.numfact LIMIT 1")
                   .arg(periode));
     ASSERT_FALSE(doc.isEmpty()) << "the demo leaves invoices to post";
