@@ -221,6 +221,21 @@ TEST_F(DemoCoherence, TheBooksBalanceOnAChartThatHoldsEveryAccountAndNoTreasuryE
          " UNION ALL SELECT 'catégorie tiers', cpnumero FROM catclient) s "
          "WHERE nullif(btrim(s.cpt), '') IS NOT NULL "
          "AND NOT EXISTS (SELECT 1 FROM comptacomptes c WHERE c.cpnumero = s.cpt) ORDER BY 1"},
+        {"posted invoices whose third party or VAT lines are not the document's TTC or VAT",
+         "SELECT f.numfact || ' TTC ' || f.ttc || '/' || s.tiers || ' TVA ' || f.tva || '/' || s.tva "
+         "FROM comptapieces p JOIN facture f ON f.id = p.document_id CROSS JOIN LATERAL ("
+         " SELECT sum(CASE WHEN e.compte LIKE '411%' OR e.compte LIKE '401%' THEN e.debit + e.credit ELSE 0 "
+         "END) AS tiers,"
+         " sum(CASE WHEN e.compte LIKE '445%' THEN e.debit + e.credit ELSE 0 END) AS tva"
+         " FROM comptaecritures e WHERE e.piece_id = p.id) s "
+         "WHERE p.statut = 'validee' AND f.typex IN (1, 2, 3, 4) "
+         "AND (abs(s.tiers - f.ttc) > 0.005 OR abs(s.tva - f.tva) > 0.005)"},
+        {"documents of the exercise's past months that a model covers and nobody posted",
+         "SELECT f.numfact FROM facture f JOIN comptapiecesmodel m ON m.catfact_id = f.codecat_id AND "
+         "m.actif "
+         "WHERE f.codeperiode_id = '0190a1b2-0060-7000-8000-000000000001' AND f.datesuppression IS NULL "
+         "AND f.datefact < date_trunc('month', current_date) "
+         "AND NOT EXISTS (SELECT 1 FROM comptapieces p WHERE p.document_id = f.id)"},
         {"cash and bank accounts that end an exercise in credit",
          "SELECT x.nom || ' ' || e.compte || ' ' || sum(e.debit - e.credit) FROM comptaecritures e "
          "JOIN comptapieces p ON p.id = e.piece_id JOIN periodeclotures x ON x.id = p.periode_id "
