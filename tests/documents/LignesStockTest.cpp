@@ -15,8 +15,10 @@ protected:
             return;
         stocke = Article({.code = "S", .typeart = 1});
         service = Article({.code = "V", .typeart = 7});
-        // 20 in store A, 10 then 6 (the previous period) in store B, all at a cost of 10; the
-        // last entry was bought at 9.
+        // 20 in store A, 10 in store B, all at a cost of 10, the last entry bought at 9; and 6 in
+        // store B in the previous period, which the lines of this period do not count (this
+        // period opens with its own initial-stock documents) but an initial-stock document
+        // compares with.
         Mouvement(magA, periode, 31, 20, 8);
         Mouvement(magB, periode, 32, 10, 9);
         Mouvement(magB, periodePrec, -200, 6, 7);
@@ -51,12 +53,12 @@ TEST_F(LignesStockTest, CalculStocksVertByKindPackingAndRights) {
     };
     // The line holds quantity 4 and, before the pass, purchase price 1 and cost 2.
     const std::vector<Cas> cas = {
-        {"invoice", 1, 1, 0, 12, true, false, {36, 20, 0, 10, 9, 10, 0, 0, 0, 0}},
-        {"store transfer", 6, 6, 0, 0, true, false, {36, 20, 16, 10, 9, 10, 0, 0, 0, 0}},
-        {"initial stock", 8, 8, 0, 0, true, true, {36, 0, 0, 10, 9, 10, 6, 60, -2, -20}},
-        {"cartons of 12", 1, 1, 1, 12, true, false, {3, 20.0 / 12, 0, 120, 108, 120, 0, 0, 0, 0}},
-        {"cartons of size 0", 1, 1, 1, 0, true, false, {36, 20, 0, 10, 9, 10, 0, 0, 0, 0}},
-        {"without the purchase prices right", 1, 1, 0, 0, false, false, {36, 20, 0, 10, 1, 2, 0, 0, 0, 0}},
+        {"invoice", 1, 1, 0, 12, true, false, {30, 20, 0, 10, 9, 10, 0, 0, 0, 0}},
+        {"store transfer", 6, 6, 0, 0, true, false, {30, 20, 10, 10, 9, 10, 0, 0, 0, 0}},
+        {"initial stock", 8, 8, 0, 0, true, true, {30, 0, 0, 10, 9, 10, 6, 60, -2, -20}},
+        {"cartons of 12", 1, 1, 1, 12, true, false, {2.5, 20.0 / 12, 0, 120, 108, 120, 0, 0, 0, 0}},
+        {"cartons of size 0", 1, 1, 1, 0, true, false, {30, 20, 0, 10, 9, 10, 0, 0, 0, 0}},
+        {"without the purchase prices right", 1, 1, 0, 0, false, false, {30, 20, 0, 10, 1, 2, 0, 0, 0, 0}},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);

@@ -97,6 +97,9 @@ protected:
         QFile f(VelmorTest::SourceDir() + QStringLiteral("/sql/dossier/demo/280_paie_reference_demo.sql"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
         Exec(QString::fromUtf8(f.readAll()));
+        // The demo's categories pay by its standard model; these tests give each slip its model
+        // themselves, or none, and the categories name none.
+        Exec(QStringLiteral("UPDATE catpersonel SET modelpaie_id = NULL"));
     }
 
     void Exec(const QString &ASql) { db->ExecuteDirect(ASql); }

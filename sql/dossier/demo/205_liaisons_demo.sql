@@ -41,7 +41,7 @@ WHERE c.id = v.id::uuid AND c.typeliendoc IS DISTINCT FROM v.typeliendoc;
 
 UPDATE doclienfacture d SET grpos = CASE WHEN c.grpos = 'L' THEN 'R' ELSE 'L' END
 FROM catlienfacture c
-WHERE c.id = d.codecat_id AND c.grpos IS NOT NULL AND d.grpos IS NULL;
+WHERE c.id = d.codecat_id AND c.grpos IS NOT NULL AND d.grpos IS NULL AND d.id::text LIKE '0190a1b2-%';
 
 -- A client payment of the invoice FV26/00040.
 INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, ttc, montantpaye, codeperiode_id)

@@ -8,6 +8,9 @@ INSERT INTO docstock (id, codecat_id, catfact_id, typex)
 SELECT uuidv7(), '0190a1b2-0120-7000-8002-000000000001', cf.id, cf.typex
 FROM catfacture cf
 WHERE cf.typex IN (1, 2, 3, 4, 5, 6, 7, 9, 10, 26, 28, 29, 30, 31)
+  -- the demo's categories of the scripts before this one: a user's are the user's to place, and
+  -- a second load finds the same categories as the first
+  AND cf.id::text LIKE '0190a1b2-%' AND left(cf.id::text, 13) < '0190a1b2-0270'
   AND NOT EXISTS (SELECT 1 FROM docstock d WHERE d.catfact_id = cf.id);
 -- one adjustment category per stock category that has bare movements
 INSERT INTO catfacture (id, categorie, typex, fmtcode)

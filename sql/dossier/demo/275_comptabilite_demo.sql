@@ -32,7 +32,7 @@ UPDATE comptacomptes SET documentation = CASE cpnumero
         WHEN '401' THEN 'Dettes envers les fournisseurs de stocks et de services.'
         WHEN '512' THEN 'Comptes bancaires de l''entreprise, rapprochés avec les relevés de la banque.'
     END
-WHERE cpnumero IN ('411', '401', '512') AND documentation IS NULL;
+WHERE cpnumero IN ('411', '401', '512') AND documentation IS NULL AND id::text LIKE '0190a1b2-0085-7000-8001-%';
 
 -- Sub-accounts as a dossier opens them: banks and cash desks by name, clients and suppliers by
 -- kind, purchases and sales by line of goods.
@@ -54,9 +54,9 @@ INSERT INTO comptacomptes (id, cpnumero, libcompte, classe, nature, parentcp, es
      'Ventes encaissées en caisse, sans facture nominative.')
 ON CONFLICT (id) DO NOTHING;
 UPDATE comptacomptes SET documentation = 'Capital apporté par les associés, tel qu''inscrit dans les statuts.'
-WHERE cpnumero = '101' AND documentation IS NULL;
+WHERE cpnumero = '101' AND documentation IS NULL AND id::text LIKE '0190a1b2-0085-7000-8001-%';
 UPDATE comptacomptes SET documentation = 'Espèces détenues dans les caisses de l''entreprise.'
-WHERE cpnumero = '53' AND documentation IS NULL;
+WHERE cpnumero = '53' AND documentation IS NULL AND id::text LIKE '0190a1b2-0085-7000-8001-%';
 
 UPDATE comptajournaux SET categorie = 'JOURNAL DES OPERATIONS DIVERSES', fmtpiece = 'JOD-@yy/#####'
 WHERE id = '0190a1b2-0225-7000-8005-000000000001' AND categorie = '';
@@ -117,8 +117,8 @@ INSERT INTO comptaecritures (id, piece_id, ordre, compte, auxiliaire, libelle, d
     ('0190a1b2-0275-7000-8003-000000000003', '0190a1b2-0275-7000-8002-000000000001', 3, '4457', '', 'TVA collectée', 0, 19000),
     ('0190a1b2-0275-7000-8003-000000000004', '0190a1b2-0275-7000-8002-000000000002', 1, '512', '', 'Virement reçu', 119000, 0),
     ('0190a1b2-0275-7000-8003-000000000005', '0190a1b2-0275-7000-8002-000000000002', 2, '411', 'C0001', 'Sarl Djurdjura', 0, 119000),
-    ('0190a1b2-0275-7000-8003-000000000006', '0190a1b2-0275-7000-8002-000000000003', 1, '512', '', 'Banque à nouveau', 250000, 0),
-    ('0190a1b2-0275-7000-8003-000000000007', '0190a1b2-0275-7000-8002-000000000003', 2, '101', '', 'Capital à nouveau', 0, 250000),
+    ('0190a1b2-0275-7000-8003-000000000006', '0190a1b2-0275-7000-8002-000000000003', 1, '512', '', 'Banque à nouveau', 1000000, 0),
+    ('0190a1b2-0275-7000-8003-000000000007', '0190a1b2-0275-7000-8002-000000000003', 2, '101', '', 'Capital à nouveau', 0, 1000000),
     ('0190a1b2-0275-7000-8003-000000000008', '0190a1b2-0275-7000-8002-000000000004', 1, '411', 'C0002', 'Eurl Tassili', 59500, 0),
     ('0190a1b2-0275-7000-8003-000000000009', '0190a1b2-0275-7000-8002-000000000004', 2, '700', '', 'Ventes de marchandises', 0, 50000),
     ('0190a1b2-0275-7000-8003-000000000010', '0190a1b2-0275-7000-8002-000000000004', 3, '4457', '', 'TVA collectée', 0, 9500),

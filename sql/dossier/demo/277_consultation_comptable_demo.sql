@@ -81,9 +81,10 @@ CROSS JOIN LATERAL (VALUES
     (4, 1, '532', '', 'Recette du jour', m.ttc, 0),
     (4, 2, '70011', '', 'Ventes au comptoir', 0, p.ht),
     (4, 3, '4457', '', 'TVA collectée', 0, m.tva),
-    -- small charges paid in cash, or the month's payroll through the bank
+    -- small charges paid from the shop's till (which the counter sales fill), or the month's
+    -- payroll through the bank
     (5, 1, CASE WHEN p.g % 30 = 5 THEN '63' ELSE '61' END, '', p.libelle, p.ht, 0),
-    (5, 2, CASE WHEN p.g % 30 = 5 THEN '512' ELSE '531' END, '', p.libelle, 0, p.ht)
+    (5, 2, CASE WHEN p.g % 30 = 5 THEN '512' ELSE '532' END, '', p.libelle, 0, p.ht)
 ) AS l (nature, ordre, compte, aux, lib, debit, credit)
 WHERE l.nature = p.nature;
 

@@ -43,6 +43,10 @@ CROSS JOIN LATERAL (
         ('70', '0190a1b2-0276-7000-8001-000000000005', 1.0, true)) r(classe, section, part, reste)
     WHERE starts_with(e.compte, r.classe)) s
 WHERE p.periode_id = '0190a1b2-0060-7000-8000-000000000001' AND p.statut = 'validee'
+  -- the pieces of the demo scripts before this one (the opening and sample pieces, the three
+  -- months of the journals), so that a second load finds the same
+  AND (left(p.id::text, 13) IN ('0190a1b2-0275', '0190a1b2-0276', '0190a1b2-0277')
+       OR p.id IN (SELECT md5('demo-consultation-piece-' || g)::uuid FROM generate_series(1, 95) g))
   AND p.date_comptable < date_trunc('year', p.date_comptable) + interval '1 month'
   AND e.id <> '0190a1b2-0275-7000-8003-000000000011'
   AND NOT EXISTS (SELECT 1 FROM compta_analyt_ventilations v
@@ -65,16 +69,22 @@ CROSS JOIN LATERAL (
         (2, '0190a1b2-0278-7000-8001-000000000002', 0.4, true)) r(mois, section, part, reste)
     WHERE r.mois = extract(month FROM p.date_comptable)) s
 WHERE p.periode_id = '0190a1b2-0060-7000-8000-000000000001' AND p.statut = 'validee'
+  AND (left(p.id::text, 13) IN ('0190a1b2-0275', '0190a1b2-0276', '0190a1b2-0277')
+       OR p.id IN (SELECT md5('demo-consultation-piece-' || g)::uuid FROM generate_series(1, 95) g))
   AND starts_with(e.compte, '63') AND e.debit > 0
 ON CONFLICT (id) DO NOTHING;
 
--- The annual budgets, twelve months each (the function replaces an earlier entry).
+-- The annual budgets, twelve months each.
 SELECT public.compta_analyt_repartir_budget_annuel('0190a1b2-0060-7000-8000-000000000001',
            '0190a1b2-0276-7000-8000-000000000001', s.section, NULL, s.charges, s.produits)
 FROM (VALUES ('0190a1b2-0276-7000-8001-000000000004'::uuid, 3600000::double precision, 0::double precision),
              ('0190a1b2-0276-7000-8001-000000000005'::uuid, 1200000, 12000000)) s(section, charges, produits)
 WHERE EXISTS (SELECT 1 FROM periodeclotures WHERE id = '0190a1b2-0060-7000-8000-000000000001'
-                                              AND NOT compta_cloture);
+                                              AND NOT compta_cloture)
+  -- once: a second load keeps the budgets as the first one (or the user) left them
+  AND NOT EXISTS (SELECT 1 FROM compta_analyt_budgets b
+                  WHERE b.periode_id = '0190a1b2-0060-7000-8000-000000000001'
+                    AND b.axe_id = '0190a1b2-0276-7000-8000-000000000001' AND b.section_id = s.section);
 
 -- The second record still running: made from the order in progress (OF-0003), 40 t of cement
 -- drawn, 200 blocks put into stock so far, the labour of the week charged.

@@ -31,7 +31,8 @@ FROM (VALUES
     ('0190a1b2-0280-7000-8004-000000000008'::uuid, 'PRET', 'REMBOURSEMENT PRET', 2, false, false, 120, '425', ''),
     ('0190a1b2-0280-7000-8004-000000000009'::uuid, 'INDCP', 'INDEMNITE COMPENSATRICE DE CONGE', 1, true, true, 60, '6313', ''),
     ('0190a1b2-0280-7000-8004-000000000010'::uuid, 'INDDEP', 'INDEMNITE DE DEPART', 1, false, false, 70, '6318', ''),
-    ('0190a1b2-0280-7000-8004-000000000011'::uuid, 'CNASPAT', 'CHARGE PATRONALE CNAS 26%', 3, false, false, 200, '635', 'CNAS')
+    ('0190a1b2-0280-7000-8004-000000000011'::uuid, 'CNASPAT', 'CHARGE PATRONALE CNAS 26%', 3, false, false, 200, '635', 'CNAS'),
+    ('0190a1b2-0280-7000-8004-000000000012'::uuid, 'HS', 'HEURES SUPPLEMENTAIRES', 1, true, true, 35, '6311', '')
 ) AS r (id, code, designation, nature, cotisable, imposable, ordre, cpnumero, type_declar)
 WHERE NOT EXISTS (SELECT 1 FROM article_paie a WHERE a.id = r.id OR a.code = r.code);
 
@@ -72,8 +73,9 @@ VALUES ('0190a1b2-0280-7000-8008-000000000001', '0190a1b2-0280-7000-8007-0000000
        ('0190a1b2-0280-7000-8008-000000000006', '0190a1b2-0280-7000-8007-000000000001', '2022-01-01', 320000, 35)
 ON CONFLICT (id) DO NOTHING;
 
--- The standard pay model: base salary, allowances, CNAS on the contributory base, IRG on the
--- taxable base (rounded down to 10 DA) through the scale and the constants, the loan instalment.
+-- The standard pay model: base salary, allowances, the overtime clocked (each hour at the hourly
+-- rate of the base salary, increased by half), CNAS on the contributory base, IRG on the taxable
+-- base (rounded down to 10 DA) through the scale and the constants, the loan instalment.
 INSERT INTO paie_modele (id, code, libelle, observation)
 VALUES ('0190a1b2-0280-7000-8009-000000000001', 'STANDARD', 'MODELE STANDARD',
         'Salaire de base, indemnités, CNAS, IRG et retenue de prêt')
@@ -88,6 +90,9 @@ FROM (VALUES
     ('0190a1b2-0280-7000-800a-000000000002'::uuid, 'IEP', 20, NULL, 'RUB.SB.MONTANT', 'SAISIE.IEP.TAUX', NULL, NULL),
     ('0190a1b2-0280-7000-800a-000000000003'::uuid, 'PRI', 30, NULL, 'RUB.SB.MONTANT + RUB.IEP.MONTANT',
      'SAISIE.PRI.TAUX', NULL, NULL),
+    ('0190a1b2-0280-7000-800a-000000000011'::uuid, 'HS', 35, 'EMPLOYE.HEURES_SUP',
+     'SI(MOIS.HEURES_NORMALES > 0; EMPLOYE.SALAIRE_BASE / MOIS.HEURES_NORMALES; 0)', NULL,
+     'NOMBRE * BASE * 150 / 100', NULL),
     ('0190a1b2-0280-7000-800a-000000000004'::uuid, 'TRANSP', 40, NULL, NULL, NULL, 'SAISIE.TRANSP.MONTANT', NULL),
     ('0190a1b2-0280-7000-800a-000000000005'::uuid, 'PANIER', 50, 'EMPLOYE.JOURS_TRAVAILLES', 'SAISIE.PANIER.BASE',
      NULL, NULL, NULL),
@@ -107,3 +112,8 @@ FROM (VALUES
 ) AS l (id, code, ordre, fnombre, fbase, ftaux, fmontant, fpatronal)
 JOIN article_paie r ON r.code = l.code
 ON CONFLICT (id) DO NOTHING;
+
+-- Each staff category pays its employees by the standard model unless their own file names another.
+UPDATE catpersonel SET modelpaie_id = '0190a1b2-0280-7000-8009-000000000001'
+WHERE id IN ('0190a1b2-0280-7000-8002-000000000001', '0190a1b2-0280-7000-8002-000000000002')
+  AND modelpaie_id IS NULL;

@@ -46,8 +46,9 @@ ON CONFLICT (id) DO NOTHING;
 
 INSERT INTO nonactifclient (iduser_id, codeperiode_id, codecli_id)
 SELECT '018f0000-0000-7000-8000-000000000021', '0190a1b2-0060-7000-8000-000000000001', c.id
-FROM (SELECT id FROM client WHERE datesuppression IS NULL ORDER BY codeclient DESC LIMIT 1) c
-WHERE NOT EXISTS (SELECT 1 FROM nonactifclient n WHERE n.codecli_id = c.id AND n.datesuppression IS NULL);
+FROM client c
+WHERE c.id = '0190a1b2-0130-7000-8004-000000000003' AND c.datesuppression IS NULL
+  AND NOT EXISTS (SELECT 1 FROM nonactifclient n WHERE n.codecli_id = c.id AND n.datesuppression IS NULL);
 
 INSERT INTO nonactifarticle (iduser_id, codeperiode_id, codeart_id)
 SELECT '018f0000-0000-7000-8000-000000000021', '0190a1b2-0060-7000-8000-000000000001', a.id

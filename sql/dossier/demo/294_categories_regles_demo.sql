@@ -17,7 +17,7 @@ WHERE cf.id = d.catfact_id AND d.codecat_id = '0190a1b2-0120-7000-8002-000000000
 -- A rule made on the page copies the kind of its document category.
 UPDATE doccomptecli d SET typex = cf.typex
 FROM catfacture cf
-WHERE cf.id = d.catfact_id AND d.typex IS NULL;
+WHERE cf.id = d.catfact_id AND d.typex IS NULL AND d.id::text LIKE '0190a1b2-%';
 
 UPDATE catcomptecli SET flag = 'PRINC' WHERE id = '0190a1b2-0130-7000-8003-000000000001' AND flag IS NULL;
 UPDATE catcomptecli SET flag = 'CAUT' WHERE id = '0190a1b2-0130-7000-8003-000000000002' AND flag IS NULL;

@@ -18,9 +18,11 @@ WHERE id IN ('0190a1b2-0120-7000-8001-000000000001', '0190a1b2-0120-7000-8001-00
              '0190a1b2-0120-7000-8001-000000000003')
   AND cp_tva_collectee IS NULL AND cp_tva_deductible IS NULL;
 
--- A third party's auxiliary account is its code, as the dossier opened them.
+-- A demo third party's auxiliary account is its code, as the dossier opened them (the demo's own
+-- third parties only: a user's are left as the user made them).
 UPDATE client SET cpauxilier = codeclient
-WHERE cpauxilier = '' AND codeclient <> '' AND datesuppression IS NULL AND typex IN (1, 2, 3);
+WHERE cpauxilier = '' AND codeclient <> '' AND datesuppression IS NULL AND typex IN (1, 2, 3)
+  AND id::text LIKE '0190a1b2-%';
 
 INSERT INTO comptapiecesmodel (id, libelle, catfact_id, codejournal_id, actif) VALUES
     ('0190a1b2-0300-7000-8002-000000000001', 'Vente de marchandises avec TVA',

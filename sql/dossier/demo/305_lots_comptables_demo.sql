@@ -20,6 +20,8 @@ BEGIN
               WHERE f.codecat_id = '0190a1b2-0070-7000-8001-000000000001'
                 AND f.codeperiode_id = '0190a1b2-0060-7000-8000-000000000001'
                 AND f.datesuppression IS NULL AND f.numfact NOT LIKE '%TB%'
+                -- a document posted already (by hand or by another model) is not posted again
+                AND NOT EXISTS (SELECT 1 FROM comptapieces p WHERE p.document_id = f.id)
               ORDER BY f.datefact, f.numfact, f.id));
 END
 $$;

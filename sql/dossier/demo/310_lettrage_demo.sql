@@ -17,7 +17,10 @@ INSERT INTO facture (id, typex, codecat_id, codeperiode_id, numfact, datefact, c
                      montantht, tva, ttc, montantpaye)
 SELECT v.id::uuid, v.t, v.cat::uuid, '0190a1b2-0060-7000-8000-000000000001', v.num,
        date_trunc('year', current_date) + make_interval(days => v.jour), v.cli::uuid, v.des,
-       round(v.ttc / 1.19, 2), v.ttc - round(v.ttc / 1.19, 2), v.ttc, CASE WHEN v.t IN (13, 14) THEN v.ttc ELSE 0 END
+       -- an invoice carries its HT and VAT, a payment only the amount it pays
+       CASE WHEN v.t IN (1, 3) THEN round(v.ttc / 1.19, 2) ELSE 0 END,
+       CASE WHEN v.t IN (1, 3) THEN v.ttc - round(v.ttc / 1.19, 2) ELSE 0 END,
+       v.ttc, CASE WHEN v.t IN (13, 14) THEN v.ttc ELSE 0 END
 FROM (VALUES
     ('0190a1b2-0310-7000-8001-000000000001', 1, '0190a1b2-0070-7000-8001-000000000001', 'FV-L0001', 20,
      '0190a1b2-0100-7000-8001-000000000001', 'Palettes de carton', 119000.00),
@@ -45,6 +48,18 @@ FROM (VALUES
      '0190a1b2-0100-7000-8001-000000000003', 'Chèque FA-L0002', 47600.00)
 ) AS v (id, t, cat, num, jour, cli, des, ttc)
 WHERE NOT EXISTS (SELECT 1 FROM facture f WHERE f.id = v.id::uuid);
+
+-- The invoices' goods: one line each at 19 %, its HT and VAT those of the header.
+INSERT INTO listfacture (id, typex, codefact_id, codeperiode_id, codeart_id, quantite, quantgratuite, prixuht,
+                         montantht, totalrem, codetva_id, tva, totaltva, cuadinar, libelle, nordre, datesaisie,
+                         datecreation)
+SELECT md5('demo ligne ' || f.id::text)::uuid, f.typex, f.id, f.codeperiode_id,
+       '0190a1b2-0298-7000-8001-000000000001', 1, 0, f.montantht, f.montantht, 0,
+       '0190a1b2-0120-7000-8001-000000000003', 19, f.montantht * 19 / 100,
+       CASE WHEN f.typex = 3 THEN f.montantht END, f.designation, 1, f.datefact, now()
+FROM facture f
+WHERE f.id::text LIKE '0190a1b2-0310-7000-8001-%' AND f.typex IN (1, 3)
+ON CONFLICT (id) DO NOTHING;
 
 -- Each payment is made from its invoice.
 INSERT INTO lienfact (id, codefactcopie_id, codefactcolle_id, codeperiode_id)

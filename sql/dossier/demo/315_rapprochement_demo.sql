@@ -46,13 +46,13 @@ INSERT INTO comptacompteurs AS c (journal_id, periode_id, dernier)
 VALUES ('0190a1b2-0275-7000-8001-000000000003', '0190a1b2-0060-7000-8000-000000000001', 205)
 ON CONFLICT (journal_id, periode_id) DO UPDATE SET dernier = greatest(c.dernier, excluded.dernier);
 
--- The statement at the end of the second month: the bank's balance is the opening 250 000.00,
+-- The statement at the end of the second month: the bank's balance is the opening 1 000 000.00,
 -- plus the transfer, less the cheque, the cheques' deposit and the direct debit, less the fee.
 INSERT INTO comptareleves (id, compte, reference, periode_id, date_releve, solde_releve)
 SELECT '0190a1b2-0315-7000-8003-000000000001', '512',
        'REL-' || to_char(date_trunc('year', current_date) + interval '1 month', 'YYYY-MM'),
        '0190a1b2-0060-7000-8000-000000000001',
-       (date_trunc('year', current_date) + interval '2 months' - interval '1 day')::date, 335019.60
+       (date_trunc('year', current_date) + interval '2 months' - interval '1 day')::date, 1085019.60
 WHERE NOT EXISTS (SELECT 1 FROM comptareleves r WHERE r.id = '0190a1b2-0315-7000-8003-000000000001')
   AND NOT EXISTS (SELECT 1 FROM comptareleves r WHERE r.compte = '512'
                      AND r.reference = 'REL-' || to_char(date_trunc('year', current_date) + interval '1 month',

@@ -669,6 +669,10 @@ DECLARE
     v_lu      text;
     v_modele  text;
     v_arrondi boolean := p_inverser AND p_tva_nette;
+    v_tva_doc numeric;
+    v_tva_lig numeric;
+    v_sans    bigint;
+    v_motif   text;
 BEGIN
     SELECT json_build_object('numero', f.numfact, 'tiers', coalesce(c.raisonsociale, ''),
                              'date', to_char(f.datefact, 'YYYY-MM-DD'))::text
@@ -678,12 +682,31 @@ BEGIN
     IF NOT FOUND THEN
         RAISE EXCEPTION 'Document introuvable ou supprimé.';
     END IF;
+    -- The VAT rules post the VAT of the lines, the third party's rule the header's TTC: a header
+    -- whose VAT its lines do not carry (lines without rate or VAT category) gives a piece that does
+    -- not balance, and the user is told why rather than left with the difference alone.
+    SELECT f.tva::numeric,
+           coalesce(sum(coalesce(l.totaltva, coalesce(l.montantht, 0) * coalesce(l.tva, 0) / 100)), 0)::numeric
+               * CASE WHEN f.montantht::numeric <> 0 THEN 1 - f.remise::numeric / f.montantht::numeric ELSE 1 END,
+           count(l.id) FILTER (WHERE l.codeart_id IS NOT NULL AND l.tva IS NULL AND l.codetva_id IS NULL)
+    INTO v_tva_doc, v_tva_lig, v_sans
+    FROM facture f LEFT JOIN listfacture l ON l.codefact_id = f.id AND l.datesuppression IS NULL
+    WHERE f.id = p_document
+    GROUP BY f.id;
+    IF abs(v_tva_doc - v_tva_lig) >= 0.01 THEN
+        v_motif := format('La TVA de l''en-tête (%s) n''est pas celle que portent les lignes (%s)%s : '
+                          'rouvrez et enregistrez le document pour recalculer ses lignes avant de le comptabiliser.',
+                          velmor_runtime.compta_montant_texte(v_tva_doc), velmor_runtime.compta_montant_texte(v_tva_lig),
+                          CASE WHEN v_sans > 0 THEN format(' ; %s ligne(s) sans taux ni catégorie de TVA', v_sans)
+                               ELSE '' END);
+    END IF;
     -- The header as the engine read it with the lines (the engine's statement may see a later
     -- state of the document than this function's own reads).
     SELECT a.modele, a.document INTO v_modele, v_lu
     FROM velmor_runtime.compta_appliquer_modele(p_document, p_modele, p_inverser, p_tva_nette, v_arrondi) a;
     v_doc := coalesce(v_lu, v_doc);
-    RETURN concat('{"document":', v_doc, ',"avertissement":', to_json(coalesce(p_avertissement, '')),
+    RETURN concat('{"document":', v_doc, ',"avertissement":',
+                  to_json(concat_ws(' ', nullif(p_avertissement, ''), v_motif)),
                   ',"modeles":[', v_modele, '],"arrondi_applique":', v_arrondi::text,
                   ',"empreinte":"', md5(concat(p_document::text, '|', p_modele::text, '|', v_modele)), '"}');
 END

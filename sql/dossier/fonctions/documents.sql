@@ -452,6 +452,10 @@ LANGUAGE sql STABLE AS $$
           AND (p_mag IS NULL OR mv.mag_id = p_mag)
           AND (p_codemark IS NULL OR mv.codemark_id = p_codemark)
           AND (p_codelot IS NULL OR mv.lot_id = p_codelot)
+          -- the exercise's own movements, as the stock state and the stock card count them: the
+          -- stock an exercise opens with is its opening-stock documents (what the year-end closing
+          -- carries), not the previous exercise's movements counted a second time
+          AND (p_codeperiode IS NULL OR mv.codeperiode_id IS NULL OR mv.codeperiode_id = p_codeperiode)
           -- a document of a day sees every movement of that day (a receipt saved after it was opened)
           AND (p_datefin IS NULL OR mv.datemvt < date_trunc('day', p_datefin) + interval '1 day')
           AND (p_codelistfact IS NULL OR mv.codelistfact_id IS DISTINCT FROM p_codelistfact)
