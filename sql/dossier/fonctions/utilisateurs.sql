@@ -172,7 +172,7 @@ $$;
 -- that row security does not bind, or the owner of the database (the schema scripts, backups,
 -- the administration windows).
 CREATE OR REPLACE FUNCTION velmor_runtime.session_administration() RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
     SELECT coalesce((SELECT r.rolsuper OR r.rolbypassrls FROM pg_catalog.pg_roles r
                      WHERE r.rolname = session_user), false)
         OR pg_catalog.pg_has_role(session_user,
@@ -183,7 +183,7 @@ $$;
 -- The session's user: his row of the dossier's users when he is an active one.
 CREATE OR REPLACE FUNCTION velmor_runtime.utilisateur_session()
 RETURNS TABLE (id uuid, administrateur boolean, access jsonb)
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
     SELECT u.id, u.administrateur IS TRUE, g.access
     FROM public.utilisateurs u
     LEFT JOIN public.usergroups g ON g.id = u.usergroup_id
@@ -198,7 +198,7 @@ $$;
 -- may when it is the dossier's administration, and may not otherwise (a deactivated user whose
 -- role is left, a role the dossier does not know).
 CREATE OR REPLACE FUNCTION velmor_runtime.droit_actions(p_actions text[]) RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
     SELECT coalesce((
         SELECT u.administrateur OR NOT EXISTS (
                    SELECT 1
@@ -212,7 +212,7 @@ $$;
 -- Whether the session's user is an administrator of the dossier; without a user row, whether the
 -- session is the dossier's administration.
 CREATE OR REPLACE FUNCTION velmor_runtime.droit_administrateur() RETURNS boolean
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
     SELECT coalesce((SELECT u.administrateur FROM velmor_runtime.utilisateur_session() u),
                     velmor_runtime.session_administration())
 $$;
@@ -225,7 +225,7 @@ $$;
 --                          book ("charges.paie-preparation", "charges.livre-paie")
 --   utilisateurs           writing the users, the groups and their rights: an administrator
 CREATE OR REPLACE FUNCTION velmor_runtime.droit_rubrique(p_rubrique text) RETURNS boolean
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
     SELECT CASE p_rubrique
         WHEN 'comptabilite' THEN velmor_runtime.droit_actions(ARRAY['comptabilite.consulter'])
         WHEN 'comptabilite_ecriture' THEN
@@ -241,7 +241,7 @@ $$;
 
 -- The sentence that tells a user what is refused to his group.
 CREATE OR REPLACE FUNCTION velmor_runtime.phrase_refus(p_rubrique text) RETURNS text
-LANGUAGE sql IMMUTABLE AS $$
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT CASE p_rubrique
         WHEN 'comptabilite' THEN 'Votre groupe d''utilisateurs n''a pas accès à la comptabilité.'
         WHEN 'comptabilite_ecriture' THEN 'Votre groupe d''utilisateurs n''a pas le droit de modifier la comptabilité.'
@@ -253,8 +253,9 @@ $$;
 
 -- True when the session's user holds the rubric, else raises the sentence that names it
 -- (insufficient_privilege). Row security policies call it once a statement, as (SELECT ...).
+-- Parallel safe, as all of these: a statement that reads the entries in parallel stays so.
 CREATE OR REPLACE FUNCTION velmor_runtime.exiger_rubrique(p_rubrique text) RETURNS boolean
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
 BEGIN
     IF velmor_runtime.droit_rubrique(p_rubrique) THEN
         RETURN true;
