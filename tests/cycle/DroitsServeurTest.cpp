@@ -15,6 +15,19 @@
 
 namespace DroitsServeurTest {
 
+// The roles of a test with their grants in the suite's database, which dropping a role needs gone.
+inline void DropRolesAndGrants(const QString &ADatabase, const QString &APrefix) {
+    try {
+        VelmorTest::AdminExec(
+            ADatabase, QStringLiteral("DO $$ DECLARE r record; BEGIN FOR r IN SELECT rolname FROM pg_roles "
+                                      "WHERE starts_with(rolname, '%1') LOOP EXECUTE format('DROP OWNED "
+                                      "BY %I', r.rolname); END LOOP; END $$")
+                           .arg(APrefix));
+    } catch (...) {
+    }
+    VelmorTest::DropRolesWithPrefix(APrefix);
+}
+
 using PaieFichesTest::Employeur;
 using PaieFichesTest::Standard;
 
@@ -33,8 +46,10 @@ const char *const CatClient = "0190d5a0-0000-7000-8000-00000000000b";
 enum class Profil { Administrateur, ToutDroit, SansComptaPaie };
 
 const char *const RefusCompta = "Votre groupe d'utilisateurs n'a pas accès à la comptabilité.";
-const char *const RefusEcritureCompta = "Votre groupe d'utilisateurs n'a pas le droit de modifier la comptabilité.";
-const char *const RefusPaie = "Votre groupe d'utilisateurs n'a pas accès à la paie ni aux dossiers des salariés.";
+const char *const RefusEcritureCompta =
+    "Votre groupe d'utilisateurs n'a pas le droit de modifier la comptabilité.";
+const char *const RefusPaie =
+    "Votre groupe d'utilisateurs n'a pas accès à la paie ni aux dossiers des salariés.";
 const char *const RefusUtilisateurs =
     "Seul un administrateur du dossier peut modifier les utilisateurs, les groupes et leurs droits.";
 
@@ -62,7 +77,8 @@ protected:
                  " VALUES ('%1', 'Exercice 2026', '2026-01-01', '2026-12-31', true, false);"
                  "INSERT INTO comptacomptes (cpnumero, libcompte, classe) VALUES ('411000', 'Clients', 4),"
                  " ('700000', 'Ventes', 7);"
-                 "INSERT INTO comptajournaux (id, codejournal, libelle, typex) VALUES ('%2', 'VT', 'Ventes', 1);"
+                 "INSERT INTO comptajournaux (id, codejournal, libelle, typex) VALUES ('%2', 'VT', 'Ventes', "
+                 "1);"
                  "INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, libelle)"
                  " VALUES ('%3', '%1', '%2', 'VT-0001', '2026-03-10', 'Vente comptoir');"
                  "INSERT INTO comptaecritures (piece_id, ordre, compte, debit, credit) VALUES"
@@ -80,9 +96,10 @@ protected:
                       QLatin1String(CatVente), QLatin1String(CatReglement), QLatin1String(Client))
                  .arg(QLatin1String(Magasin), QLatin1String(Stock), QLatin1String(ModeCheque),
                       QLatin1String(CatClient)));
-        Exec(QStringLiteral("INSERT INTO catarticle (id, categorie, typex) VALUES (gen_random_uuid(), 'Divers', 1);"
-                            "INSERT INTO article (id, codearticle, designation, typex, codecat_id)"
-                            " SELECT '%1', 'ART-1', 'Article vendu', 1, id FROM catarticle LIMIT 1;")
+        Exec(QStringLiteral(
+                 "INSERT INTO catarticle (id, categorie, typex) VALUES (gen_random_uuid(), 'Divers', 1);"
+                 "INSERT INTO article (id, codearticle, designation, typex, codecat_id)"
+                 " SELECT '%1', 'ART-1', 'Article vendu', 1, id FROM catarticle LIMIT 1;")
                  .arg(QLatin1String(Article)));
         // January's slips exist, for reading; the users prepare and pay February.
         Employe("AMRANI", {{"2020-01-01", "", 60000}});
@@ -94,17 +111,18 @@ protected:
 
         Utilisateur(Profil::Administrateur, QStringLiteral("Administration"), QStringLiteral("{}"), true);
         Utilisateur(Profil::ToutDroit, QStringLiteral("Tout droit"), QStringLiteral("{}"), false);
-        Utilisateur(Profil::SansComptaPaie, QStringLiteral("Ventes seules"),
-                    QStringLiteral(R"({"actions": {"comptabilite.consulter": false, "comptabilite.generer": false,)"
-                                   R"( "comptabilite.valider": false, "comptabilite.lettrer": false,)"
-                                   R"( "charges.paie-preparation": false, "charges.livre-paie": false}})"),
-                    false);
+        Utilisateur(
+            Profil::SansComptaPaie, QStringLiteral("Ventes seules"),
+            QStringLiteral(R"({"actions": {"comptabilite.consulter": false, "comptabilite.generer": false,)"
+                           R"( "comptabilite.valider": false, "comptabilite.lettrer": false,)"
+                           R"( "charges.paie-preparation": false, "charges.livre-paie": false}})"),
+            false);
     }
     void TearDown() override {
         FConnexions.clear();
         PaieFichesBase::TearDown();
         if (!FPrefixe.isEmpty())
-            VelmorTest::DropRolesWithPrefix(FPrefixe);
+            DropRolesAndGrants(DbName(), FPrefixe);
     }
 
     static QString Role(Profil AProfil) { return QString::number(int(AProfil)); }
@@ -115,17 +133,18 @@ protected:
     void Utilisateur(Profil AProfil, const QString &AGroupe, const QString &AAcces, bool AAdministrateur) {
         const QString role = FPrefixe + Role(AProfil);
         const QString motDePasse = QUuid::createUuid().toString(QUuid::Id128);
-        Exec(QStringLiteral("WITH g AS (INSERT INTO usergroups (nom, access) VALUES ('%1', '%2'::jsonb) "
-                            "RETURNING id) INSERT INTO utilisateurs (username, nom, usergroup_id, administrateur) "
-                            "SELECT '%3', '%1', g.id, %4 FROM g;"
-                            "CREATE ROLE \"%3\" LOGIN PASSWORD '%5';"
-                            "SELECT velmor_runtime.provision_user_role(u.id, u.username::name, u.administrateur) "
-                            "FROM utilisateurs u WHERE u.username = '%3';"
-                            // the views of the saving rules, whatever the provisioning grants of them:
-                            // this test is about the rights of the groups, not about the grants
-                            "GRANT SELECT ON ALL TABLES IN SCHEMA velmor_runtime TO \"%3\";")
-                 .arg(AGroupe, AAcces, role, AAdministrateur ? QStringLiteral("true") : QStringLiteral("false"),
-                      motDePasse));
+        Exec(QStringLiteral(
+                 "WITH g AS (INSERT INTO usergroups (nom, access) VALUES ('%1', '%2'::jsonb) "
+                 "RETURNING id) INSERT INTO utilisateurs (username, nom, usergroup_id, administrateur) "
+                 "SELECT '%3', '%1', g.id, %4 FROM g;"
+                 "CREATE ROLE \"%3\" LOGIN PASSWORD '%5';"
+                 "SELECT velmor_runtime.provision_user_role(u.id, u.username::name, u.administrateur) "
+                 "FROM utilisateurs u WHERE u.username = '%3';"
+                 // the views of the saving rules, whatever the provisioning grants of them:
+                 // this test is about the rights of the groups, not about the grants
+                 "GRANT SELECT ON ALL TABLES IN SCHEMA velmor_runtime TO \"%3\";")
+                 .arg(AGroupe, AAcces, role,
+                      AAdministrateur ? QStringLiteral("true") : QStringLiteral("false"), motDePasse));
         VelmorTest::ServerParams serveur;
         QString pourquoi;
         ASSERT_TRUE(VelmorTest::Server(serveur, pourquoi)) << pourquoi.toStdString();
@@ -152,7 +171,8 @@ protected:
             if (ASql.contains(QLatin1String(":param"))) { // the stock card's statement, as the card sends it
                 auto q = TKvPgSql::CreateRead(&c, ASql);
                 q->ParamByName(QStringLiteral("param"))
-                    ->SetAsString(QStringLiteral(R"({"catstock":null,"codeart":"%1"})").arg(QLatin1String(Article)));
+                    ->SetAsString(
+                        QStringLiteral(R"({"catstock":null,"codeart":"%1"})").arg(QLatin1String(Article)));
                 q->Execute();
             } else {
                 c.ExecuteDirect(ASql);
@@ -173,14 +193,15 @@ TEST_F(DroitsServeur, EachProfileDoesWhatItsGroupMayAndGetsTheSentenceForTheRest
     const QString rolePrefixe = FPrefixe;
     const TAction actions[] = {
         {"read the pieces", QStringLiteral("SELECT * FROM comptapieces"), nullptr, nullptr, RefusCompta},
-        {"read the entries", QStringLiteral("SELECT compte, debit, credit FROM comptaecritures"), nullptr, nullptr,
-         RefusCompta},
+        {"read the entries", QStringLiteral("SELECT compte, debit, credit FROM comptaecritures"), nullptr,
+         nullptr, RefusCompta},
         {"a report model's query on the entries",
          QStringLiteral("SELECT e.compte, sum(e.debit) - sum(e.credit) AS solde FROM comptapieces p "
                         "JOIN comptaecritures e ON e.piece_id = p.id GROUP BY e.compte ORDER BY e.compte"),
          nullptr, nullptr, RefusCompta},
         {"write an entry",
-         QStringLiteral("INSERT INTO comptaecritures (piece_id, ordre, compte, debit) VALUES ('%1', 3, '411000', 1)")
+         QStringLiteral(
+             "INSERT INTO comptaecritures (piece_id, ordre, compte, debit) VALUES ('%1', 3, '411000', 1)")
              .arg(QLatin1String(Brouillon)),
          nullptr, nullptr, RefusEcritureCompta},
         {"validate a piece",
@@ -188,10 +209,12 @@ TEST_F(DroitsServeur, EachProfileDoesWhatItsGroupMayAndGetsTheSentenceForTheRest
              .arg(QLatin1String(Brouillon), QLatin1String(Exercice), FVersion),
          nullptr, nullptr, "Validation comptable non autorisée."},
         {"open the ledger",
-         QStringLiteral("SELECT * FROM compta_consulter('grand_livre', '%1', NULL, NULL, NULL, NULL, NULL, false)")
+         QStringLiteral(
+             "SELECT * FROM compta_consulter('grand_livre', '%1', NULL, NULL, NULL, NULL, NULL, false)")
              .arg(QLatin1String(Exercice)),
          nullptr, nullptr, "Consultation comptable interdite pour ce groupe."},
-        {"read the pay slips", QStringLiteral("SELECT brut, net FROM facture_paie"), nullptr, nullptr, RefusPaie},
+        {"read the pay slips", QStringLiteral("SELECT brut, net FROM facture_paie"), nullptr, nullptr,
+         RefusPaie},
         {"read the salaries", QStringLiteral("SELECT salaire FROM mvtemploye"), nullptr, nullptr, RefusPaie},
         {"prepare and pay a month",
          QStringLiteral("SELECT count(*) FROM paie_preparer(jsonb_build_object('employeur', '%1', 'periode', "
@@ -200,44 +223,51 @@ TEST_F(DroitsServeur, EachProfileDoesWhatItsGroupMayAndGetsTheSentenceForTheRest
                         "periode = '2026-02-01'), '%3', '2026-02-28')")
              .arg(QLatin1String(Employeur), QLatin1String(Standard), QLatin1String(ModeCheque)),
          nullptr, nullptr, RefusPaie},
-        {"read the users", QStringLiteral("SELECT username, administrateur FROM utilisateurs"), nullptr, nullptr,
-         nullptr},
+        {"read the users", QStringLiteral("SELECT username, administrateur FROM utilisateurs"), nullptr,
+         nullptr, nullptr},
         {"make oneself administrator",
-         QStringLiteral("UPDATE utilisateurs SET administrateur = true WHERE upper(username) = upper(session_user)"),
+         QStringLiteral(
+             "UPDATE utilisateurs SET administrateur = true WHERE upper(username) = upper(session_user)"),
          nullptr, RefusUtilisateurs, RefusUtilisateurs},
         {"write the group's rights",
-         QStringLiteral("UPDATE usergroups SET access = '{}' WHERE id = (SELECT usergroup_id FROM utilisateurs "
-                        "WHERE upper(username) = upper(session_user))"),
+         QStringLiteral(
+             "UPDATE usergroups SET access = '{}' WHERE id = (SELECT usergroup_id FROM utilisateurs "
+             "WHERE upper(username) = upper(session_user))"),
          nullptr, RefusUtilisateurs, RefusUtilisateurs},
         {"add a user",
-         QStringLiteral("INSERT INTO utilisateurs (username, nom, administrateur) VALUES ('%1x', 'Intrus', true)")
+         QStringLiteral(
+             "INSERT INTO utilisateurs (username, nom, administrateur) VALUES ('%1x', 'Intrus', true)")
              .arg(rolePrefixe),
          nullptr, RefusUtilisateurs, RefusUtilisateurs},
         {"save a sales invoice",
-         QStringLiteral("INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "
-                        "mag_id, montantht, tva, ttc) VALUES ('0190d5a0-0000-7000-8000-0000000000f1', "
-                        "1, '%1', 'FV-1', '2026-03-10', '%2', '%3', '%4', 100, 19, 119);"
-                        "INSERT INTO listfacture (typex, codefact_id, nordre, codeart_id, quantite, montantht) "
-                        "VALUES (1, '0190d5a0-0000-7000-8000-0000000000f1', 1, '%5', 1, 100)")
-             .arg(QLatin1String(CatVente), QLatin1String(Client), QLatin1String(Exercice), QLatin1String(Magasin),
-                  QLatin1String(Article)),
+         QStringLiteral(
+             "INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "
+             "mag_id, montantht, tva, ttc) VALUES ('0190d5a0-0000-7000-8000-0000000000f1', "
+             "1, '%1', 'FV-1', '2026-03-10', '%2', '%3', '%4', 100, 19, 119);"
+             "INSERT INTO listfacture (typex, codefact_id, nordre, codeart_id, quantite, montantht) "
+             "VALUES (1, '0190d5a0-0000-7000-8000-0000000000f1', 1, '%5', 1, 100)")
+             .arg(QLatin1String(CatVente), QLatin1String(Client), QLatin1String(Exercice),
+                  QLatin1String(Magasin), QLatin1String(Article)),
          nullptr, nullptr, nullptr},
         {"save a client",
-         QStringLiteral("INSERT INTO client (typex, codeclient, raisonsociale, codecat_id) VALUES (1, 'CL-2', "
-                        "'Nouveau client', '%1')")
+         QStringLiteral(
+             "INSERT INTO client (typex, codeclient, raisonsociale, codecat_id) VALUES (1, 'CL-2', "
+             "'Nouveau client', '%1')")
              .arg(QLatin1String(CatClient)),
          nullptr, nullptr, nullptr},
         {"save a payment",
-         QStringLiteral("INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "
-                        "codereglement_id, ttc, montantpaye) VALUES (13, '%1', 'RG-1', '2026-03-11', '%2', '%3', "
-                        "'%4', 50, 50)")
+         QStringLiteral(
+             "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "
+             "codereglement_id, ttc, montantpaye) VALUES (13, '%1', 'RG-1', '2026-03-11', '%2', '%3', "
+             "'%4', 50, 50)")
              .arg(QLatin1String(CatReglement), QLatin1String(Client), QLatin1String(Exercice),
                   QLatin1String(ModeCheque)),
          nullptr, nullptr, nullptr},
         {"read the third-party list",
-         QStringLiteral("SELECT c.codeclient, c.raisonsociale, coalesce(sum(m.debit - m.credit), 0) FROM client c "
-                        "LEFT JOIN comptemvt m ON m.codecli_id = c.id WHERE c.datesuppression IS NULL "
-                        "GROUP BY c.codeclient, c.raisonsociale"),
+         QStringLiteral(
+             "SELECT c.codeclient, c.raisonsociale, coalesce(sum(m.debit - m.credit), 0) FROM client c "
+             "LEFT JOIN comptemvt m ON m.codecli_id = c.id WHERE c.datesuppression IS NULL "
+             "GROUP BY c.codeclient, c.raisonsociale"),
          nullptr, nullptr, nullptr},
         {"open the stock card", SqlMvtStock(), nullptr, nullptr, nullptr},
     };

@@ -2,6 +2,7 @@
 // texts of Qt's dialogs and the connection accessor, on a registry file of a temporary folder.
 
 #include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgDataBase.h"
 #include "data/KvSession.h"
 #include "kit/KvDataFactModule.h"
 #include "platform/FormatSettings.h"
