@@ -72,7 +72,9 @@ protected:
         Exec(QStringLiteral(
                  "DELETE FROM utilisateurs; DELETE FROM usergroups;"
                  "DELETE FROM comptaecritures; DELETE FROM comptapieces; DELETE FROM comptajournaux;"
-                 "DELETE FROM periodeclotures; DELETE FROM reglement;"
+                 "DELETE FROM comptacomptes; DELETE FROM periodeclotures; DELETE FROM reglement;"
+                 "DELETE FROM catfacture; DELETE FROM magazin; DELETE FROM catstock;"
+                 "DELETE FROM client WHERE typex = 1; DELETE FROM catclient WHERE typex = 1;"
                  "INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif, compta_cloture)"
                  " VALUES ('%1', 'Exercice 2026', '2026-01-01', '2026-12-31', true, false);"
                  "INSERT INTO comptacomptes (cpnumero, libcompte, classe) VALUES ('411000', 'Clients', 4),"
@@ -97,6 +99,7 @@ protected:
                  .arg(QLatin1String(Magasin), QLatin1String(Stock), QLatin1String(ModeCheque),
                       QLatin1String(CatClient)));
         Exec(QStringLiteral(
+                 "DELETE FROM article WHERE typex = 1; DELETE FROM catarticle WHERE typex = 1;"
                  "INSERT INTO catarticle (id, categorie, typex) VALUES (gen_random_uuid(), 'Divers', 1);"
                  "INSERT INTO article (id, codearticle, designation, typex, codecat_id)"
                  " SELECT '%1', 'ART-1', 'Article vendu', 1, id FROM catarticle LIMIT 1;")
@@ -182,6 +185,13 @@ protected:
         }
         c.RollBackTransaction();
         return refus;
+    }
+
+    // The first value of a read on a profile's connection, as text.
+    QString Valeur(Profil AProfil, const QString &ASql) {
+        auto q = TKvPgSql::CreateRead(FConnexions.at(int(AProfil)).get(), ASql);
+        q->Execute();
+        return q->AsString(0);
     }
 
     QString FPrefixe;
@@ -281,6 +291,37 @@ TEST_F(DroitsServeur, EachProfileDoesWhatItsGroupMayAndGetsTheSentenceForTheRest
             EXPECT_EQ(Essayer(p, a.sql).toStdString(), attendu ? std::string(attendu) : std::string());
         }
     }
+}
+
+// The pay slips are documents too: their header holds the net pay and their lines the pay items.
+// A group refused payroll reads the documents without them, through the tables and the views
+// alike, and may not write one.
+TEST_F(DroitsServeur, PaySlipsAmongTheDocumentsAreLeftOutForAGroupRefusedPayroll) {
+    const QString lectures[] = {
+        QStringLiteral("SELECT count(*) FROM facture WHERE typex = 20"),
+        QStringLiteral("SELECT count(*) FROM listfacture WHERE typex = 20"),
+        QStringLiteral("SELECT count(*) FROM v_facture_complete WHERE typex = 20"),
+    };
+    for (const QString &sql : lectures) {
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_EQ(Valeur(Profil::ToutDroit, sql), Valeur(Profil::Administrateur, sql));
+        EXPECT_EQ(Valeur(Profil::SansComptaPaie, sql), QStringLiteral("0"));
+    }
+    EXPECT_NE(Valeur(Profil::ToutDroit, lectures[0]), QStringLiteral("0"));
+    EXPECT_NE(Valeur(Profil::ToutDroit, lectures[1]), QStringLiteral("0"));
+    // the other documents stay in sight
+    EXPECT_EQ(
+        Valeur(Profil::SansComptaPaie, QStringLiteral("SELECT count(*) FROM facture WHERE typex <> 20")),
+        Valeur(Profil::ToutDroit, QStringLiteral("SELECT count(*) FROM facture WHERE typex <> 20")));
+    const QString slip =
+        QStringLiteral("INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, "
+                       "codeperiode_id, ttc) SELECT 20, codecat_id, 'BP-X', '2026-01-31', "
+                       "codecli_id, codeperiode_id, 1 FROM facture WHERE typex = 20 LIMIT 1");
+    EXPECT_EQ(Essayer(Profil::ToutDroit, slip).toStdString(), std::string());
+    const QString ligne =
+        QStringLiteral("INSERT INTO listfacture (typex, codefact_id, nordre, quantite, montantht) "
+                       "VALUES (20, gen_random_uuid(), 1, 1, 100)");
+    EXPECT_EQ(Essayer(Profil::SansComptaPaie, ligne).toStdString(), std::string(RefusPaie));
 }
 
 } // namespace DroitsServeurTest
