@@ -324,4 +324,28 @@ TEST_F(DroitsServeur, PaySlipsAmongTheDocumentsAreLeftOutForAGroupRefusedPayroll
     EXPECT_EQ(Essayer(Profil::SansComptaPaie, ligne).toStdString(), std::string(RefusPaie));
 }
 
+// The rights are read from the dossier's own rows of the login role: neither a temporary table
+// of users the role makes for itself nor a deactivated account (whose role is left) gives any.
+TEST_F(DroitsServeur, NoTemporaryTableNorDeactivatedAccountGivesARight) {
+    TKvPgDataBase &refus = *FConnexions.at(int(Profil::SansComptaPaie));
+    refus.ExecuteDirect(
+        QStringLiteral("CREATE TEMP TABLE utilisateurs AS SELECT * FROM public.utilisateurs WHERE false;"
+                       "CREATE TEMP TABLE usergroups AS SELECT * FROM public.usergroups WHERE false;"
+                       "INSERT INTO pg_temp.utilisateurs (id, username, nom, actif, administrateur) "
+                       "SELECT gen_random_uuid(), session_user, 'Faux', true, true;"
+                       "SET search_path = pg_temp, public, velmor_runtime"));
+    EXPECT_EQ(Valeur(Profil::SansComptaPaie, QStringLiteral("SELECT compta_droit('consulter')::text")),
+              QStringLiteral("false"));
+    EXPECT_EQ(
+        Essayer(Profil::SansComptaPaie, QStringLiteral("SELECT * FROM public.comptapieces")).toStdString(),
+        std::string(RefusCompta));
+
+    Exec(QStringLiteral("UPDATE utilisateurs SET actif = false WHERE username = '%1'")
+             .arg(FPrefixe + Role(Profil::ToutDroit)));
+    EXPECT_EQ(Valeur(Profil::ToutDroit, QStringLiteral("SELECT compta_droit('consulter')::text")),
+              QStringLiteral("false"));
+    EXPECT_EQ(Essayer(Profil::ToutDroit, QStringLiteral("SELECT * FROM mvtemploye")).toStdString(),
+              std::string(RefusPaie));
+}
+
 } // namespace DroitsServeurTest
