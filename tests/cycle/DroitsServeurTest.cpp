@@ -293,37 +293,6 @@ TEST_F(DroitsServeur, EachProfileDoesWhatItsGroupMayAndGetsTheSentenceForTheRest
     }
 }
 
-// The pay slips are documents too: their header holds the net pay and their lines the pay items.
-// A group refused payroll reads the documents without them, through the tables and the views
-// alike, and may not write one.
-TEST_F(DroitsServeur, PaySlipsAmongTheDocumentsAreLeftOutForAGroupRefusedPayroll) {
-    const QString lectures[] = {
-        QStringLiteral("SELECT count(*) FROM facture WHERE typex = 20"),
-        QStringLiteral("SELECT count(*) FROM listfacture WHERE typex = 20"),
-        QStringLiteral("SELECT count(*) FROM v_facture_complete WHERE typex = 20"),
-    };
-    for (const QString &sql : lectures) {
-        SCOPED_TRACE(sql.toStdString());
-        EXPECT_EQ(Valeur(Profil::ToutDroit, sql), Valeur(Profil::Administrateur, sql));
-        EXPECT_EQ(Valeur(Profil::SansComptaPaie, sql), QStringLiteral("0"));
-    }
-    EXPECT_NE(Valeur(Profil::ToutDroit, lectures[0]), QStringLiteral("0"));
-    EXPECT_NE(Valeur(Profil::ToutDroit, lectures[1]), QStringLiteral("0"));
-    // the other documents stay in sight
-    EXPECT_EQ(
-        Valeur(Profil::SansComptaPaie, QStringLiteral("SELECT count(*) FROM facture WHERE typex <> 20")),
-        Valeur(Profil::ToutDroit, QStringLiteral("SELECT count(*) FROM facture WHERE typex <> 20")));
-    const QString slip =
-        QStringLiteral("INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, "
-                       "codeperiode_id, ttc) SELECT 20, codecat_id, 'BP-X', '2026-01-31', "
-                       "codecli_id, codeperiode_id, 1 FROM facture WHERE typex = 20 LIMIT 1");
-    EXPECT_EQ(Essayer(Profil::ToutDroit, slip).toStdString(), std::string());
-    const QString ligne =
-        QStringLiteral("INSERT INTO listfacture (typex, codefact_id, nordre, quantite, montantht) "
-                       "VALUES (20, gen_random_uuid(), 1, 1, 100)");
-    EXPECT_EQ(Essayer(Profil::SansComptaPaie, ligne).toStdString(), std::string(RefusPaie));
-}
-
 // The rights are read from the dossier's own rows of the login role: neither a temporary table
 // of users the role makes for itself nor a deactivated account (whose role is left) gives any.
 TEST_F(DroitsServeur, NoTemporaryTableNorDeactivatedAccountGivesARight) {

@@ -1,13 +1,15 @@
 -- What the groups' rights protect, enforced by the server whatever statement a user's role sends
 -- (a report model, a user list, a script, plain psql): the accounting data, the payroll and the
--- employees' files (the pay slips among the documents too), and the users, groups and rights
--- tables. Row security keyed on the session
+-- employees' files, and the users, groups and rights tables. Row security keyed on the session
 -- user's group (velmor_runtime.droit_rubrique, fonctions/utilisateurs.sql); the rule is read once
 -- a statement (an init plan) and a refused user gets the sentence that names the rubric. The
 -- owner of the tables and the superuser are not bound by it, so the dossier's loads, backups and
 -- administration, foreign keys and the functions that run as the owner keep their whole view.
 -- Saving documents, third parties, payments and stock writes none of these tables, so a user
--- refused accounting and payroll does that work as before. Runs again on any dossier.
+-- refused accounting and payroll does that work as before. The documents and their lines are not
+-- filtered, pay slips (kind 20) included: the rules of the third parties' accounts and of the
+-- stock rebuild their rows from the documents as the user whose save or tool fires them, and a
+-- document left out of what they read would be movements lost. Runs again on any dossier.
 
 -- The tables of each rubric: the rubric that reads them, the one that writes them.
 CREATE OR REPLACE FUNCTION velmor_runtime.tables_protegees()
@@ -55,47 +57,6 @@ BEGIN
         EXECUTE format('DROP POLICY IF EXISTS droits_effacement ON public.%I', t.nom);
         EXECUTE format('CREATE POLICY droits_effacement ON public.%I FOR DELETE '
                        'USING ((SELECT velmor_runtime.exiger_rubrique(%L)))', t.nom, t.ecriture);
-    END LOOP;
-END
-$$;
-
--- Pay slips are documents of kind 20 whose header holds the gross and net pay and whose lines the
--- pay items' amounts: a group refused payroll does not see those rows among the documents and
--- their lines. Reading only leaves them out (the documents' lists read every kind in one scan);
--- writing one is refused with the payroll's sentence.
-DO $$
-DECLARE
-    t text;
-BEGIN
-    FOREACH t IN ARRAY ARRAY['facture', 'listfacture'] LOOP
-        EXECUTE format('ALTER TABLE public.%I ENABLE ROW LEVEL SECURITY', t);
-        EXECUTE format('DROP POLICY IF EXISTS droits_lecture ON public.%I', t);
-        EXECUTE format('CREATE POLICY droits_lecture ON public.%I FOR SELECT USING ('
-                       'typex IS DISTINCT FROM 20 OR (SELECT velmor_runtime.droit_rubrique(''paie'')))', t);
-        EXECUTE format('DROP POLICY IF EXISTS droits_ajout ON public.%I', t);
-        EXECUTE format('CREATE POLICY droits_ajout ON public.%I FOR INSERT WITH CHECK ('
-                       'typex IS DISTINCT FROM 20 OR (SELECT velmor_runtime.exiger_rubrique(''paie'')))', t);
-        EXECUTE format('DROP POLICY IF EXISTS droits_modification ON public.%I', t);
-        EXECUTE format('CREATE POLICY droits_modification ON public.%I FOR UPDATE USING ('
-                       'typex IS DISTINCT FROM 20 OR (SELECT velmor_runtime.droit_rubrique(''paie''))) '
-                       'WITH CHECK (typex IS DISTINCT FROM 20 OR (SELECT velmor_runtime.exiger_rubrique(''paie'')))', t);
-        EXECUTE format('DROP POLICY IF EXISTS droits_effacement ON public.%I', t);
-        EXECUTE format('CREATE POLICY droits_effacement ON public.%I FOR DELETE USING ('
-                       'typex IS DISTINCT FROM 20 OR (SELECT velmor_runtime.droit_rubrique(''paie'')))', t);
-    END LOOP;
-END
-$$;
-
--- A view reads its tables with its owner's rights unless it runs as its caller: the dossier's
--- views run as the user who reads them, so that they show him what his group may see and no more.
-DO $$
-DECLARE
-    v record;
-BEGIN
-    FOR v IN SELECT c.oid::regclass AS nom
-             FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
-             WHERE c.relkind = 'v' AND n.nspname IN ('public', 'velmor_runtime') LOOP
-        EXECUTE format('ALTER VIEW %s SET (security_invoker = true)', v.nom);
     END LOOP;
 END
 $$;
