@@ -42,6 +42,8 @@ const char *const Magasin = "0190d5a0-0000-7000-8000-000000000008";
 const char *const Stock = "0190d5a0-0000-7000-8000-000000000009";
 const char *const ModeCheque = "0190d5a0-0000-7000-8000-00000000000a";
 const char *const CatClient = "0190d5a0-0000-7000-8000-00000000000b";
+const char *const AncienClient = "0190d5a0-0000-7000-8000-00000000000c";
+const char *const AncienArticle = "0190d5a0-0000-7000-8000-00000000000d";
 
 enum class Profil { Administrateur, ToutDroit, SansComptaPaie };
 
@@ -102,8 +104,13 @@ protected:
                  "DELETE FROM article WHERE typex = 1; DELETE FROM catarticle WHERE typex = 1;"
                  "INSERT INTO catarticle (id, categorie, typex) VALUES (gen_random_uuid(), 'Divers', 1);"
                  "INSERT INTO article (id, codearticle, designation, typex, codecat_id)"
-                 " SELECT '%1', 'ART-1', 'Article vendu', 1, id FROM catarticle LIMIT 1;")
-                 .arg(QLatin1String(Article)));
+                 " SELECT '%1', 'ART-1', 'Article vendu', 1, id FROM catarticle LIMIT 1;"
+                 "INSERT INTO article (id, codearticle, designation, typex, codecat_id)"
+                 " SELECT '%2', 'ART-0', 'Article en double', 1, id FROM catarticle LIMIT 1;"
+                 "INSERT INTO client (id, typex, codeclient, raisonsociale, codecat_id)"
+                 " VALUES ('%3', 1, 'CL-0', 'Client en double', '%4');")
+                 .arg(QLatin1String(Article), QLatin1String(AncienArticle), QLatin1String(AncienClient),
+                      QLatin1String(CatClient)));
         // January's slips exist, for reading; the users prepare and pay February.
         Employe("AMRANI", {{"2020-01-01", "", 60000}});
         Exec(QStringLiteral("SELECT count(*) FROM paie_preparer(jsonb_build_object('employeur', '%1', "
@@ -120,6 +127,9 @@ protected:
                            R"( "comptabilite.valider": false, "comptabilite.lettrer": false,)"
                            R"( "charges.paie-preparation": false, "charges.livre-paie": false}})"),
             false);
+        // a user whose commercial is the third party merged away
+        Exec(QStringLiteral("UPDATE utilisateurs SET commercial_id = '%1' WHERE username = '%2'")
+                 .arg(QLatin1String(AncienClient), FPrefixe + Role(Profil::Administrateur)));
     }
     void TearDown() override {
         FConnexions.clear();
@@ -280,6 +290,14 @@ TEST_F(DroitsServeur, EachProfileDoesWhatItsGroupMayAndGetsTheSentenceForTheRest
              "GROUP BY c.codeclient, c.raisonsociale"),
          nullptr, nullptr, nullptr},
         {"open the stock card", SqlMvtStock(), nullptr, nullptr, nullptr},
+        {"merge two articles",
+         QStringLiteral("SELECT fusion_articles('%1', '%2', false)")
+             .arg(QLatin1String(AncienArticle), QLatin1String(Article)),
+         nullptr, nullptr, nullptr},
+        {"merge two third parties, one a user's commercial",
+         QStringLiteral("SELECT fusion_tiers('%1', '%2', false)")
+             .arg(QLatin1String(AncienClient), QLatin1String(Client)),
+         nullptr, nullptr, nullptr},
     };
     const Profil profils[] = {Profil::Administrateur, Profil::ToutDroit, Profil::SansComptaPaie};
     for (const Profil p : profils) {
