@@ -47,6 +47,47 @@ QString SansLigneEnEchec(const PGresult *res, const QString &sqlState, const QSt
 }
 } // namespace
 
+namespace {
+// The rubric a table of the dossier belongs to, as the groups' rights name it: the sentence that
+// tells a user his group is refused it. AEcriture: a row the user wanted to write.
+QString PhraseRubriqueRefusee(const QString &ATable, bool AEcriture) {
+    const QString t = ATable.toLower();
+    static const QStringList paie = {QStringLiteral("employe"),         QStringLiteral("mvtemploye"),
+                                     QStringLiteral("enfantemploye"),   QStringLiteral("congeajust"),
+                                     QStringLiteral("pointage"),        QStringLiteral("facture_paie"),
+                                     QStringLiteral("listfacture_paie")};
+    if (t == QLatin1String("utilisateurs") || t == QLatin1String("usergroups"))
+        return Tr("Seul un administrateur du dossier peut modifier les utilisateurs, les groupes et leurs "
+                  "droits.");
+    if (t.startsWith(QLatin1String("compta")))
+        return AEcriture ? Tr("Votre groupe d'utilisateurs n'a pas le droit de modifier la comptabilité.")
+                         : Tr("Votre groupe d'utilisateurs n'a pas accès à la comptabilité.");
+    if (paie.contains(t) || t.startsWith(QLatin1String("paie_")) || t.startsWith(QLatin1String("rh_")))
+        return Tr("Votre groupe d'utilisateurs n'a pas accès à la paie ni aux dossiers des salariés.");
+    return Tr("Votre compte n'a pas le droit d'accéder à « %1 ».").arg(ATable);
+}
+
+// A refused right (insufficient_privilege) in one French sentence. The dossier's own rules raise
+// theirs already; the server's texts of a missing grant ("permission denied for table x") and of
+// a row refused by row security ("new row violates row-level security policy … for table "x"")
+// name the table, whose rubric makes the sentence. Anything else keeps the server's sentence.
+QString PhraseDroitRefuse(const QString &APrimaire) {
+    static const QRegularExpression grant(
+        QStringLiteral("^permission denied for (?:table|view|materialized view|sequence|function|procedure|"
+                       "schema|relation|column) \\\"?([^\\s\\\"]+)\\\"?"));
+    static const QRegularExpression rls(
+        QStringLiteral("^new row violates row-level security policy.* for table \\\"([^\\\"]+)\\\""));
+    if (const auto m = grant.match(APrimaire); m.hasMatch()) {
+        QString nom = m.captured(1);
+        nom = nom.section(QLatin1Char('.'), -1); // a schema-qualified name keeps the object's own
+        return PhraseRubriqueRefusee(nom, false);
+    }
+    if (const auto m = rls.match(APrimaire); m.hasMatch())
+        return PhraseRubriqueRefusee(m.captured(1), true);
+    return APrimaire;
+}
+} // namespace
+
 EKvPostgreSQLError EKvPostgreSQLError::CreateResultat(const PGresult *res, const QString &message) {
     QString sqlState;
     if (res && Pq.PQresultErrorField) {
@@ -56,6 +97,15 @@ EKvPostgreSQLError EKvPostgreSQLError::CreateResultat(const PGresult *res, const
     }
     EKvPostgreSQLError e(res ? SansLigneEnEchec(res, sqlState, message) : message);
     e.FSqlState = sqlState;
+    if (res && sqlState == QLatin1String("42501")) {
+        // The user reads the sentence; the error log keeps the server's whole text.
+        const QString primaire =
+            TKvPgDataBase::PgErrorToString(Pq.PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY)).trimmed();
+        if (!primaire.isEmpty()) {
+            e.FTexteServeur = e.Message();
+            e.SetMessage(PhraseDroitRefuse(primaire));
+        }
+    }
     e.ExpliquerConnexionPerdue();
     return e;
 }

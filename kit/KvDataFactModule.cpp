@@ -86,11 +86,11 @@ void SetModeTactile(bool AValue) {
 
 TDatafact::TDatafact(QObject *AOwner) : QObject(AOwner), FIbFacturation(std::make_unique<TKvPgDataBase>()) {
     FflgAllError = false;
-    // Design values; the dossier opening replaces every one of them before it connects.
+    // Design values; the dossier opening replaces every one of them before it connects. No login:
+    // reports, lists and scripts run on this connection, which the opening makes under the user's
+    // own role; the superuser's password never sits in it waiting for a connection.
     FIbFacturation->SetHost(QStringLiteral("localhost"));
     FIbFacturation->SetDatabaseName(QStringLiteral("VELMOR7DATA"));
-    FIbFacturation->SetUserName(QStringLiteral("postgres"));
-    FIbFacturation->SetPassword(SuperUserPassword());
     ChargerTraductions();
     // Unreadable settings are logged; the defaults stay.
     JournaliserEchec(QStringLiteral("Formats régionaux"), [this] { loadFormatSetting(); });

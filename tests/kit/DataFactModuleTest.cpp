@@ -2,6 +2,7 @@
 // texts of Qt's dialogs and the connection accessor, on a registry file of a temporary folder.
 
 #include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgDataBase.h"
 #include "data/KvSession.h"
 #include "kit/KvDataFactModule.h"
 #include "platform/FormatSettings.h"
@@ -297,6 +298,10 @@ TEST_F(DataFactModuleTest, AccessorTranslationsAndLifetime) {
         EXPECT_EQ(DatabaseAccessor(true), module.IbFacturation());
         EXPECT_EQ(GetFactDatabase(), module.IbFacturation());
         EXPECT_EQ(DatabaseAccessor(false), InfoUserDossier()->IBParam());
+        // Reports and scripts run on the dossier connection: before the opening gives it the
+        // user's login it holds none, the superuser's least of all.
+        EXPECT_TRUE(module.IbFacturation()->UserName().isEmpty());
+        EXPECT_TRUE(module.IbFacturation()->Password().isEmpty());
         EXPECT_FALSE(module.flgAllError());
         EXPECT_EQ(TDatafact::VelmorVersionInfo(), QStringLiteral("7.0.0"));
 

@@ -4,19 +4,11 @@
 -- 'valider', 'lettrer', 'analytique.consulter' ...): the action "comptabilite.<right>" of the
 -- group's rights document (usergroups.access -> 'actions') is allowed unless it is listed with
 -- another value than true, as the program reads that document. An administrator holds every
--- right; a session that is no user of the dossier (maintenance, the superuser) too.
+-- right, and so does the dossier's administration (the superuser, maintenance); a role that is no
+-- active user of the dossier holds none (velmor_runtime.droit_actions).
 CREATE OR REPLACE FUNCTION public.compta_droit(p_droit text) RETURNS boolean
 LANGUAGE sql STABLE AS $$
-    SELECT coalesce((
-        SELECT u.administrateur IS TRUE OR NOT EXISTS (
-                   SELECT 1
-                   FROM jsonb_each(CASE WHEN jsonb_typeof(g.access -> 'actions') = 'object'
-                                        THEN g.access -> 'actions' ELSE '{}'::jsonb END) a
-                   WHERE lower(a.key) = lower('comptabilite.' || btrim(coalesce(p_droit, '')))
-                     AND a.value IS DISTINCT FROM 'true'::jsonb)
-        FROM utilisateurs u
-        LEFT JOIN usergroups g ON g.id = u.usergroup_id
-        WHERE u.id = public.get_current_user_id()), true)
+    SELECT velmor_runtime.droit_actions(ARRAY['comptabilite.' || btrim(coalesce(p_droit, ''))])
 $$;
 
 -- Every write of a piece or of its lines raises the piece's version token.

@@ -314,7 +314,7 @@ BEGIN
     UPDATE visitecli SET codecli_id = p_nouveau WHERE codecli_id = p_ancien;
     UPDATE vehicules SET codecli_id = p_nouveau WHERE codecli_id = p_ancien;
     UPDATE baillocation SET locataire_id = p_nouveau WHERE locataire_id = p_ancien;
-    UPDATE utilisateurs SET commercial_id = p_nouveau WHERE commercial_id = p_ancien;
+    PERFORM velmor_runtime.utilisateurs_remplacer_commercial(p_ancien, p_nouveau);
     UPDATE media_client SET client_id = p_nouveau
      WHERE client_id = p_ancien
        AND NOT EXISTS (SELECT 1 FROM media_client n WHERE n.client_id = p_nouveau AND n.datesuppression IS NULL);

@@ -10,6 +10,7 @@ DECLARE
     v_design  text := upper(btrim(COALESCE(p_designation, '')));
     v_article uuid;
 BEGIN
+    PERFORM velmor_runtime.exiger_rubrique('paie');
     IF v_code = '' OR v_design = '' THEN
         RAISE EXCEPTION 'Le code et le libellé de la rubrique sont obligatoires.';
     END IF;
@@ -53,6 +54,7 @@ DECLARE
     v_code    text;
     v_utilise boolean := false;
 BEGIN
+    PERFORM velmor_runtime.exiger_rubrique('paie');
     SELECT article_id, code INTO v_article, v_code FROM article_paie WHERE id = p_id FOR UPDATE;
     IF v_article IS NULL THEN
         RETURN;

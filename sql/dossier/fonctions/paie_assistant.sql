@@ -46,6 +46,7 @@ DECLARE
     r         jsonb := '{}'::jsonb;
     v_patron  text;
 BEGIN
+    PERFORM velmor_runtime.exiger_rubrique('paie');
     r := r || jsonb_build_object('mois', to_char(v_mois, 'YYYY-MM-DD'));
 
     r := r || jsonb_build_object('employeurs', coalesce((
@@ -237,6 +238,7 @@ DECLARE
     rapport    text[] := '{}';
     v_permis   boolean;
 BEGIN
+    PERFORM velmor_runtime.exiger_rubrique('paie');
     -- A dossier user must administer the dossier; a session that is no user of it must be the
     -- superuser's (maintenance).
     v_permis := CASE WHEN v_user IS NOT NULL

@@ -183,6 +183,7 @@ DECLARE
     v_emp    record;
     v_id     uuid;
 BEGIN
+    PERFORM velmor_runtime.exiger_rubrique('paie');
     IF p_periode IS NULL THEN
         RAISE EXCEPTION 'Le mois de la fiche de paye est obligatoire.';
     END IF;
@@ -326,6 +327,7 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_fp      record;
 BEGIN
+    PERFORM velmor_runtime.exiger_rubrique('paie');
     SELECT fp.*, f.numfact, f.verrou, f.datesuppression AS supprime,
            btrim(e.nom || ' ' || coalesce(e.prenom, '')) AS nom
       INTO v_fp

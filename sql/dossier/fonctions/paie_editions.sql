@@ -174,6 +174,7 @@ DECLARE
     v_acomptes numeric;
     v_prets    numeric;
 BEGIN
+    PERFORM velmor_runtime.exiger_rubrique('paie');
     SELECT * INTO e FROM employe WHERE id = p_employe AND datesuppression IS NULL;
     IF NOT FOUND THEN
         RETURN NULL;

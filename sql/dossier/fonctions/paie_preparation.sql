@@ -214,6 +214,7 @@ DECLARE
     v_deja      uuid[];
     v_table     regclass;
 BEGIN
+    PERFORM velmor_runtime.exiger_rubrique('paie');
     IF v_employeur IS NULL THEN
         RAISE EXCEPTION 'Choisissez l''employeur : la paie se prépare et se verrouille par employeur.';
     END IF;
@@ -280,6 +281,7 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_calculer uuid[];
 BEGIN
+    PERFORM velmor_runtime.exiger_rubrique('paie');
     CREATE TEMP TABLE IF NOT EXISTS paie__recalcul (n bigint, facture_id uuid, numfact text, refus text)
         ON COMMIT DROP;
     TRUNCATE paie__recalcul;
@@ -327,6 +329,7 @@ DECLARE
     v_txt  text := to_char(p_periode, 'MM/YYYY');
     v_num  text;
 BEGIN
+    PERFORM velmor_runtime.exiger_rubrique('paie');
     IF p_employeur IS NULL OR p_periode IS NULL THEN
         RAISE EXCEPTION 'Choisissez l''employeur : la paie se prépare et se verrouille par employeur.';
     END IF;
@@ -407,6 +410,7 @@ DECLARE
     v_report  double precision;
     a         record;
 BEGIN
+    PERFORM velmor_runtime.exiger_rubrique('paie');
     IF p_reglement IS NULL OR NOT EXISTS (SELECT 1 FROM reglement rg WHERE rg.id = p_reglement) THEN
         RAISE EXCEPTION 'Choisissez le mode de règlement des salaires.';
     END IF;
@@ -506,6 +510,7 @@ LANGUAGE plpgsql AS $$
 DECLARE
     v_nom text;
 BEGIN
+    PERFORM velmor_runtime.exiger_rubrique('paie');
     IF p_montant IS NULL OR p_montant <= 0 OR p_montant = 'Infinity'::double precision THEN
         RAISE EXCEPTION 'Saisissez un montant d''acompte strictement positif.';
     END IF;

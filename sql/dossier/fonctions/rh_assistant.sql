@@ -52,6 +52,7 @@ DECLARE
     v_irg          double precision;
     v_reste        double precision;
 BEGIN
+    PERFORM velmor_runtime.exiger_rubrique('paie');
     IF p_employeur IS NOT NULL THEN
         SELECT er.raisonsociale INTO v_nom FROM employeur er WHERE er.id = p_employeur AND er.datesuppression IS NULL;
         -- An employer that no longer exists has nothing to audit.

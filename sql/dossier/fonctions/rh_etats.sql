@@ -183,6 +183,7 @@ DECLARE
     v_depart   numeric := round(coalesce(p_indemnite_depart, 0), 2);
     v_res      record;
 BEGIN
+    PERFORM velmor_runtime.exiger_rubrique('paie');
     IF p_periode IS NULL THEN
         RAISE EXCEPTION 'Le mois de la fiche de paye est obligatoire.';
     END IF;

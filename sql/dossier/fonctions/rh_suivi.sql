@@ -16,6 +16,7 @@ DECLARE
     v_categorie uuid := nullif(p->>'categorie', '')::uuid;
     v_etat      text := upper(coalesce(nullif(btrim(p->>'etat'), ''), 'P'));
 BEGIN
+    PERFORM velmor_runtime.exiger_rubrique('paie');
     IF v_etat NOT IN ('P', 'S', 'D', 'T') THEN
         RAISE EXCEPTION 'État de salariés inconnu : %', v_etat;
     END IF;
@@ -76,6 +77,7 @@ DECLARE
     v_reste    numeric;
     v_i        integer := 0;
 BEGIN
+    PERFORM velmor_runtime.exiger_rubrique('paie');
     IF NOT EXISTS (SELECT 1 FROM employe e WHERE e.id = p_employe AND e.datesuppression IS NULL) THEN
         RAISE EXCEPTION 'Le dossier du salarié est introuvable ou supprimé.';
     END IF;
@@ -196,6 +198,7 @@ DECLARE
     v_pdeb      date;
     v_pfin      date;
 BEGIN
+    PERFORM velmor_runtime.exiger_rubrique('paie');
     IF v_etat NOT IN ('P', 'S', 'T') THEN
         RAISE EXCEPTION 'État de salariés inconnu : %', v_etat;
     END IF;
@@ -301,6 +304,7 @@ DECLARE
     s          record;
     v_reporte  numeric;
 BEGIN
+    PERFORM velmor_runtime.exiger_rubrique('paie');
     IF p_employeur IS NULL THEN
         RAISE EXCEPTION 'Choisissez l''employeur dont la période de congés est à clôturer.';
     END IF;

@@ -5,20 +5,11 @@
 
 -- Whether the connected user's group may run every action of p_actions: an action the group's
 -- rights document (usergroups.access -> 'actions') lists with another value than true is
--- forbidden. An administrator may run everything; so may a session that is no user of the
--- dossier (maintenance, the superuser).
+-- forbidden. An administrator may run everything; so may the dossier's administration
+-- (maintenance, the superuser); a role that is no active user of the dossier may not.
 CREATE OR REPLACE FUNCTION velmor_runtime.tdb_droit(p_actions text[]) RETURNS boolean
 LANGUAGE sql STABLE AS $$
-    SELECT coalesce((
-        SELECT u.administrateur IS TRUE OR NOT EXISTS (
-                   SELECT 1
-                   FROM jsonb_each(CASE WHEN jsonb_typeof(g.access -> 'actions') = 'object'
-                                        THEN g.access -> 'actions' ELSE '{}'::jsonb END) a
-                   WHERE lower(a.key) IN (SELECT lower(x) FROM unnest(p_actions) x)
-                     AND a.value IS DISTINCT FROM 'true'::jsonb)
-        FROM utilisateurs u
-        LEFT JOIN usergroups g ON g.id = u.usergroup_id
-        WHERE u.id = public.get_current_user_id()), true)
+    SELECT velmor_runtime.droit_actions(p_actions)
 $$;
 
 CREATE OR REPLACE FUNCTION velmor_runtime.tdb_exiger_droit(p_actions text[], p_phrase text) RETURNS void

@@ -160,3 +160,106 @@ BEGIN
     RETURN FOUND;
 END
 $$;
+
+-- ---- the rights of the session's user, as the server enforces them
+--
+-- The user is the login role of the session (session_user), not the role a function of the
+-- dossier runs as: these functions run with their owner's rights so that a user's own temporary
+-- tables or search path change nothing of what they read, and they name every object with its
+-- schema.
+
+-- Whether the session is the dossier's administration: the superuser, a role
+-- that row security does not bind, or the owner of the database (the schema scripts, backups,
+-- the administration windows).
+CREATE OR REPLACE FUNCTION velmor_runtime.session_administration() RETURNS boolean
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT coalesce((SELECT r.rolsuper OR r.rolbypassrls FROM pg_catalog.pg_roles r
+                     WHERE r.rolname = session_user), false)
+        OR pg_catalog.pg_has_role(session_user,
+                                  (SELECT d.datdba FROM pg_catalog.pg_database d
+                                   WHERE d.datname = pg_catalog.current_database()), 'MEMBER')
+$$;
+
+-- The session's user: his row of the dossier's users when he is an active one.
+CREATE OR REPLACE FUNCTION velmor_runtime.utilisateur_session()
+RETURNS TABLE (id uuid, administrateur boolean, access jsonb)
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT u.id, u.administrateur IS TRUE, g.access
+    FROM public.utilisateurs u
+    LEFT JOIN public.usergroups g ON g.id = u.usergroup_id
+    WHERE upper(u.username) = upper(session_user::text) AND coalesce(u.actif, true)
+    ORDER BY u.id
+    LIMIT 1
+$$;
+
+-- Whether the session's user may run every action of p_actions: an administrator of the dossier
+-- may, and another user may unless the rights document of his group (usergroups.access ->
+-- 'actions') lists one of them with another value than true. A session without such a user row
+-- may when it is the dossier's administration, and may not otherwise (a deactivated user whose
+-- role is left, a role the dossier does not know).
+CREATE OR REPLACE FUNCTION velmor_runtime.droit_actions(p_actions text[]) RETURNS boolean
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT coalesce((
+        SELECT u.administrateur OR NOT EXISTS (
+                   SELECT 1
+                   FROM pg_catalog.jsonb_each(CASE WHEN pg_catalog.jsonb_typeof(u.access -> 'actions') = 'object'
+                                                   THEN u.access -> 'actions' ELSE '{}'::jsonb END) a
+                   WHERE lower(a.key) IN (SELECT lower(x) FROM unnest(p_actions) x)
+                     AND a.value IS DISTINCT FROM 'true'::jsonb)
+        FROM velmor_runtime.utilisateur_session() u), velmor_runtime.session_administration())
+$$;
+
+-- Whether the session's user is an administrator of the dossier; without a user row, whether the
+-- session is the dossier's administration.
+CREATE OR REPLACE FUNCTION velmor_runtime.droit_administrateur() RETURNS boolean
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT coalesce((SELECT u.administrateur FROM velmor_runtime.utilisateur_session() u),
+                    velmor_runtime.session_administration())
+$$;
+
+-- The rubrics whose data the server keeps from a group that is refused them:
+--   comptabilite           reading the accounting data: the right "comptabilite.consulter"
+--   comptabilite_ecriture  writing it: that right and one of those that write (generate,
+--                          validate, letter); the functions check which one they need
+--   paie                   the payroll and the employees' files: the payroll run and the pay
+--                          book ("charges.paie-preparation", "charges.livre-paie")
+--   utilisateurs           writing the users, the groups and their rights: an administrator
+CREATE OR REPLACE FUNCTION velmor_runtime.droit_rubrique(p_rubrique text) RETURNS boolean
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT CASE p_rubrique
+        WHEN 'comptabilite' THEN velmor_runtime.droit_actions(ARRAY['comptabilite.consulter'])
+        WHEN 'comptabilite_ecriture' THEN
+            velmor_runtime.droit_actions(ARRAY['comptabilite.consulter'])
+            AND (velmor_runtime.droit_actions(ARRAY['comptabilite.generer'])
+                 OR velmor_runtime.droit_actions(ARRAY['comptabilite.valider'])
+                 OR velmor_runtime.droit_actions(ARRAY['comptabilite.lettrer']))
+        WHEN 'paie' THEN velmor_runtime.droit_actions(ARRAY['charges.paie-preparation', 'charges.livre-paie'])
+        WHEN 'utilisateurs' THEN velmor_runtime.droit_administrateur()
+        ELSE false
+    END
+$$;
+
+-- The sentence that tells a user what is refused to his group.
+CREATE OR REPLACE FUNCTION velmor_runtime.phrase_refus(p_rubrique text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE p_rubrique
+        WHEN 'comptabilite' THEN 'Votre groupe d''utilisateurs n''a pas accès à la comptabilité.'
+        WHEN 'comptabilite_ecriture' THEN 'Votre groupe d''utilisateurs n''a pas le droit de modifier la comptabilité.'
+        WHEN 'paie' THEN 'Votre groupe d''utilisateurs n''a pas accès à la paie ni aux dossiers des salariés.'
+        WHEN 'utilisateurs' THEN 'Seul un administrateur du dossier peut modifier les utilisateurs, les groupes et leurs droits.'
+        ELSE 'Votre groupe d''utilisateurs n''a pas accès à ces données.'
+    END
+$$;
+
+-- True when the session's user holds the rubric, else raises the sentence that names it
+-- (insufficient_privilege). Row security policies call it once a statement, as (SELECT ...).
+-- Parallel safe, as all of these: a statement that reads the entries in parallel stays so.
+CREATE OR REPLACE FUNCTION velmor_runtime.exiger_rubrique(p_rubrique text) RETURNS boolean
+LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+BEGIN
+    IF velmor_runtime.droit_rubrique(p_rubrique) THEN
+        RETURN true;
+    END IF;
+    RAISE EXCEPTION USING MESSAGE = velmor_runtime.phrase_refus(p_rubrique), ERRCODE = '42501';
+END
+$$;

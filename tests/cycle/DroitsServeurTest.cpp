@@ -1,0 +1,338 @@
+// What a user's own login may do on the dossier server, whatever statement he sends: the same
+// actions (reading and validating accounting, the ledger, reading and running the payroll,
+// reading and writing the users and their rights, a report's query on the entries, and the
+// ordinary work of sales, third parties, payments and stock) run under three login roles made as
+// the program makes a user's: an administrator of the dossier, a user of a group with every right
+// and a user of a group refused accounting and payroll. The refused ones end in one French
+// sentence naming what is refused; the ordinary work goes through for all three.
+
+#include "tests/payroll/PaieFichesFixture.h"
+
+#include "data/KvPgErreurUtilisateur.h"
+#include "stock/FicheStock.h"
+
+#include <QtCore/QUuid>
+
+namespace DroitsServeurTest {
+
+// The roles of a test with their grants in the suite's database, which dropping a role needs gone.
+inline void DropRolesAndGrants(const QString &ADatabase, const QString &APrefix) {
+    try {
+        VelmorTest::AdminExec(
+            ADatabase, QStringLiteral("DO $$ DECLARE r record; BEGIN FOR r IN SELECT rolname FROM pg_roles "
+                                      "WHERE starts_with(rolname, '%1') LOOP EXECUTE format('DROP OWNED "
+                                      "BY %I', r.rolname); END LOOP; END $$")
+                           .arg(APrefix));
+    } catch (...) {
+    }
+    VelmorTest::DropRolesWithPrefix(APrefix);
+}
+
+using PaieFichesTest::Employeur;
+using PaieFichesTest::Standard;
+
+const char *const Exercice = "0190d5a0-0000-7000-8000-000000000001";
+const char *const Journal = "0190d5a0-0000-7000-8000-000000000002";
+const char *const Brouillon = "0190d5a0-0000-7000-8000-000000000003";
+const char *const CatVente = "0190d5a0-0000-7000-8000-000000000004";
+const char *const CatReglement = "0190d5a0-0000-7000-8000-000000000005";
+const char *const Client = "0190d5a0-0000-7000-8000-000000000006";
+const char *const Article = "0190d5a0-0000-7000-8000-000000000007";
+const char *const Magasin = "0190d5a0-0000-7000-8000-000000000008";
+const char *const Stock = "0190d5a0-0000-7000-8000-000000000009";
+const char *const ModeCheque = "0190d5a0-0000-7000-8000-00000000000a";
+const char *const CatClient = "0190d5a0-0000-7000-8000-00000000000b";
+const char *const AncienClient = "0190d5a0-0000-7000-8000-00000000000c";
+const char *const AncienArticle = "0190d5a0-0000-7000-8000-00000000000d";
+
+enum class Profil { Administrateur, ToutDroit, SansComptaPaie };
+
+const char *const RefusCompta = "Votre groupe d'utilisateurs n'a pas accès à la comptabilité.";
+const char *const RefusEcritureCompta =
+    "Votre groupe d'utilisateurs n'a pas le droit de modifier la comptabilité.";
+const char *const RefusPaie =
+    "Votre groupe d'utilisateurs n'a pas accès à la paie ni aux dossiers des salariés.";
+const char *const RefusUtilisateurs =
+    "Seul un administrateur du dossier peut modifier les utilisateurs, les groupes et leurs droits.";
+
+// One user action: its statements, and the sentence each profile gets (nullptr: it succeeds).
+struct TAction {
+    const char *nom;
+    QString sql;
+    const char *administrateur;
+    const char *toutDroit;
+    const char *sansComptaPaie;
+};
+
+class DroitsServeur : public PaieFichesTest::PaieFichesBase {
+protected:
+    void SetUp() override {
+        PaieFichesBase::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        FPrefixe = QStringLiteral("droitsrv_%1_").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+        Exec(QStringLiteral(
+                 "DELETE FROM utilisateurs; DELETE FROM usergroups;"
+                 "DELETE FROM comptaecritures; DELETE FROM comptapieces; DELETE FROM comptajournaux;"
+                 "DELETE FROM comptacomptes; DELETE FROM periodeclotures; DELETE FROM reglement;"
+                 "DELETE FROM catfacture; DELETE FROM magazin; DELETE FROM catstock;"
+                 "DELETE FROM client WHERE typex = 1; DELETE FROM catclient WHERE typex = 1;"
+                 "INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif, compta_cloture)"
+                 " VALUES ('%1', 'Exercice 2026', '2026-01-01', '2026-12-31', true, false);"
+                 "INSERT INTO comptacomptes (cpnumero, libcompte, classe) VALUES ('411000', 'Clients', 4),"
+                 " ('700000', 'Ventes', 7);"
+                 "INSERT INTO comptajournaux (id, codejournal, libelle, typex) VALUES ('%2', 'VT', 'Ventes', "
+                 "1);"
+                 "INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, libelle)"
+                 " VALUES ('%3', '%1', '%2', 'VT-0001', '2026-03-10', 'Vente comptoir');"
+                 "INSERT INTO comptaecritures (piece_id, ordre, compte, debit, credit) VALUES"
+                 " ('%3', 1, '411000', 119, 0), ('%3', 2, '700000', 0, 119);"
+                 "INSERT INTO catfacture (id, typex, categorie) VALUES ('%4', 1, 'Factures'),"
+                 " ('%5', 13, 'Règlements clients');"
+                 "INSERT INTO catclient (id, categorie, typex) VALUES ('%10', 'Clients', 1);"
+                 "INSERT INTO client (id, typex, codeclient, raisonsociale, codecat_id)"
+                 " VALUES ('%6', 1, 'CL-1', 'Client comptoir', '%10');"
+                 "INSERT INTO magazin (id, tag) VALUES ('%7', 'MAG');"
+                 "INSERT INTO catstock (id, categorie) VALUES ('%8', 'Stock');"
+                 "INSERT INTO reglement (id, modereglement) VALUES ('%9', 'Chèque');"
+                 "SELECT set_config('velmor.codeperiode', '%1', false);")
+                 .arg(QLatin1String(Exercice), QLatin1String(Journal), QLatin1String(Brouillon),
+                      QLatin1String(CatVente), QLatin1String(CatReglement), QLatin1String(Client))
+                 .arg(QLatin1String(Magasin), QLatin1String(Stock), QLatin1String(ModeCheque),
+                      QLatin1String(CatClient)));
+        Exec(QStringLiteral(
+                 "DELETE FROM article WHERE typex = 1; DELETE FROM catarticle WHERE typex = 1;"
+                 "INSERT INTO catarticle (id, categorie, typex) VALUES (gen_random_uuid(), 'Divers', 1);"
+                 "INSERT INTO article (id, codearticle, designation, typex, codecat_id)"
+                 " SELECT '%1', 'ART-1', 'Article vendu', 1, id FROM catarticle LIMIT 1;"
+                 "INSERT INTO article (id, codearticle, designation, typex, codecat_id)"
+                 " SELECT '%2', 'ART-0', 'Article en double', 1, id FROM catarticle LIMIT 1;"
+                 "INSERT INTO client (id, typex, codeclient, raisonsociale, codecat_id)"
+                 " VALUES ('%3', 1, 'CL-0', 'Client en double', '%4');")
+                 .arg(QLatin1String(Article), QLatin1String(AncienArticle), QLatin1String(AncienClient),
+                      QLatin1String(CatClient)));
+        // January's slips exist, for reading; the users prepare and pay February.
+        Employe("AMRANI", {{"2020-01-01", "", 60000}});
+        Exec(QStringLiteral("SELECT count(*) FROM paie_preparer(jsonb_build_object('employeur', '%1', "
+                            "'periode', '2026-01-01', 'modele', '%2'))")
+                 .arg(QLatin1String(Employeur), QLatin1String(Standard)));
+        FVersion = Texte(QStringLiteral("SELECT version::text FROM comptapieces WHERE id = '%1'")
+                             .arg(QLatin1String(Brouillon)));
+
+        Utilisateur(Profil::Administrateur, QStringLiteral("Administration"), QStringLiteral("{}"), true);
+        Utilisateur(Profil::ToutDroit, QStringLiteral("Tout droit"), QStringLiteral("{}"), false);
+        Utilisateur(
+            Profil::SansComptaPaie, QStringLiteral("Ventes seules"),
+            QStringLiteral(R"({"actions": {"comptabilite.consulter": false, "comptabilite.generer": false,)"
+                           R"( "comptabilite.valider": false, "comptabilite.lettrer": false,)"
+                           R"( "charges.paie-preparation": false, "charges.livre-paie": false}})"),
+            false);
+        // a user whose commercial is the third party merged away
+        Exec(QStringLiteral("UPDATE utilisateurs SET commercial_id = '%1' WHERE username = '%2'")
+                 .arg(QLatin1String(AncienClient), FPrefixe + Role(Profil::Administrateur)));
+    }
+    void TearDown() override {
+        FConnexions.clear();
+        PaieFichesBase::TearDown();
+        if (!FPrefixe.isEmpty())
+            DropRolesAndGrants(DbName(), FPrefixe);
+    }
+
+    static QString Role(Profil AProfil) { return QString::number(int(AProfil)); }
+
+    // A group with its rights document, its user and the user's login role, made as the program
+    // makes them: the row, then the role with a password of its own, then the dossier's
+    // provisioning; the test then works on that role's own connection.
+    void Utilisateur(Profil AProfil, const QString &AGroupe, const QString &AAcces, bool AAdministrateur) {
+        const QString role = FPrefixe + Role(AProfil);
+        const QString motDePasse = QUuid::createUuid().toString(QUuid::Id128);
+        Exec(QStringLiteral(
+                 "WITH g AS (INSERT INTO usergroups (nom, access) VALUES ('%1', '%2'::jsonb) "
+                 "RETURNING id) INSERT INTO utilisateurs (username, nom, usergroup_id, administrateur) "
+                 "SELECT '%3', '%1', g.id, %4 FROM g;"
+                 "CREATE ROLE \"%3\" LOGIN PASSWORD '%5';"
+                 "SELECT velmor_runtime.provision_user_role(u.id, u.username::name, u.administrateur) "
+                 "FROM utilisateurs u WHERE u.username = '%3';"
+                 // the views of the saving rules, whatever the provisioning grants of them:
+                 // this test is about the rights of the groups, not about the grants
+                 "GRANT SELECT ON ALL TABLES IN SCHEMA velmor_runtime TO \"%3\";")
+                 .arg(AGroupe, AAcces, role,
+                      AAdministrateur ? QStringLiteral("true") : QStringLiteral("false"), motDePasse));
+        VelmorTest::ServerParams serveur;
+        QString pourquoi;
+        ASSERT_TRUE(VelmorTest::Server(serveur, pourquoi)) << pourquoi.toStdString();
+        auto c = std::make_unique<TKvPgDataBase>();
+        c->SetHost(serveur.host);
+        c->SetPort(serveur.port);
+        c->SetDatabaseName(DbName());
+        c->SetUserName(role);
+        c->SetPassword(motDePasse);
+        c->SetConnected(true);
+        c->ExecuteDirect(QStringLiteral("SELECT set_config('velmor.codeperiode', '%1', false)")
+                             .arg(QLatin1String(Exercice)));
+        FConnexions[int(AProfil)] = std::move(c);
+    }
+
+    // The user's sentence when the action is refused, empty when it went through. Each action
+    // runs in a transaction of its own that is rolled back, so that every profile starts from the
+    // same dossier.
+    QString Essayer(Profil AProfil, const QString &ASql) {
+        TKvPgDataBase &c = *FConnexions.at(int(AProfil));
+        c.BeginTransaction();
+        QString refus;
+        try {
+            if (ASql.contains(QLatin1String(":param"))) { // the stock card's statement, as the card sends it
+                auto q = TKvPgSql::CreateRead(&c, ASql);
+                q->ParamByName(QStringLiteral("param"))
+                    ->SetAsString(
+                        QStringLiteral(R"({"catstock":null,"codeart":"%1"})").arg(QLatin1String(Article)));
+                q->Execute();
+            } else {
+                c.ExecuteDirect(ASql);
+            }
+        } catch (const std::exception &e) {
+            refus = MessageUtilisateur(e);
+        }
+        c.RollBackTransaction();
+        return refus;
+    }
+
+    // The first value of a read on a profile's connection, as text.
+    QString Valeur(Profil AProfil, const QString &ASql) {
+        auto q = TKvPgSql::CreateRead(FConnexions.at(int(AProfil)).get(), ASql);
+        q->Execute();
+        return q->AsString(0);
+    }
+
+    QString FPrefixe;
+    QString FVersion;
+    std::map<int, std::unique_ptr<TKvPgDataBase>> FConnexions;
+};
+
+TEST_F(DroitsServeur, EachProfileDoesWhatItsGroupMayAndGetsTheSentenceForTheRest) {
+    const QString rolePrefixe = FPrefixe;
+    const TAction actions[] = {
+        {"read the pieces", QStringLiteral("SELECT * FROM comptapieces"), nullptr, nullptr, RefusCompta},
+        {"read the entries", QStringLiteral("SELECT compte, debit, credit FROM comptaecritures"), nullptr,
+         nullptr, RefusCompta},
+        {"a report model's query on the entries",
+         QStringLiteral("SELECT e.compte, sum(e.debit) - sum(e.credit) AS solde FROM comptapieces p "
+                        "JOIN comptaecritures e ON e.piece_id = p.id GROUP BY e.compte ORDER BY e.compte"),
+         nullptr, nullptr, RefusCompta},
+        {"write an entry",
+         QStringLiteral(
+             "INSERT INTO comptaecritures (piece_id, ordre, compte, debit) VALUES ('%1', 3, '411000', 1)")
+             .arg(QLatin1String(Brouillon)),
+         nullptr, nullptr, RefusEcritureCompta},
+        {"validate a piece",
+         QStringLiteral("SELECT compta_valider_piece_id('%1', '%2', '%3', NULL)")
+             .arg(QLatin1String(Brouillon), QLatin1String(Exercice), FVersion),
+         nullptr, nullptr, "Validation comptable non autorisée."},
+        {"open the ledger",
+         QStringLiteral(
+             "SELECT * FROM compta_consulter('grand_livre', '%1', NULL, NULL, NULL, NULL, NULL, false)")
+             .arg(QLatin1String(Exercice)),
+         nullptr, nullptr, "Consultation comptable interdite pour ce groupe."},
+        {"read the pay slips", QStringLiteral("SELECT brut, net FROM facture_paie"), nullptr, nullptr,
+         RefusPaie},
+        {"read the salaries", QStringLiteral("SELECT salaire FROM mvtemploye"), nullptr, nullptr, RefusPaie},
+        {"prepare and pay a month",
+         QStringLiteral("SELECT count(*) FROM paie_preparer(jsonb_build_object('employeur', '%1', 'periode', "
+                        "'2026-02-01', 'modele', '%2'));"
+                        "SELECT count(*) FROM paie_regler(ARRAY(SELECT facture_id FROM facture_paie WHERE "
+                        "periode = '2026-02-01'), '%3', '2026-02-28')")
+             .arg(QLatin1String(Employeur), QLatin1String(Standard), QLatin1String(ModeCheque)),
+         nullptr, nullptr, RefusPaie},
+        {"read the users", QStringLiteral("SELECT username, administrateur FROM utilisateurs"), nullptr,
+         nullptr, nullptr},
+        {"make oneself administrator",
+         QStringLiteral(
+             "UPDATE utilisateurs SET administrateur = true WHERE upper(username) = upper(session_user)"),
+         nullptr, RefusUtilisateurs, RefusUtilisateurs},
+        {"write the group's rights",
+         QStringLiteral(
+             "UPDATE usergroups SET access = '{}' WHERE id = (SELECT usergroup_id FROM utilisateurs "
+             "WHERE upper(username) = upper(session_user))"),
+         nullptr, RefusUtilisateurs, RefusUtilisateurs},
+        {"add a user",
+         QStringLiteral(
+             "INSERT INTO utilisateurs (username, nom, administrateur) VALUES ('%1x', 'Intrus', true)")
+             .arg(rolePrefixe),
+         nullptr, RefusUtilisateurs, RefusUtilisateurs},
+        {"save a sales invoice",
+         QStringLiteral(
+             "INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "
+             "mag_id, montantht, tva, ttc) VALUES ('0190d5a0-0000-7000-8000-0000000000f1', "
+             "1, '%1', 'FV-1', '2026-03-10', '%2', '%3', '%4', 100, 19, 119);"
+             "INSERT INTO listfacture (typex, codefact_id, nordre, codeart_id, quantite, montantht) "
+             "VALUES (1, '0190d5a0-0000-7000-8000-0000000000f1', 1, '%5', 1, 100)")
+             .arg(QLatin1String(CatVente), QLatin1String(Client), QLatin1String(Exercice),
+                  QLatin1String(Magasin), QLatin1String(Article)),
+         nullptr, nullptr, nullptr},
+        {"save a client",
+         QStringLiteral(
+             "INSERT INTO client (typex, codeclient, raisonsociale, codecat_id) VALUES (1, 'CL-2', "
+             "'Nouveau client', '%1')")
+             .arg(QLatin1String(CatClient)),
+         nullptr, nullptr, nullptr},
+        {"save a payment",
+         QStringLiteral(
+             "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "
+             "codereglement_id, ttc, montantpaye) VALUES (13, '%1', 'RG-1', '2026-03-11', '%2', '%3', "
+             "'%4', 50, 50)")
+             .arg(QLatin1String(CatReglement), QLatin1String(Client), QLatin1String(Exercice),
+                  QLatin1String(ModeCheque)),
+         nullptr, nullptr, nullptr},
+        {"read the third-party list",
+         QStringLiteral(
+             "SELECT c.codeclient, c.raisonsociale, coalesce(sum(m.debit - m.credit), 0) FROM client c "
+             "LEFT JOIN comptemvt m ON m.codecli_id = c.id WHERE c.datesuppression IS NULL "
+             "GROUP BY c.codeclient, c.raisonsociale"),
+         nullptr, nullptr, nullptr},
+        {"open the stock card", SqlMvtStock(), nullptr, nullptr, nullptr},
+        {"merge two articles",
+         QStringLiteral("SELECT fusion_articles('%1', '%2', false)")
+             .arg(QLatin1String(AncienArticle), QLatin1String(Article)),
+         nullptr, nullptr, nullptr},
+        {"merge two third parties, one a user's commercial",
+         QStringLiteral("SELECT fusion_tiers('%1', '%2', false)")
+             .arg(QLatin1String(AncienClient), QLatin1String(Client)),
+         nullptr, nullptr, nullptr},
+    };
+    const Profil profils[] = {Profil::Administrateur, Profil::ToutDroit, Profil::SansComptaPaie};
+    for (const Profil p : profils) {
+        for (const TAction &a : actions) {
+            SCOPED_TRACE(std::string(a.nom) + " as profile " + Role(p).toStdString());
+            const char *attendu = p == Profil::Administrateur ? a.administrateur
+                                  : p == Profil::ToutDroit    ? a.toutDroit
+                                                              : a.sansComptaPaie;
+            EXPECT_EQ(Essayer(p, a.sql).toStdString(), attendu ? std::string(attendu) : std::string());
+        }
+    }
+}
+
+// The rights are read from the dossier's own rows of the login role: neither a temporary table
+// of users the role makes for itself nor a deactivated account (whose role is left) gives any.
+TEST_F(DroitsServeur, NoTemporaryTableNorDeactivatedAccountGivesARight) {
+    TKvPgDataBase &refus = *FConnexions.at(int(Profil::SansComptaPaie));
+    refus.ExecuteDirect(
+        QStringLiteral("CREATE TEMP TABLE utilisateurs AS SELECT * FROM public.utilisateurs WHERE false;"
+                       "CREATE TEMP TABLE usergroups AS SELECT * FROM public.usergroups WHERE false;"
+                       "INSERT INTO pg_temp.utilisateurs (id, username, nom, actif, administrateur) "
+                       "SELECT gen_random_uuid(), session_user, 'Faux', true, true;"
+                       "SET search_path = pg_temp, public, velmor_runtime"));
+    EXPECT_EQ(Valeur(Profil::SansComptaPaie, QStringLiteral("SELECT compta_droit('consulter')::text")),
+              QStringLiteral("false"));
+    EXPECT_EQ(
+        Essayer(Profil::SansComptaPaie, QStringLiteral("SELECT * FROM public.comptapieces")).toStdString(),
+        std::string(RefusCompta));
+
+    Exec(QStringLiteral("UPDATE utilisateurs SET actif = false WHERE username = '%1'")
+             .arg(FPrefixe + Role(Profil::ToutDroit)));
+    EXPECT_EQ(Valeur(Profil::ToutDroit, QStringLiteral("SELECT compta_droit('consulter')::text")),
+              QStringLiteral("false"));
+    EXPECT_EQ(Essayer(Profil::ToutDroit, QStringLiteral("SELECT * FROM mvtemploye")).toStdString(),
+              std::string(RefusPaie));
+}
+
+} // namespace DroitsServeurTest
