@@ -86,7 +86,10 @@ protected:
     TFrComptaConsultation *Ouvrir(const QString &AVue, const TGUID &APeriode = TGUID::Empty()) {
         auto *w = dynamic_cast<TFoComptaConsultation *>(Formes().execute(
             FormeClasseOf<TFoComptaConsultation>(), RemplirParametresCompta(APeriode, AVue)));
-        return w ? w->Consultation() : nullptr;
+        TFrComptaConsultation *f = w ? w->Consultation() : nullptr;
+        if (f)
+            f->AttendreChargement();
+        return f;
     }
     // Closes the window, which writes its settings, AApres changing the saved filters after the
     // window's own.
@@ -129,6 +132,7 @@ TEST_F(ComptaConsultation, ViewAskedAtOpeningOrRestored) {
         EXPECT_FALSE(dynamic_cast<TFoBase *>(f->window())->ItmValider()->Visible());
         // Changing the view shows its own columns.
         f->cbVue()->SetItemIndex((c.Index + 1) % 3);
+        f->AttendreChargement();
         EXPECT_EQ(ColonnesVisibles(f).join(u' '), QLatin1String(cas[(c.Index + 1) % 3].Colonnes)) << c.Cle;
         Fermer(f);
     }
@@ -198,6 +202,7 @@ TEST_F(ComptaConsultation, DatesAreBoundedByTheExercise) {
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 10);
     f->Datedeb()->SetDate(EncodeDate(2026, 2, 1));
     QCoreApplication::sendPostedEvents();
+    f->AttendreChargement();
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 5);
 }
 
@@ -214,6 +219,7 @@ TEST_F(ComptaConsultation, JournalChoice) {
     EXPECT_EQ(f->Journaux().first(), TGUID::Empty());
     // A journal chosen reloads at once with its entries only, and is remembered.
     f->cbJournal()->SetItemIndex(2);
+    f->AttendreChargement();
     EXPECT_EQ(f->JournalSauve(), G(JBanque));
     EXPECT_EQ(ValeursColonne(f, "numero"), (QStringList{QStringLiteral("BQ-1"), QStringLiteral("BQ-1")}));
     Sauver(f);
@@ -264,6 +270,7 @@ TEST_F(ComptaConsultation, SummaryLineAndTitle) {
     EXPECT_EQ(f->lbTitre()->text(), QStringLiteral("Balance — écritures validées de l’exercice consulté"));
     f->edCompte()->setText(QStringLiteral("9"));
     f->Charger();
+    f->AttendreChargement();
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);
     EXPECT_EQ(f->lbEtat()->text(), QStringLiteral("0 écriture(s) validée(s) dans la période — débit ") +
                                        FormaterTexteMontant(QStringLiteral("0.00"), 2) +
@@ -279,10 +286,12 @@ TEST_F(ComptaConsultation, TrialBalanceRowIdsStayAcrossReloads) {
               Valeur(QStringLiteral("SELECT md5(jsonb_build_array('balance', '411', '')::text)::uuid")));
     f->view()->SetFocusedRecordIndex(3);
     f->Charger();
+    f->AttendreChargement();
     EXPECT_EQ(ValeursColonne(f, "id"), ids);
     EXPECT_EQ(f->view()->FocusedRecordIndex(), 3);
     // Lines of the journals carry their entry's id.
     f->cbVue()->SetItemIndex(0);
+    f->AttendreChargement();
     EXPECT_EQ(ValeursColonne(f, "id").first(),
               Valeur(QStringLiteral("SELECT id FROM comptaecritures WHERE piece_id = "
                                     "'0190a1b2-0c07-7000-8001-000000000000' AND ordre = 1")));
@@ -330,6 +339,7 @@ TEST_F(ComptaConsultation, TypedFiltersWaitForTheDelay) {
     EXPECT_EQ(m->Ms, 600);
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 10);
     m->Declencher();
+    f->AttendreChargement();
     EXPECT_FALSE(m->Active());
     EXPECT_EQ(f->CompteCharge(), QStringLiteral("41"));
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 3);
@@ -340,16 +350,19 @@ TEST_F(ComptaConsultation, TypedFiltersWaitForTheDelay) {
                .arg(QLatin1String(PVente1)));
     f->edCompte()->setText(QStringLiteral("41"));
     m->Declencher();
+    f->AttendreChargement();
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 3);
 
     // While the account list is open the timer waits again; the auxiliary reloads after it closes.
     f->edAuxiliaire()->setText(QStringLiteral("C1"));
     deroule = true;
     m->Declencher();
+    f->AttendreChargement();
     EXPECT_TRUE(m->Active());
     EXPECT_EQ(f->AuxiliaireCharge(), QString());
     deroule = false;
     m->Declencher();
+    f->AttendreChargement();
     EXPECT_EQ(f->AuxiliaireCharge(), QStringLiteral("C1"));
     EXPECT_EQ(ValeursColonne(f, "numero"), (QStringList{QStringLiteral("VT-1"), QStringLiteral("BQ-1")}));
 }
@@ -381,10 +394,12 @@ TEST_F(ComptaConsultation, AFailedReloadEmptiesTheGridAndSaysWhy) {
             f->cbJournal()->SetItemIndex(0);
         }
         f->Charger();
+        f->AttendreChargement();
         ASSERT_GT(f->view()->DataController()->RecordCount(), 0);
         const qsizetype avant = prompts.Asked().size();
         c.Avant();
         f->Charger();
+        f->AttendreChargement();
         EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);
         EXPECT_EQ(f->lbEtat()->text(), QString::fromUtf8(c.Message));
         ASSERT_EQ(prompts.Asked().size(), avant + 1);
