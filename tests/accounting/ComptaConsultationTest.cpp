@@ -1,7 +1,8 @@
 // The consultation window, headless on a real dossier: the view asked at opening (and the one
 // restored), the dates bounded by the exercise, the journal choice, the columns of each view over a
 // saved layout, the summary line, row ids of the trial balance kept across reloads, opening the
-// piece of a line, the 600 ms wait of the typed filters and a failed reload.
+// piece of a line, the 600 ms wait of the typed filters, a reload that waits alive and its cancel,
+// and a failed reload.
 
 #include "accounting/ComptaConsultation.h"
 #include "data/KvPgSql.h"
@@ -365,6 +366,46 @@ TEST_F(ComptaConsultation, TypedFiltersWaitForTheDelay) {
     f->AttendreChargement();
     EXPECT_EQ(f->AuxiliaireCharge(), QStringLiteral("C1"));
     EXPECT_EQ(ValeursColonne(f, "numero"), (QStringList{QStringLiteral("VT-1"), QStringLiteral("BQ-1")}));
+}
+
+// A reload goes to the server and the window stays alive meanwhile: the wait cursor over it, the
+// loading texts, the cancel button; a cancel drops the load, leaves the connection usable and
+// the list empty until the next reload, which brings the rows back.
+TEST_F(ComptaConsultation, AReloadWaitsAliveAndCanBeCancelled) {
+    TScriptedPrompts prompts;
+    TFrComptaConsultation *f = Ouvrir(QStringLiteral("journaux"));
+    ASSERT_EQ(f->view()->DataController()->RecordCount(), 10);
+    EXPECT_FALSE(f->btAnnuler()->isEnabled());
+    EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
+
+    f->Charger();
+    ASSERT_TRUE(f->EnChargement());
+    EXPECT_EQ(f->cursor().shape(), Qt::WaitCursor);
+    EXPECT_TRUE(f->btAnnuler()->isEnabled());
+    EXPECT_EQ(f->lbEtat()->text(), QStringLiteral("Chargement des écritures validées…"));
+    EXPECT_EQ(f->view()->OptionsView().NoDataToDisplayInfoText, QStringLiteral("Chargement en cours…"));
+    EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);
+
+    f->btAnnuler()->click();
+    EXPECT_FALSE(f->EnChargement());
+    EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(f->btAnnuler()->isEnabled());
+    EXPECT_EQ(f->lbEtat()->text(),
+              QStringLiteral("Chargement annulé : actualisez pour relancer la consultation."));
+    QCoreApplication::processEvents(); // an answer that came anyway is not shown
+    EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT 'libre'")), QStringLiteral("libre"));
+    EXPECT_TRUE(prompts.Asked().isEmpty());
+
+    // A reload while one waits replaces it.
+    f->Charger();
+    f->cbVue()->SetItemIndex(1);
+    ASSERT_TRUE(f->EnChargement());
+    f->AttendreChargement();
+    EXPECT_EQ(f->view()->DataController()->RecordCount(), 8);
+    EXPECT_TRUE(ColonnesVisibles(f).contains(QStringLiteral("solde")));
+    EXPECT_TRUE(f->lbEtat()->text().startsWith(QStringLiteral("8 écriture(s) validée(s)")))
+        << f->lbEtat()->text().toStdString();
 }
 
 TEST_F(ComptaConsultation, AFailedReloadEmptiesTheGridAndSaysWhy) {
