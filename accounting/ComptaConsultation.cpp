@@ -150,7 +150,12 @@ void TFrComptaConsultation::Construire() {
     FbtPiece =
         ConsultationBouton(this, "btPiece", QStringLiteral("Ouvrir la pièce"),
                            QStringLiteral("Ouvrir la pièce comptable correspondant à la ligne sélectionnée"));
+    // A year of a busy dossier takes the server a while: the load can be stopped.
+    FbtAnnuler = ConsultationBouton(this, "btAnnuler", QStringLiteral("Annuler"),
+                                    QStringLiteral("Arrêter le chargement en cours"));
+    FbtAnnuler->setEnabled(false);
     filtres->AddItem(QStringLiteral("itmActualiser"), FbtActualiser)->SetShowCaption(false);
+    filtres->AddItem(QStringLiteral("itmAnnuler"), FbtAnnuler)->SetShowCaption(false);
     filtres->AddItem(QStringLiteral("itmPiece"), FbtPiece)->SetShowCaption(false);
 
     // The consultation knows no cession sessions.
@@ -211,6 +216,7 @@ void TFrComptaConsultation::Construire() {
     connect(FbtActualiser, &QPushButton::clicked, this, [this] { TraiterAction([this] { Charger(); }); });
     connect(FbtPiece, &QPushButton::clicked, this,
             [this] { ExecuterActionCompta([this] { OuvrirPiece(); }); });
+    connect(FbtAnnuler, &QPushButton::clicked, this, [this] { AnnulerChargement(); });
     CompteDeroule = [this] { return FedCompte->DroppedDown(); };
 }
 
@@ -332,7 +338,7 @@ QString TFrComptaConsultation::SqlConsultation() {
     // The answer is read in two passes whatever its size: json_each splits it into its totals and
     // its array, json_to_recordset reads each line's keys once into typed columns (the per-key
     // operators would read a line's text again for every column, the totals the whole answer for
-    // every row).
+    // every row). The totals are rounded once, not on every row.
     QStringList cles, colonnes;
     for (const TConsultationColonne &c : ConsultationColonnes)
         if (qstrcmp(c.Champ, "id") != 0 && !QByteArray(c.Champ).startsWith("total_") &&
@@ -353,8 +359,7 @@ QString TFrComptaConsultation::SqlConsultation() {
     for (const TConsultationColonne &c : ConsultationColonnes)
         if (ConsultationColonneMontant(c.Champ))
             colonnes << QStringLiteral("round(l.%1::numeric, 2)::text AS %1").arg(QLatin1String(c.Champ));
-    colonnes << QStringLiteral("round(t.total_debit::numeric, 2)::text AS total_debit")
-             << QStringLiteral("round(t.total_credit::numeric, 2)::text AS total_credit")
+    colonnes << QStringLiteral("t.total_debit") << QStringLiteral("t.total_credit")
              << QStringLiteral("t.nombre_ecritures");
     QStringList noms = cles;
     noms << QStringLiteral("n");
@@ -365,8 +370,10 @@ QString TFrComptaConsultation::SqlConsultation() {
                ":detail_auxiliaire) AS a),\n"
                "parties AS MATERIALIZED (SELECT x.k, x.v FROM resultat CROSS JOIN LATERAL "
                "json_each(resultat.a) x(k, v)),\n"
-               "totaux AS (SELECT max(v #>> '{}') FILTER (WHERE k = 'total_debit') AS total_debit,\n"
-               "                  max(v #>> '{}') FILTER (WHERE k = 'total_credit') AS total_credit,\n"
+               "totaux AS (SELECT round(max(v #>> '{}') FILTER (WHERE k = 'total_debit')::numeric, 2)::text "
+               "AS total_debit,\n"
+               "                  round(max(v #>> '{}') FILTER (WHERE k = 'total_credit')::numeric, 2)::text "
+               "AS total_credit,\n"
                "                  max(v #>> '{}') FILTER (WHERE k = 'nombre_ecritures') AS nombre_ecritures\n"
                "           FROM parties WHERE k <> 'lignes')\n"
                "SELECT %1\n"
@@ -436,6 +443,10 @@ void TFrComptaConsultation::AppliquerColonnesVue(int AVue) {
     for (const TConsultationColonne &c : ConsultationColonnes)
         if (TGridColumn *col = v->FindColumn(v->objectName() + QLatin1String(c.Champ)))
             col->SetVisible(QString::fromLatin1(c.Vues).contains(lettre));
+}
+
+QWidget *TFrComptaConsultation::BoutonAnnulerChargement() const {
+    return FbtAnnuler;
 }
 
 void TFrComptaConsultation::ApresChargement() {

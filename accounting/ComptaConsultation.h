@@ -62,6 +62,7 @@ public:
     TKvCheckBox *chAuxiliaire() const { return FchAuxiliaire; }
     QPushButton *btActualiser() const { return FbtActualiser; }
     QPushButton *btPiece() const { return FbtPiece; }
+    QPushButton *btAnnuler() const { return FbtAnnuler; }
     QLabel *lbTitre() const { return FlbTitre; }
     QLabel *lbEtat() const { return FlbEtat; }
     // True while the account editor's list is open (a typed reload waits for it to close).
@@ -77,6 +78,8 @@ protected:
     QString TexteChargement() const override;
     void PreparerChargement() override;
     void ApresChargement() override;
+    bool ChargementEnFond() const override { return true; }
+    QWidget *BoutonAnnulerChargement() const override;
 
 private:
     void Construire();
@@ -96,6 +99,7 @@ private:
     TKvCheckBox *FchAuxiliaire = nullptr;
     QPushButton *FbtActualiser = nullptr;
     QPushButton *FbtPiece = nullptr;
+    QPushButton *FbtAnnuler = nullptr;
     QLabel *FlbTitre = nullptr;
     QLabel *FlbEtat = nullptr;
 };

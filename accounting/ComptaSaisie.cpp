@@ -632,12 +632,15 @@ void TFrComptaSaisie::ChargerGrille() {
 
 void TFrComptaSaisie::ApresChargement() {
     view()->ApplyBestFit();
-    FTotaux->setText(TexteTotaux(FLignes));
+    // An entry being typed says it has no line yet; a saved entry without lines shows its totals,
+    // all nil, like any other.
+    const bool vide = !FLignes.is_array() || FLignes.empty();
+    FTotaux->setText(vide && FPieceId.IsEmpty() ? QStringLiteral("Aucune ligne.") : TexteTotaux(FLignes));
 }
 
 QString TFrComptaSaisie::TexteTotaux(const TJsonValue &ALignes) {
-    if (!ALignes.is_array() || ALignes.empty())
-        return QStringLiteral("Aucune ligne.");
+    if (!ALignes.is_array())
+        return TexteTotaux(TJsonValue::array());
     TMontant debit, credit;
     for (const TJsonValue &l : ALignes) {
         debit += ComptaJson::Montant(l, "debit");

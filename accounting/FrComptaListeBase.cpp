@@ -2,6 +2,7 @@
 
 #include "accounting/FoComptaOuverture.h"
 #include "data/KvPgErreurUtilisateur.h"
+#include "data/KvPgSql.h"
 #include "framework/DataChgGuard.h"
 #include "kit/GridViewState.h"
 #include "kit/Kv7PgSqlGridView.h"
@@ -207,6 +208,7 @@ void TFrComptaListeBase::MinuterieEchue() {
 
 bool TFrComptaListeBase::ChargerListe(const QString &ASql) {
     FMinuterie->Arreter();
+    AbandonnerAttente();
     const QString chargement = TexteChargement();
     if (!chargement.isEmpty())
         AfficherStatut(chargement);
@@ -219,38 +221,117 @@ bool TFrComptaListeBase::ChargerListe(const QString &ASql) {
     }
     try {
         PreparerChargement();
-        TcxTableGridViewStateStorage etat;
-        etat.SetItemKey(FitemKey ? FitemKey : v->KeyFieldCol());
+        auto etat = std::make_shared<TcxTableGridViewStateStorage>();
+        etat->SetItemKey(FitemKey ? FitemKey : v->KeyFieldCol());
         const bool avaitLignes = v->DataController()->RecordCount() > 0;
         if (avaitLignes)
-            etat.SaveState(v, true);
+            etat->SaveState(v, true);
+        if (ChargementEnFond() && !ASql.isEmpty() && !InfoParams()->Exploration) {
+            // The rows shown belong to the filters of the last load: they go while the new ones come.
+            v->CloseSql();
+            v->SetSQL(ASql.split(u'\n'));
+            v->EnvoyerAvance();
+            MontrerAttente(true);
+            v->SQLQuery()->WhenReceived(this,
+                                        [this, etat, avaitLignes] { RecevoirChargement(etat, avaitLignes); });
+            return true;
+        }
         {
             const TDataChgGuard garde(CompteurDataChg());
             v->SetSQL(ASql.isEmpty() ? QStringList() : ASql.split(u'\n'));
             v->FillGrid(true);
             v->TerminerRemplissage();
         }
-        if (FPremierChargement) {
-            FPremierChargement = false;
-            JournaliserEchec(QStringLiteral("Comptabilité : état de la grille"),
-                             [&] { etat.LoadStateFromXmlDoc(v, etat.ItemKey(), FxmlDocViewState()); });
-        } else if (avaitLignes) {
-            JournaliserEchec(QStringLiteral("Comptabilité : état de la grille"),
-                             [&] { etat.LoadState(v, true); });
-        }
-        ApresChargement();
+        TerminerChargement(*etat, avaitLignes);
         return true;
     } catch (const Exception &e) {
-        if (ViderSqlSurErreur())
-            v->SetSQL({});
-        if (!GarderLignesSurErreur())
-            v->CloseSql();
-        ErrorSink::Journaliser(e, Kv7Store::ClassNameOf(this) + QStringLiteral(".ChargerListe"));
-        const QString message = MessageUtilisateur(e);
-        AfficherStatut(message);
-        Prompts::ShowError(message);
+        EchouerChargement(e);
         return false;
     }
+}
+
+void TFrComptaListeBase::TerminerChargement(TcxTableGridViewStateStorage &AEtat, bool AAvaitLignes) {
+    TKv7PgSqlGridView *v = view();
+    if (FPremierChargement) {
+        FPremierChargement = false;
+        JournaliserEchec(QStringLiteral("Comptabilité : état de la grille"),
+                         [&] { AEtat.LoadStateFromXmlDoc(v, AEtat.ItemKey(), FxmlDocViewState()); });
+    } else if (AAvaitLignes) {
+        JournaliserEchec(QStringLiteral("Comptabilité : état de la grille"),
+                         [&] { AEtat.LoadState(v, true); });
+    }
+    ApresChargement();
+}
+
+void TFrComptaListeBase::EchouerChargement(const Exception &AErreur) {
+    TKv7PgSqlGridView *v = view();
+    if (ViderSqlSurErreur())
+        v->SetSQL({});
+    if (!GarderLignesSurErreur())
+        v->CloseSql();
+    ErrorSink::Journaliser(AErreur, Kv7Store::ClassNameOf(this) + QStringLiteral(".ChargerListe"));
+    const QString message = MessageUtilisateur(AErreur);
+    AfficherStatut(message);
+    Prompts::ShowError(message);
+}
+
+void TFrComptaListeBase::RecevoirChargement(const std::shared_ptr<TcxTableGridViewStateStorage> &AEtat,
+                                            bool AAvaitLignes) {
+    if (!FAttente)
+        return;
+    MontrerAttente(false);
+    TKv7PgSqlGridView *v = view();
+    try {
+        {
+            const TDataChgGuard garde(CompteurDataChg());
+            v->FillGrid(true); // collects the answer the server sent
+            v->TerminerRemplissage();
+        }
+        TerminerChargement(*AEtat, AAvaitLignes);
+    } catch (const Exception &e) {
+        EchouerChargement(e);
+    } catch (const std::exception &e) {
+        ErrorSink::Traiter(&e); // from the event loop: nothing escapes into it
+    }
+}
+
+void TFrComptaListeBase::MontrerAttente(bool AAttente) {
+    if (AAttente == FAttente)
+        return;
+    FAttente = AAttente;
+    if (AAttente)
+        setCursor(Qt::WaitCursor); // this window only: the others stay as they are
+    else
+        unsetCursor();
+    if (QWidget *annuler = BoutonAnnulerChargement()) {
+        annuler->setEnabled(AAttente);
+        annuler->setCursor(Qt::ArrowCursor);
+    }
+    QString &vide = view()->OptionsView().NoDataToDisplayInfoText;
+    if (AAttente) {
+        FTexteSansDonnees = std::exchange(vide, QStringLiteral("Chargement en cours…"));
+    } else {
+        vide = FTexteSansDonnees;
+    }
+    view()->Table()->viewport()->update();
+}
+
+bool TFrComptaListeBase::AbandonnerAttente() {
+    if (!FAttente)
+        return false;
+    MontrerAttente(false);
+    view()->CloseSql(); // the statement sent is cancelled on the server
+    return true;
+}
+
+void TFrComptaListeBase::AttendreChargement() {
+    while (FAttente)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void TFrComptaListeBase::AnnulerChargement() {
+    if (AbandonnerAttente())
+        AfficherStatut(QStringLiteral("Chargement annulé : actualisez pour relancer la consultation."));
 }
 
 void TFrComptaListeBase::Cancel(TCloseAction &Action) {

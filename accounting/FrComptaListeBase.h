@@ -29,7 +29,9 @@ public:
 // True when the action ran to its end.
 bool ExecuterActionCompta(const std::function<void()> &AAction);
 
+class Exception;
 class QLabel;
+class TcxTableGridViewStateStorage;
 class TLayoutGroup;
 
 class TFrComptaListeBase : public TFrBasekvSqlGrid {
@@ -73,6 +75,15 @@ public:
     // the ordinary exception family the SQL is emptied (ViderSqlSurErreur) or only the statement
     // closed, the message goes to the status line and to an error box; false.
     bool ChargerListe(const QString &ASql);
+    // True while a list that loads in the background waits for the server (or while the base's
+    // own fill on the answer waits).
+    bool EnChargement() const { return FAttente || TFrBasekvSqlGrid::EnChargement(); }
+    // Stops the load under way in the background: its statement is cancelled on the server, the
+    // list stays empty and the status line says so. Nothing when no load waits.
+    void AnnulerChargement();
+    // Runs the event loop until the load in the background is over (what needs every row, and
+    // the tests, wait with it). At once when none waits.
+    void AttendreChargement();
 
     // The statement over a function that answers one document: its array ATableau ("lignes") one row
     // per element, in the server's order (x.l the element, x.n its ordinal, ACte.a the document).
@@ -120,6 +131,12 @@ protected:
     virtual void ApresChargement() {}
     // Enables the buttons of the actions by the rights.
     virtual void AppliquerDroitsActions() {}
+    // Whether the list loads in the background: its statement is sent and the window stays alive
+    // while the server works (the wait cursor over the frame, the loading text, the cancel
+    // button shown); the grid fills once the answer is in. A new load drops the one waiting.
+    virtual bool ChargementEnFond() const { return false; }
+    // The button that cancels a load in the background, enabled only while one waits.
+    virtual QWidget *BoutonAnnulerChargement() const { return nullptr; }
 
     // Runs AFiltres with the filters-being-updated flag raised.
     void MettreAJourFiltres(const std::function<void()> &AFiltres);
@@ -134,6 +151,20 @@ protected:
 private:
     void MinuterieEchue();
     void GrilleLectureSeule();
+    // The end of a load, every row in: the saved view state, then ApresChargement.
+    void TerminerChargement(TcxTableGridViewStateStorage &AEtat, bool AAvaitLignes);
+    // A failed load: the SQL emptied or the statement closed, the message in the status line and
+    // in an error box.
+    void EchouerChargement(const Exception &AErreur);
+    // The answer of the load sent in the background is in.
+    void RecevoirChargement(const std::shared_ptr<TcxTableGridViewStateStorage> &AEtat, bool AAvaitLignes);
+    // Shows or hides what a load in the background shows.
+    void MontrerAttente(bool AAttente);
+    // Drops the load waiting, if any (its statement closed, cancelled on the server).
+    bool AbandonnerAttente();
+
+    bool FAttente = false;
+    QString FTexteSansDonnees; // the grid's empty text, while a load waits
 
     bool FInitialise = false;
     bool FMiseAJourFiltres = false;

@@ -1,10 +1,14 @@
 // The analytic workspace on a busy dossier: an exercise of 500,000 validated entry lines on
-// charge and product accounts, each allocated to one of 200 sections (20 groups of 10) of one
-// axis: 500,000 allocations. Best of 3 rounds, the two sides of each measure alternating: the
-// window opened on the balance of the sections, then on the analytic ledger of every section,
-// made through its class, filled by its frame and shown, to its first painted page, against the
-// bare call of the view's function (compta_analyt_balance, compta_analyt_grand_livre) read whole;
-// target ratio <= 1.3. Fails when the window's rows or totals differ from the bare answer's.
+// charge and product accounts (or as many as the first argument says), each allocated to one of
+// 200 sections (20 groups of 10) of one axis: 500,000 allocations. Best of 3 rounds, the two sides of each
+// measure alternating: the window opened on the balance of the sections, then on the analytic ledger of every
+// section, made through its class, filled by its frame and shown, to its first painted page, against the bare
+// call of the view's function (compta_analyt_balance, compta_analyt_grand_livre) read whole; target ratio
+// <= 1.3. For the ledger also the window's own statement run bare (the call, the expansion of its lines and
+// their order, as the window sends it) against a plain SELECT of the same allocations, the same columns in
+// the same order: the window within 1.3 times the statement, the statement within 4 times the SELECT. Fails
+// when the window's rows or totals differ from the bare answer's, or the statement's rows from the SELECT's
+// (their count and a spread of rows, every line column).
 //
 // With --demo DATABASE [balance|grand_livre|non_ventilees|cout_revient|rapprochement_prod|budget]
 // it opens that view on a dossier holding the demo rows (the current exercise), for a look
@@ -21,7 +25,7 @@
 
 namespace {
 
-constexpr int kPieces = 250000; // two allocated lines each (a charge and a product)
+int kPieces = 250000; // two allocated lines each (a charge and a product); see main
 const char *const ExerciceAnalyt = "{00000000-0000-7000-8000-000000002026}";
 const char *const AxeAnalyt = "00000000-0000-7000-8003-000000000001";
 
@@ -114,9 +118,84 @@ const TVueBanc VuesBanc[] = {
      "concat_ws('/', json_array_length(a->'lignes'), a->>'total_debit', a->>'total_credit')"},
 };
 
+// The same allocations as the window's ledger, read plainly: its columns, formatted as it shows
+// them, in its order (by section code, then date, piece and line).
+const QString SelectSimpleAnalyt = QStringLiteral(
+    "SELECT v.id, p.id, s.code, e.compte || ' - ' || coalesce(nullif(e.libelle, ''), p.libelle), v.origine, "
+    "to_char(p.date_comptable, 'DD/MM/YYYY'), btrim(coalesce(j.codejournal, '') || ' ' || p.numero), "
+    "to_char(round(v.debit, 2), 'FM9999999999999990.00'), to_char(round(v.credit, 2), "
+    "'FM9999999999999990.00'), "
+    "to_char(round(sum(v.debit - v.credit) OVER (PARTITION BY s.code, s.id ORDER BY p.date_comptable, "
+    "p.numero, "
+    "e.ordre, v.id), 2), 'FM9999999999999990.00'), "
+    "CASE WHEN e.debit + e.credit > 0 THEN to_char(round(100 * (v.debit + v.credit) / (e.debit + e.credit), "
+    "2), "
+    "'FM9999999999999990.00') ELSE '' END, coalesce(f.numfact, '') "
+    "FROM compta_analyt_ventilations v JOIN comptaecritures e ON e.id = v.ecriture_id "
+    "JOIN comptapieces p ON p.id = e.piece_id JOIN compta_analyt_sections s ON s.id = v.section_id "
+    "LEFT JOIN comptajournaux j ON j.id = p.journal_id LEFT JOIN facture f ON f.id = p.document_id "
+    "WHERE v.axe_id = '00000000-0000-7000-8003-000000000001' "
+    "AND p.periode_id = '00000000-0000-7000-8000-000000002026' AND p.statut = 'validee' "
+    "ORDER BY s.code, s.id, p.date_comptable, p.numero, e.ordre, v.id");
+
+// The ledger's statement as the window sends it, on the whole exercise and every section, against
+// the plain SELECT; answers whether the statement is within 4 times it and both read the same.
+bool MesurerInstructionGrandLivre(TKvPgDataBase &ADb, Timing &ANu) {
+    const QString instruction = TFrComptaAnalytique::SqlVue(TFrComptaAnalytique::VueGrandLivre);
+    const auto parametres = [](TKvPgSql &q) {
+        q.ParamByName(QStringLiteral("periode"))->SetAsGuid(TextToGuid(QString::fromLatin1(ExerciceAnalyt)));
+        q.ParamByName(QStringLiteral("axe"))->SetAsGuid(TextToGuid(u'{' + QLatin1String(AxeAnalyt) + u'}'));
+        q.ParamByName(QStringLiteral("debut"))->SetAsString(QStringLiteral("2026-01-01"));
+        q.ParamByName(QStringLiteral("fin"))->SetAsString(QStringLiteral("2026-12-31"));
+        q.ParamByName(QStringLiteral("section"))->SetAsGuid(TGUID::Empty());
+        q.ParamByName(QStringLiteral("inclure_enfants"))->SetAsBoolean(false);
+    };
+    Timing simple;
+    TAppelNu lu, luSimple;
+    EnAlternance(
+        3,
+        [&] {
+            MesurerAppelNu(ADb, instruction, ANu, parametres, &lu);
+            return true;
+        },
+        [&] {
+            MesurerAppelNu(ADb, SelectSimpleAnalyt, simple, {}, &luSimple);
+            return true;
+        });
+    std::printf("  %-35s %9.1f ms (%.1f cpu)\n", "window's statement, every row", ANu.wall, ANu.cpu);
+    std::printf("  %-35s %9.1f ms (%.1f cpu)\n", "plain SELECT, same lines and order", simple.wall,
+                simple.cpu);
+    const double ratio = ANu.wall / simple.wall;
+    std::printf("  %-35s %9.3f   (target <= 4: %s)\n", "  statement to the plain SELECT", ratio,
+                ratio <= 4 ? "met" : "MISSED");
+    bool memes = lu.Lignes == luSimple.Lignes;
+    if (!memes)
+        std::printf("  the statement reads %d rows, the plain SELECT %d: FAILED\n", lu.Lignes,
+                    luSimple.Lignes);
+    for (size_t k = 0; memes && k < lu.Echantillon.size() && k < luSimple.Echantillon.size(); ++k)
+        for (size_t c = 0; c < luSimple.Echantillon[k].second.size(); ++c) {
+            const QString a = lu.Echantillon[k].second[c].toString(),
+                          b = luSimple.Echantillon[k].second[c].toString();
+            if (a != b) {
+                std::printf(
+                    "  row %d column %zu: the statement reads \"%s\", the plain SELECT \"%s\": FAILED\n",
+                    lu.Echantillon[k].first, c, qPrintable(a), qPrintable(b));
+                memes = false;
+            }
+        }
+    return memes && ratio <= 4;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    // The number of allocations (two a piece), from the first argument; 500,000 by default.
+    if (argc > 1 && QByteArray(argv[1]) != "--demo") {
+        bool ok = false;
+        const int allocations = QByteArray(argv[1]).toInt(&ok);
+        if (ok && allocations >= 2)
+            kPieces = allocations / 2;
+    }
     return ExecuterBanc(
         argc, argv, DemoAnalyt, QStringLiteral("bench_analytique"), true,
         [](TKvPgDataBase &db) {
@@ -150,6 +229,14 @@ int main(int argc, char **argv) {
                 std::printf("view %s (%d lines):\n", vue.Code, lignes);
                 const QString libelle = QStringLiteral("call of the %1").arg(QLatin1String(vue.Code));
                 atteint = RapporterPremierePage(qPrintable(libelle), nu, page, 1.3, &tout) && atteint;
+                if (qstrcmp(vue.Code, "grand_livre") == 0) {
+                    Timing instruction;
+                    atteint = MesurerInstructionGrandLivre(db, instruction) && atteint;
+                    const double ratio = page.wall / instruction.wall;
+                    std::printf("  %-35s %9.3f   (target <= 1.3: %s)\n", "  window to the statement", ratio,
+                                ratio <= 1.3 ? "met" : "MISSED");
+                    atteint = atteint && ratio <= 1.3;
+                }
                 if (montre != attendu) {
                     std::printf("  the window shows %s, the bare answer %s: FAILED\n", qPrintable(montre),
                                 qPrintable(attendu));

@@ -475,6 +475,16 @@ void TKv7PgSqlGridView::FillGrid(bool) {
     OpenSql(QString());
 }
 
+void TKv7PgSqlGridView::EnvoyerAvance() {
+    ArreterRemplissage();
+    if (FProcParam)
+        FProcParam(*FSQL);
+    if (NeedParameter)
+        NeedParameter(this, FSQL->Params());
+    FSQL->SetForwardOnly(false); // an answer sent ahead is read whole
+    FSQL->Send();
+}
+
 void TKv7PgSqlGridView::CloseSql() {
     ArreterRemplissage();
     if (FSQL->IsPrepared())

@@ -86,6 +86,10 @@ public:
 
     void OpenSql(const QString &sqlQuery);
     void FillGrid(bool force = false);
+    // Sends the statement with its parameters and returns at once: the server works while the
+    // window stays alive, and the next FillGrid collects the answer whole (a Close or a new send
+    // cancels it on the server instead).
+    void EnvoyerAvance();
 
     // Progressive filling (off by default): the statement is read forward, the grid shows its
     // first page as soon as it is full (or the rows end) and the others are appended in batches

@@ -863,10 +863,26 @@ void TMainFactForm::BoutonsFenetresMdi() {
         else if (b->Visible() == ivNever && fenetres && RegistreActions().BoutonAutorise(b))
             b->SetVisible(ivAlways);
     }
-    // The tabs: a hint with the window's caption, a close button on the active one only.
+    // The tabs: the window's caption as it reads (the area hands the tab bar the bare title, in
+    // which a "&" would turn into a mnemonic and vanish), a hint with the caption, a close
+    // button on the active one only. The area keeps its windows in the order of its tabs.
     if (auto *tabs = FMdi->findChild<QTabBar *>()) {
+        const QList<QMdiSubWindow *> subs = FMdi->subWindowList(QMdiArea::CreationOrder);
         for (int i = 0; i < tabs->count(); ++i) {
-            tabs->setTabToolTip(i, tabs->tabText(i));
+            if (subs.size() == tabs->count()) {
+                QString titre = subs.at(i)->windowTitle();
+                titre.replace(QStringLiteral("[*]"),
+                              subs.at(i)->isWindowModified() ? QStringLiteral("*") : QString());
+                if (!titre.isEmpty()) {
+                    QString texte = titre;
+                    texte.replace(u'&', QStringLiteral("&&"));
+                    if (tabs->tabText(i) != texte)
+                        tabs->setTabText(i, texte);
+                    tabs->setTabToolTip(i, titre);
+                }
+            } else {
+                tabs->setTabToolTip(i, tabs->tabText(i));
+            }
             if (QWidget *fermer = tabs->tabButton(i, QTabBar::RightSide))
                 fermer->setVisible(i == tabs->currentIndex());
         }
@@ -907,6 +923,9 @@ void TMainFactForm::mousePressEvent(QMouseEvent *e) {
 }
 
 bool TMainFactForm::eventFilter(QObject *AObject, QEvent *AEvent) {
+    // A window retitled: the area sets its tab's text after this filter has run.
+    if (AEvent->type() == QEvent::WindowTitleChange && FMdi && AObject != this)
+        QTimer::singleShot(0, this, [this] { BoutonsFenetresMdi(); });
     if (AEvent->type() == QEvent::Close && FMdi) {
         // The area would activate the next window in its order, the first tab after the last:
         // the tab beside the closed one takes over, the one on its left after the last tab.

@@ -611,7 +611,7 @@ void TMainRibbon::Creer(QMainWindow *AOwner) {
             QStringList titres;
             if (auto *mdi = qobject_cast<QMdiArea *>(main->centralWidget()))
                 for (QMdiSubWindow *w : mdi->subWindowList())
-                    titres << w->windowTitle();
+                    titres << QString(w->windowTitle()).replace(u'&', QStringLiteral("&&")); // no mnemonic
             fenetres->SetStrings(titres);
         };
         fenetres->OnListClick = [main](int AIndex) {

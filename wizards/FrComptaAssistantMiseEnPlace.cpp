@@ -43,6 +43,7 @@ QString CmU(const char *ATexte) {
 
 const char *const CmSqlEtat = "SELECT public.compta_assistant_etat()::text";
 const char *const CmSqlAppliquer = "SELECT public.compta_assistant_appliquer(CAST(:p AS jsonb))::text";
+const char *const CmSqlSimuler = "SELECT public.compta_assistant_simuler(CAST(:p AS jsonb))::text";
 
 struct TCmEtape {
     const char *Liste;
@@ -539,6 +540,19 @@ void TFrComptaAssistantMiseEnPlace::ConstruireRecapitulatif() {
     int aCreer = 0, existants = 0;
     for (int r = 0; r < CmLignes(FViewPlan); ++r)
         (CmCoche(FViewPlan, r, ColPlan::Existe) ? existants : aCreer) += 1;
+    // The apply creates more than the plan's missing rows (their parents, the accounts that the
+    // records and the models name): the server rehearses the apply and rolls it back, so that the
+    // count announced is the count made. A set-up the apply would refuse keeps the plan's count;
+    // the apply says why.
+    try {
+        const QString texte =
+            AssistantAppliquer(QLatin1String(CmSqlSimuler), Json::Dump(ConstruirePayload(), -1, true));
+        const int crees = EntierEtat(Json::Parse(texte), "comptes_crees", -1);
+        if (crees >= 0)
+            aCreer = crees;
+    } catch (const std::exception &e) {
+        ErrorSink::Journaliser(e, QStringLiteral("compta_assistant_simuler"));
+    }
     QStringList codes;
     for (int r = 0; r < CmLignes(FViewJournaux); ++r)
         if (CmCoche(FViewJournaux, r, ColJournal::Creer) && !CmCoche(FViewJournaux, r, ColJournal::Existe))

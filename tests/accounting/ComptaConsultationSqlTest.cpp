@@ -2,8 +2,10 @@
 // the exercise only; the ledger's running balance starts from the account's earlier entries of the
 // same exercise (opening entries included); the trial balance's totals agree and its balances are
 // split by sign; the account prefix, auxiliary and journal filters, the detail by auxiliary, the
-// bounds of null dates and the refusals.
+// bounds of null dates and the refusals; the window's statement gives, row for row and column for
+// column, what a plain SELECT of the same entries gives.
 
+#include "accounting/ComptaConsultation.h"
 #include "data/KvPgErreurUtilisateur.h"
 #include "platform/Exception.h"
 #include "tests/accounting/ComptaConsultationFixture.h"
@@ -31,6 +33,84 @@ const QStringList ClesBalance = {QStringLiteral("compte"),
 
 class ComptaConsultationSql : public ComptaConsultationDossierTest {
 protected:
+    // Every row of a statement, its columns as texts joined by "|" (a null as "∅").
+    static QStringList Rangees(TKvPgSql &AQ) {
+        QStringList r;
+        for (AQ.Execute(); !AQ.Eof(); AQ.Next()) {
+            QStringList c;
+            for (int i = 0; i < AQ.FieldCount(); ++i)
+                c << (AQ.AsIsNull(i) ? QStringLiteral("∅") : AQ.AsString(i));
+            r << c.join(u'|');
+        }
+        return r;
+    }
+    // The rows of the window's own statement for AVue and the filters, as the window binds them.
+    QStringList RangeesFenetre(const QString &AVue, const TFiltres &f) {
+        auto q = TKvPgSql::CreateRead(TFrComptaConsultation::SqlConsultation(), true);
+        q->ParamByName(QStringLiteral("vue"))->SetAsString(AVue);
+        q->ParamByName(QStringLiteral("periode"))->SetAsGuid(G(f.Periode.toLatin1().constData()));
+        q->ParamByName(QStringLiteral("debut"))->SetAsString(f.Debut);
+        q->ParamByName(QStringLiteral("fin"))->SetAsString(f.Fin);
+        q->ParamByName(QStringLiteral("journal"))->SetAsGuid(TGUID::Empty());
+        q->ParamByName(QStringLiteral("compte"))->SetAsString(f.Compte);
+        q->ParamByName(QStringLiteral("auxiliaire"))->SetAsString(f.Auxiliaire);
+        q->ParamByName(QStringLiteral("detail_auxiliaire"))->SetAsBoolean(f.Detail);
+        return Rangees(*q);
+    }
+    // The same lines read plainly from the entries: the validated ones of the exercise, the
+    // journals by date, journal, piece and line; the ledger by account (and auxiliary with the
+    // detail), its running balance from what the account held before the range (opening entries
+    // included), the lines of the range only; the window's columns in its order, the totals of
+    // the lines on each.
+    QStringList RangeesSimples(const QString &AVue, const TFiltres &f) {
+        const QString grandLivre =
+            AVue == QLatin1String("grand_livre") ? QStringLiteral("true") : QStringLiteral("false");
+        auto q = TKvPgSql::CreateRead(
+            QStringLiteral(
+                "WITH e AS (SELECT e.id, e.piece_id, e.compte, e.auxiliaire, p.date_comptable, j.codejournal,"
+                "  p.numero, f.numfact, coalesce(nullif(e.libelle, ''), p.libelle) AS libelle, e.debit, "
+                "e.credit,"
+                "  e.ordre, CASE WHEN :detail THEN e.auxiliaire ELSE '' END AS cle,"
+                "  p.anouveaux OR p.date_comptable < coalesce(CAST(NULLIF(:debut::text, '') AS date), "
+                "x.datedeb::date)"
+                "   AS avant"
+                " FROM comptapieces p JOIN comptaecritures e ON e.piece_id = p.id"
+                " JOIN periodeclotures x ON x.id = p.periode_id"
+                " LEFT JOIN comptajournaux j ON j.id = p.journal_id LEFT JOIN facture f ON f.id = "
+                "p.document_id"
+                " WHERE p.periode_id = :periode::uuid AND p.statut = 'validee'"
+                "  AND p.date_comptable <= coalesce(CAST(NULLIF(:fin::text, '') AS date), x.datedeb::date + "
+                "10000)"
+                "  AND starts_with(e.compte, :compte)),"
+                " l AS (SELECT e.*, sum(e.debit - e.credit) FILTER (WHERE e.avant) OVER (PARTITION BY "
+                "e.compte, e.cle)"
+                "  + sum(e.debit - e.credit) FILTER (WHERE NOT e.avant) OVER (PARTITION BY e.compte, e.cle"
+                "   ORDER BY e.date_comptable, e.numero, e.piece_id, e.ordre, e.id ROWS UNBOUNDED PRECEDING) "
+                "AS cumul,"
+                "  sum(e.debit - e.credit) FILTER (WHERE NOT e.avant) OVER (PARTITION BY e.compte, e.cle"
+                "   ORDER BY e.date_comptable, e.numero, e.piece_id, e.ordre, e.id ROWS UNBOUNDED PRECEDING) "
+                "AS mouvement"
+                "  FROM e)"
+                " SELECT l.id, l.piece_id, l.compte, NULL::text, l.auxiliaire, l.date_comptable, "
+                "l.codejournal,"
+                "  l.numero, l.numfact, l.libelle, NULL::text, NULL::text, round(l.debit, 2)::text,"
+                "  round(l.credit, 2)::text, NULL::text, NULL::text,"
+                "  CASE WHEN %1 THEN round(coalesce(l.cumul, l.mouvement), 2)::text END,"
+                "  round(sum(l.debit) OVER (), 2)::text, round(sum(l.credit) OVER (), 2)::text,"
+                "  count(*) OVER ()"
+                " FROM l WHERE CASE WHEN %1 THEN NOT l.avant"
+                "  ELSE l.date_comptable >= coalesce(CAST(NULLIF(:debut::text, '') AS date), '-infinity') END"
+                " ORDER BY CASE WHEN %1 THEN l.compte END, CASE WHEN %1 THEN l.cle END, l.date_comptable,"
+                "  CASE WHEN NOT %1 THEN l.codejournal END, l.numero, l.piece_id, l.ordre, l.id")
+                .arg(grandLivre),
+            true);
+        q->ParamByName(QStringLiteral("periode"))->SetAsString(f.Periode);
+        q->ParamByName(QStringLiteral("debut"))->SetAsString(f.Debut);
+        q->ParamByName(QStringLiteral("fin"))->SetAsString(f.Fin);
+        q->ParamByName(QStringLiteral("compte"))->SetAsString(f.Compte);
+        q->ParamByName(QStringLiteral("detail"))->SetAsBoolean(f.Detail);
+        return Rangees(*q);
+    }
     template <class F> QString Refus(F &&AAppel) {
         try {
             AAppel();
@@ -40,6 +120,39 @@ protected:
         return QStringLiteral("<aucun>");
     }
 };
+
+// The journals and the ledger as the window reads them: the same rows as a plain SELECT of the
+// entries, every column (ids, dates, texts, amounts, running balance, totals) and in its order.
+TEST_F(ComptaConsultationSql, TheWindowsRowsAreThoseOfAPlainSelectOfTheEntries) {
+    const auto filtres = [](const char *ADebut, const char *AFin, const char *ACompte, bool ADetail) {
+        TFiltres f;
+        f.Debut = QLatin1String(ADebut);
+        f.Fin = QLatin1String(AFin);
+        f.Compte = QLatin1String(ACompte);
+        f.Detail = ADetail;
+        return f;
+    };
+    struct TCas {
+        const char *Vue;
+        TFiltres Filtres;
+    };
+    const TCas cas[] = {
+        {"journaux", filtres("", "", "", false)},
+        {"journaux", filtres("2026-02-01", "2026-03-31", "", false)},
+        {"grand_livre", filtres("", "", "", false)},
+        {"grand_livre", filtres("2026-02-01", "", "", true)},
+        {"grand_livre", filtres("2026-01-20", "2026-02-28", "41", false)},
+    };
+    for (const TCas &c : cas) {
+        const QString vue = QLatin1String(c.Vue);
+        SCOPED_TRACE(
+            (vue + u' ' + c.Filtres.Debut + u'-' + c.Filtres.Fin + u' ' + c.Filtres.Compte).toStdString());
+        const QStringList fenetre = RangeesFenetre(vue, c.Filtres);
+        EXPECT_FALSE(fenetre.isEmpty());
+        EXPECT_EQ(fenetre.join(u'\n').toStdString(),
+                  RangeesSimples(vue, c.Filtres).join(u'\n').toStdString());
+    }
+}
 
 TEST_F(ComptaConsultationSql, JournalsAreTheValidatedEntriesOfTheRange) {
     TFiltres f;

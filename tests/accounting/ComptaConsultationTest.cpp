@@ -1,7 +1,8 @@
 // The consultation window, headless on a real dossier: the view asked at opening (and the one
 // restored), the dates bounded by the exercise, the journal choice, the columns of each view over a
 // saved layout, the summary line, row ids of the trial balance kept across reloads, opening the
-// piece of a line, the 600 ms wait of the typed filters and a failed reload.
+// piece of a line, the 600 ms wait of the typed filters, a reload that waits alive and its cancel,
+// and a failed reload.
 
 #include "accounting/ComptaConsultation.h"
 #include "data/KvPgSql.h"
@@ -86,7 +87,10 @@ protected:
     TFrComptaConsultation *Ouvrir(const QString &AVue, const TGUID &APeriode = TGUID::Empty()) {
         auto *w = dynamic_cast<TFoComptaConsultation *>(Formes().execute(
             FormeClasseOf<TFoComptaConsultation>(), RemplirParametresCompta(APeriode, AVue)));
-        return w ? w->Consultation() : nullptr;
+        TFrComptaConsultation *f = w ? w->Consultation() : nullptr;
+        if (f)
+            f->AttendreChargement();
+        return f;
     }
     // Closes the window, which writes its settings, AApres changing the saved filters after the
     // window's own.
@@ -129,6 +133,7 @@ TEST_F(ComptaConsultation, ViewAskedAtOpeningOrRestored) {
         EXPECT_FALSE(dynamic_cast<TFoBase *>(f->window())->ItmValider()->Visible());
         // Changing the view shows its own columns.
         f->cbVue()->SetItemIndex((c.Index + 1) % 3);
+        f->AttendreChargement();
         EXPECT_EQ(ColonnesVisibles(f).join(u' '), QLatin1String(cas[(c.Index + 1) % 3].Colonnes)) << c.Cle;
         Fermer(f);
     }
@@ -198,6 +203,7 @@ TEST_F(ComptaConsultation, DatesAreBoundedByTheExercise) {
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 10);
     f->Datedeb()->SetDate(EncodeDate(2026, 2, 1));
     QCoreApplication::sendPostedEvents();
+    f->AttendreChargement();
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 5);
 }
 
@@ -214,6 +220,7 @@ TEST_F(ComptaConsultation, JournalChoice) {
     EXPECT_EQ(f->Journaux().first(), TGUID::Empty());
     // A journal chosen reloads at once with its entries only, and is remembered.
     f->cbJournal()->SetItemIndex(2);
+    f->AttendreChargement();
     EXPECT_EQ(f->JournalSauve(), G(JBanque));
     EXPECT_EQ(ValeursColonne(f, "numero"), (QStringList{QStringLiteral("BQ-1"), QStringLiteral("BQ-1")}));
     Sauver(f);
@@ -264,6 +271,7 @@ TEST_F(ComptaConsultation, SummaryLineAndTitle) {
     EXPECT_EQ(f->lbTitre()->text(), QStringLiteral("Balance — écritures validées de l’exercice consulté"));
     f->edCompte()->setText(QStringLiteral("9"));
     f->Charger();
+    f->AttendreChargement();
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);
     EXPECT_EQ(f->lbEtat()->text(), QStringLiteral("0 écriture(s) validée(s) dans la période — débit ") +
                                        FormaterTexteMontant(QStringLiteral("0.00"), 2) +
@@ -279,10 +287,12 @@ TEST_F(ComptaConsultation, TrialBalanceRowIdsStayAcrossReloads) {
               Valeur(QStringLiteral("SELECT md5(jsonb_build_array('balance', '411', '')::text)::uuid")));
     f->view()->SetFocusedRecordIndex(3);
     f->Charger();
+    f->AttendreChargement();
     EXPECT_EQ(ValeursColonne(f, "id"), ids);
     EXPECT_EQ(f->view()->FocusedRecordIndex(), 3);
     // Lines of the journals carry their entry's id.
     f->cbVue()->SetItemIndex(0);
+    f->AttendreChargement();
     EXPECT_EQ(ValeursColonne(f, "id").first(),
               Valeur(QStringLiteral("SELECT id FROM comptaecritures WHERE piece_id = "
                                     "'0190a1b2-0c07-7000-8001-000000000000' AND ordre = 1")));
@@ -330,6 +340,7 @@ TEST_F(ComptaConsultation, TypedFiltersWaitForTheDelay) {
     EXPECT_EQ(m->Ms, 600);
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 10);
     m->Declencher();
+    f->AttendreChargement();
     EXPECT_FALSE(m->Active());
     EXPECT_EQ(f->CompteCharge(), QStringLiteral("41"));
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 3);
@@ -340,18 +351,61 @@ TEST_F(ComptaConsultation, TypedFiltersWaitForTheDelay) {
                .arg(QLatin1String(PVente1)));
     f->edCompte()->setText(QStringLiteral("41"));
     m->Declencher();
+    f->AttendreChargement();
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 3);
 
     // While the account list is open the timer waits again; the auxiliary reloads after it closes.
     f->edAuxiliaire()->setText(QStringLiteral("C1"));
     deroule = true;
     m->Declencher();
+    f->AttendreChargement();
     EXPECT_TRUE(m->Active());
     EXPECT_EQ(f->AuxiliaireCharge(), QString());
     deroule = false;
     m->Declencher();
+    f->AttendreChargement();
     EXPECT_EQ(f->AuxiliaireCharge(), QStringLiteral("C1"));
     EXPECT_EQ(ValeursColonne(f, "numero"), (QStringList{QStringLiteral("VT-1"), QStringLiteral("BQ-1")}));
+}
+
+// A reload goes to the server and the window stays alive meanwhile: the wait cursor over it, the
+// loading texts, the cancel button; a cancel drops the load, leaves the connection usable and
+// the list empty until the next reload, which brings the rows back.
+TEST_F(ComptaConsultation, AReloadWaitsAliveAndCanBeCancelled) {
+    TScriptedPrompts prompts;
+    TFrComptaConsultation *f = Ouvrir(QStringLiteral("journaux"));
+    ASSERT_EQ(f->view()->DataController()->RecordCount(), 10);
+    EXPECT_FALSE(f->btAnnuler()->isEnabled());
+    EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
+
+    f->Charger();
+    ASSERT_TRUE(f->EnChargement());
+    EXPECT_EQ(f->cursor().shape(), Qt::WaitCursor);
+    EXPECT_TRUE(f->btAnnuler()->isEnabled());
+    EXPECT_EQ(f->lbEtat()->text(), QStringLiteral("Chargement des écritures validées…"));
+    EXPECT_EQ(f->view()->OptionsView().NoDataToDisplayInfoText, QStringLiteral("Chargement en cours…"));
+    EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);
+
+    f->btAnnuler()->click();
+    EXPECT_FALSE(f->EnChargement());
+    EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(f->btAnnuler()->isEnabled());
+    EXPECT_EQ(f->lbEtat()->text(),
+              QStringLiteral("Chargement annulé : actualisez pour relancer la consultation."));
+    QCoreApplication::processEvents(); // an answer that came anyway is not shown
+    EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT 'libre'")), QStringLiteral("libre"));
+    EXPECT_TRUE(prompts.Asked().isEmpty());
+
+    // A reload while one waits replaces it.
+    f->Charger();
+    f->cbVue()->SetItemIndex(1);
+    ASSERT_TRUE(f->EnChargement());
+    f->AttendreChargement();
+    EXPECT_EQ(f->view()->DataController()->RecordCount(), 8);
+    EXPECT_TRUE(ColonnesVisibles(f).contains(QStringLiteral("solde")));
+    EXPECT_TRUE(f->lbEtat()->text().startsWith(QStringLiteral("8 écriture(s) validée(s)")))
+        << f->lbEtat()->text().toStdString();
 }
 
 TEST_F(ComptaConsultation, AFailedReloadEmptiesTheGridAndSaysWhy) {
@@ -381,10 +435,12 @@ TEST_F(ComptaConsultation, AFailedReloadEmptiesTheGridAndSaysWhy) {
             f->cbJournal()->SetItemIndex(0);
         }
         f->Charger();
+        f->AttendreChargement();
         ASSERT_GT(f->view()->DataController()->RecordCount(), 0);
         const qsizetype avant = prompts.Asked().size();
         c.Avant();
         f->Charger();
+        f->AttendreChargement();
         EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);
         EXPECT_EQ(f->lbEtat()->text(), QString::fromUtf8(c.Message));
         ASSERT_EQ(prompts.Asked().size(), avant + 1);

@@ -1,4 +1,4 @@
-// The consistency checks on a real dossier: a dossier in order passes all ten with a score of
+// The consistency checks on a real dossier: a dossier in order passes all eleven with a score of
 // 100; each check fires, with its count and amount, on a fixture made to break it alone.
 
 #include "tests/accounting/ComptaClotureFixture.h"
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(ComptaDiagnosticSql, ADossierInOrderPassesEveryCheck) {
     const QStringList c = Controles(POuvert);
-    ASSERT_EQ(c.size(), 10);
+    ASSERT_EQ(c.size(), 11);
     for (const QString &l : c)
         EXPECT_TRUE(l.contains(QStringLiteral("|ok|0|"))) << l.toStdString();
     EXPECT_EQ(Synthese(POuvert, "score"), QStringLiteral("100"));
@@ -99,6 +99,22 @@ TEST_F(ComptaDiagnosticSql, EachCheckFiresOnItsOwnFault) {
          QStringLiteral("RAPPROCHEMENT_EN_ATTENTE|info|1|100.00")},
         {POuvert, QStringLiteral("UPDATE cattva SET cp_tva_deductible = '4458'"),
          QStringLiteral("COMPTES_TVA|avertissement|1|0.00")},
+        // The till pays 300 out on 1 April with nothing in it, then gets 500 on the 5th: it was in
+        // credit for a few days though it ends in debit. A second till never goes below zero.
+        {POuvert,
+         QStringLiteral("INSERT INTO comptacomptes (cpnumero, libcompte) VALUES ('531', 'Caisse'),"
+                        " ('532', 'Caisse atelier');"
+                        "INSERT INTO comptapieces (id, periode_id, date_comptable, statut) VALUES"
+                        " ('0190a1b2-0c14-7000-8002-000000000040', '%1', '2026-04-01', 'validee'),"
+                        " ('0190a1b2-0c14-7000-8002-000000000041', '%1', '2026-04-05', 'validee');"
+                        "INSERT INTO comptaecritures (piece_id, compte, debit, credit) VALUES"
+                        " ('0190a1b2-0c14-7000-8002-000000000040', '600', 300, 0),"
+                        " ('0190a1b2-0c14-7000-8002-000000000040', '531', 0, 300),"
+                        " ('0190a1b2-0c14-7000-8002-000000000041', '531', 500, 0),"
+                        " ('0190a1b2-0c14-7000-8002-000000000041', '532', 100, 0),"
+                        " ('0190a1b2-0c14-7000-8002-000000000041', '512', 0, 600)")
+             .arg(QLatin1String(POuvert)),
+         QStringLiteral("CAISSE_CREDITRICE|critique|1|300.00")},
     };
     for (const TCas &c : cas) {
         SCOPED_TRACE(c.Attendu.toStdString());

@@ -199,7 +199,7 @@ TEST_F(ComptaDiagnostic, TheRealChecksOfTheDossier) {
     TScriptedPrompts prompts;
     TFrComptaDiagnostic *f = Ouvrir();
     ASSERT_TRUE(f);
-    EXPECT_EQ(f->view()->DataController()->RecordCount(), 10);
+    EXPECT_EQ(f->view()->DataController()->RecordCount(), 11);
     EXPECT_EQ(f->Periode().Id, G(POuvert));
     // The fixture lacks the purchase and bank journals: the set-up check comes before the
     // compliant ones.

@@ -89,6 +89,40 @@ TEST_F(ComptaEtatsSql, BalanceSheetBalancesAndComparesWithLastYear) {
               QStringLiteral("Côté du bilan inconnu : milieu"));
 }
 
+// A client who paid in advance, a supplier paid in advance and a bank in overdraft: each third
+// party and each account stands on the side of its own balance, never netted into its class.
+TEST_F(ComptaEtatsSql, BalanceSheetPutsEachThirdPartyAndBankOnTheSideOfItsBalance) {
+    db->ExecuteDirect(
+        QStringLiteral(
+            "INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, libelle, statut)"
+            " VALUES ('0190a1b2-0c08-7000-8001-0000000000a1', '%1', '%2', 'OD-4', '2026-03-20',"
+            " 'Avances', 'validee');"
+            "INSERT INTO comptaecritures (piece_id, ordre, compte, auxiliaire, libelle, debit, credit)"
+            " VALUES ('0190a1b2-0c08-7000-8001-0000000000a1', 1, '512', '', 'Avance C3', 300, 0),"
+            " ('0190a1b2-0c08-7000-8001-0000000000a1', 2, '411', 'C3', 'Avance C3', 0, 300),"
+            " ('0190a1b2-0c08-7000-8001-0000000000a1', 3, '401', 'F2', 'Avance F2', 400, 0),"
+            " ('0190a1b2-0c08-7000-8001-0000000000a1', 4, '5122', '', 'Avance F2', 0, 400)")
+            .arg(QLatin1String(POuvert), QLatin1String(JOd)));
+    const QString actif = Bilan("NULL", "actif"), passif = Bilan("NULL", "passif");
+    struct TCas {
+        const QString *Etat;
+        const char *Code, *Net;
+    };
+    for (const TCas &c : {TCas{&actif, "A21", "595.00"},  // C2 alone, C3's credit is a debt
+                          TCas{&actif, "A22", "400.00"},  // F2, paid in advance
+                          TCas{&actif, "A23", "95.00"},   // deductible VAT
+                          TCas{&actif, "A24", "490.00"},  // the bank in debit
+                          TCas{&passif, "P30", "595.00"}, // F1 alone
+                          TCas{&passif, "P31", "285.00"}, // collected VAT
+                          TCas{&passif, "P32", "300.00"}, // C3
+                          TCas{&passif, "P33", "400.00"}, // the overdrawn bank
+                          TCas{&actif, "A99", "3380.00"}, TCas{&passif, "P99", "3380.00"}})
+        EXPECT_EQ(Ligne(*c.Etat, QLatin1String(c.Code), QStringLiteral("net")), QLatin1String(c.Net))
+            << c.Code;
+    EXPECT_EQ(Totaux(actif, QStringLiteral("total_actif_net total_passif_net ecart")),
+              QStringLiteral("3380.00|3380.00|0.00"));
+}
+
 TEST_F(ComptaEtatsSql, IncomeStatementBalances) {
     const QString tcr = QStringLiteral("public.compta_etat_tcr('%1', '2026-01-01', '2026-12-31')")
                             .arg(QLatin1String(POuvert));

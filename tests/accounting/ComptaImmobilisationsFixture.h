@@ -1,7 +1,8 @@
 #pragma once
 // A dossier for the fixed assets and the inventory works: the periods of ComptaDossierTest and
-// next year's open exercise, a fixed-assets journal and a miscellaneous operations journal, and
-// helpers that record assets, read their plan and the lines of a piece, and call the functions.
+// next year's open exercise, a fixed-assets journal and a miscellaneous operations journal, the
+// chart's asset accounts (2157 without its depreciation account, 2183 inactive), and helpers that record
+// assets, read their plan and the lines of a piece, and call the functions.
 
 #include "accounting/ComptaJson.h"
 #include "data/KvPgErreurUtilisateur.h"
@@ -32,6 +33,12 @@ protected:
         db->ExecuteDirect(
             QStringLiteral(
                 "DELETE FROM comptaimmobilisations; DELETE FROM comptacompteurs;"
+                "INSERT INTO comptacomptes (cpnumero, libcompte, actif) VALUES"
+                " ('215', 'Installations techniques', true), ('2154', 'Matériel industriel', true),"
+                " ('2157', 'Agencements du matériel', true), ('218', 'Autres immobilisations', true),"
+                " ('2183', 'Matériel de bureau', false), ('2815', 'Amortissement 215', true),"
+                " ('28154', 'Amortissement 2154', true), ('2818', 'Amortissement 218', true),"
+                " ('681', 'Dotations aux amortissements', true);"
                 "INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif, compta_cloture) VALUES"
                 " ('%1', 'Exercice 2027', '2027-01-01', '2027-12-31', false, false);"
                 "INSERT INTO comptajournaux (id, codejournal, libelle, typex, categorie, fmtpiece) VALUES"

@@ -78,6 +78,23 @@ TEST_F(ComptaImmoSql, PlansStraightLineWithProrataAndDecliningBalance) {
          "Le code d'immobilisation « P1 » est déjà utilisé."},
         {"NULL, 'X', 'x', '215', NULL, NULL, '', '2026-01-01', 0, 0, 5, 'lineaire', NULL, NULL",
          "La valeur d'acquisition doit être strictement positive."},
+        // Accounts the annuities and the disposal would post on must be active accounts of the chart,
+        // the derived depreciation account too.
+        {"NULL, 'X', 'x', '2188', NULL, NULL, '', '2026-01-01', 10, 0, 5, 'lineaire', NULL, NULL",
+         "Le compte d'immobilisation « 2188 » est absent du plan comptable ou inactif : créez-le dans le "
+         "plan "
+         "comptable ou choisissez-en un autre."},
+        {"NULL, 'X', 'x', '2183', '2818', NULL, '', '2026-01-01', 10, 0, 5, 'lineaire', NULL, NULL",
+         "Le compte d'immobilisation « 2183 » est absent du plan comptable ou inactif : créez-le dans le "
+         "plan "
+         "comptable ou choisissez-en un autre."},
+        {"NULL, 'X', 'x', '2157', NULL, NULL, '', '2026-01-01', 10, 0, 5, 'lineaire', NULL, NULL",
+         "Le compte d'amortissement « 28157 » est absent du plan comptable ou inactif : créez-le dans le "
+         "plan "
+         "comptable ou choisissez-en un autre."},
+        {"NULL, 'X', 'x', '215', NULL, '6812', '', '2026-01-01', 10, 0, 5, 'lineaire', NULL, NULL",
+         "Le compte de dotation « 6812 » est absent du plan comptable ou inactif : créez-le dans le plan "
+         "comptable ou choisissez-en un autre."},
     };
     for (const auto &r : refus)
         EXPECT_EQ(

@@ -66,6 +66,61 @@ TEST_F(ComptaLotsSql, AFailingDocumentGetsNoDraftAndLeavesTheOthersCreated) {
               QStringList{QStringLiteral("FV-0002||Sans pièce")});
 }
 
+// Two active models on the sales category: whichever posts the invoice first, the other finds
+// that piece (batch, preview and save alike) and the invoice keeps one piece.
+TEST_F(ComptaLotsSql, ADocumentWithTwoActiveModelsIsPostedOnce) {
+    static constexpr const char *Second = "0190a1b2-0c05-7000-8000-000000000010";
+    db->ExecuteDirect(
+        QStringLiteral("INSERT INTO comptapiecesmodel (id, libelle, catfact_id, codejournal_id, actif)"
+                       " SELECT '%1', 'Ventes bis', catfact_id, codejournal_id, true"
+                       " FROM comptapiecesmodel WHERE id = '%2';"
+                       "INSERT INTO comptaecrituresmodel (codetmpieces_id, nordre, libelle, typeecriture,"
+                       " source_compte, cpnumero, source_auxiliaire, sens, script)"
+                       " SELECT '%1', nordre, libelle, typeecriture, source_compte, cpnumero,"
+                       " source_auxiliaire, sens, script FROM comptaecrituresmodel"
+                       " WHERE codetmpieces_id = '%2'")
+            .arg(QLatin1String(Second), QLatin1String(Modele)));
+    EXPECT_EQ(Generer({Facture}), QStringList{QStringLiteral("cree|FV-0001|VT-26/0001|")});
+
+    const QList<std::pair<QString, QString>> second = {
+        {"m", QLatin1String(Second)}, {"p", QLatin1String(POuvert)}, {"d", Uuids({Facture, Avoir})}};
+    EXPECT_EQ(
+        Lignes(QStringLiteral("SELECT r->>'resultat', r->>'document', r->>'numero' FROM "
+                              "public.compta_generer_brouillons(:m,:p,CAST(CAST(:d AS text) AS uuid[])) r"),
+               second),
+        (QStringList{"existant|FV-0001|VT-26/0001", "cree|AV-0001|VT-26/0002"}));
+    // The second model's list of documents without a piece no longer offers either.
+    EXPECT_EQ(Lignes(QStringLiteral("SELECT numero, coalesce(piece_numero,'') FROM "
+                                    "public.compta_documents_generation(:m,:p,'',true)"),
+                     {second[0], second[1]}),
+              QStringList{QStringLiteral("FV-0002|")});
+    // The preview's save with the second model opens the first model's piece.
+    const QList<std::pair<QString, QString>> doc = {
+        {"d", QLatin1String(Facture)}, {"m", QLatin1String(Second)}, {"p", QLatin1String(POuvert)}};
+    EXPECT_EQ(
+        Lignes(QStringLiteral("SELECT r->>'numero', r->>'modele_id' FROM public.compta_enregistrer_brouillon("
+                              ":d,:m,:p,NULL,NULL,false,NULL) r"),
+               doc),
+        QStringList{QStringLiteral("VT-26/0001|") + QLatin1String(Modele)});
+    EXPECT_TRUE(Valeur(QStringLiteral("SELECT public.compta_preparer_brouillon('%1','%2',NULL)::jsonb::text")
+                           .arg(QLatin1String(Facture), QLatin1String(Second)))
+                    .contains(QStringLiteral("Ce document a déjà la pièce VT-26/0001")));
+    // Regenerating through the second model rebuilds the piece with its own model's rules.
+    const auto piece = Piece(QStringLiteral("VT-26/0001"));
+    db->ExecuteDirect(
+        QStringLiteral("UPDATE comptaecrituresmodel SET libelle = 'Autre' WHERE codetmpieces_id = '%1'")
+            .arg(QLatin1String(Second)));
+    Lignes(QStringLiteral("SELECT public.compta_enregistrer_brouillon(:d,:m,:p,NULL,NULL,true,:v)"),
+           {doc[0], doc[1], doc[2], {"v", piece.second}});
+    EXPECT_EQ(Valeur(QStringLiteral(
+                  "SELECT count(*) FROM comptaecritures e JOIN comptapieces p ON p.id = e.piece_id"
+                  " WHERE p.numero = 'VT-26/0001' AND e.libelle = 'Autre'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM comptapieces WHERE document_id = '%1'")
+                         .arg(QLatin1String(Facture))),
+              QStringLiteral("1"));
+}
+
 TEST_F(ComptaLotsSql, ADeletedDraftFreesItsDocumentAndItsNumberIsNotGivenAgain) {
     Generer({Facture});
     const auto [id, version] = Piece(QStringLiteral("VT-26/0001"));

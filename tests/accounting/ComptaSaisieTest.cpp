@@ -199,6 +199,17 @@ TEST_F(ComptaSaisieFenetre, TotalsLine) {
         EXPECT_TRUE(TFrComptaSaisie::TexteTotaux(ComptaJson::Lire(QLatin1String(c.lignes)))
                         .endsWith(QString::fromUtf8(c.suffixe)))
             << c.lignes;
+
+    // A saved entry whose lines were all removed shows its nil totals, not the text of an entry
+    // still being typed.
+    Piece(PieceA, "brouillon", "origine");
+    db->ExecuteDirect(
+        QStringLiteral("DELETE FROM comptaecritures WHERE piece_id = '%1'").arg(QLatin1String(PieceA)));
+    TFrComptaSaisie *f = Ouvrir(G(PieceA));
+    EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);
+    const QString texte = f->Totaux()->text();
+    EXPECT_TRUE(texte.startsWith(QStringLiteral("0 ligne(s) — total débit 0"))) << texte.toStdString();
+    EXPECT_TRUE(texte.endsWith(QStringLiteral(" — à équilibrer avant validation"))) << texte.toStdString();
 }
 
 TEST_F(ComptaSaisieFenetre, ControlStatesAndTitles) {

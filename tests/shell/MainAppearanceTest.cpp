@@ -19,6 +19,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QTabBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,6 +138,32 @@ TEST_F(MainAppearance, TheCloseAllButtonShowsOnlyWithWindows) {
     w->MdiArea()->setActiveSubWindow(sub);
     QCoreApplication::processEvents();
     EXPECT_EQ(fermer->Visible(), ivAlways);
+}
+
+// A "&" of a caption is a character of the tab and of the window list, not a mnemonic marker:
+// at opening and after the window is retitled.
+TEST_F(MainAppearance, AnAmpersandOfACaptionReadsAsItIsInTheTabAndTheWindowList) {
+    w->show();
+    auto *fenetre = new QWidget;
+    fenetre->setWindowTitle(QStringLiteral("Centre des assistants — Administration & mise en place"));
+    auto *sub = w->MdiArea()->addSubWindow(fenetre);
+    sub->show();
+    w->MdiArea()->setActiveSubWindow(sub);
+    QCoreApplication::processEvents();
+    auto *tabs = w->MdiArea()->findChild<QTabBar *>();
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Centre des assistants — Administration && mise en place"));
+    EXPECT_EQ(tabs->tabToolTip(0), QStringLiteral("Centre des assistants — Administration & mise en place"));
+
+    fenetre->setWindowTitle(QStringLiteral("Achats & ventes"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Achats && ventes"));
+
+    auto *liste = qobject_cast<TBarListItem *>(w->Ruban()->Item(QStringLiteral("btFenetres")));
+    ASSERT_TRUE(liste);
+    liste->OnGetStrings();
+    EXPECT_EQ(liste->Strings(), QStringList{QStringLiteral("Achats && ventes")});
 }
 
 } // namespace

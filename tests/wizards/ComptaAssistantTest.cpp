@@ -14,6 +14,7 @@
 #include "wizards/ComptaAssistantTables.h"
 #include "wizards/FrComptaAssistantMiseEnPlace.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -535,13 +536,51 @@ TEST_F(ComptaAssistantTest, ApplyOnTheDossierAndAgain) {
     ASSERT_GE(vente, 0);
     EXPECT_TRUE(V(f->ViewModeles(), vente, ColModele::Creer).toBool());
     f->PreselectionImputationsClick();
+    // A VAT account of the rate that the SCF does not list.
+    const int tva = Ligne(f->ViewImputations(), ColImput::Fiche, "TVA 19 %");
+    ASSERT_GE(tva, 0);
+    Ecrire(f->ViewImputations(), tva, ColImput::Compte, QStringLiteral("445720"));
     f->AllerAEtape(6);
+    const auto comptes = [] {
+        std::unique_ptr<TKvPgSql> q =
+            TKvPgSql::CreateRead(QStringLiteral("SELECT count(*) FROM comptacomptes"), true);
+        q->Execute();
+        return q->AsInt64(0);
+    };
+    // The summary announces every account the apply creates: the plan's missing rows, their
+    // parents, and the accounts the records and the models name, which the plan's rows alone miss.
+    const qint64 avant = comptes();
+    int lignesACreer = 0;
+    for (int r = 0; r < f->ViewPlan()->DataController()->RecordCount(); ++r)
+        lignesACreer += V(f->ViewPlan(), r, ColPlan::Existe).toBool() ? 0 : 1;
+    const QString annonce = f->memoRecap()->toPlainText().section(QLatin1Char('\n'), 0, 0);
+    const QRegularExpressionMatch m =
+        QRegularExpression(Cw("^- Plan comptable SCF : (\\d+) compte\\(s\\) à créer")).match(annonce);
+    ASSERT_TRUE(m.hasMatch()) << annonce.toStdString();
+    const int annonces = m.captured(1).toInt();
+    EXPECT_GT(annonces, lignesACreer);
+    EXPECT_EQ(comptes(), avant); // the rehearsal kept nothing
     {
         TScriptedPrompts prompts;
         f->TerminerClick();
         EXPECT_TRUE(prompts.Asked().isEmpty()) << prompts.Asked().value(0).Text.toStdString();
     }
     ASSERT_TRUE(f->Applique());
+    EXPECT_EQ(comptes() - avant, annonces);
+    EXPECT_TRUE(
+        f->memoRecap()->toPlainText().contains(Cw("Plan comptable : %1 compte(s) créé(s)").arg(annonces)));
+    // A created account the SCF does not list reads as the SCF account that begins it.
+    {
+        std::unique_ptr<TKvPgSql> q = TKvPgSql::CreateRead(
+            QStringLiteral(
+                "SELECT string_agg(cpnumero, ',') FROM comptacomptes WHERE libcompte ~ '^Compte [0-9]+$'"
+                " UNION ALL SELECT libcompte FROM comptacomptes WHERE cpnumero = '445720'"),
+            true);
+        q->Execute();
+        EXPECT_EQ(q->AsString(0), QString());
+        q->Next();
+        EXPECT_EQ(q->AsString(0), Cw("TVA collectée"));
+    }
     EXPECT_EQ(f->lbAide()->text(), Cw("Paramétrage enregistré avec succès. Compte rendu ci-dessous."));
     EXPECT_FALSE(f->btTerminer()->isVisibleTo(fenetre.get()));
     EXPECT_FALSE(f->btPrecedent()->isVisibleTo(fenetre.get()));

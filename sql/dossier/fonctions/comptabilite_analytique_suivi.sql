@@ -203,13 +203,18 @@ BEGIN
                OR (coalesce(p_inclure_enfants, false)
                    AND s.id IN (SELECT d.section_id FROM velmor_runtime.compta_analyt_descendants(p_axe) d
                                 WHERE d.ancetre_id = p_section)))),
+    -- One sort: the running balance's, by section code then date and piece, which is the
+    -- ledger's order; the lines reach the aggregate in it, their journal and document joined
+    -- before, so nothing sorts them again.
     lignes AS (
-        SELECT m.*, g.code AS section_code,
-               sum(m.debit - m.credit) OVER (PARTITION BY m.section_id
+        SELECT m.*, g.code AS section_code, j.codejournal, f.numfact,
+               sum(m.debit - m.credit) OVER (PARTITION BY g.code, m.section_id
                                              ORDER BY m.date_comptable, m.numero, m.ordre, m.ventilation_id)
                    AS solde_cumule
         FROM velmor_runtime.compta_analyt_mouvements(v_per.id, p_axe, p_debut, p_fin) m
-        JOIN gardees g ON g.id = m.section_id)
+        JOIN gardees g ON g.id = m.section_id
+        LEFT JOIN comptajournaux j ON j.id = m.journal_id
+        LEFT JOIN facture f ON f.id = m.document_id)
     SELECT json_build_object(
                'periode_id', v_per.id::text, 'axe_id', p_axe::text,
                'total_debit', velmor_runtime.compta_montant_texte(sum(l.debit)),
@@ -218,7 +223,7 @@ BEGIN
                               'ventilation_id', l.ventilation_id, 'piece_id', l.piece_id,
                               'section_code', l.section_code, 'compte', l.compte, 'libelle', l.libelle,
                               'origine', l.origine, 'date_comptable', l.date_comptable,
-                              'journal', j.codejournal, 'numero', l.numero,
+                              'journal', l.codejournal, 'numero', l.numero,
                               'debit', velmor_runtime.compta_montant_texte(l.debit),
                               'credit', velmor_runtime.compta_montant_texte(l.credit),
                               'solde_cumule', velmor_runtime.compta_montant_texte(l.solde_cumule),
@@ -226,13 +231,10 @@ BEGIN
                                                  velmor_runtime.compta_montant_texte(
                                                      100 * (l.debit + l.credit)
                                                      / (l.ecriture_debit + l.ecriture_credit)) END,
-                              'document', f.numfact)
-                          ORDER BY l.section_code, l.section_id, l.date_comptable, l.numero, l.ordre,
-                                   l.ventilation_id), '[]'::json))
+                              'document', l.numfact)), '[]'::json))
     INTO v_res
-    FROM lignes l
-    LEFT JOIN comptajournaux j ON j.id = l.journal_id
-    LEFT JOIN facture f ON f.id = l.document_id;
+    FROM (SELECT * FROM lignes l
+          ORDER BY l.section_code, l.section_id, l.date_comptable, l.numero, l.ordre, l.ventilation_id) l;
     RETURN v_res;
 END
 $$;

@@ -302,7 +302,9 @@ END
 $$;
 
 -- Creates an account of the chart when the number is absent: the label given, else the SCF's,
--- else "Compte" and the number; class and nature from the SCF or the number. Its parent is the
+-- else that of the longest SCF number, then of the longest number of the chart, that begins it
+-- (445720 reads "TVA collectée" like 4457), "Compte" and the number only when nothing begins it;
+-- class and nature from the SCF or the number. Its parent is the
 -- one given, or the SCF's, or the longest SCF number that begins it, created first from the SCF
 -- when the chart lacks it; else the longest number of the chart that begins it. Answers how many
 -- accounts it created.
@@ -343,7 +345,15 @@ BEGIN
     END IF;
     INSERT INTO comptacomptes (cpnumero, libcompte, actif, classe, nature, parentcp)
     VALUES (v_numero,
-            coalesce(nullif(btrim(coalesce(p_libelle, '')), ''), r.libcompte, 'Compte ' || v_numero), true,
+            coalesce(nullif(btrim(coalesce(p_libelle, '')), ''), r.libcompte,
+                     (SELECT nullif(btrim(p.libcompte), '') FROM compta_scf_comptes p
+                      WHERE length(p.cpnumero) < length(v_numero) AND starts_with(v_numero, p.cpnumero)
+                      ORDER BY length(p.cpnumero) DESC LIMIT 1),
+                     (SELECT nullif(btrim(p.libcompte), '') FROM comptacomptes p
+                      WHERE length(p.cpnumero) < length(v_numero) AND starts_with(v_numero, p.cpnumero)
+                        AND btrim(p.libcompte) <> ''
+                      ORDER BY length(p.cpnumero) DESC LIMIT 1),
+                     'Compte ' || v_numero), true,
             left(v_numero, 1)::integer,
             coalesce(nullif(btrim(coalesce(p_nature, '')), ''), r.nature,
                      CASE left(v_numero, 1) WHEN '1' THEN 'P' WHEN '4' THEN 'T' WHEN '6' THEN 'C'
@@ -617,6 +627,29 @@ BEGIN
         format('Comptabilité analytique : %s axe(s) créé(s)%s.', v_axes, v_synchro)];
 
     RETURN jsonb_build_object('resume', array_to_string(v_resume, E'\n'),
+                              'comptes_crees', v_comptes_crees,
                               'etat_apres', public.compta_assistant_etat());
+END
+$$;
+
+-- What the apply of a set-up would do, without keeping any of it: the apply itself runs in a
+-- savepoint that is then rolled back, so that the wizard's summary announces the accounts the
+-- apply creates (those of the plan, their parents, and those the records and the models name),
+-- counted by the same code. Answers {comptes_crees} or, when the apply would refuse the set-up,
+-- {erreur}; never raises, so that a caller inside a transaction keeps it usable.
+CREATE OR REPLACE FUNCTION public.compta_assistant_simuler(p jsonb) RETURNS jsonb
+LANGUAGE plpgsql AS $$
+DECLARE
+    v jsonb;
+BEGIN
+    BEGIN
+        v := public.compta_assistant_appliquer(p);
+        RAISE EXCEPTION USING ERRCODE = 'VLA01', MESSAGE = jsonb_build_object('comptes_crees', v->'comptes_crees')::text;
+    EXCEPTION WHEN SQLSTATE 'VLA01' THEN
+        v := SQLERRM::jsonb;
+    WHEN OTHERS THEN
+        v := jsonb_build_object('erreur', SQLERRM);
+    END;
+    RETURN v;
 END
 $$;

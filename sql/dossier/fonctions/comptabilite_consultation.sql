@@ -90,10 +90,14 @@ BEGIN
                    e.debit::text AS debit, e.credit::text AS credit) l
         WHERE e.date_comptable >= v_debut;
     ELSIF v_vue = 'grand_livre' THEN
+        -- One sort: the running balance's, whose order is the ledger's; the lines reach the
+        -- aggregate in it, their journal and document joined before, so nothing sorts them again.
         RETURN QUERY WITH e AS (
             SELECT e.*, CASE WHEN v_detail THEN e.auxiliaire ELSE '' END AS cle_aux,
-                   e.anouveaux OR e.date_comptable < v_debut AS avant
-            FROM velmor_runtime.compta_ecritures_consultees(p_periode, v_fin, p_journal, v_compte, v_aux) e),
+                   e.anouveaux OR e.date_comptable < v_debut AS avant, j.codejournal, f.numfact
+            FROM velmor_runtime.compta_ecritures_consultees(p_periode, v_fin, p_journal, v_compte, v_aux) e
+            LEFT JOIN comptajournaux j ON j.id = e.journal_id
+            LEFT JOIN facture f ON f.id = e.document_id),
         initial AS (
             SELECT e.compte, e.cle_aux, sum(e.debit - e.credit) AS solde
             FROM e WHERE e.avant GROUP BY e.compte, e.cle_aux),
@@ -108,14 +112,12 @@ BEGIN
                    'total_debit', round(coalesce(sum(m.debit), 0), 2)::text,
                    'total_credit', round(coalesce(sum(m.credit), 0), 2)::text,
                    'nombre_ecritures', count(*),
-                   'lignes', coalesce(json_agg(l ORDER BY m.compte, m.cle_aux, m.date_comptable, m.numero,
-                                                          m.piece_id, m.ordre, m.ecriture_id), '[]'::json))
-        FROM mouvements m
-        LEFT JOIN comptajournaux j ON j.id = m.journal_id
-        LEFT JOIN facture f ON f.id = m.document_id
+                   'lignes', coalesce(json_agg(l), '[]'::json))
+        FROM (SELECT * FROM mouvements m
+              ORDER BY m.compte, m.cle_aux, m.date_comptable, m.numero, m.piece_id, m.ordre, m.ecriture_id) m
         CROSS JOIN LATERAL (
             SELECT m.ecriture_id, m.piece_id, m.compte, m.auxiliaire, m.date_comptable,
-                   j.codejournal AS journal, m.numero, f.numfact AS document,
+                   m.codejournal AS journal, m.numero, m.numfact AS document,
                    coalesce(nullif(m.libelle, ''), m.libelle_piece) AS libelle,
                    m.debit::text AS debit, m.credit::text AS credit, round(m.solde, 2)::text AS solde) l;
     ELSE

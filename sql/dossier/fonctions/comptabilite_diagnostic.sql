@@ -1,6 +1,6 @@
--- The consistency checks of an exercise's accounting, in one call: ten checks over the pieces,
--- the entries, the chart, the set-up, the lettering, the bank reconciliation and the VAT
--- categories, each with its count, its amount, what was found and what to do, and a health score.
+-- The consistency checks of an exercise's accounting, in one call: eleven checks over the
+-- pieces, the entries, the chart, the set-up, the lettering, the bank reconciliation, the VAT
+-- categories and the cash accounts, each with its count, its amount, what was found and what to do, and a health score.
 
 -- One check of the answer; gravite 'critique', 'avertissement', 'info' or 'ok' (nothing found).
 CREATE OR REPLACE FUNCTION velmor_runtime.compta_diagnostic_controle(p_code text, p_categorie text,
@@ -198,6 +198,27 @@ BEGIN
         CASE WHEN r.n = 0 THEN 'Chaque taux de TVA a ses comptes collectée et déductible.'
              ELSE format('Taux sans compte de TVA collectée ou déductible actif : %s.', r.taux) END,
         'Renseignez les comptes de TVA des taux dans les paramètres.');
+
+    -- 11. Cash accounts (53) in credit at the end of a day: a till cannot hold less than nothing,
+    -- so a receipt is missing or an outflow is wrong. Each account is reported with the largest
+    -- credit it reached and that day, even when later entries brought it back into debit.
+    SELECT count(*) AS n, sum(x.credit) AS montant,
+           string_agg(format('%s (crédit de %s le %s)', x.compte, velmor_runtime.compta_montant_texte(x.credit),
+                             to_char(x.jour, 'DD/MM/YYYY')), ', ' ORDER BY x.compte) AS comptes INTO r
+    FROM (SELECT DISTINCT ON (j.compte) j.compte, -j.solde AS credit, j.jour
+          FROM (SELECT d.compte, d.jour, sum(d.mouvement) OVER (PARTITION BY d.compte ORDER BY d.jour) AS solde
+                FROM (SELECT e.compte, p.date_comptable AS jour, sum(e.debit - e.credit) AS mouvement
+                      FROM comptapieces p JOIN comptaecritures e ON e.piece_id = p.id
+                      WHERE p.periode_id = v.id AND p.statut = 'validee'
+                        AND e.compte >= '53' AND e.compte < '54' AND starts_with(e.compte, '53')
+                      GROUP BY e.compte, p.date_comptable) d) j
+          WHERE j.solde < 0
+          ORDER BY j.compte, j.solde, j.jour) x;
+    c := c || velmor_runtime.compta_diagnostic_controle('CAISSE_CREDITRICE', 'Trésorerie', 'critique',
+        'Caisses en solde créditeur', r.n, r.montant,
+        CASE WHEN r.n = 0 THEN 'Aucune caisse n’est passée en solde créditeur.'
+             ELSE format('Caisses passées en solde créditeur : %s.', r.comptes) END,
+        'Recherchez les encaissements manquants ou les sorties de caisse erronées et corrigez les pièces.');
 
     SELECT count(*) FILTER (WHERE x->>'gravite' = 'critique'), count(*) FILTER (WHERE x->>'gravite' = 'avertissement'),
            count(*) FILTER (WHERE x->>'gravite' = 'info')

@@ -37,37 +37,39 @@ $$;
 -- The balance sheet's amounts of an exercise at p_fin (null: all its entries): per rubric of both
 -- sides, brut (assets: debit - credit; liabilities: credit - debit) and amort (the depreciation,
 -- credit - debit). Each account with a balance goes to one rubric, the one with its longest
--- prefix; the liabilities' result rubric also takes the result of classes 6 and 7, so that the
--- two sides balance whenever the entries do.
+-- prefix among those that accept the side of its balance; a third-party account is weighed per
+-- third party (its auxiliary), so that debtor clients stand in the assets and a client in credit
+-- among the debts, instead of netting the two. The liabilities' result rubric also takes the
+-- result of classes 6 and 7, so that the two sides balance whenever the entries do.
 CREATE OR REPLACE FUNCTION velmor_runtime.compta_bilan_montants(p_periode uuid, p_fin date)
 RETURNS TABLE (etat text, code text, brut numeric, amort numeric, resultat numeric)
 LANGUAGE sql STABLE AS $$
     WITH soldes AS (
-        SELECT e.compte, sum(e.debit - e.credit) AS s
+        SELECT e.compte, coalesce(e.auxiliaire, '') AS auxiliaire, sum(e.debit - e.credit) AS s
         FROM comptapieces p
         JOIN comptaecritures e ON e.piece_id = p.id
         WHERE p.periode_id = p_periode AND p.statut = 'validee'
           AND (p_fin IS NULL OR p.date_comptable <= p_fin)
-        GROUP BY e.compte
+        GROUP BY e.compte, coalesce(e.auxiliaire, '')
         HAVING sum(e.debit - e.credit) <> 0
     ),
     candidats AS (
-        SELECT s.compte, s.s, r.etat, r.code, r.ordre, false AS amort, length(x.p) AS lg
+        SELECT s.compte, s.auxiliaire, s.s, r.etat, r.code, r.ordre, false AS amort, length(x.p) AS lg
         FROM soldes s
         JOIN comptarubriques r ON r.etat IN ('actif', 'passif') AND r.niveau = 1
         CROSS JOIN LATERAL unnest(r.prefixes) x(p)
         WHERE starts_with(s.compte, x.p) AND (r.solde IS NULL OR (r.solde = 'debiteur') = (s.s > 0))
         UNION ALL
-        SELECT s.compte, s.s, r.etat, r.code, r.ordre, true, length(x.p)
+        SELECT s.compte, s.auxiliaire, s.s, r.etat, r.code, r.ordre, true, length(x.p)
         FROM soldes s
         JOIN comptarubriques r ON r.etat = 'actif' AND r.niveau = 1
         CROSS JOIN LATERAL unnest(r.amort_prefixes) x(p)
         WHERE starts_with(s.compte, x.p)
     ),
     choix AS (
-        SELECT DISTINCT ON (c.compte) c.*
+        SELECT DISTINCT ON (c.compte, c.auxiliaire) c.*
         FROM candidats c
-        ORDER BY c.compte, c.lg DESC, c.amort DESC, c.etat, c.ordre
+        ORDER BY c.compte, c.auxiliaire, c.lg DESC, c.amort DESC, c.etat, c.ordre
     ),
     resultat AS (
         SELECT coalesce(sum(-s.s), 0) AS r FROM soldes s WHERE left(s.compte, 1) IN ('6', '7')

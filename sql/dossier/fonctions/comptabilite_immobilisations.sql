@@ -233,8 +233,8 @@ $$;
 
 -- Records an asset (p_id null: a new one) and computes its depreciation plan; answers
 -- {id, code}. The depreciation account is derived from the asset account when blank (215 gives
--- 2815), the charge account is 681 when blank. An asset whose annuities are posted, or that left
--- the books, no longer changes.
+-- 2815), the charge account is 681 when blank; all three must be active accounts of the chart.
+-- An asset whose annuities are posted, or that left the books, no longer changes.
 CREATE OR REPLACE FUNCTION public.compta_immo_enregistrer(p_id uuid, p_code text, p_designation text,
                                                           p_compte_immo text, p_compte_amort text,
                                                           p_compte_dotation text, p_date_acquisition text,
@@ -253,6 +253,9 @@ DECLARE
     v_dms     date := velmor_runtime.compta_immo_date(p_date_mise_en_service, 'de mise en service');
     v_dacq    date := velmor_runtime.compta_immo_date(p_date_acquisition, 'd''acquisition');
     v_resid   numeric := coalesce(p_valeur_residuelle, 0);
+    v_dot     text;
+    v_quoi    text;
+    v_hors    text;
     v         comptaimmobilisations;
     v_id      uuid;
 BEGIN
@@ -269,6 +272,18 @@ BEGIN
         v_amort := '28' || substr(v_compte, 2);
     ELSIF v_amort !~ '^28[0-9]*$' THEN
         RAISE EXCEPTION 'Le compte d''amortissement « % » n''est pas un compte 28x.', v_amort;
+    END IF;
+    v_dot := coalesce(nullif(btrim(coalesce(p_compte_dotation, '')), ''), '681');
+    -- The annuity and disposal pieces post on these three accounts, and a piece on an account
+    -- outside the chart is refused at validation: the register refuses it now, where it is typed.
+    SELECT x.quoi, x.compte INTO v_quoi, v_hors
+    FROM (VALUES (1, 'd''immobilisation', v_compte), (2, 'd''amortissement', v_amort),
+                 (3, 'de dotation', v_dot)) x(n, quoi, compte)
+    WHERE NOT EXISTS (SELECT 1 FROM comptacomptes c WHERE c.cpnumero = x.compte AND c.actif)
+    ORDER BY x.n LIMIT 1;
+    IF FOUND THEN
+        RAISE EXCEPTION 'Le compte % « % » est absent du plan comptable ou inactif : créez-le dans le plan comptable ou choisissez-en un autre.',
+            v_quoi, v_hors;
     END IF;
     IF v_dms IS NULL THEN
         RAISE EXCEPTION 'Renseignez la date de mise en service.';
@@ -296,8 +311,7 @@ BEGIN
         INSERT INTO comptaimmobilisations (code, designation, compte_immo, compte_amort, compte_dotation,
                                            date_acquisition, date_mise_en_service, valeur_acquisition,
                                            valeur_residuelle, duree_ans, mode_amort, coeff_degressif, notes)
-        VALUES (v_code, btrim(p_designation), v_compte, v_amort,
-                coalesce(nullif(btrim(coalesce(p_compte_dotation, '')), ''), '681'), coalesce(v_dacq, v_dms),
+        VALUES (v_code, btrim(p_designation), v_compte, v_amort, v_dot, coalesce(v_dacq, v_dms),
                 v_dms, round(p_valeur_acquisition, 2), round(v_resid, 2), p_duree_ans, v_mode,
                 CASE WHEN v_mode = 'degressif' THEN p_coeff_degressif END, nullif(btrim(coalesce(p_notes, '')), ''))
         RETURNING id INTO v_id;
@@ -314,7 +328,7 @@ BEGIN
         END IF;
         UPDATE comptaimmobilisations SET
             code = v_code, designation = btrim(p_designation), compte_immo = v_compte, compte_amort = v_amort,
-            compte_dotation = coalesce(nullif(btrim(coalesce(p_compte_dotation, '')), ''), '681'),
+            compte_dotation = v_dot,
             date_acquisition = coalesce(v_dacq, v_dms), date_mise_en_service = v_dms,
             valeur_acquisition = round(p_valeur_acquisition, 2), valeur_residuelle = round(v_resid, 2),
             duree_ans = p_duree_ans, mode_amort = v_mode,

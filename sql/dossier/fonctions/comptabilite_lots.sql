@@ -142,7 +142,7 @@ $$;
 
 -- The documents a model may post in an exercise (p_periode null: the session's), as the group may
 -- see them (category, third party, stores, exercise), oldest first, at most 1000: each with the
--- piece the model gave it (its number and state, null when none). p_sans_piece keeps only the
+-- piece it has, from this model or another (its number and state, null when none). p_sans_piece keeps only the
 -- documents without one; p_recherche matches the document's number and its third party's name.
 CREATE OR REPLACE FUNCTION public.compta_documents_generation(p_modele uuid, p_periode uuid, p_recherche text,
                                                               p_sans_piece boolean)
@@ -164,7 +164,7 @@ BEGIN
     JOIN facture f ON f.codecat_id = m.catfact_id
     LEFT JOIN client c ON c.id = f.codecli_id
     LEFT JOIN LATERAL (SELECT p.numero, p.statut FROM comptapieces p
-                       WHERE p.document_id = f.id AND p.modele_id = m.id AND p.nature_piece <> 'contrepassation'
+                       WHERE p.document_id = f.id AND p.nature_piece <> 'contrepassation'
                        ORDER BY p.datecreation DESC, p.id DESC LIMIT 1) pc ON true
     WHERE m.id = p_modele AND f.datesuppression IS NULL AND f.codeperiode_id = v_periode
       AND f.typex IN (1, 2, 3, 4, 5, 9, 13, 14, 15, 16, 20, 22, 28, 32)
@@ -182,8 +182,8 @@ $$;
 
 -- Makes the drafts of documents with a model in an exercise, one answer per document in the
 -- order given (each document once): {resultat, document, numero, message}. "cree" (the draft,
--- numbered, dated on the document's date), "existant" (the document already has its piece from
--- this model, kept as it is), "erreur" (the document is not the model's, is out of the exercise,
+-- numbered, dated on the document's date), "existant" (the document already has its piece, from
+-- this model or another, kept as it is), "erreur" (the document is not the model's, is out of the exercise,
 -- or its preview has a line in error or does not balance: it gets no draft and the message says
 -- why, with the engine's diagnostic of the first line in error). Each document works in a
 -- savepoint of its own, so that a failure leaves the others' drafts.

@@ -733,13 +733,15 @@ BEGIN
 END
 $$;
 
--- The piece that a document posted by a model currently has: the latest of nature origine or
--- remplacement.
+-- The piece a document currently has: the latest of nature origine or remplacement, whatever
+-- model made it. A document is posted once: with two active models on its category, the second
+-- finds the first one's piece and keeps it instead of posting the document again. p_modele is
+-- kept for the callers' sake and no longer narrows the search.
 CREATE OR REPLACE FUNCTION velmor_runtime.compta_piece_document(p_document uuid, p_modele uuid)
 RETURNS comptapieces
 LANGUAGE sql STABLE AS $$
     SELECT p.* FROM comptapieces p
-    WHERE p.document_id = p_document AND p.modele_id = p_modele AND p.nature_piece <> 'contrepassation'
+    WHERE p.document_id = p_document AND p.nature_piece <> 'contrepassation'
     ORDER BY p.datecreation DESC, p.id DESC LIMIT 1
 $$;
 
@@ -952,8 +954,9 @@ BEGIN
         IF v.id IS NULL THEN
             RAISE EXCEPTION 'Ouvrez le brouillon avant de le régénérer.';
         END IF;
+        -- The piece is rebuilt by the model that made it, which may not be the one asked for.
         PERFORM velmor_runtime.compta_regenerer_piece(v.id, p_version, p_date,
-            velmor_runtime.compta_calculer_apercu(p_document, p_modele, true, true, NULL)::jsonb, p_empreinte);
+            velmor_runtime.compta_calculer_apercu(p_document, v.modele_id, true, true, NULL)::jsonb, p_empreinte);
         v_id := v.id;
     ELSIF v.id IS NOT NULL THEN
         v_id := v.id;

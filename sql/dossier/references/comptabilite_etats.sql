@@ -22,8 +22,8 @@ INSERT INTO comptarubriques (etat, code, ordre, section, libelle, niveau, compte
      '{}', '{}', NULL, '{A10,A11,A12,A13,A14,A15,A16}', false),
     ('actif', 'A20', 20, 'Actif courant', 'Stocks et encours', 1, '3 (39)',
      '{3}', '{39}', NULL, '{}', false),
-    ('actif', 'A21', 21, 'Actif courant', 'Clients', 1, '41 (491)',
-     '{41}', '{491}', NULL, '{}', false),
+    ('actif', 'A21', 21, 'Actif courant', 'Clients', 1, '41 débiteurs (491)',
+     '{41}', '{491}', 'debiteur', '{}', false),
     ('actif', 'A22', 22, 'Actif courant', 'Autres débiteurs', 1, '4 débiteurs (49)',
      '{4}', '{49}', 'debiteur', '{}', false),
     ('actif', 'A23', 23, 'Actif courant', 'Impôts et assimilés', 1, '44 débiteurs',
@@ -53,8 +53,8 @@ INSERT INTO comptarubriques (etat, code, ordre, section, libelle, niveau, compte
      1, '13, 14, 15', '{1,13,14,15}', '{}', NULL, '{}', false),
     ('passif', 'P29', 29, 'Passifs non courants', 'TOTAL PASSIFS NON COURANTS (II)', 2, 'Total',
      '{}', '{}', NULL, '{P20,P21}', false),
-    ('passif', 'P30', 30, 'Passifs courants', 'Fournisseurs et comptes rattachés', 1, '40',
-     '{40}', '{}', NULL, '{}', false),
+    ('passif', 'P30', 30, 'Passifs courants', 'Fournisseurs et comptes rattachés', 1, '40 créditeurs',
+     '{40}', '{}', 'crediteur', '{}', false),
     ('passif', 'P31', 31, 'Passifs courants', 'Impôts', 1, '44 créditeurs',
      '{44}', '{}', 'crediteur', '{}', false),
     ('passif', 'P32', 32, 'Passifs courants', 'Autres dettes', 1, '4 créditeurs',
@@ -112,3 +112,11 @@ INSERT INTO comptarubriques (etat, code, ordre, section, libelle, niveau, compte
     ('tcr', 'T99', 99, 'Résultat net', 'IX — RÉSULTAT NET DE L''EXERCICE', 0, 'Solde',
      '{}', '{}', NULL, '{T10,T11,T12,T13,T20,T21,T31,T32,T40,T41,T42,T43,T50,T51,T61,T70,T71}', false)
 ON CONFLICT (etat, code) DO NOTHING;
+
+-- Clients and suppliers take the side of each third party's balance: a client in credit is a
+-- debt ("4 créditeurs"), a supplier in debit a receivable ("4 débiteurs"). Dossiers made before
+-- get the change on the two rubrics as long as they still stand as first delivered.
+UPDATE comptarubriques SET comptes = '41 débiteurs (491)', solde = 'debiteur'
+WHERE etat = 'actif' AND code = 'A21' AND solde IS NULL AND comptes = '41 (491)' AND prefixes = '{41}';
+UPDATE comptarubriques SET comptes = '40 créditeurs', solde = 'crediteur'
+WHERE etat = 'passif' AND code = 'P30' AND solde IS NULL AND comptes = '40' AND prefixes = '{40}';
