@@ -186,6 +186,45 @@ TEST_F(RhEtatsSql, TheAnnualStatementSplitsTheYearInQuarters) {
               QStringLiteral("AMRANI"));
 }
 
+// A contract continued by the next one from the day after (an amendment, a renewal) is no
+// departure: every statement and the final settlement's receipt give the end of the employment.
+TEST_F(RhEtatsSql, AnAmendmentIsNoDepartureInAnyStatement) {
+    const QString avenant = Employe("CHERIF", {{"2024-01-01", "2025-04-30", 50000},
+                                               {"2025-05-01", "2025-12-31", 52000},
+                                               {"2026-01-01", "", 55000}});
+    const QString renouvele =
+        Employe("DJEBBAR", {{"2024-01-01", "2025-04-30", 50000}, {"2025-05-01", "2025-09-30", 50000}});
+    for (const QString &e : {avenant, renouvele})
+        Calculer(Fiche(e, "2025-04-01"));
+    const QString avril = QStringLiteral(R"({"employeur":"%1","du":"2025-04-01","au":"2025-04-01"})")
+                              .arg(QLatin1String(Employeur));
+    const QString annee = QStringLiteral(R"({"employeur":"%1","annee":2025})").arg(QLatin1String(Employeur));
+    const struct {
+        const char *Fonction;
+        const QString &Param;
+    } etats[] = {{"rh_etat_cnas", avril}, {"rh_etat_irg", avril}, {"rh_etat_das_annuelle", annee}};
+    for (const auto &etat : etats) {
+        SCOPED_TRACE(etat.Fonction);
+        const QMap<QString, QString> a = Ligne(QLatin1String(etat.Fonction), etat.Param, avenant);
+        EXPECT_EQ(a.value("dateentree"), QStringLiteral("01/01/2024"));
+        EXPECT_EQ(a.value("datesortie"), QStringLiteral("<null>"));
+        EXPECT_EQ(Ligne(QLatin1String(etat.Fonction), etat.Param, renouvele).value("datesortie"),
+                  QStringLiteral("30/09/2025"))
+            << "the end of the renewed contract";
+        EXPECT_EQ(Ligne(QLatin1String(etat.Fonction), etat.Param, benali).value("datesortie"),
+                  QStringLiteral("20/05/2025"));
+    }
+    const auto sortieRecu = [&](const QString &AEmploye) {
+        return Texte(
+            QStringLiteral(
+                "SELECT rh_document_salarie('%1', '2025-04-30') -> 'contrat_actuel' ->> 'datesortie'")
+                .arg(AEmploye));
+    };
+    EXPECT_EQ(sortieRecu(avenant), QStringLiteral("<null>"));
+    EXPECT_EQ(sortieRecu(renouvele), QStringLiteral("2025-09-30"));
+    EXPECT_EQ(sortieRecu(benali), QStringLiteral("2025-05-20"));
+}
+
 TEST_F(RhEtatsSql, TheRegisterNamesTheMovementAndItsEmployee) {
     Exec(QStringLiteral(
              "UPDATE mvtemploye SET typecontrat = 'CDD', dureecontrat = 353, motif = 'Fin de contrat' "

@@ -44,12 +44,13 @@ LANGUAGE sql STABLE AS $$
 $$;
 
 -- The employment dates a statement prints for an employee at the end of its period: the first
--- entry of every contract, and the exit of the contract of that day (NULL while it runs).
+-- entry of every contract, and the end of the employment in force that day, through the
+-- contracts that continue it (NULL while it runs).
 CREATE OR REPLACE FUNCTION rh__dates_emploi(p_employe uuid, p_fin date, OUT dateentree date, OUT datesortie date,
                                             OUT qualite text)
 LANGUAGE sql STABLE AS $$
     SELECT (SELECT min(k.dateentree) FROM mvtemploye k WHERE k.employe_id = p_employe AND k.datesuppression IS NULL),
-           c.datesortie, c.qualite::text
+           rh_fin_emploi(p_employe, p_fin), c.qualite::text
     FROM (SELECT 1) one LEFT JOIN LATERAL rh_contrat_au(p_employe, p_fin) c ON true
 $$;
 
