@@ -1012,7 +1012,8 @@ void TFrKvFicheEmploye::NouveauPretClick() {
             FPrets.Open();
         }
     } catch (const std::exception &e) {
-        Prompts::ShowError(MessageException(e));
+        ErrorSink::Journaliser(e, QStringLiteral("TFrKvFicheEmploye.NouveauPretClick"));
+        Prompts::ShowError(MessageUtilisateur(e));
         return;
     }
     Prompts::ShowInformation(

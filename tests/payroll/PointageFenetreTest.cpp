@@ -321,9 +321,11 @@ TEST_F(PointageFenetre, ALockedMonthsClockingIsRefusedByTheDossier) {
     invites.Add(TPromptResult::OK);
     EXPECT_FALSE(fenetre->close());
     ASSERT_EQ(invites.Asked().size(), 1);
-    EXPECT_TRUE(invites.Asked()[0].Text.contains(QString::fromUtf8(
-        "Le mois 03/2026 est verrouillé par la paie : le pointage de AMRANI Ali ne peut plus être modifié.")))
-        << invites.Asked()[0].Text.toStdString();
+    EXPECT_EQ(
+        invites.Asked()[0].Text,
+        QString::fromUtf8("Le pointage n'a pas été enregistré : Le mois 03/2026 est verrouillé par la paie : "
+                          "le pointage de AMRANI Ali ne peut plus être modifié."))
+        << "the sentence alone, the statement kept for the log";
     EXPECT_EQ(Jours(), QStringLiteral("AMRANI 2 8+2"));
     EXPECT_EQ(Cellule(f, 0, 3), QStringLiteral("8")) << "what was typed stays on screen";
 

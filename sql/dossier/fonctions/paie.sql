@@ -630,9 +630,13 @@ DECLARE
     cotis    numeric := 0;
     impos    numeric := 0;
     r        text;
+    colonne  text;
 BEGIN
     SELECT coalesce(jsonb_object_agg(pv.nom, 0), '{}'::jsonb) INTO v FROM paie_variables() pv;
     v := v || coalesce(p_legal -> 'valeurs', '{}'::jsonb) || coalesce(p_variables, '{}'::jsonb);
+    -- A formula that cannot be computed for this slip (a division by zero, a constant without a
+    -- value) is refused with the line, the item and the column where it stands.
+    BEGIN
     FOREACH l IN ARRAY coalesce(p_programme, '{}') LOOP
         ligne_id := l.ligne_id;
         ordre := l.ordre;
@@ -641,18 +645,22 @@ BEGIN
         nature := l.nature;
         v := v || jsonb_build_object('BRUT', brut, 'BASE_COTISABLE', cotis, 'BASE_IMPOSABLE', impos,
                                      'NOMBRE', 0, 'BASE', 0, 'TAUX', 0, 'MONTANT', 0);
+        colonne := 'Nombre';
         nombre := paie_formule_evaluer(l.pnombre, v, baremes);
         IF nombre IS NOT NULL THEN
             v := jsonb_set(v, '{NOMBRE}', to_jsonb(nombre));
         END IF;
+        colonne := 'Base';
         base := paie_formule_evaluer(l.pbase, v, baremes);
         IF base IS NOT NULL THEN
             v := jsonb_set(v, '{BASE}', to_jsonb(base));
         END IF;
+        colonne := 'Taux (%)';
         taux := paie_formule_evaluer(l.ptaux, v, baremes);
         IF taux IS NOT NULL THEN
             v := jsonb_set(v, '{TAUX}', to_jsonb(taux));
         END IF;
+        colonne := 'Montant';
         IF l.pmontant IS NOT NULL THEN
             montant := paie_formule_evaluer(l.pmontant, v, baremes);
         ELSIF l.ptaux IS NOT NULL THEN
@@ -664,6 +672,7 @@ BEGIN
         END IF;
         montant := round(coalesce(montant, 0), 2);
         IF l.ppatronal IS NOT NULL THEN
+            colonne := 'Part patronale';
             v := jsonb_set(v, '{MONTANT}', to_jsonb(montant));
             patronal := round(paie_formule_evaluer(l.ppatronal, v, baremes), 2);
         ELSE
@@ -696,6 +705,10 @@ BEGIN
         END IF;
         RETURN NEXT;
     END LOOP;
+    EXCEPTION WHEN SQLSTATE 'VF002' OR data_exception THEN
+        RAISE EXCEPTION USING ERRCODE = 'VF002',
+            MESSAGE = format('ligne %s, rubrique %s (%s) : %s', ordre, coalesce(code, '?'), colonne, SQLERRM);
+    END;
 END;
 $$;
 
