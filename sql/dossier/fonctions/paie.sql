@@ -319,10 +319,12 @@ $$;
 CREATE OR REPLACE FUNCTION paie_formule_analyser(p_formule text, OUT programme text[], OUT erreur text)
 LANGUAGE plpgsql AS $$
 DECLARE
-    g   text[];
-    v   text[];
-    i   integer := 1;
-    niv integer := 0;
+    g     text[];
+    v     text[];
+    i     integer := 1;
+    niv   integer := 0;
+    signes integer := 0;
+    d     numeric;
 BEGIN
     IF btrim(coalesce(p_formule, '')) = '' THEN
         RETURN;
@@ -335,8 +337,18 @@ BEGIN
     IF erreur IS NOT NULL THEN
         RETURN;
     END IF;
-    -- Bounded nesting keeps the recursive parser far from the server's stack limit.
+    -- Bounded nesting keeps the recursive parser far from the server's stack limit: parentheses,
+    -- and signs in a row (each sign is one more level of the parser).
     FOR k IN 1 .. coalesce(array_length(g, 1), 0) LOOP
+        IF g[k] = 'O' AND v[k] IN ('-', '+') AND (k = 1 OR (g[k - 1] = 'O' AND v[k - 1] <> ')')) THEN
+            signes := signes + 1;
+            IF signes > 40 THEN
+                erreur := 'formule trop imbriquée (plus de 40 signes « - » ou « + » à la suite)';
+                RETURN;
+            END IF;
+        ELSE
+            signes := 0;
+        END IF;
         IF g[k] = 'O' AND v[k] = '(' THEN
             niv := niv + 1;
             IF niv > 40 THEN
@@ -356,6 +368,23 @@ BEGIN
         programme := NULL;
         erreur := SQLERRM;
     END;
+    -- Decimals of ARRONDI written as a number are checked here already (the computation checks
+    -- any other).
+    FOR k IN 2 .. coalesce(array_length(programme, 1), 0) LOOP
+        IF programme[k] = 'F:ARRONDI' THEN
+            d := NULL;
+            IF programme[k - 1] LIKE 'N:%' THEN
+                d := substr(programme[k - 1], 3)::numeric;
+            ELSIF programme[k - 1] = 'O:NEG' AND k > 2 AND programme[k - 2] LIKE 'N:%' THEN
+                d := -substr(programme[k - 2], 3)::numeric;
+            END IF;
+            IF d IS NOT NULL AND round(d) NOT BETWEEN -20 AND 20 THEN
+                programme := NULL;
+                erreur := format('ARRONDI : le nombre de décimales doit être de -20 à 20 (%s donné)', d);
+                RETURN;
+            END IF;
+        END IF;
+    END LOOP;
 END;
 $$;
 
@@ -463,6 +492,12 @@ BEGIN
             IF arg IN ('PLANCHER', 'PLAFOND') AND b = 0 THEN
                 RAISE EXCEPTION USING ERRCODE = 'VF002',
                     MESSAGE = format('%s : le multiple ne peut pas être nul.', arg);
+            END IF;
+            -- A number of decimals out of these bounds is no rounding a slip needs (and would
+            -- overflow, or give a number of thousands of digits).
+            IF arg = 'ARRONDI' AND round(b) NOT BETWEEN -20 AND 20 THEN
+                RAISE EXCEPTION USING ERRCODE = 'VF002',
+                    MESSAGE = format('ARRONDI : le nombre de décimales doit être de -20 à 20 (%s donné).', b);
             END IF;
             pile[h] := CASE arg
                 WHEN 'MIN' THEN least(a, b)
