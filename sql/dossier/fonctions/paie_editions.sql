@@ -134,7 +134,12 @@ LANGUAGE sql STABLE AS $$
            e.noss::text, e.rib::text, k.qualite::text, cp.categorie::text,
            (SELECT min(k2.dateentree) FROM mvtemploye k2
             WHERE k2.employe_id = e.id AND k2.datesuppression IS NULL),
-           rh_etat_civil_texte(e.etatcivil), e.nbrenfant,
+           rh_etat_civil_texte(e.etatcivil),
+           -- the live children rows, as the formulas and the IRG statement count them; the number
+           -- typed in the file when none is entered
+           coalesce(nullif((SELECT count(*) FROM enfantemploye c
+                            WHERE c.employe_id = e.id AND c.datesuppression IS NULL), 0)::integer,
+                    e.nbrenfant, 0),
            CASE WHEN pm.id IS NOT NULL THEN pm.code || ' - ' || pm.libelle END,
            f.jours_travailles, f.heures, f.brut, f.cotisable, f.imposable, f.retenues, f.net, f.patronal,
            f.f_verrou, coalesce(l.nordre, ap.ordre), ap.code, l.libelle, lp.nature::integer,
