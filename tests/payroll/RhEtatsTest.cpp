@@ -253,9 +253,11 @@ TEST_F(RhEtatsSql, AFinalSettlementIsEnteredOnTheSlipAndComputedByItsBasis) {
                                     .arg(amrani));
     ASSERT_GT(jours, 0);
     const double mars = Total(fiches[amrani][0], "brut"), avril = Total(fiches[amrani][1], "brut");
-    ASSERT_GT(avril, mars);
-    const double trentieme = Centime(avril / 30 * jours), douzieme = Centime((mars + avril) / 2 / 30 * jours);
     const double brutAvant = Total(mai, "brut");
+    ASSERT_GT(avril, brutAvant);
+    // the month's own slip is the last gross (not April's, higher), and one of the twelve
+    const double trentieme = Centime(brutAvant / 30 * jours),
+                 douzieme = Centime((mars + avril + brutAvant) / 3 / 30 * jours);
     for (const auto &[mode, envoye, depart, conges] :
          {std::tuple{"DOUZIEME", "DOUZIEME", 15000.5, douzieme},
           std::tuple{"TRENTIEME", "TRENTIEME", 0.0, trentieme},

@@ -163,7 +163,7 @@ $$;
 -- apply to them. The leave compensation is the one given, else that of the leave days left at
 -- the month's end by the basis asked: TRENTIEME the last gross over 30 days, DOUZIEME the average
 -- gross of the last twelve slips over 30 days, MAX (any other word) the larger; both read the
--- slips before the month, else the slip's own gross without the two items. Answers "mode_base",
+-- computed slips up to the month's own, each without the two items. Answers "mode_base",
 -- "indemnite_conges", "indemnite_depart", "brut" and "net" of the slip computed again.
 CREATE OR REPLACE FUNCTION paie_stc_integrer_fiche(p_employe uuid, p_periode date, p_indemnite_conges numeric,
                                                    p_indemnite_depart numeric, p_mode_base text)
@@ -226,10 +226,17 @@ BEGIN
         SELECT coalesce(max(s.solde), 0) INTO v_jours
         FROM rh_conges_soldes(jsonb_build_object('employe', p_employe, 'date', v_fin, 'etat', 'T')) s;
         v_jours := greatest(v_jours, 0);
+        -- The month's own computed slip is the last gross (the settlement's month is paid too),
+        -- without what a settlement entered on it before.
         SELECT (array_agg(b.brut ORDER BY b.periode DESC))[1], avg(b.brut) INTO v_dernier, v_moyen
-        FROM (SELECT fp.brut, fp.periode FROM facture_paie fp
+        FROM (SELECT fp.brut - coalesce((SELECT sum(lp.gain) FROM listfacture l
+                                         JOIN listfacture_paie lp ON lp.listfacture_id = l.id
+                                         WHERE l.codefact_id = fp.facture_id AND l.datesuppression IS NULL
+                                           AND l.codeart_id IN (v_cp, v_dep)), 0) AS brut,
+                     fp.periode
+              FROM facture_paie fp
               JOIN facture fa ON fa.id = fp.facture_id AND fa.datesuppression IS NULL
-              WHERE fp.employe_id = p_employe AND fp.datecalcul IS NOT NULL AND fp.periode < v_mois
+              WHERE fp.employe_id = p_employe AND fp.datecalcul IS NOT NULL AND fp.periode <= v_mois
               ORDER BY fp.periode DESC LIMIT 12) b;
         IF v_dernier IS NULL THEN
             -- A first slip is its own reference, without what a settlement added to it before.
