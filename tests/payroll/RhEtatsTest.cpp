@@ -122,6 +122,31 @@ TEST_F(RhEtatsSql, TheCnasStatementSumsTheSlipsOfTheRangeByEmployee) {
               QStringLiteral("1"));
 }
 
+// Sums of amounts whose binary floating sum is not exact (10000.1 + 20000.2 + 30000.3) come out
+// to the centime in every statement.
+TEST_F(RhEtatsSql, StatementSumsAreExactToTheCentime) {
+    Exec(QStringLiteral("UPDATE facture_paie SET brut = v.x, cotisable = v.x, imposable = v.x FROM "
+                        "(VALUES ('%1'::uuid, 10000.1), ('%2', 20000.2), ('%3', 30000.3)) v (id, x) "
+                        "WHERE facture_id = v.id")
+             .arg(fiches[amrani][0], fiches[amrani][1], fiches[amrani][2]));
+    const QString mois = QStringLiteral(R"({"du":"2025-03-01","au":"2025-05-01"})");
+    const struct {
+        const char *Fonction, *Colonne;
+        QString Param;
+    } cas[] = {
+        {"rh_etat_cnas", "brut", mois},
+        {"rh_etat_cnas", "base_cotisable", mois},
+        {"rh_etat_irg", "imposable", mois},
+        {"rh_etat_das_annuelle", "total_assiette", QStringLiteral(R"({"annee":2025})")},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(std::string(c.Fonction) + "." + c.Colonne);
+        EXPECT_EQ(Texte(QStringLiteral("SELECT %1::text FROM %2('%3'::jsonb) WHERE id = '%4'")
+                            .arg(QLatin1String(c.Colonne), QLatin1String(c.Fonction), c.Param, amrani)),
+                  QStringLiteral("60000.6"));
+    }
+}
+
 TEST_F(RhEtatsSql, OnlyComputedLiveSlipsCountAndTheLockedOptionKeepsLockedMonths) {
     // March locked for the employer; one April slip deleted, one May slip not computed
     Exec(QStringLiteral("SELECT paie_verrouiller_periode('%1', '2025-03-01', true);"
