@@ -161,6 +161,9 @@ protected:
             case QEvent::MouseButtonPress:
                 EquiperCalendrier();
                 break;
+            case QEvent::Wheel:
+                // The wheel steps the date shown: what is being typed is read first.
+                return FEnCours && !Appliquer();
             default:
                 break;
             }
