@@ -337,6 +337,8 @@ TEST_F(PointageFenetre, ALockedMonthsClockingIsRefusedByTheDossier) {
         {"UPDATE pointage SET hrtrav = 6 WHERE employe_id = '%1' AND datepointage = '2026-03-02'"},
         {"UPDATE pointage SET datesuppression = now() WHERE employe_id = '%1'"},
         {"DELETE FROM pointage WHERE employe_id = '%1'"},
+        {"INSERT INTO pointage (employe_id, datepointage, hrtrav) VALUES ('%1', '2026-03-02', 6) "
+         "ON CONFLICT (employe_id, datepointage) DO UPDATE SET hrtrav = EXCLUDED.hrtrav"},
         // moved out of the locked month is a change of it too
         {"UPDATE pointage SET datepointage = '2026-04-02' WHERE employe_id = '%1'"},
     };
@@ -344,6 +346,12 @@ TEST_F(PointageFenetre, ALockedMonthsClockingIsRefusedByTheDossier) {
         SCOPED_TRACE(e.Sql);
         EXPECT_THROW(Exec(QString::fromLatin1(e.Sql).arg(QLatin1String(PfAmrani))), std::exception);
     }
+    EXPECT_EQ(Jours(), QStringLiteral("AMRANI 2 8+2"));
+    // A day already clocked and left as it is (a script run again) is no change.
+    Exec(QStringLiteral(
+             "INSERT INTO pointage (employe_id, datepointage, hrtrav) VALUES ('%1', '2026-03-02', 6) "
+             "ON CONFLICT (employe_id, datepointage) DO NOTHING")
+             .arg(QLatin1String(PfAmrani)));
     EXPECT_EQ(Jours(), QStringLiteral("AMRANI 2 8+2"));
     // Another month, and the month again once unlocked, are written.
     Exec(QStringLiteral(

@@ -22,6 +22,12 @@ DECLARE
     v_ligne pointage;
     v_nom   text;
 BEGIN
+    -- A day already there is not added: the insert fails on the key, or its ON CONFLICT clause
+    -- does nothing or changes that row (refused below as an update).
+    IF TG_OP = 'INSERT' AND EXISTS (SELECT 1 FROM pointage p
+                                    WHERE p.employe_id = NEW.employe_id AND p.datepointage = NEW.datepointage) THEN
+        RETURN NEW;
+    END IF;
     FOREACH v_ligne IN ARRAY CASE TG_OP WHEN 'INSERT' THEN ARRAY[NEW]
                                         WHEN 'DELETE' THEN ARRAY[OLD]
                                         ELSE ARRAY[OLD, NEW] END LOOP
