@@ -947,7 +947,7 @@ void TFrKvFicheEmploye::ActualiserConges() {
                      jours(1), jours(3)));
     } catch (const std::exception &e) {
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvFicheEmploye.ActualiserConges"));
-        FlbConges->setText(QString::fromUtf8("Compteur de congés indisponible : ") + MessageException(e));
+        FlbConges->setText(QString::fromUtf8("Compteur de congés indisponible : ") + MessageUtilisateur(e));
     }
 }
 

@@ -322,7 +322,7 @@ void TFrKvPointage::Actualiser(const TGUID &) {
     try {
         ChargerLeMois();
     } catch (const std::exception &e) {
-        FlbEtat->setText(MessageException(e));
+        FlbEtat->setText(MessageUtilisateur(e));
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvPointage.Actualiser"));
         Prompts::ShowError(MessageUtilisateur(e));
     }
