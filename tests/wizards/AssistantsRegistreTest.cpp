@@ -11,6 +11,7 @@
 #include "platform/prompts/Prompts.h"
 #include "shell/actions/ServicesCommandes.h"
 #include "tests/framework/FormesTestSupport.h"
+#include "tests/support/PgDemoDossier.h"
 #include "tests/support/PgDossierTest.h"
 
 #include <QtCore/QFile>
@@ -193,6 +194,41 @@ TEST_F(AssistantsRegistreTest, ThePayrollCardCountsWhatTheDossierHasNotTheWizard
         << frais.Resume.toStdString();
     db->ExecuteDirect(QStringLiteral("INSERT INTO paie_constante (code, libelle) VALUES ('SNMG', 'SNMG')"));
     EXPECT_TRUE(AuditerPaie().Resume.endsWith(QStringLiteral("%1 constante(s).").arg(constantes + 1)));
+}
+
+// The demo dossier: its constants and items as it has them (the CNAS rates under its own codes are
+// not proposed again under the wizard's).
+TEST_F(AssistantsRegistreTest, ThePayrollCardOfTheDemoCountsTheDemosOwnSetUp) {
+    const QString nom = VelmorTest::CreateDemoDossierDatabase(QStringLiteral("assistants"));
+    struct TNettoyage {
+        QString Nom;
+        TKvDatabaseAccessor Precedent = DatabaseAccessor;
+        ~TNettoyage() {
+            DatabaseAccessor = Precedent;
+            try {
+                VelmorTest::DropDatabase(Nom);
+            } catch (...) {
+            }
+        }
+    } nettoyage{nom};
+    std::unique_ptr<TKvPgDataBase> demo = VelmorTest::Connection(nom);
+    DatabaseAccessor = [&demo](bool AFact) { return AFact ? demo.get() : nullptr; };
+    const auto valeur = [&demo](const char *ASql) {
+        auto q = TKvPgSql::CreateRead(demo.get(), QLatin1String(ASql));
+        q->Execute();
+        return q->AsString(0);
+    };
+    const QString attendu =
+        Ar("%1 rubrique(s), %2 modèle(s), %3 constante(s).")
+            .arg(valeur("SELECT count(*) FROM article_paie r JOIN article a ON a.id = r.article_id "
+                        "AND a.datesuppression IS NULL"),
+                 valeur("SELECT count(*) FROM paie_modele WHERE datesuppression IS NULL"),
+                 valeur("SELECT count(*) FROM paie_constante WHERE datesuppression IS NULL"));
+    const TAssistantEtat e = AuditerPaie();
+    EXPECT_TRUE(e.Resume.endsWith(attendu)) << e.Resume.toStdString() << " / " << attendu.toStdString();
+    EXPECT_EQ(valeur("SELECT count(*) FROM jsonb_array_elements(paie_assistant_etat() -> 'constantes') x "
+                     "WHERE x ->> 'code' LIKE 'TAUX_CNAS%'"),
+              QStringLiteral("0"));
 }
 
 TEST_F(AssistantsRegistreTest, AFailingAuditTellsWhyAndNeverRaises) {
