@@ -250,6 +250,26 @@ TEST_F(RhEtatsSql, AnAmendmentIsNoDepartureInAnyStatement) {
     EXPECT_EQ(sortieRecu(benali), QStringLiteral("2025-05-20"));
 }
 
+// The employee list reads the same rule today: an amendment from tomorrow leaves the employee
+// present with no exit; a contract that ended and was not continued is a departure.
+TEST_F(RhEtatsSql, TheEmployeeListKeepsAnAmendedEmployeePresent) {
+    const QDate aujourdhui = QDate::currentDate();
+    const QByteArray demain = aujourdhui.addDays(1).toString(Qt::ISODate).toLatin1(),
+                     apresDemain = aujourdhui.addDays(2).toString(Qt::ISODate).toLatin1(),
+                     hier = aujourdhui.addDays(-1).toString(Qt::ISODate).toLatin1();
+    const QString avenant =
+        Employe("EZZINE", {{"2024-01-01", demain.constData(), 50000}, {apresDemain.constData(), "", 52000}});
+    const QString parti = Employe("FERHAT", {{"2024-01-01", hier.constData(), 50000}});
+    const auto ligne = [this](const QString &AEmploye) {
+        return Texte(
+            QStringLiteral("SELECT etat || '|' || coalesce(to_char(datesortie, 'YYYY-MM-DD'), '-') || '|' || "
+                           "salaire FROM rh_liste_employes('{\"etat\":\"T\"}') WHERE employe_id = '%1'")
+                .arg(AEmploye));
+    };
+    EXPECT_EQ(ligne(avenant), QString::fromUtf8("Présent|-|50000")) << "the contract of the day, no exit";
+    EXPECT_EQ(ligne(parti), QStringLiteral("Sorti|%1|50000").arg(QString::fromLatin1(hier)));
+}
+
 TEST_F(RhEtatsSql, TheRegisterNamesTheMovementAndItsEmployee) {
     Exec(QStringLiteral(
              "UPDATE mvtemploye SET typecontrat = 'CDD', dureecontrat = 353, motif = 'Fin de contrat' "
