@@ -49,8 +49,22 @@ BEGIN
             ORDER BY e1.datecreation DESC LIMIT 1
         ) e ON true
         LEFT JOIN LATERAL (
-            SELECT k1.*, rh_fin_emploi(e.id, current_date) AS fin
-            FROM rh_contrat_au(e.id, current_date) k1 WHERE k1.id IS NOT NULL
+            -- rh_contrat_au's order, written here so that the list reads it by the index
+            SELECT k1.*,
+                   -- the walk through the contracts only for the few that another continues
+                   CASE WHEN k1.datesortie IS NULL THEN NULL
+                        WHEN NOT EXISTS (SELECT 1 FROM mvtemploye k2
+                                         WHERE k2.employe_id = e.id AND k2.datesuppression IS NULL
+                                           AND k2.dateentree <= k1.datesortie + 1
+                                           AND (k2.datesortie IS NULL OR k2.datesortie > k1.datesortie))
+                             THEN k1.datesortie
+                        ELSE rh_fin_emploi(e.id, current_date) END AS fin
+            FROM mvtemploye k1
+            WHERE k1.employe_id = e.id AND k1.datesuppression IS NULL
+            ORDER BY (k1.dateentree <= current_date) DESC,
+                     CASE WHEN k1.dateentree <= current_date THEN k1.dateentree END DESC,
+                     k1.dateentree, k1.datecreation DESC
+            LIMIT 1
         ) k ON true
         LEFT JOIN employeur er ON er.id = e.codemploy_id
         LEFT JOIN catpersonel cp ON cp.id = k.codecat_id
