@@ -51,7 +51,15 @@ CREATE OR REPLACE FUNCTION rh__dates_emploi(p_employe uuid, p_fin date, OUT date
                                             OUT qualite text)
 LANGUAGE sql STABLE AS $$
     SELECT (SELECT min(k.dateentree) FROM mvtemploye k WHERE k.employe_id = p_employe AND k.datesuppression IS NULL),
-           rh_fin_emploi(p_employe, p_fin), c.qualite::text
+           -- the walk through the contracts only where another continues this one
+           CASE WHEN c.datesortie IS NULL THEN NULL
+                WHEN NOT EXISTS (SELECT 1 FROM mvtemploye k
+                                 WHERE k.employe_id = p_employe AND k.datesuppression IS NULL
+                                   AND k.dateentree <= c.datesortie + 1
+                                   AND (k.datesortie IS NULL OR k.datesortie > c.datesortie))
+                     THEN c.datesortie
+                ELSE rh_fin_emploi(p_employe, p_fin) END,
+           c.qualite::text
     FROM (SELECT 1) one LEFT JOIN LATERAL rh_contrat_au(p_employe, p_fin) c ON true
 $$;
 
