@@ -542,7 +542,9 @@ QString TKvPgDataBase::GetTableName(Oid oid) {
 
 QString MessageUtilisateur(const std::exception &E) {
     const auto *pg = dynamic_cast<const EKvPostgreSQLError *>(&E);
-    if (!pg || pg->SqlState() != QLatin1String("P0001")) // raise_exception
+    // raise_exception, and the payroll formulas' own refusals (class VF: a formula that does not
+    // parse, one that cannot be computed for a slip).
+    if (!pg || (pg->SqlState() != QLatin1String("P0001") && !pg->SqlState().startsWith(QLatin1String("VF"))))
         return MessageException(E);
     // libpq writes "SEVERITY:  primary sentence" on the first line, then DETAIL, CONTEXT…
     const QString premiere = pg->Message().section(QLatin1Char('\n'), 0, 0);

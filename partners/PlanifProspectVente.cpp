@@ -16,6 +16,7 @@
 #include "platform/Inscription.h"
 #include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
+#include "platform/editors/SaisieDate.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 #include "platform/scheduler/Scheduler.h"
@@ -577,6 +578,7 @@ void TFrPlanifProspecVente::ConstruireBarres() {
         e = new QDateEdit(DateTime::ToQDate(s->SelectedStart()), &d);
         e->setCalendarPopup(true);
         e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        SaisieDate::Equiper(e);
         auto *ok = new QPushButton(QStringLiteral("OK"), &d);
         l->addWidget(e);
         l->addWidget(ok);

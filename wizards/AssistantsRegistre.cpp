@@ -50,6 +50,19 @@ int TailleAudit(const TJsonValue &AObjet, const char *ACle) {
     return int(TableauEtat(AObjet, ACle, vide).size());
 }
 
+// The elements of an array that the dossier has: the payroll state also lists what the wizard
+// would create (constants and items of the standard model), marked "existe": false.
+int TailleExistante(const TJsonValue &AObjet, const char *ACle) {
+    static const TJsonValue vide = TJsonValue::array();
+    int n = 0;
+    for (const TJsonValue &x : TableauEtat(AObjet, ACle, vide)) {
+        const bool propose =
+            x.is_object() && x.contains("existe") && x["existe"].is_boolean() && !x["existe"].get<bool>();
+        n += !propose;
+    }
+    return n;
+}
+
 // The frame the four scored audits share: no dossier, the statement, the answer read as a JSON
 // object (anything else leaves the cleared state), a failure told in the summary.
 TAssistantEtat AuditerDomaine(const QString &ASql, bool AParJsonb, const QString &AHorsDossier,
@@ -214,9 +227,9 @@ TAssistantEtat AuditerPaie() {
         Rg("Ouvrez un dossier pour auditer le paramétrage de la paie."),
         [](const TJsonValue &v, TAssistantEtat &e) {
             const int employeurs = TailleAudit(v, "employeurs");
-            const int rubriques = TailleAudit(v, "rubriques");
+            const int rubriques = TailleExistante(v, "rubriques");
             const int modeles = TailleAudit(v, "modeles");
-            const int constantes = TailleAudit(v, "constantes");
+            const int constantes = TailleExistante(v, "constantes");
             e.Score = 0;
             for (int n : {employeurs, constantes, rubriques, modeles})
                 if (n > 0)

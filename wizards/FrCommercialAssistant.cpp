@@ -8,6 +8,7 @@
 #include "platform/ErrorSink.h"
 #include "platform/Inscription.h"
 #include "platform/JsonFull.h"
+#include "platform/editors/SaisieDate.h"
 #include "platform/grid/GridMemorySource.h"
 #include "platform/grid/GridTableView.h"
 #include "platform/layout/LayoutControl.h"
@@ -451,6 +452,7 @@ void TFrCommercialAssistant::ConstruireDesign() {
         FdeDateDeb->setObjectName(QStringLiteral("deDateDeb"));
         FdeDateDeb->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         FdeDateDeb->setCalendarPopup(true);
+        SaisieDate::Equiper(FdeDateDeb);
         fn->addRow(AsU("Nom du dossier :"), FedNomDossier);
         fn->addRow(AsU("Base PostgreSQL :"), FedNomBase);
         fn->addRow(AsU("Exercice :"), FedExercice);

@@ -947,7 +947,7 @@ void TFrKvFicheEmploye::ActualiserConges() {
                      jours(1), jours(3)));
     } catch (const std::exception &e) {
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvFicheEmploye.ActualiserConges"));
-        FlbConges->setText(QString::fromUtf8("Compteur de congés indisponible : ") + MessageException(e));
+        FlbConges->setText(QString::fromUtf8("Compteur de congés indisponible : ") + MessageUtilisateur(e));
     }
 }
 
@@ -1012,7 +1012,8 @@ void TFrKvFicheEmploye::NouveauPretClick() {
             FPrets.Open();
         }
     } catch (const std::exception &e) {
-        Prompts::ShowError(MessageException(e));
+        ErrorSink::Journaliser(e, QStringLiteral("TFrKvFicheEmploye.NouveauPretClick"));
+        Prompts::ShowError(MessageUtilisateur(e));
         return;
     }
     Prompts::ShowInformation(

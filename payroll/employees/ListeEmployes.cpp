@@ -3,6 +3,7 @@
 #include "data/KvNotifications.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgDataBase.h"
+#include "data/KvPgErreurUtilisateur.h"
 #include "data/KvPgJsonParams.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
@@ -329,9 +330,9 @@ void TFrKvListeEmployes::Actualiser(const TGUID &AId) {
     etapes.Echec = [this](const std::exception &e) {
         TKv7PgSqlGridView *v = view();
         JournaliserEchec(QStringLiteral("TFrKvListeEmployes.Actualiser"), [v] { v->CloseSql(); });
-        FlbEtat->setText(MessageException(e));
+        FlbEtat->setText(MessageUtilisateur(e));
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvListeEmployes.Actualiser"));
-        Prompts::ShowError(MessageException(e));
+        Prompts::ShowError(MessageUtilisateur(e));
     };
     // The statement sent before the window was built fills the grid when the server answers.
     RemplirGrilleAuRetour(AId.IsEmpty() ? GuidFocus(QStringLiteral("ID")) : AId,

@@ -1,5 +1,6 @@
 #include "payroll/run/FiltresPaie.h"
 
+#include "data/KvPgErreurUtilisateur.h"
 #include "data/KvPgSql.h"
 #include "framework/FrBaseKvSqlGrid.h"
 #include "kit/Kv7PgSqlGridView.h"
@@ -50,8 +51,8 @@ std::function<void(const std::exception &)> EchecListePaie(TFrBasekvSqlGrid *AFr
         AFrame->InfoParams()->flgError = true;
         TKv7PgSqlGridView *v = AFrame->view();
         JournaliserEchec(AOrigine, [v] { v->CloseSql(); });
-        AEtat->setText(MessageException(e));
+        AEtat->setText(MessageUtilisateur(e));
         ErrorSink::Journaliser(e, AOrigine);
-        Prompts::ShowError(MessageException(e));
+        Prompts::ShowError(MessageUtilisateur(e));
     };
 }

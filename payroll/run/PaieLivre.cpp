@@ -1,6 +1,7 @@
 #include "payroll/run/PaieLivre.h"
 
 #include "data/KvNotifications.h"
+#include "data/KvPgErreurUtilisateur.h"
 #include "data/KvPgJsonParams.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
@@ -291,9 +292,9 @@ void TFrKvPaieLivre::Actualiser(const TGUID &AId) {
         TKv7PgSqlGridView *v = view();
         GetInfoParams()->flgError = true;
         JournaliserEchec(QStringLiteral("TFrKvPaieLivre.Actualiser"), [v] { v->CloseSql(); });
-        FlbEtat->setText(MessageException(e));
+        FlbEtat->setText(MessageUtilisateur(e));
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvPaieLivre.Actualiser"));
-        Prompts::ShowError(MessageException(e));
+        Prompts::ShowError(MessageUtilisateur(e));
     };
     RemplirGrilleAuRetour(AId.IsEmpty() ? GuidFocus(QStringLiteral("ID")) : AId,
                           QStringLiteral("TFrKvPaieLivre"), etapes);
@@ -331,7 +332,7 @@ void TFrKvPaieLivre::OuvrirClick() {
         OpenDocument(fiche);
     } catch (const std::exception &e) {
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvPaieLivre.OuvrirClick"));
-        Prompts::ShowError(MessageException(e));
+        Prompts::ShowError(MessageUtilisateur(e));
     }
 }
 
@@ -360,7 +361,7 @@ void TFrKvPaieLivre::BulletinsClick() {
         ImprimerBulletins(fiches, this);
     } catch (const std::exception &e) {
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvPaieLivre.BulletinsClick"));
-        Prompts::ShowError(MessageException(e));
+        Prompts::ShowError(MessageUtilisateur(e));
     }
 }
 

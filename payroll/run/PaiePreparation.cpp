@@ -3,6 +3,7 @@
 #include "data/KvNotifications.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgDataBase.h"
+#include "data/KvPgErreurUtilisateur.h"
 #include "data/KvPgJsonParams.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
@@ -73,7 +74,7 @@ bool PrepPaieOui(const QString &AQuestion) {
 
 void PrepPaieErreur(const std::exception &e, const char *AOrigine) {
     ErrorSink::Journaliser(e, QLatin1String(AOrigine));
-    Prompts::ShowError(MessageException(e));
+    Prompts::ShowError(MessageUtilisateur(e));
 }
 
 QList<QPair<TGUID, QString>> PrepPaieLignes(TKvPgSql &AQ) {
@@ -521,9 +522,9 @@ void TFrKvPaiePreparation::Actualiser(const TGUID &AId) {
         TKv7PgSqlGridView *v = view();
         GetInfoParams()->flgError = true;
         JournaliserEchec(QStringLiteral("TFrKvPaiePreparation.Actualiser"), [v] { v->CloseSql(); });
-        FlbEtat->setText(MessageException(e));
+        FlbEtat->setText(MessageUtilisateur(e));
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvPaiePreparation.Actualiser"));
-        Prompts::ShowError(MessageException(e));
+        Prompts::ShowError(MessageUtilisateur(e));
     };
     RemplirGrilleAuRetour(AId.IsEmpty() ? GuidFocus(QStringLiteral("ID")) : AId,
                           QStringLiteral("TFrKvPaiePreparation"), etapes);

@@ -322,7 +322,7 @@ void TFrKvPointage::Actualiser(const TGUID &) {
     try {
         ChargerLeMois();
     } catch (const std::exception &e) {
-        FlbEtat->setText(MessageException(e));
+        FlbEtat->setText(MessageUtilisateur(e));
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvPointage.Actualiser"));
         Prompts::ShowError(MessageUtilisateur(e));
     }
@@ -553,7 +553,8 @@ bool TFrKvPointage::SauverFiche() {
         // Every typed day stays in the grid and in the model, to be saved again.
         GetInfoParams()->flgError = true;
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvPointage.SauverFiche"));
-        Prompts::ShowError(QString::fromUtf8("Le pointage n'a pas été enregistré : ") + MessageException(e));
+        Prompts::ShowError(QString::fromUtf8("Le pointage n'a pas été enregistré : ") +
+                           MessageUtilisateur(e));
         return false;
     }
     SetModifiedByUser(false);

@@ -1,5 +1,7 @@
 #include "platform/editors/DateTimeEdit.h"
 
+#include "platform/editors/SaisieDate.h"
+
 #include <QtGui/QKeyEvent>
 #include <QtGui/QTextCharFormat>
 #include <QtWidgets/QBoxLayout>
@@ -57,6 +59,11 @@ TKvDateTimeEdit::TKvDateTimeEdit(QWidget *parent) : QDateTimeEdit(parent) {
     });
     connect(this, &QDateTimeEdit::editingFinished, this, [this] { ValidateEdit(); });
     MettreAJourIndice();
+    SaisieDate::Equiper(this);
+}
+
+void TKvDateTimeEdit::SelectAll() {
+    SaisieDate::ToutSelectionner(this);
 }
 
 QVariant TKvDateTimeEdit::EditValue() const {

@@ -1,6 +1,7 @@
 #pragma once
 // A date-and-time editor with a null value: the calendar pop-up shows week numbers, marks today
-// and offers to clear the value or take the current time or today's date. Empty while null.
+// and offers to clear the value or take the current time or today's date. Empty while null. A
+// date is typed whole and read when the typing ends (SaisieDate.h).
 
 #include "platform/editors/Editors.h"
 
@@ -17,7 +18,7 @@ public:
     QVariant EditValue() const override;
     QString Text() const override;
     bool IsTextEdit() const override { return true; }
-    void SelectAll() override { selectAll(); }
+    void SelectAll() override;
     bool IsNull() const { return dateTime() == minimumDateTime(); }
     // Sets the value as the user would (the value-changed handler runs).
     void ChoisirParUtilisateur(const QVariant &AValue);

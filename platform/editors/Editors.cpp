@@ -2,6 +2,7 @@
 
 #include "platform/ErrorSink.h"
 #include "platform/dataset/DataSet.h"
+#include "platform/editors/SaisieDate.h"
 #include "platform/prompts/Prompts.h"
 
 #include <QtGui/QFocusEvent>
@@ -257,6 +258,11 @@ TKvDateEdit::TKvDateEdit(QWidget *parent) : QDateEdit(parent) {
             UserChanged();
     });
     connect(this, &QDateEdit::editingFinished, this, [this] { ValidateEdit(); });
+    SaisieDate::Equiper(this);
+}
+
+void TKvDateEdit::SelectAll() {
+    SaisieDate::ToutSelectionner(this);
 }
 
 QVariant TKvDateEdit::EditValue() const {

@@ -168,7 +168,8 @@ private:
     bool FSetting = false;
 };
 
-// A date editor; empty shows the null date. The display format defaults to "dd/MM/yyyy".
+// A date editor; empty shows the null date. The display format defaults to "dd/MM/yyyy". A date
+// is typed whole and read when the typing ends (SaisieDate.h).
 class TKvDateEdit : public QDateEdit, public TCustomEdit {
 public:
     explicit TKvDateEdit(QWidget *parent = nullptr);
@@ -177,7 +178,7 @@ public:
     QVariant EditValue() const override;
     QString Text() const override;
     bool IsTextEdit() const override { return true; }
-    void SelectAll() override { selectAll(); }
+    void SelectAll() override;
     // NullDate when empty.
     TDateTime Date() const;
     void SetDate(TDateTime v);

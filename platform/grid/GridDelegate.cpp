@@ -2,6 +2,8 @@
 
 #include "platform/DateTime.h"
 #include "platform/FormatFloat.h"
+#include "platform/editors/DateTimeEdit.h"
+#include "platform/editors/SaisieDate.h"
 #include "platform/grid/GridDraw.h"
 #include "platform/grid/GridEditors.h"
 #include "platform/grid/GridTableView.h"
@@ -187,12 +189,17 @@ QWidget *TGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
     TGridColumn *col = FView->ModelColumn(index.column());
     if (!col)
         return nullptr;
-    if (col->EditorKind() == TGridEditorKind::Date || col->EditorKind() == TGridEditorKind::Time) {
+    if (col->EditorKind() == TGridEditorKind::Date) {
+        // The kit's editor: a date typed whole (a 31 is not checked against the month shown
+        // before), and an empty cell shown and written as null.
+        auto *e = new TKvDateTimeEdit(parent);
+        e->SetDisplayFormat(col->Properties().ShowTime ? QStringLiteral("dd/MM/yyyy HH:mm:ss")
+                                                       : QStringLiteral("dd/MM/yyyy"));
+        return e;
+    }
+    if (col->EditorKind() == TGridEditorKind::Time) {
         auto *e = new QDateTimeEdit(parent);
-        e->setCalendarPopup(col->EditorKind() == TGridEditorKind::Date);
-        e->setDisplayFormat(col->EditorKind() == TGridEditorKind::Time ? QStringLiteral("HH:mm:ss")
-                            : col->Properties().ShowTime               ? QStringLiteral("dd/MM/yyyy HH:mm:ss")
-                                                                       : QStringLiteral("dd/MM/yyyy"));
+        e->setDisplayFormat(QStringLiteral("HH:mm:ss"));
         return e;
     }
     switch (col->EditorKind()) {
@@ -242,6 +249,10 @@ QWidget *TGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem
 void TGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const {
     TGridColumn *col = FView->ModelColumn(index.column());
     const QVariant v = index.data(Qt::EditRole);
+    if (auto *kde = dynamic_cast<TKvDateTimeEdit *>(editor)) {
+        kde->SetEditValue(v.isNull() ? QVariant() : QVariant(v.toDouble()));
+        return;
+    }
     if (auto *de = qobject_cast<QDateTimeEdit *>(editor)) {
         de->setDateTime(DateTime::ToQDateTime(v.toDouble()));
         return;
@@ -281,6 +292,11 @@ void TGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, con
     QVariant value;
     if (col->EditorKind() == TGridEditorKind::Custom && col->Properties().EditorValue) {
         value = col->Properties().EditorValue(editor);
+    } else if (auto *kde = dynamic_cast<TKvDateTimeEdit *>(editor)) {
+        // What is still being typed is read first; a refused date leaves the cell as it was.
+        if (!SaisieDate::Appliquer(kde))
+            return;
+        value = kde->EditValue();
     } else if (auto *de = qobject_cast<QDateTimeEdit *>(editor)) {
         value = DateTime::FromQDateTime(de->dateTime());
     } else if (auto *c = qobject_cast<QComboBox *>(editor)) {

@@ -379,3 +379,6 @@ ALTER TABLE facture ADD COLUMN IF NOT EXISTS userexport_id uuid;
 ALTER TABLE compta_scf_comptes ADD COLUMN IF NOT EXISTS role_production text;
 ALTER TABLE compta_scf_comptes ADD COLUMN IF NOT EXISTS ordre_production integer NOT NULL DEFAULT 0;
 ALTER TABLE compta_scf_comptes ADD COLUMN IF NOT EXISTS rec_ana boolean NOT NULL DEFAULT false;
+
+-- The other codes of the payroll wizard's standard constants.
+ALTER TABLE paie_type_constante ADD COLUMN IF NOT EXISTS autres_codes text[] NOT NULL DEFAULT '{}';

@@ -320,6 +320,11 @@ TEST_F(ImpressionsPaie, TheSlipReadsItsTotalsCumulativeFiguresPaymentAndLeaveFro
     Reglement(ImpSalarie, "2025-01-15", 10000, true, janvier);
     Reglement(ImpSalarie, "2025-01-31", 51300, false, janvier);
     Reglement(ImpSalarie, "2025-02-10", 5000, true, fevrier);
+    // the children entered in the file count, not the number typed in it (2); a deleted one does not
+    Exec(QStringLiteral(
+             "INSERT INTO enfantemploye (employe_id, prenom, datesuppression) VALUES "
+             "('%1', 'Lina', NULL), ('%1', 'Adam', NULL), ('%1', 'Yanis', NULL), ('%1', 'Rym', now())")
+             .arg(QLatin1String(ImpSalarie)));
 
     TBulletinPaie b({fevrier, janvier});
     ASSERT_EQ(b.RecordCount(), 6);
@@ -333,7 +338,7 @@ TEST_F(ImpressionsPaie, TheSlipReadsItsTotalsCumulativeFiguresPaymentAndLeaveFro
     EXPECT_EQ(b.Valeur(QStringLiteral("qualite"), 0).toString(), QStringLiteral("Chef comptable"));
     EXPECT_EQ(b.Valeur(QStringLiteral("categorie"), 0).toString(), QStringLiteral("CADRES"));
     EXPECT_EQ(b.Valeur(QStringLiteral("etatcivil"), 0).toString(), QString::fromUtf8("Marié(e)"));
-    EXPECT_EQ(b.Valeur(QStringLiteral("enfants"), 0).toInt(), 2);
+    EXPECT_EQ(b.Valeur(QStringLiteral("enfants"), 0).toInt(), 3);
     EXPECT_EQ(b.Valeur(QStringLiteral("employeur_fiscal"), 0).toString(), QStringLiteral("000116001234567"));
     // cumulative figures from January: the brut, the CNAS and IRG deductions of both slips
     EXPECT_DOUBLE_EQ(b.Valeur(QStringLiteral("cumul_brut"), 0).toDouble(), 152727.27);

@@ -194,6 +194,55 @@ TEST_F(PaieExecution, RecomputingAnswersTheNetOrTheReasonAndPassesLockedSlipsOve
     EXPECT_EQ(Texte("SELECT paie__montant(1234567.5)"), QStringLiteral("1 234 567,50"));
 }
 
+// One slip whose formula cannot be computed fails alone, in the preparation, the recomputation and
+// the computation of one slip: its message names the employee, the line and the item; the others
+// are computed.
+TEST_F(PaieExecution, ASlipWhoseFormulaCannotBeComputedFailsAloneAndSaysWhere) {
+    const QString a = Employe("AMRANI", {{"2020-01-01", "", 60000}});
+    const QString b = Employe("BENALI", {{"2020-01-01", "", 50000}});
+    const QString c = Employe("CHERIF", {{"2020-01-01", "", 70000}});
+    // BENALI's base salary makes the basket's base a division by zero.
+    Exec(QStringLiteral("UPDATE paie_modele_ligne SET fbase = '1000000 / (EMPLOYE.SALAIRE_BASE - 50000)' "
+                        "WHERE id = '0190a1b2-0280-7000-800a-000000000005'"));
+    const QString ou =
+        QString::fromUtf8("ligne 50, rubrique PANIER (Base) : Division par zéro dans une formule de paie.");
+    const QStringList r = Preparer("2025-06-01");
+    ASSERT_EQ(r.size(), 3);
+    EXPECT_TRUE(r[0].startsWith(QStringLiteral("AMRANI Test|fiche n° ")) &&
+                r[0].contains(QString::fromUtf8("net à payer")))
+        << r[0].toStdString();
+    EXPECT_TRUE(r[2].startsWith(QStringLiteral("CHERIF Test|fiche n° ")) &&
+                r[2].contains(QString::fromUtf8("net à payer")))
+        << r[2].toStdString();
+    const QString fb = FicheDe(b, "2025-06-01");
+    const QString numB = Texte(QStringLiteral("SELECT numfact FROM facture WHERE id = '%1'").arg(fb));
+    EXPECT_EQ(r[1], QStringLiteral("BENALI Test|fiche n° %1 créée, non calculée : %2").arg(numB, ou));
+    EXPECT_EQ(Texte(QStringLiteral(
+                  "SELECT string_agg(e.nom || '=' || (fp.datecalcul IS NOT NULL), ',' ORDER BY e.nom) "
+                  "FROM facture_paie fp JOIN employe e ON e.id = fp.employe_id")),
+              QStringLiteral("AMRANI=true,BENALI=false,CHERIF=true"));
+
+    const QString fa = FicheDe(a, "2025-06-01"), fc = FicheDe(c, "2025-06-01");
+    const QStringList rc =
+        Rangs(QStringLiteral("SELECT message FROM paie_recalculer('{%1,%2,%3}')").arg(fa, fb, fc));
+    ASSERT_EQ(rc.size(), 3);
+    EXPECT_TRUE(rc[0].startsWith(QStringLiteral("Net a payer : "))) << rc[0].toStdString();
+    EXPECT_EQ(rc[1], QStringLiteral("Fiche n° %1 de BENALI Test non recalculée : %2").arg(numB, ou));
+    EXPECT_TRUE(rc[2].startsWith(QStringLiteral("Net a payer : "))) << rc[2].toStdString();
+
+    EXPECT_EQ(Refus(QStringLiteral("SELECT paie_calculer_fiche('%1')").arg(fb)),
+              QStringLiteral("Fiche n° %1 de BENALI Test non calculée : %2").arg(numB, ou));
+    // A constant without a value for the month names its line too.
+    Exec(QStringLiteral("INSERT INTO paie_constante (code, libelle) VALUES ('TAUX_PANIER', 'Taux panier');"
+                        "UPDATE paie_modele_ligne SET fbase = '0', ftaux = 'CONST.TAUX_PANIER' "
+                        "WHERE id = '0190a1b2-0280-7000-800a-000000000005'"));
+    EXPECT_EQ(
+        Refus(QStringLiteral("SELECT paie_calculer_fiche('%1')").arg(fa)),
+        QStringLiteral("Fiche n° %1 de AMRANI Test non calculée : ligne 50, rubrique PANIER (Taux (%)) : "
+                       "La constante de paie TAUX_PANIER n'a pas de valeur en vigueur pour ce mois.")
+            .arg(Texte(QStringLiteral("SELECT numfact FROM facture WHERE id = '%1'").arg(fa))));
+}
+
 TEST_F(PaieExecution, LockingClosesTheMonthAndSettlesItsLoanInstalmentsUntilUnlocked) {
     const QString a = Employe("AMRANI", {{"2020-01-01", "", 60000}});
     Exec(

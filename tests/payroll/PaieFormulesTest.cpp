@@ -173,6 +173,48 @@ TEST_F(PaieFormules, TextThatIsNotAFormulaIsASyntaxErrorAndNeverRuns) {
                     .startsWith(QStringLiteral("formule trop imbriquée")));
 }
 
+// What the parser or the computation cannot handle is refused with its own French sentence, never
+// the server's (stack depth, integer out of range) nor a number of thousands of digits.
+TEST_F(PaieFormules, TheBoundsOfTheFormulasAreRefusedInFrench) {
+    const QString signes =
+        QString::fromUtf8("formule trop imbriquée (plus de 40 signes « - » ou « + » à la suite)");
+    const struct {
+        QString Formule, Analyse, Calcul;
+    } cas[] = {
+        {QString(700, QLatin1Char('-')) + QStringLiteral("1"), signes,
+         QStringLiteral("ERREUR Formule de paie incorrecte : ") + signes + QStringLiteral(".")},
+        {QStringLiteral("2 * (") + QString(41, QLatin1Char('+')) + QStringLiteral("1)"), signes, {}},
+        {QString(40, QLatin1Char('-')) + QStringLiteral("1"), {}, QStringLiteral("1")},
+        {QStringLiteral("10 - -2 + +1"), {}, QStringLiteral("13")},
+        {QStringLiteral("ARRONDI(1;99999999999)"),
+         QString::fromUtf8("ARRONDI : le nombre de décimales doit être de -20 à 20 (99999999999 donné)"),
+         {}},
+        {QStringLiteral("ARRONDI(1;2000000000)"),
+         QString::fromUtf8("ARRONDI : le nombre de décimales doit être de -20 à 20 (2000000000 donné)"),
+         {}},
+        {QStringLiteral("ARRONDI(1;-21)"),
+         QString::fromUtf8("ARRONDI : le nombre de décimales doit être de -20 à 20 (-21 donné)"),
+         {}},
+        {QStringLiteral("ARRONDI(1234,5;-3)"), {}, QStringLiteral("1000")},
+        {QStringLiteral("ARRONDI(1,123456789;20)"), {}, QStringLiteral("1.123457")},
+        // decimals computed: refused when the slip is computed
+        {QStringLiteral("ARRONDI(1; EMPLOYE.SALAIRE_BASE)"),
+         {},
+         QString::fromUtf8("ERREUR ARRONDI : le nombre de décimales doit être de -20 à 20 (30000 donné).")},
+        {QStringLiteral("ARRONDI(1; EMPLOYE.SALAIRE_BASE * 100000000)"),
+         {},
+         QString::fromUtf8(
+             "ERREUR ARRONDI : le nombre de décimales doit être de -20 à 20 (3000000000000 donné).")},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.Formule.left(60).toStdString());
+        EXPECT_EQ(Erreur(c.Formule), c.Analyse);
+        if (!c.Calcul.isEmpty()) {
+            EXPECT_EQ(Calculer(c.Formule, QStringLiteral("{\"EMPLOYE.SALAIRE_BASE\": 30000}")), c.Calcul);
+        }
+    }
+}
+
 TEST_F(PaieFormules, AConstantIsTheLatestValueDatedOnOrBeforeTheMonthsLastDay) {
     Constante("SMIG", "2024-01-01", 10);
     Constante("SMIG", "2024-07-01", 12);

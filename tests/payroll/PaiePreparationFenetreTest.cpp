@@ -222,6 +222,29 @@ TEST_F(PaiePreparationFenetre, RecomputingReportsTheCountAloneOrTheSlipsInError)
     EXPECT_EQ(Calcul(sans), QStringLiteral("<null>"));
 }
 
+// One slip's formula divides by zero: the other slip is computed, the report names the employee,
+// the line and the item.
+TEST_F(PaiePreparationFenetre, OneSlipInErrorLeavesTheOthersComputedAndSaysWhere) {
+    Exec(QStringLiteral("UPDATE paie_modele_ligne SET fbase = '1000000 / (EMPLOYE.SALAIRE_BASE - 50000)' "
+                        "WHERE id = '0190a1b2-0280-7000-800a-000000000005'"));
+    TFrKvPaiePreparation *f = Ouvrir();
+    TGridDataController *dc = f->view()->DataController();
+    dc->SelectRecord(Ligne(f, "AMRANI"), true);
+    dc->SelectRecord(Ligne(f, "BENALI"), true);
+    const QString avantA = Calcul(fa), avantB = Calcul(fb);
+    invites.Add(TPromptResult::Yes);
+    f->RecalculerClick();
+    ASSERT_EQ(invites.Asked().size(), 2);
+    const QString numB = Texte(QStringLiteral("SELECT numfact FROM facture WHERE id = '%1'").arg(fb));
+    EXPECT_EQ(invites.Asked().at(1).Text,
+              QString::fromUtf8("1 fiche(s) recalculée(s), 1 en erreur :\r\nFiche n° %1 de BENALI Test non "
+                                "recalculée : ligne 50, rubrique PANIER (Base) : Division par zéro dans une "
+                                "formule de paie.\r\n")
+                  .arg(numB));
+    EXPECT_NE(Calcul(fa), avantA);
+    EXPECT_EQ(Calcul(fb), avantB) << "the slip in error is left as it was";
+}
+
 TEST_F(PaiePreparationFenetre, TheReportShowsTwentyFiveLinesThenHowManyWereLeftOut) {
     QStringList trente;
     for (int i = 1; i <= 30; ++i)

@@ -311,6 +311,61 @@ TEST_F(PointageFenetre, AMonthChangeOrACloseSavesWhatWasTyped) {
     EXPECT_TRUE(invites.Asked().isEmpty());
 }
 
+// Locking a month closes its clocking at the dossier: a window opened before the lock cannot save
+// it any more, nor can any statement.
+TEST_F(PointageFenetre, ALockedMonthsClockingIsRefusedByTheDossier) {
+    TFrKvPointage *f = Ouvrir();
+    Taper(f, 0, 3, QStringLiteral("8"));
+    Exec(QStringLiteral("INSERT INTO paie_periode_verrou (employeur_id, periode) VALUES ('%1', '2026-03-01')")
+             .arg(QLatin1String(PfE1)));
+    invites.Add(TPromptResult::OK);
+    EXPECT_FALSE(fenetre->close());
+    ASSERT_EQ(invites.Asked().size(), 1);
+    EXPECT_EQ(
+        invites.Asked()[0].Text,
+        QString::fromUtf8("Le pointage n'a pas été enregistré : Le mois 03/2026 est verrouillé par la paie : "
+                          "le pointage de AMRANI Ali ne peut plus être modifié."))
+        << "the sentence alone, the statement kept for the log";
+    EXPECT_EQ(Jours(), QStringLiteral("AMRANI 2 8+2"));
+    EXPECT_EQ(Cellule(f, 0, 3), QStringLiteral("8")) << "what was typed stays on screen";
+
+    // Any statement: a new day, a change, a removal of a day of the locked month.
+    const struct {
+        const char *Sql;
+    } ecritures[] = {
+        {"INSERT INTO pointage (employe_id, datepointage, hrtrav) VALUES ('%1', '2026-03-04', 8)"},
+        {"UPDATE pointage SET hrtrav = 6 WHERE employe_id = '%1' AND datepointage = '2026-03-02'"},
+        {"UPDATE pointage SET datesuppression = now() WHERE employe_id = '%1'"},
+        {"DELETE FROM pointage WHERE employe_id = '%1'"},
+        {"INSERT INTO pointage (employe_id, datepointage, hrtrav) VALUES ('%1', '2026-03-02', 6) "
+         "ON CONFLICT (employe_id, datepointage) DO UPDATE SET hrtrav = EXCLUDED.hrtrav"},
+        // moved out of the locked month is a change of it too
+        {"UPDATE pointage SET datepointage = '2026-04-02' WHERE employe_id = '%1'"},
+    };
+    for (const auto &e : ecritures) {
+        SCOPED_TRACE(e.Sql);
+        EXPECT_THROW(Exec(QString::fromLatin1(e.Sql).arg(QLatin1String(PfAmrani))), std::exception);
+    }
+    EXPECT_EQ(Jours(), QStringLiteral("AMRANI 2 8+2"));
+    // A day already clocked and left as it is (a script run again) is no change.
+    Exec(QStringLiteral(
+             "INSERT INTO pointage (employe_id, datepointage, hrtrav) VALUES ('%1', '2026-03-02', 6) "
+             "ON CONFLICT (employe_id, datepointage) DO NOTHING")
+             .arg(QLatin1String(PfAmrani)));
+    EXPECT_EQ(Jours(), QStringLiteral("AMRANI 2 8+2"));
+    // Another month, and the month again once unlocked, are written.
+    Exec(QStringLiteral(
+             "INSERT INTO pointage (employe_id, datepointage, hrtrav) VALUES ('%1', '2026-04-01', 7)")
+             .arg(QLatin1String(PfAmrani)));
+    Exec(QStringLiteral(
+             "DELETE FROM paie_periode_verrou WHERE employeur_id = '%1';"
+             "UPDATE pointage SET hrtrav = 6 WHERE employe_id = '%2' AND datepointage = '2026-03-02'")
+             .arg(QLatin1String(PfE1), QLatin1String(PfAmrani)));
+    EXPECT_EQ(Jours(), QStringLiteral("AMRANI 2 6+2, AMRANI 1 7+0"));
+    EXPECT_TRUE(fenetre->close());
+    EXPECT_EQ(Jours(), QStringLiteral("AMRANI 2 6+2, AMRANI 3 8+0, AMRANI 1 7+0"));
+}
+
 TEST_F(PointageFenetre, AMonthWithoutEmployeesShowsItsEmptyText) {
     TFrKvPointage *f = Ouvrir(DateTime::EncodeDate(2001, 1, 1));
     EXPECT_EQ(Vue(f)->DataController()->RecordCount(), 0);

@@ -122,6 +122,31 @@ TEST_F(RhEtatsSql, TheCnasStatementSumsTheSlipsOfTheRangeByEmployee) {
               QStringLiteral("1"));
 }
 
+// Sums of amounts whose binary floating sum is not exact (10000.1 + 20000.2 + 30000.3) come out
+// to the centime in every statement.
+TEST_F(RhEtatsSql, StatementSumsAreExactToTheCentime) {
+    Exec(QStringLiteral("UPDATE facture_paie SET brut = v.x, cotisable = v.x, imposable = v.x FROM "
+                        "(VALUES ('%1'::uuid, 10000.1), ('%2', 20000.2), ('%3', 30000.3)) v (id, x) "
+                        "WHERE facture_id = v.id")
+             .arg(fiches[amrani][0], fiches[amrani][1], fiches[amrani][2]));
+    const QString mois = QStringLiteral(R"({"du":"2025-03-01","au":"2025-05-01"})");
+    const struct {
+        const char *Fonction, *Colonne;
+        QString Param;
+    } cas[] = {
+        {"rh_etat_cnas", "brut", mois},
+        {"rh_etat_cnas", "base_cotisable", mois},
+        {"rh_etat_irg", "imposable", mois},
+        {"rh_etat_das_annuelle", "total_assiette", QStringLiteral(R"({"annee":2025})")},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(std::string(c.Fonction) + "." + c.Colonne);
+        EXPECT_EQ(Texte(QStringLiteral("SELECT %1::text FROM %2('%3'::jsonb) WHERE id = '%4'")
+                            .arg(QLatin1String(c.Colonne), QLatin1String(c.Fonction), c.Param, amrani)),
+                  QStringLiteral("60000.6"));
+    }
+}
+
 TEST_F(RhEtatsSql, OnlyComputedLiveSlipsCountAndTheLockedOptionKeepsLockedMonths) {
     // March locked for the employer; one April slip deleted, one May slip not computed
     Exec(QStringLiteral("SELECT paie_verrouiller_periode('%1', '2025-03-01', true);"
@@ -186,6 +211,65 @@ TEST_F(RhEtatsSql, TheAnnualStatementSplitsTheYearInQuarters) {
               QStringLiteral("AMRANI"));
 }
 
+// A contract continued by the next one from the day after (an amendment, a renewal) is no
+// departure: every statement and the final settlement's receipt give the end of the employment.
+TEST_F(RhEtatsSql, AnAmendmentIsNoDepartureInAnyStatement) {
+    const QString avenant = Employe("CHERIF", {{"2024-01-01", "2025-04-30", 50000},
+                                               {"2025-05-01", "2025-12-31", 52000},
+                                               {"2026-01-01", "", 55000}});
+    const QString renouvele =
+        Employe("DJEBBAR", {{"2024-01-01", "2025-04-30", 50000}, {"2025-05-01", "2025-09-30", 50000}});
+    for (const QString &e : {avenant, renouvele})
+        Calculer(Fiche(e, "2025-04-01"));
+    const QString avril = QStringLiteral(R"({"employeur":"%1","du":"2025-04-01","au":"2025-04-01"})")
+                              .arg(QLatin1String(Employeur));
+    const QString annee = QStringLiteral(R"({"employeur":"%1","annee":2025})").arg(QLatin1String(Employeur));
+    const struct {
+        const char *Fonction;
+        const QString &Param;
+    } etats[] = {{"rh_etat_cnas", avril}, {"rh_etat_irg", avril}, {"rh_etat_das_annuelle", annee}};
+    for (const auto &etat : etats) {
+        SCOPED_TRACE(etat.Fonction);
+        const QMap<QString, QString> a = Ligne(QLatin1String(etat.Fonction), etat.Param, avenant);
+        EXPECT_EQ(a.value("dateentree"), QStringLiteral("01/01/2024"));
+        EXPECT_EQ(a.value("datesortie"), QStringLiteral("<null>"));
+        EXPECT_EQ(Ligne(QLatin1String(etat.Fonction), etat.Param, renouvele).value("datesortie"),
+                  QStringLiteral("30/09/2025"))
+            << "the end of the renewed contract";
+        EXPECT_EQ(Ligne(QLatin1String(etat.Fonction), etat.Param, benali).value("datesortie"),
+                  QStringLiteral("20/05/2025"));
+    }
+    const auto sortieRecu = [&](const QString &AEmploye) {
+        return Texte(
+            QStringLiteral(
+                "SELECT rh_document_salarie('%1', '2025-04-30') -> 'contrat_actuel' ->> 'datesortie'")
+                .arg(AEmploye));
+    };
+    EXPECT_EQ(sortieRecu(avenant), QStringLiteral("<null>"));
+    EXPECT_EQ(sortieRecu(renouvele), QStringLiteral("2025-09-30"));
+    EXPECT_EQ(sortieRecu(benali), QStringLiteral("2025-05-20"));
+}
+
+// The employee list reads the same rule today: an amendment from tomorrow leaves the employee
+// present with no exit; a contract that ended and was not continued is a departure.
+TEST_F(RhEtatsSql, TheEmployeeListKeepsAnAmendedEmployeePresent) {
+    const QDate aujourdhui = QDate::currentDate();
+    const QByteArray demain = aujourdhui.addDays(1).toString(Qt::ISODate).toLatin1(),
+                     apresDemain = aujourdhui.addDays(2).toString(Qt::ISODate).toLatin1(),
+                     hier = aujourdhui.addDays(-1).toString(Qt::ISODate).toLatin1();
+    const QString avenant =
+        Employe("EZZINE", {{"2024-01-01", demain.constData(), 50000}, {apresDemain.constData(), "", 52000}});
+    const QString parti = Employe("FERHAT", {{"2024-01-01", hier.constData(), 50000}});
+    const auto ligne = [this](const QString &AEmploye) {
+        return Texte(
+            QStringLiteral("SELECT etat || '|' || coalesce(to_char(datesortie, 'YYYY-MM-DD'), '-') || '|' || "
+                           "salaire FROM rh_liste_employes('{\"etat\":\"T\"}') WHERE employe_id = '%1'")
+                .arg(AEmploye));
+    };
+    EXPECT_EQ(ligne(avenant), QString::fromUtf8("Présent|-|50000")) << "the contract of the day, no exit";
+    EXPECT_EQ(ligne(parti), QStringLiteral("Sorti|%1|50000").arg(QString::fromLatin1(hier)));
+}
+
 TEST_F(RhEtatsSql, TheRegisterNamesTheMovementAndItsEmployee) {
     Exec(QStringLiteral(
              "UPDATE mvtemploye SET typecontrat = 'CDD', dureecontrat = 353, motif = 'Fin de contrat' "
@@ -214,9 +298,11 @@ TEST_F(RhEtatsSql, AFinalSettlementIsEnteredOnTheSlipAndComputedByItsBasis) {
                                     .arg(amrani));
     ASSERT_GT(jours, 0);
     const double mars = Total(fiches[amrani][0], "brut"), avril = Total(fiches[amrani][1], "brut");
-    ASSERT_GT(avril, mars);
-    const double trentieme = Centime(avril / 30 * jours), douzieme = Centime((mars + avril) / 2 / 30 * jours);
     const double brutAvant = Total(mai, "brut");
+    ASSERT_GT(avril, brutAvant);
+    // the month's own slip is the last gross (not April's, higher), and one of the twelve
+    const double trentieme = Centime(brutAvant / 30 * jours),
+                 douzieme = Centime((mars + avril + brutAvant) / 3 / 30 * jours);
     for (const auto &[mode, envoye, depart, conges] :
          {std::tuple{"DOUZIEME", "DOUZIEME", 15000.5, douzieme},
           std::tuple{"TRENTIEME", "TRENTIEME", 0.0, trentieme},

@@ -5,13 +5,16 @@
 #include "wizards/AssistantsRegistre.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgDataBase.h"
+#include "data/KvPgSql.h"
 #include "data/KvSession.h"
 #include "framework/Formes.h"
 #include "platform/prompts/Prompts.h"
 #include "shell/actions/ServicesCommandes.h"
 #include "tests/framework/FormesTestSupport.h"
+#include "tests/support/PgDemoDossier.h"
 #include "tests/support/PgDossierTest.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
@@ -124,6 +127,11 @@ TEST_F(AssistantsRegistreTest, AuditsScoreTheAnswersOfTheDomainFunctions) {
          "Préparation : 0 / 100 (À préparer) — 0 employeur(s), 0 rubrique(s), 0 modèle(s), 0 constante(s)."},
         {"payroll one quarter", "paie_assistant_etat", R"({"modeles": [1]})", &AuditerPaie, true, 25,
          "À préparer", nullptr},
+        {"payroll proposals are not the dossier's", "paie_assistant_etat",
+         R"({"employeurs": [1], "constantes": [{"existe": true}, {"existe": false}, {"existe": false}],
+             "rubriques": [{"existe": false}], "modeles": []})",
+         &AuditerPaie, true, 50, "Partiel",
+         "Préparation : 50 / 100 (Partiel) — 1 employeur(s), 0 rubrique(s), 0 modèle(s), 1 constante(s)."},
         {"payroll complete", "paie_assistant_etat",
          R"({"employeurs": [1], "constantes": [1], "rubriques": [1, 2, 3], "modeles": [1]})", &AuditerPaie,
          true, 100, "Complet",
@@ -158,6 +166,69 @@ TEST_F(AssistantsRegistreTest, AuditsScoreTheAnswersOfTheDomainFunctions) {
     EXPECT_FALSE(e.Disponible);
     EXPECT_EQ(e.Score, -1);
     EXPECT_TRUE(e.Resume.isEmpty());
+}
+
+// The dossier's own state function: a fresh dossier has nothing the wizard proposes; what is
+// created counts.
+TEST_F(AssistantsRegistreTest, ThePayrollCardCountsWhatTheDossierHasNotTheWizardsProposals) {
+    // the dossier's own function again (the other cases replace it)
+    db->ExecuteDirect(QStringLiteral("DROP FUNCTION IF EXISTS public.paie_assistant_etat()"));
+    QFile f(VelmorTest::SourceDir() + QStringLiteral("/sql/dossier/fonctions/paie_assistant.sql"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+    db->ExecuteDirect(QString::fromUtf8(f.readAll()));
+    const auto compte = [this](const char *ASql) {
+        auto q = TKvPgSql::CreateRead(QLatin1String(ASql), true);
+        q->Execute();
+        return q->AsInt32(0);
+    };
+    const TAssistantEtat frais = AuditerPaie();
+    const int constantes = compte("SELECT count(*) FROM paie_constante WHERE datesuppression IS NULL");
+    const int rubriques = compte("SELECT count(*) FROM article_paie");
+    ASSERT_GT(compte("SELECT jsonb_array_length(paie_assistant_etat() -> 'constantes')"), constantes)
+        << "the wizard proposes constants the dossier lacks";
+    EXPECT_TRUE(frais.Resume.endsWith(
+        QStringLiteral("%1 rubrique(s), %2 modèle(s), %3 constante(s).")
+            .arg(rubriques)
+            .arg(compte("SELECT count(*) FROM paie_modele WHERE datesuppression IS NULL"))
+            .arg(constantes)))
+        << frais.Resume.toStdString();
+    db->ExecuteDirect(QStringLiteral("INSERT INTO paie_constante (code, libelle) VALUES ('SNMG', 'SNMG')"));
+    EXPECT_TRUE(AuditerPaie().Resume.endsWith(QStringLiteral("%1 constante(s).").arg(constantes + 1)));
+}
+
+// The demo dossier: its constants and items as it has them (the CNAS rates under its own codes are
+// not proposed again under the wizard's).
+TEST_F(AssistantsRegistreTest, ThePayrollCardOfTheDemoCountsTheDemosOwnSetUp) {
+    const QString nom = VelmorTest::CreateDemoDossierDatabase(QStringLiteral("assistants"));
+    struct TNettoyage {
+        QString Nom;
+        TKvDatabaseAccessor Precedent = DatabaseAccessor;
+        ~TNettoyage() {
+            DatabaseAccessor = Precedent;
+            try {
+                VelmorTest::DropDatabase(Nom);
+            } catch (...) {
+            }
+        }
+    } nettoyage{nom};
+    std::unique_ptr<TKvPgDataBase> demo = VelmorTest::Connection(nom);
+    DatabaseAccessor = [&demo](bool AFact) { return AFact ? demo.get() : nullptr; };
+    const auto valeur = [&demo](const char *ASql) {
+        auto q = TKvPgSql::CreateRead(demo.get(), QLatin1String(ASql));
+        q->Execute();
+        return q->AsString(0);
+    };
+    const QString attendu =
+        Ar("%1 rubrique(s), %2 modèle(s), %3 constante(s).")
+            .arg(valeur("SELECT count(*) FROM article_paie r JOIN article a ON a.id = r.article_id "
+                        "AND a.datesuppression IS NULL"),
+                 valeur("SELECT count(*) FROM paie_modele WHERE datesuppression IS NULL"),
+                 valeur("SELECT count(*) FROM paie_constante WHERE datesuppression IS NULL"));
+    const TAssistantEtat e = AuditerPaie();
+    EXPECT_TRUE(e.Resume.endsWith(attendu)) << e.Resume.toStdString() << " / " << attendu.toStdString();
+    EXPECT_EQ(valeur("SELECT count(*) FROM jsonb_array_elements(paie_assistant_etat() -> 'constantes') x "
+                     "WHERE x ->> 'code' LIKE 'TAUX_CNAS%'"),
+              QStringLiteral("0"));
 }
 
 TEST_F(AssistantsRegistreTest, AFailingAuditTellsWhyAndNeverRaises) {

@@ -520,6 +520,50 @@ TEST_F(PaieAssistantTest, ApplyOnTheDossierThenAgain) {
         << f->memoRecap()->toPlainText().toStdString();
 }
 
+// A dossier that holds the CNAS rates under its own codes is not offered a second constant for the
+// same rate, and the standard model reads the dossier's.
+TEST_F(PaieAssistantTest, AStandardConstantHeldUnderAnotherCodeIsNotProposedAgain) {
+    db->ExecuteDirect(Pw("INSERT INTO paie_constante (code, libelle) VALUES "
+                         "('CNAS_SALARIE', 'Cotisation CNAS part salariale (%)'), "
+                         "('CNAS_PATRONAL', 'Cotisation CNAS part patronale (%)')"));
+    QStringList codes;
+    const TJsonValue etat = EtatDuDossier();
+    for (const TJsonValue &x : etat["constantes"])
+        codes << QString::fromStdString(x["code"].get<std::string>());
+    EXPECT_EQ(codes, (QStringList{"CNAS_PATRONAL", "CNAS_SALARIE", "SNMG", "TAUX_IEP", "TAUX_HS"}));
+
+    TFrKvPaieAssistant *f = Ouvrir();
+    EXPECT_EQ(Lignes(f->ViewConstantes()), 5);
+    f->edRaison()->setText(Pw("SARL Atlas"));
+    f->AllerAEtape(6);
+    ASSERT_EQ(f->Etape(), 6);
+    {
+        TScriptedPrompts prompts;
+        f->TerminerClick();
+        EXPECT_TRUE(prompts.Asked().isEmpty()) << prompts.Asked().value(0).Text.toStdString();
+    }
+    ASSERT_TRUE(f->Applique());
+    EXPECT_EQ(Compte("SELECT count(*) FROM paie_constante WHERE upper(code) LIKE '%CNAS%'"), 2);
+    std::unique_ptr<TKvPgSql> q = TKvPgSql::CreateRead(
+        QStringLiteral(
+            "SELECT l.ftaux || ' | ' || l.fpatronal FROM paie_modele_ligne l "
+            "JOIN paie_modele m ON m.id = l.modele_id JOIN article_paie r ON r.article_id = l.article_id "
+            "WHERE m.code = 'ALGERIE' AND r.code = 'CNAS'"),
+        true);
+    q->Execute();
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_EQ(q->AsString(0), Pw("CONST.CNAS_SALARIE | ARRONDI(BASE * CONST.CNAS_PATRONAL / 100; 2)"));
+    // nothing unknown to the model: only values to enter (and the scale, not entered here)
+    std::unique_ptr<TKvPgSql> v = TKvPgSql::CreateRead(
+        QStringLiteral(
+            "SELECT coalesce(string_agg(message, ' / '), '') FROM paie_verifier_modele((SELECT id FROM "
+            "paie_modele WHERE code = 'ALGERIE')) WHERE message !~ 'n''a aucune valeur$' AND message !~ "
+            "'^barème inconnu'"),
+        true);
+    v->Execute();
+    EXPECT_EQ(v->AsString(0), QString());
+}
+
 TEST_F(PaieAssistantTest, ExecuterAnswersTrueAfterAnApply) {
     bool vu = false;
     QTimer::singleShot(0, [&] {

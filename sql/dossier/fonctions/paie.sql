@@ -321,10 +321,12 @@ $$;
 CREATE OR REPLACE FUNCTION paie_formule_analyser(p_formule text, OUT programme text[], OUT erreur text)
 LANGUAGE plpgsql AS $$
 DECLARE
-    g   text[];
-    v   text[];
-    i   integer := 1;
-    niv integer := 0;
+    g     text[];
+    v     text[];
+    i     integer := 1;
+    niv   integer := 0;
+    signes integer := 0;
+    d     numeric;
 BEGIN
     IF btrim(coalesce(p_formule, '')) = '' THEN
         RETURN;
@@ -337,8 +339,18 @@ BEGIN
     IF erreur IS NOT NULL THEN
         RETURN;
     END IF;
-    -- Bounded nesting keeps the recursive parser far from the server's stack limit.
+    -- Bounded nesting keeps the recursive parser far from the server's stack limit: parentheses,
+    -- and signs in a row (each sign is one more level of the parser).
     FOR k IN 1 .. coalesce(array_length(g, 1), 0) LOOP
+        IF g[k] = 'O' AND v[k] IN ('-', '+') AND (k = 1 OR (g[k - 1] = 'O' AND v[k - 1] <> ')')) THEN
+            signes := signes + 1;
+            IF signes > 40 THEN
+                erreur := 'formule trop imbriquée (plus de 40 signes « - » ou « + » à la suite)';
+                RETURN;
+            END IF;
+        ELSE
+            signes := 0;
+        END IF;
         IF g[k] = 'O' AND v[k] = '(' THEN
             niv := niv + 1;
             IF niv > 40 THEN
@@ -358,6 +370,23 @@ BEGIN
         programme := NULL;
         erreur := SQLERRM;
     END;
+    -- Decimals of ARRONDI written as a number are checked here already (the computation checks
+    -- any other).
+    FOR k IN 2 .. coalesce(array_length(programme, 1), 0) LOOP
+        IF programme[k] = 'F:ARRONDI' THEN
+            d := NULL;
+            IF programme[k - 1] LIKE 'N:%' THEN
+                d := substr(programme[k - 1], 3)::numeric;
+            ELSIF programme[k - 1] = 'O:NEG' AND k > 2 AND programme[k - 2] LIKE 'N:%' THEN
+                d := -substr(programme[k - 2], 3)::numeric;
+            END IF;
+            IF d IS NOT NULL AND round(d) NOT BETWEEN -20 AND 20 THEN
+                programme := NULL;
+                erreur := format('ARRONDI : le nombre de décimales doit être de -20 à 20 (%s donné)', d);
+                RETURN;
+            END IF;
+        END IF;
+    END LOOP;
 END;
 $$;
 
@@ -465,6 +494,12 @@ BEGIN
             IF arg IN ('PLANCHER', 'PLAFOND') AND b = 0 THEN
                 RAISE EXCEPTION USING ERRCODE = 'VF002',
                     MESSAGE = format('%s : le multiple ne peut pas être nul.', arg);
+            END IF;
+            -- A number of decimals out of these bounds is no rounding a slip needs (and would
+            -- overflow, or give a number of thousands of digits).
+            IF arg = 'ARRONDI' AND round(b) NOT BETWEEN -20 AND 20 THEN
+                RAISE EXCEPTION USING ERRCODE = 'VF002',
+                    MESSAGE = format('ARRONDI : le nombre de décimales doit être de -20 à 20 (%s donné).', b);
             END IF;
             pile[h] := CASE arg
                 WHEN 'MIN' THEN least(a, b)
@@ -632,9 +667,13 @@ DECLARE
     cotis    numeric := 0;
     impos    numeric := 0;
     r        text;
+    colonne  text;
 BEGIN
     SELECT coalesce(jsonb_object_agg(pv.nom, 0), '{}'::jsonb) INTO v FROM paie_variables() pv;
     v := v || coalesce(p_legal -> 'valeurs', '{}'::jsonb) || coalesce(p_variables, '{}'::jsonb);
+    -- A formula that cannot be computed for this slip (a division by zero, a constant without a
+    -- value) is refused with the line, the item and the column where it stands.
+    BEGIN
     FOREACH l IN ARRAY coalesce(p_programme, '{}') LOOP
         ligne_id := l.ligne_id;
         ordre := l.ordre;
@@ -643,18 +682,22 @@ BEGIN
         nature := l.nature;
         v := v || jsonb_build_object('BRUT', brut, 'BASE_COTISABLE', cotis, 'BASE_IMPOSABLE', impos,
                                      'NOMBRE', 0, 'BASE', 0, 'TAUX', 0, 'MONTANT', 0);
+        colonne := 'Nombre';
         nombre := paie_formule_evaluer(l.pnombre, v, baremes);
         IF nombre IS NOT NULL THEN
             v := jsonb_set(v, '{NOMBRE}', to_jsonb(nombre));
         END IF;
+        colonne := 'Base';
         base := paie_formule_evaluer(l.pbase, v, baremes);
         IF base IS NOT NULL THEN
             v := jsonb_set(v, '{BASE}', to_jsonb(base));
         END IF;
+        colonne := 'Taux (%)';
         taux := paie_formule_evaluer(l.ptaux, v, baremes);
         IF taux IS NOT NULL THEN
             v := jsonb_set(v, '{TAUX}', to_jsonb(taux));
         END IF;
+        colonne := 'Montant';
         IF l.pmontant IS NOT NULL THEN
             montant := paie_formule_evaluer(l.pmontant, v, baremes);
         ELSIF l.ptaux IS NOT NULL THEN
@@ -666,6 +709,7 @@ BEGIN
         END IF;
         montant := round(coalesce(montant, 0), 2);
         IF l.ppatronal IS NOT NULL THEN
+            colonne := 'Part patronale';
             v := jsonb_set(v, '{MONTANT}', to_jsonb(montant));
             patronal := round(paie_formule_evaluer(l.ppatronal, v, baremes), 2);
         ELSE
@@ -698,6 +742,10 @@ BEGIN
         END IF;
         RETURN NEXT;
     END LOOP;
+    EXCEPTION WHEN SQLSTATE 'VF002' OR data_exception THEN
+        RAISE EXCEPTION USING ERRCODE = 'VF002',
+            MESSAGE = format('ligne %s, rubrique %s (%s) : %s', ordre, coalesce(code, '?'), colonne, SQLERRM);
+    END;
 END;
 $$;
 

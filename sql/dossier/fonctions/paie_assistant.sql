@@ -12,6 +12,37 @@
 -- without regard to case, and answers a French report, one line each. A second run of the same
 -- payload creates nothing. Only administrators of the dossier apply it.
 
+-- The code under which the dossier holds a standard constant: its own, else one of its other
+-- codes (autres_codes, in their order); NULL when the dossier has neither.
+CREATE OR REPLACE FUNCTION public.paie_assistant_code_constante(p_code text) RETURNS text
+LANGUAGE sql STABLE AS $$
+    SELECT c.code FROM paie_type_constante t
+    CROSS JOIN LATERAL unnest(ARRAY[t.code] || t.autres_codes) WITH ORDINALITY AS a (code, rang)
+    JOIN paie_constante c ON upper(c.code) = a.code AND c.datesuppression IS NULL
+    WHERE t.code = upper(p_code)
+    ORDER BY a.rang LIMIT 1
+$$;
+
+-- A formula of the standard model reading the dossier's own code of each standard constant it
+-- holds under another code.
+CREATE OR REPLACE FUNCTION public.paie_assistant_formule(p_formule text) RETURNS text
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    t record;
+    r text := p_formule;
+BEGIN
+    IF r IS NULL THEN
+        RETURN NULL;
+    END IF;
+    FOR t IN SELECT x.code, public.paie_assistant_code_constante(x.code) AS propre FROM paie_type_constante x LOOP
+        IF t.propre IS NOT NULL AND upper(t.propre) <> t.code THEN
+            r := regexp_replace(r, 'CONST\.' || t.code || '(?![A-Za-z0-9_])', 'CONST.' || upper(t.propre), 'gi');
+        END IF;
+    END LOOP;
+    RETURN r;
+END
+$$;
+
 -- The month of reference of the wizard.
 CREATE OR REPLACE FUNCTION public.paie_assistant_mois() RETURNS date
 LANGUAGE sql STABLE AS $$
@@ -60,7 +91,8 @@ BEGIN
                    ORDER BY e.raisonsociale, e.id)
         FROM employeur e WHERE e.datesuppression IS NULL), '[]'::jsonb));
 
-    -- Constants: the dossier's, then those of the standard model it lacks.
+    -- Constants: the dossier's, then those of the standard model it lacks (under its code or
+    -- another one for the same figure).
     r := r || jsonb_build_object('constantes', coalesce((
         SELECT jsonb_agg(x.o ORDER BY x.rang, x.cle)
         FROM (SELECT 0 AS rang, c.code AS cle,
@@ -75,8 +107,7 @@ BEGIN
                      jsonb_build_object('code', t.code, 'libelle', t.libelle, 'valeur', NULL,
                                         'dateeffet', '', 'existe', false)
               FROM paie_type_constante t
-              WHERE NOT EXISTS (SELECT 1 FROM paie_constante c
-                                WHERE upper(c.code) = t.code AND c.datesuppression IS NULL)) x),
+              WHERE public.paie_assistant_code_constante(t.code) IS NULL) x),
         '[]'::jsonb));
 
     SELECT b.id INTO v_bareme FROM paie_bareme b
@@ -428,7 +459,9 @@ BEGIN
         VALUES ('ALGERIE', 'Modèle de paie type', 'Créé par l''assistant de paie : formules à faire vérifier.')
         RETURNING id INTO v_modele;
         INSERT INTO paie_modele_ligne (modele_id, article_id, ordre, fnombre, fbase, ftaux, fmontant, fpatronal)
-        SELECT v_modele, r.article_id, t.ordre, t.fnombre, t.fbase, t.ftaux, t.fmontant, t.fpatronal
+        SELECT v_modele, r.article_id, t.ordre, public.paie_assistant_formule(t.fnombre),
+               public.paie_assistant_formule(t.fbase), public.paie_assistant_formule(t.ftaux),
+               public.paie_assistant_formule(t.fmontant), public.paie_assistant_formule(t.fpatronal)
         FROM paie_type_rubrique t
         JOIN article_paie r ON upper(r.code) = t.code
         JOIN article a ON a.id = r.article_id AND a.datesuppression IS NULL

@@ -319,6 +319,36 @@ LANGUAGE sql AS $$
     WHERE f.id = t.facture_id
 $$;
 
+-- Computes the slips given (paie__calculer_fiches) so that one slip's formula that cannot be
+-- computed (VF002: a division by zero, a constant without a value; or a number out of range)
+-- fails that slip alone: the others are computed, and each slip in error is answered with its
+-- refusal (naming the line, the item and the column) and left as it was. The slips are computed
+-- together; a group with a slip in error is halved until that slip stands alone.
+CREATE OR REPLACE FUNCTION paie__calculer_fiches_isolees(p_fiches uuid[])
+RETURNS TABLE (facture_id uuid, erreur text)
+LANGUAGE plpgsql AS $$
+DECLARE
+    n integer := coalesce(cardinality(p_fiches), 0);
+BEGIN
+    IF n = 0 THEN
+        RETURN;
+    END IF;
+    BEGIN
+        PERFORM paie__calculer_fiches(p_fiches);
+        RETURN;
+    EXCEPTION WHEN SQLSTATE 'VF002' OR data_exception THEN
+        IF n = 1 THEN
+            facture_id := p_fiches[1];
+            erreur := SQLERRM;
+            RETURN NEXT;
+            RETURN;
+        END IF;
+    END;
+    RETURN QUERY SELECT * FROM paie__calculer_fiches_isolees(p_fiches[1:n / 2]);
+    RETURN QUERY SELECT * FROM paie__calculer_fiches_isolees(p_fiches[n / 2 + 1:n]);
+END
+$$;
+
 -- Computes one pay slip again (paie__calculer_fiches). Refused on a locked slip, a month locked for
 -- the employer or a slip without a model.
 CREATE OR REPLACE FUNCTION paie_calculer_fiche(p_fiche uuid)
@@ -350,7 +380,12 @@ BEGIN
         RAISE EXCEPTION 'Aucun modèle de paie pour % : choisissez-en un dans son dossier ou dans sa catégorie.',
             v_fp.nom;
     END IF;
-    PERFORM paie__calculer_fiches(ARRAY[p_fiche]);
+    BEGIN
+        PERFORM paie__calculer_fiches(ARRAY[p_fiche]);
+    EXCEPTION WHEN SQLSTATE 'VF002' OR data_exception THEN
+        RAISE EXCEPTION USING ERRCODE = 'VF002',
+            MESSAGE = format('Fiche n° %s de %s non calculée : %s', v_fp.numfact, v_fp.nom, SQLERRM);
+    END;
 END
 $$;
 

@@ -33,6 +33,34 @@ LANGUAGE sql STABLE AS $$
     LIMIT 1
 $$;
 
+-- The end of an employee's employment in force on a day: the exit of the contract of the day
+-- (rh_contrat_au), carried on while another contract continues it (one that starts by the day
+-- after that exit: an amendment or a renewal is no departure). NULL while it runs with no end.
+CREATE OR REPLACE FUNCTION rh_fin_emploi(p_employe uuid, p_jour date)
+RETURNS date
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+    v_fin    date;
+    v_suite  date;
+    v_ouvert boolean;
+BEGIN
+    SELECT c.datesortie INTO v_fin FROM rh_contrat_au(p_employe, p_jour) c WHERE c.id IS NOT NULL;
+    -- Each turn moves the end later, so the walk ends.
+    WHILE v_fin IS NOT NULL LOOP
+        SELECT bool_or(k.datesortie IS NULL), max(k.datesortie) INTO v_ouvert, v_suite
+        FROM mvtemploye k
+        WHERE k.employe_id = p_employe AND k.datesuppression IS NULL
+          AND k.dateentree <= v_fin + 1 AND (k.datesortie IS NULL OR k.datesortie > v_fin);
+        IF v_ouvert THEN
+            RETURN NULL;
+        END IF;
+        EXIT WHEN v_suite IS NULL;
+        v_fin := v_suite;
+    END LOOP;
+    RETURN v_fin;
+END;
+$$;
+
 -- The civil status letter of the employee file, as printed.
 CREATE OR REPLACE FUNCTION rh_etat_civil_texte(p_code text)
 RETURNS text
@@ -106,7 +134,12 @@ LANGUAGE sql STABLE AS $$
            e.noss::text, e.rib::text, k.qualite::text, cp.categorie::text,
            (SELECT min(k2.dateentree) FROM mvtemploye k2
             WHERE k2.employe_id = e.id AND k2.datesuppression IS NULL),
-           rh_etat_civil_texte(e.etatcivil), e.nbrenfant,
+           rh_etat_civil_texte(e.etatcivil),
+           -- the live children rows, as the formulas and the IRG statement count them; the number
+           -- typed in the file when none is entered
+           coalesce(nullif((SELECT count(*) FROM enfantemploye c
+                            WHERE c.employe_id = e.id AND c.datesuppression IS NULL), 0)::integer,
+                    e.nbrenfant, 0),
            CASE WHEN pm.id IS NOT NULL THEN pm.code || ' - ' || pm.libelle END,
            f.jours_travailles, f.heures, f.brut, f.cotisable, f.imposable, f.retenues, f.net, f.patronal,
            f.f_verrou, coalesce(l.nordre, ap.ordre), ap.code, l.libelle, lp.nature::integer,
@@ -224,7 +257,8 @@ BEGIN
                                 WHERE x.employe_id = e.id AND x.datesuppression IS NULL
                                   AND x.dateentree <= v_jour AND (x.datesortie IS NULL OR x.datesortie >= v_jour))),
         'contrat_actuel', CASE WHEN k.id IS NOT NULL THEN jsonb_build_object(
-            'date_embauche', v_embauche, 'dateentree', k.dateentree, 'datesortie', k.datesortie,
+            'date_embauche', v_embauche, 'dateentree', k.dateentree,
+            'datesortie', rh_fin_emploi(e.id, v_jour),
             'qualite', k.qualite, 'categorie', v_cat, 'typecontrat', k.typecontrat) END,
         'contrats', (SELECT coalesce(jsonb_agg(jsonb_build_object(
                          'dateentree', x.dateentree, 'datesortie', x.datesortie, 'qualite', x.qualite,

@@ -199,7 +199,8 @@ $$;
 -- Prepares a month ("periode") of an employer ("employeur"): every employee of the employer under
 -- contract in the month gets a computed slip. A missing slip is created (with "modele" kept for
 -- employees whose file and category name no model) and computed; a slip not computed yet is
--- computed; a computed one is left as it is. Slips are made and computed all at once. One row per
+-- computed; a computed one is left as it is. Slips are made and computed all at once, a slip whose
+-- formula cannot be computed failing alone (its message says why). One row per
 -- employee, by name, with its message; an employee without any model keeps no slip.
 CREATE OR REPLACE FUNCTION paie_preparer(p jsonb)
 RETURNS TABLE (employe_id uuid, nom text, facture_id uuid, message text)
@@ -212,6 +213,7 @@ DECLARE
     v_creer     uuid[];
     v_calculer  uuid[];
     v_deja      uuid[];
+    v_erreurs   jsonb;
     v_table     regclass;
 BEGIN
     PERFORM velmor_runtime.exiger_rubrique('paie');
@@ -241,7 +243,9 @@ BEGIN
                       || ARRAY(SELECT c.facture_id FROM paie__creer_fiches(v_creer, v_mois.debut, v_modele) c);
     END IF;
     IF v_calculer IS NOT NULL THEN
-        PERFORM paie__calculer_fiches(v_calculer);
+        -- One slip in error leaves the others computed.
+        SELECT jsonb_object_agg(x.facture_id, x.erreur) INTO v_erreurs
+        FROM paie__calculer_fiches_isolees(v_calculer) x;
     END IF;
     -- A month that adds a large part of a table's rows (the slips and their documents in a
     -- dossier's first months) would leave the server planning the month's list as if they were
@@ -258,6 +262,9 @@ BEGIN
     RETURN QUERY
     SELECT s.id, s.nom, f.facture_id,
            CASE
+               WHEN v_erreurs ? f.facture_id::text THEN
+                   'fiche n° ' || f.numfact || CASE WHEN s.id = ANY (v_creer) THEN ' créée,' ELSE '' END
+                   || ' non calculée : ' || (v_erreurs ->> f.facture_id::text)
                WHEN f.facture_id = ANY (v_deja) THEN 'fiche n° ' || f.numfact || ' déjà calculée.'
                WHEN f.datecalcul IS NULL THEN
                    'Aucun modèle de paie pour ' || s.nom || ' : choisissez-en un dans son dossier ou dans sa catégorie.'
@@ -273,13 +280,15 @@ $$;
 
 -- Computes the slips given again, in their order: the message is "Net a payer : <amount> DA" for
 -- each one computed, the reason otherwise (locked slips, the document or its month, are passed
--- over; a slip without a model is left as it is). The slips are computed all at once.
+-- over; a slip without a model is left as it is). The slips are computed all at once; one whose
+-- formula cannot be computed is left as it was, its message naming the employee, line and item.
 CREATE OR REPLACE FUNCTION paie_recalculer(p_ids uuid[])
 RETURNS TABLE (facture_id uuid, message text)
 LANGUAGE plpgsql AS $$
 #variable_conflict use_column
 DECLARE
     v_calculer uuid[];
+    v_erreurs  jsonb;
 BEGIN
     PERFORM velmor_runtime.exiger_rubrique('paie');
     CREATE TEMP TABLE IF NOT EXISTS paie__recalcul (n bigint, facture_id uuid, numfact text, refus text)
@@ -307,7 +316,14 @@ BEGIN
     ORDER BY fp.facture_id FOR UPDATE;
     SELECT array_agg(r.facture_id) INTO v_calculer FROM paie__recalcul r WHERE r.refus IS NULL;
     IF v_calculer IS NOT NULL THEN
-        PERFORM paie__calculer_fiches(v_calculer);
+        -- One slip in error is that slip's message; the others are computed.
+        SELECT jsonb_object_agg(x.facture_id, x.erreur) INTO v_erreurs
+        FROM paie__calculer_fiches_isolees(v_calculer) x;
+        UPDATE paie__recalcul r
+        SET refus = 'Fiche n° ' || r.numfact || ' de ' || btrim(e.nom || ' ' || coalesce(e.prenom, ''))
+                    || ' non recalculée : ' || (v_erreurs ->> r.facture_id::text)
+        FROM facture_paie fp, employe e
+        WHERE v_erreurs ? r.facture_id::text AND fp.facture_id = r.facture_id AND e.id = fp.employe_id;
     END IF;
     RETURN QUERY
     SELECT r.facture_id, coalesce(r.refus, 'Net a payer : ' || paie__montant(fp.net) || ' DA')

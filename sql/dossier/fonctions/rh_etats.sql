@@ -1,28 +1,29 @@
 -- The HR statements read over the computed pay slips: the CNAS contribution statement (DAC), the
 -- IRG withholding statement (G50 / 301 bis) and the annual CNAS salary statement (DAS, quarters
 -- T1 to T4), one row per employee and employer; and the integration of a final settlement into an
--- employee's pay slip.
+-- employee's pay slip. Their amounts are numeric, so that sums are exact to the centime.
 
 -- The computed live slips of a range of months (first days) for one employer (NULL: all), only
 -- the locked ones when asked (the slip itself, or its month for its employer), with what their
 -- lines withheld and charged by declaration type of the pay item: the CNAS employee share (the
 -- deductions of items typed CNAS), the CNAS employer share (the employer part of every line typed
 -- CNAS) and the IRG withheld (the deductions of items typed IRG).
+DROP FUNCTION IF EXISTS rh__fiches_etat(uuid, date, date, boolean);
 CREATE OR REPLACE FUNCTION rh__fiches_etat(p_employeur uuid, p_du date, p_au date, p_verrouillees boolean)
-RETURNS TABLE (facture_id uuid, employe_id uuid, employeur_id uuid, periode date, brut double precision,
-               cotisable double precision, imposable double precision, net double precision,
-               jours double precision, heures double precision, cnas_salarie double precision,
-               cnas_patronal double precision, irg double precision)
+RETURNS TABLE (facture_id uuid, employe_id uuid, employeur_id uuid, periode date, brut numeric,
+               cotisable numeric, imposable numeric, net numeric,
+               jours numeric, heures numeric, cnas_salarie numeric,
+               cnas_patronal numeric, irg numeric)
 LANGUAGE sql STABLE AS $$
-    SELECT fp.facture_id, fp.employe_id, fp.employeur_id, fp.periode, fp.brut, fp.cotisable, fp.imposable,
-           fp.net, fp.jours_travailles, fp.heures,
+    SELECT fp.facture_id, fp.employe_id, fp.employeur_id, fp.periode, fp.brut::numeric, fp.cotisable::numeric,
+           fp.imposable::numeric, fp.net::numeric, fp.jours_travailles::numeric, fp.heures::numeric,
            coalesce(d.cnas_salarie, 0), coalesce(d.cnas_patronal, 0), coalesce(d.irg, 0)
     FROM facture_paie fp
     JOIN facture f ON f.id = fp.facture_id AND f.datesuppression IS NULL
     LEFT JOIN LATERAL (
-        SELECT sum(lp.retenue) FILTER (WHERE upper(btrim(ap.type_declar)) = 'CNAS') AS cnas_salarie,
-               sum(lp.patronal) FILTER (WHERE upper(btrim(ap.type_declar)) = 'CNAS') AS cnas_patronal,
-               sum(lp.retenue) FILTER (WHERE upper(btrim(ap.type_declar)) = 'IRG') AS irg
+        SELECT sum(lp.retenue::numeric) FILTER (WHERE upper(btrim(ap.type_declar)) = 'CNAS') AS cnas_salarie,
+               sum(lp.patronal::numeric) FILTER (WHERE upper(btrim(ap.type_declar)) = 'CNAS') AS cnas_patronal,
+               sum(lp.retenue::numeric) FILTER (WHERE upper(btrim(ap.type_declar)) = 'IRG') AS irg
         FROM listfacture l
         JOIN listfacture_paie lp ON lp.listfacture_id = l.id
         JOIN article_paie ap ON ap.article_id = l.codeart_id
@@ -44,23 +45,33 @@ LANGUAGE sql STABLE AS $$
 $$;
 
 -- The employment dates a statement prints for an employee at the end of its period: the first
--- entry of every contract, and the exit of the contract of that day (NULL while it runs).
+-- entry of every contract, and the end of the employment in force that day, through the
+-- contracts that continue it (NULL while it runs).
 CREATE OR REPLACE FUNCTION rh__dates_emploi(p_employe uuid, p_fin date, OUT dateentree date, OUT datesortie date,
                                             OUT qualite text)
 LANGUAGE sql STABLE AS $$
     SELECT (SELECT min(k.dateentree) FROM mvtemploye k WHERE k.employe_id = p_employe AND k.datesuppression IS NULL),
-           c.datesortie, c.qualite::text
+           -- the walk through the contracts only where another continues this one
+           CASE WHEN c.datesortie IS NULL THEN NULL
+                WHEN NOT EXISTS (SELECT 1 FROM mvtemploye k
+                                 WHERE k.employe_id = p_employe AND k.datesuppression IS NULL
+                                   AND k.dateentree <= c.datesortie + 1
+                                   AND (k.datesortie IS NULL OR k.datesortie > c.datesortie))
+                     THEN c.datesortie
+                ELSE rh_fin_emploi(p_employe, p_fin) END,
+           c.qualite::text
     FROM (SELECT 1) one LEFT JOIN LATERAL rh_contrat_au(p_employe, p_fin) c ON true
 $$;
 
 -- The CNAS contribution statement of a range of months: p "employeur" (uuid, null for all),
 -- "du", "au", "verrouillees_seulement". Days are whole days.
+DROP FUNCTION IF EXISTS rh_etat_cnas(jsonb);
 CREATE OR REPLACE FUNCTION rh_etat_cnas(p jsonb)
 RETURNS TABLE (id uuid, employeur text, employeur_adherent text, matricule text, nom text, prenom text,
                noss text, datenais date, dateentree date, datesortie date, nb_fiches integer,
-               jours_travailles integer, heures double precision, brut double precision,
-               base_cotisable double precision, part_salariale double precision,
-               part_patronale double precision, total_cotisation double precision)
+               jours_travailles integer, heures numeric, brut numeric,
+               base_cotisable numeric, part_salariale numeric,
+               part_patronale numeric, total_cotisation numeric)
 LANGUAGE sql STABLE AS $$
     WITH m AS (SELECT * FROM rh__mois_etat(p)),
     s AS (
@@ -84,12 +95,13 @@ $$;
 
 -- The IRG withholding statement of a range of months (the G50, or the 301 bis over a year), with
 -- the same parameter as the CNAS statement.
+DROP FUNCTION IF EXISTS rh_etat_irg(jsonb);
 CREATE OR REPLACE FUNCTION rh_etat_irg(p jsonb)
 RETURNS TABLE (id uuid, employeur text, employeur_fiscal text, matricule text, nom text, prenom text,
                noss text, adresse text, etatcivil text, enfants integer, qualite text, dateentree date,
-               datesortie date, nb_fiches integer, brut double precision, cotisable double precision,
-               cnas_salarie double precision, imposable double precision, irg_retenu double precision,
-               net double precision)
+               datesortie date, nb_fiches integer, brut numeric, cotisable numeric,
+               cnas_salarie numeric, imposable numeric, irg_retenu numeric,
+               net numeric)
 LANGUAGE sql STABLE AS $$
     WITH m AS (SELECT * FROM rh__mois_etat(p)),
     s AS (
@@ -117,13 +129,14 @@ $$;
 -- The annual CNAS salary statement: p "employeur" (uuid, null for all), "annee" (integer, the
 -- current year when absent) and "verrouillees_seulement". Days and contributory bases by quarter
 -- of the slips' months, then the year's totals and shares.
+DROP FUNCTION IF EXISTS rh_etat_das_annuelle(jsonb);
 CREATE OR REPLACE FUNCTION rh_etat_das_annuelle(p jsonb)
 RETURNS TABLE (id uuid, employeur text, employeur_adherent text, matricule text, nom text, prenom text,
                noss text, datenais date, dateentree date, datesortie date,
-               j_t1 integer, assiette_t1 double precision, j_t2 integer, assiette_t2 double precision,
-               j_t3 integer, assiette_t3 double precision, j_t4 integer, assiette_t4 double precision,
-               total_jours integer, total_assiette double precision, part_salariale double precision,
-               part_patronale double precision, total_cotisation double precision)
+               j_t1 integer, assiette_t1 numeric, j_t2 integer, assiette_t2 numeric,
+               j_t3 integer, assiette_t3 numeric, j_t4 integer, assiette_t4 numeric,
+               total_jours integer, total_assiette numeric, part_salariale numeric,
+               part_patronale numeric, total_cotisation numeric)
 LANGUAGE sql STABLE AS $$
     WITH a AS (
         SELECT make_date(coalesce(nullif(p ->> 'annee', '')::integer, extract(year FROM current_date)::integer),
@@ -162,7 +175,7 @@ $$;
 -- apply to them. The leave compensation is the one given, else that of the leave days left at
 -- the month's end by the basis asked: TRENTIEME the last gross over 30 days, DOUZIEME the average
 -- gross of the last twelve slips over 30 days, MAX (any other word) the larger; both read the
--- slips before the month, else the slip's own gross without the two items. Answers "mode_base",
+-- computed slips up to the month's own, each without the two items. Answers "mode_base",
 -- "indemnite_conges", "indemnite_depart", "brut" and "net" of the slip computed again.
 CREATE OR REPLACE FUNCTION paie_stc_integrer_fiche(p_employe uuid, p_periode date, p_indemnite_conges numeric,
                                                    p_indemnite_depart numeric, p_mode_base text)
@@ -226,10 +239,17 @@ BEGIN
         SELECT coalesce(max(s.solde), 0) INTO v_jours
         FROM rh_conges_soldes(jsonb_build_object('employe', p_employe, 'date', v_fin, 'etat', 'T')) s;
         v_jours := greatest(v_jours, 0);
+        -- The month's own computed slip is the last gross (the settlement's month is paid too),
+        -- without what a settlement entered on it before.
         SELECT (array_agg(b.brut ORDER BY b.periode DESC))[1], avg(b.brut) INTO v_dernier, v_moyen
-        FROM (SELECT fp.brut, fp.periode FROM facture_paie fp
+        FROM (SELECT fp.brut - coalesce((SELECT sum(lp.gain) FROM listfacture l
+                                         JOIN listfacture_paie lp ON lp.listfacture_id = l.id
+                                         WHERE l.codefact_id = fp.facture_id AND l.datesuppression IS NULL
+                                           AND l.codeart_id IN (v_cp, v_dep)), 0) AS brut,
+                     fp.periode
+              FROM facture_paie fp
               JOIN facture fa ON fa.id = fp.facture_id AND fa.datesuppression IS NULL
-              WHERE fp.employe_id = p_employe AND fp.datecalcul IS NOT NULL AND fp.periode < v_mois
+              WHERE fp.employe_id = p_employe AND fp.datecalcul IS NOT NULL AND fp.periode <= v_mois
               ORDER BY fp.periode DESC LIMIT 12) b;
         IF v_dernier IS NULL THEN
             -- A first slip is its own reference, without what a settlement added to it before.

@@ -2,9 +2,11 @@
 -- salary advances with the monthly schedule, and the paid-leave counters.
 
 -- The employees: one row per live third party of kind 7, with its live file when it has one and
--- the file's current contract (the latest by entry date). States: P present (a file whose current
--- contract runs today, or a file without contract yet), S gone (the current contract ended before
--- today), D third parties without file, T all.
+-- the file's current contract (rh_contrat_au today: the one that runs, else the last begun, else
+-- the first to come) and the end of its employment (rh_fin_emploi: a contract continued by the
+-- next one from the day after has no exit). States: P present (a file whose employment runs
+-- today, or a file without contract yet), S gone (the employment ended before today), D third
+-- parties without file, T all.
 CREATE OR REPLACE FUNCTION rh_liste_employes(p jsonb)
 RETURNS TABLE (id uuid, employe_id uuid, codecat_id uuid, matricule text, nom text, prenom text, etat text,
                employeur text, categorie text, qualite text, typecontrat text, dateentree date, datesortie date,
@@ -28,15 +30,15 @@ BEGIN
         SELECT c.id, e.id AS employe_id, c.codecat_id, e.matricule::text AS matricule,
                coalesce(nullif(e.nom, ''), c.raisonsociale)::text AS nom, e.prenom::text AS prenom,
                CASE WHEN e.id IS NULL THEN 'D'
-                    WHEN k.datesortie IS NOT NULL AND k.datesortie < current_date THEN 'S'
+                    WHEN k.fin IS NOT NULL AND k.fin < current_date THEN 'S'
                     ELSE 'P' END AS code_etat,
                CASE WHEN e.id IS NULL THEN 'Sans dossier'
                     WHEN k.id IS NULL THEN 'Sans contrat'
-                    WHEN k.datesortie IS NOT NULL AND k.datesortie < current_date THEN 'Sorti'
+                    WHEN k.fin IS NOT NULL AND k.fin < current_date THEN 'Sorti'
                     WHEN k.dateentree > current_date THEN 'À venir'
                     ELSE 'Présent' END AS etat,
                er.raisonsociale AS employeur, cp.categorie, k.qualite::text AS qualite,
-               k.typecontrat::text AS typecontrat, k.dateentree, k.datesortie,
+               k.typecontrat::text AS typecontrat, k.dateentree, k.fin AS datesortie,
                CASE WHEN k.dureecontrat > 0 THEN k.dateentree + k.dureecontrat - 1 END AS finprevue,
                k.salaire, c.codeclient, e.datenais, e.noss::text AS noss,
                coalesce(nullif(e.tel, ''), c.tel)::text AS tel, coalesce(nullif(e.email, ''), c.email)::text AS email,
@@ -48,9 +50,22 @@ BEGIN
             ORDER BY e1.datecreation DESC LIMIT 1
         ) e ON true
         LEFT JOIN LATERAL (
-            SELECT k1.* FROM mvtemploye k1
+            -- rh_contrat_au's order, written here so that the list reads it by the index
+            SELECT k1.*,
+                   -- the walk through the contracts only for the few that another continues
+                   CASE WHEN k1.datesortie IS NULL THEN NULL
+                        WHEN NOT EXISTS (SELECT 1 FROM mvtemploye k2
+                                         WHERE k2.employe_id = e.id AND k2.datesuppression IS NULL
+                                           AND k2.dateentree <= k1.datesortie + 1
+                                           AND (k2.datesortie IS NULL OR k2.datesortie > k1.datesortie))
+                             THEN k1.datesortie
+                        ELSE rh_fin_emploi(e.id, current_date) END AS fin
+            FROM mvtemploye k1
             WHERE k1.employe_id = e.id AND k1.datesuppression IS NULL
-            ORDER BY k1.dateentree DESC, k1.datecreation DESC LIMIT 1
+            ORDER BY (k1.dateentree <= current_date) DESC,
+                     CASE WHEN k1.dateentree <= current_date THEN k1.dateentree END DESC,
+                     k1.dateentree, k1.datecreation DESC
+            LIMIT 1
         ) k ON true
         LEFT JOIN employeur er ON er.id = e.codemploy_id
         LEFT JOIN catpersonel cp ON cp.id = k.codecat_id

@@ -1,13 +1,13 @@
 -- The standard pay model "ALGERIE" as the payroll set-up wizard proposes it. Its formulas read
 -- the constants below (CONST.<CODE>) and the scale IRG; none of them carries a legal figure.
 
-INSERT INTO paie_type_constante (code, libelle, ordre) VALUES
-    ('SNMG', 'Salaire national minimum garanti', 10),
-    ('TAUX_CNAS_SAL', 'Cotisation de sécurité sociale, part salariale (%)', 20),
-    ('TAUX_CNAS_PAT', 'Cotisation de sécurité sociale, part patronale (%)', 30),
-    ('TAUX_IEP', 'Indemnité d''expérience professionnelle, taux par année d''ancienneté (%)', 40),
-    ('TAUX_HS', 'Majoration des heures supplémentaires (%)', 50)
-ON CONFLICT (code) DO NOTHING;
+INSERT INTO paie_type_constante (code, libelle, ordre, autres_codes) VALUES
+    ('SNMG', 'Salaire national minimum garanti', 10, '{}'),
+    ('TAUX_CNAS_SAL', 'Cotisation de sécurité sociale, part salariale (%)', 20, '{CNAS_SALARIE}'),
+    ('TAUX_CNAS_PAT', 'Cotisation de sécurité sociale, part patronale (%)', 30, '{CNAS_PATRONAL}'),
+    ('TAUX_IEP', 'Indemnité d''expérience professionnelle, taux par année d''ancienneté (%)', 40, '{}'),
+    ('TAUX_HS', 'Majoration des heures supplémentaires (%)', 50, '{}')
+ON CONFLICT (code) DO UPDATE SET autres_codes = EXCLUDED.autres_codes;
 
 INSERT INTO paie_type_rubrique (code, designation, nature, cotisable, imposable, ordre, cpnumero, type_declar,
                                 fnombre, fbase, ftaux, fmontant, fpatronal) VALUES

@@ -4,9 +4,13 @@
 -- here; the user enters them as dated values, which stay the dossier's data.
 
 CREATE TABLE IF NOT EXISTS paie_type_constante (
-    code    text PRIMARY KEY CHECK (code = upper(btrim(code)) AND code <> ''),
-    libelle text NOT NULL,
-    ordre   integer NOT NULL DEFAULT 0
+    code        text PRIMARY KEY CHECK (code = upper(btrim(code)) AND code <> ''),
+    libelle     text NOT NULL,
+    ordre       integer NOT NULL DEFAULT 0,
+    -- other codes under which a dossier may already hold the same figure (CNAS_SALARIE for
+    -- TAUX_CNAS_SAL): such a dossier is not offered the constant again, and the standard model
+    -- reads its own
+    autres_codes text[] NOT NULL DEFAULT '{}'
 );
 
 -- A pay item of the standard model and its line there (a blank formula is NULL).
