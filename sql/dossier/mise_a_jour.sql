@@ -379,3 +379,21 @@ ALTER TABLE facture ADD COLUMN IF NOT EXISTS userexport_id uuid;
 ALTER TABLE compta_scf_comptes ADD COLUMN IF NOT EXISTS role_production text;
 ALTER TABLE compta_scf_comptes ADD COLUMN IF NOT EXISTS ordre_production integer NOT NULL DEFAULT 0;
 ALTER TABLE compta_scf_comptes ADD COLUMN IF NOT EXISTS rec_ana boolean NOT NULL DEFAULT false;
+
+-- The roles of the dossier's users get the rights of this version: what it adds now, and, through
+-- the default rights given with them, what the rest of the update creates. Roles made as
+-- superusers are left as they are. Then no role keeps the extensions' outside-reaching functions.
+DO $velmor$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN
+        SELECT DISTINCT g.rolname
+        FROM public.utilisateurs u JOIN pg_roles g ON lower(g.rolname) = lower(u.username)
+        WHERE u.actif IS TRUE AND NOT g.rolsuper
+    LOOP
+        PERFORM velmor_runtime.accorder_droits_role(r.rolname);
+    END LOOP;
+    PERFORM velmor_runtime.revoquer_fonctions_externes();
+END
+$velmor$;

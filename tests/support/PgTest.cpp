@@ -1,12 +1,15 @@
 #include "tests/support/PgTest.h"
 
 #include "data/KvPgDataBase.h"
+#include "data/KvPgSql.h"
+#include "data/KvRoles.h"
 #include "platform/Exception.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QThread>
 #include <cstdlib>
 #include <utility>
@@ -39,6 +42,24 @@ public:
 private:
     QString FName;
 };
+// Drops the test roles of this process once every test has run, after the suites dropped their
+// databases (a role with rights in a database cannot be dropped).
+class DropRolesAfterTests : public ::testing::Environment {
+public:
+    void TearDown() override { DropTestRoles(); }
+};
+bool gRolesDropRegistered = false;
+
+// The password of every test role of this process: random, for this run only, never printed.
+const QString &TestRolePassword() {
+    static const QString password = [] {
+        QString text;
+        for (int i = 0; i < 4; ++i)
+            text += QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
+        return text;
+    }();
+    return password;
+}
 } // namespace
 
 bool UnderTests() {
@@ -97,6 +118,79 @@ std::unique_ptr<TKvPgDataBase> Connection(const QString &database, bool connect)
     if (connect)
         db->SetConnected(true);
     return db;
+}
+
+QString TestRolePrefix() {
+    return QStringLiteral("velmor_t%1_").arg(QCoreApplication::applicationPid());
+}
+
+DossierUser CreateDossierUser(const QString &database, const QString &suffix, const QString &accessJson,
+                              bool administrateur, const QString &groupName) {
+    DossierUser u;
+    u.role = TestRolePrefix() + suffix;
+    auto db = Connection(database);
+    TKvPgTransaction tr(*db);
+    {
+        const QString nom = groupName.isEmpty() ? suffix.toUpper() : groupName;
+        auto q = TKvPgSql::CreateRead(db.get(), QStringLiteral("SELECT id FROM usergroups WHERE nom = :nom "
+                                                               "ORDER BY id LIMIT 1"));
+        q->ParamByName(QStringLiteral("nom"))->SetAsString(nom);
+        q->Execute();
+        if (!q->Eof())
+            u.groupId = q->AsString(0);
+        q->Close();
+        q = TKvPgSql::CreateRead(
+            db.get(), u.groupId.isEmpty()
+                          ? QStringLiteral("INSERT INTO usergroups (nom, access) VALUES (:nom, "
+                                           "cast(nullif(:acc, '') AS jsonb)) RETURNING id::text")
+                          : QStringLiteral("UPDATE usergroups SET access = cast(nullif(:acc, '') AS jsonb) "
+                                           "WHERE nom = :nom AND id = cast(:id AS uuid) RETURNING id::text"));
+        q->ParamByName(QStringLiteral("nom"))->SetAsString(nom);
+        q->ParamByName(QStringLiteral("acc"))->SetAsString(accessJson);
+        if (!u.groupId.isEmpty())
+            q->ParamByName(QStringLiteral("id"))->SetAsString(u.groupId);
+        q->Execute();
+        u.groupId = q->AsString(0);
+        q->Close();
+    }
+    {
+        auto q = TKvPgSql::CreateRead(
+            db.get(), QStringLiteral("INSERT INTO utilisateurs (username, nom, usergroup_id, administrateur, actif) "
+                                     "VALUES (:usr, :usr, cast(:grp AS uuid), :adm, true) "
+                                     "ON CONFLICT ((upper(username))) DO UPDATE SET usergroup_id = "
+                                     "excluded.usergroup_id, administrateur = excluded.administrateur, "
+                                     "actif = true RETURNING id::text"));
+        q->ParamByName(QStringLiteral("usr"))->SetAsString(u.role);
+        q->ParamByName(QStringLiteral("grp"))->SetAsString(u.groupId);
+        q->ParamByName(QStringLiteral("adm"))->SetAsBoolean(administrateur);
+        q->Execute();
+        u.id = q->AsString(0);
+        q->Close();
+    }
+    ProvisionnerRole(*db, u.role, TestRolePassword(), false);
+    tr.Commit();
+    if (!gRolesDropRegistered && UnderTests()) {
+        gRolesDropRegistered = true;
+        ::testing::AddGlobalTestEnvironment(new DropRolesAfterTests); // GoogleTest owns it
+    }
+    return u;
+}
+
+DossierUser EnsureTestUser(const QString &database) {
+    return CreateDossierUser(database, QStringLiteral("u"), QString(), true, QStringLiteral("TESTS"));
+}
+
+std::unique_ptr<TKvPgDataBase> UserConnection(const QString &database, const QString &role, bool connect) {
+    auto db = Connection(database, false);
+    db->SetUserName(role.isEmpty() ? TestRolePrefix() + QStringLiteral("u") : role);
+    db->SetPassword(TestRolePassword());
+    if (connect)
+        db->SetConnected(true);
+    return db;
+}
+
+void DropTestRoles() {
+    DropRolesWithPrefix(TestRolePrefix());
 }
 
 void AdminExec(const QString &database, const QString &sql) {
@@ -165,6 +259,12 @@ QString CreateDossierDatabase(const QString &stem) {
     // Outside a test run, the template this process built is dropped as soon as it was copied:
     // the program may end anywhere (a failed check, an exception), and it would stay behind.
     DropOwnTemplateOutsideTests();
+    try {
+        EnsureTestUser(name);
+    } catch (...) {
+        DropDatabase(name);
+        throw;
+    }
     return name;
 }
 
@@ -241,5 +341,9 @@ const QString &PgDatabaseTest::DbName() {
 }
 
 std::unique_ptr<TKvPgDataBase> PgDatabaseTest::Connect(bool connect) {
+    return VelmorTest::UserConnection(gSuiteDb, QString(), connect);
+}
+
+std::unique_ptr<TKvPgDataBase> PgDatabaseTest::ConnectAdmin(bool connect) {
     return VelmorTest::Connection(gSuiteDb, connect);
 }

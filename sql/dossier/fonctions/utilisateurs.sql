@@ -84,8 +84,9 @@ LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN to_regnamespace('powersync') IS NULL THEN 0 ELSE 1 END
 $$;
 
--- Gives a user's role what it needs on this dossier; the caller is the superuser and has
--- created the role. The administrator flag is kept for databases that grant more to them.
+-- Gives a user's role what it needs on this dossier (velmor_runtime.accorder_droits_role); the
+-- caller is the superuser and has created the role. The administrator flag is kept for databases
+-- that grant more to them.
 CREATE OR REPLACE FUNCTION velmor_runtime.provision_user_role(auser uuid, arole name, aadmin boolean)
 RETURNS boolean
 LANGUAGE plpgsql AS $$
@@ -93,11 +94,7 @@ BEGIN
     IF auser IS NULL OR arole IS NULL THEN
         RETURN false;
     END IF;
-    EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I', current_database(), arole);
-    EXECUTE format('GRANT USAGE ON SCHEMA public, velmor_runtime TO %I', arole);
-    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %I', arole);
-    EXECUTE format('GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %I', arole);
-    EXECUTE format('GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA public, velmor_runtime TO %I', arole);
+    PERFORM velmor_runtime.accorder_droits_role(arole);
     RETURN true;
 END
 $$;
