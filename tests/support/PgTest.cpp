@@ -155,11 +155,12 @@ DossierUser CreateDossierUser(const QString &database, const QString &suffix, co
     }
     {
         auto q = TKvPgSql::CreateRead(
-            db.get(), QStringLiteral("INSERT INTO utilisateurs (username, nom, usergroup_id, administrateur, actif) "
-                                     "VALUES (:usr, :usr, cast(:grp AS uuid), :adm, true) "
-                                     "ON CONFLICT ((upper(username))) DO UPDATE SET usergroup_id = "
-                                     "excluded.usergroup_id, administrateur = excluded.administrateur, "
-                                     "actif = true RETURNING id::text"));
+            db.get(),
+            QStringLiteral("INSERT INTO utilisateurs (username, nom, usergroup_id, administrateur, actif) "
+                           "VALUES (:usr, :usr, cast(:grp AS uuid), :adm, true) "
+                           "ON CONFLICT ((upper(username))) DO UPDATE SET usergroup_id = "
+                           "excluded.usergroup_id, administrateur = excluded.administrateur, "
+                           "actif = true RETURNING id::text"));
         q->ParamByName(QStringLiteral("usr"))->SetAsString(u.role);
         q->ParamByName(QStringLiteral("grp"))->SetAsString(u.groupId);
         q->ParamByName(QStringLiteral("adm"))->SetAsBoolean(administrateur);
