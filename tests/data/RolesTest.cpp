@@ -402,7 +402,8 @@ TEST_F(RolesTest, MaintenanceCommandsRun) {
     EXPECT_NO_THROW(ValidationDatabase(*FSession, QString()));
     EXPECT_THROW(ReconstruirelesIndexes(*FSession, QStringLiteral("127.0.0.1:1/nulle_part")), Exception);
 
-    auto db = Connect();
+    // The version and the statistics are maintenance of the administration connection.
+    auto db = ConnectAdmin();
     std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(db.get(), QStringLiteral("select 1")));
     SetversionDb(q.get(), 42, true);
     SetversionDb(q.get(), -1, true);
