@@ -324,7 +324,7 @@ protected:
             FAIL() << why.toStdString();
         }
         ASSERT_TRUE(FErreur.isEmpty()) << FErreur.toStdString();
-        db = VelmorTest::Connection(FBase);
+        db = VelmorTest::UserConnection(FBase); // the sources as a user of the demo reads them
     }
 
     // One call of a source on a reference day inside the demo's two years.

@@ -348,3 +348,7 @@ std::unique_ptr<TKvPgDataBase> PgDatabaseTest::Connect(bool connect) {
 std::unique_ptr<TKvPgDataBase> PgDatabaseTest::ConnectAdmin(bool connect) {
     return VelmorTest::Connection(gSuiteDb, connect);
 }
+
+void PgDatabaseTest::ExecAdmin(const QString &sql) {
+    VelmorTest::AdminExec(gSuiteDb, sql);
+}

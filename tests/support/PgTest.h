@@ -116,4 +116,7 @@ protected:
     // A new superuser connection to the suite's database: set-up that a user cannot do (schema
     // changes, replication roles), administration and checks of the server's own state.
     static std::unique_ptr<TKvPgDataBase> ConnectAdmin(bool connect = true);
+    // Runs one simple command on the suite's database as the superuser (set-up a user cannot do:
+    // a scratch table, a test's function or trigger, an altered table); raises on failure.
+    static void ExecAdmin(const QString &sql);
 };
