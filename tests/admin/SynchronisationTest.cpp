@@ -376,7 +376,7 @@ protected:
 
     // A stand-in of the replication service's schema: node, identity, heartbeats and batches.
     void SchemaSym() {
-        db->ExecuteDirect(QStringLiteral(
+        ExecAdmin(QStringLiteral(
             "CREATE SCHEMA sym;"
             "CREATE TABLE sym.sym_node (node_id varchar(50) PRIMARY KEY, node_group_id varchar(50), "
             "  external_id varchar(255), sync_enabled smallint DEFAULT 0, sync_url varchar(255));"
@@ -615,11 +615,9 @@ TEST_F(SynchronisationTest, TheDossiersStateComesFromItsReplicationSchema) {
     // A dossier without the function: the session's knowledge of the schema (read again here, as
     // at the opening), and the server's text.
     VerifierIdentiteNoeud(*InfoUserDossier());
-    db->ExecuteDirect(
-        QStringLiteral("ALTER FUNCTION public.sym_etat_dossier() RENAME TO sym_etat_dossier_cache"));
+    ExecAdmin(QStringLiteral("ALTER FUNCTION public.sym_etat_dossier() RENAME TO sym_etat_dossier_cache"));
     e = LireEtatBase();
-    db->ExecuteDirect(
-        QStringLiteral("ALTER FUNCTION public.sym_etat_dossier_cache() RENAME TO sym_etat_dossier"));
+    ExecAdmin(QStringLiteral("ALTER FUNCTION public.sym_etat_dossier_cache() RENAME TO sym_etat_dossier"));
     EXPECT_TRUE(e.SymPresent);
     EXPECT_TRUE(e.NodeId.isEmpty());
     EXPECT_TRUE(e.Erreur.contains(QStringLiteral("sym_etat_dossier"))) << e.Erreur.toStdString();

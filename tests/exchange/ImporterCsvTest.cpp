@@ -427,7 +427,7 @@ TEST_F(ImporterCsvRun, TableNamesOfThePublicSchema) {
     const QStringList &noms = imp.TableNames();
     EXPECT_TRUE(noms.contains(QStringLiteral("imp_ligne")));
     EXPECT_TRUE(noms.contains(QStringLiteral("artfour")));
-    db->ExecuteDirect(QStringLiteral("CREATE TABLE IF NOT EXISTS imp_tard (a int)"));
+    ExecAdmin(QStringLiteral("CREATE TABLE IF NOT EXISTS imp_tard (a int)"));
     EXPECT_FALSE(imp.TableNames().contains(QStringLiteral("imp_tard"))); // read once
 }
 

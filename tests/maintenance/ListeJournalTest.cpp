@@ -297,7 +297,7 @@ TEST_F(ListeJournal, ACessionUserSeesHisOwnRowsOrHisSessionsWhateverTheFilterAnd
     EXPECT_EQ(vus, 5) << "his four rows of the exercise and the one of the other exercise";
     EXPECT_EQ(vusApres, 5) << "a row written for another user is not shown to him";
     EXPECT_EQ(compter(), 8) << "the owner sees every row";
-    db->ExecuteDirect(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
+    ExecAdmin(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
 }
 
 TEST_F(ListeJournal, ShowsTheFocusedRowsContentAndOpensWhatItIsAbout) {
@@ -364,10 +364,10 @@ TEST_F(ListeJournal, ALogNotificationRefreshesTheList) {
 TEST_F(ListeJournal, AFailedRefreshSaysToClearTheSavedGridSettingsAndBlocksTheWindow) {
     TFrJournalEssai *f = Ouvrir();
     TScriptedPrompts prompts;
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE sessioncontrol RENAME TO sessioncontrol_j"));
+    ExecAdmin(QStringLiteral("ALTER TABLE sessioncontrol RENAME TO sessioncontrol_j"));
     f->Actualiser(TGUID::Empty());
     f->Actualiser(TGUID::Empty());
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE sessioncontrol_j RENAME TO sessioncontrol"));
+    ExecAdmin(QStringLiteral("ALTER TABLE sessioncontrol_j RENAME TO sessioncontrol"));
     ASSERT_EQ(prompts.Asked().size(), 1) << "the second refresh is not even tried";
     EXPECT_TRUE(prompts.Asked()[0].Text.endsWith(
         QStringLiteral("\r\nEffacer la sauvegarde des paramètres de la grille et recommencer")));

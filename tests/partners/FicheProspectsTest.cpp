@@ -528,7 +528,7 @@ TEST_F(FicheProspects, WithoutTheModifyRightTheTourIsReadOnly) {
 
 TEST_F(FicheProspects, ASaveThatFailsHalfWayWritesNothingAndCanBeRetried) {
     // The second client row of any tour is refused once.
-    db->ExecuteDirect(
+    ExecAdmin(
         QStringLiteral(
             "CREATE FUNCTION refus_essai() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
             "IF NEW.codecli_id = '%1' THEN RAISE EXCEPTION 'refus de test'; END IF; RETURN NEW; END $$;"
@@ -555,7 +555,7 @@ TEST_F(FicheProspects, ASaveThatFailsHalfWayWritesNothingAndCanBeRetried) {
     EXPECT_TRUE(f->Valeur(0, TFrKvFicheProspects::colId).toString().isEmpty())
         << "no id of a row never written";
 
-    db->ExecuteDirect(QStringLiteral("DROP TRIGGER refus_essai ON listeprospecvente"));
+    ExecAdmin(QStringLiteral("DROP TRIGGER refus_essai ON listeprospecvente"));
     ASSERT_TRUE(Sauver(f));
     EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM prospecvente WHERE nom = 'ESSAI'")),
               QStringLiteral("1"));

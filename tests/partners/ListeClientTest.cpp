@@ -527,7 +527,7 @@ TEST_F(ListeClient, TheActionsWorkOnTheFocusedThirdParty) {
 TEST_F(ListeClient, AFailingListIsMarkedAndLoadsNoMore) {
     TScriptedPrompts prompts;
     db->ExecuteDirect(QStringLiteral("begin"));
-    db->ExecuteDirect(QStringLiteral("ALTER FUNCTION listeclients(jsonb) RENAME TO listeclients_ancienne"));
+    ExecAdmin(QStringLiteral("ALTER FUNCTION listeclients(jsonb) RENAME TO listeclients_ancienne"));
     TFrListeEssai *f = Clients();
     db->ExecuteDirect(QStringLiteral("rollback"));
     EXPECT_TRUE(RequeteRenvoieLigne(QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = 'listeclients'")))

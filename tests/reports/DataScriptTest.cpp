@@ -246,7 +246,7 @@ TEST_F(DataScript, AVanishedModelSaysSoWithItsFamily) {
 }
 
 TEST_F(DataScript, AFailedFirstSaveLeavesTheItemNewAndTheNextSaveInsertsIt) {
-    db->ExecuteDirect(QStringLiteral(
+    ExecAdmin(QStringLiteral(
         "CREATE OR REPLACE FUNCTION pg_temp.refuser_param() RETURNS trigger LANGUAGE plpgsql AS"
         " $$BEGIN IF NEW.param = 'ECHEC' THEN RAISE EXCEPTION 'paramètre refusé'; END IF; RETURN NEW; END$$;"
         "CREATE TRIGGER echec_param BEFORE INSERT ON listparamrap FOR EACH ROW EXECUTE FUNCTION "

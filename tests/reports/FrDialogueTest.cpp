@@ -44,17 +44,16 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(
-            QStringLiteral(
-                "TRUNCATE scripts;"
-                "INSERT INTO catfacture (id, categorie, typex) VALUES ('%1', 'VENTES', 1),"
-                " ('0190eeee-0000-7000-8045-000000000004', 'HORS LISTE', 40) ON CONFLICT DO NOTHING;"
-                "INSERT INTO catclient (id, categorie, typex) VALUES ('%2', 'CLIENTS', 1)"
-                " ON CONFLICT DO NOTHING;"
-                "INSERT INTO scripts (id, catfact_id, catcli_id, typex, titre, script, path, ilcode)"
-                " VALUES ('%3', '%1', '%2', 0, 'Transfert Blida', 'begin end.',"
-                " '/nulle/part/transfert.pas', '\\x01'::bytea)")
-                .arg(QLatin1String(CatVente), QLatin1String(CatClient), QLatin1String(ScriptStocke)));
+        ExecAdmin(QStringLiteral(
+                      "TRUNCATE scripts;"
+                      "INSERT INTO catfacture (id, categorie, typex) VALUES ('%1', 'VENTES', 1),"
+                      " ('0190eeee-0000-7000-8045-000000000004', 'HORS LISTE', 40) ON CONFLICT DO NOTHING;"
+                      "INSERT INTO catclient (id, categorie, typex) VALUES ('%2', 'CLIENTS', 1)"
+                      " ON CONFLICT DO NOTHING;"
+                      "INSERT INTO scripts (id, catfact_id, catcli_id, typex, titre, script, path, ilcode)"
+                      " VALUES ('%3', '%1', '%2', 0, 'Transfert Blida', 'begin end.',"
+                      " '/nulle/part/transfert.pas', '\\x01'::bytea)")
+                      .arg(QLatin1String(CatVente), QLatin1String(CatClient), QLatin1String(ScriptStocke)));
         FAdminAvant = InfoUserDossier()->InfoUser().FAdministrateur;
         FScriptPathAvant = InfoUserDossier()->ScriptPath();
         InfoUserDossier()->InfoUser().FAdministrateur = true;

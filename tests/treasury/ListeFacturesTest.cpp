@@ -589,7 +589,7 @@ TEST_F(ListeFactures, AFailingListClearsTheIdAndReachesTheHandlerWithTheFiltersK
     });
     EXPECT_EQ(f->view()->FocusedRecordIndex(), Ligne(f->view(), "BL-1"));
     db->ExecuteDirect(QStringLiteral("begin"));
-    db->ExecuteDirect(QStringLiteral(
+    ExecAdmin(QStringLiteral(
         "create or replace function velmor_runtime.categories_documents_masquees() returns uuid[] "
         "language plpgsql as $$ begin raise exception 'liste indisponible'; end $$"));
     EXPECT_THROW(f->Actualiser(G(D2)), EKvPostgreSQLError);

@@ -412,11 +412,11 @@ TEST_F(AssistantRapportsTest, InstallationSendsTheGridTitleResolvesDefaultsAndCo
         Scalaire(QStringLiteral("SELECT count(*) FROM rapport WHERE fichier = 'VL.MF-FV-AVEC TVA.fr4'")),
         QStringLiteral("1"));
     // Any answer other than "cree" counts as an update.
-    db->ExecuteDirect(QStringLiteral(
+    ExecAdmin(QStringLiteral(
         "CREATE OR REPLACE FUNCTION public.commercial_assistant_installer_rapport(meta jsonb, contenu bytea) "
         "RETURNS jsonb LANGUAGE sql AS $$ SELECT '{\"action\":\"CREE\"}'::jsonb $$"));
     EXPECT_EQ(f->InstallerRapports(*db, nullptr), Arp("Bibliothèque de rapports : 1 créé(s), 0 mis à jour"));
-    db->ExecuteDirect(QStringLiteral(
+    ExecAdmin(QStringLiteral(
         "CREATE OR REPLACE FUNCTION public.commercial_assistant_installer_rapport(meta jsonb, contenu bytea) "
         "RETURNS jsonb LANGUAGE sql AS $$ SELECT '{\"action\":\"ignore\"}'::jsonb $$"));
     EXPECT_EQ(f->InstallerRapports(*db, nullptr), Arp("Bibliothèque de rapports : 0 créé(s), 1 mis à jour"));
@@ -566,9 +566,8 @@ TEST_F(AssistantRapportsTest, ApplyingTwiceOnTheOpenDossierCreatesNothingTwice) 
 
 TEST_F(AssistantRapportsTest, AnAnswerThatIsNoObjectInstallsNoReport) {
     Modeles({"VL.MF-FV-AVEC TVA.fr4"});
-    db->ExecuteDirect(
-        QStringLiteral("CREATE OR REPLACE FUNCTION public.commercial_assistant_appliquer(p jsonb) "
-                       "RETURNS jsonb LANGUAGE sql AS $$ SELECT '\"fait\"'::jsonb $$"));
+    ExecAdmin(QStringLiteral("CREATE OR REPLACE FUNCTION public.commercial_assistant_appliquer(p jsonb) "
+                             "RETURNS jsonb LANGUAGE sql AS $$ SELECT '\"fait\"'::jsonb $$"));
     TFrCommercialAssistant *f = Ouvrir();
     f->edDossierRapports()->setText(FDossier.path());
     f->RapTousClick();

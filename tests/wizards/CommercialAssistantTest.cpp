@@ -106,8 +106,8 @@ TEST_F(CommercialAssistantTest, AuditReadsWhatTheDossierHolds) {
         EXPECT_TRUE(e[cle].is_array()) << cle;
 
     // A table this dossier does not have reads as nothing, the other keys keep their values.
-    db->ExecuteDirect(QStringLiteral("DROP TABLE catcomptecli CASCADE; DROP TABLE doccomptecli CASCADE;"
-                                     "DELETE FROM catprix;"));
+    ExecAdmin(QStringLiteral("DROP TABLE catcomptecli CASCADE; DROP TABLE doccomptecli CASCADE;"
+                             "DELETE FROM catprix;"));
     e = Etat();
     EXPECT_EQ(e["catcomptes"], TJsonValue::array());
     EXPECT_EQ(EntierEtat(e["compteurs"], "catcomptes"), 0);
@@ -176,7 +176,7 @@ TEST_F(CommercialAssistantTest, WithoutDossierItOpensToCreateOne) {
 }
 
 TEST_F(CommercialAssistantTest, AFailingAuditKeepsTheWindowClosed) {
-    db->ExecuteDirect(QStringLiteral("DROP FUNCTION public.commercial_assistant_etat()"));
+    ExecAdmin(QStringLiteral("DROP FUNCTION public.commercial_assistant_etat()"));
     TScriptedPrompts prompts;
     EXPECT_FALSE(TFoCommercialAssistant::Executer(nullptr, false, QString(), QString(), 0));
     ASSERT_EQ(prompts.Asked().size(), 1);

@@ -94,10 +94,9 @@ protected:
 
     // The audit function answers this text from now on (until the test's rollback).
     void Audit(const QString &AJson) {
-        db->ExecuteDirect(
-            QStringLiteral("CREATE OR REPLACE FUNCTION public.compta_assistant_etat() RETURNS jsonb "
-                           "LANGUAGE sql AS $f$ SELECT $j$%1$j$::jsonb $f$")
-                .arg(AJson));
+        ExecAdmin(QStringLiteral("CREATE OR REPLACE FUNCTION public.compta_assistant_etat() RETURNS jsonb "
+                                 "LANGUAGE sql AS $f$ SELECT $j$%1$j$::jsonb $f$")
+                      .arg(AJson));
     }
 
     TFrComptaAssistantMiseEnPlace *Ouvrir() {

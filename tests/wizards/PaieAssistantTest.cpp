@@ -83,10 +83,9 @@ protected:
 
     // The state function answers this text from now on (until the test's rollback).
     void Etat(const QString &AJson) {
-        db->ExecuteDirect(
-            QStringLiteral("CREATE OR REPLACE FUNCTION public.paie_assistant_etat() RETURNS jsonb "
-                           "LANGUAGE sql AS $f$ SELECT $j$%1$j$::jsonb $f$")
-                .arg(AJson));
+        ExecAdmin(QStringLiteral("CREATE OR REPLACE FUNCTION public.paie_assistant_etat() RETURNS jsonb "
+                                 "LANGUAGE sql AS $f$ SELECT $j$%1$j$::jsonb $f$")
+                      .arg(AJson));
     }
     TFrKvPaieAssistant *Ouvrir() {
         fenetre.reset(TFoBase::Create<TFoKvPaieAssistant>(nullptr, nullptr, true));

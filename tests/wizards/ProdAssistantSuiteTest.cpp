@@ -78,10 +78,9 @@ protected:
     }
 
     void Audit(const char *AJson) {
-        db->ExecuteDirect(
-            QStringLiteral("CREATE OR REPLACE FUNCTION public.prod_assistant_etat() RETURNS jsonb "
-                           "LANGUAGE sql AS $f$ SELECT $j$%1$j$::jsonb $f$")
-                .arg(Sw(AJson)));
+        ExecAdmin(QStringLiteral("CREATE OR REPLACE FUNCTION public.prod_assistant_etat() RETURNS jsonb "
+                                 "LANGUAGE sql AS $f$ SELECT $j$%1$j$::jsonb $f$")
+                      .arg(Sw(AJson)));
     }
     TFrProdAssistantParametrage *Ouvrir() {
         fenetre.reset(TFoBase::Create<TFoProdAssistantParametrage>(nullptr, nullptr, true));
@@ -435,7 +434,7 @@ TEST_F(ProdAssistantSuiteTest, AFailedApplyKeepsTheLastStepUnapplied) {
     Ecrire(f->ViewDocuments(), 0, ProdAssistant::ColDocProd::Categorie, QStringLiteral("COMPOSITION"));
 
     // The server refuses: its message in an error box, the step still to apply.
-    db->ExecuteDirect(
+    ExecAdmin(
         QStringLiteral("CREATE OR REPLACE FUNCTION public.prod_assistant_appliquer(p jsonb) RETURNS jsonb "
                        "LANGUAGE plpgsql AS $f$ BEGIN RAISE EXCEPTION 'Refus du serveur.'; END $f$"));
     f->MontrerEtape(7);
@@ -455,7 +454,7 @@ TEST_F(ProdAssistantSuiteTest, AFailedApplyKeepsTheLastStepUnapplied) {
 
     // An answer that is no JSON object still counts as applied, with an empty report.
     Audit("{}");
-    db->ExecuteDirect(
+    ExecAdmin(
         QStringLiteral("CREATE OR REPLACE FUNCTION public.prod_assistant_appliquer(p jsonb) RETURNS jsonb "
                        "LANGUAGE sql AS $f$ SELECT '\"fait\"'::jsonb $f$"));
     {
@@ -465,7 +464,7 @@ TEST_F(ProdAssistantSuiteTest, AFailedApplyKeepsTheLastStepUnapplied) {
     }
     EXPECT_TRUE(f->Applique());
     // Applied once: a second call sends nothing more.
-    db->ExecuteDirect(
+    ExecAdmin(
         QStringLiteral("CREATE OR REPLACE FUNCTION public.prod_assistant_appliquer(p jsonb) RETURNS jsonb "
                        "LANGUAGE plpgsql AS $f$ BEGIN RAISE EXCEPTION 'Deuxième envoi.'; END $f$"));
     {

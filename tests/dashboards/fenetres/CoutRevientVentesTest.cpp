@@ -52,9 +52,9 @@ protected:
         delete Fenetre;
         QCoreApplication::processEvents();
         if (db) {
-            db->ExecuteDirect(QStringLiteral("DROP FUNCTION IF EXISTS public.calc_cout_revient_ventes(jsonb);"
-                                             "ALTER FUNCTION public.calc_cout_revient_ventes_reel(jsonb) "
-                                             "RENAME TO calc_cout_revient_ventes;"));
+            ExecAdmin(QStringLiteral("DROP FUNCTION IF EXISTS public.calc_cout_revient_ventes(jsonb);"
+                                     "ALTER FUNCTION public.calc_cout_revient_ventes_reel(jsonb) "
+                                     "RENAME TO calc_cout_revient_ventes;"));
             InfoUserDossier()->InfoUser().FAdministrateur = FAdministrateur;
         }
         PgDossierTest::TearDown();

@@ -62,7 +62,7 @@ protected:
 };
 
 TEST_F(TdbRenduPgTest, CardsOfTheDeliveredSourcesAreComputedByTheEngine) {
-    db->ExecuteDirect(QStringLiteral(R"(
+    ExecAdmin(QStringLiteral(R"(
         CREATE OR REPLACE FUNCTION public.tdb_essai_refus(p jsonb) RETURNS TABLE (ca numeric)
         LANGUAGE plpgsql STABLE AS $$ BEGIN RAISE EXCEPTION 'période % refusée', p ->> 'periode'; END $$;
         INSERT INTO tdb_source (code, fonction, titre, colonnes)
@@ -119,7 +119,7 @@ TEST_F(TdbRenduPgTest, CardsOfTheDeliveredSourcesAreComputedByTheEngine) {
 // A source of the dossier answering by client and month: its numeric and text columns, as the
 // engine reads them, fill a table with its footer sum and a cross table with its totals.
 TEST_F(TdbRenduPgTest, TablesAndCrossTablesShowWhatTheServerAnswers) {
-    db->ExecuteDirect(QStringLiteral(R"(
+    ExecAdmin(QStringLiteral(R"(
         CREATE OR REPLACE FUNCTION public.tdb_essai_croise(p jsonb)
         RETURNS TABLE (cle text, libelle text, cle2 text, libelle2 text, ca numeric)
         LANGUAGE sql STABLE AS $$
