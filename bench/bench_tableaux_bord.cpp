@@ -145,7 +145,7 @@ int main(int argc, char **argv) {
     bool atteint = true;
     {
         auto db = VelmorTest::UserConnection(base); // as the dossier's user
-        Connect(base)->ExecuteDirect( // the bench's own source, made as the dossier's owner
+        Connect(base)->ExecuteDirect(               // the bench's own source, made as the dossier's owner
             QStringLiteral("CREATE FUNCTION public.tdb_banc(p jsonb) RETURNS TABLE (cle text, n integer) "
                            "LANGUAGE sql STABLE AS $$ SELECT 'total', (p ->> 'n')::integer $$"));
 

@@ -41,8 +41,9 @@ SELECT velmor_runtime.revoquer_fonctions_externes();
 -- writing every table and view of the schemas the program's work reaches, their sequences, and
 -- executing their functions, except those of the extensions above. The same rights go to
 -- whatever the owner of the dossier (or the superuser updating it) creates later, so that a
--- table, view or function a schema update adds is open to the users already there. Reading the
--- replication schema serves the replication panel. The caller is the superuser.
+-- table, view or function a schema update adds is open to the users already there. The
+-- replication schema stays closed to them (its batches hold rows of every table): what the
+-- program reads of it goes through functions of the dossier's owner. The caller is the superuser.
 CREATE OR REPLACE FUNCTION velmor_runtime.accorder_droits_role(arole name) RETURNS void
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -66,10 +67,6 @@ BEGIN
         EXECUTE format('ALTER DEFAULT PRIVILEGES FOR ROLE %I IN SCHEMA public, velmor_runtime '
                        'GRANT EXECUTE ON ROUTINES TO %I', v_createur, arole);
     END LOOP;
-    IF to_regnamespace('sym') IS NOT NULL THEN
-        EXECUTE format('GRANT USAGE ON SCHEMA sym TO %I', arole);
-        EXECUTE format('GRANT SELECT ON ALL TABLES IN SCHEMA sym TO %I', arole);
-    END IF;
     PERFORM velmor_runtime.revoquer_fonctions_externes();
 END
 $$;
@@ -87,9 +84,10 @@ LANGUAGE sql STABLE AS $$
 $$;
 
 -- The replication node of this database: '' while the dossier is not replicated; a replication
--- schema without a node identity raises the error the program recognises.
+-- schema without a node identity raises the error the program recognises. Run with the owner's
+-- rights: users read the node (column defaults, the login), never the replication schema.
 CREATE OR REPLACE FUNCTION public.get_current_noeud() RETURNS text
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
     v text;
 BEGIN

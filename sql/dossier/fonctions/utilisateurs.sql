@@ -18,13 +18,14 @@ $$;
 -- heartbeat of its node, how many nodes are enabled, the outgoing batches waiting and in error,
 -- the incoming batches in error and the message of the latest batch in error. Without the
 -- schema: sym_present false and nothing else. The schema belongs to the replication service:
--- each of its tables is read only when it exists, through dynamic statements.
+-- each of its tables is read only when it exists, through dynamic statements, with the owner's
+-- rights (the users' roles have none on that schema, whose batches hold rows of every table).
 CREATE OR REPLACE FUNCTION public.sym_etat_dossier()
 RETURNS TABLE (sym_present boolean, node_id text, external_id text, node_group_id text, sync_url text,
                sync_enabled boolean, heartbeat_time timestamptz, nb_noeuds_actifs integer,
                lots_sortants_attente integer, lots_sortants_erreur integer, lots_entrants_erreur integer,
                dernier_message_erreur text)
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
     v_sortants boolean := to_regclass('sym.sym_outgoing_batch') IS NOT NULL;
     v_entrants boolean := to_regclass('sym.sym_incoming_batch') IS NOT NULL;
