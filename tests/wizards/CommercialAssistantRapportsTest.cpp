@@ -242,6 +242,9 @@ protected:
             return;
         InfoUserDossier()->InfoUser().FAdministrateur = true;
         // The suite shares one dossier: each test's changes go back at its end.
+        // Each test stubs the dossier's audit functions inside its own rolled-back transaction, which
+        // only the dossier's owner may: the suite works on the administration connection.
+        db = ConnectAdmin();
         db->ExecuteDirect(QStringLiteral("BEGIN"));
         FTransaction = true;
         ASSERT_TRUE(FDossier.isValid());
@@ -412,11 +415,11 @@ TEST_F(AssistantRapportsTest, InstallationSendsTheGridTitleResolvesDefaultsAndCo
         Scalaire(QStringLiteral("SELECT count(*) FROM rapport WHERE fichier = 'VL.MF-FV-AVEC TVA.fr4'")),
         QStringLiteral("1"));
     // Any answer other than "cree" counts as an update.
-    ExecAdmin(QStringLiteral(
+    db->ExecuteDirect(QStringLiteral(
         "CREATE OR REPLACE FUNCTION public.commercial_assistant_installer_rapport(meta jsonb, contenu bytea) "
         "RETURNS jsonb LANGUAGE sql AS $$ SELECT '{\"action\":\"CREE\"}'::jsonb $$"));
     EXPECT_EQ(f->InstallerRapports(*db, nullptr), Arp("Bibliothèque de rapports : 1 créé(s), 0 mis à jour"));
-    ExecAdmin(QStringLiteral(
+    db->ExecuteDirect(QStringLiteral(
         "CREATE OR REPLACE FUNCTION public.commercial_assistant_installer_rapport(meta jsonb, contenu bytea) "
         "RETURNS jsonb LANGUAGE sql AS $$ SELECT '{\"action\":\"ignore\"}'::jsonb $$"));
     EXPECT_EQ(f->InstallerRapports(*db, nullptr), Arp("Bibliothèque de rapports : 0 créé(s), 1 mis à jour"));
@@ -566,8 +569,9 @@ TEST_F(AssistantRapportsTest, ApplyingTwiceOnTheOpenDossierCreatesNothingTwice) 
 
 TEST_F(AssistantRapportsTest, AnAnswerThatIsNoObjectInstallsNoReport) {
     Modeles({"VL.MF-FV-AVEC TVA.fr4"});
-    ExecAdmin(QStringLiteral("CREATE OR REPLACE FUNCTION public.commercial_assistant_appliquer(p jsonb) "
-                             "RETURNS jsonb LANGUAGE sql AS $$ SELECT '\"fait\"'::jsonb $$"));
+    db->ExecuteDirect(
+        QStringLiteral("CREATE OR REPLACE FUNCTION public.commercial_assistant_appliquer(p jsonb) "
+                       "RETURNS jsonb LANGUAGE sql AS $$ SELECT '\"fait\"'::jsonb $$"));
     TFrCommercialAssistant *f = Ouvrir();
     f->edDossierRapports()->setText(FDossier.path());
     f->RapTousClick();

@@ -45,6 +45,9 @@ protected:
             return;
         InfoUserDossier()->InfoUser().FAdministrateur = true;
         // The suite shares one dossier: each test's changes go back at its end.
+        // Each test stubs the dossier's audit functions inside its own rolled-back transaction, which
+        // only the dossier's owner may: the suite works on the administration connection.
+        db = ConnectAdmin();
         db->ExecuteDirect(QStringLiteral("BEGIN"));
         FTransaction = true;
     }
@@ -106,8 +109,8 @@ TEST_F(CommercialAssistantTest, AuditReadsWhatTheDossierHolds) {
         EXPECT_TRUE(e[cle].is_array()) << cle;
 
     // A table this dossier does not have reads as nothing, the other keys keep their values.
-    ExecAdmin(QStringLiteral("DROP TABLE catcomptecli CASCADE; DROP TABLE doccomptecli CASCADE;"
-                             "DELETE FROM catprix;"));
+    db->ExecuteDirect(QStringLiteral("DROP TABLE catcomptecli CASCADE; DROP TABLE doccomptecli CASCADE;"
+                                     "DELETE FROM catprix;"));
     e = Etat();
     EXPECT_EQ(e["catcomptes"], TJsonValue::array());
     EXPECT_EQ(EntierEtat(e["compteurs"], "catcomptes"), 0);
@@ -176,7 +179,7 @@ TEST_F(CommercialAssistantTest, WithoutDossierItOpensToCreateOne) {
 }
 
 TEST_F(CommercialAssistantTest, AFailingAuditKeepsTheWindowClosed) {
-    ExecAdmin(QStringLiteral("DROP FUNCTION public.commercial_assistant_etat()"));
+    db->ExecuteDirect(QStringLiteral("DROP FUNCTION public.commercial_assistant_etat()"));
     TScriptedPrompts prompts;
     EXPECT_FALSE(TFoCommercialAssistant::Executer(nullptr, false, QString(), QString(), 0));
     ASSERT_EQ(prompts.Asked().size(), 1);

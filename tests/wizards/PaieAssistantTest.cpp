@@ -70,6 +70,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         InfoUserDossier()->InfoUser().FAdministrateur = true;
+        // Each test stubs the dossier's audit functions inside its own rolled-back transaction, which
+        // only the dossier's owner may: the suite works on the administration connection.
+        db = ConnectAdmin();
         db->ExecuteDirect(QStringLiteral("BEGIN"));
         FTransaction = true;
     }
@@ -83,9 +86,10 @@ protected:
 
     // The state function answers this text from now on (until the test's rollback).
     void Etat(const QString &AJson) {
-        ExecAdmin(QStringLiteral("CREATE OR REPLACE FUNCTION public.paie_assistant_etat() RETURNS jsonb "
-                                 "LANGUAGE sql AS $f$ SELECT $j$%1$j$::jsonb $f$")
-                      .arg(AJson));
+        db->ExecuteDirect(
+            QStringLiteral("CREATE OR REPLACE FUNCTION public.paie_assistant_etat() RETURNS jsonb "
+                           "LANGUAGE sql AS $f$ SELECT $j$%1$j$::jsonb $f$")
+                .arg(AJson));
     }
     TFrKvPaieAssistant *Ouvrir() {
         fenetre.reset(TFoBase::Create<TFoKvPaieAssistant>(nullptr, nullptr, true));

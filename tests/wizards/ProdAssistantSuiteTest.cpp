@@ -66,6 +66,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         InfoUserDossier()->InfoUser().FAdministrateur = true;
+        // Each test stubs the dossier's audit functions inside its own rolled-back transaction, which
+        // only the dossier's owner may: the suite works on the administration connection.
+        db = ConnectAdmin();
         db->ExecuteDirect(QStringLiteral("BEGIN"));
         FTransaction = true;
     }
@@ -78,9 +81,10 @@ protected:
     }
 
     void Audit(const char *AJson) {
-        ExecAdmin(QStringLiteral("CREATE OR REPLACE FUNCTION public.prod_assistant_etat() RETURNS jsonb "
-                                 "LANGUAGE sql AS $f$ SELECT $j$%1$j$::jsonb $f$")
-                      .arg(Sw(AJson)));
+        db->ExecuteDirect(
+            QStringLiteral("CREATE OR REPLACE FUNCTION public.prod_assistant_etat() RETURNS jsonb "
+                           "LANGUAGE sql AS $f$ SELECT $j$%1$j$::jsonb $f$")
+                .arg(Sw(AJson)));
     }
     TFrProdAssistantParametrage *Ouvrir() {
         fenetre.reset(TFoBase::Create<TFoProdAssistantParametrage>(nullptr, nullptr, true));
@@ -434,7 +438,7 @@ TEST_F(ProdAssistantSuiteTest, AFailedApplyKeepsTheLastStepUnapplied) {
     Ecrire(f->ViewDocuments(), 0, ProdAssistant::ColDocProd::Categorie, QStringLiteral("COMPOSITION"));
 
     // The server refuses: its message in an error box, the step still to apply.
-    ExecAdmin(
+    db->ExecuteDirect(
         QStringLiteral("CREATE OR REPLACE FUNCTION public.prod_assistant_appliquer(p jsonb) RETURNS jsonb "
                        "LANGUAGE plpgsql AS $f$ BEGIN RAISE EXCEPTION 'Refus du serveur.'; END $f$"));
     f->MontrerEtape(7);
@@ -454,7 +458,7 @@ TEST_F(ProdAssistantSuiteTest, AFailedApplyKeepsTheLastStepUnapplied) {
 
     // An answer that is no JSON object still counts as applied, with an empty report.
     Audit("{}");
-    ExecAdmin(
+    db->ExecuteDirect(
         QStringLiteral("CREATE OR REPLACE FUNCTION public.prod_assistant_appliquer(p jsonb) RETURNS jsonb "
                        "LANGUAGE sql AS $f$ SELECT '\"fait\"'::jsonb $f$"));
     {
@@ -464,7 +468,7 @@ TEST_F(ProdAssistantSuiteTest, AFailedApplyKeepsTheLastStepUnapplied) {
     }
     EXPECT_TRUE(f->Applique());
     // Applied once: a second call sends nothing more.
-    ExecAdmin(
+    db->ExecuteDirect(
         QStringLiteral("CREATE OR REPLACE FUNCTION public.prod_assistant_appliquer(p jsonb) RETURNS jsonb "
                        "LANGUAGE plpgsql AS $f$ BEGIN RAISE EXCEPTION 'Deuxième envoi.'; END $f$"));
     {

@@ -68,6 +68,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         InfoUserDossier()->InfoUser().FAdministrateur = true;
+        // Each test stubs the dossier's audit functions inside its own rolled-back transaction, which
+        // only the dossier's owner may: the suite works on the administration connection.
+        db = ConnectAdmin();
         db->ExecuteDirect(QStringLiteral("BEGIN"));
         FTransaction = true;
     }
@@ -81,9 +84,10 @@ protected:
 
     // The audit function answers this text from now on (until the test's rollback).
     void Audit(const QString &AJson) {
-        ExecAdmin(QStringLiteral("CREATE OR REPLACE FUNCTION public.prod_assistant_etat() RETURNS jsonb "
-                                 "LANGUAGE sql AS $f$ SELECT $j$%1$j$::jsonb $f$")
-                      .arg(AJson));
+        db->ExecuteDirect(
+            QStringLiteral("CREATE OR REPLACE FUNCTION public.prod_assistant_etat() RETURNS jsonb "
+                           "LANGUAGE sql AS $f$ SELECT $j$%1$j$::jsonb $f$")
+                .arg(AJson));
     }
 
     TFrProdAssistantParametrage *Ouvrir() {
