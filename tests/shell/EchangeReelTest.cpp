@@ -69,8 +69,8 @@ protected:
         ASSERT_TRUE(VelmorTest::Server(serveur, why)) << why.toStdString();
         TInfoUserDossier *s = InfoUserDossier();
         s->SetDossierDbPath(QStringLiteral("%1:%2/%3").arg(serveur.host).arg(serveur.port).arg(DbName()));
-        s->SetUsername(serveur.user);
-        s->SetMotpasse(QString());
+        s->SetUsername(VelmorTest::TestUserRole()); // its own connections log in as the dossier's user
+        s->SetMotpasse(VelmorTest::TestRolePassword());
         db->ExecuteDirect(
             QStringLiteral("set client_min_messages = warning; drop table if exists echange_reel; "
                            "create table echange_reel (code varchar(10) primary key, libelle text "

@@ -50,7 +50,9 @@ public:
 };
 bool gRolesDropRegistered = false;
 
-// The password of every test role of this process: random, for this run only, never printed.
+} // namespace
+
+// Random, for this run only, never printed.
 const QString &TestRolePassword() {
     static const QString password = [] {
         QString text;
@@ -60,7 +62,10 @@ const QString &TestRolePassword() {
     }();
     return password;
 }
-} // namespace
+
+QString TestUserRole() {
+    return TestRolePrefix() + QStringLiteral("u");
+}
 
 bool UnderTests() {
     return ::testing::UnitTest::GetInstance()->total_test_count() > 0;

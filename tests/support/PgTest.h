@@ -67,6 +67,10 @@ struct DossierUser {
 
 // "velmor_t<pid>_": the prefix of this process's test roles.
 QString TestRolePrefix();
+// The default test user's login role, and the password of every test role of this process (for
+// a session whose own connections log in as that user: workers, tasks).
+QString TestUserRole();
+const QString &TestRolePassword();
 
 // Makes (or, called again, brings up to date) the user TestRolePrefix() + `suffix` in
 // `database`: its group `groupName` with the rights document `accessJson` (empty: a group with
