@@ -187,8 +187,7 @@ TEST_F(HintComptesBase, AFailingReadKeepsThePreviousCacheAndLeavesTheTransaction
     EXPECT_EQ(Premiere("41"), QStringLiteral("41 — Clients et comptes rattachés"));
     TErreursEnregistrees erreurs;
     db->BeginTransaction();
-    db->ExecuteDirect(
-        QStringLiteral("ALTER TABLE comptacomptes RENAME COLUMN documentation TO doc_ancienne"));
+    ExecAdmin(QStringLiteral("ALTER TABLE comptacomptes RENAME COLUMN documentation TO doc_ancienne"));
     TComptaHintComptes::Invalider();
     EXPECT_EQ(Premiere("41"), QStringLiteral("41 — Clients et comptes rattachés"));
     EXPECT_FALSE(erreurs.Rapports.isEmpty());

@@ -344,9 +344,8 @@ protected:
         s->SetNomDossier(FAvant[3]);
         s->SetSymIdentiteAbsente(false);
         if (db && db->Connected())
-            db->ExecuteDirect(
-                QStringLiteral("SET client_min_messages = warning; DROP SCHEMA IF EXISTS sym CASCADE; "
-                               "RESET client_min_messages"));
+            ExecAdmin(QStringLiteral("SET client_min_messages = warning; DROP SCHEMA IF EXISTS sym CASCADE; "
+                                     "RESET client_min_messages"));
         PgDossierTest::TearDown();
     }
 

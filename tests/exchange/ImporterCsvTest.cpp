@@ -193,7 +193,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         db = Connect();
-        db->ExecuteDirect(QStringLiteral(R"sql(
+        ExecAdmin(QStringLiteral(R"sql(
 SET client_min_messages = warning;
 DROP TABLE IF EXISTS imp_article, imp_ligne, imp_texte;
 CREATE TABLE imp_article (code serial PRIMARY KEY, codeabarre text, libelle text);

@@ -274,14 +274,13 @@ TEST_F(ListeJournal, ACessionUserSeesHisOwnRowsOrHisSessionsWhateverTheFilterAnd
 
     // The same rules bind a user's own statements on the table; the database still writes his rows.
     const QString role = QStringLiteral("velmor_journal_essai");
-    db->ExecuteDirect(
-        QStringLiteral("DO $d$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
-                       "EXECUTE 'DROP OWNED BY %1'; EXECUTE 'DROP ROLE %1'; END IF; END $d$;"
-                       "CREATE ROLE %1; GRANT SELECT, INSERT ON journal TO %1;"
-                       "GRANT USAGE ON SCHEMA public, velmor_runtime TO %1;"
-                       "GRANT SELECT ON utilisateurs TO %1;"
-                       "UPDATE utilisateurs SET username = '%1', cessionuser = 1 WHERE id = '%2'")
-            .arg(role, QLatin1String(MoiJ)));
+    ExecAdmin(QStringLiteral("DO $d$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
+                             "EXECUTE 'DROP OWNED BY %1'; EXECUTE 'DROP ROLE %1'; END IF; END $d$;"
+                             "CREATE ROLE %1; GRANT SELECT, INSERT ON journal TO %1;"
+                             "GRANT USAGE ON SCHEMA public, velmor_runtime TO %1;"
+                             "GRANT SELECT ON utilisateurs TO %1;"
+                             "UPDATE utilisateurs SET username = '%1', cessionuser = 1 WHERE id = '%2'")
+                  .arg(role, QLatin1String(MoiJ)));
     auto compter = [&] {
         auto q = TKvPgSql::CreateRead(db.get(), QStringLiteral("SELECT count(*)::integer FROM journal"));
         q->Execute();

@@ -40,7 +40,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QStringLiteral(
+        ExecAdmin(QStringLiteral(
             "DELETE FROM listfacture l USING article a WHERE a.id = l.codeart_id AND a.typex = 13;"
             "TRUNCATE paie_modele, article_paie, paie_constante, paie_bareme CASCADE;"
             "DELETE FROM article WHERE typex = 13;"

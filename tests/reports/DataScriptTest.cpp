@@ -114,8 +114,8 @@ protected:
     }
     void TearDown() override {
         if (db)
-            db->ExecuteDirect(QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user;"
-                                             "DROP TRIGGER IF EXISTS echec_param ON listparamrap;"));
+            ExecAdmin(QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user;"
+                                     "DROP TRIGGER IF EXISTS echec_param ON listparamrap;"));
         PgDossierTest::TearDown();
     }
 

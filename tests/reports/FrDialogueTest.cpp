@@ -270,7 +270,7 @@ TEST_F(FrDialogueTest, AUserWhoIsNoAdministratorSeesThePageReadOnlyAndTheDossier
               QStringLiteral("Seul un administrateur du dossier peut enregistrer un script d'exécution."));
 
     // a user of the dossier writing past the program
-    db->ExecuteDirect(QStringLiteral(
+    ExecAdmin(QStringLiteral(
         "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'velmor_essai_scripts') THEN "
         "CREATE ROLE velmor_essai_scripts; END IF; END $$;"
         "GRANT ALL ON scripts TO velmor_essai_scripts;"

@@ -71,10 +71,9 @@ protected:
         s->SetDossierDbPath(QStringLiteral("%1:%2/%3").arg(serveur.host).arg(serveur.port).arg(DbName()));
         s->SetUsername(VelmorTest::TestUserRole()); // its own connections log in as the dossier's user
         s->SetMotpasse(VelmorTest::TestRolePassword());
-        db->ExecuteDirect(
-            QStringLiteral("set client_min_messages = warning; drop table if exists echange_reel; "
-                           "create table echange_reel (code varchar(10) primary key, libelle text "
-                           "not null, prix numeric(12, 2))"));
+        ExecAdmin(QStringLiteral("set client_min_messages = warning; drop table if exists echange_reel; "
+                                 "create table echange_reel (code varchar(10) primary key, libelle text "
+                                 "not null, prix numeric(12, 2))"));
         barre = new TStatusBar(&fenetre);
         fenetre.setStatusBar(barre);
         statut = std::make_unique<TMainStatusBar>(barre, std::make_unique<TLegendeEchangeReel>());

@@ -123,4 +123,5 @@ protected:
     // Runs one simple command on the suite's database as the superuser (set-up a user cannot do:
     // a scratch table, a test's function or trigger, an altered table); raises on failure.
     static void ExecAdmin(const QString &sql);
+    static void ExecAdmin(const char *sql) { ExecAdmin(QString::fromUtf8(sql)); }
 };

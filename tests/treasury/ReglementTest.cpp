@@ -268,7 +268,7 @@ TEST_F(Reglements, TheAdvanceBoxFollowsTheMetadataAndIsWrittenWithTheSave) {
 }
 
 TEST_F(Reglements, AFailedAdvanceMarkUndoesTheWholeSave) {
-    db->ExecuteDirect(QStringLiteral(
+    ExecAdmin(QStringLiteral(
         "CREATE FUNCTION pg_temp.refuse_acompte() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
         "IF NEW.metadata->>'paie' = 'acompte' THEN RAISE EXCEPTION 'acompte refusé'; END IF; RETURN NEW; END "
         "$$;"
@@ -284,7 +284,7 @@ TEST_F(Reglements, AFailedAdvanceMarkUndoesTheWholeSave) {
     EXPECT_EQ(Champ("metadata", id), QString());
     EXPECT_EQ(Champ("designation", id), QStringLiteral("Avance")) << "nothing of the save stays";
     EXPECT_TRUE(f->ModifiedByUser()) << "the input stays";
-    Exec("DROP TRIGGER refuse_acompte ON facture");
+    ExecAdmin("DROP TRIGGER refuse_acompte ON facture");
 }
 
 TEST_F(Reglements, ChargeAmountsFollowOneAnotherAndItsItemsTheMode) {
