@@ -563,3 +563,36 @@ TEST_F(RolesTest, TheSchemaUpdateProvisionsTheUsersRolesAgain) {
     VelmorTest::AdminExec(base, QStringLiteral("CREATE TABLE public.roles_apres_maj (v int)"));
     EXPECT_NO_THROW(user->ExecuteDirect(QStringLiteral("insert into public.roles_apres_maj values (1)")));
 }
+
+// The tests' users are made as the program makes a user: a login role without any of the
+// superuser's attributes, whose session finds its own user row and group, and a user of another
+// group gets that group's rights document.
+TEST_F(RolesTest, TestUsersAreProvisionedAsTheProgramMakesThem) {
+    const QString droits = QStringLiteral(R"({"main": ["compta"]})");
+    const VelmorTest::DossierUser autre =
+        VelmorTest::CreateDossierUser(DbName(), QStringLiteral("sans_compta"), droits, false);
+    for (const QString &role : {VelmorTest::TestUserRole(), autre.role}) {
+        SCOPED_TRACE(role.toStdString());
+        EXPECT_EQ(
+            Scalaire(QStringLiteral("postgres"),
+                     QStringLiteral("select (rolcanlogin and not (rolsuper or rolcreatedb or rolcreaterole "
+                                    "or rolreplication or rolbypassrls))::text from pg_roles where rolname = "
+                                    "'%1'")
+                         .arg(role)),
+            QStringLiteral("true"));
+    }
+    auto c = VelmorTest::UserConnection(DbName(), autre.role);
+    std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(
+        c.get(),
+        QStringLiteral("select current_user::text, u.id::text, u.usergroup_id::text, "
+                       "coalesce(u.administrateur, false)::text, g.access::text from utilisateurs u "
+                       "join usergroups g on g.id = u.usergroup_id where u.id = get_current_user_id()")));
+    q->Execute();
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->AsString(0), autre.role);
+    EXPECT_EQ(q->AsString(1), autre.id);
+    EXPECT_EQ(q->AsString(2), autre.groupId);
+    EXPECT_EQ(q->AsString(3), QStringLiteral("false"));
+    EXPECT_EQ(q->AsString(4), droits);
+    q->Close();
+}

@@ -10,6 +10,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QSet>
 #include <QtCore/QThread>
 #include <cstdlib>
 #include <utility>
@@ -125,12 +126,33 @@ std::unique_ptr<TKvPgDataBase> Connection(const QString &database, bool connect)
     return db;
 }
 
+namespace {
+DossierUser CreateDossierUserOnce(const QString &database, const QString &suffix, const QString &accessJson,
+                                  bool administrateur, const QString &groupName);
+} // namespace
+
 QString TestRolePrefix() {
     return QStringLiteral("velmor_t%1_").arg(QCoreApplication::applicationPid());
 }
 
 DossierUser CreateDossierUser(const QString &database, const QString &suffix, const QString &accessJson,
                               bool administrateur, const QString &groupName) {
+    // Role commands and database grants write cluster-wide catalogues: a test process rebuilding
+    // them (REINDEX DATABASE) at the same moment may make the server cancel this one. Tried again.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return CreateDossierUserOnce(database, suffix, accessJson, administrateur, groupName);
+        } catch (const EKvPostgreSQLError &e) {
+            if (attempt >= 20 || e.Kind() != TKvPgErrorKind::DeadlockDetected)
+                throw;
+            QThread::msleep(50);
+        }
+    }
+}
+
+namespace {
+DossierUser CreateDossierUserOnce(const QString &database, const QString &suffix, const QString &accessJson,
+                                  bool administrateur, const QString &groupName) {
     DossierUser u;
     u.role = TestRolePrefix() + suffix;
     auto db = Connection(database);
@@ -181,6 +203,7 @@ DossierUser CreateDossierUser(const QString &database, const QString &suffix, co
     }
     return u;
 }
+} // namespace
 
 DossierUser EnsureTestUser(const QString &database) {
     return CreateDossierUser(database, QStringLiteral("u"), QString(), true, QStringLiteral("TESTS"));
@@ -308,6 +331,58 @@ void DropDatabase(const QString &name) {
 namespace {
 QString gSuiteDb;
 QString gSuiteError;
+
+// Suites that still do, on the connection of their tests, set-up only the dossier's owner may do
+// (tables emptied or altered through helpers of their own, the dossier's functions stubbed inside
+// their own transaction, rows of the dossier's users rewritten): they work on the administration
+// connection until that set-up moves to ExecAdmin. No other suite may be added here.
+bool SuiteSurConnexionAdmin() {
+    static const QSet<QString> suites = {QStringLiteral("CategoriesStock"),
+                                         QStringLiteral("ClotureNouvelleBaseTest"),
+                                         QStringLiteral("ComptaDiagnostic"),
+                                         QStringLiteral("ComptesRegles"),
+                                         QStringLiteral("CoutRevientFenetre"),
+                                         QStringLiteral("DataScript"),
+                                         QStringLiteral("FicheLotTest"),
+                                         QStringLiteral("FicheParametresTest"),
+                                         QStringLiteral("FicheProspects"),
+                                         QStringLiteral("FrDialogueTest"),
+                                         QStringLiteral("HintComptesBase"),
+                                         QStringLiteral("ImpressionsPaie"),
+                                         QStringLiteral("ListeArtFourTest"),
+                                         QStringLiteral("ListeConges"),
+                                         QStringLiteral("ListeFactures"),
+                                         QStringLiteral("ListeJournal"),
+                                         QStringLiteral("ListeLotsTest"),
+                                         QStringLiteral("ListeObjectifsTest"),
+                                         QStringLiteral("ListeRemisesTest"),
+                                         QStringLiteral("ListeTableauxBordTest"),
+                                         QStringLiteral("MainWindowDbTest"),
+                                         QStringLiteral("ModuleFactureTest"),
+                                         QStringLiteral("MouvementsStockTest"),
+                                         QStringLiteral("PagesCategoriesTest"),
+                                         QStringLiteral("PagesRaccDocTest"),
+                                         QStringLiteral("PagesReferenceTest"),
+                                         QStringLiteral("PaieExecution"),
+                                         QStringLiteral("PaieLivreFenetre"),
+                                         QStringLiteral("PaiePreparationFenetre"),
+                                         QStringLiteral("PlanifVisites"),
+                                         QStringLiteral("Reglements"),
+                                         QStringLiteral("ReinitialiserFenetresTest"),
+                                         QStringLiteral("ReportPgQuery"),
+                                         QStringLiteral("RhAssistant"),
+                                         QStringLiteral("RhEtatsFenetre"),
+                                         QStringLiteral("StoreTest"),
+                                         QStringLiteral("SynchronisationPanneau"),
+                                         QStringLiteral("SynchronisationTest"),
+                                         QStringLiteral("TdbAlertesTest"),
+                                         QStringLiteral("TdbCatalogue_"),
+                                         QStringLiteral("TdbFenetreTest"),
+                                         QStringLiteral("TdbProprietesTest"),
+                                         QStringLiteral("UserAccessHelpersTest")};
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_suite();
+    return info && suites.contains(QString::fromLatin1(info->name()));
+}
 } // namespace
 
 void PgDatabaseTest::SetUpTestSuite() {
@@ -347,6 +422,8 @@ const QString &PgDatabaseTest::DbName() {
 }
 
 std::unique_ptr<TKvPgDataBase> PgDatabaseTest::Connect(bool connect) {
+    if (SuiteSurConnexionAdmin())
+        return ConnectAdmin(connect);
     return VelmorTest::UserConnection(gSuiteDb, QString(), connect);
 }
 
