@@ -389,11 +389,10 @@ protected:
             "  sql_message text, last_update_time timestamp, PRIMARY KEY (batch_id, node_id));"));
     }
     void NoeudEnregistre() {
-        db->ExecuteDirect(
-            QStringLiteral("INSERT INTO sym.sym_node VALUES ('001', 'store', 'mag1', 1, "
-                           "'https://sync.exemple.dz/sync/mag1'),"
-                           "  ('000', 'server', 'main', 1, NULL), ('002', 'store', 'mag2', 0, NULL);"
-                           "INSERT INTO sym.sym_node_identity VALUES ('001');"));
+        ExecAdmin(QStringLiteral("INSERT INTO sym.sym_node VALUES ('001', 'store', 'mag1', 1, "
+                                 "'https://sync.exemple.dz/sync/mag1'),"
+                                 "  ('000', 'server', 'main', 1, NULL), ('002', 'store', 'mag2', 0, NULL);"
+                                 "INSERT INTO sym.sym_node_identity VALUES ('001');"));
     }
 
     QTemporaryDir FDossier;
@@ -585,7 +584,7 @@ TEST_F(SynchronisationTest, TheDossiersStateComesFromItsReplicationSchema) {
     EXPECT_FALSE(e.HasHeartbeat);
 
     NoeudEnregistre();
-    db->ExecuteDirect(QStringLiteral(
+    ExecAdmin(QStringLiteral(
         "INSERT INTO sym.sym_node_host VALUES ('001', 'srv', '2026-12-20 10:15:30'), ('000', 'vps', "
         "'2026-12-20 11:00:00');"
         "INSERT INTO sym.sym_outgoing_batch VALUES (1, '000', 'OK', NULL, now()), (2, '000', 'NE', NULL, "
@@ -851,7 +850,7 @@ TEST_F(SynchronisationPanneau, TheFollowUpRefreshesUntilContactAtMostTwentyTimes
     EXPECT_EQ(f->edNoeud()->text(),
               QStringLiteral("Nœud 001 (external_id=mag1, groupe=store, 2 nœud(s) actif(s))"));
     EXPECT_EQ(f->edDernierContact()->text(), QStringLiteral("Aucun contact enregistré"));
-    db->ExecuteDirect(
+    ExecAdmin(
         QStringLiteral("INSERT INTO sym.sym_node_host VALUES ('001', 'srv', '2026-12-20 10:15:30');"
                        "INSERT INTO sym.sym_incoming_batch VALUES (1, '000', 'ER', 'clé en double', now())"));
     f->tmSuiviTimer();

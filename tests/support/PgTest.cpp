@@ -373,8 +373,6 @@ bool SuiteSurConnexionAdmin() {
                                          QStringLiteral("RhAssistant"),
                                          QStringLiteral("RhEtatsFenetre"),
                                          QStringLiteral("StoreTest"),
-                                         QStringLiteral("SynchronisationPanneau"),
-                                         QStringLiteral("SynchronisationTest"),
                                          QStringLiteral("TdbAlertesTest"),
                                          QStringLiteral("TdbCatalogue_"),
                                          QStringLiteral("TdbFenetreTest"),

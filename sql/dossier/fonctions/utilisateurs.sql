@@ -8,8 +8,10 @@ LANGUAGE sql STABLE AS $$
                     (SELECT last_value::integer FROM version_no WHERE is_called), 0)
 $$;
 
+-- Whether the dossier carries the replication schema; with the owner's rights, since looking a
+-- table up needs the use of its schema, which the users' roles have not.
 CREATE OR REPLACE FUNCTION public.get_current_sym_present() RETURNS integer
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
     SELECT CASE WHEN to_regclass('sym.sym_node') IS NULL THEN 0 ELSE 1 END
 $$;
 
