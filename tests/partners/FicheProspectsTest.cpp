@@ -127,7 +127,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QString::fromUtf8(Sql));
+        ExecAdmin(QString::fromUtf8(Sql));
         db->ExecuteDirect(QStringLiteral("SET velmor.codeperiode = '%1'").arg(QLatin1String(Periode)));
         SessionRights::SetNoSession();
     }
@@ -301,7 +301,7 @@ TEST_F(FicheProspects, TheClientListIsWrittenBackRowByRow) {
     };
     for (const TCas &c : cas) {
         SCOPED_TRACE(c.Nom);
-        db->ExecuteDirect(QString::fromUtf8(Sql)); // each case starts from the same rows
+        ExecAdmin(QString::fromUtf8(Sql)); // each case starts from the same rows
         TFrFicheEssai *f = Ouvrir(T1);
         ASSERT_EQ(Grille(f), QStringLiteral("C1:1,C2:2,C3:3"));
         c.Action(db.get(), f);

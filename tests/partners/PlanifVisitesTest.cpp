@@ -146,7 +146,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        db->ExecuteDirect(QString::fromUtf8(Sql));
+        ExecAdmin(QString::fromUtf8(Sql));
     }
 
     QString Valeur(const QString &ASql) {

@@ -71,9 +71,10 @@ protected:
         FormatSettings().DecimalSeparator = QLatin1Char('.');
         // The suite's dossier serves the next tests: the audit put back where a test hid it.
         if (db)
-            Exec(QStringLiteral("DO $$ BEGIN IF to_regproc('rh_assistant_guide_ancienne') IS NOT NULL THEN "
-                                "ALTER FUNCTION rh_assistant_guide_ancienne(uuid, date) RENAME TO "
-                                "rh_assistant_guide_grille; END IF; END $$"));
+            ExecAdmin(
+                QStringLiteral("DO $$ BEGIN IF to_regproc('rh_assistant_guide_ancienne') IS NOT NULL THEN "
+                               "ALTER FUNCTION rh_assistant_guide_ancienne(uuid, date) RENAME TO "
+                               "rh_assistant_guide_grille; END IF; END $$"));
         PaieFichesBase::TearDown();
     }
     TFrKvRhAssistant *Ouvrir(TDateTime APeriode = DateTime::EncodeDate(2025, 5, 1),

@@ -60,7 +60,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QString::fromUtf8(Donnees));
+        ExecAdmin(QString::fromUtf8(Donnees));
     }
     void TearDown() override {
         delete fenetre.data();

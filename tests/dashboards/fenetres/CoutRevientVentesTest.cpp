@@ -36,7 +36,7 @@ protected:
         UtilisateurCoutRevient(*db, true);
         FAdministrateur = InfoUserDossier()->InfoUser().FAdministrateur;
         // Every computation of the window counted on the server.
-        db->ExecuteDirect(QStringLiteral(
+        ExecAdmin(QStringLiteral(
             "DO $$ BEGIN"
             " IF to_regclass('crv_appels') IS NULL THEN CREATE SEQUENCE crv_appels; END IF;"
             " IF to_regprocedure('public.calc_cout_revient_ventes_reel(jsonb)') IS NULL THEN"
