@@ -187,7 +187,8 @@ TEST_F(HintComptesBase, AFailingReadKeepsThePreviousCacheAndLeavesTheTransaction
     EXPECT_EQ(Premiere("41"), QStringLiteral("41 — Clients et comptes rattachés"));
     TErreursEnregistrees erreurs;
     db->BeginTransaction();
-    ExecAdmin(QStringLiteral("ALTER TABLE comptacomptes RENAME COLUMN documentation TO doc_ancienne"));
+    db->ExecuteDirect(
+        QStringLiteral("ALTER TABLE comptacomptes RENAME COLUMN documentation TO doc_ancienne"));
     TComptaHintComptes::Invalider();
     EXPECT_EQ(Premiere("41"), QStringLiteral("41 — Clients et comptes rattachés"));
     EXPECT_FALSE(erreurs.Rapports.isEmpty());

@@ -293,7 +293,7 @@ TEST_F(TdbAlertesTest, EachFlaggedCardIsColouredOrGivesItsReasonAndTheListIsOrde
 
 // A row of tdb_alertes() that cannot be read is a card not evaluated; the others go on.
 TEST_F(TdbAlertesTest, AnUnreadableRowIsListedWithItsMessageAndLogged) {
-    ExecAdmin(QStringLiteral(
+    db->ExecuteDirect(QStringLiteral(
         "BEGIN;"
         "DROP FUNCTION public.tdb_alertes();"
         "CREATE FUNCTION public.tdb_alertes() RETURNS TABLE (tdb_id uuid, titre text, filtres jsonb, element "

@@ -66,7 +66,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ExecAdmin("TRUNCATE facture, lienfact, lienclicom, client, reglement, journal CASCADE");
+        Exec("TRUNCATE facture, lienfact, lienclicom, client, reglement, journal CASCADE");
         user = TGUID::New();
         periode = TGUID::New();
         magSession = TGUID::New();
@@ -372,8 +372,8 @@ TEST_F(ModuleFactureTest, EditDocOfARowTheViewDoesNotGive) {
     params->SetId(id);
     // for this transaction only, the view hides every row
     TKvPgTransaction tr(*db);
-    ExecAdmin("ALTER VIEW v_facture_complete RENAME TO v_facture_cachee");
-    ExecAdmin("CREATE VIEW v_facture_complete AS SELECT * FROM v_facture_cachee WHERE false");
+    Exec("ALTER VIEW v_facture_complete RENAME TO v_facture_cachee");
+    Exec("CREATE VIEW v_facture_complete AS SELECT * FROM v_facture_cachee WHERE false");
     try {
         m.EditDoc();
         ADD_FAILURE() << "no error";
@@ -634,7 +634,7 @@ TEST_F(ModuleFactureTest, NumberIsUniqueAmongLiveDocumentsOfTheExerciseAndKind) 
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nom);
-        ExecAdmin("TRUNCATE facture CASCADE");
+        Exec("TRUNCATE facture CASCADE");
         const TGUID soi = Document({.typex = 1, .cat = cat, .numfact = QStringLiteral("N1")});
         Document(c.autre);
         TKvModuleFacture &m = Module(cat);

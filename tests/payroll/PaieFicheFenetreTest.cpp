@@ -426,7 +426,7 @@ TEST_F(PaieLivreFenetre, TheSingleEmployerIsNotChosenUnlessTheParametersNameIt) 
 
 TEST_F(PaieLivreFenetre, ARefreshErrorEmptiesTheListUntilAFilterChanges) {
     db->BeginTransaction();
-    ExecAdmin(QStringLiteral("ALTER FUNCTION paie_livre(jsonb) RENAME TO paie_livre_c33"));
+    Exec(QStringLiteral("ALTER FUNCTION paie_livre(jsonb) RENAME TO paie_livre_c33"));
     TFrKvPaieLivre *f = Livre();
     ASSERT_EQ(invites.Asked().size(), 1);
     EXPECT_EQ(invites.Asked().first().Kind, TPromptKind::Error);

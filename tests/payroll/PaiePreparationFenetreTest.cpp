@@ -302,7 +302,7 @@ TEST_F(PaiePreparationFenetre, OpeningTakesTheLeftButtonAndAnEmployeeWithoutSlip
 
 TEST_F(PaiePreparationFenetre, AFailedRefreshKeepsTheListEmptyUntilTheMonthChangesOrAnActionSucceeds) {
     db->BeginTransaction();
-    ExecAdmin(QStringLiteral("ALTER FUNCTION paie_liste_fiches(jsonb) RENAME TO paie_liste_fiches_c35"));
+    Exec(QStringLiteral("ALTER FUNCTION paie_liste_fiches(jsonb) RENAME TO paie_liste_fiches_c35"));
     TFrKvPaiePreparation *f = Ouvrir();
     ASSERT_EQ(invites.Asked().size(), 1);
     EXPECT_EQ(invites.Asked().first().Kind, TPromptKind::Error);

@@ -272,7 +272,7 @@ TEST_F(RhEtatsFenetre, TheFourSummariesSumTheGrid) {
 
 TEST_F(RhEtatsFenetre, AFailedRefreshWaitsForAFilterChange) {
     db->BeginTransaction();
-    ExecAdmin(QStringLiteral("ALTER FUNCTION rh_etat_irg(jsonb) RENAME TO rh_etat_irg_absente"));
+    Exec(QStringLiteral("ALTER FUNCTION rh_etat_irg(jsonb) RENAME TO rh_etat_irg_absente"));
     TFrKvRhEtats *f = Ouvrir(teIRG);
     ASSERT_EQ(invites.Asked().size(), 1);
     EXPECT_EQ(invites.Asked().first().Kind, TPromptKind::Error);
@@ -412,17 +412,15 @@ TEST_F(RhEtatsFenetre, TheSettlementDialogRefusesBadInputAndRefreshesAfterTheCal
     invites.Add(TPromptResult::Cancel);
     f->IntegrerSTCClick();
     EXPECT_EQ(invites.Asked().size(), avant + 1);
-    ExecAdmin(
-        QStringLiteral("CREATE OR REPLACE FUNCTION paie_stc_integrer_fiche(p_employe uuid, p_periode date, "
-                       "p_indemnite_conges numeric, p_indemnite_depart numeric, p_mode_base text) RETURNS "
-                       "jsonb LANGUAGE sql AS $$ SELECT '[1]'::jsonb $$"));
+    Exec(QStringLiteral("CREATE OR REPLACE FUNCTION paie_stc_integrer_fiche(p_employe uuid, p_periode date, "
+                        "p_indemnite_conges numeric, p_indemnite_depart numeric, p_mode_base text) RETURNS "
+                        "jsonb LANGUAGE sql AS $$ SELECT '[1]'::jsonb $$"));
     invites.Add(TPromptResult::OK);
     f->IntegrerSTCClick();
     EXPECT_EQ(invites.Asked().size(), avant + 2);
-    ExecAdmin(
-        QStringLiteral("CREATE OR REPLACE FUNCTION paie_stc_integrer_fiche(p_employe uuid, p_periode date, "
-                       "p_indemnite_conges numeric, p_indemnite_depart numeric, p_mode_base text) RETURNS "
-                       "jsonb LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'Fiche verrouillée.'; END $$"));
+    Exec(QStringLiteral("CREATE OR REPLACE FUNCTION paie_stc_integrer_fiche(p_employe uuid, p_periode date, "
+                        "p_indemnite_conges numeric, p_indemnite_depart numeric, p_mode_base text) RETURNS "
+                        "jsonb LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'Fiche verrouillée.'; END $$"));
     invites.Add(TPromptResult::OK);
     invites.Add(TPromptResult::OK);
     f->IntegrerSTCClick();
@@ -523,12 +521,12 @@ TEST_F(RhEtatsFenetre, TheRegisterAndEmptyGridsWriteNothing) {
 TEST_F(RhEtatsFenetre, AStatementLongerThanAPageIsSummedAndWrittenWhole) {
     // more rows than the grid shows at once
     const int n = TKv7PgSqlGridView::PremierePage * 2 + 17;
-    ExecAdmin(QStringLiteral(
-                  "DROP FUNCTION rh_etat_cnas(jsonb); CREATE FUNCTION rh_etat_cnas(p jsonb) RETURNS TABLE "
-                  "(id uuid, nom text, base_cotisable double precision, part_salariale double precision, "
-                  "part_patronale double precision, total_cotisation double precision) LANGUAGE sql AS $$ "
-                  "SELECT uuidv7(), 'N' || g, 100.0, 9.0, 26.0, 35.0 FROM generate_series(1, %1) g $$")
-                  .arg(n));
+    Exec(QStringLiteral(
+             "DROP FUNCTION rh_etat_cnas(jsonb); CREATE FUNCTION rh_etat_cnas(p jsonb) RETURNS TABLE "
+             "(id uuid, nom text, base_cotisable double precision, part_salariale double precision, "
+             "part_patronale double precision, total_cotisation double precision) LANGUAGE sql AS $$ "
+             "SELECT uuidv7(), 'N' || g, 100.0, 9.0, 26.0, 35.0 FROM generate_series(1, %1) g $$")
+             .arg(n));
     TFrKvRhEtats *f = Ouvrir();
     // the summary waits for the rows still arriving
     EXPECT_EQ(f->lbSynthese()->text(), QString::fromUtf8("États et déclarations RH"));

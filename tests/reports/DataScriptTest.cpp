@@ -114,8 +114,8 @@ protected:
     }
     void TearDown() override {
         if (db)
-            ExecAdmin(QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user;"
-                                     "DROP TRIGGER IF EXISTS echec_param ON listparamrap;"));
+            db->ExecuteDirect(QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user;"
+                                             "DROP TRIGGER IF EXISTS echec_param ON listparamrap;"));
         PgDossierTest::TearDown();
     }
 
@@ -246,7 +246,7 @@ TEST_F(DataScript, AVanishedModelSaysSoWithItsFamily) {
 }
 
 TEST_F(DataScript, AFailedFirstSaveLeavesTheItemNewAndTheNextSaveInsertsIt) {
-    ExecAdmin(QStringLiteral(
+    db->ExecuteDirect(QStringLiteral(
         "CREATE OR REPLACE FUNCTION pg_temp.refuser_param() RETURNS trigger LANGUAGE plpgsql AS"
         " $$BEGIN IF NEW.param = 'ECHEC' THEN RAISE EXCEPTION 'paramètre refusé'; END IF; RETURN NEW; END$$;"
         "CREATE TRIGGER echec_param BEFORE INSERT ON listparamrap FOR EACH ROW EXECUTE FUNCTION "

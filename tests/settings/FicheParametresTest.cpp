@@ -404,7 +404,7 @@ TEST_F(FicheParametresTest, AddingOnAListShowsANewRecordAndValiderShowsTheNewRow
 }
 
 TEST_F(FicheParametresTest, DeletingAStockCategoryTakesItsDocumentKindsInOneTransaction) {
-    ExecAdmin(QStringLiteral(
+    db->ExecuteDirect(QStringLiteral(
         "CREATE FUNCTION pg_temp.refus_catstock() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE "
         "EXCEPTION 'catégorie protégée'; END $$;"
         "CREATE TRIGGER refus BEFORE DELETE ON catstock FOR EACH ROW EXECUTE FUNCTION "
@@ -418,7 +418,7 @@ TEST_F(FicheParametresTest, DeletingAStockCategoryTakesItsDocumentKindsInOneTran
     EXPECT_EQ(Valeur(docs), QStringLiteral("2")) << "the document kinds came back with the category";
     EXPECT_TRUE(Noeud({"Catégorie des stocks", "STOCK PRINCIPAL"}));
 
-    ExecAdmin(QStringLiteral("DROP TRIGGER refus ON catstock"));
+    db->ExecuteDirect(QStringLiteral("DROP TRIGGER refus ON catstock"));
     {
         TScriptedPrompts non({TPromptResult::No});
         f->SupprimerNoeud(Noeud({"Catégorie des stocks", "STOCK PRINCIPAL"}));
@@ -476,14 +476,14 @@ TEST_F(FicheParametresTest, DroppingTwoCategoriesRetypesBothAndRereadsBothBranch
     EXPECT_EQ(Info(Rangee(TypeArticle(2), "BLOCS")).FTypeCat, 2);
 
     // One statement refused rolls the other back.
-    ExecAdmin(QStringLiteral("ALTER TABLE catarticle ADD CONSTRAINT essai_typex CHECK (typex <> 1 OR "
-                             "categorie <> 'CIMENT') NOT VALID"));
+    db->ExecuteDirect(QStringLiteral("ALTER TABLE catarticle ADD CONSTRAINT essai_typex CHECK (typex <> 1 OR "
+                                     "categorie <> 'CIMENT') NOT VALID"));
     f->nav()->clearSelection();
     Rangee(TypeArticle(2), "BLOCS")->setSelected(true);
     Rangee(TypeArticle(2), "CIMENT")->setSelected(true);
     ASSERT_TRUE(f->navStartDrag(nullptr));
     EXPECT_ANY_THROW(f->navDragDrop(TypeArticle(1)));
-    ExecAdmin(QStringLiteral("ALTER TABLE catarticle DROP CONSTRAINT essai_typex"));
+    db->ExecuteDirect(QStringLiteral("ALTER TABLE catarticle DROP CONSTRAINT essai_typex"));
     EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM catarticle WHERE typex = 2")), QStringLiteral("3"));
 }
 

@@ -66,11 +66,11 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ExecAdmin(QStringLiteral("TRUNCATE article, catarticle_compta, souscatarticle, catarticle, "
-                                 "cattva, compteur_code, production, "
-                                 "catproduction, doclienfacture, catlienfacture CASCADE; DELETE FROM "
-                                 "catfacture WHERE typex IN (9, 11, "
-                                 "15);"));
+        db->ExecuteDirect(QStringLiteral("TRUNCATE article, catarticle_compta, souscatarticle, catarticle, "
+                                         "cattva, compteur_code, production, "
+                                         "catproduction, doclienfacture, catlienfacture CASCADE; DELETE FROM "
+                                         "catfacture WHERE typex IN (9, 11, "
+                                         "15);"));
         db->ExecuteDirect(
             QStringLiteral(
                 "INSERT INTO cattva (id, categorie, tva) VALUES ('%1', 'TVA 19', 19), ('%2', 'TVA 9', 9);"
@@ -319,7 +319,7 @@ TEST_F(CategoriesStock, ACategoryAndItsSubCategoriesAreSavedTogetherOrNotAtAll) 
     sc.FieldByName(QStringLiteral("NOM"))->SetAsString(QStringLiteral("Poutrelle 12"));
     sc.Post();
     // The dossier refuses the sub-category: nothing of the category stays either.
-    ExecAdmin(QStringLiteral(
+    db->ExecuteDirect(QStringLiteral(
         "CREATE FUNCTION pg_temp.refus() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
         "'sous-catégorie refusée'; END $$; CREATE TRIGGER refus BEFORE INSERT ON souscatarticle FOR EACH ROW "
         "EXECUTE FUNCTION pg_temp.refus();"));
@@ -335,7 +335,7 @@ TEST_F(CategoriesStock, ACategoryAndItsSubCategoriesAreSavedTogetherOrNotAtAll) 
     EXPECT_EQ(f->CatArticles().ChangeCount(), 1) << "the page keeps what was entered, still to save";
     EXPECT_EQ(f->CatArticles().FieldByName(QStringLiteral("categorie"))->AsString(), "POUTRELLES");
 
-    ExecAdmin(QStringLiteral("DROP TRIGGER refus ON souscatarticle"));
+    db->ExecuteDirect(QStringLiteral("DROP TRIGGER refus ON souscatarticle"));
     ASSERT_TRUE(Sauver(f)) << erreurs.Montres().join('\n').toStdString();
     const TGUID id = f->InfoParams()->Id();
     ASSERT_FALSE(id.IsEmpty());

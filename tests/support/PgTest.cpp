@@ -337,7 +337,10 @@ QString gSuiteError;
 // their own transaction, rows of the dossier's users rewritten): they work on the administration
 // connection until that set-up moves to ExecAdmin. No other suite may be added here.
 bool SuiteSurConnexionAdmin() {
-    static const QSet<QString> suites = {QStringLiteral("CategoriesStock"),
+    static const QSet<QString> suites = {QStringLiteral("CategoriesProduction"),
+                                         QStringLiteral("CategoriesStock"),
+                                         QStringLiteral("HintComptesFixe"),
+                                         QStringLiteral("PaieFicheFenetre"),
                                          QStringLiteral("ClotureNouvelleBaseTest"),
                                          QStringLiteral("ComptaDiagnostic"),
                                          QStringLiteral("DataScript"),

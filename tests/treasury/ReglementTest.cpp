@@ -268,7 +268,7 @@ TEST_F(Reglements, TheAdvanceBoxFollowsTheMetadataAndIsWrittenWithTheSave) {
 }
 
 TEST_F(Reglements, AFailedAdvanceMarkUndoesTheWholeSave) {
-    ExecAdmin(QStringLiteral(
+    db->ExecuteDirect(QStringLiteral(
         "CREATE FUNCTION pg_temp.refuse_acompte() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
         "IF NEW.metadata->>'paie' = 'acompte' THEN RAISE EXCEPTION 'acompte refusé'; END IF; RETURN NEW; END "
         "$$;"
@@ -284,7 +284,7 @@ TEST_F(Reglements, AFailedAdvanceMarkUndoesTheWholeSave) {
     EXPECT_EQ(Champ("metadata", id), QString());
     EXPECT_EQ(Champ("designation", id), QStringLiteral("Avance")) << "nothing of the save stays";
     EXPECT_TRUE(f->ModifiedByUser()) << "the input stays";
-    ExecAdmin("DROP TRIGGER refuse_acompte ON facture");
+    Exec("DROP TRIGGER refuse_acompte ON facture");
 }
 
 TEST_F(Reglements, ChargeAmountsFollowOneAnotherAndItsItemsTheMode) {
