@@ -375,8 +375,7 @@ bool SuiteSurConnexionAdmin() {
                                          QStringLiteral("TdbAlertesTest"),
                                          QStringLiteral("TdbCatalogue_"),
                                          QStringLiteral("TdbFenetreTest"),
-                                         QStringLiteral("TdbProprietesTest"),
-                                         QStringLiteral("UserAccessHelpersTest")};
+                                         QStringLiteral("TdbProprietesTest")};
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_suite();
     return info && suites.contains(QString::fromLatin1(info->name()));
 }
