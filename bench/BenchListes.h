@@ -35,10 +35,13 @@
 #include <vector>
 
 // The dossier a benchmark or a demo works in while it lives: connected, handed to the program as
-// its dossier database, with every right when AAdministrateur.
+// its dossier database, with every right when AAdministrateur. A measure works as the dossier's
+// test user (AUtilisateur: its provisioned role, as a user of the program works); a demo of a
+// dossier given by name connects as the superuser, leaving that dossier's users as they are.
 class TDossierBanc {
 public:
-    explicit TDossierBanc(const QString &ABase, bool AAdministrateur) : FDb(Connect(ABase)) {
+    explicit TDossierBanc(const QString &ABase, bool AAdministrateur, bool AUtilisateur = false)
+        : FDb(AUtilisateur ? VelmorTest::UserConnection(ABase) : Connect(ABase)) {
         DatabaseAccessor = [db = FDb.get()](bool AFact) { return AFact ? db : nullptr; };
         if (AAdministrateur)
             SessionRights::SetAdministrator();
@@ -124,6 +127,7 @@ inline QString DossierRempli(const QString &ANom, const QStringList &ARemplissag
             VelmorTest::DropDatabase(base);
             std::printf("dossier copied from the kept template %s\n", qPrintable(modele));
             CopierBase(modele, base);
+            VelmorTest::EnsureTestUser(base); // the kept one holds the user of the run that filled it
             return base;
         }
     }
@@ -167,10 +171,11 @@ inline int ExecuterBanc(int argc, char **argv, const TDemoBanc &ADemo, const QSt
         ARemplissage.isEmpty() ? VelmorTest::CreateDossierDatabase(ANom) : DossierRempli(ANom, ARemplissage);
     int code = 0;
     {
-        const TDossierBanc dossier(base, AAdministrateur);
+        const TDossierBanc dossier(base, AAdministrateur, true);
         code = AMesure(dossier.Db());
     }
     VelmorTest::DropDatabase(base);
+    VelmorTest::DropTestRoles();
     return code;
 }
 

@@ -48,7 +48,7 @@ int main(int argc, char **argv) {
     const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_photos"));
     int code = 0;
     {
-        auto db = Connect(base);
+        auto db = VelmorTest::UserConnection(base); // as the dossier's user
         DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
         TKvPgSql::CreateWrite(
             QStringLiteral("insert into article (codearticle, designation) select 'B' || "
@@ -100,5 +100,6 @@ int main(int argc, char **argv) {
         DatabaseAccessor = nullptr;
     }
     VelmorTest::DropDatabase(base);
+    VelmorTest::DropTestRoles();
     return code;
 }

@@ -105,7 +105,7 @@ int main(int argc, char **argv) {
     const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_production"));
     int code = 0;
     {
-        auto db = Connect(base);
+        auto db = VelmorTest::UserConnection(base); // as the dossier's user
         DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
         const TDossier d = Remplir();
         GetRegistry()->LoadFromDatabase();
@@ -169,5 +169,6 @@ int main(int argc, char **argv) {
         DatabaseAccessor = nullptr;
     }
     VelmorTest::DropDatabase(base);
+    VelmorTest::DropTestRoles();
     return code;
 }

@@ -251,7 +251,7 @@ int main(int argc, char **argv) {
     const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_bulletins"));
     int code = 0;
     {
-        auto db = Connect(base);
+        auto db = VelmorTest::UserConnection(base); // as the dossier's user
         DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
         const QList<TGUID> ids = BulBenchRemplir(fiches);
         QTemporaryDir dir;
@@ -321,5 +321,6 @@ int main(int argc, char **argv) {
         DatabaseAccessor = nullptr;
     }
     VelmorTest::DropDatabase(base);
+    VelmorTest::DropTestRoles();
     return code;
 }

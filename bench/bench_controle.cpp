@@ -128,7 +128,7 @@ int main(int argc, char **argv) {
     bool ok = true;
     int rc = 0;
     {
-        auto db = Connect(base);
+        auto db = VelmorTest::UserConnection(base); // as the dossier's user
         DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
         if (demo) {
             rc = Demo(*db, argc > 2 && QByteArray(argv[2]) == "fiche");
@@ -203,5 +203,6 @@ int main(int argc, char **argv) {
         DatabaseAccessor = nullptr;
     }
     VelmorTest::DropDatabase(base);
+    VelmorTest::DropTestRoles();
     return demo ? rc : (ok ? 0 : 1);
 }

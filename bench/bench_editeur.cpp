@@ -190,7 +190,7 @@ int main(int argc, char **argv) {
     const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_editeur"));
     int code = 0;
     {
-        auto db = Connect(base);
+        auto db = VelmorTest::UserConnection(base); // as the dossier's user
         Remplir(*db);
         const TGUID periode = TextToGuid(QStringLiteral("00000000-0000-7000-8000-000000002026"));
         const TGUID cat = TextToGuid(QStringLiteral("00000000-0000-7000-8003-000000000001"));
@@ -264,5 +264,6 @@ int main(int argc, char **argv) {
         code = ratio <= 2 ? 0 : 1;
     }
     VelmorTest::DropDatabase(base);
+    VelmorTest::DropTestRoles();
     return code;
 }

@@ -267,7 +267,7 @@ int main(int argc, char **argv) {
         const TGUID periode = TextToGuid(QStringLiteral("00000000-0000-7000-8000-000000002026"));
         const TGUID cat = TextToGuid(QStringLiteral("00000000-0000-7000-8003-000000000001"));
         const TGUID mag = TextToGuid(QStringLiteral("00000000-0000-7000-8001-000000000001"));
-        auto db = Connect(base);
+        auto db = VelmorTest::UserConnection(base); // as the dossier's user
         // The user may sell below stock, so that the editor's refusal of a sale short of stock is
         // not part of the wait (every article has stock anyway).
         TSessionFactures session(*db, periode, true);
@@ -468,5 +468,6 @@ int main(int argc, char **argv) {
         code = 1;
     PQfinish(gConn);
     VelmorTest::DropDatabase(base);
+    VelmorTest::DropTestRoles();
     return code;
 }

@@ -102,7 +102,7 @@ int main(int argc, char **argv) {
     const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("bench_planif"));
     int code = 0;
     {
-        auto db = Connect(base);
+        auto db = VelmorTest::UserConnection(base); // as the dossier's user
         DatabaseAccessor = [&](bool AFact) { return AFact ? db.get() : nullptr; };
         SessionRights::SetAdministrator();
         std::printf("making %d plan slots...\n", kUtilisateurs * kPlans * kCreneaux);
@@ -171,5 +171,6 @@ int main(int argc, char **argv) {
         DatabaseAccessor = nullptr;
     }
     VelmorTest::DropDatabase(base);
+    VelmorTest::DropTestRoles();
     return code;
 }

@@ -144,8 +144,8 @@ int main(int argc, char **argv) {
     VelmorTest::DropOwnTemplateOutsideTests();
     bool atteint = true;
     {
-        auto db = Connect(base);
-        db->ExecuteDirect(
+        auto db = VelmorTest::UserConnection(base); // as the dossier's user
+        Connect(base)->ExecuteDirect(               // the bench's own source, made as the dossier's owner
             QStringLiteral("CREATE FUNCTION public.tdb_banc(p jsonb) RETURNS TABLE (cle text, n integer) "
                            "LANGUAGE sql STABLE AS $$ SELECT 'total', (p ->> 'n')::integer $$"));
 
@@ -245,6 +245,7 @@ int main(int argc, char **argv) {
     }
     LibererInfoUserDossier();
     VelmorTest::DropDatabase(base);
+    VelmorTest::DropTestRoles();
     std::printf(atteint ? "targets met\n" : "TARGETS MISSED\n");
     return atteint ? 0 : 1;
 }

@@ -382,3 +382,22 @@ ALTER TABLE compta_scf_comptes ADD COLUMN IF NOT EXISTS rec_ana boolean NOT NULL
 
 -- The other codes of the payroll wizard's standard constants.
 ALTER TABLE paie_type_constante ADD COLUMN IF NOT EXISTS autres_codes text[] NOT NULL DEFAULT '{}';
+
+-- The roles of the dossier's users get the rights of this version: what it adds now, and, through
+-- the default rights given with them, what the rest of the update creates. Roles made as
+-- superusers are left as they are. Then no role keeps the extensions' outside-reaching functions.
+DO $velmor$
+DECLARE
+    r record;
+BEGIN
+    FOR r IN
+        SELECT DISTINCT g.rolname
+        FROM public.utilisateurs u JOIN pg_roles g ON lower(g.rolname) = lower(u.username)
+        WHERE u.actif IS TRUE AND NOT g.rolsuper
+    LOOP
+        PERFORM velmor_runtime.accorder_droits_role(r.rolname);
+    END LOOP;
+    PERFORM velmor_runtime.revoquer_fonctions_externes();
+END
+$velmor$;
+

@@ -475,7 +475,7 @@ protected:
         FicheComptaAnalytPlan::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QStringLiteral(
+        ExecAdmin(QStringLiteral(
             "ALTER FUNCTION public.compta_analyt_lister_sections(uuid, boolean) RENAME TO "
             "compta_analyt_lister_sections_essai;"
             "CREATE FUNCTION public.compta_analyt_lister_sections(p_axe uuid, p_actifs boolean) RETURNS "
@@ -486,7 +486,7 @@ protected:
     }
     void TearDown() override {
         if (db)
-            db->ExecuteDirect(QStringLiteral(
+            ExecAdmin(QStringLiteral(
                 "DROP FUNCTION public.compta_analyt_lister_sections(uuid, boolean);"
                 "ALTER FUNCTION public.compta_analyt_lister_sections_essai(uuid, boolean) RENAME TO "
                 "compta_analyt_lister_sections;"));

@@ -197,7 +197,7 @@ TEST_F(FicheComptaCompte, BlankDocumentationIsStoredAsNullAndTheServerRefusesADu
 
 TEST_F(FicheComptaCompte, TheTreeIsAPrefixTreeWithOrphansAtTheRoot) {
     // Rows a former version wrote without the parent key: a parent missing from the chart.
-    db->ExecuteDirect(
+    ExecAdmin(
         QStringLiteral("ALTER TABLE comptacomptes DROP CONSTRAINT comptacomptes_parentcp_fkey;"
                        "INSERT INTO comptacomptes (cpnumero, libcompte, nature, parentcp) VALUES"
                        " ('4111', 'Clients particuliers', 'T', '411'), ('4457', 'TVA collectée', 'T', '445'),"

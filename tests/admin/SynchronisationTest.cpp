@@ -344,9 +344,8 @@ protected:
         s->SetNomDossier(FAvant[3]);
         s->SetSymIdentiteAbsente(false);
         if (db && db->Connected())
-            db->ExecuteDirect(
-                QStringLiteral("SET client_min_messages = warning; DROP SCHEMA IF EXISTS sym CASCADE; "
-                               "RESET client_min_messages"));
+            ExecAdmin(QStringLiteral("SET client_min_messages = warning; DROP SCHEMA IF EXISTS sym CASCADE; "
+                                     "RESET client_min_messages"));
         PgDossierTest::TearDown();
     }
 
@@ -376,7 +375,7 @@ protected:
 
     // A stand-in of the replication service's schema: node, identity, heartbeats and batches.
     void SchemaSym() {
-        db->ExecuteDirect(QStringLiteral(
+        ExecAdmin(QStringLiteral(
             "CREATE SCHEMA sym;"
             "CREATE TABLE sym.sym_node (node_id varchar(50) PRIMARY KEY, node_group_id varchar(50), "
             "  external_id varchar(255), sync_enabled smallint DEFAULT 0, sync_url varchar(255));"
@@ -390,11 +389,10 @@ protected:
             "  sql_message text, last_update_time timestamp, PRIMARY KEY (batch_id, node_id));"));
     }
     void NoeudEnregistre() {
-        db->ExecuteDirect(
-            QStringLiteral("INSERT INTO sym.sym_node VALUES ('001', 'store', 'mag1', 1, "
-                           "'https://sync.exemple.dz/sync/mag1'),"
-                           "  ('000', 'server', 'main', 1, NULL), ('002', 'store', 'mag2', 0, NULL);"
-                           "INSERT INTO sym.sym_node_identity VALUES ('001');"));
+        ExecAdmin(QStringLiteral("INSERT INTO sym.sym_node VALUES ('001', 'store', 'mag1', 1, "
+                                 "'https://sync.exemple.dz/sync/mag1'),"
+                                 "  ('000', 'server', 'main', 1, NULL), ('002', 'store', 'mag2', 0, NULL);"
+                                 "INSERT INTO sym.sym_node_identity VALUES ('001');"));
     }
 
     QTemporaryDir FDossier;
@@ -586,7 +584,7 @@ TEST_F(SynchronisationTest, TheDossiersStateComesFromItsReplicationSchema) {
     EXPECT_FALSE(e.HasHeartbeat);
 
     NoeudEnregistre();
-    db->ExecuteDirect(QStringLiteral(
+    ExecAdmin(QStringLiteral(
         "INSERT INTO sym.sym_node_host VALUES ('001', 'srv', '2026-12-20 10:15:30'), ('000', 'vps', "
         "'2026-12-20 11:00:00');"
         "INSERT INTO sym.sym_outgoing_batch VALUES (1, '000', 'OK', NULL, now()), (2, '000', 'NE', NULL, "
@@ -615,11 +613,9 @@ TEST_F(SynchronisationTest, TheDossiersStateComesFromItsReplicationSchema) {
     // A dossier without the function: the session's knowledge of the schema (read again here, as
     // at the opening), and the server's text.
     VerifierIdentiteNoeud(*InfoUserDossier());
-    db->ExecuteDirect(
-        QStringLiteral("ALTER FUNCTION public.sym_etat_dossier() RENAME TO sym_etat_dossier_cache"));
+    ExecAdmin(QStringLiteral("ALTER FUNCTION public.sym_etat_dossier() RENAME TO sym_etat_dossier_cache"));
     e = LireEtatBase();
-    db->ExecuteDirect(
-        QStringLiteral("ALTER FUNCTION public.sym_etat_dossier_cache() RENAME TO sym_etat_dossier"));
+    ExecAdmin(QStringLiteral("ALTER FUNCTION public.sym_etat_dossier_cache() RENAME TO sym_etat_dossier"));
     EXPECT_TRUE(e.SymPresent);
     EXPECT_TRUE(e.NodeId.isEmpty());
     EXPECT_TRUE(e.Erreur.contains(QStringLiteral("sym_etat_dossier"))) << e.Erreur.toStdString();
@@ -854,7 +850,7 @@ TEST_F(SynchronisationPanneau, TheFollowUpRefreshesUntilContactAtMostTwentyTimes
     EXPECT_EQ(f->edNoeud()->text(),
               QStringLiteral("Nœud 001 (external_id=mag1, groupe=store, 2 nœud(s) actif(s))"));
     EXPECT_EQ(f->edDernierContact()->text(), QStringLiteral("Aucun contact enregistré"));
-    db->ExecuteDirect(
+    ExecAdmin(
         QStringLiteral("INSERT INTO sym.sym_node_host VALUES ('001', 'srv', '2026-12-20 10:15:30');"
                        "INSERT INTO sym.sym_incoming_batch VALUES (1, '000', 'ER', 'clé en double', now())"));
     f->tmSuiviTimer();

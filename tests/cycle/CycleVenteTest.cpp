@@ -57,7 +57,7 @@ protected:
         DocArtFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE mvtstockart, compteur_code, listprix");
+        ExecAdmin("TRUNCATE mvtstockart, compteur_code, listprix");
         Sql(QStringLiteral("insert into magazin (id, tag) values (:id, 'BLI')"), magasin);
         Sql(QStringLiteral("insert into catstock (id, categorie) values (:id, 'Stock')"), stock);
     }

@@ -114,7 +114,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ViderCacheSources();
-        db->ExecuteDirect(
+        ExecAdmin(
             QStringLiteral(
                 "DELETE FROM tdb_variante; DELETE FROM tdb_tableau; DELETE FROM tdb_source;"
                 "DELETE FROM utilisateurs; DELETE FROM usergroups; DELETE FROM catfacture WHERE id IN ('%3', "

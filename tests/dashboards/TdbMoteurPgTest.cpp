@@ -75,9 +75,9 @@ protected:
         ASSERT_TRUE(VelmorTest::Server(serveur, why)) << why.toStdString();
         TInfoUserDossier *s = InfoUserDossier();
         s->SetDossierDbPath(CheminTdb(DbName()));
-        s->SetUsername(serveur.user);
-        s->SetMotpasse(QString());
-        db->ExecuteDirect(QStringLiteral(R"(
+        s->SetUsername(VelmorTest::TestUserRole()); // its own connections log in as the dossier's user
+        s->SetMotpasse(VelmorTest::TestRolePassword());
+        ExecAdmin(QStringLiteral(R"(
             SET client_min_messages = warning;
             CREATE TABLE IF NOT EXISTS tdb_essai_ecrit (x integer);
             CREATE OR REPLACE FUNCTION public.tdb_essai_sommeil(p jsonb) RETURNS TABLE (dormi boolean)
@@ -324,7 +324,7 @@ protected:
             FAIL() << why.toStdString();
         }
         ASSERT_TRUE(FErreur.isEmpty()) << FErreur.toStdString();
-        db = VelmorTest::Connection(FBase);
+        db = VelmorTest::UserConnection(FBase); // the sources as a user of the demo reads them
     }
 
     // One call of a source on a reference day inside the demo's two years.

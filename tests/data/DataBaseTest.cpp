@@ -10,6 +10,9 @@ namespace {
 
 class DataBase : public PgDatabaseTest {
 protected:
+    // The connection's own mechanics (transactions, savepoints, errors), checked on scratch tables
+    // each test makes: no dossier user's work, so the administration connection.
+    static std::unique_ptr<TKvPgDataBase> Connect(bool connect = true) { return ConnectAdmin(connect); }
     static PGTransactionStatusType State(TKvPgDataBase &db) { return Pq.PQtransactionStatus(db.Handle()); }
 
     // One value of a simple query, as text.

@@ -130,16 +130,14 @@ protected:
         return q.AsString(0);
     }
 
-    // A user row of the dossier for the connection's role, so that work sessions can be opened.
+    // The user row of the dossier for the connection's role (the test user's), so that work
+    // sessions can be opened.
     TGUID AddUserForTheRole() {
-        db->ExecuteDirect(
-            QStringLiteral("create table if not exists utilisateurs (id uuid primary key default "
-                           "uuidv7(), username text)"));
-        const TGUID id = TGUID::New();
-        db->ExecuteDirect(
-            QStringLiteral("insert into utilisateurs (id, username) values ('%1', current_user)")
-                .arg(GuidToText(id)));
-        return id;
+        TKvPgSql q(nullptr);
+        q.SetDatabase(db.get());
+        q.SQL().SetText(QStringLiteral("select public.get_current_user_id()"));
+        q.Execute();
+        return q.AsUuid(0);
     }
 
     const TGUID P2024 = TGUID::New(), P2023 = TGUID::New(), P2025 = TGUID::New();

@@ -40,9 +40,12 @@ class DataSetSearchTest : public PgDatabaseTest {
 protected:
     void SetUp() override {
         PgDatabaseTest::SetUp();
+        // The scratch tables are made and filled by the administration connection; the datasets
+        // read them as the dossier's user.
         db = Connect();
-        db->ExecuteDirect(QString::fromUtf8(Schema));
-        db->ExecuteDirect(
+        auto admin = ConnectAdmin();
+        admin->ExecuteDirect(QString::fromUtf8(Schema));
+        admin->ExecuteDirect(
             QStringLiteral(
                 "TRUNCATE sr_art; TRUNCATE sr_k4 RESTART IDENTITY;"
                 "INSERT INTO sr_art(id, code, nom, n, prix, qte, flag, ts, ref, num_txt, note, meta) VALUES "

@@ -40,17 +40,20 @@ class KvPgDataSetTest : public PgDatabaseTest {
 protected:
     void SetUp() override {
         PgDatabaseTest::SetUp();
+        // The scratch tables are the fixture's, made and emptied by the administration
+        // connection; the datasets work on them as the dossier's user.
         db = Connect();
-        db->ExecuteDirect(QString::fromUtf8(Schema));
-        db->ExecuteDirect(QStringLiteral(
-            "TRUNCATE ds_art, ds_log, ds_k2, ds_k4, ds_k8 RESTART IDENTITY;"
-            "INSERT INTO ds_art(code, qte, note, flag, d, meta) VALUES "
-            "('A', 12.34, 'alpha', true, '2024-03-05', '{\"x\":1}'), ('B', 1, 'beta', false, NULL, NULL), "
-            "('C', NULL, NULL, NULL, NULL, NULL);"
-            "TRUNCATE ds_log;"
-            "INSERT INTO ds_k2(name) VALUES ('un'), ('deux'), ('trois');"
-            "INSERT INTO ds_k4(name) VALUES ('un'), ('deux'), ('trois');"
-            "INSERT INTO ds_k8(name) VALUES ('un'), ('deux'), ('trois');"));
+        ConnectAdmin()->ExecuteDirect(
+            QString::fromUtf8(Schema) +
+            QStringLiteral("TRUNCATE ds_art, ds_log, ds_k2, ds_k4, ds_k8 RESTART IDENTITY;"
+                           "INSERT INTO ds_art(code, qte, note, flag, d, meta) VALUES "
+                           "('A', 12.34, 'alpha', true, '2024-03-05', '{\"x\":1}'), ('B', 1, 'beta', false, "
+                           "NULL, NULL), "
+                           "('C', NULL, NULL, NULL, NULL, NULL);"
+                           "TRUNCATE ds_log;"
+                           "INSERT INTO ds_k2(name) VALUES ('un'), ('deux'), ('trois');"
+                           "INSERT INTO ds_k4(name) VALUES ('un'), ('deux'), ('trois');"
+                           "INSERT INTO ds_k8(name) VALUES ('un'), ('deux'), ('trois');"));
     }
 
     // The article dataset with its three statements.
@@ -450,7 +453,7 @@ enum class KillPlace { OpenTransaction, ApplyUpdates, Commit };
 TEST_F(KvPgDataSetTest, ALostConnectionKeepsTheCacheAndItIsSavedOnceConnectedAgain) {
     // At COMMIT: a deferred trigger of the first session hands a lock over to the killer, then
     // waits on one the killer holds, so that the session ends in the middle of the COMMIT.
-    db->ExecuteDirect(QStringLiteral(R"SQL(
+    ConnectAdmin()->ExecuteDirect(QStringLiteral(R"SQL(
 CREATE OR REPLACE FUNCTION ds_commit_gate() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
   IF current_setting('velmortest.gate', true) = 'on' THEN
@@ -467,7 +470,7 @@ CREATE CONSTRAINT TRIGGER ds_art_gate AFTER INSERT OR UPDATE ON ds_art
     for (const KillPlace place : {KillPlace::OpenTransaction, KillPlace::ApplyUpdates, KillPlace::Commit}) {
         SCOPED_TRACE(int(place));
         db = Connect();
-        db->ExecuteDirect(QStringLiteral("TRUNCATE ds_log; DELETE FROM ds_art WHERE code = 'NOUVEAU'; "
+        db->ExecuteDirect(QStringLiteral("DELETE FROM ds_log; DELETE FROM ds_art WHERE code = 'NOUVEAU'; "
                                          "UPDATE ds_art SET note = 'alpha' WHERE code = 'A'"));
         auto ds = Articles();
         GoTo(*ds, QStringLiteral("A"));
@@ -537,7 +540,7 @@ CREATE CONSTRAINT TRIGGER ds_art_gate AFTER INSERT OR UPDATE ON ds_art
                   QStringLiteral("A=modifiée,B=beta,C=,NOUVEAU="));
         EXPECT_EQ(db->TransactionLevel(), 0);
     }
-    db->ExecuteDirect(QStringLiteral("DROP TRIGGER ds_art_gate ON ds_art"));
+    ConnectAdmin()->ExecuteDirect(QStringLiteral("DROP TRIGGER ds_art_gate ON ds_art"));
 }
 
 // A GUID typed as text reads back as it was written, not rewritten in upper case.
@@ -772,7 +775,7 @@ TEST_F(KvPgDataSetTest, RequiredFieldIsCheckedAtPost) {
 // are not dropped with it: both caches come back with their rows and states, the cursor where
 // it was, and the same save goes through once the fault is mended. A commit clears them.
 TEST_F(KvPgDataSetTest, ChangesAppliedInAFailedOuterTransactionAreKept) {
-    db->ExecuteDirect(QStringLiteral(R"SQL(
+    ConnectAdmin()->ExecuteDirect(QStringLiteral(R"SQL(
 CREATE TABLE IF NOT EXISTS ds_lien (id serial PRIMARY KEY, code varchar(20) NOT NULL, ok boolean NOT NULL DEFAULT true);
 CREATE OR REPLACE FUNCTION ds_lien_ok() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
@@ -789,7 +792,7 @@ TRUNCATE ds_lien;
         SCOPED_TRACE(int(panne));
         db->ExecuteDirect(
             QStringLiteral("DELETE FROM ds_art WHERE code = 'NOUVEAU'; "
-                           "UPDATE ds_art SET note = 'beta' WHERE code = 'B'; TRUNCATE ds_lien"));
+                           "UPDATE ds_art SET note = 'beta' WHERE code = 'B'; DELETE FROM ds_lien"));
         auto art = Articles();
         GoTo(*art, QStringLiteral("B"));
         art->Edit();

@@ -29,6 +29,13 @@ protected:
         FDb->BeginTransaction();
     }
     void TearDown() override { FDb->RollBackTransaction(); }
+    // For a test that alters the tables (an older or damaged dossier), which only the
+    // administration connection may: the test's transaction moves there.
+    void SurConnexionAdmin() {
+        FDb->RollBackTransaction();
+        FDb = ConnectAdmin();
+        FDb->BeginTransaction();
+    }
 
     TMetadataRegistry &Load() {
         std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(FDb.get(), QString()));
@@ -208,6 +215,7 @@ TEST_F(MetadataRegistry, FillsListsForComboBoxes) {
 }
 
 TEST_F(MetadataRegistry, ReadsYesNoColumnsStoredAsText) {
+    SurConnexionAdmin();
     FDb->ExecuteDirect(QStringLiteral(
         "ALTER TABLE typeoperart ALTER hastarif DROP DEFAULT, ALTER hastarif DROP NOT NULL, ALTER hastarif "
         "TYPE text USING '';"
@@ -224,6 +232,7 @@ TEST_F(MetadataRegistry, ReadsYesNoColumnsStoredAsText) {
 }
 
 TEST_F(MetadataRegistry, AFailedLoadKeepsTheRowsReadSoFarWithoutTitles) {
+    SurConnexionAdmin();
     FDb->ExecuteDirect(QStringLiteral("ALTER TABLE typeopercli RENAME TO typeopercli_old"));
     TMetadataRegistry *r = GetRegistry();
     std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(FDb.get(), QString()));

@@ -289,7 +289,8 @@ class Notifications : public PgDatabaseTest {
 protected:
     void SetUp() override {
         PgDatabaseTest::SetUp();
-        FAdmin = Connect();
+        // Sends the notifications, makes the tables and triggers and ends the listener's backend.
+        FAdmin = ConnectAdmin();
     }
     void TearDown() override { StopNotifListener(); }
 
@@ -298,10 +299,13 @@ protected:
         QString why;
         VelmorTest::Server(p, why);
         const QString db = DbName();
-        return [p, db](TKvPgDataBase &conn) {
+        // The listener logs in as the dossier's user, as the program's does.
+        const auto user = VelmorTest::UserConnection(db, QString(), false);
+        return [p, db, role = user->UserName(), password = user->Password()](TKvPgDataBase &conn) {
             conn.SetHost(p.host);
             conn.SetPort(p.port);
-            conn.SetUserName(p.user);
+            conn.SetUserName(role);
+            conn.SetPassword(password);
             conn.SetDatabaseName(db);
             conn.SetParametres({QStringLiteral("options='-c search_path=public'")});
         };

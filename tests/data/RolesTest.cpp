@@ -414,7 +414,8 @@ TEST_F(RolesTest, MaintenanceCommandsRun) {
     EXPECT_NO_THROW(ValidationDatabase(*FSession, QString()));
     EXPECT_THROW(ReconstruirelesIndexes(*FSession, QStringLiteral("127.0.0.1:1/nulle_part")), Exception);
 
-    auto db = Connect();
+    // The version and the statistics are maintenance of the administration connection.
+    auto db = ConnectAdmin();
     std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(db.get(), QStringLiteral("select 1")));
     SetversionDb(q.get(), 42, true);
     SetversionDb(q.get(), -1, true);
@@ -443,4 +444,167 @@ TEST_F(RolesTest, ChildProcessesGetArgumentLists) {
     EXPECT_TRUE(text.contains("a; touch"));
     EXPECT_FALSE(QFile::exists(FDir.filePath(QStringLiteral("pwned"))));
     EXPECT_THROW(ExecuterCommandeCachee(FDir.filePath(QStringLiteral("absent")), {}, QString()), Exception);
+}
+
+// What a provisioned user's role may do on its dossier, asked of the server itself: every table,
+// view and sequence of the schemas the program's work reaches is readable and writable, every
+// function of them executable, except the extensions' functions that reach other databases or
+// files, which neither the role nor PUBLIC may run; the copy of a dossier, which needs them, runs
+// only as the superuser. Objects the dossier's owner creates later are open to the role too.
+TEST_F(RolesTest, AUsersRoleReachesEveryObjectOfItsWorkAndNoExtensionOutside) {
+    const QString role = VelmorTest::EnsureTestUser(DbName()).role;
+    const auto manquants = [&](const QString &ARole) {
+        auto c = VelmorTest::Connection(DbName());
+        std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(c.get(), QStringLiteral(R"sql(
+select coalesce(string_agg(o, ', ' order by o), '') from (
+  select c.oid::regclass::text o from pg_class c join pg_namespace n on n.oid = c.relnamespace
+  where n.nspname in ('public', 'velmor_runtime') and c.relkind in ('r', 'v', 'm', 'p', 'f')
+    and not (has_table_privilege(:r, c.oid, 'SELECT') and has_table_privilege(:r, c.oid, 'INSERT')
+             and has_table_privilege(:r, c.oid, 'UPDATE') and has_table_privilege(:r, c.oid, 'DELETE'))
+  union all
+  select c.oid::regclass::text from pg_class c join pg_namespace n on n.oid = c.relnamespace
+  where n.nspname in ('public', 'velmor_runtime') and c.relkind = 'S'
+    and not (has_sequence_privilege(:r, c.oid, 'USAGE') and has_sequence_privilege(:r, c.oid, 'UPDATE'))
+  union all
+  select p.oid::regprocedure::text from pg_proc p join pg_namespace n on n.oid = p.pronamespace
+  where n.nspname in ('public', 'velmor_runtime') and not has_function_privilege(:r, p.oid, 'EXECUTE')
+    and not exists (select 1 from pg_depend d where d.classid = 'pg_proc'::regclass and d.objid = p.oid
+                    and d.deptype = 'e')) m)sql")));
+        q->ParamByName(QStringLiteral("r"))->SetAsString(ARole);
+        q->Execute();
+        const QString v = q->AsString(0);
+        q->Close();
+        return v;
+    };
+    EXPECT_EQ(manquants(role), QString());
+    // No extension function that reaches outside is executable by the role or by PUBLIC (a role
+    // with no right of its own).
+    EXPECT_EQ(Scalaire(DbName(),
+                       QStringLiteral("select count(*) from pg_proc p join pg_depend d on d.classid = "
+                                      "'pg_proc'::regclass and d.objid = p.oid and d.deptype = 'e' join "
+                                      "pg_extension e on e.oid = d.refobjid where e.extname = 'dblink' and "
+                                      "(has_function_privilege('%1', p.oid, 'EXECUTE') or "
+                                      "coalesce(aclcontains(p.proacl, makeaclitem(0, p.proowner, 'EXECUTE', "
+                                      "false)), true))")
+                           .arg(role)),
+              QStringLiteral("0"));
+
+    // Used for real, on the user's own connection.
+    auto user = VelmorTest::UserConnection(DbName());
+    const auto essai = [&](const QString &sql) {
+        try {
+            std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(user.get(), sql));
+            q->Execute();
+            q->Close();
+            return QStringLiteral("ok");
+        } catch (const EKvPostgreSQLError &e) {
+            return e.Message().section(QLatin1Char('\n'), 0, 0);
+        }
+    };
+    struct Cas {
+        const char *sql;
+        bool permis;
+    };
+    const Cas cas[] = {
+        {"select count(*) from velmor_runtime.catstock_documents", true},
+        {"select count(*) from velmor_runtime.reste_documents", true},
+        {"select count(*) from velmor_runtime.regles_compte", true},
+        {"select count(*) from velmor_runtime.mouvements_lignes", true},
+        {"select count(*) from velmor_runtime.stock_actuel_mouvements", true},
+        {"select dblink_connect('c', 'dbname=postgres')", false},
+        {"select dblink_exec('dbname=postgres', 'select 1')", false},
+        {"select * from dblink('dbname=postgres', 'select 1') as x(n int)", false},
+        {"select pg_read_file('postgresql.conf')", false},
+        {"select cloture_copier_dossier('postgres', '')", false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.sql);
+        const QString r = essai(QString::fromLatin1(c.sql));
+        if (c.permis)
+            EXPECT_EQ(r, QStringLiteral("ok"));
+        else
+            EXPECT_TRUE(r.contains(QStringLiteral("permission denied"))) << r.toStdString();
+    }
+
+    // What the owner adds afterwards (a schema update) is open to the role without provisioning
+    // it again.
+    VelmorTest::AdminExec(DbName(),
+                          QStringLiteral("CREATE TABLE velmor_runtime.roles_plus_tard (id serial, v text);"
+                                         "CREATE VIEW public.roles_plus_tard_v AS SELECT * FROM "
+                                         "velmor_runtime.roles_plus_tard;"
+                                         "CREATE FUNCTION public.roles_plus_tard_f() RETURNS int "
+                                         "LANGUAGE sql AS 'SELECT 1'"));
+    EXPECT_EQ(manquants(role), QString());
+    EXPECT_EQ(
+        essai(QStringLiteral("insert into velmor_runtime.roles_plus_tard (v) values ('a') returning "
+                             "(select count(*) from public.roles_plus_tard_v), public.roles_plus_tard_f()")),
+        QStringLiteral("ok"));
+    VelmorTest::AdminExec(DbName(), QStringLiteral("DROP VIEW public.roles_plus_tard_v; DROP TABLE "
+                                                   "velmor_runtime.roles_plus_tard; DROP FUNCTION "
+                                                   "public.roles_plus_tard_f()"));
+}
+
+// A dossier whose users' roles were provisioned by an older version (public's tables and
+// functions only, dblink's functions among them, no default rights) gets them right again by the
+// schema update: mise_a_jour.sql provisions the roles of its active users again.
+TEST_F(RolesTest, TheSchemaUpdateProvisionsTheUsersRolesAgain) {
+    const QString base = VelmorTest::CreateDossierDatabase(QStringLiteral("rolesmaj"));
+    Autres() << base;
+    const QString role = VelmorTest::TestRolePrefix() + QStringLiteral("u");
+    VelmorTest::AdminExec(
+        base, QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA velmor_runtime FROM \"%1\";"
+                             "REVOKE ALL ON ALL SEQUENCES IN SCHEMA velmor_runtime FROM \"%1\";"
+                             "ALTER DEFAULT PRIVILEGES IN SCHEMA public, velmor_runtime REVOKE ALL "
+                             "ON TABLES FROM \"%1\";"
+                             "GRANT EXECUTE ON FUNCTION dblink_exec(text, text) TO \"%1\";"
+                             "GRANT EXECUTE ON FUNCTION dblink_exec(text, text) TO PUBLIC")
+                  .arg(role));
+    auto user = VelmorTest::UserConnection(base);
+    EXPECT_THROW(user->ExecuteDirect(QStringLiteral("select count(*) from velmor_runtime.regles_compte")),
+                 EKvPostgreSQLError);
+
+    QFile script(VelmorTest::SourceDir() + QStringLiteral("/sql/dossier/mise_a_jour.sql"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    VelmorTest::AdminExec(base, QString::fromUtf8(script.readAll()));
+
+    EXPECT_NO_THROW(user->ExecuteDirect(QStringLiteral("select count(*) from velmor_runtime.regles_compte")));
+    EXPECT_EQ(Scalaire(base, QStringLiteral("select has_function_privilege('%1', 'dblink_exec(text, text)', "
+                                            "'EXECUTE')::text")
+                                 .arg(role)),
+              QStringLiteral("false"));
+    VelmorTest::AdminExec(base, QStringLiteral("CREATE TABLE public.roles_apres_maj (v int)"));
+    EXPECT_NO_THROW(user->ExecuteDirect(QStringLiteral("insert into public.roles_apres_maj values (1)")));
+}
+
+// The tests' users are made as the program makes a user: a login role without any of the
+// superuser's attributes, whose session finds its own user row and group, and a user of another
+// group gets that group's rights document.
+TEST_F(RolesTest, TestUsersAreProvisionedAsTheProgramMakesThem) {
+    const QString droits = QStringLiteral(R"({"main": ["compta"]})");
+    const VelmorTest::DossierUser autre =
+        VelmorTest::CreateDossierUser(DbName(), QStringLiteral("sans_compta"), droits, false);
+    for (const QString &role : {VelmorTest::TestUserRole(), autre.role}) {
+        SCOPED_TRACE(role.toStdString());
+        EXPECT_EQ(
+            Scalaire(QStringLiteral("postgres"),
+                     QStringLiteral("select (rolcanlogin and not (rolsuper or rolcreatedb or rolcreaterole "
+                                    "or rolreplication or rolbypassrls))::text from pg_roles where rolname = "
+                                    "'%1'")
+                         .arg(role)),
+            QStringLiteral("true"));
+    }
+    auto c = VelmorTest::UserConnection(DbName(), autre.role);
+    std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(
+        c.get(),
+        QStringLiteral("select current_user::text, u.id::text, u.usergroup_id::text, "
+                       "coalesce(u.administrateur, false)::text, g.access::text from utilisateurs u "
+                       "join usergroups g on g.id = u.usergroup_id where u.id = get_current_user_id()")));
+    q->Execute();
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->AsString(0), autre.role);
+    EXPECT_EQ(q->AsString(1), autre.id);
+    EXPECT_EQ(q->AsString(2), autre.groupId);
+    EXPECT_EQ(q->AsString(3), QStringLiteral("false"));
+    EXPECT_EQ(q->AsString(4), droits);
+    q->Close();
 }

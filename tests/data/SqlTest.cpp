@@ -17,6 +17,10 @@ namespace {
 
 class Sql : public PgDatabaseTest {
 protected:
+    // The statement layer's own mechanics, checked on scratch tables each test makes and alters:
+    // no dossier user's work, so the administration connection.
+    static std::unique_ptr<TKvPgDataBase> Connect(bool connect = true) { return ConnectAdmin(connect); }
+
     void SetUp() override {
         PgDatabaseTest::SetUp();
         db = Connect();

@@ -69,7 +69,7 @@ protected:
         DocFrameFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE listfacture, catlienfacture, doclienfacture, lienfactmvt CASCADE");
+        ExecAdmin("TRUNCATE listfacture, catlienfacture, doclienfacture, lienfactmvt CASCADE");
         Exec("DELETE FROM client");
         GetRegistry()->LoadFromDatabase();
         achat = Categorie(3);
@@ -407,16 +407,16 @@ TEST_F(ChargesDocumentTest, AReadOnlyDocumentRefusesEveryChargeCommand) {
 }
 
 TEST_F(ChargesDocumentTest, AFailingChargeInsertRollsTheWholeDocumentBack) {
-    Exec("CREATE OR REPLACE FUNCTION essai_refuse_lien() RETURNS trigger LANGUAGE plpgsql AS $$ "
-         "BEGIN RAISE EXCEPTION 'lien refusé'; END $$");
-    Exec("CREATE OR REPLACE TRIGGER essai_refuse_lien BEFORE INSERT ON lienfact FOR EACH ROW "
-         "EXECUTE FUNCTION essai_refuse_lien()");
+    ExecAdmin("CREATE OR REPLACE FUNCTION essai_refuse_lien() RETURNS trigger LANGUAGE plpgsql AS $$ "
+              "BEGIN RAISE EXCEPTION 'lien refusé'; END $$");
+    ExecAdmin("CREATE OR REPLACE TRIGGER essai_refuse_lien BEFORE INSERT ON lienfact FOR EACH ROW "
+              "EXECUTE FUNCTION essai_refuse_lien()");
     group->entries[GuidToText(chargeB)].Attrib = 2;
     TFrChargesEssai *f = OuvrirArt(achat);
     f->Saisie = [](TinfoCharge &c) { return Taper(c, "TAPE", 100); };
     f->btAjoutChargesClick();
     EXPECT_ANY_THROW(f->SauverFiche());
-    Exec("DROP TRIGGER essai_refuse_lien ON lienfact");
+    ExecAdmin("DROP TRIGGER essai_refuse_lien ON lienfact");
     EXPECT_EQ(Texte(QStringLiteral("select count(*) from facture")), QStringLiteral("0"));
     EXPECT_TRUE(f->SaveTransactionFailed());
 }

@@ -14,7 +14,7 @@ protected:
         DocFrameFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE listfacture, article, catarticle, lot, listprix, lien_marque CASCADE");
+        ExecAdmin("TRUNCATE listfacture, article, catarticle, lot, listprix, lien_marque CASCADE");
         GetRegistry()->LoadFromDatabase();
     }
 

@@ -290,7 +290,7 @@ TEST_F(DocRecoveryDialogTest, ASaveLostWithTheConnectionIsSavedOnceReconnected) 
     };
     for (const bool pendantLaTransaction : {false, true}) {
         SCOPED_TRACE(pendantLaTransaction);
-        Exec("TRUNCATE facture, listfacture CASCADE");
+        ExecAdmin("TRUNCATE facture, listfacture CASCADE");
         Copie("Autre document");
         TFrBaseDocArt *f = OuvrirArt(cat);
         ASSERT_NE(f, nullptr);
@@ -301,10 +301,10 @@ TEST_F(DocRecoveryDialogTest, ASaveLostWithTheConnectionIsSavedOnceReconnected) 
         const TGUID session = f->DocSessionId();
         if (pendantLaTransaction) {
             // The session ends itself at the first line written, inside the save's transaction.
-            Exec("CREATE OR REPLACE FUNCTION essai_coupure() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                 "BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$");
-            Exec("CREATE OR REPLACE TRIGGER essai_coupure BEFORE INSERT ON listfacture FOR EACH ROW "
-                 "EXECUTE FUNCTION essai_coupure()");
+            ExecAdmin("CREATE OR REPLACE FUNCTION essai_coupure() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                      "BEGIN PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$");
+            ExecAdmin("CREATE OR REPLACE TRIGGER essai_coupure BEFORE INSERT ON listfacture FOR EACH ROW "
+                      "EXECUTE FUNCTION essai_coupure()");
         } else {
             const QString pid = Texte(QStringLiteral("select pg_backend_pid()"));
             Connect()->ExecuteDirect(QStringLiteral("select pg_terminate_backend(%1, 10000)").arg(pid));
@@ -319,7 +319,7 @@ TEST_F(DocRecoveryDialogTest, ASaveLostWithTheConnectionIsSavedOnceReconnected) 
         EXPECT_EQ(Lignes(f).RecordCount(), kLignes);
         db->SetConnected(true); // the reconnection the main window offers
         if (pendantLaTransaction)
-            Exec("DROP TRIGGER essai_coupure ON listfacture");
+            ExecAdmin("DROP TRIGGER essai_coupure ON listfacture");
         EXPECT_EQ(stockes(), QStringLiteral("0:0"));
         EXPECT_EQ(f->SaveTransactionFailed(), pendantLaTransaction);
         if (!pendantLaTransaction) {

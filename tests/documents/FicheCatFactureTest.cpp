@@ -100,7 +100,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QStringLiteral("TRUNCATE facture, catfacture, catpayrem, compteur_code CASCADE;"));
+        ExecAdmin(QStringLiteral("TRUNCATE facture, catfacture, catpayrem, compteur_code CASCADE;"));
         db->ExecuteDirect(
             QStringLiteral(
                 "INSERT INTO catfacture (id, categorie, typex, fmtcode, usecompteur, flgprodauto) VALUES"

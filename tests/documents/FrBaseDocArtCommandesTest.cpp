@@ -26,8 +26,9 @@ protected:
         DocFrameFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE listfacture, article, catarticle, lot, mvtstockart, catlienfacture, doclienfacture "
-             "CASCADE");
+        ExecAdmin(
+            "TRUNCATE listfacture, article, catarticle, lot, mvtstockart, catlienfacture, doclienfacture "
+            "CASCADE");
         GetRegistry()->LoadFromDatabase();
     }
 
@@ -416,7 +417,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE facture, catfacture, listfacture, article, lot, mvtstockart CASCADE");
+        ExecAdmin("TRUNCATE facture, catfacture, listfacture, article, lot, mvtstockart CASCADE");
         Exec("insert into article (id, codearticle, designation, qutcarton) values "
              "('00000000-0000-7000-8000-00000000000a', 'A', 'Article A', 10), "
              "('00000000-0000-7000-8000-00000000000b', 'B', 'Article supprimé', 1), "

@@ -234,7 +234,7 @@ TEST_F(FrBaseDocArtMenusTest, FillingThePriceAsksAboutTheSelectedLinesOrAllOfThe
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
-        Exec("TRUNCATE article, catarticle CASCADE");
+        ExecAdmin("TRUNCATE article, catarticle CASCADE");
         TFrBaseDocArt *f = QuatreLignes(cat);
         Selectionner(f, c.selection);
         TScriptedPrompts questions({c.reponse});
@@ -250,7 +250,7 @@ TEST_F(FrBaseDocArtMenusTest, FillingThePriceAsksAboutTheSelectedLinesOrAllOfThe
 TEST_F(FrBaseDocArtMenusTest, ValueAndVatFillsCheckWhatIsTypedBeforeChangingAnything) {
     const TGUID cat = Categorie(1);
     const TGUID tva17 = TGUID::New(), tva19 = TGUID::New();
-    Exec("TRUNCATE cattva CASCADE");
+    ExecAdmin("TRUNCATE cattva CASCADE");
     Sql(QStringLiteral("insert into cattva (id, categorie, tva) values (:id, 'TVA 17', 17)"), tva17);
     Sql(QStringLiteral("insert into cattva (id, categorie, tva) values (:id, 'TVA 19', 19)"), tva19);
     const QString conseil =
@@ -289,7 +289,7 @@ TEST_F(FrBaseDocArtMenusTest, ValueAndVatFillsCheckWhatIsTypedBeforeChangingAnyt
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
-        Exec("TRUNCATE article, catarticle CASCADE");
+        ExecAdmin("TRUNCATE article, catarticle CASCADE");
         TFrBaseDocArt *f = QuatreLignes(cat);
         TScriptedPrompts questions;
         if (c.saisie.isEmpty()) {
@@ -338,7 +338,7 @@ TEST_F(FrBaseDocArtMenusTest, AHistoryPriceIsTakenOnlyWithATariffTheRightAndAnEd
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
-        Exec("TRUNCATE article, catarticle CASCADE");
+        ExecAdmin("TRUNCATE article, catarticle CASCADE");
         const TGUID cat = Categorie(c.typex);
         Sql(QStringLiteral("update catfacture set arrondi = 2 where id = :id"), cat);
         TAccessCompe acces = FullAccessCompe();

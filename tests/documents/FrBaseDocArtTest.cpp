@@ -16,7 +16,7 @@ protected:
         DocFrameFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE listfacture, article, catarticle, lot CASCADE");
+        ExecAdmin("TRUNCATE listfacture, article, catarticle, lot CASCADE");
         GetRegistry()->LoadFromDatabase();
         // These documents sell what no store holds: the user may.
         InfoUserDossier()->InfoUser().FAutoriStockNeg = true;
@@ -176,17 +176,17 @@ TEST_F(FrBaseDocArtTest, AnInvoiceFromTwoDeliveryNotesTakesTheirLinesInOrderAndS
 }
 
 TEST_F(FrBaseDocArtTest, AServerErrorDuringTheLinesRollsTheWholeSaveBackAndKeepsTheInput) {
-    Exec("CREATE OR REPLACE FUNCTION essai_refuse_ligne() RETURNS trigger LANGUAGE plpgsql AS $$ "
-         "BEGIN IF NEW.quantite = 13 THEN RAISE EXCEPTION 'ligne refusée'; END IF; RETURN NEW; END $$");
-    Exec("CREATE OR REPLACE TRIGGER essai_refuse_ligne BEFORE INSERT ON listfacture FOR EACH ROW "
-         "EXECUTE FUNCTION essai_refuse_ligne()");
+    ExecAdmin("CREATE OR REPLACE FUNCTION essai_refuse_ligne() RETURNS trigger LANGUAGE plpgsql AS $$ "
+              "BEGIN IF NEW.quantite = 13 THEN RAISE EXCEPTION 'ligne refusée'; END IF; RETURN NEW; END $$");
+    ExecAdmin("CREATE OR REPLACE TRIGGER essai_refuse_ligne BEFORE INSERT ON listfacture FOR EACH ROW "
+              "EXECUTE FUNCTION essai_refuse_ligne()");
     const TGUID cat = Categorie(1);
     TFrBaseDocArt *f = OuvrirArt(cat);
     Lignes(f).Cancel();
     Ajouter(f, Article("A"), 1);
     Ajouter(f, Article("B"), 13);
     EXPECT_ANY_THROW(f->SauverFiche());
-    Exec("DROP TRIGGER essai_refuse_ligne ON listfacture");
+    ExecAdmin("DROP TRIGGER essai_refuse_ligne ON listfacture");
     EXPECT_EQ(Texte(QStringLiteral("select count(*) from facture")), QStringLiteral("0"));
     EXPECT_EQ(Texte(QStringLiteral("select count(*) from listfacture")), QStringLiteral("0"));
     EXPECT_TRUE(f->InfoParams()->IsNewDoc());
@@ -333,7 +333,7 @@ TEST_F(FrBaseDocArtTest, TheLinesSectionOfTheRecoveryCopyGoesBackIntoTheLines) {
 }
 
 TEST_F(FrBaseDocArtTest, TheRemainingQuantityOfPastedOrdersIsReadWithBoundIdsAndLinkKind) {
-    Exec("TRUNCATE lienfactmvt, grp_liaison");
+    ExecAdmin("TRUNCATE lienfactmvt, grp_liaison");
     const TGUID art = Article("A");
     const TGUID commande = Document(Categorie(29), 29, false, "BC-1");
     const TGUID livraison = Document(Categorie(2), 2, false, "BL-1");

@@ -53,9 +53,10 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE listfacture, article, catarticle, lot, lien_marque, artfour, listprix, mvtstockart, "
-             "facture, "
-             "lienfact, lienfactmvt, grp_liaison, cattva, catlienfacture, doclienfacture CASCADE");
+        ExecAdmin(
+            "TRUNCATE listfacture, article, catarticle, lot, lien_marque, artfour, listprix, mvtstockart, "
+            "facture, "
+            "lienfact, lienfactmvt, grp_liaison, cattva, catlienfacture, doclienfacture CASCADE");
         periode = TGUID::New();
         InfoUserDossier()->ExerciceDatePeriode().FCodePeriode = periode;
         GetRegistry()->LoadFromDatabase();

@@ -49,18 +49,17 @@ TEST_F(ModuleListFactureTest, LinesRoundTripThroughTheView) {
     module->CheckListfactureOrphelin();
     module->ScanRecords(true, [&] { Lignes().FieldByName(QStringLiteral("codefact_id"))->SetAsGuid(doc); });
     // The statements that write lines, as the table's rules see them.
-    db->ExecuteDirect(
-        QStringLiteral("create table ecritures_lignes (n serial); "
-                       "create function compter_ecriture() returns trigger language plpgsql as "
-                       "$$ begin insert into ecritures_lignes default values; return null; end $$; "
-                       "create trigger compter_ecriture after insert on listfacture for each statement "
-                       "execute function compter_ecriture()"));
+    ExecAdmin(QStringLiteral("create table ecritures_lignes (n serial); "
+                             "create function compter_ecriture() returns trigger language plpgsql as "
+                             "$$ begin insert into ecritures_lignes default values; return null; end $$; "
+                             "create trigger compter_ecriture after insert on listfacture for each statement "
+                             "execute function compter_ecriture()"));
     {
         TKvPgTransaction tr(*db);
         Lignes().ApplyUpdates();
         tr.Commit();
     }
-    db->ExecuteDirect(QStringLiteral("drop trigger compter_ecriture on listfacture"));
+    ExecAdmin(QStringLiteral("drop trigger compter_ecriture on listfacture"));
     auto ecrit = TKvPgSql::CreateRead(
         QStringLiteral("select (select count(*) from ecritures_lignes), count(*), count(distinct id), "
                        "count(*) filter (where datecreation between now() - interval '1 hour' and now()) "

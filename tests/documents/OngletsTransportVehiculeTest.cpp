@@ -39,7 +39,7 @@ protected:
         DocFrameFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE lien_fact_transport, vehicules, facture_vehicule, listfacture CASCADE");
+        ExecAdmin("TRUNCATE lien_fact_transport, vehicules, facture_vehicule, listfacture CASCADE");
         Exec("DELETE FROM catclient WHERE typex = 10");
         Exec("INSERT INTO catclient (id, categorie, typex) VALUES ('0190dddd-0000-7000-8000-000000000001', "
              "'Transporteurs', 10)");

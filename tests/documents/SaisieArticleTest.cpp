@@ -287,7 +287,7 @@ TEST_F(SaisieArticleTest, ScannedCodesPutTheirArticleWithTheQuantityTheyCarry) {
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
-        Exec("TRUNCATE listfacture, article, catarticle, lot CASCADE");
+        ExecAdmin("TRUNCATE listfacture, article, catarticle, lot CASCADE");
         const TGUID p = Art("P"), k = Art("K", 12), a = Art("A");
         Exec("update article set codeabarre = '12345' where id = :p1", {p});
         Exec("update article set codeabarre2 = 'C12' where id = :p1", {k});

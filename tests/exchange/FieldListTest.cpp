@@ -368,10 +368,10 @@ TEST_F(FieldList, UniquenessTestThatCannotBePreparedIsShownOnTheMainThread) {
     }
 
     // From the reception's thread the box waits for the main thread.
-    db->ExecuteDirect(QStringLiteral("DROP INDEX rcp.articles_libqte_uk; DROP INDEX rcp.articles_code_uk; "
-                                     "CREATE UNIQUE INDEX articles_code_uk ON rcp.articles (code, qte)"));
+    ExecAdmin(QStringLiteral("DROP INDEX rcp.articles_libqte_uk; DROP INDEX rcp.articles_code_uk; "
+                             "CREATE UNIQUE INDEX articles_code_uk ON rcp.articles (code, qte)"));
     auto g = hote->Lire(Lines({"TABLE=ARTICLES", "CHAMPS=CODE;QTE"}));
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE rcp.articles RENAME COLUMN qte TO quantite"));
+    ExecAdmin(QStringLiteral("ALTER TABLE rcp.articles RENAME COLUMN qte TO quantite"));
     auto S2 = TKvPgSql::CreateRead(db.get(), QString());
     auto D2 = TKvPgSql::CreateWrite(db.get(), QString());
     TScriptedPrompts prompts({TPromptResult::OK});

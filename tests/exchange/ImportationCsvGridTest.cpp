@@ -143,7 +143,7 @@ TEST_F(ImportationCsvGrid, CommandsOfTheWindow) {
 }
 
 TEST_F(ImportationCsvGrid, ARunDisablesTheCommands) {
-    db->ExecuteDirect(QStringLiteral("DROP TABLE IF EXISTS fen_ligne; CREATE TABLE fen_ligne (nom text)"));
+    ExecAdmin(QStringLiteral("DROP TABLE IF EXISTS fen_ligne; CREATE TABLE fen_ligne (nom text)"));
     imp.Add(QStringLiteral("fen_ligne"), QStringLiteral("nom"), UpdKinds({Upd_Insert}))->Title =
         QStringLiteral("Nom");
     TFokv7ImportationCsvGrid fenetre(nullptr, &imp, false);

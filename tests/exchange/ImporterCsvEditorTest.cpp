@@ -96,7 +96,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         db = Connect();
-        db->ExecuteDirect(QStringLiteral(R"sql(
+        ExecAdmin(QStringLiteral(R"sql(
 SET client_min_messages = warning;
 DROP TABLE IF EXISTS ed_tarif;
 CREATE TABLE ed_tarif (code serial PRIMARY KEY, article text, prix numeric);

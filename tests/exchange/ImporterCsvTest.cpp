@@ -193,7 +193,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         db = Connect();
-        db->ExecuteDirect(QStringLiteral(R"sql(
+        ExecAdmin(QStringLiteral(R"sql(
 SET client_min_messages = warning;
 DROP TABLE IF EXISTS imp_article, imp_ligne, imp_texte;
 CREATE TABLE imp_article (code serial PRIMARY KEY, codeabarre text, libelle text);
@@ -448,7 +448,7 @@ TEST_F(ImporterCsvRun, TableNamesOfThePublicSchema) {
     const QStringList &noms = imp.TableNames();
     EXPECT_TRUE(noms.contains(QStringLiteral("imp_ligne")));
     EXPECT_TRUE(noms.contains(QStringLiteral("artfour")));
-    db->ExecuteDirect(QStringLiteral("CREATE TABLE IF NOT EXISTS imp_tard (a int)"));
+    ExecAdmin(QStringLiteral("CREATE TABLE IF NOT EXISTS imp_tard (a int)"));
     EXPECT_FALSE(imp.TableNames().contains(QStringLiteral("imp_tard"))); // read once
 }
 

@@ -100,8 +100,17 @@ protected:
         PgDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // The scratch schemas are made by the administration connection and opened to the dossier's
+        // user, who runs the receptions.
         db = Connect();
-        db->ExecuteDirect(QString::fromUtf8(Schema));
+        QString grants;
+        for (const char *schema : {"rcp", "rcp_autre"})
+            grants +=
+                QStringLiteral("GRANT USAGE ON SCHEMA %1 TO \"%2\"; GRANT SELECT, INSERT, UPDATE, DELETE ON "
+                               "ALL TABLES IN SCHEMA %1 TO \"%2\"; GRANT USAGE, SELECT, UPDATE ON ALL "
+                               "SEQUENCES IN SCHEMA %1 TO \"%2\";")
+                    .arg(QLatin1StringView(schema), VelmorTest::TestUserRole());
+        ExecAdmin(QString::fromUtf8(Schema) + grants);
         db->ExecuteDirect(QStringLiteral("SET search_path = rcp, public"));
         hote = std::make_unique<TReceptionScriptee>(db.get());
     }

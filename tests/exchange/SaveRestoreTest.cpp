@@ -20,14 +20,21 @@ protected:
         PgDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        auto admin = Connect();
+        // The scratch schemas are made by the administration connection and opened to the dossier's
+        // user, who runs the scripts.
+        auto admin = ConnectAdmin();
         admin->ExecuteDirect(
             QStringLiteral("SET client_min_messages = warning; DROP SCHEMA IF EXISTS ech_src "
                            "CASCADE; DROP SCHEMA IF EXISTS ech_dst CASCADE; CREATE SCHEMA ech_src; "
                            "CREATE SCHEMA ech_dst;"));
         for (const char *schema : {"ech_src", "ech_dst"})
-            admin->ExecuteDirect(QStringLiteral("SET search_path = %1; ").arg(QLatin1StringView(schema)) +
-                                 QString::fromUtf8(Tables));
+            admin->ExecuteDirect(
+                QStringLiteral("SET search_path = %1; ").arg(QLatin1StringView(schema)) +
+                QString::fromUtf8(Tables) +
+                QStringLiteral("; GRANT USAGE ON SCHEMA %1 TO \"%2\"; GRANT SELECT, INSERT, UPDATE, "
+                               "DELETE ON ALL TABLES IN SCHEMA %1 TO \"%2\"; GRANT USAGE, SELECT, "
+                               "UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO \"%2\"")
+                    .arg(QLatin1StringView(schema), VelmorTest::TestUserRole()));
         src = Connect();
         src->ExecuteDirect(QStringLiteral("SET search_path = ech_src, public"));
         dst = Connect();

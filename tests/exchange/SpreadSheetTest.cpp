@@ -241,7 +241,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         db = Connect();
-        db->ExecuteDirect(QStringLiteral(R"sql(
+        ExecAdmin(QStringLiteral(R"sql(
 SET client_min_messages = warning;
 DROP TABLE IF EXISTS fe_ligne;
 CREATE TABLE fe_ligne (code serial PRIMARY KEY, cle text, qte double precision, CHECK (qte IS NULL OR qte >= 0));

@@ -100,7 +100,7 @@ TEST_F(TableInfo, DefaultCategoryNames) {
         EXPECT_EQ(categorie, QStringLiteral("CATEGORIE"));
         EXPECT_EQ(codeCat, QString::fromLatin1(c.codeCat)) << c.table;
     }
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE rcp.articles ADD COLUMN codecat_id uuid"));
+    ExecAdmin(QStringLiteral("ALTER TABLE rcp.articles ADD COLUMN codecat_id uuid"));
     TPgTableInfo t(QStringLiteral("ARTICLES"), db.get());
     QString tableCat, categorie, codeCat;
     t.FindTableCategorie(tableCat, categorie, codeCat);

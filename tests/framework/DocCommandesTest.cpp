@@ -323,13 +323,13 @@ TEST_F(DocCommandesTest, TheHistoryToggleItsCountAndItsUnavailableState) {
 
     // A history that cannot be read: unavailable, and the next click tries again.
     TErreursEnregistrees erreurs;
-    Exec("alter table journal rename to journal_absent");
+    ExecAdmin("alter table journal rename to journal_absent");
     f->ChargerHistorique(doc);
     EXPECT_EQ(bouton->Caption(), QStringLiteral("Historique indisponible"));
     EXPECT_EQ(bouton->Hint(), QStringLiteral("Impossible de charger l'historique. Cliquez pour réessayer."));
     EXPECT_FALSE(f->LayoutItem(QStringLiteral("itmGridJournal"))->Visible());
     EXPECT_EQ(erreurs.Rapports.size(), 1);
-    Exec("alter table journal_absent rename to journal");
+    ExecAdmin("alter table journal_absent rename to journal");
     f->btHistoriqueClick(); // the grid item is hidden: the group is shown and loaded
     EXPECT_TRUE(f->grpJournal()->Visible());
     EXPECT_EQ(bouton->Caption(), QStringLiteral("Historique (3)"));

@@ -91,7 +91,8 @@ protected:
             return;
         // Account categories too: a combo that offers them picks the first by name, so one left by
         // an earlier test would change which account a later one reads.
-        Exec("TRUNCATE facture, lienfact, client, reglement, journal, catcomptecli, doccomptecli CASCADE");
+        ExecAdmin(
+            "TRUNCATE facture, lienfact, client, reglement, journal, catcomptecli, doccomptecli CASCADE");
         // The recovery service writes below the user's data folder.
         FDonneesAvant = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", FDonnees.path().toUtf8());

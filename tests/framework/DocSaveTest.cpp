@@ -18,7 +18,7 @@ protected:
         DocFrameFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE compteur_code, grpcomliv");
+        ExecAdmin("TRUNCATE compteur_code, grpcomliv");
         Exec("DELETE FROM magazin");
     }
 
@@ -229,7 +229,7 @@ TEST_F(DocSaveTest, AFailedTransactionRollsEverythingBackKeepsTheInputAndRefuses
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
-        Exec("TRUNCATE compteur_code");
+        ExecAdmin("TRUNCATE compteur_code");
         const TGUID doc = c.nouveau ? TGUID() : Document(cat, 19, false, "F-9");
         TFrDocEssai *f = Ouvrir(cat, doc);
         Ecrire(f, "DESIGNATION", QStringLiteral("saisie de l'utilisateur"));
@@ -444,7 +444,7 @@ TEST_F(DocSaveTest, TheCloseQuestion) {
                          Cas{"non", false, TPromptResult::No, caFree, 0, false},
                          Cas{"annuler", false, TPromptResult::Cancel, caNone, 0, true}}) {
         SCOPED_TRACE(c.nom);
-        Exec("TRUNCATE facture CASCADE");
+        ExecAdmin("TRUNCATE facture CASCADE");
         TFrDocEssai *f = Ouvrir(c.refuse ? catMagasin : cat);
         Ecrire(f, "DESIGNATION", QStringLiteral("saisie"));
         f->RecoveryTimerTimer();

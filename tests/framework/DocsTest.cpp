@@ -61,7 +61,7 @@ protected:
         DocFrameFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE doclienfacture, catlienfacture, doccomptecli CASCADE");
+        ExecAdmin("TRUNCATE doclienfacture, catlienfacture, doccomptecli CASCADE");
         TMetadataRegistry::GetInstance()->LoadFromDatabase();
         principale = std::make_unique<QMainWindow>();
         principale->setCentralWidget(new QMdiArea);

@@ -269,11 +269,10 @@ TEST_F(FicheTest, DeleteAsksThenWritesAndShowsTheServersRefusal) {
         EXPECT_FALSE(f->SupprimerFiche());
         EXPECT_EQ(script.Asked()[0].Text, QStringLiteral("Voulez-vous vraiment supprimer cette fiche ?"));
     }
-    db->ExecuteDirect(
-        QStringLiteral("CREATE OR REPLACE FUNCTION fiche_test_nodel() RETURNS trigger LANGUAGE plpgsql "
-                       "AS $$ BEGIN RAISE EXCEPTION 'fiche protégée'; END $$;"
-                       "CREATE TRIGGER fiche_test_nodel BEFORE DELETE ON fiche_test "
-                       "FOR EACH ROW EXECUTE FUNCTION fiche_test_nodel()"));
+    ExecAdmin(QStringLiteral("CREATE OR REPLACE FUNCTION fiche_test_nodel() RETURNS trigger LANGUAGE plpgsql "
+                             "AS $$ BEGIN RAISE EXCEPTION 'fiche protégée'; END $$;"
+                             "CREATE TRIGGER fiche_test_nodel BEFORE DELETE ON fiche_test "
+                             "FOR EACH ROW EXECUTE FUNCTION fiche_test_nodel()"));
     {
         TScriptedPrompts script({TPromptResult::Yes, TPromptResult::OK});
         EXPECT_FALSE(f->SupprimerFiche());
@@ -283,7 +282,7 @@ TEST_F(FicheTest, DeleteAsksThenWritesAndShowsTheServersRefusal) {
         EXPECT_TRUE(script.Asked()[1].Text.contains(QStringLiteral("fiche protégée")));
         EXPECT_EQ(f->Ds.ChangeCount(), 0) << "the cached deletion is dropped";
     }
-    db->ExecuteDirect(QStringLiteral("DROP TRIGGER fiche_test_nodel ON fiche_test"));
+    ExecAdmin(QStringLiteral("DROP TRIGGER fiche_test_nodel ON fiche_test"));
     f->Actualiser();
     TScriptedPrompts script({TPromptResult::Yes});
     EXPECT_TRUE(f->SupprimerFiche());

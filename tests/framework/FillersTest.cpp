@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &i) { return std::string(i.param.name); });
 
 TEST_F(Fillers, AFailingQueryIsLoggedAndLeavesThePartialList) {
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE catprix RENAME TO catprix_absent"));
+    ExecAdmin(QStringLiteral("ALTER TABLE catprix RENAME TO catprix_absent"));
     TKvComboBox combo;
     combo.setObjectName(QStringLiteral("cbTarifs"));
     TInfoStock info;
@@ -105,7 +105,7 @@ TEST_F(Fillers, AFailingQueryIsLoggedAndLeavesThePartialList) {
     EXPECT_EQ(combo.ItemCount(), 1);
     EXPECT_EQ(combo.ItemText(0), QStringLiteral("Tous les tarifs"));
     EXPECT_FALSE(info.flgcatprix);
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE catprix_absent RENAME TO catprix"));
+    ExecAdmin(QStringLiteral("ALTER TABLE catprix_absent RENAME TO catprix"));
     EXPECT_EQ(info.remplissage_Marques(nullptr, 0, Beta, true), Beta) << "no combo: the default comes back";
 }
 

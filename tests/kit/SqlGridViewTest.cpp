@@ -550,11 +550,10 @@ protected:
     void SetUp() override {
         SqlGridProgressif::SetUp();
         view->SetPremierePageAPart(true);
-        db->ExecuteDirect(
-            QStringLiteral("DROP TABLE IF EXISTS liste_essai;"
-                           "CREATE TABLE liste_essai (num integer PRIMARY KEY, nom text NOT NULL);"
-                           "INSERT INTO liste_essai SELECT g, 'L' || g FROM generate_series(1, 5000) g;"
-                           "ANALYZE liste_essai;"));
+        ExecAdmin(QStringLiteral("DROP TABLE IF EXISTS liste_essai;"
+                                 "CREATE TABLE liste_essai (num integer PRIMARY KEY, nom text NOT NULL);"
+                                 "INSERT INTO liste_essai SELECT g, 'L' || g FROM generate_series(1, 5000) g;"
+                                 "ANALYZE liste_essai;"));
     }
     // The rows of the list up to ANombre, with what tells the transaction they were read in.
     void Ouvrir(int ANombre) {

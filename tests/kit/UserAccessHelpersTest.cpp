@@ -487,6 +487,9 @@ constexpr const char *kScriptsAvantRegroupement = "2be712c";
 
 // The schema of a database as pg_dump writes it, without the random key of its \restrict lines.
 QByteArray Schema(const QString &db) {
+    // The rights of the tests' own user, which the dossiers copied from the templates hold, are
+    // no part of the schema: taken back before the dump.
+    VelmorTest::AdminExec(db, QStringLiteral("DROP OWNED BY \"%1\"").arg(VelmorTest::TestUserRole()));
     const auto s = Serveur();
     QByteArray dump;
     EXPECT_TRUE(Lancer(QStringLiteral("pg_dump"),

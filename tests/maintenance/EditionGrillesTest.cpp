@@ -185,7 +185,10 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QString::fromUtf8(SqlGrillesEssai));
+        // Made by the administration connection, for the dossier's user that the tests log in as.
+        ExecAdmin(QString::fromUtf8(SqlGrillesEssai)
+                      .replace(QStringLiteral("current_user"),
+                               QLatin1Char('\'') + VelmorTest::TestUserRole() + QLatin1Char('\'')));
         TMetadataRegistry::GetInstance()->LoadFromDatabase();
         db->ExecuteDirect(QStringLiteral("SET velmor.codeperiode = '%1'").arg(QLatin1String(PeriodeGrilles)));
         SessionRights::SetNoSession();

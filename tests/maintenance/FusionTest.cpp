@@ -125,7 +125,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QString::fromUtf8(SqlFusionEssai));
+        ExecAdmin(QString::fromUtf8(SqlFusionEssai));
         SessionRights::SetNoSession();
     }
     void TearDown() override {

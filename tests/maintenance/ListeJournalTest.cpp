@@ -274,14 +274,13 @@ TEST_F(ListeJournal, ACessionUserSeesHisOwnRowsOrHisSessionsWhateverTheFilterAnd
 
     // The same rules bind a user's own statements on the table; the database still writes his rows.
     const QString role = QStringLiteral("velmor_journal_essai");
-    db->ExecuteDirect(
-        QStringLiteral("DO $d$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
-                       "EXECUTE 'DROP OWNED BY %1'; EXECUTE 'DROP ROLE %1'; END IF; END $d$;"
-                       "CREATE ROLE %1; GRANT SELECT, INSERT ON journal TO %1;"
-                       "GRANT USAGE ON SCHEMA public, velmor_runtime TO %1;"
-                       "GRANT SELECT ON utilisateurs TO %1;"
-                       "UPDATE utilisateurs SET username = '%1', cessionuser = 1 WHERE id = '%2'")
-            .arg(role, QLatin1String(MoiJ)));
+    ExecAdmin(QStringLiteral("DO $d$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
+                             "EXECUTE 'DROP OWNED BY %1'; EXECUTE 'DROP ROLE %1'; END IF; END $d$;"
+                             "CREATE ROLE %1; GRANT SELECT, INSERT ON journal TO %1;"
+                             "GRANT USAGE ON SCHEMA public, velmor_runtime TO %1;"
+                             "GRANT SELECT ON utilisateurs TO %1;"
+                             "UPDATE utilisateurs SET username = '%1', cessionuser = 1 WHERE id = '%2'")
+                  .arg(role, QLatin1String(MoiJ)));
     auto compter = [&] {
         auto q = TKvPgSql::CreateRead(db.get(), QStringLiteral("SELECT count(*)::integer FROM journal"));
         q->Execute();
@@ -297,7 +296,7 @@ TEST_F(ListeJournal, ACessionUserSeesHisOwnRowsOrHisSessionsWhateverTheFilterAnd
     EXPECT_EQ(vus, 5) << "his four rows of the exercise and the one of the other exercise";
     EXPECT_EQ(vusApres, 5) << "a row written for another user is not shown to him";
     EXPECT_EQ(compter(), 8) << "the owner sees every row";
-    db->ExecuteDirect(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
+    ExecAdmin(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
 }
 
 TEST_F(ListeJournal, ShowsTheFocusedRowsContentAndOpensWhatItIsAbout) {
@@ -364,10 +363,10 @@ TEST_F(ListeJournal, ALogNotificationRefreshesTheList) {
 TEST_F(ListeJournal, AFailedRefreshSaysToClearTheSavedGridSettingsAndBlocksTheWindow) {
     TFrJournalEssai *f = Ouvrir();
     TScriptedPrompts prompts;
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE sessioncontrol RENAME TO sessioncontrol_j"));
+    ExecAdmin(QStringLiteral("ALTER TABLE sessioncontrol RENAME TO sessioncontrol_j"));
     f->Actualiser(TGUID::Empty());
     f->Actualiser(TGUID::Empty());
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE sessioncontrol_j RENAME TO sessioncontrol"));
+    ExecAdmin(QStringLiteral("ALTER TABLE sessioncontrol_j RENAME TO sessioncontrol"));
     ASSERT_EQ(prompts.Asked().size(), 1) << "the second refresh is not even tried";
     EXPECT_TRUE(prompts.Asked()[0].Text.endsWith(
         QStringLiteral("\r\nEffacer la sauvegarde des paramètres de la grille et recommencer")));

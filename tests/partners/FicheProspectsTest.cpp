@@ -127,7 +127,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QString::fromUtf8(Sql));
+        ExecAdmin(QString::fromUtf8(Sql));
         db->ExecuteDirect(QStringLiteral("SET velmor.codeperiode = '%1'").arg(QLatin1String(Periode)));
         SessionRights::SetNoSession();
     }
@@ -301,7 +301,7 @@ TEST_F(FicheProspects, TheClientListIsWrittenBackRowByRow) {
     };
     for (const TCas &c : cas) {
         SCOPED_TRACE(c.Nom);
-        db->ExecuteDirect(QString::fromUtf8(Sql)); // each case starts from the same rows
+        ExecAdmin(QString::fromUtf8(Sql)); // each case starts from the same rows
         TFrFicheEssai *f = Ouvrir(T1);
         ASSERT_EQ(Grille(f), QStringLiteral("C1:1,C2:2,C3:3"));
         c.Action(db.get(), f);
@@ -528,7 +528,7 @@ TEST_F(FicheProspects, WithoutTheModifyRightTheTourIsReadOnly) {
 
 TEST_F(FicheProspects, ASaveThatFailsHalfWayWritesNothingAndCanBeRetried) {
     // The second client row of any tour is refused once.
-    db->ExecuteDirect(
+    ExecAdmin(
         QStringLiteral(
             "CREATE FUNCTION refus_essai() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
             "IF NEW.codecli_id = '%1' THEN RAISE EXCEPTION 'refus de test'; END IF; RETURN NEW; END $$;"
@@ -555,7 +555,7 @@ TEST_F(FicheProspects, ASaveThatFailsHalfWayWritesNothingAndCanBeRetried) {
     EXPECT_TRUE(f->Valeur(0, TFrKvFicheProspects::colId).toString().isEmpty())
         << "no id of a row never written";
 
-    db->ExecuteDirect(QStringLiteral("DROP TRIGGER refus_essai ON listeprospecvente"));
+    ExecAdmin(QStringLiteral("DROP TRIGGER refus_essai ON listeprospecvente"));
     ASSERT_TRUE(Sauver(f));
     EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM prospecvente WHERE nom = 'ESSAI'")),
               QStringLiteral("1"));

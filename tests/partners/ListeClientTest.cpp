@@ -526,10 +526,10 @@ TEST_F(ListeClient, TheActionsWorkOnTheFocusedThirdParty) {
 
 TEST_F(ListeClient, AFailingListIsMarkedAndLoadsNoMore) {
     TScriptedPrompts prompts;
-    db->ExecuteDirect(QStringLiteral("begin"));
-    db->ExecuteDirect(QStringLiteral("ALTER FUNCTION listeclients(jsonb) RENAME TO listeclients_ancienne"));
+    // The dossier's owner takes the function away for a moment and puts it back.
+    ExecAdmin(QStringLiteral("ALTER FUNCTION listeclients(jsonb) RENAME TO listeclients_ancienne"));
     TFrListeEssai *f = Clients();
-    db->ExecuteDirect(QStringLiteral("rollback"));
+    ExecAdmin(QStringLiteral("ALTER FUNCTION listeclients_ancienne(jsonb) RENAME TO listeclients"));
     EXPECT_TRUE(RequeteRenvoieLigne(QStringLiteral("SELECT 1 FROM pg_proc WHERE proname = 'listeclients'")))
         << "the function is back for the other tests";
     ASSERT_EQ(prompts.Asked().size(), 1);

@@ -347,12 +347,10 @@ TEST_F(ListeSessionsControle, OneWindowPerUserFilterAndTheFilterIsKept) {
 }
 
 TEST_F(ListeSessionsControle, AFailingLoadIsShownOnceAndStopsLaterLoads) {
-    db->ExecuteDirect(
-        QStringLiteral("ALTER TABLE sessioncontrol RENAME COLUMN notecession TO notecession_x"));
+    ExecAdmin(QStringLiteral("ALTER TABLE sessioncontrol RENAME COLUMN notecession TO notecession_x"));
     TScriptedPrompts prompts({TPromptResult::OK});
     TFrListeEssai *f = Ouvrir();
-    db->ExecuteDirect(
-        QStringLiteral("ALTER TABLE sessioncontrol RENAME COLUMN notecession_x TO notecession"));
+    ExecAdmin(QStringLiteral("ALTER TABLE sessioncontrol RENAME COLUMN notecession_x TO notecession"));
     EXPECT_TRUE(f->GetInfoParams()->flgError);
     ASSERT_EQ(prompts.Asked().size(), 1);
     EXPECT_TRUE(prompts.Asked()[0].Text.endsWith(

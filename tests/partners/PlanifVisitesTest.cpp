@@ -146,7 +146,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        db->ExecuteDirect(QString::fromUtf8(Sql));
+        ExecAdmin(QString::fromUtf8(Sql));
     }
 
     QString Valeur(const QString &ASql) {
@@ -267,7 +267,7 @@ TEST_F(PlanifVisites, CreneauModifie) {
 
 TEST_F(PlanifVisites, EchecSansEcriture) {
     // The slot is refused after the plans were closed and written: all of it is rolled back.
-    db->ExecuteDirect(QStringLiteral(
+    ExecAdmin(QStringLiteral(
         "CREATE FUNCTION refus_essai() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
         "'refus d''essai'; END $$; CREATE TRIGGER refus_essai BEFORE INSERT ON plan_visite_jour FOR EACH ROW "
         "EXECUTE FUNCTION refus_essai();"));
@@ -279,8 +279,8 @@ TEST_F(PlanifVisites, EchecSansEcriture) {
     EXPECT_EQ(db->TransactionLevel(), 0);
 
     // Without a user behind the session nothing is charged to anybody: refused.
-    db->ExecuteDirect(QStringLiteral("DROP TRIGGER refus_essai ON plan_visite_jour;"
-                                     "DELETE FROM utilisateurs WHERE username = current_user;"));
+    ExecAdmin(QStringLiteral("DROP TRIGGER refus_essai ON plan_visite_jour;"
+                             "DELETE FROM utilisateurs WHERE username = current_user;"));
     EXPECT_ANY_THROW(PlanVisite::EnregistrerVisite(*db, d));
     EXPECT_EQ(Plans(U1), avant);
 }

@@ -52,18 +52,19 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec(QStringLiteral("TRUNCATE employe, mvtemploye, enfantemploye, congeajust, employeur, "
-                            "catpersonel, paie_modele, "
-                            "facture CASCADE;"
-                            "DELETE FROM client WHERE typex = 7; DELETE FROM catclient WHERE typex = 7; "
-                            "DELETE FROM compteur_code;"
-                            "INSERT INTO employeur (id, raisonsociale) VALUES ('%1', 'SARL ATLAS');"
-                            "INSERT INTO catpersonel (id, categorie, nbhrtrav) VALUES ('%2', 'CADRES', 8);"
-                            "INSERT INTO catclient (id, categorie, typex, fmtcode, datecreation) VALUES "
-                            "('%3', 'Personnel', 7, 'SAL###', '2020-01-01'), ('%4', 'Commerciaux', 7, "
-                            "'COM###', '2024-01-01')")
-                 .arg(QLatin1String(EmpEmployeurA), QLatin1String(EmpCatCadres),
-                      QLatin1String(EmpCatTiersAncienne), QLatin1String(EmpCatTiersRecente)));
+        ExecAdmin(
+            QStringLiteral("TRUNCATE employe, mvtemploye, enfantemploye, congeajust, employeur, "
+                           "catpersonel, paie_modele, "
+                           "facture CASCADE;"
+                           "DELETE FROM client WHERE typex = 7; DELETE FROM catclient WHERE typex = 7; "
+                           "DELETE FROM compteur_code;"
+                           "INSERT INTO employeur (id, raisonsociale) VALUES ('%1', 'SARL ATLAS');"
+                           "INSERT INTO catpersonel (id, categorie, nbhrtrav) VALUES ('%2', 'CADRES', 8);"
+                           "INSERT INTO catclient (id, categorie, typex, fmtcode, datecreation) VALUES "
+                           "('%3', 'Personnel', 7, 'SAL###', '2020-01-01'), ('%4', 'Commerciaux', 7, "
+                           "'COM###', '2024-01-01')")
+                .arg(QLatin1String(EmpEmployeurA), QLatin1String(EmpCatCadres),
+                     QLatin1String(EmpCatTiersAncienne), QLatin1String(EmpCatTiersRecente)));
     }
     void TearDown() override {
         delete window.data();
@@ -456,7 +457,7 @@ TEST_F(FicheEmploye, AnAmendmentClosesTheCurrentContractTheDayBeforeAndCopiesIt)
     };
     for (const TCas &c : cas) {
         SCOPED_TRACE(c.Nom);
-        Exec(QStringLiteral("TRUNCATE employe, mvtemploye CASCADE"));
+        ExecAdmin(QStringLiteral("TRUNCATE employe, mvtemploye CASCADE"));
         SalarieExistant(c.Contrat);
         TFrKvFicheEmploye *f = Ouvrir(FicheEmpTestG(EmpSalarie));
         const int avant = int(invites.Asked().size());

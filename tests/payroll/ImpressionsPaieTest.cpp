@@ -98,7 +98,7 @@ protected:
             Apercus.push_back(APages);
             Titres << ATitle;
         };
-        Exec(
+        ExecAdmin(
             QStringLiteral(
                 "TRUNCATE employe, mvtemploye, employeur, catpersonel, facture, listfacture, paie_pret "
                 "CASCADE;"

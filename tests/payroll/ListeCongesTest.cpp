@@ -52,7 +52,7 @@ protected:
             return;
         // One employee under contract since 2024 with a calendar-year reference period: at the end of
         // 2025 it holds the 30 days of 2024 and the 30 days of 2025.
-        Exec(
+        ExecAdmin(
             QStringLiteral(
                 "TRUNCATE employe, mvtemploye, congeajust, employeur, catpersonel, rh_conge_cloture, facture "
                 "CASCADE;"

@@ -51,28 +51,29 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec(QStringLiteral(
-                 "TRUNCATE employe, mvtemploye, employeur, catpersonel, facture CASCADE;"
-                 "DELETE FROM client WHERE typex = 7; DELETE FROM catclient WHERE typex = 7;"
-                 "DELETE FROM compteur_code;"
-                 "INSERT INTO employeur (id, raisonsociale) VALUES ('%1', 'SARL ATLAS');"
-                 "INSERT INTO catpersonel (id, categorie, nbhrtrav) VALUES ('%2', 'CADRES', 8);"
-                 "INSERT INTO catclient (id, categorie, typex, fmtcode) VALUES ('%3', 'Personnel', 7, "
-                 "'SAL###');"
-                 "INSERT INTO client (id, typex, codecat_id, codeclient, raisonsociale) VALUES "
-                 "('%4', 7, '%3', 'SAL001', 'BENALI Karim'), ('%5', 7, '%3', 'SAL002', 'CHERIF Lamia'), "
-                 "('%6', 7, '%3', 'SAL003', 'Djamel Amrani'), ('%7', 7, '%3', 'SAL004', 'Farid Ouali');"
-                 "INSERT INTO employe (id, codecli_id, codemploy_id, nom, prenom) VALUES "
-                 "('%8', '%4', '%1', 'BENALI', 'Karim');"
-                 "INSERT INTO employe (codecli_id, codemploy_id, nom, prenom) VALUES ('%5', '%1', 'CHERIF', "
-                 "'Lamia');"
-                 "INSERT INTO employe (codecli_id, nom, datesuppression) VALUES ('%7', 'OUALI', now());"
-                 "INSERT INTO mvtemploye (employe_id, codecat_id, dateentree, datesortie, qualite) "
-                 "SELECT e.id, '%2', '2020-01-01', CASE WHEN e.nom = 'CHERIF' THEN DATE '2021-06-30' END, "
-                 "'COMPTABLE' FROM employe e WHERE e.datesuppression IS NULL")
-                 .arg(QLatin1String(LeEmployeur), QLatin1String(LeCategorie), QLatin1String(LeCatTiers),
-                      QLatin1String(LePresent), QLatin1String(LeSorti), QLatin1String(LeSansDossier),
-                      QLatin1String(LeSupprime), QLatin1String(LeDossierPresent)));
+        ExecAdmin(
+            QStringLiteral(
+                "TRUNCATE employe, mvtemploye, employeur, catpersonel, facture CASCADE;"
+                "DELETE FROM client WHERE typex = 7; DELETE FROM catclient WHERE typex = 7;"
+                "DELETE FROM compteur_code;"
+                "INSERT INTO employeur (id, raisonsociale) VALUES ('%1', 'SARL ATLAS');"
+                "INSERT INTO catpersonel (id, categorie, nbhrtrav) VALUES ('%2', 'CADRES', 8);"
+                "INSERT INTO catclient (id, categorie, typex, fmtcode) VALUES ('%3', 'Personnel', 7, "
+                "'SAL###');"
+                "INSERT INTO client (id, typex, codecat_id, codeclient, raisonsociale) VALUES "
+                "('%4', 7, '%3', 'SAL001', 'BENALI Karim'), ('%5', 7, '%3', 'SAL002', 'CHERIF Lamia'), "
+                "('%6', 7, '%3', 'SAL003', 'Djamel Amrani'), ('%7', 7, '%3', 'SAL004', 'Farid Ouali');"
+                "INSERT INTO employe (id, codecli_id, codemploy_id, nom, prenom) VALUES "
+                "('%8', '%4', '%1', 'BENALI', 'Karim');"
+                "INSERT INTO employe (codecli_id, codemploy_id, nom, prenom) VALUES ('%5', '%1', 'CHERIF', "
+                "'Lamia');"
+                "INSERT INTO employe (codecli_id, nom, datesuppression) VALUES ('%7', 'OUALI', now());"
+                "INSERT INTO mvtemploye (employe_id, codecat_id, dateentree, datesortie, qualite) "
+                "SELECT e.id, '%2', '2020-01-01', CASE WHEN e.nom = 'CHERIF' THEN DATE '2021-06-30' END, "
+                "'COMPTABLE' FROM employe e WHERE e.datesuppression IS NULL")
+                .arg(QLatin1String(LeEmployeur), QLatin1String(LeCategorie), QLatin1String(LeCatTiers),
+                     QLatin1String(LePresent), QLatin1String(LeSorti), QLatin1String(LeSansDossier),
+                     QLatin1String(LeSupprime), QLatin1String(LeDossierPresent)));
     }
     void TearDown() override {
         delete liste.data();

@@ -87,7 +87,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec(QStringLiteral(
+        ExecAdmin(QStringLiteral(
             "TRUNCATE employe, mvtemploye, employeur, catpersonel, motifabsence, facture, listfacture, "
             "paie_pret, "
             "paie_modele, paie_constante, paie_bareme, paie_periode_verrou, pointage CASCADE;"

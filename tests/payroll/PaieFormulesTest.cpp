@@ -21,7 +21,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QStringLiteral(
+        ExecAdmin(QStringLiteral(
             "DELETE FROM listfacture l USING article a WHERE a.id = l.codeart_id AND a.typex = 13;"
             "TRUNCATE paie_modele, article_paie, paie_constante, paie_bareme CASCADE;"
             "DELETE FROM article WHERE typex = 13;"));
@@ -143,8 +143,7 @@ TEST_F(PaieFormules, OperatorsPrecedenceFunctionsAndComparisons) {
 }
 
 TEST_F(PaieFormules, TextThatIsNotAFormulaIsASyntaxErrorAndNeverRuns) {
-    db->ExecuteDirect(
-        QStringLiteral("CREATE TABLE temoin_formule (x int); INSERT INTO temoin_formule VALUES (1)"));
+    ExecAdmin(QStringLiteral("CREATE TABLE temoin_formule (x int); INSERT INTO temoin_formule VALUES (1)"));
     const TCasFormule cas[] = {
         {"1; DELETE FROM temoin_formule", "« ; » en trop après la fin de la formule"},
         {"(SELECT count(*) FROM temoin_formule)", "fonction inconnue « COUNT »"},

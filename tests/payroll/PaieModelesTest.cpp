@@ -40,7 +40,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QStringLiteral(
+        ExecAdmin(QStringLiteral(
             "DELETE FROM listfacture l USING article a WHERE a.id = l.codeart_id AND a.typex = 13;"
             "TRUNCATE paie_modele, article_paie, paie_constante, paie_bareme CASCADE;"
             "DELETE FROM article WHERE typex = 13;"
@@ -252,7 +252,7 @@ TEST_F(PaieModeles, ClosingAfterEditingOnlyLinesAsksAndNoDropsThem) {
 }
 
 TEST_F(PaieModeles, ALineFailureKeepsTheSavedModelAndTheModifiedPageForASecondSave) {
-    db->ExecuteDirect(
+    ExecAdmin(
         QStringLiteral("CREATE FUNCTION pm_refus() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                        "IF NEW.fmontant = 'REFUS' THEN RAISE EXCEPTION 'ligne refusée par le serveur'; END "
                        "IF; RETURN NEW; END $$;"
@@ -282,7 +282,7 @@ TEST_F(PaieModeles, ALineFailureKeepsTheSavedModelAndTheModifiedPageForASecondSa
     EXPECT_EQ(Lignes(QStringLiteral("SELECT count(*) FROM paie_modele")), QStringList{"1"});
     EXPECT_EQ(Lignes(QStringLiteral("SELECT ordre, fmontant FROM paie_modele_ligne ORDER BY ordre")),
               (QStringList{"10|1", "20|2"}));
-    db->ExecuteDirect(QStringLiteral("DROP TRIGGER pm_refus ON paie_modele_ligne; DROP FUNCTION pm_refus()"));
+    ExecAdmin(QStringLiteral("DROP TRIGGER pm_refus ON paie_modele_ligne; DROP FUNCTION pm_refus()"));
 }
 
 TEST_F(PaieModeles, AnItemUsedByALiveLineCannotBeDeleted) {

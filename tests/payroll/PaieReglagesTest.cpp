@@ -51,7 +51,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QStringLiteral(
+        ExecAdmin(QStringLiteral(
             "DELETE FROM listfacture l USING article a WHERE a.id = l.codeart_id AND a.typex = 13;"
             "TRUNCATE employeur, catpersonel, motifabsence, article_paie, paie_modele CASCADE;"
             "DELETE FROM article WHERE typex = 13;"));

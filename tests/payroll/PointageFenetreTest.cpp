@@ -39,23 +39,24 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec(QStringLiteral(
-                 "TRUNCATE employe, mvtemploye, employeur, catpersonel, motifabsence, pointage CASCADE;"
-                 "INSERT INTO employeur (id, raisonsociale) VALUES ('%1', 'SARL ATLAS'), ('%2', 'EURL BETA');"
-                 "INSERT INTO paie_periode_verrou (employeur_id, periode) VALUES ('%2', '2026-03-01');"
-                 "INSERT INTO catpersonel (id, categorie, nbhrtrav) VALUES ('%3', 'CADRES', 7);"
-                 "INSERT INTO motifabsence (code, libelle, conge) VALUES ('CP', 'CONGE PAYE', true), "
-                 "('MAL', 'MALADIE', false);"
-                 "INSERT INTO employe (id, codemploy_id, nom, prenom, matricule) VALUES "
-                 "('%4', '%1', 'AMRANI', 'Ali', 'M01'), ('%5', '%1', 'CHERIF', 'Lamia', 'M02'), "
-                 "('%6', '%2', 'DJAMEL', 'Omar', 'M03');"
-                 "INSERT INTO mvtemploye (employe_id, codecat_id, dateentree, datesortie, nbhrtrav) VALUES "
-                 "('%4', '%3', '2020-01-01', NULL, 0), ('%5', '%3', '2026-03-10', '2026-03-20', 8), "
-                 "('%6', '%3', '2020-01-01', NULL, 8);"
-                 "INSERT INTO pointage (employe_id, datepointage, hrtrav, hrsup) VALUES ('%4', '2026-03-02', "
-                 "8, 2)")
-                 .arg(QLatin1String(PfE1), QLatin1String(PfE2), QLatin1String(PfCat), QLatin1String(PfAmrani),
-                      QLatin1String(PfCherif), QLatin1String(PfDjamel)));
+        ExecAdmin(
+            QStringLiteral(
+                "TRUNCATE employe, mvtemploye, employeur, catpersonel, motifabsence, pointage CASCADE;"
+                "INSERT INTO employeur (id, raisonsociale) VALUES ('%1', 'SARL ATLAS'), ('%2', 'EURL BETA');"
+                "INSERT INTO paie_periode_verrou (employeur_id, periode) VALUES ('%2', '2026-03-01');"
+                "INSERT INTO catpersonel (id, categorie, nbhrtrav) VALUES ('%3', 'CADRES', 7);"
+                "INSERT INTO motifabsence (code, libelle, conge) VALUES ('CP', 'CONGE PAYE', true), "
+                "('MAL', 'MALADIE', false);"
+                "INSERT INTO employe (id, codemploy_id, nom, prenom, matricule) VALUES "
+                "('%4', '%1', 'AMRANI', 'Ali', 'M01'), ('%5', '%1', 'CHERIF', 'Lamia', 'M02'), "
+                "('%6', '%2', 'DJAMEL', 'Omar', 'M03');"
+                "INSERT INTO mvtemploye (employe_id, codecat_id, dateentree, datesortie, nbhrtrav) VALUES "
+                "('%4', '%3', '2020-01-01', NULL, 0), ('%5', '%3', '2026-03-10', '2026-03-20', 8), "
+                "('%6', '%3', '2020-01-01', NULL, 8);"
+                "INSERT INTO pointage (employe_id, datepointage, hrtrav, hrsup) VALUES ('%4', '2026-03-02', "
+                "8, 2)")
+                .arg(QLatin1String(PfE1), QLatin1String(PfE2), QLatin1String(PfCat), QLatin1String(PfAmrani),
+                     QLatin1String(PfCherif), QLatin1String(PfDjamel)));
     }
     void TearDown() override {
         delete fenetre.data();

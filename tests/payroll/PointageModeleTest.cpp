@@ -162,38 +162,39 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec(QStringLiteral(
-                 "TRUNCATE employe, mvtemploye, employeur, catpersonel, motifabsence, pointage CASCADE;"
-                 "INSERT INTO employeur (id, raisonsociale) VALUES ('%1', 'SARL ATLAS'), ('%2', 'EURL BETA');"
-                 "INSERT INTO paie_periode_verrou (employeur_id, periode) VALUES ('%2', '2026-03-01');"
-                 "INSERT INTO catpersonel (id, categorie, nbhrtrav) VALUES ('%3', 'CADRES', 7), "
-                 "('%4', 'OUVRIERS', NULL);"
-                 "INSERT INTO motifabsence (id, code, libelle, conge) VALUES ('%5', 'CP', 'CONGE PAYE', "
-                 "true), "
-                 "('%6', 'ZZ', 'SUPPRIME', false);"
-                 "INSERT INTO employe (id, codemploy_id, nom, prenom, matricule) VALUES "
-                 "('%7', '%1', 'AMRANI', 'Ali', 'M01'), ('%8', '%1', 'BENALI', NULL, 'M02'), "
-                 "('%9', '%1', 'CHERIF', 'Lamia', 'M03'), ('%10', '%2', 'DJAMEL', 'Omar', 'M04'), "
-                 "('%11', '%1', 'ESSAID', 'Nour', 'M05');"
-                 "INSERT INTO employe (codemploy_id, nom, datesuppression) VALUES ('%1', 'AAA SUPPRIME', "
-                 "now());"
-                 "INSERT INTO mvtemploye (employe_id, codecat_id, dateentree, datesortie, nbhrtrav) VALUES "
-                 "('%7', '%3', '2020-01-01', NULL, 0), ('%8', '%3', '2020-01-01', '2026-03-10', 6), "
-                 "('%8', '%4', '2026-03-16', NULL, NULL), ('%9', '%4', '2026-03-10', '2026-03-20', 7.5), "
-                 "('%10', '%3', '2020-01-01', NULL, 8), ('%11', '%3', '2020-01-01', '2026-02-28', 8);"
-                 "INSERT INTO mvtemploye (employe_id, codecat_id, dateentree) SELECT id, '%3', '2020-01-01' "
-                 "FROM employe WHERE nom = 'AAA SUPPRIME';"
-                 "INSERT INTO pointage (employe_id, datepointage, hrtrav, hrsup, motifabsence_id, "
-                 "datesuppression) "
-                 "VALUES ('%7', '2026-03-02', 8, 2, NULL, NULL), ('%7', '2026-03-03', 0, 0, NULL, NULL), "
-                 "('%7', '2026-03-04', 0, 0, '%6', NULL), ('%7', '2026-03-05', 0, 0, '%5', NULL), "
-                 "('%7', '2026-03-09', 8, 0, NULL, now()), ('%7', '2026-02-28', 8, 0, NULL, NULL), "
-                 "('%11', '2026-03-02', 8, 0, NULL, NULL), ('%9', '2026-03-11', 7.5, 0, NULL, NULL);"
-                 "DELETE FROM motifabsence WHERE code = 'ZZ';")
-                 .arg(QLatin1String(PmE1), QLatin1String(PmE2), QLatin1String(PmC1), QLatin1String(PmC2),
-                      QLatin1String(PmCP), QLatin1String(PmZZ), QLatin1String(PmAmrani),
-                      QLatin1String(PmBenali), QLatin1String(PmCherif))
-                 .arg(QLatin1String(PmDjamel), QLatin1String(PmEssaid)));
+        ExecAdmin(
+            QStringLiteral(
+                "TRUNCATE employe, mvtemploye, employeur, catpersonel, motifabsence, pointage CASCADE;"
+                "INSERT INTO employeur (id, raisonsociale) VALUES ('%1', 'SARL ATLAS'), ('%2', 'EURL BETA');"
+                "INSERT INTO paie_periode_verrou (employeur_id, periode) VALUES ('%2', '2026-03-01');"
+                "INSERT INTO catpersonel (id, categorie, nbhrtrav) VALUES ('%3', 'CADRES', 7), "
+                "('%4', 'OUVRIERS', NULL);"
+                "INSERT INTO motifabsence (id, code, libelle, conge) VALUES ('%5', 'CP', 'CONGE PAYE', "
+                "true), "
+                "('%6', 'ZZ', 'SUPPRIME', false);"
+                "INSERT INTO employe (id, codemploy_id, nom, prenom, matricule) VALUES "
+                "('%7', '%1', 'AMRANI', 'Ali', 'M01'), ('%8', '%1', 'BENALI', NULL, 'M02'), "
+                "('%9', '%1', 'CHERIF', 'Lamia', 'M03'), ('%10', '%2', 'DJAMEL', 'Omar', 'M04'), "
+                "('%11', '%1', 'ESSAID', 'Nour', 'M05');"
+                "INSERT INTO employe (codemploy_id, nom, datesuppression) VALUES ('%1', 'AAA SUPPRIME', "
+                "now());"
+                "INSERT INTO mvtemploye (employe_id, codecat_id, dateentree, datesortie, nbhrtrav) VALUES "
+                "('%7', '%3', '2020-01-01', NULL, 0), ('%8', '%3', '2020-01-01', '2026-03-10', 6), "
+                "('%8', '%4', '2026-03-16', NULL, NULL), ('%9', '%4', '2026-03-10', '2026-03-20', 7.5), "
+                "('%10', '%3', '2020-01-01', NULL, 8), ('%11', '%3', '2020-01-01', '2026-02-28', 8);"
+                "INSERT INTO mvtemploye (employe_id, codecat_id, dateentree) SELECT id, '%3', '2020-01-01' "
+                "FROM employe WHERE nom = 'AAA SUPPRIME';"
+                "INSERT INTO pointage (employe_id, datepointage, hrtrav, hrsup, motifabsence_id, "
+                "datesuppression) "
+                "VALUES ('%7', '2026-03-02', 8, 2, NULL, NULL), ('%7', '2026-03-03', 0, 0, NULL, NULL), "
+                "('%7', '2026-03-04', 0, 0, '%6', NULL), ('%7', '2026-03-05', 0, 0, '%5', NULL), "
+                "('%7', '2026-03-09', 8, 0, NULL, now()), ('%7', '2026-02-28', 8, 0, NULL, NULL), "
+                "('%11', '2026-03-02', 8, 0, NULL, NULL), ('%9', '2026-03-11', 7.5, 0, NULL, NULL);"
+                "DELETE FROM motifabsence WHERE code = 'ZZ';")
+                .arg(QLatin1String(PmE1), QLatin1String(PmE2), QLatin1String(PmC1), QLatin1String(PmC2),
+                     QLatin1String(PmCP), QLatin1String(PmZZ), QLatin1String(PmAmrani),
+                     QLatin1String(PmBenali), QLatin1String(PmCherif))
+                .arg(QLatin1String(PmDjamel), QLatin1String(PmEssaid)));
         modele.ChargerMotifs();
     }
     void Exec(const QString &ASql) { db->ExecuteDirect(ASql); }

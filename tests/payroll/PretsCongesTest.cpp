@@ -111,23 +111,24 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec(QStringLiteral(
-                 "TRUNCATE employe, mvtemploye, congeajust, employeur, catpersonel, motifabsence, "
-                 "facture CASCADE;"
-                 "DELETE FROM client WHERE typex = 7; DELETE FROM catclient WHERE typex = 7;"
-                 "INSERT INTO employeur (id, raisonsociale, conge_debut_mois, conge_debut_jour, "
-                 "conge_plafond) VALUES ('%1', 'SARL ATLAS', 1, 1, 30);"
-                 "INSERT INTO catpersonel (id, categorie, nbhrtrav, jrscongemois) VALUES "
-                 "('%2', 'CADRES', 8, 2.5);"
-                 "INSERT INTO catclient (categorie, typex, fmtcode) VALUES ('Personnel', 7, 'SAL###');"
-                 "INSERT INTO employe (id, codemploy_id, nom, prenom) VALUES ('%3', '%1', 'HADDAD', "
-                 "'Samia');"
-                 "INSERT INTO motifabsence (id, code, libelle, conge) VALUES ('%4', 'CP', 'Congé "
-                 "payé', true);"
-                 "INSERT INTO motifabsence (id, code, libelle, suspend_conge) VALUES ('%5', 'MAL', "
-                 "'Maladie', true)")
-                 .arg(QLatin1String(PretEmployeur), QLatin1String(PretCategorie), QLatin1String(PretSalarie),
-                      QLatin1String(PretMotifConge), QLatin1String(PretMotifSuspend)));
+        ExecAdmin(QStringLiteral(
+                      "TRUNCATE employe, mvtemploye, congeajust, employeur, catpersonel, motifabsence, "
+                      "facture CASCADE;"
+                      "DELETE FROM client WHERE typex = 7; DELETE FROM catclient WHERE typex = 7;"
+                      "INSERT INTO employeur (id, raisonsociale, conge_debut_mois, conge_debut_jour, "
+                      "conge_plafond) VALUES ('%1', 'SARL ATLAS', 1, 1, 30);"
+                      "INSERT INTO catpersonel (id, categorie, nbhrtrav, jrscongemois) VALUES "
+                      "('%2', 'CADRES', 8, 2.5);"
+                      "INSERT INTO catclient (categorie, typex, fmtcode) VALUES ('Personnel', 7, 'SAL###');"
+                      "INSERT INTO employe (id, codemploy_id, nom, prenom) VALUES ('%3', '%1', 'HADDAD', "
+                      "'Samia');"
+                      "INSERT INTO motifabsence (id, code, libelle, conge) VALUES ('%4', 'CP', 'Congé "
+                      "payé', true);"
+                      "INSERT INTO motifabsence (id, code, libelle, suspend_conge) VALUES ('%5', 'MAL', "
+                      "'Maladie', true)")
+                      .arg(QLatin1String(PretEmployeur), QLatin1String(PretCategorie),
+                           QLatin1String(PretSalarie), QLatin1String(PretMotifConge),
+                           QLatin1String(PretMotifSuspend)));
     }
     void TearDown() override {
         delete window.data();

@@ -71,9 +71,10 @@ protected:
         FormatSettings().DecimalSeparator = QLatin1Char('.');
         // The suite's dossier serves the next tests: the audit put back where a test hid it.
         if (db)
-            Exec(QStringLiteral("DO $$ BEGIN IF to_regproc('rh_assistant_guide_ancienne') IS NOT NULL THEN "
-                                "ALTER FUNCTION rh_assistant_guide_ancienne(uuid, date) RENAME TO "
-                                "rh_assistant_guide_grille; END IF; END $$"));
+            ExecAdmin(
+                QStringLiteral("DO $$ BEGIN IF to_regproc('rh_assistant_guide_ancienne') IS NOT NULL THEN "
+                               "ALTER FUNCTION rh_assistant_guide_ancienne(uuid, date) RENAME TO "
+                               "rh_assistant_guide_grille; END IF; END $$"));
         PaieFichesBase::TearDown();
     }
     TFrKvRhAssistant *Ouvrir(TDateTime APeriode = DateTime::EncodeDate(2025, 5, 1),
@@ -380,7 +381,7 @@ TEST_F(RhAssistant, TheWizardRunsFromTheNextStepWithoutRowsAndAnAppliedWizardRea
 
     // Applied: the employer it made is the only live one, followed by itself, and one analysis
     // runs (it fails here, once).
-    Exec(QStringLiteral(
+    ExecAdmin(QStringLiteral(
         "ALTER FUNCTION rh_assistant_guide_grille(uuid, date) RENAME TO rh_assistant_guide_ancienne"));
     applique = true;
     invites.Add(TPromptResult::OK);
@@ -397,7 +398,7 @@ TEST_F(RhAssistant, TheWizardRunsFromTheNextStepWithoutRowsAndAnAppliedWizardRea
 
 TEST_F(RhAssistant, AFailedAnalysisWaitsForAFilterChangeOrANewAnalysis) {
     TFrKvRhAssistant *f = Ouvrir();
-    Exec(QStringLiteral(
+    ExecAdmin(QStringLiteral(
         "ALTER FUNCTION rh_assistant_guide_grille(uuid, date) RENAME TO rh_assistant_guide_ancienne"));
     invites.Add(TPromptResult::OK);
     f->btRelancer()->click();
@@ -409,7 +410,7 @@ TEST_F(RhAssistant, AFailedAnalysisWaitsForAFilterChangeOrANewAnalysis) {
     f->Actualiser(TGUID());
     EXPECT_EQ(invites.Asked().size(), 1) << "no refresh while the analysis has failed";
 
-    Exec(QStringLiteral(
+    ExecAdmin(QStringLiteral(
         "ALTER FUNCTION rh_assistant_guide_ancienne(uuid, date) RENAME TO rh_assistant_guide_grille"));
     f->edMois()->SetDate(DateTime::EncodeDate(2025, 6, 1));
     EXPECT_FALSE(f->GetInfoParams()->flgError);

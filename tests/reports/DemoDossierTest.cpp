@@ -62,8 +62,9 @@ TEST_F(DemoDossier, LoadsTwiceAndFillsEveryRibbonMenu) {
         }
     } drop{name};
     {
-        // The copy is the demo down to what the database itself carries: the default payment mode.
-        auto c = VelmorTest::Connection(name);
+        // The copy is the demo down to what the database itself carries: the default payment mode,
+        // as its users read it.
+        auto c = VelmorTest::UserConnection(name);
         auto q = TKvPgSql::CreateRead(
             c.get(), QStringLiteral("SELECT current_setting('velmor.reglement_default', true)"));
         q->Execute();
@@ -71,7 +72,7 @@ TEST_F(DemoDossier, LoadsTwiceAndFillsEveryRibbonMenu) {
     }
     ASSERT_EQ(LoadDemo(name), QString()) << "every script runs again without error";
 
-    auto db = VelmorTest::Connection(name);
+    auto db = VelmorTest::UserConnection(name);
     DatabaseAccessor = [&db](bool fact) { return fact ? db.get() : nullptr; };
     QObject owner;
     TBarManager manager(&owner);

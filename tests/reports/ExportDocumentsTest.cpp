@@ -362,15 +362,14 @@ TEST_F(ExportDocuments, AnExportAlreadyRunningKeepsTheWindowOpenAndAFailingStamp
         EXPECT_EQ(prompts.Asked()[0].Text, QStringLiteral("Une exportation de données est déjà en cours."));
         EXPECT_TRUE(f->InfoParams()->flgError);
     }
-    db->ExecuteDirect(
+    ExecAdmin(
         QStringLiteral("CREATE OR REPLACE FUNCTION refus_export_essai() RETURNS trigger LANGUAGE plpgsql AS "
                        "$$BEGIN RAISE EXCEPTION 'Documents clôturés'; END$$;"
                        "CREATE TRIGGER refus_export BEFORE UPDATE ON facture FOR EACH ROW EXECUTE FUNCTION "
                        "refus_export_essai();"));
     TScriptedPrompts &prompts = NouvellesQuestions();
     EXPECT_NO_THROW(DocumentsExportTermine({GuidExpDoc(kDoc1)}, true));
-    db->ExecuteDirect(
-        QStringLiteral("DROP TRIGGER refus_export ON facture; DROP FUNCTION refus_export_essai()"));
+    ExecAdmin(QStringLiteral("DROP TRIGGER refus_export ON facture; DROP FUNCTION refus_export_essai()"));
     ASSERT_EQ(prompts.Asked().size(), 1);
     EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Warning);
     EXPECT_TRUE(prompts.Asked()[0].Text.startsWith(

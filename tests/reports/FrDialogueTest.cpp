@@ -44,17 +44,16 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(
-            QStringLiteral(
-                "TRUNCATE scripts;"
-                "INSERT INTO catfacture (id, categorie, typex) VALUES ('%1', 'VENTES', 1),"
-                " ('0190eeee-0000-7000-8045-000000000004', 'HORS LISTE', 40) ON CONFLICT DO NOTHING;"
-                "INSERT INTO catclient (id, categorie, typex) VALUES ('%2', 'CLIENTS', 1)"
-                " ON CONFLICT DO NOTHING;"
-                "INSERT INTO scripts (id, catfact_id, catcli_id, typex, titre, script, path, ilcode)"
-                " VALUES ('%3', '%1', '%2', 0, 'Transfert Blida', 'begin end.',"
-                " '/nulle/part/transfert.pas', '\\x01'::bytea)")
-                .arg(QLatin1String(CatVente), QLatin1String(CatClient), QLatin1String(ScriptStocke)));
+        ExecAdmin(QStringLiteral(
+                      "TRUNCATE scripts;"
+                      "INSERT INTO catfacture (id, categorie, typex) VALUES ('%1', 'VENTES', 1),"
+                      " ('0190eeee-0000-7000-8045-000000000004', 'HORS LISTE', 40) ON CONFLICT DO NOTHING;"
+                      "INSERT INTO catclient (id, categorie, typex) VALUES ('%2', 'CLIENTS', 1)"
+                      " ON CONFLICT DO NOTHING;"
+                      "INSERT INTO scripts (id, catfact_id, catcli_id, typex, titre, script, path, ilcode)"
+                      " VALUES ('%3', '%1', '%2', 0, 'Transfert Blida', 'begin end.',"
+                      " '/nulle/part/transfert.pas', '\\x01'::bytea)")
+                      .arg(QLatin1String(CatVente), QLatin1String(CatClient), QLatin1String(ScriptStocke)));
         FAdminAvant = InfoUserDossier()->InfoUser().FAdministrateur;
         FScriptPathAvant = InfoUserDossier()->ScriptPath();
         InfoUserDossier()->InfoUser().FAdministrateur = true;
@@ -271,7 +270,7 @@ TEST_F(FrDialogueTest, AUserWhoIsNoAdministratorSeesThePageReadOnlyAndTheDossier
               QStringLiteral("Seul un administrateur du dossier peut enregistrer un script d'exécution."));
 
     // a user of the dossier writing past the program
-    db->ExecuteDirect(QStringLiteral(
+    ExecAdmin(QStringLiteral(
         "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'velmor_essai_scripts') THEN "
         "CREATE ROLE velmor_essai_scripts; END IF; END $$;"
         "GRANT ALL ON scripts TO velmor_essai_scripts;"

@@ -107,8 +107,8 @@ protected:
     void TearDown() override {
         frame.reset();
         if (db)
-            db->ExecuteDirect(QStringLiteral("DROP TRIGGER IF EXISTS refus_titre ON rapport;"
-                                             "DROP FUNCTION IF EXISTS refus_titre();"));
+            ExecAdmin(QStringLiteral("DROP TRIGGER IF EXISTS refus_titre ON rapport;"
+                                     "DROP FUNCTION IF EXISTS refus_titre();"));
         PgDossierTest::TearDown();
     }
 
@@ -360,7 +360,7 @@ TEST_F(FrKvCollection, ATakenOrEmptyKeyIsReplacedWithAWarning) {
 }
 
 TEST_F(FrKvCollection, AModelTheDatabaseRefusesKeepsTheFocusAndTheWindow) {
-    db->ExecuteDirect(QStringLiteral(
+    ExecAdmin(QStringLiteral(
         "CREATE FUNCTION refus_titre() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.titre = 'REFUS' "
         "THEN "
         "RAISE EXCEPTION 'titre refusé'; END IF; RETURN NEW; END $$;"

@@ -90,7 +90,7 @@ protected:
         NouvellesQuestions();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(
+        ExecAdmin(
             QStringLiteral(
                 "CREATE TABLE IF NOT EXISTS essai_liste (id uuid PRIMARY KEY, code text, montant "
                 "numeric(12,2), "

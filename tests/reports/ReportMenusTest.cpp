@@ -137,9 +137,9 @@ TEST_F(ReportMenus, WithoutSubMenuOrBarManagerAnswersFalse) {
 TEST_F(ReportMenus, AFailingReadIsLoggedAndAnswersFalse) {
     ASSERT_TRUE(RemplirMenuRapports(Ventes, sub, {}));
     TErreursEnregistrees erreurs;
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE dra_rapport RENAME TO dra_rapport_absente"));
+    ExecAdmin(QStringLiteral("ALTER TABLE dra_rapport RENAME TO dra_rapport_absente"));
     EXPECT_FALSE(RemplirMenuRapports(Ventes, sub, {}));
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE dra_rapport_absente RENAME TO dra_rapport"));
+    ExecAdmin(QStringLiteral("ALTER TABLE dra_rapport_absente RENAME TO dra_rapport"));
     EXPECT_EQ(sub->ItemCount(), 0);
     ASSERT_EQ(erreurs.Rapports.size(), 1);
     EXPECT_TRUE(

@@ -242,9 +242,8 @@ TEST_F(ReportPgQuery, ServerErrorKeepsItsKind) {
 // A report reads: SQL that writes (a data-modifying WITH, a function that writes) is refused by
 // the server, alone or inside a caller's transaction, which goes on and keeps its own writes.
 TEST_F(ReportPgQuery, AReportCannotWrite) {
-    db->ExecuteDirect(
-        QStringLiteral("CREATE OR REPLACE FUNCTION rpt_efface() RETURNS SETOF article LANGUAGE sql AS "
-                       "$$ DELETE FROM article RETURNING * $$"));
+    ExecAdmin(QStringLiteral("CREATE OR REPLACE FUNCTION rpt_efface() RETURNS SETOF article LANGUAGE sql AS "
+                             "$$ DELETE FROM article RETURNING * $$"));
     const char *const ecritures[] = {
         "WITH e AS (DELETE FROM article RETURNING codearticle, designation) SELECT * FROM e",
         "SELECT codearticle, designation FROM rpt_efface()",
@@ -349,7 +348,7 @@ TEST_F(ReportPgQuery, TheDefaultInForceAtEachStartIsUsed) {
 }
 
 TEST_F(ReportPgQuery, QueryBuilderListsTablesAndFields) {
-    db->ExecuteDirect(QStringLiteral(
+    ExecAdmin(QStringLiteral(
         "CREATE SCHEMA IF NOT EXISTS \"ventes 2\";"
         "CREATE TABLE IF NOT EXISTS \"ventes 2\".\"Détail\"\"s\" (num integer, \"Nom\" text);"));
     TfrxEnginePg e(db.get());

@@ -162,8 +162,8 @@ protected:
     void TearDown() override {
         ExecuterEditeurModal() = nullptr;
         if (db)
-            db->ExecuteDirect(QStringLiteral("DROP TRIGGER IF EXISTS refus_exp ON exportdata;"
-                                             "DROP FUNCTION IF EXISTS refus_exp();"));
+            ExecAdmin(QStringLiteral("DROP TRIGGER IF EXISTS refus_exp ON exportdata;"
+                                     "DROP FUNCTION IF EXISTS refus_exp();"));
         PgDossierTest::TearDown();
     }
 
@@ -338,7 +338,7 @@ TEST_F(EditeurScripts, NouveauCreatesASavedModelAndOpensItUnlessTheDossierRefuse
     frame->PopupActions()->hide();
 
     // Refused: the error reaches the user, the tree stays as it was.
-    db->ExecuteDirect(QStringLiteral(
+    ExecAdmin(QStringLiteral(
         "CREATE FUNCTION refus_exp() RETURNS trigger LANGUAGE plpgsql AS "
         "$$BEGIN RAISE EXCEPTION 'Création de scripts suspendue'; END$$;"
         "CREATE TRIGGER refus_exp BEFORE INSERT ON exportdata FOR EACH ROW EXECUTE FUNCTION refus_exp();"));
@@ -355,7 +355,7 @@ TEST_F(EditeurScripts, NouveauCreatesASavedModelAndOpensItUnlessTheDossierRefuse
     EXPECT_EQ(Titres(), avant);
     EXPECT_EQ(ouvertures, 0);
 
-    db->ExecuteDirect(QStringLiteral("DROP TRIGGER refus_exp ON exportdata;"));
+    ExecAdmin(QStringLiteral("DROP TRIGGER refus_exp ON exportdata;"));
     frame->mnNouveau()->trigger();
     EXPECT_EQ(ouvertures, 1);
     ASSERT_NE(frame->ModeleCourant(), nullptr);

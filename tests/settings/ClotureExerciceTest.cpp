@@ -153,7 +153,7 @@ protected:
         s->SetUsername(ServeurCloture().user);
         s->SetMotpasse(QString());
         s->SetNomDossier(QStringLiteral("SOCIETE2024"));
-        db->ExecuteDirect(QString::fromUtf8(kFixtureCloture));
+        ExecAdmin(QString::fromUtf8(kFixtureCloture));
         TFrKVClotureDossier::SetAujourdhui([] { return QDate(2025, 10, 2); });
         TFrKVClotureDossier::SetRedemarrage([this](const QString &p) { FRedemarrages << p; });
     }

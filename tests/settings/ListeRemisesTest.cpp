@@ -42,7 +42,7 @@ protected:
         ParametresTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(
+        ExecAdmin(
             QStringLiteral(
                 "TRUNCATE cliartpayrem, catpayrem;"
                 "INSERT INTO catpayrem (id, categorie, remise, toutcli, toutart, verrou, typex) VALUES"
@@ -231,7 +231,7 @@ TEST_F(ListeRemisesTest, ModifierAndSupprimerActOnTheSelectedRows) {
 }
 
 TEST_F(ListeRemisesTest, AFailingRowStopsTheLoopAndTheRowsBeforeStayWritten) {
-    db->ExecuteDirect(
+    ExecAdmin(
         QStringLiteral("CREATE FUNCTION pg_temp_refus() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                        "IF OLD.id = '%1' THEN RAISE EXCEPTION 'remise refusée'; END IF; RETURN NEW; END $$;"
                        "CREATE TRIGGER refus BEFORE UPDATE ON cliartpayrem FOR EACH ROW EXECUTE FUNCTION "
@@ -243,7 +243,7 @@ TEST_F(ListeRemisesTest, AFailingRowStopsTheLoopAndTheRowsBeforeStayWritten) {
     EXPECT_EQ(Remise(RemCli1), QStringLiteral("9"));
     EXPECT_EQ(Remise(RemArt1), QStringLiteral("2.5"));
     EXPECT_EQ(Remise(RemCli2), QStringLiteral("6")) << "the loop stopped at the refused row";
-    db->ExecuteDirect(QStringLiteral("DROP TRIGGER refus ON cliartpayrem; DROP FUNCTION pg_temp_refus();"));
+    ExecAdmin(QStringLiteral("DROP TRIGGER refus ON cliartpayrem; DROP FUNCTION pg_temp_refus();"));
 }
 
 TEST_F(ListeRemisesTest, AnAmountTypedInTheGridIsWrittenForItsRow) {
@@ -263,11 +263,11 @@ TEST_F(ListeRemisesTest, AnAmountTypedInTheGridIsWrittenForItsRow) {
 
 TEST_F(ListeRemisesTest, AFailedRefreshIsSaidOnceAndFreezesTheList) {
     TfrkvListeRemiseArtCli *l = Liste();
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE cliartpayrem RENAME COLUMN remise TO remise_x"));
+    ExecAdmin(QStringLiteral("ALTER TABLE cliartpayrem RENAME COLUMN remise TO remise_x"));
     TScriptedPrompts rep({TPromptResult::OK});
     l->Actualiser(TGUID::Empty());
     l->Actualiser(TGUID::Empty());
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE cliartpayrem RENAME COLUMN remise_x TO remise"));
+    ExecAdmin(QStringLiteral("ALTER TABLE cliartpayrem RENAME COLUMN remise_x TO remise"));
     ASSERT_EQ(rep.Asked().size(), 1);
     EXPECT_TRUE(rep.Asked()[0].Text.endsWith(
         QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer")));

@@ -187,7 +187,7 @@ protected:
         ParametresTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(
+        ExecAdmin(
             QStringLiteral("TRUNCATE periodeclotures CASCADE;"
                            "INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif, cloture) VALUES "
                            "('0190eeee-0000-7000-8067-000000000001', 'Exercice 2025', '2025-01-01', "

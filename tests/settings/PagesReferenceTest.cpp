@@ -50,7 +50,7 @@ protected:
         ParametresTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QStringLiteral(
+        ExecAdmin(QStringLiteral(
             "TRUNCATE reglement, magazin, taxes, fluxtresorerie, marque, artdepot, catpayrem CASCADE;"
             "INSERT INTO tresorerie (id, typex, nombanque, nocompte) VALUES"
             " ('0190eeee-0000-7000-8012-000000000002', 2, 'BNA Blida', '002'),"

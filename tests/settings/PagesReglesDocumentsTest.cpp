@@ -39,7 +39,7 @@ protected:
         ParametresTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(
+        ExecAdmin(
             QStringLiteral(
                 "TRUNCATE catcomptecli, doccomptecli, catlienfacture, doclienfacture CASCADE;"
                 "DROP TRIGGER IF EXISTS echec_regles ON docstock;"
@@ -107,7 +107,7 @@ protected:
     }
     // Inserts into the rules table fail until the trigger is dropped.
     void EchecDesRegles(const char *ATable) {
-        db->ExecuteDirect(
+        ExecAdmin(
             QStringLiteral(
                 "CREATE OR REPLACE FUNCTION public.echec_regles_essai() RETURNS trigger LANGUAGE plpgsql "
                 "AS $$ BEGIN RAISE EXCEPTION 'règle refusée'; END $$;"
@@ -355,7 +355,7 @@ TEST_F(PagesReglesCas, AFailureOfTheRulesWritesNeitherAndASecondSaveWritesBoth) 
         EXPECT_TRUE(p->ModifiedByUser());
         EXPECT_EQ(p->Regles().RecordCount(), 1);
 
-        db->ExecuteDirect(QStringLiteral("DROP TRIGGER echec_regles ON %1;").arg(regles));
+        ExecAdmin(QStringLiteral("DROP TRIGGER echec_regles ON %1;").arg(regles));
         ASSERT_TRUE(Sauver(p));
         EXPECT_EQ(Nombre(table), categories + 1);
         const QString cle = GuidToText(p->InfoParams()->Id());

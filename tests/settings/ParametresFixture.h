@@ -39,7 +39,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(
+        ExecAdmin(
             QStringLiteral(
                 "TRUNCATE cattva, catprix, docstock, catstock, souscatarticle, catarticle, tresorerie "
                 "CASCADE;"

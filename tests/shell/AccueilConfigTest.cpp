@@ -249,9 +249,9 @@ TEST_F(AccueilBase, AnUnreadableModelOrAMissingFunctionGivesTheDefaultAndIsLogge
     ASSERT_EQ(erreurs.Rapports.size(), 2);
     EXPECT_EQ(erreurs.Rapports[1].Contexte, U("Configuration de l'accueil du groupe Ventes "));
 
-    db->ExecuteDirect(QStringLiteral("alter function public.accueil_lire() rename to accueil_lire_cache"));
+    ExecAdmin(QStringLiteral("alter function public.accueil_lire() rename to accueil_lire_cache"));
     c = LireAccueilUtilisateur();
-    db->ExecuteDirect(QStringLiteral("alter function public.accueil_lire_cache() rename to accueil_lire"));
+    ExecAdmin(QStringLiteral("alter function public.accueil_lire_cache() rename to accueil_lire"));
     EXPECT_EQ(c.Origine, aoDefaut);
     ASSERT_EQ(erreurs.Rapports.size(), 3);
     EXPECT_EQ(erreurs.Rapports[2].Contexte, U("Lecture de la configuration de l'accueil"));

@@ -341,7 +341,7 @@ TEST_F(AccueilEditeur, CancellingTheChangesReloadsTheStoredModel) {
 }
 
 TEST_F(AccueilEditeur, AFailedSaveKeepsTheWindowAndTheGroupChoice) {
-    db->ExecuteDirect(
+    ExecAdmin(
         QStringLiteral("create or replace function refuse_accueil() returns trigger language plpgsql as "
                        "$$ begin raise exception 'modèle refusé'; end $$;"
                        "create trigger refuse_accueil before update on usergroups for each row execute "
@@ -370,7 +370,7 @@ TEST_F(AccueilEditeur, AFailedSaveKeepsTheWindowAndTheGroupChoice) {
     EXPECT_EQ(erreurs.Rapports.first().Contexte, U("Enregistrement de l'accueil du groupe Ventes"));
 
     // once the dossier takes it, a change of group saves and loads the other group
-    db->ExecuteDirect(QStringLiteral("drop trigger refuse_accueil on usergroups"));
+    ExecAdmin(QStringLiteral("drop trigger refuse_accueil on usergroups"));
     f->CbGroupe()->setCurrentIndex(f->CbGroupe()->findText(U("Achats")));
     EXPECT_EQ(f->NomGroupe(), U("Achats"));
     EXPECT_EQ(FenetresAccueil().last()->windowTitle(), U("Accueil du groupe Achats"));

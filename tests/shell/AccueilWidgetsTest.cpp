@@ -136,10 +136,10 @@ TEST_F(AccueilDonnees, EachChangeSignalsOnceAfterTheCurrentEvent) {
 
 TEST_F(AccueilDonnees, AFailureLatchesTheItemsUnavailableForTheRun) {
     TErreursEnregistrees erreurs;
-    db->ExecuteDirect(QStringLiteral(
+    ExecAdmin(QStringLiteral(
         "alter function public.accueil_element_noter(text, uuid) rename to accueil_element_noter_cache"));
     NoterElementRecent(anTiers, G(Client));
-    db->ExecuteDirect(QStringLiteral(
+    ExecAdmin(QStringLiteral(
         "alter function public.accueil_element_noter_cache(text, uuid) rename to accueil_element_noter"));
     ASSERT_EQ(erreurs.Rapports.size(), 1);
     EXPECT_EQ(erreurs.Rapports[0].Contexte,
@@ -159,11 +159,9 @@ TEST_F(AccueilDonnees, AFailureLatchesTheItemsUnavailableForTheRun) {
 TEST_F(AccueilDonnees, AFailedReadingIsLoggedAndLatches) {
     TErreursEnregistrees erreurs;
     NoterElementRecent(anTiers, G(Client));
-    db->ExecuteDirect(
-        QStringLiteral("alter function public.accueil_elements() rename to accueil_elements_cache"));
+    ExecAdmin(QStringLiteral("alter function public.accueil_elements() rename to accueil_elements_cache"));
     EXPECT_TRUE(LireRecentsFavoris().isEmpty());
-    db->ExecuteDirect(
-        QStringLiteral("alter function public.accueil_elements_cache() rename to accueil_elements"));
+    ExecAdmin(QStringLiteral("alter function public.accueil_elements_cache() rename to accueil_elements"));
     ASSERT_EQ(erreurs.Rapports.size(), 1);
     EXPECT_EQ(erreurs.Rapports[0].Contexte, U("Accueil : lecture des récents et favoris"));
     EXPECT_TRUE(ElementsIndisponibles());

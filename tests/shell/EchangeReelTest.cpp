@@ -69,12 +69,11 @@ protected:
         ASSERT_TRUE(VelmorTest::Server(serveur, why)) << why.toStdString();
         TInfoUserDossier *s = InfoUserDossier();
         s->SetDossierDbPath(QStringLiteral("%1:%2/%3").arg(serveur.host).arg(serveur.port).arg(DbName()));
-        s->SetUsername(serveur.user);
-        s->SetMotpasse(QString());
-        db->ExecuteDirect(
-            QStringLiteral("set client_min_messages = warning; drop table if exists echange_reel; "
-                           "create table echange_reel (code varchar(10) primary key, libelle text "
-                           "not null, prix numeric(12, 2))"));
+        s->SetUsername(VelmorTest::TestUserRole()); // its own connections log in as the dossier's user
+        s->SetMotpasse(VelmorTest::TestRolePassword());
+        ExecAdmin(QStringLiteral("set client_min_messages = warning; drop table if exists echange_reel; "
+                                 "create table echange_reel (code varchar(10) primary key, libelle text "
+                                 "not null, prix numeric(12, 2))"));
         barre = new TStatusBar(&fenetre);
         fenetre.setStatusBar(barre);
         statut = std::make_unique<TMainStatusBar>(barre, std::make_unique<TLegendeEchangeReel>());

@@ -222,6 +222,9 @@ protected:
         QByteArray schema = TRessourceStream::ResourceBytes(QStringLiteral("VELMOR7PARAM"));
         if (schema.startsWith("\xEF\xBB\xBF"))
             schema.remove(0, 3);
+        // The database stands for the parameter database, which the program reaches as the
+        // superuser.
+        db = ConnectAdmin();
         db->ExecuteDirect(QString::fromUtf8(schema));
         db->ExecuteDirect(QStringLiteral("INSERT INTO dossiers (dossier) VALUES ('JOURNAL')"));
     }

@@ -295,10 +295,10 @@ TEST_F(MainRibbon, AFailingMenuQueryWritesOneErrorLogRecordAndLeavesTheMenuUsabl
     ASSERT_EQ(bail->ItemCount(), 1);
 
     // A mistyped statement: here the table it reads is missing.
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE catbail RENAME TO catbail_absente"));
+    ExecAdmin(QStringLiteral("ALTER TABLE catbail RENAME TO catbail_absente"));
     TScriptedPrompts prompts;
     EXPECT_NO_THROW(ruban->Reconstruire());
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE catbail_absente RENAME TO catbail"));
+    ExecAdmin(QStringLiteral("ALTER TABLE catbail_absente RENAME TO catbail"));
     EXPECT_TRUE(prompts.Asked().isEmpty()) << "a menu that cannot be filled asks nothing";
 
     QFile f(journal);

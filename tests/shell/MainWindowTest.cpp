@@ -422,8 +422,8 @@ TEST_F(MainWindowDbTest, StartUpReachesTheMainWindowWithTheDossierOpen) {
 
     // A transaction left open by an interrupted operation is rolled back at shutdown, never kept.
     FErreurs.Clear();
-    Connect()->ExecuteDirect(QStringLiteral("create table if not exists t_fermeture (x integer);"
-                                            "grant insert on t_fermeture to public"));
+    ExecAdmin(QStringLiteral("create table if not exists t_fermeture (x integer);"
+                             "grant insert on t_fermeture to public"));
     TKvPgDataBase *db = datafact->IbFacturation();
     db->BeginTransaction();
     db->ExecuteDirect(QStringLiteral("insert into t_fermeture values (1)"));

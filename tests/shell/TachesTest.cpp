@@ -94,13 +94,13 @@ protected:
         ASSERT_TRUE(VelmorTest::Server(serveur, why)) << why.toStdString();
         TInfoUserDossier *s = InfoUserDossier();
         s->SetDossierDbPath(Chemin(DbName()));
-        s->SetUsername(serveur.user);
-        s->SetMotpasse(QString());
+        s->SetUsername(VelmorTest::TestUserRole()); // its own connections log in as the dossier's user
+        s->SetMotpasse(VelmorTest::TestRolePassword());
         s->ExerciceDatePeriode().FCodePeriode = TGUID();
-        db->ExecuteDirect(QStringLiteral("delete from taches_executions; delete from taches_reglages;"
-                                         "set client_min_messages = warning; create table if not exists "
-                                         "reception_essai (fichier text, a text, "
-                                         "b text); delete from reception_essai"));
+        ExecAdmin(QStringLiteral("delete from taches_executions; delete from taches_reglages;"
+                                 "set client_min_messages = warning; create table if not exists "
+                                 "reception_essai (fichier text, a text, "
+                                 "b text); delete from reception_essai"));
         verrou = Connect();
 
         barre = new TStatusBar(&fenetre);

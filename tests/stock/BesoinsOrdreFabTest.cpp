@@ -60,7 +60,7 @@ protected:
         DocArtFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE magazin, mvtstockart CASCADE");
+        ExecAdmin("TRUNCATE magazin, mvtstockart CASCADE");
         // The categories of the documents generated are each test's own.
         Exec("DELETE FROM catfacture WHERE typex IN (6, 30)");
         for (const auto &[m, nom] : {std::pair{magA, "A Central"}, std::pair{magB, "B Annexe"}}) {
@@ -653,7 +653,7 @@ TEST_F(BesoinsTroisMatieres, DoubleClickOpensTheStockCardOfTheMaterial) {
 }
 
 TEST_F(BesoinsOrdreFab, RefreshErrorStopsTheListWithTheResetAdvice) {
-    Exec("ALTER FUNCTION public.of_besoins_matieres(uuid, uuid, uuid) RENAME TO of_besoins_ailleurs");
+    ExecAdmin("ALTER FUNCTION public.of_besoins_matieres(uuid, uuid, uuid) RENAME TO of_besoins_ailleurs");
     TFrBesoinsEssai *f = Ouvrir(Doc(33, magA));
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(prompts.Asked().size(), 1);

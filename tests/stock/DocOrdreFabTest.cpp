@@ -60,7 +60,7 @@ protected:
         DocArtFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE magazin, facture_ordre_fab CASCADE");
+        ExecAdmin("TRUNCATE magazin, facture_ordre_fab CASCADE");
         Exec("DELETE FROM catfacture WHERE typex IN (9, 33)");
         InfoUserDossier()->InfoUser().FAutoriStockNeg = true;
         for (const TGUID &m : {magasin, magasinMat}) {
@@ -503,7 +503,7 @@ TEST_F(OrdreFabTest, AProductionFromAnOrderChecksItsMaterialsInTheMaterialStore)
     Sql("insert into client (id, typex, raisonsociale) values (:d, 1, 'Atelier')", client);
     for (const auto &[dans, attendu] : {std::pair{magasinMat, true}, std::pair{magasin, false}}) {
         SCOPED_TRACE(dans == magasinMat ? "stock in the material store" : "stock in the product store");
-        Exec("TRUNCATE mvtstockart");
+        ExecAdmin("TRUNCATE mvtstockart");
         auto mvt = TKvPgSql::CreateWrite(
             QStringLiteral("insert into mvtstockart (codeart_id, mag_id, catstock_id, quantite) "
                            "values (:a, :m, :s, 10)"),

@@ -78,7 +78,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec(QStringLiteral(
+        ExecAdmin(QStringLiteral(
             "TRUNCATE article, media_article, article_compta, listprix, listfacture, stockactuel, docstock, "
             "compteur_code, catarticle, catstock, catprix, cattva, souscatarticle, lot, marque, facture, "
             "utilisateurs CASCADE"));
@@ -393,7 +393,7 @@ TEST_F(FicheArticleTest, ACategoryWithoutTheRightIsRefusedAndTheComboGoesBack) {
             EXPECT_EQ(f->InfoParams()->CodeCat(), G(CatRevente)) << c.name;
         }
         delete window.data();
-        Exec(QStringLiteral("TRUNCATE article CASCADE"));
+        ExecAdmin(QStringLiteral("TRUNCATE article CASCADE"));
     }
 }
 

@@ -60,7 +60,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QString::fromUtf8(Donnees));
+        ExecAdmin(QString::fromUtf8(Donnees));
     }
     void TearDown() override {
         delete fenetre.data();
@@ -168,7 +168,7 @@ TEST_F(FicheLotTest, OnlyThePricesEnteredAreWrittenInsertedThenUpdated) {
 }
 
 TEST_F(FicheLotTest, AFailingPriceLeavesNoLotAndKeepsWhatWasEntered) {
-    db->ExecuteDirect(
+    ExecAdmin(
         QStringLiteral("ALTER TABLE listprixlot ADD CONSTRAINT essai_prix_borne CHECK (prix < 1000000)"));
     TScriptedPrompts prompts;
     TfrKvFicheLot *f = Ouvrir(L1);
@@ -181,7 +181,7 @@ TEST_F(FicheLotTest, AFailingPriceLeavesNoLotAndKeepsWhatWasEntered) {
     EXPECT_TRUE(f->ModifiedByUser());
     EXPECT_TRUE(f->InfoParams()->Id().IsEmpty());
     // Corrected, it saves.
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE listprixlot DROP CONSTRAINT essai_prix_borne"));
+    ExecAdmin(QStringLiteral("ALTER TABLE listprixlot DROP CONSTRAINT essai_prix_borne"));
     f->InfoParams()->flgError = false;
     EXPECT_TRUE(f->SauverFiche());
     EXPECT_EQ(

@@ -479,10 +479,10 @@ TEST_F(FicheStockTest, MajStockRecalculatesTheLedgerOfTheExerciseAndRefreshes) {
 TEST_F(FicheStockTest, AFailedRefreshShowsItsMessageAndFreezesTheCard) {
     TFrKvMvtStock *f = Ouvrir();
     ASSERT_EQ(Lignes(f), 4);
-    db->ExecuteDirect(QStringLiteral("ALTER FUNCTION calmvtstock(jsonb) RENAME TO calmvtstock_absente"));
+    ExecAdmin(QStringLiteral("ALTER FUNCTION calmvtstock(jsonb) RENAME TO calmvtstock_absente"));
     TScriptedPrompts prompts;
     f->bActualiser()->Click();
-    db->ExecuteDirect(QStringLiteral("ALTER FUNCTION calmvtstock_absente(jsonb) RENAME TO calmvtstock"));
+    ExecAdmin(QStringLiteral("ALTER FUNCTION calmvtstock_absente(jsonb) RENAME TO calmvtstock"));
     ASSERT_EQ(prompts.Asked().size(), 1);
     EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Error);
     EXPECT_TRUE(prompts.Asked()[0].Text.contains(QStringLiteral("calmvtstock")));

@@ -389,7 +389,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(dossier.isValid());
-        Exec(QStringLiteral("TRUNCATE article, media_article CASCADE"));
+        ExecAdmin(QStringLiteral("TRUNCATE article, media_article CASCADE"));
         InfoUserDossier()->SetConfigpath(config.path());
     }
     void TearDown() override {

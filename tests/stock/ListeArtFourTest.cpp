@@ -44,7 +44,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec(QStringLiteral("TRUNCATE artfour, article, client, catarticle, catclient CASCADE"));
+        ExecAdmin(QStringLiteral("TRUNCATE artfour, article, client, catarticle, catclient CASCADE"));
         Exec(QStringLiteral("INSERT INTO catarticle (id, categorie, typex) VALUES "
                             "('0190a1b2-0000-7000-8000-0000000c0002', 'Revente', 2), "
                             "('0190a1b2-0000-7000-8000-0000000c0001', 'Produits', 1)"));
@@ -315,7 +315,7 @@ TEST_F(ListeArtFourTest, EditCommandsWithoutAFocusedLinkDoNothing) {
 
 TEST_F(ListeArtFourTest, AFailingListIsMarkedAndLoadsNoMore) {
     // The suite's dossier is shared by its tests: the column gets its name back.
-    Exec(QStringLiteral("ALTER TABLE artfour RENAME COLUMN puachat TO puachat_ancien"));
+    ExecAdmin(QStringLiteral("ALTER TABLE artfour RENAME COLUMN puachat TO puachat_ancien"));
     struct TRetablir {
         ~TRetablir() {
             try {

@@ -665,12 +665,12 @@ TEST_F(ListeArticle, ArticlesFtListsTheArticlesWithATechnicalSheetOrNothingChang
     const QStringList attendu = {QStringLiteral("00000000-0000-7000-8005-000000000001")};
     EXPECT_EQ(Lignes(QStringLiteral("select codeart_id::text from article_ft")), attendu);
     // A failing rebuild rolls back: the table keeps its rows and the failure reaches the caller.
-    db->ExecuteDirect(QStringLiteral("alter table article_ft add column refus integer not null default 0;"
-                                     "alter table article_ft alter column refus drop default"));
+    ExecAdmin(QStringLiteral("alter table article_ft add column refus integer not null default 0;"
+                             "alter table article_ft alter column refus drop default"));
     EXPECT_THROW(f->btRemplirArtftClick(), std::exception);
     EXPECT_EQ(Lignes(QStringLiteral("select codeart_id::text from article_ft")), attendu);
-    db->ExecuteDirect(QStringLiteral("alter table article_ft drop column refus; delete from article_ft;"
-                                     "delete from media_article"));
+    ExecAdmin(QStringLiteral("alter table article_ft drop column refus; delete from article_ft;"
+                             "delete from media_article"));
 }
 
 // ---- barcodes and shortcuts

@@ -215,8 +215,9 @@ TEST_F(ListeDocProduction, NewEntriesAreTheProductionCategories) {
 
 TEST_F(ListeDocProduction, AFailingStatementFreezesTheListWithItsMessage) {
     Exec(QStringLiteral("BEGIN"));
-    Exec(QStringLiteral("ALTER FUNCTION listdocprod(integer, uuid, uuid, timestamptz, timestamptz, uuid) "
-                        "RENAME TO listdocprod_cachee"));
+    ExecAdmin(
+        QStringLiteral("ALTER FUNCTION listdocprod(integer, uuid, uuid, timestamptz, timestamptz, uuid) "
+                       "RENAME TO listdocprod_cachee"));
     TFrListeEssai *f = Ouvrir();
     Exec(QStringLiteral("ROLLBACK"));
     EXPECT_TRUE(f->GetInfoParams()->flgError);

@@ -488,16 +488,18 @@ TEST_F(MouvementsStockTest, FullRecalculationAndLedgerGiveTheFiguresOfTheIncreme
     const QStringList mouvements = Mouvements(), stock = StockActuel();
     Verifier(QStringLiteral("incrémental"));
     // Movements lost or wrong (as after an import with the triggers off) come back.
-    Exec(QStringLiteral("ALTER TABLE listfacture DISABLE TRIGGER USER; UPDATE listfacture SET quantite = 41 "
-                        "WHERE codefact_id = md5('R1')::uuid; ALTER TABLE listfacture ENABLE TRIGGER USER; "
-                        "DELETE FROM mvtstockart WHERE quantite = 15; "
-                        "UPDATE stockactuel SET stfinal = 0 WHERE codeperiode_id = md5('P1')::uuid"));
+    ExecAdmin(
+        QStringLiteral("ALTER TABLE listfacture DISABLE TRIGGER USER; UPDATE listfacture SET quantite = 41 "
+                       "WHERE codefact_id = md5('R1')::uuid; ALTER TABLE listfacture ENABLE TRIGGER USER; "
+                       "DELETE FROM mvtstockart WHERE quantite = 15; "
+                       "UPDATE stockactuel SET stfinal = 0 WHERE codeperiode_id = md5('P1')::uuid"));
     Exec(QStringLiteral("CALL recalcul_stock(md5('P1')::uuid)"));
     Verifier(QStringLiteral("recalcul de l'exercice"));
     Exec(QStringLiteral("CALL recalcul_stock(NULL)"));
     Verifier(QStringLiteral("recalcul de tout"));
-    Exec(QStringLiteral("ALTER TABLE listfacture DISABLE TRIGGER USER; UPDATE listfacture SET quantite = 40 "
-                        "WHERE codefact_id = md5('R1')::uuid; ALTER TABLE listfacture ENABLE TRIGGER USER"));
+    ExecAdmin(
+        QStringLiteral("ALTER TABLE listfacture DISABLE TRIGGER USER; UPDATE listfacture SET quantite = 40 "
+                       "WHERE codefact_id = md5('R1')::uuid; ALTER TABLE listfacture ENABLE TRIGGER USER"));
     Exec(QStringLiteral(
         "SELECT recalculate_stock_ledger(md5('P1')::uuid, md5('S1')::uuid, md5('A')::uuid, NULL, NULL)"));
     EXPECT_EQ(Texte(Mouvements()), Texte(mouvements));
@@ -657,14 +659,14 @@ TEST_F(MouvementsStockTest, ALineErasedWhileThisSessionRewritesItsMovementTakesT
         "INSERT INTO listfacture (id, codefact_id, typex, codeart_id, quantite, cuadinar) VALUES "
         "(md5('L1')::uuid, md5('R1')::uuid, 3, md5('A')::uuid, 100, 5), "
         "(md5('L2')::uuid, md5('R1')::uuid, 3, md5('A')::uuid, 20, 5)"));
-    Exec(QStringLiteral("ALTER TABLE listfacture DISABLE TRIGGER listfacture_stock_del"));
+    ExecAdmin(QStringLiteral("ALTER TABLE listfacture DISABLE TRIGGER listfacture_stock_del"));
     auto premiere = Connect();
     auto seconde = Connect();
     premiere->ExecuteDirect(QStringLiteral(
         "BEGIN; UPDATE facture SET datefact = '2026-03-01' WHERE id = md5('R1')::uuid; SET CONSTRAINTS ALL "
         "IMMEDIATE"));
     const std::string erreur = EffacerL1Pendant(premiere, seconde);
-    Exec(QStringLiteral("ALTER TABLE listfacture ENABLE TRIGGER listfacture_stock_del"));
+    ExecAdmin(QStringLiteral("ALTER TABLE listfacture ENABLE TRIGGER listfacture_stock_del"));
     EXPECT_EQ(erreur, std::string());
     EXPECT_EQ(Scalaire(QStringLiteral("SELECT count(*) FROM mvtstockart mv WHERE NOT EXISTS "
                                       "(SELECT 1 FROM listfacture l WHERE l.id = mv.codelistfact_id)")),

@@ -24,7 +24,7 @@ protected:
         DocArtFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE magazin CASCADE");
+        ExecAdmin("TRUNCATE magazin CASCADE");
         InfoUserDossier()->InfoUser().FAutoriStockNeg = true;
         for (const TGUID &m : {magasin, magasin2, magasin3}) {
             auto q = TKvPgSql::CreateWrite(QStringLiteral("insert into magazin (id, nom) values (:id, :nom)"),
@@ -528,7 +528,7 @@ TEST_F(ProductionTest, ACompositionAlreadyInTheDocumentIsNotImportedAgain) {
 }
 
 TEST_F(ProductionTest, ANewProductionWithoutAnyStoreIsRefused) {
-    Exec("TRUNCATE magazin CASCADE");
+    ExecAdmin("TRUNCATE magazin CASCADE");
     TDocInfoParams p;
     p.ChangeCat(catProd);
     p.SetCodePeriode(periode);

@@ -131,7 +131,11 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QString::fromUtf8(Schema));
+        // Emptied and filled by the administration connection, for the dossier's user that the tests
+        // log in as.
+        ExecAdmin(QString::fromUtf8(Schema).replace(QStringLiteral("current_user"),
+                                                    QLatin1Char('\'') + VelmorTest::TestUserRole() +
+                                                        QLatin1Char('\'')));
         FDonneesAvant = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", FDonnees.path().toUtf8());
         periode = G(Periode);

@@ -195,8 +195,8 @@ TEST_F(RepartitionFrais, AdjustmentReportReadsNumberAndDifference) {
 
 TEST_F(RepartitionFrais, OtherErrorsOfTheSpreadReachTheHandler) {
     Exec(QStringLiteral("BEGIN"));
-    Exec(QStringLiteral("CREATE OR REPLACE FUNCTION public.recalculchargeprod(p_prod uuid) RETURNS void "
-                        "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'panne du calcul'; END $$"));
+    ExecAdmin(QStringLiteral("CREATE OR REPLACE FUNCTION public.recalculchargeprod(p_prod uuid) RETURNS void "
+                             "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'panne du calcul'; END $$"));
     TFrRepartitionEssai *f = Ouvrir();
     prompts.Add(TPromptResult::Yes);
     EXPECT_THROW(f->btRecalculerClick(), EKvPostgreSQLError);

@@ -169,6 +169,7 @@ QString CreateDemoDossierDatabase(const QString &stem) {
             DropDatabase(name);
             throw Exception(why);
         }
+        EnsureTestUser(name);
         return name;
     }
     const QString tpl = DemoTemplateName();
@@ -179,6 +180,7 @@ QString CreateDemoDossierDatabase(const QString &stem) {
                             .arg(DemoIdent(name), DemoIdent(tpl)));
     try {
         CopyDatabaseSettings(tpl, name);
+        EnsureTestUser(name);
     } catch (...) {
         DropDatabase(name);
         throw;

@@ -14,8 +14,9 @@
 
 namespace VelmorTest {
 
-// A new database holding the demo dossier; the caller drops it. Raises Exception with the load's
-// messages when the demo does not load.
+// A new database holding the demo dossier and the default test user (EnsureTestUser, reached by
+// UserConnection); the caller drops it. Raises Exception with the load's messages when the demo
+// does not load.
 QString CreateDemoDossierDatabase(const QString &stem);
 
 // The name of the demo template that CreateDemoDossierDatabase copies, built when needed.

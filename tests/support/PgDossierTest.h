@@ -1,6 +1,7 @@
 #pragma once
 // Base of test fixtures that work through the process-wide connection accessor: the suite's fresh
-// dossier database (PgDatabaseTest), one superuser connection to it per test in `db`, installed
+// dossier database (PgDatabaseTest), one connection to it per test as the suite's test user (a
+// provisioned login role, no superuser) in `db`, installed
 // as the accessor's dossier database (there is no parameter database), so that statements and
 // windows made without a connection find it. The accessor in place before is put back after the
 // test; the connection lives as long as the fixture. A fixture that derives from it calls

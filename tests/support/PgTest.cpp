@@ -1,12 +1,16 @@
 #include "tests/support/PgTest.h"
 
 #include "data/KvPgDataBase.h"
+#include "data/KvPgSql.h"
+#include "data/KvRoles.h"
 #include "platform/Exception.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QSet>
 #include <QtCore/QThread>
 #include <cstdlib>
 #include <utility>
@@ -39,7 +43,30 @@ public:
 private:
     QString FName;
 };
+// Drops the test roles of this process once every test has run, after the suites dropped their
+// databases (a role with rights in a database cannot be dropped).
+class DropRolesAfterTests : public ::testing::Environment {
+public:
+    void TearDown() override { DropTestRoles(); }
+};
+bool gRolesDropRegistered = false;
+
 } // namespace
+
+// Random, for this run only, never printed.
+const QString &TestRolePassword() {
+    static const QString password = [] {
+        QString text;
+        for (int i = 0; i < 4; ++i)
+            text += QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
+        return text;
+    }();
+    return password;
+}
+
+QString TestUserRole() {
+    return TestRolePrefix() + QStringLiteral("u");
+}
 
 bool UnderTests() {
     return ::testing::UnitTest::GetInstance()->total_test_count() > 0;
@@ -97,6 +124,102 @@ std::unique_ptr<TKvPgDataBase> Connection(const QString &database, bool connect)
     if (connect)
         db->SetConnected(true);
     return db;
+}
+
+namespace {
+DossierUser CreateDossierUserOnce(const QString &database, const QString &suffix, const QString &accessJson,
+                                  bool administrateur, const QString &groupName);
+} // namespace
+
+QString TestRolePrefix() {
+    return QStringLiteral("velmor_t%1_").arg(QCoreApplication::applicationPid());
+}
+
+DossierUser CreateDossierUser(const QString &database, const QString &suffix, const QString &accessJson,
+                              bool administrateur, const QString &groupName) {
+    // Role commands and database grants write cluster-wide catalogues: a test process rebuilding
+    // them (REINDEX DATABASE) at the same moment may make the server cancel this one. Tried again.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return CreateDossierUserOnce(database, suffix, accessJson, administrateur, groupName);
+        } catch (const EKvPostgreSQLError &e) {
+            if (attempt >= 20 || e.Kind() != TKvPgErrorKind::DeadlockDetected)
+                throw;
+            QThread::msleep(50);
+        }
+    }
+}
+
+namespace {
+DossierUser CreateDossierUserOnce(const QString &database, const QString &suffix, const QString &accessJson,
+                                  bool administrateur, const QString &groupName) {
+    DossierUser u;
+    u.role = TestRolePrefix() + suffix;
+    auto db = Connection(database);
+    TKvPgTransaction tr(*db);
+    {
+        const QString nom = groupName.isEmpty() ? suffix.toUpper() : groupName;
+        auto q = TKvPgSql::CreateRead(db.get(), QStringLiteral("SELECT id FROM usergroups WHERE nom = :nom "
+                                                               "ORDER BY id LIMIT 1"));
+        q->ParamByName(QStringLiteral("nom"))->SetAsString(nom);
+        q->Execute();
+        if (!q->Eof())
+            u.groupId = q->AsString(0);
+        q->Close();
+        q = TKvPgSql::CreateRead(
+            db.get(), u.groupId.isEmpty()
+                          ? QStringLiteral("INSERT INTO usergroups (nom, access) VALUES (:nom, "
+                                           "cast(nullif(:acc, '') AS jsonb)) RETURNING id::text")
+                          : QStringLiteral("UPDATE usergroups SET access = cast(nullif(:acc, '') AS jsonb) "
+                                           "WHERE nom = :nom AND id = cast(:id AS uuid) RETURNING id::text"));
+        q->ParamByName(QStringLiteral("nom"))->SetAsString(nom);
+        q->ParamByName(QStringLiteral("acc"))->SetAsString(accessJson);
+        if (!u.groupId.isEmpty())
+            q->ParamByName(QStringLiteral("id"))->SetAsString(u.groupId);
+        q->Execute();
+        u.groupId = q->AsString(0);
+        q->Close();
+    }
+    {
+        auto q = TKvPgSql::CreateRead(
+            db.get(),
+            QStringLiteral("INSERT INTO utilisateurs (username, nom, usergroup_id, administrateur, actif) "
+                           "VALUES (:usr, :usr, cast(:grp AS uuid), :adm, true) "
+                           "ON CONFLICT ((upper(username))) DO UPDATE SET usergroup_id = "
+                           "excluded.usergroup_id, administrateur = excluded.administrateur, "
+                           "actif = true RETURNING id::text"));
+        q->ParamByName(QStringLiteral("usr"))->SetAsString(u.role);
+        q->ParamByName(QStringLiteral("grp"))->SetAsString(u.groupId);
+        q->ParamByName(QStringLiteral("adm"))->SetAsBoolean(administrateur);
+        q->Execute();
+        u.id = q->AsString(0);
+        q->Close();
+    }
+    ProvisionnerRole(*db, u.role, TestRolePassword(), false);
+    tr.Commit();
+    if (!gRolesDropRegistered && UnderTests()) {
+        gRolesDropRegistered = true;
+        ::testing::AddGlobalTestEnvironment(new DropRolesAfterTests); // GoogleTest owns it
+    }
+    return u;
+}
+} // namespace
+
+DossierUser EnsureTestUser(const QString &database) {
+    return CreateDossierUser(database, QStringLiteral("u"), QString(), true, QStringLiteral("TESTS"));
+}
+
+std::unique_ptr<TKvPgDataBase> UserConnection(const QString &database, const QString &role, bool connect) {
+    auto db = Connection(database, false);
+    db->SetUserName(role.isEmpty() ? TestRolePrefix() + QStringLiteral("u") : role);
+    db->SetPassword(TestRolePassword());
+    if (connect)
+        db->SetConnected(true);
+    return db;
+}
+
+void DropTestRoles() {
+    DropRolesWithPrefix(TestRolePrefix());
 }
 
 void AdminExec(const QString &database, const QString &sql) {
@@ -165,6 +288,12 @@ QString CreateDossierDatabase(const QString &stem) {
     // Outside a test run, the template this process built is dropped as soon as it was copied:
     // the program may end anywhere (a failed check, an exception), and it would stay behind.
     DropOwnTemplateOutsideTests();
+    try {
+        EnsureTestUser(name);
+    } catch (...) {
+        DropDatabase(name);
+        throw;
+    }
     return name;
 }
 
@@ -202,6 +331,54 @@ void DropDatabase(const QString &name) {
 namespace {
 QString gSuiteDb;
 QString gSuiteError;
+
+// Suites that still do, on the connection of their tests, set-up only the dossier's owner may do
+// (tables emptied or altered through helpers of their own, the dossier's functions stubbed inside
+// their own transaction, rows of the dossier's users rewritten): they work on the administration
+// connection until that set-up moves to ExecAdmin. No other suite may be added here.
+bool SuiteSurConnexionAdmin() {
+    static const QSet<QString> suites = {QStringLiteral("CategoriesProduction"),
+                                         QStringLiteral("CategoriesStock"),
+                                         QStringLiteral("HintComptesFixe"),
+                                         QStringLiteral("PaieFicheFenetre"),
+                                         QStringLiteral("ClotureNouvelleBaseTest"),
+                                         QStringLiteral("ComptaDiagnostic"),
+                                         QStringLiteral("DataScript"),
+                                         QStringLiteral("FicheParametresTest"),
+                                         QStringLiteral("FicheProspects"),
+                                         QStringLiteral("FrDialogueTest"),
+                                         QStringLiteral("HintComptesBase"),
+                                         QStringLiteral("ImpressionsPaie"),
+                                         QStringLiteral("ListeArtFourTest"),
+                                         QStringLiteral("ListeConges"),
+                                         QStringLiteral("ListeFactures"),
+                                         QStringLiteral("ListeJournal"),
+                                         QStringLiteral("ListeLotsTest"),
+                                         QStringLiteral("ListeObjectifsTest"),
+                                         QStringLiteral("ListeRemisesTest"),
+                                         QStringLiteral("ListeTableauxBordTest"),
+                                         QStringLiteral("MainWindowDbTest"),
+                                         QStringLiteral("ModuleFactureTest"),
+                                         QStringLiteral("MouvementsStockTest"),
+                                         QStringLiteral("PagesCategoriesTest"),
+                                         QStringLiteral("PagesRaccDocTest"),
+                                         QStringLiteral("PagesReferenceTest"),
+                                         QStringLiteral("PaieExecution"),
+                                         QStringLiteral("PaieLivreFenetre"),
+                                         QStringLiteral("PaiePreparationFenetre"),
+                                         QStringLiteral("PlanifVisites"),
+                                         QStringLiteral("Reglements"),
+                                         QStringLiteral("ReinitialiserFenetresTest"),
+                                         QStringLiteral("ReportPgQuery"),
+                                         QStringLiteral("RhAssistant"),
+                                         QStringLiteral("RhEtatsFenetre"),
+                                         QStringLiteral("TdbAlertesTest"),
+                                         QStringLiteral("TdbCatalogue_"),
+                                         QStringLiteral("TdbFenetreTest"),
+                                         QStringLiteral("TdbProprietesTest")};
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_suite();
+    return info && suites.contains(QString::fromLatin1(info->name()));
+}
 } // namespace
 
 void PgDatabaseTest::SetUpTestSuite() {
@@ -241,5 +418,15 @@ const QString &PgDatabaseTest::DbName() {
 }
 
 std::unique_ptr<TKvPgDataBase> PgDatabaseTest::Connect(bool connect) {
+    if (SuiteSurConnexionAdmin())
+        return ConnectAdmin(connect);
+    return VelmorTest::UserConnection(gSuiteDb, QString(), connect);
+}
+
+std::unique_ptr<TKvPgDataBase> PgDatabaseTest::ConnectAdmin(bool connect) {
     return VelmorTest::Connection(gSuiteDb, connect);
+}
+
+void PgDatabaseTest::ExecAdmin(const QString &sql) {
+    VelmorTest::AdminExec(gSuiteDb, sql);
 }

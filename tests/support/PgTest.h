@@ -35,8 +35,9 @@ void DropAfterTheTests(const QString &name);
 // The name of the template dossier database (made once per run).
 QString TemplateDatabase();
 
-// A new database copied from the template; the caller drops it. In a program that runs no
-// GoogleTest tests (a bench), a template the process built for itself is dropped once copied.
+// A new database copied from the template, holding the default test user (EnsureTestUser); the
+// caller drops it. In a program that runs no GoogleTest tests (a bench), a template the process
+// built for itself is dropped once copied.
 QString CreateDossierDatabase(const QString &stem);
 
 // Drops the template this process built, when the process runs no GoogleTest tests.
@@ -46,7 +47,53 @@ QString CreateParamDatabase(const QString &stem);
 void DropDatabase(const QString &name);
 
 // A connection to `database` as the cluster's superuser (not yet connected when connect=false).
+// For set-up, administration (backups, new dossiers, roles, schema updates) and checks of the
+// server's own state only: the work a user does goes through UserConnection.
 std::unique_ptr<TKvPgDataBase> Connection(const QString &database, bool connect = true);
+
+// Dossier users of the tests, made as the program makes a user: a group (`usergroups`, its rights
+// document `access`), a `utilisateurs` row in it named after the login role, and the role made and
+// given its rights by the program's own path (ProvisionnerRole, that is CreateUserInDataBase's,
+// which calls velmor_runtime.provision_user_role): a login without superuser, database or role
+// creation, replication or row-security bypass. Roles are cluster-wide: every test role of this
+// process is named TestRolePrefix() + a suffix and they are all dropped once the tests have run
+// (outside tests, by DropTestRoles). Every role of the process has the same password, generated
+// at random for the run and never printed; UserConnection hands it to the client library.
+struct DossierUser {
+    QString role;    // the login role and the user's `utilisateurs.username`
+    QString id;      // utilisateurs.id
+    QString groupId; // usergroups.id
+};
+
+// "velmor_t<pid>_": the prefix of this process's test roles.
+QString TestRolePrefix();
+// The default test user's login role, and the password of every test role of this process (for
+// a session whose own connections log in as that user: workers, tasks).
+QString TestUserRole();
+const QString &TestRolePassword();
+
+// Makes (or, called again, brings up to date) the user TestRolePrefix() + `suffix` in
+// `database`: its group `groupName` with the rights document `accessJson` (empty: a group with
+// every right, nothing forbidden), the user's administrator flag, and its provisioned role.
+// For example a user of a group refused accounting:
+//   auto u = VelmorTest::CreateDossierUser(base, "compta_non", rightsJson, false, "Sans compta");
+//   auto c = VelmorTest::UserConnection(base, u.role);
+DossierUser CreateDossierUser(const QString &database, const QString &suffix, const QString &accessJson = {},
+                              bool administrateur = false, const QString &groupName = {});
+
+// The default user of every dossier CreateDossierDatabase and CreateDemoDossierDatabase make: an
+// administrator of the dossier in a group "TESTS" with every right (suffix "u"). Idempotent, for a
+// database made otherwise (a copy).
+DossierUser EnsureTestUser(const QString &database);
+
+// A connection to `database` as the role `role` (the default test user when empty), not yet
+// connected when connect=false.
+std::unique_ptr<TKvPgDataBase> UserConnection(const QString &database, const QString &role = {},
+                                              bool connect = true);
+
+// Drops the roles of this process (DropRolesWithPrefix(TestRolePrefix())); a test run does it by
+// itself once its tests have run, a bench calls it before it ends.
+void DropTestRoles();
 
 // Runs one simple command as superuser on a database; raises on failure.
 void AdminExec(const QString &database, const QString &sql);
@@ -57,7 +104,8 @@ void DropRolesWithPrefix(const QString &prefix);
 
 } // namespace VelmorTest
 
-// Base of test fixtures that work on a fresh dossier database, one per test suite.
+// Base of test fixtures that work on a fresh dossier database, one per test suite, as its
+// default test user (VelmorTest::EnsureTestUser).
 class PgDatabaseTest : public ::testing::Test {
 public:
     static void SetUpTestSuite();
@@ -67,6 +115,14 @@ protected:
     void SetUp() override;
     // The suite's database.
     static const QString &DbName();
-    // A new superuser connection to the suite's database.
+    // A new connection to the suite's database as its default test user (the superuser's for the
+    // few suites whose set-up is not moved to ExecAdmin yet, listed in PgTest.cpp).
     static std::unique_ptr<TKvPgDataBase> Connect(bool connect = true);
+    // A new superuser connection to the suite's database: set-up that a user cannot do (schema
+    // changes, replication roles), administration and checks of the server's own state.
+    static std::unique_ptr<TKvPgDataBase> ConnectAdmin(bool connect = true);
+    // Runs one simple command on the suite's database as the superuser (set-up a user cannot do:
+    // a scratch table, a test's function or trigger, an altered table); raises on failure.
+    static void ExecAdmin(const QString &sql);
+    static void ExecAdmin(const char *sql) { ExecAdmin(QString::fromUtf8(sql)); }
 };

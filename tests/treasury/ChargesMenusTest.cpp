@@ -115,9 +115,9 @@ TEST_F(ChargesMenus, AFailingReadIsLoggedWithTheMenuAndTheMenuCanBeRefilled) {
     ChargerMenuCategoriesCharges(15, 0, sub, {});
     ASSERT_EQ(sub->ItemCount(), 3);
     TErreursEnregistrees erreurs;
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE doclienfacture RENAME TO doclienfacture_absent"));
+    ExecAdmin(QStringLiteral("ALTER TABLE doclienfacture RENAME TO doclienfacture_absent"));
     EXPECT_NO_THROW(ChargerMenuCategoriesCharges(15, 1, sub, {}));
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE doclienfacture_absent RENAME TO doclienfacture"));
+    ExecAdmin(QStringLiteral("ALTER TABLE doclienfacture_absent RENAME TO doclienfacture"));
     EXPECT_EQ(sub->ItemCount(), 0);
     ASSERT_EQ(erreurs.Rapports.size(), 1);
     EXPECT_FALSE(erreurs.Rapports[0].Montre) << "logged, not shown: the ribbon goes on";

@@ -98,7 +98,7 @@ protected:
         DocFrameFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE listfacture, catlienfacture, doclienfacture, lienfactmvt CASCADE");
+        ExecAdmin("TRUNCATE listfacture, catlienfacture, doclienfacture, lienfactmvt CASCADE");
         GetRegistry()->LoadFromDatabase();
         import = Categorie(5);
         douane = Categorie(15);
@@ -417,14 +417,15 @@ TEST_F(DocImportation, TheSaveWritesBothGridsInsideTheDocumentsTransaction) {
         return f;
     };
     // The forwarding charge, written last, is refused: nothing of the save stays.
-    Exec("CREATE OR REPLACE FUNCTION essai_refuse_transit() RETURNS trigger LANGUAGE plpgsql AS $$ "
-         "BEGIN IF NEW.designation = 'REFUS' THEN RAISE EXCEPTION 'charge refusée'; END IF; RETURN NEW; END "
-         "$$");
-    Exec("CREATE OR REPLACE TRIGGER essai_refuse_transit BEFORE INSERT ON facture FOR EACH ROW "
-         "EXECUTE FUNCTION essai_refuse_transit()");
+    ExecAdmin(
+        "CREATE OR REPLACE FUNCTION essai_refuse_transit() RETURNS trigger LANGUAGE plpgsql AS $$ "
+        "BEGIN IF NEW.designation = 'REFUS' THEN RAISE EXCEPTION 'charge refusée'; END IF; RETURN NEW; END "
+        "$$");
+    ExecAdmin("CREATE OR REPLACE TRIGGER essai_refuse_transit BEFORE INSERT ON facture FOR EACH ROW "
+              "EXECUTE FUNCTION essai_refuse_transit()");
     EXPECT_ANY_THROW(saisir("REFUS")->SauverFiche());
     EXPECT_EQ(Texte(QStringLiteral("select count(*) from facture")), QStringLiteral("0"));
-    Exec("DROP TRIGGER essai_refuse_transit ON facture");
+    ExecAdmin("DROP TRIGGER essai_refuse_transit ON facture");
 
     TFrImportEssai *f = saisir("Transit");
     ASSERT_TRUE(f->SauverFiche());

@@ -19,7 +19,7 @@ protected:
         DocArtFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE magazin CASCADE");
+        ExecAdmin("TRUNCATE magazin CASCADE");
         for (auto &[id, nom] : {std::pair{&annexe, "Annexe"}, std::pair{&boutique, "Boutique"},
                                 std::pair{&central, "Central"}}) {
             *id = TGUID::New();

@@ -235,7 +235,7 @@ protected:
         DocFrameFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE echeances");
+        ExecAdmin("TRUNCATE echeances");
         tiers = TGUID::New();
         auto q =
             TKvPgSql::CreateWrite(QStringLiteral("insert into client (id, typex, codeclient, raisonsociale) "
@@ -484,9 +484,10 @@ TEST_F(Echeanciers, AFailingSaveLeavesNothingBehind) {
     f->btGenererClick();
     QCoreApplication::processEvents();
     // The third instalment is refused by the server, after the header and two rows went in.
-    Exec("create function essai_refus() returns trigger language plpgsql as $$ begin "
-         "if new.nordre = 3 then raise exception 'refus essai'; end if; return new; end $$");
-    Exec("create trigger essai_refus before insert on echeances for each row execute function essai_refus()");
+    ExecAdmin("create function essai_refus() returns trigger language plpgsql as $$ begin "
+              "if new.nordre = 3 then raise exception 'refus essai'; end if; return new; end $$");
+    ExecAdmin(
+        "create trigger essai_refus before insert on echeances for each row execute function essai_refus()");
     try {
         f->UpdateDoc();
         ADD_FAILURE() << "saved";

@@ -404,10 +404,10 @@ TEST_F(ListeEcheanciers, AFailedRefreshSaysWhyAndFreezesTheList) {
     TFrEchListeEssai *f = Ouvrir(1);
     ASSERT_EQ(f->view()->DataController()->RecordCount(), 5);
     TScriptedPrompts prompts;
-    db->ExecuteDirect(QStringLiteral("alter function docecheancier(jsonb) rename to docecheancier_ailleurs"));
+    ExecAdmin(QStringLiteral("alter function docecheancier(jsonb) rename to docecheancier_ailleurs"));
     prompts.Add(TPromptResult::OK);
     f->bActualiserClick();
-    db->ExecuteDirect(QStringLiteral("alter function docecheancier_ailleurs(jsonb) rename to docecheancier"));
+    ExecAdmin(QStringLiteral("alter function docecheancier_ailleurs(jsonb) rename to docecheancier"));
     ASSERT_EQ(prompts.Asked().size(), 1);
     EXPECT_TRUE(prompts.Asked()[0].Text.endsWith(
         QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer")));

@@ -588,12 +588,15 @@ TEST_F(ListeFactures, AFailingListClearsTheIdAndReachesTheHandlerWithTheFiltersK
         p.codecli = G(C2);
     });
     EXPECT_EQ(f->view()->FocusedRecordIndex(), Ligne(f->view(), "BL-1"));
-    db->ExecuteDirect(QStringLiteral("begin"));
-    db->ExecuteDirect(QStringLiteral(
-        "create or replace function velmor_runtime.categories_documents_masquees() returns uuid[] "
-        "language plpgsql as $$ begin raise exception 'liste indisponible'; end $$"));
+    // The dossier's owner puts a failing function in place for a moment, then the real one back.
+    ExecAdmin(QStringLiteral("alter function velmor_runtime.categories_documents_masquees() rename to "
+                             "categories_documents_masquees_v;"
+                             "create function velmor_runtime.categories_documents_masquees() returns uuid[] "
+                             "language plpgsql as $$ begin raise exception 'liste indisponible'; end $$"));
     EXPECT_THROW(f->Actualiser(G(D2)), EKvPostgreSQLError);
-    db->ExecuteDirect(QStringLiteral("rollback"));
+    ExecAdmin(QStringLiteral("drop function velmor_runtime.categories_documents_masquees();"
+                             "alter function velmor_runtime.categories_documents_masquees_v() rename to "
+                             "categories_documents_masquees"));
     EXPECT_TRUE(f->GetInfoParams()->Id().IsEmpty());
     EXPECT_EQ(f->GetInfoParams()->codecli, G(C2));
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);

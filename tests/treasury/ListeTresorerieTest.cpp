@@ -180,10 +180,10 @@ TEST_F(ListeTresorerie, NothingOpensWithoutAFocusedAccount) {
 TEST_F(ListeTresorerie, AFailedRefreshSaysWhyAndFreezesTheList) {
     TFrKvListeTresorerie *f = Ouvrir();
     ASSERT_EQ(f->view()->DataController()->RecordCount(), 3);
-    Exec(QStringLiteral("alter function caletatbanque(jsonb) rename to caletatbanque_ailleurs"));
+    ExecAdmin(QStringLiteral("alter function caletatbanque(jsonb) rename to caletatbanque_ailleurs"));
     prompts.Add(TPromptResult::OK);
     f->bActualiserClick();
-    Exec(QStringLiteral("alter function caletatbanque_ailleurs(jsonb) rename to caletatbanque"));
+    ExecAdmin(QStringLiteral("alter function caletatbanque_ailleurs(jsonb) rename to caletatbanque"));
     ASSERT_EQ(prompts.Asked().size(), 1);
     EXPECT_TRUE(prompts.Asked()[0].Text.endsWith(
         QStringLiteral("Effacer la sauvegarde des paramètres de la grille et recommencer")));

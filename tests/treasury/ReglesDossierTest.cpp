@@ -384,7 +384,7 @@ TEST_F(ComptesRegles, ARuleChangeMovesTheDocumentsOfItsCategoryAndTheRebuildGive
         "insert into soldeactuel (codecli_id, catcompte_id, isrep, solde) values ('%1',"
         " '00000000-0000-7000-800c-000000000001', true, 5);"
         "alter table comptemvt enable trigger user; alter table soldeactuel enable trigger user";
-    Exec(QString::fromUtf8(abimer).arg(QLatin1String(C2)));
+    ExecAdmin(QString::fromUtf8(abimer).arg(QLatin1String(C2)));
     ASSERT_NE(Mouvements(), incremental);
     Exec(QStringLiteral("call recalcul_compte(null)"));
     EXPECT_EQ(Mouvements(), incremental);

@@ -49,10 +49,9 @@ protected:
     std::function<bool(QWidget *)> FPaie;
     // The audit function AName answers ACorps (an SQL expression) from now on.
     void Fonction(const char *AName, const QString &ACorps, const char *AType = "jsonb") {
-        db->ExecuteDirect(QStringLiteral("DROP FUNCTION IF EXISTS public.%1()").arg(QLatin1String(AName)));
-        db->ExecuteDirect(
-            QStringLiteral("CREATE FUNCTION public.%1() RETURNS %2 LANGUAGE sql AS $f$ SELECT %3 $f$")
-                .arg(QLatin1String(AName), QLatin1String(AType), ACorps));
+        ExecAdmin(QStringLiteral("DROP FUNCTION IF EXISTS public.%1()").arg(QLatin1String(AName)));
+        ExecAdmin(QStringLiteral("CREATE FUNCTION public.%1() RETURNS %2 LANGUAGE sql AS $f$ SELECT %3 $f$")
+                      .arg(QLatin1String(AName), QLatin1String(AType), ACorps));
     }
     void Json(const char *AName, const char *AJson) {
         Fonction(AName, QStringLiteral("$j$%1$j$::jsonb").arg(Ar(AJson)));
@@ -232,11 +231,10 @@ TEST_F(AssistantsRegistreTest, ThePayrollCardOfTheDemoCountsTheDemosOwnSetUp) {
 }
 
 TEST_F(AssistantsRegistreTest, AFailingAuditTellsWhyAndNeverRaises) {
-    db->ExecuteDirect(QStringLiteral("DROP FUNCTION IF EXISTS public.paie_assistant_etat()"));
-    db->ExecuteDirect(
-        QStringLiteral("CREATE FUNCTION public.paie_assistant_etat() RETURNS jsonb LANGUAGE plpgsql "
-                       "AS $f$ BEGIN RAISE EXCEPTION 'calcul de la paie en panne'; END $f$"));
-    db->ExecuteDirect(QStringLiteral("DROP FUNCTION IF EXISTS public.prod_assistant_etat()"));
+    ExecAdmin(QStringLiteral("DROP FUNCTION IF EXISTS public.paie_assistant_etat()"));
+    ExecAdmin(QStringLiteral("CREATE FUNCTION public.paie_assistant_etat() RETURNS jsonb LANGUAGE plpgsql "
+                             "AS $f$ BEGIN RAISE EXCEPTION 'calcul de la paie en panne'; END $f$"));
+    ExecAdmin(QStringLiteral("DROP FUNCTION IF EXISTS public.prod_assistant_etat()"));
     for (TAssistantEtat (*audit)() : {&AuditerPaie, &AuditerProduction}) {
         const TAssistantEtat e = audit();
         EXPECT_FALSE(e.Disponible);
@@ -263,9 +261,9 @@ TEST_F(AssistantsRegistreTest, TheHrRowCountsTheEmployersAndHasNoScore) {
     EXPECT_EQ(e.Resume,
               Ar("Guide opérationnel en 6 phases (paramétrage, salariés, pointage, paie, règlements, "
                  "déclarations) — 2 employeur(s) configuré(s)."));
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE employeur RENAME TO employeur_cache"));
+    ExecAdmin(QStringLiteral("ALTER TABLE employeur RENAME TO employeur_cache"));
     e = AuditerRh();
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE employeur_cache RENAME TO employeur"));
+    ExecAdmin(QStringLiteral("ALTER TABLE employeur_cache RENAME TO employeur"));
     EXPECT_EQ(e.Resume,
               Ar("Guide opérationnel en 6 phases (paramétrage, salariés, pointage, paie, règlements, "
                  "déclarations)."));

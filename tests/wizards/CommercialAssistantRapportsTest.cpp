@@ -242,6 +242,9 @@ protected:
             return;
         InfoUserDossier()->InfoUser().FAdministrateur = true;
         // The suite shares one dossier: each test's changes go back at its end.
+        // Each test stubs the dossier's audit functions inside its own rolled-back transaction, which
+        // only the dossier's owner may: the suite works on the administration connection.
+        db = ConnectAdmin();
         db->ExecuteDirect(QStringLiteral("BEGIN"));
         FTransaction = true;
         ASSERT_TRUE(FDossier.isValid());

@@ -82,6 +82,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         InfoUserDossier()->InfoUser().FAdministrateur = true;
+        // Each test stubs the dossier's audit functions inside its own rolled-back transaction, which
+        // only the dossier's owner may: the suite works on the administration connection.
+        db = ConnectAdmin();
         db->ExecuteDirect(QStringLiteral("BEGIN"));
         FTransaction = true;
     }
@@ -682,7 +685,8 @@ TEST_F(ComptaAssistantTest, ExecuterAnswersTrueAfterAnApply) {
 
 TEST_F(ComptaAssistantTest, AuditComputedFromTheDossier) {
     db->ExecuteDirect(Cw(
-        "DELETE FROM comptajournaux; DELETE FROM catclient; DELETE FROM usergroups CASCADE;"
+        "DELETE FROM comptajournaux; DELETE FROM catclient; UPDATE utilisateurs SET usergroup_id = NULL; "
+        "DELETE FROM usergroups CASCADE;"
         "INSERT INTO facture (typex) VALUES (5), (22);"
         "INSERT INTO comptacomptes (cpnumero, libcompte, actif) VALUES ('411', 'Clients', false), ('4457', "
         "'TVA', true);"

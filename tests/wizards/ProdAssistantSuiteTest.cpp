@@ -66,6 +66,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         InfoUserDossier()->InfoUser().FAdministrateur = true;
+        // Each test stubs the dossier's audit functions inside its own rolled-back transaction, which
+        // only the dossier's owner may: the suite works on the administration connection.
+        db = ConnectAdmin();
         db->ExecuteDirect(QStringLiteral("BEGIN"));
         FTransaction = true;
     }

@@ -68,6 +68,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         InfoUserDossier()->InfoUser().FAdministrateur = true;
+        // Each test stubs the dossier's audit functions inside its own rolled-back transaction, which
+        // only the dossier's owner may: the suite works on the administration connection.
+        db = ConnectAdmin();
         db->ExecuteDirect(QStringLiteral("BEGIN"));
         FTransaction = true;
     }
@@ -491,7 +494,7 @@ TEST_F(ProdAssistantTest, SectionsAndKeysReadFromTheAudit) {
 
 TEST_F(ProdAssistantTest, AuditComputedFromTheDossier) {
     db->ExecuteDirect(Pw(
-        "DELETE FROM usergroups CASCADE;"
+        "UPDATE utilisateurs SET usergroup_id = NULL; DELETE FROM usergroups CASCADE;"
         "INSERT INTO catstock (id, categorie) VALUES ('0190a1b2-7400-7000-8000-000000000001', 'Atelier');"
         "INSERT INTO catfacture (id, categorie, typex, fmtcode) VALUES "
         "('0190a1b2-7400-7000-8000-000000000011', 'RECETTES', 11, 'R#####'),"

@@ -523,8 +523,10 @@ $$;
 -- supplier sells), carton (0 pieces, 1 cartons, 2 sachets, 3 pallets), search (every word in the
 -- code, reference, designation or a barcode), actif ("O", "N", "A"), stock (false: no stock
 -- figures), listmag (the per-store columns are filled).
+-- Runs with the owner's rights: a user who adds or renames a store rebuilds the list's function,
+-- which only the dossier's owner may replace; names reach the text only through format's quoting.
 CREATE OR REPLACE FUNCTION velmor_runtime.creer_listearticle_new() RETURNS void
-LANGUAGE plpgsql AS $fn$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = public, velmor_runtime, pg_temp AS $fn$
 DECLARE
     v_decl text := '';
     v_agg  text := '';

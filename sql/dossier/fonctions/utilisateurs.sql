@@ -8,8 +8,10 @@ LANGUAGE sql STABLE AS $$
                     (SELECT last_value::integer FROM version_no WHERE is_called), 0)
 $$;
 
+-- Whether the dossier carries the replication schema; with the owner's rights, since looking a
+-- table up needs the use of its schema, which the users' roles have not.
 CREATE OR REPLACE FUNCTION public.get_current_sym_present() RETURNS integer
-LANGUAGE sql STABLE AS $$
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
     SELECT CASE WHEN to_regclass('sym.sym_node') IS NULL THEN 0 ELSE 1 END
 $$;
 
@@ -18,13 +20,14 @@ $$;
 -- heartbeat of its node, how many nodes are enabled, the outgoing batches waiting and in error,
 -- the incoming batches in error and the message of the latest batch in error. Without the
 -- schema: sym_present false and nothing else. The schema belongs to the replication service:
--- each of its tables is read only when it exists, through dynamic statements.
+-- each of its tables is read only when it exists, through dynamic statements, with the owner's
+-- rights (the users' roles have none on that schema, whose batches hold rows of every table).
 CREATE OR REPLACE FUNCTION public.sym_etat_dossier()
 RETURNS TABLE (sym_present boolean, node_id text, external_id text, node_group_id text, sync_url text,
                sync_enabled boolean, heartbeat_time timestamptz, nb_noeuds_actifs integer,
                lots_sortants_attente integer, lots_sortants_erreur integer, lots_entrants_erreur integer,
                dernier_message_erreur text)
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, public AS $$
 DECLARE
     v_sortants boolean := to_regclass('sym.sym_outgoing_batch') IS NOT NULL;
     v_entrants boolean := to_regclass('sym.sym_incoming_batch') IS NOT NULL;
@@ -84,8 +87,9 @@ LANGUAGE sql STABLE AS $$
     SELECT CASE WHEN to_regnamespace('powersync') IS NULL THEN 0 ELSE 1 END
 $$;
 
--- Gives a user's role what it needs on this dossier; the caller is the superuser and has
--- created the role. The administrator flag is kept for databases that grant more to them.
+-- Gives a user's role what it needs on this dossier (velmor_runtime.accorder_droits_role); the
+-- caller is the superuser and has created the role. The administrator flag is kept for databases
+-- that grant more to them.
 CREATE OR REPLACE FUNCTION velmor_runtime.provision_user_role(auser uuid, arole name, aadmin boolean)
 RETURNS boolean
 LANGUAGE plpgsql AS $$
@@ -93,11 +97,7 @@ BEGIN
     IF auser IS NULL OR arole IS NULL THEN
         RETURN false;
     END IF;
-    EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I', current_database(), arole);
-    EXECUTE format('GRANT USAGE ON SCHEMA public, velmor_runtime TO %I', arole);
-    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %I', arole);
-    EXECUTE format('GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO %I', arole);
-    EXECUTE format('GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA public, velmor_runtime TO %I', arole);
+    PERFORM velmor_runtime.accorder_droits_role(arole);
     RETURN true;
 END
 $$;

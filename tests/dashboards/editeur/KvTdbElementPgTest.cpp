@@ -30,8 +30,8 @@ protected:
         ASSERT_TRUE(VelmorTest::Server(serveur, why)) << why.toStdString();
         TInfoUserDossier *s = InfoUserDossier();
         s->SetDossierDbPath(QStringLiteral("%1:%2/%3").arg(serveur.host).arg(serveur.port).arg(DbName()));
-        s->SetUsername(serveur.user);
-        s->SetMotpasse(QString());
+        s->SetUsername(VelmorTest::TestUserRole()); // its own connections log in as the dossier's user
+        s->SetMotpasse(VelmorTest::TestRolePassword());
         ViderCacheSources();
     }
     void TearDown() override {

@@ -36,7 +36,7 @@ protected:
         UtilisateurCoutRevient(*db, true);
         FAdministrateur = InfoUserDossier()->InfoUser().FAdministrateur;
         // Every computation of the window counted on the server.
-        db->ExecuteDirect(QStringLiteral(
+        ExecAdmin(QStringLiteral(
             "DO $$ BEGIN"
             " IF to_regclass('crv_appels') IS NULL THEN CREATE SEQUENCE crv_appels; END IF;"
             " IF to_regprocedure('public.calc_cout_revient_ventes_reel(jsonb)') IS NULL THEN"
@@ -52,9 +52,9 @@ protected:
         delete Fenetre;
         QCoreApplication::processEvents();
         if (db) {
-            db->ExecuteDirect(QStringLiteral("DROP FUNCTION IF EXISTS public.calc_cout_revient_ventes(jsonb);"
-                                             "ALTER FUNCTION public.calc_cout_revient_ventes_reel(jsonb) "
-                                             "RENAME TO calc_cout_revient_ventes;"));
+            ExecAdmin(QStringLiteral("DROP FUNCTION IF EXISTS public.calc_cout_revient_ventes(jsonb);"
+                                     "ALTER FUNCTION public.calc_cout_revient_ventes_reel(jsonb) "
+                                     "RENAME TO calc_cout_revient_ventes;"));
             InfoUserDossier()->InfoUser().FAdministrateur = FAdministrateur;
         }
         PgDossierTest::TearDown();

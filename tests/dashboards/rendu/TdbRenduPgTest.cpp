@@ -32,8 +32,8 @@ protected:
         ASSERT_TRUE(VelmorTest::Server(serveur, why)) << why.toStdString();
         TInfoUserDossier *s = InfoUserDossier();
         s->SetDossierDbPath(QStringLiteral("%1:%2/%3").arg(serveur.host).arg(serveur.port).arg(DbName()));
-        s->SetUsername(serveur.user);
-        s->SetMotpasse(QString());
+        s->SetUsername(VelmorTest::TestUserRole()); // its own connections log in as the dossier's user
+        s->SetMotpasse(VelmorTest::TestRolePassword());
         ViderCacheSources();
     }
     void TearDown() override {
@@ -62,7 +62,7 @@ protected:
 };
 
 TEST_F(TdbRenduPgTest, CardsOfTheDeliveredSourcesAreComputedByTheEngine) {
-    db->ExecuteDirect(QStringLiteral(R"(
+    ExecAdmin(QStringLiteral(R"(
         CREATE OR REPLACE FUNCTION public.tdb_essai_refus(p jsonb) RETURNS TABLE (ca numeric)
         LANGUAGE plpgsql STABLE AS $$ BEGIN RAISE EXCEPTION 'période % refusée', p ->> 'periode'; END $$;
         INSERT INTO tdb_source (code, fonction, titre, colonnes)
@@ -119,7 +119,7 @@ TEST_F(TdbRenduPgTest, CardsOfTheDeliveredSourcesAreComputedByTheEngine) {
 // A source of the dossier answering by client and month: its numeric and text columns, as the
 // engine reads them, fill a table with its footer sum and a cross table with its totals.
 TEST_F(TdbRenduPgTest, TablesAndCrossTablesShowWhatTheServerAnswers) {
-    db->ExecuteDirect(QStringLiteral(R"(
+    ExecAdmin(QStringLiteral(R"(
         CREATE OR REPLACE FUNCTION public.tdb_essai_croise(p jsonb)
         RETURNS TABLE (cle text, libelle text, cle2 text, libelle2 text, ca numeric)
         LANGUAGE sql STABLE AS $$
