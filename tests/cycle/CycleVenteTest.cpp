@@ -442,4 +442,42 @@ TEST_F(CycleVente, TheArticleChooserShowsTenRowsAndFiltersWhatIsTyped) {
     EXPECT_EQ(articles, QList<TGUID>{sucre});
 }
 
+// In a purchase receipt, an unknown code is said by a box that takes the focus while it is shown,
+// as a modal box does (the grid closes the cell editor then); Enter after the message and a
+// code typed again work on, without touching the editor that went.
+TEST_F(CycleVente, EnterAfterAnUnknownCodeInAReceiptLineIsSaidAgainWithoutACrash) {
+    ArticleVendu("CAFE", 250, 0);
+    TFoKvDocArt *w = Editeur(Categorie(3), TGUID(), TGUID());
+    window = w;
+    TFrBaseDocArt *f = w->Frame();
+    ASSERT_NE(f, nullptr);
+    Tkv7ListfactureView *vue = f->view();
+    vue->Table()->setFocus();
+    QStringList dits;
+    Prompts::SetHandler([&](const TPromptRequest &r) {
+        dits << r.Text;
+        QPointer<QWidget> avant = QApplication::focusWidget();
+        QWidget boite;
+        boite.show();
+        QApplication::setActiveWindow(&boite);
+        boite.setFocus();
+        Traiter();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        boite.hide();
+        QApplication::setActiveWindow(w);
+        if (avant)
+            avant->setFocus();
+        return TPromptResult::OK;
+    });
+    TaperCode(w, vue, QStringLiteral("30"));
+    EXPECT_EQ(dits, QStringList{QStringLiteral("Article introuvable : 30")});
+    for (int i = 0; i < 3; ++i)
+        Touche(w, Qt::Key_Return);
+    vue->DataController()->SetFocusedRowIndex(0);
+    TaperCode(w, vue, QStringLiteral("CAFE"));
+    Traiter();
+    Prompts::SetHandler({});
+    EXPECT_EQ(Lignes(f).FieldByName(QStringLiteral("codearticle"))->AsString(), QStringLiteral("CAFE"));
+}
+
 } // namespace
