@@ -3,6 +3,7 @@
 // totals, a discount typed in percent or as HT, an opened document shown as stored, the paid
 // amount's checks and payment modes, the header changes and the re-pricing after a tariff change.
 
+#include "documents/ListfactureView.h"
 #include "documents/MontantsPied.h"
 #include "framework/FrameRoutines.h"
 #include "framework/documents/ModuleFacture.h"
@@ -285,6 +286,52 @@ TEST_F(MontantsDocArtTest, ADiscountCategoryChosenInTheHeaderReachesTheLinesAndT
     EXPECT_DOUBLE_EQ(Lignes(f).FieldByName(QStringLiteral("remise"))->AsFloat(), 10);
     EXPECT_DOUBLE_EQ(Entete(f, "montantht"), 900);
     EXPECT_DOUBLE_EQ(Pied(f, "Montantht"), 900);
+}
+
+// A line discount that the document would not count takes no typing and says why; once the
+// header names a discount category the column opens, and a discount typed in it changes the line
+// and the totals.
+TEST_F(MontantsDocArtTest, TheLineDiscountTakesTypingOnlyWhereItCounts) {
+    const TGUID cat = Categorie(1, false, 0);
+    Sql(QStringLiteral("update catfacture set flgstknegatif = true where id = :id"), cat);
+    const TGUID remises = TGUID::New();
+    Sql(QStringLiteral("insert into catpayrem (id, categorie, remise, toutcli, toutart, typex) values (:id, "
+                       "'Revendeurs', 0, 'O', 'O', 1)"),
+        remises);
+    TFrBaseDocArt *f = OuvrirArt(cat);
+    ASSERT_NE(f, nullptr);
+    Ligne(f, Article("A"), 1, 2000);
+    f->ActualiseMontants();
+    Tkv7GridLFColumnn *colonne = f->view()->FColRemise;
+    ASSERT_NE(colonne, nullptr);
+    EXPECT_FALSE(colonne->Editable);
+    EXPECT_FALSE(colonne->Column()->Editing());
+    EXPECT_EQ(
+        colonne->Column()->HeaderHint(),
+        QStringLiteral("Remise non appliquée : aucune catégorie de remise n'est choisie pour ce document."));
+
+    TFrBaseDoc::SelectionnerComboRecuperation(f->Liste(QStringLiteral("CatRemise")), remises);
+    f->CatRemisePropertiesEditValueChanged(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(colonne->Editable);
+    EXPECT_TRUE(colonne->Column()->Editing());
+    EXPECT_EQ(colonne->Column()->HeaderHint(), QString());
+    TKvPgDataSet &ds = Lignes(f);
+    ds.First();
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("remise"))->SetAsFloat(10);
+    f->modListfact()->calculHorizontal();
+    ds.Post();
+    f->ActualiseMontants();
+    EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("montantht"))->AsFloat(), 1800);
+    EXPECT_DOUBLE_EQ(Entete(f, "montantht"), 1800);
+    EXPECT_DOUBLE_EQ(Pied(f, "Montantht"), 1800);
+
+    // The category dropped again: the column closes.
+    TFrBaseDoc::SelectionnerComboRecuperation(f->Liste(QStringLiteral("CatRemise")), TGUID());
+    f->CatRemisePropertiesEditValueChanged(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(colonne->Column()->Editing());
 }
 
 TEST_F(MontantsDocArtTest, EachHeaderChangeBringsTheLinesIntoLineThenTheTotals) {
