@@ -799,7 +799,18 @@ $$;
 -- kind of the document by the membership trigger. The target documents are joined as a set, not
 -- looked up in the array row by row: a whole exercise's recalculation passes them all.
 CREATE OR REPLACE FUNCTION public.lienfactmvt_rebatir(p_colle uuid[]) RETURNS void
-LANGUAGE sql VOLATILE AS $$
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+    v_avant  text[];
+    v_apres  text[];
+    v_colles uuid[];
+    v_doc    uuid;
+BEGIN
+    -- The groups of the link kinds by which a document is made from another that moved its goods
+    -- and money already (1, 2, 3, 5 and 6), before and after: a receiving document whose
+    -- membership changed moves its stock and account again.
+    v_avant := ARRAY(SELECT m.codecolle_id || '/' || m.codefact_id FROM lienfactmvt m
+                     WHERE m.codecolle_id = ANY (p_colle) AND m.typex IN (1, 2, 3, 5, 6));
     DELETE FROM lienfactmvt WHERE codecolle_id IN (SELECT DISTINCT unnest(p_colle));
     WITH colles AS MATERIALIZED (SELECT DISTINCT unnest(p_colle) AS id),
     liens AS (
@@ -824,6 +835,26 @@ LANGUAGE sql VOLATILE AS $$
     SELECT DISTINCT ON (grp, fact) grp, fact, catlien, typex, colle, pos
     FROM membres
     ORDER BY grp, fact, pos NULLS LAST;
+    v_apres := ARRAY(SELECT m.codecolle_id || '/' || m.codefact_id FROM lienfactmvt m
+                     WHERE m.codecolle_id = ANY (p_colle) AND m.typex IN (1, 2, 3, 5, 6));
+    v_colles := ARRAY(
+        SELECT DISTINCT split_part(x, '/', 1)::uuid
+        FROM (SELECT unnest(v_avant) EXCEPT SELECT unnest(v_apres)
+              UNION
+              (SELECT unnest(v_apres) EXCEPT SELECT unnest(v_avant))) d(x));
+    IF cardinality(v_colles) = 0 THEN
+        RETURN;
+    END IF;
+    FOREACH v_doc IN ARRAY v_colles LOOP
+        PERFORM velmor_runtime.stock_suivre_lignes(
+            ARRAY(SELECT l.id FROM listfacture l WHERE l.codefact_id = v_doc), v_doc);
+    END LOOP;
+    -- the lines' own pass at commit runs again, with the links as they now stand
+    IF current_setting('velmor.stock_doc', true) <> '' THEN
+        PERFORM set_config('velmor.stock_doc', '', true);
+    END IF;
+    PERFORM public.comptemvt_rebatir(v_colles);
+END
 $$;
 
 -- The members of the link groups of a set of link types, group by group, or (factlie false) the

@@ -73,7 +73,24 @@ CREATE OR REPLACE VIEW velmor_runtime.mouvements_lignes AS
     WHERE l.datesuppression IS NULL AND q.mouvement <> 0
       -- the article types that move stock, read once a query (as a join, the planner may read
       -- the lines once per type)
-      AND a.typex = ANY (ARRAY(SELECT t.typex FROM typeoperart t WHERE t.stockable));
+      AND a.typex = ANY (ARRAY(SELECT t.typex FROM typeoperart t WHERE t.stockable))
+      -- A document made from another that moved the goods already (an invoice made from its
+      -- delivery notes, a delivery from a delivery...: the link kinds of transformation,
+      -- delivery and receipt, 1, 2, 3, 5 and 6) takes nothing out again: its lines of an article
+      -- that a source document moves the same way move nothing. A credit note made from an
+      -- invoice moves the other way and still brings its goods back.
+      AND NOT EXISTS (
+          SELECT 1
+          FROM lienfactmvt g
+          JOIN lienfactmvt o ON o.codegrp = g.codegrp AND o.codefact_id <> g.codefact_id
+          JOIN facture fo ON fo.id = o.codefact_id AND fo.datesuppression IS NULL
+                             AND fo.typex IN (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 28, 31)
+                             AND (fo.typex = 28) = (f.typex = 28)
+          JOIN listfacture lo ON lo.codefact_id = o.codefact_id AND lo.codeart_id = l.codeart_id
+                                 AND lo.datesuppression IS NULL
+                                 AND (coalesce(lo.typex, fo.typex) IN (1, 4, 6, 7, 31, -9))
+                                     = (q.liste IN (1, 4, 6, 7, 31, -9))
+          WHERE g.codefact_id = f.id AND g.codecolle_id = f.id AND g.typex IN (1, 2, 3, 5, 6));
 
 -- What the movements add up to, per exercise, stock category, article, brand, lot and store, and
 -- for all stores together (store: the all-zero id; no brand or lot: the all-zero id too, as the
