@@ -334,6 +334,61 @@ TEST_F(MontantsDocArtTest, TheLineDiscountTakesTypingOnlyWhereItCounts) {
     EXPECT_FALSE(colonne->Column()->Editing());
 }
 
+// An invoice made from a delivery note keeps the note's prices and discounts: the note's discount
+// category comes with its lines where the invoice's category lets the document choose one.
+TEST_F(MontantsDocArtTest, AnInvoiceMadeFromADeliveryNoteKeepsItsDiscounts) {
+    const TGUID catBl = Categorie(1, false, 0), catFv = Categorie(1, false, 0);
+    Exec("update catfacture set flgstknegatif = true where typex = 1");
+    const TGUID remises = TGUID::New(), client = TGUID::New();
+    Sql(QStringLiteral("insert into catpayrem (id, categorie, remise, toutcli, toutart, typex) values (:id, "
+                       "'Revendeurs', 5, 'O', 'O', 1)"),
+        remises);
+    Sql(QStringLiteral("insert into client (id, raisonsociale, typex) values (:id, 'Épicerie Amrani', 1)"),
+        client);
+    const TGUID art = Article("A");
+    const TGUID bl = Document(catBl, 1, false, "BL-1");
+    auto q = TKvPgSql::CreateWrite(
+        QStringLiteral("update facture set codecli_id = :cli, codecatpayrem_id = :rem, montantht = 3420 "
+                       "where id = :bl"),
+        true);
+    q->ParamByName(QStringLiteral("cli"))->SetAsGuid(client);
+    q->ParamByName(QStringLiteral("rem"))->SetAsGuid(remises);
+    q->ParamByName(QStringLiteral("bl"))->SetAsGuid(bl);
+    q->Execute();
+    auto l = TKvPgSql::CreateWrite(
+        QStringLiteral(
+            "insert into listfacture (codefact_id, codeart_id, quantite, prixuht, remise, montantht, "
+            "typex) values (:bl, :art, 3, 1200, 5, 3420, 1)"),
+        true);
+    l->ParamByName(QStringLiteral("bl"))->SetAsGuid(bl);
+    l->ParamByName(QStringLiteral("art"))->SetAsGuid(art);
+    l->Execute();
+
+    delete window.data();
+    TDocInfoParams p;
+    p.ChangeCat(catFv);
+    p.SetCodePeriode(periode);
+    p.Setmag(magasin);
+    p.SetCodeCli(client);
+    TInfoDocTransfert source;
+    source.Code = bl;
+    p.SetCodefacts({source});
+    window = TFoBase::Create<TFoKvDocArt>(nullptr, &p, false, InfoParamsClassOf<TDocInfoParams>());
+    QCoreApplication::processEvents();
+    TFrBaseDocArt *f = static_cast<TFoKvDocArt *>(window.data())->Frame();
+    ASSERT_NE(f, nullptr);
+    f->ActualiseMontants();
+    QCoreApplication::processEvents();
+    TKvPgDataSet &ds = Lignes(f);
+    ASSERT_TRUE(ds.Locate(QStringLiteral("codeart_id"), GUIDToString(art)));
+    EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("quantite"))->AsFloat(), 3);
+    EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("remise"))->AsFloat(), 5);
+    EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("montantht"))->AsFloat(), 3420);
+    EXPECT_DOUBLE_EQ(Entete(f, "montantht"), 3420);
+    EXPECT_EQ(f->ModFact()->GetGuidField(f->ModFact()->Facture(), QStringLiteral("codecatpayrem_id")),
+              remises);
+}
+
 TEST_F(MontantsDocArtTest, EachHeaderChangeBringsTheLinesIntoLineThenTheTotals) {
     const TGUID cat = FactureTimbre();
     TFrBaseDocArt *f = OuvrirArt(cat);
