@@ -160,12 +160,45 @@ bool TFrBaseDoc::SauverFiche() {
     return result;
 }
 
+namespace {
+// A document locked in its editor has every header field read-only, yet its save writes the lock
+// and what the program keeps (the parameters' values, the totals, the number): the fields are
+// writable for the save, then read-only again as they were.
+class TChampsEcrits {
+public:
+    explicit TChampsEcrits(TDataSet *ADs) : FDs(ADs) {
+        if (!FDs->Active())
+            return;
+        for (int i = 0; i < FDs->FieldCount(); ++i)
+            if (TField *c = FDs->Fields(i); c->ReadOnly()) {
+                FLecture << c->FieldName();
+                c->SetReadOnly(false);
+            }
+    }
+    ~TChampsEcrits() {
+        // by name: the save may read the row again into fields of its own
+        if (!FDs->Active())
+            return;
+        for (const QString &n : FLecture)
+            if (TField *c = FDs->FindField(n))
+                c->SetReadOnly(true);
+    }
+    TChampsEcrits(const TChampsEcrits &) = delete;
+    TChampsEcrits &operator=(const TChampsEcrits &) = delete;
+
+private:
+    TDataSet *FDs;
+    QStringList FLecture;
+};
+} // namespace
+
 bool TFrBaseDoc::UpdateDoc() {
     bool result = false;
     AvecDataChg([&] {
         TDocInfoParams *p = InfoParams();
         TKvModuleFacture *m = FModFact.get();
         TKvPgDataSet *f = m->Facture();
+        const TChampsEcrits ecrits(f);
         // 1. A new document keeps its empty id until the transaction has succeeded.
         const TGUID idAvant = p->Id();
         p->flgError = false;

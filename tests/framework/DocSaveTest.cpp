@@ -58,6 +58,33 @@ protected:
 
 // --- what a save writes ---
 
+// Locked from its editor, a document is saved with its lock: the fields the lock made read-only
+// are written by the save (its discount category, its totals) and read-only again afterwards;
+// unlocked the same way, it is saved open.
+TEST_F(DocSaveTest, ADocumentLockedFromItsEditorIsSavedLocked) {
+    const TGUID cat = Categorie(19);
+    const TGUID doc = Document(cat, 19);
+    auto verrou = [&] {
+        return Texte(QStringLiteral("select verrou::text from facture where id = '%1'").arg(GuidToText(doc)));
+    };
+    TFrDocEssai *f = Ouvrir(cat, doc);
+    f->BarItem(QStringLiteral("btVerrou"))->Click();
+    ASSERT_TRUE(f->readonly());
+    EXPECT_EQ(Message([&] { EXPECT_TRUE(f->SauverFiche()); }), QStringLiteral("<aucune>"));
+    for (const TPromptRequest &r : prompts.Asked())
+        ADD_FAILURE() << r.Text.toStdString();
+    EXPECT_EQ(verrou(), QStringLiteral("true"));
+    EXPECT_FALSE(f->ModifiedByUser());
+    EXPECT_TRUE(Facture(f)->FieldByName(QStringLiteral("codecatpayrem_id"))->ReadOnly());
+    delete window.data();
+
+    f = Ouvrir(cat, doc);
+    ASSERT_TRUE(f->readonly());
+    f->BarItem(QStringLiteral("btDeverrou"))->Click();
+    EXPECT_EQ(Message([&] { EXPECT_TRUE(f->SauverFiche()); }), QStringLiteral("<aucune>"));
+    EXPECT_EQ(verrou(), QStringLiteral("false"));
+}
+
 TEST_F(DocSaveTest, AnUntouchedExistingDocumentWritesNothingAnUntouchedNewOneIsWritten) {
     const TGUID cat = Categorie(19);
     const TGUID doc = Document(cat, 19);
