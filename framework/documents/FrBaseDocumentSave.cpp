@@ -29,6 +29,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QtDebug>
+#include <cmath>
 #include <initializer_list>
 #include <optional>
 
@@ -212,8 +213,12 @@ bool TFrBaseDoc::UpdateDoc() {
         if (!flgUpdateError) {
             if (p->IsNewDoc() || FBonReservTransforme) {
                 EnEdition(f);
-                if (p->DateDocImpose() <= 0 && datefact->AsDateTime() == FOlddatefact)
-                    datefact->SetAsDateTime(m->GetServeurDate());
+                if (p->DateDocImpose() <= 0 && datefact->AsDateTime() == FOlddatefact) {
+                    // a document dated by the day alone keeps the day, as its editor shows it
+                    const TDateTime serveur = m->GetServeurDate();
+                    datefact->SetAsDateTime(CatInfo() && CatInfo()->DateNoTime() ? std::floor(serveur)
+                                                                                 : serveur);
+                }
                 InfoUserDossier()->ExerciceDatePeriode().CheckDateVaild(datefact->AsDateTime());
                 const QString numero = numfact->AsString().trimmed();
                 if (!numeroter && !numero.isEmpty() && !m->IsNumfactUnique())

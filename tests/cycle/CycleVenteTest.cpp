@@ -480,4 +480,40 @@ TEST_F(CycleVente, EnterAfterAnUnknownCodeInAReceiptLineIsSaidAgainWithoutACrash
     EXPECT_EQ(Lignes(f).FieldByName(QStringLiteral("codearticle"))->AsString(), QStringLiteral("CAFE"));
 }
 
+// A delivery note numbered by its store: opened without a store, the editor settles on the
+// dossier's store and shows the number of that store's counter, the one the save writes.
+TEST_F(CycleVente, ADeliveryNoteShowsTheNumberItIsSavedUnder) {
+    const TGUID cat = Categorie(1);
+    Exec("update catfacture set fmtcode = 'BL@tag-#####', usecompteur = true, flgstknegatif = true "
+         "where typex = 1");
+    Exec("insert into compteur_code (noeud, fmt, tag, annee, valeur) values ('', 'BL@tag-#####', 'BLI', 0, "
+         "6)");
+    const TGUID client = TGUID::New();
+    Sql(QStringLiteral("insert into client (id, raisonsociale, typex) values (:id, 'Épicerie Amrani', 1)"),
+        client);
+    const TGUID cafe = ArticleVendu("CAFE", 250, 20);
+    TDocInfoParams p;
+    p.ChangeCat(cat);
+    p.SetCodePeriode(periode);
+    p.SetCatStock(stock);
+    p.SetTarif(tarif);
+    p.SetCodeCli(client);
+    p.SetCodereglement(Mode("Espèces", true, false));
+    window = TFoBase::Create<TFoKvDocArt>(nullptr, &p, false, InfoParamsClassOf<TDocInfoParams>());
+    window->show();
+    Traiter();
+    TFrBaseDocArt *f = static_cast<TFoKvDocArt *>(window.data())->Frame();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->InfoParams()->mag(), magasin) << "the dossier's one store";
+    const QString affiche = f->ModFact()->Facture()->FieldByName(QStringLiteral("NUMFACT"))->AsString();
+    EXPECT_EQ(affiche, QStringLiteral("BLBLI-00007"));
+    if (Lignes(f).State() == dsInsert)
+        Lignes(f).Cancel();
+    Ligne(f, cafe, 1, 250);
+    ASSERT_TRUE(f->SauverFiche());
+    EXPECT_EQ(Texte(QStringLiteral("select numfact from facture where id = '%1'")
+                        .arg(GuidToText(f->InfoParams()->Id()))),
+              affiche);
+}
+
 } // namespace

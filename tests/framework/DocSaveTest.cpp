@@ -85,6 +85,25 @@ TEST_F(DocSaveTest, ADocumentLockedFromItsEditorIsSavedLocked) {
     EXPECT_EQ(verrou(), QStringLiteral("false"));
 }
 
+// A new document whose proposed date the user left takes the server's date at save; dated by the
+// day alone, it keeps the day its editor shows, without the server's time.
+TEST_F(DocSaveTest, ADocumentDatedByTheDayIsSavedWithoutTheServersTime) {
+    for (const bool jour : {true, false}) {
+        SCOPED_TRACE(jour ? "by the day" : "with the time");
+        TFrDocEssai *f = Ouvrir(Categorie(19, jour));
+        ASSERT_TRUE(f->SauverFiche());
+        const QString heure = Texte(QStringLiteral("select (datefact::time = '00:00:00')::text from facture "
+                                                   "where id = '%1'")
+                                        .arg(GuidToText(f->InfoParams()->Id())));
+        EXPECT_EQ(heure, jour ? QStringLiteral("true") : QStringLiteral("false"));
+        EXPECT_EQ(
+            Texte(QStringLiteral("select (datefact::date = current_date)::text from facture where id = '%1'")
+                      .arg(GuidToText(f->InfoParams()->Id()))),
+            QStringLiteral("true"));
+        delete window.data();
+    }
+}
+
 TEST_F(DocSaveTest, AnUntouchedExistingDocumentWritesNothingAnUntouchedNewOneIsWritten) {
     const TGUID cat = Categorie(19);
     const TGUID doc = Document(cat, 19);
