@@ -413,6 +413,7 @@ TEST_F(CycleVente, TheArticleChooserShowsTenRowsAndFiltersWhatIsTyped) {
             d->SetModalResult(mrCancel);
             return;
         }
+        EXPECT_EQ(d->focusWidget(), chercher) << "the chooser opens in its search field, not its exercise";
         QTest::mouseClick(chercher, Qt::LeftButton);
         Traiter();
         if (auto *m = choix->findChild<QTimer *>(QStringLiteral("MinuterieRecherche")))
@@ -492,6 +493,7 @@ TEST_F(CycleVente, ADeliveryNoteShowsTheNumberItIsSavedUnder) {
     Sql(QStringLiteral("insert into client (id, raisonsociale, typex) values (:id, 'Épicerie Amrani', 1)"),
         client);
     const TGUID cafe = ArticleVendu("CAFE", 250, 20);
+    Sql(QStringLiteral("delete from magazin where id <> :id"), magasin); // the dossier's one store
     TDocInfoParams p;
     p.ChangeCat(cat);
     p.SetCodePeriode(periode);
