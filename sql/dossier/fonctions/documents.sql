@@ -446,7 +446,7 @@ RETURNS TABLE (stock double precision, cump double precision, prixachat double p
                coutachat double precision)
 LANGUAGE sql STABLE AS $$
     WITH m AS (
-        SELECT mv.quantite, mv.prixunit, mv.coutunit, mv.datemvt, mv.id
+        SELECT mv.quantite, mv.prixunit, mv.coutunit, mv.datemvt, mv.id, mv.achat
         FROM mvtstockart mv
         WHERE mv.codeart_id = p_codeart AND mv.catstock_id IS NOT DISTINCT FROM p_catstock
           AND (p_mag IS NULL OR mv.mag_id = p_mag)
@@ -457,10 +457,13 @@ LANGUAGE sql STABLE AS $$
           AND (p_codelistfact IS NULL OR mv.codelistfact_id IS DISTINCT FROM p_codelistfact)
     ), dernier AS (
         SELECT prixunit, coutunit FROM m WHERE quantite > 0 ORDER BY datemvt DESC, id DESC LIMIT 1
+    ), achat AS (
+        -- the last purchase price: from what was bought in, not from a credit note or a production
+        SELECT prixunit FROM m WHERE quantite > 0 AND achat ORDER BY datemvt DESC, id DESC LIMIT 1
     )
     SELECT coalesce((SELECT sum(quantite) FROM m), 0),
            coalesce((SELECT sum(quantite * coutunit) / nullif(sum(quantite), 0) FROM m WHERE quantite > 0), 0),
-           coalesce((SELECT prixunit FROM dernier), 0),
+           coalesce((SELECT prixunit FROM achat), 0),
            coalesce((SELECT coutunit FROM dernier), 0);
 $$;
 
