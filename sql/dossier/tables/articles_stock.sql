@@ -248,19 +248,21 @@ CREATE TABLE IF NOT EXISTS mvtstockart (
     prixunit        double precision NOT NULL DEFAULT 0,
     coutunit        double precision NOT NULL DEFAULT 0,
     -- An entry bought in (a purchase, an import, an initial stock): the article's last purchase
-    -- price is the price of the last of these, not of a sale's credit note or a production.
-    achat           boolean NOT NULL DEFAULT false
+    -- price is the price of the last of these, not of a sale's credit note or a production. The
+    -- rules set it for the movements of lines; one written by hand or by an import counts.
+    achat           boolean NOT NULL DEFAULT true
 );
--- A dossier made before the column: its entries of purchases, imports and initial stocks are
--- marked once from their lines.
+-- A dossier made before the column: the movements of lines other than entries of purchases,
+-- imports and initial stocks are marked once.
 DO $$
 BEGIN
     IF NOT EXISTS (SELECT 1 FROM information_schema.columns
                    WHERE table_schema = 'public' AND table_name = 'mvtstockart' AND column_name = 'achat') THEN
-        ALTER TABLE mvtstockart ADD COLUMN achat boolean NOT NULL DEFAULT false;
-        UPDATE mvtstockart mv SET achat = true
+        ALTER TABLE mvtstockart ADD COLUMN achat boolean NOT NULL DEFAULT true;
+        UPDATE mvtstockart mv SET achat = false
         FROM listfacture l JOIN facture f ON f.id = l.codefact_id
-        WHERE mv.codelistfact_id = l.id AND mv.quantite > 0 AND coalesce(l.typex, f.typex) IN (3, 5, 8);
+        WHERE mv.codelistfact_id = l.id
+          AND NOT (mv.quantite > 0 AND coalesce(l.typex, f.typex) IN (3, 5, 8));
     END IF;
 END
 $$;
