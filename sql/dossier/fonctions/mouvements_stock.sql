@@ -80,7 +80,12 @@ CREATE OR REPLACE VIEW velmor_runtime.mouvements_lignes AS
       -- delivery and receipt, 1, 2, 3, 5 and 6) takes nothing out again: its lines of an article
       -- that a source document moves the same way move nothing. A credit note made from an
       -- invoice moves the other way and still brings its goods back.
-      AND NOT EXISTS (
+      -- (the receiving documents read once a query, so that a line of any other document costs
+      -- one probe of a hash)
+      AND (f.id NOT IN (SELECT r.codefact_id FROM lienfactmvt r
+                        WHERE r.codefact_id IS NOT NULL AND r.codecolle_id = r.codefact_id
+                          AND r.typex IN (1, 2, 3, 5, 6))
+           OR NOT EXISTS (
           SELECT 1
           FROM lienfactmvt g
           JOIN lienfactmvt o ON o.codegrp = g.codegrp AND o.codefact_id <> g.codefact_id
@@ -91,7 +96,7 @@ CREATE OR REPLACE VIEW velmor_runtime.mouvements_lignes AS
                                  AND lo.datesuppression IS NULL
                                  AND (coalesce(lo.typex, fo.typex) IN (1, 4, 6, 7, 31, -9))
                                      = (q.liste IN (1, 4, 6, 7, 31, -9))
-          WHERE g.codefact_id = f.id AND g.codecolle_id = f.id AND g.typex IN (1, 2, 3, 5, 6));
+          WHERE g.codefact_id = f.id AND g.codecolle_id = f.id AND g.typex IN (1, 2, 3, 5, 6)));
 
 -- What the movements add up to, per exercise, stock category, article, brand, lot and store, and
 -- for all stores together (store: the all-zero id; no brand or lot: the all-zero id too, as the
