@@ -77,7 +77,12 @@ QString AmountToWords(double amount, const QString &currency) {
         cents != 0 ? QStringLiteral("%1 CTS").arg(cents, 2, 10, QLatin1Char('0')) : QString();
     QString words;
     Words(all / 100, words);
-    return words + currency + centsText;
+    // A currency text given without its trailing blank (a print model's own) would run into the
+    // cents ("ALGERIENS90 CTS").
+    const QString separateur = !centsText.isEmpty() && !currency.isEmpty() && !currency.back().isSpace()
+                                   ? QStringLiteral(" ")
+                                   : QString();
+    return words + currency + separateur + centsText;
 }
 
 QString CapitalizeText(const QString &text) {

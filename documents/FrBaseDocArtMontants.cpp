@@ -431,6 +431,9 @@ void TFrBaseDocArt::ActualiseDoc(TChangeVertical Amodif, const QVariant &) {
     case MCV_CATREMISE:
     case MCV_CODECLI:
         entete->appliquerRemise(Amodif == MCV_CODECLI, [lignes](bool) { lignes->ActualiseRemise(); });
+        if (view() && !(InfoParams() && InfoParams()->Caissier()))
+            view()->AppliquerRemiseColonnes(); // a discount category chosen or dropped opens or closes its
+                                               // column
         break;
     case MCV_MODEREGLEMENT: {
         const TGestionModeReglement *mode = entete->FGestionModeRegl.get();

@@ -344,11 +344,24 @@ QStringList ColonnesSansDroitLF(const TDroitsLF &d) {
         off << QStringLiteral("Col_Prixuht") << QStringLiteral("Col_PUTTC") << QStringLiteral("Col_PUVCARTON")
             << QStringLiteral("Col_TVA") << QStringLiteral("Col_TAXE") << QStringLiteral("Col_Montantht")
             << QStringLiteral("Col_MONTANTTC");
-    if (d.SupportRemiseArt && !(!d.RemiseVerrouillee && d.canModifPrix))
+    if (d.SupportRemiseArt && (d.RemiseVerrouillee || !d.canModifPrix || !d.RemiseAppliquee))
         off << QStringLiteral("Col_Remise") << QStringLiteral("Col_TotalRemise");
     if (d.CanShowCump && !d.canModifPrix)
         off << QStringLiteral("Col_Marge") << QStringLiteral("Col_Margep");
     return off;
+}
+
+QString RaisonRemiseFermeeLF(const TDroitsLF &d) {
+    if (!d.SupportRemiseArt)
+        return QString();
+    if (!d.RemiseAppliquee)
+        return QStringLiteral(
+            "Remise non appliquée : aucune catégorie de remise n'est choisie pour ce document.");
+    if (d.RemiseVerrouillee)
+        return QStringLiteral("Remise verrouillée par sa catégorie de remise.");
+    if (!d.canModifPrix)
+        return QStringLiteral("Vous n'avez pas le droit de modifier les prix.");
+    return QString();
 }
 
 TSigneStock SigneStockLF(bool ASortie, double AStock, int AFlgcarton, double AQutcarton, double AQutsachet,

@@ -106,9 +106,14 @@ struct TDroitsLF {
     bool SupportTarif = false, SupportMontant = false, SupportRemiseArt = false, CanShowCump = false;
     bool CanModifTarif = false, canModifPrix = false;
     bool RemiseVerrouillee = false; // the category's discount record is locked
+    // A discount category is known for the document: without one the computation counts no
+    // article discount, and a typed one would be saved without changing any amount.
+    bool RemiseAppliquee = false;
 };
 // The suffixes of the columns the user may not change.
 QStringList ColonnesSansDroitLF(const TDroitsLF &D);
+// Why the discount columns take no typing ("" when they do, or when the kind has none).
+QString RaisonRemiseFermeeLF(const TDroitsLF &D);
 
 // The stock sign drawn in a line's store-stock cell.
 enum class TSigneStock { Aucun, Vert, Orange, Rouge };

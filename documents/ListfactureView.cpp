@@ -437,6 +437,7 @@ TDroitsLF Tkv7ListfactureView::Droits() const {
         d.CanModifTarif = c->CanModifTarif();
         d.canModifPrix = c->canModifPrix();
         d.RemiseVerrouillee = c->CatPayRemRec().verrou;
+        d.RemiseAppliquee = !c->CatPayRemRec().Code.IsEmpty();
     }
     return d;
 }
@@ -655,7 +656,27 @@ void Tkv7ListfactureView::UpdateSettings() {
             c->Editable = false;
             c->Column()->SetEditing(false);
         }
+    AppliquerRemiseColonnes();
     EndUpdate();
+}
+
+void Tkv7ListfactureView::AppliquerRemiseColonnes() {
+    // The discount columns follow the document's discount category, which the header may change:
+    // they open again as their plan has them once a discount counts, and say why they do not.
+    const TDroitsLF droits = Droits();
+    const QStringList fermees = ColonnesSansDroitLF(droits);
+    const QString raison = RaisonRemiseFermeeLF(droits);
+    const std::vector<TColonneLF> plan = PlanColonnesLF(EntreePlan());
+    for (const char *suffixe : {"Col_Remise", "Col_TotalRemise"}) {
+        Tkv7GridLFColumnn *c = ColonneParSuffixe(QLatin1String(suffixe));
+        const TColonneLF *p = TrouverColonneLF(plan, QLatin1String(suffixe));
+        if (!c || !p)
+            continue;
+        c->Column()->SetHeaderHint(raison);
+        const bool ouverte = !fermees.contains(QLatin1String(suffixe));
+        c->Editable = ouverte && p->Editable;
+        c->Column()->SetEditing(ouverte && p->Edition);
+    }
 }
 
 bool Tkv7ListfactureView::IsLigneVide() {

@@ -172,6 +172,8 @@ public:
     virtual void InitOptionView();
     virtual void CreateAllCols();
     virtual void CreateCaisseCols();
+    // Opens or closes the discount columns as the document's discount category makes them count.
+    void AppliquerRemiseColonnes();
     virtual void UpdateSettings();
     virtual void CalculateFieldsInRecored(Tkv7GridLFColumnn *Aitems);
     virtual double QuantiteFromColis(bool AReset);

@@ -144,6 +144,16 @@ void TFoBase::FormCreate() {
 
 void TFoBase::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(p)) {
+            if (FSousFenetre != sub) {
+                if (FSousFenetre)
+                    FSousFenetre->removeEventFilter(this);
+                FSousFenetre = sub;
+                sub->installEventFilter(this);
+            }
+            break;
+        }
     if (FCreatingResponse) {
         FResponseShown = true;
         FormShow();
@@ -425,6 +435,18 @@ bool TFoBase::WheelZoom(bool AUp, Qt::KeyboardModifiers AModifiers) {
 }
 
 bool TFoBase::eventFilter(QObject *watched, QEvent *e) {
+    if (e->type() == QEvent::WindowActivate && watched == FSousFenetre) {
+        // Its tab brought to the front: what was queued behind is applied once the area has
+        // made it the active one.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (IsActiveForm())
+                    dxFormActivate();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::Wheel)
         return false;
     auto *w = qobject_cast<QWidget *>(watched);

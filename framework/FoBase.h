@@ -169,4 +169,7 @@ private:
     QEventLoop *FModalLoop = nullptr;
     const QEvent *FLastKey = nullptr;
     QPointer<QWidget> FLastKeyWidget;
+    // The tab that hosts the window in the main window's area: its activation brings the window
+    // to the front without any activation change of the window itself.
+    QPointer<QWidget> FSousFenetre;
 };

@@ -1229,3 +1229,13 @@ TGUID TFrBasekvSqlGrid::GuidFocus(const QString &AColonne) const {
     const int r = Fview->FocusedRecordIndex();
     return r >= 0 ? VarVersGuid(Fview->GetValueByColName(AColonne, r)) : TGUID::Empty();
 }
+
+void TFrBasekvSqlGrid::OnShow() {
+    // The list opens with the focus where the user works: its search field when it has one, else
+    // its grid; the exercise combo, the first in the tab order, would take Down and Enter.
+    auto *recherche = findChild<QWidget *>(QStringLiteral("TextSearch"));
+    if (recherche && recherche->isVisibleTo(this) && recherche->isEnabled())
+        recherche->setFocus();
+    else if (Fview && Fview->Table())
+        Fview->Table()->setFocus();
+}

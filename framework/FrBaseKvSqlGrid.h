@@ -135,6 +135,7 @@ public:
     virtual void AppliquerDroitsCategorie(const TGUID &ACodeCat);
 
     // Record-frame operations.
+    void OnShow() override;
     void FermerDonnees() override;
     void LectureSeuleChange(bool AReadOnly) override;
     bool Getreadonly() override { return false; }

@@ -565,11 +565,13 @@ QList<TGUID> TFrKvListeDocVerrCalc::DocumentsChoisis() const {
     TKv7PgSqlGridView *v = view();
     TGridDataController *dc = v->DataController();
     std::vector<int> lignes;
+    // The ticked rows, else the row the user stands on: a command given on one row never locks
+    // nor restores every document of the list.
     if (dc->SelectedRecordCount() > 0) {
         for (int i = 0; i < dc->SelectedRecordCount(); ++i)
             lignes.push_back(dc->SelectedRecordIndex(i));
-    } else {
-        lignes = dc->FilteredRecords();
+    } else if (dc->FocusedRecordIndex() >= 0) {
+        lignes.push_back(dc->FocusedRecordIndex());
     }
     QList<TGUID> docs;
     for (int r : lignes) {

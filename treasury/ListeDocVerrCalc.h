@@ -84,8 +84,8 @@ public:
 
     // The operation code of the list (the kind chosen, else the caller's family).
     int TypeOperEffectif() const;
-    // The documents of the chosen rows, every row of the view when none is chosen; rows without
-    // a valid id are passed over.
+    // The documents of the ticked rows, the focused row's when none is ticked (none without a
+    // focused row); rows without a valid id are passed over.
     QList<TGUID> DocumentsChoisis() const;
     // Sets or clears the lock of ADocs in one statement; deleted documents are left alone.
     static void EcrireVerrou(TKvPgDataBase *ADb, const QList<TGUID> &ADocs, bool AFlgVerrou);

@@ -788,10 +788,18 @@ bool TFrBaseDoc::SupportMagasin(bool AFill) {
         return false;
     if (AFill) {
         TDocInfoParams *p = InfoParams();
+        const TGUID avant = FModFact->GetGuidField(FModFact->Facture(), QStringLiteral("mag_id"));
         p->Setmag(RemplirListe(QStringLiteral("Magasin"), [&](TKvComboBox *c) {
             return infostock.remplissage_Magasin(c, -1, p->mag(), false);
         }));
         SetMag(p->mag());
+        // The store the list settles on may carry the tag and the counter of the number: a new
+        // document shows the number it will be saved under.
+        if (p->IsNewDoc() && FModFact->Facture()->Active() &&
+            FModFact->GetGuidField(FModFact->Facture(), QStringLiteral("mag_id")) != avant) {
+            const TCompteurDataChg g(*this);
+            FModFact->AjusterNumDoc();
+        }
     }
     return true;
 }

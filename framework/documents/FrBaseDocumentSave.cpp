@@ -29,6 +29,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QtDebug>
+#include <cmath>
 #include <initializer_list>
 #include <optional>
 
@@ -160,12 +161,45 @@ bool TFrBaseDoc::SauverFiche() {
     return result;
 }
 
+namespace {
+// A document locked in its editor has every header field read-only, yet its save writes the lock
+// and what the program keeps (the parameters' values, the totals, the number): the fields are
+// writable for the save, then read-only again as they were.
+class TChampsEcrits {
+public:
+    explicit TChampsEcrits(TDataSet *ADs) : FDs(ADs) {
+        if (!FDs->Active())
+            return;
+        for (int i = 0; i < FDs->FieldCount(); ++i)
+            if (TField *c = FDs->Fields(i); c->ReadOnly()) {
+                FLecture << c->FieldName();
+                c->SetReadOnly(false);
+            }
+    }
+    ~TChampsEcrits() {
+        // by name: the save may read the row again into fields of its own
+        if (!FDs->Active())
+            return;
+        for (const QString &n : FLecture)
+            if (TField *c = FDs->FindField(n))
+                c->SetReadOnly(true);
+    }
+    TChampsEcrits(const TChampsEcrits &) = delete;
+    TChampsEcrits &operator=(const TChampsEcrits &) = delete;
+
+private:
+    TDataSet *FDs;
+    QStringList FLecture;
+};
+} // namespace
+
 bool TFrBaseDoc::UpdateDoc() {
     bool result = false;
     AvecDataChg([&] {
         TDocInfoParams *p = InfoParams();
         TKvModuleFacture *m = FModFact.get();
         TKvPgDataSet *f = m->Facture();
+        const TChampsEcrits ecrits(f);
         // 1. A new document keeps its empty id until the transaction has succeeded.
         const TGUID idAvant = p->Id();
         p->flgError = false;
@@ -179,8 +213,12 @@ bool TFrBaseDoc::UpdateDoc() {
         if (!flgUpdateError) {
             if (p->IsNewDoc() || FBonReservTransforme) {
                 EnEdition(f);
-                if (p->DateDocImpose() <= 0 && datefact->AsDateTime() == FOlddatefact)
-                    datefact->SetAsDateTime(m->GetServeurDate());
+                if (p->DateDocImpose() <= 0 && datefact->AsDateTime() == FOlddatefact) {
+                    // a document dated by the day alone keeps the day, as its editor shows it
+                    const TDateTime serveur = m->GetServeurDate();
+                    datefact->SetAsDateTime(CatInfo() && CatInfo()->DateNoTime() ? std::floor(serveur)
+                                                                                 : serveur);
+                }
                 InfoUserDossier()->ExerciceDatePeriode().CheckDateVaild(datefact->AsDateTime());
                 const QString numero = numfact->AsString().trimmed();
                 if (!numeroter && !numero.isEmpty() && !m->IsNumfactUnique())

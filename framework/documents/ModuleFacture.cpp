@@ -59,7 +59,7 @@ const QString SqlSource = QStringLiteral(
     "       F.modereglement, F.codereglement_id, F.codecatprix_id,\r\n"
     "       F.montantpaye, F.ttc, F.remise, F.montantht, F.datedeclare, F.dated3,\r\n"
     "       F.d3tva, F.d3num, F.d3cours, F.d3ht, F.gpslatitude, F.gpslongitude,\r\n"
-    "       F.coderep_id, F.commercial_id, F.codecli_id\r\n"
+    "       F.coderep_id, F.commercial_id, F.codecli_id, F.codecatpayrem_id\r\n"
     "FROM v_facture_complete F\r\n"
     "WHERE F.id = :id AND F.datesuppression IS NULL");
 
@@ -646,6 +646,7 @@ bool TKvModuleFacture::ImporterDoc() {
     const int32_t kind = TypeDocument();
 
     auto source = TKvPgSql::CreateRead(SqlSource, true);
+    TGUID catRemiseSource;
     for (const TInfoDocTransfert &t : infoparams->Codefacts()) {
         const TGUID code = t.Code;
         if (code.IsEmpty())
@@ -713,9 +714,22 @@ bool TKvModuleFacture::ImporterDoc() {
         d.FCodeCli = s.AsUuid(QStringLiteral("codecli_id"));
         d.FCatBcom = GetcatBCommande(code);
         AddInfoLiaisonToDoc(d);
+        if (catRemiseSource.IsEmpty())
+            catRemiseSource = s.AsUuid(QStringLiteral("codecatpayrem_id"));
     }
     if (FLiaisonDocs->isEmpty())
         return false;
+    // The lines keep the discounts of their source; where the document chooses its discount
+    // category and has none yet, it takes the source's, so that those discounts still count.
+    if (TCategorieFacture *cat = CatInfo();
+        cat && cat->ModeRemise() == 0 && !catRemiseSource.IsEmpty() && infoparams->CatRemise().IsEmpty()) {
+        infoparams->SetCatRemise(catRemiseSource);
+        cat->GetInfoRemise(catRemiseSource);
+        if (entete) {
+            EditerEntete();
+            SetGuidField(FFacture.get(), QStringLiteral("codecatpayrem_id"), catRemiseSource);
+        }
+    }
 
     const TInfoLiaisonDoc &premier = FLiaisonDocs->first();
     if (PrendCommercial(kind) && !premier.FCommercial.IsEmpty() &&

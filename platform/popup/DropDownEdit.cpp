@@ -2,6 +2,7 @@
 
 #include "platform/ErrorSink.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QScreen>
@@ -132,13 +133,23 @@ void TKvDropDownEdit::CloseUp(TDropDownCloseReason AReason) {
         return;
     FCloseReason = AReason;
     FClosing = true;
+    // The choice may tell the user something: while its box is up, the grid that owns this
+    // editor can close it, and nothing of it may be touched afterwards.
+    const QPointer<TKvDropDownEdit> self(this);
     struct Reset {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{FClosing};
+        const QPointer<TKvDropDownEdit> &edit;
+        ~Reset() {
+            if (edit)
+                edit->FClosing = false;
+        }
+    } reset{self};
     DoCloseUp(AReason);
+    if (!self)
+        return;
     FDroppedDown = false;
     FPopup->hide();
+    if (!self)
+        return;
     PopupClosed(AReason);
 }
 
@@ -148,11 +159,17 @@ void TKvDropDownEdit::PopupHidden() {
         return;
     FCloseReason = TDropDownCloseReason::Cancel;
     FClosing = true;
+    const QPointer<TKvDropDownEdit> self(this);
     struct Reset {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{FClosing};
+        const QPointer<TKvDropDownEdit> &edit;
+        ~Reset() {
+            if (edit)
+                edit->FClosing = false;
+        }
+    } reset{self};
     DoCloseUp(TDropDownCloseReason::Cancel);
+    if (!self)
+        return;
     FDroppedDown = false;
     PopupClosed(TDropDownCloseReason::Cancel);
 }

@@ -413,6 +413,7 @@ TEST_F(CycleVente, TheArticleChooserShowsTenRowsAndFiltersWhatIsTyped) {
             d->SetModalResult(mrCancel);
             return;
         }
+        EXPECT_EQ(d->focusWidget(), chercher) << "the chooser opens in its search field, not its exercise";
         QTest::mouseClick(chercher, Qt::LeftButton);
         Traiter();
         if (auto *m = choix->findChild<QTimer *>(QStringLiteral("MinuterieRecherche")))
@@ -440,6 +441,81 @@ TEST_F(CycleVente, TheArticleChooserShowsTenRowsAndFiltersWhatIsTyped) {
             articles << a;
     });
     EXPECT_EQ(articles, QList<TGUID>{sucre});
+}
+
+// In a purchase receipt, an unknown code is said by a box that takes the focus while it is shown,
+// as a modal box does (the grid closes the cell editor then); Enter after the message and a
+// code typed again work on, without touching the editor that went.
+TEST_F(CycleVente, EnterAfterAnUnknownCodeInAReceiptLineIsSaidAgainWithoutACrash) {
+    ArticleVendu("CAFE", 250, 0);
+    TFoKvDocArt *w = Editeur(Categorie(3), TGUID(), TGUID());
+    window = w;
+    TFrBaseDocArt *f = w->Frame();
+    ASSERT_NE(f, nullptr);
+    Tkv7ListfactureView *vue = f->view();
+    vue->Table()->setFocus();
+    QStringList dits;
+    Prompts::SetHandler([&](const TPromptRequest &r) {
+        dits << r.Text;
+        QPointer<QWidget> avant = QApplication::focusWidget();
+        QWidget boite;
+        boite.show();
+        QApplication::setActiveWindow(&boite);
+        boite.setFocus();
+        Traiter();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        boite.hide();
+        QApplication::setActiveWindow(w);
+        if (avant)
+            avant->setFocus();
+        return TPromptResult::OK;
+    });
+    TaperCode(w, vue, QStringLiteral("30"));
+    EXPECT_EQ(dits, QStringList{QStringLiteral("Article introuvable : 30")});
+    for (int i = 0; i < 3; ++i)
+        Touche(w, Qt::Key_Return);
+    vue->DataController()->SetFocusedRowIndex(0);
+    TaperCode(w, vue, QStringLiteral("CAFE"));
+    Traiter();
+    Prompts::SetHandler({});
+    EXPECT_EQ(Lignes(f).FieldByName(QStringLiteral("codearticle"))->AsString(), QStringLiteral("CAFE"));
+}
+
+// A delivery note numbered by its store: opened without a store, the editor settles on the
+// dossier's store and shows the number of that store's counter, the one the save writes.
+TEST_F(CycleVente, ADeliveryNoteShowsTheNumberItIsSavedUnder) {
+    const TGUID cat = Categorie(1);
+    Exec("update catfacture set fmtcode = 'BL@tag-#####', usecompteur = true, flgstknegatif = true "
+         "where typex = 1");
+    Exec("insert into compteur_code (noeud, fmt, tag, annee, valeur) values ('', 'BL@tag-#####', 'BLI', 0, "
+         "6)");
+    const TGUID client = TGUID::New();
+    Sql(QStringLiteral("insert into client (id, raisonsociale, typex) values (:id, 'Épicerie Amrani', 1)"),
+        client);
+    const TGUID cafe = ArticleVendu("CAFE", 250, 20);
+    Sql(QStringLiteral("delete from magazin where id <> :id"), magasin); // the dossier's one store
+    TDocInfoParams p;
+    p.ChangeCat(cat);
+    p.SetCodePeriode(periode);
+    p.SetCatStock(stock);
+    p.SetTarif(tarif);
+    p.SetCodeCli(client);
+    p.SetCodereglement(Mode("Espèces", true, false));
+    window = TFoBase::Create<TFoKvDocArt>(nullptr, &p, false, InfoParamsClassOf<TDocInfoParams>());
+    window->show();
+    Traiter();
+    TFrBaseDocArt *f = static_cast<TFoKvDocArt *>(window.data())->Frame();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->InfoParams()->mag(), magasin) << "the dossier's one store";
+    const QString affiche = f->ModFact()->Facture()->FieldByName(QStringLiteral("NUMFACT"))->AsString();
+    EXPECT_EQ(affiche, QStringLiteral("BLBLI-00007"));
+    if (Lignes(f).State() == dsInsert)
+        Lignes(f).Cancel();
+    Ligne(f, cafe, 1, 250);
+    ASSERT_TRUE(f->SauverFiche());
+    EXPECT_EQ(Texte(QStringLiteral("select numfact from facture where id = '%1'")
+                        .arg(GuidToText(f->InfoParams()->Id()))),
+              affiche);
 }
 
 } // namespace

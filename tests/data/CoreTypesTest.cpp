@@ -47,6 +47,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Cents that round up to a whole unit carry into the units.
         WordsCase{1.999, "DEUX DINARS ALGERIEN "}, WordsCase{99.996, "CENT DINARS ALGERIEN "}));
 
+// A currency text without its trailing blank, as a print model may give it: the cents stand
+// apart from it all the same, and nothing is added when there are none.
+TEST(AmountToWords, ACurrencyWithoutItsBlankStillSeparatesTheCents) {
+    EXPECT_EQ(AmountToWords(3420.9, QStringLiteral("DINARS ALGERIENS")),
+              QStringLiteral("TROIS MILLE QUATRE CENT VINGT DINARS ALGERIENS 90 CTS"));
+    EXPECT_EQ(AmountToWords(20, QStringLiteral("DINARS ALGERIENS")),
+              QStringLiteral("VINGT DINARS ALGERIENS"));
+    EXPECT_EQ(AmountToWords(0.5, QString()), QStringLiteral("ZERO 50 CTS"));
+}
+
 struct SplitCase {
     double quantity, unitSize;
     double whole, remainder, result;

@@ -71,8 +71,12 @@ TEST_F(MetadataRegistry, ReadsTheFourTablesWithTheDossiersOwnConnectionByDefault
         EXPECT_FALSE(r.GetArtTitle(k).isEmpty()) << "article kind " << k;
     for (int k = 1; k <= OperationKinds::CliKindCount; ++k)
         EXPECT_FALSE(r.GetCliTitle(k).isEmpty()) << "kind of third party " << k;
-    for (int f : {100, 101, 102, 103, 104})
+    // the families the menus open lists of: rental documents (109) among them
+    for (int f : {100, 101, 102, 103, 104, 108, 109})
         EXPECT_TRUE(r.IsDocument(f)) << f;
+    EXPECT_TRUE(r.IsTypeDocIn(22, 109));
+    EXPECT_TRUE(r.IsTypeDocIn(32, 109));
+    EXPECT_FALSE(r.IsTypeDocIn(1, 109));
     for (int f = 200; f <= 207; ++f)
         EXPECT_TRUE(r.IsArticle(f)) << f;
     for (int f = 300; f <= 303; ++f)
@@ -99,7 +103,8 @@ TEST_F(MetadataRegistry, AnswersFromTheRowsItRead) {
     EXPECT_FALSE(r.IsTypeDocIn(3, 101));
     EXPECT_EQ(r.GetOperTypeDocArt(101), 201);
     EXPECT_EQ(r.GetOperTypeDocCli(102), 302);
-    EXPECT_EQ(r.GetOperTypeDocArt(109), 0);
+    EXPECT_EQ(r.GetOperTypeDocArt(109), 201); // rental documents, sold as sales are
+    EXPECT_EQ(r.GetOperTypeDocArt(199), 0);
     EXPECT_EQ(r.GetOperTypeDocInvCli(303), 100); // the last row using family 303
     EXPECT_EQ(r.GetOperTypeDocInvCli(300), 104);
     EXPECT_EQ(r.GetOperTypeDocInvCli(399), 0);

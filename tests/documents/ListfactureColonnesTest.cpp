@@ -244,6 +244,7 @@ TEST(ListfactureColonnes, RightsSwitchOffWhatTheGroupMayNotChange) {
         d.canModifPrix = prix;
         d.CanModifTarif = tarif;
         d.RemiseVerrouillee = verrou;
+        d.RemiseAppliquee = true;
         return d;
     };
     const QStringList prix{"Col_Prixuht", "Col_PUTTC",     "Col_PUVCARTON", "Col_TVA",
@@ -258,6 +259,13 @@ TEST(ListfactureColonnes, RightsSwitchOffWhatTheGroupMayNotChange) {
         {"sans ModifPrix", vente(false, true, false), prix + remise + marges},
         {"sans Modiftarif", vente(true, false, false), {"Col_CodeCatPrix"}},
         {"remise verrouillée", vente(true, true, true), remise},
+        {"aucune catégorie de remise: la remise ne compte pas",
+         [&] {
+             TDroitsLF d = vente(true, true, false);
+             d.RemiseAppliquee = false;
+             return d;
+         }(),
+         remise},
         {"achat sans aucun droit: pas de tarif", achat, prix + remise + marges},
     };
     for (const TCasDroits &c : cas) {

@@ -3,6 +3,7 @@
 // totals, a discount typed in percent or as HT, an opened document shown as stored, the paid
 // amount's checks and payment modes, the header changes and the re-pricing after a tariff change.
 
+#include "documents/ListfactureView.h"
 #include "documents/MontantsPied.h"
 #include "framework/FrameRoutines.h"
 #include "framework/documents/ModuleFacture.h"
@@ -285,6 +286,107 @@ TEST_F(MontantsDocArtTest, ADiscountCategoryChosenInTheHeaderReachesTheLinesAndT
     EXPECT_DOUBLE_EQ(Lignes(f).FieldByName(QStringLiteral("remise"))->AsFloat(), 10);
     EXPECT_DOUBLE_EQ(Entete(f, "montantht"), 900);
     EXPECT_DOUBLE_EQ(Pied(f, "Montantht"), 900);
+}
+
+// A line discount that the document would not count takes no typing and says why; once the
+// header names a discount category the column opens, and a discount typed in it changes the line
+// and the totals.
+TEST_F(MontantsDocArtTest, TheLineDiscountTakesTypingOnlyWhereItCounts) {
+    const TGUID cat = Categorie(1, false, 0);
+    Sql(QStringLiteral("update catfacture set flgstknegatif = true where id = :id"), cat);
+    const TGUID remises = TGUID::New();
+    Sql(QStringLiteral("insert into catpayrem (id, categorie, remise, toutcli, toutart, typex) values (:id, "
+                       "'Revendeurs', 0, 'O', 'O', 1)"),
+        remises);
+    TFrBaseDocArt *f = OuvrirArt(cat);
+    ASSERT_NE(f, nullptr);
+    Ligne(f, Article("A"), 1, 2000);
+    f->ActualiseMontants();
+    Tkv7GridLFColumnn *colonne = f->view()->FColRemise;
+    ASSERT_NE(colonne, nullptr);
+    EXPECT_FALSE(colonne->Editable);
+    EXPECT_FALSE(colonne->Column()->Editing());
+    EXPECT_EQ(
+        colonne->Column()->HeaderHint(),
+        QStringLiteral("Remise non appliquée : aucune catégorie de remise n'est choisie pour ce document."));
+
+    TFrBaseDoc::SelectionnerComboRecuperation(f->Liste(QStringLiteral("CatRemise")), remises);
+    f->CatRemisePropertiesEditValueChanged(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(colonne->Editable);
+    EXPECT_TRUE(colonne->Column()->Editing());
+    EXPECT_EQ(colonne->Column()->HeaderHint(), QString());
+    TKvPgDataSet &ds = Lignes(f);
+    ds.First();
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("remise"))->SetAsFloat(10);
+    f->modListfact()->calculHorizontal();
+    ds.Post();
+    f->ActualiseMontants();
+    EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("montantht"))->AsFloat(), 1800);
+    EXPECT_DOUBLE_EQ(Entete(f, "montantht"), 1800);
+    EXPECT_DOUBLE_EQ(Pied(f, "Montantht"), 1800);
+
+    // The category dropped again: the column closes.
+    TFrBaseDoc::SelectionnerComboRecuperation(f->Liste(QStringLiteral("CatRemise")), TGUID());
+    f->CatRemisePropertiesEditValueChanged(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(colonne->Column()->Editing());
+}
+
+// An invoice made from a delivery note keeps the note's prices and discounts: the note's discount
+// category comes with its lines where the invoice's category lets the document choose one.
+TEST_F(MontantsDocArtTest, AnInvoiceMadeFromADeliveryNoteKeepsItsDiscounts) {
+    const TGUID catBl = Categorie(1, false, 0), catFv = Categorie(1, false, 0);
+    Exec("update catfacture set flgstknegatif = true where typex = 1");
+    const TGUID remises = TGUID::New(), client = TGUID::New();
+    Sql(QStringLiteral("insert into catpayrem (id, categorie, remise, toutcli, toutart, typex) values (:id, "
+                       "'Revendeurs', 5, 'O', 'O', 1)"),
+        remises);
+    Sql(QStringLiteral("insert into client (id, raisonsociale, typex) values (:id, 'Épicerie Amrani', 1)"),
+        client);
+    const TGUID art = Article("A");
+    const TGUID bl = Document(catBl, 1, false, "BL-1");
+    auto q = TKvPgSql::CreateWrite(
+        QStringLiteral("update facture set codecli_id = :cli, codecatpayrem_id = :rem, montantht = 3420 "
+                       "where id = :bl"),
+        true);
+    q->ParamByName(QStringLiteral("cli"))->SetAsGuid(client);
+    q->ParamByName(QStringLiteral("rem"))->SetAsGuid(remises);
+    q->ParamByName(QStringLiteral("bl"))->SetAsGuid(bl);
+    q->Execute();
+    auto l = TKvPgSql::CreateWrite(
+        QStringLiteral(
+            "insert into listfacture (codefact_id, codeart_id, quantite, prixuht, remise, montantht, "
+            "typex) values (:bl, :art, 3, 1200, 5, 3420, 1)"),
+        true);
+    l->ParamByName(QStringLiteral("bl"))->SetAsGuid(bl);
+    l->ParamByName(QStringLiteral("art"))->SetAsGuid(art);
+    l->Execute();
+
+    delete window.data();
+    TDocInfoParams p;
+    p.ChangeCat(catFv);
+    p.SetCodePeriode(periode);
+    p.Setmag(magasin);
+    p.SetCodeCli(client);
+    TInfoDocTransfert source;
+    source.Code = bl;
+    p.SetCodefacts({source});
+    window = TFoBase::Create<TFoKvDocArt>(nullptr, &p, false, InfoParamsClassOf<TDocInfoParams>());
+    QCoreApplication::processEvents();
+    TFrBaseDocArt *f = static_cast<TFoKvDocArt *>(window.data())->Frame();
+    ASSERT_NE(f, nullptr);
+    f->ActualiseMontants();
+    QCoreApplication::processEvents();
+    TKvPgDataSet &ds = Lignes(f);
+    ASSERT_TRUE(ds.Locate(QStringLiteral("codeart_id"), GUIDToString(art)));
+    EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("quantite"))->AsFloat(), 3);
+    EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("remise"))->AsFloat(), 5);
+    EXPECT_DOUBLE_EQ(ds.FieldByName(QStringLiteral("montantht"))->AsFloat(), 3420);
+    EXPECT_DOUBLE_EQ(Entete(f, "montantht"), 3420);
+    EXPECT_EQ(f->ModFact()->GetGuidField(f->ModFact()->Facture(), QStringLiteral("codecatpayrem_id")),
+              remises);
 }
 
 TEST_F(MontantsDocArtTest, EachHeaderChangeBringsTheLinesIntoLineThenTheTotals) {

@@ -58,6 +58,52 @@ protected:
 
 // --- what a save writes ---
 
+// Locked from its editor, a document is saved with its lock: the fields the lock made read-only
+// are written by the save (its discount category, its totals) and read-only again afterwards;
+// unlocked the same way, it is saved open.
+TEST_F(DocSaveTest, ADocumentLockedFromItsEditorIsSavedLocked) {
+    const TGUID cat = Categorie(19);
+    const TGUID doc = Document(cat, 19);
+    auto verrou = [&] {
+        return Texte(QStringLiteral("select verrou::text from facture where id = '%1'").arg(GuidToText(doc)));
+    };
+    TFrDocEssai *f = Ouvrir(cat, doc);
+    f->BarItem(QStringLiteral("btVerrou"))->Click();
+    ASSERT_TRUE(f->readonly());
+    EXPECT_EQ(Message([&] { EXPECT_TRUE(f->SauverFiche()); }), QStringLiteral("<aucune>"));
+    for (const TPromptRequest &r : prompts.Asked())
+        ADD_FAILURE() << r.Text.toStdString();
+    EXPECT_EQ(verrou(), QStringLiteral("true"));
+    EXPECT_FALSE(f->ModifiedByUser());
+    EXPECT_TRUE(Facture(f)->FieldByName(QStringLiteral("codecatpayrem_id"))->ReadOnly());
+    delete window.data();
+
+    f = Ouvrir(cat, doc);
+    ASSERT_TRUE(f->readonly());
+    f->BarItem(QStringLiteral("btDeverrou"))->Click();
+    EXPECT_EQ(Message([&] { EXPECT_TRUE(f->SauverFiche()); }), QStringLiteral("<aucune>"));
+    EXPECT_EQ(verrou(), QStringLiteral("false"));
+}
+
+// A new document whose proposed date the user left takes the server's date at save; dated by the
+// day alone, it keeps the day its editor shows, without the server's time.
+TEST_F(DocSaveTest, ADocumentDatedByTheDayIsSavedWithoutTheServersTime) {
+    for (const bool jour : {true, false}) {
+        SCOPED_TRACE(jour ? "by the day" : "with the time");
+        TFrDocEssai *f = Ouvrir(Categorie(19, jour));
+        ASSERT_TRUE(f->SauverFiche());
+        const QString heure = Texte(QStringLiteral("select (datefact::time = '00:00:00')::text from facture "
+                                                   "where id = '%1'")
+                                        .arg(GuidToText(f->InfoParams()->Id())));
+        EXPECT_EQ(heure, jour ? QStringLiteral("true") : QStringLiteral("false"));
+        EXPECT_EQ(
+            Texte(QStringLiteral("select (datefact::date = current_date)::text from facture where id = '%1'")
+                      .arg(GuidToText(f->InfoParams()->Id()))),
+            QStringLiteral("true"));
+        delete window.data();
+    }
+}
+
 TEST_F(DocSaveTest, AnUntouchedExistingDocumentWritesNothingAnUntouchedNewOneIsWritten) {
     const TGUID cat = Categorie(19);
     const TGUID doc = Document(cat, 19);

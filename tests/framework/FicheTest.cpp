@@ -19,7 +19,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
 
@@ -337,6 +340,40 @@ TEST_F(FicheTest, NotificationsWhileInactiveAreMergedAndReplayedOnce) {
     EXPECT_EQ(f->Refreshes, 1);
     EXPECT_EQ(f->LastEvents.size(), 3);
     EXPECT_TRUE(window->PendingEvents().isEmpty());
+}
+
+// A list behind another tab of the main window queues what other workstations change and applies
+// it when the user brings its tab to the front.
+TEST_F(FicheTest, ATabBehindAppliesWhatItQueuedWhenBroughtToTheFront) {
+    QMdiArea mdi;
+    mdi.resize(800, 600);
+    mdi.show();
+    QApplication::setActiveWindow(&mdi);
+    TFrFicheTest *f = Open();
+    QMdiSubWindow *derriere = mdi.addSubWindow(window);
+    window->show();
+    auto *autre = new QWidget;
+    QMdiSubWindow *devant = mdi.addSubWindow(autre);
+    autre->show();
+    mdi.setActiveSubWindow(devant);
+    mdi.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mdi));
+    ASSERT_FALSE(window->IsActiveForm());
+
+    TCodeEvent e;
+    e.CatEvent = 6;
+    e.typex = 1;
+    THandleCodeEvent evenements{window, {e}};
+    f->RecevoirEvenements(evenements);
+    EXPECT_EQ(f->Refreshes, 0) << "behind: queued";
+
+    mdi.setActiveSubWindow(derriere);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(window->IsActiveForm());
+    EXPECT_EQ(f->Refreshes, 1);
+    EXPECT_TRUE(window->PendingEvents().isEmpty());
+    delete window.data();
 }
 
 TEST_F(FicheTest, ADoubleReloadGivesOneRecreationWithACopyOfTheParameters) {

@@ -388,7 +388,7 @@ TEST_F(MouvementsStockTest, ReceiptsMakeTheWeightedAverageCostThatTheEditorCardA
 // The current stock keeps the last entry's price and cost and the last movement's date by a short
 // way when a save only adds movements newer than the key's, and looks them up again otherwise:
 // after each save, every figure of every row is what the movements add up to.
-TEST_F(MouvementsStockTest, TheLastEntrysPriceFollowsTheNewestEntryWhateverOrderTheDocumentsCome) {
+TEST_F(MouvementsStockTest, TheLastPurchasePriceFollowsTheNewestPurchaseWhateverOrderTheDocumentsCome) {
     const auto achat = [](const char *ADoc, const char *ADate, int APrix) {
         return QStringLiteral(
                    "BEGIN; INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id) "
@@ -413,6 +413,13 @@ TEST_F(MouvementsStockTest, TheLastEntrysPriceFollowsTheNewestEntryWhateverOrder
              "VALUES (md5('V1')::uuid, 1, md5('K1')::uuid, md5('P1')::uuid, '2026-02-25', "
              "md5('M1')::uuid); INSERT INTO listfacture (codefact_id, typex, codeart_id, quantite, "
              "prixuht, cump) VALUES (md5('V1')::uuid, 1, md5('A')::uuid, 3, 30, 11); COMMIT"),
+         14},
+        {"a client's credit note brings goods back at the sale price, no purchase",
+         QStringLiteral(
+             "BEGIN; INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id) "
+             "VALUES (md5('AV1')::uuid, 2, md5('K1')::uuid, md5('P1')::uuid, '2026-02-26', "
+             "md5('M1')::uuid); INSERT INTO listfacture (codefact_id, typex, codeart_id, quantite, "
+             "prixuht, cump) VALUES (md5('AV1')::uuid, 2, md5('A')::uuid, 1, 30, 11); COMMIT"),
          14},
         {"the last purchase's price changed",
          QStringLiteral(

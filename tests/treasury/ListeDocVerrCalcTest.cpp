@@ -227,6 +227,7 @@ TEST_F(ListeDocVerrCalc, LockingAndUnlockingTheChosenRowsOrAllOfThem) {
         TPromptResult reponse;
         QString question;
         QStringList verrouilles;
+        const char *focus = nullptr; // the row the user stands on
     };
     const Cas cas[] = {
         {"one row locked",
@@ -241,9 +242,16 @@ TEST_F(ListeDocVerrCalc, LockingAndUnlockingTheChosenRowsOrAllOfThem) {
          TPromptResult::Yes,
          QStringLiteral("Attention verrouillage de 1 document\rConfirmer S.V.P..."),
          {"BL-1"}},
-        {"none chosen: every row, after the count",
+        {"none ticked: the row the user stands on, not the whole list",
          true,
          {},
+         TPromptResult::Yes,
+         QStringLiteral("Attention verrouillage de 1 document\rConfirmer S.V.P..."),
+         {"BL-1", "FV-2"},
+         "FV-2"},
+        {"all four ticked",
+         true,
+         {"BL-1", "FV-1", "FV-2", "FV-3"},
          TPromptResult::Yes,
          QStringLiteral("Attention verrouillage de 4 documents\rConfirmer S.V.P..."),
          {"BL-1", "FV-1", "FV-2", "FV-3"}},
@@ -251,8 +259,9 @@ TEST_F(ListeDocVerrCalc, LockingAndUnlockingTheChosenRowsOrAllOfThem) {
          true,
          {},
          TPromptResult::No,
-         QStringLiteral("Attention verrouillage de 4 documents\rConfirmer S.V.P..."),
-         {"BL-1"}},
+         QStringLiteral("Attention verrouillage de 1 document\rConfirmer S.V.P..."),
+         {"BL-1"},
+         "FV-3"},
         {"an unlocked row unlocked",
          false,
          {"FV-2"},
@@ -270,6 +279,8 @@ TEST_F(ListeDocVerrCalc, LockingAndUnlockingTheChosenRowsOrAllOfThem) {
         SCOPED_TRACE(c.nom);
         db->ExecuteDirect(QStringLiteral("update facture set verrou = (numfact = 'BL-1')"));
         TFrVerrEssai *f = Ouvrir(false);
+        if (c.focus)
+            f->view()->DataController()->SetFocusedRecordIndex(LigneVerr(f->view(), c.focus));
         Cocher(f->view(), c.coches);
         QList<TPromptResult> reponses{c.reponse};
         if (c.reponse == TPromptResult::Yes)
@@ -314,8 +325,9 @@ TEST_F(ListeDocVerrCalc, RestoringKeepsWhatCameBackAndListsTheRefusals) {
     f->GetInfoParams()->SetCodePeriode(TGUID::Empty());
     f->ActualiseGrilleForce();
     ASSERT_EQ(NumerosVerr(f->view()).size(), 3);
+    Cocher(f->view(), {"AV-9", "FV-3", "FV-X"});
     TScriptedPrompts prompts({TPromptResult::Yes, TPromptResult::OK});
-    f->RestaurerDoc(); // none chosen: the three of the bin
+    f->RestaurerDoc();
     ASSERT_EQ(prompts.Asked().size(), 2);
     EXPECT_EQ(prompts.Asked().first().Text,
               QStringLiteral("Restauration de 3 documents\rConfirmer S.V.P..."));
@@ -341,7 +353,8 @@ TEST_F(ListeDocVerrCalc, RestoringOneDocumentAndRefusingALiveOne) {
     TFrVerrEssai *f = Ouvrir(true);
     f->GetInfoParams()->SetCodePeriode(TGUID::Empty());
     f->ActualiseGrilleForce();
-    Cocher(f->view(), {"FV-X"});
+    // Nothing ticked, the user on one row of the three: that one alone.
+    f->view()->DataController()->SetFocusedRecordIndex(LigneVerr(f->view(), "FV-X"));
     {
         TScriptedPrompts prompts({TPromptResult::Yes, TPromptResult::OK});
         f->RestaurerDoc();

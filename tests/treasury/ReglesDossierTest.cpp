@@ -441,6 +441,59 @@ TEST_F(ComptesRegles, TwoLinkedPaymentsSettleAnInvoice) {
     EXPECT_DOUBLE_EQ(reste(r3), 0);
 }
 
+// An invoice made from a delivery note carries goods and money the note moved already: the
+// article leaves the stock once and the client owes the amount once, while the link holds; the
+// invoice moves them itself again once the link goes, and the rebuilds agree with the saves.
+TEST_F(ComptesRegles, AnInvoiceMadeFromADeliveryNoteMovesStockAndAccountOnce) {
+    Exec(QStringLiteral(
+        "insert into catstock (categorie) select 'Stock' where not exists (select 1 from catstock)"));
+    const TGUID bl = Piece(CatBL, 1, C1, 3420, 0, 2, "BL-1");
+    const TGUID fv = Piece(CatFV, 1, C1, 3420, 0, 1, "FV-1");
+    const QString ligne = QStringLiteral(
+        "insert into listfacture (codefact_id, codeart_id, quantite, prixuht, remise, montantht, typex) "
+        "values ('%1', '%2', 3, 1200, 5, 3420, 1)");
+    Exec(ligne.arg(GuidToText(bl), QLatin1String(ArtA)));
+    auto stock = [&] {
+        return Texte(QStringLiteral(
+                         "select coalesce(sum(quantite), 0) from mvtstockart where codeart_id = '%1'")
+                         .arg(QLatin1String(ArtA)))
+            .toDouble();
+    };
+    auto stockActuel = [&] {
+        return Texte(
+                   QStringLiteral("select coalesce(sum(stfinal), 0) from stockactuel where codeart_id = '%1' "
+                                  "and mag_id = '00000000-0000-0000-0000-000000000000'")
+                       .arg(QLatin1String(ArtA)))
+            .toDouble();
+    };
+    ASSERT_DOUBLE_EQ(stock(), -3);
+
+    // The invoice made from the note, as a save writes it: header, lines, then the link.
+    Exec(QStringLiteral("begin;") + ligne.arg(GuidToText(fv), QLatin1String(ArtA)) + QLatin1Char(';') +
+         QStringLiteral("insert into lienfact (codeperiode_id, codefactcopie_id, codefactcolle_id) values "
+                        "('%1', '%2', '%3'); commit")
+             .arg(GuidToText(periode), GuidToText(bl), GuidToText(fv)));
+    EXPECT_DOUBLE_EQ(stock(), -3) << "the goods leave once";
+    EXPECT_DOUBLE_EQ(stockActuel(), -3);
+    EXPECT_DOUBLE_EQ(SoldeDocument(C1, Principal), 3420) << "the client owes the amount once";
+    EXPECT_DOUBLE_EQ(SoldeReleve(C1, Principal), 3420);
+
+    // Rebuilt from the documents: the same figures.
+    const QString mouvements = Mouvements();
+    Exec(QStringLiteral("call recalcul_compte(null)"));
+    EXPECT_EQ(Mouvements(), mouvements);
+    Exec(QStringLiteral("call recalcul_stock(null)"));
+    EXPECT_DOUBLE_EQ(stock(), -3);
+    EXPECT_DOUBLE_EQ(stockActuel(), -3);
+
+    // The link removed: the invoice stands alone and moves its goods and its amount.
+    Exec(QStringLiteral("update lienfact set datesuppression = now() where codefactcolle_id = '%1'")
+             .arg(GuidToText(fv)));
+    EXPECT_DOUBLE_EQ(stock(), -6);
+    EXPECT_DOUBLE_EQ(stockActuel(), -6);
+    EXPECT_DOUBLE_EQ(SoldeDocument(C1, Principal), 6840);
+}
+
 TEST_F(ReglesDossier, TheDocumentRightsOfAGroupComeFromItsRightsDocument) {
     auto droits = [&] {
         return Texte(

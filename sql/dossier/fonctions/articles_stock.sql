@@ -773,7 +773,7 @@ LANGUAGE sql STABLE AS $$
         SELECT mv.codeart_id,
                CASE WHEN p_compact THEN NULL ELSE mv.codemark_id END AS codemark_id,
                CASE WHEN p_compact THEN NULL ELSE mv.lot_id END AS lot_id,
-               mv.quantite AS q, mv.coutunit, mv.prixunit, mv.datemvt,
+               mv.quantite AS q, mv.coutunit, mv.prixunit, mv.datemvt, mv.achat,
                (prm.datedeb IS NOT NULL AND mv.datemvt < prm.datedeb) AS avant,
                coalesce(f.typex = ANY (prm.cessions), false) AS cession
         FROM prm
@@ -802,7 +802,7 @@ LANGUAGE sql STABLE AS $$
                sum(q * coutunit) AS valfinal,
                sum(q * coutunit) FILTER (WHERE q > 0) / nullif(sum(q) FILTER (WHERE q > 0), 0) AS cump,
                -sum(q * prixunit) FILTER (WHERE NOT avant AND q < 0 AND NOT cession) AS caht,
-               (array_agg(prixunit ORDER BY datemvt DESC) FILTER (WHERE q > 0))[1] AS puachat,
+               (array_agg(prixunit ORDER BY datemvt DESC) FILTER (WHERE q > 0 AND achat))[1] AS puachat,
                (array_agg(coutunit ORDER BY datemvt DESC) FILTER (WHERE q > 0))[1] AS cuachat,
                count(*) FILTER (WHERE NOT avant) AS nbperiode
         FROM m

@@ -446,7 +446,7 @@ RETURNS TABLE (stock double precision, cump double precision, prixachat double p
                coutachat double precision)
 LANGUAGE sql STABLE AS $$
     WITH m AS (
-        SELECT mv.quantite, mv.prixunit, mv.coutunit, mv.datemvt, mv.id
+        SELECT mv.quantite, mv.prixunit, mv.coutunit, mv.datemvt, mv.id, mv.achat
         FROM mvtstockart mv
         WHERE mv.codeart_id = p_codeart AND mv.catstock_id IS NOT DISTINCT FROM p_catstock
           AND (p_mag IS NULL OR mv.mag_id = p_mag)
@@ -461,10 +461,13 @@ LANGUAGE sql STABLE AS $$
           AND (p_codelistfact IS NULL OR mv.codelistfact_id IS DISTINCT FROM p_codelistfact)
     ), dernier AS (
         SELECT prixunit, coutunit FROM m WHERE quantite > 0 ORDER BY datemvt DESC, id DESC LIMIT 1
+    ), achat AS (
+        -- the last purchase price: from what was bought in, not from a credit note or a production
+        SELECT prixunit FROM m WHERE quantite > 0 AND achat ORDER BY datemvt DESC, id DESC LIMIT 1
     )
     SELECT coalesce((SELECT sum(quantite) FROM m), 0),
            coalesce((SELECT sum(quantite * coutunit) / nullif(sum(quantite), 0) FROM m WHERE quantite > 0), 0),
-           coalesce((SELECT prixunit FROM dernier), 0),
+           coalesce((SELECT prixunit FROM achat), 0),
            coalesce((SELECT coutunit FROM dernier), 0);
 $$;
 
@@ -858,7 +861,18 @@ $$;
 -- kind of the document by the membership trigger. The target documents are joined as a set, not
 -- looked up in the array row by row: a whole exercise's recalculation passes them all.
 CREATE OR REPLACE FUNCTION public.lienfactmvt_rebatir(p_colle uuid[]) RETURNS void
-LANGUAGE sql VOLATILE AS $$
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+    v_avant  text[];
+    v_apres  text[];
+    v_colles uuid[];
+    v_doc    uuid;
+BEGIN
+    -- The groups of the link kinds by which a document is made from another that moved its goods
+    -- and money already (1, 2, 3, 5 and 6), before and after: a receiving document whose
+    -- membership changed moves its stock and account again.
+    v_avant := ARRAY(SELECT m.codecolle_id || '/' || m.codefact_id FROM lienfactmvt m
+                     WHERE m.codecolle_id = ANY (p_colle) AND m.typex IN (1, 2, 3, 5, 6));
     DELETE FROM lienfactmvt WHERE codecolle_id IN (SELECT DISTINCT unnest(p_colle));
     WITH colles AS MATERIALIZED (SELECT DISTINCT unnest(p_colle) AS id),
     liens AS (
@@ -883,6 +897,26 @@ LANGUAGE sql VOLATILE AS $$
     SELECT DISTINCT ON (grp, fact) grp, fact, catlien, typex, colle, pos
     FROM membres
     ORDER BY grp, fact, pos NULLS LAST;
+    v_apres := ARRAY(SELECT m.codecolle_id || '/' || m.codefact_id FROM lienfactmvt m
+                     WHERE m.codecolle_id = ANY (p_colle) AND m.typex IN (1, 2, 3, 5, 6));
+    v_colles := ARRAY(
+        SELECT DISTINCT split_part(x, '/', 1)::uuid
+        FROM (SELECT unnest(v_avant) EXCEPT SELECT unnest(v_apres)
+              UNION
+              (SELECT unnest(v_apres) EXCEPT SELECT unnest(v_avant))) d(x));
+    IF cardinality(v_colles) = 0 THEN
+        RETURN;
+    END IF;
+    FOREACH v_doc IN ARRAY v_colles LOOP
+        PERFORM velmor_runtime.stock_suivre_lignes(
+            ARRAY(SELECT l.id FROM listfacture l WHERE l.codefact_id = v_doc), v_doc);
+    END LOOP;
+    -- the lines' own pass at commit runs again, with the links as they now stand
+    IF current_setting('velmor.stock_doc', true) <> '' THEN
+        PERFORM set_config('velmor.stock_doc', '', true);
+    END IF;
+    PERFORM public.comptemvt_rebatir(v_colles);
+END
 $$;
 
 -- The members of the link groups of a set of link types, group by group, or (factlie false) the

@@ -51,7 +51,8 @@ CREATE OR REPLACE VIEW velmor_runtime.mouvements_lignes AS
                              coalesce(coalesce(l.montantht, 0) / nullif(l.quantite, 0), l.cump, l.prixuht, 0)
                          ELSE coalesce(nullif(l.cump, 0), nullif(l.cuachat, 0), 0) END
                 ELSE coalesce(l.cump, 0) END AS coutunit,
-           l.codefact_id
+           l.codefact_id,
+           s.sens * q.mouvement > 0 AND q.liste IN (3, 5, 8) AS achat
     FROM listfacture l
     JOIN facture f ON f.id = l.codefact_id AND f.datesuppression IS NULL
                       AND f.typex IN (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 28, 31)
@@ -73,7 +74,29 @@ CREATE OR REPLACE VIEW velmor_runtime.mouvements_lignes AS
     WHERE l.datesuppression IS NULL AND q.mouvement <> 0
       -- the article types that move stock, read once a query (as a join, the planner may read
       -- the lines once per type)
-      AND a.typex = ANY (ARRAY(SELECT t.typex FROM typeoperart t WHERE t.stockable));
+      AND a.typex = ANY (ARRAY(SELECT t.typex FROM typeoperart t WHERE t.stockable))
+      -- A document made from another that moved the goods already (an invoice made from its
+      -- delivery notes, a delivery from a delivery...: the link kinds of transformation,
+      -- delivery and receipt, 1, 2, 3, 5 and 6) takes nothing out again: its lines of an article
+      -- that a source document moves the same way move nothing. A credit note made from an
+      -- invoice moves the other way and still brings its goods back.
+      -- (the receiving documents read once a query, so that a line of any other document costs
+      -- one probe of a hash)
+      AND (f.id NOT IN (SELECT r.codefact_id FROM lienfactmvt r
+                        WHERE r.codefact_id IS NOT NULL AND r.codecolle_id = r.codefact_id
+                          AND r.typex IN (1, 2, 3, 5, 6))
+           OR NOT EXISTS (
+          SELECT 1
+          FROM lienfactmvt g
+          JOIN lienfactmvt o ON o.codegrp = g.codegrp AND o.codefact_id <> g.codefact_id
+          JOIN facture fo ON fo.id = o.codefact_id AND fo.datesuppression IS NULL
+                             AND fo.typex IN (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 28, 31)
+                             AND (fo.typex = 28) = (f.typex = 28)
+          JOIN listfacture lo ON lo.codefact_id = o.codefact_id AND lo.codeart_id = l.codeart_id
+                                 AND lo.datesuppression IS NULL
+                                 AND (coalesce(lo.typex, fo.typex) IN (1, 4, 6, 7, 31, -9))
+                                     = (q.liste IN (1, 4, 6, 7, 31, -9))
+          WHERE g.codefact_id = f.id AND g.codecolle_id = f.id AND g.typex IN (1, 2, 3, 5, 6)));
 
 -- What the movements add up to, per exercise, stock category, article, brand, lot and store, and
 -- for all stores together (store: the all-zero id; no brand or lot: the all-zero id too, as the
@@ -93,7 +116,7 @@ CREATE OR REPLACE VIEW velmor_runtime.stock_actuel_mouvements AS
                coalesce(sum(mv.quantite * mv.coutunit) FILTER (WHERE mv.quantite > 0)
                         / nullif(sum(mv.quantite) FILTER (WHERE mv.quantite > 0), 0), 0) AS cump,
                coalesce((array_agg(mv.prixunit ORDER BY mv.datemvt DESC, mv.id DESC)
-                             FILTER (WHERE mv.quantite > 0))[1], 0) AS puachat,
+                             FILTER (WHERE mv.quantite > 0 AND mv.achat))[1], 0) AS puachat,
                coalesce((array_agg(mv.coutunit ORDER BY mv.datemvt DESC, mv.id DESC)
                              FILTER (WHERE mv.quantite > 0))[1], 0) AS cuachat
         FROM mvtstockart mv
@@ -168,6 +191,14 @@ BEGIN
             revoir boolean, retrait boolean, dateentree timestamp, puentree double precision,
             cuentree double precision);
     END IF;
+    -- the newest purchase entry of the pass, for the last purchase price
+    IF NOT EXISTS (SELECT 1 FROM pg_attribute a
+                   WHERE a.attrelid = (SELECT t.typrelid FROM pg_type t
+                                       WHERE t.oid = 'velmor_runtime.stock_delta'::regtype)
+                     AND a.attname = 'puachat' AND NOT a.attisdropped) THEN
+        ALTER TYPE velmor_runtime.stock_delta ADD ATTRIBUTE dateachat timestamp,
+            ADD ATTRIBUTE puachat double precision;
+    END IF;
 END
 $$;
 DROP FUNCTION IF EXISTS velmor_runtime.stock_actuel_ajouter();
@@ -193,7 +224,8 @@ DECLARE
                    * coalesce((s.ventree + coalesce(d.dve, 0)) / nullif(s.qentree + coalesce(d.dqe, 0), 0), 0),
         -- an entry of an insert-only pass (its quantities add up above 0) is the newest here,
         -- unless the key is looked up again below
-        puachat = CASE WHEN d.dqe > 0 THEN coalesce(d.puentree, 0) ELSE s.puachat END,
+        puachat = CASE WHEN d.dqe > 0 AND d.dateachat IS NOT NULL THEN coalesce(d.puachat, 0)
+                       ELSE s.puachat END,
         cuachat = CASE WHEN d.dqe > 0 THEN coalesce(d.cuentree, 0) ELSE s.cuachat END,
         derdate = greatest(s.derdate, d.derdate)
     FROM unnest($1) d
@@ -219,7 +251,8 @@ BEGIN
                                                       AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id
                                                       AND s.codemark_id = d.codemark_id AND s.lot_id = d.lot_id
                                                       AND s.mag_id = d.mag_id AND NOT s.derdate < d.dateentree)),
-                       d.retrait, d.dateentree, d.puentree, d.cuentree)::velmor_runtime.stock_delta
+                       d.retrait, d.dateentree, d.puentree, d.cuentree, d.dateachat,
+                       d.puachat)::velmor_runtime.stock_delta
             FROM unnest(p_delta) d);
         v_revoir := EXISTS (SELECT 1 FROM unnest(p_delta) d WHERE d.revoir);
     END IF;
@@ -239,7 +272,7 @@ BEGIN
         SELECT d.codeperiode_id, d.catstock_id, d.codeart_id, d.codemark_id, d.lot_id, d.mag_id, d.derdate, d.dq,
                coalesce(d.dqe, 0), coalesce(d.dve, 0), d.dn,
                coalesce(d.dve / nullif(d.dqe, 0), 0), d.dq * coalesce(d.dve / nullif(d.dqe, 0), 0),
-               coalesce(d.puentree, 0), coalesce(d.cuentree, 0)
+               coalesce(d.puachat, 0), coalesce(d.cuentree, 0)
         FROM unnest(p_delta) d
         WHERE NOT EXISTS (SELECT 1 FROM stockactuel s
                           WHERE s.codeart_id = d.codeart_id AND s.mag_id = d.mag_id AND s.codemark_id = d.codemark_id
@@ -254,7 +287,7 @@ BEGIN
       AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id AND s.codemark_id = d.codemark_id
       AND s.lot_id = d.lot_id AND s.mag_id = d.mag_id;
     UPDATE stockactuel s
-    SET puachat = coalesce(e.prixunit, 0), cuachat = coalesce(e.coutunit, 0), derdate = dm.derdate
+    SET puachat = coalesce(ea.prixunit, 0), cuachat = coalesce(e.coutunit, 0), derdate = dm.derdate
     FROM unnest(p_delta) d
     LEFT JOIN LATERAL (
         SELECT mv.prixunit, mv.coutunit FROM mvtstockart mv
@@ -264,6 +297,14 @@ BEGIN
           AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
           AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id)
         ORDER BY mv.datemvt DESC, mv.id DESC LIMIT 1) e ON true
+    LEFT JOIN LATERAL (
+        SELECT mv.prixunit FROM mvtstockart mv
+        WHERE mv.codeart_id = d.codeart_id AND mv.catstock_id IS NOT DISTINCT FROM d.catstock_id
+          AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id AND mv.quantite > 0 AND mv.achat
+          AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
+          AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
+          AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id)
+        ORDER BY mv.datemvt DESC, mv.id DESC LIMIT 1) ea ON true
     LEFT JOIN LATERAL (
         SELECT max(mv.datemvt) AS derdate FROM mvtstockart mv
         WHERE mv.codeart_id = d.codeart_id AND mv.catstock_id IS NOT DISTINCT FROM d.catstock_id
@@ -347,31 +388,33 @@ BEGIN
                                           WHERE n.codelistfact_id = a.codelistfact_id
                                             AND (n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id,
                                                  n.codemark_id, n.lot_id, n.codelistfact_id, n.datemvt,
-                                                 n.quantite, n.prixunit, n.coutunit)
+                                                 n.quantite, n.prixunit, n.coutunit, n.achat)
                                                 IS NOT DISTINCT FROM
                                                 (a.codeperiode_id, a.catstock_id, a.mag_id, a.codeart_id,
                                                  a.codemark_id, a.lot_id, a.codelistfact_id, a.datemvt,
-                                                 a.quantite, a.prixunit, a.coutunit)))
+                                                 a.quantite, a.prixunit, a.coutunit, a.achat)))
         RETURNING mv.codeperiode_id, mv.catstock_id, mv.codeart_id, mv.codemark_id, mv.lot_id, mv.mag_id, mv.datemvt,
-                  mv.quantite, mv.prixunit, mv.coutunit, mv.id, -1 AS sens
+                  mv.quantite, mv.prixunit, mv.coutunit, mv.id, -1 AS sens, mv.achat
     ), ins AS (
         INSERT INTO mvtstockart (id, codeperiode_id, catstock_id, mag_id, codeart_id, codemark_id, lot_id,
-                                 codelistfact_id, datemvt, quantite, prixunit, coutunit)
+                                 codelistfact_id, datemvt, quantite, prixunit, coutunit, achat)
         SELECT velmor_runtime.mouvement_id(c.ms, c.alea, row_number() OVER ()),
                n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id, n.codemark_id, n.lot_id,
-               n.codelistfact_id, n.datemvt, n.quantite, n.prixunit, n.coutunit
+               n.codelistfact_id, n.datemvt, n.quantite, n.prixunit, n.coutunit, n.achat
         FROM nouv n
         CROSS JOIN (SELECT floor(extract(epoch FROM clock_timestamp()) * 1000)::bigint AS ms,
                            (random() * 4503599627370496)::bigint AS alea) c
         WHERE NOT EXISTS (SELECT 1 FROM anc a
                           WHERE a.codelistfact_id = n.codelistfact_id
                             AND (n.codeperiode_id, n.catstock_id, n.mag_id, n.codeart_id, n.codemark_id,
-                                 n.lot_id, n.codelistfact_id, n.datemvt, n.quantite, n.prixunit, n.coutunit)
+                                 n.lot_id, n.codelistfact_id, n.datemvt, n.quantite, n.prixunit, n.coutunit,
+                                 n.achat)
                                 IS NOT DISTINCT FROM
                                 (a.codeperiode_id, a.catstock_id, a.mag_id, a.codeart_id, a.codemark_id,
-                                 a.lot_id, a.codelistfact_id, a.datemvt, a.quantite, a.prixunit, a.coutunit))
+                                 a.lot_id, a.codelistfact_id, a.datemvt, a.quantite, a.prixunit, a.coutunit,
+                                 a.achat))
         RETURNING codeperiode_id, catstock_id, codeart_id, codemark_id, lot_id, mag_id, datemvt, quantite, prixunit,
-                  coutunit, id, 1 AS sens
+                  coutunit, id, 1 AS sens, achat
     ), t AS (
         SELECT * FROM suppr UNION ALL SELECT * FROM ins
     ), tm AS (
@@ -379,7 +422,7 @@ BEGIN
         SELECT d.codeperiode_id, d.catstock_id, d.codeart_id,
                coalesce(d.codemark_id, '00000000-0000-0000-0000-000000000000') AS codemark_id,
                coalesce(d.lot_id, '00000000-0000-0000-0000-000000000000') AS lot_id, m.mag_id,
-               d.datemvt, d.quantite, d.prixunit, d.coutunit, d.sens, d.id
+               d.datemvt, d.quantite, d.prixunit, d.coutunit, d.sens, d.id, d.achat
         FROM t d
         CROSS JOIN LATERAL (SELECT d.mag_id WHERE d.mag_id IS NOT NULL
                             UNION ALL SELECT '00000000-0000-0000-0000-000000000000'::uuid) m(mag_id)
@@ -391,6 +434,15 @@ BEGIN
                tm.datemvt, tm.prixunit, tm.coutunit
         FROM tm
         WHERE tm.sens > 0 AND tm.quantite > 0
+        ORDER BY tm.codeperiode_id, tm.catstock_id, tm.codeart_id, tm.codemark_id, tm.lot_id, tm.mag_id,
+                 tm.datemvt DESC, tm.id DESC
+    ), ea AS (
+        -- the newest purchase entry the pass wrote, per key: the last purchase price
+        SELECT DISTINCT ON (tm.codeperiode_id, tm.catstock_id, tm.codeart_id, tm.codemark_id, tm.lot_id, tm.mag_id)
+               tm.codeperiode_id, tm.catstock_id, tm.codeart_id, tm.codemark_id, tm.lot_id, tm.mag_id,
+               tm.datemvt, tm.prixunit
+        FROM tm
+        WHERE tm.sens > 0 AND tm.quantite > 0 AND tm.achat
         ORDER BY tm.codeperiode_id, tm.catstock_id, tm.codeart_id, tm.codemark_id, tm.lot_id, tm.mag_id,
                  tm.datemvt DESC, tm.id DESC
     ), g AS (
@@ -406,12 +458,16 @@ BEGIN
     SELECT (SELECT array_agg(DISTINCT t.codeart_id) FROM t), (SELECT count(*) FROM t),
            ARRAY(SELECT ROW(g.codeperiode_id, g.catstock_id, g.codeart_id, g.codemark_id, g.lot_id, g.mag_id,
                             g.derdate, g.dq, g.dqe, g.dve, g.dn, g.revoir, g.retrait, e.datemvt, e.prixunit,
-                            e.coutunit)::velmor_runtime.stock_delta
+                            e.coutunit, ea.datemvt, ea.prixunit)::velmor_runtime.stock_delta
                  FROM g
                  LEFT JOIN e ON e.codeart_id = g.codeart_id AND e.mag_id = g.mag_id
                                 AND e.codemark_id = g.codemark_id AND e.lot_id = g.lot_id
                                 AND e.codeperiode_id IS NOT DISTINCT FROM g.codeperiode_id
-                                AND e.catstock_id IS NOT DISTINCT FROM g.catstock_id)
+                                AND e.catstock_id IS NOT DISTINCT FROM g.catstock_id
+                 LEFT JOIN ea ON ea.codeart_id = g.codeart_id AND ea.mag_id = g.mag_id
+                                 AND ea.codemark_id = g.codemark_id AND ea.lot_id = g.lot_id
+                                 AND ea.codeperiode_id IS NOT DISTINCT FROM g.codeperiode_id
+                                 AND ea.catstock_id IS NOT DISTINCT FROM g.catstock_id)
       INTO v_touches, v_nb, v_delta;
     PERFORM set_config('velmor.mvt_lignes_lues', '', true);
     -- The windows that show these articles' stock hear of it from the movements' own notifications.
@@ -790,9 +846,9 @@ BEGIN
     WHERE mv.codelistfact_id IS NOT NULL
       AND (p IS NULL OR mv.codeperiode_id = p);
     INSERT INTO mvtstockart (codeperiode_id, catstock_id, mag_id, codeart_id, codemark_id, lot_id,
-                             codelistfact_id, datemvt, quantite, prixunit, coutunit)
+                             codelistfact_id, datemvt, quantite, prixunit, coutunit, achat)
     SELECT m.codeperiode_id, m.catstock_id, m.mag_id, m.codeart_id, m.codemark_id, m.lot_id,
-           m.codelistfact_id, m.datemvt, m.quantite, m.prixunit, m.coutunit
+           m.codelistfact_id, m.datemvt, m.quantite, m.prixunit, m.coutunit, m.achat
     FROM velmor_runtime.mouvements_lignes m
     WHERE p IS NULL OR m.codeperiode_id = p;
     DELETE FROM stockactuel s WHERE p IS NULL OR s.codeperiode_id = p;

@@ -782,7 +782,8 @@ BEGIN
                velmor_runtime.sens_compte(f.typex) AS sens,
                CASE WHEN f.typex IN (13, 14, 15, 16) THEN
                         CASE WHEN coalesce(r.mvtp, true) OR coalesce(r.mvtf, false) THEN f.ttc ELSE 0 END
-                    WHEN coalesce(r.mvtf, true) THEN f.ttc ELSE 0 END::double precision AS montant,
+                    WHEN coalesce(r.mvtf, true) THEN f.ttc - coalesce(src.ttc, 0)
+                    ELSE 0 END::double precision AS montant,
                CASE WHEN f.typex IN (12, 13, 14, 15, 16, 24) THEN 0
                     WHEN coalesce(r.mvtp, true) THEN f.montantpaye ELSE 0 END::double precision AS paye
         -- two branches rather than "p_docs IS NULL OR ...", which hides the key from the planner:
@@ -791,6 +792,22 @@ BEGIN
               UNION ALL
               SELECT * FROM facture WHERE id = ANY (p_docs)) f
         JOIN velmor_runtime.regles_compte r ON r.catfact_id = f.codecat_id
+        -- A document made from others that put its money on the same account the same way
+        -- already (an invoice made from its delivery notes: the link kinds of transformation,
+        -- delivery and receipt, 1, 2, 3, 5 and 6) moves only the difference.
+        LEFT JOIN LATERAL (
+            SELECT sum(fo.ttc) AS ttc
+            FROM lienfactmvt g
+            JOIN lienfactmvt o ON o.codegrp = g.codegrp AND o.codefact_id <> g.codefact_id
+            JOIN facture fo ON fo.id = o.codefact_id AND fo.datesuppression IS NULL
+                               AND fo.codecli_id = f.codecli_id
+                               AND velmor_runtime.sens_compte(fo.typex) = velmor_runtime.sens_compte(f.typex)
+                               AND fo.typex NOT IN (13, 14, 15, 16)
+            JOIN velmor_runtime.regles_compte ro ON ro.catfact_id = fo.codecat_id
+                                                 AND ro.catcompte_id IS NOT DISTINCT FROM r.catcompte_id
+                                                 AND coalesce(ro.mvtf, true)
+            WHERE g.codefact_id = f.id AND g.codecolle_id = f.id AND g.typex IN (1, 2, 3, 5, 6)
+        ) src ON true
         WHERE f.datesuppression IS NULL AND f.codecli_id IS NOT NULL
           AND velmor_runtime.sens_compte(f.typex) IS NOT NULL
     ),
@@ -825,6 +842,13 @@ BEGIN
     DELETE FROM comptes_docs;
     DELETE FROM comptes_touches;
     INSERT INTO comptes_docs SELECT DISTINCT d FROM unnest(p_docs) d WHERE d IS NOT NULL;
+    -- the documents made from these (an invoice from its delivery notes) move what these do not
+    INSERT INTO comptes_docs
+    SELECT DISTINCT g.codecolle_id
+    FROM comptes_docs d
+    JOIN lienfactmvt g ON g.codefact_id = d.id AND g.typex IN (1, 2, 3, 5, 6)
+    WHERE g.codecolle_id IS NOT NULL AND g.codecolle_id <> d.id
+    ON CONFLICT DO NOTHING;
     ANALYZE comptes_docs;
 
     INSERT INTO comptes_touches

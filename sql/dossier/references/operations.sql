@@ -143,6 +143,13 @@ INSERT INTO typeoperdoc (typeoper, typex, typeopercli, typeoperart, categorie, f
     (108, 31, 0, 207, 'Bon d''Avarie', 'Ajustements stock')
 ON CONFLICT (typeoper, typex) DO NOTHING;
 
+-- Rental documents: the rent invoices and their credit notes, which the leases' menu lists. No
+-- third-party family of their own: the clients' lists keep offering the sales documents.
+INSERT INTO typeoperdoc (typeoper, typex, typeopercli, typeoperart, categorie, famille) VALUES
+    (109, 22, 0, 201, 'Location', 'Location'),
+    (109, 32, 0, 201, 'Avoir Location', 'Location')
+ON CONFLICT (typeoper, typex) DO NOTHING;
+
 -- Each kind as its own code, with the article family of its most specific family (a family
 -- other than the general 100 when it has one).
 INSERT INTO typeoperdoc (typeoper, typex, typeopercli, typeoperart, categorie, famille)

@@ -246,8 +246,26 @@ CREATE TABLE IF NOT EXISTS mvtstockart (
     datemvt         timestamp NOT NULL DEFAULT localtimestamp,
     quantite        double precision NOT NULL DEFAULT 0,
     prixunit        double precision NOT NULL DEFAULT 0,
-    coutunit        double precision NOT NULL DEFAULT 0
+    coutunit        double precision NOT NULL DEFAULT 0,
+    -- An entry bought in (a purchase, an import, an initial stock): the article's last purchase
+    -- price is the price of the last of these, not of a sale's credit note or a production. The
+    -- rules set it for the movements of lines; one written by hand or by an import counts.
+    achat           boolean NOT NULL DEFAULT true
 );
+-- A dossier made before the column: the movements of lines other than entries of purchases,
+-- imports and initial stocks are marked once.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM information_schema.columns
+                   WHERE table_schema = 'public' AND table_name = 'mvtstockart' AND column_name = 'achat') THEN
+        ALTER TABLE mvtstockart ADD COLUMN achat boolean NOT NULL DEFAULT true;
+        UPDATE mvtstockart mv SET achat = false
+        FROM listfacture l JOIN facture f ON f.id = l.codefact_id
+        WHERE mv.codelistfact_id = l.id
+          AND NOT (mv.quantite > 0 AND coalesce(l.typex, f.typex) IN (3, 5, 8));
+    END IF;
+END
+$$;
 -- No index by exercise alone: a dossier keeps one exercise or two (the closing empties the older),
 -- so a reader of one exercise reads most of the table, and one of an article's exercise reads the
 -- article's index. Nor one by stock category first: a dossier has one category or a few, so the
