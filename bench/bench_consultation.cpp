@@ -109,8 +109,7 @@ int main(int argc, char **argv) {
             const int lignes = attendu.section(u'/', 0, 0).toInt();
             Timing nu, page, tout, balance, groupe;
             QString montre, totauxBalance;
-            for (int round = 0; round < 3; ++round) {
-                MesurerAppelNu(db, AppelJournaux, nu);
+            const auto fenetre = [&] {
                 TBasekvSqlGridInfoParams p;
                 Parametres(p, QStringLiteral("journaux"), Exercice);
                 MesurerPremierePage<TFoComptaConsultation, TFrComptaConsultation>(
@@ -125,8 +124,20 @@ int main(int argc, char **argv) {
                                 .join(u'/');
                     },
                     nullptr, &tout);
-                MesurerAppelNu(db, GroupBy, groupe);
-                MesurerAppelNu(db, AppelBalance, balance);
+            };
+            // Each measure's two sides alternate which goes first from one round to the next.
+            for (int round = 0; round < 3; ++round) {
+                if (round % 2 == 0) {
+                    MesurerAppelNu(db, AppelJournaux, nu);
+                    fenetre();
+                    MesurerAppelNu(db, GroupBy, groupe);
+                    MesurerAppelNu(db, AppelBalance, balance);
+                } else {
+                    fenetre();
+                    MesurerAppelNu(db, AppelJournaux, nu);
+                    MesurerAppelNu(db, AppelBalance, balance);
+                    MesurerAppelNu(db, GroupBy, groupe);
+                }
             }
             totauxBalance =
                 Lire(db, QStringLiteral("SELECT concat_ws('/', a->>'total_debit', a->>'total_credit') "
