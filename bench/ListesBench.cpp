@@ -1,8 +1,9 @@
 // The lists of documents opened as a user opens them: the window made through its class, filled
 // by its frame and shown, to its first painted page, against the bare call of the list's function
 // with the same parameter, in the same run; memory held by the open window against the libpq
-// result of the bare call. Best of 3 rounds. Targets: the first page under a second and within
-// 1.5 times a bare forward read of 200 rows, the whole list within 1.3 times the bare call, the bare call
+// result of the bare call. Best of 3 rounds, the two sides alternating. Targets: the first page
+// under a second and within 1.5 times the bare call of the statement the window sends for it
+// (the list's statement LIMIT 200), the whole list within 1.3 times the bare call, the bare call
 // within 2 times one plain hash-joined SELECT of the same columns, memory <= 1.5 x the libpq result. Case:
 // the sales list with its default filters over 1,000,000 documents of 20,000 clients.
 //
@@ -155,35 +156,56 @@ int main(int argc, char **argv) {
             const auto parametre = [&json](TKvPgSql &q) {
                 q.ParamByName(QStringLiteral("param"))->SetAsString(json);
             };
-            for (int round = 0; round < 3; ++round) {
+            // The first page's bare side is the statement the window sends for it, read whole.
+            const QString premierePage = QStringLiteral("SELECT * FROM (\n%1\n) premiere_page LIMIT %2")
+                                             .arg(sql)
+                                             .arg(TKv7PgSqlGridView::PremierePage);
+            int lignesPage = 0;
+            const auto nus = [&] {
+                lignesPage = MesurerAppelNu(db, premierePage, page, parametre);
+                MesurerAppelNu(db, QString::fromUtf8(SqlSimple), simple, {}, &nuSimple, true);
+                // The result is measured while it lives.
+                const double heap0 = HeapMb();
+                std::optional<TKvPgSql> q;
+                Chronometrer(bare, [&] {
+                    q.emplace(&db);
+                    q->SQL().SetText(sql);
+                    q->Prepare();
+                    parametre(*q);
+                    q->Execute();
+                });
+                memBare = std::min(memBare, HeapMb() - heap0);
+                nu = EchantillonDe(*q, true);
+            };
+            const auto fenetre = [&] {
                 TListeFacturesInfoParams p;
                 Ventes(p);
-                MesurerPremieresLignesNues(db, sql, page, parametre);
-                MesurerAppelNu(db, QString::fromUtf8(SqlSimple), simple, {}, &nuSimple, true);
-                {
-                    // The result is measured while it lives.
-                    const double heap0 = HeapMb();
-                    std::optional<TKvPgSql> q;
-                    Chronometrer(bare, [&] {
-                        q.emplace(&db);
-                        q->SQL().SetText(sql);
-                        q->Prepare();
-                        parametre(*q);
-                        q->Execute();
-                    });
-                    memBare = std::min(memBare, HeapMb() - heap0);
-                    nu = EchantillonDe(*q, true);
-                }
                 const double heap0 = HeapMb();
                 MesurerPremierePage<TFoKvListeFactures, TFrKvListeFactures>(
                     p, liste, nu.Lignes,
                     [&](TFrKvListeFactures *) { memListe = std::min(memListe, HeapMb() - heap0); }, &nu,
                     &tout);
+            };
+            // The sides alternate, so that neither always meets the server's caches as the other
+            // left them; the window is checked against the bare call of the round before when it
+            // goes first (the dossier does not change between rounds).
+            for (int round = 0; round < 3; ++round) {
+                if (round % 2 == 0) {
+                    nus();
+                    fenetre();
+                } else {
+                    fenetre();
+                    nus();
+                }
+            }
+            if (lignesPage != std::min(nu.Lignes, TKv7PgSqlGridView::PremierePage)) {
+                std::printf("  the first page's bare call read %d rows of %d: FAILED\n", lignesPage,
+                            nu.Lignes);
+                ++EcartsListes();
             }
             const double memoire = memListe / memBare;
             std::printf("sales list, default filters, %d documents:\n", nu.Lignes);
-            bool temps =
-                RapporterPremierePage("DOCLIGHT first 200 rows", page, liste, 1.5, &tout, &bare, 1.3);
+            bool temps = RapporterPremierePage("DOCLIGHT LIMIT 200", page, liste, 1.5, &tout, &bare, 1.3);
             std::printf("  %-35s %9.1f ms   (target < 1000: %s)\n", "first painted page", liste.wall,
                         liste.wall < 1000 ? "met" : "MISSED");
             temps = temps && liste.wall < 1000;

@@ -6,6 +6,9 @@
 //   editor writes them), the header's total; against the same save with every rule of the
 //   dossier's tables switched off. Target: ratio <= 1.5. The same save with one statement a line
 //   (as a writer through the lines' view makes it) is printed beside, not judged.
+// - the same save with every rule for a supplier with 1,000 earlier lines of the invoice's
+//   articles and for one with 300,000: what the rules do must not grow with the supplier's
+//   history. Target: ratio <= 1.2.
 // - the full rebuild of what the rules keep (recalcul_compte, recalcul_tresorerie,
 //   recalculartfour) over 1,000,000 document lines, against one INSERT ... SELECT of those lines
 //   into a table of the same shape. Target: ratio <= 2.
@@ -14,8 +17,9 @@
 // the rules would take long on a loaded machine and measure nothing of interest. A save timed with
 // the rules off is removed, rules still off, before the next one. Each figure is the best wall
 // time of 3 rounds, the two sides taking turns; the bench fails when a target is missed, when
-// what the rules kept for the invoices saved with them differs from what the full rebuild gives,
-// or when a second rebuild changes a figure. Needs the private cluster's variables
+// what the rules kept for the invoices saved with them (account movements and balances, supplier
+// links, stock movements and current stock) differs from what the full rebuilds give, or when a
+// second rebuild changes a figure. Needs the private cluster's variables
 // (scripts/pg-local env DIR).
 
 #include "bench/BenchListes.h"
@@ -34,6 +38,8 @@ constexpr int kLignesFond = 200000;
 constexpr int kLignesDocument = 1000;
 constexpr int kLignesReconstruction = 1000000;
 constexpr int kLignesParDocument = 10;
+constexpr int kPetitHistorique = 1000;
+constexpr int kGrandHistorique = 300000;
 
 const char *const Schema =
     "insert into periodeclotures (id, nom, datedeb, datefin, actif, cloture) values "
@@ -87,6 +93,28 @@ QString Documents(int ALignes, const QString &APrefixe) {
         .arg(ALignes);
 }
 
+// Purchases of ALignes lines of the supplier AFournisseur, 1,000 lines a document over the first
+// kLignesDocument articles (those the saved invoices buy), dated before them.
+QString Historique(const QString &AFournisseur, int ALignes, const QString &APrefixe) {
+    const int docs = (ALignes + kLignesDocument - 1) / kLignesDocument;
+    return QStringLiteral(
+               "insert into facture (id, typex, codecat_id, codeperiode_id, numfact, datefact, codecli_id, "
+               "ttc) "
+               "select ('00000000-0000-7000-%1-' || lpad(g::text, 12, '0'))::uuid, 3, "
+               "'00000000-0000-7000-8003-000000000301', '00000000-0000-7000-8000-000000002026', 'H%1-' || g, "
+               "timestamp '2026-01-01' + (g % 300) * interval '1 day', '%2', 1000 from generate_series(1, "
+               "%3) g;"
+               "insert into listfacture (codefact_id, codeart_id, quantite, prixuht, typex, codeperiode_id) "
+               "select ('00000000-0000-7000-%1-' || lpad((1 + (g - 1) / %4)::text, 12, '0'))::uuid, "
+               "('00000000-0000-7000-8002-' || lpad((1 + (g - 1) % %4)::text, 12, '0'))::uuid, 1 + g % 9, "
+               "100 + g % 700, 3, '00000000-0000-7000-8000-000000002026' from generate_series(1, %5) g;"
+               "analyze facture; analyze listfacture;")
+        .arg(APrefixe, AFournisseur)
+        .arg(docs)
+        .arg(kLignesDocument)
+        .arg(ALignes);
+}
+
 // Every rule of the dossier's tables on or off (the triggers the dossier made, not the system's).
 void Regles(TKvPgDataBase &ADb, bool AActives) {
     ADb.ExecuteDirect(
@@ -106,7 +134,8 @@ void Regles(TKvPgDataBase &ADb, bool AActives) {
 
 // One purchase invoice of kLignesDocument lines saved in one transaction: the header, the lines
 // (in one statement when AEnUne, else one statement a line), the header's total; answers its id.
-TGUID Enregistrer(TKvPgDataBase &ADb, int ARang, bool AEnUne) {
+TGUID Enregistrer(TKvPgDataBase &ADb, int ARang, bool AEnUne,
+                  const QString &AFournisseur = QStringLiteral("00000000-0000-7000-8004-000000000004")) {
     const TGUID id = TGUID::New();
     ADb.ExecuteDirect(QStringLiteral("begin"));
     auto h = TKvPgSql::CreateWrite(
@@ -114,8 +143,9 @@ TGUID Enregistrer(TKvPgDataBase &ADb, int ARang, bool AEnUne) {
                              "datefact, codecli_id, ttc) values (:id, 3, "
                              "'00000000-0000-7000-8003-000000000301', "
                              "'00000000-0000-7000-8000-000000002026', :num, localtimestamp, "
-                             "'00000000-0000-7000-8004-000000000004', 0)"));
+                             ":fourn, 0)"));
     h->ParamByName(QStringLiteral("id"))->SetAsGuid(id);
+    h->ParamByName(QStringLiteral("fourn"))->SetAsGuid(TextToGuid(AFournisseur));
     h->ParamByName(QStringLiteral("num"))->SetAsString(QStringLiteral("BENCH-%1").arg(ARang));
     h->Execute();
     if (AEnUne) {
@@ -170,16 +200,23 @@ QString Valeur(TKvPgDataBase &ADb, const QString &ASql) {
     return q->Eof() ? QString() : q->AsString(0);
 }
 
-// What the rules keep, as one text: the account movements and balances, the supplier links.
+// What the rules keep, as one text: the account movements and balances, the supplier links, the
+// stock movements of the lines and the current stock.
 QString Figures(TKvPgDataBase &ADb) {
-    return Valeur(ADb,
-                  QStringLiteral("select md5(string_agg(x, ',' order by x)) from ("
-                                 "select concat_ws(' ', codefact_id, codecli_id, catcompte_id, isrep, debit, "
-                                 "credit, montantpaye) x from comptemvt union all "
-                                 "select concat_ws(' ', codecli_id, codeperiode_id, catcompte_id, isrep, "
-                                 "round(solde::numeric, 2)) from soldeactuel union all "
-                                 "select concat_ws(' ', codeart_id, codecli_id, puachat, datepuachat) "
-                                 "from artfour where datesuppression is null) s"));
+    return Valeur(
+        ADb,
+        QStringLiteral("select md5(string_agg(x, ',' order by x)) from ("
+                       "select concat_ws(' ', codefact_id, codecli_id, catcompte_id, isrep, debit, "
+                       "credit, montantpaye) x from comptemvt union all "
+                       "select concat_ws(' ', codecli_id, codeperiode_id, catcompte_id, isrep, "
+                       "round(solde::numeric, 2)) from soldeactuel union all "
+                       "select concat_ws(' ', codeart_id, codecli_id, puachat, datepuachat) "
+                       "from artfour where datesuppression is null union all "
+                       "select concat_ws(' ', codelistfact_id, catstock_id, mag_id, codeart_id, datemvt, "
+                       "quantite, prixunit, round(coutunit::numeric, 6)) from mvtstockart union all "
+                       "select concat_ws(' ', codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, "
+                       "mag_id, derdate, round(stfinal::numeric, 6), round(cump::numeric, 6), puachat, "
+                       "round(cuachat::numeric, 6), nbmvt) from stockactuel) s"));
 }
 
 bool Rapporter(const char *AQuoi, const Timing &ARegles, const Timing &ARef, double ACible) {
@@ -255,8 +292,45 @@ int main(int argc, char **argv) {
                         forme == 0 ? (r <= 1.5 ? " (target <= 1.5) met" : " (target <= 1.5) MISSED") : "");
         }
         atteint = avec[0].wall / sans[0].wall <= 1.5 && atteint;
+
+        // The same save for a supplier of kPetitHistorique earlier lines and for one of
+        // kGrandHistorique (purchases of the invoice's articles, written with the rules off and
+        // followed by the rebuild), in turn: what the rules do must not grow with the history.
+        std::printf("making the histories of two suppliers (%d and %d lines), rules off...", kPetitHistorique,
+                    kGrandHistorique);
+        std::fflush(stdout);
+        const QString petit = QStringLiteral("00000000-0000-7000-8004-000000000008"),
+                      grand = QStringLiteral("00000000-0000-7000-8004-000000000012");
+        Regles(db, false);
+        s = Secondes([&] {
+            db.ExecuteDirect(Historique(petit, kPetitHistorique, QStringLiteral("8007")) +
+                             Historique(grand, kGrandHistorique, QStringLiteral("8008")));
+        });
+        Regles(db, true);
+        s += Secondes([&] {
+            Reconstruire(db);
+            db.ExecuteDirect(QStringLiteral("call recalcul_stock('00000000-0000-7000-8000-000000002026')"));
+        });
+        std::printf(" %.1f s with the rebuild\n", s);
+        Timing petitHist, grandHist;
+        for (int round = 0; round < 3; ++round) {
+            auto chez = [&](const QString &AFournisseur, Timing &ATemps) {
+                Chronometrer(ATemps, [&] { Enregistrer(db, rang++, true, AFournisseur); });
+            };
+            if (round % 2 == 0) {
+                chez(petit, petitHist);
+                chez(grand, grandHist);
+            } else {
+                chez(grand, grandHist);
+                chez(petit, petitHist);
+            }
+        }
+        atteint =
+            Rapporter("with every rule: long history / short history", grandHist, petitHist, 1.2) && atteint;
+
         const QString parLesRegles = Figures(db);
         Reconstruire(db);
+        db.ExecuteDirect(QStringLiteral("call recalcul_stock('00000000-0000-7000-8000-000000002026')"));
         const bool accord = Figures(db) == parLesRegles;
         std::printf("  what the rules kept for the saved invoices is what the full rebuild gives: %s\n",
                     accord ? "yes" : "NO");

@@ -88,10 +88,12 @@ bool TCheckValidationDocArt::VerifierLignes() {
     };
 
     // 2. Stock below zero, in the unit the quantities are typed in; never passed over. The stock
-    // figures are read again first: goods received or sold elsewhere since the lines were read
-    // count. Every line short of stock is named, so that the user knows what to correct.
+    // figures are read again first, unless the save's totals just read them: goods received or
+    // sold elsewhere since the lines were read count. Every line short of stock is named, so that
+    // the user knows what to correct. A session that may go below zero reads nothing for it.
     if (cat && cat->SupportVerifiStock(FmodListfact->TypeListfact())) {
-        FmodListfact->calculStocksVert();
+        if (!DocArt() || !DocArt()->StocksLusCePassage())
+            FmodListfact->calculStocksVert();
         std::map<TGUID, double> dejaSorti = QuantitesSortiesParSources();
         const int carton = int(FDoc->InfoParams()->Flgcarton());
         auto unites = [](double n) { return n == 0 ? 1.0 : n; };

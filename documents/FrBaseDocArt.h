@@ -106,6 +106,7 @@ public:
     void ActualiseDoc(TChangeVertical Amodif, const QVariant &Anewvalue) override;
     void CalTarifVert();
     std::unique_ptr<TCheckValidationDoc> CreerValidation() override;
+    bool StocksLusCePassage() const { return FStocksLusCePassage; }
     void RemisePPropertiesEditValueChanged();
     void RemisePropertiesEditValueChanged();
     void TotalHTRPropertiesEditValueChanged();
@@ -123,6 +124,9 @@ public:
     // The footer editors this editor adds to the document frame's, placed in their groups.
     void ConstruirePied();
     bool FerrorMontantpaye = false;
+    // The lines' stock figures were read by the totals in this same pass of the event loop (a
+    // save refreshes its totals right before its checks): the checks take them as they are.
+    bool FStocksLusCePassage = false;
     TCalCulTotaux Finfo; // the totals of the lines when the document was opened
 
     // Rights, tabs, reservation, order link, input memory and import (FrBaseDocArtCommandes.cpp).

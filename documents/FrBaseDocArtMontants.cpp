@@ -21,6 +21,8 @@
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 
+#include <QtCore/QTimer>
+
 #include <optional>
 
 namespace {
@@ -244,6 +246,8 @@ void TFrBaseDocArt::ActualiseMontants() {
     {
         const TPiedEcrit garde(*this);
         lignes->calculVertical();
+        FStocksLusCePassage = true;
+        QTimer::singleShot(0, this, [this] { FStocksLusCePassage = false; });
         if (lignes->Charges()) {
             const TCalCulDistribCharge *c = lignes->Charges();
             Montrer(findChild<QWidget *>(QStringLiteral("cTotalCharge")),

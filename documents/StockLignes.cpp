@@ -1,6 +1,7 @@
 // The stock figures of the lines (stock in all stores, in the document's store and in the
 // destination store, costs, previous period) and the ordered and delivered quantities of the
-// order-to-delivery chain. Each pass prepares its statements once and runs them for every line.
+// order-to-delivery chain. The stock figures of all the lines are read in one statement; the
+// ordered quantities' pass prepares its statement once and runs it for every line.
 
 #include "data/KvMetadataRegistry.h"
 #include "data/KvPgBinary.h"
@@ -18,6 +19,8 @@ namespace {
 const QString kStock =
     QStringLiteral("SELECT * FROM calmvtstockart(:catstock, :mag, :codeart, :codemark, :codelot, "
                    ":datefin, :codelistfact, :typedoc, :codeperiode)");
+const QString kStockLignes = QStringLiteral(
+    "SELECT * FROM calmvtstockart_lignes(:catstock, :datefin, :mag, :magdest, :periodeprec, :lignes)");
 const QString kStockPrec = QStringLiteral(
     "SELECT * FROM CALMVTSTOCKART_PREC(:codeperiode, :catstock, :codeart, :codemark, :codelot)");
 
@@ -150,40 +153,81 @@ void TKvModuleListFacture::calculStocksVert() {
     if (!ds.Active() || ds.RecordCount() == 0 || !KindInSet(TKindSet::Stock, kind) || !infoparams ||
         infoparams->CatStock().IsEmpty())
         return;
-    auto ib = TKvPgSql::CreateRead(kStock, true);
-    std::unique_ptr<TKvPgSql> prec;
-    if (!FPeriodePrecStock.IsEmpty())
-        prec = TKvPgSql::CreateRead(kStockPrec, true);
     const bool stockMag = KindStockMagasin(kind);
     const bool transfert = ListeTransfert(FtypeListfact);
     const bool cump = CatInfo()->CanShowCump();
+    const bool precedent = !FPeriodePrecStock.IsEmpty();
     TContexteCalcul ctx = Contexte();
     // The margin of an HT kind follows the new costs (nothing to do where margins are not shown).
     const bool marge = KindInSet(TKindSet::Montant, kind) && ctx.Categorie.CanShowMarges();
     TLigneChamps champs(ds);
     const TChampsStock f(ds);
-    ScanRecords(true, [&] {
+
+    // Every stockable line's figures in one statement (all lines, all stores): a round trip a line
+    // and a store would cost a large document more than its whole save.
+    auto cle = [](const TGUID &g) {
+        return g.IsEmpty() ? QStringLiteral("null") : QLatin1Char('"') + GuidToText(g) + QLatin1Char('"');
+    };
+    QString lignes = QStringLiteral("[");
+    int n = 0;
+    ScanRecords([&] {
         if (!EstStockable(f.typeart->AsInteger()))
             return;
-        const TGUID art = f.codeart->AsGuid(), mark = f.codemark->AsGuid(), lot = f.lot->AsGuid();
-        const TGUID id = f.id->AsGuid();
-        const int32_t typex = f.typex->AsInteger();
+        if (n++ > 0)
+            lignes += QLatin1Char(',');
+        lignes += QStringLiteral("{\"art\":%1,\"marque\":%2,\"lot\":%3,\"ligne\":%4}")
+                      .arg(cle(f.codeart->AsGuid()), cle(f.codemark->AsGuid()), cle(f.lot->AsGuid()),
+                           cle(f.id->AsGuid()));
+    });
+    if (n == 0)
+        return;
+    lignes += QLatin1Char(']');
+    auto q = TKvPgSql::CreateRead(kStockLignes, true);
+    q->ParamByName(QStringLiteral("catstock"))->SetAsGuid(infoparams->CatStock());
+    TKvPgParam *datefin = q->ParamByName(QStringLiteral("datefin"));
+    TField *date = modFact && modFact->Facture() && modFact->Facture()->Active()
+                       ? modFact->Facture()->FindField(QStringLiteral("datefact"))
+                       : nullptr;
+    if (date && !date->IsNull())
+        datefin->SetAsDateTime(date->AsDateTime());
+    else
+        datefin->SetNull(PgOid::Timestamp);
+    q->ParamByName(QStringLiteral("mag"))->SetAsGuid(Fmag);
+    q->ParamByName(QStringLiteral("magdest"))->SetAsGuid(FmagDest);
+    q->ParamByName(QStringLiteral("periodeprec"))->SetAsGuid(FPeriodePrecStock);
+    q->ParamByName(QStringLiteral("lignes"))->SetJsonb(lignes);
+    q->Execute();
+    struct TFigures {
+        double stock = 0, stockmag = 0, stockmagdest = 0, cump = 0, puachat = 0, cuachat = 0, stockprec = 0,
+               valeurprec = 0;
+    };
+    std::vector<TFigures> figures(static_cast<size_t>(n));
+    for (; !q->Eof(); q->Next()) {
+        const int rang = q->AsInt32(0);
+        if (rang < 1 || rang > n)
+            continue;
+        figures[size_t(rang - 1)] = {q->AsFloat64(1), q->AsFloat64(2), q->AsFloat64(3), q->AsFloat64(4),
+                                     q->AsFloat64(5), q->AsFloat64(6), q->AsFloat64(7), q->AsFloat64(8)};
+    }
+    q->Close();
+
+    size_t i = 0;
+    ScanRecords(true, [&] {
+        if (!EstStockable(f.typeart->AsInteger()) || i >= figures.size())
+            return;
+        const TFigures &r = figures[i++];
+        // in the packing unit of the document
         const double d = DiviseurEmballage();
-        double st = 0, cu = 0, pa = 0, ca = 0;
         if (stockMag) {
-            LireStock(*ib, Fmag, art, mark, lot, id, typex, d, st, cu, pa, ca);
-            Poser(f.stockmag, st);
-            if (transfert) {
-                LireStock(*ib, FmagDest, art, mark, lot, id, typex, d, st, cu, pa, ca);
-                Poser(f.stockmagdest, st);
-            }
+            Poser(f.stockmag, r.stockmag / d);
+            if (transfert)
+                Poser(f.stockmagdest, r.stockmagdest / d);
         }
-        LireStock(*ib, TGUID(), art, mark, lot, id, typex, d, st, cu, pa, ca);
-        Poser(f.stock, st);
-        Poser(f.cump, cu);
+        Poser(f.stock, r.stock / d);
+        Poser(f.cump, r.cump * d);
         if (cump) {
-            Poser(f.cuachat, ca);
-            Poser(f.puachat, pa);
+            Poser(f.cuachat, r.cuachat * d);
+            Poser(f.puachat, r.puachat * d);
             if (marge) {
                 TLigneCalcul L = champs.Lire();
                 const TLigneCalcul avant = L;
@@ -192,21 +236,13 @@ void TKvModuleListFacture::calculStocksVert() {
                 champs.Ecrire(avant, L);
             }
         }
-        if (prec) {
-            prec->ParamByName(QStringLiteral("codeperiode"))->SetAsGuid(FPeriodePrecStock);
-            prec->ParamByName(QStringLiteral("catstock"))->SetAsGuid(infoparams->CatStock());
-            prec->ParamByName(QStringLiteral("codeart"))->SetAsGuid(art);
-            prec->ParamByName(QStringLiteral("codemark"))->SetAsGuid(mark);
-            prec->ParamByName(QStringLiteral("codelot"))->SetAsGuid(lot);
-            prec->Execute();
-            const double stockprec = prec->AsFloat64(0) / d;
-            const double valeurprec = prec->AsFloat64(1);
-            prec->Close();
+        if (precedent) {
+            const double stockprec = r.stockprec / d;
             const double quantite = f.quantite->AsFloat();
             Poser(f.stockprec, stockprec);
-            Poser(f.valeurprec, valeurprec);
+            Poser(f.valeurprec, r.valeurprec);
             Poser(f.stockdiff, quantite - stockprec);
-            Poser(f.valeurdiff, quantite * f.cump->AsFloat() - valeurprec);
+            Poser(f.valeurdiff, quantite * f.cump->AsFloat() - r.valeurprec);
         }
     });
 }

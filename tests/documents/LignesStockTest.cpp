@@ -125,14 +125,11 @@ TEST_F(LignesStockTest, AMissingStockFunctionStopsThePassWithItsError) {
     Module(cat, 1, doc);
     params->SetCatStock(catStock);
     Ouvrir();
-    ExecAdmin(
-        "alter function calmvtstockart(uuid, uuid, uuid, uuid, uuid, timestamp, uuid, integer, uuid) rename "
-        "to "
-        "calmvtstockart_absente");
+    ExecAdmin("alter function calmvtstockart_lignes(uuid, timestamp, uuid, uuid, uuid, jsonb) rename to "
+              "calmvtstockart_absente");
     EXPECT_ANY_THROW(module->calculStocksVert());
-    ExecAdmin("alter function calmvtstockart_absente(uuid, uuid, uuid, uuid, uuid, timestamp, uuid, integer, "
-              "uuid) rename "
-              "to calmvtstockart");
+    ExecAdmin("alter function calmvtstockart_absente(uuid, timestamp, uuid, uuid, uuid, jsonb) rename to "
+              "calmvtstockart_lignes");
 }
 
 // Ordered, delivered and remaining quantities counted over the other documents of the link group.

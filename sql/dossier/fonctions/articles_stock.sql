@@ -998,22 +998,109 @@ BEGIN
 END
 $$;
 
+-- The links of these articles with one supplier, kept from what the document p_doc changed rather
+-- than from the supplier's whole history: the same result as artfour_rebatir(p_arts, p_cli). A
+-- link's date is that of the supplier's last purchase of the article, so where the document (a
+-- live purchase of the supplier) has the article at a later date, its last line of it is the
+-- link's new price, read from the document alone. Elsewhere (no link yet, the same date, an
+-- earlier one, or the document no longer has the article or is no longer that supplier's
+-- purchase) the key's last purchase is looked up: the supplier's purchases are walked from the
+-- newest down to the first that has the article (facture_achats_fournisseur,
+-- listfacture_document_art), which stops at the document itself when it is the newest.
+CREATE OR REPLACE FUNCTION velmor_runtime.artfour_suivre(p_arts uuid[], p_cli uuid, p_doc uuid) RETURNS void
+LANGUAGE plpgsql
+-- a document's articles are a few thousand keys at most: compiling the queries costs more than it saves
+SET jit = off AS $$
+BEGIN
+    IF p_cli IS NULL OR p_arts IS NULL OR cardinality(p_arts) = 0 THEN
+        RETURN;
+    END IF;
+    WITH cles AS (
+        SELECT DISTINCT a AS codeart_id FROM unnest(p_arts) a WHERE a IS NOT NULL
+    ),
+    doc AS (
+        SELECT DISTINCT ON (l.codeart_id) l.codeart_id, l.prixuht::double precision AS pu, f.datefact
+        FROM facture f
+        JOIN listfacture l ON l.codefact_id = f.id AND l.datesuppression IS NULL
+        WHERE f.id = p_doc AND f.codecli_id = p_cli AND f.typex IN (3, 5) AND f.datesuppression IS NULL
+          AND l.codeart_id IN (SELECT c.codeart_id FROM cles c)
+        ORDER BY l.codeart_id, l.id DESC
+    ),
+    etat AS (
+        SELECT c.codeart_id, d.pu, d.datefact,
+               coalesce(d.datefact IS NOT NULL AND k.datepuachat < d.datefact, false) AS plus_recent
+        FROM cles c
+        LEFT JOIN doc d ON d.codeart_id = c.codeart_id
+        LEFT JOIN LATERAL (
+            SELECT max(a.datepuachat) AS datepuachat FROM artfour a
+            WHERE a.codeart_id = c.codeart_id AND a.codecli_id = p_cli AND a.datesuppression IS NULL
+        ) k ON true
+    ),
+    achats AS (
+        SELECT e.codeart_id, e.pu, e.datefact FROM etat e WHERE e.plus_recent
+        UNION ALL
+        SELECT e.codeart_id, x.pu, x.datefact
+        FROM etat e
+        -- The date and number of the newest purchase that has the article, in the index's own
+        -- order so that the walk stops there whatever the planner counts; then the last line of
+        -- the article among the purchases of that date and number (two may share them).
+        CROSS JOIN LATERAL (
+            SELECT f.datefact, f.numfact FROM facture f
+            WHERE f.codecli_id = p_cli AND f.typex IN (3, 5) AND f.datesuppression IS NULL
+              AND EXISTS (SELECT 1 FROM listfacture l
+                          WHERE l.codefact_id = f.id AND l.codeart_id = e.codeart_id AND l.datesuppression IS NULL)
+            ORDER BY f.datefact DESC, f.numfact COLLATE "C" DESC
+            LIMIT 1
+        ) n
+        CROSS JOIN LATERAL (
+            SELECT l.prixuht::double precision AS pu, f.datefact
+            FROM facture f
+            JOIN listfacture l ON l.codefact_id = f.id AND l.codeart_id = e.codeart_id AND l.datesuppression IS NULL
+            WHERE f.codecli_id = p_cli AND f.typex IN (3, 5) AND f.datesuppression IS NULL
+              AND f.datefact = n.datefact AND f.numfact COLLATE "C" = n.numfact
+            ORDER BY l.id DESC
+            LIMIT 1
+        ) x
+        WHERE NOT e.plus_recent
+    ),
+    maj AS (
+        UPDATE artfour a SET puachat = x.pu, datepuachat = x.datefact, datemodif = now()
+        FROM achats x
+        WHERE a.codeart_id = x.codeart_id AND a.codecli_id = p_cli AND a.datesuppression IS NULL
+          AND (a.puachat, a.datepuachat) IS DISTINCT FROM (x.pu, x.datefact)
+        RETURNING a.id
+    )
+    INSERT INTO artfour (codeart_id, codecli_id, puachat, datepuachat)
+    SELECT x.codeart_id, p_cli, x.pu, x.datefact
+    FROM achats x
+    WHERE NOT EXISTS (SELECT 1 FROM artfour a
+                      WHERE a.codeart_id = x.codeart_id AND a.codecli_id = p_cli AND a.datesuppression IS NULL);
+END
+$$;
+
 -- Purchases whose date, supplier, kind or deletion changed.
+-- Each such document's articles are followed for its supplier before and after the change (once
+-- when it stayed the same).
 CREATE OR REPLACE FUNCTION velmor_runtime.artfour_factures() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
-    arts uuid[];
+    d record;
 BEGIN
-    SELECT array_agg(DISTINCT l.codeart_id) INTO arts
-    FROM nouveaux n
-    JOIN anciens a ON a.id = n.id
-    JOIN listfacture l ON l.codefact_id = n.id
-    WHERE (n.typex IN (3, 5) OR a.typex IN (3, 5))
-      AND (n.datefact, n.codecli_id, n.typex, n.datesuppression)
-          IS DISTINCT FROM (a.datefact, a.codecli_id, a.typex, a.datesuppression);
-    IF arts IS NOT NULL THEN
-        PERFORM velmor_runtime.artfour_rebatir(arts);
-    END IF;
+    FOR d IN
+        SELECT n.id, n.codecli_id AS nouveau, a.codecli_id AS ancien,
+               ARRAY(SELECT DISTINCT l.codeart_id FROM listfacture l
+                     WHERE l.codefact_id = n.id AND l.codeart_id IS NOT NULL) AS arts
+        FROM nouveaux n
+        JOIN anciens a ON a.id = n.id
+        WHERE (n.typex IN (3, 5) OR a.typex IN (3, 5))
+          AND (n.datefact, n.numfact, n.codecli_id, n.typex, n.datesuppression)
+              IS DISTINCT FROM (a.datefact, a.numfact, a.codecli_id, a.typex, a.datesuppression)
+    LOOP
+        PERFORM velmor_runtime.artfour_suivre(d.arts, d.nouveau, d.id);
+        IF d.ancien IS DISTINCT FROM d.nouveau THEN
+            PERFORM velmor_runtime.artfour_suivre(d.arts, d.ancien, d.id);
+        END IF;
+    END LOOP;
     RETURN NULL;
 END
 $$;
@@ -1024,6 +1111,30 @@ DROP TRIGGER IF EXISTS facture_artfour_u ON facture;
 DROP FUNCTION IF EXISTS velmor_runtime.artfour_lignes();
 CREATE TRIGGER facture_artfour_u AFTER UPDATE ON facture REFERENCING OLD TABLE AS anciens NEW TABLE AS nouveaux
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.artfour_factures();
+
+-- Erased lines of purchases, at once and once a statement: the links of their articles with the
+-- document's supplier are looked up again (a line moved to another article is followed at
+-- commit, with its document's other lines).
+CREATE OR REPLACE FUNCTION velmor_runtime.artfour_lignes_effacees() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    d record;
+BEGIN
+    FOR d IN
+        SELECT f.id, f.codecli_id, array_agg(DISTINCT o.codeart_id) AS arts
+        FROM anc o
+        JOIN facture f ON f.id = o.codefact_id
+        WHERE o.codeart_id IS NOT NULL AND f.codecli_id IS NOT NULL AND f.typex IN (3, 5)
+        GROUP BY f.id, f.codecli_id
+    LOOP
+        PERFORM velmor_runtime.artfour_suivre(d.arts, d.codecli_id, d.id);
+    END LOOP;
+    RETURN NULL;
+END
+$$;
+DROP TRIGGER IF EXISTS listfacture_artfour_effacees ON listfacture;
+CREATE TRIGGER listfacture_artfour_effacees AFTER DELETE ON listfacture REFERENCING OLD TABLE AS anc
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.artfour_lignes_effacees();
 
 -- Saved lines, at commit: a document's lines are saved one statement each, so what their readers
 -- need is worked out once per document, when its first line event fires (a later event of the
@@ -1050,10 +1161,11 @@ BEGIN
     END IF;
     IF parti IS NOT NULL THEN
         PERFORM velmor_runtime.notifier_stock_articles(ARRAY[parti]);
-        IF current_setting('session_replication_role') <> 'replica' THEN
+        -- an erased line's links were followed with its statement (listfacture_artfour_effacees)
+        IF TG_OP = 'UPDATE' AND current_setting('session_replication_role') <> 'replica' THEN
             SELECT f.codecli_id INTO fourn FROM facture f WHERE f.id = doc AND f.typex IN (3, 5);
             IF fourn IS NOT NULL THEN
-                PERFORM velmor_runtime.artfour_rebatir(ARRAY[parti], fourn);
+                PERFORM velmor_runtime.artfour_suivre(ARRAY[parti], fourn, doc);
             END IF;
         END IF;
     END IF;
@@ -1086,7 +1198,7 @@ BEGIN
     PERFORM velmor_runtime.notifier_documents(velmor_runtime.docs_notif(ARRAY[doc]));
     PERFORM velmor_runtime.notifier_stock_articles(arts);
     IF achat AND fourn IS NOT NULL THEN
-        PERFORM velmor_runtime.artfour_rebatir(arts, fourn);
+        PERFORM velmor_runtime.artfour_suivre(arts, fourn, doc);
     END IF;
     RETURN NULL;
 END

@@ -471,6 +471,64 @@ LANGUAGE sql STABLE AS $$
            coalesce((SELECT coutunit FROM dernier), 0);
 $$;
 
+-- The stock figures of a document's lines in one call, each line as calmvtstockart and
+-- calmvtstockart_prec answer for it: up to the document's date p_datefin, without the line's own
+-- movement, the stock of all stores, of the store p_mag and of the store p_magdest (NULL: all
+-- stores), the weighted average cost and the price and cost of the last entry; with
+-- p_periodeprec, the stock and value of that period. p_lignes is a JSON array of the lines, each
+-- {"art", "marque", "lot", "ligne"} (a brand, a lot or a line left null: none); the rows come in
+-- its order, numbered from 1 (rang). The movements of the lines' articles are read once, together.
+DROP FUNCTION IF EXISTS public.calmvtstockart_lignes(uuid, timestamp, uuid, uuid, uuid, jsonb);
+
+CREATE FUNCTION public.calmvtstockart_lignes(p_catstock uuid, p_datefin timestamp, p_mag uuid, p_magdest uuid,
+                                             p_periodeprec uuid, p_lignes jsonb)
+RETURNS TABLE (rang integer, stock double precision, stockmag double precision, stockmagdest double precision,
+               cump double precision, prixachat double precision, coutachat double precision,
+               stockprec double precision, valeurprec double precision)
+LANGUAGE sql STABLE AS $$
+    WITH l AS MATERIALIZED (
+        SELECT x.rang::integer AS rang, nullif(x.e ->> 'art', '')::uuid AS art,
+               nullif(x.e ->> 'marque', '')::uuid AS marque, nullif(x.e ->> 'lot', '')::uuid AS lot,
+               nullif(x.e ->> 'ligne', '')::uuid AS ligne
+        FROM jsonb_array_elements(coalesce(p_lignes, '[]'::jsonb)) WITH ORDINALITY AS x(e, rang)
+    ), m AS (
+        SELECT l.rang, mv.mag_id, mv.quantite, mv.prixunit, mv.coutunit, mv.datemvt, mv.id
+        FROM l
+        JOIN mvtstockart mv ON mv.codeart_id = l.art AND mv.catstock_id IS NOT DISTINCT FROM p_catstock
+             AND (l.marque IS NULL OR mv.codemark_id = l.marque)
+             AND (l.lot IS NULL OR mv.lot_id = l.lot)
+             -- a document of a day sees every movement of that day (a receipt saved after it was opened)
+             AND (p_datefin IS NULL OR mv.datemvt < date_trunc('day', p_datefin) + interval '1 day')
+             AND (l.ligne IS NULL OR mv.codelistfact_id IS DISTINCT FROM l.ligne)
+    ), g AS (
+        SELECT m.rang, sum(m.quantite) AS stock,
+               sum(m.quantite) FILTER (WHERE p_mag IS NULL OR m.mag_id = p_mag) AS stockmag,
+               sum(m.quantite) FILTER (WHERE p_magdest IS NULL OR m.mag_id = p_magdest) AS stockmagdest,
+               sum(m.quantite * m.coutunit) FILTER (WHERE m.quantite > 0)
+                   / nullif(sum(m.quantite) FILTER (WHERE m.quantite > 0), 0) AS cump,
+               (array_agg(m.prixunit ORDER BY m.datemvt DESC, m.id DESC) FILTER (WHERE m.quantite > 0))[1] AS prixachat,
+               (array_agg(m.coutunit ORDER BY m.datemvt DESC, m.id DESC) FILTER (WHERE m.quantite > 0))[1] AS coutachat
+        FROM m
+        GROUP BY m.rang
+    ), p AS (
+        SELECT l.rang, sum(mv.quantite) AS stock, sum(mv.quantite * mv.coutunit) AS valeur
+        FROM l
+        JOIN mvtstockart mv ON mv.codeperiode_id = p_periodeprec AND mv.codeart_id = l.art
+             AND mv.catstock_id IS NOT DISTINCT FROM p_catstock
+             AND (l.marque IS NULL OR mv.codemark_id = l.marque)
+             AND (l.lot IS NULL OR mv.lot_id = l.lot)
+        WHERE p_periodeprec IS NOT NULL
+        GROUP BY l.rang
+    )
+    SELECT l.rang, coalesce(g.stock, 0), coalesce(g.stockmag, 0), coalesce(g.stockmagdest, 0),
+           coalesce(g.cump, 0), coalesce(g.prixachat, 0), coalesce(g.coutachat, 0),
+           coalesce(p.stock, 0), coalesce(p.valeur, 0)
+    FROM l
+    LEFT JOIN g ON g.rang = l.rang
+    LEFT JOIN p ON p.rang = l.rang
+    ORDER BY l.rang;
+$$;
+
 -- Stock and value of an article in one period (the initial-stock documents compare with it).
 DROP FUNCTION IF EXISTS public.calmvtstockart_prec(uuid, uuid, uuid, uuid, uuid);
 

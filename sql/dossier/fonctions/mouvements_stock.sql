@@ -211,7 +211,10 @@ DROP FUNCTION IF EXISTS velmor_runtime.stock_delta_vider();
 CREATE OR REPLACE FUNCTION velmor_runtime.stock_actuel_ajouter(p_delta velmor_runtime.stock_delta[]) RETURNS void
 LANGUAGE plpgsql
 -- a document's lines are a few thousand rows at most: compiling the queries costs more than it saves
-SET jit = off AS $$
+SET jit = off
+-- A key's last entry is the first row read down the article's index; a bitmap read, which the
+-- planner prefers when it counts an article's movements as few, reads and sorts all of them.
+SET enable_bitmapscan = off AS $$
 DECLARE
     v_maj    integer;
     v_revoir boolean;
@@ -286,32 +289,63 @@ BEGIN
     WHERE d.dn < 0 AND s.nbmvt <= 0 AND s.codeart_id = d.codeart_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
       AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id AND s.codemark_id = d.codemark_id
       AND s.lot_id = d.lot_id AND s.mag_id = d.mag_id;
+    -- The key's last entry and last movement, each the first one found walking the article's
+    -- movements of the category down from the newest (mvtstockart_art_date), so that the cost
+    -- does not grow with the article's history. The category is matched by equality where it is
+    -- known (the index's order then applies), apart where it is not.
     UPDATE stockactuel s
-    SET puachat = coalesce(ea.prixunit, 0), cuachat = coalesce(e.coutunit, 0), derdate = dm.derdate
+    SET puachat = coalesce(ea.prixunit, 0), cuachat = coalesce(e.coutunit, 0), derdate = dm.datemvt
     FROM unnest(p_delta) d
     LEFT JOIN LATERAL (
-        SELECT mv.prixunit, mv.coutunit FROM mvtstockart mv
-        WHERE mv.codeart_id = d.codeart_id AND mv.catstock_id IS NOT DISTINCT FROM d.catstock_id
-          AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id AND mv.quantite > 0
-          AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
-          AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
-          AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id)
-        ORDER BY mv.datemvt DESC, mv.id DESC LIMIT 1) e ON true
+        (SELECT mv.prixunit, mv.coutunit FROM mvtstockart mv
+         WHERE d.catstock_id IS NOT NULL AND mv.codeart_id = d.codeart_id AND mv.catstock_id = d.catstock_id
+           AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id AND mv.quantite > 0
+           AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
+           AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
+           AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id)
+         ORDER BY mv.datemvt DESC, mv.id DESC LIMIT 1)
+        UNION ALL
+        (SELECT mv.prixunit, mv.coutunit FROM mvtstockart mv
+         WHERE d.catstock_id IS NULL AND mv.codeart_id = d.codeart_id AND mv.catstock_id IS NULL
+           AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id AND mv.quantite > 0
+           AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
+           AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
+           AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id)
+         ORDER BY mv.datemvt DESC, mv.id DESC LIMIT 1)) e ON true
     LEFT JOIN LATERAL (
-        SELECT mv.prixunit FROM mvtstockart mv
-        WHERE mv.codeart_id = d.codeart_id AND mv.catstock_id IS NOT DISTINCT FROM d.catstock_id
-          AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id AND mv.quantite > 0 AND mv.achat
-          AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
-          AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
-          AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id)
-        ORDER BY mv.datemvt DESC, mv.id DESC LIMIT 1) ea ON true
+        (SELECT mv.prixunit FROM mvtstockart mv
+         WHERE d.catstock_id IS NOT NULL AND mv.codeart_id = d.codeart_id AND mv.catstock_id = d.catstock_id
+           AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id AND mv.quantite > 0 AND mv.achat
+           AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
+           AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
+           AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id)
+         ORDER BY mv.datemvt DESC, mv.id DESC LIMIT 1)
+        UNION ALL
+        (SELECT mv.prixunit FROM mvtstockart mv
+         WHERE d.catstock_id IS NULL AND mv.codeart_id = d.codeart_id AND mv.catstock_id IS NULL
+           AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id AND mv.quantite > 0 AND mv.achat
+           AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
+           AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
+           AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id)
+         ORDER BY mv.datemvt DESC, mv.id DESC LIMIT 1)) ea ON true
     LEFT JOIN LATERAL (
-        SELECT max(mv.datemvt) AS derdate FROM mvtstockart mv
-        WHERE mv.codeart_id = d.codeart_id AND mv.catstock_id IS NOT DISTINCT FROM d.catstock_id
-          AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
-          AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
-          AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
-          AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id)) dm ON true
+        (SELECT mv.datemvt FROM mvtstockart mv
+         WHERE d.catstock_id IS NOT NULL AND mv.codeart_id = d.codeart_id AND mv.catstock_id = d.catstock_id
+           AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+           AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
+           AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
+           AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id)
+           AND mv.datemvt IS NOT NULL
+         ORDER BY mv.datemvt DESC LIMIT 1)
+        UNION ALL
+        (SELECT mv.datemvt FROM mvtstockart mv
+         WHERE d.catstock_id IS NULL AND mv.codeart_id = d.codeart_id AND mv.catstock_id IS NULL
+           AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+           AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
+           AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
+           AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id)
+           AND mv.datemvt IS NOT NULL
+         ORDER BY mv.datemvt DESC LIMIT 1)) dm ON true
     WHERE d.revoir AND s.codeart_id = d.codeart_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
       AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id AND s.codemark_id = d.codemark_id
       AND s.lot_id = d.lot_id AND s.mag_id = d.mag_id;
@@ -333,8 +367,12 @@ $$;
 -- changed (written or removed). p_document, when given, is the document whose lines p_lignes are,
 -- every one of them: its lines are then read by the document (one range of its index rather than
 -- a search a line, which the planner may trade for reading the whole table when it is small).
+-- p_effacees says the lines are erased, every one: their movements all go, and the lines are not
+-- looked for (the plan kept for every call may read the whole table to find none).
 DROP FUNCTION IF EXISTS velmor_runtime.stock_suivre_lignes(uuid[]);
-CREATE OR REPLACE FUNCTION velmor_runtime.stock_suivre_lignes(p_lignes uuid[], p_document uuid DEFAULT NULL)
+DROP FUNCTION IF EXISTS velmor_runtime.stock_suivre_lignes(uuid[], uuid);
+CREATE OR REPLACE FUNCTION velmor_runtime.stock_suivre_lignes(p_lignes uuid[], p_document uuid DEFAULT NULL,
+                                                             p_effacees boolean DEFAULT false)
 RETURNS integer
 LANGUAGE plpgsql
 -- a document's lines are a few thousand rows at most: compiling the queries costs more than it saves
@@ -356,7 +394,9 @@ BEGIN
     -- none is erased before this one ends; the lines this one wrote (inserted, or changed: it
     -- holds their row lock) cannot be, and a document saved with its lines has no other. The
     -- movements' own check of their lines is then left out for the movements of this pass.
-    IF p_document IS NOT NULL THEN
+    IF p_effacees THEN
+        NULL;
+    ELSIF p_document IS NOT NULL THEN
         PERFORM 1 FROM listfacture l
         WHERE l.codefact_id = p_document AND l.xmin <> pg_current_xact_id()::xid FOR KEY SHARE OF l;
     ELSE
@@ -374,7 +414,7 @@ BEGIN
         WHERE p_document IS NOT NULL AND m.codefact_id = p_document
         UNION ALL
         SELECT m.* FROM velmor_runtime.mouvements_lignes m
-        WHERE p_document IS NULL AND m.codelistfact_id = ANY (p_lignes)
+        WHERE p_document IS NULL AND NOT p_effacees AND m.codelistfact_id = ANY (p_lignes)
     ), anc AS (
         -- a second copy of a movement is never right: a line implies each movement once
         SELECT mv.*, row_number() OVER (PARTITION BY mv.codeperiode_id, mv.catstock_id, mv.mag_id, mv.codeart_id,
@@ -561,17 +601,15 @@ BEGIN
 END
 $$;
 
+-- Erased lines: their movements are taken out by the pass over them (the lines are gone, so every
+-- movement of theirs goes) and their keys' current stock loses just those, as a save adds its
+-- own: the cost follows the erased lines, not the articles' history. What is left of their
+-- movements after that (none, unless the rules are off) goes with the lines' own trigger,
+-- listfacture_suppr_mvt, which runs after this one.
 CREATE OR REPLACE FUNCTION velmor_runtime.stock_lignes_supprimees() RETURNS trigger
 LANGUAGE plpgsql AS $$
-DECLARE
-    v_articles uuid[];
 BEGIN
-    PERFORM velmor_runtime.stock_noter_lignes(ARRAY(SELECT a.id FROM anc a));
-    -- the movements of deleted lines go with them (foreign key): their articles' current stock is
-    -- made again from what is left, one session after the other
-    v_articles := ARRAY(SELECT DISTINCT a.codeart_id FROM anc a WHERE a.codeart_id IS NOT NULL);
-    PERFORM velmor_runtime.stock_verrouiller(v_articles);
-    PERFORM velmor_runtime.stock_actuel_recalculer(v_articles);
+    PERFORM velmor_runtime.stock_suivre_lignes(ARRAY(SELECT a.id FROM anc a), NULL, true);
     RETURN NULL;
 END
 $$;
@@ -711,8 +749,8 @@ BEGIN
 END
 $$;
 
--- The movements of erased lines go with them (before the stock rules' own trigger of the
--- deletion, which then makes the articles' current stock again).
+-- The movements of erased lines go with them (after the stock rules' own trigger of the deletion,
+-- which takes them out of the current stock first; with the rules off, they go all the same).
 CREATE OR REPLACE FUNCTION velmor_runtime.mouvements_lignes_effacees() RETURNS trigger
 LANGUAGE plpgsql AS $$
 BEGIN
@@ -770,8 +808,9 @@ CREATE TRIGGER mvtstockart_cles_ins AFTER INSERT ON mvtstockart REFERENCING NEW 
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.mouvements_cles_verifier();
 CREATE TRIGGER mvtstockart_cles_upd AFTER UPDATE ON mvtstockart REFERENCING NEW TABLE AS nouveaux
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.mouvements_cles_verifier();
--- named to run before listfacture_stock_del (triggers of one event run in name order)
-CREATE TRIGGER listfacture_mvt_del AFTER DELETE ON listfacture REFERENCING OLD TABLE AS anc
+-- named to run after listfacture_stock_del (triggers of one event run in name order)
+DROP TRIGGER IF EXISTS listfacture_suppr_mvt ON listfacture;
+CREATE TRIGGER listfacture_suppr_mvt AFTER DELETE ON listfacture REFERENCING OLD TABLE AS anc
     FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.mouvements_lignes_effacees();
 CREATE TRIGGER listfacture_mvt_cle AFTER UPDATE OF id ON listfacture FOR EACH ROW
     WHEN (OLD.id IS DISTINCT FROM NEW.id) EXECUTE FUNCTION velmor_runtime.mouvements_cle_retiree();

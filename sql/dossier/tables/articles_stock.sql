@@ -271,7 +271,9 @@ $$;
 -- article's index. Nor one by stock category first: a dossier has one category or a few, so the
 -- stock state of a category reads most of the table, and an article's movements in a category
 -- are in the article's index.
-CREATE INDEX IF NOT EXISTS mvtstockart_art ON mvtstockart (codeart_id, catstock_id, datemvt);
+-- The key last: a key's last movement, or its last entry, is the first one read down the index.
+DROP INDEX IF EXISTS mvtstockart_art;
+CREATE INDEX IF NOT EXISTS mvtstockart_art_date ON mvtstockart (codeart_id, catstock_id, datemvt, id);
 CREATE INDEX IF NOT EXISTS mvtstockart_lot ON mvtstockart (lot_id) WHERE lot_id IS NOT NULL;
 CREATE INDEX IF NOT EXISTS mvtstockart_ligne ON mvtstockart (codelistfact_id) WHERE codelistfact_id IS NOT NULL;
 

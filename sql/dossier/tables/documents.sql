@@ -172,6 +172,10 @@ CREATE INDEX IF NOT EXISTS facture_codecat ON facture (codecat_id) WHERE datesup
 CREATE INDEX IF NOT EXISTS facture_coderep ON facture (coderep_id) WHERE datesuppression IS NULL;
 CREATE INDEX IF NOT EXISTS facture_codecat_datefact ON facture (codecat_id, datefact);
 CREATE INDEX IF NOT EXISTS facture_codereglement ON facture (codereglement_id) WHERE datesuppression IS NULL;
+-- A supplier's purchases, newest first in the order its article links take their last price: the
+-- link of one article is found by walking them down to the first that has the article.
+CREATE INDEX IF NOT EXISTS facture_achats_fournisseur ON facture (codecli_id, datefact, numfact COLLATE "C")
+    WHERE typex IN (3, 5) AND datesuppression IS NULL;
 -- The documents list in each of its three orders (by date and number; newest created first;
 -- newest modified first), the document's key last: its first page is read down the index at
 -- once instead of sorting every live document first.
@@ -388,6 +392,9 @@ CREATE TABLE IF NOT EXISTS listfacture (
 );
 CREATE INDEX IF NOT EXISTS listfacture_fact ON listfacture (codefact_id, typex) WHERE datesuppression IS NULL;
 CREATE INDEX IF NOT EXISTS listfacture_art ON listfacture (codeart_id) WHERE datesuppression IS NULL;
+-- the last line of an article in one document
+CREATE INDEX IF NOT EXISTS listfacture_document_art ON listfacture (codefact_id, codeart_id, id)
+    WHERE datesuppression IS NULL;
 -- every line of a document, deleted ones too: what the stock rules follow at commit, and what goes with a
 -- document erased
 CREATE INDEX IF NOT EXISTS listfacture_document ON listfacture (codefact_id);
