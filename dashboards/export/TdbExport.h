@@ -40,9 +40,15 @@ void ExporterClasseur(TTdbRendu &ARendu, const QString &ATitre, const QString &A
 // replaced by "-", then the extension.
 QString NomFichierExport(const QString &ATitre, const QString &AExtension,
                          const QDate &AJour = QDate::currentDate());
-// The save dialog in the user's Documents folder with the proposed name; false when cancelled.
+// The save dialog with the proposed name, in the folder of the last export of this session, or
+// else the user's Documents folder; false when cancelled.
 bool ChoisirFichierExport(const QString &ATitreDialogue, const QString &ATitre, const QString &AFiltre,
                           const QString &AExtension, QString &AFichier);
+// The folder of the last file exported in this session (empty before the first).
+QString &DernierDossierExport();
+// Where the save dialog opens: that folder while it exists, else the Documents folder (made when
+// missing), else the home folder.
+QString DossierInitialExport();
 // Offers to open a saved file with its program.
 void ProposerOuverture(const QString &AFichier);
 // The content of the layout, all of it, in one picture at least as high as what shows.
