@@ -1,8 +1,7 @@
 // The dashboard engine on the real server: the cells of a result by column type, the objectives
 // joined to the rows, the worker connections (read-only, stopped after their time-out, found again
 // after the server dropped them, closed with the dossier), the engine replaced while statements
-// run, and every delivered
-// source on the demo dossier.
+// run, and every delivered source on the demo dossier.
 
 #include "dashboards/engine/TdbMoteur.h"
 
