@@ -230,7 +230,12 @@ void TFrKvListeDossiers::CreateFrame() {
             Bouton(QLatin1String(n))->SetVisible(ivNever);
         Rafraichir();
     });
-    InfoUserDossier()->SetUsername(QStringLiteral("ADMIN"));
+    // Opened over an open dossier (the action of the application menu) rather than after the
+    // administrator's login: closing it then leaves that dossier and its user as they were.
+    TInfoUserDossier *s = InfoUserDossier();
+    FModeAdministrateur = s->SuperADmin();
+    FUtilisateurAvant = s->Username();
+    s->SetUsername(QStringLiteral("ADMIN"));
 }
 
 int TFrKvListeDossiers::IdDossier(int ARow) const {
@@ -370,6 +375,10 @@ void TFrKvListeDossiers::BoutonCancel(TCloseAction &Action) {
     if (host && host->ModalResult() == mrOk)
         return;
     TInfoUserDossier &s = *InfoUserDossier();
+    if (!FModeAdministrateur) {
+        s.SetUsername(FUtilisateurAvant);
+        return;
+    }
     s.SetSuperADmin(false);
     Disconnect(s);
     RechargementDemande = true;

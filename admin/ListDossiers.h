@@ -96,6 +96,10 @@ private:
     static void EcrireCodeDossier(int AId);
 
     int Fcodedossier = 0;
+    // Whether the window was opened in the administrator mode (after the administrator's login)
+    // and the session's user name before it took "ADMIN".
+    bool FModeAdministrateur = false;
+    QString FUtilisateurAvant;
     QStringList FPathDossier;
     QStringList FObservation;
     std::unique_ptr<TInfoUserDossierUIHelper> FHelper;

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -113,8 +115,24 @@ void FacturationConnect(TInfoUserDossier &S, bool Admin, int32_t AidDossier) {
     }
 }
 
+namespace {
+
+std::vector<std::pair<QString, std::function<void()>>> &FermeturesDossier() {
+    static std::vector<std::pair<QString, std::function<void()>>> fermetures;
+    return fermetures;
+}
+
+} // namespace
+
+void InscrireFermetureDossier(const QString &ANom, std::function<void()> AFermer) {
+    FermeturesDossier().emplace_back(ANom, std::move(AFermer));
+}
+
 void Disconnect(TInfoUserDossier &S) {
     RechargementDemande = false;
+    // Their connections first: they work as the user who leaves.
+    for (const auto &[nom, fermer] : FermeturesDossier())
+        JournaliserEchec(nom, fermer);
     if (TKvPgDataBase *db = S.IbFacturation(); db && db->Connected()) {
         // Only a user's own session logs out; an interrupted unit of work is never committed by it.
         if (!S.IDUser().IsEmpty() && !db->ConnectionLost() && db->TransactionLevel() == 0)

@@ -13,6 +13,7 @@
 
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
 
 class TInfoUserDossier;
 class TKvPgDataBase;
@@ -22,8 +23,13 @@ class TKvPgDataBase;
 // handler (ErrorSink::Traiter) and stops the program (the session's AbortVelmor, tested by the caller);
 // nothing propagates except errors that are not the program's own exceptions.
 void FacturationConnect(TInfoUserDossier &ASession, bool Admin, int32_t AidDossier);
-// Closes the dossier connection, stops the listener and clears the user context.
+// Closes the dossier connection, stops the listener, closes what was registered with
+// InscrireFermetureDossier and clears the user context.
 void Disconnect(TInfoUserDossier &ASession);
+// A unit that keeps connections of its own to the open dossier (workers of a background
+// calculation) registers how to close them; each runs, on the main thread, whenever the dossier
+// is closed. A failure is logged and does not stop the others.
+void InscrireFermetureDossier(const QString &ANom, std::function<void()> AFermer);
 // Loads a dossier of the parameter database and opens it as the superuser; false when the
 // parameter connection is closed, the code is 0 or the dossier is unknown.
 bool InternalFactConnect(TInfoUserDossier &ASession, int32_t AcodeDossier);

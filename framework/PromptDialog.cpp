@@ -4,9 +4,9 @@
 #include "platform/Inscription.h"
 #include "platform/layout/LayoutControl.h"
 
-#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 
 TPromptInfoParams::TPromptInfoParams(IInfoParamsFrame *aFrame) : TCustomInfoParams(aFrame) {
     FResult = -1;
@@ -45,9 +45,12 @@ void TFrKvPrompt::CreateFrame() {
     FQuestion->setText(InfoParams()->FQuestion);
     if (const PPrompts answers = InfoParams()->Fprompts) {
         for (const TPrompt &p : *answers) {
-            auto *box = new QCheckBox(p.Fprompt);
+            // Exclusive choices read as such; the frame keeps them exclusive itself, so that a
+            // click on the chosen answer still leaves none chosen.
+            auto *box = new QRadioButton(p.Fprompt);
+            box->setAutoExclusive(false);
             box->setProperty("tag", p.FResult);
-            connect(box, &QCheckBox::toggled, this, [this, box](bool) { ChoixModifie(box); });
+            connect(box, &QRadioButton::toggled, this, [this, box](bool) { ChoixModifie(box); });
             TLayoutItem *item = FgrpCheck->AddItem(QStringLiteral("itmCheck%1").arg(Fchecks.size() + 1), box);
             item->SetShowCaption(false);
             item->SetAlignHorz(ahClient);
@@ -58,7 +61,7 @@ void TFrKvPrompt::CreateFrame() {
     SetModifiedByUser(false);
 }
 
-void TFrKvPrompt::ChoixModifie(QCheckBox *ABox) {
+void TFrKvPrompt::ChoixModifie(QRadioButton *ABox) {
     if (flgDataChg())
         return;
     InfoParams()->FResult = ABox->isChecked() ? ABox->property("tag").toInt() : -1;
@@ -67,7 +70,7 @@ void TFrKvPrompt::ChoixModifie(QCheckBox *ABox) {
 
 void TFrKvPrompt::SynchroniserChoix() {
     AvecDataChg([this] {
-        for (QCheckBox *box : Fchecks)
+        for (QRadioButton *box : Fchecks)
             box->setChecked(box->property("tag").toInt() == InfoParams()->FResult);
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The prompt dialog: one question with a list of answers that behave like radio buttons which
-// may also all be unchecked. prompt() opens it modally through the window registry and returns
+// The prompt dialog: one question with a list of answers shown as radio buttons, which may also
+// all be unchecked. prompt() opens it modally through the window registry and returns
 // the number of the answer checked when the user pressed Ok (1 for the first), or -1.
 
 #include "framework/FoBase.h"
@@ -13,9 +13,9 @@
 #include <QtCore/QStringList>
 #include <vector>
 
-class QCheckBox;
 class QLabel;
 class QPushButton;
+class QRadioButton;
 
 // One answer: its text and its number.
 struct TPrompt {
@@ -37,7 +37,7 @@ public:
     int FResult = -1;            // the chosen answer's number, -1 for none
 };
 
-// The frame of the dialog: the question and one check box per answer.
+// The frame of the dialog: the question and one radio button per answer.
 class TFrKvPrompt : public TFrBaseFiche {
 public:
     explicit TFrKvPrompt(QWidget *aOwner);
@@ -49,17 +49,17 @@ public:
     // Ok pressed: nothing is saved.
     void BoutonOk() override;
     void Actualiser(const TGUID &AId) override {}
-    const QList<QCheckBox *> &Checks() const { return Fchecks; }
+    const QList<QRadioButton *> &Checks() const { return Fchecks; }
     QLabel *Question() const { return FQuestion; }
     TLayoutGroup *grpCheck() const { return FgrpCheck; }
 
 private:
-    void ChoixModifie(QCheckBox *ABox);
+    void ChoixModifie(QRadioButton *ABox);
     void SynchroniserChoix();
 
     QLabel *FQuestion;
     TLayoutGroup *FgrpCheck;
-    QList<QCheckBox *> Fchecks;
+    QList<QRadioButton *> Fchecks;
 };
 
 // The dialog window hosting the frame, with Annuler and Ok.

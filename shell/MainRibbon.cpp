@@ -847,12 +847,14 @@ void TMainRibbon::AppliquerVisibilite(bool AAdministrateur) {
         tab->SetVisible(ongletVisible);
     }
     ActiverMenuApplication(AAdministrateur);
+    // These two tabs also need the dossier's data; they never show again a tab whose every
+    // command the group's rights hid.
     if (TRibbonTab *location = FRibbon->TabByName(QStringLiteral("TabContratLocation"))) {
         TBarSubItem *contrats = SousMenu(QStringLiteral("btNonvContLoac"));
-        location->SetVisible(contrats && contrats->ItemCount() > 0);
+        location->SetVisible(location->Visible() && contrats && contrats->ItemCount() > 0);
     }
     if (TRibbonTab *cessions = FRibbon->TabByName(QStringLiteral("TabCessions")))
-        cessions->SetVisible(magCount > 1);
+        cessions->SetVisible(cessions->Visible() && magCount > 1);
     TRibbonTab *active = FRibbon->ActiveTab();
     if (!active || !active->Visible())
         for (int t = 0; t < FRibbon->TabCount(); ++t)

@@ -2,6 +2,7 @@
 
 #include "shell/accueil/AccueilRecherche.h"
 
+#include <QtCore/QHash>
 #include <cmath>
 #include <limits>
 
@@ -61,19 +62,22 @@ bool SourceCorrespondTdb(const TTdbSource &ASource, const QStringList &AMots) {
 
 QList<TTdbDomaineArbre> ArbreIndicateursTdb(const QList<TTdbSource> &ASources, const QString &ARecherche) {
     const QStringList mots = MotsRechercheTdb(ARecherche);
+    // One node per domain, where the domain first comes in the catalogue: the catalogue orders
+    // its sources by use, and a domain that comes back joins its node.
     QList<TTdbDomaineArbre> arbre;
-    QString dernierDomaine;
+    QHash<QString, int> noeuds;
     for (int i = 0; i < ASources.size(); ++i) {
         const TTdbSource &s = ASources.at(i);
         if (!SourceCorrespondTdb(s, mots))
             continue;
-        if (arbre.isEmpty() || s.Domaine != dernierDomaine) {
+        auto it = noeuds.constFind(s.Domaine);
+        if (it == noeuds.constEnd()) {
             TTdbDomaineArbre d;
             d.Titre = s.Domaine.isEmpty() ? QStringLiteral("Autres indicateurs") : s.Domaine;
+            it = noeuds.insert(s.Domaine, int(arbre.size()));
             arbre << d;
-            dernierDomaine = s.Domaine;
         }
-        arbre.last().Sources << i;
+        arbre[it.value()].Sources << i;
     }
     return arbre;
 }

@@ -26,7 +26,7 @@ struct TTdbDomaineArbre {
 QStringList MotsRechercheTdb(const QString &ATexte);
 // Whether every word occurs in the source's domain, title, description and code.
 bool SourceCorrespondTdb(const TTdbSource &ASource, const QStringList &AMots);
-// The tree of the matching sources; a domain that comes back after another gets a node of its own.
+// The tree of the matching sources: one node per domain, in the order domains first come.
 QList<TTdbDomaineArbre> ArbreIndicateursTdb(const QList<TTdbSource> &ASources, const QString &ARecherche);
 // The text of a source's node: its title, and its module when it has one.
 QString TexteNoeudSourceTdb(const TTdbSource &ASource);

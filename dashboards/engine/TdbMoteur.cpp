@@ -1,5 +1,6 @@
 #include "dashboards/engine/TdbMoteur.h"
 
+#include "data/KvDossierOpening.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgLib.h"
 #include "data/KvPgSql.h"
@@ -143,7 +144,12 @@ TRegistreMoteurTdb &RegistreMoteurTdb() {
     return *registre;
 }
 
-const TInscription gInscription([] {}, [] { LibererMoteurTdb(); });
+// The workers' connections go with the dossier: they are the user's, on that dossier.
+const TInscription gInscription(
+    [] {
+        InscrireFermetureDossier(QStringLiteral("Tableau de bord : fermeture des calculs"), LibererMoteurTdb);
+    },
+    [] { LibererMoteurTdb(); });
 
 void NommerThreadTdb() {
     // The system keeps 15 characters of a thread's name.

@@ -19,6 +19,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QPainter>
+#include <QtGui/QPicture>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -55,12 +56,8 @@ QAbstractScrollArea *ZoneDefilementExport(QWidget *ALayout) {
     return nullptr;
 }
 
-QByteArray EnPngExport(const QImage &AImage) {
-    QByteArray octets;
-    QBuffer tampon(&octets);
-    tampon.open(QIODevice::WriteOnly);
-    AImage.save(&tampon, "PNG");
-    return octets;
+bool EstColonneOrigine(const QString &ANom) {
+    return ANom.compare(QLatin1String("origine"), Qt::CaseInsensitive) == 0;
 }
 
 bool EstNombreExport(const QVariant &v) {
@@ -212,6 +209,10 @@ void RemplirFeuille(TClasseurTdb &AClasseur, lxw_worksheet *AFeuille, const TTdb
                     if (!std::isnan(x))
                         v = x;
                 }
+            } else if (EstColonneOrigine(d.Nom)) {
+                const QString texte = InformationOrigine(R->Texte(j, d.Nom));
+                if (!texte.isEmpty())
+                    v = texte;
             } else
                 v = R->Valeur(j, index[std::size_t(c)]);
             EcrireValeur(AClasseur, AFeuille, 4 + j, c, v, d.Format);
@@ -249,17 +250,31 @@ QString NomFichierExport(const QString &ATitre, const QString &AExtension, const
     return nom + AExtension;
 }
 
+QString &DernierDossierExport() {
+    static QString dossier;
+    return dossier;
+}
+
+QString DossierInitialExport() {
+    if (!DernierDossierExport().isEmpty() && QFileInfo(DernierDossierExport()).isDir())
+        return DernierDossierExport();
+    // A dialog opened on a folder that does not exist shows the program's working directory:
+    // the Documents folder is made when the account has none yet.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir().mkpath(documents))
+        return documents;
+    return QDir::homePath();
+}
+
 bool ChoisirFichierExport(const QString &ATitreDialogue, const QString &ATitre, const QString &AFiltre,
                           const QString &AExtension, QString &AFichier) {
-    QString dossier = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (dossier.isEmpty())
-        dossier = QDir::homePath();
-    QString chemin = QDir(dossier).filePath(NomFichierExport(ATitre, AExtension));
+    QString chemin = QDir(DossierInitialExport()).filePath(NomFichierExport(ATitre, AExtension));
     if (!Prompts::ChoisirFichierEnregistrer(ATitreDialogue, AFiltre, chemin) || chemin.isEmpty())
         return false;
     // the default extension of a name typed without one
     if (QFileInfo(chemin).suffix().isEmpty())
         chemin += AExtension;
+    DernierDossierExport() = QFileInfo(chemin).absolutePath();
     AFichier = chemin;
     return true;
 }
@@ -308,23 +323,51 @@ void ExporterImage(QWidget *ALayout, const QString &ATitre) {
     ProposerOuverture(fichier);
 }
 
+namespace {
+
+// The content, what lies below the visible part too, in slices of APixelsTranche recorded as
+// drawings, each as wide as what shows.
+std::vector<QByteArray> TranchesTableau(QWidget *ALayout, int APixelsTranche) {
+    std::vector<QByteArray> tranches;
+    if (!ALayout)
+        return tranches;
+    QAbstractScrollArea *zone = ZoneDefilementExport(ALayout);
+    QWidget *visible = zone ? zone->viewport() : ALayout;
+    const int W = std::max(1, visible->width());
+    const int H = std::max(1, visible->height());
+    // A part of the content (the elements without the window's header) is as high as itself.
+    const bool partie = zone && ALayout->parentWidget() != zone->viewport();
+    const int T = partie ? std::max(1, ALayout->height()) : std::max(H, zone ? ALayout->height() : H);
+    const int gauche = zone ? zone->horizontalScrollBar()->value() : 0;
+    const int hauteur = std::max(1, APixelsTranche);
+    for (int y = 0; y < T; y += hauteur) {
+        QPicture dessin;
+        {
+            QPainter p(&dessin);
+            // the white page sets the slice's frame, whatever the content draws
+            p.fillRect(QRect(0, 0, W, hauteur), Qt::white);
+            p.setClipRect(QRect(0, 0, W, hauteur));
+            ALayout->render(&p, QPoint(0, 0), QRegion(gauche, y, W, std::min(hauteur, T - y)),
+                            QWidget::DrawChildren);
+        }
+        dessin.setBoundingRect(QRect(0, 0, W, hauteur));
+        tranches.emplace_back(dessin.data(), qsizetype(dessin.size()));
+    }
+    return tranches;
+}
+
+} // namespace
+
 void ImprimerTableau(QWidget *ALayout, const QString &ATitre, const QString &APeriode, bool AApercu) {
-    const QImage image = CapturerTableau(ALayout);
     const QString titre = QStringLiteral("Tableau de bord ") + ATitre;
     // page-wide slices, the same height on every page (the first one also holds the title)
     const double hauteurTranche = HauteurPageExport - HauteurPiedExport - HauteurTitreExport;
+    QAbstractScrollArea *zone = ZoneDefilementExport(ALayout);
+    const int largeur = std::max(1, ALayout ? (zone ? zone->viewport() : ALayout)->width() : 1);
     const int pixelsTranche =
-        std::max(1, int(std::lround(hauteurTranche * double(image.width()) / LargeurPageExport)));
-    std::vector<QByteArray> tranches;
-    for (int y = 0; y < image.height(); y += pixelsTranche) {
-        QImage tranche(image.width(), pixelsTranche, QImage::Format_RGB888);
-        tranche.fill(Qt::white);
-        QPainter p(&tranche);
-        p.drawImage(QPoint(0, 0), image,
-                    QRect(0, y, image.width(), std::min(pixelsTranche, image.height() - y)));
-        p.end();
-        tranches.push_back(EnPngExport(tranche));
-    }
+        std::max(1, int(std::lround(hauteurTranche * double(largeur) / LargeurPageExport)));
+    // Drawn rather than photographed: a reader finds the elements' texts in the PDF.
+    const std::vector<QByteArray> tranches = TranchesTableau(ALayout, pixelsTranche);
 
     TRptReport rapport;
     TRptBuilder b(rapport);
@@ -396,8 +439,11 @@ QList<TColonneExport> ColonnesExport(const TTdbElementAffiche &A, const TTdbResu
         TColonneExport c{N, N, tfNombre, false};
         TTdbColonne s;
         const bool libelle2 = N.compare(QLatin1String("libelle2"), Qt::CaseInsensitive) == 0;
+        // Without a second axis the detail label is empty on every row: no column for it.
+        if (libelle2 && !AvecSecondAxe(A.Config))
+            continue;
         if (A.Source.Colonne(N, s)) {
-            if (s.Role != trCle || (libelle2 && AvecSecondAxe(A.Config))) {
+            if (s.Role != trCle || libelle2) {
                 c.Titre = s.Titre.isEmpty() ? N : s.Titre;
                 c.Format = s.Format;
             } else
@@ -410,6 +456,10 @@ QList<TColonneExport> ColonnesExport(const TTdbElementAffiche &A, const TTdbResu
             c.Format = tfTexte;
         } else if (libelle2) {
             c.Titre = LibelleAxe(A.Parametres.Axe2);
+            c.Format = tfTexte;
+        } else if (EstColonneOrigine(N)) {
+            // the code of the figures' origin is written in words
+            c.Titre = QStringLiteral("Origine des chiffres");
             c.Format = tfTexte;
         }
         r << c;

@@ -1,8 +1,9 @@
 #pragma once
-// Saving what a dashboard shows: a picture of the whole dashboard as a PNG file, the same
-// picture printed or saved as PDF through the report layer, and the data of every element as a
-// workbook with a synthesis sheet and one sheet per element. After a file is saved the user is
-// offered to open it. Failures of writing, printing or PDF export raise to the caller.
+// Saving what a dashboard shows: a picture of the whole dashboard as a PNG file, its elements
+// drawn (their texts kept as texts) printed or saved as PDF through the report layer, and the
+// data of every element as a workbook with a synthesis sheet and one sheet per element. After a
+// file is saved the user is offered to open it. Failures of writing, printing or PDF export raise
+// to the caller.
 
 #include "dashboards/engine/TdbSources.h"
 
@@ -29,7 +30,7 @@ struct TColonneExport {
 // The whole dashboard as a picture: what lies below the visible part too (the layout, or the
 // scroll area it sits in, is scrolled back where it was).
 void ExporterImage(QWidget *ALayout, const QString &ATitre);
-// The picture in landscape pages one page wide, the title and period on the first page, the
+// The content drawn in landscape pages one page wide, the title and period on the first page, the
 // date, time and page number in the footer: its preview (APercu) or a PDF file the user chooses.
 void ImprimerTableau(QWidget *ALayout, const QString &ATitre, const QString &APeriode, bool AApercu);
 // The elements' data: a synthesis sheet, then one sheet per element.
@@ -40,9 +41,15 @@ void ExporterClasseur(TTdbRendu &ARendu, const QString &ATitre, const QString &A
 // replaced by "-", then the extension.
 QString NomFichierExport(const QString &ATitre, const QString &AExtension,
                          const QDate &AJour = QDate::currentDate());
-// The save dialog in the user's Documents folder with the proposed name; false when cancelled.
+// The save dialog with the proposed name, in the folder of the last export of this session, or
+// else the user's Documents folder; false when cancelled.
 bool ChoisirFichierExport(const QString &ATitreDialogue, const QString &ATitre, const QString &AFiltre,
                           const QString &AExtension, QString &AFichier);
+// The folder of the last file exported in this session (empty before the first).
+QString &DernierDossierExport();
+// Where the save dialog opens: that folder while it exists, else the Documents folder (made when
+// missing), else the home folder.
+QString DossierInitialExport();
 // Offers to open a saved file with its program.
 void ProposerOuverture(const QString &AFichier);
 // The content of the layout, all of it, in one picture at least as high as what shows.

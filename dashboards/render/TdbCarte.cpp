@@ -19,8 +19,11 @@
 
 namespace {
 
-// The texts of the "origine" column.
-QString InformationOrigineCarte(const QString &AOrigine) {
+const char *const ProprieteLibellesCarte = "velmorLibelles";
+
+} // namespace
+
+QString InformationOrigine(const QString &AOrigine) {
     static const QHash<QString, QString> t = {
         {QStringLiteral("pieces"), QStringLiteral("CA comptable des pièces (comptes 70)")},
         {QStringLiteral("documents"), QStringLiteral("CA comptable des documents (catégories de CA)")},
@@ -32,10 +35,6 @@ QString InformationOrigineCarte(const QString &AOrigine) {
                                                  "comptes pour l'avoir par facture")}};
     return t.value(AOrigine);
 }
-
-const char *const ProprieteLibellesCarte = "velmorLibelles";
-
-} // namespace
 
 void TTdbRendu::CreerCarte(TTdbElementAffiche *A) {
     A->LblValeur = AjouterLigneCarte(A, FLafValeur, false);
@@ -261,7 +260,7 @@ void TTdbRendu::RemplirCarte(TTdbElementAffiche *A, const TTdbResultat &R) {
     bool alerte = false;
     auto existe = [&](const char *ANom) { return ligne && R.IndexColonne(QLatin1String(ANom)) >= 0; };
     if (existe("origine"))
-        I = InformationOrigineCarte(R.Texte(0, QStringLiteral("origine")));
+        I = InformationOrigine(R.Texte(0, QStringLiteral("origine")));
     if (existe("plus90") && A->Mesure.compare(QLatin1String("plus90"), Qt::CaseInsensitive) != 0) {
         const QVariant p = R.Valeur(0, QStringLiteral("plus90"));
         if (std::fabs(R.Nombre(0, QStringLiteral("plus90"))) >= 0.005)

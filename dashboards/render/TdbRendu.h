@@ -235,3 +235,6 @@ private:
 
 // Brings a control made without a parent to the layout's scale factor.
 void AjusterEchelle(QWidget *AControle, const TLayoutControl *ALayout);
+// What a result's "origine" says in words (where the figures come from); empty for a value
+// without a text.
+QString InformationOrigine(const QString &AOrigine);

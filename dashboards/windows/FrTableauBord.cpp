@@ -651,9 +651,15 @@ void TFrKvTableauBord::ElementDblClick(QObject *ASender, const QPoint &APointEcr
 
 // ---- printing and export
 
+QWidget *TFrKvTableauBord::CorpsImpression() const {
+    // The elements alone: the report's title already holds the title and the period, and the
+    // filters and buttons of the window have no place on paper.
+    return FGrpCorps && FGrpCorps->Widget() ? FGrpCorps->Widget() : LayoutBase();
+}
+
 void TFrKvTableauBord::BtImprimerClick() {
     try {
-        ImprimerTableau(LayoutBase(), TitreImpression(), FLblPeriode->Caption(), true);
+        ImprimerTableau(CorpsImpression(), TitreImpression(), FLblPeriode->Caption(), true);
     } catch (const Exception &e) {
         ErrorSink::Journaliser(e, QStringLiteral("TFrKvTableauBord.BtImprimerClick"));
         Prompts::ShowWarning(QStringLiteral("L'impression n'a pas abouti :") + CrLfTdb + MessageException(e));
@@ -669,7 +675,7 @@ void TFrKvTableauBord::ExportClick(int ATag) {
             ExporterClasseur(*FRendu, TitreImpression(), FLblPeriode->Caption(), FLblCalcul->Caption());
             break;
         case 2:
-            ImprimerTableau(LayoutBase(), TitreImpression(), FLblPeriode->Caption(), false);
+            ImprimerTableau(CorpsImpression(), TitreImpression(), FLblPeriode->Caption(), false);
             break;
         case 3:
             ExporterImage(LayoutBase(), TitreImpression());

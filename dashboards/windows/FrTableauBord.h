@@ -146,6 +146,8 @@ public:
     void AfficherBoutons();
     // The title printed and exported.
     QString TitreImpression() const;
+    // What is printed and exported as PDF: the body of the elements.
+    QWidget *CorpsImpression() const;
 
     // Handlers (public so that tests drive them as the user would).
     void FiltreModifie();

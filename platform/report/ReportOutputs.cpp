@@ -7,6 +7,7 @@
 #include <QtGui/QPageSize>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
+#include <QtGui/QPicture>
 #include <algorithm>
 #include <map>
 
@@ -118,6 +119,26 @@ void RptPaintPage(QPainter &APainter, const TRptPreparedPage &APage, double ADot
             APainter.drawRect(box);
             break;
         case TRptPrimitive::PictureKind: {
+            // A recorded drawing (QPicture) is replayed: its texts stay texts in a PDF.
+            if (p.Image.startsWith("QPIC")) {
+                QPicture dessin;
+                dessin.setData(p.Image.constData(), uint(p.Image.size()));
+                const QRect cadreDessin = dessin.boundingRect();
+                if (cadreDessin.width() > 0 && cadreDessin.height() > 0) {
+                    APainter.save();
+                    APainter.setClipRect(box, Qt::IntersectClip);
+                    APainter.translate(box.topLeft());
+                    // a drawing replays itself scaled from its own resolution to the device's
+                    const double dpiX = APainter.device()->logicalDpiX() / double(dessin.logicalDpiX());
+                    const double dpiY = APainter.device()->logicalDpiY() / double(dessin.logicalDpiY());
+                    APainter.scale(box.width() / cadreDessin.width() / dpiX,
+                                   box.height() / cadreDessin.height() / dpiY);
+                    APainter.translate(-cadreDessin.topLeft());
+                    APainter.drawPicture(0, 0, dessin);
+                    APainter.restore();
+                }
+                break;
+            }
             QImage img = QImage::fromData(p.Image);
             if (!img.isNull())
                 APainter.drawImage(box, img);

@@ -538,6 +538,21 @@ TEST_F(DossiersAdministration, WithoutDossiersOpenCancelsAndClosingEndsTheAdmini
     EXPECT_EQ(f->LbDossiers()->count(), 0);
 }
 
+TEST_F(DossiersAdministration, ClosingTheListOpenedOverADossierOnlyClosesTheWindow) {
+    // The application menu's action opens the list while a user works in a dossier.
+    session->SetSuperADmin(false);
+    session->SetUsername(QStringLiteral("KARIM"));
+    RechargementDemande = false;
+    TFrKvListeDossiers *f = OuvrirListe();
+    TCloseAction action = caNone;
+    f->BoutonCancel(action);
+    EXPECT_EQ(action, caFree);
+    EXPECT_TRUE(db->Connected()) << "the open dossier stays open";
+    EXPECT_FALSE(RechargementDemande) << "no new login is asked for";
+    EXPECT_FALSE(session->SuperADmin());
+    EXPECT_EQ(session->Username(), QStringLiteral("KARIM"));
+}
+
 TEST_F(DossiersAdministration, AnotherParameterDatabaseIsTakenAndRemembered) {
     Dossier(QStringLiteral("Un"), QStringLiteral("un"));
     session->IBParam()->SetConnected(false);

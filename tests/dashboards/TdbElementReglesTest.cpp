@@ -120,17 +120,17 @@ TEST(TdbElementRegles, TreeFollowsTheCatalogueOrderAndItsDomains) {
     ajouter("d", "Ventes");
     ajouter("e", "");
     const QList<TTdbDomaineArbre> arbre = ArbreIndicateursTdb(sources, QString());
-    ASSERT_EQ(arbre.size(), 4);
+    ASSERT_EQ(arbre.size(), 3);
     EXPECT_EQ(arbre[0].Titre, QStringLiteral("Ventes"));
-    EXPECT_EQ(arbre[0].Sources, (QList<int>{0, 1}));
+    // the domain that comes back after another joins its node, in catalogue order
+    EXPECT_EQ(arbre[0].Sources, (QList<int>{0, 1, 3}));
     EXPECT_EQ(arbre[1].Titre, QStringLiteral("Achats"));
-    EXPECT_EQ(arbre[2].Titre, QStringLiteral("Ventes")); // the domain comes back: a node of its own
-    EXPECT_EQ(arbre[2].Sources, (QList<int>{3}));
-    EXPECT_EQ(arbre[3].Titre, QStringLiteral("Autres indicateurs"));
+    EXPECT_EQ(arbre[1].Sources, (QList<int>{2}));
+    EXPECT_EQ(arbre[2].Titre, QStringLiteral("Autres indicateurs"));
     EXPECT_EQ(TexteNoeudSourceTdb(sources[1]), QStringLiteral("Titre b (module Production)"));
     EXPECT_EQ(TexteNoeudSourceTdb(sources[0]), QStringLiteral("Titre a"));
 
-    // Filtering drops the sources in between, so the two "Ventes" nodes become one.
+    // Filtering keeps the domains of the matching sources only.
     const QList<TTdbDomaineArbre> filtre = ArbreIndicateursTdb(sources, QStringLiteral("ventes"));
     ASSERT_EQ(filtre.size(), 1);
     EXPECT_EQ(filtre[0].Sources, (QList<int>{0, 1, 3}));

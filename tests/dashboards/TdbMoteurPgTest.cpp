@@ -1,10 +1,11 @@
 // The dashboard engine on the real server: the cells of a result by column type, the objectives
 // joined to the rows, the worker connections (read-only, stopped after their time-out, found again
-// after the server dropped them), the engine replaced while statements run, and every delivered
-// source on the demo dossier.
+// after the server dropped them, closed with the dossier), the engine replaced while statements
+// run, and every delivered source on the demo dossier.
 
 #include "dashboards/engine/TdbMoteur.h"
 
+#include "data/KvDossierOpening.h"
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
@@ -252,6 +253,28 @@ TEST_F(TdbMoteurPgTest, DroppedConnectionIsOpenedAgainByTheNextRequest) {
     ASSERT_TRUE(lancer(suivant));
     ASSERT_TRUE(suivant.resultat) << suivant.erreur.toStdString();
     EXPECT_EQ(suivant.resultat->NombreLignes(), 3);
+}
+
+TEST_F(TdbMoteurPgTest, ClosingTheDossierClosesTheWorkersConnections) {
+    TIssuePgTdb issue;
+    LancerCalcul(SourceTdb(QStringLiteral("tdb_essai_ordre")), TTdbParametres::Defaut(), issue.Fin());
+    ASSERT_TRUE(AttendreTdb([&] { return issue.appels > 0; }));
+    ASSERT_TRUE(issue.resultat) << issue.erreur.toStdString();
+    // seen from another connection: the one of the test goes with the dossier
+    auto autre = VelmorTest::Connection(QStringLiteral("postgres"));
+    auto connexions = [&] {
+        auto q =
+            TKvPgSql::CreateRead(autre.get(), QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                                             "WHERE application_name = 'VELMOR7 tableaux "
+                                                             "de bord' AND datname = :base"));
+        q->ParamByName(QStringLiteral("base"))->SetAsString(DbName());
+        q->Execute();
+        return int(q->AsInt64(0, 0));
+    };
+    ASSERT_GT(connexions(), 0) << "the workers stay connected between calculations";
+    Disconnect(*InfoUserDossier());
+    EXPECT_EQ(MoteurCourantTdb(), nullptr);
+    EXPECT_TRUE(AttendreTdb([&] { return connexions() == 0; })) << connexions();
 }
 
 TEST_F(TdbMoteurPgTest, AnotherKeyReplacesTheEngineAndStopsItsStatements) {

@@ -8,6 +8,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 
 namespace {
 
@@ -38,6 +39,9 @@ TEST_P(PromptDialogTest, AnswersTheCheckedAnswerOnOkElseMinusOne) {
         titre = dlg->windowTitle();
         question = dlg->PromptFrame()->Question()->text();
         const auto &checks = dlg->PromptFrame()->Checks();
+        // exclusive answers are radio buttons, never check boxes
+        EXPECT_EQ(dlg->findChildren<QRadioButton *>().size(), c.answers.size());
+        EXPECT_TRUE(dlg->findChildren<QCheckBox *>().isEmpty());
         switch (c.geste) {
         case Geste::Decocher:
             checks[0]->click();
@@ -59,7 +63,7 @@ TEST_P(PromptDialogTest, AnswersTheCheckedAnswerOnOkElseMinusOne) {
         default:
             break;
         }
-        for (QCheckBox *b : checks)
+        for (QRadioButton *b : checks)
             etats << b->isChecked();
         dlg->btValider()->click();
     });

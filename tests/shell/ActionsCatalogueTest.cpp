@@ -40,8 +40,8 @@ TJsonValue *CatalogueTest::Root = nullptr;
 
 TEST_F(CatalogueTest, ActionsAreUniqueAndComplete) {
     ASSERT_TRUE(Actions().is_object());
-    EXPECT_EQ(Actions().size(), 341u);
-    EXPECT_EQ(Ids().size(), 341) << "ids must be unique ignoring case";
+    EXPECT_EQ(Actions().size(), 342u);
+    EXPECT_EQ(Ids().size(), 342) << "ids must be unique ignoring case";
 
     int sansCategorie = 0, sansImage = 0, aideAutre = 0, maxImage = -1;
     QSet<QString> categories;
@@ -78,13 +78,13 @@ TEST_F(CatalogueTest, ActionsAreUniqueAndComplete) {
     for (const QString &id : Ids())
         ++parPrefixe[id.contains(QLatin1Char('.')) ? id.section(QLatin1Char('.'), 0, 0) : QString()];
     const QHash<QString, int> attendu{
-        {"acces", 7},       {"achat", 15},     {"charges", 29},  {"commun", 9},     {"comptabilite", 20},
+        {"acces", 7},       {"achat", 15},     {"charges", 29},  {"commun", 9},     {"comptabilite", 21},
         {"controle", 1},    {"documents", 1},  {"dossiers", 16}, {"exercice", 6},   {"fenetres", 8},
         {"gestion", 12},    {"interface", 18}, {"location", 12}, {"logistique", 7}, {"outils", 18},
         {"production", 11}, {"rapports", 8},   {"stock", 10},    {"tresorerie", 7}, {"vehicules", 2},
         {"vente", 18},      {"", 106}};
     EXPECT_EQ(parPrefixe, attendu);
-    EXPECT_EQ(sansImage, 17);
+    EXPECT_EQ(sansImage, 18);
     EXPECT_EQ(maxImage, 522);
     EXPECT_EQ(aideAutre, 1);
     EXPECT_EQ(sansCategorie, 182);
@@ -100,10 +100,7 @@ TEST_F(CatalogueTest, RightsNameKnownActions) {
             continue;
         ++droits;
         const QString droit = Json::GetString(it.value(), QStringLiteral("droit"));
-        // The analytic right is a right name without an action of its own.
-        if (droit != QLatin1String("comptabilite.analytique.consulter")) {
-            EXPECT_TRUE(ids.contains(droit.toLower())) << it.key() << " -> " << droit.toStdString();
-        }
+        EXPECT_TRUE(ids.contains(droit.toLower())) << it.key() << " -> " << droit.toStdString();
     }
     EXPECT_EQ(droits, 16);
 }

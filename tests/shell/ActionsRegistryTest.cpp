@@ -110,7 +110,7 @@ TEST(RegistreChargement, MembersTakeTheirDefaultsAndLaterIdsReplaceEarlierOnes) 
 }
 
 TEST(RegistreChargement, TheProgramCatalogueLoadsOnFirstUse) {
-    EXPECT_EQ(RegistreActions().Definitions().size(), 341u);
+    EXPECT_EQ(RegistreActions().Definitions().size(), 342u);
     EXPECT_EQ(RegistreActions().Liaisons().size(), 495);
     EXPECT_EQ(&RegistreActions(), &RegistreActions());
 }

@@ -327,6 +327,45 @@ TEST_F(MainRibbon, EveryLinkedComponentOfTheMainWindowExists) {
     }
 }
 
+// The rights document the groups editor writes when a whole area of its actions list is
+// unticked: every right it lists under that area is forbidden (none given: every right).
+QByteArray DroitsSansDomaine(const char *ADomaine) {
+    QStringList interdites;
+    const QString prefixe = QString::fromUtf8(ADomaine ? ADomaine : "") + QStringLiteral(" > ");
+    for (const TVelmorDefinitionAction *def : RegistreActions().DefinitionsLiees())
+        if (!ADomaine || def->Categorie().startsWith(prefixe))
+            interdites << QStringLiteral("\"%1\":false").arg(def->Id());
+    return (QStringLiteral("{\"actions\":{") + interdites.join(QLatin1Char(',')) + QStringLiteral("}}"))
+        .toUtf8();
+}
+
+TEST_F(MainRibbon, AnAreaUntickedInTheRightsEditorHidesItsTab) {
+    const struct {
+        const char *domaine, *onglet;
+    } cas[] = {{"Comptabilité", "TabComptabilite"},
+               {"Ressources humaines", "TabRH"},
+               {"Contrats location", "TabContratLocation"},
+               {"Cessions inter magasin", "TabCessions"}};
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.domaine);
+        const QByteArray droits = DroitsSansDomaine(c.domaine);
+        Preparer({true, 2, true, true, droits.constData()});
+        EXPECT_FALSE(Onglet(c.onglet));
+        EXPECT_TRUE(Onglet("TabVente")) << "the other areas stay";
+        SessionRights::SetNoSession();
+        ruban->Reconstruire();
+        EXPECT_TRUE(Onglet(c.onglet)) << "shown again with every right";
+        db->ExecuteDirect(QStringLiteral("delete from catfacture; delete from magazin; delete from catbail"));
+    }
+}
+
+TEST_F(MainRibbon, EveryCommandRefusedLeavesNoTab) {
+    const QByteArray droits = DroitsSansDomaine(nullptr);
+    Preparer({true, 2, true, true, droits.constData()});
+    for (int t = 0; t < ruban->Ribbon()->TabCount(); ++t)
+        EXPECT_FALSE(ruban->Ribbon()->Tab(t)->Visible()) << ruban->Ribbon()->Tab(t)->Name().toStdString();
+}
+
 } // namespace
 
 #include "MainRibbonTest.moc"

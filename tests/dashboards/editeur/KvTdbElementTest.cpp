@@ -166,7 +166,7 @@ TEST_F(KvTdbElementTest, ANewElementStartsWithoutIndicatorAndRefusesToBeConfirme
     TFrKvTdbElement *f = Ouvrir(TTdbElement(), true);
     EXPECT_EQ(Fenetre->windowTitle(), QStringLiteral("Ajouter un élément au tableau de bord"));
     EXPECT_FALSE(f->AvecSource());
-    EXPECT_EQ(Racines(f), (QStringList{"Ventes/1", "Trésorerie/1", "Achats/1", "Ventes/1"}));
+    EXPECT_EQ(Racines(f), (QStringList{"Ventes/2", "Trésorerie/1", "Achats/1"}));
     EXPECT_EQ(f->LblDescription()->Caption(), QStringLiteral("Choisissez un indicateur dans la liste."));
     EXPECT_FALSE(Visible(f, f->CbMesure()));
     EXPECT_FALSE(f->ItemDe(f->CbVisuel())->Parent()->Enabled());
@@ -197,10 +197,10 @@ TEST_F(KvTdbElementTest, SearchRebuildsTheTree) {
         const char *Recherche;
         QStringList Racines;
     } cas[] = {{"tresor", {"Trésorerie/1"}},
-               {"VENTES", {"Ventes/2"}}, // the purchases in between are filtered out
+               {"VENTES", {"Ventes/2"}},
                {"description marge", {"Ventes/1"}},
                {"marge achats", {}},
-               {"", {"Ventes/1", "Trésorerie/1", "Achats/1", "Ventes/1"}}};
+               {"", {"Ventes/2", "Trésorerie/1", "Achats/1"}}}; // each domain once
     for (const TCas &c : cas) {
         f->EdRecherche()->SetEditValue(QString::fromUtf8(c.Recherche));
         EXPECT_EQ(Racines(f), c.Racines) << c.Recherche;

@@ -24,8 +24,12 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -622,6 +626,30 @@ TEST_F(TdbFenetreTest, TheWindowSubscribesToChangeNotificationsWhenItsDashboardA
     sans->ConfigurerMinuterie();
     EXPECT_TRUE(attendre(sans));
     StopNotifListener();
+}
+
+TEST_F(TdbFenetreTest, ThePdfHoldsTheElementsAsTextWithoutTheWindowsButtons) {
+    TFrKvTableauBord *f = Ouvrir(TableauVentes);
+    f->HostWindow()->resize(1000, 700);
+    f->HostWindow()->show();
+    QCoreApplication::processEvents();
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    const QString pdf = QDir(dossier.path()).filePath(QStringLiteral("tableau.pdf"));
+    TScriptedPrompts prompts({TPromptResult::OK, TPromptResult::No});
+    prompts.AddText(pdf);
+    f->MenuExport()->actions().at(1)->trigger();
+    ASSERT_TRUE(QFileInfo::exists(pdf))
+        << (prompts.Asked().isEmpty() ? std::string() : prompts.Asked().last().Text.toStdString());
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString texte = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(texte.contains(QStringLiteral("Tableau de bord Ventes du mois"))) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(QStringLiteral("Sans\nCalcul en cours"))) << texte.toStdString();
+    EXPECT_EQ(texte.count(QLatin1Char('\f')), 1) << "the elements fill one page";
+    for (const char *bouton : {"Actualiser", "Imprimer...", "Configurer", "Exporter", "Comparer à"})
+        EXPECT_FALSE(texte.contains(QString::fromUtf8(bouton))) << bouton;
 }
 
 TEST_F(TdbFenetreTest, APrintOrExportThatFailsIsReportedAndTheWindowStays) {

@@ -13,8 +13,10 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
@@ -287,6 +289,136 @@ TEST_F(TdbExportTest, TheFileIsProposedInTheDocumentsFolderUnderTheDashboardsNam
               NomFichierExport(QStringLiteral("Ventes"), QStringLiteral(".png")));
     EXPECT_EQ(QFileInfo(propose).absolutePath(),
               QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
+}
+
+QString TextePdfExport(const QString &AFichier) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {AFichier, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(TdbExportTest, TheDeliveredSalesColumnsGiveNoEmptyDetailAndTheOriginInWords) {
+    // The sales source's columns as the dossier delivers them: the detail label is an axis
+    // column, the origin a code.
+    T.Services.Sources[0].Colonnes = LireColonnes(QStringLiteral(
+        R"([{"nom":"cle","role":"cle"},{"nom":"libelle","titre":"Libellé"},{"nom":"cle2","role":"info"},)"
+        R"({"nom":"libelle2","titre":"Détail"},)"
+        R"({"nom":"ca","titre":"Chiffre d'affaires","role":"mesure","format":"montant"},)"
+        R"({"nom":"comparaison","titre":"CA comparé","role":"comparaison","format":"montant"},)"
+        R"({"nom":"origine","role":"info"}])"));
+    const QStringList noms = {QStringLiteral("cle"),    QStringLiteral("libelle"),
+                              QStringLiteral("cle2"),   QStringLiteral("libelle2"),
+                              QStringLiteral("ca"),     QStringLiteral("comparaison"),
+                              QStringLiteral("origine")};
+    const auto R = ResultatVisuelsTest(noms, {"c1", "Alpha", QVariant(), QVariant(), 10.0, 8.0, "livre", "c2",
+                                              "Bêta", QVariant(), QVariant(), 5.0, 4.0, "inconnue"});
+    TTdbElement tableau = ElementVisuelsTest(teTableau);
+    tableau.Titre = QStringLiteral("Par client");
+    TTdbElementAffiche *A = T.Creer(tableau);
+    T.Montrer(A, R);
+    EXPECT_EQ(TitresExport(ColonnesExport(*A, *R)), QStringList({"Client", "Chiffre d'affaires", "CA comparé",
+                                                                 "Variation", "Origine des chiffres"}));
+
+    // with a second axis the detail has its column, titled by that axis
+    TTdbElement croise = ElementVisuelsTest(teGraphique, tgBarresEmpilees);
+    croise.Axe2 = QStringLiteral("mois");
+    croise.Titre = QStringLiteral("Par client et par mois");
+    TTdbElementAffiche *C = T.Creer(croise);
+    T.Montrer(C, R);
+    EXPECT_TRUE(TitresExport(ColonnesExport(*C, *R)).contains(QStringLiteral("Mois")));
+
+    const QString fichier = Fichier(QStringLiteral("origine.xlsx"));
+    TScriptedPrompts prompts({TPromptResult::OK, TPromptResult::No});
+    prompts.AddText(fichier);
+    ExporterClasseur(*T.Rendu, QStringLiteral("Ventes"), QStringLiteral("Mars 2026"), QString());
+    const QString textes = DezipperExport(fichier, QStringLiteral("xl/sharedStrings.xml"));
+    EXPECT_TRUE(textes.contains(QStringLiteral("CA livré (documents rattachés au stock)")))
+        << textes.toStdString();
+    EXPECT_FALSE(textes.contains(QStringLiteral(">livre<")));
+    EXPECT_FALSE(textes.contains(QStringLiteral(">inconnue<"))) << "a code without words stays empty";
+    EXPECT_FALSE(textes.contains(QStringLiteral("Total de la période")));
+}
+
+TEST_F(TdbExportTest, ThePdfHoldsTheDashboardsTextsAsText) {
+    QScrollArea zone;
+    zone.resize(700, 300);
+    auto *contenu = new QWidget;
+    contenu->setFixedSize(680, 900);
+    auto *haut = new QLabel(QStringLiteral("Chiffre d'affaires du mois"), contenu);
+    haut->setGeometry(10, 10, 400, 30);
+    // below the visible part and on the second page
+    auto *bas = new QLabel(QStringLiteral("Créances échues"), contenu);
+    bas->setGeometry(10, 820, 400, 30);
+    zone.setWidget(contenu);
+    zone.show();
+    const QString pdf = Fichier(QStringLiteral("texte.pdf"));
+    TScriptedPrompts prompts({TPromptResult::OK, TPromptResult::No});
+    prompts.AddText(pdf);
+    ImprimerTableau(contenu, QStringLiteral("Direction"), QStringLiteral("Mars 2026"), false);
+    // the reader's ligatures ("ﬀ") read as their letters
+    const QString texte = TextePdfExport(pdf).normalized(QString::NormalizationForm_KC);
+    const QStringList pages = texte.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2) << texte.toStdString();
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Chiffre d'affaires du mois"))) << texte.toStdString();
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("Créances échues"))) << texte.toStdString();
+
+    // drawn at the scale of the page: the label, 400 of the 680 pixels, ends in the left part
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+             QStringLiteral("1"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString boites = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpression mot(QStringLiteral(R"re(<page width="([\d.]+)".*xMax="([\d.]+)"[^>]*>mois<)re"),
+                                 QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = mot.match(boites);
+    ASSERT_TRUE(m.hasMatch()) << boites.toStdString();
+    EXPECT_LT(m.captured(2).toDouble(), m.captured(1).toDouble() * 0.5) << boites.toStdString();
+}
+
+TEST_F(TdbExportTest, TheSaveDialogOpensInTheLastFolderUsedElseInAnExistingDocumentsFolder) {
+    // an account without a Documents folder yet
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", Dossier.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", Fichier(QStringLiteral("config")).toLocal8Bit());
+    DernierDossierExport().clear();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_FALSE(QFileInfo::exists(documents));
+    QStringList proposes;
+    auto choisir = [&](const QString &AReponse) {
+        Prompts::SetHandler([&](const TPromptRequest &r) {
+            proposes << (r.Input ? *r.Input : QString());
+            if (AReponse.isEmpty())
+                return TPromptResult::Cancel;
+            *r.Input = AReponse;
+            return TPromptResult::OK;
+        });
+        QString fichier;
+        ChoisirFichierExport(QStringLiteral("T"), QStringLiteral("Ventes"),
+                             QStringLiteral("Image PNG (*.png)"), QStringLiteral(".png"), fichier);
+        Prompts::SetHandler({});
+    };
+    choisir(QString());
+    const QString autre = Fichier(QStringLiteral("exports"));
+    ASSERT_TRUE(QDir().mkpath(autre));
+    choisir(QDir(autre).filePath(QStringLiteral("a.png")));
+    choisir(QString());
+    QDir(autre).removeRecursively();
+    choisir(QString());
+    qputenv("HOME", home);
+    if (xdg.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", xdg);
+    DernierDossierExport().clear();
+    ASSERT_EQ(proposes.size(), 4);
+    EXPECT_EQ(QFileInfo(proposes[0]).absolutePath(), QDir(documents).absolutePath());
+    EXPECT_TRUE(QFileInfo(documents).isDir()) << "the dialog opens on a folder that exists";
+    EXPECT_EQ(QFileInfo(proposes[2]).absolutePath(), QDir(autre).absolutePath()) << "the last folder used";
+    EXPECT_EQ(QFileInfo(proposes[3]).absolutePath(), QDir(documents).absolutePath())
+        << "a last folder removed since";
 }
 
 } // namespace
