@@ -36,8 +36,9 @@ public:
 
     // ---- scripts
     // True when the script ran without error and was not cancelled; false at once, silently, for
-    // no lines or a blank text. Errors are shown together at the end; a cancel shows nothing.
-    bool RunSqlScript(const QString &APath, const QStringList &ALines);
+    // no lines or a blank text. Errors are shown together at the end; a cancel shows nothing; the
+    // success is told unless AAnnoncerSucces is false (a step of a longer job that tells its end).
+    bool RunSqlScript(const QString &APath, const QStringList &ALines, bool AAnnoncerSucces = true);
     void RunSqlScriptFile(const QString &APath, const QString &AFileName);
     // The update part of the dossier schema built into the program, on a dossier database.
     bool UpdateDossierSchema(const QString &APath, bool AAsk, bool ACompare);
@@ -56,7 +57,8 @@ public:
     void RestoreDatabase(const QString &AFile, const QString &APath);
     void DropDatabase(const QString &APath);
     // Creates the database when missing and runs the dossier schema on it; false when it could
-    // not (the reason has been shown).
+    // not (the reason has been shown). A success is not told: every caller goes on with steps of
+    // its own that may still fail, and tells the end itself.
     bool CreateDossierDatabase(const QString &APath);
 
     // ---- dossier entries and the administrator's password, through the administration windows
