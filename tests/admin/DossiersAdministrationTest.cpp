@@ -882,6 +882,83 @@ TEST_F(DossiersAdministration, TheNextRestoreDropsTheProvisionalDatabasesOfInter
     autre.reset();
 }
 
+// The superuser's password known only to the client library's password file (no password kept
+// by the program): the copy through the server still reaches the restored data, and the new
+// dossier opens as its user. A failure after the new base was made removes it and says its cause.
+TEST_F(DossiersAdministration, ARestoreWithThePasswordFileOnlyOpensAsItsUserOrLeavesNoBase) {
+    QFile::remove(SuperUserPasswordFile());
+    OublierSuperUserPassword();
+    ASSERT_FALSE(qEnvironmentVariable("PGPASSFILE").isEmpty());
+    const QString caisse = AdmPrefixe() + QStringLiteral("caisse_pgpass");
+    const struct {
+        const char *stem;
+        const char *utilisateur; // the current dossier's login, known to its users table
+        bool reussit;
+    } cas[] = {
+        {"pgpass", nullptr, true},
+        // The server's own superuser is no business login: provisioning it fails after the copy.
+        {"pgpass_refus", "postgres", false},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.stem);
+        const QString login = c.utilisateur ? QLatin1String(c.utilisateur) : caisse;
+        session->IBParam()->ExecuteDirect(
+            QStringLiteral("TRUNCATE users, dossiers RESTART IDENTITY CASCADE"));
+        const int courant = Dossier(QStringLiteral("Courant"), DbName(), {login});
+        ASSERT_TRUE(session->LoadDossierFromDataBase(courant));
+        db->ExecuteDirect(QStringLiteral("DELETE FROM utilisateurs"));
+        auto u = TKvPgSql::CreateWrite(db.get(),
+                                       QStringLiteral("INSERT INTO utilisateurs (username) VALUES (:u)"));
+        u->ParamByName(QStringLiteral("u"))->SetAsString(login);
+        u->Execute();
+        TInfoUserDossierUIHelper helper(*session);
+        const QString fichier =
+            helper.BackupDatabase(AdmChemin(DbName()), FDir.filePath(QStringLiteral("sauvegardes")));
+        const QString base = NouvelleBase(QLatin1String(c.stem));
+
+        TRestaurerDossierInfoParams p;
+        std::unique_ptr<TFoKvRestaurerDossier> w(TFoBase::Create<TFoKvRestaurerDossier>(
+            nullptr, &p, true, InfoParamsClassOf<TRestaurerDossierInfoParams>()));
+        TFrKvRestaurerDossier *f = w->Restauration();
+        f->SauvegardeChoisie(fichier);
+        f->teDossier()->setText(QLatin1String(c.stem));
+        f->teBase()->setText(base);
+        TScriptedPrompts prompts({TPromptResult::OK, TPromptResult::OK});
+        f->BoutonOk();
+        // One message, the last word: no step's success told before the outcome.
+        ASSERT_EQ(prompts.Asked().size(), 1) << AdmTextes(prompts).join(QLatin1Char('|')).toStdString();
+        const QString texte = prompts.Asked()[0].Text;
+        if (!c.reussit) {
+            EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Error);
+            EXPECT_TRUE(
+                texte.startsWith(QStringLiteral("La restauration a échoué :\nLe compte administrateur "
+                                                "PostgreSQL ne peut pas être modifié")))
+                << texte.toStdString();
+            EXPECT_FALSE(AdmBaseExiste(base)) << "the base the restore made is removed";
+            EXPECT_EQ(Compte(QStringLiteral("select count(*) from dossiers")), 1);
+            continue;
+        }
+        EXPECT_EQ(texte,
+                  QStringLiteral("Restauration terminée : le dossier pgpass est disponible à la connexion."));
+        EXPECT_EQ(Compte(QStringLiteral("select count(*) from dossiers d join users u on u.catdossier = d.id "
+                                        "where d.dbname = '") +
+                         base + QStringLiteral("'")),
+                  1);
+        const auto serveur = AdmServeur();
+        TKvPgDataBase connexion;
+        connexion.SetHost(serveur.host);
+        connexion.SetPort(serveur.port);
+        connexion.SetDatabaseName(base);
+        connexion.SetUserName(login);
+        connexion.SetPassword(QStringLiteral("x"));
+        ASSERT_NO_THROW(connexion.SetConnected(true));
+        EXPECT_EQ(
+            AdmScalaire(&connexion, QStringLiteral("select username || '|' || rolsuper from utilisateurs "
+                                                   "join pg_roles on rolname = current_user")),
+            login + QStringLiteral("|false"));
+    }
+}
+
 TEST_F(DossiersAdministration, ARestoreMakesANewDossierWithTheCurrentUsers) {
     DonnerMotDePasseSuperUtilisateur();
     // Roles are cluster-wide: the users carry the prefix of this process.
