@@ -540,15 +540,8 @@ void CopierDossier(TInfoUserDossier &ASession, const QString &ASource, const QSt
         throw Exception(erreur);
 }
 
-namespace {
-
-// A base made from the schema alone (the wizard's, a new entry of the dossier list) knows no user,
-// and a login role gets rights only for a user its base knows. Such a base takes the open
-// dossier's groups and users, their ties to rows of that other dossier (store, depot, client
-// category, commercial) left out; without an open dossier, one user per login to come, ADMIN
-// alone an administrator. A base that knows users (a copy, a restore) keeps its own.
-void ReprendreUtilisateurs(TInfoUserDossier &ASession, const QString &ATargetPath,
-                           const std::vector<TUtilisateurParam> &AUsers) {
+void ReprendreUtilisateursNouvelleBase(TInfoUserDossier &ASession, const QString &ATargetPath,
+                                       const QStringList &ALogins) {
     TKvPgDataBase cible;
     ASession.ConnectRoot(&cible, ATargetPath, true);
     {
@@ -557,10 +550,9 @@ void ReprendreUtilisateurs(TInfoUserDossier &ASession, const QString &ATargetPat
         if (q->AsBoolean(0))
             return;
     }
-    QString groupes = QStringLiteral("[]"), utilisateurs;
+    QString groupes = QStringLiteral("[]"), utilisateurs = QStringLiteral("[]");
     TKvPgDataBase *ouvert = GetFactDatabase();
-    const bool copie = ouvert && ouvert->Connected();
-    if (copie) {
+    if (ouvert && ouvert->Connected()) {
         auto q = TKvPgSql::CreateRead(
             ouvert, QStringLiteral("select coalesce((select jsonb_agg(to_jsonb(g)) from usergroups g), "
                                    "'[]')::text, coalesce((select jsonb_agg(to_jsonb(u)) from "
@@ -568,17 +560,12 @@ void ReprendreUtilisateurs(TInfoUserDossier &ASession, const QString &ATargetPat
         q->Execute();
         groupes = q->AsString(0);
         utilisateurs = q->AsString(1);
-    } else {
-        QJsonArray lignes;
-        for (const TUtilisateurParam &u : AUsers)
-            lignes.append(QJsonObject{{QStringLiteral("username"), u.nom},
-                                      {QStringLiteral("administrateur"),
-                                       u.nom.compare(QStringLiteral("ADMIN"), Qt::CaseInsensitive) == 0}});
-        if (AUsers.empty())
-            lignes.append(QJsonObject{{QStringLiteral("username"), QStringLiteral("ADMIN")},
-                                      {QStringLiteral("administrateur"), true}});
-        utilisateurs = QString::fromUtf8(QJsonDocument(lignes).toJson(QJsonDocument::Compact));
     }
+    QJsonArray logins;
+    for (const QString &l : ALogins)
+        logins.append(QJsonObject{{QStringLiteral("username"), l},
+                                  {QStringLiteral("administrateur"),
+                                   l.compare(QStringLiteral("ADMIN"), Qt::CaseInsensitive) == 0}});
     TKvPgTransaction tr(cible);
     {
         auto q = TKvPgSql::CreateWrite(
@@ -589,28 +576,44 @@ void ReprendreUtilisateurs(TInfoUserDossier &ASession, const QString &ATargetPat
         q->ParamByName(QStringLiteral("g"))->SetAsString(groupes);
         q->Execute();
     }
-    // The open dossier's rows as they stand; a login's own row takes the table's defaults.
-    auto q = TKvPgSql::CreateWrite(
-        &cible,
-        copie ? QStringLiteral("insert into utilisateurs select * from jsonb_populate_recordset("
-                               "null::utilisateurs, (select coalesce(jsonb_agg(e || '{\"mag_id\": null, "
-                               "\"artdepot_id\": null, \"catclient_id\": null, \"commercial_id\": null, "
-                               "\"connecte\": false, \"dateconnect\": null}'), '[]') "
-                               "from jsonb_array_elements(cast(:u as jsonb)) e))")
-              : QStringLiteral(
-                    "insert into utilisateurs (username, administrateur) select e->>'username', "
-                    "(e->>'administrateur')::boolean from jsonb_array_elements(cast(:u as jsonb)) e"));
-    q->ParamByName(QStringLiteral("u"))->SetAsString(utilisateurs);
-    q->Execute();
-    q.reset();
+    {
+        // The open dossier's rows as they stand.
+        auto q = TKvPgSql::CreateWrite(
+            &cible, QStringLiteral("insert into utilisateurs select * from jsonb_populate_recordset("
+                                   "null::utilisateurs, (select coalesce(jsonb_agg(e || '{\"mag_id\": null, "
+                                   "\"artdepot_id\": null, \"catclient_id\": null, \"commercial_id\": null, "
+                                   "\"connecte\": false, \"dateconnect\": null}'), '[]') "
+                                   "from jsonb_array_elements(cast(:u as jsonb)) e))"));
+        q->ParamByName(QStringLiteral("u"))->SetAsString(utilisateurs);
+        q->Execute();
+    }
+    {
+        // A login still unknown gets a row of its own with the table's defaults.
+        auto q = TKvPgSql::CreateWrite(
+            &cible,
+            QStringLiteral("insert into utilisateurs (username, administrateur) select e->>'username', "
+                           "(e->>'administrateur')::boolean from jsonb_array_elements(cast(:u as jsonb)) e "
+                           "where not exists (select 1 from utilisateurs x where upper(x.username) = "
+                           "upper(e->>'username'))"));
+        q->ParamByName(QStringLiteral("u"))
+            ->SetAsString(QString::fromUtf8(QJsonDocument(logins).toJson(QJsonDocument::Compact)));
+        q->Execute();
+    }
     tr.Commit();
 }
 
-} // namespace
-
 void ProvisionnerUtilisateurs(TInfoUserDossier &ASession, const QString &ATargetPath) {
     const std::vector<TUtilisateurParam> users = UtilisateursDossierCourant(ASession);
-    ReprendreUtilisateurs(ASession, ATargetPath, users);
+    // The logins to come are known users: ADMIN when it is the only one, the current dossier's
+    // when no open dossier gives its users.
+    QStringList logins;
+    TKvPgDataBase *ouvert = GetFactDatabase();
+    if (users.empty())
+        logins << QStringLiteral("ADMIN");
+    else if (!(ouvert && ouvert->Connected()))
+        for (const TUtilisateurParam &u : users)
+            logins << u.nom;
+    ReprendreUtilisateursNouvelleBase(ASession, ATargetPath, logins);
     if (!users.empty()) {
         size_t i = 0;
         CreateAllUsersInDataBase(ASession, ATargetPath, [&](QString &AUser, QString &APassword) {

@@ -118,7 +118,15 @@ QString CheminBaseServeur(const TPathDatabase &AServeur, const QString &ABase);
 // Copies the business data of the database ASource (same server) into the target database, on a
 // worker thread while the application's events go on; raises the server's message.
 void CopierDossier(TInfoUserDossier &ASession, const QString &ASource, const QString &ATargetPath);
-// Gives the new database the login roles of the current dossier's users, or the ADMIN role.
+// A base made from the schema alone knows no user, and a login role gets rights only for a user
+// its base knows: such a base takes the open dossier's groups and users (their ties to rows of
+// that dossier, store, depot, client category and commercial, left out), then a row for each of
+// ALogins still unknown (ADMIN alone an administrator). A base that knows users (a copy, a
+// restore) is left as it is.
+void ReprendreUtilisateursNouvelleBase(TInfoUserDossier &ASession, const QString &ATargetPath,
+                                       const QStringList &ALogins);
+// Gives the new database the login roles of the current dossier's users, or the ADMIN role; a
+// base without users first takes them (ReprendreUtilisateursNouvelleBase).
 void ProvisionnerUtilisateurs(TInfoUserDossier &ASession, const QString &ATargetPath);
 // Registers the new dossier with its users in the parameter database, all or nothing.
 int32_t EnregistrerNouveauDossier(TInfoUserDossier &ASession, const QString &ANom, const QString &ABase,

@@ -9,6 +9,7 @@
 #include "admin/FicheConnexion.h"
 #include "admin/ListDossiers.h"
 #include "admin/SauveBackup.h"
+#include "admin/UserEdit.h"
 
 #include "data/KvPgDataBase.h"
 #include "data/KvPgParams.h"
@@ -399,6 +400,55 @@ TEST_F(DossiersAdministration, AddDossierWithoutAnyPasswordStopsBeforeWritingARo
     EXPECT_EQ(Compte(QStringLiteral("select count(*) from dossiers")), 0);
     EXPECT_EQ(Compte(QStringLiteral("select count(*) from users")), 0);
     EXPECT_EQ(session->NomDossier(), DbName().toUpper()) << "the confirmed record became the session's";
+}
+
+// A new base made by the connection record knows its maker as a user: the dossier it adds opens
+// as that login, without superuser rights (looked at while the users' window is shown).
+TEST_F(DossiersAdministration, ANewBaseAddedByTheRecordOpensAsItsMaker) {
+    const QString base = NouvelleBase(QStringLiteral("fiche_ouverte"));
+    const QString createur = AdmPrefixe() + QStringLiteral("createur");
+    session->SetUsername(createur);
+    session->SetMotpasse(QStringLiteral("secret-fiche"));
+    AdmQuandModale<TFoKvFicheConnexion>([base](TFoKvFicheConnexion *w) {
+        TFrKvFicheConnexion *f = w->Fiche();
+        f->GTop()->SetItemIndex(1);
+        f->EditDbNewPath()->setText(AdmChemin(base));
+        f->EditNomActivite()->setText(QStringLiteral("FICHE OUVERTE"));
+        f->chkLancerAssistant()->setChecked(false);
+        w->btValiderClick();
+    });
+    QString vu;
+    AdmQuandModale<TFoKvUserEdit>([&](TFoKvUserEdit *w) {
+        // The login as the dossier's opening makes it: the user's role and own password.
+        const auto serveur = AdmServeur();
+        TKvPgDataBase connexion;
+        connexion.SetHost(serveur.host);
+        connexion.SetPort(serveur.port);
+        connexion.SetDatabaseName(base);
+        connexion.SetUserName(createur);
+        connexion.SetPassword(QStringLiteral("secret-fiche"));
+        try {
+            connexion.SetConnected(true);
+            vu = AdmScalaire(&connexion,
+                             QStringLiteral("select current_database() || '|' || u.username || '|' || "
+                                            "u.administrateur || '|' || r.rolsuper from utilisateurs u join "
+                                            "pg_roles r on r.rolname = current_user where u.username = "
+                                            "current_user"));
+        } catch (const std::exception &e) {
+            vu = QString::fromUtf8(e.what());
+        }
+        w->close();
+    });
+    TScriptedPrompts prompts;
+    for (int i = 0; i < 4; ++i)
+        prompts.Add(TPromptResult::OK);
+    TInfoUserDossierUIHelper helper(*session);
+    EXPECT_TRUE(helper.AddDossier()) << AdmTextes(prompts).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(vu, base + QLatin1Char('|') + createur + QStringLiteral("|false|false"));
+    EXPECT_EQ(Compte(QStringLiteral("select count(*) from users u join dossiers d on d.id = u.catdossier "
+                                    "where d.dbname = '") +
+                     base + QStringLiteral("'")),
+              1);
 }
 
 TEST_F(DossiersAdministration, AWizardMadeDossierIsAdoptedOnlyWithoutAnOpenDossier) {
