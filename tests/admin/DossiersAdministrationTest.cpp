@@ -956,11 +956,10 @@ TEST_F(DossiersAdministration, ARestoreWithThePasswordFileOnlyOpensAsItsUserOrLe
             QStringLiteral("TRUNCATE users, dossiers RESTART IDENTITY CASCADE"));
         const int courant = Dossier(QStringLiteral("Courant"), DbName(), {login});
         ASSERT_TRUE(session->LoadDossierFromDataBase(courant));
-        db->ExecuteDirect(QStringLiteral("DELETE FROM utilisateurs"));
-        auto u = TKvPgSql::CreateWrite(db.get(),
-                                       QStringLiteral("INSERT INTO utilisateurs (username) VALUES (:u)"));
-        u->ParamByName(QStringLiteral("u"))->SetAsString(login);
-        u->Execute();
+        VelmorTest::AdminExec(DbName(),
+                              QStringLiteral("INSERT INTO utilisateurs (username) SELECT '%1' WHERE NOT "
+                                             "EXISTS (SELECT 1 FROM utilisateurs WHERE username = '%1')")
+                                  .arg(login));
         TInfoUserDossierUIHelper helper(*session);
         const QString fichier =
             helper.BackupDatabase(AdmChemin(DbName()), FDir.filePath(QStringLiteral("sauvegardes")));

@@ -256,24 +256,32 @@ TEST_F(AssistantNouveauDossierTest, TheNewDossierIsPreparedRegisteredAndCurrentO
 // logins themselves; each login role then works in it without superuser rights.
 TEST_F(AssistantNouveauDossierTest, TheNewDossierOpensAsItsUserWithTheOpenDossiersGroupsAndUsers) {
     const QString gerant = AndPrefixe() + QStringLiteral("gerant");
-    db->ExecuteDirect(QStringLiteral("DELETE FROM utilisateurs; DELETE FROM usergroups"));
-    db->ExecuteDirect(QStringLiteral("INSERT INTO usergroups (id, nom, artdepot_id) VALUES "
-                                     "('0190eeee-0000-7000-8009-0000000000a1', 'GERANTS', "
-                                     "'0190eeee-0000-7000-8009-0000000000d1')"));
-    auto g = TKvPgSql::CreateWrite(
-        db.get(), QStringLiteral("INSERT INTO utilisateurs (username, nom, usergroup_id, mag_id, connecte) "
-                                 "VALUES (:u, 'Le gérant', '0190eeee-0000-7000-8009-0000000000a1', "
+    // Through the administrator's connection: the suite's dossier keeps the users it has.
+    VelmorTest::AdminExec(
+        DbName(), QStringLiteral("INSERT INTO usergroups (id, nom, artdepot_id) VALUES "
+                                 "('0190eeee-0000-7000-8009-0000000000a1', 'GERANTS', "
+                                 "'0190eeee-0000-7000-8009-0000000000d1');"
+                                 "INSERT INTO utilisateurs (username, nom, usergroup_id, mag_id, connecte) "
+                                 "VALUES ('%1', 'Le gérant', '0190eeee-0000-7000-8009-0000000000a1', "
                                  "'0190eeee-0000-7000-8009-0000000000e1', true), "
-                                 "('caisse', 'Sans login', NULL, NULL, false)"));
-    g->ParamByName(QStringLiteral("u"))->SetAsString(gerant);
-    g->Execute();
+                                 "('%2', 'Sans login', NULL, NULL, false)")
+                      .arg(gerant, AndPrefixe() + QStringLiteral("caisse")));
+    const QString totaux =
+        QStringLiteral("select (select count(*) from utilisateurs) || '|' || "
+                       "coalesce((select string_agg(nom, ',' order by nom) from usergroups), '')");
+    QString source;
+    {
+        auto q = TKvPgSql::CreateRead(db.get(), totaux);
+        q->Execute();
+        source = q->AsString(0);
+    }
     const struct {
         bool ouvert;
         const char *stem;
-        const char *attendu; // the new base's users and groups, as seen by the login
+        const char *ligne; // the login's own row in the new base, as it sees it
     } cas[] = {
-        {true, "par_gerant", "2|GERANTS|Le gérant|GERANTS||false|false"},
-        {false, "sans_ouvert", "1|||||false|false"},
+        {true, "par_gerant", "Le gérant|GERANTS||false|false"},
+        {false, "sans_ouvert", "|||false|false"},
     };
     const auto s = AndServeur();
     for (const auto &c : cas) {
@@ -300,16 +308,19 @@ TEST_F(AssistantNouveauDossierTest, TheNewDossierOpensAsItsUserWithTheOpenDossie
         ASSERT_NO_THROW(login.SetConnected(true));
         auto q = TKvPgSql::CreateRead(
             &login,
-            QStringLiteral(
-                "select (select count(*) from utilisateurs) || '|' || "
-                "coalesce((select string_agg(nom, ',') from usergroups), '') || '|' || "
-                "coalesce(u.nom, '') || '|' || coalesce(g.nom, '') || '|' || coalesce(u.mag_id::text, '') "
-                "|| '|' || coalesce(u.connecte, false) || '|' || rolsuper "
-                "from utilisateurs u left join usergroups g on g.id = u.usergroup_id "
-                "join pg_roles r on r.rolname = current_user where upper(u.username) = upper(current_user)"));
+            QStringLiteral("select coalesce(u.nom, '') || '|' || coalesce(g.nom, '') || '|' || "
+                           "coalesce(u.mag_id::text, '') || '|' || coalesce(u.connecte, false) || '|' || "
+                           "rolsuper from utilisateurs u left join usergroups g on g.id = u.usergroup_id "
+                           "join pg_roles r on r.rolname = current_user "
+                           "where upper(u.username) = upper(current_user)"));
         q->Execute();
         ASSERT_FALSE(q->Eof()) << "the login's own row";
-        EXPECT_EQ(q->AsString(0), AndU(c.attendu));
+        EXPECT_EQ(q->AsString(0), AndU(c.ligne));
+        q->Close();
+        // All the open dossier's users and groups came along; without one, the login alone.
+        q = TKvPgSql::CreateRead(&login, totaux);
+        q->Execute();
+        EXPECT_EQ(q->AsString(0), c.ouvert ? source : QStringLiteral("1|"));
         q->Close();
         // Its rights reach the business tables, not only the users'.
         EXPECT_NO_THROW(login.ExecuteDirect(QStringLiteral("SELECT count(*) FROM catfacture")));
