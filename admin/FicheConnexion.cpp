@@ -482,6 +482,9 @@ bool TInfoUserDossierUIHelper::AddDossier() {
         s.SetUsername(QStringLiteral("ADMIN"));
     if (s.Motpasse().trimmed().isEmpty())
         s.SetMotpasse(MotDePasseAdmin(s));
+    // A base just made from the schema knows no user yet: the one who made it comes first.
+    if (nouveau)
+        ReprendreUtilisateursNouvelleBase(s, s.DossierDbPath(), {s.Username()});
     CreateUserInDataBase(s, s.Username(), s.Motpasse(), s.DossierDbPath());
     if (nouveau) {
         s.SaveDossierToDataBase(id);

@@ -307,14 +307,22 @@ void TFrKvRestaurerDossier::RestaurerSauvegarde(const QString &AFichier, const Q
         marque->Close();
         serveurDb.ExecuteDirect(commentaire);
         FHelper->RestoreDatabase(AFichier, cheminProvisoire);
-        if (!FHelper->CreateDossierDatabase(cible))
-            throw Exception(QStringLiteral("Echec de la création de la base ") + ANomBase);
-        CopierDossier(s, provisoire, cible);
+        // The new base did not exist before (checked first): a failure from here on removes it,
+        // so that nothing half made stands in the way of the next try.
+        try {
+            if (!FHelper->CreateDossierDatabase(cible))
+                throw Exception(QStringLiteral("Echec de la création de la base ") + ANomBase);
+            CopierDossier(s, provisoire, cible);
+            ProvisionnerUtilisateurs(s, cible);
+            EnregistrerNouveauDossier(s, ANomDossier, ANomBase,
+                                      QStringLiteral("RESTAURATION DE ") + QFileInfo(AFichier).fileName(),
+                                      s.DateDebDos() > 0 ? DateTime::ToQDate(s.DateDebDos()) : QDate());
+        } catch (const std::exception &) {
+            JournaliserEchec(QStringLiteral("suppression de la base ") + ANomBase,
+                             [&] { FHelper->DropDatabase(cible); });
+            throw;
+        }
     }
-    ProvisionnerUtilisateurs(s, cible);
-    EnregistrerNouveauDossier(s, ANomDossier, ANomBase,
-                              QStringLiteral("RESTAURATION DE ") + QFileInfo(AFichier).fileName(),
-                              s.DateDebDos() > 0 ? DateTime::ToQDate(s.DateDebDos()) : QDate());
 }
 
 void TFrKvRestaurerDossier::BoutonOk() {

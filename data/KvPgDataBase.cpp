@@ -326,6 +326,13 @@ bool TKvPgDataBase::GetConnected() {
     return FConn && Pq.PQstatus(FConn) == CONNECTION_OK;
 }
 
+QString TKvPgDataBase::UsedPassword() const {
+    if (!FConn || Pq.PQstatus(FConn) != CONNECTION_OK || !Pq.PQpass)
+        return QString();
+    const char *used = Pq.PQpass(FConn);
+    return used ? QString::fromUtf8(used) : QString();
+}
+
 bool TKvPgDataBase::ConnectionLost() const {
     return FConn && Pq.PQstatus(FConn) == CONNECTION_BAD;
 }

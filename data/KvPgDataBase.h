@@ -90,6 +90,9 @@ public:
     void SetUserName(const QString &v) { FUserName = v; }
     const QString &Password() const { return FPassword; }
     void SetPassword(const QString &v) { FPassword = v; }
+    // The password the open connection authenticated with: the one set here, else the one the
+    // client library took from its password file; empty when none was used or not connected.
+    QString UsedPassword() const;
     // Extra connection-string lines key=value.
     const QStringList &Parametres() const { return FParametres; }
     void SetParametres(const QStringList &lines) { FParametres = lines; }

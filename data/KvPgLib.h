@@ -20,7 +20,7 @@
     X(PQgetResult) X(PQrequestCancel) X(PQsetNoticeProcessor) X(PQresStatus) \
     X(PQencryptPasswordConn) X(PQsendQueryPrepared) X(PQsetSingleRowMode) \
     X(PQenterPipelineMode) X(PQexitPipelineMode) X(PQpipelineSync) X(PQpipelineStatus) X(PQsendPrepare) \
-    X(PQsendDescribePrepared)
+    X(PQsendDescribePrepared) X(PQpass)
 // clang-format on
 
 struct TLibPqApi {

@@ -20,6 +20,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryFile>
@@ -158,7 +161,8 @@ void CouperFinMiseAJour(QStringList &ALines) {
 // ---------------------------------------------------------------------------------------------
 // Scripts
 
-bool TInfoUserDossierUIHelper::RunSqlScript(const QString &APath, const QStringList &ALines) {
+bool TInfoUserDossierUIHelper::RunSqlScript(const QString &APath, const QStringList &ALines,
+                                            bool AAnnoncerSucces) {
     const QString text = ALines.join(QLatin1Char('\n'));
     if (ALines.isEmpty() || text.trimmed().isEmpty())
         return false;
@@ -197,7 +201,7 @@ bool TInfoUserDossierUIHelper::RunSqlScript(const QString &APath, const QStringL
     if (erreur && !erreurs.isEmpty())
         Prompts::ShowError(QStringLiteral("Des erreurs sont survenues lors de l'exécution du script :\n") +
                            erreurs.join(QLatin1Char('\n')));
-    else if (result)
+    else if (result && AAnnoncerSucces)
         Prompts::ShowInformation(QStringLiteral("Le script a été exécuté avec succès."));
     return result;
 }
@@ -424,7 +428,7 @@ bool TInfoUserDossierUIHelper::CreateDossierDatabase(const QString &APath) {
                            QStringLiteral(" » n'a pas pu être créée :\n") + MessageException(e));
         return false;
     }
-    return RunSqlScript(path, LignesRessource(QStringLiteral("VELMOR7DATA")));
+    return RunSqlScript(path, LignesRessource(QStringLiteral("VELMOR7DATA")), false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -509,8 +513,19 @@ void CopierDossier(TInfoUserDossier &ASession, const QString &ASource, const QSt
             auto q = TKvPgSql::CreateRead(
                 &db, QStringLiteral("SELECT cloture_copier_dossier(:source, :motdepasse)"));
             q->ParamByName(QStringLiteral("source"))->SetAsString(ASource);
-            q->ParamByName(QStringLiteral("motdepasse"))->SetAsString(db.Password());
-            q->Execute();
+            // The server reaches the source with the password this connection authenticated
+            // with, also when the client library took it from its password file.
+            q->ParamByName(QStringLiteral("motdepasse"))->SetAsString(db.UsedPassword());
+            try {
+                q->Execute();
+            } catch (const EKvPostgreSQLError &e) {
+                // The server's link to the source failing is a connection error of the server's
+                // own (08xxx), not the loss of this one, which still answers: its text says why.
+                if (e.Kind() == TKvPgErrorKind::ConnectionLost && db.Connected() && !e.Details().isEmpty())
+                    throw Exception(QStringLiteral("La copie du dossier a échoué : ") +
+                                    e.Details().trimmed());
+                throw;
+            }
             q->Close();
         } catch (const std::exception &e) {
             erreur = MessageException(e);
@@ -525,8 +540,80 @@ void CopierDossier(TInfoUserDossier &ASession, const QString &ASource, const QSt
         throw Exception(erreur);
 }
 
+void ReprendreUtilisateursNouvelleBase(TInfoUserDossier &ASession, const QString &ATargetPath,
+                                       const QStringList &ALogins) {
+    TKvPgDataBase cible;
+    ASession.ConnectRoot(&cible, ATargetPath, true);
+    {
+        auto q = TKvPgSql::CreateRead(&cible, QStringLiteral("select exists (select 1 from utilisateurs)"));
+        q->Execute();
+        if (q->AsBoolean(0))
+            return;
+    }
+    QString groupes = QStringLiteral("[]"), utilisateurs = QStringLiteral("[]");
+    TKvPgDataBase *ouvert = GetFactDatabase();
+    if (ouvert && ouvert->Connected()) {
+        auto q = TKvPgSql::CreateRead(
+            ouvert, QStringLiteral("select coalesce((select jsonb_agg(to_jsonb(g)) from usergroups g), "
+                                   "'[]')::text, coalesce((select jsonb_agg(to_jsonb(u)) from "
+                                   "utilisateurs u), '[]')::text"));
+        q->Execute();
+        groupes = q->AsString(0);
+        utilisateurs = q->AsString(1);
+    }
+    QJsonArray logins;
+    for (const QString &l : ALogins)
+        logins.append(QJsonObject{{QStringLiteral("username"), l},
+                                  {QStringLiteral("administrateur"),
+                                   l.compare(QStringLiteral("ADMIN"), Qt::CaseInsensitive) == 0}});
+    TKvPgTransaction tr(cible);
+    {
+        auto q = TKvPgSql::CreateWrite(
+            &cible,
+            QStringLiteral("insert into usergroups select * from jsonb_populate_recordset(null::usergroups, "
+                           "(select coalesce(jsonb_agg(e || '{\"artdepot_id\": null}'), '[]') "
+                           "from jsonb_array_elements(cast(:g as jsonb)) e))"));
+        q->ParamByName(QStringLiteral("g"))->SetAsString(groupes);
+        q->Execute();
+    }
+    {
+        // The open dossier's rows as they stand.
+        auto q = TKvPgSql::CreateWrite(
+            &cible, QStringLiteral("insert into utilisateurs select * from jsonb_populate_recordset("
+                                   "null::utilisateurs, (select coalesce(jsonb_agg(e || '{\"mag_id\": null, "
+                                   "\"artdepot_id\": null, \"catclient_id\": null, \"commercial_id\": null, "
+                                   "\"connecte\": false, \"dateconnect\": null}'), '[]') "
+                                   "from jsonb_array_elements(cast(:u as jsonb)) e))"));
+        q->ParamByName(QStringLiteral("u"))->SetAsString(utilisateurs);
+        q->Execute();
+    }
+    {
+        // A login still unknown gets a row of its own with the table's defaults.
+        auto q = TKvPgSql::CreateWrite(
+            &cible,
+            QStringLiteral("insert into utilisateurs (username, administrateur) select e->>'username', "
+                           "(e->>'administrateur')::boolean from jsonb_array_elements(cast(:u as jsonb)) e "
+                           "where not exists (select 1 from utilisateurs x where upper(x.username) = "
+                           "upper(e->>'username'))"));
+        q->ParamByName(QStringLiteral("u"))
+            ->SetAsString(QString::fromUtf8(QJsonDocument(logins).toJson(QJsonDocument::Compact)));
+        q->Execute();
+    }
+    tr.Commit();
+}
+
 void ProvisionnerUtilisateurs(TInfoUserDossier &ASession, const QString &ATargetPath) {
     const std::vector<TUtilisateurParam> users = UtilisateursDossierCourant(ASession);
+    // The logins to come are known users: ADMIN when it is the only one, the current dossier's
+    // when no open dossier gives its users.
+    QStringList logins;
+    TKvPgDataBase *ouvert = GetFactDatabase();
+    if (users.empty())
+        logins << QStringLiteral("ADMIN");
+    else if (!(ouvert && ouvert->Connected()))
+        for (const TUtilisateurParam &u : users)
+            logins << u.nom;
+    ReprendreUtilisateursNouvelleBase(ASession, ATargetPath, logins);
     if (!users.empty()) {
         size_t i = 0;
         CreateAllUsersInDataBase(ASession, ATargetPath, [&](QString &AUser, QString &APassword) {

@@ -36,8 +36,9 @@ public:
 
     // ---- scripts
     // True when the script ran without error and was not cancelled; false at once, silently, for
-    // no lines or a blank text. Errors are shown together at the end; a cancel shows nothing.
-    bool RunSqlScript(const QString &APath, const QStringList &ALines);
+    // no lines or a blank text. Errors are shown together at the end; a cancel shows nothing; the
+    // success is told unless AAnnoncerSucces is false (a step of a longer job that tells its end).
+    bool RunSqlScript(const QString &APath, const QStringList &ALines, bool AAnnoncerSucces = true);
     void RunSqlScriptFile(const QString &APath, const QString &AFileName);
     // The update part of the dossier schema built into the program, on a dossier database.
     bool UpdateDossierSchema(const QString &APath, bool AAsk, bool ACompare);
@@ -56,7 +57,8 @@ public:
     void RestoreDatabase(const QString &AFile, const QString &APath);
     void DropDatabase(const QString &APath);
     // Creates the database when missing and runs the dossier schema on it; false when it could
-    // not (the reason has been shown).
+    // not (the reason has been shown). A success is not told: every caller goes on with steps of
+    // its own that may still fail, and tells the end itself.
     bool CreateDossierDatabase(const QString &APath);
 
     // ---- dossier entries and the administrator's password, through the administration windows
@@ -116,7 +118,15 @@ QString CheminBaseServeur(const TPathDatabase &AServeur, const QString &ABase);
 // Copies the business data of the database ASource (same server) into the target database, on a
 // worker thread while the application's events go on; raises the server's message.
 void CopierDossier(TInfoUserDossier &ASession, const QString &ASource, const QString &ATargetPath);
-// Gives the new database the login roles of the current dossier's users, or the ADMIN role.
+// A base made from the schema alone knows no user, and a login role gets rights only for a user
+// its base knows: such a base takes the open dossier's groups and users (their ties to rows of
+// that dossier, store, depot, client category and commercial, left out), then a row for each of
+// ALogins still unknown (ADMIN alone an administrator). A base that knows users (a copy, a
+// restore) is left as it is.
+void ReprendreUtilisateursNouvelleBase(TInfoUserDossier &ASession, const QString &ATargetPath,
+                                       const QStringList &ALogins);
+// Gives the new database the login roles of the current dossier's users, or the ADMIN role; a
+// base without users first takes them (ReprendreUtilisateursNouvelleBase).
 void ProvisionnerUtilisateurs(TInfoUserDossier &ASession, const QString &ATargetPath);
 // Registers the new dossier with its users in the parameter database, all or nothing.
 int32_t EnregistrerNouveauDossier(TInfoUserDossier &ASession, const QString &ANom, const QString &ABase,

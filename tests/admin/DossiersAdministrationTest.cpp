@@ -9,6 +9,7 @@
 #include "admin/FicheConnexion.h"
 #include "admin/ListDossiers.h"
 #include "admin/SauveBackup.h"
+#include "admin/UserEdit.h"
 
 #include "data/KvPgDataBase.h"
 #include "data/KvPgParams.h"
@@ -399,6 +400,55 @@ TEST_F(DossiersAdministration, AddDossierWithoutAnyPasswordStopsBeforeWritingARo
     EXPECT_EQ(Compte(QStringLiteral("select count(*) from dossiers")), 0);
     EXPECT_EQ(Compte(QStringLiteral("select count(*) from users")), 0);
     EXPECT_EQ(session->NomDossier(), DbName().toUpper()) << "the confirmed record became the session's";
+}
+
+// A new base made by the connection record knows its maker as a user: the dossier it adds opens
+// as that login, without superuser rights (looked at while the users' window is shown).
+TEST_F(DossiersAdministration, ANewBaseAddedByTheRecordOpensAsItsMaker) {
+    const QString base = NouvelleBase(QStringLiteral("fiche_ouverte"));
+    const QString createur = AdmPrefixe() + QStringLiteral("createur");
+    session->SetUsername(createur);
+    session->SetMotpasse(QStringLiteral("secret-fiche"));
+    AdmQuandModale<TFoKvFicheConnexion>([base](TFoKvFicheConnexion *w) {
+        TFrKvFicheConnexion *f = w->Fiche();
+        f->GTop()->SetItemIndex(1);
+        f->EditDbNewPath()->setText(AdmChemin(base));
+        f->EditNomActivite()->setText(QStringLiteral("FICHE OUVERTE"));
+        f->chkLancerAssistant()->setChecked(false);
+        w->btValiderClick();
+    });
+    QString vu;
+    AdmQuandModale<TFoKvUserEdit>([&](TFoKvUserEdit *w) {
+        // The login as the dossier's opening makes it: the user's role and own password.
+        const auto serveur = AdmServeur();
+        TKvPgDataBase connexion;
+        connexion.SetHost(serveur.host);
+        connexion.SetPort(serveur.port);
+        connexion.SetDatabaseName(base);
+        connexion.SetUserName(createur);
+        connexion.SetPassword(QStringLiteral("secret-fiche"));
+        try {
+            connexion.SetConnected(true);
+            vu = AdmScalaire(&connexion,
+                             QStringLiteral("select current_database() || '|' || u.username || '|' || "
+                                            "u.administrateur || '|' || r.rolsuper from utilisateurs u join "
+                                            "pg_roles r on r.rolname = current_user where u.username = "
+                                            "current_user"));
+        } catch (const std::exception &e) {
+            vu = QString::fromUtf8(e.what());
+        }
+        w->close();
+    });
+    TScriptedPrompts prompts;
+    for (int i = 0; i < 4; ++i)
+        prompts.Add(TPromptResult::OK);
+    TInfoUserDossierUIHelper helper(*session);
+    EXPECT_TRUE(helper.AddDossier()) << AdmTextes(prompts).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(vu, base + QLatin1Char('|') + createur + QStringLiteral("|false|false"));
+    EXPECT_EQ(Compte(QStringLiteral("select count(*) from users u join dossiers d on d.id = u.catdossier "
+                                    "where d.dbname = '") +
+                     base + QStringLiteral("'")),
+              1);
 }
 
 TEST_F(DossiersAdministration, AWizardMadeDossierIsAdoptedOnlyWithoutAnOpenDossier) {
@@ -895,6 +945,82 @@ TEST_F(DossiersAdministration, TheNextRestoreDropsTheProvisionalDatabasesOfInter
     EXPECT_TRUE(AdmBaseExiste(aLui)) << "not a restore's";
     EXPECT_FALSE(AdmBaseExiste(base + QStringLiteral("_r20260303140509")));
     autre.reset();
+}
+
+// The superuser's password known only to the client library's password file (no password kept
+// by the program): the copy through the server still reaches the restored data, and the new
+// dossier opens as its user. A failure after the new base was made removes it and says its cause.
+TEST_F(DossiersAdministration, ARestoreWithThePasswordFileOnlyOpensAsItsUserOrLeavesNoBase) {
+    QFile::remove(SuperUserPasswordFile());
+    OublierSuperUserPassword();
+    ASSERT_FALSE(qEnvironmentVariable("PGPASSFILE").isEmpty());
+    const QString caisse = AdmPrefixe() + QStringLiteral("caisse_pgpass");
+    const struct {
+        const char *stem;
+        const char *utilisateur; // the current dossier's login, known to its users table
+        bool reussit;
+    } cas[] = {
+        {"pgpass", nullptr, true},
+        // The server's own superuser is no business login: provisioning it fails after the copy.
+        {"pgpass_refus", "postgres", false},
+    };
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.stem);
+        const QString login = c.utilisateur ? QLatin1String(c.utilisateur) : caisse;
+        session->IBParam()->ExecuteDirect(
+            QStringLiteral("TRUNCATE users, dossiers RESTART IDENTITY CASCADE"));
+        const int courant = Dossier(QStringLiteral("Courant"), DbName(), {login});
+        ASSERT_TRUE(session->LoadDossierFromDataBase(courant));
+        VelmorTest::AdminExec(DbName(),
+                              QStringLiteral("INSERT INTO utilisateurs (username) SELECT '%1' WHERE NOT "
+                                             "EXISTS (SELECT 1 FROM utilisateurs WHERE username = '%1')")
+                                  .arg(login));
+        TInfoUserDossierUIHelper helper(*session);
+        const QString fichier =
+            helper.BackupDatabase(AdmChemin(DbName()), FDir.filePath(QStringLiteral("sauvegardes")));
+        const QString base = NouvelleBase(QLatin1String(c.stem));
+
+        TRestaurerDossierInfoParams p;
+        std::unique_ptr<TFoKvRestaurerDossier> w(TFoBase::Create<TFoKvRestaurerDossier>(
+            nullptr, &p, true, InfoParamsClassOf<TRestaurerDossierInfoParams>()));
+        TFrKvRestaurerDossier *f = w->Restauration();
+        f->SauvegardeChoisie(fichier);
+        f->teDossier()->setText(QLatin1String(c.stem));
+        f->teBase()->setText(base);
+        TScriptedPrompts prompts({TPromptResult::OK, TPromptResult::OK});
+        f->BoutonOk();
+        // One message, the last word: no step's success told before the outcome.
+        ASSERT_EQ(prompts.Asked().size(), 1) << AdmTextes(prompts).join(QLatin1Char('|')).toStdString();
+        const QString texte = prompts.Asked()[0].Text;
+        if (!c.reussit) {
+            EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Error);
+            EXPECT_TRUE(
+                texte.startsWith(QStringLiteral("La restauration a échoué :\nLe compte administrateur "
+                                                "PostgreSQL ne peut pas être modifié")))
+                << texte.toStdString();
+            EXPECT_FALSE(AdmBaseExiste(base)) << "the base the restore made is removed";
+            EXPECT_EQ(Compte(QStringLiteral("select count(*) from dossiers")), 1);
+            continue;
+        }
+        EXPECT_EQ(texte,
+                  QStringLiteral("Restauration terminée : le dossier pgpass est disponible à la connexion."));
+        EXPECT_EQ(Compte(QStringLiteral("select count(*) from dossiers d join users u on u.catdossier = d.id "
+                                        "where d.dbname = '") +
+                         base + QStringLiteral("'")),
+                  1);
+        const auto serveur = AdmServeur();
+        TKvPgDataBase connexion;
+        connexion.SetHost(serveur.host);
+        connexion.SetPort(serveur.port);
+        connexion.SetDatabaseName(base);
+        connexion.SetUserName(login);
+        connexion.SetPassword(QStringLiteral("x"));
+        ASSERT_NO_THROW(connexion.SetConnected(true));
+        EXPECT_EQ(
+            AdmScalaire(&connexion, QStringLiteral("select username || '|' || rolsuper from utilisateurs "
+                                                   "join pg_roles on rolname = current_user")),
+            login + QStringLiteral("|false"));
+    }
 }
 
 TEST_F(DossiersAdministration, ARestoreMakesANewDossierWithTheCurrentUsers) {

@@ -472,16 +472,11 @@ protected:
         s->SetParamDbPath(CheminCloture(FParam));
         ASSERT_TRUE(s->IBParam()->Connected());
         s->SetIdDossier(7);
-        // The copy through the server needs the superuser's password, from the client's file.
-        QFile pgpass(qEnvironmentVariable("PGPASSFILE"));
-        ASSERT_TRUE(pgpass.open(QIODevice::ReadOnly));
-        const QString mdp = QString::fromUtf8(pgpass.readLine()).trimmed().section(QLatin1Char(':'), 4);
-        QFile f(SuperUserPasswordFile());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(mdp.toUtf8() + '\n');
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        // The program keeps no superuser password: the client library takes it from its own
+        // password file, and the copy through the server must reach the source all the same.
+        QFile::remove(SuperUserPasswordFile());
         OublierSuperUserPassword();
+        ASSERT_FALSE(qEnvironmentVariable("PGPASSFILE").isEmpty());
         FBase = PrefixeCloture() + QStringLiteral("societe2025");
     }
     void TearDown() override {

@@ -181,15 +181,16 @@ TEST_F(AssistantNouveauDossierTest, AnExistingBaseOrDossierNameFailsBeforeAnythi
 
 TEST_F(AssistantNouveauDossierTest, AFailingApplyLeavesNoBaseAndNoRegistration) {
     const QString base = NouvelleBase(QStringLiteral("refus"));
-    TScriptedPrompts prompts({TPromptResult::Yes, TPromptResult::OK, TPromptResult::OK});
+    TScriptedPrompts prompts({TPromptResult::Yes, TPromptResult::OK});
     TFrCommercialAssistant *f = Ouvrir(QStringLiteral("Refus"), base);
     // A telephone longer than the company record keeps: the server refuses the set-up.
     f->edEntNom()->setText(QStringLiteral("SARL Refus"));
     f->findChild<QLineEdit *>(QStringLiteral("edEntTel"))->setText(QString(60, QLatin1Char('0')));
     f->TerminerClick();
-    ASSERT_EQ(prompts.Asked().size(), 3);
-    EXPECT_EQ(prompts.Asked()[2].Kind, TPromptKind::Error);
-    const QString message = prompts.Asked()[2].Text.section(QLatin1Char('\n'), 1);
+    // The confirmation, then the failure alone: no success of the schema's step was told first.
+    ASSERT_EQ(prompts.Asked().size(), 2);
+    EXPECT_EQ(prompts.Asked()[1].Kind, TPromptKind::Error);
+    const QString message = prompts.Asked()[1].Text.section(QLatin1Char('\n'), 1);
     EXPECT_FALSE(message.isEmpty());
     const QString texte = f->memoRecap()->toPlainText();
     const QStringList journal = texte.split(QLatin1Char('\n'));
@@ -213,13 +214,13 @@ TEST_F(AssistantNouveauDossierTest, TheNewDossierIsPreparedRegisteredAndCurrentO
         session->SetIdDossier(FCourant);
         if (!c.ouvert)
             db->SetConnected(false);
-        TScriptedPrompts prompts({TPromptResult::Yes, TPromptResult::OK, TPromptResult::OK});
+        TScriptedPrompts prompts({TPromptResult::Yes, TPromptResult::OK});
         TFrCommercialAssistant *f = Ouvrir(AndU(c.nom), base);
         f->cbProfilCommercial()->setCurrentIndex(1);
         f->TerminerClick();
-        // The schema script reports its own success on the way.
-        ASSERT_EQ(prompts.Asked().size(), 3);
-        EXPECT_EQ(prompts.Asked()[2].Text, AndU("Préparation commerciale terminée avec succès."));
+        // One success, at the end.
+        ASSERT_EQ(prompts.Asked().size(), 2);
+        EXPECT_EQ(prompts.Asked()[1].Text, AndU("Préparation commerciale terminée avec succès."));
         EXPECT_TRUE(f->Applique());
         const int id = f->NouveauIdDossier();
         EXPECT_GT(id, FCourant);
@@ -247,5 +248,81 @@ TEST_F(AssistantNouveauDossierTest, TheNewDossierIsPreparedRegisteredAndCurrentO
         EXPECT_EQ(q->AsString(0), QStringLiteral("1/1"));
         if (!c.ouvert)
             db->SetConnected(true);
+    }
+}
+
+// The new base knows the logins it is registered with: the open dossier's groups and users come
+// along (their ties to the open dossier's rows left behind), or, without an open dossier, the
+// logins themselves; each login role then works in it without superuser rights.
+TEST_F(AssistantNouveauDossierTest, TheNewDossierOpensAsItsUserWithTheOpenDossiersGroupsAndUsers) {
+    const QString gerant = AndPrefixe() + QStringLiteral("gerant");
+    // Through the administrator's connection: the suite's dossier keeps the users it has.
+    VelmorTest::AdminExec(
+        DbName(), QStringLiteral("INSERT INTO usergroups (id, nom, artdepot_id) VALUES "
+                                 "('0190eeee-0000-7000-8009-0000000000a1', 'GERANTS', "
+                                 "'0190eeee-0000-7000-8009-0000000000d1');"
+                                 "INSERT INTO utilisateurs (username, nom, usergroup_id, mag_id, connecte) "
+                                 "VALUES ('%1', 'Le gérant', '0190eeee-0000-7000-8009-0000000000a1', "
+                                 "'0190eeee-0000-7000-8009-0000000000e1', true), "
+                                 "('%2', 'Sans login', NULL, NULL, false)")
+                      .arg(gerant, AndPrefixe() + QStringLiteral("caisse")));
+    const QString totaux =
+        QStringLiteral("select (select count(*) from utilisateurs) || '|' || "
+                       "coalesce((select string_agg(nom, ',' order by nom) from usergroups), '')");
+    QString source;
+    {
+        auto q = TKvPgSql::CreateRead(db.get(), totaux);
+        q->Execute();
+        source = q->AsString(0);
+    }
+    const struct {
+        bool ouvert;
+        const char *stem;
+        const char *ligne; // the login's own row in the new base, as it sees it
+    } cas[] = {
+        {true, "par_gerant", "Le gérant|GERANTS||false|false"},
+        {false, "sans_ouvert", "|||false|false"},
+    };
+    const auto s = AndServeur();
+    for (const auto &c : cas) {
+        SCOPED_TRACE(c.stem);
+        const QString base = NouvelleBase(QLatin1String(c.stem));
+        session->SetIdDossier(FCourant);
+        if (!c.ouvert)
+            db->SetConnected(false);
+        TScriptedPrompts prompts({TPromptResult::Yes, TPromptResult::OK});
+        TFrCommercialAssistant *f = Ouvrir(QLatin1String(c.stem), base);
+        f->TerminerClick();
+        if (!c.ouvert)
+            db->SetConnected(true);
+        ASSERT_EQ(prompts.Asked().size(), 2) << f->memoRecap()->toPlainText().toStdString();
+        EXPECT_EQ(prompts.Asked()[1].Text, AndU("Préparation commerciale terminée avec succès."));
+
+        // The login as the program makes it: the role of the user's row, its own password.
+        TKvPgDataBase login;
+        login.SetHost(s.host);
+        login.SetPort(s.port);
+        login.SetDatabaseName(base);
+        login.SetUserName(gerant);
+        login.SetPassword(QStringLiteral("secret-cca"));
+        ASSERT_NO_THROW(login.SetConnected(true));
+        auto q = TKvPgSql::CreateRead(
+            &login,
+            QStringLiteral("select coalesce(u.nom, '') || '|' || coalesce(g.nom, '') || '|' || "
+                           "coalesce(u.mag_id::text, '') || '|' || coalesce(u.connecte, false) || '|' || "
+                           "rolsuper from utilisateurs u left join usergroups g on g.id = u.usergroup_id "
+                           "join pg_roles r on r.rolname = current_user "
+                           "where upper(u.username) = upper(current_user)"));
+        q->Execute();
+        ASSERT_FALSE(q->Eof()) << "the login's own row";
+        EXPECT_EQ(q->AsString(0), AndU(c.ligne));
+        q->Close();
+        // All the open dossier's users and groups came along; without one, the login alone.
+        q = TKvPgSql::CreateRead(&login, totaux);
+        q->Execute();
+        EXPECT_EQ(q->AsString(0), c.ouvert ? source : QStringLiteral("1|"));
+        q->Close();
+        // Its rights reach the business tables, not only the users'.
+        EXPECT_NO_THROW(login.ExecuteDirect(QStringLiteral("SELECT count(*) FROM catfacture")));
     }
 }
