@@ -374,7 +374,7 @@ ORDER BY 1)sql")
 // One rule for the stock an exercise opens with: the previous exercise's end, carried by
 // opening-stock documents, and then the exercise's own movements. A document line, the stock
 // state, the stock card and the current stock show the same figure for every article and stock
-// category, in all stores and in each.
+// category, in all stores and in each, and never a negative one for a stock category.
 TEST_F(DemoCoherence, AnArticlesStockIsOneFigureInTheLineTheStockStateAndTheStockCard) {
     const QString courant = QStringLiteral("0190a1b2-0060-7000-8000-000000000001");
     // What 2025 ended with is what 2026 opens with.
@@ -391,6 +391,19 @@ SELECT coalesce(a.codearticle, '?') || ' fin ' || coalesce(fin.q, 0) || ' report
 FROM fin FULL JOIN report USING (catstock_id, codeart_id) LEFT JOIN article a ON a.id = codeart_id
 WHERE round(coalesce(fin.q, 0)::numeric, 6) <> round(coalesce(report.q, 0)::numeric, 6))sql")
                            .arg(courant)),
+              "");
+    // No article of a stock category goes below zero on any day of an exercise: what is sold or
+    // consumed was bought, produced or carried first.
+    EXPECT_EQ(Findings(QStringLiteral(R"sql(
+SELECT x.nom || ' ' || t.categorie || ' ' || t.codearticle || ' ' || min(t.stock)
+FROM (SELECT mv.codeperiode_id, cs.categorie, a.codearticle,
+             sum(sum(mv.quantite)) OVER (PARTITION BY mv.codeperiode_id, mv.catstock_id, mv.codeart_id
+                                         ORDER BY mv.datemvt::date) AS stock
+      FROM mvtstockart mv JOIN article a ON a.id = mv.codeart_id JOIN catstock cs ON cs.id = mv.catstock_id
+      GROUP BY mv.codeperiode_id, mv.catstock_id, mv.codeart_id, cs.categorie, a.codearticle, mv.datemvt::date) t
+JOIN periodeclotures x ON x.id = t.codeperiode_id
+GROUP BY x.nom, t.categorie, t.codearticle HAVING round(min(t.stock)::numeric, 6) < 0
+ORDER BY 1)sql")),
               "");
     const std::string figures = Findings(QStringLiteral(R"sql(
 WITH k AS (SELECT DISTINCT mv.catstock_id, mv.codeart_id, mv.mag_id FROM mvtstockart mv
