@@ -230,12 +230,15 @@ TEST_F(DemoCoherence, TheBooksBalanceOnAChartThatHoldsEveryAccountAndNoTreasuryE
          " FROM comptaecritures e WHERE e.piece_id = p.id) s "
          "WHERE p.statut = 'validee' AND f.typex IN (1, 2, 3, 4) "
          "AND (abs(s.tiers - f.ttc) > 0.005 OR abs(s.tva - f.tva) > 0.005)"},
-        {"documents of the exercise's past months that a model covers and nobody posted",
+        {"documents of a closed exercise without a validated piece, or of the exercise's past months "
+         "without a piece, that a model covers",
          "SELECT f.numfact FROM facture f JOIN comptapiecesmodel m ON m.catfact_id = f.codecat_id AND "
-         "m.actif "
-         "WHERE f.codeperiode_id = '0190a1b2-0060-7000-8000-000000000001' AND f.datesuppression IS NULL "
-         "AND f.datefact < date_trunc('month', current_date) "
-         "AND NOT EXISTS (SELECT 1 FROM comptapieces p WHERE p.document_id = f.id)"},
+         "m.actif JOIN periodeclotures x ON x.id = f.codeperiode_id "
+         "WHERE f.datesuppression IS NULL AND (x.compta_cloture OR x.id = "
+         "'0190a1b2-0060-7000-8000-000000000001' "
+         "AND f.datefact < date_trunc('month', current_date)) "
+         "AND NOT EXISTS (SELECT 1 FROM comptapieces p WHERE p.document_id = f.id "
+         "AND (p.statut = 'validee' OR NOT x.compta_cloture))"},
         {"cash and bank accounts in credit at the end of a day",
          "SELECT x.nom || ' ' || s.compte || ' ' || s.jour || ' ' || s.solde FROM ("
          " SELECT p.periode_id, e.compte, p.date_comptable AS jour,"
