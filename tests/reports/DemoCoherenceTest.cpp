@@ -309,10 +309,10 @@ ORDER BY 1)sql")),
         QStringLiteral("2"));
 }
 
-// The previous exercise was closed by the accounting closing: the current one opens with one
-// validated opening piece, which carries each balance-sheet account and auxiliary as the previous
-// exercise ended and its result to 120 or 129; the balance sheet of the first day is the N−1
-// column line by line.
+// The previous exercise was closed by the closings: the current one opens with one validated
+// opening piece, which carries each balance-sheet account and auxiliary as the previous exercise
+// ended and its result to 120 or 129, and with opening documents that carry each third party's and
+// treasury account's balance; the balance sheet of the first day is the N−1 column line by line.
 TEST_F(DemoCoherence, TheCurrentExerciseOpensWithThePreviousOnesClosingBalances) {
     const QString courant = QStringLiteral("0190a1b2-0060-7000-8000-000000000001");
     const QString precedent = QStringLiteral("0190a1b2-0275-7000-8000-000000000001");
@@ -354,6 +354,36 @@ ORDER BY 1)sql")
                   .arg(courant))
             .toInt(),
         4);
+
+    // The year-end closing's carry: each third party's account and each treasury account opens the
+    // exercise with what its statement showed at the end of the previous one.
+    EXPECT_EQ(Findings(QStringLiteral(R"sql(
+WITH x AS (SELECT (SELECT p FROM periodeclotures p WHERE p.id = '%1') AS anc,
+                  (SELECT p FROM periodeclotures p WHERE p.id = '%2') AS nouv),
+tiers AS (
+    SELECT DISTINCT m.codecli_id, m.catcompte_id FROM comptemvt m, x
+    WHERE m.codeperiode_id IN ((x.anc).id, (x.nouv).id) AND NOT m.isrep AND m.codecli_id IS NOT NULL)
+SELECT 'tiers ' || c.codeclient || ' fin ' || f.solde || ' ouverture ' || o.solde
+FROM tiers t CROSS JOIN x JOIN client c ON c.id = t.codecli_id
+CROSS JOIN LATERAL public.calsoldecli((x.anc).id, t.catcompte_id, t.codecli_id, NULL) f
+CROSS JOIN LATERAL public.calsoldecli((x.nouv).id, t.catcompte_id, t.codecli_id, (x.nouv).datedeb + interval '1 second') o
+WHERE round(f.solde, 2) <> round(o.solde, 2)
+UNION ALL
+SELECT 'trésorerie ' || t.nocompte || ' fin ' || coalesce(f.solde, 0) || ' ouverture ' || coalesce(o.solde, 0)
+FROM tresorerie t CROSS JOIN x
+CROSS JOIN LATERAL (SELECT sum(b.debit - b.credit) AS solde FROM public.calmvtbanque(jsonb_build_object(
+    'codeperiode_id', (x.anc).id, 'codetresor_id', t.id, 'filtre', 0)) b) f
+CROSS JOIN LATERAL (SELECT sum(b.debit - b.credit) AS solde FROM public.calmvtbanque(jsonb_build_object(
+    'codeperiode_id', (x.nouv).id, 'codetresor_id', t.id, 'filtre', 0)) b WHERE b.datefact < (x.nouv).datedeb + interval '1 second') o
+WHERE round(coalesce(f.solde, 0), 2) <> round(coalesce(o.solde, 0), 2))sql")
+                           .arg(precedent, courant)),
+              "");
+    EXPECT_GE(
+        Value(QStringLiteral("SELECT count(*) FROM facture WHERE codeperiode_id = '%1' AND typex IN (12, 17) "
+                             "AND designation LIKE 'Solde reporté de %%'")
+                  .arg(courant))
+            .toInt(),
+        3);
 
     for (const char *cote : {"actif", "passif"}) {
         const QJsonObject bilan =

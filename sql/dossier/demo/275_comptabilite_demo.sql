@@ -1,15 +1,6 @@
--- Demo rows of the accounting: last year's exercise beside the current open one (its accounting
--- is closed by the closing itself, once its documents are posted), the chart's classes, natures, parents and switches (401 and 411 lettered by
+-- Demo rows of the accounting (last year's exercise beside the current open one, see 060): the chart's classes, natures, parents and switches (401 and 411 lettered by
 -- third party, 512 reconciled), one journal per type, and validated and draft pieces. Fixed keys
 -- keep the script idempotent.
-
-INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif, cloture, compta_cloture)
-VALUES ('0190a1b2-0275-7000-8000-000000000001',
-        'Exercice ' || (extract(year FROM current_date)::integer - 1),
-        date_trunc('year', current_date) - interval '1 year',
-        date_trunc('year', current_date) - interval '1 day',
-        false, true, false)
-ON CONFLICT (id) DO NOTHING;
 
 UPDATE comptacomptes c
 SET classe = left(c.cpnumero, 1)::integer,
@@ -73,15 +64,16 @@ INSERT INTO comptajournaux (id, codejournal, libelle, typex, categorie, fmtpiece
      'JOURNAL DE SITUATION ET DE CLOTURE', 'JClot-@yy/#####')
 ON CONFLICT (id) DO NOTHING;
 
--- Last year's opening piece: the partners' contributions, in cash to the bank and the till and in
--- kind (the forklift of the fixed assets register), from which the closing carries the books
--- forward. This year: a validated bank charge and two drafts (a manual entry and a purchase).
+-- Last year's opening piece, the dossier's first: the partners' contributions, in cash to the bank
+-- and the till, in kind (the forklift of the fixed assets register) and a customer's debt, as the
+-- opening documents of that exercise show them (see 210 and 230), from which the closing carries
+-- the books forward. This year: a validated bank charge and two drafts (a manual entry and a purchase).
 INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, libelle, statut, saisie,
                           anouveaux, validee_le, validee_utilisateur) VALUES
     ('0190a1b2-0275-7000-8002-000000000001', '0190a1b2-0275-7000-8000-000000000001',
-     '0190a1b2-0225-7000-8005-000000000001', 'JOD-' || to_char(current_date - interval '1 year', 'YY') || '/00001',
+     '0190a1b2-0275-7000-8001-000000000006', 'JAN-' || to_char(current_date - interval '1 year', 'YY') || '/00001',
      (date_trunc('year', current_date) - interval '1 year')::date,
-     'Apports des associés', 'validee', true, false,
+     'Bilan d''ouverture : apports des associés', 'validee', true, true,
      date_trunc('year', current_date) - interval '1 year' + interval '1 day', 'admin'),
     ('0190a1b2-0275-7000-8002-000000000005', '0190a1b2-0060-7000-8000-000000000001',
      '0190a1b2-0275-7000-8001-000000000003', 'JBanque-' || to_char(current_date, 'YY') || '/00001',
@@ -101,7 +93,8 @@ INSERT INTO comptaecritures (id, piece_id, ordre, compte, auxiliaire, libelle, d
     ('0190a1b2-0275-7000-8003-000000000001', '0190a1b2-0275-7000-8002-000000000001', 1, '512', '', 'Apport en numéraire', 2400000, 0),
     ('0190a1b2-0275-7000-8003-000000000002', '0190a1b2-0275-7000-8002-000000000001', 2, '531', '', 'Fonds de caisse', 150000, 0),
     ('0190a1b2-0275-7000-8003-000000000003', '0190a1b2-0275-7000-8002-000000000001', 3, '215', '', 'Apport en nature : chariot élévateur', 2400000, 0),
-    ('0190a1b2-0275-7000-8003-000000000004', '0190a1b2-0275-7000-8002-000000000001', 4, '101', '', 'Capital social', 0, 4950000),
+    ('0190a1b2-0275-7000-8003-000000000005', '0190a1b2-0275-7000-8002-000000000001', 4, '411', 'C00002', 'Créance apportée', 45000, 0),
+    ('0190a1b2-0275-7000-8003-000000000004', '0190a1b2-0275-7000-8002-000000000001', 5, '101', '', 'Capital social', 0, 4995000),
     ('0190a1b2-0275-7000-8003-000000000011', '0190a1b2-0275-7000-8002-000000000005', 1, '62', '', 'Frais de tenue de compte', 1500, 0),
     ('0190a1b2-0275-7000-8003-000000000012', '0190a1b2-0275-7000-8002-000000000005', 2, '512', '', 'Banque', 0, 1500),
     ('0190a1b2-0275-7000-8003-000000000013', '0190a1b2-0275-7000-8002-000000000006', 1, '61', '', 'Reclassement', 4200.50, 0),
