@@ -2,9 +2,9 @@
 -- parties' and treasury accounts' balances its documents leave carried into this year's opening
 -- documents as the year-end closing carries them (the stock was carried by 298), then its
 -- accounting closed, every month locked and the balances of its validated pieces carried into
--- this year's opening piece (JAN-yy/00001), validated as the accountant validates it. The closing screen shows it as made
--- by the administrator. This year's months stay open: they hold drafts, which a lock would
--- strand. A closed exercise is left as it is, so a second load changes nothing.
+-- this year's opening piece (JAN-yy/00001), validated as the accountant validates it. The closing
+-- screen shows it as made by the administrator. This year's months stay open: they hold drafts,
+-- which a lock would strand. A closed exercise is left as it is, so a second load changes nothing.
 DO $$
 DECLARE
     v_precedent constant uuid := '0190a1b2-0275-7000-8000-000000000001';
