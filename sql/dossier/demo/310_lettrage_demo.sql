@@ -171,6 +171,13 @@ FROM (VALUES
 ) AS v (id, piece, ordre, compte, aux, lib, debit, credit)
 WHERE NOT EXISTS (SELECT 1 FROM comptaecritures e WHERE e.id = v.id::uuid);
 
+-- A dossier loaded before these pieces had their documents: each piece is tied to its document
+-- now, so that the posting of the exercise's documents does not post it a second time.
+UPDATE comptapieces p SET document_id = ('0190a1b2-0310-7000-8001-' || right(p.id::text, 12))::uuid
+WHERE p.id IN ('0190a1b2-0310-7000-8003-000000000013', '0190a1b2-0310-7000-8003-000000000014',
+               '0190a1b2-0310-7000-8003-000000000015')
+  AND p.document_id IS NULL;
+
 -- The first invoice of each side is lettered with its payment.
 INSERT INTO comptalettrages (id, code, compte, auxiliaire, periode_id, date_lettrage)
 SELECT v.id::uuid, 'A', v.compte, v.aux, '0190a1b2-0060-7000-8000-000000000001',

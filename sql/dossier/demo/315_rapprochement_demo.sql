@@ -67,6 +67,11 @@ FROM (VALUES
 ) AS v (id, piece, ordre, compte, aux, lib, debit, credit)
 WHERE NOT EXISTS (SELECT 1 FROM comptaecritures e WHERE e.id = v.id::uuid);
 
+-- A dossier loaded before these pieces had their documents: each piece is tied to its document
+-- now, so that the posting of the exercise's documents does not post it a second time.
+UPDATE comptapieces p SET document_id = ('0190a1b2-0315-7000-8003-' || right(p.id::text, 12))::uuid, saisie = false
+WHERE p.id::text LIKE '0190a1b2-0315-7000-8001-00000000000%' AND p.document_id IS NULL;
+
 -- New pieces of the bank journal go on from these numbers.
 INSERT INTO comptacompteurs AS c (journal_id, periode_id, dernier)
 VALUES ('0190a1b2-0275-7000-8001-000000000003', '0190a1b2-0060-7000-8000-000000000001', 205)
