@@ -230,17 +230,24 @@ TEST_F(DemoCoherence, TheBooksBalanceOnAChartThatHoldsEveryAccountAndNoTreasuryE
          " FROM comptaecritures e WHERE e.piece_id = p.id) s "
          "WHERE p.statut = 'validee' AND f.typex IN (1, 2, 3, 4) "
          "AND (abs(s.tiers - f.ttc) > 0.005 OR abs(s.tva - f.tva) > 0.005)"},
-        {"documents of the exercise's past months that a model covers and nobody posted",
+        {"documents of a closed exercise without a validated piece, or of the exercise's past months "
+         "without a piece, that a model covers",
          "SELECT f.numfact FROM facture f JOIN comptapiecesmodel m ON m.catfact_id = f.codecat_id AND "
-         "m.actif "
-         "WHERE f.codeperiode_id = '0190a1b2-0060-7000-8000-000000000001' AND f.datesuppression IS NULL "
-         "AND f.datefact < date_trunc('month', current_date) "
-         "AND NOT EXISTS (SELECT 1 FROM comptapieces p WHERE p.document_id = f.id)"},
-        {"cash and bank accounts that end an exercise in credit",
-         "SELECT x.nom || ' ' || e.compte || ' ' || sum(e.debit - e.credit) FROM comptaecritures e "
-         "JOIN comptapieces p ON p.id = e.piece_id JOIN periodeclotures x ON x.id = p.periode_id "
-         "WHERE p.statut = 'validee' AND (e.compte LIKE '51%' OR e.compte LIKE '53%') "
-         "GROUP BY x.nom, e.compte HAVING sum(e.debit - e.credit) < 0"},
+         "m.actif JOIN periodeclotures x ON x.id = f.codeperiode_id "
+         "WHERE f.datesuppression IS NULL AND (x.compta_cloture OR x.id = "
+         "'0190a1b2-0060-7000-8000-000000000001' "
+         "AND f.datefact < date_trunc('month', current_date)) "
+         "AND NOT EXISTS (SELECT 1 FROM comptapieces p WHERE p.document_id = f.id "
+         "AND (p.statut = 'validee' OR NOT x.compta_cloture))"},
+        {"cash and bank accounts in credit at the end of a day",
+         "SELECT x.nom || ' ' || s.compte || ' ' || s.jour || ' ' || s.solde FROM ("
+         " SELECT p.periode_id, e.compte, p.date_comptable AS jour,"
+         " sum(sum(e.debit - e.credit)) OVER (PARTITION BY p.periode_id, e.compte ORDER BY p.date_comptable) "
+         "AS solde"
+         " FROM comptaecritures e JOIN comptapieces p ON p.id = e.piece_id"
+         " WHERE p.statut = 'validee' AND (e.compte LIKE '51%' OR e.compte LIKE '53%')"
+         " GROUP BY p.periode_id, e.compte, p.date_comptable) s "
+         "JOIN periodeclotures x ON x.id = s.periode_id WHERE s.solde < 0 ORDER BY 1"},
     };
     for (const auto &c : checks)
         EXPECT_EQ(Findings(QString::fromUtf8(c.sql)), "") << c.what;
@@ -258,10 +265,149 @@ TEST_F(DemoCoherence, TheBooksBalanceOnAChartThatHoldsEveryAccountAndNoTreasuryE
     }
 }
 
+// The third-party and VAT accounts of the trial balance are the posted documents' own: in each
+// exercise, what 411, 401, 4457 and 4456 move (the opening aside) is the TTC and the VAT of the
+// documents whose piece is validated, each on the side its kind posts it.
+TEST_F(DemoCoherence, TheTrialBalancesThirdPartyAndVatAccountsAreThePostedDocuments) {
+    EXPECT_EQ(Findings(QStringLiteral(R"sql(
+WITH familles (prefixe) AS (VALUES ('411'), ('401'), ('4457'), ('4456')),
+docs AS (
+    SELECT p.periode_id, f.typex, round(f.ttc::numeric, 2) AS ttc, round(f.tva::numeric, 2) AS tva
+    FROM comptapieces p JOIN facture f ON f.id = p.document_id
+    WHERE p.statut = 'validee' AND NOT p.anouveaux),
+attendu AS (
+    SELECT d.periode_id, v.prefixe, sum(v.debit) AS debit, sum(v.credit) AS credit
+    FROM docs d CROSS JOIN LATERAL (VALUES
+        ('411', CASE d.typex WHEN 1 THEN d.ttc ELSE 0 END, CASE WHEN d.typex IN (2, 13) THEN d.ttc ELSE 0 END),
+        ('401', CASE WHEN d.typex IN (4, 14) THEN d.ttc ELSE 0 END, CASE d.typex WHEN 3 THEN d.ttc ELSE 0 END),
+        ('4457', CASE d.typex WHEN 2 THEN d.tva ELSE 0 END, CASE d.typex WHEN 1 THEN d.tva ELSE 0 END),
+        ('4456', CASE d.typex WHEN 3 THEN d.tva ELSE 0 END, CASE d.typex WHEN 4 THEN d.tva ELSE 0 END))
+        v (prefixe, debit, credit)
+    GROUP BY 1, 2),
+balance AS (
+    SELECT x.id AS periode_id, fa.prefixe, sum((l->>'debit')::numeric) AS debit,
+           sum((l->>'credit')::numeric) AS credit
+    FROM periodeclotures x
+    CROSS JOIN LATERAL (SELECT public.compta_consulter('balance', x.id, NULL, NULL, NULL, NULL, NULL,
+                                                       false)::jsonb AS b) c
+    CROSS JOIN LATERAL jsonb_array_elements(c.b->'lignes') l
+    JOIN familles fa ON starts_with(l->>'compte', fa.prefixe)
+    GROUP BY 1, 2)
+SELECT x.nom || ' ' || fa.prefixe || ' : débit ' || coalesce(b.debit, 0) || ' / ' || coalesce(a.debit, 0)
+       || ', crédit ' || coalesce(b.credit, 0) || ' / ' || coalesce(a.credit, 0)
+FROM periodeclotures x CROSS JOIN familles fa
+LEFT JOIN balance b ON b.periode_id = x.id AND b.prefixe = fa.prefixe
+LEFT JOIN attendu a ON a.periode_id = x.id AND a.prefixe = fa.prefixe
+WHERE abs(coalesce(b.debit, 0) - coalesce(a.debit, 0)) > 0.005
+   OR abs(coalesce(b.credit, 0) - coalesce(a.credit, 0)) > 0.005
+ORDER BY 1)sql")),
+              "");
+    // Both exercises have such documents: sales and purchases posted in each.
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT count(DISTINCT p.periode_id) FROM comptapieces p JOIN facture f "
+                             "ON f.id = p.document_id WHERE p.statut = 'validee' AND f.typex IN (1, 3)")),
+        QStringLiteral("2"));
+}
+
+// The previous exercise was closed by the closings: the current one opens with one validated
+// opening piece, which carries each balance-sheet account and auxiliary as the previous exercise
+// ended and its result to 120 or 129, and with opening documents that carry each third party's and
+// treasury account's balance; the balance sheet of the first day is the N−1 column line by line.
+TEST_F(DemoCoherence, TheCurrentExerciseOpensWithThePreviousOnesClosingBalances) {
+    const QString courant = QStringLiteral("0190a1b2-0060-7000-8000-000000000001");
+    const QString precedent = QStringLiteral("0190a1b2-0275-7000-8000-000000000001");
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT (pc.compta_cloture AND p.statut = 'validee' AND p.periode_id = '%2' "
+                             "AND (SELECT count(*) FROM comptapieces a WHERE a.periode_id = '%2' "
+                             "AND a.anouveaux) = 1)::text "
+                             "FROM periodeclotures pc JOIN comptapieces p ON p.id = pc.compta_anouveaux_id "
+                             "WHERE pc.id = '%1'")
+                  .arg(precedent, courant)),
+        QStringLiteral("true"));
+    EXPECT_EQ(Findings(QStringLiteral(R"sql(
+WITH fin AS (
+    SELECT e.compte, e.auxiliaire, sum(e.debit - e.credit) AS solde
+    FROM comptapieces p JOIN comptaecritures e ON e.piece_id = p.id
+    WHERE p.periode_id = '%1' AND p.statut = 'validee' AND left(e.compte, 1) IN ('1', '2', '3', '4', '5')
+    GROUP BY 1, 2
+    UNION ALL
+    SELECT CASE WHEN sum(e.credit - e.debit) > 0 THEN '120' ELSE '129' END, '', sum(e.debit - e.credit)
+    FROM comptapieces p JOIN comptaecritures e ON e.piece_id = p.id
+    WHERE p.periode_id = '%1' AND p.statut = 'validee' AND left(e.compte, 1) IN ('6', '7')),
+ouverture AS (
+    SELECT e.compte, e.auxiliaire, sum(e.debit - e.credit) AS solde
+    FROM comptapieces p JOIN comptaecritures e ON e.piece_id = p.id
+    WHERE p.periode_id = '%2' AND p.statut = 'validee' AND p.anouveaux
+    GROUP BY 1, 2)
+SELECT compte || ' ' || auxiliaire || ' : fin ' || coalesce(fin.solde, 0) || ', ouverture '
+       || coalesce(ouverture.solde, 0)
+FROM fin FULL JOIN ouverture USING (compte, auxiliaire)
+WHERE coalesce(fin.solde, 0) <> coalesce(ouverture.solde, 0)
+ORDER BY 1)sql")
+                           .arg(precedent, courant)),
+              "");
+    // The opening carries something on both sides: the bank, the clients, the suppliers, the result.
+    EXPECT_GE(
+        Value(QStringLiteral("SELECT count(DISTINCT left(e.compte, 3)) FROM comptapieces p "
+                             "JOIN comptaecritures e ON e.piece_id = p.id WHERE p.periode_id = '%1' "
+                             "AND p.anouveaux AND left(e.compte, 3) IN ('512', '411', '401', '120', '129')")
+                  .arg(courant))
+            .toInt(),
+        4);
+
+    // The year-end closing's carry: each third party's account and each treasury account opens the
+    // exercise with what its statement showed at the end of the previous one.
+    EXPECT_EQ(Findings(QStringLiteral(R"sql(
+WITH x AS (SELECT (SELECT p FROM periodeclotures p WHERE p.id = '%1') AS anc,
+                  (SELECT p FROM periodeclotures p WHERE p.id = '%2') AS nouv),
+tiers AS (
+    SELECT DISTINCT m.codecli_id, m.catcompte_id FROM comptemvt m, x
+    WHERE m.codeperiode_id IN ((x.anc).id, (x.nouv).id) AND NOT m.isrep AND m.codecli_id IS NOT NULL)
+SELECT 'tiers ' || c.codeclient || ' fin ' || f.solde || ' ouverture ' || o.solde
+FROM tiers t CROSS JOIN x JOIN client c ON c.id = t.codecli_id
+CROSS JOIN LATERAL public.calsoldecli((x.anc).id, t.catcompte_id, t.codecli_id, NULL) f
+CROSS JOIN LATERAL public.calsoldecli((x.nouv).id, t.catcompte_id, t.codecli_id, (x.nouv).datedeb + interval '1 second') o
+WHERE round(f.solde, 2) <> round(o.solde, 2)
+UNION ALL
+SELECT 'trésorerie ' || t.nocompte || ' fin ' || coalesce(f.solde, 0) || ' ouverture ' || coalesce(o.solde, 0)
+FROM tresorerie t CROSS JOIN x
+CROSS JOIN LATERAL (SELECT sum(b.debit - b.credit) AS solde FROM public.calmvtbanque(jsonb_build_object(
+    'codeperiode_id', (x.anc).id, 'codetresor_id', t.id, 'filtre', 0)) b) f
+CROSS JOIN LATERAL (SELECT sum(b.debit - b.credit) AS solde FROM public.calmvtbanque(jsonb_build_object(
+    'codeperiode_id', (x.nouv).id, 'codetresor_id', t.id, 'filtre', 0)) b WHERE b.datefact < (x.nouv).datedeb + interval '1 second') o
+WHERE round(coalesce(f.solde, 0), 2) <> round(coalesce(o.solde, 0), 2))sql")
+                           .arg(precedent, courant)),
+              "");
+    EXPECT_GE(
+        Value(QStringLiteral("SELECT count(*) FROM facture WHERE codeperiode_id = '%1' AND typex IN (12, 17) "
+                             "AND designation LIKE 'Solde reporté de %%'")
+                  .arg(courant))
+            .toInt(),
+        3);
+
+    for (const char *cote : {"actif", "passif"}) {
+        const QJsonObject bilan =
+            Json(QStringLiteral("SELECT public.compta_etat_bilan('%1', '%2', '%3')::text")
+                     .arg(courant,
+                          Value(QStringLiteral("SELECT datedeb::date FROM periodeclotures WHERE id = '%1'")
+                                    .arg(courant)),
+                          QLatin1String(cote)));
+        const QJsonArray lignes = bilan.value(QStringLiteral("lignes")).toArray();
+        ASSERT_FALSE(lignes.isEmpty()) << cote;
+        for (const QJsonValue &v : lignes) {
+            const QJsonObject l = v.toObject();
+            EXPECT_EQ(l.value(QStringLiteral("net")).toString(), l.value(QStringLiteral("net_n1")).toString())
+                << cote << " " << l.value(QStringLiteral("libelle")).toString().toStdString();
+        }
+        const QString total = lignes.last().toObject().value(QStringLiteral("net_n1")).toString();
+        EXPECT_GT(total.toDouble(), 0) << cote << " N−1 total " << total.toStdString();
+    }
+}
+
 // One rule for the stock an exercise opens with: the previous exercise's end, carried by
 // opening-stock documents, and then the exercise's own movements. A document line, the stock
 // state, the stock card and the current stock show the same figure for every article and stock
-// category, in all stores and in each.
+// category, in all stores and in each, and never a negative one for a stock category.
 TEST_F(DemoCoherence, AnArticlesStockIsOneFigureInTheLineTheStockStateAndTheStockCard) {
     const QString courant = QStringLiteral("0190a1b2-0060-7000-8000-000000000001");
     // What 2025 ended with is what 2026 opens with.
@@ -278,6 +424,19 @@ SELECT coalesce(a.codearticle, '?') || ' fin ' || coalesce(fin.q, 0) || ' report
 FROM fin FULL JOIN report USING (catstock_id, codeart_id) LEFT JOIN article a ON a.id = codeart_id
 WHERE round(coalesce(fin.q, 0)::numeric, 6) <> round(coalesce(report.q, 0)::numeric, 6))sql")
                            .arg(courant)),
+              "");
+    // No article of a stock category goes below zero on any day of an exercise: what is sold or
+    // consumed was bought, produced or carried first.
+    EXPECT_EQ(Findings(QStringLiteral(R"sql(
+SELECT x.nom || ' ' || t.categorie || ' ' || t.codearticle || ' ' || min(t.stock)
+FROM (SELECT mv.codeperiode_id, cs.categorie, a.codearticle,
+             sum(sum(mv.quantite)) OVER (PARTITION BY mv.codeperiode_id, mv.catstock_id, mv.codeart_id
+                                         ORDER BY mv.datemvt::date) AS stock
+      FROM mvtstockart mv JOIN article a ON a.id = mv.codeart_id JOIN catstock cs ON cs.id = mv.catstock_id
+      GROUP BY mv.codeperiode_id, mv.catstock_id, mv.codeart_id, cs.categorie, a.codearticle, mv.datemvt::date) t
+JOIN periodeclotures x ON x.id = t.codeperiode_id
+GROUP BY x.nom, t.categorie, t.codearticle HAVING round(min(t.stock)::numeric, 6) < 0
+ORDER BY 1)sql")),
               "");
     const std::string figures = Findings(QStringLiteral(R"sql(
 WITH k AS (SELECT DISTINCT mv.catstock_id, mv.codeart_id, mv.mag_id FROM mvtstockart mv
@@ -353,10 +512,16 @@ ORDER BY 1)sql"));
 // A document saved by hand with VAT in its header and none on its lines (as the demo's scripts
 // once wrote them) cannot balance: the preview says why instead of showing the difference alone.
 TEST_F(DemoCoherence, APreviewThatCannotBalanceNamesTheLinesWithoutVat) {
+    // A sales invoice of the month, its draft piece deleted so that it previews as never posted.
     const QString doc = Value(QStringLiteral(
         "SELECT f.id FROM facture f WHERE f.codecat_id = '0190a1b2-0070-7000-8001-000000000001' "
-        "AND f.datesuppression IS NULL AND f.tva <> 0 ORDER BY f.datefact, f.numfact LIMIT 1"));
+        "AND f.codeperiode_id = '0190a1b2-0060-7000-8000-000000000001' AND f.datesuppression IS NULL "
+        "AND f.tva <> 0 AND NOT EXISTS (SELECT 1 FROM comptapieces p WHERE p.document_id = f.id "
+        "AND p.statut = 'validee') ORDER BY f.datefact, f.numfact LIMIT 1"));
     ASSERT_FALSE(doc.isEmpty());
+    db->ExecuteDirect(
+        QStringLiteral("DELETE FROM comptapieces WHERE document_id = '%1' AND statut = 'brouillon'")
+            .arg(doc));
     const QString modele = QStringLiteral("0190a1b2-0300-7000-8002-000000000001");
     const QString preview =
         QStringLiteral("SELECT public.compta_preparer_brouillon('%1', '%2', NULL)").arg(doc, modele);

@@ -21,11 +21,11 @@ INSERT INTO facture (id, typex, codecat_id, codeperiode_id, numfact, datefact, m
                      montantpaye, iduser_id)
 VALUES
     ('0190a1b2-0210-7000-8003-000000000001', 17, '0190a1b2-0070-7000-8001-000000000061',
-     '0190a1b2-0060-7000-8000-000000000001', 'SI-CAI-001', date_trunc('year', current_date),
+     '0190a1b2-0275-7000-8000-000000000001', 'SI-CAI-001', date_trunc('year', current_date) - interval '1 year',
      '0190a1b2-0070-7000-8006-000000000001', 'Solde initial de la caisse', 150000, 0,
      '018f0000-0000-7000-8000-000000000021'),
     ('0190a1b2-0210-7000-8003-000000000002', 17, '0190a1b2-0070-7000-8001-000000000065',
-     '0190a1b2-0060-7000-8000-000000000001', 'SI-BQ-001', date_trunc('year', current_date),
+     '0190a1b2-0275-7000-8000-000000000001', 'SI-BQ-001', date_trunc('year', current_date) - interval '1 year',
      '0190a1b2-0070-7000-8006-000000000001', 'Solde initial du compte BNA', 2400000, 0,
      '018f0000-0000-7000-8000-000000000021'),
     ('0190a1b2-0210-7000-8003-000000000003', 18, '0190a1b2-0070-7000-8001-000000000066',

@@ -34,9 +34,12 @@ ON CONFLICT (id) DO NOTHING;
 INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, coderep_id, mag_id, codereglement_id,
                      modereglement, montantht, tva, ttc, montantpaye, designation, codeperiode_id)
 VALUES
-    ('0190a1b2-0230-7000-8003-000000000001', 12, '0190a1b2-0130-7000-8002-000000000001', 'SI26/00001',
-     '2026-01-01 08:00', '0190a1b2-0095-7000-8003-000000000002', NULL, '0190a1b2-0070-7000-8006-000000000001',
-     NULL, '', 0, 0, 45000, 0, 'Solde initial au 01/01/2026', '0190a1b2-0060-7000-8000-000000000001'),
+    ('0190a1b2-0230-7000-8003-000000000001', 12, '0190a1b2-0130-7000-8002-000000000001',
+     'SI' || to_char(current_date - interval '1 year', 'YY') || '/00001',
+     date_trunc('year', current_date) - interval '1 year' + interval '8 hours',
+     '0190a1b2-0095-7000-8003-000000000002', NULL, '0190a1b2-0070-7000-8006-000000000001',
+     NULL, '', 0, 0, 45000, 0, 'Solde initial au 01/01/' || (extract(year FROM current_date)::integer - 1),
+     '0190a1b2-0275-7000-8000-000000000001'),
     ('0190a1b2-0230-7000-8003-000000000002', 1, '0190a1b2-0070-7000-8001-000000000001', 'FV26/00060',
      '2026-12-10 10:30', '0190a1b2-0095-7000-8003-000000000002', '0190a1b2-0101-7000-8001-000000000002',
      '0190a1b2-0070-7000-8006-000000000001', NULL, '', 60000, 11400, 71400, 0, 'Vente carrelage',

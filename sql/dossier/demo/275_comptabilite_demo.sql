@@ -1,17 +1,6 @@
--- Demo rows of the accounting: last year's exercise with its accounting closed beside the
--- current open one, the chart's classes, natures, parents and switches (401 and 411 lettered by
+-- Demo rows of the accounting (last year's exercise beside the current open one, see 060): the chart's classes, natures, parents and switches (401 and 411 lettered by
 -- third party, 512 reconciled), one journal per type, and validated and draft pieces. Fixed keys
 -- keep the script idempotent.
-
-INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif, cloture, compta_cloture, compta_verrou_mois,
-                             compta_cloture_le)
-VALUES ('0190a1b2-0275-7000-8000-000000000001',
-        'Exercice ' || (extract(year FROM current_date)::integer - 1),
-        date_trunc('year', current_date) - interval '1 year',
-        date_trunc('year', current_date) - interval '1 day',
-        false, true, true, (date_trunc('year', current_date) - interval '1 day')::date,
-        date_trunc('year', current_date) + interval '20 days')
-ON CONFLICT (id) DO NOTHING;
 
 UPDATE comptacomptes c
 SET classe = left(c.cpnumero, 1)::integer,
@@ -75,28 +64,17 @@ INSERT INTO comptajournaux (id, codejournal, libelle, typex, categorie, fmtpiece
      'JOURNAL DE SITUATION ET DE CLOTURE', 'JClot-@yy/#####')
 ON CONFLICT (id) DO NOTHING;
 
--- Last year's sale and its payment (validated), this year's opening entries, a validated sale, a
--- validated bank charge and two drafts (a manual entry and a generated purchase).
+-- Last year's opening piece, the dossier's first: the partners' contributions, in cash to the bank
+-- and the till, in kind (the forklift of the fixed assets register) and a customer's debt, as the
+-- opening documents of that exercise show them (see 210 and 230), from which the closing carries
+-- the books forward. This year: a validated bank charge and two drafts (a manual entry and a purchase).
 INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, libelle, statut, saisie,
                           anouveaux, validee_le, validee_utilisateur) VALUES
     ('0190a1b2-0275-7000-8002-000000000001', '0190a1b2-0275-7000-8000-000000000001',
-     '0190a1b2-0275-7000-8001-000000000001', 'JVente-' || to_char(current_date - interval '1 year', 'YY') || '/00001',
-     (date_trunc('year', current_date) - interval '1 year' + interval '40 days')::date,
-     'Facture client Sarl Djurdjura', 'validee', false, false,
-     date_trunc('year', current_date) - interval '1 year' + interval '41 days', 'admin'),
-    ('0190a1b2-0275-7000-8002-000000000002', '0190a1b2-0275-7000-8000-000000000001',
-     '0190a1b2-0275-7000-8001-000000000003', 'JBanque-' || to_char(current_date - interval '1 year', 'YY') || '/00001',
-     (date_trunc('year', current_date) - interval '1 year' + interval '70 days')::date,
-     'Règlement Sarl Djurdjura', 'validee', false, false,
-     date_trunc('year', current_date) - interval '1 year' + interval '71 days', 'admin'),
-    ('0190a1b2-0275-7000-8002-000000000003', '0190a1b2-0060-7000-8000-000000000001',
-     '0190a1b2-0275-7000-8001-000000000006', 'JAN-' || to_char(current_date, 'YY') || '/00001',
-     date_trunc('year', current_date)::date, 'À-nouveaux', 'validee', false, true,
-     date_trunc('year', current_date) + interval '20 days', 'admin'),
-    ('0190a1b2-0275-7000-8002-000000000004', '0190a1b2-0060-7000-8000-000000000001',
-     '0190a1b2-0275-7000-8001-000000000001', 'JVente-' || to_char(current_date, 'YY') || '/00001',
-     (date_trunc('year', current_date) + interval '9 days')::date, 'Facture client Eurl Tassili', 'validee',
-     false, false, date_trunc('year', current_date) + interval '10 days', 'admin'),
+     '0190a1b2-0275-7000-8001-000000000006', 'JAN-' || to_char(current_date - interval '1 year', 'YY') || '/00001',
+     (date_trunc('year', current_date) - interval '1 year')::date,
+     'Bilan d''ouverture : apports des associés', 'validee', true, true,
+     date_trunc('year', current_date) - interval '1 year' + interval '1 day', 'admin'),
     ('0190a1b2-0275-7000-8002-000000000005', '0190a1b2-0060-7000-8000-000000000001',
      '0190a1b2-0275-7000-8001-000000000003', 'JBanque-' || to_char(current_date, 'YY') || '/00001',
      (date_trunc('year', current_date) + interval '14 days')::date, 'Frais bancaires', 'validee',
@@ -112,16 +90,11 @@ INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, li
 ON CONFLICT (id) DO NOTHING;
 
 INSERT INTO comptaecritures (id, piece_id, ordre, compte, auxiliaire, libelle, debit, credit) VALUES
-    ('0190a1b2-0275-7000-8003-000000000001', '0190a1b2-0275-7000-8002-000000000001', 1, '411', 'C0001', 'Sarl Djurdjura', 119000, 0),
-    ('0190a1b2-0275-7000-8003-000000000002', '0190a1b2-0275-7000-8002-000000000001', 2, '700', '', 'Ventes de marchandises', 0, 100000),
-    ('0190a1b2-0275-7000-8003-000000000003', '0190a1b2-0275-7000-8002-000000000001', 3, '4457', '', 'TVA collectée', 0, 19000),
-    ('0190a1b2-0275-7000-8003-000000000004', '0190a1b2-0275-7000-8002-000000000002', 1, '512', '', 'Virement reçu', 119000, 0),
-    ('0190a1b2-0275-7000-8003-000000000005', '0190a1b2-0275-7000-8002-000000000002', 2, '411', 'C0001', 'Sarl Djurdjura', 0, 119000),
-    ('0190a1b2-0275-7000-8003-000000000006', '0190a1b2-0275-7000-8002-000000000003', 1, '512', '', 'Banque à nouveau', 1000000, 0),
-    ('0190a1b2-0275-7000-8003-000000000007', '0190a1b2-0275-7000-8002-000000000003', 2, '101', '', 'Capital à nouveau', 0, 1000000),
-    ('0190a1b2-0275-7000-8003-000000000008', '0190a1b2-0275-7000-8002-000000000004', 1, '411', 'C0002', 'Eurl Tassili', 59500, 0),
-    ('0190a1b2-0275-7000-8003-000000000009', '0190a1b2-0275-7000-8002-000000000004', 2, '700', '', 'Ventes de marchandises', 0, 50000),
-    ('0190a1b2-0275-7000-8003-000000000010', '0190a1b2-0275-7000-8002-000000000004', 3, '4457', '', 'TVA collectée', 0, 9500),
+    ('0190a1b2-0275-7000-8003-000000000001', '0190a1b2-0275-7000-8002-000000000001', 1, '512', '', 'Apport en numéraire', 2400000, 0),
+    ('0190a1b2-0275-7000-8003-000000000002', '0190a1b2-0275-7000-8002-000000000001', 2, '531', '', 'Fonds de caisse', 150000, 0),
+    ('0190a1b2-0275-7000-8003-000000000003', '0190a1b2-0275-7000-8002-000000000001', 3, '215', '', 'Apport en nature : chariot élévateur', 2400000, 0),
+    ('0190a1b2-0275-7000-8003-000000000005', '0190a1b2-0275-7000-8002-000000000001', 4, '411', 'C00002', 'Créance apportée', 45000, 0),
+    ('0190a1b2-0275-7000-8003-000000000004', '0190a1b2-0275-7000-8002-000000000001', 5, '101', '', 'Capital social', 0, 4995000),
     ('0190a1b2-0275-7000-8003-000000000011', '0190a1b2-0275-7000-8002-000000000005', 1, '62', '', 'Frais de tenue de compte', 1500, 0),
     ('0190a1b2-0275-7000-8003-000000000012', '0190a1b2-0275-7000-8002-000000000005', 2, '512', '', 'Banque', 0, 1500),
     ('0190a1b2-0275-7000-8003-000000000013', '0190a1b2-0275-7000-8002-000000000006', 1, '61', '', 'Reclassement', 4200.50, 0),

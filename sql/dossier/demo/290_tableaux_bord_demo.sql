@@ -107,7 +107,19 @@ SELECT ('0190a1b2-0290-7000-8006-' || lpad((s.n * 3 + l.k)::text, 12, '0'))::uui
 FROM (SELECT n FROM generate_series(1, 46) n) s
 JOIN facture f ON f.id = ('0190a1b2-0290-7000-8005-' || lpad(s.n::text, 12, '0'))::uuid
 CROSS JOIN (VALUES (0), (1), (2)) l (k)
-JOIN article a ON a.codearticle = 'ART00' || (1 + (s.n + l.k * 2) % 6) AND a.codearticle <> 'ART004'
+JOIN article a ON a.codearticle = 'ART00' || (1 + (s.n + l.k * 2) % 6)
+               -- the cheese's purchase of November 2026 was not entered (see its sales' cost)
+               AND NOT (a.codearticle = 'ART004' AND f.datefact >= date '2026-11-01')
+ON CONFLICT (id) DO NOTHING;
+
+-- The coatings that January's productions and December's deliveries take from the main stock,
+-- received with the first restocking of the year.
+INSERT INTO listfacture (id, typex, codefact_id, codeperiode_id, codeart_id, mag_id, quantite, prixuht, montantht,
+                         nordre)
+SELECT '0190a1b2-0290-7000-8007-000000000001', 3, f.id, f.codeperiode_id, a.id, f.mag_id, 300, a.puaref,
+       300 * a.puaref, 3
+FROM facture f JOIN article a ON a.codearticle = 'REV00001'
+WHERE f.id = '0190a1b2-0290-7000-8005-000000000025'
 ON CONFLICT (id) DO NOTHING;
 
 UPDATE facture f

@@ -12,6 +12,11 @@ FROM (VALUES
 ) AS v (id, num, lib, classe, nature)
 WHERE NOT EXISTS (SELECT 1 FROM comptacomptes c WHERE c.cpnumero = v.num);
 
+-- The walk-in customer of the counter sales.
+INSERT INTO client (id, codeclient, raisonsociale, typex, cpauxilier) VALUES
+    ('0190a1b2-0310-7000-8005-000000000001', 'CPT0001', 'Client comptoir', 1, 'CPT0001')
+ON CONFLICT (id) DO NOTHING;
+
 -- Invoices (1 sales, 3 purchases) and payments (13 customers, 14 suppliers).
 INSERT INTO facture (id, typex, codecat_id, codeperiode_id, numfact, datefact, codecli_id, designation,
                      montantht, tva, ttc, montantpaye)
@@ -45,7 +50,13 @@ FROM (VALUES
     ('0190a1b2-0310-7000-8001-000000000011', 3, '0190a1b2-0070-7000-8001-000000000011', 'FA-L0002', 42,
      '0190a1b2-0100-7000-8001-000000000003', 'Encres et colles', 47600.00),
     ('0190a1b2-0310-7000-8001-000000000012', 14, '0190a1b2-0070-7000-8001-000000000033', 'RF-L0002', 58,
-     '0190a1b2-0100-7000-8001-000000000003', 'Chèque FA-L0002', 47600.00)
+     '0190a1b2-0100-7000-8001-000000000003', 'Chèque FA-L0002', 47600.00),
+    ('0190a1b2-0310-7000-8001-000000000013', 13, '0190a1b2-0070-7000-8001-000000000031', 'RC-L0005', 25,
+     '0190a1b2-0100-7000-8001-000000000002', 'Virement reçu', 59500.00),
+    ('0190a1b2-0310-7000-8001-000000000014', 1, '0190a1b2-0070-7000-8001-000000000001', 'FV-L0005', 28,
+     '0190a1b2-0310-7000-8005-000000000001', 'Vente comptoir', 11900.00),
+    ('0190a1b2-0310-7000-8001-000000000015', 13, '0190a1b2-0070-7000-8001-000000000031', 'RC-L0006', 28,
+     '0190a1b2-0310-7000-8005-000000000001', 'Encaissement comptoir', 11900.00)
 ) AS v (id, t, cat, num, jour, cli, des, ttc)
 WHERE NOT EXISTS (SELECT 1 FROM facture f WHERE f.id = v.id::uuid);
 
@@ -74,8 +85,8 @@ FROM (VALUES
 ) AS v (id, facture, reglement)
 WHERE NOT EXISTS (SELECT 1 FROM lienfact l WHERE l.id = v.id::uuid);
 
--- The validated pieces: sales and purchases in their journals, payments in the bank journal, and a
--- counter sale to a customer without an auxiliary account with its cash receipt.
+-- The validated pieces of these documents: sales and purchases in their journals, payments in the
+-- bank journal, and a counter sale to the walk-in customer with its cash receipt.
 INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, libelle, statut, saisie,
                           document_id, validee_le, validee_utilisateur)
 SELECT v.id::uuid, '0190a1b2-0060-7000-8000-000000000001', v.journal::uuid,
@@ -108,11 +119,11 @@ FROM (VALUES
     ('0190a1b2-0310-7000-8003-000000000012', '0190a1b2-0275-7000-8001-000000000003', 'JBanque-', '00106', 58,
      'Règlement RF-L0002', '0190a1b2-0310-7000-8001-000000000012'),
     ('0190a1b2-0310-7000-8003-000000000013', '0190a1b2-0275-7000-8001-000000000003', 'JBanque-', '00107', 25,
-     'Virement reçu EURL Tassili Matériaux', NULL),
+     'Virement reçu EURL Tassili Matériaux', '0190a1b2-0310-7000-8001-000000000013'),
     ('0190a1b2-0310-7000-8003-000000000014', '0190a1b2-0275-7000-8001-000000000001', 'JVente-', '00105', 28,
-     'Vente comptoir client divers', NULL),
+     'Vente comptoir client divers', '0190a1b2-0310-7000-8001-000000000014'),
     ('0190a1b2-0310-7000-8003-000000000015', '0190a1b2-0275-7000-8001-000000000004', 'JCaisse-', '00101', 28,
-     'Encaissement client divers', NULL)
+     'Encaissement client divers', '0190a1b2-0310-7000-8001-000000000015')
 ) AS v (id, journal, prefixe, num, jour, lib, doc)
 WHERE NOT EXISTS (SELECT 1 FROM comptapieces p WHERE p.id = v.id::uuid);
 
@@ -152,13 +163,20 @@ FROM (VALUES
     ('0190a1b2-0310-7000-8004-000000000030', '12', 2, '512', '', 'RF-L0002', 0, 47600.00),
     ('0190a1b2-0310-7000-8004-000000000031', '13', 1, '512', '', 'Virement EURL Tassili', 59500.00, 0),
     ('0190a1b2-0310-7000-8004-000000000032', '13', 2, '411', 'C0002', 'Virement EURL Tassili', 0, 59500.00),
-    ('0190a1b2-0310-7000-8004-000000000033', '14', 1, '411', '', 'Vente comptoir', 11900.00, 0),
+    ('0190a1b2-0310-7000-8004-000000000033', '14', 1, '411', 'CPT0001', 'Vente comptoir', 11900.00, 0),
     ('0190a1b2-0310-7000-8004-000000000034', '14', 2, '700', '', 'Vente comptoir', 0, 10000.00),
     ('0190a1b2-0310-7000-8004-000000000035', '14', 3, '4457', '', 'Vente comptoir', 0, 1900.00),
     ('0190a1b2-0310-7000-8004-000000000036', '15', 1, '531', '', 'Encaissement comptoir', 11900.00, 0),
-    ('0190a1b2-0310-7000-8004-000000000037', '15', 2, '411', '', 'Encaissement comptoir', 0, 11900.00)
+    ('0190a1b2-0310-7000-8004-000000000037', '15', 2, '411', 'CPT0001', 'Encaissement comptoir', 0, 11900.00)
 ) AS v (id, piece, ordre, compte, aux, lib, debit, credit)
 WHERE NOT EXISTS (SELECT 1 FROM comptaecritures e WHERE e.id = v.id::uuid);
+
+-- A dossier loaded before these pieces had their documents: each piece is tied to its document
+-- now, so that the posting of the exercise's documents does not post it a second time.
+UPDATE comptapieces p SET document_id = ('0190a1b2-0310-7000-8001-' || right(p.id::text, 12))::uuid
+WHERE p.id IN ('0190a1b2-0310-7000-8003-000000000013', '0190a1b2-0310-7000-8003-000000000014',
+               '0190a1b2-0310-7000-8003-000000000015')
+  AND p.document_id IS NULL;
 
 -- The first invoice of each side is lettered with its payment.
 INSERT INTO comptalettrages (id, code, compte, auxiliaire, periode_id, date_lettrage)

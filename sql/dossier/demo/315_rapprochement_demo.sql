@@ -9,14 +9,40 @@ SELECT '0190a1b2-0315-7000-8000-000000000001', '627', 'Services bancaires et ass
        (SELECT p.cpnumero FROM comptacomptes p WHERE p.cpnumero = '62'), true
 WHERE NOT EXISTS (SELECT 1 FROM comptacomptes c WHERE c.cpnumero = '627');
 
+-- The bank's counterparts: a customer and a supplier of their own, and the payment documents
+-- the pieces post (receipts 13, supplier payments 14).
+INSERT INTO client (id, codeclient, raisonsociale, typex, cpauxilier) VALUES
+    ('0190a1b2-0315-7000-8004-000000000001', 'C0003', 'EURL Atlas Négoce', 1, 'C0003'),
+    ('0190a1b2-0315-7000-8004-000000000002', 'F0002', 'Sonelgaz Distribution', 2, 'F0002')
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO facture (id, typex, codecat_id, codeperiode_id, numfact, datefact, codecli_id, designation,
+                     montantht, tva, ttc, montantpaye)
+SELECT v.id::uuid, v.t, v.cat::uuid, '0190a1b2-0060-7000-8000-000000000001', v.num,
+       date_trunc('year', current_date) + make_interval(days => v.jour), v.cli::uuid, v.des, 0, 0, v.ttc, v.ttc
+FROM (VALUES
+    ('0190a1b2-0315-7000-8003-000000000001', 13, '0190a1b2-0070-7000-8001-000000000031', 'RC-R0001', 20,
+     '0190a1b2-0100-7000-8001-000000000001', 'Virement reçu', 85000.00),
+    ('0190a1b2-0315-7000-8003-000000000002', 14, '0190a1b2-0070-7000-8001-000000000033', 'RF-R0001', 27,
+     '0190a1b2-0100-7000-8001-000000000003', 'Chèque n° 4481', 32400.00),
+    ('0190a1b2-0315-7000-8003-000000000003', 13, '0190a1b2-0070-7000-8001-000000000031', 'RC-R0002', 48,
+     '0190a1b2-0100-7000-8001-000000000002', 'Remise de chèques', 46750.00),
+    ('0190a1b2-0315-7000-8003-000000000004', 14, '0190a1b2-0070-7000-8001-000000000033', 'RF-R0002', 57,
+     '0190a1b2-0315-7000-8004-000000000002', 'Prélèvement', 12830.40),
+    ('0190a1b2-0315-7000-8003-000000000005', 13, '0190a1b2-0070-7000-8001-000000000031', 'RC-R0003', 75,
+     '0190a1b2-0315-7000-8004-000000000001', 'Virement reçu', 61200.00)
+) AS v (id, t, cat, num, jour, cli, des, ttc)
+WHERE NOT EXISTS (SELECT 1 FROM facture f WHERE f.id = v.id::uuid);
+
 INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, libelle, statut, saisie,
-                          validee_le, validee_utilisateur)
+                          document_id, validee_le, validee_utilisateur)
 SELECT v.id::uuid, '0190a1b2-0060-7000-8000-000000000001', '0190a1b2-0275-7000-8001-000000000003',
        'JBanque-' || to_char(current_date, 'YY') || '/' || v.num,
-       (date_trunc('year', current_date) + make_interval(days => v.jour))::date, v.lib, 'validee', true,
+       (date_trunc('year', current_date) + make_interval(days => v.jour))::date, v.lib, 'validee', false,
+       ('0190a1b2-0315-7000-8003-' || right(v.id, 12))::uuid,
        date_trunc('year', current_date) + make_interval(days => v.jour + 1), 'admin'
 FROM (VALUES
-    ('0190a1b2-0315-7000-8001-000000000001', '00201', 20, 'Virement reçu SARL Numidia Plast'),
+    ('0190a1b2-0315-7000-8001-000000000001', '00201', 20, 'Virement reçu SARL El Djazair Distribution'),
     ('0190a1b2-0315-7000-8001-000000000002', '00202', 27, 'Chèque n° 4481 SPA Hoggar Emballages'),
     ('0190a1b2-0315-7000-8001-000000000003', '00203', 48, 'Remise de chèques clients'),
     ('0190a1b2-0315-7000-8001-000000000004', '00204', 57, 'Prélèvement Sonelgaz'),
@@ -28,8 +54,8 @@ INSERT INTO comptaecritures (id, piece_id, ordre, compte, auxiliaire, libelle, d
 SELECT v.id::uuid, ('0190a1b2-0315-7000-8001-00000000000' || v.piece)::uuid, v.ordre, v.compte, v.aux, v.lib,
        v.debit, v.credit
 FROM (VALUES
-    ('0190a1b2-0315-7000-8002-000000000001', '1', 1, '512', '', 'Virement SARL Numidia Plast', 85000.00, 0),
-    ('0190a1b2-0315-7000-8002-000000000002', '1', 2, '411', 'C0001', 'Virement SARL Numidia Plast', 0, 85000.00),
+    ('0190a1b2-0315-7000-8002-000000000001', '1', 1, '512', '', 'Virement SARL El Djazair Distribution', 85000.00, 0),
+    ('0190a1b2-0315-7000-8002-000000000002', '1', 2, '411', 'C0001', 'Virement SARL El Djazair Distribution', 0, 85000.00),
     ('0190a1b2-0315-7000-8002-000000000003', '2', 1, '401', 'F0001', 'Chèque n° 4481', 32400.00, 0),
     ('0190a1b2-0315-7000-8002-000000000004', '2', 2, '512', '', 'Chèque n° 4481', 0, 32400.00),
     ('0190a1b2-0315-7000-8002-000000000005', '3', 1, '512', '', 'Remise de chèques', 46750.00, 0),
@@ -40,6 +66,11 @@ FROM (VALUES
     ('0190a1b2-0315-7000-8002-000000000010', '5', 2, '411', 'C0003', 'Virement EURL Atlas Négoce', 0, 61200.00)
 ) AS v (id, piece, ordre, compte, aux, lib, debit, credit)
 WHERE NOT EXISTS (SELECT 1 FROM comptaecritures e WHERE e.id = v.id::uuid);
+
+-- A dossier loaded before these pieces had their documents: each piece is tied to its document
+-- now, so that the posting of the exercise's documents does not post it a second time.
+UPDATE comptapieces p SET document_id = ('0190a1b2-0315-7000-8003-' || right(p.id::text, 12))::uuid, saisie = false
+WHERE p.id::text LIKE '0190a1b2-0315-7000-8001-00000000000%' AND p.document_id IS NULL;
 
 -- New pieces of the bank journal go on from these numbers.
 INSERT INTO comptacompteurs AS c (journal_id, periode_id, dernier)

@@ -10,6 +10,85 @@
 -- Each is one statement: whatever fails leaves the database as it was. Documents are locked
 -- against writers meanwhile. The start is a text "yyyy-mm-dd hh:mi:ss" (the caller's).
 
+-- The third parties' and treasury accounts' balances at the end of exercise p_anc (its
+-- documents and movements as they stand), carried into exercise p_nouv as its opening documents
+-- dated p_deb: one opening balance (kind 12) per third party and account category, one (kind 17)
+-- per treasury account left with a balance. Raises, writing nothing, when a balance has no
+-- opening-balance document category to be carried in.
+CREATE OR REPLACE FUNCTION velmor_runtime.cloture_reporter_soldes(p_anc periodeclotures, p_nouv uuid,
+                                                                  p_deb timestamp)
+RETURNS void
+LANGUAGE plpgsql VOLATILE AS $$
+DECLARE
+    v_anc    periodeclotures := p_anc;
+    v_nouv   uuid := p_nouv;
+    v_deb    timestamp := p_deb;
+    v_manque text;
+BEGIN
+    -- ---- third parties: one opening balance (kind 12) per third party and account category,
+    -- in the account's opening-balance document category.
+    DROP TABLE IF EXISTS pg_temp.velmor_cloture_soldes;
+    CREATE TEMP TABLE velmor_cloture_soldes ON COMMIT DROP AS
+        SELECT m.codecli_id, m.catcompte_id, sum(m.debit - m.credit) AS solde
+        FROM comptemvt m
+        WHERE m.codeperiode_id = v_anc.id AND NOT m.isrep AND m.codecli_id IS NOT NULL
+        GROUP BY m.codecli_id, m.catcompte_id
+        HAVING round(sum(m.debit - m.credit)::numeric, 2) <> 0;
+    SELECT string_agg(DISTINCT coalesce(cc.categorie, 'compte général'), ', ') INTO v_manque
+    FROM velmor_cloture_soldes s LEFT JOIN catcomptecli cc ON cc.id = s.catcompte_id
+    WHERE cc.catfactinit_id IS NULL;
+    IF v_manque IS NOT NULL THEN
+        RAISE EXCEPTION 'Les soldes des tiers ne peuvent être reportés : la catégorie de compte « % » n''a pas de catégorie de document de solde initial.', v_manque;
+    END IF;
+    INSERT INTO facture (typex, codecat_id, codeperiode_id, codecli_id, datefact, numfact, numfactcompteur, ttc,
+                         designation, iduser_id)
+    SELECT 12, cc.catfactinit_id, v_nouv, s.codecli_id, v_deb, public.fn_format_code(n.fmt, n.v, '', v_deb), n.v,
+           s.solde, 'Solde reporté de ' || v_anc.nom, public.get_current_user_id()
+    FROM velmor_cloture_soldes s
+    JOIN catcomptecli cc ON cc.id = s.catcompte_id
+    JOIN catfacture cf ON cf.id = cc.catfactinit_id
+    CROSS JOIN LATERAL (SELECT coalesce(nullif(btrim(cf.fmtcode), ''), 'SI#####') AS fmt) f0
+    CROSS JOIN LATERAL (SELECT f0.fmt,
+                               public.next_code_format(public.get_current_noeud(), f0.fmt::varchar, 1, '', v_deb) AS v) n
+    ORDER BY s.codecli_id, s.catcompte_id;
+
+    -- ---- treasury: one opening balance (kind 17) per account, as its statement adds it up: its own
+    -- documents (amount less paid) and what third parties' documents moved through its payment modes.
+    DROP TABLE IF EXISTS pg_temp.velmor_cloture_tresor;
+    CREATE TEMP TABLE velmor_cloture_tresor ON COMMIT DROP AS
+        SELECT t.id, t.catfactinit_id, t.nocompte, coalesce(a.solde, 0) + coalesce(b.solde, 0) AS solde
+        FROM tresorerie t
+        LEFT JOIN LATERAL (
+            SELECT sum(f.ttc - f.montantpaye) AS solde FROM facture f
+            WHERE f.datesuppression IS NULL AND f.codeperiode_id = v_anc.id
+              AND f.codecat_id IN (t.catfactinit_id, t.catfact_id, t.catregul_id)) a ON true
+        LEFT JOIN LATERAL (
+            SELECT sum(velmor_runtime.encaissement_tresorerie(f.typex, f.ttc, f.montantpaye)) AS solde
+            FROM reglement rg JOIN facture f ON f.codereglement_id = rg.id
+            WHERE rg.codecompte_id = t.id AND f.datesuppression IS NULL AND f.codeperiode_id = v_anc.id
+              AND f.typex IN (1, 2, 3, 4, 5, 13, 14, 15, 16, 20, 21, 22, 32)
+              AND f.codecat_id IS DISTINCT FROM t.catfactinit_id
+              AND f.codecat_id IS DISTINCT FROM t.catfact_id
+              AND f.codecat_id IS DISTINCT FROM t.catregul_id) b ON true;
+    DELETE FROM velmor_cloture_tresor WHERE round(solde::numeric, 2) = 0;
+    SELECT string_agg(nocompte, ', ') INTO v_manque FROM velmor_cloture_tresor WHERE catfactinit_id IS NULL;
+    IF v_manque IS NOT NULL THEN
+        RAISE EXCEPTION 'Les soldes de trésorerie ne peuvent être reportés : le compte « % » n''a pas de catégorie de document de solde initial.', v_manque;
+    END IF;
+    INSERT INTO facture (typex, codecat_id, codeperiode_id, datefact, numfact, numfactcompteur, ttc, montantpaye,
+                         designation, iduser_id)
+    SELECT 17, t.catfactinit_id, v_nouv, v_deb, public.fn_format_code(n.fmt, n.v, '', v_deb), n.v,
+           greatest(t.solde, 0), greatest(-t.solde, 0), 'Solde reporté de ' || v_anc.nom,
+           public.get_current_user_id()
+    FROM velmor_cloture_tresor t
+    JOIN catfacture cf ON cf.id = t.catfactinit_id
+    CROSS JOIN LATERAL (SELECT coalesce(nullif(btrim(cf.fmtcode), ''), 'SI#####') AS fmt) f0
+    CROSS JOIN LATERAL (SELECT f0.fmt,
+                               public.next_code_format(public.get_current_noeud(), f0.fmt::varchar, 1, '', v_deb) AS v) n
+    ORDER BY t.nocompte;
+END
+$$;
+
 CREATE OR REPLACE FUNCTION velmor_runtime.cloture_executer(p_nom text, p_datedeb text, p_purger boolean)
 RETURNS uuid
 LANGUAGE plpgsql VOLATILE AS $$
@@ -138,67 +217,7 @@ BEGIN
           WHERE l.codefact_id IN (SELECT doc FROM velmor_cloture_catstock) GROUP BY l.codefact_id) t
     WHERE f.id = t.codefact_id;
 
-    -- ---- third parties: one opening balance (kind 12) per third party and account category,
-    -- in the account's opening-balance document category.
-    DROP TABLE IF EXISTS pg_temp.velmor_cloture_soldes;
-    CREATE TEMP TABLE velmor_cloture_soldes ON COMMIT DROP AS
-        SELECT m.codecli_id, m.catcompte_id, sum(m.debit - m.credit) AS solde
-        FROM comptemvt m
-        WHERE m.codeperiode_id = v_anc.id AND NOT m.isrep AND m.codecli_id IS NOT NULL
-        GROUP BY m.codecli_id, m.catcompte_id
-        HAVING round(sum(m.debit - m.credit)::numeric, 2) <> 0;
-    SELECT string_agg(DISTINCT coalesce(cc.categorie, 'compte général'), ', ') INTO v_manque
-    FROM velmor_cloture_soldes s LEFT JOIN catcomptecli cc ON cc.id = s.catcompte_id
-    WHERE cc.catfactinit_id IS NULL;
-    IF v_manque IS NOT NULL THEN
-        RAISE EXCEPTION 'Les soldes des tiers ne peuvent être reportés : la catégorie de compte « % » n''a pas de catégorie de document de solde initial.', v_manque;
-    END IF;
-    INSERT INTO facture (typex, codecat_id, codeperiode_id, codecli_id, datefact, numfact, numfactcompteur, ttc,
-                         designation, iduser_id)
-    SELECT 12, cc.catfactinit_id, v_nouv, s.codecli_id, v_deb, public.fn_format_code(n.fmt, n.v, '', v_deb), n.v,
-           s.solde, 'Solde reporté de ' || v_anc.nom, public.get_current_user_id()
-    FROM velmor_cloture_soldes s
-    JOIN catcomptecli cc ON cc.id = s.catcompte_id
-    JOIN catfacture cf ON cf.id = cc.catfactinit_id
-    CROSS JOIN LATERAL (SELECT coalesce(nullif(btrim(cf.fmtcode), ''), 'SI#####') AS fmt) f0
-    CROSS JOIN LATERAL (SELECT f0.fmt,
-                               public.next_code_format(public.get_current_noeud(), f0.fmt::varchar, 1, '', v_deb) AS v) n
-    ORDER BY s.codecli_id, s.catcompte_id;
-
-    -- ---- treasury: one opening balance (kind 17) per account, as its statement adds it up: its own
-    -- documents (amount less paid) and what third parties' documents moved through its payment modes.
-    DROP TABLE IF EXISTS pg_temp.velmor_cloture_tresor;
-    CREATE TEMP TABLE velmor_cloture_tresor ON COMMIT DROP AS
-        SELECT t.id, t.catfactinit_id, t.nocompte, coalesce(a.solde, 0) + coalesce(b.solde, 0) AS solde
-        FROM tresorerie t
-        LEFT JOIN LATERAL (
-            SELECT sum(f.ttc - f.montantpaye) AS solde FROM facture f
-            WHERE f.datesuppression IS NULL AND f.codeperiode_id = v_anc.id
-              AND f.codecat_id IN (t.catfactinit_id, t.catfact_id, t.catregul_id)) a ON true
-        LEFT JOIN LATERAL (
-            SELECT sum(velmor_runtime.encaissement_tresorerie(f.typex, f.ttc, f.montantpaye)) AS solde
-            FROM reglement rg JOIN facture f ON f.codereglement_id = rg.id
-            WHERE rg.codecompte_id = t.id AND f.datesuppression IS NULL AND f.codeperiode_id = v_anc.id
-              AND f.typex IN (1, 2, 3, 4, 5, 13, 14, 15, 16, 20, 21, 22, 32)
-              AND f.codecat_id IS DISTINCT FROM t.catfactinit_id
-              AND f.codecat_id IS DISTINCT FROM t.catfact_id
-              AND f.codecat_id IS DISTINCT FROM t.catregul_id) b ON true;
-    DELETE FROM velmor_cloture_tresor WHERE round(solde::numeric, 2) = 0;
-    SELECT string_agg(nocompte, ', ') INTO v_manque FROM velmor_cloture_tresor WHERE catfactinit_id IS NULL;
-    IF v_manque IS NOT NULL THEN
-        RAISE EXCEPTION 'Les soldes de trésorerie ne peuvent être reportés : le compte « % » n''a pas de catégorie de document de solde initial.', v_manque;
-    END IF;
-    INSERT INTO facture (typex, codecat_id, codeperiode_id, datefact, numfact, numfactcompteur, ttc, montantpaye,
-                         designation, iduser_id)
-    SELECT 17, t.catfactinit_id, v_nouv, v_deb, public.fn_format_code(n.fmt, n.v, '', v_deb), n.v,
-           greatest(t.solde, 0), greatest(-t.solde, 0), 'Solde reporté de ' || v_anc.nom,
-           public.get_current_user_id()
-    FROM velmor_cloture_tresor t
-    JOIN catfacture cf ON cf.id = t.catfactinit_id
-    CROSS JOIN LATERAL (SELECT coalesce(nullif(btrim(cf.fmtcode), ''), 'SI#####') AS fmt) f0
-    CROSS JOIN LATERAL (SELECT f0.fmt,
-                               public.next_code_format(public.get_current_noeud(), f0.fmt::varchar, 1, '', v_deb) AS v) n
-    ORDER BY t.nocompte;
+    PERFORM velmor_runtime.cloture_reporter_soldes(v_anc, v_nouv, v_deb);
 
     -- ---- the exercises: the old one ends the day before the new start and is closed; the new
     -- one is the active exercise.
