@@ -429,4 +429,9 @@ std::unique_ptr<TKvPgDataBase> PgDatabaseTest::ConnectAdmin(bool connect) {
 
 void PgDatabaseTest::ExecAdmin(const QString &sql) {
     VelmorTest::AdminExec(gSuiteDb, sql);
+    // A set-up that empties the users or their groups takes the test's own user away with them,
+    // and with it every right the dossier gives that login: the user is made again.
+    if (sql.contains(QLatin1String("utilisateurs"), Qt::CaseInsensitive) ||
+        sql.contains(QLatin1String("usergroups"), Qt::CaseInsensitive))
+        VelmorTest::EnsureTestUser(gSuiteDb);
 }
