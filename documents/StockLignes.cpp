@@ -20,7 +20,8 @@ const QString kStock =
     QStringLiteral("SELECT * FROM calmvtstockart(:catstock, :mag, :codeart, :codemark, :codelot, "
                    ":datefin, :codelistfact, :typedoc, :codeperiode)");
 const QString kStockLignes = QStringLiteral(
-    "SELECT * FROM calmvtstockart_lignes(:catstock, :datefin, :mag, :magdest, :periodeprec, :lignes)");
+    "SELECT * FROM calmvtstockart_lignes(:catstock, :datefin, :mag, :magdest, :periodeprec, :lignes, "
+    ":codeperiode)");
 const QString kStockPrec = QStringLiteral(
     "SELECT * FROM CALMVTSTOCKART_PREC(:codeperiode, :catstock, :codeart, :codemark, :codelot)");
 
@@ -196,6 +197,7 @@ void TKvModuleListFacture::calculStocksVert() {
     q->ParamByName(QStringLiteral("magdest"))->SetAsGuid(FmagDest);
     q->ParamByName(QStringLiteral("periodeprec"))->SetAsGuid(FPeriodePrecStock);
     q->ParamByName(QStringLiteral("lignes"))->SetJsonb(lignes);
+    q->ParamByName(QStringLiteral("codeperiode"))->SetAsGuid(infoparams->CodePeriode());
     q->Execute();
     struct TFigures {
         double stock = 0, stockmag = 0, stockmagdest = 0, cump = 0, puachat = 0, cuachat = 0, stockprec = 0,

@@ -1018,7 +1018,8 @@ TEST_F(DossiersAdministration, ARestoreWithThePasswordFileOnlyOpensAsItsUserOrLe
         ASSERT_NO_THROW(connexion.SetConnected(true));
         EXPECT_EQ(
             AdmScalaire(&connexion, QStringLiteral("select username || '|' || rolsuper from utilisateurs "
-                                                   "join pg_roles on rolname = current_user")),
+                                                   "join pg_roles on rolname = current_user "
+                                                   "where upper(username) = upper(current_user)")),
             login + QStringLiteral("|false"));
     }
 }

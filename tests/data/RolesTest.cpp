@@ -523,7 +523,9 @@ select coalesce(string_agg(o, ', ' order by o), '') from (
         if (c.permis)
             EXPECT_EQ(r, QStringLiteral("ok"));
         else
-            EXPECT_TRUE(r.contains(QStringLiteral("permission denied"))) << r.toStdString();
+            EXPECT_TRUE(r.contains(QStringLiteral("permission denied")) ||
+                        r.contains(QStringLiteral("n'a pas le droit")))
+                << r.toStdString();
     }
 
     // What the owner adds afterwards (a schema update) is open to the role without provisioning

@@ -125,11 +125,13 @@ TEST_F(LignesStockTest, AMissingStockFunctionStopsThePassWithItsError) {
     Module(cat, 1, doc);
     params->SetCatStock(catStock);
     Ouvrir();
-    ExecAdmin("alter function calmvtstockart_lignes(uuid, timestamp, uuid, uuid, uuid, jsonb) rename to "
-              "calmvtstockart_absente");
+    ExecAdmin(
+        "alter function calmvtstockart_lignes(uuid, timestamp, uuid, uuid, uuid, jsonb, uuid) rename to "
+        "calmvtstockart_absente");
     EXPECT_ANY_THROW(module->calculStocksVert());
-    ExecAdmin("alter function calmvtstockart_absente(uuid, timestamp, uuid, uuid, uuid, jsonb) rename to "
-              "calmvtstockart_lignes");
+    ExecAdmin(
+        "alter function calmvtstockart_absente(uuid, timestamp, uuid, uuid, uuid, jsonb, uuid) rename to "
+        "calmvtstockart_lignes");
 }
 
 // Ordered, delivered and remaining quantities counted over the other documents of the link group.

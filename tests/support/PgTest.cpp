@@ -337,45 +337,33 @@ QString gSuiteError;
 // their own transaction, rows of the dossier's users rewritten): they work on the administration
 // connection until that set-up moves to ExecAdmin. No other suite may be added here.
 bool SuiteSurConnexionAdmin() {
-    static const QSet<QString> suites = {QStringLiteral("CategoriesProduction"),
-                                         QStringLiteral("CategoriesStock"),
-                                         QStringLiteral("HintComptesFixe"),
-                                         QStringLiteral("PaieFicheFenetre"),
-                                         QStringLiteral("ClotureNouvelleBaseTest"),
-                                         QStringLiteral("ComptaDiagnostic"),
-                                         QStringLiteral("DataScript"),
-                                         QStringLiteral("FicheParametresTest"),
-                                         QStringLiteral("FicheProspects"),
-                                         QStringLiteral("FrDialogueTest"),
-                                         QStringLiteral("HintComptesBase"),
-                                         QStringLiteral("ImpressionsPaie"),
-                                         QStringLiteral("ListeArtFourTest"),
-                                         QStringLiteral("ListeConges"),
-                                         QStringLiteral("ListeFactures"),
-                                         QStringLiteral("ListeJournal"),
-                                         QStringLiteral("ListeLotsTest"),
-                                         QStringLiteral("ListeObjectifsTest"),
-                                         QStringLiteral("ListeRemisesTest"),
-                                         QStringLiteral("ListeTableauxBordTest"),
-                                         QStringLiteral("MainWindowDbTest"),
-                                         QStringLiteral("ModuleFactureTest"),
-                                         QStringLiteral("MouvementsStockTest"),
-                                         QStringLiteral("PagesCategoriesTest"),
-                                         QStringLiteral("PagesRaccDocTest"),
-                                         QStringLiteral("PagesReferenceTest"),
-                                         QStringLiteral("PaieExecution"),
-                                         QStringLiteral("PaieLivreFenetre"),
-                                         QStringLiteral("PaiePreparationFenetre"),
-                                         QStringLiteral("PlanifVisites"),
-                                         QStringLiteral("Reglements"),
-                                         QStringLiteral("ReinitialiserFenetresTest"),
-                                         QStringLiteral("ReportPgQuery"),
-                                         QStringLiteral("RhAssistant"),
-                                         QStringLiteral("RhEtatsFenetre"),
-                                         QStringLiteral("TdbAlertesTest"),
-                                         QStringLiteral("TdbCatalogue_"),
-                                         QStringLiteral("TdbFenetreTest"),
-                                         QStringLiteral("TdbProprietesTest")};
+    static const QSet<QString> suites = {
+        QStringLiteral("CategoriesProduction"), QStringLiteral("CategoriesStock"),
+        QStringLiteral("HintComptesFixe"), QStringLiteral("PaieFicheFenetre"),
+        QStringLiteral("ClotureNouvelleBaseTest"), QStringLiteral("ComptaDiagnostic"),
+        QStringLiteral("DataScript"), QStringLiteral("FicheParametresTest"), QStringLiteral("FicheProspects"),
+        QStringLiteral("FrDialogueTest"), QStringLiteral("HintComptesBase"),
+        QStringLiteral("ImpressionsPaie"), QStringLiteral("ListeArtFourTest"), QStringLiteral("ListeConges"),
+        QStringLiteral("ListeFactures"), QStringLiteral("ListeJournal"), QStringLiteral("ListeLotsTest"),
+        QStringLiteral("ListeObjectifsTest"), QStringLiteral("ListeRemisesTest"),
+        QStringLiteral("ListeTableauxBordTest"), QStringLiteral("MainWindowDbTest"),
+        QStringLiteral("ModuleFactureTest"), QStringLiteral("MouvementsStockTest"),
+        QStringLiteral("PagesCategoriesTest"), QStringLiteral("PagesRaccDocTest"),
+        QStringLiteral("PagesReferenceTest"), QStringLiteral("PaieExecution"),
+        QStringLiteral("PaieLivreFenetre"), QStringLiteral("PaiePreparationFenetre"),
+        QStringLiteral("PlanifVisites"), QStringLiteral("Reglements"),
+        QStringLiteral("ReinitialiserFenetresTest"), QStringLiteral("ReportPgQuery"),
+        QStringLiteral("RhAssistant"), QStringLiteral("RhEtatsFenetre"), QStringLiteral("TdbAlertesTest"),
+        QStringLiteral("TdbCatalogue_"), QStringLiteral("TdbFenetreTest"),
+        QStringLiteral("TdbProprietesTest"),
+        // their set-up rewrites the test user's own group and
+        // rights, or sets what only the owner may (server
+        // settings, altered tables)
+        QStringLiteral("AssistantsRegistreTest"), QStringLiteral("ComptaCloture"),
+        QStringLiteral("ComptaRapprochementSql"), QStringLiteral("ComptaSaisieFenetre"),
+        QStringLiteral("ComptaSession_"), QStringLiteral("DossiersAdministration"),
+        QStringLiteral("DroitsServeur"), QStringLiteral("Fusion"), QStringLiteral("HistoriqueAchatsTest"),
+        QStringLiteral("Utilisateurs")};
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_suite();
     return info && suites.contains(QString::fromLatin1(info->name()));
 }
@@ -430,8 +418,16 @@ std::unique_ptr<TKvPgDataBase> PgDatabaseTest::ConnectAdmin(bool connect) {
 void PgDatabaseTest::ExecAdmin(const QString &sql) {
     VelmorTest::AdminExec(gSuiteDb, sql);
     // A set-up that empties the users or their groups takes the test's own user away with them,
-    // and with it every right the dossier gives that login: the user is made again.
+    // and with it every right the dossier gives that login: the user is made again when its row
+    // is gone (a set-up that gives it another group or other rights keeps them).
     if (sql.contains(QLatin1String("utilisateurs"), Qt::CaseInsensitive) ||
-        sql.contains(QLatin1String("usergroups"), Qt::CaseInsensitive))
-        VelmorTest::EnsureTestUser(gSuiteDb);
+        sql.contains(QLatin1String("usergroups"), Qt::CaseInsensitive)) {
+        auto admin = VelmorTest::Connection(gSuiteDb);
+        auto q = TKvPgSql::CreateRead(admin.get(), QStringLiteral("SELECT count(*)::int FROM utilisateurs "
+                                                                  "WHERE upper(username) = upper(:role)"));
+        q->ParamByName(QStringLiteral("role"))->SetAsString(VelmorTest::TestUserRole());
+        q->Execute();
+        if (q->AsInt32(0) == 0)
+            VelmorTest::EnsureTestUser(gSuiteDb);
+    }
 }

@@ -478,10 +478,13 @@ $$;
 -- p_periodeprec, the stock and value of that period. p_lignes is a JSON array of the lines, each
 -- {"art", "marque", "lot", "ligne"} (a brand, a lot or a line left null: none); the rows come in
 -- its order, numbered from 1 (rang). The movements of the lines' articles are read once, together.
+-- p_codeperiode, the document's exercise: its own movements only, as calmvtstockart counts them;
+-- the price of the last entry from what was bought in.
 DROP FUNCTION IF EXISTS public.calmvtstockart_lignes(uuid, timestamp, uuid, uuid, uuid, jsonb);
+DROP FUNCTION IF EXISTS public.calmvtstockart_lignes(uuid, timestamp, uuid, uuid, uuid, jsonb, uuid);
 
 CREATE FUNCTION public.calmvtstockart_lignes(p_catstock uuid, p_datefin timestamp, p_mag uuid, p_magdest uuid,
-                                             p_periodeprec uuid, p_lignes jsonb)
+                                             p_periodeprec uuid, p_lignes jsonb, p_codeperiode uuid DEFAULT NULL)
 RETURNS TABLE (rang integer, stock double precision, stockmag double precision, stockmagdest double precision,
                cump double precision, prixachat double precision, coutachat double precision,
                stockprec double precision, valeurprec double precision)
@@ -492,11 +495,12 @@ LANGUAGE sql STABLE AS $$
                nullif(x.e ->> 'ligne', '')::uuid AS ligne
         FROM jsonb_array_elements(coalesce(p_lignes, '[]'::jsonb)) WITH ORDINALITY AS x(e, rang)
     ), m AS (
-        SELECT l.rang, mv.mag_id, mv.quantite, mv.prixunit, mv.coutunit, mv.datemvt, mv.id
+        SELECT l.rang, mv.mag_id, mv.quantite, mv.prixunit, mv.coutunit, mv.datemvt, mv.id, mv.achat
         FROM l
         JOIN mvtstockart mv ON mv.codeart_id = l.art AND mv.catstock_id IS NOT DISTINCT FROM p_catstock
              AND (l.marque IS NULL OR mv.codemark_id = l.marque)
              AND (l.lot IS NULL OR mv.lot_id = l.lot)
+             AND (p_codeperiode IS NULL OR mv.codeperiode_id IS NULL OR mv.codeperiode_id = p_codeperiode)
              -- a document of a day sees every movement of that day (a receipt saved after it was opened)
              AND (p_datefin IS NULL OR mv.datemvt < date_trunc('day', p_datefin) + interval '1 day')
              AND (l.ligne IS NULL OR mv.codelistfact_id IS DISTINCT FROM l.ligne)
@@ -506,7 +510,7 @@ LANGUAGE sql STABLE AS $$
                sum(m.quantite) FILTER (WHERE p_magdest IS NULL OR m.mag_id = p_magdest) AS stockmagdest,
                sum(m.quantite * m.coutunit) FILTER (WHERE m.quantite > 0)
                    / nullif(sum(m.quantite) FILTER (WHERE m.quantite > 0), 0) AS cump,
-               (array_agg(m.prixunit ORDER BY m.datemvt DESC, m.id DESC) FILTER (WHERE m.quantite > 0))[1] AS prixachat,
+               (array_agg(m.prixunit ORDER BY m.datemvt DESC, m.id DESC) FILTER (WHERE m.quantite > 0 AND m.achat))[1] AS prixachat,
                (array_agg(m.coutunit ORDER BY m.datemvt DESC, m.id DESC) FILTER (WHERE m.quantite > 0))[1] AS coutachat
         FROM m
         GROUP BY m.rang
