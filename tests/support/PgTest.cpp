@@ -363,7 +363,7 @@ bool SuiteSurConnexionAdmin() {
         QStringLiteral("ComptaRapprochementSql"), QStringLiteral("ComptaSaisieFenetre"),
         QStringLiteral("ComptaSession_"), QStringLiteral("DossiersAdministration"),
         QStringLiteral("DroitsServeur"), QStringLiteral("Fusion"), QStringLiteral("HistoriqueAchatsTest"),
-        QStringLiteral("Utilisateurs")};
+        QStringLiteral("TdbSourcesFenetres"), QStringLiteral("Utilisateurs")};
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_suite();
     return info && suites.contains(QString::fromLatin1(info->name()));
 }
@@ -420,8 +420,8 @@ void PgDatabaseTest::ExecAdmin(const QString &sql) {
     // A set-up that empties the users or their groups takes the test's own user away with them,
     // and with it every right the dossier gives that login: the user is made again when its row
     // is gone (a set-up that gives it another group or other rights keeps them).
-    if (sql.contains(QLatin1String("utilisateurs"), Qt::CaseInsensitive) ||
-        sql.contains(QLatin1String("usergroups"), Qt::CaseInsensitive)) {
+    if (!SuiteSurConnexionAdmin() && (sql.contains(QLatin1String("utilisateurs"), Qt::CaseInsensitive) ||
+                                      sql.contains(QLatin1String("usergroups"), Qt::CaseInsensitive))) {
         auto admin = VelmorTest::Connection(gSuiteDb);
         auto q = TKvPgSql::CreateRead(admin.get(), QStringLiteral("SELECT count(*)::int FROM utilisateurs "
                                                                   "WHERE upper(username) = upper(:role)"));
