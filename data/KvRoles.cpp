@@ -296,7 +296,17 @@ void ReconstruirelesIndexes(TInfoUserDossier &ASession, const QString &aDbPath) 
     const QString command = q->AsString(0);
     q->Close();
     q.reset();
-    db->ExecuteDirect(command);
+    // The shared catalogues' indexes are rebuilt too: a database made or granted on the same server
+    // at that moment can make the server end one of the two as a deadlock, which a new try passes.
+    for (int essai = 1;; ++essai) {
+        try {
+            db->ExecuteDirect(command);
+            return;
+        } catch (const EKvPostgreSQLError &e) {
+            if (essai >= 5 || e.Kind() != TKvPgErrorKind::DeadlockDetected)
+                throw;
+        }
+    }
 }
 
 void ValidationDatabase(TInfoUserDossier &ASession, const QString &aDbPath) {
