@@ -26,6 +26,7 @@ class TDocInfoParams;
 class TKvModuleFacture;
 class TKvPgDataSet;
 class TKvPgSql;
+class TKvPgParam;
 
 // What the order-to-delivery chain says of one article of a source document.
 struct TInfoCommandLivraison {
@@ -160,6 +161,8 @@ private:
     int32_t TypeCategorie() const;
     // The packing divisor of the current line: 1 when the document counts units.
     double DiviseurEmballage() const;
+    // The document's date as the date up to which a stock read counts.
+    void LierDateStock(TKvPgParam &ADateFin) const;
     // One stock call, the figures in the packing unit of divisor d.
     void LireStock(TKvPgSql &ib, const TGUID &Amag, const TGUID &Acodeart, const TGUID &acodeMark,
                    const TGUID &AcodeLot, const TGUID &AcodeListfact, int32_t AtypeDoc, double d,

@@ -119,6 +119,17 @@ void TKvModuleListFacture::Getstockmag(TKvPgSql &ib, const TGUID &Amag, const TG
               Acump, AprixAchat, AcoutAchat);
 }
 
+// The stock a line sees is the stock up to its document's date (none before the header has one).
+void TKvModuleListFacture::LierDateStock(TKvPgParam &ADateFin) const {
+    TField *date = modFact && modFact->Facture() && modFact->Facture()->Active()
+                       ? modFact->Facture()->FindField(QStringLiteral("datefact"))
+                       : nullptr;
+    if (date && !date->IsNull())
+        ADateFin.SetAsDateTime(date->AsDateTime());
+    else
+        ADateFin.SetNull(PgOid::Timestamp);
+}
+
 void TKvModuleListFacture::LireStock(TKvPgSql &ib, const TGUID &Amag, const TGUID &Acodeart,
                                      const TGUID &acodeMark, const TGUID &AcodeLot,
                                      const TGUID &AcodeListfact, int32_t AtypeDoc, double d, double &Astfinal,
@@ -130,14 +141,7 @@ void TKvModuleListFacture::LireStock(TKvPgSql &ib, const TGUID &Amag, const TGUI
     ib.ParamByName(QStringLiteral("codeart"))->SetAsGuid(Acodeart);
     ib.ParamByName(QStringLiteral("codemark"))->SetAsGuid(acodeMark);
     ib.ParamByName(QStringLiteral("codelot"))->SetAsGuid(AcodeLot);
-    TKvPgParam *datefin = ib.ParamByName(QStringLiteral("datefin"));
-    TField *date = modFact && modFact->Facture() && modFact->Facture()->Active()
-                       ? modFact->Facture()->FindField(QStringLiteral("datefact"))
-                       : nullptr;
-    if (date && !date->IsNull())
-        datefin->SetAsDateTime(date->AsDateTime());
-    else
-        datefin->SetNull(PgOid::Timestamp);
+    LierDateStock(*ib.ParamByName(QStringLiteral("datefin")));
     ib.ParamByName(QStringLiteral("codelistfact"))->SetAsGuid(AcodeListfact);
     ib.ParamByName(QStringLiteral("typedoc"))->SetAsInteger(AtypeDoc);
     ib.Execute();
@@ -185,14 +189,7 @@ void TKvModuleListFacture::calculStocksVert() {
     lignes += QLatin1Char(']');
     auto q = TKvPgSql::CreateRead(kStockLignes, true);
     q->ParamByName(QStringLiteral("catstock"))->SetAsGuid(infoparams->CatStock());
-    TKvPgParam *datefin = q->ParamByName(QStringLiteral("datefin"));
-    TField *date = modFact && modFact->Facture() && modFact->Facture()->Active()
-                       ? modFact->Facture()->FindField(QStringLiteral("datefact"))
-                       : nullptr;
-    if (date && !date->IsNull())
-        datefin->SetAsDateTime(date->AsDateTime());
-    else
-        datefin->SetNull(PgOid::Timestamp);
+    LierDateStock(*q->ParamByName(QStringLiteral("datefin")));
     q->ParamByName(QStringLiteral("mag"))->SetAsGuid(Fmag);
     q->ParamByName(QStringLiteral("magdest"))->SetAsGuid(FmagDest);
     q->ParamByName(QStringLiteral("periodeprec"))->SetAsGuid(FPeriodePrecStock);
