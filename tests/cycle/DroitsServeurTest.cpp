@@ -52,6 +52,8 @@ const char *const RefusEcritureCompta =
     "Votre groupe d'utilisateurs n'a pas le droit de modifier la comptabilité.";
 const char *const RefusPaie =
     "Votre groupe d'utilisateurs n'a pas accès à la paie ni aux dossiers des salariés.";
+const char *const RefusUtilisateurs =
+    "Seul un administrateur du dossier peut modifier les utilisateurs, les groupes et leurs droits.";
 
 // One user action: its statements, and the sentence each profile gets (nullptr: it succeeds).
 struct TAction {
@@ -243,6 +245,20 @@ TEST_F(DroitsServeur, EachProfileDoesWhatItsGroupMayAndGetsTheSentenceForTheRest
          nullptr, nullptr, RefusPaie},
         {"read the users", QStringLiteral("SELECT username, administrateur FROM utilisateurs"), nullptr,
          nullptr, nullptr},
+        {"make oneself administrator",
+         QStringLiteral(
+             "UPDATE utilisateurs SET administrateur = true WHERE upper(username) = upper(session_user)"),
+         nullptr, RefusUtilisateurs, RefusUtilisateurs},
+        {"write the group's rights",
+         QStringLiteral(
+             "UPDATE usergroups SET access = '{}' WHERE id = (SELECT usergroup_id FROM utilisateurs "
+             "WHERE upper(username) = upper(session_user))"),
+         nullptr, RefusUtilisateurs, RefusUtilisateurs},
+        {"add a user",
+         QStringLiteral(
+             "INSERT INTO utilisateurs (username, nom, administrateur) VALUES ('%1x', 'Intrus', true)")
+             .arg(rolePrefixe),
+         nullptr, RefusUtilisateurs, RefusUtilisateurs},
         {"save a sales invoice",
          QStringLiteral(
              "INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "

@@ -1,6 +1,6 @@
 -- What the groups' rights protect, enforced by the server whatever statement a user's role sends
 -- (a report model, a user list, a script, plain psql): the accounting data, the payroll and the
--- employees' files. Row security keyed on the session
+-- employees' files, and the users, groups and rights tables. Row security keyed on the session
 -- user's group (velmor_runtime.droit_rubrique, fonctions/utilisateurs.sql); the rule is read once
 -- a statement (an init plan) and a refused user gets the sentence that names the rubric. The
 -- owner of the tables and the superuser are not bound by it, so the dossier's loads, backups and
@@ -29,7 +29,9 @@ LANGUAGE sql IMMUTABLE AS $$
             ('paie', 'paie',
              ARRAY['employe', 'mvtemploye', 'enfantemploye', 'congeajust', 'rh_conge_cloture', 'pointage',
                    'paie_pret', 'paie_pret_echeance', 'facture_paie', 'listfacture_paie', 'paie_reglement',
-                   'paie_imputation', 'paie_saisie', 'paie_periode_verrou'])
+                   'paie_imputation', 'paie_saisie', 'paie_periode_verrou']),
+            -- every user reads the users and groups (the session reads its own rights there)
+            (NULL, 'utilisateurs', ARRAY['utilisateurs', 'usergroups'])
          ) AS r (lecture, ecriture, tables)
     CROSS JOIN LATERAL unnest(r.tables) AS t (nom)
 $$;
