@@ -506,7 +506,7 @@ TEST_F(ReglesDossier, TheDocumentRightsOfAGroupComeFromItsRightsDocument) {
     EXPECT_EQ(droits(),
               QStringLiteral("Bon de livraison 15, Caution 15, Facture 15, Règlement 15, Solde initial 15"))
         << "no entry: every right";
-    Exec(QStringLiteral("update usergroups set access = jsonb_build_object('documents', jsonb_build_array("
+    ExecAdmin(QStringLiteral("update usergroups set access = jsonb_build_object('documents', jsonb_build_array("
                         "jsonb_build_object('uid', '{00000000-0000-7000-8003-000000000101}', 'access', 0),"
                         "jsonb_build_object('uid', '00000000-0000-7000-8003-000000000102', 'access', 8),"
                         "jsonb_build_object('uid', '00000000-0000-7000-8003-000000000103', 'access', 3),"
