@@ -30,19 +30,18 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ExecAdmin(
-            QStringLiteral(
-                "DELETE FROM comptaecritures; DELETE FROM comptapieces; DELETE FROM comptajournaux;"
-                "DELETE FROM comptacomptes; DELETE FROM utilisateurs; DELETE FROM usergroups;"
-                "DELETE FROM periodeclotures;"
-                "INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif, compta_cloture) VALUES"
-                " ('%1', 'Exercice 2026', '2026-01-01', '2026-12-31', true, false),"
-                " ('%2', 'Exercice 2024', '2024-01-01', '2024-12-31', false, false),"
-                " ('%3', 'Exercice 2025', '2025-01-01', '2025-12-31', false, true);"
-                "INSERT INTO usergroups (id, nom, access) VALUES ('%4', 'Comptables', '{}');"
-                "INSERT INTO utilisateurs (username, nom, usergroup_id) VALUES (%5, 'Essai', '%4');")
-                .arg(QLatin1String(POuvert), QLatin1String(PCache), QLatin1String(PClos), QLatin1String(Groupe),
-                     Litteral(db->UserName())));
+        ExecAdmin(QStringLiteral(
+                      "DELETE FROM comptaecritures; DELETE FROM comptapieces; DELETE FROM comptajournaux;"
+                      "DELETE FROM comptacomptes; DELETE FROM utilisateurs; DELETE FROM usergroups;"
+                      "DELETE FROM periodeclotures;"
+                      "INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif, compta_cloture) VALUES"
+                      " ('%1', 'Exercice 2026', '2026-01-01', '2026-12-31', true, false),"
+                      " ('%2', 'Exercice 2024', '2024-01-01', '2024-12-31', false, false),"
+                      " ('%3', 'Exercice 2025', '2025-01-01', '2025-12-31', false, true);"
+                      "INSERT INTO usergroups (id, nom, access) VALUES ('%4', 'Comptables', '{}');"
+                      "INSERT INTO utilisateurs (username, nom, usergroup_id) VALUES (%5, 'Essai', '%4');")
+                      .arg(QLatin1String(POuvert), QLatin1String(PCache), QLatin1String(PClos),
+                           QLatin1String(Groupe), Litteral(db->UserName())));
         db->ExecuteDirect(QStringLiteral("SELECT set_config('velmor.codeperiode', '%1', false)")
                               .arg(QLatin1String(POuvert)));
         Acces(QString());

@@ -123,8 +123,8 @@ protected:
     }
     void Stocker(const char *AJson) {
         ExecAdmin(QStringLiteral("update usergroups set accueil = %1")
-                              .arg(AJson ? QStringLiteral("'%1'::jsonb").arg(QString::fromUtf8(AJson))
-                                         : QStringLiteral("NULL")));
+                      .arg(AJson ? QStringLiteral("'%1'::jsonb").arg(QString::fromUtf8(AJson))
+                                 : QStringLiteral("NULL")));
     }
     TFrKvAccueil *Ouvrir() {
         RegistreActions().Executer(QStringLiteral("fenetres.accueil"));

@@ -130,8 +130,9 @@ protected:
                                  "delete from facture; delete from client; delete from catclient; "
                                  "delete from catfacture; delete from article; "
                                  "delete from utilisateurs;") +
-                  QString::fromUtf8(FixtureVerr).replace(QStringLiteral("current_user"),
-                                                         QLatin1Char('\'') + db->UserName() + QLatin1Char('\'')));
+                  QString::fromUtf8(FixtureVerr)
+                      .replace(QStringLiteral("current_user"),
+                               QLatin1Char('\'') + db->UserName() + QLatin1Char('\'')));
         SessionRights::SetNoSession();
         TMetadataRegistry::GetInstance()->LoadFromDatabase();
     }

@@ -236,8 +236,8 @@ TEST_F(MvtBanque, TransfersOfferTheReceivingCategoriesTheGroupMayTransferTo) {
 
     group->entries.clear();
     ExecAdmin(QStringLiteral(
-             "update usergroups set access = '{\"tresors\": [{\"uid\": \"%1\", \"access\": 0}]}'::jsonb")
-             .arg(QLatin1String(CompteB)));
+                  "update usergroups set access = '{\"tresors\": [{\"uid\": \"%1\", \"access\": 0}]}'::jsonb")
+                  .arg(QLatin1String(CompteB)));
     EXPECT_TRUE(Ouvrir(CompteA)->CatTransfert().isEmpty()) << "an account the group may not see is no target";
 }
 
