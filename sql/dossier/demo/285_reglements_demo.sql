@@ -1,9 +1,9 @@
 -- Payments of the four kinds (two made from invoices), an advance on salary and the month's
--- salary payment, opening balances of a customer and a supplier, an opening stock of the central
--- store and a cession from the central store to the Boufarik depot.
+-- salary payment, an opening stock of the central store and a cession from the central store to
+-- the Boufarik depot. The third parties' opening balances of this exercise are the previous
+-- one's closing balances, which the year-end closing carries (330).
 
 INSERT INTO catfacture (id, categorie, typex) VALUES
-    ('0190a1b2-0285-7000-8001-000000000001', 'Soldes initiaux tiers', 12),
     ('0190a1b2-0285-7000-8001-000000000002', 'Stock initial', 8),
     ('0190a1b2-0285-7000-8001-000000000003', 'Cession inventaire', 7)
 ON CONFLICT (id) DO NOTHING;
@@ -42,11 +42,6 @@ FROM (VALUES
     ('0190a1b2-0285-7000-8003-000000000005', 16, '0190a1b2-0070-7000-8001-000000000034', 'PS26/00002', 2,
      '0190a1b2-0101-7000-8001-000000000001', NULL, '0190a1b2-0095-7000-8002-000000000002', 'Chèque',
      'Salaire du mois', '', 0.0, 0.0, 62000.0, 62000.0, '{"paie": "salaire"}'),
-    -- opening balances
-    ('0190a1b2-0285-7000-8003-000000000006', 12, '0190a1b2-0285-7000-8001-000000000001', 'SI26/00001', 60,
-     '0190a1b2-0095-7000-8003-000000000002', NULL, NULL, NULL, NULL, '', 0.0, 0.0, 18500.0, 0.0, NULL),
-    ('0190a1b2-0285-7000-8003-000000000007', 12, '0190a1b2-0285-7000-8001-000000000001', 'SI26/00002', 60,
-     '0190a1b2-0100-7000-8001-000000000003', NULL, NULL, NULL, NULL, '', 0.0, 0.0, 120000.0, 0.0, NULL),
     -- the opening stock of the central store and a cession to the Boufarik depot
     ('0190a1b2-0285-7000-8003-000000000008', 8, '0190a1b2-0285-7000-8001-000000000002', 'STI26/00001', 60,
      NULL, NULL, NULL, NULL, 'Stock au 1er janvier', '', 0.0, 0.0, 0.0, 0.0, NULL),
