@@ -22,7 +22,7 @@ WITH origine AS (
 ), ventes AS (
     -- what the sales take out of each store (an invoice made from delivery notes takes nothing more)
     SELECT date_trunc('month', mv.datemvt)::date AS mois, o.mag_id AS source, mv.mag_id AS dest, mv.codeart_id,
-           -sum(mv.quantite) AS q
+           -sum(mv.quantite) AS q, min(mv.datemvt) AS premier
     FROM mvtstockart mv
     JOIN listfacture l ON l.id = mv.codelistfact_id
     JOIN facture f ON f.id = l.codefact_id
@@ -31,7 +31,9 @@ WITH origine AS (
     GROUP BY 1, 2, 3, 4
     HAVING sum(mv.quantite) < 0
 ), docs AS (
-    SELECT v.mois, v.source, v.dest,
+    -- sent on the day of the month's receipts, or on the day of an earlier sale (the documents the
+    -- demo dates from the day it is loaded)
+    SELECT v.mois, v.source, v.dest, least(v.mois + interval '1 day 9 hours', min(v.premier)) AS envoi,
            (extract(year FROM v.mois)::integer - 2025) * 12 + extract(month FROM v.mois)::integer AS m,
            CASE v.source WHEN '0190a1b2-0070-7000-8006-000000000001' THEN 0 ELSE 2 END
            + CASE WHEN v.dest = '0190a1b2-0190-7000-8001-000000000001' THEN 1 ELSE 2 END AS k
@@ -44,7 +46,7 @@ WITH origine AS (
            CASE WHEN d.mois < date '2026-01-01' THEN '0190a1b2-0275-7000-8000-000000000001'
                 ELSE '0190a1b2-0060-7000-8000-000000000001' END::uuid,
            'TR' || to_char(d.mois, 'YY') || '/TB' || lpad((d.m * 10 + d.k)::text, 4, '0'),
-           d.mois + interval '1 day 9 hours', c.id, d.source, d.dest, 'Réassort du mois de ' || m.nom, 0, 0, 0, 0
+           d.envoi, c.id, d.source, d.dest, 'Réassort du mois de ' || m.nom, 0, 0, 0, 0
     FROM docs d
     JOIN magazin m ON m.id = d.dest
     JOIN client c ON c.mag_id = d.dest AND c.typex = 4 AND c.id::text LIKE '0190a1b2-%'
