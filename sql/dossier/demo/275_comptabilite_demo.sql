@@ -85,6 +85,12 @@ INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, li
      true, false, NULL, NULL)
 ON CONFLICT (id) DO NOTHING;
 
+-- A dossier loaded before kept a draft supplier invoice entered by hand on another supplier's
+-- account, with no document behind it: gone while it is still a draft.
+DELETE FROM comptaecritures
+WHERE piece_id = '0190a1b2-0275-7000-8002-000000000007'
+  AND EXISTS (SELECT 1 FROM comptapieces p WHERE p.id = piece_id AND p.statut = 'brouillon');
+DELETE FROM comptapieces WHERE id = '0190a1b2-0275-7000-8002-000000000007' AND statut = 'brouillon';
 
 INSERT INTO comptaecritures (id, piece_id, ordre, compte, auxiliaire, libelle, debit, credit) VALUES
     ('0190a1b2-0275-7000-8003-000000000001', '0190a1b2-0275-7000-8002-000000000001', 1, '512', '', 'Apport en numéraire', 2400000, 0),
