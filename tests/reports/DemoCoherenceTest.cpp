@@ -2,9 +2,10 @@
 // sum of its lines, each line with its VAT category and amounts, each document in the exercise of
 // its date); every document a posting model covers previews a balanced piece with its VAT; every
 // piece balances, the chart holds every account the dossier names, and no cash or bank account
-// ends an exercise in credit; a second load of the demo changes nothing and leaves a user's rows
-// alone. And a newcomer who posts a sales invoice of the exercise finds it in the ledger and the
-// trial balance.
+// ends an exercise in credit; each client's and supplier's account is its auxiliary account in the
+// books; no article is negative in any store on any day; a second load of the demo changes nothing
+// and leaves a user's rows alone. And a newcomer who posts a sales invoice of the exercise finds it in the
+// ledger and the trial balance.
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "platform/Exception.h"
@@ -201,6 +202,18 @@ TEST_F(DemoCoherence, TheBooksBalanceOnAChartThatHoldsEveryAccountAndNoTreasuryE
         {"pieces that do not balance", "SELECT p.numero || ' ' || p.libelle FROM comptapieces p JOIN "
                                        "comptaecritures e ON e.piece_id = p.id "
                                        "GROUP BY p.id HAVING sum(e.debit) <> sum(e.credit)"},
+        {"pieces without their document that were not entered by hand",
+         "SELECT p.numero || ' ' || p.libelle FROM comptapieces p WHERE p.document_id IS NULL AND NOT "
+         "p.saisie "
+         "ORDER BY 1"},
+        {"sections of the axis \"Centres\" left without a share of the current exercise's January",
+         "SELECT s.code FROM compta_analyt_sections s JOIN compta_analyt_axes ax ON ax.id = s.axe_id "
+         "WHERE ax.code = 'CENTRES' AND s.imputable AND NOT EXISTS ("
+         " SELECT 1 FROM compta_analyt_ventilations v JOIN comptaecritures e ON e.id = v.ecriture_id"
+         " JOIN comptapieces p ON p.id = e.piece_id JOIN periodeclotures x ON x.id = p.periode_id"
+         " WHERE v.section_id = s.id AND x.id = '0190a1b2-0060-7000-8000-000000000001'"
+         " AND p.date_comptable < x.datedeb::date + interval '1 month' AND v.debit + v.credit <> 0) "
+         "ORDER BY 1"},
         {"accounts outside the chart",
          "SELECT DISTINCT s.src || ' ' || s.cpt FROM ("
          " SELECT 'écriture' AS src, compte AS cpt FROM comptaecritures"
@@ -309,6 +322,47 @@ ORDER BY 1)sql")),
         QStringLiteral("2"));
 }
 
+// A client's or a supplier's account and its auxiliary account in the books tell one story: what
+// each owes at the end of a closed exercise, or at the start of the current one's month (whose
+// documents wait for their posting), is what its account's movements add up to (each document to
+// the cent, as its piece takes it) and what 411 and 401 show for its auxiliary account, the drafts
+// waiting for their validation counted. An invoice paid on its header, whose piece posts its TTC
+// alone, or documents that move the account in a category no model posts, part the two. And the
+// payments of a closed exercise are spent on the documents they settle.
+TEST_F(DemoCoherence, EachClientsAndSuppliersAccountIsItsAuxiliaryAccountInEachExercise) {
+    EXPECT_EQ(Findings(QStringLiteral(R"sql(
+WITH x AS (SELECT p.id, p.nom, CASE WHEN p.compta_cloture THEN p.datefin::date + 1
+                                    ELSE date_trunc('month', current_date)::date END AS borne
+           FROM periodeclotures p),
+t AS (SELECT c.id, c.codeclient, c.cpauxilier FROM client c
+      WHERE c.typex IN (1, 2, 3) AND c.datesuppression IS NULL AND btrim(c.cpauxilier) <> '')
+SELECT x.nom || ' ' || t.codeclient || ' : compte ' || coalesce(m.solde, 0) || ', auxiliaire '
+       || coalesce(a.solde, 0)
+FROM x CROSS JOIN t
+LEFT JOIN LATERAL (SELECT sum(round((m.debit - m.credit)::numeric, 2)) AS solde FROM comptemvt m
+                   WHERE m.codecli_id = t.id AND m.codeperiode_id = x.id AND NOT m.isrep
+                     AND m.datemvt < x.borne) m ON true
+LEFT JOIN LATERAL (SELECT sum(e.debit - e.credit) AS solde
+                   FROM comptapieces p JOIN comptaecritures e ON e.piece_id = p.id
+                   WHERE p.periode_id = x.id AND p.date_comptable < x.borne AND e.auxiliaire = t.cpauxilier
+                     AND (starts_with(e.compte, '411') OR starts_with(e.compte, '401'))) a ON true
+WHERE coalesce(m.solde, 0) <> coalesce(a.solde, 0)
+ORDER BY 1)sql")),
+              "");
+    EXPECT_EQ(
+        Findings(QStringLiteral("SELECT f.numfact || ' reste ' || r.reste FROM facture f "
+                                "JOIN periodeclotures x ON x.id = f.codeperiode_id AND x.compta_cloture "
+                                "JOIN velmor_runtime.reste_documents r ON r.codefact_id = f.id "
+                                "WHERE f.typex IN (13, 14) AND abs(r.reste) > 0.005 ORDER BY 1")),
+        "");
+    // The closed exercise's sales and purchases are settled by such payments, on both sides.
+    EXPECT_EQ(Value(QStringLiteral("SELECT count(DISTINCT f.typex) FROM facture f "
+                                   "JOIN periodeclotures x ON x.id = f.codeperiode_id AND x.compta_cloture "
+                                   "JOIN velmor_runtime.reste_documents r ON r.codefact_id = f.id "
+                                   "WHERE f.typex IN (1, 3) AND r.regle > 0")),
+              QStringLiteral("2"));
+}
+
 // The previous exercise was closed by the closings: the current one opens with one validated
 // opening piece, which carries each balance-sheet account and auxiliary as the previous exercise
 // ended and its result to 120 or 129, and with opening documents that carry each third party's and
@@ -384,6 +438,14 @@ WHERE round(coalesce(f.solde, 0), 2) <> round(coalesce(o.solde, 0), 2))sql")
                   .arg(courant))
             .toInt(),
         3);
+    // Those are the third parties' only opening balances of the exercise: one written besides
+    // would count a balance twice, or one the previous exercise never had.
+    EXPECT_EQ(
+        Findings(QStringLiteral("SELECT numfact || ' ' || datefact::date FROM facture "
+                                "WHERE codeperiode_id = '%1' AND typex = 12 AND datesuppression IS NULL "
+                                "AND designation NOT LIKE 'Solde reporté de %%' ORDER BY 1")
+                     .arg(courant)),
+        "");
 
     for (const char *cote : {"actif", "passif"}) {
         const QJsonObject bilan =
@@ -425,17 +487,25 @@ FROM fin FULL JOIN report USING (catstock_id, codeart_id) LEFT JOIN article a ON
 WHERE round(coalesce(fin.q, 0)::numeric, 6) <> round(coalesce(report.q, 0)::numeric, 6))sql")
                            .arg(courant)),
               "");
-    // No article of a stock category goes below zero on any day of an exercise: what is sold or
-    // consumed was bought, produced or carried first.
+    // No article goes below zero on any day of an exercise, in a stock category or in any of its
+    // stores (a movement without a store counted apart): what a store sells or consumes it bought,
+    // produced, was sent or carried first.
     EXPECT_EQ(Findings(QStringLiteral(R"sql(
-SELECT x.nom || ' ' || t.categorie || ' ' || t.codearticle || ' ' || min(t.stock)
-FROM (SELECT mv.codeperiode_id, cs.categorie, a.codearticle,
-             sum(sum(mv.quantite)) OVER (PARTITION BY mv.codeperiode_id, mv.catstock_id, mv.codeart_id
+SELECT x.nom || ' ' || t.categorie || ' ' || coalesce(m.nom, CASE WHEN t.parmagasin THEN 'sans magasin'
+                                                                  ELSE 'tous magasins' END)
+       || ' ' || t.codearticle || ' ' || min(t.stock) || ' le ' || min(t.jour) FILTER (WHERE t.stock < 0)
+FROM (SELECT mv.codeperiode_id, cs.categorie, a.codearticle, g.parmagasin, g.mag_id, mv.datemvt::date AS jour,
+             sum(sum(mv.quantite)) OVER (PARTITION BY mv.codeperiode_id, mv.catstock_id, mv.codeart_id,
+                                                      g.parmagasin, g.mag_id
                                          ORDER BY mv.datemvt::date) AS stock
       FROM mvtstockart mv JOIN article a ON a.id = mv.codeart_id JOIN catstock cs ON cs.id = mv.catstock_id
-      GROUP BY mv.codeperiode_id, mv.catstock_id, mv.codeart_id, cs.categorie, a.codearticle, mv.datemvt::date) t
+      CROSS JOIN LATERAL (VALUES (false, NULL::uuid), (true, mv.mag_id)) g (parmagasin, mag_id)
+      GROUP BY mv.codeperiode_id, mv.catstock_id, mv.codeart_id, cs.categorie, a.codearticle, g.parmagasin,
+               g.mag_id, mv.datemvt::date) t
 JOIN periodeclotures x ON x.id = t.codeperiode_id
-GROUP BY x.nom, t.categorie, t.codearticle HAVING round(min(t.stock)::numeric, 6) < 0
+LEFT JOIN magazin m ON m.id = t.mag_id
+GROUP BY x.nom, t.categorie, t.parmagasin, t.mag_id, m.nom, t.codearticle
+HAVING round(min(t.stock)::numeric, 6) < 0
 ORDER BY 1)sql")),
               "");
     const std::string figures = Findings(QStringLiteral(R"sql(

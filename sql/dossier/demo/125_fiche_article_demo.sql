@@ -138,5 +138,13 @@ SELECT public.addstockinit('0190a1b2-0060-7000-8000-000000000001', '0190a1b2-012
 FROM (VALUES ('0190a1b2-0125-7000-8009-000000000001'::uuid, 300.0), ('0190a1b2-0125-7000-8009-000000000002'::uuid, 150.0)) AS l(id, q)
 WHERE NOT EXISTS (SELECT 1 FROM listfacture WHERE codeart_id = '0190a1b2-0125-7000-800a-000000000003');
 
+-- The record writes the initial stock for all stores together; the demo's goods lie in the central
+-- store, where its counts and productions find them.
+UPDATE listfacture l SET mag_id = '0190a1b2-0070-7000-8006-000000000001'
+FROM facture f
+WHERE f.id = l.codefact_id AND f.typex = 8 AND f.codecat_id = '0190a1b2-0125-7000-8006-000000000001'
+  AND l.mag_id IS NULL
+  AND l.codeart_id IN ('0190a1b2-0125-7000-800a-000000000001', '0190a1b2-0125-7000-800a-000000000003');
+
 -- The current stock of these articles comes from their documents (the stock rules keep stockactuel).
 

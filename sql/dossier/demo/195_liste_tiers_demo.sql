@@ -1,7 +1,7 @@
 -- Third parties and payments for the third-party list and the payments list: a mixed third party
 -- (client and supplier) in a category of its own, an inactive client, payments of clients and to
--- suppliers in the main account, and invoices paid in part on both sides. The balances follow
--- from the documents through the account movements.
+-- suppliers in the main account, and invoices paid in part on both sides (by payments settling
+-- them). The balances follow from the documents through the account movements.
 
 INSERT INTO catclient (id, categorie, typex)
 VALUES ('0190a1b2-0195-7000-8001-000000000001', 'Clients-fournisseurs', 3)
@@ -22,11 +22,20 @@ VALUES
     -- the mixed third party buys and sells
     ('0190a1b2-0195-7000-8003-000000000001', 1, '0190a1b2-0070-7000-8001-000000000001', 'FV26/00050',
      '2026-11-20 10:00', '0190a1b2-0195-7000-8002-000000000001', '0190a1b2-0070-7000-8006-000000000001',
-     '0190a1b2-0095-7000-8002-000000000002', 'Chèque', 200000, 38000, 238000, 100000, 'Vente ciment',
+     '0190a1b2-0095-7000-8002-000000000002', 'Chèque', 200000, 38000, 238000, 0, 'Vente ciment',
      '0190a1b2-0060-7000-8000-000000000001'),
     ('0190a1b2-0195-7000-8003-000000000002', 3, '0190a1b2-0070-7000-8001-000000000011', 'FA26/00031',
      '2026-11-25 14:00', '0190a1b2-0195-7000-8002-000000000001', '0190a1b2-0070-7000-8006-000000000001',
-     '0190a1b2-0095-7000-8002-000000000001', 'Espèces', 80000, 15200, 95200, 40000, 'Achat fer rond',
+     '0190a1b2-0095-7000-8002-000000000001', 'Espèces', 80000, 15200, 95200, 0, 'Achat fer rond',
+     '0190a1b2-0060-7000-8000-000000000001'),
+    -- what each of its invoices was paid in part on the day, as a payment of its own
+    ('0190a1b2-0195-7000-8003-000000000008', 13, '0190a1b2-0070-7000-8001-000000000031', 'RC26/00011',
+     '2026-11-20 10:30', '0190a1b2-0195-7000-8002-000000000001', '0190a1b2-0070-7000-8006-000000000001',
+     '0190a1b2-0095-7000-8002-000000000001', 'Espèces', 0, 0, 100000, 100000, 'Acompte sur FV26/00050',
+     '0190a1b2-0060-7000-8000-000000000001'),
+    ('0190a1b2-0195-7000-8003-000000000009', 14, '0190a1b2-0070-7000-8001-000000000033', 'RF26/00006',
+     '2026-11-25 14:30', '0190a1b2-0195-7000-8002-000000000001', '0190a1b2-0070-7000-8006-000000000001',
+     '0190a1b2-0095-7000-8002-000000000001', 'Espèces', 0, 0, 40000, 40000, 'Acompte sur FA26/00031',
      '0190a1b2-0060-7000-8000-000000000001'),
     -- payments of clients
     ('0190a1b2-0195-7000-8003-000000000003', 13, '0190a1b2-0070-7000-8001-000000000031', 'RC26/00012',
@@ -51,4 +60,11 @@ VALUES
      '2026-12-09 08:30', '0190a1b2-0170-7000-8001-000000000002', '0190a1b2-0070-7000-8006-000000000002',
      '0190a1b2-0095-7000-8002-000000000001', 'Espèces', 45000, 8550, 53550, 20000, 'Agglos 15 cm',
      '0190a1b2-0060-7000-8000-000000000001')
+ON CONFLICT (id) DO NOTHING;
+
+INSERT INTO lienfact (id, codefactcopie_id, codefactcolle_id, codeperiode_id) VALUES
+    ('0190a1b2-0195-7000-8004-000000000001', '0190a1b2-0195-7000-8003-000000000001',
+     '0190a1b2-0195-7000-8003-000000000008', '0190a1b2-0060-7000-8000-000000000001'),
+    ('0190a1b2-0195-7000-8004-000000000002', '0190a1b2-0195-7000-8003-000000000002',
+     '0190a1b2-0195-7000-8003-000000000009', '0190a1b2-0060-7000-8000-000000000001')
 ON CONFLICT (id) DO NOTHING;

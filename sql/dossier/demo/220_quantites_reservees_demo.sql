@@ -33,30 +33,32 @@ VALUES
      '0190a1b2-0060-7000-8000-000000000001')
 ON CONFLICT (id) DO NOTHING;
 
-INSERT INTO listfacture (id, typex, codefact_id, codeperiode_id, codeart_id, mag_id, quantite, quantunite, nordre)
+INSERT INTO listfacture (id, typex, codefact_id, codeperiode_id, codeart_id, mag_id, quantite, quantunite, nordre,
+                         prixuht)
 SELECT v.id::uuid, v.k, v.doc::uuid, '0190a1b2-0060-7000-8000-000000000001', v.art::uuid,
-       '0190a1b2-0070-7000-8006-000000000001', v.q, v.q, v.n
+       '0190a1b2-0070-7000-8006-000000000001', v.q, v.q, v.n, v.pu
 FROM (VALUES
     -- the reservation: 12 of oil, 200 hollow blocks
     ('0190a1b2-0220-7000-8004-000000000001', 26, '0190a1b2-0220-7000-8003-000000000001',
-     '0190a1b2-0085-7000-8002-000000000001', 12.0, 1),
+     '0190a1b2-0085-7000-8002-000000000001', 12.0, 1, NULL::double precision),
     ('0190a1b2-0220-7000-8004-000000000002', 26, '0190a1b2-0220-7000-8003-000000000001',
-     '0190a1b2-0125-7000-800a-000000000001', 200.0, 2),
-    -- the client order: 50 of oil, 100 of cement; the delivery brings 20 of oil and the cement
+     '0190a1b2-0125-7000-800a-000000000001', 200.0, 2, NULL::double precision),
+    -- the client order: 50 of oil, 100 of cement; the delivery brings 20 of oil and the cement, at
+    -- their list prices
     ('0190a1b2-0220-7000-8004-000000000003', 29, '0190a1b2-0220-7000-8003-000000000002',
-     '0190a1b2-0085-7000-8002-000000000001', 50.0, 1),
+     '0190a1b2-0085-7000-8002-000000000001', 50.0, 1, NULL::double precision),
     ('0190a1b2-0220-7000-8004-000000000004', 29, '0190a1b2-0220-7000-8003-000000000002',
-     '0190a1b2-0125-7000-800a-000000000003', 100.0, 2),
+     '0190a1b2-0125-7000-800a-000000000003', 100.0, 2, NULL::double precision),
     ('0190a1b2-0220-7000-8004-000000000005', 1, '0190a1b2-0220-7000-8003-000000000003',
-     '0190a1b2-0085-7000-8002-000000000001', 20.0, 1),
+     '0190a1b2-0085-7000-8002-000000000001', 20.0, 1, 230.0),
     ('0190a1b2-0220-7000-8004-000000000006', 1, '0190a1b2-0220-7000-8003-000000000003',
-     '0190a1b2-0125-7000-800a-000000000003', 100.0, 2),
+     '0190a1b2-0125-7000-800a-000000000003', 100.0, 2, 1450.0),
     -- the supplier order: 100 of oil, 500 hollow blocks
     ('0190a1b2-0220-7000-8004-000000000007', 30, '0190a1b2-0220-7000-8003-000000000004',
-     '0190a1b2-0085-7000-8002-000000000001', 100.0, 1),
+     '0190a1b2-0085-7000-8002-000000000001', 100.0, 1, NULL::double precision),
     ('0190a1b2-0220-7000-8004-000000000008', 30, '0190a1b2-0220-7000-8003-000000000004',
-     '0190a1b2-0125-7000-800a-000000000001', 500.0, 2)
-) AS v (id, k, doc, art, q, n)
+     '0190a1b2-0125-7000-800a-000000000001', 500.0, 2, NULL::double precision)
+) AS v (id, k, doc, art, q, n, pu)
 WHERE NOT EXISTS (SELECT 1 FROM listfacture l WHERE l.id = v.id::uuid);
 
 INSERT INTO lienfact (id, codefactcopie_id, codefactcolle_id, codeperiode_id)

@@ -7,26 +7,28 @@ UPDATE production SET codeperiode_id = '0190a1b2-0060-7000-8000-000000000001', m
 WHERE id IN ('0190a1b2-0165-7000-8003-000000000001', '0190a1b2-0165-7000-8003-000000000002')
   AND codeperiode_id IS NULL;
 
-INSERT INTO facture (id, typex, codecat_id, codeperiode_id, numfact, datefact, designation, montantht, ttc)
+-- The production is made at the central store, from its components and into its stock.
+INSERT INTO facture (id, typex, codecat_id, codeperiode_id, numfact, datefact, designation, montantht, ttc, mag_id)
 VALUES
     ('0190a1b2-0225-7000-8001-000000000001', 11, '0190a1b2-0070-7000-8001-000000000052',
      '0190a1b2-0060-7000-8000-000000000001', 'COMP-0001', date_trunc('year', current_date) + interval '1 day',
-     'Composition parpaing 15', 0, 0),
+     'Composition parpaing 15', 0, 0, NULL),
     ('0190a1b2-0225-7000-8001-000000000002', 9, '0190a1b2-0070-7000-8001-000000000051',
      '0190a1b2-0060-7000-8000-000000000001', 'BP-0001',
-     date_trunc('year', current_date) + interval '4 days 9 hours', 'Production parpaings semaine 1', 30000, 30000),
+     date_trunc('year', current_date) + interval '4 days 9 hours', 'Production parpaings semaine 1', 30000, 30000,
+     '0190a1b2-0070-7000-8006-000000000001'),
     ('0190a1b2-0225-7000-8001-000000000003', 15, '0190a1b2-0070-7000-8001-000000000045',
      '0190a1b2-0060-7000-8000-000000000001', 'MO-0001',
-     date_trunc('year', current_date) + interval '6 days', 'Main-d''œuvre atelier semaine 1', 4500, 4500)
+     date_trunc('year', current_date) + interval '6 days', 'Main-d''œuvre atelier semaine 1', 4500, 4500, NULL)
 ON CONFLICT (id) DO NOTHING;
 
-INSERT INTO listfacture (id, typex, codefact_id, codeart_id, quantite, prixuht, montantht, nordre) VALUES
+INSERT INTO listfacture (id, typex, codefact_id, codeart_id, quantite, prixuht, montantht, nordre, mag_id) VALUES
     ('0190a1b2-0225-7000-8002-000000000001', 9, '0190a1b2-0225-7000-8001-000000000002',
-     '0190a1b2-0125-7000-800a-000000000001', 1000, 24, 24000, 1),
+     '0190a1b2-0125-7000-800a-000000000001', 1000, 24, 24000, 1, '0190a1b2-0070-7000-8006-000000000001'),
     ('0190a1b2-0225-7000-8002-000000000002', 9, '0190a1b2-0225-7000-8001-000000000002',
-     '0190a1b2-0125-7000-800a-000000000002', 200, 30, 6000, 2),
+     '0190a1b2-0125-7000-800a-000000000002', 200, 30, 6000, 2, '0190a1b2-0070-7000-8006-000000000001'),
     ('0190a1b2-0225-7000-8002-000000000003', -9, '0190a1b2-0225-7000-8001-000000000002',
-     '0190a1b2-0125-7000-800a-000000000003', 60, 500, 30000, 3)
+     '0190a1b2-0125-7000-800a-000000000003', 60, 500, 30000, 3, '0190a1b2-0070-7000-8006-000000000001')
 ON CONFLICT (id) DO NOTHING;
 
 INSERT INTO lien_production_fact (id, codeprod_id, codefact_id, noeud) VALUES

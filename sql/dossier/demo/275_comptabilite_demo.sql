@@ -82,12 +82,15 @@ INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, li
     ('0190a1b2-0275-7000-8002-000000000006', '0190a1b2-0060-7000-8000-000000000001',
      '0190a1b2-0225-7000-8005-000000000001', '',
      (date_trunc('year', current_date) + interval '20 days')::date, 'Reclassement de charges', 'brouillon',
-     true, false, NULL, NULL),
-    ('0190a1b2-0275-7000-8002-000000000007', '0190a1b2-0060-7000-8000-000000000001',
-     '0190a1b2-0275-7000-8001-000000000002', '',
-     (date_trunc('year', current_date) + interval '21 days')::date, 'Facture fournisseur Sarl Bibans',
-     'brouillon', false, false, NULL, NULL)
+     true, false, NULL, NULL)
 ON CONFLICT (id) DO NOTHING;
+
+-- A dossier loaded before kept a draft supplier invoice entered by hand on another supplier's
+-- account, with no document behind it: gone while it is still a draft.
+DELETE FROM comptaecritures
+WHERE piece_id = '0190a1b2-0275-7000-8002-000000000007'
+  AND EXISTS (SELECT 1 FROM comptapieces p WHERE p.id = piece_id AND p.statut = 'brouillon');
+DELETE FROM comptapieces WHERE id = '0190a1b2-0275-7000-8002-000000000007' AND statut = 'brouillon';
 
 INSERT INTO comptaecritures (id, piece_id, ordre, compte, auxiliaire, libelle, debit, credit) VALUES
     ('0190a1b2-0275-7000-8003-000000000001', '0190a1b2-0275-7000-8002-000000000001', 1, '512', '', 'Apport en numéraire', 2400000, 0),
@@ -98,8 +101,5 @@ INSERT INTO comptaecritures (id, piece_id, ordre, compte, auxiliaire, libelle, d
     ('0190a1b2-0275-7000-8003-000000000011', '0190a1b2-0275-7000-8002-000000000005', 1, '62', '', 'Frais de tenue de compte', 1500, 0),
     ('0190a1b2-0275-7000-8003-000000000012', '0190a1b2-0275-7000-8002-000000000005', 2, '512', '', 'Banque', 0, 1500),
     ('0190a1b2-0275-7000-8003-000000000013', '0190a1b2-0275-7000-8002-000000000006', 1, '61', '', 'Reclassement', 4200.50, 0),
-    ('0190a1b2-0275-7000-8003-000000000014', '0190a1b2-0275-7000-8002-000000000006', 2, '62', '', 'Reclassement', 0, 4200.50),
-    ('0190a1b2-0275-7000-8003-000000000015', '0190a1b2-0275-7000-8002-000000000007', 1, '600', '', 'Achats de marchandises', 80000, 0),
-    ('0190a1b2-0275-7000-8003-000000000016', '0190a1b2-0275-7000-8002-000000000007', 2, '4456', '', 'TVA déductible', 15200, 0),
-    ('0190a1b2-0275-7000-8003-000000000017', '0190a1b2-0275-7000-8002-000000000007', 3, '401', 'F0001', 'Sarl Bibans', 0, 95200)
+    ('0190a1b2-0275-7000-8003-000000000014', '0190a1b2-0275-7000-8002-000000000006', 2, '62', '', 'Reclassement', 0, 4200.50)
 ON CONFLICT (id) DO NOTHING;

@@ -1,6 +1,6 @@
 -- The demo's analytic follow-up on the current exercise: the January entries allocated on the axis
--- "Centres" (purchases 60 % to the workshop and 40 % to sales, other charges to maintenance, sales
--- to the commercial section), a second axis "Productions" whose sections stand for the two
+-- "Centres" (the staff costs to the workshop, other charges to maintenance, sales to the commercial
+-- section; the goods bought are stocked, outside the analytic classes), a second axis "Productions" whose sections stand for the two
 -- production records and takes the payroll of January and February, the annual budgets of the
 -- workshop and of the commercial section, and the second production record still running: its
 -- production document (components consumed, part of the output put into stock) made from the
@@ -36,8 +36,7 @@ FROM comptaecritures e
 JOIN comptapieces p ON p.id = e.piece_id
 CROSS JOIN LATERAL (
     SELECT * FROM (VALUES
-        ('60', '0190a1b2-0276-7000-8001-000000000004', 0.6, false),
-        ('60', '0190a1b2-0276-7000-8001-000000000005', 0.4, true),
+        ('63', '0190a1b2-0276-7000-8001-000000000004', 1.0, true),
         ('61', '0190a1b2-0276-7000-8001-000000000002', 1.0, true),
         ('62', '0190a1b2-0276-7000-8001-000000000002', 1.0, true),
         ('70', '0190a1b2-0276-7000-8001-000000000005', 1.0, true)) r(classe, section, part, reste)
@@ -88,21 +87,22 @@ WHERE EXISTS (SELECT 1 FROM periodeclotures WHERE id = '0190a1b2-0060-7000-8000-
 
 -- The second record still running: made from the order in progress (OF-0003), 40 t of cement
 -- drawn, 200 blocks put into stock so far, the labour of the week charged.
-INSERT INTO facture (id, typex, codecat_id, codeperiode_id, numfact, datefact, designation, montantht, ttc)
+INSERT INTO facture (id, typex, codecat_id, codeperiode_id, numfact, datefact, designation, montantht, ttc, mag_id)
 VALUES
     ('0190a1b2-0278-7000-8002-000000000001', 9, '0190a1b2-0070-7000-8001-000000000051',
      '0190a1b2-0060-7000-8000-000000000001', 'BP-0002', current_date - 1, 'Production parpaings de 20 en cours',
-     6000, 6000),
+     6000, 6000, '0190a1b2-0070-7000-8006-000000000001'),
     ('0190a1b2-0278-7000-8002-000000000002', 15, '0190a1b2-0070-7000-8001-000000000045',
      '0190a1b2-0060-7000-8000-000000000001', 'MO-0002', current_date - 1, 'Main-d''œuvre parpaings de 20', 2500,
-     2500)
+     2500, NULL)
 ON CONFLICT (id) DO NOTHING;
 
-INSERT INTO listfacture (id, typex, codefact_id, codeart_id, quantite, prixuht, montantht, nordre) VALUES
+-- made at the central store, as the order it comes from
+INSERT INTO listfacture (id, typex, codefact_id, codeart_id, quantite, prixuht, montantht, nordre, mag_id) VALUES
     ('0190a1b2-0278-7000-8003-000000000001', 9, '0190a1b2-0278-7000-8002-000000000001',
-     '0190a1b2-0125-7000-800a-000000000002', 200, 30, 6000, 1),
+     '0190a1b2-0125-7000-800a-000000000002', 200, 30, 6000, 1, '0190a1b2-0070-7000-8006-000000000001'),
     ('0190a1b2-0278-7000-8003-000000000002', -9, '0190a1b2-0278-7000-8002-000000000001',
-     '0190a1b2-0125-7000-800a-000000000003', 40, 500, 20000, 2)
+     '0190a1b2-0125-7000-800a-000000000003', 40, 500, 20000, 2, '0190a1b2-0070-7000-8006-000000000001')
 ON CONFLICT (id) DO NOTHING;
 
 INSERT INTO lien_production_fact (id, codeprod_id, codefact_id, noeud) VALUES

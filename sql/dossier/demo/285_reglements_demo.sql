@@ -1,9 +1,9 @@
 -- Payments of the four kinds (two made from invoices), an advance on salary and the month's
--- salary payment, opening balances of a customer and a supplier, an opening stock of the central
--- store and a cession from the central store to the Boufarik depot.
+-- salary payment, an opening stock of the central store and a cession from the central store to
+-- the Boufarik depot. The third parties' opening balances of this exercise are the previous
+-- one's closing balances, which the year-end closing carries (330).
 
 INSERT INTO catfacture (id, categorie, typex) VALUES
-    ('0190a1b2-0285-7000-8001-000000000001', 'Soldes initiaux tiers', 12),
     ('0190a1b2-0285-7000-8001-000000000002', 'Stock initial', 8),
     ('0190a1b2-0285-7000-8001-000000000003', 'Cession inventaire', 7)
 ON CONFLICT (id) DO NOTHING;
@@ -20,7 +20,7 @@ INSERT INTO facture (id, typex, codecat_id, codeperiode_id, numfact, datefact, c
                      codereglement_id, modereglement, designation, numfour, montantht, tva, ttc, montantpaye,
                      metadata)
 SELECT v.id::uuid, v.t, v.cat::uuid, '0190a1b2-0060-7000-8000-000000000001', v.num,
-       current_date - v.jours, v.cli::uuid, '0190a1b2-0070-7000-8006-000000000001', v.dest::uuid,
+       coalesce(current_date - v.jours, date '2026-01-01'), v.cli::uuid, '0190a1b2-0070-7000-8006-000000000001', v.dest::uuid,
        v.regl::uuid, coalesce(v.mode, ''), coalesce(v.des, ''), v.piece, v.ht, v.tva, v.ttc, v.paye, v.meta::jsonb
 FROM (VALUES
     -- a customer payment of two delivery notes
@@ -28,7 +28,7 @@ FROM (VALUES
      '0190a1b2-0095-7000-8003-000000000001', NULL, '0190a1b2-0095-7000-8002-000000000002', 'Chèque',
      'REGL CLIENT', 'CHQ 4471203', 0.0, 0.0, 60000.0, 60000.0, NULL),
     -- a supplier payment without source document
-    ('0190a1b2-0285-7000-8003-000000000002', 14, '0190a1b2-0070-7000-8001-000000000033', 'RF26/00008', 5,
+    ('0190a1b2-0285-7000-8003-000000000002', 14, '0190a1b2-0070-7000-8001-000000000033', 'RF26/00009', 5,
      '0190a1b2-0100-7000-8001-000000000003', NULL, '0190a1b2-0095-7000-8002-000000000001', 'Espèces',
      'REGL FOURNISSEUR', '', 0.0, 0.0, 45000.0, 45000.0, NULL),
     -- a charge paid in cash: HT, VAT and TTC
@@ -42,19 +42,30 @@ FROM (VALUES
     ('0190a1b2-0285-7000-8003-000000000005', 16, '0190a1b2-0070-7000-8001-000000000034', 'PS26/00002', 2,
      '0190a1b2-0101-7000-8001-000000000001', NULL, '0190a1b2-0095-7000-8002-000000000002', 'Chèque',
      'Salaire du mois', '', 0.0, 0.0, 62000.0, 62000.0, '{"paie": "salaire"}'),
-    -- opening balances
-    ('0190a1b2-0285-7000-8003-000000000006', 12, '0190a1b2-0285-7000-8001-000000000001', 'SI26/00001', 60,
-     '0190a1b2-0095-7000-8003-000000000002', NULL, NULL, NULL, NULL, '', 0.0, 0.0, 18500.0, 0.0, NULL),
-    ('0190a1b2-0285-7000-8003-000000000007', 12, '0190a1b2-0285-7000-8001-000000000001', 'SI26/00002', 60,
-     '0190a1b2-0100-7000-8001-000000000003', NULL, NULL, NULL, NULL, '', 0.0, 0.0, 120000.0, 0.0, NULL),
     -- the opening stock of the central store and a cession to the Boufarik depot
-    ('0190a1b2-0285-7000-8003-000000000008', 8, '0190a1b2-0285-7000-8001-000000000002', 'STI26/00001', 60,
+    ('0190a1b2-0285-7000-8003-000000000008', 8, '0190a1b2-0285-7000-8001-000000000002', 'STI26/00001', NULL,
      NULL, NULL, NULL, NULL, 'Stock au 1er janvier', '', 0.0, 0.0, 0.0, 0.0, NULL),
     ('0190a1b2-0285-7000-8003-000000000009', 6, '0190a1b2-0070-7000-8001-000000000021', 'TR26/00004', 3,
      '0190a1b2-0285-7000-8002-000000000003', '0190a1b2-0070-7000-8006-000000000002', NULL, NULL,
      'Réassort du dépôt', '', 0.0, 0.0, 0.0, 0.0, NULL)
 ) AS v (id, t, cat, num, jours, cli, dest, regl, mode, des, piece, ht, tva, ttc, paye, meta)
 WHERE NOT EXISTS (SELECT 1 FROM facture f WHERE f.id = v.id::uuid);
+
+-- A dossier loaded before held opening balances of this exercise entered as documents, which
+-- the closing now carries: gone, with their category.
+DELETE FROM facture
+WHERE id IN ('0190a1b2-0285-7000-8003-000000000006', '0190a1b2-0285-7000-8003-000000000007')
+  AND numfact IN ('SI26/00001', 'SI26/00002');
+DELETE FROM catfacture c
+WHERE c.id = '0190a1b2-0285-7000-8001-000000000001' AND c.categorie = 'Soldes initiaux tiers'
+  AND NOT EXISTS (SELECT 1 FROM facture f WHERE f.codecat_id = c.id);
+
+-- A dossier loaded before: the supplier payment took a number another payment holds, and the
+-- opening stock was dated in the middle of the exercise it opens.
+UPDATE facture SET numfact = 'RF26/00009'
+WHERE id = '0190a1b2-0285-7000-8003-000000000002' AND numfact = 'RF26/00008';
+UPDATE facture SET datefact = date '2026-01-01'
+WHERE id = '0190a1b2-0285-7000-8003-000000000008' AND datefact::date <> date '2026-01-01';
 
 -- The customer payment settles two delivery notes: one link per note.
 INSERT INTO lienfact (id, codefactcopie_id, codefactcolle_id, codeperiode_id) VALUES

@@ -1,6 +1,7 @@
 -- Dashboards on the demo dossier: nearly two years of sales and purchases (January 2025 to
 -- November 2026, so that 2026 compares with 2025) in the three stores, by two salesmen, for five
--- clients, with their lines (the stock rules move the stock at commit), some invoices left unpaid;
+-- clients, with their lines (the stock rules move the stock at commit), paid by documents of their own
+-- (299), some invoices left unpaid;
 -- monthly objectives of turnover for 2026; two model dashboards ("Direction", "Ventes") and one
 -- dashboard shared with the sales group. Fixed keys keep the script idempotent.
 
@@ -68,14 +69,10 @@ CROSS JOIN LATERAL (
 ) q
 ON CONFLICT (id) DO NOTHING;
 
--- the headers carry their lines' totals; what is older than two months is paid, except two
--- invoices of the client that pays late
+-- the headers carry their lines' totals; nothing is paid with the document itself: the receipts
+-- of 299 settle what is older than two months, except the invoices of the client that pays late
 UPDATE facture f
-SET montantht = t.ht, tva = round(t.ht * 0.19, 2), ttc = round(t.ht * 1.19, 2),
-    montantpaye = CASE WHEN f.datefact < date '2026-10-01'
-                            AND NOT (f.codecli_id = '0190a1b2-0100-7000-8001-000000000002'
-                                     AND f.datefact >= date '2026-07-01')
-                       THEN round(t.ht * 1.19, 2) ELSE 0 END
+SET montantht = t.ht, tva = round(t.ht * 0.19, 2), ttc = round(t.ht * 1.19, 2)
 FROM (SELECT l.codefact_id, sum(l.montantht)::numeric AS ht FROM listfacture l
       WHERE l.codefact_id::text LIKE '0190a1b2-0290-7000-8003-%' GROUP BY l.codefact_id) t
 WHERE f.id = t.codefact_id AND f.montantht = 0;
@@ -122,8 +119,9 @@ FROM facture f JOIN article a ON a.codearticle = 'REV00001'
 WHERE f.id = '0190a1b2-0290-7000-8005-000000000025'
 ON CONFLICT (id) DO NOTHING;
 
+-- (the suppliers are paid by the payments of 299)
 UPDATE facture f
-SET montantht = t.ht, tva = round(t.ht * 0.19, 2), ttc = round(t.ht * 1.19, 2), montantpaye = round(t.ht * 1.19, 2)
+SET montantht = t.ht, tva = round(t.ht * 0.19, 2), ttc = round(t.ht * 1.19, 2)
 FROM (SELECT l.codefact_id, sum(l.montantht)::numeric AS ht FROM listfacture l
       WHERE l.codefact_id::text LIKE '0190a1b2-0290-7000-8005-%' GROUP BY l.codefact_id) t
 WHERE f.id = t.codefact_id AND f.montantht = 0;
