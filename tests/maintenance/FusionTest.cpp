@@ -348,7 +348,9 @@ TEST_F(Fusion, MergesFromTwoWorkstationsAtOnceLoseNothing) {
             bool attend = false;
             for (int i = 0; i < 1000 && !attend; ++i) {
                 auto r = TKvPgSql::CreateRead(
-                    q.get(), QStringLiteral("SELECT count(*) FROM pg_locks WHERE NOT granted"));
+                    q.get(),
+                    QStringLiteral("SELECT count(*) FROM pg_locks l JOIN pg_database d ON d.oid = l.database "
+                                   "WHERE NOT l.granted AND d.datname = current_database()"));
                 r->Execute();
                 attend = r->AsInt64(0) > 0;
                 if (!attend)

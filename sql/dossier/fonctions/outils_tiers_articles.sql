@@ -170,18 +170,27 @@ CREATE OR REPLACE FUNCTION velmor_runtime.fusion_verrouiller(p_table text, p_anc
 RETURNS integer
 LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
-    v_typex integer;
-    v_id    uuid;
+    v_typex  integer;
+    v_id     uuid;
+    v_essais integer;
 BEGIN
     v_typex := velmor_runtime.fusion_verifier(p_table, p_ancien, p_nouveau);
     PERFORM pg_advisory_xact_lock(hashtextextended('fusion/' || p_table || '/' || p_ancien::text || '/'
                                                    || p_nouveau::text, 0));
+    -- A merge that waited behind the identical one is woken as soon as that one's first lock is
+    -- released, while its other locks are still being let go: a few tries over some milliseconds
+    -- tell a commit in progress from a merge still running on another workstation.
     FOR v_id IN SELECT e FROM unnest(ARRAY[p_ancien, p_nouveau]) e ORDER BY e LOOP
-        IF NOT pg_try_advisory_xact_lock(7150, hashtext(p_table || '/' || v_id::text)) THEN
-            RAISE EXCEPTION 'Fusion impossible : % « % » est en cours de fusion sur un autre poste.',
-                CASE p_table WHEN 'article' THEN 'l''article' ELSE 'le tiers' END,
-                velmor_runtime.fusion_nom(p_table, v_id);
-        END IF;
+        v_essais := 0;
+        WHILE NOT pg_try_advisory_xact_lock(7150, hashtext(p_table || '/' || v_id::text)) LOOP
+            v_essais := v_essais + 1;
+            IF v_essais > 20 THEN
+                RAISE EXCEPTION 'Fusion impossible : % « % » est en cours de fusion sur un autre poste.',
+                    CASE p_table WHEN 'article' THEN 'l''article' ELSE 'le tiers' END,
+                    velmor_runtime.fusion_nom(p_table, v_id);
+            END IF;
+            PERFORM pg_sleep(0.005);
+        END LOOP;
     END LOOP;
     IF p_table = 'article' THEN
         PERFORM 1 FROM article a WHERE a.id IN (p_ancien, p_nouveau) ORDER BY a.id FOR UPDATE;
