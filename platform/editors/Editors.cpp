@@ -32,7 +32,7 @@ public:
             throw;
         }
         FOwner->FLoading = false;
-        FOwner->FBoundReadOnly = !f || !ds->CanModify() || f->ReadOnly();
+        FOwner->FBoundReadOnly = !f || (!FOwner->FShowsFieldOnly && !ds->CanModify()) || f->ReadOnly();
         FOwner->ApplyReadOnly(FOwner->FReadOnly || FOwner->FBoundReadOnly);
     }
 
@@ -135,6 +135,11 @@ void TCustomEdit::SetDataBinding(TDataSource *ASource, const QString &AFieldName
     }
 }
 
+void TCustomEdit::SetShowsFieldOnly(bool v) {
+    FShowsFieldOnly = v;
+    RefreshBinding();
+}
+
 void TCustomEdit::RefreshBinding() {
     if (FBinding)
         FBinding->Load();
@@ -150,7 +155,7 @@ TField *TCustomEdit::DataField() const {
 void TCustomEdit::UserChanged() {
     if (FLoading)
         return;
-    if (FBinding)
+    if (FBinding && !FShowsFieldOnly)
         FBinding->Write();
     FireChanged();
 }
