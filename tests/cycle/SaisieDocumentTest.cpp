@@ -128,4 +128,39 @@ TEST_F(SaisieDocument, AThirdPartyCodeTypedInTheHeaderFindsItAndAnUnknownOneIsRe
     }
 }
 
+// The search of a line's code lists each article once, also one with lots: the lot is chosen in
+// the line's own column, and a second row of the same code would look like a double.
+TEST_F(SaisieDocument, TheArticleSearchListsAnArticleWithLotsOnce) {
+    const TGUID cat = Categorie(1);
+    const TGUID lots = Article("ART001");
+    Article("ART002");
+    for (const char *nom : {"L2026-001", "L2026-002"}) {
+        auto q = TKvPgSql::CreateWrite(
+            QStringLiteral("insert into lot (codeart_id, nom, numlot) values (:a, :n, :n)"), true);
+        q->ParamByName(QStringLiteral("a"))->SetAsGuid(lots);
+        q->ParamByName(QStringLiteral("n"))->SetAsString(QString::fromUtf8(nom));
+        q->Execute();
+    }
+    TFoKvDocArt *w = Editeur(cat, TGUID());
+    window = w;
+    TFrBaseDocArt *f = w->Frame();
+    ASSERT_NE(f, nullptr);
+    if (Lignes(f).State() == dsBrowse)
+        Lignes(f).Append();
+    Traiter();
+    Tkv7ListfactureView *v = f->view();
+    v->SetFocusedColumn(v->ColonneParSuffixe(QStringLiteral("Col_Codeart"))->Column());
+    QTableView *t = v->Table();
+    t->edit(t->currentIndex());
+    Traiter();
+    auto *e = t->findChild<Tkv7ComboGrid *>();
+    ASSERT_NE(e, nullptr);
+    e->DropDown();
+    Traiter();
+    QStringList codes;
+    for (int r = 0; r < e->View()->DataController()->RecordCount(); ++r)
+        codes << e->View()->GetValueByColName(QStringLiteral("CODEARTICLE"), r).toString();
+    EXPECT_EQ(codes, (QStringList{"ART001", "ART002"}));
+}
+
 } // namespace saisie_document

@@ -889,10 +889,10 @@ LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.etat_stock(param, false, 
 CREATE FUNCTION public.caletatstockmag_compact(param jsonb) RETURNS SETOF velmor_runtime.ligne_etat_stock
 LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.etat_stock(param, true, true) $$;
 
--- The article search of the document line grid: one row per live article, and one more per live
--- lot of an article that has lots, with its stock in the document's store up to the document's
--- date, what running reservations hold of it and what is left, counted in the unit the document
--- is typed in (units, cartons, bags or pallets).
+-- The article search of the document line grid: one row per live article, whatever its lots or
+-- brands (the line's lot and brand are chosen in their own columns), with its stock in the
+-- document's store up to the document's date, what running reservations hold of it and what is
+-- left, counted in the unit the document is typed in (units, cartons, bags or pallets).
 -- p_typedoc is the list type of the document the search fills; every kind searches the same
 -- articles. p_codeperiode is accepted for the grid's call: stock runs across exercises, as on the
 -- lines themselves.
@@ -918,10 +918,6 @@ LANGUAGE sql STABLE AS $$
     ), ligne AS (
         SELECT art.id AS codeart, NULL::uuid AS codemark, NULL::uuid AS codelot, NULL::text AS nomlot
         FROM art
-        UNION ALL
-        SELECT l.codeart_id, l.codemark_id, l.id, l.nom
-        FROM lot l JOIN art ON art.id = l.codeart_id
-        WHERE l.datesuppression IS NULL
     ), reserve AS (
         SELECT e.codeart_id, e.lot_id, sum(e.qtreserv) AS q
         FROM velmor_runtime.engagements_articles(p_datefact::timestamp, p_mag) e
@@ -954,7 +950,7 @@ LANGUAGE sql STABLE AS $$
     LEFT JOIN souscatarticle sc ON sc.id = art.codesouscat_id
     LEFT JOIN marque m ON m.id = g.codemark
     WHERE coalesce(p_final, 0) = 0 OR s.unites > 0
-    ORDER BY art.codearticle, g.codelot IS NOT NULL, g.nomlot;
+    ORDER BY art.codearticle;
 $$;
 
 -- Article-supplier links follow the purchases, and the maintenance commands rebuild from the
