@@ -1,6 +1,6 @@
 // Typing in an article document as a shopkeeper does, over a real dossier and an offscreen
 // window: a third party's code typed in the header's "Code tièrs", the article search of a line,
-// and Escape in the line grid after its menu.
+// and Escape in the line grid and its menu.
 
 #include "tests/documents/DocArtTestSupport.h"
 
@@ -11,6 +11,7 @@
 #include "platform/editors/Editors.h"
 #include "platform/grid/GridTableView.h"
 
+#include <QtGui/QContextMenuEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
@@ -161,6 +162,66 @@ TEST_F(SaisieDocument, TheArticleSearchListsAnArticleWithLotsOnce) {
     for (int r = 0; r < e->View()->DataController()->RecordCount(); ++r)
         codes << e->View()->GetValueByColName(QStringLiteral("CODEARTICLE"), r).toString();
     EXPECT_EQ(codes, (QStringList{"ART001", "ART002"}));
+}
+
+// Escape after the lines' menu: the first one closes the menu only; the next one, with no cell
+// being edited (the menu took what the cell held), goes to the window, which closes through its
+// save question; while a cell's editor is open, Escape takes back that cell only.
+TEST_F(SaisieDocument, EscapeAfterTheLinesMenuClosesTheMenuOnly) {
+    const TGUID cat = Categorie(1);
+    const TGUID art = Article("ART001");
+    TFoKvDocArt *w = Editeur(cat, TGUID());
+    window = w;
+    TFrBaseDocArt *f = w->Frame();
+    ASSERT_NE(f, nullptr);
+    if (Lignes(f).State() == dsInsert)
+        Lignes(f).Cancel();
+    Ligne(f, art, 2, 100);
+    Traiter();
+    Tkv7ListfactureView *v = f->view();
+    QTableView *t = v->Table();
+    t->setFocus();
+    v->DataController()->SetFocusedRowIndex(0);
+    v->SetFocusedColumn(v->FColQuantite->Column());
+    Traiter();
+    auto taper = [&](const char *AQuantite) {
+        t->edit(t->currentIndex());
+        Traiter();
+        QWidget *editeur = QApplication::focusWidget();
+        ASSERT_NE(editeur, nullptr);
+        QTest::keyClick(editeur, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editeur, QString::fromUtf8(AQuantite));
+        Traiter();
+    };
+    taper("7");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Traiter();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(prompts.Asked().isEmpty());
+    EXPECT_DOUBLE_EQ(Lignes(f).FieldByName(QStringLiteral("quantite"))->AsFloat(), 2);
+
+    // The menu of the lines, as a right click opens it, closed by Escape.
+    taper("5");
+    QContextMenuEvent clic(QContextMenuEvent::Mouse, QPoint(20, 10),
+                           t->viewport()->mapToGlobal(QPoint(20, 10)));
+    QApplication::sendEvent(t->viewport(), &clic);
+    Traiter();
+    QWidget *menu = QApplication::activePopupWidget();
+    ASSERT_NE(qobject_cast<QMenu *>(menu), nullptr);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    Traiter();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(prompts.Asked().isEmpty());
+    EXPECT_DOUBLE_EQ(Lignes(f).FieldByName(QStringLiteral("quantite"))->AsFloat(), 5);
+
+    prompts.Add(TPromptResult::Cancel);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Traiter();
+    ASSERT_EQ(prompts.Asked().size(), 1);
+    EXPECT_EQ(prompts.Asked().last().Text,
+              QStringLiteral("Voulez-vous enregistrer les modifications apportées au document?"));
+    EXPECT_TRUE(w->isVisible());
 }
 
 } // namespace saisie_document
