@@ -194,7 +194,21 @@ bool TCustomEdit::ValidateEdit() {
 // Text, button edit, memo
 
 TKvTextEdit::TKvTextEdit(QWidget *parent) : QLineEdit(parent) {
-    connect(this, &QLineEdit::textEdited, this, [this] { UserChanged(); });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (text().size() < maxLength())
+            FLongueurDite = false;
+        UserChanged();
+    });
+    // What goes beyond the column's length is never kept without a word: the first time a typed
+    // or pasted text is cut, the user is told the length and that the end was left out.
+    connect(this, &QLineEdit::inputRejected, this, [this] {
+        if (FLongueurDite || maxLength() >= 32767 || text().size() < maxLength())
+            return;
+        FLongueurDite = true;
+        Prompts::ShowWarning(QStringLiteral("Ce champ accepte %1 caractères au plus : la suite du texte "
+                                            "n'a pas été retenue.")
+                                 .arg(maxLength()));
+    });
     connect(this, &QLineEdit::editingFinished, this, [this] { ValidateEdit(); });
 }
 

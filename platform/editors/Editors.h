@@ -136,6 +136,10 @@ protected:
     void ApplyReadOnly(bool v) override { setReadOnly(v); }
     void ApplyTextHint() override { setPlaceholderText(TextHint()); }
     void focusInEvent(QFocusEvent *e) override;
+
+private:
+    // A text cut at the editor's length was reported; told again once it is shorter.
+    bool FLongueurDite = false;
 };
 
 // A text editor with buttons at its end.
