@@ -129,9 +129,9 @@ TEST_F(SaisieDocument, AThirdPartyCodeTypedInTheHeaderFindsItAndAnUnknownOneIsRe
     }
 }
 
-// The search of a line's code lists each article once, also one with lots: the lot is chosen in
-// the line's own column, and a second row of the same code would look like a double.
-TEST_F(SaisieDocument, TheArticleSearchListsAnArticleWithLotsOnce) {
+// The search of a line's code shows the lot of each row of an article with lots: the article's
+// own row and one per lot are told apart, never two rows that read alike.
+TEST_F(SaisieDocument, TheArticleSearchTellsTheRowsOfAnArticleWithLotsApart) {
     const TGUID cat = Categorie(1);
     const TGUID lots = Article("ART001");
     Article("ART002");
@@ -158,10 +158,19 @@ TEST_F(SaisieDocument, TheArticleSearchListsAnArticleWithLotsOnce) {
     ASSERT_NE(e, nullptr);
     e->DropDown();
     Traiter();
-    QStringList codes;
-    for (int r = 0; r < e->View()->DataController()->RecordCount(); ++r)
-        codes << e->View()->GetValueByColName(QStringLiteral("CODEARTICLE"), r).toString();
-    EXPECT_EQ(codes, (QStringList{"ART001", "ART002"}));
+    // What each row shows.
+    QStringList lignes;
+    const std::vector<TGridColumn *> visibles = e->View()->VisibleColumns();
+    for (int r = 0; r < e->View()->DataController()->RecordCount(); ++r) {
+        QStringList cellules;
+        for (TGridColumn *c : visibles) {
+            const QString nom = c->Name().mid(e->View()->objectName().size());
+            if (nom == QLatin1String("CODEARTICLE") || nom == QLatin1String("LOT"))
+                cellules << e->View()->GetValueByColName(nom, r).toString();
+        }
+        lignes << cellules.join(QLatin1Char('/'));
+    }
+    EXPECT_EQ(lignes, (QStringList{"ART001/", "ART001/L2026-001", "ART001/L2026-002", "ART002/"}));
 }
 
 // Escape after the lines' menu: the first one closes the menu only; the next one, with no cell
@@ -222,6 +231,30 @@ TEST_F(SaisieDocument, EscapeAfterTheLinesMenuClosesTheMenuOnly) {
     EXPECT_EQ(prompts.Asked().last().Text,
               QStringLiteral("Voulez-vous enregistrer les modifications apportées au document?"));
     EXPECT_TRUE(w->isVisible());
+}
+
+// In a purchase receipt, Home brings the focus back to the start of the line, where a code typed
+// is taken whole by the code cell.
+TEST_F(SaisieDocument, HomeThenACodeTypedInAReceiptLineFindsTheArticle) {
+    Article("CAFE");
+    TFoKvDocArt *w = Editeur(Categorie(3), TGUID());
+    window = w;
+    TFrBaseDocArt *f = w->Frame();
+    ASSERT_NE(f, nullptr);
+    Tkv7ListfactureView *v = f->view();
+    v->Table()->setFocus();
+    v->SetFocusedColumn(v->FColQuantite->Column());
+    Traiter();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    Traiter();
+    for (const QChar c : QStringLiteral("CAFE")) {
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        Traiter();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Traiter();
+    EXPECT_TRUE(prompts.Asked().isEmpty()) << prompts.Asked().value(0).Text.toStdString();
+    EXPECT_EQ(Lignes(f).FieldByName(QStringLiteral("codearticle"))->AsString(), QStringLiteral("CAFE"));
 }
 
 } // namespace saisie_document

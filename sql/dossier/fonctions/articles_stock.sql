@@ -889,12 +889,14 @@ LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.etat_stock(param, false, 
 CREATE FUNCTION public.caletatstockmag_compact(param jsonb) RETURNS SETOF velmor_runtime.ligne_etat_stock
 LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.etat_stock(param, true, true) $$;
 
--- The article search of the document line grid: one row per live article, whatever its lots or
--- brands (the line's lot and brand are chosen in their own columns), with its stock in the
--- document's store up to the document's date, what running reservations hold of it and what is
--- left, counted in the unit the document is typed in (units, cartons, bags or pallets).
--- p_typedoc is the list type of the document the search fills; every kind searches the same
--- articles. p_codeperiode is accepted for the grid's call: stock runs across exercises, as on the
+-- The article search of the document line grid: one row per live article, and, in the documents
+-- whose kind takes lots (p_typedoc, the kind of the document the search fills: 1 to 9 and 26 to
+-- 31; 0 or null: any), one more per live lot of an article that has lots, whose lot column tells
+-- it from the article's own row; elsewhere a lot row would only repeat the article's code. Each
+-- row has its stock in the document's store up to the document's date, what running
+-- reservations hold of it and what is left, counted in the unit the document is typed in (units,
+-- cartons, bags or pallets).
+-- Every kind searches the same articles. p_codeperiode is accepted for the grid's call: stock runs across exercises, as on the
 -- lines themselves.
 DROP FUNCTION IF EXISTS public.search_art(uuid, timestamptz, uuid, integer, uuid, uuid, uuid, integer, integer);
 
@@ -918,6 +920,11 @@ LANGUAGE sql STABLE AS $$
     ), ligne AS (
         SELECT art.id AS codeart, NULL::uuid AS codemark, NULL::uuid AS codelot, NULL::text AS nomlot
         FROM art
+        UNION ALL
+        SELECT l.codeart_id, l.codemark_id, l.id, l.nom
+        FROM lot l JOIN art ON art.id = l.codeart_id
+        WHERE l.datesuppression IS NULL
+          AND (coalesce(p_typedoc, 0) = 0 OR p_typedoc BETWEEN 1 AND 9 OR p_typedoc BETWEEN 26 AND 31)
     ), reserve AS (
         SELECT e.codeart_id, e.lot_id, sum(e.qtreserv) AS q
         FROM velmor_runtime.engagements_articles(p_datefact::timestamp, p_mag) e
@@ -950,7 +957,7 @@ LANGUAGE sql STABLE AS $$
     LEFT JOIN souscatarticle sc ON sc.id = art.codesouscat_id
     LEFT JOIN marque m ON m.id = g.codemark
     WHERE coalesce(p_final, 0) = 0 OR s.unites > 0
-    ORDER BY art.codearticle;
+    ORDER BY art.codearticle, g.codelot IS NOT NULL, g.nomlot;
 $$;
 
 -- Article-supplier links follow the purchases, and the maintenance commands rebuild from the
