@@ -1146,7 +1146,15 @@ bool TFrKvFicheClient::SauverFiche() {
         // 4. A proposed code becomes a number drawn from the counter only now.
         if (FAutoCodeClient && !vide) {
             try {
-                const QString code = ProchainCode(true);
+                // The counter may be behind codes typed by hand: the numbers they hold are passed
+                // over (a format without a number gives one code, refused below when taken).
+                QString code = ProchainCode(true);
+                for (int essai = 1; essai < 1000 && CodeDejaPris(code); ++essai) {
+                    const QString suivant = ProchainCode(true);
+                    if (suivant == code)
+                        break;
+                    code = suivant;
+                }
                 AvecDataChg([&] {
                     MettreEnEdition();
                     FClients.FieldByName(QStringLiteral("CODECLIENT"))->SetAsString(code);

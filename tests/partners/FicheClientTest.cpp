@@ -312,6 +312,21 @@ TEST_F(FicheClient, ACodeTakenSinceItWasTypedIsRefusedAtTheSave) {
               "C10");
 }
 
+// A counter behind a code typed by hand: the save passes over the number that code holds.
+TEST_F(FicheClient, AnAutomaticCodeSkipsTheNumbersOfCodesTypedByHand) {
+    db->ExecuteDirect(
+        QStringLiteral("INSERT INTO client (codeclient, raisonsociale, typex) VALUES ('CLT0001', "
+                       "'A LA MAIN', 1), ('CLT0002', 'A LA MAIN AUSSI', 1)"));
+    TFrKvFicheClient *f = Nouveau(CatClients);
+    EXPECT_TRUE(f->AutoCodeClient());
+    Taper(f->RaisonSociale(), QStringLiteral("sarl compteur"));
+    TScriptedPrompts questions;
+    ASSERT_TRUE(Sauver(f));
+    EXPECT_TRUE(questions.Asked().isEmpty());
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT codeclient FROM client WHERE raisonsociale = 'SARL COMPTEUR'")),
+              "CLT0003");
+}
+
 // A name longer than its column is cut at the column's length, typed or pasted, and the user is
 // told once what the editor keeps; what is saved is what the editor shows.
 TEST_F(FicheClient, ATextBeyondTheColumnsLengthIsCutWithAWord) {
