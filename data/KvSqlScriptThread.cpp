@@ -44,6 +44,12 @@ void TSqlScriptThread::NoticeRecue(const char *AMessage) {
     QString text = QString::fromUtf8(AMessage ? AMessage : "");
     while (!text.isEmpty() && (text.back().isSpace()))
         text.chop(1);
+    // The severity leads the text, in the server's language.
+    for (const QLatin1String niveau : {QLatin1String("WARNING:"), QLatin1String("ATTENTION :")})
+        if (text.startsWith(niveau)) {
+            FWarnings << text.mid(niveau.size()).trimmed();
+            break;
+        }
     SetLogMessage(QStringLiteral("[NOTICE] ") + text);
 }
 

@@ -35,6 +35,9 @@ public:
 
     // One line per error, in the order they happened.
     const QStringList &GetErrorMessages() const { return FErrorMessages; }
+    // The warnings the server raised while the script ran (what a schema update reports without
+    // failing: rows an older dossier holds that a new rule cannot take yet), their texts only.
+    const QStringList &GetWarnings() const { return FWarnings; }
     bool IsError() const { return FIsError; }
     int CompletedQueries() const { return FCompletedQueries; }
     int ProgressPercent() const { return FProgressPercent; }
@@ -61,6 +64,7 @@ private:
     QElapsedTimer FLastProgressTick;
     bool FIsError = false;
     QStringList FErrorMessages;
+    QStringList FWarnings;
     ISuiviScript *FSuivi = nullptr;
     const std::atomic<bool> *FCanceledPtr = nullptr;
 };

@@ -115,8 +115,10 @@ void Tkv7ListfactureView::ConfigurerPopup(Tkv7ComboGrid *AEdit, const QString &A
         }
         if (e.SupportMark)
             Colonne(cols, "MARQUE", QStringLiteral("Marque"), false, 120);
+        // Shown: an article with lots has a row of its own and one per lot, which only this
+        // column tells apart.
         if (ColonneLotRecherche())
-            Colonne(cols, "LOT", QStringLiteral("Lot"), false, 120);
+            Colonne(cols, "LOT", QStringLiteral("Lot"), true, 120);
         p.ProcSqlParametres = [this, AEdit](TKvPgSql &q) {
             RemplirParamsRecherche(q, AEdit->ButonFIlterGridState());
         };

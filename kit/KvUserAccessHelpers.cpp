@@ -178,7 +178,7 @@ bool TInfoUserDossierUIHelper::RunSqlScript(const QString &APath, const QStringL
     std::unique_ptr<ISuiviScriptFenetre> fenetre =
         FFabriqueSuivi ? FFabriqueSuivi(total) : CreerSuiviScriptFenetre(total);
     std::atomic<bool> annule{false};
-    QStringList erreurs;
+    QStringList erreurs, avertissements;
     bool erreur = false;
     {
         TSqlScriptThread thread(conn, text, total, fenetre ? &fenetre->Suivi() : nullptr, &annule);
@@ -192,6 +192,7 @@ bool TInfoUserDossierUIHelper::RunSqlScript(const QString &APath, const QStringL
         QCoreApplication::processEvents();
         erreur = thread.IsError();
         erreurs = thread.GetErrorMessages();
+        avertissements = thread.GetWarnings();
     }
     if (fenetre && fenetre->Annule())
         annule = true;
@@ -201,6 +202,10 @@ bool TInfoUserDossierUIHelper::RunSqlScript(const QString &APath, const QStringL
     if (erreur && !erreurs.isEmpty())
         Prompts::ShowError(QStringLiteral("Des erreurs sont survenues lors de l'exécution du script :\n") +
                            erreurs.join(QLatin1Char('\n')));
+    else if (result && !avertissements.isEmpty())
+        // What the script could not do yet is said, whether or not success is announced.
+        Prompts::ShowWarning(QStringLiteral("Le script a été exécuté, avec ces avertissements :\n") +
+                             avertissements.join(QLatin1Char('\n')));
     else if (result && AAnnoncerSucces)
         Prompts::ShowInformation(QStringLiteral("Le script a été exécuté avec succès."));
     return result;

@@ -834,26 +834,34 @@ void TFrKvFicheClient::VerifierCode() {
     FAutoCodeClient = false;
     const QString saisi = FCode->Text().trimmed();
     QString code = saisi;
+    bool double_ = false;
     if (saisi.isEmpty()) {
         code = ProchainCode(false);
         FAutoCodeClient = true;
-    } else {
-        auto q = TKvPgSql::CreateRead(
-            QStringLiteral(
-                "SELECT id FROM CLIENT WHERE CODECLIENT = :val AND id <> :id AND TYPEX = :typex AND NOEUD = "
-                "public.get_current_noeud() AND datesuppression IS NULL"),
-            true);
-        q->ParamByName(QStringLiteral("val"))->SetAsString(saisi);
-        q->ParamByName(QStringLiteral("id"))->SetAsGuid(GuidField(QStringLiteral("id")));
-        q->ParamByName(QStringLiteral("typex"))->SetAsInteger(InfoParams()->TypeX().value_or(0));
-        q->Execute();
-        if (!q->Eof()) {
-            // A code already used is never kept: the proposal takes its place.
-            code = ProchainCode(false);
-            FAutoCodeClient = true;
-        }
+    } else if (CodeDejaPris(saisi)) {
+        // A code already used is never kept: the proposal takes its place, and the user is told.
+        code = ProchainCode(false);
+        FAutoCodeClient = true;
+        double_ = true;
     }
     AvecDataChg([&] { FClients.FieldByName(QStringLiteral("CODECLIENT"))->SetAsString(code); });
+    if (double_)
+        Prompts::ShowWarning(QStringLiteral("Le code « %1 » est déjà pris par un autre tiers de ce type : "
+                                            "le code proposé « %2 » le remplace.")
+                                 .arg(saisi, code));
+}
+
+bool TFrKvFicheClient::CodeDejaPris(const QString &ACode) {
+    auto q = TKvPgSql::CreateRead(
+        QStringLiteral(
+            "SELECT id FROM CLIENT WHERE CODECLIENT = :val AND id <> :id AND TYPEX = :typex AND NOEUD = "
+            "public.get_current_noeud() AND datesuppression IS NULL"),
+        true);
+    q->ParamByName(QStringLiteral("val"))->SetAsString(ACode);
+    q->ParamByName(QStringLiteral("id"))->SetAsGuid(GuidField(QStringLiteral("id")));
+    q->ParamByName(QStringLiteral("typex"))->SetAsInteger(InfoParams()->TypeX().value_or(0));
+    q->Execute();
+    return !q->Eof();
 }
 
 void TFrKvFicheClient::ProposerCode() {
@@ -1138,7 +1146,15 @@ bool TFrKvFicheClient::SauverFiche() {
         // 4. A proposed code becomes a number drawn from the counter only now.
         if (FAutoCodeClient && !vide) {
             try {
-                const QString code = ProchainCode(true);
+                // The counter may be behind codes typed by hand: the numbers they hold are passed
+                // over (a format without a number gives one code, refused below when taken).
+                QString code = ProchainCode(true);
+                for (int essai = 1; essai < 1000 && CodeDejaPris(code); ++essai) {
+                    const QString suivant = ProchainCode(true);
+                    if (suivant == code)
+                        break;
+                    code = suivant;
+                }
                 AvecDataChg([&] {
                     MettreEnEdition();
                     FClients.FieldByName(QStringLiteral("CODECLIENT"))->SetAsString(code);
@@ -1147,6 +1163,19 @@ bool TFrKvFicheClient::SauverFiche() {
             } catch (const std::exception &e) {
                 echec();
                 ShowError(e, QStringLiteral("TFrKvFicheClient.SauverFiche"));
+                return false;
+            }
+        }
+        // Another user may have taken the code since it was typed (or typed the number the
+        // counter gave): the record is refused in French before the server refuses the double.
+        if (!vide && (FClients.State() == dsEdit || FClients.State() == dsInsert)) {
+            const QString code = FClients.FieldByName(QStringLiteral("CODECLIENT"))->AsString().trimmed();
+            if (!code.isEmpty() && CodeDejaPris(code)) {
+                echec();
+                Prompts::ShowError(
+                    QStringLiteral("Le code « %1 » est déjà pris par un autre tiers de ce type : "
+                                   "le tiers n'est pas enregistré. Choisissez un autre code.")
+                        .arg(code));
                 return false;
             }
         }

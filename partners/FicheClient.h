@@ -79,6 +79,8 @@ public:
     // Checks the code the user typed (editor "Code"): empty or already used by another live
     // third party of the same kind and node, it is replaced by the proposal.
     void VerifierCode();
+    // Whether another live third party of the record's kind and of this node has ACode.
+    bool CodeDejaPris(const QString &ACode);
     // The code editor's button: the proposal.
     void ProposerCode();
     void LireCategorie();

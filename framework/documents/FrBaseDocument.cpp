@@ -346,8 +346,18 @@ void TFrBaseDoc::ConstruireComposants() {
            QStringLiteral("Raison sociale"));
     placer(QStringLiteral("itmAdresse"), findChild<TKvTextEdit *>(QStringLiteral("Adresse")),
            QStringLiteral("Adresse"));
-    placer(QStringLiteral("itmCodeclient"), findChild<TKvTextEdit *>(QStringLiteral("Codeclient")),
-           QStringLiteral("Code tièrs"));
+    // The code names the document's third party: typing another one and leaving (Enter, Tab)
+    // changes the third party as the chooser does; the code is never written into the client row.
+    auto *codeclient = findChild<TKvTextEdit *>(QStringLiteral("Codeclient"));
+    codeclient->SetShowsFieldOnly(true);
+    connect(codeclient, &QLineEdit::editingFinished, this, [this] {
+        try {
+            CodeclientSaisi();
+        } catch (const std::exception &e) {
+            ErrorSink::Traiter(&e);
+        }
+    });
+    placer(QStringLiteral("itmCodeclient"), codeclient, QStringLiteral("Code tièrs"));
     for (const auto &l : ListesEntete) {
         auto *c = new TKvComboBox(this);
         c->setObjectName(QLatin1String(l[0]));
@@ -462,6 +472,10 @@ TKvComboBox *TFrBaseDoc::Liste(const QString &AName) const {
 
 Tkv7EditMontant *TFrBaseDoc::Solde(const QString &AName) const {
     return findChild<Tkv7EditMontant *>(AName);
+}
+
+TKvTextEdit *TFrBaseDoc::Codeclient() const {
+    return findChild<TKvTextEdit *>(QStringLiteral("Codeclient"));
 }
 
 QPushButton *TFrBaseDoc::BoutonFiche(const QString &AName) const {

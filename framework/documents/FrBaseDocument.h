@@ -89,6 +89,7 @@ public:
     TKvComboBox *Liste(const QString &AName) const;
     TKvDateEdit *DateOper() const { return FDateOper; }
     TKvTextEdit *Numfact() const { return FNumfact; }
+    TKvTextEdit *Codeclient() const;
     TKvButtonEdit *Representant() const { return FRepresentant; }
     Tkv7ComboGrid *Commerciale() const { return FCommerciale; }
     TDataSource *dsFacture() const { return FdsFacture.get(); }
@@ -189,6 +190,12 @@ public:
 
     // Document commands (FrBaseDocumentCommandes.cpp).
     void btChgTiersClick();
+    // The third party whose code the user typed in "Code tièrs" (Enter, Tab): the document takes
+    // it as from the chooser; an unknown code is refused and the current one shown again.
+    void CodeclientSaisi();
+    // The document's third party becomes AId (its record read again, the representative, the
+    // editor told, the balances); raises "Tiers manquant" when AId names no third party.
+    void ChangerTiers(const TGUID &AId);
     void btFicheTiersClick();
     void btCompteCliClick();
     void btFicheCompteTiersClick() { btCompteCliClick(); }

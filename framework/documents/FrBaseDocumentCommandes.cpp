@@ -65,9 +65,14 @@ void TFrBaseDoc::btChgTiersClick() {
         [&choisi](TCustomInfoParams &l) { choisi = l.Id(); });
     if (choisi.IsEmpty() || choisi == p->CodeCli())
         return;
+    ChangerTiers(choisi);
+}
+
+void TFrBaseDoc::ChangerTiers(const TGUID &AId) {
+    TDocInfoParams *p = InfoParams();
     TKvPgDataSet *client = ModFact()->Client();
     client->Close();
-    client->ParamByName(QStringLiteral("id"))->SetAsGuid(choisi);
+    client->ParamByName(QStringLiteral("id"))->SetAsGuid(AId);
     client->Open();
     if (client->IsEmpty())
         throw EDocEditError(3);
@@ -80,13 +85,55 @@ void TFrBaseDoc::btChgTiersClick() {
     TKvPgDataSet *f = ModFact()->Facture();
     if (f->State() != dsEdit && f->State() != dsInsert)
         f->Edit();
-    ModFact()->SetGuidField(f, QStringLiteral("codecli_id"), choisi);
-    ModFact()->SetGuidField(f, QStringLiteral("coderep_id"), choisi);
+    ModFact()->SetGuidField(f, QStringLiteral("codecli_id"), AId);
+    ModFact()->SetGuidField(f, QStringLiteral("coderep_id"), AId);
     SetModifiedByUser(true);
     if (LayoutItem(QStringLiteral("itmChoixRepresentant"))->Visible())
-        Representant()->SetEditValue(RaisonSocialeTiers(choisi));
-    ActualiseDoc(MCV_CODECLI, GuidToText(choisi));
+        Representant()->SetEditValue(RaisonSocialeTiers(AId));
+    ActualiseDoc(MCV_CODECLI, GuidToText(AId));
     AfficherSoldes();
+}
+
+void TFrBaseDoc::CodeclientSaisi() {
+    TKvTextEdit *editeur = Codeclient();
+    if (!editeur || flgDataChg())
+        return;
+    TKvPgDataSet *client = ModFact()->Client();
+    const QString actuel = client->Active() && !client->IsEmpty()
+                               ? client->FieldByName(QStringLiteral("codeclient"))->AsString()
+                               : QString();
+    const QString saisi = editeur->text().trimmed();
+    // Emptying the code or leaving it as it was keeps the third party.
+    if (saisi.isEmpty() || saisi == actuel || readonly()) {
+        editeur->setText(actuel);
+        return;
+    }
+    // Third parties of the kinds the document takes, the code as typed first, then whatever its
+    // case; a deleted one is never found again.
+    auto q = TKvPgSql::CreateRead(
+        QStringLiteral(
+            "SELECT c.id FROM client c\r\n"
+            "WHERE upper(c.codeclient) = upper(:code) AND c.datesuppression IS NULL\r\n"
+            "  AND (CAST(:typeoper AS integer) = 0 OR c.typex IN (SELECT t.typex FROM typeopercli t "
+            "WHERE t.typeoper = CAST(:typeoper AS integer)))\r\n"
+            "ORDER BY (c.codeclient = :code) DESC, c.typex\r\nLIMIT 1"),
+        true);
+    q->ParamByName(QStringLiteral("code"))->SetAsString(saisi);
+    q->ParamByName(QStringLiteral("typeoper"))
+        ->SetAsInteger(
+            TMetadataRegistry::GetInstance()->GetOperTypeDocCli(InfoParams()->TypeX().value_or(0)));
+    q->Execute();
+    const TGUID trouve = q->Eof() ? TGUID() : q->AsUuid(0);
+    if (trouve.IsEmpty()) {
+        editeur->setText(actuel);
+        Prompts::ShowWarning(QStringLiteral("Tiers introuvable : ") + saisi);
+        return;
+    }
+    if (trouve == InfoParams()->CodeCli()) {
+        editeur->setText(actuel);
+        return;
+    }
+    ChangerTiers(trouve);
 }
 
 void TFrBaseDoc::btFicheTiersClick() {

@@ -32,7 +32,7 @@ public:
             throw;
         }
         FOwner->FLoading = false;
-        FOwner->FBoundReadOnly = !f || !ds->CanModify() || f->ReadOnly();
+        FOwner->FBoundReadOnly = !f || (!FOwner->FShowsFieldOnly && !ds->CanModify()) || f->ReadOnly();
         FOwner->ApplyReadOnly(FOwner->FReadOnly || FOwner->FBoundReadOnly);
     }
 
@@ -135,6 +135,11 @@ void TCustomEdit::SetDataBinding(TDataSource *ASource, const QString &AFieldName
     }
 }
 
+void TCustomEdit::SetShowsFieldOnly(bool v) {
+    FShowsFieldOnly = v;
+    RefreshBinding();
+}
+
 void TCustomEdit::RefreshBinding() {
     if (FBinding)
         FBinding->Load();
@@ -150,7 +155,7 @@ TField *TCustomEdit::DataField() const {
 void TCustomEdit::UserChanged() {
     if (FLoading)
         return;
-    if (FBinding)
+    if (FBinding && !FShowsFieldOnly)
         FBinding->Write();
     FireChanged();
 }
@@ -189,7 +194,21 @@ bool TCustomEdit::ValidateEdit() {
 // Text, button edit, memo
 
 TKvTextEdit::TKvTextEdit(QWidget *parent) : QLineEdit(parent) {
-    connect(this, &QLineEdit::textEdited, this, [this] { UserChanged(); });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (text().size() < maxLength())
+            FLongueurDite = false;
+        UserChanged();
+    });
+    // What goes beyond the column's length is never kept without a word: the first time a typed
+    // or pasted text is cut, the user is told the length and that the end was left out.
+    connect(this, &QLineEdit::inputRejected, this, [this] {
+        if (FLongueurDite || maxLength() >= 32767 || text().size() < maxLength())
+            return;
+        FLongueurDite = true;
+        Prompts::ShowWarning(QStringLiteral("Ce champ accepte %1 caractères au plus : la suite du texte "
+                                            "n'a pas été retenue.")
+                                 .arg(maxLength()));
+    });
     connect(this, &QLineEdit::editingFinished, this, [this] { ValidateEdit(); });
 }
 

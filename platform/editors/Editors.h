@@ -80,6 +80,11 @@ public:
     bool IsBound() const { return bool(FBinding); }
     // Shows the field's value and read-only state again (after the field's flags changed).
     void RefreshBinding();
+    // The bound editor shows its field but never writes into it: what the user types is for the
+    // owner to read when the typing ends (a code that names another record). It is read-only
+    // only when the field is, whatever the dataset allows.
+    void SetShowsFieldOnly(bool v);
+    bool ShowsFieldOnly() const { return FShowsFieldOnly; }
     QString DataFieldName() const;
     TField *DataField() const;
 
@@ -110,6 +115,7 @@ private:
     bool FBoundReadOnly = false;
     bool FAutoSelect = true;
     bool FLoading = false;
+    bool FShowsFieldOnly = false;
     QString FDisplayFormat, FTextHint;
     QColor FStyleColor, FStyleTextColor;
     Qt::FocusReason FFocusReason = Qt::OtherFocusReason;
@@ -130,6 +136,10 @@ protected:
     void ApplyReadOnly(bool v) override { setReadOnly(v); }
     void ApplyTextHint() override { setPlaceholderText(TextHint()); }
     void focusInEvent(QFocusEvent *e) override;
+
+private:
+    // A text cut at the editor's length was reported; told again once it is shorter.
+    bool FLongueurDite = false;
 };
 
 // A text editor with buttons at its end.

@@ -17,7 +17,12 @@
 using namespace GridDraw;
 
 QModelIndex TGridTableWidget::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
-    return QTableView::moveCursor(action, modifiers);
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
+    // The indicator holds no value: Home, Left and the like stop at the first column of data,
+    // where what is typed next goes into a cell instead of nowhere.
+    if (next.isValid() && !FView->ModelColumn(next.column()) && model()->columnCount() > 1)
+        return model()->index(next.row(), 1);
+    return next;
 }
 
 void TGridTableWidget::scrollTo(const QModelIndex &index, ScrollHint hint) {

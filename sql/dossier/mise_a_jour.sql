@@ -401,3 +401,35 @@ BEGIN
 END
 $velmor$;
 
+
+-- Third-party codes unique per kind and node among live third parties (empty codes aside). A
+-- dossier that already holds doubles is not refused: the update names them, in French, and keeps
+-- the plain index; the unique one is made by the first update after they are mended.
+DO $$
+DECLARE
+    v_doubles text;
+BEGIN
+    IF to_regclass('public.client_code_unique') IS NOT NULL THEN
+        RETURN;
+    END IF;
+    SELECT string_agg(format('« %s » (%s, %s tiers%s)', d.codeclient,
+                             coalesce((SELECT t.categorie FROM typeopercli t WHERE t.typex = d.typex
+                                       ORDER BY t.typeoper LIMIT 1), 'type ' || d.typex),
+                             d.n, CASE WHEN d.noeud <> '' THEN ', nœud ' || d.noeud ELSE '' END),
+                      ', ' ORDER BY d.typex, d.codeclient, d.noeud)
+    INTO v_doubles
+    FROM (SELECT c.typex, c.codeclient, c.noeud, count(*) AS n
+          FROM client c
+          WHERE c.datesuppression IS NULL AND c.codeclient <> ''
+          GROUP BY c.typex, c.codeclient, c.noeud
+          HAVING count(*) > 1) d;
+    IF v_doubles IS NOT NULL THEN
+        RAISE WARNING 'Codes tiers en double : %. Ces codes restent acceptés tant qu''ils ne sont pas corrigés (fiche tiers) ; la mise à jour suivante rendra alors le code unique par type de tiers.', v_doubles;
+        CREATE INDEX IF NOT EXISTS client_code ON client (typex, codeclient) WHERE datesuppression IS NULL;
+        RETURN;
+    END IF;
+    CREATE UNIQUE INDEX client_code_unique ON client (typex, codeclient, noeud)
+        WHERE datesuppression IS NULL AND codeclient <> '';
+    DROP INDEX IF EXISTS client_code;
+END
+$$;

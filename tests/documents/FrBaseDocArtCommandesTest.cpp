@@ -464,6 +464,7 @@ TEST_F(SearchArtTest, ListsLiveArticlesAndLotsWithTheirStockInTheDocumentsUnit) 
         const char *mag; // NULL: every store
         int carton, final;
         QStringList attendu; // code/lot: stock/reserved/left
+        int typedoc = 1;     // the kind of the document searched for
     };
     const Cas cas[] = {
         {"tous magasins en unités", nullptr, 0, 0, {"A/: 55/4/51", "A/L1: 20/0/20", "C/: 0/0/0"}},
@@ -473,6 +474,8 @@ TEST_F(SearchArtTest, ListsLiveArticlesAndLotsWithTheirStockInTheDocumentsUnit) 
          0,
          {"A/: 5/0.4/4.6", "A/L1: 2/0/2", "C/: 0/0/0"}},
         {"stock positif seulement", "00000000-0000-7000-8000-0000000000f2", 0, 1, {"A/: 5/0/5"}},
+        // A kind that takes no lots: the article's code once.
+        {"location, sans lots", nullptr, 0, 0, {"A/: 55/4/51", "C/: 0/0/0"}, 22},
     };
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.nom);
@@ -481,7 +484,7 @@ TEST_F(SearchArtTest, ListsLiveArticlesAndLotsWithTheirStockInTheDocumentsUnit) 
         q->ParamByName(QStringLiteral("DATEFACT"))
             ->SetAsDateTime(DateTime::FromQDateTime(QDateTime(QDate(2026, 6, 1), QTime(0, 0))));
         q->ParamByName(QStringLiteral("MAG"))->SetAsGuid(c.mag ? TextToGuid(QLatin1String(c.mag)) : TGUID());
-        q->ParamByName(QStringLiteral("TYPEDOC"))->SetAsInteger(1);
+        q->ParamByName(QStringLiteral("TYPEDOC"))->SetAsInteger(c.typedoc);
         q->ParamByName(QStringLiteral("CATART"))->SetAsGuid(TGUID());
         q->ParamByName(QStringLiteral("DEPOT"))->SetAsGuid(TGUID());
         q->ParamByName(QStringLiteral("CATSTOCK"))->SetAsGuid(TGUID());

@@ -600,6 +600,39 @@ TEST_F(UserAccessHelpersTest, AnOlderDossierIsBroughtToTheSchemaOfANewOne) {
                                       << Ecart(anciens, programme, attendu);
 }
 
+// A dossier that already holds two live third parties of one kind under one code is updated all
+// the same: the update names the doubles in French and keeps the plain index; once they are
+// mended, the next update makes the code unique per kind.
+TEST_F(UserAccessHelpersTest, DoubleThirdPartyCodesAreNamedByTheUpdateWhichStillSucceeds) {
+    VelmorTest::AdminExec(
+        DbName(), QStringLiteral("DROP INDEX IF EXISTS client_code_unique;"
+                                 "INSERT INTO client (codeclient, raisonsociale, typex) VALUES "
+                                 "('C001', 'Amrani', 1), ('C001', 'Benali', 1), ('C001', 'Saidi', 2), "
+                                 "('', 'Sans code', 1), ('', 'Sans code non plus', 1)"));
+    ASSERT_TRUE(FHelper->UpdateDossierSchema(Chemin(DbName()), false, false));
+    ASSERT_FALSE(FPrompts.Asked().isEmpty());
+    const QString dit = FPrompts.Asked().last().Text;
+    EXPECT_TRUE(dit.startsWith(QStringLiteral("Le script a été exécuté, avec ces avertissements :\n")))
+        << dit.toStdString();
+    EXPECT_TRUE(dit.contains(QStringLiteral("Codes tiers en double : « C001 » (Client, 2 tiers).")))
+        << dit.toStdString();
+    EXPECT_FALSE(dit.contains(QStringLiteral("Fournisseur"))) << "one code under two kinds is no double";
+    const QString index = QStringLiteral(
+        "select coalesce(string_agg(indexname, ',' order by indexname), '') "
+        "from pg_indexes where tablename = 'client' and indexname in ('client_code', 'client_code_unique')");
+    EXPECT_EQ(Scalaire(DbName(), index), QStringLiteral("client_code"));
+
+    VelmorTest::AdminExec(
+        DbName(), QStringLiteral("UPDATE client SET codeclient = 'C002' WHERE raisonsociale = 'Benali'"));
+    ASSERT_TRUE(FHelper->UpdateDossierSchema(Chemin(DbName()), false, false));
+    EXPECT_EQ(FPrompts.Asked().last().Text, QStringLiteral("Le script a été exécuté avec succès."));
+    EXPECT_EQ(Scalaire(DbName(), index), QStringLiteral("client_code_unique"));
+    EXPECT_THROW(
+        VelmorTest::AdminExec(DbName(), QStringLiteral("INSERT INTO client (codeclient, raisonsociale, "
+                                                       "typex) VALUES ('C002', 'Double', 1)")),
+        std::exception);
+}
+
 TEST_F(UserAccessHelpersTest, CreatingOverAnUnreachableServerSaysWhy) {
     EXPECT_FALSE(FHelper->CreateDossierDatabase(QStringLiteral("127.0.0.1:1/nulle_part")));
     ASSERT_EQ(FPrompts.Asked().size(), 1);

@@ -335,15 +335,18 @@ TEST_F(FicheCatClientRecodage, PendingChangesAreSavedFirstThenTheCodesFollowTheA
         bool Renumeroter;
         TPromptResult Reponse;
         const char *Codes; // A, B, then the deleted one, untouched
+        const char *AvantA = "C0012", *AvantB = "X7";
     } cas[] = {
         {true, TPromptResult::No, "C0012,X7,OLD5"},
         {true, TPromptResult::Yes, "K001,K002,OLD5"},
         {false, TPromptResult::Yes, "K012,K007,OLD5"},
+        // A takes the code B holds before B gets its own: no double of the unique code.
+        {true, TPromptResult::Yes, "K001,K002,OLD5", "AB", "K001"},
     };
     for (const auto &c : cas) {
-        db->ExecuteDirect(
-            QStringLiteral("UPDATE client SET codeclient = v.c FROM (VALUES ('A', 'C0012'), ('B', "
-                           "'X7')) v(r, c) WHERE raisonsociale = v.r"));
+        db->ExecuteDirect(QStringLiteral("UPDATE client SET codeclient = v.c FROM (VALUES ('A', '%1'), ('B', "
+                                         "'%2')) v(r, c) WHERE raisonsociale = v.r")
+                              .arg(QLatin1String(c.AvantA), QLatin1String(c.AvantB)));
         TFrKvFicheCatClient *f = Ouvrir(G(CatClients));
         Taper(f->Format(), QStringLiteral("K###"));
         TScriptedPrompts prompts({c.Reponse});

@@ -256,13 +256,23 @@ TEST_F(FicheClient, ATypedCodeIsCheckedAgainstLiveThirdPartiesOfTheSameKind) {
     TFrKvFicheClient *f = Nouveau(CatClients);
     const QString proposition = f->Code()->Text();
     for (const auto &c : cas) {
+        TScriptedPrompts questions;
         TaperCode(f, QString::fromLatin1(c.Saisi));
         const QString attendu = *c.Attendu ? QString::fromLatin1(c.Attendu) : proposition;
         EXPECT_EQ(f->Code()->Text(), attendu) << c.Saisi;
         EXPECT_EQ(f->Clients().FieldByName(QStringLiteral("CODECLIENT"))->AsString(), attendu) << c.Saisi;
         EXPECT_EQ(f->AutoCodeClient(), c.Auto) << c.Saisi;
+        // A duplicate is replaced by the proposal, and the user is told which code took its place.
+        const bool double_ = QLatin1String(c.Saisi) == QLatin1String("C1");
+        ASSERT_EQ(questions.Asked().size(), double_ ? 1 : 0) << c.Saisi;
+        if (double_) {
+            EXPECT_EQ(questions.Asked().first().Text,
+                      QStringLiteral("Le code « C1 » est déjà pris par un autre tiers de ce type : le code "
+                                     "proposé « %1 » le remplace.")
+                          .arg(proposition));
+        }
     }
-    EXPECT_TRUE(erreurs.Rapports.isEmpty()) << "a duplicate code is replaced without a message";
+    EXPECT_TRUE(erreurs.Rapports.isEmpty());
 
     // The existing record keeps its own code: it is not a duplicate of itself.
     delete window.data();
@@ -270,6 +280,75 @@ TEST_F(FicheClient, ATypedCodeIsCheckedAgainstLiveThirdPartiesOfTheSameKind) {
     TaperCode(f, QStringLiteral("C1"));
     EXPECT_EQ(f->Code()->Text(), QStringLiteral("C1"));
     EXPECT_FALSE(f->AutoCodeClient());
+}
+
+// A code another user gave a third party of the same kind after it was typed here: the save is
+// refused in French before the server's unique code refuses it, nothing is written and the input
+// stays to be corrected; the database itself never takes a second live third party of one code.
+TEST_F(FicheClient, ACodeTakenSinceItWasTypedIsRefusedAtTheSave) {
+    TFrKvFicheClient *f = Nouveau(CatClients);
+    TaperCode(f, QStringLiteral("C9"));
+    Taper(f->RaisonSociale(), QStringLiteral("sarl tardive"));
+    db->ExecuteDirect(QStringLiteral(
+        "INSERT INTO client (codeclient, raisonsociale, typex) VALUES ('C9', 'AUTRE POSTE', 1)"));
+    TScriptedPrompts questions;
+    EXPECT_FALSE(Sauver(f));
+    ASSERT_EQ(questions.Asked().size(), 1);
+    EXPECT_EQ(
+        questions.Asked().first().Text,
+        QStringLiteral("Le code « C9 » est déjà pris par un autre tiers de ce type : le tiers n'est pas "
+                       "enregistré. Choisissez un autre code."));
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM client WHERE raisonsociale = 'SARL TARDIVE'")),
+              "0");
+    EXPECT_EQ(f->Code()->Text(), QStringLiteral("C9"));
+    EXPECT_EQ(f->RaisonSociale()->text(), QStringLiteral("SARL TARDIVE"));
+    EXPECT_THROW(db->ExecuteDirect(QStringLiteral(
+                     "INSERT INTO client (codeclient, raisonsociale, typex) VALUES ('C9', 'TROISIEME', 1)")),
+                 std::exception);
+
+    TaperCode(f, QStringLiteral("C10"));
+    EXPECT_TRUE(Sauver(f));
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT codeclient FROM client WHERE raisonsociale = 'SARL TARDIVE'")),
+              "C10");
+}
+
+// A counter behind a code typed by hand: the save passes over the number that code holds.
+TEST_F(FicheClient, AnAutomaticCodeSkipsTheNumbersOfCodesTypedByHand) {
+    db->ExecuteDirect(
+        QStringLiteral("INSERT INTO client (codeclient, raisonsociale, typex) VALUES ('CLT0001', "
+                       "'A LA MAIN', 1), ('CLT0002', 'A LA MAIN AUSSI', 1)"));
+    TFrKvFicheClient *f = Nouveau(CatClients);
+    EXPECT_TRUE(f->AutoCodeClient());
+    Taper(f->RaisonSociale(), QStringLiteral("sarl compteur"));
+    TScriptedPrompts questions;
+    ASSERT_TRUE(Sauver(f));
+    EXPECT_TRUE(questions.Asked().isEmpty());
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT codeclient FROM client WHERE raisonsociale = 'SARL COMPTEUR'")),
+              "CLT0003");
+}
+
+// A name longer than its column is cut at the column's length, typed or pasted, and the user is
+// told once what the editor keeps; what is saved is what the editor shows.
+TEST_F(FicheClient, ATextBeyondTheColumnsLengthIsCutWithAWord) {
+    TFrKvFicheClient *f = Nouveau(CatClients);
+    const QString long300 = QString(300, QLatin1Char('a'));
+    const QString attendu = QString(80, QLatin1Char('A'));
+    TScriptedPrompts questions;
+    Taper(f->RaisonSociale(), long300);
+    EXPECT_EQ(f->RaisonSociale()->text(), attendu);
+    ASSERT_EQ(questions.Asked().size(), 1) << "told once, not at every key";
+    EXPECT_EQ(
+        questions.Asked().first().Text,
+        QStringLiteral("Ce champ accepte 80 caractères au plus : la suite du texte n'a pas été retenue."));
+    // Pasted again after a correction: told again.
+    QTest::keyClick(f->RaisonSociale(), Qt::Key_Backspace);
+    f->RaisonSociale()->insert(long300);
+    EXPECT_EQ(f->RaisonSociale()->text(), attendu);
+    EXPECT_EQ(questions.Asked().size(), 2);
+    ASSERT_TRUE(Sauver(f));
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT raisonsociale FROM client WHERE id = '%1'")
+                         .arg(GuidToText(f->InfoParams()->Id()))),
+              attendu);
 }
 
 TEST_F(FicheClient, ACategoryChangeChangesTheProposalOnlyWhileTheCodeIsAutomatic) {

@@ -39,13 +39,16 @@ protected:
     TGUID TiersMagasin(const TGUID &mag, int joursAvant, bool supprime = false) {
         const TGUID id = TGUID::New();
         auto q = TKvPgSql::CreateWrite(
-            QStringLiteral(
-                "insert into client (id, typex, mag_id, codeclient, raisonsociale, datecreation, "
-                "datesuppression) values (:id, 4, :mag, 'MAG', 'Magasin', now() - make_interval(days => "
-                ":j), CASE WHEN :s THEN now() END)"),
+            QStringLiteral("insert into client (id, typex, mag_id, codeclient, raisonsociale, datecreation, "
+                           "datesuppression) values (:id, 4, :mag, :code, 'Magasin', "
+                           "now() - make_interval(days => "
+                           ":j), CASE WHEN :s THEN now() END)"),
             true);
         q->ParamByName(QStringLiteral("id"))->SetAsGuid(id);
         q->ParamByName(QStringLiteral("mag"))->SetAsGuid(mag);
+        // A live third party's code is unique within its kind.
+        q->ParamByName(QStringLiteral("code"))
+            ->SetAsString(QStringLiteral("MAG-") + GuidToText(id).right(12));
         q->ParamByName(QStringLiteral("j"))->SetAsInteger(joursAvant);
         q->ParamByName(QStringLiteral("s"))->SetAsBoolean(supprime);
         q->Execute();

@@ -889,12 +889,14 @@ LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.etat_stock(param, false, 
 CREATE FUNCTION public.caletatstockmag_compact(param jsonb) RETURNS SETOF velmor_runtime.ligne_etat_stock
 LANGUAGE sql STABLE AS $$ SELECT * FROM velmor_runtime.etat_stock(param, true, true) $$;
 
--- The article search of the document line grid: one row per live article, and one more per live
--- lot of an article that has lots, with its stock in the document's store up to the document's
--- date, what running reservations hold of it and what is left, counted in the unit the document
--- is typed in (units, cartons, bags or pallets).
--- p_typedoc is the list type of the document the search fills; every kind searches the same
--- articles. p_codeperiode is accepted for the grid's call: stock runs across exercises, as on the
+-- The article search of the document line grid: one row per live article, and, in the documents
+-- whose kind takes lots (p_typedoc, the kind of the document the search fills: 1 to 9 and 26 to
+-- 31; 0 or null: any), one more per live lot of an article that has lots, whose lot column tells
+-- it from the article's own row; elsewhere a lot row would only repeat the article's code. Each
+-- row has its stock in the document's store up to the document's date, what running
+-- reservations hold of it and what is left, counted in the unit the document is typed in (units,
+-- cartons, bags or pallets).
+-- Every kind searches the same articles. p_codeperiode is accepted for the grid's call: stock runs across exercises, as on the
 -- lines themselves.
 DROP FUNCTION IF EXISTS public.search_art(uuid, timestamptz, uuid, integer, uuid, uuid, uuid, integer, integer);
 
@@ -922,6 +924,7 @@ LANGUAGE sql STABLE AS $$
         SELECT l.codeart_id, l.codemark_id, l.id, l.nom
         FROM lot l JOIN art ON art.id = l.codeart_id
         WHERE l.datesuppression IS NULL
+          AND (coalesce(p_typedoc, 0) = 0 OR p_typedoc BETWEEN 1 AND 9 OR p_typedoc BETWEEN 26 AND 31)
     ), reserve AS (
         SELECT e.codeart_id, e.lot_id, sum(e.qtreserv) AS q
         FROM velmor_runtime.engagements_articles(p_datefact::timestamp, p_mag) e

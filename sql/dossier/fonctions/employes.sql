@@ -12,6 +12,7 @@ DECLARE
     v_cpte text;
     v_code text;
     v_nom  text;
+    v_essai integer;
 BEGIN
     IF TG_OP = 'UPDATE' AND OLD.datesuppression IS NULL AND NEW.datesuppression IS NOT NULL THEN
         IF OLD.codecli_id IS NOT NULL THEN
@@ -34,8 +35,17 @@ BEGIN
         INTO v_cat, v_fmt, v_cpte
         FROM catclient c WHERE c.typex = 7 ORDER BY c.datecreation, c.id LIMIT 1;
         v_fmt := coalesce(v_fmt, 'CL#####');
-        v_code := public.fn_format_code(v_fmt,
-            public.next_code_format(public.get_current_noeud(), v_fmt::varchar, 1, '', now()), '', now());
+        -- The counter may be behind codes typed by hand: the numbers those codes hold are passed
+        -- over, since a live third party's code is unique within its kind (a format without a
+        -- number gives one code only, and its double is refused by the insert).
+        FOR v_essai IN 1..1000 LOOP
+            v_code := public.fn_format_code(v_fmt,
+                public.next_code_format(public.get_current_noeud(), v_fmt::varchar, 1, '', now()), '', now());
+            EXIT WHEN NOT EXISTS (SELECT 1 FROM client c
+                                  WHERE c.typex = 7 AND c.codeclient = v_code AND c.datesuppression IS NULL
+                                    AND c.noeud = coalesce(public.get_current_noeud(), ''))
+                      OR position('#' IN v_fmt) = 0;
+        END LOOP;
         v_nom := btrim(upper(btrim(coalesce(NEW.nom, ''))) || ' ' || btrim(coalesce(NEW.prenom, '')));
         INSERT INTO client (raisonsociale, typex, codeclient, codecat_id, adresse, codepostal, tel, email, rib,
                             cpnumero, cpauxilier)

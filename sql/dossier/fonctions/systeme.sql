@@ -488,8 +488,10 @@ $$;
 -- numbers 1, 2, … in the order of their current codes; otherwise each keeps its own number (the
 -- last run of digits of its code; a code without digits draws the next number of the counter).
 -- The counter of the format then stands at least at the highest number written, so that the
--- next record of any category sharing the format never repeats a code. The table and columns
--- are the fixed names of the three wrappers below, never text from outside.
+-- next record of any category sharing the format never repeats a code. The new codes are written
+-- once every one is known, the records first moved aside to codes of their own ("~" and their
+-- rank): a record taking the code another still holds is no double for a unique code. The table and columns are the
+-- fixed names of the three wrappers below, never text from outside.
 CREATE OR REPLACE FUNCTION velmor_runtime.recoder_categorie(p_table text, p_code text, p_date text, p_cat uuid,
                                                              p_fmt text, p_renumeroter boolean)
 RETURNS integer
@@ -500,6 +502,8 @@ DECLARE
     v_rang  integer := 0;
     v_num   integer;
     v_code  text;
+    v_ids   uuid[] := '{}';
+    v_codes text[] := '{}';
     r       record;
 BEGIN
     IF p_cat IS NULL THEN
@@ -520,9 +524,18 @@ BEGIN
             END IF;
         END IF;
         v_code := public.fn_format_code(v_fmt, v_num, '', coalesce(r.dt, now()));
-        EXECUTE format('UPDATE %1$I SET %2$I = $1 WHERE id = $2', p_table, p_code) USING v_code, r.id;
+        v_ids := v_ids || r.id;
+        v_codes := v_codes || v_code;
         PERFORM public.sync_code_format(v_noeud, v_fmt, v_code, '', coalesce(r.dt, now()));
     END LOOP;
+    IF v_rang > 0 THEN
+        EXECUTE format('UPDATE %1$I t SET %2$I = ''~'' || n.rang FROM unnest($1) WITH ORDINALITY AS n(id, rang) '
+                       'WHERE t.id = n.id', p_table, p_code)
+            USING v_ids;
+        EXECUTE format('UPDATE %1$I t SET %2$I = n.code FROM unnest($1, $2) AS n(id, code) WHERE t.id = n.id',
+                       p_table, p_code)
+            USING v_ids, v_codes;
+    END IF;
     RETURN v_rang;
 END
 $$;

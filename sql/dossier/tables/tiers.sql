@@ -115,7 +115,9 @@ CREATE TABLE IF NOT EXISTS client (
     isrepresentant     text NOT NULL DEFAULT 'N',
     coderep_id         uuid
 );
-CREATE INDEX IF NOT EXISTS client_code ON client (typex, codeclient) WHERE datesuppression IS NULL;
+-- A live third party's code is unique per kind and node, empty codes aside: the unique index
+-- client_code_unique (typex, codeclient, noeud) is made by mise_a_jour.sql, which first reports the
+-- doubles a dossier may already hold and keeps the plain index client_code until they are mended.
 CREATE INDEX IF NOT EXISTS client_typex_vivants ON client (typex, raisonsociale) WHERE datesuppression IS NULL;
 CREATE INDEX IF NOT EXISTS client_coderep ON client (coderep_id) WHERE datesuppression IS NULL;
 
