@@ -347,23 +347,11 @@ bool SuiteSurConnexionAdmin() {
         QStringLiteral("ListeFactures"), QStringLiteral("ListeJournal"), QStringLiteral("ListeLotsTest"),
         QStringLiteral("ListeObjectifsTest"), QStringLiteral("ListeRemisesTest"),
         QStringLiteral("ListeTableauxBordTest"), QStringLiteral("MainWindowDbTest"),
-        QStringLiteral("ModuleFactureTest"), QStringLiteral("MouvementsStockTest"),
-        QStringLiteral("PagesCategoriesTest"), QStringLiteral("PagesRaccDocTest"),
-        QStringLiteral("PagesReferenceTest"), QStringLiteral("PaieExecution"),
-        QStringLiteral("PaieLivreFenetre"), QStringLiteral("PaiePreparationFenetre"),
-        QStringLiteral("PlanifVisites"), QStringLiteral("Reglements"),
-        QStringLiteral("ReinitialiserFenetresTest"), QStringLiteral("ReportPgQuery"),
-        QStringLiteral("RhAssistant"), QStringLiteral("RhEtatsFenetre"), QStringLiteral("TdbAlertesTest"),
-        QStringLiteral("TdbCatalogue_"), QStringLiteral("TdbFenetreTest"),
-        QStringLiteral("TdbProprietesTest"),
-        // their set-up rewrites the test user's own group and
-        // rights, or sets what only the owner may (server
-        // settings, altered tables)
+        QStringLiteral("ModuleFactureTest"),
+        // their set-up rewrites the test user's own group and rights, or sets what only the owner
+        // may (server settings, altered tables)
         QStringLiteral("AssistantsRegistreTest"), QStringLiteral("ComptaCloture"),
-        QStringLiteral("ComptaRapprochementSql"), QStringLiteral("ComptaSaisieFenetre"),
-        QStringLiteral("ComptaSession_"), QStringLiteral("DossiersAdministration"),
-        QStringLiteral("DroitsServeur"), QStringLiteral("Fusion"), QStringLiteral("HistoriqueAchatsTest"),
-        QStringLiteral("TdbSourcesFenetres"), QStringLiteral("Utilisateurs")};
+        QStringLiteral("ComptaRapprochementSql")};
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_suite();
     return info && suites.contains(QString::fromLatin1(info->name()));
 }
