@@ -160,10 +160,9 @@ TEST_F(ComptaPrevisualisationFenetre, TestModeHidesTheGroupsAndSearchFiltersDocu
         EXPECT_EQ(f->Documents().size(), c.attendus) << c.texte;
     }
     // A category the group may not see lists nothing.
-    db->ExecuteDirect(
-        QStringLiteral("UPDATE usergroups SET access = access || jsonb_build_object('documents', "
-                       "jsonb_build_array(jsonb_build_object('uid', '%1', 'access', 0)))")
-            .arg(QLatin1String(CatVente)));
+    ExecAdmin(QStringLiteral("UPDATE usergroups SET access = access || jsonb_build_object('documents', "
+                             "jsonb_build_array(jsonb_build_object('uid', '%1', 'access', 0)))")
+                  .arg(QLatin1String(CatVente)));
     f->ChargerDocuments();
     EXPECT_TRUE(f->Documents().isEmpty());
 }

@@ -16,6 +16,7 @@
 #include "platform/prompts/Prompts.h"
 #include "shell/ActionsRegistry.h"
 #include "tests/support/PgDossierTest.h"
+#include "tests/support/PgFixtureSql.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -49,33 +50,39 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QStringLiteral(
-            "DELETE FROM utilisateurs; DELETE FROM usergroups;"
-            "DELETE FROM catarticle WHERE typex = 2; DELETE FROM catclient WHERE typex = 1;"
-            "DELETE FROM tresorerie; DELETE FROM periodeclotures;"
-            "INSERT INTO usergroups (id, nom, notmodifdate, access) VALUES "
-            "('0190dddd-0000-7000-8001-000000000001', 'VENTES', true, "
-            "  "
-            "'{\"depots\":[{\"uid\":\"0190dddd-0000-7000-8006-000000000001\",\"categorie\":\"D1\",\"access\":"
-            "3}]}'),"
-            "('0190dddd-0000-7000-8001-000000000002', 'COMPTABILITE', false, NULL),"
-            "('0190dddd-0000-7000-8001-000000000003', 'Administrateur', false, NULL);"
-            "INSERT INTO catarticle (id, categorie, typex) VALUES "
-            "('0190dddd-0000-7000-8002-000000000001', 'Revente A', 2),"
-            "('0190dddd-0000-7000-8002-000000000002', 'Revente B', 2),"
-            "('0190dddd-0000-7000-8002-000000000003', 'Revente C', 2);"
-            "INSERT INTO catclient (id, categorie, typex) VALUES "
-            "('0190dddd-0000-7000-8003-000000000001', 'Clients gros', 1);"
-            "INSERT INTO catfacture (id, categorie, typex) VALUES "
-            "('0190dddd-0000-7000-8004-000000000001', 'Avoirs magasin', 2),"
-            "('0190dddd-0000-7000-8004-000000000002', 'Sorte inconnue', 99) ON CONFLICT (id) DO NOTHING;"
-            "INSERT INTO tresorerie (id, typex, nocompte, nombanque) VALUES "
-            "('0190dddd-0000-7000-8005-000000000001', 1, 'CAISSE-A', 'Caisse');"
-            "INSERT INTO artdepot (id, nom) VALUES ('0190dddd-0000-7000-8006-000000000001', 'D1') "
-            "ON CONFLICT (id) DO NOTHING;"
-            "INSERT INTO periodeclotures (id, nom, cloture) VALUES "
-            "('0190dddd-0000-7000-8007-000000000001', 'Exercice clos', true),"
-            "('0190dddd-0000-7000-8007-000000000002', 'Exercice ouvert', false);"));
+        // The window is an administrator's: the connected role is one, with no group of its own.
+        VelmorTest::ExecFixture(
+            *db,
+            QStringLiteral(
+                "DELETE FROM utilisateurs; DELETE FROM usergroups;"
+                "INSERT INTO utilisateurs (username, nom, administrateur) VALUES (current_user, 'Admin', "
+                "true);"
+                "DELETE FROM catarticle WHERE typex = 2; DELETE FROM catclient WHERE typex = 1;"
+                "DELETE FROM tresorerie; DELETE FROM periodeclotures;"
+                "INSERT INTO usergroups (id, nom, notmodifdate, access) VALUES "
+                "('0190dddd-0000-7000-8001-000000000001', 'VENTES', true, "
+                "  "
+                "'{\"depots\":[{\"uid\":\"0190dddd-0000-7000-8006-000000000001\",\"categorie\":\"D1\","
+                "\"access\":"
+                "3}]}'),"
+                "('0190dddd-0000-7000-8001-000000000002', 'COMPTABILITE', false, NULL),"
+                "('0190dddd-0000-7000-8001-000000000003', 'Administrateur', false, NULL);"
+                "INSERT INTO catarticle (id, categorie, typex) VALUES "
+                "('0190dddd-0000-7000-8002-000000000001', 'Revente A', 2),"
+                "('0190dddd-0000-7000-8002-000000000002', 'Revente B', 2),"
+                "('0190dddd-0000-7000-8002-000000000003', 'Revente C', 2);"
+                "INSERT INTO catclient (id, categorie, typex) VALUES "
+                "('0190dddd-0000-7000-8003-000000000001', 'Clients gros', 1);"
+                "INSERT INTO catfacture (id, categorie, typex) VALUES "
+                "('0190dddd-0000-7000-8004-000000000001', 'Avoirs magasin', 2),"
+                "('0190dddd-0000-7000-8004-000000000002', 'Sorte inconnue', 99) ON CONFLICT (id) DO NOTHING;"
+                "INSERT INTO tresorerie (id, typex, nocompte, nombanque) VALUES "
+                "('0190dddd-0000-7000-8005-000000000001', 1, 'CAISSE-A', 'Caisse');"
+                "INSERT INTO artdepot (id, nom) VALUES ('0190dddd-0000-7000-8006-000000000001', 'D1') "
+                "ON CONFLICT (id) DO NOTHING;"
+                "INSERT INTO periodeclotures (id, nom, cloture) VALUES "
+                "('0190dddd-0000-7000-8007-000000000001', 'Exercice clos', true),"
+                "('0190dddd-0000-7000-8007-000000000002', 'Exercice ouvert', false);"));
         GetRegistry()->LoadFromDatabase();
     }
     void TearDown() override {
@@ -413,6 +420,35 @@ TEST_F(DroitsGroupes, SavingLeavingAndReloadingAGroup) {
         }
     }
     EXPECT_EQ(ed()->CurrentGroupId(), DroitsG(GrpCompta));
+    ed()->groupes().Cancel();
+}
+
+// A user who is no administrator of the dossier may open the window, but the server refuses to
+// save what he changed: the group keeps its rights and the reason reaches him in one sentence.
+TEST_F(DroitsGroupes, ANonAdministratorIsRefusedTheSaveByTheServer) {
+    ExecAdmin(QStringLiteral("UPDATE utilisateurs SET administrateur = false WHERE username = '%1'")
+                  .arg(db->UserName()));
+    const QString avant = AccessEnBase(GrpVentes);
+    Ouvrir(DroitsG(GrpVentes));
+    ed()->AccessManager()->InterdireAction(QStringLiteral("outils.calculatrice"), true);
+    TScriptedPrompts p({TPromptResult::OK, TPromptResult::OK});
+    try {
+        ed()->groupes().First();
+        QCoreApplication::processEvents();
+        ADD_FAILURE() << "the group was left";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Les modifications du groupe VENTES n'ont pas pu être enregistrées."));
+    }
+    QStringList textes;
+    for (const auto &a : p.Asked())
+        textes << a.Text;
+    EXPECT_TRUE(
+        textes.join(QLatin1Char('\n'))
+            .contains(QStringLiteral("Seul un administrateur du dossier peut modifier les utilisateurs, "
+                                     "les groupes et leurs droits.")))
+        << textes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(AccessEnBase(GrpVentes), avant);
     ed()->groupes().Cancel();
 }
 

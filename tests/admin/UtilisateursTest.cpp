@@ -23,6 +23,7 @@
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
 #include "tests/support/PgDossierTest.h"
+#include "tests/support/PgFixtureSql.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -109,17 +110,19 @@ protected:
         ASSERT_NE(session->IdDossier(), 0);
         DatabaseAccessor = [this](bool AFact) { return AFact ? db.get() : InfoUserDossier()->IBParam(); };
 
-        db->ExecuteDirect(QStringLiteral(
-            "DELETE FROM registevent; DELETE FROM utilisateurs; DELETE FROM usergroups;"
-            "DELETE FROM catarticle WHERE iduser_id IS NOT NULL;"
-            "INSERT INTO artdepot (id, nom) VALUES ('0190eeee-0000-7000-8006-000000000001', 'D1') "
-            "ON CONFLICT (id) DO NOTHING;"
-            // COMPTABILITE comes first by name; its defaults differ from a new user's.
-            "INSERT INTO usergroups (id, nom, notmodifdate, autoristockneg, periodedeb, nbjours, "
-            "artdepot_id) "
-            "VALUES ('0190eeee-0000-7000-8001-000000000001', 'COMPTABILITE', false, true, NULL, 30, NULL),"
-            "('0190eeee-0000-7000-8001-000000000002', 'VENTES', true, true, '2026-01-01', 5, "
-            "'0190eeee-0000-7000-8006-000000000001');"));
+        VelmorTest::ExecFixture(
+            *db, QStringLiteral(
+                     "DELETE FROM registevent; DELETE FROM utilisateurs; DELETE FROM usergroups;"
+                     "DELETE FROM catarticle WHERE iduser_id IS NOT NULL;"
+                     "INSERT INTO artdepot (id, nom) VALUES ('0190eeee-0000-7000-8006-000000000001', 'D1') "
+                     "ON CONFLICT (id) DO NOTHING;"
+                     // COMPTABILITE comes first by name; its defaults differ from a new user's.
+                     "INSERT INTO usergroups (id, nom, notmodifdate, autoristockneg, periodedeb, nbjours, "
+                     "artdepot_id) "
+                     "VALUES ('0190eeee-0000-7000-8001-000000000001', 'COMPTABILITE', false, true, NULL, 30, "
+                     "NULL),"
+                     "('0190eeee-0000-7000-8001-000000000002', 'VENTES', true, true, '2026-01-01', 5, "
+                     "'0190eeee-0000-7000-8006-000000000001');"));
     }
     void TearDown() override {
         delete fiche.data();
@@ -499,6 +502,17 @@ TEST_F(Utilisateurs, TheGroupsEditorConfirmedFillsTheGroupsAgain) {
 
 class UtilisateursListe : public Utilisateurs {
 protected:
+    // The list is an administrator's window: the connected role is one of the dossier's users, an
+    // administrator, listed with the others.
+    void SetUp() override {
+        Utilisateurs::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ExecAdmin(QStringLiteral("INSERT INTO utilisateurs (id, username, nom, administrateur) VALUES "
+                                 "('%1', '%2', 'Admin', true)")
+                      .arg(QLatin1String(MoiAdmin), db->UserName()));
+    }
+    static constexpr const char *MoiAdmin = "0190eeee-0000-7000-8009-0000000000ad";
     TFrKvUserEdit *OuvrirListe() {
         delete liste.data();
         liste = TFoBase::Create<TFoKvUserEdit>(nullptr, nullptr, false);
@@ -538,8 +552,8 @@ TEST_F(UtilisateursListe, ListsUsersByNameMarksTheInactiveAndRefusesTheOwnAccoun
     session->SetIDUser(UtilG("0190eeee-0000-7000-8009-000000000001"));
     OuvrirListe();
     EXPECT_EQ(liste->windowTitle(), QStringLiteral("Edition des utilisateurs"));
-    EXPECT_EQ(Items(), (QStringList{QStringLiteral("SANSNOM"), QStringLiteral("Amine (inactif)"),
-                                    QStringLiteral("Zora")}));
+    EXPECT_EQ(Items(), (QStringList{QStringLiteral("SANSNOM"), QStringLiteral("Admin"),
+                                    QStringLiteral("Amine (inactif)"), QStringLiteral("Zora")}));
     EXPECT_EQ(Selection(), QStringLiteral("Zora"));
 
     TScriptedPrompts prompts;
@@ -548,7 +562,7 @@ TEST_F(UtilisateursListe, ListsUsersByNameMarksTheInactiveAndRefusesTheOwnAccoun
     EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Warning);
     EXPECT_EQ(prompts.Asked()[0].Text,
               QStringLiteral("Vous ne pouvez pas supprimer le compte avec lequel vous êtes connecté."));
-    EXPECT_EQ(Items().size(), 3);
+    EXPECT_EQ(Items().size(), 4);
     EXPECT_TRUE(VerificateurDe(Login(QStringLiteral("ZORA")), QStringLiteral("pw")));
 }
 
@@ -558,9 +572,9 @@ TEST_F(UtilisateursListe, DeletingSelectsTheNextUserOrThePreviousOneAtTheEnd) {
         const char *selection;
         QStringList reste;
     } cas[] = {
-        {"Bruno", "Chloe", {QStringLiteral("Anis"), QStringLiteral("Chloe")}},
-        {"Chloe", "Anis", {QStringLiteral("Anis")}},
-        {"Anis", "<aucune>", {}},
+        {"Bruno", "Chloe", {QStringLiteral("Admin"), QStringLiteral("Anis"), QStringLiteral("Chloe")}},
+        {"Chloe", "Anis", {QStringLiteral("Admin"), QStringLiteral("Anis")}},
+        {"Anis", "Admin", {QStringLiteral("Admin")}},
     };
     Utilisateur("0190eeee-0000-7000-8009-000000000001", "Anis", "ANIS", "true");
     Utilisateur("0190eeee-0000-7000-8009-000000000002", "Bruno", "BRUNO", "true");
@@ -578,7 +592,8 @@ TEST_F(UtilisateursListe, DeletingSelectsTheNextUserOrThePreviousOneAtTheEnd) {
         EXPECT_EQ(Selection(), QLatin1String(c.selection));
         EXPECT_EQ(Login(QString::fromLatin1(c.supprime).toUpper()), QStringLiteral("<aucune>"));
     }
-    EXPECT_EQ(Valeur(QStringLiteral("select count(*) from utilisateurs")), QStringLiteral("0"));
+    EXPECT_EQ(Valeur(QStringLiteral("select count(*) from utilisateurs")), QStringLiteral("1"))
+        << "the administrator";
 }
 
 TEST_F(UtilisateursListe, AUserTheDossierUsesIsDeactivatedAndCanNoLongerLogIn) {
@@ -592,7 +607,7 @@ TEST_F(UtilisateursListe, AUserTheDossierUsesIsDeactivatedAndCanNoLongerLogIn) {
     {
         TScriptedPrompts prompts({TPromptResult::No});
         l()->btDelUserClick();
-        EXPECT_EQ(Items().size(), 2);
+        EXPECT_EQ(Items().size(), 3);
     }
     TScriptedPrompts prompts({TPromptResult::Yes});
     l()->btDelUserClick();
@@ -601,11 +616,48 @@ TEST_F(UtilisateursListe, AUserTheDossierUsesIsDeactivatedAndCanNoLongerLogIn) {
     EXPECT_EQ(prompts.Asked()[1].Text,
               QStringLiteral("L'utilisateur Anis est utilisé dans le dossier : son compte a "
                              "été désactivé au lieu d'être supprimé."));
-    EXPECT_EQ(Items(), (QStringList{QStringLiteral("Anis (inactif)"), QStringLiteral("Bruno")}));
+    EXPECT_EQ(Items(), (QStringList{QStringLiteral("Admin"), QStringLiteral("Anis (inactif)"),
+                                    QStringLiteral("Bruno")}));
     EXPECT_EQ(Selection(), QStringLiteral("Bruno"));
     EXPECT_EQ(Login(QStringLiteral("ANIS")), QStringLiteral("<aucune>"));
     EXPECT_EQ(Valeur(QStringLiteral("select actif from utilisateurs where username = 'ANIS'")),
               QStringLiteral("False"));
+}
+
+// A user who is no administrator of the dossier may open the list, but the server refuses the
+// new user he confirms in the record: no row is added, and the reason is shown in one sentence.
+// (Deleting a user also drops his login: that runs on the administration connection.)
+TEST_F(UtilisateursListe, ANonAdministratorIsRefusedANewUserByTheServer) {
+    Utilisateur("0190eeee-0000-7000-8009-000000000001", "Anis", "ANIS", "true");
+    ExecAdmin(QStringLiteral("UPDATE utilisateurs SET administrateur = false WHERE id = '%1'")
+                  .arg(QLatin1String(MoiAdmin)));
+    OuvrirListe();
+    const QString nom = UtilNom("REFUS");
+    TScriptedPrompts prompts({TPromptResult::OK, TPromptResult::OK, TPromptResult::OK});
+    QuandFicheModale([nom](TFoKvUserEditGroup *w) {
+        Taper(w->Fiche()->Username(), nom);
+        Taper(w->Fiche()->passwrd(), QStringLiteral("pw"));
+        Taper(w->Fiche()->CofMotdepasse(), QStringLiteral("pw"));
+        w->Fiche()->btOk()->click();
+        // refused: the record stays open, and is left without saving
+        w->Fiche()->SetModifiedByUser(false);
+        w->close();
+    });
+    l()->btAddUserClick();
+    QStringList textes;
+    for (const auto &a : prompts.Asked())
+        textes << a.Text;
+    EXPECT_TRUE(
+        textes.join(QLatin1Char('\n'))
+            .contains(QStringLiteral("Seul un administrateur du dossier peut modifier les utilisateurs, "
+                                     "les groupes et leurs droits.")))
+        << textes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(
+        Valeur(
+            QStringLiteral("select count(*) from utilisateurs where upper(username) = upper('%1')").arg(nom)),
+        QStringLiteral("0"));
+    EXPECT_FALSE(RoleExiste(nom)) << "no login is made for a refused user";
+    EXPECT_EQ(Items(), (QStringList{QStringLiteral("Admin"), QStringLiteral("Anis")}));
 }
 
 TEST_F(UtilisateursListe, AddingOpensTheRecordAndSelectsWhatItHandsBack) {
@@ -628,7 +680,7 @@ TEST_F(UtilisateursListe, AddingOpensTheRecordAndSelectsWhatItHandsBack) {
     });
     l()->btAddUserClick();
     EXPECT_EQ(Selection(), nom);
-    EXPECT_EQ(Items().size(), 3);
+    EXPECT_EQ(Items().size(), 4);
     EXPECT_TRUE(PeutSeConnecter(nom, QStringLiteral("pw")));
 
     // "Modfier" on the selection opens it and keeps it selected.

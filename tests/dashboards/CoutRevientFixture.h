@@ -7,6 +7,7 @@
 // April.
 
 #include "data/KvPgDataBase.h"
+#include "tests/support/PgFixtureSql.h"
 
 #include <QtCore/QString>
 
@@ -56,8 +57,9 @@ inline void RemplirVentesCoutRevient(TKvPgDataBase &ADb) {
 
 // The dossier's users: the connected role alone, an administrator of the dossier or not.
 inline void UtilisateurCoutRevient(TKvPgDataBase &ADb, bool AAdministrateur) {
-    ADb.ExecuteDirect(QStringLiteral("DELETE FROM utilisateurs;"
-                                     "INSERT INTO utilisateurs (username, nom, administrateur)"
-                                     " VALUES (current_user, 'Essai', %1)")
-                          .arg(AAdministrateur ? QStringLiteral("true") : QStringLiteral("false")));
+    VelmorTest::ExecFixture(ADb,
+                            QStringLiteral("DELETE FROM utilisateurs;"
+                                           "INSERT INTO utilisateurs (username, nom, administrateur)"
+                                           " VALUES (current_user, 'Essai', %1)")
+                                .arg(AAdministrateur ? QStringLiteral("true") : QStringLiteral("false")));
 }

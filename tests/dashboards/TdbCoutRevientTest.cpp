@@ -11,6 +11,7 @@
 #include "platform/JsonFull.h"
 #include "tests/dashboards/CoutRevientFixture.h"
 #include "tests/support/PgDossierTest.h"
+#include "tests/support/PgFixtureSql.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         RemplirVentesCoutRevient(*db);
-        db->ExecuteDirect(QStringLiteral("DELETE FROM utilisateurs"));
+        VelmorTest::ExecFixture(*db, QStringLiteral("DELETE FROM utilisateurs"));
     }
 
     QList<TLigneCrv> Calculer(const QString &AMethode, const QString &ADebut = QStringLiteral("2026-03-01"),

@@ -4,6 +4,7 @@
 #include "data/KvPgSql.h"
 #include "exchange/Kv7ImporterCsv.h"
 #include "platform/Exception.h"
+#include "tests/support/PgFixtureSql.h"
 #include "tests/support/PgTest.h"
 
 #include <QtCore/QTemporaryDir>
@@ -229,9 +230,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         db = Connect();
-        db->ExecuteDirect(
-            QStringLiteral("DELETE FROM kvimportercsv; DELETE FROM utilisateurs WHERE username = "
-                           "current_user; INSERT INTO utilisateurs (username) VALUES (current_user)"));
+        VelmorTest::ExecFixture(
+            *db, QStringLiteral("DELETE FROM kvimportercsv; DELETE FROM utilisateurs WHERE username = "
+                                "current_user; INSERT INTO utilisateurs (username) VALUES (current_user)"));
         imp.SetDatabase(db.get());
     }
     QString Cell(const QString &ASql) {
@@ -252,8 +253,8 @@ TEST_F(ImporterCsvStockage, SavingATitleAgainReplacesItsContent) {
                                   "(datemodif IS NULL) FROM kvimportercsv")),
               QStringLiteral("0 true true"));
     // Another user saves the same title: the content is replaced, the author stays.
-    db->ExecuteDirect(
-        QStringLiteral("UPDATE utilisateurs SET username = 'autre' WHERE username = current_user"));
+    VelmorTest::ExecFixture(
+        *db, QStringLiteral("UPDATE utilisateurs SET username = 'autre' WHERE username = current_user"));
     imp.Add(QStringLiteral("article"), QStringLiteral("designation"), UpdKinds({Upd_Insert}));
     SauverImporterCsvBase(imp);
     EXPECT_EQ(

@@ -15,6 +15,7 @@
 #include "platform/prompts/Prompts.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
+#include "tests/support/PgFixtureSql.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -127,14 +128,16 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user"));
-        db->ExecuteDirect(QString::fromUtf8(SetupSql));
+        VelmorTest::ExecFixture(*db,
+                                QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user"));
+        VelmorTest::ExecFixture(*db, QString::fromUtf8(SetupSql));
     }
     void TearDown() override {
         if (db)
-            db->ExecuteDirect(QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user;"
-                                             "DELETE FROM dra_rapport; DELETE FROM rapport;"
-                                             "DELETE FROM usergroups WHERE nom = 'Vendeurs'"));
+            VelmorTest::ExecFixture(*db,
+                                    QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user;"
+                                                   "DELETE FROM dra_rapport; DELETE FROM rapport;"
+                                                   "DELETE FROM usergroups WHERE nom = 'Vendeurs'"));
         PgDossierTest::TearDown();
     }
     TMoteurEnregistre moteur;

@@ -13,6 +13,7 @@
 #include "tests/support/FakeGroupRights.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
+#include "tests/support/PgFixtureSql.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -115,7 +116,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QString::fromUtf8(SqlActifEssai));
+        VelmorTest::ExecFixture(*db, QString::fromUtf8(SqlActifEssai));
         db->ExecuteDirect(QStringLiteral("SET velmor.codeperiode = '%1'").arg(QLatin1String(AutrePeriodeA)));
         SessionRights::SetNoSession();
     }

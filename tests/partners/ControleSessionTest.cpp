@@ -18,6 +18,7 @@
 #include "platform/prompts/Prompts.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
+#include "tests/support/PgFixtureSql.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -165,7 +166,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QString::fromUtf8(Sql));
+        VelmorTest::ExecFixture(*db, QString::fromUtf8(Sql));
         db->ExecuteDirect(QStringLiteral("SET velmor.codeperiode = '%1'").arg(QLatin1String(Periode)));
         SessionRights::SetNoSession();
     }

@@ -14,6 +14,7 @@
 #include "tests/support/FakeGroupRights.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
+#include "tests/support/PgFixtureSql.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -88,7 +89,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QString::fromUtf8(Sql));
+        VelmorTest::ExecFixture(*db, QString::fromUtf8(Sql));
         db->ExecuteDirect(QStringLiteral("SET velmor.codeperiode = '%1'").arg(QLatin1String(Periode)));
         SessionRights::SetNoSession();
     }
@@ -227,7 +228,7 @@ TEST_F(FicheSessionControle, EverySaveWritesTheSituationFromTheDatesAndTheTableD
                                      "('0190eeee-0000-7000-8010-000000000009', 'S9', '%1', now(), now(), 0)")
                           .arg(QLatin1String(Autre)));
     EXPECT_EQ(Session("0190eeee-0000-7000-8010-000000000009", "situation"), QStringLiteral("2"));
-    db->ExecuteDirect(QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user"));
+    VelmorTest::ExecFixture(*db, QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user"));
     EXPECT_THROW(
         db->ExecuteDirect(
             QStringLiteral("INSERT INTO sessioncontrol (nocession, utilisateur_id) VALUES ('S10', '%1')")

@@ -17,6 +17,7 @@
 #include "tests/support/FakeGroupRights.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
+#include "tests/support/PgFixtureSql.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -81,7 +82,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QString::fromUtf8(Sql));
+        VelmorTest::ExecFixture(*db, QString::fromUtf8(Sql));
         SessionRights::SetNoSession();
     }
     void TearDown() override {

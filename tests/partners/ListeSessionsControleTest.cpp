@@ -17,6 +17,7 @@
 #include "tests/support/FakeGroupRights.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
+#include "tests/support/PgFixtureSql.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -133,7 +134,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QString::fromUtf8(Sql));
+        VelmorTest::ExecFixture(*db, QString::fromUtf8(Sql));
         db->ExecuteDirect(QStringLiteral("SET velmor.codeperiode = '%1'").arg(QLatin1String(Periode)));
         db->ExecuteDirect(QStringLiteral("SET velmor.idcession = ''"));
         SessionRights::SetNoSession();
@@ -246,20 +247,20 @@ TEST_F(ListeSessionsControle, TheCurrentUsersCessionuserNarrowsWhatHeSees) {
     };
     for (const TCas &c : cas) {
         SCOPED_TRACE(c.Nom);
-        db->ExecuteDirect(QString::fromUtf8(Sql));
-        db->ExecuteDirect(
-            QStringLiteral("UPDATE utilisateurs SET cessionuser = %1 WHERE username = current_user;"
-                           "UPDATE sessioncontrol SET utilisateur_id = public.get_current_user_id() "
-                           "WHERE nocession = '%2'; SET velmor.idcession = '%3'")
-                .arg(QLatin1String(c.CessionUser), QLatin1String(c.MoiSur),
-                     QLatin1String(c.SessionCourante)));
+        VelmorTest::ExecFixture(*db, QString::fromUtf8(Sql));
+        VelmorTest::ExecFixture(
+            *db, QStringLiteral("UPDATE utilisateurs SET cessionuser = %1 WHERE username = current_user;"
+                                "UPDATE sessioncontrol SET utilisateur_id = public.get_current_user_id() "
+                                "WHERE nocession = '%2'; SET velmor.idcession = '%3'")
+                     .arg(QLatin1String(c.CessionUser), QLatin1String(c.MoiSur),
+                          QLatin1String(c.SessionCourante)));
         TFrListeEssai *f = Ouvrir();
         EXPECT_EQ(Colonne(f->view(), "NOCESSION"), c.Attendues);
         delete window.data();
     }
     // The user filter cannot widen what cessionuser 1 allows.
-    db->ExecuteDirect(
-        QStringLiteral("UPDATE utilisateurs SET cessionuser = 1 WHERE username = current_user"));
+    VelmorTest::ExecFixture(
+        *db, QStringLiteral("UPDATE utilisateurs SET cessionuser = 1 WHERE username = current_user"));
     TFrListeEssai *f = Ouvrir(G(Nadia));
     EXPECT_TRUE(Colonne(f->view(), "NOCESSION").isEmpty());
 }

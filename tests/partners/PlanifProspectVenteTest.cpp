@@ -15,6 +15,7 @@
 #include "tests/support/FakeGroupRights.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
+#include "tests/support/PgFixtureSql.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
@@ -99,7 +100,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        db->ExecuteDirect(QString::fromUtf8(Sql));
+        VelmorTest::ExecFixture(*db, QString::fromUtf8(Sql));
         SessionRights::SetNoSession();
     }
     void TearDown() override {
@@ -305,7 +306,7 @@ TEST_F(PlanifProspectVente, DroitsSurLesClients) {
     for (const Cas &c : {Cas{7, true, true, true}, Cas{1, true, false, false}, Cas{2, false, true, false},
                          Cas{4, false, false, true}, Cas{8 | 7, false, false, false}}) {
         SCOPED_TRACE(c.Attrib);
-        db->ExecuteDirect(QString::fromUtf8(Sql));
+        VelmorTest::ExecFixture(*db, QString::fromUtf8(Sql));
         Droits(c.Attrib);
         TFrPlanifEssai *f = Ouvrir();
         TScriptedPrompts r({TPromptResult::Yes, TPromptResult::Yes, TPromptResult::Yes});

@@ -17,6 +17,7 @@
 #include "shell/ActionsRegistry.h"
 #include "tests/support/FakeGroupRights.h"
 #include "tests/support/PgDossierTest.h"
+#include "tests/support/PgFixtureSql.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -68,7 +69,8 @@ protected:
         NouvellesQuestions();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(
+        VelmorTest::ExecFixture(
+            *db,
             QStringLiteral(
                 "DELETE FROM dra_exportdata; DELETE FROM exportdata;"
                 "DELETE FROM catclasse WHERE id = '%2'; DELETE FROM catapplication WHERE id = '%1';"
@@ -340,7 +342,7 @@ TEST_F(ExportDocuments, ValiderWritesTheDocumentsIntoTheScriptAndStampsThemOnlyA
     const QString u = QLatin1String(kExpDocUser);
     EXPECT_EQ(Scalaire(etat), QStringLiteral("F1:true:%1,F2:true:%1,F3:false:-").arg(u));
     const QString date = Scalaire(QStringLiteral("SELECT dateexport FROM facture WHERE id = '%1'").arg(d1));
-    db->ExecuteDirect(QStringLiteral("UPDATE utilisateurs SET actif = false"));
+    VelmorTest::ExecFixture(*db, QStringLiteral("UPDATE utilisateurs SET actif = false"));
     DocumentsExportTermine({GuidExpDoc(kDoc1), GuidExpDoc(kDoc3)}, true);
     EXPECT_EQ(Scalaire(QStringLiteral("SELECT dateexport FROM facture WHERE id = '%1'").arg(d1)), date)
         << "the first stamp is kept";

@@ -9,6 +9,7 @@
 #include "platform/bars/Bars.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
+#include "tests/support/PgFixtureSql.h"
 
 #include <QtCore/QStringList>
 #include <gtest/gtest.h>
@@ -52,16 +53,17 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user"));
-        db->ExecuteDirect(QString::fromLatin1(SetupSql));
+        VelmorTest::ExecFixture(*db,
+                                QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user"));
+        VelmorTest::ExecFixture(*db, QString::fromLatin1(SetupSql));
         sub = new TBarSubItem(&manager, QStringLiteral("BtRapportsVentes"));
     }
     void TearDown() override {
         PgDossierTest::TearDown();
         if (db) {
-            db->ExecuteDirect(
-                QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user;"
-                               "DELETE FROM usergroups WHERE nom IN ('Vendeurs', 'Comptables')"));
+            VelmorTest::ExecFixture(
+                *db, QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user;"
+                                    "DELETE FROM usergroups WHERE nom IN ('Vendeurs', 'Comptables')"));
         }
     }
 
@@ -92,10 +94,10 @@ class ReportClass : public ReportMenus, public ::testing::WithParamInterface<Cla
 
 TEST_P(ReportClass, ListsTheClassModelsTheGroupMayUseByTitle) {
     const ClassCase c = GetParam();
-    db->ExecuteDirect(
-        QStringLiteral("UPDATE utilisateurs SET usergroup_id = (SELECT id FROM usergroups WHERE nom = "
-                       "'%1') WHERE username = current_user")
-            .arg(QString::fromLatin1(c.group)));
+    VelmorTest::ExecFixture(
+        *db, QStringLiteral("UPDATE utilisateurs SET usergroup_id = (SELECT id FROM usergroups WHERE nom = "
+                            "'%1') WHERE username = current_user")
+                 .arg(QString::fromLatin1(c.group)));
     EXPECT_EQ(RemplirMenuRapports(c.cls, sub, {}), c.result);
     EXPECT_EQ(Captions(sub).join(QLatin1Char(',')), QString::fromUtf8(c.captions));
 }
@@ -148,7 +150,7 @@ TEST_F(ReportMenus, AFailingReadIsLoggedAndAnswersFalse) {
 }
 
 TEST_F(ReportMenus, AUserWithoutGroupRowSeesEveryModel) {
-    db->ExecuteDirect(QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user"));
+    VelmorTest::ExecFixture(*db, QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user"));
     EXPECT_TRUE(RemplirMenuRapports(Ventes, sub, {}));
     EXPECT_EQ(Captions(sub).join(QLatin1Char(',')),
               QStringLiteral("Chiffre d'affaires,Journal,Marges,Ventes par article"));

@@ -198,19 +198,20 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // the connected role is a member of the group
-        db->ExecuteDirect(
+        // the connected role is a member of the group, an administrator of the dossier (who
+        // writes the groups' home models), written as the dossier's administration
+        ExecAdmin(
             QStringLiteral("delete from utilisateurs; delete from usergroups;"
                            "insert into usergroups (id, nom) values ('%1', 'Ventes '), ('%2', 'Comptables');"
-                           "insert into utilisateurs (username, nom, usergroup_id) values (current_user, "
-                           "'Samia', '%1');")
-                .arg(QLatin1String(Groupe), QLatin1String(Autre)));
+                           "insert into utilisateurs (username, nom, usergroup_id, administrateur) values "
+                           "('%3', 'Samia', '%1', true);")
+                .arg(QLatin1String(Groupe), QLatin1String(Autre), db->UserName()));
     }
     void Stocker(const char *AJson) {
-        db->ExecuteDirect(QStringLiteral("update usergroups set accueil = %1 where id = '%2'")
-                              .arg(AJson ? QStringLiteral("'%1'::jsonb").arg(QString::fromUtf8(AJson))
-                                         : QStringLiteral("NULL"),
-                                   QLatin1String(Groupe)));
+        ExecAdmin(QStringLiteral("update usergroups set accueil = %1 where id = '%2'")
+                      .arg(AJson ? QStringLiteral("'%1'::jsonb").arg(QString::fromUtf8(AJson))
+                                 : QStringLiteral("NULL"),
+                           QLatin1String(Groupe)));
     }
     QString Stocke(const char *AGroupe = Groupe) {
         auto q = TKvPgSql::CreateRead(db.get(),

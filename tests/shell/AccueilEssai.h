@@ -33,12 +33,14 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(
+        // the connected role is an administrator of the dossier (who prepares the groups' home
+        // pages), written as the dossier's administration
+        ExecAdmin(
             QStringLiteral("delete from accueil_element; delete from utilisateurs; delete from usergroups;"
                            "insert into usergroups (id, nom) values ('%1', 'Ventes'), ('%2', 'Achats');"
-                           "insert into utilisateurs (username, nom, usergroup_id) values "
-                           "(current_user, 'Samia', '%1');")
-                .arg(QLatin1String(GroupeVentes), QLatin1String(GroupeAchats)));
+                           "insert into utilisateurs (username, nom, usergroup_id, administrateur) values "
+                           "('%3', 'Samia', '%1', true);")
+                .arg(QLatin1String(GroupeVentes), QLatin1String(GroupeAchats), db->UserName()));
         SetElementsIndisponibles(false);
         QCoreApplication::processEvents();
         principale = std::make_unique<QMainWindow>();
@@ -76,10 +78,10 @@ protected:
     }
     // Stores a group's model (nullptr: NULL, the default home).
     void Stocker(const char *AJson, const char *AGroupe = GroupeVentes) {
-        db->ExecuteDirect(QStringLiteral("update usergroups set accueil = %1 where id = '%2'")
-                              .arg(AJson ? QStringLiteral("'%1'::jsonb").arg(QString::fromUtf8(AJson))
-                                         : QStringLiteral("NULL"),
-                                   QLatin1String(AGroupe)));
+        ExecAdmin(QStringLiteral("update usergroups set accueil = %1 where id = '%2'")
+                      .arg(AJson ? QStringLiteral("'%1'::jsonb").arg(QString::fromUtf8(AJson))
+                                 : QStringLiteral("NULL"),
+                           QLatin1String(AGroupe)));
     }
     // The stored model of a group, "NULL" when none.
     QString Stocke(const char *AGroupe = GroupeVentes) {

@@ -82,11 +82,12 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QStringLiteral("delete from utilisateurs; delete from usergroups;"
-                                         "insert into usergroups (id, nom) values ('%1', 'Ventes');"
-                                         "insert into utilisateurs (username, nom, usergroup_id) values "
-                                         "(current_user, 'Samia', '%1');")
-                              .arg(QLatin1String(Groupe)));
+        // written as the dossier's administration: a user may not write the users and groups
+        ExecAdmin(QStringLiteral("delete from utilisateurs; delete from usergroups;"
+                                 "insert into usergroups (id, nom) values ('%1', 'Ventes');"
+                                 "insert into utilisateurs (username, nom, usergroup_id) values "
+                                 "('%2', 'Samia', '%1');")
+                      .arg(QLatin1String(Groupe), db->UserName()));
         principale = std::make_unique<QMainWindow>();
         mdi = new QMdiArea(principale.get());
         principale->setCentralWidget(mdi);
@@ -121,9 +122,9 @@ protected:
         PgDossierTest::TearDown();
     }
     void Stocker(const char *AJson) {
-        db->ExecuteDirect(QStringLiteral("update usergroups set accueil = %1")
-                              .arg(AJson ? QStringLiteral("'%1'::jsonb").arg(QString::fromUtf8(AJson))
-                                         : QStringLiteral("NULL")));
+        ExecAdmin(QStringLiteral("update usergroups set accueil = %1")
+                      .arg(AJson ? QStringLiteral("'%1'::jsonb").arg(QString::fromUtf8(AJson))
+                                 : QStringLiteral("NULL")));
     }
     TFrKvAccueil *Ouvrir() {
         RegistreActions().Executer(QStringLiteral("fenetres.accueil"));
@@ -458,7 +459,8 @@ TEST_F(AccueilFenetre, PreparingTheGroupsHomePagesIsForAdministrators) {
     EXPECT_EQ(prompts.Asked().first().Text,
               U("La préparation des écrans d'accueil est réservée aux administrateurs."));
     InfoUserDossier()->InfoUser().FAdministrateur = true;
-    db->ExecuteDirect(QStringLiteral("update utilisateurs set usergroup_id = null; delete from usergroups"));
+    ExecAdmin(QStringLiteral("update utilisateurs set usergroup_id = null, administrateur = true; "
+                             "delete from usergroups"));
     ConfigurerAccueilsGroupes();
     ASSERT_EQ(prompts.Asked().size(), 2);
     EXPECT_EQ(prompts.Asked().last().Text,

@@ -73,7 +73,7 @@ protected:
         FErreurs.Clear();
         FChoix = 0;
 
-        auto db = Connect();
+        auto db = ConnectAdmin(); // the set-up writes the users and groups: the administration's work
         db->ExecuteDirect(QStringLiteral(
             "delete from sessioncontrol; delete from utilisateurs; delete from periodeclotures"));
         FGroupe = Uuid(*db, QStringLiteral("insert into usergroups (nom) values ('VENTE') returning id"));
@@ -177,7 +177,7 @@ TEST_F(DossierOpeningTest, ChooserAnswerAndSingleExercise) {
     EXPECT_TRUE(FSession->ExerciceDatePeriode().FClotureExercice);
 
     // With one exercise left the chooser is not asked.
-    Connect()->ExecuteDirect(
+    ConnectAdmin()->ExecuteDirect(
         QStringLiteral("delete from sessioncontrol; delete from periodeclotures where id = '") +
         GuidToText(FClos) + QStringLiteral("'"));
     FChoix = 0;
@@ -190,7 +190,7 @@ TEST_F(DossierOpeningTest, ChooserAnswerAndSingleExercise) {
 // A role that logs in but has no active user row is refused through the error hook; the program
 // is told to stop (AbortVelmor) and the process goes on.
 TEST_F(DossierOpeningTest, UnauthorisedUserIsRefusedThroughTheHook) {
-    Connect()->ExecuteDirect(QStringLiteral("update utilisateurs set actif = false"));
+    ConnectAdmin()->ExecuteDirect(QStringLiteral("update utilisateurs set actif = false"));
     FacturationConnect(*FSession, false, 0);
     EXPECT_EQ(FErreurs.Montres(), QStringList{QStringLiteral("Utilisateur non autorisé")});
     EXPECT_TRUE(FSession->AbortVelmor());
@@ -200,7 +200,7 @@ TEST_F(DossierOpeningTest, UnauthorisedUserIsRefusedThroughTheHook) {
 }
 
 TEST_F(DossierOpeningTest, NoVisibleExerciseStopsTheOpening) {
-    Connect()->ExecuteDirect(QStringLiteral("delete from periodeclotures"));
+    ConnectAdmin()->ExecuteDirect(QStringLiteral("delete from periodeclotures"));
     FacturationConnect(*FSession, false, 0);
     EXPECT_EQ(FErreurs.Montres(),
               QStringList{QStringLiteral("Aucun exercice autorisé pour l'utilisateur ") + FUser});
@@ -351,7 +351,7 @@ TEST_F(DossierOpeningTest, AdminOpensAsSuperuserWithoutUserContext) {
 // The super-administrator on a dossier where the account is not a user gets the built-in
 // administrator profile: every right, the default exercise, no work session.
 TEST_F(DossierOpeningTest, SuperAdministratorProfile) {
-    Connect()->ExecuteDirect(QStringLiteral("update utilisateurs set actif = false"));
+    ConnectAdmin()->ExecuteDirect(QStringLiteral("update utilisateurs set actif = false"));
     FSession->SetSuperADmin(true);
     FacturationConnect(*FSession, false, 0);
     ASSERT_TRUE(FErreurs.Montres().isEmpty()) << FErreurs.Montres().join(QLatin1Char('\n')).toStdString();
@@ -365,13 +365,13 @@ TEST_F(DossierOpeningTest, SuperAdministratorProfile) {
 }
 
 TEST_F(DossierOpeningTest, UserWithoutGroupThenReloadedRights) {
-    Connect()->ExecuteDirect(QStringLiteral("update utilisateurs set usergroup_id = null"));
+    ConnectAdmin()->ExecuteDirect(QStringLiteral("update utilisateurs set usergroup_id = null"));
     FacturationConnect(*FSession, false, 0);
     ASSERT_TRUE(FErreurs.Montres().isEmpty()) << FErreurs.Montres().join(QLatin1Char('\n')).toStdString();
     // Without a group there are no restrictions to load.
     EXPECT_EQ(SessionRights::State(), TSessionRightsState::NoSession);
 
-    Connect()->ExecuteDirect(
+    ConnectAdmin()->ExecuteDirect(
         QStringLiteral("update utilisateurs set usergroup_id = '%1'").arg(GuidToText(FGroupe)));
     RechargerDroits(*FSession);
     EXPECT_EQ(FSession->InfoUser().FIdGroupe, FGroupe);

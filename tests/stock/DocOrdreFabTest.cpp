@@ -613,22 +613,19 @@ TEST_F(OrdreFabSqlTest, TheLinkedProductionFollowsItsLinkAndBlocksTheCancellatio
 
 TEST_F(OrdreFabSqlTest, TheDatabaseChecksTheRightAndTheExercise) {
     const TGUID d = Ordre(0);
-    Exec("delete from utilisateurs where upper(username) = upper(current_user::text)");
+    // The user moved to a group that may only read the orders, by the dossier's administration.
     const TGUID groupe = TGUID::New();
-    auto q = TKvPgSql::CreateWrite(
-        QStringLiteral("insert into usergroups (id, nom, access) values (:g, 'Atelier', "
-                       "jsonb_build_object('documents', jsonb_build_array(jsonb_build_object('uid', "
-                       "CAST(:cat AS uuid)::text, 'access', '9'))))"),
-        true);
-    q->ParamByName(QStringLiteral("g"))->SetAsGuid(groupe);
-    q->ParamByName(QStringLiteral("cat"))->SetAsGuid(catOF);
-    q->Execute();
-    Sql("insert into utilisateurs (id, username, nom, actif, usergroup_id) values (gen_random_uuid(), "
-        "current_user, 'Moi', true, :d)",
-        groupe);
+    const QString role = QLatin1Char('\'') + db->UserName() + QLatin1Char('\'');
+    ExecAdmin(QStringLiteral("delete from utilisateurs where upper(username) = upper(%1);"
+                             "insert into usergroups (id, nom, access) values ('%2', 'Atelier', "
+                             "jsonb_build_object('documents', jsonb_build_array(jsonb_build_object('uid', "
+                             "CAST('%3' AS uuid)::text, 'access', '9'))));"
+                             "insert into utilisateurs (id, username, nom, actif, usergroup_id) values "
+                             "(gen_random_uuid(), %1, 'Moi', true, '%2')")
+                  .arg(role, GuidToText(groupe), GuidToText(catOF)));
     EXPECT_EQ(Changer(d, 1),
               QStringLiteral("Vous n'avez pas l'autorisation de modifier cet ordre de fabrication."));
-    Exec("delete from utilisateurs where upper(username) = upper(current_user::text)");
+    ExecAdmin(QStringLiteral("delete from utilisateurs where upper(username) = upper(%1)").arg(role));
     Sql("insert into periodeclotures (id, nom, cloture) values (:d, 'Close', true)", periode);
     EXPECT_EQ(Changer(d, 1),
               QStringLiteral(

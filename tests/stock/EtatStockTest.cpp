@@ -18,6 +18,7 @@
 #include "platform/prompts/Prompts.h"
 #include "tests/framework/FormesTestSupport.h"
 #include "tests/support/PgDossierTest.h"
+#include "tests/support/PgFixtureSql.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -207,7 +208,8 @@ TEST_F(EtatStockTest, FunctionsAnswerPerStoreLotBrandUnitFilterAndPeriod) {
 }
 
 TEST_F(EtatStockTest, ACategoryTheGroupMayNotSeeGivesNoRow) {
-    db->ExecuteDirect(
+    VelmorTest::ExecFixture(
+        *db,
         QStringLiteral("DELETE FROM utilisateurs WHERE upper(username) = upper(current_user);"
                        "INSERT INTO usergroups (id, nom, access) VALUES "
                        "('0190a1b2-0290-7000-800a-000000000001', 'Vendeurs', "
@@ -225,9 +227,9 @@ TEST_F(EtatStockTest, ACategoryTheGroupMayNotSeeGivesNoRow) {
         const QString json = QStringLiteral(R"({"catstock":"%1"})").arg(QLatin1String(c.categorie));
         EXPECT_EQ(Lignes(SqlEtatStockPour(SqlEtatStock(), false, true), json).size(), c.lignes);
     }
-    db->ExecuteDirect(
-        QStringLiteral("DELETE FROM utilisateurs WHERE id = '0190a1b2-0290-7000-800a-000000000002';"
-                       "DELETE FROM usergroups WHERE id = '0190a1b2-0290-7000-800a-000000000001'"));
+    VelmorTest::ExecFixture(
+        *db, QStringLiteral("DELETE FROM utilisateurs WHERE id = '0190a1b2-0290-7000-800a-000000000002';"
+                            "DELETE FROM usergroups WHERE id = '0190a1b2-0290-7000-800a-000000000001'"));
     EXPECT_EQ(Lignes(SqlEtatStock(), QStringLiteral(R"({"catstock":"%1"})").arg(QLatin1String(S1))).size(), 4)
         << "without a group every category is seen";
     EXPECT_TRUE(Lignes(SqlEtatStock(), QStringLiteral(R"({"catstock":null})")).isEmpty());

@@ -19,6 +19,7 @@
 #include "platform/prompts/Prompts.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
+#include "tests/support/PgFixtureSql.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -119,7 +120,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QString::fromUtf8(Donnees));
+        VelmorTest::ExecFixture(*db, QString::fromUtf8(Donnees));
     }
     void TearDown() override {
         for (QPointer<TFoBase> &w : fenetres)
@@ -238,7 +239,8 @@ TEST_F(FicheStockTest, FunctionsHonourEachKeyOfTheirParameter) {
 }
 
 TEST_F(FicheStockTest, TheCardReadsOnlyTheCategoriesTheGroupMaySeeWithDistinctRowKeys) {
-    db->ExecuteDirect(
+    VelmorTest::ExecFixture(
+        *db,
         QStringLiteral("DELETE FROM utilisateurs WHERE upper(username) = upper(current_user);"
                        "INSERT INTO usergroups (id, nom, access) VALUES "
                        "('0190a1b2-0215-7000-800b-000000000001', 'Vendeurs', "

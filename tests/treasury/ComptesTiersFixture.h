@@ -34,7 +34,6 @@ inline const char *const K = "{00000000-0000-7000-8004-000000000004}";
 inline const char *const SchemaComptes =
     "delete from comptemvt; delete from soldeactuel; delete from lienclicom; delete from doccomptecli;"
     "delete from client; delete from catclient; delete from catcomptecli;"
-    "update usergroups set access = null;"
     "delete from catfacture where id::text like '00000000-0000-7000-8003-0000000001%';"
     "insert into catclient (id, categorie, typex) values ('00000000-0000-7000-8008-000000000001', 'Clients', "
     "1),"
@@ -82,6 +81,7 @@ protected:
         TresorerieFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        ExecAdmin("update usergroups set access = null"); // the groups are the administration's
         Exec(QString::fromUtf8(SchemaComptes));
         TMetadataRegistry::GetInstance()->LoadFromDatabase();
     }
@@ -132,13 +132,15 @@ protected:
         EXPECT_EQ(f->InfoParams()->DateFin > 0, AFinFiltre);
     }
 
-    // The group may not see an account category (its rights document gives it 0).
+    // The group may not see an account category (its rights document gives it 0), written by the
+    // dossier's administration.
     void Cacher(const char *ACatCompte) {
+        auto admin = ConnectAdmin();
         auto q = TKvPgSql::CreateWrite(
+            admin.get(),
             QStringLiteral("update usergroups set access = jsonb_build_object('catcomptecli', "
                            "jsonb_build_array(jsonb_build_object('uid', CAST(:cat AS text), 'access', 0))) "
-                           "where id = :groupe"),
-            true);
+                           "where id = :groupe"));
         q->ParamByName(QStringLiteral("cat"))->SetAsString(QString::fromLatin1(ACatCompte));
         q->ParamByName(QStringLiteral("groupe"))->SetAsGuid(G(tresorerie_essai::Groupe));
         q->Execute();

@@ -125,11 +125,14 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         // Every case writes: each starts from the fixture again.
-        db->ExecuteDirect(QStringLiteral("delete from saveparamfenetres; delete from listfacture; "
-                                         "delete from facture; delete from client; delete from catclient; "
-                                         "delete from catfacture; delete from article; "
-                                         "delete from utilisateurs"));
-        db->ExecuteDirect(QString::fromUtf8(FixtureVerr));
+        // The users are written by the dossier's administration, the connected role among them.
+        ExecAdmin(QStringLiteral("delete from saveparamfenetres; delete from listfacture; "
+                                 "delete from facture; delete from client; delete from catclient; "
+                                 "delete from catfacture; delete from article; "
+                                 "delete from utilisateurs;") +
+                  QString::fromUtf8(FixtureVerr)
+                      .replace(QStringLiteral("current_user"),
+                               QLatin1Char('\'') + db->UserName() + QLatin1Char('\'')));
         SessionRights::SetNoSession();
         TMetadataRegistry::GetInstance()->LoadFromDatabase();
     }

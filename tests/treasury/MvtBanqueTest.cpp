@@ -235,9 +235,9 @@ TEST_F(MvtBanque, TransfersOfferTheReceivingCategoriesTheGroupMayTransferTo) {
     EXPECT_EQ(g->btTranfert()->Visible(), ivNever);
 
     group->entries.clear();
-    Exec(QStringLiteral(
-             "update usergroups set access = '{\"tresors\": [{\"uid\": \"%1\", \"access\": 0}]}'::jsonb")
-             .arg(QLatin1String(CompteB)));
+    ExecAdmin(QStringLiteral(
+                  "update usergroups set access = '{\"tresors\": [{\"uid\": \"%1\", \"access\": 0}]}'::jsonb")
+                  .arg(QLatin1String(CompteB)));
     EXPECT_TRUE(Ouvrir(CompteA)->CatTransfert().isEmpty()) << "an account the group may not see is no target";
 }
 

@@ -506,12 +506,13 @@ TEST_F(ReglesDossier, TheDocumentRightsOfAGroupComeFromItsRightsDocument) {
     EXPECT_EQ(droits(),
               QStringLiteral("Bon de livraison 15, Caution 15, Facture 15, Règlement 15, Solde initial 15"))
         << "no entry: every right";
-    Exec(QStringLiteral("update usergroups set access = jsonb_build_object('documents', jsonb_build_array("
-                        "jsonb_build_object('uid', '{00000000-0000-7000-8003-000000000101}', 'access', 0),"
-                        "jsonb_build_object('uid', '00000000-0000-7000-8003-000000000102', 'access', 8),"
-                        "jsonb_build_object('uid', '00000000-0000-7000-8003-000000000103', 'access', 3),"
-                        "jsonb_build_object('uid', 'pas un uuid', 'access', 0))) where id = '%1'")
-             .arg(GuidToText(G(tresorerie_essai::Groupe))));
+    ExecAdmin(
+        QStringLiteral("update usergroups set access = jsonb_build_object('documents', jsonb_build_array("
+                       "jsonb_build_object('uid', '{00000000-0000-7000-8003-000000000101}', 'access', 0),"
+                       "jsonb_build_object('uid', '00000000-0000-7000-8003-000000000102', 'access', 8),"
+                       "jsonb_build_object('uid', '00000000-0000-7000-8003-000000000103', 'access', 3),"
+                       "jsonb_build_object('uid', 'pas un uuid', 'access', 0))) where id = '%1'")
+            .arg(GuidToText(G(tresorerie_essai::Groupe))));
     EXPECT_EQ(droits(), QStringLiteral("Bon de livraison 8, Caution 15, Règlement 11, Solde initial 15"));
 }
 
