@@ -337,9 +337,7 @@ QString gSuiteError;
 // their own transaction, rows of the dossier's users rewritten): they work on the administration
 // connection until that set-up moves to ExecAdmin. No other suite may be added here.
 bool SuiteSurConnexionAdmin() {
-    static const QSet<QString> suites = {QStringLiteral("ListeRemisesTest"),
-                                         QStringLiteral("MainWindowDbTest"),
-                                         QStringLiteral("ModuleFactureTest"), QStringLiteral("Utilisateurs")};
+    static const QSet<QString> suites = {QStringLiteral("Utilisateurs")};
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_suite();
     return info && suites.contains(QString::fromLatin1(info->name()));
 }
