@@ -513,16 +513,12 @@ TEST_F(EditionGrilles, EachFamilyHasItsWindowAndAHiddenAccountGivesNoRow) {
 
     // A group that sees no account category: the list is empty, and so is editclients itself.
     VelmorTest::ExecFixture(
-        *db,
-        QStringLiteral(
-            "INSERT INTO usergroups (id, nom, access) VALUES ('0190bbbb-0000-7000-8012-000000000001', "
-            "'Restreint', "
-            "jsonb_build_object('catcomptecli', (SELECT jsonb_agg(jsonb_build_object('uid', id, 'access', "
-            "0)) "
-            "FROM "
-            "catcomptecli)));"
-            "UPDATE utilisateurs SET usergroup_id = '0190bbbb-0000-7000-8012-000000000001' WHERE username = "
-            "current_user;"));
+        *db, QStringLiteral(
+                 "INSERT INTO usergroups (id, nom, access) VALUES ('0190bbbb-0000-7000-8012-000000000001', "
+                 "'Restreint', jsonb_build_object('catcomptecli', "
+                 "(SELECT jsonb_agg(jsonb_build_object('uid', id, 'access', 0)) FROM catcomptecli)));"
+                 "UPDATE utilisateurs SET usergroup_id = '0190bbbb-0000-7000-8012-000000000001' "
+                 "WHERE username = current_user;"));
     TFrEditClientsEssai *r = SoldesTousComptes();
     EXPECT_EQ(r->view()->DataController()->RecordCount(), 0);
     EXPECT_EQ(Lire(QStringLiteral("SELECT count(*) FROM editclients(jsonb_build_object('typeoper', 301, "

@@ -625,7 +625,9 @@ TEST_F(OrdreFabSqlTest, TheDatabaseChecksTheRightAndTheExercise) {
                   .arg(role, GuidToText(groupe), GuidToText(catOF)));
     EXPECT_EQ(Changer(d, 1),
               QStringLiteral("Vous n'avez pas l'autorisation de modifier cet ordre de fabrication."));
-    ExecAdmin(QStringLiteral("delete from utilisateurs where upper(username) = upper(%1)").arg(role));
+    // Back in no group: what is refused now is the closed exercise.
+    ExecAdmin(QStringLiteral("update utilisateurs set usergroup_id = null where upper(username) = upper(%1)")
+                  .arg(role));
     Sql("insert into periodeclotures (id, nom, cloture) values (:d, 'Close', true)", periode);
     EXPECT_EQ(Changer(d, 1),
               QStringLiteral(

@@ -19,6 +19,7 @@
 #include "platform/grid/GridDataController.h"
 #include "platform/prompts/Prompts.h"
 #include "tests/support/PgDossierTest.h"
+#include "tests/support/PgFixtureSql.h"
 
 #include <QtCore/QPointer>
 #include <gtest/gtest.h>
@@ -124,15 +125,14 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // Every case writes: each starts from the fixture again.
-        // The users are written by the dossier's administration, the connected role among them.
-        ExecAdmin(QStringLiteral("delete from saveparamfenetres; delete from listfacture; "
-                                 "delete from facture; delete from client; delete from catclient; "
-                                 "delete from catfacture; delete from article; "
-                                 "delete from utilisateurs;") +
-                  QString::fromUtf8(FixtureVerr)
-                      .replace(QStringLiteral("current_user"),
-                               QLatin1Char('\'') + db->UserName() + QLatin1Char('\'')));
+        // Every case writes: each starts from the fixture again (its users written by the
+        // dossier's administration, the connected role among them).
+        VelmorTest::ExecFixture(
+            *db, QStringLiteral("delete from saveparamfenetres; delete from listfacture; "
+                                "delete from facture; delete from client; delete from catclient; "
+                                "delete from catfacture; delete from article; "
+                                "delete from utilisateurs;") +
+                     QString::fromUtf8(FixtureVerr));
         SessionRights::SetNoSession();
         TMetadataRegistry::GetInstance()->LoadFromDatabase();
     }
