@@ -124,13 +124,6 @@ void TFrKvListeLots::BoutonOk() {
     TFrBasekvSqlGrid::BoutonOk();
 }
 
-void TFrKvListeLots::StockerFiltres(bool ARestore) {
-    TFrBasekvSqlGrid::StockerFiltres(ARestore);
-    TListeLotsInfoParams *p = InfoParams();
-    p->codeart = FiltreListeGuid(QStringLiteral("codeart"), p->codeart, ARestore);
-    p->codemark = FiltreListeGuid(QStringLiteral("codemark"), p->codemark, ARestore);
-}
-
 TfoKvListeLots::TfoKvListeLots(QWidget *aOwner) : TFoBase(aOwner) {
     setWindowTitle(QStringLiteral("Liste des lots disponible pour %s"));
     SetFormStyle(fsNormal);

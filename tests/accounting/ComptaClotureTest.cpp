@@ -218,7 +218,7 @@ TEST_F(ComptaCloture, TheMonthsGridAndAFailedRefresh) {
     EXPECT_TRUE(f->GrilleDoubleClic());
 
     // A refresh that fails empties the grid and says why.
-    Executer(
+    ExecAdmin(
         QStringLiteral("UPDATE usergroups SET access = jsonb_set(access, '{exercice}', access->'exercice' || "
                        "jsonb_build_array(jsonb_build_object('uid', '%1', 'access', 0)))")
             .arg(QLatin1String(POuvert)));

@@ -17,6 +17,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -33,8 +34,8 @@ public:
 class ComptaDiagnostic : public ComptaClotureDossierTest {
 protected:
     void TearDown() override {
-        if (db && db->TransactionLevel() > 0)
-            db->RollBackTransaction();
+        if (!FOrigine.isEmpty())
+            ExecAdmin(std::exchange(FOrigine, QString()));
         for (QWidget *w : QApplication::topLevelWidgets())
             if (dynamic_cast<TFoComptaDiagnostic *>(w))
                 w->deleteLater();
@@ -42,15 +43,27 @@ protected:
         LibererInfoUserDossier();
         ComptaClotureDossierTest::TearDown();
     }
+    // Until the test ends, the server's checks are ADefinition, as the dossier's owner writes it;
+    // the original comes back afterwards.
+    void Remplacer(const QString &ADefinition) {
+        if (FOrigine.isEmpty()) {
+            auto admin = ConnectAdmin();
+            auto q = TKvPgSql::CreateRead(
+                admin.get(), QStringLiteral("SELECT pg_get_functiondef("
+                                            "'public.compta_diagnostic_coherence(uuid)'::regprocedure)"));
+            q->Execute();
+            FOrigine = q->AsString(0);
+        }
+        ExecAdmin(ADefinition);
+    }
     // Until the test ends, the server answers AReponse.
     void Repondre(const QString &AReponse) {
-        if (db->TransactionLevel() == 0)
-            db->BeginTransaction();
-        Executer(
+        Remplacer(
             QStringLiteral("CREATE OR REPLACE FUNCTION public.compta_diagnostic_coherence(p_periode uuid) "
                            "RETURNS jsonb LANGUAGE sql AS $f$ SELECT %1::jsonb $f$")
                 .arg(QStringLiteral("$j$") + AReponse + QStringLiteral("$j$")));
     }
+    QString FOrigine;
     TFrComptaDiagnostic *Ouvrir() {
         auto *w = dynamic_cast<TFoComptaDiagnostic *>(
             Formes().execute(FormeClasseOf<TFoComptaDiagnostic>(), RemplirParametresCompta(G(POuvert))));
@@ -116,7 +129,7 @@ TEST_F(ComptaDiagnostic, ChecksSortedBySeverityWithTheSummary) {
     EXPECT_EQ(f->Synthese()->text(), QStringLiteral("Aucun résultat de contrôle."));
     Repondre(Reponse);
     f->ActualiserClick();
-    Executer(QStringLiteral(
+    Remplacer(QStringLiteral(
         "CREATE OR REPLACE FUNCTION public.compta_diagnostic_coherence(p_periode uuid) RETURNS jsonb "
         "LANGUAGE plpgsql AS $f$ BEGIN RAISE EXCEPTION 'Diagnostic indisponible.'; END $f$"));
     f->ActualiserClick();

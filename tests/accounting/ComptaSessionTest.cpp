@@ -84,11 +84,20 @@ TEST_F(ComptaSession_, RightsOfTheGroup) {
                                      : QStringLiteral("Consultation comptable interdite pour ce groupe."))
             << c.actions;
     }
-    // A role that is no user of the dossier holds every right, as the other rights of the server.
-    db->ExecuteDirect(QStringLiteral("DELETE FROM utilisateurs"));
-    auto q = TKvPgSql::CreateRead(QStringLiteral("SELECT public.compta_droit('generer')"), true);
-    q->Execute();
-    EXPECT_TRUE(q->AsBoolean(0));
+    // Without a user row of its login, the dossier's administration (the superuser) holds every
+    // right, as the other rights of the server; a user's role whose account is deactivated, none.
+    Acces(QString()); // a group with every right
+    const auto generer = [](TKvPgDataBase &ADb) {
+        auto q = TKvPgSql::CreateRead(&ADb, QStringLiteral("SELECT public.compta_droit('generer')"));
+        q->Execute();
+        return q->AsBoolean(0);
+    };
+    EXPECT_TRUE(generer(*db));
+    ExecAdmin("UPDATE utilisateurs SET actif = false");
+    EXPECT_TRUE(generer(*ConnectAdmin()));
+    EXPECT_FALSE(generer(*db));
+    ExecAdmin("DELETE FROM utilisateurs");
+    EXPECT_TRUE(generer(*ConnectAdmin()));
 }
 
 TEST_F(ComptaSession_, PeriodsOpenForACorrection) {

@@ -186,14 +186,15 @@ TEST_F(HintComptesBase, ReadingInsideTheCallersTransaction) {
 TEST_F(HintComptesBase, AFailingReadKeepsThePreviousCacheAndLeavesTheTransactionUsable) {
     EXPECT_EQ(Premiere("41"), QStringLiteral("41 — Clients et comptes rattachés"));
     TErreursEnregistrees erreurs;
+    // the dossier's owner renames a column the read needs, for a while
+    ExecAdmin("ALTER TABLE comptacomptes RENAME COLUMN documentation TO doc_ancienne");
     db->BeginTransaction();
-    db->ExecuteDirect(
-        QStringLiteral("ALTER TABLE comptacomptes RENAME COLUMN documentation TO doc_ancienne"));
     TComptaHintComptes::Invalider();
     EXPECT_EQ(Premiere("41"), QStringLiteral("41 — Clients et comptes rattachés"));
     EXPECT_FALSE(erreurs.Rapports.isEmpty());
     EXPECT_NO_THROW(db->ExecuteDirect(QStringLiteral("SELECT 1")));
     db->RollBackTransaction();
+    ExecAdmin("ALTER TABLE comptacomptes RENAME COLUMN doc_ancienne TO documentation");
     // The failed read waits for the next delay too.
     TComptaHintComptes::Texte(QStringLiteral("41"));
     Renommer("Clients divers");

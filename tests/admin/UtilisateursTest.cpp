@@ -123,6 +123,17 @@ protected:
                      "NULL),"
                      "('0190eeee-0000-7000-8001-000000000002', 'VENTES', true, true, '2026-01-01', 5, "
                      "'0190eeee-0000-7000-8006-000000000001');"));
+        // The record and the list are an administrator's windows: the connected role is one of the
+        // dossier's users, an administrator, listed with the others.
+        ExecAdmin(QStringLiteral("INSERT INTO utilisateurs (id, username, nom, administrateur) VALUES "
+                                 "('%1', '%2', 'Admin', true)")
+                      .arg(QLatin1String(MoiAdmin), db->UserName()));
+    }
+    static constexpr const char *MoiAdmin = "0190eeee-0000-7000-8009-0000000000ad";
+    // The users other than the connected administrator.
+    QString AutresUtilisateurs() {
+        return Valeur(QStringLiteral("select count(*) from utilisateurs where id <> '%1'")
+                          .arg(QLatin1String(MoiAdmin)));
     }
     void TearDown() override {
         delete fiche.data();
@@ -346,7 +357,7 @@ TEST_F(Utilisateurs, ADifferentConfirmationRefusesTheSaveAndWritesNothing) {
     ASSERT_EQ(prompts.Asked().size(), 1);
     EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Error);
     EXPECT_EQ(prompts.Asked()[0].Text, QStringLiteral("Mot de passe incorrect"));
-    EXPECT_EQ(Valeur(QStringLiteral("select count(*) from utilisateurs")), QStringLiteral("0"));
+    EXPECT_EQ(AutresUtilisateurs(), QStringLiteral("0"));
     EXPECT_EQ(Login(UtilNom("CAT")), QStringLiteral("<aucune>"));
     EXPECT_FALSE(RoleExiste(UtilNom("CAT")));
 }
@@ -362,7 +373,7 @@ TEST_F(Utilisateurs, TypingAnExistingNameInAnyCaseLoadsThatUser) {
     EXPECT_EQ(f()->User().FieldByName(QStringLiteral("id"))->AsGuid(), id);
     EXPECT_EQ(f()->UsernameInitial(), UtilNom("DAN"));
     f()->SauverFiche();
-    EXPECT_EQ(Valeur(QStringLiteral("select count(*) from utilisateurs")), QStringLiteral("1"));
+    EXPECT_EQ(AutresUtilisateurs(), QStringLiteral("1"));
 }
 
 TEST_F(Utilisateurs, GroupDefaultsComeWithAChosenGroupNotWithTheOneGivenOnLoad) {
@@ -502,17 +513,6 @@ TEST_F(Utilisateurs, TheGroupsEditorConfirmedFillsTheGroupsAgain) {
 
 class UtilisateursListe : public Utilisateurs {
 protected:
-    // The list is an administrator's window: the connected role is one of the dossier's users, an
-    // administrator, listed with the others.
-    void SetUp() override {
-        Utilisateurs::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ExecAdmin(QStringLiteral("INSERT INTO utilisateurs (id, username, nom, administrateur) VALUES "
-                                 "('%1', '%2', 'Admin', true)")
-                      .arg(QLatin1String(MoiAdmin), db->UserName()));
-    }
-    static constexpr const char *MoiAdmin = "0190eeee-0000-7000-8009-0000000000ad";
     TFrKvUserEdit *OuvrirListe() {
         delete liste.data();
         liste = TFoBase::Create<TFoKvUserEdit>(nullptr, nullptr, false);
@@ -764,7 +764,9 @@ TEST_F(Utilisateurs, NoPasswordReachesTheServersLogWithEveryStatementLogged) {
                 });
         }
     } remise{{DbName(), gUtilParamDb}};
-    db->ExecuteDirect(QStringLiteral("SET log_statement = 'all'"));
+    // (the user's own connection cannot set it: it connects again and takes the database's)
+    db->SetConnected(false);
+    db->SetConnected(true);
     session->IBParam()->ExecuteDirect(QStringLiteral("SET log_statement = 'all'"));
 
     const QString premier = QStringLiteral("Premier-Secret-%1").arg(QCoreApplication::applicationPid());

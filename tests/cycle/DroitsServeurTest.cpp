@@ -71,35 +71,40 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         FPrefixe = QStringLiteral("droitsrv_%1_").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
-        Exec(QStringLiteral(
-                 "DELETE FROM utilisateurs; DELETE FROM usergroups;"
-                 "DELETE FROM comptaecritures; DELETE FROM comptapieces; DELETE FROM comptajournaux;"
-                 "DELETE FROM comptacomptes; DELETE FROM periodeclotures; DELETE FROM reglement;"
-                 "DELETE FROM catfacture; DELETE FROM magazin; DELETE FROM catstock;"
-                 "DELETE FROM client WHERE typex = 1; DELETE FROM catclient WHERE typex = 1;"
-                 "INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif, compta_cloture)"
-                 " VALUES ('%1', 'Exercice 2026', '2026-01-01', '2026-12-31', true, false);"
-                 "INSERT INTO comptacomptes (cpnumero, libcompte, classe) VALUES ('411000', 'Clients', 4),"
-                 " ('700000', 'Ventes', 7);"
-                 "INSERT INTO comptajournaux (id, codejournal, libelle, typex) VALUES ('%2', 'VT', 'Ventes', "
-                 "1);"
-                 "INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, libelle)"
-                 " VALUES ('%3', '%1', '%2', 'VT-0001', '2026-03-10', 'Vente comptoir');"
-                 "INSERT INTO comptaecritures (piece_id, ordre, compte, debit, credit) VALUES"
-                 " ('%3', 1, '411000', 119, 0), ('%3', 2, '700000', 0, 119);"
-                 "INSERT INTO catfacture (id, typex, categorie) VALUES ('%4', 1, 'Factures'),"
-                 " ('%5', 13, 'Règlements clients');"
-                 "INSERT INTO catclient (id, categorie, typex) VALUES ('%10', 'Clients', 1);"
-                 "INSERT INTO client (id, typex, codeclient, raisonsociale, codecat_id)"
-                 " VALUES ('%6', 1, 'CL-1', 'Client comptoir', '%10');"
-                 "INSERT INTO magazin (id, tag) VALUES ('%7', 'MAG');"
-                 "INSERT INTO catstock (id, categorie) VALUES ('%8', 'Stock');"
-                 "INSERT INTO reglement (id, modereglement) VALUES ('%9', 'Chèque');"
-                 "SELECT set_config('velmor.codeperiode', '%1', false);")
-                 .arg(QLatin1String(Exercice), QLatin1String(Journal), QLatin1String(Brouillon),
-                      QLatin1String(CatVente), QLatin1String(CatReglement), QLatin1String(Client))
-                 .arg(QLatin1String(Magasin), QLatin1String(Stock), QLatin1String(ModeCheque),
-                      QLatin1String(CatClient)));
+        // the users, groups and accounting written by the dossier's administration; the test's own
+        // user is made again for the fixture's work on its connection
+        ExecAdmin(
+            QStringLiteral(
+                "DELETE FROM utilisateurs; DELETE FROM usergroups;"
+                "DELETE FROM comptaecritures; DELETE FROM comptapieces; DELETE FROM comptajournaux;"
+                "DELETE FROM comptacomptes; DELETE FROM periodeclotures; DELETE FROM reglement;"
+                "DELETE FROM catfacture; DELETE FROM magazin; DELETE FROM catstock;"
+                "DELETE FROM client WHERE typex = 1; DELETE FROM catclient WHERE typex = 1;"
+                "INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif, compta_cloture)"
+                " VALUES ('%1', 'Exercice 2026', '2026-01-01', '2026-12-31', true, false);"
+                "INSERT INTO comptacomptes (cpnumero, libcompte, classe) VALUES ('411000', 'Clients', 4),"
+                " ('700000', 'Ventes', 7);"
+                "INSERT INTO comptajournaux (id, codejournal, libelle, typex) VALUES ('%2', 'VT', 'Ventes', "
+                "1);"
+                "INSERT INTO comptapieces (id, periode_id, journal_id, numero, date_comptable, libelle)"
+                " VALUES ('%3', '%1', '%2', 'VT-0001', '2026-03-10', 'Vente comptoir');"
+                "INSERT INTO comptaecritures (piece_id, ordre, compte, debit, credit) VALUES"
+                " ('%3', 1, '411000', 119, 0), ('%3', 2, '700000', 0, 119);"
+                "INSERT INTO catfacture (id, typex, categorie) VALUES ('%4', 1, 'Factures'),"
+                " ('%5', 13, 'Règlements clients');"
+                "INSERT INTO catclient (id, categorie, typex) VALUES ('%10', 'Clients', 1);"
+                "INSERT INTO client (id, typex, codeclient, raisonsociale, codecat_id)"
+                " VALUES ('%6', 1, 'CL-1', 'Client comptoir', '%10');"
+                "INSERT INTO magazin (id, tag) VALUES ('%7', 'MAG');"
+                "INSERT INTO catstock (id, categorie) VALUES ('%8', 'Stock');"
+                "INSERT INTO reglement (id, modereglement) VALUES ('%9', 'Chèque');")
+                .arg(QLatin1String(Exercice), QLatin1String(Journal), QLatin1String(Brouillon),
+                     QLatin1String(CatVente), QLatin1String(CatReglement), QLatin1String(Client))
+                .arg(QLatin1String(Magasin), QLatin1String(Stock), QLatin1String(ModeCheque),
+                     QLatin1String(CatClient)));
+        VelmorTest::EnsureTestUser(DbName());
+        Exec(QStringLiteral("SELECT set_config('velmor.codeperiode', '%1', false)")
+                 .arg(QLatin1String(Exercice)));
         Exec(QStringLiteral(
                  "DELETE FROM article WHERE typex = 1; DELETE FROM catarticle WHERE typex = 1;"
                  "INSERT INTO catarticle (id, categorie, typex) VALUES (gen_random_uuid(), 'Divers', 1);"
@@ -128,8 +133,8 @@ protected:
                            R"( "charges.paie-preparation": false, "charges.livre-paie": false}})"),
             false);
         // a user whose commercial is the third party merged away
-        Exec(QStringLiteral("UPDATE utilisateurs SET commercial_id = '%1' WHERE username = '%2'")
-                 .arg(QLatin1String(AncienClient), FPrefixe + Role(Profil::Administrateur)));
+        ExecAdmin(QStringLiteral("UPDATE utilisateurs SET commercial_id = '%1' WHERE username = '%2'")
+                      .arg(QLatin1String(AncienClient), FPrefixe + Role(Profil::Administrateur)));
     }
     void TearDown() override {
         FConnexions.clear();
@@ -146,18 +151,15 @@ protected:
     void Utilisateur(Profil AProfil, const QString &AGroupe, const QString &AAcces, bool AAdministrateur) {
         const QString role = FPrefixe + Role(AProfil);
         const QString motDePasse = QUuid::createUuid().toString(QUuid::Id128);
-        Exec(QStringLiteral(
-                 "WITH g AS (INSERT INTO usergroups (nom, access) VALUES ('%1', '%2'::jsonb) "
-                 "RETURNING id) INSERT INTO utilisateurs (username, nom, usergroup_id, administrateur) "
-                 "SELECT '%3', '%1', g.id, %4 FROM g;"
-                 "CREATE ROLE \"%3\" LOGIN PASSWORD '%5';"
-                 "SELECT velmor_runtime.provision_user_role(u.id, u.username::name, u.administrateur) "
-                 "FROM utilisateurs u WHERE u.username = '%3';"
-                 // the views of the saving rules, whatever the provisioning grants of them:
-                 // this test is about the rights of the groups, not about the grants
-                 "GRANT SELECT ON ALL TABLES IN SCHEMA velmor_runtime TO \"%3\";")
-                 .arg(AGroupe, AAcces, role,
-                      AAdministrateur ? QStringLiteral("true") : QStringLiteral("false"), motDePasse));
+        ExecAdmin(QStringLiteral(
+                      "WITH g AS (INSERT INTO usergroups (nom, access) VALUES ('%1', '%2'::jsonb) "
+                      "RETURNING id) INSERT INTO utilisateurs (username, nom, usergroup_id, administrateur) "
+                      "SELECT '%3', '%1', g.id, %4 FROM g;"
+                      "CREATE ROLE \"%3\" LOGIN PASSWORD '%5';"
+                      "SELECT velmor_runtime.provision_user_role(u.id, u.username::name, u.administrateur) "
+                      "FROM utilisateurs u WHERE u.username = '%3';")
+                      .arg(AGroupe, AAcces, role,
+                           AAdministrateur ? QStringLiteral("true") : QStringLiteral("false"), motDePasse));
         VelmorTest::ServerParams serveur;
         QString pourquoi;
         ASSERT_TRUE(VelmorTest::Server(serveur, pourquoi)) << pourquoi.toStdString();
@@ -327,8 +329,8 @@ TEST_F(DroitsServeur, NoTemporaryTableNorDeactivatedAccountGivesARight) {
         Essayer(Profil::SansComptaPaie, QStringLiteral("SELECT * FROM public.comptapieces")).toStdString(),
         std::string(RefusCompta));
 
-    Exec(QStringLiteral("UPDATE utilisateurs SET actif = false WHERE username = '%1'")
-             .arg(FPrefixe + Role(Profil::ToutDroit)));
+    ExecAdmin(QStringLiteral("UPDATE utilisateurs SET actif = false WHERE username = '%1'")
+                  .arg(FPrefixe + Role(Profil::ToutDroit)));
     EXPECT_EQ(Valeur(Profil::ToutDroit, QStringLiteral("SELECT compta_droit('consulter')::text")),
               QStringLiteral("false"));
     EXPECT_EQ(Essayer(Profil::ToutDroit, QStringLiteral("SELECT * FROM mvtemploye")).toStdString(),

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QScopeGuard>
 
 namespace {
 
@@ -293,16 +294,25 @@ TEST_F(TdbAlertesTest, EachFlaggedCardIsColouredOrGivesItsReasonAndTheListIsOrde
 
 // A row of tdb_alertes() that cannot be read is a card not evaluated; the others go on.
 TEST_F(TdbAlertesTest, AnUnreadableRowIsListedWithItsMessageAndLogged) {
-    db->ExecuteDirect(QStringLiteral(
-        "BEGIN;"
+    // the dossier's owner replaces the function for a while, and puts the original back
+    QString origine;
+    {
+        auto admin = ConnectAdmin();
+        auto q = TKvPgSql::CreateRead(
+            admin.get(), QStringLiteral("SELECT pg_get_functiondef('public.tdb_alertes()'::regprocedure)"));
+        q->Execute();
+        origine = q->AsString(0);
+    }
+    ExecAdmin(QStringLiteral(
         "DROP FUNCTION public.tdb_alertes();"
         "CREATE FUNCTION public.tdb_alertes() RETURNS TABLE (tdb_id uuid, titre text, filtres jsonb, element "
         "integer) LANGUAGE sql AS $$ SELECT '0190eeee-0036-7000-8000-000000000009'::uuid, 'Cassé'::text, "
         "'{}'::jsonb, 3 $$;"));
+    auto remettre = qScopeGuard(
+        [&origine] { ExecAdmin(QStringLiteral("DROP FUNCTION public.tdb_alertes();") + origine); });
     TJournalAlertesTest journal;
     TTdbEtatAlertes etat = teaRien;
     const QList<TTdbAlerte> alertes = Lire(etat);
-    db->ExecuteDirect(QStringLiteral("ROLLBACK"));
     EXPECT_EQ(etat, teaCalculees);
     ASSERT_EQ(alertes.size(), 1);
     EXPECT_EQ(alertes[0].Tableau, QStringLiteral("Cassé"));

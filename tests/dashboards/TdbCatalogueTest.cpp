@@ -122,7 +122,7 @@ protected:
                 "DELETE FROM catarticle WHERE id = '%5';"
                 "INSERT INTO usergroups (id, nom, access) VALUES ('%1', 'Ventes', '{}'), ('%2', 'ADMIN', "
                 "'{}');"
-                "INSERT INTO utilisateurs (username, nom, usergroup_id) VALUES (current_user, 'Essai', '%1');"
+                "INSERT INTO utilisateurs (username, nom, usergroup_id) VALUES ('%6', 'Essai', '%1');"
                 "INSERT INTO tdb_source (code, fonction, domaine, titre, colonnes, parametres, ordre) VALUES"
                 " ('ventes', 'tdb_ventes', 'Ventes', 'Chiffre d''affaires',"
                 "  '[{\"nom\":\"ca\",\"role\":\"mesure\"}]', "
@@ -133,18 +133,18 @@ protected:
                 "INSERT INTO catfacture (id, categorie) VALUES ('%3', 'Ventes comptoir'), ('%4', 'Factures');"
                 "INSERT INTO catarticle (id, categorie) VALUES ('%5', 'Boissons');")
                 .arg(QLatin1String(GroupeVentesTdb), QLatin1String(GroupeAdminTdb), QLatin1String(CatATdb),
-                     QLatin1String(CatBTdb), QLatin1String(FamATdb)));
+                     QLatin1String(CatBTdb), QLatin1String(FamATdb), VelmorTest::TestUserRole()));
     }
     void TearDown() override {
         ViderCacheSources();
         PgDossierTest::TearDown();
     }
 
+    // The rights of the session's user's group, as an administrator sets them.
     void Actions(const QString &AActions, bool AAdministrateur = false) {
-        db->ExecuteDirect(
-            QStringLiteral("UPDATE usergroups SET access = jsonb_build_object('actions', '%1'::jsonb);"
-                           "UPDATE utilisateurs SET administrateur = %2;")
-                .arg(AActions, AAdministrateur ? QStringLiteral("true") : QStringLiteral("false")));
+        ExecAdmin(QStringLiteral("UPDATE usergroups SET access = jsonb_build_object('actions', '%1'::jsonb);"
+                                 "UPDATE utilisateurs SET administrateur = %2;")
+                      .arg(AActions, AAdministrateur ? QStringLiteral("true") : QStringLiteral("false")));
     }
 
     TTdbTableau Nouveau(const QString &ACode) {
@@ -329,7 +329,7 @@ TEST_F(TdbCatalogue_, SharingDecidesWhoSees) {
     EXPECT_TRUE(LireListeTableaux().isEmpty()); // the group Ventes no longer sees it
     EXPECT_EQ(RefusCatalogue([&] { LireTableau(t.Id); }), QStringLiteral("Tableau de bord introuvable"));
     // The group ADMIN sees every dashboard, shared or not.
-    db->ExecuteDirect(
+    ExecAdmin(
         QStringLiteral("UPDATE utilisateurs SET usergroup_id = '%1'").arg(QLatin1String(GroupeAdminTdb)));
     PartagerTableau(t.Id, {});
     g = LireGroupesTableau(t.Id);

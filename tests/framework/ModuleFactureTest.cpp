@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDate>
+#include <QtCore/QScopeGuard>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -66,7 +67,7 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Exec("TRUNCATE facture, lienfact, lienclicom, client, reglement, journal CASCADE");
+        ExecAdmin("TRUNCATE facture, lienfact, lienclicom, client, reglement, journal CASCADE");
         user = TGUID::New();
         periode = TGUID::New();
         magSession = TGUID::New();
@@ -370,10 +371,14 @@ TEST_F(ModuleFactureTest, EditDocOfARowTheViewDoesNotGive) {
     const TGUID id = Document({.cat = cat, .numfact = QStringLiteral("V1")});
     TKvModuleFacture &m = Module(cat);
     params->SetId(id);
-    // for this transaction only, the view hides every row
+    // for this test only, the dossier's owner makes the view hide every row (put back once the
+    // test's transaction is over)
+    ExecAdmin("ALTER VIEW v_facture_complete RENAME TO v_facture_cachee;"
+              "CREATE VIEW v_facture_complete AS SELECT * FROM v_facture_cachee WHERE false");
+    auto remettre = qScopeGuard([] {
+        ExecAdmin("DROP VIEW v_facture_complete; ALTER VIEW v_facture_cachee RENAME TO v_facture_complete");
+    });
     TKvPgTransaction tr(*db);
-    Exec("ALTER VIEW v_facture_complete RENAME TO v_facture_cachee");
-    Exec("CREATE VIEW v_facture_complete AS SELECT * FROM v_facture_cachee WHERE false");
     try {
         m.EditDoc();
         ADD_FAILURE() << "no error";
@@ -634,7 +639,7 @@ TEST_F(ModuleFactureTest, NumberIsUniqueAmongLiveDocumentsOfTheExerciseAndKind) 
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nom);
-        Exec("TRUNCATE facture CASCADE");
+        ExecAdmin("TRUNCATE facture CASCADE");
         const TGUID soi = Document({.typex = 1, .cat = cat, .numfact = QStringLiteral("N1")});
         Document(c.autre);
         TKvModuleFacture &m = Module(cat);

@@ -125,8 +125,13 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ExecAdmin(QString::fromUtf8(SqlFusionEssai));
+        Preparer();
         SessionRights::SetNoSession();
+    }
+    // The dossier emptied by its owner, the users with it: the test's user is made again.
+    static void Preparer() {
+        ExecAdmin(QString::fromUtf8(SqlFusionEssai));
+        VelmorTest::EnsureTestUser(DbName());
     }
     void TearDown() override {
         for (const TPromptRequest &q : prompts.Unexpected())
@@ -283,7 +288,7 @@ TEST_F(Fusion, ArticlesMergeTheirLinesAndStockAndTheServerRefusesAMismatch) {
 // every line is still there afterwards, on the kept element, which stays active.
 TEST_F(Fusion, MergesFromTwoWorkstationsAtOnceLoseNothing) {
     auto preparer = [this] {
-        db->ExecuteDirect(QString::fromUtf8(SqlFusionEssai));
+        Preparer();
         db->ExecuteDirect(QStringLiteral(
             "INSERT INTO catfacture (id, categorie, typex) VALUES ('0190cccc-0000-7000-8008-000000000012', "
             "'Soldes F', 12);"

@@ -16,6 +16,7 @@
 #include "tests/support/FakeGroupRights.h"
 #include "tests/support/Fakes.h"
 #include "tests/support/PgDossierTest.h"
+#include "tests/support/PgFixtureSql.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -126,7 +127,8 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QString::fromUtf8(SqlJournalEssai));
+        // the users written by the dossier's administration, the rest by the test user
+        VelmorTest::ExecFixture(*db, QString::fromUtf8(SqlJournalEssai));
         db->ExecuteDirect(QStringLiteral("SET velmor.codeperiode = '%1'").arg(QLatin1String(PeriodeJ)));
         db->ExecuteDirect(QStringLiteral("SET velmor.idcession = ''"));
         SessionRights::SetNoSession();
@@ -255,8 +257,8 @@ TEST_F(ListeJournal, ListsTheExercisesRowsNewestFirstAndFiltersThem) {
 }
 
 TEST_F(ListeJournal, ACessionUserSeesHisOwnRowsOrHisSessionsWhateverTheFilterAndInHisOwnStatements) {
-    db->ExecuteDirect(
-        QStringLiteral("UPDATE utilisateurs SET cessionuser = 1 WHERE username = current_user"));
+    ExecAdmin(QStringLiteral("UPDATE utilisateurs SET cessionuser = 1 WHERE username = '%1'")
+                  .arg(VelmorTest::TestUserRole()));
     TFrJournalEssai *f = Ouvrir([](TListJournalInfoParams &p) { p.Fuser = GJournal(AutreJ); });
     EXPECT_EQ(DescriptionsJournal(f->view()), QStringList{})
         << "the other user's rows stay hidden even when he is chosen";
@@ -265,8 +267,8 @@ TEST_F(ListeJournal, ACessionUserSeesHisOwnRowsOrHisSessionsWhateverTheFilterAnd
     EXPECT_EQ(DescriptionsJournal(f->view()), (QStringList{"L5", "L4", "L2", "L1"}));
     Fermer();
 
-    db->ExecuteDirect(
-        QStringLiteral("UPDATE utilisateurs SET cessionuser = 2 WHERE username = current_user"));
+    ExecAdmin(QStringLiteral("UPDATE utilisateurs SET cessionuser = 2 WHERE username = '%1'")
+                  .arg(VelmorTest::TestUserRole()));
     db->ExecuteDirect(QStringLiteral("SET velmor.idcession = '%1'").arg(QLatin1String(SessionJ)));
     f = Ouvrir();
     EXPECT_EQ(DescriptionsJournal(f->view()), QStringList{"L6"});
@@ -278,9 +280,9 @@ TEST_F(ListeJournal, ACessionUserSeesHisOwnRowsOrHisSessionsWhateverTheFilterAnd
                              "EXECUTE 'DROP OWNED BY %1'; EXECUTE 'DROP ROLE %1'; END IF; END $d$;"
                              "CREATE ROLE %1; GRANT SELECT, INSERT ON journal TO %1;"
                              "GRANT USAGE ON SCHEMA public, velmor_runtime TO %1;"
-                             "GRANT SELECT ON utilisateurs TO %1;"
+                             "GRANT SELECT ON utilisateurs TO %1; GRANT %1 TO \"%3\";"
                              "UPDATE utilisateurs SET username = '%1', cessionuser = 1 WHERE id = '%2'")
-                  .arg(role, QLatin1String(MoiJ)));
+                  .arg(role, QLatin1String(MoiJ), VelmorTest::TestUserRole()));
     auto compter = [&] {
         auto q = TKvPgSql::CreateRead(db.get(), QStringLiteral("SELECT count(*)::integer FROM journal"));
         q->Execute();
@@ -295,7 +297,11 @@ TEST_F(ListeJournal, ACessionUserSeesHisOwnRowsOrHisSessionsWhateverTheFilterAnd
     db->ExecuteDirect(QStringLiteral("RESET ROLE"));
     EXPECT_EQ(vus, 5) << "his four rows of the exercise and the one of the other exercise";
     EXPECT_EQ(vusApres, 5) << "a row written for another user is not shown to him";
-    EXPECT_EQ(compter(), 8) << "the owner sees every row";
+    auto proprietaire = ConnectAdmin();
+    auto q =
+        TKvPgSql::CreateRead(proprietaire.get(), QStringLiteral("SELECT count(*)::integer FROM journal"));
+    q->Execute();
+    EXPECT_EQ(q->AsInt32(0), 8) << "the owner sees every row";
     ExecAdmin(QStringLiteral("DROP OWNED BY %1; DROP ROLE %1").arg(role));
 }
 

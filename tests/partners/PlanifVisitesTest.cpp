@@ -26,16 +26,18 @@ const char *const J3 = "0190eeee-0000-7000-8003-000000000003"; // P1, week 3, Tu
 const char *const J4 = "0190eeee-0000-7000-8003-000000000004"; // P1, week 1, Wednesday, removed
 
 // P1: Ali's 4-week plan from 2025-01-01 (anchor Monday 2024-12-30), open-ended.
-const char *const Sql =
+// A test's rule taken away and the plans emptied, by the dossier's owner, who alone writes the
+// users; the plans are then written by the session's user, whom they record.
+const char *const SqlAdmin =
     "SET client_min_messages = warning;"
     "DROP TRIGGER IF EXISTS refus_essai ON plan_visite_jour; DROP FUNCTION IF EXISTS refus_essai();"
     "DELETE FROM plan_visite_jour; DELETE FROM plan_visite; DELETE FROM listeprospecvente;"
     "DELETE FROM prospecvente;"
-    "DELETE FROM utilisateurs WHERE username = current_user OR id::text LIKE '0190eeee%';"
-    "INSERT INTO utilisateurs (username, nom) VALUES (current_user, 'Testeur');"
+    "DELETE FROM utilisateurs WHERE id::text LIKE '0190eeee%';"
     "INSERT INTO utilisateurs (id, username, nom) VALUES"
     " ('0190eeee-0000-7000-8000-000000000001', 'ALI', 'Ali'),"
-    " ('0190eeee-0000-7000-8000-000000000002', 'BADR', 'Badr');"
+    " ('0190eeee-0000-7000-8000-000000000002', 'BADR', 'Badr');";
+const char *const Sql =
     "INSERT INTO prospecvente (id, nom, observation) VALUES"
     " ('0190eeee-0000-7000-8001-000000000001', 'TOURNÉE A', 'MATIN'),"
     " ('0190eeee-0000-7000-8001-000000000002', 'TOURNÉE B', NULL);"
@@ -146,7 +148,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        ExecAdmin(QString::fromUtf8(Sql));
+        ExecAdmin(QString::fromUtf8(SqlAdmin));
+        db->ExecuteDirect(QString::fromUtf8(Sql));
     }
 
     QString Valeur(const QString &ASql) {
@@ -278,11 +281,14 @@ TEST_F(PlanifVisites, EchecSansEcriture) {
     EXPECT_TRUE(d.PlanVisiteId.IsEmpty());
     EXPECT_EQ(db->TransactionLevel(), 0);
 
-    // Without a user behind the session nothing is charged to anybody: refused.
+    // Without a user behind the session (its row deactivated) nothing is charged to anybody:
+    // refused.
     ExecAdmin(QStringLiteral("DROP TRIGGER refus_essai ON plan_visite_jour;"
-                             "DELETE FROM utilisateurs WHERE username = current_user;"));
+                             "UPDATE utilisateurs SET actif = false WHERE username = '%1';")
+                  .arg(VelmorTest::TestUserRole()));
     EXPECT_ANY_THROW(PlanVisite::EnregistrerVisite(*db, d));
     EXPECT_EQ(Plans(U1), avant);
+    VelmorTest::EnsureTestUser(DbName());
 }
 
 TEST_F(PlanifVisites, SuppressionEtLecture) {

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -145,6 +146,7 @@ protected:
                      .arg(QLatin1String(declar)));
     }
     void TearDown() override {
+        Annuler();
         ApercuRapport() = FApercu;
         PgDossierTest::TearDown();
     }
@@ -211,17 +213,26 @@ protected:
 
     // Replaces a dossier function for the rest of the test (the fixture's transaction is rolled
     // back at its end): answers the cases the real function never gives.
+    // The dossier's owner replaces the printouts' functions (ASql) until Annuler puts back the
+    // originals, read before the first replacement.
     void Remplacer(const QString &ASql) {
-        if (!FTransaction) {
-            db->BeginTransaction();
-            FTransaction = true;
+        if (FOrigines.isEmpty()) {
+            auto admin = ConnectAdmin();
+            for (const char *signature : {"paie_bulletin(uuid[])", "rh_document_salarie(uuid, date)",
+                                          "rh_registre_personnel(jsonb)"}) {
+                auto q = TKvPgSql::CreateRead(admin.get(),
+                                              QStringLiteral("SELECT pg_get_functiondef('%1'::regprocedure)")
+                                                  .arg(QLatin1String(signature)));
+                q->Execute();
+                FOrigines << QStringLiteral("DROP FUNCTION IF EXISTS %1; %2")
+                                 .arg(QLatin1String(signature), q->AsString(0));
+            }
         }
-        Exec(ASql);
+        ExecAdmin(ASql);
     }
     void Annuler() {
-        if (FTransaction)
-            db->RollBackTransaction();
-        FTransaction = false;
+        for (const QString &origine : std::exchange(FOrigines, {}))
+            ExecAdmin(origine);
     }
 
     std::vector<TRptPreparedPages> Apercus;
@@ -229,7 +240,7 @@ protected:
 
 private:
     TApercuRapport FApercu;
-    bool FTransaction = false;
+    QStringList FOrigines;
 };
 
 std::initializer_list<TImpLigne> ImpLignesJanvier() {

@@ -56,6 +56,8 @@ protected:
             QStringLiteral(
                 "TRUNCATE employe, mvtemploye, congeajust, employeur, catpersonel, rh_conge_cloture, facture "
                 "CASCADE;"
+                // the filters a former test's window kept in the user's window settings
+                "DELETE FROM saveparamfenetres;"
                 "DELETE FROM client WHERE typex = 7; DELETE FROM catclient WHERE typex = 7;"
                 "INSERT INTO employeur (id, raisonsociale, conge_debut_mois, conge_debut_jour, "
                 "conge_plafond, "

@@ -162,7 +162,7 @@ TEST_F(PaieExecution, AMonthThatAddsManySlipsLeavesTheirStatisticsUpToDateForThe
     for (int i = 0; i < 60; ++i)
         Employe(qPrintable(QStringLiteral("SALARIE%1").arg(i, 2, 10, QLatin1Char('0'))),
                 {{"2020-01-01", "", 40000 + 100.0 * i}});
-    Exec(QStringLiteral("ANALYZE facture_paie, facture"));
+    ExecAdmin("ANALYZE facture_paie, facture");
     const double documents = Nombre("SELECT count(*) FROM facture");
     ASSERT_EQ(Preparer("2025-06-01").size(), 60);
     EXPECT_GE(Nombre("SELECT reltuples::integer FROM pg_class WHERE oid = 'facture_paie'::regclass"), 60)

@@ -20,6 +20,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -425,8 +426,10 @@ TEST_F(PaieLivreFenetre, TheSingleEmployerIsNotChosenUnlessTheParametersNameIt) 
 }
 
 TEST_F(PaieLivreFenetre, ARefreshErrorEmptiesTheListUntilAFilterChanges) {
-    db->BeginTransaction();
-    Exec(QStringLiteral("ALTER FUNCTION paie_livre(jsonb) RENAME TO paie_livre_c33"));
+    // the dossier's owner takes the list's function away for a while
+    ExecAdmin("ALTER FUNCTION paie_livre(jsonb) RENAME TO paie_livre_c33");
+    const auto remettre = [] { ExecAdmin("ALTER FUNCTION paie_livre_c33(jsonb) RENAME TO paie_livre"); };
+    auto retablir = qScopeGuard(remettre);
     TFrKvPaieLivre *f = Livre();
     ASSERT_EQ(invites.Asked().size(), 1);
     EXPECT_EQ(invites.Asked().first().Kind, TPromptKind::Error);
@@ -434,7 +437,8 @@ TEST_F(PaieLivreFenetre, ARefreshErrorEmptiesTheListUntilAFilterChanges) {
     EXPECT_TRUE(f->lbEtat()->text().contains(QStringLiteral("paie_livre")))
         << f->lbEtat()->text().toStdString();
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);
-    db->RollBackTransaction();
+    retablir.dismiss();
+    remettre();
     // the refresh stays blocked while the error stands
     f->Actualiser(TGUID());
     f->TerminerChargement();

@@ -17,6 +17,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -324,15 +325,20 @@ TEST_F(PaiePreparationFenetre, OpeningTakesTheLeftButtonAndAnEmployeeWithoutSlip
 }
 
 TEST_F(PaiePreparationFenetre, AFailedRefreshKeepsTheListEmptyUntilTheMonthChangesOrAnActionSucceeds) {
-    db->BeginTransaction();
-    Exec(QStringLiteral("ALTER FUNCTION paie_liste_fiches(jsonb) RENAME TO paie_liste_fiches_c35"));
+    // the dossier's owner takes the list's function away for a while
+    ExecAdmin("ALTER FUNCTION paie_liste_fiches(jsonb) RENAME TO paie_liste_fiches_c35");
+    const auto remettre = [] {
+        ExecAdmin("ALTER FUNCTION paie_liste_fiches_c35(jsonb) RENAME TO paie_liste_fiches");
+    };
+    auto retablir = qScopeGuard(remettre);
     TFrKvPaiePreparation *f = Ouvrir();
     ASSERT_EQ(invites.Asked().size(), 1);
     EXPECT_EQ(invites.Asked().first().Kind, TPromptKind::Error);
     EXPECT_TRUE(f->GetInfoParams()->flgError);
     EXPECT_TRUE(f->lbEtat()->text().contains(QStringLiteral("paie_liste_fiches")))
         << f->lbEtat()->text().toStdString();
-    db->RollBackTransaction();
+    retablir.dismiss();
+    remettre();
     f->Actualiser(TGUID());
     f->TerminerChargement();
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);

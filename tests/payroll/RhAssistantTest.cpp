@@ -128,8 +128,12 @@ TEST_F(RhAssistant, TheGuideIsRegisteredAndFollowsTheOnlyLiveEmployerByItself) {
         "Assistant Ressources Humaines — SARL VELMOR DEMO (05/2025) — Score de préparation : ")))
         << f->lbTitre()->text().toStdString();
 
-    // With a second employer, all employers stay asked for.
+    // With a second employer and no choice kept from before, all employers stay asked for.
     Exec(QStringLiteral("INSERT INTO employeur (raisonsociale) VALUES ('EURL SECONDE')"));
+    // the employer the first window took by itself, kept in the user's window settings as it
+    // closes, forgotten
+    delete guide.data();
+    Exec(QStringLiteral("DELETE FROM saveparamfenetres"));
     f = Ouvrir();
     EXPECT_EQ(f->cbEmployeur()->currentText(), QStringLiteral("Tous les employeurs"));
     EXPECT_TRUE(f->GetInfoParams()->Employeur.IsEmpty());

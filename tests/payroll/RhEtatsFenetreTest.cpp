@@ -54,7 +54,24 @@ protected:
             for (const char *mois : {"2025-03-01", "2025-04-01", "2025-05-01"})
                 Calculer(Fiche(e, mois));
     }
+    // The dossier's owner replaces a function of the dossier (`ADefinition` run as it) for the rest
+    // of the test: the original, read before, is put back when the test ends.
+    void Remplacer(const QString &ASignature, const QString &ADefinition) {
+        auto admin = ConnectAdmin();
+        auto q = TKvPgSql::CreateRead(
+            admin.get(), QStringLiteral("SELECT pg_get_functiondef('%1'::regprocedure)").arg(ASignature));
+        q->Execute();
+        const QString origine = q->AsString(0);
+        q->Close();
+        admin->ExecuteDirect(ADefinition);
+        FRetablir.prepend(QStringLiteral("DROP FUNCTION IF EXISTS %1; %2").arg(ASignature, origine));
+    }
+    void Retablir() {
+        for (const QString &sql : std::exchange(FRetablir, {}))
+            ExecAdmin(sql);
+    }
     void TearDown() override {
+        Retablir();
         RegistreActions().SetAutorisation({});
         ApercuRapport() = FApercu;
         for (QWidget *w : fenetres)
@@ -123,6 +140,7 @@ protected:
     QList<QPointer<QWidget>> fenetres;
     QString amrani, benali;
     TApercuRapport FApercu;
+    QStringList FRetablir;
     QString apercu;
     QTemporaryDir dossier;
     QList<TPromptRequest> demandes;
@@ -271,8 +289,7 @@ TEST_F(RhEtatsFenetre, TheFourSummariesSumTheGrid) {
 }
 
 TEST_F(RhEtatsFenetre, AFailedRefreshWaitsForAFilterChange) {
-    db->BeginTransaction();
-    Exec(QStringLiteral("ALTER FUNCTION rh_etat_irg(jsonb) RENAME TO rh_etat_irg_absente"));
+    Remplacer(QStringLiteral("rh_etat_irg(jsonb)"), QStringLiteral("DROP FUNCTION rh_etat_irg(jsonb)"));
     TFrKvRhEtats *f = Ouvrir(teIRG);
     ASSERT_EQ(invites.Asked().size(), 1);
     EXPECT_EQ(invites.Asked().first().Kind, TPromptKind::Error);
@@ -280,7 +297,7 @@ TEST_F(RhEtatsFenetre, AFailedRefreshWaitsForAFilterChange) {
     EXPECT_TRUE(f->lbSynthese()->text().contains(QStringLiteral("rh_etat_irg")))
         << f->lbSynthese()->text().toStdString();
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);
-    db->RollBackTransaction();
+    Retablir();
     f->Actualiser(TGUID());
     f->TerminerChargement();
     EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);
@@ -412,15 +429,21 @@ TEST_F(RhEtatsFenetre, TheSettlementDialogRefusesBadInputAndRefreshesAfterTheCal
     invites.Add(TPromptResult::Cancel);
     f->IntegrerSTCClick();
     EXPECT_EQ(invites.Asked().size(), avant + 1);
-    Exec(QStringLiteral("CREATE OR REPLACE FUNCTION paie_stc_integrer_fiche(p_employe uuid, p_periode date, "
-                        "p_indemnite_conges numeric, p_indemnite_depart numeric, p_mode_base text) RETURNS "
-                        "jsonb LANGUAGE sql AS $$ SELECT '[1]'::jsonb $$"));
+    const QString integrer = QStringLiteral("paie_stc_integrer_fiche(uuid, date, numeric, numeric, text)");
+    Remplacer(
+        integrer,
+        QStringLiteral("CREATE OR REPLACE FUNCTION paie_stc_integrer_fiche(p_employe uuid, p_periode date, "
+                       "p_indemnite_conges numeric, p_indemnite_depart numeric, p_mode_base text) RETURNS "
+                       "jsonb LANGUAGE sql AS $$ SELECT '[1]'::jsonb $$"));
     invites.Add(TPromptResult::OK);
     f->IntegrerSTCClick();
     EXPECT_EQ(invites.Asked().size(), avant + 2);
-    Exec(QStringLiteral("CREATE OR REPLACE FUNCTION paie_stc_integrer_fiche(p_employe uuid, p_periode date, "
-                        "p_indemnite_conges numeric, p_indemnite_depart numeric, p_mode_base text) RETURNS "
-                        "jsonb LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'Fiche verrouillée.'; END $$"));
+    Retablir();
+    Remplacer(integrer,
+              QStringLiteral("CREATE OR REPLACE FUNCTION paie_stc_integrer_fiche(p_employe uuid, p_periode "
+                             "date, p_indemnite_conges numeric, p_indemnite_depart numeric, p_mode_base "
+                             "text) RETURNS jsonb LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'Fiche "
+                             "verrouillée.'; END $$"));
     invites.Add(TPromptResult::OK);
     invites.Add(TPromptResult::OK);
     f->IntegrerSTCClick();
@@ -521,12 +544,13 @@ TEST_F(RhEtatsFenetre, TheRegisterAndEmptyGridsWriteNothing) {
 TEST_F(RhEtatsFenetre, AStatementLongerThanAPageIsSummedAndWrittenWhole) {
     // more rows than the grid shows at once
     const int n = TKv7PgSqlGridView::PremierePage * 2 + 17;
-    Exec(QStringLiteral(
-             "DROP FUNCTION rh_etat_cnas(jsonb); CREATE FUNCTION rh_etat_cnas(p jsonb) RETURNS TABLE "
-             "(id uuid, nom text, base_cotisable double precision, part_salariale double precision, "
-             "part_patronale double precision, total_cotisation double precision) LANGUAGE sql AS $$ "
-             "SELECT uuidv7(), 'N' || g, 100.0, 9.0, 26.0, 35.0 FROM generate_series(1, %1) g $$")
-             .arg(n));
+    Remplacer(QStringLiteral("rh_etat_cnas(jsonb)"),
+              QStringLiteral(
+                  "DROP FUNCTION rh_etat_cnas(jsonb); CREATE FUNCTION rh_etat_cnas(p jsonb) RETURNS TABLE "
+                  "(id uuid, nom text, base_cotisable double precision, part_salariale double precision, "
+                  "part_patronale double precision, total_cotisation double precision) LANGUAGE sql AS $$ "
+                  "SELECT uuidv7(), 'N' || g, 100.0, 9.0, 26.0, 35.0 FROM generate_series(1, %1) g $$")
+                  .arg(n));
     TFrKvRhEtats *f = Ouvrir();
     // the summary waits for the rows still arriving
     EXPECT_EQ(f->lbSynthese()->text(), QString::fromUtf8("États et déclarations RH"));

@@ -11,6 +11,7 @@
 #include "platform/Exception.h"
 #include "platform/report/ReportModel.h"
 #include "tests/support/PgDossierTest.h"
+#include "tests/support/PgFixtureSql.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDateTime>
@@ -91,31 +92,39 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QStringLiteral(
-            "DELETE FROM dra_rapport; DELETE FROM rapport; DELETE FROM userliste; DELETE FROM exportdata;"
-            "DELETE FROM utilisateurs WHERE username = current_user;"
-            "DELETE FROM catclasse WHERE id IN ('e4200000-0000-7000-8000-0000000000c1',"
-            " 'e4200000-0000-7000-8000-0000000000c2', 'e4200000-0000-7000-8000-0000000000c3');"
-            "DELETE FROM catapplication WHERE id = 'e4200000-0000-7000-8000-0000000000a1';"
-            "DELETE FROM usergroups WHERE id IN ('e4200000-0000-7000-8000-0000000000e1',"
-            " 'e4200000-0000-7000-8000-0000000000e2');"
-            "INSERT INTO catapplication (id, categorie) VALUES ('e4200000-0000-7000-8000-0000000000a1', "
-            "'Tests');"
-            "INSERT INTO catclasse (id, codeapp_id, categorie, fmtcle) VALUES"
-            " ('e4200000-0000-7000-8000-0000000000c1', 'e4200000-0000-7000-8000-0000000000a1', 'Vide', '  '),"
-            " ('e4200000-0000-7000-8000-0000000000c2', 'e4200000-0000-7000-8000-0000000000a1', 'Format', "
-            "'ET-###'),"
-            " ('e4200000-0000-7000-8000-0000000000c3', 'e4200000-0000-7000-8000-0000000000a1', 'Droits', '');"
-            "INSERT INTO usergroups (id, nom) VALUES ('e4200000-0000-7000-8000-0000000000e1', 'Vendeurs'),"
-            " ('e4200000-0000-7000-8000-0000000000e2', 'Autres');"
-            "INSERT INTO utilisateurs (username, nom, usergroup_id)"
-            " VALUES (current_user, 'Testeur', 'e4200000-0000-7000-8000-0000000000e1');"));
+        // the users and groups written by the dossier's administration, the rest by the test user
+        VelmorTest::ExecFixture(
+            *db,
+            QStringLiteral(
+                "DELETE FROM dra_rapport; DELETE FROM rapport; DELETE FROM userliste; DELETE FROM exportdata;"
+                "DELETE FROM utilisateurs WHERE username = current_user;"
+                "DELETE FROM catclasse WHERE id IN ('e4200000-0000-7000-8000-0000000000c1',"
+                " 'e4200000-0000-7000-8000-0000000000c2', 'e4200000-0000-7000-8000-0000000000c3');"
+                "DELETE FROM catapplication WHERE id = 'e4200000-0000-7000-8000-0000000000a1';"
+                "DELETE FROM usergroups WHERE id IN ('e4200000-0000-7000-8000-0000000000e1',"
+                " 'e4200000-0000-7000-8000-0000000000e2');"
+                "INSERT INTO catapplication (id, categorie) VALUES ('e4200000-0000-7000-8000-0000000000a1', "
+                "'Tests');"
+                "INSERT INTO catclasse (id, codeapp_id, categorie, fmtcle) VALUES"
+                " ('e4200000-0000-7000-8000-0000000000c1', 'e4200000-0000-7000-8000-0000000000a1', 'Vide', ' "
+                " '),"
+                " ('e4200000-0000-7000-8000-0000000000c2', 'e4200000-0000-7000-8000-0000000000a1', 'Format', "
+                "'ET-###'),"
+                " ('e4200000-0000-7000-8000-0000000000c3', 'e4200000-0000-7000-8000-0000000000a1', 'Droits', "
+                "'');"
+                "INSERT INTO usergroups (id, nom) VALUES ('e4200000-0000-7000-8000-0000000000e1', "
+                "'Vendeurs'),"
+                " ('e4200000-0000-7000-8000-0000000000e2', 'Autres');"
+                "INSERT INTO utilisateurs (username, nom, usergroup_id)"
+                " VALUES (current_user, 'Testeur', 'e4200000-0000-7000-8000-0000000000e1');"));
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override {
         if (db)
-            db->ExecuteDirect(QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user;"
-                                             "DROP TRIGGER IF EXISTS echec_param ON listparamrap;"));
+            VelmorTest::ExecFixture(*db,
+                                    QStringLiteral("DELETE FROM utilisateurs WHERE username = current_user"));
+        ExecAdmin(
+            "DROP TRIGGER IF EXISTS echec_param ON listparamrap; DROP FUNCTION IF EXISTS refuser_param()");
         PgDossierTest::TearDown();
     }
 
@@ -255,11 +264,12 @@ TEST_F(DataScript, AVanishedModelSaysSoWithItsFamily) {
 }
 
 TEST_F(DataScript, AFailedFirstSaveLeavesTheItemNewAndTheNextSaveInsertsIt) {
-    db->ExecuteDirect(QStringLiteral(
-        "CREATE OR REPLACE FUNCTION pg_temp.refuser_param() RETURNS trigger LANGUAGE plpgsql AS"
+    // a rule the dossier's owner adds for the test
+    ExecAdmin(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION refuser_param() RETURNS trigger LANGUAGE plpgsql AS"
         " $$BEGIN IF NEW.param = 'ECHEC' THEN RAISE EXCEPTION 'paramètre refusé'; END IF; RETURN NEW; END$$;"
         "CREATE TRIGGER echec_param BEFORE INSERT ON listparamrap FOR EACH ROW EXECUTE FUNCTION "
-        "pg_temp.refuser_param()"));
+        "refuser_param()"));
     TDataScriptRap r;
     r.CreateNouveau(AppTest, ClasseVide);
     r.Titre = QStringLiteral("Deux essais");

@@ -269,30 +269,20 @@ TEST_F(FrDialogueTest, AUserWhoIsNoAdministratorSeesThePageReadOnlyAndTheDossier
     EXPECT_EQ(prompts.Asked().at(0).Text,
               QStringLiteral("Seul un administrateur du dossier peut enregistrer un script d'exécution."));
 
-    // a user of the dossier writing past the program
-    ExecAdmin(QStringLiteral(
-        "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'velmor_essai_scripts') THEN "
-        "CREATE ROLE velmor_essai_scripts; END IF; END $$;"
-        "GRANT ALL ON scripts TO velmor_essai_scripts;"
-        "GRANT SELECT ON utilisateurs TO velmor_essai_scripts;"
-        "GRANT USAGE ON SCHEMA velmor_runtime TO velmor_essai_scripts;"
-        "INSERT INTO utilisateurs (username, administrateur) VALUES ('VELMOR_ESSAI_SCRIPTS', false)"));
-    db->BeginTransaction();
-    db->ExecuteDirect(QStringLiteral("SET LOCAL ROLE velmor_essai_scripts"));
+    // a user of the dossier writing past the program, on his own login: refused until he is made
+    // an administrator
+    VelmorTest::DossierUser autre = VelmorTest::CreateDossierUser(DbName(), QStringLiteral("scripts"), {},
+                                                                  false, QStringLiteral("SCRIPTS"));
+    auto sienne = VelmorTest::UserConnection(DbName(), autre.role);
     try {
-        db->ExecuteDirect(QStringLiteral("UPDATE scripts SET titre = 'détourné'"));
+        sienne->ExecuteDirect(QStringLiteral("UPDATE scripts SET titre = 'détourné'"));
         ADD_FAILURE() << "the write went through";
     } catch (const Exception &e) {
         EXPECT_TRUE(e.Message().contains(
             QStringLiteral("Seul un administrateur du dossier peut enregistrer un script d'exécution.")));
     }
-    db->RollBackTransaction();
-    db->ExecuteDirect(QStringLiteral("UPDATE utilisateurs SET administrateur = true WHERE username = "
-                                     "'VELMOR_ESSAI_SCRIPTS'"));
-    db->BeginTransaction();
-    db->ExecuteDirect(QStringLiteral("SET LOCAL ROLE velmor_essai_scripts"));
-    db->ExecuteDirect(QStringLiteral("UPDATE scripts SET titre = 'Par l''administrateur'"));
-    db->EndTransaction();
+    VelmorTest::CreateDossierUser(DbName(), QStringLiteral("scripts"), {}, true, QStringLiteral("SCRIPTS"));
+    sienne->ExecuteDirect(QStringLiteral("UPDATE scripts SET titre = 'Par l''administrateur'"));
     EXPECT_EQ(Valeur(QStringLiteral("SELECT titre FROM scripts")), QStringLiteral("Par l'administrateur"));
 }
 

@@ -348,9 +348,12 @@ TEST_F(ReportPgQuery, TheDefaultInForceAtEachStartIsUsed) {
 }
 
 TEST_F(ReportPgQuery, QueryBuilderListsTablesAndFields) {
-    ExecAdmin(QStringLiteral(
-        "CREATE SCHEMA IF NOT EXISTS \"ventes 2\";"
-        "CREATE TABLE IF NOT EXISTS \"ventes 2\".\"Détail\"\"s\" (num integer, \"Nom\" text);"));
+    ExecAdmin(
+        QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"ventes 2\";"
+                       "CREATE TABLE IF NOT EXISTS \"ventes 2\".\"Détail\"\"s\" (num integer, \"Nom\" text);"
+                       "GRANT USAGE ON SCHEMA \"ventes 2\" TO \"%1\";"
+                       "GRANT SELECT ON \"ventes 2\".\"Détail\"\"s\" TO \"%1\";")
+            .arg(VelmorTest::TestUserRole()));
     TfrxEnginePg e(db.get());
     QStringList tables;
     e.ReadTableList(tables);

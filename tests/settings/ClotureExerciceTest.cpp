@@ -582,7 +582,7 @@ TEST_F(ClotureNouvelleBaseTest, AFailedTaskOrCopyDropsTheNewBaseAndRegistersNoth
          {QStringLiteral("Copie du dossier ..."), QStringLiteral("Echec : ")}},
     };
     for (const auto &c : cas) {
-        db->ExecuteDirect(QLatin1String(c.Preparation));
+        ExecAdmin(c.Preparation); // set up by the dossier's owner (a column altered)
         const QString avant = Etat();
         TFrKVClotureDossier *f = Preparer();
         ASSERT_TRUE(f);
@@ -602,7 +602,7 @@ TEST_F(ClotureNouvelleBaseTest, AFailedTaskOrCopyDropsTheNewBaseAndRegistersNoth
         EXPECT_EQ(Param(QStringLiteral("select count(*) from dossiers")), QStringLiteral("1")) << c.Cas;
         EXPECT_TRUE(f->btExecure()->isEnabled()) << c.Cas;
         EXPECT_TRUE(f->btQuitter()->isEnabled()) << c.Cas;
-        db->ExecuteDirect(QLatin1String(c.Retour));
+        ExecAdmin(c.Retour);
         EXPECT_EQ(Etat(), avant) << c.Cas;
         delete FFenetre.data();
     }

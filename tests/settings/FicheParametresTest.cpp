@@ -404,11 +404,12 @@ TEST_F(FicheParametresTest, AddingOnAListShowsANewRecordAndValiderShowsTheNewRow
 }
 
 TEST_F(FicheParametresTest, DeletingAStockCategoryTakesItsDocumentKindsInOneTransaction) {
-    db->ExecuteDirect(QStringLiteral(
-        "CREATE FUNCTION pg_temp.refus_catstock() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE "
-        "EXCEPTION 'catégorie protégée'; END $$;"
-        "CREATE TRIGGER refus BEFORE DELETE ON catstock FOR EACH ROW EXECUTE FUNCTION "
-        "pg_temp.refus_catstock();"));
+    // a rule the dossier's owner adds for the test
+    ExecAdmin(
+        QStringLiteral("CREATE FUNCTION refus_catstock() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE "
+                       "EXCEPTION 'catégorie protégée'; END $$;"
+                       "CREATE TRIGGER refus BEFORE DELETE ON catstock FOR EACH ROW EXECUTE FUNCTION "
+                       "refus_catstock();"));
     const QString docs =
         QStringLiteral("SELECT count(*) FROM docstock WHERE codecat_id = '%1'").arg(QLatin1String(Stock1));
     {
@@ -418,7 +419,7 @@ TEST_F(FicheParametresTest, DeletingAStockCategoryTakesItsDocumentKindsInOneTran
     EXPECT_EQ(Valeur(docs), QStringLiteral("2")) << "the document kinds came back with the category";
     EXPECT_TRUE(Noeud({"Catégorie des stocks", "STOCK PRINCIPAL"}));
 
-    db->ExecuteDirect(QStringLiteral("DROP TRIGGER refus ON catstock"));
+    ExecAdmin("DROP TRIGGER refus ON catstock; DROP FUNCTION refus_catstock()");
     {
         TScriptedPrompts non({TPromptResult::No});
         f->SupprimerNoeud(Noeud({"Catégorie des stocks", "STOCK PRINCIPAL"}));
@@ -476,14 +477,14 @@ TEST_F(FicheParametresTest, DroppingTwoCategoriesRetypesBothAndRereadsBothBranch
     EXPECT_EQ(Info(Rangee(TypeArticle(2), "BLOCS")).FTypeCat, 2);
 
     // One statement refused rolls the other back.
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE catarticle ADD CONSTRAINT essai_typex CHECK (typex <> 1 OR "
-                                     "categorie <> 'CIMENT') NOT VALID"));
+    ExecAdmin("ALTER TABLE catarticle ADD CONSTRAINT essai_typex CHECK (typex <> 1 OR categorie <> 'CIMENT') "
+              "NOT VALID");
     f->nav()->clearSelection();
     Rangee(TypeArticle(2), "BLOCS")->setSelected(true);
     Rangee(TypeArticle(2), "CIMENT")->setSelected(true);
     ASSERT_TRUE(f->navStartDrag(nullptr));
     EXPECT_ANY_THROW(f->navDragDrop(TypeArticle(1)));
-    db->ExecuteDirect(QStringLiteral("ALTER TABLE catarticle DROP CONSTRAINT essai_typex"));
+    ExecAdmin("ALTER TABLE catarticle DROP CONSTRAINT essai_typex");
     EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM catarticle WHERE typex = 2")), QStringLiteral("3"));
 }
 

@@ -61,8 +61,10 @@ protected:
                      QLatin1String(CatClients), QLatin1String(Client1), QLatin1String(Client2),
                      QLatin1String(Article1), QLatin1String(Article2), QLatin1String(Article3))
                 .arg(QLatin1String(ArtBlocs)));
+        // (and the filters a former test's list kept in the user's window settings forgotten)
         db->ExecuteDirect(
-            QStringLiteral("INSERT INTO cliartpayrem (id, codecat_id, codecli_id, codeart_id, remise) "
+            QStringLiteral("DELETE FROM saveparamfenetres;"
+                           "INSERT INTO cliartpayrem (id, codecat_id, codecli_id, codeart_id, remise) "
                            "VALUES ('%1', '%5', '%7', NULL, 4), ('%2', '%5', '%8', NULL, 6),"
                            " ('%3', '%6', NULL, '%9', 2.5), ('%4', '%10', '%7', '%9', 1)")
                 .arg(QLatin1String(RemCli1), QLatin1String(RemCli2), QLatin1String(RemArt1),

@@ -43,8 +43,8 @@ TEST_F(PagesCategoriesTest, AnUntouchedNewVatCategoryStoresNothingATouchedOneTak
     ASSERT_TRUE(Sauver(p));
     EXPECT_EQ(Valeur(QStringLiteral(
                   "SELECT iduser_id::text || ' ' || cpnumero FROM cattva WHERE categorie = 'TVA 0'")),
-              QStringLiteral("00000000-0000-0000-0000-000000000000 445660"))
-        << "the session's user, the nil uuid when the dossier knows none";
+              VelmorTest::EnsureTestUser(DbName()).id + QStringLiteral(" 445660"))
+        << "the session's user";
     EXPECT_TRUE(aucune.Asked().isEmpty());
 }
 

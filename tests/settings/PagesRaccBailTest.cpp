@@ -190,8 +190,7 @@ TEST_F(PagesRaccDocTest, TheThirdPartiesFollowTheChosenCategorysFamilyAndTheChos
                               "FROM racdocuments WHERE nom = 'ACHAT RAPIDE'"))
             .toStdString(),
         QStringLiteral("%1 %2 %3")
-            .arg(QLatin1String(CatAchat), QLatin1String(Client),
-                 QStringLiteral("00000000-0000-0000-0000-000000000000"))
+            .arg(QLatin1String(CatAchat), QLatin1String(Client), VelmorTest::EnsureTestUser(DbName()).id)
             .toStdString())
         << "the dossier's user of the connection, the nil uuid when it knows none";
     EXPECT_TRUE(aucune.Asked().isEmpty());

@@ -149,12 +149,11 @@ TEST_F(PagesReferenceTest, NewFlowsBrandsAndTaxesCarryTheSessionsUser) {
     const TCasCreateur cas[] = {{TSD_FLUXTRESOR, "fluxtresorerie", "CATEGORIE"},
                                 {TSD_MARQUE, "marque", "NOM"},
                                 {TSD_TAXE, "taxes", "LIB"}};
-    const char *const utilisateur = "0190eeee-0000-7000-8010-000000000001";
+    // The session's user, made unknown to the dossier by deactivating its row.
+    const QString utilisateur = VelmorTest::EnsureTestUser(DbName()).id;
     for (bool connu : {false, true}) {
-        if (connu)
-            db->ExecuteDirect(
-                QStringLiteral("INSERT INTO utilisateurs (id, username) VALUES ('%1', current_user)")
-                    .arg(QLatin1String(utilisateur)));
+        ExecAdmin(QStringLiteral("UPDATE utilisateurs SET actif = %1 WHERE id = '%2'")
+                      .arg(connu ? QLatin1String("true") : QLatin1String("false"), utilisateur));
         for (const TCasCreateur &c : cas) {
             auto *p = Page<TFrTaFicheReference>(c.Kind, TGUID());
             ASSERT_TRUE(p);
@@ -164,8 +163,7 @@ TEST_F(PagesReferenceTest, NewFlowsBrandsAndTaxesCarryTheSessionsUser) {
             ASSERT_TRUE(Sauver(p)) << c.Table;
             EXPECT_EQ(Valeur(QStringLiteral("SELECT iduser_id::text FROM %1 WHERE %2 = '%3'")
                                  .arg(QLatin1String(c.Table), QLatin1String(c.Champ), nom)),
-                      connu ? QLatin1String(utilisateur)
-                            : QLatin1String("00000000-0000-0000-0000-000000000000"))
+                      connu ? utilisateur : QStringLiteral("00000000-0000-0000-0000-000000000000"))
                 << c.Table;
         }
     }

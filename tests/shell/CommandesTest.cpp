@@ -504,18 +504,16 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        VelmorTest::ServerParams serveur;
-        QString why;
-        ASSERT_TRUE(VelmorTest::Server(serveur, why)) << why.toStdString();
         // The login role of the connection is a user of the dossier; another user has rows too.
-        db->ExecuteDirect(
-            QStringLiteral(
-                "delete from saveparamfenetres; delete from utilisateurs where id in ('%1', '%2');"
-                "insert into utilisateurs (id, username) values ('%1', '%3'), ('%2', 'autre_utilisateur');"
-                "insert into saveparamfenetres (iduser, nom, cat) values "
-                "('%1', 'TFrListeArticles', '%4'), ('%1', 'TFrListeClients', '%4'), ('%2', "
-                "'TFrListeArticles', '%4')")
-                .arg(QLatin1String(Moi), QLatin1String(Autre), serveur.user, QLatin1String(Cat)));
+        Moi = VelmorTest::EnsureTestUser(DbName()).id;
+        ExecAdmin(QStringLiteral("delete from utilisateurs where id = '%1';"
+                                 "insert into utilisateurs (id, username) values ('%1', 'autre_utilisateur')")
+                      .arg(QLatin1String(Autre)));
+        db->ExecuteDirect(QStringLiteral("delete from saveparamfenetres;"
+                                         "insert into saveparamfenetres (iduser, nom, cat) values "
+                                         "('%1', 'TFrListeArticles', '%3'), ('%1', 'TFrListeClients', '%3'), "
+                                         "('%2', 'TFrListeArticles', '%3')")
+                              .arg(Moi, QLatin1String(Autre), QLatin1String(Cat)));
     }
     QString Restants() {
         std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateRead(
@@ -527,14 +525,15 @@ protected:
         return q->AsString(0);
     }
 
-    static constexpr const char *Moi = "0000000c-0000-4000-8000-000000000001";
-    static constexpr const char *Autre = "0000000c-0000-4000-8000-000000000002";
+    QString Moi; // the test user's row
+    // listed after the test user's row, whose key is made from the time
+    static constexpr const char *Autre = "ffffffff-0000-4000-8000-000000000002";
     static constexpr const char *Cat = "00000000-0000-0000-0000-000000000000";
 };
 
 TEST_F(ReinitialiserFenetresTest, OnlyAYesClosesTheWindowsAndDeletesTheUsersOwnSettings) {
     const QString tout = QStringLiteral("%1:TFrListeArticles,%1:TFrListeClients,%2:TFrListeArticles")
-                             .arg(QLatin1String(Moi), QLatin1String(Autre));
+                             .arg(Moi, QLatin1String(Autre));
     const struct {
         TPromptResult reponse;
         int fermetures;

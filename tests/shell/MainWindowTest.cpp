@@ -200,9 +200,10 @@ protected:
         TRegistry::SetStorageFile(QString());
     }
 
-    // The suite's dossier gets one group, one open exercise and the login user with its role.
+    // The suite's dossier gets one group, one open exercise and the login user with its role, all
+    // written by the dossier's administration; the program then logs in as that user.
     void PreparerDossier() {
-        auto db = Connect();
+        auto db = ConnectAdmin();
         db->ExecuteDirect(QStringLiteral(
             "delete from sessioncontrol; delete from utilisateurs; delete from periodeclotures;"
             "insert into periodeclotures (nom, datedeb, datefin, actif, cloture) "
@@ -493,8 +494,10 @@ TEST_F(MainWindowDbTest, ALostConnectionIsOfferedAgainInPlace) {
             Valeur(*db, QStringLiteral("select current_setting('velmor.codeperiode', true)"));
         ASSERT_FALSE(periode.isEmpty());
         const QString pid = Valeur(*db, QStringLiteral("select pg_backend_pid()"));
-        EXPECT_EQ(Valeur(*Connect(), QStringLiteral("select pg_terminate_backend(%1, 10000)::text").arg(pid)),
-                  QStringLiteral("true"));
+        // the server's administration ends the session
+        EXPECT_EQ(
+            Valeur(*ConnectAdmin(), QStringLiteral("select pg_terminate_backend(%1, 10000)::text").arg(pid)),
+            QStringLiteral("true"));
         try {
             Valeur(*db, QStringLiteral("select 1"));
             ADD_FAILURE() << "the session was ended";

@@ -66,11 +66,11 @@ protected:
         PgDossierTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        db->ExecuteDirect(QStringLiteral("TRUNCATE article, catarticle_compta, souscatarticle, catarticle, "
-                                         "cattva, compteur_code, production, "
-                                         "catproduction, doclienfacture, catlienfacture CASCADE; DELETE FROM "
-                                         "catfacture WHERE typex IN (9, 11, "
-                                         "15);"));
+        ExecAdmin(QStringLiteral("TRUNCATE article, catarticle_compta, souscatarticle, catarticle, "
+                                 "cattva, compteur_code, production, "
+                                 "catproduction, doclienfacture, catlienfacture CASCADE; DELETE FROM "
+                                 "catfacture WHERE typex IN (9, 11, "
+                                 "15);"));
         db->ExecuteDirect(
             QStringLiteral(
                 "INSERT INTO cattva (id, categorie, tva) VALUES ('%1', 'TVA 19', 19), ('%2', 'TVA 9', 9);"
@@ -319,10 +319,11 @@ TEST_F(CategoriesStock, ACategoryAndItsSubCategoriesAreSavedTogetherOrNotAtAll) 
     sc.FieldByName(QStringLiteral("NOM"))->SetAsString(QStringLiteral("Poutrelle 12"));
     sc.Post();
     // The dossier refuses the sub-category: nothing of the category stays either.
-    db->ExecuteDirect(QStringLiteral(
-        "CREATE FUNCTION pg_temp.refus() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
+    // (a rule the dossier's owner adds for the test)
+    ExecAdmin(QStringLiteral(
+        "CREATE FUNCTION refus_essai() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION "
         "'sous-catégorie refusée'; END $$; CREATE TRIGGER refus BEFORE INSERT ON souscatarticle FOR EACH ROW "
-        "EXECUTE FUNCTION pg_temp.refus();"));
+        "EXECUTE FUNCTION refus_essai();"));
     {
         TScriptedPrompts prompts;
         EXPECT_FALSE(Sauver(f));
@@ -335,7 +336,7 @@ TEST_F(CategoriesStock, ACategoryAndItsSubCategoriesAreSavedTogetherOrNotAtAll) 
     EXPECT_EQ(f->CatArticles().ChangeCount(), 1) << "the page keeps what was entered, still to save";
     EXPECT_EQ(f->CatArticles().FieldByName(QStringLiteral("categorie"))->AsString(), "POUTRELLES");
 
-    db->ExecuteDirect(QStringLiteral("DROP TRIGGER refus ON souscatarticle"));
+    ExecAdmin("DROP TRIGGER refus ON souscatarticle; DROP FUNCTION refus_essai()");
     ASSERT_TRUE(Sauver(f)) << erreurs.Montres().join('\n').toStdString();
     const TGUID id = f->InfoParams()->Id();
     ASSERT_FALSE(id.IsEmpty());

@@ -82,10 +82,10 @@ protected:
     // few of them, and their count), both ways. The recalculation stays: the next step starts
     // from the links it made.
     std::string EcartsLiens() {
-        Exec(
-            QStringLiteral("CREATE TABLE liens_suivis AS SELECT codeart_id, codecli_id, puachat, datepuachat "
-                           "FROM artfour WHERE datesuppression IS NULL;"
-                           "SELECT velmor_runtime.artfour_rebatir(NULL)"));
+        Exec(QStringLiteral(
+            "CREATE TEMP TABLE liens_suivis AS SELECT codeart_id, codecli_id, puachat, datepuachat "
+            "FROM artfour WHERE datesuppression IS NULL;"
+            "SELECT velmor_runtime.artfour_rebatir(NULL)"));
         const std::string ecarts = Texte(QStringLiteral(
             "WITH recalcules AS (SELECT codeart_id, codecli_id, puachat, datepuachat FROM artfour "
             "                    WHERE datesuppression IS NULL), "
@@ -138,7 +138,8 @@ protected:
 };
 
 TEST_F(HistoriqueAchatsTest, LinksAndCurrentStockFollowedStepByStepEqualTheirFullRecalculation) {
-    Exec(QString::fromUtf8(Historique));
+    // written by the dossier's owner, the rules switched off
+    ExecAdmin(QString::fromUtf8(Historique));
     // what the history leaves is the recalculations' own
     Verifier("history");
     const struct {

@@ -319,9 +319,7 @@ TEST_F(ListeArtFourTest, AFailingListIsMarkedAndLoadsNoMore) {
     struct TRetablir {
         ~TRetablir() {
             try {
-                TKvPgSql::CreateWrite(
-                    QStringLiteral("ALTER TABLE artfour RENAME COLUMN puachat_ancien TO puachat"), true)
-                    ->Execute();
+                ExecAdmin("ALTER TABLE artfour RENAME COLUMN puachat_ancien TO puachat");
             } catch (const std::exception &e) {
                 ADD_FAILURE() << e.what();
             }

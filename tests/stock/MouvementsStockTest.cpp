@@ -574,7 +574,8 @@ TEST_F(MouvementsStockTest, AMovementsLineAndArticleAreKeptAsKeysWouldKeepThem) 
         bool refuse;
         const char *mouvements; // the movements left, "article quantity" by quantity
         const char *avant = nullptr, *apres = nullptr;
-        bool suivi = true; // the current stock is checked against the live lines afterwards
+        bool suivi = true;         // the current stock is checked against the live lines afterwards
+        bool proprietaire = false; // run by the dossier's owner
     };
     const TCas cas[] = {
         {"a movement of a line that does not exist",
@@ -598,24 +599,28 @@ TEST_F(MouvementsStockTest, AMovementsLineAndArticleAreKeptAsKeysWouldKeepThem) 
          "DELETE FROM listfacture WHERE id = md5('L1')::uuid", false, "A 30",
          "ALTER TABLE listfacture DISABLE TRIGGER listfacture_stock_del",
          "ALTER TABLE listfacture ENABLE TRIGGER listfacture_stock_del"},
-        {"emptying the lines", "TRUNCATE listfacture CASCADE", false, ""},
+        // emptying a table is the dossier owner's work
+        {"emptying the lines", "TRUNCATE listfacture CASCADE", false, "", nullptr, nullptr, true, true},
         // the lines stay, naming articles that are gone: nothing the rules could follow any more
-        {"emptying the articles", "TRUNCATE article CASCADE", false, "", nullptr, nullptr, false},
+        {"emptying the articles", "TRUNCATE article CASCADE", false, "", nullptr, nullptr, false, true},
     };
     for (const TCas &c : cas) {
         SCOPED_TRACE(c.nom);
         Exec(QString::fromUtf8(Donnees));
         Exec(prepare);
         if (c.avant)
-            Exec(QString::fromUtf8(c.avant));
+            ExecAdmin(QString::fromUtf8(c.avant));
         QString etat;
         try {
-            Exec(QString::fromUtf8(c.sql));
+            if (c.proprietaire)
+                ExecAdmin(QString::fromUtf8(c.sql));
+            else
+                Exec(QString::fromUtf8(c.sql));
         } catch (const EKvPostgreSQLError &e) {
             etat = e.SqlState();
         }
         if (c.apres)
-            Exec(QString::fromUtf8(c.apres));
+            ExecAdmin(QString::fromUtf8(c.apres));
         EXPECT_EQ(etat.toStdString(), c.refuse ? "23503" : "");
         if (c.refuse) {
             Verifier(QString::fromUtf8(c.nom));
@@ -685,26 +690,37 @@ TEST_F(MouvementsStockTest, ALineErasedWhileThisSessionRewritesItsMovementTakesT
 // another site (which bring their movements with them): a saved line moves nothing. Switched on
 // again, the next change of the document's lines brings its movements in line.
 TEST_F(MouvementsStockTest, LinesSavedWithTheirStockRulesOffMoveNothingUntilTheyChangeWithThemOn) {
+    // The rules are switched off by the dossier's owner; the replication service writes as a
+    // role of its own (the administration's connection here), never as a user.
     struct TCas {
         const char *nom, *avant, *apres;
+        bool replication;
     };
     const TCas cas[] = {
         {"the lines' stock rules switched off",
          "ALTER TABLE listfacture DISABLE TRIGGER listfacture_stock_oubli",
-         "ALTER TABLE listfacture ENABLE TRIGGER listfacture_stock_oubli"},
+         "ALTER TABLE listfacture ENABLE TRIGGER listfacture_stock_oubli", false},
         {"replicated lines", "SET session_replication_role = replica",
-         "SET session_replication_role = origin"},
+         "SET session_replication_role = origin", true},
     };
     for (const TCas &c : cas) {
         SCOPED_TRACE(c.nom);
         Exec(QString::fromUtf8(Donnees));
-        Exec(QString::fromUtf8(c.avant));
-        Exec(QStringLiteral(
+        auto admin = ConnectAdmin();
+        if (!c.replication)
+            ExecAdmin(QString::fromUtf8(c.avant));
+        TKvPgDataBase &ecrit = c.replication ? *admin : *db;
+        if (c.replication)
+            ecrit.ExecuteDirect(QString::fromUtf8(c.avant));
+        ecrit.ExecuteDirect(QStringLiteral(
             "INSERT INTO facture (id, typex, codecat_id, codeperiode_id, datefact, mag_id) VALUES "
             "(md5('R1')::uuid, 3, md5('K3')::uuid, md5('P1')::uuid, '2026-02-01', md5('M1')::uuid);"
             "INSERT INTO listfacture (id, codefact_id, typex, codeart_id, quantite, cuadinar) VALUES "
             "(md5('L1')::uuid, md5('R1')::uuid, 3, md5('A')::uuid, 100, 5)"));
-        Exec(QString::fromUtf8(c.apres));
+        if (c.replication)
+            ecrit.ExecuteDirect(QString::fromUtf8(c.apres));
+        else
+            ExecAdmin(QString::fromUtf8(c.apres));
         EXPECT_EQ(Scalaire(QStringLiteral("SELECT count(*) FROM mvtstockart")), 0);
         Exec(QStringLiteral("UPDATE listfacture SET quantite = 40 WHERE id = md5('L1')::uuid"));
         EXPECT_EQ(Scalaire(QStringLiteral("SELECT sum(quantite) FROM mvtstockart")), 40);

@@ -10,7 +10,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
-#include <QtCore/QSet>
 #include <QtCore/QThread>
 #include <cstdlib>
 #include <utility>
@@ -331,42 +330,6 @@ void DropDatabase(const QString &name) {
 namespace {
 QString gSuiteDb;
 QString gSuiteError;
-
-// Suites that still do, on the connection of their tests, set-up only the dossier's owner may do
-// (tables emptied or altered through helpers of their own, the dossier's functions stubbed inside
-// their own transaction, rows of the dossier's users rewritten): they work on the administration
-// connection until that set-up moves to ExecAdmin. No other suite may be added here.
-bool SuiteSurConnexionAdmin() {
-    static const QSet<QString> suites = {
-        QStringLiteral("CategoriesProduction"), QStringLiteral("CategoriesStock"),
-        QStringLiteral("HintComptesFixe"), QStringLiteral("PaieFicheFenetre"),
-        QStringLiteral("ClotureNouvelleBaseTest"), QStringLiteral("ComptaDiagnostic"),
-        QStringLiteral("DataScript"), QStringLiteral("FicheParametresTest"), QStringLiteral("FicheProspects"),
-        QStringLiteral("FrDialogueTest"), QStringLiteral("HintComptesBase"),
-        QStringLiteral("ImpressionsPaie"), QStringLiteral("ListeArtFourTest"), QStringLiteral("ListeConges"),
-        QStringLiteral("ListeFactures"), QStringLiteral("ListeJournal"), QStringLiteral("ListeLotsTest"),
-        QStringLiteral("ListeObjectifsTest"), QStringLiteral("ListeRemisesTest"),
-        QStringLiteral("ListeTableauxBordTest"), QStringLiteral("MainWindowDbTest"),
-        QStringLiteral("ModuleFactureTest"), QStringLiteral("MouvementsStockTest"),
-        QStringLiteral("PagesCategoriesTest"), QStringLiteral("PagesRaccDocTest"),
-        QStringLiteral("PagesReferenceTest"), QStringLiteral("PaieExecution"),
-        QStringLiteral("PaieLivreFenetre"), QStringLiteral("PaiePreparationFenetre"),
-        QStringLiteral("PlanifVisites"), QStringLiteral("Reglements"),
-        QStringLiteral("ReinitialiserFenetresTest"), QStringLiteral("ReportPgQuery"),
-        QStringLiteral("RhAssistant"), QStringLiteral("RhEtatsFenetre"), QStringLiteral("TdbAlertesTest"),
-        QStringLiteral("TdbCatalogue_"), QStringLiteral("TdbFenetreTest"),
-        QStringLiteral("TdbProprietesTest"),
-        // their set-up rewrites the test user's own group and
-        // rights, or sets what only the owner may (server
-        // settings, altered tables)
-        QStringLiteral("AssistantsRegistreTest"), QStringLiteral("ComptaCloture"),
-        QStringLiteral("ComptaRapprochementSql"), QStringLiteral("ComptaSaisieFenetre"),
-        QStringLiteral("ComptaSession_"), QStringLiteral("DossiersAdministration"),
-        QStringLiteral("DroitsServeur"), QStringLiteral("Fusion"), QStringLiteral("HistoriqueAchatsTest"),
-        QStringLiteral("TdbSourcesFenetres"), QStringLiteral("Utilisateurs")};
-    const auto *info = ::testing::UnitTest::GetInstance()->current_test_suite();
-    return info && suites.contains(QString::fromLatin1(info->name()));
-}
 } // namespace
 
 void PgDatabaseTest::SetUpTestSuite() {
@@ -406,8 +369,6 @@ const QString &PgDatabaseTest::DbName() {
 }
 
 std::unique_ptr<TKvPgDataBase> PgDatabaseTest::Connect(bool connect) {
-    if (SuiteSurConnexionAdmin())
-        return ConnectAdmin(connect);
     return VelmorTest::UserConnection(gSuiteDb, QString(), connect);
 }
 
@@ -420,8 +381,8 @@ void PgDatabaseTest::ExecAdmin(const QString &sql) {
     // A set-up that empties the users or their groups takes the test's own user away with them,
     // and with it every right the dossier gives that login: the user is made again when its row
     // is gone (a set-up that gives it another group or other rights keeps them).
-    if (!SuiteSurConnexionAdmin() && (sql.contains(QLatin1String("utilisateurs"), Qt::CaseInsensitive) ||
-                                      sql.contains(QLatin1String("usergroups"), Qt::CaseInsensitive))) {
+    if (sql.contains(QLatin1String("utilisateurs"), Qt::CaseInsensitive) ||
+        sql.contains(QLatin1String("usergroups"), Qt::CaseInsensitive)) {
         auto admin = VelmorTest::Connection(gSuiteDb);
         auto q = TKvPgSql::CreateRead(admin.get(), QStringLiteral("SELECT count(*)::int FROM utilisateurs "
                                                                   "WHERE upper(username) = upper(:role)"));

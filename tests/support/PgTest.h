@@ -115,8 +115,7 @@ protected:
     void SetUp() override;
     // The suite's database.
     static const QString &DbName();
-    // A new connection to the suite's database as its default test user (the superuser's for the
-    // few suites whose set-up is not moved to ExecAdmin yet, listed in PgTest.cpp).
+    // A new connection to the suite's database as its default test user.
     static std::unique_ptr<TKvPgDataBase> Connect(bool connect = true);
     // A new superuser connection to the suite's database: set-up that a user cannot do (schema
     // changes, replication roles), administration and checks of the server's own state.

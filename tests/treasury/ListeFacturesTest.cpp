@@ -28,6 +28,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,8 +63,6 @@ const char *const D3 = "{00000000-0000-7000-8007-000000000003}"; // AV-1, C1
 const char *const D7 = "{00000000-0000-7000-8007-000000000007}"; // FV-2, R itself
 
 const char *const Fixture =
-    "insert into utilisateurs (id, username, nom, actif) values "
-    "('00000000-0000-7000-800a-000000000002', current_user, 'Moi', true);"
     "delete from periodeclotures;"
     "insert into periodeclotures (id, nom, datedeb, datefin, actif, cloture) values"
     " ('00000000-0000-7000-8000-000000002026', 'Exercice 2026', '2026-01-01', '2026-12-31 23:59:59', true, "
@@ -357,21 +356,27 @@ TEST_F(ListeFactures, ALongListShowsTheFunctionsRowsInItsOrderInEachSort) {
 }
 
 TEST_F(ListeFactures, DocLightLeavesOutTheCategoriesTheGroupMayNotSee) {
-    db->ExecuteDirect(QStringLiteral("begin"));
-    db->ExecuteDirect(QStringLiteral(
-        "insert into usergroups (id, nom, access) values ('00000000-0000-7000-800a-000000000001', "
-        "'Vendeurs', "
-        "'{\"documents\":[{\"uid\":\"{00000000-0000-7000-8003-000000000002}\",\"categorie\":\"Livraison\","
-        "\"access\":0},{\"uid\":\"pas un guid\",\"access\":0}]}');"
-        "update utilisateurs set usergroup_id = '00000000-0000-7000-800a-000000000001' "
-        "where id = '00000000-0000-7000-800a-000000000002'"));
+    // the session's user put in a group refused the deliveries, by an administrator; put back
+    // afterwards
+    ExecAdmin(QStringLiteral(
+                  "insert into usergroups (id, nom, access) values ('00000000-0000-7000-800a-000000000001', "
+                  "'Vendeurs', "
+                  "'{\"documents\":[{\"uid\":\"{00000000-0000-7000-8003-000000000002}\",\"categorie\":"
+                  "\"Livraison\","
+                  "\"access\":0},{\"uid\":\"pas un guid\",\"access\":0}]}');"
+                  "update utilisateurs set usergroup_id = '00000000-0000-7000-800a-000000000001', "
+                  "administrateur = false where username = '%1'")
+                  .arg(VelmorTest::TestUserRole()));
+    auto remettre = qScopeGuard([] {
+        VelmorTest::EnsureTestUser(DbName());
+        ExecAdmin("delete from usergroups where id = '00000000-0000-7000-800a-000000000001'");
+    });
     auto q = TKvPgSql::CreateRead(QStringLiteral("SELECT numfact FROM DOCLIGHT('{\"typeoper\":101}')"), true);
     QStringList r;
     for (q->Execute(); !q->Eof(); q->Next())
         r << q->AsString(0);
     q->Close();
-    db->ExecuteDirect(QStringLiteral("rollback"));
-    EXPECT_EQ(r, (QStringList{"FV-1", "AV-1", "FV-2"}));
+    EXPECT_EQ(r, (QStringList{"FV-1", "AV-1", "FV-2"})) << r.join(QLatin1Char(',')).toStdString();
 }
 
 TEST_F(ListeFactures, AcknowledgedDocumentsAreBlueAndKindsShowTheirTitle) {

@@ -15,6 +15,8 @@
 #include "platform/layout/LayoutControl.h"
 #include "tests/framework/DocFrameFixture.h"
 
+#include <QtCore/QScopeGuard>
+
 namespace {
 
 // ---- plain values
@@ -268,12 +270,15 @@ TEST_F(Reglements, TheAdvanceBoxFollowsTheMetadataAndIsWrittenWithTheSave) {
 }
 
 TEST_F(Reglements, AFailedAdvanceMarkUndoesTheWholeSave) {
-    db->ExecuteDirect(QStringLiteral(
-        "CREATE FUNCTION pg_temp.refuse_acompte() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+    // the dossier's owner adds a rule that refuses the mark
+    ExecAdmin(QStringLiteral(
+        "CREATE FUNCTION refuse_acompte() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
         "IF NEW.metadata->>'paie' = 'acompte' THEN RAISE EXCEPTION 'acompte refusé'; END IF; RETURN NEW; END "
         "$$;"
         "CREATE TRIGGER refuse_acompte BEFORE UPDATE ON facture FOR EACH ROW EXECUTE FUNCTION "
-        "pg_temp.refuse_acompte();"));
+        "refuse_acompte();"));
+    auto retirer = qScopeGuard(
+        [] { ExecAdmin("DROP TRIGGER refuse_acompte ON facture; DROP FUNCTION refuse_acompte()"); });
     const TGUID cat = Categorie(16);
     const TGUID id = Stocke(cat, 16, "Avance");
     auto *f = dynamic_cast<TFrKvReglEmploye *>(OuvrirRegl<TFoKvReglEmploye>(cat, id));
@@ -284,7 +289,6 @@ TEST_F(Reglements, AFailedAdvanceMarkUndoesTheWholeSave) {
     EXPECT_EQ(Champ("metadata", id), QString());
     EXPECT_EQ(Champ("designation", id), QStringLiteral("Avance")) << "nothing of the save stays";
     EXPECT_TRUE(f->ModifiedByUser()) << "the input stays";
-    Exec("DROP TRIGGER refuse_acompte ON facture");
 }
 
 TEST_F(Reglements, ChargeAmountsFollowOneAnotherAndItsItemsTheMode) {

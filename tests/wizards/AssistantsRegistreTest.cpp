@@ -171,10 +171,10 @@ TEST_F(AssistantsRegistreTest, AuditsScoreTheAnswersOfTheDomainFunctions) {
 // created counts.
 TEST_F(AssistantsRegistreTest, ThePayrollCardCountsWhatTheDossierHasNotTheWizardsProposals) {
     // the dossier's own function again (the other cases replace it)
-    db->ExecuteDirect(QStringLiteral("DROP FUNCTION IF EXISTS public.paie_assistant_etat()"));
+    ExecAdmin("DROP FUNCTION IF EXISTS public.paie_assistant_etat()");
     QFile f(VelmorTest::SourceDir() + QStringLiteral("/sql/dossier/fonctions/paie_assistant.sql"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
-    db->ExecuteDirect(QString::fromUtf8(f.readAll()));
+    ExecAdmin(QString::fromUtf8(f.readAll()));
     const auto compte = [this](const char *ASql) {
         auto q = TKvPgSql::CreateRead(QLatin1String(ASql), true);
         q->Execute();

@@ -202,6 +202,28 @@ $$;
 -- computed; a computed one is left as it is. Slips are made and computed all at once, a slip whose
 -- formula cannot be computed failing alone (its message says why). One row per
 -- employee, by name, with its message; an employee without any model keeps no slip.
+-- A month that adds a large part of a table's rows (the slips and their documents in a dossier's
+-- first months) would leave the server planning the month's list as if they were not there, until
+-- its own analysis comes round: seconds instead of milliseconds for the list shown right after.
+-- Those two tables' statistics are brought up to date at once when p_ajoutees slips were just
+-- made. Only their owner may analyse them: this runs with the owner's rights, on those two tables
+-- alone, for a user who may do the payroll.
+CREATE OR REPLACE FUNCTION velmor_runtime.paie_analyser_fiches(p_ajoutees integer) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    v_table regclass;
+BEGIN
+    IF p_ajoutees IS NULL OR NOT velmor_runtime.droit_rubrique('paie') THEN
+        RETURN;
+    END IF;
+    FOREACH v_table IN ARRAY ARRAY['public.facture_paie', 'public.facture']::regclass[] LOOP
+        IF p_ajoutees >= 50 + 0.1 * (SELECT greatest(c.reltuples, 0) FROM pg_class c WHERE c.oid = v_table) THEN
+            EXECUTE format('ANALYZE %s', v_table);
+        END IF;
+    END LOOP;
+END
+$$;
+
 CREATE OR REPLACE FUNCTION paie_preparer(p jsonb)
 RETURNS TABLE (employe_id uuid, nom text, facture_id uuid, message text)
 LANGUAGE plpgsql AS $$
@@ -214,7 +236,6 @@ DECLARE
     v_calculer  uuid[];
     v_deja      uuid[];
     v_erreurs   jsonb;
-    v_table     regclass;
 BEGIN
     PERFORM velmor_runtime.exiger_rubrique('paie');
     IF v_employeur IS NULL THEN
@@ -247,18 +268,7 @@ BEGIN
         SELECT jsonb_object_agg(x.facture_id, x.erreur) INTO v_erreurs
         FROM paie__calculer_fiches_isolees(v_calculer) x;
     END IF;
-    -- A month that adds a large part of a table's rows (the slips and their documents in a
-    -- dossier's first months) would leave the server planning the month's list as if they were
-    -- not there, until its own analysis comes round: seconds instead of milliseconds for the list
-    -- shown right after. Those tables' statistics are brought up to date at once, where the
-    -- session may do it.
-    FOREACH v_table IN ARRAY ARRAY['facture_paie', 'facture']::regclass[] LOOP
-        IF cardinality(v_creer) >= 50 + 0.1 * (SELECT greatest(c.reltuples, 0) FROM pg_class c
-                                              WHERE c.oid = v_table)
-           AND EXISTS (SELECT 1 FROM pg_class c WHERE c.oid = v_table AND pg_has_role(c.relowner, 'USAGE')) THEN
-            EXECUTE format('ANALYZE %s', v_table);
-        END IF;
-    END LOOP;
+    PERFORM velmor_runtime.paie_analyser_fiches(cardinality(v_creer));
     RETURN QUERY
     SELECT s.id, s.nom, f.facture_id,
            CASE

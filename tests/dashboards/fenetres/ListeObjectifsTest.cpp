@@ -55,9 +55,9 @@ protected:
     }
     void TearDown() override {
         if (db) {
-            Executer(QStringLiteral("SET client_min_messages = warning;"
-                                    "DROP TRIGGER IF EXISTS objectifs_refus ON tdb_objectif;"
-                                    "DROP FUNCTION IF EXISTS public.objectifs_refus_essai();"));
+            ExecAdmin("SET client_min_messages = warning;"
+                      "DROP TRIGGER IF EXISTS objectifs_refus ON tdb_objectif;"
+                      "DROP FUNCTION IF EXISTS public.objectifs_refus_essai();");
             if (FCatalogueModifie)
                 Executer(QStringLiteral(
                     "UPDATE tdb_source SET parametres = parametres || "
@@ -230,7 +230,8 @@ TEST_F(ListeObjectifsTest, ChangedLinesAreSentOnceWithTheirKeysBeforeAnotherYear
 TEST_F(ListeObjectifsTest, ARefusedSaveKeepsTheGridItsInputAndItsYear) {
     TFrKvListeObjectifs *f = Ouvrir();
     ASSERT_TRUE(f);
-    Executer(QStringLiteral(
+    // a rule the dossier's owner adds for the test
+    ExecAdmin(QStringLiteral(
         "CREATE OR REPLACE FUNCTION public.objectifs_refus_essai() RETURNS trigger LANGUAGE plpgsql AS "
         "$$ BEGIN RAISE EXCEPTION 'Objectifs verrouillés'; END $$;"
         "CREATE TRIGGER objectifs_refus BEFORE INSERT ON tdb_objectif FOR EACH ROW "
@@ -256,7 +257,7 @@ TEST_F(ListeObjectifsTest, ARefusedSaveKeepsTheGridItsInputAndItsYear) {
         EXPECT_EQ(action, caNone) << "the window stays open";
         EXPECT_EQ(prompts.Asked().size(), 1);
     }
-    Executer(QStringLiteral("DROP TRIGGER objectifs_refus ON tdb_objectif"));
+    ExecAdmin("DROP TRIGGER objectifs_refus ON tdb_objectif");
     TScriptedPrompts prompts;
     TCloseAction action = caNone;
     f->BoutonCancel(action);

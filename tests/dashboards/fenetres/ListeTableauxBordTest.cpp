@@ -194,7 +194,7 @@ TEST_F(ListeTableauxBordTest, DeletingClosesTheDashboardsWindowsThenRefreshes) {
     }
     {
         // the dossier refuses: the windows and the list stay
-        Executer(
+        ExecAdmin(
             QStringLiteral("CREATE FUNCTION essai_refus_suppression() RETURNS trigger LANGUAGE plpgsql AS "
                            "$$ BEGIN RAISE EXCEPTION 'Suppression refusée par le dossier'; END $$;"
                            "CREATE TRIGGER essai_refus BEFORE DELETE ON tdb_tableau FOR EACH ROW "
@@ -208,8 +208,7 @@ TEST_F(ListeTableauxBordTest, DeletingClosesTheDashboardsWindowsThenRefreshes) {
             QStringLiteral("Le tableau de bord n'est pas supprimé :\r\nSuppression refusée par le dossier"));
         EXPECT_EQ(FenetresTableau(GuidGestion(ListeVentes)), 2);
         EXPECT_EQ(f->view()->DataController()->RecordCount(), 2);
-        Executer(QStringLiteral(
-            "DROP TRIGGER essai_refus ON tdb_tableau; DROP FUNCTION essai_refus_suppression()"));
+        ExecAdmin("DROP TRIGGER essai_refus ON tdb_tableau; DROP FUNCTION essai_refus_suppression()");
     }
     TScriptedPrompts prompts({TPromptResult::Yes});
     f->btSupprimerClick();

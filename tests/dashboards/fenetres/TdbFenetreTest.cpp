@@ -173,7 +173,7 @@ protected:
         QCoreApplication::processEvents();
         ReinitialiserEnvironnementTableauBord();
         for (const QString &definition : std::as_const(FFonctions))
-            db->ExecuteDirect(definition);
+            ExecAdmin(definition);
         PgDossierTest::TearDown();
     }
 
@@ -216,15 +216,16 @@ protected:
         AFrame->ActualiseGrille(lot);
     }
     void Executer(const QString &ASql) { db->ExecuteDirect(ASql); }
-    // Replaces a function of the dossier until the end of the test.
+    // Replaces a function of the dossier until the end of the test, as the dossier's owner.
     void RemplacerFonction(const QString &ASignature, const QString &ADefinition) {
+        auto admin = ConnectAdmin();
         auto q = TKvPgSql::CreateRead(
-            db.get(), QStringLiteral("SELECT pg_get_functiondef(CAST(:f AS text)::regprocedure)"));
+            admin.get(), QStringLiteral("SELECT pg_get_functiondef(CAST(:f AS text)::regprocedure)"));
         q->ParamByName(QStringLiteral("f"))->SetAsString(ASignature);
         q->Execute();
         FFonctions.prepend(q->AsString(0, 0));
         q->Close();
-        Executer(ADefinition);
+        admin->ExecuteDirect(ADefinition);
     }
 
     uint64_t FMaintenant = 1000000;
@@ -322,7 +323,7 @@ TEST_F(TdbFenetreTest, TheStoresFilterShowsWithTwoStoresAndSendsTheCheckedOnes) 
     // the suite's own dossier: its stores are the test's
     for (int n = 0; n <= 2; ++n) {
         SCOPED_TRACE(n);
-        Executer(QStringLiteral("TRUNCATE magazin CASCADE"));
+        ExecAdmin("TRUNCATE magazin CASCADE"); // emptying a table is the owner's work
         // by name: "Annexe" before "Dépôt"
         if (n >= 1)
             Executer(QStringLiteral("INSERT INTO magazin (id, nom) VALUES ('%1', 'Dépôt')")

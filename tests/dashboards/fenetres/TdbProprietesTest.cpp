@@ -225,11 +225,11 @@ TEST_F(TdbProprietesTest, ADuplicateIsAFreeCopyNeverAModelAndOpens) {
         QStringLiteral(R"({"version": 1, "rafraichissement": {"minutes": 10}, "lignes": %1})").arg(lignes));
     Inserer("0190cccc-0000-7000-8000-000000000002", "VENTES-COPIE", QStringLiteral("Une"));
     Inserer("0190cccc-0000-7000-8000-000000000003", "ventes-copie2", QStringLiteral("Deux"));
-    Executer(QStringLiteral(
-                 "DELETE FROM usergroups WHERE nom = 'Essai-copie';"
-                 "INSERT INTO usergroups (nom) VALUES ('Essai-copie');"
-                 "INSERT INTO tdb_tableau_groupe SELECT '%1', id FROM usergroups WHERE nom = 'Essai-copie'")
-                 .arg(QLatin1String(ProprietesSource)));
+    ExecAdmin(QStringLiteral(
+                  "DELETE FROM usergroups WHERE nom = 'Essai-copie';"
+                  "INSERT INTO usergroups (nom) VALUES ('Essai-copie');"
+                  "INSERT INTO tdb_tableau_groupe SELECT '%1', id FROM usergroups WHERE nom = 'Essai-copie'")
+                  .arg(QLatin1String(ProprietesSource)));
     TScriptedPrompts prompts({TPromptResult::OK});
     // An open list shows the copy once it is saved.
     TFoKvListeTableauxBord *liste = OuvrirListeTableauxBord();
@@ -258,10 +258,12 @@ TEST_F(TdbProprietesTest, ADuplicateIsAFreeCopyNeverAModelAndOpens) {
                             "(config #>> '{lignes,0,elements,0,titre}') FROM tdb_tableau WHERE id = '%1'")
                  .arg(cle)),
         QStringLiteral("1|ventes|CA"));
-    // the source's groups are not copied: the copy is the creator's
+    // the source's groups are not copied: the copy is shared with its creator's group alone
     EXPECT_EQ(
-        Lire(QStringLiteral("SELECT count(*) FROM tdb_tableau_groupe WHERE tableau_id = '%1'").arg(cle)),
-        QStringLiteral("0"));
+        Lire(QStringLiteral("SELECT string_agg(g.nom, ',') FROM tdb_tableau_groupe tg JOIN usergroups g "
+                            "ON g.id = tg.usergroup_id WHERE tg.tableau_id = '%1'")
+                 .arg(cle)),
+        QStringLiteral("TESTS"));
     EXPECT_EQ(liste->FrameListe()->view()->DataController()->RecordCount(), lignesAvant + 1);
     EXPECT_EQ(FenetresTableau(id), 1);
 

@@ -43,7 +43,7 @@ protected:
             return;
         db->ExecuteDirect(
             QStringLiteral(
-                "DELETE FROM tdb_variante; DELETE FROM utilisateurs;"
+                "DELETE FROM tdb_variante;"
                 "INSERT INTO catarticle (id, categorie) VALUES ('%1', 'Boissons'), ('%2', 'Épicerie')"
                 " ON CONFLICT DO NOTHING;")
                 .arg(QLatin1String(SrcFamBoissons), QLatin1String(SrcFamEpicerie)));
