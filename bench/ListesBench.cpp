@@ -32,7 +32,8 @@
 
 namespace {
 
-constexpr int kDocuments = 1000000;
+// The documents of the dossier: 1,000,000 unless the first argument says otherwise.
+int gDocuments = 1000000;
 constexpr int kClients = 20000;
 
 // One exercise, one sales category, the clients and the documents of the exercise. The history of
@@ -69,7 +70,7 @@ QStringList Remplissage() {
             "0, 'Document ' || g, '00000000-0000-7000-8000-000000002026' "
             "from generate_series(1, %1) g;"
             "alter table facture enable trigger facture_journal_i; analyze facture; analyze client;")
-            .arg(kDocuments)
+            .arg(gDocuments)
             .arg(kClients)};
 }
 
@@ -138,6 +139,8 @@ int Demo(const QString &ABase, const QString &) {
 } // namespace
 
 int main(int argc, char **argv) {
+    if (argc > 1 && QByteArray(argv[1]) != "--demo")
+        gDocuments = std::max(1, QByteArray(argv[1]).toInt());
     return ExecuterBanc(
         argc, argv, Demo, QStringLiteral("bench_listes"), false,
         [](TKvPgDataBase &db) {

@@ -7,10 +7,15 @@
 // (b) libpq binary results decoded by hand, (c) libpq text results parsed by hand, (d) libpqxx,
 // (e) Qt's QPSQL driver; then runs 10,000 single-row prepared executions through TKvPgSql and
 // through raw PQexecPrepared. Every variant runs once per round, the variants taking turns, in the
-// reverse order every other round; each line gives the best of the rounds with the median and
-// slowest beside, and the best times' ratio to the baseline. The bench fails when a variant read
-// other values than the baseline or a target is missed.
-// Arguments: [rounds, default 5] ["single": skip the bulk read].
+// reverse order every other round, the heap given back to the system after each (a whole result
+// freed leaves the next variant to fault its pages in again); each line gives the best of the
+// rounds with the median and slowest beside, the best times' ratio to the baseline and the page
+// faults of the best round. The forward-only reading is then judged against (b0) alone, the two
+// taking turns for as many rounds again, on wall and client CPU: in the table it follows the whole
+// results of the others, whose memory the machine reclaims meanwhile. The bench fails when a
+// variant read other values than the baseline or a target is missed.
+// Arguments: [rounds, default 5] ["single": skip the bulk read; "forward": only the forward-only
+// reading against (b0)].
 //
 // Needs the private cluster's variables (scripts/pg-local env DIR). The rows are made once in the
 // database "velmor_bench" of that cluster.
@@ -34,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <malloc.h>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -320,6 +326,7 @@ Sum OneRowRaw(PGconn *c) {
 struct Timing {
     std::vector<double> wall; // per round, seconds: client, network and server
     std::vector<double> cpu;  // per round, this process's CPU seconds: the client's own work
+    std::vector<long> faults; // per round, the process's page faults (minor ones included)
     Sum sum;
 
     static double Median(std::vector<double> v) {
@@ -331,6 +338,9 @@ struct Timing {
     double Cpu() const { return *std::min_element(cpu.begin(), cpu.end()); }
     double WallMedian() const { return Median(wall); }
     double WallMax() const { return *std::max_element(wall.begin(), wall.end()); }
+    long FaultsOfBest() const {
+        return faults[size_t(std::min_element(wall.begin(), wall.end()) - wall.begin())];
+    }
 };
 
 double CpuSeconds() {
@@ -338,6 +348,12 @@ double CpuSeconds() {
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+long Faults() {
+    struct rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
 }
 
 // Times of each variant over several rounds; the variants take turns within a round, so that a
@@ -348,6 +364,7 @@ std::vector<Timing> TimeRounds(int runs, const std::vector<std::function<Sum()>>
     for (int round = 0; round < runs; ++round) {
         for (size_t n = 0; n < variants.size(); ++n) {
             const size_t v = round % 2 == 0 ? n : variants.size() - 1 - n;
+            const long faults = Faults();
             const auto start = std::chrono::steady_clock::now();
             const double cpu = CpuSeconds();
             Sum s = variants[v]();
@@ -355,7 +372,11 @@ std::vector<Timing> TimeRounds(int runs, const std::vector<std::function<Sum()>>
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             out[v].wall.push_back(secs);
             out[v].cpu.push_back(CpuSeconds() - cpu);
+            out[v].faults.push_back(Faults() - faults);
             out[v].sum = s;
+            // What the variant freed goes back to the system off the clock, so the next one
+            // starts from the same heap whatever ran before it.
+            malloc_trim(0);
         }
     }
     return out;
@@ -405,13 +426,17 @@ void MakeRows() {
 
 bool gOk = true; // every variant read the baseline's values and met its target
 
-void Report(const char *label, const Timing &t, const Timing &base, double target = 0) {
+// With ACpuToo, the target holds for the client CPU as well as for the wall time.
+void Report(const char *label, const Timing &t, const Timing &base, double target = 0, bool ACpuToo = false) {
     const double ratio = t.Wall() / base.Wall();
-    std::printf("  %-44s %8.1f ms [%7.1f,%7.1f]  x%5.2f   %8.1f ms  x%5.2f", label, t.Wall() * 1000,
-                t.WallMedian() * 1000, t.WallMax() * 1000, ratio, t.Cpu() * 1000, t.Cpu() / base.Cpu());
+    const double cpuRatio = t.Cpu() / base.Cpu();
+    std::printf("  %-44s %8.1f ms [%7.1f,%7.1f]  x%5.2f   %8.1f ms  x%5.2f %8ld", label, t.Wall() * 1000,
+                t.WallMedian() * 1000, t.WallMax() * 1000, ratio, t.Cpu() * 1000, cpuRatio, t.FaultsOfBest());
     if (target > 0) {
-        std::printf("   (target <= %.2f: %s)", target, ratio <= target ? "met" : "MISSED");
-        gOk = gOk && ratio <= target;
+        const bool met = ratio <= target && (!ACpuToo || cpuRatio <= target);
+        std::printf("   (target <= %.2f%s: %s)", target, ACpuToo ? " wall and CPU" : "",
+                    met ? "met" : "MISSED");
+        gOk = gOk && met;
     }
     if (!t.sum.SameAs(base.sum)) {
         std::printf("   VALUES DIFFER");
@@ -421,8 +446,8 @@ void Report(const char *label, const Timing &t, const Timing &base, double targe
 }
 
 void Header(const char *base) {
-    std::printf("  %-44s %11s %17s  %6s   %11s  %6s\n", "", "best wall", "[median,slowest]", base,
-                "client CPU", base);
+    std::printf("  %-44s %11s %17s  %6s   %11s  %6s %8s\n", "", "best wall", "[median,slowest]", base,
+                "client CPU", base, "faults");
 }
 
 } // namespace
@@ -458,8 +483,9 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    const bool bulk = argc <= 2 || std::strcmp(argv[2], "single") != 0;
-    if (bulk) {
+    const bool single = argc > 2 && std::strcmp(argv[2], "single") == 0;
+    const bool forwardOnly = argc > 2 && std::strcmp(argv[2], "forward") == 0;
+    if (!single && !forwardOnly) {
         std::printf(
             "Bulk read of %d rows (int4, int8, numeric(15,2), text, timestamptz, uuid, bool; with NULLs), "
             "%d rounds:\n",
@@ -471,7 +497,7 @@ int main(int argc, char **argv) {
                               [&] { return ReadRaw(raw, 1); }, [&] { return ReadRaw(raw, 0); },
                               [&] { return ReadPqxx(pqxxConn); }, [&] { return ReadQpsql(qdb); }});
         const Timing &b0 = t[0];
-        Report("(f) TKvPgSql forward-only, by column index", t[1], b0, 1.15);
+        Report("(f) TKvPgSql forward-only, by column index", t[1], b0);
         Report("(a) TKvPgSql readers, by column index", t[2], b0);
         Report("    TKvPgSql readers, by column name", t[3], b0);
         Report("(b0) libpq single-row mode, decoded by hand", b0, b0);
@@ -485,6 +511,18 @@ int main(int argc, char **argv) {
         gOk = gOk && ab <= 1.15;
         std::printf("  (a) faster than (d): %s; faster than (e): %s\n",
                     t[2].Wall() < t[6].Wall() ? "yes" : "NO", t[2].Wall() < t[7].Wall() ? "yes" : "NO");
+    }
+    if (!single) {
+        std::printf("Forward-only reading against (b0), the two alone taking turns, %d rounds:\n", runs);
+        Header("/(b0)");
+        const std::vector<Timing> f =
+            TimeRounds(runs, {[&] { return ReadRawSingleRow(raw); }, [&] { return ReadKvPgSqlForward(db); }});
+        Report("(f) TKvPgSql forward-only, by column index", f[1], f[0], 1.15, true);
+        Report("(b0) libpq single-row mode, decoded by hand", f[0], f[0]);
+        if (forwardOnly) {
+            PQfinish(raw);
+            return gOk ? 0 : 1;
+        }
     }
 
     std::printf("Single-row prepared executions (%d), %d rounds:\n", kSingle, runs);

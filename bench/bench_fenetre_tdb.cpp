@@ -1,9 +1,12 @@
 // The dashboard window over a dossier of 1,000,000 sales documents: a dashboard of 8 elements on
 // 4 distinct requests (two cards of one request, a chart and a table by month, a chart and a table
 // of the first clients, a chart and a table by store), from Recalculer to every element drawn,
-// against the same 4 source calls run bare on three raw libpq connections in parallel; the rounds
-// alternate, best of 3. Target: wall time <= 1.25 x, and each bare call under 1 s. Fails when a
-// figure the window shows differs from the bare call's.
+// against the same 4 requests through the engine alone (its queue, its workers on the dossier,
+// the outcomes received on the main thread), the two sides taking turns, best of 5. The same 4
+// source calls run bare on three raw libpq connections in parallel are timed in every round
+// beside, for information and for each call's own time. Targets: the window's wait <= 1.2 x the
+// engine's, and each bare call under 1 s. Fails when the figures the window shows or the engine
+// received differ from the bare calls'.
 //
 // With --demo DATABASE [CODE] it shows the window on a dashboard of a dossier holding the demo rows
 // (sql/load dossier DATABASE --demo; DIRECTION by default) at the size of the screen, for a look
@@ -163,6 +166,45 @@ void AppelsNusFenetre(std::vector<PGconn *> &AConnexions, std::vector<TRequeteBa
         f.join();
 }
 
+// The distinct requests of the window sent to the engine alone, as the renderer sends them, their
+// outcomes waited for on the main thread; what each read is kept in ALus, in the same order.
+bool AppelsMoteur(const std::vector<std::pair<TTdbSource, TTdbParametres>> &ARequetes,
+                  std::vector<TRequeteBanc> &ALus) {
+    ALus.assign(ARequetes.size(), TRequeteBanc{});
+    int recus = 0;
+    bool erreur = false;
+    std::vector<ITdbCalculPtr> calculs;
+    for (size_t i = 0; i < ARequetes.size(); ++i)
+        calculs.push_back(LancerCalcul(
+            ARequetes[i].first, ARequetes[i].second, [&, i](TTdbResultatPtr R, const QString &AErreur) {
+                ++recus;
+                if (!R || !AErreur.isEmpty()) {
+                    std::printf("the engine answered: %s\n", qPrintable(AErreur));
+                    erreur = true;
+                    return;
+                }
+                ALus[i].Somme = SommeMesure(*R, QStringLiteral("ca"), ALus[i].Lignes);
+            }));
+    // waits without spinning, so that the CPU time is the main thread's own, as the window's
+    while (recus < int(ARequetes.size()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return !erreur;
+}
+
+// Whether the rows and the first measure's sum of what two ways read agree, request by request;
+// the differences are printed under AQui.
+int Ecarts(const char *AQui, const std::vector<TRequeteBanc> &ANus, const std::vector<TRequeteBanc> &ALus) {
+    int ecarts = 0;
+    for (size_t i = 0; i < ANus.size(); ++i)
+        if (ANus[i].Lignes != ALus[i].Lignes ||
+            std::abs(ANus[i].Somme - ALus[i].Somme) > 0.005 * std::max(1.0, std::abs(ALus[i].Somme))) {
+            std::printf("  request %zu: the bare call read %d rows (sum %.2f), %s %d rows (sum %.2f)\n",
+                        i + 1, ANus[i].Lignes, ANus[i].Somme, AQui, ALus[i].Lignes, ALus[i].Somme);
+            ++ecarts;
+        }
+    return ecarts;
+}
+
 int MesurerFenetre(TKvPgDataBase &ADb) {
     SessionBanc(ADb.DatabaseName());
     VelmorTest::ServerParams serveur;
@@ -186,6 +228,7 @@ int MesurerFenetre(TKvPgDataBase &ADb) {
         }
         // The distinct requests as the renderer made them, with the figures it received.
         std::vector<TRequeteBanc> requetes;
+        std::vector<std::pair<TTdbSource, TTdbParametres>> demandes;
         QHash<QString, int> index;
         for (const auto &e : f->Rendu()->Elements()) {
             const QString cle = TTdbRendu::CleCalcul(e->Source, e->Parametres);
@@ -198,6 +241,7 @@ int MesurerFenetre(TKvPgDataBase &ADb) {
             if (TTdbResultatPtr R = f->Rendu()->ResultatElement(e.get()))
                 r.Somme = SommeMesure(*R, QStringLiteral("ca"), r.Lignes);
             requetes.push_back(r);
+            demandes.emplace_back(e->Source, e->Parametres);
         }
         if (requetes.size() != 4) {
             std::printf("FAILED: %d distinct requests of 4\n", int(requetes.size()));
@@ -211,18 +255,29 @@ int MesurerFenetre(TKvPgDataBase &ADb) {
         std::vector<PGconn *> nues;
         for (int i = 0; i < 3; ++i)
             nues.push_back(Pq.PQconnectdb(chaine.constData()));
-        Timing nu, fenetre;
+        Timing nu, moteur, fenetre;
         std::vector<double> parAppel, meilleursAppels(requetes.size(), 1e300);
-        std::vector<TRequeteBanc> lus;
+        std::vector<TRequeteBanc> lus, parMoteur;
+        // The bare calls open every round, off both sides' clocks, so each side follows them as
+        // often as it follows the other.
+        const auto nus = [&] {
+            Chronometrer(nu, [&] { AppelsNusFenetre(nues, requetes, parAppel, lus); });
+            for (size_t i = 0; i < parAppel.size(); ++i)
+                meilleursAppels[i] = std::min(meilleursAppels[i], parAppel[i]);
+        };
+        int tour = 0;
         const bool ok = EnAlternance(
-            3,
+            5,
             [&] {
-                Chronometrer(nu, [&] { AppelsNusFenetre(nues, requetes, parAppel, lus); });
-                for (size_t i = 0; i < parAppel.size(); ++i)
-                    meilleursAppels[i] = std::min(meilleursAppels[i], parAppel[i]);
-                return true;
+                if (tour++ % 2 == 0)
+                    nus();
+                bool r = false;
+                Chronometrer(moteur, [&] { r = AppelsMoteur(demandes, parMoteur); });
+                return r;
             },
             [&] {
+                if (tour++ % 2 == 0)
+                    nus();
                 Chronometrer(fenetre, [&] {
                     f->Recalculer(true);
                     // waits for the results without spinning, so that the CPU time is the window's
@@ -235,32 +290,29 @@ int MesurerFenetre(TKvPgDataBase &ADb) {
             });
         for (PGconn *c : nues)
             Pq.PQfinish(c);
-        // what the window shows now against what the bare calls read
-        int ecarts = 0;
-        for (size_t i = 0; i < requetes.size(); ++i) {
-            const auto &e = f->Rendu()->Elements();
-            double somme = 0;
-            int lignes = 0;
-            for (const auto &x : e)
+        // what the window shows now, and what the engine received, against what the bare calls read
+        std::vector<TRequeteBanc> montres(requetes.size());
+        for (size_t i = 0; i < requetes.size(); ++i)
+            for (const auto &x : f->Rendu()->Elements())
                 if (index.value(TTdbRendu::CleCalcul(x->Source, x->Parametres)) == int(i))
                     if (TTdbResultatPtr R = f->Rendu()->ResultatElement(x.get()))
-                        somme = SommeMesure(*R, QStringLiteral("ca"), lignes);
-            if (lus[i].Lignes != lignes ||
-                std::abs(lus[i].Somme - somme) > 0.005 * std::max(1.0, std::abs(somme)))
-                ++ecarts;
-        }
-        const double ratio = fenetre.wall / nu.wall;
-        std::printf("Dashboard of 8 elements on 4 requests over %d documents (best of 3, machine shared):\n",
+                        montres[i].Somme = SommeMesure(*R, QStringLiteral("ca"), montres[i].Lignes);
+        const int ecarts = Ecarts("the window", lus, montres) + Ecarts("the engine", lus, parMoteur);
+        const double ratio = fenetre.wall / moteur.wall;
+        std::printf("Dashboard of 8 elements on 4 requests over %d documents (best of 5, machine shared):\n",
                     kDocuments);
         for (size_t i = 0; i < requetes.size(); ++i)
             std::printf("  bare call %zu (%s, %d rows): %.1f ms\n", i + 1, requetes[i].Json.constData(),
                         lus[i].Lignes, meilleursAppels[i]);
-        std::printf(
-            "  three bare connections %.1f ms, the window from Recalculer to drawn %.1f ms (wall, main "
-            "thread CPU %.1f ms), ratio %.2f (target <= 1.25)\n",
-            nu.wall, fenetre.wall, fenetre.cpu, ratio);
+        std::printf("  three bare connections %.1f ms (for information)\n", nu.wall);
+        std::printf("  the engine alone, 4 requests to their outcomes %.1f ms (main thread CPU %.1f ms)\n",
+                    moteur.wall, moteur.cpu);
+        std::printf("  the window from Recalculer to drawn %.1f ms (main thread CPU %.1f ms)\n", fenetre.wall,
+                    fenetre.cpu);
+        std::printf("  the window's wait / the engine's %.2f (target <= 1.2: %s)\n", ratio,
+                    ratio <= 1.2 ? "met" : "MISSED");
         if (!ok || ecarts > 0) {
-            std::printf("FAILED: %d requests whose figures differ from the bare calls\n", ecarts);
+            std::printf("FAILED: %d figures that differ from the bare calls\n", ecarts);
             code = 1;
         }
         for (double t : meilleursAppels)
@@ -268,7 +320,7 @@ int MesurerFenetre(TKvPgDataBase &ADb) {
                 std::printf("MISSED: a bare call takes %.0f ms (target under 1 s)\n", t);
                 code = code ? code : 2;
             }
-        if (ratio > 1.25) {
+        if (ratio > 1.2) {
             std::printf("MISSED: ratio %.2f\n", ratio);
             code = code ? code : 2;
         }

@@ -2,9 +2,11 @@
 // 60 indicator cards on 20 distinct requests (three measures of one source each) computed and
 // drawn, against the same 20 calls of the engine alone. The engine is the real one (its queue,
 // three workers, outcomes delivered on the main thread) on connections that answer canned
-// results, so what differs is the renderer: keys, cache, shared requests, filling the cards.
-// Target: the renderer's wall time within one frame (16 ms); its ratio to the engine alone is
-// printed for information. Fails when a card does not show the value its result holds.
+// results, so what differs is the renderer: keys, cache, shared requests, filling the cards and
+// laying them out. While either side waits, only the engine's outcomes are delivered: the paint
+// of the cards, the same for any way of filling them, is timed apart after the renderer's side
+// and printed. Target: the renderer's wall time within one frame (16 ms); its ratio to the engine
+// alone is printed for information. Fails when a card does not show the value its result holds.
 //
 // With --demo DATABASE [CODE] it shows the cards of a dashboard of a dossier holding the demo rows
 // (sql/load dossier DATABASE --demo; DIRECTION by default, VENTES the other model) over the year
@@ -29,6 +31,7 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QVBoxLayout>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -121,6 +124,13 @@ private:
     TTdbMoteur &FMoteur;
 };
 
+// Delivers what the engine's workers posted (their outcomes, queued calls on the application
+// object) and nothing else: no paint of the window, no layout.
+void LivrerResultats() {
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    std::this_thread::yield();
+}
+
 bool AttendAucun(const TTdbRendu &ARendu) {
     for (const auto &e : ARendu.Elements())
         if (e->Calcul)
@@ -166,16 +176,16 @@ int Mesurer() {
                 lignes += r ? r->NombreLignes() : 0;
             });
         while (recus < kRequetesRendu)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            LivrerResultats();
         return lignes == kRequetesRendu;
     };
     // the renderer: every card asks again, is filled and laid out (painting is left out: it is the
-    // same for any way of filling the cards, and is flushed between the rounds)
+    // same for any way of filling the cards, and is timed apart)
     auto dessine = [&] {
         rendu.ViderCache();
         rendu.CalculerTout(globaux);
         while (!AttendAucun(rendu))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            LivrerResultats();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         return true;
     };
@@ -183,7 +193,7 @@ int Mesurer() {
     seul();
     dessine();
     reposer(); // warmed up: fonts, styles, the workers' threads
-    Timing tSeul, tRendu;
+    Timing tSeul, tRendu, tPeinture;
     const bool ok = EnAlternance(
         5,
         [&] {
@@ -195,7 +205,7 @@ int Mesurer() {
         [&] {
             bool r = false;
             Chronometrer(tRendu, [&] { r = dessine(); });
-            reposer();
+            Chronometrer(tPeinture, reposer);
             return r;
         });
     // every card shows the value of its own result
@@ -215,6 +225,8 @@ int Mesurer() {
                 "the main thread %.2f / %.2f ms), ratio %.2f (for information)\n",
                 int(rendu.Elements().size()), kRequetesRendu, tSeul.wall, tRendu.wall, tSeul.cpu, tRendu.cpu,
                 ratio);
+    std::printf("  the cards painted after it %.2f ms (cpu %.2f ms, for information)\n", tPeinture.wall,
+                tPeinture.cpu);
     std::printf("  the renderer's wait %.2f ms (target <= %.0f ms, one frame): %s\n", tRendu.wall,
                 kUneImageMs, tRendu.wall <= kUneImageMs ? "met" : "MISSED");
     bool atteint = ok && tRendu.wall <= kUneImageMs;

@@ -1179,11 +1179,17 @@ void TKvPgSql::Refuse(int col, const char *reader) const {
 }
 
 const char *TKvPgSql::Cell(int col, int row, int &len, Oid &type, const char *reader) const {
-    const int r = ReaderRow(row);
-    CheckColumn(col, reader);
-    if (Pq.PQgetisnull(FResultHandle, r, col))
-        return nullptr;
+    // Every typed read of every row comes here (a forward reading of a million rows, seven
+    // millions of times): the checks raise out of line, and only a cell without bytes asks
+    // whether it is null.
+    const int r = row < 0 ? FCurrentRecord : row;
+    if (!FResultHandle || r < 0 || r >= FRowCount) [[unlikely]]
+        ReaderRow(row);
+    if (col < 0 || col >= FColCount) [[unlikely]]
+        CheckColumn(col, reader);
     len = Pq.PQgetlength(FResultHandle, r, col);
+    if (len == 0 && Pq.PQgetisnull(FResultHandle, r, col))
+        return nullptr;
     type = FResultTypes[size_t(col)];
     return Pq.PQgetvalue(FResultHandle, r, col);
 }

@@ -178,6 +178,8 @@ TPanneauLignesDocument::TPanneauLignesDocument(QWidget *AOwner, TLayoutGroup *AR
     FSplitter->SetVisible(false);
     FVue->SetSQL(SqlLignes().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
     TKv7PgSqlGridView *d = FVue;
+    // The grid lays its columns out once, when they are all made.
+    d->BeginUpdate();
     for (const char *f : {"CODE", "CODEFACT", "CODEART"})
         Colonne(d, QLatin1String(f), QString(), false, false);
     auto col = [d](const char *f, const char *c, bool shown, const char *format = nullptr) {
@@ -223,6 +225,7 @@ TPanneauLignesDocument::TPanneauLignesDocument(QWidget *AOwner, TLayoutGroup *AR
     col("QUNTLIVREE", "Qte livrée", false, "#,0.###");
     col("QUNTREST", "Qte restante", false, "#,0.###");
     col("NORDRE", "N° Ordre", false);
+    d->EndUpdate();
     TGridOptionsData &o = d->OptionsData();
     o.Editing = false;
     o.Inserting = false;

@@ -296,7 +296,7 @@ TFrKvListeFactures::TFrKvListeFactures(QWidget *aOwner)
     v->OnCustomDrawCell = [this](TGridTableView *, TGridCellDrawInfo &cell) {
         viewCustomDrawCell(cell);
         if (cell.RecordIndex >= 0 &&
-            AccuseRecept(view()->GetValueByColName(QStringLiteral("ACCUSERECEPT"), cell.RecordIndex)))
+            AccuseRecept(view()->GetValueAtRecordIndex(FColAccuse, cell.RecordIndex)))
             cell.TextColor = QColor(0, 0, 221);
     };
     // The list frame's own handler first, then the lines panel.
@@ -317,14 +317,17 @@ TFrKvListeFactures::~TFrKvListeFactures() {
 
 void TFrKvListeFactures::ConstruireColonnes() {
     TKv7PgSqlGridView *v = view();
+    // The grid lays its columns out once, when they are all made, rather than after each setting
+    // of each column (a model reset and every header measured again each time).
+    v->BeginUpdate();
     FitemKey = Colonne(v, QStringLiteral("ID"), QStringLiteral("CodeInt"), false, false);
     TGridColumn *typex = Colonne(v, QStringLiteral("TYPEX"), QStringLiteral("Type Doc"), false, false);
     typex->SetHeaderHint(QStringLiteral("Type du doc (vente, avoir vente, achat, avoir achat, dossisier "
                                         "importation etc..) "));
     typex->SetOnGetDisplayText(
-        [this](TGridColumn *, int record, QString &text) {
+        [this](TGridColumn *ACol, int record, QString &text) {
             bool ok = false;
-            const int kind = view()->GetValueByColName(QStringLiteral("TYPEX"), record).toInt(&ok);
+            const int kind = view()->GetValueAtRecordIndex(ACol, record).toInt(&ok);
             if (ok)
                 text = TMetadataRegistry::GetInstance()->GetDocTitleType(
                     kind, GetInfoParams()->TypeOper().value_or(0));
@@ -377,7 +380,8 @@ void TFrKvListeFactures::ConstruireColonnes() {
          {std::pair{"REF1", "Rèf 1"}, std::pair{"REF2", "Réf 2"}, std::pair{"REF3", "Réf 3"},
           std::pair{"REF4", "Réf 4"}, std::pair{"REF5", "Réf 5"}, std::pair{"NOMGEN", "Client divers"}})
         Colonne(v, QLatin1String(f), QString::fromUtf8(c), false);
-    CaseON(Colonne(v, QStringLiteral("ACCUSERECEPT"), QStringLiteral("Accusé"), false));
+    FColAccuse = Colonne(v, QStringLiteral("ACCUSERECEPT"), QStringLiteral("Accusé"), false);
+    CaseON(FColAccuse);
     for (const auto &[f, c] : {std::pair{"REPRESENTANT", "Représentant"}, std::pair{"NOMCOMM", "Commercial"},
                                std::pair{"TRANSPORTEUR", "Transporteur"}})
         Colonne(v, QLatin1String(f), QString::fromUtf8(c), false);
@@ -395,6 +399,7 @@ void TFrKvListeFactures::ConstruireColonnes() {
     com->SetDisplayFormat(QStringLiteral("#,0"));
     Colonne(v, QStringLiteral("STATUT"), QStringLiteral("Statut"), false)
         ->SetHeaderHint(QStringLiteral("Statut de l'ordre de fabrication"));
+    v->EndUpdate();
     // The list shows and checks rows; nothing is edited in it.
     GrilleEnConsultation(v);
 }

@@ -184,6 +184,8 @@ private:
     TLayoutGroup *FPanneau = nullptr;
     TLayoutItem *FItmMagDest = nullptr;
     std::unique_ptr<TPanneauLignesDocument> FLignes;
+    // Read for every painted cell: found once, when the columns are made.
+    TGridColumn *FColAccuse = nullptr;
     TBarSubItem *FbtAjouter = nullptr;
     TBarSubItem *FbtTransfer = nullptr;
     TBarPopupMenu *FPopupGrille = nullptr;

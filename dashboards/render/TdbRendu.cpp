@@ -338,6 +338,8 @@ void TTdbRendu::RecevoirResultat(const QString &ACle, TTdbResultatPtr AResultat,
     FEnCours.remove(ACle);
     if (AResultat)
         FCache.insert(ACle, AResultat);
+    // the elements of one request are laid out once, all filled
+    TMiseAJourRendu maj(FLayout);
     // a snapshot: a host that rebuilds the dashboard from what it is shown must not disturb this
     std::vector<TTdbElementAffiche *> elements;
     for (const auto &e : FElements)
