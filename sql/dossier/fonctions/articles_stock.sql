@@ -1139,8 +1139,8 @@ CREATE TRIGGER listfacture_artfour_effacees AFTER DELETE ON listfacture REFERENC
 -- Saved lines, at commit: a document's lines are saved one statement each, so what their readers
 -- need is worked out once per document, when its first line event fires (a later event of the
 -- same document finds it done): the notifications of the document and of the stock of its
--- articles, and the supplier links of a purchase's articles. A line that left an article (erased,
--- or moved to another) also reports that article.
+-- articles, and the supplier links of a purchase's articles. A line moved to another article also
+-- reports the article it left. Erased lines are told once a statement (lignes_effacees_notifier).
 CREATE OR REPLACE FUNCTION velmor_runtime.lignes_validation() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -1150,19 +1150,13 @@ DECLARE
     fourn   uuid;
     arts    uuid[];
 BEGIN
-    IF TG_OP = 'DELETE' THEN
-        doc := OLD.codefact_id;
+    doc := NEW.codefact_id;
+    IF TG_OP = 'UPDATE' AND OLD.codeart_id IS DISTINCT FROM NEW.codeart_id THEN
         parti := OLD.codeart_id;
-    ELSE
-        doc := NEW.codefact_id;
-        IF TG_OP = 'UPDATE' AND OLD.codeart_id IS DISTINCT FROM NEW.codeart_id THEN
-            parti := OLD.codeart_id;
-        END IF;
     END IF;
     IF parti IS NOT NULL THEN
         PERFORM velmor_runtime.notifier_stock_articles(ARRAY[parti]);
-        -- an erased line's links were followed with its statement (listfacture_artfour_effacees)
-        IF TG_OP = 'UPDATE' AND current_setting('session_replication_role') <> 'replica' THEN
+        IF current_setting('session_replication_role') <> 'replica' THEN
             SELECT f.codecli_id INTO fourn FROM facture f WHERE f.id = doc AND f.typex IN (3, 5);
             IF fourn IS NOT NULL THEN
                 PERFORM velmor_runtime.artfour_suivre(ARRAY[parti], fourn, doc);
@@ -1204,10 +1198,33 @@ BEGIN
 END
 $$;
 DROP TRIGGER IF EXISTS listfacture_validation ON listfacture;
-CREATE CONSTRAINT TRIGGER listfacture_validation AFTER INSERT OR UPDATE OR DELETE ON listfacture
+CREATE CONSTRAINT TRIGGER listfacture_validation AFTER INSERT OR UPDATE ON listfacture
     DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION velmor_runtime.lignes_validation();
 -- Replicated lines are reported too.
 ALTER TABLE listfacture ENABLE ALWAYS TRIGGER listfacture_validation;
+
+-- Erased lines, once a statement: their documents, and the stock of the articles they had and of
+-- those their documents still have, in one notification each (an event a line cost a large
+-- erasure a call of the notifier a line). Their stock and supplier links followed with the same
+-- statement (listfacture_stock_del, listfacture_artfour_effacees).
+CREATE OR REPLACE FUNCTION velmor_runtime.lignes_effacees_notifier() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    docs uuid[];
+BEGIN
+    docs := ARRAY(SELECT DISTINCT a.codefact_id FROM anc a WHERE a.codefact_id IS NOT NULL);
+    PERFORM velmor_runtime.notifier_documents(velmor_runtime.docs_notif(docs));
+    PERFORM velmor_runtime.notifier_stock_articles(ARRAY(
+        SELECT a.codeart_id FROM anc a WHERE a.codeart_id IS NOT NULL
+        UNION
+        SELECT l.codeart_id FROM listfacture l WHERE l.codefact_id = ANY (docs) AND l.codeart_id IS NOT NULL));
+    RETURN NULL;
+END
+$$;
+DROP TRIGGER IF EXISTS listfacture_effacees_notif ON listfacture;
+CREATE TRIGGER listfacture_effacees_notif AFTER DELETE ON listfacture REFERENCING OLD TABLE AS anc
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.lignes_effacees_notifier();
+ALTER TABLE listfacture ENABLE ALWAYS TRIGGER listfacture_effacees_notif;
 
 CREATE OR REPLACE FUNCTION recalculartfour() RETURNS void
 LANGUAGE plpgsql AS $$
