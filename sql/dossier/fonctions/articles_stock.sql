@@ -1002,11 +1002,13 @@ $$;
 -- than from the supplier's whole history: the same result as artfour_rebatir(p_arts, p_cli). A
 -- link's date is that of the supplier's last purchase of the article, so where the document (a
 -- live purchase of the supplier) has the article at a later date, its last line of it is the
--- link's new price, read from the document alone. Elsewhere (no link yet, the same date, an
--- earlier one, or the document no longer has the article or is no longer that supplier's
--- purchase) the key's last purchase is looked up: the supplier's purchases are walked from the
--- newest down to the first that has the article (facture_achats_fournisseur,
--- listfacture_document_art), which stops at the document itself when it is the newest.
+-- link's new price, read from the document alone. So too for every article of the document when
+-- it is the supplier's newest purchase (no other one dated after it, at its date or undated: three
+-- probes of facture_achats_fournisseur), link or no link: a new invoice of new articles reads
+-- nothing else. Elsewhere (no link yet or the same date or an earlier one under an older document,
+-- or the document no longer has the article or is no longer that supplier's purchase) the key's
+-- last purchase is looked up: the supplier's purchases are walked from the newest down to the
+-- first that has the article (facture_achats_fournisseur, listfacture_document_art).
 CREATE OR REPLACE FUNCTION velmor_runtime.artfour_suivre(p_arts uuid[], p_cli uuid, p_doc uuid) RETURNS void
 LANGUAGE plpgsql
 -- a document's articles are a few thousand keys at most: compiling the queries costs more than it saves
@@ -1018,6 +1020,20 @@ BEGIN
     WITH cles AS (
         SELECT DISTINCT a AS codeart_id FROM unnest(p_arts) a WHERE a IS NOT NULL
     ),
+    dernier AS (
+        SELECT f.id FROM facture f
+        WHERE f.id = p_doc AND f.codecli_id = p_cli AND f.typex IN (3, 5) AND f.datesuppression IS NULL
+          AND f.datefact IS NOT NULL
+          AND NOT EXISTS (SELECT 1 FROM facture o
+                          WHERE o.codecli_id = p_cli AND o.typex IN (3, 5) AND o.datesuppression IS NULL
+                            AND o.datefact > f.datefact)
+          AND NOT EXISTS (SELECT 1 FROM facture o
+                          WHERE o.codecli_id = p_cli AND o.typex IN (3, 5) AND o.datesuppression IS NULL
+                            AND o.datefact = f.datefact AND o.id <> f.id)
+          AND NOT EXISTS (SELECT 1 FROM facture o
+                          WHERE o.codecli_id = p_cli AND o.typex IN (3, 5) AND o.datesuppression IS NULL
+                            AND o.datefact IS NULL)
+    ),
     doc AS (
         SELECT DISTINCT ON (l.codeart_id) l.codeart_id, l.prixuht::double precision AS pu, f.datefact
         FROM facture f
@@ -1028,7 +1044,8 @@ BEGIN
     ),
     etat AS (
         SELECT c.codeart_id, d.pu, d.datefact,
-               coalesce(d.datefact IS NOT NULL AND k.datepuachat < d.datefact, false) AS plus_recent
+               coalesce(d.datefact IS NOT NULL
+                        AND (k.datepuachat < d.datefact OR EXISTS (SELECT 1 FROM dernier)), false) AS plus_recent
         FROM cles c
         LEFT JOIN doc d ON d.codeart_id = c.codeart_id
         LEFT JOIN LATERAL (
