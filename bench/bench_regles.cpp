@@ -27,7 +27,7 @@
 // fails when what the rules kept for the invoices saved with them (account movements and
 // balances, supplier links, stock movements and current stock) differs from what the full
 // rebuilds give, or when a second rebuild changes a figure.
-// Usage: bench_regles [ROUNDS] [LONG_HISTORY_LINES] [REBUILD_LINES] (3, 300000 and 1000000 by
+// Usage: bench_regles [ROUNDS] [LONG_HISTORY_LINES] [REBUILD_LINES] (5, 300000 and 1000000 by
 // default), with the private cluster's variables (scripts/pg-local env DIR).
 
 #include "bench/BenchListes.h"
@@ -455,7 +455,7 @@ double Secondes(const std::function<void()> &AEtape) {
 } // namespace
 
 int main(int argc, char **argv) {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int grandHistorique = argc > 2 ? std::max(kPetitHistorique, std::atoi(argv[2])) : kGrandHistorique;
     const int lignesReconstruction =
         argc > 3 ? std::max(kLignesFond, std::atoi(argv[3])) : kLignesReconstruction;
