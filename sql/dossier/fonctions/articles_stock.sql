@@ -1043,15 +1043,15 @@ BEGIN
         ORDER BY l.codeart_id, l.id DESC
     ),
     etat AS (
+        -- (the links' dates are read only when the document is not the newest)
         SELECT c.codeart_id, d.pu, d.datefact,
                coalesce(d.datefact IS NOT NULL
-                        AND (k.datepuachat < d.datefact OR EXISTS (SELECT 1 FROM dernier)), false) AS plus_recent
+                        AND CASE WHEN EXISTS (SELECT 1 FROM dernier) THEN true
+                                 ELSE (SELECT max(a.datepuachat) FROM artfour a
+                                       WHERE a.codeart_id = c.codeart_id AND a.codecli_id = p_cli
+                                         AND a.datesuppression IS NULL) < d.datefact END, false) AS plus_recent
         FROM cles c
         LEFT JOIN doc d ON d.codeart_id = c.codeart_id
-        LEFT JOIN LATERAL (
-            SELECT max(a.datepuachat) AS datepuachat FROM artfour a
-            WHERE a.codeart_id = c.codeart_id AND a.codecli_id = p_cli AND a.datesuppression IS NULL
-        ) k ON true
     ),
     achats AS (
         SELECT e.codeart_id, e.pu, e.datefact FROM etat e WHERE e.plus_recent
