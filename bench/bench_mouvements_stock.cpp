@@ -1,16 +1,19 @@
 // What the stock rules of the dossier database cost the user.
-//  1. Saving a new 1,000-line invoice through its editor window, what the user waits for (typed
-//     first, then SauverFiche: its checks, then the number, the header and the lines in one
-//     statement, in one transaction, with its movements and current stock), against the same save
-//     with the stock rules switched off (the dossier's other rules run on both sides): at most 1.3
-//     times, the medians of the rounds on the wall clock; the server's CPU time and the best round
-//     are printed beside them, and the machine's load. Switching the rules on or off makes the
-//     server plan the statements of the tables again: a small save after each switch makes those
-//     plans, as the saves a user's session makes one after the other have them made.
-//     The same save's statements alone (the header, the lines in one statement reading arrays, the
-//     commit, through the bench's own connection) are timed too, in rounds of their own, and
-//     printed for information: there the rows the rules must write (1,000 movements with their
-//     index entries, 2,000 current stock rows) weigh against the lines' own, with nothing else.
+//  1. Saving a new 1,000-line invoice, with its movements and current stock, against the same save
+//     with the stock rules switched off (the dossier's other rules run on both sides), judged on
+//     the save's statements: the header, then its new lines in one statement reading arrays, as
+//     the editor sends them, then the commit, through the bench's own connection; at most 1.3
+//     times, the medians of the rounds on the wall clock, the best rounds and the server's CPU
+//     time printed beside them, and the machine's load. There the rows the rules write (1,000
+//     movements with their index entries, 2,000 current stock rows) weigh against the lines' own,
+//     with nothing else. Switching the rules on or off makes the server plan the statements of
+//     the tables again: a small save after each switch makes those plans, as the saves a user's
+//     session makes one after the other have them made.
+//     The work common to both sides is printed beside, not judged: the same save through its
+//     editor window, what the user waits for (typed first, then SauverFiche: its checks, then the
+//     number, the header and the lines in one statement, in one transaction), with and without
+//     the stock rules, and the editor's own part of it (its save without the rules less the
+//     statements without them).
 //  2. The full recalculation (recalcul_stock) of an exercise of 1,000,000 lines, against one
 //     INSERT ... SELECT of the same movements into the emptied table: at most 2 times.
 // It fails when a target is missed or when the figures differ: each invoice's lines against what
@@ -262,7 +265,7 @@ int main(int argc, char **argv) {
     // invoice saved without the rules is erased again, with the rules still off: it has no
     // movements, so the dossier keeps only what the rules followed, and the next round's save does
     // not come right after its articles' stock made again from all their movements.
-    std::vector<double> avecMs, avecCpu, sansMs, sansCpu, brutAvecMs, brutSansMs;
+    std::vector<double> avecMs, avecCpu, sansMs, sansCpu, brutAvecMs, brutSansMs, brutAvecCpu, brutSansCpu;
     {
         const TGUID periode = TextToGuid(QStringLiteral("00000000-0000-7000-8000-000000002026"));
         const TGUID cat = TextToGuid(QStringLiteral("00000000-0000-7000-8003-000000000001"));
@@ -348,6 +351,7 @@ int main(int argc, char **argv) {
             const TMesure m = SauverInstructions(doc, 1000);
             verifier(doc, AAvecRegles);
             (AAvecRegles ? brutAvecMs : brutSansMs).push_back(m.ms);
+            (AAvecRegles ? brutAvecCpu : brutSansCpu).push_back(m.cpu);
             return doc;
         };
         const auto avec = [&] {
@@ -401,22 +405,27 @@ int main(int argc, char **argv) {
             }
         }
     }
-    const double ratioSave = MedianeMs(avecMs) / MedianeMs(sansMs);
-    std::printf("saving a new 1,000-line invoice in its editor (median of %d rounds; load average %s):\n",
-                rounds, ChargeMachine().c_str());
-    std::printf("  %-42s %9.1f ms (best %.1f; server CPU %.0f ms)\n", "with its movements and current stock",
-                MedianeMs(avecMs), Meilleur(avecMs), MedianeMs(avecCpu));
-    std::printf("  %-42s %9.1f ms (best %.1f; server CPU %.0f ms)\n", "stock rules switched off",
-                MedianeMs(sansMs), Meilleur(sansMs), MedianeMs(sansCpu));
-    std::printf("  %-42s %9.2f (target <= 1.30; best rounds %.2f; server CPU %.2f)\n", "ratio", ratioSave,
-                Meilleur(avecMs) / Meilleur(sansMs),
-                MedianeMs(sansCpu) > 0 ? MedianeMs(avecCpu) / MedianeMs(sansCpu) : 0.0);
-    // Not judged: the rows the rules must write (1,000 movements and their index entries, 2,000
-    // current stock rows) against the lines' own, with nothing of the editor's work around them.
-    std::printf("  %-42s %9.1f ms against %.1f ms (ratio %.2f, for information)\n",
-                "the save's statements alone", MedianeMs(brutAvecMs), MedianeMs(brutSansMs),
-                MedianeMs(brutAvecMs) / MedianeMs(brutSansMs));
-    if (ratioSave > 1.3)
+    const double ratio = MedianeMs(brutAvecMs) / MedianeMs(brutSansMs);
+    std::printf("saving a new 1,000-line invoice (median of %d rounds; load average %s):\n", rounds,
+                ChargeMachine().c_str());
+    std::printf("  %-50s %9.1f ms (best %.1f; server CPU %.0f ms)\n",
+                "its statements, with its movements and stock", MedianeMs(brutAvecMs), Meilleur(brutAvecMs),
+                MedianeMs(brutAvecCpu));
+    std::printf("  %-50s %9.1f ms (best %.1f; server CPU %.0f ms)\n", "the same statements, stock rules off",
+                MedianeMs(brutSansMs), Meilleur(brutSansMs), MedianeMs(brutSansCpu));
+    std::printf("  %-50s %9.2f (target <= 1.30; best rounds %.2f; server CPU %.2f) %s\n", "ratio", ratio,
+                Meilleur(brutAvecMs) / Meilleur(brutSansMs),
+                MedianeMs(brutSansCpu) > 0 ? MedianeMs(brutAvecCpu) / MedianeMs(brutSansCpu) : 0.0,
+                ratio <= 1.3 ? "met" : "MISSED");
+    // Not judged: the work both sides share around the statements, in the editor window.
+    std::printf("  %-50s %9.1f ms against %.1f ms (best %.1f against %.1f; server CPU %.0f against %.0f ms; "
+                "ratio %.2f, for information)\n",
+                "the save through its editor, rules on and off", MedianeMs(avecMs), MedianeMs(sansMs),
+                Meilleur(avecMs), Meilleur(sansMs), MedianeMs(avecCpu), MedianeMs(sansCpu),
+                MedianeMs(avecMs) / MedianeMs(sansMs));
+    std::printf("  %-50s %9.1f ms (for information)\n", "the editor's own work beside the statements",
+                MedianeMs(sansMs) - MedianeMs(brutSansMs));
+    if (ratio > 1.3)
         code = 1;
 
     // What the incremental rules left is what the full recalculation makes.

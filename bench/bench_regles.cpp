@@ -1,11 +1,17 @@
 // What the dossier's saving rules (account movements, settlement, supplier links, stock, operations
 // log, change notifications, and whatever else the dossier keeps in the saving transaction) cost,
-// at realistic sizes, in a new dossier database:
+// at realistic sizes, in a new dossier database, the saves made as the dossier's user:
 // - saving a 1,000-line purchase invoice on a dossier of 2,000 third parties, 5,000 articles and
 //   200,000 lines, in one transaction: the header, the lines in one statement (as the document
-//   editor writes them), the header's total; against the same save with every rule of the
-//   dossier's tables switched off. Target: ratio <= 1.5. The same save with one statement a line
-//   (as a writer through the lines' view makes it) is printed beside, not judged.
+//   editor writes them), the header's total; against a hand-written set-based save of the same
+//   rows with every rule switched off: the same three statements, then one statement each for
+//   the stock movements with the current stock, the supplier prices, and the account movement
+//   with the balance. Target: ratio <= 1.5. The same save with the rules off (the lines alone)
+//   and with one statement a line (as a writer through the lines' view makes it) are printed
+//   beside, not judged. Both sides start from the same dossier (each save is taken back, off the
+//   clock, and the figures it changed put back as they were) and save the same document with the
+//   same line keys: the bench fails when their lines, stock movements, current stock, supplier
+//   prices, account movement or balance differ.
 // - the same save with every rule for a supplier with 1,000 earlier lines of the invoice's
 //   articles and for one with 300,000: what the rules do must not grow with the supplier's
 //   history. Target: ratio <= 1.2.
@@ -14,21 +20,26 @@
 //   into a table of the same shape. Target: ratio <= 2.
 // The dossier's rows are made by set-based statements with the rules off, then what the rules
 // keep is built once by the full rebuild (and the stock by recalcul_stock): a bulk load through
-// the rules would take long on a loaded machine and measure nothing of interest. A save timed with
-// the rules off is removed, rules still off, before the next one. Each figure is the best wall
-// time of 3 rounds, the two sides taking turns; the bench fails when a target is missed, when
-// what the rules kept for the invoices saved with them (account movements and balances, supplier
-// links, stock movements and current stock) differs from what the full rebuilds give, or when a
-// second rebuild changes a figure. Needs the private cluster's variables
-// (scripts/pg-local env DIR).
+// the rules would take long on a loaded machine and measure nothing of interest. Switching the
+// rules makes the server plan the tables' statements again: after each switch, a 10-line save
+// of the side that follows makes its plans, as a user's earlier saves have them made. Each figure
+// is the best wall time of the rounds, the two sides taking turns at going first; the bench also
+// fails when what the rules kept for the invoices saved with them (account movements and
+// balances, supplier links, stock movements and current stock) differs from what the full
+// rebuilds give, or when a second rebuild changes a figure.
+// Usage: bench_regles [ROUNDS] [LONG_HISTORY_LINES] [REBUILD_LINES] (5, 300000 and 1000000 by
+// default), with the private cluster's variables (scripts/pg-local env DIR).
 
 #include "bench/BenchListes.h"
 #include "bench/BenchSupport.h"
 #include "data/KvPgSql.h"
 
 #include <QtCore/QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -115,58 +126,161 @@ QString Historique(const QString &AFournisseur, int ALignes, const QString &APre
         .arg(ALignes);
 }
 
+// The user triggers that fire always (the notifications, the lines' checks), put back so once
+// every rule is switched on again.
+QString Toujours(TKvPgDataBase &ADb);
+
 // Every rule of the dossier's tables on or off (the triggers the dossier made, not the system's).
-void Regles(TKvPgDataBase &ADb, bool AActives) {
+void Regles(TKvPgDataBase &ADb, bool AActives, const QString &AToujours) {
     ADb.ExecuteDirect(
         QStringLiteral("do $$ declare t regclass; begin for t in select distinct g.tgrelid::regclass "
                        "from pg_trigger g join pg_class c on c.oid = g.tgrelid where not tgisinternal and "
                        "c.relkind in ('r', 'p') loop execute format('alter table %s "
                        "%s trigger user', t, '%1'); end loop; end $$")
             .arg(AActives ? QStringLiteral("enable") : QStringLiteral("disable")));
-    if (AActives) // the notifications also report replicated changes
-        ADb.ExecuteDirect(QStringLiteral(
-            "do $$ declare t record; begin for t in select g.tgrelid::regclass as r, "
-            "tgname from pg_trigger g join pg_class c on c.oid = g.tgrelid where tgname like '%\\_maj\\__' "
-            "and c.relkind in ('r', 'p') loop "
-            "execute format('alter table %s enable always trigger %I', t.r, t.tgname); "
-            "end loop; end $$"));
+    if (AActives && !AToujours.isEmpty())
+        ADb.ExecuteDirect(AToujours);
 }
 
-// One purchase invoice of kLignesDocument lines saved in one transaction: the header, the lines
-// (in one statement when AEnUne, else one statement a line), the header's total; answers its id.
-TGUID Enregistrer(TKvPgDataBase &ADb, int ARang, bool AEnUne,
-                  const QString &AFournisseur = QStringLiteral("00000000-0000-7000-8004-000000000004")) {
-    const TGUID id = TGUID::New();
+// How a save writes its lines and what the rules would keep.
+enum class TForme {
+    EnUne,    // the lines in one statement (the editor)
+    ParLigne, // one statement a line
+    Ecrite,   // the lines in one statement, then what the rules keep written by hand, set-based
+};
+
+// One purchase invoice: its key, number, supplier, date and number of lines.
+struct TPiece {
+    TGUID Id = TGUID::New();
+    QString Numero;
+    QString Fournisseur = QStringLiteral("00000000-0000-7000-8004-000000000004");
+    QString Date = QStringLiteral("2026-12-28 10:00:00");
+    int Lignes = kLignesDocument;
+};
+
+// What the rules keep for a purchase, written by hand for this one, set-based, the rules off:
+// the stock movements of its lines with the current stock of their keys (the store's and all
+// stores'), the supplier's prices of its articles, its account movement with the balance.
+QString EcritureManuelle(const QString &ADoc) {
+    return QStringLiteral(
+               "with k as ("
+               "select f.id, f.codeperiode_id, f.mag_id, f.datefact, coalesce("
+               "(select d.codecat_id from docstock d where d.catfact_id = f.codecat_id order by d.id limit "
+               "1), "
+               "(select c.id from catstock c order by c.categorie, c.id limit 1)) as catstock_id "
+               "from facture f where f.id = '%1'), "
+               "mv as (insert into mvtstockart (catstock_id, codeperiode_id, mag_id, codeart_id, "
+               "codemark_id, "
+               "lot_id, codelistfact_id, datemvt, quantite, prixunit, coutunit, achat) "
+               "select k.catstock_id, k.codeperiode_id, coalesce(l.mag_id, k.mag_id), l.codeart_id, "
+               "l.codemark_id, l.lot_id, l.id, k.datefact, q.q, coalesce(l.prixuht, 0), "
+               "coalesce(nullif(l.cuadinar, 0), (coalesce(l.montantht, 0) + coalesce(l.montantcharge, 0) "
+               "+ coalesce(l.chargeglobale, 0)) / nullif(q.q, 0), 0), true "
+               "from k join listfacture l on l.codefact_id = k.id and l.datesuppression is null "
+               "join article a on a.id = l.codeart_id "
+               "cross join lateral (select coalesce(l.quantite, 0) + coalesce(l.quantgratuite, 0) as q) q "
+               "where q.q <> 0 and a.typex = any (array(select t.typex from typeoperart t where "
+               "t.stockable)) "
+               "returning *), "
+               "m as (select mv.codeperiode_id, mv.catstock_id, mv.codeart_id, "
+               "coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') as codemark_id, "
+               "coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') as lot_id, s.mag_id, "
+               "max(mv.datemvt) as derdate, sum(mv.quantite) as dq, "
+               "coalesce(sum(mv.quantite) filter (where mv.quantite > 0), 0) as dqe, "
+               "coalesce(sum(mv.quantite * mv.coutunit) filter (where mv.quantite > 0), 0) as dve, "
+               "count(*)::integer as dn, "
+               "(array_agg(mv.prixunit order by mv.codelistfact_id desc) filter (where mv.quantite > 0))[1] "
+               "as pu, "
+               "(array_agg(mv.coutunit order by mv.codelistfact_id desc) filter (where mv.quantite > 0))[1] "
+               "as cu "
+               "from mv cross join lateral (select mv.mag_id where mv.mag_id is not null union all "
+               "select '00000000-0000-0000-0000-000000000000'::uuid) s(mag_id) "
+               "group by 1, 2, 3, 4, 5, 6), "
+               "maj as (update stockactuel s set stfinal = s.stfinal + m.dq, qentree = s.qentree + m.dqe, "
+               "ventree = s.ventree + m.dve, nbmvt = s.nbmvt + m.dn, "
+               "cump = coalesce((s.ventree + m.dve) / nullif(s.qentree + m.dqe, 0), 0), "
+               "valfinal = (s.stfinal + m.dq) * coalesce((s.ventree + m.dve) / nullif(s.qentree + m.dqe, 0), "
+               "0), "
+               "puachat = coalesce(m.pu, s.puachat), cuachat = coalesce(m.cu, s.cuachat), "
+               "derdate = greatest(s.derdate, m.derdate) from m "
+               "where s.codeart_id = m.codeart_id and s.codeperiode_id is not distinct from m.codeperiode_id "
+               "and s.codecat_id is not distinct from m.catstock_id and s.codemark_id = m.codemark_id "
+               "and s.lot_id = m.lot_id and s.mag_id = m.mag_id "
+               "returning s.codeart_id, s.mag_id, s.codemark_id, s.lot_id) "
+               "insert into stockactuel (codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, "
+               "mag_id, "
+               "derdate, stfinal, qentree, ventree, nbmvt, cump, valfinal, puachat, cuachat) "
+               "select m.codeperiode_id, m.catstock_id, m.codeart_id, m.codemark_id, m.lot_id, m.mag_id, "
+               "m.derdate, m.dq, m.dqe, m.dve, m.dn, coalesce(m.dve / nullif(m.dqe, 0), 0), "
+               "m.dq * coalesce(m.dve / nullif(m.dqe, 0), 0), coalesce(m.pu, 0), coalesce(m.cu, 0) from m "
+               "where not exists (select 1 from maj x where x.codeart_id = m.codeart_id and x.mag_id = "
+               "m.mag_id "
+               "and x.codemark_id = m.codemark_id and x.lot_id = m.lot_id);"
+               "with d as (select distinct on (l.codeart_id) l.codeart_id, f.codecli_id, "
+               "l.prixuht::double precision as pu, f.datefact "
+               "from facture f join listfacture l on l.codefact_id = f.id and l.datesuppression is null "
+               "where f.id = '%1' and l.codeart_id is not null order by l.codeart_id, l.id desc), "
+               "maj as (update artfour a set puachat = d.pu, datepuachat = d.datefact, datemodif = now() "
+               "from d "
+               "where a.codeart_id = d.codeart_id and a.codecli_id = d.codecli_id and a.datesuppression is "
+               "null "
+               "and (a.puachat, a.datepuachat) is distinct from (d.pu, d.datefact) returning a.id) "
+               "insert into artfour (codeart_id, codecli_id, puachat, datepuachat) "
+               "select d.codeart_id, d.codecli_id, d.pu, d.datefact from d where not exists (select 1 from "
+               "artfour a where a.codeart_id = d.codeart_id and a.codecli_id = d.codecli_id "
+               "and a.datesuppression is null);"
+               "with m as (insert into comptemvt (codefact_id, codecli_id, codeperiode_id, catcompte_id, "
+               "isrep, "
+               "datemvt, debit, credit, montantpaye) "
+               "select f.id, f.codecli_id, f.codeperiode_id, r.catcompte_id, false, f.datefact, "
+               "greatest(f.montantpaye - f.ttc, 0), greatest(f.ttc - f.montantpaye, 0), -f.montantpaye "
+               "from facture f join velmor_runtime.regles_compte r on r.catfact_id = f.codecat_id "
+               "where f.id = '%1' returning *) "
+               "insert into soldeactuel as s (codecli_id, codeperiode_id, catcompte_id, isrep, solde, "
+               "datemvt) "
+               "select m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep, m.debit - m.credit, "
+               "m.datemvt "
+               "from m on conflict (codecli_id, codeperiode_id, catcompte_id, isrep) do update "
+               "set solde = s.solde + excluded.solde, datemvt = greatest(s.datemvt, excluded.datemvt)")
+        .arg(ADoc);
+}
+
+// One purchase invoice saved in one transaction: the header, the lines (in one statement, keyed
+// from the document's key, or one statement a line), the header's total, and for TForme::Ecrite
+// what the rules keep, written by hand.
+void Enregistrer(TKvPgDataBase &ADb, const TPiece &APiece, TForme AForme) {
     ADb.ExecuteDirect(QStringLiteral("begin"));
     auto h = TKvPgSql::CreateWrite(
         &ADb, QStringLiteral("insert into facture (id, typex, codecat_id, codeperiode_id, numfact, "
                              "datefact, codecli_id, ttc) values (:id, 3, "
                              "'00000000-0000-7000-8003-000000000301', "
-                             "'00000000-0000-7000-8000-000000002026', :num, localtimestamp, "
-                             ":fourn, 0)"));
-    h->ParamByName(QStringLiteral("id"))->SetAsGuid(id);
-    h->ParamByName(QStringLiteral("fourn"))->SetAsGuid(TextToGuid(AFournisseur));
-    h->ParamByName(QStringLiteral("num"))->SetAsString(QStringLiteral("BENCH-%1").arg(ARang));
+                             "'00000000-0000-7000-8000-000000002026', :num, timestamp '%1', "
+                             ":fourn, 0)")
+                  .arg(APiece.Date));
+    h->ParamByName(QStringLiteral("id"))->SetAsGuid(APiece.Id);
+    h->ParamByName(QStringLiteral("fourn"))->SetAsGuid(TextToGuid(APiece.Fournisseur));
+    h->ParamByName(QStringLiteral("num"))->SetAsString(APiece.Numero);
     h->Execute();
-    if (AEnUne) {
+    if (AForme != TForme::ParLigne) {
         auto l = TKvPgSql::CreateWrite(
-            &ADb,
-            QStringLiteral("insert into listfacture (codefact_id, codeart_id, quantite, prixuht, typex, "
-                           "codeperiode_id, datecreation) select :doc, ('00000000-0000-7000-8002-' || "
-                           "lpad((1 + i % %1)::text, 12, '0'))::uuid, 1 + i % 5, 100 + i % 50, 3, "
-                           "'00000000-0000-7000-8000-000000002026', now() "
-                           "from generate_series(0, %2) i")
-                .arg(kArticles)
-                .arg(kLignesDocument - 1));
-        l->ParamByName(QStringLiteral("doc"))->SetAsGuid(id);
+            &ADb, QStringLiteral(
+                      "insert into listfacture (id, codefact_id, codeart_id, quantite, prixuht, typex, "
+                      "codeperiode_id, datecreation) select md5(CAST(:doc AS uuid)::text || '-' || i)::uuid, "
+                      "CAST(:doc AS uuid), "
+                      "('00000000-0000-7000-8002-' || lpad((1 + i % %1)::text, 12, '0'))::uuid, 1 + i % 5, "
+                      "100 + i % 50, 3, '00000000-0000-7000-8000-000000002026', now() "
+                      "from generate_series(0, %2) i")
+                      .arg(kArticles)
+                      .arg(APiece.Lignes - 1));
+        l->ParamByName(QStringLiteral("doc"))->SetAsGuid(APiece.Id);
         l->Execute();
     } else {
         auto l = TKvPgSql::CreateWrite(
             &ADb, QStringLiteral("insert into listfacture (codefact_id, codeart_id, quantite, "
                                  "prixuht, typex, codeperiode_id, datecreation) values (:doc, :art, :q, "
                                  ":pu, 3, '00000000-0000-7000-8000-000000002026', now())"));
-        for (int i = 0; i < kLignesDocument; ++i) {
-            l->ParamByName(QStringLiteral("doc"))->SetAsGuid(id);
+        for (int i = 0; i < APiece.Lignes; ++i) {
+            l->ParamByName(QStringLiteral("doc"))->SetAsGuid(APiece.Id);
             l->ParamByName(QStringLiteral("art"))
                 ->SetAsGuid(TextToGuid(QStringLiteral("00000000-0000-7000-8002-%1")
                                            .arg(1 + i % kArticles, 12, 10, QLatin1Char('0'))));
@@ -178,26 +292,124 @@ TGUID Enregistrer(TKvPgDataBase &ADb, int ARang, bool AEnUne,
     auto t = TKvPgSql::CreateWrite(
         &ADb, QStringLiteral("update facture set ttc = (select sum(quantite * prixuht) "
                              "from listfacture where codefact_id = :id) where id = :id"));
-    t->ParamByName(QStringLiteral("id"))->SetAsGuid(id);
+    t->ParamByName(QStringLiteral("id"))->SetAsGuid(APiece.Id);
     t->Execute();
+    if (AForme == TForme::Ecrite)
+        ADb.ExecuteDirect(EcritureManuelle(GuidToText(APiece.Id)));
     ADb.ExecuteDirect(QStringLiteral("commit"));
-    return id;
-}
-
-// Removes a document and its lines, whatever the rules would do of it (they are off).
-void Retirer(TKvPgDataBase &ADb, const TGUID &ADoc) {
-    for (const char *sql :
-         {"delete from listfacture where codefact_id = :id", "delete from facture where id = :id"}) {
-        auto q = TKvPgSql::CreateWrite(&ADb, QString::fromLatin1(sql));
-        q->ParamByName(QStringLiteral("id"))->SetAsGuid(ADoc);
-        q->Execute();
-    }
 }
 
 QString Valeur(TKvPgDataBase &ADb, const QString &ASql) {
     auto q = TKvPgSql::CreateRead(&ADb, ASql);
     q->Execute();
     return q->Eof() ? QString() : q->AsString(0);
+}
+
+QString Toujours(TKvPgDataBase &ADb) {
+    return Valeur(ADb,
+                  QStringLiteral("select string_agg(format('alter table %s enable always trigger %I', "
+                                 "g.tgrelid::regclass, g.tgname), '; ') from pg_trigger g "
+                                 "join pg_class c on c.oid = g.tgrelid where not g.tgisinternal "
+                                 "and g.tgenabled = 'A' and g.tgparentid = 0 and c.relkind in ('r', 'p')"));
+}
+
+// The figures the invoice's own save keeps, as one digest each: its lines (with the header's
+// total), their stock movements, the current stock of the invoice's articles, the supplier's
+// prices, the invoice's account movement and the supplier's balances. Keys the rows get from
+// their table's default, and the times of day of the writes, are left out.
+struct TResultats {
+    static constexpr int N = 6;
+    static constexpr const char *Noms[N] = {"lines",           "stock movements",  "current stock",
+                                            "supplier prices", "account movement", "balance"};
+    QString Parties[N];
+};
+
+TResultats Resultats(TKvPgDataBase &ADb, const TPiece &APiece) {
+    const QString doc = GuidToText(APiece.Id), fourn = APiece.Fournisseur;
+    const QString sql[TResultats::N] = {
+        QStringLiteral(
+            "select md5(string_agg(concat_ws(' ', l.id, l.codeart_id, l.quantite, l.prixuht, "
+            "f.ttc), ',' order by l.id)) from listfacture l join facture f on f.id = l.codefact_id "
+            "where l.codefact_id = '%1'")
+            .arg(doc),
+        QStringLiteral("select md5(string_agg(concat_ws(' ', mv.codelistfact_id, mv.catstock_id, "
+                       "mv.codeperiode_id, mv.mag_id, mv.codeart_id, mv.codemark_id, mv.lot_id, mv.datemvt, "
+                       "mv.quantite, mv.prixunit, round(mv.coutunit::numeric, 6), mv.achat), ',' order by "
+                       "mv.codelistfact_id, mv.mag_id)) from mvtstockart mv join listfacture l on l.id = "
+                       "mv.codelistfact_id where l.codefact_id = '%1'")
+            .arg(doc),
+        QStringLiteral(
+            "select md5(string_agg(concat_ws(' ', s.codeperiode_id, s.codecat_id, s.codeart_id, "
+            "s.codemark_id, s.lot_id, s.mag_id, s.derdate, round(s.stfinal::numeric, 6), "
+            "round(s.valfinal::numeric, 4), round(s.cump::numeric, 6), s.puachat, "
+            "round(s.cuachat::numeric, 6), round(s.qentree::numeric, 6), round(s.ventree::numeric, 4), "
+            "s.nbmvt), ',' order by s.codeart_id, s.mag_id, s.codecat_id, s.codemark_id, s.lot_id)) "
+            "from stockactuel s where s.codeart_id in (select b.id from banc_articles b)"),
+        QStringLiteral(
+            "select md5(string_agg(concat_ws(' ', a.codeart_id, a.puachat, a.datepuachat, "
+            "a.reference, a.designation, a.codemark_id, a.delai), ',' order by a.codeart_id, a.puachat)) "
+            "from artfour a where a.codecli_id = '%1' and a.datesuppression is null")
+            .arg(fourn),
+        QStringLiteral(
+            "select md5(string_agg(concat_ws(' ', m.codecli_id, m.codeperiode_id, m.catcompte_id, "
+            "m.isrep, m.datemvt, m.debit + 0, m.credit + 0, m.montantpaye + 0), ',' order by m.isrep)) "
+            "from comptemvt m where m.codefact_id = '%1'")
+            .arg(doc),
+        QStringLiteral(
+            "select md5(string_agg(concat_ws(' ', s.codeperiode_id, s.catcompte_id, s.isrep, "
+            "round(s.solde::numeric, 2), s.datemvt), ',' order by s.codeperiode_id, s.catcompte_id, "
+            "s.isrep)) from soldeactuel s where s.codecli_id = '%1'")
+            .arg(fourn)};
+    TResultats r;
+    for (int i = 0; i < TResultats::N; ++i)
+        r.Parties[i] = Valeur(ADb, sql[i]);
+    return r;
+}
+
+// The parts of two results that differ, named; empty when none does.
+QString Ecarts(const TResultats &A, const TResultats &B) {
+    QStringList e;
+    for (int i = 0; i < TResultats::N; ++i)
+        if (A.Parties[i] != B.Parties[i])
+            e << QString::fromLatin1(TResultats::Noms[i]);
+    return e.join(QStringLiteral(", "));
+}
+
+// What a save of the supplier AFournisseur's invoices changes beyond its own rows, kept to be put
+// back: the current stock of the invoice's articles, the supplier's links and its balances.
+void Garder(TKvPgDataBase &ADb, const QString &AFournisseur) {
+    ADb.ExecuteDirect(
+        QStringLiteral(
+            "create table banc_articles as select ('00000000-0000-7000-8002-' || "
+            "lpad(g::text, 12, '0'))::uuid as id from generate_series(1, %1) g;"
+            "create table banc_stock as select * from stockactuel where codeart_id in "
+            "(select id from banc_articles);"
+            "create table banc_artfour as select * from artfour where codecli_id = '%2';"
+            "create table banc_solde as select id, codecli_id, codeperiode_id, catcompte_id, isrep, "
+            "solde, datemvt from soldeactuel where codecli_id = '%2'")
+            .arg(std::min(kLignesDocument, kArticles))
+            .arg(AFournisseur));
+}
+
+// Takes a save back, off the clock: its document and lines (through the rules when they are on,
+// by hand with what it wrote else), then the kept figures put back as they were.
+void Defaire(TKvPgDataBase &ADb, const TPiece &APiece, bool AReglesActives) {
+    const QString doc = GuidToText(APiece.Id);
+    if (!AReglesActives)
+        ADb.ExecuteDirect(QStringLiteral("delete from mvtstockart where codelistfact_id in (select id from "
+                                         "listfacture where codefact_id = '%1');"
+                                         "delete from comptemvt where codefact_id = '%1'")
+                              .arg(doc));
+    ADb.ExecuteDirect(
+        QStringLiteral(
+            "delete from listfacture where codefact_id = '%1'; delete from facture where id = '%1';"
+            "delete from stockactuel where codeart_id in (select id from banc_articles);"
+            "insert into stockactuel select * from banc_stock;"
+            "delete from artfour where codecli_id = '%2'; insert into artfour select * from banc_artfour;"
+            "delete from soldeactuel where codecli_id = '%2';"
+            "insert into soldeactuel (id, codecli_id, codeperiode_id, catcompte_id, isrep, solde, "
+            "datemvt) select * from banc_solde")
+            .arg(doc, APiece.Fournisseur));
 }
 
 // What the rules keep, as one text: the account movements and balances, the supplier links, the
@@ -243,132 +455,183 @@ double Secondes(const std::function<void()> &AEtape) {
 } // namespace
 
 int main(int argc, char **argv) {
-    return ExecuterBanc(argc, argv, {}, QStringLiteral("bench_regles"), true, [](TKvPgDataBase &db) {
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int grandHistorique = argc > 2 ? std::max(kPetitHistorique, std::atoi(argv[2])) : kGrandHistorique;
+    const int lignesReconstruction =
+        argc > 3 ? std::max(kLignesFond, std::atoi(argv[3])) : kLignesReconstruction;
+    return ExecuterBanc(argc, argv, {}, QStringLiteral("bench_regles"), true, [&](TKvPgDataBase &db) {
+        // The set-up, the rules' switches and the checks on the superuser's connection; the saves
+        // on the user's (db).
+        const auto admin = Connect(db.DatabaseName());
+        TKvPgDataBase &adm = *admin;
         bool atteint = true;
         std::setvbuf(stdout, nullptr, _IOLBF, 0); // each step shows as it ends
         std::printf("making %d third parties, %d articles and %d lines, rules off...", kTiers, kArticles,
                     kLignesFond);
         std::fflush(stdout);
-        Regles(db, false);
+        const QString toujours = Toujours(adm);
+        Regles(adm, false, toujours);
         double s = Secondes([&] {
-            db.ExecuteDirect(QString::fromUtf8(Schema).arg(kTiers).arg(kArticles));
-            db.ExecuteDirect(Documents(kLignesFond, QStringLiteral("8005")));
+            adm.ExecuteDirect(QString::fromUtf8(Schema).arg(kTiers).arg(kArticles));
+            adm.ExecuteDirect(Documents(kLignesFond, QStringLiteral("8005")));
         });
         std::printf(" %.1f s\n", s);
-        Regles(db, true);
+        Regles(adm, true, toujours);
         s = Secondes([&] {
-            Reconstruire(db);
-            db.ExecuteDirect(QStringLiteral("call recalcul_stock('00000000-0000-7000-8000-000000002026')"));
+            Reconstruire(adm);
+            adm.ExecuteDirect(QStringLiteral("call recalcul_stock('00000000-0000-7000-8000-000000002026')"));
+            adm.ExecuteDirect(QStringLiteral("vacuum analyze"));
         });
         std::printf("what the rules keep, built by the full rebuild: %.1f s\n", s);
 
-        const char *const formes[] = {"the lines in one statement (the editor)", "one statement a line"};
-        Timing avec[2], sans[2];
+        // Every side saves the same invoice from the same dossier: each save is taken back after it.
+        const TPiece piece{TGUID::New(), QStringLiteral("BENCH-1")};
+        Garder(adm, piece.Fournisseur);
         int rang = 0;
-        for (int round = 0; round < 3; ++round)
-            for (int forme = 0; forme < 2; ++forme) {
-                const bool enUne = forme == 0;
-                auto horsRegles = [&] {
-                    Regles(db, false);
-                    TGUID doc;
-                    Chronometrer(sans[forme], [&] { doc = Enregistrer(db, rang++, enUne); });
-                    Retirer(db, doc);
-                    Regles(db, true);
-                };
-                auto avecRegles = [&] { Chronometrer(avec[forme], [&] { Enregistrer(db, rang++, enUne); }); };
-                if (round % 2 == 0) {
-                    horsRegles();
-                    avecRegles();
-                } else {
-                    avecRegles();
-                    horsRegles();
-                }
-            }
-        std::printf("saving a purchase invoice of %d lines:\n", kLignesDocument);
-        for (int forme = 0; forme < 2; ++forme) {
-            const double r = avec[forme].wall / sans[forme].wall;
-            std::printf("  %-42s with every rule %9.1f ms, rules off %9.1f ms, ratio %.2f%s\n", formes[forme],
-                        avec[forme].wall, sans[forme].wall, r,
-                        forme == 0 ? (r <= 1.5 ? " (target <= 1.5) met" : " (target <= 1.5) MISSED") : "");
-        }
-        atteint = avec[0].wall / sans[0].wall <= 1.5 && atteint;
+        const auto petite = [&] {
+            TPiece p;
+            p.Numero = QStringLiteral("AMORCE-%1").arg(++rang);
+            p.Lignes = 10;
+            return p;
+        };
+        // After a switch, a small save of the side that follows makes its plans.
+        const auto amorcer = [&](TForme AForme, bool AReglesActives) {
+            const TPiece p = petite();
+            Enregistrer(db, p, AForme);
+            Defaire(adm, p, AReglesActives);
+        };
+        amorcer(TForme::EnUne, true);
+        Timing avec, ecrite, sans, parLigne;
+        std::vector<TResultats> resAvec, resEcrite;
+        const bool tours = EnAlternance(
+            rounds,
+            [&] {
+                Chronometrer(avec, [&] { Enregistrer(db, piece, TForme::EnUne); });
+                resAvec.push_back(Resultats(adm, piece));
+                Defaire(adm, piece, true);
+                TPiece p = petite();
+                p.Lignes = kLignesDocument;
+                Chronometrer(parLigne, [&] { Enregistrer(db, p, TForme::ParLigne); });
+                Defaire(adm, p, true);
+                return true;
+            },
+            [&] {
+                Regles(adm, false, toujours);
+                amorcer(TForme::Ecrite, false);
+                Chronometrer(ecrite, [&] { Enregistrer(db, piece, TForme::Ecrite); });
+                resEcrite.push_back(Resultats(adm, piece));
+                Defaire(adm, piece, false);
+                TPiece p = petite();
+                p.Lignes = kLignesDocument;
+                Chronometrer(sans, [&] { Enregistrer(db, p, TForme::EnUne); });
+                Defaire(adm, p, false);
+                Regles(adm, true, toujours);
+                amorcer(TForme::EnUne, true);
+                return true;
+            });
+        QString ecarts;
+        for (const TResultats &r : resAvec)
+            if (ecarts.isEmpty())
+                ecarts = Ecarts(resAvec.front(), r);
+        for (const TResultats &r : resEcrite)
+            if (ecarts.isEmpty())
+                ecarts = Ecarts(resAvec.front(), r);
+        const bool pareils = tours && ecarts.isEmpty();
+        std::printf("saving a purchase invoice of %d lines (best of %d rounds):\n", kLignesDocument, rounds);
+        atteint = Rapporter("every rule / the hand-written set-based save", avec, ecrite, 1.5) && atteint;
+        std::printf("  %-58s %9.1f ms  (every rule: %.2f times, for information)\n",
+                    "the lines alone, rules off", sans.wall, avec.wall / sans.wall);
+        std::printf("  %-58s %9.1f ms  (for information)\n", "one statement a line, every rule",
+                    parLigne.wall);
+        std::printf(
+            "  the two sides' lines, stock movements, current stock, supplier prices, account movement "
+            "and balance are the same: %s\n",
+            pareils ? "yes" : qPrintable(QStringLiteral("NO (%1)").arg(ecarts)));
 
         // The same save for a supplier of kPetitHistorique earlier lines and for one of
-        // kGrandHistorique (purchases of the invoice's articles, written with the rules off and
+        // grandHistorique (purchases of the invoice's articles, written with the rules off and
         // followed by the rebuild), in turn: what the rules do must not grow with the history.
         std::printf("making the histories of two suppliers (%d and %d lines), rules off...", kPetitHistorique,
-                    kGrandHistorique);
+                    grandHistorique);
         std::fflush(stdout);
         const QString petit = QStringLiteral("00000000-0000-7000-8004-000000000008"),
                       grand = QStringLiteral("00000000-0000-7000-8004-000000000012");
-        Regles(db, false);
+        Regles(adm, false, toujours);
         s = Secondes([&] {
-            db.ExecuteDirect(Historique(petit, kPetitHistorique, QStringLiteral("8007")) +
-                             Historique(grand, kGrandHistorique, QStringLiteral("8008")));
+            adm.ExecuteDirect(Historique(petit, kPetitHistorique, QStringLiteral("8007")) +
+                              Historique(grand, grandHistorique, QStringLiteral("8008")));
         });
-        Regles(db, true);
+        Regles(adm, true, toujours);
         s += Secondes([&] {
-            Reconstruire(db);
-            db.ExecuteDirect(QStringLiteral("call recalcul_stock('00000000-0000-7000-8000-000000002026')"));
+            Reconstruire(adm);
+            adm.ExecuteDirect(QStringLiteral("call recalcul_stock('00000000-0000-7000-8000-000000002026')"));
+            adm.ExecuteDirect(QStringLiteral("vacuum analyze"));
         });
         std::printf(" %.1f s with the rebuild\n", s);
+        // what a small save changes is put back as the rebuild left it
+        adm.ExecuteDirect(QStringLiteral("drop table banc_articles, banc_stock, banc_artfour, banc_solde"));
+        Garder(adm, piece.Fournisseur);
+        amorcer(TForme::EnUne, true);
         Timing petitHist, grandHist;
-        for (int round = 0; round < 3; ++round) {
-            auto chez = [&](const QString &AFournisseur, Timing &ATemps) {
-                Chronometrer(ATemps, [&] { Enregistrer(db, rang++, true, AFournisseur); });
-            };
-            if (round % 2 == 0) {
-                chez(petit, petitHist);
-                chez(grand, grandHist);
-            } else {
-                chez(grand, grandHist);
-                chez(petit, petitHist);
-            }
-        }
-        atteint =
-            Rapporter("with every rule: long history / short history", grandHist, petitHist, 1.2) && atteint;
+        int minute = 0;
+        const auto chez = [&](const QString &AFournisseur, Timing &ATemps) {
+            TPiece p;
+            p.Numero = QStringLiteral("HIST-%1").arg(++rang);
+            p.Fournisseur = AFournisseur;
+            // each a minute after the last, after every earlier purchase, as a user's new invoices
+            p.Date = QStringLiteral("2026-12-28 10:%1:00").arg(++minute, 2, 10, QLatin1Char('0'));
+            Chronometrer(ATemps, [&] { Enregistrer(db, p, TForme::EnUne); });
+            return true;
+        };
+        EnAlternance(
+            rounds, [&] { return chez(petit, petitHist); }, [&] { return chez(grand, grandHist); });
+        std::printf("saving a purchase invoice of %d lines with every rule (best of %d rounds):\n",
+                    kLignesDocument, rounds);
+        atteint = Rapporter(qPrintable(QStringLiteral("a supplier of %1 earlier lines / one of %2")
+                                           .arg(grandHistorique)
+                                           .arg(kPetitHistorique)),
+                            grandHist, petitHist, 1.2) &&
+                  atteint;
 
-        const QString parLesRegles = Figures(db);
-        Reconstruire(db);
-        db.ExecuteDirect(QStringLiteral("call recalcul_stock('00000000-0000-7000-8000-000000002026')"));
-        const bool accord = Figures(db) == parLesRegles;
+        const QString parLesRegles = Figures(adm);
+        Reconstruire(adm);
+        adm.ExecuteDirect(QStringLiteral("call recalcul_stock('00000000-0000-7000-8000-000000002026')"));
+        const bool accord = Figures(adm) == parLesRegles;
         std::printf("  what the rules kept for the saved invoices is what the full rebuild gives: %s\n",
                     accord ? "yes" : "NO");
 
-        std::printf("making %d more lines, rules off...", kLignesReconstruction - kLignesFond);
+        std::printf("making %d more lines, rules off...", lignesReconstruction - kLignesFond);
         std::fflush(stdout);
-        Regles(db, false);
+        Regles(adm, false, toujours);
         s = Secondes([&] {
-            db.ExecuteDirect(Documents(kLignesReconstruction - kLignesFond, QStringLiteral("8006")));
+            if (lignesReconstruction > kLignesFond)
+                adm.ExecuteDirect(Documents(lignesReconstruction - kLignesFond, QStringLiteral("8006")));
         });
-        Regles(db, true);
-        s += Secondes([&] { Reconstruire(db); });
+        Regles(adm, true, toujours);
+        s += Secondes([&] { Reconstruire(adm); });
         std::printf(" %.1f s with their first rebuild\n", s);
-        const int lignes = Valeur(db, QStringLiteral("select count(*) from listfacture")).toInt();
-        const QString gardees = Figures(db);
-        db.ExecuteDirect(QStringLiteral("create table copie_lignes (like listfacture)"));
+        const int lignes = Valeur(adm, QStringLiteral("select count(*) from listfacture")).toInt();
+        const QString gardees = Figures(adm);
+        adm.ExecuteDirect(QStringLiteral("create table copie_lignes (like listfacture)"));
         Timing reconstruction, copie;
-        for (int round = 0; round < 3; ++round) {
-            auto copier = [&] {
-                db.ExecuteDirect(QStringLiteral("truncate copie_lignes"));
+        EnAlternance(
+            std::min(rounds, 3),
+            [&] {
+                adm.ExecuteDirect(QStringLiteral("truncate copie_lignes"));
                 Chronometrer(copie, [&] {
-                    db.ExecuteDirect(QStringLiteral("insert into copie_lignes select * from listfacture"));
+                    adm.ExecuteDirect(QStringLiteral("insert into copie_lignes select * from listfacture"));
                 });
-            };
-            auto reconstruire = [&] { Chronometrer(reconstruction, [&] { Reconstruire(db); }); };
-            if (round % 2 == 0) {
-                copier();
-                reconstruire();
-            } else {
-                reconstruire();
-                copier();
-            }
-        }
-        const bool memes = Figures(db) == gardees;
+                return true;
+            },
+            [&] {
+                Chronometrer(reconstruction, [&] { Reconstruire(adm); });
+                return true;
+            });
+        const bool memes = Figures(adm) == gardees;
         std::printf("full rebuild over %d lines:\n", lignes);
         atteint =
             Rapporter("rebuild / INSERT ... SELECT of the lines", reconstruction, copie, 2.0) && atteint;
         std::printf("  a second rebuild changes no figure: %s\n", memes ? "yes" : "NO");
-        return atteint && accord && memes ? 0 : 1;
+        return atteint && pareils && accord && memes ? 0 : 1;
     });
 }

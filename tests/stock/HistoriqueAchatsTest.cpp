@@ -2,7 +2,8 @@
 // saving rules keep from each saved or erased document equal what the full recalculations make
 // from every document (artfour_rebatir(NULL), velmor_runtime.stock_actuel_mouvements), step after
 // step: a large purchase saved then erased, purchases dated amid the history or on the day of its
-// last one, a purchase erased as the program erases it, moved to another supplier, its lines erased.
+// last one, a purchase erased as the program erases it, moved to another supplier, its lines erased,
+// the supplier's newest purchase with a link removed by hand, one on its day numbered before it.
 #include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "tests/support/PgDossierTest.h"
@@ -169,6 +170,14 @@ TEST_F(HistoriqueAchatsTest, LinksAndCurrentStockFollowedStepByStepEqualTheirFul
          Achat("D4", "2026-07-01", "D4", "F1", 1000, 900) +
              QStringLiteral(";DELETE FROM listfacture WHERE codefact_id = md5('D4')::uuid"),
          "140 2026-01-20 00:00:00"},
+        // the supplier's newest purchase: its prices, link or no link (that of article 1 removed)
+        {"a link removed by hand, then the supplier's newest purchase",
+         QStringLiteral("UPDATE artfour SET datesuppression = now() WHERE codeart_id = md5('A1')::uuid "
+                        "AND codecli_id = md5('F1')::uuid;") +
+             Achat("D5", "2026-08-01", "D5", "F1", 20, 300),
+         "301 2026-08-01 00:00:00"},
+        {"a purchase on the day of the newest, numbered before it",
+         Achat("D6", "2026-08-01", "D0", "F1", 20, 600), "301 2026-08-01 00:00:00"},
     };
     for (const auto &e : etapes) {
         Exec(e.sql);

@@ -141,6 +141,44 @@ TEST_F(ReglesDossier, ASavedDocumentIsNotifiedOncePerCategoryAtCommit) {
     EXPECT_EQ(w.De(6), QStringList{GuidToText(doc) + QStringLiteral(" 1")});
 }
 
+// Erased lines are told from their statement: the document's and its articles' readers hear of
+// them as before (the stock card of one article among them), and the server sends them with a
+// few calls of the notifier, not with one call and one event at commit a line.
+TEST_F(ReglesDossier, ErasedLinesAreToldOnceAStatement) {
+    const TGUID doc = Vente(200);
+    Ecouter();
+    Abonne w;
+    w.Abonner({6, 9, 17});
+    Abonne carte; // the stock card of article A listens to its own card only
+    SubscribeEvents(&carte, carte.Hook(), 0, G(ArtA), {17});
+
+    // The user's next sessions count their calls of the dossier's functions.
+    ExecAdmin(QStringLiteral("alter database \"%1\" set track_functions = 'pl'").arg(DbName()));
+    auto u = Connect();
+    u->ExecuteDirect(QStringLiteral("begin"));
+    u->ExecuteDirect(QStringLiteral("delete from listfacture where codefact_id = '%1'").arg(GuidToText(doc)));
+    u->ExecuteDirect(QStringLiteral("set constraints all immediate")); // what commit would run, now
+    auto appels = TKvPgSql::CreateRead(
+        u.get(), QStringLiteral("select coalesce(sum(calls), 0)::integer from pg_stat_xact_user_functions "
+                                "where schemaname = 'velmor_runtime' "
+                                "and funcname in ('notifier_stock_articles', 'lignes_validation')"));
+    appels->Execute();
+    const int n = appels->AsInt32(0);
+    u->ExecuteDirect(QStringLiteral("commit"));
+    ExecAdmin(QStringLiteral("alter database \"%1\" reset track_functions").arg(DbName()));
+    EXPECT_LT(n, 10) << "calls for 200 erased lines: a few a statement, not one a line";
+
+    ASSERT_TRUE(Attendre([&] { return w.De(17).size() == 2 && w.De(9).size() == 2 && !w.De(6).isEmpty(); }));
+    EXPECT_EQ(w.De(6), QStringList{GuidToText(doc) + QStringLiteral(" 1")});
+    EXPECT_EQ(w.De(17), (QStringList{GuidToText(G(ArtA)) + QStringLiteral(" 0"),
+                                     GuidToText(G(ArtB)) + QStringLiteral(" 0")}));
+    EXPECT_EQ(w.De(9), (QStringList{GuidToText(G(ArtA)) + QStringLiteral(" 1"),
+                                    GuidToText(G(ArtB)) + QStringLiteral(" 2")}));
+    ASSERT_TRUE(Attendre([&] { return !carte.Evenements.isEmpty(); }));
+    EXPECT_EQ(carte.De(17), QStringList{GuidToText(G(ArtA)) + QStringLiteral(" 0")});
+    EXPECT_TRUE(w.De(-1).isEmpty());
+}
+
 TEST_F(ReglesDossier, AStatementOfManyObjectsAsksForARefreshOfEverything) {
     Ecouter();
     Abonne w;

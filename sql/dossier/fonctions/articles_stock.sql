@@ -1005,11 +1005,13 @@ $$;
 -- than from the supplier's whole history: the same result as artfour_rebatir(p_arts, p_cli). A
 -- link's date is that of the supplier's last purchase of the article, so where the document (a
 -- live purchase of the supplier) has the article at a later date, its last line of it is the
--- link's new price, read from the document alone. Elsewhere (no link yet, the same date, an
--- earlier one, or the document no longer has the article or is no longer that supplier's
--- purchase) the key's last purchase is looked up: the supplier's purchases are walked from the
--- newest down to the first that has the article (facture_achats_fournisseur,
--- listfacture_document_art), which stops at the document itself when it is the newest.
+-- link's new price, read from the document alone. So too for every article of the document when
+-- it is the supplier's newest purchase (no other one dated after it, at its date or undated: three
+-- probes of facture_achats_fournisseur), link or no link: a new invoice of new articles reads
+-- nothing else. Elsewhere (no link yet or the same date or an earlier one under an older document,
+-- or the document no longer has the article or is no longer that supplier's purchase) the key's
+-- last purchase is looked up: the supplier's purchases are walked from the newest down to the
+-- first that has the article (facture_achats_fournisseur, listfacture_document_art).
 CREATE OR REPLACE FUNCTION velmor_runtime.artfour_suivre(p_arts uuid[], p_cli uuid, p_doc uuid) RETURNS void
 LANGUAGE plpgsql
 -- a document's articles are a few thousand keys at most: compiling the queries costs more than it saves
@@ -1021,6 +1023,20 @@ BEGIN
     WITH cles AS (
         SELECT DISTINCT a AS codeart_id FROM unnest(p_arts) a WHERE a IS NOT NULL
     ),
+    dernier AS (
+        SELECT f.id FROM facture f
+        WHERE f.id = p_doc AND f.codecli_id = p_cli AND f.typex IN (3, 5) AND f.datesuppression IS NULL
+          AND f.datefact IS NOT NULL
+          AND NOT EXISTS (SELECT 1 FROM facture o
+                          WHERE o.codecli_id = p_cli AND o.typex IN (3, 5) AND o.datesuppression IS NULL
+                            AND o.datefact > f.datefact)
+          AND NOT EXISTS (SELECT 1 FROM facture o
+                          WHERE o.codecli_id = p_cli AND o.typex IN (3, 5) AND o.datesuppression IS NULL
+                            AND o.datefact = f.datefact AND o.id <> f.id)
+          AND NOT EXISTS (SELECT 1 FROM facture o
+                          WHERE o.codecli_id = p_cli AND o.typex IN (3, 5) AND o.datesuppression IS NULL
+                            AND o.datefact IS NULL)
+    ),
     doc AS (
         SELECT DISTINCT ON (l.codeart_id) l.codeart_id, l.prixuht::double precision AS pu, f.datefact
         FROM facture f
@@ -1030,14 +1046,15 @@ BEGIN
         ORDER BY l.codeart_id, l.id DESC
     ),
     etat AS (
+        -- (the links' dates are read only when the document is not the newest)
         SELECT c.codeart_id, d.pu, d.datefact,
-               coalesce(d.datefact IS NOT NULL AND k.datepuachat < d.datefact, false) AS plus_recent
+               coalesce(d.datefact IS NOT NULL
+                        AND CASE WHEN EXISTS (SELECT 1 FROM dernier) THEN true
+                                 ELSE (SELECT max(a.datepuachat) FROM artfour a
+                                       WHERE a.codeart_id = c.codeart_id AND a.codecli_id = p_cli
+                                         AND a.datesuppression IS NULL) < d.datefact END, false) AS plus_recent
         FROM cles c
         LEFT JOIN doc d ON d.codeart_id = c.codeart_id
-        LEFT JOIN LATERAL (
-            SELECT max(a.datepuachat) AS datepuachat FROM artfour a
-            WHERE a.codeart_id = c.codeart_id AND a.codecli_id = p_cli AND a.datesuppression IS NULL
-        ) k ON true
     ),
     achats AS (
         SELECT e.codeart_id, e.pu, e.datefact FROM etat e WHERE e.plus_recent
@@ -1142,8 +1159,8 @@ CREATE TRIGGER listfacture_artfour_effacees AFTER DELETE ON listfacture REFERENC
 -- Saved lines, at commit: a document's lines are saved one statement each, so what their readers
 -- need is worked out once per document, when its first line event fires (a later event of the
 -- same document finds it done): the notifications of the document and of the stock of its
--- articles, and the supplier links of a purchase's articles. A line that left an article (erased,
--- or moved to another) also reports that article.
+-- articles, and the supplier links of a purchase's articles. A line moved to another article also
+-- reports the article it left. Erased lines are told once a statement (lignes_effacees_notifier).
 CREATE OR REPLACE FUNCTION velmor_runtime.lignes_validation() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -1153,19 +1170,13 @@ DECLARE
     fourn   uuid;
     arts    uuid[];
 BEGIN
-    IF TG_OP = 'DELETE' THEN
-        doc := OLD.codefact_id;
+    doc := NEW.codefact_id;
+    IF TG_OP = 'UPDATE' AND OLD.codeart_id IS DISTINCT FROM NEW.codeart_id THEN
         parti := OLD.codeart_id;
-    ELSE
-        doc := NEW.codefact_id;
-        IF TG_OP = 'UPDATE' AND OLD.codeart_id IS DISTINCT FROM NEW.codeart_id THEN
-            parti := OLD.codeart_id;
-        END IF;
     END IF;
     IF parti IS NOT NULL THEN
         PERFORM velmor_runtime.notifier_stock_articles(ARRAY[parti]);
-        -- an erased line's links were followed with its statement (listfacture_artfour_effacees)
-        IF TG_OP = 'UPDATE' AND current_setting('session_replication_role') <> 'replica' THEN
+        IF current_setting('session_replication_role') <> 'replica' THEN
             SELECT f.codecli_id INTO fourn FROM facture f WHERE f.id = doc AND f.typex IN (3, 5);
             IF fourn IS NOT NULL THEN
                 PERFORM velmor_runtime.artfour_suivre(ARRAY[parti], fourn, doc);
@@ -1207,10 +1218,33 @@ BEGIN
 END
 $$;
 DROP TRIGGER IF EXISTS listfacture_validation ON listfacture;
-CREATE CONSTRAINT TRIGGER listfacture_validation AFTER INSERT OR UPDATE OR DELETE ON listfacture
+CREATE CONSTRAINT TRIGGER listfacture_validation AFTER INSERT OR UPDATE ON listfacture
     DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION velmor_runtime.lignes_validation();
 -- Replicated lines are reported too.
 ALTER TABLE listfacture ENABLE ALWAYS TRIGGER listfacture_validation;
+
+-- Erased lines, once a statement: their documents, and the stock of the articles they had and of
+-- those their documents still have, in one notification each (an event a line cost a large
+-- erasure a call of the notifier a line). Their stock and supplier links followed with the same
+-- statement (listfacture_stock_del, listfacture_artfour_effacees).
+CREATE OR REPLACE FUNCTION velmor_runtime.lignes_effacees_notifier() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    docs uuid[];
+BEGIN
+    docs := ARRAY(SELECT DISTINCT a.codefact_id FROM anc a WHERE a.codefact_id IS NOT NULL);
+    PERFORM velmor_runtime.notifier_documents(velmor_runtime.docs_notif(docs));
+    PERFORM velmor_runtime.notifier_stock_articles(ARRAY(
+        SELECT a.codeart_id FROM anc a WHERE a.codeart_id IS NOT NULL
+        UNION
+        SELECT l.codeart_id FROM listfacture l WHERE l.codefact_id = ANY (docs) AND l.codeart_id IS NOT NULL));
+    RETURN NULL;
+END
+$$;
+DROP TRIGGER IF EXISTS listfacture_effacees_notif ON listfacture;
+CREATE TRIGGER listfacture_effacees_notif AFTER DELETE ON listfacture REFERENCING OLD TABLE AS anc
+    FOR EACH STATEMENT EXECUTE FUNCTION velmor_runtime.lignes_effacees_notifier();
+ALTER TABLE listfacture ENABLE ALWAYS TRIGGER listfacture_effacees_notif;
 
 CREATE OR REPLACE FUNCTION recalculartfour() RETURNS void
 LANGUAGE plpgsql AS $$

@@ -832,7 +832,39 @@ $$;
 -- Rebuilds the movements of the given documents and the balances they touch (before and after).
 CREATE OR REPLACE FUNCTION public.comptemvt_rebatir(p_docs uuid[]) RETURNS void
 LANGUAGE plpgsql AS $$
+DECLARE
+    v_docs  uuid[];
+    v_tiers uuid[];
 BEGIN
+    -- A few documents (the save of one): followed through their keys' indexes, in arrays; the
+    -- temporary tables below would cost such a save more than its whole account work (their
+    -- catalogue rows written at its first call and dropped again at its commit, their statistics
+    -- gathered at each call).
+    IF coalesce(cardinality(p_docs), 0) <= 20 THEN
+        v_docs := ARRAY(
+            SELECT d FROM unnest(p_docs) d WHERE d IS NOT NULL
+            UNION
+            -- the documents made from these (an invoice from its delivery notes) move what these do not
+            SELECT g.codecolle_id FROM lienfactmvt g
+            WHERE g.codefact_id = ANY (p_docs) AND g.typex IN (1, 2, 3, 5, 6)
+              AND g.codecolle_id IS NOT NULL AND g.codecolle_id <> g.codefact_id);
+        IF cardinality(v_docs) = 0 THEN
+            RETURN;
+        END IF;
+        WITH anc AS (
+            DELETE FROM comptemvt m WHERE m.codefact_id = ANY (v_docs) RETURNING m.codecli_id
+        ), nouv AS (
+            INSERT INTO comptemvt (codefact_id, codecli_id, codeperiode_id, catcompte_id, isrep, datemvt, debit,
+                                   credit, montantpaye)
+            SELECT * FROM velmor_runtime.mouvements_compte(v_docs)
+            RETURNING codecli_id
+        )
+        SELECT array_agg(DISTINCT t.c) INTO v_tiers
+        FROM (SELECT a.codecli_id FROM anc a UNION ALL SELECT n.codecli_id FROM nouv n) t(c)
+        WHERE t.c IS NOT NULL;
+        PERFORM velmor_runtime.soldes_rebatir_tiers(v_tiers);
+        RETURN;
+    END IF;
     -- Joined rather than compared with = ANY: a bulk write hands over every document at once.
     IF to_regclass('pg_temp.comptes_docs') IS NULL THEN
         CREATE TEMP TABLE comptes_docs (id uuid PRIMARY KEY) ON COMMIT DROP;
@@ -885,6 +917,25 @@ BEGIN
     SELECT m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep, sum(m.debit - m.credit), max(m.datemvt)
     FROM comptemvt m
     WHERE m.codecli_id IN (SELECT t.codecli_id FROM comptes_touches t)
+    GROUP BY m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep;
+END
+$$;
+
+-- The same for the third parties p_tiers, given by their keys (a few, those of a saved document).
+CREATE OR REPLACE FUNCTION velmor_runtime.soldes_rebatir_tiers(p_tiers uuid[]) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF p_tiers IS NULL OR cardinality(p_tiers) = 0 THEN
+        RETURN;
+    END IF;
+    -- the locks of soldes_rebatir, in its order
+    PERFORM pg_advisory_xact_lock(7141, hashtext(t.c::text))
+    FROM (SELECT DISTINCT c FROM unnest(p_tiers) c WHERE c IS NOT NULL ORDER BY 1) t;
+    DELETE FROM soldeactuel s WHERE s.codecli_id = ANY (p_tiers);
+    INSERT INTO soldeactuel (codecli_id, codeperiode_id, catcompte_id, isrep, solde, datemvt)
+    SELECT m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep, sum(m.debit - m.credit), max(m.datemvt)
+    FROM comptemvt m
+    WHERE m.codecli_id = ANY (p_tiers)
     GROUP BY m.codecli_id, m.codeperiode_id, m.catcompte_id, m.isrep;
 END
 $$;
