@@ -44,6 +44,15 @@ const char *const ModeCheque = "0190d5a0-0000-7000-8000-00000000000a";
 const char *const CatClient = "0190d5a0-0000-7000-8000-00000000000b";
 const char *const AncienClient = "0190d5a0-0000-7000-8000-00000000000c";
 const char *const AncienArticle = "0190d5a0-0000-7000-8000-00000000000d";
+// refused to the third group: a document category with one invoice, and a treasury account with
+// its movement category, a payment mode paid into it, one movement and one payment
+const char *const CatExport = "0190d5a0-0000-7000-8000-00000000000e";
+const char *const FactureExport = "0190d5a0-0000-7000-8000-00000000000f";
+const char *const Caisse = "0190d5a0-0000-7000-8000-000000000010";
+const char *const CatCaisse = "0190d5a0-0000-7000-8000-000000000011";
+const char *const ModeCaisse = "0190d5a0-0000-7000-8000-000000000012";
+const char *const MvtCaisse = "0190d5a0-0000-7000-8000-000000000013";
+const char *const ReglementCaisse = "0190d5a0-0000-7000-8000-000000000014";
 
 enum class Profil { Administrateur, ToutDroit, SansComptaPaie };
 
@@ -54,6 +63,10 @@ const char *const RefusPaie =
     "Votre groupe d'utilisateurs n'a pas accès à la paie ni aux dossiers des salariés.";
 const char *const RefusUtilisateurs =
     "Seul un administrateur du dossier peut modifier les utilisateurs, les groupes et leurs droits.";
+const char *const RefusExport =
+    "Votre groupe d'utilisateurs n'a pas accès aux documents de la catégorie « Ventes export ».";
+const char *const RefusCaisse =
+    "Votre groupe d'utilisateurs n'a pas accès au compte de trésorerie « 530 Caisse du siège ».";
 
 // One user action: its statements, and the sentence each profile gets (nullptr: it succeeds).
 struct TAction {
@@ -75,7 +88,8 @@ protected:
                  "DELETE FROM utilisateurs; DELETE FROM usergroups;"
                  "DELETE FROM comptaecritures; DELETE FROM comptapieces; DELETE FROM comptajournaux;"
                  "DELETE FROM comptacomptes; DELETE FROM periodeclotures; DELETE FROM reglement;"
-                 "DELETE FROM catfacture; DELETE FROM magazin; DELETE FROM catstock;"
+                 "DELETE FROM catfacture; DELETE FROM magazin; DELETE FROM catstock; DELETE FROM tresorerie;"
+                 "DELETE FROM soldeactuel; DELETE FROM doccomptecli; DELETE FROM catcomptecli;"
                  "DELETE FROM client WHERE typex = 1; DELETE FROM catclient WHERE typex = 1;"
                  "INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif, compta_cloture)"
                  " VALUES ('%1', 'Exercice 2026', '2026-01-01', '2026-12-31', true, false);"
@@ -111,6 +125,31 @@ protected:
                  " VALUES ('%3', 1, 'CL-0', 'Client en double', '%4');")
                  .arg(QLatin1String(Article), QLatin1String(AncienArticle), QLatin1String(AncienClient),
                       QLatin1String(CatClient)));
+        Exec(QStringLiteral(
+                 "INSERT INTO catfacture (id, typex, categorie) VALUES ('%1', 1, 'Ventes export'),"
+                 " ('%4', 18, 'Mouvements de caisse');"
+                 "INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "
+                 "mag_id, montantht, ttc) VALUES ('%2', 1, '%1', 'EX-1', '2026-03-01', '%8', '%9', '%10', "
+                 "500, 500);"
+                 "INSERT INTO listfacture (typex, codefact_id, nordre, codeart_id, quantite, montantht) "
+                 "VALUES (1, '%2', 1, '%11', 5, 500);"
+                 // the client's account follows both kinds of invoices
+                 "WITH c AS (INSERT INTO catcomptecli (categorie) VALUES ('Compte client') RETURNING id) "
+                 "INSERT INTO doccomptecli (codecat_id, catfact_id, mvtcomptclif, mvtcomptclip) "
+                 "SELECT c.id, v.cat, true, true FROM c, (VALUES ('%1'::uuid), ('%13'::uuid)) v (cat);"
+                 "INSERT INTO tresorerie (id, typex, nocompte, nombanque, catfact_id) "
+                 "VALUES ('%3', 1, '530', 'Caisse du siège', '%4');"
+                 "INSERT INTO reglement (id, modereglement, codecompte_id) VALUES ('%5', 'Espèces', '%3');"
+                 "INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codeperiode_id, ttc) "
+                 "VALUES ('%6', 18, '%4', 'MC-1', '2026-03-02', '%9', 80);"
+                 "INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "
+                 "codereglement_id, ttc, montantpaye) VALUES ('%7', 13, '%12', 'RG-0', '2026-03-03', '%8', "
+                 "'%9', '%5', 20, 20);")
+                 .arg(QLatin1String(CatExport), QLatin1String(FactureExport), QLatin1String(Caisse),
+                      QLatin1String(CatCaisse), QLatin1String(ModeCaisse), QLatin1String(MvtCaisse),
+                      QLatin1String(ReglementCaisse), QLatin1String(Client), QLatin1String(Exercice))
+                 .arg(QLatin1String(Magasin), QLatin1String(Article), QLatin1String(CatReglement),
+                      QLatin1String(CatVente)));
         // January's slips exist, for reading; the users prepare and pay February.
         Employe("AMRANI", {{"2020-01-01", "", 60000}});
         Exec(QStringLiteral("SELECT count(*) FROM paie_preparer(jsonb_build_object('employeur', '%1', "
@@ -125,7 +164,10 @@ protected:
             Profil::SansComptaPaie, QStringLiteral("Ventes seules"),
             QStringLiteral(R"({"actions": {"comptabilite.consulter": false, "comptabilite.generer": false,)"
                            R"( "comptabilite.valider": false, "comptabilite.lettrer": false,)"
-                           R"( "charges.paie-preparation": false, "charges.livre-paie": false}})"),
+                           R"( "charges.paie-preparation": false, "charges.livre-paie": false},)"
+                           R"( "documents": [{"uid": "{%1}", "categorie": "Ventes export", "access": 0}],)"
+                           R"( "tresors": [{"uid": "%2", "categorie": "530 Caisse", "access": 0}]})")
+                .arg(QString::fromLatin1(CatExport).toUpper(), QLatin1String(Caisse)),
             false);
         // a user whose commercial is the third party merged away
         Exec(QStringLiteral("UPDATE utilisateurs SET commercial_id = '%1' WHERE username = '%2'")
@@ -195,6 +237,23 @@ protected:
         }
         c.RollBackTransaction();
         return refus;
+    }
+
+    // The first value of a read on a profile's connection after the statements AAvant, in a
+    // transaction that is rolled back; the sentence of a refusal in place of a value.
+    QString Lire(Profil AProfil, const QString &AAvant, const QString &ALecture) {
+        TKvPgDataBase &c = *FConnexions.at(int(AProfil));
+        c.BeginTransaction();
+        QString valeur;
+        try {
+            if (!AAvant.isEmpty())
+                c.ExecuteDirect(AAvant);
+            valeur = Valeur(AProfil, ALecture);
+        } catch (const std::exception &e) {
+            valeur = MessageUtilisateur(e);
+        }
+        c.RollBackTransaction();
+        return valeur;
     }
 
     // The first value of a read on a profile's connection, as text.
@@ -283,6 +342,45 @@ TEST_F(DroitsServeur, EachProfileDoesWhatItsGroupMayAndGetsTheSentenceForTheRest
              .arg(QLatin1String(CatReglement), QLatin1String(Client), QLatin1String(Exercice),
                   QLatin1String(ModeCheque)),
          nullptr, nullptr, nullptr},
+        {"save an invoice in a refused category",
+         QStringLiteral(
+             "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "
+             "ttc) VALUES (1, '%1', 'EX-2', '2026-03-12', '%2', '%3', 10)")
+             .arg(QLatin1String(CatExport), QLatin1String(Client), QLatin1String(Exercice)),
+         nullptr, nullptr, RefusExport},
+        {"move an invoice into a refused category",
+         QStringLiteral(
+             "INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, "
+             "codeperiode_id, ttc) VALUES ('0190d5a0-0000-7000-8000-0000000000f2', 1, '%1', 'FV-2', "
+             "'2026-03-12', '%2', '%3', 10);"
+             "UPDATE facture SET codecat_id = '%4' WHERE id = '0190d5a0-0000-7000-8000-0000000000f2'")
+             .arg(QLatin1String(CatVente), QLatin1String(Client), QLatin1String(Exercice),
+                  QLatin1String(CatExport)),
+         nullptr, nullptr, RefusExport},
+        {"add a line to a document of a refused category",
+         QStringLiteral(
+             "INSERT INTO listfacture (typex, codefact_id, nordre, codeart_id, quantite, montantht) "
+             "VALUES (1, '%1', 2, '%2', 1, 100)")
+             .arg(QLatin1String(FactureExport), QLatin1String(Article)),
+         nullptr, nullptr, RefusExport},
+        {"save a movement of a refused treasury account",
+         QStringLiteral("INSERT INTO facture (typex, codecat_id, numfact, datefact, codeperiode_id, ttc) "
+                        "VALUES (18, '%1', 'MC-2', '2026-03-12', '%2', 30)")
+             .arg(QLatin1String(CatCaisse), QLatin1String(Exercice)),
+         nullptr, nullptr, RefusCaisse},
+        {"save a payment into a refused treasury account",
+         QStringLiteral(
+             "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "
+             "codereglement_id, ttc, montantpaye) VALUES (13, '%1', 'RG-2', '2026-03-12', '%2', '%3', "
+             "'%4', 5, 5)")
+             .arg(QLatin1String(CatReglement), QLatin1String(Client), QLatin1String(Exercice),
+                  QLatin1String(ModeCaisse)),
+         nullptr, nullptr, RefusCaisse},
+        {"save a pay slip as a document",
+         QStringLiteral("INSERT INTO facture (typex, numfact, datefact, codeperiode_id, ttc) "
+                        "VALUES (20, 'FP-9', '2026-03-31', '%1', 1000)")
+             .arg(QLatin1String(Exercice)),
+         nullptr, nullptr, RefusPaie},
         {"read the third-party list",
          QStringLiteral(
              "SELECT c.codeclient, c.raisonsociale, coalesce(sum(m.debit - m.credit), 0) FROM client c "
@@ -307,6 +405,73 @@ TEST_F(DroitsServeur, EachProfileDoesWhatItsGroupMayAndGetsTheSentenceForTheRest
                                   : p == Profil::ToutDroit    ? a.toutDroit
                                                               : a.sansComptaPaie;
             EXPECT_EQ(Essayer(p, a.sql).toStdString(), attendu ? std::string(attendu) : std::string());
+        }
+    }
+}
+
+// What a group is refused of the documents is left out of what its user reads, updates and
+// deletes, whatever the statement (a list, a report's query, a view); the rules his own saves
+// fire still count what he cannot see.
+TEST_F(DroitsServeur, EachProfileReadsOnlyTheDocumentsItsGroupMay) {
+    const struct {
+        const char *nom;
+        QString avant; // run first, in the same transaction
+        QString lecture;
+        const char *administrateur, *toutDroit, *sansComptaPaie;
+    } cas[] = {
+        {"the documents of a refused category", QString(),
+         QStringLiteral("SELECT count(*) FROM facture WHERE codecat_id = '%1'").arg(QLatin1String(CatExport)),
+         "1", "1", "0"},
+        {"their lines, read by their document", QString(),
+         QStringLiteral("SELECT count(*) FROM listfacture WHERE codefact_id = '%1'")
+             .arg(QLatin1String(FactureExport)),
+         "1", "1", "0"},
+        {"the whole lines' table, through the view of the lines", QString(),
+         QStringLiteral("SELECT count(*) FROM v_listfacture_complete"), "4", "4", "0"},
+        {"the movements and payments of a refused treasury account", QString(),
+         QStringLiteral("SELECT count(*) FROM facture WHERE id IN ('%1', '%2')")
+             .arg(QLatin1String(MvtCaisse), QLatin1String(ReglementCaisse)),
+         "2", "2", "0"},
+        {"the pay slips among the documents", QString(),
+         QStringLiteral("SELECT count(*) FROM facture WHERE typex = 20"), "1", "1", "0"},
+        {"the pay slips' lines", QString(),
+         QStringLiteral("SELECT count(*) FROM listfacture WHERE codefact_id <> '%1'")
+             .arg(QLatin1String(FactureExport)),
+         "3", "3", "0"},
+        {"an update of a refused document changes nothing", QString(),
+         QStringLiteral("WITH u AS (UPDATE facture SET designation = 'changé' WHERE id = '%1' RETURNING 1) "
+                        "SELECT count(*) FROM u")
+             .arg(QLatin1String(FactureExport)),
+         "1", "1", "0"},
+        {"nor does a deletion of its lines", QString(),
+         QStringLiteral("WITH d AS (DELETE FROM listfacture WHERE codefact_id = '%1' RETURNING 1) "
+                        "SELECT count(*) FROM d")
+             .arg(QLatin1String(FactureExport)),
+         "1", "1", "0"},
+        {"the documents of the categories the group may see",
+         QStringLiteral(
+             "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, ttc) "
+             "VALUES (1, '%1', 'FV-4', '2026-03-13', '%2', '%3', 1)")
+             .arg(QLatin1String(CatVente), QLatin1String(Client), QLatin1String(Exercice)),
+         QStringLiteral("SELECT count(*) FROM facture WHERE codecat_id = '%1'").arg(QLatin1String(CatVente)),
+         "1", "1", "1"},
+        {"a save of the refused user rebuilds his client's account with the documents he cannot see",
+         QStringLiteral(
+             "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, ttc) "
+             "VALUES (1, '%1', 'FV-3', '2026-03-13', '%2', '%3', 119)")
+             .arg(QLatin1String(CatVente), QLatin1String(Client), QLatin1String(Exercice)),
+         QStringLiteral("SELECT sum(solde)::numeric FROM soldeactuel WHERE codecli_id = '%1' AND NOT isrep")
+             .arg(QLatin1String(Client)),
+         "619", "619", "619"},
+    };
+    const Profil profils[] = {Profil::Administrateur, Profil::ToutDroit, Profil::SansComptaPaie};
+    for (const Profil p : profils) {
+        for (const auto &c : cas) {
+            SCOPED_TRACE(std::string(c.nom) + " as profile " + Role(p).toStdString());
+            const char *attendu = p == Profil::Administrateur ? c.administrateur
+                                  : p == Profil::ToutDroit    ? c.toutDroit
+                                                              : c.sansComptaPaie;
+            EXPECT_EQ(Lire(p, c.avant, c.lecture).toStdString(), std::string(attendu));
         }
     }
 }

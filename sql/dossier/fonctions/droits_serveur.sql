@@ -75,3 +75,213 @@ BEGIN
     UPDATE public.utilisateurs SET commercial_id = p_nouveau WHERE commercial_id = p_ancien;
 END
 $$;
+
+-- ---- the documents: pay slips, refused document categories and treasury accounts
+--
+-- A refused category is not a refused table: the documents of the categories, payment modes
+-- and treasury accounts the group is refused, and the pay slips (kind 20) of a group refused the
+-- payroll, are left out of what the user's statements read, update or delete, so that every list
+-- shows what its user may see; a document written into one of them raises the sentence that
+-- names it. The rules that rebuild the accounts, the stock and the supplier links from the
+-- documents run with the owner's rights (below), so that what one user may not see is never lost
+-- from what another's save rebuilds. Rights entries with access 0 hide their category, as the
+-- windows read them; the other access values stay with the windows.
+
+-- The ids of the categories that one of the rubrics (keys of the rights document, lower case)
+-- of the session user's group hides.
+CREATE OR REPLACE FUNCTION velmor_runtime.entrees_refusees(p_rubriques text[]) RETURNS uuid[]
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT coalesce(array_agg(DISTINCT c.id), '{}')
+    FROM velmor_runtime.utilisateur_session() u
+    CROSS JOIN LATERAL pg_catalog.jsonb_each(CASE WHEN pg_catalog.jsonb_typeof(u.access) = 'object'
+                                                  THEN u.access ELSE '{}'::jsonb END) r
+    CROSS JOIN LATERAL pg_catalog.jsonb_array_elements(CASE WHEN pg_catalog.jsonb_typeof(r.value) = 'array'
+                                                            THEN r.value ELSE '[]'::jsonb END) e
+    CROSS JOIN LATERAL (SELECT CASE WHEN pg_catalog.jsonb_typeof(e) = 'object'
+                                    THEN velmor_runtime.uuid_ou_null(e ->> 'uid') END AS id) c
+    WHERE NOT u.administrateur AND lower(r.key) = ANY (p_rubriques)
+      AND (e ->> 'access') ~ '^\s*0+\s*$' AND c.id IS NOT NULL
+$$;
+
+-- The document categories hidden from the session's user: those of the documents and payments
+-- rubrics, and the opening balance, movement and adjustment categories of the refused treasury
+-- accounts.
+CREATE OR REPLACE FUNCTION velmor_runtime.categories_refusees() RETURNS uuid[]
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT coalesce(array_agg(DISTINCT s.id), '{}')
+    FROM (SELECT unnest(velmor_runtime.entrees_refusees(ARRAY['documents', 'docreglement']))
+          UNION ALL
+          SELECT unnest(ARRAY[t.catfactinit_id, t.catfact_id, t.catregul_id])
+          FROM public.tresorerie t
+          WHERE t.id = ANY (velmor_runtime.entrees_refusees(ARRAY['tresors']))) s (id)
+    WHERE s.id IS NOT NULL
+$$;
+
+-- The payment modes that go to a treasury account refused to the session's user: the payments
+-- (kinds 13 to 16) made in them are that account's movements.
+CREATE OR REPLACE FUNCTION velmor_runtime.modes_refuses() RETURNS uuid[]
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT coalesce(array_agg(r.id), '{}')
+    FROM public.reglement r
+    WHERE r.codecompte_id = ANY (velmor_runtime.entrees_refusees(ARRAY['tresors']))
+$$;
+
+-- How the session reads the documents: 1 every one (the dossier's administration, an
+-- administrator, a group refused nothing of them), 2 those its group is not refused, 0 none (a
+-- role without an active user of the dossier).
+CREATE OR REPLACE FUNCTION velmor_runtime.documents_filtres() RETURNS integer
+LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+    SELECT CASE
+        WHEN u.id IS NULL THEN CASE WHEN velmor_runtime.session_administration() THEN 1 ELSE 0 END
+        WHEN u.administrateur THEN 1
+        WHEN velmor_runtime.droit_rubrique('paie') AND cardinality(velmor_runtime.categories_refusees()) = 0
+             AND cardinality(velmor_runtime.modes_refuses()) = 0 THEN 1
+        ELSE 2
+    END
+    FROM (SELECT 1) x
+    LEFT JOIN velmor_runtime.utilisateur_session() u ON true
+$$;
+
+-- True when the session's user may have a document of this kind, category and payment mode,
+-- else raises the sentence that names what his group is refused (insufficient_privilege).
+CREATE OR REPLACE FUNCTION velmor_runtime.exiger_document(p_typex integer, p_categorie uuid, p_mode uuid)
+RETURNS boolean
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    v_nom text;
+BEGIN
+    CASE velmor_runtime.documents_filtres()
+        WHEN 1 THEN
+            RETURN true;
+        WHEN 0 THEN
+            RAISE EXCEPTION USING MESSAGE = velmor_runtime.phrase_refus('documents'), ERRCODE = '42501';
+        ELSE
+            NULL;
+    END CASE;
+    IF p_typex = 20 THEN
+        PERFORM velmor_runtime.exiger_rubrique('paie');
+    END IF;
+    IF p_categorie = ANY (velmor_runtime.categories_refusees()) THEN
+        SELECT concat_ws(' ', nullif(t.nocompte, ''), nullif(t.nombanque, '')) INTO v_nom
+        FROM public.tresorerie t
+        WHERE p_categorie IN (t.catfactinit_id, t.catfact_id, t.catregul_id)
+          AND t.id = ANY (velmor_runtime.entrees_refusees(ARRAY['tresors']))
+        ORDER BY t.nocompte, t.id
+        LIMIT 1;
+        IF FOUND THEN
+            RAISE EXCEPTION USING MESSAGE = velmor_runtime.phrase_refus('tresorerie', v_nom), ERRCODE = '42501';
+        END IF;
+        SELECT c.categorie INTO v_nom FROM public.catfacture c WHERE c.id = p_categorie;
+        RAISE EXCEPTION USING MESSAGE = velmor_runtime.phrase_refus('documents', v_nom), ERRCODE = '42501';
+    END IF;
+    IF p_typex BETWEEN 13 AND 16 AND p_mode = ANY (velmor_runtime.modes_refuses()) THEN
+        SELECT concat_ws(' ', nullif(t.nocompte, ''), nullif(t.nombanque, '')) INTO v_nom
+        FROM public.reglement r
+        JOIN public.tresorerie t ON t.id = r.codecompte_id
+        WHERE r.id = p_mode;
+        RAISE EXCEPTION USING MESSAGE = velmor_runtime.phrase_refus('tresorerie', v_nom), ERRCODE = '42501';
+    END IF;
+    RETURN true;
+END
+$$;
+
+-- The same for a line of the document p_document: true when the document is one the user sees
+-- (or none: the foreign key answers for it), else the sentence of what hides it. With the
+-- caller's rights, so that the user's own view of the documents decides.
+CREATE OR REPLACE FUNCTION velmor_runtime.exiger_ligne(p_document uuid) RETURNS boolean
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    IF p_document IS NULL OR EXISTS (SELECT 1 FROM public.facture f WHERE f.id = p_document) THEN
+        RETURN true;
+    END IF;
+    RETURN velmor_runtime.exiger_document_id(p_document);
+END
+$$;
+
+CREATE OR REPLACE FUNCTION velmor_runtime.exiger_document_id(p_document uuid) RETURNS boolean
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    d record;
+BEGIN
+    SELECT f.typex, f.codecat_id, f.codereglement_id INTO d FROM public.facture f WHERE f.id = p_document;
+    IF NOT FOUND THEN
+        RETURN true;
+    END IF;
+    RETURN velmor_runtime.exiger_document(d.typex, d.codecat_id, d.codereglement_id);
+END
+$$;
+
+DO $$
+DECLARE
+    -- what a document row must be for the user to reach it; the rights are read once a statement
+    visible constant text :=
+        '(SELECT velmor_runtime.documents_filtres()) = 1 '
+        'OR ((SELECT velmor_runtime.documents_filtres()) = 2 '
+        '    AND (typex <> 20 OR (SELECT velmor_runtime.droit_rubrique(''paie''))) '
+        '    AND NOT coalesce(codecat_id = ANY ((SELECT velmor_runtime.categories_refusees())::uuid[]), false) '
+        '    AND NOT (typex BETWEEN 13 AND 16 '
+        '             AND coalesce(codereglement_id = ANY ((SELECT velmor_runtime.modes_refuses())::uuid[]), false)))';
+    ecrit constant text :=
+        '(SELECT velmor_runtime.documents_filtres()) = 1 '
+        'OR velmor_runtime.exiger_document(typex, codecat_id, codereglement_id)';
+    -- a line: that of its document, as the user sees the documents
+    ligne constant text :=
+        '(SELECT velmor_runtime.documents_filtres()) = 1 '
+        'OR codefact_id IS NULL OR EXISTS (SELECT 1 FROM public.facture f WHERE f.id = codefact_id)';
+    ligne_ecrite constant text :=
+        '(SELECT velmor_runtime.documents_filtres()) = 1 OR velmor_runtime.exiger_ligne(codefact_id)';
+    t record;
+BEGIN
+    FOR t IN SELECT * FROM (VALUES ('facture', visible, ecrit), ('listfacture', ligne, ligne_ecrite)) v (nom, lu, ecrit) LOOP
+        EXECUTE format('ALTER TABLE public.%I ENABLE ROW LEVEL SECURITY', t.nom);
+        EXECUTE format('DROP POLICY IF EXISTS droits_lecture ON public.%I', t.nom);
+        EXECUTE format('CREATE POLICY droits_lecture ON public.%I FOR SELECT USING (%s)', t.nom, t.lu);
+        EXECUTE format('DROP POLICY IF EXISTS droits_ajout ON public.%I', t.nom);
+        EXECUTE format('CREATE POLICY droits_ajout ON public.%I FOR INSERT WITH CHECK (%s)', t.nom, t.ecrit);
+        EXECUTE format('DROP POLICY IF EXISTS droits_modification ON public.%I', t.nom);
+        EXECUTE format('CREATE POLICY droits_modification ON public.%I FOR UPDATE USING (%s) WITH CHECK (%s)',
+                       t.nom, t.lu, t.ecrit);
+        EXECUTE format('DROP POLICY IF EXISTS droits_effacement ON public.%I', t.nom);
+        EXECUTE format('CREATE POLICY droits_effacement ON public.%I FOR DELETE USING (%s)', t.nom, t.lu);
+    END LOOP;
+END
+$$;
+
+-- The views of the documents that users read keep the user's own view of them.
+ALTER VIEW public.v_facture_complete SET (security_invoker = true);
+ALTER VIEW public.v_listfacture_complete SET (security_invoker = true);
+ALTER VIEW public.facture_client_passager SET (security_invoker = true);
+ALTER VIEW public.facture_importation SET (security_invoker = true);
+ALTER VIEW public.stockmvt SET (security_invoker = true);
+ALTER VIEW public.tresormvt SET (security_invoker = true);
+
+-- The rules that rebuild from the documents (the third parties' accounts, the stock, the
+-- supplier links of the articles) and the merges that move every document of a third party or
+-- an article: with the owner's rights, whoever fires them, so that they read and move every
+-- document. Their own names are resolved in the dossier's schema first (a name the user makes
+-- in his temporary schema hides none of them).
+DO $$
+DECLARE
+    f text;
+BEGIN
+    FOREACH f IN ARRAY ARRAY[
+        'public.comptemvt_rebatir(uuid[])',
+        'velmor_runtime.regles_compte_modifiees()',
+        'velmor_runtime.artfour_factures()',
+        'velmor_runtime.artfour_lignes_effacees()',
+        'velmor_runtime.artfour_suivre(uuid[], uuid, uuid)',
+        'velmor_runtime.artfour_rebatir(uuid[], uuid)',
+        'velmor_runtime.stock_suivre_lignes(uuid[], uuid, boolean)',
+        'velmor_runtime.stock_suivre_doc(uuid)',
+        'velmor_runtime.stock_suivre_ligne(uuid)',
+        'velmor_runtime.stock_documents_supprimes()',
+        'velmor_runtime.mouvements_cle_retiree()',
+        'velmor_runtime.stock_reconstruire(uuid)',
+        'public.recalculate_stock_ledger(uuid, uuid, uuid, uuid, uuid)',
+        'public.fusion_tiers(uuid, uuid, boolean)',
+        'public.fusion_articles(uuid, uuid, boolean)']
+    LOOP
+        EXECUTE format('ALTER FUNCTION %s SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp', f);
+    END LOOP;
+END
+$$;

@@ -833,6 +833,15 @@ $$;
 CREATE OR REPLACE FUNCTION public.comptemvt_rebatir(p_docs uuid[]) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
+    -- Run with the owner's rights (fonctions/droits_serveur.sql): its work tables are its own,
+    -- never tables of these names that the user made in his session.
+    IF EXISTS (SELECT 1 FROM pg_catalog.pg_class c
+               WHERE c.relnamespace = pg_catalog.pg_my_temp_schema()
+                 AND c.relname IN ('comptes_docs', 'comptes_touches')
+                 AND c.relowner <> (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = current_user)) THEN
+        RAISE EXCEPTION 'Les tables de travail des comptes de tiers existent déjà dans cette session.'
+            USING ERRCODE = '42501';
+    END IF;
     -- Joined rather than compared with = ANY: a bulk write hands over every document at once.
     IF to_regclass('pg_temp.comptes_docs') IS NULL THEN
         CREATE TEMP TABLE comptes_docs (id uuid PRIMARY KEY) ON COMMIT DROP;

@@ -247,7 +247,23 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
         WHEN 'comptabilite_ecriture' THEN 'Votre groupe d''utilisateurs n''a pas le droit de modifier la comptabilité.'
         WHEN 'paie' THEN 'Votre groupe d''utilisateurs n''a pas accès à la paie ni aux dossiers des salariés.'
         WHEN 'utilisateurs' THEN 'Seul un administrateur du dossier peut modifier les utilisateurs, les groupes et leurs droits.'
+        WHEN 'documents' THEN 'Votre groupe d''utilisateurs n''a pas accès à ces documents.'
+        WHEN 'tresorerie' THEN 'Votre groupe d''utilisateurs n''a pas accès à ce compte de trésorerie.'
         ELSE 'Votre groupe d''utilisateurs n''a pas accès à ces données.'
+    END
+$$;
+
+-- The sentence for one category of a rubric, named (a document category, a treasury account);
+-- without a name, the rubric's own.
+CREATE OR REPLACE FUNCTION velmor_runtime.phrase_refus(p_rubrique text, p_nom text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE
+        WHEN nullif(btrim(p_nom), '') IS NULL THEN velmor_runtime.phrase_refus(p_rubrique)
+        WHEN p_rubrique = 'documents'
+            THEN format('Votre groupe d''utilisateurs n''a pas accès aux documents de la catégorie « %s ».', btrim(p_nom))
+        WHEN p_rubrique = 'tresorerie'
+            THEN format('Votre groupe d''utilisateurs n''a pas accès au compte de trésorerie « %s ».', btrim(p_nom))
+        ELSE velmor_runtime.phrase_refus(p_rubrique)
     END
 $$;
 
