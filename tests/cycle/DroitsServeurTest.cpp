@@ -3,8 +3,9 @@
 // reading and writing the users and their rights, a report's query on the entries, and the
 // ordinary work of sales, third parties, payments and stock) run under three login roles made as
 // the program makes a user's: an administrator of the dossier, a user of a group with every right
-// and a user of a group refused accounting and payroll. The refused ones end in one French
-// sentence naming what is refused; the ordinary work goes through for all three.
+// and a user of a group refused accounting, payroll, one document category and one treasury
+// account. The refused ones end in one French sentence naming what is refused; the ordinary work
+// goes through for all three, and the documents refused are left out of what the third reads.
 
 #include "tests/payroll/PaieFichesFixture.h"
 
@@ -463,6 +464,12 @@ TEST_F(DroitsServeur, EachProfileReadsOnlyTheDocumentsItsGroupMay) {
          QStringLiteral("SELECT sum(solde)::numeric FROM soldeactuel WHERE codecli_id = '%1' AND NOT isrep")
              .arg(QLatin1String(Client)),
          "619", "619", "619"},
+        {"a merge by the refused user moves the documents he cannot see with their account",
+         QStringLiteral("SELECT fusion_tiers('%1', '%2', false)")
+             .arg(QLatin1String(Client), QLatin1String(AncienClient)),
+         QStringLiteral("SELECT sum(solde)::numeric FROM soldeactuel WHERE codecli_id = '%1' AND NOT isrep")
+             .arg(QLatin1String(AncienClient)),
+         "500", "500", "500"},
     };
     const Profil profils[] = {Profil::Administrateur, Profil::ToutDroit, Profil::SansComptaPaie};
     for (const Profil p : profils) {

@@ -6,10 +6,9 @@
 -- owner of the tables and the superuser are not bound by it, so the dossier's loads, backups and
 -- administration, foreign keys and the functions that run as the owner keep their whole view.
 -- Saving documents, third parties, payments and stock writes none of these tables, so a user
--- refused accounting and payroll does that work as before. The documents and their lines are not
--- filtered, pay slips (kind 20) included: the rules of the third parties' accounts and of the
--- stock rebuild their rows from the documents as the user whose save or tool fires them, and a
--- document left out of what they read would be movements lost. Runs again on any dossier.
+-- refused accounting and payroll does that work as before. The documents and their lines are
+-- filtered by their own rules (further down): pay slips, refused document categories and
+-- treasury accounts. Runs again on any dossier.
 
 -- The tables of each rubric: the rubric that reads them, the one that writes them.
 CREATE OR REPLACE FUNCTION velmor_runtime.tables_protegees()
