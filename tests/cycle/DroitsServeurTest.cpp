@@ -54,6 +54,9 @@ const char *const CatCaisse = "0190d5a0-0000-7000-8000-000000000011";
 const char *const ModeCaisse = "0190d5a0-0000-7000-8000-000000000012";
 const char *const MvtCaisse = "0190d5a0-0000-7000-8000-000000000013";
 const char *const ReglementCaisse = "0190d5a0-0000-7000-8000-000000000014";
+// and an exercise, with one invoice in it
+const char *const Exercice2025 = "0190d5a0-0000-7000-8000-000000000015";
+const char *const FactureAncienne = "0190d5a0-0000-7000-8000-000000000016";
 
 enum class Profil { Administrateur, ToutDroit, SansComptaPaie };
 
@@ -68,6 +71,7 @@ const char *const RefusExport =
     "Votre groupe d'utilisateurs n'a pas accès aux documents de la catégorie « Ventes export ».";
 const char *const RefusCaisse =
     "Votre groupe d'utilisateurs n'a pas accès au compte de trésorerie « 530 Caisse du siège ».";
+const char *const RefusExercice = "Votre groupe d'utilisateurs n'a pas accès à l'exercice « Exercice 2025 ».";
 
 // One user action: its statements, and the sentence each profile gets (nullptr: it succeeds).
 struct TAction {
@@ -145,12 +149,16 @@ protected:
                  "VALUES ('%6', 18, '%4', 'MC-1', '2026-03-02', '%9', 80);"
                  "INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "
                  "codereglement_id, ttc, montantpaye) VALUES ('%7', 13, '%12', 'RG-0', '2026-03-03', '%8', "
-                 "'%9', '%5', 20, 20);")
+                 "'%9', '%5', 20, 20);"
+                 "INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif, compta_cloture)"
+                 " VALUES ('%14', 'Exercice 2025', '2025-01-01', '2025-12-31', false, false);"
+                 "INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codeperiode_id, ttc) "
+                 "VALUES ('%15', 1, '%13', 'FV-0', '2025-06-30', '%14', 70);")
                  .arg(QLatin1String(CatExport), QLatin1String(FactureExport), QLatin1String(Caisse),
                       QLatin1String(CatCaisse), QLatin1String(ModeCaisse), QLatin1String(MvtCaisse),
                       QLatin1String(ReglementCaisse), QLatin1String(Client), QLatin1String(Exercice))
                  .arg(QLatin1String(Magasin), QLatin1String(Article), QLatin1String(CatReglement),
-                      QLatin1String(CatVente)));
+                      QLatin1String(CatVente), QLatin1String(Exercice2025), QLatin1String(FactureAncienne)));
         // January's slips exist, for reading; the users prepare and pay February.
         Employe("AMRANI", {{"2020-01-01", "", 60000}});
         Exec(QStringLiteral("SELECT count(*) FROM paie_preparer(jsonb_build_object('employeur', '%1', "
@@ -167,8 +175,10 @@ protected:
                            R"( "comptabilite.valider": false, "comptabilite.lettrer": false,)"
                            R"( "charges.paie-preparation": false, "charges.livre-paie": false},)"
                            R"( "documents": [{"uid": "{%1}", "categorie": "Ventes export", "access": 0}],)"
-                           R"( "tresors": [{"uid": "%2", "categorie": "530 Caisse", "access": 0}]})")
-                .arg(QString::fromLatin1(CatExport).toUpper(), QLatin1String(Caisse)),
+                           R"( "tresors": [{"uid": "%2", "categorie": "530 Caisse", "access": 0}],)"
+                           R"( "exercice": [{"uid": "%3", "categorie": "Exercice 2025", "access": 0}]})")
+                .arg(QString::fromLatin1(CatExport).toUpper(), QLatin1String(Caisse),
+                     QLatin1String(Exercice2025)),
             false);
         // a user whose commercial is the third party merged away
         Exec(QStringLiteral("UPDATE utilisateurs SET commercial_id = '%1' WHERE username = '%2'")
@@ -377,6 +387,11 @@ TEST_F(DroitsServeur, EachProfileDoesWhatItsGroupMayAndGetsTheSentenceForTheRest
              .arg(QLatin1String(CatReglement), QLatin1String(Client), QLatin1String(Exercice),
                   QLatin1String(ModeCaisse)),
          nullptr, nullptr, RefusCaisse},
+        {"save an invoice in a refused exercise",
+         QStringLiteral("INSERT INTO facture (typex, codecat_id, numfact, datefact, codeperiode_id, ttc) "
+                        "VALUES (1, '%1', 'FV-9', '2025-07-01', '%2', 10)")
+             .arg(QLatin1String(CatVente), QLatin1String(Exercice2025)),
+         nullptr, nullptr, RefusExercice},
         {"save a pay slip as a document",
          QStringLiteral("INSERT INTO facture (typex, numfact, datefact, codeperiode_id, ttc) "
                         "VALUES (20, 'FP-9', '2026-03-31', '%1', 1000)")
@@ -433,6 +448,10 @@ TEST_F(DroitsServeur, EachProfileReadsOnlyTheDocumentsItsGroupMay) {
          QStringLiteral("SELECT count(*) FROM facture WHERE id IN ('%1', '%2')")
              .arg(QLatin1String(MvtCaisse), QLatin1String(ReglementCaisse)),
          "2", "2", "0"},
+        {"the documents of a refused exercise", QString(),
+         QStringLiteral("SELECT count(*) FROM facture WHERE codeperiode_id = '%1'")
+             .arg(QLatin1String(Exercice2025)),
+         "1", "1", "0"},
         {"the pay slips among the documents", QString(),
          QStringLiteral("SELECT count(*) FROM facture WHERE typex = 20"), "1", "1", "0"},
         {"the pay slips' lines", QString(),
@@ -449,13 +468,13 @@ TEST_F(DroitsServeur, EachProfileReadsOnlyTheDocumentsItsGroupMay) {
                         "SELECT count(*) FROM d")
              .arg(QLatin1String(FactureExport)),
          "1", "1", "0"},
-        {"the documents of the categories the group may see",
+        {"the documents of a category the group may see, but one in the refused exercise",
          QStringLiteral(
              "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, ttc) "
              "VALUES (1, '%1', 'FV-4', '2026-03-13', '%2', '%3', 1)")
              .arg(QLatin1String(CatVente), QLatin1String(Client), QLatin1String(Exercice)),
          QStringLiteral("SELECT count(*) FROM facture WHERE codecat_id = '%1'").arg(QLatin1String(CatVente)),
-         "1", "1", "1"},
+         "2", "2", "1"},
         {"a save of the refused user rebuilds his client's account with the documents he cannot see",
          QStringLiteral(
              "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, ttc) "

@@ -75,10 +75,10 @@ BEGIN
 END
 $$;
 
--- ---- the documents: pay slips, refused document categories and treasury accounts
+-- ---- the documents: pay slips, refused document categories, treasury accounts and exercises
 --
--- A refused category is not a refused table: the documents of the categories, payment modes
--- and treasury accounts the group is refused, and the pay slips (kind 20) of a group refused the
+-- A refused category is not a refused table: the documents of the categories, treasury accounts
+-- and exercises the group is refused, and the pay slips (kind 20) of a group refused the
 -- payroll, are left out of what the user's statements read, update or delete, so that every list
 -- shows what its user may see; a document written into one of them raises the sentence that
 -- names it. The rules that rebuild the accounts, the stock and the supplier links from the
@@ -125,6 +125,12 @@ LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog,
     WHERE r.codecompte_id = ANY (velmor_runtime.entrees_refusees(ARRAY['tresors']))
 $$;
 
+-- The exercises refused to the session's user: he may not open them, nor reach their documents.
+CREATE OR REPLACE FUNCTION velmor_runtime.exercices_refuses() RETURNS uuid[]
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+    SELECT velmor_runtime.entrees_refusees(ARRAY['exercice'])
+$$;
+
 -- How the session reads the documents: 1 every one (the dossier's administration, an
 -- administrator, a group refused nothing of them), 2 those its group is not refused, 0 none (a
 -- role without an active user of the dossier).
@@ -134,16 +140,18 @@ LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog,
         WHEN u.id IS NULL THEN CASE WHEN velmor_runtime.session_administration() THEN 1 ELSE 0 END
         WHEN u.administrateur THEN 1
         WHEN velmor_runtime.droit_rubrique('paie') AND cardinality(velmor_runtime.categories_refusees()) = 0
-             AND cardinality(velmor_runtime.modes_refuses()) = 0 THEN 1
+             AND cardinality(velmor_runtime.modes_refuses()) = 0
+             AND cardinality(velmor_runtime.exercices_refuses()) = 0 THEN 1
         ELSE 2
     END
     FROM (SELECT 1) x
     LEFT JOIN velmor_runtime.utilisateur_session() u ON true
 $$;
 
--- True when the session's user may have a document of this kind, category and payment mode,
--- else raises the sentence that names what his group is refused (insufficient_privilege).
-CREATE OR REPLACE FUNCTION velmor_runtime.exiger_document(p_typex integer, p_categorie uuid, p_mode uuid)
+-- True when the session's user may have a document of this kind, category, payment mode and
+-- exercise, else raises the sentence that names what his group is refused (insufficient_privilege).
+CREATE OR REPLACE FUNCTION velmor_runtime.exiger_document(p_typex integer, p_categorie uuid, p_mode uuid,
+                                                          p_exercice uuid)
 RETURNS boolean
 LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
@@ -159,6 +167,10 @@ BEGIN
     END CASE;
     IF p_typex = 20 THEN
         PERFORM velmor_runtime.exiger_rubrique('paie');
+    END IF;
+    IF p_exercice = ANY (velmor_runtime.exercices_refuses()) THEN
+        SELECT p.nom INTO v_nom FROM public.periodeclotures p WHERE p.id = p_exercice;
+        RAISE EXCEPTION USING MESSAGE = velmor_runtime.phrase_refus('exercice', v_nom), ERRCODE = '42501';
     END IF;
     IF p_categorie = ANY (velmor_runtime.categories_refusees()) THEN
         SELECT concat_ws(' ', nullif(t.nocompte, ''), nullif(t.nombanque, '')) INTO v_nom
@@ -202,11 +214,12 @@ LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp A
 DECLARE
     d record;
 BEGIN
-    SELECT f.typex, f.codecat_id, f.codereglement_id INTO d FROM public.facture f WHERE f.id = p_document;
+    SELECT f.typex, f.codecat_id, f.codereglement_id, f.codeperiode_id INTO d
+    FROM public.facture f WHERE f.id = p_document;
     IF NOT FOUND THEN
         RETURN true;
     END IF;
-    RETURN velmor_runtime.exiger_document(d.typex, d.codecat_id, d.codereglement_id);
+    RETURN velmor_runtime.exiger_document(d.typex, d.codecat_id, d.codereglement_id, d.codeperiode_id);
 END
 $$;
 
@@ -218,11 +231,12 @@ DECLARE
         'OR ((SELECT velmor_runtime.documents_filtres()) = 2 '
         '    AND (typex <> 20 OR (SELECT velmor_runtime.droit_rubrique(''paie''))) '
         '    AND NOT coalesce(codecat_id = ANY ((SELECT velmor_runtime.categories_refusees())::uuid[]), false) '
+        '    AND NOT coalesce(codeperiode_id = ANY ((SELECT velmor_runtime.exercices_refuses())::uuid[]), false) '
         '    AND NOT (typex BETWEEN 13 AND 16 '
         '             AND coalesce(codereglement_id = ANY ((SELECT velmor_runtime.modes_refuses())::uuid[]), false)))';
     ecrit constant text :=
         '(SELECT velmor_runtime.documents_filtres()) = 1 '
-        'OR velmor_runtime.exiger_document(typex, codecat_id, codereglement_id)';
+        'OR velmor_runtime.exiger_document(typex, codecat_id, codereglement_id, codeperiode_id)';
     -- a line: that of its document, as the user sees the documents
     ligne constant text :=
         '(SELECT velmor_runtime.documents_filtres()) = 1 '

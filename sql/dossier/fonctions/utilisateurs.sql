@@ -249,11 +249,13 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
         WHEN 'utilisateurs' THEN 'Seul un administrateur du dossier peut modifier les utilisateurs, les groupes et leurs droits.'
         WHEN 'documents' THEN 'Votre groupe d''utilisateurs n''a pas accès à ces documents.'
         WHEN 'tresorerie' THEN 'Votre groupe d''utilisateurs n''a pas accès à ce compte de trésorerie.'
+        WHEN 'exercice' THEN 'Votre groupe d''utilisateurs n''a pas accès à cet exercice.'
         ELSE 'Votre groupe d''utilisateurs n''a pas accès à ces données.'
     END
 $$;
 
--- The sentence for one category of a rubric, named (a document category, a treasury account);
+-- The sentence for one category of a rubric, named (a document category, a treasury account, an
+-- exercise);
 -- without a name, the rubric's own.
 CREATE OR REPLACE FUNCTION velmor_runtime.phrase_refus(p_rubrique text, p_nom text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
@@ -263,6 +265,8 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
             THEN format('Votre groupe d''utilisateurs n''a pas accès aux documents de la catégorie « %s ».', btrim(p_nom))
         WHEN p_rubrique = 'tresorerie'
             THEN format('Votre groupe d''utilisateurs n''a pas accès au compte de trésorerie « %s ».', btrim(p_nom))
+        WHEN p_rubrique = 'exercice'
+            THEN format('Votre groupe d''utilisateurs n''a pas accès à l''exercice « %s ».', btrim(p_nom))
         ELSE velmor_runtime.phrase_refus(p_rubrique)
     END
 $$;
