@@ -452,6 +452,17 @@ TEST_F(DroitsServeur, EachProfileReadsOnlyTheDocumentsItsGroupMay) {
          QStringLiteral("SELECT count(*) FROM facture WHERE codeperiode_id = '%1'")
              .arg(QLatin1String(Exercice2025)),
          "1", "1", "0"},
+        {"the statement of a refused treasury account, a cash sale paid into it included",
+         QStringLiteral(
+             "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "
+             "codereglement_id, ttc, montantpaye) VALUES (1, '%1', 'FV-5', '2026-03-14', '%2', '%3', "
+             "'%4', 50, 50)")
+             .arg(QLatin1String(CatVente), QLatin1String(Client), QLatin1String(Exercice),
+                  QLatin1String(ModeCaisse)),
+         QStringLiteral("SELECT count(*) FROM calmvtbanque(jsonb_build_object('codetresor_id', '%1')) m "
+                        "JOIN tresormvt t ON t.codefact_id = m.id")
+             .arg(QLatin1String(Caisse)),
+         "3", "3", "0"},
         {"the pay slips among the documents", QString(),
          QStringLiteral("SELECT count(*) FROM facture WHERE typex = 20"), "1", "1", "0"},
         {"the pay slips' lines", QString(),

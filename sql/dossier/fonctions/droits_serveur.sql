@@ -86,66 +86,83 @@ $$;
 -- from what another's save rebuilds. Rights entries with access 0 hide their category, as the
 -- windows read them; the other access values stay with the windows.
 
--- The ids of the categories that one of the rubrics (keys of the rights document, lower case)
--- of the session user's group hides.
-CREATE OR REPLACE FUNCTION velmor_runtime.entrees_refusees(p_rubriques text[]) RETURNS uuid[]
-LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-    SELECT coalesce(array_agg(DISTINCT c.id), '{}')
-    FROM velmor_runtime.utilisateur_session() u
-    CROSS JOIN LATERAL pg_catalog.jsonb_each(CASE WHEN pg_catalog.jsonb_typeof(u.access) = 'object'
-                                                  THEN u.access ELSE '{}'::jsonb END) r
-    CROSS JOIN LATERAL pg_catalog.jsonb_array_elements(CASE WHEN pg_catalog.jsonb_typeof(r.value) = 'array'
-                                                            THEN r.value ELSE '[]'::jsonb END) e
-    CROSS JOIN LATERAL (SELECT CASE WHEN pg_catalog.jsonb_typeof(e) = 'object'
-                                    THEN velmor_runtime.uuid_ou_null(e ->> 'uid') END AS id) c
-    WHERE NOT u.administrateur AND lower(r.key) = ANY (p_rubriques)
-      AND (e ->> 'access') ~ '^\s*0+\s*$' AND c.id IS NOT NULL
-$$;
-
 -- The document categories hidden from the session's user: those of the documents and payments
 -- rubrics, and the opening balance, movement and adjustment categories of the refused treasury
 -- accounts.
 CREATE OR REPLACE FUNCTION velmor_runtime.categories_refusees() RETURNS uuid[]
-LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-    SELECT coalesce(array_agg(DISTINCT s.id), '{}')
-    FROM (SELECT unnest(velmor_runtime.entrees_refusees(ARRAY['documents', 'docreglement']))
-          UNION ALL
-          SELECT unnest(ARRAY[t.catfactinit_id, t.catfact_id, t.catregul_id])
-          FROM public.tresorerie t
-          WHERE t.id = ANY (velmor_runtime.entrees_refusees(ARRAY['tresors']))) s (id)
-    WHERE s.id IS NOT NULL
+LANGUAGE plpgsql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    RETURN (
+        SELECT coalesce(array_agg(DISTINCT s.id), '{}')
+        FROM (SELECT unnest(velmor_runtime.entrees_refusees(ARRAY['documents', 'docreglement']))
+              UNION ALL
+              SELECT unnest(ARRAY[t.catfactinit_id, t.catfact_id, t.catregul_id])
+              FROM public.tresorerie t
+              WHERE t.id = ANY (velmor_runtime.entrees_refusees(ARRAY['tresors']))) s (id)
+        WHERE s.id IS NOT NULL);
+END
 $$;
 
 -- The payment modes that go to a treasury account refused to the session's user: the payments
 -- (kinds 13 to 16) made in them are that account's movements.
 CREATE OR REPLACE FUNCTION velmor_runtime.modes_refuses() RETURNS uuid[]
-LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-    SELECT coalesce(array_agg(r.id), '{}')
-    FROM public.reglement r
-    WHERE r.codecompte_id = ANY (velmor_runtime.entrees_refusees(ARRAY['tresors']))
+LANGUAGE plpgsql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    RETURN (
+        SELECT coalesce(array_agg(r.id), '{}')
+        FROM public.reglement r
+        WHERE r.codecompte_id = ANY (velmor_runtime.entrees_refusees(ARRAY['tresors'])));
+END
 $$;
 
 -- The exercises refused to the session's user: he may not open them, nor reach their documents.
 CREATE OR REPLACE FUNCTION velmor_runtime.exercices_refuses() RETURNS uuid[]
-LANGUAGE sql STABLE PARALLEL SAFE AS $$
-    SELECT velmor_runtime.entrees_refusees(ARRAY['exercice'])
+LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+BEGIN
+    RETURN velmor_runtime.entrees_refusees(ARRAY['exercice']);
+END
 $$;
 
 -- How the session reads the documents: 1 every one (the dossier's administration, an
 -- administrator, a group refused nothing of them), 2 those its group is not refused, 0 none (a
 -- role without an active user of the dossier).
 CREATE OR REPLACE FUNCTION velmor_runtime.documents_filtres() RETURNS integer
-LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-    SELECT CASE
-        WHEN u.id IS NULL THEN CASE WHEN velmor_runtime.session_administration() THEN 1 ELSE 0 END
-        WHEN u.administrateur THEN 1
-        WHEN velmor_runtime.droit_rubrique('paie') AND cardinality(velmor_runtime.categories_refusees()) = 0
-             AND cardinality(velmor_runtime.modes_refuses()) = 0
-             AND cardinality(velmor_runtime.exercices_refuses()) = 0 THEN 1
-        ELSE 2
-    END
-    FROM (SELECT 1) x
-    LEFT JOIN velmor_runtime.utilisateur_session() u ON true
+LANGUAGE plpgsql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    v_admin  boolean;
+    v_access jsonb;
+BEGIN
+    -- Read once a statement by every statement on the documents: the session's user as
+    -- utilisateur_session finds him, and his rights, in this function's own statements.
+    SELECT u.administrateur IS TRUE, g.access INTO v_admin, v_access
+    FROM public.utilisateurs u
+    LEFT JOIN public.usergroups g ON g.id = u.usergroup_id
+    WHERE upper(u.username) = upper(session_user::text) AND coalesce(u.actif, true)
+    ORDER BY u.id
+    LIMIT 1;
+    IF NOT FOUND THEN
+        RETURN CASE WHEN velmor_runtime.session_administration() THEN 1 ELSE 0 END;
+    END IF;
+    IF v_admin THEN
+        RETURN 1;
+    END IF;
+    -- refused the payroll (droit_rubrique), or some category of the documents
+    IF EXISTS (SELECT 1
+               FROM pg_catalog.jsonb_each(CASE WHEN pg_catalog.jsonb_typeof(v_access -> 'actions') = 'object'
+                                               THEN v_access -> 'actions' ELSE '{}'::jsonb END) a
+               WHERE lower(a.key) = ANY (velmor_runtime.actions_paie()) AND a.value IS DISTINCT FROM 'true'::jsonb)
+       OR EXISTS (SELECT 1
+                  FROM pg_catalog.jsonb_each(CASE WHEN pg_catalog.jsonb_typeof(v_access) = 'object'
+                                                  THEN v_access ELSE '{}'::jsonb END) r
+                  CROSS JOIN LATERAL pg_catalog.jsonb_array_elements(
+                      CASE WHEN pg_catalog.jsonb_typeof(r.value) = 'array' THEN r.value ELSE '[]'::jsonb END) e
+                  WHERE lower(r.key) IN ('documents', 'docreglement', 'tresors', 'exercice')
+                    AND pg_catalog.jsonb_typeof(e) = 'object' AND (e ->> 'access') ~ '^\s*0+\s*$'
+                    AND velmor_runtime.uuid_ou_null(e ->> 'uid') IS NOT NULL) THEN
+        RETURN 2;
+    END IF;
+    RETURN 1;
+END
 $$;
 
 -- True when the session's user may have a document of this kind, category, payment mode and
@@ -272,7 +289,9 @@ ALTER VIEW public.tresormvt SET (security_invoker = true);
 -- supplier links of the articles) and the merges that move every document of a third party or
 -- an article: with the owner's rights, whoever fires them, so that they read and move every
 -- document. Their own names are resolved in the dossier's schema first (a name the user makes
--- in his temporary schema hides none of them).
+-- in his temporary schema hides none of them). Not the passes that note in the transaction's
+-- settings what they have done (velmor.stock_doc): a function with settings of its own takes
+-- them back when it ends; they read only the lines of the user's own documents.
 DO $$
 DECLARE
     f text;
@@ -285,8 +304,6 @@ BEGIN
         'velmor_runtime.artfour_suivre(uuid[], uuid, uuid)',
         'velmor_runtime.artfour_rebatir(uuid[], uuid)',
         'velmor_runtime.stock_suivre_lignes(uuid[], uuid, boolean)',
-        'velmor_runtime.stock_suivre_doc(uuid)',
-        'velmor_runtime.stock_suivre_ligne(uuid)',
         'velmor_runtime.stock_documents_supprimes()',
         'velmor_runtime.mouvements_cle_retiree()',
         'velmor_runtime.stock_reconstruire(uuid)',

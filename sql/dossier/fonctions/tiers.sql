@@ -407,12 +407,14 @@ WHERE e.attrib <> 0;
 
 -- The treasury account each document moved: the documents of an account's own categories, and
 -- the third parties' documents paid through a payment mode tied to an account. Debit is money in.
+-- An account refused to the user's group moves nothing he reads (fonctions/droits_serveur.sql).
 CREATE OR REPLACE VIEW tresormvt AS
 SELECT t.id AS codetresor_id, f.id AS codefact_id, f.codeperiode_id, f.datefact,
        f.ttc AS debit, f.montantpaye AS credit
 FROM tresorerie t
 JOIN facture f ON f.codecat_id IN (t.catfactinit_id, t.catfact_id, t.catregul_id)
 WHERE f.datesuppression IS NULL
+  AND NOT coalesce(t.id = ANY ((SELECT velmor_runtime.entrees_refusees(ARRAY['tresors']))::uuid[]), false)
 UNION ALL
 SELECT t.id, f.id, f.codeperiode_id, f.datefact,
        greatest(velmor_runtime.encaissement_tresorerie(f.typex, f.ttc, f.montantpaye), 0),
@@ -425,7 +427,8 @@ WHERE f.datesuppression IS NULL
   AND f.codecat_id IS DISTINCT FROM t.catfactinit_id
   AND f.codecat_id IS DISTINCT FROM t.catfact_id
   AND f.codecat_id IS DISTINCT FROM t.catregul_id
-  AND velmor_runtime.encaissement_tresorerie(f.typex, f.ttc, f.montantpaye) <> 0;
+  AND velmor_runtime.encaissement_tresorerie(f.typex, f.ttc, f.montantpaye) <> 0
+  AND NOT coalesce(t.id = ANY ((SELECT velmor_runtime.entrees_refusees(ARRAY['tresors']))::uuid[]), false);
 
 -- The state of every treasury account over a date range of one exercise, from the movements of
 -- tresormvt: the balance before the range (movements of the exercise dated before it), the debits

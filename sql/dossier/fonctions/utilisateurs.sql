@@ -217,6 +217,12 @@ LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog,
                     velmor_runtime.session_administration())
 $$;
 
+-- The actions of the payroll's rubric (lower case): the payroll run and the pay book.
+CREATE OR REPLACE FUNCTION velmor_runtime.actions_paie() RETURNS text[]
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT ARRAY['charges.paie-preparation', 'charges.livre-paie']
+$$;
+
 -- The rubrics whose data the server keeps from a group that is refused them:
 --   comptabilite           reading the accounting data: the right "comptabilite.consulter"
 --   comptabilite_ecriture  writing it: that right and one of those that write (generate,
@@ -233,10 +239,32 @@ LANGUAGE sql STABLE PARALLEL SAFE AS $$
             AND (velmor_runtime.droit_actions(ARRAY['comptabilite.generer'])
                  OR velmor_runtime.droit_actions(ARRAY['comptabilite.valider'])
                  OR velmor_runtime.droit_actions(ARRAY['comptabilite.lettrer']))
-        WHEN 'paie' THEN velmor_runtime.droit_actions(ARRAY['charges.paie-preparation', 'charges.livre-paie'])
+        WHEN 'paie' THEN velmor_runtime.droit_actions(velmor_runtime.actions_paie())
         WHEN 'utilisateurs' THEN velmor_runtime.droit_administrateur()
         ELSE false
     END
+$$;
+
+-- The ids of the categories that one of the rubrics (keys of the rights document, lower case)
+-- of the session user's group hides: its entries with access 0, as the windows read them. The
+-- documents' row security reads it (fonctions/droits_serveur.sql).
+CREATE OR REPLACE FUNCTION velmor_runtime.entrees_refusees(p_rubriques text[]) RETURNS uuid[]
+-- plpgsql, as those below: their statements are planned once a session, not at every statement
+-- whose policies read them
+LANGUAGE plpgsql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    RETURN (
+        SELECT coalesce(array_agg(DISTINCT c.id), '{}')
+        FROM velmor_runtime.utilisateur_session() u
+        CROSS JOIN LATERAL pg_catalog.jsonb_each(CASE WHEN pg_catalog.jsonb_typeof(u.access) = 'object'
+                                                      THEN u.access ELSE '{}'::jsonb END) r
+        CROSS JOIN LATERAL pg_catalog.jsonb_array_elements(CASE WHEN pg_catalog.jsonb_typeof(r.value) = 'array'
+                                                                THEN r.value ELSE '[]'::jsonb END) e
+        CROSS JOIN LATERAL (SELECT CASE WHEN pg_catalog.jsonb_typeof(e) = 'object'
+                                        THEN velmor_runtime.uuid_ou_null(e ->> 'uid') END AS id) c
+        WHERE NOT u.administrateur AND lower(r.key) = ANY (p_rubriques)
+          AND (e ->> 'access') ~ '^\s*0+\s*$' AND c.id IS NOT NULL);
+END
 $$;
 
 -- The sentence that tells a user what is refused to his group.
