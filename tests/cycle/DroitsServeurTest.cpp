@@ -513,6 +513,33 @@ TEST_F(DroitsServeur, EachProfileReadsOnlyTheDocumentsItsGroupMay) {
     }
 }
 
+// The functions that run with the owner's rights guard themselves: a merge checks its action
+// before it moves what the user cannot see, and the rebuild of the accounts works on its own
+// tables, never on tables of the same names the user made in his session.
+TEST_F(DroitsServeur, TheFunctionsRunWithTheOwnersRightsTakeNothingFromTheUser) {
+    Exec(QStringLiteral("UPDATE usergroups SET access = '{\"actions\": {\"outils.fusion-articles\": false, "
+                        "\"outils.fusion-tiers\": false}}' WHERE id = (SELECT usergroup_id FROM utilisateurs "
+                        "WHERE username = '%1')")
+             .arg(FPrefixe + Role(Profil::ToutDroit)));
+    EXPECT_EQ(Essayer(Profil::ToutDroit, QStringLiteral("SELECT fusion_articles('%1', '%2', false)")
+                                             .arg(QLatin1String(AncienArticle), QLatin1String(Article)))
+                  .toStdString(),
+              std::string("Votre groupe d'utilisateurs n'a pas le droit de fusionner des articles."));
+    EXPECT_EQ(Essayer(Profil::ToutDroit, QStringLiteral("SELECT fusion_tiers('%1', '%2', false)")
+                                             .arg(QLatin1String(AncienClient), QLatin1String(Client)))
+                  .toStdString(),
+              std::string("Votre groupe d'utilisateurs n'a pas le droit de fusionner des tiers."));
+
+    EXPECT_EQ(
+        Essayer(Profil::SansComptaPaie,
+                QStringLiteral("CREATE TEMP TABLE comptes_docs (id uuid PRIMARY KEY);"
+                               "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, "
+                               "codeperiode_id, ttc) VALUES (1, '%1', 'FV-6', '2026-03-15', '%2', '%3', 1)")
+                    .arg(QLatin1String(CatVente), QLatin1String(Client), QLatin1String(Exercice)))
+            .toStdString(),
+        std::string("Les tables de travail des comptes de tiers existent déjà dans cette session."));
+}
+
 // The rights are read from the dossier's own rows of the login role: neither a temporary table
 // of users the role makes for itself nor a deactivated account (whose role is left) gives any.
 TEST_F(DroitsServeur, NoTemporaryTableNorDeactivatedAccountGivesARight) {
