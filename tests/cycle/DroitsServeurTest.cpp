@@ -555,6 +555,11 @@ TEST_F(DroitsServeur, NoTemporaryTableNorDeactivatedAccountGivesARight) {
     EXPECT_EQ(
         Essayer(Profil::SansComptaPaie, QStringLiteral("SELECT * FROM public.comptapieces")).toStdString(),
         std::string(RefusCompta));
+    EXPECT_EQ(
+        Valeur(Profil::SansComptaPaie, QStringLiteral("SELECT count(*) FROM public.facture WHERE codecat_id "
+                                                      "= '%1' OR typex = 20")
+                                           .arg(QLatin1String(CatExport))),
+        QStringLiteral("0"));
 
     Exec(QStringLiteral("UPDATE utilisateurs SET actif = false WHERE username = '%1'")
              .arg(FPrefixe + Role(Profil::ToutDroit)));
@@ -562,6 +567,8 @@ TEST_F(DroitsServeur, NoTemporaryTableNorDeactivatedAccountGivesARight) {
               QStringLiteral("false"));
     EXPECT_EQ(Essayer(Profil::ToutDroit, QStringLiteral("SELECT * FROM mvtemploye")).toStdString(),
               std::string(RefusPaie));
+    EXPECT_EQ(Valeur(Profil::ToutDroit, QStringLiteral("SELECT count(*) FROM facture WHERE typex = 20")),
+              QStringLiteral("0"));
 }
 
 } // namespace DroitsServeurTest

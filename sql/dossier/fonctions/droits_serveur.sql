@@ -124,8 +124,9 @@ END
 $$;
 
 -- How the session reads the documents: 1 every one (the dossier's administration, an
--- administrator, a group refused nothing of them), 2 those its group is not refused, 0 none (a
--- role without an active user of the dossier).
+-- administrator, a group refused nothing of them), 2 those its group is not refused. A role
+-- without an active user of the dossier has no group and no right (droit_actions): it reads no
+-- pay slip, and its documents are not otherwise restricted, as before the rights came in.
 CREATE OR REPLACE FUNCTION velmor_runtime.documents_filtres() RETURNS integer
 LANGUAGE plpgsql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
@@ -141,7 +142,7 @@ BEGIN
     ORDER BY u.id
     LIMIT 1;
     IF NOT FOUND THEN
-        RETURN CASE WHEN velmor_runtime.session_administration() THEN 1 ELSE 0 END;
+        RETURN CASE WHEN velmor_runtime.session_administration() THEN 1 ELSE 2 END;
     END IF;
     IF v_admin THEN
         RETURN 1;
@@ -174,14 +175,9 @@ LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp A
 DECLARE
     v_nom text;
 BEGIN
-    CASE velmor_runtime.documents_filtres()
-        WHEN 1 THEN
-            RETURN true;
-        WHEN 0 THEN
-            RAISE EXCEPTION USING MESSAGE = velmor_runtime.phrase_refus('documents'), ERRCODE = '42501';
-        ELSE
-            NULL;
-    END CASE;
+    IF velmor_runtime.documents_filtres() = 1 THEN
+        RETURN true;
+    END IF;
     IF p_typex = 20 THEN
         PERFORM velmor_runtime.exiger_rubrique('paie');
     END IF;
@@ -245,8 +241,7 @@ DECLARE
     -- what a document row must be for the user to reach it; the rights are read once a statement
     visible constant text :=
         '(SELECT velmor_runtime.documents_filtres()) = 1 '
-        'OR ((SELECT velmor_runtime.documents_filtres()) = 2 '
-        '    AND (typex <> 20 OR (SELECT velmor_runtime.droit_rubrique(''paie''))) '
+        'OR ((typex <> 20 OR (SELECT velmor_runtime.droit_rubrique(''paie''))) '
         '    AND NOT coalesce(codecat_id = ANY ((SELECT velmor_runtime.categories_refusees())::uuid[]), false) '
         '    AND NOT coalesce(codeperiode_id = ANY ((SELECT velmor_runtime.exercices_refuses())::uuid[]), false) '
         '    AND NOT (typex BETWEEN 13 AND 16 '
