@@ -64,6 +64,8 @@ QString PhraseRubriqueRefusee(const QString &ATable, bool AEcriture) {
                          : Tr("Votre groupe d'utilisateurs n'a pas accès à la comptabilité.");
     if (paie.contains(t) || t.startsWith(QLatin1String("paie_")) || t.startsWith(QLatin1String("rh_")))
         return Tr("Votre groupe d'utilisateurs n'a pas accès à la paie ni aux dossiers des salariés.");
+    if (t == QLatin1String("facture") || t == QLatin1String("listfacture"))
+        return Tr("Votre groupe d'utilisateurs n'a pas accès à ces documents.");
     return Tr("Votre compte n'a pas le droit d'accéder à « %1 ».").arg(ATable);
 }
 

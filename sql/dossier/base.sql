@@ -75,11 +75,14 @@ $$;
 -- body is checked when it runs, not now.
 SET check_function_bodies = off;
 
--- The user of the running session: the active row whose user name is the connected role.
+-- The user of the running session: the active row whose user name is the connected role (the
+-- session's login, which a function run with its owner's rights keeps; else the role the
+-- session took with SET ROLE).
 CREATE OR REPLACE FUNCTION public.get_current_user_id() RETURNS uuid
 LANGUAGE sql STABLE AS $$
     SELECT u.id FROM public.utilisateurs u
-    WHERE upper(u.username) = upper(current_user::text) AND coalesce(u.actif, true)
+    WHERE upper(u.username) IN (upper(session_user::text), upper(current_user::text)) AND coalesce(u.actif, true)
+    ORDER BY upper(u.username) = upper(session_user::text) DESC
     LIMIT 1
 $$;
 

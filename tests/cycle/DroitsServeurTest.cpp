@@ -3,8 +3,9 @@
 // reading and writing the users and their rights, a report's query on the entries, and the
 // ordinary work of sales, third parties, payments and stock) run under three login roles made as
 // the program makes a user's: an administrator of the dossier, a user of a group with every right
-// and a user of a group refused accounting and payroll. The refused ones end in one French
-// sentence naming what is refused; the ordinary work goes through for all three.
+// and a user of a group refused accounting, payroll, one document category and one treasury
+// account. The refused ones end in one French sentence naming what is refused; the ordinary work
+// goes through for all three, and the documents refused are left out of what the third reads.
 
 #include "tests/payroll/PaieFichesFixture.h"
 
@@ -44,6 +45,18 @@ const char *const ModeCheque = "0190d5a0-0000-7000-8000-00000000000a";
 const char *const CatClient = "0190d5a0-0000-7000-8000-00000000000b";
 const char *const AncienClient = "0190d5a0-0000-7000-8000-00000000000c";
 const char *const AncienArticle = "0190d5a0-0000-7000-8000-00000000000d";
+// refused to the third group: a document category with one invoice, and a treasury account with
+// its movement category, a payment mode paid into it, one movement and one payment
+const char *const CatExport = "0190d5a0-0000-7000-8000-00000000000e";
+const char *const FactureExport = "0190d5a0-0000-7000-8000-00000000000f";
+const char *const Caisse = "0190d5a0-0000-7000-8000-000000000010";
+const char *const CatCaisse = "0190d5a0-0000-7000-8000-000000000011";
+const char *const ModeCaisse = "0190d5a0-0000-7000-8000-000000000012";
+const char *const MvtCaisse = "0190d5a0-0000-7000-8000-000000000013";
+const char *const ReglementCaisse = "0190d5a0-0000-7000-8000-000000000014";
+// and an exercise, with one invoice in it
+const char *const Exercice2025 = "0190d5a0-0000-7000-8000-000000000015";
+const char *const FactureAncienne = "0190d5a0-0000-7000-8000-000000000016";
 
 enum class Profil { Administrateur, ToutDroit, SansComptaPaie };
 
@@ -54,6 +67,11 @@ const char *const RefusPaie =
     "Votre groupe d'utilisateurs n'a pas accès à la paie ni aux dossiers des salariés.";
 const char *const RefusUtilisateurs =
     "Seul un administrateur du dossier peut modifier les utilisateurs, les groupes et leurs droits.";
+const char *const RefusExport =
+    "Votre groupe d'utilisateurs n'a pas accès aux documents de la catégorie « Ventes export ».";
+const char *const RefusCaisse =
+    "Votre groupe d'utilisateurs n'a pas accès au compte de trésorerie « 530 Caisse du siège ».";
+const char *const RefusExercice = "Votre groupe d'utilisateurs n'a pas accès à l'exercice « Exercice 2025 ».";
 
 // One user action: its statements, and the sentence each profile gets (nullptr: it succeeds).
 struct TAction {
@@ -78,7 +96,8 @@ protected:
                 "DELETE FROM utilisateurs; DELETE FROM usergroups;"
                 "DELETE FROM comptaecritures; DELETE FROM comptapieces; DELETE FROM comptajournaux;"
                 "DELETE FROM comptacomptes; DELETE FROM periodeclotures; DELETE FROM reglement;"
-                "DELETE FROM catfacture; DELETE FROM magazin; DELETE FROM catstock;"
+                "DELETE FROM catfacture; DELETE FROM magazin; DELETE FROM catstock; DELETE FROM tresorerie;"
+                "DELETE FROM soldeactuel; DELETE FROM doccomptecli; DELETE FROM catcomptecli;"
                 "DELETE FROM client WHERE typex = 1; DELETE FROM catclient WHERE typex = 1;"
                 "INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif, compta_cloture)"
                 " VALUES ('%1', 'Exercice 2026', '2026-01-01', '2026-12-31', true, false);"
@@ -116,6 +135,35 @@ protected:
                  " VALUES ('%3', 1, 'CL-0', 'Client en double', '%4');")
                  .arg(QLatin1String(Article), QLatin1String(AncienArticle), QLatin1String(AncienClient),
                       QLatin1String(CatClient)));
+        Exec(QStringLiteral(
+                 "INSERT INTO catfacture (id, typex, categorie) VALUES ('%1', 1, 'Ventes export'),"
+                 " ('%4', 18, 'Mouvements de caisse');"
+                 "INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "
+                 "mag_id, montantht, ttc) VALUES ('%2', 1, '%1', 'EX-1', '2026-03-01', '%8', '%9', '%10', "
+                 "500, 500);"
+                 "INSERT INTO listfacture (typex, codefact_id, nordre, codeart_id, quantite, montantht) "
+                 "VALUES (1, '%2', 1, '%11', 5, 500);"
+                 // the client's account follows both kinds of invoices
+                 "WITH c AS (INSERT INTO catcomptecli (categorie) VALUES ('Compte client') RETURNING id) "
+                 "INSERT INTO doccomptecli (codecat_id, catfact_id, mvtcomptclif, mvtcomptclip) "
+                 "SELECT c.id, v.cat, true, true FROM c, (VALUES ('%1'::uuid), ('%13'::uuid)) v (cat);"
+                 "INSERT INTO tresorerie (id, typex, nocompte, nombanque, catfact_id) "
+                 "VALUES ('%3', 1, '530', 'Caisse du siège', '%4');"
+                 "INSERT INTO reglement (id, modereglement, codecompte_id) VALUES ('%5', 'Espèces', '%3');"
+                 "INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codeperiode_id, ttc) "
+                 "VALUES ('%6', 18, '%4', 'MC-1', '2026-03-02', '%9', 80);"
+                 "INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "
+                 "codereglement_id, ttc, montantpaye) VALUES ('%7', 13, '%12', 'RG-0', '2026-03-03', '%8', "
+                 "'%9', '%5', 20, 20);"
+                 "INSERT INTO periodeclotures (id, nom, datedeb, datefin, actif, compta_cloture)"
+                 " VALUES ('%14', 'Exercice 2025', '2025-01-01', '2025-12-31', false, false);"
+                 "INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codeperiode_id, ttc) "
+                 "VALUES ('%15', 1, '%13', 'FV-0', '2025-06-30', '%14', 70);")
+                 .arg(QLatin1String(CatExport), QLatin1String(FactureExport), QLatin1String(Caisse),
+                      QLatin1String(CatCaisse), QLatin1String(ModeCaisse), QLatin1String(MvtCaisse),
+                      QLatin1String(ReglementCaisse), QLatin1String(Client), QLatin1String(Exercice))
+                 .arg(QLatin1String(Magasin), QLatin1String(Article), QLatin1String(CatReglement),
+                      QLatin1String(CatVente), QLatin1String(Exercice2025), QLatin1String(FactureAncienne)));
         // January's slips exist, for reading; the users prepare and pay February.
         Employe("AMRANI", {{"2020-01-01", "", 60000}});
         Exec(QStringLiteral("SELECT count(*) FROM paie_preparer(jsonb_build_object('employeur', '%1', "
@@ -130,7 +178,12 @@ protected:
             Profil::SansComptaPaie, QStringLiteral("Ventes seules"),
             QStringLiteral(R"({"actions": {"comptabilite.consulter": false, "comptabilite.generer": false,)"
                            R"( "comptabilite.valider": false, "comptabilite.lettrer": false,)"
-                           R"( "charges.paie-preparation": false, "charges.livre-paie": false}})"),
+                           R"( "charges.paie-preparation": false, "charges.livre-paie": false},)"
+                           R"( "documents": [{"uid": "{%1}", "categorie": "Ventes export", "access": 0}],)"
+                           R"( "tresors": [{"uid": "%2", "categorie": "530 Caisse", "access": 0}],)"
+                           R"( "exercice": [{"uid": "%3", "categorie": "Exercice 2025", "access": 0}]})")
+                .arg(QString::fromLatin1(CatExport).toUpper(), QLatin1String(Caisse),
+                     QLatin1String(Exercice2025)),
             false);
         // a user whose commercial is the third party merged away
         ExecAdmin(QStringLiteral("UPDATE utilisateurs SET commercial_id = '%1' WHERE username = '%2'")
@@ -197,6 +250,23 @@ protected:
         }
         c.RollBackTransaction();
         return refus;
+    }
+
+    // The first value of a read on a profile's connection after the statements AAvant, in a
+    // transaction that is rolled back; the sentence of a refusal in place of a value.
+    QString Lire(Profil AProfil, const QString &AAvant, const QString &ALecture) {
+        TKvPgDataBase &c = *FConnexions.at(int(AProfil));
+        c.BeginTransaction();
+        QString valeur;
+        try {
+            if (!AAvant.isEmpty())
+                c.ExecuteDirect(AAvant);
+            valeur = Valeur(AProfil, ALecture);
+        } catch (const std::exception &e) {
+            valeur = MessageUtilisateur(e);
+        }
+        c.RollBackTransaction();
+        return valeur;
     }
 
     // The first value of a read on a profile's connection, as text.
@@ -285,6 +355,50 @@ TEST_F(DroitsServeur, EachProfileDoesWhatItsGroupMayAndGetsTheSentenceForTheRest
              .arg(QLatin1String(CatReglement), QLatin1String(Client), QLatin1String(Exercice),
                   QLatin1String(ModeCheque)),
          nullptr, nullptr, nullptr},
+        {"save an invoice in a refused category",
+         QStringLiteral(
+             "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "
+             "ttc) VALUES (1, '%1', 'EX-2', '2026-03-12', '%2', '%3', 10)")
+             .arg(QLatin1String(CatExport), QLatin1String(Client), QLatin1String(Exercice)),
+         nullptr, nullptr, RefusExport},
+        {"move an invoice into a refused category",
+         QStringLiteral(
+             "INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, "
+             "codeperiode_id, ttc) VALUES ('0190d5a0-0000-7000-8000-0000000000f2', 1, '%1', 'FV-2', "
+             "'2026-03-12', '%2', '%3', 10);"
+             "UPDATE facture SET codecat_id = '%4' WHERE id = '0190d5a0-0000-7000-8000-0000000000f2'")
+             .arg(QLatin1String(CatVente), QLatin1String(Client), QLatin1String(Exercice),
+                  QLatin1String(CatExport)),
+         nullptr, nullptr, RefusExport},
+        {"add a line to a document of a refused category",
+         QStringLiteral(
+             "INSERT INTO listfacture (typex, codefact_id, nordre, codeart_id, quantite, montantht) "
+             "VALUES (1, '%1', 2, '%2', 1, 100)")
+             .arg(QLatin1String(FactureExport), QLatin1String(Article)),
+         nullptr, nullptr, RefusExport},
+        {"save a movement of a refused treasury account",
+         QStringLiteral("INSERT INTO facture (typex, codecat_id, numfact, datefact, codeperiode_id, ttc) "
+                        "VALUES (18, '%1', 'MC-2', '2026-03-12', '%2', 30)")
+             .arg(QLatin1String(CatCaisse), QLatin1String(Exercice)),
+         nullptr, nullptr, RefusCaisse},
+        {"save a payment into a refused treasury account",
+         QStringLiteral(
+             "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "
+             "codereglement_id, ttc, montantpaye) VALUES (13, '%1', 'RG-2', '2026-03-12', '%2', '%3', "
+             "'%4', 5, 5)")
+             .arg(QLatin1String(CatReglement), QLatin1String(Client), QLatin1String(Exercice),
+                  QLatin1String(ModeCaisse)),
+         nullptr, nullptr, RefusCaisse},
+        {"save an invoice in a refused exercise",
+         QStringLiteral("INSERT INTO facture (typex, codecat_id, numfact, datefact, codeperiode_id, ttc) "
+                        "VALUES (1, '%1', 'FV-9', '2025-07-01', '%2', 10)")
+             .arg(QLatin1String(CatVente), QLatin1String(Exercice2025)),
+         nullptr, nullptr, RefusExercice},
+        {"save a pay slip as a document",
+         QStringLiteral("INSERT INTO facture (typex, numfact, datefact, codeperiode_id, ttc) "
+                        "VALUES (20, 'FP-9', '2026-03-31', '%1', 1000)")
+             .arg(QLatin1String(Exercice)),
+         nullptr, nullptr, RefusPaie},
         {"read the third-party list",
          QStringLiteral(
              "SELECT c.codeclient, c.raisonsociale, coalesce(sum(m.debit - m.credit), 0) FROM client c "
@@ -313,6 +427,121 @@ TEST_F(DroitsServeur, EachProfileDoesWhatItsGroupMayAndGetsTheSentenceForTheRest
     }
 }
 
+// What a group is refused of the documents is left out of what its user reads, updates and
+// deletes, whatever the statement (a list, a report's query, a view); the rules his own saves
+// fire still count what he cannot see.
+TEST_F(DroitsServeur, EachProfileReadsOnlyTheDocumentsItsGroupMay) {
+    const struct {
+        const char *nom;
+        QString avant; // run first, in the same transaction
+        QString lecture;
+        const char *administrateur, *toutDroit, *sansComptaPaie;
+    } cas[] = {
+        {"the documents of a refused category", QString(),
+         QStringLiteral("SELECT count(*) FROM facture WHERE codecat_id = '%1'").arg(QLatin1String(CatExport)),
+         "1", "1", "0"},
+        {"their lines, read by their document", QString(),
+         QStringLiteral("SELECT count(*) FROM listfacture WHERE codefact_id = '%1'")
+             .arg(QLatin1String(FactureExport)),
+         "1", "1", "0"},
+        {"the whole lines' table, through the view of the lines", QString(),
+         QStringLiteral("SELECT count(*) FROM v_listfacture_complete"), "4", "4", "0"},
+        {"the movements and payments of a refused treasury account", QString(),
+         QStringLiteral("SELECT count(*) FROM facture WHERE id IN ('%1', '%2')")
+             .arg(QLatin1String(MvtCaisse), QLatin1String(ReglementCaisse)),
+         "2", "2", "0"},
+        {"the documents of a refused exercise", QString(),
+         QStringLiteral("SELECT count(*) FROM facture WHERE codeperiode_id = '%1'")
+             .arg(QLatin1String(Exercice2025)),
+         "1", "1", "0"},
+        {"the statement of a refused treasury account, a cash sale paid into it included",
+         QStringLiteral(
+             "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "
+             "codereglement_id, ttc, montantpaye) VALUES (1, '%1', 'FV-5', '2026-03-14', '%2', '%3', "
+             "'%4', 50, 50)")
+             .arg(QLatin1String(CatVente), QLatin1String(Client), QLatin1String(Exercice),
+                  QLatin1String(ModeCaisse)),
+         QStringLiteral("SELECT count(*) FROM calmvtbanque(jsonb_build_object('codetresor_id', '%1')) m "
+                        "JOIN tresormvt t ON t.codefact_id = m.id")
+             .arg(QLatin1String(Caisse)),
+         "3", "3", "0"},
+        {"the pay slips among the documents", QString(),
+         QStringLiteral("SELECT count(*) FROM facture WHERE typex = 20"), "1", "1", "0"},
+        {"the pay slips' lines", QString(),
+         QStringLiteral("SELECT count(*) FROM listfacture WHERE codefact_id <> '%1'")
+             .arg(QLatin1String(FactureExport)),
+         "3", "3", "0"},
+        {"an update of a refused document changes nothing", QString(),
+         QStringLiteral("WITH u AS (UPDATE facture SET designation = 'changé' WHERE id = '%1' RETURNING 1) "
+                        "SELECT count(*) FROM u")
+             .arg(QLatin1String(FactureExport)),
+         "1", "1", "0"},
+        {"nor does a deletion of its lines", QString(),
+         QStringLiteral("WITH d AS (DELETE FROM listfacture WHERE codefact_id = '%1' RETURNING 1) "
+                        "SELECT count(*) FROM d")
+             .arg(QLatin1String(FactureExport)),
+         "1", "1", "0"},
+        {"the documents of a category the group may see, but one in the refused exercise",
+         QStringLiteral(
+             "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, ttc) "
+             "VALUES (1, '%1', 'FV-4', '2026-03-13', '%2', '%3', 1)")
+             .arg(QLatin1String(CatVente), QLatin1String(Client), QLatin1String(Exercice)),
+         QStringLiteral("SELECT count(*) FROM facture WHERE codecat_id = '%1'").arg(QLatin1String(CatVente)),
+         "2", "2", "1"},
+        {"a save of the refused user rebuilds his client's account with the documents he cannot see",
+         QStringLiteral(
+             "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, ttc) "
+             "VALUES (1, '%1', 'FV-3', '2026-03-13', '%2', '%3', 119)")
+             .arg(QLatin1String(CatVente), QLatin1String(Client), QLatin1String(Exercice)),
+         QStringLiteral("SELECT sum(solde)::numeric FROM soldeactuel WHERE codecli_id = '%1' AND NOT isrep")
+             .arg(QLatin1String(Client)),
+         "619", "619", "619"},
+        {"a merge by the refused user moves the documents he cannot see with their account",
+         QStringLiteral("SELECT fusion_tiers('%1', '%2', false)")
+             .arg(QLatin1String(Client), QLatin1String(AncienClient)),
+         QStringLiteral("SELECT sum(solde)::numeric FROM soldeactuel WHERE codecli_id = '%1' AND NOT isrep")
+             .arg(QLatin1String(AncienClient)),
+         "500", "500", "500"},
+    };
+    const Profil profils[] = {Profil::Administrateur, Profil::ToutDroit, Profil::SansComptaPaie};
+    for (const Profil p : profils) {
+        for (const auto &c : cas) {
+            SCOPED_TRACE(std::string(c.nom) + " as profile " + Role(p).toStdString());
+            const char *attendu = p == Profil::Administrateur ? c.administrateur
+                                  : p == Profil::ToutDroit    ? c.toutDroit
+                                                              : c.sansComptaPaie;
+            EXPECT_EQ(Lire(p, c.avant, c.lecture).toStdString(), std::string(attendu));
+        }
+    }
+}
+
+// The functions that run with the owner's rights guard themselves: a merge checks its action
+// before it moves what the user cannot see, and the rebuild of the accounts works on its own
+// tables, never on tables of the same names the user made in his session.
+TEST_F(DroitsServeur, TheFunctionsRunWithTheOwnersRightsTakeNothingFromTheUser) {
+    Exec(QStringLiteral("UPDATE usergroups SET access = '{\"actions\": {\"outils.fusion-articles\": false, "
+                        "\"outils.fusion-tiers\": false}}' WHERE id = (SELECT usergroup_id FROM utilisateurs "
+                        "WHERE username = '%1')")
+             .arg(FPrefixe + Role(Profil::ToutDroit)));
+    EXPECT_EQ(Essayer(Profil::ToutDroit, QStringLiteral("SELECT fusion_articles('%1', '%2', false)")
+                                             .arg(QLatin1String(AncienArticle), QLatin1String(Article)))
+                  .toStdString(),
+              std::string("Votre groupe d'utilisateurs n'a pas le droit de fusionner des articles."));
+    EXPECT_EQ(Essayer(Profil::ToutDroit, QStringLiteral("SELECT fusion_tiers('%1', '%2', false)")
+                                             .arg(QLatin1String(AncienClient), QLatin1String(Client)))
+                  .toStdString(),
+              std::string("Votre groupe d'utilisateurs n'a pas le droit de fusionner des tiers."));
+
+    EXPECT_EQ(
+        Essayer(Profil::SansComptaPaie,
+                QStringLiteral("CREATE TEMP TABLE comptes_docs (id uuid PRIMARY KEY);"
+                               "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, "
+                               "codeperiode_id, ttc) VALUES (1, '%1', 'FV-6', '2026-03-15', '%2', '%3', 1)")
+                    .arg(QLatin1String(CatVente), QLatin1String(Client), QLatin1String(Exercice)))
+            .toStdString(),
+        std::string("Les tables de travail des comptes de tiers existent déjà dans cette session."));
+}
+
 // The rights are read from the dossier's own rows of the login role: neither a temporary table
 // of users the role makes for itself nor a deactivated account (whose role is left) gives any.
 TEST_F(DroitsServeur, NoTemporaryTableNorDeactivatedAccountGivesARight) {
@@ -328,6 +557,11 @@ TEST_F(DroitsServeur, NoTemporaryTableNorDeactivatedAccountGivesARight) {
     EXPECT_EQ(
         Essayer(Profil::SansComptaPaie, QStringLiteral("SELECT * FROM public.comptapieces")).toStdString(),
         std::string(RefusCompta));
+    EXPECT_EQ(
+        Valeur(Profil::SansComptaPaie, QStringLiteral("SELECT count(*) FROM public.facture WHERE codecat_id "
+                                                      "= '%1' OR typex = 20")
+                                           .arg(QLatin1String(CatExport))),
+        QStringLiteral("0"));
 
     ExecAdmin(QStringLiteral("UPDATE utilisateurs SET actif = false WHERE username = '%1'")
                   .arg(FPrefixe + Role(Profil::ToutDroit)));
@@ -335,6 +569,8 @@ TEST_F(DroitsServeur, NoTemporaryTableNorDeactivatedAccountGivesARight) {
               QStringLiteral("false"));
     EXPECT_EQ(Essayer(Profil::ToutDroit, QStringLiteral("SELECT * FROM mvtemploye")).toStdString(),
               std::string(RefusPaie));
+    EXPECT_EQ(Valeur(Profil::ToutDroit, QStringLiteral("SELECT count(*) FROM facture WHERE typex = 20")),
+              QStringLiteral("0"));
 }
 
 } // namespace DroitsServeurTest

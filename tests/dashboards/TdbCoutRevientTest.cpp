@@ -100,7 +100,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         RemplirVentesCoutRevient(*db);
-        VelmorTest::ExecFixture(*db, QStringLiteral("DELETE FROM utilisateurs"));
+        // the other users gone; the test's own comes back, with the right to the payroll whose
+        // slips the charges count
+        ExecAdmin(QStringLiteral("DELETE FROM utilisateurs"));
     }
 
     QList<TLigneCrv> Calculer(const QString &AMethode, const QString &ADebut = QStringLiteral("2026-03-01"),

@@ -239,6 +239,8 @@ TEST_F(MvtBanque, TransfersOfferTheReceivingCategoriesTheGroupMayTransferTo) {
                   "update usergroups set access = '{\"tresors\": [{\"uid\": \"%1\", \"access\": 0}]}'::jsonb")
                   .arg(QLatin1String(CompteB)));
     EXPECT_TRUE(Ouvrir(CompteA)->CatTransfert().isEmpty()) << "an account the group may not see is no target";
+    // the server keeps that account's movements from the group too: the next tests see it again
+    Exec(QStringLiteral("update usergroups set access = NULL"));
 }
 
 TEST_F(MvtBanque, AJumpToTheSameAccountDoesNothing) {

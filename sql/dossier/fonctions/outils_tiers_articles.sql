@@ -221,6 +221,11 @@ LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
     v_lignes uuid[];
 BEGIN
+    -- run with the owner's rights (fonctions/droits_serveur.sql), so that every line follows
+    IF NOT velmor_runtime.droit_actions(ARRAY['outils.fusion-articles']) THEN
+        RAISE EXCEPTION 'Votre groupe d''utilisateurs n''a pas le droit de fusionner des articles.'
+            USING ERRCODE = '42501';
+    END IF;
     PERFORM velmor_runtime.fusion_verrouiller('article', p_ancien, p_nouveau);
     PERFORM velmor_runtime.stock_verrouiller(ARRAY[p_ancien, p_nouveau]);
     WITH l AS (
@@ -280,6 +285,11 @@ CREATE OR REPLACE FUNCTION public.fusion_tiers(p_ancien uuid, p_nouveau uuid, p_
 RETURNS void
 LANGUAGE plpgsql VOLATILE AS $$
 BEGIN
+    -- run with the owner's rights (fonctions/droits_serveur.sql), so that every document follows
+    IF NOT velmor_runtime.droit_actions(ARRAY['outils.fusion-tiers']) THEN
+        RAISE EXCEPTION 'Votre groupe d''utilisateurs n''a pas le droit de fusionner des tiers.'
+            USING ERRCODE = '42501';
+    END IF;
     PERFORM velmor_runtime.fusion_verrouiller('client', p_ancien, p_nouveau);
     -- one opening balance per account and exercise: the replaced one's adds to the kept one's
     WITH doubles AS (

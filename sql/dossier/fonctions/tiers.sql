@@ -407,12 +407,14 @@ WHERE e.attrib <> 0;
 
 -- The treasury account each document moved: the documents of an account's own categories, and
 -- the third parties' documents paid through a payment mode tied to an account. Debit is money in.
+-- An account refused to the user's group moves nothing he reads (fonctions/droits_serveur.sql).
 CREATE OR REPLACE VIEW tresormvt AS
 SELECT t.id AS codetresor_id, f.id AS codefact_id, f.codeperiode_id, f.datefact,
        f.ttc AS debit, f.montantpaye AS credit
 FROM tresorerie t
 JOIN facture f ON f.codecat_id IN (t.catfactinit_id, t.catfact_id, t.catregul_id)
 WHERE f.datesuppression IS NULL
+  AND NOT coalesce(t.id = ANY ((SELECT velmor_runtime.entrees_refusees(ARRAY['tresors']))::uuid[]), false)
 UNION ALL
 SELECT t.id, f.id, f.codeperiode_id, f.datefact,
        greatest(velmor_runtime.encaissement_tresorerie(f.typex, f.ttc, f.montantpaye), 0),
@@ -425,7 +427,8 @@ WHERE f.datesuppression IS NULL
   AND f.codecat_id IS DISTINCT FROM t.catfactinit_id
   AND f.codecat_id IS DISTINCT FROM t.catfact_id
   AND f.codecat_id IS DISTINCT FROM t.catregul_id
-  AND velmor_runtime.encaissement_tresorerie(f.typex, f.ttc, f.montantpaye) <> 0;
+  AND velmor_runtime.encaissement_tresorerie(f.typex, f.ttc, f.montantpaye) <> 0
+  AND NOT coalesce(t.id = ANY ((SELECT velmor_runtime.entrees_refusees(ARRAY['tresors']))::uuid[]), false);
 
 -- The state of every treasury account over a date range of one exercise, from the movements of
 -- tresormvt: the balance before the range (movements of the exercise dated before it), the debits
@@ -864,6 +867,15 @@ BEGIN
         WHERE t.c IS NOT NULL;
         PERFORM velmor_runtime.soldes_rebatir_tiers(v_tiers);
         RETURN;
+    END IF;
+    -- Run with the owner's rights (fonctions/droits_serveur.sql): its work tables are its own,
+    -- never tables of these names that the user made in his session.
+    IF EXISTS (SELECT 1 FROM pg_catalog.pg_class c
+               WHERE c.relnamespace = pg_catalog.pg_my_temp_schema()
+                 AND c.relname IN ('comptes_docs', 'comptes_touches')
+                 AND c.relowner <> (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = current_user)) THEN
+        RAISE EXCEPTION 'Les tables de travail des comptes de tiers existent déjà dans cette session.'
+            USING ERRCODE = '42501';
     END IF;
     -- Joined rather than compared with = ANY: a bulk write hands over every document at once.
     IF to_regclass('pg_temp.comptes_docs') IS NULL THEN

@@ -94,7 +94,8 @@ LANGUAGE sql IMMUTABLE AS $$
                ELSE 0 END
 $$;
 
--- The statement of one treasury account. Parameter keys: codeperiode_id (exercise), idcess
+-- The statement of one treasury account, empty for an account refused to the user's group
+-- (fonctions/droits_serveur.sql). Parameter keys: codeperiode_id (exercise), idcess
 -- (field-sales session), codetresor_id (account), datedeb / datefin (period, null for none),
 -- filtre (0 all; 1 encashed, by encashment date; 2 encashed, 3 not encashed, by document date;
 -- 4 transferred, by transfer date; 5 transferred, 6 not transferred, by document date).
@@ -131,6 +132,7 @@ LANGUAGE sql STABLE AS $$
                f.modereglement, f.typex, f.codecat_id, p.filtre
         FROM p
         JOIN tresorerie t ON t.id = p.tresor
+                         AND NOT coalesce(t.id = ANY ((SELECT velmor_runtime.entrees_refusees(ARRAY['tresors']))::uuid[]), false)
         JOIN facture f ON f.codecat_id IN (t.catfactinit_id, t.catfact_id, t.catregul_id)
         WHERE f.datesuppression IS NULL
           AND (p.periode IS NULL OR f.codeperiode_id = p.periode)
@@ -145,6 +147,7 @@ LANGUAGE sql STABLE AS $$
                    f.typex, f.codecat_id, p.filtre, velmor_runtime.encaissement_tresorerie(f.typex, f.ttc, f.montantpaye) AS net
             FROM p
             JOIN tresorerie t ON t.id = p.tresor
+                             AND NOT coalesce(t.id = ANY ((SELECT velmor_runtime.entrees_refusees(ARRAY['tresors']))::uuid[]), false)
             JOIN reglement rg ON rg.codecompte_id = t.id
             JOIN facture f ON f.codereglement_id = rg.id
             WHERE f.datesuppression IS NULL

@@ -217,6 +217,12 @@ LANGUAGE sql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog,
                     velmor_runtime.session_administration())
 $$;
 
+-- The actions of the payroll's rubric (lower case): the payroll run and the pay book.
+CREATE OR REPLACE FUNCTION velmor_runtime.actions_paie() RETURNS text[]
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT ARRAY['charges.paie-preparation', 'charges.livre-paie']
+$$;
+
 -- The rubrics whose data the server keeps from a group that is refused them:
 --   comptabilite           reading the accounting data: the right "comptabilite.consulter"
 --   comptabilite_ecriture  writing it: that right and one of those that write (generate,
@@ -233,10 +239,32 @@ LANGUAGE sql STABLE PARALLEL SAFE AS $$
             AND (velmor_runtime.droit_actions(ARRAY['comptabilite.generer'])
                  OR velmor_runtime.droit_actions(ARRAY['comptabilite.valider'])
                  OR velmor_runtime.droit_actions(ARRAY['comptabilite.lettrer']))
-        WHEN 'paie' THEN velmor_runtime.droit_actions(ARRAY['charges.paie-preparation', 'charges.livre-paie'])
+        WHEN 'paie' THEN velmor_runtime.droit_actions(velmor_runtime.actions_paie())
         WHEN 'utilisateurs' THEN velmor_runtime.droit_administrateur()
         ELSE false
     END
+$$;
+
+-- The ids of the categories that one of the rubrics (keys of the rights document, lower case)
+-- of the session user's group hides: its entries with access 0, as the windows read them. The
+-- documents' row security reads it (fonctions/droits_serveur.sql).
+CREATE OR REPLACE FUNCTION velmor_runtime.entrees_refusees(p_rubriques text[]) RETURNS uuid[]
+-- plpgsql, as those below: their statements are planned once a session, not at every statement
+-- whose policies read them
+LANGUAGE plpgsql STABLE PARALLEL SAFE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    RETURN (
+        SELECT coalesce(array_agg(DISTINCT c.id), '{}')
+        FROM velmor_runtime.utilisateur_session() u
+        CROSS JOIN LATERAL pg_catalog.jsonb_each(CASE WHEN pg_catalog.jsonb_typeof(u.access) = 'object'
+                                                      THEN u.access ELSE '{}'::jsonb END) r
+        CROSS JOIN LATERAL pg_catalog.jsonb_array_elements(CASE WHEN pg_catalog.jsonb_typeof(r.value) = 'array'
+                                                                THEN r.value ELSE '[]'::jsonb END) e
+        CROSS JOIN LATERAL (SELECT CASE WHEN pg_catalog.jsonb_typeof(e) = 'object'
+                                        THEN velmor_runtime.uuid_ou_null(e ->> 'uid') END AS id) c
+        WHERE NOT u.administrateur AND lower(r.key) = ANY (p_rubriques)
+          AND (e ->> 'access') ~ '^\s*0+\s*$' AND c.id IS NOT NULL);
+END
 $$;
 
 -- The sentence that tells a user what is refused to his group.
@@ -247,7 +275,27 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
         WHEN 'comptabilite_ecriture' THEN 'Votre groupe d''utilisateurs n''a pas le droit de modifier la comptabilité.'
         WHEN 'paie' THEN 'Votre groupe d''utilisateurs n''a pas accès à la paie ni aux dossiers des salariés.'
         WHEN 'utilisateurs' THEN 'Seul un administrateur du dossier peut modifier les utilisateurs, les groupes et leurs droits.'
+        WHEN 'documents' THEN 'Votre groupe d''utilisateurs n''a pas accès à ces documents.'
+        WHEN 'tresorerie' THEN 'Votre groupe d''utilisateurs n''a pas accès à ce compte de trésorerie.'
+        WHEN 'exercice' THEN 'Votre groupe d''utilisateurs n''a pas accès à cet exercice.'
         ELSE 'Votre groupe d''utilisateurs n''a pas accès à ces données.'
+    END
+$$;
+
+-- The sentence for one category of a rubric, named (a document category, a treasury account, an
+-- exercise);
+-- without a name, the rubric's own.
+CREATE OR REPLACE FUNCTION velmor_runtime.phrase_refus(p_rubrique text, p_nom text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE
+        WHEN nullif(btrim(p_nom), '') IS NULL THEN velmor_runtime.phrase_refus(p_rubrique)
+        WHEN p_rubrique = 'documents'
+            THEN format('Votre groupe d''utilisateurs n''a pas accès aux documents de la catégorie « %s ».', btrim(p_nom))
+        WHEN p_rubrique = 'tresorerie'
+            THEN format('Votre groupe d''utilisateurs n''a pas accès au compte de trésorerie « %s ».', btrim(p_nom))
+        WHEN p_rubrique = 'exercice'
+            THEN format('Votre groupe d''utilisateurs n''a pas accès à l''exercice « %s ».', btrim(p_nom))
+        ELSE velmor_runtime.phrase_refus(p_rubrique)
     END
 $$;
 
