@@ -192,7 +192,9 @@ DROP FUNCTION IF EXISTS public.compta_analyt_grand_livre(uuid, uuid, uuid, date,
 CREATE FUNCTION public.compta_analyt_grand_livre(p_periode uuid, p_axe uuid, p_section uuid, p_debut date,
                                                  p_fin date, p_inclure_enfants boolean)
 RETURNS SETOF json
-LANGUAGE plpgsql STABLE SET work_mem = '64MB' AS $$
+-- the sorts of a year's lines stay in memory; the workers that write and sort the lines are cheap
+-- next to the leader writing them alone (a table too small for a parallel scan gets none)
+LANGUAGE plpgsql STABLE SET work_mem = '64MB' SET parallel_setup_cost = 10 SET parallel_tuple_cost = 0.001 AS $$
 DECLARE
     v_per periodeclotures := velmor_runtime.compta_analyt_periode(p_periode);
 BEGIN

@@ -47,8 +47,9 @@ CREATE FUNCTION public.compta_consulter(p_vue text, p_periode uuid, p_debut date
                                                    p_journal uuid, p_compte text, p_auxiliaire text,
                                                    p_detail_auxiliaire boolean)
 RETURNS SETOF json
--- the sorts of a year's lines stay in memory
-LANGUAGE plpgsql STABLE SET work_mem = '64MB' AS $$
+-- the sorts of a year's lines stay in memory; the workers that write and sort the lines are cheap
+-- next to the leader writing them alone (a table too small for a parallel scan gets none)
+LANGUAGE plpgsql STABLE SET work_mem = '64MB' SET parallel_setup_cost = 10 SET parallel_tuple_cost = 0.001 AS $$
 DECLARE
     v_vue    text := btrim(coalesce(p_vue, ''));
     v_compte text := btrim(coalesce(p_compte, ''));
