@@ -236,7 +236,10 @@ BEGIN
                   AND (p_section IS NULL OR g.id = p_section
                        OR (coalesce(p_inclure_enfants, false)
                            AND g.id IN (SELECT d.section_id FROM velmor_runtime.compta_analyt_descendants(p_axe) d
-                                        WHERE d.ancetre_id = p_section)))) m
+                                        WHERE d.ancetre_id = p_section)))
+                -- kept apart (not pulled up), or its lines would be written after the running
+                -- balance, by the leader alone
+                OFFSET 0) m
           ORDER BY m.section_code, m.section_id, m.date_comptable, m.numero, m.ordre, m.ventilation_id) l;
 END
 $$;

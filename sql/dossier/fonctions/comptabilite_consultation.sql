@@ -122,7 +122,10 @@ BEGIN
                                j.codejournal AS journal, e.numero, f.numfact AS document,
                                coalesce(nullif(e.libelle, ''), e.libelle_piece) AS libelle,
                                e.debit::text AS debit, e.credit::text AS credit) l
-                    WHERE NOT (e.anouveaux OR e.date_comptable < v_debut)) m
+                    WHERE NOT (e.anouveaux OR e.date_comptable < v_debut)
+                    -- kept apart (not pulled up), or its lines would be written after the
+                    -- running balance, by the leader alone
+                    OFFSET 0) m
               LEFT JOIN (SELECT e.compte, CASE WHEN v_detail THEN e.auxiliaire ELSE '' END AS cle_aux,
                                 sum(e.debit - e.credit) AS solde
                          FROM velmor_runtime.compta_ecritures_consultees(p_periode, v_fin, p_journal, v_compte, v_aux) e
