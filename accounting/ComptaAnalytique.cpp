@@ -190,7 +190,7 @@ struct TAnalytControle {
 };
 const TAnalytControle AnalytControles[] = {
     {"itmAxe", "01235"},  {"itmSection", "125"}, {"itmOption", "01"},  {"itmPiece", "12"},
-    {"itmVentiler", "2"}, {"itmBudget", "5"},    {"itmEncours", "34"},
+    {"itmVentiler", "2"}, {"itmBudget", "5"},    {"itmEncours", "34"}, {"itmAnnuler", "1"},
 };
 
 const char *const AnalytTexteSansAxe =
@@ -271,9 +271,10 @@ QString TFrComptaAnalytique::SqlVue(int AVue) {
                         QStringLiteral(" AS tot_%1").arg(i + 1);
     if (!json)
         return SqlListeDocument(QString::fromUtf8(v.Appel), colonnes.join(QStringLiteral(",\n       ")));
-    // A json answer is read in two passes whatever its size: json_each splits it into its totals and
-    // its array, json_to_recordset reads each line's keys once (the per-key operators would read a
-    // line again for every column, the totals the whole answer for every row).
+    // A json answer is read in two passes whatever its size: one json_each splits it into its totals
+    // and its array, in one row read once (any operator on the answer reads all of it), and
+    // json_to_recordset reads each line's keys once (the per-key operators would read a line again
+    // for every column, the totals the whole answer for every row).
     QStringList cles, types, totaux;
     for (const QString &c : QString::fromLatin1(v.ClesJson).split(u','))
         cles << c.trimmed();
@@ -281,18 +282,16 @@ QString TFrComptaAnalytique::SqlVue(int AVue) {
         types << c + QStringLiteral(" text");
     for (int i = 0; i < 4; ++i)
         if (v.Totaux[i])
-            totaux << QStringLiteral("max(p.v #>> '{}') FILTER (WHERE p.k = '%1') AS tot_%2")
+            totaux << QStringLiteral("max(x.v #>> '{}') FILTER (WHERE x.k = '%1') AS tot_%2")
                           .arg(QLatin1String(v.Totaux[i]))
                           .arg(i + 1);
     return QStringLiteral(
                "WITH res AS MATERIALIZED (SELECT %1 AS a),\n"
-               "parties AS MATERIALIZED (SELECT x.k, x.v FROM res CROSS JOIN LATERAL json_each(res.a) x(k, "
-               "v)),\n"
-               "totaux AS (SELECT %2 FROM parties p WHERE p.k <> 'lignes')\n"
+               "parties AS (SELECT %2, (array_agg(x.v) FILTER (WHERE x.k = 'lignes'))[1] AS lignes\n"
+               "            FROM res CROSS JOIN LATERAL json_each(res.a) x(k, v))\n"
                "SELECT %3\n"
-               "FROM parties p CROSS JOIN totaux t\n"
-               "CROSS JOIN LATERAL ROWS FROM (json_to_recordset(p.v) AS (%4)) WITH ORDINALITY l(%5, n)\n"
-               "WHERE p.k = 'lignes'\n"
+               "FROM parties t\n"
+               "CROSS JOIN LATERAL ROWS FROM (json_to_recordset(t.lignes) AS (%4)) WITH ORDINALITY l(%5, n)\n"
                "ORDER BY l.n")
         .arg(QString::fromUtf8(v.Appel), totaux.join(QStringLiteral(", ")),
              colonnes.join(QStringLiteral(",\n       ")), types.join(QStringLiteral(", ")),
@@ -333,7 +332,12 @@ void TFrComptaAnalytique::Construire() {
     FbtVentiler = AnalytBouton(this, "btVentiler", QStringLiteral("Ventiler sur section"));
     FbtBudget = AnalytBouton(this, "btBudget", QStringLiteral("Saisir budget annuel"));
     FbtEncours = AnalytBouton(this, "btEncours", QStringLiteral("En-cours (331/723)"));
+    // The ledger of a busy exercise takes the server a while: its load can be stopped.
+    FbtAnnuler = AnalytBouton(this, "btAnnuler", QStringLiteral("Annuler"));
+    FbtAnnuler->setToolTip(QStringLiteral("Arrêter le chargement en cours"));
+    FbtAnnuler->setEnabled(false);
     boutons->AddItem(QStringLiteral("itmActualiser"), FbtActualiser)->SetShowCaption(false);
+    boutons->AddItem(QStringLiteral("itmAnnuler"), FbtAnnuler)->SetShowCaption(false);
     boutons->AddItem(QStringLiteral("itmPiece"), FbtPiece)->SetShowCaption(false);
     boutons->AddItem(QStringLiteral("itmVentiler"), FbtVentiler)->SetShowCaption(false);
     boutons->AddItem(QStringLiteral("itmBudget"), FbtBudget)->SetShowCaption(false);
@@ -388,6 +392,7 @@ void TFrComptaAnalytique::Construire() {
     connect(FbtActualiser, &QPushButton::clicked, this, [this] { TraiterAction([this] { Charger(); }); });
     connect(FbtPiece, &QPushButton::clicked, this,
             [this] { ExecuterActionCompta([this] { OuvrirPiece(); }); });
+    connect(FbtAnnuler, &QPushButton::clicked, this, [this] { AnnulerChargement(); });
     connect(FbtVentiler, &QPushButton::clicked, this,
             [this] { ExecuterActionCompta([this] { VentilerSelection(); }); });
     connect(FbtBudget, &QPushButton::clicked, this,
@@ -537,6 +542,10 @@ void TFrComptaAnalytique::AfficherStatut(const QString &ATexte) {
     FlbEtat->setText(ATexte);
 }
 
+QWidget *TFrComptaAnalytique::BoutonAnnulerChargement() const {
+    return FbtAnnuler;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Refresh
 
@@ -547,6 +556,10 @@ void TFrComptaAnalytique::LoadParams() {
 void TFrComptaAnalytique::Actualiser(const TGUID &) {
     if (!Initialise())
         return;
+    // A ledger still loading gives way to this refresh (its statement is cancelled on the server,
+    // its rows and status gone).
+    if (AbandonnerAttente())
+        FlbEtat->clear();
     AppliquerVue();
     const int vue = Vue();
     TKv7PgSqlGridView *v = view();
@@ -562,6 +575,7 @@ void TFrComptaAnalytique::Actualiser(const TGUID &) {
     const QString fin = AnalytDateTexte(DateFin()->Date());
     const bool option = FchOption->isChecked();
     const QStringList ancienSql = v->GetSQL();
+    const QString ancienStatut = FlbEtat->text();
     try {
         v->NeedParam([=](TKvPgSql &q) {
             q.ParamByName(QStringLiteral("periode"))->SetAsGuid(periode);
@@ -578,6 +592,18 @@ void TFrComptaAnalytique::Actualiser(const TGUID &) {
                 q.ParamByName(QStringLiteral("inclure_enfants"))->SetAsBoolean(option);
             }
         });
+        if (vue == VueGrandLivre) {
+            // A year of allocations takes the server a while: the statement is sent and the
+            // window stays alive (the other windows too); the rows of before stay shown until
+            // the answer replaces them, or stay if it fails.
+            v->SetSQL(SqlVue(vue).split(u'\n'));
+            v->EnvoyerAvance();
+            MontrerAttente(true);
+            FlbEtat->setText(QStringLiteral("Chargement des mouvements analytiques…"));
+            v->SQLQuery()->WhenReceived(
+                this, [this, ancienSql, ancienStatut] { RecevoirGrandLivre(ancienSql, ancienStatut); });
+            return;
+        }
         const TDataChgGuard garde(CompteurDataChg());
         v->SetSQL(SqlVue(vue).split(u'\n'));
         v->FillGrid(true);
@@ -587,6 +613,28 @@ void TFrComptaAnalytique::Actualiser(const TGUID &) {
         v->SetSQL(ancienSql);
         ErrorSink::Journaliser(e, QStringLiteral("TFrComptaAnalytique.Actualiser"));
         Prompts::ShowError(MessageUtilisateur(e));
+        return;
+    }
+    EcrireStatut();
+}
+
+void TFrComptaAnalytique::RecevoirGrandLivre(const QStringList &ASql, const QString &AStatut) {
+    if (!EnAttente())
+        return;
+    MontrerAttente(false);
+    TKv7PgSqlGridView *v = view();
+    try {
+        const TDataChgGuard garde(CompteurDataChg());
+        v->FillGrid(true); // collects the answer the server sent
+        v->TerminerRemplissage();
+    } catch (const Exception &e) {
+        v->SetSQL(ASql);
+        FlbEtat->setText(AStatut);
+        ErrorSink::Journaliser(e, QStringLiteral("TFrComptaAnalytique.Actualiser"));
+        Prompts::ShowError(MessageUtilisateur(e));
+        return;
+    } catch (const std::exception &e) {
+        ErrorSink::Traiter(&e); // from the event loop: nothing escapes into it
         return;
     }
     EcrireStatut();

@@ -81,21 +81,26 @@ public:
     QPushButton *btVentiler() const { return FbtVentiler; }
     QPushButton *btBudget() const { return FbtBudget; }
     QPushButton *btEncours() const { return FbtEncours; }
+    QPushButton *btAnnuler() const { return FbtAnnuler; }
     QLabel *lbEtat() const { return FlbEtat; }
     // The layout item of a control by its name ("itmAxe", "itmSection", "itmOption", "itmPiece",
-    // "itmVentiler", "itmBudget", "itmEncours").
+    // "itmVentiler", "itmBudget", "itmEncours", "itmAnnuler").
     TLayoutItem *Item(const QString &ANom) const;
 
 protected:
     void InitialiserListe() override;
     void AppliquerDroitsActions() override;
     void AfficherStatut(const QString &ATexte) override;
+    QWidget *BoutonAnnulerChargement() const override;
 
 private:
     void Construire();
     void ChargerAxes();
     void ChargerSections();
     void EcrireStatut();
+    // The ledger's answer, sent in the background, is in: the grid fills and the status line
+    // follows; a failure restores the statement and the status line of before (ASql, AStatut).
+    void RecevoirGrandLivre(const QStringList &ASql, const QString &AStatut);
     QString ValeurFocus(const char *AChamp) const;
     // Raises the refusal of an action the group may not run.
     void ExigerGeneration() const;
@@ -112,6 +117,7 @@ private:
     QPushButton *FbtVentiler = nullptr;
     QPushButton *FbtBudget = nullptr;
     QPushButton *FbtEncours = nullptr;
+    QPushButton *FbtAnnuler = nullptr;
     QLabel *FlbEtat = nullptr;
 };
 

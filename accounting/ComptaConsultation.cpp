@@ -335,10 +335,12 @@ void TFrComptaConsultation::StockerFiltres(bool ARestore) {
 // Loading
 
 QString TFrComptaConsultation::SqlConsultation() {
-    // The answer is read in two passes whatever its size: json_each splits it into its totals and
-    // its array, json_to_recordset reads each line's keys once into typed columns (the per-key
-    // operators would read a line's text again for every column, the totals the whole answer for
-    // every row). The totals are rounded once, not on every row.
+    // The answer is read in two passes whatever its size: one json_each splits it into its totals
+    // and its array (any operator on the answer reads all of it, so a->'lignes' and each total
+    // apart would read it once each), json_to_recordset reads each line's keys once into columns
+    // (the per-key operators would read a line's text again for every column, the totals the whole
+    // answer for every row). The split is one row read once, so nothing holds the array twice;
+    // the totals are rounded once, not on every row.
     QStringList cles, colonnes;
     for (const TConsultationColonne &c : ConsultationColonnes)
         if (qstrcmp(c.Champ, "id") != 0 && !QByteArray(c.Champ).startsWith("total_") &&
@@ -368,18 +370,17 @@ QString TFrComptaConsultation::SqlConsultation() {
                "CAST(NULLIF(:debut::text, '') AS date), CAST(NULLIF(:fin::text, '') AS date), "
                "NULLIF(:journal::uuid, '00000000-0000-0000-0000-000000000000'::uuid), :compte, :auxiliaire, "
                ":detail_auxiliaire) AS a),\n"
-               "parties AS MATERIALIZED (SELECT x.k, x.v FROM resultat CROSS JOIN LATERAL "
-               "json_each(resultat.a) x(k, v)),\n"
-               "totaux AS (SELECT round(max(v #>> '{}') FILTER (WHERE k = 'total_debit')::numeric, 2)::text "
-               "AS total_debit,\n"
-               "                  round(max(v #>> '{}') FILTER (WHERE k = 'total_credit')::numeric, 2)::text "
-               "AS total_credit,\n"
-               "                  max(v #>> '{}') FILTER (WHERE k = 'nombre_ecritures') AS nombre_ecritures\n"
-               "           FROM parties WHERE k <> 'lignes')\n"
+               "parties AS (SELECT round(max(x.v #>> '{}') FILTER (WHERE x.k = 'total_debit')::numeric, "
+               "2)::text AS total_debit,\n"
+               "                   round(max(x.v #>> '{}') FILTER (WHERE x.k = 'total_credit')::numeric, "
+               "2)::text AS total_credit,\n"
+               "                   max(x.v #>> '{}') FILTER (WHERE x.k = 'nombre_ecritures') AS "
+               "nombre_ecritures,\n"
+               "                   (array_agg(x.v) FILTER (WHERE x.k = 'lignes'))[1] AS lignes\n"
+               "            FROM resultat CROSS JOIN LATERAL json_each(resultat.a) x(k, v))\n"
                "SELECT %1\n"
-               "FROM parties p CROSS JOIN totaux t\n"
-               "CROSS JOIN LATERAL ROWS FROM (json_to_recordset(p.v) AS (%2)) WITH ORDINALITY l(%3)\n"
-               "WHERE p.k = 'lignes'\n"
+               "FROM parties t\n"
+               "CROSS JOIN LATERAL ROWS FROM (json_to_recordset(t.lignes) AS (%2)) WITH ORDINALITY l(%3)\n"
                "ORDER BY l.n")
         .arg(colonnes.join(QStringLiteral(",\n       ")), types.join(QStringLiteral(", ")),
              noms.join(QStringLiteral(", ")));

@@ -138,6 +138,15 @@ protected:
     // The button that cancels a load in the background, enabled only while one waits.
     virtual QWidget *BoutonAnnulerChargement() const { return nullptr; }
 
+    // Shows or hides what a load in the background shows (the wait cursor over the frame, the
+    // cancel button enabled, the grid's loading text).
+    void MontrerAttente(bool AAttente);
+    // Drops the load waiting, if any (its statement closed, cancelled on the server, the grid
+    // emptied); true when one waited.
+    bool AbandonnerAttente();
+    // True while a load sent in the background waits for its answer.
+    bool EnAttente() const { return FAttente; }
+
     // Runs AFiltres with the filters-being-updated flag raised.
     void MettreAJourFiltres(const std::function<void()> &AFiltres);
     // For a frame that works on the whole exercise: the exercise choice stays alone in its row (the
@@ -158,10 +167,6 @@ private:
     void EchouerChargement(const Exception &AErreur);
     // The answer of the load sent in the background is in.
     void RecevoirChargement(const std::shared_ptr<TcxTableGridViewStateStorage> &AEtat, bool AAvaitLignes);
-    // Shows or hides what a load in the background shows.
-    void MontrerAttente(bool AAttente);
-    // Drops the load waiting, if any (its statement closed, cancelled on the server).
-    bool AbandonnerAttente();
 
     bool FAttente = false;
     QString FTexteSansDonnees; // the grid's empty text, while a load waits

@@ -1,7 +1,8 @@
 // The analytic workspace, headless on a real dossier: the view a code opens, the controls and
 // columns of each view, what refreshes when the section changes, a dossier without an active
 // axis, the parameters and status line of each view, and the three actions (allocation, annual
-// budget, work in progress) with their messages; a failed refresh leaves the list as it was.
+// budget, work in progress) with their messages; the ledger loads in the background and can be
+// cancelled; a failed refresh leaves the list as it was.
 
 #include "accounting/ComptaAnalytique.h"
 #include "data/KvPgParams.h"
@@ -106,6 +107,7 @@ protected:
         f->OuvreurPiece = [this](QWidget *, const TGUID &APiece, const TGUID &APeriode) {
             FOuvertes << Norme(GuidToText(APiece) + QLatin1Char('@') + GuidToText(APeriode));
         };
+        f->AttendreChargement();
         return f;
     }
     static int Lignes(TFrComptaAnalytique *f) { return f->view()->DataController()->RecordCount(); }
@@ -128,9 +130,18 @@ protected:
     static QString Norme(QString ATexte) {
         return ATexte.toLower().remove(QLatin1Char('{')).remove(QLatin1Char('}'));
     }
-    void SansSection(TFrComptaAnalytique *f) { f->cbSection()->SetItemIndex(0); }
+    // The view chosen, its load (in the background for the ledger) waited for.
+    static void ChoisirVue(TFrComptaAnalytique *f, int AVue) {
+        f->cbVue()->SetItemIndex(AVue);
+        f->AttendreChargement();
+    }
+    void SansSection(TFrComptaAnalytique *f) {
+        f->cbSection()->SetItemIndex(0);
+        f->AttendreChargement();
+    }
     void ChoisirSection(TFrComptaAnalytique *f, const QString &ASection) {
         f->cbSection()->SetItemIndex(int(f->Sections().indexOf(TextToGuid(ASection))));
+        f->AttendreChargement();
     }
 
     QString FAxe, FAtelier, FCommercial;
@@ -193,7 +204,7 @@ TEST_F(ComptaAnalytique, EachViewShowsItsControlsAndColumns) {
         }
         // The option box is set by the opening view and kept when the view changes.
         EXPECT_EQ(f->chOption()->isChecked(), c.Option);
-        f->cbVue()->SetItemIndex((f->Vue() + 1) % TFrComptaAnalytique::NombreVues);
+        ChoisirVue(f, (f->Vue() + 1) % TFrComptaAnalytique::NombreVues);
         EXPECT_EQ(f->chOption()->isChecked(), c.Option);
         delete f->window();
     }
@@ -202,7 +213,7 @@ TEST_F(ComptaAnalytique, EachViewShowsItsControlsAndColumns) {
     TGridColumn *m5 = f->view()->FindColumn(f->view()->objectName() + QStringLiteral("COL_M5"));
     EXPECT_EQ(m5->Caption(), QStringLiteral("Document"));
     EXPECT_EQ(m5->Alignment(), TGridAlign::Left);
-    f->cbVue()->SetItemIndex(TFrComptaAnalytique::VueBalance);
+    ChoisirVue(f, TFrComptaAnalytique::VueBalance);
     EXPECT_EQ(m5->Alignment(), TGridAlign::Right);
     EXPECT_TRUE(prompts.Asked().isEmpty());
 }
@@ -233,7 +244,7 @@ TEST_F(ComptaAnalytique, ParametersStatusAndSectionChangeByView) {
                         .arg(periode, FAxe)));
     f->Datedeb()->SetDate(NullDate);
     QCoreApplication::sendPostedEvents();
-    f->cbVue()->SetItemIndex(TFrComptaAnalytique::VueGrandLivre);
+    ChoisirVue(f, TFrComptaAnalytique::VueGrandLivre);
     EXPECT_EQ(Parametres(f),
               Norme(QStringLiteral("periode=%1 axe=%2 section=null debut= fin= inclure_enfants=false")
                         .arg(periode, FAxe)));
@@ -251,7 +262,7 @@ TEST_F(ComptaAnalytique, ParametersStatusAndSectionChangeByView) {
               Norme(QStringLiteral("periode=%1 axe=%2 section=%3 debut= fin= inclure_enfants=false")
                         .arg(periode, FAxe, FCommercial)));
     for (int vue : {int(TFrComptaAnalytique::VueNonVentilees), int(TFrComptaAnalytique::VueBudget)}) {
-        f->cbVue()->SetItemIndex(vue);
+        ChoisirVue(f, vue);
         f->lbEtat()->setText(QStringLiteral("marque"));
         ChoisirSection(f, FAtelier);
         EXPECT_EQ(f->lbEtat()->text(), QStringLiteral("marque")) << vue;
@@ -261,9 +272,9 @@ TEST_F(ComptaAnalytique, ParametersStatusAndSectionChangeByView) {
     f->Charger();
     EXPECT_EQ(Parametres(f), Norme(QStringLiteral("periode=%1 axe=%2").arg(periode, FAxe))); // no dates
     EXPECT_EQ(f->lbEtat()->text(), QStringLiteral("2 section(s) suivie(s) en budget annuel."));
-    f->cbVue()->SetItemIndex(TFrComptaAnalytique::VueNonVentilees);
+    ChoisirVue(f, TFrComptaAnalytique::VueNonVentilees);
     EXPECT_EQ(f->lbEtat()->text(), QStringLiteral("1 écriture(s) analytique(s) à ventiler sur cet axe."));
-    f->cbVue()->SetItemIndex(TFrComptaAnalytique::VueRapprochement);
+    ChoisirVue(f, TFrComptaAnalytique::VueRapprochement);
     EXPECT_EQ(Parametres(f), Norme(QStringLiteral("periode=%1 debut= fin=").arg(periode)));
     EXPECT_EQ(f->lbEtat()->text(), QStringLiteral("Aucune ligne pour les critères sélectionnés."));
     EXPECT_TRUE(prompts.Asked().isEmpty());
@@ -292,7 +303,7 @@ TEST_F(ComptaAnalytique, WithoutAnActiveAxisOnlyTheProductionViewsRun) {
     EXPECT_EQ(Cellule(f, "col_m1"), QStringLiteral("250.00"));
     EXPECT_EQ(f->lbEtat()->text(),
               QStringLiteral("1 fiche(s) de production analysée(s) en coût de revient complet."));
-    f->cbVue()->SetItemIndex(TFrComptaAnalytique::VueRapprochement);
+    ChoisirVue(f, TFrComptaAnalytique::VueRapprochement);
     EXPECT_EQ(f->lbEtat()->text(),
               QStringLiteral("1 fiche(s) de production rapprochée(s) avec la comptabilité."));
     EXPECT_TRUE(prompts.Asked().isEmpty());
@@ -329,7 +340,7 @@ TEST_F(ComptaAnalytique, AllocatingTheFocusedEntryToTheChosenSection) {
 
     // The piece of a ledger line (the section stays chosen) opens with the window's period; a
     // double click does the same.
-    f->cbVue()->SetItemIndex(TFrComptaAnalytique::VueGrandLivre);
+    ChoisirVue(f, TFrComptaAnalytique::VueGrandLivre);
     ASSERT_EQ(Lignes(f), 1);
     Focaliser(f, 0);
     f->btPiece()->click();
@@ -339,7 +350,7 @@ TEST_F(ComptaAnalytique, AllocatingTheFocusedEntryToTheChosenSection) {
     EXPECT_EQ(FOuvertes, QStringList({Norme(piece + QLatin1Char('@') + QLatin1String(POuvert)),
                                       Norme(piece + QLatin1Char('@') + QLatin1String(POuvert))}));
     // Outside the ledger and the control list a double click opens nothing.
-    f->cbVue()->SetItemIndex(TFrComptaAnalytique::VueBalance);
+    ChoisirVue(f, TFrComptaAnalytique::VueBalance);
     Focaliser(f, 0);
     f->OuvrirEnregistrement(Qt::LeftButton);
     EXPECT_EQ(FOuvertes.size(), 2);
@@ -469,6 +480,50 @@ TEST_F(ComptaAnalytique, WorkInProgressAsksThenGeneratesAndOpensTheDraft) {
     }
 }
 
+TEST_F(ComptaAnalytique, TheLedgerLoadsAliveAndCanBeCancelled) {
+    TScriptedPrompts prompts;
+    TFrComptaAnalytique *f = Ouvrir(QStringLiteral("grand_livre"));
+    ASSERT_EQ(Lignes(f), 1);
+    EXPECT_TRUE(f->Item(QStringLiteral("itmAnnuler"))->Visible());
+    EXPECT_FALSE(f->btAnnuler()->isEnabled());
+    EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
+
+    // Sent, not waited for: the window shows it waits, the rows of before stay until the answer.
+    f->Charger();
+    ASSERT_TRUE(f->EnChargement());
+    EXPECT_EQ(f->cursor().shape(), Qt::WaitCursor);
+    EXPECT_TRUE(f->btAnnuler()->isEnabled());
+    EXPECT_EQ(f->lbEtat()->text(), QStringLiteral("Chargement des mouvements analytiques…"));
+    EXPECT_EQ(Lignes(f), 1);
+
+    // Cancelled: the statement stops on the server and the connection is free at once.
+    f->btAnnuler()->click();
+    EXPECT_FALSE(f->EnChargement());
+    EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(f->btAnnuler()->isEnabled());
+    EXPECT_EQ(f->lbEtat()->text(),
+              QStringLiteral("Chargement annulé : actualisez pour relancer la consultation."));
+    QCoreApplication::processEvents(); // an answer that came anyway is not shown
+    EXPECT_EQ(Lignes(f), 0);
+    EXPECT_EQ(Valeur(QStringLiteral("SELECT 'libre'")), QStringLiteral("libre"));
+
+    // A refresh while one waits replaces it; a view read at once drops it.
+    f->Charger();
+    ChoisirSection(f, FAtelier);
+    EXPECT_EQ(Lignes(f), 1);
+    EXPECT_EQ(
+        f->lbEtat()->text(),
+        QStringLiteral("1 mouvement(s) analytique(s) — Total Débit : 1 000.00 DA | Total Crédit : 0.00 DA"));
+    f->Charger();
+    ChoisirVue(f, TFrComptaAnalytique::VueBalance);
+    EXPECT_FALSE(f->EnChargement());
+    EXPECT_FALSE(f->Item(QStringLiteral("itmAnnuler"))->Visible());
+    EXPECT_EQ(Lignes(f), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Cellule(f, "col_code"), QStringLiteral("ATE"));
+    EXPECT_TRUE(prompts.Asked().isEmpty());
+}
+
 TEST_F(ComptaAnalytique, FailedRefreshAndMissingRightLeaveTheListAsItWas) {
     TFrComptaAnalytique *f = Ouvrir(QStringLiteral("balance"));
     ASSERT_EQ(Lignes(f), 2);
@@ -477,7 +532,7 @@ TEST_F(ComptaAnalytique, FailedRefreshAndMissingRightLeaveTheListAsItWas) {
     Acces(QStringLiteral(R"({"comptabilite.consulter": false})"));
     {
         TScriptedPrompts prompts({TPromptResult::OK});
-        f->cbVue()->SetItemIndex(TFrComptaAnalytique::VueGrandLivre);
+        ChoisirVue(f, TFrComptaAnalytique::VueGrandLivre);
         ASSERT_EQ(prompts.Asked().size(), 1);
         EXPECT_EQ(prompts.Asked()[0].Kind, TPromptKind::Error);
         EXPECT_EQ(prompts.Asked()[0].Text,

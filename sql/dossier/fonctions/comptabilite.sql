@@ -69,7 +69,7 @@ CREATE TRIGGER comptajournaux_suppression BEFORE DELETE ON comptajournaux
 
 -- An amount as the accounting documents carry it: two decimals, a point, no separator.
 CREATE OR REPLACE FUNCTION velmor_runtime.compta_montant_texte(p numeric) RETURNS text
-LANGUAGE sql IMMUTABLE AS $$
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
     SELECT to_char(round(coalesce(p, 0), 2), 'FM9999999999999990.00')
 $$;
 

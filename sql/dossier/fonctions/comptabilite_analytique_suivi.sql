@@ -74,7 +74,8 @@ $$;
 -- Each section of an axis with itself and every section under it (section_id under ancetre_id).
 CREATE OR REPLACE FUNCTION velmor_runtime.compta_analyt_descendants(p_axe uuid)
 RETURNS TABLE (ancetre_id uuid, section_id uuid)
-LANGUAGE sql STABLE AS $$
+-- parallel safe, or the ledger that filters on it would not scan its allocations in parallel
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
     WITH RECURSIVE d AS (
         SELECT s.id AS ancetre_id, s.id AS section_id, 0 AS profondeur
         FROM compta_analyt_sections s WHERE s.axe_id = p_axe
@@ -183,59 +184,63 @@ $$;
 -- sections under it); null keeps them all.
 --
 -- The answer is json, not jsonb: a busy exercise holds hundreds of thousands of allocations, more
--- than a jsonb value may hold, and json_agg writes them far faster than jsonb_agg.
+-- than a jsonb value may hold, and json_agg writes them far faster than jsonb_agg. One row, the
+-- answer, by RETURN QUERY: only it may scan a year's allocations in parallel, and the workers then
+-- write each line but its running balance (its object without the closing brace) and sort them;
+-- the running balance, which needs the section's lines in order, is added after.
 DROP FUNCTION IF EXISTS public.compta_analyt_grand_livre(uuid, uuid, uuid, date, date, boolean);
 CREATE FUNCTION public.compta_analyt_grand_livre(p_periode uuid, p_axe uuid, p_section uuid, p_debut date,
                                                  p_fin date, p_inclure_enfants boolean)
-RETURNS json
-LANGUAGE plpgsql STABLE SET work_mem = '64MB' AS $$
+RETURNS SETOF json
+-- the sorts of a year's lines stay in memory; the workers that write and sort the lines are cheap
+-- next to the leader writing them alone (a table too small for a parallel scan gets none)
+LANGUAGE plpgsql STABLE SET work_mem = '64MB' SET parallel_setup_cost = 10 SET parallel_tuple_cost = 0.001 AS $$
 DECLARE
     v_per periodeclotures := velmor_runtime.compta_analyt_periode(p_periode);
-    v_res json;
 BEGIN
     IF NOT EXISTS (SELECT 1 FROM compta_analyt_axes WHERE id = p_axe) THEN
         RAISE EXCEPTION 'Axe analytique introuvable.';
     END IF;
-    WITH gardees AS (
-        SELECT s.id, s.code FROM compta_analyt_sections s
-        WHERE s.axe_id = p_axe
-          AND (p_section IS NULL OR s.id = p_section
-               OR (coalesce(p_inclure_enfants, false)
-                   AND s.id IN (SELECT d.section_id FROM velmor_runtime.compta_analyt_descendants(p_axe) d
-                                WHERE d.ancetre_id = p_section)))),
     -- One sort: the running balance's, by section code then date and piece, which is the
-    -- ledger's order; the lines reach the aggregate in it, their journal and document joined
-    -- before, so nothing sorts them again.
-    lignes AS (
-        SELECT m.*, g.code AS section_code, j.codejournal, f.numfact,
-               sum(m.debit - m.credit) OVER (PARTITION BY g.code, m.section_id
-                                             ORDER BY m.date_comptable, m.numero, m.ordre, m.ventilation_id)
-                   AS solde_cumule
-        FROM velmor_runtime.compta_analyt_mouvements(v_per.id, p_axe, p_debut, p_fin) m
-        JOIN gardees g ON g.id = m.section_id
-        LEFT JOIN comptajournaux j ON j.id = m.journal_id
-        LEFT JOIN facture f ON f.id = m.document_id)
+    -- ledger's order; the lines reach the aggregate in it, so nothing sorts them again.
+    RETURN QUERY
     SELECT json_build_object(
                'periode_id', v_per.id::text, 'axe_id', p_axe::text,
                'total_debit', velmor_runtime.compta_montant_texte(sum(l.debit)),
                'total_credit', velmor_runtime.compta_montant_texte(sum(l.credit)),
-               'lignes', coalesce(json_agg(json_build_object(
-                              'ventilation_id', l.ventilation_id, 'piece_id', l.piece_id,
-                              'section_code', l.section_code, 'compte', l.compte, 'libelle', l.libelle,
-                              'origine', l.origine, 'date_comptable', l.date_comptable,
-                              'journal', l.codejournal, 'numero', l.numero,
-                              'debit', velmor_runtime.compta_montant_texte(l.debit),
-                              'credit', velmor_runtime.compta_montant_texte(l.credit),
-                              'solde_cumule', velmor_runtime.compta_montant_texte(l.solde_cumule),
-                              'pourcentage', CASE WHEN l.ecriture_debit + l.ecriture_credit > 0 THEN
-                                                 velmor_runtime.compta_montant_texte(
-                                                     100 * (l.debit + l.credit)
-                                                     / (l.ecriture_debit + l.ecriture_credit)) END,
-                              'document', l.numfact)), '[]'::json))
-    INTO v_res
-    FROM (SELECT * FROM lignes l
-          ORDER BY l.section_code, l.section_id, l.date_comptable, l.numero, l.ordre, l.ventilation_id) l;
-    RETURN v_res;
+               -- an amount is numeric text: the line stays valid json, which the cast checks
+               'lignes', coalesce(json_agg((l.debut_ligne || ',"solde_cumule":"'
+                                            || velmor_runtime.compta_montant_texte(l.solde_cumule) || '"}')::json),
+                                  '[]'::json))
+    FROM (SELECT m.debit, m.credit, m.debut_ligne,
+                 sum(m.debit - m.credit) OVER (PARTITION BY m.section_code, m.section_id
+                                               ORDER BY m.date_comptable, m.numero, m.ordre, m.ventilation_id)
+                     AS solde_cumule
+          FROM (SELECT m.debit, m.credit, m.section_id, m.date_comptable, m.numero, m.ordre, m.ventilation_id,
+                       g.code AS section_code, left(row_to_json(x)::text, -1) AS debut_ligne
+                FROM velmor_runtime.compta_analyt_mouvements(v_per.id, p_axe, p_debut, p_fin) m
+                JOIN compta_analyt_sections g ON g.id = m.section_id
+                LEFT JOIN comptajournaux j ON j.id = m.journal_id
+                LEFT JOIN facture f ON f.id = m.document_id
+                CROSS JOIN LATERAL (
+                    SELECT m.ventilation_id, m.piece_id, g.code AS section_code, m.compte, m.libelle, m.origine,
+                           m.date_comptable, j.codejournal AS journal, m.numero,
+                           velmor_runtime.compta_montant_texte(m.debit) AS debit,
+                           velmor_runtime.compta_montant_texte(m.credit) AS credit,
+                           CASE WHEN m.ecriture_debit + m.ecriture_credit > 0 THEN
+                               velmor_runtime.compta_montant_texte(
+                                   100 * (m.debit + m.credit) / (m.ecriture_debit + m.ecriture_credit))
+                           END AS pourcentage,
+                           f.numfact AS document) x
+                WHERE g.axe_id = p_axe
+                  AND (p_section IS NULL OR g.id = p_section
+                       OR (coalesce(p_inclure_enfants, false)
+                           AND g.id IN (SELECT d.section_id FROM velmor_runtime.compta_analyt_descendants(p_axe) d
+                                        WHERE d.ancetre_id = p_section)))
+                -- kept apart (not pulled up), or its lines would be written after the running
+                -- balance, by the leader alone
+                OFFSET 0) m
+          ORDER BY m.section_code, m.section_id, m.date_comptable, m.numero, m.ordre, m.ventilation_id) l;
 END
 $$;
 

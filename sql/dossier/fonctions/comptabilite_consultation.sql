@@ -38,15 +38,18 @@ $$;
 -- are those of every line of the answer. Refused to a group that may not consult accounting.
 --
 -- The answer is json, not jsonb: a year of a busy dossier is a million lines, more than a jsonb
--- value may hold, and json_agg over rows writes them far faster than jsonb_agg. Each line is the
--- row of a lateral subquery, its columns the keys; amounts are numeric(18,2) written as text.
+-- value may hold, and json_agg writes them far faster than jsonb_agg. Each line is the row of a
+-- lateral subquery, its columns the keys (amounts numeric(18,2) written as text), written in the
+-- sorted subquery the aggregate reads: the workers of a parallel scan write the lines and sort
+-- them, and the aggregate only appends them in the order shown.
 DROP FUNCTION IF EXISTS public.compta_consulter(text, uuid, date, date, uuid, text, text, boolean);
 CREATE FUNCTION public.compta_consulter(p_vue text, p_periode uuid, p_debut date, p_fin date,
                                                    p_journal uuid, p_compte text, p_auxiliaire text,
                                                    p_detail_auxiliaire boolean)
 RETURNS SETOF json
--- the sorts of a year's lines stay in memory
-LANGUAGE plpgsql STABLE SET work_mem = '64MB' AS $$
+-- the sorts of a year's lines stay in memory; the workers that write and sort the lines are cheap
+-- next to the leader writing them alone (a table too small for a parallel scan gets none)
+LANGUAGE plpgsql STABLE SET work_mem = '64MB' SET parallel_setup_cost = 10 SET parallel_tuple_cost = 0.001 AS $$
 DECLARE
     v_vue    text := btrim(coalesce(p_vue, ''));
     v_compte text := btrim(coalesce(p_compte, ''));
@@ -78,48 +81,57 @@ BEGIN
                    'total_debit', round(coalesce(sum(e.debit), 0), 2)::text,
                    'total_credit', round(coalesce(sum(e.credit), 0), 2)::text,
                    'nombre_ecritures', count(*),
-                   'lignes', coalesce(json_agg(l ORDER BY e.date_comptable, j.codejournal, e.numero, e.piece_id,
-                                                          e.ordre, e.ecriture_id), '[]'::json))
-        FROM velmor_runtime.compta_ecritures_consultees(p_periode, v_fin, p_journal, v_compte, v_aux) e
-        LEFT JOIN comptajournaux j ON j.id = e.journal_id
-        LEFT JOIN facture f ON f.id = e.document_id
-        CROSS JOIN LATERAL (
-            SELECT e.ecriture_id, e.piece_id, e.compte, e.auxiliaire, e.date_comptable,
-                   j.codejournal AS journal, e.numero, f.numfact AS document,
-                   coalesce(nullif(e.libelle, ''), e.libelle_piece) AS libelle,
-                   e.debit::text AS debit, e.credit::text AS credit) l
-        WHERE e.date_comptable >= v_debut;
+                   'lignes', coalesce(json_agg(e.ligne), '[]'::json))
+        FROM (SELECT e.debit, e.credit, row_to_json(l) AS ligne
+              FROM velmor_runtime.compta_ecritures_consultees(p_periode, v_fin, p_journal, v_compte, v_aux) e
+              LEFT JOIN comptajournaux j ON j.id = e.journal_id
+              LEFT JOIN facture f ON f.id = e.document_id
+              CROSS JOIN LATERAL (
+                  SELECT e.ecriture_id, e.piece_id, e.compte, e.auxiliaire, e.date_comptable,
+                         j.codejournal AS journal, e.numero, f.numfact AS document,
+                         coalesce(nullif(e.libelle, ''), e.libelle_piece) AS libelle,
+                         e.debit::text AS debit, e.credit::text AS credit) l
+              WHERE e.date_comptable >= v_debut
+              ORDER BY e.date_comptable, j.codejournal, e.numero, e.piece_id, e.ordre, e.ecriture_id) e;
     ELSIF v_vue = 'grand_livre' THEN
-        -- One sort: the running balance's, whose order is the ledger's; the lines reach the
-        -- aggregate in it, their journal and document joined before, so nothing sorts them again.
-        RETURN QUERY WITH e AS (
-            SELECT e.*, CASE WHEN v_detail THEN e.auxiliaire ELSE '' END AS cle_aux,
-                   e.anouveaux OR e.date_comptable < v_debut AS avant, j.codejournal, f.numfact
-            FROM velmor_runtime.compta_ecritures_consultees(p_periode, v_fin, p_journal, v_compte, v_aux) e
-            LEFT JOIN comptajournaux j ON j.id = e.journal_id
-            LEFT JOIN facture f ON f.id = e.document_id),
-        initial AS (
-            SELECT e.compte, e.cle_aux, sum(e.debit - e.credit) AS solde
-            FROM e WHERE e.avant GROUP BY e.compte, e.cle_aux),
-        mouvements AS (
-            SELECT e.*, coalesce(i.solde, 0) + sum(e.debit - e.credit) OVER (
-                       PARTITION BY e.compte, e.cle_aux
-                       ORDER BY e.date_comptable, e.numero, e.piece_id, e.ordre, e.ecriture_id
-                       ROWS UNBOUNDED PRECEDING) AS solde
-            FROM e LEFT JOIN initial i ON i.compte = e.compte AND i.cle_aux = e.cle_aux
-            WHERE NOT e.avant)
-        SELECT json_build_object(
+        -- One sort: the running balance's, whose order is the ledger's. The workers write each
+        -- line but its balance (its object without the closing brace) and sort them; the running
+        -- balance, which needs the account's lines in order, is added after, and the lines reach
+        -- the aggregate in that order, so nothing sorts them again. The balance before the range
+        -- is read apart (a subquery, not a shared CTE, so both reads may run in parallel).
+        RETURN QUERY SELECT json_build_object(
                    'total_debit', round(coalesce(sum(m.debit), 0), 2)::text,
                    'total_credit', round(coalesce(sum(m.credit), 0), 2)::text,
                    'nombre_ecritures', count(*),
-                   'lignes', coalesce(json_agg(l), '[]'::json))
-        FROM (SELECT * FROM mouvements m
-              ORDER BY m.compte, m.cle_aux, m.date_comptable, m.numero, m.piece_id, m.ordre, m.ecriture_id) m
-        CROSS JOIN LATERAL (
-            SELECT m.ecriture_id, m.piece_id, m.compte, m.auxiliaire, m.date_comptable,
-                   m.codejournal AS journal, m.numero, m.numfact AS document,
-                   coalesce(nullif(m.libelle, ''), m.libelle_piece) AS libelle,
-                   m.debit::text AS debit, m.credit::text AS credit, round(m.solde, 2)::text AS solde) l;
+                   -- a balance is numeric text: the line stays valid json, which the cast checks
+                   'lignes', coalesce(json_agg((m.debut_ligne || ',"solde":"' || round(m.solde, 2)::text || '"}')::json),
+                                      '[]'::json))
+        FROM (SELECT m.debit, m.credit, m.debut_ligne,
+                     coalesce(i.solde, 0) + sum(m.debit - m.credit) OVER (
+                         PARTITION BY m.compte, m.cle_aux
+                         ORDER BY m.date_comptable, m.numero, m.piece_id, m.ordre, m.ecriture_id
+                         ROWS UNBOUNDED PRECEDING) AS solde
+              FROM (SELECT e.debit, e.credit, e.compte, e.date_comptable, e.numero, e.piece_id, e.ordre,
+                           e.ecriture_id, CASE WHEN v_detail THEN e.auxiliaire ELSE '' END AS cle_aux,
+                           left(row_to_json(l)::text, -1) AS debut_ligne
+                    FROM velmor_runtime.compta_ecritures_consultees(p_periode, v_fin, p_journal, v_compte, v_aux) e
+                    LEFT JOIN comptajournaux j ON j.id = e.journal_id
+                    LEFT JOIN facture f ON f.id = e.document_id
+                    CROSS JOIN LATERAL (
+                        SELECT e.ecriture_id, e.piece_id, e.compte, e.auxiliaire, e.date_comptable,
+                               j.codejournal AS journal, e.numero, f.numfact AS document,
+                               coalesce(nullif(e.libelle, ''), e.libelle_piece) AS libelle,
+                               e.debit::text AS debit, e.credit::text AS credit) l
+                    WHERE NOT (e.anouveaux OR e.date_comptable < v_debut)
+                    -- kept apart (not pulled up), or its lines would be written after the
+                    -- running balance, by the leader alone
+                    OFFSET 0) m
+              LEFT JOIN (SELECT e.compte, CASE WHEN v_detail THEN e.auxiliaire ELSE '' END AS cle_aux,
+                                sum(e.debit - e.credit) AS solde
+                         FROM velmor_runtime.compta_ecritures_consultees(p_periode, v_fin, p_journal, v_compte, v_aux) e
+                         WHERE e.anouveaux OR e.date_comptable < v_debut
+                         GROUP BY 1, 2) i ON i.compte = m.compte AND i.cle_aux = m.cle_aux
+              ORDER BY m.compte, m.cle_aux, m.date_comptable, m.numero, m.piece_id, m.ordre, m.ecriture_id) m;
     ELSE
         RETURN QUERY WITH comptes AS (
             SELECT e.compte, CASE WHEN v_detail THEN e.auxiliaire ELSE '' END AS auxiliaire,
