@@ -75,14 +75,14 @@ $$;
 -- body is checked when it runs, not now.
 SET check_function_bodies = off;
 
--- The user of the running session: the active row whose user name is the connected role (the
--- session's login, which a function run with its owner's rights keeps; else the role the
--- session took with SET ROLE).
+-- The user of the running session: the active row whose user name is the role the session acts
+-- as (its login, or the role it took with SET ROLE); else its login's, which is what a function
+-- run with its owner's rights still knows of the session.
 CREATE OR REPLACE FUNCTION public.get_current_user_id() RETURNS uuid
 LANGUAGE sql STABLE AS $$
     SELECT u.id FROM public.utilisateurs u
     WHERE upper(u.username) IN (upper(session_user::text), upper(current_user::text)) AND coalesce(u.actif, true)
-    ORDER BY upper(u.username) = upper(session_user::text) DESC
+    ORDER BY upper(u.username) = upper(current_user::text) DESC
     LIMIT 1
 $$;
 

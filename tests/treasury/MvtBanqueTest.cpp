@@ -240,7 +240,7 @@ TEST_F(MvtBanque, TransfersOfferTheReceivingCategoriesTheGroupMayTransferTo) {
                   .arg(QLatin1String(CompteB)));
     EXPECT_TRUE(Ouvrir(CompteA)->CatTransfert().isEmpty()) << "an account the group may not see is no target";
     // the server keeps that account's movements from the group too: the next tests see it again
-    Exec(QStringLiteral("update usergroups set access = NULL"));
+    ExecAdmin(QStringLiteral("update usergroups set access = NULL"));
 }
 
 TEST_F(MvtBanque, AJumpToTheSameAccountDoesNothing) {

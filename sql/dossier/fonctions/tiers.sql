@@ -839,6 +839,15 @@ DECLARE
     v_docs  uuid[];
     v_tiers uuid[];
 BEGIN
+    -- Run with the owner's rights (fonctions/droits_serveur.sql): its work tables are its own,
+    -- never tables of these names that the user made in his session.
+    IF EXISTS (SELECT 1 FROM pg_catalog.pg_class c
+               WHERE c.relnamespace = pg_catalog.pg_my_temp_schema()
+                 AND c.relname IN ('comptes_docs', 'comptes_touches')
+                 AND c.relowner <> (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = current_user)) THEN
+        RAISE EXCEPTION 'Les tables de travail des comptes de tiers existent déjà dans cette session.'
+            USING ERRCODE = '42501';
+    END IF;
     -- A few documents (the save of one): followed through their keys' indexes, in arrays; the
     -- temporary tables below would cost such a save more than its whole account work (their
     -- catalogue rows written at its first call and dropped again at its commit, their statistics
@@ -867,15 +876,6 @@ BEGIN
         WHERE t.c IS NOT NULL;
         PERFORM velmor_runtime.soldes_rebatir_tiers(v_tiers);
         RETURN;
-    END IF;
-    -- Run with the owner's rights (fonctions/droits_serveur.sql): its work tables are its own,
-    -- never tables of these names that the user made in his session.
-    IF EXISTS (SELECT 1 FROM pg_catalog.pg_class c
-               WHERE c.relnamespace = pg_catalog.pg_my_temp_schema()
-                 AND c.relname IN ('comptes_docs', 'comptes_touches')
-                 AND c.relowner <> (SELECT r.oid FROM pg_catalog.pg_roles r WHERE r.rolname = current_user)) THEN
-        RAISE EXCEPTION 'Les tables de travail des comptes de tiers existent déjà dans cette session.'
-            USING ERRCODE = '42501';
     END IF;
     -- Joined rather than compared with = ANY: a bulk write hands over every document at once.
     IF to_regclass('pg_temp.comptes_docs') IS NULL THEN
