@@ -379,6 +379,27 @@ TEST_F(Reglements, ALinkedChargeIsEditedInItsRecordAndNeverWritten) {
     EXPECT_EQ(Texte(QStringLiteral("select count(*) from facture")), lignes) << "nothing written";
 }
 
+// A new payment of a client who owes 16,172.10 on its account shows that balance in "Solde": the
+// account its category moves, not the first by name (where the client owes nothing).
+TEST_F(Reglements, ANewPaymentShowsTheBalanceTheClientOwes) {
+    const TGUID reglement = Categorie(13), vente = Categorie(1);
+    const TGUID compte = TGUID::New();
+    auto sql = [this](const QString &ATexte) { Exec(ATexte.toUtf8().constData()); };
+    sql(QStringLiteral(
+            "insert into catcomptecli (id, categorie) values ('%1', 'Principal'), ('%2', '0 Avances')")
+            .arg(GuidToText(compte), GuidToText(TGUID::New())));
+    sql(QStringLiteral("insert into doccomptecli (codecat_id, catfact_id) values ('%1', '%2'), ('%1', '%3')")
+            .arg(GuidToText(compte), GuidToText(vente), GuidToText(reglement)));
+    const TGUID facture = Document(vente, 1, false, "FA-1", 2);
+    sql(QStringLiteral("update facture set codecli_id = '%1', ttc = 16172.10 where id = '%2'")
+            .arg(GuidToText(tiers), GuidToText(facture)));
+    TFrKvRegl *f = OuvrirRegl<TFoKvReglClient>(reglement);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(Montre(f, "itmSoldeActuel"));
+    EXPECT_EQ(f->InfoParams()->CatCompteCli(), compte);
+    EXPECT_DOUBLE_EQ(f->Solde(QStringLiteral("SoldePrecedant"))->Value(), 16172.10);
+}
+
 TEST_F(Reglements, ANewPaymentIsNumberedAtSaveAndLinkedOnceToEachSource) {
     const TGUID cat = Categorie(13);
     Exec("update catfacture set fmtcode = 'RC-####' where typex = 13");
