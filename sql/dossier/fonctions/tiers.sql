@@ -293,7 +293,8 @@ BEGIN
             WHERE x.datesuppression IS NULL
             ORDER BY x.client_id, x.datecreation DESC
         )
-        SELECT c.id::text, c.codeclient, c.raisonsociale, c.adresse, c.ville, c.tel, coalesce(s.solde, 0),
+        SELECT c.id::text, c.codeclient, c.raisonsociale, c.adresse, c.ville, c.tel,
+               coalesce(s.solde, 0)::double precision,
                u.nom, c.datecreation::timestamp, c.datemodif::timestamp, c.noeud, c.typex, c.codecat_id::text,
                ti.categorie, cc.categorie, m.nom, cp.categorie, rg.modereglement,
                CASE WHEN c.isactif THEN 'O' ELSE 'N' END, c.commune, c.pays, c.codepostal, c.regcom, c.matfiscal,
