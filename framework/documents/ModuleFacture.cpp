@@ -573,6 +573,9 @@ double TKvModuleFacture::calculTimbre(double val) {
     }
     if (FSaisieChamps.FSaisieTimbre)
         return FFacture->AsFloat64(QStringLiteral("timbre"));
+    // Nothing to pay, no stamp: the least of 5 is for a cash payment that is made.
+    if (std::fabs(val) < 0.005)
+        return 0;
     auto q = TKvPgSql::CreateRead(
         QStringLiteral(
             "SELECT CASE WHEN CAST(:val AS double precision) IS NULL THEN NULL ELSE LEAST(2500.0, "

@@ -166,6 +166,22 @@ TEST_F(MontantsDocArtTest, AnInvoiceOfTwoArticlesShowsItsTotalsAndKeepsThemWhenR
     EXPECT_FALSE(f->ModFact()->FSaisieChamps.FSaisieremiseP);
 }
 
+// A cash invoice without lines owes nothing, stamp duty included; one line brings the least stamp.
+TEST_F(MontantsDocArtTest, AnEmptyCashInvoiceTakesNoStampDuty) {
+    const TGUID cat = FactureTimbre();
+    const TGUID especes = Mode("Espèces", true, true);
+    TFrBaseDocArt *f = OuvrirArt(cat, TGUID(), especes);
+    ASSERT_NE(f, nullptr);
+    f->ActualiseMontants();
+    EXPECT_DOUBLE_EQ(Entete(f, "timbre"), 0);
+    EXPECT_DOUBLE_EQ(Entete(f, "ttc"), 0);
+    EXPECT_DOUBLE_EQ(Pied(f, "TotalTimbre"), 0);
+    Ligne(f, Article("A"), 1, 100, 0);
+    f->ActualiseMontants();
+    EXPECT_DOUBLE_EQ(Entete(f, "timbre"), 5);
+    EXPECT_DOUBLE_EQ(Entete(f, "ttc"), 105);
+}
+
 // Saved, an invoice's footer shows every check green: the figures it computed are the ones
 // saved. So it does reopened, and with a paid amount or a discount typed.
 TEST_F(MontantsDocArtTest, AfterSavingTheFooterChecksAgreeWithTheSavedFigures) {

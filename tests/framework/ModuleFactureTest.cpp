@@ -541,8 +541,9 @@ TEST_F(ModuleFactureTest, StampDuty) {
         {1, true, true, false, 250000, 2500, false},
         {1, true, true, false, 650, 7, false},       // 6.5: halves away from zero
         {1, true, true, false, 104950, 1050, false}, // 1049.5
-        {1, true, true, false, 0, 5, false},
-        {1, true, true, true, 123456, 77, true}, // a typed stamp is kept
+        {1, true, true, false, 0.01, 5, false},      // the least stamp of a cash payment
+        {1, true, true, false, 0, 0, false},         // nothing paid: no stamp
+        {1, true, true, true, 123456, 77, true},     // a typed stamp is kept
         {1, true, false, false, 123456, 0, false},
         {1, true, false, true, 123456, 0, false}, // a cheque forgets the typed stamp
         {1, false, true, false, 123456, 0, false},
