@@ -18,7 +18,7 @@ const char *const kUnits[20] = {"ZERO",     "UN",     "DEUX",  "TROIS",    "QUAT
                                 "QUATORZE", "QUINZE", "SEIZE", "DIX-SEPT", "DIX-HUIT", "DIX-NEUF"};
 // Tens digits 2 to 8; 7 and 9 are written from 6 and 8.
 const char *const kTens[9] = {"",          "",         "VINGT", "TRENTE",      "QUARANTE",
-                              "CINQUANTE", "SOIXANTE", "",      "QUATRE VINGT"};
+                              "CINQUANTE", "SOIXANTE", "",      "QUATRE-VINGT"};
 
 struct TScale {
     int64_t value;
@@ -47,12 +47,19 @@ void Words(int64_t n, QString &out) {
     int64_t t = n / 10;
     if (t == 7 || t == 9)
         --t;
-    out += QLatin1String(kTens[t]) + QLatin1Char(' ');
+    out += QLatin1String(kTens[t]);
+    // Below a hundred French joins the tens and the units with a hyphen (CINQUANTE-QUATRE,
+    // SOIXANTE-DIX-SEPT), except where ET joins them.
     const int64_t r = n - 10 * t;
-    if (r == 1 || r == 11)
-        out += QLatin1String("ET ");
-    if (r > 0)
+    if (r == 1 || r == 11) {
+        out += QLatin1String(" ET ");
         Words(r, out);
+    } else if (r > 0) {
+        out += QLatin1Char('-');
+        Words(r, out);
+    } else {
+        out += QLatin1Char(' ');
+    }
 }
 
 bool IsNullVariant(const QVariant &v) {

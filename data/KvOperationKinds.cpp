@@ -122,6 +122,18 @@ bool IsDocKindStock(int typex) {
     return typex >= DOC_FACTURE_VENTE && typex <= DOC_STOCK_INITIAL;
 }
 
+int DocKindListSign(int typex) {
+    switch (typex) {
+    case DOC_AVOIR_VENTE:
+    case DOC_AVOIR_ACHAT:
+    case DOC_AVOIR_PRODUCTION:
+    case DOC_AVOIR_LOCATION:
+        return -1;
+    default:
+        return 1;
+    }
+}
+
 QString ArtKindCaption(int typex) {
     const KindRow *r = Row(ArtKinds, typex);
     return r && r->caption ? Text(r->caption) : QStringLiteral("Type %1").arg(typex);

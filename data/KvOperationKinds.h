@@ -117,6 +117,10 @@ QString MissingMask();
 QString DocKindName(int typex);
 QString DocKindMask(int typex);
 bool IsDocKindStock(int typex);
+// The sign a document of the kind counts with in the totals of a list of documents: -1 for the
+// credit notes (sales, purchases, production, rental), which give back what an invoice brought,
+// +1 for every other kind.
+int DocKindListSign(int typex);
 
 // Article kinds: the set-up caption ("Type " + code for a kind without one), the default code
 // mask (MissingMask() outside 1 to 16), and whether the kind is a charge (5 and 6).

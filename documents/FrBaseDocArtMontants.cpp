@@ -334,7 +334,6 @@ void TFrBaseDocArt::AfficherTotaux() {
         double net = netHT + Finfo.ctotaltva + taxes;
         const double timbre = entete->calculTimbre(net);
         montrer("TotalTimbre", timbre);
-        montrer("MONTANTPAYE", entete->calculMontantPaye());
         montrer("Totaldevise", Finfo.ctotalDevise);
         if (c) {
             montrer("Districharge", Finfo.ctotalCharge);
@@ -354,6 +353,9 @@ void TFrBaseDocArt::AfficherTotaux() {
         montrer("NetAPayer", net);
         const double paye = entete->calculMontantPaye(true);
         ReconnaitreSaisies(saisies, net, paye, champ("monaieversee"), remise);
+        // Shown once a typed paid amount is recognised: computed before, it would be the net to
+        // pay, and the check would turn red on a saved amount that is right.
+        montrer("MONTANTPAYE", entete->calculMontantPaye());
     }
     const TPiedEcrit garde(*this);
     if (entete->FGestionModeRegl && entete->FGestionModeRegl->Especes) {

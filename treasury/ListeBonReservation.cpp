@@ -546,7 +546,7 @@ void TFrKvListeBonReservation::ConstruireFiltres() {
     TLayoutGroup *periode = colonne("grpPeriode", "Période");
     TLayoutGroup *document = colonne("grpDocument", "Document");
     // Three columns: the panel fits the width of a small screen.
-    TLayoutGroup *tiers = colonne("grpTiers", "Articles et tièrs");
+    TLayoutGroup *tiers = colonne("grpTiers", "Articles et tiers");
     TLayoutGroup *articles = tiers;
     TLayoutControl *lc = LayoutBase();
     if (TLayoutItem *deb = lc->FindItem(QStringLiteral("itmDateDeb")))

@@ -425,7 +425,7 @@ void TFrKvListeEcheanciers::ConstruireFiltres() {
                   {"CODECLIENT", "Code", false},
                   {"ADRESSE", "Adresse", false},
                   {"VILLE", "Ville", false},
-                  {"COUNT", "Nb tièrs", true}});
+                  {"COUNT", "Nb tiers", true}});
     c4->AddItem(QStringLiteral("itmRepresentant"), FRepresentant, QStringLiteral("Représentant"));
 
     FCatfactcombo->Properties().SQL = LignesEch(SqlCategoriesEcheanciers);

@@ -3,6 +3,7 @@
 #include "data/KvCoreTypes.h"
 #include "data/KvMetadataRegistry.h"
 #include "data/KvNotifications.h"
+#include "data/KvOperationKinds.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgJsonParams.h"
 #include "data/KvPgParams.h"
@@ -399,6 +400,9 @@ void TFrKvListeFactures::ConstruireColonnes() {
     com->SetDisplayFormat(QStringLiteral("#,0"));
     Colonne(v, QStringLiteral("STATUT"), QStringLiteral("Statut"), false)
         ->SetHeaderHint(QStringLiteral("Statut de l'ordre de fabrication"));
+    // Credit notes show their amounts as they stand but count negative in the sums.
+    v->DataController()->SetSummarySign(
+        typex, [](double AKind) { return double(OperationKinds::DocKindListSign(int(AKind))); });
     v->EndUpdate();
     // The list shows and checks rows; nothing is edited in it.
     GrilleEnConsultation(v);

@@ -31,7 +31,7 @@ const char *const SqlLiensTexte =
     "       CASE WHEN LF.codefact_id = :CODEFACT THEN 'O' ELSE 'N' END AS princ\r\n"
     "FROM lienfactmvt LF\r\n"
     "JOIN GRP G ON G.codegrp = LF.codegrp\r\n"
-    "JOIN catlienfacture CLF ON CLF.id = LF.codecat_id\r\n"
+    "LEFT JOIN catlienfacture CLF ON CLF.id = LF.codecat_id\r\n"
     "LEFT JOIN typeliendoc TL ON TL.id = CLF.typeliendoc\r\n"
     "JOIN facture F ON F.id = LF.codefact_id AND F.datesuppression IS NULL\r\n"
     "JOIN catfacture CF ON CF.id = F.codecat_id\r\n"

@@ -88,7 +88,11 @@ TCategorieFacture::TCategorieFacture(const TGUID &ACodeCat, TCompoType ACompoTyp
     if (EstVide(ACodeCat))
         return;
 
-    auto q = TKvPgSql::CreateRead(QStringLiteral("SELECT CF.* FROM CATFACTURE CF WHERE CF.id = :id"), true);
+    auto q = TKvPgSql::CreateRead(
+        QStringLiteral(
+            "SELECT CF.*, (SELECT r.catcompte_id FROM velmor_runtime.regles_compte r "
+            "WHERE r.catfact_id = CF.id) AS catcompte_mouvement FROM CATFACTURE CF WHERE CF.id = :id"),
+        true);
     q->ParamByName(QStringLiteral("id"))->SetAsGuid(ACodeCat);
     q->Execute();
     if (q->Eof())
@@ -130,6 +134,7 @@ TCategorieFacture::TCategorieFacture(const TGUID &ACodeCat, TCompoType ACompoTyp
     FFlgpontbascule = b("flgpontbascule");
     FTypemarge = i("typemarge");
     FReserve = q->AsUuid(QStringLiteral("catbreserv"));
+    FCatCompteMouvement = q->AsUuid(QStringLiteral("catcompte_mouvement"));
     FDelaireserve = i("delaireserve");
     FFlgverrou = b("flgverrou");
     FFlgvehicule = b("flgvehicule");

@@ -156,6 +156,10 @@ public:
     const TCatPayRemRec &CatPayRemRec() const { return FCatPayRemRec; }
     int32_t Delaireserve() const { return FDelaireserve; }
     const TGUID &Reserve() const { return FReserve; }
+    // The third-party account its documents move (the account whose opening balances it holds,
+    // else the first whose rules name it; empty when it moves none): what a new document shows
+    // the balance of until the user picks another account.
+    const TGUID &CatCompteMouvement() const { return FCatCompteMouvement; }
     int32_t Attrib() const { return Fattrib; }
     const TAccessCompe &Autorisation() const { return FAutorisation; }
     bool Flgvehicule() const { return FFlgvehicule; }
@@ -232,6 +236,7 @@ private:
     bool FFlgpontbascule = false;
     int32_t FTypemarge = 0;
     TGUID FReserve;
+    TGUID FCatCompteMouvement;
     int32_t FDelaireserve = 0;
     bool FFlgverrou = false;
     bool FFlgvehicule = false;

@@ -786,8 +786,12 @@ bool TFrBaseDoc::SupportCatCompte(bool AFill) {
         return false;
     if (AFill) {
         TDocInfoParams *p = InfoParams();
+        // Without an account of its own the document shows the one its category moves: the
+        // first account by name may hold nothing of the third party.
+        const TGUID compte =
+            p->CatCompteCli().IsEmpty() && CatInfo() ? CatInfo()->CatCompteMouvement() : p->CatCompteCli();
         p->SetCatCompteCli(RemplirListe(QStringLiteral("CatcompteCli"), [&](TKvComboBox *c) {
-            return infostock.remplissage_catcompte(c, -1, p->CatCompteCli(), false);
+            return infostock.remplissage_catcompte(c, -1, compte, false);
         }));
         FSupportCatCompte = 1;
     }

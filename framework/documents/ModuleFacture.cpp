@@ -257,8 +257,19 @@ void TGestionModeReglement::SetCodeReglement(const TGUID &v) {
 }
 
 TGUID TGestionModeReglement::DefaultReglement() const {
-    auto q =
-        TKvPgSql::CreateRead(QStringLiteral("SELECT id FROM REGLEMENT ORDER BY MODEREGLEMENT LIMIT 1"), true);
+    // The dossier's default mode (the payment modes page) first. Failing it, a document that is
+    // not itself a payment takes the first mode on credit: a mode with a treasury account would
+    // enter it as paid in full, a cash or bank movement nobody typed.
+    const int kind = FcatInfo ? FcatInfo->Typex() : 0;
+    auto q = TKvPgSql::CreateRead(
+        QStringLiteral(
+            "SELECT r.id FROM REGLEMENT r\r\n"
+            "CROSS JOIN (SELECT lower(btrim(coalesce(public.get_context('REGLEMENT_DEFAULT'), ''), "
+            "'{} ')) AS defaut) d\r\n"
+            "WHERE r.id::text = d.defaut OR CAST(:paiement AS boolean) OR r.codecompte_id IS NULL\r\n"
+            "ORDER BY r.id::text = d.defaut DESC, r.MODEREGLEMENT LIMIT 1"),
+        true);
+    q->ParamByName(QStringLiteral("paiement"))->SetAsBoolean(kind >= 13 && kind <= 16);
     q->Execute();
     return q->Eof() ? TGUID() : q->AsUuid(0);
 }
@@ -562,6 +573,9 @@ double TKvModuleFacture::calculTimbre(double val) {
     }
     if (FSaisieChamps.FSaisieTimbre)
         return FFacture->AsFloat64(QStringLiteral("timbre"));
+    // Nothing to pay, no stamp: the least of 5 is for a cash payment that is made.
+    if (std::fabs(val) < 0.005)
+        return 0;
     auto q = TKvPgSql::CreateRead(
         QStringLiteral(
             "SELECT CASE WHEN CAST(:val AS double precision) IS NULL THEN NULL ELSE LEAST(2500.0, "

@@ -42,7 +42,9 @@ public:
     const TGUID &CodeReglement() const { return FcodeRegl; }
     // Reads the mode; an empty GUID or a mode not found leaves every value cleared.
     void SetCodeReglement(const TGUID &v);
-    // The first payment mode by name; the empty GUID when there is none.
+    // The mode of a new document that neither its parameters nor its third party name: the
+    // dossier's default mode, else the first by name (a document other than a payment: the first
+    // without a treasury account); the empty GUID when there is none.
     TGUID DefaultReglement() const;
     bool NotATerme() const { return !codecompte.IsEmpty(); }
     bool SupportMontantPaye() const { return !codecompte.IsEmpty(); }

@@ -163,6 +163,8 @@ void TGridDataController::DeleteColumn(TGridColumn *column) {
     std::erase(FGroupColumns, column);
     std::erase_if(FFooterItems, [&](const TGridSummaryItem &s) { return s.Column == column; });
     std::erase_if(FGroupItems, [&](const TGridSummaryItem &s) { return s.Column == column; });
+    if (FSignColumn == column)
+        FSignColumn = nullptr;
     FFilter.removeIf([&](const TGridFilterCriterion &c) { return c.Column == column; });
     std::unique_ptr<TGridColumn> owned = std::move(FColumns[i]);
     FColumns.erase(FColumns.begin() + i);
@@ -960,6 +962,13 @@ QVariant TGridDataController::Summarize(TGridSummaryKind kind, const std::vector
     }
 }
 
+void TGridDataController::SetSummarySign(TGridColumn *AColumn, std::function<double(double)> ASign) {
+    FSignColumn = AColumn;
+    FSign = std::move(ASign);
+    if (OnColumnsChanged && !Updating())
+        OnColumnsChanged();
+}
+
 std::vector<int> TGridDataController::SummaryRecords(const std::vector<int> &scope) const {
     if (!FOptions.SummaryMultipleSelectedRecords || FSelectedOrder.size() < 2)
         return scope;
@@ -1013,6 +1022,21 @@ QVariant TGridDataController::SummarizeRecords(const TGridSummaryItem &item,
             if (!nulls[size_t(i)] && !count)
                 values[size_t(i)] = v.toDouble();
         }
+    if (!count && FSignColumn && FSign) {
+        const int signIdx = FSignColumn->Index();
+        std::vector<double> signs(size_t(n), 0.0);
+        const auto signNulls = std::make_unique<bool[]>(size_t(n));
+        if (!FSource || signIdx < 0 || signIdx >= int(FColumns.size()) ||
+            !FSource->GetNumbers(signIdx, records ? records->data() : nullptr, n, signs.data(),
+                                 signNulls.get()))
+            for (int i = 0; i < n; ++i) {
+                const QVariant v = Value(record(i), signIdx);
+                signNulls[size_t(i)] = IsNull(v);
+                signs[size_t(i)] = signNulls[size_t(i)] ? 0.0 : v.toDouble();
+            }
+        for (int i = 0; i < n; ++i)
+            values[size_t(i)] *= FSign(signNulls[size_t(i)] ? 0.0 : signs[size_t(i)]);
+    }
     qint64 taken = 0;
     double sum = 0;
     for (int i = 0; i < n; ++i) {

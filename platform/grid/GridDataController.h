@@ -172,6 +172,11 @@ public:
     QVariant GroupSummaryValue(int group, const TGridSummaryItem &item) const;
     QString SummaryText(const TGridSummaryItem &item, const QVariant &value) const;
     static QVariant Summarize(TGridSummaryKind kind, const std::vector<QVariant> &values, bool nullIgnore);
+    // Sums and averages weigh each record by a sign read from a column of its own (the function
+    // turns that column's value into the record's factor): a list of documents counts its credit
+    // notes negative while showing their amounts as they stand. Minimum, maximum and count are
+    // left as they are. A null column (or function) weighs every record 1.
+    void SetSummarySign(TGridColumn *AColumn, std::function<double(double)> ASign);
 
     // Focus (row based; the record follows). A move to another record tells the source.
     int FocusedRowIndex() const { return FFocusedRow; }
@@ -244,6 +249,8 @@ private:
     std::vector<TGridColumn *> FSortColumns;
     std::vector<TGridColumn *> FGroupColumns;
     std::vector<TGridSummaryItem> FFooterItems, FGroupItems;
+    TGridColumn *FSignColumn = nullptr;
+    std::function<double(double)> FSign;
     QList<TGridFilterCriterion> FFilter;
     bool FFilterActive = true;
     QString FFindText;

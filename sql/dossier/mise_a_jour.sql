@@ -19,6 +19,33 @@ BEGIN
 END
 $$;
 
+-- Movements and balances of third-party accounts once were double precision: they are kept to
+-- the cent (the generated balance of the session control is made again over the new type).
+DO $$
+DECLARE
+    c text;
+BEGIN
+    FOREACH c IN ARRAY ARRAY['debit', 'credit', 'montantpaye'] LOOP
+        IF EXISTS (SELECT 1 FROM information_schema.columns
+                   WHERE table_schema = 'public' AND table_name = 'comptemvt' AND column_name = c
+                     AND data_type <> 'numeric') THEN
+            EXECUTE format('ALTER TABLE comptemvt ALTER COLUMN %I DROP DEFAULT, '
+                           'ALTER COLUMN %I TYPE numeric(18, 2) USING round(%I::numeric, 2), '
+                           'ALTER COLUMN %I SET DEFAULT 0', c, c, c, c);
+        END IF;
+    END LOOP;
+    IF EXISTS (SELECT 1 FROM information_schema.columns
+               WHERE table_schema = 'public' AND table_name = 'soldeactuel' AND column_name = 'solde'
+                 AND data_type <> 'numeric') THEN
+        ALTER TABLE soldeactuel DROP COLUMN IF EXISTS soldefinal;
+        ALTER TABLE soldeactuel ALTER COLUMN solde DROP DEFAULT,
+            ALTER COLUMN solde TYPE numeric(18, 2) USING round(solde::numeric, 2),
+            ALTER COLUMN solde SET DEFAULT 0;
+        ALTER TABLE soldeactuel ADD COLUMN soldefinal numeric(18, 2) GENERATED ALWAYS AS (solde) STORED;
+    END IF;
+END
+$$;
+
 -- The article record writes an empty editor as NULL; the lines read NULL as zero or empty.
 ALTER TABLE article
     ALTER COLUMN reference DROP NOT NULL,

@@ -166,6 +166,74 @@ TEST_F(MontantsDocArtTest, AnInvoiceOfTwoArticlesShowsItsTotalsAndKeepsThemWhenR
     EXPECT_FALSE(f->ModFact()->FSaisieChamps.FSaisieremiseP);
 }
 
+// A cash invoice without lines owes nothing, stamp duty included; one line brings the least stamp.
+TEST_F(MontantsDocArtTest, AnEmptyCashInvoiceTakesNoStampDuty) {
+    const TGUID cat = FactureTimbre();
+    const TGUID especes = Mode("Espèces", true, true);
+    TFrBaseDocArt *f = OuvrirArt(cat, TGUID(), especes);
+    ASSERT_NE(f, nullptr);
+    f->ActualiseMontants();
+    EXPECT_DOUBLE_EQ(Entete(f, "timbre"), 0);
+    EXPECT_DOUBLE_EQ(Entete(f, "ttc"), 0);
+    EXPECT_DOUBLE_EQ(Pied(f, "TotalTimbre"), 0);
+    Ligne(f, Article("A"), 1, 100, 0);
+    f->ActualiseMontants();
+    EXPECT_DOUBLE_EQ(Entete(f, "timbre"), 5);
+    EXPECT_DOUBLE_EQ(Entete(f, "ttc"), 105);
+}
+
+// Saved, an invoice's footer shows every check green: the figures it computed are the ones
+// saved. So it does reopened, and with a paid amount or a discount typed.
+TEST_F(MontantsDocArtTest, AfterSavingTheFooterChecksAgreeWithTheSavedFigures) {
+    const TGUID cat = FactureTimbre();
+    const TGUID especes = Mode("Espèces", true, true);
+    const TGUID a = Article("A"), b = Article("B");
+    // The editors whose check shows red: the amount shown differs from the one computed.
+    auto rouges = [](TFrBaseDocArt *f) {
+        QStringList r;
+        for (QWidget *w : f->findChildren<QWidget *>())
+            if (auto *m = dynamic_cast<TKv7CustomEditMontant *>(w); m && m->CheckState() == 1)
+                r << QStringLiteral("%1 %2/%3")
+                         .arg(m->objectName())
+                         .arg(m->Value())
+                         .arg(m->Properties().ValueCalculated());
+        return r.join(QStringLiteral(", ")).toStdString();
+    };
+    struct Cas {
+        const char *nom;
+        double paye, remiseP;
+    };
+    for (const Cas &c :
+         {Cas{"nothing typed", 0, 0}, Cas{"a paid amount typed", 300, 0}, Cas{"a discount typed", 0, 10}}) {
+        SCOPED_TRACE(c.nom);
+        TFrBaseDocArt *f = OuvrirArt(cat, TGUID(), especes);
+        ASSERT_NE(f, nullptr);
+        Ligne(f, a, 2, 100.35, 19);
+        Ligne(f, b, 3, 40.1, 9);
+        f->ActualiseMontants();
+        QCoreApplication::processEvents();
+        if (c.remiseP > 0) {
+            f->findChild<TKvSpinEdit *>(QStringLiteral("RemiseP"))->SetEditValue(c.remiseP);
+            QCoreApplication::processEvents();
+        }
+        if (c.paye > 0) {
+            Taper(f->findChild<Tkv7DBEditMontant *>(QStringLiteral("MONTANTPAYE")), "300");
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(rouges(f), "") << "before saving";
+        ASSERT_TRUE(f->SauverFiche());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rouges(f), "") << "saved";
+        const TGUID doc = f->InfoParams()->Id();
+        ASSERT_EQ(Texte(QStringLiteral("select count(*) from facture where id = '%1'").arg(GuidToText(doc))),
+                  QStringLiteral("1"));
+        f = OuvrirArt(cat, doc);
+        ASSERT_NE(f, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rouges(f), "") << "reopened";
+    }
+}
+
 TEST_F(MontantsDocArtTest, AnOpenedDocumentTellsWhichAmountsWereTyped) {
     const TGUID cat = FactureTimbre();
     const TGUID banque = Mode("Banque", false, true);

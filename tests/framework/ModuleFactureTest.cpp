@@ -197,7 +197,7 @@ TEST_F(ModuleFactureTest, AddDocDefaultsFollowTheirPrecedence) {
     const TGUID cat = Categorie(1);
     const TGUID cheque = Reglement("Chèque", false, true);
     const TGUID aTerme = Reglement("Crédit", false, false);
-    const TGUID premierParNom = Reglement("A comptant", true, true);
+    Reglement("A comptant", true, true); // first by name, but it pays into an account
     const TGUID tarifClient = TGUID::New(), tarifParam = TGUID::New(), magParam = TGUID::New();
     const TGUID commercialLie = TGUID::New(), commercialParam = TGUID::New();
     const TGUID clientComplet = Client(tarifClient, aTerme, commercialLie);
@@ -209,7 +209,8 @@ TEST_F(ModuleFactureTest, AddDocDefaultsFollowTheirPrecedence) {
         bool frameDitMagSession;
     };
     const std::vector<Case> cases = {
-        {"sans tiers", {}, {}, {}, {}, {}, magSession, {}, premierParNom, {}, true},
+        // An invoice without a mode of its own takes the first on credit, not the first by name.
+        {"sans tiers", {}, {}, {}, {}, {}, magSession, {}, aTerme, {}, true},
         {"tiers complet",
          clientComplet,
          {},
@@ -223,7 +224,7 @@ TEST_F(ModuleFactureTest, AddDocDefaultsFollowTheirPrecedence) {
          true},
         {"paramètres d'abord", clientComplet, magParam, tarifParam, cheque, commercialParam, magParam,
          tarifParam, cheque, commercialParam, false},
-        {"tiers sans valeurs", clientNu, {}, {}, {}, {}, magSession, {}, premierParNom, {}, true},
+        {"tiers sans valeurs", clientNu, {}, {}, {}, {}, magSession, {}, aTerme, {}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.nom);
@@ -263,6 +264,47 @@ TEST_F(ModuleFactureTest, AddDocDefaultsFollowTheirPrecedence) {
     }
 }
 
+// A new document is paid only when a mode with a treasury account is chosen for it: by the
+// dossier's default mode, by its third party or by the user. Otherwise a purchase receipt takes
+// the first mode on credit (none when every mode pays into an account) and nothing is paid; a
+// payment takes the first mode by name, as it moves money by itself.
+TEST_F(ModuleFactureTest, ANewDocumentIsPaidOnlyWhenAModeThatPaysIsChosenForIt) {
+    const TGUID cheque = Reglement("Chèque", false, true);
+    const TGUID credit = Reglement("Crédit 30 jours", false, false);
+    const TGUID especes = Reglement("Espèces", true, true);
+    struct Cas {
+        const char *nom;
+        int typex;
+        TGUID defaut, attendu;
+    };
+    const Cas cas[] = {
+        {"a purchase receipt, no default mode", 3, {}, credit},
+        {"a purchase receipt, the dossier's default mode", 3, especes, especes},
+        {"a sales invoice, the dossier's default mode", 1, cheque, cheque},
+        {"a supplier payment", 14, {}, cheque},
+        {"a client payment, the dossier's default mode", 13, especes, especes},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        InfoUserDossier()->SetContext(QStringLiteral("REGLEMENT_DEFAULT"),
+                                      c.defaut.IsEmpty() ? QString() : GUIDToString(c.defaut));
+        TKvModuleFacture &m = Module(Categorie(c.typex));
+        m.AddDoc();
+        EXPECT_EQ(Entete("codereglement_id"), c.attendu);
+        m.Facture()->FieldByName(QStringLiteral("ttc"))->SetAsFloat(64000);
+        EXPECT_EQ(m.calculMontantPaye(), c.attendu == credit ? 0.0 : 64000.0);
+    }
+    InfoUserDossier()->SetContext(QStringLiteral("REGLEMENT_DEFAULT"), QString());
+    // Every mode pays into an account: a purchase receipt takes none.
+    Exec(
+        QStringLiteral("delete from reglement where id = '%1'").arg(GuidToText(credit)).toUtf8().constData());
+    TKvModuleFacture &m = Module(Categorie(3));
+    m.AddDoc();
+    EXPECT_TRUE(Entete("codereglement_id").IsEmpty());
+    m.Facture()->FieldByName(QStringLiteral("ttc"))->SetAsFloat(64000);
+    EXPECT_EQ(m.calculMontantPaye(), 0.0);
+}
+
 TEST_F(ModuleFactureTest, AddDocWithoutAnyPaymentModeWritesNone) {
     TKvModuleFacture &m = Module(Categorie(1));
     m.AddDoc();
@@ -272,8 +314,8 @@ TEST_F(ModuleFactureTest, AddDocWithoutAnyPaymentModeWritesNone) {
 }
 
 TEST_F(ModuleFactureTest, AddDocAfterADocumentWithAThirdPartyTakesNothingFromIt) {
-    const TGUID regl = Reglement("Z crédit", false, false);
-    Reglement("A espèces", true, true);
+    const TGUID regl = Reglement("Z chèque", false, true);
+    Reglement("A crédit", false, false);
     const TGUID tarif = TGUID::New();
     const TGUID cli = Client(tarif, regl);
     TKvModuleFacture &m = Module(Categorie(1));
@@ -504,8 +546,9 @@ TEST_F(ModuleFactureTest, StampDuty) {
         {1, true, true, false, 250000, 2500, false},
         {1, true, true, false, 650, 7, false},       // 6.5: halves away from zero
         {1, true, true, false, 104950, 1050, false}, // 1049.5
-        {1, true, true, false, 0, 5, false},
-        {1, true, true, true, 123456, 77, true}, // a typed stamp is kept
+        {1, true, true, false, 0.01, 5, false},      // the least stamp of a cash payment
+        {1, true, true, false, 0, 0, false},         // nothing paid: no stamp
+        {1, true, true, true, 123456, 77, true},     // a typed stamp is kept
         {1, true, false, false, 123456, 0, false},
         {1, true, false, true, 123456, 0, false}, // a cheque forgets the typed stamp
         {1, false, true, false, 123456, 0, false},

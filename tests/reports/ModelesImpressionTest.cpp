@@ -1,7 +1,7 @@
 // The demo's print contents, in the program's report format, run by the report engine on a real
 // dossier: a cash sales invoice printed to a PDF shows the company and the client with their
-// fiscal ids, its lines, VAT by rate, the stamp duty, the total and the amount in words; the
-// sales report adds up the invoices of its period by client.
+// fiscal ids, its lines, VAT by rate, the total with tax, the stamp duty, the net to pay and the
+// amount in words; the sales report adds up the invoices of its period by client.
 
 #include "reports/RapportMoteur.h"
 
@@ -116,6 +116,19 @@ TEST_F(ModelesImpression, ASalesInvoicePrintsEverythingItOwes) {
             << attendu.toStdString() << "\n"
             << texte.toStdString();
     EXPECT_FALSE(texte.contains(QStringLiteral("a4400000"))) << "no internal id is printed";
+    // "Total TTC" is the amount with tax (1,500 + 209), the stamp duty comes after it and the net
+    // to pay (with the stamp) closes the totals.
+    auto ligne = [&texte](const QString &ALibelle) {
+        for (const QString &l : texte.split(QLatin1Char('\n')))
+            if (l.contains(ALibelle))
+                return l.simplified().replace(QLatin1Char(','), QLatin1Char('.'));
+        return QString();
+    };
+    EXPECT_TRUE(ligne(QStringLiteral("Total TTC")).endsWith(QStringLiteral("1 709.00")))
+        << ligne(QStringLiteral("Total TTC")).toStdString();
+    EXPECT_TRUE(ligne(QStringLiteral("Net à payer")).endsWith(QStringLiteral("1 726.09")))
+        << ligne(QStringLiteral("Net à payer")).toStdString();
+    EXPECT_LT(texte.indexOf(QStringLiteral("Total TTC")), texte.indexOf(QStringLiteral("Droit de timbre")));
 }
 
 TEST_F(ModelesImpression, TheSalesReportAddsUpTheInvoicesOfItsPeriod) {

@@ -208,7 +208,7 @@ protected:
 
 TEST_F(ClotureExerciceTest, TheSameDossierClosingMovesLaterDocumentsAndCarriesEveryBalance) {
     const QString avant = Valeur(QString::fromUtf8(kSoldesActifs));
-    EXPECT_EQ(avant, QStringLiteral("5|800|200")) << "the fixture's stock, balance and cash";
+    EXPECT_EQ(avant, QStringLiteral("5|800.00|200")) << "the fixture's stock, balance and cash";
     Valeur(QStringLiteral("SELECT cloture_exercice('2025-09', '2025-09-01 00:00:00')"));
 
     EXPECT_EQ(
@@ -291,7 +291,7 @@ TEST_F(ClotureExerciceTest, TheNewBaseClosingKeepsOnlyTheNewExercisesDocuments) 
     EXPECT_EQ(Valeur(QStringLiteral("SELECT count(*) FROM mvtstockart m JOIN periodeclotures p ON p.id = "
                                     "m.codeperiode_id WHERE NOT p.actif")),
               QStringLiteral("0"));
-    EXPECT_EQ(Valeur(QString::fromUtf8(kSoldesActifs)), QStringLiteral("5|800|200"));
+    EXPECT_EQ(Valeur(QString::fromUtf8(kSoldesActifs)), QStringLiteral("5|800.00|200"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -416,7 +416,7 @@ TEST_F(ClotureExerciceTest, TheSameDossierClosingAsksRunsAsATaskAndOffersTheRest
     }
     EXPECT_EQ(Valeur(QStringLiteral("SELECT nom FROM periodeclotures WHERE actif")),
               QStringLiteral("2025-09-01"));
-    EXPECT_EQ(Valeur(QString::fromUtf8(kSoldesActifs)), QStringLiteral("5|800|200"));
+    EXPECT_EQ(Valeur(QString::fromUtf8(kSoldesActifs)), QStringLiteral("5|800.00|200"));
 
     f->btredemmarrer()->click();
     EXPECT_EQ(FRedemarrages, QStringList({QCoreApplication::applicationFilePath()}));
@@ -554,7 +554,7 @@ TEST_F(ClotureNouvelleBaseTest, SuccessRegistersTheNewDossierAndLeavesTheCurrent
     auto cible = VelmorTest::Connection(FBase);
     auto q = TKvPgSql::CreateRead(cible.get(), QString::fromUtf8(kSoldesActifs));
     q->Execute();
-    EXPECT_EQ(q->AsString(0), QStringLiteral("5|800|200"));
+    EXPECT_EQ(q->AsString(0), QStringLiteral("5|800.00|200"));
     EXPECT_FALSE(f->itmbtredemarre()->Visible()) << "nothing to restart";
     EXPECT_TRUE(f->btQuitter()->isEnabled());
 }

@@ -398,6 +398,33 @@ TEST_F(ListeFactures, AcknowledgedDocumentsAreBlueAndKindsShowTheirTitle) {
               TMetadataRegistry::GetInstance()->GetDocTitleType(2, 101));
 }
 
+// A credit note shows its amount as it stands, and the footer's and groups' sums count it
+// negative: the sales of the fixture are 100 + 50 + 30 less the credit note's 10.
+TEST_F(ListeFactures, CreditNotesCountNegativeInTheSums) {
+    TFrListeEssai *f = Ventes();
+    TKv7PgSqlGridView *v = f->view();
+    TGridDataController *dc = v->DataController();
+    TGridColumn *ttc = v->ColByName(QStringLiteral("TTC"));
+    ASSERT_EQ(Numeros(v).size(), 4);
+    EXPECT_DOUBLE_EQ(v->GetValueByColName(QStringLiteral("TTC"), Ligne(v, "AV-1")).toDouble(), 10.0);
+    const TGridSummaryItem *pied = dc->SummaryItem(ttc, TGridSummaryPosition::Footer);
+    ASSERT_NE(pied, nullptr);
+    EXPECT_DOUBLE_EQ(dc->FooterSummaryValue(*pied).toDouble(), 170.0);
+    EXPECT_EQ(dc->SummaryText(*pied, dc->FooterSummaryValue(*pied)), QStringLiteral("170.00"));
+
+    // Client Un: its invoice of 100 less its credit note of 10.
+    dc->GroupBy(v->ColByName(QStringLiteral("RAISONSOCIALE")));
+    const TGridSummaryItem *groupe = dc->SummaryItem(ttc, TGridSummaryPosition::GroupFooter);
+    ASSERT_NE(groupe, nullptr);
+    int trouves = 0;
+    for (int g = 0; g < dc->GroupCount(); ++g)
+        if (dc->GroupValue(g).toString() == QLatin1String("Client Un")) {
+            EXPECT_DOUBLE_EQ(dc->GroupSummaryValue(g, *groupe).toDouble(), 90.0);
+            ++trouves;
+        }
+    EXPECT_EQ(trouves, 1);
+}
+
 // Compositions and manufacturing orders show what they make and an order its status, not the
 // sales columns; the sales list keeps its own.
 TEST_F(ListeFactures, CompositionsAndOrdersShowTheirDesignationAndStatusInsteadOfSalesColumns) {

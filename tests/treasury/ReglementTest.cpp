@@ -6,14 +6,20 @@
 #include "treasury/Reglement.h"
 #include "treasury/ReglementMontants.h"
 
+#include "framework/documents/Docs.h"
 #include "framework/documents/InfoCharge.h"
 #include "kit/Kv7EditMontant.h"
+#include "kit/Kv7PgSqlGridView.h"
 #include "platform/Exception.h"
 #include "platform/bars/Bars.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/editors/Editors.h"
+#include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
 #include "tests/framework/DocFrameFixture.h"
+#include "treasury/ListeLienFact.h"
+
+#include <QtWidgets/QApplication>
 
 #include <QtCore/QScopeGuard>
 
@@ -381,6 +387,99 @@ TEST_F(Reglements, ALinkedChargeIsEditedInItsRecordAndNeverWritten) {
     EXPECT_EQ(charge.fcategorie, QStringLiteral("Essai"));
     EXPECT_FALSE(f->ModifiedByUser());
     EXPECT_EQ(Texte(QStringLiteral("select count(*) from facture")), lignes) << "nothing written";
+}
+
+// A new payment of a client who owes 16,172.10 on its account shows that balance in "Solde": the
+// account its category moves, not the first by name (where the client owes nothing).
+TEST_F(Reglements, ANewPaymentShowsTheBalanceTheClientOwes) {
+    const TGUID reglement = Categorie(13), vente = Categorie(1);
+    const TGUID compte = TGUID::New();
+    auto sql = [this](const QString &ATexte) { Exec(ATexte.toUtf8().constData()); };
+    sql(QStringLiteral(
+            "insert into catcomptecli (id, categorie) values ('%1', 'Principal'), ('%2', '0 Avances')")
+            .arg(GuidToText(compte), GuidToText(TGUID::New())));
+    sql(QStringLiteral("insert into doccomptecli (codecat_id, catfact_id) values ('%1', '%2'), ('%1', '%3')")
+            .arg(GuidToText(compte), GuidToText(vente), GuidToText(reglement)));
+    const TGUID facture = Document(vente, 1, false, "FA-1", 2);
+    sql(QStringLiteral("update facture set codecli_id = '%1', ttc = 16172.10 where id = '%2'")
+            .arg(GuidToText(tiers), GuidToText(facture)));
+    TFrKvRegl *f = OuvrirRegl<TFoKvReglClient>(reglement);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(Montre(f, "itmSoldeActuel"));
+    EXPECT_EQ(f->InfoParams()->CatCompteCli(), compte);
+    EXPECT_DOUBLE_EQ(f->Solde(QStringLiteral("SoldePrecedant"))->Value(), 16172.10);
+}
+
+// "Règl" of an invoice of 1,000: the payment of 400 it makes is linked to the invoice when saved,
+// the invoice's links show the payment beside it, and the invoice still owes 600. The payment's
+// category is reached through a link category of payments, or else offered by the account rules
+// alone: the link settles the invoice all the same.
+TEST_F(Reglements, APaymentMadeFromAnInvoiceSettlesItAndShowsInItsLinks) {
+    for (const bool categorieLien : {true, false}) {
+        SCOPED_TRACE(categorieLien ? "through a link category" : "through the account rules");
+        Exec("delete from doccomptecli");
+        Exec("delete from doclienfacture");
+        Exec("delete from catlienfacture");
+        const TGUID reglement = Categorie(13), vente = Categorie(1);
+        const TGUID compte = TGUID::New(), lien = TGUID::New();
+        auto sql = [this](const QString &ATexte) { Exec(ATexte.toUtf8().constData()); };
+        sql(QStringLiteral("insert into catcomptecli (id, categorie) values ('%1', 'Principal')")
+                .arg(GuidToText(compte)));
+        sql(QStringLiteral(
+                "insert into doccomptecli (codecat_id, catfact_id) values ('%1', '%2'), ('%1', '%3')")
+                .arg(GuidToText(compte), GuidToText(vente), GuidToText(reglement)));
+        if (categorieLien) {
+            sql(QStringLiteral(
+                    "insert into catlienfacture (id, typex, categorie, catfact_id) values ('%1', 4, "
+                    "'Règlement des ventes', '%2')")
+                    .arg(GuidToText(lien), GuidToText(reglement)));
+            sql(QStringLiteral(
+                    "insert into doclienfacture (typex, codecat_id, catfact_id) values (4, '%1', '%2')")
+                    .arg(GuidToText(lien), GuidToText(vente)));
+        }
+        Reglement("0 Espèces", true); // the mode the payment takes: cash into a treasury account
+        const TGUID facture = Document(vente, 1, false, "FA-1", 2);
+        sql(QStringLiteral("update facture set codecli_id = '%1', ttc = 1000 where id = '%2'")
+                .arg(GuidToText(tiers), GuidToText(facture)));
+        delete window.data();
+        TInfoDocTransfert source;
+        source.Code = facture;
+        source.cat = vente;
+        source.codecli = tiers;
+        addReglement(QList<TInfoDocTransfert>{source});
+        QCoreApplication::processEvents();
+        TFoKvReglClient *fo = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *r = dynamic_cast<TFoKvReglClient *>(w))
+                fo = r;
+        ASSERT_NE(fo, nullptr);
+        window = fo;
+        auto *f = dynamic_cast<TFrKvRegl *>(fo->DocFrame());
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->InfoParams()->CodeCat(), reglement);
+        Saisir(f, "TTC", 400.0);
+        ASSERT_TRUE(f->UpdateDoc()) << Poses();
+        EXPECT_DOUBLE_EQ(
+            Texte(QStringLiteral("select reste from velmor_runtime.reste_documents where codefact_id = '%1'")
+                      .arg(GuidToText(facture)))
+                .toDouble(),
+            600.0);
+
+        delete window.data();
+        TLienfactInfoParams p;
+        p.SetId(facture);
+        window =
+            TFoBase::Create<TFoKvListeLienFact>(nullptr, &p, false, InfoParamsClassOf<TLienfactInfoParams>());
+        auto *liens = dynamic_cast<TfrKvListeLienfact *>(window->GetFrame());
+        ASSERT_NE(liens, nullptr);
+        QStringList numeros;
+        for (int r = 0; r < liens->view()->DataController()->RecordCount(); ++r)
+            numeros << liens->view()->GetValueByColName(QStringLiteral("CATFACTURE"), r).toString();
+        EXPECT_EQ(numeros.size(), 2) << numeros.join(QLatin1Char(',')).toStdString();
+        delete window.data();
+        Exec("delete from lienfact");
+        Exec("delete from facture");
+    }
 }
 
 TEST_F(Reglements, ANewPaymentIsNumberedAtSaveAndLinkedOnceToEachSource) {

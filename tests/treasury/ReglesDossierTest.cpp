@@ -357,6 +357,33 @@ TEST_F(ComptesRegles, EachKindMovesItsAccountByItsRuleAndNothingElse) {
     }
 }
 
+// Movements and balances are kept to the cent: sums of them, over one account or many, come out
+// as the amounts add up, not with the error of binary fractions (0.1 + 0.2, 1000.7 + 1601.4).
+TEST_F(ComptesRegles, MovementsAndBalancesAddUpToTheCent) {
+    Piece(CatFV, 1, C1, 0.1, 0, 3, "FV-1");
+    Piece(CatFV, 1, C1, 0.2, 0, 2, "FV-2");
+    Piece(CatFV, 1, C2, 1000.7, 0, 3, "FV-3");
+    Piece(CatFV, 1, C3, 1601.4, 0, 2, "FV-4");
+    EXPECT_EQ(
+        Texte(QStringLiteral("select solde::text from soldeactuel where codecli_id = '%1' and not isrep")
+                  .arg(GuidToText(G(C1)))),
+        QStringLiteral("0.30"));
+    EXPECT_EQ(Texte(QStringLiteral("select sum(solde)::text from soldeactuel where codecli_id <> '%1'")
+                        .arg(GuidToText(G(C1)))),
+              QStringLiteral("2602.10"));
+    EXPECT_EQ(Texte(QStringLiteral("select sum(debit - credit)::text from comptemvt where not isrep")),
+              QStringLiteral("2602.40"));
+    EXPECT_EQ(
+        Texte(QStringLiteral("select soldefinal::text from soldeactuel where codecli_id = '%1' and not isrep")
+                  .arg(GuidToText(G(C1)))),
+        QStringLiteral("0.30"));
+    // The rebuild of the dossier finds the same figures and so rewrites none of them.
+    const QString avant = Mouvements();
+    Exec(QStringLiteral("call recalcul_compte(null)"));
+    EXPECT_EQ(Mouvements(), avant);
+    EXPECT_DOUBLE_EQ(SoldeDocument(C1, Principal), 0.3);
+}
+
 TEST_F(ComptesRegles, TheDocumentWindowReadsTheBalanceOfTheStatement) {
     Piece(CatSI, 12, C1, 2000, 0, 30, "SI-1");
     Piece(CatLocation, 22, C1, 30000, 0, 20, "LO-1");

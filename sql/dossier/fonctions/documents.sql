@@ -949,6 +949,22 @@ BEGIN
         JOIN doclienfacture dlf ON dlf.codecat_id = clf.id AND dlf.catfact_id = fp.codecat_id
         WHERE lf.datesuppression IS NULL
           AND lf.codefactcopie_id <> lf.codefactcolle_id
+        UNION ALL
+        -- A payment made from documents whose category no link category of payments names (it
+        -- was offered by the account rules): its documents form a payment group all the same,
+        -- without a category, so that the payment settles them and shows among their links.
+        SELECT lf.codefactcopie_id, lf.codefactcolle_id, NULL::uuid, 4::smallint,
+               md5(lf.codefactcolle_id::text || '/reglement')::uuid, NULL, NULL
+        FROM colles c
+        JOIN lienfact lf ON lf.codefactcolle_id = c.id
+        JOIN facture fc ON fc.id = lf.codefactcolle_id AND fc.datesuppression IS NULL
+                           AND fc.typex IN (13, 14, 15, 16)
+        JOIN facture fp ON fp.id = lf.codefactcopie_id AND fp.datesuppression IS NULL
+        WHERE lf.datesuppression IS NULL
+          AND lf.codefactcopie_id <> lf.codefactcolle_id
+          AND NOT EXISTS (SELECT 1 FROM catlienfacture clf
+                          JOIN doclienfacture dlf ON dlf.codecat_id = clf.id AND dlf.catfact_id = fp.codecat_id
+                          WHERE clf.catfact_id = fc.codecat_id)
     ),
     membres AS (
         SELECT grp, colle AS fact, catlien, typex, colle, poscolle AS pos FROM liens
@@ -978,6 +994,19 @@ BEGIN
         PERFORM set_config('velmor.stock_doc', '', true);
     END IF;
     PERFORM public.comptemvt_rebatir(v_colles);
+END
+$$;
+
+-- Payments linked to documents before their links made a group without a category get it.
+DO $$
+BEGIN
+    PERFORM public.lienfactmvt_rebatir(ARRAY(
+        SELECT DISTINCT lf.codefactcolle_id
+        FROM lienfact lf
+        JOIN facture f ON f.id = lf.codefactcolle_id AND f.typex IN (13, 14, 15, 16) AND f.datesuppression IS NULL
+        WHERE lf.datesuppression IS NULL AND lf.codefactcopie_id <> lf.codefactcolle_id
+          AND NOT EXISTS (SELECT 1 FROM lienfactmvt m
+                          WHERE m.codecolle_id = lf.codefactcolle_id AND m.codefact_id = lf.codefactcopie_id)));
 END
 $$;
 

@@ -293,7 +293,8 @@ BEGIN
             WHERE x.datesuppression IS NULL
             ORDER BY x.client_id, x.datecreation DESC
         )
-        SELECT c.id::text, c.codeclient, c.raisonsociale, c.adresse, c.ville, c.tel, coalesce(s.solde, 0),
+        SELECT c.id::text, c.codeclient, c.raisonsociale, c.adresse, c.ville, c.tel,
+               coalesce(s.solde, 0)::double precision,
                u.nom, c.datecreation::timestamp, c.datemodif::timestamp, c.noeud, c.typex, c.codecat_id::text,
                ti.categorie, cc.categorie, m.nom, cp.categorie, rg.modereglement,
                CASE WHEN c.isactif THEN 'O' ELSE 'N' END, c.commune, c.pays, c.codepostal, c.regcom, c.matfiscal,
@@ -772,9 +773,11 @@ ORDER BY r.catfact_id, r.rang, r.cle;
 -- The movements of documents, one row per document and side (the third party,
 -- and its representative when the document names one). Set-based: the rebuild of one document
 -- and of the whole dossier (p_docs null) run the same query.
-CREATE OR REPLACE FUNCTION velmor_runtime.mouvements_compte(p_docs uuid[])
+-- Amounts to the cent, as comptemvt keeps them (the documents' own are double precision).
+DROP FUNCTION IF EXISTS velmor_runtime.mouvements_compte(uuid[]);
+CREATE FUNCTION velmor_runtime.mouvements_compte(p_docs uuid[])
 RETURNS TABLE (codefact_id uuid, codecli_id uuid, codeperiode_id uuid, catcompte_id uuid, isrep boolean,
-               datemvt timestamp, debit double precision, credit double precision, montantpaye double precision)
+               datemvt timestamp, debit numeric, credit numeric, montantpaye numeric)
 -- plpgsql, so that the query is planned once per session, not at every saved document
 LANGUAGE plpgsql STABLE AS $$
 #variable_conflict use_column
@@ -783,12 +786,12 @@ BEGIN
     WITH mvt AS (
         SELECT f.id, f.codecli_id, f.coderep_id, f.codeperiode_id, f.datefact, r.catcompte_id, f.typex,
                velmor_runtime.sens_compte(f.typex) AS sens,
-               CASE WHEN f.typex IN (13, 14, 15, 16) THEN
-                        CASE WHEN coalesce(r.mvtp, true) OR coalesce(r.mvtf, false) THEN f.ttc ELSE 0 END
-                    WHEN coalesce(r.mvtf, true) THEN f.ttc - coalesce(src.ttc, 0)
-                    ELSE 0 END::double precision AS montant,
-               CASE WHEN f.typex IN (12, 13, 14, 15, 16, 24) THEN 0
-                    WHEN coalesce(r.mvtp, true) THEN f.montantpaye ELSE 0 END::double precision AS paye
+               round(CASE WHEN f.typex IN (13, 14, 15, 16) THEN
+                              CASE WHEN coalesce(r.mvtp, true) OR coalesce(r.mvtf, false) THEN f.ttc ELSE 0 END
+                          WHEN coalesce(r.mvtf, true) THEN f.ttc - coalesce(src.ttc, 0)
+                          ELSE 0 END::numeric, 2) AS montant,
+               round(CASE WHEN f.typex IN (12, 13, 14, 15, 16, 24) THEN 0
+                          WHEN coalesce(r.mvtp, true) THEN f.montantpaye ELSE 0 END::numeric, 2) AS paye
         -- two branches rather than "p_docs IS NULL OR ...", which hides the key from the planner:
         -- one saved document would read the whole table
         FROM (SELECT * FROM facture WHERE p_docs IS NULL
@@ -826,7 +829,7 @@ BEGIN
     FROM net
     UNION ALL
     SELECT id, coderep_id, codeperiode_id, catcompte_id, true, datefact, greatest(solde, 0), greatest(-solde, 0),
-           0::double precision
+           0::numeric
     FROM net
     WHERE coderep_id IS NOT NULL AND coderep_id <> codecli_id;
 END

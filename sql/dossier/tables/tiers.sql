@@ -202,27 +202,28 @@ CREATE TABLE IF NOT EXISTS comptemvt (
     catcompte_id   uuid,
     isrep          boolean NOT NULL DEFAULT false,
     datemvt        timestamp,
-    debit          double precision NOT NULL DEFAULT 0,
-    credit         double precision NOT NULL DEFAULT 0,
+    debit          numeric(18, 2) NOT NULL DEFAULT 0,
+    credit         numeric(18, 2) NOT NULL DEFAULT 0,
     -- The cash the document brought in (a payment, or what was paid with an invoice).
-    montantpaye    double precision NOT NULL DEFAULT 0
+    montantpaye    numeric(18, 2) NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS comptemvt_codefact ON comptemvt (codefact_id);
 CREATE INDEX IF NOT EXISTS comptemvt_compte ON comptemvt (codecli_id, codeperiode_id, catcompte_id, isrep);
 CREATE INDEX IF NOT EXISTS comptemvt_periode_compte ON comptemvt (codeperiode_id, catcompte_id, codecli_id);
 
 -- The balance of each third party, exercise, account category and isrep, with the date of its
--- last movement; kept with comptemvt.
+-- last movement; kept with comptemvt. Amounts of movements and balances are kept to the cent in
+-- numeric: a sum of many of them stays exact.
 CREATE TABLE IF NOT EXISTS soldeactuel (
     id             uuid PRIMARY KEY DEFAULT uuidv7(),
     codecli_id     uuid,
     codeperiode_id uuid,
     catcompte_id   uuid,
     isrep          boolean NOT NULL DEFAULT false,
-    solde          double precision NOT NULL DEFAULT 0,
+    solde          numeric(18, 2) NOT NULL DEFAULT 0,
     datemvt        timestamp,
     -- The balance of an account as the session control reads it.
-    soldefinal     double precision GENERATED ALWAYS AS (solde) STORED
+    soldefinal     numeric(18, 2) GENERATED ALWAYS AS (solde) STORED
 );
 CREATE UNIQUE INDEX IF NOT EXISTS soldeactuel_compte ON soldeactuel (codecli_id, codeperiode_id, catcompte_id, isrep)
     NULLS NOT DISTINCT;
