@@ -57,6 +57,10 @@ const char *const ReglementCaisse = "0190d5a0-0000-7000-8000-000000000014";
 // and an exercise, with one invoice in it
 const char *const Exercice2025 = "0190d5a0-0000-7000-8000-000000000015";
 const char *const FactureAncienne = "0190d5a0-0000-7000-8000-000000000016";
+// what is kept from the refused invoice: a payment the third group sees settles it and it falls
+// due; and an employee's account, hidden with the payroll
+const char *const ReglementExport = "0190d5a0-0000-7000-8000-000000000017";
+const char *const Salarie = "0190d5a0-0000-7000-8000-000000000018";
 
 enum class Profil { Administrateur, ToutDroit, SansComptaPaie };
 
@@ -169,6 +173,26 @@ protected:
         Exec(QStringLiteral("SELECT count(*) FROM paie_preparer(jsonb_build_object('employeur', '%1', "
                             "'periode', '2026-01-01', 'modele', '%2'))")
                  .arg(QLatin1String(Employeur), QLatin1String(Standard)));
+        ExecAdmin(
+            QStringLiteral(
+                "INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, "
+                "codereglement_id, ttc, montantpaye) VALUES ('%1', 13, '%2', 'RG-3', '2026-03-04', '%3', "
+                "'%4', "
+                "'%5', 200, 200);"
+                "INSERT INTO lienfact (codefactcopie_id, codefactcolle_id) VALUES ('%6', '%1');"
+                "INSERT INTO echeances (codefact_id, dateecheance, montantdu) VALUES ('%6', '2026-04-01', "
+                "500);"
+                "INSERT INTO facture_echeancier (facture_id, codeperiode_id) VALUES ('%6', '%4') "
+                "ON CONFLICT (facture_id) DO NOTHING;"
+                "INSERT INTO client (id, typex, codeclient, raisonsociale) VALUES ('%7', 7, 'SAL-1', "
+                "'AMRANI');"
+                "INSERT INTO comptemvt (codecli_id, codeperiode_id, datemvt, credit) "
+                "VALUES ('%7', '%4', '2026-01-31', 60000);"
+                "INSERT INTO soldeactuel (codecli_id, codeperiode_id, solde) VALUES ('%7', '%4', -60000) "
+                "ON CONFLICT DO NOTHING;")
+                .arg(QLatin1String(ReglementExport), QLatin1String(CatReglement), QLatin1String(Client),
+                     QLatin1String(Exercice), QLatin1String(ModeCheque), QLatin1String(FactureExport),
+                     QLatin1String(Salarie)));
         FVersion = Texte(QStringLiteral("SELECT version::text FROM comptapieces WHERE id = '%1'")
                              .arg(QLatin1String(Brouillon)));
 
@@ -488,6 +512,43 @@ TEST_F(DroitsServeur, EachProfileReadsOnlyTheDocumentsItsGroupMay) {
              .arg(QLatin1String(CatVente), QLatin1String(Client), QLatin1String(Exercice)),
          QStringLiteral("SELECT count(*) FROM facture WHERE codecat_id = '%1'").arg(QLatin1String(CatVente)),
          "2", "2", "1"},
+        {"the account movements of a refused document", QString(),
+         QStringLiteral("SELECT count(*) FROM comptemvt WHERE codefact_id = '%1'")
+             .arg(QLatin1String(FactureExport)),
+         "1", "1", "0"},
+        {"an employee's account movements and balance", QString(),
+         QStringLiteral("SELECT (SELECT count(*) FROM comptemvt WHERE codecli_id = '%1') "
+                        "|| '/' || (SELECT count(*) FROM soldeactuel WHERE codecli_id = '%1')")
+             .arg(QLatin1String(Salarie)),
+         "2/1", "2/1", "0/0"},
+        {"the stock movements of a refused document's lines, in the table and as the lines imply them",
+         QString(),
+         QStringLiteral(
+             "SELECT (SELECT count(*) FROM mvtstockart WHERE codeart_id = '%1') "
+             "|| '/' || (SELECT count(*) FROM velmor_runtime.mouvements_lignes WHERE codefact_id = '%2')")
+             .arg(QLatin1String(Article), QLatin1String(FactureExport)),
+         "1/1", "1/1", "0/0"},
+        {"a payment's link group, the refused document it settles left out", QString(),
+         QStringLiteral("SELECT count(*) FROM lienfactmvt WHERE codecolle_id = '%1'")
+             .arg(QLatin1String(ReglementExport)),
+         "2", "2", "1"},
+        {"the due dates of a refused document", QString(),
+         QStringLiteral("SELECT (SELECT count(*) FROM echeances WHERE codefact_id = '%1') "
+                        "|| '/' || (SELECT count(*) FROM facture_echeancier WHERE facture_id = '%1')")
+             .arg(QLatin1String(FactureExport)),
+         "2/1", "2/1", "0/0"},
+        {"the remaining amounts of the refused documents", QString(),
+         QStringLiteral("SELECT count(*) FROM velmor_runtime.reste_documents WHERE codefact_id IN "
+                        "('%1', '%2', '%3', '%4')")
+             .arg(QLatin1String(FactureExport), QLatin1String(MvtCaisse), QLatin1String(ReglementCaisse),
+                  QLatin1String(FactureAncienne)),
+         "4", "4", "0"},
+        {"what a payment has spent counts the refused document it settles, and that one's remainder",
+         QString(),
+         QStringLiteral("SELECT string_agg(reste::text, '/' ORDER BY codefact_id DESC) "
+                        "FROM velmor_runtime.reste_documents WHERE codefact_id IN ('%1', '%2')")
+             .arg(QLatin1String(ReglementExport), QLatin1String(FactureExport)),
+         "0/300", "0/300", "0"},
         {"a save of the refused user rebuilds his client's account with the documents he cannot see",
          QStringLiteral(
              "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, ttc) "

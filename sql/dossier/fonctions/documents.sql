@@ -921,8 +921,10 @@ $$;
 -- One group per target document and link category: the target takes the category's position,
 -- each source the position of its source category; a position left empty is filled from the
 -- kind of the document by the membership trigger. The target documents are joined as a set, not
--- looked up in the array row by row: a whole exercise's recalculation passes them all.
-CREATE OR REPLACE FUNCTION public.lienfactmvt_rebatir(p_colle uuid[]) RETURNS void
+-- looked up in the array row by row: a whole exercise's recalculation passes them all. Runs with
+-- the owner's rights (fonctions/droits_serveur.sql), so that the groups keep the documents the
+-- user who fires it cannot see; true when a receiving document moved its stock and account again.
+CREATE OR REPLACE FUNCTION velmor_runtime.lienfactmvt_regrouper(p_colle uuid[]) RETURNS boolean
 LANGUAGE plpgsql VOLATILE AS $$
 DECLARE
     v_avant  text[];
@@ -983,17 +985,26 @@ BEGIN
               UNION
               (SELECT unnest(v_apres) EXCEPT SELECT unnest(v_avant))) d(x));
     IF cardinality(v_colles) = 0 THEN
-        RETURN;
+        RETURN false;
     END IF;
     FOREACH v_doc IN ARRAY v_colles LOOP
         PERFORM velmor_runtime.stock_suivre_lignes(
             ARRAY(SELECT l.id FROM listfacture l WHERE l.codefact_id = v_doc), v_doc);
     END LOOP;
+    PERFORM public.comptemvt_rebatir(v_colles);
+    RETURN true;
+END
+$$;
+
+-- The groups of the target documents p_colle rebuilt. With the caller's rights: what it notes in
+-- the transaction's settings stays there.
+CREATE OR REPLACE FUNCTION public.lienfactmvt_rebatir(p_colle uuid[]) RETURNS void
+LANGUAGE plpgsql VOLATILE AS $$
+BEGIN
     -- the lines' own pass at commit runs again, with the links as they now stand
-    IF current_setting('velmor.stock_doc', true) <> '' THEN
+    IF velmor_runtime.lienfactmvt_regrouper(p_colle) AND current_setting('velmor.stock_doc', true) <> '' THEN
         PERFORM set_config('velmor.stock_doc', '', true);
     END IF;
-    PERFORM public.comptemvt_rebatir(v_colles);
 END
 $$;
 

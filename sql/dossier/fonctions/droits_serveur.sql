@@ -272,6 +272,56 @@ BEGIN
 END
 $$;
 
+-- The condition that the document a column names is one the user sees (or none).
+CREATE OR REPLACE FUNCTION velmor_runtime.document_vu(p_colonne text) RETURNS text
+LANGUAGE sql IMMUTABLE AS $$
+    SELECT format('(%1$I IS NULL OR EXISTS (SELECT 1 FROM public.facture f WHERE f.id = %1$I))', p_colonne)
+$$;
+
+-- ---- what is kept from the documents: the third parties' account movements and balances, the
+-- stock movements of the lines, the documents' link groups and due dates
+--
+-- A row that comes from a document the user cannot see is left out of his reads, by the same
+-- rule as its document's (the user's own view of facture and listfacture decides), and so are
+-- the account movements and balances of the employees (third parties of kind 7) for a group
+-- refused the payroll. Writes go as before: the rules that write these tables from the documents
+-- run with the owner's rights (below), and what a user's statement updates or deletes is what
+-- he reads.
+DO $$
+DECLARE
+    tous constant text := '(SELECT velmor_runtime.documents_filtres()) = 1';
+    paie constant text := '(SELECT velmor_runtime.droit_rubrique(''paie''))';
+    salarie constant text :=
+        'EXISTS (SELECT 1 FROM public.client c WHERE c.id = codecli_id AND c.typex = 7)';
+    t record;
+BEGIN
+    FOR t IN
+        SELECT v.nom, tous || ' OR (' || v.lu || ')' AS lu
+        FROM (VALUES
+                ('comptemvt', velmor_runtime.document_vu('codefact_id') || ' AND (' || paie || ' OR NOT ' || salarie || ')'),
+                ('soldeactuel', paie || ' OR NOT ' || salarie),
+                ('mvtstockart', 'codelistfact_id IS NULL '
+                                'OR EXISTS (SELECT 1 FROM public.listfacture l WHERE l.id = codelistfact_id)'),
+                ('lienfactmvt', velmor_runtime.document_vu('codefact_id') || ' AND '
+                                || velmor_runtime.document_vu('codecolle_id')),
+                ('echeances', velmor_runtime.document_vu('codefact_id') || ' AND '
+                              || velmor_runtime.document_vu('codefactcolle_id')),
+                ('facture_echeancier', velmor_runtime.document_vu('facture_id'))) v (nom, lu)
+    LOOP
+        EXECUTE format('ALTER TABLE public.%I ENABLE ROW LEVEL SECURITY', t.nom);
+        EXECUTE format('DROP POLICY IF EXISTS droits_lecture ON public.%I', t.nom);
+        EXECUTE format('CREATE POLICY droits_lecture ON public.%I FOR SELECT USING (%s)', t.nom, t.lu);
+        EXECUTE format('DROP POLICY IF EXISTS droits_ajout ON public.%I', t.nom);
+        EXECUTE format('CREATE POLICY droits_ajout ON public.%I FOR INSERT WITH CHECK (true)', t.nom);
+        EXECUTE format('DROP POLICY IF EXISTS droits_modification ON public.%I', t.nom);
+        EXECUTE format('CREATE POLICY droits_modification ON public.%I FOR UPDATE USING (%s) WITH CHECK (true)',
+                       t.nom, t.lu);
+        EXECUTE format('DROP POLICY IF EXISTS droits_effacement ON public.%I', t.nom);
+        EXECUTE format('CREATE POLICY droits_effacement ON public.%I FOR DELETE USING (%s)', t.nom, t.lu);
+    END LOOP;
+END
+$$;
+
 -- The views of the documents that users read keep the user's own view of them.
 ALTER VIEW public.v_facture_complete SET (security_invoker = true);
 ALTER VIEW public.v_listfacture_complete SET (security_invoker = true);
@@ -279,9 +329,13 @@ ALTER VIEW public.facture_client_passager SET (security_invoker = true);
 ALTER VIEW public.facture_importation SET (security_invoker = true);
 ALTER VIEW public.stockmvt SET (security_invoker = true);
 ALTER VIEW public.tresormvt SET (security_invoker = true);
+-- The movements the lines imply: the rules that rebuild the stock from them run with the owner's
+-- rights and read every line; a user reads those of his own documents.
+ALTER VIEW velmor_runtime.mouvements_lignes SET (security_invoker = true);
 
--- The rules that rebuild from the documents (the third parties' accounts, the stock, the
--- supplier links of the articles) and the merges that move every document of a third party or
+-- The rules that rebuild from the documents (the third parties' accounts, the stock and the
+-- movements of erased lines, the supplier links of the articles, the documents' link groups) and
+-- the merges that move every document of a third party or
 -- an article: with the owner's rights, whoever fires them, so that they read and move every
 -- document. Their own names are resolved in the dossier's schema first (a name the user makes
 -- in his temporary schema hides none of them). Not the passes that note in the transaction's
@@ -301,6 +355,10 @@ BEGIN
         'velmor_runtime.stock_suivre_lignes(uuid[], uuid, boolean)',
         'velmor_runtime.stock_documents_supprimes()',
         'velmor_runtime.mouvements_cle_retiree()',
+        'velmor_runtime.mouvements_lignes_effacees()',
+        'velmor_runtime.stock_lignes_videes()',
+        'velmor_runtime.mouvements_articles_vides()',
+        'velmor_runtime.lienfactmvt_regrouper(uuid[])',
         'velmor_runtime.stock_reconstruire(uuid)',
         'public.recalculate_stock_ledger(uuid, uuid, uuid, uuid, uuid)',
         'public.fusion_tiers(uuid, uuid, boolean)',

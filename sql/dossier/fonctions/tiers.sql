@@ -10,7 +10,35 @@
 --
 -- One row per live document: du (its amount less what was paid with it at once; a payment's own
 -- amount), regle (what linked payments gave it; for a payment, what it gave its documents) and
--- reste (what it still owes; for a payment, what it has not spent on its documents).
+-- reste (what it still owes; for a payment, what it has not spent on its documents). The amounts
+-- are spread over every document, as the accounts count them, and a user reads the rows of the
+-- documents he sees (velmor_runtime.refus_documents).
+--
+-- What the session's user is refused of the documents, read once a statement, for the readings
+-- made with the owner's rights that must still show him only what he may see: every document
+-- (tous) when no row security binds him on the documents (the owner, the functions that run with
+-- the owner's rights) or his group is refused nothing of them; else the pay slips (paie: allowed
+-- or not), the refused categories, exercises and payment modes, as the documents' own rule has
+-- them (fonctions/droits_serveur.sql).
+DO $$
+BEGIN
+    IF to_regtype('velmor_runtime.refus_documents_t') IS NULL THEN
+        CREATE TYPE velmor_runtime.refus_documents_t AS (tous boolean, paie boolean, categories uuid[],
+                                                        exercices uuid[], modes uuid[]);
+    END IF;
+END
+$$;
+CREATE OR REPLACE FUNCTION velmor_runtime.refus_documents() RETURNS velmor_runtime.refus_documents_t
+LANGUAGE plpgsql STABLE AS $$
+BEGIN
+    IF NOT row_security_active('public.facture') OR velmor_runtime.documents_filtres() = 1 THEN
+        RETURN ROW(true, true, NULL, NULL, NULL)::velmor_runtime.refus_documents_t;
+    END IF;
+    RETURN ROW(false, velmor_runtime.droit_rubrique('paie'), velmor_runtime.categories_refusees(),
+               velmor_runtime.exercices_refuses(), velmor_runtime.modes_refuses())::velmor_runtime.refus_documents_t;
+END
+$$;
+
 CREATE OR REPLACE VIEW velmor_runtime.reste_documents AS
 WITH parts AS (
     SELECT m.codecolle_id AS paiement, m.codefact_id AS doc, fp.ttc::double precision AS montant,
@@ -34,9 +62,15 @@ SELECT f.id AS codefact_id,
             ELSE greatest((f.ttc - f.montantpaye)::double precision - coalesce(r.regle, 0), 0) END::double precision
            AS reste
 FROM facture f
+CROSS JOIN velmor_runtime.refus_documents() x
 LEFT JOIN recu r ON r.doc = f.id
 LEFT JOIN donne d ON d.paiement = f.id
-WHERE f.datesuppression IS NULL;
+WHERE f.datesuppression IS NULL
+  AND (x.tous
+       OR ((f.typex <> 20 OR x.paie)
+           AND NOT coalesce(f.codecat_id = ANY (x.categories), false)
+           AND NOT coalesce(f.codeperiode_id = ANY (x.exercices), false)
+           AND NOT (f.typex BETWEEN 13 AND 16 AND coalesce(f.codereglement_id = ANY (x.modes), false))));
 
 -- What remains open in the payment groups of documents: for a document, what it still owes less
 -- what its payments have not spent; for a payment, what its documents still owe less what it has
