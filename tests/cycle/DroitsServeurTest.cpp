@@ -180,6 +180,8 @@ protected:
                 "'%4', "
                 "'%5', 200, 200);"
                 "INSERT INTO lienfact (codefactcopie_id, codefactcolle_id) VALUES ('%6', '%1');"
+                // the suite's dossier keeps these tables from one test to the next
+                "DELETE FROM echeances; DELETE FROM comptemvt WHERE codecli_id = '%7';"
                 "INSERT INTO echeances (codefact_id, dateecheance, montantdu) VALUES ('%6', '2026-04-01', "
                 "500);"
                 "INSERT INTO facture_echeancier (facture_id, codeperiode_id) VALUES ('%6', '%4') "
@@ -520,7 +522,7 @@ TEST_F(DroitsServeur, EachProfileReadsOnlyTheDocumentsItsGroupMay) {
          QStringLiteral("SELECT (SELECT count(*) FROM comptemvt WHERE codecli_id = '%1') "
                         "|| '/' || (SELECT count(*) FROM soldeactuel WHERE codecli_id = '%1')")
              .arg(QLatin1String(Salarie)),
-         "2/1", "2/1", "0/0"},
+         "1/1", "1/1", "0/0"},
         {"the stock movements of a refused document's lines, in the table and as the lines imply them",
          QString(),
          QStringLiteral(
@@ -536,7 +538,7 @@ TEST_F(DroitsServeur, EachProfileReadsOnlyTheDocumentsItsGroupMay) {
          QStringLiteral("SELECT (SELECT count(*) FROM echeances WHERE codefact_id = '%1') "
                         "|| '/' || (SELECT count(*) FROM facture_echeancier WHERE facture_id = '%1')")
              .arg(QLatin1String(FactureExport)),
-         "2/1", "2/1", "0/0"},
+         "1/1", "1/1", "0/0"},
         {"the remaining amounts of the refused documents", QString(),
          QStringLiteral("SELECT count(*) FROM velmor_runtime.reste_documents WHERE codefact_id IN "
                         "('%1', '%2', '%3', '%4')")
@@ -549,6 +551,20 @@ TEST_F(DroitsServeur, EachProfileReadsOnlyTheDocumentsItsGroupMay) {
                         "FROM velmor_runtime.reste_documents WHERE codefact_id IN ('%1', '%2')")
              .arg(QLatin1String(ReglementExport), QLatin1String(FactureExport)),
          "0/300", "0/300", "0"},
+        {"a link the refused user adds to the payment keeps the document he cannot see in its group",
+         QStringLiteral("INSERT INTO facture (id, typex, codecat_id, numfact, datefact, codecli_id, "
+                        "codeperiode_id, ttc) "
+                        "VALUES ('0190d5a0-0000-7000-8000-0000000000f3', 1, '%1', 'FV-7', '2026-03-05', "
+                        "'%2', '%3', 119);"
+                        "INSERT INTO lienfact (codefactcopie_id, codefactcolle_id) "
+                        "VALUES ('0190d5a0-0000-7000-8000-0000000000f3', '%4')")
+             .arg(QLatin1String(CatVente), QLatin1String(Client), QLatin1String(Exercice),
+                  QLatin1String(ReglementExport)),
+         QStringLiteral("SELECT string_agg(reste::text, '/' ORDER BY codefact_id DESC) "
+                        "FROM velmor_runtime.reste_documents WHERE codefact_id IN "
+                        "('0190d5a0-0000-7000-8000-0000000000f3', '%1')")
+             .arg(QLatin1String(ReglementExport)),
+         "119/0", "119/0", "119/0"},
         {"a save of the refused user rebuilds his client's account with the documents he cannot see",
          QStringLiteral(
              "INSERT INTO facture (typex, codecat_id, numfact, datefact, codecli_id, codeperiode_id, ttc) "
