@@ -619,25 +619,14 @@ void TFrComptaAnalytique::Actualiser(const TGUID &) {
 }
 
 void TFrComptaAnalytique::RecevoirGrandLivre(const QStringList &ASql, const QString &AStatut) {
-    if (!EnAttente())
-        return;
-    MontrerAttente(false);
-    TKv7PgSqlGridView *v = view();
-    try {
-        const TDataChgGuard garde(CompteurDataChg());
-        v->FillGrid(true); // collects the answer the server sent
-        v->TerminerRemplissage();
-    } catch (const Exception &e) {
-        v->SetSQL(ASql);
-        FlbEtat->setText(AStatut);
-        ErrorSink::Journaliser(e, QStringLiteral("TFrComptaAnalytique.Actualiser"));
-        Prompts::ShowError(MessageUtilisateur(e));
-        return;
-    } catch (const std::exception &e) {
-        ErrorSink::Traiter(&e); // from the event loop: nothing escapes into it
-        return;
-    }
-    EcrireStatut();
+    RecueillirAttente([this] { EcrireStatut(); },
+                      [this, ASql, AStatut](const Exception &e) {
+                          // the list stays as it was: its statement, its rows and its status line
+                          view()->SetSQL(ASql);
+                          FlbEtat->setText(AStatut);
+                          ErrorSink::Journaliser(e, QStringLiteral("TFrComptaAnalytique.Actualiser"));
+                          Prompts::ShowError(MessageUtilisateur(e));
+                      });
 }
 
 void TFrComptaAnalytique::EcrireStatut() {

@@ -277,6 +277,12 @@ void TFrComptaListeBase::EchouerChargement(const Exception &AErreur) {
 
 void TFrComptaListeBase::RecevoirChargement(const std::shared_ptr<TcxTableGridViewStateStorage> &AEtat,
                                             bool AAvaitLignes) {
+    RecueillirAttente([&] { TerminerChargement(*AEtat, AAvaitLignes); },
+                      [this](const Exception &e) { EchouerChargement(e); });
+}
+
+void TFrComptaListeBase::RecueillirAttente(const std::function<void()> &AEnsuite,
+                                           const std::function<void(const Exception &)> &AEchec) {
     if (!FAttente)
         return;
     MontrerAttente(false);
@@ -287,9 +293,9 @@ void TFrComptaListeBase::RecevoirChargement(const std::shared_ptr<TcxTableGridVi
             v->FillGrid(true); // collects the answer the server sent
             v->TerminerRemplissage();
         }
-        TerminerChargement(*AEtat, AAvaitLignes);
+        AEnsuite();
     } catch (const Exception &e) {
-        EchouerChargement(e);
+        AEchec(e);
     } catch (const std::exception &e) {
         ErrorSink::Traiter(&e); // from the event loop: nothing escapes into it
     }

@@ -146,6 +146,10 @@ protected:
     bool AbandonnerAttente();
     // True while a load sent in the background waits for its answer.
     bool EnAttente() const { return FAttente; }
+    // Takes the answer of the load that waited into the grid, then runs AEnsuite; a failure of
+    // either goes to AEchec. Nothing when no load waits; nothing escapes into the event loop.
+    void RecueillirAttente(const std::function<void()> &AEnsuite,
+                           const std::function<void(const Exception &)> &AEchec);
 
     // Runs AFiltres with the filters-being-updated flag raised.
     void MettreAJourFiltres(const std::function<void()> &AFiltres);
