@@ -266,34 +266,38 @@ QString TFrComptaAnalytique::SqlVue(int AVue) {
                              QLatin1String(AnalytChamps[i]));
     for (int i = 0; i < 4; ++i)
         colonnes << (!v.Totaux[i] ? QStringLiteral("CAST(NULL AS text)")
-                     : json       ? QStringLiteral("t.tot_%1").arg(i + 1)
+                     : json       ? QStringLiteral("(SELECT t.tot_%1 FROM totaux t)").arg(i + 1)
                                   : QStringLiteral("res.a->>'%1'").arg(QLatin1String(v.Totaux[i]))) +
                         QStringLiteral(" AS tot_%1").arg(i + 1);
     if (!json)
         return SqlListeDocument(QString::fromUtf8(v.Appel), colonnes.join(QStringLiteral(",\n       ")));
-    // A json answer is read in two passes whatever its size: one json_each splits it into its totals
-    // and its array, in one row read once (any operator on the answer reads all of it), and
-    // json_to_recordset reads each line's keys once (the per-key operators would read a line again
-    // for every column, the totals the whole answer for every row).
-    QStringList cles, types, totaux;
+    // A json answer is read twice whatever its size (any operator on it reads all its text):
+    // json_to_record splits it once into its totals and its array, the totals kept in a row of their
+    // own (each line does not carry the array along), and json_to_recordset reads each line's keys
+    // once (the per-key operators would read a line again for every column). The lines are the
+    // outer side, the array their scalar argument and the totals scalars: the scan's ordinal is the
+    // order of its rows and ORDER BY n sorts nothing.
+    QStringList cles, types, totaux, champs;
     for (const QString &c : QString::fromLatin1(v.ClesJson).split(u','))
         cles << c.trimmed();
     for (const QString &c : cles)
         types << c + QStringLiteral(" text");
     for (int i = 0; i < 4; ++i)
-        if (v.Totaux[i])
-            totaux << QStringLiteral("max(x.v #>> '{}') FILTER (WHERE x.k = '%1') AS tot_%2")
-                          .arg(QLatin1String(v.Totaux[i]))
-                          .arg(i + 1);
+        if (v.Totaux[i]) {
+            champs << QLatin1String(v.Totaux[i]) + QStringLiteral(" text");
+            totaux << QStringLiteral("p.%1 AS tot_%2").arg(QLatin1String(v.Totaux[i])).arg(i + 1);
+        }
+    champs << QStringLiteral("lignes json");
     return QStringLiteral(
                "WITH res AS MATERIALIZED (SELECT %1 AS a),\n"
-               "parties AS (SELECT %2, (array_agg(x.v) FILTER (WHERE x.k = 'lignes'))[1] AS lignes\n"
-               "            FROM res CROSS JOIN LATERAL json_each(res.a) x(k, v))\n"
-               "SELECT %3\n"
-               "FROM parties t\n"
-               "CROSS JOIN LATERAL ROWS FROM (json_to_recordset(t.lignes) AS (%4)) WITH ORDINALITY l(%5, n)\n"
+               "parties AS MATERIALIZED (SELECT p.* FROM res CROSS JOIN LATERAL json_to_record(res.a) AS "
+               "p(%2)),\n"
+               "totaux AS MATERIALIZED (SELECT %3 FROM parties p)\n"
+               "SELECT %4\n"
+               "FROM ROWS FROM (json_to_recordset((SELECT p.lignes FROM parties p)) AS (%5)) WITH ORDINALITY "
+               "l(%6, n)\n"
                "ORDER BY l.n")
-        .arg(QString::fromUtf8(v.Appel), totaux.join(QStringLiteral(", ")),
+        .arg(QString::fromUtf8(v.Appel), champs.join(QStringLiteral(", ")), totaux.join(QStringLiteral(", ")),
              colonnes.join(QStringLiteral(",\n       ")), types.join(QStringLiteral(", ")),
              cles.join(QStringLiteral(", ")));
 }

@@ -335,12 +335,13 @@ void TFrComptaConsultation::StockerFiltres(bool ARestore) {
 // Loading
 
 QString TFrComptaConsultation::SqlConsultation() {
-    // The answer is read in two passes whatever its size: one json_each splits it into its totals
-    // and its array (any operator on the answer reads all of it, so a->'lignes' and each total
-    // apart would read it once each), json_to_recordset reads each line's keys once into columns
-    // (the per-key operators would read a line's text again for every column, the totals the whole
-    // answer for every row). The split is one row read once, so nothing holds the array twice;
-    // the totals are rounded once, not on every row.
+    // Any operator on a json answer reads all its text, and a year's answer is hundreds of
+    // megabytes: it is read twice and no more. json_to_record splits it once into its totals and
+    // its array, kept apart (the totals, rounded once, in a row of their own, so that each line
+    // does not carry the array along); json_to_recordset then reads each line's keys once into
+    // columns (the per-key operators would read a line's text again for every column). The lines
+    // are the outer side of the statement, the array their scalar argument and the totals
+    // scalars: the scan's ordinal is then the order of its rows and ORDER BY n sorts nothing.
     QStringList cles, colonnes;
     for (const TConsultationColonne &c : ConsultationColonnes)
         if (qstrcmp(c.Champ, "id") != 0 && !QByteArray(c.Champ).startsWith("total_") &&
@@ -361,8 +362,8 @@ QString TFrComptaConsultation::SqlConsultation() {
     for (const TConsultationColonne &c : ConsultationColonnes)
         if (ConsultationColonneMontant(c.Champ))
             colonnes << QStringLiteral("round(l.%1::numeric, 2)::text AS %1").arg(QLatin1String(c.Champ));
-    colonnes << QStringLiteral("t.total_debit") << QStringLiteral("t.total_credit")
-             << QStringLiteral("t.nombre_ecritures");
+    for (const char *t : {"total_debit", "total_credit", "nombre_ecritures"})
+        colonnes << QStringLiteral("(SELECT t.%1 FROM totaux t) AS %1").arg(QLatin1String(t));
     QStringList noms = cles;
     noms << QStringLiteral("n");
     return QStringLiteral(
@@ -370,17 +371,14 @@ QString TFrComptaConsultation::SqlConsultation() {
                "CAST(NULLIF(:debut::text, '') AS date), CAST(NULLIF(:fin::text, '') AS date), "
                "NULLIF(:journal::uuid, '00000000-0000-0000-0000-000000000000'::uuid), :compte, :auxiliaire, "
                ":detail_auxiliaire) AS a),\n"
-               "parties AS (SELECT round(max(x.v #>> '{}') FILTER (WHERE x.k = 'total_debit')::numeric, "
-               "2)::text AS total_debit,\n"
-               "                   round(max(x.v #>> '{}') FILTER (WHERE x.k = 'total_credit')::numeric, "
-               "2)::text AS total_credit,\n"
-               "                   max(x.v #>> '{}') FILTER (WHERE x.k = 'nombre_ecritures') AS "
-               "nombre_ecritures,\n"
-               "                   (array_agg(x.v) FILTER (WHERE x.k = 'lignes'))[1] AS lignes\n"
-               "            FROM resultat CROSS JOIN LATERAL json_each(resultat.a) x(k, v))\n"
+               "parties AS MATERIALIZED (SELECT p.* FROM resultat CROSS JOIN LATERAL "
+               "json_to_record(resultat.a) "
+               "AS p(total_debit text, total_credit text, nombre_ecritures text, lignes json)),\n"
+               "totaux AS MATERIALIZED (SELECT round(p.total_debit::numeric, 2)::text AS total_debit, "
+               "round(p.total_credit::numeric, 2)::text AS total_credit, p.nombre_ecritures FROM parties p)\n"
                "SELECT %1\n"
-               "FROM parties t\n"
-               "CROSS JOIN LATERAL ROWS FROM (json_to_recordset(t.lignes) AS (%2)) WITH ORDINALITY l(%3)\n"
+               "FROM ROWS FROM (json_to_recordset((SELECT p.lignes FROM parties p)) AS (%2)) WITH ORDINALITY "
+               "l(%3)\n"
                "ORDER BY l.n")
         .arg(colonnes.join(QStringLiteral(",\n       ")), types.join(QStringLiteral(", ")),
              noms.join(QStringLiteral(", ")));
