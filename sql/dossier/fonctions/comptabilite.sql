@@ -67,10 +67,13 @@ DROP TRIGGER IF EXISTS comptajournaux_suppression ON comptajournaux;
 CREATE TRIGGER comptajournaux_suppression BEFORE DELETE ON comptajournaux
     FOR EACH ROW EXECUTE FUNCTION velmor_runtime.comptajournaux_suppression();
 
--- An amount as the accounting documents carry it: two decimals, a point, no separator.
+-- An amount as the accounting documents carry it: two decimals, a point, no separator. A number
+-- rounded to two decimals is written so by its own output, several times faster than to_char,
+-- which a ledger of a year calls millions of times (the argument read once, so the function is
+-- inlined); past sixteen digits it is written in full where to_char wrote only "#" marks.
 CREATE OR REPLACE FUNCTION velmor_runtime.compta_montant_texte(p numeric) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
-    SELECT to_char(round(coalesce(p, 0), 2), 'FM9999999999999990.00')
+    SELECT round(coalesce(p, 0), 2)::text
 $$;
 
 -- The document of one piece of a period (p_periode null: any period), or null when there is no
