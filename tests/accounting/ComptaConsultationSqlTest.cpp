@@ -5,11 +5,13 @@
 // bounds of null dates and the refusals; the window's statement gives, row for row and column for
 // column, what a plain SELECT of the same entries gives.
 
+#include "accounting/ComptaAnalytique.h"
 #include "accounting/ComptaConsultation.h"
 #include "data/KvPgErreurUtilisateur.h"
 #include "platform/Exception.h"
 #include "tests/accounting/ComptaConsultationFixture.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +153,48 @@ TEST_F(ComptaConsultationSql, TheWindowsRowsAreThoseOfAPlainSelectOfTheEntries) 
         EXPECT_FALSE(fenetre.isEmpty());
         EXPECT_EQ(fenetre.join(u'\n').toStdString(),
                   RangeesSimples(vue, c.Filtres).join(u'\n').toStdString());
+    }
+}
+
+// A year's ledger is a million lines: the ledgers' statements give them in their ordinal's order
+// as the scan of the answer reads them, so their ORDER BY n sorts nothing (no Sort in the plan).
+TEST_F(ComptaConsultationSql, TheLedgersStatementsOrderTheirLinesWithoutASort) {
+    struct TCas {
+        const char *Nom;
+        QString Sql;
+        std::function<void(TKvPgSql &)> Parametres;
+    };
+    const TCas cas[] = {
+        {"consultation", TFrComptaConsultation::SqlConsultation(),
+         [](TKvPgSql &q) {
+             q.ParamByName(QStringLiteral("vue"))->SetAsString(QStringLiteral("grand_livre"));
+             q.ParamByName(QStringLiteral("periode"))->SetAsGuid(G(POuvert));
+             q.ParamByName(QStringLiteral("debut"))->SetAsString(QString());
+             q.ParamByName(QStringLiteral("fin"))->SetAsString(QString());
+             q.ParamByName(QStringLiteral("journal"))->SetAsGuid(TGUID::Empty());
+             q.ParamByName(QStringLiteral("compte"))->SetAsString(QString());
+             q.ParamByName(QStringLiteral("auxiliaire"))->SetAsString(QString());
+             q.ParamByName(QStringLiteral("detail_auxiliaire"))->SetAsBoolean(false);
+         }},
+        {"analytic ledger", TFrComptaAnalytique::SqlVue(TFrComptaAnalytique::VueGrandLivre),
+         [](TKvPgSql &q) {
+             q.ParamByName(QStringLiteral("periode"))->SetAsGuid(G(POuvert));
+             q.ParamByName(QStringLiteral("axe"))->SetAsGuid(G(JVente));
+             q.ParamByName(QStringLiteral("section"))->SetAsGuid(TGUID::Empty());
+             q.ParamByName(QStringLiteral("debut"))->SetAsString(QString());
+             q.ParamByName(QStringLiteral("fin"))->SetAsString(QString());
+             q.ParamByName(QStringLiteral("inclure_enfants"))->SetAsBoolean(false);
+         }},
+    };
+    for (const TCas &c : cas) {
+        SCOPED_TRACE(c.Nom);
+        auto q = TKvPgSql::CreateRead(QStringLiteral("EXPLAIN (FORMAT JSON) ") + c.Sql, true);
+        c.Parametres(*q);
+        q->Execute();
+        const QString plan = q->AsString(0);
+        EXPECT_TRUE(plan.contains(QLatin1String("\"Function Name\": \"json_to_recordset\"")))
+            << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QLatin1String("\"Node Type\": \"Sort\""))) << plan.toStdString();
     }
 }
 
