@@ -372,6 +372,11 @@ inline bool RapporterPremierePage(const char *AAppel, const Timing &ANu, const T
         if (!ABare)
             return true;
         const double ratio = AFenetre.wall / ABare->wall;
+        // A target of 0 prints the ratio for information (the window is judged against another side).
+        if (AC <= 0) {
+            std::printf("  %-35s %9.3f   (for information)\n", "  ratio to the bare side", ratio);
+            return true;
+        }
         std::printf("  %-35s %9.3f   (target <= %.1f: %s)\n", "  ratio to the bare side", ratio, AC,
                     ratio <= AC ? "met" : "MISSED");
         return ratio <= AC;

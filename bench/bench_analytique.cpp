@@ -4,11 +4,12 @@
 // measure alternating: the window opened on the balance of the sections, then on the analytic ledger of every
 // section, made through its class, filled by its frame and shown, to its first painted page, against the bare
 // call of the view's function (compta_analyt_balance, compta_analyt_grand_livre) read whole; target ratio
-// <= 1.3. For the ledger also the window's own statement run bare (the call, the expansion of its lines and
-// their order, as the window sends it) against a plain SELECT of the same allocations, the same columns in
-// the same order: the window within 1.3 times the statement, the statement within 4 times the SELECT. Fails
-// when the window's rows or totals differ from the bare answer's, or the statement's rows from the SELECT's
-// (their count and a spread of rows, every line column).
+// <= 1.3 (for the ledger printed for information only, its window being judged on its statement). For the
+// ledger also the window's own statement run bare (the call, the expansion of its lines and their order, as
+// the window sends it) against a plain SELECT of the same allocations, the same columns in the same order:
+// the window within 1.3 times the statement, the statement within 4 times the SELECT. Fails when the window's
+// rows or totals differ from the bare answer's, or the statement's rows from the SELECT's (their count and a
+// spread of rows, every line column).
 //
 // With --demo DATABASE [balance|grand_livre|non_ventilees|cout_revient|rapprochement_prod|budget]
 // it opens that view on a dossier holding the demo rows (the current exercise), for a look
@@ -212,7 +213,9 @@ int main(int argc, char **argv) {
                 Timing nu, page, tout;
                 QString montre;
                 for (int round = 0; round < 3; ++round) {
-                    MesurerAppelNu(db, appel, nu);
+                    // The sides take turns: the call first in even rounds, the window first in odd ones.
+                    if (round % 2 == 0)
+                        MesurerAppelNu(db, appel, nu);
                     TBasekvSqlGridInfoParams p;
                     ParametresAnalyt(p, QLatin1String(vue.Code), ExerciceAnalyt);
                     MesurerPremierePage<TFoComptaAnalytique, TFrComptaAnalytique>(
@@ -225,11 +228,17 @@ int main(int argc, char **argv) {
                                          .join(u'/');
                         },
                         nullptr, &tout);
+                    if (round % 2 == 1)
+                        MesurerAppelNu(db, appel, nu);
                 }
                 std::printf("view %s (%d lines):\n", vue.Code, lignes);
                 const QString libelle = QStringLiteral("call of the %1").arg(QLatin1String(vue.Code));
-                atteint = RapporterPremierePage(qPrintable(libelle), nu, page, 1.3, &tout) && atteint;
-                if (qstrcmp(vue.Code, "grand_livre") == 0) {
+                // The ledger's window also expands and orders the call's lines: it is judged against
+                // its own statement below, the call alone printed for information.
+                const bool grandLivre = qstrcmp(vue.Code, "grand_livre") == 0;
+                atteint = RapporterPremierePage(qPrintable(libelle), nu, page, grandLivre ? 0 : 1.3, &tout) &&
+                          atteint;
+                if (grandLivre) {
                     Timing instruction;
                     atteint = MesurerInstructionGrandLivre(db, instruction) && atteint;
                     const double ratio = page.wall / instruction.wall;
