@@ -212,31 +212,6 @@ $$;
 DROP FUNCTION IF EXISTS velmor_runtime.stock_actuel_ajouter();
 DROP FUNCTION IF EXISTS velmor_runtime.stock_delta_vider();
 
--- Whether the key of the delta has an entry at the moment of the pass's newest one that is newer
--- than the pass's (a greater key), other than the pass's own: one short range of the article's
--- movements of that moment (mvtstockart_art_date), whatever its history.
-CREATE OR REPLACE FUNCTION velmor_runtime.stock_entree_apres(d velmor_runtime.stock_delta) RETURNS boolean
-LANGUAGE sql STABLE AS $$
-    SELECT EXISTS (
-        SELECT 1 FROM mvtstockart mv
-        WHERE mv.codeart_id = d.codeart_id AND mv.catstock_id = d.catstock_id
-          AND mv.datemvt = d.dateentree AND mv.id > least(d.identree, d.idachat)
-          AND mv.quantite > 0 AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
-          AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
-          AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
-          AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id))
-        OR d.catstock_id IS NULL AND EXISTS (
-        SELECT 1 FROM mvtstockart mv
-        WHERE mv.codeart_id = d.codeart_id AND mv.catstock_id IS NULL
-          AND mv.datemvt = d.dateentree AND mv.id > least(d.identree, d.idachat)
-          AND mv.quantite > 0 AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
-          AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
-          AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
-          AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id))
-        -- a pass without the key of its entry (none could be read) is looked up again
-        OR d.identree IS NULL
-$$;
-
 -- Adds the delta to the current stock. The price and cost of the last entry come with the delta
 -- where the pass only wrote movements and its newest entry is later than every movement the key
 -- had (the usual save of a new document); they and the date of the last movement are looked up
@@ -275,28 +250,42 @@ BEGIN
     -- A key whose movements went, or that received an entry not later than its last movement,
     -- is looked up again below (read once this session holds the articles' stock). An entry of
     -- the very moment of the key's last movement is the newest all the same when no entry of the
-    -- key at that moment has a greater key than the pass's own (stock_entree_apres): the usual
-    -- case of documents saved one after the other at one date, where the looking up again costs
-    -- a 1,000-line purchase more than the rest of its stock.
+    -- key at that moment has a greater key than the pass's own (one short range of the article's
+    -- movements of that moment, mvtstockart_art_date, whatever its history): the usual case of
+    -- documents saved one after the other at one date, where the looking up again costs a
+    -- 1,000-line purchase more than the rest of its stock.
     v_revoir := EXISTS (SELECT 1 FROM unnest(p_delta) d WHERE d.revoir);
     IF v_revoir THEN
         p_delta := ARRAY(
             SELECT ROW(d.codeperiode_id, d.catstock_id, d.codeart_id, d.codemark_id, d.lot_id, d.mag_id, d.derdate,
                        d.dq, d.dqe, d.dve, d.dn,
-                       d.revoir AND (d.retrait
-                                     OR d.dateentree IS NOT NULL
-                                        AND EXISTS (SELECT 1 FROM stockactuel s
-                                                    WHERE s.codeart_id = d.codeart_id
-                                                      AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
-                                                      AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id
-                                                      AND s.codemark_id = d.codemark_id AND s.lot_id = d.lot_id
-                                                      AND s.mag_id = d.mag_id
-                                                      AND (s.derdate > least(d.dateentree, d.dateachat)
-                                                           OR s.derdate = least(d.dateentree, d.dateachat)
-                                                              AND (d.dateachat <> d.dateentree
-                                                                   OR velmor_runtime.stock_entree_apres(d))))),
-                       d.retrait, d.dateentree, d.puentree, d.cuentree, d.dateachat,
-                       d.puachat, d.identree, d.idachat)::velmor_runtime.stock_delta
+                       d.revoir AND (d.retrait OR d.dateentree IS NOT NULL AND EXISTS (
+                SELECT 1 FROM stockactuel s
+                WHERE s.codeart_id = d.codeart_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+                  AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id AND s.codemark_id = d.codemark_id
+                  AND s.lot_id = d.lot_id AND s.mag_id = d.mag_id
+                  AND (s.derdate > least(d.dateentree, d.dateachat)
+                       OR s.derdate = least(d.dateentree, d.dateachat)
+                          AND (d.dateachat <> d.dateentree OR d.identree IS NULL
+                               -- an entry of the key at that moment, of a greater key than the pass's
+                               OR EXISTS (
+                    SELECT 1 FROM mvtstockart mv
+                    WHERE mv.codeart_id = d.codeart_id AND mv.catstock_id = d.catstock_id
+                      AND mv.datemvt = d.dateentree AND mv.id > least(d.identree, d.idachat)
+                      AND mv.quantite > 0 AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+                      AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
+                      AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
+                      AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id))
+                               OR d.catstock_id IS NULL AND EXISTS (
+                    SELECT 1 FROM mvtstockart mv
+                    WHERE mv.codeart_id = d.codeart_id AND mv.catstock_id IS NULL
+                      AND mv.datemvt = d.dateentree AND mv.id > least(d.identree, d.idachat)
+                      AND mv.quantite > 0 AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+                      AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
+                      AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
+                      AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id)))))),
+                       d.retrait, d.dateentree, d.puentree, d.cuentree, d.dateachat, d.puachat, d.identree,
+                       d.idachat)::velmor_runtime.stock_delta
             FROM unnest(p_delta) d);
         v_revoir := EXISTS (SELECT 1 FROM unnest(p_delta) d WHERE d.revoir);
     END IF;
