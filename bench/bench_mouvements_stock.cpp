@@ -1,8 +1,8 @@
 // What the stock rules of the dossier database cost the user.
 //  1. Saving a new 1,000-line invoice, with its movements and current stock, judged on the save's
 //     statements: the header, then its new lines in one statement reading arrays, as the editor
-//     sends them, then the commit, through the bench's own connection, the stock rules doing the
-//     rest; against a hand-written set-based save of the same rows with the stock rules switched
+//     sends them, then the commit, through the bench's own connection as the dossier's user, the stock rules
+//     doing the rest; against a hand-written set-based save of the same rows with the stock rules switched
 //     off (the dossier's other rules run on both sides): the same two statements, then one
 //     INSERT ... SELECT of the lines' movements and one statement for the current stock of their
 //     keys (the store's and all stores'), before the same commit. At most 1.3 times, the medians
@@ -272,9 +272,9 @@ void ExecParams(const char *ASql, int ANb, const char *const *AValeurs) {
 
 // The statements alone of a save of the invoice ADoc with ALignes lines, as the editor sends them
 // (the header, then its new lines in one statement reading arrays, keys included, then the
-// commit), through the bench's own connection: the server's part of the save, with no window
-// around it. The line keys follow from the invoice's, so that a save of the same invoice writes
-// the same keys.
+// commit), through the bench's own connection as the dossier's user: the server's part of the save, with no
+// window around it. The line keys follow from the invoice's, so that a save of the same invoice writes the
+// same keys.
 TMesure SauverInstructions(const std::string &ADoc, int ALignes, TForme AForme) {
     // the lines' values as the editor binds them, one array a column (off the clock)
     const std::string n = std::to_string(ALignes);
@@ -289,6 +289,12 @@ TMesure SauverInstructions(const std::string &ADoc, int ALignes, TForme AForme) 
         ("SELECT array_agg(1 + (i - 1) % 7 ORDER BY i)::text FROM generate_series(1, " + n + ") i").c_str());
     const std::string ordres =
         Valeur(("SELECT array_agg(i ORDER BY i)::text FROM generate_series(1, " + n + ") i").c_str());
+    // The statements run as the dossier's user, under its rights (the row security of the
+    // documents included); the rules are switched, and the save taken back, as the owner.
+    char *role = PQescapeIdentifier(gConn, qPrintable(VelmorTest::TestUserRole()),
+                                    VelmorTest::TestUserRole().toUtf8().size());
+    Exec(("SET ROLE " + std::string(role)).c_str());
+    PQfreemem(role);
     const double cpu0 = CpuServeurMs(gConn);
     QElapsedTimer t;
     t.start();
@@ -311,7 +317,9 @@ TMesure SauverInstructions(const std::string &ADoc, int ALignes, TForme AForme) 
         ExecParams(StockEcrit, 1, valeurs);
     }
     Exec("COMMIT");
-    return TMesure{Ms(t), CpuServeurMs(gConn) - cpu0};
+    const TMesure m{Ms(t), CpuServeurMs(gConn) - cpu0};
+    Exec("RESET ROLE");
+    return m;
 }
 
 // What a save of the invoice ADoc left, as one text a part: its lines, their movements (their
