@@ -429,6 +429,18 @@ TEST_F(MouvementsStockTest, TheLastPurchasePriceFollowsTheNewestPurchaseWhatever
          QStringLiteral("UPDATE facture SET datesuppression = now() WHERE id = md5('R4')::uuid"), 12},
         {"the sale deleted",
          QStringLiteral("UPDATE facture SET datesuppression = now() WHERE id = md5('V1')::uuid"), 12},
+        // Entries of the very moment of the key's last movement: the newest of them is the one of
+        // the greatest key, whichever came last.
+        {"a purchase at the moment of the credit note, the last movement", achat("R5", "2026-02-26", 13), 13},
+        {"a movement of that moment written by hand, its key after any new one",
+         QStringLiteral(
+             "INSERT INTO mvtstockart (id, codeperiode_id, catstock_id, mag_id, codeart_id, datemvt, "
+             "quantite, prixunit, coutunit, achat) VALUES ('ffffffff-ffff-7fff-bfff-ffffffffffff', "
+             "md5('P1')::uuid, md5('S1')::uuid, md5('M1')::uuid, md5('A')::uuid, '2026-02-26', 1, "
+             "16, 16, true); CALL recalcul_stock(md5('P1')::uuid)"),
+         16},
+        {"a purchase at that moment again, older than the movement by hand", achat("R6", "2026-02-26", 17),
+         16},
     };
     const QString cles =
         QStringLiteral("codeperiode_id, codecat_id, codeart_id, codemark_id, lot_id, mag_id");

@@ -199,6 +199,14 @@ BEGIN
         ALTER TYPE velmor_runtime.stock_delta ADD ATTRIBUTE dateachat timestamp,
             ADD ATTRIBUTE puachat double precision;
     END IF;
+    -- the keys of the newest entry and purchase entry of the pass: of movements of one moment,
+    -- the newest is the one of the greatest key
+    IF NOT EXISTS (SELECT 1 FROM pg_attribute a
+                   WHERE a.attrelid = (SELECT t.typrelid FROM pg_type t
+                                       WHERE t.oid = 'velmor_runtime.stock_delta'::regtype)
+                     AND a.attname = 'identree' AND NOT a.attisdropped) THEN
+        ALTER TYPE velmor_runtime.stock_delta ADD ATTRIBUTE identree uuid, ADD ATTRIBUTE idachat uuid;
+    END IF;
 END
 $$;
 DROP FUNCTION IF EXISTS velmor_runtime.stock_actuel_ajouter();
@@ -240,22 +248,44 @@ BEGIN
         RETURN;
     END IF;
     -- A key whose movements went, or that received an entry not later than its last movement,
-    -- is looked up again below (read once this session holds the articles' stock).
+    -- is looked up again below (read once this session holds the articles' stock). An entry of
+    -- the very moment of the key's last movement is the newest all the same when no entry of the
+    -- key at that moment has a greater key than the pass's own (one short range of the article's
+    -- movements of that moment, mvtstockart_art_date, whatever its history): the usual case of
+    -- documents saved one after the other at one date, where the looking up again costs a
+    -- 1,000-line purchase more than the rest of its stock.
     v_revoir := EXISTS (SELECT 1 FROM unnest(p_delta) d WHERE d.revoir);
     IF v_revoir THEN
         p_delta := ARRAY(
             SELECT ROW(d.codeperiode_id, d.catstock_id, d.codeart_id, d.codemark_id, d.lot_id, d.mag_id, d.derdate,
                        d.dq, d.dqe, d.dve, d.dn,
-                       d.revoir AND (d.retrait
-                                     OR d.dateentree IS NOT NULL
-                                        AND EXISTS (SELECT 1 FROM stockactuel s
-                                                    WHERE s.codeart_id = d.codeart_id
-                                                      AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
-                                                      AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id
-                                                      AND s.codemark_id = d.codemark_id AND s.lot_id = d.lot_id
-                                                      AND s.mag_id = d.mag_id AND NOT s.derdate < d.dateentree)),
-                       d.retrait, d.dateentree, d.puentree, d.cuentree, d.dateachat,
-                       d.puachat)::velmor_runtime.stock_delta
+                       d.revoir AND (d.retrait OR d.dateentree IS NOT NULL AND EXISTS (
+                SELECT 1 FROM stockactuel s
+                WHERE s.codeart_id = d.codeart_id AND s.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+                  AND s.codecat_id IS NOT DISTINCT FROM d.catstock_id AND s.codemark_id = d.codemark_id
+                  AND s.lot_id = d.lot_id AND s.mag_id = d.mag_id
+                  AND (s.derdate > least(d.dateentree, d.dateachat)
+                       OR s.derdate = least(d.dateentree, d.dateachat)
+                          AND (d.dateachat <> d.dateentree OR d.identree IS NULL
+                               -- an entry of the key at that moment, of a greater key than the pass's
+                               OR EXISTS (
+                    SELECT 1 FROM mvtstockart mv
+                    WHERE mv.codeart_id = d.codeart_id AND mv.catstock_id = d.catstock_id
+                      AND mv.datemvt = d.dateentree AND mv.id > least(d.identree, d.idachat)
+                      AND mv.quantite > 0 AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+                      AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
+                      AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
+                      AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id))
+                               OR d.catstock_id IS NULL AND EXISTS (
+                    SELECT 1 FROM mvtstockart mv
+                    WHERE mv.codeart_id = d.codeart_id AND mv.catstock_id IS NULL
+                      AND mv.datemvt = d.dateentree AND mv.id > least(d.identree, d.idachat)
+                      AND mv.quantite > 0 AND mv.codeperiode_id IS NOT DISTINCT FROM d.codeperiode_id
+                      AND coalesce(mv.codemark_id, '00000000-0000-0000-0000-000000000000') = d.codemark_id
+                      AND coalesce(mv.lot_id, '00000000-0000-0000-0000-000000000000') = d.lot_id
+                      AND (d.mag_id = '00000000-0000-0000-0000-000000000000' OR mv.mag_id = d.mag_id)))))),
+                       d.retrait, d.dateentree, d.puentree, d.cuentree, d.dateachat, d.puachat, d.identree,
+                       d.idachat)::velmor_runtime.stock_delta
             FROM unnest(p_delta) d);
         v_revoir := EXISTS (SELECT 1 FROM unnest(p_delta) d WHERE d.revoir);
     END IF;
@@ -471,7 +501,7 @@ BEGIN
         -- the newest entry the pass wrote, per key: one sort of the entries alone (a sale has none)
         SELECT DISTINCT ON (tm.codeperiode_id, tm.catstock_id, tm.codeart_id, tm.codemark_id, tm.lot_id, tm.mag_id)
                tm.codeperiode_id, tm.catstock_id, tm.codeart_id, tm.codemark_id, tm.lot_id, tm.mag_id,
-               tm.datemvt, tm.prixunit, tm.coutunit
+               tm.datemvt, tm.prixunit, tm.coutunit, tm.id
         FROM tm
         WHERE tm.sens > 0 AND tm.quantite > 0
         ORDER BY tm.codeperiode_id, tm.catstock_id, tm.codeart_id, tm.codemark_id, tm.lot_id, tm.mag_id,
@@ -480,7 +510,7 @@ BEGIN
         -- the newest purchase entry the pass wrote, per key: the last purchase price
         SELECT DISTINCT ON (tm.codeperiode_id, tm.catstock_id, tm.codeart_id, tm.codemark_id, tm.lot_id, tm.mag_id)
                tm.codeperiode_id, tm.catstock_id, tm.codeart_id, tm.codemark_id, tm.lot_id, tm.mag_id,
-               tm.datemvt, tm.prixunit
+               tm.datemvt, tm.prixunit, tm.id
         FROM tm
         WHERE tm.sens > 0 AND tm.quantite > 0 AND tm.achat
         ORDER BY tm.codeperiode_id, tm.catstock_id, tm.codeart_id, tm.codemark_id, tm.lot_id, tm.mag_id,
@@ -498,7 +528,7 @@ BEGIN
     SELECT (SELECT array_agg(DISTINCT t.codeart_id) FROM t), (SELECT count(*) FROM t),
            ARRAY(SELECT ROW(g.codeperiode_id, g.catstock_id, g.codeart_id, g.codemark_id, g.lot_id, g.mag_id,
                             g.derdate, g.dq, g.dqe, g.dve, g.dn, g.revoir, g.retrait, e.datemvt, e.prixunit,
-                            e.coutunit, ea.datemvt, ea.prixunit)::velmor_runtime.stock_delta
+                            e.coutunit, ea.datemvt, ea.prixunit, e.id, ea.id)::velmor_runtime.stock_delta
                  FROM g
                  LEFT JOIN e ON e.codeart_id = g.codeart_id AND e.mag_id = g.mag_id
                                 AND e.codemark_id = g.codemark_id AND e.lot_id = g.lot_id
