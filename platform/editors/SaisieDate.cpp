@@ -12,6 +12,7 @@
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QLineEdit>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,10 +104,10 @@ QString PartieDate(const QString &AFormat) {
 // The editor's typing: an event filter on the editor (keys, leaving it) and on its calendar.
 class TFiltreSaisie : public QObject {
 public:
-    explicit TFiltreSaisie(QDateTimeEdit *AEditeur) : QObject(AEditeur), FEditeur(AEditeur) {
+    TFiltreSaisie(QDateTimeEdit *AEditeur, std::function<void()> AAvantCalendrier)
+        : QObject(AEditeur), FEditeur(AEditeur), FAvantCalendrier(std::move(AAvantCalendrier)) {
         setObjectName(QStringLiteral("velmorSaisieDate"));
         AEditeur->installEventFilter(this);
-        EquiperCalendrier();
     }
 
     bool EnCours() const { return FEnCours; }
@@ -188,6 +189,8 @@ private:
     void EquiperCalendrier() {
         if (!FEditeur->calendarPopup() || !ADate())
             return;
+        if (FAvantCalendrier)
+            FAvantCalendrier();
         QCalendarWidget *cal = FEditeur->calendarWidget();
         if (!cal || cal == FCalendrier)
             return;
@@ -324,6 +327,7 @@ private:
     }
 
     QPointer<QDateTimeEdit> FEditeur;
+    std::function<void()> FAvantCalendrier;
     QPointer<QCalendarWidget> FCalendrier;
     bool FEnCours = false;
     QString FTampon;
@@ -414,9 +418,9 @@ bool SaisieDate::Lire(const QString &ATexte, const QString &AFormat, const QDate
     return true;
 }
 
-void SaisieDate::Equiper(QDateTimeEdit *AEditeur) {
+void SaisieDate::Equiper(QDateTimeEdit *AEditeur, std::function<void()> AAvantCalendrier) {
     if (AEditeur && !Filtre(AEditeur))
-        new TFiltreSaisie(AEditeur);
+        new TFiltreSaisie(AEditeur, std::move(AAvantCalendrier));
 }
 
 bool SaisieDate::Appliquer(QDateTimeEdit *AEditeur) {
