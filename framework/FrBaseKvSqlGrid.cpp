@@ -30,7 +30,6 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
-#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
@@ -558,19 +557,6 @@ void TFrBasekvSqlGrid::AppliquerPeriode(TBasekvSqlGridInfoParams *AParams) {
     AvecDataChg([&] {
         AParams->SetIdCession(
             RemplirSessionsControle(FbtControlCession, AParams->IdCession(), AParams->CodePeriode()));
-        // The exercise bounds what the drop-downs offer; the editors keep their null date.
-        const TExerciceDatePeriode &ex = AParams->ExerciceDatePeriode;
-        for (TKvDateEdit *e : {FDatedeb, FDateFin}) {
-            QCalendarWidget *cal = e->calendarWidget();
-            if (!cal)
-                continue;
-            cal->setMinimumDate(ex.FDateDebPeriodeExercice != 0
-                                    ? DateTime::ToQDate(ex.FDateDebPeriodeExercice)
-                                    : e->minimumDate());
-            cal->setMaximumDate(ex.FDateFinPeriodeExercice != 0
-                                    ? DateTime::ToQDate(ex.FDateFinPeriodeExercice)
-                                    : e->maximumDate());
-        }
         FDatedeb->SetDate(AParams->Datedeb > 0 ? AParams->Datedeb : NullDate);
         FDateFin->SetDate(AParams->DateFin > 0 ? AParams->DateFin : NullDate);
     });
