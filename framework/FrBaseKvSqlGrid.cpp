@@ -14,6 +14,7 @@
 #include "kit/Kv7PgSqlGridView.h"
 #include "kit/Kv7PropertiesStore.h"
 #include "kit/KvConditionsFormat.h"
+#include "kit/KvExerciceDateEdit.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/bars/Bars.h"
@@ -557,6 +558,9 @@ void TFrBasekvSqlGrid::AppliquerPeriode(TBasekvSqlGridInfoParams *AParams) {
     AvecDataChg([&] {
         AParams->SetIdCession(
             RemplirSessionsControle(FbtControlCession, AParams->IdCession(), AParams->CodePeriode()));
+        // The exercise bounds the dates the editors take; they keep their empty date.
+        for (TKvDateEdit *e : {FDatedeb, FDateFin})
+            SetDateLimite(AParams->ExerciceDatePeriode, e);
         FDatedeb->SetDate(AParams->Datedeb > 0 ? AParams->Datedeb : NullDate);
         FDateFin->SetDate(AParams->DateFin > 0 ? AParams->DateFin : NullDate);
     });

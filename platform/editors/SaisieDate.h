@@ -33,6 +33,10 @@ bool Lire(const QString &ATexte, const QString &AFormat, const QDateTime &ARefer
 // calendar is asked of the editor only when it is about to open (a window's editors are seldom
 // all opened); AAvantCalendrier runs just before, for an editor that makes a calendar of its own.
 void Equiper(QDateTimeEdit *AEditeur, std::function<void()> AAvantCalendrier = {});
+// Bounds the dates a nullable editor takes (typed or chosen in its calendar) without touching its
+// minimum, which stands for the empty date; an invalid bound leaves that side open. The empty date
+// stays allowed.
+void Borner(QDateTimeEdit *AEditeur, const QDate &AMin, const QDate &AMax);
 // Reads what is being typed into the editor, if anything: true when there was nothing to read or
 // the editor took the date; false when it was refused (the refusal shown, the editor showing its
 // previous date again).
