@@ -14,6 +14,7 @@
 #include "kit/Kv7PgSqlGridView.h"
 #include "kit/Kv7PropertiesStore.h"
 #include "kit/KvConditionsFormat.h"
+#include "kit/KvExerciceDateEdit.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
 #include "platform/bars/Bars.h"
@@ -30,7 +31,6 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QBoxLayout>
-#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
@@ -558,19 +558,9 @@ void TFrBasekvSqlGrid::AppliquerPeriode(TBasekvSqlGridInfoParams *AParams) {
     AvecDataChg([&] {
         AParams->SetIdCession(
             RemplirSessionsControle(FbtControlCession, AParams->IdCession(), AParams->CodePeriode()));
-        // The exercise bounds what the drop-downs offer; the editors keep their null date.
-        const TExerciceDatePeriode &ex = AParams->ExerciceDatePeriode;
-        for (TKvDateEdit *e : {FDatedeb, FDateFin}) {
-            QCalendarWidget *cal = e->calendarWidget();
-            if (!cal)
-                continue;
-            cal->setMinimumDate(ex.FDateDebPeriodeExercice != 0
-                                    ? DateTime::ToQDate(ex.FDateDebPeriodeExercice)
-                                    : e->minimumDate());
-            cal->setMaximumDate(ex.FDateFinPeriodeExercice != 0
-                                    ? DateTime::ToQDate(ex.FDateFinPeriodeExercice)
-                                    : e->maximumDate());
-        }
+        // The exercise bounds the dates the editors take; they keep their empty date.
+        for (TKvDateEdit *e : {FDatedeb, FDateFin})
+            SetDateLimite(AParams->ExerciceDatePeriode, e);
         FDatedeb->SetDate(AParams->Datedeb > 0 ? AParams->Datedeb : NullDate);
         FDateFin->SetDate(AParams->DateFin > 0 ? AParams->DateFin : NullDate);
     });

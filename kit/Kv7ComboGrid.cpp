@@ -161,6 +161,36 @@ Tkv7CustomComboGrid::Tkv7CustomComboGrid(QWidget *parent)
         AddButton(QStringLiteral("Effacer la sélection"), QIcon(QStringLiteral(":/kit/BTCLEARFILTER.png")));
     UpdateButtons();
 
+    SetPopupMinSize(QSize(120, 80));
+
+    FMessages->OnMessage = [this](int AMsg, qintptr, qintptr) {
+        if (AMsg != WM_NOTIFIER_SELECTION && AMsg != WM_APPLIQUER_CLE)
+            return false;
+        UserAction([this, AMsg] {
+            if (AMsg == WM_NOTIFIER_SELECTION)
+                NotifySelection();
+            else
+                ApplyKeyFieldValue();
+        });
+        return true;
+    };
+    QObject::connect(this, &QLineEdit::textChanged, this, [this] { UserAction([this] { TextChanged(); }); });
+    // Text emptied by the user and left: the choice of records goes with it.
+    QObject::connect(this, &QLineEdit::editingFinished, this, [this] {
+        if (text().isEmpty() && FGrid)
+            FGrid->SelectedRecords.clear();
+    });
+}
+
+// The drop-down's grid and its buttons are made when first needed (most editors of a window are
+// never opened, and a grid view is the heaviest part of a window).
+Tkv7PopupGrid *Tkv7CustomComboGrid::Grille() const {
+    if (!FGrid)
+        const_cast<Tkv7CustomComboGrid *>(this)->ConstruireGrille();
+    return FGrid;
+}
+
+void Tkv7CustomComboGrid::ConstruireGrille() {
     TKvDropDownWindow *popup = PopupWindow();
     FGrid = new Tkv7PopupGrid(this, popup);
     popup->ClientLayout()->addWidget(FGrid, 1);
@@ -180,7 +210,6 @@ Tkv7CustomComboGrid::Tkv7CustomComboGrid(QWidget *parent)
     pl->addWidget(FFilterButton);
     pl->addWidget(FOkButton);
     popup->ClientLayout()->addWidget(panel);
-    SetPopupMinSize(QSize(120, 80));
 
     QObject::connect(FColButton, &QToolButton::clicked, this, [this](bool down) {
         UserAction([this, down] {
@@ -204,24 +233,6 @@ Tkv7CustomComboGrid::Tkv7CustomComboGrid(QWidget *parent)
     v->OnCellDblClick = [this](TGridTableView *, int record, TGridColumn *) {
         UserAction([this, record] { CellClicked(record, true); });
     };
-
-    FMessages->OnMessage = [this](int AMsg, qintptr, qintptr) {
-        if (AMsg != WM_NOTIFIER_SELECTION && AMsg != WM_APPLIQUER_CLE)
-            return false;
-        UserAction([this, AMsg] {
-            if (AMsg == WM_NOTIFIER_SELECTION)
-                NotifySelection();
-            else
-                ApplyKeyFieldValue();
-        });
-        return true;
-    };
-    QObject::connect(this, &QLineEdit::textChanged, this, [this] { UserAction([this] { TextChanged(); }); });
-    // Text emptied by the user and left: the choice of records goes with it.
-    QObject::connect(this, &QLineEdit::editingFinished, this, [this] {
-        if (text().isEmpty())
-            FGrid->SelectedRecords.clear();
-    });
 }
 
 Tkv7CustomComboGrid::~Tkv7CustomComboGrid() {
@@ -266,7 +277,7 @@ void Tkv7CustomComboGrid::ApplyParentFont(QWidget *ATarget) {
 }
 
 void Tkv7CustomComboGrid::PrepareGrid() {
-    TKv7PgSqlGridView *v = FGrid->view();
+    TKv7PgSqlGridView *v = Grille()->view();
     if (FLayoutPending) {
         ApplyParentFont(FGrid);
         v->setObjectName(StoringName());
@@ -288,7 +299,7 @@ void Tkv7CustomComboGrid::PrepareGrid() {
 }
 
 void Tkv7CustomComboGrid::FillGrid() {
-    TKv7PgSqlGridView *v = FGrid->view();
+    TKv7PgSqlGridView *v = Grille()->view();
     const bool widths = v->DontChangeWidthCol();
     v->SetDontChangeWidthCol(true);
     v->BeginUpdate();
@@ -304,7 +315,7 @@ void Tkv7CustomComboGrid::FillGrid() {
 }
 
 void Tkv7CustomComboGrid::BindColumns() {
-    TKv7PgSqlGridView *v = FGrid->view();
+    TKv7PgSqlGridView *v = Grille()->view();
     v->FillColwWithSqlField();
     SetupViewOptions();
     FColViewKeyField = FColViewEditField = nullptr;
@@ -338,7 +349,7 @@ void Tkv7CustomComboGrid::BindColumns() {
 }
 
 void Tkv7CustomComboGrid::SetupViewOptions() {
-    TKv7PgSqlGridView *v = FGrid->view();
+    TKv7PgSqlGridView *v = Grille()->view();
     const bool multi = FProperties->MultiSelect;
     v->SetReadOnly(true);
     TGridOptionsBehavior &b = v->OptionsBehavior();
@@ -379,7 +390,7 @@ void Tkv7CustomComboGrid::SetupViewOptions() {
 }
 
 void Tkv7CustomComboGrid::ApplyFilterText(const QString &AText) {
-    TGridDataController *dc = FGrid->view()->DataController();
+    TGridDataController *dc = Grille()->view()->DataController();
     dc->BeginUpdate();
     struct End {
         TGridDataController *dc;
@@ -428,7 +439,7 @@ QVariant Tkv7CustomComboGrid::OldKeyValue() const {
 }
 
 void Tkv7CustomComboGrid::FocusKey(const QVariant &AKey) {
-    TKv7PgSqlGridView *v = FGrid->view();
+    TKv7PgSqlGridView *v = Grille()->view();
     if (EstVide(AKey) || !v->SetFocusRecordAt(FColViewKeyField, AKey))
         v->DataController()->SetFocusedRowIndex(-1);
 }
@@ -445,11 +456,11 @@ void Tkv7CustomComboGrid::InitPopup() {
     } else {
         FFilterButton->hide();
     }
-    FGrid->SelectedRecords.clear();
+    Grille()->SelectedRecords.clear();
 }
 
 void Tkv7CustomComboGrid::PopupShown() {
-    FGrid->view()->MakeFocusedRowVisible();
+    Grille()->view()->MakeFocusedRowVisible();
 }
 
 QSize Tkv7CustomComboGrid::PreferredPopupSize() {
@@ -466,7 +477,7 @@ QSize Tkv7CustomComboGrid::PreferredPopupSize() {
 bool Tkv7CustomComboGrid::DropDownKey(QKeyEvent *e) {
     if (e->modifiers() & Qt::AltModifier)
         return false;
-    QTableView *table = FGrid->view()->Table();
+    QTableView *table = Grille()->view()->Table();
     switch (e->key()) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
@@ -505,14 +516,14 @@ void Tkv7CustomComboGrid::CellClicked(int ARecord, bool ADouble) {
             CloseUp(TDropDownCloseReason::Tab);
         return;
     }
-    TGridDataController *dc = FGrid->view()->DataController();
+    TGridDataController *dc = Grille()->view()->DataController();
     dc->SelectRecord(ARecord, !dc->IsRecordSelected(ARecord));
 }
 
 void Tkv7CustomComboGrid::SaveSelectedRecords() {
-    TSelectedRecords &list = FGrid->SelectedRecords;
+    TSelectedRecords &list = Grille()->SelectedRecords;
     list.clear();
-    TGridDataController *dc = FGrid->view()->DataController();
+    TGridDataController *dc = Grille()->view()->DataController();
     if (FProperties->MultiSelect) {
         if (dc->Options().MultiSelectionSyncGroupWithChildren && !dc->GroupedColumns().empty())
             dc->FullExpand();
@@ -527,7 +538,7 @@ void Tkv7CustomComboGrid::SaveSelectedRecords() {
 }
 
 void Tkv7CustomComboGrid::DoCloseUp(TDropDownCloseReason AReason) {
-    TKv7PgSqlGridView *v = FGrid->view();
+    TKv7PgSqlGridView *v = Grille()->view();
     bool accept = AReason == TDropDownCloseReason::Enter || AReason == TDropDownCloseReason::Tab ||
                   AReason == TDropDownCloseReason::Close;
     const QString tape = text().trimmed();
@@ -536,7 +547,7 @@ void Tkv7CustomComboGrid::DoCloseUp(TDropDownCloseReason AReason) {
         SaveSelectedRecords();
         // A typed text names its row: the one whose shown field is exactly that text wins over
         // the row that happens to be focused (typing "A1" means A1, not A10).
-        if (filtre && (!FProperties->MultiSelect || FGrid->SelectedRecords.size() <= 1)) {
+        if (filtre && (!FProperties->MultiSelect || Grille()->SelectedRecords.size() <= 1)) {
             TGridDataController *dc = v->DataController();
             const QString champ = v->NomChampColonne(FColViewEditField);
             for (int r = 0; r < dc->RowCount(); ++r) {
@@ -545,13 +556,13 @@ void Tkv7CustomComboGrid::DoCloseUp(TDropDownCloseReason AReason) {
                                                                .toString()
                                                                .trimmed()
                                                                .compare(tape, Qt::CaseInsensitive) == 0) {
-                    FGrid->SelectedRecords = {info.RecordIndex};
+                    Grille()->SelectedRecords = {info.RecordIndex};
                     dc->SetFocusedRowIndex(r);
                     break;
                 }
             }
         }
-        accept = !FGrid->SelectedRecords.empty();
+        accept = !Grille()->SelectedRecords.empty();
         if (!accept && filtre && AReason == TDropDownCloseReason::Enter && FProperties->OnTextNotFound) {
             // Nothing carries the typed text: the user is told and the text stays to be corrected.
             ApplyFilterText(QString());
@@ -590,7 +601,7 @@ void Tkv7CustomComboGrid::PopupClosed(TDropDownCloseReason) {
 }
 
 void Tkv7CustomComboGrid::ApplySelectionColors() {
-    if (!FGrid->SelectedRecords.empty()) {
+    if (FGrid && !FGrid->SelectedRecords.empty()) {
         SetStyleColor(palette().color(QPalette::Active, QPalette::Highlight));
         SetStyleTextColor(palette().color(QPalette::Active, QPalette::HighlightedText));
     } else {
@@ -602,11 +613,11 @@ void Tkv7CustomComboGrid::ApplySelectionColors() {
 void Tkv7CustomComboGrid::NotifySelection() {
     ApplySelectionColors();
     if (FProperties->OnSelectRecord)
-        FProperties->OnSelectRecord(FGrid->view(), FGrid->SelectedRecords);
+        FProperties->OnSelectRecord(Grille()->view(), Grille()->SelectedRecords);
 }
 
 void Tkv7CustomComboGrid::Locate(const QVariant &AKey) {
-    TKv7PgSqlGridView *v = FGrid->view();
+    TKv7PgSqlGridView *v = Grille()->view();
     v->DataController()->ClearSelection();
     if (EstVide(AKey) || !v->SetFocusRecordAt(FColViewKeyField, AKey)) {
         SetEditValue(QVariant());
@@ -636,7 +647,8 @@ void Tkv7CustomComboGrid::Clear() {
         QScopedValueRollback<bool> scope(FSettingText, true);
         SetEditValue(QVariant());
     }
-    FGrid->SelectedRecords.clear();
+    if (FGrid)
+        Grille()->SelectedRecords.clear();
     NotifySelection();
     FProperties->KeyFieldValue = QVariant();
 }
@@ -656,8 +668,8 @@ void Tkv7CustomComboGrid::DoSetEditValue(const QVariant &AValue) {
         setText(AValue.toString());
         return;
     }
-    if (AValue.isValid() && !AValue.isNull())
-        FGrid->SelectedRecords.clear(); // an empty text is no value: the choice goes with it
+    if (AValue.isValid() && !AValue.isNull() && FGrid)
+        Grille()->SelectedRecords.clear(); // an empty text is no value: the choice goes with it
     setText(QString());
 }
 
@@ -671,7 +683,7 @@ void Tkv7CustomComboGrid::RestoreLayout() {
         return;
     const QByteArray buf = entry.buf;
     JournaliserEchec(QStringLiteral("Disposition de la liste ") + name, [&] {
-        KvGridViewLayout::RestoreFromStream(FGrid->view(), buf, name, store->FormName());
+        KvGridViewLayout::RestoreFromStream(Grille()->view(), buf, name, store->FormName());
     });
 }
 
@@ -680,7 +692,7 @@ void Tkv7CustomComboGrid::StoreLayout() {
     const QString name = StoringName();
     if (!store || name.isEmpty())
         return;
-    const QByteArray buf = KvGridViewLayout::StoreToStream(FGrid->view(), name, store->FormName());
+    const QByteArray buf = KvGridViewLayout::StoreToStream(Grille()->view(), name, store->FormName());
     TkvPoppVue &entry = store->GetPopupVues(name);
     entry.name = name;
     entry.width = PopupWindow()->width();

@@ -128,14 +128,15 @@ public:
 
     Tkv7CustomComboGridProperties &Properties() { return *FProperties; }
     Tkv7CustomComboGridProperties &ActiveProperties() { return *FProperties; }
-    Tkv7PopupGrid *PopupGrid() const { return FGrid; }
-    TKv7PgSqlGridView *View() const { return FGrid->view(); }
+    // The drop-down's grid, made on first use.
+    Tkv7PopupGrid *PopupGrid() const { return Grille(); }
+    TKv7PgSqlGridView *View() const { return Grille()->view(); }
 
     // Setting it applies it later, once, after the caller is back in the event loop.
     QVariant KeyFieldValue() const { return FProperties->KeyFieldValue; }
     void SetKeyFieldValue(const QVariant &AValue);
-    const TSelectedRecords &SelectedRecords() const { return FGrid->SelectedRecords; }
-    int SelectedRecordCount() const { return int(FGrid->SelectedRecords.size()); }
+    const TSelectedRecords &SelectedRecords() const { return FGrid ? FGrid->SelectedRecords : AucunChoix; }
+    int SelectedRecordCount() const { return FGrid ? int(FGrid->SelectedRecords.size()) : 0; }
     bool ButonFIlterGridState() const { return FFilterState; }
     bool ValeurParDefautEnCours() const { return FValeurParDefautEnCours; }
     // The text last applied to the grid (the LIKE pattern of a column search).
@@ -150,9 +151,18 @@ public:
     std::function<void(QObject *Sender)> OnClick;
 
     // The drop-down's buttons.
-    QToolButton *ColButton() const { return FColButton; }
-    QToolButton *FilterButton() const { return FFilterButton; }
-    QToolButton *OkButton() const { return FOkButton; }
+    QToolButton *ColButton() const {
+        Grille();
+        return FColButton;
+    }
+    QToolButton *FilterButton() const {
+        Grille();
+        return FFilterButton;
+    }
+    QToolButton *OkButton() const {
+        Grille();
+        return FOkButton;
+    }
     void ClickAddButton() { ButtonClick(FAddIndex); }
     void ClickClearButton() { ButtonClick(FClearIndex); }
     bool AddButtonVisible() const;
@@ -179,6 +189,8 @@ protected:
 private:
     friend class Tkv7CustomComboGridProperties;
     void UpdateButtons();
+    Tkv7PopupGrid *Grille() const;
+    void ConstruireGrille();
     void BindColumns();
     void SetupViewOptions();
     void FillGrid();
@@ -197,11 +209,12 @@ private:
     void CellClicked(int ARecord, bool ADouble);
 
     std::unique_ptr<Tkv7CustomComboGridProperties> FProperties;
-    Tkv7PopupGrid *FGrid;
+    inline static const TSelectedRecords AucunChoix{};
+    Tkv7PopupGrid *FGrid = nullptr;
     TMessenger *FMessages;
-    QToolButton *FColButton;
-    QToolButton *FFilterButton;
-    QToolButton *FOkButton;
+    QToolButton *FColButton = nullptr;
+    QToolButton *FFilterButton = nullptr;
+    QToolButton *FOkButton = nullptr;
     int FAddIndex = -1;
     int FClearIndex = -1;
     TGridColumn *FColViewKeyField = nullptr;

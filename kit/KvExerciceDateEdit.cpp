@@ -2,6 +2,7 @@
 
 #include "data/KvExercice.h"
 #include "platform/DateTime.h"
+#include "platform/editors/SaisieDate.h"
 
 #include <QtWidgets/QDateTimeEdit>
 
@@ -10,6 +11,12 @@ void SetDateLimite(TExerciceDatePeriode &AExercice, QDateTimeEdit *ADateEdit) {
     AExercice.Limites(deb, fin);
     if (!ADateEdit)
         return;
+    // A nullable editor's minimum stands for its empty date: its dates are bounded apart.
+    if (!ADateEdit->specialValueText().isEmpty()) {
+        SaisieDate::Borner(ADateEdit, deb != 0 ? DateTime::ToQDate(deb) : QDate(),
+                           fin != 0 ? DateTime::ToQDate(fin) : QDate());
+        return;
+    }
     if (deb != 0)
         ADateEdit->setMinimumDateTime(DateTime::ToQDateTime(deb));
     else

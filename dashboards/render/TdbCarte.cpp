@@ -212,10 +212,13 @@ void TTdbRendu::RemplirCarte(TTdbElementAffiche *A, const TTdbResultat &R) {
             A->Jauge->setFormat(FormatFloat(QStringLiteral("0"), ratio * 100) + QStringLiteral(" %"));
             const QColor c =
                 couleur == tcoAucune ? A->Jauge->palette().color(QPalette::Highlight) : Couleur(couleur);
-            // one solid colour from start to end, the text in the window's own colour
-            A->Jauge->setStyleSheet(QStringLiteral("QProgressBar { text-align: center; }"
+            // one solid colour from start to end, the text in the window's own colour; a sheet
+            // set again is parsed and applied again, so only a new colour sets it
+            const QString feuille = QStringLiteral("QProgressBar { text-align: center; }"
                                                    "QProgressBar::chunk { background-color: %1; }")
-                                        .arg(c.name()));
+                                        .arg(c.name());
+            if (A->Jauge->styleSheet() != feuille)
+                A->Jauge->setStyleSheet(feuille);
         }
     } else
         couleur = CouleurIndicateur(A->Config, PM, false, V, QVariant(), ratio);

@@ -18,6 +18,20 @@ TKvDateTimeEdit::TKvDateTimeEdit(QWidget *parent) : QDateTimeEdit(parent) {
     setDateTime(minimumDateTime());
     FSetting = false;
 
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        MettreAJourIndice();
+        if (!FSetting)
+            UserChanged();
+    });
+    connect(this, &QDateTimeEdit::editingFinished, this, [this] { ValidateEdit(); });
+    MettreAJourIndice();
+    SaisieDate::Equiper(this, [this] { PreparerCalendrier(); });
+}
+
+// The calendar with its buttons, made when it is first about to open.
+void TKvDateTimeEdit::PreparerCalendrier() {
+    if (FEffacer)
+        return;
     QCalendarWidget *cal = new QCalendarWidget(this);
     cal->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     cal->setGridVisible(false);
@@ -52,14 +66,21 @@ TKvDateTimeEdit::TKvDateTimeEdit(QWidget *parent) : QDateTimeEdit(parent) {
         ChoisirParUtilisateur(DateTime::Today());
         calendarWidget()->window()->close();
     });
-    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
-        MettreAJourIndice();
-        if (!FSetting)
-            UserChanged();
-    });
-    connect(this, &QDateTimeEdit::editingFinished, this, [this] { ValidateEdit(); });
-    MettreAJourIndice();
-    SaisieDate::Equiper(this);
+}
+
+QToolButton *TKvDateTimeEdit::BoutonEffacer() {
+    PreparerCalendrier();
+    return FEffacer;
+}
+
+QToolButton *TKvDateTimeEdit::BoutonMaintenant() {
+    PreparerCalendrier();
+    return FMaintenant;
+}
+
+QToolButton *TKvDateTimeEdit::BoutonAujourdhui() {
+    PreparerCalendrier();
+    return FAujourdhui;
 }
 
 void TKvDateTimeEdit::SelectAll() {

@@ -22,10 +22,10 @@ public:
     bool IsNull() const { return dateTime() == minimumDateTime(); }
     // Sets the value as the user would (the value-changed handler runs).
     void ChoisirParUtilisateur(const QVariant &AValue);
-    // The pop-up's buttons.
-    QToolButton *BoutonEffacer() const { return FEffacer; }
-    QToolButton *BoutonMaintenant() const { return FMaintenant; }
-    QToolButton *BoutonAujourdhui() const { return FAujourdhui; }
+    // The pop-up's buttons (the calendar is made with them when first asked for).
+    QToolButton *BoutonEffacer();
+    QToolButton *BoutonMaintenant();
+    QToolButton *BoutonAujourdhui();
 
 protected:
     void DoSetEditValue(const QVariant &AValue) override;
@@ -38,6 +38,7 @@ protected:
 private:
     void Montrer(const QVariant &AValue);
     void MettreAJourIndice();
+    void PreparerCalendrier();
     bool FSetting = false;
     QToolButton *FEffacer = nullptr;
     QToolButton *FMaintenant = nullptr;

@@ -12,6 +12,8 @@
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QLineEdit>
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,13 +105,18 @@ QString PartieDate(const QString &AFormat) {
 // The editor's typing: an event filter on the editor (keys, leaving it) and on its calendar.
 class TFiltreSaisie : public QObject {
 public:
-    explicit TFiltreSaisie(QDateTimeEdit *AEditeur) : QObject(AEditeur), FEditeur(AEditeur) {
+    TFiltreSaisie(QDateTimeEdit *AEditeur, std::function<void()> AAvantCalendrier)
+        : QObject(AEditeur), FEditeur(AEditeur), FAvantCalendrier(std::move(AAvantCalendrier)) {
         setObjectName(QStringLiteral("velmorSaisieDate"));
         AEditeur->installEventFilter(this);
-        EquiperCalendrier();
     }
 
     bool EnCours() const { return FEnCours; }
+
+    void Borner(const QDate &AMin, const QDate &AMax) {
+        FBorneMin = AMin;
+        FBorneMax = AMax;
+    }
 
     bool Appliquer() {
         if (!FEnCours)
@@ -132,11 +139,16 @@ public:
                 QStringLiteral("Date non valide : « %1 ». Tapez une date comme %2.").arg(tape, exemple));
         }
         const QString montre = PartieDate(format);
-        const QDateTime min = FEditeur->minimumDateTime(), max = FEditeur->maximumDateTime();
+        QDateTime min = FEditeur->minimumDateTime(), max = FEditeur->maximumDateTime();
         // The minimum of a nullable editor stands for the empty date and bounds nothing typed.
         if (lue < min || (Nullable() && lue == min))
             return Refuser(QStringLiteral("La date « %1 » est antérieure au %2, première date permise.")
                                .arg(tape, min.toString(montre)));
+        if (FBorneMin.isValid() && lue.date() < FBorneMin)
+            return Refuser(QStringLiteral("La date « %1 » est antérieure au %2, première date permise.")
+                               .arg(tape, QDateTime(FBorneMin, QTime(0, 0)).toString(montre)));
+        if (FBorneMax.isValid() && FBorneMax < max.date())
+            max = QDateTime(FBorneMax, QTime(23, 59, 59, 999));
         if (lue > max)
             return Refuser(QStringLiteral("La date « %1 » est postérieure au %2, dernière date permise.")
                                .arg(tape, max.toString(montre)));
@@ -167,11 +179,23 @@ protected:
             default:
                 break;
             }
-        } else if (o == FCalendrier && e->type() == QEvent::Show && FEditeur && EstNul()) {
-            // An empty editor stands on its null date, far in the past: its calendar opens on
-            // today's month instead (the page only: nothing is chosen by opening it).
-            const QDate today = QDate::currentDate();
-            FCalendrier->setCurrentPage(today.year(), today.month());
+        } else if (o == FCalendrier && e->type() == QEvent::Show && FEditeur) {
+            // The editor gives its calendar its own range each time it opens: the bounds are
+            // applied after, signals blocked (a selection moved into them is no choice of the
+            // user's and must not become the editor's date).
+            if (FBorneMin.isValid() || FBorneMax.isValid()) {
+                const QSignalBlocker bloque(FCalendrier);
+                FCalendrier->setDateRange(FBorneMin.isValid() ? FBorneMin : FCalendrier->minimumDate(),
+                                          FBorneMax.isValid() ? FBorneMax : FCalendrier->maximumDate());
+            }
+            if (EstNul()) {
+                // An empty editor stands on its null date, far in the past: its calendar opens on
+                // today's month instead (the page only: nothing is chosen by opening it), within
+                // the bounds.
+                const QDate today =
+                    std::clamp(QDate::currentDate(), FCalendrier->minimumDate(), FCalendrier->maximumDate());
+                FCalendrier->setCurrentPage(today.year(), today.month());
+            }
         }
         return false;
     }
@@ -188,6 +212,8 @@ private:
     void EquiperCalendrier() {
         if (!FEditeur->calendarPopup() || !ADate())
             return;
+        if (FAvantCalendrier)
+            FAvantCalendrier();
         QCalendarWidget *cal = FEditeur->calendarWidget();
         if (!cal || cal == FCalendrier)
             return;
@@ -324,7 +350,9 @@ private:
     }
 
     QPointer<QDateTimeEdit> FEditeur;
+    std::function<void()> FAvantCalendrier;
     QPointer<QCalendarWidget> FCalendrier;
+    QDate FBorneMin, FBorneMax;
     bool FEnCours = false;
     QString FTampon;
     int FSectionCliquee = -1;
@@ -414,9 +442,14 @@ bool SaisieDate::Lire(const QString &ATexte, const QString &AFormat, const QDate
     return true;
 }
 
-void SaisieDate::Equiper(QDateTimeEdit *AEditeur) {
+void SaisieDate::Equiper(QDateTimeEdit *AEditeur, std::function<void()> AAvantCalendrier) {
     if (AEditeur && !Filtre(AEditeur))
-        new TFiltreSaisie(AEditeur);
+        new TFiltreSaisie(AEditeur, std::move(AAvantCalendrier));
+}
+
+void SaisieDate::Borner(QDateTimeEdit *AEditeur, const QDate &AMin, const QDate &AMax) {
+    if (TFiltreSaisie *f = Filtre(AEditeur))
+        f->Borner(AMin, AMax);
 }
 
 bool SaisieDate::Appliquer(QDateTimeEdit *AEditeur) {

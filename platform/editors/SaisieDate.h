@@ -12,6 +12,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <functional>
 
 class QDateTimeEdit;
 class QLineEdit;
@@ -28,8 +29,14 @@ namespace SaisieDate {
 bool Lire(const QString &ATexte, const QString &AFormat, const QDateTime &AReference, QDateTime &AResultat);
 
 // Makes AEditeur take typing as above. An editor with a special value text is nullable: its
-// minimum shows as empty, and typing nothing (or deleting every character) empties it.
-void Equiper(QDateTimeEdit *AEditeur);
+// minimum shows as empty, and typing nothing (or deleting every character) empties it. The
+// calendar is asked of the editor only when it is about to open (a window's editors are seldom
+// all opened); AAvantCalendrier runs just before, for an editor that makes a calendar of its own.
+void Equiper(QDateTimeEdit *AEditeur, std::function<void()> AAvantCalendrier = {});
+// Bounds the dates a nullable editor takes (typed or chosen in its calendar) without touching its
+// minimum, which stands for the empty date; an invalid bound leaves that side open. The empty date
+// stays allowed.
+void Borner(QDateTimeEdit *AEditeur, const QDate &AMin, const QDate &AMax);
 // Reads what is being typed into the editor, if anything: true when there was nothing to read or
 // the editor took the date; false when it was refused (the refusal shown, the editor showing its
 // previous date again).

@@ -12,6 +12,7 @@
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
+#include <utility>
 
 namespace {
 
@@ -560,6 +561,7 @@ void TLayoutSplitterItem::DragBy(int ADelta) {
 
 TLayoutGroup::TLayoutGroup(TLayoutControl *container, TLayoutGroup *parent, const QString &name)
     : TLayoutElement(container, parent, name) {
+    FEstGroupe = true;
     FFrame = new TCadreGroupe(this, parent ? parent->Body() : static_cast<QWidget *>(container));
     auto *outer = new QVBoxLayout(FFrame);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -582,6 +584,8 @@ TLayoutGroup::TLayoutGroup(TLayoutControl *container, TLayoutGroup *parent, cons
     bl->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(FHeader);
     outer->addWidget(FBody, 1);
+    FFrame->installEventFilter(container);
+    FBody->installEventFilter(container);
     SetWidget(FFrame);
     Rebuild();
     UpdateLook();
@@ -858,7 +862,7 @@ bool TLayoutGroup::ShowInPlace(TLayoutElement *child) {
     if (FFlow) {
         if (FFlow->indexOf(w) < 0)
             return false;
-        w->setVisible(child->Visible());
+        FContainer->MontrerElement(w, child->Visible());
         FFlow->invalidate();
         return true;
     }
@@ -868,7 +872,7 @@ bool TLayoutGroup::ShowInPlace(TLayoutElement *child) {
     const bool vertical = FDirection == ldVertical;
     if (vertical ? child->AlignVert() == avClient : child->AlignHorz() == ahClient)
         return false;
-    w->setVisible(child->Visible());
+    FContainer->MontrerElement(w, child->Visible());
     return true;
 }
 
@@ -954,6 +958,7 @@ TLayoutControl::TLayoutControl(QWidget *parent, const QString &AName, const QStr
     setObjectName(AName);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
+    installEventFilter(this);
     FRoot = new TLayoutGroup(this, nullptr, ARootName);
     FRoot->FShowBorder = false;
     FRoot->FShowCaption = false;
@@ -1043,12 +1048,29 @@ QList<QLayout *> TLayoutControl::LayoutsExterieurs() const {
     if (layout())
         r << layout();
     for (TLayoutElement *e : FElements)
-        if (auto *g = dynamic_cast<TLayoutGroup *>(e))
+        if (e->FEstGroupe) {
+            const auto *g = static_cast<const TLayoutGroup *>(e);
             for (const QWidget *w :
                  {static_cast<const QWidget *>(g->FFrame), static_cast<const QWidget *>(g->FBody)})
                 if (w->layout())
                     r << w->layout();
+        }
     return r;
+}
+
+// Showing a widget lays its own layout out at once, at the size it had while hidden; within an
+// update that layout waits for the end too, when the widget has its new size.
+void TLayoutControl::MontrerElement(QWidget *AWidget, bool AVisible) {
+    QLayout *propre = AWidget->layout();
+    if (!AVisible || FUpdateCount == 0 || !propre || !propre->isEnabled()) {
+        AWidget->setVisible(AVisible);
+        return;
+    }
+    propre->setEnabled(false);
+    AWidget->setVisible(true);
+    propre->setEnabled(true);
+    if (!FAReprendre.contains(AWidget))
+        FAReprendre << AWidget;
 }
 
 void TLayoutControl::BeginUpdate() {
@@ -1068,11 +1090,30 @@ void TLayoutControl::EndUpdate() {
         // the layouts of now: groups freed meanwhile are gone, those made were never suspended
         // Laid out when the events of the moment are done: only what changed meanwhile is dirty
         // and is laid out again (the others answer at once).
-        for (QLayout *l : LayoutsExterieurs()) {
+        for (QLayout *l : LayoutsExterieurs())
             l->setEnabled(true);
-            QCoreApplication::postEvent(l->parentWidget(), new QEvent(QEvent::LayoutRequest));
-        }
+        // What Qt asked of a layout while it was suspended is asked again; the requests still
+        // waiting in the queue are answered by the layouts now enabled. Posting a request to
+        // every layout at each bracket instead made Qt's queue look for the same request once
+        // per layout and bracket, a dashboard bracketing each result it shows.
+        const QList<QPointer<QWidget>> reprendre = std::exchange(FAReprendre, {});
+        for (const QPointer<QWidget> &w : reprendre)
+            if (w && w->layout()) {
+                w->layout()->invalidate(); // a size it missed is taken again
+                QCoreApplication::postEvent(w, new QEvent(QEvent::LayoutRequest));
+            }
     }
+}
+
+// Within an update, notes the widgets whose suspended layout let pass what would have laid it
+// out: its request, a new size, or being shown.
+bool TLayoutControl::eventFilter(QObject *AObjet, QEvent *AEvent) {
+    if (FUpdateCount > 0 && (AEvent->type() == QEvent::LayoutRequest || AEvent->type() == QEvent::Resize ||
+                             AEvent->type() == QEvent::Show))
+        if (auto *w = qobject_cast<QWidget *>(AObjet);
+            w && w->layout() && !w->layout()->isEnabled() && !FAReprendre.contains(w))
+            FAReprendre << w;
+    return QWidget::eventFilter(AObjet, AEvent);
 }
 
 QStringList TLayoutControl::ChildControlNames() const {

@@ -118,6 +118,8 @@ private:
     bool FShowCaption = true;
     bool FVisible = true;
     bool FEnabled = true;
+    // a group (known without a cast: the control walks its groups at each update)
+    bool FEstGroupe = false;
     TLayoutAlignHorz FAlignHorz = ahParentManaged;
     TLayoutAlignVert FAlignVert = avParentManaged;
     int FSize = 0;
@@ -295,6 +297,9 @@ public:
     // Applies a saved arrangement; names the control no longer has are skipped, bad bytes ignored.
     void LoadLayoutFromStream(const QByteArray &AData);
 
+protected:
+    bool eventFilter(QObject *AObjet, QEvent *AEvent) override;
+
 private:
     friend class TLayoutElement;
     friend class TLayoutGroup;
@@ -302,9 +307,12 @@ private:
     void Unregister(TLayoutElement *e);
     void ForEach(const std::function<void(TLayoutElement *)> &f) const;
     QList<QLayout *> LayoutsExterieurs() const;
+    void MontrerElement(QWidget *AWidget, bool AVisible);
     TLayoutGroup *FRoot = nullptr;
     QList<TLayoutElement *> FElements;
     int FUpdateCount = 0;
+    // widgets whose layout is laid out again at the end of the update
+    QList<QPointer<QWidget>> FAReprendre;
     int FScaleNumerator = 1;
     int FScaleDenominator = 1;
 };

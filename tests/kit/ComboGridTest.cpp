@@ -10,7 +10,10 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QTableView>
 #include <QtWidgets/QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -128,6 +131,40 @@ TEST_F(ComboGrid, EnterAcceptsTheFocusedRowAndEnterWithNothingFocusedCancels) {
     combo->DropDown();
     EXPECT_EQ(Dc()->FocusedRecordIndex(), 1);
     Key(Qt::Key_Escape);
+}
+
+// A window's choosers make their drop-down grid when first opened, by the arrow or by F4: it
+// shows the query's rows at once, and the arrows move in it.
+TEST_F(ComboGrid, TheDropDownGridIsMadeWhenFirstOpened) {
+    struct TCas {
+        const char *nom;
+        std::function<void(Tkv7ComboGrid *)> ouvrir;
+    };
+    const std::vector<TCas> cas = {
+        {"arrow", [](Tkv7ComboGrid *c) { c->Button(Tkv7ComboGrid::DropDownButton)->trigger(); }},
+        {"F4", [](Tkv7ComboGrid *c) { QTest::keyClick(c, Qt::Key_F4); }},
+    };
+    for (const TCas &k : cas) {
+        SCOPED_TRACE(k.nom);
+        auto *c = new Tkv7ComboGrid(form.get());
+        c->setGeometry(10, 50, 200, 24);
+        Configure(c);
+        c->show();
+        c->setFocus();
+        EXPECT_EQ(c->PopupWindow()->ClientLayout()->count(), 0) << "no grid before the first opening";
+        EXPECT_EQ(c->SelectedRecordCount(), 0);
+        k.ouvrir(c);
+        ASSERT_TRUE(c->DroppedDown());
+        EXPECT_TRUE(c->View()->isVisible());
+        EXPECT_EQ(c->PopupWindow()->ClientLayout()->count(), 2) << "the grid and its buttons";
+        EXPECT_EQ(c->View()->DataController()->RecordCount(), 4);
+        const int avant = c->View()->DataController()->FocusedRecordIndex();
+        QTest::keyClick(c->PopupWindow(), Qt::Key_Down);
+        EXPECT_EQ(c->View()->DataController()->FocusedRecordIndex(), avant + 1);
+        QTest::keyClick(c->PopupWindow(), Qt::Key_Escape);
+        EXPECT_FALSE(c->DroppedDown());
+        delete c;
+    }
 }
 
 struct EscapeCase {

@@ -19,6 +19,7 @@
 #include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTableView>
+#include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,10 +171,12 @@ TEST(DateEditTyping, AMonthEditorTakesATypedMonthAndItsArrowsStepTheSectionClick
     EXPECT_EQ(mois->date(), QDate(2028, 1, 1)) << "the year steps, not the month";
 }
 
+// The calendar is made when it first opens.
 TEST(DateEditCalendar, AnEmptyEditorsCalendarOpensOnTodaysMonthInFrench) {
     TKvDateEdit date;
     TKvDateTimeEdit dateHeure;
     for (QDateTimeEdit *e : std::initializer_list<QDateTimeEdit *>{&date, &dateHeure}) {
+        EXPECT_EQ(e->findChild<QCalendarWidget *>(), nullptr) << "no calendar before it opens";
         e->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(e));
         // The drop-down arrow at the editor's right end.
@@ -185,6 +188,11 @@ TEST(DateEditCalendar, AnEmptyEditorsCalendarOpensOnTodaysMonthInFrench) {
         EXPECT_EQ(cal->monthShown(), QDate::currentDate().month());
         EXPECT_EQ(cal->locale().language(), QLocale::French);
         EXPECT_EQ(cal->firstDayOfWeek(), Qt::Monday);
+        if (e == &dateHeure) {
+            ASSERT_NE(dateHeure.BoutonAujourdhui(), nullptr);
+            EXPECT_EQ(dateHeure.BoutonAujourdhui()->window(), cal->window())
+                << "its own calendar, with its buttons";
+        }
         cal->window()->close();
         EXPECT_EQ(e->dateTime(), e->minimumDateTime()) << "opening chooses nothing";
         e->hide();

@@ -1,9 +1,11 @@
 // The layout control's looks (captions, group backgrounds and room), its free space, its progress
-// bar, its wrapping groups and its hit test.
+// bar, its wrapping groups, its hit test and what changes within an update.
 #include "platform/layout/LayoutControl.h"
 #include "platform/layout/LayoutProgressBar.h"
 
+#include <QtCore/QMap>
 #include <QtGui/QImage>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <gtest/gtest.h>
@@ -230,6 +232,106 @@ TEST(LayoutWrap, HitTestFindsTheInnermostElement) {
     EXPECT_EQ(layout->ScaleDenominator(), 4);
     layout->SetScaleFactor(0, 4);
     EXPECT_EQ(layout->ScaleNumerator(), 5);
+}
+
+// Rows of groups holding word-wrapped items, as a dashboard lays out its cards: in state 0 the
+// first line of each group is hidden and the captions are short; in state 1 the first line shows
+// a text that wraps, the values are longer and every third group hides its last line.
+void Disposer(TLayoutControl &ALayout, int AEtat, int ADebut = 0, int AFin = 9) {
+    for (int g = ADebut; g < AFin; ++g) {
+        const QString n = QString::number(g);
+        TLayoutItem *etat = ALayout.FindItem(QStringLiteral("etat") + n);
+        if (!etat) {
+            TLayoutGroup *rangee = ALayout.FindGroup(QStringLiteral("rangee%1").arg(g / 3));
+            if (!rangee)
+                rangee = ALayout.Root()->AddLigne(QStringLiteral("rangee%1").arg(g / 3));
+            TLayoutGroup *groupe =
+                rangee->AddGroup(QStringLiteral("groupe") + n, QStringLiteral("Carte ") + n);
+            etat = groupe->AddItem(QStringLiteral("etat") + n);
+            etat->SetWordWrap(true);
+            groupe->AddItem(QStringLiteral("valeur") + n);
+            groupe->AddItem(QStringLiteral("detail") + n, nullptr, QStringLiteral("détail"));
+        }
+        etat->SetCaption(AEtat
+                             ? QStringLiteral("Calcul impossible : la source %1 ne répond pas, les chiffres "
+                                              "de la période ne peuvent pas être lus")
+                                   .arg(n)
+                             : QString());
+        etat->SetVisible(AEtat == 1);
+        ALayout.FindItem(QStringLiteral("valeur") + n)
+            ->SetCaption(AEtat ? QStringLiteral("%1 234 567,89 DA").arg(g) : QStringLiteral("—"));
+        ALayout.FindItem(QStringLiteral("detail") + n)->SetVisible(AEtat == 0 || g % 3 != 0);
+    }
+}
+
+// Where each item and its caption stand, by name.
+QMap<QString, QRect> Places(const TLayoutControl &ALayout) {
+    QMap<QString, QRect> r;
+    for (int g = 0; g < 9; ++g)
+        for (const QString &nom :
+             {QStringLiteral("etat"), QStringLiteral("valeur"), QStringLiteral("detail")}) {
+            TLayoutItem *i = ALayout.FindItem(nom + QString::number(g));
+            if (!i->Widget()->isVisible())
+                continue;
+            r.insert(i->objectName(), QRect(i->Widget()->mapTo(&ALayout, QPoint()), i->Widget()->size()));
+            r.insert(i->objectName() + QStringLiteral(".libelle"),
+                     QRect(i->CaptionLabel()->mapTo(&ALayout, QPoint()), i->CaptionLabel()->size()));
+        }
+    return r;
+}
+
+void Reposer() {
+    for (int i = 0; i < 8; ++i)
+        QApplication::processEvents();
+}
+
+// What changed within an update is laid out at its end as a control made in the final state is,
+// also when the events of the moment were delivered in the middle of the update (the requests the
+// suspended layouts let pass are asked again) and when updates nest.
+TEST(LayoutUpdate, ChangesWithinAnUpdateAreLaidOutAsAControlMadeThatWay) {
+    struct TCas {
+        const char *nom;
+        bool evenementsAuMilieu;
+        bool imbrique;
+    };
+    for (const TCas &cas : {TCas{"changes at once", false, false}, TCas{"events in the middle", true, false},
+                            TCas{"nested updates", true, true}}) {
+        SCOPED_TRACE(cas.nom);
+        TLayoutControl reference;
+        Disposer(reference, 1);
+        reference.resize(900, 700);
+        reference.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&reference));
+        Reposer();
+
+        TLayoutControl layout;
+        Disposer(layout, 0);
+        layout.resize(900, 700);
+        layout.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&layout));
+        Reposer();
+        layout.BeginUpdate();
+        Disposer(layout, 1, 0, 5);
+        if (cas.evenementsAuMilieu)
+            QApplication::processEvents();
+        if (cas.imbrique)
+            layout.BeginUpdate();
+        Disposer(layout, 1, 5, 9);
+        if (cas.imbrique) {
+            layout.EndUpdate();
+            QApplication::processEvents();
+        }
+        layout.EndUpdate();
+        Reposer();
+
+        const QMap<QString, QRect> attendu = Places(reference), vu = Places(layout);
+        EXPECT_EQ(vu.keys(), attendu.keys());
+        for (auto it = attendu.cbegin(); it != attendu.cend(); ++it)
+            EXPECT_EQ(vu.value(it.key()), it.value()) << qPrintable(it.key());
+        EXPECT_GT(attendu.value(QStringLiteral("etat0.libelle")).height(),
+                  attendu.value(QStringLiteral("valeur0.libelle")).height())
+            << "the state line wraps";
+    }
 }
 
 } // namespace
