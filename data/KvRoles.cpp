@@ -19,6 +19,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -131,6 +132,23 @@ void ProvisionnerRole(TKvPgDataBase &aDB, const QString &AUser, const QString &A
         aDB.ExecuteDirect(g);
 }
 
+namespace {
+// Rebuilding a database's indexes rebuilds the shared catalogues' too: a role made or granted on
+// the same server at that moment (another dossier's users) can make the server end one of the two
+// as a deadlock, which a new try of the whole work passes.
+void ReessayerSurInterblocage(const std::function<void()> &ATravail) {
+    for (int essai = 1;; ++essai) {
+        try {
+            ATravail();
+            return;
+        } catch (const EKvPostgreSQLError &e) {
+            if (essai >= 5 || e.Kind() != TKvPgErrorKind::DeadlockDetected)
+                throw;
+        }
+    }
+}
+} // namespace
+
 void CreateUserInDataBase(TInfoUserDossier &ASession, QString AuserName, QString AMotPasse, QString dbPath) {
     if (AuserName.isEmpty()) {
         AuserName = ASession.Username();
@@ -145,9 +163,11 @@ void CreateUserInDataBase(TInfoUserDossier &ASession, QString AuserName, QString
     if (dbPath.isEmpty())
         throw Exception(QStringLiteral("Chemin base de données vide"));
     auto db = ConnexionRoot(ASession, dbPath);
-    TKvPgTransaction tr(*db);
-    ProvisionnerRole(*db, AuserName, AMotPasse, false);
-    tr.Commit();
+    ReessayerSurInterblocage([&] {
+        TKvPgTransaction tr(*db);
+        ProvisionnerRole(*db, AuserName, AMotPasse, false);
+        tr.Commit();
+    });
 }
 
 void CreateAllUsersInDataBase(TInfoUserDossier &ASession, const QString &dbPath, const TEnumUsers &Aproc) {
@@ -296,17 +316,7 @@ void ReconstruirelesIndexes(TInfoUserDossier &ASession, const QString &aDbPath) 
     const QString command = q->AsString(0);
     q->Close();
     q.reset();
-    // The shared catalogues' indexes are rebuilt too: a database made or granted on the same server
-    // at that moment can make the server end one of the two as a deadlock, which a new try passes.
-    for (int essai = 1;; ++essai) {
-        try {
-            db->ExecuteDirect(command);
-            return;
-        } catch (const EKvPostgreSQLError &e) {
-            if (essai >= 5 || e.Kind() != TKvPgErrorKind::DeadlockDetected)
-                throw;
-        }
-    }
+    ReessayerSurInterblocage([&] { db->ExecuteDirect(command); });
 }
 
 void ValidationDatabase(TInfoUserDossier &ASession, const QString &aDbPath) {

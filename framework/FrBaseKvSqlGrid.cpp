@@ -558,9 +558,11 @@ void TFrBasekvSqlGrid::AppliquerPeriode(TBasekvSqlGridInfoParams *AParams) {
     AvecDataChg([&] {
         AParams->SetIdCession(
             RemplirSessionsControle(FbtControlCession, AParams->IdCession(), AParams->CodePeriode()));
-        // The exercise bounds the dates the editors take; they keep their empty date.
-        for (TKvDateEdit *e : {FDatedeb, FDateFin})
-            SetDateLimite(AParams->ExerciceDatePeriode, e);
+        // The exercise bounds the dates the editors take (they keep their empty date); an exercise
+        // the parameters have not loaded is not read for it.
+        if (!AParams->ExerciceDatePeriode.FCodePeriode.IsEmpty())
+            for (TKvDateEdit *e : {FDatedeb, FDateFin})
+                SetDateLimite(AParams->ExerciceDatePeriode, e);
         FDatedeb->SetDate(AParams->Datedeb > 0 ? AParams->Datedeb : NullDate);
         FDateFin->SetDate(AParams->DateFin > 0 ? AParams->DateFin : NullDate);
     });
