@@ -3,6 +3,7 @@
 #include "data/KvCoreTypes.h"
 #include "data/KvGroupRights.h"
 #include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
 #include "framework/DataChgGuard.h"
@@ -273,6 +274,7 @@ TLecturesListe TFrBasekvSqlGrid::LireAvance(const TCustomInfoParams &AInfo, cons
 }
 
 void TFrBasekvSqlGrid::SetLecturesAvance(TLecturesListe ALectures) {
+    FLecturesAvanceRecues = true;
     if (ALectures.Parametres)
         kvSt()->SetLigneLue(std::move(*ALectures.Parametres));
     if (ALectures.Regles)
@@ -318,6 +320,15 @@ void TFrBasekvSqlGrid::AbandonnerChargement() {
 
 void TFrBasekvSqlGrid::CreateFrame() {
     FChoixListe = true;
+    // The saved settings row and the saved rules come in one round trip, unless the window read
+    // them already. Outside a transaction only, where a failure aborts nothing: it leaves each to
+    // be read, and reported, as usual.
+    TKvPgDataBase *db = GetFactDatabase();
+    if (!FLecturesAvanceRecues && db && db->Connected() && db->Idle() && db->TransactionLevel() == 0)
+        try {
+            SetLecturesAvance(LireAvance(*InfoParams(), Kv7Store::ClassNameOf(this)));
+        } catch (const std::exception &) {
+        }
     AvecDataChg([this] { TFrBaseFiche::CreateFrame(); });
     Fview->SetDatabase(GetFactDatabase());
     Fmainbar->SetVisible(true);

@@ -305,6 +305,8 @@ private:
     QRect FCellRect;
     int FoldFocusedRecordIndex = -1;
     bool FFiltersRestored = false;
+    // Whether the window gave what it read ahead (SetLecturesAvance) before the frame was created.
+    bool FLecturesAvanceRecues = false;
     bool FFiltersInitialized = false;
     bool FWindowCategoryResolved = false;
     TGUID FWindowCategory;
