@@ -3,6 +3,7 @@
 #include "data/KvCoreTypes.h"
 #include "data/KvGroupRights.h"
 #include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgDataBase.h"
 #include "data/KvPgSql.h"
 #include "data/KvSession.h"
 #include "framework/DataChgGuard.h"
@@ -274,6 +275,7 @@ TLecturesListe TFrBasekvSqlGrid::LireAvance(const TCustomInfoParams &AInfo, cons
 }
 
 void TFrBasekvSqlGrid::SetLecturesAvance(TLecturesListe ALectures) {
+    FLecturesAvanceRecues = true;
     if (ALectures.Parametres)
         kvSt()->SetLigneLue(std::move(*ALectures.Parametres));
     if (ALectures.Regles)
@@ -319,6 +321,15 @@ void TFrBasekvSqlGrid::AbandonnerChargement() {
 
 void TFrBasekvSqlGrid::CreateFrame() {
     FChoixListe = true;
+    // The saved settings row and the saved rules come in one round trip, unless the window read
+    // them already. Outside a transaction only, where a failure aborts nothing: it leaves each to
+    // be read, and reported, as usual.
+    TKvPgDataBase *db = GetFactDatabase();
+    if (!FLecturesAvanceRecues && db && db->Connected() && db->Idle() && db->TransactionLevel() == 0)
+        try {
+            SetLecturesAvance(LireAvance(*InfoParams(), Kv7Store::ClassNameOf(this)));
+        } catch (const std::exception &) {
+        }
     AvecDataChg([this] { TFrBaseFiche::CreateFrame(); });
     Fview->SetDatabase(GetFactDatabase());
     Fmainbar->SetVisible(true);
@@ -352,7 +363,18 @@ void TFrBasekvSqlGrid::Initialisation() {
                 e->setCalendarPopup(false);
             return;
         }
-        const int index = RemplirPeriodes(FbtExercice, p->CodePeriode());
+        // The periods and the control sessions of the period the window comes with are read in
+        // one round trip; the sessions are read again only when that period is not among those
+        // the user may see.
+        const TGUID demandee = p->CodePeriode();
+        const std::unique_ptr<TKvPgSql> periodes = RequetePeriodes();
+        int mode = 0;
+        const std::unique_ptr<TKvPgSql> sessions = RequeteSessionsControle(demandee, mode);
+        if (sessions)
+            TKvPgSql::ExecuteTogether({periodes.get(), sessions.get()});
+        else
+            periodes->Execute();
+        const int index = PeriodesDe(FbtExercice, *periodes, demandee);
         FbtExercice->SetItemIndex(index);
         FbtExercice->setEnabled(FbtExercice->ItemCount() > 1);
         if (index >= 0) {
@@ -362,22 +384,28 @@ void TFrBasekvSqlGrid::Initialisation() {
                 p->SetCodePeriode(selected);
             }
         }
-        AppliquerPeriode(p);
+        if (p->CodePeriode() == demandee && sessions)
+            AppliquerPeriode(p, sessions.get(), mode);
+        else
+            AppliquerPeriode(p);
     });
 }
 
-int TFrBasekvSqlGrid::RemplirPeriodes(TKvComboBox *AItems, const TGUID &APeriode) {
+std::unique_ptr<TKvPgSql> TFrBasekvSqlGrid::RequetePeriodes() {
+    return TKvPgSql::CreateRead(QStringLiteral("select id, NOM from PERIODECLOTURES order by DATEDEB desc"),
+                                true);
+}
+
+int TFrBasekvSqlGrid::PeriodesDe(TKvComboBox *AItems, TKvPgSql &AQ, const TGUID &APeriode) {
     int result = -1;
     AItems->BeginUpdate();
     try {
         AItems->ClearItems();
-        auto q = TKvPgSql::CreateRead(
-            QStringLiteral("select id, NOM from PERIODECLOTURES order by DATEDEB desc"), true);
-        for (q->Execute(); !q->Eof(); q->Next()) {
-            const TGUID id = q->AsUuid(0);
+        for (; !AQ.Eof(); AQ.Next()) {
+            const TGUID id = AQ.AsUuid(0);
             if (GetAccessCompe(TCT_EXERCICE, id).Attrib == 0)
                 continue;
-            const int i = AItems->AddItem(q->AsString(1), TGUIDItem(id));
+            const int i = AItems->AddItem(AQ.AsString(1), TGUIDItem(id));
             if (id == APeriode && result < 0)
                 result = i;
         }
@@ -391,43 +419,54 @@ int TFrBasekvSqlGrid::RemplirPeriodes(TKvComboBox *AItems, const TGUID &APeriode
     return result;
 }
 
-TGUID TFrBasekvSqlGrid::RemplirSessionsControle(TKvComboBox *ACombo, const TGUID &ASession,
-                                                const TGUID &APeriode) {
+int TFrBasekvSqlGrid::RemplirPeriodes(TKvComboBox *AItems, const TGUID &APeriode) {
+    const std::unique_ptr<TKvPgSql> q = RequetePeriodes();
+    q->Execute();
+    return PeriodesDe(AItems, *q, APeriode);
+}
+
+std::unique_ptr<TKvPgSql> TFrBasekvSqlGrid::RequeteSessionsControle(const TGUID &APeriode, int &AMode) {
+    TInfoUserDossier *s = InfoUserDossierExistant();
+    AMode = s ? int(s->TypeCessionUser()) : int(TUC_ALL);
+    if (APeriode.IsEmpty())
+        return nullptr;
+    QString sql =
+        QStringLiteral("select ces.id, ces.nocession from SESSIONCONTROL ces where ces.codeperiode_id = "
+                       ":codeperiode_id");
+    switch (AMode) {
+    case TUC_ALL:
+        sql += QStringLiteral(" order by ces.utilisateur_id, ces.datedeb desc");
+        break;
+    case TUC_USERCESS:
+        sql += QStringLiteral(
+            " and ces.utilisateur_id = public.get_current_user_id() order by ces.utilisateur_id, "
+            "ces.datedeb desc");
+        break;
+    case TUC_ENCOURS:
+        sql += QStringLiteral(" and ces.id = public.get_current_cession_id() limit 1");
+        break;
+    default:
+        return nullptr;
+    }
+    auto q = TKvPgSql::CreateRead(sql, true);
+    q->ParamByName(QStringLiteral("codeperiode_id"))->SetAsGuid(APeriode);
+    return q;
+}
+
+TGUID TFrBasekvSqlGrid::SessionsControleDe(TKvComboBox *ACombo, TKvPgSql *AQ, int AMode,
+                                           const TGUID &ASession) {
     ACombo->BeginUpdate();
     ACombo->ClearItems();
     TGUID result;
     try {
-        if (APeriode.IsEmpty()) {
+        if (!AQ) {
             ACombo->EndUpdate();
             return TGUID::Empty();
         }
-        TInfoUserDossier *s = InfoUserDossierExistant();
-        const int mode = s ? int(s->TypeCessionUser()) : int(TUC_ALL);
-        QString sql =
-            QStringLiteral("select ces.id, ces.nocession from SESSIONCONTROL ces where ces.codeperiode_id = "
-                           ":codeperiode_id");
-        switch (mode) {
-        case TUC_ALL:
-            sql += QStringLiteral(" order by ces.utilisateur_id, ces.datedeb desc");
-            break;
-        case TUC_USERCESS:
-            sql += QStringLiteral(
-                " and ces.utilisateur_id = public.get_current_user_id() order by ces.utilisateur_id, "
-                "ces.datedeb desc");
-            break;
-        case TUC_ENCOURS:
-            sql += QStringLiteral(" and ces.id = public.get_current_cession_id() limit 1");
-            break;
-        default:
-            ACombo->EndUpdate();
-            return TGUID::Empty();
-        }
-        if (mode != TUC_ENCOURS)
+        if (AMode != TUC_ENCOURS)
             ACombo->AddItem(QStringLiteral("Tous les contrôles"));
-        auto q = TKvPgSql::CreateRead(sql, true);
-        q->ParamByName(QStringLiteral("codeperiode_id"))->SetAsGuid(APeriode);
-        for (q->Execute(); !q->Eof(); q->Next())
-            ACombo->AddItem(q->AsString(1), TGUIDItem(q->AsUuid(0)));
+        for (; !AQ->Eof(); AQ->Next())
+            ACombo->AddItem(AQ->AsString(1), TGUIDItem(AQ->AsUuid(0)));
         int index = -1;
         if (!ASession.IsEmpty())
             for (int i = 0; i < ACombo->ItemCount(); ++i)
@@ -440,9 +479,11 @@ TGUID TFrBasekvSqlGrid::RemplirSessionsControle(TKvComboBox *ACombo, const TGUID
             result = ASession;
         } else {
             ACombo->SetItemIndex(ACombo->ItemCount() > 0 ? 0 : -1);
-            if (mode == TUC_ENCOURS)
+            if (AMode == TUC_ENCOURS) {
+                TInfoUserDossier *s = InfoUserDossierExistant();
                 result =
                     ACombo->ItemCount() == 0 ? (s ? s->IDCession() : TGUID::Empty()) : ItemGuid(ACombo, 0);
+            }
         }
     } catch (...) {
         ACombo->EndUpdate();
@@ -450,6 +491,15 @@ TGUID TFrBasekvSqlGrid::RemplirSessionsControle(TKvComboBox *ACombo, const TGUID
     }
     ACombo->EndUpdate();
     return result;
+}
+
+TGUID TFrBasekvSqlGrid::RemplirSessionsControle(TKvComboBox *ACombo, const TGUID &ASession,
+                                                const TGUID &APeriode) {
+    int mode = 0;
+    const std::unique_ptr<TKvPgSql> q = RequeteSessionsControle(APeriode, mode);
+    if (q)
+        q->Execute();
+    return SessionsControleDe(ACombo, q.get(), mode, ASession);
 }
 
 void TFrBasekvSqlGrid::FocaliserLigne(TGridColumn *AColonne, const TGUID &AId) {
@@ -554,10 +604,12 @@ bool TFrBasekvSqlGrid::RemplirGrille(const TGUID &AId, const QString &AOrigine,
     return true;
 }
 
-void TFrBasekvSqlGrid::AppliquerPeriode(TBasekvSqlGridInfoParams *AParams) {
+void TFrBasekvSqlGrid::AppliquerPeriode(TBasekvSqlGridInfoParams *AParams, TKvPgSql *ASessions, int AMode) {
     AvecDataChg([&] {
         AParams->SetIdCession(
-            RemplirSessionsControle(FbtControlCession, AParams->IdCession(), AParams->CodePeriode()));
+            ASessions
+                ? SessionsControleDe(FbtControlCession, ASessions, AMode, AParams->IdCession())
+                : RemplirSessionsControle(FbtControlCession, AParams->IdCession(), AParams->CodePeriode()));
         // The exercise bounds the dates the editors take (they keep their empty date); an exercise
         // the parameters have not loaded is not read for it.
         if (!AParams->ExerciceDatePeriode.FCodePeriode.IsEmpty())

@@ -163,7 +163,16 @@ public:
     // control sessions of a period (answers the session chosen).
     static int RemplirPeriodes(TKvComboBox *AItems, const TGUID &APeriode);
     static TGUID RemplirSessionsControle(TKvComboBox *ACombo, const TGUID &ASession, const TGUID &APeriode);
-    void AppliquerPeriode(TBasekvSqlGridInfoParams *AParams);
+    // The same in two steps, to read them with others (TKvPgSql::ExecuteTogether): the statement
+    // (none for the sessions of no period, AMode the user's session mode), then the combo filled
+    // from its executed rows.
+    static std::unique_ptr<TKvPgSql> RequetePeriodes();
+    static int PeriodesDe(TKvComboBox *AItems, TKvPgSql &AQ, const TGUID &APeriode);
+    static std::unique_ptr<TKvPgSql> RequeteSessionsControle(const TGUID &APeriode, int &AMode);
+    static TGUID SessionsControleDe(TKvComboBox *ACombo, TKvPgSql *AQ, int AMode, const TGUID &ASession);
+    // Shows the period's control sessions (read from ASessions when given, executed for the
+    // period's) and its dates.
+    void AppliquerPeriode(TBasekvSqlGridInfoParams *AParams, TKvPgSql *ASessions = nullptr, int AMode = 0);
     // After a refill, focuses the first row whose column holds AId (a row just saved or asked
     // for); nothing when AId is empty or no row holds it.
     void FocaliserLigne(TGridColumn *AColonne, const TGUID &AId);
@@ -296,6 +305,8 @@ private:
     QRect FCellRect;
     int FoldFocusedRecordIndex = -1;
     bool FFiltersRestored = false;
+    // Whether the window gave what it read ahead (SetLecturesAvance) before the frame was created.
+    bool FLecturesAvanceRecues = false;
     bool FFiltersInitialized = false;
     bool FWindowCategoryResolved = false;
     TGUID FWindowCategory;

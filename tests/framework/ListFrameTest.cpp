@@ -149,6 +149,11 @@ TEST_F(ListFrameTest, AnAbsentPeriodFallsBackToTheNewestVisibleOne) {
     EXPECT_TRUE(f.btExercice()->isEnabled());
     EXPECT_EQ(f.InfoParams()->CodePeriode(), G(P2024));
     EXPECT_EQ(f.InfoParams()->ExerciceDatePeriode.FNomPeriodeExercice, QStringLiteral("Exercice 2024"));
+    // The sessions shown are those of the period taken, not of the one asked for.
+    QStringList sessions;
+    for (int i = 0; i < f.btControlCession()->ItemCount(); ++i)
+        sessions << f.btControlCession()->ItemText(i);
+    EXPECT_EQ(sessions, (QStringList{"Tous les contrôles", "C-A-2024", "C-B-2024"}));
     EXPECT_EQ(f.Actualisations, 0) << "creation never refreshes by itself";
 }
 
