@@ -9,6 +9,7 @@
 #include "platform/Exception.h"
 #include "platform/Inscription.h"
 #include "platform/messenger/Messenger.h"
+#include "platform/theme/IconesPartagees.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QMap>
@@ -28,27 +29,6 @@ constexpr int WM_NOTIFIER_SELECTION = 0x8000 + 100;
 constexpr int WM_APPLIQUER_CLE = 0x8000 + 101;
 
 const QSize TailleParDefaut(350, 250);
-
-// The add and clear buttons' images. A list's filters hold several choosers, and an icon made
-// from a file reads and decodes it each time: each image is made once and shared (QIcon is
-// implicitly shared). They go with the application, as pixmaps may not outlive it.
-QIcon IconeBouton(int AQuelle) {
-    static QIcon icones[2];
-    static bool aLibererEnSortie = false;
-    if (icones[AQuelle].isNull()) {
-        icones[AQuelle] = QIcon(AQuelle == 0 ? QStringLiteral(":/kit/BTADDELEM.png")
-                                             : QStringLiteral(":/kit/BTCLEARFILTER.png"));
-        if (!aLibererEnSortie) {
-            aLibererEnSortie = true;
-            qAddPostRoutine([] {
-                for (QIcon &i : icones)
-                    i = QIcon();
-                aLibererEnSortie = false;
-            });
-        }
-    }
-    return icones[AQuelle];
-}
 
 bool EstVide(const QVariant &v) {
     return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
@@ -177,8 +157,10 @@ Tkv7PopupGrid::Tkv7PopupGrid(Tkv7CustomComboGrid *AEditeur, QWidget *AParent)
 Tkv7CustomComboGrid::Tkv7CustomComboGrid(QWidget *parent)
     : TKvDropDownEdit(parent), FProperties(std::make_unique<Tkv7ComboGridProperties>(this)),
       FMessages(new TMessenger(this)) {
-    FAddIndex = AddButton(QStringLiteral("Ajouter un élément"), IconeBouton(0));
-    FClearIndex = AddButton(QStringLiteral("Effacer la sélection"), IconeBouton(1));
+    FAddIndex = AddButton(QStringLiteral("Ajouter un élément"),
+                          IconesPartagees::Fichier(QStringLiteral(":/kit/BTADDELEM.png")));
+    FClearIndex = AddButton(QStringLiteral("Effacer la sélection"),
+                            IconesPartagees::Fichier(QStringLiteral(":/kit/BTCLEARFILTER.png")));
     UpdateButtons();
 
     SetPopupMinSize(QSize(120, 80));

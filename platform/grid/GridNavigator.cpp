@@ -2,9 +2,8 @@
 
 #include "platform/grid/GridDataSource.h"
 #include "platform/grid/GridTableView.h"
+#include "platform/theme/IconesPartagees.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QPointer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStyle>
@@ -26,28 +25,10 @@ TGridNavigator::TGridNavigator(TGridTableView *view) : QWidget(view), FView(view
                                     "Dernier", "Insérer",         "Ajouter",   "Supprimer", "Modifier",
                                     "Valider", "Annuler",         "Actualiser"};
     // Every grid has a navigator, and a list window holds several grids (its own, its detail, one
-    // in each chooser's drop-down): a standard icon is decoded from its image files each time it is
-    // asked for, so the icons are made once for the style and shared (QIcon is implicitly shared).
-    // They go with the application, as pixmaps may not outlive it.
-    static QPointer<QStyle> styleIcones;
-    static QIcon icones[13];
-    static bool aLibererEnSortie = false;
-    if (styleIcones != style() || icones[0].isNull()) {
-        styleIcones = style();
-        for (int i = 0; i < 13; ++i)
-            icones[i] = style()->standardIcon(icons[i]);
-        if (!aLibererEnSortie) {
-            aLibererEnSortie = true;
-            qAddPostRoutine([] {
-                for (QIcon &i : icones)
-                    i = QIcon();
-                aLibererEnSortie = false;
-            });
-        }
-    }
+    // in each chooser's drop-down): the icons are shared.
     for (int i = 0; i < 13; ++i) {
         auto *b = new QToolButton(this);
-        b->setIcon(icones[i]);
+        b->setIcon(IconesPartagees::Standard(style(), icons[i]));
         b->setProperty("hintText", QString::fromUtf8(hints[i]));
         b->setAutoRaise(true);
         QObject::connect(b, &QToolButton::clicked, this, [this, i] { FView->NavigatorAction(i); });

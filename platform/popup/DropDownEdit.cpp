@@ -1,6 +1,7 @@
 #include "platform/popup/DropDownEdit.h"
 
 #include "platform/ErrorSink.h"
+#include "platform/theme/IconesPartagees.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -81,33 +82,10 @@ bool TKvDropDownWindow::eventFilter(QObject *watched, QEvent *e) {
 // ---------------------------------------------------------------------------------------------
 // Editor
 
-namespace {
-// The drop-down button's arrow. A window's filters hold a dozen choosers, and a standard icon is
-// decoded from its image files each time it is asked for: the arrow is made once for the style
-// and shared (QIcon is implicitly shared). It goes with the application, as pixmaps may not
-// outlive it.
-QIcon FlecheListe(QStyle *AStyle) {
-    static QPointer<QStyle> styleFleche;
-    static QIcon fleche;
-    static bool aLibererEnSortie = false;
-    if (styleFleche != AStyle || fleche.isNull()) {
-        styleFleche = AStyle;
-        fleche = AStyle->standardIcon(QStyle::SP_ArrowDown);
-        if (!aLibererEnSortie) {
-            aLibererEnSortie = true;
-            qAddPostRoutine([] {
-                fleche = QIcon();
-                aLibererEnSortie = false;
-            });
-        }
-    }
-    return fleche;
-}
-} // namespace
-
 TKvDropDownEdit::TKvDropDownEdit(QWidget *parent)
     : TKvButtonEdit(parent), FPopup(new TKvDropDownWindow(this)) {
-    AddButton(QStringLiteral("Ouvrir la liste"), FlecheListe(style()));
+    // a window's filters hold a dozen choosers: the arrow is shared
+    AddButton(QStringLiteral("Ouvrir la liste"), IconesPartagees::Standard(style(), QStyle::SP_ArrowDown));
     OnButtonClick = [this](QObject *, int AIndex) {
         UserAction([this, AIndex] {
             if (AIndex != DropDownButton)
