@@ -13,18 +13,23 @@ struct TIcones {
     QHash<int, QIcon> Standards;
 };
 
+// Made on the heap and freed with the application: a static of its own would be destroyed at
+// exit, maybe before an application that outlives it frees its icons.
+TIcones *&Instance() {
+    static TIcones *icones = nullptr;
+    return icones;
+}
+
 TIcones &Icones() {
-    static TIcones icones;
-    static bool aLibererEnSortie = false;
-    if (!aLibererEnSortie) {
-        aLibererEnSortie = true;
+    TIcones *&icones = Instance();
+    if (!icones) {
+        icones = new TIcones;
         qAddPostRoutine([] {
-            Icones().Fichiers.clear();
-            Icones().Standards.clear();
-            aLibererEnSortie = false;
+            delete Instance();
+            Instance() = nullptr;
         });
     }
-    return icones;
+    return *icones;
 }
 
 } // namespace
