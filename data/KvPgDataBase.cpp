@@ -263,6 +263,11 @@ void TKvPgDataBase::DoConnect() {
 }
 
 void TKvPgDataBase::CollectPending() const {
+    while (FPending)
+        ReceivePending();
+}
+
+void TKvPgDataBase::ReceivePending() const {
     if (TKvPgSql *s = std::exchange(FPending, nullptr))
         s->ReceiveSent();
 }

@@ -106,8 +106,12 @@ public:
     }
     // The statement whose execution was sent and not received yet, nullptr when none.
     TKvPgSql *Pending() const { return FPending; }
-    // Receives the pending execution's result into its statement; nothing when none.
+    // Receives the pending execution's result into its statement, and what its reception sent in
+    // turn (TKvPgSql::WhenReceivedAtOnce), until the connection is free; nothing when none.
     void CollectPending() const;
+    // Receives the pending execution's result only: its own watch, which leaves what the reception
+    // sent in turn to come from the event loop.
+    void ReceivePending() const;
     int TransactionLevel() const { return FCompteurTransaction; }
     // Whether the server session is idle, outside any transaction (connected, nothing running).
     bool Idle() const;

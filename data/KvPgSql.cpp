@@ -762,6 +762,12 @@ void TKvPgSql::ReceiveSent() {
         Pq.PQclear(FSentResult);
     FSentResult = answer;
     AnnounceReceived();
+    if (std::function<void()> step = std::exchange(FOnReceivedAtOnce, nullptr))
+        step();
+}
+
+void TKvPgSql::WhenReceivedAtOnce(std::function<void()> AStep) {
+    FOnReceivedAtOnce = FSent ? std::move(AStep) : nullptr;
 }
 
 void TKvPgSql::WhenReceived(QObject *AContext, std::function<void()> ADone) {
@@ -774,7 +780,7 @@ void TKvPgSql::WhenReceived(QObject *AContext, std::function<void()> ADone) {
     }
     const int socket = Pq.PQsocket(FDatabase->FConn);
     if (socket < 0) {
-        FDatabase->CollectPending();
+        FDatabase->ReceivePending();
         return;
     }
     FReceiveWatch = std::make_unique<QSocketNotifier>(qintptr(socket), QSocketNotifier::Read);
@@ -789,7 +795,7 @@ void TKvPgSql::WhenReceived(QObject *AContext, std::function<void()> ADone) {
         t.start();
         for (;;) {
             if (Pq.PQconsumeInput(h) == 0 || Pq.PQisBusy(h) == 0) {
-                FDatabase->CollectPending();
+                FDatabase->ReceivePending();
                 return;
             }
             const qint64 reste = LectureSuivie - t.elapsed();
@@ -818,6 +824,7 @@ void TKvPgSql::DropSent() {
         return;
     FReceiveWatch.reset();
     FOnReceived = nullptr;
+    FOnReceivedAtOnce = nullptr;
     FReceivedContext.clear();
     if (FDatabase && FDatabase->FPending == this) {
         // Nobody will read the answer: a window closed while the server computes does not wait
@@ -845,8 +852,9 @@ void TKvPgSql::ExecuteOnce() {
         const bool same = FIsPrepared && FDatabase && FPreparedOn == FDatabase->NumeroConnexion() &&
                           SentParameters() == FSentParameters;
         FOnReceived = nullptr;
+        FOnReceivedAtOnce = nullptr; // collected by its own statement: nothing follows
         if (FDatabase && FDatabase->FPending == this)
-            FDatabase->CollectPending();
+            FDatabase->ReceivePending();
         PGresult *answer = std::exchange(FSentResult, nullptr);
         DropSent();
         if (same) {

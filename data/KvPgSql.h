@@ -153,6 +153,12 @@ public:
     // and Execute then reads it without waiting. At once when it is already in (or nothing was
     // sent); never when Execute, Close or another Send ends the sent execution first.
     void WhenReceived(QObject *AContext, std::function<void()> ADone);
+    // Runs AStep as soon as the sent execution's answer is received, whoever receives it (its
+    // own WhenReceived watch, or another command wanting the connection, which then also waits for
+    // what AStep sends in turn): what must follow that answer on the connection before anything
+    // else does. AStep takes the answer with Execute and must not raise. Forgotten when the
+    // statement's own Execute, Close, another Send or its end comes before the answer.
+    void WhenReceivedAtOnce(std::function<void()> AStep);
     // Runs an UPDATE or DELETE of one record, which must touch exactly one row: any other count
     // raises a French error and undoes the statement (with the caller's transaction, if any).
     void ExecOneRow();
@@ -307,4 +313,5 @@ private:
     std::unique_ptr<QSocketNotifier> FReceiveWatch;
     QPointer<QObject> FReceivedContext;
     std::function<void()> FOnReceived;
+    std::function<void()> FOnReceivedAtOnce;
 };

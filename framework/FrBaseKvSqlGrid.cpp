@@ -287,6 +287,7 @@ struct TFrBasekvSqlGrid::TChargement {
     QString Origine;
     TEtapesRemplissage Etapes;
     QString TexteSansDonnees;
+    bool PremierePage = false; // the view's first page sent ahead (EnvoyerPremierePageAuRetour)
 };
 
 void TFrBasekvSqlGrid::RemplirGrilleAuRetour(const TGUID &AId, const QString &AOrigine,
@@ -304,9 +305,40 @@ void TFrBasekvSqlGrid::RemplirGrilleAuRetour(const TGUID &AId, const QString &AO
     q->WhenReceived(this, [this] { TerminerChargement(); });
 }
 
+bool TFrBasekvSqlGrid::EnvoyerPremierePageAuRetour(std::function<void(bool)> ASuite) {
+    AbandonnerChargement();
+    TGridOptionsView &options = Fview->OptionsView();
+    const QString texte = options.NoDataToDisplayInfoText;
+    options.NoDataToDisplayInfoText = QStringLiteral("Chargement en cours…");
+    bool envoyee = false;
+    try {
+        envoyee = Fview->EnvoyerPremierePage([this, suite = std::move(ASuite)](bool ARecue) {
+            if (FChargement && FChargement->PremierePage)
+                AbandonnerChargement();
+            if (ARecue)
+                AvecDataChg([this] { Fview->MontrerPremierePage(); });
+            if (suite)
+                suite(ARecue);
+        });
+    } catch (...) {
+        options.NoDataToDisplayInfoText = texte;
+        throw;
+    }
+    if (!envoyee) {
+        options.NoDataToDisplayInfoText = texte;
+        return false;
+    }
+    FChargement = std::make_unique<TChargement>(TChargement{{}, {}, {}, texte, true});
+    return true;
+}
+
 void TFrBasekvSqlGrid::TerminerChargement() {
     if (!FChargement)
         return;
+    if (FChargement->PremierePage) {
+        Fview->AttendrePremierePage();
+        return;
+    }
     const TChargement c = *FChargement;
     AbandonnerChargement();
     RemplirGrille(c.Id, c.Origine, c.Etapes);
@@ -315,6 +347,7 @@ void TFrBasekvSqlGrid::TerminerChargement() {
 void TFrBasekvSqlGrid::AbandonnerChargement() {
     if (!FChargement)
         return;
+
     Fview->OptionsView().NoDataToDisplayInfoText = FChargement->TexteSansDonnees;
     FChargement.reset();
 }

@@ -284,6 +284,12 @@ protected:
     // when nothing is on its way. Any other filling first takes its place.
     void RemplirGrilleAuRetour(const TGUID &AId, const QString &AOrigine,
                                const TEtapesRemplissage &AEtapes = {});
+    // Sends the view's first page without waiting (TKv7PgSqlGridView::EnvoyerPremierePage): the
+    // window shows meanwhile, its grid empty and saying it loads (EnChargement). Once the answer is
+    // in, from the event loop, the rows show (within the frame's data-change guard) and
+    // ASuite(true) runs; ASuite(false) when another filling comes first. False, sending nothing,
+    // where the view reads its first page at once.
+    bool EnvoyerPremierePageAuRetour(std::function<void(bool)> ASuite);
     // Set by a list when it is created; the first refresh applies the saved layout.
     bool FPremiereActualisation = true;
     // Set by a list bound to no exercise nor period (before Initialisation, in its constructor):

@@ -118,6 +118,7 @@ TKv7PgSqlGridView::TKv7PgSqlGridView(QWidget *parent)
 }
 
 TKv7PgSqlGridView::~TKv7PgSqlGridView() {
+    AbandonnerPremierePage(false);
     FApres.clear();
     FLecture.reset();
     FSQL->Close(); // what is still coming is cancelled, not awaited
@@ -430,7 +431,7 @@ void TKv7PgSqlGridView::OpenSql(const QString &sqlQuery) {
         FinirRemplissage(true);
 }
 
-bool TKv7PgSqlGridView::LirePremierePageAPart() {
+void TKv7PgSqlGridView::PreparerPremierePage() {
     TKvPgDataBase *db = FSQL->Database();
     // The view's own text, as a subquery of both: its parameters keep their names.
     QString texte = FSQL->SQL().Text().trimmed();
@@ -445,30 +446,155 @@ bool TKv7PgSqlGridView::LirePremierePageAPart() {
         FReste->SetForwardOnly(true);
         FReste->SetSuiteDeLecture(true);
     }
+}
+
+bool TKv7PgSqlGridView::LirePremierePageAPart() {
+    PreparerPremierePage();
     // One snapshot for both: the rest is the very list the first page began.
-    db->ExecuteDirect(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    FSQL->Database()->ExecuteDirect(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     try {
         FPremiere->Params().Assign(&FSQL->Params());
         FPremiere->Execute();
-        FLignes->Append(FPremiere->ResultHandle());
-        const bool pleine = FPremiere->RecordCount() >= PremierePage;
-        FPremiere->Close();
-        if (!pleine) {
-            db->ExecuteDirect(QStringLiteral("COMMIT"));
-            return false;
-        }
-        FReste->Params().Assign(&FSQL->Params());
-        FReste->Execute(); // sent: the server orders the rest while the first page shows
-        FFlux = FReste.get();
-        return FReste->ReadInto(*FLignes, 0, false);
+        return ContinuerApresPremierePage();
     } catch (...) {
-        FFlux = nullptr;
-        if (FReste)
-            FReste->Close();
-        if (db->TransactionLevel() == 0 && !db->Idle())
-            TKvPgDataBase::ExecCommand(db->Handle(), "ROLLBACK");
+        AnnulerLectureAPart();
         throw;
     }
+}
+
+bool TKv7PgSqlGridView::ContinuerApresPremierePage() {
+    FLignes->Append(FPremiere->ResultHandle());
+    const bool pleine = FPremiere->RecordCount() >= PremierePage;
+    FPremiere->Close();
+    if (!pleine) {
+        FSQL->Database()->ExecuteDirect(QStringLiteral("COMMIT"));
+        return false;
+    }
+    FReste->Params().Assign(&FSQL->Params());
+    FReste->Execute(); // sent: the server orders the rest while the first page shows
+    FFlux = FReste.get();
+    return FReste->ReadInto(*FLignes, 0, false);
+}
+
+void TKv7PgSqlGridView::AnnulerLectureAPart() {
+    FFlux = nullptr;
+    if (FReste)
+        FReste->Close();
+    TKvPgDataBase *db = FSQL->Database();
+    if (db && db->TransactionLevel() == 0 && !db->Idle())
+        TKvPgDataBase::ExecCommand(db->Handle(), "ROLLBACK");
+}
+
+bool TKv7PgSqlGridView::EnvoyerPremierePage(std::function<void(bool)> AApres) {
+    TKvPgDataBase *db = FSQL->Database();
+    if (!FProgressif || !FPremierePageAPart || FSQL->IsSent() || !db || db->TransactionLevel() != 0 ||
+        !db->Idle())
+        return false;
+    ArreterRemplissage();
+    BindFields();
+    if (FProcParam)
+        FProcParam(*FSQL);
+    if (NeedParameter)
+        NeedParameter(this, FSQL->Params());
+    FDataSource->ClearEdits();
+    FLignes->Clear();
+    FFlux = nullptr;
+    if (!FSQL->ForwardOnly())
+        FSQL->SetForwardOnly(true);
+    PreparerPremierePage();
+    db->ExecuteDirect(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    try {
+        FPremiere->Params().Assign(&FSQL->Params());
+        FPremiere->Send();
+    } catch (...) {
+        AnnulerLectureAPart();
+        FDataSource->DataChanged();
+        throw;
+    }
+    FAttentePremiere = true;
+    FPremiereRecue = false;
+    FEncorePremiere = false;
+    FErreurPremiere = nullptr;
+    FApresPremiere = std::move(AApres);
+    // Whoever receives the answer sends the rest at once: the connection never stands free inside
+    // the snapshot's transaction, where another command would run.
+    FPremiere->WhenReceivedAtOnce([this] { RecevoirPremierePage(); });
+    FPremiere->WhenReceived(this, [this] { AttendrePremierePage(); });
+    FDataSource->DataChanged();
+    DataController()->SetFilling(true);
+    MontrerProgression();
+    return true;
+}
+
+void TKv7PgSqlGridView::RecevoirPremierePage() {
+    FPremiereRecue = true;
+    try {
+        FPremiere->Execute();
+        FEncorePremiere = ContinuerApresPremierePage();
+    } catch (...) {
+        FErreurPremiere = std::current_exception();
+        FEncorePremiere = false;
+        try {
+            AnnulerLectureAPart();
+        } catch (...) {
+        }
+    }
+}
+
+void TKv7PgSqlGridView::AttendrePremierePage() {
+    if (!FAttentePremiere)
+        return;
+    if (!FPremiereRecue)
+        if (TKvPgDataBase *db = FSQL->Database(); db && db->Pending())
+            db->ReceivePending(); // the first page only: the rest comes from the event loop
+    if (!FPremiereRecue)
+        return;
+    if (std::function<void(bool)> apres = std::exchange(FApresPremiere, nullptr))
+        apres(true);
+    MontrerPremierePage();
+}
+
+void TKv7PgSqlGridView::MontrerPremierePage() {
+    if (!FAttentePremiere || !FPremiereRecue)
+        return;
+    FAttentePremiere = false;
+    FApresPremiere = nullptr;
+    const std::exception_ptr erreur = std::exchange(FErreurPremiere, nullptr);
+    if (!FEncorePremiere)
+        FLignes->Compact();
+    FDataSource->DataChanged();
+    if (FEncorePremiere) {
+        DemarrerLecture();
+        return;
+    }
+    FinirRemplissage(!erreur);
+    if (erreur)
+        try {
+            std::rethrow_exception(erreur);
+        } catch (const std::exception &e) {
+            ErrorSink::Traiter(&e);
+        }
+}
+
+void TKv7PgSqlGridView::AbandonnerPremierePage(bool AAvertir) {
+    if (!FAttentePremiere)
+        return;
+    FAttentePremiere = false;
+    std::function<void(bool)> apres = std::exchange(FApresPremiere, nullptr);
+    FErreurPremiere = nullptr;
+    // Not received yet: the answer is awaited (inside the transaction a cancel would abort it),
+    // then the transaction ended; received: the rest, ended unread, ends it.
+    FPremiere->Close();
+    try {
+        AnnulerLectureAPart();
+    } catch (...) {
+    }
+    if (!AAvertir)
+        return; // the view's end: nobody to tell
+    DataController()->SetFilling(false);
+    FProgression->hide();
+    if (AAvertir && apres)
+        apres(false);
 }
 
 void TKv7PgSqlGridView::FillGrid(bool) {
@@ -613,6 +739,7 @@ void TKv7PgSqlGridView::FinirRemplissage(bool AComplet) {
 }
 
 void TKv7PgSqlGridView::ArreterRemplissage() {
+    AbandonnerPremierePage(true);
     if (!EnRemplissage())
         return;
     FApres.clear();

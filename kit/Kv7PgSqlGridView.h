@@ -106,6 +106,19 @@ public:
     // transaction only: within one the statement is read forward as a whole.
     bool PremierePageAPart() const { return FPremierePageAPart; }
     void SetPremierePageAPart(bool v) { FPremierePageAPart = v; }
+    // The same first page sent without waiting, so that the window shows while the server reads
+    // it: the grid is empty and filling meanwhile. Once the answer is in, the rest is sent after
+    // it at once (before any other command on the connection runs) and AApres(true) runs from the
+    // event loop, which shows the rows with MontrerPremierePage; AApres(false) when a new filling
+    // or CloseSql ends the wait first. Answers false, sending nothing, where FillGrid would not
+    // read the first page apart (FillGrid then reads as usual).
+    bool EnvoyerPremierePage(std::function<void(bool)> AApres);
+    bool EnAttentePremierePage() const { return FAttentePremiere; }
+    // Waits for the first page sent ahead, then runs AApres(true) at once: for what reads its rows.
+    void AttendrePremierePage();
+    // Shows the rows of the first page sent ahead (or reports its failure) and goes on reading the
+    // rest; nothing when none is waiting to show.
+    void MontrerPremierePage();
     // Whether a filling whose statement fails keeps the rows shown before (off: they are cleared
     // before the statement runs). Not with progressive filling.
     bool GarderLignesSurEchec() const { return FGarderSurEchec; }
@@ -159,6 +172,18 @@ private:
     void DemarrerLecture();
     // The first page by its own statement, the rest sent after it; whether rows are still to come.
     bool LirePremierePageAPart();
+    // The first page's and the rest's statements for the view's text.
+    void PreparerPremierePage();
+    // Inside the snapshot's transaction, once the first page has answered: its rows in, the rest
+    // sent when the page is full (the transaction ended otherwise); whether rows are still to come.
+    bool ContinuerApresPremierePage();
+    // Ends the snapshot's transaction after a failure or an abandon (read only: nothing to keep).
+    void AnnulerLectureAPart();
+    // The answer of the first page sent ahead, at its reception.
+    void RecevoirPremierePage();
+    // Ends the wait for the first page sent ahead; unless at the view's end (AAvertir false), the
+    // grid stops filling and AApres(false) is told.
+    void AbandonnerPremierePage(bool AAvertir);
     // The statement whose rows are still coming: the view's own, or the rest past the first page.
     TKvPgSql *Flux() const { return FFlux ? FFlux : FSQL; }
     void LireLot();
@@ -176,6 +201,13 @@ private:
     // The first page and the rest of the view's text (made for it on first use) and which is read.
     std::unique_ptr<TKvPgSql> FPremiere, FReste;
     TKvPgSql *FFlux = nullptr;
+    // The first page sent ahead: waiting, its answer in (to show), rows still to come, the
+    // failure met, and what runs once it is in.
+    bool FAttentePremiere = false;
+    bool FPremiereRecue = false;
+    bool FEncorePremiere = false;
+    std::exception_ptr FErreurPremiere;
+    std::function<void(bool)> FApresPremiere;
     bool FGarderSurEchec = false;
     bool FLotPrevu = false; // a batch is already asked for on the next pass of the event loop
     // Rows read are shown at most every IntervalleAjout ms (FAjoutDiffere shows those read last).

@@ -816,6 +816,12 @@ void TFrKvListeFactures::Actualiser(const TGUID &AId) {
         {
             const TDataChgGuard garde(CompteurDataChg());
             try {
+                // The window's first filling: it shows while the server reads the first page,
+                // and the rest of the refresh follows the rows (the best fit waits for them).
+                if (FPremiereActualisation && EnvoyerPremierePageAuRetour([this, AId](bool ARecue) {
+                        TerminerActualisation(AId, ARecue);
+                    }))
+                    return;
                 if (FPremiereActualisation)
                     v->FillGrid();
                 else
@@ -826,22 +832,36 @@ void TFrKvListeFactures::Actualiser(const TGUID &AId) {
                 throw;
             }
         }
-        AppliquerDroitsBarre(v->ColByName(QStringLiteral("CODECAT_ID"))->Index());
-        // The view state is a comfort: a state that cannot be applied leaves the list as it is.
-        JournaliserEchec(QStringLiteral("TFrKvListeFactures.EtatVue"), [&] {
-            if (FPremiereActualisation && !FxmlDocViewState().isNull()) {
-                TcxTableGridViewStateStorage etat;
-                etat.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
-            }
-        });
-        FPremiereActualisation = false;
-        FocaliserLigne(QStringLiteral("ID"), AId);
+        FinirActualisation(AId);
     } catch (...) {
         v->EndBestFitUpdate();
         throw;
     }
     v->EndBestFitUpdate();
     GetDetail();
+}
+
+void TFrKvListeFactures::FinirActualisation(const TGUID &AId) {
+    TKv7PgSqlGridView *v = view();
+    AppliquerDroitsBarre(v->ColByName(QStringLiteral("CODECAT_ID"))->Index());
+    // The view state is a comfort: a state that cannot be applied leaves the list as it is.
+    JournaliserEchec(QStringLiteral("TFrKvListeFactures.EtatVue"), [&] {
+        if (FPremiereActualisation && !FxmlDocViewState().isNull()) {
+            TcxTableGridViewStateStorage etat;
+            etat.LoadStateFromXmlDoc(v, FitemKey, FxmlDocViewState());
+        }
+    });
+    FPremiereActualisation = false;
+    FocaliserLigne(QStringLiteral("ID"), AId);
+}
+
+void TFrKvListeFactures::TerminerActualisation(const TGUID &AId, bool ARecue) {
+    // From the event loop: nothing escapes into it. A filling that came first refreshes on its own.
+    if (ARecue)
+        TraiterAction([this, AId] { FinirActualisation(AId); });
+    view()->EndBestFitUpdate();
+    if (ARecue)
+        TraiterAction([this] { GetDetail(); });
 }
 
 // ---------------------------------------------------------------------------------------------

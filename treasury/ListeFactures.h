@@ -157,6 +157,11 @@ protected:
     virtual void ReglerDocuments(const QList<TInfoDocTransfert> &ADocs);
 
 private:
+    // What a refresh does once the rows are in: the bar's rights, the saved view state at the first
+    // refresh, the row of AId focused.
+    void FinirActualisation(const TGUID &AId);
+    // The end of the first refresh, once the first page sent ahead is in (ARecue) or gave way.
+    void TerminerActualisation(const TGUID &AId, bool ARecue);
     void ConstruireFiltres();
     void ConstruireBarre();
     void ConstruireColonnes();

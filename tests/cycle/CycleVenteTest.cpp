@@ -255,6 +255,10 @@ TEST_F(CycleVente, AnInvoiceTypedByKeysIsSavedWithOneClickAndReopenedFromTheList
         nullptr, &lp, false, InfoParamsClassOf<TListeFacturesInfoParams>());
     auto *fl = static_cast<TFrKvListeFactures *>(liste->GetFrame());
     ASSERT_NE(fl, nullptr);
+    // The window shows at once and its rows come with the server's answer.
+    liste->show();
+    while (fl->EnChargement())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     TKv7PgSqlGridView *v = fl->view();
     int ligne = -1;
     for (int r = 0; r < v->DataController()->RecordCount(); ++r)

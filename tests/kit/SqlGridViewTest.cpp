@@ -557,13 +557,32 @@ protected:
     }
     // The rows of the list up to ANombre, with what tells the transaction they were read in.
     void Ouvrir(int ANombre) {
+        Preparer(ANombre);
+        view->FillGrid();
+    }
+    void Preparer(int ANombre) {
         view->SetSQL(
             {QStringLiteral("SELECT num, nom, now() AS debut, current_setting('transaction_isolation') "
                             "AS isolation FROM liste_essai WHERE num <= :n ORDER BY num;")});
         view->FillColwWithSqlField();
         view->NeedParam(
             [ANombre](TKvPgSql &q) { q.ParamByName(QStringLiteral("n"))->SetAsInteger(ANombre); });
-        view->FillGrid();
+    }
+    // The same list's first page sent ahead; what the view told once the wait ended goes to AFins.
+    void Envoyer(int ANombre, std::vector<bool> &AFins) {
+        Preparer(ANombre);
+        AFins.clear();
+        ASSERT_TRUE(view->EnvoyerPremierePage([this, &AFins](bool ARecue) {
+            AFins.push_back(ARecue);
+            if (ARecue)
+                view->MontrerPremierePage();
+        }));
+        EXPECT_TRUE(view->EnAttentePremierePage());
+        EXPECT_EQ(dc()->RecordCount(), 0) << "nothing shows before the answer";
+    }
+    void AttendrePremiere() {
+        while (view->EnAttentePremierePage())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     // The numbers the grid holds, in order.
     std::vector<int> Numeros() {
@@ -656,6 +675,70 @@ TEST_F(SqlGridPremierePage, CommandsRefillingAndClosingWhileTheRestArrivesFindTh
     auto q = TKvPgSql::CreateRead(db.get(), QStringLiteral("SELECT count(*)::int4 FROM liste_essai"));
     q->Execute();
     EXPECT_EQ(q->AsInt32(0), 5000);
+}
+
+TEST_F(SqlGridPremierePage, AFirstPageSentAheadShowsOnArrivalAndNoOtherCommandRunsInItsSnapshot) {
+    std::vector<bool> fins;
+    for (const int nombre : {10, 5000}) {
+        SCOPED_TRACE(nombre);
+        Envoyer(nombre, fins);
+        AttendrePremiere();
+        EXPECT_EQ(fins, std::vector<bool>{true});
+        AttendreFin();
+        EXPECT_EQ(Numeros(), DeUnA(nombre));
+        EXPECT_EQ(view->GetValueByColName(QStringLiteral("isolation"), nombre - 1).toString().toStdString(),
+                  "repeatable read");
+        EXPECT_EQ(view->GetValueByColName(QStringLiteral("debut"), 0),
+                  view->GetValueByColName(QStringLiteral("debut"), nombre - 1))
+            << "the rest is read in the first page's transaction";
+        AttendreConnexionLibre();
+    }
+    // A save before the answer: it waits for the list, then runs in a transaction of its own
+    // (inside the list's read-only snapshot it would be refused).
+    Envoyer(5000, fins);
+    {
+        TKvPgTransaction tr(*db);
+        db->ExecuteDirect(QStringLiteral("UPDATE liste_essai SET nom = 'modifié' WHERE num = 1"));
+        tr.Commit();
+    }
+    AttendrePremiere();
+    AttendreFin();
+    EXPECT_EQ(fins, std::vector<bool>{true});
+    EXPECT_EQ(Numeros(), DeUnA(5000));
+    EXPECT_EQ(view->GetValueByColName(QStringLiteral("nom"), 0).toString(), QStringLiteral("L1"))
+        << "the list is the one read before the save";
+    // A new filling, closing, or the view's end before the answer: the wait ends, told once, and
+    // the connection is free.
+    Envoyer(5000, fins);
+    Ouvrir(300);
+    AttendreFin();
+    EXPECT_EQ(fins, std::vector<bool>{false});
+    EXPECT_EQ(Numeros(), DeUnA(300));
+    AttendreConnexionLibre();
+    Envoyer(5000, fins);
+    view->CloseSql();
+    EXPECT_EQ(fins, std::vector<bool>{false});
+    EXPECT_FALSE(view->EnRemplissage());
+    AttendreConnexionLibre();
+    // A failure of the first page reaches the user once; the list is empty, the connection free.
+    SinkTraites sink;
+    IErrorSink *avant = ErrorSink::Installer(&sink);
+    view->NeedParam({});
+    view->SetSQL({QStringLiteral("SELECT num, 1 / (num - 5) AS k FROM liste_essai ORDER BY num")});
+    view->FillColwWithSqlField();
+    ASSERT_TRUE(view->EnvoyerPremierePage([&fins](bool ARecue) { fins.push_back(ARecue); }));
+    fins.clear();
+    AttendrePremiere();
+    ErrorSink::Installer(avant);
+    ASSERT_EQ(sink.Messages.size(), 1);
+    EXPECT_TRUE(sink.Messages[0].contains(QStringLiteral("division"))) << sink.Messages[0].toStdString();
+    EXPECT_EQ(fins, std::vector<bool>{true});
+    EXPECT_EQ(dc()->RecordCount(), 0);
+    EXPECT_FALSE(view->EnRemplissage());
+    AttendreConnexionLibre();
+    Envoyer(5000, fins);
+    view.reset();
+    AttendreConnexionLibre();
 }
 
 } // namespace

@@ -208,7 +208,9 @@ protected:
         AFill(p);
         window = TFoBase::Create<TFoListeEssai>(nullptr, &p, AModal,
                                                 InfoParamsClassOf<TListeFacturesInfoParams>());
-        return static_cast<TFrListeEssai *>(window->GetFrame());
+        auto *f = static_cast<TFrListeEssai *>(window->GetFrame());
+        f->TerminerChargement(); // the rows in, as the user sees them once the window has shown
+        return f;
     }
     TFrListeEssai *Ventes() {
         return Ouvrir([](TListeFacturesInfoParams &p) { p.SetTypeOper(101); });
