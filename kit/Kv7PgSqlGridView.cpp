@@ -593,7 +593,7 @@ void TKv7PgSqlGridView::AbandonnerPremierePage(bool AAvertir) {
         return; // the view's end: nobody to tell
     DataController()->SetFilling(false);
     FProgression->hide();
-    if (AAvertir && apres)
+    if (apres)
         apres(false);
 }
 
