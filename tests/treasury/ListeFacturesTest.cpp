@@ -528,6 +528,81 @@ TEST_F(ListeFactures, FilterHandlersRefreshOnlyOnAChange) {
     }
 }
 
+// What the filter combos show and hand to the list: items, chosen entry, the values taken.
+QStringList EtatFiltres(TFrListeEssai *f) {
+    QStringList out;
+    for (TKvComboBox *c : {f->MagExp(), f->MagDest(), f->catpayrem(), f->CodeReglement(), f->Stock(),
+                           f->CatClient(), f->TypefactCombo()}) {
+        QString items;
+        for (int i = 0; i < c->ItemCount(); ++i)
+            items +=
+                c->ItemText(i) + QLatin1Char('=') + GuidToText(GetComboItemGuid(c, i)) + QLatin1Char(';');
+        out << c->objectName() + QLatin1Char(':') + items + QStringLiteral(" choisi ") +
+                   QString::number(c->ItemIndex());
+    }
+    const TListeFacturesInfoParams *p = f->GetInfoParams();
+    for (const TGUID &g : {p->mag(), p->magdest, p->catpayrem, p->codereglement, p->CatStock(), p->catcli})
+        out << GuidToText(g);
+    out << QString::number(p->TypeX().value_or(-1));
+    for (int i = 0; i < f->btAjouter()->ItemCount(); ++i)
+        out << f->btAjouter()->Item(i)->Caption();
+    out << (f->ItemCommerciale()->isVisible() ? QStringLiteral("commercial") : QStringLiteral("sans"));
+    return out;
+}
+
+TEST_F(ListeFactures, TheFiltersReadTogetherShowWhatEachReadAloneGives) {
+    db->ExecuteDirect(QStringLiteral(
+        "insert into catpayrem (id, categorie) values ('00000000-0000-7000-800a-000000000001', 'Gros'),"
+        " ('00000000-0000-7000-800a-000000000002', 'Détail');"
+        "insert into reglement (id, modereglement) values ('00000000-0000-7000-800b-000000000001', "
+        "'Espèces'),"
+        " ('00000000-0000-7000-800b-000000000002', 'Chèque')"));
+    const auto nettoyage = qScopeGuard(
+        [this] { db->ExecuteDirect(QStringLiteral("delete from catpayrem; delete from reglement")); });
+    struct Cas {
+        const char *nom;
+        std::function<void(TFrListeEssai *)> enregistrer; // the filters the previous window left
+    };
+    const Cas cas[] = {
+        {"without saved filters", nullptr},
+        {"with saved filters",
+         [](TFrListeEssai *f) {
+             TListeFacturesInfoParams *p = f->GetInfoParams();
+             p->codereglement = G("{00000000-0000-7000-800b-000000000002}");
+             p->catpayrem = G("{00000000-0000-7000-800a-000000000001}");
+             p->catcli = G("{00000000-0000-7000-8008-000000000001}");
+             p->SetCatStock(G(S1));
+             p->Setmag(G(M2));
+         }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        db->ExecuteDirect(QStringLiteral("delete from saveparamfenetres"));
+        if (c.enregistrer) {
+            TFrListeEssai *f = Ventes();
+            c.enregistrer(f);
+            f->kvSt()->StoreTo(false);
+            delete window.data();
+        }
+        const QStringList ensemble = EtatFiltres(Ventes());
+        delete window.data();
+        // In a transaction each combo reads on its own, as it always did.
+        db->BeginTransaction();
+        const QStringList seuls = EtatFiltres(Ventes());
+        delete window.data();
+        db->Rollback();
+        EXPECT_EQ(ensemble, seuls);
+        EXPECT_EQ(ensemble.size(), 7 + 6 + 1 + 3 + 1);
+        if (c.enregistrer) {
+            EXPECT_EQ(ensemble[0].section(QStringLiteral(" choisi "), 1), QStringLiteral("1"))
+                << ensemble.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(ensemble[7 + 3], GuidToText(G("{00000000-0000-7000-800b-000000000002}")));
+            EXPECT_EQ(ensemble[7 + 2], GuidToText(G("{00000000-0000-7000-800a-000000000001}")));
+            EXPECT_EQ(ensemble[7 + 4], GuidToText(G(S1)));
+        }
+    }
+}
+
 TEST_F(ListeFactures, TheReceivingStoreBelongsToCessionsOnly) {
     struct Cas {
         int typeoper;
