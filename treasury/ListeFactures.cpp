@@ -16,6 +16,7 @@
 #include "framework/RemplirGrilleCode.h"
 #include "kit/GridViewState.h"
 #include "kit/Kv7ComboGrid.h"
+#include "kit/Kv7NumberFormats.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
@@ -313,8 +314,8 @@ TFrKvListeFactures::TFrKvListeFactures(QWidget *aOwner)
 TFrKvListeFactures::~TFrKvListeFactures() {
     if (view())
         view()->OnFocusedRecordChanged = nullptr;
-    if (FLignes)
-        FLignes->Vue()->OnCustomDrawCell = nullptr;
+    if (FLignes && FLignes->VueFaite())
+        FLignes->VueFaite()->OnCustomDrawCell = nullptr;
 }
 
 void TFrKvListeFactures::ConstruireColonnes() {
@@ -644,7 +645,9 @@ void TFrKvListeFactures::CreateFrame() {
     {
         const TDataChgGuard garde(CompteurDataChg());
         TKvPgDataBase *db = GetFactDatabase();
-        FLignes->Vue()->SetDatabase(db);
+        FLignes->SetDatabase(db);
+        // The lines panel's grid is made when first needed, with the formats the list gives its grids.
+        FLignes->SetPreparation([](TKv7PgSqlGridView *v) { AppliquerFormatsVue(v); });
         for (Tkv7ComboGrid *c : {FCatfactcombo, FClients, FRepresentant, FArticles, FCommerciale}) {
             c->Properties().SetDatabase(db);
             c->Properties().SetKvPropStore(kvSt());
@@ -870,7 +873,7 @@ void TFrKvListeFactures::Actualiser(const TGUID &AId) {
                     "AND C.id IN (SELECT DS.catfact_id FROM DOCSTOCK DS WHERE DS.codecat_id = :STOCK)"));
         FCatfactcombo->Properties().SQL = sql.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         ActualiserFiltresSurlignes();
-        FLignes->Vue()->CloseSql();
+        FLignes->Fermer();
         {
             const TDataChgGuard garde(CompteurDataChg());
             try {

@@ -15,11 +15,13 @@
 #include "framework/FrameRoutines.h"
 #include "framework/KindFilterCombos.h"
 #include "kit/Kv7ComboGrid.h"
+#include "kit/Kv7NumberFormats.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
+#include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
@@ -895,6 +897,63 @@ TEST_F(ListeFactures, TheLinesPanelFollowsTheFocusOnlyWhileShown) {
     EXPECT_EQ(f->viewdetail()->DataController()->RecordCount(), 0) << "BL-1 holds no article of the depot";
     f->btDetailClick();
     EXPECT_FALSE(f->ItmListFactures()->Visible());
+}
+
+// The lines panel's grid, when it is made (its place holds a plain widget of the same name before).
+TKv7PgSqlGridView *GrilleLignes(TFrKvListeFactures *f) {
+    for (QWidget *w : f->findChildren<QWidget *>(QStringLiteral("viewdetail")))
+        if (auto *v = dynamic_cast<TKv7PgSqlGridView *>(w))
+            return v;
+    return nullptr;
+}
+
+// What the formats of a grid's columns are.
+QStringList Formats(TKv7PgSqlGridView *v) {
+    QStringList out;
+    for (int i = 0; i < v->ColumnCount(); ++i) {
+        const TGridColumn *c = v->Columns(i);
+        out << c->Name() + QLatin1Char(' ') + c->DisplayFormat() + QLatin1Char(' ') +
+                   QString::number(int(c->Alignment())) + QLatin1Char(' ') +
+                   QString::number(int(c->FooterAlignment())) +
+                   (c->OnGetDisplayTextOwner() ? QStringLiteral(" texte") : QString());
+    }
+    return out;
+}
+
+TEST_F(ListeFactures, TheLinesPanelMadeWhenFirstShownShowsTheFocusedDocumentWithTheListsSetUp) {
+    TFrListeEssai *f = Ventes();
+    const QStringList noms = f->LayoutBase()->ChildControlNames();
+    EXPECT_EQ(GrilleLignes(f), nullptr) << "nothing of the panel's grid while it is not needed";
+    EXPECT_TRUE(noms.contains(QStringLiteral("viewdetail"))) << "a saved layout still finds its panel";
+    TKv7PgSqlGridView *v = f->view();
+    v->DataController()->SetFocusedRecordIndex(Ligne(v, "BL-1"));
+    f->Actualiser(G(D1));
+    EXPECT_EQ(GrilleLignes(f), nullptr) << "a refresh with the panel hidden makes nothing";
+
+    f->btDetailClick();
+    ASSERT_TRUE(f->ItmListFactures()->Visible());
+    TKv7PgSqlGridView *d = GrilleLignes(f);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(f->ItmListFactures()->Control(), d);
+    EXPECT_TRUE(d->isVisibleTo(f));
+    EXPECT_EQ(f->LayoutBase()->ChildControlNames(), noms);
+    EXPECT_EQ(f->GetInfoParams()->Id(), G(D1));
+    ASSERT_EQ(d->DataController()->RecordCount(), 2) << "the lines of the focused FV-1";
+    EXPECT_FALSE(d->OptionsData().Editing);
+    // The formats the list gives its grids when it creates itself, as on a panel made at once.
+    QWidget proprietaire;
+    TLayoutControl disposition(&proprietaire);
+    TPanneauLignesDocument temoin(&proprietaire, disposition.Root());
+    temoin.SetDatabase(db.get());
+    AppliquerFormatsVue(temoin.Vue());
+    temoin.Charger(G(D1), TGUID::Empty());
+    EXPECT_EQ(Formats(d), Formats(temoin.Vue()));
+
+    v->DataController()->SetFocusedRecordIndex(Ligne(v, "BL-1"));
+    EXPECT_EQ(d->DataController()->RecordCount(), 1) << "the panel follows the focus";
+    f->btDetailClick();
+    EXPECT_FALSE(f->ItmListFactures()->Visible());
+    EXPECT_EQ(GrilleLignes(f), d) << "hidden again, the grid stays";
 }
 
 // ---- links
