@@ -64,9 +64,9 @@ struct TFilling {
     std::function<void(TKvPgSql &)> PerRow;
     std::function<void()> BeforeQuery;
     const TLignesListe *Lues = nullptr; // read beforehand: no query
-    // The statement of the list (Sql stays its text for the log): executed here unless Executee.
-    TKvPgSql *Requete = nullptr;
-    bool Executee = false;
+    // Makes the list's statement (Sql stays its text for the log), executed here.
+    std::function<std::unique_ptr<TKvPgSql>()> Requete;
+    TKvPgSql *Executee = nullptr; // executed beforehand (with others): its rows only
 };
 
 TGUID Fill(const TFilling &f) {
@@ -87,15 +87,14 @@ TGUID Fill(const TFilling &f) {
         } else {
             try {
                 std::unique_ptr<TKvPgSql> propre;
-                TKvPgSql *q = f.Requete;
+                TKvPgSql *q = f.Executee;
                 if (!q) {
-                    propre = TKvPgSql::CreateRead(f.Sql, true);
+                    propre = f.Requete ? f.Requete() : TKvPgSql::CreateRead(f.Sql, true);
                     q = propre.get();
                     if (f.WithTypeOper)
                         q->ParamByName(QStringLiteral("typeoper"))->SetAsInteger(f.TypeOper);
-                }
-                if (!f.Executee)
                     q->Execute();
+                }
                 for (; !q->Eof(); q->Next()) {
                     c->AddItem(q->AsString(QStringLiteral("NOM")),
                                TGUIDItem(q->AsUuid(QStringLiteral("id"))));
@@ -198,11 +197,11 @@ TGUID TInfoStock::remplissage_Marques(TKvComboBox *ACombo, int ASaved, const TGU
 }
 
 namespace {
-// The stock categories of AQ (executed here unless AExecutee), their flags kept in AInfo.
+// The stock categories (those of AExecutee when given), their flags kept in AInfo.
 TGUID RemplirCatStock(TInfoStock &AInfo, TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
-                      TKvPgSql &AQ, bool AExecutee, bool AUnfiltered) {
+                      TKvPgSql *AExecutee, bool AUnfiltered) {
     TFilling f{ACombo, ASaved, ADefault, AddNull, QStringLiteral("Tous les stocks"), SqlCatStock};
-    f.Requete = &AQ;
+    f.Requete = &TInfoStock::RequeteCatStock;
     f.Executee = AExecutee;
     f.AllLast = AUnfiltered;
     f.BeforeQuery = [&AInfo] { AInfo.InfoCatstock.clear(); };
@@ -216,8 +215,7 @@ TGUID RemplirCatStock(TInfoStock &AInfo, TKvComboBox *ACombo, int ASaved, const 
 
 TGUID TInfoStock::remplissage_catstock(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
                                        bool AUnfiltered) {
-    const std::unique_ptr<TKvPgSql> q = RequeteCatStock();
-    return RemplirCatStock(*this, ACombo, ASaved, ADefault, AddNull, *q, false, AUnfiltered);
+    return RemplirCatStock(*this, ACombo, ASaved, ADefault, AddNull, nullptr, AUnfiltered);
 }
 
 std::unique_ptr<TKvPgSql> TInfoStock::RequeteCatStock() {
@@ -226,7 +224,7 @@ std::unique_ptr<TKvPgSql> TInfoStock::RequeteCatStock() {
 
 TGUID TInfoStock::remplissage_catstock(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
                                        TKvPgSql &AExecutee, bool AUnfiltered) {
-    return RemplirCatStock(*this, ACombo, ASaved, ADefault, AddNull, AExecutee, true, AUnfiltered);
+    return RemplirCatStock(*this, ACombo, ASaved, ADefault, AddNull, &AExecutee, AUnfiltered);
 }
 
 TGUID TInfoStock::remplissage_Magasin(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
@@ -276,9 +274,8 @@ TGUID TInfoStock::remplissage_Depots(TKvComboBox *ACombo, int ASaved, const TGUI
 
 TGUID TInfoStock::remplissage_CatCli(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, int ATypeOper,
                                      bool AddNull) {
-    const std::unique_ptr<TKvPgSql> q = RequeteCatCli(ATypeOper);
     TFilling f(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Toutes les catégories"), SqlCatCli);
-    f.Requete = q.get();
+    f.Requete = [ATypeOper] { return RequeteCatCli(ATypeOper); };
     return Fill(f);
 }
 
@@ -291,8 +288,7 @@ std::unique_ptr<TKvPgSql> TInfoStock::RequeteCatCli(int ATypeOper) {
 TGUID TInfoStock::remplissage_CatCli(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
                                      TKvPgSql &AExecutee) {
     TFilling f(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Toutes les catégories"), SqlCatCli);
-    f.Requete = &AExecutee;
-    f.Executee = true;
+    f.Executee = &AExecutee;
     return Fill(f);
 }
 
@@ -314,9 +310,8 @@ TGUID TInfoStock::remplissage_catcompte(TKvComboBox *ACombo, int ASaved, const T
 
 TGUID TInfoStock::remplissage_modereglement(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault,
                                             bool AddNull) {
-    const std::unique_ptr<TKvPgSql> q = RequeteModesReglement();
     TFilling f(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Tous les règlements"), SqlReglements);
-    f.Requete = q.get();
+    f.Requete = &RequeteModesReglement;
     return Fill(f);
 }
 
@@ -327,16 +322,14 @@ std::unique_ptr<TKvPgSql> TInfoStock::RequeteModesReglement() {
 TGUID TInfoStock::remplissage_modereglement(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault,
                                             bool AddNull, TKvPgSql &AExecutee) {
     TFilling f(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Tous les règlements"), SqlReglements);
-    f.Requete = &AExecutee;
-    f.Executee = true;
+    f.Executee = &AExecutee;
     return Fill(f);
 }
 
 TGUID TInfoStock::remplissage_Remise(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
                                      int) {
-    const std::unique_ptr<TKvPgSql> q = RequeteRemises();
     TFilling f(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Toutes les remises"), SqlRemises);
-    f.Requete = q.get();
+    f.Requete = &RequeteRemises;
     return Fill(f);
 }
 
@@ -347,8 +340,7 @@ std::unique_ptr<TKvPgSql> TInfoStock::RequeteRemises() {
 TGUID TInfoStock::remplissage_Remise(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
                                      TKvPgSql &AExecutee) {
     TFilling f(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Toutes les remises"), SqlRemises);
-    f.Requete = &AExecutee;
-    f.Executee = true;
+    f.Executee = &AExecutee;
     return Fill(f);
 }
 

@@ -605,6 +605,21 @@ TEST_F(ListeFactures, TheFiltersReadTogetherShowWhatEachReadAloneGives) {
     }
 }
 
+TEST_F(ListeFactures, AFilterThatCannotBeReadLeavesTheOthersFilledAndIsReported) {
+    ExecAdmin("ALTER TABLE catpayrem RENAME TO catpayrem_absente");
+    const auto retour = qScopeGuard([] { ExecAdmin("ALTER TABLE catpayrem_absente RENAME TO catpayrem"); });
+    TErreursEnregistrees erreurs;
+    TFrListeEssai *f = Ventes();
+    ASSERT_EQ(erreurs.Rapports.size(), 1) << "the failing combo reports as it does alone";
+    EXPECT_TRUE(erreurs.Rapports[0].Contexte.startsWith(QStringLiteral("Liste catpayrem\r\nSELECT")));
+    EXPECT_EQ(f->catpayrem()->ItemCount(), 1);
+    EXPECT_EQ(f->MagExp()->ItemCount(), 3) << "the other filters are read all the same";
+    EXPECT_EQ(f->Stock()->ItemCount(), 2);
+    EXPECT_EQ(f->btAjouter()->ItemCount(), 3);
+    EXPECT_TRUE(f->ItemCommerciale()->isVisible());
+    EXPECT_EQ(Numeros(f->view()), (QStringList{"FV-1", "BL-1", "AV-1", "FV-2"}));
+}
+
 TEST_F(ListeFactures, TheReceivingStoreBelongsToCessionsOnly) {
     struct Cas {
         int typeoper;
