@@ -37,6 +37,15 @@ const char *const SqlCatCli =
     "AND tc.typeoper = :typeoper))\r\n"
     "ORDER BY cc.CATEGORIE";
 const char *const SqlMagasins = "SELECT id, NOM FROM MAGAZIN ORDER BY NOM";
+const char *const SqlCatStock = "SELECT id, CATEGORIE AS NOM, FLGMARQUE FROM CATSTOCK ORDER BY CATEGORIE";
+const char *const SqlReglements = "SELECT id, MODEREGLEMENT AS NOM FROM REGLEMENT ORDER BY MODEREGLEMENT";
+const char *const SqlRemises = "SELECT id, CATEGORIE AS NOM FROM CATPAYREM ORDER BY CATEGORIE";
+const char *const SqlCategoriesDocuments =
+    "SELECT cf.id, cf.categorie AS nom, cf.typex, td.typeopercli, td.typeoperart, td.codecli\r\n"
+    "FROM typeoperdoc td\r\n"
+    "JOIN catfacture cf ON cf.typex = td.typex\r\n"
+    "WHERE td.typeoper = :typeoper\r\n"
+    "ORDER BY cf.categorie";
 
 // One filling of a combo box; see TInfoStock.
 struct TFilling {
@@ -55,6 +64,9 @@ struct TFilling {
     std::function<void(TKvPgSql &)> PerRow;
     std::function<void()> BeforeQuery;
     const TLignesListe *Lues = nullptr; // read beforehand: no query
+    // Makes the list's statement (Sql stays its text for the log), executed here.
+    std::function<std::unique_ptr<TKvPgSql>()> Requete;
+    TKvPgSql *Executee = nullptr; // executed beforehand (with others): its rows only
 };
 
 TGUID Fill(const TFilling &f) {
@@ -74,10 +86,16 @@ TGUID Fill(const TFilling &f) {
                 c->AddItem(l.Nom, TGUIDItem(l.Id));
         } else {
             try {
-                auto q = TKvPgSql::CreateRead(f.Sql, true);
-                if (f.WithTypeOper)
-                    q->ParamByName(QStringLiteral("typeoper"))->SetAsInteger(f.TypeOper);
-                for (q->Execute(); !q->Eof(); q->Next()) {
+                std::unique_ptr<TKvPgSql> propre;
+                TKvPgSql *q = f.Executee;
+                if (!q) {
+                    propre = f.Requete ? f.Requete() : TKvPgSql::CreateRead(f.Sql, true);
+                    q = propre.get();
+                    if (f.WithTypeOper)
+                        q->ParamByName(QStringLiteral("typeoper"))->SetAsInteger(f.TypeOper);
+                    q->Execute();
+                }
+                for (; !q->Eof(); q->Next()) {
                     c->AddItem(q->AsString(QStringLiteral("NOM")),
                                TGUIDItem(q->AsUuid(QStringLiteral("id"))));
                     if (f.PerRow)
@@ -178,21 +196,35 @@ TGUID TInfoStock::remplissage_Marques(TKvComboBox *ACombo, int ASaved, const TGU
     return Fill(f);
 }
 
-TGUID TInfoStock::remplissage_catstock(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
-                                       bool AUnfiltered) {
-    TFilling f{ACombo,
-               ASaved,
-               ADefault,
-               AddNull,
-               QStringLiteral("Tous les stocks"),
-               QStringLiteral("SELECT id, CATEGORIE AS NOM, FLGMARQUE FROM CATSTOCK ORDER BY CATEGORIE")};
+namespace {
+// The stock categories (those of AExecutee when given), their flags kept in AInfo.
+TGUID RemplirCatStock(TInfoStock &AInfo, TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                      TKvPgSql *AExecutee, bool AUnfiltered) {
+    TFilling f{ACombo, ASaved, ADefault, AddNull, QStringLiteral("Tous les stocks"), SqlCatStock};
+    f.Requete = &TInfoStock::RequeteCatStock;
+    f.Executee = AExecutee;
     f.AllLast = AUnfiltered;
-    f.BeforeQuery = [this] { InfoCatstock.clear(); };
-    f.PerRow = [this](TKvPgSql &q) {
-        flgStock = true;
-        InfoCatstock.append({q.AsUuid(QStringLiteral("id")), q.AsBoolean(QStringLiteral("FLGMARQUE"))});
+    f.BeforeQuery = [&AInfo] { AInfo.InfoCatstock.clear(); };
+    f.PerRow = [&AInfo](TKvPgSql &q) {
+        AInfo.flgStock = true;
+        AInfo.InfoCatstock.append({q.AsUuid(QStringLiteral("id")), q.AsBoolean(QStringLiteral("FLGMARQUE"))});
     };
     return Fill(f);
+}
+} // namespace
+
+TGUID TInfoStock::remplissage_catstock(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                                       bool AUnfiltered) {
+    return RemplirCatStock(*this, ACombo, ASaved, ADefault, AddNull, nullptr, AUnfiltered);
+}
+
+std::unique_ptr<TKvPgSql> TInfoStock::RequeteCatStock() {
+    return TKvPgSql::CreateRead(QString::fromLatin1(SqlCatStock), true);
+}
+
+TGUID TInfoStock::remplissage_catstock(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                                       TKvPgSql &AExecutee, bool AUnfiltered) {
+    return RemplirCatStock(*this, ACombo, ASaved, ADefault, AddNull, &AExecutee, AUnfiltered);
 }
 
 TGUID TInfoStock::remplissage_Magasin(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
@@ -243,8 +275,20 @@ TGUID TInfoStock::remplissage_Depots(TKvComboBox *ACombo, int ASaved, const TGUI
 TGUID TInfoStock::remplissage_CatCli(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, int ATypeOper,
                                      bool AddNull) {
     TFilling f(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Toutes les catégories"), SqlCatCli);
-    f.WithTypeOper = true;
-    f.TypeOper = ATypeOper;
+    f.Requete = [ATypeOper] { return RequeteCatCli(ATypeOper); };
+    return Fill(f);
+}
+
+std::unique_ptr<TKvPgSql> TInfoStock::RequeteCatCli(int ATypeOper) {
+    auto q = TKvPgSql::CreateRead(QString::fromLatin1(SqlCatCli), true);
+    TypeOperParam(*q, ATypeOper);
+    return q;
+}
+
+TGUID TInfoStock::remplissage_CatCli(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                                     TKvPgSql &AExecutee) {
+    TFilling f(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Toutes les catégories"), SqlCatCli);
+    f.Executee = &AExecutee;
     return Fill(f);
 }
 
@@ -266,15 +310,38 @@ TGUID TInfoStock::remplissage_catcompte(TKvComboBox *ACombo, int ASaved, const T
 
 TGUID TInfoStock::remplissage_modereglement(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault,
                                             bool AddNull) {
-    return Fill(
-        TFilling(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Tous les règlements"),
-                 QStringLiteral("SELECT id, MODEREGLEMENT AS NOM FROM REGLEMENT ORDER BY MODEREGLEMENT")));
+    TFilling f(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Tous les règlements"), SqlReglements);
+    f.Requete = &RequeteModesReglement;
+    return Fill(f);
+}
+
+std::unique_ptr<TKvPgSql> TInfoStock::RequeteModesReglement() {
+    return TKvPgSql::CreateRead(QString::fromLatin1(SqlReglements), true);
+}
+
+TGUID TInfoStock::remplissage_modereglement(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault,
+                                            bool AddNull, TKvPgSql &AExecutee) {
+    TFilling f(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Tous les règlements"), SqlReglements);
+    f.Executee = &AExecutee;
+    return Fill(f);
 }
 
 TGUID TInfoStock::remplissage_Remise(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
                                      int) {
-    return Fill(TFilling(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Toutes les remises"),
-                         QStringLiteral("SELECT id, CATEGORIE AS NOM FROM CATPAYREM ORDER BY CATEGORIE")));
+    TFilling f(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Toutes les remises"), SqlRemises);
+    f.Requete = &RequeteRemises;
+    return Fill(f);
+}
+
+std::unique_ptr<TKvPgSql> TInfoStock::RequeteRemises() {
+    return TKvPgSql::CreateRead(QString::fromLatin1(SqlRemises), true);
+}
+
+TGUID TInfoStock::remplissage_Remise(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                                     TKvPgSql &AExecutee) {
+    TFilling f(ACombo, ASaved, ADefault, AddNull, QStringLiteral("Toutes les remises"), SqlRemises);
+    f.Executee = &AExecutee;
+    return Fill(f);
 }
 
 bool TInfoStock::TestMarque() {
@@ -295,8 +362,19 @@ bool TInfoStock::TestLot() {
 }
 
 bool TInfoStock::CheckCommercial() {
-    return RequeteRenvoieLigne(QStringLiteral(
-        "SELECT id FROM CLIENT WHERE typex = 7 AND iscommercial = true AND datesuppression IS NULL LIMIT 1"));
+    const std::unique_ptr<TKvPgSql> q = RequeteCommercial();
+    q->Execute();
+    return CommercialDe(*q);
+}
+
+std::unique_ptr<TKvPgSql> TInfoStock::RequeteCommercial() {
+    return TKvPgSql::CreateRead(QStringLiteral("SELECT id FROM CLIENT WHERE typex = 7 AND iscommercial = "
+                                               "true AND datesuppression IS NULL LIMIT 1"),
+                                true);
+}
+
+bool TInfoStock::CommercialDe(const TKvPgSql &AExecutee) {
+    return !AExecutee.Eof();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -356,10 +434,16 @@ int RemplirMenu(TBarSubItem *ASubItem, const TRemplissageMenu &ARemplissage, con
     ASubItem->Clear();
     int added = 0;
     try {
-        auto q = TKvPgSql::CreateRead(ARemplissage.Sql, true);
-        if (ARemplissage.Parametres)
-            ARemplissage.Parametres(*q);
-        for (q->Execute(); !q->Eof(); q->Next()) {
+        std::unique_ptr<TKvPgSql> propre;
+        TKvPgSql *q = ARemplissage.Executee;
+        if (!q) {
+            propre = TKvPgSql::CreateRead(ARemplissage.Sql, true);
+            q = propre.get();
+            if (ARemplissage.Parametres)
+                ARemplissage.Parametres(*q);
+            q->Execute();
+        }
+        for (; !q->Eof(); q->Next()) {
             if (ARemplissage.Accepter && !ARemplissage.Accepter(*q))
                 continue;
             auto *b = new TBarButton(ASubItem->BarManager(), QString());
@@ -391,14 +475,20 @@ bool RemplirMenuCategoriesTiers(int ATypeOper, TBarSubItem *ASubItem, TNotifyHan
 void RemplirMenuCategoriesDocuments(int ATypeOper, TBarSubItem *ASubItem, TNotifyHandler AOnClick) {
     RemplirMenu(
         ASubItem,
-        {QStringLiteral(
-             "SELECT cf.id, cf.categorie AS nom, cf.typex, td.typeopercli, td.typeoperart, td.codecli\r\n"
-             "FROM typeoperdoc td\r\n"
-             "JOIN catfacture cf ON cf.typex = td.typex\r\n"
-             "WHERE td.typeoper = :typeoper\r\n"
-             "ORDER BY cf.categorie"),
-         [&](TKvPgSql &q) { TypeOperParam(q, ATypeOper); }},
+        {QString::fromLatin1(SqlCategoriesDocuments), [&](TKvPgSql &q) { TypeOperParam(q, ATypeOper); }},
         AOnClick);
+}
+
+std::unique_ptr<TKvPgSql> RequeteCategoriesDocuments(int ATypeOper) {
+    auto q = TKvPgSql::CreateRead(QString::fromLatin1(SqlCategoriesDocuments), true);
+    TypeOperParam(*q, ATypeOper);
+    return q;
+}
+
+void RemplirMenuCategoriesDocuments(TBarSubItem *ASubItem, TNotifyHandler AOnClick, TKvPgSql &AExecutee) {
+    TRemplissageMenu r{QString::fromLatin1(SqlCategoriesDocuments)};
+    r.Executee = &AExecutee;
+    RemplirMenu(ASubItem, r, AOnClick);
 }
 
 bool RemplirMenuSql(const QString &ASql, TBarSubItem *ASubItem, TNotifyHandler AOnClick) {

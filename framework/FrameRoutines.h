@@ -93,6 +93,26 @@ struct TInfoStock {
     TGUID remplissage_Remise(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
                              int AAttrib = 0);
 
+    // The fillers below in two steps, for a window that reads them with others
+    // (TKvPgSql::ExecuteTogether): the statement, then the combo filled from its executed rows as
+    // the one-step form fills it (a failure while reading them is logged, the combo keeps what
+    // was filled).
+    static std::unique_ptr<TKvPgSql> RequeteRemises();
+    TGUID remplissage_Remise(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                             TKvPgSql &AExecutee);
+    static std::unique_ptr<TKvPgSql> RequeteModesReglement();
+    TGUID remplissage_modereglement(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                                    TKvPgSql &AExecutee);
+    static std::unique_ptr<TKvPgSql> RequeteCatStock();
+    TGUID remplissage_catstock(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                               TKvPgSql &AExecutee, bool AUnfiltered = false);
+    static std::unique_ptr<TKvPgSql> RequeteCatCli(int ATypeOper);
+    TGUID remplissage_CatCli(TKvComboBox *ACombo, int ASaved, const TGUID &ADefault, bool AddNull,
+                             TKvPgSql &AExecutee);
+    // Whether a commercial exists (CheckCommercial), in two steps likewise.
+    static std::unique_ptr<TKvPgSql> RequeteCommercial();
+    static bool CommercialDe(const TKvPgSql &AExecutee);
+
     bool TestMarque();
     bool TestLot();
     bool CheckCommercial();
@@ -120,6 +140,8 @@ struct TRemplissageMenu {
     std::function<void(TKvPgSql &)> Parametres = {}; // binds the statement's parameters (none when empty)
     std::function<bool(TKvPgSql &)> Accepter = {};   // keeps a row (every row when empty)
     QString ColonneTitre = QStringLiteral("nom");
+    // Executed beforehand (with others): its rows are taken, nothing is read.
+    TKvPgSql *Executee = nullptr;
 };
 
 // Refills ASubItem with one button per row (caption the caption column, Data a TGUIDItem with
@@ -132,6 +154,9 @@ int RemplirMenu(TBarSubItem *ASubItem, const TRemplissageMenu &ARemplissage, con
 bool RemplirMenuCategoriesArticles(int ATypeOper, TBarSubItem *ASubItem, TNotifyHandler AOnClick);
 bool RemplirMenuCategoriesTiers(int ATypeOper, TBarSubItem *ASubItem, TNotifyHandler AOnClick);
 void RemplirMenuCategoriesDocuments(int ATypeOper, TBarSubItem *ASubItem, TNotifyHandler AOnClick);
+// The same in two steps: the statement, then the menu filled from its executed rows.
+std::unique_ptr<TKvPgSql> RequeteCategoriesDocuments(int ATypeOper);
+void RemplirMenuCategoriesDocuments(TBarSubItem *ASubItem, TNotifyHandler AOnClick, TKvPgSql &AExecutee);
 bool RemplirMenuSql(const QString &ASql, TBarSubItem *ASubItem, TNotifyHandler AOnClick);
 bool RemplirMenuCategoriesBail(TBarSubItem *ASubItem, TNotifyHandler AOnClick);
 bool RemplirMenuCategoriesProduction(TBarSubItem *ASubItem, TNotifyHandler AOnClick);

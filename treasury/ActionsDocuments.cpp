@@ -167,15 +167,31 @@ void RecalculerLiaisonsExercice(TBasekvSqlGridInfoParams &p) {
 // ---------------------------------------------------------------------------------------------
 // Lines panel
 
-TPanneauLignesDocument::TPanneauLignesDocument(QWidget *AOwner, TLayoutGroup *ARoot) {
+TPanneauLignesDocument::TPanneauLignesDocument(QWidget *AOwner, TLayoutGroup *ARoot) : FOwner(AOwner) {
     FSplitter = ARoot->AddSplitter(QStringLiteral("SplitterListFactures"));
-    FVue = new TKv7PgSqlGridView(AOwner);
-    FVue->setObjectName(QStringLiteral("viewdetail"));
-    FVue->setToolTip(QStringLiteral("Liste des articles contenus dans le document"));
-    FItem = ARoot->AddItem(QStringLiteral("ItmListFactures"), FVue);
+    FPlace = new QWidget(AOwner);
+    FPlace->setObjectName(QStringLiteral("viewdetail"));
+    FItem = ARoot->AddItem(QStringLiteral("ItmListFactures"), FPlace);
     FItem->SetShowCaption(false);
     FItem->SetVisible(false);
     FSplitter->SetVisible(false);
+}
+
+TPanneauLignesDocument::~TPanneauLignesDocument() = default;
+
+TKv7PgSqlGridView *TPanneauLignesDocument::Vue() {
+    if (!FVue)
+        Construire();
+    return FVue;
+}
+
+void TPanneauLignesDocument::Construire() {
+    FVue = new TKv7PgSqlGridView(FOwner);
+    FVue->setObjectName(QStringLiteral("viewdetail"));
+    FVue->setToolTip(QStringLiteral("Liste des articles contenus dans le document"));
+    FItem->SetControl(FVue);
+    delete FPlace;
+    FPlace = nullptr;
     FVue->SetSQL(SqlLignes().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
     TKv7PgSqlGridView *d = FVue;
     // The grid lays its columns out once, when they are all made.
@@ -249,6 +265,12 @@ TPanneauLignesDocument::TPanneauLignesDocument(QWidget *AOwner, TLayoutGroup *AR
             cell.TextColor = Qt::white;
         }
     };
+    if (FDatabase)
+        d->SetDatabase(FDatabase);
+    if (FMemoriser)
+        MemoriserSql();
+    if (FPreparation)
+        FPreparation(d);
 }
 
 bool TPanneauLignesDocument::Visible() const {
@@ -257,20 +279,42 @@ bool TPanneauLignesDocument::Visible() const {
 
 bool TPanneauLignesDocument::Basculer() {
     const bool visible = !FItem->Visible();
+    // Never shown without its grid.
+    if (visible)
+        Vue();
     FItem->SetVisible(visible);
     FSplitter->SetVisible(visible);
     return visible;
 }
 
+void TPanneauLignesDocument::SetDatabase(TKvPgDataBase *ADb) {
+    FDatabase = ADb;
+    if (FVue)
+        FVue->SetDatabase(ADb);
+}
+
+void TPanneauLignesDocument::SetPreparation(std::function<void(TKv7PgSqlGridView *)> APreparation) {
+    FPreparation = std::move(APreparation);
+}
+
 void TPanneauLignesDocument::MemoriserSql() {
-    FSqlInitial = FVue->GetSQL().join(QStringLiteral("\r\n"));
+    // Before the grid is made its statement is still the one it is made with: kept then.
+    FMemoriser = !FVue;
+    if (FVue)
+        FSqlInitial = FVue->GetSQL().join(QStringLiteral("\r\n"));
+}
+
+void TPanneauLignesDocument::Fermer() {
+    if (FVue)
+        FVue->CloseSql();
 }
 
 void TPanneauLignesDocument::Charger(const TGUID &ADoc, const TGUID &ADepot) {
     if (ADoc.IsEmpty()) {
-        FVue->CloseSql();
+        Fermer();
         return;
     }
+    Vue();
     QString sql = FSqlInitial.isEmpty() ? SqlLignes() : FSqlInitial;
     if (!ADepot.IsEmpty()) {
         bool premier = true;

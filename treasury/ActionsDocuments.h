@@ -18,6 +18,7 @@ class TBarSubItem;
 class Tkv7ComboGrid;
 class TBasekvSqlGridInfoParams;
 class TKv7PgSqlGridView;
+class TKvPgDataBase;
 class TLayoutGroup;
 class TLayoutItem;
 class TLayoutSplitterItem;
@@ -63,25 +64,44 @@ void ViderParCtrlD(Tkv7ComboGrid *AChoix);
 // Rebuilds the link groups of the list's exercise; refused without an exercise or in a closed one.
 void RecalculerLiaisonsExercice(TBasekvSqlGridInfoParams &AParams);
 
-// The panel of the lines of one document under a list, hidden until the user shows it.
+// The panel of the lines of one document under a list, hidden until the user shows it. Its grid
+// is made when first needed (shown, loaded or asked for): most openings of a list never show it.
 class TPanneauLignesDocument {
 public:
     TPanneauLignesDocument(QWidget *AOwner, TLayoutGroup *ARoot);
-    TKv7PgSqlGridView *Vue() const { return FVue; }
+    ~TPanneauLignesDocument();
+    // The grid of the lines, made on this first call.
+    TKv7PgSqlGridView *Vue();
+    // The grid when it is made, null before.
+    TKv7PgSqlGridView *VueFaite() const { return FVue; }
     TLayoutItem *Item() const { return FItem; }
     bool Visible() const;
     // Shows or hides the panel with its splitter; answers whether it is now shown.
     bool Basculer();
+    // The connection of the grid, now or when it is made.
+    void SetDatabase(TKvPgDataBase *ADb);
+    // What the list applies to its grids when it creates itself, applied to the grid made after.
+    void SetPreparation(std::function<void(TKv7PgSqlGridView *)> APreparation);
     // Keeps the statement text the panel starts from (once the frame is created).
     void MemoriserSql();
+    // Closes the panel's statement (nothing to close before the grid is made).
+    void Fermer();
     // Runs the lines of ADoc (closes the panel's statement for the empty GUID), restricted to the
     // articles of ADepot when set. A failure closes the statement and goes on.
     void Charger(const TGUID &ADoc, const TGUID &ADepot);
     static QString SqlLignes();
 
 private:
+    void Construire();
+
+    QWidget *FOwner = nullptr;
     TKv7PgSqlGridView *FVue = nullptr;
+    // Holds the grid's place (and name, which the saved layout is checked against) until it is made.
+    QWidget *FPlace = nullptr;
     TLayoutItem *FItem = nullptr;
     TLayoutSplitterItem *FSplitter = nullptr;
+    TKvPgDataBase *FDatabase = nullptr;
+    std::function<void(TKv7PgSqlGridView *)> FPreparation;
+    bool FMemoriser = false;
     QString FSqlInitial;
 };

@@ -12,6 +12,7 @@
 #include "framework/RemplirGrilleCode.h"
 #include "framework/documents/Docs.h"
 #include "kit/Kv7ComboGrid.h"
+#include "kit/Kv7NumberFormats.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
@@ -243,8 +244,8 @@ TFrKvListeBLfact::~TFrKvListeBLfact() {
         view()->OnFocusedRecordChanged = nullptr;
         view()->OnCustomDrawCell = nullptr;
     }
-    if (FLignes)
-        FLignes->Vue()->OnCustomDrawCell = nullptr;
+    if (FLignes && FLignes->VueFaite())
+        FLignes->VueFaite()->OnCustomDrawCell = nullptr;
 }
 
 void TFrKvListeBLfact::ConstruireColonnes() {
@@ -495,7 +496,9 @@ void TFrKvListeBLfact::CreateFrame() {
     {
         const TDataChgGuard garde(CompteurDataChg());
         TKvPgDataBase *db = GetFactDatabase();
-        FLignes->Vue()->SetDatabase(db);
+        FLignes->SetDatabase(db);
+        // The lines panel's grid is made when first needed, with the formats the list gives its grids.
+        FLignes->SetPreparation([](TKv7PgSqlGridView *v) { AppliquerFormatsVue(v); });
         FLignes->MemoriserSql();
         for (Tkv7ComboGrid *c : {FCatfactcombo, FClients, FCommerciale}) {
             c->Properties().SetDatabase(db);

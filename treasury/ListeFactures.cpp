@@ -5,6 +5,7 @@
 #include "data/KvNotifications.h"
 #include "data/KvOperationKinds.h"
 #include "data/KvPgConnectionAccessor.h"
+#include "data/KvPgDataBase.h"
 #include "data/KvPgJsonParams.h"
 #include "data/KvPgParams.h"
 #include "data/KvPgSql.h"
@@ -15,6 +16,7 @@
 #include "framework/RemplirGrilleCode.h"
 #include "kit/GridViewState.h"
 #include "kit/Kv7ComboGrid.h"
+#include "kit/Kv7NumberFormats.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
@@ -312,8 +314,8 @@ TFrKvListeFactures::TFrKvListeFactures(QWidget *aOwner)
 TFrKvListeFactures::~TFrKvListeFactures() {
     if (view())
         view()->OnFocusedRecordChanged = nullptr;
-    if (FLignes)
-        FLignes->Vue()->OnCustomDrawCell = nullptr;
+    if (FLignes && FLignes->VueFaite())
+        FLignes->VueFaite()->OnCustomDrawCell = nullptr;
 }
 
 void TFrKvListeFactures::ConstruireColonnes() {
@@ -643,7 +645,9 @@ void TFrKvListeFactures::CreateFrame() {
     {
         const TDataChgGuard garde(CompteurDataChg());
         TKvPgDataBase *db = GetFactDatabase();
-        FLignes->Vue()->SetDatabase(db);
+        FLignes->SetDatabase(db);
+        // The lines panel's grid is made when first needed, with the formats the list gives its grids.
+        FLignes->SetPreparation([](TKv7PgSqlGridView *v) { AppliquerFormatsVue(v); });
         for (Tkv7ComboGrid *c : {FCatfactcombo, FClients, FRepresentant, FArticles, FCommerciale}) {
             c->Properties().SetDatabase(db);
             c->Properties().SetKvPropStore(kvSt());
@@ -696,6 +700,40 @@ void TFrKvListeFactures::ParametresCategories(TKvPgSql &q) {
     }
 }
 
+// What the filter combos, the "Nouveau" menu and the commercial chooser read when the list is
+// set up, sent together: one round trip in place of one each.
+struct TFrKvListeFactures::TLecturesFiltres {
+    std::unique_ptr<TKvPgSql> Magasins = TInfoStock::RequeteMagasins();
+    std::unique_ptr<TKvPgSql> Remises = TInfoStock::RequeteRemises();
+    std::unique_ptr<TKvPgSql> Reglements = TInfoStock::RequeteModesReglement();
+    std::unique_ptr<TKvPgSql> Stocks = TInfoStock::RequeteCatStock();
+    std::unique_ptr<TKvPgSql> CatCli;
+    std::unique_ptr<TKvPgSql> Categories;
+    std::unique_ptr<TKvPgSql> Commercial = TInfoStock::RequeteCommercial();
+    TLignesListe LesMagasins;
+};
+
+std::unique_ptr<TFrKvListeFactures::TLecturesFiltres> TFrKvListeFactures::LireFiltres() {
+    // Outside a transaction and on an idle connection only: a failure then aborts nothing, and
+    // each combo reads, and reports, on its own as usual.
+    TKvPgDataBase *db = GetFactDatabase();
+    if (!db || !db->Connected() || !db->Idle() || db->TransactionLevel() != 0)
+        return nullptr;
+    try {
+        auto l = std::make_unique<TLecturesFiltres>();
+        l->CatCli = TInfoStock::RequeteCatCli(
+            TMetadataRegistry::GetInstance()->GetOperTypeDocCli(TypeOperEffectif()));
+        l->Categories = RequeteCategoriesDocuments(GetInfoParams()->TypeOper().value_or(0));
+        TKvPgSql::ExecuteTogether({l->Magasins.get(), l->Remises.get(), l->Reglements.get(), l->Stocks.get(),
+                                   l->CatCli.get(), l->Categories.get(), l->Commercial.get()});
+        // Both store combos list the same rows.
+        l->LesMagasins = TInfoStock::MagasinsDe(*l->Magasins);
+        return l;
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}
+
 void TFrKvListeFactures::Initialisation() {
     TFrBasekvSqlGrid::Initialisation();
     const TDataChgGuard garde(CompteurDataChg());
@@ -705,23 +743,43 @@ void TFrKvListeFactures::Initialisation() {
     auto defaut = [this](int ASlot, const char *AName) {
         return DefautFiltreListe(kvSt()->idx(ASlot), QLatin1String(AName));
     };
-    p->Setmag(infostock.remplissage_Magasin(FMagExp, defaut(7, "Mag"), p->mag(), true));
-    p->magdest = infostock.remplissage_Magasin(FMagDest, defaut(8, "magdest"), p->magdest, true);
-    p->catpayrem = infostock.remplissage_Remise(Fcatpayrem, defaut(0xC, "catpayrem"), p->catpayrem, true);
-    p->codereglement = infostock.remplissage_modereglement(FCodeReglement, defaut(0xD, "codereglement"),
-                                                           p->codereglement, true);
-    p->SetCatStock(infostock.remplissage_catstock(FStock, defaut(6, "catstock"), p->CatStock(), true));
-    p->catcli = infostock.remplissage_CatCli(
-        FCatClient, defaut(9, "catcli"), p->catcli,
-        TMetadataRegistry::GetInstance()->GetOperTypeDocCli(TypeOperEffectif()), true);
+    const std::unique_ptr<TLecturesFiltres> l = LireFiltres();
+    if (l) {
+        p->Setmag(infostock.remplissage_Magasin(FMagExp, defaut(7, "Mag"), p->mag(), true, l->LesMagasins));
+        p->magdest =
+            infostock.remplissage_Magasin(FMagDest, defaut(8, "magdest"), p->magdest, true, l->LesMagasins);
+        p->catpayrem = infostock.remplissage_Remise(Fcatpayrem, defaut(0xC, "catpayrem"), p->catpayrem, true,
+                                                    *l->Remises);
+        p->codereglement = infostock.remplissage_modereglement(FCodeReglement, defaut(0xD, "codereglement"),
+                                                               p->codereglement, true, *l->Reglements);
+        p->SetCatStock(
+            infostock.remplissage_catstock(FStock, defaut(6, "catstock"), p->CatStock(), true, *l->Stocks));
+        p->catcli =
+            infostock.remplissage_CatCli(FCatClient, defaut(9, "catcli"), p->catcli, true, *l->CatCli);
+        FCommercialLu = TInfoStock::CommercialDe(*l->Commercial);
+    } else {
+        p->Setmag(infostock.remplissage_Magasin(FMagExp, defaut(7, "Mag"), p->mag(), true));
+        p->magdest = infostock.remplissage_Magasin(FMagDest, defaut(8, "magdest"), p->magdest, true);
+        p->catpayrem = infostock.remplissage_Remise(Fcatpayrem, defaut(0xC, "catpayrem"), p->catpayrem, true);
+        p->codereglement = infostock.remplissage_modereglement(FCodeReglement, defaut(0xD, "codereglement"),
+                                                               p->codereglement, true);
+        p->SetCatStock(infostock.remplissage_catstock(FStock, defaut(6, "catstock"), p->CatStock(), true));
+        p->catcli = infostock.remplissage_CatCli(
+            FCatClient, defaut(9, "catcli"), p->catcli,
+            TMetadataRegistry::GetInstance()->GetOperTypeDocCli(TypeOperEffectif()), true);
+        FCommercialLu.reset();
+    }
 
     const int index =
         RemplirComboTypesDocFamille(FTypefactCombo, p->TypeX().value_or(0), p->TypeOper().value_or(0));
     p->SetTypeX(TypexCombo(FTypefactCombo, index));
 
     FbtAjouter->Clear();
-    RemplirMenuCategoriesDocuments(p->TypeOper().value_or(0), FbtAjouter,
-                                   [this](QObject *s) { TraiterAction([this, s] { NouveauClick(s); }); });
+    auto nouveau = [this](QObject *s) { TraiterAction([this, s] { NouveauClick(s); }); };
+    if (l)
+        RemplirMenuCategoriesDocuments(FbtAjouter, nouveau, *l->Categories);
+    else
+        RemplirMenuCategoriesDocuments(p->TypeOper().value_or(0), FbtAjouter, nouveau);
 }
 
 void TFrKvListeFactures::StockerFiltres(bool ARestore) {
@@ -772,7 +830,10 @@ void TFrKvListeFactures::AppliquerVisibilites() {
     if (!destinataire)
         p->magdest = TGUID::Empty();
     FItmMagDest->SetVisible(destinataire);
-    FItemCommerciale->setVisible(infostock.CheckCommercial());
+    // Read with the filters when the list was just set up; at each refresh after that.
+    const bool commercial = FCommercialLu ? *FCommercialLu : infostock.CheckCommercial();
+    FCommercialLu.reset();
+    FItemCommerciale->setVisible(commercial);
     MasquerGroupesVides(FPanneau);
 }
 
@@ -812,7 +873,7 @@ void TFrKvListeFactures::Actualiser(const TGUID &AId) {
                     "AND C.id IN (SELECT DS.catfact_id FROM DOCSTOCK DS WHERE DS.codecat_id = :STOCK)"));
         FCatfactcombo->Properties().SQL = sql.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         ActualiserFiltresSurlignes();
-        FLignes->Vue()->CloseSql();
+        FLignes->Fermer();
         {
             const TDataChgGuard garde(CompteurDataChg());
             try {

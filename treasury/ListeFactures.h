@@ -12,6 +12,7 @@
 
 #include <QtCore/QStringList>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class TBarButton;
@@ -172,6 +173,9 @@ private:
     void RecalculerLiaisons(TBarButton *ABouton);
     bool BoutonActif(TBarButton *ABouton) const;
     int TypeOperEffectif() const;
+    struct TLecturesFiltres;
+    // The reads of the filters sent together; null where they cannot be (or failed).
+    std::unique_ptr<TLecturesFiltres> LireFiltres();
 
     TKvComboBox *FTypefactCombo = nullptr;
     Tkv7ComboGrid *FCatfactcombo = nullptr;
@@ -196,6 +200,8 @@ private:
     TBarPopupMenu *FPopupGrille = nullptr;
     QString FSqlCategoriesInitial;
     bool FPremiereActualisation = false;
+    // Whether a commercial exists, read with the filters for the refresh that follows them.
+    std::optional<bool> FCommercialLu;
 };
 
 // The window of the document list.

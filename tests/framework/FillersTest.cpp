@@ -4,6 +4,7 @@
 #include "data/KvGroupRights.h"
 #include "data/KvPgConnectionAccessor.h"
 #include "data/KvPgDataBase.h"
+#include "data/KvPgSql.h"
 #include "framework/FrameRoutines.h"
 #include "platform/Exception.h"
 #include "platform/bars/Bars.h"
@@ -145,6 +146,132 @@ TEST_F(Fillers, VehicleMenuShowsOnlyCategoriesTheGroupMayAddTo) {
     RemplirMenuCategoriesVehicules(sub, {});
     EXPECT_EQ(sub->ItemCount(), 0);
     EXPECT_EQ(sub->Visible(), ivNever);
+}
+
+// A combo's items (text and id) and selection, for comparing two fillings.
+QStringList Contenu(const TKvComboBox &ACombo) {
+    QStringList out;
+    for (int i = 0; i < ACombo.ItemCount(); ++i)
+        out << ACombo.ItemText(i) + QLatin1Char('=') + GuidToText(GetComboItemGuid(&ACombo, i));
+    out << QStringLiteral("choisi %1").arg(ACombo.ItemIndex());
+    return out;
+}
+
+TEST_F(Fillers, FillersReadWithOthersFillAsWhenEachReadsAlone) {
+    db->ExecuteDirect(QStringLiteral(
+        "INSERT INTO catpayrem(id, categorie) VALUES ('bbbbbbbb-0000-0000-0000-000000000002', 'Gros'),"
+        " ('aaaaaaaa-0000-0000-0000-000000000001', 'Détail');"
+        "INSERT INTO reglement(id, modereglement) VALUES ('aaaaaaaa-0000-0000-0000-000000000001', 'Chèque'),"
+        " ('bbbbbbbb-0000-0000-0000-000000000002', 'Espèces');"
+        "INSERT INTO magazin(id, nom) VALUES ('bbbbbbbb-0000-0000-0000-000000000002', 'Central'),"
+        " ('aaaaaaaa-0000-0000-0000-000000000001', 'Annexe');"
+        "INSERT INTO catclient(id, categorie, typex) VALUES ('aaaaaaaa-0000-0000-0000-000000000001', "
+        "'Clients', 1), ('bbbbbbbb-0000-0000-0000-000000000002', 'Revendeurs', 1);"
+        "INSERT INTO typeoperdoc(typeoper, typex, categorie, famille) VALUES (101, 1, 'Facture', 'Ventes');"
+        "INSERT INTO catfacture(id, categorie, typex) VALUES ('aaaaaaaa-0000-0000-0000-000000000001', "
+        "'Facture', 1), ('bbbbbbbb-0000-0000-0000-000000000002', 'Avoir', 1)"));
+    using TSeul = std::function<TGUID(TInfoStock &, TKvComboBox *, int, const TGUID &)>;
+    using TLu = std::function<TGUID(TInfoStock &, TKvComboBox *, int, const TGUID &, TKvPgSql &)>;
+    struct Remplisseur {
+        const char *nom;
+        TSeul seul;
+        std::function<std::unique_ptr<TKvPgSql>()> requete;
+        TLu lu;
+    };
+    const Remplisseur remplisseurs[] = {
+        {"remises",
+         [](TInfoStock &i, TKvComboBox *c, int s, const TGUID &d) {
+             return i.remplissage_Remise(c, s, d, true);
+         },
+         [] { return TInfoStock::RequeteRemises(); },
+         [](TInfoStock &i, TKvComboBox *c, int s, const TGUID &d, TKvPgSql &q) {
+             return i.remplissage_Remise(c, s, d, true, q);
+         }},
+        {"règlements",
+         [](TInfoStock &i, TKvComboBox *c, int s, const TGUID &d) {
+             return i.remplissage_modereglement(c, s, d, true);
+         },
+         [] { return TInfoStock::RequeteModesReglement(); },
+         [](TInfoStock &i, TKvComboBox *c, int s, const TGUID &d, TKvPgSql &q) {
+             return i.remplissage_modereglement(c, s, d, true, q);
+         }},
+        {"stocks",
+         [](TInfoStock &i, TKvComboBox *c, int s, const TGUID &d) {
+             return i.remplissage_catstock(c, s, d, true);
+         },
+         [] { return TInfoStock::RequeteCatStock(); },
+         [](TInfoStock &i, TKvComboBox *c, int s, const TGUID &d, TKvPgSql &q) {
+             return i.remplissage_catstock(c, s, d, true, q);
+         }},
+        {"tiers",
+         [](TInfoStock &i, TKvComboBox *c, int s, const TGUID &d) {
+             return i.remplissage_CatCli(c, s, d, 1, true);
+         },
+         [] { return TInfoStock::RequeteCatCli(1); },
+         [](TInfoStock &i, TKvComboBox *c, int s, const TGUID &d, TKvPgSql &q) {
+             return i.remplissage_CatCli(c, s, d, true, q);
+         }},
+        {"magasins",
+         [](TInfoStock &i, TKvComboBox *c, int s, const TGUID &d) {
+             return i.remplissage_Magasin(c, s, d, true);
+         },
+         [] { return TInfoStock::RequeteMagasins(); },
+         [](TInfoStock &i, TKvComboBox *c, int s, const TGUID &d, TKvPgSql &q) {
+             return i.remplissage_Magasin(c, s, d, true, TInfoStock::MagasinsDe(q));
+         }},
+    };
+    struct Choix {
+        int saved;
+        TGUID def;
+    };
+    for (const Choix &c : {Choix{0, TGUID::Empty()}, Choix{2, TGUID::Empty()}, Choix{9, TGUID::Empty()},
+                           Choix{0, Beta}, Choix{1, Absent}}) {
+        std::vector<std::unique_ptr<TKvPgSql>> requetes;
+        std::vector<TKvPgSql *> ensemble;
+        for (const Remplisseur &r : remplisseurs) {
+            requetes.push_back(r.requete());
+            ensemble.push_back(requetes.back().get());
+        }
+        requetes.push_back(TInfoStock::RequeteCommercial());
+        ensemble.push_back(requetes.back().get());
+        requetes.push_back(RequeteCategoriesDocuments(101));
+        ensemble.push_back(requetes.back().get());
+        TKvPgSql::ExecuteTogether(ensemble);
+        for (size_t i = 0; i < std::size(remplisseurs); ++i) {
+            const Remplisseur &r = remplisseurs[i];
+            SCOPED_TRACE(std::string(r.nom) + " " + std::to_string(c.saved) + " " +
+                         GuidToText(c.def).toStdString());
+            TKvComboBox seul, lu;
+            TInfoStock infoSeul, infoLu;
+            const TGUID attendu = r.seul(infoSeul, &seul, c.saved, c.def);
+            EXPECT_EQ(GuidToText(r.lu(infoLu, &lu, c.saved, c.def, *requetes[i])), GuidToText(attendu));
+            EXPECT_EQ(Contenu(lu), Contenu(seul));
+            EXPECT_EQ(seul.ItemCount(), 3) << "the entry for all and the two rows";
+            EXPECT_EQ(infoLu.flgStock, infoSeul.flgStock);
+            EXPECT_EQ(infoLu.flgMag, infoSeul.flgMag);
+            ASSERT_EQ(infoLu.InfoCatstock.size(), infoSeul.InfoCatstock.size());
+            for (int k = 0; k < infoSeul.InfoCatstock.size(); ++k) {
+                EXPECT_EQ(infoLu.InfoCatstock[k].catstock, infoSeul.InfoCatstock[k].catstock);
+                EXPECT_EQ(infoLu.InfoCatstock[k].flgMark, infoSeul.InfoCatstock[k].flgMark);
+            }
+        }
+        EXPECT_EQ(TInfoStock::CommercialDe(*requetes[std::size(remplisseurs)]),
+                  TInfoStock().CheckCommercial());
+
+        QObject owner;
+        TBarManager manager(&owner);
+        auto *seul = new TBarSubItem(&manager, QStringLiteral("btSeul"));
+        auto *lu = new TBarSubItem(&manager, QStringLiteral("btLu"));
+        RemplirMenuCategoriesDocuments(101, seul, {});
+        RemplirMenuCategoriesDocuments(lu, {}, *requetes.back());
+        ASSERT_EQ(seul->ItemCount(), 2);
+        ASSERT_EQ(lu->ItemCount(), seul->ItemCount());
+        for (int k = 0; k < seul->ItemCount(); ++k) {
+            EXPECT_EQ(lu->Item(k)->Caption(), seul->Item(k)->Caption());
+            EXPECT_EQ(std::any_cast<TGUIDItem>(lu->Item(k)->Data()).Id,
+                      std::any_cast<TGUIDItem>(seul->Item(k)->Data()).Id);
+        }
+    }
 }
 
 TEST(FrameRoutines, SqlMarkersTakeWhereThenAnd) {

@@ -15,11 +15,13 @@
 #include "framework/FrameRoutines.h"
 #include "framework/KindFilterCombos.h"
 #include "kit/Kv7ComboGrid.h"
+#include "kit/Kv7NumberFormats.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/bars/Bars.h"
 #include "platform/editors/Editors.h"
+#include "platform/grid/GridColumn.h"
 #include "platform/grid/GridDataController.h"
 #include "platform/layout/LayoutControl.h"
 #include "platform/prompts/Prompts.h"
@@ -530,6 +532,96 @@ TEST_F(ListeFactures, FilterHandlersRefreshOnlyOnAChange) {
     }
 }
 
+// What the filter combos show and hand to the list: items, chosen entry, the values taken.
+QStringList EtatFiltres(TFrListeEssai *f) {
+    QStringList out;
+    for (TKvComboBox *c : {f->MagExp(), f->MagDest(), f->catpayrem(), f->CodeReglement(), f->Stock(),
+                           f->CatClient(), f->TypefactCombo()}) {
+        QString items;
+        for (int i = 0; i < c->ItemCount(); ++i)
+            items +=
+                c->ItemText(i) + QLatin1Char('=') + GuidToText(GetComboItemGuid(c, i)) + QLatin1Char(';');
+        out << c->objectName() + QLatin1Char(':') + items + QStringLiteral(" choisi ") +
+                   QString::number(c->ItemIndex());
+    }
+    const TListeFacturesInfoParams *p = f->GetInfoParams();
+    for (const TGUID &g : {p->mag(), p->magdest, p->catpayrem, p->codereglement, p->CatStock(), p->catcli})
+        out << GuidToText(g);
+    out << QString::number(p->TypeX().value_or(-1));
+    for (int i = 0; i < f->btAjouter()->ItemCount(); ++i)
+        out << f->btAjouter()->Item(i)->Caption();
+    out << (f->ItemCommerciale()->isVisible() ? QStringLiteral("commercial") : QStringLiteral("sans"));
+    return out;
+}
+
+TEST_F(ListeFactures, TheFiltersReadTogetherShowWhatEachReadAloneGives) {
+    db->ExecuteDirect(QStringLiteral(
+        "insert into catpayrem (id, categorie) values ('00000000-0000-7000-800a-000000000001', 'Gros'),"
+        " ('00000000-0000-7000-800a-000000000002', 'Détail');"
+        "insert into reglement (id, modereglement) values ('00000000-0000-7000-800b-000000000001', "
+        "'Espèces'),"
+        " ('00000000-0000-7000-800b-000000000002', 'Chèque')"));
+    const auto nettoyage = qScopeGuard(
+        [this] { db->ExecuteDirect(QStringLiteral("delete from catpayrem; delete from reglement")); });
+    struct Cas {
+        const char *nom;
+        std::function<void(TFrListeEssai *)> enregistrer; // the filters the previous window left
+    };
+    const Cas cas[] = {
+        {"without saved filters", nullptr},
+        {"with saved filters",
+         [](TFrListeEssai *f) {
+             TListeFacturesInfoParams *p = f->GetInfoParams();
+             p->codereglement = G("{00000000-0000-7000-800b-000000000002}");
+             p->catpayrem = G("{00000000-0000-7000-800a-000000000001}");
+             p->catcli = G("{00000000-0000-7000-8008-000000000001}");
+             p->SetCatStock(G(S1));
+             p->Setmag(G(M2));
+         }},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.nom);
+        db->ExecuteDirect(QStringLiteral("delete from saveparamfenetres"));
+        if (c.enregistrer) {
+            TFrListeEssai *f = Ventes();
+            c.enregistrer(f);
+            f->kvSt()->StoreTo(false);
+            delete window.data();
+        }
+        const QStringList ensemble = EtatFiltres(Ventes());
+        delete window.data();
+        // In a transaction each combo reads on its own, as it always did.
+        db->BeginTransaction();
+        const QStringList seuls = EtatFiltres(Ventes());
+        delete window.data();
+        db->Rollback();
+        EXPECT_EQ(ensemble, seuls);
+        EXPECT_EQ(ensemble.size(), 7 + 6 + 1 + 3 + 1);
+        if (c.enregistrer) {
+            EXPECT_EQ(ensemble[0].section(QStringLiteral(" choisi "), 1), QStringLiteral("1"))
+                << ensemble.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(ensemble[7 + 3], GuidToText(G("{00000000-0000-7000-800b-000000000002}")));
+            EXPECT_EQ(ensemble[7 + 2], GuidToText(G("{00000000-0000-7000-800a-000000000001}")));
+            EXPECT_EQ(ensemble[7 + 4], GuidToText(G(S1)));
+        }
+    }
+}
+
+TEST_F(ListeFactures, AFilterThatCannotBeReadLeavesTheOthersFilledAndIsReported) {
+    ExecAdmin("ALTER TABLE catpayrem RENAME TO catpayrem_absente");
+    const auto retour = qScopeGuard([] { ExecAdmin("ALTER TABLE catpayrem_absente RENAME TO catpayrem"); });
+    TErreursEnregistrees erreurs;
+    TFrListeEssai *f = Ventes();
+    ASSERT_EQ(erreurs.Rapports.size(), 1) << "the failing combo reports as it does alone";
+    EXPECT_TRUE(erreurs.Rapports[0].Contexte.startsWith(QStringLiteral("Liste catpayrem\r\nSELECT")));
+    EXPECT_EQ(f->catpayrem()->ItemCount(), 1);
+    EXPECT_EQ(f->MagExp()->ItemCount(), 3) << "the other filters are read all the same";
+    EXPECT_EQ(f->Stock()->ItemCount(), 2);
+    EXPECT_EQ(f->btAjouter()->ItemCount(), 3);
+    EXPECT_TRUE(f->ItemCommerciale()->isVisible());
+    EXPECT_EQ(Numeros(f->view()), (QStringList{"FV-1", "BL-1", "AV-1", "FV-2"}));
+}
+
 TEST_F(ListeFactures, TheReceivingStoreBelongsToCessionsOnly) {
     struct Cas {
         int typeoper;
@@ -822,6 +914,63 @@ TEST_F(ListeFactures, TheLinesPanelFollowsTheFocusOnlyWhileShown) {
     EXPECT_EQ(f->viewdetail()->DataController()->RecordCount(), 0) << "BL-1 holds no article of the depot";
     f->btDetailClick();
     EXPECT_FALSE(f->ItmListFactures()->Visible());
+}
+
+// The lines panel's grid, when it is made (its place holds a plain widget of the same name before).
+TKv7PgSqlGridView *GrilleLignes(TFrKvListeFactures *f) {
+    for (QWidget *w : f->findChildren<QWidget *>(QStringLiteral("viewdetail")))
+        if (auto *v = dynamic_cast<TKv7PgSqlGridView *>(w))
+            return v;
+    return nullptr;
+}
+
+// What the formats of a grid's columns are.
+QStringList Formats(TKv7PgSqlGridView *v) {
+    QStringList out;
+    for (int i = 0; i < v->ColumnCount(); ++i) {
+        const TGridColumn *c = v->Columns(i);
+        out << c->Name() + QLatin1Char(' ') + c->DisplayFormat() + QLatin1Char(' ') +
+                   QString::number(int(c->Alignment())) + QLatin1Char(' ') +
+                   QString::number(int(c->FooterAlignment())) +
+                   (c->OnGetDisplayTextOwner() ? QStringLiteral(" texte") : QString());
+    }
+    return out;
+}
+
+TEST_F(ListeFactures, TheLinesPanelMadeWhenFirstShownShowsTheFocusedDocumentWithTheListsSetUp) {
+    TFrListeEssai *f = Ventes();
+    const QStringList noms = f->LayoutBase()->ChildControlNames();
+    EXPECT_EQ(GrilleLignes(f), nullptr) << "nothing of the panel's grid while it is not needed";
+    EXPECT_TRUE(noms.contains(QStringLiteral("viewdetail"))) << "a saved layout still finds its panel";
+    TKv7PgSqlGridView *v = f->view();
+    v->DataController()->SetFocusedRecordIndex(Ligne(v, "BL-1"));
+    f->Actualiser(G(D1));
+    EXPECT_EQ(GrilleLignes(f), nullptr) << "a refresh with the panel hidden makes nothing";
+
+    f->btDetailClick();
+    ASSERT_TRUE(f->ItmListFactures()->Visible());
+    TKv7PgSqlGridView *d = GrilleLignes(f);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(f->ItmListFactures()->Control(), d);
+    EXPECT_TRUE(d->isVisibleTo(f));
+    EXPECT_EQ(f->LayoutBase()->ChildControlNames(), noms);
+    EXPECT_EQ(f->GetInfoParams()->Id(), G(D1));
+    ASSERT_EQ(d->DataController()->RecordCount(), 2) << "the lines of the focused FV-1";
+    EXPECT_FALSE(d->OptionsData().Editing);
+    // The formats the list gives its grids when it creates itself, as on a panel made at once.
+    QWidget proprietaire;
+    TLayoutControl disposition(&proprietaire);
+    TPanneauLignesDocument temoin(&proprietaire, disposition.Root());
+    temoin.SetDatabase(db.get());
+    AppliquerFormatsVue(temoin.Vue());
+    temoin.Charger(G(D1), TGUID::Empty());
+    EXPECT_EQ(Formats(d), Formats(temoin.Vue()));
+
+    v->DataController()->SetFocusedRecordIndex(Ligne(v, "BL-1"));
+    EXPECT_EQ(d->DataController()->RecordCount(), 1) << "the panel follows the focus";
+    f->btDetailClick();
+    EXPECT_FALSE(f->ItmListFactures()->Visible());
+    EXPECT_EQ(GrilleLignes(f), d) << "hidden again, the grid stays";
 }
 
 // ---- links
