@@ -118,16 +118,21 @@ protected:
     // An active (or not) user row of the dossier; its id.
     TGUID Utilisateur(const QString &name, bool actif = true, const QString &db = QString()) {
         auto c = VelmorTest::Connection(db.isEmpty() ? DbName() : db);
-        std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateWrite(
-            c.get(), QStringLiteral("insert into utilisateurs (username, nom, actif) values (:u, :u2, :a) "
-                                    "on conflict (upper(username)) do update set actif = excluded.actif "
-                                    "returning id")));
-        q->ParamByName(QStringLiteral("u"))->SetAsString(name);
-        q->ParamByName(QStringLiteral("u2"))->SetAsString(name);
-        q->ParamByName(QStringLiteral("a"))->SetAsBoolean(actif);
-        q->Execute();
-        const TGUID id = q->AsUuid(0);
-        q->Close();
+        TGUID id;
+        // The row's trigger provisions its role.
+        VelmorTest::TryAgainOnDeadlock([&] {
+            std::unique_ptr<TKvPgSql> q(TKvPgSql::CreateWrite(
+                c.get(),
+                QStringLiteral("insert into utilisateurs (username, nom, actif) values (:u, :u2, :a) "
+                               "on conflict (upper(username)) do update set actif = excluded.actif "
+                               "returning id")));
+            q->ParamByName(QStringLiteral("u"))->SetAsString(name);
+            q->ParamByName(QStringLiteral("u2"))->SetAsString(name);
+            q->ParamByName(QStringLiteral("a"))->SetAsBoolean(actif);
+            q->Execute();
+            id = q->AsUuid(0);
+            q->Close();
+        });
         return id;
     }
 

@@ -136,11 +136,17 @@ QString TestRolePrefix() {
 
 DossierUser CreateDossierUser(const QString &database, const QString &suffix, const QString &accessJson,
                               bool administrateur, const QString &groupName) {
-    // Role commands and database grants write cluster-wide catalogues: a test process rebuilding
-    // them (REINDEX DATABASE) at the same moment may make the server cancel this one. Tried again.
+    DossierUser u;
+    TryAgainOnDeadlock(
+        [&] { u = CreateDossierUserOnce(database, suffix, accessJson, administrateur, groupName); });
+    return u;
+}
+
+void TryAgainOnDeadlock(const std::function<void()> &AWork) {
     for (int attempt = 0;; ++attempt) {
         try {
-            return CreateDossierUserOnce(database, suffix, accessJson, administrateur, groupName);
+            AWork();
+            return;
         } catch (const EKvPostgreSQLError &e) {
             if (attempt >= 20 || e.Kind() != TKvPgErrorKind::DeadlockDetected)
                 throw;

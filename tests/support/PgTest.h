@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QString>
+#include <functional>
 #include <memory>
 
 class TKvPgDataBase;
@@ -80,6 +81,11 @@ const QString &TestRolePassword();
 //   auto c = VelmorTest::UserConnection(base, u.role);
 DossierUser CreateDossierUser(const QString &database, const QString &suffix, const QString &accessJson = {},
                               bool administrateur = false, const QString &groupName = {});
+
+// Runs AWork again while the server ends it as a deadlock: role commands and database grants (a
+// user row's provisioning) write cluster-wide catalogues, which a test process rebuilding them
+// (REINDEX DATABASE) at the same moment may lock in the other order.
+void TryAgainOnDeadlock(const std::function<void()> &AWork);
 
 // The default user of every dossier CreateDossierDatabase and CreateDemoDossierDatabase make: an
 // administrator of the dossier in a group "TESTS" with every right (suffix "u"). Idempotent, for a
