@@ -5,6 +5,7 @@
 #include "framework/FrBaseKvSqlGrid.h"
 #include "framework/FrameRoutines.h"
 #include "kit/Kv7ComboGrid.h"
+#include "kit/Kv7NumberFormats.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/Exception.h"
 #include "platform/bars/Bars.h"
@@ -269,8 +270,8 @@ void TPanneauLignesDocument::Construire() {
         d->SetDatabase(FDatabase);
     if (FMemoriser)
         MemoriserSql();
-    if (FPreparation)
-        FPreparation(d);
+    // The formats a list gives its grids when it creates itself, which this one missed.
+    AppliquerFormatsVue(d);
 }
 
 bool TPanneauLignesDocument::Visible() const {
@@ -291,10 +292,6 @@ void TPanneauLignesDocument::SetDatabase(TKvPgDataBase *ADb) {
     FDatabase = ADb;
     if (FVue)
         FVue->SetDatabase(ADb);
-}
-
-void TPanneauLignesDocument::SetPreparation(std::function<void(TKv7PgSqlGridView *)> APreparation) {
-    FPreparation = std::move(APreparation);
 }
 
 void TPanneauLignesDocument::MemoriserSql() {

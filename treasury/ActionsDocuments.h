@@ -80,8 +80,6 @@ public:
     bool Basculer();
     // The connection of the grid, now or when it is made.
     void SetDatabase(TKvPgDataBase *ADb);
-    // What the list applies to its grids when it creates itself, applied to the grid made after.
-    void SetPreparation(std::function<void(TKv7PgSqlGridView *)> APreparation);
     // Keeps the statement text the panel starts from (once the frame is created).
     void MemoriserSql();
     // Closes the panel's statement (nothing to close before the grid is made).
@@ -101,7 +99,6 @@ private:
     TLayoutItem *FItem = nullptr;
     TLayoutSplitterItem *FSplitter = nullptr;
     TKvPgDataBase *FDatabase = nullptr;
-    std::function<void(TKv7PgSqlGridView *)> FPreparation;
     bool FMemoriser = false;
     QString FSqlInitial;
 };

@@ -12,7 +12,6 @@
 #include "framework/RemplirGrilleCode.h"
 #include "framework/documents/Docs.h"
 #include "kit/Kv7ComboGrid.h"
-#include "kit/Kv7NumberFormats.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
@@ -497,8 +496,6 @@ void TFrKvListeBLfact::CreateFrame() {
         const TDataChgGuard garde(CompteurDataChg());
         TKvPgDataBase *db = GetFactDatabase();
         FLignes->SetDatabase(db);
-        // The lines panel's grid is made when first needed, with the formats the list gives its grids.
-        FLignes->SetPreparation([](TKv7PgSqlGridView *v) { AppliquerFormatsVue(v); });
         FLignes->MemoriserSql();
         for (Tkv7ComboGrid *c : {FCatfactcombo, FClients, FCommerciale}) {
             c->Properties().SetDatabase(db);

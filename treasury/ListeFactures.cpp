@@ -16,7 +16,6 @@
 #include "framework/RemplirGrilleCode.h"
 #include "kit/GridViewState.h"
 #include "kit/Kv7ComboGrid.h"
-#include "kit/Kv7NumberFormats.h"
 #include "kit/Kv7PgSqlGridView.h"
 #include "platform/ErrorSink.h"
 #include "platform/Exception.h"
@@ -646,8 +645,6 @@ void TFrKvListeFactures::CreateFrame() {
         const TDataChgGuard garde(CompteurDataChg());
         TKvPgDataBase *db = GetFactDatabase();
         FLignes->SetDatabase(db);
-        // The lines panel's grid is made when first needed, with the formats the list gives its grids.
-        FLignes->SetPreparation([](TKv7PgSqlGridView *v) { AppliquerFormatsVue(v); });
         for (Tkv7ComboGrid *c : {FCatfactcombo, FClients, FRepresentant, FArticles, FCommerciale}) {
             c->Properties().SetDatabase(db);
             c->Properties().SetKvPropStore(kvSt());

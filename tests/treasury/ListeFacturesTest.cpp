@@ -707,6 +707,39 @@ TEST_F(ListeFactures, FiltersAndPeriodComeBackAtTheNextOpening) {
     EXPECT_EQ(Numeros(f->view()), (QStringList{"FV-1", "AV-1"}));
 }
 
+TEST_F(ListeFactures, TheWindowShowsBeforeItsRowsAndARefreshMeanwhileTakesTheirPlace) {
+    // Opened as the ribbon opens it: the window is made and shown at once, the rows come with the
+    // server's answer, then the document it came with is focused.
+    const auto ouvrir = [this] {
+        TListeFacturesInfoParams p;
+        p.SetTypeOper(101);
+        p.SetId(G(D2));
+        window =
+            TFoBase::Create<TFoListeEssai>(nullptr, &p, false, InfoParamsClassOf<TListeFacturesInfoParams>());
+        auto *f = static_cast<TFrListeEssai *>(window->GetFrame());
+        EXPECT_TRUE(f->EnChargement());
+        EXPECT_EQ(f->view()->DataController()->RecordCount(), 0);
+        window->show();
+        return f;
+    };
+    TFrListeEssai *f = ouvrir();
+    while (f->EnChargement())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(Numeros(f->view()), (QStringList{"FV-1", "BL-1", "AV-1", "FV-2"}));
+    EXPECT_EQ(f->view()->FocusedRecordIndex(), Ligne(f->view(), "BL-1"));
+    delete window.data();
+    // A refresh before the answer (another window's save tells the list): the refresh's rows, the
+    // wait over, the connection free for the next command.
+    f = ouvrir();
+    f->ActualiseGrilleForce();
+    EXPECT_FALSE(f->EnChargement());
+    EXPECT_EQ(Numeros(f->view()), (QStringList{"FV-1", "BL-1", "AV-1", "FV-2"}));
+    EXPECT_EQ(db->TransactionLevel(), 0);
+    EXPECT_TRUE(db->Idle());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Numeros(f->view()), (QStringList{"FV-1", "BL-1", "AV-1", "FV-2"}));
+}
+
 TEST_F(ListeFactures, AFailingListClearsTheIdAndReachesTheHandlerWithTheFiltersKept) {
     TFrListeEssai *f = Ouvrir([](TListeFacturesInfoParams &p) {
         p.SetTypeOper(101);
